@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Installs the Debian packages vorn builds and tests with. Idempotent: quick and quiet
+# when everything is present; uses sudo when not run as root.
+set -euo pipefail
+
+pkgs=(build-essential cmake ninja-build ccache pkg-config
+      qt6-base-dev libgl-dev libpolyclipping-dev libgtest-dev libgmock-dev libbenchmark-dev
+      mupdf-tools fonts-liberation fonts-wqy-zenhei)
+
+missing=()
+for p in "${pkgs[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+echo "installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

@@ -1,0 +1,37 @@
+// The one engine object: it owns the drawing, the settings, the undo ring, the lists every
+// output is made from and the machine-link state. Bodies live by family in src/engine/ and
+// src/operations/; this header stays light so touching one family rebuilds one file.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "settings/settings_record.h"
+
+class Cpiece;
+class Cpline;
+
+class Cengine : public Csettings {
+public:
+    Cengine();
+    ~Cengine();
+    Cengine(const Cengine&) = delete;
+    Cengine& operator=(const Cengine&) = delete;
+
+    // Messages are English when the language setting is above 1, Chinese otherwise.
+    const char* lang_text(const char* en, const char* zh) const { return m_language > 1 ? en : zh; }
+    int message(const char* en, const char* zh, int style = 0) const;
+
+    // ---- Edits and the undo ring (engine/edits.cpp) ----
+    int begin_edit(int kind);
+    int end_edit(int tag);
+
+    int m_pending_edit = 0;
+    int m_has_arcs = 0;
+
+    // ---- Folders ----
+    std::string m_exe_dir;
+};
+
+extern Cengine theEngine;

@@ -1,0 +1,124 @@
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+namespace vorn {
+
+ReadResult read_file(const std::string& path, std::string* out, size_t max_bytes) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? ReadResult::missing : ReadResult::failed;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return ReadResult::failed;
+    }
+    if (static_cast<unsigned long long>(st.st_size) > max_bytes) {
+        ::close(fd);
+        return ReadResult::too_large;
+    }
+    std::string data;
+    data.resize(static_cast<size_t>(st.st_size));
+    size_t got = 0;
+    for (;;) {
+        if (got == data.size()) {
+            // The file may have grown since fstat; read on up to the cap.
+            if (data.size() >= max_bytes) break;
+            data.resize(std::min(max_bytes, data.size() + 65536));
+        }
+        ssize_t n = ::read(fd, data.data() + got, data.size() - got);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ::close(fd);
+            return ReadResult::failed;
+        }
+        if (n == 0) break;
+        got += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    data.resize(got);
+    *out = std::move(data);
+    return ReadResult::ok;
+}
+
+bool write_file_atomic(const std::string& path, std::string_view bytes) {
+    std::string tmp = path + ".tmp~";
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    size_t put = 0;
+    while (put < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + put, bytes.size() - put);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ::close(fd);
+            ::unlink(tmp.c_str());
+            return false;
+        }
+        put += static_cast<size_t>(n);
+    }
+    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    if (::rename(tmp.c_str(), path.c_str()) != 0) {
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool file_exists(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool dir_exists(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool make_dir(const std::string& path) {
+    std::string p = path;
+    while (p.size() > 1 && p.back() == '/') p.pop_back();
+    if (::mkdir(p.c_str(), 0755) == 0) return true;
+    return errno == EEXIST && dir_exists(p);
+}
+
+std::string program_dir() {
+    std::string dir;
+    if (const char* home = std::getenv("VORN_HOME"); home && *home) {
+        dir = home;
+    } else if (const char* h = std::getenv("HOME"); h && *h) {
+        dir = std::string(h) + "/.local/share/vorn";
+    } else {
+        dir = "/tmp/vorn";
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (dir.back() != '/') dir += '/';
+    return dir;
+}
+
+std::string resolve_setting_path(std::string_view setting, const std::string& base) {
+    std::string s(setting);
+    for (char& c : s)
+        if (c == '\\') c = '/';
+    if (s.size() >= 2 && s[0] == '.' && s[1] == '/') return join_path(base, s.substr(2));
+    return s;
+}
+
+std::string join_path(const std::string& dir, std::string_view name) {
+    if (dir.empty()) return std::string(name);
+    std::string out = dir;
+    if (out.back() != '/' && out.back() != '\\') out += '/';
+    out.append(name);
+    return out;
+}
+
+}  // namespace vorn

@@ -1,0 +1,37 @@
+// Files and folders: bounded reads, writes through a temporary file and a rename, the program
+// folder, and the Windows-form folder settings (".\file\") that stored settings keep.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace vorn {
+
+enum class ReadResult { ok, missing, too_large, failed };
+
+// Reads a whole file opened read-only. Files larger than max_bytes are refused, never truncated.
+ReadResult read_file(const std::string& path, std::string* out, size_t max_bytes = size_t(1) << 30);
+
+// Writes bytes to path through "path.tmp~" and a rename, so a crash mid-write leaves either
+// the old file or the new one whole. Returns false when the file cannot be written.
+bool write_file_atomic(const std::string& path, std::string_view bytes);
+
+bool file_exists(const std::string& path);
+bool dir_exists(const std::string& path);
+// Creates one folder, not its parents (as the stored folder settings expect). True when it
+// exists afterwards.
+bool make_dir(const std::string& path);
+
+// The program folder with a trailing '/': $VORN_HOME when set, else ~/.local/share/vorn;
+// created (with its parents) when missing.
+std::string program_dir();
+
+// A stored folder or file setting in Windows form turned into a Linux path: ".\" and "./"
+// resolve against base (a folder ending in '/'), backslashes become slashes.
+std::string resolve_setting_path(std::string_view setting, const std::string& base);
+
+// Joins a folder (with or without trailing separator) and a name.
+std::string join_path(const std::string& dir, std::string_view name);
+
+}  // namespace vorn

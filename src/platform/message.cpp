@@ -1,0 +1,66 @@
+#include "platform/message.h"
+
+#include <cstdio>
+#include <mutex>
+
+namespace vorn {
+namespace {
+
+std::mutex g_mutex;
+MessageSink* g_sink = nullptr;
+bool g_log = false;
+std::vector<std::pair<std::string, int>> g_queue;
+
+int default_answer(int style) { return style == kMsgYesNo ? kAnswerNo : kAnswerOk; }
+
+}  // namespace
+
+int message_box(const std::string& text, int style) {
+    MessageSink* sink;
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        sink = g_sink;
+        if (!sink) {
+            if (g_log) std::fprintf(stderr, "vorn: %s\n", text.c_str());
+            // A bounded queue: a headless run that raises thousands of messages keeps the first ones.
+            if (g_queue.size() < 1000) g_queue.emplace_back(text, style);
+            return default_answer(style);
+        }
+    }
+    return sink->show(text, style);
+}
+
+MessageSink* set_message_sink(MessageSink* sink) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    MessageSink* old = g_sink;
+    g_sink = sink;
+    return old;
+}
+
+std::vector<std::pair<std::string, int>> take_queued_messages() {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    std::vector<std::pair<std::string, int>> out;
+    out.swap(g_queue);
+    return out;
+}
+
+void set_message_log_to_stderr(bool on) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_log = on;
+}
+
+int RecordingSink::show(const std::string& text, int style) {
+    shown.push_back({text, style});
+    if (answers.empty()) return default_answer(style);
+    int a = answers.front();
+    answers.erase(answers.begin());
+    return a;
+}
+
+bool RecordingSink::saw(const std::string& text) const {
+    for (const Entry& e : shown)
+        if (e.text == text) return true;
+    return false;
+}
+
+}  // namespace vorn

@@ -1,0 +1,54 @@
+// Message boxes without a window system: every message goes to one sink. The windows install
+// a sink that shows a box; tests install a recording one; before either exists, messages queue.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace vorn {
+
+// Box styles, as the callers ask for them.
+enum MsgStyle : int {
+    kMsgInfo = 0,
+    kMsgWarning = 1,
+    kMsgError = 2,
+    kMsgYesNo = 3,  // a question: answers kAnswerYes or kAnswerNo
+    kMsgOkCancel = 4,
+};
+enum MsgAnswer : int { kAnswerOk = 1, kAnswerCancel = 2, kAnswerYes = 6, kAnswerNo = 7 };
+
+class MessageSink {
+public:
+    virtual ~MessageSink() = default;
+    virtual int show(const std::string& text, int style) = 0;
+};
+
+// Shows text through the current sink and returns its answer. With no sink installed the
+// message is queued (and written to stderr when running headless) and the answer is the
+// safe default: OK, or No for a question.
+int message_box(const std::string& text, int style = kMsgInfo);
+
+// Installs a sink (nullptr: back to queueing). Returns the previous one.
+MessageSink* set_message_sink(MessageSink* sink);
+
+// Messages raised before any sink existed, oldest first; taking them empties the queue.
+std::vector<std::pair<std::string, int>> take_queued_messages();
+
+// Headless runs log queued messages to stderr instead of keeping them for a window.
+void set_message_log_to_stderr(bool on);
+
+// A sink that records every message and answers from a script (tests, batch runs).
+class RecordingSink : public MessageSink {
+public:
+    struct Entry {
+        std::string text;
+        int style;
+    };
+    std::vector<Entry> shown;
+    std::vector<int> answers;  // consumed front to back; when empty, OK / No
+    int show(const std::string& text, int style) override;
+    bool saw(const std::string& text) const;
+};
+
+}  // namespace vorn

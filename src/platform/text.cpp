@@ -1,0 +1,171 @@
+// Locale-independent number text and code-page conversion through iconv.
+#include "platform/text.h"
+
+#include <iconv.h>
+#include <locale.h>
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace vorn {
+namespace {
+
+locale_t c_locale() {
+    static locale_t loc = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+    return loc;
+}
+
+// Switches the calling thread to the C locale for the lifetime of the guard.
+struct CLocaleScope {
+    locale_t old;
+    CLocaleScope() : old(uselocale(c_locale())) {}
+    ~CLocaleScope() { uselocale(old); }
+};
+
+std::string convert(std::string_view in, const char* to, const char* from, std::string_view bad) {
+    iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(in);
+    std::string out;
+    std::vector<char> buf(in.size() * 4 + 16);
+    char* src = const_cast<char*>(in.data());
+    size_t left = in.size();
+    while (left > 0) {
+        char* dst = buf.data();
+        size_t room = buf.size();
+        size_t r = iconv(cd, &src, &left, &dst, &room);
+        out.append(buf.data(), dst - buf.data());
+        if (r != static_cast<size_t>(-1)) continue;
+        if (errno == E2BIG) continue;
+        // Invalid or truncated sequence: replace one input byte and resynchronise.
+        out.append(bad);
+        ++src;
+        --left;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+    char* dst = buf.data();
+    size_t room = buf.size();
+    iconv(cd, nullptr, nullptr, &dst, &room);
+    out.append(buf.data(), dst - buf.data());
+    iconv_close(cd);
+    return out;
+}
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+    return s;
+}
+
+}  // namespace
+
+std::string c_vformat(const char* fmt, va_list ap) {
+    CLocaleScope scope;
+    va_list ap2;
+    va_copy(ap2, ap);
+    char small[256];
+    int n = std::vsnprintf(small, sizeof small, fmt, ap);
+    std::string out;
+    if (n < 0) {
+        va_end(ap2);
+        return out;
+    }
+    if (static_cast<size_t>(n) < sizeof small) {
+        out.assign(small, n);
+    } else {
+        out.resize(n + 1);
+        std::vsnprintf(out.data(), out.size(), fmt, ap2);
+        out.resize(n);
+    }
+    va_end(ap2);
+    return out;
+}
+
+std::string c_format(const char* fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    std::string s = c_vformat(fmt, ap);
+    va_end(ap);
+    return s;
+}
+
+bool parse_double(std::string_view s, double* out) {
+    s = trim(s);
+    if (s.empty() || s.size() > 400) return false;
+    std::string tmp(s);
+    char* end = nullptr;
+    errno = 0;
+    double v = strtod_l(tmp.c_str(), &end, c_locale());
+    if (end != tmp.c_str() + tmp.size() || errno == ERANGE) return false;
+    *out = v;
+    return true;
+}
+
+bool parse_int(std::string_view s, int* out) {
+    s = trim(s);
+    if (s.empty() || s.size() > 64) return false;
+    std::string tmp(s);
+    char* end = nullptr;
+    errno = 0;
+    long v = std::strtol(tmp.c_str(), &end, 10);
+    if (end != tmp.c_str() + tmp.size() || errno == ERANGE || v < INT_MIN || v > INT_MAX) return false;
+    *out = static_cast<int>(v);
+    return true;
+}
+
+double lead_double(std::string_view s, size_t* used) {
+    // Copy at most a bounded prefix: a number never needs more, and huge inputs stay cheap.
+    std::string tmp(s.substr(0, 400));
+    char* end = nullptr;
+    double v = strtod_l(tmp.c_str(), &end, c_locale());
+    if (used) *used = static_cast<size_t>(end - tmp.c_str());
+    return end == tmp.c_str() ? 0.0 : v;
+}
+
+int lead_int(std::string_view s, size_t* used) {
+    std::string tmp(s.substr(0, 64));
+    char* end = nullptr;
+    long v = std::strtol(tmp.c_str(), &end, 10);
+    if (used) *used = static_cast<size_t>(end - tmp.c_str());
+    if (v > INT_MAX) v = INT_MAX;
+    if (v < INT_MIN) v = INT_MIN;
+    return static_cast<int>(v);
+}
+
+std::string utf8_to_gbk(std::string_view utf8) { return convert(utf8, "GBK", "UTF-8", "?"); }
+std::string gbk_to_utf8(std::string_view gbk) { return convert(gbk, "UTF-8", "GBK", "?"); }
+std::string utf8_to_utf16le(std::string_view utf8) { return convert(utf8, "UTF-16LE", "UTF-8", std::string_view("?\0", 2)); }
+std::string utf16le_to_utf8(std::string_view bytes) {
+    if (bytes.size() % 2) bytes.remove_suffix(1);
+    return convert(bytes, "UTF-8", "UTF-16LE", "?");
+}
+
+std::string text_mode(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        char c = bytes[i];
+        if (c == '\x1a') break;
+        if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
+        out.push_back(c);
+    }
+    return out;
+}
+
+bool iequals(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+bool iends_with(std::string_view s, std::string_view suffix) {
+    return s.size() >= suffix.size() && iequals(s.substr(s.size() - suffix.size()), suffix);
+}
+
+}  // namespace vorn

@@ -1,0 +1,40 @@
+// Text at the boundaries: numbers in the C locale whatever the user's locale, and the
+// conversions between our UTF-8 and the GBK / UTF-16LE forms stored in files and sent to machines.
+#pragma once
+
+#include <cstdarg>
+#include <string>
+#include <string_view>
+
+namespace vorn {
+
+// printf-style formatting in the C locale ("%.3f" always writes a dot).
+std::string c_format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+std::string c_vformat(const char* fmt, va_list ap);
+
+// Whole-string parses in the C locale; leading and trailing blanks are allowed.
+// They answer false, and leave *out alone, on anything else (empty, junk, overflow).
+bool parse_double(std::string_view s, double* out);
+bool parse_int(std::string_view s, int* out);
+
+// Prefix parses in the manner of atof/atoi: as much of a number as stands at the start
+// (after blanks); 0 when there is none. *used, when given, receives the characters consumed.
+double lead_double(std::string_view s, size_t* used = nullptr);
+int lead_int(std::string_view s, size_t* used = nullptr);
+
+// The system code page of stored files and machine commands is GBK (code page 936).
+// Bytes that do not convert become '?' so a damaged file still reads.
+std::string utf8_to_gbk(std::string_view utf8);
+std::string gbk_to_utf8(std::string_view gbk);
+
+// UTF-16LE, as wide text is stored on disk; no byte-order mark is added or expected.
+std::string utf8_to_utf16le(std::string_view utf8);
+std::string utf16le_to_utf8(std::string_view bytes);
+
+// Windows text mode as files were read: CR before LF dropped, byte 0x1A ends the data.
+std::string text_mode(std::string_view bytes);
+
+bool iequals(std::string_view a, std::string_view b);
+bool iends_with(std::string_view s, std::string_view suffix);
+
+}  // namespace vorn

@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "platform/binio.h"
+#include "platform/files.h"
+#include "platform/message.h"
+
+using namespace vorn;
+
+TEST(Files, ProgramDirIsTheTestHome) {
+    const char* home = std::getenv("VORN_HOME");
+    ASSERT_NE(home, nullptr);
+    EXPECT_EQ(program_dir(), std::string(home) + "/");
+}
+
+TEST(Files, AtomicWriteReplacesWhole) {
+    std::string path = program_dir() + "a.dat";
+    ASSERT_TRUE(write_file_atomic(path, "first"));
+    ASSERT_TRUE(write_file_atomic(path, "second"));
+    std::string got;
+    ASSERT_EQ(read_file(path, &got), ReadResult::ok);
+    EXPECT_EQ(got, "second");
+    EXPECT_FALSE(file_exists(path + ".tmp~"));
+    EXPECT_FALSE(write_file_atomic(program_dir() + "no/such/dir/a.dat", "x"));
+}
+
+TEST(Files, ReadIsBounded) {
+    std::string path = program_dir() + "ten.bin";
+    ASSERT_TRUE(write_file_atomic(path, "0123456789"));
+    std::string got;
+    EXPECT_EQ(read_file(path, &got, 9), ReadResult::too_large);
+    EXPECT_EQ(read_file(path, &got, 10), ReadResult::ok);
+    EXPECT_EQ(got, "0123456789");
+    EXPECT_EQ(read_file(program_dir() + "missing", &got), ReadResult::missing);
+    EXPECT_EQ(read_file(program_dir(), &got), ReadResult::failed);  // a folder
+}
+
+TEST(Files, SettingPathsInWindowsForm) {
+    EXPECT_EQ(resolve_setting_path(".\\file\\", "/h/"), "/h/file/");
+    EXPECT_EQ(resolve_setting_path("./log/", "/h/"), "/h/log/");
+    EXPECT_EQ(resolve_setting_path("/abs\\x\\", "/h/"), "/abs/x/");
+    EXPECT_TRUE(make_dir(program_dir() + "sub"));
+    EXPECT_TRUE(make_dir(program_dir() + "sub/"));  // already there
+    EXPECT_FALSE(make_dir(program_dir() + "x/y/z"));  // not recursive
+}
+
+TEST(ByteIo, CursorRefusesShortData) {
+    ByteWriter w;
+    w.i32(-2);
+    w.f64(1.5);
+    w.u16(0x1234);
+    EXPECT_EQ(w.data(), std::string("\xfe\xff\xff\xff\0\0\0\0\0\0\xf8\x3f\x34\x12", 14));
+    ByteReader r(w.data());
+    int32_t i = 0;
+    double d = 0;
+    uint16_t u = 0;
+    uint32_t big = 7;
+    EXPECT_TRUE(r.i32(&i));
+    EXPECT_TRUE(r.f64(&d));
+    EXPECT_FALSE(r.u32(&big));  // only 2 bytes left
+    EXPECT_EQ(big, 7u);
+    EXPECT_TRUE(r.u16(&u));
+    EXPECT_EQ(i, -2);
+    EXPECT_EQ(d, 1.5);
+    EXPECT_EQ(u, 0x1234);
+}
+
+TEST(Messages, QueuedUntilASinkExists) {
+    take_queued_messages();
+    EXPECT_EQ(message_box("early", kMsgInfo), kAnswerOk);
+    EXPECT_EQ(message_box("sure?", kMsgYesNo), kAnswerNo);
+    auto q = take_queued_messages();
+    ASSERT_EQ(q.size(), 2u);
+    EXPECT_EQ(q[0].first, "early");
+
+    RecordingSink sink;
+    sink.answers = {kAnswerYes};
+    set_message_sink(&sink);
+    EXPECT_EQ(message_box("go on?", kMsgYesNo), kAnswerYes);
+    EXPECT_EQ(message_box("again?", kMsgYesNo), kAnswerNo);
+    set_message_sink(nullptr);
+    EXPECT_TRUE(sink.saw("go on?"));
+    EXPECT_EQ(sink.shown.size(), 2u);
+    EXPECT_TRUE(take_queued_messages().empty());
+}

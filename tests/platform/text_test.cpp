@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include <clocale>
+
+#include "platform/text.h"
+
+using namespace vorn;
+
+TEST(CFormat, IgnoresTheUserLocale) {
+    // A German locale writes a decimal comma; files and machine commands must not.
+    const char* old = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    std::string s = c_format("cmd(1010,%.0f) %.3f", 12.0, 2.5);
+    double v = 0;
+    bool ok = parse_double("2.5", &v);
+    if (old) std::setlocale(LC_NUMERIC, "C");
+    EXPECT_EQ(s, "cmd(1010,12) 2.500");
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(v, 2.5);
+}
+
+TEST(CFormat, LongOutputIsNotCut) {
+    std::string big(1000, 'x');
+    EXPECT_EQ(c_format("%s|%d", big.c_str(), 7), big + "|7");
+}
+
+TEST(Parse, WholeStringOrNothing) {
+    struct Case {
+        const char* in;
+        bool ok;
+        double v;
+    };
+    const Case cases[] = {
+        {" 12.5 ", true, 12.5}, {"-3e2", true, -300}, {"", false, 0}, {"1,5", false, 0},
+        {"abc", false, 0},      {"1e999", false, 0},  {"7", true, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in);
+        double v = -1;
+        EXPECT_EQ(parse_double(c.in, &v), c.ok);
+        EXPECT_EQ(v, c.ok ? c.v : -1);
+    }
+    int i = 0;
+    EXPECT_TRUE(parse_int("-42", &i));
+    EXPECT_EQ(i, -42);
+    EXPECT_FALSE(parse_int("99999999999", &i));
+    EXPECT_FALSE(parse_int("4.2", &i));
+}
+
+TEST(Parse, LeadingNumbers) {
+    size_t used = 0;
+    EXPECT_EQ(lead_double("12.5;PD", &used), 12.5);
+    EXPECT_EQ(used, 4u);
+    EXPECT_EQ(lead_double("PD"), 0.0);
+    EXPECT_EQ(lead_int("-7,3", &used), -7);
+    EXPECT_EQ(used, 2u);
+}
+
+TEST(CodePage, GbkRoundTrip) {
+    const std::string zh = "流程文件版本号";
+    std::string gbk = utf8_to_gbk(zh);
+    EXPECT_EQ(gbk.size(), 14u);  // two bytes a character
+    EXPECT_EQ(gbk_to_utf8(gbk), zh);
+    EXPECT_EQ(utf8_to_gbk("abc"), "abc");
+}
+
+TEST(CodePage, BrokenBytesBecomeQuestionMarks) {
+    // A lone lead byte at the end and an invalid pair must not stop the conversion.
+    EXPECT_EQ(gbk_to_utf8(std::string("ab\x81", 3)), "ab?");
+    std::string bad_utf8 = "a\xff" "b";
+    EXPECT_EQ(utf8_to_gbk(bad_utf8), "a?b");
+}
+
+TEST(CodePage, Utf16le) {
+    std::string w = utf8_to_utf16le("A中");
+    EXPECT_EQ(w, std::string("A\0\x2d\x4e", 4));
+    EXPECT_EQ(utf16le_to_utf8(w), "A中");
+    EXPECT_EQ(utf16le_to_utf8(std::string("A\0B", 3)), "A");  // odd trailing byte dropped
+}
+
+TEST(TextMode, CrLfAndEndOfFile) {
+    EXPECT_EQ(text_mode("a\r\nb\rc\x1a" "dropped"), "a\nb\rc");
+}
+
+TEST(Compare, CaseInsensitive) {
+    EXPECT_TRUE(iends_with("DRAWING.PLT", ".plt"));
+    EXPECT_FALSE(iends_with("plt", ".plt"));
+    EXPECT_TRUE(iequals("Abc", "aBC"));
+}
