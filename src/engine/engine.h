@@ -23,15 +23,30 @@ public:
     const char* lang_text(const char* en, const char* zh) const { return m_language > 1 ? en : zh; }
     int message(const char* en, const char* zh, int style = 0) const;
 
-    // ---- Edits and the undo ring (engine/edits.cpp) ----
+    // ==== Drawing, edits and undo ring (geometry helper) ====
     int begin_edit(int kind);
     int end_edit(int tag);
 
     int m_pending_edit = 0;
     int m_has_arcs = 0;
+    // ==== end drawing ====
 
-    // ---- Folders ----
+
+    // ==== Construction, folders and document lists ====
     std::string m_exe_dir;
+    // ==== end construction ====
+
+
+    // ==== Settings file ====
+    // ==== end settings file ====
+
+
+    // ==== Flow tables, flow files and the language file ====
+    // ==== end flows ====
+
+
+    // ==== Machine link ====
+    // ==== end machine link ====
 };
 
 extern Cengine theEngine;
