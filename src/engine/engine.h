@@ -38,6 +38,12 @@ public:
 
 
     // ==== Settings file ====
+    // selector 0 "xparam.dat", 1 "xparam.bak", 10 and 11 the same with an 8-byte header.
+    int load_params(int selector);  // 0 read, 1 cannot open, 2 wrong header or near distance
+    int save_params(int selector);  // 0 written, 1 cannot write (after a message)
+    int apply_accuracy_level();     // near distance and delete-point error from the level
+
+    double m_ui_factor = 1.0;  // interface scale factor (1.0 at 96 dpi), derived at each load
     // ==== end settings file ====
 
 
