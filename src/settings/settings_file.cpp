@@ -384,7 +384,11 @@ std::string write_settings_record(const Csettings& s) {
         switch (f.kind) {
             case FieldKind::i32: w.i32(static_cast<const int*>(f.p), f.count); break;
             case FieldKind::f64: w.f64(static_cast<const double*>(f.p), f.count); break;
-            case FieldKind::text: w.bytes(text_to_record(*static_cast<const std::string*>(f.p)).data(), 2 * f.count); break;
+            case FieldKind::text: {
+                const std::string t = text_to_record(*static_cast<const std::string*>(f.p));
+                w.bytes(t.data(), t.size());
+                break;
+            }
         }
     }
     return std::move(w.data());
