@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "flows/flow_table.h"
 #include "settings/settings_record.h"
 
 class Cpiece;
@@ -48,6 +49,37 @@ public:
 
 
     // ==== Flow tables, flow files and the language file ====
+    flow_table m_flows[kFlowTables];  // 0 the main flow, 1 to 9 the sub flows
+    int m_flow_recording = 0;         // armed by the flow page; one command records, then it drops
+
+    // Selector 0 "oplist.dat", 1 to 99 "oplist.bak" (program folder), 100 or more path.
+    int read_flow_file(const std::string& path, int selector);
+    int write_flow_file(const std::string& path, int selector);
+    void save_flows();  // "oplist.dat" then "oplist.bak"; results not checked
+
+    // Rows of the main flow.
+    int flow_add(int code, double param);
+    int flow_delete(int row);
+    int flow_swap_next(int row);
+    int flow_move_to_end(int row);
+    int swap_flow_rows(int row);
+    int move_flow_row_top(int row);
+
+    std::string flow_name(int k) const;
+    void set_flow_name(int k, const std::string& name);
+    int store_sub_flow(int k);
+    int load_sub_flow(int k);
+
+    // "lang.ini" in the program folder: lookups of an English key, at most 31 characters,
+    // the key itself when the file or the entry is missing.
+    std::string lang_menu(const std::string& key) const;
+    std::string lang_button(const std::string& key) const;
+    int lang_seed_key(const std::string& section, const std::string& key, const std::string& path);
+    int init_lang();
+    // The caption a window shows for an English/Chinese pair under the language setting.
+    // Menus: false in language 0, where the menu resource's own caption stays.
+    bool lang_menu_caption(const std::string& en, const std::string& zh, std::string* out) const;
+    std::string lang_button_caption(const std::string& en, const std::string& zh) const;
     // ==== end flows ====
 
 

@@ -4,6 +4,7 @@
 #include <iconv.h>
 #include <locale.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -166,6 +167,19 @@ bool iequals(std::string_view a, std::string_view b) {
 
 bool iends_with(std::string_view s, std::string_view suffix) {
     return s.size() >= suffix.size() && iequals(s.substr(s.size() - suffix.size()), suffix);
+}
+
+std::string cut_utf16_units(std::string_view utf8, size_t max_units) {
+    size_t units = 0, i = 0;
+    while (i < utf8.size()) {
+        auto lead = static_cast<unsigned char>(utf8[i]);
+        size_t len = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        size_t need = len == 4 ? 2 : 1;  // four-byte characters take a surrogate pair
+        if (units + need > max_units) break;
+        units += need;
+        i += len;
+    }
+    return std::string(utf8.substr(0, std::min(i, utf8.size())));
 }
 
 }  // namespace vorn

@@ -37,4 +37,8 @@ std::string text_mode(std::string_view bytes);
 bool iequals(std::string_view a, std::string_view b);
 bool iends_with(std::string_view s, std::string_view suffix);
 
+// The first max_units UTF-16 units of a UTF-8 text, never splitting a character (wide-text
+// fields and buffers of a fixed number of units).
+std::string cut_utf16_units(std::string_view utf8, size_t max_units);
+
 }  // namespace vorn
