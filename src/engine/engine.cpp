@@ -1,15 +1,102 @@
-// Construction and destruction of the engine object.
+// Construction and destruction of the engine object: defaults, program folder, settings and
+// flow files with their backups, the working folders and the language file, in that order.
 #include "engine/engine.h"
 
+#include <QByteArray>
+#include <QImageWriter>
+#include <QUuid>
+
+#include <cstring>
+
+#include "app/lang.h"
+#include "geometry/piece.h"
 #include "platform/files.h"
 #include "platform/message.h"
 
 Cengine theEngine;
 
-Cengine::Cengine() { m_exe_dir = vorn::program_dir(); }
+namespace {
 
-Cengine::~Cengine() = default;
+// A folder setting ends in a separator; settings keep the Windows form, so either counts.
+std::string with_trailing_separator(std::string s) {
+    if (s.empty() || (s.back() != '\\' && s.back() != '/')) s += '\\';
+    return s;
+}
+
+// Creates one folder when it is missing; a failure is reported once and start-up goes on.
+void ensure_dir(const std::string& dir, const char* failure) {
+    if (vorn::dir_exists(dir)) return;
+    if (!vorn::make_dir(dir)) vorn::message_box(failure, vorn::kMsgWarning);
+}
+
+}  // namespace
+
+Cengine::Cengine() {
+    // Settings defaults come from the record's initialisers; the folder settings' defaults:
+    m_pce_save_path = ".\\mfile\\";
+    m_projector_path = ".\\prfile\\";
+    m_log_path = ".\\logfile\\";
+    m_usb_path = ".\\usbfile\\";
+    for (flow_table& t : m_flows) t.count = 0;
+    m_flow_recording = 0;
+
+    m_exe_dir = vorn::program_dir();
+
+    if (load_params(0) != 0) load_params(1);
+    if (read_flow_file("", 0) != 0) read_flow_file("", 1);
+    if (m_flows[0].count < 1) flow_add(0, 1097, 0.0);
+
+    make_working_dirs();
+    init_lang();
+}
+
+Cengine::~Cengine() { new_document(nullptr); }
+
+void Cengine::make_working_dirs() {
+    m_monitor_path = with_trailing_separator(m_monitor_path);
+    m_monitor_dir = vorn::resolve_setting_path(m_monitor_path, m_exe_dir);
+    if (m_pce_save_path.size() > 511) m_pce_save_path.resize(511);
+    m_pce_save_path = with_trailing_separator(m_pce_save_path);
+    m_pce_save_dir = vorn::resolve_setting_path(m_pce_save_path, m_exe_dir);
+
+    m_old_dir = m_monitor_dir + "old/";
+    static const char* const masks[10] = {"*.plt", "*.splt", "*.hpg",  "*.hpgl", "*.Zzf",
+                                          "*.pce", "*.nc",   "*.json", "*.dxf",  "*.*"};
+    for (int i = 0; i < 10; ++i) m_monitor_masks[i] = m_monitor_dir + masks[i];
+    ensure_dir(m_monitor_dir, "Couldn't create monitor directory.");
+    ensure_dir(m_old_dir, "Couldn't create old directory.");
+
+    m_projector_path = with_trailing_separator(m_projector_path);
+    m_projector_dir = vorn::resolve_setting_path(m_projector_path, m_exe_dir);
+    ensure_dir(m_projector_dir, "Couldn't create projector directory.");
+    for (char d = '0'; d <= '9'; ++d) ensure_dir(m_projector_dir + d, "Couldn't create projector directory.");
+
+    m_usb_path = with_trailing_separator(m_usb_path);
+    m_usb_dir = vorn::resolve_setting_path(m_usb_path, m_exe_dir);
+    ensure_dir(m_usb_dir, "Couldn't create usb directory.");
+
+    m_log_path = with_trailing_separator(m_log_path);
+    m_log_dir = vorn::resolve_setting_path(m_log_path, m_exe_dir);
+    m_log_picture = m_log_dir + "00000.bmp";
+    ensure_dir(m_log_dir, "Couldn't create log directory.");
+
+    m_pdf_dir = m_exe_dir + "pdf/";
+    ensure_dir(m_pdf_dir, "Couldn't create pdf directory.");
+}
 
 int Cengine::message(const char* en, const char* zh, int style) const {
     return vorn::message_box(lang_text(en, zh), style);
+}
+
+int Cengine::get_encoder_clsid(const std::string& mime, unsigned char clsid[16]) const {
+    const QList<QByteArray> types = QImageWriter::supportedMimeTypes();
+    for (int i = 0; i < types.size(); ++i) {
+        if (types[i].toStdString() != mime) continue;
+        // Qt names its encoders by MIME type only; a name-based UUID gives each a stable id.
+        const QByteArray id =
+            QUuid::createUuidV5(QUuid(), QByteArray::fromStdString(mime)).toRfc4122();
+        std::memcpy(clsid, id.constData(), 16);
+        return i;
+    }
+    return -1;
 }

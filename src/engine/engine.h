@@ -4,11 +4,13 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "flows/flow_table.h"
 #include "settings/settings_record.h"
+#include "shapes/shxfont.h"
 
 class Cpiece;
 class Cpline;
@@ -34,7 +36,23 @@ public:
 
 
     // ==== Construction, folders and document lists ====
-    std::string m_exe_dir;
+    // Creates the working folders from the folder settings (start-up, after the settings load).
+    void make_working_dirs();
+    // Index of the picture encoder for a MIME type and its 16-byte id; -1 when there is none.
+    int get_encoder_clsid(const std::string& mime, unsigned char clsid[16]) const;
+
+    std::string m_exe_dir;  // program folder, ends in '/'
+    std::string m_pce_save_path, m_projector_path, m_log_path, m_usb_path;  // settings, Windows form
+    std::string m_monitor_dir, m_pce_save_dir, m_projector_dir, m_log_dir, m_usb_dir;  // resolved
+    std::string m_old_dir, m_log_picture, m_pdf_dir;
+    std::string m_monitor_masks[10];
+
+    std::mutex m_lock_a;  // the background picture
+    std::mutex m_lock_b;  // the positions of heads 1 to 4
+
+    Cshxfont m_big_font, m_ascii_font;
+    int m_big_font_choice = 0, m_ascii_font_choice = 0;  // 0: no SHX font chosen
+    double m_big_font_offset = 0, m_ascii_font_offset = 0;  // vertical offsets in percent
     // ==== end construction ====
 
 
