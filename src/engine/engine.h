@@ -51,7 +51,6 @@ public:
     std::mutex m_lock_b;  // the positions of heads 1 to 4
 
     Cshxfont m_big_font, m_ascii_font;
-    int m_big_font_choice = 0, m_ascii_font_choice = 0;  // 0: no SHX font chosen
     double m_big_font_offset = 0, m_ascii_font_offset = 0;  // vertical offsets in percent
     // ==== end construction ====
 
