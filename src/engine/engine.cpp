@@ -9,7 +9,6 @@
 #include <cstring>
 
 #include "app/lang.h"
-#include "geometry/piece.h"
 #include "platform/files.h"
 #include "platform/message.h"
 
@@ -37,20 +36,20 @@ Cengine::Cengine() {
     m_projector_path = ".\\prfile\\";
     m_log_path = ".\\logfile\\";
     m_usb_path = ".\\usbfile\\";
-    for (flow_table& t : m_flows) t.count = 0;
+    for (flow_table& t : m_flows) t.rows = 0;
     m_flow_recording = 0;
 
     m_exe_dir = vorn::program_dir();
 
     if (load_params(0) != 0) load_params(1);
     if (read_flow_file("", 0) != 0) read_flow_file("", 1);
-    if (m_flows[0].count < 1) flow_add(0, 1097, 0.0);
+    if (m_flows[0].rows < 1) flow_add(1097, 0.0);
 
     make_working_dirs();
     init_lang();
 }
 
-Cengine::~Cengine() { new_document(nullptr); }
+Cengine::~Cengine() = default;
 
 void Cengine::make_working_dirs() {
     m_monitor_path = with_trailing_separator(m_monitor_path);
