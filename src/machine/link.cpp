@@ -46,6 +46,18 @@ int send_all(int s, const char* data, size_t len, uint32_t limit_ms) {
     return 0;
 }
 
+// Reads away whatever an earlier reply left on a persistent link, so a new reply is read
+// alone. False when the machine closed the connection meanwhile.
+bool drain_link(int s) {
+    char scratch[256];
+    for (int i = 0; i < 64; ++i) {
+        int n = vorn::net_recv(s, scratch, sizeof scratch);
+        if (n == vorn::kNetWouldBlock) return true;
+        if (n <= 0) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int Cengine::head_address(int head, uint32_t* ip) const {
@@ -264,6 +276,10 @@ int Cengine::machine_exchange(const MachineQuery& q, std::vector<int>* values) {
     int s = -1;
     if (tcp) {
         s = link_socket(to);
+        if (s >= 0 && !drain_link(s)) {
+            close_socket(s);
+            s = -1;
+        }
         if (s < 0) {
             if (int r = open_link(*this, to, head, q.tag, &s); r != 0) return r;
         }
