@@ -171,3 +171,18 @@ TEST_F(LinkTest, StartOfHeadThreeGoesTwice) {
     EXPECT_EQ(got[1].text, "cmd(1002)");
     EXPECT_GE(got[1].ticks - got[0].ticks, 20u);
 }
+
+// A socket that is connected is the link, even when the deadline has already passed.
+TEST_F(LinkTest, ConnectedSocketWinsOverThePassedDeadline) {
+    MachineSim sim(heads(1));
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    vorn::NetAddr to{vorn_test::test_ip(10), 5001};
+    int s = vorn::net_socket(vorn::NetKind::tcp);
+    if (vorn::net_connect(s, to) == vorn::NetConnect::pending) vorn::net_wait_writable(s, 1000);
+    g_connect_timeout_ms = 0;
+    EXPECT_EQ(theEngine.connect_timeout(s, to), 0);
+    EXPECT_EQ(theEngine.m_sock_connected, 1);
+    EXPECT_EQ(theEngine.link_socket(to), s);
+    EXPECT_EQ(theEngine.close_socket(s), 0);
+    EXPECT_EQ(theEngine.m_sock_connected, 0);
+}
