@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 #include "engine/engine.h"
 #include "machine/feedback.h"
@@ -58,6 +60,39 @@ bool drain_link(int s) {
     return true;
 }
 
+// Messages raised while the link is held are shown once it is free again: a box waits for the
+// operator, and the other thread must not wait on the link meanwhile.
+thread_local std::vector<std::pair<std::string, std::string>>* t_notes = nullptr;
+
+class HeldLink {
+public:
+    explicit HeldLink(Cengine& e) : m_e(e), m_lock(e.m_link_lock) {
+        if (!t_notes) {
+            t_notes = &m_notes;
+            m_outer = true;
+        }
+    }
+    ~HeldLink() {
+        if (!m_outer) return;
+        t_notes = nullptr;
+        m_lock.unlock();
+        for (auto& n : m_notes) m_e.message(n.first.c_str(), n.second.c_str());
+    }
+    HeldLink(const HeldLink&) = delete;
+    HeldLink& operator=(const HeldLink&) = delete;
+
+private:
+    Cengine& m_e;
+    std::unique_lock<std::recursive_mutex> m_lock;
+    std::vector<std::pair<std::string, std::string>> m_notes;
+    bool m_outer = false;
+};
+
+void note(const Cengine& e, const std::string& en, const std::string& zh) {
+    if (t_notes) t_notes->emplace_back(en, zh);
+    else e.message(en.c_str(), zh.c_str());
+}
+
 }  // namespace
 
 int Cengine::head_address(int head, uint32_t* ip) const {
@@ -77,7 +112,7 @@ namespace {
 int refuse_head(const Cengine& e, int head) {
     std::string addr = vorn::c_format("%d.%d.%d.%d+%d", e.m_machine_ip[0], e.m_machine_ip[1],
                                       e.m_machine_ip[2], e.m_machine_ip[3], head);
-    e.message(("machine IP error: " + addr).c_str(), ("机器IP地址错误: " + addr).c_str());
+    note(e, "machine IP error: " + addr, "机器IP地址错误: " + addr);
     return 1;
 }
 
@@ -164,11 +199,11 @@ int open_link(Cengine& e, const NetAddr& to, int head, const std::string& tag, i
     }
     e.close_socket(s);
     if (r == 1) {
-        e.message(kConnectErrorEn, kConnectErrorZh);
+        note(e, kConnectErrorEn, kConnectErrorZh);
     } else if (r == 5) {
         e.m_head_timeout[head] = 1;
-        e.message(("network (recv) time out! can not link machine " + tag + addr).c_str(),
-                  ("网络不通或者版本不对,\n\n请检查IP地址" + tag + addr).c_str());
+        note(e, "network (recv) time out! can not link machine " + tag + addr,
+             "网络不通或者版本不对,\n\n请检查IP地址" + tag + addr);
     }
     return r;
 }
@@ -182,7 +217,7 @@ void finish_udp(Cengine& e, int s) {
 }  // namespace
 
 int Cengine::send_machine_cmd(const char* text, int len, int head) {
-    std::lock_guard<std::recursive_mutex> lock(m_link_lock);
+    HeldLink held(*this);
     uint32_t ip = 0;
     if (head_address(head, &ip) != 0) return refuse_head(*this, head);
     // Never send past the text and its NUL, whatever length the caller gave.
@@ -198,7 +233,7 @@ int Cengine::send_machine_cmd(const char* text, int len, int head) {
         if (int r = send_all(s, text, n, kSendDeadlineMs); r != 0) {
             // A broken link shows here: it closes, and the next command connects again.
             close_socket(s);
-            message(r == 2 ? kSendErrorEn : kSendTimeoutEn, r == 2 ? kSendErrorZh : kSendTimeoutZh);
+            note(*this, r == 2 ? kSendErrorEn : kSendTimeoutEn, r == 2 ? kSendErrorZh : kSendTimeoutZh);
             return r;
         }
         vorn::sleep_ms(10);
@@ -207,13 +242,13 @@ int Cengine::send_machine_cmd(const char* text, int len, int head) {
         if (s < 0) return -1;
         if (vorn::net_bind(s, m_port) != 0) {
             finish_udp(*this, s);
-            message(kBindErrorEn, kBindErrorZh);
+            note(*this, kBindErrorEn, kBindErrorZh);
             return 1;
         }
         int sent = vorn::net_send_to(s, text, n, {ip, kMachineUdpPort});
         finish_udp(*this, s);
         if (sent != static_cast<int>(n)) {
-            message(kSendErrorEn, kSendErrorZh);
+            note(*this, kSendErrorEn, kSendErrorZh);
             return 2;
         }
         vorn::sleep_ms(20);
@@ -252,7 +287,7 @@ int Cengine::send_udp_string(const std::string& text, int a, int b, int c, int d
 }
 
 int Cengine::close_machine_link(int pause_ms) {
-    std::lock_guard<std::recursive_mutex> lock(m_link_lock);
+    HeldLink held(*this);
     uint32_t ip = 0;
     if (!link_is_tcp() || head_address(0, &ip) != 0) return 1;
     int s = link_socket({ip, m_port});
@@ -265,7 +300,7 @@ int Cengine::close_machine_link(int pause_ms) {
 }
 
 int Cengine::machine_exchange(const MachineQuery& q, std::vector<int>* values) {
-    std::lock_guard<std::recursive_mutex> lock(m_link_lock);
+    HeldLink held(*this);
     values->clear();
     int head = q.head - 1;
     uint32_t ip = q.dest_ip;
@@ -289,7 +324,7 @@ int Cengine::machine_exchange(const MachineQuery& q, std::vector<int>* values) {
         if (s < 0) return -1;
         if (vorn::net_bind(s, q.local_port ? q.local_port : m_port) != 0) {
             finish_udp(*this, s);
-            if (q.bind_en) message(q.bind_en, q.bind_zh);
+            if (q.bind_en) note(*this, q.bind_en, q.bind_zh);
             return 1;
         }
     }
@@ -308,7 +343,7 @@ int Cengine::machine_exchange(const MachineQuery& q, std::vector<int>* values) {
         sr = 2;
     }
     if (sr != 0) {
-        message(sr == 2 ? kSendErrorEn : kSendTimeoutEn, sr == 2 ? kSendErrorZh : kSendTimeoutZh);
+        note(*this, sr == 2 ? kSendErrorEn : kSendTimeoutEn, sr == 2 ? kSendErrorZh : kSendTimeoutZh);
         return fail(sr);
     }
 
@@ -324,7 +359,7 @@ int Cengine::machine_exchange(const MachineQuery& q, std::vector<int>* values) {
         int n = tcp ? vorn::net_recv(s, buf + got, room) : vorn::net_recv_from(s, buf, sizeof buf - 1, nullptr);
         if (n == vorn::kNetWouldBlock) continue;
         if (n == vorn::kNetError || (tcp && n == 0)) {  // on TCP, 0 is the machine closing the link
-            if (q.recv_error_en) message(q.recv_error_en, q.recv_error_zh);
+            if (q.recv_error_en) note(*this, q.recv_error_en, q.recv_error_zh);
             return fail(4);
         }
         if (n == 0 && q.skip_empty) continue;
@@ -342,13 +377,13 @@ int Cengine::machine_exchange(const MachineQuery& q, std::vector<int>* values) {
     }
     if (!replied) {
         if (q.flag_head_on_timeout) m_head_timeout[head] = 1;
-        if (q.timeout_en) message(q.timeout_en, q.timeout_zh);
+        if (q.timeout_en) note(*this, q.timeout_en, q.timeout_zh);
         return fail(5);
     }
 
     std::string_view reply(buf, std::strlen(buf));
     if (reply == kBusyReply) {
-        message(kBusyEn, kBusyZh);
+        note(*this, kBusyEn, kBusyZh);
         if (tcp && q.keep_link_on_busy) return -1;
         return fail(-1);
     }
@@ -357,7 +392,7 @@ int Cengine::machine_exchange(const MachineQuery& q, std::vector<int>* values) {
         return 0;
     }
     values->clear();
-    if (q.bad_en) message(q.bad_en, q.bad_zh);
+    if (q.bad_en) note(*this, q.bad_en, q.bad_zh);
     if (q.flag_head_on_bad) m_head_timeout[head] = 1;
     if (tcp && q.keep_link_on_bad) return q.bad_result;
     return fail(q.bad_result);

@@ -1,5 +1,6 @@
 // The machine link against the loopback machine, over real sockets.
 #include <algorithm>
+#include <thread>
 
 #include "link_fixture.h"
 #include "machine/commands.h"
@@ -185,4 +186,27 @@ TEST_F(LinkTest, ConnectedSocketWinsOverThePassedDeadline) {
     EXPECT_EQ(theEngine.link_socket(to), s);
     EXPECT_EQ(theEngine.close_socket(s), 0);
     EXPECT_EQ(theEngine.m_sock_connected, 0);
+}
+
+// A failure's box is shown with the link free, so the other thread's polls never wait on an
+// operator who has not yet read it.
+TEST_F(LinkTest, MessagesAreShownWithTheLinkFree) {
+    struct ProbeSink : vorn::MessageSink {
+        bool link_free = false;
+        int show(const std::string&, int) override {
+            std::thread t([this] {
+                if (theEngine.m_link_lock.try_lock()) {
+                    link_free = true;
+                    theEngine.m_link_lock.unlock();
+                }
+            });
+            t.join();
+            return vorn::kAnswerOk;
+        }
+    } probe;
+    vorn::set_message_sink(&probe);
+    theEngine.m_port = 5001;  // nothing listens: a connect error
+    EXPECT_EQ(theEngine.send_machine_text("cmd(1002)", 0), 1);
+    EXPECT_TRUE(probe.link_free);
+    vorn::set_message_sink(&m_msgs);
 }
