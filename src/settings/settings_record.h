@@ -9,4 +9,6 @@ struct Csettings {
     int m_param_prompt = 1;
     int m_work_x = 2400;
     int m_work_y = 1500;
+    double m_arc_radius_factor = 1.0;
+    int m_add_select = 0;
 };
