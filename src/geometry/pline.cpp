@@ -298,29 +298,32 @@ namespace {
 
 // The arcs of a vertex list replaced by the chord points the drawing's flattening places, on a
 // plain copy: measuring must neither change the drawing nor open an edit.
-std::vector<Cpt> flattened(std::vector<Cpt> pts) {
-    if (pts.empty()) return pts;
-    pts[0].bulge = 0;
+std::vector<Cpt> flattened(const std::vector<Cpt>& pts) {
+    std::vector<Cpt> out;
+    if (pts.empty()) return out;
+    out.reserve(pts.size());
+    out.emplace_back(pts[0].x, pts[0].y);
     for (size_t i = 1; i < pts.size(); ++i) {
-        if (!pts[i].has_bulge()) continue;
-        const Cpt s = pts[i - 1];
-        double cx, cy, sweep;
-        bulge_to_arc(s.x, s.y, pts[i].x, pts[i].y, pts[i].bulge, &cx, &cy, nullptr, &sweep);
-        pts[i].bulge = 0;
-        double r = dist(cx, cy, s.x, s.y);
-        if (std::fabs(sweep) < kNoDirection || r < kCloseGap) continue;
-        int segs = arc_segment_count(r, sweep, theEngine.m_arc_radius_factor, theEngine.m_near_dist);
-        std::vector<Cpt> add;
-        for (int j = 1; j <= segs; ++j) {
-            double x = s.x, y = s.y;
-            rotate_point(x, y, cx, cy, j * sweep / segs);
-            add.emplace_back(x, y);
+        Cpt v = pts[i];
+        if (v.has_bulge()) {
+            const Cpt s = out.back();  // the arc starts at the vertex before, already in place
+            double cx, cy, sweep;
+            bulge_to_arc(s.x, s.y, v.x, v.y, v.bulge, &cx, &cy, nullptr, &sweep);
+            double r = dist(cx, cy, s.x, s.y);
+            if (std::fabs(sweep) >= kNoDirection && r >= kCloseGap) {
+                int segs = arc_segment_count(r, sweep, theEngine.m_arc_radius_factor, theEngine.m_near_dist);
+                for (int j = 1; j <= segs; ++j) {
+                    double x = s.x, y = s.y;
+                    rotate_point(x, y, cx, cy, j * sweep / segs);
+                    out.emplace_back(x, y);
+                }
+                if (std::fabs(sweep - k2Pi) < kNoDirection) out.back() = Cpt(s.x, s.y);  // a circle closes exactly
+            }
+            v.bulge = 0;
         }
-        if (std::fabs(sweep - k2Pi) < kNoDirection) add.back() = Cpt(s.x, s.y);  // a circle closes exactly
-        pts.insert(pts.begin() + i, add.begin(), add.end());
-        i += add.size();
+        out.push_back(v);
     }
-    return pts;
+    return out;
 }
 
 }  // namespace
