@@ -44,7 +44,8 @@ public:
     int clear();
     int clear_point_flags();
     int append(const Cpline& o);
-    Cpt point_at(int index) const { return points[index]; }
+    // A copy of the vertex; a new (-1, -1) vertex for an index outside 0..n-1.
+    Cpt point_at(int index) const { return index >= 0 && index < count() ? points[index] : Cpt(); }
 
     // Fields.
     int set_selected(int s);
