@@ -246,6 +246,22 @@ public:
     int m_job_plines = 0;
     std::string m_file_path;
     // ==== end machine link ====
+
+
+    // ==== Transforms, point clean-up, hit tests and arc flattening ====
+    // ==== end transforms ====
+
+
+    // ==== Shape builders, size marks, ends, corners and placement ====
+    // ==== end shape builders ====
+
+
+    // ==== Document lists, counts and clean-ups ====
+    // ==== end document lists ====
+
+
+    // ==== Status polling and job transfer ====
+    // ==== end status and transfer ====
 };
 
 extern Cengine theEngine;

@@ -55,4 +55,11 @@ public:
     double get_max_x();
     double get_max_y();
     int count_points() const;
+
+    // ---- Transforms, point clean-up, hit tests and arc flattening ----
+    // ---- end transforms ----
+
+
+    // ---- Shape builders, size marks, ends and corners ----
+    // ---- end shape builders ----
 };

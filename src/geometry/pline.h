@@ -77,6 +77,13 @@ public:
     int reverse();
     int rotate_start(int k);
 
+    // ---- Transforms, point clean-up, hit tests and arc flattening ----
+    // ---- end transforms ----
+
+
+    // ---- Shape builders, size marks, ends and corners ----
+    // ---- end shape builders ----
+
 private:
     void snap_last_to_first();
 };
