@@ -12,6 +12,18 @@ namespace {
 // |dx| + |dy|: the distance the path list measures its joints with.
 double l1(double x0, double y0, double x1, double y1) { return std::fabs(x1 - x0) + std::fabs(y1 - y0); }
 
+// A new piece made of the polyline, which is left empty. A single point is kept as a
+// zero-length segment, so every stored path has a segment to cut.
+std::unique_ptr<Cpiece> piece_taking(Cpline& pl) {
+    if (pl.count() == 1) {
+        Cpt only = pl.points[0];  // a copy: the append may move the array
+        pl.add_pt(only);
+    }
+    auto p = std::make_unique<Cpiece>(pl);
+    pl.clear();
+    return p;
+}
+
 }  // namespace
 
 int Cengine::add_piece(Cpiece& piece) {
@@ -33,9 +45,7 @@ int Cengine::add_piece_plines(Cpiece& piece) {
 int Cengine::add_pline(Cpline& pl) {
     if (pl.points.empty()) return 1;
     begin_edit(1);
-    if (pl.count() == 1) pl.add_pt(pl.points[0]);
-    m_pieces.push_back(std::make_unique<Cpiece>(pl));
-    pl.clear();
+    m_pieces.push_back(piece_taking(pl));
     return 0;
 }
 
@@ -43,9 +53,7 @@ int Cengine::add_pline(Cpline& pl) {
 int Cengine::add_pline_aux(Cpline& pl) {
     if (pl.points.empty()) return 1;
     ++m_no_edits;
-    if (pl.count() == 1) pl.add_pt(pl.points[0]);
-    m_aux_pieces.push_back(std::make_unique<Cpiece>(pl));
-    pl.clear();
+    m_aux_pieces.push_back(piece_taking(pl));
     --m_no_edits;
     return 0;
 }
@@ -53,8 +61,7 @@ int Cengine::add_pline_aux(Cpline& pl) {
 int Cengine::insert_piece_from_pline(int index, Cpline& pl) {
     if (pl.points.empty() || index < 0 || index > piece_count()) return 1;
     begin_edit(1);
-    m_pieces.insert(m_pieces.begin() + index, std::make_unique<Cpiece>(pl));
-    pl.clear();
+    m_pieces.insert(m_pieces.begin() + index, piece_taking(pl));
     return 0;
 }
 
