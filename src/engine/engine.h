@@ -303,6 +303,9 @@ public:
     int delete_piece(int i);
     int remove_segment(int piece, int pline, int k, int new_piece);
     int join_lines();  // -100 when the path list is empty
+    // Clean-ups the readers run right after an import.
+    int del_isolated_points(double d);
+    int del_full_span_lines();
     int break_at_pen_up(int only_selected);
     // ==== end document lists ====
 

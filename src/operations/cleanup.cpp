@@ -48,3 +48,40 @@ int Cengine::remove_segment(int piece, int pline, int k, int new_piece) {
     }
     return 0;
 }
+
+namespace {
+
+// Removes from the drawing every polyline the test picks, walking from the last piece and the
+// last polyline so that removals never skip one; an emptied piece goes at once.
+template <class Test>
+void remove_plines_if(Cengine& e, Test test) {
+    for (int i = e.piece_count() - 1; i >= 0; --i) {
+        Cpiece& p = *e.m_pieces[i];
+        for (int k = p.count() - 1; k >= 0; --k)
+            if (test(p.at(k))) p.remove_pline(k);
+        if (p.plines.empty()) e.delete_piece(i);
+    }
+}
+
+}  // namespace
+
+int Cengine::del_isolated_points(double d) {
+    set_paging_mode(0);
+    remove_plines_if(*this, [d](Cpline& pl) { return pl.count() == 1 || (pl.count() > 1 && pl.length() < d); });
+    return 0;
+}
+
+// The hairline frame of a page: a straight two-point line, no wider (or no higher) than 0.2,
+// spanning the whole drawing within 0.5 in the other direction.
+int Cengine::del_full_span_lines() {
+    update_extents(1);
+    double w = m_ext_max_x - m_ext_min_x, h = m_ext_max_y - m_ext_min_y;
+    remove_plines_if(*this, [w, h](Cpline& pl) {
+        if (pl.count() != 2 || pl.is_closed(1)) return false;
+        pl.calc_box(0);
+        double pw = pl.max_x - pl.min_x, ph = pl.max_y - pl.min_y;
+        return (pw <= 0.2 || ph <= 0.2) && (pw >= w - 0.5 || ph >= h - 0.5);
+    });
+    if (m_pieces.empty()) m_compensated = 0;
+    return 0;
+}

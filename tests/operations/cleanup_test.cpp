@@ -106,3 +106,60 @@ TEST_F(Cleanup, RemoveSegmentDeletesAnEmptiedPiece) {
     EXPECT_EQ(theEngine.remove_segment(-1, 0, 1, 1), 1);
     EXPECT_EQ(theEngine.piece_count(), 1);
 }
+
+TEST_F(Cleanup, DelIsolatedPoints) {
+    Cpiece mixed;
+    Cpline keep = make_pline({{0, 0}, {0.3, 0}}, 1), short_line = make_pline({{5, 0}, {5.1, 0}}, 1);
+    mixed.add_pline(keep, 0);
+    mixed.add_pline(short_line, 0);
+    theEngine.add_piece(mixed);
+    Cpline dot = make_pline({{9, 9}}, 1);
+    theEngine.add_pline(dot);  // stored as a zero-length segment
+    theEngine.m_pieces.push_back(std::make_unique<Cpiece>());
+    theEngine.m_pieces.back()->plines.push_back(std::make_unique<Cpline>(make_pline({{7, 7}}, 1)));  // a raw single point
+    Cpline zigzag = make_pline({{20, 0}, {20.05, 0.05}, {20, 0.1}, {20.05, 0.15}}, 1);  // 0.21 long
+    theEngine.add_pline(zigzag);
+    theEngine.end_edit(1);
+    theEngine.m_paging_mode = 1;
+    EXPECT_EQ(theEngine.del_isolated_points(0.2), 0);
+    EXPECT_EQ(theEngine.m_paging_mode, 0);
+    ASSERT_EQ(theEngine.piece_count(), 2);
+    ASSERT_EQ(theEngine.m_pieces[0]->count(), 1);
+    EXPECT_EQ(theEngine.m_pieces[0]->at(0).points[1].x, 0.3);
+    EXPECT_EQ(theEngine.m_pieces[1]->at(0).points[0].x, 20);
+}
+
+TEST_F(Cleanup, DelFullSpanLines) {
+    struct Row {
+        const char* what;
+        Cpline pl;
+        bool removed;
+    } rows[] = {
+        {"bottom border", make_pline({{0, 0.05}, {1000, 0.1}}), true},
+        {"left border, 0.5 short of the height", make_pline({{0.1, 0.5}, {0.2, 600}}), true},
+        {"0.6 short of the width", make_pline({{0.6, 300}, {1000, 300}}), false},
+        {"not thin: a diagonal", make_pline({{0, 0}, {1000, 0.3}}), false},
+        {"three points", make_pline({{0, 0}, {500, 0}, {1000, 0}}), false},
+    };
+    for (Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        theEngine.new_document(nullptr);
+        Cpline frame = make_pline({{0, 0}, {1000, 0}, {1000, 600}, {0, 600}, {0, 0}}, 1);
+        Cpline copy = r.pl;
+        theEngine.add_pline(frame);
+        theEngine.add_pline(copy);
+        theEngine.end_edit(1);
+        theEngine.m_compensated = 1;
+        EXPECT_EQ(theEngine.del_full_span_lines(), 0);
+        EXPECT_EQ(theEngine.piece_count(), r.removed ? 1 : 2);
+        EXPECT_EQ(theEngine.m_compensated, 1);
+        theEngine.end_edit(1);
+    }
+    theEngine.new_document(nullptr);
+    Cpline only = make_pline({{0, 0}, {800, 0}});
+    theEngine.add_pline(only);
+    theEngine.m_compensated = 1;
+    theEngine.del_full_span_lines();
+    EXPECT_EQ(theEngine.piece_count(), 0);
+    EXPECT_EQ(theEngine.m_compensated, 0);  // nothing left to be compensated
+}
