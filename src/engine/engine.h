@@ -301,6 +301,8 @@ public:
 
     // Shared by the operations that empty pieces or split polylines.
     int delete_piece(int i);
+    // The send lists point into the pieces: dropped before a polyline they may hold is freed.
+    int drop_head_lists();
     int remove_segment(int piece, int pline, int k, int new_piece);
     int join_lines();  // -100 when the path list is empty
     // Clean-ups the readers run right after an import.

@@ -11,6 +11,7 @@ int Cengine::break_at_pen_up(int only_selected) {
         if (p->count() > 1) {
             if (only_selected && !p->all_plines_selected()) continue;
             for (int j = 1; j < p->count(); ++j) insert_piece_from_pline(i, p->at(j));
+            drop_head_lists();
             p->plines.erase(p->plines.begin() + 1, p->plines.end());
             p->box_dirty = 1;
         }

@@ -7,15 +7,16 @@ int Cengine::delete_piece(int i) {
     if (i < 0 || i >= piece_count()) return 1;
     // Open the edit before the piece goes: the snapshot must see the drawing whole.
     begin_edit(1);
-    // The send lists point into the pieces; they would dangle once this one is freed.
-    for (const auto& list : m_head_lists)
-        if (!list.empty()) {
-            free_head_lists(0);
-            break;
-        }
+    drop_head_lists();
     auto doomed = std::move(m_pieces[i]);
     m_pieces.erase(m_pieces.begin() + i);
     doomed.reset();
+    return 0;
+}
+
+int Cengine::drop_head_lists() {
+    for (const auto& list : m_head_lists)
+        if (!list.empty()) return free_head_lists(0);
     return 0;
 }
 

@@ -57,3 +57,12 @@ TEST_F(Breaking, BreakAtPenUpOnlySelectedPieces) {
     EXPECT_EQ(theEngine.m_pieces[0]->outer_first, 0);  // single polylines lose the flag anyway
     EXPECT_EQ(theEngine.m_pieces[1]->outer_first, 1);
 }
+
+// The separated polylines are freed: send lists that held them must not be left dangling.
+TEST_F(Breaking, BreakAtPenUpDropsSendLists) {
+    add_group({10, 11}, 0, 0);
+    theEngine.end_edit(1);
+    theEngine.m_head_lists[1].push_back(&theEngine.m_pieces[0]->at(1));
+    theEngine.break_at_pen_up(0);
+    EXPECT_TRUE(theEngine.m_head_lists[1].empty());
+}
