@@ -29,6 +29,7 @@ int Cengine::remove_segment(int piece, int pline, int k, int new_piece) {
     Cpline& pl = p.at(pline);
     int n = pl.count();
     if (n < 3) {
+        drop_head_lists();
         p.remove_pline(pline);
         if (p.plines.empty()) delete_piece(piece);
         return 0;
@@ -59,7 +60,10 @@ void remove_plines_if(Cengine& e, Test test) {
     for (int i = e.piece_count() - 1; i >= 0; --i) {
         Cpiece& p = *e.m_pieces[i];
         for (int k = p.count() - 1; k >= 0; --k)
-            if (test(p.at(k))) p.remove_pline(k);
+            if (test(p.at(k))) {
+                e.drop_head_lists();
+                p.remove_pline(k);
+            }
         if (p.plines.empty()) e.delete_piece(i);
     }
 }
