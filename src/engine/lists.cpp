@@ -92,7 +92,10 @@ int Cengine::move_pline_to_piece(int target, int source, int n, int second) {
 }
 
 int Cengine::pieces_from_lines() {
-    join_lines();
+    if (join_lines() == -100) {  // nothing but moves, or nothing at all: no edit to open
+        m_lines.clear();
+        return 0;
+    }
     Cpline cur;
     for (size_t j = 0; j < m_lines.size(); ++j) {
         const Cline& r = m_lines[j];

@@ -1,5 +1,5 @@
-// Clean-up operations on the drawing: deleting a piece, cutting a segment out of a polyline.
-// The per-polyline point clean-ups are geometry steps in src/geometry/.
+// Clean-up operations on the drawing: deleting a piece, cutting a segment out of a polyline,
+// and the clean-ups the readers run after an import. Per-polyline point steps are in src/geometry/.
 #include "engine/engine.h"
 #include "geometry/piece.h"
 

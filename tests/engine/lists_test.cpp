@@ -401,6 +401,7 @@ TEST_F(Lists, PiecesFromLines) {
         theEngine.m_lines = r.lines;
         EXPECT_EQ(theEngine.pieces_from_lines(), 0);
         EXPECT_TRUE(theEngine.m_lines.empty());
+        EXPECT_EQ(theEngine.m_pending_edit != 0, !r.pieces.empty());
         ASSERT_EQ(theEngine.piece_count(), int(r.pieces.size()));
         for (size_t i = 0; i < r.pieces.size(); ++i) {
             std::vector<double> got;
