@@ -17,6 +17,7 @@
 
 class Cpiece;
 class Cpline;
+struct Cpt;
 struct MachineQuery;
 namespace vorn {
 struct NetAddr;
@@ -257,6 +258,57 @@ public:
 
 
     // ==== Document lists, counts and clean-ups ====
+    // Adding stores heap copies and empties the argument; 0 done, 1 refused (nothing to add).
+    int add_piece(Cpiece& piece);
+    int add_piece_plines(Cpiece& piece);
+    int add_pline(Cpline& pl);
+    int add_pline_aux(Cpline& pl);
+    int insert_piece_from_pline(int index, Cpline& pl);
+    // -1 for an index out of range, 1 when the piece already lies there, 0 after the move.
+    int move_piece_order(int anchor, int moved, int after);
+    int move_pline_to_piece(int target, int source, int n, int second);
+    int pieces_from_lines();
+
+    int reverse_group_order();
+    int reverse_selected();
+
+    // Counts and queries; "pens" set counts only polylines whose pen is not 0.
+    int piece_count() const;
+    int find_piece(const Cpiece* piece) const;
+    int count_plines(int pens) const;
+    int count_selected_pieces() const;
+    int count_selected_plines(int pens) const;
+    int count_selected_points() const;
+    int count_selected_remarks() const;
+    int count_plines_of_pen(int n) const;
+    int count_selected_plines_of_pen(int n) const;
+    int count_points_of_pen(int n) const;
+    double length_of_pen(int n) const;
+    int count_arcs();
+    int total_area(int all);
+    int find_key_index(int key) const;
+    Cpt picked_point() const;
+    int picked_pen() const;
+    // Resets an out-of-range page length setting to 0.
+    double page_end_x();
+
+    int selection_extents(int force);
+    int selection_box(double& x0, double& y0, double& x1, double& y1, int selected);
+    int selected_plines_box(double& x0, double& y0, double& x1, double& y1);
+
+    int mark_line_span_long();
+    int reduce_mark_lines(int y_too);
+
+    // Shared by the operations that empty pieces or split polylines.
+    int delete_piece(int i);
+    // The send lists point into the pieces: dropped before a polyline they may hold is freed.
+    int drop_head_lists();
+    int remove_segment(int piece, int pline, int k, int new_piece);
+    int join_lines();  // -100 when the path list is empty
+    // Clean-ups the readers run right after an import.
+    int del_isolated_points(double d);
+    int del_full_span_lines();
+    int break_at_pen_up(int only_selected);
     // ==== end document lists ====
 
 
