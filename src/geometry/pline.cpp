@@ -42,7 +42,8 @@ int Cpline::add_point(double x, double y) { return add_pt(Cpt(x, y)); }
 
 int Cpline::add_arc_point(double x, double y, double bulge) { return add_pt(Cpt(x, y, bulge)); }
 
-int Cpline::add_pt(const Cpt& p) {
+int Cpline::add_pt(const Cpt& ref) {
+    const Cpt p = ref;  // ref may be one of our own vertices, which the push can move
     theEngine.begin_edit(1);
     points.push_back(p);
     box_dirty = 1;
@@ -52,7 +53,8 @@ int Cpline::add_pt(const Cpt& p) {
 
 int Cpline::insert_point(int index, double x, double y) { return insert_pt(index, Cpt(x, y)); }
 
-int Cpline::insert_pt(int index, const Cpt& p) {
+int Cpline::insert_pt(int index, const Cpt& ref) {
+    const Cpt p = ref;  // ref may be one of our own vertices, which the insert can move
     if (index < 0 || index > count()) return 1;
     theEngine.begin_edit(1);
     points.insert(points.begin() + index, p);
