@@ -12,16 +12,23 @@ namespace {
 constexpr int kVertices = 1000000;
 
 // A closed wavy ring of radius about 1000 mm.
-Cpline ring(double bulge_every_hundredth) {
+Cpline ring() {
     Cpline pl;
     pl.points.reserve(kVertices);
     for (int i = 0; i < kVertices - 1; ++i) {
         double a = 2 * kPi * i / (kVertices - 1);
         double r = 1000 + 5 * std::sin(a * 997);
-        pl.points.emplace_back(r * std::cos(a), r * std::sin(a), i % 100 == 50 ? bulge_every_hundredth : 0.0);
+        pl.points.emplace_back(r * std::cos(a), r * std::sin(a));
     }
     pl.points.push_back(pl.points.front());
-    pl.points.back().bulge = 0;
+    return pl;
+}
+
+// A staircase of 1 mm steps in which every tenth step is an arc of 45 degrees (radius 1.3 mm).
+Cpline arc_path() {
+    Cpline pl;
+    pl.points.reserve(kVertices);
+    for (int i = 0; i < kVertices; ++i) pl.points.emplace_back(i, (i / 2) % 2, i % 10 == 5 ? 0.2 : 0.0);
     return pl;
 }
 
@@ -38,7 +45,7 @@ Cpline near_path() {
 }
 
 void BM_PointInPolygon(benchmark::State& state) {
-    Cpline pl = ring(0);
+    Cpline pl = ring();
     for (auto _ : state) benchmark::DoNotOptimize(pl.point_in_polygon(3, 4));
 }
 BENCHMARK(BM_PointInPolygon)->Unit(benchmark::kMillisecond);
@@ -55,7 +62,7 @@ void BM_DeleteNear(benchmark::State& state) {
 BENCHMARK(BM_DeleteNear)->Unit(benchmark::kMillisecond);
 
 void BM_SmashArcs(benchmark::State& state) {
-    const Cpline src = ring(0.2);  // 10,000 arcs of about 45 degrees
+    const Cpline src = arc_path();
     for (auto _ : state) {
         state.PauseTiming();
         Cpline pl = src;
@@ -66,7 +73,7 @@ void BM_SmashArcs(benchmark::State& state) {
 BENCHMARK(BM_SmashArcs)->Unit(benchmark::kMillisecond);
 
 void BM_FlattenedArea(benchmark::State& state) {
-    const Cpline pl = ring(0.2);
+    const Cpline pl = arc_path();
     for (auto _ : state) benchmark::DoNotOptimize(pl.area());
 }
 BENCHMARK(BM_FlattenedArea)->Unit(benchmark::kMillisecond);
