@@ -250,6 +250,35 @@ public:
 
 
     // ==== Transforms, point clean-up, hit tests and arc flattening ====
+    // Chords for flattening an arc of radius r and this sweep (never below 6).
+    int arc_segments(double r, double sweep) const;
+    int smash_arcs(int only_selected);  // 1 when no arcs are known to exist
+
+    // Placement and whole-drawing transforms; remarks move with moves and rotations only.
+    int close_to_axis();
+    int close_to_axis_top();
+    int align_right_bottom();
+    int align_left_x();
+    int align_bottom_y();
+    int close_to_origin();
+    int move_all(double dx, double dy);
+    int move_selected(double dx, double dy);
+    int rotate_all(double angle, double cx, double cy);
+    int rotate_selection(double angle, int has_centre, double x, double y);
+    int exchange_xy();
+    int toggle_rotation_90();
+    int mirror_x(int type);
+    int mirror_y(int type);
+    int mirror_all_x_about_zero();
+    int mirror_all_y_about_zero();
+    int incline_x(double k, double y0);              // 0, -1 refused, -2 already inclined
+    int incline_y(double k, double x0, int per_page);
+    int scale_pieces(double sx, double sy, int type, int selected_only, double px, double py, int first);
+
+    // The hit record of the last segment-mode hit (Cpline::hit_test).
+    int m_hit_near_end = 0;
+    double m_hit_along = 0;
+    double m_hit_x = 0, m_hit_y = 0;
     // ==== end transforms ====
 
 

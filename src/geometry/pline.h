@@ -78,6 +78,59 @@ public:
     int rotate_start(int k);
 
     // ---- Transforms, point clean-up, hit tests and arc flattening ----
+    // Transforms in place. Mirrors negate every bulge; the others keep them, except project
+    // (arcs become chords) and affine_map (arcs become points first).
+    void move(double dx, double dy);
+    int rotate(double cx, double cy, double angle);
+    int scale(double sx, double sy, int type, double px, double py);  // type 1 box corner, 2 box centre
+    int mirror_x(int type, double y0);  // type 2: about the polyline's own box centre
+    int mirror_y(int type, double x0);
+    int incline_x(double angle, double y0);
+    int incline_y(double angle, double x0);
+    int perspective_x(double a, double y0, double x1, double x2);
+    int perspective_y(double a, double x0, double y1, double y2);
+    int project(const double c[9]);
+    int affine_map(double a, double b, double c, double d, double e, double f);
+    // Bulge arcs replaced by straight points; 1 when at least one arc was replaced.
+    int smash_arcs(int also_mid);
+    int insert_arc_points(int index, double cx, double cy, double sx, double sy, double sweep);
+    // The points of the arc from (sx, sy) about (cx, cy), appended without the start point;
+    // the one flattening rule of measures and arc replacement. 1 and nothing appended when
+    // the sweep or the radius is too small to flatten.
+    static int arc_points(double cx, double cy, double sx, double sy, double sweep, std::vector<Cpt>& out);
+
+    // Near and collinear points.
+    int delete_near(double d);
+    int delete_line_mid(double tol, double factor);
+    double size_factor();
+
+    // Hit tests, crossings and containment. Segment k ends at vertex k; walks answer (vertex,
+    // distance along the segment that starts there).
+    int hit_test(double x, double y, double tol, int segment_mode);
+    int nearest_vertex(double x, double y, double reach, int& index, double& along);
+    int near_box(double x, double y, double margin);
+    int in_rect(double x1, double y1, double x2, double y2, int all);
+    int arc_segment_in_rect(int k, double x1, double y1, double x2, double y2);
+    int arc_segment_hits_rect(int k, double x1, double y1, double x2, double y2);
+    double distance_to(double x, double y, int mode);
+    int segment_hits_line(double x1, double y1, double x2, double y2, int first);
+    int segment_touches(double x1, double y1, double x2, double y2, int first);
+    int first_crossing(double x1, double y1, double x2, double y2, int first);
+    int segment_hits_pline(Cpline& other, int first, int other_first, int* other_index);
+    int clip_at_line(int keep_after, double x1, double y1, double x2, double y2, int search);
+    int next_corner(int start);
+    int walk_forward(double d, int i, double s, int& index, double& offset);
+    int walk_backward(double d, int i, double s, int& index, double& offset);
+    int contains(Cpline& other);
+    int contains_point(double x, double y);
+    int point_in_polygon(double x, double y);  // 1 inside, -1 on the outline, 0 outside
+
+    // Size marks cut into the path at a clicked position.
+    int insert_marks(int i, double along, int number, double width, double height, double gap, double half_gap,
+                     int inner, int halves);
+    int make_mark(int i, int type, double depth, int side);
+    int insert_point_ahead(double dist, int i, int* removed);
+    int insert_point_behind(double dist, int i, int* removed);
     // ---- end transforms ----
 
 
