@@ -14,15 +14,19 @@ namespace {
 // A rounded corner never takes more points than a flattened full circle.
 constexpr int kMaxArcPoints = 720;
 
-// Points of the arc, from the fillet's sweep and radius; every division truncates.
+// Divisions truncate; a quotient within 1e-9 below a whole number is that number, so a right
+// angle measured as 89.999999999999 degrees still counts as 90.
+double whole(double v) { return std::trunc(v + 1e-9); }
+
+// Points of the arc, from the fillet's sweep and radius.
 int arc_point_count(double inner, double r, double dist, double max_turn, double min_turn, int type) {
     double f = rad_to_deg(inner);
-    double a = std::min(std::trunc(f / 4), std::trunc(inner * r / (theEngine.m_near_dist * 1.3)));
-    double by_max = max_turn > 0 ? 1 + std::trunc(f / (4 * max_turn)) : 1;
-    a = std::max({a, by_max, 1 + std::trunc(f / 20)});
-    if (type == 2) a = std::min(a, std::trunc(inner * r / dist));
+    double a = std::min(whole(f / 4), whole(inner * r / (theEngine.m_near_dist * 1.3)));
+    double by_max = max_turn > 0 ? 1 + whole(f / (4 * max_turn)) : 1;
+    a = std::max({a, by_max, 1 + whole(f / 20)});
+    if (type == 2) a = std::min(a, whole(inner * r / dist));
     // A minimum turn of 0 or less bounds nothing, so it adds no points either.
-    double by_min = min_turn > 0 ? std::trunc(f / min_turn) + 1 : 0;
+    double by_min = min_turn > 0 ? whole(f / min_turn) + 1 : 0;
     double k = std::max({a, by_min, 4.0});
     return static_cast<int>(std::min(k, double(kMaxArcPoints)));
 }
