@@ -12,6 +12,9 @@
 
 namespace {
 
+// Piece and drawing extensions shorter than this are not worth a change.
+constexpr double kMinExtend = 0.03;
+
 // Moves vertex i by d along the direction from vertex anchor to it.
 void move_end(Cpline& pl, int i, int anchor, double d) {
     const Cpt& a = pl.points[anchor];
@@ -111,7 +114,7 @@ int Cpline::extend(int mode, double dist, int steps, double angle) {
 }
 
 int Cpiece::extend(int mode, double dist, int selected_only, int steps, double angle) {
-    if (std::fabs(dist) < kCloseGap) return 0;
+    if (std::fabs(dist) < kMinExtend) return 0;
     for (auto& pl : plines)
         if (!selected_only || pl->selected) pl->extend(mode, dist, steps, angle);
     outer_first = 0;
@@ -119,7 +122,7 @@ int Cpiece::extend(int mode, double dist, int selected_only, int steps, double a
 }
 
 int Cengine::extend_ends(int mode, int steps, double angle) {
-    if (std::fabs(m_extend_dist) < kCloseGap) return 0;
+    if (std::fabs(m_extend_dist) < kMinExtend) return 0;
     for (int i = static_cast<int>(m_pieces.size()) - 1; i >= 0; --i) m_pieces[i]->extend(mode, m_extend_dist, 1, steps, angle);
     return 0;
 }
