@@ -283,6 +283,16 @@ public:
 
 
     // ==== Shape builders, size marks, ends, corners and placement ====
+    // Each adds its shape as a new piece at the end of the drawing; 0 done, 1 nothing added.
+    int add_line(int pen, double x1, double y1, double x2, double y2);
+    int add_corner_mark(int pen, double x1, double y1, double x2, double y2, double x3, double y3);
+    // Pen 0 takes the picked polyline's pen, else 6.
+    int draw_arc(double cx, double cy, double sx, double sy, double sweep, int pen);
+    // sides 0 (below 3) a smooth circle, else a regular polygon starting right of the centre.
+    int add_circle(int pen, double cx, double cy, double r, int sides);
+    int add_ellipse(int pen, double x1, double y1, double x2, double y2, int segments);
+    // Cpiece::extend with m_extend_dist on the selected polylines of every piece.
+    int extend_ends(int mode, int steps, double angle);
     // ==== end shape builders ====
 
 

@@ -77,5 +77,10 @@ public:
 
 
     // ---- Shape builders, size marks, ends and corners ----
+    // A new polyline of pen sp (stored as given) holding the arc or the full circle.
+    int add_arc(double cx, double cy, double radius, double a0, double a1, int sp, int count);
+    int add_circle(int sp, double cx, double cy, double radius, int count);
+    // Cpline::extend on every polyline, or the selected ones; nothing when |dist| < 0.03.
+    int extend(int mode, double dist, int selected_only, int steps, double angle);
     // ---- end shape builders ----
 };

@@ -135,6 +135,34 @@ public:
 
 
     // ---- Shape builders, size marks, ends and corners ----
+    // Builders append to the polyline (arcs join a path under construction); angles in radians.
+    // Arcs are one bulge segment in arc mode, else runs of points; a sweep of 300 degrees or
+    // more takes several bulge segments, and a decreasing angle pair runs clockwise.
+    int add_quad_bezier(double x0, double y0, double cx, double cy, double x1, double y1, double factor);
+    int add_cubic_bezier(double x0, double y0, double c1x, double c1y, double c2x, double c2y, double x1,
+                         double y1, double factor);
+    int make_spiral(double cx, double cy, double r0, double k, double total, int count);
+    int make_arc(double cx, double cy, double r, double a0, double a1, int count);
+    int make_arc_sweep(double cx, double cy, double sx, double sy, double sweep);
+    int make_circle(double cx, double cy, double r);
+    int make_ellipse_arc(double cx, double cy, double rx, double ry, int count, double rot, double a0, double a1);
+    int make_ellipse_in_box(double x1, double y1, double x2, double y2, int count);
+    int make_box1(double L, double W, double H, int type);
+    int make_box2(double L, double W, double H, int type);
+    int make_rect(double x1, double y1, double x2, double y2, double r, int cut, int mid_start);
+    int make_round_rect(double x1, double y1, double x2, double y2, double r1, int cut, int mid_start,
+                        int four_radii, double r2, double r3, double r4);
+    int make_meander_cell(double x1, double y1, double x2, double y2, double e, int cut, int mid_start, int type);
+    int make_table1(double a, double b, int type);
+    int make_table2(double A, double B, double C, double D, double E, int flag);
+    int make_table3(double A, double B, double C, double D, double E, double F);
+
+    // Modes 0 end, 1 start, 2 both, 3 slide, 4 last segment length, 10 track past the start;
+    // angle in degrees. 0 done, 1 fewer than 2 points, -1 the track extension refused.
+    int extend(int mode, double dist, int steps, double angle);
+    // type 0 by radius, 1 by tangent length, 2 by error; turns in degrees (min_turn <= 0: no
+    // lower bound). 0 when the corner was rounded, 1 when nothing was written.
+    int reshape_vertex(int index, double dist, double max_turn, double min_turn, int type, int mirror);
     // ---- end shape builders ----
 
 private:
