@@ -6,7 +6,6 @@
 #include "engine/engine.h"
 #include "geometry/arc.h"
 #include "geometry/geom.h"
-#include "geometry/path_steps.h"
 #include "geometry/piece.h"
 #include "geometry/pline.h"
 
@@ -66,7 +65,7 @@ int extend_track(Cpline& pl, double d) {
 
 int Cpline::extend(int mode, double dist, int steps, double angle) {
     if (std::fabs(dist) < kSamePoint) return 0;
-    arcs_to_points(*this);
+    smash_arcs(0);
     theEngine.begin_edit(1);
     int n = count();
     if (n < 2) return 1;

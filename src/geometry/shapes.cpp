@@ -6,7 +6,6 @@
 
 #include "engine/engine.h"
 #include "geometry/arc.h"
-#include "geometry/path_steps.h"
 #include "geometry/piece.h"
 #include "geometry/pline.h"
 
@@ -59,7 +58,7 @@ int Cpline::add_quad_bezier(double x0, double y0, double cx, double cy, double x
         add_point(t * t * x0 + 2 * s * t * cx + s * s * x1, t * t * y0 + 2 * s * t * cy + s * s * y1);
     }
     add_point(x1, y1);
-    drop_near_points(*this, 0.015);
+    delete_near(0.015);
     return 0;
 }
 
@@ -76,7 +75,7 @@ int Cpline::add_cubic_bezier(double x0, double y0, double c1x, double c1y, doubl
         add_point(a * x0 + b * c1x + c * c2x + d * x1, a * y0 + b * c1y + c * c2y + d * y1);
     }
     add_point(x1, y1);
-    drop_near_points(*this, 0.015);
+    delete_near(0.015);
     return 0;
 }
 
@@ -88,7 +87,7 @@ int Cpline::make_spiral(double cx, double cy, double r0, double k, double total,
         double t = i * total / count, r = r0 + k * t;
         add_point(cx + r * std::cos(t), cy + r * std::sin(t));
     }
-    drop_near_points(*this, kSamePoint);
+    delete_near(kSamePoint);
     return 0;
 }
 
@@ -103,7 +102,7 @@ int Cpline::make_arc(double cx, double cy, double r, double a0, double a1, int c
             double a = i == n ? a1 : a0 + i * sweep / n;
             add_arc_point(cx + r * std::cos(a), cy + r * std::sin(a), bulge);
         }
-        drop_near_points(*this, kSamePoint);
+        delete_near(kSamePoint);
         return 0;
     }
     double near = theEngine.m_near_dist;
@@ -118,7 +117,7 @@ int Cpline::make_arc(double cx, double cy, double r, double a0, double a1, int c
             add_point(cx + r * std::cos(a), cy + r * std::sin(a));
         }
     }
-    drop_near_points(*this, std::min(r / 10, 0.03));
+    delete_near(std::min(r / 10, 0.03));
     return 0;
 }
 
@@ -133,7 +132,7 @@ int Cpline::make_arc_sweep(double cx, double cy, double sx, double sy, double sw
             rotate_point(x, y, cx, cy, i * sweep / n);
             add_arc_point(x, y, bulge);
         }
-        drop_near_points(*this, 0.03);
+        delete_near(0.03);
         return 0;
     }
     if (std::fabs(sweep) < kNoDirection) return 1;
@@ -147,13 +146,13 @@ int Cpline::make_arc_sweep(double cx, double cy, double sx, double sy, double sw
         rotate_point(x, y, cx, cy, i * sweep / n);
         add_point(x, y);
     }
-    drop_near_points(*this, 0.03);
+    delete_near(0.03);
     return 0;
 }
 
 int Cpline::make_circle(double cx, double cy, double r) {
     make_arc_sweep(cx, cy, cx + r, cy, k2Pi);
-    drop_near_points(*this, 0.03);
+    delete_near(0.03);
     box_dirty = 1;
     return 0;
 }
@@ -187,7 +186,7 @@ int Cpline::make_ellipse_arc(double cx, double cy, double rx, double ry, int cou
             }
         }
     }
-    drop_near_points(*this, 0.03);
+    delete_near(0.03);
     return 0;
 }
 
@@ -203,7 +202,7 @@ int Cpline::make_box1(double L, double W, double H, int type) {
                            {L + H, 2 * W + 3 * H}, {H, 2 * W + 3 * H}, {H, 2 * W + 2 * H}, {0, 2 * W + 2 * H}, {0, 0}});
     else if (type == 1)
         add_points(*this, {{H, 0}, {H, 2 * W + 2 * H}, {L + H, 2 * W + 2 * H}, {L + H, 0}});
-    drop_near_points(*this, 0.03);
+    delete_near(0.03);
     return 0;
 }
 
@@ -214,7 +213,7 @@ int Cpline::make_box2(double L, double W, double H, int type) {
                            {L + 4 * H, 1.5 * W + H}, {L + 2 * H, 1.5 * W + H}, {L + 2 * H, 2 * W + 2 * H},
                            {2 * H, 2 * W + 2 * H}, {2 * H, 1.5 * W + H}, {0, 1.5 * W + H}, {0, W / 2 + H},
                            {2 * H, W / 2 + H}, {2 * H, 0}});
-    drop_near_points(*this, 0.03);
+    delete_near(0.03);
     return 0;
 }
 
@@ -238,7 +237,7 @@ int Cpline::make_rect(double x1, double y1, double x2, double y2, double r, int 
         make_arc(x2 - r, y1 + r, r, -kHalfPi, kHalfPi, 0);
         add_point(x1 + r, y2);
         make_arc(x1 + r, y2 - r, r, kHalfPi, k3HalfPi, 0);
-        drop_near_points(*this, 0.03);
+        delete_near(0.03);
         if (mid_start) add_point(xm, y1);
         return 0;
     } else if (h > w && std::fabs(w - 2 * r) < kNoDirection) {
@@ -260,7 +259,7 @@ int Cpline::make_rect(double x1, double y1, double x2, double y2, double r, int 
         make_arc(x1 + r, y1 + r, r, kPi, k3HalfPi, 0);
         add_point(mid_start ? xm : x2 - r, y1);
     }
-    drop_near_points(*this, 0.03);
+    delete_near(0.03);
     return 0;
 }
 
@@ -292,7 +291,7 @@ int Cpline::make_round_rect(double x1, double y1, double x2, double y2, double r
     add_point(x1, y1 + r1);
     make_arc(x1 + r1, y1 + r1, r1, kPi, k3HalfPi, 0);
     add_point(mid_start ? u : x2 - r2, y1);
-    drop_near_points(*this, 0.03);
+    delete_near(0.03);
     return 0;
 }
 
@@ -341,7 +340,7 @@ int Cpline::make_meander_cell(double x1, double y1, double x2, double y2, double
         if (mid_start) add_point(ex, m);
         else if (type == 0) add_point(g, l - e);
     }
-    drop_near_points(*this, 0.03);
+    delete_near(0.03);
     return 0;
 }
 
@@ -364,7 +363,7 @@ int Cpline::make_table1(double a, double b, int type) {
         make_arc_sweep(0, 0, q, w / 2, kPi - 2 * c);
         add_point(q, w / 2);
     }
-    drop_near_points(*this, 0.03);
+    delete_near(0.03);
     return 0;
 }
 
@@ -379,14 +378,14 @@ int Cpline::make_table2(double A, double B, double C, double D, double E, int fl
         make_arc(C + E, B - D + E, E, k3HalfPi, kPi, 0);
         add_points(*this, {{C, B}, {0, B}, {0, 0}});
     }
-    drop_near_points(*this, 0.03);
+    delete_near(0.03);
     return 0;
 }
 
 int Cpline::make_table3(double A, double B, double C, double D, double E, double F) {
     if (A < C + E || B < D || B < F) return 1;
     add_points(*this, {{0, 0}, {A, 0}, {A, B - F}, {A - E, B - F}, {A - E, B}, {C, B}, {C, B - D}, {0, B - D}, {0, 0}});
-    drop_near_points(*this, 0.03);
+    delete_near(0.03);
     return 0;
 }
 

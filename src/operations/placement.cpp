@@ -26,26 +26,6 @@ void shift(Cengine& e, double dx, double dy, bool only_selected, int remark_flag
 
 constexpr int kAllRemarks = -1, kSelectedRemarks = 0, kRemarksFlaggedOne = 1;
 
-int count_all_plines(const Cengine& e) {
-    int n = 0;
-    for (const auto& p : e.m_pieces) n += p->count();
-    return n;
-}
-
-// The box of the selected polylines, recomputed with force; zeros when nothing is selected.
-void selected_box(Cengine& e, double& x0, double& y0, double& x1, double& y1) {
-    x0 = y0 = kBoxStart;
-    x1 = y1 = -kBoxStart;
-    for (auto& p : e.m_pieces)
-        for (auto& pl : p->plines) {
-            if (!pl->selected) continue;
-            pl->calc_box(1);
-            x0 = std::min(x0, pl->min_x), y0 = std::min(y0, pl->min_y);
-            x1 = std::max(x1, pl->max_x), y1 = std::max(y1, pl->max_y);
-        }
-    if (x0 > x1) x0 = y0 = x1 = y1 = 0;
-}
-
 int place(Cengine& e, double dx, double dy) {
     if (std::fabs(dx) + std::fabs(dy) < kAlreadyThere) return 1;
     shift(e, dx, dy, false, kAllRemarks);
@@ -80,20 +60,8 @@ int Cengine::align_bottom_y() {
     return place(*this, 0, m_origin_y - m_ext_min_y + kAxisGap);
 }
 
-// The selection extents as the selection family keeps them: min over the selected polylines.
 int Cengine::close_to_origin() {
-    double x0 = 4e7, y0 = 4e7, x1 = -4e7, y1 = -4e7;
-    m_sel_length = 0;
-    for (auto& p : m_pieces)
-        for (auto& pl : p->plines) {
-            if (!pl->selected) continue;
-            pl->calc_box(1);
-            x0 = std::min(x0, pl->min_x), y0 = std::min(y0, pl->min_y);
-            x1 = std::max(x1, pl->max_x), y1 = std::max(y1, pl->max_y);
-            m_sel_length += pl->length();
-        }
-    if (x0 > x1) x0 = y0 = x1 = y1 = m_sel_length = 0;
-    m_sel_min_x = x0, m_sel_min_y = y0, m_sel_max_x = x1, m_sel_max_y = y1;
+    selection_extents(1);
     double dx = m_origin_x - m_sel_min_x + kAxisGap, dy = m_origin_y - m_sel_min_y + kAxisGap;
     if (std::fabs(dx) + std::fabs(dy) < kAlreadyThere) return 1;
     shift(*this, dx, dy, true, kSelectedRemarks);
@@ -164,7 +132,7 @@ int Cengine::mirror_x(int type) {
     double y = 0;
     if (type == 0) {
         double x0, y0, x1, y1;
-        selected_box(*this, x0, y0, x1, y1);
+        selected_plines_box(x0, y0, x1, y1);
         y = (y0 + y1) / 2;
     }
     for (auto& p : m_pieces)
@@ -176,7 +144,7 @@ int Cengine::mirror_y(int type) {
     double x = 0;
     if (type == 0) {
         double x0, y0, x1, y1;
-        selected_box(*this, x0, y0, x1, y1);
+        selected_plines_box(x0, y0, x1, y1);
         x = (x0 + x1) / 2;
     }
     for (auto& p : m_pieces)
@@ -198,7 +166,7 @@ namespace {
 
 // The refusals both inclines share: 0 when the incline may go ahead.
 int incline_refusal(Cengine& e, double k, const char* too_large_en) {
-    if (count_all_plines(e) < 1) return -1;
+    if (e.count_plines(0) < 1) return -1;
     if (std::fabs(k) < kNoMove) return -1;
     if (std::fabs(k) > kMaxIncline) {
         e.message(too_large_en, "倾斜比例太大,不能超过0.1");
