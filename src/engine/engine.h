@@ -351,6 +351,14 @@ public:
     // ==== end document lists ====
 
 
+    // ==== Import frame and readers ====
+    // ==== end import ====
+
+
+    // ==== Pages, beams, path list and send lists ====
+    // ==== end pages ====
+
+
     // ==== Status polling and job transfer ====
     // ==== end status and transfer ====
 };
