@@ -15,6 +15,7 @@
 #include "settings/settings_record.h"
 #include "shapes/shxfont.h"
 
+class QPen;
 class Cpiece;
 class Cpline;
 struct Cpt;
@@ -165,6 +166,9 @@ public:
 
     std::mutex m_lock_a;  // the background picture
     std::mutex m_lock_b;  // the positions of heads 1 to 4
+
+    std::unique_ptr<QPen> m_pen_dot;    // dotted grey: page and work-area frames
+    std::unique_ptr<QPen> m_pen_solid;  // solid light red
 
     Cshxfont m_big_font, m_ascii_font;
     double m_big_font_offset = 0, m_ascii_font_offset = 0;  // vertical offsets in percent
@@ -337,6 +341,8 @@ public:
 
     int mark_line_span_long();
     int reduce_mark_lines(int y_too);
+    int mark_line_corners(int circles, double inset);
+    int shrink_to_center(double size);
 
     // Shared by the operations that empty pieces or split polylines.
     int delete_piece(int i);
