@@ -272,6 +272,7 @@ public:
         double offset3[2] = {};     // 27, 28 of the printer-aware replies, mm
         double pos_extra[3] = {};   // the old boards' "pos" reply after x and y, mm
         int code70 = 0;             // a kind 6 or 7 reply carried feedback 70
+        int idx4 = 0;               // position 4 of the line-index reply
         int running() const { return w[3]; }
         int origin_found() const { return w[4]; }
         int paused() const { return w[5]; }
