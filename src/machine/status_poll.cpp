@@ -144,56 +144,59 @@ int Cengine::query_que(int head, int head_number, int kind) {
     }
     if (r != 0) return r;
 
-    std::lock_guard<std::mutex> lock(m_lock_b);
     int hi = std::clamp(head, 1, 4) - 1;
     int h12 = head == 2 ? 1 : 0;
-    switch (kind) {
-    case 6:
-        store_block(m_head_status[h12], v, 18, 100.0);
-        if (at(v, 7) == 70) m_head_status[h12].code70 = 1;
-        break;
-    case 7:
-        store_block(m_head_status[hi], v, 20, 100.0);
-        if (at(v, 7) == 70) m_head_status[hi].code70 = 1;
-        m_latest_status = m_head_status[hi];
-        break;
-    case 8:
-    case 18: {
-        int t = kind == 8 ? 0 : 1;
-        if (at(v, 0) >= 1) {
-            m_mark_count[t] = at(v, 0);
-            for (size_t i = 0; i < 12; ++i) m_marks[t][i] = at(v, i + 1) / 100.0;
+    {
+        // Stored under the head-position lock; the boxes below wait until it is released.
+        std::lock_guard<std::mutex> lock(m_lock_b);
+        switch (kind) {
+        case 6:
+            store_block(m_head_status[h12], v, 18, 100.0);
+            if (at(v, 7) == 70) m_head_status[h12].code70 = 1;
+            break;
+        case 7:
+            store_block(m_head_status[hi], v, 20, 100.0);
+            if (at(v, 7) == 70) m_head_status[hi].code70 = 1;
+            m_latest_status = m_head_status[hi];
+            break;
+        case 8:
+        case 18: {
+            int t = kind == 8 ? 0 : 1;
+            if (at(v, 0) >= 1) {
+                m_mark_count[t] = at(v, 0);
+                for (size_t i = 0; i < 12; ++i) m_marks[t][i] = at(v, i + 1) / 100.0;
+            }
+            break;
         }
-        break;
+        case 10:
+            m_origin_x = at(v, 0) / 100.0;
+            m_origin_y = at(v, 1) / 100.0;
+            break;
+        case 13:
+        case 14: {
+            Cheadstatus& b = m_head_status[h12];
+            store_block(b, v, 20, 1000.0);
+            b.offset3[0] = at(v, 27) / 100.0;
+            b.offset3[1] = at(v, 28) / 100.0;
+            m_latest_status = b;
+            CMyEth& eth = theMyEth();
+            if (at(v, 20) != 0) eth.m_scale_x = at(v, 20) / 10000.0;
+            if (at(v, 21) != 0) eth.m_scale_y = at(v, 21) / 10000.0;
+            eth.bprintcut = at(v, 22);
+            eth.cutsts = at(v, 23);
+            eth.m_value24 = at(v, 24);
+            eth.m_value25 = at(v, 25);
+            eth.m_zero_error = at(v, 26);
+            if (kind == 13 && at(v, 25) != 0) eth.m_pending = at(v, 25);
+            break;
+        }
+        case 16:
+            for (size_t i = 0; i < 20; ++i) m_machine_counters[i] = at(v, i);
+            break;
+        default: break;
+        }
+        mirror_head1(*this);
     }
-    case 10:
-        m_origin_x = at(v, 0) / 100.0;
-        m_origin_y = at(v, 1) / 100.0;
-        break;
-    case 13:
-    case 14: {
-        Cheadstatus& b = m_head_status[h12];
-        store_block(b, v, 20, 1000.0);
-        b.offset3[0] = at(v, 27) / 100.0;
-        b.offset3[1] = at(v, 28) / 100.0;
-        m_latest_status = b;
-        CMyEth& eth = theMyEth();
-        if (at(v, 20) != 0) eth.m_scale_x = at(v, 20) / 10000.0;
-        if (at(v, 21) != 0) eth.m_scale_y = at(v, 21) / 10000.0;
-        eth.bprintcut = at(v, 22);
-        eth.cutsts = at(v, 23);
-        eth.m_value24 = at(v, 24);
-        eth.m_value25 = at(v, 25);
-        eth.m_zero_error = at(v, 26);
-        if (kind == 13 && at(v, 25) != 0) eth.m_pending = at(v, 25);
-        break;
-    }
-    case 16:
-        for (size_t i = 0; i < 20; ++i) m_machine_counters[i] = at(v, i);
-        break;
-    default: break;
-    }
-    if (hi == 0 || h12 == 0) mirror_head1(*this);
     if (kind == 10) save_params(0);
     if ((kind == 8 && at(v, 0) >= 1) || (kind == 18 && at(v, 0) > 0)) show_marks(*this, kind == 8 ? 0 : 1);
     return 0;
