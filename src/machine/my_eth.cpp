@@ -20,9 +20,6 @@ CMyEth& theMyEth() {
     return eth;
 }
 
-// Built at start-up right after the engine, as the program expects of the global object.
-[[maybe_unused]] static CMyEth& g_eth_at_start = theMyEth();
-
 void CMyEth::Close() {
     if (m_socket >= 0) vorn::net_close(m_socket);
     m_socket = -1;

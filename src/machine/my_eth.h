@@ -52,8 +52,8 @@ private:
 };
 
 // The one object for the life of the program. A function-local static: built on first use,
-// which is after theEngine (a namespace-scope static of the engine's own file that start-up
-// builds before any code runs), and so destroyed before it.
+// which comes after every static initialiser and so after theEngine, and destroyed before it.
+// Building it has no effect beyond its fields, so building it late changes nothing.
 CMyEth& theMyEth();
 
 int eth_cancel();
