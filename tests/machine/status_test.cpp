@@ -42,6 +42,10 @@ protected:
         theMyEth().m_job_started = 0;
         theMyEth().m_given_up = 0;
         theMyEth().m_fail_run = 0;
+        theMyEth().m_x = theMyEth().m_y = 0;
+        theMyEth().m_scale_x = theMyEth().m_scale_y = 100.0;
+        theMyEth().printsts = 0;
+        theMyEth().m_pending = 0;
     }
     void TearDown() override {
         theMyEth().m_job_started = 0;

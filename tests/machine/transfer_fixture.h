@@ -28,6 +28,9 @@ protected:
         theEngine.m_pen_filter = 0;
         theEngine.m_ask_on_exit = 0;
         theEngine.m_send_index = 0;
+        theEngine.m_origin_x = theEngine.m_origin_y = 0;
+        theEngine.m_page_along_y = 0;
+        theEngine.m_close_to_axis = 1;
         g_transfer_timing = TransferTiming{50, 150, 0, 0, 0, 0};
     }
     void TearDown() override {

@@ -2,6 +2,8 @@
 // send list, and every injected fault ends in its numbered error or is recovered from.
 #include "transfer_fixture.h"
 
+#include <thread>
+
 #include "platform/ticks.h"
 
 using vorn_test::JobFault;
@@ -127,6 +129,9 @@ const FaultCase kFaults[] = {
     {"bad_handshake", 0, 1, JobFault::bad_handshake, 15, "error 015: test network no match!\n", 0},
     {"lost_handshake_reply", 0, 1, JobFault::no_echo, 0, nullptr, 0},
     {"ten_lost_handshakes", 0, 10, JobFault::no_echo, 5, "error 005: test network (recv) time out! ", 0},
+    // A long wrong reply, then the right index without its NUL: every reply is compared as
+    // the bytes it brought, never with what an earlier, longer one left in the buffer.
+    {"long_then_short_echo", 1, 1, JobFault::long_echo, 0, nullptr, 0},
     {"lost_endok_resumes", -1, 1, JobFault::no_endok, 0, nullptr, 0},
     {"ten_lost_endoks", -1, 10, JobFault::no_endok, 9, "error 009: end recv graph time out! ", 0},
 };
@@ -148,6 +153,7 @@ TEST_F(TransferTest, FaultsEndInTheirErrors) {
         ASSERT_TRUE(sim.ok()) << sim.error();
         int first = c.first_message < 0 ? trailer : c.first_message;
         for (int i = 0; i < c.count; ++i) sim.set_job_fault(first + i, c.fault, 80);
+        if (c.fault == JobFault::long_echo) sim.set_job_fault(first + 1, JobFault::echo_no_nul);
         m_msgs.shown.clear();
         uint32_t t0 = vorn::ticks_ms();
         EXPECT_EQ(theEngine.send_to_net(0, 1, 0, 0), c.result);
@@ -183,6 +189,22 @@ TEST_F(TransferTest, ConnectionClosedMidJob) {
     EXPECT_EQ(theEngine.m_sock_connected, 0);
     EXPECT_EQ(theEngine.send_to_net(0, 1, 0, 0), 0);
     EXPECT_EQ(sim.accepted(), 2);
+}
+
+// While a transfer owns the link, a poll from the other thread sends nothing and says so.
+TEST_F(TransferTest, PollStaysAwayDuringTransfer) {
+    MachineSim sim(heads(1));
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    set_job(fixture_drawing());
+    for (int i = 1; i <= 4; ++i) sim.set_job_fault(i, JobFault::no_echo);  // keeps the transfer going
+    int result = -99;
+    std::thread t([&] { result = theEngine.send_to_net(0, 1, 0, 0); });
+    ASSERT_TRUE(sim.wait_requests(2, 2000));
+    theEngine.m_board_date = 5200818;  // read by the poll only
+    EXPECT_EQ(theEngine.poll_machines(1), 1);
+    t.join();
+    EXPECT_EQ(result, 0);
+    for (const auto& q : sim.requests()) EXPECT_EQ(q.text.rfind("que", 0), std::string::npos);
 }
 
 // "endok" is awaited only from board date 6220406 on; an older board's silence is no fault.

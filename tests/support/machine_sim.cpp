@@ -389,7 +389,7 @@ bool MachineSim::job_message(int fd, bool tcp, int head, const std::string& wire
             fault = f->second.first;
             delay = f->second.second;
         }
-        if (fault == JobFault::no_start_flag || fault == JobFault::tcp_close) take = false;
+        if (fault == JobFault::no_start_flag || fault == JobFault::tcp_close || fault == JobFault::long_echo) take = false;
         JobState& js = m_jobs[head - 1];
         if (hello) {
             if (take) {
@@ -496,13 +496,14 @@ bool MachineSim::job_message(int fd, bool tcp, int head, const std::string& wire
     switch (fault) {
     case JobFault::no_echo: return true;
     case JobFault::no_start_flag: reply = "have not receive start flag"; break;
+    case JobFault::long_echo: reply = std::string(60, '9'); break;
     case JobFault::tcp_close:
         if (tcp) close_conn(fd);
         return true;
     default: break;
     }
     if (!answer) return true;
-    std::string bytes = reply + std::string(1, '\0');
+    std::string bytes = reply + std::string(fault == JobFault::echo_no_nul ? 0 : 1, '\0');
     if (fault == JobFault::late_echo) {
         m_later.push_back({vorn::ticks_ms() + delay, fd, tcp, from, bytes});
         return true;

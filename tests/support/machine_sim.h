@@ -39,6 +39,8 @@ enum class JobFault {
     bad_handshake,  // the handshake is answered with another word
     tcp_close,      // the connection is closed instead (UDP: no reply)
     no_endok,       // a trailer is not acknowledged
+    long_echo,      // answered with 60 bytes that are no index (nothing taken in)
+    echo_no_nul,    // acknowledged without the NUL after the index
 };
 
 // One point of a received job, the transfer's offsets removed.
