@@ -310,8 +310,11 @@ public:
     double m_laser_offset[2] = {};   // head 1
     double m_origin_offset[2] = {};  // head 1
     int m_fbk_head1 = -1;
-    int m_mark_count[2] = {};        // mark table 1 (kind 8) and camera table 2 (kind 18)
-    double m_marks[2][12] = {};      // six (x, y) pairs per table, mm
+    // Marks the machine measured: "que" kind 8 fills the source table, kind 18 the target
+    // table (camera positions), mm; the perspective corrections read them.
+    int m_cam_mark_count = 0;
+    double m_cam_src_x[20] = {}, m_cam_src_y[20] = {};
+    double m_cam_dst_x[20] = {}, m_cam_dst_y[20] = {};
     int m_machine_counters[20] = {};
     int m_machine_page = 0;
     int m_conti_extra_wait = 0;

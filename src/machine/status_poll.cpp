@@ -73,11 +73,12 @@ void mirror_head1(Cengine& e) {
 
 void show_marks(const Cengine& e, int table) {
     if (e.m_conti_extra_wait) return;
-    const double* m = e.m_marks[table];
+    const double* x = table == 0 ? e.m_cam_src_x : e.m_cam_dst_x;
+    const double* y = table == 0 ? e.m_cam_src_y : e.m_cam_dst_y;
     std::string t = vorn::c_format("markcount: %d\n\n mark1:( %.2f , %.2f )\n mark2:( %.2f , %.2f )\n mark3:( %.2f , %.2f )\n"
                                    " mark4:( %.2f , %.2f )\n mark5:( %.2f , %.2f )\n mark6:( %.2f , %.2f )\n",
-                                   e.m_mark_count[table], m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7], m[8], m[9],
-                                   m[10], m[11]);
+                                   e.m_cam_mark_count, x[0], y[0], x[1], y[1], x[2], y[2], x[3], y[3], x[4], y[4], x[5],
+                                   y[5]);
     e.message(t.c_str(), t.c_str());
 }
 
@@ -161,10 +162,14 @@ int Cengine::query_que(int head, int head_number, int kind) {
             break;
         case 8:
         case 18: {
-            int t = kind == 8 ? 0 : 1;
             if (at(v, 0) >= 1) {
-                m_mark_count[t] = at(v, 0);
-                for (size_t i = 0; i < 12; ++i) m_marks[t][i] = at(v, i + 1) / 100.0;
+                double* x = kind == 8 ? m_cam_src_x : m_cam_dst_x;
+                double* y = kind == 8 ? m_cam_src_y : m_cam_dst_y;
+                m_cam_mark_count = at(v, 0);
+                for (size_t i = 0; i < 6; ++i) {
+                    x[i] = at(v, 2 * i + 1) / 100.0;
+                    y[i] = at(v, 2 * i + 2) / 100.0;
+                }
             }
             break;
         }

@@ -169,8 +169,9 @@ TEST_F(StatusTest, QueKindsStoreTheirValues) {
     st.que[16] = counters;
     sim.set_status(1, st);
     EXPECT_EQ(theEngine.query_que(1, 1, 8), 0);
-    EXPECT_EQ(theEngine.m_mark_count[0], 2);
-    EXPECT_DOUBLE_EQ(theEngine.m_marks[0][3], 40.0);
+    EXPECT_EQ(theEngine.m_cam_mark_count, 2);
+    EXPECT_DOUBLE_EQ(theEngine.m_cam_src_x[1], 30.0);
+    EXPECT_DOUBLE_EQ(theEngine.m_cam_src_y[1], 40.0);
     EXPECT_EQ(theEngine.query_que(1, 0, 10), 0);
     EXPECT_DOUBLE_EQ(theEngine.m_origin_x, -2.5);
     EXPECT_DOUBLE_EQ(theEngine.m_origin_y, 12.5);
