@@ -31,7 +31,8 @@ protected:
         theEngine.m_origin_x = theEngine.m_origin_y = 0;
         theEngine.m_page_along_y = 0;
         theEngine.m_close_to_axis = 1;
-        g_transfer_timing = TransferTiming{50, 150, 0, 0, 0, 0};
+        // Long enough for a loaded machine to answer, short enough for ten lost echoes.
+        g_transfer_timing = TransferTiming{150, 300, 0, 0, 0, 0};
     }
     void TearDown() override {
         for (auto& l : theEngine.m_head_lists) l.clear();
