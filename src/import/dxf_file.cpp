@@ -286,30 +286,36 @@ int Cengine::read_dxf(const std::string& path) {
         message(en.c_str(), zh.c_str());
         return rc;
     }
-    vorn::ReadStart start = vorn::begin_read(*this, false);
-    m_lines.clear();
+    return vorn::read_dxf_data(*this, data);
+}
 
-    auto reader = std::make_unique<vorn::DxfReader>(*this, data);
+int vorn::read_dxf_data(Cengine& e, std::string_view data) {
+    e.m_key_colors_met.clear();
+    e.m_other_colors.clear();
+    ReadStart start = begin_read(e, false);
+    e.m_lines.clear();
+
+    auto reader = std::make_unique<DxfReader>(e, data);
     reader->run();
-    vorn::discard_quietly(reader);  // blocks and work polyline are not the drawing
+    discard_quietly(reader);  // blocks and work polyline are not the drawing
 
-    reset_draw_state();
-    reset_page_state();
-    double s = m_arc_radius_factor;
-    scale_pieces(s, s, 0, 0, 0, 0, start.first_piece);
-    scale_remarks(s, s, 0, 0, 0, start.first_remark);
-    if (m_add_file) {
-        if (m_pieces.empty()) return 0;
-        vorn::place_beside(*this, start, true);
-    } else if (m_special_mode == 15) {
-        mirror_all_x_about_zero();
-    } else if (m_special_mode == 16) {
-        mirror_all_y_about_zero();
+    e.reset_draw_state();
+    e.reset_page_state();
+    double s = e.m_arc_radius_factor;
+    e.scale_pieces(s, s, 0, 0, 0, 0, start.first_piece);
+    e.scale_remarks(s, s, 0, 0, 0, start.first_remark);
+    if (e.m_add_file) {
+        if (e.m_pieces.empty()) return 0;
+        place_beside(e, start, true);
+    } else if (e.m_special_mode == 15) {
+        e.mirror_all_x_about_zero();
+    } else if (e.m_special_mode == 16) {
+        e.mirror_all_y_about_zero();
     }
-    if (m_auto_del_isolate) del_isolated_points(0.03);
-    del_near_points(m_auto_del_near ? 0.03 : 3e-4);
-    if (m_smooth_del_mid) del_mid_points(0.001);
-    if (m_auto_end_line) add_page_end_line(1);
-    end_edit(20);
+    if (e.m_auto_del_isolate) e.del_isolated_points(0.03);
+    e.del_near_points(e.m_auto_del_near ? 0.03 : 3e-4);
+    if (e.m_smooth_del_mid) e.del_mid_points(0.001);
+    if (e.m_auto_end_line) e.add_page_end_line(1);
+    e.end_edit(20);
     return 0;
 }

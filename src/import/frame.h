@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 class Cengine;
 
@@ -22,6 +23,11 @@ struct ReadStart {
 // The file's bytes as a Windows text stream delivered them (CR before LF dropped, 0x1A ends
 // the data). 0 read; 1 the file cannot be opened; -1 it opened but cannot be read whole.
 int read_text_file(const std::string& path, std::string* out);
+
+// The readers past opening the file: the bytes as the text stream delivers them, then every
+// step of the read and its result (Cengine::read_hpgl and read_dxf open the file first).
+int read_hpgl_data(Cengine& e, std::string_view data, int mode);
+int read_dxf_data(Cengine& e, std::string_view data);
 
 // Steps before reading: special modes 15 and 16 turn appending off; without appending the
 // document is cleared (unless keep_document); the keep-area shift; the start indices and the

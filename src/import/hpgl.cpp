@@ -1,6 +1,7 @@
 // The HPGL/PLT reader: a one-pass byte parser of the pen commands, arcs, circles, corner marks
 // and labels plotters and cutters are sent, with the three commands of the SPLT dialect.
 // The steps shared with the other readers are in frame.cpp.
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <memory>
@@ -18,6 +19,7 @@ namespace {
 constexpr double kUnit = 0.025;   // mm per plotter unit
 constexpr int kMaxLabel = 500;    // a label this long is taken for a broken file
 constexpr int kEtx = 3;
+constexpr double kMaxSweepDeg = 720;
 
 class HpglParser {
 public:
@@ -220,6 +222,8 @@ private:
         if (!number(&sweep)) return;
         pen_down();
         wl_.sp = pen_;
+        // Sweeps past two turns only come from damaged files; flattening them would not end.
+        sweep = std::clamp(sweep, -kMaxSweepDeg, kMaxSweepDeg);
         wl_.make_arc_sweep(cx * kUnit, cy * kUnit, px_ * kUnit, py_ * kUnit, sweep * kPi / 180);
         const Cpt& end = wl_.points.back();
         px_ = end.x * 40;
@@ -374,27 +378,31 @@ int Cengine::read_hpgl(const std::string& path, int mode) {
         }
         return -1;
     }
-    if (mode == 2) delete_aux_pieces();
-    vorn::ReadStart start = vorn::begin_read(*this, mode == 2);
-    m_text_angle = 0;
+    return vorn::read_hpgl_data(*this, data, mode);
+}
 
-    auto parser = std::make_unique<HpglParser>(*this, data, mode);
+int vorn::read_hpgl_data(Cengine& e, std::string_view data, int mode) {
+    if (mode == 2) e.delete_aux_pieces();
+    ReadStart start = begin_read(e, mode == 2);
+    e.m_text_angle = 0;
+
+    auto parser = std::make_unique<HpglParser>(e, data, mode);
     int stopped = parser->run();
     if (!stopped) parser->finish();
-    vorn::discard_quietly(parser);  // the working polyline is not the drawing
+    discard_quietly(parser);  // the working polyline is not the drawing
     if (stopped) return 1;
     if (mode == 2) return 0;
 
-    scale_pieces(m_plt_rate, m_plt_rate, 0, 0, 0, 0, start.first_piece);
-    if (m_pieces.empty()) return 1;
-    if (m_add_file && m_add_file_remain_workrect != 1) vorn::place_beside(*this, start, false);
-    else if (m_special_mode == 15) mirror_all_x_about_zero();
-    else if (m_special_mode == 16) mirror_all_y_about_zero();
-    map_pens_on_import();
-    if (m_auto_del_isolate) del_isolated_points(0.03);
-    del_near_points(m_auto_del_near ? 0.03 : 0.0003);
-    if (m_auto_del_near) split_at_return_to_start(0);
-    if (m_auto_end_line) add_page_end_line(1);
-    vorn::close_read_edit(*this);
+    e.scale_pieces(e.m_plt_rate, e.m_plt_rate, 0, 0, 0, 0, start.first_piece);
+    if (e.m_pieces.empty()) return 1;
+    if (e.m_add_file && e.m_add_file_remain_workrect != 1) place_beside(e, start, false);
+    else if (e.m_special_mode == 15) e.mirror_all_x_about_zero();
+    else if (e.m_special_mode == 16) e.mirror_all_y_about_zero();
+    e.map_pens_on_import();
+    if (e.m_auto_del_isolate) e.del_isolated_points(0.03);
+    e.del_near_points(e.m_auto_del_near ? 0.03 : 0.0003);
+    if (e.m_auto_del_near) e.split_at_return_to_start(0);
+    if (e.m_auto_end_line) e.add_page_end_line(1);
+    close_read_edit(e);
     return 0;
 }
