@@ -20,6 +20,14 @@ struct DxfLayer {
     int color = -1;
 };
 
+// A block as read: the record, and its name and its references' names whole (the record's
+// fixed fields keep at most 999 bytes of them).
+struct DxfBlock {
+    dxfblock b;
+    std::string name;
+    std::vector<std::string> ref_names;  // one per element of b.inserts
+};
+
 class DxfReader {
 public:
     DxfReader(Cengine& e, std::string_view data);
@@ -35,7 +43,7 @@ private:
     int code_ = -1;          // -1 when the code line is no plain group number
     std::string_view value_;  // without its line end
     std::vector<DxfLayer> layers_;
-    std::vector<dxfblock> blocks_;
+    std::vector<DxfBlock> blocks_;
     Cpline wl_;
     int spline_cap_ = 60;
 
@@ -51,7 +59,7 @@ private:
     void read_layer();
     void read_blocks();
     void read_block();
-    void read_block_insert(dxfblock& b);
+    void read_block_insert(DxfBlock& b);
     void resolve_nested();
     void read_insert();
 

@@ -144,32 +144,32 @@ void DxfReader::read_blocks() {
 
 void DxfReader::read_block() {
     next_pair();
-    auto b = std::make_unique<dxfblock>();
-    std::string name;
+    auto blk = std::make_unique<DxfBlock>();
+    dxfblock& b = blk->b;
     bool named = false, based = false;
     while (!eof_ && value_ != "ENDBLK" && !at(0, "ENDSEC")) {
         if (code_ == 2 && !named) {
-            name = value_;
-            named = !name.empty();
+            blk->name = value_;
+            named = !blk->name.empty();
             next_pair();
             continue;
         }
-        if (!based && code_ == 10) b->base_x = num();
+        if (!based && code_ == 10) b.base_x = num();
         if (!based && code_ == 20) {
-            b->base_y = num();
+            b.base_y = num();
             based = true;
         }
-        if (at(0, "INSERT")) read_block_insert(*b);
-        else if (code_ != 0 || !entity(b.get())) next_pair();
+        if (at(0, "INSERT")) read_block_insert(*blk);
+        else if (code_ != 0 || !entity(&b)) next_pair();
     }
     // A block cut off by the end of the data is incomplete and not kept.
-    if (eof_ || value_ != "ENDBLK" || (b->piece.plines.empty() && b->inserts.empty())) return;
-    copy_block_name(b->name, name.c_str());
-    blocks_.push_back(*b);
+    if (eof_ || value_ != "ENDBLK" || (b.piece.plines.empty() && b.inserts.empty())) return;
+    copy_block_name(b.name, blk->name.c_str());
+    blocks_.push_back(std::move(*blk));
 }
 
 // A reference inside a block: resolved once the whole BLOCKS section is known.
-void DxfReader::read_block_insert(dxfblock& b) {
+void DxfReader::read_block_insert(DxfBlock& blk) {
     dxfsublock s;
     s.scale_x = s.scale_y = 1;
     std::string name;
@@ -188,7 +188,8 @@ void DxfReader::read_block_insert(dxfblock& b) {
     }
     if (eof_) return;
     copy_block_name(s.name, name.c_str());
-    b.inserts.push_back(s);
+    blk.b.inserts.push_back(s);
+    blk.ref_names.push_back(std::move(name));
 }
 
 namespace {
@@ -221,23 +222,26 @@ void place_remark(Cremark& r, double ix, double iy, double deg, double sx, doubl
 void DxfReader::resolve_nested() {
     for (size_t pass = 0; pass < blocks_.size(); ++pass) {
         bool any = false;
-        for (dxfblock& b : blocks_) {
+        for (DxfBlock& blk : blocks_) {
+            dxfblock& b = blk.b;
             for (size_t r = 0; r < b.inserts.size();) {
                 const dxfsublock ref = b.inserts[r];
-                auto t = std::find_if(blocks_.begin(), blocks_.end(), [&](const dxfblock& c) {
-                    return c.inserts.empty() && std::string_view(c.name) == std::string_view(ref.name);
+                const std::string& ref_name = blk.ref_names[r];
+                auto t = std::find_if(blocks_.begin(), blocks_.end(), [&](const DxfBlock& c) {
+                    return c.b.inserts.empty() && c.name == ref_name;
                 });
                 if (t == blocks_.end()) {
                     ++r;
                     continue;
                 }
-                for (const auto& src : t->piece.plines) {
+                for (const auto& src : t->b.piece.plines) {
                     Cpline pl(*src);
-                    place_pline(pl, ref.insert_x, ref.insert_y, ref.rotation, ref.scale_x, ref.scale_y, t->base_x,
-                                t->base_y);
+                    place_pline(pl, ref.insert_x, ref.insert_y, ref.rotation, ref.scale_x, ref.scale_y, t->b.base_x,
+                                t->b.base_y);
                     b.piece.add_pline(pl, 1);
                 }
                 b.inserts.erase(b.inserts.begin() + static_cast<long>(r));
+                blk.ref_names.erase(blk.ref_names.begin() + static_cast<long>(r));
                 any = true;
             }
         }
@@ -262,8 +266,9 @@ void DxfReader::read_insert() {
         next_pair();
     }
     if (eof_) return;
-    for (const dxfblock& b : blocks_) {
-        if (std::string_view(b.name) != name) continue;
+    for (const DxfBlock& blk : blocks_) {
+        if (blk.name != name) continue;
+        const dxfblock& b = blk.b;
         Cpiece piece(b.piece);
         for (auto& pl : piece.plines) place_pline(*pl, ix, iy, deg, sx, sy, b.base_x, b.base_y);
         piece.box_dirty = 1;

@@ -375,3 +375,14 @@ TEST_F(DxfTest, OpenFailure) {
     ASSERT_EQ(sink.shown.size(), 1u);
     EXPECT_EQ(sink.shown[0].text, "open file failed\n\n" + path);
 }
+
+TEST_F(DxfTest, LongNamesAreHeldWhole) {
+    // Two block names that differ only past their first thousand bytes are two blocks.
+    std::string a = std::string(1500, 'n') + "A", b = std::string(1500, 'n') + "B";
+    std::string body = blocks(block(a.c_str(), 0, 0, line(0, 0, 1, 0)) + block(b.c_str(), 0, 0, line(0, 0, 2, 0)) +
+                              block("OUTER", 0, 0, "0\nINSERT\n2\n" + b + "\n"));
+    ASSERT_EQ(read_dxf_text(body + entities("0\nINSERT\n2\n" + b + "\n0\nINSERT\n2\nOUTER\n")), 0);
+    ASSERT_EQ(pieces(), 2);
+    expect_points(pline(0), {{0, 0}, {2, 0}});
+    expect_points(pline(1), {{0, 0}, {2, 0}});
+}
