@@ -383,11 +383,9 @@ public:
 
     int m_splt = 0;            // 1 only while a .splt file is read
     std::string m_text;        // UTF-8: the last label or text read
-    int m_text_pen = 1;
     int m_auto_end_line = 0;   // menu switch "auto add endline"
     int m_end_line_sp = 4;     // pen and distance of the page end line
     double m_end_line_gap = 5.0;
-    int m_add_monitored = 0;   // "add monitor": appending stays on after a hot-folder file
     // ==== end import ====
 
 
