@@ -25,6 +25,7 @@ struct Facts {
     std::vector<std::vector<double>> paths;
     std::vector<std::vector<double>> circles, arcs;
     std::vector<int> bulged;
+    std::vector<std::vector<double>> bulge_arcs;  // centre x, y, radius, from x, y, to x, y
     int entities = 0, parts = 0;
 };
 
@@ -42,6 +43,7 @@ Facts load_facts(const std::string& path) {
         if (kind == "path") f.paths.push_back(v);
         else if (kind == "circle") f.circles.push_back(v);
         else if (kind == "arc") f.arcs.push_back(v);
+        else if (kind == "bulge_arc") f.bulge_arcs.push_back(v);
         else if (kind == "bulged") f.bulged.push_back(static_cast<int>(v.at(0)));
         else if (kind == "entity") ++f.entities, f.parts += static_cast<int>(v.at(0));
     }
@@ -102,8 +104,25 @@ TEST_F(RealFileTest, EzdxfDrawingAsEzdxfReadsIt) {
         });
         EXPECT_TRUE(found) << "arc r " << a[2];
     }
-    // The polyline with a bulge: its straight vertices stay, the arc lies on its circle.
+    // The polyline with a bulge: the points from the arc's start to its end lie on the circle
+    // ezdxf gives for that bulge.
     ASSERT_EQ(f.bulged.size(), 1u);
+    ASSERT_EQ(f.bulge_arcs.size(), 1u);
+    const auto& b = f.bulge_arcs[0];
+    bool found = false;
+    for (const Cpline* pl : plines) {
+        int from = -1, to = -1;
+        for (int i = 0; i < pl->count(); ++i) {
+            const Cpt& p = pl->points[i];
+            if (std::hypot(p.x - b[3], p.y - b[4]) < 1e-6) from = i;
+            if (std::hypot(p.x - b[5], p.y - b[6]) < 1e-6 && from >= 0 && to < 0) to = i;
+        }
+        if (from < 0 || to <= from + 1) continue;
+        found = true;
+        for (int i = from; i <= to; ++i)
+            EXPECT_NEAR(std::hypot(pl->points[i].x - b[0], pl->points[i].y - b[1]), b[2], 1e-6) << i;
+    }
+    EXPECT_TRUE(found);
     theEngine.update_extents(1);
     EXPECT_NEAR(theEngine.m_ext_min_x, 0, 1e-6);
     EXPECT_NEAR(theEngine.m_ext_max_x, 200, 1e-6);

@@ -2,7 +2,7 @@
 # file, one fact a line, for the reader tests to compare with.
 import math
 import ezdxf
-from ezdxf.math import Vec2
+from ezdxf.math import Vec2, bulge_to_arc
 
 doc = ezdxf.new("R2000")
 doc.header["$INSUNITS"] = 4
@@ -55,6 +55,12 @@ for e in msp:
         elif t == "LWPOLYLINE":
             if any(b for *_, b in v.get_points("xyb")):
                 out.append("bulged %s %d" % (kind, len(v)))
+                pts = v.get_points("xyb")
+                for i, (x, y, b) in enumerate(pts):
+                    if b:
+                        nx, ny, _ = pts[(i + 1) % len(pts)]
+                        c, a0, a1, r = bulge_to_arc((x, y), (nx, ny), b)
+                        out.append("bulge_arc %.6f %.6f %.6f %.6f %.6f %.6f %.6f" % (c.x, c.y, r, x, y, nx, ny))
             else:
                 # Vertices are stored in the entity's own plane (OCS); a mirrored copy has a
                 # flipped one, so the comparison is in world coordinates.
