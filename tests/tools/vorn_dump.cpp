@@ -15,13 +15,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: vorn_dump FILE\n  prints the document the file reads into, as JSON\n");
         return 2;
     }
-    char tmpl[] = "/tmp/vorn-dump.XXXXXX";
     const char* base = std::getenv("TMPDIR");
     std::string pattern = std::string(base && *base ? base : "/tmp") + "/vorn-dump.XXXXXX";
     std::vector<char> buf(pattern.begin(), pattern.end());
     buf.push_back('\0');
     char* home = mkdtemp(buf.data());
-    if (!home) home = mkdtemp(tmpl);
     if (!home) {
         std::perror("vorn_dump: temporary folder");
         return 1;
