@@ -358,6 +358,40 @@ public:
 
 
     // ==== Import frame and readers ====
+    // Readers return 0 when the file was read (also when it held nothing usable), 1 when it was
+    // refused or (HPGL) left no piece, -1 when the opened file cannot be read.
+    // HPGL mode: 0 interactive, 1 hot folder (silent), 2 print file into the auxiliary list.
+    int read_hpgl(const std::string& path, int mode);
+    int read_dxf(const std::string& path);
+    // Reads a file by its extension through one dispatcher's table (ImportFrom in
+    // import/frame.h); -2 when the table has no reader for it (nothing read).
+    int read_by_extension(const std::string& path, int from);
+    // Remarks from index from on: x about cx by sx, y and size about cy by sy (not for |s| <= 3e-4).
+    int scale_remarks(double sx, double sy, int selected_only, double cx, double cy, int from);
+
+    // Pens for imported paths.
+    int map_pens_on_import();
+    int pen_for_color(int color);
+    static int pen_from_code(int b0, int b1, int b2, int b3);  // bytes of a tag, b0 the lowest
+
+    // Clean-ups the readers run right after a read.
+    int del_near_points(double d);
+    int del_mid_points(double e);
+    int split_at_return_to_start(int unused);
+
+    // Shapes the readers add.
+    int draw_arc2(double cx, double cy, double r, double a0, double a1, int pen, int count);
+    int add_ellipse_arc(int pen, double cx, double cy, double rx, double ry, int count, double rot, double a0,
+                        double a1);
+    int add_ellipse_arc_dxf(int pen, double cx, double cy, double rx, double ry, int count, double rot,
+                            double a0, double a1);
+    int add_page_end_line(int mode);
+
+    int m_splt = 0;            // 1 only while a .splt file is read
+    std::string m_text;        // UTF-8: the last label or text read
+    int m_auto_end_line = 0;   // menu switch "auto add endline"
+    int m_end_line_sp = 4;     // pen and distance of the page end line
+    double m_end_line_gap = 5.0;
     // ==== end import ====
 
 
