@@ -2,6 +2,8 @@
 // area of 2400 x 1500 with the origin at 0, and the paging switch on or off.
 #pragma once
 
+#include <array>
+
 #include "engine_fixture.h"
 #include "engine/engine.h"
 #include "engine/page_table.h"
