@@ -28,6 +28,7 @@ protected:
         theEngine.m_page_notices = 0;
     }
 
+public:
     // A closed rectangle of one polyline, as its own piece.
     static void add_rect(double x0, double y0, double x1, double y1, int pen = 1) {
         Cpiece p(make_pline({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}}, pen));
