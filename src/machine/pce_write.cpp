@@ -15,7 +15,14 @@ int Cengine::write_pce(const std::string& path, int version, int password) {
     }
     // The polyline record grows with the file version: bulges from 2, colour tags from 4.
     int pv = version == 1 ? 1 : version == 4 ? 3 : 2;
+    // The paging writes the whole drawing at every page step: size the buffer once.
+    size_t size = 12 + (version == 4 ? 8 : 0);
+    for (const auto& p : m_pieces) {
+        size += 12;
+        for (const auto& pl : p->plines) size += 16 + static_cast<size_t>(pl->count()) * (pv >= 2 ? 24 : 16);
+    }
     vorn::ByteWriter w;
+    w.data().reserve(size);
     w.i32(version);
     if (version >= 3) w.i32(password);
     w.i32(static_cast<int32_t>(m_pieces.size()));
