@@ -29,7 +29,7 @@ bool is_mark(const Cpiece& p) { return p.count() > 0 && p.at(0).sp == kMarkPen; 
 // The membership rules on one box, shared by pieces and remarks (a remark is a point box);
 // a is the page axis, b the axis across it. Remarks are never marks.
 struct Window {
-    double start, slack, step, prev_end, end, across;
+    double start, step, prev_end, end, across;
     int mode;
     bool prior, last, along_y, remark;
 };
@@ -59,10 +59,6 @@ bool in_window(const Window& w, double a0, double b0, double a1, double b1, bool
     }
     return !(a1 > w.end || b1 > w.across);
 }
-
-}  // namespace
-
-namespace {
 
 Window page_window(Cengine& e, bool remark) {
     Window w{};

@@ -116,7 +116,9 @@ protected:
 };
 
 TEST_F(TwoPageJob, FirstNextLastAndRestart) {
+    theEngine.m_remarks.push_back(Cremark{0, 3500, 50, 10, 0, "on page 2"});
     EXPECT_EQ(theEngine.next_page(), 0);  // no page set up yet: the first page
+    EXPECT_EQ(theEngine.m_remarks[0].selected, 0);
     EXPECT_EQ(theEngine.m_now_page, 0);
     EXPECT_NEAR(theEngine.m_page_step, 2340.001, 1e-9);
     EXPECT_EQ(theEngine.m_last_page, 0);
@@ -131,6 +133,7 @@ TEST_F(TwoPageJob, FirstNextLastAndRestart) {
     EXPECT_NEAR(theEngine.m_page_step, 1650.001 + 0.12, 1e-9);
     EXPECT_NEAR(theEngine.m_prev_page_end, 2400 - 2340.001, 1e-9);
     EXPECT_EQ(selected_pieces(), (std::vector<int>{2, 3}));
+    EXPECT_EQ(theEngine.m_remarks[0].selected, 1);
     EXPECT_NEAR(theEngine.m_pieces[2]->min_x, 0.001, 1e-9);
 
     // Past the last page the step drops below 0.1 (a failure), then the first page returns.
