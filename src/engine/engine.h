@@ -393,7 +393,6 @@ public:
     int build_send_lists(int only_selected, int head);
     int assign_beam(int head);  // 0, 1 this head takes nothing, -100 no pieces or heads too far apart
     int beam_split_position();
-    int send_list_points(int head_type);
     int build_path_list(int mode, int zone);
     int group_bounds(int ignored, int keep);
 
@@ -402,8 +401,6 @@ public:
     int write_pagepos();
 
     static constexpr int kMaxPages = 300;  // the split tables and "pagepos.dat" hold 300 pages
-    int m_first_page = 1;
-    int m_last_page = 1;
     int m_split_index = 0;
     int m_page_notices = 0;
     int m_conti_cutting = 0;
@@ -412,8 +409,6 @@ public:
     double m_page_pos[kMaxPages] = {};
     int m_page_plines[kMaxPages] = {};
     int m_beam_plines[4][kMaxPages] = {};
-    double m_split_base = 0;
-    int m_pen_filter = 0;  // 1, 3: no pen 1; 2: only pen 1; 3, 4: the auxiliary pieces first
     int m_split_ignore_sp1 = 4;
     int m_split_ignore_sp2 = 8;
     // The live drag of the selection, set by the view; the projector lists show a drag copy.

@@ -143,12 +143,6 @@ int Cengine::build_send_lists(int only_selected, int head) {
     return 0;
 }
 
-int Cengine::send_list_points(int head_type) {
-    int n = 0;
-    for (const Cpline* pl : m_head_lists[total_list(head_type)]) n += pl->count();
-    return n;
-}
-
 namespace {
 
 // Selects the polylines of a whole page for one head (the page already set up, or the work
