@@ -132,10 +132,7 @@ int Cengine::compute_page_step() {
         }
         if (pos > len && pos < (3 * m_work_x) / 2 && !m_last_page && !m_one_page_send) pos = len;
     }
-    if ((pos < 0.1 && !m_last_page) || pos < 0) {
-        m_page_step = pos;
-        return page_failure(*this, "page pos error", "分页错误");
-    }
+    if ((pos < 0.1 && !m_last_page) || pos < 0) return page_failure(*this, "page pos error", "分页错误");
     m_page_step = pos;
     if (m_adjust_last_page && m_split_done && m_now_page >= 0 && m_now_page < kMaxPages)
         m_page_step = m_page_pos[m_now_page];
