@@ -524,8 +524,8 @@ public:
     int m_beam_sel_count[4] = {};  // polylines chosen for each beam
     int m_pen_filter = 0;          // 1, 3: pen 1 held back; 2: only pen 1
     int m_sent_page = -1;
-    int m_first_page = 0;          // the page run restarts: handshake and box anew
-    int m_last_page = 0;
+    int m_first_page = 1;          // the page run restarts: handshake and box anew
+    int m_last_page = 1;
     double m_split_base = 0;
     int m_last_line_index[4] = {-1, -1, -1, -1};  // line index each head reported last
     // ==== end status and transfer ====

@@ -194,5 +194,8 @@ int arc_segment_count(double r, double sweep, double radius_factor, double near_
     double d = b * std::fabs(sweep) / (2 * kPi) * k;
     // A count a rounding error below a whole number is that number: a quarter turn of radius
     // 1000 at near distance 0.2 is 720 x 0.25 x 1.5 = 270 chords, though 0.3 / 0.2 < 1.5.
-    return d < 6 ? 6 : static_cast<int>(d + 1e-9);
+    if (!(d >= 6)) return 6;  // also a NaN sweep from a damaged file
+    // A sweep of many turns (only damaged input has one) must not overflow the count.
+    constexpr double kMaxChords = 1 << 20;
+    return d >= kMaxChords ? static_cast<int>(kMaxChords) : static_cast<int>(d + 1e-9);
 }

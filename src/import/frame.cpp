@@ -27,22 +27,13 @@ int read_text_file(const std::string& path, std::string* out) {
 
 namespace {
 
-// Work-area membership of a piece by its stored box: 1 mm of slack along the page axis, the
-// engine's cross slack across it.
-bool in_work_area(const Cengine& e, const Cpiece& p) {
-    if (p.min_x < -0.01 || p.min_y < -0.01) return false;
-    double along = 1, across = e.m_cross_slack;
-    if (e.m_page_along_y == 0) return p.max_x <= e.m_work_x + along && p.max_y <= e.m_work_y + across;
-    return p.max_y <= e.m_work_y + along && p.max_x <= e.m_work_x + across;
-}
-
 // Keeps what lies in the work area (and what lies left of it), shifted left by the gap, and
 // marks the gap with a pen-0 line from the origin.
 void keep_area(Cengine& e) {
     double gap = e.m_add_file_gap;
     for (int i = e.piece_count() - 1; i >= 0; --i) {
         Cpiece& p = *e.m_pieces[i];
-        if (in_work_area(e, p) || p.max_x < 0) p.move(-gap, 0);
+        if (e.piece_in_work_area(i) || p.max_x < 0) p.move(-gap, 0);
         else e.delete_piece(i);
     }
     Cpline line;

@@ -12,17 +12,10 @@ namespace {
 
 constexpr int kOutlineColors = 21;  // colour codes 1..21 of a piece outline for the projector
 
-// The colour code a reader stored in a polyline's tag: bytes b0 (lowest) to b3.
-int tag_color(int32_t tag) {
-    uint32_t t = static_cast<uint32_t>(tag);
-    int b0 = t & 255, b1 = (t >> 8) & 255, b3 = (t >> 24) & 255;
-    if (b3 != 0) {
-        if (b3 >= 64 && b3 <= 128 && (b3 - 64) % 4 == 0) return (b3 - 64) / 4 + 1;
-        return b3 % kOutlineColors + 1;
-    }
-    if (b1 != 0) return b1 % kOutlineColors + 1;
-    if (b0 != 0) return (b0 / 5) % kOutlineColors + 1;
-    return 0;
+// The colour code a reader stored in a polyline's tag, bytes b0 (lowest) to b3.
+int tag_color(Cengine& e, int32_t tag) {
+    const uint32_t t = static_cast<uint32_t>(tag);
+    return e.pen_from_code(t & 255, (t >> 8) & 255, (t >> 16) & 255, (t >> 24) & 255);
 }
 
 struct Emitter {
@@ -80,7 +73,7 @@ int Cengine::build_path_list(int mode, int zone) {
                 const Cpline& pl = p.at(j);
                 if (pl.count() == 0) continue;
                 int pen = pl.sp;
-                int t = j == 0 && outline ? tag_color(pl.tag) : 0;
+                int t = j == 0 && outline ? tag_color(theEngine, pl.tag) : 0;
                 if (t >= 1 && t <= kOutlineColors) pen += 100 * t;
                 bool sel = pl.selected == 1;
                 em.numbered_pass(pl, pen, sel ? 2 : 1);

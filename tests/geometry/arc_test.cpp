@@ -139,3 +139,11 @@ TEST(ArcSegmentCount, FinerForLargerRadii) {
     EXPECT_EQ(arc_segment_count(3, kPi, 2, 0.3), 62);           // the radius factor scales r: 6 mm
     EXPECT_EQ(arc_segment_count(0.5, 0.1, 1, 0.2), 6);
 }
+
+// Damaged files can carry absurd sweeps: the count stays a bounded, defined number.
+TEST(ArcSegmentCount, DamagedSweepsStayBounded) {
+    EXPECT_EQ(arc_segment_count(10, std::nan(""), 1, 0.2), 6);
+    EXPECT_EQ(arc_segment_count(10, 1e300, 1, 0.2), 1 << 20);
+    EXPECT_EQ(arc_segment_count(10, -1e300, 1, 0.2), 1 << 20);
+    EXPECT_EQ(arc_segment_count(1e308, 2 * kPi, 1, 0.2), 1080);  // 720 a turn at most, x 1.5
+}
