@@ -3,6 +3,7 @@
 // src/operations/; this header stays light so touching one family rebuilds one file.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -102,6 +103,22 @@ public:
 
     // ==== Machine link ====
     // ==== end machine link ====
+
+    // ==== Application: worker-thread cells and start-up state ====
+    // Cells the worker thread shares with the interface thread; each is read and written whole.
+    std::atomic<int> m_usb_request{0};        // the send command asks for a USB transfer
+    std::atomic<int> m_usb_result{0};         // worker: 1 sent, -1 failed; timer 3 resets it
+    std::atomic<int> m_head_busy[5]{};        // heads 1 to 4 (element 0 unused)
+    std::atomic<int> m_noreply_count[5]{};    // failed polls in a row, heads 1 to 4
+    std::atomic<int> m_poll_passes{0};
+    std::atomic<int> m_picture_reload{0};     // a background-picture reload is pending
+    std::atomic<int> m_repaint_ticks{0};      // timer-3 ticks that repaint the whole view
+    // The picture-reload step the worker runs while a reload is pending; it changes nothing.
+    int reload_picture(int flag, int rotate_type);
+
+    std::string m_start_title;  // start file name without folder and extension
+    std::string m_start_path;   // start file as given on the command line
+    // ==== end application ====
 };
 
 extern Cengine theEngine;
