@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -15,6 +16,10 @@
 
 class Cpiece;
 class Cpline;
+struct MachineQuery;
+namespace vorn {
+struct NetAddr;
+}
 
 class Cengine : public Csettings {
 public:
@@ -102,6 +107,35 @@ public:
 
 
     // ==== Machine link ====
+    // Heads are addressed by index 0..3 in commands and by number 1..4 in queries.
+    int send_machine_cmd(const char* text, int len, int head);
+    int send_machine_text(const std::string& text, int head);   // text and its NUL
+    int send_machine_twice(const std::string& text, int head);  // start, pause, cancel buttons
+    int connect_timeout(int sock, const vorn::NetAddr& to);
+    int close_socket(int sock);
+    int send_udp_string(const std::string& text, int a, int b, int c, int d, int port);
+    int machine_exchange(const MachineQuery& q, std::vector<int>* values);
+    int close_machine_link(int pause_ms);  // "init2" to head 1, then the link closes
+    bool link_is_tcp() const { return m_port == 5001 || m_port == 1235; }
+    int head_address(int head, uint32_t* ip) const;
+    int link_socket(const vorn::NetAddr& to);
+    void close_all_links();
+
+    // One persistent TCP link per destination (head, or companion address).
+    struct Clink {
+        uint32_t ip = 0;
+        int port = 0;
+        int sock = -1;
+    };
+    Clink m_links[8];
+    std::atomic<int> m_sock{-1};          // the link used last
+    std::atomic<int> m_sock_connected{0};  // 1 while a persistent link is up
+    std::atomic<int> m_link_busy{0};
+    std::atomic<int> m_head_timeout[4]{};
+    std::recursive_mutex m_link_lock;      // one exchange at a time on the shared links
+    int m_job_pieces = 0;
+    int m_job_plines = 0;
+    std::string m_file_path;
     // ==== end machine link ====
 
     // ==== Application: worker-thread cells and start-up state ====

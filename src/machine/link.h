@@ -1,0 +1,62 @@
+// The machine link: commands sent without an answer, request/reply exchanges, the persistent
+// TCP links and the numbered network errors (Cengine methods in link.cpp). Sockets themselves
+// are src/platform/net.*; the reply grammar is reply.*.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "machine/reply.h"
+
+// Every head listens for UDP here, whatever local port vorn binds.
+inline constexpr int kMachineUdpPort = 1234;
+// Replies are read into a buffer of this size, at most one byte less, so they always end in NUL.
+inline constexpr int kReplyBufferSize = 1000;
+// How long a TCP link may take to come up. The tests shorten it; the program never changes it.
+extern uint32_t g_connect_timeout_ms;
+inline constexpr uint32_t kConnectTimeoutMs = 3000;
+// How long a send may stay blocked before it counts as failed (error 003).
+inline constexpr uint32_t kSendDeadlineMs = 1000;
+
+// One request/reply exchange with a head. The query routines fill it in.
+struct MachineQuery {
+    std::string text;          // the query, UTF-8; it goes out in the narrow code page with its NUL
+    int head = 1;              // head number 1..4
+    int local_port = 0;        // UDP: the local port to bind; 0 binds Cengine::m_port
+    uint32_t timeout_ms = 300;
+    std::string tag;           // transport tag of the connect texts
+    ReplyGrammar grammar;
+    uint32_t dest_ip = 0;      // nonzero: this address and dest_port instead of the head's
+    int dest_port = 0;
+    bool skip_empty = false;   // an empty reply is skipped instead of ending the wait
+    bool keep_link_on_busy = false;
+    bool keep_link_on_bad = false;
+    bool flag_head_on_timeout = false;
+    bool flag_head_on_bad = false;
+    int bad_result = -1;       // result of a malformed reply
+    // Messages, English and Chinese; a null English text shows none.
+    const char* bind_en = nullptr;
+    const char* bind_zh = nullptr;
+    const char* recv_error_en = nullptr;
+    const char* recv_error_zh = nullptr;
+    const char* timeout_en = nullptr;
+    const char* timeout_zh = nullptr;
+    const char* bad_en = "format error! ";
+    const char* bad_zh = "格式不对";
+};
+
+// The numbered texts every routine of the link may show.
+inline constexpr const char* kBindErrorEn = "error 001: bind error";
+inline constexpr const char* kBindErrorZh = "error 001: bind error,绑定网卡失败";
+inline constexpr const char* kConnectErrorEn = "error 001: connect error,\n\nplease try again after 120 seconds ";
+inline constexpr const char* kConnectErrorZh = "error 001: connect error,建立连接失败,\n\n两分钟后再试一下";
+inline constexpr const char* kSendErrorEn = "error 002: test network (send) error! ";
+inline constexpr const char* kSendErrorZh = "error 002: test network (send) error! 测试网线没通";
+inline constexpr const char* kSendTimeoutEn = "error 003: test network (send) time out! ";
+inline constexpr const char* kSendTimeoutZh = "error 003: test network (send) time out! 测试网线没通";
+inline constexpr const char* kRecvErrorEn = "error 004: test network (recv) error! ";
+inline constexpr const char* kRecvErrorZh = "error 004: test network (recv) error! 测试网线没通";
+inline constexpr const char* kRecvTimeoutEn = "error 005: test network (recv) time out! ";
+inline constexpr const char* kRecvTimeoutZh = "error 005: test network (recv) time out! 测试网线没通";
+inline constexpr const char* kBusyEn = "machine is busy! ";
+inline constexpr const char* kBusyZh = "机器正在加工或者暂停中";

@@ -1,0 +1,45 @@
+// The status bar panes and the machine window's lists, as the core sees them: one small sink
+// that the main window implements (its calls are message-based, so either thread may call) and
+// tests record. With no sink installed there is no window, and the lines go nowhere.
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace vorn {
+
+// Lists of the machine window; a new line goes in at the top.
+enum StatusList : int { kListGeneral = 0, kListHeads = 1 };
+
+class StatusSink {
+public:
+    virtual ~StatusSink() = default;
+    // Status bar pane 1..6 (1 the general line, 2..5 heads 1..4).
+    virtual void set_pane(int pane, const std::string& text) = 0;
+    // Inserts a line at the top of a machine window list, when that window exists.
+    virtual void insert_line(int list, const std::string& text) = 0;
+};
+
+StatusSink* set_status_sink(StatusSink* sink);
+void status_pane(int pane, const std::string& text);
+void status_list_line(int list, const std::string& text);
+
+// Records what the window would show (tests).
+class RecordingStatus : public StatusSink {
+public:
+    struct Line {
+        int where;  // pane number, or list number
+        std::string text;
+    };
+    void set_pane(int pane, const std::string& text) override;
+    void insert_line(int list, const std::string& text) override;
+    std::vector<Line> panes() const;
+    std::vector<Line> lines() const;
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<Line> m_panes, m_lines;
+};
+
+}  // namespace vorn

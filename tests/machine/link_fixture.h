@@ -1,0 +1,45 @@
+// A fresh link state, English messages recorded, the engine bound to this test's own loopback
+// address and head 1 at 127.a.b.10, so tests in parallel processes never share a port.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "engine/engine.h"
+#include "loopback.h"
+#include "machine/link.h"
+#include "machine_sim.h"
+#include "platform/message.h"
+#include "platform/net.h"
+#include "platform/status.h"
+
+class LinkTest : public testing::Test {
+protected:
+    void SetUp() override {
+        vorn::set_message_sink(&m_msgs);
+        vorn::set_status_sink(&m_status);
+        vorn_test::use_test_local_address();
+        theEngine.close_all_links();
+        theEngine.m_language = 2;
+        theEngine.m_port = 1234;
+        set_head1(vorn_test::test_ip(10));
+        for (auto& f : theEngine.m_head_timeout) f = 0;
+        theEngine.m_link_busy = 0;
+        g_connect_timeout_ms = kConnectTimeoutMs;
+    }
+    void TearDown() override {
+        theEngine.close_all_links();
+        vorn::set_message_sink(nullptr);
+        vorn::set_status_sink(nullptr);
+    }
+    static void set_head1(uint32_t ip) {
+        for (int k = 0; k < 4; ++k) theEngine.m_machine_ip[k] = static_cast<int>((ip >> (24 - 8 * k)) & 255);
+    }
+    static vorn_test::MachineSim::Options heads(int n, int host = 10) {
+        vorn_test::MachineSim::Options o;
+        o.base_ip = vorn_test::test_ip(host);
+        o.heads = n;
+        return o;
+    }
+    vorn::RecordingSink m_msgs;
+    vorn::RecordingStatus m_status;
+};

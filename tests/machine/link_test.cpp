@@ -1,0 +1,212 @@
+// The machine link against the loopback machine, over real sockets.
+#include <algorithm>
+#include <thread>
+
+#include "link_fixture.h"
+#include "machine/commands.h"
+#include "platform/ticks.h"
+
+using vorn_test::MachineSim;
+using vorn_test::SimFault;
+using vorn_test::SimRequest;
+
+TEST_F(LinkTest, CommandsGoOutWithTheirNul) {
+    MachineSim sim(heads(1));
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    EXPECT_EQ(theEngine.send_machine_text(machine_cmd(kCmdStart), 0), 0);
+    // The caller's length never takes the send past the text and its NUL.
+    EXPECT_EQ(theEngine.send_machine_cmd("cmd(1004)", 500, 0), 0);
+    ASSERT_TRUE(sim.wait_requests(2, 2000));
+    std::vector<SimRequest> got = sim.requests();
+    EXPECT_EQ(got[0].text, "cmd(1002)");
+    EXPECT_EQ(got[0].bytes, 10u);
+    EXPECT_EQ(got[1].bytes, 10u);
+    EXPECT_FALSE(got[0].tcp);
+    EXPECT_EQ(theEngine.m_sock_connected, 0);
+
+    theEngine.m_port = 5001;
+    EXPECT_EQ(theEngine.send_machine_text(machine_cmd(kCmdPause), 0), 0);
+    EXPECT_EQ(theEngine.close_machine_link(0), 0);
+    ASSERT_TRUE(sim.wait_requests(4, 2000));
+    got = sim.requests();
+    EXPECT_EQ(got[3].text, "init2");
+    EXPECT_EQ(got[3].bytes, 6u);
+    EXPECT_TRUE(got[3].tcp);
+    EXPECT_EQ(theEngine.m_sock_connected, 0);
+}
+
+// Local port m_port picks the transport: 5001 and 1235 are TCP to that port, anything else UDP
+// from that local port to the head's 1234.
+TEST_F(LinkTest, PortTable) {
+    MachineSim sim(heads(1));
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    struct Row {
+        int port;
+        bool tcp;
+        int remote;
+    };
+    const Row rows[] = {{1234, false, 1234}, {1236, false, 1234}, {5000, false, 1234},
+                        {5001, true, 5001},  {1235, true, 1235}};
+    size_t n = 0;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.port);
+        theEngine.m_port = r.port;
+        ASSERT_EQ(theEngine.send_machine_text("cmd(1009)", 0), 0);
+        ASSERT_TRUE(sim.wait_requests(++n, 2000));
+        SimRequest got = sim.requests().back();
+        EXPECT_EQ(got.tcp, r.tcp);
+        EXPECT_EQ(got.port, r.remote);
+        if (!r.tcp) {
+            EXPECT_EQ(got.from.port, r.port);
+        }
+        EXPECT_EQ(theEngine.m_sock_connected, r.tcp ? 1 : 0);
+    }
+}
+
+TEST_F(LinkTest, PersistentLinkIsReusedAndKeptPerHead) {
+    MachineSim sim(heads(2));
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    theEngine.m_port = 1235;
+    EXPECT_EQ(theEngine.send_machine_text("cmd(1047)", 0), 0);
+    EXPECT_EQ(theEngine.send_machine_text("cmd(1048)", 0), 0);
+    EXPECT_EQ(theEngine.send_machine_text("cmd(1055)", 1), 0);
+    EXPECT_EQ(theEngine.send_machine_text("cmd(1056)", 0), 0);
+    ASSERT_TRUE(sim.wait_requests(4, 2000));
+    std::vector<SimRequest> got = sim.requests();
+    // Each command reaches its own head, on one connection per head.
+    EXPECT_EQ(got[0].head, 1);
+    EXPECT_EQ(got[1].head, 1);
+    EXPECT_EQ(got[2].head, 2);
+    EXPECT_EQ(got[3].head, 1);
+    EXPECT_EQ(sim.accepted(), 2);
+    EXPECT_TRUE(m_msgs.shown.empty());
+    // The connect line of the first link.
+    std::vector<vorn::RecordingStatus::Line> panes = m_status.panes();
+    ASSERT_FALSE(panes.empty());
+    std::string want = "send str connect," + vorn::ipv4_text(vorn_test::test_ip(10));
+    EXPECT_EQ(panes[0].where, 1);
+    EXPECT_TRUE(panes[0].text.ends_with(want)) << panes[0].text;
+}
+
+// A head whose address would pass .254 is refused, nothing is sent.
+TEST_F(LinkTest, HeadAddressPastTheLastHostIsRefused) {
+    theEngine.m_machine_ip[3] = 252;
+    uint32_t ip = 0;
+    EXPECT_EQ(theEngine.head_address(2, &ip), 0);
+    EXPECT_EQ(ip & 255, 254u);
+    EXPECT_EQ(theEngine.head_address(3, &ip), 1);
+    EXPECT_EQ(theEngine.send_machine_text("cmd(1002)", 3), 1);
+    ASSERT_EQ(m_msgs.shown.size(), 1u);
+    EXPECT_TRUE(m_msgs.shown[0].text.starts_with("machine IP error: ")) << m_msgs.shown[0].text;
+    theEngine.m_machine_ip[1] = 300;
+    EXPECT_EQ(theEngine.head_address(0, &ip), 1);
+}
+
+TEST_F(LinkTest, ConnectFailuresAndRecovery) {
+    // Nothing listens: refused at once.
+    theEngine.m_port = 5001;
+    EXPECT_EQ(theEngine.send_machine_text("cmd(1002)", 0), 1);
+    EXPECT_TRUE(m_msgs.saw(kConnectErrorEn));
+    EXPECT_EQ(theEngine.m_sock_connected, 0);
+
+    // A listener that never accepts: the connect runs into its deadline and flags the head.
+    MachineSim::Options o = heads(1, 30);
+    o.udp = false;
+    o.tcp_accept = false;
+    MachineSim stalled(o);
+    ASSERT_TRUE(stalled.ok()) << stalled.error();
+    stalled.fill_backlog();
+    set_head1(vorn_test::test_ip(30));
+    g_connect_timeout_ms = 200;
+    m_msgs.shown.clear();
+    uint32_t t0 = vorn::ticks_ms();
+    EXPECT_EQ(theEngine.send_machine_text("cmd(1002)", 0), 5);
+    EXPECT_LT(vorn::ticks_ms() - t0, 2000u);
+    EXPECT_EQ(theEngine.m_head_timeout[0], 1);
+    std::string addr = vorn::ipv4_text(vorn_test::test_ip(30));
+    EXPECT_TRUE(m_msgs.saw("network (recv) time out! can not link machine send str" + addr));
+
+    // The next command that gets through clears every flag.
+    MachineSim sim(heads(1));
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    set_head1(vorn_test::test_ip(10));
+    theEngine.m_head_timeout[2] = 1;
+    EXPECT_EQ(theEngine.send_machine_text("cmd(1002)", 0), 0);
+    for (const auto& f : theEngine.m_head_timeout) EXPECT_EQ(f, 0);
+}
+
+TEST_F(LinkTest, BindFailureOfTheLocalPort) {
+    int taken = vorn::net_socket(vorn::NetKind::udp);
+    ASSERT_EQ(vorn::net_bind(taken, 1236), 0);
+    theEngine.m_port = 1236;
+    theEngine.m_link_busy = 1;
+    EXPECT_EQ(theEngine.send_machine_text("cmd(1002)", 0), 1);
+    EXPECT_TRUE(m_msgs.saw(kBindErrorEn));
+    EXPECT_EQ(theEngine.m_link_busy, 0);
+    vorn::net_close(taken);
+}
+
+TEST_F(LinkTest, UdpNoticeToAGivenAddress) {
+    MachineSim::Options o = heads(1, 40);
+    o.tcp = false;
+    o.udp_port = 8301;
+    MachineSim sim(o);
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    uint32_t ip = vorn_test::test_ip(40);
+    int a = ip >> 24, b = (ip >> 16) & 255, c = (ip >> 8) & 255, d = ip & 255;
+    EXPECT_EQ(theEngine.send_udp_string("D", a, b, c, d, 8301), -1);  // too short
+    EXPECT_EQ(theEngine.send_udp_string("DMS1000;", a, b, c, d, 8301), 0);
+    ASSERT_TRUE(sim.wait_requests(1, 2000));
+    EXPECT_EQ(sim.requests()[0].text, "DMS1000;");
+    EXPECT_EQ(sim.requests()[0].bytes, 9u);
+}
+
+TEST_F(LinkTest, StartOfHeadThreeGoesTwice) {
+    MachineSim sim(heads(3));
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    EXPECT_EQ(theEngine.send_machine_twice(machine_cmd(kCmdStart), 2), 0);
+    ASSERT_TRUE(sim.wait_requests(2, 2000));
+    std::vector<SimRequest> got = sim.requests();
+    EXPECT_EQ(got[0].head, 3);
+    EXPECT_EQ(got[1].head, 3);
+    EXPECT_EQ(got[1].text, "cmd(1002)");
+    EXPECT_GE(got[1].ticks - got[0].ticks, 20u);
+}
+
+// A socket that is connected is the link, even when the deadline has already passed.
+TEST_F(LinkTest, ConnectedSocketWinsOverThePassedDeadline) {
+    MachineSim sim(heads(1));
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    vorn::NetAddr to{vorn_test::test_ip(10), 5001};
+    int s = vorn::net_socket(vorn::NetKind::tcp);
+    if (vorn::net_connect(s, to) == vorn::NetConnect::pending) vorn::net_wait_writable(s, 1000);
+    g_connect_timeout_ms = 0;
+    EXPECT_EQ(theEngine.connect_timeout(s, to), 0);
+    EXPECT_EQ(theEngine.m_sock_connected, 1);
+    EXPECT_EQ(theEngine.link_socket(to), s);
+    EXPECT_EQ(theEngine.close_socket(s), 0);
+    EXPECT_EQ(theEngine.m_sock_connected, 0);
+}
+
+// A failure's box is shown with the link free, so the other thread's polls never wait on an
+// operator who has not yet read it.
+TEST_F(LinkTest, MessagesAreShownWithTheLinkFree) {
+    struct ProbeSink : vorn::MessageSink {
+        bool link_free = false;
+        int show(const std::string&, int) override {
+            std::thread t([this] {
+                if (theEngine.m_link_lock.try_lock()) {
+                    link_free = true;
+                    theEngine.m_link_lock.unlock();
+                }
+            });
+            t.join();
+            return vorn::kAnswerOk;
+        }
+    } probe;
+    vorn::set_message_sink(&probe);
+    theEngine.m_port = 5001;  // nothing listens: a connect error
+    EXPECT_EQ(theEngine.send_machine_text("cmd(1002)", 0), 1);
+    EXPECT_TRUE(probe.link_free);
+    vorn::set_message_sink(&m_msgs);
+}

@@ -1,0 +1,16 @@
+#include "loopback.h"
+
+#include <unistd.h>
+
+#include "platform/net.h"
+
+namespace vorn_test {
+
+uint32_t test_ip(int host) {
+    uint32_t pid = static_cast<uint32_t>(::getpid());
+    return vorn::ipv4(127, 1 + static_cast<int>((pid >> 8) % 250), static_cast<int>(pid & 255), host);
+}
+
+void use_test_local_address() { vorn::net_set_local_address(test_ip(200)); }
+
+}  // namespace vorn_test

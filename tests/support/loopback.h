@@ -1,0 +1,14 @@
+// Loopback addresses of one test process. Tests run in parallel as separate processes and the
+// machine's port numbers are fixed, so each process takes its own 127.a.b.0/24 from its id.
+#pragma once
+
+#include <cstdint>
+
+namespace vorn_test {
+
+// 127.a.b.host of this process.
+uint32_t test_ip(int host);
+// Makes the engine bind its UDP sockets to this process's own address (host 200).
+void use_test_local_address();
+
+}  // namespace vorn_test
