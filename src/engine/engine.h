@@ -152,6 +152,25 @@ public:
 
     std::string m_start_title;  // start file name without folder and extension
     std::string m_start_path;   // start file as given on the command line
+
+    // Switches that menu commands set or flip and the menus show as check marks.
+    int m_same_circle_to_sp7 = 0;
+    int m_cross_to_circle = 0;
+    int m_reduce_sp7_mark = 0;
+    int m_select_nc_hole = 0;
+    int m_select_nc_text = 0;
+    int m_part_tail_i_notch = 0;
+    int m_show_nc_label = 0;
+    int m_show_sequence2 = 0;
+    int m_sync_cursor = 0;
+    int m_run_display = 0;          // the machining track is shown
+    int m_non_send_next_page = 0;
+    int m_auto_add_endline = 0;
+    int m_conti_cutting = 0;        // continuous page-by-page cutting runs
+    int m_del_z_shape = 0;
+    int m_del_sharp_corner = 0;
+    int m_sharp_groove = 0;
+    int m_add_monitored = 0;  // "add monitor" of the add-file prompt; not stored
     // ==== end application ====
 };
 

@@ -36,8 +36,4 @@ int ScriptedOperator::choose_file(FileDialog& d) {
     return answer(d);
 }
 
-void ScriptedOperator::show_status(const std::string& text, int bare) {
-    status.push_back(bare ? text : "[stamp] " + text);
-}
-
 }  // namespace vorn

@@ -1,6 +1,7 @@
 // The operator as the headless core sees it: one narrow interface that the windows implement
 // and the tests answer from a script. Message boxes and yes/no questions go through
-// message_box() (message.h); everything else a command needs of a person or a window is here.
+// message_box() (message.h) and status lines through status.h; everything else a command
+// needs of a person or a window is here.
 #pragma once
 
 #include <functional>
@@ -46,7 +47,6 @@ public:
     virtual int choose_file(FileDialog& d) = 0;
     virtual void redraw() = 0;                                     // the view repaints
     virtual void focus_view() = 0;                                 // keys go to the view again
-    virtual void show_status(const std::string& text, int bare) = 0;  // general status line
     virtual void reset_run_index() = 0;  // the view drops its run-index display before a dialog
     virtual void flow_recording_stopped() = 0;  // the flow page unticks and refills its list
     virtual void quit(int code) = 0;            // leave the event loop
@@ -64,7 +64,6 @@ public:
     std::vector<std::function<int(ParamDialog&)>> prompts;
     std::vector<ParamDialog> asked;  // the forms as they were shown
     std::vector<std::function<int(FileDialog&)>> files;
-    std::vector<std::string> status;
     int redraws = 0, focus = 0, run_index_resets = 0, recording_stops = 0, quits = 0;
     int quit_code = -1;
 
@@ -72,7 +71,6 @@ public:
     int choose_file(FileDialog& d) override;
     void redraw() override { ++redraws; }
     void focus_view() override { ++focus; }
-    void show_status(const std::string& text, int bare) override;
     void reset_run_index() override { ++run_index_resets; }
     void flow_recording_stopped() override { ++recording_stops; }
     void quit(int code) override {
