@@ -9,6 +9,10 @@
 #include <cstring>
 
 #include "app/lang.h"
+#include "engine/page_table.h"
+#include "geometry/cline.h"
+#include "geometry/import_blocks.h"
+
 #include "platform/files.h"
 #include "platform/message.h"
 
@@ -49,7 +53,11 @@ Cengine::Cengine() {
     init_lang();
 }
 
-Cengine::~Cengine() = default;
+// The program is ending: freeing the document is no edit and takes no snapshot.
+Cengine::~Cengine() {
+    m_no_edits = 1;
+    new_document(nullptr);
+}
 
 void Cengine::make_working_dirs() {
     m_monitor_path = with_trailing_separator(m_monitor_path);

@@ -1,0 +1,75 @@
+// Polyline measures on a path of 1,000,000 vertices: the costs every operation over a large
+// drawing pays. Later steps add their own hot paths here.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+#include "geometry/pline.h"
+
+namespace {
+
+constexpr int kVertices = 1000000;
+
+// A closed wavy ring: every vertex turns, and every hundredth segment is an arc.
+const Cpline& big_ring() {
+    static const Cpline ring = [] {
+        Cpline pl;
+        pl.points.reserve(kVertices);
+        for (int i = 0; i < kVertices - 1; ++i) {
+            double a = 2 * kPi * i / (kVertices - 1);
+            double r = 1000 + 5 * std::sin(a * 997);
+            pl.points.emplace_back(r * std::cos(a), r * std::sin(a), i % 100 == 50 ? 0.01 : 0.0);
+        }
+        pl.points.push_back(pl.points.front());
+        pl.points.back().bulge = 0;
+        return pl;
+    }();
+    return ring;
+}
+
+void BM_Length(benchmark::State& state) {
+    const Cpline& pl = big_ring();
+    for (auto _ : state) benchmark::DoNotOptimize(pl.length());
+}
+BENCHMARK(BM_Length)->Unit(benchmark::kMillisecond);
+
+void BM_CalcBox(benchmark::State& state) {
+    Cpline pl = big_ring();
+    for (auto _ : state) benchmark::DoNotOptimize(pl.calc_box(1));
+}
+BENCHMARK(BM_CalcBox)->Unit(benchmark::kMillisecond);
+
+void BM_Direction(benchmark::State& state) {
+    Cpline pl = big_ring();
+    for (auto _ : state) benchmark::DoNotOptimize(pl.direction());
+}
+BENCHMARK(BM_Direction)->Unit(benchmark::kMillisecond);
+
+void BM_Area(benchmark::State& state) {
+    const Cpline& pl = big_ring();
+    for (auto _ : state) benchmark::DoNotOptimize(pl.area());
+}
+BENCHMARK(BM_Area)->Unit(benchmark::kMillisecond);
+
+void BM_CountArcs(benchmark::State& state) {
+    Cpline pl = big_ring();
+    for (auto _ : state) benchmark::DoNotOptimize(pl.count_arcs());
+}
+BENCHMARK(BM_CountArcs)->Unit(benchmark::kMillisecond);
+
+void BM_IsClosed(benchmark::State& state) {
+    Cpline pl = big_ring();
+    for (auto _ : state) benchmark::DoNotOptimize(pl.is_closed(0));
+}
+BENCHMARK(BM_IsClosed);
+
+void BM_Copy(benchmark::State& state) {
+    const Cpline& pl = big_ring();
+    for (auto _ : state) {
+        Cpline copy(pl);
+        benchmark::DoNotOptimize(copy.points.data());
+    }
+}
+BENCHMARK(BM_Copy)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,65 @@
+// Cpiece, a group of polylines that belong together (a pattern piece, or one object of a
+// file), owning them; when outer_first is set polyline 0 is the outline around the others.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "geometry/pline.h"
+
+// Polylines are cut from the last array element to the first, so the outline goes last.
+// Adding always stores a heap copy; only take_pline moves a polyline between pieces.
+class Cpiece {
+public:
+    int32_t box_dirty = 1;
+    int32_t selected = 0;
+    int32_t outer_first = 0;
+    double min_x = kBoxStart, min_y = kBoxStart, max_x = -kBoxStart, max_y = -kBoxStart;
+    int32_t tag = 0;
+    std::vector<std::unique_ptr<Cpline>> plines;
+
+    Cpiece() = default;
+    explicit Cpiece(const Cpline& pl);
+    Cpiece(const Cpiece& o);
+    Cpiece& operator=(const Cpiece& o);
+    ~Cpiece();
+
+    int count() const { return static_cast<int>(plines.size()); }
+    Cpline& at(int i) const { return *plines[i]; }
+
+    int add_pline(Cpline& src, int clear_src);
+    int add_plines(Cpiece& src, int clear_src);
+    int insert_pline(int index, Cpline& src);
+    int insert_part(int index, const Cpline& src, int a, int b);
+    int add_segment(int sp, double x1, double y1, double x2, double y2);
+    int add_reverse_line(int only_if_selected);
+
+    int take_pline(Cpiece& src, int index, int at_front);
+    int merge(Cpiece& src);
+
+    int remove_pline(int index);
+    int delete_selected();
+    int clear();
+
+    int select(int s);
+    int unselect_all();
+    int all_plines_selected() const;
+    int set_selected_sp(int sp);
+    int set_sp(int sp, int all);
+
+    int calc_box(int force);
+    int get_box(double& x0, double& y0, double& x1, double& y1);
+    double get_min_x();
+    double get_min_y();
+    double get_max_x();
+    double get_max_y();
+    int count_points() const;
+
+    // ---- Transforms, point clean-up, hit tests and arc flattening ----
+    // ---- end transforms ----
+
+
+    // ---- Shape builders, size marks, ends and corners ----
+    // ---- end shape builders ----
+};

@@ -1,0 +1,194 @@
+// The edit protocol and the 20-slot undo ring, run from every position of the ring.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine_fixture.h"
+
+namespace {
+
+// One command: an edit that adds a piece whose first vertex has x = marker.
+void command(int marker) {
+    theEngine.begin_edit(1);
+    theEngine.m_pieces.push_back(std::make_unique<Cpiece>(make_pline({{double(marker), 0}, {double(marker), 1}})));
+    theEngine.end_edit(1);
+}
+
+// The Undo and Redo commands: the engine step, then the end of the edit it opened.
+int undo_cmd() {
+    int r = theEngine.undo();
+    theEngine.end_edit(10);
+    return r;
+}
+
+int redo_cmd() {
+    int r = theEngine.redo();
+    theEngine.end_edit(10);
+    return r;
+}
+
+std::vector<int> markers() {
+    std::vector<int> m;
+    for (const auto& p : theEngine.m_pieces) m.push_back(int(p->at(0).points[0].x));
+    return m;
+}
+
+std::vector<int> upto(int n) {
+    std::vector<int> m;
+    for (int k = 0; k < n; ++k) m.push_back(k);
+    return m;
+}
+
+}  // namespace
+
+using UndoRing = EngineTest;
+
+// Two commands, undo twice, redo twice, a third redo refused; then an undo followed by a new
+// command drops the undone step. Started after 0..19 earlier commands, so every slot of the
+// ring serves as the starting slot, with and without a full ring behind it.
+TEST_F(UndoRing, UndoRedoFromEveryRingPosition) {
+    for (int earlier : {0, 20}) {
+        for (int pos = 0; pos < 20; ++pos) {
+            SCOPED_TRACE(testing::Message() << "earlier " << earlier << " position " << pos);
+            theEngine.new_document(nullptr);
+            int n = earlier + pos;
+            for (int k = 0; k < n; ++k) command(k);
+            if (n > 0) {
+                ASSERT_EQ(theEngine.m_undo_slot, n % 20);
+            }
+            command(n);
+            command(n + 1);
+            EXPECT_EQ(theEngine.undo_available(), 1);
+            EXPECT_EQ(theEngine.redo_available(), 0);
+            EXPECT_EQ(undo_cmd(), 0);
+            EXPECT_EQ(markers(), upto(n + 1));
+            EXPECT_EQ(undo_cmd(), 0);
+            EXPECT_EQ(markers(), upto(n));
+            EXPECT_EQ(theEngine.undo_available(), n > 0 ? 1 : 0);
+            EXPECT_EQ(theEngine.redo_available(), 1);
+            EXPECT_EQ(redo_cmd(), 0);
+            EXPECT_EQ(markers(), upto(n + 1));
+            EXPECT_EQ(redo_cmd(), 0);
+            EXPECT_EQ(markers(), upto(n + 2));  // saved by the first undo
+            EXPECT_EQ(theEngine.redo_available(), 0);
+            EXPECT_EQ(redo_cmd(), 1);
+            EXPECT_EQ(markers(), upto(n + 2));
+            EXPECT_EQ(undo_cmd(), 0);
+            command(n + 1);
+            EXPECT_EQ(theEngine.redo_available(), 0);  // the undone step is gone
+            EXPECT_EQ(undo_cmd(), 0);
+            EXPECT_EQ(markers(), upto(n + 1));
+        }
+    }
+}
+
+// With the ring full, 19 steps can be undone from any position and the twentieth undo is
+// refused. (Comparing the head with slot - 1 without going round the ring missed the end at
+// one position and walked on into the newest snapshots.)
+TEST_F(UndoRing, TwentiethUndoRefusedAtEveryPosition) {
+    for (int pos = 0; pos < 20; ++pos) {
+        SCOPED_TRACE(pos);
+        theEngine.new_document(nullptr);
+        int n = 20 + pos;
+        for (int k = 0; k < n; ++k) command(k);
+        for (int i = 1; i <= 19; ++i) {
+            ASSERT_EQ(undo_cmd(), 0) << i;
+            ASSERT_EQ(markers(), upto(n - i)) << i;
+            EXPECT_EQ(theEngine.m_undo_blocked, i == 19 ? 1 : 0) << i;
+        }
+        EXPECT_EQ(theEngine.undo_available(), 0);
+        EXPECT_EQ(undo_cmd(), 1);
+        EXPECT_EQ(markers(), upto(n - 19));
+        for (int i = 1; i <= 19; ++i) ASSERT_EQ(redo_cmd(), 0) << i;
+        EXPECT_EQ(markers(), upto(n));
+        EXPECT_EQ(redo_cmd(), 1);
+    }
+}
+
+TEST_F(UndoRing, FewerThanTwentyCommandsAllUndo) {
+    for (int k = 0; k < 5; ++k) command(k);
+    for (int i = 1; i <= 5; ++i) ASSERT_EQ(undo_cmd(), 0);
+    EXPECT_TRUE(markers().empty());
+    EXPECT_EQ(theEngine.undo_available(), 0);  // nothing left, yet not blocked
+    EXPECT_EQ(theEngine.m_undo_blocked, 0);
+    EXPECT_EQ(undo_cmd(), 0);  // Ctrl+Z past the end shows the oldest state again
+    EXPECT_TRUE(markers().empty());
+    EXPECT_EQ(theEngine.m_undo_slot, 0);
+}
+
+TEST_F(UndoRing, ResetRingRefusesBoth) {
+    EXPECT_EQ(theEngine.m_undo_head, -1);
+    EXPECT_EQ(theEngine.undo(), 1);
+    EXPECT_EQ(theEngine.redo(), 1);
+    EXPECT_EQ(theEngine.undo_available(), 0);
+    EXPECT_EQ(theEngine.redo_available(), 0);
+}
+
+TEST_F(UndoRing, SnapshotsByEditKind) {
+    struct Case { int kind; int snapshots; };
+    const Case cases[] = {{1, 1}, {320, 1}, {410, 1}, {10, 0}, {11, 0}, {12, 0}, {310, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        theEngine.new_document(nullptr);
+        EXPECT_EQ(theEngine.begin_edit(c.kind), 0);
+        EXPECT_EQ(theEngine.m_pending_edit, c.kind);
+        EXPECT_EQ(theEngine.m_undo_count, c.snapshots);
+        theEngine.begin_edit(1);  // a further edit of the same command: a snapshot only after 310
+        EXPECT_EQ(theEngine.m_undo_count, c.kind == 310 ? 1 : c.snapshots);
+        EXPECT_EQ(theEngine.m_pending_edit, c.kind == 310 ? 1 : c.kind);
+    }
+}
+
+TEST_F(UndoRing, SelectionThenMoveTakesOneSnapshot) {
+    command(0);
+    Cpline& pl = theEngine.m_pieces[0]->at(0);
+    pl.set_selected(1);
+    EXPECT_EQ(theEngine.m_pending_edit, 310);
+    int before = theEngine.m_undo_count;
+    pl.set_point_xy(1, 5, 5);
+    pl.set_point_xy(0, 4, 4);
+    EXPECT_EQ(theEngine.m_undo_count, before + 1);
+    theEngine.end_edit(1);
+    theEngine.undo();
+    EXPECT_EQ(theEngine.m_pieces[0]->at(0).points[1].x, 0);
+    EXPECT_EQ(theEngine.m_pieces[0]->at(0).selected, 0);  // undo clears the selection
+    EXPECT_EQ(theEngine.m_has_arcs, 1);
+}
+
+TEST_F(UndoRing, EndEditByTag) {
+    struct Case { int tag; bool extents; bool paging_reset; };
+    const Case cases[] = {{310, false, false}, {320, true, false}, {1, true, true}, {10, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        theEngine.new_document(nullptr);
+        command(7);
+        theEngine.m_ext_max_x = -1;
+        theEngine.m_page_count = 3;
+        theEngine.m_now_page = 2;
+        theEngine.m_paging_mode = 1;
+        theEngine.begin_edit(1);
+        EXPECT_EQ(theEngine.end_edit(c.tag), 0);
+        EXPECT_EQ(theEngine.m_pending_edit, 0);
+        EXPECT_EQ(theEngine.m_ext_max_x, c.extents ? 7 : -1);
+        EXPECT_EQ(theEngine.m_page_count, c.paging_reset ? 0 : 3);
+        EXPECT_EQ(theEngine.m_now_page, c.paging_reset ? -1 : 2);
+        EXPECT_EQ(theEngine.m_paging_mode, c.paging_reset ? 0 : 1);
+    }
+    EXPECT_EQ(theEngine.end_edit(1), 1);  // no edit open
+}
+
+TEST_F(UndoRing, UndoWhileDrawingAPolyline) {
+    struct Case { int mode; int clicks; int mode_after; int clicks_after; };
+    const Case cases[] = {{29, 5, 29, 4}, {29, 2, 0, 0}, {80, 3, 80, 2}, {6, 2, 6, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.mode << "/" << c.clicks);
+        theEngine.new_document(nullptr);
+        command(0);
+        command(1);
+        theEngine.set_edit_mode(c.mode);
+        theEngine.m_click_count = c.clicks;
+        theEngine.undo();
+        EXPECT_EQ(theEngine.m_edit_mode, c.mode_after);
+        EXPECT_EQ(theEngine.m_click_count, c.clicks_after);
+    }
+}
