@@ -22,7 +22,7 @@
 
 namespace {
 
-std::string lower(std::string s) {
+std::string to_lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
 }
@@ -43,7 +43,7 @@ StartKind start_kind(const std::string& path) {
         {".ppd", StartKind::drawing}, {".hpgl", StartKind::drawing}, {".bmp", StartKind::picture},
         {".jpg", StartKind::picture}, {".png", StartKind::picture},
     };
-    std::string p = lower(path);
+    std::string p = to_lower(path);
     for (const auto& t : kTable)
         if (vorn::iends_with(p, t.ext)) return t.kind;
     return StartKind::none;
@@ -69,7 +69,7 @@ void CvornView::OnInitialUpdate(const std::string& frame_title, const std::strin
     if (e.m_instance_mode != 1) single_instance();
     m_frame_title = frame_title;
 
-    std::string dir = lower(e.m_exe_dir);
+    std::string dir = to_lower(e.m_exe_dir);
     if (dir.find("/temp/") != std::string::npos || dir.find("\\temp\\") != std::string::npos) {
         m_refused = 2;
         vorn::message_box("当前目录路径不能有\\Temp\\文件夹, 要解压后再打开vorn.exe\n\n" + e.m_exe_dir);

@@ -1,6 +1,6 @@
 // Entry point: the application on Qt, with the offscreen platform when there is no display,
 // numbers in the C locale, and a close request (SIGTERM from a newer start in instance mode
-// 2, or from the system) handled as a close of the main window.
+// 2, or from the system) ending the program as the tray's exit does.
 #include <QApplication>
 #include <QScreen>
 #include <QSocketNotifier>
@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
         auto* n = new QSocketNotifier(g_term_pipe[0], QSocketNotifier::Read, &qapp);
         QObject::connect(n, &QSocketNotifier::activated, [&app] {
             char c;
-            if (::read(g_term_pipe[0], &c, 1) > 0 && app.m_frame) app.m_frame->close();
+            if (::read(g_term_pipe[0], &c, 1) > 0 && app.m_frame) app.m_frame->OnTrayExit();
         });
         ::signal(SIGTERM, on_term);
     }

@@ -63,6 +63,7 @@ public:
     void insert_line(int list, const std::string& text) override;
     // vorn::MessageSink: a box on the interface thread, whichever thread asks.
     int show(const std::string& text, int style) override;
+    using QMainWindow::show;
 
     std::string m_title;
     int m_special1 = 0;

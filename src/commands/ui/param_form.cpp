@@ -54,7 +54,7 @@ ParamForm::ParamForm(vorn::ParamDialog& d, QWidget* parent) : QDialog(parent), m
         outer->addWidget(box);
         check_boxes.push_back(box);
     }
-    if (!d.choices.empty() || d.value_captions.empty() && d.texts.empty() && d.checks.empty()) {
+    if (!d.choices.empty() || (d.value_captions.empty() && d.texts.empty() && d.checks.empty())) {
         list = new QComboBox(this);
         for (const std::string& c : d.choices) list->addItem(qs(c));
         if (d.choice >= 0 && d.choice < list->count()) list->setCurrentIndex(d.choice);
