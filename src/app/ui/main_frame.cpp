@@ -171,17 +171,22 @@ int CMainFrame::client_height() const {
 void CMainFrame::LayoutPanes() {
     if (!m_layout_ready || !m_splitter) return;
     Cengine& e = theEngine;
+    const int handles = m_splitter->handleWidth() * (m_splitter->count() - 1);
     if (e.m_layout_vertical) {
         int w = vertical_view_width(e, width());
-        m_splitter->setSizes({w, std::max(5, m_splitter->width() - w)});
+        m_splitter->setSizes({w, std::max(5, m_splitter->width() - handles - w)});
         return;
     }
     bool machine = m_machine_panel != nullptr;
     PaneHeights p = pane_heights(e, client_height(), !m_toolbar1.empty(), !m_toolbar2.empty(), machine);
     m_top_height = p.top;
     m_bottom_height = p.bottom;
-    if (machine) m_splitter->setSizes({p.top, p.middle, p.bottom});
-    else m_splitter->setSizes({p.top, std::max(20, m_splitter->height() - p.top)});
+    // The view takes what the side panel and the machine window leave of the client area as
+    // it really is; the toolbars here may take several rows.
+    int rest = m_splitter->height() - handles - p.top - (machine ? p.bottom : 0);
+    int middle = std::max(20, rest);
+    if (machine) m_splitter->setSizes({p.top, middle, p.bottom});
+    else m_splitter->setSizes({p.top, middle});
 }
 
 void CMainFrame::relayout_check(bool on_size) {
