@@ -6,11 +6,13 @@
 
 #include <QApplication>
 #include <clocale>
+#include <cstdlib>
 #include <memory>
 
 #include "app/ui/main_frame.h"
 #include "app/ui/vorn_app.h"
 #include "engine/engine.h"
+#include "platform/files.h"
 #include "platform/message.h"
 #include "platform/operator.h"
 #include "platform/status.h"
@@ -20,6 +22,12 @@ inline QApplication& qt_app() {
     static char name[] = "vorn_test";
     static char* argv[] = {name, nullptr};
     static QApplication* app = [] {
+        // A screen large enough for the scaled window and for the longest menu unscrolled.
+        const std::string config = theEngine.m_exe_dir + "offscreen.json";
+        vorn::write_file_atomic(config,
+                                R"({"screens": [{"name": "test", "x": 0, "y": 0, "width": 2560,)"
+                                R"( "height": 1600, "logicalDpiX": 96, "logicalDpiY": 96, "dpr": 1}]})");
+        ::setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).c_str(), 1);
         auto* a = new QApplication(argc, argv);
         std::setlocale(LC_NUMERIC, "C");
         return a;

@@ -123,6 +123,7 @@ int CMainFrame::OnCreate() {
     auto* idle = new QTimer(this);
     connect(idle, &QTimer::timeout, this, &CMainFrame::refresh_toolbars);
     idle->start(250);
+    refresh_toolbars();
     return 0;
 }
 
