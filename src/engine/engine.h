@@ -17,6 +17,7 @@
 
 class Cpiece;
 class Cpline;
+struct Cpt;
 struct MachineQuery;
 namespace vorn {
 struct NetAddr;
@@ -249,15 +250,113 @@ public:
 
 
     // ==== Transforms, point clean-up, hit tests and arc flattening ====
+    // Chords for flattening an arc of radius r and this sweep (never below 6).
+    int arc_segments(double r, double sweep) const;
+    int smash_arcs(int only_selected);  // 1 when no arcs are known to exist
+
+    // Placement and whole-drawing transforms; remarks move with moves and rotations only.
+    int close_to_axis();
+    int close_to_axis_top();
+    int align_right_bottom();
+    int align_left_x();
+    int align_bottom_y();
+    int close_to_origin();
+    int move_all(double dx, double dy);
+    int move_selected(double dx, double dy);
+    int rotate_all(double angle, double cx, double cy);
+    int rotate_selection(double angle, int has_centre, double x, double y);
+    int exchange_xy();
+    int toggle_rotation_90();
+    int mirror_x(int type);
+    int mirror_y(int type);
+    int mirror_all_x_about_zero();
+    int mirror_all_y_about_zero();
+    int incline_x(double k, double y0);              // 0, -1 refused, -2 already inclined
+    int incline_y(double k, double x0, int per_page);
+    int scale_pieces(double sx, double sy, int type, int selected_only, double px, double py, int first);
+
+    // The hit record of the last segment-mode hit (Cpline::hit_test).
+    int m_hit_near_end = 0;
+    double m_hit_along = 0;
+    double m_hit_x = 0, m_hit_y = 0;
     // ==== end transforms ====
 
 
     // ==== Shape builders, size marks, ends, corners and placement ====
+    // Each adds its shape as a new piece at the end of the drawing; 0 done, 1 nothing added.
+    int add_line(int pen, double x1, double y1, double x2, double y2);
+    int add_corner_mark(int pen, double x1, double y1, double x2, double y2, double x3, double y3);
+    // Pen 0 takes the picked polyline's pen, else 6.
+    int draw_arc(double cx, double cy, double sx, double sy, double sweep, int pen);
+    // sides 0 (below 3) a smooth circle, else a regular polygon starting right of the centre.
+    int add_circle(int pen, double cx, double cy, double r, int sides);
+    int add_ellipse(int pen, double x1, double y1, double x2, double y2, int segments);
+    // Cpiece::extend with m_extend_dist on the selected polylines of every piece.
+    int extend_ends(int mode, int steps, double angle);
     // ==== end shape builders ====
 
 
     // ==== Document lists, counts and clean-ups ====
+    // Adding stores heap copies and empties the argument; 0 done, 1 refused (nothing to add).
+    int add_piece(Cpiece& piece);
+    int add_piece_plines(Cpiece& piece);
+    int add_pline(Cpline& pl);
+    int add_pline_aux(Cpline& pl);
+    int insert_piece_from_pline(int index, Cpline& pl);
+    // -1 for an index out of range, 1 when the piece already lies there, 0 after the move.
+    int move_piece_order(int anchor, int moved, int after);
+    int move_pline_to_piece(int target, int source, int n, int second);
+    int pieces_from_lines();
+
+    int reverse_group_order();
+    int reverse_selected();
+
+    // Counts and queries; "pens" set counts only polylines whose pen is not 0.
+    int piece_count() const;
+    int find_piece(const Cpiece* piece) const;
+    int count_plines(int pens) const;
+    int count_selected_pieces() const;
+    int count_selected_plines(int pens) const;
+    int count_selected_points() const;
+    int count_selected_remarks() const;
+    int count_plines_of_pen(int n) const;
+    int count_selected_plines_of_pen(int n) const;
+    int count_points_of_pen(int n) const;
+    double length_of_pen(int n) const;
+    int count_arcs();
+    int total_area(int all);
+    int find_key_index(int key) const;
+    Cpt picked_point() const;
+    int picked_pen() const;
+    // Resets an out-of-range page length setting to 0.
+    double page_end_x();
+
+    int selection_extents(int force);
+    int selection_box(double& x0, double& y0, double& x1, double& y1, int selected);
+    int selected_plines_box(double& x0, double& y0, double& x1, double& y1);
+
+    int mark_line_span_long();
+    int reduce_mark_lines(int y_too);
+
+    // Shared by the operations that empty pieces or split polylines.
+    int delete_piece(int i);
+    // The send lists point into the pieces: dropped before a polyline they may hold is freed.
+    int drop_head_lists();
+    int remove_segment(int piece, int pline, int k, int new_piece);
+    int join_lines();  // -100 when the path list is empty
+    // Clean-ups the readers run right after an import.
+    int del_isolated_points(double d);
+    int del_full_span_lines();
+    int break_at_pen_up(int only_selected);
     // ==== end document lists ====
+
+
+    // ==== Import frame and readers ====
+    // ==== end import ====
+
+
+    // ==== Pages, beams, path list and send lists ====
+    // ==== end pages ====
 
 
     // ==== Status polling and job transfer ====

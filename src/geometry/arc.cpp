@@ -192,5 +192,7 @@ int arc_segment_count(double r, double sweep, double radius_factor, double near_
     else b = 720;
     double k = near_dist > 0 ? std::clamp(0.3 / near_dist, 0.5, 3.0) : 3.0;
     double d = b * std::fabs(sweep) / (2 * kPi) * k;
-    return d < 6 ? 6 : static_cast<int>(d);
+    // A count a rounding error below a whole number is that number: a quarter turn of radius
+    // 1000 at near distance 0.2 is 720 x 0.25 x 1.5 = 270 chords, though 0.3 / 0.2 < 1.5.
+    return d < 6 ? 6 : static_cast<int>(d + 1e-9);
 }

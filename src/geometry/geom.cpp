@@ -309,6 +309,8 @@ int bezier3_point(double& x, double& y, double t, double x1, double y1, double x
     return 0;
 }
 
+// Coincident or collinear corners give no map: refused with 1 and c left as it was, so no
+// caller can spread NaN coordinates through the drawing.
 int perspective_solve(const double x[4], const double y[4], const double u[4], const double v[4], double c[9]) {
     double m[8 * 9];
     for (int k = 0; k < 4; ++k) {
@@ -319,22 +321,33 @@ int perspective_solve(const double x[4], const double y[4], const double u[4], c
         std::copy(ra, ra + 9, a);
         std::copy(rb, rb + 9, b);
     }
-    solve_linear(m, 8, 8, c);
+    double sol[8];
+    if (solve_linear(m, 8, 8, sol)) return 1;
+    std::copy(sol, sol + 8, c);
     c[8] = 1;
     return 0;
 }
 
+// A point on the map's vanishing line has no image: 1, and u, v unchanged.
 int perspective_apply(double x, double y, const double c[9], double& u, double& v) {
     double w = c[6] * x + c[7] * y + c[8];
-    u = (c[0] * x + c[1] * y + c[2]) / w;
-    v = (c[3] * x + c[4] * y + c[5]) / w;
+    double pu = (c[0] * x + c[1] * y + c[2]) / w;
+    double pv = (c[3] * x + c[4] * y + c[5]) / w;
+    if (!std::isfinite(pu) || !std::isfinite(pv)) return 1;
+    u = pu;
+    v = pv;
     return 0;
 }
 
 int solve_linear(double* m, int rows, int vars, double* solution) {
     constexpr int kStride = 9;
     constexpr double kTiny = 1e-12;
+    constexpr double kSingular = 1e-12;  // relative to the largest coefficient
     const int n = rows;
+    // A pivot lost in the rounding of the largest coefficient means a singular system.
+    double scale = 0;
+    for (int i = 0; i < n; ++i)
+        for (int c = 0; c < vars; ++c) scale = std::max(scale, std::fabs(m[i * kStride + c]));
     for (int i = 0; i < n && i < vars; ++i) {
         int pivot = i;
         double best = std::fabs(m[i * kStride + i]);
@@ -346,6 +359,7 @@ int solve_linear(double* m, int rows, int vars, double* solution) {
         }
         if (pivot != i)
             for (int c = 0; c < kStride; ++c) std::swap(m[i * kStride + c], m[pivot * kStride + c]);
+        if (!(std::fabs(m[i * kStride + i]) > scale * kSingular)) return 1;
         for (int j = i + 1; j < n; ++j) {
             double a = m[j * kStride + i];
             if (std::fabs(a) < kTiny) continue;
@@ -357,6 +371,7 @@ int solve_linear(double* m, int rows, int vars, double* solution) {
         double s = m[k * kStride + n];
         for (int c = k + 1; c < n; ++c) s -= m[k * kStride + c] * solution[c];
         solution[k] = s / m[k * kStride + k];
+        if (!std::isfinite(solution[k])) return 1;
     }
     return 0;
 }

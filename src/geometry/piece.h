@@ -57,9 +57,30 @@ public:
     int count_points() const;
 
     // ---- Transforms, point clean-up, hit tests and arc flattening ----
+    // Each applies the polyline step to every polyline; the polylines' boxes go dirty.
+    int move(double dx, double dy);
+    int rotate(double cx, double cy, double angle);
+    int scale(double sx, double sy, int type, double px, double py);
+    int mirror_x(int type, double y0);  // type 1 piece box centre, 2 each polyline's own, 3 the x-axis
+    int mirror_y(int type, double x0);
+    int incline_x(double angle, double y0);
+    int incline_y(double angle, double x0);
+    int transform(double a, double b, double c, double d, double e, double f);  // x' = a x + b y + e
+    int smash_arcs(int selected_only);
+    int move_corner_to(double x, double y, int type);
+
+    int is_on_screen();
+    int hit_test(double x, double y, double tol);
+    int in_rect(double x1, double y1, double x2, double y2, int all);
+    int contains_point(double x, double y);
     // ---- end transforms ----
 
 
     // ---- Shape builders, size marks, ends and corners ----
+    // A new polyline of pen sp (stored as given) holding the arc or the full circle.
+    int add_arc(double cx, double cy, double radius, double a0, double a1, int sp, int count);
+    int add_circle(int sp, double cx, double cy, double radius, int count);
+    // Cpline::extend on every polyline, or the selected ones; nothing when |dist| < 0.03.
+    int extend(int mode, double dist, int selected_only, int steps, double angle);
     // ---- end shape builders ----
 };

@@ -42,7 +42,8 @@ int Cpline::add_point(double x, double y) { return add_pt(Cpt(x, y)); }
 
 int Cpline::add_arc_point(double x, double y, double bulge) { return add_pt(Cpt(x, y, bulge)); }
 
-int Cpline::add_pt(const Cpt& p) {
+int Cpline::add_pt(const Cpt& ref) {
+    const Cpt p = ref;  // ref may be one of our own vertices, which the push can move
     theEngine.begin_edit(1);
     points.push_back(p);
     box_dirty = 1;
@@ -52,7 +53,8 @@ int Cpline::add_pt(const Cpt& p) {
 
 int Cpline::insert_point(int index, double x, double y) { return insert_pt(index, Cpt(x, y)); }
 
-int Cpline::insert_pt(int index, const Cpt& p) {
+int Cpline::insert_pt(int index, const Cpt& ref) {
+    const Cpt p = ref;  // ref may be one of our own vertices, which the insert can move
     if (index < 0 || index > count()) return 1;
     theEngine.begin_edit(1);
     points.insert(points.begin() + index, p);
@@ -309,16 +311,7 @@ std::vector<Cpt> flattened(const std::vector<Cpt>& pts) {
             const Cpt s = out.back();  // the arc starts at the vertex before, already in place
             double cx, cy, sweep;
             bulge_to_arc(s.x, s.y, v.x, v.y, v.bulge, &cx, &cy, nullptr, &sweep);
-            double r = dist(cx, cy, s.x, s.y);
-            if (std::fabs(sweep) >= kNoDirection && r >= kCloseGap) {
-                int segs = arc_segment_count(r, sweep, theEngine.m_arc_radius_factor, theEngine.m_near_dist);
-                for (int j = 1; j <= segs; ++j) {
-                    double x = s.x, y = s.y;
-                    rotate_point(x, y, cx, cy, j * sweep / segs);
-                    out.emplace_back(x, y);
-                }
-                if (std::fabs(sweep - k2Pi) < kNoDirection) out.back() = Cpt(s.x, s.y);  // a circle closes exactly
-            }
+            Cpline::arc_points(cx, cy, s.x, s.y, sweep, out);
             v.bulge = 0;
         }
         out.push_back(v);

@@ -78,10 +78,91 @@ public:
     int rotate_start(int k);
 
     // ---- Transforms, point clean-up, hit tests and arc flattening ----
+    // Transforms in place. Mirrors negate every bulge; the others keep them, except project
+    // (arcs become chords) and affine_map (arcs become points first).
+    void move(double dx, double dy);
+    int rotate(double cx, double cy, double angle);
+    int scale(double sx, double sy, int type, double px, double py);  // type 1 box corner, 2 box centre
+    int mirror_x(int type, double y0);  // type 2: about the polyline's own box centre
+    int mirror_y(int type, double x0);
+    int incline_x(double angle, double y0);
+    int incline_y(double angle, double x0);
+    int perspective_x(double a, double y0, double x1, double x2);
+    int perspective_y(double a, double x0, double y1, double y2);
+    int project(const double c[9]);
+    int affine_map(double a, double b, double c, double d, double e, double f);
+    // Bulge arcs replaced by straight points; 1 when at least one arc was replaced.
+    int smash_arcs(int also_mid);
+    int insert_arc_points(int index, double cx, double cy, double sx, double sy, double sweep);
+    // The points of the arc from (sx, sy) about (cx, cy), appended without the start point;
+    // the one flattening rule of measures and arc replacement. 1 and nothing appended when
+    // the sweep or the radius is too small to flatten.
+    static int arc_points(double cx, double cy, double sx, double sy, double sweep, std::vector<Cpt>& out);
+
+    // Near and collinear points.
+    int delete_near(double d);
+    int delete_line_mid(double tol, double factor);
+    double size_factor();
+
+    // Hit tests, crossings and containment. Segment k ends at vertex k; walks answer (vertex,
+    // distance along the segment that starts there).
+    int hit_test(double x, double y, double tol, int segment_mode);
+    int nearest_vertex(double x, double y, double reach, int& index, double& along);
+    int near_box(double x, double y, double margin);
+    int in_rect(double x1, double y1, double x2, double y2, int all);
+    int arc_segment_in_rect(int k, double x1, double y1, double x2, double y2);
+    int arc_segment_hits_rect(int k, double x1, double y1, double x2, double y2);
+    double distance_to(double x, double y, int mode);
+    int segment_hits_line(double x1, double y1, double x2, double y2, int first);
+    int segment_touches(double x1, double y1, double x2, double y2, int first);
+    int first_crossing(double x1, double y1, double x2, double y2, int first);
+    int segment_hits_pline(Cpline& other, int first, int other_first, int* other_index);
+    int clip_at_line(int keep_after, double x1, double y1, double x2, double y2, int search);
+    int next_corner(int start);
+    int walk_forward(double d, int i, double s, int& index, double& offset);
+    int walk_backward(double d, int i, double s, int& index, double& offset);
+    int contains(Cpline& other);
+    int contains_point(double x, double y);
+    int point_in_polygon(double x, double y);  // 1 inside, -1 on the outline, 0 outside
+
+    // Size marks cut into the path at a clicked position.
+    int insert_marks(int i, double along, int number, double width, double height, double gap, double half_gap,
+                     int inner, int halves);
+    int make_mark(int i, int type, double depth, int side);
+    int insert_point_ahead(double dist, int i, int* removed);
+    int insert_point_behind(double dist, int i, int* removed);
     // ---- end transforms ----
 
 
     // ---- Shape builders, size marks, ends and corners ----
+    // Builders append to the polyline (arcs join a path under construction); angles in radians.
+    // Arcs are one bulge segment in arc mode, else runs of points; a sweep of 300 degrees or
+    // more takes several bulge segments, and a decreasing angle pair runs clockwise.
+    int add_quad_bezier(double x0, double y0, double cx, double cy, double x1, double y1, double factor);
+    int add_cubic_bezier(double x0, double y0, double c1x, double c1y, double c2x, double c2y, double x1,
+                         double y1, double factor);
+    int make_spiral(double cx, double cy, double r0, double k, double total, int count);
+    int make_arc(double cx, double cy, double r, double a0, double a1, int count);
+    int make_arc_sweep(double cx, double cy, double sx, double sy, double sweep);
+    int make_circle(double cx, double cy, double r);
+    int make_ellipse_arc(double cx, double cy, double rx, double ry, int count, double rot, double a0, double a1);
+    int make_ellipse_in_box(double x1, double y1, double x2, double y2, int count);
+    int make_box1(double L, double W, double H, int type);
+    int make_box2(double L, double W, double H, int type);
+    int make_rect(double x1, double y1, double x2, double y2, double r, int cut, int mid_start);
+    int make_round_rect(double x1, double y1, double x2, double y2, double r1, int cut, int mid_start,
+                        int four_radii, double r2, double r3, double r4);
+    int make_meander_cell(double x1, double y1, double x2, double y2, double e, int cut, int mid_start, int type);
+    int make_table1(double a, double b, int type);
+    int make_table2(double A, double B, double C, double D, double E, int flag);
+    int make_table3(double A, double B, double C, double D, double E, double F);
+
+    // Modes 0 end, 1 start, 2 both, 3 slide, 4 last segment length, 10 track past the start;
+    // angle in degrees. 0 done, 1 fewer than 2 points, -1 the track extension refused.
+    int extend(int mode, double dist, int steps, double angle);
+    // type 0 by radius, 1 by tangent length, 2 by error; turns in degrees (min_turn <= 0: no
+    // lower bound). 0 when the corner was rounded, 1 when nothing was written.
+    int reshape_vertex(int index, double dist, double max_turn, double min_turn, int type, int mirror);
     // ---- end shape builders ----
 
 private:

@@ -256,3 +256,15 @@ TEST_F(PlineTest, VertexEditing) {
     EXPECT_EQ(copy.box_dirty, 0);
     EXPECT_EQ(copy.min_x, 5);
 }
+
+// Appending or inserting one of the path's own vertices must copy it before the array moves.
+TEST_F(EngineTest, AddingOwnVertexIsSafe) {
+    Cpline pl;
+    pl.add_arc_point(0, 0, 0);
+    pl.add_arc_point(10, 0, 0.5);
+    for (int i = 0; i < 40; ++i) pl.add_pt(pl.points[1]);
+    pl.insert_pt(0, pl.points[1]);
+    ASSERT_EQ(pl.count(), 43);
+    EXPECT_EQ(pl.points[0].x, 10);
+    EXPECT_EQ(pl.points[42].bulge, 0.5);
+}

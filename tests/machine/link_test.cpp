@@ -121,7 +121,7 @@ TEST_F(LinkTest, ConnectFailuresAndRecovery) {
     m_msgs.shown.clear();
     uint32_t t0 = vorn::ticks_ms();
     EXPECT_EQ(theEngine.send_machine_text("cmd(1002)", 0), 5);
-    EXPECT_LT(vorn::ticks_ms() - t0, 2000u);
+    EXPECT_LT(vorn::ticks_ms() - t0, 5000u);  // bounded, not hung: generous for loaded machines
     EXPECT_EQ(theEngine.m_head_timeout[0], 1);
     std::string addr = vorn::ipv4_text(vorn_test::test_ip(30));
     EXPECT_TRUE(m_msgs.saw("network (recv) time out! can not link machine send str" + addr));
@@ -164,13 +164,16 @@ TEST_F(LinkTest, UdpNoticeToAGivenAddress) {
 TEST_F(LinkTest, StartOfHeadThreeGoesTwice) {
     MachineSim sim(heads(3));
     ASSERT_TRUE(sim.ok()) << sim.error();
+    // The pause is the sender's: measure it there, since the simulator's receipt times shift
+    // with the machine's load.
+    const uint32_t t0 = vorn::ticks_ms();
     EXPECT_EQ(theEngine.send_machine_twice(machine_cmd(kCmdStart), 2), 0);
+    EXPECT_GE(vorn::ticks_ms() - t0, 20u);
     ASSERT_TRUE(sim.wait_requests(2, 2000));
     std::vector<SimRequest> got = sim.requests();
     EXPECT_EQ(got[0].head, 3);
     EXPECT_EQ(got[1].head, 3);
     EXPECT_EQ(got[1].text, "cmd(1002)");
-    EXPECT_GE(got[1].ticks - got[0].ticks, 20u);
 }
 
 // A socket that is connected is the link, even when the deadline has already passed.

@@ -1,0 +1,166 @@
+// Near-point and mid-point removal on one Cpline. Both walk the vertex array once and compact
+// it in place (kept vertices below a write index, unread ones from a read index on), so a
+// path of a million vertices costs one pass, not one array shift per removed vertex.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/engine.h"
+#include "geometry/arc.h"
+#include "geometry/geom.h"
+#include "geometry/pline.h"
+
+namespace {
+
+constexpr double kCollapsed = 0.033;  // a segment this short is no segment, whatever the distance asked
+constexpr double kOnChord = 0.00033;  // a middle vertex this near the chord always goes
+
+// The turn at v between prev and next, the tangents of arc segments swung in as
+// Cpline::vertex_angle does for an inner vertex.
+double turn(const Cpt& prev, Cpt& v, Cpt& next) {
+    double b_in = v.bulge;
+    bool arcs = v.has_bulge() | next.has_bulge();
+    double px = prev.x, py = prev.y, nx = next.x, ny = next.y;
+    if (arcs) {
+        rotate_point(px, py, v.x, v.y, 2 * std::atan(b_in));
+        rotate_point(nx, ny, v.x, v.y, -2 * std::atan(next.bulge));
+    }
+    return vec_angle_between(v.x - px, v.y - py, nx - v.x, ny - v.y);
+}
+
+// The turn at the last vertex of a path whose kept vertices are v[0..w) and whose last vertex
+// is last: it has one only when the path closes (lenient test, which snaps the end).
+double turn_at_end(std::vector<Cpt>& v, size_t w, Cpt& last) {
+    if (w < 2) return NO_ANGLE;
+    double gap = std::fabs(v[0].x - last.x) + std::fabs(v[0].y - last.y);
+    if (gap >= kCloseGapLenient || last.has_bulge()) return NO_ANGLE;
+    v[0].bulge = 0;
+    last.x = v[0].x, last.y = v[0].y;
+    return turn(v[w - 1], last, v[1]);
+}
+
+// An arc whose start vertex goes would span the longer segment before it: a 0.02 mm fillet
+// would become a quarter circle over a whole edge. Such a short arc becomes its chord.
+void straighten_short_arc(const Cpt& from, Cpt& arc_end, double d) {
+    if (!arc_end.has_bulge()) return;
+    double chord = dist(from.x, from.y, arc_end.x, arc_end.y);
+    if (chord < d || chord <= kCollapsed) arc_end.bulge = 0;
+}
+
+bool mid_passes(const Cpt& a, const Cpt& m, const Cpt& e, double eff, double near2) {
+    double w = dist_point_seg(m.x, m.y, a.x, a.y, e.x, e.y);
+    if (w < kOnChord) return true;
+    if (w > eff) return false;
+    // At a bend between long legs the vertex is a real corner: the tolerance shrinks.
+    double c = 1;
+    if (dist(a.x, a.y, m.x, m.y) + dist(m.x, m.y, e.x, e.y) > near2) {
+        double k = std::fabs(rad_to_deg(vec_angle_between(m.x - a.x, m.y - a.y, e.x - m.x, e.y - m.y)));
+        if (k > 1) c = std::min(std::sqrt(k), 4.0);
+    }
+    return !(w > eff / c);
+}
+
+}  // namespace
+
+int Cpline::delete_near(double d) {
+    std::vector<Cpt>& v = points;
+    const size_t n = v.size();
+    const double up = theEngine.m_up_angle * kPi / 180;
+    size_t w = 1, r = 1;  // vertex b is v[r]; b itself equals w
+    bool edited = false;
+    // The array is still whole when the first removal opens the edit (w == r until then), so
+    // the undo snapshot sees the path as it was.
+    auto open_edit = [&] {
+        if (!edited) theEngine.begin_edit(1);
+        edited = true;
+    };
+    auto keep = [&] { v[w++] = v[r++]; };
+    auto drop_b = [&] {  // examine the same index again
+        open_edit();
+        if (r + 1 < n) straighten_short_arc(v[r], v[r + 1], d);
+        ++r;
+    };
+    auto drop_before_b = [&] {  // then go on with b + 1, as the walk's index counts on
+        open_edit();
+        straighten_short_arc(v[w - 1], v[r], d);
+        --w;
+        keep();
+        if (r < n) keep();
+    };
+    while (n >= 2 && r < n) {
+        const bool last = r == n - 1;
+        double s = dist(v[w - 1].x, v[w - 1].y, v[r].x, v[r].y);
+        if (s <= kCollapsed) {
+            if (!last && !v[r].has_bulge()) drop_b();
+            else if (w >= 2 && !v[w - 1].has_bulge()) drop_before_b();
+            else keep();
+        } else if (s < d) {
+            bool b_is_corner = false;
+            if (w >= 2) {
+                double tb = std::fabs(last ? turn_at_end(v, w, v[r]) : turn(v[w - 1], v[r], v[r + 1]));
+                b_is_corner = tb > up && tb > std::fabs(turn(v[w - 2], v[w - 1], v[r]));
+            }
+            if (b_is_corner || last) {
+                if (w >= 2 && !v[w - 1].has_bulge()) drop_before_b();
+                else keep();
+            } else {
+                drop_b();
+            }
+        } else {
+            keep();
+        }
+    }
+    if (edited) {
+        v.resize(w);
+        box_dirty = 1;
+    }
+    const size_t m = v.size();
+    if (m >= 3 && std::fabs(v[0].x - v[m - 1].x) + std::fabs(v[0].y - v[m - 1].y) < d / 3 &&
+        !v[m - 1].has_bulge()) {
+        v[0].bulge = 0;
+        v[m - 1] = v[0];
+        return 1;
+    }
+    return 0;
+}
+
+int Cpline::delete_line_mid(double tol, double factor) {
+    if (count() < 3 || sp < 1 || tol < kNoDirection) return -100;
+    const double near2 = 2 * theEngine.m_near_dist;
+    if (factor < 0.1 || factor > 2) factor = size_factor();
+    const double eff = tol * std::clamp(factor, 0.2, 1.0);
+    std::vector<Cpt>& v = points;
+    const size_t n = v.size();
+    size_t w = 1, r = 1;  // the anchor is v[w - 1]; the vertex after it v[r]
+    v[0].bulge = 0;
+    while (r + 1 < n) {
+        const Cpt& a = v[w - 1];
+        bool skip = (w > 1 && v[w - 1].has_bulge()) || v[r].has_bulge() || v[r + 1].has_bulge();
+        size_t gone = 0;
+        if (!skip) {
+            size_t e = r + 1;
+            // The chord may not run past the end of an arc: the arc's own vertices must stay.
+            for (; e < n && !v[e].has_bulge(); ++e) {
+                bool ok = true;
+                for (size_t l = r; l < e && ok; ++l) ok = mid_passes(a, v[l], v[e], eff, near2);
+                if (!ok) break;
+            }
+            gone = e - 1 - r;
+        }
+        if (gone > 0 && w == r) theEngine.begin_edit(1);  // first removal: the array is still whole
+        r += gone;
+        v[w++] = v[r++];
+    }
+    while (r < n) v[w++] = v[r++];
+    v.resize(w);
+    box_dirty = 1;
+    return 0;
+}
+
+double Cpline::size_factor() {
+    if (!is_closed(1)) return 1;
+    calc_box(1);
+    double a = std::max(max_x - min_x, max_y - min_y);
+    if (a > 50) return 1;
+    if (a < 10) return 0.2;
+    return a / 50;
+}

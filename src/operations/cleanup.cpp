@@ -1,0 +1,92 @@
+// Clean-up operations on the drawing: deleting a piece, cutting a segment out of a polyline,
+// and the clean-ups the readers run after an import. Per-polyline point steps are in src/geometry/.
+#include "engine/engine.h"
+#include "geometry/piece.h"
+
+int Cengine::delete_piece(int i) {
+    if (i < 0 || i >= piece_count()) return 1;
+    // Open the edit before the piece goes: the snapshot must see the drawing whole.
+    begin_edit(1);
+    drop_head_lists();
+    auto doomed = std::move(m_pieces[i]);
+    m_pieces.erase(m_pieces.begin() + i);
+    doomed.reset();
+    return 0;
+}
+
+int Cengine::drop_head_lists() {
+    for (const auto& list : m_head_lists)
+        if (!list.empty()) return free_head_lists(0);
+    return 0;
+}
+
+int Cengine::remove_segment(int piece, int pline, int k, int new_piece) {
+    set_paging_mode(0);
+    if (piece < 0 || piece >= piece_count()) return 1;
+    Cpiece& p = *m_pieces[piece];
+    // Pline and segment out of range are refused the same way: a caller error changes nothing.
+    if (pline < 0 || pline >= p.count()) return 1;
+    Cpline& pl = p.at(pline);
+    int n = pl.count();
+    if (n < 3) {
+        drop_head_lists();
+        p.remove_pline(pline);
+        if (p.plines.empty()) delete_piece(piece);
+        return 0;
+    }
+    if (k < 1 || k > n - 1) return 1;
+    if (k == 1) {
+        pl.remove_points(0, 1);
+    } else if (k == n - 1) {
+        pl.remove_points(n - 1, 1);
+    } else {
+        Cpline lead(pl);
+        lead.truncate_from(k);
+        pl.remove_points(0, k);
+        if (new_piece == 1)
+            insert_piece_from_pline(piece, lead);
+        else
+            p.insert_pline(pline + 1, lead);
+    }
+    return 0;
+}
+
+namespace {
+
+// Removes from the drawing every polyline the test picks, walking from the last piece and the
+// last polyline so that removals never skip one; an emptied piece goes at once.
+template <class Test>
+void remove_plines_if(Cengine& e, Test test) {
+    for (int i = e.piece_count() - 1; i >= 0; --i) {
+        Cpiece& p = *e.m_pieces[i];
+        for (int k = p.count() - 1; k >= 0; --k)
+            if (test(p.at(k))) {
+                e.drop_head_lists();
+                p.remove_pline(k);
+            }
+        if (p.plines.empty()) e.delete_piece(i);
+    }
+}
+
+}  // namespace
+
+int Cengine::del_isolated_points(double d) {
+    set_paging_mode(0);
+    remove_plines_if(*this, [d](Cpline& pl) { return pl.count() == 1 || (pl.count() > 1 && pl.length() < d); });
+    return 0;
+}
+
+// The hairline frame of a page: a straight two-point line, no wider (or no higher) than 0.2,
+// spanning the whole drawing within 0.5 in the other direction.
+int Cengine::del_full_span_lines() {
+    update_extents(1);
+    double w = m_ext_max_x - m_ext_min_x, h = m_ext_max_y - m_ext_min_y;
+    remove_plines_if(*this, [w, h](Cpline& pl) {
+        if (pl.count() != 2 || pl.is_closed(1)) return false;
+        pl.calc_box(0);
+        double pw = pl.max_x - pl.min_x, ph = pl.max_y - pl.min_y;
+        return (pw <= 0.2 || ph <= 0.2) && (pw >= w - 0.5 || ph >= h - 0.5);
+    });
+    if (m_pieces.empty()) m_compensated = 0;
+    return 0;
+}

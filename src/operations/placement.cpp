@@ -1,0 +1,209 @@
+// Placement and whole-drawing transforms (Cengine methods of this family): close to axis and
+// the alignments, moves, rotations, the X/Y exchange, mirrors, the incline corrections and
+// zoom. The per-piece and per-polyline transforms they apply are in src/geometry/transform.cpp.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/engine.h"
+#include "geometry/arc.h"
+#include "geometry/piece.h"
+#include "geometry/remark.h"
+
+namespace {
+
+constexpr double kAxisGap = 0.001;     // mm left between the drawing and the line it is placed on
+constexpr double kAlreadyThere = 1e-4;  // a smaller shift is no placement
+constexpr double kMaxIncline = 0.1;
+
+// Polylines are shifted first: the first one opens the edit, and its undo snapshot must still
+// hold the remarks where they were.
+void shift(Cengine& e, double dx, double dy, bool only_selected, int remark_flag) {
+    for (auto& p : e.m_pieces)
+        if (!only_selected || p->all_plines_selected()) p->move(dx, dy);
+    for (Cremark& r : e.m_remarks)
+        if (remark_flag < 0 || (remark_flag == 0 ? r.selected != 0 : r.selected == remark_flag)) r.x += dx, r.y += dy;
+}
+
+constexpr int kAllRemarks = -1, kSelectedRemarks = 0, kRemarksFlaggedOne = 1;
+
+int place(Cengine& e, double dx, double dy) {
+    if (std::fabs(dx) + std::fabs(dy) < kAlreadyThere) return 1;
+    shift(e, dx, dy, false, kAllRemarks);
+    return 0;
+}
+
+}  // namespace
+
+int Cengine::close_to_axis() {
+    if (m_special_mode == 5) return close_to_axis_top();
+    update_extents(1);
+    return place(*this, m_origin_x - m_ext_min_x + kAxisGap, m_origin_y - m_ext_min_y + kAxisGap);
+}
+
+int Cengine::close_to_axis_top() {
+    update_extents(1);
+    return place(*this, m_origin_x - m_ext_min_x + kAxisGap, m_work_y - m_ext_max_y - m_origin_y - kAxisGap);
+}
+
+int Cengine::align_right_bottom() {
+    update_extents(1);
+    return place(*this, m_work_x - m_ext_max_x - m_origin_x - kAxisGap, m_origin_y - m_ext_min_y + kAxisGap);
+}
+
+int Cengine::align_left_x() {
+    update_extents(1);
+    return place(*this, m_origin_x - m_ext_min_x + kAxisGap, 0);
+}
+
+int Cengine::align_bottom_y() {
+    update_extents(1);
+    return place(*this, 0, m_origin_y - m_ext_min_y + kAxisGap);
+}
+
+int Cengine::close_to_origin() {
+    selection_extents(1);
+    double dx = m_origin_x - m_sel_min_x + kAxisGap, dy = m_origin_y - m_sel_min_y + kAxisGap;
+    if (std::fabs(dx) + std::fabs(dy) < kAlreadyThere) return 1;
+    shift(*this, dx, dy, true, kSelectedRemarks);
+    return 0;
+}
+
+int Cengine::move_all(double dx, double dy) {
+    if (std::fabs(dx) < kSamePoint && std::fabs(dy) < kSamePoint) return 0;
+    shift(*this, dx, dy, false, kAllRemarks);
+    return 0;
+}
+
+int Cengine::move_selected(double dx, double dy) {
+    if (std::fabs(dx) < kCloseGap && std::fabs(dy) < kCloseGap) return 0;
+    shift(*this, dx, dy, true, kRemarksFlaggedOne);
+    return 0;
+}
+
+int Cengine::rotate_all(double angle, double cx, double cy) {
+    for (auto& p : m_pieces) p->rotate(cx, cy, angle);
+    for (Cremark& r : m_remarks) rotate_point(r.x, r.y, cx, cy, angle);
+    return 0;
+}
+
+int Cengine::rotate_selection(double angle, int has_centre, double x, double y) {
+    if (std::fabs(angle) < kNoMove) return 1;
+    if (!has_centre) {
+        double x0 = kBoxStart, y0 = kBoxStart, x1 = -kBoxStart, y1 = -kBoxStart;
+        for (auto& p : m_pieces) {
+            if (!p->all_plines_selected()) continue;
+            double a, b, c, d;
+            p->get_box(a, b, c, d);
+            x0 = std::min(x0, a), y0 = std::min(y0, b), x1 = std::max(x1, c), y1 = std::max(y1, d);
+        }
+        if (x0 > x1) return 0;
+        x = (x0 + x1) / 2, y = (y0 + y1) / 2;
+    }
+    for (auto& p : m_pieces)
+        if (p->all_plines_selected()) p->rotate(x, y, angle);
+    for (Cremark& r : m_remarks)
+        if (r.selected) rotate_point(r.x, r.y, x, y, angle);
+    return 0;
+}
+
+int Cengine::exchange_xy() {
+    if (m_rotated_90 == 0) {
+        rotate_all(-kHalfPi, 0, 0);
+        move_all(0, m_work_y);
+        m_rotated_90 = 1;
+    } else {
+        rotate_all(kHalfPi, 0, 0);
+        move_all(m_work_y, 0);
+        m_rotated_90 = 0;
+    }
+    reset_page_state();
+    return 0;
+}
+
+int Cengine::toggle_rotation_90() {
+    rotate_all(m_rotated_90 ? -kHalfPi : kHalfPi, 0, 0);
+    close_to_axis();
+    m_rotated_90 = m_rotated_90 ? 0 : 1;
+    reset_page_state();
+    return 0;
+}
+
+int Cengine::mirror_x(int type) {
+    double y = 0;
+    if (type == 0) {
+        double x0, y0, x1, y1;
+        selected_plines_box(x0, y0, x1, y1);
+        y = (y0 + y1) / 2;
+    }
+    for (auto& p : m_pieces)
+        if (p->all_plines_selected()) p->mirror_x(type, y);
+    return 0;
+}
+
+int Cengine::mirror_y(int type) {
+    double x = 0;
+    if (type == 0) {
+        double x0, y0, x1, y1;
+        selected_plines_box(x0, y0, x1, y1);
+        x = (x0 + x1) / 2;
+    }
+    for (auto& p : m_pieces)
+        if (p->all_plines_selected()) p->mirror_y(type, x);
+    return 0;
+}
+
+int Cengine::mirror_all_x_about_zero() {
+    for (auto& p : m_pieces) p->mirror_x(3, 0);
+    return 0;
+}
+
+int Cengine::mirror_all_y_about_zero() {
+    for (auto& p : m_pieces) p->mirror_y(3, 0);
+    return 0;
+}
+
+namespace {
+
+// The refusals both inclines share: 0 when the incline may go ahead.
+int incline_refusal(Cengine& e, double k, const char* too_large_en) {
+    if (e.count_plines(0) < 1) return -1;
+    if (std::fabs(k) < kNoMove) return -1;
+    if (std::fabs(k) > kMaxIncline) {
+        e.message(too_large_en, "倾斜比例太大,不能超过0.1");
+        return -1;
+    }
+    if (e.m_inclined_once == 1) {
+        e.message("already done", "已经倾斜过了,重新打开图形,或者点新建清除图形,重新来");
+        return -2;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int Cengine::incline_x(double k, double y0) {
+    if (int rc = incline_refusal(*this, k, "oblique too large >0.1")) return rc;
+    for (int i = static_cast<int>(m_pieces.size()) - 1; i >= 0; --i) m_pieces[i]->incline_x(k, y0);
+    m_inclined_once = 1;
+    return 0;
+}
+
+// The page-by-page variant belongs to paging; until pages are split the whole drawing is
+// inclined at once, which is what an unpaged drawing gets too.
+int Cengine::incline_y(double k, double x0, int per_page) {
+    (void)per_page;
+    if (int rc = incline_refusal(*this, k, "oblique too large > 0.1")) return rc;
+    for (auto& p : m_pieces) p->incline_y(k, x0);
+    m_inclined_once = 1;
+    return 0;
+}
+
+int Cengine::scale_pieces(double sx, double sy, int type, int selected_only, double px, double py, int first) {
+    if (sx == 1 && sy == 1) return 0;  // exact: only an explicit factor of 1 is no zoom
+    for (int i = static_cast<int>(m_pieces.size()) - 1; i >= std::max(first, 0); --i) {
+        Cpiece& p = *m_pieces[i];
+        if (selected_only && !p.all_plines_selected()) continue;
+        p.scale(sx, sy, type, px, py);
+    }
+    return 0;
+}

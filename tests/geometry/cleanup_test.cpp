@@ -1,0 +1,146 @@
+// Near-point and mid-point removal, including paths with bulge arcs.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine_fixture.h"
+#include "geometry/arc.h"
+
+using CleanupTest = EngineTest;
+
+namespace {
+
+void expect_points(const Cpline& pl, std::initializer_list<Cpt> want) {
+    ASSERT_EQ(pl.count(), static_cast<int>(want.size()));
+    int i = 0;
+    for (const Cpt& w : want) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(pl.points[i].x, w.x, 1e-12);
+        EXPECT_NEAR(pl.points[i].y, w.y, 1e-12);
+        EXPECT_NEAR(pl.points[i].bulge, w.bulge, 1e-12);
+        ++i;
+    }
+}
+
+}  // namespace
+
+TEST_F(CleanupTest, DeleteNearTable) {
+    struct Case {
+        const char* name;
+        Cpline in;
+        double d;
+        int result;
+        std::initializer_list<Cpt> want;
+    };
+    const double q = std::tan(kPi / 8);  // quarter-circle bulge
+    const Case cases[] = {
+        {"collapsed_middle_goes", make_pline({{0, 0}, {0, 0.01}, {10, 0}}), 0.03, 0, {{0, 0}, {10, 0}}},
+        {"last_vertex_stays", make_pline({{0, 0}, {10, 0}, {10, 0.02}}), 0.03, 0, {{0, 0}, {10, 0.02}}},
+        {"exactly_0.033_is_collapsed", make_pline({{0, 0}, {0.033, 0}, {10, 0}}), 0.01, 0, {{0, 0}, {10, 0}}},
+        {"0.034_kept_at_d", make_pline({{0, 0}, {0.034, 0}, {10, 0}}), 0.034, 0, {{0, 0}, {0.034, 0}, {10, 0}}},
+        {"0.034_removed_below_d", make_pline({{0, 0}, {0.034, 0}, {10, 0}}), 0.035, 0, {{0, 0}, {10, 0}}},
+        // A short step into a sharp corner: the corner stays, the vertex before it goes.
+        {"corner_kept", make_pline({{0, 0}, {10, 0}, {10.1, 0}, {10.1, 10}}), 0.2, 0,
+         {{0, 0}, {10.1, 0}, {10.1, 10}}},
+        {"nearly_closed_snaps", make_pline({{0, 0}, {10, 0}, {10, 10}, {0.1, 0.1}}), 1, 1,
+         {{0, 0}, {10, 0}, {10, 10}, {0, 0}}},
+        {"not_near_enough_to_snap", make_pline({{0, 0}, {10, 0}, {10, 10}, {0.1, 0.1}}), 0.5, 0,
+         {{0, 0}, {10, 0}, {10, 10}, {0.1, 0.1}}},
+        // A 0.02 mm fillet after a removed vertex used to hand its quarter-circle bulge to the
+        // whole edge before it; it becomes its chord instead.
+        {"short_arc_loses_bulge", make_pline({{0, 0}, {10, 0}, {10.02, 0.02, q}, {10.02, 10}}), 0.2, 0,
+         {{0, 0}, {10.02, 0.02}, {10.02, 10}}},
+        {"short_arc_after_short_step", make_pline({{0, 0}, {10, 0}, {10.1, 0}, {10.12, 0.02, q}, {10.12, 10}}),
+         0.2, 0, {{0, 0}, {10.12, 0.02}, {10.12, 10}}},
+        // The guard: a long arc keeps its bulge when a near vertex before it goes.
+        {"long_arc_keeps_bulge", make_pline({{0, 0}, {10, 0}, {10.1, 0}, {20.1, 0, 0.5}}), 0.2, 0,
+         {{0, 0}, {10, 0}, {20.1, 0, 0.5}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Cpline pl = c.in;
+        EXPECT_EQ(pl.delete_near(c.d), c.result);
+        expect_points(pl, c.want);
+    }
+}
+
+TEST_F(CleanupTest, DeleteNearOpensAnEditOnlyWhenItRemoves) {
+    Cpline pl = make_pline({{0, 0}, {10, 0}, {20, 0}});
+    theEngine.new_document(nullptr);
+    EXPECT_EQ(pl.delete_near(0.2), 0);
+    EXPECT_EQ(theEngine.m_pending_edit, 0);
+    // The snapshot taken by the first removal holds the path as it was.
+    Cpiece piece;
+    Cpline near = make_pline({{0, 0}, {0.01, 0}, {10, 0}, {10.01, 0}, {20, 0}});
+    piece.add_pline(near, 0);
+    theEngine.m_pieces.push_back(std::make_unique<Cpiece>(piece));
+    theEngine.end_edit(0);
+    theEngine.m_pieces[0]->at(0).delete_near(0.2);
+    EXPECT_EQ(theEngine.m_pieces[0]->at(0).count(), 3);
+    theEngine.end_edit(0);
+    ASSERT_EQ(theEngine.undo(), 0);
+    EXPECT_EQ(theEngine.m_pieces[0]->at(0).count(), 5);
+    EXPECT_EQ(theEngine.m_pieces[0]->at(0).points[3].x, 10.01);
+}
+
+TEST_F(CleanupTest, DeleteLineMidTable) {
+    struct Case {
+        const char* name;
+        Cpline in;
+        double near_dist, tol, factor;
+        int result, count;
+    };
+    Cpline run = make_pline({}, 1);
+    for (int i = 0; i < 100; ++i) run.points.emplace_back(i * 0.5, 0);
+    // A middle vertex 0.05 off the chord turning by 16 degrees.
+    const double half = 0.05 / std::tan(8 * kPi / 180);
+    const Cpline bend = make_pline({{0, 0}, {half, 0.05}, {2 * half, 0}}, 1);
+    const Case cases[] = {
+        {"pen_0_refused", make_pline({{0, 0}, {1, 0}, {2, 0}}, 0), 0.2, 0.1, 0, -100, 3},
+        {"two_vertices_refused", make_pline({{0, 0}, {2, 0}}, 1), 0.2, 0.1, 0, -100, 2},
+        {"tiny_tolerance_refused", make_pline({{0, 0}, {1, 0}, {2, 0}}, 1), 0.2, 5e-8, 0, -100, 3},
+        {"straight_run_keeps_its_ends", run, 0.2, 0.1, 0, 0, 2},
+        {"bend_between_long_legs_stays", bend, 0.2, 0.1, 1, 0, 3},
+        {"bend_between_short_legs_goes", bend, 0.5, 0.1, 1, 0, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        theEngine.m_near_dist = c.near_dist;
+        Cpline pl = c.in;
+        EXPECT_EQ(pl.delete_line_mid(c.tol, c.factor), c.result);
+        EXPECT_EQ(pl.count(), c.count);
+        EXPECT_EQ(pl.points.back().x, c.in.points.back().x);
+    }
+}
+
+// A run of chords used to swallow the vertices of an arc lying on the chord's line.
+TEST_F(CleanupTest, DeleteLineMidStopsAtArcs) {
+    Cpline pl = make_pline({{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0, 0.2}, {5, 0}, {6, 0}}, 1);
+    EXPECT_EQ(pl.delete_line_mid(0.1, 1), 0);
+    expect_points(pl, {{0, 0}, {3, 0}, {4, 0, 0.2}, {5, 0}, {6, 0}});
+    // The guard: without the arc the whole run is one segment.
+    Cpline straight = make_pline({{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}}, 1);
+    EXPECT_EQ(straight.delete_line_mid(0.1, 1), 0);
+    expect_points(straight, {{0, 0}, {6, 0}});
+}
+
+TEST_F(CleanupTest, SizeFactorShrinksForSmallClosedShapes) {
+    struct Case { const char* name; double side; int closed; double factor; };
+    const Case cases[] = {
+        {"square_5", 5, 1, 0.2}, {"square_25", 25, 1, 0.5}, {"square_60", 60, 1, 1}, {"open_5", 5, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        double s = c.side;
+        Cpline pl = make_pline({{0, 0}, {s, 0}, {s, s}, {0, s}}, 1);
+        if (c.closed) pl.points.emplace_back(0, 0);
+        EXPECT_DOUBLE_EQ(pl.size_factor(), c.factor);
+    }
+    // On a closed square of side 5 the effective tolerance is 0.02: a vertex 0.03 off goes not.
+    Cpline sq = make_pline({{0, 0}, {2.5, 0.03}, {5, 0}, {5, 5}, {0, 5}, {0, 0}}, 1);
+    sq.delete_line_mid(0.1, 0);
+    EXPECT_EQ(sq.count(), 6);
+    Cpline big = make_pline({{0, 0}, {30, 0.03}, {60, 0}, {60, 60}, {0, 60}, {0, 0}}, 1);
+    big.delete_line_mid(0.1, 0);
+    EXPECT_EQ(big.count(), 5);
+}

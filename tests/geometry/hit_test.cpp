@@ -1,0 +1,255 @@
+// Hit tests, crossings, walks and containment of polylines and pieces.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine_fixture.h"
+#include "geometry/arc.h"
+
+using HitTest = EngineTest;
+
+namespace {
+
+Cpline square(double x0, double y0, double s, bool ccw = true) {
+    if (ccw) return make_pline({{x0, y0}, {x0 + s, y0}, {x0 + s, y0 + s}, {x0, y0 + s}, {x0, y0}});
+    return make_pline({{x0, y0}, {x0, y0 + s}, {x0 + s, y0 + s}, {x0 + s, y0}, {x0, y0}});
+}
+
+}  // namespace
+
+TEST_F(HitTest, HitTestModesAndTheHitRecord) {
+    Cpline one = make_pline({{5, 5}});
+    EXPECT_EQ(one.hit_test(5.1, 5, 0.5, 0), 0);
+    EXPECT_EQ(one.hit_test(5.1, 5, 0.5, 1), 0);
+    Cpiece holder;
+    holder.plines.push_back(std::make_unique<Cpline>(one));
+    EXPECT_EQ(holder.hit_test(5.1, 5, 0.5), 0);  // a hit one-point polyline does not count
+
+    struct Case { const char* name; double x, y; int mode; int want; };
+    Cpline pl = make_pline({{0, 0}, {0.3, 0}, {10, 0}, {10, 10}});
+    const Case cases[] = {
+        {"vertex_nearer_next_wins", 0.25, 0, 0, 1},
+        {"vertex_tie_keeps_earlier", 0.15, 0, 0, 0},
+        {"vertex_miss", 5, 5, 0, -1},
+        {"segment_first_hit", 5, 0.1, 1, 2},
+        {"segment_outside_box", 20, 20, 1, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(pl.hit_test(c.x, c.y, 0.5, c.mode), c.want);
+    }
+
+    Cpline seg = make_pline({{0, 0}, {10, 0}});
+    EXPECT_EQ(seg.hit_test(0.2, 0.1, 0.5, 1), 1);  // near the start: along 0, on the start
+    EXPECT_EQ(theEngine.m_hit_along, 0);
+    EXPECT_EQ(theEngine.m_hit_x, 0);
+    EXPECT_EQ(theEngine.m_hit_near_end, 0);
+    EXPECT_EQ(seg.hit_test(9.8, 0.1, 0.5, 1), 1);  // near the end only: along the chord length
+    EXPECT_EQ(theEngine.m_hit_along, 10);
+    EXPECT_EQ(theEngine.m_hit_x, 10);
+    EXPECT_EQ(theEngine.m_hit_near_end, 1);
+    EXPECT_EQ(seg.hit_test(4, 0.1, 0.5, 1), 1);
+    EXPECT_NEAR(theEngine.m_hit_along, 4, 0.01);
+    EXPECT_NEAR(theEngine.m_hit_x, 4, 0.01);
+    EXPECT_EQ(seg.hit_test(4, 3, 0.5, 1), -1);  // a miss leaves the record alone
+    EXPECT_NEAR(theEngine.m_hit_x, 4, 0.01);
+
+    // An arc is hit on its curve, not its chord.
+    Cpline arc = make_pline({{-10, 0}, {10, 0, -1}});  // clockwise half circle over the top
+    theEngine.m_has_arcs = 1;
+    EXPECT_EQ(arc.hit_test(0, 10, 0.1, 1), 1);
+    EXPECT_EQ(arc.hit_test(0, 0, 0.1, 1), -1);
+}
+
+TEST_F(HitTest, NearestVertexDistancesAndRectangles) {
+    Cpline pl = make_pline({{0, 0}, {10, 0}, {10, 10}});
+    int index = -1;
+    double along = -1;
+    EXPECT_EQ(pl.nearest_vertex(9.9, 0.1, 1, index, along), 1);
+    EXPECT_EQ(index, 1);
+    EXPECT_EQ(along, 0);
+    EXPECT_EQ(pl.nearest_vertex(4, 0.5, 1, index, along), 1);
+    EXPECT_EQ(index, 0);
+    EXPECT_NEAR(along, 10 * std::hypot(4, 0.5) / (std::hypot(4, 0.5) + std::hypot(6, 0.5)), 1e-12);
+    EXPECT_EQ(pl.nearest_vertex(4, 3, 1, index, along), 0);
+    EXPECT_EQ(pl.near_box(11, 5, 1.5), 1);
+    EXPECT_EQ(pl.near_box(12, 5, 1.5), 0);
+
+    Cpline one = make_pline({{1, 1}});
+    EXPECT_EQ(one.distance_to(0, 0, 0), 888888888.0);
+    EXPECT_EQ(one.distance_to(0, 0, 1), 0);
+    EXPECT_EQ(pl.distance_to(5, 1, 0), 1);
+    EXPECT_EQ(pl.distance_to(5, 1, 1), 5);
+    EXPECT_EQ(pl.distance_to(5, 1, 2), 0);
+    Cpline arc = make_pline({{-10, 0}, {10, 0, -1}});
+    EXPECT_NEAR(arc.distance_to(0, 5, 0), 5, 1e-9);  // to the curve, not the chord
+
+    struct Rect { const char* name; double x1, y1, x2, y2; int all, want; };
+    const Rect rects[] = {
+        {"all_inside", -1, -1, 11, 11, 1, 1},
+        {"all_one_vertex_out", -1, -1, 9, 11, 1, 0},
+        {"touch_vertex", 9, 9, 11, 11, 0, 1},
+        {"touch_crossing_only", 4, -1, 6, 1, 0, 1},
+        {"touch_nothing", 2, 2, 4, 4, 0, 0},
+    };
+    for (const Rect& r : rects) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(pl.in_rect(r.x1, r.y1, r.x2, r.y2, r.all), r.want);
+    }
+    EXPECT_EQ(arc.in_rect(-11, -1, 11, 9, 1), 0);  // the arc rises to 10
+    EXPECT_EQ(arc.in_rect(-11, -1, 11, 11, 1), 1);
+    EXPECT_EQ(arc.in_rect(-1, 9, 1, 11, 0), 1);  // the rectangle sits on the arc's top
+    Cpline empty;
+    EXPECT_EQ(empty.in_rect(0, 0, 1, 1, 1), 1);
+    EXPECT_EQ(empty.in_rect(0, 0, 1, 1, 0), 0);
+    Cpiece none;
+    EXPECT_EQ(none.in_rect(0, 0, 1, 1, 0), 0);
+    EXPECT_EQ(none.in_rect(0, 0, 1, 1, 1), 1);
+}
+
+TEST_F(HitTest, CrossingsAndClipping) {
+    Cpline pl = make_pline({{0, 0}, {10, 0}, {10, 10}, {20, 10}});
+    EXPECT_EQ(pl.first_crossing(5, -1, 5, 1, 1), 1);
+    EXPECT_EQ(pl.first_crossing(-1, 5, 30, 5, 1), 2);
+    EXPECT_EQ(pl.first_crossing(15, -1, 15, 20, 0), 3);
+    Cpline starts_on = make_pline({{0, 0}, {10, 10}});
+    EXPECT_EQ(starts_on.first_crossing(-5, 0, 5, 0, 1), 0);  // starting on the line is no crossing
+    EXPECT_EQ(pl.segment_touches(5, 0, 5, 3, 1), 1);         // a T counts as touching
+    EXPECT_EQ(pl.segment_hits_line(5, 20, 5, 15, 1), 1);     // prolonged downward it meets segment 1
+    EXPECT_EQ(pl.segment_hits_line(5, 15, 5, 20, 1), 0);     // prolonged upward it meets nothing
+    int other = 0;
+    Cpline cross = make_pline({{12, 0}, {12, 20}});
+    EXPECT_EQ(pl.segment_hits_pline(cross, 1, 1, &other), 3);
+    EXPECT_EQ(other, 1);
+
+    Cpline line = make_pline({{0, 0}, {10, 0}});
+    EXPECT_EQ(line.clip_at_line(0, 15, -5, 15, 5, 0), 1);  // the end lands on the target line
+    EXPECT_NEAR(line.points[1].x, 15, 1e-12);
+    EXPECT_EQ(line.clip_at_line(0, 0, 5, 20, 5, 0), 1);  // parallel: nothing moves
+    EXPECT_NEAR(line.points[1].x, 15, 1e-12);
+    Cpline zig = make_pline({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+    EXPECT_EQ(zig.clip_at_line(1, 5, -5, 5, 20, 1), 1);  // keep what follows the last crossing
+    ASSERT_EQ(zig.count(), 2);
+    EXPECT_NEAR(zig.points[0].x, 5, 1e-12);
+    EXPECT_NEAR(zig.points[0].y, 10, 1e-12);
+    Cpline short_one = make_pline({{0, 0}});
+    EXPECT_EQ(short_one.clip_at_line(0, 1, 1, 2, 2, 0), 0);
+}
+
+TEST_F(HitTest, WalksStopAtSharpCorners) {
+    theEngine.m_up_angle = 60;
+    Cpline rect = make_pline({{0, 0}, {10, 0}, {10, 5}});
+    int index;
+    double offset;
+    EXPECT_EQ(rect.walk_forward(4, 0, 3, index, offset), 0);
+    EXPECT_EQ(index, 0);
+    EXPECT_EQ(offset, 7);
+    EXPECT_EQ(rect.walk_forward(8, 0, 3, index, offset), 1);  // past a 90 degree corner
+    EXPECT_EQ(rect.walk_backward(2, 2, 0, index, offset), 0);
+    EXPECT_EQ(index, 1);
+    EXPECT_EQ(offset, 3);
+    EXPECT_EQ(rect.walk_backward(2, 1, 0, index, offset), 1);  // leaving vertex 1 backward rounds its corner
+    EXPECT_EQ(rect.walk_backward(12, 1, 0, index, offset), 1);  // off the start
+    EXPECT_EQ(rect.next_corner(0), 1);
+
+    struct Case { const char* name; double turn_deg; int result; };
+    const Case cases[] = {{"turn_69.9_passes", 69.9, 0}, {"turn_70.1_stops", 70.1, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        double a = c.turn_deg * M_PI / 180;
+        Cpline bent = make_pline({{0, 0}, {10, 0}, {10 + 10 * std::cos(a), 10 * std::sin(a)}});
+        EXPECT_EQ(bent.walk_forward(12, 0, 0, index, offset), c.result);
+        if (c.result == 0) {
+            EXPECT_EQ(index, 1);
+            EXPECT_NEAR(offset, 2, 1e-9);
+        }
+        EXPECT_EQ(bent.walk_backward(12, 2, 0, index, offset), c.result);
+    }
+}
+
+TEST_F(HitTest, PointInsideClosedPaths) {
+    struct Case { const char* name; double x, y; int contains, pip; };
+    Cpline sq = square(0, 0, 10);
+    const Case cases[] = {
+        {"inside", 5, 5, 1, 1},
+        {"outside", 15, 5, 0, 0},
+        {"on_outline", 10, 5, 1, -1},
+        {"near_vertex_outside", 10.01, -0.01, 1, 0},
+        {"ray_through_vertex", -5, 10, 0, 0},
+        {"ray_through_bottom_vertex", -5, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(sq.contains_point(c.x, c.y), c.contains);
+        EXPECT_EQ(sq.point_in_polygon(c.x, c.y), c.pip);
+    }
+    // A spike whose tip touches the ray from the point: the count must not change.
+    Cpline spike = make_pline({{0, 0}, {10, 0}, {10, 10}, {7, 5}, {5, 10}, {0, 10}, {0, 0}});
+    EXPECT_EQ(spike.contains_point(2, 5), 1);
+    EXPECT_EQ(spike.contains_point(9.7, 9), 1);
+    EXPECT_EQ(spike.contains_point(8, 9), 0);  // in the notch
+
+    Cpline open = make_pline({{0, 0}, {10, 0}, {10, 10}});
+    EXPECT_EQ(open.contains_point(8, 2), 0);
+    EXPECT_EQ(open.point_in_polygon(8, 2), 0);
+    // Coordinates beyond the integer grid answer "outside", never garbage.
+    Cpline huge = make_pline({{0, 0}, {1e300, 0}, {1e300, 1e300}, {0, 0}});
+    EXPECT_EQ(huge.point_in_polygon(5, 1), 0);
+    EXPECT_EQ(sq.point_in_polygon(NAN, 5), 0);
+}
+
+TEST_F(HitTest, ContainsAnotherPolyline) {
+    Cpline outer = square(0, 0, 10);
+    Cpline inner = square(2, 2, 3);
+    Cpline across = square(8, 2, 4);
+    Cpline touching = make_pline({{0, 5}, {10, 5}});  // every chord midpoint on or inside
+    Cpline nothing;
+    EXPECT_EQ(outer.contains(inner), 1);
+    EXPECT_EQ(outer.contains(across), 0);
+    EXPECT_EQ(outer.contains(touching), 1);
+    EXPECT_EQ(outer.contains(nothing), 0);
+    EXPECT_EQ(inner.contains(outer), 0);
+    Cpline open = make_pline({{0, 0}, {10, 0}, {10, 10}});
+    EXPECT_EQ(open.contains(inner), 0);
+}
+
+TEST_F(HitTest, PieceContainmentFollowsWinding) {
+    Cpiece p;
+    Cpline outline = square(0, 0, 30);
+    Cpline hole = square(10, 10, 10, false);
+    Cpline island = square(13, 13, 4);
+    p.add_pline(outline, 0);
+    p.add_pline(hole, 0);
+    EXPECT_EQ(p.contains_point(5, 5), 1);
+    EXPECT_EQ(p.contains_point(12, 12), 0);  // in the hole
+    EXPECT_EQ(p.contains_point(40, 5), 0);
+    p.add_pline(island, 0);
+    EXPECT_EQ(p.contains_point(15, 15), 1);  // on the island inside the hole
+    EXPECT_EQ(p.contains_point(11, 11), 0);
+    Cpiece empty;
+    EXPECT_EQ(empty.contains_point(0, 0), 0);
+}
+
+TEST_F(HitTest, PieceOnScreen) {
+    theEngine.m_view_scale = 1;
+    theEngine.m_view_org_x = theEngine.m_view_org_y = 0;
+    theEngine.m_view_off_x = 0;
+    theEngine.m_view_off_y = -100;  // screen y = 100 - y
+    theEngine.m_view_width = 200;
+    theEngine.m_view_height = 100;
+    struct Case { const char* name; double x0, y0, x1, y1; int want; };
+    const Case cases[] = {
+        {"inside", 10, 10, 20, 20, 1},
+        {"touching_left_edge", -10, 10, 0, 20, 1},
+        {"left_of_view", -10, 10, -1, 20, 0},
+        {"above_view", 10, 101, 20, 120, 0},
+        {"below_view", 10, -20, 20, -1, 0},
+        {"right_of_view", 201, 10, 220, 20, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Cpiece p;
+        p.min_x = c.x0, p.min_y = c.y0, p.max_x = c.x1, p.max_y = c.y1;
+        EXPECT_EQ(p.is_on_screen(), c.want);
+    }
+}

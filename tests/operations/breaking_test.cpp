@@ -1,0 +1,68 @@
+// Separating pieces into one piece per polyline.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine_fixture.h"
+
+using Breaking = EngineTest;
+
+namespace {
+
+// Each piece as the x of the first vertex of each of its polylines.
+std::vector<std::vector<int>> pieces() {
+    std::vector<std::vector<int>> v;
+    for (const auto& p : theEngine.m_pieces) {
+        v.emplace_back();
+        for (const auto& pl : p->plines) v.back().push_back(int(pl->points[0].x));
+    }
+    return v;
+}
+
+void add_group(std::vector<int> xs, int selected, int outer_first) {
+    Cpiece p;
+    for (int x : xs) {
+        Cpline pl = make_pline({{double(x), 0}, {double(x), 5}}, 1);
+        pl.selected = selected;
+        p.add_pline(pl, 0);
+    }
+    p.outer_first = outer_first;
+    theEngine.add_piece(p);
+}
+
+}  // namespace
+
+TEST_F(Breaking, BreakAtPenUpKeepsTheCuttingOrder) {
+    add_group({1}, 0, 1);
+    add_group({10, 11, 12}, 0, 1);
+    add_group({20, 21}, 1, 1);
+    theEngine.end_edit(1);
+    EXPECT_EQ(theEngine.break_at_pen_up(0), 0);
+    // Polylines are cut from the last to the first: 12, 11, 10 keep their order as pieces.
+    EXPECT_EQ(pieces(), (std::vector<std::vector<int>>{{1}, {12}, {11}, {10}, {21}, {20}}));
+    for (const auto& p : theEngine.m_pieces) EXPECT_EQ(p->outer_first, 0);
+    theEngine.end_edit(1);
+    theEngine.undo();
+    EXPECT_EQ(pieces(), (std::vector<std::vector<int>>{{1}, {10, 11, 12}, {20, 21}}));
+}
+
+TEST_F(Breaking, BreakAtPenUpOnlySelectedPieces) {
+    add_group({1}, 0, 1);
+    add_group({10, 11, 12}, 0, 1);
+    add_group({20, 21}, 1, 1);
+    theEngine.m_pieces[1]->at(0).selected = 1;  // partly selected: left alone
+    theEngine.end_edit(1);
+    theEngine.break_at_pen_up(1);
+    EXPECT_EQ(pieces(), (std::vector<std::vector<int>>{{1}, {10, 11, 12}, {21}, {20}}));
+    EXPECT_EQ(theEngine.m_pieces[0]->outer_first, 0);  // single polylines lose the flag anyway
+    EXPECT_EQ(theEngine.m_pieces[1]->outer_first, 1);
+}
+
+// The separated polylines are freed: send lists that held them must not be left dangling.
+TEST_F(Breaking, BreakAtPenUpDropsSendLists) {
+    add_group({10, 11}, 0, 0);
+    theEngine.end_edit(1);
+    theEngine.m_head_lists[1].push_back(&theEngine.m_pieces[0]->at(1));
+    theEngine.break_at_pen_up(0);
+    EXPECT_TRUE(theEngine.m_head_lists[1].empty());
+}
