@@ -20,6 +20,8 @@ CvornDoc::CvornDoc() {
         {57600, &CvornDoc::OnFileNew},  {57643, &CvornDoc::OnEditUndo},
         {57644, &CvornDoc::OnEditRedo}, {32855, &CvornDoc::OnIsAddFile},
         {33426, &CvornDoc::OnIsCopyAdd}, {57634, &CvornDoc::OnEmpty},
+        {32814, &CvornDoc::OnCloseToAxis}, {32787, &CvornDoc::OnRotateLeft},
+        {32788, &CvornDoc::OnRotateRight},
     };
 }
 
@@ -170,3 +172,37 @@ void CvornDoc::OnIsCopyAdd() {
     theEngine.save_params(0);
     theEngine.reset_draw_state();
 }
+
+void CvornDoc::OnCloseToAxis() {
+    Command c;
+    c.operation = [](const std::vector<int>&) { theEngine.close_to_axis(); };
+    c.edit_tag = 430;
+    c.code = 1001;
+    RunCommand(c);
+}
+
+void CvornDoc::rotate_by_step(int sign, int code) {
+    Cpar1 d;
+    Command c;
+    c.dialog = &d;
+    ParamField step;
+    step.d = &theEngine.m_rotate_step;
+    step.absolute = true;
+    step.code = 4043;
+    step.zh = "旋转角度";
+    step.en = "rotate degree";
+    c.values = {step};
+    c.operation = [sign](const std::vector<int>&) {
+        // Shift is tested after the prompt: held down, the turn is exactly a quarter.
+        vorn::Operator* o = op();
+        double angle = o && o->shift_held() ? 1.5707963267949 : theEngine.m_rotate_step * 3.1415926535898 / 180;
+        theEngine.rotate_selection(sign * angle, 0, 0, 0);
+    };
+    c.edit_tag = 430;
+    c.code = code;
+    RunCommand(c);
+}
+
+void CvornDoc::OnRotateLeft() { rotate_by_step(1, 3079); }
+
+void CvornDoc::OnRotateRight() { rotate_by_step(-1, 3080); }

@@ -69,6 +69,9 @@ public:
     void OnEditRedo();
     void OnIsAddFile();
     void OnIsCopyAdd();
+    void OnCloseToAxis();
+    void OnRotateLeft();
+    void OnRotateRight();
     void OnEmpty() {}
 
     std::string m_message;     // the last open or save message
@@ -76,6 +79,7 @@ public:
     unsigned m_monitor_stamp[4] = {};
 
 private:
+    void rotate_by_step(int sign, int code);
     int m_modified = 0;
     std::string m_title;
     std::map<int, void (CvornDoc::*)()> m_commands;

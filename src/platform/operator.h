@@ -50,6 +50,7 @@ public:
     virtual void reset_run_index() = 0;  // the view drops its run-index display before a dialog
     virtual void flow_recording_stopped() = 0;  // the flow page unticks and refills its list
     virtual void quit(int code) = 0;            // leave the event loop
+    virtual bool shift_held() = 0;              // some commands change with Shift held down
 };
 
 // The operator the commands talk to; nullptr (headless) answers Cancel and ignores the rest.
@@ -66,6 +67,7 @@ public:
     std::vector<std::function<int(FileDialog&)>> files;
     int redraws = 0, focus = 0, run_index_resets = 0, recording_stops = 0, quits = 0;
     int quit_code = -1;
+    bool shift = false;
 
     int ask_params(ParamDialog& d) override;
     int choose_file(FileDialog& d) override;
@@ -77,6 +79,7 @@ public:
         ++quits;
         quit_code = code;
     }
+    bool shift_held() override { return shift; }
 };
 
 }  // namespace vorn

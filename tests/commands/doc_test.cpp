@@ -220,6 +220,61 @@ TEST_F(DocTest, IsAddFileAsksForTheGapWhenSwitchedOn) {
     EXPECT_EQ(op.asked.size(), 1u);
 }
 
+// Real menu commands through the pattern: one without parameters, one with its prompt.
+TEST_F(DocTest, CloseToAxisRecordsItsCode) {
+    Cengine& e = theEngine;
+    e.m_origin_x = 5;
+    e.m_origin_y = 0;
+    for (Cpt& p : e.m_pieces[0]->plines[0]->points) p.x += 100, p.y += 50;
+    e.m_flow_recording = 1;
+    ASSERT_TRUE(doc.OnCommand(32814));
+    EXPECT_NEAR(first_x(), 5.001, 1e-9);
+    EXPECT_NEAR(e.m_pieces[0]->plines[0]->points[0].y, 0.001, 1e-9);
+    ASSERT_EQ(e.m_flows[0].rows, 1);
+    EXPECT_EQ(e.m_flows[0].code[0], 1001);
+    EXPECT_TRUE(op.asked.empty());
+    EXPECT_EQ(op.redraws, 1);
+    EXPECT_TRUE(e.undo_available());
+}
+
+TEST_F(DocTest, RotateByStepPromptsStoresAndRecords) {
+    Cengine& e = theEngine;
+    e.m_rotate_step = 5;
+    e.m_language = 2;
+    e.m_flow_recording = 1;
+    for (auto& pl : e.m_pieces[0]->plines) pl->selected = 1;
+    // A negative step is stored without its sign; the turn is left by 90 degrees.
+    op.prompts.push_back([](vorn::ParamDialog& d) {
+        EXPECT_EQ(d.value_captions[0], "rotate degree");
+        EXPECT_EQ(d.values[0], 5.0);
+        d.values[0] = -90;
+        return 1;
+    });
+    ASSERT_TRUE(doc.OnCommand(32787));
+    EXPECT_EQ(e.m_rotate_step, 90.0);
+    EXPECT_TRUE(vorn::file_exists(settings_path()));
+    // The square (0,0)-(10,10) turned a quarter left about its centre: (10,0) goes to (10,10).
+    const Cpt& p1 = e.m_pieces[0]->plines[0]->points[1];
+    EXPECT_NEAR(p1.x, 10, 1e-6);
+    EXPECT_NEAR(p1.y, 10, 1e-6);
+    ASSERT_EQ(e.m_flows[0].rows, 2);
+    EXPECT_EQ(e.m_flows[0].code[0], 4043);
+    EXPECT_EQ(e.m_flows[0].param[0], 90.0);
+    EXPECT_EQ(e.m_flows[0].code[1], 3079);
+
+    // Right, with Shift held: exactly a quarter whatever the step, and 4043 keeps the step.
+    e.m_flow_recording = 1;
+    e.m_rotate_step = 30;
+    op.shift = true;
+    op.prompts.push_back([](vorn::ParamDialog&) { return 1; });
+    ASSERT_TRUE(doc.OnCommand(32788));
+    EXPECT_NEAR(p1.x, 10, 1e-6);
+    EXPECT_NEAR(p1.y, 0, 1e-6);
+    ASSERT_EQ(e.m_flows[0].rows, 4);
+    EXPECT_EQ(e.m_flows[0].param[2], 30.0);
+    EXPECT_EQ(e.m_flows[0].code[3], 3080);
+}
+
 TEST(Params, EachPromptHasItsFieldsAndDefaults) {
     struct Case {
         const char* name;

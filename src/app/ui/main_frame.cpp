@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QLabel>
@@ -458,6 +459,8 @@ void CMainFrame::quit(int code) {
     m_quit_code = code;
     QTimer::singleShot(0, qApp, [code] { QCoreApplication::exit(code); });
 }
+
+bool CMainFrame::shift_held() { return QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier; }
 
 void CMainFrame::set_pane(int pane, const std::string& text) {
     if (pane < 0 || pane > 5) return;

@@ -58,6 +58,7 @@ public:
     void reset_run_index() override;
     void flow_recording_stopped() override;
     void quit(int code) override;
+    bool shift_held() override;
     // vorn::StatusSink
     void set_pane(int pane, const std::string& text) override;
     void insert_line(int list, const std::string& text) override;
