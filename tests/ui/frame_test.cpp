@@ -425,3 +425,20 @@ TEST_F(UiTest, ParamFormHidesUncaptionedControls) {
 }
 
 }  // namespace
+
+namespace {
+
+// A message raised before any window exists waits and is shown once one does.
+TEST_F(UiTest, EarlyMessagesAreShownOnceTheWindowExists) {
+    vorn::set_message_sink(nullptr);
+    vorn::take_queued_messages();
+    vorn::message_box("Couldn't create log directory.", vorn::kMsgWarning);
+    EXPECT_FALSE(msgs.saw("Couldn't create log directory."));
+    ASSERT_EQ(start(), 1);
+    vorn::set_message_sink(&msgs);
+    deliver_queued_messages(false);
+    EXPECT_TRUE(msgs.saw("Couldn't create log directory."));
+    EXPECT_TRUE(vorn::take_queued_messages().empty());
+}
+
+}  // namespace

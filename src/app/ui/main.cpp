@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <clocale>
-#include <cstdio>
 #include <cstdlib>
 
 #include "app/ui/main_frame.h"
@@ -43,16 +42,14 @@ int main(int argc, char** argv) {
     // Messages raised while the engine was built: headless they go to standard error, else
     // the window shows them once it exists.
     const bool offscreen = QGuiApplication::platformName() == "offscreen";
-    auto queued = vorn::take_queued_messages();
     if (offscreen) {
         vorn::set_message_log_to_stderr(true);
-        for (auto& [text, style] : queued) std::fprintf(stderr, "vorn: %s\n", text.c_str());
-        queued.clear();
+        deliver_queued_messages(true);
     }
     if (!app.InitInstance(args)) return app.ExitInstance();
     if (!offscreen) {
         vorn::set_message_sink(app.m_frame.get());
-        for (auto& [text, style] : queued) vorn::message_box(text, style);
+        deliver_queued_messages(false);
     }
 
     if (::pipe2(g_term_pipe, O_CLOEXEC) == 0) {

@@ -1,5 +1,7 @@
 #include "app/ui/vorn_app.h"
 
+#include <cstdio>
+
 #include "app/layout.h"
 #include "app/ui/main_frame.h"
 #include "commands/params.h"
@@ -15,6 +17,13 @@ CvornApp* theApp = nullptr;
 
 void send_to_several_command() {
     if (theApp) theApp->OnSendToSeveral();
+}
+
+void deliver_queued_messages(bool headless) {
+    for (auto& [text, style] : vorn::take_queued_messages()) {
+        if (headless) std::fprintf(stderr, "vorn: %s\n", text.c_str());
+        else vorn::message_box(text, style);
+    }
 }
 
 CvornApp::CvornApp() { theApp = this; }

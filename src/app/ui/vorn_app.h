@@ -27,3 +27,7 @@ public:
 };
 
 extern CvornApp* theApp;
+
+// Messages raised before the window existed (the engine is built first): headless they are
+// written to standard error, else shown through the message sink now installed.
+void deliver_queued_messages(bool headless);
