@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QImageWriter>
+#include <QPen>
 #include <QUuid>
 
 #include <cstring>
@@ -40,6 +41,8 @@ Cengine::Cengine() {
     m_projector_path = ".\\prfile\\";
     m_log_path = ".\\logfile\\";
     m_usb_path = ".\\usbfile\\";
+    m_pen_dot = std::make_unique<QPen>(QColor(65, 65, 65), 1, Qt::DotLine);
+    m_pen_solid = std::make_unique<QPen>(QColor(250, 120, 120), 1, Qt::SolidLine);
     for (flow_table& t : m_flows) t.rows = 0;
     m_flow_recording = 0;
 

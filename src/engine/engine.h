@@ -15,6 +15,7 @@
 #include "settings/settings_record.h"
 #include "shapes/shxfont.h"
 
+class QPen;
 class Cpiece;
 class Cpline;
 struct Cpt;
@@ -165,6 +166,9 @@ public:
 
     std::mutex m_lock_a;  // the background picture
     std::mutex m_lock_b;  // the positions of heads 1 to 4
+
+    std::unique_ptr<QPen> m_pen_dot;    // dotted grey: page and work-area frames
+    std::unique_ptr<QPen> m_pen_solid;  // solid light red
 
     Cshxfont m_big_font, m_ascii_font;
     double m_big_font_offset = 0, m_ascii_font_offset = 0;  // vertical offsets in percent
@@ -337,6 +341,8 @@ public:
 
     int mark_line_span_long();
     int reduce_mark_lines(int y_too);
+    int mark_line_corners(int circles, double inset);
+    int shrink_to_center(double size);
 
     // Shared by the operations that empty pieces or split polylines.
     int delete_piece(int i);
@@ -360,6 +366,82 @@ public:
 
 
     // ==== Status polling and job transfer ====
+    // What the last status reply of one head said (reply positions in the comments).
+    struct Cheadstatus {
+        double x = 0, y = 0;        // 0, 1: head position, mm
+        int w[13] = {};             // 2..12: status words by reply position (w[0], w[1] unused)
+        double laser[2] = {};       // 13, 14: laser pointer offset, mm
+        int cut_count = 0;          // 15
+        double offset2[2] = {};     // 16, 17: second marker offset, mm
+        double origin_off[2] = {};  // 18, 19: machine coordinate offset, mm
+        double offset3[2] = {};     // 27, 28 of the printer-aware replies, mm
+        double pos_extra[3] = {};   // the old boards' "pos" reply after x and y, mm
+        int code70 = 0;             // a kind 6 or 7 reply carried feedback 70
+        int idx4 = 0;               // position 4 of the line-index reply
+        int running() const { return w[3]; }
+        int origin_found() const { return w[4]; }
+        int paused() const { return w[5]; }
+        int feedback() const { return w[7]; }
+        int line_index() const { return w[11]; }
+        int points_done() const { return w[12]; }
+    };
+
+    // Status polling (status_poll.cpp). Heads are numbered 1..4.
+    int poll_machines(int force);
+    int query_que(int head, int head_number, int kind);
+    int query_sts(int head);
+    int query_ms2(int head);
+    int query_msg(int head);
+    int query_msg_old(int head);
+    int query_idx(int head);
+    int query_pg0();
+    int get_register(int reg, int* value, int local_port, int head);
+    int send_list_points(int head_type);
+    int progress_pline_head1(int n);
+    int progress_pline_head2(int n);
+    int progress_pline_head3(int n);
+    int progress_pline_head4(int n);
+    int progress_page_index(int n, int unused);
+
+    int m_board_date = 0;      // generation digit + yymmdd, learned from the machine
+    int m_run_display = 0;     // "show run index" / "select worked" follow the machine
+    Cheadstatus m_head_status[4];
+    Cheadstatus m_latest_status;  // the last "que" kind 7, 13 or 14 reply of any head
+    int m_poll_result[4] = {};
+    std::atomic<int> m_poll_failures[4]{};  // failed polls in a row per head
+    std::atomic<int>& m_conti_ticks = m_poll_failures[0];
+    int m_poll_successes = 0;  // good polls of head 1 on the newest boards
+    double m_head_pos[2] = {};       // head 1, drawn by the view
+    double m_laser_offset[2] = {};   // head 1
+    double m_origin_offset[2] = {};  // head 1
+    int m_fbk_head1 = -1;
+    // Marks the machine measured: "que" kind 8 fills the source table, kind 18 the target
+    // table (camera positions), mm; the perspective corrections read them.
+    int m_cam_mark_count = 0;
+    double m_cam_src_x[20] = {}, m_cam_src_y[20] = {};
+    double m_cam_dst_x[20] = {}, m_cam_dst_y[20] = {};
+    int m_machine_counters[20] = {};
+    int m_machine_page = 0;
+    int m_conti_extra_wait = 0;
+
+    // Job transfer (transfer.cpp): the send list of one head as numbered packets with echoes.
+    int send_to_net(int mode, int head, double dx, double dy);
+    int send_to_net_binary(int mode, int head, double dx, double dy);
+    int transfer_job(bool binary, int mode, int head, double dx, double dy);
+    std::string trailer_text() const;  // "end...", "endt..." or "page..." of the current page
+    int transfer_list(int head) const;  // index into m_head_lists of the list a transfer sends
+
+    int m_send_index = 0;          // running point index; a page without handshake carries it on
+    std::string m_send_message;    // the status text each step rewrites
+    double m_job_box[4] = {};      // min x, max x, min y, max y of the pages sent in a run
+    int m_send_heads = 1;          // decimal digit per head: 1, 10, 100, 1000 and sums
+    int m_beam_sel_count[4] = {};  // polylines chosen for each beam
+    int m_pen_filter = 0;          // 1, 3: pen 1 held back; 2: only pen 1
+    int m_sent_page = -1;
+    int m_first_page = 0;          // the page run restarts: handshake and box anew
+    int m_last_page = 0;
+    double m_split_base = 0;
+    int m_last_line_index[4] = {-1, -1, -1, -1};  // line index each head reported last
     // ==== end status and transfer ====
 
 

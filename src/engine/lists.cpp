@@ -137,6 +137,35 @@ int Cengine::reverse_selected() {
     return 0;
 }
 
+int Cengine::shrink_to_center(double size) {
+    for (auto& p : m_pieces)
+        for (auto& pl : p->plines)
+            if (pl->selected == 1) pl->shrink_to_center(size);
+    return 0;
+}
+
+int Cengine::mark_line_corners(int circles, double inset) {
+    constexpr int kMarkPen = 7;
+    constexpr double kCircleRadius = 2.5, kLeg = 10.0;
+    m_paging_mode = 0;
+    m_send_lists_ready = 0;
+    update_extents(1);
+    const double x0 = m_ext_min_x, y0 = m_ext_min_y, x1 = m_ext_max_x, y1 = m_ext_max_y;
+    if (circles) {
+        add_circle(kMarkPen, x0 + inset, y0 + inset, kCircleRadius, 0);
+        add_circle(kMarkPen, x1 - inset, y0 + inset, kCircleRadius, 0);
+        add_circle(kMarkPen, x1 - inset, y1 - inset, kCircleRadius, 0);
+        add_circle(kMarkPen, x0 + inset, y1 - inset, kCircleRadius, 0);
+    } else {
+        // Each L runs from one side through the corner to the other side.
+        add_corner_mark(kMarkPen, x0, y0 + kLeg, x0, y0, x0 + kLeg, y0);
+        add_corner_mark(kMarkPen, x1 - kLeg, y0, x1, y0, x1, y0 + kLeg);
+        add_corner_mark(kMarkPen, x1, y1 - kLeg, x1, y1, x1 - kLeg, y1);
+        add_corner_mark(kMarkPen, x0 + kLeg, y1, x0, y1, x0, y1 - kLeg);
+    }
+    return 0;
+}
+
 int Cengine::mark_line_span_long() {
     for (int i = piece_count() - 1; i >= 0; --i) {
         Cpiece& piece = *m_pieces[i];

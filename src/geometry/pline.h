@@ -165,6 +165,10 @@ public:
     int reshape_vertex(int index, double dist, double max_turn, double min_turn, int type, int mirror);
     // ---- end shape builders ----
 
+    // ---- Smoothing, fitting and point insertion ----
+    int shrink_to_center(double len);
+    // ---- end smoothing ----
+
 private:
     void snap_last_to_first();
 };

@@ -382,6 +382,7 @@ int Cengine::machine_exchange(const MachineQuery& q, std::vector<int>* values) {
     }
 
     std::string_view reply(buf, std::strlen(buf));
+    if (q.reply_out) q.reply_out->assign(reply);
     if (reply == kBusyReply) {
         note(*this, kBusyEn, kBusyZh);
         if (tcp && q.keep_link_on_busy) return -1;

@@ -4,6 +4,8 @@
 
 Reply parse_reply(std::string_view text, const ReplyGrammar& g, std::vector<int>* values) {
     values->clear();
+    if (text.size() <= static_cast<size_t>(g.skip)) return Reply::more;
+    text.remove_prefix(static_cast<size_t>(g.skip));
     if (text.size() < g.prefix.size())
         return g.prefix.substr(0, text.size()) == text ? Reply::more : Reply::bad;
     if (text.substr(0, g.prefix.size()) != g.prefix) return Reply::bad;

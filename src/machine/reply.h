@@ -14,6 +14,7 @@ struct ReplyGrammar {
     std::string_view prefix;  // e.g. "qbk17" before "("
     int max_values = 50;      // reading stops after this many values, with or without ")"
     bool allow_sign = true;   // queries whose values are never negative refuse "-"
+    int skip = 0;             // characters of any kind before the prefix ("greg" replies: 3)
 };
 
 inline constexpr std::string_view kBusyReply = "machine is busy";

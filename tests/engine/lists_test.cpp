@@ -479,3 +479,62 @@ TEST_F(Lists, ReduceMarkLinesAcrossYAndWithoutMarks) {
     for (const auto& p : theEngine.m_pieces) pens.push_back(p->at(0).sp * 10 + p->at(0).selected);
     EXPECT_EQ(pens, (std::vector<int>{30, 70, 1, 70, 70, 1, 30}));
 }
+
+TEST_F(Lists, MarkLineCorners) {
+    Cpline body = make_pline({{10, 20}, {110, 20}, {110, 70}});
+    theEngine.add_pline(body);
+    theEngine.end_edit(1);
+    theEngine.m_paging_mode = 1;
+
+    EXPECT_EQ(theEngine.mark_line_corners(0, 5), 0);
+    EXPECT_EQ(theEngine.m_paging_mode, 0);
+    ASSERT_EQ(theEngine.piece_count(), 5);
+    const Cpline& first = theEngine.m_pieces[1]->at(0);
+    EXPECT_EQ(first.sp, 7);
+    ASSERT_EQ(first.count(), 3);
+    EXPECT_EQ(first.points[0].y, 30);  // 10 up the left side
+    EXPECT_EQ(first.points[1].x, 10);  // through the corner
+    EXPECT_EQ(first.points[2].x, 20);  // 10 along the bottom
+    const Cpline& third = theEngine.m_pieces[3]->at(0);
+    EXPECT_EQ(third.points[1].x, 110);
+    EXPECT_EQ(third.points[1].y, 70);
+
+    theEngine.end_edit(1);
+    EXPECT_EQ(theEngine.mark_line_corners(1, 5), 0);
+    ASSERT_EQ(theEngine.piece_count(), 9);
+    Cpline& circle = theEngine.m_pieces[5]->at(0);  // inset from the lower left corner
+    circle.calc_box(1);
+    EXPECT_EQ(circle.sp, 7);
+    EXPECT_NEAR((circle.min_x + circle.max_x) / 2, 15, 1e-6);
+    EXPECT_NEAR((circle.min_y + circle.max_y) / 2, 25, 1e-6);
+    EXPECT_NEAR(circle.max_x - circle.min_x, 5, 1e-6);
+}
+
+TEST_F(Lists, ShrinkToCenter) {
+    struct Case {
+        const char* name;
+        double len;
+        double y0, y1;
+    };
+    // A 40 x 10 box centred on (20, 5).
+    const Case cases[] = {{"given length", 6, 2, 8}, {"zero takes the larger side", 0, -15, 25}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        theEngine.new_document(nullptr);
+        Cpline sel = make_pline({{0, 0}, {40, 0}, {40, 10}}, 3), other = make_pline({{0, 0}, {1, 1}}, 3);
+        sel.selected = 1;
+        theEngine.add_pline(sel);
+        theEngine.add_pline(other);
+        EXPECT_EQ(theEngine.shrink_to_center(c.len), 0);
+        const Cpline& got = theEngine.m_pieces[0]->at(0);
+        ASSERT_EQ(got.count(), 2);
+        EXPECT_EQ(got.points[0].x, 20);
+        EXPECT_EQ(got.points[0].y, c.y0);
+        EXPECT_EQ(got.points[1].y, c.y1);
+        EXPECT_EQ(theEngine.m_pieces[1]->at(0).count(), 2);  // not selected: untouched
+        EXPECT_EQ(theEngine.m_pieces[1]->at(0).points[1].x, 1);
+    }
+    Cpline empty;
+    EXPECT_EQ(empty.shrink_to_center(5), 0);
+    EXPECT_EQ(empty.count(), 0);
+}

@@ -5,7 +5,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
+#include "machine/crc16.h"
+#include "platform/text.h"
 #include "platform/ticks.h"
 
 namespace vorn_test {
@@ -152,11 +157,18 @@ void MachineSim::handle(int fd, bool tcp, int head, int port, const std::string&
         std::lock_guard<std::mutex> lock(m_mutex);
         m_log.push_back(r);
         hook = m_hook;
+    }
+    if (hook) hook(r);
+    if (job_message(fd, tcp, head, wire, from)) return;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
         if (!is_command(r.text)) {
             auto it = m_replies.find(r.text);
             if (it != m_replies.end()) {
                 reply = it->second;
                 have_reply = true;
+            } else {
+                have_reply = status_reply(head, r.text, &reply);
             }
             if (!m_faults.empty()) {
                 fault = m_faults.front().first;
@@ -165,7 +177,6 @@ void MachineSim::handle(int fd, bool tcp, int head, int port, const std::string&
             }
         }
     }
-    if (hook) hook(r);
     if (is_command(r.text)) return;
     std::string bytes = reply + std::string(1, '\0');
     switch (fault) {
@@ -247,10 +258,10 @@ void MachineSim::run() {
                 continue;
             }
             m_conns[i].pending.append(buf, static_cast<size_t>(n));
-            // NUL framing: every complete text is one request.
-            for (size_t z; i < m_conns.size() && (z = m_conns[i].pending.find('\0')) != std::string::npos;) {
-                std::string wire = m_conns[i].pending.substr(0, z + 1);
-                m_conns[i].pending.erase(0, z + 1);
+            // Texts end at their NUL; job packets by their own structure.
+            for (size_t z; i < m_conns.size() && (z = sim_frame_length(m_conns[i].pending)) != 0;) {
+                std::string wire = m_conns[i].pending.substr(0, z);
+                m_conns[i].pending.erase(0, z);
                 Conn c = m_conns[i];
                 handle(c.fd, true, c.head, c.port, wire, c.from);
                 if (i >= m_conns.size() || m_conns[i].fd != c.fd) {  // closed by a fault
@@ -259,6 +270,371 @@ void MachineSim::run() {
                 }
             }
         }
+    }
+}
+
+}  // namespace vorn_test
+
+// ---- The job receiver, the status side and the second controller ----
+
+namespace vorn_test {
+namespace {
+
+constexpr unsigned char kBinStart = 0xB7;
+
+int32_t get_i32(const std::string& b, size_t at) {
+    int32_t v;
+    std::memcpy(&v, b.data() + at, 4);
+    return v;
+}
+float get_f32(const std::string& b, size_t at) {
+    float v;
+    std::memcpy(&v, b.data() + at, 4);
+    return v;
+}
+uint16_t wire_crc(const std::string& b, size_t at) {
+    return static_cast<uint16_t>((static_cast<unsigned char>(b[at]) << 8) | static_cast<unsigned char>(b[at + 1]));
+}
+uint16_t crc_of(const std::string& b, size_t n) { return crc16_modbus(reinterpret_cast<const unsigned char*>(b.data()), n); }
+
+// Walks a binary packet: the end of its records (where the closing index starts), or 0 while
+// incomplete, or npos when it cannot be a packet.
+size_t binary_records_end(const std::string& p) {
+    if (p.size() < 5) return 0;
+    int32_t open = get_i32(p, 1);
+    size_t pos = 5;
+    int32_t records = 0;
+    for (;;) {
+        if (p.size() >= pos + 6 && get_i32(p, pos) == open + records && pos > 5 && crc_of(p, pos + 4) == wire_crc(p, pos + 4))
+            return pos;
+        if (pos >= p.size()) return 0;
+        unsigned char t = static_cast<unsigned char>(p[pos]);
+        size_t len = t == 1 ? 10 : t == 2 ? 9 : t == 3 ? 18 : 0;
+        if (len == 0) return std::string::npos;
+        if (p.size() < pos + len) return 0;
+        pos += len;
+        ++records;
+        if (pos > 1440) return std::string::npos;
+    }
+}
+
+bool starts(const std::string& s, const char* w) { return s.rfind(w, 0) == 0; }
+
+}  // namespace
+
+size_t sim_frame_length(const std::string& p) {
+    if (p.empty()) return 0;
+    if (static_cast<unsigned char>(p[0]) == kBinStart) {
+        size_t end = binary_records_end(p);
+        if (end == std::string::npos) return p.size();  // garbage: taken as one bad message
+        return end == 0 ? 0 : end + 6;
+    }
+    if (p[0] == '[') {
+        size_t lt = p.find('<');
+        if (lt == std::string::npos) return 0;
+        return p.size() >= lt + 5 ? lt + 5 : 0;
+    }
+    size_t z = p.find('\0');
+    return z == std::string::npos ? 0 : z + 1;
+}
+
+void MachineSim::set_job_fault(int message, JobFault f, uint32_t delay_ms) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_job_faults[message] = {f, delay_ms};
+}
+
+SimJob MachineSim::job(int head) const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_jobs[std::clamp(head, 1, 4) - 1].job;
+}
+
+int MachineSim::job_messages() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_job_messages;
+}
+
+void MachineSim::set_job_offset(double dx, double dy) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_job_dx = dx;
+    m_job_dy = dy;
+}
+
+void MachineSim::set_status(int head, const SimStatus& st) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_status[std::clamp(head, 1, 4) - 1] = st;
+}
+
+SimStatus MachineSim::status(int head) const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_status[std::clamp(head, 1, 4) - 1];
+}
+
+bool MachineSim::job_message(int fd, bool tcp, int head, const std::string& wire, vorn::NetAddr from) {
+    std::string text = wire.substr(0, wire.find('\0'));
+    bool hello = text == "hpgl1" || text == "sbin1";
+    bool text_packet = !wire.empty() && wire[0] == '[';
+    bool bin_packet = !wire.empty() && static_cast<unsigned char>(wire[0]) == kBinStart;
+    bool trailer = starts(text, "end") || starts(text, "page");
+    if (!hello && !text_packet && !bin_packet && !trailer) return false;
+
+    std::string reply;
+    bool answer = true;
+    JobFault fault = JobFault::none;
+    uint32_t delay = 0;
+    bool take = true;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto f = m_job_faults.find(m_job_messages++);
+        if (f != m_job_faults.end()) {
+            fault = f->second.first;
+            delay = f->second.second;
+        }
+        if (fault == JobFault::no_start_flag || fault == JobFault::tcp_close || fault == JobFault::long_echo) take = false;
+        JobState& js = m_jobs[head - 1];
+        if (hello) {
+            if (take) {
+                js = JobState{};
+                js.started = true;
+                js.job.binary = text == "sbin1";
+                js.job.handshakes = 1;
+            }
+            reply = fault == JobFault::bad_handshake ? "hpgl0" : text;
+        } else if (trailer) {
+            if (take) js.job.trailers.push_back(text);
+            answer = m_status[head - 1].board_date >= 6220406 && fault != JobFault::no_endok;
+            reply = starts(text, "page") ? "pageok" : "endok";
+        } else if (!js.started) {
+            reply = "have not receive start flag";
+        } else {
+            // Check bytes first (high byte first), then the index.
+            int32_t open = 0, close = 0;
+            bool crc_ok = false;
+            std::vector<std::pair<int, SimPoint>> pts;  // pen (-1: continue), point
+            if (bin_packet) {
+                size_t end = binary_records_end(wire);
+                crc_ok = end != 0 && end != std::string::npos && wire.size() == end + 6;
+                if (crc_ok) {
+                    open = get_i32(wire, 1);
+                    close = get_i32(wire, end);
+                    for (size_t pos = 5; pos < end;) {
+                        unsigned char t = static_cast<unsigned char>(wire[pos]);
+                        SimPoint sp;
+                        int pen = -1;
+                        if (t == 1) {
+                            pen = static_cast<unsigned char>(wire[pos + 1]);
+                            sp.x = get_f32(wire, pos + 2);
+                            sp.y = get_f32(wire, pos + 6);
+                            pos += 10;
+                        } else if (t == 2) {
+                            sp.x = get_f32(wire, pos + 1);
+                            sp.y = get_f32(wire, pos + 5);
+                            pos += 9;
+                        } else {
+                            sp.arc_dir = static_cast<unsigned char>(wire[pos + 1]);
+                            sp.x = get_f32(wire, pos + 2);
+                            sp.y = get_f32(wire, pos + 6);
+                            sp.cx = get_f32(wire, pos + 10) - m_job_dx;
+                            sp.cy = get_f32(wire, pos + 14) - m_job_dy;
+                            pos += 18;
+                        }
+                        sp.x -= m_job_dx;
+                        sp.y -= m_job_dy;
+                        pts.emplace_back(pen, sp);
+                    }
+                }
+            } else {
+                size_t lt = wire.find('<');
+                crc_ok = lt != std::string::npos && wire.size() == lt + 5 && wire[lt + 3] == '>' &&
+                         crc_of(wire, lt) == wire_crc(wire, lt + 1);
+                if (crc_ok) {
+                    std::string body = wire.substr(0, lt);
+                    size_t a = body.find(']');
+                    size_t b = body.rfind('[');
+                    open = std::atoi(body.c_str() + 1);
+                    close = std::atoi(body.c_str() + b + 1);
+                    for (size_t pos = a + 1; pos < b;) {
+                        size_t e = body.find(')', pos);
+                        int kind = 0, pen = 0;
+                        double x = 0, y = 0;
+                        if (e == std::string::npos || e > b ||
+                            std::sscanf(body.c_str() + pos, "(%d,%d,%lf,%lf,", &kind, &pen, &x, &y) != 4) {
+                            crc_ok = false;
+                            break;
+                        }
+                        SimPoint sp;
+                        sp.x = x - m_job_dx;
+                        sp.y = y - m_job_dy;
+                        pts.emplace_back(kind == 0 ? pen : -1, sp);
+                        pos = e + 1;
+                    }
+                }
+            }
+            if (!crc_ok) {
+                ++js.job.bad_crc;
+                answer = false;
+            } else if (open == js.last_open) {
+                // The same packet again: its echo was lost. Echo it again, take nothing in.
+                ++js.job.resends;
+                reply = js.last_echo;
+            } else if (open != js.job.next_index || close != open + static_cast<int32_t>(pts.size())) {
+                reply = vorn::c_format("[%d]", js.job.next_index);
+            } else {
+                if (take) {
+                    for (auto& pp : pts) {
+                        if (pp.first >= 0 || js.job.plines.empty()) js.job.plines.push_back({std::max(pp.first, 0), {}});
+                        js.job.plines.back().pts.push_back(pp.second);
+                    }
+                    ++js.job.packets;
+                    js.job.next_index = close;
+                    js.last_open = open;
+                    js.last_echo = vorn::c_format("[%d]", close);
+                }
+                reply = fault == JobFault::wrong_echo ? vorn::c_format("[%d]", close - 1) : vorn::c_format("[%d]", close);
+            }
+        }
+    }
+    switch (fault) {
+    case JobFault::no_echo: return true;
+    case JobFault::no_start_flag: reply = "have not receive start flag"; break;
+    case JobFault::long_echo: reply = std::string(60, '9'); break;
+    case JobFault::tcp_close:
+        if (tcp) close_conn(fd);
+        return true;
+    default: break;
+    }
+    if (!answer) return true;
+    std::string bytes = reply + std::string(fault == JobFault::echo_no_nul ? 0 : 1, '\0');
+    if (fault == JobFault::late_echo) {
+        m_later.push_back({vorn::ticks_ms() + delay, fd, tcp, from, bytes});
+        return true;
+    }
+    send_reply(fd, tcp, from, bytes);
+    return true;
+}
+
+// Status queries answered in their exact reply shapes. Called with m_mutex held.
+bool MachineSim::status_reply(int head, const std::string& text, std::string* reply) {
+    const SimStatus& st = m_status[head - 1];
+    auto list = [](const int* v, int n) {
+        std::string s = "(";
+        for (int i = 0; i < n; ++i) s += (i ? "," : "") + std::to_string(v[i]);
+        return s + ")";
+    };
+    int a = 0, b = 0;
+    bool known = true;
+    if (std::sscanf(text.c_str(), "que%d(%d)", &a, &b) == 2) {
+        int rh = st.reply_head ? st.reply_head : a;
+        int rk = st.reply_kind ? st.reply_kind : b;
+        std::string prefix = "qbk" + std::to_string(rh) + std::to_string(rk);
+        auto it = st.que.find(b);
+        if (it != st.que.end()) *reply = prefix + list(it->second.data(), static_cast<int>(it->second.size()));
+        else *reply = prefix + list(st.values, 30);
+    } else if (text == "ms21" || text == "ms22") {
+        *reply = list(st.values, 15);
+    } else if (starts(text, "msg1(") || starts(text, "msg2(")) {
+        *reply = list(st.values, 13);
+    } else if (text == "sts") {
+        *reply = list(st.values + 2, 6);
+    } else if (text == "idx") {
+        int v[10] = {st.values[11], 0, st.values[12], 0, 0, 0, 0, 0, 0, 0};
+        *reply = list(v, 10);
+    } else if (text == "pos") {
+        int v[5] = {st.values[0], st.values[1], 0, 0, 0};
+        *reply = list(v, 5);
+    } else if (text == "pg0") {
+        *reply = "(" + std::to_string(st.page) + ",0)";
+    } else if (std::sscanf(text.c_str(), "greg(%d)", &a) == 1) {
+        auto it = st.registers.find(a);
+        *reply = "grg(" + std::to_string(a) + "," + std::to_string(it == st.registers.end() ? 0 : it->second) + ")";
+    } else {
+        known = false;
+    }
+    if (known && st.busy) *reply = "machine is busy";
+    return known;
+}
+
+// ---- The second controller ----
+
+EthSim::EthSim(uint32_t ip, int port) {
+    if (!vorn::is_loopback(ip) || ::pipe2(m_wake, O_NONBLOCK | O_CLOEXEC) != 0) {
+        m_ok = false;
+        return;
+    }
+    m_listen = vorn::net_socket(vorn::NetKind::tcp);
+    vorn::net_reuse_address(m_listen);
+    if (m_listen < 0 || vorn::net_bind_to(m_listen, {ip, port}) != 0 || vorn::net_listen(m_listen, 4) != 0) {
+        m_ok = false;
+        return;
+    }
+    m_thread = std::thread([this] { run(); });
+}
+
+EthSim::~EthSim() {
+    if (m_thread.joinable()) {
+        char c = 'q';
+        [[maybe_unused]] ssize_t n = ::write(m_wake[1], &c, 1);
+        m_thread.join();
+    }
+    vorn::net_close(m_listen);
+    for (int w : m_wake)
+        if (w >= 0) ::close(w);
+}
+
+void EthSim::set_position(int32_t raw_x, int32_t raw_y, int status) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_x = raw_x;
+    m_y = raw_y;
+    m_st = status;
+}
+void EthSim::force_reply_length(int n) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_len = n;
+}
+void EthSim::force_first_byte(int b) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_first = b;
+}
+std::vector<std::string> EthSim::frames() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_frames;
+}
+
+void EthSim::run() {
+    for (;;) {
+        pollfd fds[2] = {{m_wake[0], POLLIN, 0}, {m_listen, POLLIN, 0}};
+        ::poll(fds, 2, 50);
+        if (fds[0].revents & POLLIN) return;
+        int c = vorn::net_accept(m_listen, nullptr);
+        if (c < 0) continue;
+        // One frame per connection: its length byte says how much to read.
+        std::string f;
+        uint32_t t0 = vorn::ticks_ms();
+        while (!vorn::ticks_passed(t0, 200)) {
+            char buf[64];
+            if (!vorn::net_wait_readable(c, 10)) continue;
+            int n = vorn::net_recv(c, buf, sizeof buf);
+            if (n <= 0) break;
+            f.append(buf, static_cast<size_t>(n));
+            if (!f.empty() && f.size() >= static_cast<unsigned char>(f[0])) break;
+        }
+        std::string out;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_frames.push_back(f);
+            if (f.size() >= 2 && static_cast<unsigned char>(f[1]) == 35) {
+                out.assign(12, '\0');
+                out[2] = static_cast<char>(m_st);
+                std::memcpy(&out[4], &m_x, 4);
+                std::memcpy(&out[8], &m_y, 4);
+            } else {
+                out = std::string{3, static_cast<char>(m_st), 0};
+            }
+            if (m_len > 0) out.resize(static_cast<size_t>(m_len), '\0');
+            if (m_first >= 0 && !out.empty()) out[0] = static_cast<char>(m_first);
+        }
+        vorn::net_send(c, out.data(), out.size());
+        vorn::sleep_ms(5);
+        vorn::net_close(c);
     }
 }
 

@@ -29,6 +29,53 @@ enum class SimFault {
     empty,        // a datagram of no bytes (TCP: nothing)
 };
 
+// Faults of the job receiver, one per job message (handshake, packet or trailer).
+enum class JobFault {
+    none,
+    no_echo,        // taken in, never acknowledged
+    late_echo,      // taken in, acknowledged after the fault's delay
+    wrong_echo,     // taken in, acknowledged with the index before the right one
+    no_start_flag,  // "have not receive start flag", nothing taken in
+    bad_handshake,  // the handshake is answered with another word
+    tcp_close,      // the connection is closed instead (UDP: no reply)
+    no_endok,       // a trailer is not acknowledged
+    long_echo,      // answered with 60 bytes that are no index (nothing taken in)
+    echo_no_nul,    // acknowledged without the NUL after the index
+};
+
+// One point of a received job, the transfer's offsets removed.
+struct SimPoint {
+    double x = 0, y = 0;
+    int arc_dir = -1;  // binary arcs: 1 clockwise, 0 counter-clockwise; -1 straight
+    double cx = 0, cy = 0;
+};
+struct SimPolyline {
+    int pen = 0;
+    std::vector<SimPoint> pts;
+};
+// What a head has taken in since its last handshake.
+struct SimJob {
+    bool binary = false;
+    int handshakes = 0;
+    int packets = 0;   // packets taken in
+    int resends = 0;   // packets that came again and were echoed again without being taken in
+    int bad_crc = 0;
+    int next_index = 0;
+    std::vector<SimPolyline> plines;
+    std::vector<std::string> trailers;
+};
+
+// The answers of one head to the status queries.
+struct SimStatus {
+    int board_date = 6241122;
+    int values[30] = {};   // reply positions of the status block
+    bool busy = false;     // every status query is refused with "machine is busy"
+    std::map<int, std::vector<int>> que;  // values of other "que" kinds (8, 10, 16, 18)
+    std::map<int, int> registers;
+    int page = 0;
+    int reply_head = 0, reply_kind = 0;  // nonzero: the "qbk" prefix carries these instead
+};
+
 struct SimRequest {
     uint32_t ticks = 0;  // vorn::ticks_ms() on arrival
     int head = 1;        // 1..4
@@ -69,6 +116,18 @@ public:
 
     std::vector<SimRequest> requests() const;
     int accepted() const;
+    // The job receiver: fault of the n-th job message (0-based, handshakes, packets and
+    // trailers of every head in arrival order, resends included).
+    void set_job_fault(int message, JobFault f, uint32_t delay_ms = 0);
+    SimJob job(int head) const;
+    int job_messages() const;
+    // Offsets the transfer adds to every coordinate, removed from what job() shows.
+    void set_job_offset(double dx, double dy);
+
+    // The status side. Queries without an entry in the reply table are answered from this.
+    void set_status(int head, const SimStatus& st);
+    SimStatus status(int head) const;
+
     // Waits until at least n requests have arrived, or ms passed.
     bool wait_requests(size_t n, uint32_t ms) const;
     // Called on the simulator's thread for every request (the command-line program prints them).
@@ -95,6 +154,14 @@ private:
     void handle(int fd, bool tcp, int head, int port, const std::string& wire, vorn::NetAddr from);
     bool send_reply(int fd, bool tcp, vorn::NetAddr to, const std::string& bytes);
     void close_conn(int fd);
+    bool job_message(int fd, bool tcp, int head, const std::string& wire, vorn::NetAddr from);
+    bool status_reply(int head, const std::string& text, std::string* reply);
+    struct JobState {
+        bool started = false;
+        int last_open = -1;
+        std::string last_echo;
+        SimJob job;
+    };
 
     Options m_opt;
     bool m_ok = true;
@@ -113,6 +180,45 @@ private:
     std::vector<SimRequest> m_log;
     std::function<void(const SimRequest&)> m_hook;
     int m_accepted = 0;
+    std::map<int, std::pair<JobFault, uint32_t>> m_job_faults;
+    int m_job_messages = 0;
+    double m_job_dx = 0.01, m_job_dy = 0.01;
+    JobState m_jobs[4];
+    SimStatus m_status[4];
+};
+
+// Length of the first whole job or text message at the front of a TCP stream, 0 while it is
+// incomplete. Binary packets carry no terminator: their records are walked up to the closing
+// index and check bytes. Text packets may hold a NUL among their check bytes.
+size_t sim_frame_length(const std::string& pending);
+
+// The second controller: a TCP peer that answers the short byte frames, one exchange per
+// connection. Bound to a loopback address and port of the test's choosing.
+class EthSim {
+public:
+    EthSim(uint32_t ip, int port);
+    ~EthSim();
+    EthSim(const EthSim&) = delete;
+    EthSim& operator=(const EthSim&) = delete;
+    bool ok() const { return m_ok; }
+    // Position and status of the printer; the next replies' length or first byte can be forced.
+    void set_position(int32_t raw_x, int32_t raw_y, int status);
+    void force_reply_length(int n);  // 0: the right length
+    void force_first_byte(int b);    // -1: the right byte
+    std::vector<std::string> frames() const;
+
+private:
+    void run();
+    bool m_ok = true;
+    int m_listen = -1;
+    int m_wake[2] = {-1, -1};
+    std::thread m_thread;
+    mutable std::mutex m_mutex;
+    int32_t m_x = 0, m_y = 0;
+    int m_st = 0;
+    int m_len = 0;
+    int m_first = -1;
+    std::vector<std::string> m_frames;
 };
 
 }  // namespace vorn_test

@@ -1,0 +1,548 @@
+// The job transfer of one head: handshake ("hpgl1" or "sbin1"), numbered packets each echoed
+// by the machine, the trailer that tells the machine how far to feed and its acknowledgement.
+// Packets are built in job_packets.*; the persistent TCP links are link.*'s.
+#include "machine/transfer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include "engine/engine.h"
+#include "geometry/arc.h"
+#include "geometry/piece.h"
+#include "machine/commands.h"
+#include "machine/feedback.h"
+#include "machine/job_packets.h"
+#include "machine/link.h"
+#include "platform/net.h"
+#include "platform/text.h"
+#include "platform/ticks.h"
+
+using vorn::NetAddr;
+
+TransferTiming g_transfer_timing;
+
+namespace {
+
+constexpr int kSlice = 20;  // longest single wait inside a deadline
+constexpr int kCompanionPort = 8383;
+constexpr const char* kNoStartFlag = "have not receive start flag";
+
+int slice_left(uint32_t t0, uint32_t limit) {
+    uint32_t used = vorn::ticks_ms() - t0;
+    return used >= limit ? 0 : static_cast<int>(std::min<uint32_t>(limit - used, kSlice));
+}
+
+// Messages wait until the link is released: a box waits for the operator.
+struct Notes {
+    std::vector<std::pair<std::string, std::string>> v;
+    void add(const std::string& en, const std::string& zh) { v.emplace_back(en, zh); }
+};
+
+// Reads away what an earlier, late echo left behind, so the next reply is this packet's own.
+void drain(int s, bool tcp) {
+    char scratch[256];
+    for (int i = 0; i < 64; ++i) {
+        int n = tcp ? vorn::net_recv(s, scratch, sizeof scratch) : vorn::net_recv_from(s, scratch, sizeof scratch, nullptr);
+        if (n == vorn::kNetWouldBlock || n == vorn::kNetError || (tcp && n == 0)) return;
+    }
+}
+
+// Sends the bytes before the deadline: 0 sent, 1 error, 2 deadline passed.
+int send_bytes(int s, bool tcp, const NetAddr& to, const std::string& d, uint32_t ms, int* sent) {
+    size_t done = 0;
+    uint32_t t0 = vorn::ticks_ms();
+    *sent = 0;
+    while (done < d.size()) {
+        int n = tcp ? vorn::net_send(s, d.data() + done, d.size() - done) : vorn::net_send_to(s, d.data(), d.size(), to);
+        if (n == vorn::kNetError) return 1;
+        if (n > 0) {
+            done = tcp ? done + static_cast<size_t>(n) : d.size();
+            *sent = static_cast<int>(done);
+            continue;
+        }
+        if (vorn::ticks_passed(t0, ms)) return 2;
+        vorn::net_wait_writable(s, slice_left(t0, ms));
+    }
+    return 0;
+}
+
+// Waits for one reply: its text up to the first NUL in *reply, *length the bytes received.
+// 1 a reply, 0 none before the deadline, -1 a receive error. Every receive leaves room for a
+// NUL and the reply is compared as exactly the bytes received, never past them.
+int recv_reply(int s, bool tcp, uint32_t ms, std::string* reply, int* length) {
+    char buf[kPacketBufferSize];
+    size_t got = 0;
+    bool any = false;
+    uint32_t t0 = vorn::ticks_ms();
+    while (!vorn::ticks_passed(t0, ms)) {
+        if (!vorn::net_wait_readable(s, slice_left(t0, ms))) continue;
+        int n = tcp ? vorn::net_recv(s, buf + got, sizeof buf - 1 - got) : vorn::net_recv_from(s, buf, sizeof buf - 1, nullptr);
+        if (n == vorn::kNetWouldBlock) continue;
+        if (n == vorn::kNetError || (tcp && n == 0)) return -1;
+        any = true;
+        if (!tcp) {
+            got = static_cast<size_t>(n);
+            break;
+        }
+        got += static_cast<size_t>(n);
+        // A stream reply is whole at its NUL; a full buffer ends it either way.
+        if (std::memchr(buf, '\0', got) || got == sizeof buf - 1) break;
+    }
+    if (!any) return 0;
+    buf[got] = '\0';
+    *reply = std::string(buf, std::strlen(buf));
+    *length = static_cast<int>(got);
+    return 1;
+}
+
+// The text part of a packet (up to its check bytes), for the messages.
+std::string packet_text(const std::string& p, bool binary) {
+    if (binary) return std::string();
+    size_t lt = p.find('<');
+    return p.substr(0, lt);
+}
+
+// Arcs become chords in a copy: the text form carries straight segments only.
+Cpline flattened(const Cpline& src, double radius_factor, double near_dist) {
+    Cpline out;
+    out.sp = src.sp;
+    out.points.reserve(src.points.size());
+    for (size_t i = 0; i < src.points.size(); ++i) {
+        Cpt p = src.points[i];
+        double cx = 0, cy = 0, r = 0, sweep = 0;
+        if (i > 0 && std::fabs(p.bulge) > kStraightBulge) {
+            const Cpt& a = src.points[i - 1];
+            if (bulge_to_arc(a.x, a.y, p.x, p.y, p.bulge, &cx, &cy, &r, &sweep) == 0) {
+                int n = arc_segment_count(r, sweep, radius_factor, near_dist);
+                double a0 = std::atan2(a.y - cy, a.x - cx);
+                for (int j = 1; j < n; ++j) {
+                    double t = a0 + sweep * j / n;
+                    out.points.emplace_back(cx + r * std::cos(t), cy + r * std::sin(t));
+                }
+            }
+        }
+        out.points.emplace_back(p.x, p.y);
+    }
+    return out;
+}
+
+bool coord_ok(double v) { return std::isfinite(v) && std::fabs(v) <= kMaxJobCoordMm; }
+
+// Every coordinate the job would send, checked before anything goes out.
+bool job_coords_ok(const std::vector<Cpline*>& list, const JobPacker& pk, double dx, double dy, bool binary) {
+    for (Cpline* pl : list) {
+        if (!pk.sendable(*pl)) continue;
+        for (int i = 0; i < pl->count(); ++i) {
+            const Cpt& p = pl->points[static_cast<size_t>(i)];
+            if (!coord_ok(p.x + dx) || !coord_ok(p.y + dy)) return false;
+            double cx = 0, cy = 0, r = 0, sw = 0;
+            if (binary && i > 0 && pl->is_arc_segment(i) && pl->arc_of_segment(i, &cx, &cy, &r, &sw) == 0 &&
+                (!coord_ok(cx + dx) || !coord_ok(cy + dy)))
+                return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+int Cengine::transfer_list(int head) const {
+    int h = head >= 2 && head <= 4 ? head : 1;
+    // A paged single-beam run collects one page at a time into the page list; every other
+    // send builds the whole job into the accumulated list.
+    bool page_list = m_beams <= 1 && m_paging_on && !m_one_page_send && !m_mark_mode;
+    return 2 * h - 2 + (page_list ? 1 : 0);
+}
+
+std::string Cengine::trailer_text() const {
+    double L = (m_page_along_y == 0 ? m_origin_x : m_origin_y) * 1000;
+    double pos = m_page_step * 1000;
+    double S = std::max(m_beam_split - m_split_base, 0.0) * 1000;
+    bool single = m_one_page_send || m_mark_mode;
+    bool together = m_send_heads == 11 || m_send_heads == 1111;
+    bool near_min = m_first_page && !m_close_to_axis && !m_last_page_closed_only && !m_sync_projector &&
+                    m_ext_min_x > 0;
+    double minx = m_ext_min_x * 1000;
+    double E = near_min ? pos - minx : pos - (m_close_to_axis ? 1 : 0) * L;
+    double F = near_min ? std::max(pos - minx, 0.0) : std::max(pos - L, 0.0);
+    double lead = std::max(pos - L, 0.0);
+    const char* t = together ? "endt" : "end";
+    int row = m_beams >= 1 && m_beams <= 4 ? m_beams : 0;
+    if (!m_paging_on) {
+        switch (row) {
+        case 1: return vorn::c_format("end%.0f,%.0f)", lead, S);
+        case 2:
+        case 4: return t;
+        case 3: return vorn::c_format("%s%.0f,%.0f)", t, lead, S);
+        default: return "end";
+        }
+    }
+    if (!m_last_page && !single) return vorn::c_format("page%.0f)", pos - L);
+    bool lp = m_last_page != 0;
+    switch (row) {
+    case 1: return vorn::c_format("end%.0f,%.0f)", F, S);
+    case 2:
+    case 4: return vorn::c_format(lp ? "%s%.0f]]" : "%s%.0f)", t, pos - L);
+    case 3: return vorn::c_format(lp ? "%s%.0f,%.0f]]" : "%s%.0f,%.0f)", t, lead, S);
+    default: return vorn::c_format("end%.0f)", E);
+    }
+}
+
+int Cengine::send_to_net(int mode, int head, double dx, double dy) {
+    if (m_send_binary == 1) return send_to_net_binary(mode, head, dx, dy);
+    return transfer_job(false, mode, head, dx, dy);
+}
+
+int Cengine::send_to_net_binary(int mode, int head, double dx, double dy) {
+    if (m_pieces.empty()) {
+        message("have no graph ", "没图形");
+        return -1;
+    }
+    // The companion program reports its own date codes; 9001113 to 9221111 predate its binary form.
+    bool wex_old = m_ask_on_exit && m_board_date >= 9001113 && m_board_date <= 9221111;
+    if (m_board_date < kBinaryBoardDate || wex_old) {
+        const char* t = wex_old ? "machine is too old < 9221112 \n主板程序太老,不能二进制格式发送,将自动改成文本格式发送"
+                                : "machine is too old < 6221018 \n主板程序太老,不能二进制格式发送,将自动改成文本格式发送";
+        message(t, t);
+        m_send_binary = 0;
+        save_params(0);
+        return -2;
+    }
+    return transfer_job(true, mode, head, dx, dy);
+}
+
+int Cengine::transfer_job(bool binary, int mode, int head, double dx, double dy) {
+    if (m_pieces.empty()) {
+        message("have no graph ", "没图形");
+        return -1;
+    }
+    Notes notes;
+    int result = 0;
+    {
+        std::unique_lock<std::recursive_mutex> lock(m_link_lock);
+        m_link_busy = 1;
+        // The pollers stay away for the whole transfer, whichever way it ends.
+        struct Busy {
+            Cengine& e;
+            ~Busy() { e.m_link_busy = 0; }
+        } busy{*this};
+        vorn::sleep_ms(g_transfer_timing.settle_ms);
+        const bool tcp = binary ? link_is_tcp() : m_port == 5001;
+        const uint32_t T = tcp ? g_transfer_timing.tcp_reply_ms : g_transfer_timing.udp_reply_ms;
+        const int hi = head >= 1 && head <= 4 ? head - 1 : 0;
+
+        double ox = 0.01, oy = 0.01;
+        if (mode == 1 && (m_beams > 1 || !m_paging_on || m_one_page_send || m_mark_mode) && std::fabs(dx) > 0.01 &&
+            std::fabs(dy) > 0.01) {
+            ox = dx + 0.01;
+            oy = dy + 0.01;
+        }
+        update_extents(1);
+        const std::vector<Cpline*>& src = m_head_lists[static_cast<size_t>(transfer_list(head))];
+        const int n = static_cast<int>(src.size());
+        if (mode == 1 && m_beams > 1 && m_pen_filter == 0 && n != m_beam_sel_count[hi]) {
+            notes.add(vorn::c_format("send %d line to head %d, != %d", n, head, m_beam_sel_count[hi]),
+                      vorn::c_format("要发送%d条线给横梁%d,不等于选中的%d条", n, head, m_beam_sel_count[hi]));
+            result = 2;
+        } else if (n == 0) {
+            notes.add("have no graph in workrect", "幅面范围内没有有效的图形,SP0线条无效,有一部分在幅面外的样片无效");
+            result = 1;
+        }
+        // The text form carries straight segments only: arcs go out as chords of copies.
+        std::vector<Cpline> flat;
+        std::vector<Cpline*> list = src;
+        if (!binary && result == 0) {
+            flat.reserve(src.size());
+            for (size_t i = 0; i < src.size(); ++i) {
+                if (src[i]->count_arcs() == 0) continue;
+                flat.push_back(flattened(*src[i], m_arc_radius_factor, m_near_dist));
+                list[i] = &flat.back();
+            }
+        }
+        PackerOptions po;
+        po.binary = binary;
+        po.tcp = tcp;
+        po.dx = ox;
+        po.dy = oy;
+        po.skip_pen = m_no_send_sp;
+        po.pen_filter = m_pen_filter;
+        if (result == 0 && !job_coords_ok(list, JobPacker(list, po, 0), ox, oy, binary)) {
+            notes.add("error 001: coordinate out of range, nothing sent",
+                      "error 001: 坐标超出范围,没有发送");
+            result = 1;
+        }
+
+        int s = -1;
+        NetAddr to;
+        std::string addr;
+        if (result == 0) {
+            uint32_t ip = 0;
+            if (m_ask_on_exit) {
+                vorn::parse_ipv4("127.0.0.1", &ip);
+                to = {ip, kCompanionPort};
+            } else if (head_address(hi, &ip) != 0) {
+                std::string a = vorn::c_format("%d.%d.%d.%d+%d", m_machine_ip[0], m_machine_ip[1], m_machine_ip[2],
+                                               m_machine_ip[3], hi);
+                notes.add("machine IP error: " + a, "机器IP地址错误: " + a);
+                result = 1;
+            } else {
+                to = {ip, tcp ? m_port : kMachineUdpPort};
+            }
+            addr = vorn::ipv4_text(to.ip);
+        }
+        if (result == 0 && tcp) {
+            s = link_socket(to);
+            if (s < 0) {
+                s = vorn::net_socket(vorn::NetKind::tcp);
+                if (s < 0) {
+                    m_sock_connected = 0;
+                    notes.add("error 001: socket error, ", "error 001: 创建套接字失败");
+                    result = 1;
+                } else {
+                    int r = connect_timeout(s, to);
+                    if (r == 0) {
+                        show_output_line(binary ? lang_text(("connect," + addr).c_str(), ("send bin graph建立连接connect," + addr).c_str())
+                                                : lang_text(("connect," + addr).c_str(), ("send graph建立连接connect," + addr).c_str()));
+                    } else {
+                        close_socket(s);
+                        if (r == 5) {
+                            m_head_timeout[hi] = 1;
+                            std::string tag = binary ? "send bin " : "send ";
+                            notes.add("network (recv) time out! can not link machine " + tag + addr,
+                                      "网络不通或者版本不对,\n\n请检查IP地址" + tag + addr);
+                            result = 5;
+                        } else {
+                            notes.add(kConnectErrorEn, kConnectErrorZh);
+                            result = 1;
+                        }
+                    }
+                }
+            }
+            if (result == 0) m_sock = s;
+        } else if (result == 0) {
+            s = vorn::net_socket(vorn::NetKind::udp);
+            if (s < 0) {
+                m_sock_connected = 0;
+                notes.add("error 001: socket error, ", "error 001: 创建套接字失败");
+                result = 1;
+            } else if (vorn::net_bind(s, m_port) != 0) {
+                close_socket(s);
+                notes.add("error 001: bind error, ", "error 001: 绑定网卡失败");
+                result = 1;
+            }
+        }
+        auto close_all = [&] { close_socket(s); };
+        auto close_udp = [&] {
+            if (!tcp) close_socket(s);
+        };
+
+        if (result == 0) {
+            m_send_message = binary ? lang_text("start sned to net", "开始发送图形 (二进制格式发送) ")
+                                    : lang_text("start sned to net ", "开始发送图形 (文本格式发送) ");
+            show_output_line(m_send_message + addr);
+        }
+
+        // Handshake, except for the later pages of a run sent in one go.
+        bool skip = !m_first_page && m_paging_on && !m_one_page_send && !m_mark_mode;
+        if (result == 0 && !skip) {
+            m_send_index = 0;
+            const std::string hello = binary ? "sbin1" : "hpgl1";
+            for (int tries = 0;;) {
+                drain(s, tcp);
+                int sent = 0;
+                int r = send_bytes(s, tcp, to, hello + std::string(1, '\0'), T, &sent);
+                if (r == 1) {
+                    close_all();
+                    notes.add(kSendErrorEn, "error 002: 测试网线没通 ");
+                    result = 2;
+                    break;
+                }
+                if (!binary) m_send_message = vorn::c_format("send hpgl:%d,%d; ", 6, sent);
+                if (r == 2) {
+                    close_all();
+                    notes.add(kSendTimeoutEn, "error 003: 测试网线没通 ");
+                    result = 3;
+                    break;
+                }
+                std::string reply;
+                int len = 0;
+                int got = recv_reply(s, tcp, T, &reply, &len);
+                if (got < 0) {
+                    close_all();
+                    notes.add(kRecvErrorEn, "error 004: 测试网线没通 ");
+                    result = 4;
+                    break;
+                }
+                if (got == 0) {
+                    m_send_message = vorn::c_format("try: %d", tries);
+                    show_output_line(m_send_message);
+                    if (++tries >= kTransferTries) {
+                        close_all();
+                        notes.add(kRecvTimeoutEn, "error 005: 测试网线没通 ");
+                        result = 5;
+                        break;
+                    }
+                    continue;
+                }
+                if (!binary) m_send_message = vorn::c_format("recv hpgl:%d; ", len);
+                if (reply != hello) {
+                    close_udp();
+                    notes.add("error 015: test network no match!\n", "error 015: 机器没准备好,看触摸屏最下面一行提示信息");
+                    result = 15;
+                }
+                break;
+            }
+        }
+
+        // Packets, each sent until the machine echoes its closing index.
+        bool verbose = false;
+        JobPacker pk(list, po, m_send_index);
+        while (result == 0) {
+            std::string pkt;
+            JobPacker::Result pr = pk.next(&pkt);
+            if (pr == JobPacker::done) break;
+            if (pr == JobPacker::refused) {  // checked above; a list changed under us ends here too
+                close_udp();
+                notes.add("error 001: coordinate out of range, nothing sent", "error 001: 坐标超出范围,没有发送");
+                result = 1;
+                break;
+            }
+            const std::string want = pk.closing_text();
+            const int k = pk.index();
+            for (int tries = 0;;) {
+                drain(s, tcp);
+                int sent = 0;
+                int r = send_bytes(s, tcp, to, pkt, T, &sent);
+                if (r != 0) {
+                    close_all();
+                    notes.add(r == 1 ? "error 006: send graph error" : "error 007: send graph time out!",
+                              r == 1 ? "error 006: send graph error" : "error 007: send graph time out!");
+                    result = r == 1 ? 6 : 7;
+                    break;
+                }
+                if (!binary) {
+                    m_send_message = vorn::c_format("sendidx:%d,%d,%d; ", k, static_cast<int>(pkt.size()), sent);
+                    if (verbose) show_output_line(m_send_message + packet_text(pkt, binary));
+                }
+                std::string reply;
+                int len = 0;
+                int got = recv_reply(s, tcp, T, &reply, &len);
+                if (got < 0) {
+                    close_all();
+                    notes.add("error 008: recv graph error", "error 008: recv graph error");
+                    result = 8;
+                    break;
+                }
+                if (got > 0 && !binary) {
+                    if (len > 50) verbose = true;
+                    m_send_message = vorn::c_format("recvidx:%d,%d; ", k, len);
+                    if (verbose) show_output_line(m_send_message + reply);
+                }
+                if (got > 0 && reply == want) break;
+                if (got == 0) {
+                    show_output_line(vorn::c_format("lost at: %d, %d", k, tries));
+                } else {
+                    show_output_line(vorn::c_format("dismatch at: %d, %d; ", k, tries) + reply);
+                    if (!binary && reply == kNoStartFlag) {
+                        close_udp();
+                        std::string t = packet_text(pkt, binary) + "\n" + reply;
+                        notes.add(t, t);
+                        notes.add("error 010: check graph error!", "error 010: 反馈错误,请查看机器提示信息");
+                        result = 10;
+                        break;
+                    }
+                }
+                if (++tries >= kTransferTries) {
+                    close_udp();
+                    notes.add("error 009: recv graph time out!", "error 009: 数据丢失, 反馈超时");
+                    result = 9;
+                    break;
+                }
+            }
+        }
+        m_send_index = pk.index();
+
+        // Trailer, acknowledged by "endok" or "pageok" on the newer boards.
+        if (result == 0) vorn::sleep_ms(g_transfer_timing.trailer_pause_ms);
+        for (int tries = 0; result == 0;) {
+            std::string t = trailer_text();
+            drain(s, tcp);
+            int sent = 0;
+            int r = send_bytes(s, tcp, to, t + std::string(1, '\0'), T, &sent);
+            if (r != 0) {
+                close_all();
+                notes.add(r == 1 ? "error 013: send <end> error!" : "error 014: send <end> time out!",
+                          r == 1 ? "error 013: send <end> error!" : "error 014: send <end> time out!");
+                result = r == 1 ? 13 : 14;
+                break;
+            }
+            if (!binary) {
+                m_send_message = vorn::c_format("send end:%d,%d; ", static_cast<int>(t.size()) + 1, sent);
+                if (verbose) show_output_line(m_send_message + t);
+            }
+            if (m_board_date < kEndAckBoardDate) break;
+            bool page = t.rfind("page", 0) == 0;
+            std::string reply;
+            int len = 0;
+            int got = recv_reply(s, tcp, T, &reply, &len);
+            if (got < 0) {
+                close_all();
+                notes.add("error 008: recv graph error", "error 008: recv graph error");
+                result = 8;
+                break;
+            }
+            if (got > 0 && !binary) {
+                m_send_message = vorn::c_format("recv end:%d; ", len);
+                if (verbose) show_output_line(m_send_message + reply);
+            }
+            if (got > 0 && reply == (page ? "pageok" : "endok")) break;
+            if (got == 0) {
+                m_send_message = vorn::c_format(page ? "lost page : %d" : "lost end : %d", tries);
+            } else {
+                m_send_message = vorn::c_format(page ? "dismatch page at: %d " : "dismatch end at: %d ", tries) + reply;
+            }
+            show_status(m_send_message, 0);
+            if (++tries >= kTransferTries) {
+                close_all();
+                notes.add("error 009: end recv graph time out! ", "error 009: end 数据丢失, 反馈超时,重启vorn软件再试");
+                result = 9;
+            }
+        }
+
+        if (result == 0) {
+            vorn::sleep_ms(g_transfer_timing.done_pause_ms);
+            if (!tcp) close_socket(s);
+            for (auto& f : m_head_timeout) f = 0;
+            if (m_paging_on) m_sent_page = m_now_page;
+            m_pen_filter = 0;
+            m_last_line_index[hi] = -1;
+            vorn::sleep_ms(g_transfer_timing.done_pause_ms);
+            if (m_paging_on && m_one_page_send) {
+                std::string c = machine_cmd_ints(kCmdTransfer, {m_now_page, m_page_count});
+                vorn::sleep_ms(g_transfer_timing.cmd_pause_ms);
+                send_machine_cmd(c.c_str(), static_cast<int>(c.size()) + 1, hi);
+                show_output_line(c);
+                vorn::sleep_ms(g_transfer_timing.done_pause_ms);
+            }
+            if (m_send_index < 2) {
+                m_send_message = lang_text("send null", "没有图形要发送");
+            } else if (m_beams > 1) {
+                m_send_message = m_language > 1
+                                     ? vorn::c_format("page:%d send %d line to head %d finish", m_now_page + 1, n, head)
+                                     : vorn::c_format("第 %d 版发送 %d 条线给横梁 %d 完成", m_now_page + 1, n, head);
+            } else if (m_language > 1) {
+                m_send_message = vorn::c_format("send to net finish (nowpage: %d, points: %d)", m_now_page + 1, m_send_index);
+            } else {
+                m_send_message = vorn::c_format("发送图形完成 (第 %d 版, 线条数: %d, 点数: %d)(分包数 %d,总字节数 %ld)",
+                                                m_now_page + 1, n, m_send_index, pk.packets(), pk.bytes());
+            }
+            show_output_line(m_send_message);
+        }
+    }
+    for (auto& m : notes.v) message(m.first.c_str(), m.second.c_str());
+    return result;
+}

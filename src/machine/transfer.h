@@ -1,0 +1,22 @@
+// Timing of the job transfer. The machines need these waits; the tests shorten them, the
+// program never changes them.
+#pragma once
+
+#include <cstdint>
+
+struct TransferTiming {
+    uint32_t udp_reply_ms = 100;  // reply and send deadline of one packet over UDP
+    uint32_t tcp_reply_ms = 800;  // the same over TCP
+    int settle_ms = 20;           // before the socket is opened
+    int trailer_pause_ms = 30;    // between the last packet and the trailer
+    int done_pause_ms = 20;       // after the trailer, and again after the completion
+    int cmd_pause_ms = 10;        // before a page or box command
+};
+extern TransferTiming g_transfer_timing;
+
+// Tries of the handshake, of each packet and of the trailer before the transfer gives up.
+inline constexpr int kTransferTries = 10;
+// From this board date code the machine acknowledges the trailer with "endok" or "pageok".
+inline constexpr int kEndAckBoardDate = 6220406;
+// Boards older than this cannot take the binary form.
+inline constexpr int kBinaryBoardDate = 6221018;

@@ -1,0 +1,59 @@
+// A drawing, its head-1 send list and a loopback machine that takes jobs, with the protocol's
+// waits shortened so that lost echoes and retries cost milliseconds.
+#pragma once
+
+#include <cmath>
+#include <memory>
+
+#include "engine_fixture.h"
+#include "geometry/piece.h"
+#include "link_fixture.h"
+#include "machine/transfer.h"
+
+class TransferTest : public LinkTest {
+protected:
+    void SetUp() override {
+        LinkTest::SetUp();
+        theEngine.new_document(nullptr);
+        for (auto& l : theEngine.m_head_lists) l.clear();
+        theEngine.m_paging_on = 0;
+        theEngine.m_beams = 0;
+        theEngine.m_one_page_send = 0;
+        theEngine.m_mark_mode = 0;
+        theEngine.m_first_page = 0;
+        theEngine.m_last_page = 0;
+        theEngine.m_board_date = 6241122;
+        theEngine.m_send_binary = 0;
+        theEngine.m_no_send_sp = 0;
+        theEngine.m_pen_filter = 0;
+        theEngine.m_ask_on_exit = 0;
+        theEngine.m_send_index = 0;
+        theEngine.m_origin_x = theEngine.m_origin_y = 0;
+        theEngine.m_page_along_y = 0;
+        theEngine.m_close_to_axis = 1;
+        // Long enough for a loaded machine to answer, short enough for ten lost echoes.
+        g_transfer_timing = TransferTiming{150, 300, 0, 0, 0, 0};
+    }
+    void TearDown() override {
+        for (auto& l : theEngine.m_head_lists) l.clear();
+        theEngine.new_document(nullptr);
+        g_transfer_timing = TransferTiming{};
+        LinkTest::TearDown();
+    }
+    // Puts the polylines into one piece of the drawing and head 1's send list, in this order.
+    static void set_job(const std::vector<Cpline>& plines, int head = 1) {
+        auto piece = std::make_unique<Cpiece>();
+        for (const Cpline& pl : plines) piece->plines.push_back(std::make_unique<Cpline>(pl));
+        auto& list = theEngine.m_head_lists[static_cast<size_t>(theEngine.transfer_list(head))];
+        for (auto& pl : piece->plines) list.push_back(pl.get());
+        theEngine.m_pieces.push_back(std::move(piece));
+    }
+};
+
+// A straight polyline of n points along a gentle zigzag.
+inline Cpline zigzag(int n, int pen, double x0, double y0) {
+    Cpline pl;
+    pl.sp = pen;
+    for (int i = 0; i < n; ++i) pl.points.emplace_back(x0 + i * 1.25, y0 + (i % 2) * 0.5);
+    return pl;
+}

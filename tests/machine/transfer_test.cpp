@@ -1,0 +1,325 @@
+// Jobs sent to the loopback machine by both transfers, over UDP and TCP: what arrives is the
+// send list, and every injected fault ends in its numbered error or is recovered from.
+#include "transfer_fixture.h"
+
+#include <thread>
+
+using vorn_test::JobFault;
+using vorn_test::MachineSim;
+using vorn_test::SimJob;
+
+namespace {
+
+// Three straight polylines, one long enough to span several packets, and one of pen 0 that
+// is never sent.
+std::vector<Cpline> fixture_drawing() {
+    return {zigzag(3, 1, 10, 20), zigzag(150, 2, 0, 100), make_pline({{1, 1}, {2, 2}}, 0), zigzag(2, 5, -3.5, 7.25)};
+}
+
+// The received job against the sent list: pens, order and points within tol.
+void expect_job(const SimJob& job, const std::vector<Cpline>& sent, double tol) {
+    std::vector<const Cpline*> want;
+    for (const Cpline& pl : sent)
+        if (pl.sp != 0 && pl.count() > 0) want.push_back(&pl);
+    ASSERT_EQ(job.plines.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(job.plines[i].pen, want[i]->sp);
+        ASSERT_EQ(job.plines[i].pts.size(), want[i]->points.size());
+        for (size_t j = 0; j < want[i]->points.size(); ++j) {
+            EXPECT_NEAR(job.plines[i].pts[j].x, want[i]->points[j].x, tol);
+            EXPECT_NEAR(job.plines[i].pts[j].y, want[i]->points[j].y, tol);
+        }
+    }
+}
+
+struct Road {
+    const char* name;
+    int binary;
+    int port;
+    bool tcp;  // what the job travels on
+};
+// Port 1235 gives the binary transfer the TCP link but leaves the text transfer on UDP.
+const Road kRoads[] = {
+    {"text_udp", 0, 1234, false}, {"text_tcp", 0, 5001, true}, {"text_1235", 0, 1235, false},
+    {"binary_udp", 1, 1234, false}, {"binary_tcp", 1, 5001, true}, {"binary_1235", 1, 1235, true},
+};
+
+}  // namespace
+
+TEST_F(TransferTest, JobArrivesAsTheSendList) {
+    MachineSim sim(heads(1));
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    std::vector<Cpline> drawing = fixture_drawing();
+    set_job(drawing);
+    for (const Road& r : kRoads) {
+        SCOPED_TRACE(r.name);
+        theEngine.m_send_binary = r.binary;
+        theEngine.m_port = r.port;
+        size_t before = sim.requests().size();
+        EXPECT_EQ(theEngine.send_to_net(0, 1, 0, 0), 0);
+        SimJob job = sim.job(1);
+        EXPECT_EQ(job.binary, r.binary == 1);
+        EXPECT_EQ(job.handshakes, 1);
+        EXPECT_GT(job.packets, 1);
+        EXPECT_EQ(job.resends, 0);
+        EXPECT_EQ(job.bad_crc, 0);
+        // Text carries three decimals; binary floats keep a few hundredths of a micrometre here.
+        expect_job(job, drawing, r.binary ? 1e-4 : 5e-4);
+        EXPECT_EQ(job.trailers, std::vector<std::string>{"end"});
+        EXPECT_EQ(theEngine.m_send_index, 155);
+        auto reqs = sim.requests();
+        for (size_t i = before; i < reqs.size(); ++i) {
+            const auto& q = reqs[i];
+            if (q.text == "hpgl1" || q.text == "sbin1") {
+                EXPECT_EQ(q.tcp, r.tcp);
+            }
+        }
+        EXPECT_TRUE(m_msgs.shown.empty());
+        EXPECT_EQ(theEngine.m_link_busy, 0);
+    }
+}
+
+// Arcs go out as arcs in the binary form and as chords of the arc in the text form; the
+// drawing itself is left as it was.
+TEST_F(TransferTest, ArcsInBothForms) {
+    MachineSim sim(heads(1));
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    std::vector<Cpline> drawing = {make_pline({{20, 0}, {10, 0}, {-10, 0, -1.0}}, 2)};
+    set_job(drawing);
+    theEngine.m_send_binary = 1;
+    ASSERT_EQ(theEngine.send_to_net(0, 1, 0, 0), 0);
+    SimJob job = sim.job(1);
+    ASSERT_EQ(job.plines.size(), 1u);
+    ASSERT_EQ(job.plines[0].pts.size(), 3u);
+    EXPECT_EQ(job.plines[0].pts[2].arc_dir, 1);
+    EXPECT_NEAR(job.plines[0].pts[2].cx, 0, 1e-5);
+
+    theEngine.m_send_binary = 0;
+    ASSERT_EQ(theEngine.send_to_net(0, 1, 0, 0), 0);
+    job = sim.job(1);
+    ASSERT_EQ(job.plines.size(), 1u);
+    ASSERT_GT(job.plines[0].pts.size(), 8u);
+    for (const auto& p : job.plines[0].pts) {
+        if (p.x > 10.0005) continue;  // the straight lead-in
+        EXPECT_NEAR(std::hypot(p.x, p.y), 10, 2e-3);
+        EXPECT_LE(p.y, 1e-3);  // clockwise from (10, 0) runs below the axis
+    }
+    EXPECT_EQ(theEngine.m_pieces[0]->plines[0]->count(), 3);
+}
+
+struct FaultCase {
+    const char* name;
+    int first_message;  // 0 the handshake, 1 the first packet, ...; -1 the trailer
+    int count;          // messages in a row with the fault
+    JobFault fault;
+    int result;
+    const char* text;   // the box shown, or null for none
+    int resends;        // packets echoed again without being taken in
+};
+
+const FaultCase kFaults[] = {
+    {"lost_echo_resumes", 2, 1, JobFault::no_echo, 0, nullptr, 1},
+    {"late_echo_resumes", 2, 1, JobFault::late_echo, 0, nullptr, 1},
+    {"wrong_echo_resumes", 1, 1, JobFault::wrong_echo, 0, nullptr, 1},
+    {"ten_lost_echoes", 2, 10, JobFault::no_echo, 9, "error 009: recv graph time out!", 9},
+    {"no_start_flag", 1, 1, JobFault::no_start_flag, 10, "error 010: check graph error!", 0},
+    {"bad_handshake", 0, 1, JobFault::bad_handshake, 15, "error 015: test network no match!\n", 0},
+    {"lost_handshake_reply", 0, 1, JobFault::no_echo, 0, nullptr, 0},
+    {"ten_lost_handshakes", 0, 10, JobFault::no_echo, 5, "error 005: test network (recv) time out! ", 0},
+    // A long wrong reply, then the right index without its NUL: every reply is compared as
+    // the bytes it brought, never with what an earlier, longer one left in the buffer.
+    {"long_then_short_echo", 1, 1, JobFault::long_echo, 0, nullptr, 0},
+    {"lost_endok_resumes", -1, 1, JobFault::no_endok, 0, nullptr, 0},
+    {"ten_lost_endoks", -1, 10, JobFault::no_endok, 9, "error 009: end recv graph time out! ", 0},
+};
+
+TEST_F(TransferTest, FaultsEndInTheirErrors) {
+    std::vector<Cpline> drawing = fixture_drawing();
+    set_job(drawing);
+    int trailer = 0;  // the trailer's message number in a clean run
+    {
+        MachineSim sim(heads(1));
+        ASSERT_TRUE(sim.ok()) << sim.error();
+        ASSERT_EQ(theEngine.send_to_net(0, 1, 0, 0), 0);
+        trailer = sim.job_messages() - 1;
+        ASSERT_GE(trailer, 3);
+    }
+    for (const FaultCase& c : kFaults) {
+        SCOPED_TRACE(c.name);
+        MachineSim sim(heads(1));
+        ASSERT_TRUE(sim.ok()) << sim.error();
+        int first = c.first_message < 0 ? trailer : c.first_message;
+        for (int i = 0; i < c.count; ++i) sim.set_job_fault(first + i, c.fault, 400);  // late: past the reply deadline
+        if (c.fault == JobFault::long_echo) sim.set_job_fault(first + 1, JobFault::echo_no_nul);
+        m_msgs.shown.clear();
+        EXPECT_EQ(theEngine.send_to_net(0, 1, 0, 0), c.result);
+        if (c.text) {
+            EXPECT_TRUE(m_msgs.saw(c.text));
+        } else {
+            EXPECT_TRUE(m_msgs.shown.empty());
+        }
+        SimJob job = sim.job(1);
+        // A loaded test machine may lose an echo of its own now and then: at least these.
+        EXPECT_GE(job.resends, c.resends);
+        if (c.result == 0) expect_job(job, drawing, 5e-4);  // no point twice, none missing
+        EXPECT_EQ(theEngine.m_link_busy, 0);
+        if (c.fault == JobFault::no_start_flag) {
+            // The packet text and the machine's words come first.
+            ASSERT_GE(m_msgs.shown.size(), 2u);
+            EXPECT_EQ(m_msgs.shown[0].text.rfind("[0](0,1,10.010,20.010,1.00)", 0), 0u);
+            EXPECT_NE(m_msgs.shown[0].text.find("\nhave not receive start flag"), std::string::npos);
+        }
+    }
+}
+
+// A TCP connection the machine closes in the middle of a job ends in error 008 and leaves the
+// link down, so the next exchange connects again.
+TEST_F(TransferTest, ConnectionClosedMidJob) {
+    MachineSim sim(heads(1));
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    set_job(fixture_drawing());
+    theEngine.m_port = 5001;
+    sim.set_job_fault(2, JobFault::tcp_close);
+    EXPECT_EQ(theEngine.send_to_net(0, 1, 0, 0), 8);
+    EXPECT_TRUE(m_msgs.saw("error 008: recv graph error"));
+    EXPECT_EQ(theEngine.m_sock_connected, 0);
+    EXPECT_EQ(theEngine.send_to_net(0, 1, 0, 0), 0);
+    EXPECT_EQ(sim.accepted(), 2);
+}
+
+// While a transfer owns the link, a poll from the other thread sends nothing and says so.
+TEST_F(TransferTest, PollStaysAwayDuringTransfer) {
+    MachineSim sim(heads(1));
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    set_job(fixture_drawing());
+    for (int i = 1; i <= 8; ++i) sim.set_job_fault(i, JobFault::no_echo);  // keeps the transfer going
+    int result = -99;
+    std::thread t([&] { result = theEngine.send_to_net(0, 1, 0, 0); });
+    ASSERT_TRUE(sim.wait_requests(2, 2000));
+    theEngine.m_board_date = 5200818;  // read by the poll only
+    EXPECT_EQ(theEngine.poll_machines(1), 1);
+    t.join();
+    EXPECT_EQ(result, 0);
+    for (const auto& q : sim.requests()) EXPECT_EQ(q.text.rfind("que", 0), std::string::npos);
+}
+
+// "endok" is awaited only from board date 6220406 on; an older board's silence is no fault.
+TEST_F(TransferTest, EndAcknowledgementByBoardDate) {
+    MachineSim sim(heads(1));
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    set_job({zigzag(4, 1, 0, 0)});
+    for (int date : {6220405, 6220406}) {
+        SCOPED_TRACE(date);
+        vorn_test::SimStatus st;
+        st.board_date = 6220405;  // the machine itself never says "endok"
+        sim.set_status(1, st);
+        theEngine.m_board_date = date;
+        m_msgs.shown.clear();
+        EXPECT_EQ(theEngine.send_to_net(0, 1, 0, 0), date < 6220406 ? 0 : 9);
+        EXPECT_EQ(m_msgs.saw("error 009: end recv graph time out! "), date >= 6220406);
+    }
+}
+
+// The binary form needs a newer board: an older one turns the setting back to text.
+TEST_F(TransferTest, BinaryRefusedOnOldBoards) {
+    MachineSim sim(heads(1));
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    set_job({zigzag(4, 1, 0, 0)});
+    struct {
+        int date;
+        int wex;
+        int result;
+    } rows[] = {{6221017, 0, -2}, {6221018, 0, 0}, {9221111, 1, -2}, {9221112, 1, 0}};
+    for (auto& r : rows) {
+        SCOPED_TRACE(r.date);
+        theEngine.m_send_binary = 1;
+        theEngine.m_board_date = r.date;
+        theEngine.m_ask_on_exit = r.wex;
+        size_t before = sim.requests().size();
+        if (r.wex) {
+            // The companion program listens on the loopback; this test's machine stands in.
+            theEngine.m_ask_on_exit = 0;
+            if (r.result == 0) continue;
+            theEngine.m_ask_on_exit = 1;
+        }
+        EXPECT_EQ(theEngine.send_to_net(0, 1, 0, 0), r.result);
+        if (r.result == -2) {
+            EXPECT_EQ(theEngine.m_send_binary, 0);
+            EXPECT_EQ(sim.requests().size(), before);
+        }
+    }
+}
+
+// With paging on and one page at a time off, later pages skip the handshake and carry the
+// running index on; a page trailer is acknowledged with "pageok".
+TEST_F(TransferTest, PagesOfOneRunContinueTheIndex) {
+    MachineSim sim(heads(1));
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    theEngine.m_paging_on = 1;
+    set_job({zigzag(5, 1, 0, 0)});
+    theEngine.m_first_page = 1;
+    theEngine.m_page_step = 100;
+    ASSERT_EQ(theEngine.send_to_net(0, 1, 0, 0), 0);
+    theEngine.m_first_page = 0;
+    theEngine.m_last_page = 1;
+    ASSERT_EQ(theEngine.send_to_net(0, 1, 0, 0), 0);
+    SimJob job = sim.job(1);
+    EXPECT_EQ(job.handshakes, 1);
+    EXPECT_EQ(job.next_index, 10);
+    EXPECT_EQ(job.plines.size(), 2u);
+    EXPECT_EQ(job.trailers, (std::vector<std::string>{"page100000)", "end100000)"}));
+}
+
+TEST_F(TransferTest, EmptyListAndOutOfRangeCoordinatesSendNothing) {
+    MachineSim sim(heads(1));
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    theEngine.m_pieces.push_back(std::make_unique<Cpiece>(zigzag(2, 1, 0, 0)));
+    EXPECT_EQ(theEngine.send_to_net(0, 1, 0, 0), 1);
+    EXPECT_TRUE(m_msgs.saw("have no graph in workrect"));
+    set_job({zigzag(2, 1, 0, 0), make_pline({{0, 0}, {std::nan(""), 1}}, 1)});
+    EXPECT_EQ(theEngine.send_to_net(0, 1, 0, 0), 1);
+    EXPECT_TRUE(sim.requests().empty());
+    EXPECT_EQ(theEngine.m_link_busy, 0);
+    theEngine.new_document(nullptr);
+    EXPECT_EQ(theEngine.send_to_net(0, 1, 0, 0), -1);
+    EXPECT_TRUE(m_msgs.saw("have no graph "));
+}
+
+// The trailer rows by machine layout and page state, values in micrometres.
+TEST(Trailer, TextsByLayout) {
+    struct Row {
+        int beams, paging, last, single, heads;
+        const char* text;
+    } rows[] = {
+        {0, 0, 0, 0, 1, "end"},
+        {1, 0, 0, 0, 1, "end45000,20000)"},
+        {2, 0, 0, 0, 11, "endt"},
+        {2, 0, 0, 0, 1, "end"},
+        {3, 0, 0, 0, 1111, "endt45000,20000)"},
+        {0, 1, 0, 0, 1, "page45000)"},
+        {0, 1, 1, 0, 1, "end45000)"},
+        {2, 1, 1, 0, 11, "endt45000]]"},
+        {2, 1, 0, 1, 1, "end45000)"},
+        {3, 1, 1, 0, 1, "end45000,20000]]"},
+        {4, 1, 0, 1, 11, "endt45000)"},
+    };
+    Cengine& e = theEngine;
+    e.m_origin_x = 5;
+    e.m_page_along_y = 0;
+    e.m_page_step = 50;
+    e.m_beam_split = 30;
+    e.m_split_base = 10;
+    e.m_close_to_axis = 1;
+    e.m_first_page = 0;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.text);
+        e.m_beams = r.beams;
+        e.m_paging_on = r.paging;
+        e.m_last_page = r.last;
+        e.m_one_page_send = r.single;
+        e.m_mark_mode = 0;
+        e.m_send_heads = r.heads;
+        EXPECT_EQ(e.trailer_text(), r.text);
+    }
+}
