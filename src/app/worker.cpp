@@ -12,11 +12,17 @@ int Cengine::reload_picture(int, int) { return 0; }
 
 int machine_poll_pass(Cengine& e, const WorkerCalls& calls) {
     int r = calls.poll_machines ? calls.poll_machines(0) : 0;
+    if (calls.poll_machines) {
+        // A head that answered tells whether it runs a job.
+        for (int k = 1; k <= 4; ++k)
+            if (e.m_poll_failures[k - 1].load() == 0 && e.m_poll_result[k - 1] == 0)
+                e.m_head_busy[k].store(e.m_head_status[k - 1].running() != 0);
+    }
     if (r != 0) {
         // A head that stopped answering cannot report that it finished: after 16 silent polls
         // it no longer counts as busy.
         for (int k = 1; k <= 4; ++k)
-            if (e.m_noreply_count[k].load() > 15) e.m_head_busy[k].store(0);
+            if (e.m_poll_failures[k - 1].load() > 15) e.m_head_busy[k].store(0);
     }
     if (e.m_usb_request.load()) {
         int sent = calls.send_usb_job ? calls.send_usb_job() : 1;
@@ -49,8 +55,19 @@ void MachinePollThread::stop() {
     m_thread.join();
 }
 
+namespace {
+WorkerCalls* g_calls = nullptr;
+}
+
 WorkerCalls program_worker_calls() {
+    if (g_calls) return *g_calls;
     WorkerCalls c;
+    c.poll_machines = [](int force) { return theEngine.poll_machines(force); };
     c.sleep_ms = vorn::sleep_ms;
     return c;
+}
+
+void set_program_worker_calls(const WorkerCalls* calls) {
+    delete g_calls;
+    g_calls = calls ? new WorkerCalls(*calls) : nullptr;
 }

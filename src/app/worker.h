@@ -34,6 +34,9 @@ private:
     std::thread m_thread;
 };
 
-// What the program's own thread calls today: the status polling and the USB transfer join
-// here when they are built.
+// What the program's own thread calls: the engine's status polling. The USB transfer joins
+// here when it is built (until then a requested transfer fails).
 WorkerCalls program_worker_calls();
+// Replaces those calls for the windows made afterwards (tests keep machines out); nullptr
+// restores the program's own.
+void set_program_worker_calls(const WorkerCalls* calls);

@@ -449,8 +449,9 @@ public:
     // Cells the worker thread shares with the interface thread; each is read and written whole.
     std::atomic<int> m_usb_request{0};        // the send command asks for a USB transfer
     std::atomic<int> m_usb_result{0};         // worker: 1 sent, -1 failed; timer 3 resets it
-    std::atomic<int> m_head_busy[5]{};        // heads 1 to 4 (element 0 unused)
-    std::atomic<int> m_noreply_count[5]{};    // failed polls in a row, heads 1 to 4
+    // Heads 1 to 4 (element 0 unused): busy as the head last reported; the worker copies it
+    // from each good poll and gives it up after 16 failed polls (m_poll_failures).
+    std::atomic<int> m_head_busy[5]{};
     std::atomic<int> m_poll_passes{0};
     std::atomic<int> m_picture_reload{0};     // a background-picture reload is pending
     std::atomic<int> m_repaint_ticks{0};      // timer-3 ticks that repaint the whole view
@@ -470,7 +471,6 @@ public:
     int m_show_nc_label = 0;
     int m_show_sequence2 = 0;
     int m_sync_cursor = 0;
-    int m_run_display = 0;          // the machining track is shown
     int m_non_send_next_page = 0;
     int m_auto_add_endline = 0;
     int m_conti_cutting = 0;        // continuous page-by-page cutting runs

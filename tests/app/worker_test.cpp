@@ -13,7 +13,8 @@ class WorkerTest : public testing::Test {
 protected:
     void SetUp() override {
         Cengine& e = theEngine;
-        for (int k = 0; k < 5; ++k) e.m_head_busy[k] = 0, e.m_noreply_count[k] = 0;
+        for (int k = 0; k < 5; ++k) e.m_head_busy[k] = 0;
+        for (int k = 0; k < 4; ++k) e.m_poll_failures[k] = 0, e.m_poll_result[k] = 0, e.m_head_status[k] = {};
         e.m_usb_request = 0;
         e.m_usb_result = 0;
         e.m_poll_passes = 0;
@@ -44,7 +45,7 @@ TEST_F(WorkerTest, SleepsByHeadLayoutAndBusyHeads) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "beams " << c.beams << " busy " << c.busy_head);
         theEngine.m_beams = c.beams;
-        for (int k = 1; k <= 4; ++k) theEngine.m_head_busy[k] = k == c.busy_head;
+        for (int k = 1; k <= 4; ++k) theEngine.m_head_status[k - 1].w[3] = k == c.busy_head;
         EXPECT_EQ(machine_poll_pass(theEngine, calls), c.ms);
         EXPECT_EQ(sleeps.back(), c.ms);
     }
@@ -55,9 +56,10 @@ TEST_F(WorkerTest, SilentHeadStopsCountingAsBusyAfterSixteenFailures) {
     Cengine& e = theEngine;
     poll_result = 1;
     for (int k = 1; k <= 4; ++k) e.m_head_busy[k] = 1;
-    e.m_noreply_count[1] = 15;  // stays as last reported
-    e.m_noreply_count[2] = 16;  // given up at this pass
-    e.m_noreply_count[3] = 40;
+    for (int k = 0; k < 4; ++k) e.m_poll_result[k] = 1;
+    e.m_poll_failures[0] = 15;  // stays as last reported
+    e.m_poll_failures[1] = 16;  // given up at this pass
+    e.m_poll_failures[2] = 40;
     machine_poll_pass(e, calls);
     EXPECT_EQ(e.m_head_busy[1], 1);
     EXPECT_EQ(e.m_head_busy[2], 0);
@@ -69,6 +71,20 @@ TEST_F(WorkerTest, SilentHeadStopsCountingAsBusyAfterSixteenFailures) {
     e.m_head_busy[2] = 1;
     machine_poll_pass(e, calls);
     EXPECT_EQ(e.m_head_busy[2], 1);
+}
+
+TEST_F(WorkerTest, GoodPollTellsWhetherTheHeadRuns) {
+    Cengine& e = theEngine;
+    e.m_head_status[0].w[3] = 1;  // head 1 reports a job running
+    e.m_head_status[1].w[3] = 1;  // head 2 too, but its last poll failed
+    e.m_poll_result[1] = 5;
+    e.m_poll_failures[1] = 3;
+    EXPECT_EQ(machine_poll_pass(e, calls), 80);
+    EXPECT_EQ(e.m_head_busy[1], 1);
+    EXPECT_EQ(e.m_head_busy[2], 0);
+    e.m_head_status[0].w[3] = 0;
+    EXPECT_EQ(machine_poll_pass(e, calls), 120);
+    EXPECT_EQ(e.m_head_busy[1], 0);
 }
 
 TEST_F(WorkerTest, UsbRequestIsClearedAndItsOutcomeWritten) {

@@ -16,6 +16,8 @@
 #include "platform/message.h"
 #include "platform/operator.h"
 #include "platform/status.h"
+#include "platform/ticks.h"
+#include "app/worker.h"
 
 inline QApplication& qt_app() {
     static int argc = 1;
@@ -39,6 +41,10 @@ class UiTest : public testing::Test {
 protected:
     void SetUp() override {
         qt_app();
+        // The window's worker thread polls no machine here; the simulator tests talk to it directly.
+        WorkerCalls quiet;
+        quiet.sleep_ms = [](int ms) { vorn::sleep_ms(ms); };
+        set_program_worker_calls(&quiet);
         vorn::set_message_sink(&msgs);
         Cengine& e = theEngine;
         e.m_language = 2;
