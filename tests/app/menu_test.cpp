@@ -4,6 +4,7 @@
 #include <set>
 
 #include "app/menu_table.h"
+#include "app/toolbar_table.h"
 #include "engine/engine.h"
 #include "platform/files.h"
 #include "platform/text.h"
@@ -157,6 +158,42 @@ TEST_F(MenuTest, UndoAndRedoFollowTheRing) {
     e.redo();
     EXPECT_TRUE(menu_state_enabled(e, 57643));
     EXPECT_FALSE(menu_state_enabled(e, 57644));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Toolbars, TooltipsByLanguage) {
+    struct Case {
+        int id, language;
+        const char* tip;
+    } cases[] = {
+        {32912, 0, "全选select all"},
+        {32912, 1, "全选"},
+        {32912, 2, "select all"},
+        {32912, 3, "select all"},  // never translated through the file
+        {32882, 0, "添加文字模式text"},
+        {32935, 0, "把选中的改成SP0"},
+        {32935, 2, "change to SP0"},
+        {33445, 0, "选择附近的 select nearby"},
+        {32806, 0, "显示图形信息 graph info"},
+        {33042, 1, "删除覆盖线"},
+        {33326, 0, "圆弧打碎成多段线smash arc"},
+        {33326, 2, "smash arc"},
+        {33330, 0, "多段线拟合成圆弧form arc"},
+        {33330, 2, ""},
+        {57603, 0, ""},  // the save button keeps its default text
+    };
+    for (const Case& c : cases) EXPECT_EQ(toolbar_tooltip(c.id, c.language), c.tip) << c.id << " " << c.language;
+    EXPECT_EQ(toolbar1_buttons().size(), 39u);
+    EXPECT_EQ(toolbar2_buttons().size(), 33u);
+    int seps = 0;
+    for (const ToolButton& b : toolbar1_buttons()) seps += b.separator_after;
+    EXPECT_EQ(seps, 6);
+    seps = 0;
+    for (const ToolButton& b : toolbar2_buttons()) seps += b.separator_after;
+    EXPECT_EQ(seps, 7);
 }
 
 }  // namespace

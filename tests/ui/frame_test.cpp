@@ -442,3 +442,42 @@ TEST_F(UiTest, EarlyMessagesAreShownOnceTheWindowExists) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(UiTest, TrayMenuAndTemporaryFolder) {
+    Cengine& e = theEngine;
+    e.m_language = 1;
+    ASSERT_EQ(start(), 1);
+    emit frame().m_tray_menu->aboutToShow();
+    EXPECT_EQ(frame().m_tray_menu->actions()[0]->text(), qs("显示 vorn窗口"));
+    EXPECT_EQ(frame().m_tray_menu->actions()[2]->text(), qs("exit 退出  vorn"));
+    e.m_language = 3;
+    emit frame().m_tray_menu->aboutToShow();
+    EXPECT_EQ(frame().m_tray_menu->actions()[0]->text(), "show window");
+
+    // Run from a temporary folder: refused, no timers, the start file is not opened.
+    const std::string home = e.m_exe_dir;
+    e.m_exe_dir = home + "AppData/Local/TEMP/x/";
+    ASSERT_EQ(start({"a.plt"}), 0);  // the start file does not exist either
+    ASSERT_EQ(start(), 1);
+    EXPECT_EQ(frame().m_view->m_refused, 2);
+    EXPECT_FALSE(frame().m_view->m_timer1.isActive());
+    EXPECT_TRUE(msgs.saw("当前目录路径不能有\\Temp\\文件夹, 要解压后再打开vorn.exe\n\n" + e.m_exe_dir));
+    EXPECT_EQ(frame().m_quit_posted, 1);
+    e.m_exe_dir = home;
+}
+
+TEST_F(UiTest, TallerViewKeepsTheDrawingAboveTheBottomEdge) {
+    ASSERT_EQ(start(), 1);
+    Cengine& e = theEngine;
+    CvornView* v = frame().m_view;
+    double off = e.m_view_off_y;
+    int h = v->height();
+    v->resize(v->width(), h + 50);
+    EXPECT_EQ(e.m_view_height, h + 50);
+    EXPECT_EQ(e.m_view_width, v->width());
+    EXPECT_EQ(e.m_view_off_y, off - 50);
+}
+
+}  // namespace
