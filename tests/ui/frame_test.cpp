@@ -25,6 +25,9 @@
 
 #include <QLabel>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 QString qs(const char* s) { return QString::fromUtf8(s); }
@@ -478,6 +481,47 @@ TEST_F(UiTest, TallerViewKeepsTheDrawingAboveTheBottomEdge) {
     EXPECT_EQ(e.m_view_height, h + 50);
     EXPECT_EQ(e.m_view_width, v->width());
     EXPECT_EQ(e.m_view_off_y, off - 50);
+}
+
+}  // namespace
+
+namespace {
+
+// A start in instance mode 2 closes the running instance of its machine number and takes
+// the number over; in a mode other than 0, 1 and 2 a running instance changes nothing.
+TEST_F(UiTest, InstanceModeTwoTakesTheMachineNumberOver) {
+    Cengine& e = theEngine;
+    e.m_machine_ip[2] = 3;
+    const std::string path = instance_lock_path(e);
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int fd;
+        long holder;
+        instance_lock_acquire(path, &fd, &holder);
+        char c = 1;
+        if (::write(ready[1], &c, 1) != 1) ::_exit(2);
+        for (;;) ::pause();  // until the newer start closes this one
+    }
+    char c;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+
+    e.m_instance_mode = 3;
+    ASSERT_EQ(start(), 1);
+    EXPECT_EQ(frame().m_quit_posted, 0);
+    EXPECT_EQ(frame().m_view->m_instance_fd, -1);  // the other instance still holds it
+
+    e.m_instance_mode = 2;
+    ASSERT_EQ(start(), 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    EXPECT_GE(frame().m_view->m_instance_fd, 0);
+    EXPECT_EQ(frame().m_quit_posted, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
 }
 
 }  // namespace

@@ -477,9 +477,15 @@ void CMainFrame::insert_line(int, const std::string&) {
 
 int CMainFrame::show(const std::string& text, int style) {
     if (QThread::currentThread() != thread()) {
-        int answer = vorn::kAnswerOk;
-        QMetaObject::invokeMethod(this, [&] { answer = show(text, style); }, Qt::BlockingQueuedConnection);
-        return answer;
+        // A question waits for its answer; a notice from the worker does not hold the worker
+        // (nor the window's end, which waits for the worker).
+        if (style == vorn::kMsgYesNo || style == vorn::kMsgOkCancel) {
+            int answer = vorn::kAnswerOk;
+            QMetaObject::invokeMethod(this, [&] { answer = show(text, style); }, Qt::BlockingQueuedConnection);
+            return answer;
+        }
+        QMetaObject::invokeMethod(this, [this, text, style] { show(text, style); }, Qt::QueuedConnection);
+        return vorn::kAnswerOk;
     }
     QMessageBox box(this);
     box.setWindowTitle("vorn");
