@@ -358,10 +358,96 @@ public:
 
 
     // ==== Import frame and readers ====
+    // Readers return 0 when the file was read (also when it held nothing usable), 1 when it was
+    // refused or (HPGL) left no piece, -1 when the opened file cannot be read.
+    // HPGL mode: 0 interactive, 1 hot folder (silent), 2 print file into the auxiliary list.
+    int read_hpgl(const std::string& path, int mode);
+    int read_dxf(const std::string& path);
+    // Reads a file by its extension through one dispatcher's table (ImportFrom in
+    // import/frame.h); -2 when the table has no reader for it (nothing read).
+    int read_by_extension(const std::string& path, int from);
+    // Remarks from index from on: x about cx by sx, y and size about cy by sy (not for |s| <= 3e-4).
+    int scale_remarks(double sx, double sy, int selected_only, double cx, double cy, int from);
+
+    // Pens for imported paths.
+    int map_pens_on_import();
+    int pen_for_color(int color);
+    static int pen_from_code(int b0, int b1, int b2, int b3);  // bytes of a tag, b0 the lowest
+
+    // Clean-ups the readers run right after a read.
+    int del_near_points(double d);
+    int del_mid_points(double e);
+    int split_at_return_to_start(int unused);
+
+    // Shapes the readers add.
+    int draw_arc2(double cx, double cy, double r, double a0, double a1, int pen, int count);
+    int add_ellipse_arc(int pen, double cx, double cy, double rx, double ry, int count, double rot, double a0,
+                        double a1);
+    int add_ellipse_arc_dxf(int pen, double cx, double cy, double rx, double ry, int count, double rot,
+                            double a0, double a1);
+    int add_page_end_line(int mode);
+
+    int m_splt = 0;            // 1 only while a .splt file is read
+    std::string m_text;        // UTF-8: the last label or text read
+    int m_auto_end_line = 0;   // menu switch "auto add endline"
+    int m_end_line_sp = 4;     // pen and distance of the page end line
+    double m_end_line_gap = 5.0;
     // ==== end import ====
 
 
     // ==== Pages, beams, path list and send lists ====
+    // Membership of the current page (or, paging off, of the work area); indices must be valid.
+    int piece_in_page(int i);
+    int piece_in_work_area(int i);
+    int remark_in_page(int i);
+    int remark_in_work_area(int i);
+    // Label items: pieces (label type below 100), remarks (100 to 199), none (200 and above).
+    int in_page(int i);
+    int next_in_page(int i);
+    int label_index_out_of_range(int i);
+    // Page stepping: 0 set up, 1 refused or failed; the split also 2 when a sum check failed.
+    int first_page();
+    int next_page();
+    int split_pages(int adjust);
+    int compute_page_step();  // 0 found, 1 reported failure (paging reset), -100 no pieces
+    int record_page_entry(int head_type);
+    // Side tests of a beam split: min = far side, max = near side.
+    int beam_side_min_x(int i, double split);
+    int beam_side_max_x(int i, double split);
+    int beam_side_min_y(int i, double split);
+    int beam_side_max_y(int i, double split);
+    int piece_in_zone(int i, int zone);
+    // Selections the beam assignment makes.
+    int select_all();
+    int select_by_pen_in_page(int n);
+    int deselect_by_pen(int n);
+
+    // Head send lists (m_head_lists) and the path list (m_lines, m_groups).
+    int collect_send_list(int only_selected, int head);
+    int build_send_lists(int only_selected, int head);
+    int assign_beam(int head);  // 0, 1 this head takes nothing, -100 no pieces or heads too far apart
+    int beam_split_position();
+    int build_path_list(int mode, int zone);
+    int group_bounds(int ignored, int keep);
+
+    // Writers of the page snapshots: 0 written, 2 cannot create, 1 version out of range.
+    int write_pce(const std::string& path, int version, int password);
+    int write_pagepos();
+
+    static constexpr int kMaxPages = 300;  // the split tables and "pagepos.dat" hold 300 pages
+    int m_split_index = 0;
+    int m_page_notices = 0;
+    int m_conti_cutting = 0;
+    std::string m_job_name;
+    double m_laser_point[2] = {0, 0};
+    double m_page_pos[kMaxPages] = {};
+    int m_page_plines[kMaxPages] = {};
+    int m_beam_plines[4][kMaxPages] = {};
+    int m_split_ignore_sp1 = 4;
+    int m_split_ignore_sp2 = 8;
+    // The live drag of the selection, set by the view; the projector lists show a drag copy.
+    int m_drag_active = 0;
+    double m_drag_dx = 0, m_drag_dy = 0;
     // ==== end pages ====
 
 

@@ -106,30 +106,6 @@ std::string packet_text(const std::string& p, bool binary) {
     return p.substr(0, lt);
 }
 
-// Arcs become chords in a copy: the text form carries straight segments only.
-Cpline flattened(const Cpline& src, double radius_factor, double near_dist) {
-    Cpline out;
-    out.sp = src.sp;
-    out.points.reserve(src.points.size());
-    for (size_t i = 0; i < src.points.size(); ++i) {
-        Cpt p = src.points[i];
-        double cx = 0, cy = 0, r = 0, sweep = 0;
-        if (i > 0 && std::fabs(p.bulge) > kStraightBulge) {
-            const Cpt& a = src.points[i - 1];
-            if (bulge_to_arc(a.x, a.y, p.x, p.y, p.bulge, &cx, &cy, &r, &sweep) == 0) {
-                int n = arc_segment_count(r, sweep, radius_factor, near_dist);
-                double a0 = std::atan2(a.y - cy, a.x - cx);
-                for (int j = 1; j < n; ++j) {
-                    double t = a0 + sweep * j / n;
-                    out.points.emplace_back(cx + r * std::cos(t), cy + r * std::sin(t));
-                }
-            }
-        }
-        out.points.emplace_back(p.x, p.y);
-    }
-    return out;
-}
-
 bool coord_ok(double v) { return std::isfinite(v) && std::fabs(v) <= kMaxJobCoordMm; }
 
 // Every coordinate the job would send, checked before anything goes out.
@@ -220,6 +196,8 @@ int Cengine::transfer_job(bool binary, int mode, int head, double dx, double dy)
         message("have no graph ", "没图形");
         return -1;
     }
+    // The text form carries straight segments only, so the drawing's arcs become chords first.
+    if (!binary && count_arcs() > 0) smash_arcs(0);
     Notes notes;
     int result = 0;
     {
@@ -252,17 +230,7 @@ int Cengine::transfer_job(bool binary, int mode, int head, double dx, double dy)
             notes.add("have no graph in workrect", "幅面范围内没有有效的图形,SP0线条无效,有一部分在幅面外的样片无效");
             result = 1;
         }
-        // The text form carries straight segments only: arcs go out as chords of copies.
-        std::vector<Cpline> flat;
-        std::vector<Cpline*> list = src;
-        if (!binary && result == 0) {
-            flat.reserve(src.size());
-            for (size_t i = 0; i < src.size(); ++i) {
-                if (src[i]->count_arcs() == 0) continue;
-                flat.push_back(flattened(*src[i], m_arc_radius_factor, m_near_dist));
-                list[i] = &flat.back();
-            }
-        }
+        const std::vector<Cpline*>& list = src;
         PackerOptions po;
         po.binary = binary;
         po.tcp = tcp;

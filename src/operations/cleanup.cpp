@@ -1,6 +1,7 @@
 // Clean-up operations on the drawing: deleting a piece, cutting a segment out of a polyline,
 // and the clean-ups the readers run after an import. Per-polyline point steps are in src/geometry/.
 #include "engine/engine.h"
+#include "geometry/arc.h"
 #include "geometry/piece.h"
 
 int Cengine::delete_piece(int i) {
@@ -88,5 +89,84 @@ int Cengine::del_full_span_lines() {
         return (pw <= 0.2 || ph <= 0.2) && (pw >= w - 0.5 || ph >= h - 0.5);
     });
     if (m_pieces.empty()) m_compensated = 0;
+    return 0;
+}
+
+int Cengine::del_near_points(double d) {
+    for (int i = piece_count() - 1; i >= 0; --i) {
+        Cpiece& p = *m_pieces[i];
+        for (int k = p.count() - 1; k >= 0; --k) {
+            p.at(k).delete_near(d);
+            if (p.at(k).points.empty()) {
+                drop_head_lists();
+                p.remove_pline(k);
+            }
+        }
+        if (p.plines.empty()) delete_piece(i);
+    }
+    return 0;
+}
+
+int Cengine::del_mid_points(double e) {
+    for (int i = piece_count() - 1; i >= 0; --i) {
+        Cpiece& p = *m_pieces[i];
+        for (int k = p.count() - 1; k >= 0; --k) {
+            p.at(k).delete_line_mid(e, 0);
+            if (p.at(k).points.empty()) {
+                drop_head_lists();
+                p.remove_pline(k);
+            }
+        }
+        if (p.plines.empty()) delete_piece(i);
+    }
+    return 0;
+}
+
+namespace {
+
+// The first vertex where the path comes back to its start (from vertex 2 on) or, failing
+// that, passes again through its end (up to vertex n-4); 0 when it does neither. A return
+// must lie within 0.03 and nearer than the first (or last) segment is long.
+int return_to_start_vertex(const Cpline& pl) {
+    const std::vector<Cpt>& v = pl.points;
+    int n = pl.count();
+    constexpr double kBack = 0.03;
+    const Cpt& p0 = v[0];
+    double s0 = dist(p0.x, p0.y, v[1].x, v[1].y);
+    for (int i = 2; i == 2 || i <= n - 3; ++i) {
+        if (i >= n) break;
+        double d = dist(p0.x, p0.y, v[i].x, v[i].y);
+        if (d < kBack && d < s0) return i;
+    }
+    const Cpt& q = v[n - 1];
+    double sl = dist(q.x, q.y, v[n - 2].x, v[n - 2].y);
+    for (int i = 1; i == 1 || i <= n - 4; ++i) {
+        if (i >= n - 1) break;
+        double d = dist(q.x, q.y, v[i].x, v[i].y);
+        if (d < kBack && d < sl) return i;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int Cengine::split_at_return_to_start(int unused) {
+    (void)unused;
+    del_near_points(0.033);
+    for (int a = 0; a < piece_count(); ++a) {
+        Cpiece& p = *m_pieces[a];
+        for (int k = 0; k < p.count(); ++k) {
+            Cpline& pl = p.at(k);
+            if (pl.count() <= 3) continue;
+            int i = return_to_start_vertex(pl);
+            if (i == 0) continue;
+            Cpline head(pl);
+            head.truncate_from(i + 1);
+            pl.remove_points(0, i);
+            insert_piece_from_pline(a, head);
+            --a;  // the scan goes on at the split-off part, now at index a
+            break;
+        }
+    }
     return 0;
 }

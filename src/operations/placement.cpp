@@ -188,14 +188,36 @@ int Cengine::incline_x(double k, double y0) {
     return 0;
 }
 
-// The page-by-page variant belongs to paging; until pages are split the whole drawing is
-// inclined at once, which is what an unpaged drawing gets too.
+// Page by page, each page is inclined where it lies in the window, so the correction follows
+// the material as it is fed. A page that cannot be set up brings the whole drawing back as it
+// was before the incline (the ring's spare slot holds it), so a retry never shears the pages
+// already done a second time.
 int Cengine::incline_y(double k, double x0, int per_page) {
-    (void)per_page;
     if (int rc = incline_refusal(*this, k, "oblique too large > 0.1")) return rc;
-    for (auto& p : m_pieces) p->incline_y(k, x0);
-    m_inclined_once = 1;
-    return 0;
+    if (per_page == 0 || m_paging_on == 0) {
+        for (auto& p : m_pieces) p->incline_y(k, x0);
+        m_inclined_once = 1;
+        return 0;
+    }
+    constexpr int kSpare = 20;
+    save_undo_slot(kSpare);
+    int rc = 0;
+    if (m_adjust_last_page) split_pages(1);
+    for (rc = first_page(); rc == 0; rc = next_page()) {
+        for (int i = 0; i < piece_count(); ++i)
+            if (piece_in_page(i)) m_pieces[i]->incline_y(k, x0);
+        m_first_page = 0;
+        if (m_last_page) break;
+    }
+    if (rc != 0) {
+        restore_slot(kSpare);
+        reset_page_state();
+        message("page error", "分页错误");
+    } else {
+        m_inclined_once = 1;
+    }
+    clear_undo_slot(kSpare);
+    return rc != 0 ? 1 : 0;
 }
 
 int Cengine::scale_pieces(double sx, double sy, int type, int selected_only, double px, double py, int first) {

@@ -105,7 +105,9 @@ TEST_F(TransferTest, ArcsInBothForms) {
         EXPECT_NEAR(std::hypot(p.x, p.y), 10, 2e-3);
         EXPECT_LE(p.y, 1e-3);  // clockwise from (10, 0) runs below the axis
     }
-    EXPECT_EQ(theEngine.m_pieces[0]->plines[0]->count(), 3);
+    // The text form flattened the drawing itself: what is shown is what was cut.
+    EXPECT_EQ(theEngine.m_pieces[0]->plines[0]->count_arcs(), 0);
+    EXPECT_EQ(theEngine.m_pieces[0]->plines[0]->count(), static_cast<int>(job.plines[0].pts.size()));
 }
 
 struct FaultCase {

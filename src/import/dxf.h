@@ -1,0 +1,86 @@
+// The DXF reader's state for one read: the pair cursor over the file's lines, the layer and
+// block lists, and the work polyline the entity parsers share. Sections, blocks and inserts
+// are in dxf_file.cpp, the geometric entities in dxf_entities.cpp.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "geometry/import_blocks.h"
+#include "geometry/piece.h"
+
+class Cengine;
+
+namespace vorn {
+
+struct DxfLayer {
+    std::string name;
+    int flags = 0;
+    int color = -1;
+};
+
+// A block as read: the record, and its name and its references' names whole (the record's
+// fixed fields keep at most 999 bytes of them).
+struct DxfBlock {
+    dxfblock b;
+    std::string name;
+    std::vector<std::string> ref_names;  // one per element of b.inserts
+};
+
+class DxfReader {
+public:
+    DxfReader(Cengine& e, std::string_view data);
+
+    // Reads the sections from the first pair to the end of the data.
+    void run();
+
+private:
+    Cengine& e_;
+    std::string_view d_;
+    size_t pos_ = 0;
+    bool eof_ = false;
+    int code_ = -1;          // -1 when the code line is no plain group number
+    std::string_view value_;  // without its line end
+    std::vector<DxfLayer> layers_;
+    std::vector<DxfBlock> blocks_;
+    Cpline wl_;
+    int spline_cap_ = 60;
+
+    // Cursor. A pair is two whole lines; at the end of the data the pair is (-1, "").
+    bool next_pair();
+    bool at(int code, std::string_view value) const { return code_ == code && value_ == value; }
+    double num() const;
+    int inum() const;
+    void color_group(int* color) const;
+
+    // Sections, layers, blocks and references (dxf_file.cpp).
+    void read_tables();
+    void read_layer();
+    void read_blocks();
+    void read_block();
+    void read_block_insert(DxfBlock& b);
+    void resolve_nested();
+    void read_insert();
+
+    // Entities (dxf_entities.cpp); block null is the drawing.
+    bool entity(dxfblock* block);
+    void skip_entity();
+    void line(dxfblock* block);
+    void point(dxfblock* block);
+    void circle(dxfblock* block);
+    void arc(dxfblock* block);
+    void ellipse(dxfblock* block);
+    void polyline(dxfblock* block);
+    void lwpolyline(dxfblock* block);
+    void spline(dxfblock* block);
+    void store(dxfblock* block);
+    void bulge_segment(double& ax, double& ay, double bx, double by, double b, int pen);
+    int segments(double r, double sweep) const;
+};
+
+// The segment cap of one spline span: 30 per mm of near distance at the file's scale,
+// at most 360 per drawing unit, within 60 to 300.
+int dxf_spline_cap(double near, double scale);
+
+}  // namespace vorn

@@ -1,0 +1,326 @@
+// The DXF reader: ASCII group-code pairs, the LAYER table, block definitions with nested
+// references, drawing-level inserts, and the steps before and after reading. Entity parsers
+// are in dxf_entities.cpp, the steps all readers share in frame.cpp.
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "engine/engine.h"
+#include "geometry/remark.h"
+#include "import/dxf.h"
+#include "import/frame.h"
+#include "platform/text.h"
+
+namespace vorn {
+
+namespace {
+
+// A code line: leading blanks gone, cut at the next blank, a CR at its end dropped. Codes
+// compare as whole strings, so only a plain decimal number is a group code.
+int clean_code(std::string_view s) {
+    size_t a = s.find_first_not_of(' ');
+    if (a == std::string_view::npos) return -1;
+    s.remove_prefix(a);
+    if (size_t b = s.find(' '); b != std::string_view::npos) s = s.substr(0, b);
+    if (!s.empty() && s.back() == '\r') s.remove_suffix(1);
+    bool neg = !s.empty() && s[0] == '-';
+    std::string_view digits = neg ? s.substr(1) : s;
+    if (digits.empty() || digits.size() > 6 || (digits.size() > 1 && digits[0] == '0')) return -1;
+    int v = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9') return -1;
+        v = v * 10 + (c - '0');
+    }
+    return neg ? -v : v;
+}
+
+// One line from pos, whatever its length, without its line feed.
+bool take_line(std::string_view d, size_t& pos, std::string_view* line) {
+    if (pos >= d.size()) return false;
+    size_t nl = d.find('\n', pos);
+    size_t end = nl == std::string_view::npos ? d.size() : nl;
+    *line = d.substr(pos, end - pos);
+    pos = nl == std::string_view::npos ? d.size() : nl + 1;
+    return true;
+}
+
+}  // namespace
+
+int dxf_spline_cap(double near, double scale) {
+    double a = near > 0 ? std::trunc(30 / near * scale) : 300;
+    if (a > 360 * scale) a = std::trunc(360 * scale);
+    return static_cast<int>(std::clamp(a, 60.0, 300.0));
+}
+
+DxfReader::DxfReader(Cengine& e, std::string_view data) : e_(e), d_(data) {
+    spline_cap_ = dxf_spline_cap(e.m_near_dist, e.m_arc_radius_factor);
+}
+
+bool DxfReader::next_pair() {
+    std::string_view code, value;
+    if (eof_ || !take_line(d_, pos_, &code) || !take_line(d_, pos_, &value)) {
+        eof_ = true;
+        code_ = -1;
+        value_ = {};
+        return false;
+    }
+    code_ = clean_code(code);
+    if (!value.empty() && value.back() == '\r') value.remove_suffix(1);
+    value_ = value;
+    return true;
+}
+
+double DxfReader::num() const {
+    double v = lead_double(value_);
+    return std::isfinite(v) ? v : 0;  // "nan" and "inf" are no coordinates
+}
+
+int DxfReader::inum() const {
+    double v = num();
+    return v > 2e9 || v < -2e9 ? 0 : static_cast<int>(v);
+}
+
+void DxfReader::color_group(int* color) const {
+    if (code_ == 62) {
+        int v = inum();
+        if (v >= 1 && v <= 255) *color = v;  // 0 by block and 256 by layer keep what is there
+    } else if (code_ == 420) {
+        int v = inum();
+        if (v >= 1) *color = v;
+    } else if (code_ == 8) {
+        for (const DxfLayer& l : layers_)
+            if (*color < 0 && l.name == value_) *color = l.color;
+    }
+}
+
+void DxfReader::run() {
+    while (next_pair()) {
+        if (at(2, "TABLES")) read_tables();
+        if (at(2, "BLOCKS")) {
+            read_blocks();
+            resolve_nested();
+        }
+        if (at(2, "ENTITIES")) {
+            while (!eof_ && value_ != "ENDSEC") {
+                if (at(0, "INSERT")) read_insert();
+                else if (!entity(nullptr)) next_pair();
+            }
+        }
+    }
+}
+
+void DxfReader::read_tables() {
+    while (!eof_ && value_ != "ENDSEC") {
+        if (at(0, "LAYER")) read_layer();
+        else next_pair();
+    }
+}
+
+// Each layer entry starts fresh: one without a colour group has none.
+void DxfReader::read_layer() {
+    DxfLayer l;
+    bool named = false;
+    next_pair();
+    while (!eof_ && code_ != 0) {
+        if (code_ == 2 && !named) {
+            l.name = value_;
+            named = true;
+        } else if (code_ == 70) {
+            l.flags = inum();
+        } else if (code_ == 62) {
+            l.color = inum();
+        }
+        next_pair();
+    }
+    if (!eof_) layers_.push_back(std::move(l));
+}
+
+void DxfReader::read_blocks() {
+    while (!eof_ && value_ != "ENDSEC") {
+        if (at(0, "BLOCK")) read_block();
+        else next_pair();
+    }
+}
+
+void DxfReader::read_block() {
+    next_pair();
+    auto blk = std::make_unique<DxfBlock>();
+    dxfblock& b = blk->b;
+    bool named = false, based = false;
+    while (!eof_ && value_ != "ENDBLK" && !at(0, "ENDSEC")) {
+        if (code_ == 2 && !named) {
+            blk->name = value_;
+            named = !blk->name.empty();
+            next_pair();
+            continue;
+        }
+        if (!based && code_ == 10) b.base_x = num();
+        if (!based && code_ == 20) {
+            b.base_y = num();
+            based = true;
+        }
+        if (at(0, "INSERT")) read_block_insert(*blk);
+        else if (code_ != 0 || !entity(&b)) next_pair();
+    }
+    // A block cut off by the end of the data is incomplete and not kept.
+    if (eof_ || value_ != "ENDBLK" || (b.piece.plines.empty() && b.inserts.empty())) return;
+    copy_block_name(b.name, blk->name.c_str());
+    blocks_.push_back(std::move(*blk));
+}
+
+// A reference inside a block: resolved once the whole BLOCKS section is known.
+void DxfReader::read_block_insert(DxfBlock& blk) {
+    dxfsublock s;
+    s.scale_x = s.scale_y = 1;
+    std::string name;
+    next_pair();
+    while (!eof_ && code_ != 0) {
+        switch (code_) {
+        case 10: s.insert_x = num(); break;
+        case 20: s.insert_y = num(); break;
+        case 2: name = value_; break;
+        case 50: s.rotation = num(); break;
+        case 41: s.scale_x = num(); break;
+        case 42: s.scale_y = num(); break;
+        default: break;
+        }
+        next_pair();
+    }
+    if (eof_) return;
+    copy_block_name(s.name, name.c_str());
+    blk.b.inserts.push_back(s);
+    blk.ref_names.push_back(std::move(name));
+}
+
+namespace {
+
+// P' = insertion point + R(angle) S (P - base point), the scales with their signs: a mirrored
+// reference is mirrored, its arcs turned the other way. Unequal scales make arcs ellipses,
+// so arcs become points first.
+void place_pline(Cpline& pl, double ix, double iy, double deg, double sx, double sy, double bx, double by) {
+    double a = deg * kPi / 180, c = std::cos(a), s = std::sin(a);
+    if (std::fabs(std::fabs(sx) - std::fabs(sy)) > 1e-9) pl.smash_arcs(0);
+    bool mirror = sx * sy < 0;
+    for (Cpt& p : pl.points) {
+        double x = sx * (p.x - bx), y = sy * (p.y - by);
+        p.x = ix + c * x - s * y;
+        p.y = iy + s * x + c * y;
+        if (mirror) p.bulge = -p.bulge;
+    }
+    pl.box_dirty = 1;
+}
+
+void place_remark(Cremark& r, double ix, double iy, double deg, double sx, double sy, double bx, double by) {
+    double a = deg * kPi / 180, c = std::cos(a), s = std::sin(a);
+    double x = sx * (r.x - bx), y = sy * (r.y - by);
+    r.x = ix + c * x - s * y;
+    r.y = iy + s * x + c * y;
+}
+
+}  // namespace
+
+void DxfReader::resolve_nested() {
+    for (size_t pass = 0; pass < blocks_.size(); ++pass) {
+        bool any = false;
+        for (DxfBlock& blk : blocks_) {
+            dxfblock& b = blk.b;
+            for (size_t r = 0; r < b.inserts.size();) {
+                const dxfsublock ref = b.inserts[r];
+                const std::string& ref_name = blk.ref_names[r];
+                auto t = std::find_if(blocks_.begin(), blocks_.end(), [&](const DxfBlock& c) {
+                    return c.b.inserts.empty() && c.name == ref_name;
+                });
+                if (t == blocks_.end()) {
+                    ++r;
+                    continue;
+                }
+                for (const auto& src : t->b.piece.plines) {
+                    Cpline pl(*src);
+                    place_pline(pl, ref.insert_x, ref.insert_y, ref.rotation, ref.scale_x, ref.scale_y, t->b.base_x,
+                                t->b.base_y);
+                    b.piece.add_pline(pl, 1);
+                }
+                b.inserts.erase(b.inserts.begin() + static_cast<long>(r));
+                blk.ref_names.erase(blk.ref_names.begin() + static_cast<long>(r));
+                any = true;
+            }
+        }
+        if (!any) break;  // nothing more can be resolved: the rest are missing or cyclic
+    }
+}
+
+void DxfReader::read_insert() {
+    double ix = 0, iy = 0, deg = 0, sx = 1, sy = 1;
+    std::string name;
+    next_pair();
+    while (!eof_ && code_ != 0) {
+        switch (code_) {
+        case 10: ix = num(); break;
+        case 20: iy = num(); break;
+        case 2: name = value_; break;
+        case 50: deg = num(); break;
+        case 41: sx = num(); break;
+        case 42: sy = num(); break;
+        default: break;
+        }
+        next_pair();
+    }
+    if (eof_) return;
+    for (const DxfBlock& blk : blocks_) {
+        if (blk.name != name) continue;
+        const dxfblock& b = blk.b;
+        Cpiece piece(b.piece);
+        for (auto& pl : piece.plines) place_pline(*pl, ix, iy, deg, sx, sy, b.base_x, b.base_y);
+        piece.box_dirty = 1;
+        e_.add_piece(piece);
+        for (Cremark r : b.remarks) {
+            place_remark(r, ix, iy, deg, sx, sy, b.base_x, b.base_y);
+            e_.m_remarks.push_back(r);
+        }
+    }
+}
+
+}  // namespace vorn
+
+int Cengine::read_dxf(const std::string& path) {
+    m_key_colors_met.clear();
+    m_other_colors.clear();
+    std::string data;
+    if (int rc = vorn::read_text_file(path, &data); rc != 0) {
+        std::string en = "open file failed\n\n" + path, zh = "打开文件失败\n\n" + path;
+        message(en.c_str(), zh.c_str());
+        return rc;
+    }
+    return vorn::read_dxf_data(*this, data);
+}
+
+int vorn::read_dxf_data(Cengine& e, std::string_view data) {
+    e.m_key_colors_met.clear();
+    e.m_other_colors.clear();
+    ReadStart start = begin_read(e, false);
+    e.m_lines.clear();
+
+    auto reader = std::make_unique<DxfReader>(e, data);
+    reader->run();
+    discard_quietly(reader);  // blocks and work polyline are not the drawing
+
+    e.reset_draw_state();
+    e.reset_page_state();
+    double s = e.m_arc_radius_factor;
+    e.scale_pieces(s, s, 0, 0, 0, 0, start.first_piece);
+    e.scale_remarks(s, s, 0, 0, 0, start.first_remark);
+    if (e.m_add_file) {
+        if (e.m_pieces.empty()) return 0;
+        place_beside(e, start, true);
+    } else if (e.m_special_mode == 15) {
+        e.mirror_all_x_about_zero();
+    } else if (e.m_special_mode == 16) {
+        e.mirror_all_y_about_zero();
+    }
+    if (e.m_auto_del_isolate) e.del_isolated_points(0.03);
+    e.del_near_points(e.m_auto_del_near ? 0.03 : 3e-4);
+    if (e.m_smooth_del_mid) e.del_mid_points(0.001);
+    if (e.m_auto_end_line) e.add_page_end_line(1);
+    e.end_edit(20);
+    return 0;
+}

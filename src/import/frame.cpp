@@ -1,0 +1,215 @@
+// The import frame: the extension tables of the dispatchers and the common steps before and
+// after every vector reader (src/import/frame.h). The HPGL and DXF parsers are in their files.
+#include "import/frame.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "engine/engine.h"
+#include "geometry/piece.h"
+#include "geometry/remark.h"
+#include "platform/files.h"
+#include "platform/text.h"
+
+namespace vorn {
+
+int read_text_file(const std::string& path, std::string* out) {
+    std::string raw;
+    switch (read_file(path, &raw)) {
+    case ReadResult::ok: break;
+    case ReadResult::missing: return 1;
+    default: return -1;
+    }
+    *out = text_mode(raw);
+    return 0;
+}
+
+namespace {
+
+// Work-area membership of a piece by its stored box: 1 mm of slack along the page axis, the
+// engine's cross slack across it.
+bool in_work_area(const Cengine& e, const Cpiece& p) {
+    if (p.min_x < -0.01 || p.min_y < -0.01) return false;
+    double along = 1, across = e.m_cross_slack;
+    if (e.m_page_along_y == 0) return p.max_x <= e.m_work_x + along && p.max_y <= e.m_work_y + across;
+    return p.max_y <= e.m_work_y + along && p.max_x <= e.m_work_x + across;
+}
+
+// Keeps what lies in the work area (and what lies left of it), shifted left by the gap, and
+// marks the gap with a pen-0 line from the origin.
+void keep_area(Cengine& e) {
+    double gap = e.m_add_file_gap;
+    for (int i = e.piece_count() - 1; i >= 0; --i) {
+        Cpiece& p = *e.m_pieces[i];
+        if (in_work_area(e, p) || p.max_x < 0) p.move(-gap, 0);
+        else e.delete_piece(i);
+    }
+    Cpline line;
+    line.add_point(0, 0);
+    line.add_point(gap, 0);
+    e.add_pline(line);
+}
+
+}  // namespace
+
+ReadStart begin_read(Cengine& e, bool keep_document) {
+    if (e.m_special_mode == 15 || e.m_special_mode == 16) e.m_add_file = 0;
+    if (e.m_add_file == 0 && !keep_document) e.new_document(nullptr);
+    if (e.m_add_file && e.m_add_file_remain_workrect) keep_area(e);
+    ReadStart s;
+    s.first_piece = e.piece_count();
+    s.first_remark = static_cast<int>(e.m_remarks.size());
+    if (e.m_add_file) {
+        e.update_extents(1);
+        s.old_max_x = e.m_ext_max_x;
+        s.old_min_y = e.m_ext_min_y;
+    }
+    return s;
+}
+
+void place_beside(Cengine& e, const ReadStart& start, bool move_remarks) {
+    double tx = start.old_max_x + (start.first_piece >= 1 ? e.m_add_file_gap : 0);
+    double ty = start.old_min_y;
+    double mx = 4e7, my = 4e7;
+    for (int i = start.first_piece; i < e.piece_count(); ++i) {
+        Cpiece& p = *e.m_pieces[i];
+        p.calc_box(1);
+        mx = std::min(mx, p.min_x);
+        my = std::min(my, p.min_y);
+    }
+    double dx = tx - mx, dy = ty - my;
+    for (int i = start.first_piece; i < e.piece_count(); ++i) e.m_pieces[i]->move(dx, dy);
+    if (!move_remarks) return;
+    for (int i = static_cast<int>(e.m_remarks.size()) - 1; i >= start.first_remark; --i) {
+        e.m_remarks[i].x += dx;
+        e.m_remarks[i].y += dy;
+    }
+}
+
+void close_read_edit(Cengine& e) {
+    if (e.m_pending_edit == 0) return;
+    e.reset_draw_state();
+    e.reset_page_state();
+    e.update_extents(1);
+    if (e.m_sync_projector) e.write_spool_arr();
+    e.m_pending_edit = 0;
+}
+
+}  // namespace vorn
+
+namespace {
+
+enum class Reader { none, hpgl, hpgl_splt, dxf };
+
+// One row of the dispatch tables: which dispatchers know the extension. Formats whose reader
+// is not part of this build are listed with Reader::none so every dispatcher refuses them the
+// way it refuses an unknown extension.
+struct Row {
+    const char* ext;
+    Reader reader;
+    bool open, preview, drop, command_line, history, hot_folder, batch;
+};
+
+constexpr Row kRows[] = {
+    {"plt", Reader::hpgl, true, true, true, true, true, true, true},
+    {"hpg", Reader::hpgl, true, true, true, true, true, true, false},
+    {"hpgl", Reader::hpgl, true, true, true, true, true, true, false},
+    {"pmd", Reader::hpgl, true, true, true, true, true, false, false},
+    {"splt", Reader::hpgl_splt, true, true, true, false, true, false, false},
+    {"ppd", Reader::hpgl, false, false, false, true, false, false, false},
+    {"dxf", Reader::dxf, true, true, true, true, true, true, true},
+    {"json", Reader::none, true, true, true, false, false, true, false},
+    {"nc", Reader::none, true, true, true, true, true, true, false},
+    {"gbr", Reader::none, true, true, true, true, true, false, false},
+    {"ger", Reader::none, true, true, true, true, true, false, false},
+    {"cut", Reader::none, true, true, true, true, true, false, false},
+    {"pdf", Reader::none, true, true, true, true, true, false, false},
+    {"svg", Reader::none, true, true, true, true, true, false, false},
+    {"eps", Reader::none, true, true, true, true, false, false, false},
+    {"xml", Reader::none, true, true, true, false, true, false, false},
+    {"ai", Reader::none, true, true, true, true, true, false, false},
+    {"zzf", Reader::none, true, true, true, false, true, true, false},
+    {"tav", Reader::none, true, true, true, true, true, false, false},
+    {"arr", Reader::none, true, true, true, true, true, false, false},
+    {"pce", Reader::none, true, true, true, true, true, true, false},
+    {"jpg", Reader::none, true, true, true, true, false, false, false},
+    {"bmp", Reader::none, true, true, true, true, false, false, false},
+    {"png", Reader::none, true, true, true, true, false, false, false},
+};
+
+bool row_serves(const Row& r, ImportFrom from) {
+    switch (from) {
+    case ImportFrom::open: return r.open;
+    case ImportFrom::preview: return r.preview;
+    case ImportFrom::drop: return r.drop;
+    case ImportFrom::command_line: return r.command_line;
+    case ImportFrom::history: return r.history;
+    case ImportFrom::hot_folder: return r.hot_folder;
+    case ImportFrom::batch: return r.batch;
+    }
+    return false;
+}
+
+std::string lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// The open command and the preview take what follows the last dot (the whole path without
+// one); drop, command line, history and hot folders compare the path's tail with ".ext"; the
+// batch file compares the last three characters.
+bool matches(const std::string& path, const std::string& after_dot, const Row& r, ImportFrom from) {
+    switch (from) {
+    case ImportFrom::open:
+    case ImportFrom::preview: return after_dot == r.ext;
+    case ImportFrom::batch: {
+        std::string ext = r.ext;
+        return ext.size() == 3 && path.size() >= 3 && lower(path.substr(path.size() - 3)) == ext;
+    }
+    default: return vorn::iends_with(path, std::string(".") + r.ext);
+    }
+}
+
+}  // namespace
+
+int Cengine::read_by_extension(const std::string& path, int from_int) {
+    auto from = static_cast<ImportFrom>(from_int);
+    size_t dot = path.rfind('.');
+    std::string after_dot = lower(dot == std::string::npos ? path : path.substr(dot + 1));
+    for (const Row& r : kRows) {
+        if (!row_serves(r, from) || !matches(path, after_dot, r, from)) continue;
+        int mode = from == ImportFrom::hot_folder ? 1 : 0;
+        switch (r.reader) {
+        case Reader::hpgl: return read_hpgl(path, mode);
+        case Reader::hpgl_splt: {
+            m_splt = 1;
+            int rc = read_hpgl(path, mode);
+            m_splt = 0;
+            return rc;
+        }
+        case Reader::dxf: return read_dxf(path);
+        case Reader::none: break;
+        }
+        break;
+    }
+    if (from == ImportFrom::open) {
+        std::string text = "can not open \"" + after_dot + "\"";
+        message(text.c_str(), text.c_str());
+    }
+    return -2;
+}
+
+int Cengine::scale_remarks(double sx, double sy, int selected_only, double cx, double cy, int from) {
+    if (sx == 1 && sy == 1) return 0;  // exact: only an explicit factor of 1 is no zoom
+    for (int i = static_cast<int>(m_remarks.size()) - 1; i >= std::max(from, 0); --i) {
+        Cremark& r = m_remarks[i];
+        if (selected_only && !r.selected) continue;
+        if (std::fabs(sx) > 3e-4) r.x = cx + (r.x - cx) * sx;
+        if (std::fabs(sy) > 3e-4) {
+            r.y = cy + (r.y - cy) * sy;
+            r.size *= sy;
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,408 @@
+// The HPGL/PLT reader: a one-pass byte parser of the pen commands, arcs, circles, corner marks
+// and labels plotters and cutters are sent, with the three commands of the SPLT dialect.
+// The steps shared with the other readers are in frame.cpp.
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/engine.h"
+#include "geometry/piece.h"
+#include "geometry/remark.h"
+#include "import/frame.h"
+#include "platform/text.h"
+
+namespace {
+
+constexpr double kUnit = 0.025;   // mm per plotter unit
+constexpr int kMaxLabel = 500;    // a label this long is taken for a broken file
+constexpr int kEtx = 3;
+constexpr double kMaxSweepDeg = 720;
+
+class HpglParser {
+public:
+    HpglParser(Cengine& e, std::string_view data, int mode) : e_(e), d_(data), mode_(mode) {}
+
+    // 0 at the end of the data; 1 when a label stopped the reading.
+    int run() {
+        next();
+        while (c_ >= 0) {
+            switch (c_) {
+            case 'A': case 'C': case 'D': case 'G': case 'L': case 'M': case 'P': case 'S': case 'T': {
+                int first = c_;
+                next();
+                if (command(first)) return 1;
+                break;
+            }
+            default: next();
+            }
+        }
+        return 0;
+    }
+
+    Cpline& working() { return wl_; }
+    void finish() { finish_into(mode_ == 2); }
+
+private:
+    Cengine& e_;
+    std::string_view d_;
+    int mode_;
+    size_t pos_ = 0;
+    int c_ = -1;  // the current byte; -1 at the end
+    int pen_ = 1;
+    int down_ = 0;
+    double px_ = 0, py_ = 0;  // plotter units
+    int term_ = ';';
+    Cpline wl_;
+
+    void next() { c_ = pos_ < d_.size() ? static_cast<unsigned char>(d_[pos_++]) : -1; }
+    static bool digit(int c) { return c >= '0' && c <= '9'; }
+
+    // A number begins with a digit, after an optional '-' when signed; the byte that ends it
+    // stays current. false, with nothing consumed, when no number stands here.
+    bool number(double* v, bool sign = true, bool frac = true) {
+        bool neg = false;
+        if (sign && c_ == '-' && pos_ < d_.size() && digit(static_cast<unsigned char>(d_[pos_]))) {
+            neg = true;
+            next();
+        }
+        if (!digit(c_)) return false;
+        double x = 0;
+        while (digit(c_)) {
+            x = x * 10 + (c_ - '0');
+            next();
+        }
+        if (frac && c_ == '.') {
+            next();
+            double f = 0.1;
+            while (digit(c_)) {
+                x += (c_ - '0') * f;
+                f *= 0.1;
+                next();
+            }
+        }
+        *v = neg ? -x : x;
+        return true;
+    }
+    bool uint(double* v) { return number(v, false, false); }
+    void skip_blanks_commas() {
+        while (c_ == ' ' || c_ == ',') next();
+    }
+
+    void finish_into(bool aux) {
+        if (aux) {
+            wl_.sp = e_.m_print_sp;
+            e_.add_pline_aux(wl_);
+        } else {
+            e_.add_pline(wl_);
+        }
+    }
+    void add_pen_point() { wl_.add_point(px_ * kUnit, py_ * kUnit); }
+    void draw_to_pen() {
+        add_pen_point();
+        wl_.sp = pen_;
+    }
+    void pen_down() {
+        if (!down_) add_pen_point();
+        down_ = 1;
+    }
+    void pen_up() {
+        if (down_) finish();
+        if (!wl_.points.empty()) wl_.clear();
+        down_ = 0;
+    }
+
+    // Returns 1 when the reading must stop.
+    int command(int first) {
+        int second = c_;
+        switch (first) {
+        case 'P':
+            if (second == 'U') return next(), cmd_pu(), 0;
+            if (second == 'D') return next(), cmd_pd(), 0;
+            if (second == 'A') return next(), cmd_pa(), 0;
+            break;
+        case 'A':
+            if (second == 'A') return next(), cmd_aa(), 0;
+            if (second == 'T') return next(), cmd_marks(false), 0;
+            break;
+        case 'C':
+            if (second == 'I') return next(), cmd_ci(), 0;
+            break;
+        case 'T':
+            if (second == 'B') return next(), cmd_marks(true), 0;
+            break;
+        case 'M':
+            if (second == 'K' && e_.m_splt) return next(), cmd_mk(), 0;
+            break;
+        case 'S':
+            if (second == 'P') return next(), cmd_sp(0), 0;
+            if (second == '#') return next(), cmd_sp(1), 0;
+            if (second == 'I') return next(), cmd_si(), 0;
+            break;
+        case 'D':
+            if (second == 'I') return next(), cmd_di(), 0;
+            if (second == 'T') {
+                next();
+                if (c_ >= 0) term_ = c_, next();
+                return 0;
+            }
+            break;
+        case 'L':
+            if (second == 'B') return next(), cmd_lb();
+            if (e_.m_splt) return cmd_l(), 0;
+            return 0;  // the byte after L is a command letter of its own
+        case 'G':
+            if (e_.m_splt) return cmd_g(), 0;
+            return 0;
+        }
+        if (second >= 0) next();  // an unknown second letter goes with its command
+        return 0;
+    }
+
+    void cmd_pu() {
+        if (c_ == ',' || c_ == ' ') next();
+        pen_up();
+        double x, y;
+        if (!number(&x)) return;
+        px_ = x;
+        skip_blanks_commas();
+        if (number(&y)) py_ = y;
+    }
+
+    void cmd_pd() {
+        if (c_ == ',' || c_ == ' ') next();
+        if (c_ == 'A' && pos_ < d_.size() && d_[pos_] == 'A') {
+            next();
+            next();
+            cmd_aa();
+            return;
+        }
+        pen_down();
+        for (;;) {
+            double x, y;
+            if (!number(&x)) return;
+            px_ = x;
+            skip_blanks_commas();
+            if (!number(&y)) return;
+            py_ = y;
+            draw_to_pen();
+            if (c_ != ',' && c_ != ' ' && c_ != ';') return;
+            next();
+        }
+    }
+
+    void cmd_pa() {
+        if (c_ == ',') next();
+        double x, y;
+        if (!number(&x)) return;
+        px_ = x;
+        next();  // exactly one byte between x and y
+        if (!number(&y)) return;
+        py_ = y;
+        if (down_) draw_to_pen();
+        while (c_ == ',' || c_ == ' ') {
+            next();
+            if (!number(&x)) return;
+            px_ = x;
+            skip_blanks_commas();
+            if (!number(&y)) return;
+            py_ = y;
+            if (down_) draw_to_pen();
+        }
+    }
+
+    void cmd_aa() {
+        double cx, cy, sweep;
+        if (!number(&cx)) return;
+        next();
+        if (!number(&cy)) return;
+        next();
+        if (!number(&sweep)) return;
+        pen_down();
+        wl_.sp = pen_;
+        // Sweeps past two turns only come from damaged files; flattening them would not end.
+        sweep = std::clamp(sweep, -kMaxSweepDeg, kMaxSweepDeg);
+        wl_.make_arc_sweep(cx * kUnit, cy * kUnit, px_ * kUnit, py_ * kUnit, sweep * kPi / 180);
+        const Cpt& end = wl_.points.back();
+        px_ = end.x * 40;
+        py_ = end.y * 40;
+    }
+
+    void cmd_ci() {
+        double r;
+        if (!number(&r, false, true)) return;
+        next();
+        double x = px_ * kUnit, y = py_ * kUnit, rr = r * kUnit;
+        e_.add_ellipse(pen_, x - rr, y - rr, x + rr, y + rr, 0);
+    }
+
+    // AT w,h and TB n,w,h: four L marks of 10 mm on the rectangle from the origin.
+    void cmd_marks(bool tb) {
+        double n, w, h;
+        if (tb) {
+            if (!uint(&n)) return;
+            next();
+        }
+        if (!uint(&w)) return;
+        next();
+        if (!uint(&h)) return;
+        double W = w * kUnit, H = h * kUnit;
+        double o = tb ? 0 : 0.001, t = tb ? 10 : 10.001;
+        e_.add_corner_mark(7, o, t, o, o, t, o);
+        e_.add_corner_mark(7, W - 10, o, W, o, W, t);
+        e_.add_corner_mark(7, W, H - 10, W, H, W - 10, H);
+        e_.add_corner_mark(7, t, H, o, H, o, H - 10);
+    }
+
+    void cmd_mk() {
+        double a, b, c, d;
+        if (!uint(&a)) return;
+        next();
+        if (!uint(&b)) return;
+        next();
+        if (!uint(&c)) return;
+        next();
+        if (!uint(&d)) return;
+        double x0 = a + 0.001, y0 = b + 0.001, x1 = c * kUnit, y1 = d * kUnit;
+        e_.add_corner_mark(7, x0, y0 + 10, x0, y0, x0 + 10, y0);
+        e_.add_corner_mark(7, x1 - 10, y0, x1, y0, x1, y0 + 10);
+        e_.add_corner_mark(7, x1, y1 - 10, x1, y1, x1 - 10, y1);
+        e_.add_corner_mark(7, x0 + 10, y1, x0, y1, x0, y1 - 10);
+    }
+
+    void cmd_sp(int plus) {
+        if (c_ < 0) return;
+        if (digit(c_)) pen_ = c_ - '0' + plus;
+        next();
+        if (wl_.sp == pen_) return;
+        if (down_) {
+            finish();
+            add_pen_point();
+        }
+        down_ = 0;
+        wl_.sp = pen_;
+    }
+
+    void cmd_si() {
+        double w, h;
+        if (!number(&w)) return;
+        if (c_ == ',') next();
+        if (!number(&h)) return;
+        e_.m_text_height = h * 10;
+        next();
+    }
+
+    void cmd_di() {
+        double run, rise;
+        if (!number(&run)) return;
+        if (c_ == ',') next();
+        if (!number(&rise)) return;
+        e_.m_text_angle = std::atan2(rise, run) * 180 / kPi;
+        next();
+    }
+
+    int cmd_lb() {
+        if (e_.m_import_text_mode == 1) {
+            while (c_ >= 0 && c_ != term_ && c_ != kEtx) next();
+            next();
+            return 0;
+        }
+        std::string label;
+        for (;;) {
+            if (c_ == term_ || c_ == kEtx) break;
+            if (c_ < 0 || static_cast<int>(label.size()) >= kMaxLabel) return label_failure(label);
+            label.push_back(static_cast<char>(c_));
+            if (static_cast<int>(label.size()) >= kMaxLabel) return label_failure(label);
+            next();
+        }
+        e_.m_text = vorn::gbk_to_utf8(label);
+        // Stroke text needs the text generator, which this build does not have: labels in
+        // style 0 are read (the text settings follow them) and draw nothing yet.
+        if (e_.m_import_text_mode == 2) {
+            Cremark r;
+            r.x = px_ * kUnit;
+            r.y = py_ * kUnit;
+            r.size = e_.m_text_height;
+            r.angle = e_.m_text_angle;
+            r.text = e_.m_text;
+            e_.m_remarks.push_back(r);
+        }
+        next();
+        return 0;
+    }
+
+    int label_failure(const std::string& label) {
+        if (mode_ == 0) {
+            std::string got = vorn::gbk_to_utf8(label);
+            std::string en = "LB text error,please ignore text\n\nLB" + got;
+            std::string zh = "文字信息有错误, 配置选项里面请改成 忽略文件中的文字\n\nLB" + got;
+            e_.message(en.c_str(), zh.c_str());
+        }
+        return 1;
+    }
+
+    // SPLT: G moves with the pen up, L draws; integers in plotter units.
+    void cmd_g() {
+        if (down_) finish_into(false);
+        if (!wl_.points.empty()) wl_.clear();
+        down_ = 0;
+        double x, y;
+        if (!number(&x, true, false)) return;
+        px_ = x;
+        next();
+        if (number(&y, true, false)) py_ = y;
+    }
+
+    void cmd_l() {
+        double x, y;
+        if (!number(&x, true, false)) return;
+        pen_down();
+        px_ = x;
+        next();
+        if (!number(&y, true, false)) return;
+        py_ = y;
+        draw_to_pen();
+    }
+};
+
+}  // namespace
+
+int Cengine::read_hpgl(const std::string& path, int mode) {
+    std::string data;
+    if (vorn::read_text_file(path, &data) != 0) {
+        if (mode == 0) {
+            std::string en = "open file failed\n\n" + path, zh = "打开文件失败\n\n" + path;
+            message(en.c_str(), zh.c_str());
+        }
+        return -1;
+    }
+    return vorn::read_hpgl_data(*this, data, mode);
+}
+
+int vorn::read_hpgl_data(Cengine& e, std::string_view data, int mode) {
+    if (mode == 2) e.delete_aux_pieces();
+    ReadStart start = begin_read(e, mode == 2);
+    e.m_text_angle = 0;
+
+    auto parser = std::make_unique<HpglParser>(e, data, mode);
+    int stopped = parser->run();
+    if (!stopped) parser->finish();
+    discard_quietly(parser);  // the working polyline is not the drawing
+    if (stopped) return 1;
+    if (mode == 2) return 0;
+
+    e.scale_pieces(e.m_plt_rate, e.m_plt_rate, 0, 0, 0, 0, start.first_piece);
+    if (e.m_pieces.empty()) return 1;
+    if (e.m_add_file && e.m_add_file_remain_workrect != 1) place_beside(e, start, false);
+    else if (e.m_special_mode == 15) e.mirror_all_x_about_zero();
+    else if (e.m_special_mode == 16) e.mirror_all_y_about_zero();
+    e.map_pens_on_import();
+    if (e.m_auto_del_isolate) e.del_isolated_points(0.03);
+    e.del_near_points(e.m_auto_del_near ? 0.03 : 0.0003);
+    if (e.m_auto_del_near) e.split_at_return_to_start(0);
+    if (e.m_auto_end_line) e.add_page_end_line(1);
+    close_read_edit(e);
+    return 0;
+}

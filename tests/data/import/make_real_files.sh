@@ -1,0 +1,8 @@
+#!/bin/sh
+# Regenerates the files of this folder that other programs wrote (see README.md). Needs
+# Debian's python3-ezdxf and pstoedit (with ghostscript). The committed files are what the
+# tests read; run this only to remake them.
+set -eu
+cd "$(dirname "$0")"
+/usr/bin/python3 ./make_ezdxf_sample.py
+pstoedit -f hpgl pstoedit_sample.ps pstoedit_sample.hpgl 2>/dev/null

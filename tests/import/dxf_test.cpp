@@ -1,0 +1,388 @@
+// The DXF reader: pairs and lines, layers and colours, every geometric entity, blocks with
+// nested references, inserts, and the steps after reading.
+#include <cmath>
+
+#include "import_fixture.h"
+
+namespace {
+
+using Pts = std::vector<std::pair<double, double>>;
+
+// An ENTITIES section around the given pairs, and a whole file with optional tables and blocks.
+std::string entities(const std::string& body) {
+    return dxf({{0, "SECTION"}, {2, "ENTITIES"}}) + body + dxf({{0, "ENDSEC"}, {0, "EOF"}});
+}
+std::string layer_table(const std::string& layers) {
+    return dxf({{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "LAYER"}}) + layers +
+           dxf({{0, "ENDTAB"}, {0, "ENDSEC"}});
+}
+std::string blocks(const std::string& body) {
+    return dxf({{0, "SECTION"}, {2, "BLOCKS"}}) + body + dxf({{0, "ENDSEC"}});
+}
+std::string block(const char* name, double bx, double by, const std::string& body) {
+    return dxf({{0, "BLOCK"}, {2, name}}) + "10\n" + std::to_string(bx) + "\n20\n" + std::to_string(by) + "\n" + body +
+           dxf({{0, "ENDBLK"}});
+}
+std::string line(double x0, double y0, double x1, double y1, const std::string& extra = "") {
+    return "0\nLINE\n" + extra + "10\n" + std::to_string(x0) + "\n20\n" + std::to_string(y0) + "\n11\n" +
+           std::to_string(x1) + "\n21\n" + std::to_string(y1) + "\n";
+}
+
+}  // namespace
+
+class DxfTest : public ImportTest {};
+
+TEST_F(DxfTest, PairsAreCleanedAndCompared) {
+    // Blanks before a code and CR LF ends are taken off; a blank after a value is kept.
+    std::string body = "  0\r\nLINE\r\n 10 x\r\n1\r\n20\r\n2\r\n11\r\n3\r\n21\r\n4\r\n";
+    ASSERT_EQ(read_dxf_text(entities(body)), 0);
+    ASSERT_EQ(pieces(), 1);
+    expect_points(pline(0), {{1, 2}, {3, 4}});
+
+    theEngine.new_document(nullptr);
+    ASSERT_EQ(read_dxf_text(entities("0\nLINE \n10\n1\n11\n3\n")), 0);
+    EXPECT_EQ(pieces(), 0);
+}
+
+TEST_F(DxfTest, OverlongLinesKeepPairsInStep) {
+    std::string comment = "999\n" + std::string(5000, 'c') + "\n";
+    ASSERT_EQ(read_dxf_text(entities(comment + line(0, 0, 10, 0) + comment + line(0, 5, 10, 5))), 0);
+    EXPECT_EQ(pieces(), 2);
+}
+
+TEST_F(DxfTest, ColoursGivePens) {
+    // Defaults: colour slots 1, 112, 2, 174 give pens 1, 2, 3, 4; other colours 5, 6, ... in
+    // the order met; no colour gives pen 0.
+    struct Case {
+        const char* name;
+        const char* extra;
+        int pen;
+    };
+    const Case cases[] = {
+        {"by_layer", "8\nRED\n62\n256\n", 1},
+        {"own_colour_wins_after_layer", "8\nBLUE\n62\n1\n", 1},
+        {"own_colour_wins_before_layer", "62\n2\n8\nBLUE\n", 3},
+        {"layer_colour", "8\nBLUE\n", 5},
+        {"by_block_no_layer", "62\n0\n", 0},
+        {"unknown_layer", "8\nNONE\n", 0},
+        {"true_colour_number", "420\n200\n", 5},
+        {"layer_without_colour_has_none", "8\nPLAIN\n", 0},
+    };
+    std::string layers = dxf({{0, "LAYER"}, {2, "RED"}, {70, "0"}, {62, "1"}, {0, "LAYER"}, {2, "BLUE"}, {62, "5"},
+                              {0, "LAYER"}, {2, "PLAIN"}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        theEngine.new_document(nullptr);
+        ASSERT_EQ(read_dxf_text(layer_table(layers) + entities(line(0, 0, 10, 0, c.extra))), 0);
+        ASSERT_EQ(pieces(), 1);
+        EXPECT_EQ(pline(0).sp, c.pen);
+    }
+}
+
+TEST_F(DxfTest, OtherColoursNumberedPerFile) {
+    std::string body;
+    for (const char* c : {"1", "5", "7", "112", "9", "11", "13", "15"})
+        body += line(0, 0, 10, 0, std::string("62\n") + c + "\n");
+    theEngine.m_auto_del_near = 0;
+    ASSERT_EQ(read_dxf_text(entities(body)), 0);
+    ASSERT_EQ(pieces(), 8);
+    const int want[] = {1, 5, 6, 2, 7, 8, 9, 0};
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(pline(i).sp, want[i]) << i;
+    // A second file numbers its colours afresh.
+    ASSERT_EQ(read_dxf_text(entities(line(0, 0, 10, 0, "62\n9\n"))), 0);
+    EXPECT_EQ(pline(0).sp, 5);
+}
+
+TEST_F(DxfTest, ValuesStartFreshPerEntity) {
+    // The second LINE has no end point: it ends at the origin, not at the first one's end.
+    std::string body = line(5, 5, 20, 20) + "0\nLINE\n10\n1\n20\n1\n";
+    ASSERT_EQ(read_dxf_text(entities(body)), 0);
+    ASSERT_EQ(pieces(), 2);
+    expect_points(pline(1), {{1, 1}, {0, 0}});
+}
+
+TEST_F(DxfTest, PointIsAZeroLengthLine) {
+    theEngine.m_auto_del_isolate = 0;
+    ASSERT_EQ(read_dxf_text(entities("0\nPOINT\n10\n3\n20\n4\n")), 0);
+    ASSERT_EQ(pieces(), 1);
+    expect_points(pline(0), {{3, 4}, {3, 4}});
+}
+
+TEST_F(DxfTest, CirclesAndArcs) {
+    auto radius_ok = [](const Cpline& pl, double cx, double cy, double r) {
+        for (const Cpt& p : pl.points) EXPECT_NEAR(std::hypot(p.x - cx, p.y - cy), r, 1e-6);
+    };
+    theEngine.m_mark_size = 2;
+    ASSERT_EQ(read_dxf_text(entities("0\nCIRCLE\n10\n5\n20\n0\n40\n0.005\n230\n-1\n")), 0);
+    ASSERT_EQ(pieces(), 1);
+    radius_ok(pline(0), -5, 0, 1);
+
+    theEngine.m_mark_size = 0.01;
+    ASSERT_EQ(read_dxf_text(entities("0\nCIRCLE\n10\n5\n20\n0\n40\n0.005\n")), 0);
+    EXPECT_EQ(pieces(), 0);
+
+    // 350 to 10 degrees: a 20-degree arc through 0, counter-clockwise.
+    ASSERT_EQ(read_dxf_text(entities("0\nARC\n10\n0\n20\n0\n40\n100\n50\n350\n51\n10\n62\n1\n")), 0);
+    ASSERT_EQ(pieces(), 1);
+    const Cpline& a = pline(0);
+    radius_ok(a, 0, 0, 100);
+    EXPECT_NEAR(a.points.front().y, -100 * std::sin(kPi / 18), 1e-6);
+    EXPECT_NEAR(a.points.back().y, 100 * std::sin(kPi / 18), 1e-6);
+    EXPECT_EQ(a.sp, 1);
+
+    // A flipped extrusion: centre x negated, angles mirrored to 90..180.
+    ASSERT_EQ(read_dxf_text(entities("0\nARC\n10\n5\n20\n0\n40\n10\n50\n0\n51\n90\n230\n-1\n")), 0);
+    ASSERT_EQ(pieces(), 1);
+    radius_ok(pline(0), -5, 0, 10);
+    EXPECT_NEAR(pline(0).points.front().x, -5, 1e-6);
+    EXPECT_NEAR(pline(0).points.front().y, 10, 1e-6);
+    EXPECT_NEAR(pline(0).points.back().x, -15, 1e-6);
+    EXPECT_EQ(pline(0).sp, 6);  // an ARC without pen in the drawing gets the arc tool's 6
+}
+
+TEST_F(DxfTest, Ellipses) {
+    auto on_ellipse = [](const Cpline& pl, double cx, double cy, double a, double b) {
+        for (const Cpt& p : pl.points)
+            EXPECT_NEAR((p.x - cx) * (p.x - cx) / (a * a) + (p.y - cy) * (p.y - cy) / (b * b), 1, 1e-6);
+    };
+    const char* e = "0\nELLIPSE\n10\n1\n20\n2\n11\n10\n21\n0\n40\n0.5\n41\n0\n42\n6.2831853071796\n";
+    ASSERT_EQ(read_dxf_text(entities(e)), 0);
+    ASSERT_EQ(pieces(), 1);
+    on_ellipse(pline(0), 1, 2, 10, 5);
+
+    // A quarter with a flipped extrusion runs clockwise seen from above: 0 to -pi/2, in the
+    // drawing and inside a block alike.
+    const char* q = "0\nELLIPSE\n10\n0\n20\n0\n11\n10\n21\n0\n40\n0.5\n41\n0\n42\n1.5707963267949\n230\n-1\n";
+    ASSERT_EQ(read_dxf_text(entities(q)), 0);
+    ASSERT_EQ(pieces(), 1);
+    EXPECT_NEAR(pline(0).points.front().y, -5, 1e-6);
+    EXPECT_NEAR(pline(0).points.back().x, 10, 1e-6);
+
+    ASSERT_EQ(read_dxf_text(blocks(block("Q", 0, 0, q)) + entities("0\nINSERT\n2\nQ\n10\n0\n20\n0\n")), 0);
+    ASSERT_EQ(pieces(), 1);
+    EXPECT_NEAR(pline(0).points.front().y, -5, 1e-6);
+    EXPECT_NEAR(pline(0).points.back().x, 10, 1e-6);
+}
+
+TEST_F(DxfTest, LightweightPolylines) {
+    // Bulge 1 from (0,0) to (10,0): the half circle about (5,0) below the axis.
+    ASSERT_EQ(read_dxf_text(entities("0\nLWPOLYLINE\n90\n2\n70\n0\n10\n0\n20\n0\n42\n1\n10\n10\n20\n0\n")), 0);
+    ASSERT_EQ(pieces(), 1);
+    for (const Cpt& p : pline(0).points) {
+        EXPECT_NEAR(std::hypot(p.x - 5, p.y), 5, 1e-6);
+        EXPECT_LE(p.y, 1e-9);
+    }
+    EXPECT_NEAR(pline(0).points.back().x, 10, 1e-6);
+
+    struct Case {
+        const char* name;
+        std::string body;
+        Pts want;
+    };
+    const Case cases[] = {
+        {"closed_square", "0\nLWPOLYLINE\n70\n1\n10\n0\n20\n0\n10\n10\n20\n0\n10\n10\n20\n10\n10\n0\n20\n10\n",
+         {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}},
+        {"bulge_before_first_vertex", "0\nLWPOLYLINE\n42\n1\n10\n0\n20\n0\n10\n10\n20\n0\n", {{0, 0}, {10, 0}}},
+        {"unpaired_x", "0\nLWPOLYLINE\n10\n0\n20\n0\n10\n10\n20\n5\n10\n99\n", {{0, 0}, {10, 5}}},
+        {"no_vertices_closed", "0\nLWPOLYLINE\n70\n1\n", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(read_dxf_text(entities(c.body)), 0);
+        if (c.want.empty()) {
+            EXPECT_EQ(pieces(), 0);
+            continue;
+        }
+        ASSERT_EQ(pieces(), 1);
+        expect_points(pline(0), c.want);
+    }
+}
+
+TEST_F(DxfTest, SmallBulgeIsStraightOnlyInBlocks) {
+    const char* pl = "0\nLWPOLYLINE\n10\n0\n20\n0\n42\n0.005\n10\n100\n20\n0\n";
+    ASSERT_EQ(read_dxf_text(entities(pl)), 0);
+    EXPECT_GT(pline(0).count(), 2);
+    ASSERT_EQ(read_dxf_text(blocks(block("B", 0, 0, pl)) + entities("0\nINSERT\n2\nB\n")), 0);
+    EXPECT_EQ(pline(0).count(), 2);
+}
+
+TEST_F(DxfTest, HeavyPolylines) {
+    // VERTEX layers 1..9 are the pens of straight segments in a file without a layer table.
+    std::string pl = "0\nPOLYLINE\n70\n1\n0\nVERTEX\n8\n3\n10\n0\n20\n0\n0\nVERTEX\n8\n3\n10\n10\n20\n0\n"
+                     "0\nVERTEX\n8\n3\n10\n10\n20\n10\n0\nSEQEND\n";
+    ASSERT_EQ(read_dxf_text(entities(pl)), 0);
+    ASSERT_EQ(pieces(), 1);
+    expect_points(pline(0), {{0, 0}, {10, 0}, {10, 10}, {0, 0}});
+    EXPECT_EQ(pline(0).sp, 3);
+
+    theEngine.m_other_colors_one_pen = 1;
+    ASSERT_EQ(read_dxf_text(entities(pl)), 0);
+    EXPECT_EQ(pline(0).sp, 4);
+    theEngine.m_other_colors_one_pen = 0;
+
+    // The bulge of a vertex shapes the segment after it.
+    std::string arc = "0\nPOLYLINE\n0\nVERTEX\n10\n0\n20\n0\n42\n1\n0\nVERTEX\n10\n10\n20\n0\n0\nSEQEND\n";
+    ASSERT_EQ(read_dxf_text(entities(arc)), 0);
+    ASSERT_EQ(pieces(), 1);
+    for (const Cpt& p : pline(0).points) EXPECT_NEAR(std::hypot(p.x - 5, p.y), 5, 1e-6);
+
+    ASSERT_EQ(read_dxf_text(entities("0\nPOLYLINE\n70\n1\n0\nSEQEND\n")), 0);
+    EXPECT_EQ(pieces(), 0);
+}
+
+TEST_F(DxfTest, Splines) {
+    std::string cubic = "0\nSPLINE\n71\n3\n72\n8\n73\n4\n40\n0\n40\n0\n40\n0\n40\n0\n40\n1\n40\n1\n40\n1\n40\n1\n"
+                        "10\n0\n20\n0\n10\n10\n20\n20\n10\n20\n20\n20\n10\n30\n20\n0\n";
+    ASSERT_EQ(read_dxf_text(entities(cubic)), 0);
+    ASSERT_EQ(pieces(), 1);
+    const Cpline& s = pline(0);
+    EXPECT_GE(s.count(), 9);
+    EXPECT_NEAR(s.points.front().x, 0, 1e-9);
+    EXPECT_NEAR(s.points.back().x, 30, 1e-9);
+    EXPECT_NEAR(s.points.back().y, 0, 1e-9);
+    for (const Cpt& p : s.points) EXPECT_LE(p.y, 15 + 1e-9);  // a clamped cubic peaks at 15
+
+    struct Case {
+        const char* name;
+        std::string body;
+        int points;  // -1: no polyline
+    };
+    const Case cases[] = {
+        {"knot_count_short", "0\nSPLINE\n71\n3\n72\n8\n73\n4\n40\n0\n40\n0\n40\n0\n40\n0\n40\n1\n40\n1\n40\n1\n"
+                             "10\n0\n20\n0\n10\n10\n20\n20\n10\n20\n20\n20\n10\n30\n20\n0\n", -1},
+        {"equal_end_knots_degree_2", "0\nSPLINE\n71\n2\n72\n6\n73\n3\n40\n5\n40\n5\n40\n5\n40\n5\n40\n5\n40\n5\n"
+                                     "10\n0\n20\n0\n10\n10\n20\n10\n10\n20\n20\n0\n", 3},
+        {"knots_run_backwards", "0\nSPLINE\n71\n3\n72\n8\n73\n4\n40\n0\n40\n0\n40\n0\n40\n1\n40\n0\n40\n1\n40\n1\n40\n1\n"
+                                "10\n0\n20\n0\n10\n10\n20\n20\n10\n20\n20\n20\n10\n30\n20\n0\n", -1},
+        {"uniform_knots_only_inner_span", "0\nSPLINE\n71\n2\n72\n6\n73\n3\n40\n0\n40\n1\n40\n2\n40\n3\n40\n4\n40\n5\n"
+                                          "10\n0\n20\n0\n10\n10\n20\n10\n10\n20\n20\n0\n", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(read_dxf_text(entities(c.body)), 0);
+        if (c.points < 0) {
+            EXPECT_EQ(pieces(), 0);
+        } else {
+            ASSERT_EQ(pieces(), 1);
+            if (c.points > 0) {
+                EXPECT_EQ(pline(0).count(), c.points);
+            }
+        }
+    }
+}
+
+TEST_F(DxfTest, TextsAddNothingYet) {
+    std::string body = "0\nTEXT\n10\n1\n20\n1\n40\n2.5\n1\nHELLO\n0\nMTEXT\n10\n1\n20\n1\n40\n2.5\n1\nABC\n" +
+                       line(0, 0, 10, 0);
+    ASSERT_EQ(read_dxf_text(entities(body)), 0);
+    EXPECT_EQ(pieces(), 1);
+    EXPECT_TRUE(theEngine.m_remarks.empty());
+}
+
+TEST_F(DxfTest, InsertsPlaceBlocks) {
+    // P' = insertion + R(angle) S (P - base), with signed scales.
+    std::string b = blocks(block("B", 10, 0, line(10, 0, 20, 0)));
+    struct Case {
+        const char* name;
+        const char* insert;
+        Pts want;
+    };
+    const Case cases[] = {
+        {"scaled_about_base", "0\nINSERT\n2\nB\n10\n10\n20\n0\n41\n2\n42\n2\n", {{10, 0}, {30, 0}}},
+        {"mirrored", "0\nINSERT\n2\nB\n10\n0\n20\n0\n41\n-1\n42\n1\n", {{0, 0}, {-10, 0}}},
+        {"rotated", "0\nINSERT\n2\nB\n10\n5\n20\n5\n50\n90\n", {{5, 5}, {5, 15}}},
+        {"missing_block", "0\nINSERT\n2\nX\n", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(read_dxf_text(b + entities(c.insert)), 0);
+        if (c.want.empty()) {
+            EXPECT_EQ(pieces(), 0);
+            continue;
+        }
+        ASSERT_EQ(pieces(), 1);
+        expect_points(pline(0), c.want);
+    }
+}
+
+TEST_F(DxfTest, MirroredInsertTurnsArcsTheOtherWay) {
+    theEngine.m_arc_mode = 1;
+    std::string b = blocks(block("A", 0, 0, "0\nLWPOLYLINE\n10\n0\n20\n0\n42\n0.5\n10\n10\n20\n0\n"));
+    ASSERT_EQ(read_dxf_text(b + entities("0\nINSERT\n2\nA\n41\n-1\n")), 0);
+    ASSERT_EQ(pieces(), 1);
+    const Cpline& pl = pline(0);
+    ASSERT_EQ(pl.count(), 2);
+    EXPECT_NEAR(pl.points[1].x, -10, 1e-9);
+    EXPECT_NEAR(pl.points[1].bulge, -0.5, 1e-9);
+}
+
+TEST_F(DxfTest, NestedBlocksResolve) {
+    // A holds B at (100, 0); B holds C at (0, 50) turned 90 degrees; C is one line.
+    std::string b = blocks(block("A", 0, 0, "0\nINSERT\n2\nB\n10\n100\n20\n0\n" + line(0, 0, 1, 0)) +
+                           block("B", 0, 0, "0\nINSERT\n2\nC\n10\n0\n20\n50\n50\n90\n") +
+                           block("C", 0, 0, line(0, 0, 10, 0)) +
+                           block("SELF", 0, 0, "0\nINSERT\n2\nSELF\n" + line(0, 0, 7, 0)) +
+                           block("TWIN", 0, 0, line(0, 0, 3, 0)) + block("TWIN", 0, 0, line(0, 0, 4, 0)));
+    ASSERT_EQ(read_dxf_text(b + entities("0\nINSERT\n2\nA\n0\nINSERT\n2\nSELF\n0\nINSERT\n2\nTWIN\n")), 0);
+    ASSERT_EQ(pieces(), 4);
+    ASSERT_EQ(theEngine.m_pieces[0]->count(), 2);
+    expect_points(pline(0, 0), {{0, 0}, {1, 0}});
+    expect_points(pline(0, 1), {{100, 50}, {100, 60}});
+    expect_points(pline(1), {{0, 0}, {7, 0}});  // a self-reference stays unresolved
+    expect_points(pline(2), {{0, 0}, {3, 0}});  // both blocks of one name are placed
+    expect_points(pline(3), {{0, 0}, {4, 0}});
+}
+
+TEST_F(DxfTest, TruncatedFileKeepsWhatWasComplete) {
+    std::string full = entities(line(0, 0, 10, 0) + line(0, 5, 10, 5));
+    std::string cut = full.substr(0, full.rfind("21\n"));
+    ASSERT_EQ(read_dxf_text(cut), 0);
+    EXPECT_EQ(pieces(), 1);  // the second LINE was cut off
+    // Ending inside a block: the block is not kept, nothing of it is placed.
+    std::string in_block = dxf({{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {2, "B"}}) + line(0, 0, 5, 0);
+    ASSERT_EQ(read_dxf_text(in_block), 0);
+    EXPECT_EQ(pieces(), 0);
+}
+
+TEST_F(DxfTest, ScaleAppendAndMirror) {
+    theEngine.m_arc_radius_factor = 25.4;
+    ASSERT_EQ(read_dxf_text(entities(line(1, 1, 2, 1))), 0);
+    expect_points(pline(0), {{25.4, 25.4}, {50.8, 25.4}});
+
+    // Appended to a drawing whose max x is 500 and min y 20, with a gap of 10.
+    theEngine.m_arc_radius_factor = 1;
+    theEngine.new_document(nullptr);
+    Cpline old = make_pline({{0, 20}, {500, 30}});
+    theEngine.add_pline(old);
+    theEngine.end_edit(1);
+    theEngine.m_add_file = 1;
+    theEngine.m_add_file_gap = 10;
+    ASSERT_EQ(read_dxf_text(entities(line(-7, -3, 3, 5))), 0);
+    ASSERT_EQ(pieces(), 2);
+    expect_points(pline(1), {{510, 20}, {520, 28}});
+
+    // Special mode 15 turns appending off and mirrors the new drawing about y = 0.
+    theEngine.m_special_mode = 15;
+    ASSERT_EQ(read_dxf_text(entities(line(0, 5, 10, 5))), 0);
+    EXPECT_EQ(theEngine.m_add_file, 0);
+    ASSERT_EQ(pieces(), 1);
+    expect_points(pline(0), {{0, -5}, {10, -5}});
+}
+
+TEST_F(DxfTest, OpenFailure) {
+    std::string path = theEngine.m_exe_dir + "none.dxf";
+    EXPECT_EQ(theEngine.read_dxf(path), 1);
+    ASSERT_EQ(sink.shown.size(), 1u);
+    EXPECT_EQ(sink.shown[0].text, "open file failed\n\n" + path);
+}
+
+TEST_F(DxfTest, LongNamesAreHeldWhole) {
+    // Two block names that differ only past their first thousand bytes are two blocks.
+    std::string a = std::string(1500, 'n') + "A", b = std::string(1500, 'n') + "B";
+    std::string body = blocks(block(a.c_str(), 0, 0, line(0, 0, 1, 0)) + block(b.c_str(), 0, 0, line(0, 0, 2, 0)) +
+                              block("OUTER", 0, 0, "0\nINSERT\n2\n" + b + "\n"));
+    ASSERT_EQ(read_dxf_text(body + entities("0\nINSERT\n2\n" + b + "\n0\nINSERT\n2\nOUTER\n")), 0);
+    ASSERT_EQ(pieces(), 2);
+    expect_points(pline(0), {{0, 0}, {2, 0}});
+    expect_points(pline(1), {{0, 0}, {2, 0}});
+}

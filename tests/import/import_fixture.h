@@ -1,0 +1,64 @@
+// Reader tests: a fresh engine (engine_fixture.h) with the import settings at known values,
+// fixtures written as files into the test's own program folder, and short looks at the result.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine_fixture.h"
+#include "geometry/remark.h"
+#include "platform/files.h"
+
+class ImportTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        Cengine& e = theEngine;
+        e.m_add_file = 0;
+        e.m_add_file_remain_workrect = 0;
+        e.m_add_file_gap = 5;
+        e.m_special_mode = 0;
+        e.m_plt_rate = 1;
+        e.m_arc_radius_factor = 1;
+        e.m_auto_del_isolate = 1;
+        e.m_auto_del_near = 1;
+        e.m_smooth_del_mid = 1;
+        e.m_auto_end_line = 0;
+        e.m_import_pen_map = 0;
+        e.m_import_text_mode = 2;
+        e.m_arc_mode = 0;
+        e.m_splt = 0;
+        e.m_other_colors_one_pen = 0;
+    }
+
+    // Writes the bytes as a file of this name in the test's program folder; returns its path.
+    static std::string fixture(const std::string& name, std::string_view bytes) {
+        std::string path = theEngine.m_exe_dir + name;
+        EXPECT_TRUE(vorn::write_file_atomic(path, bytes));
+        return path;
+    }
+    static int read_hpgl_text(std::string_view bytes, int mode = 0) {
+        return theEngine.read_hpgl(fixture("t.plt", bytes), mode);
+    }
+    static int read_dxf_text(std::string_view bytes) { return theEngine.read_dxf(fixture("t.dxf", bytes)); }
+
+    static int pieces() { return theEngine.piece_count(); }
+    static Cpline& pline(int piece, int k = 0) { return theEngine.m_pieces[piece]->at(k); }
+};
+
+// Vertices of a polyline as (x, y) pairs, for comparisons with EXPECT_THAT-free loops.
+inline void expect_points(const Cpline& pl, std::vector<std::pair<double, double>> want, double tol = 1e-6) {
+    ASSERT_EQ(pl.count(), static_cast<int>(want.size()));
+    for (size_t i = 0; i < want.size(); ++i) {
+        EXPECT_NEAR(pl.points[i].x, want[i].first, tol) << "vertex " << i;
+        EXPECT_NEAR(pl.points[i].y, want[i].second, tol) << "vertex " << i;
+    }
+}
+
+// The DXF pairs of a list of (code, value) lines, CR LF ended as most writers do.
+inline std::string dxf(std::initializer_list<std::pair<int, const char*>> pairs) {
+    std::string s;
+    for (const auto& [code, value] : pairs) s += std::to_string(code) + "\r\n" + value + "\r\n";
+    return s;
+}

@@ -1,0 +1,10 @@
+// The document as JSON text: pieces in order with each polyline's pen and vertices (x, y,
+// bulge), the remarks and the extents. Numbers have six decimals in the C locale, so the text
+// is stable enough for golden files.
+#pragma once
+
+#include <string>
+
+class Cengine;
+
+std::string document_json(Cengine& e);
