@@ -559,7 +559,6 @@ public:
     int m_sync_cursor = 0;
     int m_non_send_next_page = 0;
     int m_auto_add_endline = 0;
-    int m_conti_cutting = 0;        // continuous page-by-page cutting runs
     int m_del_z_shape = 0;
     int m_del_sharp_corner = 0;
     int m_sharp_groove = 0;
