@@ -529,6 +529,41 @@ public:
     double m_split_base = 0;
     int m_last_line_index[4] = {-1, -1, -1, -1};  // line index each head reported last
     // ==== end status and transfer ====
+
+
+    // ==== Application: worker-thread cells and start-up state ====
+    // Cells the worker thread shares with the interface thread; each is read and written whole.
+    std::atomic<int> m_usb_request{0};        // the send command asks for a USB transfer
+    std::atomic<int> m_usb_result{0};         // worker: 1 sent, -1 failed; timer 3 resets it
+    // Heads 1 to 4 (element 0 unused): busy as the head last reported; the worker copies it
+    // from each good poll and gives it up after 16 failed polls (m_poll_failures).
+    std::atomic<int> m_head_busy[5]{};
+    std::atomic<int> m_poll_passes{0};
+    std::atomic<int> m_picture_reload{0};     // a background-picture reload is pending
+    std::atomic<int> m_repaint_ticks{0};      // timer-3 ticks that repaint the whole view
+    // The picture-reload step the worker runs while a reload is pending; it changes nothing.
+    int reload_picture(int flag, int rotate_type);
+
+    std::string m_start_title;  // start file name without folder and extension
+    std::string m_start_path;   // start file as given on the command line
+
+    // Switches that menu commands set or flip and the menus show as check marks.
+    int m_same_circle_to_sp7 = 0;
+    int m_cross_to_circle = 0;
+    int m_reduce_sp7_mark = 0;
+    int m_select_nc_hole = 0;
+    int m_select_nc_text = 0;
+    int m_part_tail_i_notch = 0;
+    int m_show_nc_label = 0;
+    int m_show_sequence2 = 0;
+    int m_sync_cursor = 0;
+    int m_non_send_next_page = 0;
+    int m_auto_add_endline = 0;
+    int m_del_z_shape = 0;
+    int m_del_sharp_corner = 0;
+    int m_sharp_groove = 0;
+    int m_add_monitored = 0;  // "add monitor" of the add-file prompt; not stored
+    // ==== end application ====
 };
 
 extern Cengine theEngine;

@@ -1,6 +1,8 @@
 #!/bin/sh
 # Runs one test program with a VORN_HOME of its own, removed afterwards, so tests never touch
 # a real home and can run in parallel.
+# Font configuration keeps its caches for the life of the process; that is no leak of ours.
+export LSAN_OPTIONS="suppressions=$(dirname "$0")/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 home=$(mktemp -d "${TMPDIR:-/tmp}/vorn-test.XXXXXX") || exit 1
 VORN_HOME="$home" "$@"
 rc=$?

@@ -1,10 +1,67 @@
-// Entry point. Until the main window exists the program reports that it is not yet runnable.
-#include <cstdio>
+// Entry point: the application on Qt, with the offscreen platform when there is no display,
+// numbers in the C locale, and a close request (SIGTERM from a newer start in instance mode
+// 2, or from the system) ending the program as the tray's exit does.
+#include <QApplication>
+#include <QScreen>
+#include <QSocketNotifier>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdlib>
+
+#include "app/ui/main_frame.h"
+#include "app/ui/vorn_app.h"
 #include "engine/engine.h"
+#include "platform/message.h"
+#include "platform/screen.h"
 
-int main() {
-    std::printf("vorn: program folder %s\n", theEngine.m_exe_dir.c_str());
-    std::printf("vorn: the operator window is not built yet; run the tests to exercise the core.\n");
-    return 0;
+namespace {
+int g_term_pipe[2] = {-1, -1};
+void on_term(int) {
+    char c = 1;
+    if (::write(g_term_pipe[1], &c, 1) < 0) {
+        // Nothing more can be done inside a signal handler.
+    }
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    const bool headless = !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY");
+    if (headless && !std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication qapp(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");  // numbers in files and machine commands
+    if (QScreen* s = QGuiApplication::primaryScreen()) vorn::set_screen_dpi(int(s->logicalDotsPerInchX()));
+
+    CvornApp app;
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+
+    // Messages raised while the engine was built: headless they go to standard error, else
+    // the window shows them once it exists.
+    const bool offscreen = QGuiApplication::platformName() == "offscreen";
+    if (offscreen) {
+        vorn::set_message_log_to_stderr(true);
+        deliver_queued_messages(true);
+    }
+    if (!app.InitInstance(args)) return app.ExitInstance();
+    if (!offscreen) {
+        vorn::set_message_sink(app.m_frame.get());
+        deliver_queued_messages(false);
+    }
+
+    if (::pipe2(g_term_pipe, O_CLOEXEC) == 0) {
+        auto* n = new QSocketNotifier(g_term_pipe[0], QSocketNotifier::Read, &qapp);
+        QObject::connect(n, &QSocketNotifier::activated, [&app] {
+            char c;
+            if (::read(g_term_pipe[0], &c, 1) > 0 && app.m_frame) app.m_frame->OnTrayExit();
+        });
+        ::signal(SIGTERM, on_term);
+    }
+    int code = qapp.exec();
+    vorn::set_message_sink(nullptr);
+    app.ExitInstance();
+    return code;
 }

@@ -1,0 +1,505 @@
+#include "app/ui/main_frame.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPainter>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QSystemTrayIcon>
+#include <QThread>
+#include <QTimer>
+#include <QToolBar>
+
+#include "app/layout.h"
+#include "app/menu_table.h"
+#include "app/toolbar_table.h"
+#include "commands/ui/param_form.h"
+#include "commands/vorn_doc.h"
+#include "engine/engine.h"
+#include "view/vorn_view.h"
+
+namespace {
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+// Commands the frame and the application handle themselves.
+bool frame_command(int id) { return id == 57665 || id == 57664 || id == 32921 || id == 32923; }
+
+QIcon tray_icon() {
+    QPixmap pm(32, 32);
+    pm.fill(QColor(0, 110, 110));
+    QPainter p(&pm);
+    p.setPen(Qt::white);
+    QFont f = p.font();
+    f.setBold(true);
+    f.setPixelSize(22);
+    p.setFont(f);
+    p.drawText(pm.rect(), Qt::AlignCenter, "v");
+    return QIcon(pm);
+}
+
+}  // namespace
+
+// The application's own command (Info > "is send several"); defined with the application.
+void send_to_several_command();
+
+CMainFrame::CMainFrame(CvornDoc* doc) : m_doc(doc) {
+    setObjectName("CMainFrame");
+    // Status lines may come from the worker thread; they are applied on this thread.
+    qRegisterMetaType<std::string>("std::string");
+}
+
+CMainFrame::~CMainFrame() {
+    m_worker.stop();
+    remove_tray();
+    if (vorn::the_operator() == this) vorn::set_operator(nullptr);
+    vorn::set_status_sink(nullptr);
+}
+
+void CMainFrame::PreCreateWindow() {
+    m_title = theEngine.m_exe_dir + "vorn.exe" + " version 2025-12-21";
+    m_special1 = theEngine.m_special_mode == 1 ? 1 : 0;
+}
+
+int CMainFrame::OnCreate() {
+    Cengine& e = theEngine;
+    build_menu();
+    int w, h;
+    if (e.m_show_toolbar1) {
+        m_toolbar1_resource = toolbar1_resource(e.m_ui_factor, &w, &h);
+        build_toolbar(&toolbar1_buttons(), &m_toolbar1, w, h);
+    }
+    if (e.m_show_toolbar2) {
+        m_toolbar2_resource = toolbar2_resource(e.m_ui_factor, &w, &h);
+        build_toolbar(&toolbar2_buttons(), &m_toolbar2, w, h);
+    }
+    int widths[6];
+    status_pane_widths(e.m_beams, widths);
+    for (int i = 0; i < 6; ++i) {
+        m_panes[i] = new QLabel(this);
+        m_panes[i]->setObjectName(QString("pane%1").arg(i));
+        if (i == 1) {
+            m_panes[i]->setMinimumWidth(widths[i]);
+            m_panes[i]->setFrameStyle(QFrame::NoFrame);
+            statusBar()->addPermanentWidget(m_panes[i], 1);
+        } else {
+            m_panes[i]->setFixedWidth(widths[i]);
+            m_panes[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+            statusBar()->addPermanentWidget(m_panes[i]);
+        }
+    }
+    m_panes[0]->setEnabled(false);
+    statusBar()->setSizeGripEnabled(false);
+
+    m_tray = new QSystemTrayIcon(tray_icon(), this);
+    m_tray->setToolTip("vorn");
+    m_tray_menu = new QMenu(this);
+    QAction* show_item = m_tray_menu->addAction("");
+    m_tray_menu->addSeparator();
+    QAction* exit_item = m_tray_menu->addAction("");
+    connect(show_item, &QAction::triggered, this, [this] { OnTrayShow(); });
+    connect(exit_item, &QAction::triggered, this, [this] { OnTrayExit(); });
+    // The tray menu takes the language of the moment it opens.
+    connect(m_tray_menu, &QMenu::aboutToShow, this, [show_item, exit_item] {
+        bool zh = theEngine.m_language <= 1;
+        show_item->setText(zh ? "显示 vorn窗口" : "show window");
+        exit_item->setText(zh ? "exit 退出  vorn" : "exit  vorn");
+    });
+    emit m_tray_menu->aboutToShow();
+    m_tray->setContextMenu(m_tray_menu);
+    connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
+        if (r == QSystemTrayIcon::DoubleClick) OnTrayShow();
+    });
+    m_tray->show();
+
+    ApplyMenuLanguage(0);
+    // The toolbars' idle refresh of check marks and enabled states.
+    auto* idle = new QTimer(this);
+    connect(idle, &QTimer::timeout, this, &CMainFrame::refresh_toolbars);
+    idle->start(250);
+    refresh_toolbars();
+    return 0;
+}
+
+int CMainFrame::OnCreateClient() {
+    Cengine& e = theEngine;
+    auto make_panel = [this](const char* name) {
+        auto* w = new QWidget;
+        w->setObjectName(name);
+        w->setAutoFillBackground(true);
+        QPalette pal = w->palette();
+        pal.setColor(QPalette::Window, QColor(100, 150, 150));
+        w->setPalette(pal);
+        w->setMinimumSize(0, 0);
+        return w;
+    };
+    m_view = new CvornView(m_doc);
+    if (e.m_layout_vertical) {
+        m_splitter = new QSplitter(Qt::Horizontal, this);
+        m_operate_panel = make_panel("Coperate");
+        m_splitter->addWidget(m_view);
+        m_splitter->addWidget(m_operate_panel);
+    } else {
+        m_splitter = new QSplitter(Qt::Vertical, this);
+        m_side_panel = make_panel("Cedit");
+        m_splitter->addWidget(m_side_panel);
+        m_splitter->addWidget(m_view);
+        if (e.m_show_machine_window) {
+            m_machine_panel = make_panel("Cmachine");
+            m_splitter->addWidget(m_machine_panel);
+        }
+    }
+    m_splitter->setChildrenCollapsible(false);
+    setCentralWidget(m_splitter);
+    m_layout_ready = 1;
+    LayoutPanes();
+    m_worker.start(theEngine, program_worker_calls());
+    return 1;
+}
+
+int CMainFrame::client_height() const {
+    int h = height();
+    if (menuBar() && menuBar()->isVisible()) h -= menuBar()->sizeHint().height();
+    return h;
+}
+
+void CMainFrame::LayoutPanes() {
+    if (!m_layout_ready || !m_splitter) return;
+    Cengine& e = theEngine;
+    const int handles = m_splitter->handleWidth() * (m_splitter->count() - 1);
+    if (e.m_layout_vertical) {
+        int w = vertical_view_width(e, width());
+        m_splitter->setSizes({w, std::max(5, m_splitter->width() - handles - w)});
+        return;
+    }
+    bool machine = m_machine_panel != nullptr;
+    PaneHeights p = pane_heights(e, client_height(), !m_toolbar1.empty(), !m_toolbar2.empty(), machine);
+    m_top_height = p.top;
+    m_bottom_height = p.bottom;
+    // The view takes what the side panel and the machine window leave of the client area as
+    // it really is; the toolbars here may take several rows.
+    int rest = m_splitter->height() - handles - p.top - (machine ? p.bottom : 0);
+    int middle = std::max(20, rest);
+    if (machine) m_splitter->setSizes({p.top, middle, p.bottom});
+    else m_splitter->setSizes({p.top, middle});
+}
+
+void CMainFrame::relayout_check(bool on_size) {
+    Cengine& e = theEngine;
+    if (e.m_layout_vertical) {
+        if (on_size) LayoutPanes();
+        return;
+    }
+    if (m_machine_panel) {
+        LayoutPanes();
+        return;
+    }
+    if (!m_side_panel) return;
+    int h = m_side_panel->height();
+    if (h < m_top_height - 5 || h > 2 * m_top_height) LayoutPanes();
+}
+
+void CMainFrame::resizeEvent(QResizeEvent* ev) {
+    QMainWindow::resizeEvent(ev);
+    relayout_check(true);
+}
+
+void CMainFrame::changeEvent(QEvent* ev) {
+    QMainWindow::changeEvent(ev);
+    if (ev->type() == QEvent::ActivationChange && isActiveWindow()) relayout_check(false);
+}
+
+void CMainFrame::build_menu() {
+    menuBar()->clear();
+    m_top_menus.clear();
+    m_submenus.clear();
+    m_items.clear();
+    const std::vector<MenuEntry>& all = menu_entries();
+    std::vector<QMenu*> stack;
+    for (size_t i = 0; i < all.size(); ++i) {
+        const MenuEntry& m = all[i];
+        switch (m.kind) {
+        case MenuKind::submenu: {
+            QMenu* menu = stack.empty() ? menuBar()->addMenu(qs(menu_resource_caption(m)))
+                                        : stack.back()->addMenu(qs(menu_resource_caption(m)));
+            if (stack.empty()) m_top_menus.push_back(menu);
+            else m_submenus.emplace_back(menu, int(i));
+            connect(menu, &QMenu::aboutToShow, this, [this, menu] { update_menu(menu); });
+            stack.push_back(menu);
+            break;
+        }
+        case MenuKind::end:
+            if (!stack.empty()) stack.pop_back();
+            break;
+        case MenuKind::separator:
+            if (!stack.empty()) stack.back()->addSeparator();
+            break;
+        case MenuKind::item: {
+            if (stack.empty()) break;
+            QAction* a = stack.back()->addAction(qs(menu_resource_caption(m)));
+            const int id = m.id;
+            a->setData(id);
+            a->setCheckable(menu_checked(theEngine, id) >= 0);
+            a->setEnabled(command_built(id));
+            connect(a, &QAction::triggered, this, [this, id] { run_command(id); });
+            m_items[id] = a;
+            break;
+        }
+        }
+    }
+    for (QMenu* top : m_top_menus) update_menu(top);
+}
+
+void CMainFrame::build_toolbar(const void* buttons, std::vector<QToolBar*>* bars, int w, int h) {
+    const auto& list = *static_cast<const std::vector<ToolButton>*>(buttons);
+    const int lang = theEngine.m_language;
+    // Each separator group is a bar of its own, so that the groups wrap onto new rows when
+    // the window is too narrow for the whole toolbar; every button stays visible.
+    QToolBar* bar = nullptr;
+    int row_width = 0;
+    const int limit = std::max(400, main_window_rect(theEngine).w - 20);
+    addToolBarBreak();
+    for (size_t i = 0; i < list.size(); ++i) {
+        const ToolButton& b = list[i];
+        if (!bar) {
+            bar = new QToolBar(this);
+            bar->setObjectName(QString("toolbar%1_%2").arg(bars == &m_toolbar1 ? 1 : 2).arg(bars->size()));
+            bar->setMovable(false);
+            bar->setFloatable(false);
+            bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+            bar->setIconSize(QSize(w, h));
+        }
+        QAction* a = bar->addAction(qs(toolbar_label(b, lang)));
+        const int id = b.id;
+        a->setData(id);
+        std::string tip = toolbar_tooltip(id, lang);
+        if (!tip.empty()) {
+            a->setToolTip(qs(tip));
+            a->setStatusTip(qs(tip));
+        }
+        a->setCheckable(menu_checked(theEngine, id) >= 0);
+        a->setEnabled(command_built(id));
+        connect(a, &QAction::triggered, this, [this, id] { run_command(id); });
+        m_buttons.emplace(id, a);
+        if (b.separator_after || i + 1 == list.size()) {
+            int bw = bar->sizeHint().width();
+            if (row_width > 0 && row_width + bw > limit) {
+                addToolBarBreak();
+                row_width = 0;
+            }
+            addToolBar(Qt::TopToolBarArea, bar);
+            row_width += bw;
+            bars->push_back(bar);
+            bar = nullptr;
+        }
+    }
+}
+
+bool CMainFrame::command_built(int id) const { return frame_command(id) || (m_doc && m_doc->HasCommand(id)); }
+
+bool CMainFrame::run_command(int id) {
+    bool done = true;
+    switch (id) {
+    case 57665: OnAppExit(); break;
+    case 57664: send_to_several_command(); break;
+    case 32921: OnTrayShow(); break;
+    case 32923: OnTrayExit(); break;
+    default: done = m_doc && m_doc->OnCommand(id); break;
+    }
+    refresh_toolbars();
+    return done;
+}
+
+void CMainFrame::update_menu(QMenu* menu) {
+    const Cengine& e = theEngine;
+    for (QAction* a : menu->actions()) {
+        if (a->menu()) continue;  // submenus caption themselves when they open
+        bool ok = false;
+        int id = a->data().toInt(&ok);
+        if (!ok || id == 0) continue;
+        const MenuEntry* m = menu_find(id);
+        if (!m) continue;
+        std::string caption;
+        if (menu_item_caption(e, *m, &caption)) a->setText(qs(caption));
+        int checked = m->handler ? menu_checked(e, id) : -1;
+        if (checked >= 0) a->setChecked(checked != 0);
+        a->setEnabled(command_built(id) && menu_state_enabled(e, id));
+    }
+}
+
+void CMainFrame::refresh_toolbars() {
+    const Cengine& e = theEngine;
+    for (auto& [id, a] : m_buttons) {
+        int checked = menu_checked(e, id);
+        if (checked >= 0) a->setChecked(checked != 0);
+        a->setEnabled(command_built(id) && menu_state_enabled(e, id));
+    }
+}
+
+void CMainFrame::ApplyMenuLanguage(int reload) {
+    const Cengine& e = theEngine;
+    if (!e.m_show_menu) {
+        menuBar()->hide();
+        return;
+    }
+    if (reload > 0 && e.m_language == 0) build_menu();
+    std::string caption;
+    for (size_t i = 0; i < m_top_menus.size(); ++i)
+        if (menu_top_caption(e, int(i), &caption)) m_top_menus[i]->setTitle(qs(caption));
+    const std::vector<MenuEntry>& all = menu_entries();
+    for (auto& [menu, index] : m_submenus)
+        if (menu_submenu_caption(e, all[index], &caption)) menu->setTitle(qs(caption));
+    if (reload > 0) menuBar()->update();
+}
+
+void CMainFrame::close_machine_link() {
+    if (theEngine.m_sock_connected) theEngine.close_machine_link(200);
+}
+
+void CMainFrame::remove_tray() {
+    if (m_tray) m_tray->hide();
+}
+
+void CMainFrame::closeEvent(QCloseEvent* ev) {
+    Cengine& e = theEngine;
+    if (e.m_instance_mode != 0) {
+        close_machine_link();
+        remove_tray();
+        ev->accept();
+        quit(0);
+        return;
+    }
+    ev->ignore();
+    if (e.m_ask_on_exit) {
+        const char* text = e.m_language <= 1 ? "是否要退出软件,\n\n是 = 退出  ,  否 = 隐藏" : "exit or not";
+        if (vorn::message_box(text, vorn::kMsgYesNo) == vorn::kAnswerYes) {
+            close_machine_link();
+            remove_tray();
+            quit(0);
+            return;
+        }
+    }
+    hide();
+}
+
+void CMainFrame::OnAppExit() {
+    if (m_doc) m_doc->SetModifiedFlag(0);
+    close();
+}
+
+void CMainFrame::OnTrayShow() {
+    showNormal();
+    raise();
+    activateWindow();
+}
+
+void CMainFrame::OnTrayExit() {
+    close_machine_link();
+    remove_tray();
+    quit(0);
+}
+
+int CMainFrame::StopFlowRecording() {
+    // The right-hand panel's flow page unticks its recording box here once it exists.
+    theEngine.m_flow_recording = 0;
+    return 0;
+}
+
+int CMainFrame::RefreshFlowList() {
+    // Refills the right-hand panel's flow page once it exists.
+    return 0;
+}
+
+int CMainFrame::ask_params(vorn::ParamDialog& d) {
+    ParamForm form(d, this);
+    return form.exec() == QDialog::Accepted ? 1 : 0;
+}
+
+int CMainFrame::choose_file(vorn::FileDialog& d) {
+    QStringList paths;
+    if (d.open && d.multiple) {
+        paths = QFileDialog::getOpenFileNames(this, qs(d.title), qs(d.folder), qs(d.filter));
+    } else {
+        QString p = d.open ? QFileDialog::getOpenFileName(this, qs(d.title), qs(d.folder), qs(d.filter))
+                           : QFileDialog::getSaveFileName(this, qs(d.title), qs(d.folder), qs(d.filter));
+        if (!p.isEmpty()) paths << p;
+    }
+    d.chosen.clear();
+    for (const QString& p : paths) d.chosen.push_back(p.toStdString());
+    return d.chosen.empty() ? 0 : 1;
+}
+
+void CMainFrame::redraw() {
+    if (m_view) m_view->update();
+}
+
+void CMainFrame::focus_view() {
+    if (m_view) m_view->setFocus();
+}
+
+void CMainFrame::reset_run_index() {
+    // The run-index display comes with the view's painting; nothing is shown to reset yet.
+}
+
+void CMainFrame::flow_recording_stopped() {
+    StopFlowRecording();
+    RefreshFlowList();
+}
+
+void CMainFrame::quit(int code) {
+    // As a posted quit message: the program ends when the event loop takes it.
+    m_quit_posted = 1;
+    m_quit_code = code;
+    QTimer::singleShot(0, qApp, [code] { QCoreApplication::exit(code); });
+}
+
+bool CMainFrame::shift_held() { return QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier; }
+
+void CMainFrame::set_pane(int pane, const std::string& text) {
+    if (pane < 0 || pane > 5) return;
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(this, [this, pane, text] { set_pane(pane, text); }, Qt::QueuedConnection);
+        return;
+    }
+    if (m_panes[pane]) m_panes[pane]->setText(qs(text));
+}
+
+void CMainFrame::insert_line(int, const std::string&) {
+    // The side panel's log pages take these lines once they exist.
+}
+
+int CMainFrame::show(const std::string& text, int style) {
+    if (QThread::currentThread() != thread()) {
+        // A question waits for its answer; a notice from the worker does not hold the worker
+        // (nor the window's end, which waits for the worker).
+        if (style == vorn::kMsgYesNo || style == vorn::kMsgOkCancel) {
+            int answer = vorn::kAnswerOk;
+            QMetaObject::invokeMethod(this, [&] { answer = show(text, style); }, Qt::BlockingQueuedConnection);
+            return answer;
+        }
+        QMetaObject::invokeMethod(this, [this, text, style] { show(text, style); }, Qt::QueuedConnection);
+        return vorn::kAnswerOk;
+    }
+    QMessageBox box(this);
+    box.setWindowTitle("vorn");
+    box.setText(qs(text));
+    switch (style) {
+    case vorn::kMsgYesNo:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        return box.exec() == QMessageBox::Yes ? vorn::kAnswerYes : vorn::kAnswerNo;
+    case vorn::kMsgOkCancel:
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        return box.exec() == QMessageBox::Ok ? vorn::kAnswerOk : vorn::kAnswerCancel;
+    default:
+        box.setIcon(style == vorn::kMsgInfo ? QMessageBox::Information : QMessageBox::Warning);
+        box.exec();
+        return vorn::kAnswerOk;
+    }
+}

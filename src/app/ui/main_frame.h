@@ -1,0 +1,105 @@
+// The program's only top-level window: the menu bar of the menu table, the two toolbars, the
+// six-pane status bar, the tray icon, the splitter layout chosen by the interface settings,
+// the worker thread and the exit rules. It is also the operator the commands talk to.
+#pragma once
+
+#include <QMainWindow>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/worker.h"
+#include "platform/message.h"
+#include "platform/operator.h"
+#include "platform/status.h"
+
+class CvornDoc;
+class CvornView;
+class QLabel;
+class QMenu;
+class QSplitter;
+class QSystemTrayIcon;
+class QToolBar;
+class QAction;
+
+class CMainFrame : public QMainWindow, public vorn::Operator, public vorn::StatusSink, public vorn::MessageSink {
+    Q_OBJECT
+public:
+    explicit CMainFrame(CvornDoc* doc);
+    ~CMainFrame() override;
+
+    // Creation, in the order the application runs them; OnCreate answers -1 on failure.
+    void PreCreateWindow();
+    int OnCreate();
+    int OnCreateClient();
+
+    void LayoutPanes();
+    void ApplyMenuLanguage(int reload);
+    void OnAppExit();
+    void OnTrayShow();
+    void OnTrayExit();
+    int StopFlowRecording();
+    int RefreshFlowList();
+
+    // Runs a command of the menus, toolbars and tray; false when nothing handles the id.
+    bool run_command(int id);
+    // True when a handler of the id is built; the menus and toolbars disable the others.
+    bool command_built(int id) const;
+    // The update handlers: caption, check mark and enabled state of every item of a menu.
+    void update_menu(QMenu* menu);
+    // The idle refresh of the toolbar buttons' check marks and enabled states.
+    void refresh_toolbars();
+
+    // vorn::Operator
+    int ask_params(vorn::ParamDialog& d) override;
+    int choose_file(vorn::FileDialog& d) override;
+    void redraw() override;
+    void focus_view() override;
+    void reset_run_index() override;
+    void flow_recording_stopped() override;
+    void quit(int code) override;
+    bool shift_held() override;
+    // vorn::StatusSink
+    void set_pane(int pane, const std::string& text) override;
+    void insert_line(int list, const std::string& text) override;
+    // vorn::MessageSink: a box on the interface thread, whichever thread asks.
+    int show(const std::string& text, int style) override;
+    using QMainWindow::show;
+
+    std::string m_title;
+    int m_special1 = 0;
+    int m_layout_ready = 0;
+    int m_top_height = 0, m_bottom_height = 0;
+    CvornDoc* m_doc = nullptr;
+    CvornView* m_view = nullptr;
+    QWidget* m_side_panel = nullptr;     // Cedit
+    QWidget* m_operate_panel = nullptr;  // Coperate
+    QWidget* m_machine_panel = nullptr;  // Cmachine
+    QSplitter* m_splitter = nullptr;
+    std::vector<QToolBar*> m_toolbar1, m_toolbar2;  // each toolbar in its separator groups
+    int m_toolbar1_resource = 0, m_toolbar2_resource = 0;
+    QLabel* m_panes[6] = {};
+    QSystemTrayIcon* m_tray = nullptr;
+    QMenu* m_tray_menu = nullptr;
+    std::vector<QMenu*> m_top_menus;               // positions 0 to 10
+    std::vector<std::pair<QMenu*, int>> m_submenus;  // with their entry index in the table
+    std::map<int, QAction*> m_items;                 // menu items by command id
+    std::multimap<int, QAction*> m_buttons;          // toolbar buttons by command id
+    int m_quit_posted = 0;
+    int m_quit_code = -1;
+
+protected:
+    void closeEvent(QCloseEvent* ev) override;
+    void resizeEvent(QResizeEvent* ev) override;
+    void changeEvent(QEvent* ev) override;
+
+private:
+    void build_menu();
+    void build_toolbar(const void* buttons, std::vector<QToolBar*>* bars, int w, int h);
+    void relayout_check(bool on_size);
+    void close_machine_link();
+    void remove_tray();
+    int client_height() const;
+
+    MachinePollThread m_worker;
+};

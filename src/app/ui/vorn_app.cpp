@@ -1,0 +1,105 @@
+#include "app/ui/vorn_app.h"
+
+#include <cstdio>
+
+#include "app/layout.h"
+#include "app/ui/main_frame.h"
+#include "commands/params.h"
+#include "commands/vorn_doc.h"
+#include "engine/engine.h"
+#include "platform/files.h"
+#include "platform/message.h"
+#include "platform/operator.h"
+#include "platform/text.h"
+#include "view/vorn_view.h"
+
+CvornApp* theApp = nullptr;
+
+void send_to_several_command() {
+    if (theApp) theApp->OnSendToSeveral();
+}
+
+void deliver_queued_messages(bool headless) {
+    for (auto& [text, style] : vorn::take_queued_messages()) {
+        if (headless) std::fprintf(stderr, "vorn: %s\n", text.c_str());
+        else vorn::message_box(text, style);
+    }
+}
+
+CvornApp::CvornApp() { theApp = this; }
+
+CvornApp::~CvornApp() {
+    m_frame.reset();
+    m_doc.reset();
+    if (theApp == this) theApp = nullptr;
+}
+
+int CvornApp::InitInstance(const std::vector<std::string>& args) {
+    static_cast<StartSwitches&>(*this) = parse_command_line(args);
+
+    m_doc = std::make_unique<CvornDoc>();
+    if (!m_start_file.empty()) {
+        // As the framework's Open: a start file that cannot be read ends the start-up.
+        std::string bytes;
+        vorn::ReadResult r = vorn::read_file(m_start_file, &bytes, 1);
+        if (r == vorn::ReadResult::missing || r == vorn::ReadResult::failed) {
+            vorn::message_box("Failed to open document.", vorn::kMsgWarning);
+            return 0;
+        }
+    }
+    m_doc->OnNewDocument();
+    if (!m_start_file.empty()) m_doc->SetTitle(m_start_file);
+
+    m_frame = std::make_unique<CMainFrame>(m_doc.get());
+    m_frame->PreCreateWindow();
+    if (m_frame->OnCreate() != 0) return 0;
+    m_frame->OnCreateClient();
+    vorn::set_operator(m_frame.get());
+    vorn::set_status_sink(m_frame.get());
+    m_frame->m_view->OnInitialUpdate(m_frame->m_title, m_start_file);
+    m_frame->setWindowTitle(QString::fromStdString(m_doc->GetTitle() + " - " + m_frame->m_title));
+
+    WindowRect r = main_window_rect(theEngine);
+    m_frame->setGeometry(r.x, r.y, r.w, r.h);
+    if (m_start_hidden) m_frame->hide();
+    else m_frame->show();
+    m_frame->LayoutPanes();
+    m_frame->m_view->m_fit_request = 1;
+    return 1;
+}
+
+int CvornApp::ExitInstance() {
+    m_frame.reset();
+    return 0;
+}
+
+void CvornApp::OnSendToSeveral() {
+    Cengine& e = theEngine;
+    if (e.m_param_prompt) {
+        if (e.m_several_first_ip == 0) e.m_several_first_ip = e.m_machine_ip[3];
+        const bool en = e.m_language >= 2;
+        Cpar2 d;
+        d.values[0] = e.m_several_first_ip;
+        d.values[1] = e.m_several_count;
+        d.checks[0] = e.m_several_pick_from_list;
+        d.value_captions[0] = en ? "first machine ip" : "第一台机器ip";
+        d.value_captions[1] = en ? "machine count" : "连续递增IP的机器有几台";
+        d.check_captions[0] = en ? "select" : "发送的时候用下拉框选IP";
+        if (d.DoModal() != IDOK) {
+            if (vorn::the_operator()) vorn::the_operator()->focus_view();
+            return;
+        }
+        e.m_several_pick_from_list = d.checks[0];
+        if (d.values[0] != e.m_several_first_ip || d.values[1] != e.m_several_count) {
+            e.m_several_first_ip = static_cast<int>(d.values[0] + 0.1);
+            e.m_several_count = static_cast<int>(d.values[1] + 0.1);
+        }
+    }
+    e.m_send_to_several = !e.m_send_to_several;
+    if (e.m_several_first_ip + e.m_several_count > 255) {
+        e.message(vorn::c_format("%d+%d>=255", e.m_several_first_ip, e.m_several_count).c_str(),
+                  vorn::c_format("IP地址不能超过254,%d+%d>=255", e.m_several_first_ip, e.m_several_count).c_str());
+        e.m_send_to_several = 0;
+    }
+    e.save_params(0);
+}

@@ -1,0 +1,33 @@
+// The application object: it reads the command-line switches, creates the document, the main
+// frame and the view, places and shows the window, and keeps the start-up switches that the
+// view consumes. It owns no drawing data.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
+
+class CMainFrame;
+class CvornDoc;
+
+class CvornApp : public StartSwitches {
+public:
+    CvornApp();
+    ~CvornApp();
+
+    // args: the arguments after the program name. Nonzero to run the event loop.
+    int InitInstance(const std::vector<std::string>& args);
+    int ExitInstance();
+    void OnSendToSeveral();
+
+    std::unique_ptr<CvornDoc> m_doc;
+    std::unique_ptr<CMainFrame> m_frame;
+};
+
+extern CvornApp* theApp;
+
+// Messages raised before the window existed (the engine is built first): headless they are
+// written to standard error, else shown through the message sink now installed.
+void deliver_queued_messages(bool headless);

@@ -1,0 +1,93 @@
+#include "commands/ui/param_form.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QVBoxLayout>
+
+#include "platform/text.h"
+
+namespace {
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+// Numbers are shown and read in the C locale, as the settings file keeps them.
+QString number_text(double v) { return qs(vorn::c_format("%g", v)); }
+}  // namespace
+
+ParamForm::ParamForm(vorn::ParamDialog& d, QWidget* parent) : QDialog(parent), m_d(d) {
+    setWindowTitle(qs(d.title.empty() ? d.default_title : d.title));
+    auto* outer = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    outer->addLayout(form);
+    for (size_t i = 0; i < d.values.size(); ++i) {
+        auto* label = new QLabel(qs(d.value_captions[i]), this);
+        auto* edit = new QLineEdit(number_text(d.values[i]), this);
+        edit->setObjectName(QString("value%1").arg(i));
+        form->addRow(label, edit);
+        // A prompt that only informs hides its number; the caption stays in place, empty.
+        if (d.hide_uncaptioned_value && d.value_captions[i].empty()) edit->hide();
+        value_hidden.push_back(d.hide_uncaptioned_value && d.value_captions[i].empty());
+        value_labels.push_back(label);
+        value_edits.push_back(edit);
+    }
+    for (size_t i = 0; i < d.texts.size(); ++i) {
+        auto* edit = new QLineEdit(qs(d.texts[i]), this);
+        edit->setObjectName(QString("text%1").arg(i));
+        form->addRow(new QLabel(qs(d.text_captions[i]), this), edit);
+        text_edits.push_back(edit);
+    }
+    if (!d.note.empty() || d.hide_uncaptioned_value) {
+        note = new QLabel(qs(d.note), this);
+        note->setWordWrap(true);
+        outer->addWidget(note);
+    }
+    for (size_t i = 0; i < d.checks.size(); ++i) {
+        auto* box = new QCheckBox(qs(d.check_captions[i]), this);
+        box->setObjectName(QString("check%1").arg(i));
+        box->setChecked(d.checks[i] != 0);
+        if (d.check_captions[i].empty()) box->hide();
+        check_hidden.push_back(d.check_captions[i].empty());
+        outer->addWidget(box);
+        check_boxes.push_back(box);
+    }
+    if (!d.choices.empty() || (d.value_captions.empty() && d.texts.empty() && d.checks.empty())) {
+        list = new QComboBox(this);
+        for (const std::string& c : d.choices) list->addItem(qs(c));
+        if (d.choice >= 0 && d.choice < list->count()) list->setCurrentIndex(d.choice);
+        outer->addWidget(list);
+    }
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    outer->addWidget(buttons);
+}
+
+void ParamForm::accept() {
+    vorn::ParamDialog out = m_d;
+    for (size_t i = 0; i < value_edits.size(); ++i) {
+        // A hidden edit keeps the value the caller preset.
+        if (value_hidden[i]) continue;
+        double v;
+        if (!vorn::parse_double(value_edits[i]->text().toStdString(), &v)) {
+            QMessageBox::warning(this, windowTitle(), "Please enter a number.");
+            value_edits[i]->setFocus();
+            return;
+        }
+        out.values[i] = v;
+    }
+    for (size_t i = 0; i < text_edits.size(); ++i) out.texts[i] = text_edits[i]->text().toStdString();
+    for (size_t i = 0; i < check_boxes.size(); ++i)
+        if (!check_hidden[i]) out.checks[i] = check_boxes[i]->isChecked() ? 1 : 0;
+    if (list && list->currentIndex() >= 0) out.choice = list->currentIndex();
+    std::string why = out.check();
+    if (!why.empty()) {
+        QMessageBox::warning(this, windowTitle(), qs(why));
+        return;
+    }
+    m_d = out;
+    QDialog::accept();
+}

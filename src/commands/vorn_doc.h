@@ -1,0 +1,86 @@
+// The document and command layer: the one CvornDoc binds menu command ids to handlers and
+// gives them their common pattern (parameters, engine operation, end of edit, flow recording,
+// settings saved, view updated). The drawing and the settings live in theEngine; the operator
+// is reached through vorn::the_operator() and message_box().
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+class Cpar;
+
+class CvornDoc {
+public:
+    CvornDoc();
+
+    // The framework's side: a new document at start-up and on New.
+    int OnNewDocument();  // TRUE (1)
+    void DeleteContents();
+    void SetModifiedFlag(int modified) { m_modified = modified; }
+    int IsModified() const { return m_modified; }
+    void SetTitle(const std::string& title) { m_title = title; }
+    const std::string& GetTitle() const { return m_title; }
+
+    // Appends code and value to the main flow while recording is armed; unless keep_armed,
+    // disarms recording. 1 when recording was not armed, else 0.
+    int RecordOperation(int code, double value, int keep_armed);
+    int reset_view_interaction();
+    void UpdateAllViews();
+
+    // The command table: true when id is bound to a handler that is built (the windows
+    // disable the others); OnCommand runs the handler and answers false for unbound ids.
+    bool HasCommand(int id) const;
+    bool OnCommand(int id);
+
+    // How a dialog value goes back into an int setting.
+    enum class IntStore { truncate, round };
+    struct ParamField {
+        double* d = nullptr;  // the setting it edits: a double ...
+        int* i = nullptr;     // ... or an int, shown as a double
+        IntStore store = IntStore::truncate;
+        bool absolute = false;  // some distances are stored without their sign
+        int code = 0;           // parameter code recorded before the operation (0: none)
+        const char* zh = "";
+        const char* en = "";
+    };
+    struct CheckField {
+        const char* zh = "";
+        const char* en = "";
+        int preset = 0;
+    };
+    struct Command {
+        Cpar* dialog = nullptr;  // nullptr: a command without parameters
+        std::vector<ParamField> values;
+        std::vector<CheckField> checks;
+        std::function<void(const std::vector<int>& checks)> operation;
+        int edit_tag = 1;
+        int code = 0;           // operation code recorded (0: the command records nothing)
+        int selected_code = 0;  // recorded instead when the only-selected box is ticked
+        int selected_check = -1;
+    };
+    // The common handler pattern. 0 when the command ran, 1 when its prompt was cancelled.
+    int RunCommand(const Command& c);
+
+    // Handlers built so far.
+    void OnFileNew();
+    void OnEditUndo();
+    void OnEditRedo();
+    void OnIsAddFile();
+    void OnIsCopyAdd();
+    void OnCloseToAxis();
+    void OnRotateLeft();
+    void OnRotateRight();
+    void OnEmpty() {}
+
+    std::string m_message;     // the last open or save message
+    std::string m_shell_text;  // "shell\"path\"" of the start file, or the last dropped file
+    unsigned m_monitor_stamp[4] = {};
+
+private:
+    void rotate_by_step(int sign, int code);
+    int m_modified = 0;
+    std::string m_title;
+    std::map<int, void (CvornDoc::*)()> m_commands;
+};

@@ -1,0 +1,39 @@
+#include "platform/operator.h"
+
+#include <atomic>
+#include <cmath>
+
+namespace vorn {
+namespace {
+std::atomic<Operator*> g_operator{nullptr};
+}
+
+std::string ParamDialog::check() const {
+    for (double v : values)
+        if (!std::isfinite(v)) return "Please enter a number.";
+    return "";
+}
+
+Operator* the_operator() { return g_operator.load(); }
+
+Operator* set_operator(Operator* op) { return g_operator.exchange(op); }
+
+int ScriptedOperator::ask_params(ParamDialog& d) {
+    asked.push_back(d);
+    if (prompts.empty()) return 0;
+    auto answer = prompts.front();
+    prompts.erase(prompts.begin());
+    ParamDialog edited = d;
+    if (!answer(edited) || !edited.check().empty()) return 0;
+    d = edited;
+    return 1;
+}
+
+int ScriptedOperator::choose_file(FileDialog& d) {
+    if (files.empty()) return 0;
+    auto answer = files.front();
+    files.erase(files.begin());
+    return answer(d);
+}
+
+}  // namespace vorn

@@ -1,0 +1,148 @@
+#include "view/vorn_view.h"
+
+#include <QPainter>
+#include <QResizeEvent>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "app/instance_lock.h"
+#include "app/layout.h"
+#include "commands/vorn_doc.h"
+#include "engine/engine.h"
+#include "machine/feedback.h"
+#include "platform/files.h"
+#include "platform/message.h"
+#include "platform/operator.h"
+#include "platform/text.h"
+#include "platform/ticks.h"
+
+namespace {
+
+std::string to_lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// Start files by extension: a job file or a picture skips the after-open processing and,
+// for a picture, the size text.
+enum class StartKind { drawing, job, picture, none };
+StartKind start_kind(const std::string& path) {
+    static const struct {
+        const char* ext;
+        StartKind kind;
+    } kTable[] = {
+        {".plt", StartKind::drawing}, {".dxf", StartKind::drawing}, {".pdf", StartKind::drawing},
+        {".eps", StartKind::drawing}, {".svg", StartKind::drawing}, {".ai", StartKind::drawing},
+        {".arr", StartKind::job},     {".tav", StartKind::job},     {".pce", StartKind::job},
+        {".hpg", StartKind::drawing}, {".pmd", StartKind::drawing}, {".nc", StartKind::drawing},
+        {".gbr", StartKind::drawing}, {".ger", StartKind::drawing}, {".cut", StartKind::drawing},
+        {".ppd", StartKind::drawing}, {".hpgl", StartKind::drawing}, {".bmp", StartKind::picture},
+        {".jpg", StartKind::picture}, {".png", StartKind::picture},
+    };
+    std::string p = to_lower(path);
+    for (const auto& t : kTable)
+        if (vorn::iends_with(p, t.ext)) return t.kind;
+    return StartKind::none;
+}
+
+}  // namespace
+
+CvornView::CvornView(CvornDoc* doc, QWidget* parent) : QWidget(parent), m_doc(doc) {
+    setObjectName("CvornView");
+    setFocusPolicy(Qt::StrongFocus);
+    setMinimumSize(0, 0);
+    connect(&m_timer1, &QTimer::timeout, this, &CvornView::OnTimer1);
+    connect(&m_timer3, &QTimer::timeout, this, &CvornView::OnTimer3);
+}
+
+CvornView::~CvornView() {
+    // The frame's exit paths normally close the link first; this catches any other way out.
+    if (theEngine.m_sock_connected) theEngine.close_machine_link(300);
+}
+
+void CvornView::OnInitialUpdate(const std::string& frame_title, const std::string& start_file) {
+    Cengine& e = theEngine;
+    if (e.m_instance_mode != 1) single_instance();
+    m_frame_title = frame_title;
+
+    std::string dir = to_lower(e.m_exe_dir);
+    if (dir.find("/temp/") != std::string::npos || dir.find("\\temp\\") != std::string::npos) {
+        m_refused = 2;
+        vorn::message_box("当前目录路径不能有\\Temp\\文件夹, 要解压后再打开vorn.exe\n\n" + e.m_exe_dir);
+        if (vorn::the_operator()) vorn::the_operator()->quit(0);
+        return;
+    }
+    m_timer1.start(300);
+    m_timer3.start(60);
+    if (!start_file.empty()) open_start_file(start_file);
+}
+
+void CvornView::single_instance() {
+    Cengine& e = theEngine;
+    const std::string path = instance_lock_path(e);
+    long holder = 0;
+    InstanceLock r = instance_lock_acquire(path, &m_instance_fd, &holder);
+    if (r != InstanceLock::held) return;  // acquired, or the lock file cannot be made: go on
+    if (e.m_instance_mode == 0) {
+        m_refused = 1;
+        // Off for this short life, so a refused start never takes files from the hot folders.
+        e.m_monitor_plt = e.m_monitor_dxf = e.m_monitor_hpg = 0;
+        vorn::message_box(e.m_language < 2 ? "已经打开过了,只能打开一个" : "already open ");
+        if (vorn::the_operator()) vorn::the_operator()->quit(0);
+    } else if (e.m_instance_mode == 2 && holder > 0 && holder != ::getpid()) {
+        // The running instance closes as its window would (its handler runs the exit rules);
+        // this start then takes the machine number over.
+        ::kill(static_cast<pid_t>(holder), SIGTERM);
+        for (uint32_t t0 = vorn::ticks_ms(); !vorn::ticks_passed(t0, 1000);) {
+            if (instance_lock_acquire(path, &m_instance_fd, &holder) != InstanceLock::held) break;
+            vorn::sleep_ms(20);
+        }
+    }
+}
+
+void CvornView::open_start_file(const std::string& path) {
+    Cengine& e = theEngine;
+    size_t slash = path.find_last_of("/\\");
+    std::string title = slash == std::string::npos ? path : path.substr(slash + 1);
+    size_t dot = title.find('.');
+    title = dot == std::string::npos ? "" : title.substr(0, dot);
+    e.m_start_title = title;
+    e.m_start_path = path;
+    m_doc->SetTitle(path);
+    if (e.m_instance_mode == 2) vorn::write_file_atomic(e.m_exe_dir + "title.txt", "\xFF\xFE" + vorn::utf8_to_utf16le(path));
+
+    StartKind kind = start_kind(path);
+    // The readers of the drawing formats and the after-open processing join here when built.
+    m_doc->m_shell_text = "shell\"" + path + "\"";
+    std::string size;
+    if (kind != StartKind::picture) {
+        e.update_extents(1);
+        size = vorn::c_format("(dX=%.2f,dY=%.2f)", e.m_ext_max_x - e.m_ext_min_x, e.m_ext_max_y - e.m_ext_min_y);
+    }
+    show_output_line(m_doc->m_shell_text + size);
+    e.m_repaint_ticks = 4;
+}
+
+void CvornView::resizeEvent(QResizeEvent* ev) {
+    QWidget::resizeEvent(ev);
+    Cengine& e = theEngine;
+    int h0 = e.m_view_height;
+    e.m_view_height = ev->size().height();
+    e.m_view_width = ev->size().width();
+    // Keeps the drawing at the same distance from the bottom edge.
+    e.m_view_off_y += h0 - e.m_view_height;
+}
+
+void CvornView::paintEvent(QPaintEvent*) {
+    // The drawing's painting comes with the painting of the view; until then a plain ground.
+    QPainter p(this);
+    p.fillRect(rect(), Qt::black);
+}
+
+void CvornView::OnTimer1() {}
+
+void CvornView::OnTimer3() {}

@@ -1,0 +1,527 @@
+// The main window under the offscreen platform: start-up, geometry, layouts, status panes,
+// menus and toolbars, exit rules, the single-instance rule and the parameter form.
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QToolBar>
+
+#include "app/instance_lock.h"
+#include "app/layout.h"
+#include "commands/params.h"
+#include "commands/ui/param_form.h"
+#include "commands/vorn_doc.h"
+#include "loopback.h"
+#include "machine/link.h"
+#include "machine_sim.h"
+#include "platform/files.h"
+#include "platform/text.h"
+#include "ui_fixture.h"
+#include "view/vorn_view.h"
+
+#include <QLabel>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+QString qs(const char* s) { return QString::fromUtf8(s); }
+
+TEST_F(UiTest, StartWithoutArguments) {
+    ASSERT_EQ(start(), 1);
+    EXPECT_EQ(app->m_start_file, "");
+    EXPECT_EQ(app->m_start_hidden, 0);
+    EXPECT_TRUE(frame().isVisible());
+    EXPECT_EQ(frame().m_view->m_fit_request, 1);
+    EXPECT_TRUE(frame().m_view->m_timer1.isActive());
+    EXPECT_EQ(frame().m_view->m_timer1.interval(), 300);
+    EXPECT_EQ(frame().m_view->m_timer3.interval(), 60);
+    EXPECT_EQ(frame().windowTitle().toStdString(), "  - " + theEngine.m_exe_dir + "vorn.exe version 2025-12-21");
+}
+
+TEST_F(UiTest, StartWithCommandLines) {
+    const std::string file = theEngine.m_exe_dir + "job.v2.plt";
+    ASSERT_TRUE(vorn::write_file_atomic(file, "IN;PU0,0;"));
+
+    ASSERT_EQ(start({"/m", "/f", file}), 1);
+    EXPECT_FALSE(frame().isVisible());  // hidden, the tray icon stays
+    EXPECT_EQ(app->m_run_start_file, 1);
+    EXPECT_EQ(theEngine.m_start_title, "job");
+    EXPECT_EQ(theEngine.m_start_path, file);
+    EXPECT_EQ(app->m_doc->GetTitle(), file);
+    EXPECT_EQ(app->m_doc->m_shell_text, "shell\"" + file + "\"");
+    EXPECT_EQ(theEngine.m_repaint_ticks, 4);
+    EXPECT_NE(frame().m_panes[1]->text().toStdString().find("shell\"" + file + "\"(dX=0.00,dY=0.00)"),
+              std::string::npos);
+
+    // "/f" last: no processing at the first tick, the file still opens.
+    ASSERT_EQ(start({file, "/f"}), 1);
+    EXPECT_EQ(app->m_run_start_file, 0);
+    EXPECT_EQ(app->m_start_file, file);
+
+    // "/f /q": the start file is empty; the batch switch stays.
+    ASSERT_EQ(start({"/f", "/q"}), 1);
+    EXPECT_EQ(app->m_start_file, "");
+    EXPECT_EQ(app->m_quit_after_job, 1);
+
+    // Two files: the first opens. A file that cannot be read ends the start-up.
+    ASSERT_EQ(start({file, "/nowhere/second.plt"}), 1);
+    EXPECT_EQ(app->m_start_file, file);
+    EXPECT_EQ(start({"/nowhere/missing.plt"}), 0);
+    EXPECT_TRUE(msgs.saw("Failed to open document."));
+}
+
+TEST_F(UiTest, StartFileInInstanceModeTwoWritesTitleFile) {
+    theEngine.m_instance_mode = 2;
+    const std::string file = theEngine.m_exe_dir + "a.png";
+    ASSERT_TRUE(vorn::write_file_atomic(file, "x"));
+    ASSERT_EQ(start({file}), 1);
+    std::string bytes;
+    ASSERT_EQ(vorn::read_file(theEngine.m_exe_dir + "title.txt", &bytes), vorn::ReadResult::ok);
+    EXPECT_EQ(bytes, "\xFF\xFE" + vorn::utf8_to_utf16le(file));
+    // A picture: no size text on the output line.
+    EXPECT_EQ(frame().m_panes[1]->text().toStdString().substr(11), "shell\"" + file + "\"");
+}
+
+TEST_F(UiTest, WindowGeometryScales) {
+    ASSERT_EQ(start(), 1);
+    EXPECT_EQ(frame().geometry(), QRect(300, 50, 1360, 840));
+    theEngine.m_ui_scale_index = 2;
+    theEngine.m_ui_factor = 1.5;
+    ASSERT_EQ(start(), 1);
+    EXPECT_EQ(frame().geometry(), QRect(300, 50, 2040, 1260));
+    EXPECT_EQ(frame().m_toolbar1_resource, 367);
+    EXPECT_EQ(frame().m_toolbar2_resource, 365);
+}
+
+TEST_F(UiTest, ThreeSplitterLayouts) {
+    Cengine& e = theEngine;
+    e.m_layout_vertical = 1;
+    ASSERT_EQ(start(), 1);
+    EXPECT_EQ(frame().m_splitter->orientation(), Qt::Horizontal);
+    EXPECT_EQ(frame().m_splitter->widget(0), frame().m_view);
+    EXPECT_EQ(frame().m_splitter->widget(1)->objectName(), "Coperate");
+    EXPECT_EQ(frame().m_side_panel, nullptr);
+    EXPECT_EQ(frame().m_splitter->sizes()[0], vertical_view_width(e, frame().width()));
+
+    e.m_layout_vertical = 0;
+    e.m_show_machine_window = 1;
+    ASSERT_EQ(start(), 1);
+    QSplitter* s = frame().m_splitter;
+    EXPECT_EQ(s->orientation(), Qt::Vertical);
+    ASSERT_EQ(s->count(), 3);
+    EXPECT_EQ(s->widget(0)->objectName(), "Cedit");
+    EXPECT_EQ(s->widget(1), frame().m_view);
+    EXPECT_EQ(s->widget(2)->objectName(), "Cmachine");
+    EXPECT_EQ(frame().m_top_height, 105);
+    EXPECT_EQ(s->sizes()[0], 105);
+
+    e.m_show_machine_window = 0;
+    e.m_ui_scale_index = 3;
+    ASSERT_EQ(start(), 1);
+    ASSERT_EQ(frame().m_splitter->count(), 2);
+    EXPECT_EQ(frame().m_machine_panel, nullptr);
+    EXPECT_EQ(frame().m_top_height, 180);
+    EXPECT_EQ(frame().m_splitter->sizes()[0], 180);
+    // A side panel dragged past twice its height is laid out again at the next activation.
+    frame().m_splitter->setSizes({2 * 180 + 40, 100});
+    frame().resize(frame().width(), frame().height() + 1);
+    qt_app().processEvents();
+    EXPECT_EQ(frame().m_splitter->sizes()[0], 180);
+}
+
+TEST_F(UiTest, StatusPaneWidthsByHeadLayout) {
+    struct Case {
+        int beams, w2, w3, w4;
+    } cases[] = {{1, 280, 10, 10}, {2, 240, 240, 10}, {4, 240, 240, 200}};
+    for (const Case& c : cases) {
+        theEngine.m_beams = c.beams;
+        ASSERT_EQ(start(), 1);
+        EXPECT_EQ(frame().m_panes[0]->maximumWidth(), 1);
+        EXPECT_FALSE(frame().m_panes[0]->isEnabled());
+        EXPECT_EQ(frame().m_panes[2]->maximumWidth(), c.w2);
+        EXPECT_EQ(frame().m_panes[3]->maximumWidth(), c.w3);
+        EXPECT_EQ(frame().m_panes[4]->maximumWidth(), c.w4);
+        EXPECT_EQ(frame().m_panes[5]->maximumWidth(), c.w4);
+    }
+}
+
+QAction* item(CMainFrame& f, int id) { return f.m_items.at(id); }
+
+TEST_F(UiTest, MenuCaptionsInTheLanguageModes) {
+    Cengine& e = theEngine;
+    e.m_language = 2;
+    ASSERT_EQ(start(), 1);
+    CMainFrame& f = frame();
+    ASSERT_EQ(f.m_top_menus.size(), 11u);
+    EXPECT_EQ(f.m_top_menus[0]->title(), "  File  ");
+    EXPECT_EQ(f.m_top_menus[1]->title(), " Select ");
+    f.update_menu(f.m_top_menus[1]);
+    EXPECT_EQ(item(f, 33292)->text(), "add select  [F2]");
+    EXPECT_EQ(item(f, 32925)->text(), "SP0");
+
+    e.m_language = 1;
+    f.ApplyMenuLanguage(1);
+    f.update_menu(f.m_top_menus[0]);
+    EXPECT_EQ(f.m_top_menus[4]->title(), qs("  视图  "));
+    EXPECT_EQ(item(f, 57600)->text(), qs("新建"));
+
+    // Language 3 with a small file: translations where present, keys elsewhere.
+    vorn::write_file_atomic(e.m_exe_dir + "lang.ini",
+                            "\xFF\xFE" + vorn::utf8_to_utf16le("[menu]\r\nFile=Datei\r\nnew=Neu\r\nselect=Wahl\r\n"));
+    e.m_language = 3;
+    f.ApplyMenuLanguage(1);
+    f.update_menu(f.m_top_menus[0]);
+    f.update_menu(f.m_top_menus[9]);
+    EXPECT_EQ(f.m_top_menus[0]->title(), "Datei");
+    EXPECT_EQ(f.m_top_menus[1]->title(), "Wahl");
+    EXPECT_EQ(f.m_top_menus[5]->title(), "Machine");
+    EXPECT_EQ(item(f, 57600)->text(), "Neu");
+    EXPECT_EQ(item(f, 32795)->text(), "Wahl");
+    EXPECT_EQ(item(f, 57665)->text(), "exit");
+
+    // Back to 0: every resource caption returns at once.
+    e.m_language = 0;
+    f.ApplyMenuLanguage(1);
+    EXPECT_EQ(f.m_top_menus[0]->title(), qs("文件 File"));
+    EXPECT_EQ(f.m_items.at(57600)->text(), qs("新建 new"));
+
+    // The menu switched off: no menu bar, the toolbars stay.
+    e.m_show_menu = 0;
+    ASSERT_EQ(start(), 1);
+    EXPECT_FALSE(frame().menuBar()->isVisible());
+    EXPECT_FALSE(frame().m_toolbar1.empty());
+}
+
+TEST_F(UiTest, CheckMarksAndEnabledStates) {
+    Cengine& e = theEngine;
+    ASSERT_EQ(start(), 1);
+    CMainFrame& f = frame();
+    e.m_show_start = 1;
+    e.m_edit_mode = 17;
+    for (QMenu* m : f.m_top_menus) f.update_menu(m);
+    for (auto& [menu, index] : f.m_submenus) f.update_menu(menu);
+    f.refresh_toolbars();
+    EXPECT_TRUE(item(f, 32794)->isChecked());
+    EXPECT_TRUE(item(f, 33003)->isChecked());
+    EXPECT_FALSE(item(f, 32795)->isChecked());
+    auto button = [&f](int id) { return f.m_buttons.find(id)->second; };
+    EXPECT_TRUE(button(32794)->isChecked());  // the toolbar button of the same command
+    EXPECT_FALSE(button(32795)->isChecked());
+    e.m_edit_mode = 0;
+    e.m_show_start = 2;
+    f.refresh_toolbars();
+    EXPECT_TRUE(button(32795)->isChecked());
+    EXPECT_FALSE(button(32794)->isChecked());
+
+    // Undo and Redo from the ring; commands not built yet are present and disabled.
+    EXPECT_FALSE(button(57643)->isEnabled());
+    EXPECT_FALSE(button(57644)->isEnabled());
+    e.begin_edit(1);
+    e.end_edit(1);
+    f.refresh_toolbars();
+    EXPECT_TRUE(button(57643)->isEnabled());
+    EXPECT_FALSE(item(f, 32808)->isEnabled());
+    EXPECT_FALSE(button(32808)->isEnabled());
+    EXPECT_TRUE(item(f, 57600)->isEnabled());
+    EXPECT_TRUE(item(f, 57665)->isEnabled());
+    EXPECT_TRUE(item(f, 57664)->isEnabled());
+}
+
+TEST_F(UiTest, ExitRulesPerInstanceMode) {
+    Cengine& e = theEngine;
+    // Mode 0 with the question off: hidden to the tray, the program keeps running.
+    e.m_instance_mode = 0;
+    e.m_ask_on_exit = 0;
+    ASSERT_EQ(start(), 1);
+    frame().close();
+    EXPECT_FALSE(frame().isVisible());
+    EXPECT_EQ(frame().m_quit_posted, 0);
+    EXPECT_TRUE(frame().m_tray->isVisible());
+    frame().OnTrayShow();
+    EXPECT_TRUE(frame().isVisible());
+
+    // Mode 0 with the question on: No hides, Yes quits and removes the tray icon.
+    e.m_ask_on_exit = 1;
+    msgs.answers = {vorn::kAnswerNo, vorn::kAnswerYes};
+    frame().close();
+    EXPECT_TRUE(msgs.saw("exit or not"));
+    EXPECT_EQ(frame().m_quit_posted, 0);
+    frame().OnTrayShow();
+    frame().OnAppExit();
+    EXPECT_EQ(frame().m_quit_posted, 1);
+    EXPECT_FALSE(frame().m_tray->isVisible());
+
+    // The tray's exit.
+    ASSERT_EQ(start(), 1);
+    frame().OnTrayExit();
+    EXPECT_EQ(frame().m_quit_posted, 1);
+    EXPECT_EQ(frame().m_quit_code, 0);
+    EXPECT_FALSE(frame().m_tray->isVisible());
+}
+
+TEST_F(UiTest, ExitSendsInitTwoWhileTheLinkIsUp) {
+    Cengine& e = theEngine;
+    vorn_test::use_test_local_address();
+    uint32_t ip = vorn_test::test_ip(10);
+    for (int k = 0; k < 4; ++k) e.m_machine_ip[k] = static_cast<int>((ip >> (24 - 8 * k)) & 255);
+    vorn_test::MachineSim::Options o;
+    o.base_ip = ip;
+    vorn_test::MachineSim sim(o);
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    e.m_port = 5001;
+    e.m_instance_mode = 1;  // closing exits at once
+    ASSERT_EQ(start(), 1);
+    ASSERT_EQ(e.send_machine_text("cmd(1002)", 0), 0);
+    ASSERT_TRUE(sim.wait_requests(1, 2000));
+    ASSERT_EQ(e.m_sock_connected, 1);
+    frame().close();
+    ASSERT_TRUE(sim.wait_requests(2, 2000));
+    auto reqs = sim.requests();
+    EXPECT_EQ(reqs.back().text, "init2");
+    EXPECT_EQ(reqs.back().bytes, 6u);
+    EXPECT_EQ(e.m_sock_connected, 0);
+    EXPECT_EQ(frame().m_quit_posted, 1);
+    EXPECT_FALSE(frame().m_tray->isVisible());
+
+    // With the link down nothing is sent.
+    ASSERT_EQ(start(), 1);
+    frame().close();
+    EXPECT_EQ(sim.requests().size(), reqs.size());
+    e.close_all_links();
+}
+
+TEST_F(UiTest, SecondInstanceRefusedPerMachineNumber) {
+    Cengine& e = theEngine;
+    e.m_instance_mode = 0;
+    e.m_machine_ip[2] = 0;
+    e.m_monitor_plt = 1;
+    int held;
+    long holder;
+    // Another process holds machine number 0 (an open file description of its own).
+    ASSERT_EQ(instance_lock_acquire(instance_lock_path(e), &held, &holder), InstanceLock::acquired);
+    ASSERT_EQ(start(), 1);
+    EXPECT_TRUE(msgs.saw("already open "));
+    EXPECT_EQ(frame().m_quit_posted, 1);
+    EXPECT_EQ(e.m_monitor_plt, 0);
+    EXPECT_EQ(frame().m_view->m_refused, 1);
+
+    // Another machine number runs.
+    e.m_machine_ip[2] = 5;
+    msgs.shown.clear();
+    ASSERT_EQ(start(), 1);
+    EXPECT_FALSE(msgs.saw("already open "));
+    EXPECT_EQ(frame().m_quit_posted, 0);
+    EXPECT_GE(frame().m_view->m_instance_fd, 0);
+
+    // Instance mode 1 takes no lock at all.
+    instance_lock_release(held);
+    e.m_instance_mode = 1;
+    e.m_machine_ip[2] = 9;
+    ASSERT_EQ(start(), 1);
+    EXPECT_FALSE(vorn::file_exists(instance_lock_path(e)));
+}
+
+// Finds the prompt the frame opened and fills it as an operator would.
+void answer_next_prompt(std::function<void(ParamForm&)> fill) {
+    QTimer::singleShot(0, [fill] {
+        auto* form = qobject_cast<ParamForm*>(QApplication::activeModalWidget());
+        ASSERT_NE(form, nullptr);
+        fill(*form);
+        form->accept();
+    });
+}
+
+TEST_F(UiTest, EveryPromptKindReachesTheSettings) {
+    Cengine& e = theEngine;
+    ASSERT_EQ(start(), 1);
+    double* targets[8] = {&e.m_concave_st1, &e.m_concave_st2, &e.m_concave_st3, &e.m_concave_sb1,
+                          &e.m_concave_sb2, &e.m_concave_sb3, &e.m_concave_hole_dx, &e.m_concave_hole_dy};
+    std::unique_ptr<Cpar> kinds[8] = {std::make_unique<Cpar1>(), std::make_unique<Cpar2>(), std::make_unique<Cpar3>(),
+                                      std::make_unique<Cpar4>(), std::make_unique<Cpar5>(), std::make_unique<Cpar6>(),
+                                      std::make_unique<Cpar7>(), std::make_unique<Cpar8>()};
+    for (int k = 0; k < 8; ++k) {
+        SCOPED_TRACE(testing::Message() << "Cpar" << k + 1);
+        CvornDoc::Command c;
+        c.dialog = kinds[k].get();
+        for (int i = 0; i <= k; ++i) {
+            *targets[i] = 0;
+            c.values.push_back({targets[i], nullptr, CvornDoc::IntStore::truncate, false, 0, "值", "value"});
+        }
+        c.checks = {{"", "only selected", 0}};
+        size_t shown = 0;
+        answer_next_prompt([k, &shown](ParamForm& form) {
+            ASSERT_EQ(form.value_edits.size(), size_t(k + 1));
+            for (int i = 0; i <= k; ++i) {
+                EXPECT_EQ(form.value_labels[i]->text(), "value");
+                form.value_edits[i]->setText(QString::number(-1.5 * (i + 1)));
+            }
+            for (bool hidden : form.check_hidden) shown += !hidden;
+        });
+        EXPECT_EQ(app->m_doc->RunCommand(c), 0);
+        EXPECT_EQ(shown, 1u);  // only the captioned box
+        for (int i = 0; i <= k; ++i) EXPECT_EQ(*targets[i], -1.5 * (i + 1));
+    }
+    EXPECT_TRUE(vorn::file_exists(e.m_exe_dir + "xparam.dat"));
+}
+
+TEST_F(UiTest, SendToSeveralPrompt) {
+    Cengine& e = theEngine;
+    e.m_several_first_ip = 0;
+    e.m_send_to_several = 0;
+    ASSERT_EQ(start(), 1);
+    answer_next_prompt([](ParamForm& form) {
+        EXPECT_EQ(form.value_edits[0]->text(), "252");  // last octet of head 1
+        EXPECT_EQ(form.value_labels[1]->text(), "machine count");
+        form.value_edits[0]->setText("250");
+        form.value_edits[1]->setText("5");
+        form.check_boxes[0]->setChecked(true);
+    });
+    frame().run_command(57664);
+    EXPECT_EQ(e.m_several_first_ip, 250);
+    EXPECT_EQ(e.m_several_count, 5);
+    EXPECT_EQ(e.m_several_pick_from_list, 1);
+    EXPECT_EQ(e.m_send_to_several, 1);
+
+    // 250 + 6 is refused and the switch stays off.
+    e.m_send_to_several = 0;
+    answer_next_prompt([](ParamForm& form) { form.value_edits[1]->setText("6"); });
+    frame().run_command(57664);
+    EXPECT_TRUE(msgs.saw("250+6>=255"));
+    EXPECT_EQ(e.m_send_to_several, 0);
+
+    // A text that is not a number keeps the form open.
+    vorn::ParamDialog d;
+    d.values = {1.0};
+    d.value_captions = {"x"};
+    ParamForm form(d);
+    form.value_edits[0]->setText("abc");
+    QTimer::singleShot(0, [] {
+        if (auto* w = QApplication::activeModalWidget()) w->close();
+    });
+    form.accept();
+    EXPECT_EQ(d.values[0], 1.0);
+    EXPECT_NE(form.result(), QDialog::Accepted);
+}
+
+TEST_F(UiTest, ParamFormHidesUncaptionedControls) {
+    Cpar1 d;
+    d.note = "note line";
+    d.values[0] = 3.5;
+    ParamForm form(d);
+    EXPECT_TRUE(form.value_hidden[0]);
+    EXPECT_EQ(form.note->text(), "note line");
+    for (bool h : form.check_hidden) EXPECT_TRUE(h);
+    form.accept();
+    EXPECT_EQ(d.values[0], 3.5);  // the hidden edit returns its preset
+
+    Cpar4 t;
+    t.title = "Size";
+    EXPECT_EQ(ParamForm(t).windowTitle(), "Size");
+    Cpar4 untitled;
+    EXPECT_EQ(ParamForm(untitled).windowTitle(), "Dialog");
+}
+
+}  // namespace
+
+namespace {
+
+// A message raised before any window exists waits and is shown once one does.
+TEST_F(UiTest, EarlyMessagesAreShownOnceTheWindowExists) {
+    vorn::set_message_sink(nullptr);
+    vorn::take_queued_messages();
+    vorn::message_box("Couldn't create log directory.", vorn::kMsgWarning);
+    EXPECT_FALSE(msgs.saw("Couldn't create log directory."));
+    ASSERT_EQ(start(), 1);
+    vorn::set_message_sink(&msgs);
+    deliver_queued_messages(false);
+    EXPECT_TRUE(msgs.saw("Couldn't create log directory."));
+    EXPECT_TRUE(vorn::take_queued_messages().empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(UiTest, TrayMenuAndTemporaryFolder) {
+    Cengine& e = theEngine;
+    e.m_language = 1;
+    ASSERT_EQ(start(), 1);
+    emit frame().m_tray_menu->aboutToShow();
+    EXPECT_EQ(frame().m_tray_menu->actions()[0]->text(), qs("显示 vorn窗口"));
+    EXPECT_EQ(frame().m_tray_menu->actions()[2]->text(), qs("exit 退出  vorn"));
+    e.m_language = 3;
+    emit frame().m_tray_menu->aboutToShow();
+    EXPECT_EQ(frame().m_tray_menu->actions()[0]->text(), "show window");
+
+    // Run from a temporary folder: refused, no timers, the start file is not opened.
+    const std::string home = e.m_exe_dir;
+    e.m_exe_dir = home + "AppData/Local/TEMP/x/";
+    ASSERT_EQ(start({"a.plt"}), 0);  // the start file does not exist either
+    ASSERT_EQ(start(), 1);
+    EXPECT_EQ(frame().m_view->m_refused, 2);
+    EXPECT_FALSE(frame().m_view->m_timer1.isActive());
+    EXPECT_TRUE(msgs.saw("当前目录路径不能有\\Temp\\文件夹, 要解压后再打开vorn.exe\n\n" + e.m_exe_dir));
+    EXPECT_EQ(frame().m_quit_posted, 1);
+    e.m_exe_dir = home;
+}
+
+TEST_F(UiTest, TallerViewKeepsTheDrawingAboveTheBottomEdge) {
+    ASSERT_EQ(start(), 1);
+    Cengine& e = theEngine;
+    CvornView* v = frame().m_view;
+    double off = e.m_view_off_y;
+    int h = v->height();
+    v->resize(v->width(), h + 50);
+    EXPECT_EQ(e.m_view_height, h + 50);
+    EXPECT_EQ(e.m_view_width, v->width());
+    EXPECT_EQ(e.m_view_off_y, off - 50);
+}
+
+}  // namespace
+
+namespace {
+
+// A start in instance mode 2 closes the running instance of its machine number and takes
+// the number over; in a mode other than 0, 1 and 2 a running instance changes nothing.
+TEST_F(UiTest, InstanceModeTwoTakesTheMachineNumberOver) {
+    Cengine& e = theEngine;
+    e.m_machine_ip[2] = 3;
+    const std::string path = instance_lock_path(e);
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int fd;
+        long holder;
+        instance_lock_acquire(path, &fd, &holder);
+        char c = 1;
+        if (::write(ready[1], &c, 1) != 1) ::_exit(2);
+        for (;;) ::pause();  // until the newer start closes this one
+    }
+    char c;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+
+    e.m_instance_mode = 3;
+    ASSERT_EQ(start(), 1);
+    EXPECT_EQ(frame().m_quit_posted, 0);
+    EXPECT_EQ(frame().m_view->m_instance_fd, -1);  // the other instance still holds it
+
+    e.m_instance_mode = 2;
+    ASSERT_EQ(start(), 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    EXPECT_GE(frame().m_view->m_instance_fd, 0);
+    EXPECT_EQ(frame().m_quit_posted, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+}
+
+}  // namespace

@@ -1,0 +1,94 @@
+// Pictures of the main window and of every menu in Chinese and in English, written into
+// "screenshots/" beside the test programs, to check that every caption renders readably.
+#include <QDir>
+#include <QImage>
+#include <QMenu>
+#include <QPainter>
+
+#include "ui_fixture.h"
+
+namespace {
+
+// The number of distinct colours in a picture: a window whose text did not render shows
+// hardly more than its background.
+int colour_count(const QImage& img) {
+    QSet<QRgb> seen;
+    for (int y = 0; y < img.height(); y += 2)
+        for (int x = 0; x < img.width(); x += 2) seen.insert(img.pixel(x, y));
+    return seen.size();
+}
+
+QImage menus_sheet(CMainFrame& f) {
+    std::vector<QImage> shots;
+    std::vector<QMenu*> menus(f.m_top_menus.begin(), f.m_top_menus.end());
+    for (auto& [menu, index] : f.m_submenus) menus.push_back(menu);
+    for (QMenu* m : menus) {
+        f.update_menu(m);
+        m->ensurePolished();
+        m->adjustSize();
+        QImage title(m->sizeHint().width(), 22, QImage::Format_RGB32);
+        title.fill(Qt::white);
+        QPainter p(&title);
+        p.drawText(title.rect().adjusted(4, 0, 0, 0), Qt::AlignVCenter, "[" + m->title() + "]");
+        p.end();
+        shots.push_back(title);
+        shots.push_back(m->grab().toImage());
+    }
+    // Columns of at most 1400 pixels.
+    const int col_h = 1400;
+    std::vector<std::vector<QImage*>> cols(1);
+    int h = 0;
+    for (size_t i = 0; i < shots.size(); i += 2) {
+        int need = shots[i].height() + shots[i + 1].height();
+        if (h > 0 && h + need > col_h) {
+            cols.emplace_back();
+            h = 0;
+        }
+        cols.back().push_back(&shots[i]);
+        cols.back().push_back(&shots[i + 1]);
+        h += need;
+    }
+    int width = 0, height = 0;
+    for (auto& c : cols) {
+        int w = 0, ch = 0;
+        for (QImage* img : c) w = std::max(w, img->width()), ch += img->height();
+        width += w + 8;
+        height = std::max(height, ch);
+    }
+    QImage sheet(width, height, QImage::Format_RGB32);
+    sheet.fill(QColor(200, 200, 200));
+    QPainter p(&sheet);
+    int x = 0;
+    for (auto& c : cols) {
+        int y = 0, w = 0;
+        for (QImage* img : c) {
+            p.drawImage(x, y, *img);
+            y += img->height();
+            w = std::max(w, img->width());
+        }
+        x += w + 8;
+    }
+    return sheet;
+}
+
+TEST_F(UiTest, ScreenshotsInChineseAndEnglish) {
+    QDir().mkpath("screenshots");
+    for (int lang : {1, 2}) {
+        const char* tag = lang == 1 ? "zh" : "en";
+        theEngine.m_language = lang;
+        theEngine.m_layout_vertical = 0;
+        theEngine.m_show_machine_window = 1;
+        ASSERT_EQ(start(), 1);
+        frame().set_pane(1, lang == 1 ? "[12:00:00] 状态栏" : "[12:00:00] status line");
+        frame().set_pane(2, lang == 1 ? "1 机头1" : "1 head 1");
+        qt_app().processEvents();
+        QImage window = frame().grab().toImage();
+        EXPECT_GT(colour_count(window), 8);
+        EXPECT_TRUE(window.save(QString("screenshots/main_window_%1.png").arg(tag)));
+        QImage sheet = menus_sheet(frame());
+        EXPECT_GT(colour_count(sheet), 8);
+        EXPECT_TRUE(sheet.save(QString("screenshots/menus_%1.png").arg(tag)));
+    }
+}
+
+}  // namespace

@@ -1,0 +1,79 @@
+// The application under Qt's offscreen platform: one QApplication per test process, the
+// engine's settings set per test before the application starts, messages recorded.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <clocale>
+#include <cstdlib>
+#include <memory>
+
+#include "app/ui/main_frame.h"
+#include "app/ui/vorn_app.h"
+#include "engine/engine.h"
+#include "platform/files.h"
+#include "platform/message.h"
+#include "platform/operator.h"
+#include "platform/status.h"
+#include "platform/ticks.h"
+#include "app/worker.h"
+
+inline QApplication& qt_app() {
+    static int argc = 1;
+    static char name[] = "vorn_test";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = [] {
+        // A screen large enough for the scaled window and for the longest menu unscrolled.
+        const std::string config = theEngine.m_exe_dir + "offscreen.json";
+        vorn::write_file_atomic(config,
+                                R"({"screens": [{"name": "test", "x": 0, "y": 0, "width": 2560,)"
+                                R"( "height": 1600, "logicalDpiX": 96, "logicalDpiY": 96, "dpr": 1}]})");
+        ::setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).c_str(), 1);
+        auto* a = new QApplication(argc, argv);
+        std::setlocale(LC_NUMERIC, "C");
+        return a;
+    }();
+    return *app;
+}
+
+class UiTest : public testing::Test {
+protected:
+    void SetUp() override {
+        qt_app();
+        // The window's worker thread polls no machine here; the simulator tests talk to it directly.
+        WorkerCalls quiet;
+        quiet.sleep_ms = [](int ms) { vorn::sleep_ms(ms); };
+        set_program_worker_calls(&quiet);
+        vorn::set_message_sink(&msgs);
+        Cengine& e = theEngine;
+        e.m_language = 2;
+        e.m_instance_mode = 1;  // no lock unless a test asks for one
+        e.m_layout_vertical = 0;
+        e.m_show_machine_window = 1;
+        e.m_show_toolbar1 = 1;
+        e.m_show_toolbar2 = 1;
+        e.m_show_menu = 1;
+        e.m_ui_scale_setting = 0;
+        e.m_ui_scale_index = 0;
+        e.m_ui_factor = 1.0;
+        e.m_beams = 0;
+    }
+    void TearDown() override {
+        app.reset();
+        vorn::set_operator(nullptr);
+        vorn::set_status_sink(nullptr);
+        vorn::set_message_sink(nullptr);
+    }
+    // Starts the application with these arguments; the frame is app->m_frame.
+    int start(const std::vector<std::string>& args = {}) {
+        app = std::make_unique<CvornApp>();
+        int r = app->InitInstance(args);
+        qt_app().processEvents();
+        return r;
+    }
+    CMainFrame& frame() { return *app->m_frame; }
+
+    vorn::RecordingSink msgs;
+    std::unique_ptr<CvornApp> app;
+};
