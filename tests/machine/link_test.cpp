@@ -72,12 +72,12 @@ TEST_F(LinkTest, PersistentLinkIsReusedAndKeptPerHead) {
     EXPECT_EQ(theEngine.send_machine_text("cmd(1055)", 1), 0);
     EXPECT_EQ(theEngine.send_machine_text("cmd(1056)", 0), 0);
     ASSERT_TRUE(sim.wait_requests(4, 2000));
-    std::vector<SimRequest> got = sim.requests();
-    // Each command reaches its own head, on one connection per head.
-    EXPECT_EQ(got[0].head, 1);
-    EXPECT_EQ(got[1].head, 1);
-    EXPECT_EQ(got[2].head, 2);
-    EXPECT_EQ(got[3].head, 1);
+    // Each command reaches its own head, on one connection per head. The two connections are
+    // read independently, so only the order within one head is fixed.
+    std::vector<std::string> head1, head2;
+    for (const SimRequest& r : sim.requests()) (r.head == 1 ? head1 : head2).push_back(r.text);
+    EXPECT_EQ(head1, (std::vector<std::string>{"cmd(1047)", "cmd(1048)", "cmd(1056)"}));
+    EXPECT_EQ(head2, (std::vector<std::string>{"cmd(1055)"}));
     EXPECT_EQ(sim.accepted(), 2);
     EXPECT_TRUE(m_msgs.shown.empty());
     // The connect line of the first link.
