@@ -451,6 +451,14 @@ public:
     // ==== end pages ====
 
 
+    // ==== Job outputs and the send driver ====
+    // ==== end outputs ====
+
+
+    // ==== Painting ====
+    // ==== end painting ====
+
+
     // ==== Status polling and job transfer ====
     // What the last status reply of one head said (reply positions in the comments).
     struct Cheadstatus {
