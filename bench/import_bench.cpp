@@ -27,7 +27,7 @@ std::string make_hpgl() {
     s.reserve(kSize + 4096);
     while (s.size() < kSize) {
         int x = rng() % 96000, y = rng() % 60000;
-        s += vorn::c_format("SP%d;PU%d,%d;PD", 1 + rng() % 8, x, y);
+        s += vorn::c_format("SP%d;PU%d,%d;PD", int(1 + rng() % 8), x, y);
         int n = 5 + rng() % 36;
         for (int i = 0; i < n; ++i) {
             x += int(rng() % 801) - 400, y += int(rng() % 801) - 400;
@@ -46,7 +46,7 @@ std::string make_dxf() {
     while (s.size() < kSize) {
         switch (rng() % 10) {
         case 0:
-            s += vorn::c_format("0\nLINE\n8\n0\n62\n%d\n10\n%.3f\n20\n%.3f\n11\n%.3f\n21\n%.3f\n", 1 + rng() % 9,
+            s += vorn::c_format("0\nLINE\n8\n0\n62\n%d\n10\n%.3f\n20\n%.3f\n11\n%.3f\n21\n%.3f\n", int(1 + rng() % 9),
                                 coord(0), coord(0), coord(100), coord(100));
             break;
         case 1:
@@ -55,7 +55,7 @@ std::string make_dxf() {
             break;
         default: {
             int n = 5 + rng() % 60;
-            s += vorn::c_format("0\nLWPOLYLINE\n8\n0\n62\n%d\n90\n%d\n70\n%d\n", 1 + rng() % 9, n, int(rng() % 2));
+            s += vorn::c_format("0\nLWPOLYLINE\n8\n0\n62\n%d\n90\n%d\n70\n%d\n", int(1 + rng() % 9), n, int(rng() % 2));
             double x = coord(0), y = coord(0);
             for (int i = 0; i < n; ++i) {
                 x += coord(-10), y += coord(-10);
