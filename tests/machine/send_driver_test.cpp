@@ -235,3 +235,25 @@ TEST_F(SendDriverTest, EmptyDrawingAndLogFolders) {
     EXPECT_EQ(doc.MakeLogFolders(), 1);
     EXPECT_TRUE(m_msgs.saw("Couldn't create log directory."));
 }
+
+// The job's box goes to the machine only after more than 20000 points.
+TEST_F(SendDriverTest, JobBoxOnlyAfterLargeJobs) {
+    vorn_test::MachineSim sim(heads(1));
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    for (int n : {20000, 20001}) {
+        SCOPED_TRACE(n);
+        theEngine.new_document(nullptr);
+        Cpline pl;
+        pl.sp = 1;
+        for (int i = 0; i < n; ++i) pl.points.emplace_back(10 + (i % 1000) * 0.5, 10 + (i / 1000) * 0.5);
+        set_job({pl});
+        size_t before = sim.requests().size();
+        ASSERT_EQ(theEngine.send_to_net(0, 1, 0, 0), 0);
+        std::vector<std::string> boxes;
+        std::vector<vorn_test::SimRequest> req = sim.requests();
+        for (size_t k = before; k < req.size(); ++k)
+            if (req[k].text.rfind("cmd(1087", 0) == 0) boxes.push_back(req[k].text);
+        if (n == 20000) EXPECT_TRUE(boxes.empty());
+        else EXPECT_EQ(boxes, std::vector<std::string>{"cmd(1087,1001,50951,1001,2001)"});
+    }
+}
