@@ -300,7 +300,7 @@ int CvornDoc::SendToMachine(int head, int transport) {
         if (e.m_mark_mode) e.m_one_page_send = 1;
         e.m_send_heads = 1;
         const int tr = e.m_beams == 1 && transport == 2 ? 0 : transport;  // one beam of two heads: no USB
-        auto send = [&]() { return send_one(e, e.m_beams == 1 ? 0 : head, tr); };
+        auto send = [&]() { return send_one(e, head, tr); };
         if (!e.m_paging_on) {
             if (e.m_beams == 1) {
                 if (e.m_close_to_axis) e.close_to_axis();

@@ -346,3 +346,21 @@ TEST_F(OutputsTest, UdiskJobFilePointLimit) {
         }
     }
 }
+
+// Version 2 of the drawing file: bulges but no password, tags or remarks.
+TEST_F(OutputsTest, DrawingFileVersionTwo) {
+    Cpiece p(make_pline({{0, 0}, {10, 0, 0.5}, {10, 10}}, 4));
+    theEngine.add_piece(p);
+    theEngine.end_edit(1);
+    theEngine.m_remarks.push_back(Cremark{0, 1, 2, 10, 0, "abc"});
+    const std::string path = home("v2.pce");
+    ASSERT_EQ(theEngine.write_pce(path, 2, 0), 0);
+    vorn::ByteWriter w;
+    w.i32(2), w.i32(1);                  // version, pieces
+    w.i32(1), w.i32(0), w.i32(1);        // piece record version, outer first, polylines
+    w.i32(2), w.i32(4), w.i32(3);        // polyline record version, pen, points
+    w.f64(0), w.f64(0), w.f64(0);
+    w.f64(10), w.f64(0), w.f64(0.5);
+    w.f64(10), w.f64(10), w.f64(0);
+    EXPECT_EQ(slurp(path), w.data());
+}

@@ -257,3 +257,15 @@ TEST_F(SendDriverTest, JobBoxOnlyAfterLargeJobs) {
         else EXPECT_EQ(boxes, std::vector<std::string>{"cmd(1087,1001,50951,1001,2001)"});
     }
 }
+
+// With the projectors following, the job's title goes to them after the send.
+TEST_F(SendDriverTest, ProjectorGetsTheTitle) {
+    rect(10, 10, 100, 100);
+    theEngine.m_sync_projector = 1;
+    theEngine.m_job_name = "ab";
+    ASSERT_EQ(doc.SendToMachine(0, 1), 0);
+    theEngine.m_sync_projector = 0;
+    std::string s;
+    ASSERT_EQ(vorn::read_file(theEngine.m_projector_dir + "0/filename.txt", &s), vorn::ReadResult::ok);
+    EXPECT_EQ(s, std::string("\xFF\xFE" "a\0b\0", 6));
+}
