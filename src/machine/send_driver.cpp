@@ -84,7 +84,14 @@ std::string local_time(const char* fmt, const std::tm& t) {
 
 // The job of one head over the chosen transport.
 int send_one(Cengine& e, int head, int transport) {
-    if (transport == 1) return e.write_ufl(0, head, e.m_usb_file_number);
+    if (transport == 1) {
+        int r = e.write_ufl(0, head, e.m_usb_file_number);
+        if (r == 2) {
+            std::string path = vorn::join_path(e.m_usb_dir, vorn::c_format("ufile_%d.ufl", e.m_usb_file_number));
+            box("can not open " + path, "请检查文件是否被占用,不能打开文件 " + path);
+        }
+        return r;
+    }
     if (transport == 2) return e.build_plotter_text(1);
     return e.send_to_net(0, head, 0.0, 0.0);
 }

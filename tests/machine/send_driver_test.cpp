@@ -269,3 +269,12 @@ TEST_F(SendDriverTest, ProjectorGetsTheTitle) {
     ASSERT_EQ(vorn::read_file(theEngine.m_projector_dir + "0/filename.txt", &s), vorn::ReadResult::ok);
     EXPECT_EQ(s, std::string("\xFF\xFE" "a\0b\0", 6));
 }
+
+// A U-disk file that cannot be created fails the send and says so.
+TEST_F(SendDriverTest, UdiskFileThatCannotBeCreated) {
+    rect(10, 10, 100, 100);
+    theEngine.m_usb_dir = theEngine.m_exe_dir + "no/such/";
+    theEngine.m_usb_file_number = 4;
+    EXPECT_EQ(doc.SendToMachine(0, 1), 2);
+    EXPECT_TRUE(m_msgs.saw("can not open " + theEngine.m_usb_dir + "ufile_4.ufl"));
+}
