@@ -64,10 +64,12 @@ void warn_outside(Cengine& e) {
     }
 }
 
-// Starts a page run when none is set up: 0 ready, else the driver's result.
+// Starts a page run when none is set up: 0 ready, else the driver's result. The beam layouts
+// split without adjusting the last page.
 int start_run(Cengine& e, int split_fail) {
     if (e.m_page_step >= 0.1) return 0;
-    if (e.split_pages(e.m_adjust_last_page ? 1 : 0) != 0) return split_fail;
+    const int adjust = e.m_beams >= 2 ? 0 : (e.m_adjust_last_page ? 1 : 0);
+    if (e.split_pages(adjust) != 0) return split_fail;
     if (e.first_page() != 0) return page_error();
     return 0;
 }
