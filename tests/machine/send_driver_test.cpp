@@ -278,3 +278,19 @@ TEST_F(SendDriverTest, UdiskFileThatCannotBeCreated) {
     EXPECT_EQ(doc.SendToMachine(0, 1), 2);
     EXPECT_TRUE(m_msgs.saw("can not open " + theEngine.m_usb_dir + "ufile_4.ufl"));
 }
+
+// The send command over USB prepares the plotter text and leaves the transfer to the worker.
+TEST_F(SendDriverTest, SendCommandOverUsb) {
+    rect(0, 0, 1, 1, 3);
+    theEngine.m_usb_send = 1;
+    theEngine.m_usb_request = 0;
+    EXPECT_TRUE(doc.OnCommand(32808));
+    theEngine.m_usb_send = 0;
+    EXPECT_EQ(theEngine.m_usb_request, 1);
+    theEngine.m_usb_request = 0;
+    EXPECT_EQ(theEngine.m_usb_job.rfind("VM1;S#0;PU0,0;I40,40;PU0,0;PD0,0,60,0;S#2;PU0,0;PD0,0,40,0,40,40,0,40,0,0;", 0), 0u)
+        << theEngine.m_usb_job;
+    bool shown = false;
+    for (const auto& l : m_status.lines()) shown = shown || l.text.find("start send to usb") != std::string::npos;
+    EXPECT_TRUE(shown);
+}
