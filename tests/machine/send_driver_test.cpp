@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "commands/vorn_doc.h"
+#include "platform/binio.h"
 #include "platform/files.h"
 #include "transfer_fixture.h"
 
@@ -293,4 +294,32 @@ TEST_F(SendDriverTest, SendCommandOverUsb) {
     bool shown = false;
     for (const auto& l : m_status.lines()) shown = shown || l.text.find("start send to usb") != std::string::npos;
     EXPECT_TRUE(shown);
+}
+
+// A paged run onto the U-disk: the file after the last page holds every page, with the
+// number of points up to the end of each page.
+TEST_F(SendDriverTest, PagedRunOntoTheUdisk) {
+    auto& e = theEngine;
+    rect(10, 10, 1000, 100);
+    rect(2300, 10, 2600, 100);
+    rect(4500, 10, 4800, 100, 2);
+    e.m_paging_on = 1;
+    e.m_usb_file_number = 1;
+    ASSERT_EQ(doc.SendToMachine(0, 1), 0);
+    ASSERT_EQ(e.m_page_count, 3);
+    std::string f;
+    ASSERT_EQ(vorn::read_file(e.m_usb_dir + "ufile_1.ufl", &f), vorn::ReadResult::ok);
+    vorn::ByteReader r(f);
+    int32_t version = 0, n = 0, m = 0;
+    ASSERT_TRUE(r.i32(&version) && r.i32(&n));
+    EXPECT_EQ(version, 1);
+    EXPECT_EQ(n, 15);
+    ASSERT_TRUE(r.skip(20u * 15 + 8 + 8 + 4) && r.i32(&m));
+    ASSERT_EQ(m, 3);
+    int ends[3];
+    ASSERT_TRUE(r.i32(ends, 3));
+    EXPECT_EQ(ends[0], 5);
+    EXPECT_EQ(ends[1], 10);
+    EXPECT_EQ(ends[2], 15);
+    EXPECT_EQ(r.remaining(), 3u * 8);
 }
