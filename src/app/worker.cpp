@@ -63,6 +63,7 @@ WorkerCalls program_worker_calls() {
     if (g_calls) return *g_calls;
     WorkerCalls c;
     c.poll_machines = [](int force) { return theEngine.poll_machines(force); };
+    c.send_usb_job = [] { return theEngine.send_usb_job(); };
     c.sleep_ms = vorn::sleep_ms;
     return c;
 }

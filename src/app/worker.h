@@ -34,8 +34,7 @@ private:
     std::thread m_thread;
 };
 
-// What the program's own thread calls: the engine's status polling. The USB transfer joins
-// here when it is built (until then a requested transfer fails).
+// What the program's own thread calls: the engine's status polling and the USB transfer.
 WorkerCalls program_worker_calls();
 // Replaces those calls for the windows made afterwards (tests keep machines out); nullptr
 // restores the program's own.

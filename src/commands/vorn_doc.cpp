@@ -21,7 +21,8 @@ CvornDoc::CvornDoc() {
         {57644, &CvornDoc::OnEditRedo}, {32855, &CvornDoc::OnIsAddFile},
         {33426, &CvornDoc::OnIsCopyAdd}, {57634, &CvornDoc::OnEmpty},
         {32814, &CvornDoc::OnCloseToAxis}, {32787, &CvornDoc::OnRotateLeft},
-        {32788, &CvornDoc::OnRotateRight},
+        {32788, &CvornDoc::OnRotateRight}, {32808, &CvornDoc::OnSendToMachine},
+        {33079, &CvornDoc::OnAllSendNear},
     };
 }
 

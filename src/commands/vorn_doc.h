@@ -4,6 +4,7 @@
 // is reached through vorn::the_operator() and message_box().
 #pragma once
 
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <string>
@@ -14,6 +15,7 @@ class Cpar;
 class CvornDoc {
 public:
     CvornDoc();
+    ~CvornDoc();
 
     // The framework's side: a new document at start-up and on New.
     int OnNewDocument();  // TRUE (1)
@@ -73,6 +75,15 @@ public:
     void OnRotateLeft();
     void OnRotateRight();
     void OnEmpty() {}
+    void OnSendToMachine();
+    void OnAllSendNear();
+
+    // The send driver: head 0..4, transport 0 network, 1 U-disk file, 2 USB.
+    int SendToMachine(int head, int transport);
+    // The year, month and day log folders of today; 0 made, 1..4 the folder that failed.
+    int MakeLogFolders();
+    std::string m_log_dirs[3];
+    std::FILE* m_file = nullptr;  // the send log, kept open between sends
 
     std::string m_message;     // the last open or save message
     std::string m_shell_text;  // "shell\"path\"" of the start file, or the last dropped file

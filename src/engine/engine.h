@@ -452,6 +452,34 @@ public:
 
 
     // ==== Job outputs and the send driver ====
+    // File writers return 0 when written and 2 when the file cannot be created.
+    int write_arr(const std::string& path);
+    int read_arr(const std::string& path);  // 0 read; -1 cannot open; 1 refused (drawing kept)
+    int write_plt(const std::string& path, int print);  // -1 nothing to write
+    int build_plotter_text(int dialect);  // 0 built, 1 empty head list, 255 no pieces
+    int send_usb_job();  // 0 sent, 1 no request, 2 no library, 3 no entry, 5 open, 6 not ready, 7 write
+    int write_spool_cursor();
+    int read_pagepos();  // 0 read, 1 missing, 2 refused (paging state kept)
+    int write_ufl(int only_selected, int head, int file_number);
+    int select_this_page();
+    int select_in_work_area();
+
+    std::string m_usb_job;         // the plotter text a USB send writes, in the system code page
+    int m_usb_send = 0;            // jobs go to the machine over USB
+    int m_usb_file_number = 0;     // "ufile_%d.ufl" of the U-disk transport
+    int m_spool_counter = 0, m_cursor_counter = 0;
+    double m_cursor_pt[2] = {}, m_cursor_pt2[2] = {};
+    int m_cursor_kind = 0;
+    int m_vm_return_home = 0;
+    int m_page_total = 0, m_page_total4 = 0;
+    int m_drawing_changed = 0;
+    // The U-disk job: point records (20 bytes each) and the page table of a paged job.
+    static constexpr int kUflMaxPoints = 800000;
+    std::string m_ufl_points;
+    int m_ufl_fill = 0, m_ufl_count = 0;
+    std::vector<int> m_ufl_page_ends;
+    std::vector<double> m_ufl_page_pos;
+    double m_ufl_split = 0;
     // ==== end outputs ====
 
 

@@ -124,6 +124,48 @@ bool job_coords_ok(const std::vector<Cpline*>& list, const JobPacker& pk, double
     return true;
 }
 
+constexpr int kJobBoxPoints = 20000;
+constexpr int kJobBoxBoardDate = 6241122;
+
+// The box of the job ("cmd(1087,...)") for the machine's own range check, sent after large
+// jobs only. A paged run grows the box page by page and sends it with the last page.
+template <class AddNote>
+void job_box(Cengine& e, int mode, int hi, double ox, double oy, AddNote add) {
+    if (e.m_send_index <= kJobBoxPoints || e.m_board_date < kJobBoxBoardDate) return;
+    double b[4];
+    if (mode == 1) {
+        e.selection_extents(1);
+    } else if (e.m_paging_on) {
+        e.select_this_page();
+        e.selection_extents(1);
+        double* j = e.m_job_box;
+        if (e.m_first_page) {
+            j[0] = e.m_sel_min_x, j[1] = e.m_sel_max_x, j[2] = e.m_sel_min_y, j[3] = e.m_sel_max_y;
+        } else {
+            j[0] = std::min(j[0], e.m_sel_min_x), j[1] = std::max(j[1], e.m_sel_max_x);
+            j[2] = std::min(j[2], e.m_sel_min_y), j[3] = std::max(j[3], e.m_sel_max_y);
+        }
+        if (!e.m_last_page) return;
+    } else {
+        e.select_in_work_area();
+        e.selection_extents(1);
+    }
+    if (mode != 1 && e.m_paging_on) {
+        std::copy(e.m_job_box, e.m_job_box + 4, b);
+    } else {
+        b[0] = e.m_sel_min_x, b[1] = e.m_sel_max_x, b[2] = e.m_sel_min_y, b[3] = e.m_sel_max_y;
+    }
+    if (b[1] - b[0] <= 1.0 || b[3] - b[2] <= 1.0) return;
+    const double x0 = b[0] + ox, x1 = b[1] + ox, y0 = b[2] + oy, y1 = b[3] + oy;
+    std::string c = vorn::c_format("cmd(1087,%.0f,%.0f,%.0f,%.0f)", x0 * 100, x1 * 100, y0 * 100, y1 * 100);
+    vorn::sleep_ms(g_transfer_timing.cmd_pause_ms);
+    const double slack = e.m_cross_slack;
+    if (x0 < 0 || x1 > e.m_work_x + slack || y0 < 0 || y1 > e.m_work_y + slack) add(c);
+    else e.send_machine_cmd(c.c_str(), static_cast<int>(c.size()) + 1, hi);
+    show_output_line(c);
+    vorn::sleep_ms(g_transfer_timing.done_pause_ms);
+}
+
 }  // namespace
 
 int Cengine::transfer_list(int head) const {
@@ -220,6 +262,9 @@ int Cengine::transfer_job(bool binary, int mode, int head, double dx, double dy)
             oy = dy + 0.01;
         }
         update_extents(1);
+        // A paged single-beam run collects one page at a time; every other send builds the job.
+        if (m_beams <= 1 && m_paging_on && !m_one_page_send && !m_mark_mode) collect_send_list(mode, head);
+        else build_send_lists(mode, head);
         const std::vector<Cpline*>& src = m_head_lists[static_cast<size_t>(transfer_list(head))];
         const int n = static_cast<int>(src.size());
         if (mode == 1 && m_beams > 1 && m_pen_filter == 0 && n != m_beam_sel_count[hi]) {
@@ -496,6 +541,7 @@ int Cengine::transfer_job(bool binary, int mode, int head, double dx, double dy)
                 show_output_line(c);
                 vorn::sleep_ms(g_transfer_timing.done_pause_ms);
             }
+            job_box(*this, mode, hi, ox, oy, [&](const std::string& c) { notes.add(c, c); });
             if (m_send_index < 2) {
                 m_send_message = lang_text("send null", "没有图形要发送");
             } else if (m_beams > 1) {

@@ -40,13 +40,18 @@ protected:
         g_transfer_timing = TransferTiming{};
         LinkTest::TearDown();
     }
-    // Puts the polylines into one piece of the drawing and head 1's send list, in this order.
-    static void set_job(const std::vector<Cpline>& plines, int head = 1) {
-        auto piece = std::make_unique<Cpiece>();
-        for (const Cpline& pl : plines) piece->plines.push_back(std::make_unique<Cpline>(pl));
-        auto& list = theEngine.m_head_lists[static_cast<size_t>(theEngine.transfer_list(head))];
-        for (auto& pl : piece->plines) list.push_back(pl.get());
-        theEngine.m_pieces.push_back(std::move(piece));
+    // Puts each polyline into a piece of its own, in this order: the transfer builds the send
+    // list from the drawing (built here too, for the readers of the
+    // list), and pieces within the work area keep their order there.
+    static void set_job(const std::vector<Cpline>& plines) {
+        for (const Cpline& pl : plines) {
+            auto piece = std::make_unique<Cpiece>();
+            piece->plines.push_back(std::make_unique<Cpline>(pl));
+            piece->plines.back()->calc_box(1);
+            piece->calc_box(1);
+            theEngine.m_pieces.push_back(std::move(piece));
+        }
+        theEngine.build_send_lists(0, 1);
     }
 };
 

@@ -13,7 +13,7 @@ namespace {
 // Three straight polylines, one long enough to span several packets, and one of pen 0 that
 // is never sent.
 std::vector<Cpline> fixture_drawing() {
-    return {zigzag(3, 1, 10, 20), zigzag(150, 2, 0, 100), make_pline({{1, 1}, {2, 2}}, 0), zigzag(2, 5, -3.5, 7.25)};
+    return {zigzag(3, 1, 10, 20), zigzag(150, 2, 0, 100), make_pline({{1, 1}, {2, 2}}, 0), zigzag(2, 5, 3.5, 7.25)};
 }
 
 // The received job against the sent list: pens, order and points within tol.
@@ -85,7 +85,7 @@ TEST_F(TransferTest, JobArrivesAsTheSendList) {
 TEST_F(TransferTest, ArcsInBothForms) {
     MachineSim sim(heads(1));
     ASSERT_TRUE(sim.ok()) << sim.error();
-    std::vector<Cpline> drawing = {make_pline({{20, 0}, {10, 0}, {-10, 0, -1.0}}, 2)};
+    std::vector<Cpline> drawing = {make_pline({{40, 20}, {30, 20}, {10, 20, -1.0}}, 2)};
     set_job(drawing);
     theEngine.m_send_binary = 1;
     ASSERT_EQ(theEngine.send_to_net(0, 1, 0, 0), 0);
@@ -93,7 +93,7 @@ TEST_F(TransferTest, ArcsInBothForms) {
     ASSERT_EQ(job.plines.size(), 1u);
     ASSERT_EQ(job.plines[0].pts.size(), 3u);
     EXPECT_EQ(job.plines[0].pts[2].arc_dir, 1);
-    EXPECT_NEAR(job.plines[0].pts[2].cx, 0, 1e-5);
+    EXPECT_NEAR(job.plines[0].pts[2].cx, 20, 1e-5);
 
     theEngine.m_send_binary = 0;
     ASSERT_EQ(theEngine.send_to_net(0, 1, 0, 0), 0);
@@ -101,9 +101,9 @@ TEST_F(TransferTest, ArcsInBothForms) {
     ASSERT_EQ(job.plines.size(), 1u);
     ASSERT_GT(job.plines[0].pts.size(), 8u);
     for (const auto& p : job.plines[0].pts) {
-        if (p.x > 10.0005) continue;  // the straight lead-in
-        EXPECT_NEAR(std::hypot(p.x, p.y), 10, 2e-3);
-        EXPECT_LE(p.y, 1e-3);  // clockwise from (10, 0) runs below the axis
+        if (p.x > 30.0005) continue;  // the straight lead-in
+        EXPECT_NEAR(std::hypot(p.x - 20, p.y - 20), 10, 2e-3);
+        EXPECT_LE(p.y, 20 + 1e-3);  // clockwise from (30, 20) runs below the centre
     }
     // The text form flattened the drawing itself: what is shown is what was cut.
     EXPECT_EQ(theEngine.m_pieces[0]->plines[0]->count_arcs(), 0);
@@ -258,8 +258,8 @@ TEST_F(TransferTest, BinaryRefusedOnOldBoards) {
 TEST_F(TransferTest, PagesOfOneRunContinueTheIndex) {
     MachineSim sim(heads(1));
     ASSERT_TRUE(sim.ok()) << sim.error();
-    theEngine.m_paging_on = 1;
     set_job({zigzag(5, 1, 0, 0)});
+    theEngine.m_paging_on = 1;
     theEngine.m_first_page = 1;
     theEngine.m_page_step = 100;
     ASSERT_EQ(theEngine.send_to_net(0, 1, 0, 0), 0);
@@ -276,9 +276,10 @@ TEST_F(TransferTest, PagesOfOneRunContinueTheIndex) {
 TEST_F(TransferTest, EmptyListAndOutOfRangeCoordinatesSendNothing) {
     MachineSim sim(heads(1));
     ASSERT_TRUE(sim.ok()) << sim.error();
-    theEngine.m_pieces.push_back(std::make_unique<Cpiece>(zigzag(2, 1, 0, 0)));
+    theEngine.m_pieces.push_back(std::make_unique<Cpiece>(zigzag(2, 0, 0, 0)));  // pen 0 is never sent
     EXPECT_EQ(theEngine.send_to_net(0, 1, 0, 0), 1);
     EXPECT_TRUE(m_msgs.saw("have no graph in workrect"));
+    theEngine.new_document(nullptr);
     set_job({zigzag(2, 1, 0, 0), make_pline({{0, 0}, {std::nan(""), 1}}, 1)});
     EXPECT_EQ(theEngine.send_to_net(0, 1, 0, 0), 1);
     EXPECT_TRUE(sim.requests().empty());

@@ -1,0 +1,468 @@
+// The send driver (CvornDoc::SendToMachine): warns about parts outside the work area, runs the
+// paging, divides each page between the beams or heads, has each head's part carried by its
+// transport and writes the day's send log and job copy. Also the two page selections a send
+// makes, and the send command itself.
+#include <cstring>
+#include <ctime>
+
+#include "commands/vorn_doc.h"
+#include "engine/engine.h"
+#include "geometry/piece.h"
+#include "machine/feedback.h"
+#include "platform/files.h"
+#include "platform/message.h"
+#include "platform/operator.h"
+#include "platform/text.h"
+#include "platform/ticks.h"
+
+namespace {
+
+constexpr int kBothBeams = 11;
+constexpr int kAllHeads = 1111;
+const int kHeadDigit[4] = {1, 10, 100, 1000};
+
+int box(const std::string& en, const std::string& zh) { return theEngine.message(en.c_str(), zh.c_str()); }
+
+int page_error() {
+    box("page error", "分页错误");
+    return 1;
+}
+
+int count_closed_pieces(const Cengine& e) {
+    int n = 0;
+    for (const auto& p : e.m_pieces) {
+        bool all = true;
+        for (const auto& pl : p->plines) all = all && pl->is_closed(1);
+        if (all) ++n;
+    }
+    return n;
+}
+
+// The work-area warnings: parts outside are not sent, the send goes on.
+void warn_outside(Cengine& e) {
+    const char* yp_zh = "有图形超出范围Y+,超出部分不会发送";
+    const char* ym_zh = "有图形超出范围Y-,超出部分不会发送";
+    const char* xp_zh = "有图形超出范围X+,超出部分不会发送";
+    const char* xm_zh = "有图形超出范围X-,超出部分不会发送";
+    if (e.m_paging_on) {
+        if (!e.m_page_along_y) {
+            if (e.m_ext_max_y > e.m_work_y + 1) box(" out of range Y+", yp_zh);
+            if (e.m_ext_min_y < 0) box(" out of range Y-", ym_zh);
+        } else {
+            if (e.m_ext_max_x > e.m_work_x + 1) box(" out of range X+", xp_zh);
+            if (e.m_ext_min_x < 0) box(" out of range X-", xm_zh);
+        }
+        return;
+    }
+    if (e.m_work_y > 1250) {
+        if (e.m_ext_max_y > e.m_work_y + 1) box(" out of range Y+", "有图形超出范围 Y+,超出部分不会发送");
+        if (e.m_ext_min_y < 0) box(" out of range Y-", "有图形超出范围 Y-,超出部分不会发送");
+    }
+    if (e.m_work_x > 1550) {
+        if (e.m_ext_max_x > e.m_work_x + 1) box(" out of range X+", xp_zh);
+        if (e.m_add_file_remain_workrect != 1 && e.m_ext_min_x < 0) box(" out of range X-", xm_zh);
+    }
+}
+
+// Starts a page run when none is set up: 0 ready, else the driver's result. The beam layouts
+// split without adjusting the last page.
+int start_run(Cengine& e, int split_fail) {
+    if (e.m_page_step >= 0.1) return 0;
+    const int adjust = e.m_beams >= 2 ? 0 : (e.m_adjust_last_page ? 1 : 0);
+    if (e.split_pages(adjust) != 0) return split_fail;
+    if (e.first_page() != 0) return page_error();
+    return 0;
+}
+
+void cmd_1057(Cengine& e, int head_index, bool show) {
+    e.send_machine_cmd("cmd(1057)", 10, head_index);
+    if (show) show_output_line(vorn::c_format("cmd(1057) to head%d", head_index + 1));
+}
+
+std::string local_time(const char* fmt, const std::tm& t) {
+    char buf[64];
+    return std::string(buf, std::strftime(buf, sizeof buf, fmt, &t));
+}
+
+// The job of one head over the chosen transport.
+int send_one(Cengine& e, int head, int transport) {
+    if (transport == 1) {
+        int r = e.write_ufl(0, head, e.m_usb_file_number);
+        if (r == 2) {
+            std::string path = vorn::join_path(e.m_usb_dir, vorn::c_format("ufile_%d.ufl", e.m_usb_file_number));
+            box("can not open " + path, "请检查文件是否被占用,不能打开文件 " + path);
+        }
+        return r;
+    }
+    if (transport == 2) return e.build_plotter_text(1);
+    return e.send_to_net(0, head, 0.0, 0.0);
+}
+
+}  // namespace
+
+CvornDoc::~CvornDoc() {
+    if (m_file) std::fclose(m_file);
+}
+
+int Cengine::select_in_work_area() {
+    clear_selection();
+    for (int i = 0; i < piece_count(); ++i)
+        if (piece_in_work_area(i)) m_pieces[i]->select(1);
+    return 0;
+}
+
+int Cengine::select_this_page() {
+    if (!m_paging_on) {
+        message("page is not open", "没开启分页功能");
+        return 1;
+    }
+    if (m_send_lists_ready) return 1;
+    if (m_page_step < 0.1) return first_page();
+    clear_selection();
+    for (int i = 0; i < piece_count(); ++i)
+        if (piece_in_page(i)) m_pieces[i]->select(1);
+    return 0;
+}
+
+namespace {
+
+// Two beams (layout 2) and two beams of two heads (layout 3): 0 sent, else the driver's result.
+int send_two_beams(CvornDoc& doc, Cengine& e) {
+    if (e.m_paging_on) {
+        e.m_one_page_send = 1;
+        if (int r = start_run(e, 2)) return r;
+    }
+    if (e.m_beams == 3 && e.m_beam_split == 0) e.beam_split_position();
+    if (e.m_beam2_mode == 1) {
+        doc.OnAllSendNear();
+        return 0;
+    }
+    if (e.m_beam2_mode != 0 && (e.m_beam2_mode < 2 || e.m_beam2_mode > 4)) return 0;
+    e.m_send_heads = kBothBeams;
+    e.m_page_total = e.m_beam_sel_count[0] = e.m_beam_sel_count[1] = 0;
+    const double pos = e.m_page_step;
+    if (e.m_paging_on) e.select_this_page();
+    else e.select_in_work_area();
+    e.m_page_total = e.count_selected_plines(1);
+    const int page = e.m_now_page + 1;
+    if (e.m_beam2_mode == 4 && e.m_pen_filter != 2 && e.m_pen_filter != 4 && e.m_page_count > 1 &&
+        e.m_head_distance > e.m_origin_x && e.m_close_to_axis) {
+        box(vorn::c_format("gap: %.2f: < safedist: %.2f", e.m_origin_x, e.m_head_distance),
+            vorn::c_format("间隔: %.2f: 不能小于 安全距离: %.2f", e.m_origin_x, e.m_head_distance));
+        return -2;
+    }
+    const bool checks = e.m_beams == 2;
+    if (checks && e.m_paging_on && e.m_now_page >= e.m_page_count) {
+        box(vorn::c_format("nowpage %d: >= pagecount:%d", page, e.m_page_count),
+            vorn::c_format("这一版%d: 不能大于或等于 之前分页的总版数 %d", page, e.m_page_count));
+        return -2;
+    }
+    for (int b = 0; b < 2; ++b) {
+        e.assign_beam(b + 1);
+        e.m_beam_sel_count[b] = e.count_selected_plines(1);
+    }
+    const int b1 = e.m_beam_sel_count[0], b2 = e.m_beam_sel_count[1];
+    if (b1 + b2 < 1) {
+        box("have no graph ", "幅面内没图形");
+        return -1;
+    }
+    if (checks && e.m_pen_filter == 0) {
+        if (b1 + b2 != e.m_page_total) {
+            box(vorn::c_format("page%d: %d + %d != %d", page, b1, b2, e.m_page_total),
+                vorn::c_format("这一版%d: 横梁1线条数:%d + 横梁2线条数:%d 不等于 总线条数:%d", page, b1, b2, e.m_page_total));
+            return -2;
+        }
+        if (e.m_paging_on && e.m_now_page >= 0 && e.m_now_page < Cengine::kMaxPages) {
+            for (int b = 0; b < 2; ++b) {
+                const int want = e.m_beam_plines[b][e.m_now_page];
+                if (e.m_beam_sel_count[b] != want) {
+                    box(vorn::c_format("page %d:head%d  %d != %d", page, b + 1, e.m_beam_sel_count[b], want),
+                        vorn::c_format("这一版%d: 横梁%d线条数 %d 不等于 之前分页的线条数 %d", page, b + 1,
+                                       e.m_beam_sel_count[b], want));
+                    return -2;
+                }
+            }
+        }
+    }
+    if (b1 == 0) {
+        e.m_send_heads = 10;
+        e.free_head_lists(1);
+        for (int t = 0; t < 2; ++t) {
+            vorn::sleep_ms(20);
+            cmd_1057(e, 0, false);
+            e.m_last_line_index[0] = -1;
+        }
+        vorn::sleep_ms(20);
+    }
+    if (b2 == 0) {
+        e.m_send_heads = 1;
+        e.free_head_lists(2);
+        for (int t = 0; t < 2; ++t) {
+            vorn::sleep_ms(20);
+            cmd_1057(e, 1, true);
+            e.m_last_line_index[1] = -1;
+        }
+        vorn::sleep_ms(20);
+    }
+    for (int b = 0; b < 2; ++b) {
+        if (e.m_beam_sel_count[b] == 0) continue;
+        e.m_page_step = pos;
+        e.assign_beam(b + 1);
+        if (e.send_to_net(1, b + 1, 0.0, 0.0) != 0) return b == 0 ? 1 : 2;
+        vorn::sleep_ms(100);
+    }
+    return 0;
+}
+
+// Two by two beams, four heads (layout 4).
+int send_four_heads(Cengine& e) {
+    if (e.m_paging_on) {
+        e.m_one_page_send = 1;
+        if (int r = start_run(e, 2)) return r;
+    }
+    if (e.m_beam2_mode == 1 || (e.m_beam2_mode != 0 && (e.m_beam2_mode < 2 || e.m_beam2_mode > 4))) return 0;
+    e.m_send_heads = kAllHeads;
+    e.m_page_total4 = 0;
+    for (int& c : e.m_beam_sel_count) c = 0;
+    const double pos = e.m_page_step;
+    if (e.m_paging_on) e.select_this_page();
+    else e.select_in_work_area();
+    e.m_page_total4 = e.count_selected_plines(1);
+    const int page = e.m_now_page + 1;
+    const bool page_ok = e.m_now_page >= 0 && e.m_now_page < Cengine::kMaxPages;
+    if (e.m_paging_on) {
+        if (e.m_now_page >= e.m_page_count) {
+            box(vorn::c_format("nowpage %d: >= pagecount:%d", page, e.m_page_count),
+                vorn::c_format("这一版%d: 不能大于或等于 之前分页的总版数 %d", page, e.m_page_count));
+            return -2;
+        }
+        const int want = page_ok ? e.m_page_plines[e.m_now_page] : -1;
+        if (e.m_page_total4 != want) {
+            box(vorn::c_format("page %d: %d != %d", page, e.m_page_total4, want),
+                vorn::c_format("这一版%d: 总线条数 %d 不等于 之前分页的线条数 %d", page, e.m_page_total4, want));
+            return -2;
+        }
+    }
+    int sum = 0;
+    for (int k = 0; k < 4; ++k) {
+        e.assign_beam(k + 1);
+        sum += e.m_beam_sel_count[k] = e.count_selected_plines(1);
+    }
+    const int* c = e.m_beam_sel_count;
+    if (sum < 1) {
+        box("have no graph ", "幅面内没图形");
+        return -1;
+    }
+    if (sum != e.m_page_total4) {
+        box(vorn::c_format("page%d: %d + %d + %d + %d != %d", page, c[0], c[1], c[2], c[3], e.m_page_total4),
+            vorn::c_format("这一版%d: 横梁1线条数:%d + 横梁2线条数:%d + 横梁3线条数:%d + 横梁4线条数:%d 不等于 总线条数:%d",
+                           page, c[0], c[1], c[2], c[3], e.m_page_total4));
+        return -2;
+    }
+    if (e.m_paging_on && page_ok) {
+        for (int k = 0; k < 4; ++k) {
+            const int want = e.m_beam_plines[k][e.m_now_page];
+            if (c[k] != want) {
+                box(vorn::c_format("page %d:head%d  %d != %d", page, k + 1, c[k], want),
+                    vorn::c_format("这一版%d: 横梁%d线条数 %d 不等于 之前分页的线条数 %d", page, k + 1, c[k], want));
+                return -2;
+            }
+        }
+    }
+    for (int k = 0; k < 4; ++k) {
+        if (c[k] != 0) continue;
+        e.m_send_heads -= kHeadDigit[k];
+        e.free_head_lists(k + 1);
+        cmd_1057(e, k, false);
+        e.m_last_line_index[k] = -1;
+        vorn::sleep_ms(20);
+    }
+    for (int k = 0; k < 4; ++k) {
+        if (c[k] == 0) continue;
+        e.m_page_step = pos;
+        e.assign_beam(k + 1);
+        if (e.send_to_net(1, k + 1, 0.0, 0.0) != 0) return k == 0 ? 1 : 2;
+        if (k == 0) vorn::sleep_ms(100);
+    }
+    return 0;
+}
+
+}  // namespace
+
+int CvornDoc::SendToMachine(int head, int transport) {
+    Cengine& e = theEngine;
+    if (e.m_pieces.empty()) {
+        box("have no graph ", "没图形");
+        return -1;
+    }
+    if (e.m_special_mode == 19) e.m_conti_extra_wait = 1;
+    e.update_extents(1);
+    warn_outside(e);
+    e.m_cam_mark_count = 0;
+    e.m_cam_src_x[0] = e.m_cam_src_y[0] = e.m_cam_dst_x[0] = e.m_cam_dst_y[0] = 0.0;
+    e.m_job_pieces = e.m_job_plines = 0;
+
+    // A transfer that fails returns its result: nothing is logged as sent.
+    if (e.m_beams == 0 || e.m_beams == 1) {
+        e.m_job_pieces = e.piece_count();
+        e.m_job_plines = e.count_plines(0);
+        if (e.m_mark_mode) e.m_one_page_send = 1;
+        e.m_send_heads = 1;
+        const int tr = e.m_beams == 1 && transport == 2 ? 0 : transport;  // one beam of two heads: no USB
+        auto send = [&]() { return send_one(e, head, tr); };
+        if (!e.m_paging_on) {
+            if (e.m_beams == 1) {
+                if (e.m_close_to_axis) e.close_to_axis();
+                e.beam_split_position();
+            }
+            if (int r = send()) return r;
+            if (e.m_beams == 1) UpdateAllViews();
+        } else if (e.m_one_page_send) {
+            const bool started = e.m_page_step < 0.1;
+            if (int r = start_run(e, 1)) return r;
+            if (e.m_beams == 0 && started && e.m_add_file_remain_workrect)
+                while (!e.m_last_page)
+                    if (e.next_page() != 0) return page_error();
+            if (e.m_beams == 1 && e.m_beam_split == 0) e.beam_split_position();
+            if (int r = send()) return r;
+            UpdateAllViews();
+        } else {
+            if (e.m_page_step < 0.1 && e.split_pages(e.m_adjust_last_page ? 1 : 0) != 0) return 1;
+            if (e.first_page() != 0) return page_error();
+            double split = 0;
+            if (e.m_beams == 1) {
+                e.beam_split_position();
+                split = e.m_beam_split;
+            }
+            if (int r = send()) return r;
+            int c = 1;
+            e.m_first_page = 0;
+            while (!e.m_last_page) {
+                if (e.m_beams == 0 && tr == 0 && !e.m_ask_on_exit) {
+                    vorn::sleep_ms(50);
+                    if (e.query_pg0() == 0 && e.m_machine_page != c) {
+                        box(vorn::c_format("machinepage!=page, %d != %d\n丢失分页指令", e.m_machine_page, c),
+                            vorn::c_format("machinepage!=page, %d != %d\n丢失分页指令", e.m_machine_page, c));
+                        return 1;
+                    }
+                }
+                vorn::sleep_ms(50);
+                if (e.next_page() != 0) return page_error();
+                if (e.m_beams == 1) e.m_beam_split = split;
+                if (int r = send()) return r;
+                ++c;
+            }
+            UpdateAllViews();
+        }
+    } else if (e.m_beams == 2 || e.m_beams == 3 || e.m_beams == 4) {
+        int r = e.m_beams == 4 ? send_four_heads(e) : send_two_beams(*this, e);
+        if (r != 0) return r;
+        e.end_edit(310);
+        UpdateAllViews();
+    }
+
+    if (e.m_auto_save_after_send && e.m_instance_mode == 0) {
+        if (e.m_job_name.empty()) e.m_job_name = "temp";
+        if (MakeLogFolders() == 0) e.write_pce(m_log_dirs[2] + e.m_job_name + ".pce", e.m_pce_version, 0);
+        std::time_t now = std::time(nullptr);
+        std::tm t{};
+        localtime_r(&now, &t);
+        const bool one = e.m_one_page_send != 0;
+        std::string pages = one ? vorn::c_format("%d#%d", e.m_now_page + 1, e.m_page_count)
+                                : vorn::c_format("%d#%d", e.m_page_count, e.m_page_count);
+        if (one) e.selection_extents(1);
+        else e.update_extents(1);
+        const double w = one ? e.m_sel_max_x - e.m_sel_min_x : e.m_ext_max_x - e.m_ext_min_x;
+        const double h = one ? e.m_sel_max_y - e.m_sel_min_y : e.m_ext_max_y - e.m_ext_min_y;
+        const std::string fields[12] = {
+            local_time("%Y-%m-%d", t), local_time("%H:%M:%S", t), local_time("%H", t), local_time("%M", t),
+            local_time("%S", t), e.m_file_path, pages,
+            vorn::c_format("%d", one ? count_closed_pieces(e) : e.piece_count()),
+            vorn::c_format("%d", one ? e.count_selected_plines(0) : e.count_plines(0)),
+            vorn::c_format("%d", one ? e.count_selected_points() : e.count_points()), vorn::c_format("%.2f", w),
+            vorn::c_format("%.2f", h)};
+        auto csv = [](const std::string* f) {
+            std::string line;
+            for (int k = 0; k < 12; ++k) line += "\"" + f[k] + (k < 11 ? "\"," : "\",\r\n");
+            return vorn::utf8_to_gbk(line);  // no length limit: a long file path is kept whole
+        };
+        const std::string path = m_log_dirs[2] + "sendlog.csv";
+        auto open_log = [&]() {
+            if (!m_file) m_file = std::fopen(path.c_str(), "ab");
+            if (!m_file) {
+                box("can not open " + path, "请检查文件是否被占用,不能打开文件 " + path);
+                e.m_feedback = 0;
+            }
+            return m_file != nullptr;
+        };
+        if (!open_log()) return 1;
+        std::fseek(m_file, 0, SEEK_END);
+        std::string out;
+        if (std::ftell(m_file) == 0) {
+            static const std::string zh[12] = {"日期", "时间", "时", "分", "秒", "文件名",
+                                               "分页", "片数", "线条数", "点数", "X跨度", "Y跨度"};
+            static const std::string en[12] = {"date", "time", "hour", "minute", "second", "file",
+                                               "page", "piece", "line", "point", "X span", "Y span"};
+            out = csv(e.m_language < 2 ? zh : en);
+        }
+        out += csv(fields);
+        std::fwrite(out.data(), 1, out.size(), m_file);
+        std::fclose(m_file);
+        m_file = nullptr;
+        if (!open_log()) return 1;
+    }
+    if (e.m_sync_projector) {
+        std::string name = "\xFF\xFE" + vorn::utf8_to_utf16le(e.m_job_name);
+        vorn::write_file_atomic(vorn::join_path(e.m_projector_dir, "0") + "/filename.txt", name);
+    }
+    e.set_paging_mode(0);
+    return 0;
+}
+
+void CvornDoc::OnAllSendNear() {
+    Cengine& e = theEngine;
+    vorn::Operator* op = vorn::the_operator();
+    auto finish = [&] {
+        UpdateAllViews();
+        if (op) op->focus_view();
+    };
+    if (e.m_paging_on && e.m_page_step < 0.1) {
+        if (e.m_paging_mode) e.set_paging_mode(0);
+        if (e.split_pages(e.m_adjust_last_page ? 1 : 0) != 0 || e.first_page() != 0) {
+            e.end_edit(310);
+            finish();
+            return;
+        }
+        if (e.first_page() != 0) {
+            box("page error", "分页错误");
+            return;
+        }
+    }
+    if (e.m_beam_split == 0.0 && (e.m_beams == 1 || e.m_beams == 3) && e.beam_split_position() != 0) {
+        box("head dist error", "分头出错");
+        return;
+    }
+    e.update_extents(1);
+    const bool near_one = e.m_work_x - e.m_ext_max_x > e.m_ext_min_x;
+    e.m_send_heads = near_one ? 1 : 10;
+    e.send_to_net(0, near_one ? 1 : 2, 0.0, 0.0);
+    finish();
+}
+
+void CvornDoc::OnSendToMachine() {
+    Cengine& e = theEngine;
+    vorn::Operator* op = vorn::the_operator();
+    if (e.m_usb_send) {
+        if (SendToMachine(1, 2) != 0) return;
+        e.m_usb_request = 1;
+        show_output_line(e.lang_text("start send to usb", "开始发送图形给USB"));
+    } else if (SendToMachine(0, 0) == 0 && e.m_delete_after_send && !e.m_file_path.empty()) {
+        int yes = vorn::message_box(e.lang_text("delete file or not,\n\nyes = delete  ,  no = remain",
+                                                "文件已经发送完成,是否需要删除原文件,\n\n是 = 删除  ,  否 = 不删除"),
+                                    vorn::kMsgYesNo);
+        if (yes == vorn::kAnswerYes) std::remove(e.m_file_path.c_str());
+    }
+    e.end_edit(320);
+    UpdateAllViews();
+    if (op) op->focus_view();
+}

@@ -1,0 +1,325 @@
+// The send driver end to end against the loopback machine: one head, a paged run, two beams
+// and four heads with empty heads, the work-area warnings and the day's send log.
+#include <filesystem>
+
+#include "commands/vorn_doc.h"
+#include "platform/binio.h"
+#include "platform/files.h"
+#include "transfer_fixture.h"
+
+namespace {
+
+class SendDriverTest : public TransferTest {
+protected:
+    void SetUp() override {
+        TransferTest::SetUp();
+        auto& e = theEngine;
+        e.m_work_x = 2400;
+        e.m_work_y = 1500;
+        e.m_close_to_axis = 0;
+        e.m_first_page = 1;
+        e.m_auto_save_after_send = 0;
+        e.m_instance_mode = 0;
+        e.m_log_path = ".\\logfile";
+        e.m_job_name.clear();
+        e.m_file_path = "/jobs/sample.plt";
+        e.m_inner_number_mode = 0;
+        e.m_head_distance = 400;
+        e.m_head_distance_y = 300;
+        e.m_beam2_mode = 0;
+        e.m_page_len_setting = 0;
+        e.m_page_notices = 0;
+        e.m_usb_dir = e.m_exe_dir;
+        e.m_special_mode = 0;
+        e.m_sync_projector = 0;
+        e.m_add_file_remain_workrect = 0;
+        e.reset_page_state();
+    }
+    static void rect(double x0, double y0, double x1, double y1, int pen = 1) {
+        Cpiece p(make_pline({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}}, pen));
+        theEngine.add_piece(p);
+        theEngine.end_edit(1);
+    }
+    static std::vector<std::string> texts(const vorn_test::MachineSim& sim, int head = 0) {
+        std::vector<std::string> out;
+        for (const auto& r : sim.requests())
+            if (head == 0 || r.head == head) out.push_back(r.text.substr(0, r.text.find('(') == 0 ? 0 : 8));
+        return out;
+    }
+    CvornDoc doc;
+};
+
+// Digits become '#', so a log line compares whatever the time of the send.
+std::string masked(std::string s) {
+    for (char& c : s)
+        if (c >= '0' && c <= '9') c = '#';
+    return s;
+}
+
+std::string day_folder() {
+    std::time_t now = std::time(nullptr);
+    std::tm t{};
+    localtime_r(&now, &t);
+    char buf[64];
+    std::strftime(buf, sizeof buf, "%Y/%Y_%m/%Y_%m_%d/", &t);
+    return theEngine.m_exe_dir + "logfile/" + buf;
+}
+
+}  // namespace
+
+TEST_F(SendDriverTest, OneHeadWithoutPagingAndTheSendLog) {
+    vorn_test::MachineSim sim(heads(1));
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    auto& e = theEngine;
+    rect(10, 10, 110, 60);
+    rect(200, 10, 300, 60, 2);
+    e.m_auto_save_after_send = 1;
+    ASSERT_EQ(doc.SendToMachine(0, 0), 0);
+    vorn_test::SimJob job = sim.job(1);
+    EXPECT_EQ(job.plines.size(), 2u);
+    EXPECT_EQ(job.trailers, std::vector<std::string>{"end"});
+    EXPECT_EQ(e.m_send_heads, 1);
+
+    const std::string day = day_folder();
+    EXPECT_EQ(doc.m_log_dirs[2], day);
+    EXPECT_TRUE(vorn::file_exists(day + "temp.pce"));  // no title: the copy is "temp"
+    EXPECT_EQ(e.m_job_name, "temp");
+    ASSERT_EQ(doc.SendToMachine(0, 0), 0);
+    std::string log;
+    ASSERT_EQ(vorn::read_file(day + "sendlog.csv", &log), vorn::ReadResult::ok);
+    const std::string head =
+        "\"date\",\"time\",\"hour\",\"minute\",\"second\",\"file\",\"page\",\"piece\",\"line\",\"point\","
+        "\"X span\",\"Y span\",\r\n";
+    ASSERT_EQ(log.compare(0, head.size(), head), 0) << log;
+    const std::string line =
+        "\"2026-01-01\",\"12:00:00\",\"12\",\"00\",\"00\",\"/jobs/sample.plt\",\"0#0\",\"2\",\"2\",\"10\","
+        "\"290.00\",\"50.00\",\r\n";
+    EXPECT_EQ(masked(log.substr(head.size())), masked(line + line)) << log;
+    const std::string tail = line.substr(line.find(",\"/jobs"));
+    EXPECT_EQ(log.substr(log.size() - tail.size()), tail);
+}
+
+// A transfer that fails ends the send with its own result and nothing is logged as sent.
+TEST_F(SendDriverTest, FailedTransferIsNotLogged) {
+    vorn_test::MachineSim sim(heads(1));
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    rect(10, 10, 110, 60);
+    theEngine.m_auto_save_after_send = 1;
+    sim.set_job_fault(0, vorn_test::JobFault::bad_handshake);
+    EXPECT_EQ(doc.SendToMachine(0, 0), 15);
+    EXPECT_TRUE(m_msgs.saw("error 015: test network no match!\n"));
+    EXPECT_FALSE(vorn::file_exists(day_folder() + "sendlog.csv"));
+}
+
+TEST_F(SendDriverTest, AllPagesOfAPagedRun) {
+    vorn_test::MachineSim sim(heads(1));
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    auto& e = theEngine;
+    rect(10, 10, 1000, 100);
+    rect(2300, 10, 2600, 100);
+    rect(4500, 10, 4800, 100, 2);
+    e.m_paging_on = 1;
+    // The machine counts the page trailers it took.
+    vorn_test::SimStatus st;
+    std::atomic<int> pages{0};
+    sim.on_request([&](const vorn_test::SimRequest& r) {
+        if (r.text.rfind("page", 0) == 0) {
+            st.page = ++pages;
+            sim.set_status(1, st);
+        }
+    });
+    ASSERT_EQ(doc.SendToMachine(0, 0), 0);
+    vorn_test::SimJob job = sim.job(1);
+    EXPECT_EQ(job.handshakes, 1);
+    EXPECT_EQ(job.plines.size(), 3u);
+    ASSERT_GE(job.trailers.size(), 2u);
+    EXPECT_EQ(job.trailers.back().rfind("end", 0), 0u);
+    EXPECT_EQ(static_cast<int>(job.trailers.size()), e.m_page_count);
+    for (size_t k = 0; k + 1 < job.trailers.size(); ++k) EXPECT_EQ(job.trailers[k].rfind("page", 0), 0u);
+    EXPECT_EQ(e.m_paging_mode, 0);
+}
+
+TEST_F(SendDriverTest, MachineMissingAPageStopsTheRun) {
+    vorn_test::MachineSim sim(heads(1));
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    rect(10, 10, 1000, 100);
+    rect(2300, 10, 2600, 100);
+    theEngine.m_paging_on = 1;
+    EXPECT_EQ(doc.SendToMachine(0, 0), 1);  // the machine still reports page 0
+    EXPECT_TRUE(m_msgs.saw("machinepage!=page, 0 != 1\n丢失分页指令"));
+}
+
+// Two beams, every line given to beam 2: head 1 is told twice that it has nothing, then beam
+// 2 gets its job.
+TEST_F(SendDriverTest, TwoBeamsAllToBeamTwo) {
+    vorn_test::MachineSim sim(heads(2));
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    auto& e = theEngine;
+    e.m_beams = 2;
+    e.m_beam2_mode = 4;
+    rect(10, 10, 110, 60);
+    rect(200, 10, 300, 60, 2);
+    ASSERT_EQ(doc.SendToMachine(0, 0), 0);
+    EXPECT_EQ(e.m_send_heads, 10);
+    std::vector<vorn_test::SimRequest> req = sim.requests();
+    ASSERT_GE(req.size(), 3u);
+    EXPECT_EQ(req[0].text, "cmd(1057)");
+    EXPECT_EQ(req[0].head, 1);
+    EXPECT_EQ(req[0].bytes, 10u);
+    EXPECT_EQ(req[1].text, "cmd(1057)");
+    EXPECT_EQ(req[1].head, 1);
+    EXPECT_EQ(req[2].text, "hpgl1");
+    EXPECT_EQ(req[2].head, 2);
+    EXPECT_EQ(sim.job(2).plines.size(), 2u);
+    EXPECT_EQ(sim.job(1).handshakes, 0);
+    EXPECT_EQ(sim.job(2).trailers, std::vector<std::string>{"end"});
+}
+
+// Four heads, lines only near heads 1 and 3: heads 2 and 4 get "cmd(1057)" once each first.
+TEST_F(SendDriverTest, FourHeadsWithEmptyHeads) {
+    vorn_test::MachineSim sim(heads(4));
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    auto& e = theEngine;
+    e.m_beams = 4;
+    rect(10, 10, 100, 100);
+    rect(10, 1300, 100, 1400, 2);
+    rect(40, 30, 60, 50, 3);
+    ASSERT_EQ(doc.SendToMachine(0, 0), 0) << (m_msgs.shown.empty() ? "" : m_msgs.shown.back().text);
+    EXPECT_EQ(e.m_send_heads, 101);
+    std::vector<std::pair<int, std::string>> order;
+    for (const auto& r : sim.requests())
+        if (r.text == "cmd(1057)" || r.text == "hpgl1") order.emplace_back(r.head, r.text);
+    std::vector<std::pair<int, std::string>> want = {
+        {2, "cmd(1057)"}, {4, "cmd(1057)"}, {1, "hpgl1"}, {3, "hpgl1"}};
+    EXPECT_EQ(order, want);
+    EXPECT_EQ(sim.job(1).plines.size(), 2u);
+    EXPECT_EQ(sim.job(3).plines.size(), 1u);
+}
+
+// The warnings about parts outside the work area, without paging; the U-disk transport keeps
+// the network out of it.
+TEST_F(SendDriverTest, WorkAreaWarnings) {
+    struct Case {
+        const char* name;
+        int work_y;
+        double max_y;
+        bool warned;
+    } cases[] = {
+        {"over_by_more_than_one", 1500, 1501.5, true},
+        {"within_one", 1500, 1500.9, false},
+        {"narrow_machine", 1200, 1300, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        theEngine.new_document(nullptr);
+        m_msgs.shown.clear();
+        theEngine.m_work_y = c.work_y;
+        rect(10, 10, 100, 100);
+        rect(200, 10, 300, c.max_y, 2);
+        EXPECT_EQ(doc.SendToMachine(0, 1), 0);
+        EXPECT_EQ(m_msgs.saw(" out of range Y+"), c.warned);
+        EXPECT_TRUE(vorn::file_exists(theEngine.m_usb_dir + "ufile_0.ufl"));
+    }
+}
+
+TEST_F(SendDriverTest, EmptyDrawingAndLogFolders) {
+    EXPECT_EQ(doc.SendToMachine(0, 0), -1);
+    EXPECT_TRUE(m_msgs.saw("have no graph "));
+    ASSERT_EQ(doc.MakeLogFolders(), 0);
+    EXPECT_EQ(theEngine.m_log_path, ".\\logfile\\");  // the setting gets its separator
+    EXPECT_EQ(theEngine.m_log_dir, theEngine.m_exe_dir + "logfile/");
+    EXPECT_TRUE(vorn::dir_exists(day_folder()));
+    EXPECT_EQ(doc.MakeLogFolders(), 0);
+    // A log folder that cannot be made.
+    ASSERT_TRUE(vorn::write_file_atomic(theEngine.m_exe_dir + "blocked", "x"));
+    theEngine.m_log_path = ".\\blocked\\";
+    EXPECT_EQ(doc.MakeLogFolders(), 1);
+    EXPECT_TRUE(m_msgs.saw("Couldn't create log directory."));
+}
+
+// The job's box goes to the machine only after more than 20000 points.
+TEST_F(SendDriverTest, JobBoxOnlyAfterLargeJobs) {
+    vorn_test::MachineSim sim(heads(1));
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    for (int n : {20000, 20001}) {
+        SCOPED_TRACE(n);
+        theEngine.new_document(nullptr);
+        Cpline pl;
+        pl.sp = 1;
+        for (int i = 0; i < n; ++i) pl.points.emplace_back(10 + (i % 1000) * 0.5, 10 + (i / 1000) * 0.5);
+        set_job({pl});
+        size_t before = sim.requests().size();
+        ASSERT_EQ(theEngine.send_to_net(0, 1, 0, 0), 0);
+        std::vector<std::string> boxes;
+        std::vector<vorn_test::SimRequest> req = sim.requests();
+        for (size_t k = before; k < req.size(); ++k)
+            if (req[k].text.rfind("cmd(1087", 0) == 0) boxes.push_back(req[k].text);
+        if (n == 20000) EXPECT_TRUE(boxes.empty());
+        else EXPECT_EQ(boxes, std::vector<std::string>{"cmd(1087,1001,50951,1001,2001)"});
+    }
+}
+
+// With the projectors following, the job's title goes to them after the send.
+TEST_F(SendDriverTest, ProjectorGetsTheTitle) {
+    rect(10, 10, 100, 100);
+    theEngine.m_sync_projector = 1;
+    theEngine.m_job_name = "ab";
+    ASSERT_EQ(doc.SendToMachine(0, 1), 0);
+    theEngine.m_sync_projector = 0;
+    std::string s;
+    ASSERT_EQ(vorn::read_file(theEngine.m_projector_dir + "0/filename.txt", &s), vorn::ReadResult::ok);
+    EXPECT_EQ(s, std::string("\xFF\xFE" "a\0b\0", 6));
+}
+
+// A U-disk file that cannot be created fails the send and says so.
+TEST_F(SendDriverTest, UdiskFileThatCannotBeCreated) {
+    rect(10, 10, 100, 100);
+    theEngine.m_usb_dir = theEngine.m_exe_dir + "no/such/";
+    theEngine.m_usb_file_number = 4;
+    EXPECT_EQ(doc.SendToMachine(0, 1), 2);
+    EXPECT_TRUE(m_msgs.saw("can not open " + theEngine.m_usb_dir + "ufile_4.ufl"));
+}
+
+// The send command over USB prepares the plotter text and leaves the transfer to the worker.
+TEST_F(SendDriverTest, SendCommandOverUsb) {
+    rect(0, 0, 1, 1, 3);
+    theEngine.m_usb_send = 1;
+    theEngine.m_usb_request = 0;
+    EXPECT_TRUE(doc.OnCommand(32808));
+    theEngine.m_usb_send = 0;
+    EXPECT_EQ(theEngine.m_usb_request, 1);
+    theEngine.m_usb_request = 0;
+    EXPECT_EQ(theEngine.m_usb_job.rfind("VM1;S#0;PU0,0;I40,40;PU0,0;PD0,0,60,0;S#2;PU0,0;PD0,0,40,0,40,40,0,40,0,0;", 0), 0u)
+        << theEngine.m_usb_job;
+    bool shown = false;
+    for (const auto& l : m_status.lines()) shown = shown || l.text.find("start send to usb") != std::string::npos;
+    EXPECT_TRUE(shown);
+}
+
+// A paged run onto the U-disk: the file after the last page holds every page, with the
+// number of points up to the end of each page.
+TEST_F(SendDriverTest, PagedRunOntoTheUdisk) {
+    auto& e = theEngine;
+    rect(10, 10, 1000, 100);
+    rect(2300, 10, 2600, 100);
+    rect(4500, 10, 4800, 100, 2);
+    e.m_paging_on = 1;
+    e.m_usb_file_number = 1;
+    ASSERT_EQ(doc.SendToMachine(0, 1), 0);
+    ASSERT_EQ(e.m_page_count, 3);
+    std::string f;
+    ASSERT_EQ(vorn::read_file(e.m_usb_dir + "ufile_1.ufl", &f), vorn::ReadResult::ok);
+    vorn::ByteReader r(f);
+    int32_t version = 0, n = 0, m = 0;
+    ASSERT_TRUE(r.i32(&version) && r.i32(&n));
+    EXPECT_EQ(version, 1);
+    EXPECT_EQ(n, 15);
+    ASSERT_TRUE(r.skip(20u * 15 + 8 + 8 + 4) && r.i32(&m));
+    ASSERT_EQ(m, 3);
+    int ends[3];
+    ASSERT_TRUE(r.i32(ends, 3));
+    EXPECT_EQ(ends[0], 5);
+    EXPECT_EQ(ends[1], 10);
+    EXPECT_EQ(ends[2], 15);
+    EXPECT_EQ(r.remaining(), 3u * 8);
+}
