@@ -51,7 +51,10 @@ struct LineRun {
     void flush(QPainter& dc) {
         if (pts.size() >= 2) {
             dc.setRenderHint(QPainter::Antialiasing, aa);
+            // Smoothed lines through pixel centres, so a level line stays one pixel sharp.
+            if (aa) dc.translate(0.5, 0.5);
             dc.drawPolyline(pts);
+            if (aa) dc.translate(-0.5, -0.5);
         }
         pts.clear();
     }
