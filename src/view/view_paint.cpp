@@ -161,10 +161,6 @@ int CvornView::DrawAll() {
     const bool en = e.m_language > 1;
     const int width = std::max(e.m_view_width, 1), height = std::max(e.m_view_height, 1);
     e.m_inch_factor = e.m_display_unit == 1 ? 25.4 : 1.0;
-    if (m_fit_request) {
-        e.m_fit_view = 1;
-        m_fit_request = 0;
-    }
     if (!(e.m_view_scale > Cengine::kMinViewScale)) e.m_view_scale = Cengine::kMinViewScale;
     if (e.m_view_scale > Cengine::kMaxViewScale) e.m_view_scale = Cengine::kMaxViewScale;
 

@@ -37,7 +37,6 @@ public:
     int m_sim_delay = 40;
     unsigned m_label_tick = 0;
 
-    int m_fit_request = 0;          // the first paint shows the whole work area
     int m_instance_fd = -1;         // the single-instance lock, kept until the process ends
     int m_refused = 0;              // 1 second instance, 2 temporary folder
     std::string m_frame_title;      // caption after the document title

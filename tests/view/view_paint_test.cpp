@@ -230,6 +230,7 @@ TEST_F(ViewPaintTest, BackgroundPictureStyles) {
     e.m_picture = img;
     e.m_picture_on = 1;
     const QColor blue(0, 0, 200);
+    draw();  // the fit comes after the picture in a paint: the first paint only fits
     struct Case {
         const char* name;
         int style;
