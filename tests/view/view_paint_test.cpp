@@ -295,3 +295,58 @@ TEST_F(ViewPaintTest, SceneMatchesGolden) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ViewPaintTest, ScaleStaysPositiveAndBounded) {
+    // A zoom past any sense, a negative or a missing scale: the paint brings it back in range
+    // before anything converts a screen coordinate.
+    Cengine& e = theEngine;
+    e.m_fit_view = 0;
+    for (double s : {1e12, -3.0, 0.0, std::nan("")}) {
+        SCOPED_TRACE(s);
+        e.m_view_scale = s;
+        add_rect(100, 100, 300, 300, 1);
+        draw();
+        EXPECT_GT(e.m_view_scale, 0);
+        EXPECT_LE(e.m_view_scale, Cengine::kMaxViewScale);
+    }
+}
+
+TEST_F(ViewPaintTest, ResetRunIndexShowsASimulationAsFinished) {
+    Cengine& e = theEngine;
+    add_rect(100, 100, 300, 300, 1);
+    add_rect(400, 100, 600, 300, 1);
+    e.m_head_lists[0] = {&e.m_pieces[0]->at(0), &e.m_pieces[1]->at(0)};
+    view->m_track_index[0] = 5;
+    view->m_track_index[1] = 7;
+    e.m_run_index = 1;
+    view->ResetRunIndex();
+    EXPECT_EQ(e.m_run_index, 2);
+    EXPECT_EQ(view->m_track_index[0], -1);
+    EXPECT_EQ(view->m_track_index[1], -1);
+    e.m_run_index = 0;  // not running: stays
+    view->ResetRunIndex();
+    EXPECT_EQ(e.m_run_index, 0);
+    e.drop_head_lists();
+}
+
+TEST_F(ViewPaintTest, ChineseTextsRender) {
+    Cengine& e = theEngine;
+    e.m_language = 0;
+    e.m_view_width = 900;
+    e.m_view_height = 560;
+    add_rect(300, 300, 900, 800, 3);
+    e.m_edit_mode = 6;
+    e.m_mode_hint = "画线: 点击起点";
+    e.m_show_sequence = 1;
+    e.m_remarks.push_back(Cremark{0, 1200, 1000, 20, 0, "备注 remark"});
+    const QImage& img = draw();
+    img.save(QString::fromStdString(paint_out("view_chinese.png")));
+    EXPECT_GT(count_tint(img, QRect(235, 0, 300, 40), QColor(250, 150, 200)), 30);  // the hint
+    EXPECT_GT(count_tint(img, QRect(50, 0, 200, 30), QColor(210, 210, 40)), 30);   // "F2切换: ..."
+    e.m_edit_mode = 0;
+    e.m_mode_hint.clear();
+}
+
+}  // namespace
