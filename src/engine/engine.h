@@ -15,6 +15,8 @@
 #include "settings/settings_record.h"
 #include "shapes/shxfont.h"
 
+class QImage;
+class QPainter;
 class QPen;
 class Cpiece;
 class Cpline;
@@ -484,6 +486,31 @@ public:
 
 
     // ==== Painting ====
+    // The engine paints its own lists into the view's back buffer, a QPainter on a QImage:
+    // the send lists first, then the drawing with its pen-up moves, numbers and tool marks.
+    int paint_pieces(QPainter& dc);
+    int paint_send_lists(QPainter& dc);
+    int paint_penup(QPainter& dc);
+    // Screen point of a model coordinate, truncated toward zero and clamped to
+    // +-kScreenLimit first, so no double-to-int conversion overflows at any zoom.
+    int screen_x(double x) const;
+    int screen_y(double y) const;
+    // Colour of a pen (Windows colour value); a pen outside the 20-entry tables, possible
+    // from files, takes a fallback grey instead of reading past them.
+    uint32_t pen_color(int sp, int selected) const;
+
+    static constexpr int kScreenLimit = 100000000;
+    static constexpr double kMaxViewScale = 10000.0;  // pixels per mm
+    static constexpr double kMinViewScale = 1e-6;
+
+    std::unique_ptr<QPen> m_pen_arrow;   // start marks: rebuilt by every paint of the drawing
+    int m_paint_index = 0;               // the piece being painted
+    int m_show_inner_sequence = 0;       // numbers of the polylines inside each piece
+    int m_click_sort_next = 0;           // pieces already ordered by clicks (edit mode 26)
+    int m_fit_view = 1;                  // the next paint fits the work area into the view
+    double m_inch_factor = 1.0;          // 25.4 while rulers and sizes read in inches
+    std::shared_ptr<QImage> m_picture;   // the background picture; under m_lock_a
+    int m_run_index = 0;                 // polylines the cut-order simulation has shown
     // ==== end painting ====
 
 

@@ -83,4 +83,8 @@ public:
     // Cpline::extend on every polyline, or the selected ones; nothing when |dist| < 0.03.
     int extend(int mode, double dist, int selected_only, int steps, double angle);
     // ---- end shape builders ----
+
+    // ---- Drawing ----
+    int draw(QPainter& dc);  // 1 when skipped as off screen
+    // ---- end drawing ----
 };

@@ -7,6 +7,8 @@
 
 #include "geometry/pt.h"
 
+class QPainter;
+
 // Every change opens an edit on the engine first (kind 1; 310 for the selected flag alone;
 // 410 for one bulge); the caller closes it. Segment i runs from vertex i-1 to vertex i and
 // takes vertex i's bulge. Index arguments outside the stated ranges are caller errors.
@@ -168,6 +170,13 @@ public:
     // ---- Smoothing, fitting and point insertion ----
     int shrink_to_center(double len);
     // ---- end smoothing ----
+
+    // ---- Drawing ----
+    // At the engine's view transform, shifted by (dx, dy) mm; extra widens pens and marks.
+    int draw(QPainter& dc, double dx, double dy, int extra);
+    int draw_arc_segment(QPainter& dc, int i, double dx, double dy, int extra);
+    int fill_region(QPainter& dc, double dx, double dy);  // 1 when filling is switched off
+    // ---- end drawing ----
 
 private:
     void snap_last_to_first();

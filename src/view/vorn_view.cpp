@@ -138,9 +138,11 @@ void CvornView::resizeEvent(QResizeEvent* ev) {
 }
 
 void CvornView::paintEvent(QPaintEvent*) {
-    // The drawing's painting comes with the painting of the view; until then a plain ground.
+    OnDraw();
     QPainter p(this);
-    p.fillRect(rect(), Qt::black);
+    std::lock_guard<std::mutex> lock(theEngine.m_lock_a);
+    if (m_back.isNull()) p.fillRect(rect(), Qt::black);
+    else p.drawImage(0, 0, m_back);
 }
 
 void CvornView::OnTimer1() {}

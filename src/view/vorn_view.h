@@ -4,6 +4,7 @@
 // timers and the start file named on the command line. Painting, mouse and keys come later.
 #pragma once
 
+#include <QImage>
 #include <QTimer>
 #include <QWidget>
 #include <string>
@@ -36,11 +37,16 @@ public:
     int m_sim_delay = 40;
     unsigned m_label_tick = 0;
 
-    int m_fit_request = 0;          // the first paint shows the whole work area
     int m_instance_fd = -1;         // the single-instance lock, kept until the process ends
     int m_refused = 0;              // 1 second instance, 2 temporary folder
     std::string m_frame_title;      // caption after the document title
     QTimer m_timer1, m_timer3;
+
+    // Painting (view_paint.cpp): the whole view is composed in m_back, then blitted.
+    int OnDraw();          // extents, then DrawAll; nothing without a document
+    int DrawAll();
+    int ResetRunIndex();
+    QImage m_back;
 
 protected:
     void resizeEvent(QResizeEvent* ev) override;

@@ -37,7 +37,10 @@ TEST_F(UiTest, StartWithoutArguments) {
     EXPECT_EQ(app->m_start_file, "");
     EXPECT_EQ(app->m_start_hidden, 0);
     EXPECT_TRUE(frame().isVisible());
-    EXPECT_EQ(frame().m_view->m_fit_request, 1);
+    // The first paint fits the work area: its bottom edge sits 40 px above the view's.
+    frame().m_view->OnDraw();
+    EXPECT_EQ(theEngine.m_fit_view, 0);
+    EXPECT_NEAR(theEngine.screen_y(0), theEngine.m_view_height - 40 * theEngine.m_ui_factor, 1);
     EXPECT_TRUE(frame().m_view->m_timer1.isActive());
     EXPECT_EQ(frame().m_view->m_timer1.interval(), 300);
     EXPECT_EQ(frame().m_view->m_timer3.interval(), 60);

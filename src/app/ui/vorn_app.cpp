@@ -64,7 +64,7 @@ int CvornApp::InitInstance(const std::vector<std::string>& args) {
     if (m_start_hidden) m_frame->hide();
     else m_frame->show();
     m_frame->LayoutPanes();
-    m_frame->m_view->m_fit_request = 1;
+    theEngine.m_fit_view = 1;  // the first paint shows the whole work area
     return 1;
 }
 

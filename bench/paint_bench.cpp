@@ -1,0 +1,101 @@
+// Painting a drawing of 1,000,000 segments at the fit zoom into a 1920 x 1080 image, beside a
+// bare QPainter::drawPolyline of the same screen points: what the thinning of sub-pixel steps
+// and the per-polyline pens cost or save against the library's own line drawing.
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPolygon>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+
+#include "engine/engine.h"
+#include "geometry/piece.h"
+
+namespace {
+
+constexpr int kWidth = 1920, kHeight = 1080;
+constexpr int kPieces = 10000, kSegments = 100;  // 1,000,000 segments in all
+
+// Fonts need the application object; the offscreen platform needs no display.
+void gui() {
+    static int argc = 1;
+    static char name[] = "paint_bench";
+    static char* argv[] = {name, nullptr};
+    if (QGuiApplication::instance()) return;
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    static QGuiApplication* app = new QGuiApplication(argc, argv);
+    (void)app;
+}
+
+// A 100 x 100 grid of closed wavy rings over the 2400 x 1500 work area, every pen in turn,
+// one ring in ten selected; the view fitted as the view's own fit does it.
+void build_drawing() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    Cengine& e = theEngine;
+    e.m_work_x = 2400;
+    e.m_work_y = 1500;
+    for (int i = 0; i < kPieces; ++i) {
+        double cx = 12 + 24 * (i % 100), cy = 7.5 + 15 * (i / 100);
+        Cpline pl;
+        pl.sp = i % 12;
+        pl.selected = i % 10 == 0;
+        for (int k = 0; k <= kSegments; ++k) {
+            double a = 2 * kPi * (k % kSegments) / kSegments;
+            double r = 6 + 0.8 * std::sin(7 * a);
+            pl.points.emplace_back(cx + r * std::cos(a), cy + r * std::sin(a), 0.0);
+        }
+        auto piece = std::make_unique<Cpiece>();
+        piece->plines.push_back(std::make_unique<Cpline>(pl));
+        e.m_pieces.push_back(std::move(piece));
+    }
+    e.update_extents(1);
+    e.m_view_width = kWidth;
+    e.m_view_height = kHeight;
+    e.m_view_org_x = e.m_view_org_y = 0;
+    e.m_view_off_x = 150;
+    e.m_view_off_y = 40 - kHeight;
+    e.m_view_scale = std::min((kHeight - 60.0) / e.m_work_y, (kWidth - 120.0) / e.m_work_x);
+}
+
+void BM_PaintPieces(benchmark::State& state) {
+    gui();
+    build_drawing();
+    theEngine.m_show_penup = 1;
+    QImage img(kWidth, kHeight, QImage::Format_RGB32);
+    for (auto _ : state) {
+        img.fill(Qt::black);
+        QPainter dc(&img);
+        theEngine.paint_pieces(dc);
+    }
+    state.counters["segments"] = kPieces * kSegments;
+}
+BENCHMARK(BM_PaintPieces)->Unit(benchmark::kMillisecond);
+
+void BM_BareDrawPolyline(benchmark::State& state) {
+    gui();
+    build_drawing();
+    const Cengine& e = theEngine;
+    std::vector<QPolygon> polys;
+    for (const auto& piece : e.m_pieces) {
+        QPolygon poly;
+        for (const Cpt& p : piece->at(0).points) poly << QPoint(e.screen_x(p.x), e.screen_y(p.y));
+        polys.push_back(poly);
+    }
+    QImage img(kWidth, kHeight, QImage::Format_RGB32);
+    for (auto _ : state) {
+        img.fill(Qt::black);
+        QPainter dc(&img);
+        dc.setPen(QColor(255, 0, 0));
+        for (const QPolygon& poly : polys) dc.drawPolyline(poly);
+    }
+    state.counters["segments"] = kPieces * kSegments;
+}
+BENCHMARK(BM_BareDrawPolyline)->Unit(benchmark::kMillisecond);
+
+}  // namespace
