@@ -169,7 +169,7 @@ public:
     std::mutex m_lock_a;  // the background picture
     std::mutex m_lock_b;  // the positions of heads 1 to 4
 
-    std::unique_ptr<QPen> m_pen_dot;    // dotted grey: page and work-area frames
+    std::unique_ptr<QPen> m_pen_dot;    // dotted grey: pen-up moves
     std::unique_ptr<QPen> m_pen_solid;  // solid light red
 
     Cshxfont m_big_font, m_ascii_font;
@@ -596,8 +596,8 @@ public:
 
     // ==== Application: worker-thread cells and start-up state ====
     // Cells the worker thread shares with the interface thread; each is read and written whole.
-    std::atomic<int> m_usb_request{0};        // the send command asks for a USB transfer
-    std::atomic<int> m_usb_result{0};         // worker: 1 sent, -1 failed; timer 3 resets it
+    std::atomic<int> m_usb_send_request{0};        // the send command asks for a USB transfer
+    std::atomic<int> m_usb_send_result{0};         // worker: 1 sent, -1 failed; timer 3 resets it
     // Heads 1 to 4 (element 0 unused): busy as the head last reported; the worker copies it
     // from each good poll and gives it up after 16 failed polls (m_poll_failures).
     std::atomic<int> m_head_busy[5]{};

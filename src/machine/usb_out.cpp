@@ -25,7 +25,7 @@ bool write_all(int fd, const std::string& s) {
 }  // namespace
 
 int Cengine::send_usb_job() {
-    if (m_usb_request.exchange(0) == 0) return 1;
+    if (m_usb_send_request.exchange(0) == 0) return 1;
     vorn::DynLib lib;
     if (!lib.open(m_exe_dir + vorn::library_file_name("PalluxUsb"))) {
         message("Error: LoadLibrary(PalluxUsb.dll)\n", "缺少文件PalluxUsb.dll,\nError: LoadLibrary(PalluxUsb.dll)");

@@ -15,8 +15,8 @@ protected:
         Cengine& e = theEngine;
         for (int k = 0; k < 5; ++k) e.m_head_busy[k] = 0;
         for (int k = 0; k < 4; ++k) e.m_poll_failures[k] = 0, e.m_poll_result[k] = 0, e.m_head_status[k] = {};
-        e.m_usb_request = 0;
-        e.m_usb_result = 0;
+        e.m_usb_send_request = 0;
+        e.m_usb_send_result = 0;
         e.m_poll_passes = 0;
         e.m_picture_reload = 0;
         e.m_repaint_ticks = 0;
@@ -89,27 +89,27 @@ TEST_F(WorkerTest, GoodPollTellsWhetherTheHeadRuns) {
 
 TEST_F(WorkerTest, UsbRequestIsClearedAndItsOutcomeWritten) {
     Cengine& e = theEngine;
-    e.m_usb_request = 1;
+    e.m_usb_send_request = 1;
     machine_poll_pass(e, calls);
     EXPECT_EQ(usb_sends, 1);
-    EXPECT_EQ(e.m_usb_request, 0);
-    EXPECT_EQ(e.m_usb_result, 1);
+    EXPECT_EQ(e.m_usb_send_request, 0);
+    EXPECT_EQ(e.m_usb_send_result, 1);
 
     // A new request before the result was read overwrites it with the new outcome.
     usb_result = 5;
-    e.m_usb_request = 1;
+    e.m_usb_send_request = 1;
     machine_poll_pass(e, calls);
-    EXPECT_EQ(e.m_usb_result, -1);
+    EXPECT_EQ(e.m_usb_send_result, -1);
 
     machine_poll_pass(e, calls);
     EXPECT_EQ(usb_sends, 2);
 
     // Without a USB sender a request fails; it is never reported as sent.
     WorkerCalls bare;
-    e.m_usb_request = 1;
+    e.m_usb_send_request = 1;
     machine_poll_pass(e, bare);
-    EXPECT_EQ(e.m_usb_result, -1);
-    EXPECT_EQ(e.m_usb_request, 0);
+    EXPECT_EQ(e.m_usb_send_result, -1);
+    EXPECT_EQ(e.m_usb_send_request, 0);
 }
 
 TEST_F(WorkerTest, PictureReloadRepaintsEveryFifthPassWhileRequested) {

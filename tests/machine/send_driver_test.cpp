@@ -284,11 +284,11 @@ TEST_F(SendDriverTest, UdiskFileThatCannotBeCreated) {
 TEST_F(SendDriverTest, SendCommandOverUsb) {
     rect(0, 0, 1, 1, 3);
     theEngine.m_usb_send = 1;
-    theEngine.m_usb_request = 0;
+    theEngine.m_usb_send_request = 0;
     EXPECT_TRUE(doc.OnCommand(32808));
     theEngine.m_usb_send = 0;
-    EXPECT_EQ(theEngine.m_usb_request, 1);
-    theEngine.m_usb_request = 0;
+    EXPECT_EQ(theEngine.m_usb_send_request, 1);
+    theEngine.m_usb_send_request = 0;
     EXPECT_EQ(theEngine.m_usb_job.rfind("VM1;S#0;PU0,0;I40,40;PU0,0;PD0,0,60,0;S#2;PU0,0;PD0,0,40,0,40,40,0,40,0,0;", 0), 0u)
         << theEngine.m_usb_job;
     bool shown = false;

@@ -12,8 +12,8 @@ class UsbTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        theEngine.m_usb_request = 0;
-        theEngine.m_usb_result = 0;
+        theEngine.m_usb_send_request = 0;
+        theEngine.m_usb_send_result = 0;
     }
     static std::string home(const char* name) { return theEngine.m_exe_dir + name; }
     static void install_library() {
@@ -41,21 +41,21 @@ protected:
 TEST_F(UsbTest, NothingPendingAndNoLibrary) {
     EXPECT_EQ(theEngine.send_usb_job(), 1);
     EXPECT_TRUE(sink.shown.empty());
-    theEngine.m_usb_request = 1;
+    theEngine.m_usb_send_request = 1;
     worker_pass();
     EXPECT_TRUE(sink.saw("Error: LoadLibrary(PalluxUsb.dll)\n"));
-    EXPECT_EQ(theEngine.m_usb_request, 0);
-    EXPECT_EQ(theEngine.m_usb_result, -1);
+    EXPECT_EQ(theEngine.m_usb_send_request, 0);
+    EXPECT_EQ(theEngine.m_usb_send_result, -1);
 }
 
 TEST_F(UsbTest, JobTextReachesTheMachine) {
     install_library();
     script(0, 1);
     theEngine.m_usb_job = "VM1;S#0;PU0,0;I40,0;PU0,0;PD0,0,60,0;S#2;PU0,0;PD0,0,40,0;@;VM0; ";
-    theEngine.m_usb_request = 1;
+    theEngine.m_usb_send_request = 1;
     worker_pass();
-    EXPECT_EQ(theEngine.m_usb_result, 1);
-    EXPECT_EQ(theEngine.m_usb_request, 0);
+    EXPECT_EQ(theEngine.m_usb_send_result, 1);
+    EXPECT_EQ(theEngine.m_usb_send_request, 0);
     EXPECT_EQ(read("fakeusb_received.bin"), theEngine.m_usb_job);
     EXPECT_EQ(read("fakeusb_calls.txt"), "open 0 0\nstatus 1\n");
     EXPECT_TRUE(sink.shown.empty());
@@ -80,9 +80,9 @@ TEST_F(UsbTest, AnswersOfTheLibrary) {
         sink.shown.clear();
         std::filesystem::remove(home("fakeusb_received.bin"));
         script(c.open_ok, c.status);
-        theEngine.m_usb_request = 1;
+        theEngine.m_usb_send_request = 1;
         EXPECT_EQ(theEngine.send_usb_job(), c.result);
-        EXPECT_EQ(theEngine.m_usb_request, 0);
+        EXPECT_EQ(theEngine.m_usb_send_request, 0);
         if (c.text) EXPECT_TRUE(sink.saw(c.text));
         else EXPECT_TRUE(sink.shown.empty());
         EXPECT_EQ(read("fakeusb_received.bin"), "");  // nothing written
