@@ -445,7 +445,7 @@ void CMainFrame::focus_view() {
 }
 
 void CMainFrame::reset_run_index() {
-    // The run-index display comes with the view's painting; nothing is shown to reset yet.
+    if (m_view) m_view->ResetRunIndex();
 }
 
 void CMainFrame::flow_recording_stopped() {
