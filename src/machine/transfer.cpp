@@ -128,14 +128,13 @@ constexpr int kJobBoxPoints = 20000;
 constexpr int kJobBoxBoardDate = 6241122;
 
 // The box of the job ("cmd(1087,...)") for the machine's own range check, sent after large
-// jobs only. A paged run grows the box page by page and sends it with the last page.
+// jobs only. A paged run grows the box with every page, small ones too, so that the box sent
+// with the last page covers the whole run and never a box left from an earlier run.
 template <class AddNote>
 void job_box(Cengine& e, int mode, int hi, double ox, double oy, AddNote add) {
-    if (e.m_send_index <= kJobBoxPoints || e.m_board_date < kJobBoxBoardDate) return;
+    const bool large = e.m_send_index > kJobBoxPoints && e.m_board_date >= kJobBoxBoardDate;
     double b[4];
-    if (mode == 1) {
-        e.selection_extents(1);
-    } else if (e.m_paging_on) {
+    if (mode != 1 && e.m_paging_on) {
         e.select_this_page();
         e.selection_extents(1);
         double* j = e.m_job_box;
@@ -145,14 +144,15 @@ void job_box(Cengine& e, int mode, int hi, double ox, double oy, AddNote add) {
             j[0] = std::min(j[0], e.m_sel_min_x), j[1] = std::max(j[1], e.m_sel_max_x);
             j[2] = std::min(j[2], e.m_sel_min_y), j[3] = std::max(j[3], e.m_sel_max_y);
         }
-        if (!e.m_last_page) return;
+        if (!large || !e.m_last_page) return;
+        std::copy(j, j + 4, b);
     } else {
-        e.select_in_work_area();
-        e.selection_extents(1);
-    }
-    if (mode != 1 && e.m_paging_on) {
-        std::copy(e.m_job_box, e.m_job_box + 4, b);
-    } else {
+        if (!large) return;
+        if (mode == 1) e.selection_extents(1);
+        else {
+            e.select_in_work_area();
+            e.selection_extents(1);
+        }
         b[0] = e.m_sel_min_x, b[1] = e.m_sel_max_x, b[2] = e.m_sel_min_y, b[3] = e.m_sel_max_y;
     }
     if (b[1] - b[0] <= 1.0 || b[3] - b[2] <= 1.0) return;

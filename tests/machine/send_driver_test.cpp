@@ -46,6 +46,11 @@ protected:
             if (head == 0 || r.head == head) out.push_back(r.text.substr(0, r.text.find('(') == 0 ? 0 : 8));
         return out;
     }
+    std::string dump() const {  // the boxes shown, for a failing case
+        std::string s;
+        for (const auto& m : m_msgs.shown) s += "[" + m.text + "]";
+        return s;
+    }
     CvornDoc doc;
 };
 
@@ -322,4 +327,135 @@ TEST_F(SendDriverTest, PagedRunOntoTheUdisk) {
     EXPECT_EQ(ends[1], 10);
     EXPECT_EQ(ends[2], 15);
     EXPECT_EQ(r.remaining(), 3u * 8);
+}
+
+// A paged run grows the job's box page by page and hands it over once, with the last page; a
+// box left from an earlier run never leaks in, and the first page counts though it is small.
+TEST_F(SendDriverTest, JobBoxGrowsOverAPagedRun) {
+    struct Case {
+        const char* name;
+        int board_date;
+        bool sent;
+    } cases[] = {
+        {"new_board", 6241122, true},
+        {"old_board", 6241121, false},
+    };
+    vorn_test::MachineSim sim(heads(1));
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    std::atomic<int> pages{0};  // the machine counts the page trailers it took
+    sim.on_request([&](const vorn_test::SimRequest& r) {
+        if (r.text.rfind("page", 0) == 0) {
+            vorn_test::SimStatus st;
+            st.page = ++pages;
+            sim.set_status(1, st);
+        }
+    });
+    auto& e = theEngine;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        e.new_document(nullptr);
+        e.reset_page_state();
+        m_msgs.shown.clear();
+        pages = 0;
+        sim.set_status(1, vorn_test::SimStatus{});
+        e.m_board_date = c.board_date;
+        e.m_paging_on = 1;
+        e.m_job_box[0] = e.m_job_box[2] = -50, e.m_job_box[1] = e.m_job_box[3] = 9000;  // an earlier run's
+        // Each page is moved to the machine's origin: the widest page is the second, the
+        // tallest the last, and the first has few points.
+        rect(10, 10, 1000, 100);
+        Cpline dense;
+        dense.sp = 2;
+        for (int i = 0; i < 20001; ++i) dense.points.emplace_back(2300 + (i % 600) * 2.0, 20 + (i / 600) * 0.5);
+        Cpiece dense_piece(dense);
+        e.add_piece(dense_piece);
+        e.end_edit(1);
+        rect(4500, 10, 4800, 400, 3);
+        const size_t before = sim.requests().size();
+        ASSERT_EQ(doc.SendToMachine(0, 0), 0) << dump();
+        ASSERT_EQ(e.m_page_count, 3);
+        std::vector<vorn_test::SimRequest> req = sim.requests();
+        std::vector<std::string> boxes;
+        size_t last_trailer = 0, box_at = 0;
+        for (size_t k = before; k < req.size(); ++k) {
+            if (req[k].text.rfind("end", 0) == 0) last_trailer = k;
+            if (req[k].text.rfind("cmd(1087", 0) == 0) boxes.push_back(req[k].text), box_at = k;
+        }
+        if (c.sent) {
+            EXPECT_EQ(boxes, std::vector<std::string>{"cmd(1087,1,119801,1,39001)"});
+            EXPECT_GT(box_at, last_trailer);  // once, after the whole run
+        } else {
+            EXPECT_TRUE(boxes.empty());
+        }
+    }
+}
+
+// The count tests of the beam layouts refuse a page before anything of it reaches the machine:
+// the page's lines against the beams' shares and against what the page split counted.
+TEST_F(SendDriverTest, BeamCountMismatchesRefuseThePage) {
+    using Edit = void (*)();
+    struct Case {
+        const char* name;
+        int beams;
+        int assign;  // how the page is shared between the beams
+        bool paging;
+        Edit change;  // after the split: its record as kept from an earlier job; else a line added
+        const char* en;
+        const char* zh;
+    } cases[] = {
+        {"two_beams_line_on_neither_beam", 2, 0, false, [] { rect(300, 100, 2100, 150, 3); },
+         // without paging the page number shown is the page index (-1) + 1
+         "page0: 1 + 1 != 3", "这一版0: 横梁1线条数:1 + 横梁2线条数:1 不等于 总线条数:3"},
+        {"two_beams_page_past_the_split", 2, 4, true, [] { theEngine.m_now_page = theEngine.m_page_count; },
+         "nowpage 2: >= pagecount:1", "这一版2: 不能大于或等于 之前分页的总版数 1"},
+        {"two_beams_beam1_record", 2, 0, true, [] { theEngine.m_beam_plines[0][0] = 3; },
+         "page 1:head1  2 != 3", "这一版1: 横梁1线条数 2 不等于 之前分页的线条数 3"},
+        {"two_beams_beam2_record", 2, 4, true, [] { theEngine.m_beam_plines[1][0] = 1; },
+         "page 1:head2  2 != 1", "这一版1: 横梁2线条数 2 不等于 之前分页的线条数 1"},
+        {"four_heads_line_on_no_head", 4, 0, false, [] { rect(300, 100, 2100, 150, 3); },
+         "page0: 1 + 0 + 1 + 1 != 4",
+         "这一版0: 横梁1线条数:1 + 横梁2线条数:0 + 横梁3线条数:1 + 横梁4线条数:1 不等于 总线条数:4"},
+        {"four_heads_page_past_the_split", 4, 0, true, [] { theEngine.m_now_page = theEngine.m_page_count; },
+         "nowpage 2: >= pagecount:1", "这一版2: 不能大于或等于 之前分页的总版数 1"},
+        {"four_heads_page_record", 4, 0, true, [] { theEngine.m_page_plines[0] = 4; },
+         "page 1: 3 != 4", "这一版1: 总线条数 3 不等于 之前分页的线条数 4"},
+        {"four_heads_head3_record", 4, 0, true, [] { theEngine.m_beam_plines[2][0] = 2; },
+         "page 1:head3  1 != 2", "这一版1: 横梁3线条数 1 不等于 之前分页的线条数 2"},
+    };
+    vorn_test::MachineSim sim(heads(4));
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    auto& e = theEngine;
+    for (const Case& c : cases) {
+        for (int language : {2, 0}) {
+            SCOPED_TRACE(std::string(c.name) + (language ? " en" : " zh"));
+            e.new_document(nullptr);
+            e.reset_page_state();
+            m_msgs.shown.clear();
+            e.m_language = language;
+            e.m_beams = c.beams;
+            e.m_beam2_mode = c.assign;
+            e.m_paging_on = c.paging ? 1 : 0;
+            if (c.beams == 2 && c.paging) {  // near the origin: beam 1 takes the page by distance
+                rect(10, 10, 110, 60, 1);
+                rect(150, 10, 250, 60, 2);
+                rect(300, 10, 380, 60, 0);  // pen 0 lines are not counted
+            } else if (c.beams == 2) {
+                rect(10, 10, 110, 60, 1);
+                rect(2200, 10, 2300, 60, 2);
+            } else {
+                rect(10, 10, 100, 100, 1);
+                rect(10, 1300, 100, 1400, 2);
+                rect(2200, 1300, 2300, 1400, 3);
+            }
+            if (c.paging) {
+                ASSERT_EQ(e.split_pages(0), 0);
+                ASSERT_EQ(e.first_page(), 0);
+            }
+            c.change();
+            const size_t before = sim.requests().size();
+            EXPECT_EQ(doc.SendToMachine(0, 0), -2) << dump();
+            EXPECT_TRUE(m_msgs.saw(language ? c.en : c.zh)) << dump();
+            EXPECT_EQ(sim.requests().size(), before);  // nothing of the page was sent
+        }
+    }
 }

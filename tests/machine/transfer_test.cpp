@@ -289,6 +289,49 @@ TEST_F(TransferTest, EmptyListAndOutOfRangeCoordinatesSendNothing) {
     EXPECT_TRUE(m_msgs.saw("have no graph "));
 }
 
+// A beam send checks its list against the line count the driver gave the beam; with a pen
+// filter the counts differ by design and the job goes.
+TEST_F(TransferTest, BeamSendAgainstTheBeamCount) {
+    struct Case {
+        const char* name;
+        int beam_count;
+        int pen_filter;
+        int result;
+        const char* en;
+        const char* zh;
+    } cases[] = {
+        {"more_expected", 3, 0, 2, "send 2 line to head 1, != 3", "要发送2条线给横梁1,不等于选中的3条"},
+        {"fewer_expected", 1, 0, 2, "send 2 line to head 1, != 1", "要发送2条线给横梁1,不等于选中的1条"},
+        {"matching", 2, 0, 0, nullptr, nullptr},
+        {"pen_filter_skips_the_check", 3, 3, 0, nullptr, nullptr},
+    };
+    MachineSim sim(heads(1));
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    auto& e = theEngine;
+    for (const Case& c : cases) {
+        for (int language : {2, 0}) {
+            SCOPED_TRACE(std::string(c.name) + (language ? " en" : " zh"));
+            e.new_document(nullptr);
+            m_msgs.shown.clear();
+            e.m_language = language;
+            e.m_beams = 2;
+            e.m_pen_filter = c.pen_filter;
+            set_job({zigzag(4, 2, 10, 20), zigzag(5, 3, 10, 40)});
+            for (auto& p : e.m_pieces) p->select(1);
+            e.m_beam_sel_count[0] = c.beam_count;
+            const size_t before = sim.requests().size();
+            EXPECT_EQ(e.send_to_net(1, 1, 0, 0), c.result);
+            if (c.en) {
+                EXPECT_TRUE(m_msgs.saw(language ? c.en : c.zh));
+                EXPECT_EQ(sim.requests().size(), before);  // refused before the link is used
+            } else {
+                EXPECT_EQ(sim.job(1).plines.size(), 2u);
+            }
+            EXPECT_EQ(e.m_link_busy, 0);
+        }
+    }
+}
+
 // The trailer rows by machine layout and page state, values in micrometres.
 TEST(Trailer, TextsByLayout) {
     struct Row {
