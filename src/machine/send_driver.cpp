@@ -363,7 +363,9 @@ int CvornDoc::SendToMachine(int head, int transport) {
 
     if (e.m_auto_save_after_send && e.m_instance_mode == 0) {
         if (e.m_job_name.empty()) e.m_job_name = "temp";
-        if (MakeLogFolders() == 0) e.write_pce(m_log_dirs[2] + e.m_job_name + ".pce", e.m_pce_version, 0);
+        // Without the dated folders there is nowhere to log: their failure was reported.
+        if (MakeLogFolders() != 0) return 1;
+        e.write_pce(m_log_dirs[2] + e.m_job_name + ".pce", e.m_pce_version, 0);
         std::time_t now = std::time(nullptr);
         std::tm t{};
         localtime_r(&now, &t);
@@ -387,8 +389,11 @@ int CvornDoc::SendToMachine(int head, int transport) {
             return vorn::utf8_to_gbk(line);  // no length limit: a long file path is kept whole
         };
         const std::string path = m_log_dirs[2] + "sendlog.csv";
+        // Opened for each line: the day's folder changes at midnight, and a file kept open
+        // would take the next day's lines.
         auto open_log = [&]() {
-            if (!m_file) m_file = std::fopen(path.c_str(), "ab");
+            if (m_file) std::fclose(m_file);
+            m_file = std::fopen(path.c_str(), "ab");
             if (!m_file) {
                 box("can not open " + path, "请检查文件是否被占用,不能打开文件 " + path);
                 e.m_feedback = 0;
@@ -409,7 +414,6 @@ int CvornDoc::SendToMachine(int head, int transport) {
         std::fwrite(out.data(), 1, out.size(), m_file);
         std::fclose(m_file);
         m_file = nullptr;
-        if (!open_log()) return 1;
     }
     if (e.m_sync_projector) {
         std::string name = "\xFF\xFE" + vorn::utf8_to_utf16le(e.m_job_name);

@@ -459,3 +459,22 @@ TEST_F(SendDriverTest, BeamCountMismatchesRefuseThePage) {
         }
     }
 }
+
+// Without its dated folders the send log has nowhere to go: it must not land in the working
+// directory under a bare name.
+TEST_F(SendDriverTest, SendLogNeedsItsFolders) {
+    vorn_test::MachineSim sim(heads(1));
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    rect(10, 10, 110, 60);
+    theEngine.m_auto_save_after_send = 1;
+    ASSERT_TRUE(vorn::write_file_atomic(theEngine.m_exe_dir + "blocked", "x"));
+    theEngine.m_log_path = ".\\blocked\\";
+    EXPECT_EQ(doc.SendToMachine(0, 0), 1);
+    EXPECT_TRUE(m_msgs.saw("Couldn't create log directory."));
+    EXPECT_FALSE(vorn::file_exists("sendlog.csv"));
+    EXPECT_EQ(sim.job(1).plines.size(), 1u);  // the job itself went out
+
+    theEngine.m_log_path = ".\\logfile\\";  // and the next send logs again
+    EXPECT_EQ(doc.SendToMachine(0, 0), 0);
+    EXPECT_TRUE(vorn::file_exists(day_folder() + "sendlog.csv"));
+}
