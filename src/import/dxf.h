@@ -46,6 +46,11 @@ private:
     std::vector<DxfBlock> blocks_;
     Cpline wl_;
     int spline_cap_ = 60;
+    // Work the references may still do (a unit per copied point, four per copied polyline,
+    // one per block look-up): nested references multiply, so a small file could otherwise
+    // ask for copies without end.
+    size_t placement_left_ = 4'000'000;
+    bool placement_cut_ = false;  // the budget ran out: the rest of the references add nothing
 
     // Cursor. A pair is two whole lines; at the end of the data the pair is (-1, "").
     bool next_pair();
@@ -62,6 +67,7 @@ private:
     void read_block_insert(DxfBlock& b);
     void resolve_nested();
     void read_insert();
+    bool spend(size_t work);  // false (and the read marked cut) once the budget is spent
 
     // Entities (dxf_entities.cpp); block null is the drawing.
     bool entity(dxfblock* block);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <unordered_map>
 
 #include "engine/engine.h"
 #include "geometry/remark.h"
@@ -107,6 +108,7 @@ void DxfReader::run() {
             }
         }
     }
+    if (placement_cut_) e_.message("format error! ", "格式不对");
 }
 
 void DxfReader::read_tables() {
@@ -219,21 +221,46 @@ void place_remark(Cremark& r, double ix, double iy, double deg, double sx, doubl
 
 }  // namespace
 
+namespace {
+
+size_t copy_work(const Cpiece& p) { return 1 + 4 * p.plines.size() + static_cast<size_t>(p.count_points()); }
+
+}  // namespace
+
+bool DxfReader::spend(size_t work) {
+    if (placement_cut_ || work > placement_left_) {
+        placement_cut_ = true;
+        return false;
+    }
+    placement_left_ -= work;
+    return true;
+}
+
 void DxfReader::resolve_nested() {
+    // Blocks by name in list order, so a reference finds its target without a list scan.
+    std::unordered_map<std::string_view, std::vector<size_t>> by_name;
+    for (size_t i = 0; i < blocks_.size(); ++i) by_name[blocks_[i].name].push_back(i);
     for (size_t pass = 0; pass < blocks_.size(); ++pass) {
         bool any = false;
         for (DxfBlock& blk : blocks_) {
             dxfblock& b = blk.b;
             for (size_t r = 0; r < b.inserts.size();) {
                 const dxfsublock ref = b.inserts[r];
-                const std::string& ref_name = blk.ref_names[r];
-                auto t = std::find_if(blocks_.begin(), blocks_.end(), [&](const DxfBlock& c) {
-                    return c.b.inserts.empty() && c.name == ref_name;
-                });
-                if (t == blocks_.end()) {
+                const DxfBlock* t = nullptr;
+                if (auto it = by_name.find(blk.ref_names[r]); it != by_name.end()) {
+                    for (size_t i : it->second) {
+                        if (!spend(1)) return;
+                        if (blocks_[i].b.inserts.empty()) {
+                            t = &blocks_[i];
+                            break;
+                        }
+                    }
+                }
+                if (!t) {
                     ++r;
                     continue;
                 }
+                if (!spend(copy_work(t->b.piece))) return;
                 for (const auto& src : t->b.piece.plines) {
                     Cpline pl(*src);
                     place_pline(pl, ref.insert_x, ref.insert_y, ref.rotation, ref.scale_x, ref.scale_y, t->b.base_x,
@@ -269,6 +296,7 @@ void DxfReader::read_insert() {
     for (const DxfBlock& blk : blocks_) {
         if (blk.name != name) continue;
         const dxfblock& b = blk.b;
+        if (!spend(copy_work(b.piece) + b.remarks.size())) return;
         Cpiece piece(b.piece);
         for (auto& pl : piece.plines) place_pline(*pl, ix, iy, deg, sx, sy, b.base_x, b.base_y);
         piece.box_dirty = 1;

@@ -2,6 +2,7 @@
 // every page step so the page run can be taken up again after a restart. Fixed layout of
 // 8,432 bytes, little-endian.
 #include <algorithm>
+#include <cmath>
 
 #include "engine/engine.h"
 #include "platform/binio.h"
@@ -42,6 +43,9 @@ int Cengine::read_pagepos() {
               r.f64(pos, kMaxPages) && r.i32(plines, kMaxPages) && now >= -1 && now < kMaxPages && count >= 0 &&
               count <= kMaxPages;
     for (auto& b : beams) ok = ok && r.i32(b, kMaxPages);
+    // Page positions are lengths on the table: a value that is no number is damage too.
+    ok = ok && std::isfinite(step) && std::isfinite(prev) &&
+         std::all_of(pos, pos + kMaxPages, [](double v) { return std::isfinite(v); });
     if (!ok) {
         message(("page position file is damaged: " + path).c_str(), ("分页信息文件损坏: " + path).c_str());
         return 2;

@@ -333,6 +333,31 @@ TEST_F(DxfTest, NestedBlocksResolve) {
     expect_points(pline(3), {{0, 0}, {4, 0}});
 }
 
+TEST_F(DxfTest, MultiplyingReferencesAreCutOff) {
+    // Each level holds the one below twice: 40 levels would ask for 2^40 copies of the line.
+    // The read ends with a format error and a bounded drawing; a modest nesting is untouched.
+    auto levels = [](int n) {
+        std::string body = block("L0", 0, 0, line(0, 0, 1, 0));
+        for (int i = 1; i <= n; ++i) {
+            std::string below = "L" + std::to_string(i - 1);
+            body += block(("L" + std::to_string(i)).c_str(), 0, 0,
+                          "0\nINSERT\n2\n" + below + "\n10\n0\n20\n0\n0\nINSERT\n2\n" + below + "\n10\n1\n20\n0\n");
+        }
+        return blocks(body) + entities("0\nINSERT\n2\nL" + std::to_string(n) + "\n");
+    };
+    ASSERT_EQ(read_dxf_text(levels(40)), 0);
+    EXPECT_TRUE(sink.saw("format error! "));
+    int points = 0;
+    for (const auto& p : theEngine.m_pieces) points += p->count_points();
+    EXPECT_LE(points, 4'000'000);
+
+    sink.shown.clear();
+    ASSERT_EQ(read_dxf_text(levels(6)), 0);
+    EXPECT_FALSE(sink.saw("format error! "));
+    ASSERT_EQ(pieces(), 1);
+    EXPECT_EQ(theEngine.m_pieces[0]->count(), 64);
+}
+
 TEST_F(DxfTest, TruncatedFileKeepsWhatWasComplete) {
     std::string full = entities(line(0, 0, 10, 0) + line(0, 5, 10, 5));
     std::string cut = full.substr(0, full.rfind("21\n"));

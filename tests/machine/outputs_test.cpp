@@ -1,6 +1,7 @@
 // The job outputs as files: the job-group file and its reader, PLT and the USB plotter text,
 // the projector spool, the page-position file and the U-disk job file, each on a small
 // drawing with its exact bytes.
+#include <cmath>
 #include <cstring>
 #include <fstream>
 
@@ -252,6 +253,11 @@ TEST_F(OutputsTest, PagePositionFile) {
         std::memcpy(&s[at], &v, 4);
         return s;
     };
+    auto with_double = [&](size_t at, double v) {
+        std::string s = good;
+        std::memcpy(&s[at], &v, 8);
+        return s;
+    };
     struct Case {
         const char* name;
         std::string bytes;
@@ -262,6 +268,9 @@ TEST_F(OutputsTest, PagePositionFile) {
         {"page_300", with_int(4, 300)},
         {"page_minus_2", with_int(4, -2)},
         {"count_301", with_int(28, 301)},
+        {"step_nan", with_double(8, std::nan(""))},
+        {"prev_end_infinite", with_double(16, HUGE_VAL)},
+        {"page_pos_nan", with_double(32 + 8 * 299, -std::nan(""))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
