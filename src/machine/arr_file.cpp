@@ -1,6 +1,7 @@
 // The job-group file (".arr", ".tav"): the path list record for record. Version 2 records are
 // 44 bytes (group, kind, pen, x0, y0, x1, y1); version 1 records carry one more leading int.
 #include <algorithm>
+#include <cmath>
 
 #include "engine/engine.h"
 #include "geometry/cline.h"
@@ -69,6 +70,11 @@ int Cengine::read_arr(const std::string& path) {
         r.f64(&c.y0);
         r.f64(&c.x1);
         r.f64(&c.y1);
+        // A coordinate that is no number would spread through every measure of the drawing.
+        if (!std::isfinite(c.x0) || !std::isfinite(c.y0) || !std::isfinite(c.x1) || !std::isfinite(c.y1)) {
+            message("file data error", "文件数据错误");
+            return 1;
+        }
     }
 
     double place_x = 0, place_y = 0;

@@ -91,6 +91,9 @@ TEST_F(OutputsTest, JobGroupFileRefusals) {
         {"short_records", header(2, 3) + good, "file too short"},
         {"negative_count", header(2, -1), "file too short"},
         {"v1_records_read_as_v2_size", header(1, 2) + good, "file too short"},
+        {"nan_coordinate", header(2, 2) + good.substr(0, 44) + record(1, 1, 1, 5, 5, std::nan(""), 5),
+         "file data error"},
+        {"infinite_coordinate", header(2, 1) + record(0, 0, 1, 0, -HUGE_VAL, 5, 5), "file data error"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
