@@ -403,7 +403,13 @@ int read_settings_record(ByteReader& r, Csettings& s, int first_field) {
             bool ok = true;
             switch (f.kind) {
                 case FieldKind::i32: ok = r.i32(static_cast<int*>(f.p) + k); break;
-                case FieldKind::f64: ok = r.f64(static_cast<double*>(f.p) + k); break;
+                case FieldKind::f64: {
+                    // A value that is no number (a damaged file) keeps the one the field had.
+                    double v = 0;
+                    ok = r.f64(&v);
+                    if (ok && std::isfinite(v)) static_cast<double*>(f.p)[k] = v;
+                    break;
+                }
                 case FieldKind::text: {
                     std::string bytes(2 * kSettingsTextUnits, '\0');
                     ok = r.bytes(bytes.data(), bytes.size());

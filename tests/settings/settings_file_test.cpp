@@ -179,6 +179,23 @@ TEST_F(SettingsFile, ShortFileLeavesWhatItLacks) {
     EXPECT_EQ(theEngine.m_monitor_path, "kept");
 }
 
+// A damaged file can hold bytes that are no number: those fields keep what they had, the
+// rest of the file is taken.
+TEST_F(SettingsFile, ValuesThatAreNoNumberAreNotTaken) {
+    std::string rec = image([](Csettings& s) {
+        s.m_move_step = std::nan("");
+        s.m_rotate_step = HUGE_VAL;
+        s.m_offset_dist = 7.5;
+    });
+    put("xparam.dat", rec);
+    theEngine.m_move_step = 2.0;
+    theEngine.m_rotate_step = 5.0;
+    ASSERT_EQ(theEngine.load_params(0), 0);
+    EXPECT_EQ(theEngine.m_move_step, 2.0);
+    EXPECT_EQ(theEngine.m_rotate_step, 5.0);
+    EXPECT_EQ(theEngine.m_offset_dist, 7.5);
+}
+
 TEST_F(SettingsFile, BackupIsReadAndBecomesTheMainFile) {
     const std::string bak = image([](Csettings& s) { s.m_work_x = 3000; });
     put("xparam.bak", bak);
