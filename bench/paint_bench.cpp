@@ -13,7 +13,7 @@
 #include <memory>
 
 #include "engine/engine.h"
-#include "geometry/piece.h"
+#include "geometry/path_group.h"
 
 namespace {
 

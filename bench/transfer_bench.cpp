@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "engine/engine.h"
-#include "geometry/piece.h"
+#include "geometry/path_group.h"
 #include "loopback.h"
 #include "machine/transfer.h"
 #include "machine_sim.h"

@@ -9,7 +9,7 @@
 
 #include "engine/engine.h"
 #include "engine/page_table.h"
-#include "geometry/piece.h"
+#include "geometry/path_group.h"
 #include "geometry/remark.h"
 #include "machine/feedback.h"
 #include "platform/net.h"

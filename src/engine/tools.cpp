@@ -1,7 +1,7 @@
 // Switching the edit mode of the view's mouse: the stored mode, its hover pick kind and hint,
 // and the tool and selection state reset on a switch. The click tools come with the tools.
 #include "engine/engine.h"
-#include "geometry/piece.h"
+#include "geometry/path_group.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "engine/engine.h"
 #include "engine/paint.h"
 #include "geometry/arc.h"
-#include "geometry/piece.h"
+#include "geometry/path_group.h"
 #include "geometry/pline.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "geometry/arc.h"
 #include "geometry/clip.h"
 #include "geometry/geom.h"
-#include "geometry/piece.h"
+#include "geometry/path_group.h"
 
 namespace {
 

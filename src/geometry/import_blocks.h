@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "geometry/cline.h"
-#include "geometry/piece.h"
+#include "geometry/path_group.h"
 #include "geometry/remark.h"
 
 // Names are 8-bit text as read, at most 999 bytes and a terminator; every copy is cut to fit.

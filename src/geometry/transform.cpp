@@ -6,7 +6,7 @@
 #include "engine/engine.h"
 #include "geometry/arc.h"
 #include "geometry/geom.h"
-#include "geometry/piece.h"
+#include "geometry/path_group.h"
 
 void Cpline::move(double dx, double dy) {
     if (std::fabs(dx) < kNoMove && std::fabs(dy) < kNoMove) return;

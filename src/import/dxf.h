@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "geometry/import_blocks.h"
-#include "geometry/piece.h"
+#include "geometry/path_group.h"
 
 class Cengine;
 

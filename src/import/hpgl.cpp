@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "engine/engine.h"
-#include "geometry/piece.h"
+#include "geometry/path_group.h"
 #include "geometry/remark.h"
 #include "import/frame.h"
 #include "platform/text.h"

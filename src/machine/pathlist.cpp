@@ -6,7 +6,7 @@
 
 #include "engine/engine.h"
 #include "geometry/cline.h"
-#include "geometry/piece.h"
+#include "geometry/path_group.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // tag and bulges and, in version 4, the text remarks, little-endian field by field. The reader
 // is with the other file readers.
 #include "engine/engine.h"
-#include "geometry/piece.h"
+#include "geometry/path_group.h"
 #include "geometry/remark.h"
 #include "platform/binio.h"
 #include "platform/files.h"

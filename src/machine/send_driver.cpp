@@ -7,7 +7,7 @@
 
 #include "commands/vorn_doc.h"
 #include "engine/engine.h"
-#include "geometry/piece.h"
+#include "geometry/path_group.h"
 #include "machine/feedback.h"
 #include "platform/files.h"
 #include "platform/message.h"

@@ -8,7 +8,7 @@
 #include "engine/engine.h"
 #include "engine/page_table.h"
 #include "engine/pages.h"
-#include "geometry/piece.h"
+#include "geometry/path_group.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "engine/engine.h"
 #include "geometry/arc.h"
-#include "geometry/piece.h"
+#include "geometry/path_group.h"
 #include "machine/commands.h"
 #include "machine/feedback.h"
 #include "machine/job_packets.h"

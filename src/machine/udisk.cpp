@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/engine.h"
-#include "geometry/piece.h"
+#include "geometry/path_group.h"
 #include "platform/binio.h"
 #include "platform/files.h"
 #include "platform/text.h"

@@ -2,7 +2,7 @@
 // rule itself is arc_segment_count (src/geometry/arc.cpp), shared with the polyline measures.
 #include "engine/engine.h"
 #include "geometry/arc.h"
-#include "geometry/piece.h"
+#include "geometry/path_group.h"
 
 int Cengine::arc_segments(double r, double sweep) const {
     return arc_segment_count(r, sweep, m_arc_radius_factor, m_near_dist);

@@ -1,7 +1,7 @@
 // Break operations that separate pieces: every polyline of a piece becomes a piece of its own.
 // Breaking polylines themselves (at corners, page lines, crossings) is done per piece elsewhere.
 #include "engine/engine.h"
-#include "geometry/piece.h"
+#include "geometry/path_group.h"
 
 // The separated polylines stand in front of their piece in the order they were cut, so the
 // cutting order of the drawing does not change.

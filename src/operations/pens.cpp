@@ -1,7 +1,7 @@
 // Pens of imported paths: the re-map after an HPGL or NC read, the pen of a DXF or SVG colour
 // through the colour slots, and the pen a size or label code in a polyline's tag stands for.
 #include "engine/engine.h"
-#include "geometry/piece.h"
+#include "geometry/path_group.h"
 
 #include <algorithm>
 

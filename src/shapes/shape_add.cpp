@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "engine/engine.h"
-#include "geometry/piece.h"
+#include "geometry/path_group.h"
 #include "geometry/pline.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The shape generators the file readers call: the DXF arc and ellipse arc, and the page end
 // line added after an import. The simple generators of the Draw menu are in shape_add.cpp.
 #include "engine/engine.h"
-#include "geometry/piece.h"
+#include "geometry/path_group.h"
 #include "geometry/pline.h"
 
 int Cengine::draw_arc2(double cx, double cy, double r, double a0, double a1, int pen, int count) {

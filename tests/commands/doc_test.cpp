@@ -8,7 +8,7 @@
 #include "commands/params.h"
 #include "commands/vorn_doc.h"
 #include "engine_fixture.h"
-#include "geometry/piece.h"
+#include "geometry/path_group.h"
 #include "platform/files.h"
 
 namespace {

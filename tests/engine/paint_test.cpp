@@ -11,7 +11,7 @@
 
 #include "engine_fixture.h"
 #include "engine/paint.h"
-#include "geometry/piece.h"
+#include "geometry/path_group.h"
 #include "geometry/pline.h"
 #include "paint_fixture.h"
 
@@ -359,8 +359,8 @@ TEST_F(PaintTest, SceneMatchesGolden) {
     e.end_edit(1);
     e.m_antialias = 1;
     QImage img = paint();
-    img.save(QString::fromStdString(paint_out("pieces.png")));
-    expect_golden(img, "pieces.png", {});
+    img.save(QString::fromStdString(paint_out("drawing_scene.png")));
+    expect_golden(img, "drawing_scene.png", {});
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "engine_fixture.h"
-#include "geometry/piece.h"
+#include "geometry/path_group.h"
 #include "link_fixture.h"
 #include "machine/transfer.h"
 

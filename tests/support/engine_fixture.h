@@ -7,7 +7,7 @@
 #include <initializer_list>
 
 #include "engine/engine.h"
-#include "geometry/piece.h"
+#include "geometry/path_group.h"
 #include "platform/message.h"
 
 class EngineTest : public ::testing::Test {

@@ -7,7 +7,7 @@
 #include "engine_fixture.h"
 #include "engine/engine.h"
 #include "engine/page_table.h"
-#include "geometry/piece.h"
+#include "geometry/path_group.h"
 #include "geometry/remark.h"
 
 class PagingTest : public EngineTest {

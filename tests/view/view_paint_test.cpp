@@ -9,7 +9,7 @@
 
 #include "engine_fixture.h"
 #include "engine/paint.h"
-#include "geometry/piece.h"
+#include "geometry/path_group.h"
 #include "geometry/remark.h"
 #include "paint_fixture.h"
 #include "view/vorn_view.h"

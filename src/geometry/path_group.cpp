@@ -1,7 +1,7 @@
 // Cpiece: construction and copy, adding, inserting, moving and removing polylines, selection,
 // pens, box and counts. The edits are opened by the polyline methods called, or here before
 // a copy is stored.
-#include "geometry/piece.h"
+#include "geometry/path_group.h"
 
 #include <algorithm>
 
