@@ -133,7 +133,7 @@ constexpr int kJobBoxBoardDate = 6241122;
 template <class AddNote>
 void job_box(Cengine& e, int mode, int hi, double ox, double oy, AddNote add) {
     const bool large = e.m_send_index > kJobBoxPoints && e.m_board_date >= kJobBoxBoardDate;
-    double b[4];
+    double b[4] = {0, 0, 0, 0};
     if (mode != 1 && e.m_paging_on) {
         e.select_this_page();
         e.selection_extents(1);
