@@ -63,6 +63,27 @@ int Cpline::insert_pt(int index, const Cpt& ref) {
     return 0;
 }
 
+int Cpline::split_segment(int index, double t) {
+    if (index < 1 || index >= count() || !(t > 0 && t < 1)) return 1;
+    const Cpt a = points[index - 1];
+    const Cpt b = points[index];
+    Cpt m(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t);
+    double cx, cy, sweep;
+    double bulge_a = 0, bulge_b = b.bulge;
+    if (is_arc_segment(index) && !bulge_to_arc(a.x, a.y, b.x, b.y, b.bulge, &cx, &cy, nullptr, &sweep)) {
+        m.x = a.x, m.y = a.y;
+        rotate_point(m.x, m.y, cx, cy, sweep * t);
+        bulge_a = std::tan(sweep * t / 4);
+        bulge_b = std::tan(sweep * (1 - t) / 4);
+    }
+    m.bulge = bulge_a;
+    theEngine.begin_edit(1);
+    points[index].bulge = bulge_b;
+    points.insert(points.begin() + index, m);
+    box_dirty = 1;
+    return 0;
+}
+
 int Cpline::set_point(int index, double x, double y) { return set_pt(index, Cpt(x, y)); }
 
 int Cpline::set_pt(int index, const Cpt& p) {
@@ -210,6 +231,12 @@ int Cpline::arc_of_segment(int index, double* cx, double* cy, double* radius, do
     const Cpt& b = points[index];
     bulge_to_arc(a.x, a.y, b.x, b.y, b.bulge, cx, cy, radius, sweep);
     return 0;
+}
+
+int Cpline::all_finite() const {
+    for (const Cpt& p : points)
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.bulge)) return 0;
+    return 1;
 }
 
 int Cpline::count_arcs() {

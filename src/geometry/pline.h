@@ -46,6 +46,10 @@ public:
     int clear();
     int clear_point_flags();
     int append(const Cpline& o);
+    // Splits segment index (1..n-1) by a new vertex at fraction t (0 < t < 1) of its length; on
+    // an arc the vertex lies on the arc at t of the sweep and both halves get the bulge of
+    // their own sweep, so the shape is unchanged. 1 and nothing changed for a bad index or t.
+    int split_segment(int index, double t);
     // A copy of the vertex; a new (-1, -1) vertex for an index outside 0..n-1.
     Cpt point_at(int index) const { return index >= 0 && index < count() ? points[index] : Cpt(); }
 
@@ -56,6 +60,9 @@ public:
     int set_sort_key(int key);
 
     // Queries and measures.
+    // 1 when every coordinate and bulge is a finite number. Files can carry NaN and infinities;
+    // path steps pass over a polyline that holds one rather than compute with it.
+    int all_finite() const;
     int is_closed(int lenient);
     int is_arc_segment(int index);
     int arc_of_segment(int index, double* cx, double* cy, double* radius, double* sweep);

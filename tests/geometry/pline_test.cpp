@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "engine_fixture.h"
 #include "geometry/arc.h"
@@ -267,4 +268,55 @@ TEST_F(EngineTest, AddingOwnVertexIsSafe) {
     ASSERT_EQ(pl.count(), 43);
     EXPECT_EQ(pl.points[0].x, 10);
     EXPECT_EQ(pl.points[42].bulge, 0.5);
+}
+
+// Splitting an arc must keep the shape: the new vertex lies on the arc and each half carries
+// the bulge of its own sweep (a chord point with the whole bulge left on one end would not).
+TEST_F(PlineTest, SplitSegmentKeepsArcsOnTheirCircle) {
+    struct Case { const char* name; double bulge; double t; };
+    const Case kCases[] = {{"straight", 0, 0.25}, {"half_circle_mid", 1, 0.5}, {"quarter_cw_third", -std::tan(kPi / 8), 1.0 / 3}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Cpline pl;
+        pl.add_point(0, 0);
+        pl.add_arc_point(10, 0, c.bulge);
+        double cx = 5, cy = 0, r = 0, sweep = 0;
+        pl.arc_of_segment(1, &cx, &cy, &r, &sweep);
+        pl.calc_box(1);
+        const double h = pl.max_y - pl.min_y;
+        ASSERT_EQ(pl.split_segment(1, c.t), 0);
+        ASSERT_EQ(pl.count(), 3);
+        const Cpt& m = pl.points[1];
+        if (c.bulge == 0) {
+            EXPECT_NEAR(m.x, 10 * c.t, 1e-12);
+            EXPECT_EQ(m.y, 0);
+            EXPECT_EQ(m.bulge, 0);
+        } else {
+            EXPECT_NEAR(dist(m.x, m.y, cx, cy), r, 1e-9);
+            EXPECT_NEAR(4 * std::atan(m.bulge), sweep * c.t, 1e-12);
+            EXPECT_NEAR(4 * std::atan(pl.points[2].bulge), sweep * (1 - c.t), 1e-12);
+        }
+        pl.calc_box(1);
+        EXPECT_NEAR(pl.max_y - pl.min_y, h, 1e-9);
+        EXPECT_DOUBLE_EQ(pl.points[2].x, 10);
+    }
+    Cpline pl;
+    pl.add_point(0, 0);
+    pl.add_point(1, 0);
+    for (double t : {0.0, 1.0, std::nan("")}) EXPECT_EQ(pl.split_segment(1, t), 1);
+    EXPECT_EQ(pl.split_segment(0, 0.5), 1);
+    EXPECT_EQ(pl.split_segment(2, 0.5), 1);
+    EXPECT_EQ(pl.count(), 2);
+}
+
+TEST_F(PlineTest, AllFiniteSeesNanAndInfinity) {
+    Cpline pl;
+    pl.add_point(0, 0);
+    pl.add_point(1, 1);
+    EXPECT_EQ(pl.all_finite(), 1);
+    pl.points[1].y = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(pl.all_finite(), 0);
+    pl.points[1].y = 1;
+    pl.points[1].bulge = std::nan("");
+    EXPECT_EQ(pl.all_finite(), 0);
 }
