@@ -87,4 +87,17 @@ public:
     // ---- Drawing ----
     int draw(QPainter& dc);  // 1 when skipped as off screen
     // ---- end drawing ----
+
+    // ---- Notches ----
+    // Joined notches parted out of outline polylines (4 points or more, pen 3 on) into
+    // polylines of their own, pulled back from the outline by 0.3 x; joined V notches also
+    // rounded, resized or inverted. -100 for a piece without polylines where stated.
+    int part_t_notch(double x, double max_len, double min_len, int type);  // types 0, 5, 6; -100
+    int part_u_notch(double x, int type);                                  // types 0, 5
+    int part_v_notch(double x, int type);                                  // types 0 to 5; -100
+    // The polyline steps on every polyline (move_i_notch: only the selected ones when asked).
+    int notch_u_to_i(double max_len, double min_len, int extend, int pen);
+    int notch_v_to_i(double max_len, double min_len, double max_angle, double min_angle, int extend, int pen);
+    int move_i_notch(double d, int selected_only);
+    // ---- end notches ----
 };

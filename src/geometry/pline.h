@@ -185,6 +185,28 @@ public:
     int fill_region(QPainter& dc, double dx, double dy);  // 1 when filling is switched off
     // ---- end drawing ----
 
+    // ---- Notches ----
+    // Notch shapes on one polyline; the notch window comes from the engine settings on every
+    // call. A polyline holding a coordinate that is no number is no notch and is left alone.
+    // A separate V: three points, legs and opening in the window (the pen is not tested).
+    bool is_v_notch();
+    // 1 when a joined U starts at vertex a, with end = its exit vertex and rounded = 1 unless
+    // the U has four points; either pointer may be null.
+    int is_u_notch(int a, int* end, int* rounded);
+    // Separate U or V to an I notch running from the tip to the mouth midpoint: -100 for the
+    // wrong point count, 1 refused by pen or legs, 0 otherwise (also when left unchanged).
+    int notch_u_to_i(double max_len, double min_len, int extend, int pen);
+    int notch_v_to_i(double max_len, double min_len, double max_angle, double min_angle, int extend, int pen);
+    // Every joined U of an outline (pen 3 on) becomes a joined V; returns 0.
+    int notch_u_to_v();
+    // Slides every joined I spike back along the outline by |d| (only d <= -0.1 acts).
+    int move_i_notch(double d);
+    // Removes the nearly straight outline points beside the mouth s..e up to the overhang on
+    // each side, moving s and e down with them; a closed outline is walked across its closing
+    // point (no point below index lowest goes there). Returns the number of points removed.
+    int clear_mouth(int* s, int* e, double overhang, int lowest);
+    // ---- end notches ----
+
 private:
     void snap_last_to_first();
 };
