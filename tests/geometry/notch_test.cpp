@@ -317,3 +317,31 @@ TEST_F(NotchTest, MoveINotch) {
     EXPECT_EQ(bad.move_i_notch(-1), 0);
     EXPECT_EQ(bad.points[1].x, 3);
 }
+
+// Repeated points (zero-length segments) have no direction: the steps finish with finite
+// coordinates, whatever they make of such a polyline.
+TEST_F(NotchTest, ZeroLengthSegments) {
+    auto doubled = [] {
+        return make_pline({{0, 0}, {0, 0}, {18, 0}, {18, 0}, {18, -4}, {22, -4}, {22, -4}, {22, 0}, {22, 0},
+                           {23, 0}, {23, -4}, {23, 0}, {23, 0}, {40, 0}, {40, 0}},
+                          3);
+    };
+    Cpline pl = doubled();
+    for (int a = 0; a < pl.count(); ++a) pl.is_u_notch(a, nullptr, nullptr);
+    EXPECT_EQ(pl.notch_u_to_v(), 0);
+    EXPECT_TRUE(pl.all_finite());
+    pl = doubled();
+    EXPECT_EQ(pl.move_i_notch(-5), 0);
+    EXPECT_TRUE(pl.all_finite());
+    pl = doubled();
+    int s = 3, e = 4;
+    pl.clear_mouth(&s, &e, 3, 5);
+    EXPECT_TRUE(pl.all_finite());
+    EXPECT_LE(e, pl.count() - 1);
+    Cpline same = make_pline({{1, 1}, {1, 1}, {1, 1}, {1, 1}}, 3);
+    EXPECT_EQ(same.notch_u_to_i(12, 0.5, 1, 2), 1);
+    EXPECT_EQ(same.is_u_notch(0, nullptr, nullptr), 0);
+    Cpline v = make_pline({{1, 1}, {1, 1}, {1, 1}}, 3);
+    EXPECT_FALSE(v.is_v_notch());
+    EXPECT_EQ(v.notch_v_to_i(12, 0.5, 155, 10, 1, 2), 1);
+}
