@@ -87,4 +87,10 @@ public:
     // ---- Drawing ----
     int draw(QPainter& dc);  // 1 when skipped as off screen
     // ---- end drawing ----
+
+    // ---- Piece clean-up ----
+    // Cpline::delete_near on every polyline from the last to the first; a polyline left
+    // without points is removed.
+    int delete_near(double d);
+    // ---- end piece clean-up ----
 };
