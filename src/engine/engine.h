@@ -627,6 +627,21 @@ public:
     int m_sharp_groove = 0;
     int m_add_monitored = 0;  // "add monitor" of the add-file prompt; not stored
     // ==== end application ====
+
+
+    // ---- Drawing-wide queries ----
+    // Polylines holding a coordinate that is no number are never hit and never contain.
+    // 1 when the segment crosses some polyline of the drawing (Cpline::first_crossing).
+    int segment_hits_any_pline(double x1, double y1, double x2, double y2);
+    // 1 when the cached boxes of a and b are more than d apart.
+    int boxes_apart(const Cpline& a, const Cpline& b, double d) const;
+    // 1 when the point lies strictly inside some closed polyline of the drawing.
+    int point_inside_any_pline(double x, double y);
+    // 1 when a knife running on from (px, py) along the unit direction (ux, uy) for len
+    // ends inside a closed polyline or crosses a line on the way; the first 0.03 is not
+    // tested, so the vertex's own segments never count.
+    int overshoot_hits(double px, double py, double ux, double uy, double len);
+    // ---- end drawing-wide queries ----
 };
 
 extern Cengine theEngine;

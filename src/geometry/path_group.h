@@ -88,6 +88,12 @@ public:
     int draw(QPainter& dc);  // 1 when skipped as off screen
     // ---- end drawing ----
 
+    // ---- Piece clean-up ----
+    // Cpline::delete_near on every polyline from the last to the first; a polyline left
+    // without points is removed.
+    int delete_near(double d);
+    // ---- end piece clean-up ----
+
     // ---- Notches ----
     // Joined notches parted out of outline polylines (4 points or more, pen 3 on) into
     // polylines of their own, pulled back from the outline by 0.3 x; joined V notches also

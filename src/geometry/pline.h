@@ -185,6 +185,17 @@ public:
     int fill_region(QPainter& dc, double dx, double dy);  // 1 when filling is switched off
     // ---- end drawing ----
 
+    // ---- Joined notch tests ----
+    // Read the notch window of the engine settings; change nothing but the flags named.
+    // A slit: a, a+1 (tip), a+2 back within the near distance of a.
+    bool is_joined_slit(int a);
+    // A V detour of the outline: a (entry), a+1 (tip), a+2 (exit), corners of opposite turn.
+    bool is_joined_v(int a);
+    // 1 when a joined slit (kind 1, only with a minimum notch angle below 2 degrees) or V
+    // (kind 0; its tip and exit get flag 1) starts at vertex a, with end = a+2; else 0.
+    int is_joined_v_notch(int a, int* end, int* kind);
+    // ---- end joined notch tests ----
+
     // ---- Notches ----
     // Notch shapes on one polyline; the notch window comes from the engine settings on every
     // call. A polyline holding a coordinate that is no number is no notch and is left alone.

@@ -94,15 +94,8 @@ int Cengine::del_full_span_lines() {
 
 int Cengine::del_near_points(double d) {
     for (int i = piece_count() - 1; i >= 0; --i) {
-        Cpiece& p = *m_pieces[i];
-        for (int k = p.count() - 1; k >= 0; --k) {
-            p.at(k).delete_near(d);
-            if (p.at(k).points.empty()) {
-                drop_head_lists();
-                p.remove_pline(k);
-            }
-        }
-        if (p.plines.empty()) delete_piece(i);
+        m_pieces[i]->delete_near(d);
+        if (m_pieces[i]->plines.empty()) delete_piece(i);
     }
     return 0;
 }

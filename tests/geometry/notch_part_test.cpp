@@ -10,10 +10,17 @@
 
 #include "document_json.h"
 #include "engine_fixture.h"
+#include "geometry/notch_settings.h"
 
 namespace {
 
-class NotchPartTest : public EngineTest {};
+class NotchPartTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        reset_notch_settings();
+    }
+};
 
 void expect_points(const Cpline& pl, std::vector<std::pair<double, double>> want) {
     ASSERT_EQ(pl.count(), static_cast<int>(want.size()));

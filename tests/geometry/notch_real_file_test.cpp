@@ -8,6 +8,7 @@
 #include <string>
 
 #include "document_json.h"
+#include "geometry/notch_settings.h"
 #include "import/frame.h"
 #include "import/import_fixture.h"
 #include "platform/files.h"
@@ -21,9 +22,12 @@ class NotchFileTest : public ImportTest {
 protected:
     void SetUp() override {
         ImportTest::SetUp();
-        theEngine.m_notch_include_sp1 = 1;
-        theEngine.m_i_notch_sp = 2;
-        theEngine.m_i_notch_extend = 0;
+        reset_notch_settings();
+        theEngine.m_v_round_dist = 0.8;
+        theEngine.m_v_resize_width = 8;
+        theEngine.m_v_resize_height = 4;
+        theEngine.m_special_mode = 0;
+        theEngine.m_tool_type1 = theEngine.m_tool_type2 = 0;
     }
     // The file read afresh; piece 0 is the outline, 1 the separate V, 2 the separate U.
     void load() {
@@ -61,6 +65,12 @@ const std::pair<const char*, Rework> kReworks[] = {
     {"U to V", [] { every_piece([](Cpiece& p) { for (auto& pl : p.plines) pl->notch_u_to_v(); }); }},
     {"U to I", [] { every_piece([](Cpiece& p) { p.notch_u_to_i(12, 0.5, 0, theEngine.m_i_notch_sp); }); }},
     {"V to I", [] { every_piece([](Cpiece& p) { p.notch_v_to_i(12, 0.5, 155, 10, 0, theEngine.m_i_notch_sp); }); }},
+    {"part V 0", [] { every_piece([](Cpiece& p) { p.part_v_notch(theEngine.m_near_dist, 0); }); }},
+    {"round V", [] { every_piece([](Cpiece& p) { p.part_v_notch(theEngine.m_near_dist, 1); }); }},
+    {"resize V", [] { every_piece([](Cpiece& p) { p.part_v_notch(theEngine.m_near_dist, 2); }); }},
+    {"part V 3", [] { every_piece([](Cpiece& p) { p.part_v_notch(theEngine.m_near_dist, 3); }); }},
+    {"invert V", [] { every_piece([](Cpiece& p) { p.part_v_notch(theEngine.m_near_dist, 4); }); }},
+    {"part V 5", [] { every_piece([](Cpiece& p) { p.part_v_notch(theEngine.m_near_dist, 5); }); }},
     {"slide I -2", [] { every_piece([](Cpiece& p) { p.move_i_notch(-2, 0); }); }},
 };
 
@@ -133,6 +143,27 @@ TEST_F(NotchFileTest, KeyFactsOfEachRework) {
     expect_points(pline(1), {{22, 26}, {22, 20}});
     expect_points(pline(2), {{42, 26}, {42, 20}});
     EXPECT_EQ(outline().count(), 30);
+
+    // V parting of type 0: both joined V notches leave the outline as polylines of the I pen;
+    // resizing makes both mouths 8 wide and 4 deep, on the side each tip was.
+    load();
+    piece(0).part_v_notch(0.2, 0);
+    EXPECT_EQ(outline().count(), 28);
+    ASSERT_EQ(piece(0).count(), 3);
+    EXPECT_EQ(piece(0).at(1).sp, 2);
+    EXPECT_EQ(piece(0).at(2).sp, 2);
+    load();
+    piece(0).part_v_notch(0.2, 2);
+    EXPECT_GE(find(outline(), 16, 0), 0);
+    EXPECT_GE(find(outline(), 20, 4), 0);
+    EXPECT_GE(find(outline(), 24, 0), 0);
+    EXPECT_GE(find(outline(), 54, 60), 0);
+    EXPECT_GE(find(outline(), 50, 56), 0);
+    EXPECT_GE(find(outline(), 46, 60), 0);
+    load();
+    piece(0).part_v_notch(0.2, 4);
+    EXPECT_GE(find(outline(), 20, -4), 0);
+    EXPECT_GE(find(outline(), 50, 64), 0);
 
     // The I spike slides 2 mm down the left edge.
     load();

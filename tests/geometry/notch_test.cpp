@@ -9,11 +9,19 @@
 #include <vector>
 
 #include "engine_fixture.h"
+#include "geometry/notch_settings.h"
 #include "geometry/arc.h"
 
 namespace {
 
-class NotchTest : public EngineTest {};
+// The notch window and notch settings at their defaults, whatever an earlier test left.
+class NotchTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        reset_notch_settings();
+    }
+};
 
 // A polyline walked like a turtle from (0, 0) heading along +x: each step turns by the angle
 // (degrees, counter-clockwise) at the point reached so far, then goes its length.
@@ -89,6 +97,19 @@ TEST_F(NotchTest, SeparateVAtTheMaxAngleExactly) {
     theEngine.m_notch_max_angle = 155;
     theEngine.m_notch_min_angle = 180 - t;
     EXPECT_FALSE(pl.is_v_notch());
+}
+
+// The same corner in an outline is a joined V: its bounds are inclusive.
+TEST_F(NotchTest, JoinedVPassesWhereTheSeparateOneIsRefused) {
+    Cpline outline = walk({{0, 10}, {-50, 5}, {100, 5}, {-50, 10}});
+    double t = outline.corner_angle_abs_deg(2);
+    theEngine.m_notch_max_angle = 180 - t;
+    ASSERT_EQ(180 - theEngine.m_notch_max_angle, t);
+    Cpline separate;
+    separate.points.assign(outline.points.begin() + 1, outline.points.begin() + 4);
+    separate.sp = 3;
+    EXPECT_FALSE(separate.is_v_notch());
+    EXPECT_TRUE(outline.is_joined_v(1));
 }
 
 TEST_F(NotchTest, JoinedUTable) {
