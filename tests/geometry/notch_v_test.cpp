@@ -48,6 +48,7 @@ TEST_F(NotchVTest, PartingTypes) {
     EXPECT_EQ(p0.part_v_notch(0.2, 0), 0);
     ASSERT_EQ(p0.count(), 2);
     expect_points(p0.at(0), {{0, 0}, {18, 0}, {22, 0}, {40, 0}});
+    EXPECT_EQ(p0.at(0).points[2].flag, 1);  // the exit keeps the flag the joined V test set
     const double k = 0.06 / std::sqrt(20.0);  // 0.06 along a leg of (2, 4)
     expect_points(p0.at(1), {{18 + 2 * k, 4 * k}, {20, 4}, {22 - 2 * k, 4 * k}});
     EXPECT_EQ(p0.at(1).sp, 2);
@@ -118,6 +119,10 @@ TEST_F(NotchVTest, Resize) {
     Cpiece p(v_outline());
     EXPECT_EQ(p.part_v_notch(0.2, 2), 0);
     expect_points(p.at(0), {{0, 0}, {16, 0}, {20, 4}, {24, 0}, {40, 0}});
+    // The entry is written afresh; tip and exit keep the flag the joined V test set.
+    EXPECT_EQ(p.at(0).points[1].flag, 0);
+    EXPECT_EQ(p.at(0).points[2].flag, 1);
+    EXPECT_EQ(p.at(0).points[3].flag, 1);
 
     // The settings are clamped and stored back: 30 wide becomes 25, 0 deep 0.1.
     theEngine.m_v_resize_width = 30;
