@@ -15,6 +15,7 @@ using notch::finite;
 using notch::leg_in_window;
 using notch::legs_alike;
 using notch::mid;
+using notch::seg;
 
 namespace {
 
@@ -42,10 +43,6 @@ bool v_legs_in_window(const Cpline& pl, double max_len, double min_len) {
     double l1 = dist(pl.points[0].x, pl.points[0].y, pl.points[1].x, pl.points[1].y);
     double l2 = dist(pl.points[1].x, pl.points[1].y, pl.points[2].x, pl.points[2].y);
     return leg_in_window(l1, min_len, max_len) && leg_in_window(l2, min_len, max_len) && legs_alike(l1, l2);
-}
-
-double seg(const Cpline& pl, int i, int j) {
-    return dist(pl.points[i].x, pl.points[i].y, pl.points[j].x, pl.points[j].y);
 }
 
 // An outline corner beside a U mouth: turning 40 to 140 degrees, against the U's turn.
@@ -155,7 +152,7 @@ int Cpline::notch_v_to_i(double max_len, double min_len, double max_angle, doubl
 
 int Cpline::clear_mouth(int* s, int* e, double overhang, int lowest) {
     int n = count();
-    if (n < 3 || *s < 0 || *e < *s || *e >= n) return 0;
+    if (n < 3 || *s < 0 || *e < *s || *e >= n || !all_finite()) return 0;
     const bool closed = is_closed(1);
     int removed = 0;
     // The outline's own ends are never removed: a closed outline stays closed and an open one
@@ -218,7 +215,7 @@ int Cpline::clear_mouth(int* s, int* e, double overhang, int lowest) {
 }
 
 int Cpline::notch_u_to_v() {
-    if (count() < 4 || sp < 3 || !all_finite()) return 0;
+    if (count() < notch::kOutlinePoints || sp < notch::kOutlinePen || !all_finite()) return 0;
     const double width = theEngine.m_u_to_v_width, height = theEngine.m_u_to_v_height;
     for (int i = 0; i < count() - 3;) {
         int g = 0;
@@ -234,7 +231,7 @@ int Cpline::notch_u_to_v() {
         set_bulge(i + 1, 0);
         int s = i, e = i + 1;
         double mouth = seg(*this, s, e);
-        if (width - mouth > 2) clear_mouth(&s, &e, (width - mouth) / 2, 5);
+        if (width - mouth > 2) clear_mouth(&s, &e, (width - mouth) / 2, notch::kMouthLowest);
         // A mouth end at an end of the outline stays where it is.
         if (s > 0) {
             double x = m.x, y = m.y;

@@ -11,31 +11,14 @@
 #include "geometry/path_group.h"
 
 using notch::leg_in_window;
+using notch::kGapShare;
+using notch::kNearMerge;
+using notch::kOutlinePen;
+using notch::kOutlinePoints;
 using notch::mid;
+using notch::seg;
 
 namespace {
-
-// Outline polylines hold at least this many points and a pen from 3 on.
-constexpr int kOutlinePoints = 4;
-constexpr int kOutlinePen = 3;
-// Parted notch polylines are pulled back from the outline by this share of the distance
-// argument, so the knife does not cut the outline twice.
-constexpr double kGapShare = 0.3;
-// Near points closer than this are merged before the U scan: doubled points hide corners.
-constexpr double kNearMerge = 0.03;
-
-Cpline two_points(const Cpt& a, const Cpt& b, int pen, int selected) {
-    Cpline pl;
-    pl.add_point(a.x, a.y);
-    pl.add_point(b.x, b.y);
-    pl.sp = pen;
-    pl.selected = selected;
-    return pl;
-}
-
-double seg(const Cpline& pl, int i, int j) {
-    return dist(pl.points[i].x, pl.points[i].y, pl.points[j].x, pl.points[j].y);
-}
 
 // A joined T at j: stem j-1 -> j, bar j+1 -> j+2, then back along the stem to j-1.
 bool t_at(const Cpline& pl, int j, double max_len, double min_len) {
@@ -62,11 +45,11 @@ int Cpiece::part_t_notch(double x, double max_len, double min_len, int type) {
                 continue;
             }
             if (type != 5) {
-                Cpline bar = two_points(pl.points[j + 1], pl.points[j + 2], pl.sp, pl.selected);
+                Cpline bar = notch::line({pl.points[j + 1], pl.points[j + 2]}, pl.sp, pl.selected);
                 add_pline(bar, 1);
             }
-            Cpline stem = type == 5 ? two_points(pl.points[j + 3], pl.points[j + 4], theEngine.m_i_notch_sp, 0)
-                                    : two_points(pl.points[j + 3], pl.points[j + 4], pl.sp, pl.selected);
+            Cpline stem = type == 5 ? notch::line({pl.points[j + 3], pl.points[j + 4]}, theEngine.m_i_notch_sp, 0)
+                                    : notch::line({pl.points[j + 3], pl.points[j + 4]}, pl.sp, pl.selected);
             stem.extend(0, -gap, 0, 0);
             add_pline(stem, 1);
             pl.remove_points(j, 5);
@@ -92,8 +75,8 @@ int Cpiece::part_u_notch(double x, int type) {
             if (!pl.is_u_notch(i, &g, nullptr)) continue;
             if (i == 0 && g == pl.count() - 1) continue;  // the polyline is the U itself
             if (type == 5) {
-                Cpline in = two_points(mid(pl.points[i + 1], pl.points[g - 1]), mid(pl.points[i], pl.points[g]),
-                                       theEngine.m_i_notch_sp, pl.selected);
+                Cpline in = notch::line({mid(pl.points[i + 1], pl.points[g - 1]), mid(pl.points[i], pl.points[g])},
+                                        theEngine.m_i_notch_sp, pl.selected);
                 in.extend(0, -gap, 0, 0);
                 notch::extend_i_notch(in, theEngine.m_i_notch_extend);
                 add_pline(in, 1);

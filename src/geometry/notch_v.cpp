@@ -10,14 +10,15 @@
 #include "geometry/notch_window.h"
 #include "geometry/path_group.h"
 
+using notch::kGapShare;
+using notch::kNearMerge;
+using notch::kOutlinePen;
+using notch::kOutlinePoints;
 using notch::mid;
+using notch::seg;
 
 namespace {
 
-constexpr int kOutlinePoints = 4;
-constexpr int kOutlinePen = 3;
-constexpr double kGapShare = 0.3;
-constexpr double kNearMerge = 0.03;
 // After parting, an exit this close to the entry is one point: no zero-length segment stays.
 constexpr double kSlitGap = 0.03;
 // Rounding window of the V corners, degrees.
@@ -33,18 +34,6 @@ constexpr double kZeroWidth = 3e-4;
 // With a zero resize width and the slanted slit, vertices turning less are no notch entries.
 constexpr double kSlitEntryTurn = 15;
 constexpr double kSlitTurn = kPi / 4;
-
-Cpline notch_line(std::initializer_list<Cpt> pts, int pen, int selected) {
-    Cpline pl;
-    for (const Cpt& p : pts) pl.add_point(p.x, p.y);
-    pl.sp = pen;
-    pl.selected = selected;
-    return pl;
-}
-
-double seg(const Cpline& pl, int i, int j) {
-    return dist(pl.points[i].x, pl.points[i].y, pl.points[j].x, pl.points[j].y);
-}
 
 // The special blade tools cut a slit on the slant.
 bool slanted_slit() {
@@ -74,7 +63,7 @@ void resize_v(Cpline& pl, int* a, double x, bool closed) {
     double over = (vec_len(dx, dy) - width) / 2;
     if (over < -kClearBeyond) {
         int s = *a, e = *a + 2;
-        pl.clear_mouth(&s, &e, -over, 5);
+        pl.clear_mouth(&s, &e, -over, notch::kMouthLowest);
         *a = s;
     }
     const int i = *a, n = pl.count();
@@ -154,7 +143,7 @@ int Cpiece::part_v_notch(double x, int type) {
             const Cpt entry = pl.points[a], tip = pl.points[a + 1], exit = pl.points[a + 2];
             switch (type) {
             case 0: {
-                Cpline v = notch_line({entry, tip, exit}, pen, pl.selected);
+                Cpline v = notch::line({entry, tip, exit}, pen, pl.selected);
                 v.extend(2, -gap, 0, 0);
                 add_pline(v, 1);
                 remove_tip(pl, a);
@@ -169,7 +158,7 @@ int Cpiece::part_v_notch(double x, int type) {
                 break;
             case 3:
                 for (const Cpt& end_pt : {exit, entry}) {
-                    Cpline i_notch = notch_line({tip, end_pt}, pen, pl.selected);
+                    Cpline i_notch = notch::line({tip, end_pt}, pen, pl.selected);
                     i_notch.extend(2, -gap, 0, 0);
                     add_pline(i_notch, 1);
                 }
@@ -182,7 +171,7 @@ int Cpiece::part_v_notch(double x, int type) {
                 break;
             }
             case 5: {
-                Cpline i_notch = notch_line({tip, mid(entry, exit)}, pen, pl.selected);
+                Cpline i_notch = notch::line({tip, mid(entry, exit)}, pen, pl.selected);
                 i_notch.extend(0, -gap, 0, 0);
                 notch::extend_i_notch(i_notch, theEngine.m_i_notch_extend);
                 add_pline(i_notch, 1);

@@ -85,6 +85,12 @@ TEST_F(NotchVTest, PartingTypes) {
 // A slit (recognised with a minimum angle below 2) has its two mouth points on one another:
 // parting it must not leave them as a zero-length segment.
 TEST_F(NotchVTest, PartingASlitLeavesNoZeroLengthSegment) {
+    // With the default minimum angle a slit is no notch at all.
+    Cpiece kept(make_pline({{0, 0}, {10, 0}, {10, 4}, {10, 0}, {20, 0}}, 3));
+    EXPECT_EQ(kept.part_v_notch(0.2, 0), 0);
+    ASSERT_EQ(kept.count(), 1);
+    EXPECT_EQ(kept.at(0).count(), 5);
+
     theEngine.m_notch_min_angle = 1;
     Cpiece p(make_pline({{0, 0}, {10, 0}, {10, 4}, {10, 0}, {20, 0}}, 3));
     EXPECT_EQ(p.part_v_notch(0.2, 0), 0);
