@@ -59,6 +59,7 @@ int Cpiece::part_t_notch(double x, double max_len, double min_len, int type) {
     // A polyline that was a T by itself is used up; degenerate polylines it never touched stay.
     for (int k = count() - 1; k >= 0; --k)
         if (at(k).count() < 2 && std::find(parted.begin(), parted.end(), &at(k)) != parted.end()) remove_pline(k);
+    box_dirty = 1;
     return 0;
 }
 
@@ -93,6 +94,7 @@ int Cpiece::part_u_notch(double x, int type) {
             pl.set_bulge(i + 1, 0);  // the mouth closes with a straight segment
         }
     }
+    box_dirty = 1;
     return 0;
 }
 

@@ -184,5 +184,6 @@ int Cpiece::part_v_notch(double x, int type) {
             }
         }
     }
+    box_dirty = 1;
     return 0;
 }
