@@ -93,4 +93,11 @@ public:
     // without points is removed.
     int delete_near(double d);
     // ---- end piece clean-up ----
+
+    // ---- Overcut removal ----
+    // Splits the overcut distance before every pen-up corner of polyline 0 (and with type 1
+    // after every pen-down point) off as reversed pieces of pen 2 (pen 0 with uncut).
+    int no_overcut(int type, int only_selected, int uncut);
+    int straighten_plines(double x);
+    // ---- end overcut removal ----
 };

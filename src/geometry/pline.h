@@ -196,6 +196,14 @@ public:
     int is_joined_v_notch(int a, int* end, int* kind);
     // ---- end joined notch tests ----
 
+    // ---- Overcut removal ----
+    // Drops gentle vertices within x of pen-up corners and of a start at a corner, so the
+    // knife runs straight into and out of them; with the consider-other switch only where its
+    // overshoot would reach another line. -100 fewer than 3 vertices, -1 pen below 2, 1 a
+    // coordinate that is no number (nothing changed), else 0.
+    int straighten(double x);
+    // ---- end overcut removal ----
+
 private:
     void snap_last_to_first();
 };
