@@ -100,4 +100,11 @@ public:
     int no_overcut(int type, int only_selected, int uncut);
     int straighten_plines(double x);
     // ---- end overcut removal ----
+
+    // ---- Corner shaping ----
+    // Closed polylines cut apart at concave corners sharper than |limit_deg| so the segment
+    // arriving at each is cut from the corner outward.
+    int cut_outward(double limit_deg);
+    int round_corner(double size, double max_deg, double min_deg, int only_selected, int kind);
+    // ---- end corner shaping ----
 };
