@@ -25,9 +25,13 @@ constexpr double kAnyAngle = 1.5707963267949;
 constexpr double kNoCandidate = 88888888;
 
 // Polyline ids (their index when the walk began) by the cell of one of their end points.
+// Cells are as wide as the largest gap, so an end within reach lies in the 3 x 3 cells around
+// the asking point; never narrower than a ten-billionth of the coordinates, so a range of
+// cells stays a few wide on drawings far from the origin. An infinite reach is one cell.
 class EndGrid {
 public:
-    explicit EndGrid(double reach) : reach_(reach), cell_(std::max(reach, 1e-6)) {}
+    EndGrid(double reach, double extent)
+        : reach_(reach), cell_(std::max({reach, 1e-6, 1e-10 * extent})), one_cell_(!std::isfinite(reach)) {}
 
     void add(int id, const Cpt& p) { cells_[key(p.x, p.y)].push_back(id); }
 
@@ -43,9 +47,16 @@ public:
 
     // Every id whose point may lie within reach of (x, y), in no particular order. The range
     // is widened by a hair so rounding at a cell border never loses an end at exactly reach.
+    // A reach that is no number finds nothing (no gap passes it anyway).
     void near(double x, double y, std::vector<int>& out) const {
         out.clear();
-        const double slack = 1e-9 * (1 + std::fabs(x) + std::fabs(y) + reach_);
+        if (std::isnan(reach_)) return;
+        if (one_cell_) {
+            auto it = cells_.find(Key{0, 0});
+            if (it != cells_.end()) out = it->second;
+            return;
+        }
+        const double slack = 1e-12 * (1 + std::fabs(x) + std::fabs(y) + reach_);
         const int64_t x0 = index(x - reach_ - slack), x1 = index(x + reach_ + slack);
         const int64_t y0 = index(y - reach_ - slack), y1 = index(y + reach_ + slack);
         for (int64_t i = x0; i <= x1; ++i)
@@ -66,9 +77,10 @@ private:
         }
     };
     int64_t index(double v) const { return static_cast<int64_t>(std::floor(std::clamp(v / cell_, -1e18, 1e18))); }
-    Key key(double x, double y) const { return Key{index(x), index(y)}; }
+    Key key(double x, double y) const { return one_cell_ ? Key{0, 0} : Key{index(x), index(y)}; }
 
     double reach_, cell_;
+    bool one_cell_;
     std::unordered_map<Key, std::vector<int>, KeyHash> cells_;
 };
 
@@ -117,15 +129,18 @@ int Cpiece::link_gaps(int type, double gap_max, double gap_min, double max_angle
     std::vector<char> gridded(n, 0);
     std::vector<char> boxed(n, 0);  // the box is exact over every vertex
     std::vector<Cpt> grid_at(n);
-    EndGrid grid(gap_max);
+    double extent = 0;
     for (int k = 0; k < n; ++k) {
         Cpline& p = at(k);
         p.calc_box(0);
         if (!takes_part(p)) continue;
         gridded[k] = 1;
         grid_at[k] = far_end(p);
-        grid.add(k, grid_at[k]);
+        extent = std::max({extent, std::fabs(p.min_x), std::fabs(p.max_x), std::fabs(p.min_y), std::fabs(p.max_y)});
     }
+    EndGrid grid(gap_max, extent);
+    for (int k = 0; k < n; ++k)
+        if (gridded[k]) grid.add(k, grid_at[k]);
     int lowest = 0;  // the lowest live id: polyline 0 of the piece
     bool removed = false;
     std::vector<int> found;

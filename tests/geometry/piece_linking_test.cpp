@@ -239,3 +239,20 @@ TEST_F(PieceLinking, SameAsPlainLoops) {
             }
         }
 }
+
+// Far from the origin, with the smallest gaps and with a gap that is no number or infinite,
+// linking still finishes promptly with the plain result.
+TEST_F(PieceLinking, ExtremeCoordinatesAndGaps) {
+    const double far = 1e11;
+    Cpiece pc = piece_of({make_pline({{far, far}, {far + 10, far}}, 3), make_pline({{far + 10, far}, {far + 20, far}}, 3)});
+    pc.link_gaps(0, 0.03, 0, 3.2, 0);
+    EXPECT_EQ(pc.count(), 1);
+    for (double gap : {std::nan(""), -1.0}) {
+        Cpiece p2 = piece_of({make_pline({{0, 0}, {10, 0}}, 3), make_pline({{10, 0}, {20, 0}}, 3)});
+        p2.link_gaps(0, gap, 0, 3.2, 0);
+        EXPECT_EQ(p2.count(), 2) << gap;
+    }
+    Cpiece p3 = piece_of({make_pline({{0, 0}, {10, 0}}, 3), make_pline({{1000, 0}, {2000, 0}}, 3)});
+    p3.link_gaps(0, INFINITY, 0, 3.2, 0);
+    EXPECT_EQ(shape(p3), "3:1000,0 2000,0 0,0 10,0");  // the last polyline is N first
+}
