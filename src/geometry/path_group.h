@@ -106,4 +106,36 @@ public:
     int notch_v_to_i(double max_len, double min_len, double max_angle, double min_angle, int extend, int pen);
     int move_i_notch(double d, int selected_only);
     // ---- end notches ----
+    // ---- Overcut removal ----
+    // Splits the overcut distance before every pen-up corner of polyline 0 (and with type 1
+    // after every pen-down point) off as reversed pieces of pen 2 (pen 0 with uncut).
+    int no_overcut(int type, int only_selected, int uncut);
+    int straighten_plines(double x);
+    // ---- end overcut removal ----
+
+    // ---- Corner shaping ----
+    // Closed polylines cut apart at concave corners sharper than |limit_deg| so the segment
+    // arriving at each is cut from the corner outward.
+    int cut_outward(double limit_deg);
+    int round_corner(double size, double max_deg, double min_deg, int only_selected, int kind);
+    // ---- end corner shaping ----
+
+    // ---- Breaking and linking ----
+    // Breaks keep the earlier part of a path at the higher index, so the cutting order along
+    // the old path is unchanged. Polylines holding a coordinate that is no number are passed over.
+    // At turns of m_up_angle..m_up_angle_max (type 0 any, 1 left, 2 right), optionally
+    // overcut by m_extend_dist at every new end.
+    int break_at_up(int only_selected, int type, int extend);
+    // Polyline 0 at every right turn of at least the up angle.
+    int break_outward();
+    // Every polyline of 3 or more vertices into single segments.
+    int break_at_vertex(int only_selected);
+    // Every polyline crossing the vertical line at x, leaving a small gap each side; type 0
+    // long lines at a page boundary, 1 every line, 2 at a mark, 3 half break. Breaks made.
+    int break_at_x(double x, int type, int only_index);
+    // Joins the end of an open polyline to the start (type 0) or end (1) of another of the
+    // same pen, or their starts (2), nearest first, within gap_min..gap_max and, below 90
+    // degrees, within max_angle (radians) of turn.
+    int link_gaps(int type, double gap_max, double gap_min, double max_angle, int only_selected);
+    // ---- end breaking and linking ----
 };

@@ -217,6 +217,25 @@ public:
     // point (no point below index lowest goes there). Returns the number of points removed.
     int clear_mouth(int* s, int* e, double overhang, int lowest);
     // ---- end notches ----
+    // ---- Overcut removal ----
+    // Drops gentle vertices within x of pen-up corners and of a start at a corner, so the
+    // knife runs straight into and out of them; with the consider-other switch only where its
+    // overshoot would reach another line. -100 fewer than 3 vertices, -1 pen below 2, 1 a
+    // coordinate that is no number (nothing changed), else 0.
+    int straighten(double x);
+    // ---- end overcut removal ----
+
+    // ---- Corner shaping ----
+    // Narrow square grooves (bottom at most width, walls at least twice it) become Vs.
+    // 1 with fewer than 5 vertices, else 0.
+    int sharp_groove(double width);
+    // An axis-parallel right corner at vertex (0: the closing vertex of a closed path) cut back
+    // by size_x along X and size_y along Y, by a step or a chamfer. 1 refused, 0 done.
+    int cut_right_corner(int vertex, double size_x, double size_y, int chamfer);
+    // reshape_vertex on every corner from the last to the first; kind 0 radius, 1 tangent
+    // length, 2 error.
+    int round_corners(double size, double max_deg, double min_deg, int kind);
+    // ---- end corner shaping ----
 
 private:
     void snap_last_to_first();

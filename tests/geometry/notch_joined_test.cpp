@@ -4,8 +4,9 @@
 #include <cmath>
 
 #include "engine_fixture.h"
+#include "step_fixture.h"
 
-using JoinedNotch = EngineTest;
+using JoinedNotch = StepTest;
 
 namespace {
 

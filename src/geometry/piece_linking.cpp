@@ -1,0 +1,234 @@
+// Linking loose ends inside one piece: the end of an open polyline is joined to the nearest
+// fitting end of another of the same pen. The breaks this undoes are in piece_breaking.cpp.
+//
+// The choice is the plain one (every other polyline a candidate, nearest gap wins, ties to the
+// higher index); a grid of the candidates' ends finds the ones within the largest gap without
+// visiting every polyline for every end, so a piece of 100,000 polylines links in well under a
+// second. Removed polylines are only marked while the walk runs and leave the array at the end.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/engine.h"
+#include "geometry/arc.h"
+#include "geometry/path_group.h"
+#include "geometry/pline.h"
+
+namespace {
+
+// Below this the nearest end wins whatever the turn.
+constexpr double kAnyAngle = 1.5707963267949;
+constexpr double kNoCandidate = 88888888;
+
+// Polyline ids (their index when the walk began) by the cell of one of their end points.
+// Cells are as wide as the largest gap, so an end within reach lies in the 3 x 3 cells around
+// the asking point; never narrower than a ten-billionth of the coordinates, so a range of
+// cells stays a few wide on drawings far from the origin. An infinite reach is one cell.
+class EndGrid {
+public:
+    EndGrid(double reach, double extent)
+        : reach_(reach), cell_(std::max({reach, 1e-6, 1e-10 * extent})), one_cell_(!std::isfinite(reach)) {}
+
+    void add(int id, const Cpt& p) { cells_[key(p.x, p.y)].push_back(id); }
+
+    void remove(int id, const Cpt& p) {
+        auto it = cells_.find(key(p.x, p.y));
+        if (it == cells_.end()) return;
+        std::vector<int>& v = it->second;
+        auto at = std::find(v.begin(), v.end(), id);
+        if (at == v.end()) return;
+        *at = v.back();
+        v.pop_back();
+    }
+
+    // Every id whose point may lie within reach of (x, y), in no particular order. The range
+    // is widened by a hair so rounding at a cell border never loses an end at exactly reach.
+    // A reach that is no number finds nothing (no gap passes it anyway).
+    void near(double x, double y, std::vector<int>& out) const {
+        out.clear();
+        if (std::isnan(reach_)) return;
+        if (one_cell_) {
+            auto it = cells_.find(Key{0, 0});
+            if (it != cells_.end()) out = it->second;
+            return;
+        }
+        const double slack = 1e-12 * (1 + std::fabs(x) + std::fabs(y) + reach_);
+        const int64_t x0 = index(x - reach_ - slack), x1 = index(x + reach_ + slack);
+        const int64_t y0 = index(y - reach_ - slack), y1 = index(y + reach_ + slack);
+        for (int64_t i = x0; i <= x1; ++i)
+            for (int64_t j = y0; j <= y1; ++j) {
+                auto it = cells_.find(Key{i, j});
+                if (it != cells_.end()) out.insert(out.end(), it->second.begin(), it->second.end());
+            }
+    }
+
+private:
+    struct Key {
+        int64_t x, y;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        size_t operator()(const Key& k) const {
+            return std::hash<int64_t>()(k.x * 0x9E3779B97F4A7C15LL ^ (k.y + 0x632BE59BD9B4E019LL));
+        }
+    };
+    int64_t index(double v) const { return static_cast<int64_t>(std::floor(std::clamp(v / cell_, -1e18, 1e18))); }
+    Key key(double x, double y) const { return one_cell_ ? Key{0, 0} : Key{index(x), index(y)}; }
+
+    double reach_, cell_;
+    bool one_cell_;
+    std::unordered_map<Key, std::vector<int>, KeyHash> cells_;
+};
+
+double turn_between(double ux, double uy, double vx, double vy) { return std::fabs(vec_angle_between(ux, uy, vx, vy)); }
+
+// Widens p's box, last recomputed over vertices 0..from-1, by the segments ending at from and
+// after: the same values, in the same order, as a forced recompute, without rereading the
+// whole path at every join of a long chain.
+void grow_box(Cpline& p, int from) {
+    for (int i = std::max(from, 1); i < p.count(); ++i) {
+        Cpt& b = p.points[i];
+        if (b.has_bulge()) {
+            const Cpt& a = p.points[i - 1];
+            double x0, y0, x1, y1;
+            bulge_arc_box(a.x, a.y, b.x, b.y, b.bulge, x0, y0, x1, y1);
+            p.min_x = std::min(p.min_x, x0), p.min_y = std::min(p.min_y, y0);
+            p.max_x = std::max(p.max_x, x1), p.max_y = std::max(p.max_y, y1);
+        } else {
+            p.min_x = std::min(p.min_x, b.x), p.min_y = std::min(p.min_y, b.y);
+            p.max_x = std::max(p.max_x, b.x), p.max_y = std::max(p.max_y, b.y);
+        }
+    }
+    p.box_dirty = 0;
+}
+
+}  // namespace
+
+int Cpiece::link_gaps(int type, double gap_max, double gap_min, double max_angle, int only_selected) {
+    const Cengine& e = theEngine;
+    const double near = e.m_near_dist;
+    if (gap_max <= gap_min) gap_min = 0;
+    const bool any_angle = max_angle >= kAnyAngle;
+    // With a largest gap this small the two ends count as one point.
+    const bool same_point = gap_max < 1.1 * near;
+    const int n = count();
+    if (n < 2) return 0;
+
+    auto takes_part = [&](Cpline& p) {
+        return p.sp != 0 && (p.selected || !only_selected) && p.count() > 1 && p.all_finite();
+    };
+    // The end of a candidate that meets N, and the end of N that meets it.
+    auto far_end = [&](const Cpline& p) { return type == 1 ? p.points.back() : p.points.front(); };
+    auto near_end = [&](const Cpline& p) { return type == 2 ? p.points.front() : p.points.back(); };
+
+    std::vector<char> alive(n, 1);
+    std::vector<char> gridded(n, 0);
+    std::vector<char> boxed(n, 0);  // the box is exact over every vertex
+    std::vector<Cpt> grid_at(n);
+    double extent = 0;
+    for (int k = 0; k < n; ++k) {
+        Cpline& p = at(k);
+        p.calc_box(0);
+        if (!takes_part(p)) continue;
+        gridded[k] = 1;
+        grid_at[k] = far_end(p);
+        extent = std::max({extent, std::fabs(p.min_x), std::fabs(p.max_x), std::fabs(p.min_y), std::fabs(p.max_y)});
+    }
+    EndGrid grid(gap_max, extent);
+    for (int k = 0; k < n; ++k)
+        if (gridded[k]) grid.add(k, grid_at[k]);
+    int lowest = 0;  // the lowest live id: polyline 0 of the piece
+    bool removed = false;
+    std::vector<int> found;
+
+    for (int id = n - 1; id >= 0; --id) {
+        if (!alive[id]) continue;
+        Cpline& nl = at(id);
+        // Only finite paths are joined, so N stays as finite as it was: tested once.
+        if (!takes_part(nl)) continue;
+        while (!nl.is_closed(1)) {
+            const int m = nl.count();
+            const Cpt ep = nl.points[m - 2], en = nl.points[m - 1];  // E', E
+            const Cpt n0 = nl.points[0], n1 = nl.points[1];
+            const Cpt q = near_end(nl);
+            grid.near(q.x, q.y, found);
+            std::sort(found.begin(), found.end(), std::greater<int>());  // the higher index is met first
+            double best = kNoCandidate;
+            int win = -1;
+            for (int o : found) {
+                if (o == id || !alive[o]) continue;
+                Cpline& ol = at(o);
+                if (e.boxes_apart(nl, ol, gap_max) || ol.count() <= 1 || ol.is_closed(1) || ol.sp != nl.sp) continue;
+                const int k = ol.count();
+                const Cpt o0 = ol.points[0], o1 = ol.points[1], oe = ol.points[k - 1], oe1 = ol.points[k - 2];
+                double b, g;
+                if (type == 0) {
+                    b = dist(en.x, en.y, o0.x, o0.y);
+                    g = b < near ? turn_between(en.x - ep.x, en.y - ep.y, o1.x - o0.x, o1.y - o0.y)
+                                 : std::max(turn_between(en.x - ep.x, en.y - ep.y, o0.x - en.x, o0.y - en.y),
+                                            turn_between(o0.x - en.x, o0.y - en.y, o1.x - o0.x, o1.y - o0.y));
+                } else if (type == 1) {
+                    b = dist(en.x, en.y, oe.x, oe.y);
+                    g = b < near ? turn_between(en.x - ep.x, en.y - ep.y, oe1.x - oe.x, oe1.y - oe.y)
+                                 : std::max(turn_between(en.x - ep.x, en.y - ep.y, oe.x - en.x, oe.y - en.y),
+                                            turn_between(oe.x - en.x, oe.y - en.y, oe1.x - oe.x, oe1.y - oe.y));
+                } else {
+                    b = dist(n0.x, n0.y, o0.x, o0.y);
+                    g = b < near ? turn_between(n0.x - n1.x, n0.y - n1.y, o1.x - o0.x, o1.y - o0.y)
+                                 : std::max(turn_between(n0.x - n1.x, n0.y - n1.y, o0.x - n0.x, o0.y - n0.y),
+                                            turn_between(o0.x - n0.x, o0.y - n0.y, o1.x - o0.x, o1.y - o0.y));
+                }
+                if (!(gap_min <= b && b <= gap_max)) continue;
+                if ((any_angle || g < max_angle) && b < best) best = b, win = o;
+            }
+            if (win < 0) break;
+
+            Cpline& ol = at(win);
+            if (gridded[id]) grid.remove(id, grid_at[id]);
+            grid.remove(win, grid_at[win]);
+            if (type == 1) ol.reverse();
+            if (type == 2) nl.reverse();
+            // The ends count as one: N keeps its last point (an arc ending there stays whole)
+            // and O's first goes.
+            if (same_point) ol.remove_points(0, 1);
+            const int had = nl.count();
+            if (ol.count() > had) {
+                // A long chain joining a short start: the start goes in front of the chain's
+                // storage, which N then takes over, instead of copying the chain.
+                theEngine.begin_edit(1);
+                ol.points.insert(ol.points.begin(), nl.points.begin(), nl.points.end());
+                nl.points.swap(ol.points);
+                nl.box_dirty = 1;
+            } else {
+                nl.append(ol);
+            }
+            // A reversed N, or one whose box was never recomputed here, is measured whole.
+            if (type == 2 || !boxed[id]) nl.calc_box(1);
+            else grow_box(nl, had);
+            boxed[id] = 1;
+            alive[win] = 0;
+            removed = true;
+            if (win == lowest) {
+                outer_first = 0;
+                while (lowest < n && !alive[lowest]) ++lowest;
+            }
+            if (gridded[id]) {
+                grid_at[id] = far_end(nl);
+                grid.add(id, grid_at[id]);
+            }
+        }
+    }
+    if (removed) {
+        theEngine.drop_head_lists();  // they may point at the polylines that go
+        size_t w = 0;
+        for (size_t k = 0; k < plines.size(); ++k)
+            if (alive[k]) plines[w++] = std::move(plines[k]);
+        plines.resize(w);
+        box_dirty = 1;
+    }
+    return 0;
+}

@@ -1,0 +1,233 @@
+// Breaking the polylines of a piece at pen-up corners, outward turns, every vertex and a
+// vertical line; the earlier part of a path always ends at the higher index.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "document_json.h"
+#include "engine_fixture.h"
+#include "step_fixture.h"
+
+using PieceBreaking = StepTest;
+
+namespace {
+
+const Cpline kL = make_pline({{0, 0}, {10, 0}, {10, 10}}, 2);  // one left turn of 90 degrees
+
+Cpline with_pen(Cpline pl, int pen, int selected = 0) {
+    pl.sp = pen;
+    pl.selected = selected;
+    return pl;
+}
+
+}  // namespace
+
+TEST_F(PieceBreaking, BreakAtUp) {
+    struct Case {
+        const char* name;
+        Cpline pl;
+        int only_selected, type, extend, beams;
+        const char* want;
+    };
+    const Case cases[] = {
+        {"l", kL, 0, 0, 0, 0, "2:10,0 10,10|2:0,0 10,0"},
+        // The leg drawn first ends 8 past the corner, the second starts 8 before it.
+        {"l_extended", kL, 0, 0, 1, 0, "2:10,-8 10,10|2:0,0 18,0"},
+        {"left_only", kL, 0, 1, 0, 0, "2:10,0 10,10|2:0,0 10,0"},
+        {"right_only", kL, 0, 2, 0, 0, "2:0,0 10,0 10,10"},
+        // A closed square opens at its start corner, both ends 8 long, then breaks at the
+        // three inner corners.
+        {"square_extended", make_pline({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}, 3), 0, 0, 1, 0,
+         "3:0,18 0,-8|3:18,10 -8,10|3:10,-8 10,18|3:-8,0 18,0"},
+        // Type 2 with extension mirrors type 1: a start at a right turn opens; here it turns left.
+        {"square_type2_extended", make_pline({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}, 3), 0, 2, 1, 0,
+         "3:0,0 10,0 10,10 0,10 0,0"},
+        {"square_cw_type2_extended", make_pline({{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}}, 3), 0, 2, 1, 0,
+         "3:18,0 -8,0|3:10,18 10,-8|3:-8,10 18,10|3:0,-8 0,18"},
+        // Pen 1 breaks only with only_selected or layout code 1 or 3; pen 0 never.
+        {"pen1", with_pen(kL, 1), 0, 0, 0, 0, "1:0,0 10,0 10,10"},
+        {"pen1_code1", with_pen(kL, 1), 0, 0, 0, 1, "1:10,0 10,10|1:0,0 10,0"},
+        {"pen1_code2", with_pen(kL, 1), 0, 0, 0, 2, "1:0,0 10,0 10,10"},
+        {"pen1_code3", with_pen(kL, 1), 0, 0, 0, 3, "1:10,0 10,10|1:0,0 10,0"},
+        {"pen1_selected", with_pen(kL, 1, 1), 1, 0, 0, 0, "1:10,0 10,10|1:0,0 10,0"},
+        {"pen0", with_pen(kL, 0, 1), 1, 0, 0, 3, "0:0,0 10,0 10,10"},
+        {"unselected", kL, 1, 0, 0, 0, "2:0,0 10,0 10,10"},
+        {"nan", make_pline({{0, 0}, {10, 0}, {10, 10}, {NAN, 20}}, 2), 0, 0, 0, 0, "2:0,0 10,0 10,10 nan,20"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        theEngine.m_beams = c.beams;
+        Cpiece pc(c.pl);
+        EXPECT_EQ(pc.break_at_up(c.only_selected, c.type, c.extend), 0);
+        EXPECT_EQ(shape(pc), c.want);
+    }
+}
+
+// The corner window: a 90 degree turn breaks inside 89.99..90.01, not in 60..89.99 or
+// 90.01..181 (degrees convert with the 13-digit pi, so 90 itself sits a hair above the turn).
+TEST_F(PieceBreaking, BreakAtUpWindowBounds) {
+    struct Window {
+        double lo, hi;
+        int pieces;
+    };
+    for (const Window& w : {Window{89.99, 90.01, 2}, Window{60, 89.99, 1}, Window{90.01, 181, 1}}) {
+        SCOPED_TRACE(w.lo);
+        theEngine.m_up_angle = w.lo;
+        theEngine.m_up_angle_max = w.hi;
+        Cpiece pc(make_pline({{0, 0}, {10, 0}, {10, 10}}, 3));
+        pc.break_at_up(0, 0, 0);
+        EXPECT_EQ(pc.count(), w.pieces);
+    }
+}
+
+// Notch-safe breaking leaves the corners of a joined V whole and still breaks a plain corner.
+TEST_F(PieceBreaking, BreakAtUpNotchSafe) {
+    const Cpline path = make_pline({{-20, 0}, {0, 0}, {4, -8}, {8, 0}, {28, 0}, {28, 20}}, 3);
+    struct Mode {
+        int special, tool1, tool2;
+        int pieces;
+    };
+    for (const Mode& m : {Mode{0, 0, 0, 5}, Mode{17, 0, 0, 2}, Mode{0, 25, 0, 2}, Mode{0, 0, 26, 2}}) {
+        SCOPED_TRACE(m.special * 100 + m.tool1 + m.tool2);
+        theEngine.m_special_mode = m.special;
+        theEngine.m_tool_type1 = m.tool1;
+        theEngine.m_tool_type2 = m.tool2;
+        Cpiece pc(path);
+        pc.break_at_up(0, 0, 0);
+        EXPECT_EQ(pc.count(), m.pieces);
+    }
+}
+
+TEST_F(PieceBreaking, BreakOutward) {
+    // Counter-clockwise L: its one right turn is the concave corner (10, 10).
+    const Cpline l = make_pline({{0, 0}, {20, 0}, {20, 10}, {10, 10}, {10, 20}, {0, 20}, {0, 0}}, 3);
+    Cpiece pc(l);
+    EXPECT_EQ(pc.break_outward(), 0);
+    EXPECT_EQ(shape(pc), "3:10,10 10,20 0,20 0,0|3:0,0 20,0 20,10 10,10");
+    Cpiece pen1(with_pen(l, 1));
+    pen1.break_outward();
+    EXPECT_EQ(pen1.count(), 1);
+    // Clockwise, every turn is to the right: the outline breaks at each inner corner.
+    Cpiece cw(make_pline({{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}}, 3));
+    cw.break_outward();
+    EXPECT_EQ(shape(cw), "3:10,0 0,0|3:10,10 10,0|3:0,10 10,10|3:0,0 0,10");
+    Cpiece empty;
+    EXPECT_EQ(empty.break_outward(), 0);
+}
+
+TEST_F(PieceBreaking, BreakAtVertex) {
+    Cpiece pc(make_pline({{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}}, 3));
+    Cpline two = make_pline({{0, 5}, {1, 5}}, 3);
+    pc.add_pline(two, 0);
+    EXPECT_EQ(pc.break_at_vertex(0), 0);
+    EXPECT_EQ(shape(pc), "3:3,0 4,0|3:2,0 3,0|3:1,0 2,0|3:0,0 1,0|3:0,5 1,5");
+    Cpiece sel(make_pline({{0, 0}, {1, 0}, {2, 0}}, 3));
+    sel.break_at_vertex(1);
+    EXPECT_EQ(sel.count(), 1);
+}
+
+TEST_F(PieceBreaking, BreakAtX) {
+    struct Case {
+        const char* name;
+        Cpline pl;
+        double near;
+        int type, beams;
+        int result;
+        const char* want;
+    };
+    const Cpline line = make_pline({{0, 0}, {100, 0}}, 3);
+    const Case cases[] = {
+        {"line_gap_0.05", line, 0.2, 1, 0, 1, "3:50.05,0 100,0|3:0,0 49.95,0"},
+        {"line_gap_at_least_0.03", line, 0.08, 1, 0, 1, "3:50.03,0 100,0|3:0,0 49.97,0"},
+        // The first crossing opens the rectangle with a hole of 2 g, the second splits it.
+        {"rectangle", make_pline({{0, 0}, {100, 0}, {100, 10}, {0, 10}, {0, 0}}, 3), 0.2, 1, 0, 2,
+         "3:49.95,10 0,10 0,0 49.95,0|3:50.05,0 100,0 100,10 50.05,10"},
+        {"vertex_on_line", make_pline({{0, 0}, {50, 5}, {100, 0}}, 3), 0.2, 1, 0, 1,
+         "3:50.05,4.995 100,0|3:0,0 49.95,4.995"},
+        {"reaches_only_2_near_past", make_pline({{0, 0}, {50.4, 0}}, 3), 0.2, 1, 0, 0, "3:0,0 50.4,0"},
+        {"reaches_past_2_near", make_pline({{0, 0}, {50.41, 0}}, 3), 0.2, 1, 0, 1, "3:50.05,0 50.41,0|3:0,0 49.95,0"},
+        {"mark_pen_type2", with_pen(line, 7), 0.2, 2, 0, 0, "7:0,0 100,0"},
+        {"pen7_type1", with_pen(line, 7), 0.2, 1, 0, 1, "7:50.05,0 100,0|7:0,0 49.95,0"},
+        // Type 0 without two beams: only lines of at least the page length less 1.
+        {"type0_short", line, 0.2, 0, 0, 0, "3:0,0 100,0"},
+        {"type0_page_long", make_pline({{0, 0}, {2399, 0}}, 3), 0.2, 0, 0, 1, "3:50.05,0 2399,0|3:0,0 49.95,0"},
+        // Two beams (codes 2 and 3): type 0 from 0.6 x work width less 1, type 3 above 1.6 x
+        // the head distance.
+        {"dual_type0_short", make_pline({{0, 0}, {1438, 0}}, 3), 0.2, 0, 2, 0, "3:0,0 1438,0"},
+        {"dual_type0_long", make_pline({{0, 0}, {1439, 0}}, 3), 0.2, 0, 3, 1, "3:50.05,0 1439,0|3:0,0 49.95,0"},
+        {"dual_type3_short", make_pline({{0, 0}, {640, 0}}, 3), 0.2, 3, 2, 0, "3:0,0 640,0"},
+        {"dual_type3_long", make_pline({{0, 0}, {641, 0}}, 3), 0.2, 3, 2, 1, "3:50.05,0 641,0|3:0,0 49.95,0"},
+        {"code1_is_one_beam", make_pline({{0, 0}, {1439, 0}}, 3), 0.2, 0, 1, 0, "3:0,0 1439,0"},
+        {"nan", make_pline({{0, 0}, {100, 0}, {NAN, 5}}, 3), 0.2, 1, 0, 0, "3:0,0 100,0 nan,5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        theEngine.m_near_dist = c.near;
+        theEngine.m_beams = c.beams;
+        Cpiece pc(c.pl);
+        pc.outer_first = 1;
+        EXPECT_EQ(pc.break_at_x(50, c.type, 0), c.result);
+        EXPECT_EQ(shape(pc), c.want);
+        if (std::string(c.name) == "rectangle") {
+            EXPECT_EQ(pc.outer_first, 0);
+        }
+    }
+}
+
+TEST_F(PieceBreaking, BreakAtXLongLenRule) {
+    // With "break long" above 1.6 x the head distance, type 3 also spares lines up to it.
+    theEngine.m_beams = 2;
+    theEngine.m_break_long_len = 1000;
+    Cpiece mid(make_pline({{0, 0}, {1000, 0}}, 3));
+    EXPECT_EQ(mid.break_at_x(50, 3, 0), 0);
+    Cpiece longer(make_pline({{0, 0}, {1001, 0}}, 3));
+    EXPECT_EQ(longer.break_at_x(50, 3, 0), 1);
+}
+
+TEST_F(PieceBreaking, BreakAtXOnlyIndex) {
+    Cpiece pc(make_pline({{0, 0}, {100, 0}}, 3));
+    Cpline second = make_pline({{0, 5}, {100, 5}}, 3);
+    pc.add_pline(second, 0);
+    EXPECT_EQ(pc.break_at_x(50, 1, 1), 1);
+    EXPECT_EQ(shape(pc), "3:0,0 100,0|3:50.05,5 100,5|3:0,5 49.95,5");
+}
+
+// An end on the line whose segment runs along it used to be shortened for ever once it sat on
+// the next vertex; it now finishes, leaving nothing on the line.
+TEST_F(PieceBreaking, BreakAtXEndAlongLineFinishes) {
+    Cpiece pc(make_pline({{50, 0}, {50, 10}, {0, 10}, {100, 20}}, 3));
+    EXPECT_GT(pc.break_at_x(50, 1, 0), 0);
+    for (const auto& p : pc.plines) {
+        EXPECT_TRUE(p->all_finite());
+        for (const Cpt& v : p->points) EXPECT_GE(std::fabs(v.x - 50), 0.049) << shape(pc);
+    }
+}
+
+// Degenerate input: each step finishes, and where it refuses the drawing is unchanged.
+TEST_F(PieceBreaking, DegenerateInput) {
+    const Cpline cases[] = {
+        Cpline(),
+        make_pline({{5, 5}, {5, 5}, {5, 5}, {5, 5}}, 3),
+        make_pline({{0, 0}, {10, 0}, {10, 0}, {10, 10}, {10, 10}, {0, 0}}, 3),
+        make_pline({{0, 5}, {0, 0}, {10, 10}, {10, 0}, {0, 10}, {0, 5}}, 3),
+        make_pline({{0, 0}, {INFINITY, 0}, {10, 10}}, 3),
+    };
+    for (const Cpline& pl : cases) {
+        Cpiece pc;
+        pc.plines.push_back(std::make_unique<Cpline>(pl));
+        pc.break_at_up(0, 0, 1);
+        pc.break_outward();
+        pc.break_at_vertex(0);
+        pc.break_at_x(5, 1, 0);
+        pc.link_gaps(0, 1, 0, 3.2, 0);
+        if (!pl.all_finite()) continue;
+        for (const auto& p : pc.plines) EXPECT_TRUE(p->all_finite());
+    }
+    Cpiece empty;
+    EXPECT_EQ(empty.break_at_up(0, 0, 1), 0);
+    EXPECT_EQ(empty.break_at_vertex(0), 0);
+    EXPECT_EQ(empty.break_at_x(5, 1, 0), 0);
+    EXPECT_EQ(empty.link_gaps(0, 1, 0, 3.2, 0), 0);
+    EXPECT_EQ(empty.count(), 0);
+}
