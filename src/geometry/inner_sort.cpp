@@ -3,6 +3,7 @@
 // are cut from the last array element to the first, so every sort fills the array from its end.
 #include <algorithm>
 #include <climits>
+#include <limits>
 #include <cmath>
 
 #include "engine/engine.h"
@@ -65,36 +66,47 @@ public:
     int best_within(double px, double py, double t, int below) const {
         if (nodes_.empty() || !(t > 0)) return -1;
         int found = -1;
-        std::vector<int> stack{0};
-        // A box farther than t by more than rounding can hold no point nearer than t.
-        const double slack = 1e-9 * (1 + std::fabs(t));
-        while (!stack.empty()) {
-            const Node& nd = nodes_[stack.back()];
-            stack.pop_back();
-            if (nd.max_rank <= found) continue;
-            double dx = std::max({nd.x0 - px, 0.0, px - nd.x1});
-            double dy = std::max({nd.y0 - py, 0.0, py - nd.y1});
-            if (std::sqrt(dx * dx + dy * dy) > t + slack) continue;
+        stack_.assign(1, 0);
+        while (!stack_.empty()) {
+            const Node& nd = nodes_[stack_.back()];
+            stack_.pop_back();
+            if (nd.max_rank <= found || box_dist(nd, px, py) > t + slack(t)) continue;
             if (nd.left < 0) {
                 for (int i = nd.lo; i < nd.hi; ++i) {
                     const Item& it = items_[i];
-                    if (it.rank <= found || it.rank >= below || is_dead(it.rank)) continue;
+                    if (it.rank <= found || it.rank >= below || dead_[it.rank]) continue;
                     if (dist(px, py, it.x, it.y) < t) found = it.rank;
                 }
                 continue;
             }
-            const Node& l = nodes_[nd.left];
-            const Node& r = nodes_[nd.right];
             // The child with the higher ranks is searched first: pushed last.
-            if (l.max_rank > r.max_rank) {
-                stack.push_back(nd.right);
-                stack.push_back(nd.left);
-            } else {
-                stack.push_back(nd.left);
-                stack.push_back(nd.right);
-            }
+            bool left_first = nodes_[nd.left].max_rank > nodes_[nd.right].max_rank;
+            stack_.push_back(left_first ? nd.right : nd.left);
+            stack_.push_back(left_first ? nd.left : nd.right);
         }
         return found;
+    }
+
+    // The smallest distance from (px, py) to a live point; +inf when none is left.
+    double nearest(double px, double py) const {
+        double best = std::numeric_limits<double>::infinity();
+        if (nodes_.empty()) return best;
+        stack_.assign(1, 0);
+        while (!stack_.empty()) {
+            const Node& nd = nodes_[stack_.back()];
+            stack_.pop_back();
+            if (nd.max_rank < 0 || box_dist(nd, px, py) > best + slack(best)) continue;
+            if (nd.left < 0) {
+                for (int i = nd.lo; i < nd.hi; ++i)
+                    if (!dead_[items_[i].rank]) best = std::min(best, dist(px, py, items_[i].x, items_[i].y));
+                continue;
+            }
+            // The nearer child is searched first: pushed last.
+            bool left_first = box_dist(nodes_[nd.left], px, py) < box_dist(nodes_[nd.right], px, py);
+            stack_.push_back(left_first ? nd.right : nd.left);
+            stack_.push_back(left_first ? nd.left : nd.right);
+        }
+        return best;
     }
 
 private:
@@ -108,8 +120,17 @@ private:
     std::vector<Node> nodes_;
     std::vector<int> leaf_of_;  // by rank; -1 once dead
     std::vector<char> dead_;
+    mutable std::vector<int> stack_;  // the searches' work list, kept to spare an allocation each
 
     bool is_dead(int rank) const { return dead_[rank] != 0; }
+
+    // A box farther than t by more than rounding can hold no point nearer than t.
+    static double slack(double t) { return 1e-9 * (1 + std::fabs(t)); }
+    static double box_dist(const Node& nd, double px, double py) {
+        double dx = std::max({nd.x0 - px, 0.0, px - nd.x1});
+        double dy = std::max({nd.y0 - py, 0.0, py - nd.y1});
+        return std::sqrt(dx * dx + dy * dy);
+    }
 
     int build(int lo, int hi, int parent) {
         int id = static_cast<int>(nodes_.size());
@@ -189,15 +210,32 @@ void nearest_start_chain(Cpiece& pc, int b) {
         by_end.kill(r);
         while (top >= 0 && taken[top]) --top;
     };
+    // The records of a margin search have falling keys. Any point nearer than X - 0.03 that
+    // has the highest rank among those nearer than X is a record whatever came before it (all
+    // before it were X or more away), and nothing X or more away can follow it: so the search
+    // may start there, with X a little above the nearest distance.
     auto margin_search = [&](const RankTree& tree, const Cpt& p, bool from_end, double& best) {
-        int won = -1;
-        best = kNoBest;
-        for (int below = m;;) {
-            int r = tree.best_within(p.x, p.y, best - kSortMargin, below);
-            if (r < 0) return won;
+        auto key = [&](int r) {
             const Cpline& k = pc.at(b + r);
             const Cpt& q = from_end ? last_pt(k) : first_pt(k);
-            best = dist(p.x, p.y, q.x, q.y);
+            return dist(p.x, p.y, q.x, q.y);
+        };
+        int won = -1, below = m;
+        best = kNoBest;
+        const double nearest = tree.nearest(p.x, p.y);
+        for (double reach = 0.1; nearest + reach < kNoBest - kSortMargin; reach *= 4) {
+            const double x = nearest + reach;
+            int r = tree.best_within(p.x, p.y, x, m);
+            if (r >= 0 && key(r) < x - kSortMargin) {
+                best = key(r);
+                won = below = r;
+                break;
+            }
+        }
+        for (;;) {
+            int r = tree.best_within(p.x, p.y, best - kSortMargin, below);
+            if (r < 0) return won;
+            best = key(r);
             won = below = r;
         }
     };
