@@ -31,6 +31,12 @@ double box_span(Cpline& pl) {
     return std::max(pl.max_x - pl.min_x, pl.max_y - pl.min_y);
 }
 
+// A count from a measure, within lo..hi; a measure that is no number counts as lo.
+int count_within(double v, int lo, int hi) {
+    if (!(v >= lo)) return lo;
+    return v >= hi ? hi : static_cast<int>(v);
+}
+
 // P moved from its place toward Q by t.
 Cpt toward(const Cpt& p, const Cpt& q, double t) {
     Cpt r(p.x, p.y);
@@ -45,7 +51,7 @@ int Cpline::backward_cut() {
     if (count() <= 2 || !all_finite()) return 0;
     if (sp < 2 || sp == theEngine.m_mark_pen) return 0;
     const double d = overcut_positive();
-    if (d < kMinOvercut) return 0;
+    if (!(d >= kMinOvercut) || !std::isfinite(d)) return 0;
     if (1.5 * d > box_span(*this)) return 0;
     theEngine.begin_edit(1);
     smash_arcs(0);
@@ -61,8 +67,7 @@ int Cpline::backward_cut() {
 
     // A short curved lead-in turns the blade toward the first segment before the real cut.
     if (std::fabs(const_cast<Cpline&>(q).corner_angle_deg(1)) <= max_turn && std::fabs(corner_angle_deg(1)) >= 5) {
-        double steps = theEngine.m_near_dist > 0 ? std::floor(d / theEngine.m_near_dist) : 10;
-        const int b = static_cast<int>(std::clamp(steps, 3.0, 10.0));
+        const int b = count_within(theEngine.m_near_dist > 0 ? d / theEngine.m_near_dist : 10, 3, 10);
         const double c = seg_length(0) / b;
         for (int k = 0; k < b; ++k) {
             double vx = points[0].x - points[1].x, vy = points[0].y - points[1].y;
@@ -83,7 +88,7 @@ int Cpline::forward_cut() {
     const bool special = e.m_special_mode == 17 || e.m_tool_type1 == 25 || e.m_tool_type1 == 26 ||
                          e.m_tool_type2 == 25 || e.m_tool_type2 == 26;
     const double d = overcut_negative();
-    if (d > -kMinOvercut) return 0;
+    if (!(d <= -kMinOvercut) || !std::isfinite(d)) return 0;
     if (std::fabs(2.5 * d) > box_span(*this)) return 0;
     theEngine.begin_edit(1);
 
@@ -111,7 +116,7 @@ int Cpline::forward_cut() {
         const double turn_now = std::fabs(corner_angle_deg(m));
         const double arc_len = std::fabs(q.vertex_angle(m)) * q.seg_length(m);
         if ((arc_len > 1.5 * near && w > t_min) || turn_now > t_min) {
-            carried = static_cast<int>(std::clamp(turn_now / (5 * big_g), 0.0, 20.0));
+            carried = count_within(turn_now / (5 * big_g), 0, 20);
             carried_turn = turn_now;
             int added = 0;
             while (added < carried && seg_length(m) >= 2 * g) {
@@ -135,6 +140,7 @@ int Cpline::forward_cut() {
 }
 
 int Cpline::insert_curve_points(int mode, double step, double total) {
+    if (!all_finite()) return 0;
     const bool by_neighbour = mode / 10 == 1;
     const bool multiply = mode % 10 == 1;
     const double reach = 1.3 * total;
@@ -208,6 +214,7 @@ int Cpiece::corner_overcut(int mode) {
         if (pl.count() <= 2 || pl.sp <= 1 || (mode == 1 && !pl.selected) || !pl.all_finite()) continue;
         theEngine.begin_edit(1);
         const double d = overcut_negative();
+        if (!std::isfinite(d)) return 0;
         const double ad = std::fabs(d);
         const double long_in = 1.01 * ad;
         bool split = false;
@@ -253,9 +260,9 @@ int Cpiece::corner_overcut(int mode) {
             }
             if (mode != 1) {
                 const double u_len = const_cast<Cpline&>(q).seg_length(g);
-                int k = 1;
-                for (double f = 3.1; f < 9.2; f += 1) k += u_len > f * ad ? 1 : 0;
-                const int u = std::clamp(static_cast<int>(2 * k * ad / 3), 4, 24);
+                int k = 1;  // one more for each of 3.1, 4.1, ..., 9.1 times |d| the edge exceeds
+                for (int j = 0; j < 7; ++j) k += u_len > (3.1 + j) * ad ? 1 : 0;
+                const int u = count_within(2 * k * ad / 3, 4, 24);
                 Cpt prev = pl.points[g];
                 for (int y = 1; y <= u; ++y) {
                     Cpt p = toward(q.points[g], q.points[g + 1], y * k * ad / u);

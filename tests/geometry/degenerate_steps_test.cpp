@@ -99,20 +99,22 @@ TEST_F(DegenerateStepsTest, RefusedInputStaysAsItWas) {
 // Among usable polylines a polyline holding a NaN is passed over: its vertices stay as they were
 // and nothing turns its coordinates into integers.
 TEST_F(DegenerateStepsTest, NonFinitePolylineAmongOthers) {
-    const std::vector<Cpt> bad = {{5, kNan}, {15, 5}, {25, 5}};
+    const std::vector<Cpt> bad = {{5, kNan}, {15, 0}, {25, 10}};
+    const std::vector<Cpt> far = {{12, -kInf}, {12, 10}, {14, 12}};
     for (const Step& s : all_steps()) {
         SCOPED_TRACE(s.name);
-        put_piece({{{0, 0}, {30, 0}, {30, 30}, {0, 30}, {0, 0}}, bad, {{10, 10}, {20, 10}, {20, 20}},
+        put_piece({{{0, 0}, {30, 0}, {30, 30}, {0, 30}, {0, 0}}, bad, {{10, 10}, {20, 10}, {20, 20}}, far,
                    {{2, 2}, {4, 2}}});
         s.run(*theEngine.m_pieces[0]);
         int found = 0;
         for (const auto& pl : theEngine.m_pieces[0]->plines) {
             if (pl->all_finite()) continue;
             ++found;
-            ASSERT_EQ(pl->points.size(), bad.size());
-            for (size_t i = 0; i < bad.size(); ++i) EXPECT_EQ(pl->points[i].x, bad[i].x);
+            const std::vector<Cpt>& want = std::isnan(pl->points[0].y) ? bad : far;
+            ASSERT_EQ(pl->points.size(), want.size());
+            for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(pl->points[i].x, want[i].x);
         }
-        EXPECT_EQ(found, 1);
+        EXPECT_EQ(found, 2);
     }
 }
 

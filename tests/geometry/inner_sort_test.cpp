@@ -132,15 +132,22 @@ TEST_F(InnerSortTest, PensAndOutlineFirst) {
     }
     // An outline-first piece keeps its outline last for the chains, loses it to the pen walk,
     // and then is no longer outline-first.
-    for (int criterion : {0, 1, 4, 7, 9, 13, 14, 10}) {
+    for (int criterion : {0, 1, 4, 7, 9, 13, 14, 10, 11, 12}) {
         SCOPED_TRACE(criterion);
         Cpiece pc = piece_of({square_at(0, 0, 100, 1), stroke(10, 10, 20, 10, 2), stroke(50, 50, 60, 50, 4),
                               stroke(30, 30, 40, 30, 3)});
         pc.outer_first = 1;
         Cpline* outline = pc.plines[0].get();
         pc.sort_inner(criterion, 6, 1);
-        EXPECT_EQ(pc.plines[0].get() == outline, criterion != 10);
-        EXPECT_EQ(pc.outer_first, criterion != 10 ? 1 : 0);
+        // The pen walk pushes others in front of it (criterion 11 moves it back to the front
+        // last, as its pen 1 is walked last): either way its place was taken once.
+        const bool by_pen = criterion >= 10 && criterion <= 12;
+        if (!by_pen) {
+            EXPECT_EQ(pc.plines[0].get(), outline);
+        } else if (criterion != 11) {
+            EXPECT_NE(pc.plines[0].get(), outline);
+        }
+        EXPECT_EQ(pc.outer_first, by_pen ? 0 : 1);
     }
 }
 
