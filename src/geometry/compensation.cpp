@@ -55,18 +55,19 @@ int Cpline::backward_cut() {
     if (1.5 * d > box_span(*this)) return 0;
     theEngine.begin_edit(1);
     smash_arcs(0);
-    const Cpline q(*this);
+    Cpline q(*this);  // angles and anchors come from the shape as drawn
     const int n = count();
     const double max_turn = theEngine.m_overcut_angle;
     for (int i = 1; i <= n - 2; ++i) {
-        if (std::fabs(const_cast<Cpline&>(q).corner_angle_deg(i)) > max_turn) continue;
+        if (std::fabs(q.corner_angle_deg(i)) > max_turn) continue;
         extend_point(q.points[i - 1].x, q.points[i - 1].y, points[i].x, points[i].y, d);
     }
     extend_point(q.points[n - 2].x, q.points[n - 2].y, points[n - 1].x, points[n - 1].y, d);
     box_dirty = 1;
 
-    // A short curved lead-in turns the blade toward the first segment before the real cut.
-    if (std::fabs(const_cast<Cpline&>(q).corner_angle_deg(1)) <= max_turn && std::fabs(corner_angle_deg(1)) >= 5) {
+    // A short curved lead-in at the start, so the trailing blade has swung round when the cut
+    // reaches the first corner.
+    if (std::fabs(q.corner_angle_deg(1)) <= max_turn && std::fabs(corner_angle_deg(1)) >= 5) {
         const int b = count_within(theEngine.m_near_dist > 0 ? d / theEngine.m_near_dist : 10, 3, 10);
         const double c = seg_length(0) / b;
         for (int k = 0; k < b; ++k) {
@@ -247,7 +248,7 @@ int Cpiece::corner_overcut(int mode) {
                 v = g + 1;
                 continue;
             }
-            const Cpline q(pl);
+            Cpline q(pl);
             for (int k = v; k <= g; ++k)
                 extend_point(pl.points[k - 1].x, pl.points[k - 1].y, pl.points[k].x, pl.points[k].y, d);
             pl.box_dirty = 1;
@@ -259,7 +260,7 @@ int Cpiece::corner_overcut(int mode) {
                 continue;
             }
             if (mode != 1) {
-                const double u_len = const_cast<Cpline&>(q).seg_length(g);
+                const double u_len = q.seg_length(g);
                 int k = 1;  // one more for each of 3.1, 4.1, ..., 9.1 times |d| the edge exceeds
                 for (int j = 0; j < 7; ++j) k += u_len > (3.1 + j) * ad ? 1 : 0;
                 const int u = count_within(2 * k * ad / 3, 4, 24);
