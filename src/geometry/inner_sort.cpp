@@ -49,15 +49,19 @@ public:
         if (!items_.empty()) build(0, static_cast<int>(items_.size()), -1);
     }
 
+    bool is_dead(int rank) const { return dead_[rank] != 0; }
+
+    // Marks the rank taken, whether or not it has a point in the tree.
     void kill(int rank) {
-        if (rank < 0 || rank >= static_cast<int>(leaf_of_.size()) || leaf_of_[rank] < 0) return;
+        if (rank < 0 || rank >= static_cast<int>(leaf_of_.size())) return;
+        dead_[rank] = 1;
+        if (leaf_of_[rank] < 0) return;
         int node = leaf_of_[rank];
         leaf_of_[rank] = -1;
-        dead_[rank] = 1;
         Node& leaf = nodes_[node];
         leaf.max_rank = -1;
         for (int i = leaf.lo; i < leaf.hi; ++i)
-            if (!is_dead(items_[i].rank)) leaf.max_rank = std::max(leaf.max_rank, items_[i].rank);
+            if (!dead_[items_[i].rank]) leaf.max_rank = std::max(leaf.max_rank, items_[i].rank);
         for (int p = leaf.parent; p >= 0; p = nodes_[p].parent)
             nodes_[p].max_rank = std::max(nodes_[nodes_[p].left].max_rank, nodes_[nodes_[p].right].max_rank);
     }
@@ -66,11 +70,12 @@ public:
     int best_within(double px, double py, double t, int below) const {
         if (nodes_.empty() || !(t > 0)) return -1;
         int found = -1;
+        const double reach2 = (t + slack(t)) * (t + slack(t));
         stack_.assign(1, 0);
         while (!stack_.empty()) {
             const Node& nd = nodes_[stack_.back()];
             stack_.pop_back();
-            if (nd.max_rank <= found || box_dist(nd, px, py) > t + slack(t)) continue;
+            if (nd.max_rank <= found || box_dist2(nd, px, py) > reach2) continue;
             if (nd.left < 0) {
                 for (int i = nd.lo; i < nd.hi; ++i) {
                     const Item& it = items_[i];
@@ -95,14 +100,14 @@ public:
         while (!stack_.empty()) {
             const Node& nd = nodes_[stack_.back()];
             stack_.pop_back();
-            if (nd.max_rank < 0 || box_dist(nd, px, py) > best + slack(best)) continue;
+            if (nd.max_rank < 0 || box_dist2(nd, px, py) > (best + slack(best)) * (best + slack(best))) continue;
             if (nd.left < 0) {
                 for (int i = nd.lo; i < nd.hi; ++i)
                     if (!dead_[items_[i].rank]) best = std::min(best, dist(px, py, items_[i].x, items_[i].y));
                 continue;
             }
             // The nearer child is searched first: pushed last.
-            bool left_first = box_dist(nodes_[nd.left], px, py) < box_dist(nodes_[nd.right], px, py);
+            bool left_first = box_dist2(nodes_[nd.left], px, py) < box_dist2(nodes_[nd.right], px, py);
             stack_.push_back(left_first ? nd.right : nd.left);
             stack_.push_back(left_first ? nd.left : nd.right);
         }
@@ -122,14 +127,12 @@ private:
     std::vector<char> dead_;
     mutable std::vector<int> stack_;  // the searches' work list, kept to spare an allocation each
 
-    bool is_dead(int rank) const { return dead_[rank] != 0; }
-
     // A box farther than t by more than rounding can hold no point nearer than t.
     static double slack(double t) { return 1e-9 * (1 + std::fabs(t)); }
-    static double box_dist(const Node& nd, double px, double py) {
+    static double box_dist2(const Node& nd, double px, double py) {
         double dx = std::max({nd.x0 - px, 0.0, px - nd.x1});
         double dy = std::max({nd.y0 - py, 0.0, py - nd.y1});
-        return std::sqrt(dx * dx + dy * dy);
+        return dx * dx + dy * dy;
     }
 
     int build(int lo, int hi, int parent) {
@@ -194,6 +197,7 @@ void move_to_index(Cpiece& pc, int from, int to) {
 void nearest_start_chain(Cpiece& pc, int b) {
     const int n = pc.count();
     const int m = n - b;  // candidates get ranks 0..m-1, rank r at array index b + r
+    if (m < 2) return;
     std::vector<RankTree::Item> starts, ends;
     for (int r = 0; r < m; ++r) {
         const Cpline& pl = pc.at(b + r);
@@ -202,13 +206,11 @@ void nearest_start_chain(Cpiece& pc, int b) {
         ends.push_back({last_pt(pl).x, last_pt(pl).y, r});
     }
     RankTree by_start(std::move(starts), m), by_end(std::move(ends), m);
-    std::vector<char> taken(m, 0);
     int top = m - 1;  // highest rank not yet taken
     auto take = [&](int r) {
-        taken[r] = 1;
         by_start.kill(r);
         by_end.kill(r);
-        while (top >= 0 && taken[top]) --top;
+        while (top >= 0 && by_start.is_dead(top)) --top;
     };
     // The records of a margin search have falling keys. Any point nearer than X - 0.03 that
     // has the highest rank among those nearer than X is a record whatever came before it (all
@@ -412,7 +414,7 @@ int Cpiece::sort_inner(int criterion, double weight, int reverse_ok) {
     static const int kStartRule[16] = {0, 1, 1, 2, 3, 4, 5, 0, 6, 7, 0, 0, 0, 4, 8, 9};
     switch (criterion) {
     case 0:
-        if (n - b >= 2) nearest_start_chain(*this, b);
+        nearest_start_chain(*this, b);
         return 0;
     case 1: case 2: case 3: case 4: case 5: case 6: case 8: case 9: case 13: case 14: case 15: {
         int s = find_start_pline(kStartRule[criterion]);
