@@ -211,4 +211,14 @@ TEST_F(CompensationTest, CurvePoints) {
     EXPECT_EQ(corner.points[4].x, 50);
     EXPECT_NEAR(corner.points[5].x, 50 + c, 1e-12);
     EXPECT_EQ(corner.points[5].flag, 0);
+
+    // Points on the chord of an arc, the arc's bulge kept at its end, would cut straight across
+    // the shape: the arc before this 44-degree corner gets none, the straight edge after it 6.
+    const double c50 = std::cos(50 * kPi / 180), s50 = std::sin(50 * kPi / 180);
+    Cpline arcs = make_pline({{0, 0}, {50, 0, 0.05}, {50 + 50 * c50, 50 * s50}}, 3);
+    arcs.insert_curve_points(1, 1, 3.5);
+    ASSERT_EQ(arcs.count(), 3 + 6);
+    EXPECT_EQ(arcs.points[1].x, 50);
+    EXPECT_EQ(arcs.points[1].bulge, 0.05);
+    for (int i = 2; i < 8; ++i) EXPECT_NEAR(arcs.points[i].y, (i - 1) * s50, 1e-9) << i;
 }
