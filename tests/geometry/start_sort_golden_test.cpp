@@ -1,6 +1,6 @@
 // Start points, inner sorts and forward cut on drawings other programs wrote
 // (tests/data/import): each result is compared with the dump tool's JSON committed in
-// tests/data/geometry, and its key facts are checked on their own.
+// tests/data/geometry/start_sort_compensation, and its key facts are checked on their own.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,7 +15,7 @@
 namespace {
 
 const std::string kImport = std::string(VORN_TEST_DATA) + "/import/";
-const std::string kGolden = std::string(VORN_TEST_DATA) + "/geometry/";
+const std::string kGolden = std::string(VORN_TEST_DATA) + "/geometry/start_sort_compensation/";
 const char* const kFiles[] = {"ezdxf_sample.dxf", "pstoedit_sample.hpgl"};
 
 class RealFileStepsTest : public ImportTest {
@@ -44,7 +44,7 @@ protected:
     }
 
     // Compares the document with the golden of this file and step. VORN_UPDATE_GOLDEN=1 writes
-    // the golden instead (tests/data/geometry/make_goldens.sh).
+    // the golden instead (tests/data/geometry/start_sort_compensation/make_goldens.sh).
     static void expect_golden(const std::string& file, const std::string& step) {
         std::string base = file.substr(0, file.find('.')) + "." + step;
         std::string got = document_json(theEngine);

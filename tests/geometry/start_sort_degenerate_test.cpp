@@ -13,7 +13,7 @@
 
 namespace {
 
-class DegenerateStepsTest : public EngineTest {
+class DegenerateInputTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
@@ -69,7 +69,7 @@ const double kInf = std::numeric_limits<double>::infinity();
 
 }  // namespace
 
-TEST_F(DegenerateStepsTest, RefusedInputStaysAsItWas) {
+TEST_F(DegenerateInputTest, RefusedInputStaysAsItWas) {
     struct Case {
         const char* name;
         std::vector<std::vector<Cpt>> plines;
@@ -98,7 +98,7 @@ TEST_F(DegenerateStepsTest, RefusedInputStaysAsItWas) {
 
 // Among usable polylines a polyline holding a NaN is passed over: its vertices stay as they were
 // and nothing turns its coordinates into integers.
-TEST_F(DegenerateStepsTest, NonFinitePolylineAmongOthers) {
+TEST_F(DegenerateInputTest, NonFinitePolylineAmongOthers) {
     const std::vector<Cpt> bad = {{5, kNan}, {15, 0}, {25, 10}};
     const std::vector<Cpt> far = {{12, -kInf}, {12, 10}, {14, 12}};
     for (const Step& s : all_steps()) {
@@ -118,7 +118,7 @@ TEST_F(DegenerateStepsTest, NonFinitePolylineAmongOthers) {
     }
 }
 
-TEST_F(DegenerateStepsTest, DegenerateGeometryFinishes) {
+TEST_F(DegenerateInputTest, DegenerateGeometryFinishes) {
     struct Case {
         const char* name;
         std::vector<std::vector<Cpt>> plines;
