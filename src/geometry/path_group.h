@@ -138,4 +138,17 @@ public:
     // degrees, within max_angle (radians) of turn.
     int link_gaps(int type, double gap_max, double gap_min, double max_angle, int only_selected);
     // ---- end breaking and linking ----
+    // ---- Start points, inner sorting and blade compensation ----
+    int change_start(int type, int only_selected);
+    int start_nearest_to(double x, double y);
+    // Reorders the polylines by one of the criteria 0 to 15; always 0.
+    int sort_inner(int criterion, double weight, int reverse_ok);
+    int find_start_pline(int type);  // -1 when the sort range is empty
+    int move_pline_to(int target, int source, int after);
+    int reverse_order();
+    int order_by_line(double x1, double y1, double x2, double y2, int reverse_ok);
+    int backward_cut(int only_selected);
+    int forward_cut(int only_selected);
+    int corner_overcut(int mode);  // mode 1: selected polylines, broken at the corners
+    // ---- end start points, inner sorting and blade compensation ----
 };

@@ -428,6 +428,7 @@ int Cpline::reverse() {
     std::vector<Cpt> old;
     old.swap(points);
     int n = static_cast<int>(old.size());
+    points.reserve(old.size());  // sorts reverse many polylines: one allocation each
     for (int i = n - 1; i >= 0; --i) {
         // The arc that ran from i to i+1 now ends at i and turns the other way.
         double b = i == n - 1 ? 0 : -old[i + 1].bulge;

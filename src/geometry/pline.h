@@ -236,6 +236,20 @@ public:
     // length, 2 error.
     int round_corners(double size, double max_deg, double min_deg, int kind);
     // ---- end corner shaping ----
+    // ---- Start points, inner sorting and blade compensation ----
+    // Closed polylines only: 1 when open (or, for types 23 and 30 to 32, when the start is a
+    // corner already); a start that would end an arc is refused and nothing changes.
+    int change_start(int type);
+    int start_nearest_to(double x, double y);  // 1 when open or already starting within 3e-4
+    // The crossing of the first (first = 1) or last segment that crosses the line; 1 when found.
+    int first_cross_point(double x1, double y1, double x2, double y2, double& x, double& y, int first);
+    // Blade lag and lead; always 0, a polyline that does not qualify is left as it was.
+    int backward_cut();
+    int forward_cut();
+    // Points where straight runs meet turns: mode / 10 == 1 spaces by the neighbouring segment,
+    // mode % 10 == 1 multiplies the count after long segments.
+    int insert_curve_points(int mode, double step, double total);
+    // ---- end start points, inner sorting and blade compensation ----
 
 private:
     void snap_last_to_first();
