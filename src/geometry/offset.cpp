@@ -42,7 +42,9 @@ void capped_corner(const Cpt& a, Cpt& p, const Cpt& b, double d, bool left) {
 }
 
 int offset_side(Cpline& pl, double d, bool left) {
-    if (!(d >= kSamePoint) || pl.points.empty() || !pl.all_finite()) return 1;
+    // A distance whose capped corner shift is no number would put vertices nowhere.
+    if (!(d >= kSamePoint) || !std::isfinite(kCornerShiftLimit * d) || pl.points.empty() || !pl.all_finite())
+        return 1;
     theEngine.begin_edit(1);
     pl.delete_near(kOffsetNear);
     if (pl.smash_arcs(1)) pl.delete_near(kOffsetNear);

@@ -129,6 +129,7 @@ TEST_F(OffsetTest, PolylineOffsetRefusals) {
     } cases[] = {
         {"distance below 3e-4", square(0, 0, 10), 2e-4},
         {"distance no number", square(0, 0, 10), nan},
+        {"distance without a finite shift", square(0, 0, 10), 1e308},
         {"no vertex", make_pline({}, 3), 1},
         {"one vertex", make_pline({{1, 1}}, 3), 1},
         {"NaN coordinate", make_pline({{0, 0}, {nan, 1}, {5, 5}}, 3), 1},
