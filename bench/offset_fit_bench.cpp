@@ -45,12 +45,14 @@ Cpline outline() {
     return pl;
 }
 
-// An open zigzag of teeth smaller than the offset: every inner corner leaves a loop to cut.
+// An open square wave of 3 mm teeth 0.4 mm wide with 0.6 mm gaps: offset 1 to the left, every
+// gap's two inner corners cross over and leave a loop to cut.
 Cpline teeth() {
     Cpline pl;
     pl.sp = 3;
     pl.points.reserve(kVertices);
-    for (int i = 0; i < kVertices; ++i) pl.points.emplace_back(i * 0.5, i % 2 ? 0.3 : 0.0);
+    const double xs[4] = {0, 0, 0.4, 0.4}, ys[4] = {0, 3, 3, 0};
+    for (int i = 0; i < kVertices; ++i) pl.points.emplace_back(i / 4 + xs[i % 4], ys[i % 4]);
     return pl;
 }
 
