@@ -18,6 +18,27 @@ bool to_grid(double mm, double units, ClipperLib::cInt* out) {
     return true;
 }
 
+// Offsets add up to the miter limit times the delta to a coordinate: both stay far enough
+// inside the range that every point the library makes still fits.
+constexpr double kOffsetMiterLimit = 6.0;
+constexpr double kOffsetArcTolerance = 0.25;  // grid units
+constexpr double kOffsetLimit = kGridLimit / 16;
+
+bool to_offset_grid(double mm, double origin, double units, ClipperLib::cInt* out) {
+    double v = (mm - origin) * units;
+    if (!std::isfinite(v) || std::fabs(v) >= kOffsetLimit) return false;
+    *out = static_cast<ClipperLib::cInt>(v);  // truncated toward zero
+    return true;
+}
+
+std::vector<Cpt> from_grid(const ClipperLib::Path& path, const ClipGrid& g) {
+    std::vector<Cpt> pts;
+    pts.reserve(path.size() + 1);
+    for (const ClipperLib::IntPoint& q : path)
+        pts.emplace_back(static_cast<double>(q.X) / g.units + g.ox, static_cast<double>(q.Y) / g.units + g.oy);
+    return pts;
+}
+
 }  // namespace
 
 int clip_point_in_polygon(const std::vector<Cpt>& path, double x, double y, double units_per_mm, int* answer) {
@@ -35,6 +56,47 @@ int clip_point_in_polygon(const std::vector<Cpt>& path, double x, double y, doub
         *answer = ClipperLib::PointInPolygon(pt, poly);
     } catch (const std::exception&) {
         *answer = 0;
+        return 1;
+    }
+    return 0;
+}
+
+int clip_offset(const std::vector<ClipOffsetPath>& paths, int join_type, double delta_mm, const ClipGrid& grid,
+                int result_mode, std::vector<std::vector<Cpt>>* out) {
+    out->clear();
+    if (join_type < 0 || join_type > 2 || (result_mode != 0 && result_mode != 1)) return 1;
+    const double delta = delta_mm * grid.units;
+    if (!std::isfinite(delta) || std::fabs(delta) >= kOffsetLimit) return 1;
+    try {
+        ClipperLib::ClipperOffset co(2.0, kOffsetArcTolerance);
+        co.MiterLimit = kOffsetMiterLimit;
+        ClipperLib::Path path;
+        for (const ClipOffsetPath& p : paths) {
+            if (p.end_type < 0 || p.end_type > 4) return 1;
+            path.clear();
+            path.reserve(p.points->size());
+            for (const Cpt& v : *p.points) {
+                ClipperLib::IntPoint q;
+                if (!to_offset_grid(v.x, grid.ox, grid.units, &q.X) || !to_offset_grid(v.y, grid.oy, grid.units, &q.Y))
+                    return 1;
+                path.push_back(q);
+            }
+            co.AddPath(path, static_cast<ClipperLib::JoinType>(join_type), static_cast<ClipperLib::EndType>(p.end_type));
+        }
+        if (result_mode == 0) {
+            ClipperLib::Paths res;
+            co.Execute(res, delta);
+            out->reserve(res.size());
+            for (const ClipperLib::Path& r : res) out->push_back(from_grid(r, grid));
+        } else {
+            ClipperLib::PolyTree tree;
+            co.Execute(tree, delta);
+            if (tree.Total() == 0) return 0;
+            for (ClipperLib::PolyNode* node = tree.GetFirst(); node; node = node->GetNext())
+                if (!node->IsHole()) out->push_back(from_grid(node->Contour, grid));
+        }
+    } catch (const std::exception&) {
+        out->clear();
         return 1;
     }
     return 0;

@@ -10,3 +10,25 @@
 // ignored): *answer is 1 inside, -1 on the outline, 0 outside. Returns 0, or 1 with *answer 0
 // when a coordinate does not fit the grid (or is not a number).
 int clip_point_in_polygon(const std::vector<Cpt>& path, double x, double y, double units_per_mm, int* answer);
+
+// The grid of one offset: a point (x, y) becomes (trunc((x - ox) x units), trunc((y - oy) x
+// units)) and a grid point (X, Y) comes back as (X / units + ox, Y / units + oy).
+struct ClipGrid {
+    double units = 200;
+    double ox = 0, oy = 0;
+};
+
+// One path handed to the offset with the library's end type for it (0 closed polygon, 1
+// closed line, 2 open butt, 3 open square, 4 open round); bulges are ignored.
+struct ClipOffsetPath {
+    const std::vector<Cpt>* points = nullptr;
+    int end_type = 0;
+};
+
+// The paths offset by delta_mm (positive grows an outline) with join type 0 square, 1 round or
+// 2 miter, miter limit 6 and arc tolerance 0.25 grid units. result_mode 0 gives every result
+// path, 1 the outlines of the result tree without its holes, in the library's order. Returns
+// 0 with *out filled, or 1 with *out empty when a type or mode is unknown, a coordinate or the
+// delta does not fit the grid (or is no number), or the library fails.
+int clip_offset(const std::vector<ClipOffsetPath>& paths, int join_type, double delta_mm, const ClipGrid& grid,
+                int result_mode, std::vector<std::vector<Cpt>>* out);

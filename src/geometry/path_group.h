@@ -151,4 +151,19 @@ public:
     int forward_cut(int only_selected);
     int corner_overcut(int mode);  // mode 1: selected polylines, broken at the corners
     // ---- end start points, inner sorting and blade compensation ----
+    // ---- Offsets ----
+    // The input's polylines offset as polygons by d (end types 0 closed polygon .. 4 open round,
+    // joins 0 square, 1 round, 2 miter); the results are appended here as closed polylines of
+    // `pen` (below 1: the input's first pen other than 0). result_mode 0 every path, 1 outlines
+    // without holes. Returns the number appended.
+    int offset_closed(Cpiece& input, double d, int end_type, int join_type, int result_mode, int pen);
+    // ---- end offsets ----
+
+    // ---- Smoothing and fitting ----
+    // The polyline step on every polyline in index order, or on the selected ones; 0.
+    int smooth_plines(int mode, int only_selected);
+    int form_arc(int only_selected, double tol);
+    int form_long_line(int only_selected, double tol);
+    int insert_mid_points(double x, int type);
+    // ---- end smoothing and fitting ----
 };

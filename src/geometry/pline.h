@@ -250,6 +250,41 @@ public:
     // mode % 10 == 1 multiplies the count after long segments.
     int insert_curve_points(int mode, double step, double total);
     // ---- end start points, inner sorting and blade compensation ----
+    // ---- Offsets ----
+    // The polyline moved d to the left or right of its travel, vertex by vertex (arcs become
+    // points first), then its self-crossing loops cut out. 1 and unchanged when d < 3e-4, no
+    // vertex is left or a coordinate is no number.
+    int offset_left(double d);
+    int offset_right(double d);
+    // Cuts out the loops of up to int(5 d + 5) segments where two segments touch; 1 when one went.
+    int remove_loops(double d);
+    // ---- end offsets ----
+
+    // ---- Smoothing and fitting ----
+    // Steps pass over a polyline of pen 0 (dots: of a pen other than 1) or one holding a
+    // coordinate that is no number, with the refusal code of each.
+    int smooth(int mode);  // 0..99 mean smoothing, 100..199 cubic transition points
+    int mean_smooth(double e);
+    int insert_smooth_points(double a, double b);
+    // Bezier controls c1 (next to vertex i) and c2 (next to vertex i+1) of segment i..i+1 and
+    // their larger distance from it. 1 when i >= n-1, 2 when the segment or the one before it
+    // ends in an arc.
+    int spline_controls(double& c1x, double& c1y, double& c2x, double& c2y, double& dev, int i, double tension,
+                        double limit);
+    int form_arc(double tol);
+    int fit_circle(double tol);
+    // 0 arc (centre, radius), 1 no run, 2 single segment, 3 straight run, -1 refused, -2 the run
+    // fits only a smaller tolerance; *end and *mid are the run's last and middle vertex.
+    int fit_arc_run(int a, double tol, double& cx, double& cy, double& r, int* end, int* mid, double* err);
+    // The circle through vertices a < b < e and, when err is given, the square root of the
+    // largest radial deviation of the run. -1 bad indices, 1 collinear.
+    int circle_fit_error(int a, int b, int e, double& r, double& cx, double& cy, double* err);
+    int mid_index_by_length(int a, int b);
+    int form_long_line(double tol);
+    // type 0 points every x along long straight segments, type 10 dots every x between corners.
+    int insert_mid_points(double x, int type);
+    int point_at_length(double s, double* x, double* y);
+    // ---- end smoothing and fitting ----
 
 private:
     void snap_last_to_first();

@@ -1,0 +1,301 @@
+// Offsets: polylines moved sideways vertex by vertex with loops cut out, and pieces offset as
+// polygons through the clipping library (scale, origin, winding, result modes, refusals).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "document_json.h"
+#include "engine_fixture.h"
+#include "geometry/arc.h"
+
+namespace {
+
+class OffsetTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        theEngine.m_chord_tol = 0.02;
+        theEngine.m_up_angle = 60;
+    }
+};
+
+Cpline square(double x0, double y0, double side, int sp = 3) {
+    return make_pline({{x0, y0}, {x0 + side, y0}, {x0 + side, y0 + side}, {x0, y0 + side}, {x0, y0}}, sp);
+}
+
+// A whole circle as two half-circle bulges, counter-clockwise unless cw.
+Cpline circle(double cx, double cy, double r, bool cw = false, int sp = 3) {
+    double b = cw ? -1 : 1;
+    return make_pline({{cx + r, cy}, {cx - r, cy, b}, {cx + r, cy, b}}, sp);
+}
+
+void expect_radius(const Cpline& pl, double cx, double cy, double r, double tol) {
+    ASSERT_GT(pl.count(), 8);
+    for (const Cpt& p : pl.points) EXPECT_NEAR(dist(p.x, p.y, cx, cy), r, tol);
+}
+
+bool all_finite(const Cpiece& p) {
+    for (const auto& pl : p.plines)
+        if (!pl->all_finite()) return false;
+    return true;
+}
+
+}  // namespace
+
+TEST_F(OffsetTest, SquareMovesItsCornersAlongTheBisectors) {
+    struct Case {
+        const char* name;
+        bool left;
+        double lo, hi;
+    } cases[] = {{"left shrinks", true, 1, 9}, {"right grows", false, -1, 11}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Cpline pl = square(0, 0, 10);
+        EXPECT_EQ(c.left ? pl.offset_left(1) : pl.offset_right(1), 0);
+        ASSERT_EQ(pl.count(), 5);
+        const double want[5][2] = {{c.lo, c.lo}, {c.hi, c.lo}, {c.hi, c.hi}, {c.lo, c.hi}, {c.lo, c.lo}};
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_NEAR(pl.points[i].x, want[i][0], 1e-9) << i;
+            EXPECT_NEAR(pl.points[i].y, want[i][1], 1e-9) << i;
+        }
+    }
+}
+
+TEST_F(OffsetTest, OpenLineShiftsParallel) {
+    Cpline pl = make_pline({{0, 0}, {10, 0}}, 3);
+    EXPECT_EQ(pl.offset_left(1), 0);
+    ASSERT_EQ(pl.count(), 2);
+    EXPECT_NEAR(pl.points[0].x, 0, 1e-12);
+    EXPECT_NEAR(pl.points[0].y, 1, 1e-12);
+    EXPECT_NEAR(pl.points[1].x, 10, 1e-12);
+    EXPECT_NEAR(pl.points[1].y, 1, 1e-12);
+    Cpline r = make_pline({{0, 0}, {10, 0}}, 3);
+    EXPECT_EQ(r.offset_right(1), 0);
+    EXPECT_NEAR(r.points[1].y, -1, 1e-12);
+}
+
+// The short return segment's offset crosses the first segment's: the loop between them goes
+// and the two segments meet at their crossing.
+TEST_F(OffsetTest, ZigzagLoopIsCutOut) {
+    Cpline pl = make_pline({{0, 0}, {10, 0}, {10, 0.5}, {0, 3}}, 3);
+    EXPECT_EQ(pl.offset_left(1), 0);
+    ASSERT_EQ(pl.count(), 3);
+    // The offset of the last segment, a line through (9, y) and the shifted end.
+    const double nx = -2.5 / std::hypot(10, 2.5), ny = -10 / std::hypot(10, 2.5);
+    double ex = nx, ey = 3 + ny;  // the end moved 1 to the left of travel
+    EXPECT_NEAR(pl.points[2].x, ex, 1e-9);
+    EXPECT_NEAR(pl.points[2].y, ey, 1e-9);
+    EXPECT_NEAR(pl.points[1].y, 1, 1e-9);
+    // On the shifted last segment: (x, 1) lies on the line through the end with slope -1/4.
+    EXPECT_NEAR(pl.points[1].x, ex + (ey - 1) * 4, 1e-9);
+    // Guard: a wide step makes no loop and keeps every vertex.
+    Cpline wide = make_pline({{0, 0}, {10, 0}, {10, 5}, {20, 5}}, 3);
+    EXPECT_EQ(wide.offset_left(1), 0);
+    EXPECT_EQ(wide.count(), 4);
+}
+
+// A corner turning (nearly) a half turn would move without bound along its bisector; it
+// moves at most six distances and never to a place that is no number.
+TEST_F(OffsetTest, SpikeTurningBackMovesAtMostSixDistances) {
+    const double tips[] = {0.1, 0.0};  // nearly and exactly a half turn
+    for (double tip : tips) {
+        for (bool left : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "tip " << tip << (left ? " left" : " right"));
+            Cpline pl = make_pline({{0, 0}, {10, 0}, {0, tip}, {0, 20}}, 3);
+            EXPECT_EQ(left ? pl.offset_left(1) : pl.offset_right(1), 0);
+            ASSERT_TRUE(pl.all_finite());
+            EXPECT_LE(std::fabs(pl.points[0].y), 1 + 1e-9);
+            for (const Cpt& p : pl.points) EXPECT_LE(p.x, 16 + 1e-9);
+        }
+    }
+    // The outer side of a hairpin: the tip goes out by the capped shift.
+    Cpline pl = make_pline({{0, 0}, {10, 0}, {0, 0.1}}, 3);
+    EXPECT_EQ(pl.offset_right(1), 0);
+    ASSERT_EQ(pl.count(), 3);
+    EXPECT_NEAR(dist(pl.points[1].x, pl.points[1].y, 10, 0), 6, 1e-9);
+    EXPECT_GT(pl.points[1].x, 15.9);
+}
+
+TEST_F(OffsetTest, PolylineOffsetRefusals) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* name;
+        Cpline pl;
+        double d;
+    } cases[] = {
+        {"distance below 3e-4", square(0, 0, 10), 2e-4},
+        {"distance no number", square(0, 0, 10), nan},
+        {"distance without a finite shift", square(0, 0, 10), 1e308},
+        {"no vertex", make_pline({}, 3), 1},
+        {"one vertex", make_pline({{1, 1}}, 3), 1},
+        {"NaN coordinate", make_pline({{0, 0}, {nan, 1}, {5, 5}}, 3), 1},
+        {"infinite coordinate", make_pline({{0, 0}, {inf, 1}, {5, 5}}, 3), 1},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<Cpt> before = c.pl.points;
+        EXPECT_EQ(c.pl.offset_left(c.d), 1);
+        EXPECT_EQ(c.pl.offset_right(c.d), 1);
+        ASSERT_EQ(c.pl.points.size(), before.size());
+        for (size_t i = 0; i < before.size(); ++i)
+            EXPECT_EQ(std::memcmp(&c.pl.points[i], &before[i], sizeof(Cpt)), 0) << i;
+    }
+}
+
+// Zero-length segments and a figure eight: the offsets finish with finite vertices.
+TEST_F(OffsetTest, DegenerateOutlinesFinish) {
+    Cpline dup = make_pline({{0, 0}, {0, 0}, {10, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}, 3);
+    EXPECT_EQ(dup.offset_left(1), 0);
+    EXPECT_TRUE(dup.all_finite());
+    EXPECT_EQ(dup.count(), 5);
+
+    Cpline eight = make_pline({{0, 0}, {10, 10}, {10, 0}, {0, 10}, {0, 0}}, 3);
+    Cpline copy = eight;
+    EXPECT_EQ(eight.offset_left(1), 0);
+    EXPECT_TRUE(eight.all_finite());
+    EXPECT_EQ(copy.remove_loops(1), 1);  // its own crossing is cut out as a loop
+    EXPECT_TRUE(copy.all_finite());
+
+    Cpiece in(make_pline({{0, 0}, {10, 10}, {10, 0}, {0, 10}, {0, 0}}, 3));
+    Cpiece out;
+    EXPECT_GE(out.offset_closed(in, 1, 0, 2, 0, 0), 1);
+    EXPECT_TRUE(all_finite(out));
+}
+
+TEST_F(OffsetTest, CircleGrowsAndShrinksInBothResultModes) {
+    struct Case {
+        double d;
+        int mode;
+        double r;
+    } cases[] = {{2, 0, 12}, {-2, 0, 8}, {2, 1, 12}, {-2, 1, 8}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "d " << c.d << " mode " << c.mode);
+        Cpiece in(circle(50, 40, 10));
+        Cpiece out;
+        ASSERT_EQ(out.offset_closed(in, c.d, 0, 1, c.mode, 0), 1);
+        const Cpline& pl = out.at(0);
+        EXPECT_EQ(pl.sp, 3);  // the input's pen
+        expect_radius(pl, 50, 40, c.r, 0.03);
+        EXPECT_EQ(pl.points.front().x, pl.points.back().x);  // closed by a repeated first point
+        EXPECT_EQ(pl.points.front().y, pl.points.back().y);
+        EXPECT_EQ(in.at(0).count_arcs(), 0);  // the input's arcs became points
+    }
+    Cpiece in(circle(0, 0, 10));
+    Cpiece out;
+    ASSERT_EQ(out.offset_closed(in, 2, 0, 1, 0, 5), 1);
+    EXPECT_EQ(out.at(0).sp, 5);  // an explicit pen wins
+    EXPECT_EQ(out.offset_closed(in, 2, 0, 1, 2, 0), 0);  // unknown result mode
+}
+
+TEST_F(OffsetTest, TreeModeDropsHoles) {
+    auto ring = [] {
+        Cpiece p(circle(0, 0, 10));
+        Cpline hole = circle(0, 0, 5, true);
+        p.add_pline(hole, 0);
+        return p;
+    };
+    Cpiece in = ring(), paths;
+    ASSERT_EQ(paths.offset_closed(in, 1, 0, 1, 0, 0), 2);
+    Cpiece in2 = ring(), tree;
+    ASSERT_EQ(tree.offset_closed(in2, 1, 0, 1, 1, 0), 1);
+    expect_radius(tree.at(0), 0, 0, 11, 0.03);
+}
+
+TEST_F(OffsetTest, ClockwiseLargestInputReversesTheResults) {
+    Cpiece ccw(circle(0, 0, 10));
+    Cpline small = circle(30, 0, 2);
+    ccw.add_pline(small, 0);
+    Cpiece out;
+    ASSERT_EQ(out.offset_closed(ccw, 1, 0, 1, 0, 0), 2);
+    for (const auto& pl : out.plines) EXPECT_EQ(pl->direction(), 1);
+
+    Cpiece cw(circle(0, 0, 10, true));
+    Cpline small_cw = circle(30, 0, 2, true);
+    cw.add_pline(small_cw, 0);
+    Cpiece rev;
+    ASSERT_EQ(rev.offset_closed(cw, 1, 0, 1, 0, 0), 2);
+    for (const auto& pl : rev.plines) EXPECT_EQ(pl->direction(), -1);
+}
+
+TEST_F(OffsetTest, WhichPolylinesTakePart) {
+    // Open paths do not take part with end types 0 and 1, nor pen-0 paths with any.
+    for (int end : {0, 1}) {
+        Cpiece in(make_pline({{0, 0}, {10, 0}, {10, 10}}, 3));
+        Cpiece out;
+        EXPECT_EQ(out.offset_closed(in, 1, end, 0, 0, 0), 0) << end;
+        EXPECT_EQ(out.count(), 0);
+    }
+    Cpiece pen0(square(0, 0, 10, 0));
+    Cpiece out0;
+    EXPECT_EQ(out0.offset_closed(pen0, 1, 0, 0, 0, 0), 0);
+    Cpiece empty, out1;
+    EXPECT_EQ(out1.offset_closed(empty, 1, 0, 0, 0, 0), 0);
+
+    // Two straight open lines along an axis (every box area 0): each becomes a band, and the
+    // first of them gives the winding.
+    Cpiece slots(make_pline({{0, 0}, {10, 0}}, 4));
+    Cpline second = make_pline({{0, 5}, {10, 5}}, 4);
+    slots.add_pline(second, 0);
+    for (int end : {2, 3, 4}) {
+        SCOPED_TRACE(end);
+        Cpiece in = slots, out;
+        ASSERT_EQ(out.offset_closed(in, 1, end, 2, 0, 0), 2);
+        for (const auto& pl : out.plines) {
+            pl->calc_box(1);
+            EXPECT_NEAR(pl->max_y - pl->min_y, 2, 0.01);
+            EXPECT_EQ(pl->sp, 4);
+        }
+    }
+}
+
+// The grid: scale 4 / chord tolerance within 100..400, origin one below the box minimum,
+// points truncated. The square's far corner 6.0037 / 6.0041 from the origin truncates to whole
+// 1/200 and 1/100 but not 1/400 units.
+TEST_F(OffsetTest, GridScaleAndOriginAsGolden) {
+    struct Case {
+        double chord_tol;
+        double far_x, far_y;
+    } cases[] = {{0.02, 15.5, 25.5}, {0.1, 15.5, 25.5}, {0.001, 15.5025, 25.5025}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chord_tol);
+        theEngine.m_chord_tol = c.chord_tol;
+        Cpiece in(make_pline({{10, 20}, {15.0037, 20}, {15.0037, 25.0041}, {10, 25.0041}, {10, 20}}, 3));
+        Cpiece out;
+        ASSERT_EQ(out.offset_closed(in, 0.5, 0, 2, 0, 0), 1);
+        Cpline& pl = out.at(0);
+        ASSERT_EQ(pl.count(), 5);
+        pl.calc_box(1);
+        EXPECT_DOUBLE_EQ(pl.min_x, 9.5);
+        EXPECT_DOUBLE_EQ(pl.min_y, 19.5);
+        EXPECT_DOUBLE_EQ(pl.max_x, c.far_x);
+        EXPECT_DOUBLE_EQ(pl.max_y, c.far_y);
+    }
+}
+
+TEST_F(OffsetTest, PieceRefusalsChangeNothing) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    Cpiece bad(circle(0, 0, 10));
+    Cpline nan_pl = make_pline({{0, 0}, {nan, 1}, {5, 5}, {0, 0}}, 3);
+    bad.add_pline(nan_pl, 0);
+    theEngine.add_piece(bad);
+    Cpiece inf_piece(make_pline({{0, 0}, {inf, 1}, {5, 5}, {0, 0}}, 3));
+    theEngine.add_piece(inf_piece);
+    const std::string before = document_json(theEngine);
+    for (auto& p : theEngine.m_pieces) {
+        Cpiece out;
+        EXPECT_EQ(out.offset_closed(*p, 1, 0, 1, 0, 0), 0);
+        EXPECT_EQ(out.count(), 0);
+    }
+    // Unknown join and end types, a distance that is no number or beyond the grid.
+    Cpiece in(circle(0, 0, 10)), out;
+    EXPECT_EQ(out.offset_closed(in, 1, 5, 1, 0, 0), 0);
+    EXPECT_EQ(out.offset_closed(in, 1, 0, 3, 0, 0), 0);
+    EXPECT_EQ(out.offset_closed(in, nan, 0, 1, 0, 0), 0);
+    EXPECT_EQ(out.offset_closed(in, 1e300, 0, 1, 0, 0), 0);
+    EXPECT_EQ(document_json(theEngine), before);
+}
