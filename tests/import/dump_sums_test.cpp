@@ -24,10 +24,6 @@ std::string sha256(const std::string& s) {
 void default_settings() {
     Cengine& e = theEngine;
     Csettings fresh;
-    fresh.m_pce_save_path = e.m_pce_save_path;
-    fresh.m_projector_path = e.m_projector_path;
-    fresh.m_log_path = e.m_log_path;
-    fresh.m_usb_path = e.m_usb_path;
     fresh.m_monitor_path = e.m_monitor_path;
     static_cast<Csettings&>(e) = fresh;
     e.m_language = 2;
