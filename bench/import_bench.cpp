@@ -10,8 +10,8 @@
 #include <malloc.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <cstring>
 #include <cstdlib>
 #include <fstream>
@@ -129,13 +129,19 @@ double touch_seconds(const std::vector<size_t>& blocks) {
     malloc_trim(0);
     std::vector<void*> held;
     held.reserve(blocks.size());
-    auto t0 = std::chrono::steady_clock::now();
+    // Process CPU time, as the benchmark rates are: page faults count as the process's time.
+    auto cpu = [] {
+        timespec ts;
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+        return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+    };
+    double t0 = cpu();
     for (size_t n : blocks) {
         void* p = std::malloc(n);
-        std::memset(p, 0, n);
+        std::memset(p, 1, n);  // not 0: malloc and a zero fill would become calloc, which may skip the writes
         held.push_back(p);
     }
-    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    double s = cpu() - t0;
     for (void* p : held) std::free(p);
     return s;
 }

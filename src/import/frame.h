@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include "geometry/path_group.h"
 #include "geometry/remark.h"
 
 class Cengine;
-class Cpiece;
 
 // The dispatchers that choose a reader by extension; each has its own table.
 enum class ImportFrom { open, preview, drop, command_line, history, hot_folder, batch };
