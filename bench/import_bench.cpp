@@ -1,19 +1,35 @@
 // Reading 50 MB drawing files: an HPGL plot of many short polylines and a DXF of polylines,
-// lines and arcs, both made here with a fixed seed. Reported as bytes (MB) per second,
-// opening the file and every step after reading included.
+// lines and arcs, both made here with a fixed seed. Reported as bytes (MB) per second:
+// - Read: opening the file and every step after reading, with the usual clean-ups on;
+// - ReadOnly: the reader with the optional clean-ups off, with its peak resident memory beside
+//   the size of the drawing it built (points, polylines and pieces);
+// - Disk: a plain read of the same file through a buffer, the bound of any reader of it.
+// VORN_BENCH_SHORT=1 makes the files 256 KiB.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <malloc.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <ctime>
+#include <cstring>
+#include <cstdlib>
+#include <fstream>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "engine/engine.h"
+#include "geometry/path_group.h"
 #include "platform/files.h"
 #include "platform/text.h"
 
 namespace {
 
-constexpr size_t kSize = 50u << 20;
+size_t file_size() {
+    const char* s = std::getenv("VORN_BENCH_SHORT");
+    return s && *s == '1' ? size_t(256) << 10 : size_t(50) << 20;
+}
 
 std::string temp_path(const char* name) {
     const char* dir = std::getenv("TMPDIR");
@@ -24,8 +40,8 @@ std::string temp_path(const char* name) {
 std::string make_hpgl() {
     std::mt19937 rng(1);
     std::string s = "IN;";
-    s.reserve(kSize + 4096);
-    while (s.size() < kSize) {
+    s.reserve(file_size() + 4096);
+    while (s.size() < file_size()) {
         int x = rng() % 96000, y = rng() % 60000;
         s += vorn::c_format("SP%d;PU%d,%d;PD", int(1 + rng() % 8), x, y);
         int n = 5 + rng() % 36;
@@ -41,9 +57,9 @@ std::string make_hpgl() {
 std::string make_dxf() {
     std::mt19937 rng(2);
     std::string s = "0\nSECTION\n2\nENTITIES\n";
-    s.reserve(kSize + 4096);
+    s.reserve(file_size() + 4096);
     auto coord = [&](double base) { return base + (rng() % 20000) / 1000.0; };
-    while (s.size() < kSize) {
+    while (s.size() < file_size()) {
         switch (rng() % 10) {
         case 0:
             s += vorn::c_format("0\nLINE\n8\n0\n62\n%d\n10\n%.3f\n20\n%.3f\n11\n%.3f\n21\n%.3f\n", int(1 + rng() % 9),
@@ -68,35 +84,178 @@ std::string make_dxf() {
     return s + "0\nENDSEC\n0\nEOF\n";
 }
 
+// The file of one format, written once per run.
+const std::string& bench_file(const char* name, std::string (*make)(), size_t* size) {
+    static std::string paths[2];
+    static size_t sizes[2];
+    int k = make == make_hpgl ? 0 : 1;
+    if (paths[k].empty()) {
+        std::string data = make();
+        std::string path = temp_path(name);
+        if (vorn::write_file_atomic(path, data)) paths[k] = path, sizes[k] = data.size();
+    }
+    *size = sizes[k];
+    return paths[k];
+}
+
+// The drawing of the iteration before goes without the undo snapshot the command would take.
+void clear_quietly() {
+    ++theEngine.m_no_edits;
+    theEngine.new_document(nullptr);
+    --theEngine.m_no_edits;
+}
+
+// Resident memory of this process in kB: now (VmRSS) or its peak (VmHWM).
+long status_kb(const char* field) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    size_t n = std::char_traits<char>::length(field);
+    while (std::getline(in, line))
+        if (line.compare(0, n, field) == 0) return std::atol(line.c_str() + n + 1);
+    return -1;
+}
+
+// Starts a fresh peak: the kernel sets the peak to the present resident size.
+void reset_peak() {
+    std::ofstream out("/proc/self/clear_refs");
+    out << "5";
+}
+
+// The memory bound: the time to take from the system and first write blocks of the sizes the
+// drawing holds (pieces, their arrays, polylines, points), nothing parsed. Where page faults
+// are dear this bounds any reader that builds the drawing.
+double touch_seconds(const std::vector<size_t>& blocks) {
+    clear_quietly();
+    malloc_trim(0);
+    std::vector<void*> held;
+    held.reserve(blocks.size());
+    // Process CPU time, as the benchmark rates are: page faults count as the process's time.
+    auto cpu = [] {
+        timespec ts;
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+        return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+    };
+    double t0 = cpu();
+    for (size_t n : blocks) {
+        void* p = std::malloc(n);
+        std::memset(p, 1, n);  // not 0: malloc and a zero fill would become calloc, which may skip the writes
+        held.push_back(p);
+    }
+    double s = cpu() - t0;
+    for (void* p : held) std::free(p);
+    return s;
+}
+
+std::vector<size_t> drawing_blocks() {
+    std::vector<size_t> v;
+    for (const auto& p : theEngine.m_pieces) {
+        v.push_back(sizeof(Cpiece));
+        v.push_back(p->plines.capacity() * sizeof(void*));
+        for (const auto& pl : p->plines) {
+            v.push_back(sizeof(Cpline));
+            v.push_back(pl->points.capacity() * sizeof(Cpt));
+        }
+    }
+    return v;
+}
+
+double drawing_bytes() {
+    double b = 0;
+    for (const auto& p : theEngine.m_pieces) {
+        b += sizeof(Cpiece);
+        for (const auto& pl : p->plines) b += sizeof(Cpline) + double(pl->count()) * sizeof(Cpt);
+    }
+    return b;
+}
+
+void set_cleanups(int on) {
+    theEngine.m_add_file = 0;
+    theEngine.m_sync_projector = 0;
+    theEngine.m_auto_del_isolate = on;
+    theEngine.m_auto_del_near = on;
+    theEngine.m_smooth_del_mid = on;
+    theEngine.m_auto_end_line = 0;
+}
+
 template <class Read>
-void run(benchmark::State& state, const char* name, std::string (*make)(), Read read) {
-    std::string path = temp_path(name);
-    std::string data = make();
-    if (!vorn::write_file_atomic(path, data)) {
+void run(benchmark::State& state, const char* name, std::string (*make)(), Read read, bool cleanups) {
+    size_t size = 0;
+    const std::string& path = bench_file(name, make, &size);
+    if (path.empty()) {
         state.SkipWithError("cannot write the test file");
         return;
     }
-    theEngine.m_add_file = 0;
-    theEngine.m_sync_projector = 0;
+    set_cleanups(cleanups ? 1 : 0);
+    // The peak is taken on the first read, from a heap given back to the system; the reads
+    // after it find the pages of the drawing before, as a repeated open does.
+    double peak_kb = 0, drawing = 0;
+    bool first = true;
     for (auto _ : state) {
+        state.PauseTiming();
+        clear_quietly();
+        long base = 0;
+        if (first) {
+            malloc_trim(0);
+            reset_peak();
+            base = status_kb("VmRSS:");
+        }
+        state.ResumeTiming();
         int rc = read(path);
         benchmark::DoNotOptimize(rc);
         state.PauseTiming();
-        theEngine.new_document(nullptr);
+        if (first) peak_kb = double(status_kb("VmHWM:") - base);
+        first = false;
+        drawing = drawing_bytes();
         state.ResumeTiming();
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(data.size()));
-    std::remove(path.c_str());
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(size));
+    if (!cleanups) {
+        state.counters["peak_MB"] = peak_kb / 1024;
+        state.counters["drawing_MB"] = drawing / (1 << 20);
+        state.counters["peak_per_drawing"] = drawing > 0 ? peak_kb * 1024 / drawing : 0;
+        state.counters["touch_bound_MBps"] = double(size) / (1 << 20) / touch_seconds(drawing_blocks());
+    }
+    clear_quietly();
 }
 
-void BM_ReadHpgl50MB(benchmark::State& state) {
-    run(state, "vorn_bench.plt", make_hpgl, [](const std::string& p) { return theEngine.read_hpgl(p, 1); });
+// The disk-cache bound: the file read through a buffer of the readers' size, nothing else.
+void disk(benchmark::State& state, const char* name, std::string (*make)()) {
+    size_t size = 0;
+    const std::string& path = bench_file(name, make, &size);
+    std::vector<char> buf(64 << 10);
+    for (auto _ : state) {
+        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        size_t got = 0;
+        for (ssize_t n; (n = ::read(fd, buf.data(), buf.size())) > 0;) got += size_t(n);
+        ::close(fd);
+        benchmark::DoNotOptimize(got);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(size));
 }
-BENCHMARK(BM_ReadHpgl50MB)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-void BM_ReadDxf50MB(benchmark::State& state) {
-    run(state, "vorn_bench.dxf", make_dxf, [](const std::string& p) { return theEngine.read_dxf(p); });
-}
-BENCHMARK(BM_ReadDxf50MB)->Unit(benchmark::kMillisecond)->Iterations(2);
+int read_plt(const std::string& p) { return theEngine.read_hpgl(p, 1); }
+int read_dxf(const std::string& p) { return theEngine.read_dxf(p); }
+
+void BM_DiskHpgl(benchmark::State& state) { disk(state, "vorn_bench.plt", make_hpgl); }
+void BM_ReadHpgl(benchmark::State& state) { run(state, "vorn_bench.plt", make_hpgl, read_plt, true); }
+void BM_ReadOnlyHpgl(benchmark::State& state) { run(state, "vorn_bench.plt", make_hpgl, read_plt, false); }
+void BM_DiskDxf(benchmark::State& state) { disk(state, "vorn_bench.dxf", make_dxf); }
+void BM_ReadDxf(benchmark::State& state) { run(state, "vorn_bench.dxf", make_dxf, read_dxf, true); }
+void BM_ReadOnlyDxf(benchmark::State& state) { run(state, "vorn_bench.dxf", make_dxf, read_dxf, false); }
+
+BENCHMARK(BM_DiskHpgl)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadHpgl)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ReadOnlyHpgl)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DiskDxf)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadDxf)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ReadOnlyDxf)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The files are removed when the program ends.
+struct Cleanup {
+    ~Cleanup() {
+        std::remove(temp_path("vorn_bench.plt").c_str());
+        std::remove(temp_path("vorn_bench.dxf").c_str());
+    }
+} cleanup;
 
 }  // namespace

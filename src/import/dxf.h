@@ -14,6 +14,8 @@ class Cengine;
 
 namespace vorn {
 
+class TextStream;
+
 struct DxfLayer {
     std::string name;
     int flags = 0;
@@ -30,18 +32,18 @@ struct DxfBlock {
 
 class DxfReader {
 public:
-    DxfReader(Cengine& e, std::string_view data);
+    DxfReader(Cengine& e, TextStream& in);
 
     // Reads the sections from the first pair to the end of the data.
     void run();
 
 private:
     Cengine& e_;
-    std::string_view d_;
-    size_t pos_ = 0;
+    TextStream& in_;
     bool eof_ = false;
-    int code_ = -1;          // -1 when the code line is no plain group number
-    std::string_view value_;  // without its line end
+    int code_ = -1;           // -1 when the code line is no plain group number
+    std::string_view value_;  // without its line end; in the stream's buffer until the next pair
+    std::vector<double> xs_, ys_, bulges_, knots_;  // one entity's values, reused
     std::vector<DxfLayer> layers_;
     std::vector<DxfBlock> blocks_;
     Cpline wl_;

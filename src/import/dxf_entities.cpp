@@ -273,7 +273,8 @@ void DxfReader::polyline(dxfblock* block) {
 
 void DxfReader::lwpolyline(dxfblock* block) {
     int flags = 0, color = -1;
-    std::vector<double> xs, ys, bulges;
+    std::vector<double>&xs = xs_, &ys = ys_, &bulges = bulges_;
+    xs.clear(), ys.clear(), bulges.clear();
     next_pair();
     for (; !eof_ && code_ != 0; next_pair()) {
         switch (code_) {
@@ -322,7 +323,8 @@ void DxfReader::lwpolyline(dxfblock* block) {
 
 void DxfReader::spline(dxfblock* block) {
     int p = 0, m = 0, nc = 0, color = -1;
-    std::vector<double> t, px, py;
+    std::vector<double>&t = knots_, &px = xs_, &py = ys_;
+    t.clear(), px.clear(), py.clear();
     next_pair();
     for (; !eof_ && code_ != 0; next_pair()) {
         switch (code_) {

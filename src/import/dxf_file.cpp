@@ -11,6 +11,7 @@
 #include "import/dxf.h"
 #include "import/frame.h"
 #include "platform/text.h"
+#include "platform/text_stream.h"
 
 namespace vorn {
 
@@ -35,16 +36,6 @@ int clean_code(std::string_view s) {
     return neg ? -v : v;
 }
 
-// One line from pos, whatever its length, without its line feed.
-bool take_line(std::string_view d, size_t& pos, std::string_view* line) {
-    if (pos >= d.size()) return false;
-    size_t nl = d.find('\n', pos);
-    size_t end = nl == std::string_view::npos ? d.size() : nl;
-    *line = d.substr(pos, end - pos);
-    pos = nl == std::string_view::npos ? d.size() : nl + 1;
-    return true;
-}
-
 }  // namespace
 
 int dxf_spline_cap(double near, double scale) {
@@ -53,22 +44,26 @@ int dxf_spline_cap(double near, double scale) {
     return static_cast<int>(std::clamp(a, 60.0, 300.0));
 }
 
-DxfReader::DxfReader(Cengine& e, std::string_view data) : e_(e), d_(data) {
+DxfReader::DxfReader(Cengine& e, TextStream& in) : e_(e), in_(in) {
     spline_cap_ = dxf_spline_cap(e.m_near_dist, e.m_arc_radius_factor);
 }
 
+// The code line is taken apart before the value line is read: reading may move the buffer.
 bool DxfReader::next_pair() {
     std::string_view code, value;
-    if (eof_ || !take_line(d_, pos_, &code) || !take_line(d_, pos_, &value)) {
-        eof_ = true;
-        code_ = -1;
-        value_ = {};
-        return false;
+    if (!eof_ && in_.line(&code)) {
+        int c = clean_code(code);
+        if (in_.line(&value)) {
+            code_ = c;
+            if (!value.empty() && value.back() == '\r') value.remove_suffix(1);
+            value_ = value;
+            return true;
+        }
     }
-    code_ = clean_code(code);
-    if (!value.empty() && value.back() == '\r') value.remove_suffix(1);
-    value_ = value;
-    return true;
+    eof_ = true;
+    code_ = -1;
+    value_ = {};
+    return false;
 }
 
 double DxfReader::num() const {
@@ -313,25 +308,35 @@ void DxfReader::read_insert() {
 int Cengine::read_dxf(const std::string& path) {
     m_key_colors_met.clear();
     m_other_colors.clear();
-    std::string data;
-    if (int rc = vorn::read_text_file(path, &data); rc != 0) {
-        std::string en = "open file failed\n\n" + path, zh = "打开文件失败\n\n" + path;
-        message(en.c_str(), zh.c_str());
+    vorn::TextStream in;
+    if (int rc = vorn::open_text(path, &in); rc != 0) {
+        vorn::open_failed_message(*this, path);
         return rc;
     }
-    return vorn::read_dxf_data(*this, data);
+    return vorn::read_dxf_stream(*this, in, path);
 }
 
 int vorn::read_dxf_data(Cengine& e, std::string_view data) {
+    TextStream in(data);
+    return read_dxf_stream(e, in, "");
+}
+
+int vorn::read_dxf_stream(Cengine& e, TextStream& in, const std::string& path) {
     e.m_key_colors_met.clear();
     e.m_other_colors.clear();
+    KeptDrawing kept = keep_drawing(e, false);
     ReadStart start = begin_read(e, false);
     e.m_lines.clear();
 
-    auto reader = std::make_unique<DxfReader>(e, data);
+    auto reader = std::make_unique<DxfReader>(e, in);
     reader->run();
     discard_quietly(reader);  // blocks and work polyline are not the drawing
-
+    if (in.failed()) {
+        restore_drawing(e, kept, start);
+        open_failed_message(e, path);
+        return -1;
+    }
+    kept.free();  // the old drawing goes now, as clearing the document would have freed it
     e.reset_draw_state();
     e.reset_page_state();
     double s = e.m_arc_radius_factor;

@@ -11,18 +11,66 @@
 #include "geometry/remark.h"
 #include "platform/files.h"
 #include "platform/text.h"
+#include "platform/text_stream.h"
 
 namespace vorn {
 
-int read_text_file(const std::string& path, std::string* out) {
-    std::string raw;
-    switch (read_file(path, &raw)) {
-    case ReadResult::ok: break;
+int open_text(const std::string& path, TextStream* in) {
+    switch (in->open(path)) {
+    case ReadResult::ok: return 0;
     case ReadResult::missing: return 1;
     default: return -1;
     }
-    *out = text_mode(raw);
-    return 0;
+}
+
+void open_failed_message(Cengine& e, const std::string& path) {
+    std::string en = "open file failed\n\n" + path, zh = "打开文件失败\n\n" + path;
+    e.message(en.c_str(), zh.c_str());
+}
+
+KeptDrawing keep_drawing(Cengine& e, bool keep_document) {
+    KeptDrawing k;
+    bool appends = e.m_add_file && e.m_special_mode != 15 && e.m_special_mode != 16;
+    if (!appends && !keep_document) {
+        k.how = KeptDrawing::How::aside;
+        k.pieces = std::move(e.m_pieces);
+        e.m_pieces.clear();
+        k.remarks = std::move(e.m_remarks);
+        e.m_remarks.clear();
+    } else if (appends && e.m_add_file_remain_workrect) {
+        k.how = KeptDrawing::How::copy;
+        for (const auto& p : e.m_pieces) k.pieces.push_back(std::make_unique<Cpiece>(*p));
+        k.remarks = e.m_remarks;
+    }
+    return k;
+}
+
+void restore_drawing(Cengine& e, KeptDrawing& k, const ReadStart& start) {
+    ++e.m_no_edits;  // taking back what the read added changes nothing the operator had
+    e.free_head_lists(0);
+    if (k.how == KeptDrawing::How::new_only) {
+        if (e.piece_count() > start.first_piece) e.m_pieces.resize(static_cast<size_t>(start.first_piece));
+        if (static_cast<int>(e.m_remarks.size()) > start.first_remark)
+            e.m_remarks.resize(static_cast<size_t>(start.first_remark));
+    } else {
+        e.m_pieces = std::move(k.pieces);
+        e.m_remarks = std::move(k.remarks);
+    }
+    --e.m_no_edits;
+    if (k.how == KeptDrawing::How::aside) {
+        // Clearing reset the undo ring; the read's own snapshot is of the empty document.
+        e.reset_undo();
+        e.m_pending_edit = 0;
+    }
+    k.how = KeptDrawing::How::new_only;
+    e.update_extents(1);
+}
+
+void KeptDrawing::free() {
+    ++theEngine.m_no_edits;
+    pieces.clear();
+    remarks.clear();
+    --theEngine.m_no_edits;
 }
 
 namespace {
@@ -91,7 +139,7 @@ void close_read_edit(Cengine& e) {
 
 namespace {
 
-enum class Reader { none, hpgl, hpgl_splt, dxf };
+enum class Reader { none, hpgl, hpgl_splt, dxf, arr };
 
 // One row of the dispatch tables: which dispatchers know the extension. Formats whose reader
 // is not part of this build are listed with Reader::none so every dispatcher refuses them the
@@ -121,8 +169,8 @@ constexpr Row kRows[] = {
     {"xml", Reader::none, true, true, true, false, true, false, false},
     {"ai", Reader::none, true, true, true, true, true, false, false},
     {"zzf", Reader::none, true, true, true, false, true, true, false},
-    {"tav", Reader::none, true, true, true, true, true, false, false},
-    {"arr", Reader::none, true, true, true, true, true, false, false},
+    {"tav", Reader::arr, true, true, true, true, true, false, false},
+    {"arr", Reader::arr, true, true, true, true, true, false, false},
     {"pce", Reader::none, true, true, true, true, true, true, false},
     {"jpg", Reader::none, true, true, true, true, false, false, false},
     {"bmp", Reader::none, true, true, true, true, false, false, false},
@@ -180,6 +228,7 @@ int Cengine::read_by_extension(const std::string& path, int from_int) {
             return rc;
         }
         case Reader::dxf: return read_dxf(path);
+        case Reader::arr: return read_arr(path);
         case Reader::none: break;
         }
         break;

@@ -3,8 +3,13 @@
 // placement beside an old drawing and closing the edit. The formats are in their own files.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "geometry/path_group.h"
+#include "geometry/remark.h"
 
 class Cengine;
 
@@ -20,14 +25,41 @@ struct ReadStart {
     double old_max_x = 0, old_min_y = 0;  // extents before reading, taken when appending
 };
 
-// The file's bytes as a Windows text stream delivered them (CR before LF dropped, 0x1A ends
-// the data). 0 read; 1 the file cannot be opened; -1 it opened but cannot be read whole.
-int read_text_file(const std::string& path, std::string* out);
+class TextStream;
 
-// The readers past opening the file: the bytes as the text stream delivers them, then every
-// step of the read and its result (Cengine::read_hpgl and read_dxf open the file first).
+// Opens a text format's file for its reader (read-only, through the buffered text stream).
+// 0 open; 1 the file cannot be opened; -1 it opened but cannot be read as a stream.
+int open_text(const std::string& path, TextStream* in);
+// "open file failed" with the path, in the operator's language.
+void open_failed_message(Cengine& e, const std::string& path);
+
+// The readers past opening the file: every step of the read and its result. The _data forms
+// take the bytes as the text stream delivers them (Cengine::read_hpgl and read_dxf open the
+// file and read it through the stream); path is only for the message of a failed read.
 int read_hpgl_data(Cengine& e, std::string_view data, int mode);
 int read_dxf_data(Cengine& e, std::string_view data);
+int read_hpgl_stream(Cengine& e, TextStream& in, int mode, const std::string& path);
+int read_dxf_stream(Cengine& e, TextStream& in, const std::string& path);
+
+// The drawing as it stood before a read that may still be refused halfway: set aside when the
+// read clears the document (so clearing frees nothing yet), copied when the keep-area step
+// will change it, else nothing (the new pieces and remarks are simply dropped again).
+struct KeptDrawing {
+    enum class How { new_only, aside, copy } how = How::new_only;
+    std::vector<std::unique_ptr<Cpiece>> pieces;
+    std::vector<Cremark> remarks;
+
+    KeptDrawing() = default;
+    KeptDrawing(KeptDrawing&&) = default;
+    KeptDrawing& operator=(KeptDrawing&&) = delete;
+    ~KeptDrawing() { free(); }
+    // Frees what it holds as clearing the document would have: no edit opens.
+    void free();
+};
+// Before the steps before reading; keep_document as for begin_read.
+KeptDrawing keep_drawing(Cengine& e, bool keep_document);
+// The read is refused: what it added goes, the drawing comes back as it stood.
+void restore_drawing(Cengine& e, KeptDrawing& kept, const ReadStart& start);
 
 // Steps before reading: special modes 15 and 16 turn appending off; without appending the
 // document is cleared (unless keep_document); the keep-area shift; the start indices and the

@@ -13,6 +13,7 @@
 #include "geometry/remark.h"
 #include "import/frame.h"
 #include "platform/text.h"
+#include "platform/text_stream.h"
 
 namespace {
 
@@ -23,9 +24,10 @@ constexpr double kMaxSweepDeg = 720;
 
 class HpglParser {
 public:
-    HpglParser(Cengine& e, std::string_view data, int mode) : e_(e), d_(data), mode_(mode) {}
+    HpglParser(Cengine& e, vorn::TextStream& in, int mode) : e_(e), in_(in), mode_(mode) {}
 
-    // 0 at the end of the data; 1 when a label stopped the reading.
+    // 0 at the end of the data; 1 when a label stopped the reading; 2 when a number was no
+    // finite value.
     int run() {
         next();
         while (c_ >= 0) {
@@ -39,7 +41,7 @@ public:
             default: next();
             }
         }
-        return 0;
+        return bad_number_ ? 2 : 0;
     }
 
     Cpline& working() { return wl_; }
@@ -47,24 +49,25 @@ public:
 
 private:
     Cengine& e_;
-    std::string_view d_;
+    vorn::TextStream& in_;
     int mode_;
-    size_t pos_ = 0;
     int c_ = -1;  // the current byte; -1 at the end
+    bool bad_number_ = false;
     int pen_ = 1;
     int down_ = 0;
     double px_ = 0, py_ = 0;  // plotter units
     int term_ = ';';
     Cpline wl_;
 
-    void next() { c_ = pos_ < d_.size() ? static_cast<unsigned char>(d_[pos_++]) : -1; }
+    void next() { c_ = in_.get(); }
     static bool digit(int c) { return c >= '0' && c <= '9'; }
 
     // A number begins with a digit, after an optional '-' when signed; the byte that ends it
-    // stays current. false, with nothing consumed, when no number stands here.
+    // stays current. false, with nothing consumed, when no number stands here. Hundreds of
+    // digits make the value infinite: that ends the reading as if the data ended here.
     bool number(double* v, bool sign = true, bool frac = true) {
         bool neg = false;
-        if (sign && c_ == '-' && pos_ < d_.size() && digit(static_cast<unsigned char>(d_[pos_]))) {
+        if (sign && c_ == '-' && digit(in_.peek())) {
             neg = true;
             next();
         }
@@ -82,6 +85,11 @@ private:
                 f *= 0.1;
                 next();
             }
+        }
+        if (!std::isfinite(x)) {
+            bad_number_ = true;
+            c_ = -1;
+            return false;
         }
         *v = neg ? -x : x;
         return true;
@@ -173,7 +181,7 @@ private:
 
     void cmd_pd() {
         if (c_ == ',' || c_ == ' ') next();
-        if (c_ == 'A' && pos_ < d_.size() && d_[pos_] == 'A') {
+        if (c_ == 'A' && in_.peek() == 'A') {
             next();
             next();
             cmd_aa();
@@ -370,29 +378,41 @@ private:
 }  // namespace
 
 int Cengine::read_hpgl(const std::string& path, int mode) {
-    std::string data;
-    if (vorn::read_text_file(path, &data) != 0) {
-        if (mode == 0) {
-            std::string en = "open file failed\n\n" + path, zh = "打开文件失败\n\n" + path;
-            message(en.c_str(), zh.c_str());
-        }
+    vorn::TextStream in;
+    if (vorn::open_text(path, &in) != 0) {
+        if (mode == 0) vorn::open_failed_message(*this, path);
         return -1;
     }
-    return vorn::read_hpgl_data(*this, data, mode);
+    return vorn::read_hpgl_stream(*this, in, mode, path);
 }
 
 int vorn::read_hpgl_data(Cengine& e, std::string_view data, int mode) {
+    TextStream in(data);
+    return read_hpgl_stream(e, in, mode, "");
+}
+
+int vorn::read_hpgl_stream(Cengine& e, TextStream& in, int mode, const std::string& path) {
     if (mode == 2) e.delete_aux_pieces();
+    KeptDrawing kept = keep_drawing(e, mode == 2);
     ReadStart start = begin_read(e, mode == 2);
     e.m_text_angle = 0;
 
-    auto parser = std::make_unique<HpglParser>(e, data, mode);
+    auto parser = std::make_unique<HpglParser>(e, in, mode);
     int stopped = parser->run();
-    if (!stopped) parser->finish();
+    if (stopped == 0 && !in.failed()) parser->finish();
     discard_quietly(parser);  // the working polyline is not the drawing
+    if (stopped == 2 || in.failed()) {
+        // Half a drawing would be taken for the whole one: the file is refused.
+        restore_drawing(e, kept, start);
+        if (mode == 2) e.delete_aux_pieces();
+        if (mode != 0) return in.failed() ? -1 : 1;
+        if (in.failed()) open_failed_message(e, path);
+        else e.message("format error! ", "格式不对");
+        return in.failed() ? -1 : 1;
+    }
+    kept.free();  // the old drawing goes now, as clearing the document would have freed it
     if (stopped) return 1;
     if (mode == 2) return 0;
-
     e.scale_pieces(e.m_plt_rate, e.m_plt_rate, 0, 0, 0, 0, start.first_piece);
     if (e.m_pieces.empty()) return 1;
     if (e.m_add_file && e.m_add_file_remain_workrect != 1) place_beside(e, start, false);

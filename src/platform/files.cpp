@@ -26,19 +26,22 @@ ReadResult read_file(const std::string& path, std::string* out, size_t max_bytes
     std::string data;
     data.resize(static_cast<size_t>(st.st_size));
     size_t got = 0;
+    char more[4096];
     for (;;) {
-        if (got == data.size()) {
-            // The file may have grown since fstat; read on up to the cap.
-            if (data.size() >= max_bytes) break;
-            data.resize(std::min(max_bytes, data.size() + 65536));
-        }
-        ssize_t n = ::read(fd, data.data() + got, data.size() - got);
+        // Into the string up to the size fstat gave; past it (the file grew since) through a
+        // small buffer, so a file that did not grow is never copied.
+        bool within = got < data.size();
+        char* to = within ? data.data() + got : more;
+        size_t room = within ? data.size() - got : std::min(sizeof more, max_bytes - got);
+        if (room == 0) break;
+        ssize_t n = ::read(fd, to, room);
         if (n < 0) {
             if (errno == EINTR) continue;
             ::close(fd);
             return ReadResult::failed;
         }
         if (n == 0) break;
+        if (!within) data.append(more, static_cast<size_t>(n));
         got += static_cast<size_t>(n);
     }
     ::close(fd);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -119,8 +120,25 @@ bool parse_int(std::string_view s, int* out) {
 }
 
 double lead_double(std::string_view s, size_t* used) {
-    // Copy at most a bounded prefix: a number never needs more, and huge inputs stay cheap.
-    std::string tmp(s.substr(0, 400));
+    // At most a bounded prefix is looked at: a number never needs more, and huge inputs stay cheap.
+    s = s.substr(0, 400);
+    // Blanks, a sign and a plain decimal number, the common case, without the locale
+    // machinery: from_chars rounds exactly as strtod does. Hexadecimal numbers, infinities,
+    // values out of range and anything else go to strtod itself.
+    size_t i = 0;
+    while (i < s.size() && (s[i] == ' ' || (s[i] >= '\t' && s[i] <= '\r'))) ++i;
+    bool neg = i < s.size() && s[i] == '-';
+    if (i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
+    bool hex = i + 1 < s.size() && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X');
+    if (i < s.size() && ((s[i] >= '0' && s[i] <= '9') || s[i] == '.') && !hex) {
+        double v = 0;
+        auto r = std::from_chars(s.data() + i, s.data() + s.size(), v, std::chars_format::general);
+        if (r.ec == std::errc()) {
+            if (used) *used = static_cast<size_t>(r.ptr - s.data());
+            return neg ? -v : v;
+        }
+    }
+    std::string tmp(s);
     char* end = nullptr;
     double v = strtod_l(tmp.c_str(), &end, c_locale());
     if (used) *used = static_cast<size_t>(end - tmp.c_str());

@@ -150,3 +150,41 @@ TEST_F(FrameTest, ImportPenMaps) {
         for (int i = 0; i < 3; ++i) EXPECT_EQ(pline(i).sp, c.pens_after[i]);
     }
 }
+
+// Job-group files (".tav", ".arr") are read by the job-group reader from the tables that list
+// them; the hot folders and the batch file do not take them.
+TEST_F(FrameTest, JobGroupFilesReachTheirReader) {
+    Cpline pl;
+    pl.add_point(0, 0);
+    pl.add_point(10, 0);
+    pl.sp = 3;
+    theEngine.add_pline(pl);
+    theEngine.end_edit(1);
+    std::string bytes;
+    ASSERT_EQ(theEngine.write_arr(theEngine.m_exe_dir + "job.arr"), 0);
+    ASSERT_EQ(vorn::read_file(theEngine.m_exe_dir + "job.arr", &bytes), vorn::ReadResult::ok);
+    struct Case {
+        const char* name;
+        ImportFrom from;
+        int rc;
+    };
+    const Case cases[] = {
+        {"JOB.TAV", ImportFrom::open, 0},        {"job.arr", ImportFrom::preview, 0},
+        {"job.tav", ImportFrom::drop, 0},        {"job.arr", ImportFrom::command_line, 0},
+        {"job.tav", ImportFrom::history, 0},     {"job.arr", ImportFrom::hot_folder, -2},
+        {"job.tav", ImportFrom::batch, -2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        theEngine.new_document(nullptr);
+        EXPECT_EQ(dispatch(fixture(c.name, bytes), c.from), c.rc);
+        if (c.rc != 0) {
+            EXPECT_EQ(pieces(), 0);
+            continue;
+        }
+        ASSERT_EQ(pieces(), 1);
+        EXPECT_EQ(pline(0).sp, 3);
+        expect_points(pline(0), {{0, 0}, {10, 0}});
+    }
+    EXPECT_TRUE(sink.shown.empty());
+}

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
+#include <cstring>
+#include <random>
 
 #include "platform/text.h"
 
@@ -53,6 +56,37 @@ TEST(Parse, LeadingNumbers) {
     EXPECT_EQ(lead_double("PD"), 0.0);
     EXPECT_EQ(lead_int("-7,3", &used), -7);
     EXPECT_EQ(used, 2u);
+}
+
+// The prefix parse gives exactly what the C library's strtod in the C locale gives, value
+// bits and characters used, for every form a number can take and for random digit soup.
+TEST(Parse, LeadingNumbersAsStrtod) {
+    std::vector<std::string> cases = {
+        "0", "-0", "+0", " \t\v\f\r\n12", "1.", ".5", "-.5", "+.5", ".", "-", "+", "-x", "1e5", "1e", "1e+",
+        "1E-3x", "2.5e308", "1e-320", "4.9e-324", "1e-400", "-1e400", "0x1p3", "-0X1.8", "0x", "inf", "-Infinity",
+        "nan", "NaN(12)", "12.34.56", "1,5", "00012", "9007199254740993", "0.1000000000000000055511151231257827",
+        "123456789012345678901234567890", "1e0000000000000000000000000000001", "  -7.25e2 rest", "\xff" "9",
+        std::string(399, '1') + "9", "0." + std::string(398, '0') + "7", std::string(500, '9'),
+    };
+    std::mt19937 rng(7);
+    const char soup[] = "0123456789.-+eExX pin";
+    for (int i = 0; i < 3000; ++i) {
+        std::string s;
+        for (int n = rng() % 24; n > 0; --n) s.push_back(soup[rng() % (sizeof soup - 1)]);
+        cases.push_back(s);
+    }
+    for (const std::string& s : cases) {
+        SCOPED_TRACE(s);
+        std::string c = s.substr(0, 400);
+        char* end = nullptr;
+        double want = std::strtod(c.c_str(), &end);
+        size_t used = 99;
+        double got = lead_double(s, &used);
+        EXPECT_EQ(used, static_cast<size_t>(end - c.c_str()));
+        if (end == c.c_str()) want = 0;
+        if (std::isnan(want)) EXPECT_TRUE(std::isnan(got));
+        else EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << got << " " << want;
+    }
 }
 
 TEST(CodePage, GbkRoundTrip) {

@@ -1,7 +1,9 @@
 // Writing the document as JSON for the dump tool and the readers' golden tests.
 #include "document_json.h"
 
+#include <charconv>
 #include <cmath>
+#include <string_view>
 
 #include "engine/engine.h"
 #include "geometry/path_group.h"
@@ -10,9 +12,19 @@
 
 namespace {
 
+// As printf's "%.6f" writes it (to_chars rounds the exact value the same way), without the
+// locale machinery, which made the dump of a large drawing slow.
+void put_number(std::string& j, double v) {
+    char buf[400];
+    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 6);
+    std::string_view s(buf, static_cast<size_t>(r.ptr - buf));
+    j += s == "-0.000000" ? std::string_view("0.000000") : s;
+}
+
 std::string number(double v) {
-    std::string s = vorn::c_format("%.6f", v);
-    return s == "-0.000000" ? "0.000000" : s;
+    std::string s;
+    put_number(s, v);
+    return s;
 }
 
 std::string quoted(const std::string& s) {
@@ -30,7 +42,11 @@ std::string quoted(const std::string& s) {
 
 std::string document_json(Cengine& e) {
     e.update_extents(1);
-    std::string j = "{\n  \"pieces\": [";
+    size_t points = 0;
+    for (const auto& p : e.m_pieces) points += static_cast<size_t>(p->count_points());
+    std::string j;
+    j.reserve(64 * e.m_pieces.size() + 36 * points);
+    j += "{\n  \"pieces\": [";
     for (size_t i = 0; i < e.m_pieces.size(); ++i) {
         const Cpiece& p = *e.m_pieces[i];
         j += i ? ",\n    {\"plines\": [" : "\n    {\"plines\": [";
@@ -41,7 +57,12 @@ std::string document_json(Cengine& e) {
             for (int v = 0; v < pl.count(); ++v) {
                 const Cpt& pt = pl.points[v];
                 j += v ? ", [" : "[";
-                j += number(pt.x) + ", " + number(pt.y) + ", " + number(pt.bulge) + "]";
+                put_number(j, pt.x);
+                j += ", ";
+                put_number(j, pt.y);
+                j += ", ";
+                put_number(j, pt.bulge);
+                j += "]";
             }
             j += "]}";
         }

@@ -1,0 +1,129 @@
+#include "platform/text_stream.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace vorn {
+
+namespace {
+
+// Drops every CR directly followed by an LF in [from, end); returns the new end.
+char* drop_cr_before_lf(char* from, char* end) {
+    char* r = static_cast<char*>(std::memchr(from, '\r', static_cast<size_t>(end - from)));
+    if (!r) return end;
+    char* w = r;
+    while (r < end) {
+        char* cr = static_cast<char*>(std::memchr(r, '\r', static_cast<size_t>(end - r)));
+        char* stop = cr ? cr : end;
+        size_t n = static_cast<size_t>(stop - r);
+        if (w != r) std::memmove(w, r, n);
+        w += n;
+        if (!cr) break;
+        if (cr + 1 == end || cr[1] != '\n') *w++ = '\r';  // a lone CR is data
+        r = cr + 1;
+    }
+    return w;
+}
+
+}  // namespace
+
+TextStream::~TextStream() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+ReadResult TextStream::open(const std::string& path, size_t max_bytes) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? ReadResult::missing : ReadResult::failed;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return ReadResult::failed;
+    }
+    if (static_cast<unsigned long long>(st.st_size) > max_bytes) {
+        ::close(fd);
+        return ReadResult::too_large;
+    }
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+    left_ = max_bytes;
+    p_ = e_ = nullptr;
+    held_cr_ = failed_ = false;
+    done_ = false;
+    return ReadResult::ok;
+}
+
+bool TextStream::refill() {
+    while (!done_) {
+        size_t keep = static_cast<size_t>(e_ - p_);
+        size_t need = keep + kBuffer + 1;  // + 1: a CR held back from the read before
+        if (need > cap_) {
+            size_t cap = std::max(need, cap_ * 2);
+            auto grown = std::make_unique<char[]>(cap);
+            if (keep) std::memcpy(grown.get(), p_, keep);
+            buf_ = std::move(grown);
+            cap_ = cap;
+        } else if (keep && p_ != buf_.get()) {
+            std::memmove(buf_.get(), p_, keep);
+        }
+        char* start = buf_.get();
+        char* fresh = start + keep;
+        char* end = fresh;
+        if (held_cr_) *end++ = '\r', held_cr_ = false;
+        ssize_t n = 0;
+        size_t want = std::min(kBuffer, left_);
+        while (want > 0 && (n = ::read(fd_, end, want)) < 0 && errno == EINTR) {
+        }
+        if (n < 0) failed_ = true, n = 0;
+        left_ -= static_cast<size_t>(n);
+        bool last = n == 0;
+        if (char* z = static_cast<char*>(std::memchr(end, 0x1a, static_cast<size_t>(n)))) {
+            n = z - end;
+            last = true;
+        }
+        end += n;
+        // A CR at the end is delivered only once the byte after it is known.
+        if (!last && end > fresh && end[-1] == '\r') --end, held_cr_ = true;
+        end = drop_cr_before_lf(fresh, end);
+        p_ = start;
+        e_ = end;
+        if (last) {
+            done_ = true;
+            ::close(fd_);
+            fd_ = -1;
+        }
+        if (end > fresh) return true;
+    }
+    return false;
+}
+
+int TextStream::slow_get() { return refill() ? static_cast<unsigned char>(*p_++) : -1; }
+
+int TextStream::slow_peek() { return refill() ? static_cast<unsigned char>(*p_) : -1; }
+
+bool TextStream::line(std::string_view* out) {
+    size_t searched = 0;
+    for (;;) {
+        size_t have = static_cast<size_t>(e_ - p_);
+        if (have > searched) {
+            if (const void* nl = std::memchr(p_ + searched, '\n', have - searched)) {
+                const char* at = static_cast<const char*>(nl);
+                *out = std::string_view(p_, static_cast<size_t>(at - p_));
+                p_ = at + 1;
+                return true;
+            }
+        }
+        searched = have;
+        if (!refill()) break;
+    }
+    if (p_ == e_) return false;
+    *out = std::string_view(p_, static_cast<size_t>(e_ - p_));
+    p_ = e_;
+    return true;
+}
+
+}  // namespace vorn

@@ -1,0 +1,58 @@
+// A file read through a fixed buffer as a Windows text stream delivers it (a CR directly
+// before an LF dropped, byte 0x1A ends the data), by byte or by line, so a reader never holds
+// the file whole. Whole-file reads are in files.h.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/files.h"
+
+namespace vorn {
+
+class TextStream {
+public:
+    static constexpr size_t kBuffer = size_t(64) << 10;  // bytes asked of the file per read
+
+    TextStream() = default;
+    // Bytes already as the text stream delivers them, read in place (no copy, no text mode).
+    explicit TextStream(std::string_view bytes) : p_(bytes.data()), e_(bytes.data() + bytes.size()) {}
+    TextStream(const TextStream&) = delete;
+    TextStream& operator=(const TextStream&) = delete;
+    ~TextStream();
+
+    // Opens a regular file read-only; one larger than max_bytes is refused, and reading stops
+    // at max_bytes should it grow meanwhile.
+    ReadResult open(const std::string& path, size_t max_bytes = size_t(1) << 30);
+    // True once a read of the file failed; the data then ended there.
+    bool failed() const { return failed_; }
+
+    // The next byte (0..255), -1 at the end of the data.
+    int get() { return p_ < e_ ? static_cast<unsigned char>(*p_++) : slow_get(); }
+    // The byte get() would return next, without taking it.
+    int peek() { return p_ < e_ ? static_cast<unsigned char>(*p_) : slow_peek(); }
+    // The next line without its LF, whatever its length; valid until the next call of any
+    // reading method. false at the end of the data.
+    bool line(std::string_view* out);
+
+private:
+    int fd_ = -1;
+    std::unique_ptr<char[]> buf_;
+    size_t cap_ = 0;
+    const char* p_ = nullptr;  // unread delivered bytes [p_, e_)
+    const char* e_ = nullptr;
+    size_t left_ = 0;          // bytes the cap still allows
+    bool held_cr_ = false;     // the last byte read was a CR whose successor is not known yet
+    bool done_ = true;         // no more bytes will be delivered beyond e_
+    bool failed_ = false;
+
+    int slow_get();
+    int slow_peek();
+    // Keeps [p_, e_) at the buffer's start and delivers more after it; false when nothing
+    // more came.
+    bool refill();
+};
+
+}  // namespace vorn

@@ -1,0 +1,107 @@
+// Files read through the reading buffer: what falls on a buffer edge reads as anywhere else;
+// numbers too long to be finite refuse the file and leave the drawing as it was.
+#include "import_fixture.h"
+#include "platform/text_stream.h"
+
+namespace {
+
+constexpr size_t kBuf = vorn::TextStream::kBuffer;
+
+// The bytes of the drawing, for comparing a kept drawing with the one before.
+std::string drawing() {
+    std::string s;
+    for (const auto& p : theEngine.m_pieces)
+        for (const auto& pl : p->plines) {
+            s += "pen " + std::to_string(pl->sp) + ":";
+            for (const Cpt& pt : pl->points) s += " " + std::to_string(pt.x) + "," + std::to_string(pt.y);
+            s += "\n";
+        }
+    for (const Cremark& r : theEngine.m_remarks) s += "remark " + r.text + "\n";
+    return s;
+}
+
+}  // namespace
+
+class StreamedReadTest : public ImportTest {};
+
+// The tail starts at each offset from a little before the buffer's end to a little after it,
+// so each of its numbers, its label, its CR LF and its command letters is cut somewhere.
+TEST_F(StreamedReadTest, HpglSplitAcrossTheBufferEdge) {
+    const std::string tail = "PU400,400;\r\nPD12345.5,-678;LBHELLO;SP2;PD800,0;PU;";
+    for (size_t at = kBuf - tail.size() - 2; at <= kBuf + 2; ++at) {
+        SCOPED_TRACE(at);
+        std::string head = "IN;";
+        head += std::string(at - head.size(), ';');
+        ASSERT_EQ(read_hpgl_text(head + tail), 0);
+        ASSERT_EQ(pieces(), 2);
+        expect_points(pline(0), {{10, 10}, {308.6375, -16.95}});
+        EXPECT_EQ(pline(0).sp, 1);
+        expect_points(pline(1), {{308.6375, -16.95}, {20, 0}});
+        EXPECT_EQ(pline(1).sp, 2);
+        ASSERT_EQ(theEngine.m_remarks.size(), 1u);
+        EXPECT_EQ(theEngine.m_remarks[0].text, "HELLO");
+    }
+}
+
+TEST_F(StreamedReadTest, DxfSplitAcrossTheBufferEdge) {
+    const std::string tail = dxf({{0, "LINE"}, {8, "0"}, {62, "3"}, {10, "1.25"}, {20, "-2.5"}, {11, "1234.5"},
+                                  {21, "6.75"}, {0, "ENDSEC"}, {0, "EOF"}});
+    const std::string start = dxf({{0, "SECTION"}, {2, "ENTITIES"}, {999, ""}});
+    for (size_t at = kBuf - tail.size() - 2; at <= kBuf + 2; ++at) {
+        SCOPED_TRACE(at);
+        // The comment's value line pads the tail to its offset.
+        std::string head = start.substr(0, start.size() - 2) + std::string(at - start.size(), 'c') + "\r\n";
+        ASSERT_EQ(read_dxf_text(head + tail), 0);
+        ASSERT_EQ(pieces(), 1);
+        expect_points(pline(0), {{1.25, -2.5}, {1234.5, 6.75}});
+        EXPECT_EQ(pline(0).sp, theEngine.pen_for_color(3));
+    }
+}
+
+// A number of hundreds of digits is no finite value: the file is refused, with the format
+// message, and the drawing it would have replaced or joined stays as it was.
+TEST_F(StreamedReadTest, InfiniteNumbersRefuseTheFile) {
+    const std::string kept = "PU0,0;PD400,0,400,400;PU;";
+    for (int digits : {400, 5000}) {
+        for (const char* sign : {"", "-"}) {
+            const std::string n = sign + std::string(digits, '7');
+            const std::string bad[] = {
+                "PU0,0;PD400,0;PA" + n + ",0;PU;",
+                "PU0,0;PD400,0;PU;PD40," + n + ";PU;",
+                "PU0,0;PD400,0;PU;PD;AA" + n + ",40,90;PU;",
+                "PU0,0;PD400,0;PU;PD;AA0,40," + n + ";PU;",
+            };
+            for (const std::string& file : bad) {
+                for (int append : {0, 1}) {
+                    SCOPED_TRACE(file.substr(0, 40) + " digits " + std::to_string(digits) + " append " +
+                                 std::to_string(append));
+                    theEngine.m_add_file = 0;
+                    ASSERT_EQ(read_hpgl_text(kept), 0);
+                    theEngine.end_edit(1);
+                    std::string before = drawing();
+                    theEngine.m_add_file = append;
+                    sink.shown.clear();
+                    EXPECT_EQ(read_hpgl_text(file), 1);
+                    EXPECT_EQ(drawing(), before);
+                    ASSERT_EQ(sink.shown.size(), 1u);
+                    EXPECT_EQ(sink.shown[0].text, "format error! ");
+                    theEngine.end_edit(1);
+                }
+            }
+        }
+    }
+    // The hot folder's read is silent; the keep-area step's shift is taken back too.
+    theEngine.m_add_file = 0;
+    ASSERT_EQ(read_hpgl_text(kept), 0);
+    theEngine.end_edit(1);
+    std::string before = drawing();
+    theEngine.m_add_file = 1;
+    theEngine.m_add_file_remain_workrect = 1;
+    sink.shown.clear();
+    EXPECT_EQ(read_hpgl_text("PU0,0;PD" + std::string(400, '1') + ",0;", 1), 1);
+    EXPECT_EQ(drawing(), before);
+    EXPECT_TRUE(sink.shown.empty());
+    // 308 digits are still a finite number and read.
+    theEngine.m_add_file = 0;
+    EXPECT_EQ(read_hpgl_text("PU0,0;PD" + std::string(308, '1') + ",0;PU;"), 0);
+}

@@ -1,0 +1,106 @@
+// The buffered text stream delivers a file's bytes and lines exactly as the whole-file text
+// mode does, whichever byte of a CR LF pair, of the end-of-data byte or of a line falls on the
+// edge of a buffer read.
+#include "platform/text_stream.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/files.h"
+#include "platform/text.h"
+
+namespace {
+
+using vorn::TextStream;
+
+std::string home_file(const std::string& name) { return vorn::program_dir() + name; }
+
+std::string all_bytes(TextStream& in) {
+    std::string s;
+    for (;;) {
+        int ahead = in.peek();
+        int c = in.get();
+        EXPECT_EQ(ahead, c);
+        if (c < 0) return s;
+        s.push_back(static_cast<char>(c));
+    }
+}
+
+std::vector<std::string> all_lines(TextStream& in) {
+    std::vector<std::string> v;
+    for (std::string_view l; in.line(&l);) v.emplace_back(l);
+    return v;
+}
+
+// Lines as the stream gives them: split at LF, no empty last line after a final LF.
+std::vector<std::string> split_lines(const std::string& s) {
+    std::vector<std::string> v;
+    size_t a = 0;
+    while (a < s.size()) {
+        size_t nl = s.find('\n', a);
+        if (nl == std::string::npos) nl = s.size();
+        v.push_back(s.substr(a, nl - a));
+        a = nl + 1;
+    }
+    return v;
+}
+
+}  // namespace
+
+TEST(TextStream, BytesAndLinesAsTextModeAcrossBufferEdges) {
+    const std::string tails[] = {
+        "ab\r\ncd\r\n",   // CR LF pair on the edge
+        "x\r\r\ny\rz\n",  // CR before CR: kept
+        "ab\x1a" "cd\r\n",  // end-of-data byte
+        "q\r\x1a\n",      // CR before the end-of-data byte: kept
+        "tail\r",         // CR at the very end: kept
+        "\n\n\r\n",
+    };
+    const size_t k = TextStream::kBuffer;
+    for (const std::string& tail : tails) {
+        for (size_t pad = k - 6; pad <= k + 2; ++pad) {
+            std::string raw(pad, 'p');
+            raw[pad / 2] = '\n';
+            raw += tail;
+            SCOPED_TRACE(std::to_string(pad) + " " + tail);
+            std::string path = home_file("s.txt");
+            ASSERT_TRUE(vorn::write_file_atomic(path, raw));
+            std::string want = vorn::text_mode(raw);
+            TextStream bytes;
+            ASSERT_EQ(bytes.open(path), vorn::ReadResult::ok);
+            EXPECT_EQ(all_bytes(bytes), want);
+            TextStream lines;
+            ASSERT_EQ(lines.open(path), vorn::ReadResult::ok);
+            EXPECT_EQ(all_lines(lines), split_lines(want));
+            EXPECT_FALSE(lines.failed());
+        }
+    }
+}
+
+TEST(TextStream, LinesLongerThanTheBufferComeWhole) {
+    std::string longer(3 * TextStream::kBuffer + 17, 'L');
+    std::string raw = "a\r\n" + longer + "\r\nb";
+    std::string path = home_file("long.txt");
+    ASSERT_TRUE(vorn::write_file_atomic(path, raw));
+    TextStream in;
+    ASSERT_EQ(in.open(path), vorn::ReadResult::ok);
+    EXPECT_EQ(all_lines(in), (std::vector<std::string>{"a", longer, "b"}));
+}
+
+TEST(TextStream, BytesInMemoryAreReadAsTheyStand) {
+    TextStream in(std::string_view("a\r\nb\x1a"));
+    EXPECT_EQ(all_lines(in), (std::vector<std::string>{"a\r", "b\x1a"}));
+    TextStream none;
+    EXPECT_EQ(none.get(), -1);
+    std::string_view l;
+    EXPECT_FALSE(none.line(&l));
+}
+
+TEST(TextStream, OpenFailures) {
+    TextStream in;
+    EXPECT_EQ(in.open(home_file("missing.txt")), vorn::ReadResult::missing);
+    EXPECT_EQ(in.open(vorn::program_dir()), vorn::ReadResult::failed);  // a folder
+    ASSERT_TRUE(vorn::write_file_atomic(home_file("big.txt"), std::string(100, 'x')));
+    EXPECT_EQ(in.open(home_file("big.txt"), 99), vorn::ReadResult::too_large);
+    EXPECT_EQ(in.open(home_file("big.txt"), 100), vorn::ReadResult::ok);
+    EXPECT_EQ(all_bytes(in), std::string(100, 'x'));
+}
