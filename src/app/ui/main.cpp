@@ -17,6 +17,7 @@
 #include "engine/engine.h"
 #include "platform/message.h"
 #include "platform/screen.h"
+#include "settings/settings_file.h"
 
 namespace {
 int g_term_pipe[2] = {-1, -1};
@@ -34,6 +35,8 @@ int main(int argc, char** argv) {
     QApplication qapp(argc, argv);
     std::setlocale(LC_NUMERIC, "C");  // numbers in files and machine commands
     if (QScreen* s = QGuiApplication::primaryScreen()) vorn::set_screen_dpi(int(s->logicalDotsPerInchX()));
+    // The engine read its settings before the screen was known; the windows take its scale.
+    vorn::rederive_ui_scale(theEngine, vorn::screen_dpi());
 
     CvornApp app;
     std::vector<std::string> args;
