@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
@@ -100,6 +101,27 @@ TEST_F(UiTest, WindowGeometryScales) {
     EXPECT_EQ(frame().geometry(), QRect(300, 50, 2040, 1260));
     EXPECT_EQ(frame().m_toolbar1_resource, 367);
     EXPECT_EQ(frame().m_toolbar2_resource, 365);
+}
+
+// On a screen smaller than the window the whole window stays on it, head panes included.
+class SmallScreenTest : public UiTest {
+protected:
+    SmallScreenTest() { test_screen_size() = QSize(1024, 700); }
+};
+
+TEST_F(SmallScreenTest, WindowStaysOnTheScreen) {
+    qt_app();
+    if (QGuiApplication::primaryScreen()->availableGeometry().width() != 1024)
+        GTEST_SKIP() << "needs a process of its own";
+    theEngine.m_beams = 4;
+    ASSERT_EQ(start(), 1);
+    const QRect screen(0, 0, 1024, 700);
+    EXPECT_TRUE(screen.contains(frame().frameGeometry()));
+    EXPECT_GE(frame().frameGeometry().width(), 1020);
+    for (QLabel* pane : frame().m_panes) {
+        QRect r(pane->mapTo(&frame(), QPoint(0, 0)), pane->size());
+        EXPECT_TRUE(frame().rect().contains(r)) << pane->objectName().toStdString();
+    }
 }
 
 TEST_F(UiTest, ThreeSplitterLayouts) {

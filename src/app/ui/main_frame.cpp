@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
+#include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
@@ -86,7 +87,9 @@ int CMainFrame::OnCreate() {
         m_panes[i] = new QLabel(this);
         m_panes[i]->setObjectName(QString("pane%1").arg(i));
         if (i == 1) {
-            m_panes[i]->setMinimumWidth(widths[i]);
+            // The status line stretches over what the head panes leave (320 px and more at
+            // the window's own size); on a narrower window it gives way, not the head panes.
+            m_panes[i]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
             m_panes[i]->setFrameStyle(QFrame::NoFrame);
             statusBar()->addPermanentWidget(m_panes[i], 1);
         } else {
@@ -162,6 +165,16 @@ int CMainFrame::OnCreateClient() {
     LayoutPanes();
     m_worker.start(theEngine, program_worker_calls());
     return 1;
+}
+
+WindowRect CMainFrame::placement() const {
+    QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!s) return main_window_rect(theEngine);
+    // Once the window is shown its frame's decorations are known: they stay on the screen too.
+    const QRect g = geometry(), f = frameGeometry();
+    QRect a = s->availableGeometry().marginsRemoved(
+        QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom()));
+    return clamp_window_rect(main_window_rect(theEngine), {a.x(), a.y(), a.width(), a.height()});
 }
 
 int CMainFrame::client_height() const {
@@ -264,7 +277,7 @@ void CMainFrame::build_toolbar(const void* buttons, std::vector<QToolBar*>* bars
     // the window is too narrow for the whole toolbar; every button stays visible.
     QToolBar* bar = nullptr;
     int row_width = 0;
-    const int limit = std::max(400, main_window_rect(theEngine).w - 20);
+    const int limit = std::max(400, placement().w - 20);
     addToolBarBreak();
     for (size_t i = 0; i < list.size(); ++i) {
         const ToolButton& b = list[i];

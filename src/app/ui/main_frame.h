@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/layout.h"
 #include "app/worker.h"
 #include "platform/message.h"
 #include "platform/operator.h"
@@ -34,6 +35,8 @@ public:
     int OnCreateClient();
 
     void LayoutPanes();
+    // Where the application places the window: the scaled rectangle kept on the screen.
+    WindowRect placement() const;
     void ApplyMenuLanguage(int reload);
     void OnAppExit();
     void OnTrayShow();
