@@ -10,12 +10,14 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QToolBar>
+#include <QtTest/QTest>
 
 #include "app/instance_lock.h"
 #include "app/layout.h"
 #include "commands/params.h"
 #include "commands/ui/param_form.h"
 #include "commands/vorn_doc.h"
+#include "engine_fixture.h"
 #include "loopback.h"
 #include "machine/link.h"
 #include "machine_sim.h"
@@ -194,7 +196,7 @@ TEST_F(UiTest, MenuCaptionsInTheLanguageModes) {
     f.ApplyMenuLanguage(1);
     f.update_menu(f.m_top_menus[0]);
     EXPECT_EQ(f.m_top_menus[4]->title(), qs("  视图  "));
-    EXPECT_EQ(item(f, 57600)->text(), qs("新建"));
+    EXPECT_EQ(item(f, 57600)->text(), qs("新建\tCtrl+N"));  // the accelerator stays
 
     // Language 3 with a small file: translations where present, keys elsewhere.
     vorn::write_file_atomic(e.m_exe_dir + "lang.ini",
@@ -206,7 +208,7 @@ TEST_F(UiTest, MenuCaptionsInTheLanguageModes) {
     EXPECT_EQ(f.m_top_menus[0]->title(), "Datei");
     EXPECT_EQ(f.m_top_menus[1]->title(), "Wahl");
     EXPECT_EQ(f.m_top_menus[5]->title(), "Machine");
-    EXPECT_EQ(item(f, 57600)->text(), "Neu");
+    EXPECT_EQ(item(f, 57600)->text(), "Neu\tCtrl+N");
     EXPECT_EQ(item(f, 32795)->text(), "Wahl");
     EXPECT_EQ(item(f, 57665)->text(), "exit");
 
@@ -214,7 +216,7 @@ TEST_F(UiTest, MenuCaptionsInTheLanguageModes) {
     e.m_language = 0;
     f.ApplyMenuLanguage(1);
     EXPECT_EQ(f.m_top_menus[0]->title(), qs("文件 File"));
-    EXPECT_EQ(f.m_items.at(57600)->text(), qs("新建 new"));
+    EXPECT_EQ(f.m_items.at(57600)->text(), qs("新建 new(&N)\tCtrl+N"));
 
     // The menu switched off: no menu bar, the toolbars stay.
     e.m_show_menu = 0;
@@ -258,6 +260,35 @@ TEST_F(UiTest, CheckMarksAndEnabledStates) {
     EXPECT_TRUE(item(f, 57600)->isEnabled());
     EXPECT_TRUE(item(f, 57665)->isEnabled());
     EXPECT_TRUE(item(f, 57664)->isEnabled());
+}
+
+// The accelerators of the captions are keys of the window, also with the menu bar off, and
+// run their command only while its item would be enabled.
+TEST_F(UiTest, AcceleratorsRunTheirCommands) {
+    Cengine& e = theEngine;
+    for (int show_menu : {1, 0}) {
+        for (int lang : {0, 2}) {
+            SCOPED_TRACE(testing::Message() << "menu " << show_menu << " language " << lang);
+            e.m_show_menu = show_menu;
+            e.m_language = lang;
+            ASSERT_EQ(start(), 1);
+            QMenu* edit = frame().m_top_menus[2];
+            frame().update_menu(edit);
+            EXPECT_TRUE(item(frame(), 57643)->text().endsWith("\tCtrl+Z"));
+            EXPECT_FALSE(item(frame(), 57644)->text().contains('\t'));
+            QApplication::setActiveWindow(&frame());
+            Cpiece p(make_pline({{0, 0}, {100, 0}, {100, 50}}));
+            e.add_piece(p);
+            e.end_edit(1);
+            ASSERT_EQ(e.piece_count(), 1);
+            QTest::keyClick(frame().m_view, Qt::Key_Z, Qt::ControlModifier);
+            EXPECT_EQ(e.piece_count(), 0);  // undone
+            e.add_piece(p);
+            e.end_edit(1);
+            QTest::keyClick(frame().m_view, Qt::Key_N, Qt::ControlModifier);
+            EXPECT_EQ(e.piece_count(), 0);  // a new drawing
+        }
+    }
 }
 
 TEST_F(UiTest, ExitRulesPerInstanceMode) {

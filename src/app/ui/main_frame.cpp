@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QScreen>
+#include <QShortcut>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
@@ -72,6 +73,7 @@ void CMainFrame::PreCreateWindow() {
 int CMainFrame::OnCreate() {
     Cengine& e = theEngine;
     build_menu();
+    build_accelerators();
     int w, h;
     if (e.m_show_toolbar1) {
         m_toolbar1_resource = toolbar1_resource(e.m_ui_factor, &w, &h);
@@ -270,6 +272,21 @@ void CMainFrame::build_menu() {
     for (QMenu* top : m_top_menus) update_menu(top);
 }
 
+void CMainFrame::build_accelerators() {
+    // The keys of the captions' accelerators, kept apart from the menu items so they work with
+    // the menu bar switched off. As the menu would, a key runs its command only while the
+    // command's update handler enables it (Undo with nothing to undo does nothing).
+    for (const MenuEntry& m : menu_entries()) {
+        std::string key = m.kind == MenuKind::item ? menu_accelerator(m) : "";
+        if (key.empty()) continue;
+        auto* s = new QShortcut(QKeySequence(qs(key)), this);
+        const int id = m.id;
+        connect(s, &QShortcut::activated, this, [this, id] {
+            if (command_built(id) && menu_state_enabled(theEngine, id)) run_command(id);
+        });
+    }
+}
+
 void CMainFrame::build_toolbar(const void* buttons, std::vector<QToolBar*>* bars, int w, int h) {
     const auto& list = *static_cast<const std::vector<ToolButton>*>(buttons);
     const int lang = theEngine.m_language;
@@ -339,8 +356,8 @@ void CMainFrame::update_menu(QMenu* menu) {
         if (!ok || id == 0) continue;
         const MenuEntry* m = menu_find(id);
         if (!m) continue;
-        std::string caption;
-        if (menu_item_caption(e, *m, &caption)) a->setText(qs(caption));
+        std::string caption, key = menu_accelerator(*m);
+        if (menu_item_caption(e, *m, &caption)) a->setText(qs(key.empty() ? caption : caption + "\t" + key));
         int checked = m->handler ? menu_checked(e, id) : -1;
         if (checked >= 0) a->setChecked(checked != 0);
         a->setEnabled(command_built(id) && menu_state_enabled(e, id));

@@ -98,6 +98,7 @@ protected:
 
 private:
     void build_menu();
+    void build_accelerators();
     void build_toolbar(const void* buttons, std::vector<QToolBar*>* bars, int w, int h);
     void relayout_check(bool on_size);
     void close_machine_link();
