@@ -323,6 +323,49 @@ TEST_F(UiTest, ExitRulesPerInstanceMode) {
     EXPECT_FALSE(frame().m_tray->isVisible());
 }
 
+// Without a system tray the window is minimised instead of hidden, so it stays reachable, and
+// the tray menu's commands are in the File menu.
+TEST_F(UiTest, WithoutATrayTheWindowStaysReachable) {
+    Cengine& e = theEngine;
+    CMainFrame::s_tray_override = 0;
+    e.m_ask_on_exit = 0;
+    for (int lang : {1, 2}) {
+        e.m_language = lang;
+        ASSERT_EQ(start(), 1);
+        QMenu* file = frame().m_top_menus[0];
+        frame().update_menu(file);
+        QList<QAction*> items = file->actions();
+        ASSERT_GE(items.size(), 3);
+        EXPECT_EQ(items[items.size() - 4]->data().toInt(), 57665);  // after "exit" and a separator
+        EXPECT_EQ(items[items.size() - 2]->text(), lang == 1 ? qs("显示 vorn窗口") : "show window");
+        EXPECT_EQ(items.back()->text(), lang == 1 ? qs("exit 退出  vorn") : "exit  vorn");
+    }
+    // Exit and the close box minimise; "show window" brings the window back.
+    e.m_instance_mode = 0;
+    frame().run_command(57665);
+    EXPECT_TRUE(frame().isMinimized());
+    EXPECT_EQ(frame().m_quit_posted, 0);
+    frame().m_file_tray_items[0]->trigger();
+    EXPECT_FALSE(frame().isMinimized());
+    EXPECT_TRUE(frame().isVisible());
+    frame().close();
+    EXPECT_TRUE(frame().isMinimized());
+    // A language-0 rebuild of the menu keeps the two items; "exit vorn" ends the program.
+    e.m_language = 0;
+    frame().ApplyMenuLanguage(1);
+    ASSERT_NE(frame().m_file_tray_items[1], nullptr);
+    EXPECT_EQ(frame().m_top_menus[0]->actions().back(), frame().m_file_tray_items[1]);
+    frame().m_file_tray_items[1]->trigger();
+    EXPECT_EQ(frame().m_quit_posted, 1);
+
+    // With a tray the File menu ends with "exit".
+    e.m_instance_mode = 1;
+    CMainFrame::s_tray_override = 1;
+    ASSERT_EQ(start(), 1);
+    EXPECT_EQ(frame().m_top_menus[0]->actions().back()->data().toInt(), 57665);
+    EXPECT_EQ(frame().m_file_tray_items[0], nullptr);
+}
+
 TEST_F(UiTest, ExitSendsInitTwoWhileTheLinkIsUp) {
     Cengine& e = theEngine;
     vorn_test::use_test_local_address();

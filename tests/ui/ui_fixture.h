@@ -67,6 +67,7 @@ protected:
         e.m_ui_scale_index = 0;
         e.m_ui_factor = 1.0;
         e.m_beams = 0;
+        CMainFrame::s_tray_override = 1;  // a desktop with a tray unless a test says otherwise
     }
     void TearDown() override {
         app.reset();

@@ -34,6 +34,13 @@ QString qs(const std::string& s) { return QString::fromStdString(s); }
 // Commands the frame and the application handle themselves.
 bool frame_command(int id) { return id == 57665 || id == 57664 || id == 32921 || id == 32923; }
 
+// The tray menu's captions, also used by the File menu when there is no tray.
+void caption_tray_items(QAction* show_item, QAction* exit_item) {
+    bool zh = theEngine.m_language <= 1;
+    show_item->setText(zh ? "显示 vorn窗口" : "show window");
+    exit_item->setText(zh ? "exit 退出  vorn" : "exit  vorn");
+}
+
 QIcon tray_icon() {
     QPixmap pm(32, 32);
     pm.fill(QColor(0, 110, 110));
@@ -51,6 +58,8 @@ QIcon tray_icon() {
 
 // The application's own command (Info > "is send several"); defined with the application.
 void send_to_several_command();
+
+int CMainFrame::s_tray_override = -1;
 
 CMainFrame::CMainFrame(CvornDoc* doc) : m_doc(doc) {
     setObjectName("CMainFrame");
@@ -72,6 +81,7 @@ void CMainFrame::PreCreateWindow() {
 
 int CMainFrame::OnCreate() {
     Cengine& e = theEngine;
+    m_tray_available = s_tray_override >= 0 ? s_tray_override : QSystemTrayIcon::isSystemTrayAvailable();
     build_menu();
     build_accelerators();
     int w, h;
@@ -112,11 +122,7 @@ int CMainFrame::OnCreate() {
     connect(show_item, &QAction::triggered, this, [this] { OnTrayShow(); });
     connect(exit_item, &QAction::triggered, this, [this] { OnTrayExit(); });
     // The tray menu takes the language of the moment it opens.
-    connect(m_tray_menu, &QMenu::aboutToShow, this, [show_item, exit_item] {
-        bool zh = theEngine.m_language <= 1;
-        show_item->setText(zh ? "显示 vorn窗口" : "show window");
-        exit_item->setText(zh ? "exit 退出  vorn" : "exit  vorn");
-    });
+    connect(m_tray_menu, &QMenu::aboutToShow, this, [show_item, exit_item] { caption_tray_items(show_item, exit_item); });
     emit m_tray_menu->aboutToShow();
     m_tray->setContextMenu(m_tray_menu);
     connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
@@ -269,7 +275,27 @@ void CMainFrame::build_menu() {
         }
         }
     }
+    m_file_tray_items[0] = m_file_tray_items[1] = nullptr;
+    if (!m_tray_available) add_tray_items_to_file_menu();
     for (QMenu* top : m_top_menus) update_menu(top);
+}
+
+void CMainFrame::add_tray_items_to_file_menu() {
+    if (m_top_menus.empty()) return;
+    QMenu* file = m_top_menus[0];
+    file->addSeparator();
+    const int ids[2] = {32921, 32923};
+    for (int i = 0; i < 2; ++i) {
+        m_file_tray_items[i] = file->addAction("");
+        m_file_tray_items[i]->setData(ids[i]);
+        connect(m_file_tray_items[i], &QAction::triggered, this, [this, id = ids[i]] { run_command(id); });
+    }
+    caption_tray_items(m_file_tray_items[0], m_file_tray_items[1]);
+}
+
+void CMainFrame::hide_window() {
+    if (m_tray_available) hide();
+    else showMinimized();
 }
 
 void CMainFrame::build_accelerators() {
@@ -355,7 +381,11 @@ void CMainFrame::update_menu(QMenu* menu) {
         int id = a->data().toInt(&ok);
         if (!ok || id == 0) continue;
         const MenuEntry* m = menu_find(id);
-        if (!m) continue;
+        if (!m) {
+            if (a == m_file_tray_items[0] || a == m_file_tray_items[1])
+                caption_tray_items(m_file_tray_items[0], m_file_tray_items[1]);
+            continue;
+        }
         std::string caption, key = menu_accelerator(*m);
         if (menu_item_caption(e, *m, &caption)) a->setText(qs(key.empty() ? caption : caption + "\t" + key));
         int checked = m->handler ? menu_checked(e, id) : -1;
@@ -416,7 +446,7 @@ void CMainFrame::closeEvent(QCloseEvent* ev) {
             return;
         }
     }
-    hide();
+    hide_window();
 }
 
 void CMainFrame::OnAppExit() {
