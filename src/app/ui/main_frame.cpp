@@ -22,6 +22,7 @@
 #include "app/layout.h"
 #include "app/menu_table.h"
 #include "app/toolbar_table.h"
+#include "app/ui/message_box.h"
 #include "commands/ui/param_form.h"
 #include "commands/vorn_doc.h"
 #include "engine/engine.h"
@@ -517,7 +518,11 @@ void CMainFrame::quit(int code) {
     // As a posted quit message: the program ends when the event loop takes it.
     m_quit_posted = 1;
     m_quit_code = code;
-    QTimer::singleShot(0, qApp, [code] { QCoreApplication::exit(code); });
+    // Before the event loop runs (a start the view refused) there is no loop to leave: a
+    // posted exit would only close the first box shown, and the loop would then start afresh.
+    // The start-up ends by itself when it sees the request.
+    if (QThread::currentThread()->loopLevel() > 0)
+        QTimer::singleShot(0, qApp, [code] { QCoreApplication::exit(code); });
 }
 
 bool CMainFrame::shift_held() { return QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier; }
@@ -547,19 +552,5 @@ int CMainFrame::show(const std::string& text, int style) {
         QMetaObject::invokeMethod(this, [this, text, style] { show(text, style); }, Qt::QueuedConnection);
         return vorn::kAnswerOk;
     }
-    QMessageBox box(this);
-    box.setWindowTitle("vorn");
-    box.setText(qs(text));
-    switch (style) {
-    case vorn::kMsgYesNo:
-        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        return box.exec() == QMessageBox::Yes ? vorn::kAnswerYes : vorn::kAnswerNo;
-    case vorn::kMsgOkCancel:
-        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
-        return box.exec() == QMessageBox::Ok ? vorn::kAnswerOk : vorn::kAnswerCancel;
-    default:
-        box.setIcon(style == vorn::kMsgInfo ? QMessageBox::Information : QMessageBox::Warning);
-        box.exec();
-        return vorn::kAnswerOk;
-    }
+    return exec_message_box(this, text, style);
 }
