@@ -11,12 +11,14 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QtTest/QTest>
+#include <set>
 
 #include "app/instance_lock.h"
 #include "app/layout.h"
 #include "commands/params.h"
 #include "commands/ui/param_form.h"
 #include "commands/vorn_doc.h"
+#include "engine/paint.h"
 #include "engine_fixture.h"
 #include "loopback.h"
 #include "machine/link.h"
@@ -123,6 +125,42 @@ TEST_F(SmallScreenTest, WindowStaysOnTheScreen) {
     for (QLabel* pane : frame().m_panes) {
         QRect r(pane->mapTo(&frame(), QPoint(0, 0)), pane->size());
         EXPECT_TRUE(frame().rect().contains(r)) << pane->objectName().toStdString();
+    }
+}
+
+// Every button shows a picture (pen buttons a swatch of their pen's colour with the number),
+// its caption is the tooltip, and both toolbars fit in two rows of a 1360 px window.
+TEST_F(UiTest, ToolbarsShowIconsInTwoRows) {
+    for (int lang : {1, 2}) {
+        SCOPED_TRACE(lang);
+        theEngine.m_language = lang;
+        ASSERT_EQ(start(), 1);
+        ASSERT_EQ(frame().width(), 1360);
+        std::set<int> rows;
+        int buttons = 0, bottom = 0;
+        for (const auto* bars : {&frame().m_toolbar1, &frame().m_toolbar2}) {
+            for (QToolBar* bar : *bars) {
+                EXPECT_EQ(bar->toolButtonStyle(), Qt::ToolButtonIconOnly);
+                rows.insert(bar->y());
+                bottom = std::max(bottom, bar->geometry().bottom());
+                for (QAction* a : bar->actions()) {
+                    if (a->isSeparator()) continue;
+                    ++buttons;
+                    const int id = a->data().toInt();
+                    EXPECT_FALSE(a->icon().isNull()) << id;
+                    EXPECT_FALSE(a->toolTip().isEmpty()) << id;
+                    EXPECT_FALSE(a->icon().pixmap(22, 21).toImage().isNull()) << id;
+                }
+            }
+        }
+        EXPECT_EQ(buttons, 39 + 33);
+        EXPECT_EQ(rows.size(), 2u);
+        EXPECT_LT(bottom - frame().menuBar()->height(), 90);  // was six rows of text, 160 px
+        // The save button has no tooltip of its own: its caption.
+        EXPECT_EQ(frame().m_buttons.find(57603)->second->toolTip(), lang == 1 ? qs("保存") : "save");
+        // SP1 is red in the default pens; its swatch is filled with that colour.
+        QImage sp1 = frame().m_buttons.find(32936)->second->icon().pixmap(22, 21).toImage();
+        EXPECT_EQ(QColor(sp1.pixel(3, 10)), QColor(vorn::to_qcolor(theEngine.pen_color(1, 0))));
     }
 }
 

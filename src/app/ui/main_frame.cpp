@@ -25,6 +25,7 @@
 #include "app/ui/message_box.h"
 #include "commands/ui/param_form.h"
 #include "commands/vorn_doc.h"
+#include "engine/paint.h"
 #include "engine/engine.h"
 #include "view/vorn_view.h"
 
@@ -60,6 +61,49 @@ QIcon tray_icon() {
 // The application's own command (Info > "is send several"); defined with the application.
 void send_to_several_command();
 
+// vorn's own toolbar icons live in the static library's resources.
+static void init_toolbar_icons() { Q_INIT_RESOURCE(toolbar_icons); }
+
+namespace {
+
+// Icons by their freedesktop names, from the desktop's theme. Offscreen and on a bare X server
+// no theme is named, and the system's icon folder may not be searched: breeze is taken then,
+// and for the names the desktop's own theme lacks.
+void use_icon_theme() {
+    QStringList paths = QIcon::themeSearchPaths();
+    if (!paths.contains("/usr/share/icons")) QIcon::setThemeSearchPaths(paths << "/usr/share/icons");
+    if (QIcon::themeName().isEmpty() || QIcon::themeName() == "hicolor") QIcon::setThemeName("breeze");
+    QIcon::setFallbackThemeName("breeze");
+}
+
+// A pen button: a swatch of its pen's colour with the pen number on it.
+QIcon pen_swatch(int pen, QSize size) {
+    const QColor c = vorn::to_qcolor(theEngine.pen_color(pen, 0));
+    QPixmap pm(size);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(60, 60, 60), 1));
+    p.setBrush(c);
+    p.drawRoundedRect(QRectF(0.5, 0.5, size.width() - 1, size.height() - 1), 3, 3);
+    QFont f = p.font();
+    f.setBold(true);
+    f.setPixelSize(size.height() * 3 / 5);
+    p.setFont(f);
+    p.setPen(0.299 * c.red() + 0.587 * c.green() + 0.114 * c.blue() > 140 ? Qt::black : Qt::white);
+    p.drawText(pm.rect(), Qt::AlignCenter, QString::number(pen));
+    return QIcon(pm);
+}
+
+QIcon button_icon(int id, QSize size) {
+    if (int pen = toolbar_pen(id); pen >= 0) return pen_swatch(pen, size);
+    const QString name = qs(toolbar_icon(id));
+    if (name.startsWith(':')) return QIcon(name);
+    return name.isEmpty() ? QIcon() : QIcon::fromTheme(name);
+}
+
+}  // namespace
+
 int CMainFrame::s_tray_override = -1;
 
 CMainFrame::CMainFrame(CvornDoc* doc) : m_doc(doc) {
@@ -82,6 +126,8 @@ void CMainFrame::PreCreateWindow() {
 
 int CMainFrame::OnCreate() {
     Cengine& e = theEngine;
+    init_toolbar_icons();
+    use_icon_theme();
     m_tray_available = s_tray_override >= 0 ? s_tray_override : QSystemTrayIcon::isSystemTrayAvailable();
     build_menu();
     build_accelerators();
@@ -322,6 +368,7 @@ void CMainFrame::build_toolbar(const void* buttons, std::vector<QToolBar*>* bars
     QToolBar* bar = nullptr;
     int row_width = 0;
     const int limit = std::max(400, placement().w - 20);
+    const QSize icon_size(w, h);
     addToolBarBreak();
     for (size_t i = 0; i < list.size(); ++i) {
         const ToolButton& b = list[i];
@@ -330,17 +377,17 @@ void CMainFrame::build_toolbar(const void* buttons, std::vector<QToolBar*>* bars
             bar->setObjectName(QString("toolbar%1_%2").arg(bars == &m_toolbar1 ? 1 : 2).arg(bars->size()));
             bar->setMovable(false);
             bar->setFloatable(false);
-            bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-            bar->setIconSize(QSize(w, h));
+            bar->setToolButtonStyle(Qt::ToolButtonIconOnly);  // a button without icon shows its caption
+            bar->setIconSize(icon_size);
         }
-        QAction* a = bar->addAction(qs(toolbar_label(b, lang)));
         const int id = b.id;
+        QAction* a = bar->addAction(button_icon(id, icon_size), qs(toolbar_label(b, lang)));
         a->setData(id);
+        // The caption, when the tooltip table has no text of its own (the save button).
         std::string tip = toolbar_tooltip(id, lang);
-        if (!tip.empty()) {
-            a->setToolTip(qs(tip));
-            a->setStatusTip(qs(tip));
-        }
+        if (tip.empty()) tip = toolbar_label(b, lang);
+        a->setToolTip(qs(tip));
+        a->setStatusTip(qs(tip));
         a->setCheckable(menu_checked(theEngine, id) >= 0);
         a->setEnabled(command_built(id));
         connect(a, &QAction::triggered, this, [this, id] { run_command(id); });
