@@ -28,20 +28,28 @@ struct ProgramRun {
     std::string log;
     bool ended = false;
     int status = 0;
+    int attempt = 0;
 
     // Polls until the program ends or limit_ms pass.
     bool wait(int limit_ms) {
-        for (uint32_t t0 = vorn::ticks_ms(); !ended && !vorn::ticks_passed(t0, limit_ms);) {
-            pid_t r = ::waitpid(pid, &status, WNOHANG);
-            if (r == pid) ended = true;
-            else vorn::sleep_ms(50);
+        for (uint32_t t0 = vorn::ticks_ms();;) {
+            if (!ended && ::waitpid(pid, &status, WNOHANG) == pid) ended = true;
+            if (ended || vorn::ticks_passed(t0, limit_ms)) return ended;
+            vorn::sleep_ms(50);
         }
-        return ended;
     }
     std::string output() const {
         std::string out;
         vorn::read_file(log, &out);
         return out;
+    }
+    // The virtual display did not start (its number taken meanwhile): the program never ran.
+    bool display_failed() const { return ended && output().find("xvfb-run: error") != std::string::npos; }
+    // Ready for another start on the next display number.
+    void retry() {
+        pid = -1;
+        ended = false;
+        ++attempt;
     }
     ~ProgramRun() {
         if (pid > 0 && !ended) {
@@ -68,7 +76,9 @@ void start_on_display(ProgramRun* run, const std::string& home, const std::vecto
         ::unsetenv("QT_QPA_PLATFORM");
         if (answers) ::setenv("VORN_TEST_BOX_ANSWERS", answers, 1);
         else ::unsetenv("VORN_TEST_BOX_ANSWERS");
-        std::vector<std::string> argv = {"xvfb-run", "-a", "-s", "-screen 0 1360x900x24", VORN_BINARY};
+        // A display number of this run's own: xvfb-run's "-a" races when tests run in parallel.
+        const std::string display = std::to_string(200 + (::getpid() % 20000) * 3 + run->attempt);
+        std::vector<std::string> argv = {"xvfb-run", "-n", display, "-s", "-screen 0 1360x900x24", VORN_BINARY};
         argv.insert(argv.end(), args.begin(), args.end());
         std::vector<char*> p;
         for (std::string& a : argv) p.push_back(a.data());
@@ -137,8 +147,12 @@ TEST_F(DisplayStart, RefusedStartsEndWithTheirMessage) {
             ASSERT_EQ(instance_lock_acquire(c.home + "/vorninstance0.lock", &held, &holder), InstanceLock::acquired);
         }
         ProgramRun run;
-        start_on_display(&run, c.home, c.args, "ok");
-        EXPECT_TRUE(run.wait(kLimitMs)) << "still running:\n" << run.output();
+        for (;;) {
+            start_on_display(&run, c.home, c.args, "ok");
+            EXPECT_TRUE(run.wait(kLimitMs)) << "still running:\n" << run.output();
+            if (!run.display_failed() || run.attempt == 2) break;
+            run.retry();
+        }
         const std::string out = run.output();
         EXPECT_NE(out.find(c.message), std::string::npos) << out;
         EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << out;
@@ -152,11 +166,15 @@ TEST_F(DisplayStart, AcceptedStartKeepsRunningUntilClosed) {
     const std::string home = test_home() + "accepted";
     write_settings(home, 0);
     ProgramRun run;
-    start_on_display(&run, home, {}, "ok");
     pid_t vorn = -1;
-    for (uint32_t t0 = vorn::ticks_ms(); vorn < 0 && !vorn::ticks_passed(t0, kLimitMs);) {
-        vorn::sleep_ms(100);
-        vorn = program_pid(run.pid);
+    for (;;) {
+        start_on_display(&run, home, {}, "ok");
+        for (uint32_t t0 = vorn::ticks_ms(); vorn < 0 && !vorn::ticks_passed(t0, kLimitMs) && !run.wait(0);) {
+            vorn::sleep_ms(100);
+            vorn = program_pid(run.pid);
+        }
+        if (vorn > 0 || !run.display_failed() || run.attempt == 2) break;
+        run.retry();
     }
     ASSERT_GT(vorn, 0) << run.output();
     // Its single-instance lock taken: the window is up and its loop runs.
