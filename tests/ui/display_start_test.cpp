@@ -177,12 +177,12 @@ TEST_F(DisplayStart, AcceptedStartKeepsRunningUntilClosed) {
         run.retry();
     }
     ASSERT_GT(vorn, 0) << run.output();
-    // Its single-instance lock taken: the window is up and its loop runs.
-    int fd;
+    // Its single-instance lock taken (read, not tried, so this test never holds it): the window
+    // is up and its loop runs.
     long holder = 0;
-    for (uint32_t t0 = vorn::ticks_ms(); !vorn::ticks_passed(t0, kLimitMs);) {
-        if (instance_lock_acquire(home + "/vorninstance0.lock", &fd, &holder) == InstanceLock::held) break;
-        instance_lock_release(fd);
+    for (uint32_t t0 = vorn::ticks_ms(); holder != vorn && !vorn::ticks_passed(t0, kLimitMs);) {
+        std::string id;
+        if (vorn::read_file(home + "/vorninstance0.lock", &id) == vorn::ReadResult::ok) holder = std::atol(id.c_str());
         vorn::sleep_ms(100);
     }
     EXPECT_EQ(holder, vorn);
