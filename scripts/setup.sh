@@ -6,6 +6,10 @@ set -euo pipefail
 pkgs=(build-essential cmake ninja-build ccache pkg-config
       qt6-base-dev libgl-dev libpolyclipping-dev libgtest-dev libgmock-dev libbenchmark-dev
       mupdf-tools fonts-liberation fonts-wqy-zenhei python3-ezdxf)
+# The start-up tests run the program on a virtual X display.
+pkgs+=(xvfb xauth)
+# Toolbar icons: the freedesktop-named theme icons and Qt's SVG icon and image plugins.
+pkgs+=(breeze-icon-theme libqt6svg6)
 
 missing=()
 for p in "${pkgs[@]}"; do

@@ -1,5 +1,7 @@
 #include "app/layout.h"
 
+#include <algorithm>
+
 #include "engine/engine.h"
 #include "platform/text.h"
 
@@ -43,6 +45,15 @@ void status_pane_widths(int beams, int widths[6]) {
 WindowRect main_window_rect(const Cengine& e) {
     if (e.m_ui_scale_index == 0) return {300, 50, 1360, 840};
     return {300, 50, static_cast<int>(e.m_ui_factor * 1360.0), static_cast<int>(e.m_ui_factor * 840.0)};
+}
+
+WindowRect clamp_window_rect(WindowRect r, WindowRect area) {
+    if (area.w <= 0 || area.h <= 0) return r;  // no screen known: the placement as it is
+    r.w = std::min(r.w, area.w);
+    r.h = std::min(r.h, area.h);
+    r.x = std::max(area.x, std::min(r.x, area.x + area.w - r.w));
+    r.y = std::max(area.y, std::min(r.y, area.y + area.h - r.h));
+    return r;
 }
 
 int toolbar1_resource(double factor, int* w, int* h) {

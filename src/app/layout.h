@@ -27,6 +27,9 @@ struct WindowRect {
     int x, y, w, h;
 };
 WindowRect main_window_rect(const Cengine& e);
+// The same rectangle kept inside area (the screen's available part): a window larger than the
+// area shrinks to it, one reaching past its right or bottom edge moves back inside.
+WindowRect clamp_window_rect(WindowRect r, WindowRect area);
 
 // Toolbar resources by interface factor (the thresholds are strict, so 1.3 and 1.7 take the
 // smaller art): toolbar 1 129, 367, 368; toolbar 2 364, 365, 366; with their button sizes.

@@ -372,9 +372,29 @@ const MenuEntry* menu_find(int id) {
     return nullptr;
 }
 
+namespace {
+
+// The framework's standard commands keep their resource captions: a mnemonic, and after a tab
+// the accelerator that runs the command from the keyboard in every language.
+const std::map<int, const char*> kStandardCaptions = {
+    {57600, "新建 new(&N)\tCtrl+N"},        {57601, "打开 open(&O)...\tCtrl+O"},
+    {57603, "保存为pce save as pce(&S)\tCtrl+S"}, {57604, "另存为arr save as arr(&A)..."},
+    {57635, "删除 delete(&T)\tCtrl+X"},     {57643, "撤消 undo(&U)\tCtrl+Z"},
+};
+
+}  // namespace
+
 std::string menu_resource_caption(const MenuEntry& m) {
+    if (auto it = kStandardCaptions.find(m.id); m.kind == MenuKind::item && it != kStandardCaptions.end())
+        return it->second;
     if (!m.handler || std::strcmp(m.zh, m.en) == 0) return m.en;
     return std::string(m.zh) + " " + m.en;
+}
+
+std::string menu_accelerator(const MenuEntry& m) {
+    std::string c = menu_resource_caption(m);
+    size_t tab = c.find('\t');
+    return tab == std::string::npos ? "" : c.substr(tab + 1);
 }
 
 std::string menu_item_key(const MenuEntry& m) {

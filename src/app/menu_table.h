@@ -30,8 +30,11 @@ struct TopMenu {
 };
 extern const TopMenu kTopMenus[11];
 
-// The caption the menu resource gives: the Chinese and the English text side by side.
+// The caption the menu resource gives: the Chinese and the English text side by side, and
+// for the framework's standard commands a mnemonic and the accelerator after a tab.
 std::string menu_resource_caption(const MenuEntry& m);
+// The accelerator of an item ("Ctrl+Z"), "" when it has none.
+std::string menu_accelerator(const MenuEntry& m);
 
 // The caption an item or submenu shows now: false leaves the caption it has (language 0 and
 // the items without handler).

@@ -61,8 +61,35 @@ const Extra kExtra[] = {
     {33326, "smash arc", "打碎圆弧"},
 };
 
+// Theme icons where one shows what the button does; vorn's own ("=name") for the rest.
+const struct {
+    int id;
+    const char* icon;
+} kIcons[] = {
+    {57600, "document-new"},       {57601, "document-open"},     {32773, "run-build"},
+    {33290, "document-import"},    {57603, "document-save"},     {57643, "edit-undo"},
+    {57644, "edit-redo"},          {57635, "edit-delete"},       {32795, "edit-select"},
+    {32796, "measure"},            {32851, "draw-line"},         {32882, "draw-text"},
+    {33305, "=size_mark"},         {32797, "node-break"},        {32798, "=round_corner"},
+    {32799, "=change_start"},      {32800, "=extend_cross"},     {32804, "=break_mid"},
+    {32805, "=pen_up"},            {33002, "node-delete"},       {33104, "node-transform"},
+    {32801, "transform-move"},     {32840, "edit-copy"},         {32842, "edit-select-invert"},
+    {32912, "edit-select-all"},    {32906, "go-next"},           {32808, "document-send"},
+    {32983, "object-rotate-left"}, {32814, "=close_axis"},       {32984, "object-rotate-right"},
+    {32917, "object-group"},       {32924, "object-ungroup"},    {33445, "=select_near"},
+    {32919, "=make_piece"},        {33038, "=separate_all"},     {33257, "=piece_line"},
+    {33000, "=same_sp7"},          {33187, "=cross_sp7"},        {32794, "=show_start"},
+    {32904, "=show_nodes"},        {32793, "format-list-ordered"}, {32791, "=offset_out"},
+    {32790, "=offset_in"},         {33161, "view-sort-ascending"}, {32914, "=merge_near"},
+    {33321, "=del_same"},          {32897, "=select_same"},      {32806, "documentinfo"},
+    {33129, "=copy_up"},           {33154, "=copy_right"},       {33284, "tools"},
+    {32772, "path-reverse"},       {33318, "=round_corner1"},    {32786, "=close_path"},
+    {33035, "=break_long"},        {32987, "path-simplify"},     {33061, "=mean_smooth"},
+    {33224, "=round_smooth"},      {33215, "=insert_smooth"},
+};
+
 bool spaced(int id) { return id == 33445 || id == 33000 || id == 32806 || id == 33129 || id == 33154; }
-bool pen_button(int id) { return (id >= 32935 && id <= 32944) || id == 33308 || id == 33309; }
+bool pen_button(int id) { return toolbar_pen(id) >= 0; }
 
 }  // namespace
 
@@ -93,4 +120,16 @@ std::string toolbar_label(const ToolButton& b, int language) {
     if (cut != std::string::npos) s.resize(cut);
     while (!s.empty() && s.back() == ' ') s.pop_back();
     return s;
+}
+
+std::string toolbar_icon(int id) {
+    for (const auto& i : kIcons)
+        if (i.id == id) return i.icon[0] == '=' ? std::string(":/vorn/icons/") + (i.icon + 1) + ".svg" : i.icon;
+    return "";
+}
+
+int toolbar_pen(int id) {
+    if (id >= 32935 && id <= 32944) return id - 32935;
+    if (id == 33308 || id == 33309) return id - 33308 + 10;
+    return -1;
 }

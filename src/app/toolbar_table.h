@@ -21,3 +21,10 @@ std::string toolbar_tooltip(int id, int language);
 
 // A short caption for the button face: the phrase without its shortcut hint in brackets.
 std::string toolbar_label(const ToolButton& b, int language);
+
+// The picture of a button: an icon name of the freedesktop icon themes ("edit-undo"), or one
+// of vorn's own icons as ":/vorn/icons/<name>.svg"; "" for the pen buttons, which show their
+// pen's colour.
+std::string toolbar_icon(int id);
+// The pen number a button gives the selection (0 to 11), -1 for the other buttons.
+int toolbar_pen(int id);

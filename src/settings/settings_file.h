@@ -9,6 +9,8 @@
 #include "platform/binio.h"
 #include "settings/settings_record.h"
 
+class Cengine;
+
 namespace vorn {
 
 constexpr size_t kSettingsRecordBytes = 5464;
@@ -32,5 +34,10 @@ std::string write_settings_record(const Csettings& s);
 // longer holds: what lies past the end keeps its value. The folder text is read only whole,
 // and always ends at a terminator. Returns the number of fields read whole.
 int read_settings_record(ByteReader& r, Csettings& s, int first_field = 0);
+
+// The settings are read while the engine is built, before the application knows its screen:
+// the "auto" interface scale is derived again for the screen's dpi once it does. Nothing
+// changes when no settings file was read (the scale keeps its defaults) or the scale is fixed.
+void rederive_ui_scale(Cengine& e, int dpi);
 
 }  // namespace vorn

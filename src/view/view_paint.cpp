@@ -275,7 +275,14 @@ int CvornView::DrawAll() {
     }
 
     // Rulers along the bottom and the left edge; labels off the window are not drawn.
-    dc.setPen(pen_of(QColor(120, 80, 80), 1));
+    // The labels take the text colour and the ticks the ruler pen, which stays selected after.
+    const QPen ruler_pen = pen_of(QColor(120, 80, 80), 1);
+    auto label = [&](double x, double y, const std::string& t) {
+        dc.setPen(text_colour);
+        text(x, y, t);
+        dc.setPen(ruler_pen);
+    };
+    dc.setPen(ruler_pen);
     dc.setBrush(QColor(0, 20, 60));
     const int h = e.m_view_height, w = e.m_view_width;
     dc.drawRect(QRect(QPoint(-1, int(h - 28 * L)), QPoint(w + 1, int(h + 6 * L))));
@@ -284,8 +291,8 @@ int CvornView::DrawAll() {
         int x = e.screen_x(v);
         if (x < -100 || x > w + 100) continue;
         dc.drawLine(x, h, x, int(h - 28 * L));
-        text(L + x, h - 26 * L,
-             e.m_display_unit == 1 ? vorn::c_format("%.2f", v / 25.4) : vorn::c_format("%d", int(v)));
+        label(L + x, h - 26 * L,
+              e.m_display_unit == 1 ? vorn::c_format("%.2f", v / 25.4) : vorn::c_format("%d", int(v)));
     }
     dc.drawRect(QRect(QPoint(-1, -1), QPoint(int(46 * L), h + 1)));
     dc.drawLine(0, int(h - 28 * L), int(46 * L), int(h - 28 * L));
@@ -294,7 +301,7 @@ int CvornView::DrawAll() {
         int y = e.screen_y(v);
         if (y < -100 || y > h + 100) continue;
         dc.drawLine(0, y, int(46 * L), y);
-        text(6 * L, y - 15 * L, e.m_display_unit == 1 ? vorn::c_format("%.2f", v / 25.4) : vorn::c_format("%4d", int(v)));
+        label(6 * L, y - 15 * L, e.m_display_unit == 1 ? vorn::c_format("%.2f", v / 25.4) : vorn::c_format("%4d", int(v)));
     }
     dc.setBrush(Qt::NoBrush);
 

@@ -27,6 +27,30 @@ TEST(Layout, WindowPlacementScales) {
     EXPECT_EQ(main_window_rect(e).w, 1700);
 }
 
+// A smaller screen keeps the whole window, its right edge and head panes included.
+TEST(Layout, WindowKeptOnTheScreen) {
+    struct Case {
+        const char* name;
+        WindowRect area, want;
+    } cases[] = {
+        {"large screen", {0, 0, 2560, 1600}, {300, 50, 1360, 840}},
+        {"exactly fits", {0, 0, 1660, 890}, {300, 50, 1360, 840}},
+        {"narrower", {0, 0, 1366, 768}, {6, 0, 1360, 768}},
+        {"small", {0, 0, 1024, 700}, {0, 0, 1024, 700}},
+        {"panel on the left and top", {64, 30, 1302, 738}, {64, 30, 1302, 738}},
+        {"second screen", {1920, 0, 1920, 1080}, {1920, 50, 1360, 840}},
+        {"no screen", {0, 0, 0, 0}, {300, 50, 1360, 840}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WindowRect r = clamp_window_rect({300, 50, 1360, 840}, c.area);
+        EXPECT_EQ(r.x, c.want.x);
+        EXPECT_EQ(r.y, c.want.y);
+        EXPECT_EQ(r.w, c.want.w);
+        EXPECT_EQ(r.h, c.want.h);
+    }
+}
+
 TEST(Layout, PaneHeightsByScale) {
     Cengine& e = theEngine;
     e.m_ui_scale_setting = 0;

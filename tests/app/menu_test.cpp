@@ -49,6 +49,26 @@ TEST_F(MenuTest, EveryCommandOnceAndMenusBalanced) {
     EXPECT_EQ(tops, 11);
 }
 
+// The framework's standard commands carry their accelerators in the resource captions; the
+// others have none.
+TEST_F(MenuTest, AcceleratorsOfTheStandardCommands) {
+    const struct {
+        int id;
+        const char* caption;
+        const char* key;
+    } cases[] = {
+        {57600, "新建 new(&N)\tCtrl+N", "Ctrl+N"}, {57601, "打开 open(&O)...\tCtrl+O", "Ctrl+O"},
+        {57603, "保存为pce save as pce(&S)\tCtrl+S", "Ctrl+S"}, {57604, "另存为arr save as arr(&A)...", ""},
+        {57635, "删除 delete(&T)\tCtrl+X", "Ctrl+X"}, {57643, "撤消 undo(&U)\tCtrl+Z", "Ctrl+Z"},
+        {57644, "重做 redo", ""}, {32773, "执行勾选的优化  [o] optimize  [o]", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(menu_resource_caption(*menu_find(c.id)), c.caption);
+        EXPECT_EQ(menu_accelerator(*menu_find(c.id)), c.key);
+    }
+}
+
 TEST_F(MenuTest, CaptionsByLanguage) {
     theEngine.m_language = 0;
     EXPECT_EQ(caption(57600), "<kept>");

@@ -404,6 +404,27 @@ TEST_F(SettingsFile, InterfaceScale) {
     }
 }
 
+// The settings are read before the screen is known (96 dpi); the application derives the
+// "auto" scale again for its screen, but only when a file was read and the scale is "auto".
+TEST_F(SettingsFile, AutoScaleDerivedAgainForTheScreen) {
+    rederive_ui_scale(theEngine, 144);  // no file read yet: the defaults stay
+    EXPECT_EQ(theEngine.m_ui_scale_index, 0);
+    EXPECT_EQ(theEngine.m_ui_factor, 1.0);
+
+    put("xparam.dat", image([](Csettings& s) { s.m_ui_scale_setting = 2; }));
+    ASSERT_EQ(theEngine.load_params(0), 0);
+    EXPECT_EQ(theEngine.m_ui_factor, 1.0);
+    rederive_ui_scale(theEngine, 144);
+    EXPECT_EQ(theEngine.m_ui_scale_index, 2);
+    EXPECT_DOUBLE_EQ(theEngine.m_ui_factor, 1.5);
+
+    put("xparam.dat", image([](Csettings& s) { s.m_ui_scale_setting = 0; }));
+    ASSERT_EQ(theEngine.load_params(0), 0);
+    rederive_ui_scale(theEngine, 144);
+    EXPECT_EQ(theEngine.m_ui_scale_index, 0);
+    EXPECT_EQ(theEngine.m_ui_factor, 1.0);
+}
+
 TEST_F(SettingsFile, WriteFailureIsReported) {
     theEngine.m_exe_dir = program_dir() + "no/such/folder/";
     theEngine.m_near_dist = 7;

@@ -4,17 +4,22 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QToolBar>
+#include <QtTest/QTest>
+#include <set>
 
 #include "app/instance_lock.h"
 #include "app/layout.h"
 #include "commands/params.h"
 #include "commands/ui/param_form.h"
 #include "commands/vorn_doc.h"
+#include "engine/paint.h"
+#include "engine_fixture.h"
 #include "loopback.h"
 #include "machine/link.h"
 #include "machine_sim.h"
@@ -102,6 +107,63 @@ TEST_F(UiTest, WindowGeometryScales) {
     EXPECT_EQ(frame().m_toolbar2_resource, 365);
 }
 
+// On a screen smaller than the window the whole window stays on it, head panes included.
+class SmallScreenTest : public UiTest {
+protected:
+    SmallScreenTest() { test_screen_size() = QSize(1024, 700); }
+};
+
+TEST_F(SmallScreenTest, WindowStaysOnTheScreen) {
+    qt_app();
+    if (QGuiApplication::primaryScreen()->availableGeometry().width() != 1024)
+        GTEST_SKIP() << "needs a process of its own";
+    theEngine.m_beams = 4;
+    ASSERT_EQ(start(), 1);
+    const QRect screen(0, 0, 1024, 700);
+    EXPECT_TRUE(screen.contains(frame().frameGeometry()));
+    EXPECT_GE(frame().frameGeometry().width(), 1020);
+    for (QLabel* pane : frame().m_panes) {
+        QRect r(pane->mapTo(&frame(), QPoint(0, 0)), pane->size());
+        EXPECT_TRUE(frame().rect().contains(r)) << pane->objectName().toStdString();
+    }
+}
+
+// Every button shows a picture (pen buttons a swatch of their pen's colour with the number),
+// its caption is the tooltip, and both toolbars fit in two rows of a 1360 px window.
+TEST_F(UiTest, ToolbarsShowIconsInTwoRows) {
+    for (int lang : {1, 2}) {
+        SCOPED_TRACE(lang);
+        theEngine.m_language = lang;
+        ASSERT_EQ(start(), 1);
+        ASSERT_EQ(frame().width(), 1360);
+        std::set<int> rows;
+        int buttons = 0, bottom = 0;
+        for (const auto* bars : {&frame().m_toolbar1, &frame().m_toolbar2}) {
+            for (QToolBar* bar : *bars) {
+                EXPECT_EQ(bar->toolButtonStyle(), Qt::ToolButtonIconOnly);
+                rows.insert(bar->y());
+                bottom = std::max(bottom, bar->geometry().bottom());
+                for (QAction* a : bar->actions()) {
+                    if (a->isSeparator()) continue;
+                    ++buttons;
+                    const int id = a->data().toInt();
+                    EXPECT_FALSE(a->icon().isNull()) << id;
+                    EXPECT_FALSE(a->toolTip().isEmpty()) << id;
+                    EXPECT_FALSE(a->icon().pixmap(22, 21).toImage().isNull()) << id;
+                }
+            }
+        }
+        EXPECT_EQ(buttons, 39 + 33);
+        EXPECT_EQ(rows.size(), 2u);
+        EXPECT_LT(bottom - frame().menuBar()->height(), 90);  // was six rows of text, 160 px
+        // The save button has no tooltip of its own: its caption.
+        EXPECT_EQ(frame().m_buttons.find(57603)->second->toolTip(), lang == 1 ? qs("保存") : "save");
+        // SP1 is red in the default pens; its swatch is filled with that colour.
+        QImage sp1 = frame().m_buttons.find(32936)->second->icon().pixmap(22, 21).toImage();
+        EXPECT_EQ(QColor(sp1.pixel(3, 10)), QColor(vorn::to_qcolor(theEngine.pen_color(1, 0))));
+    }
+}
+
 TEST_F(UiTest, ThreeSplitterLayouts) {
     Cengine& e = theEngine;
     e.m_layout_vertical = 1;
@@ -172,7 +234,7 @@ TEST_F(UiTest, MenuCaptionsInTheLanguageModes) {
     f.ApplyMenuLanguage(1);
     f.update_menu(f.m_top_menus[0]);
     EXPECT_EQ(f.m_top_menus[4]->title(), qs("  视图  "));
-    EXPECT_EQ(item(f, 57600)->text(), qs("新建"));
+    EXPECT_EQ(item(f, 57600)->text(), qs("新建\tCtrl+N"));  // the accelerator stays
 
     // Language 3 with a small file: translations where present, keys elsewhere.
     vorn::write_file_atomic(e.m_exe_dir + "lang.ini",
@@ -184,7 +246,7 @@ TEST_F(UiTest, MenuCaptionsInTheLanguageModes) {
     EXPECT_EQ(f.m_top_menus[0]->title(), "Datei");
     EXPECT_EQ(f.m_top_menus[1]->title(), "Wahl");
     EXPECT_EQ(f.m_top_menus[5]->title(), "Machine");
-    EXPECT_EQ(item(f, 57600)->text(), "Neu");
+    EXPECT_EQ(item(f, 57600)->text(), "Neu\tCtrl+N");
     EXPECT_EQ(item(f, 32795)->text(), "Wahl");
     EXPECT_EQ(item(f, 57665)->text(), "exit");
 
@@ -192,7 +254,7 @@ TEST_F(UiTest, MenuCaptionsInTheLanguageModes) {
     e.m_language = 0;
     f.ApplyMenuLanguage(1);
     EXPECT_EQ(f.m_top_menus[0]->title(), qs("文件 File"));
-    EXPECT_EQ(f.m_items.at(57600)->text(), qs("新建 new"));
+    EXPECT_EQ(f.m_items.at(57600)->text(), qs("新建 new(&N)\tCtrl+N"));
 
     // The menu switched off: no menu bar, the toolbars stay.
     e.m_show_menu = 0;
@@ -238,6 +300,35 @@ TEST_F(UiTest, CheckMarksAndEnabledStates) {
     EXPECT_TRUE(item(f, 57664)->isEnabled());
 }
 
+// The accelerators of the captions are keys of the window, also with the menu bar off, and
+// run their command only while its item would be enabled.
+TEST_F(UiTest, AcceleratorsRunTheirCommands) {
+    Cengine& e = theEngine;
+    for (int show_menu : {1, 0}) {
+        for (int lang : {0, 2}) {
+            SCOPED_TRACE(testing::Message() << "menu " << show_menu << " language " << lang);
+            e.m_show_menu = show_menu;
+            e.m_language = lang;
+            ASSERT_EQ(start(), 1);
+            QMenu* edit = frame().m_top_menus[2];
+            frame().update_menu(edit);
+            EXPECT_TRUE(item(frame(), 57643)->text().endsWith("\tCtrl+Z"));
+            EXPECT_FALSE(item(frame(), 57644)->text().contains('\t'));
+            QApplication::setActiveWindow(&frame());
+            Cpiece p(make_pline({{0, 0}, {100, 0}, {100, 50}}));
+            e.add_piece(p);
+            e.end_edit(1);
+            ASSERT_EQ(e.piece_count(), 1);
+            QTest::keyClick(frame().m_view, Qt::Key_Z, Qt::ControlModifier);
+            EXPECT_EQ(e.piece_count(), 0);  // undone
+            e.add_piece(p);
+            e.end_edit(1);
+            QTest::keyClick(frame().m_view, Qt::Key_N, Qt::ControlModifier);
+            EXPECT_EQ(e.piece_count(), 0);  // a new drawing
+        }
+    }
+}
+
 TEST_F(UiTest, ExitRulesPerInstanceMode) {
     Cengine& e = theEngine;
     // Mode 0 with the question off: hidden to the tray, the program keeps running.
@@ -268,6 +359,49 @@ TEST_F(UiTest, ExitRulesPerInstanceMode) {
     EXPECT_EQ(frame().m_quit_posted, 1);
     EXPECT_EQ(frame().m_quit_code, 0);
     EXPECT_FALSE(frame().m_tray->isVisible());
+}
+
+// Without a system tray the window is minimised instead of hidden, so it stays reachable, and
+// the tray menu's commands are in the File menu.
+TEST_F(UiTest, WithoutATrayTheWindowStaysReachable) {
+    Cengine& e = theEngine;
+    CMainFrame::s_tray_override = 0;
+    e.m_ask_on_exit = 0;
+    for (int lang : {1, 2}) {
+        e.m_language = lang;
+        ASSERT_EQ(start(), 1);
+        QMenu* file = frame().m_top_menus[0];
+        frame().update_menu(file);
+        QList<QAction*> items = file->actions();
+        ASSERT_GE(items.size(), 3);
+        EXPECT_EQ(items[items.size() - 4]->data().toInt(), 57665);  // after "exit" and a separator
+        EXPECT_EQ(items[items.size() - 2]->text(), lang == 1 ? qs("显示 vorn窗口") : "show window");
+        EXPECT_EQ(items.back()->text(), lang == 1 ? qs("exit 退出  vorn") : "exit  vorn");
+    }
+    // Exit and the close box minimise; "show window" brings the window back.
+    e.m_instance_mode = 0;
+    frame().run_command(57665);
+    EXPECT_TRUE(frame().isMinimized());
+    EXPECT_EQ(frame().m_quit_posted, 0);
+    frame().m_file_tray_items[0]->trigger();
+    EXPECT_FALSE(frame().isMinimized());
+    EXPECT_TRUE(frame().isVisible());
+    frame().close();
+    EXPECT_TRUE(frame().isMinimized());
+    // A language-0 rebuild of the menu keeps the two items; "exit vorn" ends the program.
+    e.m_language = 0;
+    frame().ApplyMenuLanguage(1);
+    ASSERT_NE(frame().m_file_tray_items[1], nullptr);
+    EXPECT_EQ(frame().m_top_menus[0]->actions().back(), frame().m_file_tray_items[1]);
+    frame().m_file_tray_items[1]->trigger();
+    EXPECT_EQ(frame().m_quit_posted, 1);
+
+    // With a tray the File menu ends with "exit".
+    e.m_instance_mode = 1;
+    CMainFrame::s_tray_override = 1;
+    ASSERT_EQ(start(), 1);
+    EXPECT_EQ(frame().m_top_menus[0]->actions().back()->data().toInt(), 57665);
+    EXPECT_EQ(frame().m_file_tray_items[0], nullptr);
 }
 
 TEST_F(UiTest, ExitSendsInitTwoWhileTheLinkIsUp) {

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QMenu>
 #include <QPainter>
+#include <QToolBar>
 
 #include "ui_fixture.h"
 
@@ -71,6 +72,29 @@ QImage menus_sheet(CMainFrame& f) {
     return sheet;
 }
 
+// Every toolbar button's icon at twice its size, enabled, beside its tooltip: a sheet to look
+// the button art over.
+QImage icons_sheet(CMainFrame& f) {
+    std::vector<QAction*> actions;
+    for (const auto* bars : {&f.m_toolbar1, &f.m_toolbar2})
+        for (QToolBar* bar : *bars)
+            for (QAction* a : bar->actions())
+                if (!a->isSeparator()) actions.push_back(a);
+    const int cols = 3, cell_w = 360, cell_h = 52;
+    const int rows = (int(actions.size()) + cols - 1) / cols;
+    QImage sheet(cols * cell_w, rows * cell_h, QImage::Format_RGB32);
+    sheet.fill(QColor(239, 240, 241));
+    QPainter p(&sheet);
+    for (size_t i = 0; i < actions.size(); ++i) {
+        const int x = int(i % cols) * cell_w, y = int(i / cols) * cell_h;
+        QAction* a = actions[i];
+        p.drawPixmap(x + 4, y + 4, a->icon().pixmap(QSize(44, 44), QIcon::Normal));
+        p.drawText(QRect(x + 56, y, cell_w - 60, cell_h), Qt::AlignVCenter | Qt::TextWordWrap,
+                   QString::number(a->data().toInt()) + " " + a->toolTip());
+    }
+    return sheet;
+}
+
 TEST_F(UiTest, ScreenshotsInChineseAndEnglish) {
     QDir().mkpath("screenshots");
     for (int lang : {1, 2}) {
@@ -88,6 +112,7 @@ TEST_F(UiTest, ScreenshotsInChineseAndEnglish) {
         QImage sheet = menus_sheet(frame());
         EXPECT_GT(colour_count(sheet), 8);
         EXPECT_TRUE(sheet.save(QString("screenshots/menus_%1.png").arg(tag)));
+        EXPECT_TRUE(icons_sheet(frame()).save(QString("screenshots/toolbar_icons_%1.png").arg(tag)));
     }
 }
 

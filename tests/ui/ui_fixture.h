@@ -19,6 +19,13 @@
 #include "platform/ticks.h"
 #include "app/worker.h"
 
+// The size of the offscreen screen; a test that needs another sets it before its first start
+// (each test runs in a process of its own).
+inline QSize& test_screen_size() {
+    static QSize size(2560, 1600);
+    return size;
+}
+
 inline QApplication& qt_app() {
     static int argc = 1;
     static char name[] = "vorn_test";
@@ -26,9 +33,11 @@ inline QApplication& qt_app() {
     static QApplication* app = [] {
         // A screen large enough for the scaled window and for the longest menu unscrolled.
         const std::string config = theEngine.m_exe_dir + "offscreen.json";
-        vorn::write_file_atomic(config,
-                                R"({"screens": [{"name": "test", "x": 0, "y": 0, "width": 2560,)"
-                                R"( "height": 1600, "logicalDpiX": 96, "logicalDpiY": 96, "dpr": 1}]})");
+        const QSize size = test_screen_size();
+        vorn::write_file_atomic(config, R"({"screens": [{"name": "test", "x": 0, "y": 0, "width": )" +
+                                            std::to_string(size.width()) + R"(, "height": )" +
+                                            std::to_string(size.height()) +
+                                            R"(, "logicalDpiX": 96, "logicalDpiY": 96, "dpr": 1}]})");
         ::setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).c_str(), 1);
         auto* a = new QApplication(argc, argv);
         std::setlocale(LC_NUMERIC, "C");
@@ -58,6 +67,7 @@ protected:
         e.m_ui_scale_index = 0;
         e.m_ui_factor = 1.0;
         e.m_beams = 0;
+        CMainFrame::s_tray_override = 1;  // a desktop with a tray unless a test says otherwise
     }
     void TearDown() override {
         app.reset();

@@ -142,6 +142,10 @@ TEST_F(ViewPaintTest, WorkAreaFrameRulersAndGrid) {
     // The rulers' bands, between their ticks and labels.
     EXPECT_EQ(pixel(img, 42, e.screen_y(100)), QColor(0, 20, 60));
     EXPECT_EQ(pixel(img, e.screen_x(100), 797), QColor(0, 20, 60));
+    // Their labels in the text colour, not the ruler pen's.
+    const QColor label(210, 210, 40);
+    EXPECT_GT(count_colour(img, QRect(x0, 800 - 28, 600, 28), label), 5);  // bottom band
+    EXPECT_GT(count_colour(img, QRect(0, y1, 46, y0 - y1), label), 5);     // left band
     // The grid (step 200 at this zoom) only when switched on, dotted magenta.
     const QColor grid(255, 0, 255);
     int gx = e.screen_x(1000);

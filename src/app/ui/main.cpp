@@ -13,13 +13,21 @@
 #include <cstdlib>
 
 #include "app/ui/main_frame.h"
+#include "app/ui/message_box.h"
 #include "app/ui/vorn_app.h"
 #include "engine/engine.h"
 #include "platform/message.h"
 #include "platform/screen.h"
+#include "settings/settings_file.h"
 
 namespace {
 int g_term_pipe[2] = {-1, -1};
+
+class OwnerlessBoxes : public vorn::MessageSink {
+public:
+    int show(const std::string& text, int style) override { return exec_message_box(nullptr, text, style); }
+};
+
 void on_term(int) {
     char c = 1;
     if (::write(g_term_pipe[1], &c, 1) < 0) {
@@ -34,6 +42,8 @@ int main(int argc, char** argv) {
     QApplication qapp(argc, argv);
     std::setlocale(LC_NUMERIC, "C");  // numbers in files and machine commands
     if (QScreen* s = QGuiApplication::primaryScreen()) vorn::set_screen_dpi(int(s->logicalDotsPerInchX()));
+    // The engine read its settings before the screen was known; the windows take its scale.
+    vorn::rederive_ui_scale(theEngine, vorn::screen_dpi());
 
     CvornApp app;
     std::vector<std::string> args;
@@ -46,10 +56,20 @@ int main(int argc, char** argv) {
         vorn::set_message_log_to_stderr(true);
         deliver_queued_messages(true);
     }
-    if (!app.InitInstance(args)) return app.ExitInstance();
+    const int started = app.InitInstance(args);
+    // Boxes over the window, or on their own when the start-up ended before there was one.
+    OwnerlessBoxes ownerless;
     if (!offscreen) {
-        vorn::set_message_sink(app.m_frame.get());
+        vorn::set_message_sink(app.m_frame ? static_cast<vorn::MessageSink*>(app.m_frame.get()) : &ownerless);
         deliver_queued_messages(false);
+    }
+    if (!started || app.m_frame->m_quit_posted) {
+        // Refused (a start file that cannot be read, a second instance, a temporary folder):
+        // the message has been answered, and the program ends without entering its loop.
+        const int code = started ? app.m_frame->m_quit_code : 0;
+        vorn::set_message_sink(nullptr);
+        app.ExitInstance();
+        return code;
     }
 
     if (::pipe2(g_term_pipe, O_CLOEXEC) == 0) {

@@ -10,6 +10,8 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
+#include <QScreen>
+#include <QShortcut>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
@@ -20,8 +22,10 @@
 #include "app/layout.h"
 #include "app/menu_table.h"
 #include "app/toolbar_table.h"
+#include "app/ui/message_box.h"
 #include "commands/ui/param_form.h"
 #include "commands/vorn_doc.h"
+#include "engine/paint.h"
 #include "engine/engine.h"
 #include "view/vorn_view.h"
 
@@ -31,6 +35,13 @@ QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 // Commands the frame and the application handle themselves.
 bool frame_command(int id) { return id == 57665 || id == 57664 || id == 32921 || id == 32923; }
+
+// The tray menu's captions, also used by the File menu when there is no tray.
+void caption_tray_items(QAction* show_item, QAction* exit_item) {
+    bool zh = theEngine.m_language <= 1;
+    show_item->setText(zh ? "显示 vorn窗口" : "show window");
+    exit_item->setText(zh ? "exit 退出  vorn" : "exit  vorn");
+}
 
 QIcon tray_icon() {
     QPixmap pm(32, 32);
@@ -49,6 +60,51 @@ QIcon tray_icon() {
 
 // The application's own command (Info > "is send several"); defined with the application.
 void send_to_several_command();
+
+// vorn's own toolbar icons live in the static library's resources.
+static void init_toolbar_icons() { Q_INIT_RESOURCE(toolbar_icons); }
+
+namespace {
+
+// Icons by their freedesktop names, from the desktop's theme. Offscreen and on a bare X server
+// no theme is named, and the system's icon folder may not be searched: breeze is taken then,
+// and for the names the desktop's own theme lacks.
+void use_icon_theme() {
+    QStringList paths = QIcon::themeSearchPaths();
+    if (!paths.contains("/usr/share/icons")) QIcon::setThemeSearchPaths(paths << "/usr/share/icons");
+    if (QIcon::themeName().isEmpty() || QIcon::themeName() == "hicolor") QIcon::setThemeName("breeze");
+    QIcon::setFallbackThemeName("breeze");
+}
+
+// A pen button: a swatch of its pen's colour with the pen number on it.
+QIcon pen_swatch(int pen, QSize size) {
+    const QColor c = vorn::to_qcolor(theEngine.pen_color(pen, 0));
+    QPixmap pm(size);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(60, 60, 60), 1));
+    p.setBrush(c);
+    p.drawRoundedRect(QRectF(0.5, 0.5, size.width() - 1, size.height() - 1), 3, 3);
+    QFont f = p.font();
+    f.setBold(true);
+    f.setPixelSize(size.height() * 3 / 5);
+    p.setFont(f);
+    p.setPen(0.299 * c.red() + 0.587 * c.green() + 0.114 * c.blue() > 140 ? Qt::black : Qt::white);
+    p.drawText(pm.rect(), Qt::AlignCenter, QString::number(pen));
+    return QIcon(pm);
+}
+
+QIcon button_icon(int id, QSize size) {
+    if (int pen = toolbar_pen(id); pen >= 0) return pen_swatch(pen, size);
+    const QString name = qs(toolbar_icon(id));
+    if (name.startsWith(':')) return QIcon(name);
+    return name.isEmpty() ? QIcon() : QIcon::fromTheme(name);
+}
+
+}  // namespace
+
+int CMainFrame::s_tray_override = -1;
 
 CMainFrame::CMainFrame(CvornDoc* doc) : m_doc(doc) {
     setObjectName("CMainFrame");
@@ -70,7 +126,11 @@ void CMainFrame::PreCreateWindow() {
 
 int CMainFrame::OnCreate() {
     Cengine& e = theEngine;
+    init_toolbar_icons();
+    use_icon_theme();
+    m_tray_available = s_tray_override >= 0 ? s_tray_override : QSystemTrayIcon::isSystemTrayAvailable();
     build_menu();
+    build_accelerators();
     int w, h;
     if (e.m_show_toolbar1) {
         m_toolbar1_resource = toolbar1_resource(e.m_ui_factor, &w, &h);
@@ -86,7 +146,9 @@ int CMainFrame::OnCreate() {
         m_panes[i] = new QLabel(this);
         m_panes[i]->setObjectName(QString("pane%1").arg(i));
         if (i == 1) {
-            m_panes[i]->setMinimumWidth(widths[i]);
+            // The status line stretches over what the head panes leave (320 px and more at
+            // the window's own size); on a narrower window it gives way, not the head panes.
+            m_panes[i]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
             m_panes[i]->setFrameStyle(QFrame::NoFrame);
             statusBar()->addPermanentWidget(m_panes[i], 1);
         } else {
@@ -107,11 +169,7 @@ int CMainFrame::OnCreate() {
     connect(show_item, &QAction::triggered, this, [this] { OnTrayShow(); });
     connect(exit_item, &QAction::triggered, this, [this] { OnTrayExit(); });
     // The tray menu takes the language of the moment it opens.
-    connect(m_tray_menu, &QMenu::aboutToShow, this, [show_item, exit_item] {
-        bool zh = theEngine.m_language <= 1;
-        show_item->setText(zh ? "显示 vorn窗口" : "show window");
-        exit_item->setText(zh ? "exit 退出  vorn" : "exit  vorn");
-    });
+    connect(m_tray_menu, &QMenu::aboutToShow, this, [show_item, exit_item] { caption_tray_items(show_item, exit_item); });
     emit m_tray_menu->aboutToShow();
     m_tray->setContextMenu(m_tray_menu);
     connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
@@ -162,6 +220,16 @@ int CMainFrame::OnCreateClient() {
     LayoutPanes();
     m_worker.start(theEngine, program_worker_calls());
     return 1;
+}
+
+WindowRect CMainFrame::placement() const {
+    QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!s) return main_window_rect(theEngine);
+    // Once the window is shown its frame's decorations are known: they stay on the screen too.
+    const QRect g = geometry(), f = frameGeometry();
+    QRect a = s->availableGeometry().marginsRemoved(
+        QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom()));
+    return clamp_window_rect(main_window_rect(theEngine), {a.x(), a.y(), a.width(), a.height()});
 }
 
 int CMainFrame::client_height() const {
@@ -254,7 +322,42 @@ void CMainFrame::build_menu() {
         }
         }
     }
+    m_file_tray_items[0] = m_file_tray_items[1] = nullptr;
+    if (!m_tray_available) add_tray_items_to_file_menu();
     for (QMenu* top : m_top_menus) update_menu(top);
+}
+
+void CMainFrame::add_tray_items_to_file_menu() {
+    if (m_top_menus.empty()) return;
+    QMenu* file = m_top_menus[0];
+    file->addSeparator();
+    const int ids[2] = {32921, 32923};
+    for (int i = 0; i < 2; ++i) {
+        m_file_tray_items[i] = file->addAction("");
+        m_file_tray_items[i]->setData(ids[i]);
+        connect(m_file_tray_items[i], &QAction::triggered, this, [this, id = ids[i]] { run_command(id); });
+    }
+    caption_tray_items(m_file_tray_items[0], m_file_tray_items[1]);
+}
+
+void CMainFrame::hide_window() {
+    if (m_tray_available) hide();
+    else showMinimized();
+}
+
+void CMainFrame::build_accelerators() {
+    // The keys of the captions' accelerators, kept apart from the menu items so they work with
+    // the menu bar switched off. As the menu would, a key runs its command only while the
+    // command's update handler enables it (Undo with nothing to undo does nothing).
+    for (const MenuEntry& m : menu_entries()) {
+        std::string key = m.kind == MenuKind::item ? menu_accelerator(m) : "";
+        if (key.empty()) continue;
+        auto* s = new QShortcut(QKeySequence(qs(key)), this);
+        const int id = m.id;
+        connect(s, &QShortcut::activated, this, [this, id] {
+            if (command_built(id) && menu_state_enabled(theEngine, id)) run_command(id);
+        });
+    }
 }
 
 void CMainFrame::build_toolbar(const void* buttons, std::vector<QToolBar*>* bars, int w, int h) {
@@ -264,7 +367,8 @@ void CMainFrame::build_toolbar(const void* buttons, std::vector<QToolBar*>* bars
     // the window is too narrow for the whole toolbar; every button stays visible.
     QToolBar* bar = nullptr;
     int row_width = 0;
-    const int limit = std::max(400, main_window_rect(theEngine).w - 20);
+    const int limit = std::max(400, placement().w - 20);
+    const QSize icon_size(w, h);
     addToolBarBreak();
     for (size_t i = 0; i < list.size(); ++i) {
         const ToolButton& b = list[i];
@@ -273,17 +377,17 @@ void CMainFrame::build_toolbar(const void* buttons, std::vector<QToolBar*>* bars
             bar->setObjectName(QString("toolbar%1_%2").arg(bars == &m_toolbar1 ? 1 : 2).arg(bars->size()));
             bar->setMovable(false);
             bar->setFloatable(false);
-            bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-            bar->setIconSize(QSize(w, h));
+            bar->setToolButtonStyle(Qt::ToolButtonIconOnly);  // a button without icon shows its caption
+            bar->setIconSize(icon_size);
         }
-        QAction* a = bar->addAction(qs(toolbar_label(b, lang)));
         const int id = b.id;
+        QAction* a = bar->addAction(button_icon(id, icon_size), qs(toolbar_label(b, lang)));
         a->setData(id);
+        // The caption, when the tooltip table has no text of its own (the save button).
         std::string tip = toolbar_tooltip(id, lang);
-        if (!tip.empty()) {
-            a->setToolTip(qs(tip));
-            a->setStatusTip(qs(tip));
-        }
+        if (tip.empty()) tip = toolbar_label(b, lang);
+        a->setToolTip(qs(tip));
+        a->setStatusTip(qs(tip));
         a->setCheckable(menu_checked(theEngine, id) >= 0);
         a->setEnabled(command_built(id));
         connect(a, &QAction::triggered, this, [this, id] { run_command(id); });
@@ -325,9 +429,13 @@ void CMainFrame::update_menu(QMenu* menu) {
         int id = a->data().toInt(&ok);
         if (!ok || id == 0) continue;
         const MenuEntry* m = menu_find(id);
-        if (!m) continue;
-        std::string caption;
-        if (menu_item_caption(e, *m, &caption)) a->setText(qs(caption));
+        if (!m) {
+            if (a == m_file_tray_items[0] || a == m_file_tray_items[1])
+                caption_tray_items(m_file_tray_items[0], m_file_tray_items[1]);
+            continue;
+        }
+        std::string caption, key = menu_accelerator(*m);
+        if (menu_item_caption(e, *m, &caption)) a->setText(qs(key.empty() ? caption : caption + "\t" + key));
         int checked = m->handler ? menu_checked(e, id) : -1;
         if (checked >= 0) a->setChecked(checked != 0);
         a->setEnabled(command_built(id) && menu_state_enabled(e, id));
@@ -386,7 +494,7 @@ void CMainFrame::closeEvent(QCloseEvent* ev) {
             return;
         }
     }
-    hide();
+    hide_window();
 }
 
 void CMainFrame::OnAppExit() {
@@ -457,7 +565,11 @@ void CMainFrame::quit(int code) {
     // As a posted quit message: the program ends when the event loop takes it.
     m_quit_posted = 1;
     m_quit_code = code;
-    QTimer::singleShot(0, qApp, [code] { QCoreApplication::exit(code); });
+    // Before the event loop runs (a start the view refused) there is no loop to leave: a
+    // posted exit would only close the first box shown, and the loop would then start afresh.
+    // The start-up ends by itself when it sees the request.
+    if (QThread::currentThread()->loopLevel() > 0)
+        QTimer::singleShot(0, qApp, [code] { QCoreApplication::exit(code); });
 }
 
 bool CMainFrame::shift_held() { return QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier; }
@@ -487,19 +599,5 @@ int CMainFrame::show(const std::string& text, int style) {
         QMetaObject::invokeMethod(this, [this, text, style] { show(text, style); }, Qt::QueuedConnection);
         return vorn::kAnswerOk;
     }
-    QMessageBox box(this);
-    box.setWindowTitle("vorn");
-    box.setText(qs(text));
-    switch (style) {
-    case vorn::kMsgYesNo:
-        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        return box.exec() == QMessageBox::Yes ? vorn::kAnswerYes : vorn::kAnswerNo;
-    case vorn::kMsgOkCancel:
-        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
-        return box.exec() == QMessageBox::Ok ? vorn::kAnswerOk : vorn::kAnswerCancel;
-    default:
-        box.setIcon(style == vorn::kMsgInfo ? QMessageBox::Information : QMessageBox::Warning);
-        box.exec();
-        return vorn::kAnswerOk;
-    }
+    return exec_message_box(this, text, style);
 }

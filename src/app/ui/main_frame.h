@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/layout.h"
 #include "app/worker.h"
 #include "platform/message.h"
 #include "platform/operator.h"
@@ -34,6 +35,8 @@ public:
     int OnCreateClient();
 
     void LayoutPanes();
+    // Where the application places the window: the scaled rectangle kept on the screen.
+    WindowRect placement() const;
     void ApplyMenuLanguage(int reload);
     void OnAppExit();
     void OnTrayShow();
@@ -87,6 +90,12 @@ public:
     std::multimap<int, QAction*> m_buttons;          // toolbar buttons by command id
     int m_quit_posted = 0;
     int m_quit_code = -1;
+    // Without a system tray a hidden window could never be shown again: closing minimises
+    // instead, and the tray menu's two commands are also at the end of the File menu.
+    int m_tray_available = 1;
+    QAction* m_file_tray_items[2] = {};  // "show window" and "exit vorn" in the File menu
+    // Tests decide whether a tray exists (1 or 0); -1 asks the desktop.
+    static int s_tray_override;
 
 protected:
     void closeEvent(QCloseEvent* ev) override;
@@ -95,6 +104,9 @@ protected:
 
 private:
     void build_menu();
+    void build_accelerators();
+    void add_tray_items_to_file_menu();
+    void hide_window();
     void build_toolbar(const void* buttons, std::vector<QToolBar*>* bars, int w, int h);
     void relayout_check(bool on_size);
     void close_machine_link();

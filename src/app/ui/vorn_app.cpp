@@ -59,10 +59,14 @@ int CvornApp::InitInstance(const std::vector<std::string>& args) {
     m_frame->m_view->OnInitialUpdate(m_frame->m_title, m_start_file);
     m_frame->setWindowTitle(QString::fromStdString(m_doc->GetTitle() + " - " + m_frame->m_title));
 
-    WindowRect r = main_window_rect(theEngine);
+    WindowRect r = m_frame->placement();
     m_frame->setGeometry(r.x, r.y, r.w, r.h);
     if (m_start_hidden) m_frame->hide();
     else m_frame->show();
+    if (m_frame->isVisible()) {
+        r = m_frame->placement();
+        m_frame->setGeometry(r.x, r.y, r.w, r.h);
+    }
     m_frame->LayoutPanes();
     theEngine.m_fit_view = 1;  // the first paint shows the whole work area
     return 1;

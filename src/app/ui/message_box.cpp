@@ -1,0 +1,54 @@
+#include "app/ui/message_box.h"
+
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/message.h"
+
+namespace {
+
+// The next scripted answer as the box's button, or NoButton when boxes are not scripted.
+QMessageBox::StandardButton scripted_answer() {
+    static int taken = 0;
+    const char* env = std::getenv("VORN_TEST_BOX_ANSWERS");
+    if (!env || !*env) return QMessageBox::NoButton;
+    QStringList answers = QString::fromUtf8(env).split(',', Qt::SkipEmptyParts);
+    if (answers.isEmpty()) return QMessageBox::NoButton;
+    QString a = answers.at(std::min<int>(taken++, answers.size() - 1)).trimmed().toLower();
+    if (a == "yes") return QMessageBox::Yes;
+    if (a == "no") return QMessageBox::No;
+    if (a == "cancel") return QMessageBox::Cancel;
+    return QMessageBox::Ok;
+}
+
+}  // namespace
+
+int exec_message_box(QWidget* parent, const std::string& text, int style) {
+    QMessageBox box(parent);
+    box.setWindowTitle("vorn");
+    box.setText(QString::fromStdString(text));
+    switch (style) {
+    case vorn::kMsgYesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+    case vorn::kMsgOkCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
+    default: box.setIcon(style == vorn::kMsgInfo ? QMessageBox::Information : QMessageBox::Warning); break;
+    }
+    if (QMessageBox::StandardButton answer = scripted_answer(); answer != QMessageBox::NoButton) {
+        std::fprintf(stderr, "vorn box: %s\n", text.c_str());
+        // Answered from the box's own loop, after whatever else is waiting there has run.
+        QTimer::singleShot(300, &box, [&box, answer] {
+            QAbstractButton* b = box.button(answer);
+            if (!b) b = box.button(QMessageBox::Ok) ? box.button(QMessageBox::Ok) : box.buttons().value(0);
+            if (b) b->click();
+        });
+    }
+    const int clicked = box.exec();
+    switch (style) {
+    case vorn::kMsgYesNo: return clicked == QMessageBox::Yes ? vorn::kAnswerYes : vorn::kAnswerNo;
+    case vorn::kMsgOkCancel: return clicked == QMessageBox::Ok ? vorn::kAnswerOk : vorn::kAnswerCancel;
+    default: return vorn::kAnswerOk;
+    }
+}

@@ -1,0 +1,13 @@
+// The program's message box on Qt, over the main window or, before it exists, on its own.
+// For the tests that run the real program on a display, VORN_TEST_BOX_ANSWERS answers every
+// box: a comma-separated list of "ok", "cancel", "yes" and "no", taken in order (the last one
+// repeats). Each box then writes its text to standard error and is answered from inside its
+// own event loop after a short wait, as an operator would.
+#pragma once
+
+#include <string>
+
+class QWidget;
+
+// Shows text in the box style of vorn::message_box and returns its answer.
+int exec_message_box(QWidget* parent, const std::string& text, int style);

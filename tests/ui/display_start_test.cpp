@@ -1,0 +1,197 @@
+// The real program started on a virtual X display (xvfb-run), its boxes answered by the
+// program's own test hook: every refused start shows its message and ends within seconds,
+// and a start that is not refused keeps running until it is asked to close.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <dirent.h>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/instance_lock.h"
+#include "platform/files.h"
+#include "platform/ticks.h"
+#include "settings/settings_file.h"
+
+namespace {
+
+std::string test_home() { return vorn::program_dir(); }
+
+struct ProgramRun {
+    pid_t pid = -1;  // xvfb-run, leader of its own process group
+    std::string log;
+    bool ended = false;
+    int status = 0;
+    int attempt = 0;
+
+    // Polls until the program ends or limit_ms pass.
+    bool wait(int limit_ms) {
+        for (uint32_t t0 = vorn::ticks_ms();;) {
+            if (!ended && ::waitpid(pid, &status, WNOHANG) == pid) ended = true;
+            if (ended || vorn::ticks_passed(t0, limit_ms)) return ended;
+            vorn::sleep_ms(50);
+        }
+    }
+    std::string output() const {
+        std::string out;
+        vorn::read_file(log, &out);
+        return out;
+    }
+    // The virtual display did not start (its number taken meanwhile): the program never ran.
+    bool display_failed() const { return ended && output().find("xvfb-run: error") != std::string::npos; }
+    // Ready for another start on the next display number.
+    void retry() {
+        pid = -1;
+        ended = false;
+        ++attempt;
+    }
+    ~ProgramRun() {
+        if (pid > 0 && !ended) {
+            ::kill(-pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+        }
+    }
+};
+
+bool have_xvfb_run() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
+
+// Starts vorn with args on a display of its own; home is its program folder.
+void start_on_display(ProgramRun* run, const std::string& home, const std::vector<std::string>& args, const char* answers) {
+    run->log = test_home() + "run" + std::to_string(vorn::ticks_ms()) + ".log";
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::setpgid(0, 0);
+        int fd = ::open(run->log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0) ::_exit(126);
+        ::dup2(fd, 1);
+        ::dup2(fd, 2);
+        ::setenv("VORN_HOME", home.c_str(), 1);
+        ::unsetenv("QT_QPA_PLATFORM");
+        if (answers) ::setenv("VORN_TEST_BOX_ANSWERS", answers, 1);
+        else ::unsetenv("VORN_TEST_BOX_ANSWERS");
+        // A display number of this run's own: xvfb-run's "-a" races when tests run in parallel.
+        const std::string display = std::to_string(200 + (::getpid() % 20000) * 3 + run->attempt);
+        std::vector<std::string> argv = {"xvfb-run", "-n", display, "-s", "-screen 0 1360x900x24", VORN_BINARY};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::vector<char*> p;
+        for (std::string& a : argv) p.push_back(a.data());
+        p.push_back(nullptr);
+        ::execvp(p[0], p.data());
+        ::_exit(127);
+    }
+    ::setpgid(pid, pid);
+    run->pid = pid;
+}
+
+// The settings a fresh program folder starts with, in English.
+void write_settings(const std::string& home, int instance_mode) {
+    Csettings s;
+    s.m_language = 2;
+    s.m_instance_mode = instance_mode;
+    std::filesystem::create_directories(home);
+    ASSERT_TRUE(vorn::write_file_atomic(home + "/xparam.dat", vorn::write_settings_record(s)));
+}
+
+// The pid of the program itself, a child of xvfb-run; -1 while it has not started.
+pid_t program_pid(pid_t parent) {
+    DIR* d = ::opendir("/proc");
+    pid_t found = -1;
+    while (dirent* e = d ? ::readdir(d) : nullptr) {
+        std::string stat;
+        if (vorn::read_file(std::string("/proc/") + e->d_name + "/stat", &stat) != vorn::ReadResult::ok) continue;
+        size_t close = stat.rfind(')');
+        if (close == std::string::npos || stat.find("(vorn)") == std::string::npos) continue;
+        if (std::atoi(stat.c_str() + close + 4) == parent) found = std::atoi(e->d_name);
+    }
+    if (d) ::closedir(d);
+    return found;
+}
+
+class DisplayStart : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!have_xvfb_run()) FAIL() << "xvfb-run is missing: scripts/setup.sh installs it";
+    }
+    // Generous for a loaded machine; a start that hangs in its loop never ends at all.
+    static constexpr int kLimitMs = 30000;
+};
+
+TEST_F(DisplayStart, RefusedStartsEndWithTheirMessage) {
+    struct Case {
+        const char* name;
+        std::string home;
+        std::vector<std::string> args;
+        bool hold_lock;
+        const char* message;
+    } cases[] = {
+        {"start file cannot be read", test_home() + "unreadable", {"/nowhere/missing.plt"}, false,
+         "vorn box: Failed to open document."},
+        {"second instance", test_home() + "second", {}, true, "vorn box: already open "},
+        {"temporary folder", test_home() + "AppData/Local/Temp/vorn", {}, false,
+         "vorn box: 当前目录路径不能有\\Temp\\文件夹, 要解压后再打开vorn.exe"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_settings(c.home, 0);
+        int held = -1;
+        long holder = 0;
+        // Another instance of machine number 0 (192.168.0.252) runs.
+        if (c.hold_lock) {
+            ASSERT_EQ(instance_lock_acquire(c.home + "/vorninstance0.lock", &held, &holder), InstanceLock::acquired);
+        }
+        ProgramRun run;
+        for (;;) {
+            start_on_display(&run, c.home, c.args, "ok");
+            EXPECT_TRUE(run.wait(kLimitMs)) << "still running:\n" << run.output();
+            if (!run.display_failed() || run.attempt == 2) break;
+            run.retry();
+        }
+        const std::string out = run.output();
+        EXPECT_NE(out.find(c.message), std::string::npos) << out;
+        EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << out;
+        EXPECT_EQ(out.find("runtime error"), std::string::npos) << out;
+        instance_lock_release(held);
+    }
+}
+
+// The guard: a start that is not refused shows no box, keeps running, and ends on request.
+TEST_F(DisplayStart, AcceptedStartKeepsRunningUntilClosed) {
+    const std::string home = test_home() + "accepted";
+    write_settings(home, 0);
+    ProgramRun run;
+    pid_t vorn = -1;
+    for (;;) {
+        start_on_display(&run, home, {}, "ok");
+        for (uint32_t t0 = vorn::ticks_ms(); vorn < 0 && !vorn::ticks_passed(t0, kLimitMs) && !run.wait(0);) {
+            vorn::sleep_ms(100);
+            vorn = program_pid(run.pid);
+        }
+        if (vorn > 0 || !run.display_failed() || run.attempt == 2) break;
+        run.retry();
+    }
+    ASSERT_GT(vorn, 0) << run.output();
+    // Its single-instance lock taken (read, not tried, so this test never holds it): the window
+    // is up and its loop runs.
+    long holder = 0;
+    for (uint32_t t0 = vorn::ticks_ms(); holder != vorn && !vorn::ticks_passed(t0, kLimitMs);) {
+        std::string id;
+        if (vorn::read_file(home + "/vorninstance0.lock", &id) == vorn::ReadResult::ok) holder = std::atol(id.c_str());
+        vorn::sleep_ms(100);
+    }
+    EXPECT_EQ(holder, vorn);
+    EXPECT_FALSE(run.wait(2000)) << run.output();
+    ::kill(vorn, SIGTERM);  // closes as the tray's exit does
+    EXPECT_TRUE(run.wait(kLimitMs)) << run.output();
+    const std::string out = run.output();
+    EXPECT_EQ(out.find("vorn box:"), std::string::npos) << out;
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << out;
+}
+
+}  // namespace
