@@ -1,0 +1,30 @@
+// Small steps on a whole piece that readers and operations share: an elliptic arc added as a
+// polyline, collinear mid points removed from every polyline, the cutting order reversed.
+#include <algorithm>
+
+#include "engine/engine.h"
+#include "geometry/path_group.h"
+
+int Cpiece::add_ellipse_arc(int sp, double cx, double cy, double rx, double ry, int count, double rot, double a0,
+                            double a1) {
+    Cpline pl;
+    pl.sp = sp;
+    pl.make_ellipse_arc(cx, cy, rx, ry, count, rot, a0, a1);
+    return add_pline(pl, 1);
+}
+
+int Cpiece::delete_line_mid(double e) {
+    for (int k = count() - 1; k >= 0; --k) {
+        at(k).delete_line_mid(e, 0);
+        if (at(k).points.empty()) remove_pline(k);
+    }
+    return 0;
+}
+
+int Cpiece::reverse_order() {
+    if (count() < 2) return 0;  // nothing moves, so no edit
+    theEngine.begin_edit(1);
+    std::reverse(plines.begin(), plines.end());
+    outer_first = 0;  // another polyline is first now
+    return 0;
+}
