@@ -120,9 +120,10 @@ TEST_F(CrashSurvival, SettingsAndFlowFilesAreOldOrNewAfterAKill) {
             rewrite_forever(next, fds[1]);
         }
         close(fds[1]);
-        // Let it write a few files, then kill it somewhere inside the next one.
+        // Let it write a few files (the first time all four), then kill it somewhere inside the
+        // next one.
         char c;
-        for (int n = static_cast<int>(rng() % 6); n > 0 && read(fds[0], &c, 1) == 1; --n) {
+        for (int n = kills == 0 ? 4 : static_cast<int>(rng() % 6); n > 0 && read(fds[0], &c, 1) == 1; --n) {
         }
         std::this_thread::sleep_for(std::chrono::microseconds(rng() % 1500));
         kill(pid, SIGKILL);
