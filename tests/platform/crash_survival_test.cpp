@@ -108,9 +108,11 @@ TEST_F(CrashSurvival, SettingsAndFlowFilesAreOldOrNewAfterAKill) {
     }
     std::set<std::string> left = temporaries(dir);
     int kills = 0, mid_write = 0, next = 1;
-    // Bounded in time as well: on a loaded machine a fork alone can take tens of milliseconds.
-    const auto until = Clock::now() + std::chrono::seconds(4);
-    while (kills < 200 && Clock::now() < until) {
+    double file_us = 2000;  // how long the writer takes for one file
+    // Kills for three seconds, and at least twenty: on a loaded machine one synced write can take
+    // a tenth of a second, and a fork tens of milliseconds.
+    const auto until = Clock::now() + std::chrono::seconds(3);
+    while (kills < 200 && (kills < 20 || Clock::now() < until)) {
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);
         pid_t pid = fork();
@@ -120,12 +122,16 @@ TEST_F(CrashSurvival, SettingsAndFlowFilesAreOldOrNewAfterAKill) {
             rewrite_forever(next, fds[1]);
         }
         close(fds[1]);
-        // Let it write a few files (the first time all four), then kill it somewhere inside the
-        // next one.
+        // Let it write a few files (the first time all four), then kill it at a random moment
+        // of about the next one; how long a file takes is learnt as the kills go.
         char c;
-        for (int n = kills == 0 ? 4 : static_cast<int>(rng() % 6); n > 0 && read(fds[0], &c, 1) == 1; --n) {
-        }
-        std::this_thread::sleep_for(std::chrono::microseconds(rng() % 1500));
+        const int files = kills == 0 ? 4 : static_cast<int>(rng() % 6);
+        const auto t0 = Clock::now();
+        int got = 0;
+        while (got < files && read(fds[0], &c, 1) == 1) ++got;
+        if (got > 0)
+            file_us = (file_us + std::chrono::duration<double, std::micro>(Clock::now() - t0).count() / got) / 2;
+        std::this_thread::sleep_for(std::chrono::microseconds(rng() % (1 + static_cast<unsigned>(1.5 * file_us))));
         kill(pid, SIGKILL);
         int status = 0;
         ASSERT_EQ(waitpid(pid, &status, 0), pid);
@@ -153,7 +159,6 @@ TEST_F(CrashSurvival, SettingsAndFlowFilesAreOldOrNewAfterAKill) {
             next = std::max(next, g + 1);
         }
     }
-    EXPECT_GE(kills, 10);
     EXPECT_GT(mid_write, 0) << "no kill landed while a file was being written";
     EXPECT_EQ(seen.size(), 4u);
     // The program starts from what the kills left.
