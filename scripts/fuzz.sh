@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets of fuzz/ with clang and runs every one at the same time, each for
-# VORN_FUZZ_SECONDS (20) from a seed corpus made afresh from the test fixtures. Any crash,
-# sanitizer report, leak, timeout or oversized allocation fails, with the target's log shown.
+# VORN_FUZZ_SECONDS (20) from a seed corpus made afresh from the test fixtures (and from
+# fuzz/corpus/ where a target has one). Any crash, sanitizer report, leak, timeout or oversized
+# allocation fails, with the target's log shown.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 secs=${VORN_FUZZ_SECONDS:-20}
@@ -43,6 +44,8 @@ for t in "${targets[@]}"; do
     run=$build/runs/$t
     mkdir -p "$run/corpus"
     cp "$seeds/$t"/* "$run/corpus/"
+    # A corpus kept in the tree (fuzz/corpus/hpgl for hpgl_fuzz, ...) seeds it as well.
+    if [ -d "fuzz/corpus/${t%_fuzz}" ]; then cp "fuzz/corpus/${t%_fuzz}"/* "$run/corpus/"; fi
     "$build/fuzz/$t" -max_total_time="$secs" -timeout=5 -malloc_limit_mb=512 -rss_limit_mb=2048 \
         -print_final_stats=1 -artifact_prefix="$run/" "$run/corpus" >"$run/log" 2>&1 &
     pids+=($!)

@@ -22,9 +22,8 @@ int Cpiece::delete_line_mid(double e) {
 }
 
 int Cpiece::reverse_order() {
-    if (count() < 2) return 0;  // nothing moves, so no edit
     theEngine.begin_edit(1);
     std::reverse(plines.begin(), plines.end());
-    outer_first = 0;  // another polyline is first now
+    if (count() > 1) outer_first = 0;  // another polyline is first now
     return 0;
 }

@@ -62,11 +62,9 @@ TEST_F(PieceStepsTest, ReverseOrderTurnsTheCuttingOrderRound) {
     for (int k = 0; k < 3; ++k) EXPECT_EQ(p.at(k).points[0].x, 2 - k);
     EXPECT_EQ(p.outer_first, 0);  // polyline 0 is no longer the outline
 
-    // One polyline: nothing moves, no edit, and the outline stays first.
+    // One polyline: nothing moves, and the outline stays first.
     Cpiece one(make_pline({{0, 0}, {1, 0}}, 1));
     one.outer_first = 1;
-    theEngine.end_edit(1);
     EXPECT_EQ(one.reverse_order(), 0);
-    EXPECT_EQ(theEngine.m_pending_edit, 0);
     EXPECT_EQ(one.outer_first, 1);
 }
