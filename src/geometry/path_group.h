@@ -106,11 +106,13 @@ public:
     int notch_v_to_i(double max_len, double min_len, double max_angle, double min_angle, int extend, int pen);
     int move_i_notch(double d, int selected_only);
     // ---- end notches ----
+
     // ---- Piece steps the readers and operations share ----
     // A new polyline of pen sp (stored as given) holding the elliptic arc; angles in radians.
     int add_ellipse_arc(int sp, double cx, double cy, double rx, double ry, int count, double rot, double a0,
                         double a1);
-    // Cpline::delete_line_mid(e, 0) on every polyline, last to first; emptied ones are removed.
+    // Cpline::delete_line_mid(e, 0) on every polyline with finite coordinates, last to first;
+    // emptied ones are removed.
     int delete_line_mid(double e);
     // The cutting order turned round; the outline is no longer first.
     int reverse_order();

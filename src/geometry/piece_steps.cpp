@@ -13,10 +13,16 @@ int Cpiece::add_ellipse_arc(int sp, double cx, double cy, double rx, double ry, 
     return add_pline(pl, 1);
 }
 
+// The twin of Cpiece::delete_near (piece_cleanup.cpp).
 int Cpiece::delete_line_mid(double e) {
     for (int k = count() - 1; k >= 0; --k) {
-        at(k).delete_line_mid(e, 0);
-        if (at(k).points.empty()) remove_pline(k);
+        Cpline& pl = at(k);
+        if (!pl.all_finite()) continue;  // a coordinate that is no number: left as it was
+        pl.delete_line_mid(e, 0);
+        if (pl.points.empty()) {
+            theEngine.drop_head_lists();  // they may point at the polyline that goes
+            remove_pline(k);
+        }
     }
     return 0;
 }

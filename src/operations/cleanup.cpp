@@ -102,11 +102,8 @@ int Cengine::del_near_points(double d) {
 
 int Cengine::del_mid_points(double e) {
     for (int i = piece_count() - 1; i >= 0; --i) {
-        Cpiece& p = *m_pieces[i];
-        const int before = p.count();
-        p.delete_line_mid(e);
-        if (p.count() != before) drop_head_lists();  // they held the polylines that went
-        if (p.plines.empty()) delete_piece(i);
+        m_pieces[i]->delete_line_mid(e);
+        if (m_pieces[i]->plines.empty()) delete_piece(i);
     }
     return 0;
 }

@@ -37,15 +37,19 @@ TEST_F(PieceStepsTest, DeleteLineMidThinsEveryPolyline) {
     for (int k = 0; k <= 50; ++k) run.points.emplace_back(k, 0);
     Cpline pen0 = run;
     pen0.sp = 0;  // pen 0 is never thinned
+    Cpline nan = run;
+    nan.points[7].y = std::nan("");  // left as it was
     p.add_pline(run, 0);
     p.add_pline(pen0, 0);
+    p.add_pline(nan, 0);
     p.add_pline(run, 0);
     EXPECT_EQ(p.delete_line_mid(0.1), 0);
-    ASSERT_EQ(p.count(), 3);
+    ASSERT_EQ(p.count(), 4);
     EXPECT_EQ(p.at(0).count(), 2);
     EXPECT_EQ(p.at(1).count(), 51);
-    EXPECT_EQ(p.at(2).count(), 2);
-    EXPECT_EQ(p.at(2).points[1].x, 50);
+    EXPECT_EQ(p.at(2).count(), 51);
+    EXPECT_EQ(p.at(3).count(), 2);
+    EXPECT_EQ(p.at(3).points[1].x, 50);
 }
 
 TEST_F(PieceStepsTest, ReverseOrderTurnsTheCuttingOrderRound) {
