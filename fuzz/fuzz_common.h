@@ -6,6 +6,7 @@
 
 #include <clocale>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -44,10 +45,14 @@ inline std::string_view bytes(const uint8_t* data, size_t size) {
     return {reinterpret_cast<const char*>(data), size};
 }
 
-// Writes the input as a file of the private folder and returns its path.
+// Writes the input as a file of the private folder and returns its path. A plain write: the
+// synced write of the program would make every input wait for the disk.
 inline std::string put_file(const std::string& name, const uint8_t* data, size_t size) {
     const std::string path = setup() + name;
-    vorn::write_file_atomic(path, std::string(bytes(data, size)));
+    if (FILE* f = std::fopen(path.c_str(), "wb")) {
+        if (size) std::fwrite(data, 1, size, f);
+        std::fclose(f);
+    }
     return path;
 }
 

@@ -10,6 +10,7 @@ pkgs=(build-essential cmake ninja-build ccache pkg-config
 pkgs+=(xvfb xauth)
 # Toolbar icons: the freedesktop-named theme icons and Qt's SVG icon and image plugins.
 pkgs+=(breeze-icon-theme libqt6svg6)
+pkgs+=(clang libclang-rt-dev)  # the fuzz targets: clang with its libFuzzer and sanitizer runtimes
 
 missing=()
 for p in "${pkgs[@]}"; do

@@ -6,3 +6,6 @@ bash scripts/setup.sh
 cmake --preset test >/dev/null
 cmake --build --preset test
 ctest --preset test -j "$(nproc)"
+# ---- the fuzz targets: built with clang, all run at once, each from its seeds ----
+bash scripts/fuzz.sh
+# ---- end of the fuzz run ----

@@ -124,7 +124,6 @@ public:
     int m_send_lists_ready = 0;
 
     // View transform: screen x = (x - org x) * scale + off x, screen y = -((y - org y) * scale + off y).
-    double m_view_scale = 0.32;
     double m_view_org_x = 0, m_view_org_y = 0;
     double m_view_off_x = 0, m_view_off_y = 0;
     int m_view_width = 0, m_view_height = 0;
@@ -618,10 +617,8 @@ public:
     int m_select_nc_text = 0;
     int m_part_tail_i_notch = 0;
     int m_show_nc_label = 0;
-    int m_show_sequence2 = 0;
     int m_sync_cursor = 0;
     int m_non_send_next_page = 0;
-    int m_auto_add_endline = 0;
     int m_del_z_shape = 0;
     int m_del_sharp_corner = 0;
     int m_sharp_groove = 0;

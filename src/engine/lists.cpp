@@ -136,8 +136,7 @@ int Cengine::pieces_from_lines() {
 int Cengine::reverse_group_order() {
     for (auto& p : m_pieces) {
         if (p->count() < 2 || p->outer_first == 1 || !p->all_plines_selected()) continue;
-        begin_edit(1);
-        std::reverse(p->plines.begin(), p->plines.end());
+        p->reverse_order();
     }
     return 0;
 }

@@ -166,4 +166,13 @@ public:
     int form_long_line(int only_selected, double tol);
     int insert_mid_points(double x, int type);
     // ---- end smoothing and fitting ----
+
+    // ---- Piece steps the readers and operations share ----
+    // A new polyline of pen sp (stored as given) holding the elliptic arc; angles in radians.
+    int add_ellipse_arc(int sp, double cx, double cy, double rx, double ry, int count, double rot, double a0,
+                        double a1);
+    // Cpline::delete_line_mid(e, 0) on every polyline with finite coordinates, last to first;
+    // emptied ones are removed.
+    int delete_line_mid(double e);
+    // ---- end piece steps ----
 };

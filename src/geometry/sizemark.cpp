@@ -2,6 +2,7 @@
 // for fives and halves, V marks for units. The walks they rest on are in hit.cpp.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/engine.h"
 #include "geometry/arc.h"
@@ -12,11 +13,21 @@ namespace {
 
 constexpr double kAtVertex = 0.03;  // a click this near a vertex is taken to be on it
 
-// The point at distance s from vertex j toward vertex j + 1.
-Cpt point_along(const Cpline& pl, int j, double s) {
-    Cpt p(pl.points[j].x, pl.points[j].y);
-    extend_point(pl.points[j + 1].x, pl.points[j + 1].y, p.x, p.y, -s);
-    return p;
+// A new vertex j + 1 at distance s (measured on the chord, as the walks measure) from vertex j
+// toward vertex j + 1. On an arc it lies on the arc and both halves keep their own sweep, so
+// the path keeps its shape; at either end it doubles that end.
+void insert_along(Cpline& pl, int j, double s) {
+    const Cpt a = pl.points[j], b = pl.points[j + 1];
+    double len = dist(a.x, a.y, b.x, b.y);
+    double t = len > 0 ? s / len : 0;
+    if (t > 0 && t < 1) {
+        pl.split_segment(j + 1, t);
+    } else if (t >= 1) {
+        pl.insert_pt(j + 1, b);  // the arc now ends at the copy; what follows it has no length
+        pl.set_bulge(j + 2, 0);
+    } else {
+        pl.insert_pt(j + 1, Cpt(a.x, a.y));
+    }
 }
 
 }  // namespace
@@ -28,8 +39,11 @@ int Cpline::insert_point_ahead(double dist, int i, int* removed) {
     double s;
     if (int rc = walk_forward(dist, i, 0, j, s)) return rc;
     if (j + 1 >= count()) return 1;
-    insert_pt(j + 1, point_along(*this, j, s));
-    if (j > i) remove_points(i + 1, j - i);
+    insert_along(*this, j, s);
+    if (j > i) {
+        remove_points(i + 1, j - i);
+        set_bulge(i + 1, 0);  // the stretch it passed becomes one straight segment
+    }
     if (removed) *removed = j - i;
     return 0;
 }
@@ -39,8 +53,11 @@ int Cpline::insert_point_behind(double dist, int i, int* removed) {
     double s;
     if (int rc = walk_backward(dist, i, 0, j, s)) return rc;
     if (j + 1 >= count()) return 1;
-    insert_pt(j + 1, point_along(*this, j, s));
-    if (i > j) remove_points(j + 2, i - j);
+    insert_along(*this, j, s);
+    if (i > j) {
+        remove_points(j + 2, i - j);
+        set_bulge(j + 2, 0);
+    }
     if (removed) *removed = i - j >= 2 ? i - j - 1 : 0;
     return 0;
 }
@@ -52,6 +69,7 @@ int Cpline::make_mark(int i, int type, double depth, int side) {
     if (depth < len / 2) return 1;  // a mark is at least half as deep as it is wide
     double nx = p1.x - p0.x, ny = p1.y - p0.y;
     rotate_vec(nx, ny, side ? kHalfPi : -kHalfPi);
+    const int n = count();
     if (type == 0 || type == 2) {
         Cpt a(p0.x, p0.y), b(p1.x, p1.y);
         move_along(a.x, a.y, nx, ny, depth);
@@ -74,6 +92,8 @@ int Cpline::make_mark(int i, int type, double depth, int side) {
             insert_pt(i + 1 + j, q);
         }
     }
+    // The mark replaces the segment: an arc's bulge must not bend its last side.
+    if (count() > n) set_bulge(i + 1 + count() - n, 0);
     return 0;
 }
 
@@ -102,11 +122,14 @@ int Cpline::insert_marks(int i, double along, int number, double width, double h
     int dir = direction();
     int side = dir > 0 ? inner : dir < 0 ? !inner : 0;
 
+    // The run check cannot see a walk that ends on the closing side of a closed path; a run
+    // refused while it is laid out leaves the path as it was.
+    const std::vector<Cpt> before = single_v ? std::vector<Cpt>() : points;
     int start = i;
     if (along > kAtVertex) {
         const Cpt& a = points[i];
         const Cpt& b = points[i + 1];
-        if (dist(a.x, a.y, b.x, b.y) - along > kAtVertex) insert_pt(i + 1, point_along(*this, i, along));
+        if (dist(a.x, a.y, b.x, b.y) - along > kAtVertex) insert_along(*this, i, along);
         start = i + 1;
     }
 
@@ -119,17 +142,25 @@ int Cpline::insert_marks(int i, double along, int number, double width, double h
         // Lay the vertices out forward, then cut from the last mark back so that the indices
         // of the earlier marks stay valid.
         int at = start, marks = 0;
-        auto lay = [&](int n, double before) {
+        auto lay = [&](int n, double lead) {
             for (int m = 0; m < n; ++m) {
-                if (marks > 0) insert_point_ahead(before, at++, nullptr);
-                insert_point_ahead(width, at++, nullptr);
+                if (marks > 0) {
+                    if (int rc = insert_point_ahead(lead, at++, nullptr)) return rc;
+                }
+                if (int rc = insert_point_ahead(width, at++, nullptr)) return rc;
                 ++marks;
             }
+            return 0;
         };
-        lay(tens, gap);
-        lay(fives, gap);
-        lay(units, gap);
-        lay(halves, half_gap);
+        int rc = lay(tens, gap);
+        if (rc == 0) rc = lay(fives, gap);
+        if (rc == 0) rc = lay(units, gap);
+        if (rc == 0) rc = lay(halves, half_gap);
+        if (rc != 0) {
+            points = before;
+            box_dirty = 1;
+            return rc;
+        }
         int first = start + 2 * (marks - 1);
         auto cut = [&](int n, int type) {
             for (int m = 0; m < n; ++m, first -= 2) make_mark(first, type, height, side);

@@ -181,9 +181,7 @@ void DxfReader::ellipse(dxfblock* block) {
         e_.add_ellipse_arc_dxf(pen, cx, cy, a, b, n, rot, t0, t1);
         return;
     }
-    wl_.sp = pen;
-    wl_.make_ellipse_arc(cx, cy, a, b, n, rot, t0, t1);
-    store(block);
+    block->piece.add_ellipse_arc(pen, cx, cy, a, b, n, rot, t0, t1);
 }
 
 // The arc from A to B whose bulge is b; A becomes the arc's end, B itself up to rounding.

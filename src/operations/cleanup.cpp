@@ -102,15 +102,8 @@ int Cengine::del_near_points(double d) {
 
 int Cengine::del_mid_points(double e) {
     for (int i = piece_count() - 1; i >= 0; --i) {
-        Cpiece& p = *m_pieces[i];
-        for (int k = p.count() - 1; k >= 0; --k) {
-            p.at(k).delete_line_mid(e, 0);
-            if (p.at(k).points.empty()) {
-                drop_head_lists();
-                p.remove_pline(k);
-            }
-        }
-        if (p.plines.empty()) delete_piece(i);
+        m_pieces[i]->delete_line_mid(e);
+        if (m_pieces[i]->plines.empty()) delete_piece(i);
     }
     return 0;
 }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -50,8 +51,12 @@ ReadResult read_file(const std::string& path, std::string* out, size_t max_bytes
     return ReadResult::ok;
 }
 
+// The temporary file is this writer's own: two instances of the program share their folder, and
+// the window and the worker thread both save the settings. With one shared name, a second writer
+// truncates the first one's file, which the first then renames into place half written.
 bool write_file_atomic(const std::string& path, std::string_view bytes) {
-    std::string tmp = path + ".tmp~";
+    static std::atomic<unsigned> serial{0};
+    std::string tmp = path + ".tmp~" + std::to_string(::getpid()) + "." + std::to_string(serial++);
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return false;
     size_t put = 0;

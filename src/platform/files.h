@@ -13,8 +13,9 @@ enum class ReadResult { ok, missing, too_large, failed };
 // Reads a whole file opened read-only. Files larger than max_bytes are refused, never truncated.
 ReadResult read_file(const std::string& path, std::string* out, size_t max_bytes = size_t(1) << 30);
 
-// Writes bytes to path through "path.tmp~" and a rename, so a crash mid-write leaves either
-// the old file or the new one whole. Returns false when the file cannot be written.
+// Writes bytes to path through a temporary file of this writer ("path.tmp~<pid>.<n>"), synced,
+// and a rename, so a crash mid-write, or another writer of the same file, leaves either the old
+// file or a new one whole. Returns false when the file cannot be written.
 bool write_file_atomic(const std::string& path, std::string_view bytes);
 
 bool file_exists(const std::string& path);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine_fixture.h"
 
@@ -67,21 +68,82 @@ TEST_F(SizeMarkTest, RunsLaidFromTheClick) {
 }
 
 TEST_F(SizeMarkTest, RunsThatDoNotFitAreRefused) {
-    struct Case { const char* name; Cpline in; double along; int count; };
+    struct Case { const char* name; Cpline in; int i; double along; Marks m; };
+    Marks m37;
+    Marks one;
+    one.count = 1;
+    // Two V marks 1 wide, 1 apart: the run check passes, but the second mark would lie on the
+    // closing side of the path, which no vertex can be laid on.
+    Marks two_small;
+    two_small.count = 2;
+    two_small.width = 1;
+    two_small.gap = 1;
+    const Cpline closed = make_pline({{5, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}, {5, 0}}, 1);
     const Case cases[] = {
-        {"off_the_end", make_pline({{0, 0}, {20, 0}}, 1), 5, 37},
-        {"round_a_right_angle", make_pline({{0, 0}, {20, 0}, {20, 50}}, 1), 5, 37},
-        {"single_v_off_the_end", make_pline({{0, 0}, {20, 0}}, 1), 19.5, 1},
+        {"off_the_end", make_pline({{0, 0}, {20, 0}}, 1), 0, 5, m37},
+        {"round_a_right_angle", make_pline({{0, 0}, {20, 0}, {20, 50}}, 1), 0, 5, m37},
+        {"single_v_off_the_end", make_pline({{0, 0}, {20, 0}}, 1), 0, 19.5, one},
+        {"across_the_start_of_a_closed_path", closed, 4, 4.0, two_small},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Cpline pl = c.in;
-        Marks m;
-        m.count = c.count;
-        EXPECT_NE(mark(pl, 0, c.along, m), 0);
-        if (c.count != 1) {
-            EXPECT_EQ(pl.count(), c.in.count());  // nothing changed
+        EXPECT_EQ(mark(pl, c.i, c.along, c.m), 1);
+        if (c.m.count != 1) {  // a single V keeps the vertices it laid before the refusal
+            ASSERT_EQ(pl.count(), c.in.count());
+            for (int k = 0; k < pl.count(); ++k) {
+                EXPECT_EQ(pl.points[k].x, c.in.points[k].x);
+                EXPECT_EQ(pl.points[k].y, c.in.points[k].y);
+            }
         }
+    }
+}
+
+// Marks laid on an arc: every vertex left on the arc splits it into arcs of the same circle, and
+// only the sides of the marks are straight, so the path keeps its shape between the marks.
+TEST_F(SizeMarkTest, MarksOnAnArcKeepTheArc) {
+    struct Case { const char* name; double along; Marks m; int marks_expected; };
+    Marks none;
+    none.count = 0;
+    Marks one;
+    one.count = 1;
+    Marks m37;
+    Marks two_and_half;
+    two_and_half.count = 2;
+    two_and_half.halves = 1;
+    const Case cases[] = {
+        {"count_0_vertex_at_click", 60, none, 0},
+        {"single_v", 40, one, 1},
+        {"count_37", 30, m37, 6},
+        {"two_and_a_half", 150, two_and_half, 3},
+    };
+    constexpr double kR = 100;
+    auto on_circle = [](const Cpt& p) { return std::fabs(std::hypot(p.x, p.y) - kR) < 1e-6; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Cpline pl = make_pline({{-kR, 0}, {kR, 0, -1}}, 1);  // the upper half circle, clockwise
+        ASSERT_EQ(mark(pl, 0, c.along, c.m), 0);
+        int marks = 0;
+        for (int k = 1; k < pl.count(); ++k) {
+            Cpt a = pl.points[k - 1];
+            Cpt b = pl.points[k];
+            if (on_circle(a) && on_circle(b)) {
+                double cx, cy, r, sweep;
+                ASSERT_EQ(pl.arc_of_segment(k, &cx, &cy, &r, &sweep), 0) << "segment " << k;
+                EXPECT_NEAR(cx, 0, 1e-6);
+                EXPECT_NEAR(cy, 0, 1e-6);
+                EXPECT_NEAR(r, kR, 1e-6);
+                EXPECT_LT(sweep, 0);
+            } else {
+                EXPECT_EQ(b.bulge, 0) << "segment " << k;
+                if (on_circle(a)) ++marks;
+            }
+        }
+        EXPECT_EQ(marks, c.marks_expected);
+        pl.calc_box(1);
+        EXPECT_NEAR(pl.min_x, -kR, 1e-6);
+        EXPECT_NEAR(pl.max_x, kR, 1e-6);
+        EXPECT_NEAR(pl.max_y, kR, 1e-6);  // the top of the arc, which no mark reaches
     }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "platform/binio.h"
 #include "platform/files.h"
@@ -21,7 +22,8 @@ TEST(Files, AtomicWriteReplacesWhole) {
     std::string got;
     ASSERT_EQ(read_file(path, &got), ReadResult::ok);
     EXPECT_EQ(got, "second");
-    EXPECT_FALSE(file_exists(path + ".tmp~"));
+    for (const auto& f : std::filesystem::directory_iterator(program_dir()))
+        EXPECT_EQ(f.path().filename().string().find(".tmp~"), std::string::npos) << f.path();
     EXPECT_FALSE(write_file_atomic(program_dir() + "no/such/dir/a.dat", "x"));
 }
 

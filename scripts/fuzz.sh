@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets of fuzz/ with clang and runs every one at the same time, each for
+# VORN_FUZZ_SECONDS (20) from a seed corpus made afresh from the test fixtures (and from
+# fuzz/corpus/ where a target has one). Any crash, sanitizer report, leak, timeout or oversized
+# allocation fails, with the target's log shown.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+secs=${VORN_FUZZ_SECONDS:-20}
+build=build/fuzz
+data=tests/data
+
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DCMAKE_CXX_COMPILER=clang++ -DVORN_FUZZ=ON -DVORN_TESTS=OFF -DVORN_BENCH=OFF \
+      -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer" \
+      >/dev/null
+targets=()
+for f in fuzz/*_fuzz.cpp; do targets+=("$(basename "$f" .cpp)"); done
+cmake --build "$build" --target "${targets[@]}"
+
+# Seeds: the fixtures, behind the selector byte where a target takes one.
+seeds=$build/seeds
+rm -rf "$seeds" "$build/runs"
+mkdir -p "$build/runs"
+for t in "${targets[@]}"; do mkdir -p "$seeds/$t"; done
+(printf '\0'; cat "$data"/import/*.hpgl) >"$seeds/hpgl_fuzz/plain"
+(printf '\4'; cat "$data"/import/*.hpgl) >"$seeds/hpgl_fuzz/mode1_text1"
+(printf '\0'; cat "$data"/import/*.dxf) >"$seeds/dxf_fuzz/plain"
+(printf '\0'; cat "$data/settings/xparam_default.dat") >"$seeds/settings_fuzz/xparam"
+(printf '\1'; perl -e 'print pack("l<l<", 1001, 0)'; cat "$data/settings/xparam_default.dat") \
+    >"$seeds/settings_fuzz/xparam2"
+cp "$data/flows/golden_v101.opl" "$seeds/flow_fuzz/"
+cp "$data/app/lang_seeded.ini" "$seeds/ini_fuzz/"
+cp "$data/machine/pagepos_golden.dat" "$seeds/pagepos_fuzz/"
+# A version-2 job-group file: a pen-up move, a cut and a second pass.
+perl -e 'print pack("l<l<", 2, 3);
+         print pack("l<l<l<d<d<d<d<", @$_) for [0, 0, 1, 0, 0, 0, 0], [0, 1, 1, 0, 0, 10, 0],
+                                                [0, 3, 2, 10, 0, 10, 5];' >"$seeds/arr_fuzz/three_records"
+printf '\0(12,-3)' >"$seeds/reply_fuzz/values"
+printf '\1qbk17(5,6)' >"$seeds/reply_fuzz/prefix"
+printf '\2greg(121,6221018)' >"$seeds/reply_fuzz/register"
+
+pids=()
+for t in "${targets[@]}"; do
+    run=$build/runs/$t
+    mkdir -p "$run/corpus"
+    cp "$seeds/$t"/* "$run/corpus/"
+    # A corpus kept in the tree (fuzz/corpus/hpgl for hpgl_fuzz, ...) seeds it as well.
+    if [ -d "fuzz/corpus/${t%_fuzz}" ]; then cp "fuzz/corpus/${t%_fuzz}"/* "$run/corpus/"; fi
+    "$build/fuzz/$t" -max_total_time="$secs" -timeout=5 -malloc_limit_mb=512 -rss_limit_mb=2048 \
+        -print_final_stats=1 -artifact_prefix="$run/" "$run/corpus" >"$run/log" 2>&1 &
+    pids+=($!)
+done
+
+failed=0
+for i in "${!targets[@]}"; do
+    t=${targets[$i]}
+    status=0
+    wait "${pids[$i]}" || status=$?
+    rm -rf "/tmp/vorn-fuzz-${pids[$i]}"  # the target's private folder (fuzz_common.h)
+    if [ $status -eq 0 ]; then
+        echo "fuzz $t: $(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$build/runs/$t/log" |
+                          grep -o '[0-9]*$') runs, no finding"
+    else
+        echo "fuzz $t FAILED; input and log in $build/runs/$t/" >&2
+        tail -n 40 "$build/runs/$t/log" >&2
+        failed=1
+    fi
+done
+exit $failed
