@@ -104,6 +104,7 @@ int Cengine::del_mid_points(double e) {
     for (int i = piece_count() - 1; i >= 0; --i) {
         Cpiece& p = *m_pieces[i];
         for (int k = p.count() - 1; k >= 0; --k) {
+            if (!p.at(k).all_finite()) continue;  // a coordinate that is no number: left as it was
             p.at(k).delete_line_mid(e, 0);
             if (p.at(k).points.empty()) {
                 drop_head_lists();
