@@ -4,6 +4,9 @@
 // per-vertex Z and spike tests in src/geometry/kinks.cpp.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
 
 #include "engine/engine.h"
 #include "geometry/geom.h"
@@ -61,6 +64,10 @@ bool beyond_box(const Cpt& a, const Cpt& b, const Cpline& q, double tol) {
            (a.y < q.min_y - tol && b.y < q.min_y - tol) || (a.y > q.max_y + tol && b.y > q.max_y + tol);
 }
 
+// Grid cells of the repeat search are clamped to this: neighbouring cells stay neighbours and
+// the packed key stays in range, whatever the coordinates.
+constexpr double kMaxCell = 2147483000.0;
+
 struct Covered {
     int j = -1, k = -1, l = -1;
 };
@@ -109,24 +116,106 @@ bool same_span(const Cpline& p, const Cpline& q, double tol) {
 
 }  // namespace
 
+// Repeats are looked up in a grid of box corners: a repeat's box matches p's within tol on
+// every side, so it lies in p's cell or a neighbour. The list order never changes here (pieces
+// only go), so the loops over list indices run over piece numbers with the same results.
 int Cengine::del_repeat_plines(double tol, int only_selected, int extend, double extend_dist) {
     set_paging_mode(0);
     break_at_pen_up(0);
     update_extents(1);
-    for (int c = 0; c < piece_count(); ++c) {
-        if (m_pieces[c]->plines.empty()) continue;
-        Cpline& p = m_pieces[c]->at(0);
+    const int n = piece_count();
+    // A tolerance that is no number would make every closed shape of a pen a repeat.
+    if (n < 2 || !std::isfinite(tol)) {
+        reset_page_state();
+        return 0;
+    }
+    const double cell = std::max(tol, 1.0);
+    auto cell_of = [cell](double v) { return std::clamp(std::floor(v / cell), -kMaxCell, kMaxCell); };
+    auto key = [](double kx, double ky) {
+        return (static_cast<uint64_t>(static_cast<int64_t>(kx) + (int64_t(1) << 31)) << 32) |
+               static_cast<uint64_t>(static_cast<int64_t>(ky) + (int64_t(1) << 31));
+    };
+    std::unordered_map<uint64_t, std::vector<int>> grid;
+    auto first_of = [this](int i) -> Cpline* {
+        return m_pieces[i]->plines.empty() ? nullptr : m_pieces[i]->plines[0].get();
+    };
+    auto file = [&](int i) {
+        Cpline* q = first_of(i);
+        if (!q || !q->all_finite()) return;  // never a repeat, never compared
+        q->calc_box(0);
+        grid[key(cell_of(q->min_x), cell_of(q->min_y))].push_back(i);
+    };
+    auto unfile = [&](int i, double x, double y) {
+        auto it = grid.find(key(cell_of(x), cell_of(y)));
+        if (it != grid.end()) std::erase(it->second, i);
+    };
+    for (int i = 0; i < n; ++i) file(i);
+
+    std::vector<char> gone(n, 0);
+    std::vector<int> next(n), prev(n);  // the list of pieces still there
+    for (int i = 0; i < n; ++i) next[i] = i + 1, prev[i] = i - 1;
+    auto near_pieces = [&](const Cpline& p, int after) {
+        std::vector<int> found;
+        double kx = cell_of(p.min_x), ky = cell_of(p.min_y);
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy) {
+                auto it = grid.find(key(kx + dx, ky + dy));
+                if (it == grid.end()) continue;
+                for (int i : it->second)
+                    if (i > after && !gone[i]) found.push_back(i);
+            }
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    bool removed_any = false;
+    for (int c = 0; c < n; c = next[c]) {
+        Cpline* pp = first_of(c);
+        if (!pp) continue;
+        Cpline& p = *pp;
         if (p.sp == 0 || (only_selected && !p.selected) || !p.all_finite()) continue;
         if (p.length() < m_overlap_min_len) continue;
-        for (int i = 0; i < piece_count(); ++i) {
-            if (i == c || m_pieces[i]->plines.empty()) continue;
-            Cpline& q = m_pieces[i]->at(0);
+        p.calc_box(0);
+        std::vector<int> cand = near_pieces(p, -1);
+        int skip = -1;  // the piece that moved into the place of the one removed last
+        for (size_t k = 0; k < cand.size(); ++k) {
+            int i = cand[k];
+            if (gone[i]) continue;
+            if (skip >= 0 && i >= skip) {
+                bool skipped = i == skip;
+                skip = -1;
+                if (skipped) continue;
+            }
+            if (i == c) continue;
+            Cpline& q = *first_of(i);
             if (only_selected && !q.selected) continue;
             if (!is_repeat(p, q, tol)) continue;
-            if (extend == 1 && std::fabs(extend_dist) > 0.03 && !p.is_closed(1)) p.extend(2, extend_dist, 1, 0);
-            // The piece moving into index i is not compared with p in this pass.
-            if (remove_pline_at(*this, i, 0) && i < c) --c;
+            if (extend == 1 && std::fabs(extend_dist) > 0.03 && !p.is_closed(1)) {
+                double x = p.min_x, y = p.min_y;
+                p.extend(2, extend_dist, 1, 0);
+                p.calc_box(0);
+                unfile(c, x, y);
+                file(c);
+                cand = near_pieces(p, i);  // the grown box meets other pieces after this one
+                k = static_cast<size_t>(-1);
+            }
+            if (!removed_any) {
+                begin_edit(1);  // before the first piece goes: the snapshot must see them all
+                drop_head_lists();
+                removed_any = true;
+            }
+            gone[i] = 1;
+            unfile(i, q.min_x, q.min_y);
+            if (prev[i] >= 0) next[prev[i]] = next[i];
+            if (next[i] < n) prev[next[i]] = prev[i];
+            skip = next[i] < n ? next[i] : -1;
         }
+    }
+    if (removed_any) {
+        std::vector<std::unique_ptr<Cpiece>> kept;
+        kept.reserve(n);
+        for (int i = 0; i < n; ++i)
+            if (!gone[i]) kept.push_back(std::move(m_pieces[i]));
+        m_pieces.swap(kept);
     }
     reset_page_state();
     return 0;
