@@ -174,6 +174,18 @@ TEST_F(CleanupOps, CoveredSegments) {
     }
 }
 
+// Selection only: an unselected line neither covers nor is cut.
+TEST_F(CleanupOps, CoveredSegmentsOfTheSelection) {
+    for (int sel : {0, 1}) {
+        SCOPED_TRACE(sel);
+        theEngine.new_document(nullptr);
+        put({{0, 0}, {10, 0}}, 2, 0, 1);
+        put({{3, 0}, {7, 0}}, 2, 1, sel);
+        theEngine.del_overlap(0.2, 1);
+        EXPECT_EQ(tags(), (sel ? Tags{{0}} : Tags{{0}, {1}}));
+    }
+}
+
 // The same line drawn three times and a crossing line: one copy of each span stays.
 TEST_F(CleanupOps, CoveredSegmentsOfManyCopiesEnd) {
     for (int k = 0; k < 3; ++k) put({{0, 0}, {5, 0}, {10, 0}, {20, 0}}, 2, k);
