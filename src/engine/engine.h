@@ -639,6 +639,20 @@ public:
     // tested, so the vertex's own segments never count.
     int overshoot_hits(double px, double py, double ux, double uy, double len);
     // ---- end drawing-wide queries ----
+
+    // ---- Clean-up operations ----
+    // Each works on the whole drawing and leaves the edit open for the caller; all return 0.
+    // Polylines holding a coordinate that is no number are never compared, cut or removed.
+    int del_repeat_plines(double tol, int only_selected, int extend, double extend_dist);
+    int del_overlap(double tol, int only_selected);
+    int del_same_span(double tol);
+    int del_z_nodes(double max_len, double min_angle, double max_angle, double max_error, int del_two);
+    int del_sharp_corner(double max_error, double max_angle, double after_angle);
+    int delete_selected();
+    int del_outer_frame();
+    // 1 when b is a copy of a moved by b[0] - a[0], each vertex within the near distance.
+    int same_shape_shifted(const Cpline& a, const Cpline& b, int refuse) const;
+    // ---- end clean-up operations ----
 };
 
 extern Cengine theEngine;

@@ -175,4 +175,10 @@ public:
     // emptied ones are removed.
     int delete_line_mid(double e);
     // ---- end piece steps ----
+    // ---- Clean-up operations ----
+    // Z kinks and spikes removed from every polyline of pen above 1 (more than 3, resp. at
+    // least 5 points); polylines holding a non-finite coordinate are passed over.
+    int delete_z_shape(double max_len, double min_angle, double max_angle, double max_error, int del_two);
+    int delete_small_sharp(double max_error, double max_angle, double after_angle);
+    // ---- end clean-up operations ----
 };

@@ -285,6 +285,15 @@ public:
     int insert_mid_points(double x, int type);
     int point_at_length(double s, double* x, double* y);
     // ---- end smoothing and fitting ----
+    // ---- Clean-up operations ----
+    // Z kink: vertex i starts a short middle segment whose far end lies within max_error of the
+    // line through i-1 and i, turning both ways within [min_angle, max_angle] degrees; *drop
+    // names the sharper of the two corners. 1 when it qualifies, else 0 (non-finite: 0).
+    int is_z_node(int i, int* drop, double max_len, double min_angle, double max_angle, double max_error);
+    // Spike: vertex i+1 is a tip within max_error of the chord i..i+2, apex at most max_angle,
+    // leaving kinks of at most after_angle at i and i+2. 1 when it qualifies, else 0.
+    int is_small_sharp(int i, double max_error, double max_angle, double after_angle);
+    // ---- end clean-up operations ----
 
 private:
     void snap_last_to_first();

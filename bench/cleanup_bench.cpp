@@ -1,0 +1,93 @@
+// Deleting repeated polylines in a drawing of 100,000 open polylines (1,000,000 vertices), a
+// third of them repeated (exact, reversed or moved within the tolerance), beside a plain pass
+// over the same drawing that reads every vertex and recomputes every box: the least any
+// drawing-wide step costs. VORN_BENCH_SHORT=1 runs 1,000 polylines.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "engine/engine.h"
+#include "geometry/path_group.h"
+
+namespace {
+
+int plines_wanted() { return std::getenv("VORN_BENCH_SHORT") ? 1000 : 100000; }
+
+// Strokes of 10 vertices on a grid of 10 x 5 mm cells; every third is a copy of the one
+// before it, every other copy reversed or moved by 0.1 mm. Seeded shuffle of the order.
+std::vector<std::unique_ptr<Cpiece>> drawing() {
+    const int n = plines_wanted();
+    std::vector<Cpline> v;
+    v.reserve(n);
+    for (int i = 0; v.size() < static_cast<size_t>(n); ++i) {
+        Cpline pl;
+        pl.sp = 3;
+        double x0 = (i % 300) * 10.0, y0 = (i / 300) * 5.0;
+        for (int k = 0; k < 10; ++k) pl.points.emplace_back(x0 + k * 0.9, y0 + (k % 2) * 0.3);
+        v.push_back(pl);
+        if (i % 2 == 0 && v.size() < static_cast<size_t>(n)) {
+            Cpline cp = pl;
+            if (i % 4 == 0) std::reverse(cp.points.begin(), cp.points.end());
+            else
+                for (Cpt& p : cp.points) p.x += 0.1;
+            v.push_back(cp);
+        }
+    }
+    std::mt19937 rng(11);
+    std::shuffle(v.begin(), v.end(), rng);
+    std::vector<std::unique_ptr<Cpiece>> pieces;
+    pieces.reserve(v.size());
+    for (Cpline& pl : v) {
+        pl.calc_box(1);
+        auto pc = std::make_unique<Cpiece>();
+        pc->plines.push_back(std::make_unique<Cpline>(pl));
+        pieces.push_back(std::move(pc));
+    }
+    return pieces;
+}
+
+void load(const std::vector<std::unique_ptr<Cpiece>>& d) {
+    theEngine.new_document(nullptr);
+    theEngine.m_pieces.reserve(d.size());
+    for (const auto& p : d) theEngine.m_pieces.push_back(std::make_unique<Cpiece>(*p));
+}
+
+void BM_PlainPass(benchmark::State& state) {
+    load(drawing());
+    for (auto _ : state) {
+        double sum = 0;
+        for (auto& pc : theEngine.m_pieces)
+            for (auto& p : pc->plines) {
+                p->calc_box(1);
+                for (const Cpt& v : p->points) sum += v.x + v.y;
+            }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.counters["polylines"] = static_cast<double>(theEngine.piece_count());
+    theEngine.new_document(nullptr);
+}
+BENCHMARK(BM_PlainPass)->Unit(benchmark::kMillisecond);
+
+void BM_DelRepeatPlines(benchmark::State& state) {
+    const auto src = drawing();
+    int left = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        load(src);
+        state.ResumeTiming();
+        theEngine.del_repeat_plines(0.2, 0, 0, 0);
+        left = theEngine.piece_count();
+        state.PauseTiming();
+        theEngine.new_document(nullptr);
+        state.ResumeTiming();
+    }
+    state.counters["polylines"] = static_cast<double>(src.size());
+    state.counters["left"] = left;
+}
+BENCHMARK(BM_DelRepeatPlines)->Unit(benchmark::kMillisecond);
+
+}  // namespace

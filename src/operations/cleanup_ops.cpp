@@ -1,0 +1,336 @@
+// Clean-up operations that compare polylines with each other or remove whole shapes: repeated
+// polylines, covered segments, closed shapes of the same span, Z kinks, spikes, the selection
+// and the sheet frame. Piece deletion and the point clean-ups are in cleanup.cpp; the
+// per-vertex Z and spike tests in src/geometry/kinks.cpp.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/engine.h"
+#include "geometry/geom.h"
+#include "geometry/path_group.h"
+#include "geometry/remark.h"
+
+namespace {
+
+// Ends of a polyline that meet within this L1 distance count as one point when comparing.
+double l1(const Cpt& a, const Cpt& b) { return std::fabs(a.x - b.x) + std::fabs(a.y - b.y); }
+
+// Removes polyline k of piece i; an emptied piece goes at once. 1 when the piece went.
+int remove_pline_at(Cengine& e, int i, int k) {
+    e.drop_head_lists();  // the send lists may point at the polyline that goes
+    Cpiece& p = *e.m_pieces[i];
+    p.remove_pline(k);
+    if (!p.plines.empty()) return 0;
+    e.delete_piece(i);
+    return 1;
+}
+
+// q repeats p: same pen, same point count when short, same box, length and closure, the same
+// ends (either way round for an open line), and for a closed one the same area.
+bool is_repeat(Cpline& p, Cpline& q, double tol) {
+    if (q.sp != p.sp) return false;
+    int n = q.count();
+    if (n < 5 && p.count() != n) return false;
+    if (n < 2 || !q.all_finite()) return false;
+    if (n == 3 && l1(p.points[1], q.points[1]) > 2 * tol) return false;
+    p.calc_box(0);
+    q.calc_box(0);
+    if (std::fabs(p.min_x - q.min_x) > tol || std::fabs(p.min_y - q.min_y) > tol ||
+        std::fabs(p.max_x - q.max_x) > tol || std::fabs(p.max_y - q.max_y) > tol)
+        return false;
+    int closed = p.is_closed(1);
+    if (closed != q.is_closed(1)) return false;
+    double len = p.length();
+    if (std::fabs(len - q.length()) > tol) return false;
+    if (closed) {
+        if (n > 3 && std::fabs(std::fabs(p.area()) - std::fabs(q.area())) > tol * len) return false;
+        return true;
+    }
+    const Cpt& s = p.points.front();
+    if (l1(s, q.points.front()) <= 2 * tol) return p.direction() == q.direction();
+    if (l1(s, q.points.back()) <= 2 * tol) {
+        int d = p.direction();
+        return d == 0 || d != q.direction();
+    }
+    return false;
+}
+
+// Both ends of the segment a-b lie more than tol beyond the same side of the box of q.
+bool beyond_box(const Cpt& a, const Cpt& b, const Cpline& q, double tol) {
+    return (a.x < q.min_x - tol && b.x < q.min_x - tol) || (a.x > q.max_x + tol && b.x > q.max_x + tol) ||
+           (a.y < q.min_y - tol && b.y < q.min_y - tol) || (a.y > q.max_y + tol && b.y > q.max_y + tol);
+}
+
+// Grid cells of the repeat search are clamped to this: neighbouring cells stay neighbours and
+// the packed key stays in range, whatever the coordinates.
+constexpr double kMaxCell = 2147483000.0;
+
+struct Covered {
+    int j = -1, k = -1, l = -1;
+};
+
+// The first segment of the drawing that lies on top of segment w of polyline p (piece a);
+// j = -1 when there is none.
+Covered find_covered(Cengine& e, Cpline& p, double tol, int only_selected, double min_len) {
+    int n = p.count();
+    p.calc_box(0);
+    for (int j = 0; j < e.piece_count(); ++j) {
+        Cpiece& pj = *e.m_pieces[j];
+        for (int k = 0; k < pj.count(); ++k) {
+            Cpline& q = pj.at(k);
+            if ((only_selected && !q.selected) || q.sp != p.sp || q.count() < 2 || !q.all_finite()) continue;
+            q.calc_box(0);
+            if (!box_overlap(p.min_x, p.min_y, p.max_x, p.max_y, q.min_x, q.min_y, q.max_x, q.max_y, tol)) continue;
+            bool self = &q == &p;
+            // A polyline retracing itself is judged tighter than two lines lying on each other.
+            double t = self ? 0.03 : tol;
+            int m = q.count();
+            for (int w = 1; w < n; ++w) {
+                const Cpt &a = p.points[w - 1], &b = p.points[w];
+                if (beyond_box(a, b, q, tol)) continue;
+                if (p.seg_length_before(w) < min_len && n > 3) continue;
+                for (int l = 1; l < m; ++l) {
+                    if (self && l == w) continue;
+                    if (q.seg_length_before(l) < min_len && m > 3) continue;
+                    const Cpt &c = q.points[l], &d = q.points[l - 1];
+                    if (point_near_seg(c.x, c.y, a.x, a.y, b.x, b.y, t) &&
+                        point_near_seg(d.x, d.y, a.x, a.y, b.x, b.y, t))
+                        return {j, k, l};
+                }
+            }
+        }
+    }
+    return {};
+}
+
+// The box of q lies within the box of p (to 0.0003) and reaches each side of it within tol.
+bool same_span(const Cpline& p, const Cpline& q, double tol) {
+    constexpr double kInside = 0.0003;
+    return q.min_x >= p.min_x - kInside && q.min_y >= p.min_y - kInside && q.max_x <= p.max_x + kInside &&
+           q.max_y <= p.max_y + kInside && q.min_x - p.min_x <= tol && q.min_y - p.min_y <= tol &&
+           p.max_x - q.max_x <= tol && p.max_y - q.max_y <= tol;
+}
+
+}  // namespace
+
+// Repeats are looked up in a grid of box corners: a repeat's box matches p's within tol on
+// every side, so it lies in p's cell or a neighbour. The list order never changes here (pieces
+// only go), so the loops over list indices run over piece numbers with the same results.
+int Cengine::del_repeat_plines(double tol, int only_selected, int extend, double extend_dist) {
+    set_paging_mode(0);
+    break_at_pen_up(0);
+    update_extents(1);
+    const int n = piece_count();
+    // A tolerance that is no number would make every closed shape of a pen a repeat.
+    if (n < 2 || !std::isfinite(tol)) {
+        reset_page_state();
+        return 0;
+    }
+    const double cell = std::max(tol, 1.0);
+    auto cell_of = [cell](double v) { return std::clamp(std::floor(v / cell), -kMaxCell, kMaxCell); };
+    auto key = [](double kx, double ky) {
+        return (static_cast<uint64_t>(static_cast<int64_t>(kx) + (int64_t(1) << 31)) << 32) |
+               static_cast<uint64_t>(static_cast<int64_t>(ky) + (int64_t(1) << 31));
+    };
+    std::unordered_map<uint64_t, std::vector<int>> grid;
+    auto first_of = [this](int i) -> Cpline* {
+        return m_pieces[i]->plines.empty() ? nullptr : m_pieces[i]->plines[0].get();
+    };
+    auto file = [&](int i) {
+        Cpline* q = first_of(i);
+        if (!q || !q->all_finite()) return;  // never a repeat, never compared
+        q->calc_box(0);
+        grid[key(cell_of(q->min_x), cell_of(q->min_y))].push_back(i);
+    };
+    auto unfile = [&](int i, double x, double y) {
+        auto it = grid.find(key(cell_of(x), cell_of(y)));
+        if (it != grid.end()) std::erase(it->second, i);
+    };
+    for (int i = 0; i < n; ++i) file(i);
+
+    std::vector<char> gone(n, 0);
+    std::vector<int> next(n), prev(n);  // the list of pieces still there
+    for (int i = 0; i < n; ++i) next[i] = i + 1, prev[i] = i - 1;
+    auto near_pieces = [&](const Cpline& p, int after) {
+        std::vector<int> found;
+        double kx = cell_of(p.min_x), ky = cell_of(p.min_y);
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy) {
+                auto it = grid.find(key(kx + dx, ky + dy));
+                if (it == grid.end()) continue;
+                for (int i : it->second)
+                    if (i > after && !gone[i]) found.push_back(i);
+            }
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    bool removed_any = false;
+    for (int c = 0; c < n; c = next[c]) {
+        Cpline* pp = first_of(c);
+        if (!pp) continue;
+        Cpline& p = *pp;
+        if (p.sp == 0 || (only_selected && !p.selected) || !p.all_finite()) continue;
+        if (p.length() < m_overlap_min_len) continue;
+        p.calc_box(0);
+        std::vector<int> cand = near_pieces(p, -1);
+        int skip = -1;  // the piece that moved into the place of the one removed last
+        for (size_t k = 0; k < cand.size(); ++k) {
+            int i = cand[k];
+            if (gone[i]) continue;
+            if (skip >= 0 && i >= skip) {
+                bool skipped = i == skip;
+                skip = -1;
+                if (skipped) continue;
+            }
+            if (i == c) continue;
+            Cpline& q = *first_of(i);
+            if (only_selected && !q.selected) continue;
+            if (!is_repeat(p, q, tol)) continue;
+            if (extend == 1 && std::fabs(extend_dist) > 0.03 && !p.is_closed(1)) {
+                double x = p.min_x, y = p.min_y;
+                p.extend(2, extend_dist, 1, 0);
+                p.calc_box(0);
+                unfile(c, x, y);
+                file(c);
+                cand = near_pieces(p, i);  // the grown box meets other pieces after this one
+                k = static_cast<size_t>(-1);
+            }
+            if (!removed_any) {
+                begin_edit(1);  // before the first piece goes: the snapshot must see them all
+                drop_head_lists();
+                removed_any = true;
+            }
+            gone[i] = 1;
+            unfile(i, q.min_x, q.min_y);
+            if (prev[i] >= 0) next[prev[i]] = next[i];
+            if (next[i] < n) prev[next[i]] = prev[i];
+            skip = next[i] < n ? next[i] : -1;
+        }
+    }
+    if (removed_any) {
+        std::vector<std::unique_ptr<Cpiece>> kept;
+        kept.reserve(n);
+        for (int i = 0; i < n; ++i)
+            if (!gone[i]) kept.push_back(std::move(m_pieces[i]));
+        m_pieces.swap(kept);
+    }
+    reset_page_state();
+    return 0;
+}
+
+int Cengine::del_overlap(double tol, int only_selected) {
+    set_paging_mode(0);
+    smash_arcs(0);
+    del_near_points(0.033);
+    update_extents(1);
+    // Every cut removes one segment of the drawing, so the restarts end.
+    for (int a = 0; a < piece_count(); ++a) {
+        for (int k = 0; k < m_pieces[a]->count(); ++k) {
+            Cpline& p = m_pieces[a]->at(k);
+            if ((only_selected && !p.selected) || p.sp == 0 || p.count() < 2 || !p.all_finite()) continue;
+            Covered cv = find_covered(*this, p, tol, only_selected, m_overlap_min_len);
+            if (cv.j < 0) continue;
+            if (m_pieces[cv.j]->at(cv.k).count() > 2)
+                remove_segment(cv.j, cv.k, cv.l, 1);
+            else if (remove_pline_at(*this, cv.j, cv.k) && cv.j < a)
+                --a;
+            k = -1;  // the scan starts again at polyline 0 of piece a
+            if (a >= piece_count()) break;
+        }
+    }
+    reset_page_state();
+    return 0;
+}
+
+int Cengine::del_same_span(double tol) {
+    set_paging_mode(0);
+    break_at_pen_up(0);
+    update_extents(1);
+    for (int e = 0; e < piece_count(); ++e) {
+        if (m_pieces[e]->plines.empty()) continue;
+        Cpline& p = m_pieces[e]->at(0);
+        if (!p.all_finite() || !p.is_closed(1)) continue;
+        p.calc_box(0);
+        for (int i = 0; i < piece_count(); ++i) {
+            if (i == e || m_pieces[i]->plines.empty()) continue;
+            Cpline& q = m_pieces[i]->at(0);
+            if (q.sp != p.sp || !q.all_finite() || !q.is_closed(1)) continue;
+            q.calc_box(0);
+            if (!same_span(p, q, tol)) continue;
+            if (remove_pline_at(*this, i, 0) && i < e) --e;
+        }
+    }
+    reset_page_state();
+    return 0;
+}
+
+int Cengine::del_z_nodes(double max_len, double min_angle, double max_angle, double max_error, int del_two) {
+    set_paging_mode(0);
+    for (int i = piece_count() - 1; i >= 0; --i)
+        m_pieces[i]->delete_z_shape(max_len, min_angle, max_angle, max_error, del_two);
+    return 0;
+}
+
+int Cengine::del_sharp_corner(double max_error, double max_angle, double after_angle) {
+    set_paging_mode(0);
+    for (int i = piece_count() - 1; i >= 0; --i) m_pieces[i]->delete_small_sharp(max_error, max_angle, after_angle);
+    return 0;
+}
+
+// The operator's own choice: a selected polyline goes even when it holds non-finite numbers.
+int Cengine::delete_selected() {
+    for (int i = piece_count() - 1; i >= 0; --i) {
+        Cpiece& p = *m_pieces[i];
+        if (std::none_of(p.plines.begin(), p.plines.end(), [](const auto& q) { return q->selected != 0; }))
+            continue;
+        drop_head_lists();
+        p.delete_selected();
+        if (p.plines.empty()) delete_piece(i);
+    }
+    for (int r = static_cast<int>(m_remarks.size()) - 1; r >= 0; --r) {
+        if (!m_remarks[r].selected) continue;
+        begin_edit(1);
+        m_remarks.erase(m_remarks.begin() + r);
+    }
+    if (m_pieces.empty()) {
+        m_compensated = 0;
+        m_pen_offset_done = 0;
+        delete_aux_pieces();
+    }
+    return 0;
+}
+
+// A sheet frame: a closed five-point rectangle about as large as the whole drawing and tall.
+int Cengine::del_outer_frame() {
+    constexpr double kFrameSlack = 100.0;
+    del_mid_points(0.0003);
+    update_extents(1);
+    double w = m_ext_max_x - m_ext_min_x, h = m_ext_max_y - m_ext_min_y;
+    for (int i = piece_count() - 1; i >= 0; --i) {
+        Cpiece& p = *m_pieces[i];
+        for (int k = p.count() - 1; k >= 0; --k) {
+            Cpline& pl = p.at(k);
+            if (pl.count() != 5 || !pl.all_finite() || !pl.is_closed(1)) continue;
+            pl.calc_box(0);
+            double pw = pl.max_x - pl.min_x, ph = pl.max_y - pl.min_y;
+            if (pw >= w - kFrameSlack && ph >= h - kFrameSlack && ph >= m_outer_frame_min)
+                if (remove_pline_at(*this, i, k)) break;
+        }
+    }
+    if (m_pieces.empty()) m_compensated = 0;
+    return 0;
+}
+
+int Cengine::same_shape_shifted(const Cpline& a, const Cpline& b, int refuse) const {
+    if (refuse || a.count() != b.count() || a.count() == 0) return 0;
+    if (!a.all_finite() || !b.all_finite()) return 0;
+    double sx = b.points[0].x - a.points[0].x, sy = b.points[0].y - a.points[0].y;
+    for (int i = 0; i < a.count(); ++i) {
+        if (std::fabs(b.points[i].x - a.points[i].x - sx) > m_near_dist) return 0;
+        if (std::fabs(b.points[i].y - a.points[i].y - sy) > m_near_dist) return 0;
+    }
+    return 1;
+}

@@ -1,0 +1,142 @@
+// The repeat search of del_repeat_plines looks pieces up in a grid; here it is compared with a
+// plain transcription of the list loops (every piece against every other, removals shifting
+// the indices) on seeded drawings of a few thousand polylines.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "document_json.h"
+#include "engine_fixture.h"
+
+namespace {
+
+double l1(const Cpt& a, const Cpt& b) { return std::fabs(a.x - b.x) + std::fabs(a.y - b.y); }
+
+bool plain_is_repeat(Cpline& p, Cpline& q, double tol) {
+    if (q.sp != p.sp) return false;
+    if (q.count() < 5 && p.count() != q.count()) return false;
+    if (q.count() < 2 || !q.all_finite()) return false;
+    if (q.count() == 3 && l1(p.points[1], q.points[1]) > 2 * tol) return false;
+    p.calc_box(0);
+    q.calc_box(0);
+    if (std::fabs(p.min_x - q.min_x) > tol || std::fabs(p.min_y - q.min_y) > tol ||
+        std::fabs(p.max_x - q.max_x) > tol || std::fabs(p.max_y - q.max_y) > tol)
+        return false;
+    if (p.is_closed(1) != q.is_closed(1)) return false;
+    if (std::fabs(p.length() - q.length()) > tol) return false;
+    if (p.is_closed(1))
+        return q.count() <= 3 || std::fabs(std::fabs(p.area()) - std::fabs(q.area())) <= tol * p.length();
+    if (l1(p.points.front(), q.points.front()) <= 2 * tol) return p.direction() == q.direction();
+    if (l1(p.points.front(), q.points.back()) <= 2 * tol) return p.direction() == 0 || p.direction() != q.direction();
+    return false;
+}
+
+void plain_del_repeat(Cengine& e, double tol, int only_selected, int extend, double extend_dist) {
+    e.set_paging_mode(0);
+    e.break_at_pen_up(0);
+    e.update_extents(1);
+    for (int c = 0; c < e.piece_count(); ++c) {
+        if (e.m_pieces[c]->plines.empty()) continue;
+        Cpline& p = e.m_pieces[c]->at(0);
+        if (p.sp == 0 || (only_selected && !p.selected) || !p.all_finite()) continue;
+        if (p.length() < e.m_overlap_min_len) continue;
+        for (int i = 0; i < e.piece_count(); ++i) {
+            if (i == c || e.m_pieces[i]->plines.empty()) continue;
+            Cpline& q = e.m_pieces[i]->at(0);
+            if (only_selected && !q.selected) continue;
+            if (!plain_is_repeat(p, q, tol)) continue;
+            if (extend == 1 && std::fabs(extend_dist) > 0.03 && !p.is_closed(1)) p.extend(2, extend_dist, 1, 0);
+            e.m_pieces[i]->remove_pline(0);
+            if (e.m_pieces[i]->plines.empty()) {
+                e.delete_piece(i);
+                if (i < c) --c;
+            }
+        }
+    }
+    e.reset_page_state();
+}
+
+// Strokes, squares and three-point lines on a 0.1 mm grid, and copies of them: exact, reversed,
+// moved by less and by more than the tolerance, of another pen; some pieces hold several.
+std::vector<std::unique_ptr<Cpiece>> seeded_drawing(unsigned seed, int count) {
+    std::mt19937 rng(seed);
+    auto coord = [&](double span) { return std::round(std::uniform_real_distribution<double>(0, span)(rng) * 10) / 10; };
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    std::vector<Cpline> lines;
+    while (static_cast<int>(lines.size()) < count) {
+        Cpline pl;
+        pl.sp = pick(4);
+        pl.selected = pick(3) == 0;
+        double x = coord(300), y = coord(300);
+        int kind = pick(3);
+        if (kind == 0) {
+            double w = 1 + coord(20), h = 1 + coord(20);
+            pl.points = {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}, {x, y}};
+        } else {
+            int n = kind == 1 ? 3 : 2 + pick(6);
+            for (int k = 0; k < n; ++k) pl.points.emplace_back(x + k * (1 + coord(8)), y + coord(4));
+        }
+        lines.push_back(pl);
+        for (int copies = pick(4); copies > 0; --copies) {
+            Cpline cp = pl;
+            switch (pick(5)) {
+                case 0: cp.reverse(); break;
+                case 1: cp.move(0.1, -0.1); break;
+                case 2: cp.move(0.3, 0); break;
+                case 3: cp.sp = (cp.sp + 1) % 4; break;
+                default: break;
+            }
+            cp.selected = pick(3) == 0;
+            lines.push_back(cp);
+        }
+    }
+    std::shuffle(lines.begin(), lines.end(), rng);
+    std::vector<std::unique_ptr<Cpiece>> pieces;
+    for (size_t k = 0; k < lines.size();) {
+        auto pc = std::make_unique<Cpiece>();
+        for (int in = 1 + (pick(10) == 0 ? pick(3) : 0); in > 0 && k < lines.size(); --in) {
+            lines[k].calc_box(1);
+            pc->plines.push_back(std::make_unique<Cpline>(lines[k++]));
+        }
+        pieces.push_back(std::move(pc));
+    }
+    return pieces;
+}
+
+void load(const std::vector<std::unique_ptr<Cpiece>>& d) {
+    theEngine.new_document(nullptr);
+    for (const auto& p : d) theEngine.m_pieces.push_back(std::make_unique<Cpiece>(*p));
+}
+
+}  // namespace
+
+using CleanupOpsPlain = EngineTest;
+
+TEST_F(CleanupOpsPlain, RepeatSearchGivesThePlainLoopsResult) {
+    struct Run {
+        double tol;
+        int only_selected, extend;
+        double extend_dist;
+    } runs[] = {{0.2, 0, 0, 0}, {0.2, 1, 0, 0}, {0.5, 0, 1, 8}, {0.05, 0, 0, 0}};
+    for (unsigned seed : {1u, 2u, 3u}) {
+        const auto drawing = seeded_drawing(seed, 3000);
+        int total = 0;
+        for (const auto& p : drawing) total += p->count();
+        for (const Run& r : runs) {
+            SCOPED_TRACE(testing::Message() << "seed " << seed << " tol " << r.tol << " selected " << r.only_selected
+                                            << " extend " << r.extend);
+            load(drawing);
+            plain_del_repeat(theEngine, r.tol, r.only_selected, r.extend, r.extend_dist);
+            int plain_count = theEngine.piece_count();
+            std::string plain = document_json(theEngine);
+            load(drawing);
+            theEngine.del_repeat_plines(r.tol, r.only_selected, r.extend, r.extend_dist);
+            EXPECT_EQ(theEngine.piece_count(), plain_count);
+            EXPECT_TRUE(document_json(theEngine) == plain);
+            EXPECT_LT(plain_count, total);  // the drawing held repeats
+        }
+    }
+}
