@@ -55,6 +55,11 @@ TEST_F(Sorting, NearSortChainsPastMarksAndReversesOnlyBeyondTheMargin) {
     EXPECT_EQ(order(), "ABCmz");
     EXPECT_EQ(theEngine.m_pieces[1]->at(0).points.front().x, 10);
     EXPECT_EQ(theEngine.m_pending_edit, 1);
+    // One edit for the whole sort: one undo brings back the order and the unreversed line.
+    theEngine.end_edit(1);
+    theEngine.undo();
+    EXPECT_EQ(order(), "CmAzB");
+    EXPECT_EQ(theEngine.m_pieces[4]->at(0).points.front().x, 20);
 
     // The margin: an end 1.5 nearer than any start does not reverse, 2.5 nearer does.
     for (double lead : {1.5, 2.5}) {
@@ -120,10 +125,13 @@ TEST_F(Sorting, DirectionalModesOnSmallFixtures) {
     Cremark a, b;
     a.x = 10, a.text = "a";
     b.y = 50, b.text = "b";
-    theEngine.m_remarks = {a, b};
+    Cremark c;  // no number: stays behind
+    c.x = std::numeric_limits<double>::quiet_NaN(), c.text = "c";
+    theEngine.m_remarks = {c, a, b};
     theEngine.sort_pieces_directional(1, 6, 1);
     EXPECT_EQ(theEngine.m_remarks[0].text, "b");
     EXPECT_EQ(theEngine.m_remarks[1].text, "a");
+    EXPECT_EQ(theEngine.m_remarks[2].text, "c");
 
     // The near sort's types 1 to 3 are the directional modes 20 to 22.
     theEngine.new_document(nullptr);
