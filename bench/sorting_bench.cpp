@@ -1,8 +1,10 @@
 // Sorting the piece list of a large drawing: 100,000 pieces of 10 vertices scattered over a
 // 4 m square (VORN_BENCH_SHORT=1: 2,000 pieces). Each figure is shown beside a plain pass over
-// the same drawing (every vertex read, every box recomputed) measured in the same run.
+// the same drawing (every vertex read, every box recomputed) measured in the same run, and
+// beside the undo snapshot that opening the command's edit takes.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -54,6 +56,21 @@ void load_drawing() {
     theEngine.reset_undo();
 }
 
+// Back to the seeded state without reallocating the drawing: the list order by tag, and the
+// vertices of every polyline a sort reversed copied back into their own storage.
+void restore_drawing() {
+    auto& v = theEngine.m_pieces;
+    std::sort(v.begin(), v.end(), [](const auto& a, const auto& b) { return a->tag < b->tag; });
+    for (size_t i = 0; i < v.size(); ++i) {
+        Cpline& pl = v[i]->at(0);
+        const Cpline& m = master()[i]->at(0);
+        if (pl.points.front().x != m.points.front().x || pl.points.front().y != m.points.front().y)
+            std::copy(m.points.begin(), m.points.end(), pl.points.begin());
+    }
+    theEngine.m_pending_edit = 0;
+    theEngine.reset_undo();
+}
+
 double ms_since(std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
@@ -78,10 +95,16 @@ double plain_pass_ms() {
 void run(benchmark::State& state, const std::function<int()>& sort) {
     load_drawing();
     const double plain = plain_pass_ms();
+    // The undo snapshot the first change of a command takes (the whole drawing copied): part
+    // of every figure below, shown on its own as well.
+    auto t_edit = std::chrono::steady_clock::now();
+    theEngine.begin_edit(1);
+    const double edit = ms_since(t_edit);
+    restore_drawing();
     double total = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        load_drawing();
+        restore_drawing();
         state.ResumeTiming();
         auto t0 = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(sort());
@@ -92,6 +115,7 @@ void run(benchmark::State& state, const std::function<int()>& sort) {
     state.counters["sort_ms"] = mean;
     state.counters["plain_ms"] = plain;
     state.counters["ratio"] = mean / plain;
+    state.counters["edit_ms"] = edit;
 }
 
 void BM_PlainPass(benchmark::State& state) {

@@ -59,7 +59,7 @@ public:
         feat_ = &feat;
         nodes_.clear();
         if (items_.empty()) return;
-        nodes_.reserve(2 * items_.size() / kLeaf + 2);
+        nodes_.reserve(4 * items_.size() / kLeaf + 2);  // leaves hold 4 to 8 items
         make(0, static_cast<int>(items_.size()), -1);
         for (int n = static_cast<int>(nodes_.size()) - 1; n >= 0; --n)
             if (nodes_[n].left < 0)
