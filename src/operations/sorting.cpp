@@ -394,15 +394,19 @@ int Cengine::sort_pieces_directional(int mode, double weight, int move_first) {
         tree.build(ranks, feat, mode / 10 == 2 || mode / 10 == 20 ? 3 : 2);
         // Rounding of the bound against the exact key stays far below this margin.
         const double tol = 1e-9 * scale * (w + 10);
+        bool linked = false;
         auto pick = [&](int r) {
             const Dir& p = d[r];
             Best b(kNearBest);
             tree.search([&](const KdTree::Node& nd) { return dir_bound(mode, p, nd, w, dx, dy); },
                         [&](int q) { b.offer(dir_key(mode, p, d[q], w, dx, dy), q); }, b.key, tol);
+            linked = linked || b.rank >= 0;
             return b.rank;
         };
         std::vector<int> chain = run_chain(n, sortable, pick, [&](int r) { tree.remove(r); });
         for (int& r : chain) r = order[r];
+        // Any link found ends paging, even when the order stays as it was.
+        if (linked && m_paging_mode) m_paging_mode = m_send_lists_ready = 0;
         apply_piece_order(chain);
     }
 

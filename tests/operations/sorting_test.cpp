@@ -133,6 +133,16 @@ TEST_F(Sorting, DirectionalModesOnSmallFixtures) {
     EXPECT_EQ(theEngine.m_remarks[1].text, "a");
     EXPECT_EQ(theEngine.m_remarks[2].text, "c");
 
+    // A drawing already in order: nothing moves, no edit opens, but a link ends paging.
+    theEngine.new_document(nullptr);
+    square('A', 0, 0), square('B', 20, 0);
+    theEngine.m_paging_mode = theEngine.m_send_lists_ready = 1;
+    theEngine.sort_pieces_directional(1, 6, 1);
+    EXPECT_EQ(order(), "AB");
+    EXPECT_EQ(theEngine.m_pending_edit, 0);
+    EXPECT_EQ(theEngine.m_paging_mode, 0);
+    EXPECT_EQ(theEngine.m_send_lists_ready, 0);
+
     // The near sort's types 1 to 3 are the directional modes 20 to 22.
     theEngine.new_document(nullptr);
     row_right_to_left(*this);
