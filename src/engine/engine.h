@@ -653,6 +653,22 @@ public:
     // 1 when b is a copy of a moved by b[0] - a[0], each vertex within the near distance.
     int same_shape_shifted(const Cpline& a, const Cpline& b, int refuse) const;
     // ---- end clean-up operations ----
+    // ---- Piece sorting and manual cutting order ----
+    // Pieces are cut in list order; these reorder the list (all return 0). A piece whose
+    // coordinates are not all numbers is never chosen and drifts back like a registration mark.
+    int sort_pieces_near(int type, double weight, int move_first, int same_pen_only);
+    int sort_pieces_directional(int mode, double weight, int move_first);
+    int sort_pieces_zones(int type, double gap, int edge);
+    // The manual orders move the fully selected pieces; position is 0-based.
+    int order_first();
+    int order_last();
+    int order_forward();
+    int order_backward();
+    int order_set_sequence(int position);
+    // The list becomes the pieces at these old indices, in this order, under one edit;
+    // 1 when the order changed, 0 (no edit opened) when it is the same.
+    int apply_piece_order(const std::vector<int>& order);
+    // ---- end piece sorting and manual cutting order ----
 };
 
 extern Cengine theEngine;

@@ -1,0 +1,509 @@
+// Reordering the piece list for cutting: the greedy nearest-start chain, the directional
+// chains that trade travel against a sweep direction, and the zone sorts in rows or columns.
+// Every sort computes the whole new order first and rearranges the list once at the end.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+#include <numeric>
+
+#include "engine/engine.h"
+#include "geometry/path_group.h"
+#include "geometry/remark.h"
+
+namespace {
+
+constexpr double kNearBest = 2e8;   // a link must be shorter than this to count
+constexpr double kFirstBest = 2e7;  // first-piece, zone and remark searches start here
+
+double dist(double x0, double y0, double x1, double y1) {
+    double dx = x1 - x0, dy = y1 - y0;
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+// Distance from a to the interval [lo, hi]; 0 inside.
+double gap1(double a, double lo, double hi) { return a < lo ? lo - a : (a > hi ? a - hi : 0); }
+
+// A piece the chain sorts can link: it has a cut start and end, no coordinate that is not a
+// number, and is not a lone registration mark.
+bool chain_sortable(const Cpiece& p, int mark_pen) {
+    if (p.count() == 0) return false;
+    for (const auto& pl : p.plines)
+        if (pl->points.empty() || !pl->all_finite()) return false;
+    int sp = p.at(0).sp;
+    bool mark = sp == mark_pen || sp == 0;
+    return !(mark && (p.count() == 1 || p.at(0).sp == p.at(p.count() - 1).sp));
+}
+
+bool zone_piece(const Cpiece& p, int mark_pen) {
+    if (p.count() == 0) return false;
+    for (const auto& pl : p.plines)
+        if (pl->points.empty() || !pl->all_finite()) return false;
+    return p.at(0).sp != mark_pen && p.at(0).sp != 0;
+}
+
+// A k-d tree over up to three features of the candidates, with deletion, for the chain
+// sorts: a node is skipped when the lower bound of its box cannot reach the best key found.
+// The exact key of every item that survives is computed as the scan would compute it, so the
+// winner (smallest key, ties to the smallest rank) is the scan's own.
+class KdTree {
+public:
+    struct Node {
+        double lo[3], hi[3];
+        int b, e, left, right, parent, alive;
+    };
+
+    void build(const std::vector<int>& ranks, const std::vector<std::array<double, 3>>& feat, int dims) {
+        dims_ = dims;
+        items_ = ranks;
+        feat_ = &feat;
+        nodes_.clear();
+        if (items_.empty()) return;
+        nodes_.reserve(4 * items_.size() / kLeaf + 2);  // leaves hold 4 to 8 items
+        make(0, static_cast<int>(items_.size()), -1);
+        for (int n = static_cast<int>(nodes_.size()) - 1; n >= 0; --n)
+            if (nodes_[n].left < 0)
+                for (int i = nodes_[n].b; i < nodes_[n].e; ++i) leaf_of_[items_[i]] = n;
+    }
+    // Called once for every rank of any tree so leaf_of_ can be indexed by rank.
+    void size_ranks(int n) { leaf_of_.assign(n, -1); }
+
+    void remove(int rank) {
+        int n = leaf_of_[rank];
+        if (n < 0) return;
+        leaf_of_[rank] = -1;
+        for (; n >= 0; n = nodes_[n].parent) --nodes_[n].alive;
+    }
+
+    // lb(node) is a lower bound of the key over the node's box; visit(rank) evaluates one item.
+    template <class LB, class Visit>
+    void search(const LB& lb, const Visit& visit, const double& best, double tol) const {
+        if (!nodes_.empty()) walk(0, lb, visit, best, tol);
+    }
+
+private:
+    static constexpr int kLeaf = 8;
+    int dims_ = 2;
+    std::vector<int> items_;
+    const std::vector<std::array<double, 3>>* feat_ = nullptr;
+    std::vector<Node> nodes_;
+    std::vector<int> leaf_of_;
+
+    int make(int b, int e, int parent) {
+        int id = static_cast<int>(nodes_.size());
+        nodes_.push_back(Node{});
+        Node nd{};
+        nd.b = b, nd.e = e, nd.parent = parent, nd.alive = e - b, nd.left = nd.right = -1;
+        for (int d = 0; d < 3; ++d) nd.lo[d] = HUGE_VAL, nd.hi[d] = -HUGE_VAL;
+        for (int i = b; i < e; ++i)
+            for (int d = 0; d < dims_; ++d) {
+                double v = (*feat_)[items_[i]][d];
+                nd.lo[d] = std::min(nd.lo[d], v), nd.hi[d] = std::max(nd.hi[d], v);
+            }
+        if (e - b > kLeaf) {
+            int axis = 0;
+            for (int d = 1; d < dims_; ++d)
+                if (nd.hi[d] - nd.lo[d] > nd.hi[axis] - nd.lo[axis]) axis = d;
+            int mid = (b + e) / 2;
+            std::nth_element(items_.begin() + b, items_.begin() + mid, items_.begin() + e,
+                             [&](int x, int y) { return (*feat_)[x][axis] < (*feat_)[y][axis]; });
+            nd.left = make(b, mid, id);
+            nd.right = make(mid, e, id);
+        }
+        nodes_[id] = nd;
+        return id;
+    }
+
+    template <class LB, class Visit>
+    void walk(int n, const LB& lb, const Visit& visit, const double& best, double tol) const {
+        const Node& nd = nodes_[n];
+        if (nd.alive == 0) return;
+        if (nd.left < 0) {
+            for (int i = nd.b; i < nd.e; ++i)
+                if (leaf_of_[items_[i]] >= 0) visit(items_[i]);
+            return;
+        }
+        double a = lb(nodes_[nd.left]), c = lb(nodes_[nd.right]);
+        int first = nd.left, second = nd.right;
+        if (c < a) std::swap(first, second), std::swap(a, c);
+        if (!(a > best + tol)) walk(first, lb, visit, best, tol);
+        if (!(c > best + tol)) walk(second, lb, visit, best, tol);
+    }
+};
+
+// The best candidate of one query: smallest key below the start value, ties to the lower rank.
+struct Best {
+    double key;
+    int rank = -1;
+    explicit Best(double start) : key(start) {}
+    void offer(double k, int r) {
+        if (k < key || (rank >= 0 && k == key && r < rank)) key = k, rank = r;
+    }
+};
+
+// The chain both chain sorts share: the piece after P is pick(P) when P is sortable and a
+// candidate exists, else the next piece of the remaining list; ranks are list positions.
+template <class Pick, class Remove>
+std::vector<int> run_chain(int n, const std::vector<char>& sortable, const Pick& pick, const Remove& remove) {
+    std::vector<int> next(n + 1), prev(n + 1), out;
+    out.reserve(n);
+    // n is the list's sentinel.
+    for (int r = 0; r <= n; ++r) next[r] = r == n ? 0 : r + 1, prev[r] = r == 0 ? n : r - 1;
+    if (n == 0) return out;
+    next[n] = 0, prev[0] = n, prev[n] = n - 1;
+    auto take = [&](int r) {
+        next[prev[r]] = next[r], prev[next[r]] = prev[r];
+        remove(r);
+        out.push_back(r);
+    };
+    int cur = 0;
+    take(cur);
+    while (next[n] != n) {
+        int w = sortable[cur] ? pick(cur) : -1;
+        cur = w >= 0 ? w : next[n];
+        take(cur);
+    }
+    return out;
+}
+
+}  // namespace
+
+int Cengine::apply_piece_order(const std::vector<int>& order) {
+    bool same = true;
+    for (size_t i = 0; i < order.size() && same; ++i) same = order[i] == static_cast<int>(i);
+    if (same) return 0;
+    m_paging_mode = m_send_lists_ready = 0;
+    begin_edit(1);
+    std::vector<std::unique_ptr<Cpiece>> moved;
+    moved.reserve(order.size());
+    for (int i : order) moved.push_back(std::move(m_pieces[i]));
+    m_pieces.swap(moved);
+    return 1;
+}
+
+int Cengine::sort_pieces_near(int type, double weight, int move_first, int same_pen_only) {
+    if (m_paging_mode) m_paging_mode = m_send_lists_ready = 0;
+    if (type >= 1 && type <= 3) return sort_pieces_directional(19 + type, weight, move_first);
+    if (type != 0) return 0;
+    const int n = piece_count();
+    if (n == 0) return 0;
+
+    std::vector<char> ok(n);
+    for (int i = 0; i < n; ++i) ok[i] = chain_sortable(*m_pieces[i], m_mark_pen);
+    // The first piece: lowest right edge, then lowest top.
+    int first = -1;
+    double best = kNearBest;
+    for (int i = 0; i < n; ++i) {
+        if (!ok[i]) continue;
+        Cpiece& p = *m_pieces[i];
+        p.calc_box(0);
+        double k = p.max_x * 100 + p.max_y;
+        if (k < best) best = k, first = i;
+    }
+    std::vector<int> order(n);  // rank -> old index
+    std::iota(order.begin(), order.end(), 0);
+    if (move_first && first > 0) {
+        order.erase(order.begin() + first);
+        order.insert(order.begin(), first);
+    }
+    std::vector<char> sortable(n);
+    for (int r = 0; r < n; ++r) sortable[r] = ok[order[r]];
+    auto pl0 = [&](int r) -> Cpline& { return m_pieces[order[r]]->at(0); };
+
+    // One pair of trees (start and end of polyline 0) per pen group.
+    std::vector<std::array<double, 3>> starts(n), ends(n);
+    std::map<int, std::vector<int>> groups;
+    for (int r = 0; r < n; ++r) {
+        if (!sortable[r]) continue;
+        const Cpline& pl = pl0(r);
+        starts[r] = {pl.points.front().x, pl.points.front().y, 0};
+        ends[r] = {pl.points.back().x, pl.points.back().y, 0};
+        groups[same_pen_only ? pl.sp : 0].push_back(r);
+    }
+    std::map<int, std::pair<KdTree, KdTree>> trees;
+    for (auto& [sp, ranks] : groups) {
+        auto& t = trees[sp];
+        t.first.size_ranks(n), t.second.size_ranks(n);
+        t.first.build(ranks, starts, 2);
+        t.second.build(ranks, ends, 2);
+    }
+    auto remove = [&](int r) {
+        if (!sortable[r]) return;
+        auto& t = trees[same_pen_only ? pl0(r).sp : 0];
+        t.first.remove(r), t.second.remove(r);
+    };
+    auto pick = [&](int r) {
+        auto it = trees.find(same_pen_only ? pl0(r).sp : 0);
+        if (it == trees.end()) return -1;
+        const Cpt end = pl0(r).points.back();
+        auto query = [&](const KdTree& t, const std::vector<std::array<double, 3>>& f) {
+            Best b(kNearBest);
+            auto lb = [&](const KdTree::Node& nd) {
+                double dx = gap1(end.x, nd.lo[0], nd.hi[0]), dy = gap1(end.y, nd.lo[1], nd.hi[1]);
+                return std::sqrt(dx * dx + dy * dy);
+            };
+            auto visit = [&](int q) { b.offer(dist(end.x, end.y, f[q][0], f[q][1]), q); };
+            t.search(lb, visit, b.key, 1e-9 * (1 + std::fabs(end.x) + std::fabs(end.y)));
+            return b;
+        };
+        Best a = query(it->second.first, starts), b = query(it->second.second, ends);
+        if (b.rank >= 0 && b.key < a.key - 2) {
+            pl0(b.rank).reverse();
+            return b.rank;
+        }
+        return a.rank;
+    };
+    std::vector<int> chain = run_chain(n, sortable, pick, remove);
+    for (int& r : chain) r = order[r];
+    apply_piece_order(chain);
+    return 0;
+}
+
+namespace {
+
+// What a directional step needs of a piece.
+struct Dir {
+    double minx, miny, maxx, maxy, cx, cy;
+    double sx, sy;  // start of the cut: first vertex of the last polyline
+    double ex, ey;  // end of the cut: last vertex of polyline 0
+    double g;       // distance from the drawing's corner to the mode's box point
+};
+
+// The x (or y) box coordinate a mode ending in 0, 1 or 2 reads: centre, maximum, minimum.
+double by_end(int mode, double c, double mx, double mn) { return mode % 10 == 1 ? mx : (mode % 10 == 2 ? mn : c); }
+
+bool known_mode(int m) {
+    static const int modes[] = {0,   1,   2,   10,  11,  12,  20,  21,  22,  50,  51,  52,  100, 101,
+                                102, 150, 151, 152, 200, 201, 202, 210, 211, 212, 220, 221, 222};
+    return std::find(std::begin(modes), std::end(modes), m) != std::end(modes);
+}
+
+// The key of candidate q after p, exactly as the step's table gives it.
+double dir_key(int mode, const Dir& p, const Dir& q, double w, double dx, double dy) {
+    double dX = std::fabs(q.sx - p.ex), dY = std::fabs(q.sy - p.ey);
+    switch (mode / 10) {
+    case 0: return dY + (by_end(mode, q.cx, q.maxx, q.minx) - by_end(mode, p.cx, p.maxx, p.minx)) * w;
+    case 1: return std::fabs(q.sy - dy) + (by_end(mode, q.cx, q.maxx, q.minx) - by_end(mode, p.cx, p.maxx, p.minx)) * w;
+    case 2:
+        return (std::fabs(by_end(mode, q.cx, q.maxx, q.minx) - by_end(mode, p.cx, p.maxx, p.minx)) +
+                std::fabs(q.cy - p.cy)) * w + (q.cx - p.cx);
+    case 5: return dY + (by_end(mode, p.cx, p.maxx, p.minx) - by_end(mode, q.cx, q.maxx, q.minx)) * w;
+    case 10: return dX + (by_end(mode, q.cy, q.maxy, q.miny) - by_end(mode, p.cy, p.maxy, p.miny)) * w;
+    case 15: return dX + (by_end(mode, p.cy, p.maxy, p.miny) - by_end(mode, q.cy, q.maxy, q.miny)) * w;
+    case 20: return (q.g - p.g) * w + (7 * dY + 3 * dX) / 10;
+    case 21: return (q.g - p.g) * w + std::fabs(q.maxy - dy);
+    default: return (q.g - p.g) * w + std::fabs(q.maxx - dx);  // 22x
+    }
+}
+
+// The features a mode's tree is built on and the lower bound of its key over a box of them.
+std::array<double, 3> dir_features(int mode, const Dir& q) {
+    switch (mode / 10) {
+    case 0:
+    case 1:
+    case 5: return {q.sy, by_end(mode, q.cx, q.maxx, q.minx), 0};
+    case 2: return {by_end(mode, q.cx, q.maxx, q.minx), q.cy, q.cx};
+    case 10:
+    case 15: return {q.sx, by_end(mode, q.cy, q.maxy, q.miny), 0};
+    case 20: return {q.g, q.sx, q.sy};
+    case 21: return {q.g, q.maxy, 0};
+    default: return {q.g, q.maxx, 0};
+    }
+}
+
+double dir_bound(int mode, const Dir& p, const KdTree::Node& nd, double w, double dx, double dy) {
+    switch (mode / 10) {
+    case 0: return gap1(p.ey, nd.lo[0], nd.hi[0]) + (nd.lo[1] - by_end(mode, p.cx, p.maxx, p.minx)) * w;
+    case 1: return gap1(dy, nd.lo[0], nd.hi[0]) + (nd.lo[1] - by_end(mode, p.cx, p.maxx, p.minx)) * w;
+    case 5: return gap1(p.ey, nd.lo[0], nd.hi[0]) + (by_end(mode, p.cx, p.maxx, p.minx) - nd.hi[1]) * w;
+    case 2:
+        return (gap1(by_end(mode, p.cx, p.maxx, p.minx), nd.lo[0], nd.hi[0]) + gap1(p.cy, nd.lo[1], nd.hi[1])) * w +
+               (nd.lo[2] - p.cx);
+    case 10: return gap1(p.ex, nd.lo[0], nd.hi[0]) + (nd.lo[1] - by_end(mode, p.cy, p.maxy, p.miny)) * w;
+    case 15: return gap1(p.ex, nd.lo[0], nd.hi[0]) + (by_end(mode, p.cy, p.maxy, p.miny) - nd.hi[1]) * w;
+    case 20: return (nd.lo[0] - p.g) * w + (7 * gap1(p.ey, nd.lo[2], nd.hi[2]) + 3 * gap1(p.ex, nd.lo[1], nd.hi[1])) / 10;
+    case 21: return (nd.lo[0] - p.g) * w + gap1(dy, nd.lo[1], nd.hi[1]);
+    default: return (nd.lo[0] - p.g) * w + gap1(dx, nd.lo[1], nd.hi[1]);
+    }
+}
+
+}  // namespace
+
+int Cengine::sort_pieces_directional(int mode, double weight, int move_first) {
+    update_extents(1);
+    double w = weight >= 1 ? weight : 1;  // also a weight that is no number
+    const double w3 = 3 * w, dx = m_ext_min_x, dy = m_ext_min_y;
+    const int n = piece_count();
+
+    if (n > 0 && known_mode(mode)) {
+        std::vector<char> ok(n);
+        std::vector<Dir> dir(n);
+        double scale = std::fabs(dx) + std::fabs(dy) + 1;
+        for (int i = 0; i < n; ++i) {
+            Cpiece& p = *m_pieces[i];
+            if (!(ok[i] = chain_sortable(p, m_mark_pen))) continue;
+            Dir& d = dir[i];
+            d.minx = p.min_x, d.miny = p.min_y, d.maxx = p.max_x, d.maxy = p.max_y;
+            d.cx = (p.min_x + p.max_x) / 2, d.cy = (p.min_y + p.max_y) / 2;
+            const Cpt& s = p.at(p.count() - 1).points.front();
+            const Cpt& e = p.at(0).points.back();
+            d.sx = s.x, d.sy = s.y, d.ex = e.x, d.ey = e.y;
+            d.g = mode % 10 == 1 ? dist(dx, dy, d.maxx, d.maxy)
+                                 : (mode % 10 == 2 ? dist(dx, dy, d.minx, d.miny) : dist(dx, dy, d.cx, d.cy));
+            for (double v : {d.minx, d.miny, d.maxx, d.maxy, d.sx, d.sy, d.ex, d.ey})
+                scale = std::max(scale, std::fabs(v));
+        }
+
+        // The first piece.
+        int first = -1;
+        bool largest = (mode >= 50 && mode < 100) || (mode >= 150 && mode < 200);
+        double best = largest ? -kFirstBest : kFirstBest;
+        for (int i = 0; i < n; ++i) {
+            if (!ok[i]) continue;
+            const Dir& d = dir[i];
+            double k;
+            if (mode < 50)
+                k = mode % 10 == 1 ? d.maxx * w3 + d.maxy : d.minx * w3 + d.miny;
+            else if (mode < 100)
+                k = mode % 10 == 2 ? d.minx * w3 + d.miny : d.maxx * w3 + d.maxy;
+            else if (mode < 200)
+                k = mode % 10 == 1 ? d.maxy * w3 + d.maxx : d.miny * w3 + d.minx;
+            else
+                k = d.g;
+            if (largest ? k > best : k < best) best = k, first = i;
+        }
+        std::vector<int> order(n);
+        std::iota(order.begin(), order.end(), 0);
+        if (move_first && first > 0) {
+            order.erase(order.begin() + first);
+            order.insert(order.begin(), first);
+        }
+        std::vector<char> sortable(n);
+        std::vector<Dir> d(n);
+        std::vector<std::array<double, 3>> feat(n);
+        std::vector<int> ranks;
+        for (int r = 0; r < n; ++r) {
+            sortable[r] = ok[order[r]];
+            d[r] = dir[order[r]];
+            if (!sortable[r]) continue;
+            feat[r] = dir_features(mode, d[r]);
+            ranks.push_back(r);
+        }
+        KdTree tree;
+        tree.size_ranks(n);
+        tree.build(ranks, feat, mode / 10 == 2 || mode / 10 == 20 ? 3 : 2);
+        // Rounding of the bound against the exact key stays far below this margin.
+        const double tol = 1e-9 * scale * (w + 10);
+        bool linked = false;
+        auto pick = [&](int r) {
+            const Dir& p = d[r];
+            Best b(kNearBest);
+            tree.search([&](const KdTree::Node& nd) { return dir_bound(mode, p, nd, w, dx, dy); },
+                        [&](int q) { b.offer(dir_key(mode, p, d[q], w, dx, dy), q); }, b.key, tol);
+            linked = linked || b.rank >= 0;
+            return b.rank;
+        };
+        std::vector<int> chain = run_chain(n, sortable, pick, [&](int r) { tree.remove(r); });
+        for (int& r : chain) r = order[r];
+        // Any link found ends paging, even when the order stays as it was.
+        if (linked && m_paging_mode) m_paging_mode = m_send_lists_ready = 0;
+        apply_piece_order(chain);
+    }
+
+    // Remarks by x w + y; those whose key is no number or too large stay behind, in order.
+    if (m_remarks.size() >= 2) {
+        std::vector<int> ranked, rest;
+        std::vector<double> key(m_remarks.size());
+        for (size_t i = 0; i < m_remarks.size(); ++i) {
+            key[i] = m_remarks[i].x * w + m_remarks[i].y;
+            (key[i] < kFirstBest ? ranked : rest).push_back(static_cast<int>(i));
+        }
+        std::stable_sort(ranked.begin(), ranked.end(), [&](int a, int b) { return key[a] < key[b]; });
+        ranked.insert(ranked.end(), rest.begin(), rest.end());
+        bool same = true;
+        for (size_t i = 0; i < ranked.size() && same; ++i) same = ranked[i] == static_cast<int>(i);
+        if (!same) {
+            begin_edit(1);
+            std::vector<Cremark> moved;
+            moved.reserve(ranked.size());
+            for (int i : ranked) moved.push_back(std::move(m_remarks[i]));
+            m_remarks.swap(moved);
+        }
+    }
+    return 0;
+}
+
+int Cengine::sort_pieces_zones(int type, double gap, int edge) {
+    if (!(gap >= 0.1)) gap = 0.1;
+    update_extents(1);
+    const int n = piece_count();
+    if (n < 2 || type < 1 || type > 4) return 0;
+    const bool rows = type == 1 || type == 3, s_pattern = type >= 3;
+
+    struct Z {
+        double band, lo, hi;  // band coordinate; box along the ordering axis
+        int index;
+    };
+    std::vector<Z> rest;  // zone pieces not yet placed, in list order
+    std::vector<int> others;
+    for (int i = 0; i < n; ++i) {
+        Cpiece& p = *m_pieces[i];
+        if (!zone_piece(p, m_mark_pen)) {
+            others.push_back(i);
+            continue;
+        }
+        rest.push_back(rows ? Z{p.min_y, p.min_x, p.max_x, i} : Z{p.min_x, p.min_y, p.max_y, i});
+    }
+    auto key = [edge](const Z& z, bool reversed) {
+        int e = reversed && edge == 1 ? 2 : (reversed && edge == 2 ? 1 : edge);
+        return e == 1 ? z.hi : (e == 2 ? z.lo : (z.lo + z.hi) / 2);
+    };
+
+    std::vector<int> order;
+    order.reserve(n);
+    bool reversed = false, have_prev = false;
+    double prev_hi = 0, prev_lo = 0;
+    int prev_m = 0;
+    while (!rest.empty() && static_cast<int>(order.size()) < n - 1) {
+        double o = kFirstBest;
+        for (const Z& z : rest)
+            if (z.band < o) o = z.band;
+        std::vector<Z> band, left;
+        for (const Z& z : rest) (z.band >= o - 1e-7 && z.band < o + gap ? band : left).push_back(z);
+        // A band that cannot form (no number, or beyond the search start) ends the sort.
+        if (band.empty()) break;
+        if (s_pattern) {
+            int m = static_cast<int>(band.size());
+            double hi = band[0].hi, lo = band[0].lo;
+            for (const Z& z : band) hi = std::max(hi, z.hi), lo = std::min(lo, z.lo);
+            if (have_prev && lo <= (prev_hi + prev_lo) / 2 && m >= prev_m / 2 && (prev_hi - prev_lo) / 2 <= hi - lo)
+                reversed = !reversed;
+            prev_hi = hi, prev_lo = lo, prev_m = m, have_prev = true;
+        }
+        // Taking the smallest (largest) key again and again is a stable sort; a key the
+        // search cannot reach stays behind with the pieces not yet placed.
+        std::vector<Z> taken, kept;
+        for (const Z& z : band) {
+            double k = key(z, reversed);
+            (reversed ? k > -kFirstBest : k < kFirstBest) ? taken.push_back(z) : kept.push_back(z);
+        }
+        if (taken.empty()) break;
+        std::stable_sort(taken.begin(), taken.end(), [&](const Z& a, const Z& b) {
+            return reversed ? key(a, true) > key(b, true) : key(a, false) < key(b, false);
+        });
+        for (const Z& z : taken) order.push_back(z.index);
+        if (!kept.empty()) {  // back into list order
+            left.insert(left.end(), kept.begin(), kept.end());
+            std::inplace_merge(left.begin(), left.end() - kept.size(), left.end(),
+                               [](const Z& a, const Z& b) { return a.index < b.index; });
+        }
+        rest.swap(left);
+    }
+    // What was not placed follows in list order.
+    std::vector<int> tail = others;
+    for (const Z& z : rest) tail.push_back(z.index);
+    std::sort(tail.begin(), tail.end());
+    order.insert(order.end(), tail.begin(), tail.end());
+    apply_piece_order(order);
+    return 0;
+}

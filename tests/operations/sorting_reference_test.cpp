@@ -1,0 +1,88 @@
+// The sorts against a plain transcription of their scans: one move per winner, every
+// candidate compared in list order, on seeded drawings whose coordinates lie on a coarse
+// grid, so keys tie and starts coincide all the time.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "engine_fixture.h"
+#include "sorting_reference.h"
+
+namespace {
+
+using namespace sortref;
+
+// Pieces of one to three polylines on a 5 mm grid; about one in four repeats the one before.
+void seeded_drawing(unsigned seed, int n) {
+    std::mt19937 rng(seed);
+    auto grid = [&] { return 5.0 * static_cast<int>(rng() % 11); };
+    const int pens[] = {0, 1, 1, 2, 7, 3};
+    for (int t = 0; t < n; ++t) {
+        if (t > 0 && rng() % 4 == 0) {
+            auto copy = std::make_unique<Cpiece>(*theEngine.m_pieces.back());
+            copy->tag = t;
+            theEngine.m_pieces.push_back(std::move(copy));
+            continue;
+        }
+        auto p = std::make_unique<Cpiece>();
+        int plines = 1 + static_cast<int>(rng() % 3);
+        for (int k = 0; k < plines; ++k) {
+            auto pl = std::make_unique<Cpline>();
+            int verts = 2 + static_cast<int>(rng() % 2);
+            for (int v = 0; v < verts; ++v) pl->points.emplace_back(grid(), grid());
+            pl->sp = pens[rng() % 6];
+            p->plines.push_back(std::move(pl));
+        }
+        p->tag = t;
+        theEngine.m_pieces.push_back(std::move(p));
+    }
+}
+
+class SortingReference : public EngineTest {};
+
+TEST_F(SortingReference, NearSort) {
+    for (unsigned seed : {1u, 2u, 3u})
+        for (int same_pen : {0, 1})
+            for (int move_first : {0, 1}) {
+                SCOPED_TRACE(testing::Message() << "seed " << seed << " same pen " << same_pen << " first " << move_first);
+                theEngine.new_document(nullptr);
+                seeded_drawing(seed, 1500);
+                std::vector<R> want = model();
+                near_sort(want, move_first, same_pen);
+                theEngine.sort_pieces_near(0, 6, move_first, same_pen);
+                expect_same(want);
+            }
+}
+
+TEST_F(SortingReference, DirectionalModes) {
+    const int modes[] = {0,   1,   2,   10,  11,  12,  20,  21,  22,  50,  51,  52,  100, 101,
+                         102, 150, 151, 152, 200, 201, 202, 210, 211, 212, 220, 221, 222};
+    for (int mode : modes)
+        for (double w : {6.0, 0.5}) {
+            SCOPED_TRACE(testing::Message() << "mode " << mode << " weight " << w);
+            theEngine.new_document(nullptr);
+            seeded_drawing(10 + mode, 1000);
+            std::vector<R> want = model();
+            directional(want, mode, w, 1);
+            theEngine.sort_pieces_directional(mode, w, 1);
+            expect_same(want);
+        }
+}
+
+TEST_F(SortingReference, Zones) {
+    for (int type = 1; type <= 4; ++type)
+        for (int edge = 0; edge <= 2; ++edge)
+            for (double gap : {0.0, 5.0, 40.0}) {
+                SCOPED_TRACE(testing::Message() << "type " << type << " edge " << edge << " gap " << gap);
+                theEngine.new_document(nullptr);
+                seeded_drawing(100 + type * 10 + edge, 1500);
+                std::vector<R> want = model();
+                zones(want, type, gap, edge);
+                theEngine.sort_pieces_zones(type, gap, edge);
+                expect_same(want);
+            }
+}
+
+}  // namespace
