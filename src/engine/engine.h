@@ -552,7 +552,7 @@ public:
     int progress_pline_head4(int n);
     int progress_page_index(int n, int unused);
 
-    int m_board_date = 0;      // generation digit + yymmdd, learned from the machine
+    std::atomic<int> m_board_date{0};  // generation digit + yymmdd, learned from the machine
     int m_run_display = 0;     // "show run index" / "select worked" follow the machine
     Cheadstatus m_head_status[4];
     Cheadstatus m_latest_status;  // the last "que" kind 7, 13 or 14 reply of any head
@@ -627,6 +627,18 @@ public:
     int m_sharp_groove = 0;
     int m_add_monitored = 0;  // "add monitor" of the add-file prompt; not stored
     // ==== end application ====
+
+    // ---- board identity ----
+    // The controller's board date code (register 121) and board number (register 134), read
+    // from head 1 the first time the program reaches it (the first poll or send) and again once
+    // head 1's address has changed (board_identity.cpp). quiet: no box, for the poll. 0 known.
+    int learn_board(int quiet);
+    bool board_known() const;
+    // get_register with the boxes left out when quiet is set.
+    int read_register(int reg, int* value, int local_port, int head, int quiet);
+    std::atomic<int> m_board_id{0};
+    std::atomic<uint32_t> m_board_ip{0};  // head 1's address the two were read from; 0 not yet
+    // ---- end board identity ----
 };
 
 extern Cengine theEngine;

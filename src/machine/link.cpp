@@ -301,6 +301,14 @@ int Cengine::close_machine_link(int pause_ms) {
 
 int Cengine::machine_exchange(const MachineQuery& q, std::vector<int>* values) {
     HeldLink held(*this);
+    // A quiet exchange collects its notes apart and drops them.
+    std::vector<std::pair<std::string, std::string>> dropped;
+    auto* const outer_notes = t_notes;
+    if (q.quiet) t_notes = &dropped;
+    struct Restore {
+        std::vector<std::pair<std::string, std::string>>* notes;
+        ~Restore() { t_notes = notes; }
+    } restore{outer_notes};
     values->clear();
     int head = q.head - 1;
     uint32_t ip = q.dest_ip;

@@ -35,6 +35,7 @@ struct MachineQuery {
     bool flag_head_on_bad = false;
     int bad_result = -1;       // result of a malformed reply
     std::string* reply_out = nullptr;  // when given: the reply text, whatever its fate
+    bool quiet = false;        // no message of the exchange itself (connect, send, receive)
     // Messages, English and Chinese; a null English text shows none.
     const char* bind_en = nullptr;
     const char* bind_zh = nullptr;

@@ -23,6 +23,7 @@ protected:
         theEngine.m_first_page = 0;
         theEngine.m_last_page = 0;
         theEngine.m_board_date = 6241122;
+        know_board();
         theEngine.m_send_binary = 0;
         theEngine.m_no_send_sp = 0;
         theEngine.m_pen_filter = 0;
@@ -39,6 +40,12 @@ protected:
         theEngine.new_document(nullptr);
         g_transfer_timing = TransferTiming{};
         LinkTest::TearDown();
+    }
+    // The board date set by the test counts as read from head 1 at its present address.
+    static void know_board() {
+        uint32_t ip = 0;
+        theEngine.head_address(0, &ip);
+        theEngine.m_board_ip = ip;
     }
     // Puts each polyline into a piece of its own, in this order: the transfer builds the send
     // list from the drawing (built here too, for the readers of the

@@ -116,6 +116,18 @@ bool MachineSim::wait_requests(size_t n, uint32_t ms) const {
     }
 }
 
+bool MachineSim::wait_until(const std::function<bool(const std::vector<SimRequest>&)>& pred, uint32_t ms) const {
+    uint32_t t0 = vorn::ticks_ms();
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (pred(m_log)) return true;
+        }
+        if (vorn::ticks_passed(t0, ms)) return false;
+        vorn::sleep_ms(2);
+    }
+}
+
 void MachineSim::on_request(std::function<void(const SimRequest&)> f) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_hook = std::move(f);
@@ -178,7 +190,7 @@ void MachineSim::handle(int fd, bool tcp, int head, int port, const std::string&
         }
     }
     if (is_command(r.text)) return;
-    std::string bytes = reply + std::string(1, '\0');
+    std::string bytes = reply + std::string(m_opt.reply_nul ? 1 : 0, '\0');
     switch (fault) {
     case SimFault::none: break;
     case SimFault::no_reply: return;
@@ -503,7 +515,7 @@ bool MachineSim::job_message(int fd, bool tcp, int head, const std::string& wire
     default: break;
     }
     if (!answer) return true;
-    std::string bytes = reply + std::string(fault == JobFault::echo_no_nul ? 0 : 1, '\0');
+    std::string bytes = reply + std::string(fault == JobFault::echo_no_nul || !m_opt.reply_nul ? 0 : 1, '\0');
     if (fault == JobFault::late_echo) {
         m_later.push_back({vorn::ticks_ms() + delay, fd, tcp, from, bytes});
         return true;
@@ -545,7 +557,8 @@ bool MachineSim::status_reply(int head, const std::string& text, std::string* re
         *reply = "(" + std::to_string(st.page) + ",0)";
     } else if (std::sscanf(text.c_str(), "greg(%d)", &a) == 1) {
         auto it = st.registers.find(a);
-        *reply = "grg(" + std::to_string(a) + "," + std::to_string(it == st.registers.end() ? 0 : it->second) + ")";
+        int v = it != st.registers.end() ? it->second : a == 121 ? st.board_date : a == 134 ? st.board_id : 0;
+        *reply = "reg(" + std::to_string(a) + "," + std::to_string(v) + ")";
     } else {
         known = false;
     }

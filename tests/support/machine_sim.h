@@ -71,7 +71,10 @@ struct SimStatus {
     int values[30] = {};   // reply positions of the status block
     bool busy = false;     // every status query is refused with "machine is busy"
     std::map<int, std::vector<int>> que;  // values of other "que" kinds (8, 10, 16, 18)
+    // Registers answered to "greg(n)"; 121 (board date code) defaults to board_date and 134
+    // (board number) to board_id when not set here.
     std::map<int, int> registers;
+    int board_id = 1;
     int page = 0;
     int reply_head = 0, reply_kind = 0;  // nonzero: the "qbk" prefix carries these instead
 };
@@ -96,6 +99,7 @@ public:
         int udp_port = 1234;
         std::vector<int> tcp_ports = {5001, 1235};
         bool tcp_accept = true;  // false: listeners never accept (connects stall)
+        bool reply_nul = true;   // false: every reply and echo goes out without its NUL
     };
 
     explicit MachineSim(const Options& o);
@@ -130,6 +134,9 @@ public:
 
     // Waits until at least n requests have arrived, or ms passed.
     bool wait_requests(size_t n, uint32_t ms) const;
+    // Waits until the request log satisfies pred (called under the simulator's lock), or ms
+    // passed; the tests read what the machine received only after it has recorded it.
+    bool wait_until(const std::function<bool(const std::vector<SimRequest>&)>& pred, uint32_t ms) const;
     // Called on the simulator's thread for every request (the command-line program prints them).
     void on_request(std::function<void(const SimRequest&)> f);
 
