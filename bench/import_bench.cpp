@@ -10,10 +10,11 @@
 #include "engine/engine.h"
 #include "platform/files.h"
 #include "platform/text.h"
+#include "bench_size.h"
 
 namespace {
 
-constexpr size_t kSize = 50u << 20;
+const size_t kSize = bench_size<size_t>(50u << 20, 200u << 10);
 
 std::string temp_path(const char* name) {
     const char* dir = std::getenv("TMPDIR");
@@ -92,11 +93,11 @@ void run(benchmark::State& state, const char* name, std::string (*make)(), Read 
 void BM_ReadHpgl50MB(benchmark::State& state) {
     run(state, "vorn_bench.plt", make_hpgl, [](const std::string& p) { return theEngine.read_hpgl(p, 1); });
 }
-BENCHMARK(BM_ReadHpgl50MB)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ReadHpgl50MB)->Unit(benchmark::kMillisecond)->Iterations(bench_short() ? 1 : 2);
 
 void BM_ReadDxf50MB(benchmark::State& state) {
     run(state, "vorn_bench.dxf", make_dxf, [](const std::string& p) { return theEngine.read_dxf(p); });
 }
-BENCHMARK(BM_ReadDxf50MB)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ReadDxf50MB)->Unit(benchmark::kMillisecond)->Iterations(bench_short() ? 1 : 2);
 
 }  // namespace

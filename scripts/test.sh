@@ -6,3 +6,10 @@ bash scripts/setup.sh
 cmake --preset test >/dev/null
 cmake --build --preset test
 ctest --preset test -j "$(nproc)"
+# ---- every benchmark once in its short mode (built with the tests above) ----
+bash scripts/bench_short.sh build/test/bench
+# ---- the machine and worker tests under ThreadSanitizer ----
+cmake --preset tsan >/dev/null
+cmake --build --preset tsan
+ctest --preset tsan -j "$(nproc)"
+# ---- end of the benchmark and ThreadSanitizer runs ----

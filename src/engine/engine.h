@@ -553,10 +553,12 @@ public:
     int progress_page_index(int n, int unused);
 
     std::atomic<int> m_board_date{0};  // generation digit + yymmdd, learned from the machine
-    int m_run_display = 0;     // "show run index" / "select worked" follow the machine
+    // Cells the worker's polls write and the window reads are atomic; the status blocks and
+    // head positions are written and read under m_lock_b.
+    std::atomic<int> m_run_display{0};  // "show run index" / "select worked" follow the machine
     Cheadstatus m_head_status[4];
     Cheadstatus m_latest_status;  // the last "que" kind 7, 13 or 14 reply of any head
-    int m_poll_result[4] = {};
+    std::atomic<int> m_poll_result[4]{};
     std::atomic<int> m_poll_failures[4]{};  // failed polls in a row per head
     std::atomic<int>& m_conti_ticks = m_poll_failures[0];
     int m_poll_successes = 0;  // good polls of head 1 on the newest boards

@@ -3,6 +3,7 @@
 // and the lookups from a head's progress to a polyline or page. Each query is one exchange of
 // link.cpp; the values are stored under the head-position lock.
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -225,9 +226,11 @@ int Cengine::query_ms2(int head) {
 
 int Cengine::query_msg(int head) {
     // Each head learns where the other one is: its position and eight of its words.
+    std::unique_lock<std::mutex> lock(m_lock_b);
     const Cheadstatus& o = m_head_status[head == 2 ? 0 : 1];
     std::string text = vorn::c_format(head == 2 ? "msg2(%.0f,%.0f,%d,%d,%d,%d,%d,%d,%d,%d)" : "msg1(%.0f,%.0f,%d,%d,%d,%d,%d,%d,%d,%d)",
                                       o.x * 100, o.y * 100, o.w[4], o.w[2], o.w[3], o.w[6], o.w[5], o.w[8], o.w[9], o.w[10]);
+    lock.unlock();
     MachineQuery q = status_query(*this, text, head, kQueryPortBase + head, 40, 80, "get msg", 13);
     std::vector<int> v;
     if (int r = machine_exchange(q, &v); r != 0) {
@@ -429,7 +432,9 @@ int Cengine::poll_machines(int force) {
         return -1;
     }
     CMyEth& eth = theMyEth();
-    if (!m_run_display && !m_feedback && !force && m_beams <= 1 && !eth.m_job_started) return -1;
+    // The feedback switch is the window's; this thread reads and sets it whole.
+    std::atomic_ref<int> feedback(m_feedback);
+    if (!m_run_display && !feedback.load() && !force && m_beams <= 1 && !eth.m_job_started) return -1;
     const bool two = m_beams == 2 || m_beams == 3;
     int r[4] = {0, 0, 0, 0};
     auto count = [&](int k, int result) {
@@ -505,7 +510,7 @@ int Cengine::poll_machines(int force) {
         count(1, query_que(1, 1, k1));
         if (r[0] == 0) {
             ++m_poll_successes;
-            if (m_special_mode == 1) m_feedback = 1;
+            if (m_special_mode == 1 && !feedback.load()) feedback.store(1);
         }
         if (k1 == 13) printer_poll();
         if (m_beams >= 2 && m_beams <= 4) {

@@ -99,6 +99,11 @@ std::vector<SimRequest> MachineSim::requests() const {
     return m_log;
 }
 
+void MachineSim::log_requests(bool on) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_log_jobs = on;
+}
+
 int MachineSim::accepted() const {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_accepted;
@@ -152,26 +157,35 @@ void MachineSim::close_conn(int fd) {
 }
 
 void MachineSim::handle(int fd, bool tcp, int head, int port, const std::string& wire, vorn::NetAddr from) {
-    SimRequest r;
-    r.ticks = vorn::ticks_ms();
-    r.head = head;
-    r.tcp = tcp;
-    r.port = port;
-    r.text = wire.substr(0, wire.find('\0'));
-    r.bytes = wire.size();
-    r.from = from;
+    const bool packet = !wire.empty() && (wire[0] == '[' || static_cast<unsigned char>(wire[0]) == 0xB7);
     std::string reply;
     bool have_reply = false;
     SimFault fault = SimFault::none;
     uint32_t delay = 0;
     std::function<void(const SimRequest&)> hook;
+    bool keep = true;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_log.push_back(r);
         hook = m_hook;
+        keep = m_log_jobs || !packet;
+    }
+    SimRequest r;
+    if (keep || hook) {
+        r.ticks = vorn::ticks_ms();
+        r.head = head;
+        r.tcp = tcp;
+        r.port = port;
+        r.text = wire.substr(0, wire.find('\0'));
+        r.bytes = wire.size();
+        r.from = from;
+    }
+    if (keep) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_log.push_back(r);
     }
     if (hook) hook(r);
     if (job_message(fd, tcp, head, wire, from)) return;
+    r.text = wire.substr(0, wire.find('\0'));
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (!is_command(r.text)) {

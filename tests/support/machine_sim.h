@@ -119,6 +119,9 @@ public:
     void fill_backlog();
 
     std::vector<SimRequest> requests() const;
+    // Off: job messages (handshakes, packets, trailers) are no longer kept in requests(); a
+    // long job then costs the machine no copy of every packet.
+    void log_requests(bool on);
     int accepted() const;
     // The job receiver: fault of the n-th job message (0-based, handshakes, packets and
     // trailers of every head in arrival order, resends included).
@@ -185,6 +188,7 @@ private:
     std::map<std::string, std::string> m_replies;
     std::deque<std::pair<SimFault, uint32_t>> m_faults;
     std::vector<SimRequest> m_log;
+    bool m_log_jobs = true;
     std::function<void(const SimRequest&)> m_hook;
     int m_accepted = 0;
     std::map<int, std::pair<JobFault, uint32_t>> m_job_faults;
