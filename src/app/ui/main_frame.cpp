@@ -503,3 +503,10 @@ int CMainFrame::show(const std::string& text, int style) {
         return vorn::kAnswerOk;
     }
 }
+
+// ---- feedback ----
+int CMainFrame::ShowFeedback(int code, int head, int n1, int n2, int n3, int n4) {
+    m_feedback_log.m_count_switch = m_special1;  // fixed when the window was made
+    return m_feedback_log.ShowFeedback(code, head, n1, n2, n3, n4);
+}
+// ---- end feedback ----
