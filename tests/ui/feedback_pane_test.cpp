@@ -1,7 +1,11 @@
 // The heads' feedback in the status bar: the view's timer hands every code that changed to the
-// frame, which shows it in the head's pane and, while feedback is watched, logs it.
+// frame, which shows it in the head's pane and, while feedback is watched, logs it. And the
+// notices the frame admits to a box: one box per text at a time.
 #include <QLabel>
+#include <QMessageBox>
+#include <QTimer>
 #include <mutex>
+#include <thread>
 
 #include "platform/files.h"
 #include "ui_fixture.h"
@@ -67,4 +71,40 @@ TEST_F(UiTest, WatchedFeedbackIsLogged) {
     std::string log;
     ASSERT_EQ(vorn::read_file(e.m_exe_dir + day + ".csv", &log), vorn::ReadResult::ok);
     EXPECT_NE(log.find("\"[2] origin succeed\"\r\n"), std::string::npos);
+}
+
+// A notice the worker raises on every poll opens one box; while it is open or waiting, the
+// repeats go to the status line. Once it is closed the same notice may open a box again.
+TEST_F(UiTest, RepeatedNoticeOpensOneBox) {
+    ASSERT_EQ(start(), 1);
+    vorn::set_message_sink(&frame());
+    const std::string notice = "error 005: test network (recv) time out! ";
+    int boxes = 0;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            ++boxes;
+            box->accept();
+        }
+    });
+    closer.start(20);
+    auto settle = [] {
+        uint32_t t0 = vorn::ticks_ms();
+        while (!vorn::ticks_passed(t0, 600)) {
+            qt_app().processEvents();
+            vorn::sleep_ms(5);
+        }
+    };
+    std::thread worker([&] {
+        for (int i = 0; i < 50; ++i) vorn::message_box(notice, vorn::kMsgWarning);
+    });
+    worker.join();
+    settle();
+    EXPECT_EQ(boxes, 1);
+    EXPECT_TRUE(pane_ends_with(frame(), 1, notice));
+    EXPECT_EQ(frame().m_box_gate.waiting(), 0u);
+    vorn::message_box(notice, vorn::kMsgWarning);  // closed: shown again
+    settle();
+    EXPECT_EQ(boxes, 2);
+    vorn::set_message_sink(&msgs);
 }

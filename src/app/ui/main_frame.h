@@ -111,4 +111,9 @@ public:
     int ShowFeedback(int code, int head, int n1, int n2, int n3, int n4);
     FeedbackLog m_feedback_log;  // the open log file, the work counter and the counter switch
     // ---- end feedback ----
+
+    // ---- repeated notices ----
+    vorn::BoxGate m_box_gate;  // notices open or waiting in a box
+    int show_box(const std::string& text, int style);
+    // ---- end repeated notices ----
 };
