@@ -99,8 +99,13 @@ void run(benchmark::State& state, bool binary, int port) {
 
     b.load();
     int packets = 0;
+    double seconds = 0;
+    int jobs = 0;
     for (auto _ : state) {
-        if (theEngine.send_to_net(0, 1, 0, 0) != 0) {
+        auto t0 = std::chrono::steady_clock::now();
+        int r = theEngine.send_to_net(0, 1, 0, 0);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        if (r != 0) {
             state.SkipWithError("transfer failed");
             break;
         }
@@ -110,12 +115,16 @@ void run(benchmark::State& state, bool binary, int port) {
             break;
         }
         packets = job.packets;
+        ++jobs;
     }
-    double points = double(kPlines) * kPointsPerPline;
-    state.counters["points_per_s"] = benchmark::Counter(points * state.iterations(), benchmark::Counter::kIsRate);
+    const double points = double(kPlines) * kPointsPerPline;
+    const double rate = jobs > 0 ? points * jobs / seconds : 0;
+    const double bound = points / ((sleeps_ms + (packets + 2) * rtt_ms) / 1000.0);
+    state.counters["points_per_s"] = rate;
+    state.counters["bound_points_per_s"] = bound;
+    state.counters["of_bound_pct"] = 100.0 * rate / bound;
     state.counters["packets"] = packets;
     state.counters["rtt_us"] = rtt_ms * 1000;
-    state.counters["bound_points_per_s"] = points / ((sleeps_ms + (packets + 2) * rtt_ms) / 1000.0);
     theEngine.new_document(nullptr);
 }
 

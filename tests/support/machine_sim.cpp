@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -247,6 +248,9 @@ void MachineSim::run() {
         }
         ::poll(fds.data(), fds.size(), wait);
         if (fds[0].revents & POLLIN) return;
+        // Only the sockets poll found ready are read: a job of many packets costs no idle calls.
+        size_t at = 1;
+        auto ready = [&fds, &at] { return fds[at++].revents != 0; };
 
         now = vorn::ticks_ms();
         for (size_t i = 0; i < m_later.size();) {
@@ -259,6 +263,7 @@ void MachineSim::run() {
             }
         }
         for (auto& u : m_udp) {
+            if (!ready()) continue;
             char buf[2048];
             vorn::NetAddr from;
             int n = vorn::net_recv_from(u.first, buf, sizeof buf, &from);
@@ -266,6 +271,7 @@ void MachineSim::run() {
         }
         if (m_opt.tcp_accept) {
             for (auto& l : m_listen) {
+                if (!ready()) continue;
                 vorn::NetAddr from;
                 int c = vorn::net_accept(std::get<0>(l), &from);
                 if (c < 0) continue;
@@ -345,6 +351,19 @@ size_t binary_records_end(const std::string& p) {
 }
 
 bool starts(const std::string& s, const char* w) { return s.rfind(w, 0) == 0; }
+
+// One entry "(kind,pen,x,y,..." of a text packet, read without the C library's scanf: a long
+// job is thousands of packets, and the machine's answer waits on this.
+bool text_entry(const char* p, const char* end, int* kind, int* pen, double* x, double* y) {
+    if (p >= end || *p++ != '(') return false;
+    auto field = [&](auto* v) {
+        auto r = std::from_chars(p, end, *v);
+        if (r.ec != std::errc() || r.ptr >= end || *r.ptr != ',') return false;
+        p = r.ptr + 1;
+        return true;
+    };
+    return field(kind) && field(pen) && field(x) && field(y);
+}
 
 }  // namespace
 
@@ -482,8 +501,7 @@ bool MachineSim::job_message(int fd, bool tcp, int head, const std::string& wire
                         size_t e = body.find(')', pos);
                         int kind = 0, pen = 0;
                         double x = 0, y = 0;
-                        if (e == std::string::npos || e > b ||
-                            std::sscanf(body.c_str() + pos, "(%d,%d,%lf,%lf,", &kind, &pen, &x, &y) != 4) {
+                        if (e == std::string::npos || e > b || !text_entry(body.data() + pos, body.data() + e, &kind, &pen, &x, &y)) {
                             crc_ok = false;
                             break;
                         }
