@@ -95,7 +95,29 @@ void MachineSim::fill_backlog() {
     }
 }
 
+// Nothing waits in the machine's sockets and its thread is back in its poll: everything sent
+// to it so far has been taken in (loopback delivers a send into the peer's queue at once). The
+// sockets are looked at first: data the thread has already taken shows as its busy flag.
+bool MachineSim::settled() const {
+    std::vector<pollfd> fds;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (int fd : m_watched) fds.push_back({fd, POLLIN, 0});
+    }
+    if (!fds.empty() && ::poll(fds.data(), fds.size(), 0) > 0)
+        for (const pollfd& p : fds)
+            if (p.revents & (POLLIN | POLLHUP | POLLERR)) return false;
+    return m_handling.load() == 0;
+}
+
+void MachineSim::wait_settled() const {
+    if (!m_thread.joinable()) return;
+    uint32_t t0 = vorn::ticks_ms();
+    while (!settled() && !vorn::ticks_passed(t0, 1000)) vorn::sleep_ms(1);
+}
+
 std::vector<SimRequest> MachineSim::requests() const {
+    wait_settled();
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_log;
 }
@@ -106,6 +128,7 @@ void MachineSim::log_requests(bool on) {
 }
 
 int MachineSim::accepted() const {
+    wait_settled();
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_accepted;
 }
@@ -240,13 +263,20 @@ void MachineSim::run() {
         for (auto& l : m_listen)
             if (m_opt.tcp_accept) fds.push_back({std::get<0>(l), POLLIN, 0});
         for (Conn& c : m_conns) fds.push_back({c.fd, POLLIN, 0});
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_watched.clear();
+            for (size_t i = 1; i < fds.size(); ++i) m_watched.push_back(fds[i].fd);
+        }
+        m_handling.store(0);
         int wait = 50;
         uint32_t now = vorn::ticks_ms();
         for (const Later& l : m_later) {
             int left = static_cast<int>(static_cast<int32_t>(l.due - now));
             wait = std::max(0, std::min(wait, left));
         }
-        ::poll(fds.data(), fds.size(), wait);
+        int ready_count = ::poll(fds.data(), fds.size(), wait);
+        if (ready_count > 0) m_handling.store(1);
         if (fds[0].revents & POLLIN) return;
         // Only the sockets poll found ready are read: a job of many packets costs no idle calls.
         size_t at = 1;
@@ -389,11 +419,13 @@ void MachineSim::set_job_fault(int message, JobFault f, uint32_t delay_ms) {
 }
 
 SimJob MachineSim::job(int head) const {
+    wait_settled();
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_jobs[std::clamp(head, 1, 4) - 1].job;
 }
 
 int MachineSim::job_messages() const {
+    wait_settled();
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_job_messages;
 }

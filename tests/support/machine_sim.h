@@ -4,6 +4,7 @@
 // reply table and injects one fault per request on demand. It binds and sends only on 127/8.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -118,6 +119,9 @@ public:
     // Fills the listeners' accept queues so that further connects stall (needs tcp_accept false).
     void fill_backlog();
 
+    // What the machine has received. This and the other readers below first wait (at most a
+    // second) until the machine has taken in everything already sent to it, so a test reads
+    // what arrived, not a moment of the machine's work.
     std::vector<SimRequest> requests() const;
     // Off: job messages (handshakes, packets, trailers) are no longer kept in requests(); a
     // long job then costs the machine no copy of every packet.
@@ -161,6 +165,8 @@ private:
         std::string bytes;
     };
     void run();
+    bool settled() const;
+    void wait_settled() const;
     void handle(int fd, bool tcp, int head, int port, const std::string& wire, vorn::NetAddr from);
     bool send_reply(int fd, bool tcp, vorn::NetAddr to, const std::string& bytes);
     void close_conn(int fd);
@@ -183,8 +189,10 @@ private:
     std::vector<Later> m_later;
     int m_wake[2] = {-1, -1};
     std::thread m_thread;
+    std::atomic<int> m_handling{0};  // the machine's thread is between its poll and the next
 
     mutable std::mutex m_mutex;
+    std::vector<int> m_watched;  // the sockets the machine's thread polls
     std::map<std::string, std::string> m_replies;
     std::deque<std::pair<SimFault, uint32_t>> m_faults;
     std::vector<SimRequest> m_log;
