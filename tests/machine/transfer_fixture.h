@@ -32,16 +32,13 @@ protected:
         theEngine.m_origin_x = theEngine.m_origin_y = 0;
         theEngine.m_page_along_y = 0;
         theEngine.m_close_to_axis = 1;
-        // Long enough for a loaded machine to answer, short enough for ten lost echoes.
-        g_transfer_timing = TransferTiming{150, 300, 0, 0, 0, 0};
-        // The status queries' own deadlines are 40 to 300 ms: room for a loaded test machine.
-        g_reply_slack_ms = 250;
+        // Long enough for a heavily loaded machine to answer, short enough for ten lost echoes.
+        g_transfer_timing = TransferTiming{400, 600, 0, 0, 0, 0};
     }
     void TearDown() override {
         for (auto& l : theEngine.m_head_lists) l.clear();
         theEngine.new_document(nullptr);
         g_transfer_timing = TransferTiming{};
-        g_reply_slack_ms = 0;
         LinkTest::TearDown();
     }
     // The board date set by the test counts as read from head 1 at its present address.

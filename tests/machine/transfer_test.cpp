@@ -167,7 +167,7 @@ TEST_P(TransferModes, FaultsEndInTheirErrors) {
         MachineSim sim(heads(1));
         ASSERT_TRUE(sim.ok()) << sim.error();
         int first = c.first_message < 0 ? trailer : c.first_message;
-        for (int i = 0; i < c.count; ++i) sim.set_job_fault(first + i, c.fault, 400);  // late: past the reply deadline
+        for (int i = 0; i < c.count; ++i) sim.set_job_fault(first + i, c.fault, 1000);  // late: past the reply deadline
         if (c.fault == JobFault::long_echo) sim.set_job_fault(first + 1, JobFault::echo_no_nul);
         m_msgs.shown.clear();
         EXPECT_EQ(theEngine.send_to_net(0, 1, 0, 0), c.result);

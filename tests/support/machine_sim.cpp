@@ -145,6 +145,15 @@ bool MachineSim::wait_requests(size_t n, uint32_t ms) const {
     }
 }
 
+bool MachineSim::wait_replies_sent(uint32_t ms) const {
+    uint32_t t0 = vorn::ticks_ms();
+    while (m_later_count.load() != 0 || !settled()) {
+        if (vorn::ticks_passed(t0, ms)) return false;
+        vorn::sleep_ms(2);
+    }
+    return true;
+}
+
 bool MachineSim::wait_until(const std::function<bool(const std::vector<SimRequest>&)>& pred, uint32_t ms) const {
     uint32_t t0 = vorn::ticks_ms();
     for (;;) {
@@ -268,6 +277,7 @@ void MachineSim::run() {
             m_watched.clear();
             for (size_t i = 1; i < fds.size(); ++i) m_watched.push_back(fds[i].fd);
         }
+        m_later_count.store(m_later.size());
         m_handling.store(0);
         int wait = 50;
         uint32_t now = vorn::ticks_ms();

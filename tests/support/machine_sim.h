@@ -139,6 +139,8 @@ public:
     void set_status(int head, const SimStatus& st);
     SimStatus status(int head) const;
 
+    // Waits until every reply held back by a late fault has gone out, or ms passed.
+    bool wait_replies_sent(uint32_t ms) const;
     // Waits until at least n requests have arrived, or ms passed.
     bool wait_requests(size_t n, uint32_t ms) const;
     // Waits until the request log satisfies pred (called under the simulator's lock), or ms
@@ -189,7 +191,8 @@ private:
     std::vector<Later> m_later;
     int m_wake[2] = {-1, -1};
     std::thread m_thread;
-    std::atomic<int> m_handling{0};  // the machine's thread is between its poll and the next
+    std::atomic<int> m_handling{0};
+    std::atomic<size_t> m_later_count{0};  // replies held back, as the machine's thread sees them  // the machine's thread is between its poll and the next
 
     mutable std::mutex m_mutex;
     std::vector<int> m_watched;  // the sockets the machine's thread polls
