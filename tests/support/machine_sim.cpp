@@ -682,6 +682,13 @@ void EthSim::force_first_byte(int b) {
     m_first = b;
 }
 std::vector<std::string> EthSim::frames() const {
+    uint32_t t0 = vorn::ticks_ms();
+    for (;;) {
+        pollfd p{m_listen, POLLIN, 0};
+        bool waiting = ::poll(&p, 1, 0) > 0;  // looked at before the busy flag, as MachineSim does
+        if ((!waiting && m_busy.load() == 0) || vorn::ticks_passed(t0, 1000)) break;
+        vorn::sleep_ms(1);
+    }
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_frames;
 }
@@ -689,8 +696,10 @@ std::vector<std::string> EthSim::frames() const {
 void EthSim::run() {
     for (;;) {
         pollfd fds[2] = {{m_wake[0], POLLIN, 0}, {m_listen, POLLIN, 0}};
+        m_busy.store(0);
         ::poll(fds, 2, 50);
         if (fds[0].revents & POLLIN) return;
+        m_busy.store(1);
         int c = vorn::net_accept(m_listen, nullptr);
         if (c < 0) continue;
         // One frame per connection: its length byte says how much to read.

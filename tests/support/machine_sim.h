@@ -227,11 +227,14 @@ public:
     void set_position(int32_t raw_x, int32_t raw_y, int status);
     void force_reply_length(int n);  // 0: the right length
     void force_first_byte(int b);    // -1: the right byte
+    // The frames received; first waits (at most a second) until no connection waits or is
+    // being answered, so a test reads what arrived.
     std::vector<std::string> frames() const;
 
 private:
     void run();
     bool m_ok = true;
+    std::atomic<int> m_busy{0};
     int m_listen = -1;
     int m_wake[2] = {-1, -1};
     std::thread m_thread;
