@@ -5,10 +5,11 @@
 #include <cmath>
 
 #include "geometry/pline.h"
+#include "bench_size.h"
 
 namespace {
 
-constexpr int kVertices = 1000000;
+const int kVertices = bench_size(1000000, 10000);
 
 // A closed wavy ring: every vertex turns, and every hundredth segment is an arc.
 const Cpline& big_ring() {

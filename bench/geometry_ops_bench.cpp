@@ -6,10 +6,11 @@
 
 #include "engine/engine.h"
 #include "geometry/pline.h"
+#include "bench_size.h"
 
 namespace {
 
-constexpr int kVertices = 1000000;
+const int kVertices = bench_size(1000000, 10000);
 
 // A closed wavy ring of radius about 1000 mm.
 Cpline ring() {

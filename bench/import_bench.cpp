@@ -23,13 +23,11 @@
 #include "geometry/path_group.h"
 #include "platform/files.h"
 #include "platform/text.h"
+#include "bench_size.h"
 
 namespace {
 
-size_t file_size() {
-    const char* s = std::getenv("VORN_BENCH_SHORT");
-    return s && *s == '1' ? size_t(256) << 10 : size_t(50) << 20;
-}
+size_t file_size() { return bench_size<size_t>(size_t(50) << 20, size_t(256) << 10); }
 
 std::string temp_path(const char* name) {
     const char* dir = std::getenv("TMPDIR");
@@ -244,11 +242,11 @@ void BM_ReadDxf(benchmark::State& state) { run(state, "vorn_bench.dxf", make_dxf
 void BM_ReadOnlyDxf(benchmark::State& state) { run(state, "vorn_bench.dxf", make_dxf, read_dxf, false); }
 
 BENCHMARK(BM_DiskHpgl)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadHpgl)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_ReadOnlyHpgl)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReadHpgl)->Unit(benchmark::kMillisecond)->Iterations(bench_short() ? 1 : 2);
+BENCHMARK(BM_ReadOnlyHpgl)->Unit(benchmark::kMillisecond)->Iterations(bench_short() ? 1 : 3);
 BENCHMARK(BM_DiskDxf)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadDxf)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_ReadOnlyDxf)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReadDxf)->Unit(benchmark::kMillisecond)->Iterations(bench_short() ? 1 : 2);
+BENCHMARK(BM_ReadOnlyDxf)->Unit(benchmark::kMillisecond)->Iterations(bench_short() ? 1 : 3);
 
 // The files are removed when the program ends.
 struct Cleanup {

@@ -2,6 +2,7 @@
 // bare QPainter::drawPolyline of the same screen points: what the thinning of sub-pixel steps
 // and the per-polyline pens cost or save against the library's own line drawing.
 #include <benchmark/benchmark.h>
+#include "bench_size.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -18,7 +19,8 @@
 namespace {
 
 constexpr int kWidth = 1920, kHeight = 1080;
-constexpr int kPieces = 10000, kSegments = 100;  // 1,000,000 segments in all
+const int kPieces = bench_size(10000, 100);  // 1,000,000 segments in all
+constexpr int kSegments = 100;
 
 // Fonts need the application object; the offscreen platform needs no display.
 void gui() {

@@ -10,10 +10,11 @@
 #include "engine/engine.h"
 #include "engine/page_table.h"
 #include "geometry/path_group.h"
+#include "bench_size.h"
 
 namespace {
 
-constexpr int kPages = 100;
+const int kPages = bench_size(100, 3);
 constexpr int kPiecesPerPage = 200;
 constexpr int kVerticesPerPiece = 50;  // 100 x 200 x 50 = 1,000,000
 constexpr double kPageLength = 2400;   // one work length: every page starts where the last ended
@@ -54,7 +55,7 @@ void BM_PagedSendLists(benchmark::State& state) {
             state.SkipWithError("paged build failed");
             break;
         }
-        if (theEngine.m_page_tables[0].size() != kPages) {
+        if (theEngine.m_page_tables[0].size() != static_cast<size_t>(kPages)) {
             state.SkipWithError(("pages: " + std::to_string(theEngine.m_page_tables[0].size())).c_str());
             break;
         }

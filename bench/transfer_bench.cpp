@@ -1,14 +1,16 @@
 // A job of 1,000,000 vertices sent to the loopback machine by both transfers, with the
-// protocol's real waits. Beside the measured points per second stands the protocol's own
-// bound: the fixed sleeps of one job plus one round trip per packet (the handshake, every
-// packet and the trailer each wait for their answer), with the round trip measured by a bare
-// query and reply to the same machine. The gap between the two is what building, sending and
-// checking the packets costs beyond the protocol's waits.
+// protocol's real waits. The job is a drawing inside the work area, and the transfer builds
+// its send list as the send command does. Beside the measured points per second stands the
+// protocol's own bound: the fixed sleeps of one job plus one round trip per packet (the
+// handshake, every packet and the trailer each wait for their answer), with the round trip
+// measured by a bare query and reply to the same machine. The gap between the two is what
+// building, sending and checking the packets costs beyond the protocol's waits.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <memory>
 
+#include "bench_size.h"
 #include "engine/engine.h"
 #include "geometry/path_group.h"
 #include "loopback.h"
@@ -19,12 +21,11 @@
 
 namespace {
 
-constexpr int kPlines = 1000;
-constexpr int kPointsPerPline = 1000;
+const int kPlines = bench_size(1000, 20);
+const int kPointsPerPline = bench_size(1000, 100);
 
 struct Bench {
     std::unique_ptr<vorn_test::MachineSim> sim;
-    std::vector<std::unique_ptr<Cpiece>> job;
 
     Bench() {
         vorn::set_message_log_to_stderr(true);
@@ -32,28 +33,27 @@ struct Bench {
         vorn_test::MachineSim::Options o;
         o.base_ip = vorn_test::test_ip(10);
         sim = std::make_unique<vorn_test::MachineSim>(o);
+        sim->log_requests(false);  // the machine keeps the job, not a copy of every packet
         uint32_t ip = o.base_ip;
         for (int k = 0; k < 4; ++k) theEngine.m_machine_ip[k] = static_cast<int>((ip >> (24 - 8 * k)) & 255);
         theEngine.m_board_date = 6241122;
+        theEngine.m_board_ip = ip;
         theEngine.m_paging_on = 0;
         theEngine.m_language = 2;
-        auto piece = std::make_unique<Cpiece>();
-        for (int i = 0; i < kPlines; ++i) {
-            auto pl = std::make_unique<Cpline>();
-            pl->sp = 1 + i % 5;
-            for (int j = 0; j < kPointsPerPline; ++j) pl->points.emplace_back(j * 1.7 + 0.123, i * 2.3 + (j % 7) * 0.31);
-            piece->plines.push_back(std::move(pl));
-        }
-        job.push_back(std::move(piece));
     }
 
-    void load(std::vector<std::unique_ptr<Cpiece>>& pieces) {
-        theEngine.m_pieces.clear();
-        theEngine.m_head_lists[0].clear();
-        for (auto& p : pieces) {
-            for (auto& pl : p->plines) theEngine.m_head_lists[0].push_back(pl.get());
-            theEngine.m_pieces.push_back(std::make_unique<Cpiece>());  // a drawing that is not empty
+    // The drawing, one piece per polyline, inside the 2400 x 1500 mm work area.
+    void load() {
+        theEngine.new_document(nullptr);
+        for (int i = 0; i < kPlines; ++i) {
+            Cpline pl;
+            pl.sp = 1 + i % 5;
+            for (int j = 0; j < kPointsPerPline; ++j)
+                pl.points.emplace_back(5 + j * 1.7 * 1000 / kPointsPerPline + 0.123, 5 + i * 1.3 * 1000 / kPlines + (j % 7) * 0.31);
+            Cpiece p(pl);
+            theEngine.add_piece(p);
         }
+        theEngine.end_edit(1);
     }
 };
 
@@ -67,9 +67,9 @@ double round_trip_ms(bool tcp) {
     } else {
         vorn::net_bind(s, 0);
     }
-    constexpr int kPings = 200;
+    const int pings = bench_size(2000, 50);
     auto t0 = clock::now();
-    for (int i = 0; i < kPings; ++i) {
+    for (int i = 0; i < pings; ++i) {
         if (tcp) vorn::net_send(s, "pg0", 4);
         else vorn::net_send_to(s, "pg0", 4, to);
         char buf[64];
@@ -79,7 +79,7 @@ double round_trip_ms(bool tcp) {
             if (n != vorn::kNetWouldBlock) break;
         }
     }
-    double ms = std::chrono::duration<double, std::milli>(clock::now() - t0).count() / kPings;
+    double ms = std::chrono::duration<double, std::milli>(clock::now() - t0).count() / pings;
     vorn::net_close(s);
     return ms;
 }
@@ -97,19 +97,35 @@ void run(benchmark::State& state, bool binary, int port) {
     const double sleeps_ms = t.settle_ms + t.trailer_pause_ms + 2 * t.done_pause_ms;
     double rtt_ms = round_trip_ms(binary ? theEngine.link_is_tcp() : port == 5001);
 
-    b.load(b.job);
+    b.load();
     int packets = 0;
+    double seconds = 0;
+    int jobs = 0;
     for (auto _ : state) {
-        if (theEngine.send_to_net(0, 1, 0, 0) != 0) state.SkipWithError("transfer failed");
-        packets = b.sim->job(1).packets;
+        auto t0 = std::chrono::steady_clock::now();
+        int r = theEngine.send_to_net(0, 1, 0, 0);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        if (r != 0) {
+            state.SkipWithError("transfer failed");
+            break;
+        }
+        vorn_test::SimJob job = b.sim->job(1);
+        if (static_cast<int>(job.plines.size()) != kPlines) {
+            state.SkipWithError("the machine did not take the whole job");
+            break;
+        }
+        packets = job.packets;
+        ++jobs;
     }
-    double points = double(kPlines) * kPointsPerPline;
-    state.counters["points_per_s"] = benchmark::Counter(points * state.iterations(), benchmark::Counter::kIsRate);
+    const double points = double(kPlines) * kPointsPerPline;
+    const double rate = jobs > 0 ? points * jobs / seconds : 0;
+    const double bound = points / ((sleeps_ms + (packets + 2) * rtt_ms) / 1000.0);
+    state.counters["points_per_s"] = rate;
+    state.counters["bound_points_per_s"] = bound;
+    state.counters["of_bound_pct"] = 100.0 * rate / bound;
     state.counters["packets"] = packets;
     state.counters["rtt_us"] = rtt_ms * 1000;
-    state.counters["bound_points_per_s"] = points / ((sleeps_ms + (packets + 2) * rtt_ms) / 1000.0);
-    theEngine.m_pieces.clear();
-    theEngine.m_head_lists[0].clear();
+    theEngine.new_document(nullptr);
 }
 
 void BM_TextUdp(benchmark::State& s) { run(s, false, 1234); }
@@ -117,9 +133,11 @@ void BM_TextTcp(benchmark::State& s) { run(s, false, 5001); }
 void BM_BinaryUdp(benchmark::State& s) { run(s, true, 1234); }
 void BM_BinaryTcp(benchmark::State& s) { run(s, true, 5001); }
 
+const int kIterations = bench_size(2, 1);
+
 }  // namespace
 
-BENCHMARK(BM_TextUdp)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
-BENCHMARK(BM_TextTcp)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
-BENCHMARK(BM_BinaryUdp)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
-BENCHMARK(BM_BinaryTcp)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_TextUdp)->Unit(benchmark::kMillisecond)->Iterations(kIterations)->UseRealTime();
+BENCHMARK(BM_TextTcp)->Unit(benchmark::kMillisecond)->Iterations(kIterations)->UseRealTime();
+BENCHMARK(BM_BinaryUdp)->Unit(benchmark::kMillisecond)->Iterations(kIterations)->UseRealTime();
+BENCHMARK(BM_BinaryTcp)->Unit(benchmark::kMillisecond)->Iterations(kIterations)->UseRealTime();

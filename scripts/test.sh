@@ -9,3 +9,10 @@ ctest --preset test -j "$(nproc)"
 # ---- the fuzz targets: built with clang, all run at once, each from its seeds ----
 bash scripts/fuzz.sh
 # ---- end of the fuzz run ----
+# ---- every benchmark once in its short mode (built with the tests above) ----
+bash scripts/bench_short.sh build/test/bench
+# ---- the machine and worker tests under ThreadSanitizer ----
+cmake --preset tsan >/dev/null
+cmake --build --preset tsan
+ctest --preset tsan -j "$(nproc)"
+# ---- end of the benchmark and ThreadSanitizer runs ----

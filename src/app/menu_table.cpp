@@ -473,7 +473,6 @@ const SwitchMark kSwitchMarks[] = {
     {33139, &Cengine::m_sync_projector, false},
     {33142, &Cengine::m_sync_cursor, false},
     {33340, &Cengine::m_paging_mode, false},
-    {33070, &Cengine::m_run_display, false},
     {33050, &Cengine::m_feedback, false},
     {33512, &Cengine::m_text_piece_size, false},
     {33508, &Cengine::m_text_behind, false},
@@ -517,6 +516,7 @@ int menu_edit_mode(int id) {
 }
 
 int menu_checked(const Cengine& e, int id) {
+    if (id == 33070) return e.m_run_display.load() != 0;  // written by the worker's polls too
     for (const SwitchMark& s : kSwitchMarks) {
         if (s.id != id) continue;
         int v = e.*s.member;

@@ -1,5 +1,7 @@
 #include "app/worker.h"
 
+#include <mutex>
+
 #include "engine/engine.h"
 #include "platform/ticks.h"
 
@@ -14,8 +16,9 @@ int machine_poll_pass(Cengine& e, const WorkerCalls& calls) {
     int r = calls.poll_machines ? calls.poll_machines(0) : 0;
     if (calls.poll_machines) {
         // A head that answered tells whether it runs a job.
+        std::lock_guard<std::mutex> lock(e.m_lock_b);
         for (int k = 1; k <= 4; ++k)
-            if (e.m_poll_failures[k - 1].load() == 0 && e.m_poll_result[k - 1] == 0)
+            if (e.m_poll_failures[k - 1].load() == 0 && e.m_poll_result[k - 1].load() == 0)
                 e.m_head_busy[k].store(e.m_head_status[k - 1].running() != 0);
     }
     if (r != 0) {

@@ -551,11 +551,13 @@ public:
     int progress_pline_head4(int n);
     int progress_page_index(int n, int unused);
 
-    int m_board_date = 0;      // generation digit + yymmdd, learned from the machine
-    int m_run_display = 0;     // "show run index" / "select worked" follow the machine
+    std::atomic<int> m_board_date{0};  // generation digit + yymmdd, learned from the machine
+    // Cells the worker's polls write and the window reads are atomic; the status blocks and
+    // head positions are written and read under m_lock_b.
+    std::atomic<int> m_run_display{0};  // "show run index" / "select worked" follow the machine
     Cheadstatus m_head_status[4];
     Cheadstatus m_latest_status;  // the last "que" kind 7, 13 or 14 reply of any head
-    int m_poll_result[4] = {};
+    std::atomic<int> m_poll_result[4]{};
     std::atomic<int> m_poll_failures[4]{};  // failed polls in a row per head
     std::atomic<int>& m_conti_ticks = m_poll_failures[0];
     int m_poll_successes = 0;  // good polls of head 1 on the newest boards
@@ -669,6 +671,17 @@ public:
     // 1 when the order changed, 0 (no edit opened) when it is the same.
     int apply_piece_order(const std::vector<int>& order);
     // ---- end piece sorting and manual cutting order ----
+    // ---- board identity ----
+    // The controller's board date code (register 121) and board number (register 134), read
+    // from head 1 the first time the program reaches it (the first poll or send) and again once
+    // head 1's address has changed (board_identity.cpp). quiet: no box, for the poll. 0 known.
+    int learn_board(int quiet);
+    bool board_known() const;
+    // get_register with the boxes left out when quiet is set.
+    int read_register(int reg, int* value, int local_port, int head, int quiet);
+    std::atomic<int> m_board_id{0};
+    std::atomic<uint32_t> m_board_ip{0};  // head 1's address the two were read from; 0 not yet
+    // ---- end board identity ----
 };
 
 extern Cengine theEngine;

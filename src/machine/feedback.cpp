@@ -4,6 +4,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <mutex>
+
 #include "engine/engine.h"
 #include "platform/files.h"
 #include "platform/status.h"
@@ -229,6 +232,21 @@ void show_head_line(int head, const std::string& text, int plain) {
 }
 
 void show_output_line(const std::string& text) { show_status(text, 0); }
+
+void show_changed_feedback(Cengine& e, int shown[4], const std::function<int(int, int)>& show) {
+    const int beams = std::atomic_ref<int>(e.m_beams).load();
+    const int heads = beams == 4 ? 4 : beams >= 2 ? 2 : 1;
+    int codes[4];
+    {
+        std::lock_guard<std::mutex> lock(e.m_lock_b);
+        for (int k = 0; k < heads; ++k) codes[k] = e.m_head_status[k].feedback();
+    }
+    for (int k = 0; k < heads; ++k) {
+        if (codes[k] == shown[k]) continue;
+        shown[k] = codes[k];
+        show(codes[k], k + 1);
+    }
+}
 
 FeedbackLog::~FeedbackLog() {
     if (m_fd >= 0) ::close(m_fd);

@@ -4,7 +4,10 @@
 #pragma once
 
 #include <ctime>
+#include <functional>
 #include <string>
+
+class Cengine;
 
 // Status bar panes: the general line, then one per head.
 inline constexpr int kPaneGeneral = 1;
@@ -23,6 +26,11 @@ void show_status(const std::string& text, int plain);
 void show_head_line(int head, const std::string& text, int plain);
 // The output line of the network code and of many commands.
 void show_output_line(const std::string& text);
+
+// The heads the layout polls (head 1; head 2 with 2 to 4 beams; heads 3 and 4 with 4) whose
+// feedback code differs from the one in shown[head - 1]: each is handed to show(code, head)
+// and remembered. The codes are read under the head-position lock, the calls made after it.
+void show_changed_feedback(Cengine& e, int shown[4], const std::function<int(int, int)>& show);
 
 // The main window's feedback members: the open log file, the work counter and its switch.
 class FeedbackLog {

@@ -1,6 +1,8 @@
 #include "machine/job_packets.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "geometry/pline.h"
@@ -15,6 +17,15 @@ void put_i32(std::string& p, int32_t v) {
     unsigned char b[4];
     std::memcpy(b, &v, 4);  // little-endian on every machine we build for (binio.h checks)
     p.append(reinterpret_cast<const char*>(b), 4);
+}
+
+// Appends printf-formatted text without a temporary string: packets are built into one buffer
+// that keeps its capacity from packet to packet.
+template <class... A>
+void append_f(std::string& p, const char* fmt, A... a) {
+    char buf[96];
+    int n = std::snprintf(buf, sizeof buf, fmt, a...);
+    if (n > 0) p.append(buf, static_cast<size_t>(std::min<int>(n, sizeof buf - 1)));
 }
 
 void put_f32(std::string& p, double v) {
@@ -43,7 +54,7 @@ bool JobPacker::add_point(std::string& p, const Cpline& pl, int i, bool first) {
     double x = pt.x + m_opt.dx, y = pt.y + m_opt.dy;
     if (!coord_ok(x) || !coord_ok(y)) return false;
     if (!m_opt.binary) {
-        p += vorn::c_format(first ? "(0,%d,%.3f,%.3f,1.00)" : "(1,%d,%.3f,%.3f,1.00)", pl.sp, x, y);
+        append_f(p, first ? "(0,%d,%.3f,%.3f,1.00)" : "(1,%d,%.3f,%.3f,1.00)", pl.sp, x, y);
         return true;
     }
     if (first) {
@@ -73,15 +84,22 @@ bool JobPacker::add_point(std::string& p, const Cpline& pl, int i, bool first) {
     return true;
 }
 
+JobPacker::Result JobPacker::refuse(std::string& p) {
+    p.clear();
+    return refused;
+}
+
 JobPacker::Result JobPacker::next(std::string* out) {
     const int limit = kPacketFillLimit - (m_opt.tcp ? 40 : 0);
     const int per_packet = m_opt.binary ? kBinaryPointsPerPacket : kTextPointsPerPacket;
-    std::string p;
+    // Built straight into the caller's buffer, which keeps its capacity between packets.
+    std::string& p = *out;
+    p.clear();
     if (m_opt.binary) {
         p.push_back(static_cast<char>(kBinaryPacketStart));
         put_i32(p, m_index);
     } else {
-        p = vorn::c_format("[%d]", m_index);
+        append_f(p, "[%d]", m_index);
     }
     int k = m_index;
     bool any = false;
@@ -94,10 +112,10 @@ JobPacker::Result JobPacker::next(std::string* out) {
             continue;
         }
         const int n = pl.count();
-        if (!add_point(p, pl, m_resume, m_resume == 0)) return refused;
+        if (!add_point(p, pl, m_resume, m_resume == 0)) return refuse(p);
         int placed = 1;
         while (m_resume + placed < n && static_cast<int>(p.size()) < limit && placed < per_packet) {
-            if (!add_point(p, pl, m_resume + placed, false)) return refused;
+            if (!add_point(p, pl, m_resume + placed, false)) return refuse(p);
             ++placed;
         }
         k += placed;
@@ -111,7 +129,10 @@ JobPacker::Result JobPacker::next(std::string* out) {
         }
         if (!complete || m_pl >= m_list.size() || static_cast<int>(p.size()) >= limit) break;
     }
-    if (!any) return done;
+    if (!any) {
+        p.clear();
+        return done;
+    }
     m_index = k;
     unsigned char crc[2];
     if (m_opt.binary) {
@@ -119,7 +140,7 @@ JobPacker::Result JobPacker::next(std::string* out) {
         put_crc16(crc16_modbus(reinterpret_cast<const unsigned char*>(p.data()), p.size()), crc);
         p.append(reinterpret_cast<const char*>(crc), 2);
     } else {
-        p += vorn::c_format("[%d]", k);
+        append_f(p, "[%d]", k);
         put_crc16(crc16_modbus(reinterpret_cast<const unsigned char*>(p.data()), p.size()), crc);
         p.push_back('<');
         p.append(reinterpret_cast<const char*>(crc), 2);
@@ -128,6 +149,5 @@ JobPacker::Result JobPacker::next(std::string* out) {
     }
     ++m_packets;
     m_bytes += static_cast<long>(p.size());
-    *out = std::move(p);
     return packet;
 }

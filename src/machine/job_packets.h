@@ -35,8 +35,9 @@ public:
     JobPacker(const std::vector<Cpline*>& list, const PackerOptions& o, int start_index);
 
     enum Result { packet, done, refused };
-    // The next packet into *out (text packets end in their NUL). refused: a coordinate is not a
-    // finite number within kMaxJobCoordMm; nothing of that packet is given.
+    // The next packet into *out (text packets end in their NUL); *out keeps its capacity, so a
+    // buffer reused from packet to packet costs no allocation. refused: a coordinate is not a
+    // finite number within kMaxJobCoordMm; *out is left empty, as it is when done.
     Result next(std::string* out);
 
     int index() const { return m_index; }               // the running point index after the last packet
@@ -47,6 +48,7 @@ public:
 
 private:
     bool add_point(std::string& p, const Cpline& pl, int i, bool first);
+    Result refuse(std::string& p);
     const std::vector<Cpline*>& m_list;
     PackerOptions m_opt;
     size_t m_pl = 0;   // polyline being sent

@@ -18,6 +18,7 @@
 using vorn::NetAddr;
 
 uint32_t g_connect_timeout_ms = kConnectTimeoutMs;
+uint32_t g_reply_slack_ms = 0;
 
 namespace {
 
@@ -301,6 +302,14 @@ int Cengine::close_machine_link(int pause_ms) {
 
 int Cengine::machine_exchange(const MachineQuery& q, std::vector<int>* values) {
     HeldLink held(*this);
+    // A quiet exchange collects its notes apart and drops them.
+    std::vector<std::pair<std::string, std::string>> dropped;
+    auto* const outer_notes = t_notes;
+    if (q.quiet) t_notes = &dropped;
+    struct Restore {
+        std::vector<std::pair<std::string, std::string>>* notes;
+        ~Restore() { t_notes = notes; }
+    } restore{outer_notes};
     values->clear();
     int head = q.head - 1;
     uint32_t ip = q.dest_ip;
@@ -349,12 +358,13 @@ int Cengine::machine_exchange(const MachineQuery& q, std::vector<int>* values) {
 
     // One byte of the buffer is kept for the terminating NUL: a reply of the full buffer size
     // is cut, never read past, and a new reply always starts from an empty buffer.
+    const uint32_t limit = q.timeout_ms + g_reply_slack_ms;
     char buf[kReplyBufferSize];
     size_t got = 0;
     bool replied = false;
     uint32_t t0 = vorn::ticks_ms();
-    while (!vorn::ticks_passed(t0, q.timeout_ms)) {
-        if (!vorn::net_wait_readable(s, remaining_ms(t0, q.timeout_ms))) continue;
+    while (!vorn::ticks_passed(t0, limit)) {
+        if (!vorn::net_wait_readable(s, remaining_ms(t0, limit))) continue;
         size_t room = sizeof buf - 1 - got;
         int n = tcp ? vorn::net_recv(s, buf + got, room) : vorn::net_recv_from(s, buf, sizeof buf - 1, nullptr);
         if (n == vorn::kNetWouldBlock) continue;

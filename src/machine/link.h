@@ -15,6 +15,9 @@ inline constexpr int kReplyBufferSize = 1000;
 // How long a TCP link may take to come up. The tests shorten it; the program never changes it.
 extern uint32_t g_connect_timeout_ms;
 inline constexpr uint32_t kConnectTimeoutMs = 3000;
+// Added to every exchange's reply deadline. The program leaves it at 0; tests on a loaded
+// machine give the status queries' 40 to 300 ms some room.
+extern uint32_t g_reply_slack_ms;
 // How long a send may stay blocked before it counts as failed (error 003).
 inline constexpr uint32_t kSendDeadlineMs = 1000;
 
@@ -35,6 +38,7 @@ struct MachineQuery {
     bool flag_head_on_bad = false;
     int bad_result = -1;       // result of a malformed reply
     std::string* reply_out = nullptr;  // when given: the reply text, whatever its fate
+    bool quiet = false;        // no message of the exchange itself (connect, send, receive)
     // Messages, English and Chinese; a null English text shows none.
     const char* bind_en = nullptr;
     const char* bind_zh = nullptr;

@@ -34,14 +34,14 @@ int CvornDoc::MakeLogFolders() {
     dirs[0] = e.m_log_dir + local_stamp("%Y", t) + "/";
     dirs[1] = dirs[0] + local_stamp("%Y_%m", t) + "/";
     dirs[2] = dirs[1] + local_stamp("%Y_%m_%d", t) + "/";
-    for (int k = 0; k < 3; ++k)
-        if (m_log_dirs[k] != dirs[k]) m_log_dirs[k] = dirs[k];
     static const char* const kFail[3] = {"Couldn't create logY directory.", "Couldn't create logm directory.",
                                          "Couldn't create logd directory."};
     for (int k = 0; k < 3; ++k)
-        if (!ensure_dir(m_log_dirs[k])) {
+        if (!ensure_dir(dirs[k])) {
             vorn::message_box(kFail[k]);
             return k + 2;
         }
+    // Kept only once made: a send whose folders cannot be made logs into the last day folder.
+    for (int k = 0; k < 3; ++k) m_log_dirs[k] = dirs[k];
     return 0;
 }

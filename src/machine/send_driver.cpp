@@ -363,9 +363,14 @@ int CvornDoc::SendToMachine(int head, int transport) {
 
     if (e.m_auto_save_after_send && e.m_instance_mode == 0) {
         if (e.m_job_name.empty()) e.m_job_name = "temp";
-        // Without the dated folders there is nowhere to log: their failure was reported.
-        if (MakeLogFolders() != 0) return 1;
-        e.write_pce(m_log_dirs[2] + e.m_job_name + ".pce", e.m_pce_version, 0);
+        // Without today's folders the job copy is left out and the line goes to the day folder
+        // kept from the last time they were made; with none kept, the line is left out too.
+        const bool made = MakeLogFolders() == 0;
+        if (made) e.write_pce(m_log_dirs[2] + e.m_job_name + ".pce", e.m_pce_version, 0);
+    }
+    if (e.m_auto_save_after_send && e.m_instance_mode == 0 && m_log_dirs[2].empty()) {
+        show_status(e.lang_text("send log not written: no log folder", "发送日志没有写入: 没有日志文件夹"), 0);
+    } else if (e.m_auto_save_after_send && e.m_instance_mode == 0) {
         std::time_t now = std::time(nullptr);
         std::tm t{};
         localtime_r(&now, &t);

@@ -3,6 +3,7 @@
 // and the lookups from a head's progress to a polyline or page. Each query is one exchange of
 // link.cpp; the values are stored under the head-position lock.
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -225,9 +226,11 @@ int Cengine::query_ms2(int head) {
 
 int Cengine::query_msg(int head) {
     // Each head learns where the other one is: its position and eight of its words.
+    std::unique_lock<std::mutex> lock(m_lock_b);
     const Cheadstatus& o = m_head_status[head == 2 ? 0 : 1];
     std::string text = vorn::c_format(head == 2 ? "msg2(%.0f,%.0f,%d,%d,%d,%d,%d,%d,%d,%d)" : "msg1(%.0f,%.0f,%d,%d,%d,%d,%d,%d,%d,%d)",
                                       o.x * 100, o.y * 100, o.w[4], o.w[2], o.w[3], o.w[6], o.w[5], o.w[8], o.w[9], o.w[10]);
+    lock.unlock();
     MachineQuery q = status_query(*this, text, head, kQueryPortBase + head, 40, 80, "get msg", 13);
     std::vector<int> v;
     if (int r = machine_exchange(q, &v); r != 0) {
@@ -364,6 +367,10 @@ int Cengine::query_pg0() {
 }
 
 int Cengine::get_register(int reg, int* value, int local_port, int head) {
+    return read_register(reg, value, local_port, head, 0);
+}
+
+int Cengine::read_register(int reg, int* value, int local_port, int head, int quiet) {
     if (m_port < 1025 || m_port > 9999) m_port = 1234;
     int port = local_port >= 1025 && local_port <= 9999 ? local_port : m_port;
     MachineQuery q = status_query(*this, vorn::c_format("greg(%d)", reg), head, port, 300, 800, "get reg", 2);
@@ -375,6 +382,11 @@ int Cengine::get_register(int reg, int* value, int local_port, int head) {
     q.flag_head_on_bad = true;
     q.bind_en = "error 001: bind error,";
     q.bind_zh = "error 001: bind error,绑定网卡失败";
+    q.quiet = quiet != 0;
+    // The boxes of a quiet read are left out; its state changes are the same.
+    auto box = [&](const std::string& en, const std::string& zh) {
+        if (!quiet) message(en.c_str(), zh.c_str());
+    };
     std::string a = head_text(*this, head);
     if (m_ask_on_exit) {
         vorn::parse_ipv4("127.0.0.1", &q.dest_ip);
@@ -390,18 +402,18 @@ int Cengine::get_register(int reg, int* value, int local_port, int head) {
     if (r == 0 && at(v, 0) != reg) {
         m_head_timeout[hi] = 1;
         close_head_link(*this, head);
-        message("format error! ", "regidx反馈不对");
+        box("format error! ", "regidx反馈不对");
         r = -1;
     } else if (r == -1 && reply != kBusyReply) {
-        message("format error! ", "reg验证格式不对");
+        box("format error! ", "reg验证格式不对");
     } else if (r == 4) {
-        message((std::string(kRecvErrorEn) + a).c_str(), (std::string(kRecvErrorZh) + a).c_str());
+        box(kRecvErrorEn + a, kRecvErrorZh + a);
     } else if (r == 5) {
-        message(("network (recv) time out! can not link machine reg " + a).c_str(), ("网络不通或者版本不对,\n\n请检查IP地址reg " + a).c_str());
+        box("network (recv) time out! can not link machine reg " + a, "网络不通或者版本不对,\n\n请检查IP地址reg " + a);
     }
     if ((r == 4 || r == 5) && m_ask_on_exit && m_special_mode != 13) {
         m_ask_on_exit = 0;
-        message("将会取消勾选发送到wex,除非把特殊处理改成13", "将会取消勾选发送到wex,除非把特殊处理改成13");
+        box("将会取消勾选发送到wex,除非把特殊处理改成13", "将会取消勾选发送到wex,除非把特殊处理改成13");
     }
     if (!reply.empty())
         show_output_line(vorn::c_format("recv greg:%d; ", static_cast<int>(reply.size())) + (link_is_tcp() ? reply : std::string()));
@@ -420,8 +432,9 @@ int Cengine::poll_machines(int force) {
         return -1;
     }
     CMyEth& eth = theMyEth();
-    if (!m_run_display && !m_feedback && !force && m_beams <= 1 && !eth.m_job_started) return -1;
-    const int d = m_board_date;
+    // The feedback switch is the window's; this thread reads and sets it whole.
+    std::atomic_ref<int> feedback(m_feedback);
+    if (!m_run_display && !feedback.load() && !force && m_beams <= 1 && !eth.m_job_started) return -1;
     const bool two = m_beams == 2 || m_beams == 3;
     int r[4] = {0, 0, 0, 0};
     auto count = [&](int k, int result) {
@@ -430,6 +443,15 @@ int Cengine::poll_machines(int force) {
         if (result != 0) ++m_poll_failures[k - 1];
         else m_poll_failures[k - 1] = 0;
     };
+    // Which query the firmware understands follows from its board date: until that is read,
+    // nothing is dispatched, and a failed read counts as a failed poll of head 1, quietly.
+    if (!board_known()) {
+        if (int lr = learn_board(1); lr != 0) {
+            count(1, lr);
+            return lr;
+        }
+    }
+    const int d = m_board_date;
     auto too_old = [&](const char* en, const char* zh, int result) {
         message(en, zh);
         m_run_display = 0;
@@ -488,7 +510,7 @@ int Cengine::poll_machines(int force) {
         count(1, query_que(1, 1, k1));
         if (r[0] == 0) {
             ++m_poll_successes;
-            if (m_special_mode == 1) m_feedback = 1;
+            if (m_special_mode == 1 && !feedback.load()) feedback.store(1);
         }
         if (k1 == 13) printer_poll();
         if (m_beams >= 2 && m_beams <= 4) {

@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -70,31 +72,67 @@ int send_bytes(int s, bool tcp, const NetAddr& to, const std::string& d, uint32_
     return 0;
 }
 
+// How long a reply that can no longer be the expected one may go quiet before it is taken as
+// whole: its rest is read for the messages, without waiting for the full deadline.
+constexpr int kQuietMs = 5;
+
+// The status text every packet rewrites, formatted into the string's own capacity.
+template <class... A>
+void set_text(std::string& out, const char* fmt, A... a) {
+    char buf[96];
+    int n = std::snprintf(buf, sizeof buf, fmt, a...);
+    out.assign(buf, static_cast<size_t>(std::clamp(n, 0, static_cast<int>(sizeof buf) - 1)));
+}
+
+bool starts_like(const char* buf, size_t got, std::string_view want) {
+    return !want.empty() && std::memcmp(buf, want.data(), std::min(got, want.size())) == 0 && got <= want.size();
+}
+
 // Waits for one reply: its text up to the first NUL in *reply, *length the bytes received.
-// 1 a reply, 0 none before the deadline, -1 a receive error. Every receive leaves room for a
-// NUL and the reply is compared as exactly the bytes received, never past them.
-int recv_reply(int s, bool tcp, uint32_t ms, std::string* reply, int* length) {
+// 1 a reply, 0 none before the deadline, -1 a receive error. A stream reply is whole at its
+// NUL, or once its bytes form the expected reply (want, or alt) even without a NUL, or once it
+// can be neither and the machine goes quiet. Every receive leaves room for a NUL and the reply
+// is compared as exactly the bytes received, never past them.
+int recv_reply(int s, bool tcp, uint32_t ms, std::string_view want, std::string_view alt, std::string* reply,
+               int* length) {
     char buf[kPacketBufferSize];
     size_t got = 0;
-    bool any = false;
+    bool other = false;  // the bytes can no longer be the expected reply
     uint32_t t0 = vorn::ticks_ms();
     while (!vorn::ticks_passed(t0, ms)) {
-        if (!vorn::net_wait_readable(s, slice_left(t0, ms))) continue;
+        int wait = slice_left(t0, ms);
+        if (other) wait = std::min(wait, kQuietMs);
+        if (!vorn::net_wait_readable(s, wait)) {
+            if (other) break;
+            continue;
+        }
         int n = tcp ? vorn::net_recv(s, buf + got, sizeof buf - 1 - got) : vorn::net_recv_from(s, buf, sizeof buf - 1, nullptr);
         if (n == vorn::kNetWouldBlock) continue;
         if (n == vorn::kNetError || (tcp && n == 0)) return -1;
-        any = true;
         if (!tcp) {
             got = static_cast<size_t>(n);
-            break;
+            buf[got] = '\0';
+            *reply = std::string(buf, std::strlen(buf));
+            *length = n;
+            return 1;
         }
         got += static_cast<size_t>(n);
-        // A stream reply is whole at its NUL; a full buffer ends it either way.
+        // The NUL of an earlier reply, taken as whole before its NUL came, is passed over.
+        size_t lead = 0;
+        while (lead < got && buf[lead] == '\0') ++lead;
+        if (lead > 0) {
+            std::memmove(buf, buf + lead, got - lead);
+            got -= lead;
+        }
+        if (got == 0) continue;
         if (std::memchr(buf, '\0', got) || got == sizeof buf - 1) break;
+        std::string_view have(buf, got);
+        if (have == want || (!alt.empty() && have == alt)) break;
+        other = !starts_like(buf, got, want) && !starts_like(buf, got, alt);
     }
-    if (!any) return 0;
+    if (got == 0) return 0;
     buf[got] = '\0';
-    *reply = std::string(buf, std::strlen(buf));
+    reply->assign(buf, std::strlen(buf));
     *length = static_cast<int>(got);
     return 1;
 }
@@ -220,6 +258,9 @@ int Cengine::send_to_net_binary(int mode, int head, double dx, double dy) {
         message("have no graph ", "没图形");
         return -1;
     }
+    // The binary form and the trailer's acknowledgement depend on the board: read it first; a
+    // failed read has shown the register query's own message and fails the send.
+    if (int r = learn_board(0); r != 0) return r;
     // The companion program reports its own date codes; 9001113 to 9221111 predate its binary form.
     bool wex_old = m_ask_on_exit && m_board_date >= 9001113 && m_board_date <= 9221111;
     if (m_board_date < kBinaryBoardDate || wex_old) {
@@ -238,6 +279,7 @@ int Cengine::transfer_job(bool binary, int mode, int head, double dx, double dy)
         message("have no graph ", "没图形");
         return -1;
     }
+    if (int r = learn_board(0); r != 0) return r;
     // The text form carries straight segments only, so the drawing's arcs become chords first.
     if (!binary && count_arcs() > 0) smash_arcs(0);
     Notes notes;
@@ -383,7 +425,7 @@ int Cengine::transfer_job(bool binary, int mode, int head, double dx, double dy)
                 }
                 std::string reply;
                 int len = 0;
-                int got = recv_reply(s, tcp, T, &reply, &len);
+                int got = recv_reply(s, tcp, T, hello, {}, &reply, &len);
                 if (got < 0) {
                     close_all();
                     notes.add(kRecvErrorEn, "error 004: 测试网线没通 ");
@@ -411,21 +453,26 @@ int Cengine::transfer_job(bool binary, int mode, int head, double dx, double dy)
             }
         }
 
-        // Packets, each sent until the machine echoes its closing index.
+        // Packets, each sent until the machine echoes its closing index. The next packet is
+        // built while the echo of the one just sent travels, into buffers reused throughout.
         bool verbose = false;
         JobPacker pk(list, po, m_send_index);
-        while (result == 0) {
-            std::string pkt;
-            JobPacker::Result pr = pk.next(&pkt);
-            if (pr == JobPacker::done) break;
+        std::string pkt, ahead, reply;
+        pkt.reserve(kPacketBufferSize);
+        ahead.reserve(kPacketBufferSize);
+        JobPacker::Result pr = result == 0 ? pk.next(&pkt) : JobPacker::done;
+        int k = pk.index();  // closing index of the packet in pkt
+        while (result == 0 && pr != JobPacker::done) {
             if (pr == JobPacker::refused) {  // checked above; a list changed under us ends here too
                 close_udp();
                 notes.add("error 001: coordinate out of range, nothing sent", "error 001: 坐标超出范围,没有发送");
                 result = 1;
                 break;
             }
-            const std::string want = pk.closing_text();
-            const int k = pk.index();
+            char want_buf[24];
+            const std::string_view want(want_buf, static_cast<size_t>(std::snprintf(want_buf, sizeof want_buf, "[%d]", k)));
+            bool built_ahead = false;
+            JobPacker::Result ahead_r = JobPacker::done;
             for (int tries = 0;;) {
                 drain(s, tcp);
                 int sent = 0;
@@ -438,12 +485,15 @@ int Cengine::transfer_job(bool binary, int mode, int head, double dx, double dy)
                     break;
                 }
                 if (!binary) {
-                    m_send_message = vorn::c_format("sendidx:%d,%d,%d; ", k, static_cast<int>(pkt.size()), sent);
+                    set_text(m_send_message, "sendidx:%d,%d,%d; ", k, static_cast<int>(pkt.size()), sent);
                     if (verbose) show_output_line(m_send_message + packet_text(pkt, binary));
                 }
-                std::string reply;
+                if (!built_ahead) {
+                    ahead_r = pk.next(&ahead);
+                    built_ahead = true;
+                }
                 int len = 0;
-                int got = recv_reply(s, tcp, T, &reply, &len);
+                int got = recv_reply(s, tcp, T, want, binary ? std::string_view() : kNoStartFlag, &reply, &len);
                 if (got < 0) {
                     close_all();
                     notes.add("error 008: recv graph error", "error 008: recv graph error");
@@ -452,7 +502,7 @@ int Cengine::transfer_job(bool binary, int mode, int head, double dx, double dy)
                 }
                 if (got > 0 && !binary) {
                     if (len > 50) verbose = true;
-                    m_send_message = vorn::c_format("recvidx:%d,%d; ", k, len);
+                    set_text(m_send_message, "recvidx:%d,%d; ", k, len);
                     if (verbose) show_output_line(m_send_message + reply);
                 }
                 if (got > 0 && reply == want) break;
@@ -476,8 +526,13 @@ int Cengine::transfer_job(bool binary, int mode, int head, double dx, double dy)
                     break;
                 }
             }
+            if (result != 0) break;
+            pkt.swap(ahead);
+            pr = ahead_r;
+            k = pk.index();
         }
-        m_send_index = pk.index();
+        // The index of the last packet sent (or tried): a packet built ahead was never sent.
+        m_send_index = k;
 
         // Trailer, acknowledged by "endok" or "pageok" on the newer boards.
         if (result == 0) vorn::sleep_ms(g_transfer_timing.trailer_pause_ms);
@@ -501,7 +556,7 @@ int Cengine::transfer_job(bool binary, int mode, int head, double dx, double dy)
             bool page = t.rfind("page", 0) == 0;
             std::string reply;
             int len = 0;
-            int got = recv_reply(s, tcp, T, &reply, &len);
+            int got = recv_reply(s, tcp, T, page ? "pageok" : "endok", {}, &reply, &len);
             if (got < 0) {
                 close_all();
                 notes.add("error 008: recv graph error", "error 008: recv graph error");

@@ -49,6 +49,22 @@ void set_message_log_to_stderr(bool on) {
     g_log = on;
 }
 
+bool BoxGate::enter(const std::string& text) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_texts.size() >= kMaxWaiting) return false;
+    return m_texts.insert(text).second;
+}
+
+void BoxGate::leave(const std::string& text) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_texts.erase(text);
+}
+
+size_t BoxGate::waiting() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_texts.size();
+}
+
 int RecordingSink::show(const std::string& text, int style) {
     shown.push_back({text, style});
     if (answers.empty()) return default_answer(style);

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <functional>
+#include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -37,6 +39,22 @@ std::vector<std::pair<std::string, int>> take_queued_messages();
 
 // Headless runs log queued messages to stderr instead of keeping them for a window.
 void set_message_log_to_stderr(bool on);
+
+// The notices a window has open or waiting to open. A poll that fails every 80 ms raises the
+// same notice again and again: while one box of that text is open or queued, the next is not
+// admitted (the window puts it on the status line instead), and at most kMaxWaiting different
+// notices wait at once, so the queue of the worker's messages stays bounded.
+class BoxGate {
+public:
+    static constexpr size_t kMaxWaiting = 16;
+    bool enter(const std::string& text);  // false: the same text is open or waiting, or too many
+    void leave(const std::string& text);  // its box has closed
+    size_t waiting() const;
+
+private:
+    mutable std::mutex m_mutex;
+    std::set<std::string> m_texts;
+};
 
 // A sink that records every message and answers from a script (tests, batch runs).
 class RecordingSink : public MessageSink {

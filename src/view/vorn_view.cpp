@@ -10,6 +10,7 @@
 #include <cctype>
 
 #include "app/instance_lock.h"
+#include "app/ui/main_frame.h"
 #include "app/layout.h"
 #include "commands/vorn_doc.h"
 #include "engine/engine.h"
@@ -147,4 +148,9 @@ void CvornView::paintEvent(QPaintEvent*) {
 
 void CvornView::OnTimer1() {}
 
-void CvornView::OnTimer3() {}
+void CvornView::OnTimer3() {
+    // A head's feedback code that changed since the last tick goes to its pane and the log.
+    if (auto* frame = qobject_cast<CMainFrame*>(window()))
+        show_changed_feedback(theEngine, m_fbk_shown,
+                              [frame](int code, int head) { return frame->ShowFeedback(code, head, 0, 0, 0, 0); });
+}

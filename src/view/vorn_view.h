@@ -36,6 +36,7 @@ public:
     int m_eth_state[4] = {};
     int m_sim_delay = 40;
     unsigned m_label_tick = 0;
+    int m_fbk_shown[4] = {};  // the feedback code each head's pane shows
 
     int m_instance_fd = -1;         // the single-instance lock, kept until the process ends
     int m_refused = 0;              // 1 second instance, 2 temporary folder

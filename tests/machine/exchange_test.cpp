@@ -56,7 +56,7 @@ TEST_F(LinkTest, ExchangeFaults) {
             SCOPED_TRACE(std::string(c.name) + (tcp ? " tcp" : " udp"));
             m_msgs.shown.clear();
             theEngine.m_head_timeout[0] = 0;
-            sim.push_fault(c.fault, 400);
+            sim.push_fault(c.fault, 1500);  // late: past the deadline and its slack
             std::vector<int> v{99};
             uint32_t t0 = vorn::ticks_ms();
             int r = theEngine.machine_exchange(test_query(), &v);
@@ -77,6 +77,8 @@ TEST_F(LinkTest, ExchangeFaults) {
             }
             EXPECT_EQ(theEngine.m_head_timeout[0], want == 5 ? 1 : 0);
             EXPECT_EQ(theEngine.m_sock_connected, tcp && c.link_stays ? 1 : 0);
+            // A late reply has gone out before the next exchange binds the same port again.
+            EXPECT_TRUE(sim.wait_replies_sent(3000));
             // Whatever came before, the next exchange reads its own reply alone.
             v.clear();
             EXPECT_EQ(theEngine.machine_exchange(test_query(), &v), 0);

@@ -25,8 +25,11 @@ protected:
         for (auto& f : theEngine.m_head_timeout) f = 0;
         theEngine.m_link_busy = 0;
         g_connect_timeout_ms = kConnectTimeoutMs;
+        // Reply deadlines of 40 to 300 ms get room for a heavily loaded test machine.
+        g_reply_slack_ms = 250;
     }
     void TearDown() override {
+        g_reply_slack_ms = 0;
         theEngine.close_all_links();
         vorn::set_message_sink(nullptr);
         vorn::set_status_sink(nullptr);

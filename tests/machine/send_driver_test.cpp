@@ -460,21 +460,40 @@ TEST_F(SendDriverTest, BeamCountMismatchesRefuseThePage) {
     }
 }
 
-// Without its dated folders the send log has nowhere to go: it must not land in the working
-// directory under a bare name.
-TEST_F(SendDriverTest, SendLogNeedsItsFolders) {
+// When the dated folders cannot be made, the job still goes out and the send log goes to the
+// day folder kept from the last send; the job copy is left out. With no day folder kept the
+// line is left out, with a note on the status line, and never lands under a bare name.
+TEST_F(SendDriverTest, SendLogWithoutItsFolders) {
     vorn_test::MachineSim sim(heads(1));
     ASSERT_TRUE(sim.ok()) << sim.error();
     rect(10, 10, 110, 60);
     theEngine.m_auto_save_after_send = 1;
+    theEngine.m_job_name = "job";
     ASSERT_TRUE(vorn::write_file_atomic(theEngine.m_exe_dir + "blocked", "x"));
     theEngine.m_log_path = ".\\blocked\\";
-    EXPECT_EQ(doc.SendToMachine(0, 0), 1);
+    EXPECT_EQ(doc.SendToMachine(0, 0), 0);
     EXPECT_TRUE(m_msgs.saw("Couldn't create log directory."));
     EXPECT_FALSE(vorn::file_exists("sendlog.csv"));
     EXPECT_EQ(sim.job(1).plines.size(), 1u);  // the job itself went out
+    bool noted = false;
+    for (const auto& l : m_status.panes()) noted = noted || l.text.find("send log not written") != std::string::npos;
+    EXPECT_TRUE(noted);
 
-    theEngine.m_log_path = ".\\logfile\\";  // and the next send logs again
+    theEngine.m_log_path = ".\\logfile\\";  // made: the line and the copy
     EXPECT_EQ(doc.SendToMachine(0, 0), 0);
-    EXPECT_TRUE(vorn::file_exists(day_folder() + "sendlog.csv"));
+    const std::string day = day_folder();
+    EXPECT_TRUE(vorn::file_exists(day + "sendlog.csv"));
+    ASSERT_EQ(std::remove((day + "job.pce").c_str()), 0);
+
+    theEngine.m_log_path = ".\\blocked\\";  // not made again: the kept day folder takes the line
+    m_msgs.shown.clear();
+    EXPECT_EQ(doc.SendToMachine(0, 0), 0);
+    EXPECT_TRUE(m_msgs.saw("Couldn't create log directory."));
+    EXPECT_EQ(doc.m_log_dirs[2], day);
+    std::string log;
+    ASSERT_EQ(vorn::read_file(day + "sendlog.csv", &log), vorn::ReadResult::ok);
+    size_t lines = 0;
+    for (size_t p = 0; (p = log.find("\r\n", p)) != std::string::npos; p += 2) ++lines;
+    EXPECT_EQ(lines, 3u);  // the header and two sends
+    EXPECT_FALSE(vorn::file_exists(day + "job.pce"));
 }

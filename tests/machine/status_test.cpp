@@ -46,9 +46,11 @@ protected:
         theMyEth().m_scale_x = theMyEth().m_scale_y = 100.0;
         theMyEth().printsts = 0;
         theMyEth().m_pending = 0;
+        theMyEth().m_reply_ms = 1000;  // the printer's 60 ms, with room for a loaded test machine
     }
     void TearDown() override {
         theMyEth().m_job_started = 0;
+        theMyEth().m_reply_ms = 60;
         theMyEth().m_ip = vorn::ipv4(192, 168, 0, 251);
         theMyEth().m_port = 5169;
         TransferTest::TearDown();

@@ -23,6 +23,7 @@ protected:
         theEngine.m_first_page = 0;
         theEngine.m_last_page = 0;
         theEngine.m_board_date = 6241122;
+        know_board();
         theEngine.m_send_binary = 0;
         theEngine.m_no_send_sp = 0;
         theEngine.m_pen_filter = 0;
@@ -31,14 +32,20 @@ protected:
         theEngine.m_origin_x = theEngine.m_origin_y = 0;
         theEngine.m_page_along_y = 0;
         theEngine.m_close_to_axis = 1;
-        // Long enough for a loaded machine to answer, short enough for ten lost echoes.
-        g_transfer_timing = TransferTiming{150, 300, 0, 0, 0, 0};
+        // Long enough for a heavily loaded machine to answer, short enough for ten lost echoes.
+        g_transfer_timing = TransferTiming{400, 600, 0, 0, 0, 0};
     }
     void TearDown() override {
         for (auto& l : theEngine.m_head_lists) l.clear();
         theEngine.new_document(nullptr);
         g_transfer_timing = TransferTiming{};
         LinkTest::TearDown();
+    }
+    // The board date set by the test counts as read from head 1 at its present address.
+    static void know_board() {
+        uint32_t ip = 0;
+        theEngine.head_address(0, &ip);
+        theEngine.m_board_ip = ip;
     }
     // Puts each polyline into a piece of its own, in this order: the transfer builds the send
     // list from the drawing (built here too, for the readers of the

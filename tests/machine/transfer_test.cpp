@@ -2,6 +2,7 @@
 // send list, and every injected fault ends in its numbered error or is recovered from.
 #include "transfer_fixture.h"
 
+#include <chrono>
 #include <thread>
 
 using vorn_test::JobFault;
@@ -45,9 +46,23 @@ const Road kRoads[] = {
     {"binary_udp", 1, 1234, false}, {"binary_tcp", 1, 5001, true}, {"binary_1235", 1, 1235, true},
 };
 
+// Every transfer test runs against a machine that ends its replies with a NUL and against one
+// that does not: a reply is whole once it reads as expected, NUL or not.
+class TransferModes : public TransferTest, public testing::WithParamInterface<bool> {
+protected:
+    static MachineSim::Options heads(int n) {
+        MachineSim::Options o = TransferTest::heads(n);
+        o.reply_nul = GetParam();
+        return o;
+    }
+};
+
 }  // namespace
 
-TEST_F(TransferTest, JobArrivesAsTheSendList) {
+INSTANTIATE_TEST_SUITE_P(Replies, TransferModes, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& i) { return i.param ? "with_nul" : "without_nul"; });
+
+TEST_P(TransferModes, JobArrivesAsTheSendList) {
     MachineSim sim(heads(1));
     ASSERT_TRUE(sim.ok()) << sim.error();
     std::vector<Cpline> drawing = fixture_drawing();
@@ -82,7 +97,7 @@ TEST_F(TransferTest, JobArrivesAsTheSendList) {
 
 // Arcs go out as arcs in the binary form and as chords of the arc in the text form; the
 // drawing itself is left as it was.
-TEST_F(TransferTest, ArcsInBothForms) {
+TEST_P(TransferModes, ArcsInBothForms) {
     MachineSim sim(heads(1));
     ASSERT_TRUE(sim.ok()) << sim.error();
     std::vector<Cpline> drawing = {make_pline({{40, 20}, {30, 20}, {10, 20, -1.0}}, 2)};
@@ -136,7 +151,7 @@ const FaultCase kFaults[] = {
     {"ten_lost_endoks", -1, 10, JobFault::no_endok, 9, "error 009: end recv graph time out! ", 0},
 };
 
-TEST_F(TransferTest, FaultsEndInTheirErrors) {
+TEST_P(TransferModes, FaultsEndInTheirErrors) {
     std::vector<Cpline> drawing = fixture_drawing();
     set_job(drawing);
     int trailer = 0;  // the trailer's message number in a clean run
@@ -152,7 +167,7 @@ TEST_F(TransferTest, FaultsEndInTheirErrors) {
         MachineSim sim(heads(1));
         ASSERT_TRUE(sim.ok()) << sim.error();
         int first = c.first_message < 0 ? trailer : c.first_message;
-        for (int i = 0; i < c.count; ++i) sim.set_job_fault(first + i, c.fault, 400);  // late: past the reply deadline
+        for (int i = 0; i < c.count; ++i) sim.set_job_fault(first + i, c.fault, 1000);  // late: past the reply deadline
         if (c.fault == JobFault::long_echo) sim.set_job_fault(first + 1, JobFault::echo_no_nul);
         m_msgs.shown.clear();
         EXPECT_EQ(theEngine.send_to_net(0, 1, 0, 0), c.result);
@@ -177,7 +192,7 @@ TEST_F(TransferTest, FaultsEndInTheirErrors) {
 
 // A TCP connection the machine closes in the middle of a job ends in error 008 and leaves the
 // link down, so the next exchange connects again.
-TEST_F(TransferTest, ConnectionClosedMidJob) {
+TEST_P(TransferModes, ConnectionClosedMidJob) {
     MachineSim sim(heads(1));
     ASSERT_TRUE(sim.ok()) << sim.error();
     set_job(fixture_drawing());
@@ -191,7 +206,7 @@ TEST_F(TransferTest, ConnectionClosedMidJob) {
 }
 
 // While a transfer owns the link, a poll from the other thread sends nothing and says so.
-TEST_F(TransferTest, PollStaysAwayDuringTransfer) {
+TEST_P(TransferModes, PollStaysAwayDuringTransfer) {
     MachineSim sim(heads(1));
     ASSERT_TRUE(sim.ok()) << sim.error();
     set_job(fixture_drawing());
@@ -207,7 +222,7 @@ TEST_F(TransferTest, PollStaysAwayDuringTransfer) {
 }
 
 // "endok" is awaited only from board date 6220406 on; an older board's silence is no fault.
-TEST_F(TransferTest, EndAcknowledgementByBoardDate) {
+TEST_P(TransferModes, EndAcknowledgementByBoardDate) {
     MachineSim sim(heads(1));
     ASSERT_TRUE(sim.ok()) << sim.error();
     set_job({zigzag(4, 1, 0, 0)});
@@ -224,7 +239,7 @@ TEST_F(TransferTest, EndAcknowledgementByBoardDate) {
 }
 
 // The binary form needs a newer board: an older one turns the setting back to text.
-TEST_F(TransferTest, BinaryRefusedOnOldBoards) {
+TEST_P(TransferModes, BinaryRefusedOnOldBoards) {
     MachineSim sim(heads(1));
     ASSERT_TRUE(sim.ok()) << sim.error();
     set_job({zigzag(4, 1, 0, 0)});
@@ -255,7 +270,7 @@ TEST_F(TransferTest, BinaryRefusedOnOldBoards) {
 
 // With paging on and one page at a time off, later pages skip the handshake and carry the
 // running index on; a page trailer is acknowledged with "pageok".
-TEST_F(TransferTest, PagesOfOneRunContinueTheIndex) {
+TEST_P(TransferModes, PagesOfOneRunContinueTheIndex) {
     MachineSim sim(heads(1));
     ASSERT_TRUE(sim.ok()) << sim.error();
     set_job({zigzag(5, 1, 0, 0)});
@@ -273,7 +288,7 @@ TEST_F(TransferTest, PagesOfOneRunContinueTheIndex) {
     EXPECT_EQ(job.trailers, (std::vector<std::string>{"page100000)", "end100000)"}));
 }
 
-TEST_F(TransferTest, EmptyListAndOutOfRangeCoordinatesSendNothing) {
+TEST_P(TransferModes, EmptyListAndOutOfRangeCoordinatesSendNothing) {
     MachineSim sim(heads(1));
     ASSERT_TRUE(sim.ok()) << sim.error();
     theEngine.m_pieces.push_back(std::make_unique<Cpiece>(zigzag(2, 0, 0, 0)));  // pen 0 is never sent
@@ -291,7 +306,7 @@ TEST_F(TransferTest, EmptyListAndOutOfRangeCoordinatesSendNothing) {
 
 // A beam send checks its list against the line count the driver gave the beam; with a pen
 // filter the counts differ by design and the job goes.
-TEST_F(TransferTest, BeamSendAgainstTheBeamCount) {
+TEST_P(TransferModes, BeamSendAgainstTheBeamCount) {
     struct Case {
         const char* name;
         int beam_count;
@@ -367,5 +382,26 @@ TEST(Trailer, TextsByLayout) {
         e.m_mark_mode = 0;
         e.m_send_heads = r.heads;
         EXPECT_EQ(e.trailer_text(), r.text);
+    }
+}
+
+// Over TCP a reply that comes without its NUL is taken as soon as it reads as the expected
+// one. With a deadline of 20 s per reply, waiting for a NUL would hold this job for minutes.
+TEST_F(TransferTest, RepliesWithoutNulAreNotWaitedOn) {
+    MachineSim::Options o = heads(1);
+    o.reply_nul = false;
+    MachineSim sim(o);
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    std::vector<Cpline> drawing = fixture_drawing();
+    set_job(drawing);
+    theEngine.m_port = 5001;
+    g_transfer_timing.tcp_reply_ms = 20000;
+    for (int binary : {0, 1}) {
+        SCOPED_TRACE(binary);
+        theEngine.m_send_binary = binary;
+        auto t0 = std::chrono::steady_clock::now();
+        ASSERT_EQ(theEngine.send_to_net(0, 1, 0, 0), 0);
+        EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(10));
+        expect_job(sim.job(1), drawing, 5e-4);
     }
 }

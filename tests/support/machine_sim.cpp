@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -94,12 +95,40 @@ void MachineSim::fill_backlog() {
     }
 }
 
+// Nothing waits in the machine's sockets and its thread is back in its poll: everything sent
+// to it so far has been taken in (loopback delivers a send into the peer's queue at once). The
+// sockets are looked at first: data the thread has already taken shows as its busy flag.
+bool MachineSim::settled() const {
+    std::vector<pollfd> fds;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (int fd : m_watched) fds.push_back({fd, POLLIN, 0});
+    }
+    if (!fds.empty() && ::poll(fds.data(), fds.size(), 0) > 0)
+        for (const pollfd& p : fds)
+            if (p.revents & (POLLIN | POLLHUP | POLLERR)) return false;
+    return m_handling.load() == 0;
+}
+
+void MachineSim::wait_settled() const {
+    if (!m_thread.joinable()) return;
+    uint32_t t0 = vorn::ticks_ms();
+    while (!settled() && !vorn::ticks_passed(t0, 1000)) vorn::sleep_ms(1);
+}
+
 std::vector<SimRequest> MachineSim::requests() const {
+    wait_settled();
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_log;
 }
 
+void MachineSim::log_requests(bool on) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_log_jobs = on;
+}
+
 int MachineSim::accepted() const {
+    wait_settled();
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_accepted;
 }
@@ -110,6 +139,27 @@ bool MachineSim::wait_requests(size_t n, uint32_t ms) const {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             if (m_log.size() >= n) return true;
+        }
+        if (vorn::ticks_passed(t0, ms)) return false;
+        vorn::sleep_ms(2);
+    }
+}
+
+bool MachineSim::wait_replies_sent(uint32_t ms) const {
+    uint32_t t0 = vorn::ticks_ms();
+    while (m_later_count.load() != 0 || !settled()) {
+        if (vorn::ticks_passed(t0, ms)) return false;
+        vorn::sleep_ms(2);
+    }
+    return true;
+}
+
+bool MachineSim::wait_until(const std::function<bool(const std::vector<SimRequest>&)>& pred, uint32_t ms) const {
+    uint32_t t0 = vorn::ticks_ms();
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (pred(m_log)) return true;
         }
         if (vorn::ticks_passed(t0, ms)) return false;
         vorn::sleep_ms(2);
@@ -140,26 +190,35 @@ void MachineSim::close_conn(int fd) {
 }
 
 void MachineSim::handle(int fd, bool tcp, int head, int port, const std::string& wire, vorn::NetAddr from) {
-    SimRequest r;
-    r.ticks = vorn::ticks_ms();
-    r.head = head;
-    r.tcp = tcp;
-    r.port = port;
-    r.text = wire.substr(0, wire.find('\0'));
-    r.bytes = wire.size();
-    r.from = from;
+    const bool packet = !wire.empty() && (wire[0] == '[' || static_cast<unsigned char>(wire[0]) == 0xB7);
     std::string reply;
     bool have_reply = false;
     SimFault fault = SimFault::none;
     uint32_t delay = 0;
     std::function<void(const SimRequest&)> hook;
+    bool keep = true;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_log.push_back(r);
         hook = m_hook;
+        keep = m_log_jobs || !packet;
+    }
+    SimRequest r;
+    if (keep || hook) {
+        r.ticks = vorn::ticks_ms();
+        r.head = head;
+        r.tcp = tcp;
+        r.port = port;
+        r.text = wire.substr(0, wire.find('\0'));
+        r.bytes = wire.size();
+        r.from = from;
+    }
+    if (keep) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_log.push_back(r);
     }
     if (hook) hook(r);
     if (job_message(fd, tcp, head, wire, from)) return;
+    r.text = wire.substr(0, wire.find('\0'));
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (!is_command(r.text)) {
@@ -178,7 +237,7 @@ void MachineSim::handle(int fd, bool tcp, int head, int port, const std::string&
         }
     }
     if (is_command(r.text)) return;
-    std::string bytes = reply + std::string(1, '\0');
+    std::string bytes = reply + std::string(m_opt.reply_nul ? 1 : 0, '\0');
     switch (fault) {
     case SimFault::none: break;
     case SimFault::no_reply: return;
@@ -213,14 +272,25 @@ void MachineSim::run() {
         for (auto& l : m_listen)
             if (m_opt.tcp_accept) fds.push_back({std::get<0>(l), POLLIN, 0});
         for (Conn& c : m_conns) fds.push_back({c.fd, POLLIN, 0});
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_watched.clear();
+            for (size_t i = 1; i < fds.size(); ++i) m_watched.push_back(fds[i].fd);
+        }
+        m_later_count.store(m_later.size());
+        m_handling.store(0);
         int wait = 50;
         uint32_t now = vorn::ticks_ms();
         for (const Later& l : m_later) {
             int left = static_cast<int>(static_cast<int32_t>(l.due - now));
             wait = std::max(0, std::min(wait, left));
         }
-        ::poll(fds.data(), fds.size(), wait);
+        int ready_count = ::poll(fds.data(), fds.size(), wait);
+        if (ready_count > 0) m_handling.store(1);
         if (fds[0].revents & POLLIN) return;
+        // Only the sockets poll found ready are read: a job of many packets costs no idle calls.
+        size_t at = 1;
+        auto ready = [&fds, &at] { return fds[at++].revents != 0; };
 
         now = vorn::ticks_ms();
         for (size_t i = 0; i < m_later.size();) {
@@ -233,6 +303,7 @@ void MachineSim::run() {
             }
         }
         for (auto& u : m_udp) {
+            if (!ready()) continue;
             char buf[2048];
             vorn::NetAddr from;
             int n = vorn::net_recv_from(u.first, buf, sizeof buf, &from);
@@ -240,6 +311,7 @@ void MachineSim::run() {
         }
         if (m_opt.tcp_accept) {
             for (auto& l : m_listen) {
+                if (!ready()) continue;
                 vorn::NetAddr from;
                 int c = vorn::net_accept(std::get<0>(l), &from);
                 if (c < 0) continue;
@@ -320,6 +392,19 @@ size_t binary_records_end(const std::string& p) {
 
 bool starts(const std::string& s, const char* w) { return s.rfind(w, 0) == 0; }
 
+// One entry "(kind,pen,x,y,..." of a text packet, read without the C library's scanf: a long
+// job is thousands of packets, and the machine's answer waits on this.
+bool text_entry(const char* p, const char* end, int* kind, int* pen, double* x, double* y) {
+    if (p >= end || *p++ != '(') return false;
+    auto field = [&](auto* v) {
+        auto r = std::from_chars(p, end, *v);
+        if (r.ec != std::errc() || r.ptr >= end || *r.ptr != ',') return false;
+        p = r.ptr + 1;
+        return true;
+    };
+    return field(kind) && field(pen) && field(x) && field(y);
+}
+
 }  // namespace
 
 size_t sim_frame_length(const std::string& p) {
@@ -344,11 +429,13 @@ void MachineSim::set_job_fault(int message, JobFault f, uint32_t delay_ms) {
 }
 
 SimJob MachineSim::job(int head) const {
+    wait_settled();
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_jobs[std::clamp(head, 1, 4) - 1].job;
 }
 
 int MachineSim::job_messages() const {
+    wait_settled();
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_job_messages;
 }
@@ -456,8 +543,7 @@ bool MachineSim::job_message(int fd, bool tcp, int head, const std::string& wire
                         size_t e = body.find(')', pos);
                         int kind = 0, pen = 0;
                         double x = 0, y = 0;
-                        if (e == std::string::npos || e > b ||
-                            std::sscanf(body.c_str() + pos, "(%d,%d,%lf,%lf,", &kind, &pen, &x, &y) != 4) {
+                        if (e == std::string::npos || e > b || !text_entry(body.data() + pos, body.data() + e, &kind, &pen, &x, &y)) {
                             crc_ok = false;
                             break;
                         }
@@ -503,7 +589,7 @@ bool MachineSim::job_message(int fd, bool tcp, int head, const std::string& wire
     default: break;
     }
     if (!answer) return true;
-    std::string bytes = reply + std::string(fault == JobFault::echo_no_nul ? 0 : 1, '\0');
+    std::string bytes = reply + std::string(fault == JobFault::echo_no_nul || !m_opt.reply_nul ? 0 : 1, '\0');
     if (fault == JobFault::late_echo) {
         m_later.push_back({vorn::ticks_ms() + delay, fd, tcp, from, bytes});
         return true;
@@ -545,7 +631,8 @@ bool MachineSim::status_reply(int head, const std::string& text, std::string* re
         *reply = "(" + std::to_string(st.page) + ",0)";
     } else if (std::sscanf(text.c_str(), "greg(%d)", &a) == 1) {
         auto it = st.registers.find(a);
-        *reply = "grg(" + std::to_string(a) + "," + std::to_string(it == st.registers.end() ? 0 : it->second) + ")";
+        int v = it != st.registers.end() ? it->second : a == 121 ? st.board_date : a == 134 ? st.board_id : 0;
+        *reply = "reg(" + std::to_string(a) + "," + std::to_string(v) + ")";
     } else {
         known = false;
     }
@@ -595,6 +682,13 @@ void EthSim::force_first_byte(int b) {
     m_first = b;
 }
 std::vector<std::string> EthSim::frames() const {
+    uint32_t t0 = vorn::ticks_ms();
+    for (;;) {
+        pollfd p{m_listen, POLLIN, 0};
+        bool waiting = ::poll(&p, 1, 0) > 0;  // looked at before the busy flag, as MachineSim does
+        if ((!waiting && m_busy.load() == 0) || vorn::ticks_passed(t0, 1000)) break;
+        vorn::sleep_ms(1);
+    }
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_frames;
 }
@@ -602,8 +696,10 @@ std::vector<std::string> EthSim::frames() const {
 void EthSim::run() {
     for (;;) {
         pollfd fds[2] = {{m_wake[0], POLLIN, 0}, {m_listen, POLLIN, 0}};
+        m_busy.store(0);
         ::poll(fds, 2, 50);
         if (fds[0].revents & POLLIN) return;
+        m_busy.store(1);
         int c = vorn::net_accept(m_listen, nullptr);
         if (c < 0) continue;
         // One frame per connection: its length byte says how much to read.

@@ -4,6 +4,7 @@
 // reply table and injects one fault per request on demand. It binds and sends only on 127/8.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -71,7 +72,10 @@ struct SimStatus {
     int values[30] = {};   // reply positions of the status block
     bool busy = false;     // every status query is refused with "machine is busy"
     std::map<int, std::vector<int>> que;  // values of other "que" kinds (8, 10, 16, 18)
+    // Registers answered to "greg(n)"; 121 (board date code) defaults to board_date and 134
+    // (board number) to board_id when not set here.
     std::map<int, int> registers;
+    int board_id = 1;
     int page = 0;
     int reply_head = 0, reply_kind = 0;  // nonzero: the "qbk" prefix carries these instead
 };
@@ -96,6 +100,7 @@ public:
         int udp_port = 1234;
         std::vector<int> tcp_ports = {5001, 1235};
         bool tcp_accept = true;  // false: listeners never accept (connects stall)
+        bool reply_nul = true;   // false: every reply and echo goes out without its NUL
     };
 
     explicit MachineSim(const Options& o);
@@ -114,7 +119,13 @@ public:
     // Fills the listeners' accept queues so that further connects stall (needs tcp_accept false).
     void fill_backlog();
 
+    // What the machine has received. This and the other readers below first wait (at most a
+    // second) until the machine has taken in everything already sent to it, so a test reads
+    // what arrived, not a moment of the machine's work.
     std::vector<SimRequest> requests() const;
+    // Off: job messages (handshakes, packets, trailers) are no longer kept in requests(); a
+    // long job then costs the machine no copy of every packet.
+    void log_requests(bool on);
     int accepted() const;
     // The job receiver: fault of the n-th job message (0-based, handshakes, packets and
     // trailers of every head in arrival order, resends included).
@@ -128,8 +139,13 @@ public:
     void set_status(int head, const SimStatus& st);
     SimStatus status(int head) const;
 
+    // Waits until every reply held back by a late fault has gone out, or ms passed.
+    bool wait_replies_sent(uint32_t ms) const;
     // Waits until at least n requests have arrived, or ms passed.
     bool wait_requests(size_t n, uint32_t ms) const;
+    // Waits until the request log satisfies pred (called under the simulator's lock), or ms
+    // passed; the tests read what the machine received only after it has recorded it.
+    bool wait_until(const std::function<bool(const std::vector<SimRequest>&)>& pred, uint32_t ms) const;
     // Called on the simulator's thread for every request (the command-line program prints them).
     void on_request(std::function<void(const SimRequest&)> f);
 
@@ -151,6 +167,8 @@ private:
         std::string bytes;
     };
     void run();
+    bool settled() const;
+    void wait_settled() const;
     void handle(int fd, bool tcp, int head, int port, const std::string& wire, vorn::NetAddr from);
     bool send_reply(int fd, bool tcp, vorn::NetAddr to, const std::string& bytes);
     void close_conn(int fd);
@@ -173,11 +191,15 @@ private:
     std::vector<Later> m_later;
     int m_wake[2] = {-1, -1};
     std::thread m_thread;
+    std::atomic<int> m_handling{0};
+    std::atomic<size_t> m_later_count{0};  // replies held back, as the machine's thread sees them  // the machine's thread is between its poll and the next
 
     mutable std::mutex m_mutex;
+    std::vector<int> m_watched;  // the sockets the machine's thread polls
     std::map<std::string, std::string> m_replies;
     std::deque<std::pair<SimFault, uint32_t>> m_faults;
     std::vector<SimRequest> m_log;
+    bool m_log_jobs = true;
     std::function<void(const SimRequest&)> m_hook;
     int m_accepted = 0;
     std::map<int, std::pair<JobFault, uint32_t>> m_job_faults;
@@ -205,11 +227,14 @@ public:
     void set_position(int32_t raw_x, int32_t raw_y, int status);
     void force_reply_length(int n);  // 0: the right length
     void force_first_byte(int b);    // -1: the right byte
+    // The frames received; first waits (at most a second) until no connection waits or is
+    // being answered, so a test reads what arrived.
     std::vector<std::string> frames() const;
 
 private:
     void run();
     bool m_ok = true;
+    std::atomic<int> m_busy{0};
     int m_listen = -1;
     int m_wake[2] = {-1, -1};
     std::thread m_thread;

@@ -588,16 +588,37 @@ void CMainFrame::insert_line(int, const std::string&) {
 }
 
 int CMainFrame::show(const std::string& text, int style) {
+    const bool question = style == vorn::kMsgYesNo || style == vorn::kMsgOkCancel;
+    // ---- repeated notices ----
+    // A notice whose box is open or waiting is not queued again: it goes to the status line.
+    if (!question && !m_box_gate.enter(text)) {
+        show_status(text, 0);
+        return vorn::kAnswerOk;
+    }
+    // ---- end repeated notices ----
+    return show_box(text, style);
+}
+
+int CMainFrame::show_box(const std::string& text, int style) {
     if (QThread::currentThread() != thread()) {
         // A question waits for its answer; a notice from the worker does not hold the worker
         // (nor the window's end, which waits for the worker).
         if (style == vorn::kMsgYesNo || style == vorn::kMsgOkCancel) {
             int answer = vorn::kAnswerOk;
-            QMetaObject::invokeMethod(this, [&] { answer = show(text, style); }, Qt::BlockingQueuedConnection);
+            QMetaObject::invokeMethod(this, [&] { answer = show_box(text, style); }, Qt::BlockingQueuedConnection);
             return answer;
         }
-        QMetaObject::invokeMethod(this, [this, text, style] { show(text, style); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this, text, style] { show_box(text, style); }, Qt::QueuedConnection);
         return vorn::kAnswerOk;
     }
-    return exec_message_box(this, text, style);
+    const int answer = exec_message_box(this, text, style);
+    if (style != vorn::kMsgYesNo && style != vorn::kMsgOkCancel) m_box_gate.leave(text);
+    return answer;
 }
+
+// ---- feedback ----
+int CMainFrame::ShowFeedback(int code, int head, int n1, int n2, int n3, int n4) {
+    m_feedback_log.m_count_switch = m_special1;  // fixed when the window was made
+    return m_feedback_log.ShowFeedback(code, head, n1, n2, n3, n4);
+}
+// ---- end feedback ----

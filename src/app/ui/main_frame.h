@@ -10,6 +10,7 @@
 
 #include "app/layout.h"
 #include "app/worker.h"
+#include "machine/feedback.h"
 #include "platform/message.h"
 #include "platform/operator.h"
 #include "platform/status.h"
@@ -114,4 +115,17 @@ private:
     int client_height() const;
 
     MachinePollThread m_worker;
+
+public:
+    // ---- feedback ----
+    // Shows one feedback of head 1..4 in its pane and the head list and logs it; 1 when a
+    // log-file message was shown. The view's timer calls it when a head's code changes.
+    int ShowFeedback(int code, int head, int n1, int n2, int n3, int n4);
+    FeedbackLog m_feedback_log;  // the open log file, the work counter and the counter switch
+    // ---- end feedback ----
+
+    // ---- repeated notices ----
+    vorn::BoxGate m_box_gate;  // notices open or waiting in a box
+    int show_box(const std::string& text, int style);
+    // ---- end repeated notices ----
 };

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Runs every benchmark program of bench/ once in its short mode, so that a benchmark that no
+# longer builds, crashes or reports an error fails the run. Usage: bench_short.sh BUILD_BENCH_DIR
+set -euo pipefail
+cd "$(dirname "$0")/.."
+dir=${1:-build/test/bench}
+status=0
+for src in bench/*.cpp; do
+  name=$(basename "$src" .cpp)
+  prog="$dir/$name"
+  if [ ! -x "$prog" ]; then
+    echo "bench: $name was not built ($prog)" >&2
+    status=1
+    continue
+  fi
+  out=$(mktemp)
+  start=$(date +%s%N)
+  if ! VORN_BENCH_SHORT=1 "$prog" --benchmark_min_time=0.01 >"$out" 2>&1; then
+    cat "$out" >&2
+    echo "bench: $name failed" >&2
+    status=1
+  elif grep -q "ERROR OCCURRED" "$out"; then
+    # A case that skips with an error still exits 0.
+    cat "$out" >&2
+    echo "bench: $name reported an error" >&2
+    status=1
+  else
+    printf 'bench: %-24s ok (%d ms)\n' "$name" $(( ($(date +%s%N) - start) / 1000000 ))
+  fi
+  rm -f "$out"
+done
+exit $status

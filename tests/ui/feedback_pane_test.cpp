@@ -1,0 +1,110 @@
+// The heads' feedback in the status bar: the view's timer hands every code that changed to the
+// frame, which shows it in the head's pane and, while feedback is watched, logs it. And the
+// notices the frame admits to a box: one box per text at a time.
+#include <QLabel>
+#include <QMessageBox>
+#include <QTimer>
+#include <mutex>
+#include <thread>
+
+#include "platform/files.h"
+#include "ui_fixture.h"
+
+namespace {
+
+void set_codes(const int (&codes)[4]) {
+    std::lock_guard<std::mutex> lock(theEngine.m_lock_b);
+    for (int k = 0; k < 4; ++k) theEngine.m_head_status[k].w[7] = codes[k];
+}
+
+// Lets the timers run until the pane reads as wanted, at most two seconds.
+bool pane_ends_with(CMainFrame& f, int pane, const std::string& tail) {
+    uint32_t t0 = vorn::ticks_ms();
+    while (!vorn::ticks_passed(t0, 2000)) {
+        qt_app().processEvents();
+        std::string t = f.m_panes[pane]->text().toStdString();
+        if (t.size() >= tail.size() && t.compare(t.size() - tail.size(), tail.size(), tail) == 0) return true;
+        vorn::sleep_ms(5);
+    }
+    return false;
+}
+
+}  // namespace
+
+TEST_F(UiTest, EachHeadsFeedbackReachesItsPane) {
+    Cengine& e = theEngine;
+    e.m_beams = 4;
+    e.m_feedback = 0;
+    ASSERT_EQ(start(), 1);
+    set_codes({3, 9, 105, 85});
+    const char* want[4] = {"[3] start work", "[9] pause", "[105] have no graph", "[85] fbk85"};
+    for (int head = 1; head <= 4; ++head) {
+        SCOPED_TRACE(head);
+        EXPECT_TRUE(pane_ends_with(frame(), head + 1, want[head - 1]));
+        // The head's stamp comes first: "k [hh:mm:ss] ".
+        EXPECT_EQ(frame().m_panes[head + 1]->text().toStdString().rfind(std::to_string(head) + " [", 0), 0u);
+    }
+
+    // A new code of head 2 replaces its text; the others stay.
+    set_codes({3, 134, 105, 85});
+    EXPECT_TRUE(pane_ends_with(frame(), 3, "[134] Emergency Stop"));
+    EXPECT_TRUE(pane_ends_with(frame(), 2, "[3] start work"));
+}
+
+// One head: only head 1 is shown; with feedback watched and instance mode 0 the day's CSV log
+// gets the line.
+TEST_F(UiTest, WatchedFeedbackIsLogged) {
+    Cengine& e = theEngine;
+    e.m_beams = 0;
+    e.m_feedback = 1;
+    ASSERT_EQ(start(), 1);
+    e.m_instance_mode = 0;
+    e.m_log_dir = e.m_exe_dir;
+    set_codes({2, 9, 9, 9});
+    ASSERT_TRUE(pane_ends_with(frame(), 2, "[2] origin succeed"));
+    EXPECT_EQ(frame().m_panes[3]->text().toStdString(), "");
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    char day[16];
+    std::strftime(day, sizeof day, "%Y-%m-%d", &tm);
+    std::string log;
+    ASSERT_EQ(vorn::read_file(e.m_exe_dir + day + ".csv", &log), vorn::ReadResult::ok);
+    EXPECT_NE(log.find("\"[2] origin succeed\"\r\n"), std::string::npos);
+}
+
+// A notice the worker raises on every poll opens one box; while it is open or waiting, the
+// repeats go to the status line. Once it is closed the same notice may open a box again.
+TEST_F(UiTest, RepeatedNoticeOpensOneBox) {
+    ASSERT_EQ(start(), 1);
+    vorn::set_message_sink(&frame());
+    const std::string notice = "error 005: test network (recv) time out! ";
+    int boxes = 0;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            ++boxes;
+            box->accept();
+        }
+    });
+    closer.start(20);
+    auto settle = [] {
+        uint32_t t0 = vorn::ticks_ms();
+        while (!vorn::ticks_passed(t0, 600)) {
+            qt_app().processEvents();
+            vorn::sleep_ms(5);
+        }
+    };
+    std::thread worker([&] {
+        for (int i = 0; i < 50; ++i) vorn::message_box(notice, vorn::kMsgWarning);
+    });
+    worker.join();
+    settle();
+    EXPECT_EQ(boxes, 1);
+    EXPECT_TRUE(pane_ends_with(frame(), 1, notice));
+    EXPECT_EQ(frame().m_box_gate.waiting(), 0u);
+    vorn::message_box(notice, vorn::kMsgWarning);  // closed: shown again
+    settle();
+    EXPECT_EQ(boxes, 2);
+    vorn::set_message_sink(&msgs);
+}
