@@ -1,7 +1,10 @@
 #include "machine_sim.h"
 
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -38,6 +41,9 @@ MachineSim::MachineSim(const Options& o) : m_opt(o) {
         if (o.udp) {
             int s = vorn::net_socket(vorn::NetKind::udp);
             if (s < 0 || vorn::net_bind_to(s, {ip, o.udp_port}) != 0) fail("udp bind " + vorn::ipv4_text(ip));
+            // Arrival stamps give the order across heads (see the receive loop).
+            int on = 1;
+            if (s >= 0) ::setsockopt(s, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on);
             m_udp.emplace_back(s, h + 1);
         }
         if (o.tcp) {
@@ -302,13 +308,32 @@ void MachineSim::run() {
                 ++i;
             }
         }
+        // Datagrams are handled in the order the kernel took them in, across heads: read head
+        // by head, a burst that queued while the machine was busy would come out reordered.
+        struct Datagram {
+            timespec at;
+            int fd;
+            int head;
+            std::string bytes;
+            vorn::NetAddr from;
+        };
+        std::vector<Datagram> got;
         for (auto& u : m_udp) {
             if (!ready()) continue;
-            char buf[2048];
-            vorn::NetAddr from;
-            int n = vorn::net_recv_from(u.first, buf, sizeof buf, &from);
-            if (n >= 0) handle(u.first, false, u.second, m_opt.udp_port, std::string(buf, static_cast<size_t>(n)), from);
+            for (int k = 0; k < 256; ++k) {  // bounded: a flood still lets the rest of the loop run
+                char buf[2048];
+                vorn::NetAddr from;
+                int n = vorn::net_recv_from(u.first, buf, sizeof buf, &from);
+                if (n < 0) break;
+                timespec at{};
+                ::ioctl(u.first, SIOCGSTAMPNS, &at);
+                got.push_back({at, u.first, u.second, std::string(buf, static_cast<size_t>(n)), from});
+            }
         }
+        std::stable_sort(got.begin(), got.end(), [](const Datagram& a, const Datagram& b) {
+            return a.at.tv_sec != b.at.tv_sec ? a.at.tv_sec < b.at.tv_sec : a.at.tv_nsec < b.at.tv_nsec;
+        });
+        for (const Datagram& d : got) handle(d.fd, false, d.head, m_opt.udp_port, d.bytes, d.from);
         if (m_opt.tcp_accept) {
             for (auto& l : m_listen) {
                 if (!ready()) continue;
