@@ -77,7 +77,7 @@ const struct {
     {32912, "edit-select-all"},    {32906, "go-next"},           {32808, "document-send"},
     {32983, "object-rotate-left"}, {32814, "=close_axis"},       {32984, "object-rotate-right"},
     {32917, "object-group"},       {32924, "object-ungroup"},    {33445, "=select_near"},
-    {32919, "=make_piece"},        {33038, "=separate_all"},     {33257, "=piece_line"},
+    {32919, "=gather_groups"},        {33038, "=separate_all"},     {33257, "=group_select"},
     {33000, "=same_sp7"},          {33187, "=cross_sp7"},        {32794, "=show_start"},
     {32904, "=show_nodes"},        {32793, "format-list-ordered"}, {32791, "=offset_out"},
     {32790, "=offset_in"},         {33161, "view-sort-ascending"}, {32914, "=merge_near"},

@@ -1,5 +1,5 @@
 // Linking loose ends inside one piece: the end of an open polyline is joined to the nearest
-// fitting end of another of the same pen. The breaks this undoes are in piece_breaking.cpp.
+// fitting end of another of the same pen. The breaks this undoes are in path_group_breaking.cpp.
 //
 // The choice is the plain one (every other polyline a candidate, nearest gap wins, ties to the
 // higher index); a grid of the candidates' ends finds the ones within the largest gap without

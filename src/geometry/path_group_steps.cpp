@@ -13,7 +13,7 @@ int Cpiece::add_ellipse_arc(int sp, double cx, double cy, double rx, double ry, 
     return add_pline(pl, 1);
 }
 
-// The twin of Cpiece::delete_near (piece_cleanup.cpp).
+// The twin of Cpiece::delete_near (path_group_cleanup.cpp).
 int Cpiece::delete_line_mid(double e) {
     for (int k = count() - 1; k >= 0; --k) {
         Cpline& pl = at(k);

@@ -1,5 +1,5 @@
 // Breaking the polylines of one piece: at pen-up corners, outward turns of the outline, every
-// vertex, and a vertical line. Linking loose ends again is in piece_linking.cpp.
+// vertex, and a vertical line. Linking loose ends again is in path_group_linking.cpp.
 #include <algorithm>
 #include <cmath>
 #include <iterator>
