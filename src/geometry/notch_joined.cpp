@@ -4,20 +4,10 @@
 
 #include "engine/engine.h"
 #include "geometry/arc.h"
+#include "geometry/notch_window.h"
 #include "geometry/pline.h"
 
 namespace {
-
-// Legs longer than the longest notch leg are still taken up to this factor: digitised notches
-// come out a little long.
-constexpr double kLegSlack = 1.1;
-// The two legs of a notch are of about equal length.
-constexpr double kLegRatioMin = 0.53;
-constexpr double kLegRatioMax = 1.8;
-
-bool leg_in_window(double len) {
-    return len >= theEngine.m_notch_min_len && len <= kLegSlack * theEngine.m_notch_max_len;
-}
 
 // Both legs from vertex a in the window and of about equal length; their lengths out.
 bool legs_pass(const Cpline& pl, int a, double* l1, double* l2) {
@@ -26,9 +16,8 @@ bool legs_pass(const Cpline& pl, int a, double* l1, double* l2) {
     const Cpt& q = pl.points[a + 2];
     *l1 = dist(p.x, p.y, t.x, t.y);
     *l2 = dist(t.x, t.y, q.x, q.y);
-    if (!leg_in_window(*l1) || !leg_in_window(*l2) || !(*l2 > 0)) return false;
-    double r = *l1 / *l2;
-    return r >= kLegRatioMin && r <= kLegRatioMax;
+    const double lo = theEngine.m_notch_min_len, hi = theEngine.m_notch_max_len;
+    return notch::leg_in_window(*l1, lo, hi) && notch::leg_in_window(*l2, lo, hi) && notch::legs_alike(*l1, *l2);
 }
 
 // An outline corner beside the tip of a V: it turns against the tip, by about half of it.

@@ -12,7 +12,7 @@
 
 namespace vorn {
 
-ReadResult read_file(const std::string& path, std::string* out, size_t max_bytes) {
+ReadResult open_for_reading(const std::string& path, size_t max_bytes, int* fd_out, size_t* size) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? ReadResult::missing : ReadResult::failed;
     struct stat st;
@@ -24,8 +24,17 @@ ReadResult read_file(const std::string& path, std::string* out, size_t max_bytes
         ::close(fd);
         return ReadResult::too_large;
     }
+    *fd_out = fd;
+    *size = static_cast<size_t>(st.st_size);
+    return ReadResult::ok;
+}
+
+ReadResult read_file(const std::string& path, std::string* out, size_t max_bytes) {
+    int fd = -1;
+    size_t size = 0;
+    if (ReadResult r = open_for_reading(path, max_bytes, &fd, &size); r != ReadResult::ok) return r;
     std::string data;
-    data.resize(static_cast<size_t>(st.st_size));
+    data.resize(size);
     size_t got = 0;
     char more[4096];
     for (;;) {

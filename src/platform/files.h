@@ -10,6 +10,10 @@ namespace vorn {
 
 enum class ReadResult { ok, missing, too_large, failed };
 
+// Opens a regular file read-only for a reader that takes at most max_bytes: *fd and *size on
+// ok; a missing, unreadable, non-regular or larger file is refused and nothing stays open.
+ReadResult open_for_reading(const std::string& path, size_t max_bytes, int* fd, size_t* size);
+
 // Reads a whole file opened read-only. Files larger than max_bytes are refused, never truncated.
 ReadResult read_file(const std::string& path, std::string* out, size_t max_bytes = size_t(1) << 30);
 

@@ -37,17 +37,9 @@ TextStream::~TextStream() {
 }
 
 ReadResult TextStream::open(const std::string& path, size_t max_bytes) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? ReadResult::missing : ReadResult::failed;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return ReadResult::failed;
-    }
-    if (static_cast<unsigned long long>(st.st_size) > max_bytes) {
-        ::close(fd);
-        return ReadResult::too_large;
-    }
+    int fd = -1;
+    size_t size = 0;
+    if (ReadResult r = open_for_reading(path, max_bytes, &fd, &size); r != ReadResult::ok) return r;
     if (fd_ >= 0) ::close(fd_);
     fd_ = fd;
     left_ = max_bytes;
