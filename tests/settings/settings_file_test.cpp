@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <limits>
 
@@ -435,7 +436,8 @@ TEST_F(SettingsFile, WriteFailureIsReported) {
     theEngine.m_language = 2;
     EXPECT_EQ(theEngine.save_params(1), 1);
     EXPECT_EQ(m_sink.shown.back().text, "open file failed,\n");
-    EXPECT_FALSE(file_exists(theEngine.m_exe_dir + "xparam.bak.tmp~"));
+    // Nothing was left behind: no folder made for the file, so no temporary file either.
+    EXPECT_FALSE(std::filesystem::exists(program_dir() + "no"));
 }
 
 }  // namespace
