@@ -119,8 +119,10 @@ protected:
     void SetUp() override {
         if (!have_xvfb_run()) FAIL() << "xvfb-run is missing: scripts/setup.sh installs it";
     }
-    // Generous for a loaded machine; a start that hangs in its loop never ends at all.
-    static constexpr int kLimitMs = 30000;
+    // A start takes about a second of processor time under the sanitizers, but a machine
+    // loaded six times over by parallel builds and tests stretches that to a minute; a start
+    // that hangs in its loop never ends at all, so the limit can be generous.
+    static constexpr int kLimitMs = 150000;
 };
 
 TEST_F(DisplayStart, RefusedStartsEndWithTheirMessage) {
