@@ -530,3 +530,22 @@ TEST_F(SelectionFrom, CoordinatesThatAreNoNumbersAreNeverSelected) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SelectionFrom, InnerLinesAndOuterFramesMakePiecesFirstWhenAsked) {
+    put(rect(0, 0, 300, 300), 2, 1);
+    put(line(10, 10, 60, 10), 3, 2);
+    put(line(400, 10, 460, 10), 3, 3);  // outside every outline
+    theEngine.select_inner_lines(1, 0.01, 5000, 3, 8, 0);
+    EXPECT_EQ(selected_tags(), Tags{});  // no piece holds an outline and lines yet
+    theEngine.select_inner_lines(1, 0.01, 5000, 3, 8, 1);
+    EXPECT_EQ(selected_tags(), (Tags{2}));
+    EXPECT_EQ(theEngine.m_pieces[0]->count(), 2);
+
+    theEngine.clear_selection();
+    theEngine.select_outer_frames(1);
+    EXPECT_EQ(selected_tags(), (Tags{1}));
+}
+
+}  // namespace
