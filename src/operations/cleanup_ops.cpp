@@ -130,6 +130,12 @@ public:
         for (auto& pc : e.m_pieces)
             for (int k = 0; k < pc->count(); ++k) file(pc->plines[k].get(), pc.get(), k);
         std::sort(flat_.begin(), flat_.end());
+        for (size_t i = 0; i < flat_.size();) {
+            size_t end = i;
+            while (end < flat_.size() && flat_[end].first == flat_[i].first) ++end;
+            ranges_.emplace(flat_[i].first, std::make_pair(i, end));
+            i = end;
+        }
         started_ = true;
     }
 
@@ -167,9 +173,8 @@ public:
             for (int64_t cx = cx0; cx <= cx1; ++cx)
                 for (int64_t cy = cy0; cy <= cy1; ++cy) {
                     const uint64_t kk = key(cx, cy);
-                    for (auto it = std::lower_bound(flat_.begin(), flat_.end(), std::make_pair(kk, static_cast<Cpline*>(nullptr)));
-                         it != flat_.end() && it->first == kk; ++it)
-                        add(cand, it->second);
+                    if (auto r = ranges_.find(kk); r != ranges_.end())
+                        for (size_t i = r->second.first; i < r->second.second; ++i) add(cand, flat_[i].second);
                     if (grid_.empty()) continue;
                     auto it = grid_.find(kk);
                     if (it != grid_.end())
@@ -255,6 +260,7 @@ private:
     std::vector<Cand> cand_;  // kept between searches
     bool started_ = false;
     std::vector<std::pair<uint64_t, Cpline*>> flat_;
+    std::unordered_map<uint64_t, std::pair<size_t, size_t>> ranges_;  // a cell's run in flat_
     std::unordered_map<uint64_t, std::vector<Cpline*>> grid_;
     std::vector<Cpline*> big_;
     std::unordered_map<const Cpline*, Where> where_;
