@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <random>
@@ -129,15 +130,34 @@ void BM_DelRepeatPlines(benchmark::State& state) {
 }
 BENCHMARK(BM_DelRepeatPlines)->Unit(benchmark::kMillisecond);
 
+// The plain pass of BM_PlainPass over the loaded drawing, best of three, in milliseconds.
+double plain_pass_ms() {
+    double best = 1e300, sum = 0;
+    for (int run = 0; run < 3; ++run) {
+        auto t0 = std::chrono::steady_clock::now();
+        for (auto& pc : theEngine.m_pieces)
+            for (auto& p : pc->plines) {
+                p->calc_box(1);
+                for (const Cpt& v : p->points) sum += v.x + v.y;
+            }
+        best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    benchmark::DoNotOptimize(sum);
+    return best;
+}
+
 void BM_DelOverlap(benchmark::State& state) {
     const auto src = overlap_drawing();
     int points_before = 0, points_left = 0, left = 0;
+    double best = 1e300;
     for (const auto& p : src) points_before += p->count_points();
     for (auto _ : state) {
         state.PauseTiming();
         load(src);
         state.ResumeTiming();
+        auto t0 = std::chrono::steady_clock::now();
         theEngine.del_overlap(0.2, 0);
+        best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
         state.PauseTiming();
         left = theEngine.piece_count();
         points_left = theEngine.count_points();
@@ -148,6 +168,13 @@ void BM_DelOverlap(benchmark::State& state) {
     state.counters["vertices"] = points_before;
     state.counters["vertices_left"] = points_left;
     state.counters["pieces_left"] = left;
+    // Beside it, measured in the same run: the plain pass over the same drawing.
+    load(src);
+    const double plain = plain_pass_ms();
+    theEngine.new_document(nullptr);
+    state.counters["best_ms"] = best;
+    state.counters["plain_pass_ms"] = plain;
+    state.counters["ratio"] = plain > 0 ? best / plain : 0;
 }
 BENCHMARK(BM_DelOverlap)->Unit(benchmark::kMillisecond);
 
