@@ -29,6 +29,16 @@ constexpr double kSameEnd = 0.03;
 // Inner vertices turning less than this (degrees) lie in a straight run: no merge point.
 constexpr double kStraightRun = 5.0;
 
+struct CellKey {
+    int64_t x, y;
+    bool operator==(const CellKey&) const = default;
+};
+struct CellHash {
+    size_t operator()(const CellKey& k) const {
+        return std::hash<int64_t>()(k.x * 0x9E3779B97F4A7C15LL ^ (k.y + 0x632BE59BD9B4E019LL));
+    }
+};
+
 // Ids by the cell of one point each (an end point, or a box corner). Cells never narrower than
 // a ten-billionth of the coordinates, so a range of cells stays a few wide far from the origin.
 class PointGrid {
@@ -72,20 +82,103 @@ public:
     }
 
 private:
-    struct Key {
-        int64_t x, y;
-        bool operator==(const Key&) const = default;
-    };
-    struct KeyHash {
-        size_t operator()(const Key& k) const {
-            return std::hash<int64_t>()(k.x * 0x9E3779B97F4A7C15LL ^ (k.y + 0x632BE59BD9B4E019LL));
-        }
-    };
-    static Key key(int64_t i, int64_t j) { return Key{i, j}; }
+    static CellKey key(int64_t i, int64_t j) { return CellKey{i, j}; }
     int64_t index(double v) const { return static_cast<int64_t>(std::floor(std::clamp(v / cell_, -1e15, 1e15))); }
 
     double cell_;
-    std::unordered_map<Key, std::vector<int>, KeyHash> cells_;
+    std::unordered_map<CellKey, std::vector<int>, CellHash> cells_;
+};
+
+// Ids by the cells their boxes cover; a box covering more cells than kMaxCells is kept in a
+// list every query meets. Cells as in PointGrid.
+class BoxGrid {
+public:
+    BoxGrid(double cell, double extent) : cell_(std::max({cell, 1e-6, 1e-10 * extent})) {
+        if (!std::isfinite(cell_)) cell_ = 1e300;
+    }
+
+    void add(int id, const double b[4]) {
+        Range r = range(b);
+        if (r.wide) {
+            wide_.push_back(id);
+            return;
+        }
+        for (int64_t i = r.i0; i <= r.i1; ++i)
+            for (int64_t j = r.j0; j <= r.j1; ++j) cells_[CellKey{i, j}].push_back(id);
+    }
+
+    void remove(int id, const double b[4]) {
+        Range r = range(b);
+        if (r.wide) {
+            std::erase(wide_, id);
+            return;
+        }
+        for (int64_t i = r.i0; i <= r.i1; ++i)
+            for (int64_t j = r.j0; j <= r.j1; ++j) take_out(id, i, j);
+    }
+
+    // From box a to box b: only the cells that differ change, so a chain growing along a row
+    // costs its new cells, not all of them again.
+    void move(int id, const double a[4], const double b[4]) {
+        Range ra = range(a), rb = range(b);
+        if (ra.wide || rb.wide) {
+            remove(id, a);
+            add(id, b);
+            return;
+        }
+        auto in = [](const Range& r, int64_t i, int64_t j) { return i >= r.i0 && i <= r.i1 && j >= r.j0 && j <= r.j1; };
+        for (int64_t i = ra.i0; i <= ra.i1; ++i)
+            for (int64_t j = ra.j0; j <= ra.j1; ++j)
+                if (!in(rb, i, j)) take_out(id, i, j);
+        for (int64_t i = rb.i0; i <= rb.i1; ++i)
+            for (int64_t j = rb.j0; j <= rb.j1; ++j)
+                if (!in(ra, i, j)) cells_[CellKey{i, j}].push_back(id);
+    }
+
+    // Every id whose box may meet the area, each once, in no order.
+    void query(const double b[4], std::vector<int>& out) const {
+        out.assign(wide_.begin(), wide_.end());
+        Range r = range(b);
+        if (r.wide) {
+            for (const auto& [k, v] : cells_) out.insert(out.end(), v.begin(), v.end());
+        } else {
+            for (int64_t i = r.i0; i <= r.i1; ++i)
+                for (int64_t j = r.j0; j <= r.j1; ++j) {
+                    auto it = cells_.find(CellKey{i, j});
+                    if (it != cells_.end()) out.insert(out.end(), it->second.begin(), it->second.end());
+                }
+        }
+        std::sort(out.begin(), out.end());
+        out.erase(std::unique(out.begin(), out.end()), out.end());
+    }
+
+private:
+    static constexpr double kMaxCells = 4096;
+    struct Range {
+        int64_t i0, i1, j0, j1;
+        bool wide;
+    };
+    int64_t index(double v) const { return static_cast<int64_t>(std::floor(std::clamp(v / cell_, -1e15, 1e15))); }
+    void take_out(int id, int64_t i, int64_t j) {
+        auto it = cells_.find(CellKey{i, j});
+        if (it == cells_.end()) return;
+        auto at = std::find(it->second.begin(), it->second.end(), id);
+        if (at == it->second.end()) return;
+        *at = it->second.back();
+        it->second.pop_back();
+    }
+    Range range(const double b[4]) const {
+        const double slack = 1e-12 * (1 + std::fabs(b[0]) + std::fabs(b[1]) + std::fabs(b[2]) + std::fabs(b[3]));
+        Range r{index(b[0] - slack), index(b[2] + slack), index(b[1] - slack), index(b[3] + slack), false};
+        // A box that is no number, or spans too many cells, is met by every query.
+        r.wide = !(b[0] <= b[2] && b[1] <= b[3]) ||
+                 static_cast<double>(r.i1 - r.i0 + 1) * static_cast<double>(r.j1 - r.j0 + 1) > kMaxCells;
+        return r;
+    }
+
+    double cell_;
+    std::unordered_map<CellKey, std::vector<int>, CellHash> cells_;
+    std::vector<int> wide_;
 };
 
 double turn(double ux, double uy, double vx, double vy) { return std::fabs(vec_angle_between(ux, uy, vx, vy)); }
@@ -567,8 +660,8 @@ MergePoint find_merge_point(Cpline& h, Cpline& g, double tol) {
 
 // Pieces are inserted here only right before a piece of the list (the parts split off h and g),
 // so each piece of the list on entry keeps a slot holding it and the parts later put before
-// it; the list is the slots read in turn. Polyline 0 of every piece is filed under its box's
-// lower corner; boxes much larger than most are kept apart and met by every query.
+// it; the list is the slots read in turn. Polyline 0 of every piece is filed in the cells its
+// box covers.
 int Cengine::merge_collinear(double tol, int only_selected) {
     set_paging_mode(0);
     const int n0 = piece_count();
@@ -581,10 +674,12 @@ int Cengine::merge_collinear(double tol, int only_selected) {
         Cpiece* p = nullptr;  // null once the piece went
         std::unique_ptr<Cpiece> own;
         int slot = 0;
-        bool filed = false, big = false;
-        double fx = 0, fy = 0;
+        bool filed = false;  // polyline 0 takes part; its pen and box are copied here
+        int sp = 0;
+        double box[4] = {0, 0, 0, 0};
     };
     std::vector<Node> nodes;
+    nodes.reserve(2 * static_cast<size_t>(n0));
     std::vector<std::vector<int>> slots(n0);
     std::vector<double> sizes;
     for (int i = 0; i < n0; ++i) {
@@ -600,9 +695,7 @@ int Cengine::merge_collinear(double tol, int only_selected) {
         std::nth_element(sizes.begin(), sizes.begin() + sizes.size() / 2, sizes.end());
         cell = std::max(sizes[sizes.size() / 2], tol);
     }
-    const double wide = 4 * std::max(cell, 1e-6);  // boxes up to this size are filed in the grid
-    PointGrid grid(cell, drawing_extent(*this));
-    std::vector<int> bigs;
+    BoxGrid grid(cell, drawing_extent(*this));
 
     for (int i = 0; i < n0; ++i) {
         nodes.push_back(Node{m_pieces[i].get(), nullptr, i});
@@ -619,21 +712,23 @@ int Cengine::merge_collinear(double tol, int only_selected) {
     auto unfile = [&](int id) {
         Node& nd = nodes[id];
         if (!nd.filed) return;
-        if (nd.big) std::erase(bigs, id);
-        else grid.remove(id, nd.fx, nd.fy);
+        grid.remove(id, nd.box);
         nd.filed = false;
     };
     auto file = [&](int id) {
-        unfile(id);
         Cpline* pl = usable(id);
-        if (!pl) return;
+        if (!pl) {
+            unfile(id);
+            return;
+        }
         pl->calc_box(0);
         Node& nd = nodes[id];
+        const double box[4] = {pl->min_x, pl->min_y, pl->max_x, pl->max_y};
+        if (nd.filed) grid.move(id, nd.box, box);
+        else grid.add(id, box);
         nd.filed = true;
-        nd.fx = pl->min_x, nd.fy = pl->min_y;
-        nd.big = pl->max_x - pl->min_x > wide || pl->max_y - pl->min_y > wide;
-        if (nd.big) bigs.push_back(id);
-        else grid.add(id, nd.fx, nd.fy);
+        nd.sp = pl->sp;
+        std::copy(box, box + 4, nd.box);
     };
     for (int i = 0; i < n0; ++i) file(i);
     auto pos_in_slot = [&](int id) {
@@ -704,14 +799,13 @@ int Cengine::merge_collinear(double tol, int only_selected) {
         }
         Cpline& h = *hp;
         h.calc_box(0);
-        grid.query(h.min_x - tol - wide, h.min_y - tol - wide, h.max_x + tol, h.max_y + tol, found);
-        found.insert(found.end(), bigs.begin(), bigs.end());
+        const double area[4] = {h.min_x - tol, h.min_y - tol, h.max_x + tol, h.max_y + tol};
+        grid.query(area, found);
+        // The filed copies answer without reading the pieces: the walk stays in cache.
         std::erase_if(found, [&](int e) {
-            if (e == b || !nodes[e].p) return true;
-            Cpline* g = usable(e);
-            if (!g || g->sp != h.sp) return true;
-            g->calc_box(0);
-            return !box_overlap(h.min_x, h.min_y, h.max_x, h.max_y, g->min_x, g->min_y, g->max_x, g->max_y, tol);
+            const Node& nd = nodes[e];
+            if (e == b || !nd.p || !nd.filed || nd.sp != h.sp) return true;
+            return !box_overlap(h.min_x, h.min_y, h.max_x, h.max_y, nd.box[0], nd.box[1], nd.box[2], nd.box[3], tol);
         });
         std::sort(found.begin(), found.end(), before);
         MergePoint mp;
