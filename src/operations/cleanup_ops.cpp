@@ -105,21 +105,32 @@ struct Covered {
 class OverlapIndex {
 public:
     OverlapIndex(Cengine& e, double tol) : e_(e), tol_(tol) {
-        double sum = 0;
+        // Cells as wide and as tall as the boxes are on average: long thin strokes share a
+        // cell with few others.
+        double sum_w = 0, sum_h = 0;
         int n = 0;
         for (auto& pc : e.m_pieces)
             for (auto& pl : pc->plines)
                 if (pl->count() >= 2 && pl->all_finite()) {
                     pl->calc_box(0);
-                    sum += std::max(pl->max_x - pl->min_x, pl->max_y - pl->min_y);
+                    sum_w += pl->max_x - pl->min_x;
+                    sum_h += pl->max_y - pl->min_y;
                     ++n;
                 }
-        cell_ = std::max({n ? sum / n : 1.0, 1.0, 2 * (std::isfinite(tol) ? tol : 0)});
+        const double least = std::max(1.0, 2 * (std::isfinite(tol) ? tol : 0));
+        cell_x_ = std::max(n ? sum_w / n : 1.0, least);
+        cell_y_ = std::max(n ? sum_h / n : 1.0, least);
         // A tolerance that is no number, or negative, makes the box test meet all or none.
         all_ = !(tol >= 0 && std::isfinite(tol));
+        where_.reserve(n);
+        order_.reserve(e.m_pieces.size());
         relabel();
+        // The polylines there at the start are filed in one sorted array; the few a cut adds
+        // later go into a hash map.
         for (auto& pc : e.m_pieces)
             for (int k = 0; k < pc->count(); ++k) file(pc->plines[k].get(), pc.get(), k);
+        std::sort(flat_.begin(), flat_.end());
+        started_ = true;
     }
 
     // A new piece now stands at index j (its polyline cut off the front of another).
@@ -140,16 +151,27 @@ public:
     // segment of p; j = -1 when there is none.
     Covered find(Cpline& p, int only_selected, double min_len) {
         p.calc_box(0);
-        std::vector<Cand> cand;
-        const double x0 = p.min_x - tol_, y0 = p.min_y - tol_, x1 = p.max_x + tol_, y1 = p.max_y + tol_;
-        const int64_t cx0 = cell_of(x0) - 1, cy0 = cell_of(y0) - 1, cx1 = cell_of(x1) + 1, cy1 = cell_of(y1) + 1;
+        std::vector<Cand>& cand = cand_;
+        cand.clear();
+        // The box test rounds its sums its own way: a hair more than tol keeps every
+        // polyline it would pass.
+        auto wider = [](double v, double d) { return v + d + 1e-9 * (1 + std::fabs(v)) * (d < 0 ? -1 : 1); };
+        const double x0 = wider(p.min_x, -tol_), y0 = wider(p.min_y, -tol_), x1 = wider(p.max_x, tol_),
+                     y1 = wider(p.max_y, tol_);
+        const int64_t cx0 = cell_of(x0, cell_x_), cy0 = cell_of(y0, cell_y_), cx1 = cell_of(x1, cell_x_),
+                      cy1 = cell_of(y1, cell_y_);
         if (all_ || too_many(cx0, cy0, cx1, cy1)) {
-            for (auto& [pl, w] : where_) cand.push_back({order_.at(w.piece), w.local, const_cast<Cpline*>(pl)});
+            for (auto& [pl, w] : where_) cand.push_back({w.order, w.local, const_cast<Cpline*>(pl)});
         } else {
             for (Cpline* pl : big_) add(cand, pl);
             for (int64_t cx = cx0; cx <= cx1; ++cx)
                 for (int64_t cy = cy0; cy <= cy1; ++cy) {
-                    auto it = grid_.find(key(cx, cy));
+                    const uint64_t kk = key(cx, cy);
+                    for (auto it = std::lower_bound(flat_.begin(), flat_.end(), std::make_pair(kk, static_cast<Cpline*>(nullptr)));
+                         it != flat_.end() && it->first == kk; ++it)
+                        add(cand, it->second);
+                    if (grid_.empty()) continue;
+                    auto it = grid_.find(kk);
                     if (it != grid_.end())
                         for (Cpline* pl : it->second) add(cand, pl);
                 }
@@ -176,6 +198,7 @@ private:
     struct Where {
         const Cpiece* piece;
         int local;
+        int64_t order;  // the piece's key
     };
     struct Cand {
         int64_t order;
@@ -185,8 +208,8 @@ private:
     static constexpr int64_t kSpacing = int64_t(1) << 32;
     static constexpr int64_t kMaxCells = 256;
 
-    int64_t cell_of(double v) const {
-        return static_cast<int64_t>(std::clamp(std::floor(v / cell_), -kMaxCell, kMaxCell));
+    static int64_t cell_of(double v, double cell) {
+        return static_cast<int64_t>(std::clamp(std::floor(v / cell), -kMaxCell, kMaxCell));
     }
     static bool too_many(int64_t cx0, int64_t cy0, int64_t cx1, int64_t cy1) {
         return cx1 - cx0 >= kMaxCells || cy1 - cy0 >= kMaxCells || (cx1 - cx0 + 1) * (cy1 - cy0 + 1) > kMaxCells;
@@ -197,32 +220,41 @@ private:
     void relabel() {
         int64_t k = 0;
         for (auto& pc : e_.m_pieces) order_[pc.get()] = (k++) * kSpacing;
+        for (auto& [pl, w] : where_) w.order = order_.at(w.piece);
     }
     // Only polylines that can ever be compared are filed (the test is repeated on each).
     void file(Cpline* pl, const Cpiece* pc, int local) {
         if (pl->count() < 2 || !pl->all_finite()) return;
-        where_[pl] = {pc, local};
+        where_[pl] = {pc, local, order_.at(pc)};
         pl->calc_box(0);
-        const int64_t cx0 = cell_of(pl->min_x), cy0 = cell_of(pl->min_y), cx1 = cell_of(pl->max_x),
-                      cy1 = cell_of(pl->max_y);
+        const int64_t cx0 = cell_of(pl->min_x, cell_x_), cy0 = cell_of(pl->min_y, cell_y_),
+                      cx1 = cell_of(pl->max_x, cell_x_), cy1 = cell_of(pl->max_y, cell_y_);
         if (too_many(cx0, cy0, cx1, cy1)) {
             big_.push_back(pl);
             return;
         }
         for (int64_t cx = cx0; cx <= cx1; ++cx)
-            for (int64_t cy = cy0; cy <= cy1; ++cy) grid_[key(cx, cy)].push_back(pl);
+            for (int64_t cy = cy0; cy <= cy1; ++cy) {
+                if (started_)
+                    grid_[key(cx, cy)].push_back(pl);
+                else
+                    flat_.emplace_back(key(cx, cy), pl);
+            }
     }
     // A filed pointer may belong to a polyline that went (and its memory to a new one): only
     // those still in the drawing count, and a reused one is tested like any other.
     void add(std::vector<Cand>& cand, Cpline* pl) const {
         auto it = where_.find(pl);
-        if (it != where_.end()) cand.push_back({order_.at(it->second.piece), it->second.local, pl});
+        if (it != where_.end()) cand.push_back({it->second.order, it->second.local, pl});
     }
 
     Cengine& e_;
     double tol_;
-    double cell_ = 1;
+    double cell_x_ = 1, cell_y_ = 1;
     bool all_ = false;
+    std::vector<Cand> cand_;  // kept between searches
+    bool started_ = false;
+    std::vector<std::pair<uint64_t, Cpline*>> flat_;
     std::unordered_map<uint64_t, std::vector<Cpline*>> grid_;
     std::vector<Cpline*> big_;
     std::unordered_map<const Cpline*, Where> where_;

@@ -59,8 +59,10 @@ std::vector<Op> ops() {
         {"cleanup_ops.del_repeat_plines", [&e] { return e.del_repeat_plines(0.2, 0, 0, 0); }},
         {"cleanup_ops.del_overlap", [&e] { return e.del_overlap(0.2, 0); }},
         {"cleanup_ops.del_same_span", [&e] { return e.del_same_span(0.2); }},
-        {"cleanup_ops.del_z_nodes", [&e] { return e.del_z_nodes(40, 70, 180, 3, 1); }},
-        {"cleanup_ops.del_sharp_corner", [&e] { return e.del_sharp_corner(3, 120, 30); }},
+        // The sample's Z kink turns by 59 degrees at each end of its jog.
+        {"cleanup_ops.del_z_nodes", [&e] { return e.del_z_nodes(40, 50, 180, 3, 1); }},
+        // The sample's spike stands 6 mm proud of its run.
+        {"cleanup_ops.del_sharp_corner", [&e] { return e.del_sharp_corner(8, 120, 30); }},
         {"cleanup_ops.del_outer_frame", [&e] { return e.del_outer_frame(); }},
         {"break_ops.break_long", [&e] { return e.break_long(0); }},
         {"break_ops.break_at_workrect", [&e] { return e.break_long(1); }},
@@ -201,6 +203,26 @@ TEST_F(CleanupBreakGolden, CleanupFactsOnTheSample) {
     read_sample();
     theEngine.del_same_span(0.2);
     EXPECT_EQ(inside(700, 100, 800, 200).size(), 1u);
+
+    // The Z kink at y = 500: with del_two both vertices of its jog go and the run is one
+    // straight line. (The spike, turning the other way at its tip, is taken for a Z too.)
+    read_sample();
+    ASSERT_EQ(inside(100, 500, 500, 500.5).size(), 1u);
+    EXPECT_EQ(inside(100, 500, 500, 500.5)[0]->count(), 4);
+    theEngine.del_z_nodes(40, 50, 180, 3, 1);
+    ASSERT_EQ(inside(100, 500, 500, 500.5).size(), 1u);
+    EXPECT_EQ(inside(100, 500, 500, 500.5)[0]->count(), 2);
+    EXPECT_EQ(inside(100, 600, 500, 600).size(), 1u);
+    EXPECT_EQ(polylines(), all);
+
+    // The spike at (300.4, 606) goes; the run it stood on stays, ends and all.
+    read_sample();
+    theEngine.del_sharp_corner(8, 120, 30);
+    auto run = inside(100, 600, 500, 600);
+    ASSERT_EQ(run.size(), 1u);
+    EXPECT_EQ(run[0]->points.front().x, 100);
+    EXPECT_EQ(run[0]->points.back().x, 500);
+    EXPECT_TRUE(inside(100, 600, 500, 607).size() == 1u);
 
     // The sheet frame (pen 6) goes; nothing else does.
     read_sample();
