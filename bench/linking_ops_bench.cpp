@@ -98,6 +98,11 @@ double plain_pass_ms() {
 void run(benchmark::State& state, const std::function<void()>& op) {
     load();
     const double plain = plain_pass_ms();
+    // The undo snapshot the first change of an operation takes (the whole drawing copied):
+    // part of every figure below, shown on its own as well.
+    auto t_edit = std::chrono::steady_clock::now();
+    theEngine.begin_edit(1);
+    const double edit = ms_since(t_edit);
     double total = 0;
     int left = 0;
     for (auto _ : state) {
@@ -115,6 +120,7 @@ void run(benchmark::State& state, const std::function<void()>& op) {
     state.counters["op_ms"] = mean;
     state.counters["plain_ms"] = plain;
     state.counters["ratio"] = mean / plain;
+    state.counters["edit_ms"] = edit;
     theEngine.new_document(nullptr);
 }
 

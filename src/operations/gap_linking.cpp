@@ -41,17 +41,25 @@ struct CellHash {
 
 // Ids by the cell of one point each (an end point, or a box corner). Cells never narrower than
 // a ten-billionth of the coordinates, so a range of cells stays a few wide far from the origin.
+// The points filed before the first query go into one sorted array (a drawing's worth of
+// entries without an allocation each); later ones into a small map. Removing a point from the
+// array only happens by the caller passing the id over: a query may return ids whose point has
+// moved, and may return an id twice; the caller tests what it finds and drops repeats.
 class PointGrid {
 public:
     PointGrid(double cell, double extent) : cell_(std::max({cell, 1e-6, 1e-10 * extent})) {
         if (!std::isfinite(cell_)) cell_ = 1e300;
     }
 
-    void add(int id, double x, double y) { cells_[key(index(x), index(y))].push_back(id); }
+    void add(int id, double x, double y) {
+        CellKey k{index(x), index(y)};
+        if (!sorted_) fixed_.push_back({k, id});
+        else added_[k].push_back(id);
+    }
 
     void remove(int id, double x, double y) {
-        auto it = cells_.find(key(index(x), index(y)));
-        if (it == cells_.end()) return;
+        auto it = added_.find(CellKey{index(x), index(y)});
+        if (it == added_.end()) return;
         auto at = std::find(it->second.begin(), it->second.end(), id);
         if (at == it->second.end()) return;
         *at = it->second.back();
@@ -60,33 +68,51 @@ public:
 
     // Every id whose point may lie in the rectangle (a superset, in no order); a rectangle that
     // is no number finds nothing.
-    void query(double x0, double y0, double x1, double y1, std::vector<int>& out) const {
+    void query(double x0, double y0, double x1, double y1, std::vector<int>& out) {
         out.clear();
         if (!(x0 <= x1 && y0 <= y1)) return;
+        if (!sorted_) {
+            std::sort(fixed_.begin(), fixed_.end(), [](const Entry& a, const Entry& b) { return less(a.k, b.k); });
+            sorted_ = true;
+        }
         const double slack = 1e-12 * (1 + std::fabs(x0) + std::fabs(x1) + std::fabs(y0) + std::fabs(y1));
         const int64_t i0 = index(x0 - slack), i1 = index(x1 + slack);
         const int64_t j0 = index(y0 - slack), j1 = index(y1 + slack);
-        // A range wider than the grid is filled: read the cells that are there instead.
-        if (static_cast<double>(i1 - i0 + 1) * static_cast<double>(j1 - j0 + 1) > static_cast<double>(cells_.size())) {
-            for (const auto& [k, v] : cells_) {
-                int64_t i = k.x, j = k.y;
-                if (i >= i0 && i <= i1 && j >= j0 && j <= j1) out.insert(out.end(), v.begin(), v.end());
-            }
+        auto in = [&](const CellKey& k) { return k.x >= i0 && k.x <= i1 && k.y >= j0 && k.y <= j1; };
+        // A range wider than the grid holds: read what is there instead.
+        if (static_cast<double>(i1 - i0 + 1) * static_cast<double>(j1 - j0 + 1) >
+            static_cast<double>(fixed_.size() + added_.size())) {
+            for (const Entry& e : fixed_)
+                if (in(e.k)) out.push_back(e.id);
+            for (const auto& [k, v] : added_)
+                if (in(k)) out.insert(out.end(), v.begin(), v.end());
             return;
         }
-        for (int64_t i = i0; i <= i1; ++i)
+        for (int64_t i = i0; i <= i1; ++i) {
+            // The cells of one column are neighbours in the array.
+            auto it = std::lower_bound(fixed_.begin(), fixed_.end(), CellKey{i, j0},
+                                       [](const Entry& e, const CellKey& k) { return less(e.k, k); });
+            for (; it != fixed_.end() && it->k.x == i && it->k.y <= j1; ++it) out.push_back(it->id);
+            if (added_.empty()) continue;
             for (int64_t j = j0; j <= j1; ++j) {
-                auto it = cells_.find(key(i, j));
-                if (it != cells_.end()) out.insert(out.end(), it->second.begin(), it->second.end());
+                auto a = added_.find(CellKey{i, j});
+                if (a != added_.end()) out.insert(out.end(), a->second.begin(), a->second.end());
             }
+        }
     }
 
 private:
-    static CellKey key(int64_t i, int64_t j) { return CellKey{i, j}; }
+    struct Entry {
+        CellKey k;
+        int id;
+    };
+    static bool less(const CellKey& a, const CellKey& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; }
     int64_t index(double v) const { return static_cast<int64_t>(std::floor(std::clamp(v / cell_, -1e15, 1e15))); }
 
     double cell_;
-    std::unordered_map<CellKey, std::vector<int>, CellHash> cells_;
+    bool sorted_ = false;
+    std::vector<Entry> fixed_;
+    std::unordered_map<CellKey, std::vector<int>, CellHash> added_;
 };
 
 // Ids by the cells their boxes cover; a box covering more cells than kMaxCells is kept in a
@@ -249,9 +275,13 @@ int Cengine::link_gaps(int type, double gap_max, double gap_min, double angle, i
     auto first = [this](int i) -> Cpline* {
         return m_pieces[i]->plines.empty() ? nullptr : m_pieces[i]->plines[0].get();
     };
-    auto candidate = [&](Cpline* p) {
-        return p && p->sp != 0 && (!only_selected || p->selected) && p->count() > 1 && !p->is_closed(1) &&
-               p->all_finite();
+    // Joins only put finite points together: a polyline's finiteness is read once.
+    std::vector<signed char> finite(n, -1);
+    auto candidate = [&](int i) {
+        Cpline* p = first(i);
+        if (!p || p->sp == 0 || (only_selected && !p->selected) || p->count() <= 1 || p->is_closed(1)) return false;
+        if (finite[i] < 0) finite[i] = p->all_finite() ? 1 : 0;
+        return finite[i] == 1;
     };
     auto offered = [type](const Cpline& p) { return type == 1 ? p.points.back() : p.points.front(); };
     auto asking = [type](const Cpline& p) { return type == 2 ? p.points.front() : p.points.back(); };
@@ -262,7 +292,7 @@ int Cengine::link_gaps(int type, double gap_max, double gap_min, double angle, i
         Cpline* p = first(i);
         if (!p) continue;
         p->calc_box(0);
-        if (!candidate(p)) continue;
+        if (!candidate(i)) continue;
         filed[i] = 1;
         filed_at[i] = offered(*p);
     }
@@ -279,25 +309,24 @@ int Cengine::link_gaps(int type, double gap_max, double gap_min, double angle, i
     bool changed = false;
     std::vector<int> found;
     for (int id = 0; id < n;) {
-        Cpline* mp = gone[id] ? nullptr : first(id);
-        if (!candidate(mp)) {
+        if (gone[id] || !candidate(id)) {
             ++id;
             continue;
         }
-        Cpline& m = *mp;
+        Cpline& m = *first(id);
         const int mc = m.count();
         const Cpt e1 = m.points[mc - 2], e = m.points[mc - 1], m0 = m.points[0], m1 = m.points[1];
         const Cpt q = asking(m);
         const double reach = std::isfinite(gap_max) ? gap_max : 1e300;
         grid.query(q.x - reach, q.y - reach, q.x + reach, q.y + reach, found);
         std::sort(found.begin(), found.end());
+        found.erase(std::unique(found.begin(), found.end()), found.end());
         double best_b = kNoChoice, best_g = kPi;
         int win = -1;
         for (int o : found) {
             if (o == id || gone[o]) continue;
-            Cpline* op = first(o);
-            if (!candidate(op)) continue;
-            Cpline& ol = *op;
+            if (!candidate(o)) continue;
+            Cpline& ol = *first(o);
             ol.calc_box(0);
             if (boxes_apart(m, ol, gap_max) || ol.sp != m.sp) continue;
             const int k = ol.count();
