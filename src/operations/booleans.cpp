@@ -117,6 +117,17 @@ bool wholly_beyond(const Cpiece& a, const Cpiece& b, double ux, double uy) {
            (uy > kAxisLeast && b.min_y >= a.max_y) || (uy < -kAxisLeast && b.max_y <= a.min_y);
 }
 
+// Whole steps of `step` that b can slide along u while its box stays short of a's on an axis
+// it moves along: every position up to there is free, so those tests can be left out.
+double free_steps(const Cpiece& a, const Cpiece& b, double ux, double uy, double step) {
+    double k = 0;
+    if (ux > kAxisLeast && b.max_x < a.min_x) k = std::max(k, std::floor((a.min_x - b.max_x) / (step * ux)) - 1);
+    if (ux < -kAxisLeast && b.min_x > a.max_x) k = std::max(k, std::floor((b.min_x - a.max_x) / (-step * ux)) - 1);
+    if (uy > kAxisLeast && b.max_y < a.min_y) k = std::max(k, std::floor((a.min_y - b.max_y) / (step * uy)) - 1);
+    if (uy < -kAxisLeast && b.min_y > a.max_y) k = std::max(k, std::floor((b.min_y - a.max_y) / (-step * uy)) - 1);
+    return k;
+}
+
 }  // namespace
 
 int Cengine::slide_until_touch(Cpiece& a, Cpiece& b, double dx, double dy, double* free_distance) {
@@ -143,6 +154,8 @@ int Cengine::slide_until_touch(Cpiece& a, Cpiece& b, double dx, double dy, doubl
     if (t < 0) return 1;
     double hi;
     if (t == 0) {
+        // A piece far away would otherwise cost one library call per 5 mm of the way.
+        if (double k = free_steps(a, B, ux, uy, 5); k >= 1) slide(5 * k);
         for (;;) {
             slide(5);
             t = touch();

@@ -128,7 +128,7 @@ int Cengine::offset_pieces(double d, int end_type, int join_type, int keep, int 
         r.start_nearest_to(start.x, start.y);
         if (copies > 1) {
             r.sort_inner(4, m_sort_weight, 0);
-            // PENUP_LINK r.penup_to_pendown();
+            r.penup_to_pendown();
             r.sort_inner(4, m_sort_weight, 0);
         }
         r.outer_first = p.outer_first;

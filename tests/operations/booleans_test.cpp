@@ -191,6 +191,7 @@ TEST_F(Booleans, SlideUntilTouch) {
         {"overlapping at the start", 5, 0, 1, 0, 0, -15.02},
         {"wholly beyond, moving away", 20, 0, 1, 0, 1, 0},
         {"passes beside without meeting", -20, 30, 1, 0, 1, 0},
+        {"far away: no call per 5 mm of the way", -1e9, 0, 1, 0, 0, 1e9 - 10 - 0.02},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
