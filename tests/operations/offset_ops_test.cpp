@@ -389,3 +389,26 @@ TEST_F(OffsetOps, UnionSameLength) {
         }
     }
 }
+
+// Zero-length segments (every vertex twice) give the plain square's result; a piece that is
+// one point gives nothing and no hang.
+TEST_F(OffsetOps, ZeroLengthSegments) {
+    Pts doubled;
+    for (const Cpt& p : square(0, 0, 10)) doubled.push_back(p), doubled.push_back(p);
+    put_piece({doubled}, 3);
+    EXPECT_EQ(theEngine.offset_left(2), 1);
+    Cpline& moved = theEngine.m_pieces[1]->at(0);
+    moved.calc_box(1);
+    EXPECT_NEAR(moved.min_x, 2, 1e-9);
+    EXPECT_NEAR(moved.max_x, 8, 1e-9);
+
+    theEngine.new_document(nullptr);
+    put_piece({doubled}, 3);
+    put_piece({{{5, 5}, {5, 5}}}, 3);
+    EXPECT_EQ(theEngine.offset_pieces(-1.5, 0, 2, 1, 1, 0, 0, 0, 3), 1);
+    ASSERT_EQ(theEngine.piece_count(), 3);
+    Cpiece& in = *theEngine.m_pieces[1];
+    in.calc_box(1);
+    EXPECT_NEAR(in.min_x, 1.5, 1e-6);
+    EXPECT_EQ(theEngine.m_pieces[2]->at(0).sp, 3);  // the point stays as it was
+}
