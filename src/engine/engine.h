@@ -716,6 +716,32 @@ public:
     std::atomic<int> m_board_id{0};
     std::atomic<uint32_t> m_board_ip{0};  // head 1's address the two were read from; 0 not yet
     // ---- end board identity ----
+    // ---- Offset operations and booleans ----
+    // The selected polylines moved sideways by d, each leaving a pen-0 copy of itself in a new
+    // piece just before its own; 1 when one was offset. d below 3e-4 does nothing.
+    int offset_left(double d);
+    int offset_right(double d);
+    // Offset by pen: the three pen/distance pairs of the settings, once per drawing; 0.
+    int offset_eccentric(int type);
+    // The treated polylines (pen above 1, selected when only_selected) offset as polygons per
+    // piece (as_one 0) or all as one input (as_one 1), `copies` concentric results; keep 0
+    // leaves the sources, 1 turns them to pen 0, 2 deletes them. 1 when anything was made.
+    int offset_pieces(double d, int end_type, int join_type, int keep, int only_selected, int result_mode, int pen,
+                      int as_one, int copies);
+    // A copy of the piece inserted at index, the piece emptied; 1 (nothing) for a piece without points.
+    int insert_piece(int index, Cpiece& piece);
+    // Booleans through the clipping library: the number of result paths appended to out (pen
+    // 6, resp. pen), or -1 when a piece is missing, a side gives no path, a coordinate is no
+    // number or the library fails. operation 0 intersection, 1 union, 2 difference.
+    int clip_pieces(Cpiece* subject, Cpiece* clip, Cpiece* out, int closed_only, int operation);
+    int clip_difference(Cpiece* subject, Cpiece* clip, Cpiece* out, int closed_only);
+    int clip_intersection(Cpiece* subject, Cpiece* clip, Cpiece* out, int closed_only, int pen);
+    // How far b can move along (dx, dy) before it overlaps a: 0 with *free_distance, 1 when
+    // it never meets a that way, a side gives no path or the direction is no direction.
+    int slide_until_touch(Cpiece& a, Cpiece& b, double dx, double dy, double* free_distance);
+    // Pieces whose first polylines are within the near distance of the same length merged; 0.
+    int union_same_length();
+    // ---- end offset operations and booleans ----
     // ---- Selection commands ----
     // Each returns 0 done, 1 refused (after a message); the caller closes the edit with tag
     // 310. A polyline holding a coordinate that is no number is never selected.
