@@ -181,4 +181,10 @@ public:
     int delete_z_shape(double max_len, double min_angle, double max_angle, double max_error, int del_two);
     int delete_small_sharp(double max_error, double max_angle, double after_angle);
     // ---- end clean-up operations ----
+    // ---- Overcut removal operations ----
+    // Splits polyline 0 at the marks the consider-other overcut left on its vertices (1 pen-up,
+    // 10 pen-down, 11 both): walks stop at a marked vertex and move up to seven segments; the
+    // split-off pieces get pen 2, or pen 0 with uncut. Always 0.
+    int split_at_overcut_marks(int uncut);
+    // ---- end overcut removal operations ----
 };
