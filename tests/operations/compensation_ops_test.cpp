@@ -142,6 +142,14 @@ TEST_F(CompensationOps, RoundCornersByRadiusStraightensFirst) {
     EXPECT_FALSE(has_kink());
     EXPECT_EQ(corners_left(), 0);
     EXPECT_GT(theEngine.m_pieces[0]->at(0).count(), 8);
+    // The arc at (20,0) has radius 0.5 about (19.5, 0.5).
+    int on_arc = 0;
+    for (const Cpt& p : theEngine.m_pieces[0]->at(0).points)
+        if (p.x > 19.5 - 1e-9 && p.y < 0.5 + 1e-9) {
+            EXPECT_NEAR(p.dist(19.5, 0.5), 0.5, 1e-6) << p.x << " " << p.y;
+            ++on_arc;
+        }
+    EXPECT_GE(on_arc, 3);
     theEngine.new_document(nullptr);
     put(shape, 3);
     theEngine.round_corners_all(0.5, 140, 15, 1, 0);
