@@ -37,6 +37,7 @@ Cpline split_off(const Cpline& from, int pen) {
     Cpline r;
     r.selected = from.selected;
     r.sp = pen;
+    r.points.reserve(kMaxMovedMarked + 2);  // a walk's points at most: no regrowth
     return r;
 }
 

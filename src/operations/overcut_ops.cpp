@@ -74,10 +74,12 @@ public:
                     if (seen_[i] == stamp_) continue;
                     seen_[i] = stamp_;
                     Cpline& pl = *lines_[i];
-                    if (pl.near_box(ex, ey, 0) && pl.point_in_polygon(ex, ey) == 1) return true;
                     pl.calc_box(0);
-                    if (seg_box_overlap(sx, sy, ex, ey, pl.min_x, pl.min_y, pl.max_x, pl.max_y, kCloseGap) &&
-                        pl.first_crossing(sx, sy, ex, ey, 1) != 0)
+                    // Both tests need the box within the slack of the overshoot's: its end
+                    // point lies on it. Most neighbours end here.
+                    if (!seg_box_overlap(sx, sy, ex, ey, pl.min_x, pl.min_y, pl.max_x, pl.max_y, kCloseGap)) continue;
+                    if (pl.near_box(ex, ey, 0) && pl.point_in_polygon(ex, ey) == 1) return true;
+                    if (pl.first_crossing(sx, sy, ex, ey, 1) != 0)
                         return true;
                 }
             }
