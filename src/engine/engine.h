@@ -805,6 +805,32 @@ public:
 
     int m_step_piece = 0;  // the piece the next / previous piece commands stepped to last
     // ---- end selection commands ----
+    // ---- Overcut removal, compensation and corner operations ----
+    // Drawing-wide loops over the per-piece steps, from the last piece to the first; the caller
+    // opens and ends the edit. A polyline holding a coordinate that is no number is passed over.
+    // type 0 pen-up, 1 also pen-down; plus 10 to treat only corners whose overshoot reaches
+    // another line. -1 (after a message) when the overcut distance is not below -0.1, else 0.
+    int overcut(int type, int only_selected, int uncut);
+    int straighten(double x);  // nothing below 0.03
+    // Runs between corners shorter than length become polylines of pen m_i_notch_sp.
+    int find_overcut_lines(double length);
+    // Vertices a..b of a polyline split out (pen set unless 0) in the piece or as new pieces.
+    int split_out_part(int piece, int pline, int a, int b, int pen, int as_pieces);  // 1 refused
+    int cut_toward_sharp(double limit_deg);
+    int cut_mark_points(int pen, double size, int same_size);  // 1 for pen 7
+    int only_closed();
+    // Blade lag and lead and corner overcut: -1 distance or angle out of range, -2 the whole
+    // drawing was compensated already (m_compensated), else 0.
+    int backward_cut(int only_selected);
+    int forward_cut(int only_selected);
+    int corner_overcut(int only_selected);
+    int round_corners_all(double size, double max_deg, double min_deg, int only_selected, int kind);
+    int cut_outward(double limit_deg);
+    int sharpen_grooves(double width);
+    // The catalogue operations of this family by code (1014 to 1016, 1049, 3015 to 3017, 3023 to
+    // 3026) with their settings; the operation's own result, 1 for another code.
+    int run_overcut_code(int code);
+    // ---- end overcut removal, compensation and corner operations ----
 };
 
 extern Cengine theEngine;

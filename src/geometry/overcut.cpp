@@ -13,13 +13,17 @@ namespace {
 
 // A closed path starting at a turn of more than 10 degrees starts at a corner.
 constexpr double kStartCornerTurn = 0.17453292519943334;
-// The walk over short segments before a corner moves at most this many segments.
+// The walk over short segments before a corner moves at most this many segments; splitting at
+// the marks of the consider-other mode reaches further, up to the next marked vertex.
 constexpr int kMaxMoved = 4;
+constexpr int kMaxMovedMarked = 7;
 
 struct Overcut {
-    double len;  // |overcut distance|
-    double up;   // radians: a turn of at least this is a pen-up corner
-    int pen;     // pen of the split-off pieces
+    double len;         // |overcut distance|
+    double up;          // radians: a turn of at least this is a pen-up corner
+    int pen;            // pen of the split-off pieces
+    int max_moved;      // segments a walk moves at most
+    bool stop_at_mark;  // a vertex carrying a mark ends a walk like a corner
 };
 
 double seg_len(const Cpline& p, int k) {
@@ -33,6 +37,7 @@ Cpline split_off(const Cpline& from, int pen) {
     Cpline r;
     r.selected = from.selected;
     r.sp = pen;
+    r.points.reserve(kMaxMovedMarked + 2);  // a walk's points at most: no regrowth
     return r;
 }
 
@@ -43,9 +48,10 @@ void add_xy(Cpline& r, const Cpt& p) { r.add_point(p.x, p.y); }
 // turn of f's vertex j in the path before the split; a corner there ends the walk.
 template <class Turn>
 void walk_back(Cpline& f, Cpline& r, double acc, Turn turn, const Overcut& o) {
-    for (int moved = 1; moved < kMaxMoved; ++moved) {
+    for (int moved = 1; moved < o.max_moved; ++moved) {
         int j = f.count() - 1;
         if (!(turn(j) < o.up)) return;
+        if (o.stop_at_mark && f.points[j].flag != 0) return;
         double l = j >= 1 ? seg_len(f, j) : 0;
         if (acc + l > o.len) {
             f.extend(0, acc - o.len, 0, 0);
@@ -64,9 +70,9 @@ void walk_back(Cpline& f, Cpline& r, double acc, Turn turn, const Overcut& o) {
 
 // |turn| of vertices last, last-1, ... of s as they are now, for the walk to read after s
 // has been cut; vertices out of the walk's reach get no entry.
-std::vector<double> turns_before(Cpline& s, int last) {
+std::vector<double> turns_before(Cpline& s, int last, int max_moved) {
     std::vector<double> t;
-    for (int j = last; j >= 0 && j > last - kMaxMoved - 1; --j) t.push_back(std::fabs(s.vertex_angle(j)));
+    for (int j = last; j >= 0 && j > last - max_moved - 1; --j) t.push_back(std::fabs(s.vertex_angle(j)));
     return t;
 }
 
@@ -74,7 +80,7 @@ std::vector<double> turns_before(Cpline& s, int last) {
 // goes in at index 1 ending |d| before the corner, then the reverse piece (corner back to
 // there) at index 1 before it, so the knife overshoots into what it has just cut.
 void pen_up_split(Cpiece& pc, Cpline& s, int i, const Overcut& o) {
-    std::vector<double> t = turns_before(s, i - 1);
+    std::vector<double> t = turns_before(s, i - 1, o.max_moved);
     auto turn = [&](int j) { return i - 1 - j < static_cast<int>(t.size()) ? t[i - 1 - j] : 0.0; };
     const Cpt corner = s.points[i];
     const double l = seg_len(s, i);
@@ -91,6 +97,7 @@ void pen_up_split(Cpiece& pc, Cpline& s, int i, const Overcut& o) {
         add_xy(r, f.points.back());
         walk_back(f, r, l, turn, o);
     }
+    if (o.stop_at_mark) f.clear_point_flags();
     // A single point left before the corner holds no cut: the knife would only plunge there.
     if (f.count() >= 2) pc.insert_pline(1, f);
     if (r.count() > 0) pc.insert_pline(1, r);
@@ -112,10 +119,11 @@ bool pen_down_split(Cpiece& pc, Cpline& s, const Overcut& o) {
     } else {
         add_xy(r, s.points[0]);
         add_xy(r, s.points[1]);
-        corner = std::fabs(s.vertex_angle(1)) > o.up;
+        auto stops = [&] { return std::fabs(s.vertex_angle(1)) > o.up || (o.stop_at_mark && s.points[1].flag != 0); };
+        corner = stops();
         s.remove_points(0, 1);
         double acc = l;
-        for (int moved = 1; !corner && moved < kMaxMoved; ++moved) {
+        for (int moved = 1; !corner && moved < o.max_moved; ++moved) {
             double next = seg_len(s, 1);
             if (acc + next > o.len) {
                 s.extend(1, acc - o.len, 0, 0);
@@ -127,7 +135,7 @@ bool pen_down_split(Cpiece& pc, Cpline& s, const Overcut& o) {
                 break;
             }
             acc += next;
-            corner = std::fabs(s.vertex_angle(1)) > o.up;
+            corner = stops();
             s.remove_points(0, 1);
             add_xy(r, s.points[0]);
         }
@@ -149,7 +157,7 @@ void end_split(Cpiece& pc, Cpline& s, const Overcut& o) {
     } else if (n == 2) {
         s.set_sp(2);
     } else {
-        std::vector<double> t = turns_before(s, n - 2);
+        std::vector<double> t = turns_before(s, n - 2, o.max_moved);
         auto turn = [&](int j) { return n - 2 - j < static_cast<int>(t.size()) ? t[n - 2 - j] : 0.0; };
         add_xy(r, s.points.back());
         s.remove_points(n - 1, 1);
@@ -171,7 +179,7 @@ int Cpiece::no_overcut(int type, int only_selected, int uncut) {
     Cpline& s = *plines[0];  // stays polyline 0: every new piece goes in behind it
     if ((only_selected && !s.selected) || s.sp < 3) return 0;
     if (!s.all_finite()) return 0;  // a coordinate that is no number: left as it was
-    const Overcut o{std::fabs(e.m_overcut_dist), e.m_up_angle * kPi / 180, uncut ? 0 : 2};
+    const Overcut o{std::fabs(e.m_overcut_dist), e.m_up_angle * kPi / 180, uncut ? 0 : 2, kMaxMoved, false};
     // Lengths are measured along what the knife cuts, so arcs become their points first.
     s.smash_arcs(0);
     auto is_corner = [&](int i) { return std::fabs(s.vertex_angle(i)) >= o.up; };
@@ -198,6 +206,45 @@ int Cpiece::no_overcut(int type, int only_selected, int uncut) {
     }
     end_split(*this, s, o);
     if (outer_first && !s.is_closed(0)) outer_first = 0;
+    return 0;
+}
+
+int Cpiece::split_at_overcut_marks(int uncut) {
+    Cengine& e = theEngine;
+    if (plines.empty() || !plines[0]->all_finite()) return 0;
+    bool marked = false;
+    for (const Cpt& p : plines[0]->points) marked = marked || p.flag != 0;
+    if (!marked) return 0;
+    const Overcut o{std::fabs(e.m_overcut_dist), e.m_up_angle * kPi / 180, uncut ? 0 : 2, kMaxMovedMarked, true};
+    plines[0]->smash_arcs(0);
+    // Polyline 0 is taken anew after every split: an end split puts its unmarked reverse
+    // piece in front, which ends the walk.
+    for (int j = 0; j < plines[0]->count();) {
+        Cpline& s = *plines[0];
+        const int n = s.count();
+        int& f = s.points[j].flag;
+        if (j == 0) f = f == 11 ? 10 : f == 1 ? 0 : f;          // no pen-up at the start
+        if (j == n - 1) f = f == 11 ? 1 : f == 10 ? 0 : f;      // no pen-down at the end
+        if (f == 1 || f == 11) {
+            f = f == 11 ? 10 : 0;
+            if (j == n - 1) end_split(*this, s, o);
+            else pen_up_split(*this, s, j, o);
+        } else if (f == 10 && j > 0) {
+            Cpline part(s);
+            part.truncate_from(j + 1);
+            part.clear_point_flags();
+            s.truncate_to(j - 1);
+            insert_pline(1, part);
+        } else if (f == 10) {
+            f = 0;
+            pen_down_split(*this, s, o);
+        } else {
+            ++j;
+            continue;
+        }
+        outer_first = 0;
+        j = 0;
+    }
     return 0;
 }
 

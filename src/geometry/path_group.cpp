@@ -70,7 +70,13 @@ int Cpiece::add_plines(Cpiece& src, int clear_src) {
 int Cpiece::insert_pline(int index, Cpline& src) {
     if (src.points.empty() || index < 0 || index > count()) return 1;
     theEngine.begin_edit(1);
-    plines.insert(plines.begin() + index, std::make_unique<Cpline>(src));
+    // The vertices move over rather than copy: the source is emptied anyway.
+    std::vector<Cpt> pts;
+    pts.swap(src.points);
+    auto copy = std::make_unique<Cpline>(src);
+    copy->points.swap(pts);
+    copy->calc_box(1);  // the copy measured an empty path
+    plines.insert(plines.begin() + index, std::move(copy));
     if (index == 0) outer_first = 0;
     src.clear();
     return 0;

@@ -186,4 +186,10 @@ public:
     // that one's points, so the pen-up move between them becomes a cut.
     int penup_to_pendown();
     // ---- end pen-up to pen-down ----
+    // ---- Overcut removal operations ----
+    // Splits polyline 0 at the marks the consider-other overcut left on its vertices (1 pen-up,
+    // 10 pen-down, 11 both): walks stop at a marked vertex and move up to seven segments; the
+    // split-off pieces get pen 2, or pen 0 with uncut. Always 0.
+    int split_at_overcut_marks(int uncut);
+    // ---- end overcut removal operations ----
 };
