@@ -682,6 +682,17 @@ public:
     std::atomic<int> m_board_id{0};
     std::atomic<uint32_t> m_board_ip{0};  // head 1's address the two were read from; 0 not yet
     // ---- end board identity ----
+    // ---- Perspective correction ----
+    // The whole drawing (or the selected polylines) bent onto four or six camera marks.
+    // 0 done; 1 refused: no selection, degenerate corners, a corner step above 0.1 radians
+    // or marks out of layout, each before anything moved.
+    int perspective_4pt(const double sx[4], const double sy[4], const double tx[4], const double ty[4],
+                        int selected_only);
+    int camera_adjust(const double X[4], const double Y[4], const double U[4], const double V[4]);
+    int perspective_from_marks(const double X[6], const double Y[6], const double U[6], const double V[6]);
+    int perspective_x(double a, double b, double c, double d);  // 0 done, -1 refused
+    int perspective_y(double a, double b, double c, double d);
+    // ---- end perspective correction ----
 };
 
 extern Cengine theEngine;
