@@ -693,6 +693,41 @@ public:
     int perspective_x(double a, double b, double c, double d);  // 0 done, -1 refused
     int perspective_y(double a, double b, double c, double d);
     // ---- end perspective correction ----
+    // ---- Drawing tools ----
+    // The hover pick: the first vertex (kind 0) or segment end (kind 1) within 7.8 pixels of
+    // the screen point, pieces and polylines in list order; 1 on a hit. An empty drawing
+    // leaves the pick as it was.
+    int hit_test(int sx, int sy, int kind);
+    // 1 when the pick names an existing vertex of the drawing.
+    int has_picked_vertex() const;
+    // One click of the current drawing tool; 1 when it finished an action.
+    int on_draw_click(int sx, int sy);
+    // Screen point to model point by the stored view transform.
+    void screen_to_model(int sx, int sy, double& x, double& y) const;
+
+    static constexpr int kMaxClicks = 4;
+    double m_click_points[kMaxClicks][2] = {};
+    int m_click_picks[kMaxClicks][3] = {};  // piece, polyline, vertex; for the line tools the pen
+    int m_extend_no_shorten = 0;
+    int m_extend_no_extend = 0;
+    // Bumped whenever the drawing may change; the hover pick's box index is rebuilt after it.
+    uint64_t m_edit_serial = 0;
+    std::shared_ptr<struct Chit_index> m_hit_index;
+    // ---- end drawing tools ----
+    // ---- Array copy mode ----
+    // Entering turns the whole drawing into one cell (1 when it has no polyline); reset clears
+    // the cell parameters and ends the mode's edit. The copies themselves come elsewhere.
+    int array_begin();
+    int array_reset();
+    double m_array_cell[4] = {};  // min x, min y, max x, max y
+    double m_array_pitch_x = 0, m_array_pitch_y = 0;
+    int m_array_cols = 1, m_array_rows = 1;
+    double m_array_gap_col_even = 0, m_array_gap_row_even = 0;
+    double m_array_gap_col_odd = 0, m_array_gap_row_odd = 0;
+    double m_array_shift_x = 0, m_array_shift_y = 0;
+    int m_array_mirror_rows = 0, m_array_mirror_cols = 0;
+    std::vector<std::unique_ptr<Cpiece>> m_array_source;
+    // ---- end array copy mode ----
 };
 
 extern Cengine theEngine;
