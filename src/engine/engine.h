@@ -671,6 +671,22 @@ public:
     // 1 when the order changed, 0 (no edit opened) when it is the same.
     int apply_piece_order(const std::vector<int>& order);
     // ---- end piece sorting and manual cutting order ----
+    // ---- Gap linking, merging and making pieces ----
+    // All return 0 (gap_in_segment 1 when refused) and leave the edit open for the caller; a
+    // polyline holding a coordinate that is no number is never linked, merged, split or gathered.
+    // Joins polyline 0 of pieces end to start (type 0), end to end (1) or start to start (2)
+    // within gap_min..gap_max and, below 162 degrees, a turn below angle (radians).
+    int link_gaps(int type, double gap_max, double gap_min, double angle, int only_selected);
+    int link_gaps_all(double gap, double angle, int only_selected, int only_in_piece);
+    int link_gaps_in_pieces(int type, double gap_max, double gap_min, double angle, int only_selected);
+    int close_plines(double d, int only_selected);
+    int close_small_gaps(double d);
+    int merge_collinear(double tol, int only_selected);
+    int make_piece();
+    int penup_to_pendown(int only_selected_pieces);
+    // Cuts into the segment from vertex a-1 to a of the polyline (types 0, 1, -1, 2, 3).
+    int gap_in_segment(int piece, int pline, int a, int type, int new_piece, double gap);
+    // ---- end gap linking, merging and making pieces ----
     // ---- board identity ----
     // The controller's board date code (register 121) and board number (register 134), read
     // from head 1 the first time the program reaches it (the first poll or send) and again once
@@ -728,6 +744,95 @@ public:
     int m_array_mirror_rows = 0, m_array_mirror_cols = 0;
     std::vector<std::unique_ptr<Cpiece>> m_array_source;
     // ---- end array copy mode ----
+    // ---- Offset operations and booleans ----
+    // The selected polylines moved sideways by d, each leaving a pen-0 copy of itself in a new
+    // piece just before its own; 1 when one was offset. d below 3e-4 does nothing.
+    int offset_left(double d);
+    int offset_right(double d);
+    // Offset by pen: the three pen/distance pairs of the settings, once per drawing; 0.
+    int offset_eccentric(int type);
+    // The treated polylines (pen above 1, selected when only_selected) offset as polygons per
+    // piece (as_one 0) or all as one input (as_one 1), `copies` concentric results; keep 0
+    // leaves the sources, 1 turns them to pen 0, 2 deletes them. 1 when anything was made.
+    int offset_pieces(double d, int end_type, int join_type, int keep, int only_selected, int result_mode, int pen,
+                      int as_one, int copies);
+    // A copy of the piece inserted at index, the piece emptied; 1 (nothing) for a piece without points.
+    int insert_piece(int index, Cpiece& piece);
+    // Booleans through the clipping library: the number of result paths appended to out (pen
+    // 6, resp. pen), or -1 when a piece is missing, a side gives no path, a coordinate is no
+    // number or the library fails. operation 0 intersection, 1 union, 2 difference.
+    int clip_pieces(Cpiece* subject, Cpiece* clip, Cpiece* out, int closed_only, int operation);
+    int clip_difference(Cpiece* subject, Cpiece* clip, Cpiece* out, int closed_only);
+    int clip_intersection(Cpiece* subject, Cpiece* clip, Cpiece* out, int closed_only, int pen);
+    // How far b can move along (dx, dy) before it overlaps a: 0 with *free_distance, 1 when
+    // it never meets a that way, a side gives no path or the direction is no direction.
+    int slide_until_touch(Cpiece& a, Cpiece& b, double dx, double dy, double* free_distance);
+    // Pieces whose first polylines are within the near distance of the same length merged; 0.
+    int union_same_length();
+    // ---- end offset operations and booleans ----
+    // ---- Selection commands ----
+    // Each returns 0 done, 1 refused (after a message); the caller closes the edit with tag
+    // 310. A polyline holding a coordinate that is no number is never selected.
+    int invert_selection();
+    int select_by_pen(int a, int b, int c);
+    int select_long(int mode, double x);   // mode 0 length, 2 span: above x
+    int select_short(int mode, double x);  // mode 0 length, 1 two vertices, 2 span: at most x
+    int select_mid(int mode, double a, double b);
+    int select_closed(int open);
+    int select_closed_long();
+    int select_closed_short();
+    int select_outer_frames(int make);
+    int select_closed_outlines(int make);
+    int select_inner_lines(int filter, double a, double b, int p, int q, int make);
+    int select_anticlockwise(int closed_only);
+    int select_clockwise(int closed_only);
+    int select_i_notches();
+    int select_t_notches();
+    int select_v_notches();
+    int select_horizontal(double ratio);
+    int select_vertical(double ratio);
+    int select_isolated(int check_length, double a, double b);
+    int select_x_start_small();
+    int select_x_end_small();
+    int select_y_start_small();
+    int select_y_end_small();
+    int select_circle_marks();
+    int select_same_length();
+    int select_identical();
+    int select_nearby(int same_pen);
+    // Pieces by position and order.
+    int select_in_rect(double x1, double y1, double x2, double y2);
+    int select_by_sequence(int from, int to);
+    int select_next_piece(int mode);
+    int select_prev_piece(int mode);
+    // A dragged rectangle in client pixels; shift is the Shift key's state at the release.
+    // 1 when anything was hit.
+    int window_select(int x1, int y1, int x2, int y2, int shift);
+    int window_select_plines(int x1, int y1, int x2, int y2, int shift);
+    // A click in client pixels: 1 hit, 0 none; each out pointer may be null.
+    int select_piece_at(int sx, int sy, int* piece);
+    int select_pline_at(int sx, int sy, int* piece, int* pline, int* end);
+
+    // Separate notches on outlines. Out pointers may be null unless said otherwise; a
+    // polyline holding a coordinate that is no number is never a notch nor an outline.
+    int find_outline_at(double ax, double ay, double bx, double by, double tol, int type, int skip_piece,
+                        int skip_pline, int* piece, int* pline, int* vertex, double* along);
+    int find_closed_at(double x, double y, double tol, int type, int skip_piece, int skip_pline, int* piece,
+                       int* pline, int* vertex, double* along);
+    int is_i_notch(int piece, int pline, int* end, int* outline_piece, int* outline_pline, int* vertex,
+                   double* along);
+    // inner_is_p0, bar_piece and bar_pline are required.
+    int is_t_notch(int piece, int pline, int* inner_is_p0, int* bar_piece, int* bar_pline, int* outline_piece,
+                   int* outline_pline, int* vertex, double* along);
+    int is_v_notch(int piece, int pline, int* outline_piece, int* outline_pline, int* vertex, double* along);
+
+    // Unions: the polylines of piece j move into piece i and j goes; all selected pieces
+    // become the one with the highest index. Both return 0.
+    int union_pieces(int i, int j);
+    int union_selected();
+
+    int m_step_piece = 0;  // the piece the next / previous piece commands stepped to last
+    // ---- end selection commands ----
 };
 
 extern Cengine theEngine;

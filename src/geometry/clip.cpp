@@ -101,3 +101,47 @@ int clip_offset(const std::vector<ClipOffsetPath>& paths, int join_type, double 
     }
     return 0;
 }
+
+int clip_boolean(const std::vector<ClipBoolPath>& paths, int operation, int fill, int tree, const ClipGrid& grid,
+                 std::vector<ClipBoolResult>* out) {
+    out->clear();
+    static const ClipperLib::ClipType kTypes[3] = {ClipperLib::ctIntersection, ClipperLib::ctUnion,
+                                                   ClipperLib::ctDifference};
+    if (operation < 0 || operation > 2 || (fill != 0 && fill != 1)) return 1;
+    const ClipperLib::PolyFillType ft = fill ? ClipperLib::pftNonZero : ClipperLib::pftEvenOdd;
+    try {
+        ClipperLib::Clipper c;
+        ClipperLib::Path path;
+        for (const ClipBoolPath& p : paths) {
+            if (!p.subject && !p.closed) return 1;
+            path.clear();
+            path.reserve(p.points->size());
+            for (const Cpt& v : *p.points) {
+                ClipperLib::IntPoint q;
+                if (!to_grid(v.x - grid.ox, grid.units, &q.X) || !to_grid(v.y - grid.oy, grid.units, &q.Y)) {
+                    out->clear();
+                    return 1;
+                }
+                path.push_back(q);
+            }
+            // The library passes over a path too short for its kind; that is no failure.
+            c.AddPath(path, p.subject ? ClipperLib::ptSubject : ClipperLib::ptClip, p.closed != 0);
+        }
+        if (tree) {
+            ClipperLib::PolyTree res;
+            if (!c.Execute(kTypes[operation], res, ft, ft)) return 1;
+            out->reserve(static_cast<size_t>(res.Total()));
+            for (ClipperLib::PolyNode* node = res.GetFirst(); node; node = node->GetNext())
+                out->push_back({from_grid(node->Contour, grid), node->IsOpen() ? 1 : 0});
+        } else {
+            ClipperLib::Paths res;
+            if (!c.Execute(kTypes[operation], res, ft, ft)) return 1;
+            out->reserve(res.size());
+            for (const ClipperLib::Path& r : res) out->push_back({from_grid(r, grid), 0});
+        }
+    } catch (const std::exception&) {
+        out->clear();
+        return 1;
+    }
+    return 0;
+}

@@ -32,3 +32,24 @@ struct ClipOffsetPath {
 // delta does not fit the grid (or is no number), or the library fails.
 int clip_offset(const std::vector<ClipOffsetPath>& paths, int join_type, double delta_mm, const ClipGrid& grid,
                 int result_mode, std::vector<std::vector<Cpt>>* out);
+
+// One path handed to a boolean: subject or clip, closed or open (open ones only as subjects).
+struct ClipBoolPath {
+    const std::vector<Cpt>* points = nullptr;
+    int subject = 1;
+    int closed = 1;
+};
+
+// One result of a boolean with whether the library left it open.
+struct ClipBoolResult {
+    std::vector<Cpt> points;
+    int open = 0;
+};
+
+// The boolean of the subject and clip paths on the grid (operation 0 intersection, 1 union,
+// 2 difference; fill 0 even-odd, 1 non-zero on both sides); tree 1 executes into the
+// library's tree and gives every node in its order, open ones included. Returns 0 with *out
+// filled, or 1 with *out empty when an argument is unknown, a coordinate does not fit the grid
+// (or is no number), an open path is a clip path, or the library fails.
+int clip_boolean(const std::vector<ClipBoolPath>& paths, int operation, int fill, int tree, const ClipGrid& grid,
+                 std::vector<ClipBoolResult>* out);

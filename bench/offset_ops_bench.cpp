@@ -1,0 +1,308 @@
+// Offset operations and booleans of the drawing beside direct calls of the clipping library on
+// the same integer paths in the same run: offset in and three concentric copies on 10,000
+// selected closed pieces of 100 vertices (1,000,000 vertices; 100 pieces with
+// VORN_BENCH_SHORT=1), the difference of a clip piece of 5,000 closed polylines from a subject
+// piece of 5,000, and the intersection of 100,000 open lines with a closed piece. The direct
+// calls are the bound, so this file (with bench/offset_fit_bench.cpp) includes the library.
+// Each operation's paths are checked against the library's outside the timing.
+#include <benchmark/benchmark.h>
+
+#include <clipper.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "bench_size.h"
+#include "engine/engine.h"
+#include "geometry/path_group.h"
+#include "geometry/pline.h"
+
+namespace {
+
+using ClipperLib::cInt;
+using ClipperLib::IntPoint;
+using ClipperLib::Path;
+using ClipperLib::Paths;
+
+const int kPieces = bench_size(10000, 100);
+constexpr int kRing = 100;                // vertices of a piece's outline (the first repeated last)
+constexpr double kOffsetUnits = 200;      // 4 / the default chord tolerance
+constexpr double kBooleanUnits = 100;     // 2 / the default chord tolerance
+constexpr double kIn = 1.5;
+
+void reset_engine() {
+    theEngine.new_document(nullptr);
+    theEngine.m_chord_tol = 0.02;
+    theEngine.m_sort_weight = 6;
+    theEngine.m_near_dist = 0.2;
+    theEngine.m_penup_link_gap = 0;
+}
+
+// A closed, anticlockwise outline of kRing vertices: a 99-gon of radius 10 around (cx, cy).
+Cpline ring(double cx, double cy, double r, int sp) {
+    Cpline pl;
+    pl.sp = sp;
+    pl.selected = 1;
+    for (int i = 0; i < kRing - 1; ++i) {
+        double a = 2 * kPi * i / (kRing - 1);
+        pl.points.emplace_back(cx + r * std::cos(a), cy + r * std::sin(a));
+    }
+    pl.points.push_back(pl.points.front());
+    pl.calc_box(1);
+    return pl;
+}
+
+std::vector<std::unique_ptr<Cpiece>> drawing() {
+    std::vector<std::unique_ptr<Cpiece>> d;
+    const int per_row = 100;
+    for (int i = 0; i < kPieces; ++i) d.push_back(std::make_unique<Cpiece>(ring((i % per_row) * 30, (i / per_row) * 30, 10, 3)));
+    return d;
+}
+
+void load(const std::vector<std::unique_ptr<Cpiece>>& src) {
+    theEngine.new_document(nullptr);
+    for (const auto& p : src) theEngine.m_pieces.push_back(std::make_unique<Cpiece>(*p));
+}
+
+Path grid_path(const Cpline& pl, double units, double ox, double oy) {
+    Path path;
+    path.reserve(pl.points.size());
+    for (const Cpt& p : pl.points)
+        path.emplace_back(static_cast<cInt>((p.x - ox) * units), static_cast<cInt>((p.y - oy) * units));
+    return path;
+}
+
+// Each piece's outline on its own grid, as the piece offset makes it.
+std::vector<Path> offset_paths(const std::vector<std::unique_ptr<Cpiece>>& src) {
+    std::vector<Path> out;
+    for (const auto& p : src) {
+        const Cpline& pl = p->at(0);
+        out.push_back(grid_path(pl, kOffsetUnits, pl.min_x - 1, pl.min_y - 1));
+    }
+    return out;
+}
+
+Paths direct_offset(const Path& path, double d) {
+    ClipperLib::ClipperOffset co(2.0, 0.25);
+    co.MiterLimit = 6.0;
+    co.AddPath(path, ClipperLib::jtMiter, ClipperLib::etClosedPolygon);
+    Paths res;
+    co.Execute(res, d * kOffsetUnits);
+    return res;
+}
+
+// The vertices of a path, sorted: the operations move each result's start, the library's
+// vertices stay.
+std::vector<std::pair<cInt, cInt>> vertex_set(const Path& p) {
+    std::vector<std::pair<cInt, cInt>> v;
+    for (const IntPoint& q : p) v.emplace_back(q.X, q.Y);
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+std::vector<std::pair<cInt, cInt>> vertex_set(const Cpline& pl, double units, double ox, double oy, bool closed) {
+    std::vector<std::pair<cInt, cInt>> v;
+    for (int i = 0; i < pl.count() - (closed ? 1 : 0); ++i)
+        v.emplace_back(std::llround((pl.points[i].x - ox) * units), std::llround((pl.points[i].y - oy) * units));
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+// After offset_pieces with `copies`: the results of piece i (at index 2i + 1 with keep 1)
+// hold the library's paths at k x d for k = 1 .. copies.
+bool offsets_match(const std::vector<std::unique_ptr<Cpiece>>& src, const std::vector<Path>& paths, int copies) {
+    if (theEngine.piece_count() != 2 * static_cast<int>(src.size())) return false;
+    for (size_t i = 0; i < src.size(); ++i) {
+        const Cpiece& r = *theEngine.m_pieces[2 * i + 1];
+        const Cpline& pl = src[i]->at(0);
+        std::vector<std::vector<std::pair<cInt, cInt>>> want, got;
+        for (int k = 1; k <= copies; ++k)
+            for (const Path& p : direct_offset(paths[i], -k * kIn)) want.push_back(vertex_set(p));
+        for (const auto& q : r.plines) got.push_back(vertex_set(*q, kOffsetUnits, pl.min_x - 1, pl.min_y - 1, true));
+        std::sort(want.begin(), want.end());
+        std::sort(got.begin(), got.end());
+        if (want != got) return false;
+    }
+    return true;
+}
+
+void run_offset(benchmark::State& state, int copies) {
+    reset_engine();
+    const auto src = drawing();
+    for (auto _ : state) {
+        state.PauseTiming();
+        load(src);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(theEngine.offset_pieces(-kIn, 0, 2, 1, 1, 0, 0, 0, copies));
+        theEngine.end_edit(1);
+    }
+    if (!offsets_match(src, offset_paths(src), copies)) state.SkipWithError("the results differ from the library's");
+    state.counters["pieces"] = theEngine.piece_count();
+    reset_engine();
+}
+
+void run_direct_offset(benchmark::State& state, int copies) {
+    reset_engine();
+    const auto paths = offset_paths(drawing());
+    for (auto _ : state)
+        for (const Path& p : paths)
+            for (int k = 1; k <= copies; ++k) benchmark::DoNotOptimize(direct_offset(p, -k * kIn));
+}
+
+void BM_OffsetIn(benchmark::State& state) { run_offset(state, 1); }
+void BM_OffsetInDirect(benchmark::State& state) { run_direct_offset(state, 1); }
+// Three copies at 1.5, 3.0 and 4.5: the copies are sorted and joined as well.
+void BM_ConcentricCopies(benchmark::State& state) { run_offset(state, 3); }
+void BM_ConcentricCopiesDirect(benchmark::State& state) { run_direct_offset(state, 3); }
+BENCHMARK(BM_OffsetIn)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OffsetInDirect)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConcentricCopies)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConcentricCopiesDirect)->Unit(benchmark::kMillisecond);
+
+// Subject: rings of radius 10 on a 30 mm grid; clip: rings of radius 6 set off by 8 mm, so
+// each bites into its subject.
+const int kBoolPieces = bench_size(5000, 100);
+
+Cpiece rings(double shift, double r) {
+    Cpiece p;
+    for (int i = 0; i < kBoolPieces; ++i) {
+        Cpline pl = ring((i % 100) * 30 + shift, (i / 100) * 30, r, 3);
+        p.add_pline(pl, 1);
+    }
+    p.calc_box(1);
+    return p;
+}
+
+// 100,000 open lines (1,000 short mode) crossing a closed square of 100 x 100 mm.
+const int kLines = bench_size(100000, 1000);
+
+Cpiece lines() {
+    Cpiece p;
+    for (int i = 0; i < kLines; ++i) {
+        double y = -20 + 140.0 * i / kLines;
+        Cpline pl;
+        pl.sp = 3;
+        pl.points = {{-20, y}, {50, y + 7}, {120, y}};
+        p.add_pline(pl, 1);
+    }
+    p.calc_box(1);
+    return p;
+}
+
+Cpiece square() {
+    Cpiece p;
+    Cpline pl;
+    pl.sp = 4;
+    pl.points = {{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}};
+    p.add_pline(pl, 1);
+    return p;
+}
+
+struct Direct {
+    Paths subject_closed, subject_open, clip;
+    double ox, oy;
+};
+
+Direct direct_input(const Cpiece& subject, const Cpiece& clip) {
+    Direct d;
+    Cpiece s = subject;
+    s.calc_box(1);
+    d.ox = s.min_x - 1, d.oy = s.min_y - 1;
+    for (const auto& pl : s.plines)
+        (pl->is_closed(1) ? d.subject_closed : d.subject_open).push_back(grid_path(*pl, kBooleanUnits, d.ox, d.oy));
+    for (const auto& pl : clip.plines) d.clip.push_back(grid_path(*pl, kBooleanUnits, d.ox, d.oy));
+    return d;
+}
+
+Paths direct_difference(const Direct& d) {
+    ClipperLib::Clipper c;
+    c.AddPaths(d.subject_closed, ClipperLib::ptSubject, true);
+    c.AddPaths(d.clip, ClipperLib::ptClip, true);
+    Paths res;
+    c.Execute(ClipperLib::ctDifference, res, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
+    return res;
+}
+
+// The open lines cut to the clip; the tree's nodes in the library's order.
+Paths direct_intersection(const Direct& d) {
+    ClipperLib::Clipper c;
+    c.AddPaths(d.subject_open, ClipperLib::ptSubject, false);
+    c.AddPaths(d.clip, ClipperLib::ptClip, true);
+    ClipperLib::PolyTree tree;
+    c.Execute(ClipperLib::ctIntersection, tree, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
+    Paths res;
+    for (ClipperLib::PolyNode* n = tree.GetFirst(); n; n = n->GetNext()) res.push_back(n->Contour);
+    return res;
+}
+
+// Vertex for vertex, in order; closed results carry their first vertex again.
+bool same_paths(const Cpiece& out, const Paths& want, const Direct& d, bool closed) {
+    if (out.count() != static_cast<int>(want.size())) return false;
+    for (int k = 0; k < out.count(); ++k) {
+        const Cpline& pl = out.at(k);
+        if (pl.count() != static_cast<int>(want[k].size()) + (closed ? 1 : 0)) return false;
+        for (size_t i = 0; i < want[k].size(); ++i)
+            if (pl.points[i].x != static_cast<double>(want[k][i].X) / kBooleanUnits + d.ox ||
+                pl.points[i].y != static_cast<double>(want[k][i].Y) / kBooleanUnits + d.oy)
+                return false;
+    }
+    return true;
+}
+
+void BM_Difference(benchmark::State& state) {
+    reset_engine();
+    const Cpiece subject = rings(0, 10), clip = rings(8, 6);
+    for (auto _ : state) {
+        state.PauseTiming();
+        Cpiece s = subject, c = clip;
+        auto out = std::make_unique<Cpiece>();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(theEngine.clip_difference(&s, &c, out.get(), 1));
+        state.PauseTiming();
+        out.reset();
+        state.ResumeTiming();
+    }
+    Cpiece s = subject, c = clip, out;
+    theEngine.clip_difference(&s, &c, &out, 1);
+    const Direct d = direct_input(subject, clip);
+    if (!same_paths(out, direct_difference(d), d, true)) state.SkipWithError("the paths differ from the library's");
+    state.counters["paths"] = out.count();
+}
+
+void BM_DifferenceDirect(benchmark::State& state) {
+    const Direct d = direct_input(rings(0, 10), rings(8, 6));
+    for (auto _ : state) benchmark::DoNotOptimize(direct_difference(d));
+}
+BENCHMARK(BM_Difference)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DifferenceDirect)->Unit(benchmark::kMillisecond);
+
+void BM_IntersectionOpenLines(benchmark::State& state) {
+    reset_engine();
+    const Cpiece subject = lines(), clip = square();
+    for (auto _ : state) {
+        state.PauseTiming();
+        Cpiece s = subject, c = clip;
+        auto out = std::make_unique<Cpiece>();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(theEngine.clip_intersection(&s, &c, out.get(), 0, 6));
+        state.PauseTiming();
+        out.reset();
+        state.ResumeTiming();
+    }
+    Cpiece s = subject, c = clip, out;
+    theEngine.clip_intersection(&s, &c, &out, 0, 6);
+    const Direct d = direct_input(subject, clip);
+    if (!same_paths(out, direct_intersection(d), d, false)) state.SkipWithError("the paths differ from the library's");
+    state.counters["paths"] = out.count();
+}
+
+void BM_IntersectionOpenLinesDirect(benchmark::State& state) {
+    const Direct d = direct_input(lines(), square());
+    for (auto _ : state) benchmark::DoNotOptimize(direct_intersection(d));
+}
+BENCHMARK(BM_IntersectionOpenLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IntersectionOpenLinesDirect)->Unit(benchmark::kMillisecond);
+
+}  // namespace

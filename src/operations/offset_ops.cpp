@@ -1,0 +1,149 @@
+// Offset operations of the drawing: selected polylines moved sideways, pieces offset as
+// polygons (in, out, concentric copies) and offset by pen. The per-polyline and per-piece
+// offsets they call are in src/geometry/offset.cpp.
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "engine/engine.h"
+#include "geometry/path_group.h"
+#include "geometry/pline.h"
+
+namespace {
+
+constexpr double kOffsetNear = 0.03;  // near points removed around a piece offset
+constexpr double kLeastSideOffset = 3e-4;
+
+bool treated(const Cpline& pl, int only_selected) { return pl.sp > 1 && (!only_selected || pl.selected); }
+
+bool has_selected(const Cpiece& p) {
+    return std::any_of(p.plines.begin(), p.plines.end(), [](const auto& pl) { return pl->selected != 0; });
+}
+
+}  // namespace
+
+namespace {
+
+int offset_selected(Cengine& e, double d, bool left) {
+    if (!(d >= kLeastSideOffset)) return 0;  // also a distance that is no number
+    int done = 0;
+    for (int i = 0; i < e.piece_count(); ++i) {
+        Cpiece& p = *e.m_pieces[i];
+        for (int j = 0; j < p.count(); ++j) {
+            Cpline& pl = p.at(j);
+            if (!pl.selected) continue;
+            Cpline copy = pl;
+            // A line that could not move leaves no reference copy beside itself.
+            if ((left ? pl.offset_left(d) : pl.offset_right(d)) != 0) continue;
+            copy.selected = 0;
+            copy.sp = 0;
+            e.insert_piece_from_pline(i, copy);
+            ++i;  // the piece now sits one further on
+            done = 1;
+        }
+    }
+    return done;
+}
+
+}  // namespace
+
+int Cengine::offset_left(double d) { return offset_selected(*this, d, true); }
+
+int Cengine::offset_right(double d) { return offset_selected(*this, d, false); }
+
+int Cengine::insert_piece(int index, Cpiece& piece) {
+    if (piece.count_points() == 0) return 1;
+    if (index < 0 || index > piece_count()) return 1;  // a caller's error changes nothing
+    begin_edit(1);
+    m_pieces.insert(m_pieces.begin() + index, std::make_unique<Cpiece>(piece));
+    piece.clear();
+    return 0;
+}
+
+int Cengine::offset_pieces(double d, int end_type, int join_type, int keep, int only_selected, int result_mode,
+                           int pen, int as_one, int copies) {
+    if (!(std::fabs(d) >= 0.03) || !std::isfinite(d)) return 0;
+    if (as_one == 1) {
+        // One input from the whole drawing: a coordinate that is no number refuses it all
+        // before the near points go.
+        for (const auto& p : m_pieces)
+            for (const auto& pl : p->plines)
+                if (treated(*pl, only_selected) && !pl->all_finite()) return 0;
+    }
+    del_near_points(kOffsetNear);
+    if (as_one != 0 && as_one != 1) return 0;
+
+    if (as_one == 1) {
+        Cpiece in;
+        for (const auto& p : m_pieces)
+            for (const auto& pl : p->plines)
+                if (treated(*pl, only_selected)) in.plines.push_back(std::make_unique<Cpline>(*pl));
+        if (in.plines.empty()) return 0;
+        Cpiece out;
+        if (out.offset_closed(in, d, end_type, join_type, result_mode, pen) == 0) return 0;
+        out.delete_near(kOffsetNear);
+        add_piece(out);
+        if (keep == 1) {
+            for (auto& p : m_pieces) p->set_selected_sp(0);
+            clear_selection();
+        } else if (keep == 2) {
+            delete_selected();
+        }
+        return 1;
+    }
+
+    const int n = std::max(copies, 1);
+    int made_any = 0;
+    for (int i = 0; i < piece_count(); ++i) {
+        Cpiece& p = *m_pieces[i];
+        if (only_selected && !has_selected(p)) continue;
+        Cpline* largest = nullptr;
+        double largest_area = 0;
+        bool finite = true;
+        for (auto& pl : p.plines) {
+            if (!treated(*pl, only_selected)) continue;
+            if (!pl->all_finite()) finite = false;
+            pl->calc_box(1);
+            double area = (pl->max_x - pl->min_x) * (pl->max_y - pl->min_y);
+            if (!largest || area > largest_area) largest = pl.get(), largest_area = area;
+        }
+        if (!largest || !finite || largest->points.empty()) continue;  // a piece holding no number is passed over
+        const Cpt start = largest->points.front();
+        Cpiece in;
+        for (auto& pl : p.plines) {
+            if (!treated(*pl, only_selected)) continue;
+            if (pl.get() != largest) pl->start_nearest_to(start.x, start.y);
+            in.plines.push_back(std::make_unique<Cpline>(*pl));
+        }
+
+        Cpiece r;
+        for (int k = 1; k <= n; ++k)
+            if (r.offset_closed(in, k * d, end_type, join_type, result_mode, pen) == 0) break;
+        if (r.plines.empty()) continue;  // the first offset gave nothing: the piece stays
+        made_any = 1;
+        if (keep == 0 && copies > 1)
+            for (auto& pl : p.plines)
+                if (treated(*pl, only_selected)) r.plines.push_back(std::make_unique<Cpline>(*pl));
+        r.delete_near(kOffsetNear);
+        r.start_nearest_to(start.x, start.y);
+        if (copies > 1) {
+            r.sort_inner(4, m_sort_weight, 0);
+            r.penup_to_pendown();
+            r.sort_inner(4, m_sort_weight, 0);
+        }
+        r.outer_first = p.outer_first;
+        insert_piece(i + 1, r);
+        if (keep == 1) {
+            p.set_selected_sp(0);
+            p.unselect_all();
+        } else if (keep == 2 || (keep == 0 && copies > 1)) {
+            p.delete_selected();
+            if (p.plines.empty()) {
+                delete_piece(i);
+                --i;
+            }
+        }
+        ++i;  // on after the results
+    }
+    return made_any;
+}
