@@ -301,6 +301,24 @@ int Cengine::on_draw_click(int sx, int sy) {
             finish_edit_last();
             return 1;
         }
+        case 8: {
+            // The click toggles the polyline under it; two selected ends make one extension.
+            int i = -1, j = -1, end = 0;
+            if (!select_pline_at(sx, sy, &i, &j, &end)) return 0;
+            if (!m_pieces[i]->at(j).selected) {
+                if (count_selected_plines(0) < 1) reset_draw_state();
+                return 0;
+            }
+            if (m_click_count >= 1 && m_click_picks[0][0] == i && m_click_picks[0][1] == j) return 0;
+            int c = std::min(m_click_count++, kMaxClicks - 1);
+            m_click_picks[c][0] = i, m_click_picks[c][1] = j, m_click_picks[c][2] = end;
+            if (c == 1) {
+                const int* a = m_click_picks[0];
+                extend_end_to(a[0], a[1], a[2], i, j, end, m_extend_no_extend + 10 * m_extend_no_shorten);
+                finish_edit_last();
+            }
+            return 0;
+        }
         case 27: {
             snap();
             int c = store();

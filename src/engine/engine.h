@@ -833,6 +833,25 @@ public:
 
     int m_step_piece = 0;  // the piece the next / previous piece commands stepped to last
     // ---- end selection commands ----
+    // ---- Mouse edits ----
+    // Edits at a click (client pixels) or at the hover pick; 1 done, 0 nothing hit. A pick
+    // counts only while it names an existing vertex; indices that name nothing change nothing.
+    int segment_edit_at(int sx, int sy, int type, double gap);
+    int change_start_at(int sx, int sy);
+    int pen_up_segment_at(int sx, int sy);
+    int reshape_picked_vertex(int sx, int sy, int type);
+    int delete_picked_vertex();
+    int erase_in_rect(int x1, int y1, int x2, int y2);
+    int delete_vertex(int i, int j, int k);  // 0 done, 1 nothing there
+    // options: no-extend + 10 x no-shorten; 1 when the end changed.
+    int extend_end_to(int i, int j, int end, int i2, int j2, int end2, int options);
+    int extend_both_ends_to(int i, int j, int i2, int j2);
+    int extend_selected_to(int i, int j);
+    int order_selected_by_line(int i, int j, int reverse);
+    // 0 done; non-zero when the path is too short ("dist is not enough"), -1 nothing there.
+    int add_size_marks(int i, int j, int k, double along);
+    int push_piece_to_side(double gap, int direction);  // 0 done or nothing to do, 1 refused
+    // ---- end mouse edits ----
 };
 
 extern Cengine theEngine;
