@@ -155,6 +155,47 @@ TEST_F(DrawTools, HoverPickFirstHitInListOrder) {
     EXPECT_EQ(e.hit_test(300, -300, 0), 1);
 }
 
+// The box index answers exactly what a plain in-order scan answers, on a seeded drawing of
+// overlapping short lines, a frame round everything and a line that is no number, at several
+// zooms, for vertices and segments.
+TEST_F(DrawTools, HoverPickMatchesPlainScan) {
+    Cengine& e = theEngine;
+    unsigned seed = 7;
+    auto next = [&seed]() {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % 1000;
+    };
+    add({{-5, -5, 0}, {205, -5, 0}, {205, 205, 0}, {-5, 205, 0}, {-5, -5, 0}});
+    for (int n = 0; n < 300; ++n) {
+        double x = next() / 5.0, y = next() / 5.0;
+        add({{x, y, 0}, {x + next() / 100.0, y + next() / 100.0, 0}, {x + next() / 50.0, y, 0}});
+    }
+    add({{NAN, 1, 0}, {2, 2, 0}});
+    for (double scale : {0.2, 1.0, 5.0}) {
+        e.m_view_scale = scale;
+        for (int kind = 0; kind < 2; ++kind)
+            for (int q = 0; q < 200; ++q) {
+                double x = next() / 4.5 - 10, y = next() / 4.5 - 10;
+                int sx = static_cast<int>(x * scale), sy = static_cast<int>(-y * scale);
+                double mx, my;
+                e.screen_to_model(sx, sy, mx, my);
+                int want_i = -1, want_j = -1, want_k = -1;
+                for (int i = 0; i < e.piece_count() && want_i < 0; ++i)
+                    for (int j = 0; j < e.m_pieces[i]->count(); ++j) {
+                        int k = e.m_pieces[i]->at(j).hit_test(mx, my, 7.8 / scale, kind);
+                        if (k >= 0) {
+                            want_i = i, want_j = j, want_k = k;
+                            break;
+                        }
+                    }
+                ASSERT_EQ(e.hit_test(sx, sy, kind), want_i >= 0 ? 1 : 0) << scale << " " << q;
+                ASSERT_EQ(e.m_pick_piece, want_i);
+                ASSERT_EQ(e.m_pick_pline, want_j);
+                ASSERT_EQ(e.m_pick_point, want_k);
+            }
+    }
+}
+
 TEST_F(DrawTools, StalePickIsNoPick) {
     Cengine& e = theEngine;
     add({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}});
