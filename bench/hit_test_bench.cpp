@@ -108,7 +108,7 @@ void BM_HoverPick(benchmark::State& state) {
         return;
     }
     for (auto _ : state) benchmark::DoNotOptimize(e.hit_test(sx, sy, 0));
-    const int reps = bench_size(200, 20);
+    const int reps = bench_size(1000, 50);
     double pick = ns_per_call([&] { benchmark::DoNotOptimize(e.hit_test(sx, sy, 0)); }, reps);
     double scan = ns_per_call([&] { benchmark::DoNotOptimize(plain_scan(sx, sy, 0)); }, reps);
     state.counters["pick_ns"] = pick;

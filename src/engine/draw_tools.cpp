@@ -20,6 +20,7 @@ struct Chit_index {
     std::vector<int> start;                  // per cell: first entry in items (nx * ny + 1)
     std::vector<int> items;                  // ordinals, in list order within each cell
     std::vector<int> always;                 // boxes too large or not numbers: always tested
+    std::vector<int> scratch;                // candidates of one pick, kept to spare allocations
 };
 
 namespace {
@@ -135,10 +136,14 @@ int Cengine::hit_test(int sx, int sy, int kind) {
     };
     // Arcs may bulge out of a box a caller left stale: then every polyline is tested.
     if (m_has_arcs != 0 || !std::isfinite(x) || !std::isfinite(y) || !std::isfinite(tol)) return scan();
+    // The first piece comes first in any case: one box test before the index is consulted.
+    for (int j = 0; j < m_pieces[0]->count(); ++j)
+        if (try_pline(0, j)) return 1;
     if (!m_hit_index || m_hit_index->serial != m_edit_serial || m_hit_index->pieces != m_pieces.size())
         m_hit_index = build_index(*this);
-    const Chit_index& ix = *m_hit_index;
-    std::vector<int> cand(ix.always);
+    Chit_index& ix = *m_hit_index;
+    std::vector<int>& cand = ix.scratch;
+    cand.assign(ix.always.begin(), ix.always.end());
     if (ix.nx > 0) {
         double qx0 = x - tol, qx1 = x + tol, qy0 = y - tol, qy1 = y + tol;
         double gx1 = ix.x0 + ix.cell * ix.nx, gy1 = ix.y0 + ix.cell * ix.ny;
@@ -155,11 +160,13 @@ int Cengine::hit_test(int sx, int sy, int kind) {
                 }
         }
     }
-    std::sort(cand.begin(), cand.end());
-    cand.erase(std::unique(cand.begin(), cand.end()), cand.end());
+    if (cand.size() > 1) {
+        std::sort(cand.begin(), cand.end());
+        cand.erase(std::unique(cand.begin(), cand.end()), cand.end());
+    }
     for (int k : cand) {
         auto [i, j] = ix.owner[k];
-        if (i < piece_count() && j < m_pieces[i]->count() && try_pline(i, j)) return 1;
+        if (i > 0 && i < piece_count() && j < m_pieces[i]->count() && try_pline(i, j)) return 1;
     }
     return 0;
 }
