@@ -37,7 +37,7 @@ void reset_engine() {
     theEngine.m_chord_tol = 0.02;
     theEngine.m_sort_weight = 6;
     theEngine.m_near_dist = 0.2;
-    theEngine.m_penup_link_gap = 0;
+    theEngine.m_penup_link_gap = 0;  // the copies stay apart, each compared with the library's path
 }
 
 // A closed, anticlockwise outline of kRing vertices: a 99-gon of radius 10 around (cx, cy).

@@ -191,3 +191,17 @@ int Cengine::slide_until_touch(Cpiece& a, Cpiece& b, double dx, double dy, doubl
     *free_distance = s - 0.04;
     return 0;
 }
+
+int Cengine::union_same_length() {
+    for (int a = piece_count() - 1; a >= 1; --a) {
+        if (m_pieces[a]->plines.empty()) continue;
+        const double len = m_pieces[a]->at(0).length();
+        for (int i = a - 1; i >= 0; --i) {
+            if (m_pieces[i]->plines.empty()) continue;
+            if (!(std::fabs(m_pieces[i]->at(0).length() - len) < m_near_dist)) continue;  // no number: never the same
+            union_pieces(a, i);
+            --a;  // piece a moved down by one
+        }
+    }
+    return 0;
+}

@@ -147,3 +147,59 @@ int Cengine::offset_pieces(double d, int end_type, int join_type, int keep, int 
     }
     return made_any;
 }
+
+namespace {
+
+// Outlines of the pen turned one way and the inner lines of its pieces the other: clockwise
+// = 1 makes outlines clockwise and inner lines anticlockwise (types 4 and 6), 0 the reverse.
+void orient_pen(Cengine& e, int pen, bool outlines_clockwise) {
+    e.make_piece();
+    e.clear_selection();
+    e.select_closed_outlines(0);
+    e.m_refine_select = 1;
+    e.select_by_pen(pen, -1, -1);
+    e.m_refine_select = 1;
+    outlines_clockwise ? e.select_anticlockwise(0) : e.select_clockwise(0);
+    e.reverse_selected();
+    e.clear_selection();
+    e.select_by_pen(pen, -1, -1);
+    e.m_refine_select = 1;
+    e.select_inner_lines(0, 0, 10000, 1, 9, 0);
+    e.m_refine_select = 1;
+    outlines_clockwise ? e.select_clockwise(0) : e.select_anticlockwise(0);
+    e.reverse_selected();
+    e.clear_selection();
+    e.select_by_pen(pen, -1, -1);
+}
+
+}  // namespace
+
+int Cengine::offset_eccentric(int type) {
+    if (m_pen_offset_done == 1) {
+        message("already done,please reopen graph",
+                "已经补偿过了,要在信息菜单里面清除标志,或者重新打开图形,或者点新建清除图形,重新来");
+        return 0;
+    }
+    int pens[3];
+    for (int k = 0; k < 3; ++k) pens[k] = m_pen_offset_sp[k] < 1 ? 0 : m_pen_offset_sp[k];
+    if (pens[1] == pens[0]) pens[1] = 0;
+    if (pens[2] == pens[0] || pens[2] == pens[1]) pens[2] = 0;
+    for (int k = 0; k < 3; ++k) {
+        const double d = m_pen_offset_dist[k];
+        if (!pens[k] || !(d >= kLeastSideOffset) || !std::isfinite(d)) continue;
+        clear_selection();
+        select_by_pen(pens[k], -1, -1);
+        if (count_selected_plines(0) == 0) continue;
+        if (type == 1) {
+            offset_left(d);
+        } else if (type == 2) {
+            offset_right(d);
+        } else if (type >= 3 && type <= 6) {
+            orient_pen(*this, pens[k], type == 4 || type == 6);
+            offset_pieces(type >= 5 ? -d : d, 0, 2, 1, 1, 0, 0, 0, 0);
+        }
+        if (m_pen_offset_clean) del_near_points(m_near_dist / 2);
+        m_pen_offset_done = 1;
+    }
+    return 0;
+}

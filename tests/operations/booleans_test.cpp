@@ -110,6 +110,7 @@ TEST_F(Booleans, MissingEmptyOrNonNumberSides) {
     Cpiece open = piece({{{0, 0}, {5, 5}}});
     Cpiece with_nan = piece({{{0, 0}, {nan, 1}, {5, 5, 0.5}, {0, 0}}});
     Cpiece with_inf = piece({{{0, 0}, {4, 1, 0.5}, {5, inf}, {0, 0}}});
+    Cpiece off_grid = piece({rect(0, 0, 1e18, 10)});  // past the library's range once scaled
     struct Case {
         const char* name;
         Cpiece* subject;
@@ -119,6 +120,7 @@ TEST_F(Booleans, MissingEmptyOrNonNumberSides) {
         {"no subject", nullptr, &square}, {"no clip", &square, nullptr},   {"empty subject", &empty, &square},
         {"empty clip", &square, &empty},  {"open clip", &square, &open},   {"nan subject", &with_nan, &square},
         {"inf clip", &square, &with_inf}, {"nan clip", &square, &with_nan}, {"inf subject", &with_inf, &square},
+        {"off the grid", &square, &off_grid},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

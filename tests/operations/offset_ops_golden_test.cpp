@@ -31,6 +31,10 @@ protected:
     static void read(const std::string& name) {
         theEngine.new_document(nullptr);
         ASSERT_EQ(theEngine.read_by_extension(kImport + name, static_cast<int>(ImportFrom::open)), 0);
+        // The offsets treat pens above 1 only; the plotter file draws with pen 1.
+        for (auto& pc : theEngine.m_pieces)
+            for (auto& pl : pc->plines)
+                if (pl->sp <= 1) pl->sp = 3;
         theEngine.end_edit(1);
     }
 

@@ -3,6 +3,7 @@
 // input they cannot work with (an empty drawing, coordinates that are no numbers).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -138,6 +139,7 @@ TEST_F(OffsetOps, OffsetInOfACircle) {
 // them in one piece, the source piece goes, and the four are sorted short lines first: the
 // array's end is cut first, so the innermost sits last.
 TEST_F(OffsetOps, ConcentricCopiesWithTheSource) {
+    theEngine.m_penup_link_gap = 0;  // kept apart here; joined below
     put_piece({circle(0, 0, 10)}, 5);
     EXPECT_EQ(theEngine.offset_pieces(-1.5, 0, 2, 0, 1, 0, 0, 0, 3), 1);
     ASSERT_EQ(theEngine.piece_count(), 1);
@@ -159,10 +161,22 @@ TEST_F(OffsetOps, ConcentricCopiesWithTheSource) {
     EXPECT_NEAR(sorted[1], 8.5, 0.01);
     EXPECT_NEAR(sorted[2], 7.0, 0.01);
     EXPECT_NEAR(sorted[3], 5.5, 0.01);
+
+    // With the default link gap the rings, each starting nearest the source's start, are
+    // joined pen-up to pen-down into one path from the outside in.
+    theEngine.new_document(nullptr);
+    theEngine.m_penup_link_gap = 20;
+    put_piece({circle(0, 0, 10)}, 5);
+    EXPECT_EQ(theEngine.offset_pieces(-1.5, 0, 2, 0, 1, 0, 0, 0, 3), 1);
+    ASSERT_EQ(theEngine.piece_count(), 1);
+    ASSERT_EQ(theEngine.m_pieces[0]->count(), 1);
+    const Cpline& path = theEngine.m_pieces[0]->at(0);
+    EXPECT_NEAR(path.length(), 2 * kPi * (10 + 8.5 + 7 + 5.5) + 4.5, 0.3);
 }
 
 // Copies stop at the first that gives nothing; the earlier ones stay.
 TEST_F(OffsetOps, ConcentricCopiesStopWhereTheShapeRunsOut) {
+    theEngine.m_penup_link_gap = 0;
     put_piece({square(0, 0, 10)}, 3);
     EXPECT_EQ(theEngine.offset_pieces(-2, 0, 2, 1, 1, 0, 0, 0, 5), 1);
     ASSERT_EQ(theEngine.piece_count(), 2);
@@ -263,4 +277,138 @@ TEST_F(OffsetOps, DegenerateInputChangesNothing) {
         EXPECT_EQ(document_json(theEngine), before);
     }
     EXPECT_EQ(theEngine.offset_left(2e-4), 0);
+}
+
+namespace {
+
+Pts clockwise(Pts p) {
+    std::reverse(p.begin(), p.end());
+    return p;
+}
+
+class PenOffset : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        theEngine.m_pen_offset_done = 0;
+        theEngine.m_pen_offset_clean = 1;
+    }
+};
+
+}  // namespace
+
+// A pen entered twice counts once; each pen is offset by its own distance and the flag makes
+// the operation one-shot, with its message the second time.
+TEST_F(PenOffset, PenPairsAndTheOnceFlag) {
+    put_piece({square(0, 0, 10)}, 5, 0);
+    put_piece({square(20, 0, 10)}, 6, 0);
+    put_piece({square(40, 0, 10)}, 7, 0);
+    theEngine.m_pen_offset_sp[0] = 5, theEngine.m_pen_offset_sp[1] = 5, theEngine.m_pen_offset_sp[2] = 6;
+    theEngine.m_pen_offset_dist[0] = 1, theEngine.m_pen_offset_dist[1] = 2, theEngine.m_pen_offset_dist[2] = 0.5;
+    EXPECT_EQ(theEngine.offset_eccentric(1), 0);
+    EXPECT_EQ(theEngine.m_pen_offset_done, 1);
+    ASSERT_EQ(theEngine.piece_count(), 5);  // one reference copy per offset pen
+    auto box = [](int i) {
+        Cpline& pl = theEngine.m_pieces[i]->at(0);
+        pl.calc_box(1);
+        return std::make_pair(pl.min_x, pl.sp);
+    };
+    EXPECT_EQ(box(0), std::make_pair(0.0, 0));
+    EXPECT_NEAR(box(1).first, 1, 1e-9);  // pen 5 by 1, not again by 2
+    EXPECT_EQ(box(2), std::make_pair(20.0, 0));
+    EXPECT_NEAR(box(3).first, 20.5, 1e-9);
+    EXPECT_EQ(box(4), std::make_pair(40.0, 7));
+
+    const std::string before = document_json(theEngine);
+    EXPECT_EQ(theEngine.offset_eccentric(1), 0);
+    EXPECT_TRUE(sink.saw("already done,please reopen graph"));
+    EXPECT_EQ(document_json(theEngine), before);
+}
+
+// Types 3 to 6 turn the pen's outlines and inner lines before the offset: anticlockwise
+// outlines and clockwise inner lines for 3 and 5, the other way for 4 and 6. 3 and 4 offset
+// by +d, 5 and 6 by -d; the library takes the lowest path as the outer one whichever way it
+// winds, so the turn shows in the results' direction, not their size.
+TEST_F(PenOffset, OrientationsOfTypesThreeToSix) {
+    struct Case {
+        int type;
+        int outline_dir, inner_dir;
+        bool outline_grows;
+    };
+    const Case cases[] = {{3, 1, -1, true}, {4, -1, 1, true}, {5, 1, -1, false}, {6, -1, 1, false}};
+    for (const Case& c : cases)
+        for (bool start_clockwise : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "type " << c.type << (start_clockwise ? " from clockwise" : ""));
+            theEngine.new_document(nullptr);
+            theEngine.m_pen_offset_done = 0;
+            Pts outer = square(0, 0, 40), inner = square(15, 15, 10);
+            put_piece({start_clockwise ? clockwise(outer) : outer, start_clockwise ? inner : clockwise(inner)}, 5, 0);
+            theEngine.m_pieces[0]->outer_first = 1;
+            theEngine.m_pen_offset_sp[0] = 5, theEngine.m_pen_offset_sp[1] = 0, theEngine.m_pen_offset_sp[2] = 0;
+            theEngine.m_pen_offset_dist[0] = 1;
+            EXPECT_EQ(theEngine.offset_eccentric(c.type), 0);
+            ASSERT_EQ(theEngine.piece_count(), 2);
+            Cpiece& src = *theEngine.m_pieces[0];
+            ASSERT_EQ(src.count(), 2);
+            EXPECT_EQ(src.at(0).sp, 0);  // the sources are kept as pen 0
+            EXPECT_EQ(src.at(0).direction(), c.outline_dir);
+            EXPECT_EQ(src.at(1).direction(), c.inner_dir);
+            Cpiece& res = *theEngine.m_pieces[1];
+            res.calc_box(1);
+            EXPECT_NEAR(res.min_x, c.outline_grows ? -1 : 1, 1e-6);
+            ASSERT_EQ(res.count(), 2);
+            for (auto& pl : res.plines) {
+                pl->calc_box(1);
+                EXPECT_EQ(pl->sp, 5);
+                EXPECT_EQ(pl->direction(), pl->min_x < 10 ? c.outline_dir : c.inner_dir);
+            }
+        }
+}
+
+// Same-length union: first polylines whose lengths differ by less than the near distance.
+TEST_F(OffsetOps, UnionSameLength) {
+    struct Case {
+        double diff;
+        int pieces_left;
+    };
+    for (const Case c : {Case{0.1, 2}, Case{0.2, 3}}) {
+        SCOPED_TRACE(c.diff);
+        theEngine.new_document(nullptr);
+        theEngine.m_near_dist = 0.2;
+        // 0.5 - 0.3 is the double nearest 0.2: the lengths differ by exactly the near distance.
+        put_piece({{{0, 0}, {0.5 - c.diff, 0}}}, 3, 0);
+        put_piece({{{0, 5}, {30, 5}}}, 3, 0);
+        put_piece({{{0, 9}, {0.5, 9}}, {{50, 50}, {51, 51}}}, 3, 0);
+        EXPECT_EQ(theEngine.union_same_length(), 0);
+        ASSERT_EQ(theEngine.piece_count(), c.pieces_left);
+        if (c.pieces_left == 2) {
+            const Cpiece& u = *theEngine.m_pieces[1];
+            ASSERT_EQ(u.count(), 3);  // its own two first, then the lower piece's
+            EXPECT_DOUBLE_EQ(u.at(0).points[0].y, 9);
+            EXPECT_DOUBLE_EQ(u.at(2).points[0].y, 0);
+        }
+    }
+}
+
+// Zero-length segments (every vertex twice) give the plain square's result; a piece that is
+// one point gives nothing and no hang.
+TEST_F(OffsetOps, ZeroLengthSegments) {
+    Pts doubled;
+    for (const Cpt& p : square(0, 0, 10)) doubled.push_back(p), doubled.push_back(p);
+    put_piece({doubled}, 3);
+    EXPECT_EQ(theEngine.offset_left(2), 1);
+    Cpline& moved = theEngine.m_pieces[1]->at(0);
+    moved.calc_box(1);
+    EXPECT_NEAR(moved.min_x, 2, 1e-9);
+    EXPECT_NEAR(moved.max_x, 8, 1e-9);
+
+    theEngine.new_document(nullptr);
+    put_piece({doubled}, 3);
+    put_piece({{{5, 5}, {5, 5}}}, 3);
+    EXPECT_EQ(theEngine.offset_pieces(-1.5, 0, 2, 1, 1, 0, 0, 0, 3), 1);
+    ASSERT_EQ(theEngine.piece_count(), 3);
+    Cpiece& in = *theEngine.m_pieces[1];
+    in.calc_box(1);
+    EXPECT_NEAR(in.min_x, 1.5, 1e-6);
+    EXPECT_EQ(theEngine.m_pieces[2]->at(0).sp, 3);  // the point stays as it was
 }
