@@ -31,6 +31,7 @@ void bak_error() { theEngine.message("bak error", "bak error"); }
 }  // namespace
 
 int Cengine::begin_edit(int kind) {
+    ++m_edit_serial;
     if (m_no_edits > 0) return 0;
     if (m_pending_edit != 0 && m_pending_edit != 310) return 0;
     if (kind != 10 && kind != 11 && kind != 12 && kind != 310) push_undo();
@@ -136,6 +137,7 @@ int Cengine::redo_available() const {
 }
 
 int Cengine::apply_undo_slot() {
+    ++m_edit_serial;
     if (m_undo_slot >= kRing) bak_error();
     if (m_pending_edit == 0 || m_pending_edit == 310) m_pending_edit = 10;
     restore_slot(m_undo_slot);
@@ -154,6 +156,7 @@ int Cengine::restore_slot(int slot) {
 }
 
 int Cengine::new_document(const void* keep) {
+    ++m_edit_serial;
     delete_all_pieces();
     delete_aux_pieces();
     if (!keep) reset_undo();

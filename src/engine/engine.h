@@ -716,6 +716,52 @@ public:
     std::atomic<int> m_board_id{0};
     std::atomic<uint32_t> m_board_ip{0};  // head 1's address the two were read from; 0 not yet
     // ---- end board identity ----
+    // ---- Perspective correction ----
+    // The whole drawing (or the selected polylines) bent onto four or six camera marks.
+    // 0 done; 1 refused: no selection, degenerate corners, a corner step above 0.1 radians
+    // or marks out of layout, each before anything moved.
+    int perspective_4pt(const double sx[4], const double sy[4], const double tx[4], const double ty[4],
+                        int selected_only);
+    int camera_adjust(const double X[4], const double Y[4], const double U[4], const double V[4]);
+    int perspective_from_marks(const double X[6], const double Y[6], const double U[6], const double V[6]);
+    int perspective_x(double a, double b, double c, double d);  // 0 done, -1 refused
+    int perspective_y(double a, double b, double c, double d);
+    // ---- end perspective correction ----
+    // ---- Drawing tools ----
+    // The hover pick: the first vertex (kind 0) or segment end (kind 1) within 7.8 pixels of
+    // the screen point, pieces and polylines in list order; 1 on a hit. An empty drawing
+    // leaves the pick as it was.
+    int hit_test(int sx, int sy, int kind);
+    // 1 when the pick names an existing vertex of the drawing.
+    int has_picked_vertex() const;
+    // One click of the current drawing tool; 1 when it finished an action.
+    int on_draw_click(int sx, int sy);
+    // Screen point to model point by the stored view transform.
+    void screen_to_model(int sx, int sy, double& x, double& y) const;
+
+    static constexpr int kMaxClicks = 4;
+    double m_click_points[kMaxClicks][2] = {};
+    int m_click_picks[kMaxClicks][3] = {};  // piece, polyline, vertex; for the line tools the pen
+    int m_extend_no_shorten = 0;
+    int m_extend_no_extend = 0;
+    // Bumped whenever the drawing may change; the hover pick's box index is rebuilt after it.
+    uint64_t m_edit_serial = 0;
+    std::shared_ptr<struct Chit_index> m_hit_index;
+    // ---- end drawing tools ----
+    // ---- Array copy mode ----
+    // Entering turns the whole drawing into one cell (1 when it has no polyline); reset clears
+    // the cell parameters and ends the mode's edit. The copies themselves come elsewhere.
+    int array_begin();
+    int array_reset();
+    double m_array_cell[4] = {};  // min x, min y, max x, max y
+    double m_array_pitch_x = 0, m_array_pitch_y = 0;
+    int m_array_cols = 1, m_array_rows = 1;
+    double m_array_gap_col_even = 0, m_array_gap_row_even = 0;
+    double m_array_gap_col_odd = 0, m_array_gap_row_odd = 0;
+    double m_array_shift_x = 0, m_array_shift_y = 0;
+    int m_array_mirror_rows = 0, m_array_mirror_cols = 0;
+    std::vector<std::unique_ptr<Cpiece>> m_array_source;
+    // ---- end array copy mode ----
     // ---- Offset operations and booleans ----
     // The selected polylines moved sideways by d, each leaving a pen-0 copy of itself in a new
     // piece just before its own; 1 when one was offset. d below 3e-4 does nothing.
@@ -831,6 +877,25 @@ public:
     // 3026) with their settings; the operation's own result, 1 for another code.
     int run_overcut_code(int code);
     // ---- end overcut removal, compensation and corner operations ----
+    // ---- Mouse edits ----
+    // Edits at a click (client pixels) or at the hover pick; 1 done, 0 nothing hit. A pick
+    // counts only while it names an existing vertex; indices that name nothing change nothing.
+    int segment_edit_at(int sx, int sy, int type, double gap);
+    int change_start_at(int sx, int sy);
+    int pen_up_segment_at(int sx, int sy);
+    int reshape_picked_vertex(int sx, int sy, int type);
+    int delete_picked_vertex();
+    int erase_in_rect(int x1, int y1, int x2, int y2);
+    int delete_vertex(int i, int j, int k);  // 0 done, 1 nothing there
+    // options: no-extend + 10 x no-shorten; 1 when the end changed.
+    int extend_end_to(int i, int j, int end, int i2, int j2, int end2, int options);
+    int extend_both_ends_to(int i, int j, int i2, int j2);
+    int extend_selected_to(int i, int j);
+    int order_selected_by_line(int i, int j, int reverse);
+    // 0 done; non-zero when the path is too short ("dist is not enough"), -1 nothing there.
+    int add_size_marks(int i, int j, int k, double along);
+    int push_piece_to_side(double gap, int direction);  // 0 done or nothing to do, 1 refused
+    // ---- end mouse edits ----
 };
 
 extern Cengine theEngine;

@@ -1,5 +1,5 @@
 // Switching the edit mode of the view's mouse: the stored mode, its hover pick kind and hint,
-// and the tool and selection state reset on a switch. The click tools come with the tools.
+// the array-copy refusals, and the tool and selection state reset on a switch.
 #include "engine/engine.h"
 #include "geometry/path_group.h"
 
@@ -68,6 +68,14 @@ bool keeps_selection(int mode) {
 
 int Cengine::set_edit_mode(int mode) {
     if (mode == m_edit_mode) return 0;
+    // Array copy is left only to the select mode, and entered only from it, with a drawing.
+    if (m_edit_mode == 7) {
+        if (mode != 0) {
+            message("please exit arr copy mode", "要先退出阵列复制模式,");
+            return 1;
+        }
+        array_reset();
+    }
     // Leaving the machine-head polyline with more than two points closes it and ends its edit.
     if (m_edit_mode == 80 && m_click_count > 2 && !m_pieces.empty()) {
         Cpiece& last = *m_pieces.back();
@@ -75,6 +83,17 @@ int Cengine::set_edit_mode(int mode) {
             last.plines[0]->set_close(0.0);
             end_edit(1);
         }
+    }
+    if (mode == 7) {
+        if (m_edit_mode != 0) {
+            message("please return select mode", "要先返回选择模式才能进入阵列复制模式,");
+            return 1;
+        }
+        if (count_plines(0) < 1) {
+            message("have no graph", "没图形,");
+            return 1;
+        }
+        array_begin();
     }
     m_edit_mode = mode;
     m_rubber_rect = m_rubber_line = 0;
