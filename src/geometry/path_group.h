@@ -181,4 +181,9 @@ public:
     int delete_z_shape(double max_len, double min_angle, double max_angle, double max_error, int del_two);
     int delete_small_sharp(double max_error, double max_angle, double after_angle);
     // ---- end clean-up operations ----
+    // ---- Text strokes ----
+    // The strokes of one character of the built-in font moved by (x, y), as polylines of the
+    // engine's text pen. True for space (nothing drawn) and codes 33 to 126; false otherwise.
+    bool AddChar(int code, double x, double y);
+    // ---- end text strokes ----
 };

@@ -11,7 +11,7 @@ namespace {
 
 constexpr int kStackSize = 102;
 constexpr int kMaxDepth = 10;          // subshapes nested deeper are skipped
-constexpr long kMaxSteps = 1L << 20;   // codes one glyph may run, its subshapes included
+constexpr long kMaxSteps = 1L << 14;   // codes one glyph may run, its subshapes included
 constexpr double kMaxScale = 1e6;      // a scale code that would pass this is ignored
 
 struct Step {
@@ -123,6 +123,7 @@ void Interpreter::glyph(uint16_t code, double x0, double y0, double sx, double s
                 int dx = sbyte(i), dy = sbyte(i + 1);
                 i += 2;
                 if (dx == 0 && dy == 0) break;
+                if (++steps_ > kMaxSteps) break;
                 move(dx, dy);
             }
             break;

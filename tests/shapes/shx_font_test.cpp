@@ -360,6 +360,13 @@ TEST_F(ShxFontTest, StackAndSelfCallsStayBounded) {
     Cshxfont f;
     set_glyph(f, 65, wide);
     EXPECT_TRUE(draw(f, 65).empty());
+    // The same with the pen down: the points drawn are bounded too.
+    wide[0] = 1;
+    set_glyph(f, 65, wide);
+    size_t points = 0;
+    for (const auto& s : draw(f, 65)) points += s.size();
+    EXPECT_GT(points, 1000u);
+    EXPECT_LT(points, 200000u);
 }
 
 TEST_F(ShxFontTest, BulgeArcs) {
