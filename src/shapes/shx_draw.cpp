@@ -11,7 +11,7 @@ namespace {
 
 constexpr int kStackSize = 102;
 constexpr int kMaxDepth = 10;          // subshapes nested deeper are skipped
-constexpr long kMaxSteps = 1L << 14;   // codes one glyph may run, its subshapes included
+constexpr long kMaxSteps = 4096;       // codes one glyph may run, its subshapes included
 constexpr double kMaxScale = 1e6;      // a scale code that would pass this is ignored
 
 struct Step {

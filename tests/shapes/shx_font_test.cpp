@@ -422,3 +422,23 @@ TEST_F(ShxFontTest, BulgeCodeKeepsItsSide) {
     Strokes up = run({1, 12, 0, 0xFF, 63});
     for (size_t k = 1; k + 1 < up[0].size(); ++k) EXPECT_LT(up[0][k].first, 0) << k;
 }
+
+// Inputs the font fuzz target found slow: glyphs calling each other in many places. The
+// first byte picks the signature put in front (2: unifont).
+TEST_F(ShxFontTest, FuzzFindingsDrawWithBoundedWork) {
+    for (const char* name : {"fuzz_selfcall_unifont.bin", "fuzz_many_strokes_unifont.bin"}) {
+        std::string data;
+        ASSERT_EQ(vorn::read_file(std::string(VORN_TEST_DATA) + "/shapes/" + name, &data), vorn::ReadResult::ok);
+        ASSERT_EQ(data[0], 2);
+        Cshxfont f;
+        ASSERT_TRUE(shx_load_bytes(f, "AutoCAD-86 unifont 1.0\r\n\x1a" + data.substr(1)));
+        size_t points = 0, glyphs = 0;
+        for (const auto& g : f.glyphs) {
+            if (!g) continue;
+            ++glyphs;
+            for (const auto& s : draw(f, static_cast<uint16_t>(g->code))) points += s.size();
+        }
+        EXPECT_GT(glyphs, 0u) << name;
+        EXPECT_LE(points, glyphs * 5000) << name;
+    }
+}
