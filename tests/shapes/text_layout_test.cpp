@@ -358,3 +358,37 @@ TEST_F(TextLayoutTest, MultiLineCodesStripped) {
         EXPECT_EQ(theEngine.m_text, r.out) << r.in;
     }
 }
+
+// A real font: the roman simplex glyphs of the jhf data as a compiled font and as a shape
+// text, used as the first ASCII font choice.
+TEST_F(TextLayoutTest, HersheySimplexFont) {
+    const std::string dir = std::string(VORN_TEST_DATA) + "/shapes/";
+    Cshxfont shx, shp;
+    ASSERT_TRUE(shx_load(shx, dir + "hershey_simplex.shx"));
+    ASSERT_TRUE(shx_load(shp, dir + "hershey_simplex.shp"));
+    EXPECT_EQ(shx.name, "Hershey roman simplex");
+    EXPECT_EQ(shp.name, shx.name);
+    EXPECT_EQ(shx.above, 21);
+    EXPECT_EQ(shp.below, 7);
+    for (int c = 32; c <= 126; ++c) {
+        ASSERT_NE(shx_find_char(shx, static_cast<uint16_t>(c)), nullptr) << c;
+        ASSERT_NE(shx_find_char(shp, static_cast<uint16_t>(c)), nullptr) << c;
+        EXPECT_EQ(shx_find_char(shx, static_cast<uint16_t>(c))->bytes, shx_find_char(shp, static_cast<uint16_t>(c))->bytes) << c;
+    }
+
+    std::string font;
+    ASSERT_EQ(vorn::read_file(dir + "hershey_simplex.shx", &font), vorn::ReadResult::ok);
+    ASSERT_TRUE(vorn::write_file_atomic(theEngine.m_exe_dir + "SIMPLEX8.SHX", font));
+    theEngine.m_ascii_font_choice = 1;
+    theEngine.m_text_height = 21;  // one font unit a millimetre
+    ASSERT_EQ(text("HI"), 1);
+    ASSERT_EQ(theEngine.m_pieces.size(), 2u);
+    // The jhf strokes of H ("KFK[ RYFY[ RKPYP"): stems 14 apart, the bar 11 above the baseline.
+    const Cpiece& h = *theEngine.m_pieces[0];
+    ASSERT_EQ(h.count(), 3);
+    expect_near(pts(h.at(0)), {{0, 25.2}, {0, 4.2}}, "H left");
+    expect_near(pts(h.at(1)), {{14, 25.2}, {14, 4.2}}, "H right");
+    expect_near(pts(h.at(2)), {{0, 15.2}, {14, 15.2}}, "H bar");
+    const double second = 14 + 5.9 * 21 / 20;
+    expect_near(pts(theEngine.m_pieces[1]->at(0)), {{second, 25.2}, {second, 4.2}}, "I");
+}
