@@ -1,6 +1,8 @@
 // Texts of the readers: DXF TEXT and MTEXT as strokes, remarks or nothing, in the drawing and
 // in blocks; HPGL labels as strokes at the pen position.
 #include <cmath>
+#include <fstream>
+#include <sstream>
 
 #include "import_fixture.h"
 
@@ -182,4 +184,76 @@ TEST_F(TextEntitiesTest, HpglLabelsBecomeStrokes) {
     got = all_strokes();
     expect_same(got, strokes_of("A;B", 10, 0, 0, 0), "DT");
     EXPECT_EQ(theEngine.m_text, "A;B");
+}
+
+// A file written by ezdxf: the remarks agree with what ezdxf reads back (block texts placed by
+// each INSERT; their angle is the text's own), and the strokes start where the texts stand.
+TEST_F(TextEntitiesTest, EzdxfFileTexts) {
+    const std::string dir = std::string(VORN_TEST_DATA) + "/import/";
+    std::string file;
+    ASSERT_EQ(vorn::read_file(dir + "ezdxf_texts.dxf", &file), vorn::ReadResult::ok);
+    struct Fact {
+        bool block;
+        double x, y, h, angle;
+        std::string text;
+    };
+    std::vector<Fact> facts;
+    std::ifstream in(dir + "ezdxf_texts.facts");
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream ls(line);
+        std::string kind;
+        Fact f;
+        ls >> kind >> f.x >> f.y >> f.h >> f.angle;
+        std::getline(ls, f.text);
+        f.text = f.text.substr(1);
+        for (size_t p; (p = f.text.find("\\n")) != std::string::npos;) f.text.replace(p, 2, "\n");
+        f.text += "\n";
+        f.block = kind == "block";
+        facts.push_back(f);
+    }
+    ASSERT_EQ(facts.size(), 9u);
+
+    theEngine.m_import_text_mode = 2;
+    ASSERT_EQ(read_dxf_text(file), 0);
+    std::vector<Cremark> remarks = theEngine.m_remarks;
+    ASSERT_EQ(remarks.size(), facts.size());
+    for (const Fact& f : facts) {
+        SCOPED_TRACE(f.text);
+        auto same = [&](const Cremark& r) {
+            return std::fabs(r.x - f.x) < 1e-6 && std::fabs(r.y - f.y) < 1e-6 && r.text == f.text;
+        };
+        auto it = std::find_if(remarks.begin(), remarks.end(), same);
+        ASSERT_NE(it, remarks.end());
+        EXPECT_NEAR(it->size, f.h, 1e-9);
+        if (!f.block) {
+            EXPECT_NEAR(it->angle, f.angle, 1e-9);
+        }
+        remarks.erase(it);
+    }
+
+    // Strokes: the drawing-level texts drawn from their insertion points.
+    theEngine.new_document(nullptr);
+    theEngine.m_import_text_mode = 0;
+    ASSERT_EQ(read_dxf_text(file), 0);
+    EXPECT_TRUE(theEngine.m_remarks.empty());
+    std::vector<Pts> got = all_strokes();
+    ASSERT_GT(got.size(), 100u);
+    for (const Fact& f : facts) {
+        if (f.block || f.angle != 0 || f.text.size() > 20 || static_cast<unsigned char>(f.text[0]) >= 0x80) continue;
+        SCOPED_TRACE(f.text);
+        // The first character's strokes of this text, drawn alone, are among the file's.
+        std::vector<Pts> first = strokes_of(f.text.substr(0, 1), f.h, 0, f.x, f.y);
+        bool found = false;
+        for (size_t i = 0; i + first.size() <= got.size() && !found; ++i) {
+            bool all = true;
+            for (size_t k = 0; k < first.size() && all; ++k) {
+                all = got[i + k].size() == first[k].size();
+                for (size_t q = 0; all && q < first[k].size(); ++q)
+                    all = std::fabs(got[i + k][q].first - first[k][q].first) < 1e-9 &&
+                          std::fabs(got[i + k][q].second - first[k][q].second) < 1e-9;
+            }
+            found = all;
+        }
+        EXPECT_TRUE(found);
+    }
 }
