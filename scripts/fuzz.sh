@@ -38,6 +38,17 @@ perl -e 'print pack("l<l<", 2, 3);
 printf '\0(12,-3)' >"$seeds/reply_fuzz/values"
 printf '\1qbk17(5,6)' >"$seeds/reply_fuzz/prefix"
 printf '\2greg(121,6221018)' >"$seeds/reply_fuzz/register"
+# Fonts: a shapes file, a unifont, a big font (behind the selector that puts each signature in
+# front) and a shape text.
+perl -e 'print "\0", pack("v*", 0, 0, 2, 0, 9, 65, 6), "Demo\0", pack("C*", 21, 7, 2, 0, 0, 1, 0x14, 12, 2, 0, 127)' \
+    >"$seeds/shx_fuzz/shapes"
+perl -e 'print "\2", pack("V v", 1, 11), "Demo\0", pack("C*", 21, 7, 2, 0, 0, 0),
+         pack("v v", 65, 8), pack("C*", 0, 1, 10, 2, 0xC3, 7, 0, 66)' >"$seeds/shx_fuzz/unifont"
+perl -e 'print "\3", pack("v v v v v", 0, 2, 1, 0x81, 0xFE), pack("C C v V", 0, 0, 9, 51),
+         pack("C C v V", 0xA1, 0xB0, 6, 60), "Demo\0", pack("C*", 21, 7, 2, 0, 0, 1, 5, 0x34, 6, 2)' \
+    >"$seeds/shx_fuzz/bigfont"
+printf '\4*0,4,Demo\n21,7,2,0\n*65,8,a\n1,014,(10,2,0C3),9,-2,3\n0,0\n*DEGREE_SIGN,4\n2,11,0,0\n' \
+    >"$seeds/shx_fuzz/text"
 
 pids=()
 for t in "${targets[@]}"; do

@@ -6,6 +6,8 @@ set -euo pipefail
 pkgs=(build-essential cmake ninja-build ccache pkg-config
       qt6-base-dev libgl-dev libpolyclipping-dev libgtest-dev libgmock-dev libbenchmark-dev
       mupdf-tools fonts-liberation fonts-wqy-zenhei python3-ezdxf)
+# Roman simplex stroke glyphs: the built-in font's table and the test-made SHX font come from them.
+pkgs+=(hershey-fonts-data)
 # The start-up tests run the program on a virtual X display.
 pkgs+=(xvfb xauth)
 # Toolbar icons: the freedesktop-named theme icons and Qt's SVG icon and image plugins.

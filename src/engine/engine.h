@@ -896,6 +896,17 @@ public:
     int add_size_marks(int i, int j, int k, double along);
     int push_piece_to_side(double gap, int direction);  // 0 done or nothing to do, 1 refused
     // ---- end mouse edits ----
+    // ---- text as cutting paths ----
+    // m_text (UTF-8) as stroke polylines from (x, y) at m_text_height and m_text_angle: merged
+    // into target, or each character a new piece without one. 1 laid out; 0 for an empty
+    // text or a font that failed (reported, and its choice set back to 0).
+    int make_text(double x, double y, Cpiece* target);
+    // Writes each piece's size ("%.0f-%.0f") into the piece; placement 1/3 centres in X, 2/3 in Y.
+    int add_size_text(double h, double dx, double dy, double placement);
+    // Removes the font, height and other formatting codes of a multi-line DXF text from m_text.
+    int strip_mtext_codes();
+    int m_text_pen = 1;  // pen of every text stroke
+    // ---- end text as cutting paths ----
 };
 
 extern Cengine theEngine;

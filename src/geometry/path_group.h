@@ -192,4 +192,9 @@ public:
     // split-off pieces get pen 2, or pen 0 with uncut. Always 0.
     int split_at_overcut_marks(int uncut);
     // ---- end overcut removal operations ----
+    // ---- Text strokes ----
+    // The strokes of one character of the built-in font moved by (x, y), as polylines of the
+    // engine's text pen. True for space (nothing drawn) and codes 33 to 126; false otherwise.
+    bool AddChar(int code, double x, double y);
+    // ---- end text strokes ----
 };

@@ -73,7 +73,6 @@ private:
 
     // Entities (dxf_entities.cpp); block null is the drawing.
     bool entity(dxfblock* block);
-    void skip_entity();
     void line(dxfblock* block);
     void point(dxfblock* block);
     void circle(dxfblock* block);
@@ -82,6 +81,7 @@ private:
     void polyline(dxfblock* block);
     void lwpolyline(dxfblock* block);
     void spline(dxfblock* block);
+    void text(dxfblock* block, bool mtext);  // dxf_text.cpp
     void store(dxfblock* block);
     void bulge_segment(double& ax, double& ay, double bx, double by, double b, int pen);
     int segments(double r, double sweep) const;

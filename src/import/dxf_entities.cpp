@@ -1,6 +1,6 @@
 // The DXF entity parsers: LINE, POINT, CIRCLE, ARC, ELLIPSE, POLYLINE, LWPOLYLINE and SPLINE
 // become one polyline each, in a block's piece or as a new piece of the drawing. TEXT and
-// MTEXT are read past. Sections and blocks are in dxf_file.cpp.
+// MTEXT are in dxf_text.cpp, sections and blocks in dxf_file.cpp.
 #include <algorithm>
 #include <cmath>
 
@@ -35,14 +35,10 @@ bool DxfReader::entity(dxfblock* block) {
     else if (value_ == "POLYLINE") polyline(block);
     else if (value_ == "LWPOLYLINE") lwpolyline(block);
     else if (value_ == "SPLINE") spline(block);
-    else if (value_ == "TEXT" || value_ == "MTEXT") skip_entity();  // texts come with the text generator
+    else if (value_ == "TEXT") text(block, false);
+    else if (value_ == "MTEXT") text(block, true);
     else return false;
     return true;
-}
-
-void DxfReader::skip_entity() {
-    next_pair();
-    while (!eof_ && code_ != 0) next_pair();
 }
 
 void DxfReader::store(dxfblock* block) {

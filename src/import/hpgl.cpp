@@ -326,8 +326,7 @@ private:
             next();
         }
         e_.m_text = vorn::gbk_to_utf8(label);
-        // Stroke text needs the text generator, which this build does not have: labels in
-        // style 0 are read (the text settings follow them) and draw nothing yet.
+        if (e_.m_import_text_mode == 0) e_.make_text(px_ * kUnit, py_ * kUnit, nullptr);
         if (e_.m_import_text_mode == 2) {
             Cremark r;
             r.x = px_ * kUnit;

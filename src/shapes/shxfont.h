@@ -1,28 +1,69 @@
-// Holder of one SHX font (shape, unicode or big font). It starts empty; loading and glyph
-// lookup belong to the text code that sets text as cutting paths.
+// SHX stroke fonts: the holder of one loaded font (compiled shapes, unifont or big font, or a
+// shape source text), its readers, and the interpreter that draws one glyph as polylines.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
+
+class Cpiece;
+
+// One glyph: its code as the file stores it and its shape bytes.
+struct fontchrlink {
+    int16_t code = 0;
+    std::vector<uint8_t> bytes;
+    std::string name;  // empty when the file gives none
+    int count() const { return static_cast<int>(bytes.size()); }
+};
 
 class Cshxfont {
 public:
-    struct Glyph {
-        int code = 0;
-        std::string bytes;  // the glyph's shape definition as stored in the font
-    };
+    std::string name;
+    uint8_t above = 0, below = 0, modes = 0, width = 0, encoding = 0;
+    uint8_t kind = 0;  // 0 shapes 1.0, 1 shapes 1.1, 2 unifont, 3 big font; text form: as read
+    uint8_t range_count = 0;
+    std::vector<uint8_t> ranges;  // first and last lead byte per range
+    // Slots 0 to 255 hold the glyph of that code (slot 0 stays empty); codes 0 and above 255
+    // follow from slot 256 in file order. Loaded when there is at least one slot.
+    std::vector<std::unique_ptr<fontchrlink>> glyphs;
 
     Cshxfont() = default;
     Cshxfont(const Cshxfont&) = delete;
     Cshxfont& operator=(const Cshxfont&) = delete;
     ~Cshxfont() { clear(); }
 
-    void clear() {
-        m_glyphs.clear();
-        m_glyphs.shrink_to_fit();
-    }
-    int glyph_count() const { return static_cast<int>(m_glyphs.size()); }
-
-    std::vector<Glyph> m_glyphs;
-    int m_grow_by = 1024;  // the glyph table grows in steps of this many entries
+    void clear();
+    int glyph_count() const { return static_cast<int>(glyphs.size()); }
+    bool loaded() const { return !glyphs.empty(); }
 };
+
+// Reads the font file at path into the holder (emptied first). False when the file cannot be
+// read, is shorter than 40 bytes, or is a shape text with a bad byte count.
+bool shx_load(Cshxfont& font, const std::string& path);
+// The same on the file's bytes.
+bool shx_load_bytes(Cshxfont& font, std::string_view data);
+
+// The glyph of a code, or null.
+const fontchrlink* shx_find_char(const Cshxfont& font, uint16_t code);
+
+// Appends the glyph's strokes as polylines of pen to the piece, origin (x0, y0), starting
+// scales sx and sy. The interpreter's y grows downwards: callers mirror the result.
+void shx_draw_char(const Cshxfont& font, Cpiece& piece, int pen, uint16_t code, double x0, double y0, double sx,
+                   double sy);
+
+// The arc from P to Q of bulge b: 1 when b is 0, -1 when P and Q coincide, else 0 with the
+// centre, radius and start and end angles (radians, start raised into 0..2 pi).
+int bulge_to_arc_angles(double px, double py, double qx, double qy, double b, double* cx, double* cy, double* r,
+                        double* a0, double* a1);
+
+// One value of a shape text line at *p (decimal, or hexadecimal behind a leading 0); moves
+// *p past the next comma and the blanks after it.
+int shx_parse_value(const char** p);
+// 0 when the two names are equal without regard to case.
+int shx_name_compare(std::string_view a, std::string_view b);
+
+// The font file of that name in the folder, found without regard to case; the plain join
+// when none matches.
+std::string shx_font_path(const std::string& dir, std::string_view name);

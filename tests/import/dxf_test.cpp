@@ -271,7 +271,8 @@ TEST_F(DxfTest, Splines) {
     }
 }
 
-TEST_F(DxfTest, TextsAddNothingYet) {
+TEST_F(DxfTest, TextsSkippedInTextModeOne) {
+    theEngine.m_import_text_mode = 1;
     std::string body = "0\nTEXT\n10\n1\n20\n1\n40\n2.5\n1\nHELLO\n0\nMTEXT\n10\n1\n20\n1\n40\n2.5\n1\nABC\n" +
                        line(0, 0, 10, 0);
     ASSERT_EQ(read_dxf_text(entities(body)), 0);

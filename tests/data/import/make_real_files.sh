@@ -6,4 +6,5 @@ set -eu
 cd "$(dirname "$0")"
 /usr/bin/python3 ./make_ezdxf_sample.py
 /usr/bin/python3 ./make_notch_outline.py
+/usr/bin/python3 ./make_ezdxf_texts.py
 pstoedit -f hpgl pstoedit_sample.ps pstoedit_sample.hpgl 2>/dev/null

@@ -1,0 +1,228 @@
+// Text as cutting paths: GBK characters in a big SHX font, single bytes in an ASCII SHX font
+// or the built-in stroke font, laid out along a line and turned about the insertion point.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/engine.h"
+#include "geometry/path_group.h"
+#include "platform/message.h"
+#include "platform/text.h"
+#include "shapes/shxfont.h"
+
+namespace {
+
+constexpr size_t kMaxTextBytes = 999;
+
+struct BigFontKind {
+    const char* file;
+    double unit, lift, extra_x, extra_y, advance;  // extras and advance in text heights
+};
+const BigFontKind kBigFonts[5] = {{nullptr, 1, 0, 0, 0, 0},
+                                  {"gbcbig.shx", 91, -95.55, 0, 0, 0.725},
+                                  {"HTJ_S.SHX", 100, -98, 0, 0, 1},
+                                  {"HMKXHT.SHX", 120, 4.8, 0.5, -0.05, 1.2},
+                                  {"HZXY.SHX", 120, -117.6, 0, -0.02, 1.2}};
+
+struct AsciiFontKind {
+    const char* file;
+    double unit, gap;  // gap between characters in twentieths of the height
+};
+const AsciiFontKind kAsciiFonts[3] = {{nullptr, 98, 4}, {"SIMPLEX8.SHX", 21, 5.9}, {"txt.shx", 6, 6.666}};
+
+// Where the upper-left corner of a glyph of these characters goes, per font (built-in,
+// "SIMPLEX8.SHX", "txt.shx"); other characters keep theirs at 0.
+struct DropClass {
+    const char* chars;
+    double drop[3];
+};
+const DropClass kDrops[] = {
+    {"acegmnopqrsuvwxyz", {-32.666666666666664, -7, -2}},
+    {":;=~", {-32.666666666666664, -10.5, -2}},
+    {"+", {-16.333333333333332, -7, -1}},
+    {"<>", {-16.333333333333332, -7, 0}},
+    {"*", {-16.333333333333332, -4.2, -1}},
+    {"!#%&?@0123456789", {0, -4.2, 0}},
+    {"-", {-49, -15.75, -3}},
+    {",.", {-81.66666666666667, -23.1, -5}},
+    {"_", {-114.33333333333333, -26.25, -7}},
+};
+
+bool drop_of(int c, int font, double* drop) {
+    for (const DropClass& d : kDrops)
+        if (c != 0 && std::strchr(d.chars, c)) {
+            *drop = d.drop[font];
+            return true;
+        }
+    return false;
+}
+
+// The text in GBK, cut to 999 bytes without splitting a double-byte character.
+std::string gbk_bytes(const std::string& utf8) {
+    std::string g = vorn::utf8_to_gbk(utf8);
+    size_t end = 0;
+    while (end < g.size()) {
+        size_t len = static_cast<unsigned char>(g[end]) >= 0x80 ? 2 : 1;
+        if (end + len > kMaxTextBytes) break;
+        end += len;
+    }
+    g.resize(std::min(end, g.size()));
+    return g;
+}
+
+// Loads the holder on first use; false (after the message) when the file cannot be read or
+// the table is smaller than min_slots.
+bool ready_font(Cshxfont& font, const std::string& dir, const char* file, int min_slots, bool big) {
+    std::string path = shx_font_path(dir, file);
+    if (!font.loaded() && !shx_load(font, path)) {
+        vorn::message_box(big ? path + "  error" : "asci shx  error");
+        return false;
+    }
+    if (font.glyph_count() < min_slots) {
+        vorn::message_box(big ? "shx gbk count error" : "asci shx  error");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int Cengine::make_text(double x, double y, Cpiece* target) {
+    m_paging_mode = 0;
+    m_send_lists_ready = 0;
+    if (m_text.empty()) return 0;
+    const std::string text = gbk_bytes(m_text);
+    const size_t first_new = target ? target->plines.size() : m_pieces.size();
+
+    const int big = m_big_font_choice >= 1 && m_big_font_choice <= 4 ? m_big_font_choice : 0;
+    if (big && !ready_font(m_big_font, m_exe_dir, kBigFonts[big].file, 3000, true)) {
+        m_big_font_choice = 0;
+        return 0;
+    }
+    const int ascii = m_ascii_font_choice == 1 || m_ascii_font_choice == 2 ? m_ascii_font_choice : 0;
+    if (ascii && !ready_font(m_ascii_font, m_exe_dir, kAsciiFonts[ascii].file, 100, false)) {
+        m_ascii_font_choice = 0;
+        return 0;
+    }
+
+    const double h = m_text_height;
+    double px = x, py = y;
+    int line = 0;
+    Cpiece scratch;
+    auto add = [&] {
+        if (target) target->merge(scratch);
+        else add_piece(scratch);
+        scratch.clear();
+    };
+    for (size_t i = 0; i < text.size();) {
+        const int c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x80) {
+            const int second = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+            i += 2;
+            if (!big) continue;
+            const BigFontKind& k = kBigFonts[big];
+            shx_draw_char(m_big_font, scratch, m_text_pen, static_cast<uint16_t>(c + 256 * second), 0, 0, 1, 1);
+            if (scratch.plines.empty()) continue;
+            scratch.mirror_x(3, 0);
+            scratch.move(px, py + m_big_font_offset * k.unit / 100 + k.lift);
+            scratch.scale(h / k.unit, h / k.unit, 0, px, py);
+            scratch.move(k.extra_x * h, k.extra_y * h);
+            add();
+            px += k.advance * h;
+            continue;
+        }
+        ++i;
+        double drop = 0;
+        const bool dropped = drop_of(c, ascii, &drop);
+        if (ascii == 0) {
+            if (c == '\n') {
+                // Each line its own baseline below the one before.
+                ++line;
+                px = x;
+                py = y - line * 0.9 * h * 100 / 98;
+                continue;
+            }
+            if (c == ' ') {
+                px += 6 * h / 20;
+                continue;
+            }
+            scratch.AddChar(c, 0, 0);
+            if (scratch.plines.empty()) continue;
+            scratch.reverse_order();
+            scratch.move_corner_to(0, dropped ? drop : 0, 1);
+            scratch.move(px, py + m_ascii_font_offset * 98 / 100);
+            scratch.scale(h / 98, h / 98, 0, px, py);
+        } else {
+            const AsciiFontKind& k = kAsciiFonts[ascii];
+            shx_draw_char(m_ascii_font, scratch, m_text_pen, static_cast<uint16_t>(c), 0, 0, 1, 1);
+            if (scratch.plines.empty()) continue;
+            scratch.move_corner_to(0, 0, 0);
+            scratch.mirror_x(3, 0);
+            if (dropped) scratch.move_corner_to(0, drop, 1);
+            scratch.move(px, py + m_ascii_font_offset * k.unit / 100);
+            scratch.scale(h / k.unit, h / k.unit, 0, px, py);
+        }
+        scratch.calc_box(1);
+        px += scratch.max_x - scratch.min_x + kAsciiFonts[ascii].gap * h / 20;
+        add();
+    }
+
+    const double angle = m_text_angle * kPi / 180;
+    if (target) {
+        for (size_t k = first_new; k < target->plines.size(); ++k) {
+            target->plines[k]->move(0, 1.2 * h);
+            target->plines[k]->rotate(x, y, angle);
+        }
+        target->box_dirty = 1;
+    } else {
+        for (size_t k = first_new; k < m_pieces.size(); ++k) {
+            m_pieces[k]->move(0, 1.2 * h);
+            m_pieces[k]->rotate(x, y, angle);
+            m_pieces[k]->box_dirty = 1;
+        }
+    }
+    return 1;
+}
+
+int Cengine::add_size_text(double h, double dx, double dy, double placement) {
+    m_paging_mode = 0;
+    m_send_lists_ready = 0;
+    for (size_t k = m_pieces.size(); k-- > 0;) {
+        Cpiece& p = *m_pieces[k];
+        p.calc_box(1);
+        char buf[80];
+        std::snprintf(buf, sizeof buf, "%.0f-%.0f", p.max_x - p.min_x, p.max_y - p.min_y);
+        double x = p.min_x + 0.1 * h, y = p.min_y + 1.2 * h;
+        if (placement == 1 || placement == 3) x = (p.min_x + p.max_x) / 2 - std::strlen(buf) * h * 0.85 / 2;
+        if (placement == 2 || placement == 3) y = (p.min_y + p.max_y) / 2 + 0.6 * h;
+        m_text = buf;
+        make_text(x + dx, y + dy, &p);
+    }
+    return 0;
+}
+
+int Cengine::strip_mtext_codes() {
+    std::string& t = m_text;
+    for (;;) {
+        size_t open = t.find("{\\f");
+        if (open == std::string::npos) open = t.find("{\\H");
+        if (open == std::string::npos) break;
+        size_t semi = t.find(';', open), close = t.find('}', open);
+        if (semi == std::string::npos || close == std::string::npos) break;
+        // The later range first, so the earlier one's positions still hold; a "}" inside the
+        // code goes with it.
+        if (close > semi) t.erase(close, 1);
+        t.erase(open, semi - open + 1);
+    }
+    for (;;) {
+        size_t bs = t.find('\\');
+        if (bs == std::string::npos) break;
+        size_t semi = t.find(';', bs);
+        if (semi == std::string::npos) break;
+        t.erase(bs, semi - bs + 1);
+    }
+    for (size_t p; (p = t.find("\\P")) != std::string::npos;) t.replace(p, 2, "\n");
+    for (char& c : t)
+        if (c == '\\') c = '\n';
+    return 0;
+}
