@@ -1,0 +1,138 @@
+// Start points and the bar sort on drawings other programs wrote (tests/data/import and
+// tests/data/operations): each result is compared with its committed document JSON golden,
+// and the facts that matter are asserted on their own.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "document_json.h"
+#include "import/frame.h"
+#include "import/import_fixture.h"
+#include "platform/files.h"
+
+namespace {
+
+const std::string kData = std::string(VORN_TEST_DATA);
+const std::string kOps = kData + "/operations/";
+const std::string kFiles[] = {kData + "/import/ezdxf_sample.dxf", kData + "/import/pstoedit_sample.hpgl",
+                              kData + "/import/notch_outline.dxf", kOps + "bar_grid_notches.dxf"};
+
+// One path of bar_grid_notches.facts: the layer ezdxf read it from and its vertices.
+struct Fact {
+    std::string layer;
+    std::vector<Cpt> pts;
+};
+
+std::vector<Fact> grid_facts() {
+    std::vector<Fact> out;
+    std::ifstream in(kOps + "bar_grid_notches.facts");
+    std::string line, word;
+    while (std::getline(in, line)) {
+        std::istringstream s(line);
+        Fact f;
+        s >> word >> f.layer;
+        double x, y;
+        while (s >> x >> y) f.pts.push_back(Cpt(x, y));
+        out.push_back(f);
+    }
+    return out;
+}
+
+class StartSortRealFiles : public ImportTest {
+protected:
+    void SetUp() override {
+        ImportTest::SetUp();
+        theEngine.m_up_angle = 60;
+        theEngine.m_sort_weight = 6;
+        theEngine.m_overlap_dist = 0.2;
+    }
+
+    static void read(const std::string& path) {
+        theEngine.new_document(nullptr);
+        ASSERT_EQ(theEngine.read_by_extension(path, static_cast<int>(ImportFrom::open)), 0);
+        theEngine.end_edit(1);
+    }
+
+    // Compares the document with the golden of this file and operation. VORN_UPDATE_GOLDEN=1
+    // writes the golden instead; review the diff before committing it.
+    static void expect_golden(const std::string& path, const std::string& op) {
+        std::string file = path.substr(path.rfind('/') + 1);
+        std::string base = "start_sort_ops." + file.substr(0, file.find('.')) + "." + op;
+        std::string got = document_json(theEngine);
+        if (const char* up = std::getenv("VORN_UPDATE_GOLDEN"); up && std::string(up) == "1") {
+            ASSERT_TRUE(vorn::write_file_atomic(kOps + base + ".golden.json", got));
+            return;
+        }
+        std::string want;
+        ASSERT_EQ(vorn::read_file(kOps + base + ".golden.json", &want), vorn::ReadResult::ok) << base;
+        if (got != want) vorn::write_file_atomic(theEngine.m_exe_dir + base + ".actual.json", got);
+        EXPECT_EQ(got, want) << base;
+    }
+};
+
+}  // namespace
+
+TEST_F(StartSortRealFiles, TheGridFileReadsAsItsFactsSay) {
+    // Each entity becomes a piece of its own, in drawing order; the tests below rely on it.
+    read(kOps + "bar_grid_notches.dxf");
+    std::vector<Fact> facts = grid_facts();
+    ASSERT_EQ(facts.size(), 22u);
+    ASSERT_EQ(theEngine.piece_count(), static_cast<int>(facts.size()));
+    for (size_t i = 0; i < facts.size(); ++i) {
+        SCOPED_TRACE(i);
+        const Cpiece& p = *theEngine.m_pieces[i];
+        ASSERT_EQ(p.count(), 1);
+        const Cpline& pl = p.at(0);
+        ASSERT_EQ(pl.points.size(), facts[i].pts.size());
+        for (size_t k = 0; k < pl.points.size(); ++k) {
+            EXPECT_NEAR(pl.points[k].x, facts[i].pts[k].x, 1e-6);
+            EXPECT_NEAR(pl.points[k].y, facts[i].pts[k].y, 1e-6);
+        }
+    }
+}
+
+TEST_F(StartSortRealFiles, LongMidStartPoints) {
+    // Code 1021: every closed path starts in the middle of a longest side; open paths stay.
+    for (const std::string& path : kFiles) {
+        SCOPED_TRACE(path);
+        read(path);
+        struct Shape {
+            int closed;
+            double length;
+            Cpt start;
+        };
+        std::vector<Shape> before;
+        for (auto& p : theEngine.m_pieces)
+            for (auto& pl : p->plines) before.push_back({pl->is_closed(1), pl->length(), pl->points[0]});
+        EXPECT_EQ(theEngine.change_start(20, 0), 0);
+        expect_golden(path, "start_long_mid");
+        size_t k = 0;
+        for (auto& p : theEngine.m_pieces)
+            for (auto& pl : p->plines) {
+                ASSERT_LT(k, before.size());
+                EXPECT_EQ(pl->is_closed(1), before[k].closed) << k;
+                EXPECT_NEAR(pl->length(), before[k].length, 1e-6) << k;
+                if (!before[k].closed) {
+                    EXPECT_EQ(pl->points[0].x, before[k].start.x) << k;
+                    EXPECT_EQ(pl->points[0].y, before[k].start.y) << k;
+                }
+                ++k;
+            }
+    }
+    // The two outlines of the grid file: A from its corner to the middle of its 100 mm bottom
+    // edge; B already starts in the middle of its 80 mm bottom edge and keeps that start.
+    read(kOps + "bar_grid_notches.dxf");
+    theEngine.change_start(20, 0);
+    const Cpt a = theEngine.m_pieces[11]->at(0).points[0], b = theEngine.m_pieces[16]->at(0).points[0];
+    EXPECT_NEAR(a.x, 150, 1e-9);
+    EXPECT_NEAR(a.y, 0, 1e-9);
+    EXPECT_NEAR(b.x, 260, 1e-9);
+    EXPECT_NEAR(b.y, 0, 1e-9);
+    EXPECT_EQ(theEngine.m_pieces[16]->at(0).count(), 6);
+}
