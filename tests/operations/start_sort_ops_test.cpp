@@ -190,4 +190,26 @@ TEST_F(StartSortOps, EmptyDrawingAndCoordinatesThatAreNoNumbers) {
     EXPECT_EQ(document_json(theEngine), before);
 }
 
+TEST_F(StartSortOps, SelfCrossingOutlineKeepsItsPath) {
+    // A figure eight started at its crossing turns as much left as right (direction 0): no
+    // start type may open it, lengthen it or lose a vertex of it.
+    const Pts eight = {{5, 5}, {10, 10}, {10, 0}, {0, 10}, {0, 0}, {5, 5}};
+    for (int type : {1, 2, 3, 4, 11, 12, 13, 14, 20, 21, 22, 23, 29, 32}) {
+        SCOPED_TRACE(type);
+        theEngine.new_document(nullptr);
+        add({eight});
+        Cpline& pl = theEngine.m_pieces[0]->at(0);
+        ASSERT_EQ(pl.direction(), 0);
+        EXPECT_EQ(theEngine.change_start(type, 0), 0);
+        Cpline& after = theEngine.m_pieces[0]->at(0);
+        EXPECT_TRUE(after.is_closed(1));
+        EXPECT_NEAR(after.length(), 20 + 20 * std::sqrt(2.0), 1e-9);
+        for (const Cpt& p : eight) {
+            bool found = false;
+            for (const Cpt& q : after.points) found = found || (q.x == p.x && q.y == p.y);
+            EXPECT_TRUE(found) << p.x << "," << p.y;
+        }
+    }
+}
+
 }  // namespace
