@@ -683,6 +683,22 @@ public:
     // smaller coordinates.
     int sort_bars(int one_direction, int keep_vertical_place, int link_after);
     // ---- end start-point and inner-sort operations ----
+    // ---- Gap linking, merging and making pieces ----
+    // All return 0 (gap_in_segment 1 when refused) and leave the edit open for the caller; a
+    // polyline holding a coordinate that is no number is never linked, merged, split or gathered.
+    // Joins polyline 0 of pieces end to start (type 0), end to end (1) or start to start (2)
+    // within gap_min..gap_max and, below 162 degrees, a turn below angle (radians).
+    int link_gaps(int type, double gap_max, double gap_min, double angle, int only_selected);
+    int link_gaps_all(double gap, double angle, int only_selected, int only_in_piece);
+    int link_gaps_in_pieces(int type, double gap_max, double gap_min, double angle, int only_selected);
+    int close_plines(double d, int only_selected);
+    int close_small_gaps(double d);
+    int merge_collinear(double tol, int only_selected);
+    int make_piece();
+    int penup_to_pendown(int only_selected_pieces);
+    // Cuts into the segment from vertex a-1 to a of the polyline (types 0, 1, -1, 2, 3).
+    int gap_in_segment(int piece, int pline, int a, int type, int new_piece, double gap);
+    // ---- end gap linking, merging and making pieces ----
     // ---- board identity ----
     // The controller's board date code (register 121) and board number (register 134), read
     // from head 1 the first time the program reaches it (the first poll or send) and again once

@@ -181,4 +181,9 @@ public:
     int delete_z_shape(double max_len, double min_angle, double max_angle, double max_error, int del_two);
     int delete_small_sharp(double max_error, double max_angle, double after_angle);
     // ---- end clean-up operations ----
+    // ---- Pen-up to pen-down ----
+    // A polyline whose end lies within m_penup_link_gap of the start of an earlier one takes
+    // that one's points, so the pen-up move between them becomes a cut.
+    int penup_to_pendown();
+    // ---- end pen-up to pen-down ----
 };

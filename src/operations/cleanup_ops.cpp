@@ -247,6 +247,8 @@ int Cengine::del_overlap(double tol, int only_selected) {
 
 int Cengine::del_same_span(double tol) {
     set_paging_mode(0);
+    // Outlines drawn as loose strokes are joined first, so they count as the closed shapes they are.
+    for (int type : {0, 1, 0}) link_gaps(type, 0.03, 0, kPi, 0);
     break_at_pen_up(0);
     update_extents(1);
     for (int e = 0; e < piece_count(); ++e) {

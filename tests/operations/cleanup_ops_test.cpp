@@ -221,6 +221,29 @@ TEST_F(CleanupOps, SameSpan) {
     }
 }
 
+// A shape drawn as two loose strokes is joined before the spans are compared, so it counts as
+// the closed shape it outlines; strokes whose ends lie too far apart stay open and stay.
+TEST_F(CleanupOps, SameSpanJoinsStrokesFirst) {
+    struct Row {
+        const char* what;
+        double gap;
+        Tags after;
+    } rows[] = {
+        {"ends meeting", 0, {{0}}},
+        {"ends 0.02 apart", 0.02, {{0}}},
+        {"ends 0.5 apart: joined at the other end only", 0.5, {{0}, {2}}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        theEngine.new_document(nullptr);
+        put(square(0, 0, 100, 100), 2, 0);
+        put({{0.1, 0.1}, {99.9, 0.1}, {99.9, 99.9}}, 2, 1);
+        put({{99.9, 99.9 - r.gap}, {0.1, 99.9}, {0.1, 0.1}}, 2, 2);
+        EXPECT_EQ(theEngine.del_same_span(0.2), 0);
+        EXPECT_EQ(tags(), r.after);
+    }
+}
+
 TEST_F(CleanupOps, ZNodes) {
     using XY = std::vector<std::pair<double, double>>;
     struct Row {

@@ -1,0 +1,771 @@
+// Gap linking between pieces, closing, the collinear merge, make piece, pen-up moves turned into
+// cuts and gaps cut into a segment: Cengine methods of this family. The per-piece linking is in
+// src/geometry/path_group_linking.cpp, the per-piece pen-up step in path_group_penup.cpp.
+//
+// The walks keep the list-order results of the plain loops (every piece against every other,
+// in list order, with their restarts); a grid of end points or box corners only finds the
+// pieces a test could accept, which are then met in list order, so a drawing of 100,000
+// polylines is linked or merged in well under a second.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/engine.h"
+#include "geometry/arc.h"
+#include "geometry/geom.h"
+#include "geometry/path_group.h"
+
+namespace {
+
+constexpr double kNoChoice = 88888888;
+// A turn limit of 162 degrees or more accepts any turn.
+constexpr double kAnyTurn = 2.8274333882308205;
+// Below this gap a candidate wins on a smaller turn alone.
+constexpr double kSameEnd = 0.03;
+// Inner vertices turning less than this (degrees) lie in a straight run: no merge point.
+constexpr double kStraightRun = 5.0;
+
+// Ids by the cell of one point each (an end point, or a box corner). Cells never narrower than
+// a ten-billionth of the coordinates, so a range of cells stays a few wide far from the origin.
+class PointGrid {
+public:
+    PointGrid(double cell, double extent) : cell_(std::max({cell, 1e-6, 1e-10 * extent})) {
+        if (!std::isfinite(cell_)) cell_ = 1e300;
+    }
+
+    void add(int id, double x, double y) { cells_[key(index(x), index(y))].push_back(id); }
+
+    void remove(int id, double x, double y) {
+        auto it = cells_.find(key(index(x), index(y)));
+        if (it == cells_.end()) return;
+        auto at = std::find(it->second.begin(), it->second.end(), id);
+        if (at == it->second.end()) return;
+        *at = it->second.back();
+        it->second.pop_back();
+    }
+
+    // Every id whose point may lie in the rectangle (a superset, in no order); a rectangle that
+    // is no number finds nothing.
+    void query(double x0, double y0, double x1, double y1, std::vector<int>& out) const {
+        out.clear();
+        if (!(x0 <= x1 && y0 <= y1)) return;
+        const double slack = 1e-12 * (1 + std::fabs(x0) + std::fabs(x1) + std::fabs(y0) + std::fabs(y1));
+        const int64_t i0 = index(x0 - slack), i1 = index(x1 + slack);
+        const int64_t j0 = index(y0 - slack), j1 = index(y1 + slack);
+        // A range wider than the grid is filled: read the cells that are there instead.
+        if (static_cast<double>(i1 - i0 + 1) * static_cast<double>(j1 - j0 + 1) > static_cast<double>(cells_.size())) {
+            for (const auto& [k, v] : cells_) {
+                int64_t i = k.x, j = k.y;
+                if (i >= i0 && i <= i1 && j >= j0 && j <= j1) out.insert(out.end(), v.begin(), v.end());
+            }
+            return;
+        }
+        for (int64_t i = i0; i <= i1; ++i)
+            for (int64_t j = j0; j <= j1; ++j) {
+                auto it = cells_.find(key(i, j));
+                if (it != cells_.end()) out.insert(out.end(), it->second.begin(), it->second.end());
+            }
+    }
+
+private:
+    struct Key {
+        int64_t x, y;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        size_t operator()(const Key& k) const {
+            return std::hash<int64_t>()(k.x * 0x9E3779B97F4A7C15LL ^ (k.y + 0x632BE59BD9B4E019LL));
+        }
+    };
+    static Key key(int64_t i, int64_t j) { return Key{i, j}; }
+    int64_t index(double v) const { return static_cast<int64_t>(std::floor(std::clamp(v / cell_, -1e15, 1e15))); }
+
+    double cell_;
+    std::unordered_map<Key, std::vector<int>, KeyHash> cells_;
+};
+
+double turn(double ux, double uy, double vx, double vy) { return std::fabs(vec_angle_between(ux, uy, vx, vy)); }
+
+// The largest coordinate of the finite boxes: sets the grid's smallest cell.
+double drawing_extent(const Cengine& e) {
+    double ext = 0;
+    for (const auto& p : e.m_pieces)
+        for (const auto& pl : p->plines)
+            if (!pl->box_dirty && std::isfinite(pl->min_x) && std::isfinite(pl->max_x) && pl->min_x < pl->max_x + 1)
+                ext = std::max({ext, std::fabs(pl->min_x), std::fabs(pl->max_x), std::fabs(pl->min_y),
+                                std::fabs(pl->max_y)});
+    return ext;
+}
+
+// Widens p's box, exact over vertices 0..from-1, by the segments ending at from and after: the
+// values of a forced recompute, without rereading a long chain at every join.
+void grow_box(Cpline& p, int from) {
+    for (int i = std::max(from, 1); i < p.count(); ++i) {
+        Cpt& b = p.points[i];
+        if (b.has_bulge()) {
+            const Cpt& a = p.points[i - 1];
+            double x0, y0, x1, y1;
+            bulge_arc_box(a.x, a.y, b.x, b.y, b.bulge, x0, y0, x1, y1);
+            p.min_x = std::min(p.min_x, x0), p.min_y = std::min(p.min_y, y0);
+            p.max_x = std::max(p.max_x, x1), p.max_y = std::max(p.max_y, y1);
+        } else {
+            p.min_x = std::min(p.min_x, b.x), p.min_y = std::min(p.min_y, b.y);
+            p.max_x = std::max(p.max_x, b.x), p.max_y = std::max(p.max_y, b.y);
+        }
+    }
+    p.box_dirty = 0;
+}
+
+// set_close(d) would change the polyline (so an edit must be open first).
+bool closing_changes(Cpline& p, double d, double near) {
+    const int n = p.count();
+    if (n < 2) return false;
+    Cpt& a = p.points[0];
+    Cpt& b = p.points[n - 1];
+    double gap = dist(a.x, a.y, b.x, b.y);
+    if (gap < near && !b.has_bulge()) return a.bulge != 0 || a.x != b.x || a.y != b.y || b.bulge != 0;
+    return d < kNoDirection || d >= gap;
+}
+
+// Drops the pieces marked gone, keeping the order of the others.
+void drop_gone(Cengine& e, const std::vector<char>& gone) {
+    size_t w = 0;
+    for (size_t k = 0; k < e.m_pieces.size(); ++k)
+        if (!gone[k]) e.m_pieces[w++] = std::move(e.m_pieces[k]);
+    e.m_pieces.resize(w);
+}
+
+}  // namespace
+
+// Pieces only go here, so the list order is the order of the pieces' first indices. A piece
+// whose polyline 0 can take part is filed under the end it offers (its start for types 0 and 2,
+// its end for type 1); M asks at the end it joins with.
+int Cengine::link_gaps(int type, double gap_max, double gap_min, double angle, int only_selected) {
+    set_paging_mode(0);
+    if (gap_max <= gap_min) gap_min = 0;
+    const int n = piece_count();
+    if (n < 2 || type < 0 || type > 2) return 0;
+    const double near = m_near_dist;
+    const bool any_turn = angle >= kAnyTurn;
+    const bool one_point = gap_max < 1.1 * near;
+
+    auto first = [this](int i) -> Cpline* {
+        return m_pieces[i]->plines.empty() ? nullptr : m_pieces[i]->plines[0].get();
+    };
+    auto candidate = [&](Cpline* p) {
+        return p && p->sp != 0 && (!only_selected || p->selected) && p->count() > 1 && !p->is_closed(1) &&
+               p->all_finite();
+    };
+    auto offered = [type](const Cpline& p) { return type == 1 ? p.points.back() : p.points.front(); };
+    auto asking = [type](const Cpline& p) { return type == 2 ? p.points.front() : p.points.back(); };
+
+    std::vector<char> filed(n, 0), gone(n, 0);
+    std::vector<Cpt> filed_at(n);
+    for (int i = 0; i < n; ++i) {
+        Cpline* p = first(i);
+        if (!p) continue;
+        p->calc_box(0);
+        if (!candidate(p)) continue;
+        filed[i] = 1;
+        filed_at[i] = offered(*p);
+    }
+    PointGrid grid(std::isfinite(gap_max) ? gap_max : 1e300, drawing_extent(*this));
+    for (int i = 0; i < n; ++i)
+        if (filed[i]) grid.add(i, filed_at[i].x, filed_at[i].y);
+    auto refile = [&](int i) {
+        if (filed[i]) grid.remove(i, filed_at[i].x, filed_at[i].y);
+        filed[i] = 1;
+        filed_at[i] = offered(*first(i));
+        grid.add(i, filed_at[i].x, filed_at[i].y);
+    };
+
+    bool changed = false;
+    std::vector<int> found;
+    for (int id = 0; id < n;) {
+        Cpline* mp = gone[id] ? nullptr : first(id);
+        if (!candidate(mp)) {
+            ++id;
+            continue;
+        }
+        Cpline& m = *mp;
+        const int mc = m.count();
+        const Cpt e1 = m.points[mc - 2], e = m.points[mc - 1], m0 = m.points[0], m1 = m.points[1];
+        const Cpt q = asking(m);
+        const double reach = std::isfinite(gap_max) ? gap_max : 1e300;
+        grid.query(q.x - reach, q.y - reach, q.x + reach, q.y + reach, found);
+        std::sort(found.begin(), found.end());
+        double best_b = kNoChoice, best_g = kPi;
+        int win = -1;
+        for (int o : found) {
+            if (o == id || gone[o]) continue;
+            Cpline* op = first(o);
+            if (!candidate(op)) continue;
+            Cpline& ol = *op;
+            ol.calc_box(0);
+            if (boxes_apart(m, ol, gap_max) || ol.sp != m.sp) continue;
+            const int k = ol.count();
+            const Cpt o0 = ol.points[0], o1 = ol.points[1], oe = ol.points[k - 1], oe1 = ol.points[k - 2];
+            double b, g;
+            if (type == 0) {
+                b = dist(e.x, e.y, o0.x, o0.y);
+                g = b < near ? turn(e.x - e1.x, e.y - e1.y, o1.x - o0.x, o1.y - o0.y)
+                             : std::max(turn(e.x - e1.x, e.y - e1.y, o0.x - e.x, o0.y - e.y),
+                                        turn(o0.x - e.x, o0.y - e.y, o1.x - o0.x, o1.y - o0.y));
+            } else if (type == 1) {
+                b = dist(e.x, e.y, oe.x, oe.y);
+                g = b < near ? turn(e.x - e1.x, e.y - e1.y, oe1.x - oe.x, oe1.y - oe.y)
+                             : std::max(turn(e.x - e1.x, e.y - e1.y, oe.x - e.x, oe.y - e.y),
+                                        turn(oe.x - e.x, oe.y - e.y, oe1.x - oe.x, oe1.y - oe.y));
+            } else {
+                b = dist(m0.x, m0.y, o0.x, o0.y);
+                g = b < near ? turn(m0.x - m1.x, m0.y - m1.y, o1.x - o0.x, o1.y - o0.y)
+                             : std::max(turn(m0.x - m1.x, m0.y - m1.y, o0.x - m0.x, o0.y - m0.y),
+                                        turn(o0.x - m0.x, o0.y - m0.y, o1.x - o0.x, o1.y - o0.y));
+            }
+            if (!(gap_min <= b && b <= gap_max) || !(any_turn || g < angle)) continue;
+            // A later candidate must also turn less; only a nearer one, or one within 0.03, wins.
+            if ((b < best_b || b < kSameEnd) && g < best_g) best_b = b, best_g = g, win = o;
+        }
+        if (win < 0) {
+            ++id;
+            continue;
+        }
+        if (!changed) {
+            begin_edit(1);  // before the first change: the snapshot must see the drawing whole
+            drop_head_lists();
+            changed = true;
+        }
+        Cpiece& mine = *m_pieces[id];
+        Cpiece& theirs = *m_pieces[win];
+        Cpline& ol = *first(win);
+        if (type == 1) ol.reverse();
+        if (type == 2) m.reverse();
+        if (one_point) ol.points.erase(ol.points.begin());
+        const int had = m.count();
+        m.points.insert(m.points.end(), ol.points.begin(), ol.points.end());
+        if (type == 2 || m.box_dirty) m.calc_box(1);
+        else grow_box(m, had);
+        mine.box_dirty = 1;
+        while (theirs.count() > 1) mine.take_pline(theirs, 1, 1);
+        grid.remove(win, filed_at[win].x, filed_at[win].y);
+        filed[win] = 0;
+        gone[win] = 1;
+        refile(id);
+        // M is examined again at its list index, unless the piece that went lay before it.
+        if (win < id) ++id;
+    }
+    if (changed) drop_gone(*this, gone);
+    return 0;
+}
+
+int Cengine::link_gaps_in_pieces(int type, double gap_max, double gap_min, double angle, int only_selected) {
+    set_paging_mode(0);
+    for (int i = piece_count() - 1; i >= 0; --i)
+        if (m_pieces[i]->count() > 1) m_pieces[i]->link_gaps(type, gap_max, gap_min, angle, only_selected);
+    return 0;
+}
+
+int Cengine::close_plines(double d, int only_selected) {
+    for (const auto& p : m_pieces)
+        for (const auto& pl : p->plines) {
+            if ((only_selected && !pl->selected) || !pl->all_finite()) continue;
+            if (!closing_changes(*pl, d, m_near_dist)) continue;
+            begin_edit(1);
+            pl->set_close(d);
+            pl->box_dirty = 1;
+            p->box_dirty = 1;
+        }
+    return 0;
+}
+
+int Cengine::close_small_gaps(double d) {
+    for (const auto& p : m_pieces)
+        for (const auto& pl : p->plines) {
+            if (pl->count() <= 2 || !pl->all_finite()) continue;
+            if (!(pl->gap_length() < d) || !(pl->length() > 8 * d)) continue;
+            if (!closing_changes(*pl, 0, m_near_dist)) continue;
+            begin_edit(1);
+            pl->set_close(0);
+            pl->box_dirty = 1;
+            p->box_dirty = 1;
+        }
+    return 0;
+}
+
+int Cengine::link_gaps_all(double gap, double angle, int only_selected, int only_in_piece) {
+    if (!only_in_piece)
+        for (int type : {0, 1, 2, 0}) link_gaps(type, gap, 0, angle, only_selected);
+    for (int type : {0, 1, 2, 0}) link_gaps_in_pieces(type, gap, 0, angle, only_selected);
+    close_plines(gap, only_selected);
+    return 0;
+}
+
+int Cengine::penup_to_pendown(int only_selected_pieces) {
+    for (int i = piece_count() - 1; i >= 0; --i) {
+        Cpiece& p = *m_pieces[i];
+        if (only_selected_pieces && !p.all_plines_selected()) continue;
+        p.penup_to_pendown();
+    }
+    return 0;
+}
+
+int Cengine::gap_in_segment(int piece, int pline, int a, int type, int new_piece, double gap) {
+    if (piece < 0 || piece >= piece_count() || a <= 0) return 1;
+    Cpiece& pc = *m_pieces[piece];
+    // The polyline and the vertex are checked whatever the pick: an index out of range would
+    // read past the arrays.
+    if (pline < 0 || pline >= pc.count()) return 1;
+    Cpline& pl = pc.at(pline);
+    const int n = pl.count();
+    if (n == 0 || a > n - 1 || !pl.all_finite()) return 1;
+    if (m_pick_piece >= 0 && m_pick_pline >= 0 && m_pick_point >= 0 && m_pick_pline < pc.count() &&
+        pc.at(m_pick_pline).count() < a + 1)
+        return 1;
+    const Cpt p0 = pl.points[a - 1], p1 = pl.points[a];
+    const double len = dist(p0.x, p0.y, p1.x, p1.y);
+    if (len == 0) return 1;
+    m_cut_gap_pos = std::fabs(m_cut_gap_pos);
+    if (len <= 2 * gap) {
+        if (gap > kSameEnd) remove_segment(piece, pline, a, new_piece);
+        return 0;
+    }
+    // The leading part goes in front of the polyline, which keeps the trailing part.
+    auto place = [&](Cpline& lead) {
+        if (new_piece == 1) insert_piece_from_pline(piece, lead);
+        else pc.insert_pline(pline + 1, lead);
+    };
+    const double pos = m_cut_gap_pos;
+    switch (type) {
+        case 0: {
+            if (!(len - kSameEnd > pos + gap)) return 0;
+            Cpline lead(pl);
+            lead.truncate_from(a + 1);
+            pl.remove_points(0, a - 1);
+            if (m_hit_near_end) {
+                pl.extend(1, -(len - pos), 0, 0);
+                lead.extend(0, -(pos + gap), 0, 0);
+            } else {
+                pl.extend(1, -(pos + gap), 0, 0);
+                lead.extend(0, -(len - pos), 0, 0);
+            }
+            place(lead);
+            break;
+        }
+        case 1:
+            if (a == n - 1) {
+                pl.extend(0, -gap, 0, 0);
+                break;
+            } else {
+                Cpline lead(pl);
+                lead.truncate_from(a + 1);
+                lead.extend(0, -gap, 0, 0);
+                pl.remove_points(0, a);
+                place(lead);
+            }
+            break;
+        case -1:
+            if (a == 1) {
+                pl.extend(1, -gap, 0, 0);
+            } else {
+                Cpline lead(pl);
+                lead.truncate_from(a);
+                pl.remove_points(0, a - 1);
+                pl.extend(1, -gap, 0, 0);
+                place(lead);
+            }
+            break;
+        case 2:
+            // Restarting at the end of an arc would make that arc the closing segment.
+            if (!pl.is_closed(0) || pl.points[a].has_bulge()) return 1;
+            if (pl.rotate_start(a)) return 1;
+            break;
+        case 3:
+            pl.split_segment(a, 0.5);
+            break;
+        default:
+            return 1;
+    }
+    pl.box_dirty = 1;
+    pc.box_dirty = 1;
+    return 0;
+}
+
+namespace {
+
+// Moves into piece `into` every polyline of the other pieces that its polyline 0 contains, the
+// other pieces met from the last to the first and their polylines from the last (down) or the
+// first (up). A containment test never depends on the moves, so the polylines a box query
+// finds are tested in that order and moved. Emptied pieces are only marked gone.
+class Gathering {
+public:
+    explicit Gathering(Cengine& e) : e_(e), grid_(cell_size(e), drawing_extent(e)) {
+        const int n = e.piece_count();
+        gone_.assign(n, 0);
+        for (int i = 0; i < n; ++i)
+            for (const auto& pl : e.m_pieces[i]->plines) {
+                pl->calc_box(0);
+                if (pl->points.empty() || !pl->all_finite()) continue;
+                int id = static_cast<int>(lines_.size());
+                lines_.push_back(pl.get());
+                owner_.push_back(i);
+                grid_.add(id, pl->min_x, pl->min_y);
+            }
+    }
+
+    int gather(int into, bool down) {
+        Cpiece& to = *e_.m_pieces[into];
+        Cpline& outline = to.at(0);
+        if (!outline.all_finite() || !outline.is_closed(1)) return 0;
+        outline.calc_box(0);
+        const double m = e_.m_near_dist;
+        grid_.query(outline.min_x - m, outline.min_y - m, outline.max_x + m, outline.max_y + m, found_);
+        struct Hit {
+            int piece, index, id;
+        };
+        std::vector<Hit> hits;
+        std::unordered_map<int, std::vector<int>> by_piece;
+        for (int id : found_)
+            if (owner_[id] != into && !gone_[owner_[id]]) by_piece[owner_[id]].push_back(id);
+        for (auto& [j, ids] : by_piece) {
+            const Cpiece& pj = *e_.m_pieces[j];
+            for (int id : ids) {
+                int k = index_in(pj, lines_[id]);
+                if (k >= 0) hits.push_back({j, k, id});
+            }
+        }
+        std::sort(hits.begin(), hits.end(), [down](const Hit& a, const Hit& b) {
+            if (a.piece != b.piece) return a.piece > b.piece;
+            return down ? a.index > b.index : a.index < b.index;
+        });
+        int moved = 0;
+        for (size_t h = 0; h < hits.size();) {
+            const int j = hits[h].piece;
+            std::vector<int> take;
+            for (; h < hits.size() && hits[h].piece == j; ++h)
+                if (outline.contains(*lines_[hits[h].id])) take.push_back(hits[h].id);
+            if (take.empty()) continue;
+            if (!e_.m_pending_edit) e_.begin_edit(1);
+            e_.drop_head_lists();
+            Cpiece& from = *e_.m_pieces[j];
+            for (int id : take) {
+                to.outer_first = 1;
+                to.take_pline(from, index_in(from, lines_[id]), 0);
+                owner_[id] = into;
+                ++moved;
+            }
+            if (from.plines.empty()) gone_[j] = 1;
+        }
+        return moved;
+    }
+
+    bool gone(int i) const { return gone_[i] != 0; }
+    void finish() {
+        if (std::find(gone_.begin(), gone_.end(), 1) != gone_.end()) drop_gone(e_, gone_);
+    }
+
+private:
+    static int index_in(const Cpiece& p, const Cpline* pl) {
+        for (int k = 0; k < p.count(); ++k)
+            if (p.plines[k].get() == pl) return k;
+        return -1;
+    }
+    // About the size of a typical polyline, so a query reads a few cells per polyline it finds.
+    static double cell_size(const Cengine& e) {
+        std::vector<double> sizes;
+        for (const auto& p : e.m_pieces)
+            for (const auto& pl : p->plines) {
+                pl->calc_box(0);
+                double s = std::max(pl->max_x - pl->min_x, pl->max_y - pl->min_y);
+                if (std::isfinite(s) && s >= 0) sizes.push_back(s);
+            }
+        if (sizes.empty()) return 1;
+        std::nth_element(sizes.begin(), sizes.begin() + sizes.size() / 2, sizes.end());
+        return std::max(sizes[sizes.size() / 2], e.m_near_dist);
+    }
+
+    Cengine& e_;
+    PointGrid grid_;
+    std::vector<Cpline*> lines_;
+    std::vector<int> owner_;
+    std::vector<char> gone_;
+    std::vector<int> found_;
+};
+
+}  // namespace
+
+int Cengine::make_piece() {
+    set_paging_mode(0);
+    close_small_gaps(m_near_dist);
+    update_extents(1);
+    {
+        Gathering g(*this);
+        for (int i = 0; i < piece_count(); ++i) {
+            if (g.gone(i) || m_pieces[i]->plines.empty()) continue;
+            Cpline& outline = m_pieces[i]->at(0);
+            if (outline.sp == 0 || !outline.is_closed(1)) continue;
+            g.gather(i, true);
+        }
+        g.finish();
+    }
+    link_gaps_all(m_near_dist, m_merge_angle * kPi / 180, 0, 0);
+    close_small_gaps(m_near_dist);
+    update_extents(1);
+    {
+        Gathering g(*this);
+        for (int i = 0; i < piece_count(); ++i) {
+            if (g.gone(i) || m_pieces[i]->plines.empty()) continue;
+            Cpiece& p = *m_pieces[i];
+            if (p.count() == 1 && (p.at(0).sp == 0 || !p.at(0).is_closed(1))) continue;
+            g.gather(i, false);
+        }
+        g.finish();
+    }
+    return 0;
+}
+
+namespace {
+
+// Where a merge applies: the vertex d of h, the vertex i of g and the case (1 to 3); 0 none.
+struct MergePoint {
+    int kind = 0, d = 0, i = 0;
+};
+
+MergePoint find_merge_point(Cpline& h, Cpline& g, double tol) {
+    const int o = h.count() - 1, m = g.count() - 1;
+    const double lim = tol / 500;
+    auto near = [tol](const Cpt& p, const Cpt& a, const Cpt& b) { return point_near_seg(p.x, p.y, a.x, a.y, b.x, b.y, tol); };
+    auto along = [](const Cpt& a0, const Cpt& a1, const Cpt& b0, const Cpt& b1) {
+        return turn(a1.x - a0.x, a1.y - a0.y, b1.x - b0.x, b1.y - b0.y);
+    };
+    for (int d = 0; d <= o; ++d) {
+        const Cpt hd = h.points[d];
+        if (hd.x < g.min_x - tol || hd.x > g.max_x + tol || hd.y < g.min_y - tol || hd.y > g.max_y + tol) continue;
+        if (d != 0 && d != o && h.corner_angle_abs_deg(d) < kStraightRun) continue;
+        for (int i = 0; i <= m; ++i) {
+            const Cpt& gi = g.points[i];
+            if (dist(hd.x, hd.y, gi.x, gi.y) > 4 * tol) {
+                if (d >= 1 && i < m && near(gi, h.points[d - 1], hd) && near(hd, gi, g.points[i + 1])) return {1, d, i};
+                if (d >= 1 && i >= 1 && near(gi, h.points[d - 1], hd) && near(hd, gi, g.points[i - 1])) return {2, d, i};
+                if (d < o && i < m && near(gi, h.points[d + 1], hd) && near(hd, gi, g.points[i + 1])) return {3, d, i};
+            } else {
+                if (d >= 1 && i < m && along(h.points[d - 1], hd, gi, g.points[i + 1]) < lim) return {1, d, i};
+                if (d >= 1 && i >= 1 && along(h.points[d - 1], hd, gi, g.points[i - 1]) < lim) return {2, d, i};
+                if (d < o && i < m && along(h.points[d + 1], hd, gi, g.points[i + 1]) < lim &&
+                    g.seg_length(i + 1) > h.seg_length(d + 1))
+                    return {3, d, i};
+            }
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+// Pieces are inserted here only right before a piece of the list (the parts split off h and g),
+// so each piece of the list on entry keeps a slot holding it and the parts later put before
+// it; the list is the slots read in turn. Polyline 0 of every piece is filed under its box's
+// lower corner; boxes much larger than most are kept apart and met by every query.
+int Cengine::merge_collinear(double tol, int only_selected) {
+    set_paging_mode(0);
+    const int n0 = piece_count();
+    if (n0 < 2 || !(tol >= 0) || !std::isfinite(tol)) {
+        reset_page_state();
+        return 0;
+    }
+    // Pieces of the list stay owned by it until the end; parts split off are owned here.
+    struct Node {
+        Cpiece* p = nullptr;  // null once the piece went
+        std::unique_ptr<Cpiece> own;
+        int slot = 0;
+        bool filed = false, big = false;
+        double fx = 0, fy = 0;
+    };
+    std::vector<Node> nodes;
+    std::vector<std::vector<int>> slots(n0);
+    std::vector<double> sizes;
+    for (int i = 0; i < n0; ++i) {
+        Cpiece& p = *m_pieces[i];
+        if (!p.plines.empty()) {
+            p.at(0).calc_box(0);
+            double s = std::max(p.at(0).max_x - p.at(0).min_x, p.at(0).max_y - p.at(0).min_y);
+            if (std::isfinite(s) && s >= 0) sizes.push_back(s);
+        }
+    }
+    double cell = 1;
+    if (!sizes.empty()) {
+        std::nth_element(sizes.begin(), sizes.begin() + sizes.size() / 2, sizes.end());
+        cell = std::max(sizes[sizes.size() / 2], tol);
+    }
+    const double wide = 4 * std::max(cell, 1e-6);  // boxes up to this size are filed in the grid
+    PointGrid grid(cell, drawing_extent(*this));
+    std::vector<int> bigs;
+
+    for (int i = 0; i < n0; ++i) {
+        nodes.push_back(Node{m_pieces[i].get(), nullptr, i});
+        slots[i].push_back(i);
+    }
+
+    auto usable = [&](int id) -> Cpline* {
+        Cpiece& p = *nodes[id].p;
+        if (p.plines.empty()) return nullptr;
+        Cpline& pl = p.at(0);
+        if (pl.sp == 0 || (only_selected && !pl.selected) || pl.count() < 1 || !pl.all_finite()) return nullptr;
+        return &pl;
+    };
+    auto unfile = [&](int id) {
+        Node& nd = nodes[id];
+        if (!nd.filed) return;
+        if (nd.big) std::erase(bigs, id);
+        else grid.remove(id, nd.fx, nd.fy);
+        nd.filed = false;
+    };
+    auto file = [&](int id) {
+        unfile(id);
+        Cpline* pl = usable(id);
+        if (!pl) return;
+        pl->calc_box(0);
+        Node& nd = nodes[id];
+        nd.filed = true;
+        nd.fx = pl->min_x, nd.fy = pl->min_y;
+        nd.big = pl->max_x - pl->min_x > wide || pl->max_y - pl->min_y > wide;
+        if (nd.big) bigs.push_back(id);
+        else grid.add(id, nd.fx, nd.fy);
+    };
+    for (int i = 0; i < n0; ++i) file(i);
+    auto pos_in_slot = [&](int id) {
+        const auto& s = slots[nodes[id].slot];
+        return static_cast<int>(std::find(s.begin(), s.end(), id) - s.begin());
+    };
+    auto before = [&](int a, int b) {
+        if (nodes[a].slot != nodes[b].slot) return nodes[a].slot < nodes[b].slot;
+        return pos_in_slot(a) < pos_in_slot(b);
+    };
+    auto next_of = [&](int id) {
+        int s = nodes[id].slot;
+        int k = pos_in_slot(id) + 1;
+        while (s < n0) {
+            if (k < static_cast<int>(slots[s].size())) return slots[s][k];
+            ++s, k = 0;
+        }
+        return -1;
+    };
+    // A new piece holding pl (left empty), put right before the piece `at`.
+    auto new_before = [&](int at, Cpline& pl) {
+        insert_piece_from_pline(piece_count(), pl);
+        int id = static_cast<int>(nodes.size());
+        nodes.push_back(Node{m_pieces.back().get(), std::move(m_pieces.back()), nodes[at].slot});
+        m_pieces.pop_back();
+        auto& s = slots[nodes[id].slot];
+        s.insert(s.begin() + pos_in_slot(at), id);
+        return id;
+    };
+    auto drop = [&](int id) {
+        unfile(id);
+        std::erase(slots[nodes[id].slot], id);
+        nodes[id].p = nullptr;
+    };
+    // Segment k-1..k of polyline 0 of piece id cut out, as remove_segment (id, 0, k, 1) does.
+    auto cut_segment = [&](int id, int k) {
+        Cpiece& p = *nodes[id].p;
+        Cpline& pl = p.at(0);
+        int n = pl.count();
+        if (n < 3) {
+            p.remove_pline(0);
+            if (p.plines.empty()) drop(id);
+            else file(id);
+            return;
+        }
+        if (k == 1) {
+            pl.remove_points(0, 1);
+        } else if (k == n - 1) {
+            pl.remove_points(n - 1, 1);
+        } else {
+            Cpline lead(pl);
+            lead.truncate_from(k);
+            pl.remove_points(0, k);
+            file(new_before(id, lead));
+        }
+        pl.calc_box(1);
+        file(id);
+    };
+
+    std::vector<int> found;
+    bool changed = false;
+    int b = slots.empty() || slots[0].empty() ? -1 : slots[0][0];
+    while (b >= 0) {
+        Cpline* hp = usable(b);
+        if (!hp) {
+            b = next_of(b);
+            continue;
+        }
+        Cpline& h = *hp;
+        h.calc_box(0);
+        grid.query(h.min_x - tol - wide, h.min_y - tol - wide, h.max_x + tol, h.max_y + tol, found);
+        found.insert(found.end(), bigs.begin(), bigs.end());
+        std::erase_if(found, [&](int e) {
+            if (e == b || !nodes[e].p) return true;
+            Cpline* g = usable(e);
+            if (!g || g->sp != h.sp) return true;
+            g->calc_box(0);
+            return !box_overlap(h.min_x, h.min_y, h.max_x, h.max_y, g->min_x, g->min_y, g->max_x, g->max_y, tol);
+        });
+        std::sort(found.begin(), found.end(), before);
+        MergePoint mp;
+        int e = -1;
+        for (int c : found) {
+            mp = find_merge_point(h, nodes[c].p->at(0), tol);
+            if (mp.kind) {
+                e = c;
+                break;
+            }
+        }
+        if (!mp.kind) {
+            b = next_of(b);
+            continue;
+        }
+        if (!changed) {
+            begin_edit(1);  // before the first change: the snapshot must see the drawing whole
+            drop_head_lists();
+            changed = true;
+        }
+        // h parts at d: 0..d goes in front as a piece of its own, h keeps d..o.
+        const int o = h.count() - 1;
+        int head = b;
+        if (mp.d > 0 && mp.d < o) {
+            Cpline lead(h);
+            lead.truncate_from(mp.d + 1);
+            h.remove_points(0, mp.d);
+            h.calc_box(1);
+            head = new_before(b, lead);
+        }
+        Cpline& g = nodes[e].p->at(0);
+        if (mp.kind == 1 || mp.kind == 2) {
+            const Cpt to = g.points[mp.kind == 1 ? mp.i + 1 : mp.i - 1];
+            Cpline& part = nodes[head].p->at(0);
+            part.set_point(part.count() - 1, to.x, to.y);
+        } else {
+            const Cpt to = g.points[mp.i + 1];
+            h.set_point(0, to.x, to.y);
+        }
+        for (int id : {head, b}) {
+            nodes[id].p->at(0).calc_box(1);
+            nodes[id].p->box_dirty = 1;
+            file(id);
+        }
+        cut_segment(e, mp.kind == 2 ? mp.i : mp.i + 1);
+        b = head;  // the walk starts again at the piece now at h's old index
+    }
+
+    if (changed) {
+        std::vector<std::unique_ptr<Cpiece>> list;
+        for (const auto& s : slots)
+            for (int id : s) list.push_back(id < n0 ? std::move(m_pieces[id]) : std::move(nodes[id].own));
+        m_pieces.swap(list);
+    }
+    reset_page_state();
+    return 0;
+}
