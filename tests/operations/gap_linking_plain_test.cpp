@@ -1,0 +1,357 @@
+// The gap linking, the collinear merge and make piece look pieces up in grids; here each is
+// compared with a plain transcription of the list loops (every piece against every other, in
+// list order, with the restarts and the index corrections) on seeded drawings of a few thousand
+// polylines.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "document_json.h"
+#include "engine_fixture.h"
+#include "geometry/arc.h"
+#include "geometry/geom.h"
+
+namespace {
+
+Cpline* first_of(Cengine& e, int i) { return e.m_pieces[i]->plines.empty() ? nullptr : e.m_pieces[i]->plines[0].get(); }
+
+double turn(double ux, double uy, double vx, double vy) { return std::fabs(vec_angle_between(ux, uy, vx, vy)); }
+
+void plain_link_gaps(Cengine& e, int type, double gap_max, double gap_min, double angle, int only_selected) {
+    e.set_paging_mode(0);
+    if (gap_max <= gap_min) gap_min = 0;
+    const double near = e.m_near_dist;
+    auto candidate = [&](Cpline* p) {
+        return p && p->sp != 0 && (!only_selected || p->selected) && p->count() > 1 && !p->is_closed(1) &&
+               p->all_finite();
+    };
+    for (int a = 0; a < e.piece_count();) {
+        Cpline* mp = first_of(e, a);
+        if (!candidate(mp)) {
+            ++a;
+            continue;
+        }
+        Cpline& m = *mp;
+        int n = m.count();
+        Cpt E = m.points[n - 1], E1 = m.points[n - 2], M0 = m.points[0], M1 = m.points[1];
+        double best_b = 88888888, best_g = 3.1415926535898;
+        int win = -1;
+        for (int j = 0; j < e.piece_count(); ++j) {
+            if (j == a) continue;
+            Cpline* op = first_of(e, j);
+            if (!candidate(op)) continue;
+            Cpline& o = *op;
+            o.calc_box(0);
+            m.calc_box(0);
+            if (e.boxes_apart(m, o, gap_max) || o.sp != m.sp) continue;
+            int k = o.count();
+            Cpt O0 = o.points[0], O1 = o.points[1], OE = o.points[k - 1], OE1 = o.points[k - 2];
+            double b, g;
+            if (type == 0) {
+                b = dist(E.x, E.y, O0.x, O0.y);
+                g = b < near ? turn(E.x - E1.x, E.y - E1.y, O1.x - O0.x, O1.y - O0.y)
+                             : std::max(turn(E.x - E1.x, E.y - E1.y, O0.x - E.x, O0.y - E.y),
+                                        turn(O0.x - E.x, O0.y - E.y, O1.x - O0.x, O1.y - O0.y));
+            } else if (type == 1) {
+                b = dist(E.x, E.y, OE.x, OE.y);
+                g = b < near ? turn(E.x - E1.x, E.y - E1.y, OE1.x - OE.x, OE1.y - OE.y)
+                             : std::max(turn(E.x - E1.x, E.y - E1.y, OE.x - E.x, OE.y - E.y),
+                                        turn(OE.x - E.x, OE.y - E.y, OE1.x - OE.x, OE1.y - OE.y));
+            } else {
+                b = dist(M0.x, M0.y, O0.x, O0.y);
+                g = b < near ? turn(M0.x - M1.x, M0.y - M1.y, O1.x - O0.x, O1.y - O0.y)
+                             : std::max(turn(M0.x - M1.x, M0.y - M1.y, O0.x - M0.x, O0.y - M0.y),
+                                        turn(O0.x - M0.x, O0.y - M0.y, O1.x - O0.x, O1.y - O0.y));
+            }
+            if (gap_min <= b && b <= gap_max && (angle >= 2.8274333882308205 || g < angle))
+                if ((b < best_b || b < 0.03) && g < best_g) best_b = b, best_g = g, win = j;
+        }
+        if (win < 0) {
+            ++a;
+            continue;
+        }
+        Cpline& o = *first_of(e, win);
+        if (type == 1) o.reverse();
+        if (type == 2) m.reverse();
+        if (gap_max < 1.1 * near) o.remove_points(0, 1);
+        m.append(o);
+        m.calc_box(1);
+        while (e.m_pieces[win]->count() > 1) e.m_pieces[a]->take_pline(*e.m_pieces[win], 1, 1);
+        e.delete_piece(win);
+        // a stays: M again, or the piece after M when the deleted piece lay before it
+    }
+}
+
+void plain_close_plines(Cengine& e, double d) {
+    for (auto& p : e.m_pieces)
+        for (auto& pl : p->plines)
+            if (pl->all_finite()) pl->set_close(d);
+}
+
+void plain_close_small_gaps(Cengine& e, double d) {
+    for (auto& p : e.m_pieces)
+        for (auto& pl : p->plines)
+            if (pl->count() > 2 && pl->all_finite() && pl->gap_length() < d && pl->length() > 8 * d) pl->set_close(0);
+}
+
+void plain_link_gaps_all(Cengine& e, double gap, double angle) {
+    for (int type : {0, 1, 2, 0}) plain_link_gaps(e, type, gap, 0, angle, 0);
+    for (int type : {0, 1, 2, 0}) e.link_gaps_in_pieces(type, gap, 0, angle, 0);
+    plain_close_plines(e, gap);
+}
+
+void plain_merge_collinear(Cengine& e, double tol) {
+    e.set_paging_mode(0);
+    auto near = [tol](const Cpt& p, const Cpt& a, const Cpt& b) { return point_near_seg(p.x, p.y, a.x, a.y, b.x, b.y, tol); };
+    auto ang = [](const Cpt& a0, const Cpt& a1, const Cpt& b0, const Cpt& b1) {
+        return turn(a1.x - a0.x, a1.y - a0.y, b1.x - b0.x, b1.y - b0.y);
+    };
+    for (int b = 0; b < e.piece_count(); ++b) {
+    restart:
+        Cpline* hp = first_of(e, b);
+        if (!hp || hp->sp == 0 || !hp->all_finite()) continue;
+        Cpline& h = *hp;
+        int o = h.count() - 1;
+        h.calc_box(0);
+        for (int ei = 0; ei < e.piece_count(); ++ei) {
+            if (ei == b) continue;
+            Cpline* gp = first_of(e, ei);
+            if (!gp || gp->sp != h.sp || !gp->all_finite()) continue;
+            Cpline& g = *gp;
+            g.calc_box(0);
+            if (!box_overlap(h.min_x, h.min_y, h.max_x, h.max_y, g.min_x, g.min_y, g.max_x, g.max_y, tol)) continue;
+            int m = g.count() - 1;
+            for (int d = 0; d <= o; ++d) {
+                Cpt hd = h.points[d];
+                if (hd.x < g.min_x - tol || hd.x > g.max_x + tol || hd.y < g.min_y - tol || hd.y > g.max_y + tol)
+                    continue;
+                if (d != 0 && d != o && std::fabs(h.corner_angle_deg(d)) < 5) continue;
+                for (int i = 0; i <= m; ++i) {
+                    Cpt gi = g.points[i];
+                    int kind = 0;
+                    if (dist(hd.x, hd.y, gi.x, gi.y) > 4 * tol) {
+                        if (d >= 1 && i < m && near(gi, h.points[d - 1], hd) && near(hd, gi, g.points[i + 1])) kind = 1;
+                        else if (d >= 1 && i >= 1 && near(gi, h.points[d - 1], hd) && near(hd, gi, g.points[i - 1]))
+                            kind = 2;
+                        else if (d < o && i < m && near(gi, h.points[d + 1], hd) && near(hd, gi, g.points[i + 1]))
+                            kind = 3;
+                    } else {
+                        if (d >= 1 && i < m && ang(h.points[d - 1], hd, gi, g.points[i + 1]) < tol / 500) kind = 1;
+                        else if (d >= 1 && i >= 1 && ang(h.points[d - 1], hd, gi, g.points[i - 1]) < tol / 500)
+                            kind = 2;
+                        else if (d < o && i < m && ang(h.points[d + 1], hd, gi, g.points[i + 1]) < tol / 500 &&
+                                 g.seg_length(i + 1) > h.seg_length(d + 1))
+                            kind = 3;
+                    }
+                    if (!kind) continue;
+                    int tail = b;  // the piece holding the part d..o
+                    if (d > 0 && d < o) {
+                        Cpline lead(h);
+                        lead.truncate_from(d + 1);
+                        h.remove_points(0, d);
+                        e.insert_piece_from_pline(b, lead);
+                        tail = b + 1;
+                        if (ei >= b) ++ei;
+                    }
+                    Cpline& gg = *first_of(e, ei);
+                    if (kind == 3) {
+                        first_of(e, tail)->set_point(0, gg.points[i + 1].x, gg.points[i + 1].y);
+                    } else {
+                        Cpline& head = *first_of(e, b);
+                        Cpt to = gg.points[kind == 1 ? i + 1 : i - 1];
+                        head.set_point(head.count() - 1, to.x, to.y);
+                    }
+                    int before = e.piece_count();
+                    e.remove_segment(ei, 0, kind == 2 ? i : i + 1, 1);
+                    if (ei < b) b += e.piece_count() - before;
+                    goto restart;
+                }
+            }
+        }
+    }
+    e.reset_page_state();
+}
+
+// The gathering of make piece; down: polylines from the last, else from the first with an
+// index examined again after a move.
+void plain_gather(Cengine& e, int& i, bool down) {
+    Cpline& out = e.m_pieces[i]->at(0);
+    if (!out.all_finite()) return;
+    for (int j = e.piece_count() - 1; j >= 0; --j) {
+        if (j == i) continue;
+        Cpiece& pj = *e.m_pieces[j];
+        auto test = [&](int k) {
+            Cpline& q = pj.at(k);
+            q.calc_box(0);
+            if (q.points.empty() || !q.all_finite() || !out.contains(q)) return false;
+            e.m_pieces[i]->outer_first = 1;
+            e.m_pieces[i]->take_pline(pj, k, 0);
+            return true;
+        };
+        if (down)
+            for (int k = pj.count() - 1; k >= 0; --k) test(k);
+        else
+            for (int k = 0; k < pj.count();)
+                if (!test(k)) ++k;
+        if (pj.plines.empty()) {
+            e.delete_piece(j);
+            if (j < i) --i;
+        }
+    }
+}
+
+void plain_make_piece(Cengine& e) {
+    e.set_paging_mode(0);
+    plain_close_small_gaps(e, e.m_near_dist);
+    e.update_extents(1);
+    for (int i = 0; i < e.piece_count(); ++i) {
+        Cpline& out = e.m_pieces[i]->at(0);
+        if (out.sp != 0 && out.is_closed(1)) plain_gather(e, i, true);
+    }
+    plain_link_gaps_all(e, e.m_near_dist, e.m_merge_angle * 3.1415926535898 / 180);
+    plain_close_small_gaps(e, e.m_near_dist);
+    e.update_extents(1);
+    for (int i = 0; i < e.piece_count(); ++i) {
+        Cpiece& p = *e.m_pieces[i];
+        if (p.count() > 1 || (p.at(0).sp != 0 && p.at(0).is_closed(1))) plain_gather(e, i, false);
+    }
+}
+
+// Chains of strokes broken with small gaps and kinks, some reversed; repeats, collinear pieces
+// overlapping on shared lines, squares around short lines, a few closed, one-point, pen-0 and
+// selected ones; everything on a 0.01 mm grid.
+std::vector<std::unique_ptr<Cpiece>> seeded_drawing(unsigned seed, int count) {
+    std::mt19937 rng(seed);
+    auto real = [&](double lo, double hi) { return std::round(std::uniform_real_distribution<double>(lo, hi)(rng) * 100) / 100; };
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    std::vector<Cpline> lines;
+    while (static_cast<int>(lines.size()) < count) {
+        int kind = pick(10);
+        int sp = 1 + pick(3);
+        if (kind < 5) {  // a chain broken into strokes
+            double x = real(0, 400), y = real(0, 400), dir = real(0, 6.28);
+            int strokes = 2 + pick(5);
+            for (int s = 0; s < strokes; ++s) {
+                Cpline pl;
+                pl.sp = sp;
+                int n = 2 + pick(3);
+                for (int k = 0; k < n; ++k) {
+                    pl.points.emplace_back(x, y);
+                    dir += real(-0.4, 0.4);
+                    x = std::round((x + std::cos(dir) * real(1, 6)) * 100) / 100;
+                    y = std::round((y + std::sin(dir) * real(1, 6)) * 100) / 100;
+                }
+                x = pl.points.back().x, y = pl.points.back().y;
+                double gap = std::vector<double>{0, 0.01, 0.02, 0.1, 0.3, 1.5, 2.1}[pick(7)];
+                x += gap, y += pick(2) ? gap : 0;
+                if (pick(4) == 0) pl.reverse();
+                lines.push_back(pl);
+            }
+        } else if (kind < 7) {  // collinear pieces on one line
+            double y = std::round(real(0, 400)), x = real(0, 400);
+            bool vertical = pick(2);
+            for (int s = 2 + pick(3); s > 0; --s) {
+                Cpline pl;
+                pl.sp = sp;
+                double a = x + real(-3, 8), b = a + real(2, 15);
+                pl.points = {{a, y + real(0, 0.1)}, {b, y}};
+                if (pick(3) == 0) pl.points.emplace_back(b + 3, y + 4);
+                if (vertical)
+                    for (Cpt& p : pl.points) std::swap(p.x, p.y);
+                if (pick(2)) pl.reverse();
+                lines.push_back(pl);
+            }
+        } else if (kind < 9) {  // a square with short lines inside, one of them repeated
+            double x = real(0, 400), y = real(0, 400), w = real(5, 30);
+            Cpline sq;
+            sq.sp = pick(6) == 0 ? 0 : sp;
+            sq.points = {{x, y}, {x + w, y}, {x + w, y + w}, {x, y + w}, {x, y + (pick(3) ? 0 : 0.1)}};
+            lines.push_back(sq);
+            for (int s = 1 + pick(3); s > 0; --s) {
+                Cpline in;
+                in.sp = sp;
+                double a = x + real(0.5, w / 2), b = y + real(0.5, w - 0.5);
+                in.points = {{a, b}, {a + real(0.5, w / 2 - 0.5), b}};
+                lines.push_back(in);
+                if (pick(3) == 0) lines.push_back(in);
+            }
+        } else {  // odd ones: a single point, pen 0, selected
+            Cpline pl;
+            pl.sp = pick(2) ? 0 : sp;
+            double x = real(0, 400), y = real(0, 400);
+            pl.points = {{x, y}};
+            if (pick(2)) pl.points.emplace_back(x + 3, y);
+            pl.selected = 1;
+            lines.push_back(pl);
+        }
+    }
+    for (Cpline& pl : lines)
+        if (pick(3) == 0) pl.selected = 1;
+    std::shuffle(lines.begin(), lines.end(), rng);
+    std::vector<std::unique_ptr<Cpiece>> pieces;
+    for (size_t k = 0; k < lines.size();) {
+        auto pc = std::make_unique<Cpiece>();
+        for (int in = 1 + (pick(12) == 0 ? pick(3) : 0); in > 0 && k < lines.size(); --in) {
+            lines[k].calc_box(1);
+            pc->plines.push_back(std::make_unique<Cpline>(lines[k++]));
+        }
+        pieces.push_back(std::move(pc));
+    }
+    return pieces;
+}
+
+void load(const std::vector<std::unique_ptr<Cpiece>>& d) {
+    theEngine.new_document(nullptr);
+    for (const auto& p : d) theEngine.m_pieces.push_back(std::make_unique<Cpiece>(*p));
+}
+
+}  // namespace
+
+using GapLinkingPlain = EngineTest;
+
+TEST_F(GapLinkingPlain, GridWalksGiveThePlainLoopsResults) {
+    Cengine& e = theEngine;
+    struct Run {
+        const char* name;
+        std::function<void()> plain, fast;
+    } runs[] = {
+        {"1006", [&e] { plain_link_gaps_all(e, 0.2, 3.1415926535898); plain_close_small_gaps(e, 0.2); },
+         [&e] { e.link_gaps_all(0.2, 3.1415926535898, 0, 0); e.close_small_gaps(0.2); }},
+        {"1006 with a 20 degree turn", [&e] { plain_link_gaps_all(e, 0.2, 0.349); plain_close_small_gaps(e, 0.2); },
+         [&e] { e.link_gaps_all(0.2, 0.349, 0, 0); e.close_small_gaps(0.2); }},
+        {"1050", [&e] { plain_link_gaps_all(e, 0.03, 3.1415926535898); plain_close_small_gaps(e, 0.03); },
+         [&e] { e.link_gaps_all(0.03, 3.1415926535898, 0, 0); e.close_small_gaps(0.03); }},
+        {"1087",
+         [&e] {
+             for (int t : {0, 1, 2, 0}) plain_link_gaps(e, t, 2.0, 0, 0.349, 0);
+             plain_close_small_gaps(e, 2.0);
+         },
+         [&e] {
+             for (int t : {0, 1, 2, 0}) e.link_gaps(t, 2.0, 0, 0.349, 0);
+             e.close_small_gaps(2.0);
+         }},
+        {"selected only", [&e] { for (int t : {0, 1, 2}) plain_link_gaps(e, t, 2.0, 0, 3.1415926535898, 1); },
+         [&e] { for (int t : {0, 1, 2}) e.link_gaps(t, 2.0, 0, 3.1415926535898, 1); }},
+        {"merge_collinear", [&e] { plain_merge_collinear(e, 0.2); }, [&e] { e.merge_collinear(0.2, 0); }},
+        {"make_piece", [&e] { plain_make_piece(e); }, [&e] { e.make_piece(); }},
+    };
+    for (unsigned seed : {1u, 2u, 3u}) {
+        const auto drawing = seeded_drawing(seed, 2000);
+        load(drawing);
+        const std::string before = document_json(e);
+        for (const Run& r : runs) {
+            SCOPED_TRACE(testing::Message() << "seed " << seed << " " << r.name);
+            load(drawing);
+            r.plain();
+            const int plain_count = e.piece_count();
+            const std::string plain = document_json(e);
+            load(drawing);
+            r.fast();
+            EXPECT_EQ(e.piece_count(), plain_count);
+            EXPECT_TRUE(document_json(e) == plain);
+            EXPECT_FALSE(plain == before);  // the drawing held something to do
+        }
+    }
+}
