@@ -710,6 +710,69 @@ public:
     std::atomic<int> m_board_id{0};
     std::atomic<uint32_t> m_board_ip{0};  // head 1's address the two were read from; 0 not yet
     // ---- end board identity ----
+    // ---- Selection commands ----
+    // Each returns 0 done, 1 refused (after a message); the caller closes the edit with tag
+    // 310. A polyline holding a coordinate that is no number is never selected.
+    int invert_selection();
+    int select_by_pen(int a, int b, int c);
+    int select_long(int mode, double x);   // mode 0 length, 2 span: above x
+    int select_short(int mode, double x);  // mode 0 length, 1 two vertices, 2 span: at most x
+    int select_mid(int mode, double a, double b);
+    int select_closed(int open);
+    int select_closed_long();
+    int select_closed_short();
+    int select_outer_frames(int make);
+    int select_closed_outlines(int make);
+    int select_inner_lines(int filter, double a, double b, int p, int q, int make);
+    int select_anticlockwise(int closed_only);
+    int select_clockwise(int closed_only);
+    int select_i_notches();
+    int select_t_notches();
+    int select_v_notches();
+    int select_horizontal(double ratio);
+    int select_vertical(double ratio);
+    int select_isolated(int check_length, double a, double b);
+    int select_x_start_small();
+    int select_x_end_small();
+    int select_y_start_small();
+    int select_y_end_small();
+    int select_circle_marks();
+    int select_same_length();
+    int select_identical();
+    int select_nearby(int same_pen);
+    // Pieces by position and order.
+    int select_in_rect(double x1, double y1, double x2, double y2);
+    int select_by_sequence(int from, int to);
+    int select_next_piece(int mode);
+    int select_prev_piece(int mode);
+    // A dragged rectangle in client pixels; shift is the Shift key's state at the release.
+    // 1 when anything was hit.
+    int window_select(int x1, int y1, int x2, int y2, int shift);
+    int window_select_plines(int x1, int y1, int x2, int y2, int shift);
+    // A click in client pixels: 1 hit, 0 none; each out pointer may be null.
+    int select_piece_at(int sx, int sy, int* piece);
+    int select_pline_at(int sx, int sy, int* piece, int* pline, int* end);
+
+    // Separate notches on outlines. Out pointers may be null unless said otherwise; a
+    // polyline holding a coordinate that is no number is never a notch nor an outline.
+    int find_outline_at(double ax, double ay, double bx, double by, double tol, int type, int skip_piece,
+                        int skip_pline, int* piece, int* pline, int* vertex, double* along);
+    int find_closed_at(double x, double y, double tol, int type, int skip_piece, int skip_pline, int* piece,
+                       int* pline, int* vertex, double* along);
+    int is_i_notch(int piece, int pline, int* end, int* outline_piece, int* outline_pline, int* vertex,
+                   double* along);
+    // inner_is_p0, bar_piece and bar_pline are required.
+    int is_t_notch(int piece, int pline, int* inner_is_p0, int* bar_piece, int* bar_pline, int* outline_piece,
+                   int* outline_pline, int* vertex, double* along);
+    int is_v_notch(int piece, int pline, int* outline_piece, int* outline_pline, int* vertex, double* along);
+
+    // Unions: the polylines of piece j move into piece i and j goes; all selected pieces
+    // become the one with the highest index. Both return 0.
+    int union_pieces(int i, int j);
+    int union_selected();
+
+    int m_step_piece = 0;  // the piece the next / previous piece commands stepped to last
+    // ---- end selection commands ----
 };
 
 extern Cengine theEngine;
