@@ -2,6 +2,7 @@
 // arguments their catalogue codes pass, and the bar sort on grids of strokes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -209,6 +210,90 @@ TEST_F(StartSortOps, SelfCrossingOutlineKeepsItsPath) {
             for (const Cpt& q : after.points) found = found || (q.x == p.x && q.y == p.y);
             EXPECT_TRUE(found) << p.x << "," << p.y;
         }
+    }
+}
+
+// A grid of strokes drawn both ways, one piece each and listed mixed: horizontal bars at
+// y 0, 10 and 20 and a bar at y 40 in two collinear halves; vertical bars at x 0, 20 and 40;
+// and a frame corner turning 90 degrees at (60, 50), a horizontal and a vertical bar in one.
+void bar_grid() {
+    StartSortOps::add({{{0, 0}, {60, 0}}});
+    StartSortOps::add({{{0, 0}, {0, 30}}});
+    StartSortOps::add({{{60, 10}, {0, 10}}});
+    StartSortOps::add({{{20, 30}, {20, 0}}});
+    StartSortOps::add({{{0, 20}, {60, 20}}});
+    StartSortOps::add({{{40, 0}, {40, 30}}});
+    StartSortOps::add({{{0, 40}, {30, 40}}});
+    StartSortOps::add({{{30, 40}, {60, 40}}});
+    StartSortOps::add({{{0, 50}, {60, 50}, {60, 70}}});
+}
+
+TEST_F(StartSortOps, BarsOneWayVerticalFirst) {
+    // Code 1041: the vertical bars make the first piece and the horizontal ones the second;
+    // every vertical bar runs downward and every horizontal one to the left.
+    bar_grid();
+    EXPECT_EQ(theEngine.sort_bars(1, 0, 0), 0);
+    ASSERT_EQ(theEngine.piece_count(), 2);
+    const Cpiece& v = *theEngine.m_pieces[0];
+    const Cpiece& h = *theEngine.m_pieces[1];
+    ASSERT_EQ(v.count(), 4);
+    ASSERT_EQ(h.count(), 5);
+    std::vector<double> xs, ys;
+    for (auto& pl : v.plines) {
+        ASSERT_EQ(pl->count(), 2);
+        EXPECT_EQ(pl->points[0].x, pl->points[1].x);
+        EXPECT_GT(pl->points[0].y, pl->points[1].y);
+        xs.push_back(pl->points[0].x);
+    }
+    for (auto& pl : h.plines) {
+        ASSERT_EQ(pl->count(), 2);
+        EXPECT_EQ(pl->points[0].y, pl->points[1].y);
+        EXPECT_GT(pl->points[0].x, pl->points[1].x);
+        EXPECT_NEAR(pl->length(), 60, 1e-9);  // the halves are one bar again
+        ys.push_back(pl->points[0].y);
+    }
+    std::sort(xs.begin(), xs.end());
+    EXPECT_EQ(xs, (std::vector<double>{0, 20, 40, 60}));
+    // Polylines are cut from the last to the first: the horizontal bars from the bottom up.
+    EXPECT_EQ(ys, (std::vector<double>{50, 40, 20, 10, 0}));
+    EXPECT_EQ(theEngine.m_up_angle, 60);  // the 80 degrees of the break is not kept
+    for (auto& p : theEngine.m_pieces)
+        for (auto& pl : p->plines) EXPECT_EQ(pl->selected, 0);
+}
+
+TEST_F(StartSortOps, BarsOnADrawingWiderThanTheWorkLength) {
+    // Code 1040: within the work length the bars stay in their two pieces; on a drawing
+    // wider than it every polyline ends up in a piece of its own.
+    for (int work : {2400, 50}) {
+        SCOPED_TRACE(work);
+        theEngine.new_document(nullptr);
+        theEngine.m_work_x = work;
+        bar_grid();
+        EXPECT_EQ(theEngine.sort_bars(0, 0, 0), 0);
+        int plines = 0;
+        for (auto& p : theEngine.m_pieces) plines += p->count();
+        EXPECT_EQ(plines, 9);
+        EXPECT_EQ(theEngine.piece_count(), work == 50 ? 9 : 2);
+        EXPECT_EQ(theEngine.m_ext_max_x - theEngine.m_ext_min_x, 60);
+    }
+}
+
+TEST_F(StartSortOps, BarsOnNothingAndOnCoordinatesThatAreNoNumbers) {
+    for (int one_direction : {0, 1}) {
+        theEngine.new_document(nullptr);
+        EXPECT_EQ(theEngine.sort_bars(one_direction, 0, 0), 0);
+        EXPECT_EQ(theEngine.piece_count(), 0);
+    }
+    // Strokes that would be bars but for a coordinate that is no number are not touched.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    add({{{0, 0}, {nan, 0}}});
+    add({{{0, 10}, {60, 10}, {60, inf}}});
+    add({{{20, 30}, {20, -inf}}});
+    const std::string before = document_json(theEngine);
+    for (int one_direction : {0, 1}) {
+        EXPECT_EQ(theEngine.sort_bars(one_direction, 0, 0), 0);
+        EXPECT_EQ(document_json(theEngine), before);
     }
 }
 

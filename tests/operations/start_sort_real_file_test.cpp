@@ -3,6 +3,7 @@
 // and the facts that matter are asserted on their own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -135,4 +136,45 @@ TEST_F(StartSortRealFiles, LongMidStartPoints) {
     EXPECT_NEAR(b.x, 260, 1e-9);
     EXPECT_NEAR(b.y, 0, 1e-9);
     EXPECT_EQ(theEngine.m_pieces[16]->at(0).count(), 6);
+}
+
+TEST_F(StartSortRealFiles, BarsOneWay) {
+    // Code 1041 on every file; on the grid file the checks below hold as well.
+    for (const std::string& path : kFiles) {
+        SCOPED_TRACE(path);
+        read(path);
+        EXPECT_EQ(theEngine.sort_bars(1, 0, 0), 0);
+        expect_golden(path, "sorting_bar2");
+    }
+    // The grid file: every outline side, grid stroke, I notch, T part and the loose stroke is
+    // a bar once the frame and the outlines are broken at their corners; the two legs of each
+    // V notch are neither and stay behind as pieces of their own.
+    read(kOps + "bar_grid_notches.dxf");
+    theEngine.sort_bars(1, 0, 0);
+    ASSERT_EQ(theEngine.piece_count(), 2 + 4);
+    const Cpiece& v = *theEngine.m_pieces[0];
+    const Cpiece& h = *theEngine.m_pieces[1];
+    for (auto& pl : v.plines) {
+        EXPECT_EQ(pl->points.front().x, pl->points.back().x);
+        EXPECT_GT(pl->points.front().y, pl->points.back().y);
+    }
+    for (auto& pl : h.plines) {
+        EXPECT_EQ(pl->points.front().y, pl->points.back().y);
+        EXPECT_GT(pl->points.front().x, pl->points.back().x);
+    }
+    // Vertical: 4 grid strokes, the frame's upright, 4 outline sides, the I notch of A, 2 T
+    // stems and the loose stroke. Horizontal: 5 grid bars (the halves joined), the frame's top,
+    // 5 outline sides (B's bottom edge stays in two, broken at its start after the merge ran),
+    // the I notch of B and 2 T bars. Within each piece the bars are cut from the bottom up.
+    EXPECT_EQ(v.count(), 4 + 1 + 4 + 1 + 2 + 1);
+    EXPECT_EQ(h.count(), 5 + 1 + 5 + 1 + 2);
+    for (int k = 1; k < h.count(); ++k) EXPECT_GE(h.at(k - 1).points[0].y, h.at(k).points[0].y) << k;
+    for (int i = 2; i < theEngine.piece_count(); ++i) {
+        const Cpline& leg = theEngine.m_pieces[i]->at(0);
+        EXPECT_EQ(theEngine.m_pieces[i]->count(), 1);
+        const double dx = std::fabs(leg.points.back().x - leg.points.front().x);
+        const double dy = std::fabs(leg.points.back().y - leg.points.front().y);
+        EXPECT_NEAR(std::min(dx, dy), 2, 1e-9);
+        EXPECT_NEAR(std::max(dx, dy), 4, 1e-9);
+    }
 }
