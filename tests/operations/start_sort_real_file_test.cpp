@@ -178,3 +178,33 @@ TEST_F(StartSortRealFiles, BarsOneWay) {
         EXPECT_NEAR(std::max(dx, dy), 4, 1e-9);
     }
 }
+
+TEST_F(StartSortRealFiles, NotchSelections) {
+    // The selections change no geometry: all three compare with one golden per file, the
+    // document as read. The selected
+    // polylines, as "piece/pline" of the read order, are checked against what the drawings
+    // hold: on the grid file the two I notches and the two T stems (a stem on an outline is an
+    // I notch as well), both parts of each T, and the two V notches; the loose stroke never.
+    struct Case {
+        const char* op;
+        std::function<int()> select;
+        std::vector<std::string> want[4];  // per file of kFiles
+    };
+    const Case cases[] = {
+        {"select_notch_i", [] { return theEngine.select_i_notches(); }, {{}, {}, {}, {"12/0", "14/0", "17/0", "19/0"}}},
+        {"select_notch_t", [] { return theEngine.select_t_notches(); }, {{}, {}, {}, {"14/0", "15/0", "19/0", "20/0"}}},
+        {"select_notch_v", [] { return theEngine.select_v_notches(); }, {{}, {}, {}, {"13/0", "18/0"}}},
+    };
+    for (const Case& c : cases)
+        for (int f = 0; f < 4; ++f) {
+            SCOPED_TRACE(std::string(c.op) + " " + kFiles[f]);
+            read(kFiles[f]);
+            EXPECT_EQ(c.select(), 0);
+            expect_golden(kFiles[f], "select_notch");
+            std::vector<std::string> got;
+            for (int i = 0; i < theEngine.piece_count(); ++i)
+                for (int k = 0; k < theEngine.m_pieces[i]->count(); ++k)
+                    if (theEngine.m_pieces[i]->at(k).selected) got.push_back(std::to_string(i) + "/" + std::to_string(k));
+            EXPECT_EQ(got, c.want[f]);
+        }
+}
