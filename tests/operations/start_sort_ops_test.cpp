@@ -117,11 +117,11 @@ TEST_F(StartSortOps, LongMidPutsTheStartInTheMiddleOfALongestSide) {
     EXPECT_EQ(theEngine.change_start(20, 0), 0);
     for (int i = 0; i < n; ++i) {
         SCOPED_TRACE(i);
-        const Cpline& pl = theEngine.m_pieces[i]->at(0);
+        Cpline& pl = theEngine.m_pieces[i]->at(0);
         EXPECT_START(i, 0, cases[i].want.x, cases[i].want.y);
         EXPECT_EQ(pl.count(), 6);  // the new middle vertex, the path otherwise the same
-        EXPECT_NEAR(const_cast<Cpline&>(pl).length(), 100, 1e-9);
-        EXPECT_TRUE(const_cast<Cpline&>(pl).is_closed(1));
+        EXPECT_NEAR(pl.length(), 100, 1e-9);
+        EXPECT_TRUE(pl.is_closed(1));
     }
     // A second run finds every start already in a middle and changes nothing.
     const std::string once = document_json(theEngine);
@@ -199,8 +199,7 @@ TEST_F(StartSortOps, SelfCrossingOutlineKeepsItsPath) {
         SCOPED_TRACE(type);
         theEngine.new_document(nullptr);
         add({eight});
-        Cpline& pl = theEngine.m_pieces[0]->at(0);
-        ASSERT_EQ(pl.direction(), 0);
+        ASSERT_EQ(theEngine.m_pieces[0]->at(0).direction(), 0);
         EXPECT_EQ(theEngine.change_start(type, 0), 0);
         Cpline& after = theEngine.m_pieces[0]->at(0);
         EXPECT_TRUE(after.is_closed(1));
@@ -264,6 +263,7 @@ TEST_F(StartSortOps, BarsOneWayVerticalFirst) {
 TEST_F(StartSortOps, BarsOnADrawingWiderThanTheWorkLength) {
     // Code 1040: within the work length the bars stay in their two pieces; on a drawing
     // wider than it every polyline ends up in a piece of its own.
+    const int saved = theEngine.m_work_x;
     for (int work : {2400, 50}) {
         SCOPED_TRACE(work);
         theEngine.new_document(nullptr);
@@ -276,6 +276,7 @@ TEST_F(StartSortOps, BarsOnADrawingWiderThanTheWorkLength) {
         EXPECT_EQ(theEngine.piece_count(), work == 50 ? 9 : 2);
         EXPECT_EQ(theEngine.m_ext_max_x - theEngine.m_ext_min_x, 60);
     }
+    theEngine.m_work_x = saved;
 }
 
 TEST_F(StartSortOps, BarsOnNothingAndOnCoordinatesThatAreNoNumbers) {

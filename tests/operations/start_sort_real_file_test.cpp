@@ -52,6 +52,7 @@ protected:
         theEngine.m_up_angle = 60;
         theEngine.m_sort_weight = 6;
         theEngine.m_overlap_dist = 0.2;
+        theEngine.m_work_x = 2400;  // wider than every file
     }
 
     static void read(const std::string& path) {
