@@ -5,17 +5,16 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "document_golden.h"
 #include "document_json.h"
 #include "import/frame.h"
 #include "import/import_fixture.h"
-#include "platform/files.h"
 
 namespace {
 
@@ -61,20 +60,11 @@ protected:
         theEngine.end_edit(1);
     }
 
-    // Compares the document with the golden of this file and operation. VORN_UPDATE_GOLDEN=1
-    // writes the golden instead; review the diff before committing it.
+    // Compares the document with the golden of this file and operation; review the diff of
+    // goldens written with VORN_UPDATE_GOLDEN=1 before committing them.
     static void expect_golden(const std::string& path, const std::string& op) {
         std::string file = path.substr(path.rfind('/') + 1);
-        std::string base = "start_sort_ops." + file.substr(0, file.find('.')) + "." + op;
-        std::string got = document_json(theEngine);
-        if (const char* up = std::getenv("VORN_UPDATE_GOLDEN"); up && std::string(up) == "1") {
-            ASSERT_TRUE(vorn::write_file_atomic(kOps + base + ".golden.json", got));
-            return;
-        }
-        std::string want;
-        ASSERT_EQ(vorn::read_file(kOps + base + ".golden.json", &want), vorn::ReadResult::ok) << base;
-        if (got != want) vorn::write_file_atomic(theEngine.m_exe_dir + base + ".actual.json", got);
-        EXPECT_EQ(got, want) << base;
+        expect_document_golden(kOps, "start_sort_ops." + file.substr(0, file.find('.')) + "." + op);
     }
 };
 
