@@ -260,6 +260,18 @@ TEST_F(StartSortOps, BarsOneWayVerticalFirst) {
         for (auto& pl : p->plines) EXPECT_EQ(pl->selected, 0);
 }
 
+TEST_F(StartSortOps, BarsKeepingTheVerticalPlace) {
+    // As the processing after opening a file may ask: the vertical bars are merged but not
+    // moved, so the horizontal bars moved to the front stay first.
+    bar_grid();
+    EXPECT_EQ(theEngine.sort_bars(0, 1, 0), 0);
+    ASSERT_EQ(theEngine.piece_count(), 2);
+    for (auto& pl : theEngine.m_pieces[0]->plines) EXPECT_EQ(pl->points.front().y, pl->points.back().y);
+    for (auto& pl : theEngine.m_pieces[1]->plines) EXPECT_EQ(pl->points.front().x, pl->points.back().x);
+    EXPECT_EQ(theEngine.m_pieces[0]->count(), 5);
+    EXPECT_EQ(theEngine.m_pieces[1]->count(), 4);
+}
+
 TEST_F(StartSortOps, BarsOnADrawingWiderThanTheWorkLength) {
     // Code 1040: within the work length the bars stay in their two pieces; on a drawing
     // wider than it every polyline ends up in a piece of its own.
