@@ -1,7 +1,8 @@
 // Deleting repeated polylines in a drawing of 100,000 open polylines (1,000,000 vertices), a
-// third of them repeated (exact, reversed or moved within the tolerance), beside a plain pass
-// over the same drawing that reads every vertex and recomputes every box: the least any
-// drawing-wide step costs. VORN_BENCH_SHORT=1 runs 1,000 polylines.
+// third of them repeated (exact, reversed or moved within the tolerance), and deleting covered
+// segments in a drawing of as many zig-zag strokes where some lines lie on others, beside a
+// plain pass over the same drawing that reads every vertex and recomputes every box: the
+// least any drawing-wide step costs. VORN_BENCH_SHORT=1 runs 1,000 polylines.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -38,6 +39,44 @@ std::vector<std::unique_ptr<Cpiece>> drawing() {
         }
     }
     std::mt19937 rng(11);
+    std::shuffle(v.begin(), v.end(), rng);
+    std::vector<std::unique_ptr<Cpiece>> pieces;
+    pieces.reserve(v.size());
+    for (Cpline& pl : v) {
+        pl.calc_box(1);
+        auto pc = std::make_unique<Cpiece>();
+        pc->plines.push_back(std::make_unique<Cpline>(pl));
+        pieces.push_back(std::move(pc));
+    }
+    return pieces;
+}
+
+// Zig-zag strokes of 10 vertices, segments 3.2 mm long, on a grid of 35 x 5 mm cells; every
+// 100th polyline is a short line lying on a segment of the stroke before it, and every 50th
+// stroke is a copy of the one before moved along by eight segments, so their end segments lie
+// on each other. Seeded shuffle of the order.
+std::vector<std::unique_ptr<Cpiece>> overlap_drawing() {
+    const int n = plines_wanted();
+    std::vector<Cpline> v;
+    v.reserve(n);
+    Cpt prev;  // the start of the stroke before
+    for (int i = 0; v.size() < static_cast<size_t>(n); ++i) {
+        Cpline pl;
+        pl.sp = 3;
+        double x0 = (i % 300) * 35.0, y0 = (i / 300) * 5.0;
+        if (i % 50 == 49) x0 = prev.x + 8 * 3.2, y0 = prev.y;
+        prev = {x0, y0};
+        for (int k = 0; k < 10; ++k) pl.points.emplace_back(x0 + k * 3.2, y0 + (k % 2) * 0.5);
+        v.push_back(pl);
+        if (v.size() % 100 == 99 && v.size() < static_cast<size_t>(n)) {
+            Cpline on;
+            on.sp = 3;
+            const Cpt &a = pl.points[4], &b = pl.points[5];
+            on.points = {{a.x + (b.x - a.x) * 0.25, a.y + (b.y - a.y) * 0.25}, {a.x + (b.x - a.x) * 0.75, a.y + (b.y - a.y) * 0.75}};
+            v.push_back(on);
+        }
+    }
+    std::mt19937 rng(12);
     std::shuffle(v.begin(), v.end(), rng);
     std::vector<std::unique_ptr<Cpiece>> pieces;
     pieces.reserve(v.size());
@@ -89,5 +128,27 @@ void BM_DelRepeatPlines(benchmark::State& state) {
     state.counters["left"] = left;
 }
 BENCHMARK(BM_DelRepeatPlines)->Unit(benchmark::kMillisecond);
+
+void BM_DelOverlap(benchmark::State& state) {
+    const auto src = overlap_drawing();
+    int points_before = 0, points_left = 0, left = 0;
+    for (const auto& p : src) points_before += p->count_points();
+    for (auto _ : state) {
+        state.PauseTiming();
+        load(src);
+        state.ResumeTiming();
+        theEngine.del_overlap(0.2, 0);
+        state.PauseTiming();
+        left = theEngine.piece_count();
+        points_left = theEngine.count_points();
+        theEngine.new_document(nullptr);
+        state.ResumeTiming();
+    }
+    state.counters["polylines"] = static_cast<double>(src.size());
+    state.counters["vertices"] = points_before;
+    state.counters["vertices_left"] = points_left;
+    state.counters["pieces_left"] = left;
+}
+BENCHMARK(BM_DelOverlap)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -655,6 +655,24 @@ public:
     // 1 when b is a copy of a moved by b[0] - a[0], each vertex within the near distance.
     int same_shape_shifted(const Cpline& a, const Cpline& b, int refuse) const;
     // ---- end clean-up operations ----
+    // ---- Break operations ----
+    // Polylines of the whole drawing (or the selection) broken, and pieces separated into one
+    // piece per polyline. None opens or ends an edit of its own. Polylines holding a
+    // coordinate that is no number are passed over.
+    int break_at_up(int only_selected, int type, int extend);
+    int break_outward();
+    int break_at_vertex(int only_selected);
+    // Polylines 1.. of the piece become pieces in front of it; 1 when it has fewer than 2
+    // (or the index is outside the list).
+    int split_piece(int index);
+    // type 0 long lines at page lines, 1 every line at the work-area edge, 2 at registration
+    // marks (pen 7), 3 half break. 1 after the "mark error" message, and, with nothing
+    // broken, for a pitch below 1 mm or extents that are no numbers or too far out.
+    int break_long(int type);
+    int break_at_cross(int insert_point, int only_selected);
+    // 1 when a polyline of the piece was broken (or the index is out of range).
+    int break_piece_at_cross(int index, int only_selected);
+    // ---- end break operations ----
     // ---- Piece sorting and manual cutting order ----
     // Pieces are cut in list order; these reorder the list (all return 0). A piece whose
     // coordinates are not all numbers is never chosen and drifts back like a registration mark.

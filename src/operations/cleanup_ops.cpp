@@ -68,43 +68,198 @@ bool beyond_box(const Cpt& a, const Cpt& b, const Cpline& q, double tol) {
 // the packed key stays in range, whatever the coordinates.
 constexpr double kMaxCell = 2147483000.0;
 
+// The segment of q lying on top of a segment of p (the first of p's segments that has one);
+// -1 when there is none or q is not compared with p at all.
+int covered_in(Cpline& p, Cpline& q, double tol, int only_selected, double min_len) {
+    if ((only_selected && !q.selected) || q.sp != p.sp || q.count() < 2 || !q.all_finite()) return -1;
+    q.calc_box(0);
+    if (!box_overlap(p.min_x, p.min_y, p.max_x, p.max_y, q.min_x, q.min_y, q.max_x, q.max_y, tol)) return -1;
+    bool self = &q == &p;
+    // A polyline retracing itself is judged tighter than two lines lying on each other.
+    double t = self ? 0.03 : tol;
+    int n = p.count(), m = q.count();
+    for (int w = 1; w < n; ++w) {
+        const Cpt &a = p.points[w - 1], &b = p.points[w];
+        if (beyond_box(a, b, q, tol)) continue;
+        if (p.seg_length_before(w) < min_len && n > 3) continue;
+        for (int l = 1; l < m; ++l) {
+            if (self && l == w) continue;
+            if (q.seg_length_before(l) < min_len && m > 3) continue;
+            const Cpt &c = q.points[l], &d = q.points[l - 1];
+            if (point_near_seg(c.x, c.y, a.x, a.y, b.x, b.y, t) && point_near_seg(d.x, d.y, a.x, a.y, b.x, b.y, t))
+                return l;
+        }
+    }
+    return -1;
+}
+
 struct Covered {
     int j = -1, k = -1, l = -1;
 };
 
-// The first segment of the drawing that lies on top of segment w of polyline p (piece a);
-// j = -1 when there is none.
-Covered find_covered(Cengine& e, Cpline& p, double tol, int only_selected, double min_len) {
-    int n = p.count();
-    p.calc_box(0);
-    for (int j = 0; j < e.piece_count(); ++j) {
-        Cpiece& pj = *e.m_pieces[j];
-        for (int k = 0; k < pj.count(); ++k) {
-            Cpline& q = pj.at(k);
-            if ((only_selected && !q.selected) || q.sp != p.sp || q.count() < 2 || !q.all_finite()) continue;
-            q.calc_box(0);
-            if (!box_overlap(p.min_x, p.min_y, p.max_x, p.max_y, q.min_x, q.min_y, q.max_x, q.max_y, tol)) continue;
-            bool self = &q == &p;
-            // A polyline retracing itself is judged tighter than two lines lying on each other.
-            double t = self ? 0.03 : tol;
-            int m = q.count();
-            for (int w = 1; w < n; ++w) {
-                const Cpt &a = p.points[w - 1], &b = p.points[w];
-                if (beyond_box(a, b, q, tol)) continue;
-                if (p.seg_length_before(w) < min_len && n > 3) continue;
-                for (int l = 1; l < m; ++l) {
-                    if (self && l == w) continue;
-                    if (q.seg_length_before(l) < min_len && m > 3) continue;
-                    const Cpt &c = q.points[l], &d = q.points[l - 1];
-                    if (point_near_seg(c.x, c.y, a.x, a.y, b.x, b.y, t) &&
-                        point_near_seg(d.x, d.y, a.x, a.y, b.x, b.y, t))
-                        return {j, k, l};
+// The polylines of the drawing filed by box in a grid, so the search for a segment lying on
+// top of another looks only at polylines near it. Each carries an order key (its piece's key,
+// then its place in the piece) so candidates are tried in drawing order, as a walk over the
+// whole list would meet them. Boxes only shrink while segments are cut, so a polyline stays
+// filed in every cell it can still reach.
+class OverlapIndex {
+public:
+    OverlapIndex(Cengine& e, double tol) : e_(e), tol_(tol) {
+        // Cells as wide and as tall as the boxes are on average: long thin strokes share a
+        // cell with few others.
+        double sum_w = 0, sum_h = 0;
+        int n = 0;
+        for (auto& pc : e.m_pieces)
+            for (auto& pl : pc->plines)
+                if (pl->count() >= 2 && pl->all_finite()) {
+                    pl->calc_box(0);
+                    sum_w += pl->max_x - pl->min_x;
+                    sum_h += pl->max_y - pl->min_y;
+                    ++n;
                 }
-            }
-        }
+        const double least = std::max(1.0, 2 * (std::isfinite(tol) ? tol : 0));
+        cell_x_ = std::max(n ? sum_w / n : 1.0, least);
+        cell_y_ = std::max(n ? sum_h / n : 1.0, least);
+        // A tolerance that is no number, or negative, makes the box test meet all or none.
+        all_ = !(tol >= 0 && std::isfinite(tol));
+        where_.reserve(n);
+        order_.reserve(e.m_pieces.size());
+        relabel();
+        // The polylines there at the start are filed in one sorted array; the few a cut adds
+        // later go into a hash map.
+        for (auto& pc : e.m_pieces)
+            for (int k = 0; k < pc->count(); ++k) file(pc->plines[k].get(), pc.get(), k);
+        std::sort(flat_.begin(), flat_.end());
+        started_ = true;
     }
-    return {};
-}
+
+    // A new piece now stands at index j (its polyline cut off the front of another).
+    void added_piece(int j) {
+        Cpiece* pc = e_.m_pieces[j].get();
+        const int64_t next = order_.at(e_.m_pieces[j + 1].get());
+        const int64_t prev = j > 0 ? order_.at(e_.m_pieces[j - 1].get()) : next - kSpacing;
+        const int64_t mid = prev + (next - prev) / 2;
+        if (mid == prev || mid == next)
+            relabel();
+        else
+            order_[pc] = mid;
+        for (int k = 0; k < pc->count(); ++k) file(pc->plines[k].get(), pc, k);
+    }
+    void removed(const Cpline* pl) { where_.erase(pl); }
+
+    // The first segment of the drawing (pieces and polylines in list order) lying on top of a
+    // segment of p; j = -1 when there is none.
+    Covered find(Cpline& p, int only_selected, double min_len) {
+        p.calc_box(0);
+        std::vector<Cand>& cand = cand_;
+        cand.clear();
+        // The box test rounds its sums its own way: a hair more than tol keeps every
+        // polyline it would pass.
+        auto wider = [](double v, double d) { return v + d + 1e-9 * (1 + std::fabs(v)) * (d < 0 ? -1 : 1); };
+        const double x0 = wider(p.min_x, -tol_), y0 = wider(p.min_y, -tol_), x1 = wider(p.max_x, tol_),
+                     y1 = wider(p.max_y, tol_);
+        const int64_t cx0 = cell_of(x0, cell_x_), cy0 = cell_of(y0, cell_y_), cx1 = cell_of(x1, cell_x_),
+                      cy1 = cell_of(y1, cell_y_);
+        if (all_ || too_many(cx0, cy0, cx1, cy1)) {
+            for (auto& [pl, w] : where_) cand.push_back({w.order, w.local, const_cast<Cpline*>(pl)});
+        } else {
+            for (Cpline* pl : big_) add(cand, pl);
+            for (int64_t cx = cx0; cx <= cx1; ++cx)
+                for (int64_t cy = cy0; cy <= cy1; ++cy) {
+                    const uint64_t kk = key(cx, cy);
+                    for (auto it = std::lower_bound(flat_.begin(), flat_.end(), std::make_pair(kk, static_cast<Cpline*>(nullptr)));
+                         it != flat_.end() && it->first == kk; ++it)
+                        add(cand, it->second);
+                    if (grid_.empty()) continue;
+                    auto it = grid_.find(kk);
+                    if (it != grid_.end())
+                        for (Cpline* pl : it->second) add(cand, pl);
+                }
+        }
+        std::sort(cand.begin(), cand.end(), [](const Cand& a, const Cand& b) {
+            return a.order != b.order ? a.order < b.order : a.local != b.local ? a.local < b.local : a.pl < b.pl;
+        });
+        cand.erase(std::unique(cand.begin(), cand.end(), [](const Cand& a, const Cand& b) { return a.pl == b.pl; }),
+                   cand.end());
+        for (const Cand& c : cand) {
+            int l = covered_in(p, *c.pl, tol_, only_selected, min_len);
+            if (l < 0) continue;
+            const Cpiece* pc = where_.at(c.pl).piece;
+            int j = 0;
+            while (e_.m_pieces[j].get() != pc) ++j;
+            int k = 0;
+            while (pc->plines[k].get() != c.pl) ++k;
+            return {j, k, l};
+        }
+        return {};
+    }
+
+private:
+    struct Where {
+        const Cpiece* piece;
+        int local;
+        int64_t order;  // the piece's key
+    };
+    struct Cand {
+        int64_t order;
+        int local;
+        Cpline* pl;
+    };
+    static constexpr int64_t kSpacing = int64_t(1) << 32;
+    static constexpr int64_t kMaxCells = 256;
+
+    static int64_t cell_of(double v, double cell) {
+        return static_cast<int64_t>(std::clamp(std::floor(v / cell), -kMaxCell, kMaxCell));
+    }
+    static bool too_many(int64_t cx0, int64_t cy0, int64_t cx1, int64_t cy1) {
+        return cx1 - cx0 >= kMaxCells || cy1 - cy0 >= kMaxCells || (cx1 - cx0 + 1) * (cy1 - cy0 + 1) > kMaxCells;
+    }
+    static uint64_t key(int64_t kx, int64_t ky) {
+        return (static_cast<uint64_t>(kx + (int64_t(1) << 31)) << 32) | static_cast<uint64_t>(ky + (int64_t(1) << 31));
+    }
+    void relabel() {
+        int64_t k = 0;
+        for (auto& pc : e_.m_pieces) order_[pc.get()] = (k++) * kSpacing;
+        for (auto& [pl, w] : where_) w.order = order_.at(w.piece);
+    }
+    // Only polylines that can ever be compared are filed (the test is repeated on each).
+    void file(Cpline* pl, const Cpiece* pc, int local) {
+        if (pl->count() < 2 || !pl->all_finite()) return;
+        where_[pl] = {pc, local, order_.at(pc)};
+        pl->calc_box(0);
+        const int64_t cx0 = cell_of(pl->min_x, cell_x_), cy0 = cell_of(pl->min_y, cell_y_),
+                      cx1 = cell_of(pl->max_x, cell_x_), cy1 = cell_of(pl->max_y, cell_y_);
+        if (too_many(cx0, cy0, cx1, cy1)) {
+            big_.push_back(pl);
+            return;
+        }
+        for (int64_t cx = cx0; cx <= cx1; ++cx)
+            for (int64_t cy = cy0; cy <= cy1; ++cy) {
+                if (started_)
+                    grid_[key(cx, cy)].push_back(pl);
+                else
+                    flat_.emplace_back(key(cx, cy), pl);
+            }
+    }
+    // A filed pointer may belong to a polyline that went (and its memory to a new one): only
+    // those still in the drawing count, and a reused one is tested like any other.
+    void add(std::vector<Cand>& cand, Cpline* pl) const {
+        auto it = where_.find(pl);
+        if (it != where_.end()) cand.push_back({it->second.order, it->second.local, pl});
+    }
+
+    Cengine& e_;
+    double tol_;
+    double cell_x_ = 1, cell_y_ = 1;
+    bool all_ = false;
+    std::vector<Cand> cand_;  // kept between searches
+    bool started_ = false;
+    std::vector<std::pair<uint64_t, Cpline*>> flat_;
+    std::unordered_map<uint64_t, std::vector<Cpline*>> grid_;
+    std::vector<Cpline*> big_;
+    std::unordered_map<const Cpline*, Where> where_;
+    std::unordered_map<const Cpiece*, int64_t> order_;
+};
 
 // The box of q lies within the box of p (to 0.0003) and reaches each side of it within tol.
 bool same_span(const Cpline& p, const Cpline& q, double tol) {
@@ -221,22 +376,30 @@ int Cengine::del_repeat_plines(double tol, int only_selected, int extend, double
     return 0;
 }
 
+// The covered segments are looked up in a grid of polyline boxes (OverlapIndex) and tried in
+// list order, so the cuts are those of a walk over the whole drawing for every polyline.
 int Cengine::del_overlap(double tol, int only_selected) {
     set_paging_mode(0);
     smash_arcs(0);
     del_near_points(0.033);
     update_extents(1);
+    OverlapIndex index(*this, tol);
     // Every cut removes one segment of the drawing, so the restarts end.
     for (int a = 0; a < piece_count(); ++a) {
         for (int k = 0; k < m_pieces[a]->count(); ++k) {
             Cpline& p = m_pieces[a]->at(k);
             if ((only_selected && !p.selected) || p.sp == 0 || p.count() < 2 || !p.all_finite()) continue;
-            Covered cv = find_covered(*this, p, tol, only_selected, m_overlap_min_len);
+            Covered cv = index.find(p, only_selected, m_overlap_min_len);
             if (cv.j < 0) continue;
-            if (m_pieces[cv.j]->at(cv.k).count() > 2)
+            Cpline& q = m_pieces[cv.j]->at(cv.k);
+            const int m = q.count();
+            if (m > 2) {
                 remove_segment(cv.j, cv.k, cv.l, 1);
-            else if (remove_pline_at(*this, cv.j, cv.k) && cv.j < a)
-                --a;
+                if (cv.l > 1 && cv.l < m - 1) index.added_piece(cv.j);  // the part before the cut
+            } else {
+                index.removed(&q);
+                if (remove_pline_at(*this, cv.j, cv.k) && cv.j < a) --a;
+            }
             k = -1;  // the scan starts again at polyline 0 of piece a
             if (a >= piece_count()) break;
         }

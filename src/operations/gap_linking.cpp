@@ -29,19 +29,37 @@ constexpr double kSameEnd = 0.03;
 // Inner vertices turning less than this (degrees) lie in a straight run: no merge point.
 constexpr double kStraightRun = 5.0;
 
+struct CellKey {
+    int64_t x, y;
+    bool operator==(const CellKey&) const = default;
+};
+struct CellHash {
+    size_t operator()(const CellKey& k) const {
+        return std::hash<int64_t>()(k.x * 0x9E3779B97F4A7C15LL ^ (k.y + 0x632BE59BD9B4E019LL));
+    }
+};
+
 // Ids by the cell of one point each (an end point, or a box corner). Cells never narrower than
 // a ten-billionth of the coordinates, so a range of cells stays a few wide far from the origin.
+// The points filed before the first query go into one sorted array (a drawing's worth of
+// entries without an allocation each); later ones into a small map. Removing a point from the
+// array only happens by the caller passing the id over: a query may return ids whose point has
+// moved, and may return an id twice; the caller tests what it finds and drops repeats.
 class PointGrid {
 public:
     PointGrid(double cell, double extent) : cell_(std::max({cell, 1e-6, 1e-10 * extent})) {
         if (!std::isfinite(cell_)) cell_ = 1e300;
     }
 
-    void add(int id, double x, double y) { cells_[key(index(x), index(y))].push_back(id); }
+    void add(int id, double x, double y) {
+        CellKey k{index(x), index(y)};
+        if (!sorted_) fixed_.push_back({k, id});
+        else added_[k].push_back(id);
+    }
 
     void remove(int id, double x, double y) {
-        auto it = cells_.find(key(index(x), index(y)));
-        if (it == cells_.end()) return;
+        auto it = added_.find(CellKey{index(x), index(y)});
+        if (it == added_.end()) return;
         auto at = std::find(it->second.begin(), it->second.end(), id);
         if (at == it->second.end()) return;
         *at = it->second.back();
@@ -50,42 +68,143 @@ public:
 
     // Every id whose point may lie in the rectangle (a superset, in no order); a rectangle that
     // is no number finds nothing.
-    void query(double x0, double y0, double x1, double y1, std::vector<int>& out) const {
+    void query(double x0, double y0, double x1, double y1, std::vector<int>& out) {
         out.clear();
         if (!(x0 <= x1 && y0 <= y1)) return;
+        if (!sorted_) {
+            std::sort(fixed_.begin(), fixed_.end(), [](const Entry& a, const Entry& b) { return less(a.k, b.k); });
+            sorted_ = true;
+        }
         const double slack = 1e-12 * (1 + std::fabs(x0) + std::fabs(x1) + std::fabs(y0) + std::fabs(y1));
         const int64_t i0 = index(x0 - slack), i1 = index(x1 + slack);
         const int64_t j0 = index(y0 - slack), j1 = index(y1 + slack);
-        // A range wider than the grid is filled: read the cells that are there instead.
-        if (static_cast<double>(i1 - i0 + 1) * static_cast<double>(j1 - j0 + 1) > static_cast<double>(cells_.size())) {
-            for (const auto& [k, v] : cells_) {
-                int64_t i = k.x, j = k.y;
-                if (i >= i0 && i <= i1 && j >= j0 && j <= j1) out.insert(out.end(), v.begin(), v.end());
-            }
+        auto in = [&](const CellKey& k) { return k.x >= i0 && k.x <= i1 && k.y >= j0 && k.y <= j1; };
+        // A range wider than the grid holds: read what is there instead.
+        if (static_cast<double>(i1 - i0 + 1) * static_cast<double>(j1 - j0 + 1) >
+            static_cast<double>(fixed_.size() + added_.size())) {
+            for (const Entry& e : fixed_)
+                if (in(e.k)) out.push_back(e.id);
+            for (const auto& [k, v] : added_)
+                if (in(k)) out.insert(out.end(), v.begin(), v.end());
             return;
         }
-        for (int64_t i = i0; i <= i1; ++i)
+        for (int64_t i = i0; i <= i1; ++i) {
+            // The cells of one column are neighbours in the array.
+            auto it = std::lower_bound(fixed_.begin(), fixed_.end(), CellKey{i, j0},
+                                       [](const Entry& e, const CellKey& k) { return less(e.k, k); });
+            for (; it != fixed_.end() && it->k.x == i && it->k.y <= j1; ++it) out.push_back(it->id);
+            if (added_.empty()) continue;
             for (int64_t j = j0; j <= j1; ++j) {
-                auto it = cells_.find(key(i, j));
-                if (it != cells_.end()) out.insert(out.end(), it->second.begin(), it->second.end());
+                auto a = added_.find(CellKey{i, j});
+                if (a != added_.end()) out.insert(out.end(), a->second.begin(), a->second.end());
             }
+        }
     }
 
 private:
-    struct Key {
-        int64_t x, y;
-        bool operator==(const Key&) const = default;
+    struct Entry {
+        CellKey k;
+        int id;
     };
-    struct KeyHash {
-        size_t operator()(const Key& k) const {
-            return std::hash<int64_t>()(k.x * 0x9E3779B97F4A7C15LL ^ (k.y + 0x632BE59BD9B4E019LL));
-        }
-    };
-    static Key key(int64_t i, int64_t j) { return Key{i, j}; }
+    static bool less(const CellKey& a, const CellKey& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; }
     int64_t index(double v) const { return static_cast<int64_t>(std::floor(std::clamp(v / cell_, -1e15, 1e15))); }
 
     double cell_;
-    std::unordered_map<Key, std::vector<int>, KeyHash> cells_;
+    bool sorted_ = false;
+    std::vector<Entry> fixed_;
+    std::unordered_map<CellKey, std::vector<int>, CellHash> added_;
+};
+
+// Ids by the cells their boxes cover; a box covering more cells than kMaxCells is kept in a
+// list every query meets. Cells as in PointGrid.
+class BoxGrid {
+public:
+    BoxGrid(double cell, double extent) : cell_(std::max({cell, 1e-6, 1e-10 * extent})) {
+        if (!std::isfinite(cell_)) cell_ = 1e300;
+    }
+
+    void add(int id, const double b[4]) {
+        Range r = range(b);
+        if (r.wide) {
+            wide_.push_back(id);
+            return;
+        }
+        for (int64_t i = r.i0; i <= r.i1; ++i)
+            for (int64_t j = r.j0; j <= r.j1; ++j) cells_[CellKey{i, j}].push_back(id);
+    }
+
+    void remove(int id, const double b[4]) {
+        Range r = range(b);
+        if (r.wide) {
+            std::erase(wide_, id);
+            return;
+        }
+        for (int64_t i = r.i0; i <= r.i1; ++i)
+            for (int64_t j = r.j0; j <= r.j1; ++j) take_out(id, i, j);
+    }
+
+    // From box a to box b: only the cells that differ change, so a chain growing along a row
+    // costs its new cells, not all of them again.
+    void move(int id, const double a[4], const double b[4]) {
+        Range ra = range(a), rb = range(b);
+        if (ra.wide || rb.wide) {
+            remove(id, a);
+            add(id, b);
+            return;
+        }
+        auto in = [](const Range& r, int64_t i, int64_t j) { return i >= r.i0 && i <= r.i1 && j >= r.j0 && j <= r.j1; };
+        for (int64_t i = ra.i0; i <= ra.i1; ++i)
+            for (int64_t j = ra.j0; j <= ra.j1; ++j)
+                if (!in(rb, i, j)) take_out(id, i, j);
+        for (int64_t i = rb.i0; i <= rb.i1; ++i)
+            for (int64_t j = rb.j0; j <= rb.j1; ++j)
+                if (!in(ra, i, j)) cells_[CellKey{i, j}].push_back(id);
+    }
+
+    // Every id whose box may meet the area, each once, in no order.
+    void query(const double b[4], std::vector<int>& out) const {
+        out.assign(wide_.begin(), wide_.end());
+        Range r = range(b);
+        if (r.wide) {
+            for (const auto& [k, v] : cells_) out.insert(out.end(), v.begin(), v.end());
+        } else {
+            for (int64_t i = r.i0; i <= r.i1; ++i)
+                for (int64_t j = r.j0; j <= r.j1; ++j) {
+                    auto it = cells_.find(CellKey{i, j});
+                    if (it != cells_.end()) out.insert(out.end(), it->second.begin(), it->second.end());
+                }
+        }
+        std::sort(out.begin(), out.end());
+        out.erase(std::unique(out.begin(), out.end()), out.end());
+    }
+
+private:
+    static constexpr double kMaxCells = 4096;
+    struct Range {
+        int64_t i0, i1, j0, j1;
+        bool wide;
+    };
+    int64_t index(double v) const { return static_cast<int64_t>(std::floor(std::clamp(v / cell_, -1e15, 1e15))); }
+    void take_out(int id, int64_t i, int64_t j) {
+        auto it = cells_.find(CellKey{i, j});
+        if (it == cells_.end()) return;
+        auto at = std::find(it->second.begin(), it->second.end(), id);
+        if (at == it->second.end()) return;
+        *at = it->second.back();
+        it->second.pop_back();
+    }
+    Range range(const double b[4]) const {
+        const double slack = 1e-12 * (1 + std::fabs(b[0]) + std::fabs(b[1]) + std::fabs(b[2]) + std::fabs(b[3]));
+        Range r{index(b[0] - slack), index(b[2] + slack), index(b[1] - slack), index(b[3] + slack), false};
+        // A box that is no number, or spans too many cells, is met by every query.
+        r.wide = !(b[0] <= b[2] && b[1] <= b[3]) ||
+                 static_cast<double>(r.i1 - r.i0 + 1) * static_cast<double>(r.j1 - r.j0 + 1) > kMaxCells;
+        return r;
+    }
+
+    double cell_;
+    std::unordered_map<CellKey, std::vector<int>, CellHash> cells_;
+    std::vector<int> wide_;
 };
 
 double turn(double ux, double uy, double vx, double vy) { return std::fabs(vec_angle_between(ux, uy, vx, vy)); }
@@ -156,9 +275,13 @@ int Cengine::link_gaps(int type, double gap_max, double gap_min, double angle, i
     auto first = [this](int i) -> Cpline* {
         return m_pieces[i]->plines.empty() ? nullptr : m_pieces[i]->plines[0].get();
     };
-    auto candidate = [&](Cpline* p) {
-        return p && p->sp != 0 && (!only_selected || p->selected) && p->count() > 1 && !p->is_closed(1) &&
-               p->all_finite();
+    // Joins only put finite points together: a polyline's finiteness is read once.
+    std::vector<signed char> finite(n, -1);
+    auto candidate = [&](int i) {
+        Cpline* p = first(i);
+        if (!p || p->sp == 0 || (only_selected && !p->selected) || p->count() <= 1 || p->is_closed(1)) return false;
+        if (finite[i] < 0) finite[i] = p->all_finite() ? 1 : 0;
+        return finite[i] == 1;
     };
     auto offered = [type](const Cpline& p) { return type == 1 ? p.points.back() : p.points.front(); };
     auto asking = [type](const Cpline& p) { return type == 2 ? p.points.front() : p.points.back(); };
@@ -169,7 +292,7 @@ int Cengine::link_gaps(int type, double gap_max, double gap_min, double angle, i
         Cpline* p = first(i);
         if (!p) continue;
         p->calc_box(0);
-        if (!candidate(p)) continue;
+        if (!candidate(i)) continue;
         filed[i] = 1;
         filed_at[i] = offered(*p);
     }
@@ -186,25 +309,24 @@ int Cengine::link_gaps(int type, double gap_max, double gap_min, double angle, i
     bool changed = false;
     std::vector<int> found;
     for (int id = 0; id < n;) {
-        Cpline* mp = gone[id] ? nullptr : first(id);
-        if (!candidate(mp)) {
+        if (gone[id] || !candidate(id)) {
             ++id;
             continue;
         }
-        Cpline& m = *mp;
+        Cpline& m = *first(id);
         const int mc = m.count();
         const Cpt e1 = m.points[mc - 2], e = m.points[mc - 1], m0 = m.points[0], m1 = m.points[1];
         const Cpt q = asking(m);
         const double reach = std::isfinite(gap_max) ? gap_max : 1e300;
         grid.query(q.x - reach, q.y - reach, q.x + reach, q.y + reach, found);
         std::sort(found.begin(), found.end());
+        found.erase(std::unique(found.begin(), found.end()), found.end());
         double best_b = kNoChoice, best_g = kPi;
         int win = -1;
         for (int o : found) {
             if (o == id || gone[o]) continue;
-            Cpline* op = first(o);
-            if (!candidate(op)) continue;
-            Cpline& ol = *op;
+            if (!candidate(o)) continue;
+            Cpline& ol = *first(o);
             ol.calc_box(0);
             if (boxes_apart(m, ol, gap_max) || ol.sp != m.sp) continue;
             const int k = ol.count();
@@ -567,8 +689,8 @@ MergePoint find_merge_point(Cpline& h, Cpline& g, double tol) {
 
 // Pieces are inserted here only right before a piece of the list (the parts split off h and g),
 // so each piece of the list on entry keeps a slot holding it and the parts later put before
-// it; the list is the slots read in turn. Polyline 0 of every piece is filed under its box's
-// lower corner; boxes much larger than most are kept apart and met by every query.
+// it; the list is the slots read in turn. Polyline 0 of every piece is filed in the cells its
+// box covers.
 int Cengine::merge_collinear(double tol, int only_selected) {
     set_paging_mode(0);
     const int n0 = piece_count();
@@ -581,10 +703,12 @@ int Cengine::merge_collinear(double tol, int only_selected) {
         Cpiece* p = nullptr;  // null once the piece went
         std::unique_ptr<Cpiece> own;
         int slot = 0;
-        bool filed = false, big = false;
-        double fx = 0, fy = 0;
+        bool filed = false;  // polyline 0 takes part; its pen and box are copied here
+        int sp = 0;
+        double box[4] = {0, 0, 0, 0};
     };
     std::vector<Node> nodes;
+    nodes.reserve(2 * static_cast<size_t>(n0));
     std::vector<std::vector<int>> slots(n0);
     std::vector<double> sizes;
     for (int i = 0; i < n0; ++i) {
@@ -600,9 +724,7 @@ int Cengine::merge_collinear(double tol, int only_selected) {
         std::nth_element(sizes.begin(), sizes.begin() + sizes.size() / 2, sizes.end());
         cell = std::max(sizes[sizes.size() / 2], tol);
     }
-    const double wide = 4 * std::max(cell, 1e-6);  // boxes up to this size are filed in the grid
-    PointGrid grid(cell, drawing_extent(*this));
-    std::vector<int> bigs;
+    BoxGrid grid(cell, drawing_extent(*this));
 
     for (int i = 0; i < n0; ++i) {
         nodes.push_back(Node{m_pieces[i].get(), nullptr, i});
@@ -619,21 +741,23 @@ int Cengine::merge_collinear(double tol, int only_selected) {
     auto unfile = [&](int id) {
         Node& nd = nodes[id];
         if (!nd.filed) return;
-        if (nd.big) std::erase(bigs, id);
-        else grid.remove(id, nd.fx, nd.fy);
+        grid.remove(id, nd.box);
         nd.filed = false;
     };
     auto file = [&](int id) {
-        unfile(id);
         Cpline* pl = usable(id);
-        if (!pl) return;
+        if (!pl) {
+            unfile(id);
+            return;
+        }
         pl->calc_box(0);
         Node& nd = nodes[id];
+        const double box[4] = {pl->min_x, pl->min_y, pl->max_x, pl->max_y};
+        if (nd.filed) grid.move(id, nd.box, box);
+        else grid.add(id, box);
         nd.filed = true;
-        nd.fx = pl->min_x, nd.fy = pl->min_y;
-        nd.big = pl->max_x - pl->min_x > wide || pl->max_y - pl->min_y > wide;
-        if (nd.big) bigs.push_back(id);
-        else grid.add(id, nd.fx, nd.fy);
+        nd.sp = pl->sp;
+        std::copy(box, box + 4, nd.box);
     };
     for (int i = 0; i < n0; ++i) file(i);
     auto pos_in_slot = [&](int id) {
@@ -704,14 +828,13 @@ int Cengine::merge_collinear(double tol, int only_selected) {
         }
         Cpline& h = *hp;
         h.calc_box(0);
-        grid.query(h.min_x - tol - wide, h.min_y - tol - wide, h.max_x + tol, h.max_y + tol, found);
-        found.insert(found.end(), bigs.begin(), bigs.end());
+        const double area[4] = {h.min_x - tol, h.min_y - tol, h.max_x + tol, h.max_y + tol};
+        grid.query(area, found);
+        // The filed copies answer without reading the pieces: the walk stays in cache.
         std::erase_if(found, [&](int e) {
-            if (e == b || !nodes[e].p) return true;
-            Cpline* g = usable(e);
-            if (!g || g->sp != h.sp) return true;
-            g->calc_box(0);
-            return !box_overlap(h.min_x, h.min_y, h.max_x, h.max_y, g->min_x, g->min_y, g->max_x, g->max_y, tol);
+            const Node& nd = nodes[e];
+            if (e == b || !nd.p || !nd.filed || nd.sp != h.sp) return true;
+            return !box_overlap(h.min_x, h.min_y, h.max_x, h.max_y, nd.box[0], nd.box[1], nd.box[2], nd.box[3], tol);
         });
         std::sort(found.begin(), found.end(), before);
         MergePoint mp;

@@ -1,0 +1,238 @@
+// Break operations over the whole drawing: at pen-up corners, outward turns and vertices (the
+// per-piece steps), at page lines, the work-area edge, registration marks and half width, and
+// where polylines cross or touch each other.
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <vector>
+
+#include "engine/engine.h"
+#include "geometry/geom.h"
+#include "geometry/path_group.h"
+
+namespace {
+
+constexpr double kMarkMaxWidth = 25;  // a pen-7 shape wider than this is no registration mark
+constexpr double kMarkSame = 6;       // marks whose left edges lie this close give one position
+constexpr double kCrossTol = 1e-7;
+
+double sq_dist(const Cpt& a, double x, double y) { return (a.x - x) * (a.x - x) + (a.y - y) * (a.y - y); }
+
+// The registration mark positions: the left edge minus 1 of every pen-7 polyline, marks close
+// together merged into the leftmost. The list grows as needed: a sheet may carry any number.
+// false when a pen-7 shape is too wide to be a mark.
+bool collect_marks(Cengine& e, std::vector<double>& marks) {
+    for (int i = e.piece_count() - 1; i >= 0; --i) {
+        Cpiece& p = *e.m_pieces[i];
+        for (int k = p.count() - 1; k >= 0; --k) {
+            Cpline& pl = p.at(k);
+            if (pl.sp != 7 || pl.points.empty() || !pl.all_finite()) continue;
+            pl.calc_box(1);
+            if (pl.max_x - pl.min_x > kMarkMaxWidth) return false;
+            auto near = std::find_if(marks.begin(), marks.end(),
+                                     [&](double m) { return std::fabs(m - pl.min_x) < kMarkSame; });
+            if (near == marks.end())
+                marks.push_back(pl.min_x - 1);
+            else
+                *near = std::min(*near, pl.min_x - 1);
+        }
+    }
+    return true;
+}
+
+// x at 54 % of a box's width from its left edge.
+double half_break_x(double min_x, double max_x) { return (54 * max_x + 46 * min_x) / 100; }
+
+// Splits a at segment k by the point (x, y) into s (vertices 0..k, the last moved to the
+// point) and a (vertices k-1.., the first moved to it); at_vertex splits at vertex k itself.
+void split_for_cross(Cpline& a, Cpline& s, int k, double x, double y, bool at_vertex) {
+    const int n = a.count();
+    if (k + 1 < n) s.remove_points(k + 1, n - k - 1);
+    if (at_vertex) {
+        a.remove_points(0, k);
+        return;
+    }
+    s.set_point_xy(k, x, y);
+    if (k > 1) a.remove_points(0, k - 1);
+    a.set_point_xy(0, x, y);
+}
+
+}  // namespace
+
+int Cengine::break_at_up(int only_selected, int type, int extend) {
+    for (int i = piece_count() - 1; i >= 0; --i) m_pieces[i]->break_at_up(only_selected, type, extend);
+    return 0;
+}
+
+int Cengine::break_outward() {
+    for (int i = piece_count() - 1; i >= 0; --i)
+        if (m_pieces[i]->count() > 0) m_pieces[i]->break_outward();
+    return 0;
+}
+
+int Cengine::break_at_vertex(int only_selected) {
+    for (int i = piece_count() - 1; i >= 0; --i) m_pieces[i]->break_at_vertex(only_selected);
+    return 0;
+}
+
+// The separated polylines stand in front of the piece in the order they were cut.
+int Cengine::split_piece(int index) {
+    if (index < 0 || index >= piece_count()) return 1;
+    Cpiece* p = m_pieces[index].get();
+    if (p->count() < 2) return 1;
+    for (int j = 1; j < p->count(); ++j) insert_piece_from_pline(index, p->at(j));
+    drop_head_lists();
+    p->plines.erase(p->plines.begin() + 1, p->plines.end());
+    p->box_dirty = 1;
+    p->outer_first = 0;
+    return 0;
+}
+
+int Cengine::break_long(int type) {
+    const bool dual = m_beams == 2 || m_beams == 3;
+    double h = page_end_x() - 10;
+    if (dual && m_inner_number_mode != 5) h = std::min(std::trunc((m_work_x - 10) / 2.0), h);
+    // A short work length or an origin setting can leave no room between page lines.
+    if (!(h >= 1)) return 1;
+    update_extents(1);
+    const double q0 = m_ext_min_x / h, q1 = m_ext_max_x / h;
+    // Page-line numbers are ints; extents that are no numbers or lie beyond them break nothing.
+    if (!std::isfinite(q0) || !std::isfinite(q1) || q0 <= INT_MIN || q1 >= INT_MAX) return 1;
+    const int l0 = static_cast<int>(q0), l1 = static_cast<int>(q1);
+
+    std::vector<double> marks;
+    if (type == 2 && !collect_marks(*this, marks)) {
+        message("mark error", "mark标记点太大,");
+        return 1;
+    }
+
+    for (int v = 0; v < piece_count();) {
+        Cpiece& p = *m_pieces[v];
+        bool broken = false;
+        if (type == 2) {
+            for (double m : marks)
+                if (m_ext_min_x + 100 < m && m < m_ext_max_x - 60 && p.break_at_x(m, 2, -1) != 0) broken = true;
+        } else if (type == 0 || type == 1) {
+            // Page lines outside the piece's box break nothing; only those across it are tried.
+            p.calc_box(1);
+            long long from = l0, to = l1;
+            const double lo = std::floor((p.min_x + type) / h), hi = std::ceil((p.max_x + type) / h);
+            if (p.min_x > p.max_x) {
+                to = from - 1;  // no polyline with a box
+            } else if (std::isfinite(lo) && std::isfinite(hi)) {
+                from = static_cast<long long>(std::clamp(lo, static_cast<double>(l0), static_cast<double>(l1) + 1));
+                to = static_cast<long long>(std::clamp(hi, static_cast<double>(l0) - 1, static_cast<double>(l1)));
+            }
+            for (long long l = from; l <= to; ++l)
+                if (p.break_at_x(static_cast<double>(l) * h - type, type, -1) != 0) broken = true;
+        } else if (type == 3 && dual) {
+            for (int k = p.count() - 1; k >= 0; --k) {
+                Cpline& pl = p.at(k);
+                if (!pl.all_finite() || pl.points.empty()) continue;
+                pl.calc_box(1);
+                if (p.break_at_x(half_break_x(pl.min_x, pl.max_x), 3, k) != 0) {
+                    broken = true;
+                    break;
+                }
+            }
+        } else if (type == 3) {
+            p.calc_box(1);
+            double x = half_break_x(p.min_x, p.max_x);
+            if (std::isfinite(x) && p.break_at_x(x, 3, -1) != 0) broken = true;
+        }
+        if (!broken) {
+            ++v;
+            continue;
+        }
+        if (type == 3) p.link_gaps(0, 0.015, 0, kPi, 0);
+        p.calc_box(1);
+        if (!(type == 3 && dual && m_inner_number_mode == 5)) split_piece(v);
+        // The parts are examined again: a half break repeats until no part is wide enough.
+        v = v > 0 ? v - 1 : 0;
+    }
+    reset_page_state();
+    return 0;
+}
+
+int Cengine::break_at_cross(int insert_point, int only_selected) {
+    for (int i = 0; i < piece_count(); ++i) {
+        if (only_selected && !m_pieces[i]->all_plines_selected()) continue;
+        while (break_piece_at_cross(i, only_selected) != 0) {
+        }
+    }
+    if (insert_point == 1)
+        for (auto& p : m_pieces)
+            if (p->all_plines_selected()) {
+                p->link_gaps(0, 0.03, 0, kPi, 0);
+                p->delete_near(0.03);
+            }
+    return 0;
+}
+
+int Cengine::break_piece_at_cross(int index, int only_selected) {
+    if (index < 0 || index >= piece_count()) return 1;
+    Cpiece& pc = *m_pieces[index];
+    for (int ai = 0; ai < pc.count(); ++ai) {
+        Cpline& a = pc.at(ai);
+        if (a.count() < 2 || !a.all_finite()) continue;
+        // Breaks segment k at (x, y), or vertex k, and puts the earlier part after a. A point
+        // on an inner vertex of a breaks there: moving the vertex next to it onto the point
+        // would leave a segment of no length at the new end.
+        auto do_break = [&](int k, double x, double y, bool at_vertex) {
+            if (!at_vertex) {
+                const int n = a.count();
+                if (k < n - 1 && std::sqrt(sq_dist(a.points[k], x, y)) < kCrossTol)
+                    at_vertex = true;
+                else if (k - 1 > 0 && std::sqrt(sq_dist(a.points[k - 1], x, y)) < kCrossTol)
+                    at_vertex = true, --k;
+            }
+            Cpline s = a;
+            split_for_cross(a, s, k, x, y, at_vertex);
+            pc.insert_pline(ai + 1, s);
+            return 1;
+        };
+        for (auto& pj : m_pieces)
+            for (auto& bp : pj->plines) {
+                Cpline& b = *bp;
+                if (&b == &a || b.count() < 2 || (only_selected && !b.selected) || !b.all_finite()) continue;
+                const int n = a.count(), m = b.count();
+                const Cpt &first = a.points[0], &last = a.points[n - 1];
+                // Segments of b crossing a.
+                for (int l = 1; l < m; ++l) {
+                    const Cpt &c = b.points[l - 1], &d = b.points[l];
+                    int k = a.first_crossing(c.x, c.y, d.x, d.y, 0);
+                    if (k < 1) continue;
+                    double x = a.points[k].x, y = a.points[k].y;
+                    if (line_cross(a.points[k - 1].x, a.points[k - 1].y, x, y, c.x, c.y, d.x, d.y) != 0) continue;
+                    if ((k == 1 && sq_dist(first, x, y) < kCrossTol) || (k == n - 1 && sq_dist(last, x, y) < kCrossTol))
+                        continue;
+                    return do_break(k, x, y, false);
+                }
+                // Vertices of b lying on a segment of a (a T).
+                for (int g = 0; g < m; ++g) {
+                    const Cpt& v = b.points[g];
+                    int k = a.hit_test(v.x, v.y, kCrossTol, 1);
+                    if (k < 1) continue;
+                    const Cpt &ak0 = a.points[k - 1], &ak = a.points[k];
+                    double x = ak.x, y = ak.y;
+                    const Cpt& other = g == 0 ? b.points[1] : b.points[g - 1];
+                    int refused = line_cross(ak0.x, ak0.y, x, y, other.x, other.y, v.x, v.y);
+                    if (refused && g > 0 && g < m - 1) {
+                        x = ak.x, y = ak.y;
+                        refused = line_cross(ak0.x, ak0.y, x, y, b.points[g + 1].x, b.points[g + 1].y, v.x, v.y);
+                    }
+                    if (refused) continue;
+                    if ((k == 1 && std::sqrt(sq_dist(first, x, y)) < kCrossTol) ||
+                        (k == n - 1 && std::sqrt(sq_dist(last, x, y)) < kCrossTol))
+                        continue;
+                    return do_break(k, x, y, false);
+                }
+                // Vertices of b lying on an inner vertex of a.
+                for (int g = 0; g < m; ++g) {
+                    int k = a.hit_test(b.points[g].x, b.points[g].y, kCrossTol, 0);
+                    if (k > 0 && k < n - 1) return do_break(k, 0, 0, true);
+                }
+            }
+    }
+    return 0;
+}
