@@ -93,6 +93,16 @@ int select_flat(Cengine& e, double ratio, bool vertical) {
     });
 }
 
+// One end lies before the other along X (axis 0) or Y (1) by more than the near distance.
+int select_end_before(Cengine& e, int axis, bool start_first) {
+    return select_plines_where(e, [&](Cpline& pl) {
+        if (pl.count() == 0) return false;
+        const Cpt& a = start_first ? pl.points.front() : pl.points.back();
+        const Cpt& b = start_first ? pl.points.back() : pl.points.front();
+        return axis == 0 ? a.x < b.x - e.m_near_dist : a.y < b.y - e.m_near_dist;
+    });
+}
+
 }  // namespace
 
 int Cengine::invert_selection() {
@@ -143,17 +153,19 @@ int Cengine::select_closed_short() {
     return select_plines_where(*this, [&](Cpline& pl) { return pl.is_closed(1) && pl.length() < m_short_size; });
 }
 
-// make asks for pieces to be made first; making pieces comes with the linking operations.
-int Cengine::select_outer_frames(int /*make*/) {
+int Cengine::select_outer_frames(int make) {
+    if (make == 1) make_piece();
     return select_first_where(*this,
                               [&](Cpline& pl) { return pl.is_closed(1) && pl.length() > m_long_size && pl.sp > 0; });
 }
 
-int Cengine::select_closed_outlines(int /*make*/) {
+int Cengine::select_closed_outlines(int make) {
+    if (make) make_piece();
     return select_first_where(*this, [&](Cpline& pl) { return pl.is_closed(1) != 0; });
 }
 
-int Cengine::select_inner_lines(int filter, double a, double b, int p, int q, int /*make*/) {
+int Cengine::select_inner_lines(int filter, double a, double b, int p, int q, int make) {
+    if (make) make_piece();
     if (b < 1) b = 10000;
     if (a < 0) a = 0;
     if (a + 1 > b) b = a + 1;
@@ -237,29 +249,13 @@ int Cengine::select_isolated(int check_length, double a, double b) {
     });
 }
 
-int Cengine::select_x_start_small() {
-    return select_plines_where(*this, [&](Cpline& pl) {
-        return pl.count() > 0 && pl.points.front().x < pl.points.back().x - m_near_dist;
-    });
-}
+int Cengine::select_x_start_small() { return select_end_before(*this, 0, true); }
 
-int Cengine::select_x_end_small() {
-    return select_plines_where(*this, [&](Cpline& pl) {
-        return pl.count() > 0 && pl.points.back().x < pl.points.front().x - m_near_dist;
-    });
-}
+int Cengine::select_x_end_small() { return select_end_before(*this, 0, false); }
 
-int Cengine::select_y_start_small() {
-    return select_plines_where(*this, [&](Cpline& pl) {
-        return pl.count() > 0 && pl.points.front().y < pl.points.back().y - m_near_dist;
-    });
-}
+int Cengine::select_y_start_small() { return select_end_before(*this, 1, true); }
 
-int Cengine::select_y_end_small() {
-    return select_plines_where(*this, [&](Cpline& pl) {
-        return pl.count() > 0 && pl.points.back().y < pl.points.front().y - m_near_dist;
-    });
-}
+int Cengine::select_y_end_small() { return select_end_before(*this, 1, false); }
 
 int Cengine::select_circle_marks() {
     const double d = m_mark_size;

@@ -51,34 +51,19 @@ void put(double* out, double v) {
 
 }  // namespace
 
-int Cengine::find_outline_at(double ax, double ay, double bx, double by, double tol, int type, int skip_piece,
-                             int skip_pline, int* piece, int* pline, int* vertex, double* along) {
-    if (!finite(ax, ay) || !finite(bx, by) || !std::isfinite(tol)) return 0;
-    const bool contain = type == 2 || type == 3;
-    for (int i = 0; i < piece_count(); ++i) {
-        Cpiece& p = *m_pieces[i];
-        for (int j = 0; j < p.count(); ++j) {
-            Cpline& pl = p.at(j);
-            if ((i == skip_piece && j == skip_pline) || !pl.all_finite() || !of_kind(p, j, pl, type)) continue;
-            if (contain && pl.point_in_polygon(bx, by) == 0) continue;
-            int v = 0;
-            double s = 0;
-            if (!pl.nearest_vertex(ax, ay, tol, v, s)) continue;
-            put(piece, i), put(pline, j), put(vertex, v), put(along, s);
-            return 1;
-        }
-    }
-    return 0;
-}
+namespace {
 
-int Cengine::find_closed_at(double x, double y, double tol, int type, int skip_piece, int skip_pline, int* piece,
-                            int* pline, int* vertex, double* along) {
-    if (!finite(x, y) || !std::isfinite(tol)) return 0;
-    for (int i = 0; i < piece_count(); ++i) {
-        Cpiece& p = *m_pieces[i];
+// The first polyline of the kind, other than the one skipped, that passes strictly within
+// tol of (x, y) and, when inside is given, contains that point (or has it on its outline).
+int find_near(Cengine& e, double x, double y, double tol, int type, int skip_piece, int skip_pline,
+              const Cpt* inside, int* piece, int* pline, int* vertex, double* along) {
+    if (!finite(x, y) || !std::isfinite(tol) || (inside && !finite(inside->x, inside->y))) return 0;
+    for (int i = 0; i < e.piece_count(); ++i) {
+        Cpiece& p = *e.m_pieces[i];
         for (int j = 0; j < p.count(); ++j) {
             Cpline& pl = p.at(j);
             if ((i == skip_piece && j == skip_pline) || !pl.all_finite() || !of_kind(p, j, pl, type)) continue;
+            if (inside && pl.point_in_polygon(inside->x, inside->y) == 0) continue;
             int v = 0;
             double s = 0;
             if (!pl.nearest_vertex(x, y, tol, v, s)) continue;
@@ -87,6 +72,21 @@ int Cengine::find_closed_at(double x, double y, double tol, int type, int skip_p
         }
     }
     return 0;
+}
+
+}  // namespace
+
+int Cengine::find_outline_at(double ax, double ay, double bx, double by, double tol, int type, int skip_piece,
+                             int skip_pline, int* piece, int* pline, int* vertex, double* along) {
+    const Cpt inside(bx, by);
+    const bool contain = type == 2 || type == 3;
+    return find_near(*this, ax, ay, tol, type, skip_piece, skip_pline, contain ? &inside : nullptr, piece, pline,
+                     vertex, along);
+}
+
+int Cengine::find_closed_at(double x, double y, double tol, int type, int skip_piece, int skip_pline, int* piece,
+                            int* pline, int* vertex, double* along) {
+    return find_near(*this, x, y, tol, type, skip_piece, skip_pline, nullptr, piece, pline, vertex, along);
 }
 
 int Cengine::is_i_notch(int piece, int pline, int* end, int* outline_piece, int* outline_pline, int* vertex,
