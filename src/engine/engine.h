@@ -689,6 +689,18 @@ public:
     // 1 when the order changed, 0 (no edit opened) when it is the same.
     int apply_piece_order(const std::vector<int>& order);
     // ---- end piece sorting and manual cutting order ----
+    // ---- Start-point and inner-sort operations ----
+    // Whole-drawing loops over the per-piece steps; they leave the edit open for the caller
+    // and return 0. Polylines holding a coordinate that is no number are left as they are.
+    // Cpiece::change_start (type, only_selected) on every piece, last to first.
+    int change_start(int type, int only_selected);
+    // Cpiece::sort_inner on every piece (only the fully selected ones when asked).
+    int sort_key_ops(int criterion, double weight, int reverse_ok, int only_selected);
+    // Bars of strips and frames: vertical bars merged into the first piece, horizontal ones
+    // into the second, each cut from the bottom up; one_direction turns every bar toward
+    // smaller coordinates.
+    int sort_bars(int one_direction, int keep_vertical_place, int link_after);
+    // ---- end start-point and inner-sort operations ----
     // ---- Gap linking, merging and making pieces ----
     // All return 0 (gap_in_segment 1 when refused) and leave the edit open for the caller; a
     // polyline holding a coordinate that is no number is never linked, merged, split or gathered.

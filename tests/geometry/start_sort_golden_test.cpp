@@ -4,13 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <functional>
 
+#include "document_golden.h"
 #include "document_json.h"
 #include "import/frame.h"
 #include "import/import_fixture.h"
-#include "platform/files.h"
 
 namespace {
 
@@ -43,19 +42,10 @@ protected:
         return *pieces[0];
     }
 
-    // Compares the document with the golden of this file and step. VORN_UPDATE_GOLDEN=1 writes
-    // the golden instead (tests/data/geometry/start_sort_compensation/make_goldens.sh).
+    // Compares the document with the golden of this file and step (make_goldens.sh there
+    // writes them with VORN_UPDATE_GOLDEN=1).
     static void expect_golden(const std::string& file, const std::string& step) {
-        std::string base = file.substr(0, file.find('.')) + "." + step;
-        std::string got = document_json(theEngine);
-        if (const char* up = std::getenv("VORN_UPDATE_GOLDEN"); up && std::string(up) == "1") {
-            ASSERT_TRUE(vorn::write_file_atomic(kGolden + base + ".golden.json", got));
-            return;
-        }
-        std::string want;
-        ASSERT_EQ(vorn::read_file(kGolden + base + ".golden.json", &want), vorn::ReadResult::ok) << base;
-        if (got != want) vorn::write_file_atomic(theEngine.m_exe_dir + base + ".actual.json", got);
-        EXPECT_EQ(got, want) << base;
+        expect_document_golden(kGolden, file.substr(0, file.find('.')) + "." + step);
     }
 };
 

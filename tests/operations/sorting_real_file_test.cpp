@@ -1,5 +1,6 @@
-// The sorts on drawings other programs wrote (tests/data/import): each result is compared with
-// its committed golden text, and each order with the plain scans of sorting_reference.h.
+// The sorts on drawings other programs wrote (tests/data/import and tests/data/operations): each
+// result is compared with its committed golden text, and each order with the plain scans of
+// sorting_reference.h.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -15,6 +16,8 @@ namespace {
 
 const std::string kDir = std::string(VORN_TEST_DATA) + "/import/";
 const std::string kGolden = std::string(VORN_TEST_DATA) + "/operations/sorting_real_files.golden.txt";
+const std::string kFiles[] = {kDir + "ezdxf_sample.dxf", kDir + "pstoedit_sample.hpgl", kDir + "notch_outline.dxf",
+                              std::string(VORN_TEST_DATA) + "/operations/bar_grid_notches.dxf"};
 
 struct Sort {
     const char* name;
@@ -39,11 +42,11 @@ class SortingRealFiles : public ImportTest {};
 
 TEST_F(SortingRealFiles, MatchGoldenAndPlainScans) {
     std::string got;
-    for (const char* file : {"ezdxf_sample.dxf", "pstoedit_sample.hpgl", "notch_outline.dxf"})
+    for (const std::string& file : kFiles)
         for (const Sort& s : kSorts) {
-            SCOPED_TRACE(std::string(file) + " / " + s.name);
+            SCOPED_TRACE(file + " / " + s.name);
             theEngine.new_document(nullptr);
-            ASSERT_EQ(theEngine.read_by_extension(kDir + file, static_cast<int>(ImportFrom::open)), 0);
+            ASSERT_EQ(theEngine.read_by_extension(file, static_cast<int>(ImportFrom::open)), 0);
             ASSERT_GE(theEngine.piece_count(), 2);
             for (int i = 0; i < theEngine.piece_count(); ++i) theEngine.m_pieces[i]->tag = i;
             theEngine.end_edit(1);
@@ -53,7 +56,7 @@ TEST_F(SortingRealFiles, MatchGoldenAndPlainScans) {
             sortref::expect_same(want);
             std::string order;
             for (auto& p : theEngine.m_pieces) order += std::to_string(p->tag) + " ";
-            got += std::string("== ") + file + " " + s.name + ": " + order + "\n" + document_json(theEngine);
+            got += "== " + file.substr(file.rfind('/') + 1) + " " + s.name + ": " + order + "\n" + document_json(theEngine);
         }
     std::string want;
     EXPECT_EQ(vorn::read_file(kGolden, &want), vorn::ReadResult::ok);

@@ -8,6 +8,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <tuple>
 
 #include "document_json.h"
 #include "engine_fixture.h"
@@ -285,6 +286,33 @@ TEST_F(Sorting, DegenerateDrawings) {
     EXPECT_EQ(order(), "abn");
     theEngine.sort_pieces_directional(52, 6, 1);
     EXPECT_EQ(order(), "ban");
+}
+
+TEST_F(Sorting, PiecesWhosePointsCoincideSortByTheirPosition) {
+    // Each piece is a dot (a one-vertex path stored doubled, or a closed path of one point
+    // repeated): it has no length and no direction, only a position, and sorts by it.
+    auto dots = [this] {
+        theEngine.new_document(nullptr);
+        add('c', {{1, {{30, 0}, {30, 0}}}});
+        add('a', {{1, {{0, 0}, {0, 0}, {0, 0}, {0, 0}}}});
+        add('d', {{1, {{30, 40}, {30, 40}}}});
+        add('b', {{1, {{10, 0}, {10, 0}}}});
+    };
+    const std::vector<std::tuple<const char*, std::function<int()>, const char*>> cases = {
+        {"near", [] { return theEngine.sort_pieces_near(0, 6, 1, 1); }, "abcd"},
+        {"directional 1", [] { return theEngine.sort_pieces_directional(1, 6, 1); }, "abcd"},
+        {"directional 52", [] { return theEngine.sort_pieces_directional(52, 6, 1); }, "dcba"},
+        {"directional 101", [] { return theEngine.sort_pieces_directional(101, 6, 1); }, "abcd"},
+        {"zone Z", [] { return theEngine.sort_pieces_zones(1, 5, 1); }, "abcd"},
+        {"zone S", [] { return theEngine.sort_pieces_zones(3, 5, 1); }, "abcd"},
+    };
+    for (auto& [name, op, want] : cases) {
+        SCOPED_TRACE(name);
+        dots();
+        EXPECT_EQ(op(), 0);
+        EXPECT_EQ(order(), want);
+        for (auto& p : theEngine.m_pieces) EXPECT_EQ(p->at(0).points.front().x, p->at(0).points.back().x);
+    }
 }
 
 }  // namespace
