@@ -119,7 +119,7 @@ TEST_F(PenRules, HolesUnderCrossMarks) {
         const char* why;
     };
     const Case cases[] = {
-        {2, 10, 2, 32, 1, {3, 0, 0}, "a cross of pen 2 over a small square"},
+        {2, 10, 2, 32, 1, {3, 0, 0}, "a cross of pen 2 over a small circle"},
         {1, 10, 2, 32, 0, {4, 1, 1}, "pen 1 lines are no cross mark"},
         {2, 11, 2, 32, 0, {4, 2, 2}, "midpoints 1 mm apart: beyond 4 x near"},
         {2, 10, 33, 32, 0, {4, 2, 2}, "a 33 mm hole with size 32"},
@@ -128,7 +128,13 @@ TEST_F(PenRules, HolesUnderCrossMarks) {
     for (const Case& c : cases) {
         theEngine.new_document(nullptr);
         const double h = c.hole_side / 2;
-        put(rect(10 - h, 10 - h, 10 + h, 10 + h), 4, 1);
+        if (h < 5) {
+            Cpline circle;  // drill holes are drawn round
+            circle.make_ellipse_in_box(10 - h, 10 - h, 10 + h, 10 + h, 0);
+            put(circle.points, 4, 1);
+        } else {
+            put(rect(10 - h, 10 - h, 10 + h, 10 + h), 4, 1);
+        }
         put(line(7.5, 10, 12.5, 10), c.cross_pen, 2);
         put(line(c.second_x, 7.5, c.second_x, 12.5), c.cross_pen, 3);
         theEngine.m_paging_mode = 1;

@@ -275,6 +275,7 @@ TEST_F(SmoothingOps, ZoomShortDetailsFromTheirAnchor) {
     for (const Case& c : cases) {
         theEngine.new_document(nullptr);
         put_piece({rect(0, 0, 100, 100), c.detail}, {3, 3}, 1);
+        theEngine.m_pieces.push_back(std::make_unique<Cpiece>());  // no outline: passed over
         EXPECT_EQ(theEngine.zoom_short_lines(15, 2.5, 10), 0) << c.why;
         Cpline* d = nullptr;
         for (auto& p : theEngine.m_pieces)
