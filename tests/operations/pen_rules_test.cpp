@@ -191,3 +191,21 @@ TEST_F(PenRules, TextMarksTakeSmallPenOneShapes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PenRules, ChangeToPenCodes) {
+    struct Case {
+        int code, ret, pen;
+    };
+    for (const Case& c : {Case{3031, 0, 0}, Case{3036, 0, 5}, Case{3050, 0, 19}, Case{3051, 1, 4}, Case{3030, 1, 4}}) {
+        theEngine.new_document(nullptr);
+        put(line(0, 0, 10, 0), 4, 1, 1);
+        put(line(0, 5, 10, 5), 4, 2, 0);
+        EXPECT_EQ(theEngine.pen_operation(c.code), c.ret) << c.code;
+        EXPECT_EQ(pens(), (std::vector<int>{c.pen, 4})) << c.code;
+        EXPECT_EQ(selected_tags().empty(), c.ret == 0) << c.code << ": the selection is cleared when run";
+    }
+}
+
+}  // namespace

@@ -91,6 +91,22 @@ TEST_F(SmoothingOps, MeanSmoothRunsAtMostFivePasses) {
     }
 }
 
+TEST_F(SmoothingOps, CurvePointsOnlyOnCuttingPens) {
+    const Pts bend = {{0, 0}, {30, 0}, {35, 2.33}, {40, 4.66}};
+    Cpline want;
+    want.sp = 2;
+    want.points = bend;
+    want.insert_curve_points(10, 0.3, 6);
+    ASSERT_GT(want.count(), 4) << "the fixture must get points";
+    put(bend, 2, 1);
+    put(bend, 1, 2);
+    theEngine.m_paging_mode = 1;
+    EXPECT_EQ(theEngine.insert_curve_points(10, 0.3, 6), 0);
+    EXPECT_EQ(theEngine.m_paging_mode, 0);
+    EXPECT_EQ(theEngine.m_pieces[0]->at(0).count(), want.count());
+    EXPECT_EQ(theEngine.m_pieces[1]->at(0).count(), 4) << "pen 1 is left alone";
+}
+
 TEST_F(SmoothingOps, DashesOnATwentyMillimetreLine) {
     struct Case {
         int order;
