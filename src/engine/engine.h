@@ -919,6 +919,67 @@ public:
     int strip_mtext_codes();
     int m_text_pen = 1;  // pen of every text stroke
     // ---- end text as cutting paths ----
+    // ---- Copy here and text placement ----
+    // All return 0. The text operations pass over pieces without polylines.
+    int copy_here(double dx, double dy, int keep_source);
+    int place_texts(double a, double b, int centre);
+    int text_add_piece_size(int newline_first);
+    // The catalogue's "copy here" (3020) by code: 0 run, 1 the code is not it.
+    int copy_operation(int code);
+    // ---- end copy here and text placement ----
+    // ---- Pens, holes and text marks ----
+    // Pen changes in bulk; all go through Cpline::set_sp and leave the edit open for the
+    // caller. A polyline holding a coordinate that is no number is never a hole nor a mark.
+    int set_pen_selected(int pen, int keep_selection);
+    int assign_pens_by_size();
+    int select_holes(int pen, double size, int skip);  // the number of holes found
+    int find_cross_mark(int piece, int pline, double size, int* piece_out, int* pline_out);
+    int find_hole_near(double x, double y, double size, double dist, int* piece_out, int* pline_out);
+    int select_text_marks(int pen, double size, int skip);
+    // The catalogue's "change to SP0" to "change to SP19" (3031 to 3050) by code: 0 run, 1 the
+    // code is none of them.
+    int pen_operation(int code);
+    // ---- end pens, holes and text marks ----
+    // ---- Smoothing, dash and circle operations ----
+    // All return 0 unless said otherwise and leave the edit open for the caller.
+    int smooth(int mode, int only_selected);
+    int form_arc(int only_selected, double tol);
+    int form_long_line(int only_selected, double tol);
+    int insert_mid_points(double x, int type);
+    int insert_curve_points(int mode, double step, double total);
+    // 1 and nothing changed when the dash or gap length would make no progress.
+    int make_dash(int order);
+    int cross_to_circle(int keep_size, int pen);  // the number of circles made
+    int circles_to_sp7(int use_setting);          // 1 when the reference is too large
+    // 1 and nothing changed for a step of 0 or less or a grid beyond the hole bound.
+    int fill_holes(double step_x, double step_y, double radius, double interlace, double margin, int sides);
+    int similar_to_circle(int only_selected);
+    int short_lines_to_circles(double radius, double max_len);
+    int shrink_short_closed(double limit, double len);
+    int zoom_short_lines(double limit, double rate, double shift);
+    // The catalogue's operations 1019, 1020, 1044, 1045, 1048, 1053, 1054, 1095 and 1096 by
+    // code: 0 run, 1 the code is none of them.
+    int smoothing_operation(int code);
+    // ---- end smoothing, dash and circle operations ----
+    // ---- Notch conversions ----
+    // Drawing-wide notch conversions; each returns 0 and leaves the edit open for the caller.
+    // Polylines holding a coordinate that is no number are never converted nor joined into.
+    int part_t_notch(int type);
+    int part_u_notch(int type);
+    int part_v_notch(int type);
+    int notch_u_to_i();
+    int notch_u_to_v();
+    int move_i_notch(double d, int selected_only);
+    int notch_t_to_i(int no_outer);
+    int v_notch_to_i(int no_outer);
+    int notch_i_to_v();
+    int notch_t_to_v();
+    int notch_v_to_v();
+    int break_i_notch(int head);
+    // The catalogue's notch operations 1025 to 1036 and 1091 to 1093 by code: 0 run, 1 the
+    // code is none of them.
+    int notch_operation(int code);
+    // ---- end notch conversions ----
 };
 
 extern Cengine theEngine;

@@ -35,13 +35,6 @@ constexpr double kZeroWidth = 3e-4;
 constexpr double kSlitEntryTurn = 15;
 constexpr double kSlitTurn = kPi / 4;
 
-// The special blade tools cut a slit on the slant.
-bool slanted_slit() {
-    const Cengine& e = theEngine;
-    return e.m_special_mode == 17 || e.m_tool_type1 == 25 || e.m_tool_type1 == 26 || e.m_tool_type2 == 25 ||
-           e.m_tool_type2 == 26;
-}
-
 // Removes the tip a+1 of the V at a; an exit left on the entry goes too.
 void remove_tip(Cpline& pl, int a) {
     pl.remove_points(a + 1, 1);
@@ -94,7 +87,7 @@ void resize_v(Cpline& pl, int* a, double x, bool closed) {
     pl.set_point_xy(i + 2, out.x, out.y);
     if (closed && i + 2 == last) pl.set_point_xy(0, out.x, out.y);
     if (closed && i == 0) pl.set_point_xy(last, in.x, in.y);
-    if (slanted_slit()) {
+    if (notch::slanted_slit()) {
         double mouth = std::fabs(out.x - in.x) + std::fabs(out.y - in.y);
         double depth = std::fabs(tip.x - in.x) + std::fabs(tip.y - in.y);
         if (mouth < x / 10 && depth > x / 3) {
@@ -128,7 +121,7 @@ int Cpiece::part_v_notch(double x, int type) {
     delete_near(kNearMerge);
     const double gap = kGapShare * x;
     const int pen = theEngine.m_i_notch_sp;
-    const bool skip_flat = slanted_slit() && type == 2 && theEngine.m_v_resize_width < 0.1;
+    const bool skip_flat = notch::slanted_slit() && type == 2 && theEngine.m_v_resize_width < 0.1;
     const int n0 = count();
     for (int k = 0; k < n0; ++k) {
         Cpline& pl = at(k);

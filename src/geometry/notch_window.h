@@ -56,6 +56,13 @@ inline Cpline line(std::initializer_list<Cpt> pts, int pen, int selected) {
     return pl;
 }
 
+// The special blade tools cut a slit on the slant.
+inline bool slanted_slit() {
+    const Cengine& e = theEngine;
+    return e.m_special_mode == 17 || e.m_tool_type1 == 25 || e.m_tool_type1 == 26 || e.m_tool_type2 == 25 ||
+           e.m_tool_type2 == 26;
+}
+
 // Midpoint of two vertices, as a plain point.
 inline Cpt mid(const Cpt& a, const Cpt& b) { return Cpt((a.x + b.x) / 2, (a.y + b.y) / 2); }
 

@@ -1,0 +1,379 @@
+// Notch conversions over the whole drawing: separate notches turned into I notches of the notch
+// pen or into V notches joined into their outlines, joined notches parted, reshaped and moved,
+// and I notches drawn as outline tails broken off. Recognition: notch_recognition.cpp; the
+// steps on one piece or polyline: geometry/notch*.cpp.
+#include <cmath>
+#include <cstdlib>
+
+#include "engine/engine.h"
+#include "geometry/arc.h"
+#include "geometry/geom.h"
+#include "geometry/notch_window.h"
+#include "geometry/path_group.h"
+
+using notch::leg_in_window;
+using notch::mid;
+using notch::seg;
+
+namespace {
+
+// The backward walk of the mouth clearing from the end of a closed outline keeps the first
+// points: they hold the outline's start.
+constexpr int kJoinLowest = 3;
+// A tip of a slit made from an I turns by this much about the entry (slanted slit blades).
+constexpr double kSlitTurn = kPi / 4;
+// Broken-off I notches stop short of the outline by this share of the near distance.
+constexpr double kBreakGapShare = 0.3;
+// The right-angle tolerance of the I notch breaking is kept at or below this.
+constexpr double kMaxAngleErr = 50;
+// Near points merged before breaking: doubled points hide the short last segment.
+constexpr double kBreakMerge = 0.03;
+
+// Removes polyline k of piece i; an emptied piece goes at once. 1 when the piece went.
+int drop_pline(Cengine& e, int i, int k) {
+    e.begin_edit(1);
+    e.drop_head_lists();  // the send lists may point at the polyline that goes
+    Cpiece& p = *e.m_pieces[i];
+    p.remove_pline(k);
+    if (!p.plines.empty()) return 0;
+    e.delete_piece(i);
+    return 1;
+}
+
+// The point at distance d from P toward A (extend_point moves P along A->P).
+Cpt toward(const Cpt& a, const Cpt& p, double d) {
+    double x = p.x, y = p.y;
+    extend_point(a.x, a.y, x, y, -d);
+    return Cpt(x, y);
+}
+
+// Joins a V of mouth width w and tip t into outline o at (v, s), s the distance from vertex v
+// toward v+1; strict: a base exactly at the near distance still gets a vertex of its own.
+// Returns the index of the entry (the tip follows it), or -1 when nothing was joined.
+int join_v(Cpline& o, int v, double s, double w, const Cpt& t, bool strict) {
+    const Cengine& e = theEngine;
+    int n = o.count();
+    if (v < 0 || v >= n || !o.all_finite()) return -1;
+    const bool closed = o.is_closed(1) != 0;
+    int b = v;
+    if (strict ? s >= e.m_near_dist : s > e.m_near_dist) {
+        double len = v + 1 < n ? seg(o, v, v + 1) : 0;
+        if (len > 0 && s < len && o.split_segment(v + 1, s / len) == 0) b = v + 1;
+    }
+    if (w / 2 > e.m_near_dist) {
+        int sb = b, eb = b;
+        o.clear_mouth(&sb, &eb, w / 2, kJoinLowest);
+        b = sb;
+    }
+    n = o.count();
+    if (closed && b == n - 1) b = 0;  // the closing point is point 0 again
+    if (b > 0 && b < n - 1) {
+        const Cpt old = o.points[b];
+        Cpt in = toward(o.points[b - 1], old, w / 2);
+        Cpt out = toward(o.points[b + 1], old, w / 2);
+        o.set_point_xy(b, in.x, in.y);
+        o.insert_point(b + 1, out.x, out.y);
+        o.insert_point(b + 1, t.x, t.y);
+        return b;
+    }
+    if (b == 0 && closed && n >= 3) {
+        const Cpt old = o.points[0];
+        Cpt in = toward(o.points[n - 2], old, w / 2);
+        Cpt out = toward(o.points[1], old, w / 2);
+        o.set_point_xy(0, in.x, in.y);
+        o.set_point_xy(n - 1, in.x, in.y);
+        o.insert_point(1, out.x, out.y);
+        o.insert_point(1, t.x, t.y);
+        return 0;
+    }
+    return -1;  // an end of an open outline has no side to join on
+}
+
+// Point t on the ray from a through it, at distance h from a.
+Cpt on_ray(const Cpt& a, Cpt t, double h) {
+    set_point_dist(a.x, a.y, t.x, t.y, h);
+    return Cpt(t.x, t.y);
+}
+
+// The absolute angle in degrees between two segments' directions; -1 when one has none.
+double cross_angle_deg(const Cpline& a, const Cpline& b) {
+    double r = vec_angle_between(a.points[1].x - a.points[0].x, a.points[1].y - a.points[0].y,
+                                 b.points[1].x - b.points[0].x, b.points[1].y - b.points[0].y);
+    return is_no_angle(r) ? -1 : std::fabs(rad_to_deg(r));
+}
+
+}  // namespace
+
+int Cengine::part_t_notch(int type) {
+    set_paging_mode(0);
+    for (int i = piece_count() - 1; i >= 0; --i)
+        m_pieces[i]->part_t_notch(m_near_dist, m_notch_max_len, m_notch_min_len, type);
+    return 0;
+}
+
+int Cengine::part_u_notch(int type) {
+    set_paging_mode(0);
+    for (int i = piece_count() - 1; i >= 0; --i) m_pieces[i]->part_u_notch(m_near_dist, type);
+    return 0;
+}
+
+int Cengine::part_v_notch(int type) {
+    set_paging_mode(0);
+    for (int i = piece_count() - 1; i >= 0; --i) m_pieces[i]->part_v_notch(m_near_dist, type);
+    return 0;
+}
+
+int Cengine::notch_u_to_i() {
+    for (int i = piece_count() - 1; i >= 0; --i)
+        m_pieces[i]->notch_u_to_i(m_notch_max_len, m_notch_min_len, m_i_notch_extend, m_i_notch_sp);
+    return 0;
+}
+
+int Cengine::notch_u_to_v() {
+    set_paging_mode(0);
+    for (int i = piece_count() - 1; i >= 0; --i)
+        for (auto& pl : m_pieces[i]->plines) pl->notch_u_to_v();
+    return 0;
+}
+
+int Cengine::move_i_notch(double d, int selected_only) {
+    for (int i = piece_count() - 1; i >= 0; --i) m_pieces[i]->move_i_notch(d, selected_only);
+    return 0;
+}
+
+// The conversions visit a piece again from its first polyline after each change: stepping the
+// piece index back and breaking restarts the outer loop at the same place, which holds the
+// next piece when the changed one went.
+int Cengine::notch_i_to_v() {
+    selection_extents(1);
+    const double w = m_i_to_v_width, h = m_i_to_v_height;
+    for (int i = 0; i < piece_count(); ++i) {
+        for (int j = 0; j < m_pieces[i]->count(); ++j) {
+            Cpline& pl = m_pieces[i]->at(j);
+            int end = 0, op = -1, ol = -1, v = 0;
+            double s = 0;
+            if (!is_i_notch(i, j, &end, &op, &ol, &v, &s)) {
+                if (m_special_mode == 14 && pl.count() == 2 && pl.length() < notch::kLegSlack * m_notch_max_len)
+                    pl.set_sp(0);
+                continue;
+            }
+            const Cpt outer = pl.points[end];
+            Cpt tip = on_ray(outer, pl.points[1 - end], h);
+            Cpline& o = m_pieces[op]->at(ol);
+            int a = join_v(o, v, s, w, tip, false);
+            if (a >= 0 && notch::slanted_slit()) {
+                const Cpt in = o.points[a], out = o.points[a + 2];
+                double mouth = std::fabs(out.x - in.x) + std::fabs(out.y - in.y);
+                double depth = std::fabs(tip.x - in.x) + std::fabs(tip.y - in.y);
+                if (mouth < m_near_dist / 10 && depth > m_near_dist / 3) {
+                    rotate_point(tip.x, tip.y, in.x, in.y, o.corner_angle_deg(a) < 0 ? kSlitTurn : -kSlitTurn);
+                    o.set_point_xy(a + 1, tip.x, tip.y);
+                }
+            }
+            drop_pline(*this, i, j);
+            --i;
+            break;
+        }
+    }
+    reset_page_state();
+    return 0;
+}
+
+int Cengine::notch_t_to_v() {
+    selection_extents(1);
+    const double w = m_t_to_v_width, h = m_t_to_v_height;
+    for (int i = 0; i < piece_count(); ++i) {
+        for (int j = 0; j < m_pieces[i]->count(); ++j) {
+            int inner0 = 0, bp = -1, bl = -1, op = -1, ol = -1, v = 0;
+            double s = 0;
+            if (!is_t_notch(i, j, &inner0, &bp, &bl, &op, &ol, &v, &s)) continue;
+            Cpline& stem = m_pieces[i]->at(j);
+            const Cpt outer = stem.points[inner0 ? 1 : 0];
+            Cpt tip = on_ray(outer, stem.points[inner0 ? 0 : 1], h);
+            join_v(m_pieces[op]->at(ol), v, s, w, tip, true);
+            // The bar goes first; the stem's indices follow what it took along.
+            if (bp == i && bl < j) --j;
+            if (drop_pline(*this, bp, bl) && bp < i) --i;
+            drop_pline(*this, i, j);
+            --i;
+            break;
+        }
+    }
+    reset_page_state();
+    return 0;
+}
+
+int Cengine::notch_v_to_v() {
+    selection_extents(1);
+    for (int i = 0; i < piece_count(); ++i) {
+        for (int j = 0; j < m_pieces[i]->count(); ++j) {
+            int op = -1, ol = -1, v = 0;
+            double s = 0;
+            if (!is_v_notch(i, j, &op, &ol, &v, &s)) continue;
+            Cpline& pl = m_pieces[i]->at(j);
+            const Cpt tip = pl.points[1];
+            join_v(m_pieces[op]->at(ol), v, s, seg(pl, 0, 2), Cpt(tip.x, tip.y), false);
+            drop_pline(*this, i, j);
+            --i;
+            break;
+        }
+    }
+    reset_page_state();
+    return 0;
+}
+
+int Cengine::notch_t_to_i(int no_outer) {
+    part_t_notch(6);
+    selection_extents(1);
+    const double reach = notch::kLegSlack * m_notch_max_len;
+    for (int i = 0; i < piece_count(); ++i) {
+        for (int j = 0; j < m_pieces[i]->count(); ++j) {
+            Cpline& stem = m_pieces[i]->at(j);
+            if (stem.sp == m_i_notch_sp || stem.sp < 2 - m_notch_include_sp1) continue;
+            int inner0 = 0, bp = -1, bl = -1;
+            if (!no_outer) {
+                if (!is_t_notch(i, j, &inner0, &bp, &bl, nullptr, nullptr, nullptr, nullptr)) continue;
+            } else {
+                if (stem.count() != 2 || !stem.all_finite()) continue;
+                const double c = stem.length();
+                if (!leg_in_window(c, m_notch_min_len, m_notch_max_len)) continue;
+                const Cpt p0 = stem.points[0], p1 = stem.points[1];
+                for (int bi = 0; bi < piece_count() && bp < 0; ++bi) {
+                    for (int bj = 0; bj < m_pieces[bi]->count() && bp < 0; ++bj) {
+                        Cpline& g = m_pieces[bi]->at(bj);
+                        if ((bi == i && bj == j) || g.count() != 2 || g.sp != stem.sp || g.sp == m_i_notch_sp ||
+                            !g.all_finite() || !leg_in_window(g.length(), m_notch_min_len / 2, m_notch_max_len))
+                            continue;
+                        const Cpt m = mid(g.points[0], g.points[1]);
+                        const double d0 = p0.dist(m.x, m.y), d1 = p1.dist(m.x, m.y);
+                        if (d0 > reach || d1 > reach || (d0 > c / 5 && d1 > c / 5)) continue;
+                        double ang = cross_angle_deg(stem, g);
+                        if (ang < 80 || ang > 100) continue;
+                        bp = bi, bl = bj, inner0 = d0 <= d1 ? 1 : 0;
+                    }
+                }
+                if (bp < 0) continue;
+            }
+            if (!inner0) stem.reverse();
+            stem.set_sp(m_i_notch_sp);
+            if (m_i_notch_extend) {
+                Cpt tip = on_ray(stem.points[1], stem.points[0], m_i_notch_extend_len);
+                stem.set_point_xy(0, tip.x, tip.y);
+            }
+            if (drop_pline(*this, bp, bl) && bp < i) --i;
+            --i;
+            break;
+        }
+    }
+    reset_page_state();
+    return 0;
+}
+
+int Cengine::v_notch_to_i(int no_outer) {
+    set_paging_mode(0);
+    selection_extents(1);
+    if (no_outer) {
+        for (int i = piece_count() - 1; i >= 0; --i)
+            m_pieces[i]->notch_v_to_i(m_notch_max_len, m_notch_min_len, m_notch_max_angle, m_notch_min_angle,
+                                      m_i_notch_extend, m_i_notch_sp);
+    } else {
+        for (int i = 0; i < piece_count(); ++i) {
+            for (int j = 0; j < m_pieces[i]->count(); ++j) {
+                if (!is_v_notch(i, j, nullptr, nullptr, nullptr, nullptr)) continue;
+                begin_edit(1);  // opens one unless a geometry edit is pending
+                Cpline& pl = m_pieces[i]->at(j);
+                const Cpt m = mid(pl.points[0], pl.points[2]);
+                pl.set_point_xy(2, m.x, m.y);
+                pl.set_sp(m_i_notch_sp);
+                if (m_i_notch_extend) {
+                    Cpt tip = on_ray(m, pl.points[1], m_i_notch_extend_len);
+                    pl.set_point_xy(1, tip.x, tip.y);
+                }
+                pl.remove_points(0, 1);
+            }
+        }
+    }
+    reset_page_state();
+    return 0;
+}
+
+int Cengine::break_i_notch(int head) {
+    set_paging_mode(0);
+    for (int i = piece_count() - 1; i >= 0; --i) {
+        Cpiece& p = *m_pieces[i];
+        if (p.plines.empty()) continue;
+        if (std::fabs(m_i_notch_angle_err) > kMaxAngleErr) m_i_notch_angle_err = kMaxAngleErr;
+        p.delete_near(kBreakMerge);
+        const double err = m_i_notch_angle_err;
+        auto square = [&](Cpline& pl, int k) {
+            double t = pl.corner_angle_abs_deg(k);
+            return t > 90 - err && t < 90 + err;
+        };
+        for (int j = p.count() - 1; j >= 0; --j) {
+            Cpline& pl = p.at(j);
+            const int n = pl.count();
+            if (pl.sp < 3 || n < 3 || !pl.all_finite()) continue;
+            int from = 0, to = 1;  // the notch runs from the loose end to the corner
+            if (head) {
+                if (!leg_in_window(seg(pl, 0, 1), m_notch_min_len, m_notch_max_len) || !square(pl, 1)) continue;
+            } else {
+                if (!leg_in_window(seg(pl, n - 2, n - 1), m_notch_min_len, m_notch_max_len) || !square(pl, n - 2))
+                    continue;
+                const Cpt& c = pl.points[n - 2];
+                bool met = false;
+                for (int a = piece_count() - 1; a >= 0 && !met; --a)
+                    for (int b = m_pieces[a]->count() - 1; b >= 0 && !met; --b) {
+                        const Cpline& q = m_pieces[a]->at(b);
+                        met = q.count() > 0 && c.dist(q.points[0].x, q.points[0].y) <= m_near_dist;
+                    }
+                if (!met) continue;
+                from = n - 1, to = n - 2;
+            }
+            const Cpt loose = pl.points[from];
+            Cpt corner = toward(loose, pl.points[to], kBreakGapShare * m_near_dist);
+            Cpline notch_line = notch::line({loose, corner}, m_i_notch_sp, pl.selected);
+            pl.remove_points(from, 1);
+            p.add_pline(notch_line, 0);
+        }
+    }
+    return 0;
+}
+
+int Cengine::notch_operation(int code) {
+    switch (code) {
+    case 1025:
+    case 1026:
+        m_i_notch_extend = code == 1026;
+        part_v_notch(5);
+        return v_notch_to_i(m_notch_no_outer);
+    case 1027:
+    case 1028:
+        m_i_notch_extend = code == 1028;
+        part_u_notch(5);
+        return notch_u_to_i();
+    case 1029:
+    case 1030:
+        m_i_notch_extend = code == 1030;
+        part_t_notch(5);
+        return notch_t_to_i(m_notch_no_outer);
+    case 1031:
+        return notch_i_to_v();
+    case 1032:
+        return notch_u_to_v();
+    case 1033:
+        return notch_t_to_v();
+    case 1034:
+        return part_v_notch(1);
+    case 1035:
+        return part_v_notch(2);
+    case 1036:
+        return notch_v_to_v();
+    case 1091:
+    case 1092:
+        return break_i_notch(code == 1092);
+    case 1093:
+        return move_i_notch(m_overcut_dist, 0);
+    default:
+        return 1;
+    }
+}
