@@ -91,9 +91,12 @@ int Cpline::forward_cut() {
     const double d = overcut_negative();
     if (!(d <= -kMinOvercut) || !std::isfinite(d)) return 0;
     if (std::fabs(2.5 * d) > box_span(*this)) return 0;
+    // The transition points are laid a step apart that grows from the near distance; without
+    // a positive one the step is 0 and every point laid makes room for another.
+    const double near = e.m_near_dist;
+    if (!(near > 0) || !std::isfinite(near)) return 0;
     theEngine.begin_edit(1);
 
-    const double near = e.m_near_dist;
     double g = std::sqrt(4 * near) * std::min(std::fabs(d) / 3, 4.0);
     if (g > std::fabs(d) / 2) g = std::fabs(d) / 2;
     if (g < 1.2 * near) g = 1.2 * near;

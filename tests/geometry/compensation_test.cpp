@@ -131,6 +131,27 @@ TEST_F(CompensationTest, ForwardCutTransitionPoints) {
     EXPECT_EQ(pen9.points[1].x, 50);
 }
 
+// A near distance a flow row or an old settings file set to nothing (or to no number) would
+// make the step between transition points 0: the cut is left as it was, and the call ends.
+TEST_F(CompensationTest, ForwardCutWithoutANearDistanceChangesNothing) {
+    const double c = std::cos(45.001 * kPi / 180), s = std::sin(45.001 * kPi / 180);
+    for (bool special : {false, true}) {
+        for (double near : {0.0, -0.2, std::nan("")}) {
+            SCOPED_TRACE(testing::Message() << "special " << special << " near " << near);
+            theEngine.m_special_mode = special ? 17 : 0;
+            theEngine.m_near_dist = near;
+            Cpline pl = make_pline({{0, 0}, {50, 0}, {50 + 50 * c, 50 * s}, {50 + 50 * c, 90}}, 3);
+            const Cpline q = pl;
+            pl.forward_cut();
+            ASSERT_EQ(pl.count(), q.count());
+            for (int i = 0; i < q.count(); ++i) {
+                EXPECT_EQ(pl.points[i].x, q.points[i].x) << i;
+                EXPECT_EQ(pl.points[i].y, q.points[i].y) << i;
+            }
+        }
+    }
+}
+
 TEST_F(CompensationTest, CornerOvercutTransitionPoints) {
     Cpiece pc(rounded_corner());
     pc.corner_overcut(0);
