@@ -205,7 +205,7 @@ int Cengine::on_draw_click(int sx, int sy) {
     const double* p0 = m_click_points[0];
 
     switch (mode) {
-        case 1: case 4: case 5: {
+        case 1: case 4: case 5: case 13: {
             snap();
             int c = store();
             if (c == 0) {
@@ -221,7 +221,8 @@ int Cengine::on_draw_click(int sx, int sy) {
             double dx = x - p0[0], dy = y - p0[1];
             if (mode == 4) dy = 0;
             if (mode == 5) dx = 0;
-            move_selected(dx, dy);
+            if (mode == 13) copy_here(dx, dy, 0);
+            else move_selected(dx, dy);
             finish_edit_first();
             return 1;
         }

@@ -269,6 +269,31 @@ TEST_F(DrawTools, MoveStartsAtThePickedVertex) {
     EXPECT_EQ(e.m_undo_count, undo_before);
 }
 
+// Copy mode takes its offset from two clicks as the move does; the copies land in a new piece
+// at the end and the source stays where it was.
+TEST_F(DrawTools, CopyByTwoClicks) {
+    Cengine& e = theEngine;
+    add({{10, 10, 0}, {20, 10, 0}}, 3, 1);
+    add({{50, 50, 0}, {60, 50, 0}});
+    e.end_edit(1);
+    e.set_edit_mode(13);
+    pick(0, 0, 0);
+    EXPECT_EQ(click(12, 11), 0);  // snaps to (10, 10)
+    EXPECT_EQ(e.m_rubber_line, 1);
+    unpick();
+    EXPECT_EQ(click(15, 30), 1);
+    ASSERT_EQ(e.piece_count(), 3);
+    EXPECT_EQ(pl(0).points[0].x, 10);
+    EXPECT_EQ(pl(0).points[0].y, 10);
+    EXPECT_EQ(pl(2).points[0].x, 15);
+    EXPECT_EQ(pl(2).points[0].y, 30);
+    EXPECT_EQ(pl(2).points[1].x, 25);
+    EXPECT_EQ(pl(2).sp, 3);
+    EXPECT_EQ(e.m_click_count, 0);
+    EXPECT_EQ(e.count_selected_plines(0), 0);  // the tool clears the selection when done
+    e.set_edit_mode(0);
+}
+
 TEST_F(DrawTools, LinePens) {
     Cengine& e = theEngine;
     add({{0, 0, 0}, {10, 0, 0}}, 3);
