@@ -15,6 +15,7 @@
 
 #include "engine/engine.h"
 #include "geometry/arc.h"
+#include "geometry/link_gap.h"
 #include "geometry/path_group.h"
 #include "geometry/pline.h"
 
@@ -84,8 +85,6 @@ private:
     std::unordered_map<Key, std::vector<int>, KeyHash> cells_;
 };
 
-double turn_between(double ux, double uy, double vx, double vy) { return std::fabs(vec_angle_between(ux, uy, vx, vy)); }
-
 // Widens p's box, last recomputed over vertices 0..from-1, by the segments ending at from and
 // after: the same values, in the same order, as a forced recompute, without rereading the
 // whole path at every join of a long chain.
@@ -151,9 +150,6 @@ int Cpiece::link_gaps(int type, double gap_max, double gap_min, double max_angle
         // Only finite paths are joined, so N stays as finite as it was: tested once.
         if (!takes_part(nl)) continue;
         while (!nl.is_closed(1)) {
-            const int m = nl.count();
-            const Cpt ep = nl.points[m - 2], en = nl.points[m - 1];  // E', E
-            const Cpt n0 = nl.points[0], n1 = nl.points[1];
             const Cpt q = near_end(nl);
             grid.near(q.x, q.y, found);
             std::sort(found.begin(), found.end(), std::greater<int>());  // the higher index is met first
@@ -163,25 +159,7 @@ int Cpiece::link_gaps(int type, double gap_max, double gap_min, double max_angle
                 if (o == id || !alive[o]) continue;
                 Cpline& ol = at(o);
                 if (e.boxes_apart(nl, ol, gap_max) || ol.count() <= 1 || ol.is_closed(1) || ol.sp != nl.sp) continue;
-                const int k = ol.count();
-                const Cpt o0 = ol.points[0], o1 = ol.points[1], oe = ol.points[k - 1], oe1 = ol.points[k - 2];
-                double b, g;
-                if (type == 0) {
-                    b = dist(en.x, en.y, o0.x, o0.y);
-                    g = b < near ? turn_between(en.x - ep.x, en.y - ep.y, o1.x - o0.x, o1.y - o0.y)
-                                 : std::max(turn_between(en.x - ep.x, en.y - ep.y, o0.x - en.x, o0.y - en.y),
-                                            turn_between(o0.x - en.x, o0.y - en.y, o1.x - o0.x, o1.y - o0.y));
-                } else if (type == 1) {
-                    b = dist(en.x, en.y, oe.x, oe.y);
-                    g = b < near ? turn_between(en.x - ep.x, en.y - ep.y, oe1.x - oe.x, oe1.y - oe.y)
-                                 : std::max(turn_between(en.x - ep.x, en.y - ep.y, oe.x - en.x, oe.y - en.y),
-                                            turn_between(oe.x - en.x, oe.y - en.y, oe1.x - oe.x, oe1.y - oe.y));
-                } else {
-                    b = dist(n0.x, n0.y, o0.x, o0.y);
-                    g = b < near ? turn_between(n0.x - n1.x, n0.y - n1.y, o1.x - o0.x, o1.y - o0.y)
-                                 : std::max(turn_between(n0.x - n1.x, n0.y - n1.y, o0.x - n0.x, o0.y - n0.y),
-                                            turn_between(o0.x - n0.x, o0.y - n0.y, o1.x - o0.x, o1.y - o0.y));
-                }
+                const auto [b, g] = link_gap(type, nl, ol, near);
                 if (!(gap_min <= b && b <= gap_max)) continue;
                 if ((any_angle || g < max_angle) && b < best) best = b, win = o;
             }

@@ -16,6 +16,7 @@
 
 #include "engine/engine.h"
 #include "geometry/arc.h"
+#include "geometry/link_gap.h"
 #include "geometry/geom.h"
 #include "geometry/path_group.h"
 
@@ -314,8 +315,6 @@ int Cengine::link_gaps(int type, double gap_max, double gap_min, double angle, i
             continue;
         }
         Cpline& m = *first(id);
-        const int mc = m.count();
-        const Cpt e1 = m.points[mc - 2], e = m.points[mc - 1], m0 = m.points[0], m1 = m.points[1];
         const Cpt q = asking(m);
         const double reach = std::isfinite(gap_max) ? gap_max : 1e300;
         grid.query(q.x - reach, q.y - reach, q.x + reach, q.y + reach, found);
@@ -329,25 +328,7 @@ int Cengine::link_gaps(int type, double gap_max, double gap_min, double angle, i
             Cpline& ol = *first(o);
             ol.calc_box(0);
             if (boxes_apart(m, ol, gap_max) || ol.sp != m.sp) continue;
-            const int k = ol.count();
-            const Cpt o0 = ol.points[0], o1 = ol.points[1], oe = ol.points[k - 1], oe1 = ol.points[k - 2];
-            double b, g;
-            if (type == 0) {
-                b = dist(e.x, e.y, o0.x, o0.y);
-                g = b < near ? turn(e.x - e1.x, e.y - e1.y, o1.x - o0.x, o1.y - o0.y)
-                             : std::max(turn(e.x - e1.x, e.y - e1.y, o0.x - e.x, o0.y - e.y),
-                                        turn(o0.x - e.x, o0.y - e.y, o1.x - o0.x, o1.y - o0.y));
-            } else if (type == 1) {
-                b = dist(e.x, e.y, oe.x, oe.y);
-                g = b < near ? turn(e.x - e1.x, e.y - e1.y, oe1.x - oe.x, oe1.y - oe.y)
-                             : std::max(turn(e.x - e1.x, e.y - e1.y, oe.x - e.x, oe.y - e.y),
-                                        turn(oe.x - e.x, oe.y - e.y, oe1.x - oe.x, oe1.y - oe.y));
-            } else {
-                b = dist(m0.x, m0.y, o0.x, o0.y);
-                g = b < near ? turn(m0.x - m1.x, m0.y - m1.y, o1.x - o0.x, o1.y - o0.y)
-                             : std::max(turn(m0.x - m1.x, m0.y - m1.y, o0.x - m0.x, o0.y - m0.y),
-                                        turn(o0.x - m0.x, o0.y - m0.y, o1.x - o0.x, o1.y - o0.y));
-            }
+            const auto [b, g] = link_gap(type, m, ol, near);
             if (!(gap_min <= b && b <= gap_max) || !(any_turn || g < angle)) continue;
             // A later candidate must also turn less; only a nearer one, or one within 0.03, wins.
             if ((b < best_b || b < kSameEnd) && g < best_g) best_b = b, best_g = g, win = o;

@@ -1,11 +1,12 @@
 // Breaking at pen-up corners with extension and overcut removal (type 1) on drawings other
 // programs wrote (tests/data/import), compared with the dump tool's JSON checked in under
-// tests/data/geometry/break_overcut; set VORN_WRITE_GOLDEN=1 to write them anew.
+// tests/data/geometry/break_overcut; set VORN_UPDATE_GOLDEN=1 to write them anew.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 
+#include "document_golden.h"
 #include "document_json.h"
 #include "engine_fixture.h"
 #include "step_fixture.h"
@@ -26,14 +27,7 @@ protected:
         for (auto& p : theEngine.m_pieces) p->set_sp(3, 1);
     }
 
-    void check(const std::string& golden) {
-        std::string got = document_json(theEngine);
-        if (std::getenv("VORN_WRITE_GOLDEN")) vorn::write_file_atomic(kGolden + golden, got);
-        std::string want;
-        ASSERT_EQ(vorn::read_file(kGolden + golden, &want), vorn::ReadResult::ok) << golden;
-        if (got != want) vorn::write_file_atomic(theEngine.m_exe_dir + golden, got);
-        EXPECT_EQ(got, want);
-    }
+    void check(const std::string& golden) { expect_text_golden(kGolden + golden, golden, document_json(theEngine)); }
 
     static int plines() {
         int n = 0;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "document_golden.h"
 #include "document_json.h"
 #include "import/frame.h"
 #include "import/import_fixture.h"
@@ -76,15 +77,7 @@ std::vector<Op> ops() {
 }
 
 void expect_golden(const std::string& name, const std::string& got) {
-    const std::string path = kOps + name + ".golden.txt";
-    if (const char* up = std::getenv("VORN_UPDATE_GOLDEN"); up && std::string(up) == "1") {
-        ASSERT_TRUE(vorn::write_file_atomic(path, got));
-        return;
-    }
-    std::string want;
-    ASSERT_EQ(vorn::read_file(path, &want), vorn::ReadResult::ok) << name;
-    if (got != want) vorn::write_file_atomic(theEngine.m_exe_dir + name + ".actual.txt", got);
-    EXPECT_EQ(got, want) << name;
+    expect_text_golden(kOps + name + ".golden.txt", name + ".actual.txt", got);
 }
 
 int polylines() {

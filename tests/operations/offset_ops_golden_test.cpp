@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "document_golden.h"
 #include "document_json.h"
 #include "import/frame.h"
 #include "import/import_fixture.h"
@@ -41,16 +42,7 @@ protected:
     // Compares the document with the golden of this file and operation. VORN_UPDATE_GOLDEN=1
     // writes the golden instead (tests/data/operations/make_offset_ops_goldens.sh).
     static void expect_golden(const std::string& file, const std::string& op) {
-        std::string base = "offset_ops." + file.substr(0, file.find('.')) + "." + op;
-        std::string got = document_json(theEngine);
-        if (const char* up = std::getenv("VORN_UPDATE_GOLDEN"); up && std::string(up) == "1") {
-            ASSERT_TRUE(vorn::write_file_atomic(kGolden + base + ".golden.json", got));
-            return;
-        }
-        std::string want;
-        ASSERT_EQ(vorn::read_file(kGolden + base + ".golden.json", &want), vorn::ReadResult::ok) << base;
-        if (got != want) vorn::write_file_atomic(theEngine.m_exe_dir + base + ".actual.json", got);
-        EXPECT_EQ(got, want) << base;
+        expect_document_golden(kGolden, "offset_ops." + file.substr(0, file.find('.')) + "." + op);
     }
 
     // The closed polylines of pen above 1 and their total absolute area.
