@@ -980,6 +980,11 @@ public:
     // code is none of them.
     int notch_operation(int code);
     // ---- end notch conversions ----
+    // ---- Operation catalogue ----
+    // Display name of an operation code (hint 0) or, in Chinese, the value hint of a 4xxx code
+    // (hint non-zero); English for a language setting above 1. Sub flows show their names.
+    std::string op_name(int code, int hint) const;
+    // ---- end operation catalogue ----
 };
 
 extern Cengine theEngine;
