@@ -6,7 +6,7 @@
 
 #include "engine_fixture.h"
 #include "geometry/remark.h"
-#include "tagged_pieces.h"
+#include "tagged_groups.h"
 
 using namespace tagged;
 

@@ -76,7 +76,7 @@ std::vector<Op> ops() {
         {"gap_linking.link_short_gap", link_1087},
         {"gap_linking.link_same_gap", link_1088},
         {"gap_linking.merge_collinear", [] { theEngine.merge_collinear(theEngine.m_overlap_dist, 0); }},
-        {"gap_linking.make_piece", [] { theEngine.make_piece(); }},
+        {"gap_linking.gather_outlines", [] { theEngine.make_piece(); }},
         {"gap_linking.penup_to_pendown", [] { theEngine.penup_to_pendown(0); }},
     };
 }

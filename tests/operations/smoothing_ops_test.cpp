@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine_fixture.h"
-#include "tagged_pieces.h"
+#include "tagged_groups.h"
 
 using namespace tagged;
 
