@@ -12,6 +12,7 @@
 
 #include "bench_size.h"
 #include "engine/engine.h"
+#include "plain_pass.h"
 #include "geometry/path_group.h"
 
 namespace {
@@ -51,15 +52,7 @@ void load(const std::vector<std::unique_ptr<Cpiece>>& d) {
 
 void BM_PlainPass(benchmark::State& state) {
     load(drawing());
-    for (auto _ : state) {
-        double sum = 0;
-        for (auto& pc : theEngine.m_pieces)
-            for (auto& p : pc->plines) {
-                p->calc_box(1);
-                for (const Cpt& v : p->points) sum += v.x + v.y;
-            }
-        benchmark::DoNotOptimize(sum);
-    }
+    for (auto _ : state) plain_pass();
     state.counters["polylines"] = static_cast<double>(theEngine.piece_count());
     theEngine.new_document(nullptr);
 }

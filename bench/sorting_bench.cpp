@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "plain_pass.h"
 #include "geometry/path_group.h"
 
 namespace {
@@ -73,23 +74,6 @@ void restore_drawing() {
 
 double ms_since(std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-}
-
-// The bound: one loop reading every vertex and recomputing every box.
-double plain_pass_ms() {
-    double best = 1e300;
-    for (int rep = 0; rep < 3; ++rep) {
-        auto t0 = std::chrono::steady_clock::now();
-        double sum = 0;
-        for (auto& p : theEngine.m_pieces) {
-            p->calc_box(1);
-            for (auto& pl : p->plines)
-                for (const Cpt& q : pl->points) sum += q.x + q.y;
-        }
-        benchmark::DoNotOptimize(sum);
-        best = std::min(best, ms_since(t0));
-    }
-    return best;
 }
 
 void run(benchmark::State& state, const std::function<int()>& sort) {
