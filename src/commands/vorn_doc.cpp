@@ -24,6 +24,9 @@ CvornDoc::CvornDoc() {
         {32788, &CvornDoc::OnRotateRight}, {32808, &CvornDoc::OnSendToMachine},
         {33079, &CvornDoc::OnAllSendNear},
     };
+    // Each family of commands binds its own handlers, one line each.
+    // ---- command families ----
+    // ---- end command families ----
 }
 
 int CvornDoc::OnNewDocument() {

@@ -6,8 +6,10 @@
 
 #include <cstdio>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 class Cpar;
@@ -88,6 +90,13 @@ public:
     std::string m_message;     // the last open or save message
     std::string m_shell_text;  // "shell\"path\"" of the start file, or the last dropped file
     unsigned m_monitor_stamp[4] = {};
+
+    // Binds a family's command ids to their handlers.
+    void bind_commands(std::initializer_list<std::pair<int, void (CvornDoc::*)()>> commands) {
+        for (const auto& c : commands) m_commands[c.first] = c.second;
+    }
+    // ---- command families ----
+    // ---- end command families ----
 
 private:
     void rotate_by_step(int sign, int code);

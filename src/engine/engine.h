@@ -985,6 +985,21 @@ public:
     // (hint non-zero); English for a language setting above 1. Sub flows show their names.
     std::string op_name(int code, int hint) const;
     // ---- end operation catalogue ----
+    // ---- Flow executor ----
+    // Runs one catalogue code silently against the engine; always 0.
+    int run_op(int row, int code, int table);
+    // mode 0: every checked row of the table in order; mode 1: row `index` alone; always 0.
+    int run_flow(int index, int mode, int table);
+    // ---- end flow executor ----
+    // ---- After-open processing ----
+    // The configured chain of optimisations run on a freshly opened drawing; always 0.
+    int after_open(int ignored);
+    // Keep the drawing as opened, and put it back ("reopen graph"); both always 0.
+    int save_original_pieces();
+    int restore_original_pieces();
+    std::vector<std::unique_ptr<Cpiece>> m_opened_pieces;
+    std::vector<Cremark> m_opened_remarks;
+    // ---- end after-open processing ----
 };
 
 extern Cengine theEngine;
