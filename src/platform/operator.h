@@ -37,6 +37,9 @@ struct FileDialog {
     std::string folder;
     bool multiple = false;
     std::vector<std::string> chosen;  // full paths on OK
+    // ---- machine commands ----
+    std::string suffix;  // save: added to a name typed without one (before the overwrite question)
+    // ---- end machine commands ----
 };
 
 class Operator {
@@ -51,6 +54,15 @@ public:
     virtual void flow_recording_stopped() = 0;  // the flow page unticks and refills its list
     virtual void quit(int code) = 0;            // leave the event loop
     virtual bool shift_held() = 0;              // some commands change with Shift held down
+    // ---- machine commands ----
+    // The machine's parameter block (showing the board date code) and its register editor;
+    // 1 when the operator pressed OK.
+    virtual int run_machine_params(int board_date) {
+        (void)board_date;
+        return 0;
+    }
+    virtual int run_register_editor() { return 0; }
+    // ---- end machine commands ----
 };
 
 // The operator the commands talk to; nullptr (headless) answers Cancel and ignores the rest.
@@ -80,6 +92,19 @@ public:
         quit_code = code;
     }
     bool shift_held() override { return shift; }
+    // ---- machine commands ----
+    std::vector<int> machine_params_asked;  // the board date handed to each
+    int register_editors = 0;               // editors run
+    int register_answer = 0;                // what each answers
+    int run_machine_params(int board_date) override {
+        machine_params_asked.push_back(board_date);
+        return 0;
+    }
+    int run_register_editor() override {
+        ++register_editors;
+        return register_answer;
+    }
+    // ---- end machine commands ----
 };
 
 }  // namespace vorn

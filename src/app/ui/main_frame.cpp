@@ -531,16 +531,13 @@ int CMainFrame::ask_params(vorn::ParamDialog& d) {
 }
 
 int CMainFrame::choose_file(vorn::FileDialog& d) {
-    QStringList paths;
-    if (d.open && d.multiple) {
-        paths = QFileDialog::getOpenFileNames(this, qs(d.title), qs(d.folder), qs(d.filter));
-    } else {
-        QString p = d.open ? QFileDialog::getOpenFileName(this, qs(d.title), qs(d.folder), qs(d.filter))
-                           : QFileDialog::getSaveFileName(this, qs(d.title), qs(d.folder), qs(d.filter));
-        if (!p.isEmpty()) paths << p;
-    }
+    QFileDialog dlg(this, qs(d.title), qs(d.folder), qs(d.filter));
+    dlg.setAcceptMode(d.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    dlg.setFileMode(!d.open ? QFileDialog::AnyFile : d.multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    if (!d.suffix.empty()) dlg.setDefaultSuffix(qs(d.suffix));
     d.chosen.clear();
-    for (const QString& p : paths) d.chosen.push_back(p.toStdString());
+    if (dlg.exec() != QDialog::Accepted) return 0;
+    for (const QString& p : dlg.selectedFiles()) d.chosen.push_back(p.toStdString());
     return d.chosen.empty() ? 0 : 1;
 }
 
