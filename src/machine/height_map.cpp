@@ -13,6 +13,7 @@
 #include "engine/engine.h"
 #include "machine/feedback.h"
 #include "machine/link.h"
+#include "machine/transfer.h"
 #include "platform/binio.h"
 #include "platform/files.h"
 #include "platform/net.h"
@@ -34,30 +35,10 @@ int slice_left(uint32_t t0, uint32_t limit) {
     return used >= limit ? 0 : static_cast<int>(std::min<uint32_t>(limit - used, kSliceMs));
 }
 
-// Sends the bytes before the deadline: 0 sent, 1 error, 2 still blocked at the deadline.
+// Sends a request before the deadline: 0 sent, 1 error, 2 still blocked at the deadline.
 int send_request(int s, bool tcp, const vorn::NetAddr& to, const std::string& d, uint32_t ms) {
-    size_t done = 0;
-    uint32_t t0 = vorn::ticks_ms();
-    while (done < d.size()) {
-        int n = tcp ? vorn::net_send(s, d.data() + done, d.size() - done) : vorn::net_send_to(s, d.data(), d.size(), to);
-        if (n == vorn::kNetError) return 1;
-        if (n > 0) {
-            done = tcp ? done + static_cast<size_t>(n) : d.size();
-            continue;
-        }
-        if (vorn::ticks_passed(t0, ms)) return 2;
-        vorn::net_wait_writable(s, slice_left(t0, ms));
-    }
-    return 0;
-}
-
-// Reads away what a late reply to an earlier try left behind, so the next reply is read alone.
-void drain(int s, bool tcp) {
-    char scratch[256];
-    for (int i = 0; i < 64; ++i) {
-        int n = tcp ? vorn::net_recv(s, scratch, sizeof scratch) : vorn::net_recv_from(s, scratch, sizeof scratch, nullptr);
-        if (n == vorn::kNetWouldBlock || n == vorn::kNetError || (tcp && n == 0)) return;
-    }
+    int sent = 0;
+    return send_bytes(s, tcp, to, d, ms, &sent);
 }
 
 // Reads away the rest of a stream reply that did not fit the buffer, up to its NUL, so that the
@@ -200,13 +181,15 @@ int open_height_link(CvornDoc& d, const OpenTexts& t) {
     };
     int s = -1;
     if (d.m_height_tcp) {
-        if (e.m_sock_connected && e.m_sock >= 0) {
-            s = e.m_sock;
-        } else {
+        // Head 1's link when it is up, whichever port it went to; else one to the height port.
+        s = e.link_socket({d.m_height_ip, e.m_port});
+        if (s < 0) s = e.link_socket(to);
+        if (s < 0) {
             int r = open_link(e, to, 0, t.tag, &s);
             if (r == -1) return socket_error();
             if (r != 0) return r;
         }
+        e.m_sock = s;
     } else {
         s = vorn::net_socket(vorn::NetKind::udp);
         if (s < 0) return socket_error();
@@ -228,7 +211,7 @@ int open_height_link(CvornDoc& d, const OpenTexts& t) {
     std::string reply;
     bool replied = false;
     for (int k = 0; k < kHeightTries && !replied; ++k) {
-        drain(s, d.m_height_tcp);
+        drain_replies(s, d.m_height_tcp);
         int sr = send_request(s, d.m_height_tcp, to, hello, deadline);
         if (sr == 1) return fail(2, t.send_error_en, "error 002: 测试网线没通");
         if (sr == 2) return fail(3, t.send_timeout_en, "error 003: 测试网线没通");
@@ -368,7 +351,7 @@ int CvornDoc::ReceiveHeightReply(int accept_any) {
         return result;
     };
     for (int k = 0; k < kHeightTries; ++k) {
-        drain(m_height_sock, m_height_tcp);
+        drain_replies(m_height_sock, m_height_tcp);
         int sr = send_request(m_height_sock, m_height_tcp, to, request, ms);
         if (sr == 1) return fail(6, "error 006: send graph error", "error 006: send graph error");
         if (sr == 2) return fail(7, "error 007: send graph time out!", "error 007: send graph time out!");
