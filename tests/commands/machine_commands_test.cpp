@@ -81,11 +81,15 @@ TEST_F(MachineCommandsTest, HeightFileDialogs) {
     EXPECT_TRUE(sink.shown.empty());
 
     vorn::FileDialog asked;
-    op.files.push_back([&](vorn::FileDialog& d) {
-        asked = d;
-        d.chosen = {path};
-        return 1;
-    });
+    // The next dialog is kept as it was shown and answered with the file.
+    auto choose_path = [&] {
+        op.files.push_back([&](vorn::FileDialog& d) {
+            asked = d;
+            d.chosen = {path};
+            return 1;
+        });
+    };
+    choose_path();
     doc.OnCommand(33096);
     EXPECT_FALSE(asked.open);
     EXPECT_EQ(asked.filter, "het Files (*.het)");
@@ -96,11 +100,7 @@ TEST_F(MachineCommandsTest, HeightFileDialogs) {
 
     const std::vector<double> saved = doc.m_height;
     doc.m_height_rows = 0;
-    op.files.push_back([&](vorn::FileDialog& d) {
-        asked = d;
-        d.chosen = {path};
-        return 1;
-    });
+    choose_path();
     doc.OnCommand(33098);
     EXPECT_TRUE(asked.open);
     EXPECT_FALSE(asked.multiple);
