@@ -12,6 +12,7 @@
 #include "page_fixture.h"
 #include "platform/files.h"
 #include "platform/operator.h"
+#include "switch_cases.h"
 
 namespace {
 
@@ -264,29 +265,14 @@ TEST_F(PageCommandsTest, HeadPositionPromptAndItsMessages) {
 // The page switches: which member each flips, whether the settings file is written, and the
 // menu's check mark following the member the program reads.
 TEST_F(PageCommandsTest, PageSwitches) {
-    Cengine& e = theEngine;
-    struct Case {
-        int id;
-        int Cengine::*member;
-        bool saves;
-    } cases[] = {
-        {32907, &Cengine::m_one_page_send, false},      {33253, &Cengine::m_adjust_last_page, true},
-        {33424, &Cengine::m_next_page_prior, true},     {33422, &Cengine::m_last_page_closed_only, true},
-        {33296, &Cengine::m_auto_end_line, true},       {33536, &Cengine::m_non_send_next_page, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.id);
-        std::remove(settings_path().c_str());
-        e.*c.member = 0;
-        EXPECT_TRUE(doc.HasCommand(c.id));
-        doc.OnCommand(c.id);
-        EXPECT_EQ(e.*c.member, 1);
-        EXPECT_EQ(menu_checked(e, c.id), 1);
-        EXPECT_EQ(saved(), c.saves);
-        doc.OnCommand(c.id);
-        EXPECT_EQ(e.*c.member, 0);
-        EXPECT_EQ(menu_checked(e, c.id), 0);
-    }
+    expect_switches(doc, {
+                             {32907, &Cengine::m_one_page_send, false},
+                             {33253, &Cengine::m_adjust_last_page, true},
+                             {33424, &Cengine::m_next_page_prior, true},
+                             {33422, &Cengine::m_last_page_closed_only, true},
+                             {33296, &Cengine::m_auto_end_line, true},
+                             {33536, &Cengine::m_non_send_next_page, false},
+                         });
     // Entries whose parts are not built here stay disabled.
     EXPECT_FALSE(doc.HasCommand(33437));  // read page msg
     EXPECT_FALSE(doc.HasCommand(32792));  // simulate

@@ -12,6 +12,7 @@
 #include "platform/files.h"
 #include "platform/operator.h"
 #include "platform/status.h"
+#include "switch_cases.h"
 
 namespace {
 
@@ -48,32 +49,20 @@ protected:
 
 TEST_F(ViewCommandsTest, DisplaySwitchesFlipSaveAndShowTheirMark) {
     Cengine& e = theEngine;
-    struct Case {
-        int id;
-        int Cengine::*member;
-        bool saves;
-    } cases[] = {
-        {32794, &Cengine::m_show_start, true},        {32904, &Cengine::m_show_nodes, false},
-        {32880, &Cengine::m_show_penup, true},        {32793, &Cengine::m_show_sequence, true},
-        {33259, &Cengine::m_center_sequence, true},   {33302, &Cengine::m_show_inner_sequence, false},
-        {33168, &Cengine::m_show_grad, true},         {33353, &Cengine::m_fill_closed_outer, false},
-        {33493, &Cengine::m_antialias, false},        {33050, &Cengine::m_feedback, true},
-        {33139, &Cengine::m_sync_projector, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.id);
-        remove_settings();
-        e.*c.member = 0;
-        int redraws = op.redraws;
-        doc.OnCommand(c.id);
-        EXPECT_EQ(e.*c.member, 1);
-        EXPECT_EQ(menu_checked(e, c.id), 1);
-        EXPECT_EQ(saved(), c.saves);
-        EXPECT_EQ(op.redraws, redraws + 1);
-        doc.OnCommand(c.id);
-        EXPECT_EQ(e.*c.member, 0);
-        EXPECT_EQ(menu_checked(e, c.id), 0);
-    }
+    expect_switches(doc, {
+                             {32794, &Cengine::m_show_start, true},
+                             {32904, &Cengine::m_show_nodes, false},
+                             {32880, &Cengine::m_show_penup, true},
+                             {32793, &Cengine::m_show_sequence, true},
+                             {33259, &Cengine::m_center_sequence, true},
+                             {33302, &Cengine::m_show_inner_sequence, false},
+                             {33168, &Cengine::m_show_grad, true},
+                             {33353, &Cengine::m_fill_closed_outer, false},
+                             {33493, &Cengine::m_antialias, false},
+                             {33050, &Cengine::m_feedback, true},
+                             {33139, &Cengine::m_sync_projector, true},
+                         });
+    EXPECT_EQ(op.redraws, 2 * 11);  // each flip repaints
     e.m_sync_projector = 0;
     // The painting's own member is the one the menu entry flips.
     e.m_show_inner_sequence = 0;
