@@ -96,6 +96,49 @@ public:
         for (const auto& c : commands) m_commands[c.first] = c.second;
     }
     // ---- command families ----
+    // ---- page and view commands ----
+    void bind_page_view_commands();
+    // Page menu.
+    void OnOpenPage();
+    void OnFirstPage();
+    void OnNextPage();
+    void OnRestartPage();
+    void OnShowPageMsg();
+    void OnOnePage();
+    void OnAdjustLastPage();
+    void OnNextPagePrior();
+    void OnIsOnlyClosed();
+    void OnAutoAddEndline();
+    void OnNonSendNextPage();
+    void OnAddEndline();
+    void OnDoDot();
+    void OnShowHeadpos();
+    void OnSendFileNameString();
+    void OnTest();
+    // View and Info menus.
+    void OnShowStart();
+    void OnShowEnd();
+    void OnShowPenup();
+    void OnShowSequence();
+    void OnCenterSequence();
+    void OnShowSequence2();
+    void OnShowGrad();
+    void OnShowPieceRect();
+    void OnFillClosedOuter();
+    void OnAntiAliasing();
+    void OnFeedback();
+    void OnSyncProjector();
+    void OnSyncCursor();
+    void OnProjectorConfig();
+    void OnPreviewRunIndex();
+    void OnShowRunIndex();
+    void OnSelectWorked();
+    void OnGraphInfo();
+    void OnShowArea();
+    // Splits the job into pages again and shows the first one before a run is displayed:
+    // the split's result when it failed, else that of the first page.
+    int Repaginate();
+    // ---- end page and view commands ----
     // ---- end command families ----
 
 private:

@@ -1000,6 +1000,12 @@ public:
     std::vector<std::unique_ptr<Cpiece>> m_opened_pieces;
     std::vector<Cremark> m_opened_remarks;
     // ---- end after-open processing ----
+    // ---- Page and view commands ----
+    // The file-name string sent to head 1 ("send file name string"): 0 none with a job, 1 the
+    // name set last (m_send_name, UTF-8), 2 the drawing's own title. Memory only.
+    int m_send_name_mode = 0;
+    std::string m_send_name;
+    // ---- end page and view commands ----
 };
 
 extern Cengine theEngine;

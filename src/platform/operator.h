@@ -39,6 +39,31 @@ struct FileDialog {
     std::vector<std::string> chosen;  // full paths on OK
 };
 
+// ---- page and view dialogs ----
+// The file-name string sent to the machine: a text and the zero-based choice of three modes.
+// A change of the choice calls mode_changed at once, which may rewrite the text.
+struct SendNameDialog {
+    std::vector<std::string> choices;
+    std::string text;
+    int mode = 0;
+    std::function<void(SendNameDialog&)> mode_changed;
+};
+
+// The projector zones: a count and, for projectors 1 to 9, the rectangle each one shows (mm).
+struct ProjectorDialog {
+    struct Zone {
+        int start_x = 0, end_x = 0, start_y = 0, end_y = 0;
+    };
+    static constexpr int kMaxCount = 9;
+    int count = 0;
+    Zone zones[kMaxCount];
+    std::string count_caption, hint;
+    std::string column_captions[4];  // start x, end x, start y, end y
+    // "" when the values may be accepted, else the reason shown and the dialog stays open.
+    std::string check() const;
+};
+// ---- end page and view dialogs ----
+
 class Operator {
 public:
     virtual ~Operator() = default;
@@ -51,6 +76,11 @@ public:
     virtual void flow_recording_stopped() = 0;  // the flow page unticks and refills its list
     virtual void quit(int code) = 0;            // leave the event loop
     virtual bool shift_held() = 0;              // some commands change with Shift held down
+    // ---- page and view commands ----
+    // 1 when confirmed (members hold the edited values), 0 when cancelled.
+    virtual int ask_send_name(SendNameDialog&) { return 0; }
+    virtual int ask_projectors(ProjectorDialog&) { return 0; }
+    // ---- end page and view commands ----
 };
 
 // The operator the commands talk to; nullptr (headless) answers Cancel and ignores the rest.
@@ -80,6 +110,16 @@ public:
         quit_code = code;
     }
     bool shift_held() override { return shift; }
+    // ---- page and view commands ----
+    // Each dialog is answered by the next entry of its script (Cancel when none is left); the
+    // dialogs as shown are kept.
+    std::vector<std::function<int(SendNameDialog&)>> send_names;
+    std::vector<SendNameDialog> send_names_shown;
+    std::vector<std::function<int(ProjectorDialog&)>> projectors;
+    std::vector<ProjectorDialog> projectors_shown;
+    int ask_send_name(SendNameDialog& d) override;
+    int ask_projectors(ProjectorDialog& d) override;
+    // ---- end page and view commands ----
 };
 
 }  // namespace vorn

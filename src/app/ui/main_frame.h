@@ -63,6 +63,10 @@ public:
     void flow_recording_stopped() override;
     void quit(int code) override;
     bool shift_held() override;
+    // ---- page and view commands ----
+    int ask_send_name(vorn::SendNameDialog& d) override;
+    int ask_projectors(vorn::ProjectorDialog& d) override;
+    // ---- end page and view commands ----
     // vorn::StatusSink
     void set_pane(int pane, const std::string& text) override;
     void insert_line(int list, const std::string& text) override;
