@@ -1000,6 +1000,9 @@ public:
     std::vector<std::unique_ptr<Cpiece>> m_opened_pieces;
     std::vector<Cremark> m_opened_remarks;
     // ---- end after-open processing ----
+    // ---- file open ----
+    int m_copy_count = 1;  // copies the copy-add open places side by side (1 to 100); not stored
+    // ---- end file open ----
 };
 
 extern Cengine theEngine;
