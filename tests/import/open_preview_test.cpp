@@ -137,6 +137,24 @@ TEST_F(OpenPreviewTest, AppendingAfterAFileThatAddsNothingDoesNotRestore) {
     EXPECT_NEAR(e.m_pieces[0]->min_y, 0, 1e-6);
 }
 
+// A file of texts alone adds remarks and no piece; the next selection still starts from the
+// backup, so those texts do not stay on screen under the next file.
+TEST_F(OpenPreviewTest, AppendingAfterAFileOfTextsRestores) {
+    Cengine& e = theEngine;
+    e.m_add_file = 1;
+    five_pieces();
+    e.save_original_pieces();
+    vorn::OpenPreview preview(e);
+    preview.OnFileNameChange(fixture("texts.dxf", dxf({{0, "SECTION"}, {2, "ENTITIES"}, {0, "TEXT"}, {10, "10"},
+                                                       {20, "20"}, {40, "2.5"}, {1, "AB"}, {0, "ENDSEC"},
+                                                       {0, "EOF"}})));
+    ASSERT_EQ(e.piece_count(), 5);
+    ASSERT_FALSE(e.m_remarks.empty());
+    preview.OnFileNameChange(b_plt);
+    EXPECT_EQ(e.piece_count(), 6);
+    EXPECT_TRUE(e.m_remarks.empty());
+}
+
 TEST_F(OpenPreviewTest, TheSameSelectionTwiceReadsOnce) {
     Cengine& e = theEngine;
     vorn::OpenPreview preview(e);
