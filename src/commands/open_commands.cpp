@@ -98,7 +98,6 @@ void CvornDoc::bind_file_open_commands() {
         {33290, &CvornDoc::OnAddFile},
         {33212, &CvornDoc::OnOpenDxf},
         {33164, &CvornDoc::OnOpenLogDir},
-        {33236, &CvornDoc::OnTest},
     });
 }
 

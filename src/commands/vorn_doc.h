@@ -102,7 +102,6 @@ public:
     void OnAddFile();
     void OnOpenDxf();
     void OnOpenLogDir();
-    void OnTest() {}  // its thread setting has no counterpart here
     // "title.txt" in the program folder: the path opened last, for a companion program.
     static void write_title_file(const std::string& path);
     // ---- end file open commands ----

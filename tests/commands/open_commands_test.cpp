@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int kOpen = 57601, kAddFile = 33290, kOpenDxf = 33212, kOpenLogDir = 33164, kTest = 33236;
+constexpr int kOpen = 57601, kAddFile = 33290, kOpenDxf = 33212, kOpenLogDir = 33164;
 
 // HPGL at 40 units a millimetre: a 40 x 10 mm rectangle at the origin, and a 10 mm square.
 constexpr std::string_view kWide = "IN;SP1;PU0,0;PD1600,0,1600,400,0,400,0,0;";
@@ -385,15 +385,10 @@ TEST_F(OpenCommandsTest, OpenLogDirAsksTheDesktopOnce) {
 }
 
 TEST_F(OpenCommandsTest, BuiltCommandsAreEnabledTheOthersNot) {
-    for (int id : {kOpen, kAddFile, kOpenDxf, kOpenLogDir, kTest}) EXPECT_TRUE(doc.HasCommand(id)) << id;
+    for (int id : {kOpen, kAddFile, kOpenDxf, kOpenLogDir}) EXPECT_TRUE(doc.HasCommand(id)) << id;
     // open PDF/ai, open dxf old, open plt old, read page msg, simulate: their readers or the
     // view's timer are not built.
     for (int id : {33363, 33304, 32915, 33437, 32792}) EXPECT_FALSE(doc.HasCommand(id)) << id;
-    square_at(0);
-    const std::string before = document_json(theEngine);
-    doc.OnCommand(kTest);
-    EXPECT_EQ(document_json(theEngine), before);
-    EXPECT_TRUE(sink.shown.empty());
 }
 
 }  // namespace
