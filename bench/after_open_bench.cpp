@@ -17,6 +17,7 @@
 
 #include "bench_size.h"
 #include "engine/engine.h"
+#include "flows/after_open.h"
 #include "geometry/path_group.h"
 #include "geometry/remark.h"
 
@@ -96,21 +97,7 @@ int master_vertices() {
 
 // Every switch of the chain on; the lists at entries that call an operation.
 void configure(Cengine& e) {
-    for (int* s : {&e.m_auto_del_repeat, &e.m_auto_del_near, &e.m_smooth_del_mid, &e.m_auto_merge_linked,
-                   &e.m_auto_merge_near, &e.m_part_tail_i_notch, &e.m_auto_del_isolate, &e.m_del_z_shape,
-                   &e.m_del_sharp_corner, &e.m_sharp_groove, &e.m_same_circle_to_sp7, &e.m_cross_to_circle,
-                   &e.m_reduce_sp7_mark, &e.m_auto_del_frame, &e.m_auto_make_piece, &e.m_auto_anticlockwise,
-                   &e.m_auto_clockwise, &e.m_auto_outer_to_sp4, &e.m_text_behind, &e.m_text_behind_corner,
-                   &e.m_text_piece_size, &e.m_auto_change_start, &e.m_auto_v_to_v, &e.m_auto_resize_v,
-                   &e.m_auto_u_to_v, &e.m_auto_t_to_v, &e.m_auto_i_to_v, &e.m_auto_round_v, &e.m_auto_select_t,
-                   &e.m_auto_t_to_i, &e.m_auto_select_v, &e.m_auto_select_i, &e.m_auto_u_to_i, &e.m_auto_v_to_i,
-                   &e.m_auto_short_to_sp1, &e.m_auto_inner_to_sp1, &e.m_auto_form_long_line,
-                   &e.m_auto_mean_smooth, &e.m_auto_insert_smooth, &e.m_auto_form_arc, &e.m_select_nc_hole,
-                   &e.m_select_nc_text, &e.m_auto_near_prior, &e.m_auto_round1_sp4, &e.m_auto_round2_sp4,
-                   &e.m_auto_round2_sp1, &e.m_auto_change_start2, &e.m_after_open_curve_points,
-                   &e.m_auto_forward_cut, &e.m_auto_do_overcut, &e.m_close_to_axis, &e.m_last_page_closed_only,
-                   &e.m_auto_break_long, &e.m_auto_break_at_workrect, &e.m_auto_insert_mid, &e.m_auto_inner_sort})
-        *s = 1;
+    for (int* s : after_open_switches(e)) *s = 1;
     e.m_near_dist = 0.2;
     e.m_mark_mode = 0, e.m_beams = 0;
     e.m_auto_rotate = 1, e.m_industry_process = 2, e.m_text_center = 3, e.m_auto_del_overlap = 4;
