@@ -401,6 +401,60 @@ TEST_F(AfterOpenTest, BothMirrorChoicesMirrorOnceAndRefuseASecondRun) {
     }
 }
 
+TEST_F(AfterOpenTest, OtherIndustryChoicesAndTheRotationChoices) {
+    theEngine.m_short_size = 15;
+    struct Case {
+        int industry, rotation;
+        Calls calls;
+    };
+    const Case cases[] = {
+        {3, 0, {"sort_bars(0,0,0)"}},
+        {4, 0, {"select_short(2,15)", "select_closed(0)", "shrink_to_center(0)"}},
+        {5, 0, {"sort_bars(1,0,0)"}},
+        {6, 0, {}},
+        {0, 1, {"exchange_xy()"}},
+        {5, 2, {"toggle_rotation_90()", "sort_bars(1,0,0)"}},
+        {0, 3, {}},
+    };
+    for (const Case& c : cases) {
+        theEngine.m_industry_process = c.industry;
+        theEngine.m_auto_rotate = c.rotation;
+        theEngine.m_refine_select = 1;
+        Calls want = c.calls;
+        want.push_back(kLast);
+        EXPECT_EQ(run_chain(), want) << "industry " << c.industry << " rotation " << c.rotation;
+    }
+}
+
+TEST_F(AfterOpenTest, ShrinkingShortClosedLeavesOpenAndLongPathsAlone) {
+    theEngine.m_short_size = 15;
+    theEngine.m_industry_process = 4;
+    add_square(0, 0);
+    Cpiece line;
+    Cpline open = make_pline({{30, 0, 0}, {35, 0, 0}}, 4);
+    line.add_pline(open, 1);
+    theEngine.add_piece(line);
+    Cpiece big;
+    Cpline frame = make_pline({{100, 0, 0}, {200, 0, 0}, {200, 100, 0}, {100, 100, 0}, {100, 0, 0}}, 4);
+    big.add_pline(frame, 1);
+    theEngine.add_piece(big);
+    const std::vector<Cpt> open_before = theEngine.m_pieces[1]->at(0).points;
+    const std::vector<Cpt> big_before = theEngine.m_pieces[2]->at(0).points;
+    run_chain();
+    Cpline& small = theEngine.m_pieces[0]->at(0);
+    small.calc_box(1);
+    EXPECT_LT(small.max_x - small.min_x, 10);
+    EXPECT_NEAR((small.max_x + small.min_x) / 2, 5, 1e-9);
+    auto same = [](const std::vector<Cpt>& a, const std::vector<Cpt>& b) {
+        if (a.size() != b.size()) return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (a[i].x != b[i].x || a[i].y != b[i].y) return false;
+        return true;
+    };
+    EXPECT_TRUE(same(theEngine.m_pieces[1]->at(0).points, open_before));
+    EXPECT_TRUE(same(theEngine.m_pieces[2]->at(0).points, big_before));
+}
+
 TEST_F(AfterOpenTest, TheMirrorRefusalIsChineseInTheChineseLanguages) {
     theEngine.m_language = 0;
     theEngine.m_mirrored_once = 1;
