@@ -17,32 +17,51 @@ namespace {
 
 constexpr double kDeg = 3.1415926535898 / 180;
 
-// A drawing that most operations find something to do in: outlines of both directions, an
-// inner line, a long open line with near and straight mid points, a short segment, a small
-// polygon circle and a zigzag, with the square and the long line selected.
+// A drawing that most operations find something to do in: outlines of both directions, a
+// piece of several polylines, a long open line with near and straight mid points, lines
+// repeated, covered, collinear and with small gaps, a polygon circle, a zigzag, a line longer
+// than the work area and one short line per pen; the triangle, the zigzag and the piece of
+// several polylines are selected.
 void build_drawing(Cengine& e) {
     e.new_document(nullptr);
-    std::vector<Cpline> lines;
-    lines.push_back(make_pline({{0, 0}, {0, 100}, {100, 100}, {100, 50}, {100, 49.9}, {100, 0}, {0, 0}}, 2));
-    lines.push_back(make_pline({{150, 0}, {250, 0}, {250, 60}, {150, 60}, {150, 0}}, 3));
-    lines.push_back(make_pline({{170, 20}, {230, 40}}, 4));
-    lines.push_back(make_pline({{300, 400}, {300, 200}, {300, 199.8}, {300, 0}}, 1));
-    lines.push_back(make_pline({{10, 200}, {13, 200}}, 5));
+    std::vector<std::vector<Cpline>> pieces;
+    auto one = [&](Cpline pl) { pieces.push_back({std::move(pl)}); };
+    one(make_pline({{0, 0}, {0, 100}, {100, 100}, {100, 50}, {100, 49.9}, {100, 0}, {0, 0}}, 2));
+    one(make_pline({{150, 0}, {250, 0}, {250, 60}, {150, 60}, {150, 0}}, 3));
+    one(make_pline({{170, 20}, {230, 40}}, 4));
+    one(make_pline({{300, 400}, {300, 200}, {300, 199.8}, {300, 0}}, 1));
+    one(make_pline({{300, 50}, {300, 100}}, 1));  // lies on the long line
+    one(make_pline({{10, 200}, {13, 200}}, 5));
+    one(make_pline({{10, 200}, {13, 200}}, 5));  // a repeat
+    one(make_pline({{50, 200}}, 5));             // a lone point
     Cpline circle;
     for (int k = 0; k <= 16; ++k) {
         const double a = (k % 16) * 2 * 3.14159265358979 / 16;
         circle.points.push_back({400 + 5 * std::cos(a), 100 + 5 * std::sin(a)});
     }
     circle.sp = 6;
-    lines.push_back(circle);
-    lines.push_back(make_pline({{0, 300}, {20, 310}, {40, 300}, {60, 310}, {80, 300}, {100, 310}}, 2));
-    for (Cpline& pl : lines) {
+    one(circle);
+    one(make_pline({{0, 300}, {20, 310}, {40, 300}, {60, 310}, {80, 300}, {100, 310}}, 2));
+    one(make_pline({{500, 0}, {500, 100}, {600, 0}, {520, 0}}, 2));  // open, a sharp corner
+    one(make_pline({{700, 0}, {760, 10}, {700, 20}, {700, 0}}, 2));  // clockwise triangle
+    one(make_pline({{500, 200}, {550, 200}}, 2));
+    one(make_pline({{550, 200}, {600, 200}}, 2));    // collinear, touching
+    one(make_pline({{600.02, 200}, {650, 250}}, 2));  // a small gap
+    one(make_pline({{653, 250}, {700, 250}}, 2));     // a gap of the link distance
+    one(make_pline({{-100, -50}, {2900, -50}}, 2));   // longer than the work area
+    // A piece of an outline and three inner lines in no particular order.
+    pieces.push_back({make_pline({{800, 0}, {900, 0}, {900, 100}, {800, 100}, {800, 0}}, 2),
+                      make_pline({{880, 80}, {820, 80}}, 3), make_pline({{810, 10}, {850, 10}}, 1),
+                      make_pline({{860, 50}, {860, 20}}, 4)});
+    for (int pen = 0; pen < 20; ++pen) one(make_pline({{1000.0 + 10 * pen + 1, -20}, {1000.0 + 10 * pen, -20}}, pen));
+    for (auto& lines : pieces) {
         Cpiece pc;
-        pc.add_pline(pl, 0);
+        for (Cpline& pl : lines) pc.add_pline(pl, 0);
         e.add_piece(pc);
     }
-    e.m_pieces[0]->at(0).selected = 1;
-    e.m_pieces[3]->at(0).selected = 1;
+    e.m_pieces[9]->at(0).selected = 1;
+    e.m_pieces[11]->at(0).selected = 1;
+    for (auto& pl : e.m_pieces[17]->plines) pl->selected = 1;
     e.m_pending_edit = 0;
     e.update_extents(1);
 }
@@ -76,6 +95,7 @@ void distinct_settings(Cengine& e) {
     e.m_smooth_passes = 3;
     e.m_round_radius = 3;
     e.m_round_dist = 0.5;
+    e.m_link_gap = 3;
 }
 
 struct OpCase {
@@ -315,8 +335,12 @@ protected:
 // it leaves are those of the direct calls; and, except where the drawing gives the operation
 // nothing to do, they differ from the untouched drawing, so a code that ran nothing would show.
 TEST_F(FlowRunnerTest, EveryCodeRunsItsOperation) {
-    // Codes for which this drawing holds nothing to work on (notches, marks, pens not drawn).
-    const std::set<int> inert = {};
+    // Codes for which this drawing holds nothing to work on: notches, Z shapes, spikes, crosses
+    // and circle marks it does not have, starts already where those kinds put them, inner
+    // orders already as those criteria want them, no long run of short segments.
+    const std::set<int> inert = {1022, 1025, 1027, 1029, 1031, 1032, 1033, 1035, 1036, 1046, 1047,
+                                 1049, 1054, 1067, 1070, 1084, 1086, 1091, 1092, 1095, 2035, 2036,
+                                 2037, 2045, 3007, 3026, 3055, 3058, 3065, 3074, 3076, 3078};
     std::set<int> unchanged;
     fresh();
     const std::string untouched = state_of(theEngine);
@@ -338,7 +362,9 @@ TEST_F(FlowRunnerTest, EveryCodeRunsItsOperation) {
         theEngine.end_edit(1);
         if (by_flow == untouched) unchanged.insert(c.code);
     }
-    EXPECT_EQ(unchanged, inert);
+    std::string listed;
+    for (int code : unchanged) listed += std::to_string(code) + ", ";
+    EXPECT_EQ(unchanged, inert) << listed;
     // Every code of the three operation categories is in the table (1097 is the after-open chain).
     for (int category = 0; category < 3; ++category)
         for (int code = 1000 * category + 1001; code < 1000 * category + 1001 + vorn::op_category_size(category);
