@@ -139,6 +139,15 @@ public:
     // the split's result when it failed, else that of the first page.
     int Repaginate();
     // ---- end page and view commands ----
+    // ---- file open commands ----
+    void bind_file_open_commands();
+    void OnFileOpen();
+    void OnAddFile();
+    void OnOpenDxf();
+    void OnOpenLogDir();
+    // "title.txt" in the program folder: the path opened last, for a companion program.
+    static void write_title_file(const std::string& path);
+    // ---- end file open commands ----
     // ---- end command families ----
 
 private:

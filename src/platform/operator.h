@@ -37,6 +37,8 @@ struct FileDialog {
     std::string folder;
     bool multiple = false;
     std::vector<std::string> chosen;  // full paths on OK
+    // Open dialogs: called with each path the operator newly selects while browsing.
+    std::function<void(const std::string&)> preview;
 };
 
 // ---- page and view dialogs ----
@@ -81,6 +83,10 @@ public:
     virtual int ask_send_name(SendNameDialog&) { return 0; }
     virtual int ask_projectors(ProjectorDialog&) { return 0; }
     // ---- end page and view commands ----
+    // ---- file open ----
+    // The desktop shows a folder in its file manager.
+    virtual void open_folder(const std::string& /*path*/) {}
+    // ---- end file open ----
 };
 
 // The operator the commands talk to; nullptr (headless) answers Cancel and ignores the rest.
@@ -120,6 +126,13 @@ public:
     int ask_send_name(SendNameDialog& d) override;
     int ask_projectors(ProjectorDialog& d) override;
     // ---- end page and view commands ----
+    // ---- file open ----
+    std::vector<std::string> opened_folders;
+    void open_folder(const std::string& path) override { opened_folders.push_back(path); }
+    // A file prompt's answer that selects each path in turn, previewing it as a dialog would,
+    // then confirms (the paths, or the last one of a single selection) or cancels.
+    static std::function<int(FileDialog&)> browse(std::vector<std::string> paths, bool confirm);
+    // ---- end file open ----
 };
 
 }  // namespace vorn

@@ -67,6 +67,9 @@ public:
     int ask_send_name(vorn::SendNameDialog& d) override;
     int ask_projectors(vorn::ProjectorDialog& d) override;
     // ---- end page and view commands ----
+    // ---- file open ----
+    void open_folder(const std::string& path) override;
+    // ---- end file open ----
     // vorn::StatusSink
     void set_pane(int pane, const std::string& text) override;
     void insert_line(int list, const std::string& text) override;
