@@ -96,6 +96,16 @@ public:
         for (const auto& c : commands) m_commands[c.first] = c.second;
     }
     // ---- command families ----
+    // ---- saving commands ----
+    void bind_saving_commands();
+    void OnSaveAsPce();
+    void OnSaveAsArr();
+    void OnSaveAsOldPce();
+    void OnSaveAsPlt();  // the built-in HPGL text; no menu item reaches it
+    void OnSaveAsMachinePlt();
+    void OnToProjector();
+    void OnToUsbDisk();
+    // ---- end saving commands ----
     // ---- end command families ----
 
 private:

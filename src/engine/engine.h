@@ -1000,6 +1000,11 @@ public:
     std::vector<std::unique_ptr<Cpiece>> m_opened_pieces;
     std::vector<Cremark> m_opened_remarks;
     // ---- end after-open processing ----
+    // ---- saving ----
+    // The drawing as DXF polylines, one layer per pen, arcs as chord points: 0 written, -1 no
+    // pieces, 1 a coordinate is no number (nothing written), 2 the file cannot be created.
+    int write_dxf(const std::string& path);
+    // ---- end saving ----
 };
 
 extern Cengine theEngine;
