@@ -1,7 +1,6 @@
 // The DXF writer and the built-in HPGL text: exact bytes of small drawings, the DXF files read
 // back by ezdxf (a reader nobody here wrote) and by our own reader, and the refusals.
-#include <sys/stat.h>
-#include <unistd.h>
+#include <sys/wait.h>
 
 #include <cmath>
 #include <cstdio>
@@ -13,6 +12,7 @@
 #include "geometry/cline.h"
 #include "machine/outputs.h"
 #include "platform/files.h"
+#include "unwritable_path.h"
 
 namespace {
 
@@ -23,19 +23,6 @@ std::string slurp(const std::string& path) {
 }
 
 std::string home(const std::string& name) { return theEngine.m_exe_dir + name; }
-
-// A path no writer can create: inside a folder without write permission or, for root, who
-// writes there anyway, under a plain file.
-std::string unwritable(const std::string& name) {
-    if (geteuid() != 0) {
-        std::string dir = home("locked");
-        vorn::make_dir(dir);
-        chmod(dir.c_str(), 0555);
-        return dir + "/" + name;
-    }
-    vorn::write_file_atomic(home("plain"), "x");
-    return home("plain/") + name;
-}
 
 void add_piece(std::vector<Cpline> plines) {
     auto p = std::make_unique<Cpiece>();
@@ -261,7 +248,7 @@ TEST_F(DxfOutTest, Refusals) {
     EXPECT_FALSE(vorn::file_exists(home("none.dxf")));
     // A file that cannot be created: 2, and the writer leaves the message to its caller.
     golden_drawing();
-    EXPECT_EQ(theEngine.write_dxf(unwritable("g.dxf")), 2);
+    EXPECT_EQ(theEngine.write_dxf(unwritable_path(theEngine.m_exe_dir, "g.dxf")), 2);
     EXPECT_TRUE(sink.shown.empty());
     // A coordinate that is no number: refused before writing, in either language.
     for (double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
