@@ -106,6 +106,16 @@ public:
     void OnToProjector();
     void OnToUsbDisk();
     // ---- end saving commands ----
+    // ---- file open commands ----
+    void bind_file_open_commands();
+    void OnFileOpen();
+    void OnAddFile();
+    void OnOpenDxf();
+    void OnOpenLogDir();
+    void OnTest() {}  // its thread setting has no counterpart here
+    // "title.txt" in the program folder: the path opened last, for a companion program.
+    static void write_title_file(const std::string& path);
+    // ---- end file open commands ----
     // ---- end command families ----
 
 private:
