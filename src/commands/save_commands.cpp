@@ -1,6 +1,6 @@
 // The File menu's saving and export commands: PCE (current and old version), ARR, the
-// machine PLT or DXF, the built-in HPGL text, the projector spool and the U-disk job file.
-// They choose the file, call the writer and report; none records into the flow.
+// machine PLT or DXF, the built-in HPGL text, the projector spool, the U-disk job file and its
+// folder. They choose the file, call the writer and report; none records into the flow.
 #include <cmath>
 #include <filesystem>
 
@@ -75,6 +75,7 @@ void CvornDoc::bind_saving_commands() {
         {32887, &CvornDoc::OnSaveAsMachinePlt},
         {33137, &CvornDoc::OnToProjector},
         {33175, &CvornDoc::OnToUsbDisk},
+        {33176, &CvornDoc::OnOpenUsbDir},
     });
 }
 
@@ -193,5 +194,10 @@ void CvornDoc::OnToUsbDisk() {
     SendToMachine(0, 1);
     e.end_edit(320);
     UpdateAllViews();
+    focus_view();
+}
+
+void CvornDoc::OnOpenUsbDir() {
+    if (op()) op()->open_folder(theEngine.m_usb_dir);
     focus_view();
 }

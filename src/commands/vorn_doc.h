@@ -105,6 +105,7 @@ public:
     void OnSaveAsMachinePlt();
     void OnToProjector();
     void OnToUsbDisk();
+    void OnOpenUsbDir();
     // ---- end saving commands ----
     // ---- file open commands ----
     void bind_file_open_commands();

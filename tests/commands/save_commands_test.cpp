@@ -425,3 +425,10 @@ TEST_F(SaveCommandsTest, ToUsbDiskEndsTheEditKeepingThePick) {
     EXPECT_EQ(op.redraws, 1);
     EXPECT_EQ(op.focus, 1);
 }
+
+TEST_F(SaveCommandsTest, OpenUsbDirAsksTheDesktopOnce) {
+    op.focus = 0;
+    ASSERT_TRUE(doc.OnCommand(33176));
+    EXPECT_EQ(op.opened_folders, std::vector<std::string>{theEngine.m_usb_dir});
+    EXPECT_EQ(op.focus, 1);
+}
