@@ -13,6 +13,7 @@
 #include "platform/files.h"
 #include "platform/message.h"
 #include "platform/operator.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -57,11 +58,7 @@ void report_save(CvornDoc& doc, int result, const char* prefix, const std::strin
 }
 
 bool has_extension(const std::string& path, const char* ext) {
-    std::string e = std::filesystem::path(path).extension().string();
-    if (e.size() != std::char_traits<char>::length(ext) + 1) return false;
-    for (size_t i = 1; i < e.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(e[i])) != ext[i - 1]) return false;
-    return true;
+    return vorn::iequals(std::filesystem::path(path).extension().string(), std::string(".") + ext);
 }
 
 }  // namespace

@@ -15,17 +15,9 @@
 #include "platform/operator.h"
 #include "platform/status.h"
 #include "platform/text.h"
-#include "unwritable_path.h"
+#include "written_files.h"
 
 namespace {
-
-std::string slurp(const std::string& path) {
-    std::string s;
-    EXPECT_EQ(vorn::read_file(path, &s), vorn::ReadResult::ok) << path;
-    return s;
-}
-
-std::string home(const std::string& name) { return theEngine.m_exe_dir + name; }
 
 // The save commands, by id, with what their prompt offers and the message of an empty drawing.
 struct SaveCommand {

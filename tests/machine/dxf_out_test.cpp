@@ -12,17 +12,9 @@
 #include "geometry/cline.h"
 #include "machine/outputs.h"
 #include "platform/files.h"
-#include "unwritable_path.h"
+#include "written_files.h"
 
 namespace {
-
-std::string slurp(const std::string& path) {
-    std::string s;
-    EXPECT_EQ(vorn::read_file(path, &s), vorn::ReadResult::ok) << path;
-    return s;
-}
-
-std::string home(const std::string& name) { return theEngine.m_exe_dir + name; }
 
 void add_piece(std::vector<Cpline> plines) {
     auto p = std::make_unique<Cpiece>();
