@@ -27,6 +27,7 @@ CvornDoc::CvornDoc() {
     // Each family of commands binds its own handlers, one line each.
     // ---- command families ----
     bind_page_view_commands();
+    bind_saving_commands();
     bind_file_open_commands();
     // ---- end command families ----
 }

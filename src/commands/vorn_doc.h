@@ -139,6 +139,17 @@ public:
     // the split's result when it failed, else that of the first page.
     int Repaginate();
     // ---- end page and view commands ----
+    // ---- saving commands ----
+    void bind_saving_commands();
+    void OnSaveAsPce();
+    void OnSaveAsArr();
+    void OnSaveAsOldPce();
+    void OnSaveAsPlt();  // the built-in HPGL text; no menu item reaches it
+    void OnSaveAsMachinePlt();
+    void OnToProjector();
+    void OnToUsbDisk();
+    void OnOpenUsbDir();
+    // ---- end saving commands ----
     // ---- file open commands ----
     void bind_file_open_commands();
     void OnFileOpen();

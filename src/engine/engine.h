@@ -1018,6 +1018,11 @@ public:
     int m_send_name_mode = 0;
     std::string m_send_name;
     // ---- end page and view commands ----
+    // ---- saving ----
+    // The drawing as DXF polylines, one layer per pen, arcs as chord points: 0 written, -1 no
+    // pieces, 1 a coordinate is no number (nothing written), 2 the file cannot be created.
+    int write_dxf(const std::string& path);
+    // ---- end saving ----
     // ---- file open ----
     int m_copy_count = 1;  // copies the copy-add open places side by side (1 to 100); not stored
     // ---- end file open ----

@@ -37,6 +37,11 @@ struct FileDialog {
     std::string folder;
     bool multiple = false;
     std::vector<std::string> chosen;  // full paths on OK
+    // ---- saving ----
+    std::string default_name;    // the name the save dialog offers
+    std::string default_suffix;  // added to a name typed without one ("pce", no dot)
+    bool confirm_overwrite = true;  // a save asks before replacing an existing file
+    // ---- end saving ----
     // Open dialogs: called with each path the operator newly selects while browsing.
     std::function<void(const std::string&)> preview;
 };
@@ -101,6 +106,7 @@ public:
     std::vector<std::function<int(ParamDialog&)>> prompts;
     std::vector<ParamDialog> asked;  // the forms as they were shown
     std::vector<std::function<int(FileDialog&)>> files;
+    std::vector<FileDialog> files_asked;  // the file prompts as they were shown
     int redraws = 0, focus = 0, run_index_resets = 0, recording_stops = 0, quits = 0;
     int quit_code = -1;
     bool shift = false;

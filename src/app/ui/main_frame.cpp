@@ -23,6 +23,7 @@
 #include "app/toolbar_table.h"
 #include "app/ui/message_box.h"
 #include "commands/ui/param_form.h"
+#include "commands/ui/save_file_dialog.h"
 #include "commands/vorn_doc.h"
 #include "engine/paint.h"
 #include "engine/engine.h"
@@ -530,7 +531,9 @@ int CMainFrame::ask_params(vorn::ParamDialog& d) {
     return form.exec() == QDialog::Accepted ? 1 : 0;
 }
 
-int CMainFrame::choose_file(vorn::FileDialog& d) { return run_file_dialog(this, d); }
+int CMainFrame::choose_file(vorn::FileDialog& d) {
+    return d.open ? run_file_dialog(this, d) : run_save_dialog(this, d);
+}
 
 void CMainFrame::redraw() {
     if (m_view) m_view->update();
