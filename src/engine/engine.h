@@ -1000,6 +1000,13 @@ public:
     std::vector<std::unique_ptr<Cpiece>> m_opened_pieces;
     std::vector<Cremark> m_opened_remarks;
     // ---- end after-open processing ----
+    // ---- Document executor ----
+    // The sorting-tools command's piece order when no zones are chosen (0 near, 1 left,
+    // 2 right, 3 down, 4 lower-left corner, 5 up) and the point that judges a piece (0 centre,
+    // 1 right or upper, 2 left or lower); memory only.
+    int m_sort_priority = 0;
+    int m_sort_dir_point = 0;
+    // ---- end document executor ----
 };
 
 extern Cengine theEngine;
