@@ -990,6 +990,11 @@ public:
     int run_op(int row, int code, int table);
     // mode 0: every checked row of the table in order; mode 1: row `index` alone; always 0.
     int run_flow(int index, int mode, int table);
+    // A reversed copy of the first polyline of every piece whose first polyline is selected,
+    // right after it (the catalogue's "add reverse line"); 0.
+    int add_reverse_lines();
+    double m_shrink_len = 0.0;    // length "shrink to center" leaves; below 6e-4 the box's span
+    int m_sub_flow_running = 0;   // a sub flow is being run: its 5xxx rows are skipped
     // ---- end flow executor ----
     // ---- After-open processing ----
     // The configured chain of optimisations run on a freshly opened drawing; always 0.
