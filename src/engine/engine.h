@@ -1004,6 +1004,13 @@ public:
     int restore_original_pieces();
     std::vector<std::unique_ptr<Cpiece>> m_opened_pieces;
     std::vector<Cremark> m_opened_remarks;
+    // Values the remembered steps repeat: what their commands last stored; memory only.
+    double m_groove_width = 3.0;     // sharp groove: widest square groove made sharp
+    int m_reduce_marks_with_y = 0;   // reduce SP7 mark: "do with y"
+    double m_text_gap = 5.0;         // text behind: gap between a text and the piece's edge
+    int m_after_open_curve_points = 0;  // the side panel's insert curve points asked for it
+    // When set, the chain appends each call it makes (name and arguments) here; for tests.
+    std::vector<std::string>* m_after_open_trace = nullptr;
     // ---- end after-open processing ----
     // ---- Document executor ----
     // The sorting-tools command's piece order when no zones are chosen (0 near, 1 left,
