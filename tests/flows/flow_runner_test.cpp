@@ -218,6 +218,7 @@ std::vector<OpCase> every_code() {
     add(1094, [](Cengine& e) { e.scale_pieces(e.m_zoom_scale, e.m_zoom_scale, 0, 0, 0.0, 0.0, 0); });
     add(1095, [](Cengine& e) { e.form_long_line(0, e.m_smooth_error); });
     add(1096, [](Cengine& e) { e.form_arc(0, e.m_smooth_error), e.smash_arcs(0); });
+    add(1097, [](Cengine& e) { e.after_open(0); });
     add(1098, [](Cengine& e) { e.break_at_vertex(0); });
 
     // Category 1: selections.
@@ -371,13 +372,11 @@ TEST_F(FlowRunnerTest, EveryCodeRunsItsOperation) {
     std::string listed;
     for (int code : unchanged) listed += std::to_string(code) + ", ";
     EXPECT_EQ(unchanged, inert) << listed;
-    // Every code of the three operation categories is in the table (1097 is the after-open chain).
+    // Every code of the three operation categories is in the table.
     for (int category = 0; category < 3; ++category)
         for (int code = 1000 * category + 1001; code < 1000 * category + 1001 + vorn::op_category_size(category);
              ++code)
-            if (code != 1097) {
-                EXPECT_TRUE(covered.count(code)) << code;
-            }
+            EXPECT_TRUE(covered.count(code)) << code;
 }
 
 // Each 4xxx row stores its value into its own setting; the three int settings truncate toward
