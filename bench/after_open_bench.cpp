@@ -39,8 +39,9 @@ Cpline pline(int sp, std::vector<Cpt> pts) {
 }
 
 // Rows of 14 x 10 mm cells, each with one of: a closed outline with a V notch in its bottom
-// edge (pen 4), a zigzag stroke ending 0 to 0.3 mm short of the next cell's (pen 1 or 2, one
-// in five repeated), or a small closed 10-gon (pen 3). One outline in ten holds a text.
+// edge, starting at the notch's tip (pen 4); a zigzag stroke ending 0 to 0.3 mm short of
+// the next cell's (pen 1 or 2, one in five repeated); or a small closed 10-gon (pen 3). One
+// outline in a hundred holds a text.
 Drawing make_drawing() {
     const int vertices = bench_size(1000000, 20000);
     Drawing d;
@@ -51,10 +52,10 @@ Drawing make_drawing() {
         std::vector<Cpline> made;
         switch (i % 3) {
         case 0:
-            made.push_back(pline(4, {{x0, y0}, {x0 + 4, y0}, {x0 + 5, y0 + 1.5}, {x0 + 6, y0}, {x0 + 10, y0},
-                                     {x0 + 10, y0 + 3}, {x0 + 10, y0 + 6}, {x0 + 5, y0 + 6}, {x0, y0 + 6},
-                                     {x0, y0}}));
-            if (i % 30 == 0) d.remarks.push_back(Cremark{0, x0 + 5, y0 + 3, 2, 0, "T" + std::to_string(i)});
+            made.push_back(pline(4, {{x0 + 5, y0 + 1.5}, {x0 + 6, y0}, {x0 + 10, y0}, {x0 + 10, y0 + 3},
+                                     {x0 + 10, y0 + 6}, {x0 + 5, y0 + 6}, {x0, y0 + 6}, {x0, y0}, {x0 + 4, y0},
+                                     {x0 + 5, y0 + 1.5}}));
+            if (i % 300 == 0) d.remarks.push_back(Cremark{0, x0 + 5, y0 + 3, 2, 0, "T" + std::to_string(i)});
             break;
         case 1: {
             const double gap = (rng() % 4) * 0.1;
@@ -316,6 +317,6 @@ void BM_AfterOpenEverySwitch(benchmark::State& state) {
     std::printf("after-open chain %.1f ms, direct calls %.1f ms: overhead %.2f%% (goal: at most 5%%)\n", chain_best,
                 direct_best, overhead);
 }
-BENCHMARK(BM_AfterOpenEverySwitch)->Unit(benchmark::kMillisecond)->Iterations(bench_size(4, 2));
+BENCHMARK(BM_AfterOpenEverySwitch)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
