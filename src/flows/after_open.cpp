@@ -1,5 +1,7 @@
 // The after-open chain: the fixed order of clean-up and conversion steps a freshly opened
 // drawing goes through, each under its own switch; and the backup of the drawing as opened.
+#include "flows/after_open.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -327,6 +329,23 @@ void Chain::all() {
 }
 
 }  // namespace
+
+std::vector<int*> after_open_switches(Cengine& e) {
+    return {&e.m_auto_del_repeat, &e.m_auto_del_near, &e.m_smooth_del_mid, &e.m_auto_merge_linked,
+            &e.m_auto_merge_near, &e.m_part_tail_i_notch, &e.m_auto_del_isolate, &e.m_del_z_shape,
+            &e.m_del_sharp_corner, &e.m_sharp_groove, &e.m_same_circle_to_sp7, &e.m_cross_to_circle,
+            &e.m_reduce_sp7_mark, &e.m_auto_del_frame, &e.m_auto_make_piece, &e.m_auto_anticlockwise,
+            &e.m_auto_clockwise, &e.m_auto_outer_to_sp4, &e.m_text_behind, &e.m_text_behind_corner,
+            &e.m_text_piece_size, &e.m_auto_change_start, &e.m_auto_v_to_v, &e.m_auto_resize_v, &e.m_auto_u_to_v,
+            &e.m_auto_t_to_v, &e.m_auto_i_to_v, &e.m_auto_round_v, &e.m_auto_select_t, &e.m_auto_t_to_i,
+            &e.m_auto_select_v, &e.m_auto_select_i, &e.m_auto_u_to_i, &e.m_auto_v_to_i, &e.m_auto_short_to_sp1,
+            &e.m_auto_inner_to_sp1, &e.m_auto_form_long_line, &e.m_auto_mean_smooth, &e.m_auto_insert_smooth,
+            &e.m_auto_form_arc, &e.m_select_nc_hole, &e.m_select_nc_text, &e.m_auto_near_prior,
+            &e.m_auto_round1_sp4, &e.m_auto_round2_sp4, &e.m_auto_round2_sp1, &e.m_auto_change_start2,
+            &e.m_after_open_curve_points, &e.m_auto_forward_cut, &e.m_auto_do_overcut, &e.m_close_to_axis,
+            &e.m_last_page_closed_only, &e.m_auto_break_long, &e.m_auto_break_at_workrect, &e.m_auto_insert_mid,
+            &e.m_auto_inner_sort};
+}
 
 int Cengine::after_open(int /*ignored*/) {
     Chain(*this).all();

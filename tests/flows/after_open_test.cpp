@@ -9,6 +9,7 @@
 #include "document_json.h"
 #include "engine/engine.h"
 #include "engine_fixture.h"
+#include "flows/after_open.h"
 #include "geometry/remark.h"
 
 namespace {
@@ -17,23 +18,10 @@ using Calls = std::vector<std::string>;
 
 // Every switch, choice and remembered step the chain reads, off.
 void chain_off(Cengine& e) {
-    for (int* s : {&e.m_auto_del_repeat, &e.m_auto_del_near, &e.m_smooth_del_mid, &e.m_auto_merge_linked,
-                   &e.m_auto_merge_near, &e.m_part_tail_i_notch, &e.m_auto_del_isolate, &e.m_del_z_shape,
-                   &e.m_del_sharp_corner, &e.m_sharp_groove, &e.m_auto_rotate, &e.m_same_circle_to_sp7,
-                   &e.m_mark_mode, &e.m_cross_to_circle, &e.m_reduce_sp7_mark, &e.m_industry_process,
-                   &e.m_auto_del_frame, &e.m_auto_make_piece, &e.m_auto_anticlockwise, &e.m_auto_clockwise,
-                   &e.m_auto_outer_to_sp4, &e.m_text_behind, &e.m_text_behind_corner, &e.m_text_center,
-                   &e.m_text_piece_size, &e.m_auto_change_start, &e.m_auto_v_to_v, &e.m_auto_resize_v,
-                   &e.m_auto_u_to_v, &e.m_auto_t_to_v, &e.m_auto_i_to_v, &e.m_auto_round_v, &e.m_auto_select_t,
-                   &e.m_auto_t_to_i, &e.m_auto_select_v, &e.m_auto_select_i, &e.m_auto_u_to_i, &e.m_auto_v_to_i,
-                   &e.m_auto_short_to_sp1, &e.m_auto_inner_to_sp1, &e.m_auto_del_overlap,
-                   &e.m_auto_form_long_line, &e.m_auto_mean_smooth, &e.m_auto_insert_smooth, &e.m_auto_form_arc,
-                   &e.m_select_nc_hole, &e.m_select_nc_text, &e.m_sort_prior, &e.m_auto_near_prior,
-                   &e.m_auto_round1_sp4, &e.m_auto_round2_sp4, &e.m_auto_round2_sp1, &e.m_pen_offset_type,
-                   &e.m_auto_change_start2, &e.m_after_open_curve_points, &e.m_auto_forward_cut,
-                   &e.m_auto_do_overcut, &e.m_close_to_axis, &e.m_last_page_closed_only, &e.m_auto_break_long,
-                   &e.m_auto_break_at_workrect, &e.m_auto_insert_mid, &e.m_auto_inner_sort})
-        *s = 0;
+    for (int* s : after_open_switches(e)) *s = 0;
+    for (int* choice : {&e.m_auto_rotate, &e.m_mark_mode, &e.m_industry_process, &e.m_text_center,
+                        &e.m_auto_del_overlap, &e.m_sort_prior, &e.m_pen_offset_type})
+        *choice = 0;
 }
 
 class AfterOpenTest : public EngineTest {
@@ -329,21 +317,7 @@ TEST_F(AfterOpenTest, RememberedStepsUseTheirStoredValues) {
 // the test does not set them.
 TEST_F(AfterOpenTest, EverySwitchOnRunsTheWholeChainInOrder) {
     Cengine& e = theEngine;
-    for (int* s : {&e.m_auto_del_repeat, &e.m_auto_del_near, &e.m_smooth_del_mid, &e.m_auto_merge_linked,
-                   &e.m_auto_merge_near, &e.m_part_tail_i_notch, &e.m_auto_del_isolate, &e.m_del_z_shape,
-                   &e.m_del_sharp_corner, &e.m_sharp_groove, &e.m_same_circle_to_sp7, &e.m_cross_to_circle,
-                   &e.m_reduce_sp7_mark, &e.m_auto_del_frame, &e.m_auto_make_piece, &e.m_auto_anticlockwise,
-                   &e.m_auto_clockwise, &e.m_auto_outer_to_sp4, &e.m_text_behind, &e.m_text_behind_corner,
-                   &e.m_text_piece_size, &e.m_auto_change_start, &e.m_auto_v_to_v, &e.m_auto_resize_v,
-                   &e.m_auto_u_to_v, &e.m_auto_t_to_v, &e.m_auto_i_to_v, &e.m_auto_round_v, &e.m_auto_select_t,
-                   &e.m_auto_t_to_i, &e.m_auto_select_v, &e.m_auto_select_i, &e.m_auto_u_to_i, &e.m_auto_v_to_i,
-                   &e.m_auto_short_to_sp1, &e.m_auto_inner_to_sp1, &e.m_auto_form_long_line,
-                   &e.m_auto_mean_smooth, &e.m_auto_insert_smooth, &e.m_auto_form_arc, &e.m_select_nc_hole,
-                   &e.m_select_nc_text, &e.m_auto_near_prior, &e.m_auto_round1_sp4, &e.m_auto_round2_sp4,
-                   &e.m_auto_round2_sp1, &e.m_auto_change_start2, &e.m_after_open_curve_points,
-                   &e.m_auto_forward_cut, &e.m_auto_do_overcut, &e.m_close_to_axis, &e.m_last_page_closed_only,
-                   &e.m_auto_break_long, &e.m_auto_break_at_workrect, &e.m_auto_insert_mid, &e.m_auto_inner_sort})
-        *s = 1;
+    for (int* s : after_open_switches(e)) *s = 1;
     e.m_near_dist = 0.1;
     e.m_auto_rotate = 2, e.m_industry_process = 3, e.m_text_center = 2, e.m_auto_del_overlap = 1;
     e.m_sort_prior = 2, e.m_near_prior_judge = 0, e.m_near_prior_start = 1, e.m_sort_weight = 6;
@@ -425,6 +399,60 @@ TEST_F(AfterOpenTest, BothMirrorChoicesMirrorOnceAndRefuseASecondRun) {
         EXPECT_TRUE(sink.saw("already done,please reopen graph")) << "choice " << choice;
         EXPECT_EQ(document_json(theEngine), mirrored) << "choice " << choice;
     }
+}
+
+TEST_F(AfterOpenTest, OtherIndustryChoicesAndTheRotationChoices) {
+    theEngine.m_short_size = 15;
+    struct Case {
+        int industry, rotation;
+        Calls calls;
+    };
+    const Case cases[] = {
+        {3, 0, {"sort_bars(0,0,0)"}},
+        {4, 0, {"select_short(2,15)", "select_closed(0)", "shrink_to_center(0)"}},
+        {5, 0, {"sort_bars(1,0,0)"}},
+        {6, 0, {}},
+        {0, 1, {"exchange_xy()"}},
+        {5, 2, {"toggle_rotation_90()", "sort_bars(1,0,0)"}},
+        {0, 3, {}},
+    };
+    for (const Case& c : cases) {
+        theEngine.m_industry_process = c.industry;
+        theEngine.m_auto_rotate = c.rotation;
+        theEngine.m_refine_select = 1;
+        Calls want = c.calls;
+        want.push_back(kLast);
+        EXPECT_EQ(run_chain(), want) << "industry " << c.industry << " rotation " << c.rotation;
+    }
+}
+
+TEST_F(AfterOpenTest, ShrinkingShortClosedLeavesOpenAndLongPathsAlone) {
+    theEngine.m_short_size = 15;
+    theEngine.m_industry_process = 4;
+    add_square(0, 0);
+    Cpiece line;
+    Cpline open = make_pline({{30, 0, 0}, {35, 0, 0}}, 4);
+    line.add_pline(open, 1);
+    theEngine.add_piece(line);
+    Cpiece big;
+    Cpline frame = make_pline({{100, 0, 0}, {200, 0, 0}, {200, 100, 0}, {100, 100, 0}, {100, 0, 0}}, 4);
+    big.add_pline(frame, 1);
+    theEngine.add_piece(big);
+    const std::vector<Cpt> open_before = theEngine.m_pieces[1]->at(0).points;
+    const std::vector<Cpt> big_before = theEngine.m_pieces[2]->at(0).points;
+    run_chain();
+    Cpline& small = theEngine.m_pieces[0]->at(0);
+    small.calc_box(1);
+    EXPECT_LT(small.max_x - small.min_x, 10);
+    EXPECT_NEAR((small.max_x + small.min_x) / 2, 5, 1e-9);
+    auto same = [](const std::vector<Cpt>& a, const std::vector<Cpt>& b) {
+        if (a.size() != b.size()) return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (a[i].x != b[i].x || a[i].y != b[i].y) return false;
+        return true;
+    };
+    EXPECT_TRUE(same(theEngine.m_pieces[1]->at(0).points, open_before));
+    EXPECT_TRUE(same(theEngine.m_pieces[2]->at(0).points, big_before));
 }
 
 TEST_F(AfterOpenTest, TheMirrorRefusalIsChineseInTheChineseLanguages) {
