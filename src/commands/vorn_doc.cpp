@@ -29,6 +29,7 @@ CvornDoc::CvornDoc() {
     bind_page_view_commands();
     bind_saving_commands();
     bind_file_open_commands();
+    bind_doc_executor_commands();
     // ---- end command families ----
 }
 

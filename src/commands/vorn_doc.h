@@ -159,6 +159,16 @@ public:
     // "title.txt" in the program folder: the path opened last, for a companion program.
     static void write_title_file(const std::string& path);
     // ---- end file open commands ----
+    // ---- document executor commands ----
+    void bind_doc_executor_commands();
+    // Runs an operation code as its menu command would run (row is not used); always 0.
+    int RunOperation(int row, int code);
+    // mode 1: row `index` of the main flow; mode 0: every checked row. Then the edit is
+    // ended and the views updated whatever ran; always 0.
+    int RunOperationList(int index, int mode);
+    // File > optimize: the configured after-open processing on demand.
+    void OnOptimizeChecked();
+    // ---- end document executor commands ----
     // ---- end command families ----
 
 private:

@@ -1026,6 +1026,13 @@ public:
     // ---- file open ----
     int m_copy_count = 1;  // copies the copy-add open places side by side (1 to 100); not stored
     // ---- end file open ----
+    // ---- Document executor ----
+    // The sorting-tools command's piece order when no zones are chosen (0 near, 1 left,
+    // 2 right, 3 down, 4 lower-left corner, 5 up) and the point that judges a piece (0 centre,
+    // 1 right or upper, 2 left or lower); memory only.
+    int m_sort_priority = 0;
+    int m_sort_dir_point = 0;
+    // ---- end document executor ----
 };
 
 extern Cengine theEngine;

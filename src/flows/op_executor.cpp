@@ -235,47 +235,6 @@ int run_edit_op(Cengine& e, int code) {
     }
 }
 
-// Category 3: the row's value into one setting. 1 when the code is not one of them.
-int store_param(Cengine& e, int code, double v);
-
-}  // namespace
-
-int Cengine::run_op(int row, int code, int table) {
-    double v = 0.0;
-    if (table >= 0 && table < kFlowTables && row >= 0 && row < kFlowRows) v = m_flows[table].param[row];
-    int unhandled = 1;
-    if (code >= 1001 && code <= 1098)
-        unhandled = run_drawing_op(*this, code);
-    else if (code >= 2001 && code <= 2047)
-        unhandled = run_select_op(*this, code);
-    else if (code >= 3001 && code <= 3081)
-        unhandled = run_edit_op(*this, code);
-    else if (code >= 4001 && code <= 4051)
-        unhandled = store_param(*this, code, v);
-    else if (code >= 5001 && code <= 5009) {
-        unhandled = 0;
-        // A flow file written elsewhere can hold a sub flow that calls itself: never nest.
-        if (m_sub_flow_running)
-            message("sub flow can not include sub flow", "子流程里面不能包含执行子流程的指令");
-        else
-            run_flow(0, 0, code - 5000);
-    } else if ((code >= 6001 && code <= 6008) || (code >= 7001 && code <= 7004))
-        unhandled = 0;  // drawing commands and mouse modes run only through the document
-    if (unhandled) {
-        char text[64];
-        std::snprintf(text, sizeof text, "没有处理操作编号:%d", code);
-        vorn::message_box(text);
-    }
-    return 0;
-}
-
-int Cengine::add_reverse_lines() {
-    for (int i = piece_count() - 1; i >= 0; --i) m_pieces[i]->add_reverse_line(1);
-    return 0;
-}
-
-namespace {
-
 struct param_slot {
     int code;
     double Csettings::*d;
@@ -338,6 +297,7 @@ const param_slot kParamSlots[] = {
 };
 static_assert(std::size(kParamSlots) == 51);
 
+// Category 3: the row's value into one setting.
 int store_param(Cengine& e, int code, double v) {
     const param_slot& s = kParamSlots[code - 4001];
     // A value that is no number, or an int member's value out of the int range (whose
@@ -353,3 +313,32 @@ int store_param(Cengine& e, int code, double v) {
 }
 
 }  // namespace
+
+int Cengine::run_op(int row, int code, int table) {
+    double v = 0.0;
+    if (table >= 0 && table < kFlowTables && row >= 0 && row < kFlowRows) v = m_flows[table].param[row];
+    int unhandled = 1;
+    if (code >= 1001 && code <= 1098)
+        unhandled = run_drawing_op(*this, code);
+    else if (code >= 2001 && code <= 2047)
+        unhandled = run_select_op(*this, code);
+    else if (code >= 3001 && code <= 3081)
+        unhandled = run_edit_op(*this, code);
+    else if (code >= 4001 && code <= 4051)
+        unhandled = store_param(*this, code, v);
+    else if (code >= 5001 && code <= 5009) {
+        unhandled = 0;
+        // A flow file written elsewhere can hold a sub flow that calls itself: never nest.
+        if (m_sub_flow_running)
+            message("sub flow can not include sub flow", "子流程里面不能包含执行子流程的指令");
+        else
+            run_flow(0, 0, code - 5000);
+    } else if ((code >= 6001 && code <= 6008) || (code >= 7001 && code <= 7004))
+        unhandled = 0;  // drawing commands and mouse modes run only through the document
+    if (unhandled) {
+        char text[64];
+        std::snprintf(text, sizeof text, "没有处理操作编号:%d", code);
+        vorn::message_box(text);
+    }
+    return 0;
+}

@@ -1,5 +1,6 @@
 // The engine executor and the flow runner: what each catalogue code runs, shown on a small
 // drawing against the same operation called directly, and the rules of the runner itself.
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -18,7 +19,7 @@ namespace {
 constexpr double kDeg = 3.1415926535898 / 180;
 
 // A drawing that most operations find something to do in: outlines of both directions, a
-// piece of several polylines, a long open line with near and straight mid points, lines
+// piece of several polylines, a long open line with near, straight and nearly straight mid points, lines
 // repeated, covered, collinear and with small gaps, a polygon circle, a zigzag, a line longer
 // than the work area and one short line per pen; the triangle, the zigzag and the piece of
 // several polylines are selected.
@@ -29,7 +30,7 @@ void build_drawing(Cengine& e) {
     one(make_pline({{0, 0}, {0, 100}, {100, 100}, {100, 50}, {100, 49.9}, {100, 0}, {0, 0}}, 2));
     one(make_pline({{150, 0}, {250, 0}, {250, 60}, {150, 60}, {150, 0}}, 3));
     one(make_pline({{170, 20}, {230, 40}}, 4));
-    one(make_pline({{300, 400}, {300, 200}, {300, 199.8}, {300, 0}}, 1));
+    one(make_pline({{300, 400}, {300.1, 300}, {300, 200}, {300, 199.8}, {300, 0}}, 1));
     one(make_pline({{300, 50}, {300, 100}}, 1));  // lies on the long line
     one(make_pline({{10, 200}, {13, 200}}, 5));
     one(make_pline({{10, 200}, {13, 200}}, 5));  // a repeat
@@ -52,7 +53,8 @@ void build_drawing(Cengine& e) {
     // A piece of an outline and three inner lines in no particular order.
     pieces.push_back({make_pline({{800, 0}, {900, 0}, {900, 100}, {800, 100}, {800, 0}}, 2),
                       make_pline({{880, 80}, {820, 80}}, 3), make_pline({{810, 10}, {850, 10}}, 1),
-                      make_pline({{860, 50}, {860, 20}}, 4)});
+                      make_pline({{860, 50}, {860, 20}}, 4), make_pline({{890, 30}, {870, 30}}, 2),
+                      make_pline({{805, 32}, {835, 32}}, 2)});
     for (int pen = 0; pen < 20; ++pen) one(make_pline({{1000.0 + 10 * pen + 1, -20}, {1000.0 + 10 * pen, -20}}, pen));
     for (auto& lines : pieces) {
         Cpiece pc;
@@ -96,6 +98,8 @@ void distinct_settings(Cengine& e) {
     e.m_round_radius = 3;
     e.m_round_dist = 0.5;
     e.m_link_gap = 3;
+    e.m_sort_weight = 1;
+    e.m_smooth_del_mid = 1;
 }
 
 struct OpCase {
@@ -214,6 +218,7 @@ std::vector<OpCase> every_code() {
     add(1094, [](Cengine& e) { e.scale_pieces(e.m_zoom_scale, e.m_zoom_scale, 0, 0, 0.0, 0.0, 0); });
     add(1095, [](Cengine& e) { e.form_long_line(0, e.m_smooth_error); });
     add(1096, [](Cengine& e) { e.form_arc(0, e.m_smooth_error), e.smash_arcs(0); });
+    add(1097, [](Cengine& e) { e.after_open(0); });
     add(1098, [](Cengine& e) { e.break_at_vertex(0); });
 
     // Category 1: selections.
@@ -313,9 +318,11 @@ protected:
         theEngine.m_refine_select = 0;
         EngineTest::TearDown();
     }
-    // A fresh drawing with the settings as the test began, then the test's distinct values.
+    // A fresh drawing with the starting settings and the test's distinct values.
     void fresh() {
-        static_cast<Csettings&>(theEngine) = m_settings;
+        static_cast<Csettings&>(theEngine) = Csettings{};
+        theEngine.m_language = 2;
+        theEngine.m_sync_projector = 0;
         distinct_settings(theEngine);
         theEngine.m_refine_select = 0;
         build_drawing(theEngine);
@@ -337,10 +344,10 @@ protected:
 TEST_F(FlowRunnerTest, EveryCodeRunsItsOperation) {
     // Codes for which this drawing holds nothing to work on: notches, Z shapes, spikes, crosses
     // and circle marks it does not have, starts already where those kinds put them, inner
-    // orders already as those criteria want them, no long run of short segments.
+    // orders already as those criteria want them.
     const std::set<int> inert = {1022, 1025, 1027, 1029, 1031, 1032, 1033, 1035, 1036, 1046, 1047,
-                                 1049, 1054, 1067, 1070, 1084, 1086, 1091, 1092, 1095, 2035, 2036,
-                                 2037, 2045, 3007, 3026, 3055, 3058, 3065, 3074, 3076, 3078};
+                                 1049, 1054, 1070, 1084, 1086, 1091, 1092, 2035, 2036, 2037, 2045,
+                                 3007, 3026, 3058, 3074, 3076, 3078};
     std::set<int> unchanged;
     fresh();
     const std::string untouched = state_of(theEngine);
@@ -356,7 +363,7 @@ TEST_F(FlowRunnerTest, EveryCodeRunsItsOperation) {
         theEngine.end_edit(1);
         fresh();
         c.direct(theEngine);
-        EXPECT_EQ(by_flow, state_of(theEngine));
+        EXPECT_TRUE(by_flow == state_of(theEngine)) << by_flow.substr(0, 2000);
         EXPECT_EQ(flow_messages, messages());
         for (const std::string& m : flow_messages) EXPECT_EQ(m.find("没有处理操作编号"), std::string::npos) << m;
         theEngine.end_edit(1);
@@ -365,11 +372,296 @@ TEST_F(FlowRunnerTest, EveryCodeRunsItsOperation) {
     std::string listed;
     for (int code : unchanged) listed += std::to_string(code) + ", ";
     EXPECT_EQ(unchanged, inert) << listed;
-    // Every code of the three operation categories is in the table (1097 is the after-open chain).
+    // Every code of the three operation categories is in the table.
     for (int category = 0; category < 3; ++category)
         for (int code = 1000 * category + 1001; code < 1000 * category + 1001 + vorn::op_category_size(category);
              ++code)
-            if (code != 1097) {
-                EXPECT_TRUE(covered.count(code)) << code;
+            EXPECT_TRUE(covered.count(code)) << code;
+}
+
+// Each 4xxx row stores its value into its own setting; the three int settings truncate toward
+// zero; nothing else changes and nothing is saved.
+TEST_F(FlowRunnerTest, ParamRowsStoreIntoTheirSettings) {
+    struct Slot {
+        int code;
+        std::function<double(const Csettings&)> get;
+    };
+    auto d = [](double Csettings::*m) { return [m](const Csettings& e) { return e.*m; }; };
+    auto i = [](int Csettings::*m) { return [m](const Csettings& e) { return double(e.*m); }; };
+    const Slot slots[] = {
+        {4001, d(&Csettings::m_near_dist)},        {4002, d(&Csettings::m_chord_tol)},
+        {4003, d(&Csettings::m_overcut_dist)},     {4004, d(&Csettings::m_overlap_dist)},
+        {4005, d(&Csettings::m_overlap_min_len)},  {4006, d(&Csettings::m_up_angle)},
+        {4007, d(&Csettings::m_offset_in_out)},    {4008, d(&Csettings::m_overcut_angle)},
+        {4009, d(&Csettings::m_notch_max_len)},    {4010, d(&Csettings::m_notch_min_len)},
+        {4011, d(&Csettings::m_notch_max_angle)},  {4012, d(&Csettings::m_notch_min_angle)},
+        {4013, d(&Csettings::m_smooth_max_angle)}, {4014, d(&Csettings::m_smooth_min_angle)},
+        {4015, d(&Csettings::m_smooth_error)},     {4016, d(&Csettings::m_min_smooth_error)},
+        {4017, d(&Csettings::m_merge_angle)},      {4018, d(&Csettings::m_long_size)},
+        {4019, d(&Csettings::m_short_size)},       {4020, d(&Csettings::m_round_max_angle)},
+        {4021, d(&Csettings::m_round_min_angle)},  {4022, d(&Csettings::m_smooth_max_seg)},
+        {4023, d(&Csettings::m_round_radius)},     {4024, d(&Csettings::m_round_dist)},
+        {4025, d(&Csettings::m_round_error)},      {4026, i(&Csettings::m_i_notch_sp)},
+        {4027, d(&Csettings::m_i_notch_extend_len)}, {4028, i(&Csettings::m_notch_no_outer)},
+        {4029, i(&Csettings::m_notch_include_sp1)}, {4030, d(&Csettings::m_v_round_dist)},
+        {4031, d(&Csettings::m_v_resize_width)},   {4032, d(&Csettings::m_v_resize_height)},
+        {4033, d(&Csettings::m_i_to_v_width)},     {4034, d(&Csettings::m_i_to_v_height)},
+        {4035, d(&Csettings::m_u_to_v_width)},     {4036, d(&Csettings::m_u_to_v_height)},
+        {4037, d(&Csettings::m_t_to_v_width)},     {4038, d(&Csettings::m_t_to_v_height)},
+        {4039, d(&Csettings::m_sort_weight)},      {4040, d(&Csettings::m_zone_gap)},
+        {4041, d(&Csettings::m_link_gap)},         {4042, d(&Csettings::m_link_angle)},
+        {4043, d(&Csettings::m_rotate_step)},      {4044, d(&Csettings::m_mark_size)},
+        {4045, d(&Csettings::m_incline_oblique)},  {4046, d(&Csettings::m_incline_dist)},
+        {4047, d(&Csettings::m_i_notch_angle_err)}, {4048, d(&Csettings::m_zoom_scale)},
+        {4049, d(&Csettings::m_long_line_min)},    {4050, d(&Csettings::m_long_line_angle)},
+        {4051, d(&Csettings::m_arc_max_seg)},
+    };
+    ASSERT_EQ(std::size(slots), 51u);
+    for (const Slot& s : slots) {
+        SCOPED_TRACE(s.code);
+        static_cast<Csettings&>(theEngine) = m_settings;
+        const double value = s.code - 3990.75;  // distinct for every code
+        set_rows(theEngine.m_flows[4], {{s.code, 1, 0, value}});
+        EXPECT_EQ(theEngine.run_flow(0, 0, 4), 0);
+        EXPECT_EQ(s.get(theEngine), s.code == 4026 || s.code == 4028 || s.code == 4029 ? std::trunc(value) : value);
+        // No other setting of the table moved.
+        for (const Slot& other : slots)
+            if (other.code != s.code) {
+                EXPECT_EQ(other.get(theEngine), other.get(m_settings)) << other.code;
             }
+    }
+    EXPECT_TRUE(sink.shown.empty());
+}
+
+// A flow of 4001 with 0.5 and 1003 deletes near points at 0.5; 4026 with 7.9 keeps 7 and 4028
+// with -0.5 keeps 0. The settings file keeps the old values until the settings are saved.
+TEST_F(FlowRunnerTest, ParamRowsLiveInMemoryUntilSaved) {
+    ASSERT_EQ(theEngine.save_params(0), 0);
+    const std::string path = theEngine.m_exe_dir + "xparam.dat";
+    const std::string before = file_bytes(path);
+    theEngine.m_near_dist = 0.2;
+    build_drawing(theEngine);
+    Cpiece pc;
+    Cpline pl = make_pline({{0, 500}, {0.45, 500}, {10, 500}}, 2);
+    pc.add_pline(pl, 0);
+    theEngine.add_piece(pc);
+    set_rows(theEngine.m_flows[0], {{4001, 1, 0, 0.5}, {1003, 1, 0, 0.0}, {4026, 1, 0, 7.9}, {4028, 1, 0, -0.5}});
+    theEngine.m_notch_no_outer = 1;
+    EXPECT_EQ(theEngine.run_flow(0, 0, 0), 0);
+    EXPECT_EQ(theEngine.m_pieces.back()->at(0).count(), 2);  // the point 0.45 away went
+    EXPECT_EQ(theEngine.m_near_dist, 0.5);
+    EXPECT_EQ(theEngine.m_i_notch_sp, 7);
+    EXPECT_EQ(theEngine.m_notch_no_outer, 0);
+    EXPECT_EQ(file_bytes(path), before);
+    ASSERT_EQ(theEngine.save_params(0), 0);
+    EXPECT_NE(file_bytes(path), before);
+}
+
+// Mean smoothing runs once, and once more for each of 1 to 4 that the pass count exceeds.
+TEST_F(FlowRunnerTest, SmoothingPassCount) {
+    struct Case {
+        int passes;
+        int runs;
+    } cases[] = {{-3, 1}, {0, 1}, {1, 1}, {2, 2}, {4, 4}, {5, 5}, {9, 5}};
+    // A wavering line that every pass of mean smoothing flattens a little more.
+    auto wavering = [] {
+        theEngine.new_document(nullptr);
+        Cpline pl;
+        for (int k = 0; k < 30; ++k) pl.points.push_back({2.0 * k, k % 2 ? 0.05 : -0.05});
+        pl.sp = 2;
+        Cpiece pc;
+        pc.add_pline(pl, 0);
+        theEngine.add_piece(pc);
+    };
+    auto smoothed = [&](int runs) {
+        wavering();
+        for (int k = 0; k < runs; ++k) theEngine.smooth(0, 0);
+        theEngine.end_edit(1);
+        return document_json(theEngine);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.passes);
+        wavering();
+        theEngine.m_smooth_passes = c.passes;
+        theEngine.m_smooth_del_mid = 0;
+        set_rows(theEngine.m_flows[0], {{1019, 1, 0, 0.0}});
+        theEngine.run_flow(0, 0, 0);
+        theEngine.end_edit(1);
+        const std::string by_flow = document_json(theEngine);
+        EXPECT_TRUE(by_flow == smoothed(c.runs));
+        EXPECT_TRUE(by_flow != smoothed(c.runs - 1));  // the drawing tells the counts apart
+    }
+}
+
+// Mode 0 runs the checked rows in order, mode 1 one row whether checked or not; an index out
+// of the rows, another mode or a table outside 0 to 9 runs nothing.
+TEST_F(FlowRunnerTest, ModesIndicesAndTables) {
+    struct Case {
+        const char* name;
+        int index, mode, table;
+        double near, overcut;  // after the call
+    } cases[] = {
+        {"all checked", 5, 0, 1, 0.2, 1.5},  {"one unchecked", 0, 1, 1, 0.7, -0.5},
+        {"one checked", 1, 1, 1, 0.2, 1.5},  {"index = rows", 2, 1, 1, 0.2, -0.5},
+        {"index < 0", -1, 1, 1, 0.2, -0.5},  {"mode 2", 0, 2, 1, 0.2, -0.5},
+        {"mode -1", 0, -1, 1, 0.2, -0.5},    {"table 10", 0, 0, 10, 0.2, -0.5},
+        {"table -1", 0, 0, -1, 0.2, -0.5},   {"main flow", 0, 0, 0, 0.2, -0.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        theEngine.m_near_dist = 0.2;
+        theEngine.m_overcut_dist = -0.5;
+        set_rows(theEngine.m_flows[1], {{4001, 0, 0, 0.7}, {4003, 1, 0, 1.5}});
+        EXPECT_EQ(theEngine.run_flow(c.index, c.mode, c.table), 0);
+        EXPECT_EQ(theEngine.m_near_dist, c.near);
+        EXPECT_EQ(theEngine.m_overcut_dist, c.overcut);
+    }
+    // A row of a table outside 0 to 9 has the value 0.
+    EXPECT_EQ(theEngine.run_op(0, 4003, 12), 0);
+    EXPECT_EQ(theEngine.m_overcut_dist, 0.0);
+    EXPECT_TRUE(sink.shown.empty());
+}
+
+// Drawing commands and mouse modes do nothing here; a code outside the catalogue shows its
+// number in every language and the flow goes on with the next row.
+TEST_F(FlowRunnerTest, SilentAndUnhandledCodes) {
+    struct Case {
+        int code;
+        const char* message;  // nullptr: none
+    } cases[] = {{6001, nullptr}, {6008, nullptr}, {7002, nullptr}, {7004, nullptr},
+                 {8001, "没有处理操作编号:8001"}, {2048, "没有处理操作编号:2048"},
+                 {4052, "没有处理操作编号:4052"}, {5010, "没有处理操作编号:5010"},
+                 {1097 + 1000 * 9, "没有处理操作编号:10097"}, {0, "没有处理操作编号:0"}};
+    for (int language : {0, 2}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.code << " language " << language);
+            fresh();
+            theEngine.m_language = language;
+            const std::string before = state_of(theEngine);
+            set_rows(theEngine.m_flows[0], {{c.code, 1, 0, 3.0}, {4019, 1, 0, 7.0}});
+            EXPECT_EQ(theEngine.run_flow(0, 0, 0), 0);
+            EXPECT_EQ(theEngine.m_short_size, 7.0);
+            EXPECT_EQ(state_of(theEngine), before);
+            if (c.message) {
+                EXPECT_EQ(messages(), std::vector<std::string>{c.message});
+            } else {
+                EXPECT_TRUE(sink.shown.empty());
+            }
+        }
+    }
+}
+
+// A sub-flow row runs the checked rows of that sub flow with the sub flow's own values.
+TEST_F(FlowRunnerTest, SubFlowRowRunsThatTable) {
+    set_rows(theEngine.m_flows[3], {{4001, 1, 0, 0.7}, {4003, 0, 0, 2.5}, {4019, 1, 0, 9.0}});
+    set_rows(theEngine.m_flows[2], {{4001, 1, 0, 0.9}});
+    set_rows(theEngine.m_flows[0], {{4001, 1, 0, 0.3}, {5003, 1, 0, 4.0}, {5004, 1, 0, 0.0}});
+    theEngine.m_overcut_dist = -0.5;
+    EXPECT_EQ(theEngine.run_flow(0, 0, 0), 0);
+    EXPECT_EQ(theEngine.m_near_dist, 0.7);
+    EXPECT_EQ(theEngine.m_short_size, 9.0);
+    EXPECT_EQ(theEngine.m_overcut_dist, -0.5);  // unchecked in sub flow 3
+    EXPECT_EQ(theEngine.m_flows[3].rows, 3);
+    EXPECT_TRUE(sink.shown.empty());  // the empty sub flow 4 did nothing
+    EXPECT_EQ(theEngine.m_sub_flow_running, 0);
+}
+
+// 2004 makes the next selection keep only matching polylines among those already selected.
+TEST_F(FlowRunnerTest, RefineThenSelect) {
+    auto selected_after = [&](std::vector<FlowRow> rows) {
+        fresh();
+        set_rows(theEngine.m_flows[0], rows);
+        theEngine.run_flow(0, 0, 0);
+        std::vector<int> sel;
+        for (int i = 0; i < theEngine.piece_count(); ++i)
+            if (theEngine.m_pieces[i]->at(0).selected) sel.push_back(i);
+        return sel;
+    };
+    // Selected at the start: the zigzag (9), the triangle (11) and the piece of several (17).
+    EXPECT_EQ(selected_after({{2004, 1, 0, 0.0}, {2029, 1, 0, 0.0}}), (std::vector<int>{11, 17}));
+    // Without it the closed polylines join the selection.
+    const std::vector<int> grown = selected_after({{2029, 1, 0, 0.0}});
+    EXPECT_EQ(std::count(grown.begin(), grown.end(), 0), 1);
+    EXPECT_EQ(std::count(grown.begin(), grown.end(), 9), 1);
+}
+
+// A sub flow that calls a sub flow (only a flow file written elsewhere holds one) would call
+// itself without end: the row is skipped with a message and the sub flow goes on.
+TEST_F(FlowRunnerTest, SubFlowNeverCallsASubFlow) {
+    struct Case {
+        int language;
+        const char* message;
+    } cases[] = {{2, "sub flow can not include sub flow"}, {0, "子流程里面不能包含执行子流程的指令"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        theEngine.m_language = c.language;
+        set_rows(theEngine.m_flows[2], {{4001, 1, 0, 0.3}, {5002, 1, 0, 0.0}, {5005, 1, 0, 0.0}, {4003, 1, 0, 1.5}});
+        set_rows(theEngine.m_flows[5], {{4019, 1, 0, 9.0}});
+        set_rows(theEngine.m_flows[0], {{5002, 1, 0, 0.0}, {4018, 1, 0, 77.0}, {5005, 1, 0, 0.0}});
+        for (int direct : {0, 1}) {
+            SCOPED_TRACE(direct ? "sub flow run by itself" : "from the main flow");
+            sink.shown.clear();
+            theEngine.m_near_dist = 0.2;
+            theEngine.m_overcut_dist = -0.5;
+            theEngine.m_long_size = 200;
+            theEngine.m_short_size = 50;
+            EXPECT_EQ(direct ? theEngine.run_flow(0, 0, 2) : theEngine.run_flow(0, 0, 0), 0);
+            EXPECT_EQ(messages(), std::vector<std::string>(2, c.message));
+            EXPECT_EQ(theEngine.m_near_dist, 0.3);
+            EXPECT_EQ(theEngine.m_overcut_dist, 1.5);
+            // After the sub flow the main flow goes on, and its own sub-flow rows run.
+            EXPECT_EQ(theEngine.m_long_size, direct ? 200.0 : 77.0);
+            EXPECT_EQ(theEngine.m_short_size, direct ? 50.0 : 9.0);
+            EXPECT_EQ(theEngine.m_sub_flow_running, 0);
+        }
+        // One row of a sub flow on its own is inside that sub flow too.
+        sink.shown.clear();
+        EXPECT_EQ(theEngine.run_flow(1, 1, 2), 0);
+        EXPECT_EQ(messages(), std::vector<std::string>{c.message});
+    }
+}
+
+// A value that is no number, or one an int setting cannot hold, changes nothing; 1090 with a
+// work length of 0 or less would divide by it and does nothing.
+TEST_F(FlowRunnerTest, ValuesOutOfRangeChangeNothing) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        int code;
+        double value;
+        double near, i_notch_sp;  // after the row
+    } cases[] = {
+        {4001, nan, 0.2, 2},          {4001, inf, 0.2, 2},           {4001, -inf, 0.2, 2},
+        {4001, 1e300, 1e300, 2},      {4026, 1e300, 0.2, 2},         {4026, nan, 0.2, 2},
+        {4026, -inf, 0.2, 2},         {4026, 3e9, 0.2, 2},           {4026, 2147483648.0, 0.2, 2},
+        {4026, -2147483649.0, 0.2, 2}, {4026, 2147483647.9, 0.2, 2147483647},
+        {4026, -2147483648.9, 0.2, -2147483648.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.code << " " << c.value);
+        theEngine.m_near_dist = 0.2;
+        theEngine.m_i_notch_sp = 2;
+        set_rows(theEngine.m_flows[0], {{c.code, 1, 0, c.value}});
+        EXPECT_EQ(theEngine.run_flow(0, 0, 0), 0);
+        EXPECT_EQ(theEngine.m_near_dist, c.near);
+        EXPECT_EQ(theEngine.m_i_notch_sp, c.i_notch_sp);
+    }
+    for (int work_x : {0, -10, 2400}) {
+        SCOPED_TRACE(work_x);
+        fresh();
+        theEngine.m_work_x = work_x;
+        theEngine.m_incline_dist = 0;  // the default gap: 0 / 0 with no work length
+        const std::string before = state_of(theEngine);
+        theEngine.m_incline_dist = work_x > 0 ? 12 : 0;
+        set_rows(theEngine.m_flows[0], {{1090, 1, 0, 0.0}});
+        theEngine.run_flow(0, 0, 0);
+        theEngine.end_edit(1);
+        const std::string after = state_of(theEngine);
+        EXPECT_EQ(after.find("nan"), std::string::npos);
+        if (work_x > 0) {
+            EXPECT_NE(after, before);
+        } else {
+            EXPECT_EQ(after, before);
+        }
+    }
 }
