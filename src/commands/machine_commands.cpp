@@ -80,7 +80,7 @@ void CvornDoc::OnHeightSave() {
     vorn::FileDialog d;
     d.open = false;
     d.filter = "het Files (*.het)";
-    d.suffix = "het";
+    d.default_suffix = "het";
     reset_view_interaction();
     if (op() && op()->choose_file(d) == 1 && !d.chosen.empty()) SaveHeightMap(d.chosen[0]);
     focus_view();

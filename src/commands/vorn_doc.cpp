@@ -27,6 +27,10 @@ CvornDoc::CvornDoc() {
     // Each family of commands binds its own handlers, one line each.
     // ---- command families ----
     bind_machine_commands();
+    bind_page_view_commands();
+    bind_saving_commands();
+    bind_file_open_commands();
+    bind_doc_executor_commands();
     // ---- end command families ----
 }
 

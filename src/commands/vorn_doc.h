@@ -130,6 +130,79 @@ public:
     std::string m_height_reply;
     int m_height_values[10] = {};
     // ---- end machine commands ----
+    // ---- page and view commands ----
+    void bind_page_view_commands();
+    // Page menu.
+    void OnOpenPage();
+    void OnFirstPage();
+    void OnNextPage();
+    void OnRestartPage();
+    void OnShowPageMsg();
+    void OnOnePage();
+    void OnAdjustLastPage();
+    void OnNextPagePrior();
+    void OnIsOnlyClosed();
+    void OnAutoAddEndline();
+    void OnNonSendNextPage();
+    void OnAddEndline();
+    void OnDoDot();
+    void OnShowHeadpos();
+    void OnSendFileNameString();
+    void OnTest();
+    // View and Info menus.
+    void OnShowStart();
+    void OnShowEnd();
+    void OnShowPenup();
+    void OnShowSequence();
+    void OnCenterSequence();
+    void OnShowSequence2();
+    void OnShowGrad();
+    void OnShowPieceRect();
+    void OnFillClosedOuter();
+    void OnAntiAliasing();
+    void OnFeedback();
+    void OnSyncProjector();
+    void OnSyncCursor();
+    void OnProjectorConfig();
+    void OnPreviewRunIndex();
+    void OnShowRunIndex();
+    void OnSelectWorked();
+    void OnGraphInfo();
+    void OnShowArea();
+    // Splits the job into pages again and shows the first one before a run is displayed:
+    // the split's result when it failed, else that of the first page.
+    int Repaginate();
+    // ---- end page and view commands ----
+    // ---- saving commands ----
+    void bind_saving_commands();
+    void OnSaveAsPce();
+    void OnSaveAsArr();
+    void OnSaveAsOldPce();
+    void OnSaveAsPlt();  // the built-in HPGL text; no menu item reaches it
+    void OnSaveAsMachinePlt();
+    void OnToProjector();
+    void OnToUsbDisk();
+    void OnOpenUsbDir();
+    // ---- end saving commands ----
+    // ---- file open commands ----
+    void bind_file_open_commands();
+    void OnFileOpen();
+    void OnAddFile();
+    void OnOpenDxf();
+    void OnOpenLogDir();
+    // "title.txt" in the program folder: the path opened last, for a companion program.
+    static void write_title_file(const std::string& path);
+    // ---- end file open commands ----
+    // ---- document executor commands ----
+    void bind_doc_executor_commands();
+    // Runs an operation code as its menu command would run (row is not used); always 0.
+    int RunOperation(int row, int code);
+    // mode 1: row `index` of the main flow; mode 0: every checked row. Then the edit is
+    // ended and the views updated whatever ran; always 0.
+    int RunOperationList(int index, int mode);
+    // File > optimize: the configured after-open processing on demand.
+    void OnOptimizeChecked();
+    // ---- end document executor commands ----
     // ---- end command families ----
 
 private:

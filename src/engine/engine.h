@@ -990,6 +990,11 @@ public:
     int run_op(int row, int code, int table);
     // mode 0: every checked row of the table in order; mode 1: row `index` alone; always 0.
     int run_flow(int index, int mode, int table);
+    // A reversed copy of the first polyline of every piece whose first polyline is selected,
+    // right after it (the catalogue's "add reverse line"); 0.
+    int add_reverse_lines();
+    double m_shrink_len = 0.0;    // length "shrink to center" leaves; below 6e-4 the box's span
+    int m_sub_flow_running = 0;   // a sub flow is being run: its 5xxx rows are skipped
     // ---- end flow executor ----
     // ---- After-open processing ----
     // The configured chain of optimisations run on a freshly opened drawing; always 0.
@@ -999,7 +1004,35 @@ public:
     int restore_original_pieces();
     std::vector<std::unique_ptr<Cpiece>> m_opened_pieces;
     std::vector<Cremark> m_opened_remarks;
+    // Values the remembered steps repeat: what their commands last stored; memory only.
+    double m_groove_width = 3.0;     // sharp groove: widest square groove made sharp
+    int m_reduce_marks_with_y = 0;   // reduce SP7 mark: "do with y"
+    double m_text_gap = 5.0;         // text behind: gap between a text and the piece's edge
+    int m_after_open_curve_points = 0;  // the side panel's insert curve points asked for it
+    // When set, the chain appends each call it makes (name and arguments) here; for tests.
+    std::vector<std::string>* m_after_open_trace = nullptr;
     // ---- end after-open processing ----
+    // ---- Page and view commands ----
+    // The file-name string sent to head 1 ("send file name string"): 0 none with a job, 1 the
+    // name set last (m_send_name, UTF-8), 2 the drawing's own title. Memory only.
+    int m_send_name_mode = 0;
+    std::string m_send_name;
+    // ---- end page and view commands ----
+    // ---- saving ----
+    // The drawing as DXF polylines, one layer per pen, arcs as chord points: 0 written, -1 no
+    // pieces, 1 a coordinate is no number (nothing written), 2 the file cannot be created.
+    int write_dxf(const std::string& path);
+    // ---- end saving ----
+    // ---- file open ----
+    int m_copy_count = 1;  // copies the copy-add open places side by side (1 to 100); not stored
+    // ---- end file open ----
+    // ---- Document executor ----
+    // The sorting-tools command's piece order when no zones are chosen (0 near, 1 left,
+    // 2 right, 3 down, 4 lower-left corner, 5 up) and the point that judges a piece (0 centre,
+    // 1 right or upper, 2 left or lower); memory only.
+    int m_sort_priority = 0;
+    int m_sort_dir_point = 0;
+    // ---- end document executor ----
 };
 
 extern Cengine theEngine;

@@ -9,14 +9,6 @@
 #include "geometry/geom.h"
 #include "geometry/pt.h"
 
-double dist(double x1, double y1, double x2, double y2) { return std::sqrt(dist2(x1, y1, x2, y2)); }
-
-double dist2(double x1, double y1, double x2, double y2) {
-    return (y2 - y1) * (y2 - y1) + (x2 - x1) * (x2 - x1);
-}
-
-double vec_len(double dx, double dy) { return std::sqrt(dx * dx + dy * dy); }
-
 double vec_angle(double dx, double dy) {
     if (vec_len(dx, dy) < kNoDirection) return NO_ANGLE;
     return std::atan2(dy, dx);

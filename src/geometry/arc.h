@@ -2,9 +2,14 @@
 // arc, distance to an arc, arc against axis segments. Lines and corners are in geom.h.
 #pragma once
 
-double dist(double x1, double y1, double x2, double y2);
-double dist2(double x1, double y1, double x2, double y2);
-double vec_len(double dx, double dy);
+#include <cmath>
+
+// Inline: the clean-up and reading passes call these once or twice per vertex.
+inline double dist2(double x1, double y1, double x2, double y2) {
+    return (y2 - y1) * (y2 - y1) + (x2 - x1) * (x2 - x1);
+}
+inline double dist(double x1, double y1, double x2, double y2) { return std::sqrt(dist2(x1, y1, x2, y2)); }
+inline double vec_len(double dx, double dy) { return std::sqrt(dx * dx + dy * dy); }
 // atan2 in (-pi, pi]; NO_ANGLE for a vector shorter than 1e-7.
 double vec_angle(double dx, double dy);
 // Signed turn from a to b in [-pi, pi] (opposite vectors give +pi); NO_ANGLE when either is short.

@@ -73,7 +73,11 @@ int Cpline::delete_near(double d) {
         if (!edited) theEngine.begin_edit(1);
         edited = true;
     };
-    auto keep = [&] { v[w++] = v[r++]; };
+    // Nothing is written until the first removal: a clean path is only read.
+    auto keep = [&] {
+        if (w != r) v[w] = v[r];
+        ++w, ++r;
+    };
     auto drop_b = [&] {  // examine the same index again
         open_edit();
         if (r + 1 < n) straighten_short_arc(v[r], v[r + 1], d);

@@ -135,11 +135,16 @@ int Cpiece::offset_closed(Cpiece& input, double d, int end_type, int join_type, 
     for (auto& pl : input.plines) {
         if (pl->sp == 0) continue;
         if (default_pen == 0) default_pen = pl->sp;
+        const Cpt last = pl->points.empty() ? Cpt() : pl->points.back();
         int closed = pl->is_closed(1);
         if (end_type <= 1 && !closed) continue;
         theEngine.begin_edit(1);
-        pl->delete_near(kOffsetNear);
-        pl->calc_box(1);
+        // The box from above still holds unless a vertex moved: a removal marks it dirty, a
+        // snapped end does not.
+        if (pl->delete_near(kOffsetNear) || pl->points.empty() || pl->points.back().x != last.x ||
+            pl->points.back().y != last.y)
+            pl->box_dirty = 1;
+        pl->calc_box(0);
         double area = (pl->max_x - pl->min_x) * (pl->max_y - pl->min_y);
         // The first path is the largest until a larger one comes: open straight paths all
         // have an empty box and must not leave the winding unknown.

@@ -323,11 +323,8 @@ int Cpline::direction() {
     return 0;
 }
 
-namespace {
-
-// The arcs of a vertex list replaced by the chord points the drawing's flattening places, on a
-// plain copy: measuring must neither change the drawing nor open an edit.
-std::vector<Cpt> flattened(const std::vector<Cpt>& pts) {
+// Measuring and writing must neither change the drawing nor open an edit, so they flatten a copy.
+std::vector<Cpt> Cpline::flattened(const std::vector<Cpt>& pts) {
     std::vector<Cpt> out;
     if (pts.empty()) return out;
     out.reserve(pts.size());
@@ -345,8 +342,6 @@ std::vector<Cpt> flattened(const std::vector<Cpt>& pts) {
     }
     return out;
 }
-
-}  // namespace
 
 double Cpline::area() const {
     if (count() < 4) return 0;

@@ -294,6 +294,11 @@ public:
     // leaving kinks of at most after_angle at i and i+2. 1 when it qualifies, else 0.
     int is_small_sharp(int i, double max_error, double max_angle, double after_angle);
     // ---- end clean-up operations ----
+    // ---- saving ----
+    // The vertices with each arc replaced by the chord points smash_arcs places, on a copy:
+    // neither the drawing nor the undo ring changes.
+    static std::vector<Cpt> flattened(const std::vector<Cpt>& pts);
+    // ---- end saving ----
 
 private:
     void snap_last_to_first();

@@ -48,10 +48,11 @@ struct Cpt {
     double dist(double px, double py) const { return std::sqrt((px - x) * (px - x) + (py - y) * (py - y)); }
 
     // The one test of "is this segment an arc". It cleans as it tests: a bulge too small to
-    // matter is stored back as exactly 0, so later code sees a straight segment.
+    // matter is stored back as exactly 0, so later code sees a straight segment. A bulge that
+    // is already +0 is not stored again: passes over millions of vertices stay read-only.
     int has_bulge() {
         if (std::fabs(bulge) > kStraightBulge) return 1;
-        bulge = 0;
+        if (bulge != 0 || std::signbit(bulge)) bulge = 0;
         return 0;
     }
 };

@@ -6,6 +6,7 @@
 #include "geometry/cline.h"
 #include "geometry/path_group.h"
 #include "geometry/remark.h"
+#include "machine/outputs.h"
 #include "platform/files.h"
 #include "platform/text.h"
 
@@ -22,21 +23,31 @@ std::string move_text(const Cline& c, bool two_decimals) {
     return vorn::c_format(fmt, c.x1 * kUnits, c.y1 * kUnits);
 }
 
+// The moves of every record, with an "SP" line wherever the pen changes (pen 1 to start).
+void append_moves(std::string& text, const std::vector<Cline>& lines, bool two_decimals) {
+    int pen = 1;
+    for (const Cline& c : lines) {
+        if (c.pen != pen) {
+            text += vorn::c_format("SP%d;\n", c.pen);
+            pen = c.pen;
+        }
+        text += move_text(c, two_decimals);
+    }
+}
+
 }  // namespace
+
+std::string hpgl_save_text(const std::vector<Cline>& lines, bool two_decimals) {
+    std::string text = "IN;\nSP1;\nPU;\n";
+    append_moves(text, lines, two_decimals);
+    return text + kPltTail;
+}
 
 int Cengine::write_plt(const std::string& path, int print) {
     if (m_lines.empty() && m_remarks.empty()) return -1;
     std::string text = kPltHead;
     if (!print) {
-        const bool two = m_special_mode == 9;
-        int pen = 1;
-        for (const Cline& c : m_lines) {
-            if (c.pen != pen) {
-                text += vorn::c_format("SP%d;\n", c.pen);
-                pen = c.pen;
-            }
-            text += move_text(c, two);
-        }
+        append_moves(text, m_lines, m_special_mode == 9);
         text += kPltTail;
         return vorn::write_file_atomic(path, text) ? 0 : 2;
     }

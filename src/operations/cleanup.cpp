@@ -93,10 +93,11 @@ int Cengine::del_full_span_lines() {
 }
 
 int Cengine::del_near_points(double d) {
-    for (int i = piece_count() - 1; i >= 0; --i) {
-        m_pieces[i]->delete_near(d);
+    // Pieces are cleaned in the order they lie in memory, which a huge drawing reads fastest;
+    // each piece is cleaned alone, so only the removal of emptied pieces goes from the back.
+    for (auto& p : m_pieces) p->delete_near(d);
+    for (int i = piece_count() - 1; i >= 0; --i)
         if (m_pieces[i]->plines.empty()) delete_piece(i);
-    }
     return 0;
 }
 

@@ -30,6 +30,7 @@ int ScriptedOperator::ask_params(ParamDialog& d) {
 }
 
 int ScriptedOperator::choose_file(FileDialog& d) {
+    files_asked.push_back(d);
     if (files.empty()) return 0;
     auto answer = files.front();
     files.erase(files.begin());

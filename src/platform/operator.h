@@ -37,10 +37,39 @@ struct FileDialog {
     std::string folder;
     bool multiple = false;
     std::vector<std::string> chosen;  // full paths on OK
-    // ---- machine commands ----
-    std::string suffix;  // save: added to a name typed without one (before the overwrite question)
-    // ---- end machine commands ----
+    // ---- saving ----
+    std::string default_name;    // the name the save dialog offers
+    std::string default_suffix;  // added to a name typed without one ("pce", no dot)
+    bool confirm_overwrite = true;  // a save asks before replacing an existing file
+    // ---- end saving ----
+    // Open dialogs: called with each path the operator newly selects while browsing.
+    std::function<void(const std::string&)> preview;
 };
+
+// ---- page and view dialogs ----
+// The file-name string sent to the machine: a text and the zero-based choice of three modes.
+// A change of the choice calls mode_changed at once, which may rewrite the text.
+struct SendNameDialog {
+    std::vector<std::string> choices;
+    std::string text;
+    int mode = 0;
+    std::function<void(SendNameDialog&)> mode_changed;
+};
+
+// The projector zones: a count and, for projectors 1 to 9, the rectangle each one shows (mm).
+struct ProjectorDialog {
+    struct Zone {
+        int start_x = 0, end_x = 0, start_y = 0, end_y = 0;
+    };
+    static constexpr int kMaxCount = 9;
+    int count = 0;
+    Zone zones[kMaxCount];
+    std::string count_caption, hint;
+    std::string column_captions[4];  // start x, end x, start y, end y
+    // "" when the values may be accepted, else the reason shown and the dialog stays open.
+    std::string check() const;
+};
+// ---- end page and view dialogs ----
 
 class Operator {
 public:
@@ -63,6 +92,15 @@ public:
     }
     virtual int run_register_editor() { return 0; }
     // ---- end machine commands ----
+    // ---- page and view commands ----
+    // 1 when confirmed (members hold the edited values), 0 when cancelled.
+    virtual int ask_send_name(SendNameDialog&) { return 0; }
+    virtual int ask_projectors(ProjectorDialog&) { return 0; }
+    // ---- end page and view commands ----
+    // ---- file open ----
+    // The desktop shows a folder in its file manager.
+    virtual void open_folder(const std::string& /*path*/) {}
+    // ---- end file open ----
 };
 
 // The operator the commands talk to; nullptr (headless) answers Cancel and ignores the rest.
@@ -77,6 +115,7 @@ public:
     std::vector<std::function<int(ParamDialog&)>> prompts;
     std::vector<ParamDialog> asked;  // the forms as they were shown
     std::vector<std::function<int(FileDialog&)>> files;
+    std::vector<FileDialog> files_asked;  // the file prompts as they were shown
     int redraws = 0, focus = 0, run_index_resets = 0, recording_stops = 0, quits = 0;
     int quit_code = -1;
     bool shift = false;
@@ -105,6 +144,23 @@ public:
         return register_answer;
     }
     // ---- end machine commands ----
+    // ---- page and view commands ----
+    // Each dialog is answered by the next entry of its script (Cancel when none is left); the
+    // dialogs as shown are kept.
+    std::vector<std::function<int(SendNameDialog&)>> send_names;
+    std::vector<SendNameDialog> send_names_shown;
+    std::vector<std::function<int(ProjectorDialog&)>> projectors;
+    std::vector<ProjectorDialog> projectors_shown;
+    int ask_send_name(SendNameDialog& d) override;
+    int ask_projectors(ProjectorDialog& d) override;
+    // ---- end page and view commands ----
+    // ---- file open ----
+    std::vector<std::string> opened_folders;
+    void open_folder(const std::string& path) override { opened_folders.push_back(path); }
+    // A file prompt's answer that selects each path in turn, previewing it as a dialog would,
+    // then confirms (the paths, or the last one of a single selection) or cancels.
+    static std::function<int(FileDialog&)> browse(std::vector<std::string> paths, bool confirm);
+    // ---- end file open ----
 };
 
 }  // namespace vorn

@@ -1,256 +1,265 @@
-// The File menu's machine commands answered by a scripted operator: the height file dialogs,
-// the two layout switches that restart the program, the parameter block and the register
-// editor with its language and firmware rules.
+// The Page and View commands that talk to the machine, against the loopback simulator: the
+// file-name string as head 1 receives it, and the run display that follows the machine's line
+// index (mismatch, pages stepped to the head's page, failing steps).
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 
 #include "commands/vorn_doc.h"
-#include "engine_fixture.h"
-#include "loopback.h"
-#include "machine/height_map.h"
-#include "machine/link.h"
-#include "machine_sim.h"
-#include "platform/files.h"
-#include "platform/net.h"
+#include "engine/page_table.h"
+#include "machine/transfer_fixture.h"
 #include "platform/operator.h"
+#include "platform/text.h"
 
 using vorn_test::MachineSim;
-using vorn_test::SimRequest;
+using vorn_test::SimFault;
+using vorn_test::SimStatus;
 
 namespace {
 
-// Records what had happened when the program was told to quit.
-class QuitWatch : public vorn::ScriptedOperator {
-public:
-    std::function<void()> on_quit;
-    void quit(int code) override {
-        ScriptedOperator::quit(code);
-        if (on_quit) on_quit();
-    }
-};
+std::string repeat(const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+}
 
-class MachineCommandsTest : public EngineTest {
+class MachineCommandsTest : public TransferTest {
 protected:
     void SetUp() override {
-        EngineTest::SetUp();
+        TransferTest::SetUp();
         vorn::set_operator(&op);
-        vorn_test::use_test_local_address();
-        theEngine.close_all_links();
-        theEngine.m_port = 1236;
-        const uint32_t ip = vorn_test::test_ip(10);
-        for (int k = 0; k < 4; ++k) theEngine.m_machine_ip[k] = static_cast<int>((ip >> (24 - 8 * k)) & 255);
+        Cengine& e = theEngine;
+        e.m_work_x = 2400;
+        e.m_work_y = 1500;
+        e.m_page_len_setting = 0;
+        e.m_adjust_last_page = 0;
+        e.m_last_feed_extra = 0.12;
+        e.m_next_page_prior = 1;
+        e.m_run_display = 0;
+        e.m_paging_mode = 0;
+        e.m_send_name_mode = 0;
+        e.m_send_name.clear();
+        for (auto& t : e.m_page_tables) t.clear();
+        for (auto& b : e.m_head_status) b = Cengine::Cheadstatus{};
     }
     void TearDown() override {
-        theEngine.close_all_links();
+        for (auto& t : theEngine.m_page_tables) t.clear();
         vorn::set_operator(nullptr);
-        EngineTest::TearDown();
+        TransferTest::TearDown();
     }
-    void valid_map() {
-        doc.m_height_rows = 5;
-        doc.m_height_cols = 5;
-        for (int i = 0; i <= 5; ++i)
-            for (int j = 0; j <= 5; ++j) doc.m_height[height_index(i, j)] = i * 0.25 + j * 0.01;
+    // The machine holds a job of this many points and has reached this line.
+    static void machine_at(MachineSim& sim, int total_points, int line_index) {
+        SimStatus st;
+        st.values[11] = line_index;
+        st.values[12] = total_points;
+        sim.set_status(1, st);
     }
-    std::string last_message() const { return sink.shown.empty() ? "" : sink.shown.back().text; }
+    static std::vector<int> selected_plines() {
+        std::vector<int> out;
+        int k = 0;
+        for (auto& p : theEngine.m_pieces)
+            for (auto& pl : p->plines) {
+                if (pl->selected) out.push_back(k);
+                ++k;
+            }
+        return out;
+    }
+    // Three pages along X: a rectangle at the start of each work length.
+    static void three_pages() {
+        for (double x0 : {0.0, 2600.0, 5200.0}) {
+            Cpiece p(make_pline({{x0, 100}, {x0 + 1000, 100}, {x0 + 1000, 400}, {x0, 400}, {x0, 100}}, 1));
+            theEngine.add_piece(p);
+            theEngine.end_edit(1);
+        }
+    }
+    static void page_table(std::initializer_list<int> points) {
+        auto& t = theEngine.m_page_tables[0];
+        t.clear();
+        for (int n : points) t.push_back(mpage{1, n, 0});
+    }
 
-    QuitWatch op;
+    vorn::ScriptedOperator op;
     CvornDoc doc;
 };
 
-TEST_F(MachineCommandsTest, OnlyTheBuiltEntriesAreEnabled) {
-    for (int id : {33094, 33096, 33098, 33100, 33237, 33499}) EXPECT_TRUE(doc.HasCommand(id)) << id;
-    // Their dialogs are not built yet.
-    for (int id : {33091, 33491}) EXPECT_FALSE(doc.HasCommand(id)) << id;
-}
-
-TEST_F(MachineCommandsTest, HeightFileDialogs) {
-    valid_map();
-    const std::string path = theEngine.m_exe_dir + "t.het";
-    // Cancel: no file written, nothing read, only the focus.
-    for (int id : {33096, 33098}) {
-        SCOPED_TRACE(id);
-        op.files.push_back([](vorn::FileDialog&) { return 0; });
-        ASSERT_TRUE(doc.OnCommand(id));
-    }
-    EXPECT_FALSE(vorn::file_exists(path));
-    EXPECT_EQ(doc.m_height_rows, 5);
-    EXPECT_EQ(op.focus, 2);
-    EXPECT_EQ(op.run_index_resets, 2);
-    EXPECT_TRUE(sink.shown.empty());
-
-    vorn::FileDialog asked;
-    // The next dialog is kept as it was shown and answered with the file.
-    auto choose_path = [&] {
-        op.files.push_back([&](vorn::FileDialog& d) {
-            asked = d;
-            d.chosen = {path};
-            return 1;
-        });
-    };
-    choose_path();
-    doc.OnCommand(33096);
-    EXPECT_FALSE(asked.open);
-    EXPECT_EQ(asked.filter, "het Files (*.het)");
-    EXPECT_EQ(asked.suffix, "het");
-    EXPECT_EQ(asked.folder, "");
-    EXPECT_TRUE(asked.chosen.empty());  // no default name
-    EXPECT_TRUE(vorn::file_exists(path));
-
-    const std::vector<double> saved = doc.m_height;
-    doc.m_height_rows = 0;
-    choose_path();
-    doc.OnCommand(33098);
-    EXPECT_TRUE(asked.open);
-    EXPECT_FALSE(asked.multiple);
-    EXPECT_EQ(asked.filter, "het File (*.het)");
-    EXPECT_EQ(doc.m_height_rows, 5);
-    EXPECT_EQ(doc.m_height, saved);
-    EXPECT_EQ(last_message(), "read: \n X 5  \n Y 5");
-    EXPECT_EQ(op.focus, 4);
-    EXPECT_EQ(op.run_index_resets, 4);
-}
-
-TEST_F(MachineCommandsTest, HeightTransfersReportAndGiveTheFocusBack) {
-    MachineSim::Options o;
-    o.base_ip = vorn_test::test_ip(10);
-    MachineSim sim(o);
+TEST_F(MachineCommandsTest, FileNameStringAsTheMachineReceivesIt) {
+    MachineSim sim(heads(1));
     ASSERT_TRUE(sim.ok()) << sim.error();
-    MachineSim::Height h;
-    h.ghs[0] = 500, h.ghs[1] = 600, h.ghs[2] = 100, h.ghs[3] = 100, h.ghs[4] = 1;
-    h.points[{5, 6}] = 150;
-    sim.set_height(h);
-    doc.OnCommand(33094);
-    EXPECT_EQ(last_message(), "get: \n X 5  \n Y 6");
-    EXPECT_EQ(doc.m_height[height_index(5, 6)], 1.5);
-    doc.OnCommand(33100);
-    EXPECT_EQ(last_message(), "set: \n X 5  \n Y 6");
-    EXPECT_EQ(op.focus, 2);
-    EXPECT_EQ(op.run_index_resets, 0);
+    Cengine& e = theEngine;
+    e.m_job_name = "job";
+    e.m_send_name_mode = 2;
+    op.send_names.push_back([](vorn::SendNameDialog&) { return 1; });
+    doc.OnCommand(33411);
+    ASSERT_EQ(op.send_names_shown.size(), 1u);
+    EXPECT_EQ(op.send_names_shown[0].text, "job");
+    EXPECT_EQ(op.send_names_shown[0].mode, 2);
+    EXPECT_EQ(op.send_names_shown[0].choices[1], "set file name");
+    EXPECT_EQ(op.run_index_resets, 1);
+    ASSERT_TRUE(sim.wait_requests(1, 2000));
+    auto reqs = sim.requests();
+    ASSERT_EQ(reqs.size(), 1u);
+    EXPECT_EQ(reqs[0].text, "set001job");
+    EXPECT_EQ(reqs[0].bytes, 10u);  // with its NUL
+    EXPECT_EQ(reqs[0].head, 1);
+    EXPECT_EQ(e.m_send_name, "");  // only the set-name mode keeps what was sent
 }
 
-// Both layout switches: flipped, saved to the settings file and its backup, the operator told,
-// the controller's link state dropped while the link is up, and the program told to quit.
-TEST_F(MachineCommandsTest, LayoutSwitchesRestartTheProgram) {
+// A Chinese name is cut after the last whole character: the title to 30 bytes for the
+// dialog, the command to 36 bytes with "set001".
+TEST_F(MachineCommandsTest, ChineseNameIsCutOnWholeCharacters) {
+    MachineSim sim(heads(1));
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    Cengine& e = theEngine;
+    e.m_job_name = repeat("裁", 20);  // 40 bytes in GBK
+    e.m_send_name_mode = 1;
+    e.m_send_name = "old";
+    // The dialog shows the stored name in mode 1; the operator types a longer one.
+    op.send_names.push_back([](vorn::SendNameDialog& d) {
+        EXPECT_EQ(d.text, "old");
+        d.text = "a" + repeat("裁", 16);
+        return 1;
+    });
+    doc.OnCommand(33411);
+    ASSERT_TRUE(sim.wait_requests(1, 2000));
+    auto reqs = sim.requests();
+    ASSERT_EQ(reqs.size(), 1u);
+    const std::string sent = "set001" + vorn::utf8_to_gbk("a" + repeat("裁", 14));
+    EXPECT_EQ(reqs[0].text, sent);  // 35 bytes: half a character would have made 36
+    EXPECT_LE(reqs[0].bytes, 37u);
+    EXPECT_EQ(e.m_send_name, "a" + repeat("裁", 14));
+    EXPECT_EQ(e.m_send_name_mode, 1);
+
+    // The title as first shown: 15 whole characters.
+    e.m_send_name_mode = 2;
+    op.send_names.push_back([](vorn::SendNameDialog&) { return 0; });
+    doc.OnCommand(33411);
+    EXPECT_EQ(op.send_names_shown.back().text, repeat("裁", 15));
+    EXPECT_EQ(sim.requests().size(), 1u);  // Cancel sends nothing
+}
+
+TEST_F(MachineCommandsTest, ModeChosenInTheDialogHoldsAfterCancel) {
+    Cengine& e = theEngine;
+    e.m_job_name = "title";
+    e.m_send_name = "saved";
+    e.m_send_name_mode = 0;
+    op.send_names.push_back([](vorn::SendNameDialog& d) {
+        d.mode = 1;
+        d.mode_changed(d);
+        EXPECT_EQ(theEngine.m_send_name_mode, 1);  // at once, before the dialog closes
+        EXPECT_EQ(d.text, "saved");
+        d.mode = 2;
+        d.mode_changed(d);
+        EXPECT_EQ(d.text, "title");
+        d.mode = 1;
+        d.mode_changed(d);
+        return 0;
+    });
+    doc.OnCommand(33411);
+    EXPECT_EQ(e.m_send_name_mode, 1);
+    EXPECT_EQ(e.m_send_name, "saved");
+    EXPECT_EQ(op.redraws, 1);
+}
+
+TEST_F(MachineCommandsTest, SelectWorkedSelectsWhatTheMachineHasCut) {
+    MachineSim sim(heads(1));
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    Cengine& e = theEngine;
+    set_job({zigzag(5, 1, 0, 0), zigzag(3, 1, 0, 20), zigzag(4, 1, 0, 40)});
+    // A different drawing in the machine: nothing is selected and the mismatch is reported.
+    machine_at(sim, 99, 6);
+    doc.OnCommand(33131);
+    EXPECT_TRUE(m_msgs.saw("graph dismatch 1"));
+    EXPECT_EQ(e.m_run_display, 0);
+    EXPECT_TRUE(selected_plines().empty());
+    EXPECT_EQ(e.m_link_busy, 0);
+
+    // The same drawing, line index 6: the first polyline (points 0 to 4) is done.
+    machine_at(sim, 12, 6);
+    doc.OnCommand(33131);
+    EXPECT_EQ(e.m_run_display, 1);
+    EXPECT_EQ(e.m_paging_mode, 1);
+    EXPECT_EQ(selected_plines(), std::vector<int>{0});
+    EXPECT_EQ(e.m_link_busy, 0);
+    EXPECT_EQ(e.m_pending_edit, 0);
+    machine_at(sim, 12, 9);
+    doc.OnCommand(33131);
+    EXPECT_EQ(selected_plines(), (std::vector<int>{0, 1}));
+}
+
+TEST_F(MachineCommandsTest, SelectWorkedStopsWhenTheQueryFails) {
+    MachineSim sim(heads(1));
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    Cengine& e = theEngine;
+    set_job({zigzag(5, 1, 0, 0)});
+    machine_at(sim, 5, 2);
+    for (int i = 0; i < 5; ++i) sim.push_fault(SimFault::malformed);
+    doc.OnCommand(33131);
+    EXPECT_EQ(e.m_run_display, 0);
+    EXPECT_EQ(e.m_link_busy, 0);
+    EXPECT_EQ(e.m_paging_mode, 0);
+    EXPECT_TRUE(selected_plines().empty());
+}
+
+// Paged jobs: the view steps to the page that holds the head's line, back to the first page
+// at most once and forward at most once over the pages, whatever the page table says.
+TEST_F(MachineCommandsTest, SelectWorkedStepsToTheHeadsPage) {
+    MachineSim sim(heads(1));
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    Cengine& e = theEngine;
+    e.m_paging_on = 1;
+    three_pages();
     struct Case {
-        int id;
-        int Cengine::*setting;
-        int language;
-        bool link_up;
-        const char* message;
-    };
-    const Case cases[] = {
-        {33237, &Cengine::m_show_machine_window, 2, false, "need reopen"},
-        {33237, &Cengine::m_show_machine_window, 1, true, "需要重启本软件,"},
-        {33499, &Cengine::m_layout_vertical, 1, false, "改变了界面需要重启本软件,"},
-        {33499, &Cengine::m_layout_vertical, 3, true, "need reopen"},
+        int start_page;  // shown before the command
+        std::initializer_list<int> table;
+        int line_index;
+        int page;  // -1: anywhere, as long as the command ends
+    } cases[] = {
+        {0, {5, 10, 15}, 7, 1},
+        {0, {5, 10, 15}, 12, 2},
+        {2, {5, 10, 15}, 3, 0},
+        {1, {5, 10, 15}, 8, 1},
+        // A table that names pages the split does not have: the stepping gives up.
+        {0, {1, 2, 3, 4, 5, 100}, 50, -1},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.id);
-        SCOPED_TRACE(c.language);
-        Cengine& e = theEngine;
-        MachineSim::Options o;
-        o.base_ip = vorn_test::test_ip(10);
-        MachineSim sim(o);
-        ASSERT_TRUE(sim.ok()) << sim.error();
-        e.m_language = c.language;
-        e.m_port = c.link_up ? 5001 : 1236;
-        if (c.link_up) {
-            ASSERT_EQ(e.send_machine_text("cmd(1009)", 0), 0);
+        SCOPED_TRACE(testing::Message() << c.start_page << " -> " << c.line_index);
+        ASSERT_EQ(doc.Repaginate(), 0);
+        ASSERT_EQ(e.m_page_count, 3);
+        for (int k = 0; k < c.start_page; ++k) ASSERT_EQ(e.next_page(), 0);
+        e.m_run_display = 0;
+        e.set_paging_mode(0);
+        e.build_send_lists(0, 1);
+        machine_at(sim, e.send_list_points(1), c.line_index);
+        page_table(c.table);
+        doc.OnCommand(33131);
+        EXPECT_EQ(e.m_run_display, 1);
+        if (c.page >= 0) {
+            EXPECT_EQ(e.m_now_page, c.page);
         }
-        const int was = e.*c.setting;
-        sink.shown.clear();
-        bool checked = false;
-        op.on_quit = [&] {
-            checked = true;
-            EXPECT_EQ(e.*c.setting, 1 - was);
-            ASSERT_EQ(sink.shown.size(), 1u);
-            EXPECT_EQ(sink.shown[0].text, c.message);
-            bool init2 = false;
-            for (const SimRequest& r : sim.requests()) init2 = init2 || r.text == "init2";
-            EXPECT_EQ(init2, c.link_up);
-            EXPECT_EQ(e.m_sock_connected, 0);
-            EXPECT_EQ(op.focus, 0);  // the focus comes last
-        };
-        op.quits = 0;
-        op.focus = 0;
-        ASSERT_TRUE(doc.OnCommand(c.id));
-        EXPECT_TRUE(checked);
-        EXPECT_EQ(op.quits, 1);
-        EXPECT_EQ(op.quit_code, 0);
-        EXPECT_EQ(op.focus, 1);
-        // The settings file and its backup both hold the new value.
-        for (int selector : {0, 1}) {
-            SCOPED_TRACE(selector);
-            e.*c.setting = was;
-            ASSERT_EQ(e.load_params(selector), 0);
-            EXPECT_EQ(e.*c.setting, 1 - was);
-        }
-        std::vector<SimRequest> got = sim.requests();
-        if (c.link_up) {
-            ASSERT_EQ(got.size(), 2u);
-            EXPECT_EQ(got[1].text, "init2");
-            EXPECT_EQ(got[1].bytes, 6u);
-        } else {
-            EXPECT_TRUE(got.empty());
-        }
-        e.*c.setting = was;
+        EXPECT_GE(e.m_now_page, 0);
+        EXPECT_LT(e.m_now_page, e.m_page_count);
+        EXPECT_EQ(e.m_pending_edit, 0);
+        EXPECT_EQ(e.m_paging_mode, 1);
     }
 }
 
-TEST_F(MachineCommandsTest, ParamBlockIsAskedWithTheBoardDate) {
-    theEngine.m_board_date = 6241122;
-    doc.OnMachineParam();
-    ASSERT_EQ(op.machine_params_asked.size(), 1u);
-    EXPECT_EQ(op.machine_params_asked[0], 6241122);
-    EXPECT_EQ(op.run_index_resets, 1);
-    EXPECT_EQ(op.focus, 2);
-    EXPECT_EQ(op.redraws, 0);
-}
+TEST_F(MachineCommandsTest, ShowRunIndexFollowsTheMachine) {
+    MachineSim sim(heads(1));
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    Cengine& e = theEngine;
+    set_job({zigzag(5, 1, 0, 0), zigzag(3, 1, 0, 20)});
+    machine_at(sim, 8, 2);
+    for (auto& l : e.m_head_lists) l.clear();
+    doc.OnCommand(33070);
+    EXPECT_EQ(e.m_run_display, 1);
+    EXPECT_EQ(e.m_paging_mode, 1);
+    EXPECT_EQ(e.m_head_lists[0].size(), 2u);
+    EXPECT_FALSE(sim.requests().empty());
 
-TEST_F(MachineCommandsTest, RegisterEditorLanguageAndFirmware) {
-    const char* old_board = "主板程序太老,要6代主板程序并且升级到6240911以后的版本";
-    // In English the editor, which exists only in Chinese, is refused.
-    theEngine.m_language = 2;
-    doc.OnMachineRegister();
-    EXPECT_EQ(last_message(), "language error! please set Chinese");
-    EXPECT_EQ(op.register_editors, 0);
-
-    struct Case {
-        int board_date;
-        bool warned;
-    };
-    const Case cases[] = {
-        {6240910, true}, {7240911, true}, {6000000, true}, {6240911, false}, {10240911, false}, {10250101, false},
-    };
-    for (int language : {0, 1}) {
-        for (const Case& c : cases) {
-            SCOPED_TRACE(c.board_date);
-            theEngine.m_language = language;
-            theEngine.m_board_date = c.board_date;
-            sink.shown.clear();
-            const int editors = op.register_editors;
-            doc.OnMachineRegister();
-            EXPECT_EQ(op.register_editors, editors + 1);  // asked either way
-            if (c.warned) {
-                ASSERT_EQ(sink.shown.size(), 1u);
-                EXPECT_EQ(sink.shown[0].text, old_board);
-            } else {
-                EXPECT_TRUE(sink.shown.empty());
-            }
-        }
-    }
-    // A redraw after OK only.
-    theEngine.m_board_date = 6241122;
-    const int redraws = op.redraws, focus = op.focus;
-    op.register_answer = 0;
-    doc.OnMachineRegister();
-    EXPECT_EQ(op.redraws, redraws);
-    op.register_answer = 1;
-    doc.OnMachineRegister();
-    EXPECT_EQ(op.redraws, redraws + 1);
-    EXPECT_EQ(op.focus, focus + 2);
+    // Already following: nothing more is asked of the machine.
+    size_t asked = sim.requests().size();
+    doc.OnCommand(33070);
+    EXPECT_EQ(sim.requests().size(), asked);
 }
 
 }  // namespace

@@ -9,16 +9,9 @@
 #include "geometry/cline.h"
 #include "platform/binio.h"
 #include "platform/files.h"
+#include "written_files.h"
 
 namespace {
-
-std::string slurp(const std::string& path) {
-    std::string s;
-    EXPECT_EQ(vorn::read_file(path, &s), vorn::ReadResult::ok) << path;
-    return s;
-}
-
-std::string home(const std::string& name) { return theEngine.m_exe_dir + name; }
 
 void put(const std::string& path, const std::string& bytes) { ASSERT_TRUE(vorn::write_file_atomic(path, bytes)); }
 

@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QCloseEvent>
-#include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -24,9 +23,11 @@
 #include "app/toolbar_table.h"
 #include "app/ui/message_box.h"
 #include "commands/ui/param_form.h"
+#include "commands/ui/save_file_dialog.h"
 #include "commands/vorn_doc.h"
 #include "engine/paint.h"
 #include "engine/engine.h"
+#include "import/ui/open_file_dialog.h"
 #include "view/vorn_view.h"
 
 namespace {
@@ -531,14 +532,7 @@ int CMainFrame::ask_params(vorn::ParamDialog& d) {
 }
 
 int CMainFrame::choose_file(vorn::FileDialog& d) {
-    QFileDialog dlg(this, qs(d.title), qs(d.folder), qs(d.filter));
-    dlg.setAcceptMode(d.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
-    dlg.setFileMode(!d.open ? QFileDialog::AnyFile : d.multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
-    if (!d.suffix.empty()) dlg.setDefaultSuffix(qs(d.suffix));
-    d.chosen.clear();
-    if (dlg.exec() != QDialog::Accepted) return 0;
-    for (const QString& p : dlg.selectedFiles()) d.chosen.push_back(p.toStdString());
-    return d.chosen.empty() ? 0 : 1;
+    return d.open ? run_file_dialog(this, d) : run_save_dialog(this, d);
 }
 
 void CMainFrame::redraw() {

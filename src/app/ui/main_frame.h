@@ -68,6 +68,13 @@ public:
     int run_machine_params(int) override { return 0; }
     int run_register_editor() override { return 0; }
     // ---- end machine commands ----
+    // ---- page and view commands ----
+    int ask_send_name(vorn::SendNameDialog& d) override;
+    int ask_projectors(vorn::ProjectorDialog& d) override;
+    // ---- end page and view commands ----
+    // ---- file open ----
+    void open_folder(const std::string& path) override;
+    // ---- end file open ----
     // vorn::StatusSink
     void set_pane(int pane, const std::string& text) override;
     void insert_line(int list, const std::string& text) override;

@@ -1,0 +1,12 @@
+// How a number typed into a prompt becomes an int setting: truncated toward zero, with
+// values past any sensible setting (or no number at all) kept inside int's range.
+#pragma once
+
+#include <cmath>
+
+inline int truncate_typed(double v) {
+    if (std::isnan(v)) return 0;
+    if (v > 1e9) return 1000000000;
+    if (v < -1e9) return -1000000000;
+    return static_cast<int>(v);
+}

@@ -1,0 +1,32 @@
+// The two small dialogs of the Page and View commands as the core sees them: the projector
+// zones' own check, and the scripted answers tests and unattended runs give.
+#include "platform/operator.h"
+
+namespace vorn {
+
+std::string ProjectorDialog::check() const {
+    if (count < 0 || count > kMaxCount) return "Please enter an integer between 0 and 9.";
+    return "";
+}
+
+int ScriptedOperator::ask_send_name(SendNameDialog& d) {
+    send_names_shown.push_back(d);
+    if (send_names.empty()) return 0;
+    auto answer = send_names.front();
+    send_names.erase(send_names.begin());
+    // Edited in place: a choice changed before Cancel still counts, as in the window.
+    return answer(d) ? 1 : 0;
+}
+
+int ScriptedOperator::ask_projectors(ProjectorDialog& d) {
+    projectors_shown.push_back(d);
+    if (projectors.empty()) return 0;
+    auto answer = projectors.front();
+    projectors.erase(projectors.begin());
+    ProjectorDialog edited = d;
+    if (!answer(edited) || !edited.check().empty()) return 0;
+    d = edited;
+    return 1;
+}
+
+}  // namespace vorn
