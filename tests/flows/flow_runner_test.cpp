@@ -54,7 +54,8 @@ void build_drawing(Cengine& e) {
     pieces.push_back({make_pline({{800, 0}, {900, 0}, {900, 100}, {800, 100}, {800, 0}}, 2),
                       make_pline({{880, 80}, {820, 80}}, 3), make_pline({{810, 10}, {850, 10}}, 1),
                       make_pline({{860, 50}, {860, 20}}, 4), make_pline({{890, 30}, {870, 30}}, 2),
-                      make_pline({{805, 32}, {835, 32}}, 2)});
+                      make_pline({{805, 32}, {835, 32}}, 2), make_pline({{812, 30}, {840, 30}}, 2),
+                      make_pline({{866, 30}, {846, 30}}, 2)});
     for (int pen = 0; pen < 20; ++pen) one(make_pline({{1000.0 + 10 * pen + 1, -20}, {1000.0 + 10 * pen, -20}}, pen));
     for (auto& lines : pieces) {
         Cpiece pc;
