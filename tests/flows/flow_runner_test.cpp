@@ -48,7 +48,7 @@ void build_drawing(Cengine& e) {
     one(make_pline({{500, 200}, {550, 200}}, 2));
     one(make_pline({{550, 200}, {600, 200}}, 2));    // collinear, touching
     one(make_pline({{600.02, 200}, {650, 250}}, 2));  // a small gap
-    one(make_pline({{653, 250}, {700, 250}}, 2));     // a gap of the link distance
+    one(make_pline({{653.05, 250}, {700, 250}}, 2));  // a gap just over the link distance
     one(make_pline({{-100, -50}, {2900, -50}}, 2));   // longer than the work area
     // A piece of an outline and three inner lines in no particular order.
     pieces.push_back({make_pline({{800, 0}, {900, 0}, {900, 100}, {800, 100}, {800, 0}}, 2),
