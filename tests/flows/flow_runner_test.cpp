@@ -57,6 +57,12 @@ void build_drawing(Cengine& e) {
                       make_pline({{805, 32}, {835, 32}}, 2), make_pline({{812, 30}, {840, 30}}, 2),
                       make_pline({{866, 30}, {846, 30}}, 2)});
     for (int pen = 0; pen < 20; ++pen) one(make_pline({{1000.0 + 10 * pen + 1, -20}, {1000.0 + 10 * pen, -20}}, pen));
+    // Between the near distance (0.35) and the overlap distance (0.6): a line 0.5 long, a
+    // repeat and a covering line 0.5 away; and a piece of two polylines left unselected.
+    one(make_pline({{60, 200}, {60.5, 200}}, 5));
+    one(make_pline({{10, 200.5}, {13, 200.5}}, 5));
+    one(make_pline({{300.5, 250}, {300.5, 280}}, 1));
+    pieces.push_back({make_pline({{950, 0}, {960, 0}}, 2), make_pline({{950, 10}, {960, 10}}, 2)});
     for (auto& lines : pieces) {
         Cpiece pc;
         for (Cpline& pl : lines) pc.add_pline(pl, 0);
