@@ -31,7 +31,7 @@ public:
     }
 };
 
-class MachineCommandsTest : public EngineTest {
+class FileMachineCommandsTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
@@ -59,13 +59,13 @@ protected:
     CvornDoc doc;
 };
 
-TEST_F(MachineCommandsTest, OnlyTheBuiltEntriesAreEnabled) {
+TEST_F(FileMachineCommandsTest, OnlyTheBuiltEntriesAreEnabled) {
     for (int id : {33094, 33096, 33098, 33100, 33237, 33499}) EXPECT_TRUE(doc.HasCommand(id)) << id;
     // Their dialogs are not built yet.
     for (int id : {33091, 33491}) EXPECT_FALSE(doc.HasCommand(id)) << id;
 }
 
-TEST_F(MachineCommandsTest, HeightFileDialogs) {
+TEST_F(FileMachineCommandsTest, HeightFileDialogs) {
     valid_map();
     const std::string path = theEngine.m_exe_dir + "t.het";
     // Cancel: no file written, nothing read, only the focus.
@@ -112,7 +112,7 @@ TEST_F(MachineCommandsTest, HeightFileDialogs) {
     EXPECT_EQ(op.run_index_resets, 4);
 }
 
-TEST_F(MachineCommandsTest, HeightTransfersReportAndGiveTheFocusBack) {
+TEST_F(FileMachineCommandsTest, HeightTransfersReportAndGiveTheFocusBack) {
     MachineSim::Options o;
     o.base_ip = vorn_test::test_ip(10);
     MachineSim sim(o);
@@ -132,7 +132,7 @@ TEST_F(MachineCommandsTest, HeightTransfersReportAndGiveTheFocusBack) {
 
 // Both layout switches: flipped, saved to the settings file and its backup, the operator told,
 // the controller's link state dropped while the link is up, and the program told to quit.
-TEST_F(MachineCommandsTest, LayoutSwitchesRestartTheProgram) {
+TEST_F(FileMachineCommandsTest, LayoutSwitchesRestartTheProgram) {
     struct Case {
         int id;
         int Cengine::*setting;
@@ -199,7 +199,7 @@ TEST_F(MachineCommandsTest, LayoutSwitchesRestartTheProgram) {
     }
 }
 
-TEST_F(MachineCommandsTest, ParamBlockIsAskedWithTheBoardDate) {
+TEST_F(FileMachineCommandsTest, ParamBlockIsAskedWithTheBoardDate) {
     theEngine.m_board_date = 6241122;
     doc.OnMachineParam();
     ASSERT_EQ(op.machine_params_asked.size(), 1u);
@@ -209,7 +209,7 @@ TEST_F(MachineCommandsTest, ParamBlockIsAskedWithTheBoardDate) {
     EXPECT_EQ(op.redraws, 0);
 }
 
-TEST_F(MachineCommandsTest, RegisterEditorLanguageAndFirmware) {
+TEST_F(FileMachineCommandsTest, RegisterEditorLanguageAndFirmware) {
     const char* old_board = "主板程序太老,要6代主板程序并且升级到6240911以后的版本";
     // In English the editor, which exists only in Chinese, is refused.
     theEngine.m_language = 2;
