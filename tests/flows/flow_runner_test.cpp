@@ -672,3 +672,30 @@ TEST_F(FlowRunnerTest, ValuesOutOfRangeChangeNothing) {
         }
     }
 }
+
+// The corner style of the inward offset shows only at a concave corner, which the drawing above
+// lacks: on an L outline the flow's 3005 leaves what the direct call with sharp corners leaves,
+// and neither round nor square corners would leave that.
+TEST_F(FlowRunnerTest, OffsetInKeepsSharpCorners) {
+    auto run = [&](const std::function<void()>& op) {
+        fresh();
+        theEngine.new_document(nullptr);
+        Cpiece pc;
+        Cpline l = make_pline({{0, 0}, {100, 0}, {100, 40}, {40, 40}, {40, 100}, {0, 100}, {0, 0}}, 2);
+        pc.add_pline(l, 0);
+        theEngine.add_piece(pc);
+        theEngine.m_pieces[0]->at(0).selected = 1;
+        theEngine.m_pending_edit = 0;
+        op();
+        std::string s = state_of(theEngine);
+        theEngine.end_edit(1);
+        return s;
+    };
+    const std::string by_flow = run([] {
+        set_rows(theEngine.m_flows[0], {{3005, 1, 0, 0.0}});
+        theEngine.run_flow(0, 0, 0);
+    });
+    const double d = -theEngine.m_offset_in_out;
+    EXPECT_EQ(by_flow, run([=] { theEngine.offset_pieces(d, 0, 2, 1, 1, 0, 0, 0, 0); }));
+    for (int join : {0, 1}) EXPECT_NE(by_flow, run([=] { theEngine.offset_pieces(d, 0, join, 1, 1, 0, 0, 0, 0); })) << join;
+}
