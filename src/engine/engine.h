@@ -1008,6 +1008,8 @@ public:
     static uint32_t garment_size_code(const std::string& text);
     // The older HPGL method: statements cut at ';', arcs in one-degree steps.
     int read_hpgl_old(const std::string& path);
+    // The older DXF method: entities cut into segments, chained into pieces after reading.
+    int read_dxf_old(const std::string& path);
     // ---- end readers of cutter files and the older HPGL and DXF methods ----
 };
 

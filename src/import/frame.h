@@ -47,6 +47,9 @@ int read_nc_data(Cengine& e, std::string_view data, int dialect, double scale);
 int read_nc_stream(Cengine& e, TextStream& in, int dialect, double scale, const std::string& path);
 int read_hpgl_old_data(Cengine& e, std::string_view data);
 int read_hpgl_old_stream(Cengine& e, TextStream& in, const std::string& path);
+// The older DXF method (Cengine::read_dxf_old).
+int read_dxf_old_data(Cengine& e, std::string_view data);
+int read_dxf_old_stream(Cengine& e, TextStream& in, const std::string& path);
 
 // The drawing as it stood before a read that may still be refused halfway: set aside when the
 // read clears the document (so clearing frees nothing yet), copied when the keep-area step
