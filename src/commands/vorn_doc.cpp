@@ -26,6 +26,7 @@ CvornDoc::CvornDoc() {
     };
     // Each family of commands binds its own handlers, one line each.
     // ---- command families ----
+    bind_file_open_commands();
     // ---- end command families ----
 }
 

@@ -96,6 +96,15 @@ public:
         for (const auto& c : commands) m_commands[c.first] = c.second;
     }
     // ---- command families ----
+    // ---- file open commands ----
+    void bind_file_open_commands();
+    void OnFileOpen();
+    void OnAddFile();
+    void OnOpenDxf();
+    void OnOpenLogDir();
+    // "title.txt" in the program folder: the path opened last, for a companion program.
+    static void write_title_file(const std::string& path);
+    // ---- end file open commands ----
     // ---- end command families ----
 
 private:

@@ -990,6 +990,11 @@ public:
     int run_op(int row, int code, int table);
     // mode 0: every checked row of the table in order; mode 1: row `index` alone; always 0.
     int run_flow(int index, int mode, int table);
+    // A reversed copy of the first polyline of every piece whose first polyline is selected,
+    // right after it (the catalogue's "add reverse line"); 0.
+    int add_reverse_lines();
+    double m_shrink_len = 0.0;    // length "shrink to center" leaves; below 6e-4 the box's span
+    int m_sub_flow_running = 0;   // a sub flow is being run: its 5xxx rows are skipped
     // ---- end flow executor ----
     // ---- After-open processing ----
     // The configured chain of optimisations run on a freshly opened drawing; always 0.
@@ -999,6 +1004,13 @@ public:
     int restore_original_pieces();
     std::vector<std::unique_ptr<Cpiece>> m_opened_pieces;
     std::vector<Cremark> m_opened_remarks;
+    // Values the remembered steps repeat: what their commands last stored; memory only.
+    double m_groove_width = 3.0;     // sharp groove: widest square groove made sharp
+    int m_reduce_marks_with_y = 0;   // reduce SP7 mark: "do with y"
+    double m_text_gap = 5.0;         // text behind: gap between a text and the piece's edge
+    int m_after_open_curve_points = 0;  // the side panel's insert curve points asked for it
+    // When set, the chain appends each call it makes (name and arguments) here; for tests.
+    std::vector<std::string>* m_after_open_trace = nullptr;
     // ---- end after-open processing ----
     // ---- Readers of cutter files and the older HPGL and DXF methods ----
     // NC, Gerber and CUT files: dialect 0 (.nc), 1 (.gbr), 2 (.ger, .cut); scale applies to
@@ -1011,6 +1023,9 @@ public:
     // The older DXF method: entities cut into segments, chained into pieces after reading.
     int read_dxf_old(const std::string& path);
     // ---- end readers of cutter files and the older HPGL and DXF methods ----
+    // ---- file open ----
+    int m_copy_count = 1;  // copies the copy-add open places side by side (1 to 100); not stored
+    // ---- end file open ----
 };
 
 extern Cengine theEngine;

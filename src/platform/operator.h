@@ -37,6 +37,8 @@ struct FileDialog {
     std::string folder;
     bool multiple = false;
     std::vector<std::string> chosen;  // full paths on OK
+    // Open dialogs: called with each path the operator newly selects while browsing.
+    std::function<void(const std::string&)> preview;
 };
 
 class Operator {
@@ -51,6 +53,10 @@ public:
     virtual void flow_recording_stopped() = 0;  // the flow page unticks and refills its list
     virtual void quit(int code) = 0;            // leave the event loop
     virtual bool shift_held() = 0;              // some commands change with Shift held down
+    // ---- file open ----
+    // The desktop shows a folder in its file manager.
+    virtual void open_folder(const std::string& /*path*/) {}
+    // ---- end file open ----
 };
 
 // The operator the commands talk to; nullptr (headless) answers Cancel and ignores the rest.
@@ -80,6 +86,13 @@ public:
         quit_code = code;
     }
     bool shift_held() override { return shift; }
+    // ---- file open ----
+    std::vector<std::string> opened_folders;
+    void open_folder(const std::string& path) override { opened_folders.push_back(path); }
+    // A file prompt's answer that selects each path in turn, previewing it as a dialog would,
+    // then confirms (the paths, or the last one of a single selection) or cancels.
+    static std::function<int(FileDialog&)> browse(std::vector<std::string> paths, bool confirm);
+    // ---- end file open ----
 };
 
 }  // namespace vorn

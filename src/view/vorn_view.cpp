@@ -114,7 +114,7 @@ void CvornView::open_start_file(const std::string& path) {
     e.m_start_title = title;
     e.m_start_path = path;
     m_doc->SetTitle(path);
-    if (e.m_instance_mode == 2) vorn::write_file_atomic(e.m_exe_dir + "title.txt", "\xFF\xFE" + vorn::utf8_to_utf16le(path));
+    if (e.m_instance_mode == 2) CvornDoc::write_title_file(path);
 
     StartKind kind = start_kind(path);
     // The readers of the drawing formats and the after-open processing join here when built.

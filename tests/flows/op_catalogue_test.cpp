@@ -1,4 +1,5 @@
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -183,4 +184,35 @@ TEST(OpCatalogue, TableIsWholeAndTwinsAgree) {
         }
         EXPECT_EQ(std::string(selected->zh).rfind("选中的", 0), 0u) << selected->zh;
     }
+}
+
+// The names and hints of every fixed code against the operators' reference list, kept apart
+// from the program's table (tests/data/flows/op_names.tsv), through op_name in both languages.
+TEST_F(FlowTest, EveryNameAndHintMatchesReferenceList) {
+    std::string bytes = file_bytes(std::string(VORN_TEST_DATA) + "/flows/op_names.tsv");
+    std::istringstream in(bytes);
+    std::set<int> seen;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::vector<std::string> f;
+        std::istringstream cols(line);
+        for (std::string col; std::getline(cols, col, '\t');) f.push_back(col);
+        f.resize(4);
+        const int code = std::stoi(f[0]);
+        SCOPED_TRACE(code);
+        seen.insert(code);
+        theEngine.m_language = 2;
+        EXPECT_EQ(theEngine.op_name(code, 0), f[1]);
+        theEngine.m_language = 0;
+        EXPECT_EQ(theEngine.op_name(code, 0), f[2]);
+        EXPECT_EQ(theEngine.op_name(code, 1), f[3]);
+    }
+    // With the nine sub-flow calls that take their tables' names, the catalogue's 298 codes.
+    EXPECT_EQ(seen.size() + 9, 298u);
+    for (int category = 0; category < vorn::kOpCategories; ++category)
+        for (int i = 0, first = 1000 * category + 1001; i < vorn::op_category_size(category); ++i)
+            if (category != 4) {
+                EXPECT_TRUE(seen.count(first + i)) << first + i;
+            }
 }

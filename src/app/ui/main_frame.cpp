@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QCloseEvent>
-#include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -27,6 +26,7 @@
 #include "commands/vorn_doc.h"
 #include "engine/paint.h"
 #include "engine/engine.h"
+#include "import/ui/open_file_dialog.h"
 #include "view/vorn_view.h"
 
 namespace {
@@ -530,19 +530,7 @@ int CMainFrame::ask_params(vorn::ParamDialog& d) {
     return form.exec() == QDialog::Accepted ? 1 : 0;
 }
 
-int CMainFrame::choose_file(vorn::FileDialog& d) {
-    QStringList paths;
-    if (d.open && d.multiple) {
-        paths = QFileDialog::getOpenFileNames(this, qs(d.title), qs(d.folder), qs(d.filter));
-    } else {
-        QString p = d.open ? QFileDialog::getOpenFileName(this, qs(d.title), qs(d.folder), qs(d.filter))
-                           : QFileDialog::getSaveFileName(this, qs(d.title), qs(d.folder), qs(d.filter));
-        if (!p.isEmpty()) paths << p;
-    }
-    d.chosen.clear();
-    for (const QString& p : paths) d.chosen.push_back(p.toStdString());
-    return d.chosen.empty() ? 0 : 1;
-}
+int CMainFrame::choose_file(vorn::FileDialog& d) { return run_file_dialog(this, d); }
 
 void CMainFrame::redraw() {
     if (m_view) m_view->update();

@@ -63,6 +63,9 @@ public:
     void flow_recording_stopped() override;
     void quit(int code) override;
     bool shift_held() override;
+    // ---- file open ----
+    void open_folder(const std::string& path) override;
+    // ---- end file open ----
     // vorn::StatusSink
     void set_pane(int pane, const std::string& text) override;
     void insert_line(int list, const std::string& text) override;

@@ -1,0 +1,204 @@
+// The File menu's open commands: the general open (several files at once, repeated copies,
+// adding), add file, open dxf, and the log folder. Each file is read through the open table of
+// the import dispatcher, then gets the after-open processing, the output line, the window
+// title and "title.txt". The dialogs preview every selection (import/open_preview.h).
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "commands/params.h"
+#include "commands/vorn_doc.h"
+#include "engine/engine.h"
+#include "import/frame.h"
+#include "import/open_preview.h"
+#include "machine/feedback.h"
+#include "platform/files.h"
+#include "platform/message.h"
+#include "platform/operator.h"
+#include "platform/text.h"
+
+namespace {
+
+// Patterns as the window's dialog takes them; .splt, .eps and .tav open when typed.
+constexpr const char* kOpenFilter =
+    "Files (*.plt *.dxf *.svg *.pdf *.ai *.pce *.hpg *.hpgl *.pmd *.nc *.gbr *.ger *.cut *.xml *.json *.arr "
+    "*.zzf *.bmp *.jpg *.png);;"
+    "plt Files (*.plt);;dxf Files (*.dxf);;svg Files (*.svg);;pdf Files (*.pdf);;ai Files (*.ai);;"
+    "hpg Files (*.hpg);;hpgl Files (*.hpgl);;bitmap Files (*.bmp *.jpg *.png);;nc Files (*.nc);;"
+    "gbr Files (*.gbr);;ger Files (*.ger);;cut Files (*.cut);;xml Files (*.xml);;json Files (*.json);;"
+    "arr Files (*.arr);;zzf Files (*.zzf);;pce Files (*.pce)";
+constexpr const char* kDxfFilter = "dxf Files (*.dxf)";
+
+constexpr int kMaxCopies = 100;
+
+vorn::Operator* op() { return vorn::the_operator(); }
+
+void focus_view() {
+    if (op()) op()->focus_view();
+}
+
+// Shows an open dialog whose every new selection is previewed; the chosen paths, none on Cancel.
+std::vector<std::string> run_open_dialog(const char* filter, bool multiple) {
+    vorn::OpenPreview preview(theEngine);
+    vorn::FileDialog d;
+    d.filter = filter;
+    d.multiple = multiple;
+    d.preview = [&preview](const std::string& path) { preview.OnFileNameChange(path); };
+    if (!op() || !op()->choose_file(d)) return {};
+    return d.chosen;
+}
+
+std::string extension_of(const std::string& path) {
+    size_t dot = path.rfind('.');
+    return dot == std::string::npos ? path : path.substr(dot + 1);
+}
+
+bool is_one_of(const std::string& ext, std::initializer_list<const char*> list) {
+    for (const char* x : list)
+        if (vorn::iequals(ext, x)) return true;
+    return false;
+}
+
+// The name without folder, up to its first dot: the job's name in logs and machine notices.
+std::string file_title(const std::string& path) {
+    size_t slash = path.find_last_of("/\\");
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    return name.substr(0, name.find('.'));
+}
+
+// A drawing that replaced the one before gets the configured processing; an added one, a job
+// file or a picture keeps what the file holds.
+void process_opened(Cengine& e, bool job) {
+    if (!e.m_auto_optimize || e.m_add_file || job) return;
+    if (e.m_exe_flow) e.run_flow(0, 0, 0);
+    else e.after_open(0);
+}
+
+// What follows every read: the output line (with the drawing's size unless a picture was
+// opened), the window title, "title.txt", the redraw and the end of the read's edit.
+void finish_open(CvornDoc& doc, const std::string& path, bool with_size) {
+    Cengine& e = theEngine;
+    doc.m_message = "open \"" + path + "\"";
+    if (with_size) {
+        e.update_extents(1);
+        doc.m_message += vorn::c_format("(dX=%.2f,dY=%.2f)", e.m_ext_max_x - e.m_ext_min_x, e.m_ext_max_y - e.m_ext_min_y);
+    }
+    show_output_line(doc.m_message);
+    doc.SetTitle(path);
+    if (e.m_instance_mode == 2) CvornDoc::write_title_file(path);
+    doc.UpdateAllViews();
+    e.end_edit(20);
+}
+
+}  // namespace
+
+void CvornDoc::bind_file_open_commands() {
+    bind_commands({
+        {57601, &CvornDoc::OnFileOpen},
+        {33290, &CvornDoc::OnAddFile},
+        {33212, &CvornDoc::OnOpenDxf},
+        {33164, &CvornDoc::OnOpenLogDir},
+    });
+}
+
+void CvornDoc::write_title_file(const std::string& path) {
+    // A file that cannot be written is left alone: the companion program is optional.
+    vorn::write_file_atomic(theEngine.m_exe_dir + "title.txt", "\xFF\xFE" + vorn::utf8_to_utf16le(path));
+}
+
+void CvornDoc::OnFileOpen() {
+    Cengine& e = theEngine;
+    // The preview replaces the drawing while the operator browses: it is kept to come back.
+    e.save_original_pieces();
+    const int add_before = e.m_add_file;
+    if (e.m_copy_add) e.m_add_file = 1;
+    reset_view_interaction();
+    std::vector<std::string> files = run_open_dialog(kOpenFilter, !e.m_copy_add);
+    if (files.empty()) {
+        e.restore_original_pieces();
+        UpdateAllViews();
+        e.m_add_file = add_before;
+        focus_view();
+        return;
+    }
+
+    int count = 1;
+    if (e.m_copy_add) {
+        // Asked whatever the ask-parameters switch says: the copies are the point of this mode.
+        const bool en = e.m_language >= 2;
+        Cpar2 d;
+        d.values[0] = e.m_copy_count;
+        d.value_captions[0] = en ? "count" : "打开的次数";
+        d.values[1] = e.m_add_file_gap;
+        d.value_captions[1] = en ? "gap" : "文件之间间隔";
+        if (d.DoModal() == IDOK) {
+            // Clamped before the conversion so that a huge entry is refused, not undefined.
+            const double v = d.values[0];
+            e.m_copy_count = v >= INT_MAX ? INT_MAX : v <= INT_MIN ? INT_MIN : static_cast<int>(v);
+            e.m_add_file_gap = d.values[1];
+        }
+        count = e.m_copy_count;
+        e.m_add_file = 1;
+        if (count > kMaxCopies) {
+            vorn::message_box("count is too large");
+            e.m_copy_count = 1;
+            count = 0;
+        }
+        if (count >= 2) e.m_add_file = 1;
+    }
+    // Added files go beside the drawing from before the dialog, not beside the preview.
+    if (e.m_add_file) e.restore_original_pieces();
+
+    bool job = false, picture = false;  // once set, for the rest of this command
+    for (int copy = 0; copy < count; ++copy) {
+        for (size_t i = 0; i < files.size(); ++i) {
+            const std::string& path = files[i];
+            if (i > 0) e.m_add_file = 1;
+            e.m_file_path = path;
+            e.m_job_name = file_title(path);
+            const std::string ext = extension_of(path);
+            if (is_one_of(ext, {"arr", "tav", "pce"})) job = true;
+            if (is_one_of(ext, {"jpg", "bmp", "png"})) job = picture = true;
+            e.read_by_extension(path, static_cast<int>(ImportFrom::open));
+            process_opened(e, job);
+            finish_open(*this, path, !picture);
+        }
+    }
+    e.m_add_file = add_before;
+    focus_view();
+}
+
+void CvornDoc::OnAddFile() {
+    Cengine& e = theEngine;
+    const int add_before = e.m_add_file;
+    e.m_add_file = 1;
+    OnFileOpen();
+    e.m_add_file = add_before;
+}
+
+void CvornDoc::OnOpenDxf() {
+    Cengine& e = theEngine;
+    focus_view();
+    reset_view_interaction();
+    e.save_original_pieces();
+    std::vector<std::string> files = run_open_dialog(kDxfFilter, false);
+    if (files.empty()) {
+        e.restore_original_pieces();
+        UpdateAllViews();
+        focus_view();
+        return;
+    }
+    if (e.m_add_file) e.restore_original_pieces();
+    const std::string& path = files.front();
+    e.m_file_path = path;
+    e.m_job_name = file_title(path);
+    if (vorn::iequals(extension_of(path), "dxf")) e.read_dxf(path);
+    process_opened(e, false);
+    finish_open(*this, path, true);
+    focus_view();
+}
+
+void CvornDoc::OnOpenLogDir() {
+    if (MakeLogFolders() == 0 && op()) op()->open_folder(theEngine.m_log_dir);
+    focus_view();
+}

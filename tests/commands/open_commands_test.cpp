@@ -1,0 +1,394 @@
+// The File menu's open commands answered by a scripted operator: which files are read and how
+// they are named, which get the after-open processing, copies, adding, Cancel, the output line,
+// "title.txt" and the log folder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "commands/vorn_doc.h"
+#include "document_json.h"
+#include "engine_fixture.h"
+#include "geometry/path_group.h"
+#include "platform/files.h"
+#include "platform/operator.h"
+#include "platform/status.h"
+#include "platform/text.h"
+
+namespace {
+
+constexpr int kOpen = 57601, kAddFile = 33290, kOpenDxf = 33212, kOpenLogDir = 33164;
+
+// HPGL at 40 units a millimetre: a 40 x 10 mm rectangle at the origin, and a 10 mm square.
+constexpr std::string_view kWide = "IN;SP1;PU0,0;PD1600,0,1600,400,0,400,0,0;";
+constexpr std::string_view kSquare = "IN;SP1;PU0,0;PD400,0,400,400,0,400,0,0;";
+
+class OpenCommandsTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        vorn::set_operator(&op);
+        vorn::set_status_sink(&status);
+        Cengine& e = theEngine;
+        e.m_add_file = 0;
+        e.m_copy_add = 0;
+        e.m_copy_count = 1;
+        e.m_add_file_gap = 10;
+        e.m_add_file_remain_workrect = 0;
+        e.m_special_mode = 0;
+        e.m_plt_rate = 1;
+        e.m_auto_end_line = 0;
+        e.m_origin_x = e.m_origin_y = 0;
+        e.m_instance_mode = 0;
+        // The after-open processing, when it runs, turns the drawing a quarter (main flow).
+        e.m_auto_optimize = 1;
+        e.m_exe_flow = 1;
+        e.m_flows[0].rows = 1;
+        e.m_flows[0].code[0] = 1038;
+        e.m_flows[0].checked[0] = 1;
+    }
+    void TearDown() override {
+        vorn::set_status_sink(nullptr);
+        vorn::set_operator(nullptr);
+        EngineTest::TearDown();
+    }
+    static std::string file(const std::string& name, std::string_view bytes) {
+        std::string path = theEngine.m_exe_dir + name;
+        EXPECT_TRUE(vorn::write_file_atomic(path, bytes));
+        return path;
+    }
+    // A 10 mm square at (x, 0), the drawing before the command.
+    static void square_at(double x) {
+        Cpiece p(make_pline({{x, 0, 0}, {x + 10, 0, 0}, {x + 10, 10, 0}, {x, 10, 0}, {x, 0, 0}}));
+        theEngine.add_piece(p);
+        theEngine.end_edit(1);
+    }
+    struct Box {
+        double x0, y0, x1, y1;
+    };
+    static Box box(int piece) {
+        Cpiece& p = *theEngine.m_pieces[piece];
+        p.calc_box(1);
+        return {p.min_x, p.min_y, p.max_x, p.max_y};
+    }
+    std::string last_pane() const {
+        auto panes = status.panes();
+        return panes.empty() ? "" : panes.back().text;
+    }
+
+    vorn::ScriptedOperator op;
+    vorn::RecordingStatus status;
+    CvornDoc doc;
+};
+
+TEST_F(OpenCommandsTest, FileNamesChooseTheReaderAndTheTitle) {
+    Cengine& e = theEngine;
+    struct Row {
+        const char* name;
+        const char* title;
+        int pieces;
+        const char* message;  // nullptr: none
+    };
+    const Row rows[] = {
+        {"drawing.plt", "drawing", 1, nullptr},
+        {"DRAWING.PLT", "DRAWING", 1, nullptr},
+        {"a.b.plt", "a", 1, nullptr},
+        {"Mixed.HpGl", "Mixed", 1, nullptr},
+        {"plain", "plain", 0, "can not open \""},
+        {"x.xyz", "x", 0, "can not open \"xyz\""},
+        {"y.SVG", "y", 0, "can not open \"svg\""},  // known, but no reader in this build
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        sink.shown.clear();
+        const std::string path = file(r.name, kSquare);
+        op.files.push_back(vorn::ScriptedOperator::browse({path}, true));
+        ASSERT_TRUE(doc.OnCommand(kOpen));
+        EXPECT_EQ(e.piece_count(), r.pieces);
+        EXPECT_EQ(e.m_file_path, path);
+        EXPECT_EQ(e.m_job_name, r.title);
+        EXPECT_EQ(doc.GetTitle(), path);
+        if (r.message) {
+            ASSERT_EQ(sink.shown.size(), 1u);
+            EXPECT_EQ(sink.shown[0].text.rfind(r.message, 0), 0u) << sink.shown[0].text;
+        } else {
+            EXPECT_TRUE(sink.shown.empty());
+        }
+    }
+}
+
+TEST_F(OpenCommandsTest, OpenDialogFiltersAndSelectionMode) {
+    Cengine& e = theEngine;
+    vorn::FileDialog shown;
+    auto cancel = [&shown](vorn::FileDialog& d) {
+        shown = d;
+        return 0;
+    };
+    op.files.push_back(cancel);
+    doc.OnCommand(kOpen);
+    EXPECT_TRUE(shown.open);
+    EXPECT_TRUE(shown.multiple);
+    EXPECT_TRUE(shown.preview);
+    EXPECT_EQ(shown.filter.rfind("Files (*.plt *.dxf *.svg *.pdf *.ai *.pce *.hpg *.hpgl *.pmd *.nc *.gbr *.ger "
+                                 "*.cut *.xml *.json *.arr *.zzf *.bmp *.jpg *.png);;plt Files (*.plt);;",
+                                 0),
+              0u);
+    EXPECT_NE(shown.filter.find(";;bitmap Files (*.bmp *.jpg *.png);;"), std::string::npos);
+    EXPECT_EQ(shown.filter.substr(shown.filter.size() - 17), "pce Files (*.pce)");
+    EXPECT_EQ(op.run_index_resets, 1);
+
+    e.m_copy_add = 1;  // one file at a time
+    op.files.push_back(cancel);
+    doc.OnCommand(kOpen);
+    EXPECT_FALSE(shown.multiple);
+
+    op.files.push_back(cancel);
+    doc.OnCommand(kOpenDxf);
+    EXPECT_EQ(shown.filter, "dxf Files (*.dxf)");
+    EXPECT_FALSE(shown.multiple);
+    EXPECT_TRUE(shown.preview);
+}
+
+// Replacing with three files: the first replaces the drawing and alone is processed (turned
+// upright); the second and third go beside it unturned; the switch is off again afterwards.
+TEST_F(OpenCommandsTest, SeveralFilesOnlyTheFirstIsProcessed) {
+    Cengine& e = theEngine;
+    square_at(500);
+    const std::string a = file("a.plt", kWide), b = file("b.plt", kWide), c = file("c.plt", kWide);
+    op.files.push_back(vorn::ScriptedOperator::browse({a, b, c}, true));
+    doc.OnCommand(kOpen);
+    ASSERT_EQ(e.piece_count(), 3);
+    Box b0 = box(0), b1 = box(1), b2 = box(2);
+    EXPECT_NEAR(b0.x1 - b0.x0, 10, 1e-6);  // turned
+    EXPECT_NEAR(b0.y1 - b0.y0, 40, 1e-6);
+    for (const Box& bx : {b1, b2}) {
+        EXPECT_NEAR(bx.x1 - bx.x0, 40, 1e-6);
+        EXPECT_NEAR(bx.y1 - bx.y0, 10, 1e-6);
+    }
+    EXPECT_NEAR(b1.x0, b0.x1 + 10, 1e-6);  // one after the other with the gap
+    EXPECT_NEAR(b2.x0, b1.x1 + 10, 1e-6);
+    EXPECT_EQ(e.m_file_path, c);
+    EXPECT_EQ(e.m_add_file, 0);
+    EXPECT_EQ(e.m_pending_edit, 0);
+    EXPECT_EQ(op.focus, 1);
+    EXPECT_EQ(e.m_flows[0].rows, 1);  // nothing recorded into the flow
+
+    // The same with the main flow replaced by the after-open chain: nothing checked, no turn.
+    e.m_exe_flow = 0;
+    op.files.push_back(vorn::ScriptedOperator::browse({a}, true));
+    doc.OnCommand(kOpen);
+    ASSERT_EQ(e.piece_count(), 1);
+    EXPECT_NEAR(box(0).x1 - box(0).x0, 40, 1e-6);
+}
+
+TEST_F(OpenCommandsTest, CopyAddPlacesCopiesBesideTheDrawingUnprocessed) {
+    Cengine& e = theEngine;
+    e.m_copy_add = 1;
+    e.m_copy_count = 2;
+    e.m_language = 2;
+    square_at(0);
+    const std::string a = file("a.plt", kSquare), other = file("other.plt", kWide);
+    // Browsing previews another file first: the copies still go beside the drawing from before.
+    op.files.push_back(vorn::ScriptedOperator::browse({other, a}, true));
+    op.prompts.push_back([](vorn::ParamDialog& d) {
+        EXPECT_EQ(d.value_captions[0], "count");
+        EXPECT_EQ(d.value_captions[1], "gap");
+        EXPECT_EQ(d.values[0], 2.0);
+        EXPECT_EQ(d.values[1], 10.0);
+        d.values[0] = 3.7;  // truncated
+        d.values[1] = 5;
+        return 1;
+    });
+    doc.OnCommand(kOpen);
+    EXPECT_EQ(e.m_copy_count, 3);
+    EXPECT_EQ(e.m_add_file_gap, 5.0);
+    ASSERT_EQ(e.piece_count(), 4);
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        Box bx = box(k);
+        EXPECT_NEAR(bx.x0, 15.0 * k, 1e-6);  // 10 mm squares 5 mm apart, none turned
+        EXPECT_NEAR(bx.y1 - bx.y0, 10, 1e-6);
+    }
+    EXPECT_EQ(e.m_add_file, 0);
+    EXPECT_FALSE(vorn::file_exists(e.m_exe_dir + "xparam.dat"));  // the prompt saves nothing
+}
+
+TEST_F(OpenCommandsTest, CopyAddRefusesMoreThanAHundred) {
+    Cengine& e = theEngine;
+    e.m_copy_add = 1;
+    square_at(0);
+    const std::string before = document_json(e);
+    const std::string a = file("a.plt", kSquare);
+    for (double count : {101.0, 1e300}) {
+        SCOPED_TRACE(count);
+        sink.shown.clear();
+        op.files.push_back(vorn::ScriptedOperator::browse({a}, true));
+        op.prompts.push_back([count](vorn::ParamDialog& d) {
+            d.values[0] = count;
+            return 1;
+        });
+        doc.OnCommand(kOpen);
+        ASSERT_EQ(sink.shown.size(), 1u);
+        EXPECT_EQ(sink.shown[0].text, "count is too large");
+        EXPECT_EQ(e.m_copy_count, 1);
+        EXPECT_EQ(document_json(e), before);
+        EXPECT_EQ(e.m_add_file, 0);
+    }
+    // A hundred is still opened.
+    op.files.push_back(vorn::ScriptedOperator::browse({a}, true));
+    op.prompts.push_back([](vorn::ParamDialog& d) {
+        d.values[0] = 100;
+        return 1;
+    });
+    doc.OnCommand(kOpen);
+    EXPECT_EQ(e.piece_count(), 101);
+}
+
+TEST_F(OpenCommandsTest, AddFileAddsAndGivesTheSwitchBack) {
+    Cengine& e = theEngine;
+    square_at(0);
+    const std::string a = file("a.plt", kWide);
+    op.files.push_back(vorn::ScriptedOperator::browse({a}, true));
+    doc.OnCommand(kAddFile);
+    ASSERT_EQ(e.piece_count(), 2);
+    EXPECT_NEAR(box(1).x0, 20, 1e-6);
+    EXPECT_NEAR(box(1).x1 - box(1).x0, 40, 1e-6);  // added: not processed
+    EXPECT_EQ(e.m_add_file, 0);
+
+    // With the switch on for good, it stays on; a cancelled add leaves it too.
+    e.m_add_file = 1;
+    op.files.push_back(vorn::ScriptedOperator::browse({a}, false));
+    doc.OnCommand(kAddFile);
+    EXPECT_EQ(e.m_add_file, 1);
+    EXPECT_EQ(e.piece_count(), 2);
+}
+
+// Cancel after browsing (each selection previewed) gives back exactly the drawing from before.
+TEST_F(OpenCommandsTest, CancelGivesTheDrawingBack) {
+    Cengine& e = theEngine;
+    const std::string a = file("a.plt", kWide), b = file("b.plt", kSquare);
+    for (int add : {0, 1}) {
+        for (int command : {kOpen, kOpenDxf}) {
+            SCOPED_TRACE(testing::Message() << "add " << add << " command " << command);
+            e.new_document(nullptr);
+            square_at(3);
+            square_at(30);
+            e.m_pieces[1]->plines[0]->sp = 4;
+            const std::string before = document_json(e);
+            e.m_add_file = add;
+            int redraws = op.redraws;
+            op.files.push_back(vorn::ScriptedOperator::browse({a, b}, false));
+            doc.OnCommand(command);
+            EXPECT_EQ(document_json(e), before);
+            EXPECT_EQ(e.m_add_file, add);
+            EXPECT_EQ(op.redraws, redraws + 3);  // two previews and the restored drawing
+        }
+    }
+}
+
+TEST_F(OpenCommandsTest, NewAfterAnOpenLeavesAnEmptyDocument) {
+    Cengine& e = theEngine;
+    op.files.push_back(vorn::ScriptedOperator::browse({file("a.plt", kSquare)}, true));
+    doc.OnCommand(kOpen);
+    ASSERT_EQ(e.piece_count(), 1);
+    doc.OnCommand(57600);
+    EXPECT_EQ(e.piece_count(), 0);
+    EXPECT_EQ(e.m_pending_edit, 0);
+    EXPECT_FALSE(e.undo_available());
+}
+
+// The output line carries the drawing's size, except once a picture was opened in the command.
+TEST_F(OpenCommandsTest, OutputLineWithSizeUnlessAfterAPicture) {
+    const std::string a = file("a.plt", kWide), png = file("p.png", "x");
+    theEngine.m_auto_optimize = 0;
+    op.files.push_back(vorn::ScriptedOperator::browse({a}, true));
+    doc.OnCommand(kOpen);
+    EXPECT_EQ(doc.m_message, "open \"" + a + "\"(dX=40.00,dY=10.00)");
+    EXPECT_EQ(last_pane().substr(11), doc.m_message);  // after the "[hh:mm:ss] " stamp
+
+    op.files.push_back(vorn::ScriptedOperator::browse({a, png, a}, true));
+    doc.OnCommand(kOpen);
+    std::vector<std::string> lines;
+    for (const auto& l : status.panes()) lines.push_back(l.text.substr(11));
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[1], "open \"" + a + "\"(dX=40.00,dY=10.00)");
+    EXPECT_EQ(lines[2], "open \"" + png + "\"");
+    EXPECT_EQ(lines[3], "open \"" + a + "\"");
+}
+
+TEST_F(OpenCommandsTest, TitleFileOnlyInInstanceModeTwo) {
+    Cengine& e = theEngine;
+    const std::string title = e.m_exe_dir + "title.txt";
+    const std::string a = file("图纸.plt", kSquare);
+    op.files.push_back(vorn::ScriptedOperator::browse({a}, true));
+    doc.OnCommand(kOpen);
+    EXPECT_FALSE(vorn::file_exists(title));
+
+    e.m_instance_mode = 2;
+    op.files.push_back(vorn::ScriptedOperator::browse({a}, true));
+    doc.OnCommand(kOpen);
+    std::string bytes;
+    ASSERT_EQ(vorn::read_file(title, &bytes), vorn::ReadResult::ok);
+    EXPECT_EQ(bytes, "\xFF\xFE" + vorn::utf8_to_utf16le(a));  // no terminator, no line end
+    EXPECT_EQ(bytes.substr(bytes.size() - 8), std::string("\x2E\x00p\x00l\x00t\x00", 8));
+
+    // open dxf writes it too.
+    const std::string d = file("d.dxf", "0\nEOF\n");
+    op.files.push_back(vorn::ScriptedOperator::browse({d}, true));
+    doc.OnCommand(kOpenDxf);
+    ASSERT_EQ(vorn::read_file(title, &bytes), vorn::ReadResult::ok);
+    EXPECT_EQ(bytes, "\xFF\xFE" + vorn::utf8_to_utf16le(d));
+}
+
+TEST_F(OpenCommandsTest, OpenDxfReadsDxfOnly) {
+    Cengine& e = theEngine;
+    square_at(0);
+    const std::string d = file("d.dxf", "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n0\n20\n0\n11\n40\n21\n0\n0\nENDSEC\n0\nEOF\n");
+    const std::string p = file("p.plt", kWide);
+    op.files.push_back(vorn::ScriptedOperator::browse({p}, true));
+    doc.OnCommand(kOpenDxf);
+    // Only its preview stands (typed in, a .plt file is previewed): the command reads nothing.
+    EXPECT_EQ(e.piece_count(), 1);
+    EXPECT_TRUE(sink.shown.empty());
+    EXPECT_EQ(e.m_file_path, p);
+
+    op.files.push_back(vorn::ScriptedOperator::browse({d}, true));
+    doc.OnCommand(kOpenDxf);
+    ASSERT_EQ(e.piece_count(), 1);
+    EXPECT_NEAR(box(0).y1 - box(0).y0, 40, 1e-6);  // processed: the line turned upright
+    EXPECT_EQ(doc.m_message, "open \"" + d + "\"(dX=0.00,dY=40.00)");
+
+    // Adding follows the switch as it stands, and the switch is left alone.
+    e.m_add_file = 1;
+    op.files.push_back(vorn::ScriptedOperator::browse({d}, true));
+    doc.OnCommand(kOpenDxf);
+    ASSERT_EQ(e.piece_count(), 2);
+    EXPECT_NEAR(box(1).x1 - box(1).x0, 40, 1e-6);
+    EXPECT_EQ(e.m_add_file, 1);
+}
+
+TEST_F(OpenCommandsTest, OpenLogDirAsksTheDesktopOnce) {
+    Cengine& e = theEngine;
+    e.m_log_path = ".\\log\\";
+    doc.OnCommand(kOpenLogDir);
+    ASSERT_EQ(op.opened_folders.size(), 1u);
+    EXPECT_EQ(op.opened_folders[0], e.m_log_dir);
+    EXPECT_TRUE(vorn::dir_exists(e.m_log_dir));
+    EXPECT_EQ(op.focus, 1);
+
+    // A log folder that cannot be made: its message, and no folder is shown.
+    ASSERT_TRUE(vorn::write_file_atomic(e.m_exe_dir + "blocked", "x"));
+    e.m_log_path = ".\\blocked\\log\\";
+    doc.OnCommand(kOpenLogDir);
+    EXPECT_EQ(op.opened_folders.size(), 1u);
+    EXPECT_TRUE(sink.saw("Couldn't create log directory."));
+    EXPECT_EQ(op.focus, 2);
+}
+
+TEST_F(OpenCommandsTest, BuiltCommandsAreEnabledTheOthersNot) {
+    for (int id : {kOpen, kAddFile, kOpenDxf, kOpenLogDir}) EXPECT_TRUE(doc.HasCommand(id)) << id;
+    // open PDF/ai, open dxf old, open plt old, read page msg, simulate: their readers or the
+    // view's timer are not built.
+    for (int id : {33363, 33304, 32915, 33437, 32792}) EXPECT_FALSE(doc.HasCommand(id)) << id;
+}
+
+}  // namespace
