@@ -27,6 +27,7 @@ CvornDoc::CvornDoc() {
     // Each family of commands binds its own handlers, one line each.
     // ---- command families ----
     bind_file_open_commands();
+    bind_old_open_commands();
     // ---- end command families ----
 }
 

@@ -105,6 +105,12 @@ public:
     // "title.txt" in the program folder: the path opened last, for a companion program.
     static void write_title_file(const std::string& path);
     // ---- end file open commands ----
+    // ---- old open commands ----
+    void bind_old_open_commands();
+    void OnOpenPltOld();
+    void OnOpenDxfOld();
+    void open_with_old_method(bool dxf);
+    // ---- end old open commands ----
     // ---- end command families ----
 
 private:
