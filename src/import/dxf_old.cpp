@@ -515,13 +515,8 @@ int read_dxf_old_data(Cengine& e, std::string_view data) {
 int read_dxf_old_stream(Cengine& e, TextStream& in, const std::string& path) {
     e.m_key_colors_met.clear();
     e.m_other_colors.clear();
-    // No keep-area step in this method: an appended drawing stays whole.
-    int keep_area = e.m_add_file_remain_workrect;
-    e.m_add_file_remain_workrect = 0;
-    KeptUndo undo = keep_undo(e, false);
-    KeptDrawing kept = keep_drawing(e, false);
-    ReadStart start = begin_read(e, false);
-    e.m_add_file_remain_workrect = keep_area;
+    RefusableRead read = begin_refusable_read(e);  // no keep-area step in this method
+    const ReadStart& start = read.start;
     std::vector<Cline> old_lines = std::move(e.m_lines);
     e.m_lines.clear();
 
@@ -532,8 +527,7 @@ int read_dxf_old_stream(Cengine& e, TextStream& in, const std::string& path) {
     discard_quietly(reader);
     if (in.failed() || no_section) {
         e.m_lines = std::move(old_lines);
-        restore_drawing(e, kept, start);
-        restore_undo(e, undo);
+        refuse_read(e, read);
         if (in.failed()) {
             open_failed_message(e, path);
             return -1;
@@ -541,24 +535,14 @@ int read_dxf_old_stream(Cengine& e, TextStream& in, const std::string& path) {
         e.message("file data error\n\nno DXF section", "文件数据错误\n\n没有DXF段");
         return 1;
     }
-    kept.free();
+    read.kept.free();
     e.pieces_from_lines();
     if (cut) e.message("format error! ", "格式不对");
     e.reset_draw_state();
     e.reset_page_state();
     double s = e.m_arc_radius_factor;
     e.scale_pieces(s, s, 0, 0, 0, 0, start.first_piece);
-    if (e.m_add_file) {
-        if (e.m_pieces.empty()) {
-            close_read_edit(e);
-            return 0;
-        }
-        place_beside(e, start, false);
-    } else if (e.m_special_mode == 15) {
-        e.mirror_all_x_about_zero();
-    } else if (e.m_special_mode == 16) {
-        e.mirror_all_y_about_zero();
-    }
+    if (!place_or_mirror(e, start)) return 0;
     if (e.m_auto_del_isolate) e.del_isolated_points(0.03);
     e.del_near_points(e.m_auto_del_near ? 0.03 : 3e-4);
     close_read_edit(e);

@@ -93,6 +93,20 @@ KeptUndo keep_undo(Cengine& e, bool keep_document);
 // The read is refused: after restore_drawing, the ring comes back as it stood.
 void restore_undo(Cengine& e, KeptUndo& kept);
 
+// The steps before reading of a method without the keep-area step, with what a refused read
+// gives back: the drawing and the undo ring as they stood.
+struct RefusableRead {
+    KeptUndo undo;
+    KeptDrawing kept;
+    ReadStart start;
+};
+RefusableRead begin_refusable_read(Cengine& e);
+// The read is refused: the drawing and the undo ring come back.
+void refuse_read(Cengine& e, RefusableRead& r);
+// After the scale: the new pieces beside the old drawing when appending (false when the
+// document is empty and the read is done), else the mirrors of special modes 15 and 16.
+bool place_or_mirror(Cengine& e, const ReadStart& start);
+
 // Steps before reading: special modes 15 and 16 turn appending off; without appending the
 // document is cleared (unless keep_document); the keep-area shift; the start indices and the
 // old corner.

@@ -288,13 +288,8 @@ int vorn::read_hpgl_old_data(Cengine& e, std::string_view data) {
 }
 
 int vorn::read_hpgl_old_stream(Cengine& e, TextStream& in, const std::string& path) {
-    // No keep-area step in this method: an appended drawing stays whole.
-    int keep_area = e.m_add_file_remain_workrect;
-    e.m_add_file_remain_workrect = 0;
-    KeptUndo undo = keep_undo(e, false);
-    KeptDrawing kept = keep_drawing(e, false);
-    ReadStart start = begin_read(e, false);
-    e.m_add_file_remain_workrect = keep_area;
+    RefusableRead read = begin_refusable_read(e);  // no keep-area step in this method
+    const ReadStart& start = read.start;
 
     auto parser = std::make_unique<OldHpglParser>(e, in);
     parser->run();
@@ -303,27 +298,16 @@ int vorn::read_hpgl_old_stream(Cengine& e, TextStream& in, const std::string& pa
     if (!bad) parser->finish();
     discard_quietly(parser);  // the working polyline is not the drawing
     if (bad) {
-        restore_drawing(e, kept, start);
-        restore_undo(e, undo);
+        refuse_read(e, read);
         if (in.failed()) open_failed_message(e, path);
         else if (no_commands) e.message("file data error\n\nno HPGL command", "文件数据错误\n\n没有HPGL命令");
         else e.message("format error! ", "格式不对");
         return in.failed() ? -1 : 1;
     }
-    kept.free();  // the old drawing goes now, as clearing the document would have freed it
+    read.kept.free();  // the old drawing goes now, as clearing the document would have freed it
     e.reset_draw_state();
     e.scale_pieces(e.m_plt_rate, e.m_plt_rate, 0, 0, 0, 0, start.first_piece);
-    if (e.m_add_file) {
-        if (e.m_pieces.empty()) {
-            close_read_edit(e);
-            return 0;
-        }
-        place_beside(e, start, false);
-    } else if (e.m_special_mode == 15) {
-        e.mirror_all_x_about_zero();
-    } else if (e.m_special_mode == 16) {
-        e.mirror_all_y_about_zero();
-    }
+    if (!place_or_mirror(e, start)) return 0;
     e.map_pens_on_import();
     if (e.m_auto_del_isolate) e.del_isolated_points(0.03);
     e.del_near_points(e.m_auto_del_near ? 0.03 : 0.0003);

@@ -1,4 +1,5 @@
-// The undo ring kept across a read that may be refused (import/frame.h).
+// The undo ring kept across a read that may be refused, and the steps around such a read
+// (import/frame.h).
 #include <utility>
 
 #include "engine/engine.h"
@@ -54,6 +55,35 @@ void restore_undo(Cengine& e, KeptUndo& k) {
     e.m_undo_blocked = k.undo_blocked;
     e.m_redo_blocked = k.redo_blocked;
     e.m_pending_edit = k.pending;
+}
+
+RefusableRead begin_refusable_read(Cengine& e) {
+    int keep_area = e.m_add_file_remain_workrect;
+    e.m_add_file_remain_workrect = 0;
+    // Members are initialised in order: the ring and the drawing are kept before clearing.
+    RefusableRead r{keep_undo(e, false), keep_drawing(e, false), begin_read(e, false)};
+    e.m_add_file_remain_workrect = keep_area;
+    return r;
+}
+
+void refuse_read(Cengine& e, RefusableRead& r) {
+    restore_drawing(e, r.kept, r.start);
+    restore_undo(e, r.undo);
+}
+
+bool place_or_mirror(Cengine& e, const ReadStart& start) {
+    if (e.m_add_file) {
+        if (e.m_pieces.empty()) {
+            close_read_edit(e);
+            return false;
+        }
+        place_beside(e, start, false);
+    } else if (e.m_special_mode == 15) {
+        e.mirror_all_x_about_zero();
+    } else if (e.m_special_mode == 16) {
+        e.mirror_all_y_about_zero();
+    }
+    return true;
 }
 
 void KeptUndo::free() {

@@ -603,13 +603,8 @@ int vorn::read_nc_data(Cengine& e, std::string_view data, int dialect, double sc
 }
 
 int vorn::read_nc_stream(Cengine& e, TextStream& in, int dialect, double scale, const std::string& path) {
-    // This reader keeps no work area: an appended drawing stays whole.
-    int keep_area = e.m_add_file_remain_workrect;
-    e.m_add_file_remain_workrect = 0;
-    KeptUndo undo = keep_undo(e, false);
-    KeptDrawing kept = keep_drawing(e, false);
-    ReadStart start = begin_read(e, false);
-    e.m_add_file_remain_workrect = keep_area;
+    RefusableRead read = begin_refusable_read(e);  // no keep-area step in this method
+    const ReadStart& start = read.start;
     e.m_text_angle = 0;
 
     auto parser = std::make_unique<NcParser>(e, in, dialect, start.first_piece);
@@ -621,8 +616,7 @@ int vorn::read_nc_stream(Cengine& e, TextStream& in, int dialect, double scale, 
     if (refused_g < 0 && !bad) parser->store();
     discard_quietly(parser);  // the current path is not the drawing
     if (refused_g >= 0 || bad) {
-        restore_drawing(e, kept, start);
-        restore_undo(e, undo);
+        refuse_read(e, read);
         if (in.failed()) {
             open_failed_message(e, path);
             return -1;
@@ -634,22 +628,12 @@ int vorn::read_nc_stream(Cengine& e, TextStream& in, int dialect, double scale, 
         else refuse(e, "a number out of range", "数值超出范围");
         return refused_g >= 0 ? -2 : 1;
     }
-    kept.free();  // the old drawing goes now, as clearing the document would have freed it
+    read.kept.free();  // the old drawing goes now, as clearing the document would have freed it
 
     if (std::fabs(scale - 1) > 1e-7) e.scale_pieces(scale, scale, 0, 0, 0, 0, start.first_piece);
     else if (dialect == 1) e.scale_pieces(e.m_gbr_line_scale, e.m_gbr_line_scale, 0, 0, 0, 0, start.first_piece);
     e.scale_pieces(e.m_plt_rate, e.m_plt_rate, 0, 0, 0, 0, start.first_piece);
-    if (e.m_add_file) {
-        if (e.m_pieces.empty()) {
-            close_read_edit(e);
-            return 0;
-        }
-        place_beside(e, start, false);
-    } else if (e.m_special_mode == 15) {
-        e.mirror_all_x_about_zero();
-    } else if (e.m_special_mode == 16) {
-        e.mirror_all_y_about_zero();
-    }
+    if (!place_or_mirror(e, start)) return 0;
     e.map_pens_on_import();
     if (e.m_auto_del_isolate) e.del_isolated_points(0.03);
     e.del_near_points(e.m_auto_del_near ? 0.03 : 0.0003);
