@@ -555,11 +555,6 @@ int Cengine::read_dxf_old(const std::string& path) {
     m_key_colors_met.clear();
     m_other_colors.clear();
     vorn::TextStream in;
-    int rc = vorn::open_text(path, &in);
-    if (rc == 1) return 1;
-    if (rc != 0) {
-        message("open file failed", "打开文件失败");
-        return -1;
-    }
+    if (int rc = vorn::open_text_shown(*this, path, &in, true); rc != 0) return rc;
     return vorn::read_dxf_old_stream(*this, in, path);
 }

@@ -33,6 +33,9 @@ class TextStream;
 int open_text(const std::string& path, TextStream* in);
 // "open file failed" with the path, in the operator's language.
 void open_failed_message(Cengine& e, const std::string& path);
+// open_text with its failure shown: "open file failed", the path and, for a file over the
+// read cap, why. 0 open; 1 the file is missing (no message when quiet_missing); -1 otherwise.
+int open_text_shown(Cengine& e, const std::string& path, TextStream* in, bool quiet_missing);
 
 // The readers past opening the file: every step of the read and its result. The _data forms
 // take the bytes as the text stream delivers them (Cengine::read_hpgl and read_dxf open the

@@ -275,10 +275,7 @@ private:
 
 int Cengine::read_hpgl_old(const std::string& path) {
     vorn::TextStream in;
-    if (vorn::open_text(path, &in) != 0) {
-        message("open file failed", "打开文件失败");
-        return -1;
-    }
+    if (vorn::open_text_shown(*this, path, &in, false) != 0) return -1;
     return vorn::read_hpgl_old_stream(*this, in, path);
 }
 

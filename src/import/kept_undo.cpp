@@ -1,11 +1,13 @@
 // The undo ring kept across a read that may be refused, and the steps around such a read
 // (import/frame.h).
+#include <string>
 #include <utility>
 
 #include "engine/engine.h"
 #include "geometry/path_group.h"
 #include "geometry/remark.h"
 #include "import/frame.h"
+#include "platform/text_stream.h"
 
 namespace vorn {
 
@@ -55,6 +57,19 @@ void restore_undo(Cengine& e, KeptUndo& k) {
     e.m_undo_blocked = k.undo_blocked;
     e.m_redo_blocked = k.redo_blocked;
     e.m_pending_edit = k.pending;
+}
+
+int open_text_shown(Cengine& e, const std::string& path, TextStream* in, bool quiet_missing) {
+    ReadResult r = in->open(path);
+    if (r == ReadResult::ok) return 0;
+    if (r == ReadResult::missing && quiet_missing) return 1;
+    std::string en = "open file failed\n\n" + path, zh = "打开文件失败\n\n" + path;
+    if (r == ReadResult::too_large) {
+        en += "\n\nthe file is larger than 1024 MB";
+        zh += "\n\n文件大于1024 MB";
+    }
+    e.message(en.c_str(), zh.c_str());
+    return r == ReadResult::missing ? 1 : -1;
 }
 
 RefusableRead begin_refusable_read(Cengine& e) {

@@ -588,12 +588,7 @@ void refuse(Cengine& e, const char* en_what, const char* zh_what) {
 
 int Cengine::read_nc_gerber_cut(const std::string& path, int dialect, double scale) {
     vorn::TextStream in;
-    int opened = vorn::open_text(path, &in);
-    if (opened == 1) return 1;
-    if (opened != 0) {
-        vorn::open_failed_message(*this, path);
-        return -1;
-    }
+    if (int rc = vorn::open_text_shown(*this, path, &in, true); rc != 0) return rc;
     return vorn::read_nc_stream(*this, in, dialect, scale, path);
 }
 

@@ -1,6 +1,9 @@
 // The NC, Gerber and CUT reader: G-code statements, cutter statements, punches, tools, the
 // dialects and scales of the extensions, and files it refuses without touching the drawing.
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
 
 #include "import/frame.h"
 #include "import_fixture.h"
@@ -258,4 +261,33 @@ TEST_F(NcTest, CutterAfterGcodeDropsOnlyThisReadsPieces) {
 TEST_F(NcTest, MissingFile) {
     EXPECT_EQ(theEngine.read_nc_gerber_cut(theEngine.m_exe_dir + "missing.nc", 0, 1.0), 1);
     EXPECT_TRUE(sink.shown.empty());
+}
+
+// A file over the read cap is refused before anything is read, with the reason; the older
+// methods say the same.
+TEST_F(NcTest, FileOverTheReadCap) {
+    ASSERT_EQ(read_nc("G00 X0 Y0\nG01 X10 Y0\n"), 0);
+    theEngine.end_edit(1);
+    State before = state();
+    const std::string base = theEngine.m_exe_dir + "big";
+    for (const char* ext : {".nc", ".plt", ".dxf"}) {
+        SCOPED_TRACE(ext);
+        const std::string path = base + ext;
+        {
+            std::FILE* f = std::fopen(path.c_str(), "wb");
+            ASSERT_NE(f, nullptr);
+            std::fclose(f);
+        }
+        // Sparse: the size without the disk space.
+        ASSERT_EQ(::truncate(path.c_str(), (off_t(1) << 30) + 1), 0);
+        sink.shown.clear();
+        int rc = std::string(ext) == ".nc" ? theEngine.read_nc_gerber_cut(path, 0, 1.0)
+                 : std::string(ext) == ".plt" ? theEngine.read_hpgl_old(path)
+                                              : theEngine.read_dxf_old(path);
+        EXPECT_EQ(rc, -1);
+        EXPECT_TRUE(state() == before);
+        ASSERT_EQ(sink.shown.size(), 1u);
+        EXPECT_EQ(sink.shown[0].text, "open file failed\n\n" + path + "\n\nthe file is larger than 1024 MB");
+        std::remove(path.c_str());
+    }
 }
