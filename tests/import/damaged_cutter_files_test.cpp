@@ -113,3 +113,16 @@ TEST_F(DamagedCutterTest, HugeValuesStayBounded) {
     theEngine.m_arc_mode = 1;
     read(nc, "G00 X0 Y0\nG02 X20 Y0 I10 J0\nG91\nG03 X10 Y10 R10\n");
 }
+
+// Found by dxf_fuzz: an ellipse whose start parameter lies far beyond its end made the point
+// count of the current method overflow before it was bounded.
+TEST_F(DamagedCutterTest, EllipseWithFarParametersStaysBounded) {
+    const std::string ell = "0\nELLIPSE\n10\n0\n20\n0\n11\n1\n21\n0\n40\n0.5\n41\n1e20\n42\n0\n";
+    const std::string drawing = "0\nSECTION\n2\nENTITIES\n" + ell + "0\nENDSEC\n0\nEOF\n";
+    const std::string block = "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nE\n10\n0\n20\n0\n" + ell +
+                              "0\nENDBLK\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nE\n0\nENDSEC\n";
+    for (const std::string* f : {&drawing, &block}) {
+        read([](std::string_view b) { return vorn::read_dxf_data(theEngine, b); }, *f);
+        read([](std::string_view b) { return vorn::read_dxf_old_data(theEngine, b); }, *f);
+    }
+}
