@@ -77,7 +77,6 @@ public:
     void OnRotateLeft();
     void OnRotateRight();
     void OnEmpty() {}
-    void OnSendToMachine();
     void OnAllSendNear();
 
     // The send driver: head 0..4, transport 0 network, 1 U-disk file, 2 USB.
@@ -169,6 +168,22 @@ public:
     // File > optimize: the configured after-open processing on demand.
     void OnOptimizeChecked();
     // ---- end document executor commands ----
+    // ---- send commands ----
+    void bind_send_commands();
+    // The send command: the machine choice, the file-name string, the send and what follows it.
+    void OnSend();
+    void OnSendToHead1();
+    void OnSendToHead2();
+    void OnSendToHead3();
+    void OnSendToHead4();
+    void OnSelectAndSendTo1();
+    void OnSelectAndSendTo2();
+    void OnSelectAndSendTo3();
+    void OnSelectAndSendTo4();
+    void OnCloseToAxisAndSend();
+    void OnDeleteAfterSend();
+    void OnIsFewSendNear();
+    // ---- end send commands ----
     // ---- end command families ----
 
 private:

@@ -1033,6 +1033,11 @@ public:
     int m_sort_priority = 0;
     int m_sort_dir_point = 0;
     // ---- end document executor ----
+    // ---- send commands ----
+    // The machine picked last from the list when sending to several machines (0-based);
+    // memory only.
+    int m_several_choice = 0;
+    // ---- end send commands ----
 };
 
 extern Cengine theEngine;
