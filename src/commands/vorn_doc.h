@@ -184,6 +184,18 @@ public:
     void OnDeleteAfterSend();
     void OnIsFewSendNear();
     // ---- end send commands ----
+    // ---- job start commands ----
+    // Link the cutter, check that it is ready, send the job and start it. StartCut, StartPrint
+    // and StartPrintCut: 0 the job runs (or was handed over), 1 after a failure message.
+    // StartLabel: 0 a label was started, 8 no label is left, -1 after a failure message.
+    int StartCut();
+    int StartLabel();
+    int StartPrint();
+    int StartPrintCut();
+    // The print through the external print unit's folders: 0 its registered job was read back
+    // into the auxiliary pieces, 1 otherwise.
+    int PrintViaFolder();
+    // ---- end job start commands ----
     // ---- end command families ----
 
 private:
