@@ -37,6 +37,15 @@ std::string drive_folder(const std::string& windows_form) {
 
 namespace {
 
+// Makes a folder below the program folder with the folders above it (the drive's first).
+bool make_below_program(const std::string& folder) {
+    const std::string& base = theEngine.m_exe_dir;
+    if (folder.compare(0, base.size(), base) != 0) return vorn::make_dir(folder);
+    for (size_t at = folder.find('/', base.size()); at != std::string::npos; at = folder.find('/', at + 1))
+        if (!vorn::make_dir(folder.substr(0, at))) return false;
+    return vorn::make_dir(folder);
+}
+
 constexpr const char* kReadyZh = "切割机没有准备好(3:就绪,6:正在切割,7:切割暂停,101:正在喷墨,102:喷墨暂停)";
 constexpr const char* kSendErrorEn = "send graph error";
 constexpr const char* kSendErrorZh = "切割机图形发送失败";
@@ -105,7 +114,7 @@ bool poll_until(Cengine& e, int head, int kind, uint32_t ms, F done) {
 int write_print_file(Cengine& e, const std::string& folder, const std::string& make_fail, const std::string& made_en,
                      const std::string& made_zh, std::string* path) {
     if (!vorn::dir_exists(folder)) {
-        if (!vorn::make_dir(folder)) {
+        if (!make_below_program(folder)) {
             box(make_fail, make_fail);
             return 1;
         }
@@ -513,7 +522,7 @@ int CvornDoc::PrintViaFolder() {
     const std::string in_dir = drive_folder("d:\\pltInput\\");
     const std::string out = vorn::join_path(out_dir, e.m_print_type == 3 ? "out.plt" : "output.plt");
     if (!vorn::dir_exists(out_dir)) {
-        if (!vorn::make_dir(out_dir)) {
+        if (!make_below_program(out_dir)) {
             box("创建喷墨目录失败create d:\\pltOutput\\ error", "创建喷墨目录失败create d:\\pltOutput\\ error");
             return 1;
         }
@@ -521,7 +530,7 @@ int CvornDoc::PrintViaFolder() {
     }
     std::string in_path;
     if (!vorn::dir_exists(in_dir)) {
-        if (!vorn::make_dir(in_dir)) {
+        if (!make_below_program(in_dir)) {
             box("创建喷墨监控目录失败create d:\\pltInput\\ error", "创建喷墨监控目录失败create d:\\pltInput\\ error");
             return 1;
         }
