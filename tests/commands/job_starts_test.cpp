@@ -472,3 +472,63 @@ TEST_F(JobStartsTest, PrintBesideTheCutter) {
     EXPECT_GE(count(texts(sim), "cmd(1051)"), 1);
     EXPECT_EQ(e.m_pen_filter, 0);
 }
+
+// Print type 0: the second controller is asked for its state and moved to the cutter.
+TEST_F(JobStartsTest, PrintWithTheSecondController) {
+    MachineSim sim(heads(2));
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    Cengine& e = theEngine;
+    CMyEth& eth = theMyEth();
+    eth.m_ip = vorn_test::test_ip(40);
+    eth.m_scale_x = eth.m_scale_y = 100.0;
+    rect(100, 100, 300, 200, 1);
+    SimStatus st = ready();
+    st.values[0] = 25000;  // the cutter at (25, 40) mm
+    st.values[1] = 40000;
+    SimCutterScript sc;
+    sc.cutsts_after_switch = 101;
+    sim.set_cutter_script(2, sc);
+
+    // No printer: nothing beyond the pen-1 job.
+    sim.set_status(1, st);
+    sim.set_status(2, st);
+    EXPECT_EQ(doc.StartPrint(), 1);
+    EXPECT_EQ(last_message(), "link printer error");
+
+    vorn_test::EthSim printer(vorn_test::test_ip(40), 5169);
+    ASSERT_TRUE(printer.ok());
+    printer.set_position(0, 0, 7);
+    sim.set_status(1, st);
+    EXPECT_EQ(doc.StartPrint(), 1);
+    EXPECT_EQ(last_message(), "printer is no ready printsts=7");
+
+    printer.set_position(0, 0, 3);
+    sim.set_status(1, st);
+    sim.set_status(2, st);
+    m_msgs.shown.clear();
+    EXPECT_EQ(doc.StartPrint(), 0) << last_message();
+    EXPECT_NEAR(eth.m_x, 25.0, 1e-9);
+    EXPECT_NEAR(eth.m_y, 40.0, 1e-9);
+    bool moved = false;
+    for (const std::string& f : printer.frames()) moved = moved || (f.size() == 10 && f[1] == 57);
+    EXPECT_TRUE(moved);
+    EXPECT_GE(count(texts(sim), "cmd(1050)"), 1);
+    EXPECT_EQ(e.m_pen_filter, 0);
+}
+
+// A send that fails leaves the pen filter and the beam assignment as they were before it.
+TEST_F(JobStartsTest, FailedSendRestoresFilterAndBeams) {
+    MachineSim sim(heads(2));
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    Cengine& e = theEngine;
+    e.m_print_type = 1;
+    e.m_beam2_mode = 2;
+    rect(100, 100, 300, 200, 1);
+    sim.set_status(1, ready());
+    for (int i = 0; i < 40; ++i) sim.set_job_fault(i, vorn_test::JobFault::bad_handshake);
+    EXPECT_EQ(doc.StartPrint(), 1);
+    EXPECT_EQ(last_message(), "send graph error");
+    EXPECT_EQ(e.m_pen_filter, 0);
+    EXPECT_EQ(e.m_beam2_mode, 2);
+    EXPECT_EQ(count(texts(sim), "cmd(1050)"), 0);
+}
