@@ -138,7 +138,7 @@ int CvornDoc::StartCut() {
         return 1;
     }
     if (e.m_print_type == 2 || e.m_print_type == 3) {
-        int r = e.m_pieces.empty() ? -1 : send_filtered(*this, e, 0, true);
+        int r = send_filtered(*this, e, 0, true);
         if (r == 0) {
             vorn::sleep_ms(20);
             e.send_machine_text("cmd(1002)", head - 1);
@@ -352,6 +352,29 @@ int print_external(CvornDoc& doc, Cengine& e, int head, int kind, int pen_filter
     return 1;
 }
 
+// Links the second controller (once more after 50 ms) and checks that it is ready (once more
+// after recheck_ms); false after the failure message.
+bool printer_ready(const char* link_en, int recheck_ms) {
+    CMyEth& eth = theMyEth();
+    if (eth_query_status() != 0) {
+        vorn::sleep_ms(50);
+        if (eth_query_status() != 0) {
+            box(link_en, "喷墨机连接失败");
+            return false;
+        }
+    }
+    if (eth.printsts != 3) {
+        vorn::sleep_ms(recheck_ms);
+        eth_query_status();
+    }
+    if (eth.printsts != 3) {
+        const std::string st = vorn::c_format(" printsts=%d", eth.printsts);
+        box("printer is no ready" + st, "喷墨机没有准备好(3:就绪,6:正在喷墨,7:喷墨暂停)" + st);
+        return false;
+    }
+    return true;
+}
+
 // The second controller beside the cutter (print types 0 and 1); cut set for print and cut.
 int print_beside(CvornDoc& doc, Cengine& e, int head, int kind, bool cut) {
     CMyEth& eth = theMyEth();
@@ -384,24 +407,7 @@ int print_beside(CvornDoc& doc, Cengine& e, int head, int kind, bool cut) {
     }
     if (cut) {
         // Print and cut links the printer before the cut job goes out.
-        if (e.m_print_type == 0) {
-            if (eth_query_status() != 0) {
-                vorn::sleep_ms(50);
-                if (eth_query_status() != 0) {
-                    box("link printer fail", "喷墨机连接失败");
-                    return 1;
-                }
-            }
-            if (eth.printsts != 3) {
-                vorn::sleep_ms(300);
-                eth_query_status();
-            }
-            if (eth.printsts != 3) {
-                const std::string st = vorn::c_format(" printsts=%d", eth.printsts);
-                box("printer is no ready" + st, "喷墨机没有准备好(3:就绪,6:正在喷墨,7:喷墨暂停)" + st);
-                return 1;
-            }
-        }
+        if (e.m_print_type == 0 && !printer_ready("link printer fail", 300)) return 1;
     }
     vorn::sleep_ms(20);
     if (send_filtered(doc, e, cut ? 1 : 2, false) != 0) {
@@ -411,22 +417,7 @@ int print_beside(CvornDoc& doc, Cengine& e, int head, int kind, bool cut) {
     if (e.m_print_type == 0) {
         if (!cut) {
             vorn::sleep_ms(100);
-            if (eth_query_status() != 0) {
-                vorn::sleep_ms(50);
-                if (eth_query_status() != 0) {
-                    box("link printer error", "喷墨机连接失败");
-                    return 1;
-                }
-            }
-            if (eth.printsts != 3) {
-                vorn::sleep_ms(200);
-                eth_query_status();
-            }
-            if (eth.printsts != 3) {
-                const std::string st = vorn::c_format(" printsts=%d", eth.printsts);
-                box("printer is no ready" + st, "喷墨机没有准备好(3:就绪,6:正在喷墨,7:喷墨暂停)" + st);
-                return 1;
-            }
+            if (!printer_ready("link printer error", 200)) return 1;
         }
         vorn::sleep_ms(20);
         const char* pos_en = cut ? "set printer pos fail" : "set printer pos error";
