@@ -462,10 +462,11 @@ void CvornDoc::OnSendToMachine() {
     Cengine& e = theEngine;
     vorn::Operator* op = vorn::the_operator();
     if (e.m_usb_send) {
-        if (SendToMachine(1, 2) != 0) return;
+        m_send_result = SendToMachine(1, 2);
+        if (m_send_result != 0) return;
         e.m_usb_send_request = 1;
         show_output_line(e.lang_text("start send to usb", "开始发送图形给USB"));
-    } else if (SendToMachine(0, 0) == 0 && e.m_delete_after_send && !e.m_file_path.empty()) {
+    } else if ((m_send_result = SendToMachine(0, 0)) == 0 && e.m_delete_after_send && !e.m_file_path.empty()) {
         int yes = vorn::message_box(e.lang_text("delete file or not,\n\nyes = delete  ,  no = remain",
                                                 "文件已经发送完成,是否需要删除原文件,\n\n是 = 删除  ,  否 = 不删除"),
                                     vorn::kMsgYesNo);
