@@ -3,8 +3,8 @@
 
 demo.plt: HPGL in plotter units (40 per mm): a 100 x 60 mm rectangle with pen 1, a triangle
 inside it with pen 2, and an open zig-zag with pen 3.
-demo.dxf: an R12 DXF in millimetres: a closed 80 x 40 POLYLINE on layer 1, a LINE on layer 2
-and an open three-vertex POLYLINE on layer 3.
+demo.dxf: an R12 DXF in millimetres: a closed 80 x 40 POLYLINE on layer 1, a LINE on layer 2 in
+colour 2 and an open three-vertex POLYLINE on layer 3.
 Run from anywhere: python3 samples/make_samples.py
 """
 import os
@@ -36,7 +36,7 @@ def dxf_text():
         rows.extend(["0", "SEQEND", "8", layer])
 
     polyline("1", [(0, 0), (80, 0), (80, 40), (0, 40)], True)
-    rows.extend(["0", "LINE", "8", "2", "10", "10.000", "20", "10.000", "30", "0.0",
+    rows.extend(["0", "LINE", "8", "2", "62", "2", "10", "10.000", "20", "10.000", "30", "0.0",
                  "11", "70.000", "21", "30.000", "31", "0.0"])
     polyline("3", [(0, 50), (40, 70), (80, 50)], False)
     rows.extend(["0", "ENDSEC", "0", "EOF"])

@@ -41,9 +41,11 @@ void CvornDoc::OnExecuteTxt() {
     } else {
         e.m_file_path = d.chosen.front();
         const std::string& path = e.m_file_path;
+        // The preview is not the drawing: the batch adds beside the drawing from before the
+        // dialog, and a file that is no batch file leaves that drawing as it was.
+        e.restore_original_pieces();
         size_t dot = path.rfind('.');
         if (dot != std::string::npos && vorn::iequals(path.substr(dot + 1), "txt")) e.run_txt_batch(path);
-        else e.restore_original_pieces();  // not a batch file: the preview is not the drawing
     }
     UpdateAllViews();
     focus_view();

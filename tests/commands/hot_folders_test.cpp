@@ -228,7 +228,7 @@ TEST_F(HotFoldersTest, SameSecondDifferentFileIsNew) {
 TEST_F(HotFoldersTest, LongPathIsHeldWhole) {
     Cengine& e = theEngine;
     std::string dir = e.m_exe_dir;
-    for (int i = 0; i < 6; ++i) dir += std::string(60, char('a' + i)) + "/";
+    for (int i = 0; i < 8; ++i) dir += std::string(60, char('a' + i)) + "/";
     fs::create_directories(dir + "old");
     const std::string saved = e.m_monitor_dir, saved_old = e.m_old_dir;
     e.m_monitor_dir = dir;

@@ -183,7 +183,9 @@ TEST_F(Timer1Test, FailedJobEndsWithNonZeroStatus) {
         if (c.sim) {
             sim = std::make_unique<vorn_test::MachineSim>(heads(1));
             ASSERT_TRUE(sim->ok()) << sim->error();
-            if (c.fault != vorn_test::JobFault::none) sim->set_job_fault(0, c.fault);
+            // The link stays down for every try of the transfer.
+            if (c.fault != vorn_test::JobFault::none)
+                for (int k = 0; k < 40; ++k) sim->set_job_fault(k, c.fault);
         }
         theEngine.new_document(nullptr);
         theEngine.m_auto_send = 1;
