@@ -21,7 +21,7 @@ CvornDoc::CvornDoc() {
         {57644, &CvornDoc::OnEditRedo}, {32855, &CvornDoc::OnIsAddFile},
         {33426, &CvornDoc::OnIsCopyAdd}, {57634, &CvornDoc::OnEmpty},
         {32814, &CvornDoc::OnCloseToAxis}, {32787, &CvornDoc::OnRotateLeft},
-        {32788, &CvornDoc::OnRotateRight}, {32808, &CvornDoc::OnSendToMachine},
+        {32788, &CvornDoc::OnRotateRight},
         {33079, &CvornDoc::OnAllSendNear},
     };
     // Each family of commands binds its own handlers, one line each.
@@ -31,6 +31,7 @@ CvornDoc::CvornDoc() {
     bind_file_open_commands();
     bind_doc_executor_commands();
     bind_batch_commands();
+    bind_send_commands();
     // ---- end command families ----
 }
 

@@ -77,7 +77,6 @@ public:
     void OnRotateLeft();
     void OnRotateRight();
     void OnEmpty() {}
-    void OnSendToMachine();
     void OnAllSendNear();
 
     // The send driver: head 0..4, transport 0 network, 1 U-disk file, 2 USB.
@@ -187,6 +186,34 @@ public:
     // The last send command's outcome: 0 sent (over USB: handed to the worker), else failed.
     int m_send_result = 0;
     // ---- end batch commands ----
+    // ---- send commands ----
+    void bind_send_commands();
+    // The send command: the machine choice, the file-name string, the send and what follows it.
+    void OnSend();
+    void OnSendToHead1();
+    void OnSendToHead2();
+    void OnSendToHead3();
+    void OnSendToHead4();
+    void OnSelectAndSendTo1();
+    void OnSelectAndSendTo2();
+    void OnSelectAndSendTo3();
+    void OnSelectAndSendTo4();
+    void OnCloseToAxisAndSend();
+    void OnDeleteAfterSend();
+    void OnIsFewSendNear();
+    // ---- end send commands ----
+    // ---- job start commands ----
+    // Link the cutter, check that it is ready, send the job and start it. StartCut, StartPrint
+    // and StartPrintCut: 0 the job runs (or was handed over), 1 after a failure message.
+    // StartLabel: 0 a label was started, 8 no label is left, -1 after a failure message.
+    int StartCut();
+    int StartLabel();
+    int StartPrint();
+    int StartPrintCut();
+    // The print through the external print unit's folders: 0 its registered job was read back
+    // into the auxiliary pieces, 1 otherwise.
+    int PrintViaFolder();
+    // ---- end job start commands ----
     // ---- end command families ----
 
 private:

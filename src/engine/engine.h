@@ -1041,6 +1041,33 @@ public:
     static constexpr int kMaxBatchPieces = 10000;
     int m_one_page_mode = 0;  // the single-page continuous run; set by the machine window's commands
     // ---- end batch ----
+    // ---- send commands ----
+    // The machine picked last from the list when sending to several machines (0-based);
+    // memory only.
+    int m_several_choice = 0;
+    // ---- end send commands ----
+    // ---- label printer output ----
+    // The label device: the printer over TCP at m_label_ip, port 9100 (link 0), or the label
+    // head on the socket the label-head server accepted (link 1). Every label is one frame of
+    // at most 1000 bytes; a label that would not fit is refused with 1 before anything is sent.
+    // 0 the exit is empty, 1 a label lies there; -1 no head, -2 more than one connection,
+    // -3 any other answer (also no answer or no connection to the printer).
+    int label_status(int unused, int link);
+    // QR-code label of data (text below it with with_text), and the text label: 0 sent, 1 no
+    // data or too long for a frame (or, head, none connected), 2 more than one connection.
+    int label_print_text(const char* data, int len, int link, int with_text);
+    int label_print(const char* data, int len, int link);
+    // Bytes to a.b.c.d:port over a connection of its own; a length of 0 sends the string and
+    // its NUL. reply (may be null) receives what one read after the send finds. 0 sent, -1 no
+    // data, 1 connect error, 2 connect refused otherwise, 5 time-out.
+    int send_label_tcp(const char* data, int len, int a, int b, int c, int d, int port, std::string* reply);
+    int m_sockaccept = 0;    // the label head's socket accepted by the label-head server (0 none)
+    int m_sockcount = 0;     // connections that server has accepted
+    int m_label_busy = 0;    // a label step is under way
+    int m_label_index = 0;   // the next item to label
+    int m_label_count = 0;
+    int m_label_mode = 0;    // 0 ask, 1 go on, 2 go on to the next page when a page holds no label
+    // ---- end label printer output ----
 };
 
 extern Cengine theEngine;

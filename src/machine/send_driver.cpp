@@ -1,7 +1,7 @@
 // The send driver (CvornDoc::SendToMachine): warns about parts outside the work area, runs the
 // paging, divides each page between the beams or heads, has each head's part carried by its
 // transport and writes the day's send log and job copy. Also the two page selections a send
-// makes, and the send command itself.
+// makes, and "all send near".
 #include <cstring>
 #include <ctime>
 
@@ -456,23 +456,4 @@ void CvornDoc::OnAllSendNear() {
     e.m_send_heads = near_one ? 1 : 10;
     e.send_to_net(0, near_one ? 1 : 2, 0.0, 0.0);
     finish();
-}
-
-void CvornDoc::OnSendToMachine() {
-    Cengine& e = theEngine;
-    vorn::Operator* op = vorn::the_operator();
-    if (e.m_usb_send) {
-        m_send_result = SendToMachine(1, 2);
-        if (m_send_result != 0) return;
-        e.m_usb_send_request = 1;
-        show_output_line(e.lang_text("start send to usb", "开始发送图形给USB"));
-    } else if ((m_send_result = SendToMachine(0, 0)) == 0 && e.m_delete_after_send && !e.m_file_path.empty()) {
-        int yes = vorn::message_box(e.lang_text("delete file or not,\n\nyes = delete  ,  no = remain",
-                                                "文件已经发送完成,是否需要删除原文件,\n\n是 = 删除  ,  否 = 不删除"),
-                                    vorn::kMsgYesNo);
-        if (yes == vorn::kAnswerYes) std::remove(e.m_file_path.c_str());
-    }
-    e.end_edit(320);
-    UpdateAllViews();
-    if (op) op->focus_view();
 }

@@ -18,7 +18,7 @@ void CvornView::auto_send() {
     const bool usb = e.m_usb_send != 0;
     if (usb) e.m_usb_send_result = 0;  // no earlier transfer's result is taken for this one
     m_doc->m_send_result = 0;
-    m_doc->OnSendToMachine();
+    m_doc->OnSend();
     if (m_doc->m_send_result != 0) {
         m_job_status = 1;
     } else if (usb) {

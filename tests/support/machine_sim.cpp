@@ -225,6 +225,10 @@ void MachineSim::handle(int fd, bool tcp, int head, int port, const std::string&
     if (hook) hook(r);
     if (job_message(fd, tcp, head, wire, from)) return;
     r.text = wire.substr(0, wire.find('\0'));
+    if (is_command(r.text)) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        script_command(head, r.text);
+    }
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (!is_command(r.text)) {
@@ -512,7 +516,10 @@ bool MachineSim::job_message(int fd, bool tcp, int head, const std::string& wire
             }
             reply = fault == JobFault::bad_handshake ? "hpgl0" : text;
         } else if (trailer) {
-            if (take) js.job.trailers.push_back(text);
+            if (take) {
+                js.job.trailers.push_back(text);
+                script_job_received(head);
+            }
             answer = m_status[head - 1].board_date >= 6220406 && fault != JobFault::no_endok;
             reply = starts(text, "page") ? "pageok" : "endok";
         } else if (!js.started) {
@@ -742,6 +749,7 @@ void EthSim::run() {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_frames.push_back(f);
+            apply_move(f);
             if (f.size() >= 2 && static_cast<unsigned char>(f[1]) == 35) {
                 out.assign(12, '\0');
                 out[2] = static_cast<char>(m_st);
@@ -760,3 +768,238 @@ void EthSim::run() {
 }
 
 }  // namespace vorn_test
+
+// ---- cutter states of the job starts ----
+
+namespace vorn_test {
+
+void MachineSim::set_cutter_script(int head, const SimCutterScript& script) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const int h = std::clamp(head, 1, 4) - 1;
+    m_scripts[h] = script;
+    m_count_1049[h] = 0;
+}
+
+void MachineSim::script_command(int head, const std::string& text) {
+    const int h = std::clamp(head, 1, 4) - 1;
+    const SimCutterScript& sc = m_scripts[h];
+    int* v = m_status[h].values;
+    if (text == "cmd(1049)") {
+        if (sc.cutsts_after_1049 >= 0 && ++m_count_1049[h] >= sc.count_1049) v[23] = sc.cutsts_after_1049;
+    } else if (text == "cmd(1050)" || text == "cmd(1051)") {
+        if (sc.cutsts_after_switch >= 0) v[23] = sc.cutsts_after_switch;
+    } else if (text == "cmd(1002)") {
+        if (sc.job_feedback && sc.feedback_after_start >= 0) v[7] = sc.feedback_after_start;
+    } else if (starts(text, "cmd(1086,")) {
+        if (sc.feedback_after_label >= 0) v[7] = sc.feedback_after_label;
+    } else if (sc.follow_moves && text == "cmd(1040)") {
+        v[0] = v[1] = 0;
+    } else if (sc.follow_moves && starts(text, "cmd(1036,")) {
+        double x = 0, y = 0;
+        // Hundredths of a millimetre; the combined reply gives thousandths.
+        if (std::sscanf(text.c_str(), "cmd(1036,%lf,%lf)", &x, &y) == 2) {
+            v[0] = static_cast<int>(x * 10);
+            v[1] = static_cast<int>(y * 10);
+        }
+    }
+}
+
+void MachineSim::script_job_received(int head) {
+    const int h = std::clamp(head, 1, 4) - 1;
+    if (m_scripts[h].job_feedback) m_status[h].values[7] = 8;
+}
+
+void EthSim::apply_move(const std::string& f) {
+    if (f.size() < 10 || static_cast<unsigned char>(f[1]) != 57) return;
+    std::memcpy(&m_x, f.data() + 2, 4);
+    std::memcpy(&m_y, f.data() + 6, 4);
+}
+
+}  // namespace vorn_test
+
+// ---- end cutter states of the job starts ----
+
+// ---- label printer and label head ----
+
+namespace vorn_test {
+
+LabelPrinterSim::LabelPrinterSim(uint32_t ip, int port) {
+    if (!vorn::is_loopback(ip) || ::pipe2(m_wake, O_NONBLOCK | O_CLOEXEC) != 0) {
+        m_ok = false;
+        return;
+    }
+    m_listen = vorn::net_socket(vorn::NetKind::tcp);
+    if (m_listen >= 0) vorn::net_reuse_address(m_listen);
+    if (m_listen < 0 || vorn::net_bind_to(m_listen, {ip, port}) != 0 || vorn::net_listen(m_listen, 4) != 0) {
+        m_ok = false;
+        return;
+    }
+    m_thread = std::thread([this] { run(); });
+}
+
+LabelPrinterSim::~LabelPrinterSim() {
+    if (m_thread.joinable()) {
+        char c = 'q';
+        [[maybe_unused]] ssize_t n = ::write(m_wake[1], &c, 1);
+        m_thread.join();
+    }
+    if (m_listen >= 0) vorn::net_close(m_listen);
+    for (int w : m_wake)
+        if (w >= 0) ::close(w);
+}
+
+void LabelPrinterSim::set_status_byte(int b) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_status = b;
+}
+
+std::vector<std::string> LabelPrinterSim::frames() const {
+    uint32_t t0 = vorn::ticks_ms();
+    for (;;) {
+        pollfd p{m_listen, POLLIN, 0};
+        bool waiting = ::poll(&p, 1, 0) > 0;
+        if ((!waiting && m_open.load() == 0) || vorn::ticks_passed(t0, 1000)) break;
+        vorn::sleep_ms(1);
+    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_frames;
+}
+
+void LabelPrinterSim::run() {
+    struct Open {
+        int fd;
+        std::string bytes;
+        bool answered;
+    };
+    std::vector<Open> conns;
+    for (;;) {
+        std::vector<pollfd> fds{{m_wake[0], POLLIN, 0}, {m_listen, POLLIN, 0}};
+        for (const Open& c : conns) fds.push_back({c.fd, POLLIN, 0});
+        ::poll(fds.data(), fds.size(), 50);
+        if (fds[0].revents & POLLIN) break;
+        if (fds[1].revents & POLLIN) {
+            int c = vorn::net_accept(m_listen, nullptr);
+            if (c >= 0) {
+                conns.push_back({c, {}, false});
+                m_open.store(static_cast<int>(conns.size()));
+            }
+        }
+        for (size_t i = 0; i < conns.size();) {
+            char buf[2048];
+            int n = vorn::net_recv(conns[i].fd, buf, sizeof buf);
+            if (n == vorn::kNetWouldBlock) {
+                ++i;
+                continue;
+            }
+            if (n > 0) {
+                conns[i].bytes.append(buf, static_cast<size_t>(n));
+                std::lock_guard<std::mutex> lock(m_mutex);
+                if (!conns[i].answered && conns[i].bytes == std::string("\x10\x04\x04", 3) && m_status >= 0) {
+                    char b = static_cast<char>(m_status);
+                    vorn::net_send(conns[i].fd, &b, 1);
+                    conns[i].answered = true;
+                }
+                continue;
+            }
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_frames.push_back(conns[i].bytes);
+            }
+            vorn::net_close(conns[i].fd);
+            conns.erase(conns.begin() + static_cast<long>(i));
+            m_open.store(static_cast<int>(conns.size()));
+        }
+    }
+    for (const Open& c : conns) vorn::net_close(c.fd);
+}
+
+LabelHeadSim::LabelHeadSim(uint32_t ip) {
+    int l = vorn::net_socket(vorn::NetKind::tcp);
+    if (!vorn::is_loopback(ip) || ::pipe2(m_wake, O_NONBLOCK | O_CLOEXEC) != 0 || l < 0 ||
+        vorn::net_bind_to(l, {ip, 0}) != 0 || vorn::net_listen(l, 1) != 0) {
+        if (l >= 0) vorn::net_close(l);
+        m_ok = false;
+        return;
+    }
+    m_head = vorn::net_socket(vorn::NetKind::tcp);
+    vorn::NetAddr at = vorn::net_local_of(l);
+    vorn::net_connect(m_head, at);
+    vorn::net_wait_writable(m_head, 1000);
+    for (int i = 0; i < 100 && m_program < 0; ++i) {
+        m_program = vorn::net_accept(l, nullptr);
+        if (m_program < 0) vorn::sleep_ms(5);
+    }
+    vorn::net_close(l);
+    if (m_program < 0 || vorn::net_connect(m_head, at) != vorn::NetConnect::done) {
+        m_ok = false;
+        return;
+    }
+    m_thread = std::thread([this] { run(); });
+}
+
+LabelHeadSim::~LabelHeadSim() {
+    if (m_thread.joinable()) {
+        char c = 'q';
+        [[maybe_unused]] ssize_t n = ::write(m_wake[1], &c, 1);
+        m_thread.join();
+    }
+    if (m_program >= 0) vorn::net_close(m_program);
+    if (m_head >= 0) vorn::net_close(m_head);
+    for (int w : m_wake)
+        if (w >= 0) ::close(w);
+}
+
+void LabelHeadSim::set_status_byte(int b) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_status = b;
+}
+
+std::string LabelHeadSim::received() const {
+    uint32_t t0 = vorn::ticks_ms();
+    for (;;) {
+        // Everything the program end sent has been read once its peer's queue is empty and
+        // the program end has nothing left to send.
+        int queued = 0, unsent = 0;
+        ::ioctl(m_head, FIONREAD, &queued);
+        ::ioctl(m_program, SIOCOUTQ, &unsent);
+        if ((queued == 0 && unsent == 0) || vorn::ticks_passed(t0, 1000)) break;
+        vorn::sleep_ms(1);
+    }
+    vorn::sleep_ms(5);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_received;
+}
+
+void LabelHeadSim::clear() {
+    received();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_received.clear();
+    m_pending.clear();
+}
+
+void LabelHeadSim::run() {
+    for (;;) {
+        pollfd fds[2] = {{m_wake[0], POLLIN, 0}, {m_head, POLLIN, 0}};
+        ::poll(fds, 2, 50);
+        if (fds[0].revents & POLLIN) return;
+        char buf[2048];
+        int n = vorn::net_recv(m_head, buf, sizeof buf);
+        if (n == vorn::kNetWouldBlock) continue;
+        if (n <= 0) return;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_received.append(buf, static_cast<size_t>(n));
+        m_pending.append(buf, static_cast<size_t>(n));
+        const std::string q("\x10\x04\x05", 3);
+        if (m_pending.size() >= 3 && m_pending.compare(m_pending.size() - 3, 3, q) == 0) {
+            m_pending.clear();
+            if (m_status >= 0) {
+                char b = static_cast<char>(m_status);
+                vorn::net_send(m_head, &b, 1);
+            }
+        }
+    }
+}
+
+}  // namespace vorn_test
+
+// ---- end label printer and label head ----

@@ -90,6 +90,20 @@ struct SimRequest {
     vorn::NetAddr from;
 };
 
+// ---- cutter states of the job starts ----
+// How a head's combined status reply (kinds 13 and 14: position 7 the feedback, 23 cutsts)
+// changes with the commands the starts send. -1 leaves a value as it is.
+struct SimCutterScript {
+    int cutsts_after_1049 = -1;   // after this many "cmd(1049)" (below), cutsts becomes this
+    int count_1049 = 1;
+    int cutsts_after_switch = -1; // after "cmd(1050)" or "cmd(1051)"
+    bool job_feedback = false;    // a received job sets feedback 8 until "cmd(1002)" ...
+    int feedback_after_start = 0; // ... which sets this one (-1: feedback 8 stays)
+    int feedback_after_label = -1;  // after "cmd(1086,...)"
+    bool follow_moves = false;    // "cmd(1036,x,y)" and "cmd(1040)" move positions 0 and 1
+};
+// ---- end cutter states of the job starts ----
+
 class MachineSim {
 public:
     struct Options {
@@ -151,7 +165,18 @@ public:
 
     void stop();
 
+    // ---- cutter states of the job starts ----
+    void set_cutter_script(int head, const SimCutterScript& script);
+    // ---- end cutter states of the job starts ----
+
 private:
+    // ---- cutter states of the job starts ----
+    // Applies a command to the head's scripted state; called with m_mutex held.
+    void script_command(int head, const std::string& text);
+    void script_job_received(int head);
+    SimCutterScript m_scripts[4];
+    int m_count_1049[4] = {};
+    // ---- end cutter states of the job starts ----
     struct Conn {
         int fd;
         int head;
@@ -233,6 +258,8 @@ public:
 
 private:
     void run();
+    // ---- job starts: command 57 moves the printer to its data; m_mutex held ----
+    void apply_move(const std::string& frame);
     bool m_ok = true;
     std::atomic<int> m_busy{0};
     int m_listen = -1;
@@ -245,5 +272,59 @@ private:
     int m_first = -1;
     std::vector<std::string> m_frames;
 };
+
+// ---- label printer and label head ----
+// The label printer: a TCP peer (port 9100 by default) that records the bytes of every
+// connection as one frame and answers the status query 10 04 04 with a scripted byte.
+class LabelPrinterSim {
+public:
+    explicit LabelPrinterSim(uint32_t ip, int port = 9100);
+    ~LabelPrinterSim();
+    LabelPrinterSim(const LabelPrinterSim&) = delete;
+    LabelPrinterSim& operator=(const LabelPrinterSim&) = delete;
+    bool ok() const { return m_ok; }
+    void set_status_byte(int b);  // -1: the query is taken in and never answered
+    // Frames of the closed connections; waits (at most a second) until none is open.
+    std::vector<std::string> frames() const;
+
+private:
+    void run();
+    bool m_ok = true;
+    int m_listen = -1;
+    int m_wake[2] = {-1, -1};
+    std::thread m_thread;
+    std::atomic<int> m_open{0};
+    mutable std::mutex m_mutex;
+    int m_status = 0x12;
+    std::vector<std::string> m_frames;
+};
+
+// The label head: one loopback TCP connection whose program end stands for the socket the
+// label-head server accepted. The head records what it receives and answers 10 04 05.
+class LabelHeadSim {
+public:
+    explicit LabelHeadSim(uint32_t ip);
+    ~LabelHeadSim();
+    LabelHeadSim(const LabelHeadSim&) = delete;
+    LabelHeadSim& operator=(const LabelHeadSim&) = delete;
+    bool ok() const { return m_ok; }
+    int program_socket() const { return m_program; }
+    void set_status_byte(int b);  // -1: never answered
+    // Everything received so far (waits until the program end's data has arrived).
+    std::string received() const;
+    void clear();
+
+private:
+    void run();
+    bool m_ok = true;
+    int m_program = -1, m_head = -1;
+    int m_wake[2] = {-1, -1};
+    std::thread m_thread;
+    mutable std::mutex m_mutex;
+    int m_status = 0x10;
+    std::string m_received;
+    std::string m_pending;  // bytes since the last status query
+};
+// ---- end label printer and label head ----
 
 }  // namespace vorn_test
