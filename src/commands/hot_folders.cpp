@@ -197,9 +197,19 @@ int CvornDoc::ReadMonitorFolders(int timer_call) {
                 count = 1;
                 m_monitor_last_file = path;
             }
+            // The file that was the last one is cleared now: once another type's file is the
+            // last, its own type's clean-up would take it for new and read it again.
+            const std::string previous = m_monitor_path;
             m_monitor_mtime = after.mtime;
             m_monitor_atime = after.ctime;
             m_monitor_path = path;
+            if (previous != path && previous.size() > dir.size() && previous.compare(0, dir.size(), dir) == 0 &&
+                file_stat(previous).ok) {
+                const std::string prev_name = previous.substr(dir.size());
+                const size_t dot = prev_name.rfind('.');
+                const std::string ext = dot == std::string::npos ? "" : prev_name.substr(dot + 1);
+                clear_into_old(e, previous, prev_name, ext.c_str());
+            }
         }
 
         for (const std::string& name : names_of_type(dir, t.ext)) {

@@ -225,6 +225,18 @@ TEST_F(HotFoldersTest, SameSecondDifferentFileIsNew) {
     EXPECT_EQ(old_names(), (std::vector<std::string>{"x.hpgl"}));
 }
 
+// A file read earlier is not read again once another type's file became the last one.
+TEST_F(HotFoldersTest, EarlierFileIsNotReadAgainAfterAnotherType) {
+    EXPECT_EQ(doc.ReadMonitorFolders(1), 0);
+    put("a.plt", rect_plt(10, 10), 1000500);
+    ASSERT_EQ(doc.ReadMonitorFolders(1), 1);
+    put("b.hpgl", rect_plt(20, 10), 1000500);
+    ASSERT_EQ(doc.ReadMonitorFolders(1), 1);
+    EXPECT_EQ(doc.GetTitle(), theEngine.m_monitor_dir + "b.hpgl");
+    EXPECT_EQ(doc.ReadMonitorFolders(1), 0);
+    EXPECT_EQ(old_names(), (std::vector<std::string>{"a.plt"}));
+}
+
 TEST_F(HotFoldersTest, LongPathIsHeldWhole) {
     Cengine& e = theEngine;
     std::string dir = e.m_exe_dir;

@@ -14,23 +14,11 @@
 #include "platform/operator.h"
 #include "platform/ticks.h"
 #include "view/vorn_view.h"
+#include "widgets_app.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-QApplication& widgets_app() {
-    static int argc = 1;
-    static char name[] = "vorn_timer_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        auto* a = new QApplication(argc, argv);
-        std::setlocale(LC_NUMERIC, "C");
-        return a;
-    }();
-    return *app;
-}
 
 // A 40 x 10 mm rectangle, HPGL at 40 units a millimetre.
 constexpr const char* kWide = "IN;SP1;PU0,0;PD1600,0,1600,400,0,400,0,0;";
