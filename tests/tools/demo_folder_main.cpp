@@ -2,7 +2,8 @@
 //   vorn_demo_folder --home DIR [--ip 127.0.0.1]
 // writes the settings file of DIR through vorn's own settings code: head 1 at --ip over TCP
 // port 5001, automatic sending on, instance mode 2 (which lets "/q" end the run), paging off,
-// no questions after a send. Its other settings are kept (a new folder gets the defaults).
+// no questions after a send, the monitor folder watched for plt and dxf files. Its other
+// settings are kept (a new folder gets the defaults).
 #include <cstdio>
 #include <string>
 
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
     e.m_instance_mode = 2;
     e.m_paging_on = 0;
     e.m_delete_after_send = 0;
+    e.m_monitor_plt = e.m_monitor_dxf = 1;  // both samples also work through the monitor folder
     if (e.save_params(0) != 0) {
         std::fprintf(stderr, "vorn_demo_folder: cannot write the settings in %s\n", home.c_str());
         return 1;
