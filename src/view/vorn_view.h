@@ -53,7 +53,7 @@ public:
     QImage m_back;
 
     // ---- batch ----
-    // Timer 1's unattended part: the hot folders, the start file of "/f", the processing and
+    // Timer 1's unattended work: the hot folders, the start file of "/f", the processing and
     // automatic send of what arrived, and the end of a "/q" run once its outcome is known.
     void OnTimer1();
     StartSwitches* m_switches = nullptr;  // the application's start-up switches

@@ -118,6 +118,26 @@ TEST_F(Timer1Test, StartFileProcessedOnceSentAndQuitInOneTick) {
     EXPECT_EQ(sim.job(1).plines.size(), 1u);
 }
 
+// Without "/f" the initial update reads the start file and gives it the after-open choice
+// itself; the ticks then leave it alone.
+TEST_F(Timer1Test, StartFileWithoutRunSwitchIsProcessedByTheInitialUpdate) {
+    Cengine& e = theEngine;
+    e.m_auto_optimize = 1;
+    e.m_exe_flow = 1;
+    e.m_flows[0].rows = 1;
+    e.m_flows[0].code[0] = 1038;
+    e.m_flows[0].checked[0] = 1;
+    start(0, 0, job_file("job.plt"));
+    double w = 0, h = 0;
+    box(&w, &h);
+    EXPECT_NEAR(w, 10, 1e-6);
+    EXPECT_EQ(view->m_start_read, 0);
+    view->OnTimer1();
+    box(&w, &h);
+    EXPECT_NEAR(w, 10, 1e-6);
+    EXPECT_NE(doc.m_shell_text.find("job.plt"), std::string::npos);
+}
+
 TEST_F(Timer1Test, QuitOnlyInInstanceModeTwo) {
     for (int mode : {0, 1, 2}) {
         SCOPED_TRACE(mode);
