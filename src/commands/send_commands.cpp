@@ -1,6 +1,7 @@
 // The send and head commands: the send command with its machine choice and file-name string,
-// sending the selection to one head, the selection sent close to the axes and the two
-// switches that shape sending. The send itself is the driver's (src/machine/send_driver.cpp).
+// sending the selection to one head, the selection sent close to the axes, the two switches
+// that shape sending and the cut start. The send itself is the driver's
+// (src/machine/send_driver.cpp), the cut start in job_starts.cpp.
 #include <cstdio>
 #include <string>
 
@@ -110,6 +111,7 @@ void CvornDoc::bind_send_commands() {
         {33395, &CvornDoc::OnCloseToAxisAndSend},
         {33543, &CvornDoc::OnDeleteAfterSend},
         {33439, &CvornDoc::OnIsFewSendNear},
+        {33245, &CvornDoc::OnCut},
     });
 }
 
@@ -200,5 +202,11 @@ void CvornDoc::OnDeleteAfterSend() {
 void CvornDoc::OnIsFewSendNear() {
     Cengine& e = theEngine;
     e.m_few_send_near = !e.m_few_send_near;
+    UpdateAllViews();
+}
+
+// The start shows its own message when it fails.
+void CvornDoc::OnCut() {
+    StartCut();
     UpdateAllViews();
 }

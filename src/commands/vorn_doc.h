@@ -201,6 +201,7 @@ public:
     void OnCloseToAxisAndSend();
     void OnDeleteAfterSend();
     void OnIsFewSendNear();
+    void OnCut();  // the cut job start from the menu
     // ---- end send commands ----
     // ---- job start commands ----
     // Link the cutter, check that it is ready, send the job and start it. StartCut, StartPrint

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/job_starts.h"
 #include "commands/vorn_doc.h"
 #include "machine/transfer_fixture.h"
 #include "platform/files.h"
@@ -403,9 +404,55 @@ TEST_F(SendCommandsTest, UsbRoad) {
     EXPECT_GE(op.redraws, 1);
 }
 
+// The cut command: the job reaches the cutter and is started, or nothing is sent to a cutter
+// that is not ready.
+TEST_F(SendCommandsTest, CutFromTheMenu) {
+    Cengine& e = theEngine;
+    g_job_start_timing.start_wait_ms = 1000;
+    struct Case {
+        int print_type;
+        int cutsts;
+        const char* start;    // the command that starts the job after it was sent
+        const char* message;  // nullptr: none
+    };
+    const Case cases[] = {
+        {2, 0, "cmd(1002)", nullptr},  // the inkjet start needs no ready cutter
+        {0, 3, "cmd(1049)", nullptr},
+        {0, 7, nullptr, "cutter is no ready cutsts=7, bprintcut=0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.print_type * 100 + c.cutsts);
+        MachineSim sim(heads(1));
+        ASSERT_TRUE(sim.ok()) << sim.error();
+        vorn_test::SimStatus st;
+        st.values[23] = c.cutsts;
+        sim.set_status(1, st);
+        vorn_test::SimCutterScript script;
+        script.cutsts_after_1049 = 5;
+        sim.set_cutter_script(1, script);
+        e.new_document(nullptr);
+        rect(10, 10, 110, 60);
+        e.m_print_type = c.print_type;
+        m_msgs.shown.clear();
+        const int redraws = op.redraws;
+        doc.OnCommand(33245);
+        EXPECT_GT(op.redraws, redraws);
+        if (c.message) {
+            EXPECT_TRUE(m_msgs.saw(c.message));
+            EXPECT_EQ(sim.job_messages(), 0);
+            continue;
+        }
+        EXPECT_TRUE(m_msgs.shown.empty()) << m_msgs.shown[0].text;
+        EXPECT_EQ(sim.job(1).plines.size(), 1u);
+        const int started = first_of(sim, c.start);
+        EXPECT_GT(started, first_of(sim, "end")) << testing::PrintToString(texts(sim));
+    }
+    g_job_start_timing = JobStartTiming{};
+}
+
 TEST_F(SendCommandsTest, SwitchesAndEnabledEntries) {
     expect_switches(doc, {{33543, &Cengine::m_delete_after_send, true}, {33439, &Cengine::m_few_send_near, false}});
-    for (int id : {32808, 33067, 33068, 33401, 33404, 33076, 33077, 33402, 33405, 33079, 33395})
+    for (int id : {32808, 33067, 33068, 33401, 33404, 33076, 33077, 33402, 33405, 33079, 33395, 33245})
         EXPECT_TRUE(doc.HasCommand(id)) << id;
 }
 
