@@ -37,6 +37,15 @@ std::string drive_folder(const std::string& windows_form) {
 
 namespace {
 
+// Makes a folder below the program folder with the folders above it (the drive's first).
+bool make_below_program(const std::string& folder) {
+    const std::string& base = theEngine.m_exe_dir;
+    if (folder.compare(0, base.size(), base) != 0) return vorn::make_dir(folder);
+    for (size_t at = folder.find('/', base.size()); at != std::string::npos; at = folder.find('/', at + 1))
+        if (!vorn::make_dir(folder.substr(0, at))) return false;
+    return vorn::make_dir(folder);
+}
+
 constexpr const char* kReadyZh = "切割机没有准备好(3:就绪,6:正在切割,7:切割暂停,101:正在喷墨,102:喷墨暂停)";
 constexpr const char* kSendErrorEn = "send graph error";
 constexpr const char* kSendErrorZh = "切割机图形发送失败";
@@ -105,7 +114,7 @@ bool poll_until(Cengine& e, int head, int kind, uint32_t ms, F done) {
 int write_print_file(Cengine& e, const std::string& folder, const std::string& make_fail, const std::string& made_en,
                      const std::string& made_zh, std::string* path) {
     if (!vorn::dir_exists(folder)) {
-        if (!vorn::make_dir(folder)) {
+        if (!make_below_program(folder)) {
             box(make_fail, make_fail);
             return 1;
         }
@@ -129,7 +138,7 @@ int CvornDoc::StartCut() {
         return 1;
     }
     if (e.m_print_type == 2 || e.m_print_type == 3) {
-        int r = e.m_pieces.empty() ? -1 : send_filtered(*this, e, 0, true);
+        int r = send_filtered(*this, e, 0, true);
         if (r == 0) {
             vorn::sleep_ms(20);
             e.send_machine_text("cmd(1002)", head - 1);
@@ -343,6 +352,29 @@ int print_external(CvornDoc& doc, Cengine& e, int head, int kind, int pen_filter
     return 1;
 }
 
+// Links the second controller (once more after 50 ms) and checks that it is ready (once more
+// after recheck_ms); false after the failure message.
+bool printer_ready(const char* link_en, int recheck_ms) {
+    CMyEth& eth = theMyEth();
+    if (eth_query_status() != 0) {
+        vorn::sleep_ms(50);
+        if (eth_query_status() != 0) {
+            box(link_en, "喷墨机连接失败");
+            return false;
+        }
+    }
+    if (eth.printsts != 3) {
+        vorn::sleep_ms(recheck_ms);
+        eth_query_status();
+    }
+    if (eth.printsts != 3) {
+        const std::string st = vorn::c_format(" printsts=%d", eth.printsts);
+        box("printer is no ready" + st, "喷墨机没有准备好(3:就绪,6:正在喷墨,7:喷墨暂停)" + st);
+        return false;
+    }
+    return true;
+}
+
 // The second controller beside the cutter (print types 0 and 1); cut set for print and cut.
 int print_beside(CvornDoc& doc, Cengine& e, int head, int kind, bool cut) {
     CMyEth& eth = theMyEth();
@@ -375,24 +407,7 @@ int print_beside(CvornDoc& doc, Cengine& e, int head, int kind, bool cut) {
     }
     if (cut) {
         // Print and cut links the printer before the cut job goes out.
-        if (e.m_print_type == 0) {
-            if (eth_query_status() != 0) {
-                vorn::sleep_ms(50);
-                if (eth_query_status() != 0) {
-                    box("link printer fail", "喷墨机连接失败");
-                    return 1;
-                }
-            }
-            if (eth.printsts != 3) {
-                vorn::sleep_ms(300);
-                eth_query_status();
-            }
-            if (eth.printsts != 3) {
-                const std::string st = vorn::c_format(" printsts=%d", eth.printsts);
-                box("printer is no ready" + st, "喷墨机没有准备好(3:就绪,6:正在喷墨,7:喷墨暂停)" + st);
-                return 1;
-            }
-        }
+        if (e.m_print_type == 0 && !printer_ready("link printer fail", 300)) return 1;
     }
     vorn::sleep_ms(20);
     if (send_filtered(doc, e, cut ? 1 : 2, false) != 0) {
@@ -402,22 +417,7 @@ int print_beside(CvornDoc& doc, Cengine& e, int head, int kind, bool cut) {
     if (e.m_print_type == 0) {
         if (!cut) {
             vorn::sleep_ms(100);
-            if (eth_query_status() != 0) {
-                vorn::sleep_ms(50);
-                if (eth_query_status() != 0) {
-                    box("link printer error", "喷墨机连接失败");
-                    return 1;
-                }
-            }
-            if (eth.printsts != 3) {
-                vorn::sleep_ms(200);
-                eth_query_status();
-            }
-            if (eth.printsts != 3) {
-                const std::string st = vorn::c_format(" printsts=%d", eth.printsts);
-                box("printer is no ready" + st, "喷墨机没有准备好(3:就绪,6:正在喷墨,7:喷墨暂停)" + st);
-                return 1;
-            }
+            if (!printer_ready("link printer error", 200)) return 1;
         }
         vorn::sleep_ms(20);
         const char* pos_en = cut ? "set printer pos fail" : "set printer pos error";
@@ -513,7 +513,7 @@ int CvornDoc::PrintViaFolder() {
     const std::string in_dir = drive_folder("d:\\pltInput\\");
     const std::string out = vorn::join_path(out_dir, e.m_print_type == 3 ? "out.plt" : "output.plt");
     if (!vorn::dir_exists(out_dir)) {
-        if (!vorn::make_dir(out_dir)) {
+        if (!make_below_program(out_dir)) {
             box("创建喷墨目录失败create d:\\pltOutput\\ error", "创建喷墨目录失败create d:\\pltOutput\\ error");
             return 1;
         }
@@ -521,7 +521,7 @@ int CvornDoc::PrintViaFolder() {
     }
     std::string in_path;
     if (!vorn::dir_exists(in_dir)) {
-        if (!vorn::make_dir(in_dir)) {
+        if (!make_below_program(in_dir)) {
             box("创建喷墨监控目录失败create d:\\pltInput\\ error", "创建喷墨监控目录失败create d:\\pltInput\\ error");
             return 1;
         }

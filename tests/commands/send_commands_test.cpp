@@ -330,6 +330,27 @@ TEST_F(SendCommandsTest, SelectAndSendToEachBeam) {
     EXPECT_EQ(sim.job_messages(), sent);
 }
 
+// An arrangement that needs the beam split and cannot find it sends nothing and leaves the
+// view as it was.
+TEST_F(SendCommandsTest, HeadDistanceFailureSendsNothing) {
+    Cengine& e = theEngine;
+    MachineSim sim(heads(2));
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    rect(3000, 10, 3100, 60);  // outside the work area: no line to split at
+    e.m_beams = 1;
+    for (int id : {33067, 33068, 33076, 33077}) {
+        SCOPED_TRACE(id);
+        m_msgs.shown.clear();
+        e.m_beam_split = 0.0;
+        e.select_all();
+        const int redraws = op.redraws;
+        doc.OnCommand(id);
+        EXPECT_TRUE(m_msgs.saw("head dist error"));
+        EXPECT_EQ(op.redraws, redraws);
+    }
+    EXPECT_EQ(sim.job_messages(), 0);
+}
+
 // The whole drawing goes to the head with less travel; an equal distance goes to head 2.
 TEST_F(SendCommandsTest, AllSendNearTieGoesToHead2) {
     Cengine& e = theEngine;
