@@ -117,8 +117,10 @@ void CvornDoc::bind_send_commands() {
 
 void CvornDoc::OnSend() {
     Cengine& e = theEngine;
+    m_send_result = 0;
     if (e.m_usb_send) {
-        if (SendToMachine(1, 2) != 0) return;
+        m_send_result = SendToMachine(1, 2);
+        if (m_send_result != 0) return;
         e.m_usb_send_request = 1;
         show_output_line(e.lang_text("start send to usb", "开始发送图形给USB"));
         e.end_edit(320);
@@ -127,6 +129,7 @@ void CvornDoc::OnSend() {
         return;
     }
     if (e.m_send_to_several && choose_machine(*this) != 0) {
+        m_send_result = -1;  // no machine chosen: nothing went out
         focus_view();
         return;
     }
@@ -137,7 +140,8 @@ void CvornDoc::OnSend() {
         OnSendFileNameString();
         if (e.m_send_name_mode == mode) break;
     }
-    if (SendToMachine(0, 0) == 0) {
+    m_send_result = SendToMachine(0, 0);
+    if (m_send_result == 0) {
         if (e.m_special_mode == 4 && !theMyEth().m_job_started && !e.m_one_page_send && !e.m_mark_mode)
             OnShowRunIndex();
         if (e.m_delete_after_send && !e.m_file_path.empty()) {

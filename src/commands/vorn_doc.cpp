@@ -32,13 +32,17 @@ CvornDoc::CvornDoc() {
     bind_file_open_commands();
     bind_doc_executor_commands();
     bind_old_open_commands();
+    bind_batch_commands();
     bind_send_commands();
     // ---- end command families ----
 }
 
 int CvornDoc::OnNewDocument() {
     DeleteContents();
-    for (unsigned& s : m_monitor_stamp) s = 0;
+    m_monitor_busy = 0;
+    m_monitor_last_file.clear();
+    m_monitor_mtime = m_monitor_atime = 0;
+    m_monitor_path.clear();
     SetTitle(" ");
     return 1;
 }

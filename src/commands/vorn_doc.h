@@ -89,7 +89,6 @@ public:
 
     std::string m_message;     // the last open or save message
     std::string m_shell_text;  // "shell\"path\"" of the start file, or the last dropped file
-    unsigned m_monitor_stamp[4] = {};
 
     // Binds a family's command ids to their handlers.
     void bind_commands(std::initializer_list<std::pair<int, void (CvornDoc::*)()>> commands) {
@@ -208,6 +207,25 @@ public:
     void OnOpenDxfOld();
     void open_with_old_method(bool dxf);
     // ---- end old open commands ----
+    // ---- batch commands ----
+    void bind_batch_commands();
+    void OnExecuteTxt();
+    void OnExeOperateList();
+    void OnExeOperateListDlg();
+    void OnReadMonitorDir();
+    // The hot-folder scan: reads at most one new file of the monitor folder and clears the
+    // others of its type into "old". timer_call 1 from the view's timer, 0 from the menu.
+    // The number of files read (0 or 1); 0 at once while another scan runs.
+    int ReadMonitorFolders(int timer_call);
+    // The last file of the scan, carried from call to call; OnNewDocument clears them.
+    int m_monitor_busy = 0;
+    std::string m_monitor_last_file;  // the file read by the current call, then the report line
+    long long m_monitor_mtime = 0;    // whole seconds; 0 none yet
+    long long m_monitor_atime = 0;    // the status-change time (any read moves the access time)
+    std::string m_monitor_path;       // empty: none yet
+    // The last send command's outcome: 0 sent (over USB: handed to the worker), else failed.
+    int m_send_result = 0;
+    // ---- end batch commands ----
     // ---- send commands ----
     void bind_send_commands();
     // The send command: the machine choice, the file-name string, the send and what follows it.

@@ -1044,6 +1044,14 @@ public:
     int m_sort_priority = 0;
     int m_sort_dir_point = 0;
     // ---- end document executor ----
+    // ---- batch ----
+    // Loads the drawings a text batch file lists side by side, each repeated up to its count:
+    // 0 read; 1 the file cannot be opened; -1 it cannot be read as a stream.
+    int run_txt_batch(const std::string& path);
+    // A record asking for more pieces than this is skipped: a typo must not fill the memory.
+    static constexpr int kMaxBatchPieces = 10000;
+    int m_one_page_mode = 0;  // the single-page continuous run; set by the machine window's commands
+    // ---- end batch ----
     // ---- send commands ----
     // The machine picked last from the list when sending to several machines (0-based);
     // memory only.

@@ -14,6 +14,7 @@
 #include "app/layout.h"
 #include "commands/vorn_doc.h"
 #include "engine/engine.h"
+#include "import/frame.h"
 #include "machine/feedback.h"
 #include "platform/files.h"
 #include "platform/message.h"
@@ -117,7 +118,14 @@ void CvornView::open_start_file(const std::string& path) {
     if (e.m_instance_mode == 2) CvornDoc::write_title_file(path);
 
     StartKind kind = start_kind(path);
-    // The readers of the drawing formats and the after-open processing join here when built.
+    m_start_read = e.read_by_extension(path, static_cast<int>(ImportFrom::command_line));
+    if (m_start_read != 0) m_job_status = 1;
+    // With "/f" timer 1 processes the file: processing it here too would run the flow twice.
+    const bool timer_runs = m_switches && m_switches->m_run_start_file;
+    if (e.m_auto_optimize && !timer_runs && kind != StartKind::job && kind != StartKind::picture) {
+        if (e.m_exe_flow) e.run_flow(0, 0, 0);
+        else e.after_open(0);
+    }
     m_doc->m_shell_text = "shell\"" + path + "\"";
     std::string size;
     if (kind != StartKind::picture) {
@@ -145,8 +153,6 @@ void CvornView::paintEvent(QPaintEvent*) {
     if (m_back.isNull()) p.fillRect(rect(), Qt::black);
     else p.drawImage(0, 0, m_back);
 }
-
-void CvornView::OnTimer1() {}
 
 void CvornView::OnTimer3() {
     // A head's feedback code that changed since the last tick goes to its pane and the log.

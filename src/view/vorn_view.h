@@ -7,7 +7,10 @@
 #include <QImage>
 #include <QTimer>
 #include <QWidget>
+#include <cstdint>
 #include <string>
+
+#include "app/command_line.h"
 
 class CvornDoc;
 
@@ -49,6 +52,18 @@ public:
     int ResetRunIndex();
     QImage m_back;
 
+    // ---- batch ----
+    // Timer 1's unattended work: the hot folders, the start file of "/f", the processing and
+    // automatic send of what arrived, and the end of a "/q" run once its outcome is known.
+    void OnTimer1();
+    StartSwitches* m_switches = nullptr;  // the application's start-up switches
+    int m_job_status = 0;     // exit status of a "/q" run: 1 when the start file or the send failed
+    int m_start_read = 0;     // the start file reader's result (0 read)
+    int m_usb_wait = 0;       // the automatic send went to the worker; its result is awaited
+    uint32_t m_usb_wait_t0 = 0;
+    uint32_t m_usb_wait_limit = 60000;  // ms; a USB transfer without result by then failed
+    // ---- end batch ----
+
 protected:
     void resizeEvent(QResizeEvent* ev) override;
     void paintEvent(QPaintEvent* ev) override;
@@ -56,8 +71,8 @@ protected:
 private:
     void single_instance();
     void open_start_file(const std::string& path);
-    void OnTimer1();
     void OnTimer3();
+    void auto_send();
 
     CvornDoc* m_doc;
 };

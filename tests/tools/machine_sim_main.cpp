@@ -1,5 +1,8 @@
 // Runs the loopback machine by hand and prints every text vorn sends it:
 //   vorn_machine_sim [--ip 127.0.0.1] [--heads 1..4] [--reply QUERY=REPLY]... [--home DIR]
+//                    [--print requests|job]
+// --print job prints, when it is stopped, the job each head received (the pen and points of
+// every polyline) instead of every text as it arrives.
 // --home writes the settings file of the program folder DIR so that vorn started with
 // VORN_HOME=DIR reaches this machine: head 1 at --ip over TCP port 5001 (the UDP port 1234 is
 // this machine's own) and, with 2 to 4 heads, the beam layout that polls them from the start
@@ -19,7 +22,9 @@ volatile std::sig_atomic_t g_stop = 0;
 void on_signal(int) { g_stop = 1; }
 
 int usage() {
-    std::fprintf(stderr, "usage: vorn_machine_sim [--ip 127.x.y.z] [--heads 1..4] [--reply QUERY=REPLY]... [--home DIR]\n");
+    std::fprintf(stderr,
+                 "usage: vorn_machine_sim [--ip 127.x.y.z] [--heads 1..4] [--reply QUERY=REPLY]... [--home DIR] "
+                 "[--print requests|job]\n");
     return 2;
 }
 }  // namespace
@@ -29,6 +34,7 @@ int main(int argc, char** argv) {
     vorn::parse_ipv4("127.0.0.1", &o.base_ip);
     std::vector<std::pair<std::string, std::string>> replies;
     std::string home;
+    bool print_job = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (i + 1 >= argc) return usage();
@@ -40,6 +46,9 @@ int main(int argc, char** argv) {
             if (o.heads < 1 || o.heads > 4) return usage();
         } else if (a == "--home") {
             home = v;
+        } else if (a == "--print") {
+            if (v != "requests" && v != "job") return usage();
+            print_job = v == "job";
         } else if (a == "--reply") {
             size_t eq = v.find('=');
             if (eq == std::string::npos) return usage();
@@ -71,7 +80,7 @@ int main(int argc, char** argv) {
         }
         std::printf("settings of %s: head 1 at %s, TCP port 5001\n", home.c_str(), vorn::ipv4_text(o.base_ip).c_str());
     }
-    sim.on_request([](const vorn_test::SimRequest& r) {
+    if (!print_job) sim.on_request([](const vorn_test::SimRequest& r) {
         std::printf("%10u head %d %s:%d %zu bytes \"%s\"\n", r.ticks, r.head, r.tcp ? "tcp" : "udp", r.port,
                     r.bytes, r.text.c_str());
         std::fflush(stdout);
@@ -82,5 +91,17 @@ int main(int argc, char** argv) {
                 vorn::ipv4_text(o.base_ip).c_str(), o.heads, o.heads > 1 ? "s" : "", o.udp_port);
     std::fflush(stdout);
     while (!g_stop) vorn::sleep_ms(100);
+    if (print_job) {
+        for (int head = 1; head <= o.heads; ++head) {
+            vorn_test::SimJob job = sim.job(head);
+            std::printf("head %d received %zu polyline%s\n", head, job.plines.size(), job.plines.size() == 1 ? "" : "s");
+            for (const vorn_test::SimPolyline& pl : job.plines) {
+                std::printf("  pen %d:", pl.pen);
+                for (const vorn_test::SimPoint& p : pl.pts) std::printf(" (%.2f,%.2f)", p.x, p.y);
+                std::printf("\n");
+            }
+        }
+        std::fflush(stdout);
+    }
     return 0;
 }

@@ -13,21 +13,9 @@
 #include "geometry/remark.h"
 #include "paint_fixture.h"
 #include "view/vorn_view.h"
+#include "widgets_app.h"
 
 namespace {
-
-QApplication& widgets_app() {
-    static int argc = 1;
-    static char name[] = "vorn_view_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        auto* a = new QApplication(argc, argv);
-        std::setlocale(LC_NUMERIC, "C");
-        return a;
-    }();
-    return *app;
-}
 
 class ViewPaintTest : public EngineTest {
 protected:

@@ -66,7 +66,8 @@ int main(int argc, char** argv) {
     if (!started || app.m_frame->m_quit_posted) {
         // Refused (a start file that cannot be read, a second instance, a temporary folder):
         // the message has been answered, and the program ends without entering its loop.
-        const int code = started ? app.m_frame->m_quit_code : 0;
+        // A batch run whose start file cannot be opened did not send its job.
+        const int code = started ? app.m_frame->m_quit_code : app.m_quit_after_job && !app.m_start_file.empty() ? 1 : 0;
         vorn::set_message_sink(nullptr);
         app.ExitInstance();
         return code;

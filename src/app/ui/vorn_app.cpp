@@ -56,6 +56,7 @@ int CvornApp::InitInstance(const std::vector<std::string>& args) {
     m_frame->OnCreateClient();
     vorn::set_operator(m_frame.get());
     vorn::set_status_sink(m_frame.get());
+    m_frame->m_view->m_switches = this;
     m_frame->m_view->OnInitialUpdate(m_frame->m_title, m_start_file);
     m_frame->setWindowTitle(QString::fromStdString(m_doc->GetTitle() + " - " + m_frame->m_title));
 

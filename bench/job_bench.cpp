@@ -1,0 +1,159 @@
+// A whole unattended job: a 10 MB HPGL drawing opened, processed and sent by the vorn program
+// ("vorn /m /f FILE /q") to the loopback machine, timed from the start of the process to its
+// end. Beside it stands the sum of the three steps timed alone in this process on the same
+// drawing and settings: the read, the after-open processing and the send. The gap between the
+// two is what the program adds (its start, the timer's first tick, the exit).
+#include <benchmark/benchmark.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "bench_size.h"
+#include "commands/vorn_doc.h"
+#include "engine/engine.h"
+#include "loopback.h"
+#include "machine_sim.h"
+#include "platform/files.h"
+#include "platform/message.h"
+
+namespace {
+
+using clock_type = std::chrono::steady_clock;
+
+const size_t kBytes = bench_size<size_t>(10u << 20, 64u << 10);
+
+double seconds_since(clock_type::time_point t0) {
+    return std::chrono::duration<double>(clock_type::now() - t0).count();
+}
+
+// Polylines of 100 points with pens 1 to 5 inside the 2400 x 1500 mm work area, in plotter
+// units (40 a millimetre), until the file holds about kBytes.
+std::string drawing() {
+    std::string s = "IN;";
+    for (int i = 0; s.size() < kBytes; ++i) {
+        const int y0 = 200 + (i * 37) % 56000;
+        s += "SP" + std::to_string(1 + i % 5) + ";PU200," + std::to_string(y0) + ";PD";
+        for (int j = 1; j < 100; ++j) {
+            s += std::to_string(200 + j * 900) + "," + std::to_string(y0 + (j % 7) * 13);
+            s += j < 99 ? "," : ";";
+        }
+    }
+    return s;
+}
+
+struct Job {
+    std::unique_ptr<vorn_test::MachineSim> sim;
+    std::string home, file;
+    int plines = 0;
+
+    Job() {
+        vorn::set_message_log_to_stderr(true);
+        vorn_test::use_test_local_address();
+        vorn_test::MachineSim::Options o;
+        o.base_ip = vorn_test::test_ip(10);
+        sim = std::make_unique<vorn_test::MachineSim>(o);
+        sim->log_requests(false);
+        home = (std::filesystem::temp_directory_path() / ("vorn-job-bench-" + std::to_string(::getpid()))).string() + "/";
+        std::filesystem::create_directories(home);
+        file = home + "job.plt";
+        vorn::write_file_atomic(file, drawing());
+        // The demonstration settings, written for the program and used by this process too.
+        Cengine& e = theEngine;
+        e.m_exe_dir = home;
+        for (int k = 0; k < 4; ++k) e.m_machine_ip[k] = static_cast<int>((o.base_ip >> (24 - 8 * k)) & 255);
+        e.m_port = 5001;
+        e.m_beams = 0;
+        e.m_auto_send = 1;
+        e.m_instance_mode = 2;
+        e.m_paging_on = 0;
+        e.m_delete_after_send = 0;
+        e.m_language = 2;
+        e.save_params(0);
+        e.m_board_date = 6241122;
+        e.m_board_ip = o.base_ip;
+    }
+    ~Job() { std::filesystem::remove_all(home); }
+};
+
+Job& job() {
+    static Job j;
+    return j;
+}
+
+// The three steps alone: seconds of the read, the after-open processing and the send.
+bool steps(double* read, double* process, double* send) {
+    Cengine& e = theEngine;
+    CvornDoc doc;
+    e.new_document(nullptr);
+    auto t0 = clock_type::now();
+    if (e.read_hpgl(job().file, 0) != 0) return false;
+    *read = seconds_since(t0);
+    t0 = clock_type::now();
+    e.after_open(0);
+    *process = seconds_since(t0);
+    job().plines = e.count_plines(0);
+    t0 = clock_type::now();
+    const int r = doc.SendToMachine(0, 0);
+    *send = seconds_since(t0);
+    e.close_all_links();
+    e.new_document(nullptr);
+    return r == 0;
+}
+
+// The program end to end; its exit status, or -1 when it could not be started.
+int program(double* seconds) {
+    auto t0 = clock_type::now();
+    pid_t pid = ::fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        ::setenv("VORN_HOME", job().home.c_str(), 1);
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        ::unsetenv("DISPLAY");
+        ::unsetenv("WAYLAND_DISPLAY");
+        ::execl(VORN_BINARY, VORN_BINARY, "/m", "/f", job().file.c_str(), "/q", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    *seconds = seconds_since(t0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void BM_WholeJob(benchmark::State& state) {
+    double whole = 0, sum = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        double read = 0, process = 0, send = 0, s = 0;
+        if (!steps(&read, &process, &send)) {
+            state.SkipWithError("the steps alone failed");
+            break;
+        }
+        if (program(&s) != 0) {
+            state.SkipWithError("the program did not send the job");
+            break;
+        }
+        if (static_cast<int>(job().sim->job(1).plines.size()) != job().plines) {
+            state.SkipWithError("the machine did not take the whole job");
+            break;
+        }
+        whole += s;
+        sum += read + process + send;
+        ++runs;
+    }
+    if (runs == 0) return;
+    state.counters["whole_s"] = whole / runs;
+    state.counters["steps_sum_s"] = sum / runs;
+    state.counters["whole_of_sum"] = whole / sum;
+    state.counters["bound_of_sum"] = 1.25;
+    state.counters["mb"] = double(kBytes) / (1 << 20);
+}
+
+}  // namespace
+
+BENCHMARK(BM_WholeJob)->Unit(benchmark::kMillisecond)->Iterations(bench_size(2, 1))->UseRealTime();

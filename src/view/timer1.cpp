@@ -1,0 +1,93 @@
+// Timer 1, the program's unattended loop (300 ms): new drawings from the monitor folder or the
+// "/f" start file are processed and, with automatic sending on, sent; a "/q" run then ends
+// with a status that says whether the job went out; the second device is mirrored.
+#include <cmath>
+
+#include "commands/vorn_doc.h"
+#include "engine/engine.h"
+#include "machine/my_eth.h"
+#include "platform/operator.h"
+#include "platform/ticks.h"
+#include "view/vorn_view.h"
+
+void CvornView::auto_send() {
+    Cengine& e = theEngine;
+    // The single-page continuous run needs the machine window, the label machine its
+    // label-and-cut command; neither exists yet, so those send nothing.
+    if (e.m_one_page_mode || e.m_special_mode == 18) return;
+    const bool usb = e.m_usb_send != 0;
+    if (usb) e.m_usb_send_result = 0;  // no earlier transfer's result is taken for this one
+    m_doc->m_send_result = 0;
+    m_doc->OnSend();
+    if (m_doc->m_send_result != 0) {
+        m_job_status = 1;
+    } else if (usb) {
+        m_usb_wait = 1;
+        m_usb_wait_t0 = vorn::ticks_ms();
+    }
+}
+
+void CvornView::OnTimer1() {
+    Cengine& e = theEngine;
+    if (e.m_paging_on && e.m_beams == 2) e.m_one_page_send = 1;
+    m_doc->SetModifiedFlag(0);
+
+    bool arrived = false;
+    if (m_doc->ReadMonitorFolders(1) > 0) {
+        e.end_edit(20);
+        arrived = true;
+    }
+    bool process = arrived;
+    if (m_switches && m_switches->m_run_start_file) {
+        m_switches->m_run_start_file = 0;
+        process = true;
+    }
+    if (process) {
+        // Later files replace the drawing unless added files keep the work area or the
+        // operator asked for monitored files to be added.
+        if (e.m_add_file && e.m_add_file_remain_workrect != 1 && !e.m_add_monitored) e.m_add_file = 0;
+        if (e.m_exe_flow) e.run_flow(0, 0, 0);
+        else e.after_open(0);
+        e.m_repaint_ticks = 1;
+        if (e.m_auto_send) auto_send();
+        e.end_edit(20);
+    }
+
+    // A "/q" run ends once its job's outcome is known: over USB the worker sends after this
+    // tick, so the run waits for its result, within a bound.
+    if (m_switches && m_switches->m_quit_after_job && e.m_instance_mode == 2) {
+        bool known = true;
+        if (m_usb_wait) {
+            const int r = e.m_usb_send_result.load();
+            if (r == 0 && !vorn::ticks_passed(m_usb_wait_t0, m_usb_wait_limit)) {
+                known = false;
+            } else {
+                if (r != 1) m_job_status = 1;
+                m_usb_wait = 0;
+            }
+        }
+        if (known && vorn::the_operator()) vorn::the_operator()->quit(m_job_status);
+    }
+
+    if (e.m_link_busy) return;
+
+    CMyEth& eth = theMyEth();
+    if (eth.m_connected && !eth.m_given_up && e.m_print_type == 0) {
+        const int state[4] = {eth.cutsts, eth.printsts, eth.m_value24, eth.m_value25};
+        bool moved = std::fabs(eth.m_x - m_eth_pos[0]) > 1.0 || std::fabs(eth.m_y - m_eth_pos[1]) > 1.0;
+        for (int k = 0; k < 4; ++k) moved = moved || state[k] != m_eth_state[k];
+        if (moved) {
+            m_eth_pos[0] = eth.m_x;
+            m_eth_pos[1] = eth.m_y;
+            for (int k = 0; k < 4; ++k) m_eth_state[k] = state[k];
+            update();
+        }
+        // The cutter's panel keys, relayed to the second device.
+        if (const int key = eth.m_pending) {
+            if (key == 8 || key == 1005) eth_pause();
+            else if (key == 10 || key == 1006) eth_cancel();
+            else if (key == 2 || key == 1002) eth_cmd9();
+            eth.m_pending = 0;
+        }
+    }
+}

@@ -1,0 +1,154 @@
+// The commands that run the main flow, a text batch file or the monitor folder on demand,
+// answered by a scripted operator.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "commands/vorn_doc.h"
+#include "engine_fixture.h"
+#include "platform/files.h"
+#include "platform/operator.h"
+#include "platform/status.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kExecuteTxt = 33433, kExeList = 33528, kExeListDlg = 33529, kReadMonitorDir = 32807;
+constexpr const char* kSquare = "IN;SP1;PU0,0;PD400,0,400,400,0,400,0,0;";
+
+class BatchCommandsTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        vorn::set_operator(&op);
+        vorn::set_status_sink(&status);
+        Cengine& e = theEngine;
+        e.m_add_file = 0;
+        e.m_add_file_gap = 5;
+        e.m_add_file_remain_workrect = 0;
+        e.m_special_mode = 0;
+        e.m_plt_rate = 1;
+        e.m_origin_x = e.m_origin_y = 0;
+        e.m_auto_optimize = 0;
+        e.m_flow_recording = 0;
+        // The main flow: one checked row turning the drawing a quarter.
+        e.m_flows[0].rows = 1;
+        e.m_flows[0].code[0] = 1038;
+        e.m_flows[0].param[0] = 0;
+        e.m_flows[0].checked[0] = 1;
+        fs::remove_all(e.m_monitor_dir);
+        fs::create_directories(e.m_old_dir);
+    }
+    void TearDown() override {
+        vorn::set_status_sink(nullptr);
+        vorn::set_operator(nullptr);
+        EngineTest::TearDown();
+    }
+    // A w x h rectangle at the origin, the drawing before the command.
+    static void rect(double w, double h) {
+        Cpiece p(make_pline({{0, 0, 0}, {w, 0, 0}, {w, h, 0}, {0, h, 0}, {0, 0, 0}}));
+        theEngine.add_piece(p);
+        theEngine.end_edit(1);
+    }
+    static double width() {
+        theEngine.update_extents(1);
+        return theEngine.m_ext_max_x - theEngine.m_ext_min_x;
+    }
+    static std::string file(const std::string& name, const std::string& bytes) {
+        std::string path = theEngine.m_exe_dir + name;
+        EXPECT_TRUE(vorn::write_file_atomic(path, bytes));
+        return path;
+    }
+
+    vorn::ScriptedOperator op;
+    vorn::RecordingStatus status;
+    CvornDoc doc;
+};
+
+TEST_F(BatchCommandsTest, MenuEntriesAreBound) {
+    for (int id : {kExecuteTxt, kExeList, kExeListDlg, kReadMonitorDir}) EXPECT_TRUE(doc.HasCommand(id)) << id;
+}
+
+// The dialog path disarms recording first, so the flow does not record into itself.
+TEST_F(BatchCommandsTest, DialogPathDisarmsRecording) {
+    rect(40, 10);
+    theEngine.m_flow_recording = 1;
+    ASSERT_TRUE(doc.OnCommand(kExeListDlg));
+    EXPECT_EQ(theEngine.m_flow_recording, 0);
+    EXPECT_EQ(op.recording_stops, 1);
+    EXPECT_EQ(theEngine.m_flows[0].rows, 1);
+    EXPECT_NEAR(width(), 10, 1e-6);
+    EXPECT_GE(op.focus, 1);
+}
+
+TEST_F(BatchCommandsTest, PlainPathKeepsRecordingAndShowsTheTime) {
+    rect(40, 10);
+    theEngine.m_flow_recording = 1;
+    ASSERT_TRUE(doc.OnCommand(kExeList));
+    EXPECT_EQ(theEngine.m_flow_recording, 1);
+    EXPECT_EQ(op.recording_stops, 0);
+    EXPECT_NEAR(width(), 10, 1e-6);
+    auto panes = status.panes();
+    ASSERT_FALSE(panes.empty());
+    const std::string t = panes.back().text, head = "optimize Tick: ";
+    ASSERT_GT(t.size(), head.size() + 3) << t;
+    EXPECT_EQ(t.substr(0, head.size()), head);
+    EXPECT_EQ(t.substr(t.size() - 3), "   ");
+    EXPECT_EQ(t.substr(head.size(), t.size() - head.size() - 3).find_first_not_of("0123456789"), std::string::npos) << t;
+    theEngine.m_flow_recording = 0;
+}
+
+// Read monitordir reads plt and dxf whatever the switches say, and puts them back.
+TEST_F(BatchCommandsTest, ReadMonitorDirRestoresTheSwitches) {
+    Cengine& e = theEngine;
+    e.m_monitor_plt = 0;
+    e.m_monitor_dxf = 0;
+    e.m_del_monitor = 1;
+    ASSERT_TRUE(doc.OnCommand(kReadMonitorDir));
+    EXPECT_TRUE(sink.saw("monitor dir have no plt or dxf\n\n" + e.m_monitor_dir));
+    EXPECT_EQ(e.piece_count(), 0);
+    ASSERT_TRUE(vorn::write_file_atomic(e.m_monitor_dir + "a.plt", kSquare));
+    ASSERT_TRUE(vorn::write_file_atomic(e.m_monitor_dir + "b.plt", kSquare));
+    ASSERT_TRUE(doc.OnCommand(kReadMonitorDir));
+    EXPECT_EQ(e.piece_count(), 1);
+    EXPECT_TRUE(fs::exists(e.m_monitor_dir + "a.plt"));  // "del monitor" was off for the read
+    EXPECT_EQ(e.m_monitor_plt, 0);
+    EXPECT_EQ(e.m_monitor_dxf, 0);
+    EXPECT_EQ(e.m_del_monitor, 1);
+}
+
+// Execute txt: Cancel, and a chosen file that is not a batch file, give back the drawing from
+// before the dialog whatever the preview showed; a batch file runs.
+TEST_F(BatchCommandsTest, ExecuteTxt) {
+    Cengine& e = theEngine;
+    const std::string empty = file("empty.plt", "IN;");
+    const std::string other = file("other.plt", kSquare);
+    fs::create_directories(e.m_projector_dir);
+    ASSERT_TRUE(vorn::write_file_atomic(e.m_projector_dir + "a.plt", kSquare));
+    const std::string batch = file("batch.txt", "F=a.plt N=3 G=2\n");
+    struct Case {
+        const char* name;
+        std::vector<std::string> browse;
+        bool confirm;
+        int pieces;
+    };
+    const Case cases[] = {
+        {"cancel after an empty preview", {empty}, false, 1},
+        {"not a txt file", {other}, true, 1},
+        {"a batch file", {batch}, true, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        e.new_document(nullptr);
+        e.m_add_file = 0;
+        rect(40, 10);
+        op.files.push_back(vorn::ScriptedOperator::browse(c.browse, c.confirm));
+        ASSERT_TRUE(doc.OnCommand(kExecuteTxt));
+        EXPECT_EQ(e.piece_count(), c.pieces);
+        EXPECT_NEAR(e.m_pieces[0]->get_max_x() - e.m_pieces[0]->get_min_x(), 40, 1e-6);
+    }
+    EXPECT_EQ(op.files_asked.back().filter, "txt Files (*.txt)");
+}
+
+}  // namespace

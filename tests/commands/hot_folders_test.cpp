@@ -1,0 +1,375 @@
+// The monitor folder scan: what is read, what is archived into "old" and what stays; the
+// report; and, with a writer dropping files while the scans run, that no file is lost.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <map>
+#include <thread>
+
+#include "commands/vorn_doc.h"
+#include "engine_fixture.h"
+#include "platform/files.h"
+#include "platform/operator.h"
+#include "platform/status.h"
+#include "platform/text.h"
+#include "platform/ticks.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// HPGL at 40 units a millimetre: a w x h mm rectangle at the origin.
+std::string rect_plt(int w, int h) {
+    return "IN;SP1;PU0,0;PD" + std::to_string(w * 40) + ",0," + std::to_string(w * 40) + "," + std::to_string(h * 40) +
+           ",0," + std::to_string(h * 40) + ",0,0;";
+}
+constexpr const char* kDxfLine = "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n30\n21\n40\n0\nENDSEC\n0\nEOF\n";
+
+class HotFoldersTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        vorn::set_operator(&op);
+        vorn::set_status_sink(&status);
+        Cengine& e = theEngine;
+        e.m_monitor_plt = 1;
+        e.m_monitor_dxf = 1;
+        e.m_monitor_hpg = 1;
+        e.m_del_monitor = 0;
+        e.m_instance_mode = 0;
+        e.m_add_file = 0;
+        e.m_plt_rate = 1;
+        fs::remove_all(e.m_monitor_dir);
+        fs::create_directories(e.m_old_dir);
+        fs::remove(e.m_exe_dir + "title.txt");
+    }
+    void TearDown() override {
+        fs::permissions(theEngine.m_old_dir, fs::perms::owner_all);
+        vorn::set_status_sink(nullptr);
+        vorn::set_operator(nullptr);
+        EngineTest::TearDown();
+    }
+    static std::string put(const std::string& name, const std::string& bytes, long long mtime = 0) {
+        std::string path = theEngine.m_monitor_dir + name;
+        EXPECT_TRUE(vorn::write_file_atomic(path, bytes));
+        if (mtime) set_mtime(path, mtime);
+        return path;
+    }
+    static void set_mtime(const std::string& path, long long sec) {
+        timespec t[2] = {{sec, 0}, {sec, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), t, 0), 0);
+    }
+    static bool in_folder(const std::string& name) { return fs::exists(theEngine.m_monitor_dir + name); }
+    static bool in_old(const std::string& name) { return fs::exists(theEngine.m_old_dir + name); }
+    static std::vector<std::string> old_names() {
+        std::vector<std::string> v;
+        for (auto& de : fs::directory_iterator(theEngine.m_old_dir)) v.push_back(de.path().filename().string());
+        std::sort(v.begin(), v.end());
+        return v;
+    }
+    std::string last_line() const {
+        auto panes = status.panes();
+        return panes.empty() ? "" : panes.back().text;
+    }
+
+    vorn::ScriptedOperator op;
+    vorn::RecordingStatus status;
+    CvornDoc doc;
+};
+
+TEST_F(HotFoldersTest, EmptyFolderReadsNothing) {
+    EXPECT_EQ(doc.ReadMonitorFolders(1), 0);
+    EXPECT_EQ(theEngine.piece_count(), 0);
+    EXPECT_EQ(theEngine.piece_count(), 0);
+    EXPECT_TRUE(old_names().empty());
+}
+
+TEST_F(HotFoldersTest, FirstSightIsTheBaselineATouchReadsIt) {
+    put("a.plt", rect_plt(10, 10), 1000000);
+    EXPECT_EQ(doc.ReadMonitorFolders(1), 0);
+    EXPECT_EQ(theEngine.piece_count(), 0);
+    EXPECT_TRUE(in_folder("a.plt"));
+    set_mtime(theEngine.m_monitor_dir + "a.plt", 1000100);
+    EXPECT_EQ(doc.ReadMonitorFolders(1), 1);
+    EXPECT_EQ(theEngine.piece_count(), 1);
+    EXPECT_TRUE(in_folder("a.plt"));  // the last file stays
+    EXPECT_EQ(doc.GetTitle(), theEngine.m_monitor_dir + "a.plt");
+    EXPECT_EQ(theEngine.m_job_name, "a");
+}
+
+// A file dropped into the folder after a scan found it empty is new.
+TEST_F(HotFoldersTest, FirstFileAfterAnEmptyScanIsRead) {
+    EXPECT_EQ(doc.ReadMonitorFolders(1), 0);
+    put("a.plt", rect_plt(10, 10));
+    EXPECT_EQ(doc.ReadMonitorFolders(1), 1);
+    EXPECT_EQ(theEngine.piece_count(), 1);
+}
+
+// After an earlier read: which new file is read and where the others go.
+TEST_F(HotFoldersTest, OneFileReadTheOthersArchivedUnread) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> files;
+        const char* read;
+        std::vector<std::string> archived;
+    };
+    const Case cases[] = {
+        {"two plt", {{"a.plt", rect_plt(10, 10)}, {"b.plt", rect_plt(20, 10)}}, "a.plt", {"b.plt"}},
+        {"plt and dxf", {{"a.plt", rect_plt(10, 10)}, {"c.dxf", kDxfLine}}, "a.plt", {"c.dxf"}},
+        {"upper-case mask", {{"B.PLT", rect_plt(10, 10)}, {"c.Dxf", kDxfLine}}, "B.PLT", {"c.Dxf"}},
+        {"dxf alone", {{"c.dxf", kDxfLine}}, "c.dxf", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        CvornDoc d;
+        put("base.plt", rect_plt(5, 5), 1000000);
+        ASSERT_EQ(d.ReadMonitorFolders(1), 0);  // the baseline
+        ASSERT_TRUE(fs::remove(theEngine.m_monitor_dir + "base.plt"));
+        for (auto& [n, bytes] : c.files) put(n, bytes, 1000200);
+        EXPECT_EQ(d.ReadMonitorFolders(1), 1);
+        EXPECT_EQ(d.GetTitle(), theEngine.m_monitor_dir + c.read);
+        EXPECT_TRUE(in_folder(c.read));
+        EXPECT_EQ(old_names(), c.archived);
+        TearDown();
+    }
+}
+
+TEST_F(HotFoldersTest, DelMonitorReadsWithoutTestAndClearsEverything) {
+    theEngine.m_del_monitor = 1;
+    put("a.plt", rect_plt(10, 10), 1000000);
+    put("b.plt", rect_plt(20, 10), 1000000);
+    put("c.dxf", kDxfLine, 1000000);
+    EXPECT_EQ(doc.ReadMonitorFolders(1), 1);
+    EXPECT_EQ(doc.GetTitle(), theEngine.m_monitor_dir + "a.plt");
+    EXPECT_EQ(old_names(), (std::vector<std::string>{"a.plt", "b.plt", "c.dxf"}));
+}
+
+TEST_F(HotFoldersTest, MenuPathReadsWithoutTheChangeTest) {
+    put("a.plt", rect_plt(10, 10), 1000000);
+    EXPECT_EQ(doc.ReadMonitorFolders(0), 1);
+    EXPECT_EQ(theEngine.piece_count(), 1);
+}
+
+// Types whose reader is not built are left alone whatever the switches say.
+TEST_F(HotFoldersTest, TypesWithoutAReaderStayUntouched) {
+    for (const char* n : {"a.nc", "b.zzf", "c.pce", "d.json"}) put(n, "x", 1000000);
+    put("e.plt", rect_plt(10, 10), 1000000);
+    theEngine.m_del_monitor = 1;
+    EXPECT_EQ(doc.ReadMonitorFolders(1), 1);
+    for (const char* n : {"a.nc", "b.zzf", "c.pce", "d.json"}) EXPECT_TRUE(in_folder(n)) << n;
+    EXPECT_EQ(old_names(), (std::vector<std::string>{"e.plt"}));
+}
+
+TEST_F(HotFoldersTest, ReportLineAndTitleFile) {
+    theEngine.m_instance_mode = 2;
+    put("r.plt",
+        "IN;SP1;PU0,0;PD4000,0,4000,2000,0,2000,0,0;PU400,400;PD800,400;PU1200,400;PD1600,400;", 1000000);
+    EXPECT_EQ(doc.ReadMonitorFolders(0), 1);
+    const std::string path = theEngine.m_monitor_dir + "r.plt";
+    EXPECT_NE(last_line().find("monitor\"" + path + "\"(dX=100.00,dY=50.00),min(0.00,0.00),line:3"),
+              std::string::npos)
+        << last_line();
+    std::string title;
+    ASSERT_EQ(vorn::read_file(theEngine.m_exe_dir + "title.txt", &title), vorn::ReadResult::ok);
+    EXPECT_EQ(title.substr(0, 2), "\xFF\xFE");
+    EXPECT_EQ(title.size(), 2 + 2 * path.size());
+}
+
+// A name already taken in "old" keeps what is there; the newcomer takes the retry name.
+TEST_F(HotFoldersTest, NameTakenInOldTakesTheRetryName) {
+    ASSERT_TRUE(vorn::write_file_atomic(theEngine.m_old_dir + "b.plt", "earlier"));
+    put("a.plt", rect_plt(10, 10), 1000000);
+    put("b.plt", "newer", 1000000);
+    theEngine.m_del_monitor = 1;
+    EXPECT_EQ(doc.ReadMonitorFolders(1), 1);
+    std::string kept;
+    ASSERT_EQ(vorn::read_file(theEngine.m_old_dir + "b.plt", &kept), vorn::ReadResult::ok);
+    EXPECT_EQ(kept, "earlier");
+    auto names = old_names();
+    ASSERT_EQ(names.size(), 3u);
+    EXPECT_EQ(names[0], "a.plt");
+    EXPECT_EQ(names[1], "b.plt");
+    EXPECT_EQ(names[2].rfind("b.plt_", 0), 0u);
+    EXPECT_TRUE(vorn::iends_with(names[2], ".plt"));
+    EXPECT_FALSE(in_folder("b.plt"));
+}
+
+TEST_F(HotFoldersTest, UnwritableOldKeepsTheFilesInTheFolder) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
+    put("a.plt", rect_plt(10, 10), 1000000);
+    put("b.plt", rect_plt(20, 10), 1000000);
+    fs::permissions(theEngine.m_old_dir, fs::perms::owner_read | fs::perms::owner_exec);
+    theEngine.m_del_monitor = 1;
+    EXPECT_EQ(doc.ReadMonitorFolders(1), 0);  // the read file could not be moved: counted back
+    EXPECT_TRUE(in_folder("a.plt"));
+    EXPECT_TRUE(in_folder("b.plt"));
+    EXPECT_NE(last_line().find("MoveFileEx failed "), std::string::npos);
+}
+
+// Two hpgl files written in the same second: the second is still new.
+TEST_F(HotFoldersTest, SameSecondDifferentFileIsNew) {
+    put("base.hpgl", rect_plt(5, 5), 1000000);
+    ASSERT_EQ(doc.ReadMonitorFolders(1), 0);
+    ASSERT_TRUE(fs::remove(theEngine.m_monitor_dir + "base.hpgl"));
+    put("x.hpgl", rect_plt(10, 10), 1000300);
+    ASSERT_EQ(doc.ReadMonitorFolders(1), 1);
+    put("y.hpgl", rect_plt(20, 10), 1000300);
+    EXPECT_EQ(doc.ReadMonitorFolders(1), 1);
+    EXPECT_EQ(doc.GetTitle(), theEngine.m_monitor_dir + "y.hpgl");
+    EXPECT_EQ(old_names(), (std::vector<std::string>{"x.hpgl"}));
+}
+
+// A file read earlier is not read again once another type's file became the last one.
+TEST_F(HotFoldersTest, EarlierFileIsNotReadAgainAfterAnotherType) {
+    EXPECT_EQ(doc.ReadMonitorFolders(1), 0);
+    put("a.plt", rect_plt(10, 10), 1000500);
+    ASSERT_EQ(doc.ReadMonitorFolders(1), 1);
+    put("b.hpgl", rect_plt(20, 10), 1000500);
+    ASSERT_EQ(doc.ReadMonitorFolders(1), 1);
+    EXPECT_EQ(doc.GetTitle(), theEngine.m_monitor_dir + "b.hpgl");
+    EXPECT_EQ(doc.ReadMonitorFolders(1), 0);
+    EXPECT_EQ(old_names(), (std::vector<std::string>{"a.plt"}));
+}
+
+TEST_F(HotFoldersTest, LongPathIsHeldWhole) {
+    Cengine& e = theEngine;
+    std::string dir = e.m_exe_dir;
+    for (int i = 0; i < 8; ++i) dir += std::string(60, char('a' + i)) + "/";
+    fs::create_directories(dir + "old");
+    const std::string saved = e.m_monitor_dir, saved_old = e.m_old_dir;
+    e.m_monitor_dir = dir;
+    e.m_old_dir = dir + "old/";
+    const std::string name = std::string(100, 'n') + ".plt";
+    ASSERT_TRUE(vorn::write_file_atomic(dir + name, rect_plt(10, 10)));
+    ASSERT_TRUE(vorn::write_file_atomic(dir + "z.plt", rect_plt(10, 10)));
+    EXPECT_EQ(doc.ReadMonitorFolders(0), 1);
+    EXPECT_GT((dir + name).size(), 500u);
+    EXPECT_EQ(doc.GetTitle(), dir + name);
+    EXPECT_TRUE(fs::exists(dir + "old/z.plt"));
+    e.m_monitor_dir = saved;
+    e.m_old_dir = saved_old;
+}
+
+TEST_F(HotFoldersTest, ReentryReturnsAtOnce) {
+    put("a.plt", rect_plt(10, 10), 1000000);
+    doc.m_monitor_busy = 1;
+    EXPECT_EQ(doc.ReadMonitorFolders(0), 0);
+    EXPECT_EQ(theEngine.piece_count(), 0);
+    doc.m_monitor_busy = 0;
+    EXPECT_EQ(doc.ReadMonitorFolders(0), 1);
+}
+
+// Reading the last file (as another program may) does not make it new again.
+TEST_F(HotFoldersTest, LastFileReadByAnotherProcessIsNotReadAgain) {
+    put("a.plt", rect_plt(10, 10), 1000000);
+    ASSERT_EQ(doc.ReadMonitorFolders(0), 1);
+    std::string bytes;
+    ASSERT_EQ(vorn::read_file(theEngine.m_monitor_dir + "a.plt", &bytes), vorn::ReadResult::ok);
+    theEngine.new_document(nullptr);
+    EXPECT_EQ(doc.ReadMonitorFolders(1), 0);
+    EXPECT_EQ(theEngine.piece_count(), 0);
+}
+
+// A file that grows during the wait before its read is neither read, remembered nor cleared.
+TEST_F(HotFoldersTest, FileStillBeingWrittenIsLeftForALaterCall) {
+    put("base.plt", rect_plt(5, 5), 1000000);
+    ASSERT_EQ(doc.ReadMonitorFolders(1), 0);
+    const long long mtime = doc.m_monitor_mtime;
+    const std::string path = theEngine.m_monitor_dir + "slow.plt";
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    std::atomic<bool> stop{false};
+    std::thread writer([&] {
+        while (!stop) {
+            if (::write(fd, "PU0,0;", 6) != 6) break;
+            vorn::sleep_ms(2);
+        }
+    });
+    vorn::sleep_ms(10);
+    const int n = doc.ReadMonitorFolders(1);
+    stop = true;
+    writer.join();
+    ::close(fd);
+    EXPECT_EQ(n, 0);
+    EXPECT_TRUE(in_folder("slow.plt"));
+    EXPECT_EQ(doc.m_monitor_mtime, mtime);
+    EXPECT_EQ(doc.m_monitor_path, theEngine.m_monitor_dir + "base.plt");
+}
+
+// A writer drops many files, some damaged, one unreadable and one written in chunks, while the
+// scans run as timer ticks would. Afterwards each file was read at most once, and its bytes
+// are found exactly once: in "old" or as the file left in the folder.
+TEST_F(HotFoldersTest, NoFileIsLostWhileAWriterDropsFiles) {
+    Cengine& e = theEngine;
+    std::map<std::string, std::string> written;  // name -> bytes
+    std::atomic<bool> done{false};
+    const bool root = ::geteuid() == 0;
+    std::thread writer([&] {
+        for (int i = 0; i < 40; ++i) {
+            std::string name, bytes;
+            if (i % 7 == 3) {
+                name = vorn::c_format("f%02d.dxf", i);
+                bytes = std::string(kDxfLine) + vorn::c_format("999\n%d\n", i);
+            } else if (i % 11 == 5) {
+                name = vorn::c_format("f%02d.plt", i);
+                bytes = vorn::c_format("\x01\x02garbage %d PD", i);  // damaged
+            } else {
+                name = vorn::c_format("f%02d.plt", i);
+                bytes = rect_plt(10 + i, 10) + vorn::c_format("LB%d\x03;", i);
+            }
+            const std::string path = e.m_monitor_dir + name;
+            if (i == 20) {  // written in chunks across ticks, straight under its name
+                bytes.clear();
+                int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                for (int k = 0; k < 60; ++k) {
+                    std::string chunk = vorn::c_format("PU%d,%d;", k, k);
+                    if (::write(fd, chunk.data(), chunk.size()) < 0) break;
+                    bytes += chunk;
+                    vorn::sleep_ms(3);
+                }
+                ::close(fd);
+            } else {
+                // Written under another name and renamed, as a writer should.
+                vorn::write_file_atomic(path, bytes);
+                if (i == 13 && !root) ::chmod(path.c_str(), 0);
+            }
+            written[name] = bytes;
+            vorn::sleep_ms(i % 3 == 0 ? 0 : 40);
+        }
+        done = true;
+    });
+    std::map<std::string, int> reads;
+    auto tick = [&] {
+        if (doc.ReadMonitorFolders(1) > 0) ++reads[doc.GetTitle()];
+    };
+    while (!done) {
+        tick();
+        vorn::sleep_ms(10);
+    }
+    writer.join();
+    for (int i = 0; i < 5; ++i) tick();
+
+    for (auto& [path, n] : reads) EXPECT_EQ(n, 1) << path;
+    std::map<std::string, int> found;  // bytes -> times found
+    for (const std::string& dir : {e.m_monitor_dir, e.m_old_dir}) {
+        for (auto& de : fs::directory_iterator(dir)) {
+            if (!de.is_regular_file()) continue;
+            ::chmod(de.path().c_str(), 0644);
+            std::string bytes;
+            ASSERT_EQ(vorn::read_file(de.path().string(), &bytes), vorn::ReadResult::ok);
+            ++found[bytes];
+        }
+    }
+    for (auto& [name, bytes] : written) EXPECT_EQ(found[bytes], 1) << name;
+    size_t left = 0;
+    for (auto& de : fs::directory_iterator(e.m_monitor_dir)) left += de.is_regular_file();
+    EXPECT_LE(left, 2u);  // the last file, and at most one unreadable one it could not pass
+}
+
+}  // namespace

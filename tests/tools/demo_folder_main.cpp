@@ -1,0 +1,54 @@
+// Prepares a program folder for an unattended demonstration job:
+//   vorn_demo_folder --home DIR [--ip 127.0.0.1]
+// writes the settings file of DIR through vorn's own settings code: head 1 at --ip over TCP
+// port 5001, automatic sending on, instance mode 2 (which lets "/q" end the run), paging off,
+// no questions after a send, the monitor folder watched for plt and dxf files. Its other
+// settings are kept (a new folder gets the defaults).
+#include <cstdio>
+#include <string>
+
+#include "engine/engine.h"
+#include "platform/files.h"
+#include "platform/net.h"
+
+namespace {
+int usage() {
+    std::fprintf(stderr, "usage: vorn_demo_folder --home DIR [--ip 127.x.y.z]\n");
+    return 2;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string home, ip = "127.0.0.1";
+    for (int i = 1; i + 1 < argc; i += 2) {
+        std::string a = argv[i], v = argv[i + 1];
+        if (a == "--home") home = v;
+        else if (a == "--ip") ip = v;
+        else return usage();
+    }
+    uint32_t addr = 0;
+    if (argc % 2 == 0 || home.empty() || !vorn::parse_ipv4(ip, &addr)) return usage();
+
+    Cengine& e = theEngine;
+    e.m_exe_dir = home + (home.back() == '/' ? "" : "/");
+    if (!vorn::dir_exists(e.m_exe_dir) && !vorn::make_dir(e.m_exe_dir)) {
+        std::fprintf(stderr, "vorn_demo_folder: cannot make %s\n", home.c_str());
+        return 1;
+    }
+    e.load_params(0);  // a missing file leaves the defaults
+    for (int k = 0; k < 4; ++k) e.m_machine_ip[k] = static_cast<int>((addr >> (24 - 8 * k)) & 255);
+    e.m_port = 5001;
+    e.m_beams = 0;
+    e.m_auto_send = 1;
+    e.m_instance_mode = 2;
+    e.m_paging_on = 0;
+    e.m_delete_after_send = 0;
+    e.m_monitor_plt = e.m_monitor_dxf = 1;  // both samples also work through the monitor folder
+    if (e.save_params(0) != 0) {
+        std::fprintf(stderr, "vorn_demo_folder: cannot write the settings in %s\n", home.c_str());
+        return 1;
+    }
+    std::printf("demo folder %s: head 1 at %s, TCP port 5001, automatic sending, instance mode 2\n",
+                home.c_str(), ip.c_str());
+    return 0;
+}

@@ -1,0 +1,337 @@
+// Timer 1 tick by tick: the start file of "/f", the monitor folder, the automatic send to the
+// loopback machine, the end of a "/q" run and its status, and the second device's keys.
+#include <QApplication>
+
+#include <clocale>
+#include <filesystem>
+#include <thread>
+
+#include "commands/vorn_doc.h"
+#include "engine_fixture.h"
+#include "machine/my_eth.h"
+#include "machine/transfer_fixture.h"
+#include "platform/files.h"
+#include "platform/operator.h"
+#include "platform/ticks.h"
+#include "view/vorn_view.h"
+#include "widgets_app.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A 40 x 10 mm rectangle, HPGL at 40 units a millimetre.
+constexpr const char* kWide = "IN;SP1;PU0,0;PD1600,0,1600,400,0,400,0,0;";
+
+class Timer1Test : public TransferTest {
+protected:
+    void SetUp() override {
+        TransferTest::SetUp();
+        widgets_app();
+        vorn::set_operator(&op);
+        Cengine& e = theEngine;
+        e.m_instance_mode = 2;
+        e.m_auto_send = 0;
+        e.m_auto_optimize = 0;
+        e.m_exe_flow = 0;
+        e.m_flows[0].rows = 0;
+        e.m_usb_send = 0;
+        e.m_add_file = 0;
+        e.m_add_monitored = 0;
+        e.m_add_file_remain_workrect = 0;
+        e.m_special_mode = 0;
+        e.m_plt_rate = 1;
+        e.m_monitor_plt = 1;
+        e.m_monitor_dxf = 0;
+        e.m_monitor_hpg = 0;
+        e.m_del_monitor = 0;
+        e.m_print_type = 0;
+        e.m_delete_after_send = 0;
+        e.m_auto_save_after_send = 0;
+        e.m_log_path = ".\\logfile";
+        e.m_work_x = 2400;
+        e.m_work_y = 1500;
+        e.m_close_to_axis = 0;
+        e.m_one_page_mode = 0;
+        e.m_sync_projector = 0;
+        fs::remove_all(e.m_monitor_dir);
+        fs::create_directories(e.m_old_dir);
+        theMyEth().m_connected = 0;
+        theMyEth().m_pending = 0;
+    }
+    void TearDown() override {
+        view.reset();
+        vorn::set_operator(nullptr);
+        TransferTest::TearDown();
+    }
+    // The view as the application makes it, with these switches and start file.
+    void start(int quit, int run, const std::string& file) {
+        sw.m_quit_after_job = quit;
+        sw.m_run_start_file = run;
+        sw.m_start_file = file;
+        view = std::make_unique<CvornView>(&doc);
+        view->m_switches = &sw;
+        view->OnInitialUpdate("vorn", file);
+        view->m_timer1.stop();  // the ticks come from the test
+        view->m_timer3.stop();
+    }
+    static std::string job_file(const std::string& name, const std::string& bytes = kWide) {
+        std::string path = theEngine.m_exe_dir + name;
+        EXPECT_TRUE(vorn::write_file_atomic(path, bytes));
+        return path;
+    }
+    static void box(double* w, double* h) {
+        theEngine.update_extents(1);
+        *w = theEngine.m_ext_max_x - theEngine.m_ext_min_x;
+        *h = theEngine.m_ext_max_y - theEngine.m_ext_min_y;
+    }
+
+    vorn::ScriptedOperator op;
+    StartSwitches sw;
+    CvornDoc doc;
+    std::unique_ptr<CvornView> view;
+};
+
+// "/f job.plt /q" in instance mode 2 with automatic sending: processed once, sent and ended in
+// the first tick, status 0. With "auto optimize" on, the main flow (a quarter turn) runs once.
+TEST_F(Timer1Test, StartFileProcessedOnceSentAndQuitInOneTick) {
+    vorn_test::MachineSim sim(heads(1));
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    Cengine& e = theEngine;
+    e.m_auto_send = 1;
+    e.m_auto_optimize = 1;
+    e.m_exe_flow = 1;
+    e.m_flows[0].rows = 1;
+    e.m_flows[0].code[0] = 1038;
+    e.m_flows[0].checked[0] = 1;
+    start(1, 1, job_file("job.plt"));
+    double w = 0, h = 0;
+    box(&w, &h);
+    EXPECT_NEAR(w, 40, 1e-6);  // not yet turned: the tick processes it
+    view->OnTimer1();
+    EXPECT_EQ(op.quits, 1);
+    EXPECT_EQ(op.quit_code, 0);
+    EXPECT_EQ(sw.m_run_start_file, 0);
+    box(&w, &h);
+    EXPECT_NEAR(w, 10, 1e-6);
+    EXPECT_NEAR(h, 40, 1e-6);
+    EXPECT_EQ(sim.job(1).plines.size(), 1u);
+}
+
+// Without "/f" the initial update reads the start file and gives it the after-open choice
+// itself; the ticks then leave it alone.
+TEST_F(Timer1Test, StartFileWithoutRunSwitchIsProcessedByTheInitialUpdate) {
+    Cengine& e = theEngine;
+    e.m_auto_optimize = 1;
+    e.m_exe_flow = 1;
+    e.m_flows[0].rows = 1;
+    e.m_flows[0].code[0] = 1038;
+    e.m_flows[0].checked[0] = 1;
+    start(0, 0, job_file("job.plt"));
+    double w = 0, h = 0;
+    box(&w, &h);
+    EXPECT_NEAR(w, 10, 1e-6);
+    EXPECT_EQ(view->m_start_read, 0);
+    view->OnTimer1();
+    box(&w, &h);
+    EXPECT_NEAR(w, 10, 1e-6);
+    EXPECT_NE(doc.m_shell_text.find("job.plt"), std::string::npos);
+}
+
+TEST_F(Timer1Test, QuitOnlyInInstanceModeTwo) {
+    for (int mode : {0, 1, 2}) {
+        SCOPED_TRACE(mode);
+        theEngine.m_instance_mode = mode;
+        vorn::ScriptedOperator o;
+        vorn::set_operator(&o);
+        start(1, 0, "");
+        view->OnTimer1();
+        view->OnTimer1();
+        EXPECT_EQ(o.quits, mode == 2 ? 2 : 0);
+        if (mode == 2) {
+            EXPECT_EQ(o.quit_code, 0);
+        }
+        view.reset();
+        vorn::set_operator(&op);
+    }
+}
+
+// A plain file with "/q" but without "/f": opened, neither processed nor sent, and the run ends.
+TEST_F(Timer1Test, PlainFileWithQuitIsOpenedNotSent) {
+    vorn_test::MachineSim sim(heads(1));
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    theEngine.m_auto_send = 1;
+    start(1, 0, job_file("plain.plt"));
+    EXPECT_EQ(theEngine.piece_count(), 1);
+    view->OnTimer1();
+    EXPECT_EQ(op.quits, 1);
+    EXPECT_EQ(sim.job(1).handshakes, 0);
+}
+
+// The exit status of a "/q" run: the start file unreadable, the send refused or no machine.
+TEST_F(Timer1Test, FailedJobEndsWithNonZeroStatus) {
+    struct Case {
+        const char* name;
+        bool sim;
+        vorn_test::JobFault fault;
+        std::string bytes;
+        const char* ext;
+        int status;
+    };
+    const Case cases[] = {
+        {"sent", true, vorn_test::JobFault::none, kWide, "plt", 0},
+        {"handshake refused", true, vorn_test::JobFault::bad_handshake, kWide, "plt", 1},
+        {"link dropped", true, vorn_test::JobFault::tcp_close, kWide, "plt", 1},
+        {"no machine", false, vorn_test::JobFault::none, kWide, "plt", 1},
+        {"no reader for the file", true, vorn_test::JobFault::none, kWide, "xyz", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<vorn_test::MachineSim> sim;
+        if (c.sim) {
+            sim = std::make_unique<vorn_test::MachineSim>(heads(1));
+            ASSERT_TRUE(sim->ok()) << sim->error();
+            // The link stays down for every try of the transfer.
+            if (c.fault != vorn_test::JobFault::none)
+                for (int k = 0; k < 40; ++k) sim->set_job_fault(k, c.fault);
+        }
+        theEngine.new_document(nullptr);
+        theEngine.m_auto_send = 1;
+        vorn::ScriptedOperator o;
+        vorn::set_operator(&o);
+        start(1, 1, job_file(std::string("job.") + c.ext, c.bytes));
+        view->OnTimer1();
+        EXPECT_EQ(o.quits, 1);
+        EXPECT_EQ(o.quit_code, c.status);
+        view.reset();
+        vorn::set_operator(&op);
+        theEngine.close_all_links();
+    }
+}
+
+// Over USB the worker sends after the tick: the run waits for its result, within the bound.
+TEST_F(Timer1Test, UsbRunEndsOnceTheWorkerAnswered) {
+    struct Case {
+        const char* name;
+        int result;  // what the worker reports; 0 none
+        int status;
+    };
+    const Case cases[] = {{"sent", 1, 0}, {"failed", -1, 1}, {"no answer", 0, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        theEngine.new_document(nullptr);
+        theEngine.m_auto_send = 1;
+        theEngine.m_usb_send = 1;
+        theEngine.m_usb_send_result = 7;  // a stale result is not taken for this job
+        vorn::ScriptedOperator o;
+        vorn::set_operator(&o);
+        start(1, 1, job_file("job.plt"));
+        view->m_usb_wait_limit = 200;
+        view->OnTimer1();
+        EXPECT_EQ(o.quits, 0);
+        EXPECT_EQ(theEngine.m_usb_send_request, 1);
+        view->OnTimer1();
+        EXPECT_EQ(o.quits, 0);
+        // The worker takes the request and reports.
+        theEngine.m_usb_send_request = 0;
+        if (c.result) theEngine.m_usb_send_result = c.result;
+        else vorn::sleep_ms(250);
+        view->OnTimer1();
+        EXPECT_EQ(o.quits, 1);
+        EXPECT_EQ(o.quit_code, c.status);
+        view.reset();
+        vorn::set_operator(&op);
+        theEngine.m_usb_send = 0;
+    }
+}
+
+// Two files arriving within one tick: one read, one automatic send for the tick.
+TEST_F(Timer1Test, HotFilesProcessedAndSentOncePerTick) {
+    vorn_test::MachineSim sim(heads(1));
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    Cengine& e = theEngine;
+    e.m_auto_send = 1;
+    start(0, 0, "");
+    ASSERT_TRUE(vorn::write_file_atomic(e.m_monitor_dir + "base.plt", kWide));
+    view->OnTimer1();  // the baseline
+    ASSERT_TRUE(fs::remove(e.m_monitor_dir + "base.plt"));
+    ASSERT_TRUE(vorn::write_file_atomic(e.m_monitor_dir + "a.plt", kWide));
+    ASSERT_TRUE(vorn::write_file_atomic(e.m_monitor_dir + "b.plt", kWide));
+    view->OnTimer1();
+    EXPECT_EQ(sim.job(1).handshakes, 1);
+    EXPECT_EQ(sim.job(1).plines.size(), 1u);
+    EXPECT_TRUE(fs::exists(e.m_old_dir + "b.plt"));
+    EXPECT_EQ(op.quits, 0);
+}
+
+// The append switch on, "add monitor" off: after a monitored file the switch is off, so the
+// next one replaces the drawing; with "add monitor" on files keep being added.
+TEST_F(Timer1Test, AppendSwitchOffForMonitoredFilesUnlessAddMonitor) {
+    for (int add_monitored : {0, 1}) {
+        SCOPED_TRACE(add_monitored);
+        Cengine& e = theEngine;
+        e.new_document(nullptr);
+        fs::remove_all(e.m_monitor_dir);
+        fs::create_directories(e.m_old_dir);
+        CvornDoc d;
+        view = std::make_unique<CvornView>(&d);
+        view->m_switches = &sw;
+        ASSERT_TRUE(vorn::write_file_atomic(e.m_monitor_dir + "base.plt", kWide));
+        view->OnTimer1();
+        ASSERT_TRUE(fs::remove(e.m_monitor_dir + "base.plt"));
+        ASSERT_TRUE(vorn::write_file_atomic(e.m_monitor_dir + "a.plt", kWide));
+        ASSERT_EQ(d.ReadMonitorFolders(0), 1);  // a drawing is there before the tick
+        e.m_add_file = 1;
+        e.m_add_monitored = add_monitored;
+        ASSERT_TRUE(vorn::write_file_atomic(e.m_monitor_dir + "b.plt", kWide));
+        view->OnTimer1();
+        EXPECT_EQ(e.m_add_file, add_monitored);
+        ASSERT_TRUE(vorn::write_file_atomic(e.m_monitor_dir + "c.plt", kWide));
+        view->OnTimer1();
+        EXPECT_EQ(e.m_add_file, add_monitored);
+        EXPECT_EQ(e.piece_count(), add_monitored ? 3 : 1);
+        view.reset();
+    }
+}
+
+TEST_F(Timer1Test, TwoBeamsWithPagingSendOnePageAtATime) {
+    Cengine& e = theEngine;
+    e.m_paging_on = 1;
+    e.m_beams = 2;
+    e.m_one_page_send = 0;
+    start(0, 0, "");
+    view->OnTimer1();
+    EXPECT_EQ(e.m_one_page_send, 1);
+    e.m_paging_on = 0;
+    e.m_beams = 0;
+}
+
+// A panel key of the cutter is relayed to the second device when it shares the motion.
+TEST_F(Timer1Test, PanelKeyRelayedOnlyWithPrintTypeZero) {
+    CMyEth& eth = theMyEth();
+    const uint32_t ip = eth.m_ip;
+    const int ms = eth.m_connect_ms;
+    eth.m_ip = vorn_test::test_ip(200);  // nothing listens there
+    eth.m_connect_ms = 50;
+    for (int print_type : {0, 1}) {
+        SCOPED_TRACE(print_type);
+        theEngine.m_print_type = print_type;
+        start(0, 0, "");
+        eth.m_connected = 1;
+        eth.m_given_up = 0;
+        eth.m_pending = 1005;
+        eth.m_x = 50;
+        view->OnTimer1();
+        EXPECT_EQ(eth.m_pending, print_type == 0 ? 0 : 1005);
+        EXPECT_EQ(view->m_eth_pos[0], print_type == 0 ? 50 : 0);
+        view.reset();
+    }
+    eth.m_connected = 0;
+    eth.m_pending = 0;
+    eth.m_x = 0;
+    eth.m_ip = ip;
+    eth.m_connect_ms = ms;
+    theEngine.m_print_type = 0;
+}
+
+}  // namespace
