@@ -32,6 +32,7 @@ CvornDoc::CvornDoc() {
     bind_file_open_commands();
     bind_doc_executor_commands();
     bind_old_open_commands();
+    bind_import_text_commands();
     // ---- end command families ----
 }
 

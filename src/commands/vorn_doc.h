@@ -209,6 +209,10 @@ public:
     void OnOpenDxfOld();
     void open_with_old_method(bool dxf);
     // ---- end old open commands ----
+    // ---- import text commands ----
+    void bind_import_text_commands();
+    void OnImportText();
+    // ---- end import text commands ----
     // ---- end command families ----
 
 private:
