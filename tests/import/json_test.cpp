@@ -242,12 +242,7 @@ TEST_F(JsonTest, RefusedFilesLeaveTheDrawing) {
     ASSERT_EQ(read_json("{\"Blocks\":[" + square_block("A", "") + "],\"Name\":\"A\"}"), 0);
     theEngine.end_edit(1);
     const std::string good = "[{\"Blocks\":[" + square_block("A", "12") + "],\"Name\":\"A\",\"Size\":\"12\"}]";
-    struct Case {
-        const char* name;
-        std::string input;
-        const char* message;
-    };
-    const Case cases[] = {
+    const std::vector<RefusedCase> cases = {
         {"empty", "", "no top-level object"},
         {"only_brackets", "[ ]", "no top-level object"},
         {"ends_inside_top_object", good.substr(0, good.size() - 2), "ends inside"},
@@ -258,19 +253,7 @@ TEST_F(JsonTest, RefusedFilesLeaveTheDrawing) {
         {"number_beyond_any_table", "{\"Blocks\":[{\"Bound\":{\"Curve\":[0,0,1e3,10000000000000]}}]}", "out of range"},
         {"exponent_beyond_any_table", "{\"X\":1e300}", "out of range"},
     };
-    for (int append : {0, 1}) {
-        for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.name) + (append ? " appending" : ""));
-            theEngine.m_add_file = append;
-            KeptState before = kept_state();
-            sink.shown.clear();
-            EXPECT_EQ(read_json(c.input), 1);
-            EXPECT_TRUE(kept_state() == before);
-            ASSERT_EQ(sink.shown.size(), 1u);
-            EXPECT_NE(sink.shown[0].text.find(c.message), std::string::npos) << sink.shown[0].text;
-            EXPECT_NE(sink.shown[0].text.find("file data error"), std::string::npos);
-        }
-    }
+    expect_refused(sink, [](std::string_view b) { return read_json(b); }, cases);
 }
 
 TEST_F(JsonTest, EveryPrefixEndsAndTheWholeReads) {

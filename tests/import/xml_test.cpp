@@ -198,12 +198,7 @@ TEST_F(XmlTest, RefusedFilesLeaveTheDrawing) {
     theEngine.end_edit(1);
     const std::string good = "<cut-list units=\"inches\"><cut-path layer=\"A\"><point x=\"0\" y=\"0\"/>"
                              "<point x=\"1\" y=\"0\"/></cut-path></cut-list>";
-    struct Case {
-        const char* name;
-        std::string input;
-        const char* message;
-    };
-    const Case cases[] = {
+    const std::vector<RefusedCase> cases = {
         {"empty", "", "no cut-list"},
         {"text_without_tags", "cut-list point x=\"1\"", "no cut-list"},
         {"only_other_tags", "<?xml version=\"1.0\"?><svg><path d=\"M 0 0 L 1 1\"/></svg>", "no cut-list"},
@@ -214,19 +209,7 @@ TEST_F(XmlTest, RefusedFilesLeaveTheDrawing) {
         {"number_beyond_any_table", "<cut-list><cut-path layer=\"A\"><point x=\"1000000000000000\" y=\"0\"/>"
                                     "<point x=\"1\" y=\"0\"/></cut-list>", "out of range"},
     };
-    for (int append : {0, 1}) {
-        for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.name) + (append ? " appending" : ""));
-            theEngine.m_add_file = append;
-            KeptState before = kept_state();
-            sink.shown.clear();
-            EXPECT_EQ(read_xml(c.input), 1);
-            EXPECT_TRUE(kept_state() == before);
-            ASSERT_EQ(sink.shown.size(), 1u);
-            EXPECT_NE(sink.shown[0].text.find(c.message), std::string::npos) << sink.shown[0].text;
-            EXPECT_NE(sink.shown[0].text.find("file data error"), std::string::npos);
-        }
-    }
+    expect_refused(sink, [](std::string_view b) { return read_xml(b); }, cases);
 }
 
 TEST_F(XmlTest, EveryPrefixReadsOrIsRefused) {

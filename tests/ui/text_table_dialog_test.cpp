@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "commands/ui/text_table_form.h"
+#include "geometry/remark.h"
 #include "ui_fixture.h"
 
 namespace {
