@@ -8,6 +8,7 @@
 #include <memory>
 #include <numbers>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/engine.h"
@@ -21,6 +22,9 @@ namespace {
 
 constexpr double kMaxValue = 1e12;  // beyond any table: only a damaged file holds such numbers
 constexpr int kMaxExponent = 400;   // past a double's range either way
+// Every placement copies its block: a short file of many placements of one large block would
+// otherwise fill the memory. No real marker holds this many vertices.
+constexpr long kMaxPlacedPoints = 4000000;
 
 bool separator(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ',' || c == '"'; }
 bool digit(int c) { return c >= '0' && c <= '9'; }
@@ -69,11 +73,22 @@ private:
     bool name_mode_;
     int c_ = -1;  // the current byte, -1 at the end
     std::vector<std::unique_ptr<jsonblock>> blocks_;
+    // The first block of each fabric, name and size: a placement finds it without a search.
+    std::unordered_map<std::string, const jsonblock*> first_block_;
+
+    static std::string texts_key(const char* fabric, const char* name, const char* size) {
+        std::string k = fabric;
+        k.push_back('\0');
+        k += name;
+        k.push_back('\0');
+        return k += size;
+    }
 
     // The placement of the current top-level object.
     char fabric_[kBlockNameSize] = {}, name_[kBlockNameSize] = {}, size_[kBlockNameSize] = {};
     double rxx_ = 1, rxy_ = 0, ryx_ = 0, ryy_ = 1, x_ = 0, y_ = 0;
     int pen_ = 0;
+    long placed_points_ = 0;
 
     void next() { c_ = in_.get(); }
     void skip_separators() {
@@ -272,7 +287,10 @@ private:
             if (ended()) return;
             bool matched = false;
             switch (c_) {
-            case '}': blocks_.push_back(std::move(b)); return;
+            case '}':
+                first_block_.try_emplace(texts_key(b->fabric, b->name, b->size), b.get());
+                blocks_.push_back(std::move(b));
+                return;
             case 'F': matched = key("abric") && (text(b->fabric), true); break;
             case 'N': matched = key("ame") && (text(b->name), true); break;
             case 'S': matched = key("ize") && (text(b->size), true); break;
@@ -422,15 +440,15 @@ private:
 
     // The block the object's texts select, with its matrix and shift; then its label.
     void place() {
-        const jsonblock* b = nullptr;
-        for (const auto& k : blocks_) {
-            if (std::strcmp(k->fabric, fabric_) == 0 && std::strcmp(k->name, name_) == 0 &&
-                std::strcmp(k->size, size_) == 0) {
-                b = k.get();
-                break;
-            }
-        }
+        auto found = first_block_.find(texts_key(fabric_, name_, size_));
+        const jsonblock* b = found == first_block_.end() ? nullptr : found->second;
         if (!b) return;
+        placed_points_ += b->bound.count_points() + b->inner_lines.count_points() + b->cutoff.count_points() +
+                          b->holes.count_points();
+        if (placed_points_ > kMaxPlacedPoints) {
+            fail("the placements make more than 4000000 points", "放置后的点数超过4000000");
+            return;
+        }
         Cpiece outline(b->bound);
         if (outline.count() > 0) {
             uint32_t tag = size_tag(name_mode_ ? b->name : b->size, name_mode_);

@@ -5,7 +5,7 @@
 #include <memory>
 #include <numbers>
 #include <string>
-#include <vector>
+#include <unordered_map>
 
 #include "engine/engine.h"
 #include "import/frame.h"
@@ -36,7 +36,8 @@ public:
 private:
     Cengine& e_;
     vorn::MarkupScanner s_;
-    std::vector<std::string> layers_;  // in order of first use; a pen is a 1-based position
+    // Layer names to pens, 1-based in order of first use; a map, as a file may name many.
+    std::unordered_map<std::string, int> layers_;
     int pen_ = 1;
     Cpline work_;
 
@@ -104,10 +105,8 @@ private:
         ++tags;
         std::string name;
         for (int c = s_.get(); c != -1 && c != '"'; c = s_.get()) name.push_back(static_cast<char>(c));
-        size_t i = 0;
-        while (i < layers_.size() && layers_[i] != name) ++i;
-        if (i == layers_.size()) layers_.push_back(std::move(name));
-        pen_ = static_cast<int>(i) + 1;
+        const int next_pen = static_cast<int>(layers_.size()) + 1;
+        pen_ = layers_.try_emplace(std::move(name), next_pen).first->second;
         e_.add_pline(work_);
     }
 

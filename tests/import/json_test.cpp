@@ -256,6 +256,25 @@ TEST_F(JsonTest, RefusedFilesLeaveTheDrawing) {
     expect_refused(sink, [](std::string_view b) { return read_json(b); }, cases);
 }
 
+TEST_F(JsonTest, PlacementsBeyondAnyMarkerAreRefused) {
+    // A short file that places one block of 4000 vertices 1001 times.
+    std::string curve;
+    for (int i = 0; i < 4000; ++i) curve += std::to_string(i) + ",0,";
+    std::string file = "[{\"Blocks\":[{\"Bound\":{\"Curve\":[" + curve + "]}}]}";
+    std::string many = file;
+    for (int i = 0; i < 999; ++i) file += ",{}";
+    for (int i = 0; i < 1000; ++i) many += ",{}";
+    ASSERT_EQ(read_json(file + "]"), 0);
+    EXPECT_EQ(pieces(), 1000);
+    theEngine.new_document(nullptr);
+    theEngine.end_edit(1);
+    KeptState before = kept_state();
+    sink.shown.clear();
+    EXPECT_EQ(read_json(many + "]"), 1);
+    EXPECT_TRUE(kept_state() == before);
+    EXPECT_TRUE(sink.saw("file data error\n\nthe placements make more than 4000000 points"));
+}
+
 TEST_F(JsonTest, EveryPrefixEndsAndTheWholeReads) {
     // Laid out over lines, with nothing between a key, its colon and its value.
     const std::string file = "[\n  {\n    \"Blocks\":[\n      {\n        \"Name\":\"\xB2\x5C\",\n"
