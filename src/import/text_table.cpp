@@ -115,6 +115,13 @@ int Cengine::import_text_table(const std::string& text, int /*layout*/) {
         double count = r.v[4] + 0.2;
         if (count < 1) continue;
         const double W = (r.v[0] + r.v[1]) * 1000, H = (r.v[2] + r.v[3]) * 1000;
+        // The row's note is laid out once at the origin and moved into each rectangle: the
+        // same strokes, without laying out the text thousands of times.
+        Cpiece note;
+        if (m_import_text_mode != 2) {
+            m_text = r.note;
+            make_text(0, 0, &note);
+        }
         for (long n = static_cast<long>(count); n > 0; --n) {
             double w = W, h = H;
             if (H > W && H > m_work_y) std::swap(w, h);
@@ -141,8 +148,10 @@ int Cengine::import_text_table(const std::string& text, int /*layout*/) {
                 max_x = empty ? tx : std::max(max_x, tx);
                 min_y = empty ? ty : std::min(min_y, ty);
                 empty = false;
-            } else {
-                make_text(tx, ty, &piece);
+            } else if (note.count() > 0) {
+                Cpiece moved(note);
+                moved.move(tx, ty);
+                piece.add_plines(moved, 1);
             }
             piece.calc_box(1);
             max_x = empty ? piece.max_x : std::max(max_x, piece.max_x);

@@ -107,8 +107,22 @@ TEST_F(TextTableTest, PlacedRightOfTheDrawingAndPagingOff) {
 
 TEST_F(TextTableTest, NotesDrawnIntoTheirRectangles) {
     theEngine.m_import_text_mode = 0;
+    // What the note's strokes are when drawn at the second rectangle's reference point.
+    Cpiece want;
+    theEngine.m_text = "AB";
+    theEngine.make_text(1000 + 10, 110, &want);
+    ASSERT_GT(want.count(), 0);
     ASSERT_EQ(theEngine.import_text_table("1 0 1 0 2 AB\n", 0), 0);
     ASSERT_EQ(pieces(), 2);
+    Cpiece& second = *theEngine.m_pieces[1];
+    ASSERT_EQ(second.count(), want.count() + 1);
+    for (int k = 0; k < want.count(); ++k) {
+        ASSERT_EQ(second.at(k + 1).count(), want.at(k).count());
+        for (int i = 0; i < want.at(k).count(); ++i) {
+            EXPECT_NEAR(second.at(k + 1).points[i].x, want.at(k).points[i].x, 1e-9);
+            EXPECT_NEAR(second.at(k + 1).points[i].y, want.at(k).points[i].y, 1e-9);
+        }
+    }
     EXPECT_TRUE(theEngine.m_remarks.empty());
     for (int i = 0; i < 2; ++i) {
         Cpiece& p = *theEngine.m_pieces[i];
