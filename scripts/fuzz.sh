@@ -32,6 +32,11 @@ for t in "${targets[@]}"; do mkdir -p "$seeds/$t"; done
 (printf '\1'; cat "$data"/import/*.gbr) >"$seeds/nc_fuzz/gbr"
 (printf '\016'; cat "$data"/import/*.ger) >"$seeds/nc_fuzz/ger_marks"
 (printf '\003'; cat "$data"/import/*.cut) >"$seeds/nc_fuzz/cut"
+(printf '\0'; cat "$data"/import/*.json) >"$seeds/json_fuzz/pattern"
+(printf '\1'; cat "$data"/import/*.json) >"$seeds/json_fuzz/pattern_names"
+(printf '\0'; cat "$data"/import/*.xml) >"$seeds/xml_fuzz/cutlist"
+(printf '\1'; cat "$data"/import/*.xml) >"$seeds/xml_fuzz/cutlist_arcs"
+printf '\1 2 0.5 1 0.5 3 A1\n1,0,1.2,0,2.8,"B"\r\n\n1 . 5 1 0 1 q' >"$seeds/text_table_fuzz/rows"
 (printf '\0'; cat "$data/settings/xparam_default.dat") >"$seeds/settings_fuzz/xparam"
 (printf '\1'; perl -e 'print pack("l<l<", 1001, 0)'; cat "$data/settings/xparam_default.dat") \
     >"$seeds/settings_fuzz/xparam2"

@@ -34,6 +34,7 @@ CvornDoc::CvornDoc() {
     bind_old_open_commands();
     bind_batch_commands();
     bind_send_commands();
+    bind_import_text_commands();
     // ---- end command families ----
 }
 

@@ -255,6 +255,10 @@ public:
     // into the auxiliary pieces, 1 otherwise.
     int PrintViaFolder();
     // ---- end job start commands ----
+    // ---- import text commands ----
+    void bind_import_text_commands();
+    void OnImportText();
+    // ---- end import text commands ----
     // ---- end command families ----
 
 private:

@@ -1079,6 +1079,17 @@ public:
     int m_label_count = 0;
     int m_label_mode = 0;    // 0 ask, 1 go on, 2 go on to the next page when a page holds no label
     // ---- end label printer output ----
+    // ---- JSON, XML and text-table readers ----
+    // XML cut lists: 0 read; 1 refused after its message (drawing kept); -1 cannot be opened.
+    int read_xml(const std::string& path);
+    // JSON garment patterns; mode 1 takes labels and size codes from the block names (special
+    // mode 10 forces it). Results as read_xml.
+    int read_json(const std::string& path, int mode);
+    // A typed table of sheet sizes (UTF-8 rows: X size, X add, Y size, Y add in metres, count,
+    // note) as rectangles with their notes right of the drawing; layout is not read. 0 made,
+    // -1 refused after its message (nothing made).
+    int import_text_table(const std::string& text, int layout);
+    // ---- end JSON, XML and text-table readers ----
 };
 
 extern Cengine theEngine;

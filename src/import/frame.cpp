@@ -139,7 +139,7 @@ void close_read_edit(Cengine& e) {
 
 namespace {
 
-enum class Reader { none, hpgl, hpgl_splt, dxf, arr, nc, gbr, ger, cut };
+enum class Reader { none, hpgl, hpgl_splt, dxf, arr, nc, gbr, ger, cut, json, xml };
 
 // One row of the dispatch tables: which dispatchers know the extension. Formats whose reader
 // is not part of this build are listed with Reader::none so every dispatcher refuses them the
@@ -158,7 +158,7 @@ constexpr Row kRows[] = {
     {"splt", Reader::hpgl_splt, true, true, true, false, true, false, false},
     {"ppd", Reader::hpgl, false, false, false, true, false, false, false},
     {"dxf", Reader::dxf, true, true, true, true, true, true, true},
-    {"json", Reader::none, true, true, true, false, false, true, false},
+    {"json", Reader::json, true, true, true, false, false, true, false},
     {"nc", Reader::nc, true, true, true, true, true, true, false},
     {"gbr", Reader::gbr, true, true, true, true, true, false, false},
     {"ger", Reader::ger, true, true, true, true, true, false, false},
@@ -166,7 +166,7 @@ constexpr Row kRows[] = {
     {"pdf", Reader::none, true, true, true, true, true, false, false},
     {"svg", Reader::none, true, true, true, true, true, false, false},
     {"eps", Reader::none, true, true, true, true, false, false, false},
-    {"xml", Reader::none, true, true, true, false, true, false, false},
+    {"xml", Reader::xml, true, true, true, false, true, false, false},
     {"ai", Reader::none, true, true, true, true, true, false, false},
     {"zzf", Reader::none, true, true, true, false, true, true, false},
     {"tav", Reader::arr, true, true, true, true, true, false, false},
@@ -234,6 +234,8 @@ int Cengine::read_by_extension(const std::string& path, int from_int) {
         case Reader::gbr: return read_nc_gerber_cut(path, from == ImportFrom::history ? 0 : 1, 1.0);
         case Reader::ger: return read_nc_gerber_cut(path, 2, 2.54);
         case Reader::cut: return read_nc_gerber_cut(path, 2, 1.0);
+        case Reader::json: return read_json(path, 0);
+        case Reader::xml: return read_xml(path);
         case Reader::none: break;
         }
         break;

@@ -53,6 +53,11 @@ int read_hpgl_old_stream(Cengine& e, TextStream& in, const std::string& path);
 // The older DXF method (Cengine::read_dxf_old).
 int read_dxf_old_data(Cengine& e, std::string_view data);
 int read_dxf_old_stream(Cengine& e, TextStream& in, const std::string& path);
+// XML cut lists and JSON garment patterns (Cengine::read_xml, Cengine::read_json).
+int read_xml_data(Cengine& e, std::string_view data);
+int read_xml_stream(Cengine& e, TextStream& in, const std::string& path);
+int read_json_data(Cengine& e, std::string_view data, int mode);
+int read_json_stream(Cengine& e, TextStream& in, int mode, const std::string& path);
 
 // The drawing as it stood before a read that may still be refused halfway: set aside when the
 // read clears the document (so clearing frees nothing yet), copied when the keep-area step

@@ -70,6 +70,17 @@ struct ProjectorDialog {
     std::string check() const;
 };
 // ---- end page and view dialogs ----
+// ---- import text dialog ----
+// The text-table dialog: the rows typed (UTF-8), the one column-layout entry and the chosen
+// index, the text height. add makes the table's rectangles now; the dialog stays open.
+struct TextTableDialog {
+    std::string text;
+    std::vector<std::string> layouts;
+    int layout = 0;
+    double height = 0;
+    std::function<void(TextTableDialog&)> add;
+};
+// ---- end import text dialog ----
 
 class Operator {
 public:
@@ -101,6 +112,10 @@ public:
     // The desktop shows a folder in its file manager.
     virtual void open_folder(const std::string& /*path*/) {}
     // ---- end file open ----
+    // ---- import text dialog ----
+    // Runs the dialog until it is closed (its add calls d.add); 1 for OK, 0 for close.
+    virtual int ask_text_table(TextTableDialog&) { return 0; }
+    // ---- end import text dialog ----
 };
 
 // The operator the commands talk to; nullptr (headless) answers Cancel and ignores the rest.
@@ -161,6 +176,13 @@ public:
     // then confirms (the paths, or the last one of a single selection) or cancels.
     static std::function<int(FileDialog&)> browse(std::vector<std::string> paths, bool confirm);
     // ---- end file open ----
+    // ---- import text dialog ----
+    // Each dialog is handed to the next entry of its script, which may edit it and call add
+    // as the button would (close when none is left); the dialogs as shown are kept.
+    std::vector<std::function<int(TextTableDialog&)>> text_tables;
+    std::vector<TextTableDialog> text_tables_shown;
+    int ask_text_table(TextTableDialog& d) override;
+    // ---- end import text dialog ----
 };
 
 }  // namespace vorn

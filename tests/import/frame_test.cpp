@@ -7,6 +7,8 @@
 namespace {
 
 constexpr const char* kPlt = "PU0,0;PD400,0;PU;";
+constexpr const char* kJson = "{\"Blocks\":[{\"Bound\":{\"Curve\":[0,0,400,0]}}]}";
+constexpr const char* kXml = "<cut-list><cut-path layer=\"A\"><point x=\"0\" y=\"0\"/><point x=\"9\" y=\"0\"/></cut-list>";
 constexpr const char* kDxf = "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n0\n20\n0\n11\n10\n21\n0\n0\nENDSEC\n0\nEOF\n";
 
 int dispatch(const std::string& path, ImportFrom from) {
@@ -35,7 +37,11 @@ TEST_F(FrameTest, ExtensionTables) {
         {"a.splt", "G0 0 L400 0", ImportFrom::command_line, -2},
         {"a.dxf", kDxf, ImportFrom::batch, 0},
         {"a.hpg", kPlt, ImportFrom::batch, -2},
-        {"a.json", "{}", ImportFrom::open, -2},  // formats without a reader yet are refused
+        {"a.json", kJson, ImportFrom::open, 0},
+        {"A.JSON", kJson, ImportFrom::hot_folder, 0},
+        {"a.json", kJson, ImportFrom::command_line, -2},
+        {"a.xml", kXml, ImportFrom::history, 0},
+        {"a.xml", kXml, ImportFrom::hot_folder, -2},
         {"a.xyz", "", ImportFrom::preview, -2},
     };
     for (const Case& c : cases) {

@@ -75,6 +75,9 @@ public:
     // ---- file open ----
     void open_folder(const std::string& path) override;
     // ---- end file open ----
+    // ---- import text dialog ----
+    int ask_text_table(vorn::TextTableDialog& d) override;
+    // ---- end import text dialog ----
     // vorn::StatusSink
     void set_pane(int pane, const std::string& text) override;
     void insert_line(int list, const std::string& text) override;
