@@ -139,7 +139,7 @@ void close_read_edit(Cengine& e) {
 
 namespace {
 
-enum class Reader { none, hpgl, hpgl_splt, dxf, arr };
+enum class Reader { none, hpgl, hpgl_splt, dxf, arr, picture };
 
 // One row of the dispatch tables: which dispatchers know the extension. Formats whose reader
 // is not part of this build are listed with Reader::none so every dispatcher refuses them the
@@ -172,9 +172,9 @@ constexpr Row kRows[] = {
     {"tav", Reader::arr, true, true, true, true, true, false, false},
     {"arr", Reader::arr, true, true, true, true, true, false, false},
     {"pce", Reader::none, true, true, true, true, true, true, false},
-    {"jpg", Reader::none, true, true, true, true, false, false, false},
-    {"bmp", Reader::none, true, true, true, true, false, false, false},
-    {"png", Reader::none, true, true, true, true, false, false, false},
+    {"jpg", Reader::picture, true, true, true, true, false, false, false},
+    {"bmp", Reader::picture, true, true, true, true, false, false, false},
+    {"png", Reader::picture, true, true, true, true, false, false, false},
 };
 
 bool row_serves(const Row& r, ImportFrom from) {
@@ -229,6 +229,7 @@ int Cengine::read_by_extension(const std::string& path, int from_int) {
         }
         case Reader::dxf: return read_dxf(path);
         case Reader::arr: return read_arr(path);
+        case Reader::picture: return load_bitmap(path, 0);
         case Reader::none: break;
         }
         break;
