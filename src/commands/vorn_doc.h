@@ -203,6 +203,12 @@ public:
     // File > optimize: the configured after-open processing on demand.
     void OnOptimizeChecked();
     // ---- end document executor commands ----
+    // ---- old open commands ----
+    void bind_old_open_commands();
+    void OnOpenPltOld();
+    void OnOpenDxfOld();
+    void open_with_old_method(bool dxf);
+    // ---- end old open commands ----
     // ---- end command families ----
 
 private:

@@ -8,3 +8,4 @@ cd "$(dirname "$0")"
 /usr/bin/python3 ./make_notch_outline.py
 /usr/bin/python3 ./make_ezdxf_texts.py
 pstoedit -f hpgl pstoedit_sample.ps pstoedit_sample.hpgl 2>/dev/null
+/usr/bin/python3 ./make_ezdxf_chains.py

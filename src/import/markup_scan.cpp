@@ -1,0 +1,84 @@
+// The markup readers' shared scanner and their steps around a read (src/import/markup_scan.h).
+#include "import/markup_scan.h"
+
+#include <cmath>
+#include <string>
+
+#include "engine/engine.h"
+
+namespace vorn {
+
+int MarkupScanner::get() {
+    int c = in_.get();
+    if (c == '<') inside_tag_ = true;
+    else if (c == '>') inside_tag_ = false;
+    return c;
+}
+
+bool MarkupScanner::skip_to(int c) {
+    for (int b = get(); b != -1; b = get())
+        if (b == c) return true;
+    return false;
+}
+
+bool MarkupScanner::match(std::string_view text) {
+    for (char t : text) {
+        if (peek() != static_cast<unsigned char>(t)) return false;
+        get();
+    }
+    return true;
+}
+
+void MarkupScanner::skip_blanks() {
+    while (peek() == ' ') get();
+}
+
+double MarkupScanner::number() {
+    skip_blanks();
+    bool negative = false;
+    if (peek() == '-') {
+        negative = true;
+        get();
+    }
+    double v = 0;
+    while (peek() >= '0' && peek() <= '9') {
+        // Past the bound the digits only show the file is damaged; the value stays finite.
+        if (v <= kMaxValue) v = v * 10 + (get() - '0');
+        else get();
+    }
+    if (peek() == '.') {
+        get();
+        double unit = 0.1;
+        while (peek() >= '0' && peek() <= '9') {
+            v += (get() - '0') * unit;
+            unit *= 0.1;
+        }
+    }
+    if (v > kMaxValue) out_of_range_ = true;
+    return negative ? -v : v;
+}
+
+void data_error_message(Cengine& e, const char* en_what, const char* zh_what) {
+    std::string en = std::string("file data error\n\n") + en_what;
+    std::string zh = std::string("文件数据错误\n\n") + zh_what;
+    e.message(en.c_str(), zh.c_str());
+}
+
+RefusableRead begin_markup_read(Cengine& e) {
+    RefusableRead r = begin_refusable_read(e);
+    e.m_text_angle = 0;
+    return r;
+}
+
+void finish_markup_read(Cengine& e, RefusableRead& read, double unit) {
+    read.kept.free();  // the old drawing goes now, as clearing the document would have freed it
+    const ReadStart& start = read.start;
+    e.scale_pieces(unit, unit, 0, 0, 0, 0, start.first_piece);
+    if (!place_or_mirror(e, start)) return;
+    if (e.m_auto_del_isolate) e.del_isolated_points(0.03);
+    e.del_near_points(e.m_auto_del_near ? 0.03 : 0.0003);
+    if (e.m_auto_end_line) e.add_page_end_line(1);
+    close_read_edit(e);
+}
+
+}  // namespace vorn

@@ -1,0 +1,61 @@
+// The character scanner the markup readers (XML cut lists, SVG) share: tag and attribute names
+// compared one byte after the other, their plain number syntax, and the steps after reading.
+// It is no markup parser: what does not match is passed over by the reader's own loop.
+#pragma once
+
+#include <string_view>
+
+#include "import/frame.h"
+#include "platform/text_stream.h"
+
+class Cengine;
+
+namespace vorn {
+
+class MarkupScanner {
+public:
+    // Numbers beyond this are no coordinate of any table: the file is damaged.
+    static constexpr double kMaxValue = 1e12;
+
+    explicit MarkupScanner(TextStream& in) : in_(in) {}
+
+    // The next byte (0..255), -1 at the end; every '<' opens a tag and every '>' closes it.
+    int get();
+    // The byte get() would return next, -1 at the end.
+    int peek() { return in_.peek(); }
+    // Takes the bytes up to the next c and c itself; false when the data ended first.
+    bool skip_to(int c);
+    // Takes the bytes of text while they match; true when all matched. On a mismatch the
+    // byte that differs is left for the caller, so scanning goes on from that byte.
+    bool match(std::string_view text);
+    // Takes blanks (' ').
+    void skip_blanks();
+    // Blanks, an optional '-', digits, optionally '.' and more digits; no '+', no exponent.
+    // The value is built digit by digit; the byte that ends the number is left unread (the
+    // reader takes it or not as its syntax says). Without digits the value is 0.
+    double number();
+
+    // The data ended inside a tag: after a '<' no '>' came.
+    bool inside_tag() const { return inside_tag_; }
+    // Some number exceeded kMaxValue in size.
+    bool out_of_range() const { return out_of_range_; }
+
+private:
+    TextStream& in_;
+    bool inside_tag_ = false;
+    bool out_of_range_ = false;
+};
+
+// "file data error" with what was wrong, in the operator's language.
+void data_error_message(Cengine& e, const char* en_what, const char* zh_what);
+
+// The steps before reading of a markup reader: those of the frame with what a refused read
+// gives back, and the text angle reset.
+RefusableRead begin_markup_read(Cengine& e);
+
+// The steps after reading once the file was accepted: the new pieces scaled by unit
+// (millimetres per file unit) about the origin, placed beside the old drawing when appending
+// or mirrored for special modes 15 and 16, point cleaning, the page end line, the edit closed.
+void finish_markup_read(Cengine& e, RefusableRead& read, double unit);
+
+}  // namespace vorn
