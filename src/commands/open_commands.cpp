@@ -28,6 +28,7 @@ constexpr const char* kOpenFilter =
     "gbr Files (*.gbr);;ger Files (*.ger);;cut Files (*.cut);;xml Files (*.xml);;json Files (*.json);;"
     "arr Files (*.arr);;zzf Files (*.zzf);;pce Files (*.pce)";
 constexpr const char* kDxfFilter = "dxf Files (*.dxf)";
+constexpr const char* kPdfAiFilter = "Files (*.pdf *.ai);;pdf Files (*.pdf);;ai Files (*.ai)";
 
 constexpr int kMaxCopies = 100;
 
@@ -97,6 +98,7 @@ void CvornDoc::bind_file_open_commands() {
         {57601, &CvornDoc::OnFileOpen},
         {33290, &CvornDoc::OnAddFile},
         {33212, &CvornDoc::OnOpenDxf},
+        {33363, &CvornDoc::OnOpenPdfAi},
         {33164, &CvornDoc::OnOpenLogDir},
     });
 }
@@ -193,6 +195,30 @@ void CvornDoc::OnOpenDxf() {
     e.m_file_path = path;
     e.m_job_name = file_title(path);
     if (vorn::iequals(extension_of(path), "dxf")) e.read_dxf(path);
+    process_opened(e, false);
+    finish_open(*this, path, true);
+    focus_view();
+}
+
+void CvornDoc::OnOpenPdfAi() {
+    Cengine& e = theEngine;
+    focus_view();
+    reset_view_interaction();
+    e.save_original_pieces();
+    std::vector<std::string> files = run_open_dialog(kPdfAiFilter, false);
+    if (files.empty()) {
+        e.restore_original_pieces();
+        UpdateAllViews();
+        focus_view();
+        return;
+    }
+    if (e.m_add_file) e.restore_original_pieces();
+    const std::string& path = files.front();
+    e.m_file_path = path;
+    e.m_job_name = file_title(path);
+    const std::string ext = extension_of(path);
+    if (vorn::iequals(ext, "pdf")) e.import_pdf(path);
+    else if (vorn::iequals(ext, "ai")) e.read_ai(path);
     process_opened(e, false);
     finish_open(*this, path, true);
     focus_view();

@@ -139,7 +139,7 @@ void close_read_edit(Cengine& e) {
 
 namespace {
 
-enum class Reader { none, hpgl, hpgl_splt, dxf, arr, nc, gbr, ger, cut, picture };
+enum class Reader { none, hpgl, hpgl_splt, dxf, arr, nc, gbr, ger, cut, svg, ai, pdf, picture };
 
 // One row of the dispatch tables: which dispatchers know the extension. Formats whose reader
 // is not part of this build are listed with Reader::none so every dispatcher refuses them the
@@ -163,11 +163,11 @@ constexpr Row kRows[] = {
     {"gbr", Reader::gbr, true, true, true, true, true, false, false},
     {"ger", Reader::ger, true, true, true, true, true, false, false},
     {"cut", Reader::cut, true, true, true, true, true, false, false},
-    {"pdf", Reader::none, true, true, true, true, true, false, false},
-    {"svg", Reader::none, true, true, true, true, true, false, false},
-    {"eps", Reader::none, true, true, true, true, false, false, false},
+    {"pdf", Reader::pdf, true, true, true, true, true, false, false},
+    {"svg", Reader::svg, true, true, true, true, true, false, false},
+    {"eps", Reader::svg, true, true, true, true, false, false, false},
     {"xml", Reader::none, true, true, true, false, true, false, false},
-    {"ai", Reader::none, true, true, true, true, true, false, false},
+    {"ai", Reader::ai, true, true, true, true, true, false, false},
     {"zzf", Reader::none, true, true, true, false, true, true, false},
     {"tav", Reader::arr, true, true, true, true, true, false, false},
     {"arr", Reader::arr, true, true, true, true, true, false, false},
@@ -234,6 +234,9 @@ int Cengine::read_by_extension(const std::string& path, int from_int) {
         case Reader::gbr: return read_nc_gerber_cut(path, from == ImportFrom::history ? 0 : 1, 1.0);
         case Reader::ger: return read_nc_gerber_cut(path, 2, 2.54);
         case Reader::cut: return read_nc_gerber_cut(path, 2, 1.0);
+        case Reader::svg: return read_svg(path);
+        case Reader::ai: return read_ai(path);
+        case Reader::pdf: return import_pdf(path);
         case Reader::picture: return load_bitmap(path, 0);
         case Reader::none: break;
         }
