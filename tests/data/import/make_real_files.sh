@@ -9,3 +9,7 @@ cd "$(dirname "$0")"
 /usr/bin/python3 ./make_ezdxf_texts.py
 pstoedit -f hpgl pstoedit_sample.ps pstoedit_sample.hpgl 2>/dev/null
 /usr/bin/python3 ./make_ezdxf_chains.py
+./make_pictures.sh
+/usr/bin/python3 ./make_pdf_files.py > reportlab_sample.facts
+/usr/bin/python3 ./make_pdf_dxf.py
+ps2pdf pstoedit_sample.ps pstoedit_sample.pdf
