@@ -398,7 +398,8 @@ void SvgReader::flush(PathState& st) {
     }
     if (st.work.points.empty()) return;
     if (!st.place && has_matrix_) st.work.affine_map(m_.a, m_.b, m_.c, m_.d, m_.e, m_.f);
-    if (!(st.place ? st.glyph_stroke : has_stroke_)) st.work.sp = 0;
+    // The stroke pen in force at the flush, so a colour written after the data still counts.
+    st.work.sp = (st.place ? st.glyph_stroke : has_stroke_) ? stroke_pen_ : 0;
     e_.add_pline(st.work);
     st.work.points.clear();
 }

@@ -1,6 +1,7 @@
 // The SVG reader: its subset case by case, the compact forms the PDF converter writes, glyphs
 // placed by use elements, and files it refuses with the drawing kept.
 #include <cmath>
+#include <sstream>
 
 #include "import/svg_ai.h"
 #include "import_fixture.h"
@@ -167,6 +168,31 @@ TEST_F(SvgTest, AppendPlacesBesideTheOldDrawing) {
     ASSERT_EQ(read("<path d=\"M 0 0 L 10 10\"/>"), 0);
     ASSERT_EQ(pieces(), 2);
     expect_points(pline(1), {{15, 10}, {25, 0}});
+}
+
+}  // namespace
+
+namespace {
+
+// make_svg_files.py's facts: a pen colour and the vertices of each path, in millimetres.
+TEST_F(SvgTest, SvgwriteFileAgainstItsScript) {
+    const std::string dir = std::string(VORN_TEST_DATA) + "/import/";
+    std::string facts;
+    ASSERT_EQ(vorn::read_file(dir + "svgwrite_sample.facts", &facts), vorn::ReadResult::ok);
+    ASSERT_EQ(theEngine.read_svg(dir + "svgwrite_sample.svg"), 0);
+    std::istringstream in(facts);
+    int i = 0;
+    for (std::string line; std::getline(in, line); ++i) {
+        std::istringstream w(line);
+        std::string colour;
+        w >> colour;
+        Pts want;
+        for (double x, y; w >> x >> y;) want.push_back({x, y});
+        ASSERT_LT(i, pieces());
+        expect_points(pline(i), want, 1e-9);
+        EXPECT_EQ(pline(i).sp, theEngine.pen_for_color(std::stoi(colour, nullptr, 16)));
+    }
+    EXPECT_EQ(pieces(), i);
 }
 
 }  // namespace
