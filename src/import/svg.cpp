@@ -211,7 +211,7 @@ bool SvgReader::read_stroke(bool* has_stroke) {
         int v = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
         if (v < 0) break;
         s_.get();
-        if (digits < 8) value = value * 16 + v;
+        if (digits < 6) value = value * 16 + v;  // only a six-digit colour is used
         ++digits;
     }
     int end = s_.get();

@@ -43,6 +43,8 @@ TEST_F(SvgTest, SubsetCases) {
          {theEngine.pen_for_color(0xff0000)}},
         {"upper-case colour keeps the stroke pen", mm, "<path stroke=\"#FF0000\" d=\"M 0 0 L 10 0\"/>",
          {{{0, 297}, {10, 297}}}, {1}},
+        {"nine-digit colour keeps the stroke pen", mm, "<path stroke=\"#fffffffff\" d=\"M 0 0 L 10 0\"/>",
+         {{{0, 297}, {10, 297}}}, {1}},
         {"stroke none", mm, "<path stroke=\"none\" d=\"M 0 0 L 10 0\"/>", {{{0, 297}, {10, 297}}}, {0}},
         {"stroke in a style", mm, "<path style=\"stroke:#ff0000\" d=\"M 0 0 L 10 0\"/>", {{{0, 297}, {10, 297}}}, {0}},
         {"matrix", mm, "<path transform=\"matrix(1,0,0,-1,0,297)\" d=\"M 0 0 L 10 0\"/>", {{{0, 0}, {10, 0}}}, {0}},
