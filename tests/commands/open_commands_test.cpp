@@ -87,6 +87,7 @@ TEST_F(OpenCommandsTest, FileNamesChooseTheReaderAndTheTitle) {
         const char* title;
         int pieces;
         const char* message;  // nullptr: none
+        size_t shown = 1;     // a refused file also shows its message from the dialog's preview
     };
     const Row rows[] = {
         {"drawing.plt", "drawing", 1, nullptr},
@@ -95,7 +96,8 @@ TEST_F(OpenCommandsTest, FileNamesChooseTheReaderAndTheTitle) {
         {"Mixed.HpGl", "Mixed", 1, nullptr},
         {"plain", "plain", 0, "can not open \""},
         {"x.xyz", "x", 0, "can not open \"xyz\""},
-        {"y.SVG", "y", 0, "can not open \"svg\""},  // known, but no reader in this build
+        {"y.SVG", "y", 0, "file data error\n\nno svg or path tag", 2},  // HPGL in an SVG's name
+        {"z.eps", "z", 0, "file data error\n\nno svg or path tag", 2},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -108,7 +110,7 @@ TEST_F(OpenCommandsTest, FileNamesChooseTheReaderAndTheTitle) {
         EXPECT_EQ(e.m_job_name, r.title);
         EXPECT_EQ(doc.GetTitle(), path);
         if (r.message) {
-            ASSERT_EQ(sink.shown.size(), 1u);
+            ASSERT_EQ(sink.shown.size(), r.shown) << sink.shown.front().text;
             EXPECT_EQ(sink.shown[0].text.rfind(r.message, 0), 0u) << sink.shown[0].text;
         } else {
             EXPECT_TRUE(sink.shown.empty());
