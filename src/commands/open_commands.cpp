@@ -178,15 +178,19 @@ void CvornDoc::OnAddFile() {
     e.m_add_file = add_before;
 }
 
-void CvornDoc::OnOpenDxf() {
+namespace {
+
+// The single-file open commands of one format family: the dialog with its filter, the reader
+// the chosen file's extension calls, then the steps every open command takes.
+void open_one(CvornDoc& doc, const char* filter, void (*read)(Cengine&, const std::string& path)) {
     Cengine& e = theEngine;
     focus_view();
-    reset_view_interaction();
+    doc.reset_view_interaction();
     e.save_original_pieces();
-    std::vector<std::string> files = run_open_dialog(kDxfFilter, false);
+    std::vector<std::string> files = run_open_dialog(filter, false);
     if (files.empty()) {
         e.restore_original_pieces();
-        UpdateAllViews();
+        doc.UpdateAllViews();
         focus_view();
         return;
     }
@@ -194,34 +198,26 @@ void CvornDoc::OnOpenDxf() {
     const std::string& path = files.front();
     e.m_file_path = path;
     e.m_job_name = file_title(path);
-    if (vorn::iequals(extension_of(path), "dxf")) e.read_dxf(path);
+    read(e, path);
     process_opened(e, false);
-    finish_open(*this, path, true);
+    finish_open(doc, path, true);
     focus_view();
 }
 
+}  // namespace
+
+void CvornDoc::OnOpenDxf() {
+    open_one(*this, kDxfFilter, [](Cengine& e, const std::string& path) {
+        if (vorn::iequals(extension_of(path), "dxf")) e.read_dxf(path);
+    });
+}
+
 void CvornDoc::OnOpenPdfAi() {
-    Cengine& e = theEngine;
-    focus_view();
-    reset_view_interaction();
-    e.save_original_pieces();
-    std::vector<std::string> files = run_open_dialog(kPdfAiFilter, false);
-    if (files.empty()) {
-        e.restore_original_pieces();
-        UpdateAllViews();
-        focus_view();
-        return;
-    }
-    if (e.m_add_file) e.restore_original_pieces();
-    const std::string& path = files.front();
-    e.m_file_path = path;
-    e.m_job_name = file_title(path);
-    const std::string ext = extension_of(path);
-    if (vorn::iequals(ext, "pdf")) e.import_pdf(path);
-    else if (vorn::iequals(ext, "ai")) e.read_ai(path);
-    process_opened(e, false);
-    finish_open(*this, path, true);
-    focus_view();
+    open_one(*this, kPdfAiFilter, [](Cengine& e, const std::string& path) {
+        const std::string ext = extension_of(path);
+        if (vorn::iequals(ext, "pdf")) e.import_pdf(path);
+        else if (vorn::iequals(ext, "ai")) e.read_ai(path);
+    });
 }
 
 void CvornDoc::OnOpenLogDir() {

@@ -393,3 +393,24 @@ TEST_F(OpenCommandsTest, BuiltCommandsAreEnabledTheOthersNot) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(OpenCommandsTest, OpenPdfAiReadsPdfAndAi) {
+    Cengine& e = theEngine;
+    e.m_auto_del_near = 0;
+    const std::string ai = file("lines.ai", "%!PS-Adobe-3.0\n0 0 m\n72 0 L\n72 72 L\n");
+    op.files.push_back(vorn::ScriptedOperator::browse({ai}, true));
+    doc.OnCommand(33363);
+    ASSERT_EQ(e.piece_count(), 1);
+    EXPECT_EQ(e.m_file_path, ai);
+    EXPECT_EQ(doc.GetTitle(), ai);
+
+    const std::string pdf = std::string(VORN_TEST_DATA) + "/import/pstoedit_sample.pdf";
+    op.files.push_back(vorn::ScriptedOperator::browse({pdf}, true));
+    doc.OnCommand(33363);
+    EXPECT_EQ(e.piece_count(), 3);
+    EXPECT_EQ(e.m_file_path, pdf);
+}
+
+}  // namespace

@@ -21,12 +21,6 @@ namespace {
 constexpr double kPt = 25.4 / 72;
 const std::string kDir = std::string(VORN_TEST_DATA) + "/import/";
 
-std::string slurp(const std::string& path) {
-    std::string s;
-    EXPECT_EQ(vorn::read_file(path, &s), vorn::ReadResult::ok) << path;
-    return s;
-}
-
 class AiTest : public ImportTest {
 protected:
     void SetUp() override {
@@ -170,14 +164,14 @@ TEST_F(PdfTest, GhostscriptPdfReadsLikeTheHpglOfTheSameDrawing) {
 // The facts of make_pdf_files.py: the rectangle, the curve and the box of the text "Ab".
 TEST_F(PdfTest, ReportlabPdfAndTheSameFileNamedAi) {
     std::map<std::string, std::vector<double>> facts;
-    std::istringstream in(slurp(kDir + "reportlab_sample.facts"));
+    std::istringstream in(data_file(kDir + "reportlab_sample.facts"));
     for (std::string line; std::getline(in, line);) {
         std::istringstream w(line);
         std::string kind;
         w >> kind;
         for (double v; w >> v;) facts[kind].push_back(v * kPt);
     }
-    const std::string ai = fixture("reportlab_sample.ai", slurp(kDir + "reportlab_sample.pdf"));
+    const std::string ai = fixture("reportlab_sample.ai", data_file(kDir + "reportlab_sample.pdf"));
     for (const std::string& path : {kDir + "reportlab_sample.pdf", ai}) {
         SCOPED_TRACE(path);
         theEngine.new_document(nullptr);
@@ -216,7 +210,7 @@ TEST_F(PdfTest, PostScriptHeaderWithMoreTextGoesToTheConverter) {
 
 TEST_F(PdfTest, DxfRouteRemovesThePageFrame) {
     no_path_converter();
-    const std::string pdf = fixture("in.pdf", slurp(kDir + "pstoedit_sample.pdf"));
+    const std::string pdf = fixture("in.pdf", data_file(kDir + "pstoedit_sample.pdf"));
     const std::string out = theEngine.m_pdf_dir + "zzz.dxf";
     converter("pdf2xxx", "[ \"$#\" = 2 ] && [ \"$1\" = '" + pdf + "' ] && [ \"$2\" = '" + out +
                              "' ] && [ \"$(pwd)/\" = '" + theEngine.m_pdf_dir + "' ] || exit 3\n/bin/cp '" + kDir +
@@ -229,7 +223,7 @@ TEST_F(PdfTest, DxfRouteRemovesThePageFrame) {
 }
 
 TEST_F(PdfTest, FailuresKeepTheDrawing) {
-    const std::string pdf = fixture("in.pdf", slurp(kDir + "pstoedit_sample.pdf"));
+    const std::string pdf = fixture("in.pdf", data_file(kDir + "pstoedit_sample.pdf"));
     struct Case {
         const char* name;
         std::string mutool;  // script; empty: none

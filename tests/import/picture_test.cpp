@@ -15,12 +15,6 @@ namespace {
 
 const std::string kDir = std::string(VORN_TEST_DATA) + "/import/";
 
-std::string slurp(const std::string& path) {
-    std::string s;
-    EXPECT_EQ(vorn::read_file(path, &s), vorn::ReadResult::ok) << path;
-    return s;
-}
-
 // The picture file as the view would load it.
 QImage picture_file() { return QImage(QString::fromStdString(theEngine.m_log_picture)); }
 
@@ -72,7 +66,7 @@ TEST_F(PictureTest, PictureFileIsABmpOfTheSamePixels) {
         ASSERT_EQ(theEngine.load_bitmap(kDir + c.file, 0), 0);
         EXPECT_EQ(theEngine.m_picture_on, 1);
         EXPECT_EQ(theEngine.m_bmp_show_style, 0);
-        EXPECT_EQ(slurp(theEngine.m_log_picture).substr(0, 2), "BM");
+        EXPECT_EQ(data_file(theEngine.m_log_picture).substr(0, 2), "BM");
         QImage want(QString::fromStdString(kDir + c.file));
         EXPECT_TRUE(same_pixels(picture_file(), want, c.tolerance));
         ASSERT_TRUE(theEngine.m_picture);
@@ -122,7 +116,7 @@ TEST_F(PictureTest, PictureKeepsTheDrawingAndUpperCaseExtensionsDispatch) {
         std::string src = std::string(name).ends_with("PNG") ? "picture.png"
                           : std::string(name).ends_with("Bmp") ? "picture.bmp"
                                                                : "picture.jpg";
-        std::string path = fixture(name, slurp(kDir + src));
+        std::string path = fixture(name, data_file(kDir + src));
         theEngine.m_picture_on = 0;
         EXPECT_EQ(theEngine.read_by_extension(path, static_cast<int>(ImportFrom::open)), 0);
         EXPECT_EQ(theEngine.m_picture_on, 1);
@@ -133,11 +127,11 @@ TEST_F(PictureTest, PictureKeepsTheDrawingAndUpperCaseExtensionsDispatch) {
 TEST_F(PictureTest, UndecodablePictureIsRefusedAndTheOldOneKept) {
     ASSERT_EQ(theEngine.load_bitmap(kDir + "picture.png", 0), 0);
     theEngine.m_bmp_show_style = 3;
-    const std::string before = slurp(theEngine.m_log_picture);
+    const std::string before = data_file(theEngine.m_log_picture);
     const auto shown = theEngine.m_picture;
 
     // A PNG header claiming 100000 x 100000 pixels, its checksum made right.
-    std::string huge = slurp(kDir + "picture.png");
+    std::string huge = data_file(kDir + "picture.png");
     put_be32(huge, 16, 100000);
     put_be32(huge, 20, 100000);
     put_be32(huge, 29, crc32(reinterpret_cast<const unsigned char*>(huge.data() + 12), 17));
@@ -147,7 +141,7 @@ TEST_F(PictureTest, UndecodablePictureIsRefusedAndTheOldOneKept) {
         std::string bytes;
     };
     const Case cases[] = {
-        {"cut.png", slurp(kDir + "picture_cut.png")},
+        {"cut.png", data_file(kDir + "picture_cut.png")},
         {"text.png", "this is not a picture\n"},
         {"huge.png", huge},
     };
@@ -160,7 +154,7 @@ TEST_F(PictureTest, UndecodablePictureIsRefusedAndTheOldOneKept) {
         EXPECT_EQ(theEngine.m_picture_on, 1);
         EXPECT_EQ(theEngine.m_bmp_show_style, 3);
         EXPECT_EQ(theEngine.m_picture, shown);
-        EXPECT_EQ(slurp(theEngine.m_log_picture), before);
+        EXPECT_EQ(data_file(theEngine.m_log_picture), before);
     }
     theEngine.m_language = 1;
     sink.shown.clear();
