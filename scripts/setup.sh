@@ -12,6 +12,8 @@ pkgs+=(hershey-fonts-data)
 pkgs+=(xvfb xauth)
 # Toolbar icons: the freedesktop-named theme icons and Qt's SVG icon and image plugins.
 pkgs+=(breeze-icon-theme libqt6svg6)
+# Test fixtures: pictures, PostScript to PDF, drawings made by script.
+pkgs+=(imagemagick ghostscript python3-reportlab python3-svgwrite)
 pkgs+=(clang libclang-rt-dev)  # the fuzz targets: clang with its libFuzzer and sanitizer runtimes
 
 missing=()

@@ -28,6 +28,7 @@ constexpr const char* kOpenFilter =
     "gbr Files (*.gbr);;ger Files (*.ger);;cut Files (*.cut);;xml Files (*.xml);;json Files (*.json);;"
     "arr Files (*.arr);;zzf Files (*.zzf);;pce Files (*.pce)";
 constexpr const char* kDxfFilter = "dxf Files (*.dxf)";
+constexpr const char* kPdfAiFilter = "Files (*.pdf *.ai);;pdf Files (*.pdf);;ai Files (*.ai)";
 
 constexpr int kMaxCopies = 100;
 
@@ -97,6 +98,7 @@ void CvornDoc::bind_file_open_commands() {
         {57601, &CvornDoc::OnFileOpen},
         {33290, &CvornDoc::OnAddFile},
         {33212, &CvornDoc::OnOpenDxf},
+        {33363, &CvornDoc::OnOpenPdfAi},
         {33164, &CvornDoc::OnOpenLogDir},
     });
 }
@@ -176,15 +178,19 @@ void CvornDoc::OnAddFile() {
     e.m_add_file = add_before;
 }
 
-void CvornDoc::OnOpenDxf() {
+namespace {
+
+// The single-file open commands of one format family: the dialog with its filter, the reader
+// the chosen file's extension calls, then the steps every open command takes.
+void open_one(CvornDoc& doc, const char* filter, void (*read)(Cengine&, const std::string& path)) {
     Cengine& e = theEngine;
     focus_view();
-    reset_view_interaction();
+    doc.reset_view_interaction();
     e.save_original_pieces();
-    std::vector<std::string> files = run_open_dialog(kDxfFilter, false);
+    std::vector<std::string> files = run_open_dialog(filter, false);
     if (files.empty()) {
         e.restore_original_pieces();
-        UpdateAllViews();
+        doc.UpdateAllViews();
         focus_view();
         return;
     }
@@ -192,10 +198,26 @@ void CvornDoc::OnOpenDxf() {
     const std::string& path = files.front();
     e.m_file_path = path;
     e.m_job_name = file_title(path);
-    if (vorn::iequals(extension_of(path), "dxf")) e.read_dxf(path);
+    read(e, path);
     process_opened(e, false);
-    finish_open(*this, path, true);
+    finish_open(doc, path, true);
     focus_view();
+}
+
+}  // namespace
+
+void CvornDoc::OnOpenDxf() {
+    open_one(*this, kDxfFilter, [](Cengine& e, const std::string& path) {
+        if (vorn::iequals(extension_of(path), "dxf")) e.read_dxf(path);
+    });
+}
+
+void CvornDoc::OnOpenPdfAi() {
+    open_one(*this, kPdfAiFilter, [](Cengine& e, const std::string& path) {
+        const std::string ext = extension_of(path);
+        if (vorn::iequals(ext, "pdf")) e.import_pdf(path);
+        else if (vorn::iequals(ext, "ai")) e.read_ai(path);
+    });
 }
 
 void CvornDoc::OnOpenLogDir() {

@@ -187,6 +187,7 @@ public:
     void OnFileOpen();
     void OnAddFile();
     void OnOpenDxf();
+    void OnOpenPdfAi();
     void OnOpenLogDir();
     // "title.txt" in the program folder: the path opened last, for a companion program.
     static void write_title_file(const std::string& path);

@@ -1090,6 +1090,24 @@ public:
     // -1 refused after its message (nothing made).
     int import_text_table(const std::string& text, int layout);
     // ---- end JSON, XML and text-table readers ----
+    // ---- readers III ----
+    // Makes a picture file (jpg, bmp, png) the background picture: decoded, turned or mirrored
+    // by the rotate-flip type (0..7: none, 90, 180, 270 clockwise, then the same with a
+    // horizontal mirror), written as the BMP m_log_picture. 0 done; 1 the picture cannot be
+    // decoded or saved (after a message), the old picture kept.
+    int load_bitmap(const std::string& path, int rotate_type);
+    // Stores the selected outline as the picture's work rectangle (one 4- or 5-point line) or
+    // two linked two-point lines as its origin and axes, and saves the settings. 0 stored; 1
+    // refused after a message.
+    int set_bitmap_work_rect();
+    // SVG drawings and the converter's page file; AI files in PostScript; PDF through the
+    // converter in m_pdf_dir. Results as each reader's comment in src/import says.
+    int read_svg(const std::string& path);
+    int read_ai(const std::string& path);
+    int import_pdf(const std::string& path);
+    // Polls of 50 ms the PDF import waits for its converter before killing it.
+    int m_convert_polls = 6000;
+    // ---- end readers III ----
 };
 
 extern Cengine theEngine;

@@ -139,7 +139,7 @@ void close_read_edit(Cengine& e) {
 
 namespace {
 
-enum class Reader { none, hpgl, hpgl_splt, dxf, arr, nc, gbr, ger, cut, json, xml };
+enum class Reader { none, hpgl, hpgl_splt, dxf, arr, nc, gbr, ger, cut, json, xml, svg, ai, pdf, picture };
 
 // One row of the dispatch tables: which dispatchers know the extension. Formats whose reader
 // is not part of this build are listed with Reader::none so every dispatcher refuses them the
@@ -163,18 +163,18 @@ constexpr Row kRows[] = {
     {"gbr", Reader::gbr, true, true, true, true, true, false, false},
     {"ger", Reader::ger, true, true, true, true, true, false, false},
     {"cut", Reader::cut, true, true, true, true, true, false, false},
-    {"pdf", Reader::none, true, true, true, true, true, false, false},
-    {"svg", Reader::none, true, true, true, true, true, false, false},
-    {"eps", Reader::none, true, true, true, true, false, false, false},
+    {"pdf", Reader::pdf, true, true, true, true, true, false, false},
+    {"svg", Reader::svg, true, true, true, true, true, false, false},
+    {"eps", Reader::svg, true, true, true, true, false, false, false},
     {"xml", Reader::xml, true, true, true, false, true, false, false},
-    {"ai", Reader::none, true, true, true, true, true, false, false},
+    {"ai", Reader::ai, true, true, true, true, true, false, false},
     {"zzf", Reader::none, true, true, true, false, true, true, false},
     {"tav", Reader::arr, true, true, true, true, true, false, false},
     {"arr", Reader::arr, true, true, true, true, true, false, false},
     {"pce", Reader::none, true, true, true, true, true, true, false},
-    {"jpg", Reader::none, true, true, true, true, false, false, false},
-    {"bmp", Reader::none, true, true, true, true, false, false, false},
-    {"png", Reader::none, true, true, true, true, false, false, false},
+    {"jpg", Reader::picture, true, true, true, true, false, false, false},
+    {"bmp", Reader::picture, true, true, true, true, false, false, false},
+    {"png", Reader::picture, true, true, true, true, false, false, false},
 };
 
 bool row_serves(const Row& r, ImportFrom from) {
@@ -236,6 +236,10 @@ int Cengine::read_by_extension(const std::string& path, int from_int) {
         case Reader::cut: return read_nc_gerber_cut(path, 2, 1.0);
         case Reader::json: return read_json(path, 0);
         case Reader::xml: return read_xml(path);
+        case Reader::svg: return read_svg(path);
+        case Reader::ai: return read_ai(path);
+        case Reader::pdf: return import_pdf(path);
+        case Reader::picture: return load_bitmap(path, 0);
         case Reader::none: break;
         }
         break;

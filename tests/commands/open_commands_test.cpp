@@ -87,6 +87,7 @@ TEST_F(OpenCommandsTest, FileNamesChooseTheReaderAndTheTitle) {
         const char* title;
         int pieces;
         const char* message;  // nullptr: none
+        size_t shown = 1;     // a refused file also shows its message from the dialog's preview
     };
     const Row rows[] = {
         {"drawing.plt", "drawing", 1, nullptr},
@@ -95,7 +96,8 @@ TEST_F(OpenCommandsTest, FileNamesChooseTheReaderAndTheTitle) {
         {"Mixed.HpGl", "Mixed", 1, nullptr},
         {"plain", "plain", 0, "can not open \""},
         {"x.xyz", "x", 0, "can not open \"xyz\""},
-        {"y.SVG", "y", 0, "can not open \"svg\""},  // known, but no reader in this build
+        {"y.SVG", "y", 0, "file data error\n\nno svg or path tag", 2},  // HPGL in an SVG's name
+        {"z.eps", "z", 0, "file data error\n\nno svg or path tag", 2},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -108,7 +110,7 @@ TEST_F(OpenCommandsTest, FileNamesChooseTheReaderAndTheTitle) {
         EXPECT_EQ(e.m_job_name, r.title);
         EXPECT_EQ(doc.GetTitle(), path);
         if (r.message) {
-            ASSERT_EQ(sink.shown.size(), 1u);
+            ASSERT_EQ(sink.shown.size(), r.shown) << sink.shown.front().text;
             EXPECT_EQ(sink.shown[0].text.rfind(r.message, 0), 0u) << sink.shown[0].text;
         } else {
             EXPECT_TRUE(sink.shown.empty());
@@ -385,9 +387,30 @@ TEST_F(OpenCommandsTest, OpenLogDirAsksTheDesktopOnce) {
 }
 
 TEST_F(OpenCommandsTest, BuiltCommandsAreEnabledTheOthersNot) {
-    for (int id : {kOpen, kAddFile, kOpenDxf, kOpenLogDir}) EXPECT_TRUE(doc.HasCommand(id)) << id;
-    // open PDF/ai, read page msg, simulate: their readers or the view's timer are not built.
-    for (int id : {33363, 33437, 32792}) EXPECT_FALSE(doc.HasCommand(id)) << id;
+    for (int id : {kOpen, kAddFile, kOpenDxf, kOpenLogDir, 33363}) EXPECT_TRUE(doc.HasCommand(id)) << id;
+    // read page msg, simulate: their readers or the view's timer are not built.
+    for (int id : {33437, 32792}) EXPECT_FALSE(doc.HasCommand(id)) << id;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OpenCommandsTest, OpenPdfAiReadsPdfAndAi) {
+    Cengine& e = theEngine;
+    e.m_auto_del_near = 0;
+    const std::string ai = file("lines.ai", "%!PS-Adobe-3.0\n0 0 m\n72 0 L\n72 72 L\n");
+    op.files.push_back(vorn::ScriptedOperator::browse({ai}, true));
+    doc.OnCommand(33363);
+    ASSERT_EQ(e.piece_count(), 1);
+    EXPECT_EQ(e.m_file_path, ai);
+    EXPECT_EQ(doc.GetTitle(), ai);
+
+    const std::string pdf = std::string(VORN_TEST_DATA) + "/import/pstoedit_sample.pdf";
+    op.files.push_back(vorn::ScriptedOperator::browse({pdf}, true));
+    doc.OnCommand(33363);
+    EXPECT_EQ(e.piece_count(), 3);
+    EXPECT_EQ(e.m_file_path, pdf);
 }
 
 }  // namespace

@@ -47,6 +47,13 @@ protected:
     static Cpline& pline(int piece, int k = 0) { return theEngine.m_pieces[piece]->at(k); }
 };
 
+// A committed fixture file's bytes (a failed read fails the test).
+inline std::string data_file(const std::string& path) {
+    std::string s;
+    EXPECT_EQ(vorn::read_file(path, &s), vorn::ReadResult::ok) << path;
+    return s;
+}
+
 // Vertices of a polyline as (x, y) pairs, for comparisons with EXPECT_THAT-free loops.
 inline void expect_points(const Cpline& pl, std::vector<std::pair<double, double>> want, double tol = 1e-6) {
     ASSERT_EQ(pl.count(), static_cast<int>(want.size()));

@@ -254,6 +254,21 @@ TEST_F(ViewPaintTest, BackgroundPictureStyles) {
     EXPECT_EQ(pixel(per, e.screen_x(1200), e.screen_y(750)), blue);
 }
 
+// A picture file loaded as the background shows under the drawing: the view changes where
+// it lies (at its own scale by the work area's origin).
+TEST_F(ViewPaintTest, LoadedPictureIsPainted) {
+    Cengine& e = theEngine;
+    draw();
+    const QImage before = draw().copy();
+    ASSERT_EQ(e.load_bitmap(std::string(VORN_TEST_DATA) + "/import/picture.jpg", 0), 0);
+    EXPECT_EQ(e.m_bmp_show_style, 0);
+    const QImage& after = draw();
+    int changed = 0;
+    for (int y = 0; y < after.height(); ++y)
+        for (int x = 0; x < after.width(); ++x) changed += before.pixel(x, y) != after.pixel(x, y);
+    EXPECT_GT(changed, 0);
+}
+
 TEST_F(ViewPaintTest, SceneMatchesGolden) {
     Cengine& e = theEngine;
     e.m_view_width = 800;

@@ -1,0 +1,163 @@
+// Reading vector drawings that come as SVG or PDF, each beside its bound in the same run:
+// - an SVG of short polylines (50 MB) beside an HPGL plot of the same polylines read by the
+//   HPGL reader, both in vertices per second (the SVG read should keep at least half the rate);
+// - a PDF of about 1,000,000 vertices in one uncompressed content stream through the whole PDF
+//   import (converter, page file, SVG reader) beside the converter alone on the same file.
+// VORN_BENCH_SHORT=1 makes the files small.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <random>
+#include <string>
+
+#include "engine/engine.h"
+#include "platform/files.h"
+#include "platform/process.h"
+#include "platform/text.h"
+#include "bench_size.h"
+
+namespace {
+
+std::string temp_path(const char* name) {
+    const char* dir = std::getenv("TMPDIR");
+    return std::string(dir && *dir ? dir : "/tmp") + "/" + name;
+}
+
+// Polylines of 5 to 40 points in a 2400 x 1500 mm area: the HPGL plot (plotter units) and the
+// same polylines as SVG paths in millimetres; the vertex count of both.
+struct Plot {
+    std::string hpgl, svg;
+    double vertices = 0;
+};
+
+const Plot& plot() {
+    static const Plot p = [] {
+        Plot r;
+        const size_t size = bench_size<size_t>(size_t(50) << 20, size_t(256) << 10);
+        std::mt19937 rng(1);
+        r.hpgl = "IN;";
+        r.svg = "<svg width=\"2400mm\" height=\"1500mm\">\n";
+        while (r.svg.size() < size) {
+            int x = rng() % 96000, y = rng() % 60000;
+            int pen = int(1 + rng() % 8);
+            r.hpgl += vorn::c_format("SP%d;PU%d,%d;PD", pen, x, y);
+            r.svg += vorn::c_format("<path stroke=\"#%06x\" d=\"M%.3f %.3f", pen * 0x1f1f1f, x * 0.025, y * 0.025);
+            int n = 5 + rng() % 36;
+            for (int i = 0; i < n; ++i) {
+                x += int(rng() % 801) - 400, y += int(rng() % 801) - 400;
+                r.hpgl += vorn::c_format(i ? ",%d,%d" : "%d,%d", x, y);
+                r.svg += vorn::c_format(" %.3f %.3f", x * 0.025, y * 0.025);
+            }
+            r.vertices += n + 1;
+            r.hpgl += ";PU;";
+            r.svg += "\"/>\n";
+        }
+        r.svg += "</svg>\n";
+        return r;
+    }();
+    return p;
+}
+
+void clear_quietly() {
+    ++theEngine.m_no_edits;
+    theEngine.new_document(nullptr);
+    --theEngine.m_no_edits;
+}
+
+void read_rate(benchmark::State& state, bool svg) {
+    const Plot& p = plot();
+    std::string path = temp_path(svg ? "vorn_bench.svg" : "vorn_bench_same.plt");
+    if (!vorn::write_file_atomic(path, svg ? p.svg : p.hpgl)) {
+        state.SkipWithError("cannot write the file");
+        return;
+    }
+    theEngine.m_auto_del_isolate = 0;
+    theEngine.m_auto_del_near = 0;
+    theEngine.m_plt_rate = 1;
+    for (auto _ : state) {
+        clear_quietly();
+        int rc = svg ? theEngine.read_svg(path) : theEngine.read_hpgl(path, 0);
+        benchmark::DoNotOptimize(rc);
+    }
+    state.counters["vertices_per_s"] = benchmark::Counter(p.vertices * double(state.iterations()),
+                                                          benchmark::Counter::kIsRate);
+    clear_quietly();
+}
+
+void BM_ReadHpglSamePolylines(benchmark::State& state) { read_rate(state, false); }
+void BM_ReadSvg50MB(benchmark::State& state) { read_rate(state, true); }
+
+// A one-page PDF whose single uncompressed content stream strokes polylines of ten vertices.
+std::string make_pdf() {
+    const int vertices = bench_size(1000000, 5000);
+    std::mt19937 rng(3);
+    std::string content;
+    for (int v = 0; v < vertices;) {
+        int x = rng() % 5000 + 50, y = rng() % 7000 + 50;
+        content += vorn::c_format("%d %d m\n", x, y);
+        for (int i = 1; i < 10; ++i, ++v) {
+            x += int(rng() % 41) - 20, y += int(rng() % 41) - 20;
+            content += vorn::c_format("%d %d l\n", x, y);
+        }
+        ++v;
+        content += "S\n";
+    }
+    std::string pdf = "%PDF-1.4\n";
+    std::vector<size_t> at;
+    auto object = [&](const std::string& body) {
+        at.push_back(pdf.size());
+        pdf += vorn::c_format("%d 0 obj\n", int(at.size())) + body + "\nendobj\n";
+    };
+    object("<< /Type /Catalog /Pages 2 0 R >>");
+    object("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    object("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 5200 7200] /Contents 4 0 R >>");
+    object(vorn::c_format("<< /Length %zu >>\nstream\n", content.size()) + content + "endstream");
+    size_t xref = pdf.size();
+    pdf += vorn::c_format("xref\n0 %d\n0000000000 65535 f \n", int(at.size() + 1));
+    for (size_t a : at) pdf += vorn::c_format("%010zu 00000 n \n", a);
+    pdf += vorn::c_format("trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%zu\n%%%%EOF\n", int(at.size() + 1), xref);
+    return pdf;
+}
+
+const std::string& pdf_path() {
+    static const std::string path = [] {
+        std::string p = temp_path("vorn_bench.pdf");
+        return vorn::write_file_atomic(p, make_pdf()) ? p : std::string();
+    }();
+    return path;
+}
+
+void BM_MutoolAlone(benchmark::State& state) {
+    std::string mutool = vorn::find_in_path("mutool");
+    if (mutool.empty() || pdf_path().empty()) {
+        state.SkipWithError("no mutool or no file");
+        return;
+    }
+    std::string dir = temp_path("");
+    for (auto _ : state) {
+        pid_t pid = vorn::start_process({mutool, "convert", "-O", "text=path", "-o", "vorn_bench_alone%d.svg", pdf_path()},
+                                        dir);
+        benchmark::DoNotOptimize(vorn::wait_process(pid, 1, 1 << 30));
+    }
+}
+
+void BM_ImportPdf(benchmark::State& state) {
+    if (pdf_path().empty()) {
+        state.SkipWithError("cannot write the file");
+        return;
+    }
+    theEngine.m_auto_del_isolate = 0;
+    theEngine.m_auto_del_near = 0;
+    for (auto _ : state) {
+        clear_quietly();
+        benchmark::DoNotOptimize(theEngine.import_pdf(pdf_path()));
+    }
+    clear_quietly();
+}
+
+BENCHMARK(BM_ReadHpglSamePolylines)->Unit(benchmark::kMillisecond)->Iterations(bench_short() ? 1 : 2);
+BENCHMARK(BM_ReadSvg50MB)->Unit(benchmark::kMillisecond)->Iterations(bench_short() ? 1 : 2);
+BENCHMARK(BM_MutoolAlone)->Unit(benchmark::kMillisecond)->Iterations(bench_short() ? 1 : 2);
+BENCHMARK(BM_ImportPdf)->Unit(benchmark::kMillisecond)->Iterations(bench_short() ? 1 : 2);
+
+}  // namespace

@@ -1,0 +1,190 @@
+// AI files in PostScript read line by line as path operators, and PDF (and AI files that are
+// PDF inside) converted by an outside program into a page file the SVG or DXF reader reads.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/engine.h"
+#include "geometry/path_group.h"
+#include "import/frame.h"
+#include "import/markup_scan.h"
+#include "import/svg_ai.h"
+#include "platform/files.h"
+#include "platform/process.h"
+
+namespace vorn {
+
+namespace {
+
+constexpr size_t kMaxAiLine = 1000;
+constexpr double kPoint = 25.4 / 72;
+
+// The next line of data from *at, without its delimiter (and, with line feeds, without the
+// carriage return a text stream drops before one).
+std::string_view next_line(std::string_view data, size_t* at, char delim) {
+    size_t end = data.find(delim, *at);
+    if (end == std::string_view::npos) end = data.size();
+    std::string_view line = data.substr(*at, end - *at);
+    *at = end + 1;
+    if (delim == '\n' && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+    return line;
+}
+
+// Numbers of an operator line: each begins with a digit; one character after it is the
+// separator, and a minus sign right after the separator makes the next number negative.
+bool line_numbers(std::string_view line, double* out, int n) {
+    size_t i = 0;
+    bool neg = false;
+    if (!line.empty() && line[0] == '-') {
+        neg = true;
+        i = 1;
+    }
+    for (int k = 0; k < n; ++k) {
+        if (i >= line.size() || line[i] < '0' || line[i] > '9') return false;
+        double v = 0;
+        while (i < line.size() && line[i] >= '0' && line[i] <= '9') v = v * 10 + (line[i++] - '0');
+        if (i < line.size() && line[i] == '.') {
+            ++i;
+            double u = 0.1;
+            while (i < line.size() && line[i] >= '0' && line[i] <= '9') {
+                v += (line[i++] - '0') * u;
+                u *= 0.1;
+            }
+        }
+        out[k] = neg ? -v : v;
+        ++i;  // the separator
+        neg = i < line.size() && line[i] == '-';
+        if (neg) ++i;
+    }
+    return true;
+}
+
+}  // namespace
+
+int read_ai_lines(Cengine& e, std::string_view data, char delim) {
+    // A line too long for the reader refuses the file before the drawing is touched.
+    for (size_t at = 0; at < data.size();) {
+        if (next_line(data, &at, delim).size() > kMaxAiLine) {
+            e.message("file data error", "文件数据错误");
+            return -2;
+        }
+    }
+    RefusableRead read = begin_markup_read(e);
+    Cpline work;
+    double cx = 0, cy = 0;
+    for (size_t at = 0; at < data.size();) {
+        std::string_view line = next_line(data, &at, delim);
+        if (line.size() < 2) continue;
+        double v[6];
+        switch (line.back()) {
+        case 'm':
+            e.add_pline(work);
+            [[fallthrough]];
+        case 'L':
+        case 'l':
+            if (!line_numbers(line, v, 2)) break;
+            work.add_point(v[0], v[1]);
+            work.sp = 4;
+            cx = v[0], cy = v[1];
+            break;
+        case 'c':
+        case 'C':
+            if (!line_numbers(line, v, 6)) break;
+            work.add_cubic_bezier(cx, cy, v[0], v[1], v[2], v[3], v[4], v[5], kPoint);
+            work.sp = 4;
+            cx = v[4], cy = v[5];
+            break;
+        case 'v':
+        case 'V':  // the first control point is the current point
+            if (!line_numbers(line, v, 4)) break;
+            work.add_cubic_bezier(cx, cy, cx, cy, v[0], v[1], v[2], v[3], kPoint);
+            work.sp = 4;
+            cx = v[2], cy = v[3];
+            break;
+        case 'y':
+        case 'Y':  // the second control point is the end point
+            if (!line_numbers(line, v, 4)) break;
+            work.add_cubic_bezier(cx, cy, v[0], v[1], v[2], v[3], v[2], v[3], kPoint);
+            work.sp = 4;
+            cx = v[2], cy = v[3];
+            break;
+        default: break;
+        }
+    }
+    e.add_pline(work);
+    finish_markup_read(e, read, kPoint);
+    return 0;
+}
+
+}  // namespace vorn
+
+int Cengine::read_ai(const std::string& path) {
+    std::string data;
+    switch (vorn::read_file(path, &data)) {
+    case vorn::ReadResult::ok: break;
+    case vorn::ReadResult::too_large:
+        message("file data error\n\nfile too large", "文件数据错误\n\n文件太大");
+        return -2;
+    default: vorn::open_failed_message(*this, path); return -1;
+    }
+    // A first line over 100 characters means the lines end in carriage returns.
+    size_t at = 0;
+    char delim = '\n';
+    std::string_view first = vorn::next_line(data, &at, delim);
+    if (first.size() > 100) {
+        delim = '\r';
+        at = 0;
+        first = vorn::next_line(data, &at, delim);
+    }
+    if (first.size() > vorn::kMaxAiLine) {
+        message("file data error", "文件数据错误");
+        return -2;
+    }
+    if (first != "%!PS-Adobe-3.0" && first != "%!PS-Adobe-2.0") return import_pdf(path);
+    return vorn::read_ai_lines(*this, std::string_view(data).substr(std::min(at, data.size())), delim);
+}
+
+int Cengine::import_pdf(const std::string& path) {
+    // The converter: mutool from the converter folder or the PATH (the SVG route), else the
+    // DXF converter in the converter folder.
+    std::string program = m_pdf_dir + "mutool";
+    bool svg = vorn::file_exists(program) || !(program = vorn::find_in_path("mutool")).empty();
+    if (!svg) {
+        program = m_pdf_dir + "pdf2xxx";
+        if (!vorn::file_exists(program)) {
+            message("can not find pdf/mutool", "pdf文件夹里面没找到mutool");
+            return 2;
+        }
+    }
+    const std::string out = m_pdf_dir + (svg ? "zzz1.svg" : "zzz.dxf");
+    std::vector<std::string> argv = svg ? std::vector<std::string>{program, "convert", "-O", "text=path", "-o",
+                                                                   "zzz%d.svg", path}
+                                        : std::vector<std::string>{program, path, out};
+    const std::string params = svg ? " convert  -O  text=path  -o  zzz%d.svg \"" + path + "\""
+                                   : " \"" + path + "\"  \"" + out + "\"";
+    const std::string where = program + "\n\n" + params + "\n\n" + m_pdf_dir;
+    std::remove(out.c_str());
+    // The drawing is cleared only by the reader of the output: a converter that fails leaves
+    // the drawing as it was.
+    pid_t pid = vorn::start_process(argv, m_pdf_dir);
+    if (pid < 0) {
+        message(where.c_str(), where.c_str());
+        return 1;
+    }
+    if (!vorn::wait_process(pid, 50, m_convert_polls)) {
+        message("convert pdf time out", "convert pdf time out");
+        return 2;
+    }
+    int rc = svg ? read_svg(out) : read_dxf(out);
+    if (rc == 0) {
+        if (!svg) {
+            del_full_span_lines();
+            end_edit(20);
+        }
+        return 0;
+    }
+    std::string en = "open file error\n" + out + "\n\n" + where;
+    std::string zh = (svg ? "open file error\n" : "打开文件错误,软件不能放在中文文件夹里面执行\n") + out + "\n\n" + where;
+    message(en.c_str(), zh.c_str());
+    return rc;
+}

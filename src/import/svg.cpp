@@ -1,0 +1,444 @@
+// The SVG reader: a character scanner over the small SVG subset drawing programs and the PDF
+// converter write: the svg element's size and unit, path elements with absolute M, L, C, H,
+// V and Z data, a matrix transform, a six-digit stroke colour, clip paths (not drawn), and
+// glyph paths in defs placed by use elements. Everything else is passed over.
+#include <cmath>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "engine/engine.h"
+#include "geometry/path_group.h"
+#include "import/frame.h"
+#include "import/markup_scan.h"
+#include "import/svg_ai.h"
+#include "platform/text_stream.h"
+
+namespace vorn {
+
+namespace {
+
+struct Matrix {
+    double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
+    void apply(double& x, double& y) const {
+        double nx = a * x + c * y + e, ny = b * x + d * y + f;
+        x = nx;
+        y = ny;
+    }
+    // This matrix after inner: inner is applied to a point first.
+    Matrix after(const Matrix& in) const {
+        return {a * in.a + c * in.b, b * in.a + d * in.b, a * in.c + c * in.d,
+                b * in.c + d * in.d, a * in.e + c * in.f + e, b * in.e + d * in.f + f};
+    }
+};
+
+// A path of the defs, drawn only where a use element names it.
+struct Glyph {
+    std::string data;
+    Matrix m;
+    bool has_matrix = false;
+};
+
+// What one subpath of path data has drawn so far; the main state lasts the whole file.
+// Points are kept in the data's own units; a glyph's state places each point as it is added.
+struct PathState {
+    Cpline work;
+    bool drawn = false;
+    double x = 0, y = 0, sx = 0, sy = 0;
+    const Matrix* place = nullptr;  // a glyph's placement, else the path's own flush applies
+    bool glyph_stroke = false;
+};
+
+bool starts_number(int c) { return (c >= '0' && c <= '9') || c == '.' || c == '-'; }
+bool is_separator(char c) { return c == ' ' || c == ',' || c == '\n' || c == '\r' || c == '\t'; }
+
+class SvgReader {
+public:
+    // Uses may place a glyph many times; the data they replay is bounded by this many bytes.
+    static constexpr size_t kMaxUseBytes = size_t(1) << 29;
+
+    SvgReader(Cengine& e, TextStream& in) : e_(e), s_(in) {}
+
+    // Reads the file; false when it must be refused (error_en/zh say why).
+    bool run();
+    double unit() const { return unit_; }
+    double page_height() const { return page_h_; }
+    const char* error_en = "";
+    const char* error_zh = "";
+
+private:
+    Cengine& e_;
+    MarkupScanner s_;
+    double unit_ = 25.4 / 72;
+    double page_h_ = 841.89;
+    int stroke_pen_ = 1;
+    bool has_stroke_ = false, has_matrix_ = false, in_clip_ = false, in_defs_ = false;
+    bool saw_svg_ = false, saw_path_ = false, truncated_ = false;
+    Matrix m_;
+    PathState main_;
+    std::map<std::string, Glyph> glyphs_;
+    size_t use_bytes_ = 0;
+    bool too_many_uses_ = false, number_error_ = false;
+
+    int next() {
+        s_.skip_blanks();
+        return s_.get();
+    }
+    void svg_attributes();
+    void unit_after_number(const char* message);
+    void path_element();
+    void use_element();
+    bool read_stroke(bool* has_stroke);
+    bool read_matrix(Matrix* m);
+    // The bytes of an attribute value up to its closing double quote (taken).
+    std::string value();
+    void path_data(std::string_view d, PathState& st);
+    void flush(PathState& st);
+};
+
+bool SvgReader::run() {
+    for (;;) {
+        if (!s_.skip_to('<')) break;
+        int c = s_.peek();
+        if (c == 's') {
+            if (s_.match("svg ")) {
+                saw_svg_ = true;
+                svg_attributes();
+            }
+        } else if (c == 'c') {
+            if (s_.match("clipPath ")) {
+                in_clip_ = true;
+                s_.skip_to('>');
+            }
+        } else if (c == '/') {
+            s_.get();
+            if (s_.peek() == 'c' && s_.match("clipPath>")) in_clip_ = false;
+            else if (s_.peek() == 'd' && s_.match("defs>")) in_defs_ = false;
+        } else if (c == 'p') {
+            s_.get();
+            has_stroke_ = has_matrix_ = false;
+            if (s_.match("ath ")) {
+                saw_path_ = true;
+                path_element();
+            }
+        } else if (c == 'd') {
+            if (s_.match("defs")) {
+                int t = s_.get();
+                if (t == '>' || t == ' ') in_defs_ = true;
+                if (t != '>') s_.skip_to('>');
+            }
+        } else if (c == 'u') {
+            if (s_.match("use ")) use_element();
+        } else if (c != '>' && c != -1) {
+            s_.skip_to('>');
+        }
+        if (truncated_ || s_.out_of_range() || number_error_ || too_many_uses_) break;
+    }
+    if (s_.inside_tag() || truncated_) {
+        error_en = "the file ends inside a tag";
+        error_zh = "文件在标签中间结束";
+        return false;
+    }
+    if (s_.out_of_range() || number_error_) {
+        error_en = "a number out of range";
+        error_zh = "数字超出范围";
+        return false;
+    }
+    if (!saw_svg_ && !saw_path_) {
+        error_en = "no svg or path tag";
+        error_zh = "没有svg或path标签";
+        return false;
+    }
+    if (too_many_uses_) {
+        error_en = "too many use elements";
+        error_zh = "use标签太多";
+        return false;
+    }
+    return true;
+}
+
+void SvgReader::svg_attributes() {
+    for (int c = next(); c != -1 && c != '>'; c = next()) {
+        if (c == 'w' && s_.match("idth=\"")) {
+            s_.number();
+            unit_after_number("width unit error");
+        } else if (c == 'h' && s_.match("eight=\"")) {
+            page_h_ = s_.number();
+            unit_after_number("height unit error");
+        }
+    }
+}
+
+void SvgReader::unit_after_number(const char* message) {
+    int c = s_.get();
+    double f = 0;
+    if (c == 'p') {
+        int u = s_.get();
+        f = u == 't' ? 25.4 / 72 : u == 'c' ? 25.4 / 6 : u == 'x' ? 25.4 / 96 : 0;
+        c = f ? s_.get() : u;
+    } else if (c == 'm' || c == 'c' || c == 'i') {
+        int u = s_.get();
+        if (c == 'm' && u == 'm') f = 1;
+        else if (c == 'c' && u == 'm') f = 10;
+        else if (c == 'i' && u == 'n') f = 25.4;
+        c = f ? s_.get() : u;
+    }
+    if (c != '"') {
+        if (c == -1) truncated_ = true;
+        else e_.message(message, message);
+        return;
+    }
+    if (f) unit_ = f;
+}
+
+std::string SvgReader::value() {
+    std::string v;
+    for (int c = s_.get(); c != '"'; c = s_.get()) {
+        if (c == -1) {
+            truncated_ = true;
+            break;
+        }
+        v.push_back(static_cast<char>(c));
+    }
+    return v;
+}
+
+bool SvgReader::read_stroke(bool* has_stroke) {
+    *has_stroke = true;
+    int value = 0, digits = 0;
+    for (;;) {
+        int c = s_.peek();
+        int v = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+        if (v < 0) break;
+        s_.get();
+        if (digits < 6) value = value * 16 + v;  // only a six-digit colour is used
+        ++digits;
+    }
+    int end = s_.get();
+    if (end == -1) truncated_ = true;
+    return end == '"' && digits == 6 ? (stroke_pen_ = e_.pen_for_color(value), true) : false;
+}
+
+bool SvgReader::read_matrix(Matrix* m) {
+    double* v[6] = {&m->a, &m->b, &m->c, &m->d, &m->e, &m->f};
+    for (int i = 0; i < 6; ++i) {
+        *v[i] = s_.number();
+        if (i < 5 && !s_.match(",")) return false;
+    }
+    if (!s_.match(")")) return false;
+    if (s_.match("\"")) return true;
+    if (s_.peek() == -1) truncated_ = true;
+    return false;
+}
+
+void SvgReader::path_element() {
+    std::string id, data;
+    bool has_data = false;
+    for (int c = next(); c != -1 && c != '>'; c = next()) {
+        if (c == 'i' && s_.match("d=\"")) {
+            id = value();
+        } else if (c == 's' && s_.match("troke=\"#")) {
+            has_stroke_ = true;
+            read_stroke(&has_stroke_);
+        } else if (c == 't' && s_.match("ransform=\"matrix(")) {
+            if (read_matrix(&m_)) has_matrix_ = true;
+        } else if (c == 'd' && s_.match("=\"")) {
+            data = value();
+            has_data = true;
+            // Outside defs the data draws where it stands, with the flags read so far.
+            if (!in_defs_ || in_clip_) path_data(data, main_);
+        }
+        if (truncated_) return;
+    }
+    if (in_defs_ && !in_clip_) {
+        if (has_data && !id.empty()) glyphs_[id] = Glyph{std::move(data), m_, has_matrix_};
+        return;
+    }
+    flush(main_);
+}
+
+void SvgReader::use_element() {
+    std::string ref;
+    bool stroke = false, matrix = false;
+    Matrix m;
+    for (int c = next(); c != -1 && c != '>'; c = next()) {
+        if (c == 'h' && s_.match("ref=\"#")) {
+            ref = value();
+        } else if (c == 's' && s_.match("troke=\"#")) {
+            read_stroke(&stroke);
+        } else if (c == 't' && s_.match("ransform=\"matrix(")) {
+            matrix = read_matrix(&m);
+        }
+        if (truncated_) return;
+    }
+    auto it = glyphs_.find(ref);
+    if (it == glyphs_.end() || in_clip_ || in_defs_) return;
+    const Glyph& g = it->second;
+    use_bytes_ += g.data.size();
+    if (use_bytes_ > kMaxUseBytes) {
+        too_many_uses_ = true;
+        return;
+    }
+    Matrix place = g.has_matrix ? (matrix ? m.after(g.m) : g.m) : (matrix ? m : Matrix{});
+    PathState st;
+    st.place = &place;
+    st.glyph_stroke = stroke;
+    path_data(g.data, st);
+    flush(st);
+}
+
+void SvgReader::path_data(std::string_view d, PathState& st) {
+    size_t i = 0;
+    auto skip = [&] {
+        while (i < d.size() && is_separator(d[i])) ++i;
+    };
+    auto more = [&] {
+        skip();
+        return i < d.size() && starts_number(static_cast<unsigned char>(d[i]));
+    };
+    // One coordinate: separators, then '-', digits, '.' and digits; 0 when none stand there.
+    auto num = [&] {
+        skip();
+        bool neg = false;
+        if (i < d.size() && d[i] == '-') {
+            neg = true;
+            ++i;
+        }
+        double v = 0;
+        while (i < d.size() && d[i] >= '0' && d[i] <= '9') {
+            if (v <= MarkupScanner::kMaxValue) v = v * 10 + (d[i] - '0');
+            ++i;
+        }
+        if (i < d.size() && d[i] == '.') {
+            ++i;
+            double u = 0.1;
+            while (i < d.size() && d[i] >= '0' && d[i] <= '9') {
+                v += (d[i++] - '0') * u;
+                u *= 0.1;
+            }
+        }
+        if (v > MarkupScanner::kMaxValue) number_error_ = true;
+        return neg ? -v : v;
+    };
+    auto placed = [&](double x, double y) {
+        if (st.place) st.place->apply(x, y);
+        return Cpt(x, y);
+    };
+    auto begin_drawing = [&] {
+        if (!st.drawn) st.work.add_pt(placed(st.x, st.y));
+        st.drawn = true;
+        st.work.sp = stroke_pen_;
+    };
+    auto line_to = [&](double x, double y) {
+        begin_drawing();
+        st.work.add_pt(placed(x, y));
+        st.x = x;
+        st.y = y;
+    };
+    while (i < d.size()) {
+        char c = d[i++];
+        switch (c) {
+        case 'M': {
+            if (st.drawn) flush(st);
+            st.work.points.clear();
+            st.drawn = false;
+            st.x = st.sx = num();
+            st.y = st.sy = num();
+            while (more()) {  // further pairs after M are lines
+                double x = num();
+                line_to(x, num());
+            }
+            break;
+        }
+        case 'L':
+            do {
+                double x = num();
+                line_to(x, num());
+            } while (more());
+            break;
+        case 'H':
+            do line_to(num(), st.y);
+            while (more());
+            break;
+        case 'V':
+            do line_to(st.x, num());
+            while (more());
+            break;
+        case 'C':
+            do {
+                double v[6];
+                for (double& x : v) x = num();
+                begin_drawing();
+                Cpt p0 = placed(st.x, st.y), p1 = placed(v[0], v[1]), p2 = placed(v[2], v[3]), p3 = placed(v[4], v[5]);
+                st.work.add_cubic_bezier(p0.x, p0.y, p1.x, p1.y, p2.x, p2.y, p3.x, p3.y, unit_);
+                st.x = v[4];
+                st.y = v[5];
+            } while (more());
+            break;
+        case 'Z':
+            st.x = st.sx;
+            st.y = st.sy;
+            if (st.drawn) {
+                st.work.add_pt(placed(st.sx, st.sy));
+                st.work.sp = stroke_pen_;
+            }
+            break;
+        default: break;  // relative and other commands, and their numbers, are passed over
+        }
+        if (number_error_) return;
+    }
+}
+
+// The subpath goes into the drawing with the flags in force now: a path's matrix and stroke
+// count only from the moment their attribute was read.
+void SvgReader::flush(PathState& st) {
+    if (in_clip_) {
+        st.work.points.clear();
+        return;
+    }
+    if (st.work.points.empty()) return;
+    if (!st.place && has_matrix_) st.work.affine_map(m_.a, m_.b, m_.c, m_.d, m_.e, m_.f);
+    // The stroke pen in force at the flush, so a colour written after the data still counts.
+    st.work.sp = (st.place ? st.glyph_stroke : has_stroke_) ? stroke_pen_ : 0;
+    e_.add_pline(st.work);
+    st.work.points.clear();
+}
+
+}  // namespace
+
+int read_svg_stream(Cengine& e, TextStream& in, const std::string& path) {
+    (void)path;
+    RefusableRead read = begin_markup_read(e);
+    SvgReader r(e, in);
+    bool ok = r.run();
+    if (!ok || in.failed()) {
+        refuse_read(e, read);
+        if (in.failed()) open_failed_message(e, path);
+        else data_error_message(e, r.error_en, r.error_zh);
+        return -2;
+    }
+    // The file's y axis points down: every y becomes page height - y.
+    double h = r.page_height();
+    for (int i = e.piece_count() - 1; i >= read.start.first_piece; --i) {
+        e.m_pieces[i]->mirror_x(0, 0);
+        e.m_pieces[i]->move(0, h);
+    }
+    finish_markup_read(e, read, r.unit());
+    return 0;
+}
+
+}  // namespace vorn
+
+int Cengine::read_svg(const std::string& path) {
+    vorn::TextStream in;
+    if (int rc = vorn::open_text(path, &in); rc != 0) {
+        if (rc == -1) vorn::open_failed_message(*this, path);
+        return rc;
+    }
+    return vorn::read_svg_stream(*this, in, path);
+}
+
+int vorn::read_svg_data(Cengine& e, std::string_view data) {
+    TextStream in(data);
+    return read_svg_stream(e, in, "");
+}

@@ -1,0 +1,23 @@
+// Outside programs run as child processes: started from an argument vector (never through a
+// shell) in a given working folder, waited for by polling, killed and reaped when they hang.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace vorn {
+
+// Starts argv[0] (a path) with argv, working folder cwd, standard input and output on
+// /dev/null. The process id, or -1 when it cannot be started.
+pid_t start_process(const std::vector<std::string>& argv, const std::string& cwd);
+
+// Polls the process every poll_ms until it ends (true) or max_polls polls have passed; then
+// it is killed and reaped (false), so no process is left behind either way.
+bool wait_process(pid_t pid, int poll_ms, int max_polls);
+
+// The full path of an executable file name found in $PATH; empty when there is none.
+std::string find_in_path(const std::string& name);
+
+}  // namespace vorn

@@ -1,0 +1,272 @@
+// AI files read as PostScript lines, and PDF through the real converter (Debian's mutool) or
+// stand-in converters that check their arguments, write a DXF page, hang or are missing.
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "import/frame.h"
+#include "import/svg_ai.h"
+#include "import_fixture.h"
+#include "platform/files.h"
+
+namespace {
+
+constexpr double kPt = 25.4 / 72;
+const std::string kDir = std::string(VORN_TEST_DATA) + "/import/";
+
+class AiTest : public ImportTest {
+protected:
+    void SetUp() override {
+        ImportTest::SetUp();
+        theEngine.m_auto_del_isolate = 0;
+        theEngine.m_auto_del_near = 0;
+    }
+};
+
+TEST_F(AiTest, PostScriptLines) {
+    using Pts = std::vector<std::pair<double, double>>;
+    struct Case {
+        const char* name;
+        std::string lines;
+        std::vector<Pts> want;  // in points
+    };
+    const std::vector<Case> cases = {
+        {"m and L", "100 200 m\n300 200 L\n300 400 L\n", {{{100, 200}, {300, 200}, {300, 400}}}},
+        {"two blanks add nothing", "0 0 m\n100  200 L\n10 0 L\n", {{{0, 0}, {10, 0}}}},
+        {"minus signs", "0 0 m\n-100 200 L\n100 -200 L\n", {{{0, 0}, {-100, 200}, {100, -200}}}},
+        {"l draws as L", "0 0 m\n10 0 l\n10 10 l\n", {{{0, 0}, {10, 0}, {10, 10}}}},
+        {"m starts a new polyline", "0 0 m\n10 0 L\n20 0 m\n30 0 L\n", {{{0, 0}, {10, 0}}, {{20, 0}, {30, 0}}}},
+        {"operators and comments pass", "%%BoundingBox: 0 0 10 10\n0 0 m\n10 0 L\nS\nf\n", {{{0, 0}, {10, 0}}}},
+        {"carriage-return files", std::string(120, '%') + "\r0 0 m\r5 5 L\r", {{{0, 0}, {5, 5}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        theEngine.new_document(nullptr);
+        std::string header = c.lines.find('\r') != std::string::npos ? "%!PS-Adobe-3.0\r" : "%!PS-Adobe-3.0\n";
+        // The carriage-return case puts its long comment first so the LF read runs over 100.
+        std::string file = c.lines.find('\r') != std::string::npos ? "%!PS-Adobe-2.0\r" + c.lines : header + c.lines;
+        ASSERT_EQ(theEngine.read_ai(fixture("t.ai", file)), 0);
+        ASSERT_EQ(pieces(), static_cast<int>(c.want.size()));
+        for (size_t i = 0; i < c.want.size(); ++i) {
+            Pts mm;
+            for (auto [x, y] : c.want[i]) mm.push_back({x * kPt, y * kPt});
+            expect_points(pline(static_cast<int>(i)), mm, 1e-9);
+            EXPECT_EQ(pline(static_cast<int>(i)).sp, 4);
+        }
+    }
+}
+
+// v takes the current point as its first control point, y its end point as the second; a
+// quadratic through the written control point would bend the other way.
+TEST_F(AiTest, CurvesVAndYAreCubics) {
+    struct Case {
+        const char* op;
+        double top_y;  // the curve's highest y, in points
+    };
+    // From (0, 0) to (100, 0) with the written control point (50, 100): v is 300 t^2 (1 - t)
+    // high, y 300 t (1 - t)^2, both 400/9 at their peak; a quadratic would reach 50.
+    for (Case c : {Case{"v", 400.0 / 9}, Case{"V", 400.0 / 9}, Case{"y", 400.0 / 9}, Case{"Y", 400.0 / 9}}) {
+        SCOPED_TRACE(c.op);
+        theEngine.new_document(nullptr);
+        std::string file = std::string("%!PS-Adobe-3.0\n0 0 m\n50 100 100 0 ") + c.op + "\n";
+        ASSERT_EQ(theEngine.read_ai(fixture("t.ai", file)), 0);
+        ASSERT_EQ(pieces(), 1);
+        const Cpline& pl = pline(0);
+        ASSERT_GT(pl.count(), 4);
+        EXPECT_NEAR(pl.points.back().x, 100 * kPt, 1e-9);
+        double top = 0;
+        for (const Cpt& p : pl.points) top = std::max(top, p.y);
+        EXPECT_NEAR(top, c.top_y * kPt, 0.1);
+        // A v bends its peak towards the end, a y towards the start.
+        double peak_x = 0;
+        for (const Cpt& p : pl.points)
+            if (p.y == top) peak_x = p.x;
+        if (c.op[0] == 'v' || c.op[0] == 'V') EXPECT_GT(peak_x, 50 * kPt);
+        else EXPECT_LT(peak_x, 50 * kPt);
+    }
+}
+
+TEST_F(AiTest, OverlongLineRefusedWithTheDrawingKept) {
+    Cpline old = make_pline({{0, 0}, {5, 5}});
+    theEngine.add_pline(old);
+    theEngine.end_edit(20);
+    std::string file = "%!PS-Adobe-3.0\n0 0 m\n10 0 L\n" + std::string(1001, '1') + " L\n";
+    EXPECT_EQ(theEngine.read_ai(fixture("t.ai", file)), -2);
+    EXPECT_TRUE(sink.saw("file data error"));
+    ASSERT_EQ(pieces(), 1);
+    expect_points(pline(0), {{0, 0}, {5, 5}});
+}
+
+// ---- PDF through the converter ----
+
+class PdfTest : public AiTest {
+protected:
+    std::string saved_path_;
+
+    void SetUp() override {
+        AiTest::SetUp();
+        saved_path_ = std::getenv("PATH") ? std::getenv("PATH") : "";
+        std::filesystem::remove_all(theEngine.m_pdf_dir);
+        std::filesystem::create_directories(theEngine.m_pdf_dir);
+    }
+    void TearDown() override {
+        setenv("PATH", saved_path_.c_str(), 1);
+        theEngine.m_convert_polls = 6000;
+        AiTest::TearDown();
+    }
+    // A stand-in converter: a shell script in the converter folder.
+    static void converter(const std::string& name, const std::string& script, bool executable = true) {
+        std::string path = theEngine.m_pdf_dir + name;
+        ASSERT_TRUE(vorn::write_file_atomic(path, "#!/bin/sh\n" + script));
+        chmod(path.c_str(), executable ? 0755 : 0644);
+    }
+    // A PATH without mutool.
+    void no_path_converter() {
+        std::string empty = theEngine.m_exe_dir + "emptybin";
+        std::filesystem::create_directories(empty);
+        setenv("PATH", empty.c_str(), 1);
+    }
+    void old_drawing() {
+        Cpline old = make_pline({{0, 0}, {5, 5}});
+        theEngine.add_pline(old);
+        theEngine.end_edit(20);
+    }
+    void expect_old_drawing() {
+        ASSERT_EQ(pieces(), 1);
+        expect_points(pline(0), {{0, 0}, {5, 5}});
+    }
+};
+
+TEST_F(PdfTest, GhostscriptPdfReadsLikeTheHpglOfTheSameDrawing) {
+    ASSERT_EQ(theEngine.read_hpgl(kDir + "pstoedit_sample.hpgl", 0), 0);
+    std::vector<Cpline> want;
+    for (int i = 0; i < pieces(); ++i) want.push_back(pline(i));
+    theEngine.new_document(nullptr);
+    ASSERT_EQ(theEngine.import_pdf(kDir + "pstoedit_sample.pdf"), 0);
+    ASSERT_EQ(pieces(), static_cast<int>(want.size()));
+    for (size_t i = 0; i < want.size(); ++i) {
+        const Cpline& got = pline(static_cast<int>(i));
+        ASSERT_EQ(got.count(), want[i].count()) << i;
+        for (int k = 0; k < got.count(); ++k) {
+            EXPECT_NEAR(got.points[k].x, want[i].points[k].x, 0.0125) << i << "," << k;
+            EXPECT_NEAR(got.points[k].y, want[i].points[k].y, 0.0125) << i << "," << k;
+        }
+    }
+}
+
+// The facts of make_pdf_files.py: the rectangle, the curve and the box of the text "Ab".
+TEST_F(PdfTest, ReportlabPdfAndTheSameFileNamedAi) {
+    std::map<std::string, std::vector<double>> facts;
+    std::istringstream in(data_file(kDir + "reportlab_sample.facts"));
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream w(line);
+        std::string kind;
+        w >> kind;
+        for (double v; w >> v;) facts[kind].push_back(v * kPt);
+    }
+    const std::string ai = fixture("reportlab_sample.ai", data_file(kDir + "reportlab_sample.pdf"));
+    for (const std::string& path : {kDir + "reportlab_sample.pdf", ai}) {
+        SCOPED_TRACE(path);
+        theEngine.new_document(nullptr);
+        ASSERT_EQ(theEngine.read_by_extension(path, static_cast<int>(ImportFrom::open)), 0);
+        ASSERT_GE(pieces(), 4);
+        const std::vector<double>& r = facts["rect"];
+        expect_points(pline(0), {{r[0], r[1]}, {r[2], r[1]}, {r[2], r[3]}, {r[0], r[3]}, {r[0], r[1]}}, 1e-6);
+        EXPECT_EQ(pline(0).sp, theEngine.pen_for_color(0xff0000));
+        const std::vector<double>& c = facts["curve"];
+        const Cpline& curve = pline(1);
+        EXPECT_GT(curve.count(), 8);
+        EXPECT_NEAR(curve.points.front().x, c[0], 1e-6);
+        EXPECT_NEAR(curve.points.front().y, c[1], 1e-6);
+        EXPECT_NEAR(curve.points.back().x, c[6], 1e-6);
+        EXPECT_NEAR(curve.points.back().y, c[7], 1e-6);
+        EXPECT_EQ(curve.sp, theEngine.pen_for_color(0x0000ff));
+        const std::vector<double>& t = facts["textbox"];
+        for (int i = 2; i < pieces(); ++i)
+            for (const Cpt& p : pline(i).points) {
+                EXPECT_GE(p.x, t[0]);
+                EXPECT_LE(p.x, t[2]);
+                EXPECT_GE(p.y, t[1]);
+                EXPECT_LE(p.y, t[3]);
+            }
+    }
+}
+
+TEST_F(PdfTest, PostScriptHeaderWithMoreTextGoesToTheConverter) {
+    old_drawing();
+    std::string ai = fixture("eps.ai", "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 100 100\n0 0 m\n10 0 L\n");
+    EXPECT_NE(theEngine.read_ai(ai), 0);
+    ASSERT_FALSE(sink.shown.empty());
+    EXPECT_EQ(sink.shown.back().text.rfind("open file error\n", 0), 0u) << sink.shown.back().text;
+    expect_old_drawing();
+}
+
+TEST_F(PdfTest, DxfRouteRemovesThePageFrame) {
+    no_path_converter();
+    const std::string pdf = fixture("in.pdf", data_file(kDir + "pstoedit_sample.pdf"));
+    const std::string out = theEngine.m_pdf_dir + "zzz.dxf";
+    converter("pdf2xxx", "[ \"$#\" = 2 ] && [ \"$1\" = '" + pdf + "' ] && [ \"$2\" = '" + out +
+                             "' ] && [ \"$(pwd)/\" = '" + theEngine.m_pdf_dir + "' ] || exit 3\n/bin/cp '" + kDir +
+                             "converter_page.dxf' \"$2\"\n");
+    ASSERT_EQ(theEngine.import_pdf(pdf), 0) << (sink.shown.empty() ? "" : sink.shown.back().text);
+    ASSERT_EQ(pieces(), 3);
+    EXPECT_EQ(pline(0).count(), 5);
+    EXPECT_EQ(pline(1).count(), 4);
+    EXPECT_EQ(pline(2).count(), 2);
+}
+
+TEST_F(PdfTest, FailuresKeepTheDrawing) {
+    const std::string pdf = fixture("in.pdf", data_file(kDir + "pstoedit_sample.pdf"));
+    struct Case {
+        const char* name;
+        std::string mutool;  // script; empty: none
+        bool executable;
+        int polls;
+        int result;
+        std::string message;  // the start of the last message
+    };
+    const std::string pid_file = theEngine.m_exe_dir + "converter.pid";
+    const std::vector<Case> cases = {
+        {"no converter", "", true, 6000, 2, "can not find pdf/mutool"},
+        {"cannot start", "exit 0\n", false, 6000, 1, theEngine.m_pdf_dir + "mutool\n\n convert  -O"},
+        {"writes nothing", "exit 0\n", true, 6000, 1, "open file error\n" + theEngine.m_pdf_dir + "zzz1.svg"},
+        {"hangs", "echo $$ > '" + pid_file + "'\nexec /bin/sleep 60\n", true, 10, 2, "convert pdf time out"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        theEngine.new_document(nullptr);
+        std::filesystem::remove_all(theEngine.m_pdf_dir);
+        std::filesystem::create_directories(theEngine.m_pdf_dir);
+        no_path_converter();
+        if (!c.mutool.empty()) converter("mutool", c.mutool, c.executable);
+        old_drawing();
+        sink.shown.clear();
+        theEngine.m_convert_polls = c.polls;
+        EXPECT_EQ(theEngine.import_pdf(pdf), c.result);
+        ASSERT_FALSE(sink.shown.empty());
+        EXPECT_EQ(sink.shown.back().text.rfind(c.message, 0), 0u) << sink.shown.back().text;
+        expect_old_drawing();
+    }
+    // The hung converter was killed and reaped: its process is gone.
+    std::ifstream f(pid_file);
+    pid_t pid = 0;
+    ASSERT_TRUE(f >> pid);
+    EXPECT_EQ(kill(pid, 0), -1);
+    EXPECT_EQ(errno, ESRCH);
+}
+
+TEST_F(PdfTest, MissingConverterMessageInChinese) {
+    no_path_converter();
+    theEngine.m_language = 1;
+    EXPECT_EQ(theEngine.import_pdf(theEngine.m_exe_dir + "x.pdf"), 2);
+    EXPECT_TRUE(sink.saw("pdf文件夹里面没找到mutool"));
+}
+
+}  // namespace

@@ -1,0 +1,200 @@
+// The SVG reader: its subset case by case, the compact forms the PDF converter writes, glyphs
+// placed by use elements, and files it refuses with the drawing kept.
+#include <cmath>
+#include <sstream>
+
+#include "import/svg_ai.h"
+#include "import_fixture.h"
+
+namespace {
+
+constexpr double kPt = 25.4 / 72;
+
+class SvgTest : public ImportTest {
+protected:
+    void SetUp() override {
+        ImportTest::SetUp();
+        theEngine.m_auto_del_isolate = 0;
+        theEngine.m_auto_del_near = 0;
+    }
+    static int read(const std::string& body, const char* size = "width=\"210mm\" height=\"297mm\"") {
+        return theEngine.read_svg(fixture("t.svg", std::string("<svg ") + size + ">\n" + body + "\n</svg>\n"));
+    }
+};
+
+using Pts = std::vector<std::pair<double, double>>;
+
+TEST_F(SvgTest, SubsetCases) {
+    struct Case {
+        const char* name;
+        const char* size;
+        const char* body;
+        std::vector<Pts> want;  // in millimetres, y up
+        std::vector<int> pens;
+    };
+    const char* mm = "width=\"210mm\" height=\"297mm\"";
+    const char* pt = "width=\"595pt\" height=\"842pt\"";
+    const std::vector<Case> cases = {
+        {"closed square", mm, "<path d=\"M 0 0 L 10 0 L 10 10 Z\"/>",
+         {{{0, 297}, {10, 297}, {10, 287}, {0, 297}}}, {0}},
+        {"points", pt, "<path d=\"M 0 0 L 72 72\"/>", {{{0, 842 * kPt}, {72 * kPt, (842 - 72) * kPt}}}, {0}},
+        {"unitless width", "width=\"595\" height=\"842mm\"", "<path d=\"M 0 0 L 10 0\"/>", {{{0, 842}, {10, 842}}}, {0}},
+        {"stroke colour", mm, "<path stroke=\"#ff0000\" d=\"M 0 0 L 10 0\"/>", {{{0, 297}, {10, 297}}},
+         {theEngine.pen_for_color(0xff0000)}},
+        {"upper-case colour keeps the stroke pen", mm, "<path stroke=\"#FF0000\" d=\"M 0 0 L 10 0\"/>",
+         {{{0, 297}, {10, 297}}}, {1}},
+        {"nine-digit colour keeps the stroke pen", mm, "<path stroke=\"#fffffffff\" d=\"M 0 0 L 10 0\"/>",
+         {{{0, 297}, {10, 297}}}, {1}},
+        {"stroke none", mm, "<path stroke=\"none\" d=\"M 0 0 L 10 0\"/>", {{{0, 297}, {10, 297}}}, {0}},
+        {"stroke in a style", mm, "<path style=\"stroke:#ff0000\" d=\"M 0 0 L 10 0\"/>", {{{0, 297}, {10, 297}}}, {0}},
+        {"matrix", mm, "<path transform=\"matrix(1,0,0,-1,0,297)\" d=\"M 0 0 L 10 0\"/>", {{{0, 0}, {10, 0}}}, {0}},
+        {"matrix with blanks", mm, "<path transform=\"matrix(1 0 0 -1 0 297)\" d=\"M 0 0 L 10 0\"/>",
+         {{{0, 297}, {10, 297}}}, {0}},
+        {"translate", mm, "<path transform=\"translate(10,10)\" d=\"M 0 0 L 10 0\"/>", {{{0, 297}, {10, 297}}}, {0}},
+        {"letter after a number", mm, "<path d=\"M10 20L30 40\"/>", {{{10, 277}, {30, 257}}}, {0}},
+        {"relative data", mm, "<path d=\"m 10 20 l 5 5\"/>", {}, {}},
+        {"clip path", mm,
+         "<clipPath id=\"c\"><path d=\"M 0 0 L 5 5\"/></clipPath><path d=\"M 1 1 L 2 1\"/>",
+         {{{1, 296}, {2, 296}}}, {0}},
+        {"two subpaths", mm, "<path d=\"M 0 0 L 1 0 M 5 0 L 6 0 Z\"/>",
+         {{{0, 297}, {1, 297}}, {{5, 297}, {6, 297}, {5, 297}}}, {0, 0}},
+        {"g transform adds nothing", mm, "<g transform=\"matrix(2,0,0,2,0,0)\"><path d=\"M 1 1 L 2 1\"/></g>",
+         {{{1, 296}, {2, 296}}}, {0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        theEngine.new_document(nullptr);
+        sink.shown.clear();
+        ASSERT_EQ(read(c.body, c.size), 0);
+        ASSERT_EQ(pieces(), static_cast<int>(c.want.size()));
+        for (size_t i = 0; i < c.want.size(); ++i) {
+            expect_points(pline(static_cast<int>(i)), c.want[i], 1e-6);
+            EXPECT_EQ(pline(static_cast<int>(i)).sp, c.pens[i]);
+        }
+    }
+}
+
+TEST_F(SvgTest, UnitMessages) {
+    ASSERT_EQ(read("<path d=\"M 0 0 L 10 0\"/>", "width=\"100%\" height=\"297mm\""), 0);
+    EXPECT_TRUE(sink.saw("width unit error"));
+    sink.shown.clear();
+    ASSERT_EQ(read("<path d=\"M 0 0 L 10 0\"/>", "width=\"100mm\" height=\"297em\""), 0);
+    EXPECT_TRUE(sink.saw("height unit error"));
+}
+
+TEST_F(SvgTest, ConverterForms) {
+    struct Case {
+        const char* name;
+        const char* body;
+        std::vector<Pts> want;  // file units, mm page of 297 so y is 297 - y
+    };
+    const std::vector<Case> cases = {
+        {"H and V", "<path d=\"M56.69 85.04H198.43V198.43H56.69Z\"/>",
+         {{{56.69, 297 - 85.04}, {198.43, 297 - 85.04}, {198.43, 297 - 198.43}, {56.69, 297 - 198.43},
+           {56.69, 297 - 85.04}}}},
+        {"pairs repeat after M", "<path d=\"M2520 720 2880 1080 3240 720\"/>",
+         {{{2520, 297 - 720}, {2880, 297 - 1080}, {3240, 297 - 720}}}},
+        {"points and minus signs join numbers", "<path d=\"M.5 .25L1-.5\"/>", {{{0.5, 296.75}, {1, 297.5}}}},
+        {"compact matrix", "<path transform=\"matrix(.1,0,0,-.1,0,297)\" d=\"M10 20L30 20\"/>", {{{1, 2}, {3, 2}}}},
+        {"L repeats", "<path d=\"M0 0L1 0 2 0 3 1\"/>", {{{0, 297}, {1, 297}, {2, 297}, {3, 296}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        theEngine.new_document(nullptr);
+        ASSERT_EQ(read(c.body), 0);
+        ASSERT_EQ(pieces(), static_cast<int>(c.want.size()));
+        for (size_t i = 0; i < c.want.size(); ++i) expect_points(pline(static_cast<int>(i)), c.want[i], 1e-9);
+    }
+}
+
+TEST_F(SvgTest, CubicsRepeatAndEndOnTheirPoints) {
+    ASSERT_EQ(read("<path d=\"M0 0C0 10 10 10 10 0 10-10 20-10 20 0\"/>"), 0);
+    ASSERT_EQ(pieces(), 1);
+    const Cpline& pl = pline(0);
+    ASSERT_GT(pl.count(), 10);
+    EXPECT_NEAR(pl.points.front().x, 0, 1e-9);
+    EXPECT_NEAR(pl.points.back().x, 20, 1e-9);
+    EXPECT_NEAR(pl.points.back().y, 297, 1e-9);
+    double top = 0, bottom = 1e9;
+    for (const Cpt& p : pl.points) {
+        top = std::max(top, 297 - p.y);
+        bottom = std::min(bottom, 297 - p.y);
+    }
+    EXPECT_NEAR(top, 7.5, 0.1);  // a cubic's peak at 3/4 of its control height
+    EXPECT_NEAR(bottom, -7.5, 0.1);
+}
+
+TEST_F(SvgTest, GlyphsInDefsDrawOnlyWhereUsed) {
+    const std::string body =
+        "<defs>\n<path id=\"g1\" d=\"M0 0H1V1Z\"/>\n</defs>\n"
+        "<use data-text=\"A\" xlink:href=\"#g1\" transform=\"matrix(10,0,0,10,100,50)\"/>\n"
+        "<use xlink:href=\"#g1\" transform=\"matrix(20,0,0,-20,0,200)\"/>\n"
+        "<use xlink:href=\"#nothing\" transform=\"matrix(1,0,0,1,0,0)\"/>\n";
+    ASSERT_EQ(read(body), 0);
+    ASSERT_EQ(pieces(), 2);
+    expect_points(pline(0), {{100, 247}, {110, 247}, {110, 237}, {100, 247}});
+    expect_points(pline(1), {{0, 97}, {20, 97}, {20, 117}, {0, 97}});
+}
+
+TEST_F(SvgTest, RefusedFilesKeepTheDrawing) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const std::vector<Case> cases = {
+        {"ends inside a tag", "<svg width=\"10mm\" height=\"10mm\"><path d=\"M 0 0 L 1 1\" "},
+        {"ends inside an attribute", "<svg width=\"10mm\" height=\"10mm\"><path stroke=\"#ff00"},
+        {"ends inside path data", "<svg width=\"10mm\" height=\"10mm\"><path d=\"M 0 0 L 1 1"},
+        {"PostScript", "%!PS-Adobe-3.0 EPSF-3.0\nnewpath 0 0 moveto 10 10 lineto stroke\n"},
+        {"number out of range", "<svg width=\"10mm\" height=\"10mm\"><path d=\"M 0 0 L 1 99999999999999999\"/></svg>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        theEngine.new_document(nullptr);
+        Cpline old = make_pline({{0, 0}, {5, 5}});
+        theEngine.add_pline(old);
+        theEngine.end_edit(20);
+        sink.shown.clear();
+        EXPECT_EQ(theEngine.read_svg(fixture("bad.svg", c.bytes)), -2);
+        ASSERT_EQ(pieces(), 1);
+        expect_points(pline(0), {{0, 0}, {5, 5}});
+        ASSERT_EQ(sink.shown.size(), 1u);
+        EXPECT_EQ(sink.shown[0].text.rfind("file data error\n\n", 0), 0u) << sink.shown[0].text;
+    }
+}
+
+TEST_F(SvgTest, AppendPlacesBesideTheOldDrawing) {
+    theEngine.m_add_file = 1;
+    ASSERT_EQ(read("<path d=\"M 0 0 L 10 10\"/>"), 0);
+    expect_points(pline(0), {{0, 10}, {10, 0}});
+    ASSERT_EQ(read("<path d=\"M 0 0 L 10 10\"/>"), 0);
+    ASSERT_EQ(pieces(), 2);
+    expect_points(pline(1), {{15, 10}, {25, 0}});
+}
+
+}  // namespace
+
+namespace {
+
+// make_svg_files.py's facts: a pen colour and the vertices of each path, in millimetres.
+TEST_F(SvgTest, SvgwriteFileAgainstItsScript) {
+    const std::string dir = std::string(VORN_TEST_DATA) + "/import/";
+    std::string facts;
+    ASSERT_EQ(vorn::read_file(dir + "svgwrite_sample.facts", &facts), vorn::ReadResult::ok);
+    ASSERT_EQ(theEngine.read_svg(dir + "svgwrite_sample.svg"), 0);
+    std::istringstream in(facts);
+    int i = 0;
+    for (std::string line; std::getline(in, line); ++i) {
+        std::istringstream w(line);
+        std::string colour;
+        w >> colour;
+        Pts want;
+        for (double x, y; w >> x >> y;) want.push_back({x, y});
+        ASSERT_LT(i, pieces());
+        expect_points(pline(i), want, 1e-9);
+        EXPECT_EQ(pline(i).sp, theEngine.pen_for_color(std::stoi(colour, nullptr, 16)));
+    }
+    EXPECT_EQ(pieces(), i);
+}
+
+}  // namespace
