@@ -30,6 +30,7 @@ CvornDoc::CvornDoc() {
     bind_saving_commands();
     bind_file_open_commands();
     bind_doc_executor_commands();
+    bind_page_msg_commands();
     // ---- end command families ----
 }
 

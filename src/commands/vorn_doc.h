@@ -169,6 +169,10 @@ public:
     // File > optimize: the configured after-open processing on demand.
     void OnOptimizeChecked();
     // ---- end document executor commands ----
+    // ---- page message commands ----
+    void bind_page_msg_commands();
+    void OnReadPageMsg();
+    // ---- end page message commands ----
     // ---- end command families ----
 
 private:

@@ -1033,6 +1033,14 @@ public:
     int m_sort_priority = 0;
     int m_sort_dir_point = 0;
     // ---- end document executor ----
+    // ---- PCE and ZZF readers ----
+    // The system's own drawing file: 0 read; 1 refused after its message (drawing kept); -1 the
+    // file cannot be opened. keep_edit is passed on to new_document; a password other than 0
+    // must match the file's.
+    int read_pce(const std::string& path, int keep_edit, int password);
+    // A ZZF path list: 0 read; 1 refused after its message (drawing kept); -1 cannot open.
+    int read_zzf(const std::string& path);
+    // ---- end PCE and ZZF readers ----
 };
 
 extern Cengine theEngine;

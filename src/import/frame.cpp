@@ -107,6 +107,20 @@ ReadStart begin_read(Cengine& e, bool keep_document) {
     return s;
 }
 
+ReadStart begin_plain_read(Cengine& e, bool special_modes, const void* keep) {
+    if (special_modes && (e.m_special_mode == 15 || e.m_special_mode == 16)) e.m_add_file = 0;
+    if (e.m_add_file == 0) e.new_document(keep);
+    ReadStart s;
+    s.first_piece = e.piece_count();
+    s.first_remark = static_cast<int>(e.m_remarks.size());
+    if (e.m_add_file) {
+        e.update_extents(1);
+        s.old_max_x = e.m_ext_max_x;
+        s.old_min_y = e.m_ext_min_y;
+    }
+    return s;
+}
+
 void place_beside(Cengine& e, const ReadStart& start, bool move_remarks) {
     double tx = start.old_max_x + (start.first_piece >= 1 ? e.m_add_file_gap : 0);
     double ty = start.old_min_y;
@@ -139,7 +153,7 @@ void close_read_edit(Cengine& e) {
 
 namespace {
 
-enum class Reader { none, hpgl, hpgl_splt, dxf, arr };
+enum class Reader { none, hpgl, hpgl_splt, dxf, arr, zzf, pce };
 
 // One row of the dispatch tables: which dispatchers know the extension. Formats whose reader
 // is not part of this build are listed with Reader::none so every dispatcher refuses them the
@@ -168,10 +182,10 @@ constexpr Row kRows[] = {
     {"eps", Reader::none, true, true, true, true, false, false, false},
     {"xml", Reader::none, true, true, true, false, true, false, false},
     {"ai", Reader::none, true, true, true, true, true, false, false},
-    {"zzf", Reader::none, true, true, true, false, true, true, false},
+    {"zzf", Reader::zzf, true, true, true, false, true, true, false},
     {"tav", Reader::arr, true, true, true, true, true, false, false},
     {"arr", Reader::arr, true, true, true, true, true, false, false},
-    {"pce", Reader::none, true, true, true, true, true, true, false},
+    {"pce", Reader::pce, true, true, true, true, true, true, false},
     {"jpg", Reader::none, true, true, true, true, false, false, false},
     {"bmp", Reader::none, true, true, true, true, false, false, false},
     {"png", Reader::none, true, true, true, true, false, false, false},
@@ -229,6 +243,8 @@ int Cengine::read_by_extension(const std::string& path, int from_int) {
         }
         case Reader::dxf: return read_dxf(path);
         case Reader::arr: return read_arr(path);
+        case Reader::zzf: return read_zzf(path);
+        case Reader::pce: return read_pce(path, 0, 0);
         case Reader::none: break;
         }
         break;
