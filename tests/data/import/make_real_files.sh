@@ -8,3 +8,10 @@ cd "$(dirname "$0")"
 /usr/bin/python3 ./make_notch_outline.py
 /usr/bin/python3 ./make_ezdxf_texts.py
 pstoedit -f hpgl pstoedit_sample.ps pstoedit_sample.hpgl 2>/dev/null
+# PCE files of our own writer (build the test preset first), and the hand-made ZZF file.
+tools=../../../build/test/tests/tools
+for v in 1 2 3 4; do "$tools/vorn_pce_convert" ezdxf_sample.dxf "ezdxf_sample_v$v.pce" "$v"; done
+"$tools/vorn_pce_convert" ezdxf_texts.dxf ezdxf_texts_v4.pce 4
+perl -e 'print pack("l<l<", 1001, 6);
+         print pack("l<d<d<", @$_) for [0, 10, 10], [1, 50, 10], [1, 50, 40], [1, 10, 10], [0, 70, 10], [2, 90, 30];' \
+    >handwritten.zzf
