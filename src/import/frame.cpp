@@ -90,12 +90,8 @@ void keep_area(Cengine& e) {
     e.add_pline(line);
 }
 
-}  // namespace
-
-ReadStart begin_read(Cengine& e, bool keep_document) {
-    if (e.m_special_mode == 15 || e.m_special_mode == 16) e.m_add_file = 0;
-    if (e.m_add_file == 0 && !keep_document) e.new_document(nullptr);
-    if (e.m_add_file && e.m_add_file_remain_workrect) keep_area(e);
+// The start indices of what a read adds and, when appending, the old drawing's corner.
+ReadStart start_of_read(Cengine& e) {
     ReadStart s;
     s.first_piece = e.piece_count();
     s.first_remark = static_cast<int>(e.m_remarks.size());
@@ -107,18 +103,19 @@ ReadStart begin_read(Cengine& e, bool keep_document) {
     return s;
 }
 
+}  // namespace
+
+ReadStart begin_read(Cengine& e, bool keep_document) {
+    if (e.m_special_mode == 15 || e.m_special_mode == 16) e.m_add_file = 0;
+    if (e.m_add_file == 0 && !keep_document) e.new_document(nullptr);
+    if (e.m_add_file && e.m_add_file_remain_workrect) keep_area(e);
+    return start_of_read(e);
+}
+
 ReadStart begin_plain_read(Cengine& e, bool special_modes, const void* keep) {
     if (special_modes && (e.m_special_mode == 15 || e.m_special_mode == 16)) e.m_add_file = 0;
     if (e.m_add_file == 0) e.new_document(keep);
-    ReadStart s;
-    s.first_piece = e.piece_count();
-    s.first_remark = static_cast<int>(e.m_remarks.size());
-    if (e.m_add_file) {
-        e.update_extents(1);
-        s.old_max_x = e.m_ext_max_x;
-        s.old_min_y = e.m_ext_min_y;
-    }
-    return s;
+    return start_of_read(e);
 }
 
 void place_beside(Cengine& e, const ReadStart& start, bool move_remarks) {

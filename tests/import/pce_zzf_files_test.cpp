@@ -4,20 +4,15 @@
 #include <random>
 
 #include "binary_files.h"
-#include "document_json.h"
+#include "document_golden.h"
 #include "import/frame.h"
 #include "import_fixture.h"
 #include "platform/files.h"
+#include "written_files.h"
 
 namespace {
 
 const std::string kDir = std::string(VORN_TEST_DATA) + "/import/";
-
-std::string slurp(const std::string& path) {
-    std::string s;
-    EXPECT_EQ(vorn::read_file(path, &s), vorn::ReadResult::ok) << path;
-    return s;
-}
 
 std::string dump_of(const std::string& name) {
     theEngine.new_document(nullptr);
@@ -44,8 +39,7 @@ TEST_F(PceZzfFilesTest, DumpMatchesGoldenAndTheSourceDrawing) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         const std::string got = dump_of(c.file);
-        const std::string base = std::string(c.file).substr(0, std::string(c.file).find('.'));
-        EXPECT_EQ(got, slurp(kDir + base + ".golden.json"));
+        expect_document_golden(kDir, std::string(c.file).substr(0, std::string(c.file).find('.')));
         if (c.source) {
             EXPECT_EQ(got, dump_of(c.source));
         }
