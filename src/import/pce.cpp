@@ -38,8 +38,8 @@ constexpr size_t kRemarkHead = 36;
 
 bool finite(double v) { return std::isfinite(v); }
 
-// Reads the pieces and remarks after the file header; on a refusal shows the message and
-// gives false.
+// Reads the header, the pieces and the remarks, checking every count and length against the
+// bytes left; a refusal shows its message.
 class PceParser {
 public:
     PceParser(Cengine& e, std::string_view data) : m_e(e), m_in(data) {}
