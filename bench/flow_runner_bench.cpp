@@ -227,6 +227,6 @@ void BM_FlowRunner150Rows(benchmark::State& state) {
     std::printf("flow of %d rows %.1f ms, direct calls %.1f ms: overhead %.2f%% (goal: at most 5%%)\n",
                 static_cast<int>(rows.size()), flow_best, direct_best, overhead);
 }
-BENCHMARK(BM_FlowRunner150Rows)->Unit(benchmark::kMillisecond)->Iterations(bench_size(3, 1));
+BENCHMARK(BM_FlowRunner150Rows)->Unit(benchmark::kMillisecond)->Iterations(bench_size(4, 2));
 
 }  // namespace

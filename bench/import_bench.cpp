@@ -1,5 +1,7 @@
 // Reading 50 MB drawing files: an HPGL plot of many short polylines and a DXF of polylines,
-// lines and arcs, both made here with a fixed seed. Reported as bytes (MB) per second:
+// lines and arcs, both made here with a fixed seed, each by the current and by the older
+// method, and an NC file of the HPGL file's polylines (G00 and G01 in mm) beside the HPGL
+// read in vertices per second. Reported as bytes (MB) per second:
 // - Read: opening the file and every step after reading, with the usual clean-ups on;
 // - ReadOnly: the reader with the optional clean-ups off, with its peak resident memory beside
 //   the size of the drawing it built (points, polylines and pieces);
@@ -34,23 +36,30 @@ std::string temp_path(const char* name) {
     return std::string(dir && *dir ? dir : "/tmp") + "/" + name;
 }
 
-// Polylines of 5 to 40 points in a 2400 x 1500 mm area, each with its pen, in plotter units.
-std::string make_hpgl() {
+// Polylines of 5 to 40 points in a 2400 x 1500 mm area, each with its pen, in plotter units;
+// with nc, the same polylines as G-code in mm (T for the pen, G00 to the start, G01 on).
+std::string make_plot(bool nc) {
     std::mt19937 rng(1);
-    std::string s = "IN;";
+    std::string s = "IN;", g;
     s.reserve(file_size() + 4096);
+    if (nc) g.reserve(file_size() + 4096);
     while (s.size() < file_size()) {
         int x = rng() % 96000, y = rng() % 60000;
-        s += vorn::c_format("SP%d;PU%d,%d;PD", int(1 + rng() % 8), x, y);
+        int pen = int(1 + rng() % 8);
+        s += vorn::c_format("SP%d;PU%d,%d;PD", pen, x, y);
+        if (nc) g += vorn::c_format("T%d\nG00 X%.3f Y%.3f\n", pen, x * 0.025, y * 0.025);
         int n = 5 + rng() % 36;
         for (int i = 0; i < n; ++i) {
             x += int(rng() % 801) - 400, y += int(rng() % 801) - 400;
             s += vorn::c_format(i ? ",%d,%d" : "%d,%d", x, y);
+            if (nc) g += vorn::c_format("G01 X%.3f Y%.3f\n", x * 0.025, y * 0.025);
         }
         s += ";PU;";
     }
-    return s;
+    return nc ? g : s;
 }
+std::string make_hpgl() { return make_plot(false); }
+std::string make_nc() { return make_plot(true); }
 
 std::string make_dxf() {
     std::mt19937 rng(2);
@@ -84,9 +93,9 @@ std::string make_dxf() {
 
 // The file of one format, written once per run.
 const std::string& bench_file(const char* name, std::string (*make)(), size_t* size) {
-    static std::string paths[2];
-    static size_t sizes[2];
-    int k = make == make_hpgl ? 0 : 1;
+    static std::string paths[3];
+    static size_t sizes[3];
+    int k = make == make_hpgl ? 0 : make == make_dxf ? 1 : 2;
     if (paths[k].empty()) {
         std::string data = make();
         std::string path = temp_path(name);
@@ -186,7 +195,7 @@ void run(benchmark::State& state, const char* name, std::string (*make)(), Read 
     set_cleanups(cleanups ? 1 : 0);
     // The peak is taken on the first read, from a heap given back to the system; the reads
     // after it find the pages of the drawing before, as a repeated open does.
-    double peak_kb = 0, drawing = 0;
+    double peak_kb = 0, drawing = 0, vertices = 0;
     bool first = true;
     for (auto _ : state) {
         state.PauseTiming();
@@ -204,9 +213,13 @@ void run(benchmark::State& state, const char* name, std::string (*make)(), Read 
         if (first) peak_kb = double(status_kb("VmHWM:") - base);
         first = false;
         drawing = drawing_bytes();
+        vertices = 0;
+        for (const auto& p : theEngine.m_pieces) vertices += p->count_points();
         state.ResumeTiming();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(size));
+    state.counters["vertices_per_s"] =
+        benchmark::Counter(vertices * double(state.iterations()), benchmark::Counter::kIsRate);
     if (!cleanups) {
         state.counters["peak_MB"] = peak_kb / 1024;
         state.counters["drawing_MB"] = drawing / (1 << 20);
@@ -233,6 +246,9 @@ void disk(benchmark::State& state, const char* name, std::string (*make)()) {
 
 int read_plt(const std::string& p) { return theEngine.read_hpgl(p, 1); }
 int read_dxf(const std::string& p) { return theEngine.read_dxf(p); }
+int read_plt_old(const std::string& p) { return theEngine.read_hpgl_old(p); }
+int read_dxf_old(const std::string& p) { return theEngine.read_dxf_old(p); }
+int read_nc(const std::string& p) { return theEngine.read_nc_gerber_cut(p, 0, 1.0); }
 
 void BM_DiskHpgl(benchmark::State& state) { disk(state, "vorn_bench.plt", make_hpgl); }
 void BM_ReadHpgl(benchmark::State& state) { run(state, "vorn_bench.plt", make_hpgl, read_plt, true); }
@@ -240,6 +256,11 @@ void BM_ReadOnlyHpgl(benchmark::State& state) { run(state, "vorn_bench.plt", mak
 void BM_DiskDxf(benchmark::State& state) { disk(state, "vorn_bench.dxf", make_dxf); }
 void BM_ReadDxf(benchmark::State& state) { run(state, "vorn_bench.dxf", make_dxf, read_dxf, true); }
 void BM_ReadOnlyDxf(benchmark::State& state) { run(state, "vorn_bench.dxf", make_dxf, read_dxf, false); }
+// The older methods on the same files, and the NC reader on the HPGL file's polylines: each
+// beside the current reader's rate of the same run.
+void BM_ReadHpglOld(benchmark::State& state) { run(state, "vorn_bench.plt", make_hpgl, read_plt_old, true); }
+void BM_ReadDxfOld(benchmark::State& state) { run(state, "vorn_bench.dxf", make_dxf, read_dxf_old, true); }
+void BM_ReadNc(benchmark::State& state) { run(state, "vorn_bench.nc", make_nc, read_nc, true); }
 
 BENCHMARK(BM_DiskHpgl)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadHpgl)->Unit(benchmark::kMillisecond)->Iterations(bench_short() ? 1 : 2);
@@ -247,12 +268,16 @@ BENCHMARK(BM_ReadOnlyHpgl)->Unit(benchmark::kMillisecond)->Iterations(bench_shor
 BENCHMARK(BM_DiskDxf)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadDxf)->Unit(benchmark::kMillisecond)->Iterations(bench_short() ? 1 : 2);
 BENCHMARK(BM_ReadOnlyDxf)->Unit(benchmark::kMillisecond)->Iterations(bench_short() ? 1 : 3);
+BENCHMARK(BM_ReadHpglOld)->Unit(benchmark::kMillisecond)->Iterations(bench_short() ? 1 : 2);
+BENCHMARK(BM_ReadDxfOld)->Unit(benchmark::kMillisecond)->Iterations(bench_short() ? 1 : 2);
+BENCHMARK(BM_ReadNc)->Unit(benchmark::kMillisecond)->Iterations(bench_short() ? 1 : 2);
 
 // The files are removed when the program ends.
 struct Cleanup {
     ~Cleanup() {
         std::remove(temp_path("vorn_bench.plt").c_str());
         std::remove(temp_path("vorn_bench.dxf").c_str());
+        std::remove(temp_path("vorn_bench.nc").c_str());
     }
 } cleanup;
 

@@ -25,6 +25,13 @@ for t in "${targets[@]}"; do mkdir -p "$seeds/$t"; done
 (printf '\0'; cat "$data"/import/*.hpgl) >"$seeds/hpgl_fuzz/plain"
 (printf '\4'; cat "$data"/import/*.hpgl) >"$seeds/hpgl_fuzz/mode1_text1"
 (printf '\0'; cat "$data"/import/*.dxf) >"$seeds/dxf_fuzz/plain"
+(printf '\0'; cat "$data"/import/*.hpgl) >"$seeds/hpgl_old_fuzz/plain"
+(printf '\0'; cat "$data"/import/ezdxf_chains.dxf) >"$seeds/dxf_old_fuzz/chains"
+(printf '\0'; cat "$data"/import/ezdxf_sample.dxf) >"$seeds/dxf_old_fuzz/sample"
+(printf '\0'; cat "$data"/import/*.nc) >"$seeds/nc_fuzz/nc"
+(printf '\1'; cat "$data"/import/*.gbr) >"$seeds/nc_fuzz/gbr"
+(printf '\016'; cat "$data"/import/*.ger) >"$seeds/nc_fuzz/ger_marks"
+(printf '\003'; cat "$data"/import/*.cut) >"$seeds/nc_fuzz/cut"
 (printf '\0'; cat "$data/settings/xparam_default.dat") >"$seeds/settings_fuzz/xparam"
 (printf '\1'; perl -e 'print pack("l<l<", 1001, 0)'; cat "$data/settings/xparam_default.dat") \
     >"$seeds/settings_fuzz/xparam2"

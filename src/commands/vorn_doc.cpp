@@ -26,11 +26,13 @@ CvornDoc::CvornDoc() {
     };
     // Each family of commands binds its own handlers, one line each.
     // ---- command families ----
+    bind_machine_commands();
     bind_page_view_commands();
     bind_saving_commands();
     bind_file_open_commands();
     bind_doc_executor_commands();
     bind_page_msg_commands();
+    bind_old_open_commands();
     // ---- end command families ----
 }
 

@@ -4,6 +4,7 @@
 // is reached through vorn::the_operator() and message_box().
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <initializer_list>
@@ -96,6 +97,39 @@ public:
         for (const auto& c : commands) m_commands[c.first] = c.second;
     }
     // ---- command families ----
+    // ---- machine commands ----
+    void bind_machine_commands();
+    void OnMachineParam();
+    void OnMachineRegister();
+    void OnHeightUp();
+    void OnHeightDown();
+    void OnHeightOpen();
+    void OnHeightSave();
+    void OnShowMachine();
+    void OnVerticalSplit();
+    // Flips a switch that is read only at start-up, saves the settings, tells the operator,
+    // lets the machine link go and quits so that the program starts again with it.
+    void RestartWithSwitch(int* setting, const char* zh);
+
+    // The table-height map: point (i, j) at i x 240 + j, allocated once; rows and cols count
+    // the intervals along X and Y (0: no map).
+    std::vector<double> m_height = std::vector<double>(size_t(1000) * 240);
+    int m_height_rows = 0;
+    int m_height_cols = 0;
+    int ValidateHeightMap();                   // 0 valid, 1 bad size or flat, 2 too uneven
+    int LoadHeightMap(const std::string& path);  // 0 loaded, 1 not
+    int SaveHeightMap(const std::string& path);  // 0 written, 1 invalid map, 2 not written
+    int UploadHeightMap();                     // 0 read from the machine, else the error number
+    int DownloadHeightMap();                   // 0 written to the machine, else the error number
+    // Sends m_height_request and waits for its reply (any reply, or exactly "ok"): 0 or 6..10.
+    int ReceiveHeightReply(int accept_any);
+    int m_height_sock = -1;  // the socket of the running transfer
+    bool m_height_tcp = false;
+    uint32_t m_height_ip = 0;  // head 1
+    std::string m_height_request;
+    std::string m_height_reply;
+    int m_height_values[10] = {};
+    // ---- end machine commands ----
     // ---- page and view commands ----
     void bind_page_view_commands();
     // Page menu.
@@ -173,6 +207,12 @@ public:
     void bind_page_msg_commands();
     void OnReadPageMsg();
     // ---- end page message commands ----
+    // ---- old open commands ----
+    void bind_old_open_commands();
+    void OnOpenPltOld();
+    void OnOpenDxfOld();
+    void open_with_old_method(bool dxf);
+    // ---- end old open commands ----
     // ---- end command families ----
 
 private:

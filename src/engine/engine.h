@@ -618,7 +618,7 @@ public:
     int m_select_nc_hole = 0;
     int m_select_nc_text = 0;
     int m_part_tail_i_notch = 0;
-    int m_show_nc_label = 0;
+    int m_show_nc_label = 1;
     int m_sync_cursor = 0;
     int m_non_send_next_page = 0;
     int m_del_z_shape = 0;
@@ -1023,6 +1023,17 @@ public:
     // pieces, 1 a coordinate is no number (nothing written), 2 the file cannot be created.
     int write_dxf(const std::string& path);
     // ---- end saving ----
+    // ---- Readers of cutter files and the older HPGL and DXF methods ----
+    // NC, Gerber and CUT files: dialect 0 (.nc), 1 (.gbr), 2 (.ger, .cut); scale applies to
+    // the new pieces. -2 when G-code follows cutter statements (the drawing stays as it was).
+    int read_nc_gerber_cut(const std::string& path, int dialect, double scale);
+    // The tag of a letter garment size (5XS 0x40000000 up to 9XL 0x80000000), 0 for none.
+    static uint32_t garment_size_code(const std::string& text);
+    // The older HPGL method: statements cut at ';', arcs in one-degree steps.
+    int read_hpgl_old(const std::string& path);
+    // The older DXF method: entities cut into segments, chained into pieces after reading.
+    int read_dxf_old(const std::string& path);
+    // ---- end readers of cutter files and the older HPGL and DXF methods ----
     // ---- file open ----
     int m_copy_count = 1;  // copies the copy-add open places side by side (1 to 100); not stored
     // ---- end file open ----

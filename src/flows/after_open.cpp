@@ -44,7 +44,7 @@ public:
     void refine_off() { e.m_refine_select = 0; }
     double merge_angle() const { return std::fabs(e.m_merge_angle) * kPi / 180; }
 
-    // Steps 1 to 3, also repeated after each gap linking.
+    // The repeat, near-point and mid-point clean-ups; they run again after each gap linking.
     void clean_up() {
         if (e.m_auto_del_repeat) run("del_repeat_plines", &Cengine::del_repeat_plines, e.m_overlap_dist, 0, 0, 0.0);
         if (e.m_auto_del_near) run("del_near_points", &Cengine::del_near_points, e.m_near_dist);

@@ -175,7 +175,8 @@ int Cpline::make_ellipse_arc(double cx, double cy, double rx, double ry, int cou
         int lr = static_cast<int>(near * kFullCountRadius);
         if (rx > 0.01 && ry > 0.01) {
             double big = std::max(rx, ry);
-            if (big < lr) m = static_cast<int>(m * big / lr * sw * 0.5 / kPi);
+            // Bounded before the conversion: a sweep of many turns would not fit an int.
+            if (big < lr) m = static_cast<int>(std::clamp(m * big / lr * sw * 0.5 / kPi, 0.0, 720.0));
             m = std::clamp(m, 20, 720);
             int n = count > 2 ? count : m;
             for (int i = 0; i <= n; ++i) {

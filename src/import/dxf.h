@@ -30,23 +30,18 @@ struct DxfBlock {
     std::vector<std::string> ref_names;  // one per element of b.inserts
 };
 
-class DxfReader {
+// The pair cursor, the layer list and the reference work budget both DXF methods share.
+class DxfPairs {
 public:
-    DxfReader(Cengine& e, TextStream& in);
+    DxfPairs(Cengine& e, TextStream& in);
 
-    // Reads the sections from the first pair to the end of the data.
-    void run();
-
-private:
+protected:
     Cengine& e_;
     TextStream& in_;
     bool eof_ = false;
     int code_ = -1;           // -1 when the code line is no plain group number
     std::string_view value_;  // without its line end; in the stream's buffer until the next pair
-    std::vector<double> xs_, ys_, bulges_, knots_;  // one entity's values, reused
     std::vector<DxfLayer> layers_;
-    std::vector<DxfBlock> blocks_;
-    Cpline wl_;
     int spline_cap_ = 60;
     // Work the references may still do (a unit per copied point, four per copied polyline,
     // one per block look-up): nested references multiply, so a small file could otherwise
@@ -61,15 +56,29 @@ private:
     int inum() const;
     void color_group(int* color) const;
 
-    // Sections, layers, blocks and references (dxf_file.cpp).
     void read_tables();
     void read_layer();
+    bool spend(size_t work);  // false (and the read marked cut) once the budget is spent
+};
+
+class DxfReader : public DxfPairs {
+public:
+    DxfReader(Cengine& e, TextStream& in) : DxfPairs(e, in) {}
+
+    // Reads the sections from the first pair to the end of the data.
+    void run();
+
+private:
+    std::vector<double> xs_, ys_, bulges_, knots_;  // one entity's values, reused
+    std::vector<DxfBlock> blocks_;
+    Cpline wl_;
+
+    // Blocks and references (dxf_file.cpp).
     void read_blocks();
     void read_block();
     void read_block_insert(DxfBlock& b);
     void resolve_nested();
     void read_insert();
-    bool spend(size_t work);  // false (and the read marked cut) once the budget is spent
 
     // Entities (dxf_entities.cpp); block null is the drawing.
     bool entity(dxfblock* block);

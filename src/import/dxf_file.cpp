@@ -44,12 +44,12 @@ int dxf_spline_cap(double near, double scale) {
     return static_cast<int>(std::clamp(a, 60.0, 300.0));
 }
 
-DxfReader::DxfReader(Cengine& e, TextStream& in) : e_(e), in_(in) {
+DxfPairs::DxfPairs(Cengine& e, TextStream& in) : e_(e), in_(in) {
     spline_cap_ = dxf_spline_cap(e.m_near_dist, e.m_arc_radius_factor);
 }
 
 // The code line is taken apart before the value line is read: reading may move the buffer.
-bool DxfReader::next_pair() {
+bool DxfPairs::next_pair() {
     std::string_view code, value;
     if (!eof_ && in_.line(&code)) {
         int c = clean_code(code);
@@ -66,17 +66,17 @@ bool DxfReader::next_pair() {
     return false;
 }
 
-double DxfReader::num() const {
+double DxfPairs::num() const {
     double v = lead_double(value_);
     return std::isfinite(v) ? v : 0;  // "nan" and "inf" are no coordinates
 }
 
-int DxfReader::inum() const {
+int DxfPairs::inum() const {
     double v = num();
     return v > 2e9 || v < -2e9 ? 0 : static_cast<int>(v);
 }
 
-void DxfReader::color_group(int* color) const {
+void DxfPairs::color_group(int* color) const {
     if (code_ == 62) {
         int v = inum();
         if (v >= 1 && v <= 255) *color = v;  // 0 by block and 256 by layer keep what is there
@@ -106,7 +106,7 @@ void DxfReader::run() {
     if (placement_cut_) e_.message("format error! ", "格式不对");
 }
 
-void DxfReader::read_tables() {
+void DxfPairs::read_tables() {
     while (!eof_ && value_ != "ENDSEC") {
         if (at(0, "LAYER")) read_layer();
         else next_pair();
@@ -114,7 +114,7 @@ void DxfReader::read_tables() {
 }
 
 // Each layer entry starts fresh: one without a colour group has none.
-void DxfReader::read_layer() {
+void DxfPairs::read_layer() {
     DxfLayer l;
     bool named = false;
     next_pair();
@@ -222,7 +222,7 @@ size_t copy_work(const Cpiece& p) { return 1 + 4 * p.plines.size() + static_cast
 
 }  // namespace
 
-bool DxfReader::spend(size_t work) {
+bool DxfPairs::spend(size_t work) {
     if (placement_cut_ || work > placement_left_) {
         placement_cut_ = true;
         return false;

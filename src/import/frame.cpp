@@ -150,7 +150,7 @@ void close_read_edit(Cengine& e) {
 
 namespace {
 
-enum class Reader { none, hpgl, hpgl_splt, dxf, arr, zzf, pce };
+enum class Reader { none, hpgl, hpgl_splt, dxf, arr, nc, gbr, ger, cut, zzf, pce };
 
 // One row of the dispatch tables: which dispatchers know the extension. Formats whose reader
 // is not part of this build are listed with Reader::none so every dispatcher refuses them the
@@ -170,10 +170,10 @@ constexpr Row kRows[] = {
     {"ppd", Reader::hpgl, false, false, false, true, false, false, false},
     {"dxf", Reader::dxf, true, true, true, true, true, true, true},
     {"json", Reader::none, true, true, true, false, false, true, false},
-    {"nc", Reader::none, true, true, true, true, true, true, false},
-    {"gbr", Reader::none, true, true, true, true, true, false, false},
-    {"ger", Reader::none, true, true, true, true, true, false, false},
-    {"cut", Reader::none, true, true, true, true, true, false, false},
+    {"nc", Reader::nc, true, true, true, true, true, true, false},
+    {"gbr", Reader::gbr, true, true, true, true, true, false, false},
+    {"ger", Reader::ger, true, true, true, true, true, false, false},
+    {"cut", Reader::cut, true, true, true, true, true, false, false},
     {"pdf", Reader::none, true, true, true, true, true, false, false},
     {"svg", Reader::none, true, true, true, true, true, false, false},
     {"eps", Reader::none, true, true, true, true, false, false, false},
@@ -240,6 +240,11 @@ int Cengine::read_by_extension(const std::string& path, int from_int) {
         }
         case Reader::dxf: return read_dxf(path);
         case Reader::arr: return read_arr(path);
+        case Reader::nc: return read_nc_gerber_cut(path, 0, 1.0);
+        // The file history has always read .gbr files in the NC dialect.
+        case Reader::gbr: return read_nc_gerber_cut(path, from == ImportFrom::history ? 0 : 1, 1.0);
+        case Reader::ger: return read_nc_gerber_cut(path, 2, 2.54);
+        case Reader::cut: return read_nc_gerber_cut(path, 2, 1.0);
         case Reader::zzf: return read_zzf(path);
         case Reader::pce: return read_pce(path, 0, 0);
         case Reader::none: break;

@@ -3,6 +3,7 @@
 // placement beside an old drawing and closing the edit. The formats are in their own files.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -32,6 +33,9 @@ class TextStream;
 int open_text(const std::string& path, TextStream* in);
 // "open file failed" with the path, in the operator's language.
 void open_failed_message(Cengine& e, const std::string& path);
+// open_text with its failure shown: "open file failed", the path and, for a file over the
+// read cap, why. 0 open; 1 the file is missing (no message when quiet_missing); -1 otherwise.
+int open_text_shown(Cengine& e, const std::string& path, TextStream* in, bool quiet_missing);
 
 // The readers past opening the file: every step of the read and its result. The _data forms
 // take the bytes as the text stream delivers them (Cengine::read_hpgl and read_dxf open the
@@ -40,6 +44,15 @@ int read_hpgl_data(Cengine& e, std::string_view data, int mode);
 int read_dxf_data(Cengine& e, std::string_view data);
 int read_hpgl_stream(Cengine& e, TextStream& in, int mode, const std::string& path);
 int read_dxf_stream(Cengine& e, TextStream& in, const std::string& path);
+// NC, Gerber and CUT files (Cengine::read_nc_gerber_cut) and the older HPGL method
+// (Cengine::read_hpgl_old).
+int read_nc_data(Cengine& e, std::string_view data, int dialect, double scale);
+int read_nc_stream(Cengine& e, TextStream& in, int dialect, double scale, const std::string& path);
+int read_hpgl_old_data(Cengine& e, std::string_view data);
+int read_hpgl_old_stream(Cengine& e, TextStream& in, const std::string& path);
+// The older DXF method (Cengine::read_dxf_old).
+int read_dxf_old_data(Cengine& e, std::string_view data);
+int read_dxf_old_stream(Cengine& e, TextStream& in, const std::string& path);
 
 // The drawing as it stood before a read that may still be refused halfway: set aside when the
 // read clears the document (so clearing frees nothing yet), copied when the keep-area step
@@ -60,6 +73,42 @@ struct KeptDrawing {
 KeptDrawing keep_drawing(Cengine& e, bool keep_document);
 // The read is refused: what it added goes, the drawing comes back as it stood.
 void restore_drawing(Cengine& e, KeptDrawing& kept, const ReadStart& start);
+
+// The undo ring as it stood before a read that may still be refused. When the read clears the
+// document the whole ring is set aside (clearing would reset it anyway); when it appends, the
+// one slot its snapshot will overwrite is copied. Either way the counters are kept.
+struct KeptUndo {
+    bool whole = false;
+    int slot = -1;  // the copied slot, -1 none
+    std::array<std::vector<std::unique_ptr<Cpiece>>, 21> pieces;
+    std::array<std::vector<Cremark>, 21> remarks;
+    int count = 0, head = 0, at = 0, undo_blocked = 0, redo_blocked = 0, pending = 0;
+
+    KeptUndo() = default;
+    KeptUndo(KeptUndo&&) = default;
+    KeptUndo& operator=(KeptUndo&&) = delete;
+    ~KeptUndo() { free(); }
+    // Frees the snapshots it holds without opening an edit.
+    void free();
+};
+// Before keep_drawing; keep_document as for begin_read.
+KeptUndo keep_undo(Cengine& e, bool keep_document);
+// The read is refused: after restore_drawing, the ring comes back as it stood.
+void restore_undo(Cengine& e, KeptUndo& kept);
+
+// The steps before reading of a method without the keep-area step, with what a refused read
+// gives back: the drawing and the undo ring as they stood.
+struct RefusableRead {
+    KeptUndo undo;
+    KeptDrawing kept;
+    ReadStart start;
+};
+RefusableRead begin_refusable_read(Cengine& e);
+// The read is refused: the drawing and the undo ring come back.
+void refuse_read(Cengine& e, RefusableRead& r);
+// After the scale: the new pieces beside the old drawing when appending (false when the
+// document is empty and the read is done), else the mirrors of special modes 15 and 16.
+bool place_or_mirror(Cengine& e, const ReadStart& start);
 
 // Steps before reading: special modes 15 and 16 turn appending off; without appending the
 // document is cleared (unless keep_document); the keep-area shift; the start indices and the

@@ -61,40 +61,31 @@ bool drain_link(int s) {
     return true;
 }
 
-// Messages raised while the link is held are shown once it is free again: a box waits for the
-// operator, and the other thread must not wait on the link meanwhile.
+// The notes of the outermost hold of this thread (see HeldLink), null while none is held.
 thread_local std::vector<std::pair<std::string, std::string>>* t_notes = nullptr;
 
-class HeldLink {
-public:
-    explicit HeldLink(Cengine& e) : m_e(e), m_lock(e.m_link_lock) {
-        if (!t_notes) {
-            t_notes = &m_notes;
-            m_outer = true;
-        }
-    }
-    ~HeldLink() {
-        if (!m_outer) return;
-        t_notes = nullptr;
-        m_lock.unlock();
-        for (auto& n : m_notes) m_e.message(n.first.c_str(), n.second.c_str());
-    }
-    HeldLink(const HeldLink&) = delete;
-    HeldLink& operator=(const HeldLink&) = delete;
+void note(const Cengine& e, const std::string& en, const std::string& zh) { link_note(e, en, zh); }
 
-private:
-    Cengine& m_e;
-    std::unique_lock<std::recursive_mutex> m_lock;
-    std::vector<std::pair<std::string, std::string>> m_notes;
-    bool m_outer = false;
-};
+}  // namespace
 
-void note(const Cengine& e, const std::string& en, const std::string& zh) {
+HeldLink::HeldLink(Cengine& e) : m_e(e), m_lock(e.m_link_lock) {
+    if (!t_notes) {
+        t_notes = &m_notes;
+        m_outer = true;
+    }
+}
+
+HeldLink::~HeldLink() {
+    if (!m_outer) return;
+    t_notes = nullptr;
+    m_lock.unlock();
+    for (auto& n : m_notes) m_e.message(n.first.c_str(), n.second.c_str());
+}
+
+void link_note(const Cengine& e, const std::string& en, const std::string& zh) {
     if (t_notes) t_notes->emplace_back(en, zh);
     else e.message(en.c_str(), zh.c_str());
 }
-
-}  // namespace
 
 int Cengine::head_address(int head, uint32_t* ip) const {
     for (int k = 0; k < 4; ++k)
@@ -183,10 +174,6 @@ int Cengine::connect_timeout(int sock, const NetAddr& to) {
     return 0;
 }
 
-namespace {
-
-// Opens the persistent link to one destination on a new socket, with the texts of a failed
-// connect. Returns 0 (socket in *out), -1, 1 or 5.
 int open_link(Cengine& e, const NetAddr& to, int head, const std::string& tag, int* out) {
     int s = vorn::net_socket(vorn::NetKind::tcp);
     if (s < 0) return -1;
@@ -208,6 +195,8 @@ int open_link(Cengine& e, const NetAddr& to, int head, const std::string& tag, i
     }
     return r;
 }
+
+namespace {
 
 // Closes a UDP socket the way every UDP path ends: the TCP links are marked down with it.
 void finish_udp(Cengine& e, int s) {

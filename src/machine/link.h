@@ -4,9 +4,15 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "machine/reply.h"
+#include "platform/net.h"
+
+class Cengine;
 
 // Every head listens for UDP here, whatever local port vorn binds.
 inline constexpr int kMachineUdpPort = 1234;
@@ -65,3 +71,28 @@ inline constexpr const char* kRecvTimeoutEn = "error 005: test network (recv) ti
 inline constexpr const char* kRecvTimeoutZh = "error 005: test network (recv) time out! 测试网线没通";
 inline constexpr const char* kBusyEn = "machine is busy! ";
 inline constexpr const char* kBusyZh = "机器正在加工或者暂停中";
+
+// Holds the shared links for one thread's exchanges. Messages the link's routines raise
+// meanwhile are shown once the outermost hold is released: a box waits for the operator, and
+// the other thread must not wait on the link meanwhile.
+class HeldLink {
+public:
+    explicit HeldLink(Cengine& e);
+    ~HeldLink();
+    HeldLink(const HeldLink&) = delete;
+    HeldLink& operator=(const HeldLink&) = delete;
+
+private:
+    Cengine& m_e;
+    std::unique_lock<std::recursive_mutex> m_lock;
+    std::vector<std::pair<std::string, std::string>> m_notes;
+    bool m_outer = false;
+};
+
+// A message of the link: kept for the end of the current hold, shown at once without one.
+void link_note(const Cengine& e, const std::string& en, const std::string& zh);
+
+// Opens the persistent link to one destination on a new socket, with the output line of a new
+// link and the texts of a failed connect (tag names the transfer in them). Returns 0 (socket
+// in *out), -1, 1 (connect error) or 5 (time-out).
+int open_link(Cengine& e, const vorn::NetAddr& to, int head, const std::string& tag, int* out);

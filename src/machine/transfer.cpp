@@ -44,34 +44,6 @@ struct Notes {
     void add(const std::string& en, const std::string& zh) { v.emplace_back(en, zh); }
 };
 
-// Reads away what an earlier, late echo left behind, so the next reply is this packet's own.
-void drain(int s, bool tcp) {
-    char scratch[256];
-    for (int i = 0; i < 64; ++i) {
-        int n = tcp ? vorn::net_recv(s, scratch, sizeof scratch) : vorn::net_recv_from(s, scratch, sizeof scratch, nullptr);
-        if (n == vorn::kNetWouldBlock || n == vorn::kNetError || (tcp && n == 0)) return;
-    }
-}
-
-// Sends the bytes before the deadline: 0 sent, 1 error, 2 deadline passed.
-int send_bytes(int s, bool tcp, const NetAddr& to, const std::string& d, uint32_t ms, int* sent) {
-    size_t done = 0;
-    uint32_t t0 = vorn::ticks_ms();
-    *sent = 0;
-    while (done < d.size()) {
-        int n = tcp ? vorn::net_send(s, d.data() + done, d.size() - done) : vorn::net_send_to(s, d.data(), d.size(), to);
-        if (n == vorn::kNetError) return 1;
-        if (n > 0) {
-            done = tcp ? done + static_cast<size_t>(n) : d.size();
-            *sent = static_cast<int>(done);
-            continue;
-        }
-        if (vorn::ticks_passed(t0, ms)) return 2;
-        vorn::net_wait_writable(s, slice_left(t0, ms));
-    }
-    return 0;
-}
-
 // How long a reply that can no longer be the expected one may go quiet before it is taken as
 // whole: its rest is read for the messages, without waiting for the full deadline.
 constexpr int kQuietMs = 5;
@@ -205,6 +177,34 @@ void job_box(Cengine& e, int mode, int hi, double ox, double oy, AddNote add) {
 }
 
 }  // namespace
+
+// Reads away what an earlier, late echo left behind, so the next reply is this packet's own.
+void drain_replies(int s, bool tcp) {
+    char scratch[256];
+    for (int i = 0; i < 64; ++i) {
+        int n = tcp ? vorn::net_recv(s, scratch, sizeof scratch) : vorn::net_recv_from(s, scratch, sizeof scratch, nullptr);
+        if (n == vorn::kNetWouldBlock || n == vorn::kNetError || (tcp && n == 0)) return;
+    }
+}
+
+// Sends the bytes before the deadline: 0 sent, 1 error, 2 deadline passed.
+int send_bytes(int s, bool tcp, const NetAddr& to, const std::string& d, uint32_t ms, int* sent) {
+    size_t done = 0;
+    uint32_t t0 = vorn::ticks_ms();
+    *sent = 0;
+    while (done < d.size()) {
+        int n = tcp ? vorn::net_send(s, d.data() + done, d.size() - done) : vorn::net_send_to(s, d.data(), d.size(), to);
+        if (n == vorn::kNetError) return 1;
+        if (n > 0) {
+            done = tcp ? done + static_cast<size_t>(n) : d.size();
+            *sent = static_cast<int>(done);
+            continue;
+        }
+        if (vorn::ticks_passed(t0, ms)) return 2;
+        vorn::net_wait_writable(s, slice_left(t0, ms));
+    }
+    return 0;
+}
 
 int Cengine::transfer_list(int head) const {
     int h = head >= 2 && head <= 4 ? head : 1;
@@ -407,7 +407,7 @@ int Cengine::transfer_job(bool binary, int mode, int head, double dx, double dy)
             m_send_index = 0;
             const std::string hello = binary ? "sbin1" : "hpgl1";
             for (int tries = 0;;) {
-                drain(s, tcp);
+                drain_replies(s, tcp);
                 int sent = 0;
                 int r = send_bytes(s, tcp, to, hello + std::string(1, '\0'), T, &sent);
                 if (r == 1) {
@@ -474,7 +474,7 @@ int Cengine::transfer_job(bool binary, int mode, int head, double dx, double dy)
             bool built_ahead = false;
             JobPacker::Result ahead_r = JobPacker::done;
             for (int tries = 0;;) {
-                drain(s, tcp);
+                drain_replies(s, tcp);
                 int sent = 0;
                 int r = send_bytes(s, tcp, to, pkt, T, &sent);
                 if (r != 0) {
@@ -538,7 +538,7 @@ int Cengine::transfer_job(bool binary, int mode, int head, double dx, double dy)
         if (result == 0) vorn::sleep_ms(g_transfer_timing.trailer_pause_ms);
         for (int tries = 0; result == 0;) {
             std::string t = trailer_text();
-            drain(s, tcp);
+            drain_replies(s, tcp);
             int sent = 0;
             int r = send_bytes(s, tcp, to, t + std::string(1, '\0'), T, &sent);
             if (r != 0) {

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+
+#include "platform/net.h"
 
 struct TransferTiming {
     uint32_t udp_reply_ms = 100;  // reply and send deadline of one packet over UDP
@@ -20,3 +23,9 @@ inline constexpr int kTransferTries = 10;
 inline constexpr int kEndAckBoardDate = 6220406;
 // Boards older than this cannot take the binary form.
 inline constexpr int kBinaryBoardDate = 6221018;
+
+// Sends the bytes on a connected TCP socket, or as one datagram to `to`, before the deadline:
+// 0 sent, 1 error, 2 deadline passed; *sent the bytes that went.
+int send_bytes(int s, bool tcp, const vorn::NetAddr& to, const std::string& d, uint32_t ms, int* sent);
+// Reads away what an earlier, late reply left behind, so the next reply is read alone.
+void drain_replies(int s, bool tcp);

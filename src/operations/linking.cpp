@@ -37,15 +37,18 @@ int Cengine::join_lines() {
     if (v[0].kind != 0) v.insert(v.begin(), pen_up(v[0].pen, 0, 0, v[0].x0, v[0].y0));
     // A move is added between two cuts that do not meet, or whose pens differ. Next to a move
     // there is none to add: a second move in a row would start an empty path.
+    // Built into a new list in one pass: inserting in place would move the tail at every move.
+    std::vector<Cline> out;
+    out.reserve(v.size() + v.size() / 8);
+    out.push_back(v[0]);
     for (size_t k = 1; k < v.size(); ++k) {
-        const Cline& a = v[k - 1];
+        const Cline a = out.back();
         const Cline& b = v[k];
-        if (a.kind == 0 || b.kind == 0) continue;
-        if (std::fabs(b.x0 - a.x1) + std::fabs(b.y0 - a.y1) >= 0.006 || a.pen != b.pen) {
-            v.insert(v.begin() + k, pen_up(b.pen, a.x1, a.y1, b.x0, b.y0));
-            ++k;
-        }
+        if (a.kind != 0 && b.kind != 0 && (std::fabs(b.x0 - a.x1) + std::fabs(b.y0 - a.y1) >= 0.006 || a.pen != b.pen))
+            out.push_back(pen_up(b.pen, a.x1, a.y1, b.x0, b.y0));
+        out.push_back(b);
     }
+    v.swap(out);
     int g = 0;
     for (size_t k = 0; k < v.size(); ++k) {
         if (k > 0 && (v[k].kind != v[k - 1].kind || v[k].pen != v[k - 1].pen)) ++g;

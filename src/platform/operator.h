@@ -83,6 +83,15 @@ public:
     virtual void flow_recording_stopped() = 0;  // the flow page unticks and refills its list
     virtual void quit(int code) = 0;            // leave the event loop
     virtual bool shift_held() = 0;              // some commands change with Shift held down
+    // ---- machine commands ----
+    // The machine's parameter block (showing the board date code) and its register editor;
+    // 1 when the operator pressed OK.
+    virtual int run_machine_params(int board_date) {
+        (void)board_date;
+        return 0;
+    }
+    virtual int run_register_editor() { return 0; }
+    // ---- end machine commands ----
     // ---- page and view commands ----
     // 1 when confirmed (members hold the edited values), 0 when cancelled.
     virtual int ask_send_name(SendNameDialog&) { return 0; }
@@ -122,6 +131,19 @@ public:
         quit_code = code;
     }
     bool shift_held() override { return shift; }
+    // ---- machine commands ----
+    std::vector<int> machine_params_asked;  // the board date handed to each
+    int register_editors = 0;               // editors run
+    int register_answer = 0;                // what each answers
+    int run_machine_params(int board_date) override {
+        machine_params_asked.push_back(board_date);
+        return 0;
+    }
+    int run_register_editor() override {
+        ++register_editors;
+        return register_answer;
+    }
+    // ---- end machine commands ----
     // ---- page and view commands ----
     // Each dialog is answered by the next entry of its script (Cancel when none is left); the
     // dialogs as shown are kept.

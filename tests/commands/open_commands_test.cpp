@@ -386,9 +386,8 @@ TEST_F(OpenCommandsTest, OpenLogDirAsksTheDesktopOnce) {
 
 TEST_F(OpenCommandsTest, BuiltCommandsAreEnabledTheOthersNot) {
     for (int id : {kOpen, kAddFile, kOpenDxf, kOpenLogDir}) EXPECT_TRUE(doc.HasCommand(id)) << id;
-    // open PDF/ai, open dxf old, open plt old, simulate: their readers or the view's timer
-    // are not built.
-    for (int id : {33363, 33304, 32915, 32792}) EXPECT_FALSE(doc.HasCommand(id)) << id;
+    // open PDF/ai, simulate: their readers or the view's timer are not built.
+    for (int id : {33363, 32792}) EXPECT_FALSE(doc.HasCommand(id)) << id;
 }
 
 }  // namespace

@@ -48,14 +48,21 @@ void build_drawing(Cengine& e) {
     one(make_pline({{500, 200}, {550, 200}}, 2));
     one(make_pline({{550, 200}, {600, 200}}, 2));    // collinear, touching
     one(make_pline({{600.02, 200}, {650, 250}}, 2));  // a small gap
-    one(make_pline({{653, 250}, {700, 250}}, 2));     // a gap of the link distance
+    one(make_pline({{653.05, 250}, {700, 250}}, 2));  // a gap just over the link distance
     one(make_pline({{-100, -50}, {2900, -50}}, 2));   // longer than the work area
     // A piece of an outline and three inner lines in no particular order.
     pieces.push_back({make_pline({{800, 0}, {900, 0}, {900, 100}, {800, 100}, {800, 0}}, 2),
                       make_pline({{880, 80}, {820, 80}}, 3), make_pline({{810, 10}, {850, 10}}, 1),
                       make_pline({{860, 50}, {860, 20}}, 4), make_pline({{890, 30}, {870, 30}}, 2),
-                      make_pline({{805, 32}, {835, 32}}, 2)});
+                      make_pline({{805, 32}, {835, 32}}, 2), make_pline({{812, 30}, {840, 30}}, 2),
+                      make_pline({{866, 30}, {846, 30}}, 2)});
     for (int pen = 0; pen < 20; ++pen) one(make_pline({{1000.0 + 10 * pen + 1, -20}, {1000.0 + 10 * pen, -20}}, pen));
+    // Between the near distance (0.35) and the overlap distance (0.6): a line 0.5 long, a
+    // repeat and a covering line 0.5 away; and a piece of two polylines left unselected.
+    one(make_pline({{60, 200}, {60.5, 200}}, 5));
+    one(make_pline({{10, 200.5}, {13, 200.5}}, 5));
+    one(make_pline({{300.5, 250}, {300.5, 280}}, 1));
+    pieces.push_back({make_pline({{950, 0}, {960, 0}}, 2), make_pline({{950, 10}, {960, 10}}, 2)});
     for (auto& lines : pieces) {
         Cpiece pc;
         for (Cpline& pl : lines) pc.add_pline(pl, 0);
@@ -664,4 +671,31 @@ TEST_F(FlowRunnerTest, ValuesOutOfRangeChangeNothing) {
             EXPECT_EQ(after, before);
         }
     }
+}
+
+// The corner style of the inward offset shows only at a concave corner, which the drawing above
+// lacks: on an L outline the flow's 3005 leaves what the direct call with sharp corners leaves,
+// and neither round nor square corners would leave that.
+TEST_F(FlowRunnerTest, OffsetInKeepsSharpCorners) {
+    auto run = [&](const std::function<void()>& op) {
+        fresh();
+        theEngine.new_document(nullptr);
+        Cpiece pc;
+        Cpline l = make_pline({{0, 0}, {100, 0}, {100, 40}, {40, 40}, {40, 100}, {0, 100}, {0, 0}}, 2);
+        pc.add_pline(l, 0);
+        theEngine.add_piece(pc);
+        theEngine.m_pieces[0]->at(0).selected = 1;
+        theEngine.m_pending_edit = 0;
+        op();
+        std::string s = state_of(theEngine);
+        theEngine.end_edit(1);
+        return s;
+    };
+    const std::string by_flow = run([] {
+        set_rows(theEngine.m_flows[0], {{3005, 1, 0, 0.0}});
+        theEngine.run_flow(0, 0, 0);
+    });
+    const double d = -theEngine.m_offset_in_out;
+    EXPECT_EQ(by_flow, run([=] { theEngine.offset_pieces(d, 0, 2, 1, 1, 0, 0, 0, 0); }));
+    for (int join : {0, 1}) EXPECT_NE(by_flow, run([=] { theEngine.offset_pieces(d, 0, join, 1, 1, 0, 0, 0, 0); })) << join;
 }

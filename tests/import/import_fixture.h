@@ -56,6 +56,19 @@ inline void expect_points(const Cpline& pl, std::vector<std::pair<double, double
     }
 }
 
+// The bytes of the drawing, for comparing a kept drawing with the one before.
+inline std::string drawing_bytes() {
+    std::string s;
+    for (const auto& p : theEngine.m_pieces)
+        for (const auto& pl : p->plines) {
+            s += "pen " + std::to_string(pl->sp) + " tag " + std::to_string(pl->tag) + ":";
+            for (const Cpt& pt : pl->points) s += " " + std::to_string(pt.x) + "," + std::to_string(pt.y);
+            s += "\n";
+        }
+    for (const Cremark& r : theEngine.m_remarks) s += "remark " + r.text + "\n";
+    return s;
+}
+
 // The DXF pairs of a list of (code, value) lines, CR LF ended as most writers do.
 inline std::string dxf(std::initializer_list<std::pair<int, const char*>> pairs) {
     std::string s;

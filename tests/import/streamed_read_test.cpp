@@ -7,18 +7,7 @@ namespace {
 
 constexpr size_t kBuf = vorn::TextStream::kBuffer;
 
-// The bytes of the drawing, for comparing a kept drawing with the one before.
-std::string drawing() {
-    std::string s;
-    for (const auto& p : theEngine.m_pieces)
-        for (const auto& pl : p->plines) {
-            s += "pen " + std::to_string(pl->sp) + ":";
-            for (const Cpt& pt : pl->points) s += " " + std::to_string(pt.x) + "," + std::to_string(pt.y);
-            s += "\n";
-        }
-    for (const Cremark& r : theEngine.m_remarks) s += "remark " + r.text + "\n";
-    return s;
-}
+std::string drawing() { return drawing_bytes(); }
 
 }  // namespace
 

@@ -232,6 +232,8 @@ void MachineSim::handle(int fd, bool tcp, int head, int port, const std::string&
             if (it != m_replies.end()) {
                 reply = it->second;
                 have_reply = true;
+            } else if (height_reply(r.text, &reply)) {
+                have_reply = !reply.empty();
             } else {
                 have_reply = status_reply(head, r.text, &reply);
             }
@@ -664,6 +666,43 @@ bool MachineSim::status_reply(int head, const std::string& text, std::string* re
     if (known && st.busy) *reply = "machine is busy";
     return known;
 }
+
+// ---- table height ----
+
+void MachineSim::set_height(const Height& h) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_height = h;
+}
+
+MachineSim::Height MachineSim::height() const {
+    wait_settled();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_height;
+}
+
+bool MachineSim::height_reply(const std::string& text, std::string* reply) {
+    int i = 0, j = 0, v = 0;
+    char end = 0;
+    if (text == "gpr(0)" || text == "spr(0)") {
+        *reply = m_height.open_reply;
+    } else if (text == "ghs") {
+        const int* g = m_height.ghs;
+        *reply = "ghs(" + std::to_string(g[0]) + "," + std::to_string(g[1]) + "," + std::to_string(g[2]) + "," +
+                 std::to_string(g[3]) + "," + std::to_string(g[4]) + ")";
+    } else if (std::sscanf(text.c_str(), "ght(%d,%d%c", &i, &j, &end) == 3 && end == ')') {
+        auto it = m_height.points.find({i, j});
+        int h = it != m_height.points.end() ? it->second : 0;
+        *reply = "ght(" + std::to_string(i) + "," + std::to_string(j) + "," + std::to_string(h) + ")";
+    } else if (std::sscanf(text.c_str(), "sht(%d,%d,%d%c", &i, &j, &v, &end) == 4 && end == ')') {
+        m_height.points[{i, j}] = v;
+        *reply = m_height.set_reply;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// ---- end table height ----
 
 // ---- The second controller ----
 

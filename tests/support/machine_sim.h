@@ -207,6 +207,25 @@ private:
     double m_job_dx = 0.01, m_job_dy = 0.01;
     JobState m_jobs[4];
     SimStatus m_status[4];
+
+    // ---- table height ----
+public:
+    // Head 1's table-height side: "gpr(0)" and "spr(0)" open a transfer, "ghs" tells the grid,
+    // "ght(i,j)" reads a point and "sht(i,j,v)" sets one (hundredths of a millimetre). The reply
+    // table and the faults above come first.
+    struct Height {
+        std::string open_reply = "ok";  // to "gpr(0)" and "spr(0)"; empty: no answer
+        int ghs[5] = {1000, 800, 100, 80, 1};  // X and Y extents, X and Y steps, map on
+        std::map<std::pair<int, int>, int> points;  // read by "ght", written by "sht"
+        std::string set_reply = "ok";  // to every "sht"
+    };
+    void set_height(const Height& h);
+    Height height() const;
+
+private:
+    bool height_reply(const std::string& text, std::string* reply);  // under m_mutex
+    Height m_height;
+    // ---- end table height ----
 };
 
 // Length of the first whole job or text message at the front of a TCP stream, 0 while it is

@@ -8,6 +8,7 @@ cd "$(dirname "$0")"
 /usr/bin/python3 ./make_notch_outline.py
 /usr/bin/python3 ./make_ezdxf_texts.py
 pstoedit -f hpgl pstoedit_sample.ps pstoedit_sample.hpgl 2>/dev/null
+/usr/bin/python3 ./make_ezdxf_chains.py
 # PCE files of our own writer (build the test preset first), and the hand-made ZZF file.
 tools=../../../build/test/tests/tools
 for v in 1 2 3 4; do "$tools/vorn_pce_convert" ezdxf_sample.dxf "ezdxf_sample_v$v.pce" "$v"; done

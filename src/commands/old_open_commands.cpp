@@ -1,0 +1,84 @@
+// The File menu's two commands that read a drawing with the older methods: "open plt old..."
+// (the statement method of HPGL) and "open dxf old..." (the segment method of DXF). A plain
+// dialog without preview, one file, then the after-open processing, the output line, the
+// window title and "title.txt" as the other open commands give them.
+#include <string>
+
+#include "commands/vorn_doc.h"
+#include "engine/engine.h"
+#include "machine/feedback.h"
+#include "platform/files.h"
+#include "platform/operator.h"
+#include "platform/text.h"
+
+namespace {
+
+constexpr const char* kPltFilter = "Files (*.plt *.hpg *.hpgl *.pmd);;plt Files (*.plt);;hpg Files (*.hpg);;"
+                                   "hpgl Files (*.hpgl)";
+constexpr const char* kDxfFilter = "dxf Files (*.dxf)";
+
+vorn::Operator* op() { return vorn::the_operator(); }
+
+void focus_view() {
+    if (op()) op()->focus_view();
+}
+
+std::string extension_of(const std::string& path) {
+    size_t dot = path.rfind('.');
+    return dot == std::string::npos ? path : path.substr(dot + 1);
+}
+
+std::string file_title(const std::string& path) {
+    size_t slash = path.find_last_of("/\\");
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    return name.substr(0, name.find('.'));
+}
+
+}  // namespace
+
+void CvornDoc::bind_old_open_commands() {
+    bind_commands({
+        {32915, &CvornDoc::OnOpenPltOld},
+        {33304, &CvornDoc::OnOpenDxfOld},
+    });
+}
+
+void CvornDoc::OnOpenPltOld() { open_with_old_method(false); }
+
+void CvornDoc::OnOpenDxfOld() { open_with_old_method(true); }
+
+void CvornDoc::open_with_old_method(bool dxf) {
+    Cengine& e = theEngine;
+    if (dxf) focus_view();
+    reset_view_interaction();
+    vorn::FileDialog d;
+    d.filter = dxf ? kDxfFilter : kPltFilter;
+    if (!op() || !op()->choose_file(d) || d.chosen.empty()) {
+        focus_view();
+        return;
+    }
+    const std::string path = d.chosen.front();
+    e.m_file_path = path;
+    e.m_job_name = file_title(path);
+    const std::string ext = extension_of(path);
+    if (dxf && vorn::iequals(ext, "dxf")) e.read_dxf_old(path);
+    if (!dxf && (vorn::iequals(ext, "plt") || vorn::iequals(ext, "hpg") || vorn::iequals(ext, "hpgl") ||
+                 vorn::iequals(ext, "pmd")))
+        e.read_hpgl_old(path);
+    // A drawing that replaced the one before gets the configured processing.
+    if (e.m_auto_optimize && !e.m_add_file) {
+        if (e.m_exe_flow) e.run_flow(0, 0, 0);
+        else e.after_open(0);
+    }
+    m_message = "open \"" + path + "\"";
+    if (!dxf) {
+        e.update_extents(1);
+        m_message += vorn::c_format("(dX=%.2f,dY=%.2f)", e.m_ext_max_x - e.m_ext_min_x, e.m_ext_max_y - e.m_ext_min_y);
+    }
+    show_output_line(m_message);
+    SetTitle(path);
+    if (e.m_instance_mode == 2) write_title_file(path);
+    UpdateAllViews();
+    e.end_edit(20);
+    focus_view();
+}

@@ -1,0 +1,113 @@
+// The undo ring kept across a read that may be refused, and the steps around such a read
+// (import/frame.h).
+#include <string>
+#include <utility>
+
+#include "engine/engine.h"
+#include "geometry/path_group.h"
+#include "geometry/remark.h"
+#include "import/frame.h"
+#include "platform/text_stream.h"
+
+namespace vorn {
+
+KeptUndo keep_undo(Cengine& e, bool keep_document) {
+    KeptUndo k;
+    k.count = e.m_undo_count;
+    k.head = e.m_undo_head;
+    k.at = e.m_undo_slot;
+    k.undo_blocked = e.m_undo_blocked;
+    k.redo_blocked = e.m_redo_blocked;
+    k.pending = e.m_pending_edit;
+    bool appends = e.m_add_file && e.m_special_mode != 15 && e.m_special_mode != 16;
+    ++e.m_no_edits;
+    if (!appends && !keep_document) {
+        k.whole = true;
+        for (size_t i = 0; i < k.pieces.size(); ++i) {
+            k.pieces[i] = std::move(e.m_undo_pieces[i]);
+            e.m_undo_pieces[i].clear();
+            k.remarks[i] = std::move(e.m_undo_remarks[i]);
+            e.m_undo_remarks[i].clear();
+        }
+    } else if (e.m_undo_slot >= 0 && e.m_undo_slot < static_cast<int>(k.pieces.size())) {
+        k.slot = e.m_undo_slot;
+        for (const auto& p : e.m_undo_pieces[k.slot]) k.pieces[0].push_back(std::make_unique<Cpiece>(*p));
+        k.remarks[0] = e.m_undo_remarks[k.slot];
+    }
+    --e.m_no_edits;
+    return k;
+}
+
+void restore_undo(Cengine& e, KeptUndo& k) {
+    ++e.m_no_edits;
+    if (k.whole) {
+        for (size_t i = 0; i < k.pieces.size(); ++i) {
+            std::swap(e.m_undo_pieces[i], k.pieces[i]);
+            std::swap(e.m_undo_remarks[i], k.remarks[i]);
+        }
+    } else if (k.slot >= 0) {
+        std::swap(e.m_undo_pieces[k.slot], k.pieces[0]);
+        std::swap(e.m_undo_remarks[k.slot], k.remarks[0]);
+    }
+    --e.m_no_edits;
+    k.free();
+    e.m_undo_count = k.count;
+    e.m_undo_head = k.head;
+    e.m_undo_slot = k.at;
+    e.m_undo_blocked = k.undo_blocked;
+    e.m_redo_blocked = k.redo_blocked;
+    e.m_pending_edit = k.pending;
+}
+
+int open_text_shown(Cengine& e, const std::string& path, TextStream* in, bool quiet_missing) {
+    ReadResult r = in->open(path);
+    if (r == ReadResult::ok) return 0;
+    if (r == ReadResult::missing && quiet_missing) return 1;
+    std::string en = "open file failed\n\n" + path, zh = "打开文件失败\n\n" + path;
+    if (r == ReadResult::too_large) {
+        en += "\n\nthe file is larger than 1024 MB";
+        zh += "\n\n文件大于1024 MB";
+    }
+    e.message(en.c_str(), zh.c_str());
+    return r == ReadResult::missing ? 1 : -1;
+}
+
+RefusableRead begin_refusable_read(Cengine& e) {
+    int keep_area = e.m_add_file_remain_workrect;
+    e.m_add_file_remain_workrect = 0;
+    // Members are initialised in order: the ring and the drawing are kept before clearing.
+    RefusableRead r{keep_undo(e, false), keep_drawing(e, false), begin_read(e, false)};
+    e.m_add_file_remain_workrect = keep_area;
+    return r;
+}
+
+void refuse_read(Cengine& e, RefusableRead& r) {
+    restore_drawing(e, r.kept, r.start);
+    restore_undo(e, r.undo);
+}
+
+bool place_or_mirror(Cengine& e, const ReadStart& start) {
+    if (e.m_add_file) {
+        if (e.m_pieces.empty()) {
+            close_read_edit(e);
+            return false;
+        }
+        place_beside(e, start, false);
+    } else if (e.m_special_mode == 15) {
+        e.mirror_all_x_about_zero();
+    } else if (e.m_special_mode == 16) {
+        e.mirror_all_y_about_zero();
+    }
+    return true;
+}
+
+void KeptUndo::free() {
+    ++theEngine.m_no_edits;
+    for (auto& p : pieces) p.clear();
+    for (auto& r : remarks) r.clear();
+    --theEngine.m_no_edits;
+    whole = false;
+    slot = -1;
+}
+
+}  // namespace vorn
