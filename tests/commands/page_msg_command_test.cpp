@@ -17,6 +17,7 @@ protected:
         PagingTest::SetUp();
         vorn::set_operator(&op);
         theEngine.m_pce_version = 4;
+        theEngine.m_log_dir = theEngine.m_exe_dir;  // a folder that exists, whatever ran before
     }
     void TearDown() override {
         vorn::set_operator(nullptr);
@@ -37,6 +38,7 @@ TEST_F(ReadPageMsgTest, BringsBackTheDrawingAndPageOfTheLastRun) {
     ASSERT_EQ(e.next_page(), 0);
     ASSERT_EQ(e.next_page(), 0);
     ASSERT_EQ(e.m_now_page, 1);
+    ASSERT_TRUE(vorn::file_exists(e.m_log_dir + "lastpagepos.pce"));
     const double step = e.m_page_step, c_x = e.m_pieces[2]->at(0).points[0].x;
 
     // Something else is opened in between, with appending on.
