@@ -31,6 +31,7 @@ CvornDoc::CvornDoc() {
     bind_saving_commands();
     bind_file_open_commands();
     bind_doc_executor_commands();
+    bind_page_msg_commands();
     bind_old_open_commands();
     bind_batch_commands();
     bind_send_commands();

@@ -202,6 +202,10 @@ public:
     // File > optimize: the configured after-open processing on demand.
     void OnOptimizeChecked();
     // ---- end document executor commands ----
+    // ---- page message commands ----
+    void bind_page_msg_commands();
+    void OnReadPageMsg();
+    // ---- end page message commands ----
     // ---- old open commands ----
     void bind_old_open_commands();
     void OnOpenPltOld();

@@ -1108,6 +1108,14 @@ public:
     // Polls of 50 ms the PDF import waits for its converter before killing it.
     int m_convert_polls = 6000;
     // ---- end readers III ----
+    // ---- PCE and ZZF readers ----
+    // The system's own drawing file: 0 read; 1 refused after its message (drawing kept); -1 the
+    // file cannot be opened. keep_edit is passed on to new_document; a password other than 0
+    // must match the file's.
+    int read_pce(const std::string& path, int keep_edit, int password);
+    // A ZZF path list: 0 read; 1 refused after its message (drawing kept); -1 cannot open.
+    int read_zzf(const std::string& path);
+    // ---- end PCE and ZZF readers ----
 };
 
 extern Cengine theEngine;

@@ -90,12 +90,8 @@ void keep_area(Cengine& e) {
     e.add_pline(line);
 }
 
-}  // namespace
-
-ReadStart begin_read(Cengine& e, bool keep_document) {
-    if (e.m_special_mode == 15 || e.m_special_mode == 16) e.m_add_file = 0;
-    if (e.m_add_file == 0 && !keep_document) e.new_document(nullptr);
-    if (e.m_add_file && e.m_add_file_remain_workrect) keep_area(e);
+// The start indices of what a read adds and, when appending, the old drawing's corner.
+ReadStart start_of_read(Cengine& e) {
     ReadStart s;
     s.first_piece = e.piece_count();
     s.first_remark = static_cast<int>(e.m_remarks.size());
@@ -105,6 +101,21 @@ ReadStart begin_read(Cengine& e, bool keep_document) {
         s.old_min_y = e.m_ext_min_y;
     }
     return s;
+}
+
+}  // namespace
+
+ReadStart begin_read(Cengine& e, bool keep_document) {
+    if (e.m_special_mode == 15 || e.m_special_mode == 16) e.m_add_file = 0;
+    if (e.m_add_file == 0 && !keep_document) e.new_document(nullptr);
+    if (e.m_add_file && e.m_add_file_remain_workrect) keep_area(e);
+    return start_of_read(e);
+}
+
+ReadStart begin_plain_read(Cengine& e, bool special_modes, const void* keep) {
+    if (special_modes && (e.m_special_mode == 15 || e.m_special_mode == 16)) e.m_add_file = 0;
+    if (e.m_add_file == 0) e.new_document(keep);
+    return start_of_read(e);
 }
 
 void place_beside(Cengine& e, const ReadStart& start, bool move_remarks) {
@@ -139,7 +150,7 @@ void close_read_edit(Cengine& e) {
 
 namespace {
 
-enum class Reader { none, hpgl, hpgl_splt, dxf, arr, nc, gbr, ger, cut, json, xml, svg, ai, pdf, picture };
+enum class Reader { none, hpgl, hpgl_splt, dxf, arr, nc, gbr, ger, cut, json, xml, svg, ai, pdf, picture, zzf, pce };
 
 // One row of the dispatch tables: which dispatchers know the extension. Formats whose reader
 // is not part of this build are listed with Reader::none so every dispatcher refuses them the
@@ -168,10 +179,10 @@ constexpr Row kRows[] = {
     {"eps", Reader::svg, true, true, true, true, false, false, false},
     {"xml", Reader::xml, true, true, true, false, true, false, false},
     {"ai", Reader::ai, true, true, true, true, true, false, false},
-    {"zzf", Reader::none, true, true, true, false, true, true, false},
+    {"zzf", Reader::zzf, true, true, true, false, true, true, false},
     {"tav", Reader::arr, true, true, true, true, true, false, false},
     {"arr", Reader::arr, true, true, true, true, true, false, false},
-    {"pce", Reader::none, true, true, true, true, true, true, false},
+    {"pce", Reader::pce, true, true, true, true, true, true, false},
     {"jpg", Reader::picture, true, true, true, true, false, false, false},
     {"bmp", Reader::picture, true, true, true, true, false, false, false},
     {"png", Reader::picture, true, true, true, true, false, false, false},
@@ -240,6 +251,8 @@ int Cengine::read_by_extension(const std::string& path, int from_int) {
         case Reader::ai: return read_ai(path);
         case Reader::pdf: return import_pdf(path);
         case Reader::picture: return load_bitmap(path, 0);
+        case Reader::zzf: return read_zzf(path);
+        case Reader::pce: return read_pce(path, 0, 0);
         case Reader::none: break;
         }
         break;

@@ -133,6 +133,15 @@ void discard_quietly(T& owner);
 // Closing the edit the read opened: pick state reset, extents, spool file.
 void close_read_edit(Cengine& e);
 
+// The binary formats, parsed and checked whole before the drawing changes: 0 read, 1 refused
+// after its message (drawing, path list and undo ring as they were).
+int read_pce_data(Cengine& e, std::string_view data, int keep_edit, int password);
+int read_zzf_data(Cengine& e, std::string_view data);
+// Steps before adding a file that was read whole, for the formats without the keep-area
+// step: with special_modes, modes 15 and 16 turn appending off; without appending the
+// document is cleared (new_document with keep); the start indices and the old corner.
+ReadStart begin_plain_read(Cengine& e, bool special_modes, const void* keep);
+
 }  // namespace vorn
 
 #include "engine/engine.h"

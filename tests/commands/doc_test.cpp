@@ -193,7 +193,7 @@ TEST_F(DocTest, NewUndoRedo) {
     EXPECT_TRUE(e.m_pieces.empty());
     EXPECT_FALSE(e.undo_available());
     EXPECT_FALSE(doc.OnCommand(33294));  // not built: present in the menu, disabled
-    EXPECT_FALSE(doc.HasCommand(33437));  // read page msg waits for its reader
+    EXPECT_TRUE(doc.HasCommand(33437));  // read page msg
     EXPECT_TRUE(doc.HasCommand(32808));
 }
 

@@ -274,7 +274,7 @@ TEST_F(PageCommandsTest, PageSwitches) {
                              {33536, &Cengine::m_non_send_next_page, false},
                          });
     // Entries whose parts are not built here stay disabled.
-    EXPECT_FALSE(doc.HasCommand(33437));  // read page msg
+    EXPECT_TRUE(doc.HasCommand(33437));   // read page msg
     EXPECT_FALSE(doc.HasCommand(32792));  // simulate
     EXPECT_TRUE(doc.HasCommand(33236));   // test: nothing to do, but enabled
 }

@@ -8,18 +8,7 @@
 #include "engine/engine.h"
 #include "import/frame.h"
 #include "platform/message.h"
-
-namespace {
-
-class StderrSink : public vorn::MessageSink {
-public:
-    int show(const std::string& text, int) override {
-        std::fprintf(stderr, "message: %s\n", text.c_str());
-        return vorn::kAnswerOk;
-    }
-};
-
-}  // namespace
+#include "stderr_sink.h"
 
 int main(int argc, char** argv) {
     std::setlocale(LC_NUMERIC, "C");

@@ -15,3 +15,10 @@ pstoedit -f hpgl pstoedit_sample.ps pstoedit_sample.hpgl 2>/dev/null
 ps2pdf pstoedit_sample.ps pstoedit_sample.pdf
 mutool convert -O text=path -o mutool_page%d.svg reportlab_sample.pdf && mv mutool_page1.svg mutool_page.svg
 /usr/bin/python3 ./make_svg_files.py > svgwrite_sample.facts
+# PCE files of our own writer (build the test preset first), and the hand-made ZZF file.
+tools=../../../build/test/tests/tools
+for v in 1 2 3 4; do "$tools/vorn_pce_convert" ezdxf_sample.dxf "ezdxf_sample_v$v.pce" "$v"; done
+"$tools/vorn_pce_convert" ezdxf_texts.dxf ezdxf_texts_v4.pce 4
+perl -e 'print pack("l<l<", 1001, 6);
+         print pack("l<d<d<", @$_) for [0, 10, 10], [1, 50, 10], [1, 50, 40], [1, 10, 10], [0, 70, 10], [2, 90, 30];' \
+    >handwritten.zzf
