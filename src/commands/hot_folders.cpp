@@ -22,7 +22,7 @@
 namespace {
 
 enum class Test { full, simple };
-enum class Reader { hpgl, dxf, none };
+enum class Reader { hpgl, dxf, nc, zzf, pce, json };
 enum class Clear { move, copy };
 
 struct HotType {
@@ -36,17 +36,29 @@ struct HotType {
     bool sweep_after;
 };
 
-// In the order of the scan. Types whose reader is not built read nothing and clear nothing.
+// In the order of the scan.
 constexpr HotType kTypes[] = {
     {"plt", &Cengine::m_monitor_plt, Reader::hpgl, Test::full, 150, 120, Clear::move, false},
     {"dxf", &Cengine::m_monitor_dxf, Reader::dxf, Test::full, 150, 120, Clear::move, true},
-    {"nc", &Cengine::m_monitor_hpg, Reader::none, Test::full, 200, 20, Clear::move, true},
+    {"nc", &Cengine::m_monitor_hpg, Reader::nc, Test::full, 200, 20, Clear::move, true},
     {"hpg", &Cengine::m_monitor_hpg, Reader::hpgl, Test::simple, 0, 20, Clear::copy, false},
     {"hpgl", &Cengine::m_monitor_hpg, Reader::hpgl, Test::simple, 0, 20, Clear::copy, false},
-    {"zzf", nullptr, Reader::none, Test::simple, 0, 20, Clear::copy, true},
-    {"pce", nullptr, Reader::none, Test::full, 100, 20, Clear::copy, true},
-    {"json", nullptr, Reader::none, Test::simple, 0, 20, Clear::copy, true},
+    {"zzf", nullptr, Reader::zzf, Test::simple, 0, 20, Clear::copy, true},
+    {"pce", nullptr, Reader::pce, Test::full, 100, 20, Clear::copy, true},
+    {"json", nullptr, Reader::json, Test::simple, 0, 20, Clear::copy, true},
 };
+
+int read_type(Cengine& e, Reader r, const std::string& path) {
+    switch (r) {
+    case Reader::hpgl: return e.read_hpgl(path, 1);
+    case Reader::dxf: return e.read_dxf(path);
+    case Reader::nc: return e.read_nc_gerber_cut(path, 0, 1.0);
+    case Reader::zzf: return e.read_zzf(path);
+    case Reader::pce: return e.read_pce(path, 0, 0);
+    case Reader::json: return e.read_json(path, 0);
+    }
+    return 1;
+}
 
 struct FileStat {
     bool ok = false;
@@ -158,7 +170,6 @@ int CvornDoc::ReadMonitorFolders(int timer_call) {
     const std::string& dir = e.m_monitor_dir;
 
     for (const HotType& t : kTypes) {
-        if (t.reader == Reader::none) continue;  // its reader is not built: files left alone
         if (t.sw && !(e.*t.sw)) continue;
         std::vector<std::string> names = names_of_type(dir, t.ext);
         if (names.empty()) continue;
@@ -192,7 +203,7 @@ int CvornDoc::ReadMonitorFolders(int timer_call) {
                 unsettled.insert(path);
                 continue;
             }
-            const int rc = t.reader == Reader::dxf ? e.read_dxf(path) : e.read_hpgl(path, 1);
+            const int rc = read_type(e, t.reader, path);
             if (rc == 0) {
                 count = 1;
                 m_monitor_last_file = path;

@@ -156,14 +156,43 @@ TEST_F(HotFoldersTest, MenuPathReadsWithoutTheChangeTest) {
     EXPECT_EQ(theEngine.piece_count(), 1);
 }
 
-// Types whose reader is not built are left alone whatever the switches say.
-TEST_F(HotFoldersTest, TypesWithoutAReaderStayUntouched) {
-    for (const char* n : {"a.nc", "b.zzf", "c.pce", "d.json"}) put(n, "x", 1000000);
-    put("e.plt", rect_plt(10, 10), 1000000);
-    theEngine.m_del_monitor = 1;
-    EXPECT_EQ(doc.ReadMonitorFolders(1), 1);
-    for (const char* n : {"a.nc", "b.zzf", "c.pce", "d.json"}) EXPECT_TRUE(in_folder(n)) << n;
-    EXPECT_EQ(old_names(), (std::vector<std::string>{"e.plt"}));
+// The nc, zzf, pce and json types are read by their readers, one file per call in the scan's
+// order; zzf, pce and json even with every monitor switch off. The file read stays the last one.
+TEST_F(HotFoldersTest, CutterPathListPceAndPatternFilesAreRead) {
+    struct Case {
+        const char* fixture;
+        const char* name;
+        bool switches_off;
+    };
+    const Case cases[] = {{"handwritten_nc.nc", "a.nc", false},
+                          {"handwritten.zzf", "b.zzf", true},
+                          {"ezdxf_sample_v4.pce", "c.pce", true},
+                          {"handwritten_pattern.json", "d.json", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(theEngine.m_monitor_dir);
+        fs::create_directories(theEngine.m_old_dir);
+        theEngine.new_document(nullptr);
+        doc.OnNewDocument();
+        if (c.switches_off) theEngine.m_monitor_plt = theEngine.m_monitor_dxf = theEngine.m_monitor_hpg = 0;
+        std::string bytes;
+        ASSERT_EQ(vorn::read_file(std::string(VORN_TEST_DATA) + "/import/" + c.fixture, &bytes), vorn::ReadResult::ok);
+        put(c.name, bytes, 1000000);
+        EXPECT_EQ(doc.ReadMonitorFolders(0), 1);
+        EXPECT_GT(theEngine.piece_count(), 0);
+        EXPECT_EQ(doc.GetTitle(), theEngine.m_monitor_dir + c.name);
+        EXPECT_EQ(doc.m_monitor_last_file, "monitor\"" + theEngine.m_monitor_dir + c.name + "\"");
+    }
+}
+
+// With its switch off the nc type is left alone.
+TEST_F(HotFoldersTest, NcWaitsForItsSwitch) {
+    theEngine.m_monitor_hpg = 0;
+    std::string bytes;
+    ASSERT_EQ(vorn::read_file(std::string(VORN_TEST_DATA) + "/import/handwritten_nc.nc", &bytes), vorn::ReadResult::ok);
+    put("a.nc", bytes, 1000000);
+    EXPECT_EQ(doc.ReadMonitorFolders(0), 0);
+    EXPECT_TRUE(in_folder("a.nc"));
 }
 
 TEST_F(HotFoldersTest, ReportLineAndTitleFile) {
