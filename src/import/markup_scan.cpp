@@ -8,13 +8,6 @@
 
 namespace vorn {
 
-int MarkupScanner::get() {
-    int c = in_.get();
-    if (c == '<') inside_tag_ = true;
-    else if (c == '>') inside_tag_ = false;
-    return c;
-}
-
 bool MarkupScanner::skip_to(int c) {
     for (int b = get(); b != -1; b = get())
         if (b == c) return true;

@@ -20,7 +20,13 @@ public:
     explicit MarkupScanner(TextStream& in) : in_(in) {}
 
     // The next byte (0..255), -1 at the end; every '<' opens a tag and every '>' closes it.
-    int get();
+    // Inline: the readers take every byte of a file through it.
+    int get() {
+        int c = in_.get();
+        if (c == '<') inside_tag_ = true;
+        else if (c == '>') inside_tag_ = false;
+        return c;
+    }
     // The byte get() would return next, -1 at the end.
     int peek() { return in_.peek(); }
     // Takes the bytes up to the next c and c itself; false when the data ended first.
