@@ -1,5 +1,6 @@
 // AI files in PostScript read line by line as path operators, and PDF (and AI files that are
 // PDF inside) converted by an outside program into a page file the SVG or DXF reader reads.
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -157,11 +158,16 @@ int Cengine::import_pdf(const std::string& path) {
         }
     }
     const std::string out = m_pdf_dir + (svg ? "zzz1.svg" : "zzz.dxf");
+    // The converter runs in the converter folder: a path relative to ours must not be read
+    // relative to that one.
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::absolute(path, ec);
+    const std::string src = ec ? path : full.string();
     std::vector<std::string> argv = svg ? std::vector<std::string>{program, "convert", "-O", "text=path", "-o",
-                                                                   "zzz%d.svg", path}
-                                        : std::vector<std::string>{program, path, out};
-    const std::string params = svg ? " convert  -O  text=path  -o  zzz%d.svg \"" + path + "\""
-                                   : " \"" + path + "\"  \"" + out + "\"";
+                                                                   "zzz%d.svg", src}
+                                        : std::vector<std::string>{program, src, out};
+    const std::string params = svg ? " convert  -O  text=path  -o  zzz%d.svg \"" + src + "\""
+                                   : " \"" + src + "\"  \"" + out + "\"";
     const std::string where = program + "\n\n" + params + "\n\n" + m_pdf_dir;
     std::remove(out.c_str());
     // The drawing is cleared only by the reader of the output: a converter that fails leaves

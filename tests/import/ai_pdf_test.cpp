@@ -270,3 +270,18 @@ TEST_F(PdfTest, MissingConverterMessageInChinese) {
 }
 
 }  // namespace
+
+// The converter runs in its own folder: a path given relative to the program's folder (as on a
+// command line) reaches it whole and reads as the full path does.
+TEST_F(PdfTest, RelativePathReadsAsTheFullPath) {
+    ASSERT_EQ(theEngine.import_pdf(kDir + "pstoedit_sample.pdf"), 0);
+    const int want = pieces();
+    ASSERT_GT(want, 0);
+    const std::filesystem::path here = std::filesystem::current_path();
+    std::filesystem::current_path(kDir);
+    theEngine.new_document(nullptr);
+    const int rc = theEngine.import_pdf("pstoedit_sample.pdf");
+    std::filesystem::current_path(here);
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(pieces(), want);
+}

@@ -151,7 +151,8 @@ TEST_F(RealFileTest, PstoeditHpglAsDrawn) {
 
 TEST_F(RealFileTest, DumpMatchesGolden) {
     for (const char* name :
-         {"ezdxf_sample.dxf", "pstoedit_sample.hpgl", "ezdxf_texts.dxf", "svgwrite_sample.svg", "mutool_page.svg"}) {
+         {"ezdxf_sample.dxf", "pstoedit_sample.hpgl", "ezdxf_texts.dxf", "svgwrite_sample.svg", "mutool_page.svg",
+          "reportlab_sample.pdf"}) {
         SCOPED_TRACE(name);
         theEngine.new_document(nullptr);
         ASSERT_EQ(theEngine.read_by_extension(kDir + name, static_cast<int>(ImportFrom::open)), 0);
