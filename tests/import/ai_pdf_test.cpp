@@ -199,13 +199,20 @@ TEST_F(PdfTest, ReportlabPdfAndTheSameFileNamedAi) {
     }
 }
 
+// A header with more text than the two the line reader knows: pstoedit's ps2ai output of the
+// sample PostScript and a hand-written EPS header go to the converter, which cannot read them.
 TEST_F(PdfTest, PostScriptHeaderWithMoreTextGoesToTheConverter) {
-    old_drawing();
-    std::string ai = fixture("eps.ai", "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 100 100\n0 0 m\n10 0 L\n");
-    EXPECT_NE(theEngine.read_ai(ai), 0);
-    ASSERT_FALSE(sink.shown.empty());
-    EXPECT_EQ(sink.shown.back().text.rfind("open file error\n", 0), 0u) << sink.shown.back().text;
-    expect_old_drawing();
+    const std::string eps = fixture("eps.ai", "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 100 100\n0 0 m\n10 0 L\n");
+    for (const std::string& ai : {eps, kDir + "ps2ai_sample.ai"}) {
+        SCOPED_TRACE(ai);
+        theEngine.new_document(nullptr);
+        sink.shown.clear();
+        old_drawing();
+        EXPECT_NE(theEngine.read_ai(ai), 0);
+        ASSERT_FALSE(sink.shown.empty());
+        EXPECT_EQ(sink.shown.back().text.rfind("open file error\n", 0), 0u) << sink.shown.back().text;
+        expect_old_drawing();
+    }
 }
 
 TEST_F(PdfTest, DxfRouteRemovesThePageFrame) {

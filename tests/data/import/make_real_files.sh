@@ -13,6 +13,7 @@ pstoedit -f hpgl pstoedit_sample.ps pstoedit_sample.hpgl 2>/dev/null
 /usr/bin/python3 ./make_pdf_files.py > reportlab_sample.facts
 /usr/bin/python3 ./make_pdf_dxf.py
 ps2pdf pstoedit_sample.ps pstoedit_sample.pdf
+pstoedit -f ps2ai pstoedit_sample.ps ps2ai_sample.ai
 mutool convert -O text=path -o mutool_page%d.svg reportlab_sample.pdf && mv mutool_page1.svg mutool_page.svg
 /usr/bin/python3 ./make_svg_files.py > svgwrite_sample.facts
 # PCE files of our own writer (build the test preset first), and the hand-made ZZF file.
