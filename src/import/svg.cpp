@@ -91,7 +91,9 @@ private:
     bool read_stroke(bool* has_stroke);
     bool read_matrix(Matrix* m);
     // The bytes of an attribute value up to its closing double quote (taken).
-    std::string value();
+    // The attribute's text up to its closing quote, into v (whose capacity is reused).
+    void value(std::string& v);
+    std::string data_;  // the path data of the element being read
     void path_data(std::string_view d, PathState& st);
     void flush(PathState& st);
 };
@@ -191,8 +193,8 @@ void SvgReader::unit_after_number(const char* message) {
     if (f) unit_ = f;
 }
 
-std::string SvgReader::value() {
-    std::string v;
+void SvgReader::value(std::string& v) {
+    v.clear();
     for (int c = s_.get(); c != '"'; c = s_.get()) {
         if (c == -1) {
             truncated_ = true;
@@ -200,7 +202,6 @@ std::string SvgReader::value() {
         }
         v.push_back(static_cast<char>(c));
     }
-    return v;
 }
 
 bool SvgReader::read_stroke(bool* has_stroke) {
@@ -232,18 +233,19 @@ bool SvgReader::read_matrix(Matrix* m) {
 }
 
 void SvgReader::path_element() {
-    std::string id, data;
+    std::string id;
+    std::string& data = data_;
     bool has_data = false;
     for (int c = next(); c != -1 && c != '>'; c = next()) {
         if (c == 'i' && s_.match("d=\"")) {
-            id = value();
+            value(id);
         } else if (c == 's' && s_.match("troke=\"#")) {
             has_stroke_ = true;
             read_stroke(&has_stroke_);
         } else if (c == 't' && s_.match("ransform=\"matrix(")) {
             if (read_matrix(&m_)) has_matrix_ = true;
         } else if (c == 'd' && s_.match("=\"")) {
-            data = value();
+            value(data);
             has_data = true;
             // Outside defs the data draws where it stands, with the flags read so far.
             if (!in_defs_ || in_clip_) path_data(data, main_);
@@ -251,7 +253,7 @@ void SvgReader::path_element() {
         if (truncated_) return;
     }
     if (in_defs_ && !in_clip_) {
-        if (has_data && !id.empty()) glyphs_[id] = Glyph{std::move(data), m_, has_matrix_};
+        if (has_data && !id.empty()) glyphs_[id] = Glyph{data, m_, has_matrix_};
         return;
     }
     flush(main_);
@@ -263,7 +265,7 @@ void SvgReader::use_element() {
     Matrix m;
     for (int c = next(); c != -1 && c != '>'; c = next()) {
         if (c == 'h' && s_.match("ref=\"#")) {
-            ref = value();
+            value(ref);
         } else if (c == 's' && s_.match("troke=\"#")) {
             read_stroke(&stroke);
         } else if (c == 't' && s_.match("ransform=\"matrix(")) {
