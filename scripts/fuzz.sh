@@ -68,14 +68,18 @@ perl -e 'print "\3", pack("v v v v v", 0, 2, 1, 0x81, 0xFE), pack("C C v V", 0, 
 printf '\4*0,4,Demo\n21,7,2,0\n*65,8,a\n1,014,(10,2,0C3),9,-2,3\n0,0\n*DEGREE_SIGN,4\n2,11,0,0\n' \
     >"$seeds/shx_fuzz/text"
 
+# As many targets at a time as there are cores, so that no target's input is timed while it
+# waits for a core: a slow but sound input must not pass for a hang.
+jobs=$(nproc)
 pids=()
 for t in "${targets[@]}"; do
+    while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
     run=$build/runs/$t
     mkdir -p "$run/corpus"
     cp "$seeds/$t"/* "$run/corpus/"
     # A corpus kept in the tree (fuzz/corpus/hpgl for hpgl_fuzz, ...) seeds it as well.
     if [ -d "fuzz/corpus/${t%_fuzz}" ]; then cp "fuzz/corpus/${t%_fuzz}"/* "$run/corpus/"; fi
-    "$build/fuzz/$t" -max_total_time="$secs" -timeout=5 -malloc_limit_mb=512 -rss_limit_mb=2048 \
+    "$build/fuzz/$t" -max_total_time="$secs" -timeout=15 -malloc_limit_mb=512 -rss_limit_mb=2048 \
         -print_final_stats=1 -artifact_prefix="$run/" "$run/corpus" >"$run/log" 2>&1 &
     pids+=($!)
 done
