@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench_size.h"
+#include "drawings.h"
 #include "engine/engine.h"
 #include "flows/after_open.h"
 #include "geometry/path_group.h"
@@ -96,12 +97,7 @@ const Drawing& master() {
     return d;
 }
 
-int master_vertices() {
-    int n = 0;
-    for (const auto& p : master().pieces)
-        for (const auto& pl : p->plines) n += static_cast<int>(pl->points.size());
-    return n;
-}
+int master_vertices() { return vertex_count(master().pieces); }
 
 // Every switch of the chain on; the lists at entries that call an operation.
 void configure(Cengine& e) {
@@ -117,9 +113,7 @@ void configure(Cengine& e) {
 
 void load() {
     Cengine& e = theEngine;
-    e.new_document(nullptr);
-    e.m_pieces.reserve(master().pieces.size());
-    for (const auto& p : master().pieces) e.m_pieces.push_back(std::make_unique<Cpiece>(*p));
+    load_copy(master().pieces, false);
     e.m_remarks = master().remarks;
     e.m_pending_edit = 0;
     e.reset_undo();
@@ -245,32 +239,15 @@ void direct_calls() {
     e.del_near_points(0.0003);
 }
 
-bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // Bit for bit: every piece, polyline, pen, selection and vertex, and every remark.
 bool same_drawing(const Drawing& a, const Cengine& e) {
-    if (a.pieces.size() != e.m_pieces.size() || a.remarks.size() != e.m_remarks.size()) return false;
-    for (size_t i = 0; i < a.pieces.size(); ++i) {
-        const Cpiece &p = *a.pieces[i], &q = *e.m_pieces[i];
-        if (p.plines.size() != q.plines.size()) return false;
-        for (size_t k = 0; k < p.plines.size(); ++k) {
-            const Cpline &s = *p.plines[k], &t = *q.plines[k];
-            if (s.sp != t.sp || s.selected != t.selected || s.points.size() != t.points.size()) return false;
-            for (size_t v = 0; v < s.points.size(); ++v)
-                if (!same_bits(s.points[v].x, t.points[v].x) || !same_bits(s.points[v].y, t.points[v].y) ||
-                    !same_bits(s.points[v].bulge, t.points[v].bulge) || s.points[v].flag != t.points[v].flag)
-                    return false;
-        }
-    }
+    if (!same_pieces(a.pieces, e.m_pieces) || a.remarks.size() != e.m_remarks.size()) return false;
     for (size_t r = 0; r < a.remarks.size(); ++r) {
         const Cremark &s = a.remarks[r], &t = e.m_remarks[r];
         if (!same_bits(s.x, t.x) || !same_bits(s.y, t.y) || s.text != t.text || s.selected != t.selected) return false;
     }
     return true;
-}
-
-double ms_since(std::chrono::steady_clock::time_point t0) {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 
 // The chain and the direct calls run by turns, each first in every other round so that

@@ -12,6 +12,7 @@
 #include <random>
 #include <vector>
 
+#include "drawings.h"
 #include "engine/engine.h"
 #include "plain_pass.h"
 #include "geometry/path_group.h"
@@ -42,15 +43,7 @@ std::vector<std::unique_ptr<Cpiece>> drawing() {
     }
     std::mt19937 rng(11);
     std::shuffle(v.begin(), v.end(), rng);
-    std::vector<std::unique_ptr<Cpiece>> pieces;
-    pieces.reserve(v.size());
-    for (Cpline& pl : v) {
-        pl.calc_box(1);
-        auto pc = std::make_unique<Cpiece>();
-        pc->plines.push_back(std::make_unique<Cpline>(pl));
-        pieces.push_back(std::move(pc));
-    }
-    return pieces;
+    return one_piece_each(v);
 }
 
 // Zig-zag strokes of 10 vertices, segments 3.2 mm long, on a grid of 35 x 5 mm cells; every
@@ -80,22 +73,10 @@ std::vector<std::unique_ptr<Cpiece>> overlap_drawing() {
     }
     std::mt19937 rng(12);
     std::shuffle(v.begin(), v.end(), rng);
-    std::vector<std::unique_ptr<Cpiece>> pieces;
-    pieces.reserve(v.size());
-    for (Cpline& pl : v) {
-        pl.calc_box(1);
-        auto pc = std::make_unique<Cpiece>();
-        pc->plines.push_back(std::make_unique<Cpline>(pl));
-        pieces.push_back(std::move(pc));
-    }
-    return pieces;
+    return one_piece_each(v);
 }
 
-void load(const std::vector<std::unique_ptr<Cpiece>>& d) {
-    theEngine.new_document(nullptr);
-    theEngine.m_pieces.reserve(d.size());
-    for (const auto& p : d) theEngine.m_pieces.push_back(std::make_unique<Cpiece>(*p));
-}
+void load(const Pieces& d) { load_copy(d, false); }
 
 void BM_PlainPass(benchmark::State& state) {
     load(drawing());

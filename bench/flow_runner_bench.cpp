@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench_size.h"
+#include "drawings.h"
 #include "engine/engine.h"
 #include "geometry/path_group.h"
 
@@ -66,12 +67,7 @@ const std::vector<std::unique_ptr<Cpiece>>& master() {
     return d;
 }
 
-int master_vertices() {
-    int n = 0;
-    for (const auto& p : master())
-        for (const auto& pl : p->plines) n += static_cast<int>(pl->points.size());
-    return n;
-}
+int master_vertices() { return vertex_count(master()); }
 
 struct Step {
     int code;
@@ -138,41 +134,15 @@ std::vector<Step> main_flow() {
 
 void load() {
     Cengine& e = theEngine;
-    e.new_document(nullptr);
-    e.m_pieces.reserve(master().size());
-    for (const auto& p : master()) e.m_pieces.push_back(std::make_unique<Cpiece>(*p));
-    e.m_pending_edit = 0;
-    e.reset_undo();
+    load_copy(master(), true);
     e.m_near_dist = 0.5;
     e.m_chord_tol = 0.01;
     e.m_sort_weight = 1.0;
     e.m_zoom_scale = 1.0;
 }
 
-bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // Bit for bit: every piece, polyline, pen, selection and vertex.
-bool same_pieces(const std::vector<std::unique_ptr<Cpiece>>& a, const std::vector<std::unique_ptr<Cpiece>>& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        const Cpiece &p = *a[i], &q = *b[i];
-        if (p.plines.size() != q.plines.size()) return false;
-        for (size_t k = 0; k < p.plines.size(); ++k) {
-            const Cpline &s = *p.plines[k], &t = *q.plines[k];
-            if (s.sp != t.sp || s.selected != t.selected || s.points.size() != t.points.size()) return false;
-            for (size_t v = 0; v < s.points.size(); ++v)
-                if (!same_bits(s.points[v].x, t.points[v].x) || !same_bits(s.points[v].y, t.points[v].y) ||
-                    !same_bits(s.points[v].bulge, t.points[v].bulge))
-                    return false;
-        }
-    }
-    return true;
-}
-
-double ms_since(std::chrono::steady_clock::time_point t0) {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-}
-
 // The flow and the direct calls run by turns, each first in every other round so that neither
 // gains from the other's warm caches; the best time of each counts.
 void BM_FlowRunner150Rows(benchmark::State& state) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench_size.h"
+#include "drawings.h"
 #include "engine/engine.h"
 #include "plain_pass.h"
 #include "geometry/path_group.h"
@@ -51,15 +52,7 @@ std::vector<std::unique_ptr<Cpiece>> drawing() {
         }
     }
     std::shuffle(v.begin(), v.end(), rng);
-    std::vector<std::unique_ptr<Cpiece>> pieces;
-    pieces.reserve(v.size());
-    for (Cpline& pl : v) {
-        pl.calc_box(1);
-        auto pc = std::make_unique<Cpiece>();
-        pc->plines.push_back(std::make_unique<Cpline>(pl));
-        pieces.push_back(std::move(pc));
-    }
-    return pieces;
+    return one_piece_each(v);
 }
 
 const std::vector<std::unique_ptr<Cpiece>>& master() {
@@ -68,15 +61,7 @@ const std::vector<std::unique_ptr<Cpiece>>& master() {
 }
 
 void load() {
-    theEngine.new_document(nullptr);
-    theEngine.m_pieces.reserve(master().size());
-    for (const auto& p : master()) theEngine.m_pieces.push_back(std::make_unique<Cpiece>(*p));
-    theEngine.m_pending_edit = 0;
-    theEngine.reset_undo();
-}
-
-double ms_since(std::chrono::steady_clock::time_point t0) {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    load_copy(master(), true);
 }
 
 void run(benchmark::State& state, const std::function<void()>& op) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench_size.h"
+#include "drawings.h"
 #include "engine/engine.h"
 #include "plain_pass.h"
 #include "geometry/path_group.h"
@@ -42,12 +43,10 @@ std::vector<std::unique_ptr<Cpiece>> drawing() {
 }
 
 void load(const std::vector<std::unique_ptr<Cpiece>>& d) {
-    theEngine.new_document(nullptr);
+    load_copy(d, false);
     theEngine.m_overcut_dist = -3.5;
     theEngine.m_up_angle = 60;
     theEngine.m_near_dist = 0.01;
-    theEngine.m_pieces.reserve(d.size());
-    for (const auto& p : d) theEngine.m_pieces.push_back(std::make_unique<Cpiece>(*p));
 }
 
 void BM_PlainPass(benchmark::State& state) {

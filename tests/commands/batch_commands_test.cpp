@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "commands/vorn_doc.h"
-#include "engine_fixture.h"
+#include "command_fixture.h"
 #include "platform/files.h"
 #include "platform/operator.h"
 #include "platform/status.h"
@@ -17,12 +17,10 @@ namespace {
 constexpr int kExecuteTxt = 33433, kExeList = 33528, kExeListDlg = 33529, kReadMonitorDir = 32807;
 constexpr const char* kSquare = "IN;SP1;PU0,0;PD400,0,400,400,0,400,0,0;";
 
-class BatchCommandsTest : public EngineTest {
+class BatchCommandsTest : public CommandTest<> {
 protected:
     void SetUp() override {
-        EngineTest::SetUp();
-        vorn::set_operator(&op);
-        vorn::set_status_sink(&status);
+        CommandTest::SetUp();
         Cengine& e = theEngine;
         e.m_add_file = 0;
         e.m_add_file_gap = 5;
@@ -40,11 +38,6 @@ protected:
         fs::remove_all(e.m_monitor_dir);
         fs::create_directories(e.m_old_dir);
     }
-    void TearDown() override {
-        vorn::set_status_sink(nullptr);
-        vorn::set_operator(nullptr);
-        EngineTest::TearDown();
-    }
     // A w x h rectangle at the origin, the drawing before the command.
     static void rect(double w, double h) {
         Cpiece p(make_pline({{0, 0, 0}, {w, 0, 0}, {w, h, 0}, {0, h, 0}, {0, 0, 0}}));
@@ -55,15 +48,7 @@ protected:
         theEngine.update_extents(1);
         return theEngine.m_ext_max_x - theEngine.m_ext_min_x;
     }
-    static std::string file(const std::string& name, const std::string& bytes) {
-        std::string path = theEngine.m_exe_dir + name;
-        EXPECT_TRUE(vorn::write_file_atomic(path, bytes));
-        return path;
-    }
 
-    vorn::ScriptedOperator op;
-    vorn::RecordingStatus status;
-    CvornDoc doc;
 };
 
 TEST_F(BatchCommandsTest, MenuEntriesAreBound) {
@@ -122,11 +107,11 @@ TEST_F(BatchCommandsTest, ReadMonitorDirRestoresTheSwitches) {
 // before the dialog whatever the preview showed; a batch file runs.
 TEST_F(BatchCommandsTest, ExecuteTxt) {
     Cengine& e = theEngine;
-    const std::string empty = file("empty.plt", "IN;");
-    const std::string other = file("other.plt", kSquare);
+    const std::string empty = home_file("empty.plt", "IN;");
+    const std::string other = home_file("other.plt", kSquare);
     fs::create_directories(e.m_projector_dir);
     ASSERT_TRUE(vorn::write_file_atomic(e.m_projector_dir + "a.plt", kSquare));
-    const std::string batch = file("batch.txt", "F=a.plt N=3 G=2\n");
+    const std::string batch = home_file("batch.txt", "F=a.plt N=3 G=2\n");
     struct Case {
         const char* name;
         std::vector<std::string> browse;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "commands/vorn_doc.h"
-#include "engine_fixture.h"
+#include "command_fixture.h"
 #include "platform/operator.h"
 #include "platform/status.h"
 
@@ -21,12 +21,10 @@ bool is_tick_line(const std::string& s, const std::string& head) {
     return !ms.empty() && ms.find_first_not_of("0123456789") == std::string::npos;
 }
 
-class DocExecutorTest : public EngineTest {
+class DocExecutorTest : public CommandTest<> {
 protected:
     void SetUp() override {
-        EngineTest::SetUp();
-        vorn::set_operator(&op);
-        vorn::set_status_sink(&status);
+        CommandTest::SetUp();
         Cengine& e = theEngine;
         e.m_param_prompt = 0;
         e.m_flow_recording = 0;
@@ -38,11 +36,6 @@ protected:
         e.m_pieces.push_back(std::move(piece));
         e.end_edit(1);
         e.reset_undo();
-    }
-    void TearDown() override {
-        vorn::set_status_sink(nullptr);
-        vorn::set_operator(nullptr);
-        EngineTest::TearDown();
     }
     static Cpline& pline() { return *theEngine.m_pieces[0]->plines[0]; }
     // Appends rows to the main flow: code, checked, value.
@@ -61,9 +54,6 @@ protected:
         return m;
     }
 
-    vorn::ScriptedOperator op;
-    vorn::RecordingStatus status;
-    CvornDoc doc;
 };
 
 TEST_F(DocExecutorTest, SwitchesSetBeforeTheHandler) {

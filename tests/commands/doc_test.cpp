@@ -7,17 +7,16 @@
 
 #include "commands/params.h"
 #include "commands/vorn_doc.h"
-#include "engine_fixture.h"
+#include "command_fixture.h"
 #include "geometry/path_group.h"
 #include "platform/files.h"
 
 namespace {
 
-class DocTest : public EngineTest {
+class DocTest : public CommandTest<> {
 protected:
     void SetUp() override {
-        EngineTest::SetUp();
-        vorn::set_operator(&op);
+        CommandTest::SetUp();
         Cengine& e = theEngine;
         e.m_param_prompt = 1;
         e.m_move_step = 2.0;
@@ -31,10 +30,6 @@ protected:
         e.m_pieces.push_back(std::move(piece));
         e.end_edit(1);
         e.reset_undo();  // the drawing as it stands is where undo leads back to
-    }
-    void TearDown() override {
-        vorn::set_operator(nullptr);
-        EngineTest::TearDown();
     }
     static std::string settings_path() { return theEngine.m_exe_dir + "xparam.dat"; }
     static double first_x() { return theEngine.m_pieces[0]->plines[0]->points[0].x; }
@@ -60,8 +55,6 @@ protected:
         return c;
     }
 
-    vorn::ScriptedOperator op;
-    CvornDoc doc;
 };
 
 TEST_F(DocTest, ConfirmedPromptRunsTheWholePattern) {

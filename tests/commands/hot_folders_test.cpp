@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "commands/vorn_doc.h"
-#include "engine_fixture.h"
+#include "command_fixture.h"
 #include "platform/files.h"
 #include "platform/operator.h"
 #include "platform/status.h"
@@ -30,12 +30,10 @@ std::string rect_plt(int w, int h) {
 }
 constexpr const char* kDxfLine = "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n30\n21\n40\n0\nENDSEC\n0\nEOF\n";
 
-class HotFoldersTest : public EngineTest {
+class HotFoldersTest : public CommandTest<> {
 protected:
     void SetUp() override {
-        EngineTest::SetUp();
-        vorn::set_operator(&op);
-        vorn::set_status_sink(&status);
+        CommandTest::SetUp();
         Cengine& e = theEngine;
         e.m_monitor_plt = 1;
         e.m_monitor_dxf = 1;
@@ -50,9 +48,7 @@ protected:
     }
     void TearDown() override {
         fs::permissions(theEngine.m_old_dir, fs::perms::owner_all);
-        vorn::set_status_sink(nullptr);
-        vorn::set_operator(nullptr);
-        EngineTest::TearDown();
+        CommandTest::TearDown();
     }
     static std::string put(const std::string& name, const std::string& bytes, long long mtime = 0) {
         std::string path = theEngine.m_monitor_dir + name;
@@ -72,14 +68,7 @@ protected:
         std::sort(v.begin(), v.end());
         return v;
     }
-    std::string last_line() const {
-        auto panes = status.panes();
-        return panes.empty() ? "" : panes.back().text;
-    }
 
-    vorn::ScriptedOperator op;
-    vorn::RecordingStatus status;
-    CvornDoc doc;
 };
 
 TEST_F(HotFoldersTest, EmptyFolderReadsNothing) {
@@ -201,9 +190,9 @@ TEST_F(HotFoldersTest, ReportLineAndTitleFile) {
         "IN;SP1;PU0,0;PD4000,0,4000,2000,0,2000,0,0;PU400,400;PD800,400;PU1200,400;PD1600,400;", 1000000);
     EXPECT_EQ(doc.ReadMonitorFolders(0), 1);
     const std::string path = theEngine.m_monitor_dir + "r.plt";
-    EXPECT_NE(last_line().find("monitor\"" + path + "\"(dX=100.00,dY=50.00),min(0.00,0.00),line:3"),
+    EXPECT_NE(last_pane().find("monitor\"" + path + "\"(dX=100.00,dY=50.00),min(0.00,0.00),line:3"),
               std::string::npos)
-        << last_line();
+        << last_pane();
     std::string title;
     ASSERT_EQ(vorn::read_file(theEngine.m_exe_dir + "title.txt", &title), vorn::ReadResult::ok);
     EXPECT_EQ(title.substr(0, 2), "\xFF\xFE");
@@ -238,7 +227,7 @@ TEST_F(HotFoldersTest, UnwritableOldKeepsTheFilesInTheFolder) {
     EXPECT_EQ(doc.ReadMonitorFolders(1), 0);  // the read file could not be moved: counted back
     EXPECT_TRUE(in_folder("a.plt"));
     EXPECT_TRUE(in_folder("b.plt"));
-    EXPECT_NE(last_line().find("MoveFileEx failed "), std::string::npos);
+    EXPECT_NE(last_pane().find("MoveFileEx failed "), std::string::npos);
 }
 
 // Two hpgl files written in the same second: the second is still new.

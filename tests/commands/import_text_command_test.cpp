@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "commands/vorn_doc.h"
-#include "engine_fixture.h"
+#include "command_fixture.h"
 #include "geometry/remark.h"
 #include "platform/operator.h"
 
@@ -12,23 +12,16 @@ namespace {
 
 constexpr int kImportText = 33413;
 
-class ImportTextCommandTest : public EngineTest {
+class ImportTextCommandTest : public CommandTest<> {
 protected:
     void SetUp() override {
-        EngineTest::SetUp();
-        vorn::set_operator(&op);
+        CommandTest::SetUp();
         theEngine.m_import_text_mode = 2;
         theEngine.m_text_height = 12.5;
         theEngine.m_text_angle = 30;
         theEngine.m_paging_mode = 0;
     }
-    void TearDown() override {
-        vorn::set_operator(nullptr);
-        EngineTest::TearDown();
-    }
 
-    vorn::ScriptedOperator op;
-    CvornDoc doc;
 };
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "commands/job_starts.h"
+#include "command_fixture.h"
 #include "commands/vorn_doc.h"
 #include "geometry/remark.h"
 #include "machine/label_out.h"
@@ -28,11 +29,10 @@ using vorn_test::SimStatus;
 
 namespace {
 
-class JobStartsTest : public TransferTest {
+class JobStartsTest : public CommandTest<TransferTest> {
 protected:
     void SetUp() override {
-        TransferTest::SetUp();
-        vorn::set_operator(&op);
+        CommandTest::SetUp();
         Cengine& e = theEngine;
         e.m_work_x = 2400;
         e.m_work_y = 1500;
@@ -64,8 +64,7 @@ protected:
         theEngine.m_remarks.clear();
         g_job_start_timing = JobStartTiming{};
         g_label_reply_ms = kLabelReplyMs;
-        vorn::set_operator(nullptr);
-        TransferTest::TearDown();
+        CommandTest::TearDown();
     }
     using Cheadstatus = Cengine::Cheadstatus;
     // A ready cutter: cutsts 3, bprintcut 0, at its origin.
@@ -84,15 +83,8 @@ protected:
     static int count(const std::vector<std::string>& v, const std::string& t) {
         return static_cast<int>(std::count(v.begin(), v.end(), t));
     }
-    static void rect(double x0, double y0, double x1, double y1, int pen) {
-        Cpiece p(make_pline({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}}, pen));
-        theEngine.add_piece(p);
-        theEngine.end_edit(1);
-    }
     std::string last_message() const { return m_msgs.shown.empty() ? std::string() : m_msgs.shown.back().text; }
 
-    vorn::ScriptedOperator op;
-    CvornDoc doc;
 };
 
 }  // namespace
@@ -102,7 +94,7 @@ TEST_F(JobStartsTest, CutForThePrintUnitSendsAndStarts) {
     MachineSim sim(heads(1));
     ASSERT_TRUE(sim.ok()) << sim.error();
     sim.set_status(1, ready(7));  // paused, and still not asked about
-    rect(100, 100, 300, 200, 2);
+    add_rect(100, 100, 300, 200, 2);
     Cengine& e = theEngine;
     for (int type : {2, 3}) {
         SCOPED_TRACE(type);
@@ -125,7 +117,7 @@ TEST_F(JobStartsTest, CutForThePrintUnitSendsAndStarts) {
 TEST_F(JobStartsTest, CutRefusesAStateOtherThanReady) {
     MachineSim sim(heads(1));
     ASSERT_TRUE(sim.ok()) << sim.error();
-    rect(100, 100, 300, 200, 2);
+    add_rect(100, 100, 300, 200, 2);
     struct Case {
         int cutsts, bprintcut, zero_error;
         std::string message;
@@ -148,7 +140,7 @@ TEST_F(JobStartsTest, CutRefusesAStateOtherThanReady) {
 }
 
 TEST_F(JobStartsTest, CutWaitsForTheCutterToStart) {
-    rect(100, 100, 300, 200, 2);
+    add_rect(100, 100, 300, 200, 2);
     struct Case {
         int after_1049;
         int result;
@@ -176,7 +168,7 @@ TEST_F(JobStartsTest, CutWaitsForTheCutterToStart) {
 }
 
 TEST_F(JobStartsTest, CutWithoutACutter) {
-    rect(100, 100, 300, 200, 2);
+    add_rect(100, 100, 300, 200, 2);
     EXPECT_EQ(doc.StartCut(), 1);
     EXPECT_EQ(last_message(), "link cutter fail");
 }
@@ -222,7 +214,7 @@ TEST_F(JobStartsTest, LabelRefusals) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         e.new_document(nullptr);
-        rect(100, 100, 300, 500.5, 2);
+        add_rect(100, 100, 300, 500.5, 2);
         e.m_label_type = 0;
         e.m_label_link = 0;
         e.m_label_check_status = 0;
@@ -253,7 +245,7 @@ TEST_F(JobStartsTest, LabelSendsThePositionOfTheNextItem) {
     ASSERT_TRUE(sim.ok()) << sim.error();
     sim.set_status(1, ready());
     Cengine& e = theEngine;
-    rect(100, 100, 300, 200, 2);
+    add_rect(100, 100, 300, 200, 2);
     for (int fbk : {48, 51}) {
         SCOPED_TRACE(fbk);
         SimCutterScript sc;
@@ -281,7 +273,7 @@ TEST_F(JobStartsTest, LabelPositionNotTakenIsAFailure) {
     MachineSim sim(heads(1));
     ASSERT_TRUE(sim.ok()) << sim.error();
     sim.set_status(1, ready());
-    rect(100, 100, 300, 200, 2);
+    add_rect(100, 100, 300, 200, 2);
     EXPECT_EQ(doc.StartLabel(), -1);
     EXPECT_EQ(last_message(), "cutter label error");
     EXPECT_EQ(count(texts(sim), "cmd(1086,1,20000,15000)"), 2);
@@ -293,7 +285,7 @@ TEST_F(JobStartsTest, NoLabelLeft) {
     ASSERT_TRUE(sim.ok()) << sim.error();
     sim.set_status(1, ready());
     Cengine& e = theEngine;
-    rect(100, 100, 300, 200, 2);
+    add_rect(100, 100, 300, 200, 2);
     // The only text lies beyond the work area and so in no page.
     e.m_label_type = 150;
     e.m_remarks.push_back(Cremark{0, 5000, 100, 10, 0, "A1"});
@@ -339,7 +331,7 @@ TEST_F(JobStartsTest, PrintWithNothingToPrint) {
     MachineSim sim(heads(1));
     ASSERT_TRUE(sim.ok()) << sim.error();
     sim.set_status(1, ready());
-    rect(100, 100, 300, 200, 2);
+    add_rect(100, 100, 300, 200, 2);
     EXPECT_EQ(doc.StartPrint(), 1);
     EXPECT_EQ(last_message(), "have no sp1");
     EXPECT_TRUE(sim.requests().empty());
@@ -366,7 +358,7 @@ TEST_F(JobStartsTest, PrintThroughThePrintUnit) {
     SimCutterScript sc;
     sc.job_feedback = true;
     sim.set_cutter_script(1, sc);
-    rect(100, 100, 300, 200, 1);
+    add_rect(100, 100, 300, 200, 1);
     const std::string in = drive_folder("d:\\pltInput\\") + "hp.plt";
     const std::string out = drive_folder("d:\\pltOutput\\") + "out.plt";
     EXPECT_EQ(in, e.m_exe_dir + "d/pltInput/hp.plt");
@@ -399,7 +391,7 @@ TEST_F(JobStartsTest, PrintUnitRefusals) {
     ASSERT_TRUE(sim.ok()) << sim.error();
     Cengine& e = theEngine;
     e.m_print_type = 2;
-    rect(100, 100, 300, 200, 1);
+    add_rect(100, 100, 300, 200, 1);
     const std::string out = drive_folder("d:\\pltOutput\\") + "output.plt";
     struct Case {
         const char* name;
@@ -439,8 +431,8 @@ TEST_F(JobStartsTest, PrintBesideTheCutter) {
     ASSERT_TRUE(sim.ok()) << sim.error();
     Cengine& e = theEngine;
     e.m_print_type = 1;
-    rect(100, 100, 300, 200, 1);
-    rect(400, 100, 500, 200, 2);
+    add_rect(100, 100, 300, 200, 1);
+    add_rect(400, 100, 500, 200, 2);
     SimStatus st = ready();
     st.values[0] = 12000;  // 12 mm from zero
     sim.set_status(1, st);
@@ -481,7 +473,7 @@ TEST_F(JobStartsTest, PrintWithTheSecondController) {
     CMyEth& eth = theMyEth();
     eth.m_ip = vorn_test::test_ip(40);
     eth.m_scale_x = eth.m_scale_y = 100.0;
-    rect(100, 100, 300, 200, 1);
+    add_rect(100, 100, 300, 200, 1);
     SimStatus st = ready();
     st.values[0] = 25000;  // the cutter at (25, 40) mm
     st.values[1] = 40000;
@@ -523,7 +515,7 @@ TEST_F(JobStartsTest, FailedSendRestoresFilterAndBeams) {
     Cengine& e = theEngine;
     e.m_print_type = 1;
     e.m_beam2_mode = 2;
-    rect(100, 100, 300, 200, 1);
+    add_rect(100, 100, 300, 200, 1);
     sim.set_status(1, ready());
     for (int i = 0; i < 40; ++i) sim.set_job_fault(i, vorn_test::JobFault::bad_handshake);
     EXPECT_EQ(doc.StartPrint(), 1);

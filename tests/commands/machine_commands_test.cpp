@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "command_fixture.h"
 #include "commands/vorn_doc.h"
 #include "engine/page_table.h"
 #include "machine/transfer_fixture.h"
@@ -23,11 +24,10 @@ std::string repeat(const std::string& s, int n) {
     return out;
 }
 
-class MachineCommandsTest : public TransferTest {
+class MachineCommandsTest : public CommandTest<TransferTest> {
 protected:
     void SetUp() override {
-        TransferTest::SetUp();
-        vorn::set_operator(&op);
+        CommandTest::SetUp();
         Cengine& e = theEngine;
         e.m_work_x = 2400;
         e.m_work_y = 1500;
@@ -44,8 +44,7 @@ protected:
     }
     void TearDown() override {
         for (auto& t : theEngine.m_page_tables) t.clear();
-        vorn::set_operator(nullptr);
-        TransferTest::TearDown();
+        CommandTest::TearDown();
     }
     // The machine holds a job of this many points and has reached this line.
     static void machine_at(MachineSim& sim, int total_points, int line_index) {
@@ -78,8 +77,6 @@ protected:
         for (int n : points) t.push_back(mpage{1, n, 0});
     }
 
-    vorn::ScriptedOperator op;
-    CvornDoc doc;
 };
 
 TEST_F(MachineCommandsTest, FileNameStringAsTheMachineReceivesIt) {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "commands/vorn_doc.h"
-#include "engine_fixture.h"
+#include "command_fixture.h"
 #include "platform/files.h"
 #include "platform/operator.h"
 #include "platform/status.h"
@@ -13,12 +13,10 @@ namespace {
 
 constexpr int kOpenPltOld = 32915, kOpenDxfOld = 33304;
 
-class OldOpenCommandsTest : public EngineTest {
+class OldOpenCommandsTest : public CommandTest<> {
 protected:
     void SetUp() override {
-        EngineTest::SetUp();
-        vorn::set_operator(&op);
-        vorn::set_status_sink(&status);
+        CommandTest::SetUp();
         Cengine& e = theEngine;
         e.m_add_file = 0;
         e.m_add_file_remain_workrect = 0;
@@ -31,20 +29,7 @@ protected:
         e.m_auto_optimize = 0;
         e.m_instance_mode = 0;
     }
-    void TearDown() override {
-        vorn::set_status_sink(nullptr);
-        vorn::set_operator(nullptr);
-        EngineTest::TearDown();
-    }
-    static std::string file(const std::string& name, std::string_view bytes) {
-        std::string path = theEngine.m_exe_dir + name;
-        EXPECT_TRUE(vorn::write_file_atomic(path, bytes));
-        return path;
-    }
 
-    vorn::ScriptedOperator op;
-    vorn::RecordingStatus status;
-    CvornDoc doc;
 };
 
 }  // namespace
@@ -55,7 +40,7 @@ TEST_F(OldOpenCommandsTest, EnabledAndReadWithTheOlderMethods) {
     EXPECT_TRUE(doc.HasCommand(kOpenDxfOld));
 
     // Relative plotting is known to the statement method only.
-    const std::string plt = file("rel.hpgl", "PR;PU400,0;PD400,0,0,400;");
+    const std::string plt = home_file("rel.hpgl", "PR;PU400,0;PD400,0,0,400;");
     vorn::FileDialog shown;
     op.files.push_back([&](vorn::FileDialog& d) {
         shown = d;
@@ -74,7 +59,7 @@ TEST_F(OldOpenCommandsTest, EnabledAndReadWithTheOlderMethods) {
     EXPECT_EQ(e.m_job_name, "rel");
 
     // Two lines meeting end to start are one piece by the segment method.
-    const std::string dxf = file("two.DXF",
+    const std::string dxf = home_file("two.DXF",
                                  "0\nSECTION\n2\nENTITIES\n0\nLINE\n62\n1\n10\n0\n20\n0\n11\n10\n21\n0\n"
                                  "0\nLINE\n62\n1\n10\n10\n20\n0\n11\n10\n21\n10\n0\nENDSEC\n0\nEOF\n");
     op.files.push_back([&](vorn::FileDialog& d) {
@@ -99,7 +84,7 @@ TEST_F(OldOpenCommandsTest, CancelAndOtherExtensionsReadNothing) {
     ASSERT_TRUE(doc.OnCommand(kOpenPltOld));
     EXPECT_EQ(e.piece_count(), 1);
     // A DXF file chosen in the plt command is not read.
-    const std::string dxf = file("x.dxf", "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n0\n20\n0\n11\n1\n21\n0\n0\nENDSEC\n");
+    const std::string dxf = home_file("x.dxf", "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n0\n20\n0\n11\n1\n21\n0\n0\nENDSEC\n");
     op.files.push_back(vorn::ScriptedOperator::browse({dxf}, true));
     ASSERT_TRUE(doc.OnCommand(kOpenPltOld));
     EXPECT_EQ(e.piece_count(), 1);

@@ -7,7 +7,7 @@
 
 #include "commands/vorn_doc.h"
 #include "document_json.h"
-#include "engine_fixture.h"
+#include "command_fixture.h"
 #include "geometry/path_group.h"
 #include "platform/files.h"
 #include "platform/operator.h"
@@ -22,12 +22,10 @@ constexpr int kOpen = 57601, kAddFile = 33290, kOpenDxf = 33212, kOpenLogDir = 3
 constexpr std::string_view kWide = "IN;SP1;PU0,0;PD1600,0,1600,400,0,400,0,0;";
 constexpr std::string_view kSquare = "IN;SP1;PU0,0;PD400,0,400,400,0,400,0,0;";
 
-class OpenCommandsTest : public EngineTest {
+class OpenCommandsTest : public CommandTest<> {
 protected:
     void SetUp() override {
-        EngineTest::SetUp();
-        vorn::set_operator(&op);
-        vorn::set_status_sink(&status);
+        CommandTest::SetUp();
         Cengine& e = theEngine;
         e.m_add_file = 0;
         e.m_copy_add = 0;
@@ -46,16 +44,6 @@ protected:
         e.m_flows[0].code[0] = 1038;
         e.m_flows[0].checked[0] = 1;
     }
-    void TearDown() override {
-        vorn::set_status_sink(nullptr);
-        vorn::set_operator(nullptr);
-        EngineTest::TearDown();
-    }
-    static std::string file(const std::string& name, std::string_view bytes) {
-        std::string path = theEngine.m_exe_dir + name;
-        EXPECT_TRUE(vorn::write_file_atomic(path, bytes));
-        return path;
-    }
     // A 10 mm square at (x, 0), the drawing before the command.
     static void square_at(double x) {
         Cpiece p(make_pline({{x, 0, 0}, {x + 10, 0, 0}, {x + 10, 10, 0}, {x, 10, 0}, {x, 0, 0}}));
@@ -70,14 +58,7 @@ protected:
         p.calc_box(1);
         return {p.min_x, p.min_y, p.max_x, p.max_y};
     }
-    std::string last_pane() const {
-        auto panes = status.panes();
-        return panes.empty() ? "" : panes.back().text;
-    }
 
-    vorn::ScriptedOperator op;
-    vorn::RecordingStatus status;
-    CvornDoc doc;
 };
 
 TEST_F(OpenCommandsTest, FileNamesChooseTheReaderAndTheTitle) {
@@ -102,7 +83,7 @@ TEST_F(OpenCommandsTest, FileNamesChooseTheReaderAndTheTitle) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         sink.shown.clear();
-        const std::string path = file(r.name, kSquare);
+        const std::string path = home_file(r.name, kSquare);
         op.files.push_back(vorn::ScriptedOperator::browse({path}, true));
         ASSERT_TRUE(doc.OnCommand(kOpen));
         EXPECT_EQ(e.piece_count(), r.pieces);
@@ -155,7 +136,7 @@ TEST_F(OpenCommandsTest, OpenDialogFiltersAndSelectionMode) {
 TEST_F(OpenCommandsTest, SeveralFilesOnlyTheFirstIsProcessed) {
     Cengine& e = theEngine;
     square_at(500);
-    const std::string a = file("a.plt", kWide), b = file("b.plt", kWide), c = file("c.plt", kWide);
+    const std::string a = home_file("a.plt", kWide), b = home_file("b.plt", kWide), c = home_file("c.plt", kWide);
     op.files.push_back(vorn::ScriptedOperator::browse({a, b, c}, true));
     doc.OnCommand(kOpen);
     ASSERT_EQ(e.piece_count(), 3);
@@ -188,7 +169,7 @@ TEST_F(OpenCommandsTest, CopyAddPlacesCopiesBesideTheDrawingUnprocessed) {
     e.m_copy_count = 2;
     e.m_language = 2;
     square_at(0);
-    const std::string a = file("a.plt", kSquare), other = file("other.plt", kWide);
+    const std::string a = home_file("a.plt", kSquare), other = home_file("other.plt", kWide);
     // Browsing previews another file first: the copies still go beside the drawing from before.
     op.files.push_back(vorn::ScriptedOperator::browse({other, a}, true));
     op.prompts.push_back([](vorn::ParamDialog& d) {
@@ -219,7 +200,7 @@ TEST_F(OpenCommandsTest, CopyAddRefusesMoreThanAHundred) {
     e.m_copy_add = 1;
     square_at(0);
     const std::string before = document_json(e);
-    const std::string a = file("a.plt", kSquare);
+    const std::string a = home_file("a.plt", kSquare);
     for (double count : {101.0, 1e300}) {
         SCOPED_TRACE(count);
         sink.shown.clear();
@@ -248,7 +229,7 @@ TEST_F(OpenCommandsTest, CopyAddRefusesMoreThanAHundred) {
 TEST_F(OpenCommandsTest, AddFileAddsAndGivesTheSwitchBack) {
     Cengine& e = theEngine;
     square_at(0);
-    const std::string a = file("a.plt", kWide);
+    const std::string a = home_file("a.plt", kWide);
     op.files.push_back(vorn::ScriptedOperator::browse({a}, true));
     doc.OnCommand(kAddFile);
     ASSERT_EQ(e.piece_count(), 2);
@@ -267,7 +248,7 @@ TEST_F(OpenCommandsTest, AddFileAddsAndGivesTheSwitchBack) {
 // Cancel after browsing (each selection previewed) gives back exactly the drawing from before.
 TEST_F(OpenCommandsTest, CancelGivesTheDrawingBack) {
     Cengine& e = theEngine;
-    const std::string a = file("a.plt", kWide), b = file("b.plt", kSquare);
+    const std::string a = home_file("a.plt", kWide), b = home_file("b.plt", kSquare);
     for (int add : {0, 1}) {
         for (int command : {kOpen, kOpenDxf}) {
             SCOPED_TRACE(testing::Message() << "add " << add << " command " << command);
@@ -289,7 +270,7 @@ TEST_F(OpenCommandsTest, CancelGivesTheDrawingBack) {
 
 TEST_F(OpenCommandsTest, NewAfterAnOpenLeavesAnEmptyDocument) {
     Cengine& e = theEngine;
-    op.files.push_back(vorn::ScriptedOperator::browse({file("a.plt", kSquare)}, true));
+    op.files.push_back(vorn::ScriptedOperator::browse({home_file("a.plt", kSquare)}, true));
     doc.OnCommand(kOpen);
     ASSERT_EQ(e.piece_count(), 1);
     doc.OnCommand(57600);
@@ -300,7 +281,7 @@ TEST_F(OpenCommandsTest, NewAfterAnOpenLeavesAnEmptyDocument) {
 
 // The output line carries the drawing's size, except once a picture was opened in the command.
 TEST_F(OpenCommandsTest, OutputLineWithSizeUnlessAfterAPicture) {
-    const std::string a = file("a.plt", kWide), png = file("p.png", "x");
+    const std::string a = home_file("a.plt", kWide), png = home_file("p.png", "x");
     theEngine.m_auto_optimize = 0;
     op.files.push_back(vorn::ScriptedOperator::browse({a}, true));
     doc.OnCommand(kOpen);
@@ -320,7 +301,7 @@ TEST_F(OpenCommandsTest, OutputLineWithSizeUnlessAfterAPicture) {
 TEST_F(OpenCommandsTest, TitleFileOnlyInInstanceModeTwo) {
     Cengine& e = theEngine;
     const std::string title = e.m_exe_dir + "title.txt";
-    const std::string a = file("图纸.plt", kSquare);
+    const std::string a = home_file("图纸.plt", kSquare);
     op.files.push_back(vorn::ScriptedOperator::browse({a}, true));
     doc.OnCommand(kOpen);
     EXPECT_FALSE(vorn::file_exists(title));
@@ -334,7 +315,7 @@ TEST_F(OpenCommandsTest, TitleFileOnlyInInstanceModeTwo) {
     EXPECT_EQ(bytes.substr(bytes.size() - 8), std::string("\x2E\x00p\x00l\x00t\x00", 8));
 
     // open dxf writes it too.
-    const std::string d = file("d.dxf", "0\nEOF\n");
+    const std::string d = home_file("d.dxf", "0\nEOF\n");
     op.files.push_back(vorn::ScriptedOperator::browse({d}, true));
     doc.OnCommand(kOpenDxf);
     ASSERT_EQ(vorn::read_file(title, &bytes), vorn::ReadResult::ok);
@@ -344,8 +325,8 @@ TEST_F(OpenCommandsTest, TitleFileOnlyInInstanceModeTwo) {
 TEST_F(OpenCommandsTest, OpenDxfReadsDxfOnly) {
     Cengine& e = theEngine;
     square_at(0);
-    const std::string d = file("d.dxf", "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n0\n20\n0\n11\n40\n21\n0\n0\nENDSEC\n0\nEOF\n");
-    const std::string p = file("p.plt", kWide);
+    const std::string d = home_file("d.dxf", "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n0\n20\n0\n11\n40\n21\n0\n0\nENDSEC\n0\nEOF\n");
+    const std::string p = home_file("p.plt", kWide);
     op.files.push_back(vorn::ScriptedOperator::browse({p}, true));
     doc.OnCommand(kOpenDxf);
     // Only its preview stands (typed in, a .plt file is previewed): the command reads nothing.
@@ -399,7 +380,7 @@ namespace {
 TEST_F(OpenCommandsTest, OpenPdfAiReadsPdfAndAi) {
     Cengine& e = theEngine;
     e.m_auto_del_near = 0;
-    const std::string ai = file("lines.ai", "%!PS-Adobe-3.0\n0 0 m\n72 0 L\n72 72 L\n");
+    const std::string ai = home_file("lines.ai", "%!PS-Adobe-3.0\n0 0 m\n72 0 L\n72 72 L\n");
     op.files.push_back(vorn::ScriptedOperator::browse({ai}, true));
     doc.OnCommand(33363);
     ASSERT_EQ(e.piece_count(), 1);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/menu_table.h"
+#include "command_fixture.h"
 #include "commands/vorn_doc.h"
 #include "page_fixture.h"
 #include "platform/files.h"
@@ -16,21 +17,16 @@
 
 namespace {
 
-class PageCommandsTest : public PagingTest {
+class PageCommandsTest : public CommandTest<PagingTest> {
 protected:
     void SetUp() override {
-        PagingTest::SetUp();
-        vorn::set_operator(&op);
+        CommandTest::SetUp();
         Cengine& e = theEngine;
         e.m_param_prompt = 1;
         e.m_adjust_last_page = 0;
         e.m_last_page_closed_only = 0;
         e.m_page_along_y = 0;
         std::remove(settings_path().c_str());
-    }
-    void TearDown() override {
-        vorn::set_operator(nullptr);
-        PagingTest::TearDown();
     }
     static std::string settings_path() { return theEngine.m_exe_dir + "xparam.dat"; }
     static bool saved() { return vorn::file_exists(settings_path()); }
@@ -47,8 +43,6 @@ protected:
     }
     const std::string& last_message() const { return sink.shown.back().text; }
 
-    vorn::ScriptedOperator op;
-    CvornDoc doc;
 };
 
 TEST_F(PageCommandsTest, NextPageWithPagingOffShiftsByOneWorkLength) {

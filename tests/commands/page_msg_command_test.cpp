@@ -2,6 +2,7 @@
 // state come back from the log folder, whatever was shown in between.
 #include <gtest/gtest.h>
 
+#include "command_fixture.h"
 #include "commands/vorn_doc.h"
 #include "page_fixture.h"
 #include "platform/files.h"
@@ -11,20 +12,13 @@ namespace {
 
 constexpr int kReadPageMsg = 33437;
 
-class ReadPageMsgTest : public PagingTest {
+class ReadPageMsgTest : public CommandTest<PagingTest> {
 protected:
     void SetUp() override {
-        PagingTest::SetUp();
-        vorn::set_operator(&op);
+        CommandTest::SetUp();
         theEngine.m_pce_version = 4;
         theEngine.m_log_dir = theEngine.m_exe_dir;  // a folder that exists, whatever ran before
     }
-    void TearDown() override {
-        vorn::set_operator(nullptr);
-        PagingTest::TearDown();
-    }
-    vorn::ScriptedOperator op;
-    CvornDoc doc;
 };
 
 TEST_F(ReadPageMsgTest, BringsBackTheDrawingAndPageOfTheLastRun) {

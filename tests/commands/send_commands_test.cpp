@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "commands/job_starts.h"
+#include "command_fixture.h"
 #include "commands/vorn_doc.h"
 #include "machine/transfer_fixture.h"
 #include "platform/files.h"
@@ -20,11 +21,10 @@ using vorn_test::MachineSim;
 
 namespace {
 
-class SendCommandsTest : public TransferTest {
+class SendCommandsTest : public CommandTest<TransferTest> {
 protected:
     void SetUp() override {
-        TransferTest::SetUp();
-        vorn::set_operator(&op);
+        CommandTest::SetUp();
         Cengine& e = theEngine;
         e.m_work_x = 2400;
         e.m_work_y = 1500;
@@ -53,15 +53,6 @@ protected:
         e.m_beam_split = 0.0;
         e.reset_page_state();
     }
-    void TearDown() override {
-        vorn::set_operator(nullptr);
-        TransferTest::TearDown();
-    }
-    static void rect(double x0, double y0, double x1, double y1, int pen = 1) {
-        Cpiece p(make_pline({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}}, pen));
-        theEngine.add_piece(p);
-        theEngine.end_edit(1);
-    }
     static int selected_count() { return theEngine.count_selected_plines(0); }
     // The texts the machine received, each cut at its first eight characters.
     static std::vector<std::string> texts(const MachineSim& sim) {
@@ -84,15 +75,13 @@ protected:
         });
     }
 
-    vorn::ScriptedOperator op;
-    CvornDoc doc;
 };
 
 TEST_F(SendCommandsTest, SendCommandDeliversTheDrawing) {
     MachineSim sim(heads(1));
     ASSERT_TRUE(sim.ok()) << sim.error();
-    rect(10, 10, 110, 60);
-    rect(200, 10, 300, 60, 2);
+    add_rect(10, 10, 110, 60);
+    add_rect(200, 10, 300, 60, 2);
     EXPECT_TRUE(doc.HasCommand(32808));
     doc.OnCommand(32808);
     EXPECT_EQ(sim.job(1).plines.size(), 2u);
@@ -109,7 +98,7 @@ TEST_F(SendCommandsTest, TypedMachineOctet) {
     const int home = e.m_machine_ip[3];
     MachineSim sim(heads(1, 57));
     ASSERT_TRUE(sim.ok()) << sim.error();
-    rect(10, 10, 110, 60);
+    add_rect(10, 10, 110, 60);
     e.m_send_to_several = 1;
 
     type_value(57.9);
@@ -153,7 +142,7 @@ TEST_F(SendCommandsTest, MachineChosenFromTheList) {
     Cengine& e = theEngine;
     MachineSim sim(heads(1, 62));
     ASSERT_TRUE(sim.ok()) << sim.error();
-    rect(10, 10, 110, 60);
+    add_rect(10, 10, 110, 60);
     e.m_send_to_several = 1;
     e.m_several_pick_from_list = 1;
     e.m_several_first_ip = 60;
@@ -190,7 +179,7 @@ TEST_F(SendCommandsTest, FileNameStringBeforeTheJob) {
     Cengine& e = theEngine;
     MachineSim sim(heads(1));
     ASSERT_TRUE(sim.ok()) << sim.error();
-    rect(10, 10, 110, 60);
+    add_rect(10, 10, 110, 60);
     e.m_job_name = "job";
     e.m_send_name = "named";
     e.m_send_name_mode = 2;
@@ -233,7 +222,7 @@ TEST_F(SendCommandsTest, RunIndexShownAfterASendUnderSpecialHandling4) {
     Cengine& e = theEngine;
     MachineSim sim(heads(1));
     ASSERT_TRUE(sim.ok()) << sim.error();
-    rect(10, 10, 110, 60);
+    add_rect(10, 10, 110, 60);
     for (int special : {0, 4}) {
         SCOPED_TRACE(special);
         e.m_special_mode = special;
@@ -249,7 +238,7 @@ TEST_F(SendCommandsTest, DeleteAfterSend) {
     Cengine& e = theEngine;
     MachineSim sim(heads(1));
     ASSERT_TRUE(sim.ok()) << sim.error();
-    rect(10, 10, 110, 60);
+    add_rect(10, 10, 110, 60);
     e.m_delete_after_send = 1;
     e.m_file_path = e.m_exe_dir + "drawing.plt";
     struct Case {
@@ -281,8 +270,8 @@ TEST_F(SendCommandsTest, SendToHeadPagesFirst) {
     Cengine& e = theEngine;
     MachineSim sim(heads(2));
     ASSERT_TRUE(sim.ok()) << sim.error();
-    rect(10, 10, 110, 60);
-    rect(200, 10, 300, 60);
+    add_rect(10, 10, 110, 60);
+    add_rect(200, 10, 300, 60);
     e.m_paging_on = 1;
     e.select_all();
     doc.OnCommand(33068);
@@ -304,9 +293,9 @@ TEST_F(SendCommandsTest, SelectAndSendToEachBeam) {
     Cengine& e = theEngine;
     MachineSim sim(heads(2));
     ASSERT_TRUE(sim.ok()) << sim.error();
-    rect(10, 10, 110, 60, 1);
-    rect(200, 10, 300, 60, 2);
-    rect(400, 10, 500, 60, 2);
+    add_rect(10, 10, 110, 60);
+    add_rect(200, 10, 300, 60, 2);
+    add_rect(400, 10, 500, 60, 2);
     e.m_beams = 2;
     e.m_beam2_mode = 2;
     for (int k : {1, 2}) {
@@ -336,7 +325,7 @@ TEST_F(SendCommandsTest, HeadDistanceFailureSendsNothing) {
     Cengine& e = theEngine;
     MachineSim sim(heads(2));
     ASSERT_TRUE(sim.ok()) << sim.error();
-    rect(3000, 10, 3100, 60);  // outside the work area: no line to split at
+    add_rect(3000, 10, 3100, 60);  // outside the work area: no line to split at
     e.m_beams = 1;
     for (int id : {33067, 33068, 33076, 33077}) {
         SCOPED_TRACE(id);
@@ -364,7 +353,7 @@ TEST_F(SendCommandsTest, AllSendNearTieGoesToHead2) {
         MachineSim sim(heads(2));
         ASSERT_TRUE(sim.ok()) << sim.error();
         e.new_document(nullptr);
-        rect(c.x0, 10, c.x1, 60);
+        add_rect(c.x0, 10, c.x1, 60);
         doc.OnCommand(33079);
         EXPECT_EQ(e.m_send_heads, c.head == 1 ? 1 : 10);
         EXPECT_EQ(sim.job(c.head).plines.size(), 1u);
@@ -376,8 +365,8 @@ TEST_F(SendCommandsTest, SelectionSentCloseToTheAxes) {
     Cengine& e = theEngine;
     MachineSim sim(heads(1));
     ASSERT_TRUE(sim.ok()) << sim.error();
-    rect(500, 300, 600, 350);
-    rect(900, 300, 1000, 350);
+    add_rect(500, 300, 600, 350);
+    add_rect(900, 300, 1000, 350);
     e.m_pieces[0]->select(1);
     e.m_paging_on = 1;
     doc.OnCommand(33395);
@@ -416,7 +405,7 @@ TEST_F(SendCommandsTest, UsbRoad) {
     EXPECT_EQ(op.redraws, 0);
     EXPECT_TRUE(m_status.panes().empty());
 
-    rect(10, 10, 110, 60);
+    add_rect(10, 10, 110, 60);
     doc.OnCommand(32808);
     EXPECT_EQ(e.m_usb_send_request, 1);
     ASSERT_FALSE(m_status.panes().empty());
@@ -452,7 +441,7 @@ TEST_F(SendCommandsTest, CutFromTheMenu) {
         script.cutsts_after_1049 = 5;
         sim.set_cutter_script(1, script);
         e.new_document(nullptr);
-        rect(10, 10, 110, 60);
+        add_rect(10, 10, 110, 60);
         e.m_print_type = c.print_type;
         m_msgs.shown.clear();
         const int redraws = op.redraws;

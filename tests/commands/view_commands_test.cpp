@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/menu_table.h"
+#include "command_fixture.h"
 #include "commands/vorn_doc.h"
 #include "geometry/remark.h"
 #include "page_fixture.h"
@@ -16,12 +17,10 @@
 
 namespace {
 
-class ViewCommandsTest : public PagingTest {
+class ViewCommandsTest : public CommandTest<PagingTest> {
 protected:
     void SetUp() override {
-        PagingTest::SetUp();
-        vorn::set_operator(&op);
-        vorn::set_status_sink(&status);
+        CommandTest::SetUp();
         theEngine.m_param_prompt = 1;
         theEngine.m_paging_mode = 0;
         theEngine.m_run_display = 0;
@@ -31,9 +30,7 @@ protected:
     }
     void TearDown() override {
         for (auto& l : theEngine.m_head_lists) l.clear();
-        vorn::set_status_sink(nullptr);
-        vorn::set_operator(nullptr);
-        PagingTest::TearDown();
+        CommandTest::TearDown();
     }
     static void remove_settings() {
         std::remove((theEngine.m_exe_dir + "xparam.dat").c_str());
@@ -42,9 +39,6 @@ protected:
     static bool saved() { return vorn::file_exists(theEngine.m_exe_dir + "xparam.dat"); }
     const std::string& last_message() const { return sink.shown.back().text; }
 
-    vorn::ScriptedOperator op;
-    vorn::RecordingStatus status;
-    CvornDoc doc;
 };
 
 TEST_F(ViewCommandsTest, DisplaySwitchesFlipSaveAndShowTheirMark) {

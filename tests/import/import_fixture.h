@@ -8,6 +8,7 @@
 
 #include "engine_fixture.h"
 #include "geometry/remark.h"
+#include "import/frame.h"
 #include "platform/files.h"
 
 class ImportTest : public EngineTest {
@@ -33,16 +34,18 @@ protected:
     }
 
     // Writes the bytes as a file of this name in the test's program folder; returns its path.
-    static std::string fixture(const std::string& name, std::string_view bytes) {
-        std::string path = theEngine.m_exe_dir + name;
-        EXPECT_TRUE(vorn::write_file_atomic(path, bytes));
-        return path;
-    }
+    static std::string fixture(const std::string& name, std::string_view bytes) { return home_file(name, bytes); }
     static int read_hpgl_text(std::string_view bytes, int mode = 0) {
         return theEngine.read_hpgl(fixture("t.plt", bytes), mode);
     }
     static int read_dxf_text(std::string_view bytes) { return theEngine.read_dxf(fixture("t.dxf", bytes)); }
 
+    // A new document holding what the file reads to, as an open leaves it.
+    static void read_fresh(const std::string& path) {
+        theEngine.new_document(nullptr);
+        ASSERT_EQ(theEngine.read_by_extension(path, static_cast<int>(ImportFrom::open)), 0) << path;
+        theEngine.end_edit(1);
+    }
     static int pieces() { return theEngine.piece_count(); }
     static Cpline& pline(int piece, int k = 0) { return theEngine.m_pieces[piece]->at(k); }
 };

@@ -12,10 +12,11 @@
 
 #include "document_json.h"
 #include "engine_fixture.h"
+#include "tagged_groups.h"
 
 namespace {
 
-using Pts = std::vector<Cpt>;
+using tagged::Pts;
 
 class BreakOps : public EngineTest {
 protected:
@@ -33,23 +34,8 @@ protected:
     }
 };
 
-// Polylines are stored raw (no edit) so a test sees only what the operation opens; the tag
-// names a polyline in the results.
-void put_piece(std::vector<Pts> plines, int sp, int first_tag = 0, int selected = 0) {
-    auto pc = std::make_unique<Cpiece>();
-    for (Pts& pts : plines) {
-        auto pl = std::make_unique<Cpline>();
-        pl->points = pts;
-        pl->sp = sp;
-        pl->tag = first_tag++;
-        pl->selected = selected;
-        pl->calc_box(1);
-        pc->plines.push_back(std::move(pl));
-    }
-    theEngine.m_pieces.push_back(std::move(pc));
-}
-
-void put(Pts pts, int sp, int tag = 0, int selected = 0) { put_piece({pts}, sp, tag, selected); }
+using tagged::put;
+using tagged::put_piece;
 
 Pts square(double x, double y, double w) { return {{x, y}, {x + w, y}, {x + w, y + w}, {x, y + w}, {x, y}}; }
 
@@ -261,7 +247,7 @@ TEST_F(BreakOps, HalfBreakRepeatsOnTheParts) {
 // as before; a piece of one polyline and an index outside the list are refused.
 TEST_F(BreakOps, SplitPiece) {
     put({{0, 0}, {1, 0}}, 1, 100);
-    put_piece({{{0, 0}, {1, 0}}, {{0, 1}, {1, 1}}, {{0, 2}, {1, 2}}}, 1, 0);
+    put_piece({{{0, 0}, {1, 0}}, {{0, 1}, {1, 1}}, {{0, 2}, {1, 2}}}, {1}, 0);
     theEngine.m_pieces[1]->outer_first = 1;
     EXPECT_EQ(theEngine.split_piece(1), 0);
     std::vector<int> order;

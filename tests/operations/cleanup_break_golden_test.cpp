@@ -41,12 +41,7 @@ protected:
         e.m_up_angle = 60;
     }
 
-    static void read(const std::string& path) {
-        theEngine.new_document(nullptr);
-        ASSERT_EQ(theEngine.read_by_extension(path, static_cast<int>(ImportFrom::open)), 0) << path;
-        theEngine.end_edit(1);
-    }
-    static void read_sample() { read(kSample); }
+    static void read_sample() { read_fresh(kSample); }
 };
 
 struct Op {
@@ -123,7 +118,7 @@ TEST_F(CleanupBreakGolden, EachOperationMatchesItsGolden) {
         for (const char* file : kFiles) {
             SCOPED_TRACE(testing::Message() << op.golden << " " << file);
             std::string dir = std::string(file) == "cleanup_break_sample.dxf" ? kOps : kImport;
-            read(dir + file);
+            read_fresh(dir + file);
             EXPECT_EQ(op.run(), 0);
             got += std::string("== ") + file + "\n" + document_json(theEngine);
         }

@@ -10,6 +10,7 @@
 
 #include "document_json.h"
 #include "engine_fixture.h"
+#include "seeded_pieces.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ void plain_del_repeat(Cengine& e, double tol, int only_selected, int extend, dou
 
 // Strokes, squares and three-point lines on a 0.1 mm grid, and copies of them: exact, reversed,
 // moved by less and by more than the tolerance, of another pen; some pieces hold several.
-std::vector<std::unique_ptr<Cpiece>> seeded_drawing(unsigned seed, int count) {
+Pieces seeded_drawing(unsigned seed, int count) {
     std::mt19937 rng(seed);
     auto coord = [&](double span) { return std::round(std::uniform_real_distribution<double>(0, span)(rng) * 10) / 10; };
     auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
@@ -94,21 +95,7 @@ std::vector<std::unique_ptr<Cpiece>> seeded_drawing(unsigned seed, int count) {
         }
     }
     std::shuffle(lines.begin(), lines.end(), rng);
-    std::vector<std::unique_ptr<Cpiece>> pieces;
-    for (size_t k = 0; k < lines.size();) {
-        auto pc = std::make_unique<Cpiece>();
-        for (int in = 1 + (pick(10) == 0 ? pick(3) : 0); in > 0 && k < lines.size(); --in) {
-            lines[k].calc_box(1);
-            pc->plines.push_back(std::make_unique<Cpline>(lines[k++]));
-        }
-        pieces.push_back(std::move(pc));
-    }
-    return pieces;
-}
-
-void load(const std::vector<std::unique_ptr<Cpiece>>& d) {
-    theEngine.new_document(nullptr);
-    for (const auto& p : d) theEngine.m_pieces.push_back(std::make_unique<Cpiece>(*p));
+    return group_lines(lines, [&] { return pick(10) == 0 ? pick(3) : 0; });
 }
 
 }  // namespace
@@ -128,11 +115,11 @@ TEST_F(CleanupOpsPlain, RepeatSearchGivesThePlainLoopsResult) {
         for (const Run& r : runs) {
             SCOPED_TRACE(testing::Message() << "seed " << seed << " tol " << r.tol << " selected " << r.only_selected
                                             << " extend " << r.extend);
-            load(drawing);
+            load_copy(drawing);
             plain_del_repeat(theEngine, r.tol, r.only_selected, r.extend, r.extend_dist);
             int plain_count = theEngine.piece_count();
             std::string plain = document_json(theEngine);
-            load(drawing);
+            load_copy(drawing);
             theEngine.del_repeat_plines(r.tol, r.only_selected, r.extend, r.extend_dist);
             EXPECT_EQ(theEngine.piece_count(), plain_count);
             EXPECT_TRUE(document_json(theEngine) == plain);

@@ -10,10 +10,11 @@
 #include "document_json.h"
 #include "engine_fixture.h"
 #include "geometry/remark.h"
+#include "tagged_groups.h"
 
 namespace {
 
-using Pts = std::vector<Cpt>;
+using tagged::Pts;
 using Tags = std::vector<std::vector<int>>;
 
 class CleanupOps : public EngineTest {
@@ -25,23 +26,8 @@ protected:
     }
 };
 
-// Polylines are stored raw (no edit) so a test sees only what the operation opens; each
-// carries a tag that names it in the results.
-void put_piece(std::vector<Pts> plines, int sp, int first_tag, int selected = 0) {
-    auto pc = std::make_unique<Cpiece>();
-    for (Pts& pts : plines) {
-        auto pl = std::make_unique<Cpline>();
-        pl->points = pts;
-        pl->sp = sp;
-        pl->tag = first_tag++;
-        pl->selected = selected;
-        pl->calc_box(1);
-        pc->plines.push_back(std::move(pl));
-    }
-    theEngine.m_pieces.push_back(std::move(pc));
-}
-
-void put(Pts pts, int sp, int tag, int selected = 0) { put_piece({pts}, sp, tag, selected); }
+using tagged::put;
+using tagged::put_piece;
 
 Tags tags() {
     Tags t;
@@ -119,7 +105,7 @@ TEST_F(CleanupOps, RepeatedPolylines) {
 
 // A piece of several polylines is broken up first; the kept line may be lengthened.
 TEST_F(CleanupOps, RepeatsInsideAPieceAndTheExtension) {
-    put_piece({square(0, 0, 50, 50), {{10, 10}, {20, 10}}, {{20, 10}, {10, 10}}}, 2, 0);
+    put_piece({square(0, 0, 50, 50), {{10, 10}, {20, 10}}, {{20, 10}, {10, 10}}}, {2}, 0);
     put({{10, 10.1}, {20, 10}}, 2, 3, 1);
     theEngine.del_repeat_plines(0.2, 0, 0, 0);
     EXPECT_EQ(tags(), (Tags{{2}, {0}}));
@@ -323,7 +309,7 @@ TEST_F(CleanupOps, SmallSpikes) {
 }
 
 TEST_F(CleanupOps, DeleteSelected) {
-    put_piece({square(0, 0, 10, 10), {{2, 2}, {3, 3}}, {{4, 4}, {5, 5}}}, 2, 0);
+    put_piece({square(0, 0, 10, 10), {{2, 2}, {3, 3}}, {{4, 4}, {5, 5}}}, {2}, 0);
     put({{20, 0}, {30, 0}}, 2, 3, 1);
     theEngine.m_pieces[0]->outer_first = 1;
     theEngine.m_pieces[0]->at(1).selected = 1;

@@ -36,11 +36,6 @@ protected:
         e.m_penup_link_gap = 20;
     }
 
-    static void read(const std::string& path) {
-        theEngine.new_document(nullptr);
-        ASSERT_EQ(theEngine.read_by_extension(path, static_cast<int>(ImportFrom::open)), 0) << path;
-        theEngine.end_edit(1);
-    }
 };
 
 struct Op {
@@ -104,7 +99,7 @@ TEST_F(GapLinkingGolden, EachOperationMatchesItsGolden) {
         std::string got;
         for (const char* file : kFiles) {
             SCOPED_TRACE(testing::Message() << op.golden << " " << file);
-            read((std::string(file) == "cleanup_break_sample.dxf" ? kOps : kImport) + file);
+            read_fresh((std::string(file) == "cleanup_break_sample.dxf" ? kOps : kImport) + file);
             op.run();
             got += std::string("== ") + file + "\n" + document_json(theEngine);
         }
@@ -128,7 +123,7 @@ TEST_F(GapLinkingGolden, FactsOnTheSample) {
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
-        read(sample);
+        read_fresh(sample);
         r.run();
         auto from = inside(99, 299, 501, 321);
         ASSERT_FALSE(from.empty());
@@ -141,7 +136,7 @@ TEST_F(GapLinkingGolden, FactsOnTheSample) {
     }
 
     // The three copies of the line at y = 100 (one backwards) merge into the first.
-    read(sample);
+    read_fresh(sample);
     theEngine.merge_collinear(0.2, 0);
     auto lines = inside(99, 99, 401, 101);
     ASSERT_EQ(lines.size(), 1u);
@@ -149,7 +144,7 @@ TEST_F(GapLinkingGolden, FactsOnTheSample) {
     EXPECT_EQ(lines[0]->points.back().x, 400);
 
     // The sheet frame is a closed outline of pen 6 round everything: it gathers the drawing.
-    read(sample);
+    read_fresh(sample);
     int all = 0;
     for (const auto& p : theEngine.m_pieces) all += p->count();
     theEngine.make_piece();

@@ -10,6 +10,7 @@
 
 #include "document_json.h"
 #include "engine_fixture.h"
+#include "seeded_pieces.h"
 #include "geometry/arc.h"
 #include "geometry/geom.h"
 
@@ -222,7 +223,7 @@ void plain_make_piece(Cengine& e) {
 // Chains of strokes broken with small gaps and kinks, some reversed; repeats, collinear pieces
 // overlapping on shared lines, squares around short lines, a few closed, one-point, pen-0 and
 // selected ones; everything on a 0.01 mm grid.
-std::vector<std::unique_ptr<Cpiece>> seeded_drawing(unsigned seed, int count) {
+Pieces seeded_drawing(unsigned seed, int count) {
     std::mt19937 rng(seed);
     auto real = [&](double lo, double hi) { return std::round(std::uniform_real_distribution<double>(lo, hi)(rng) * 100) / 100; };
     auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
@@ -290,21 +291,7 @@ std::vector<std::unique_ptr<Cpiece>> seeded_drawing(unsigned seed, int count) {
     for (Cpline& pl : lines)
         if (pick(3) == 0) pl.selected = 1;
     std::shuffle(lines.begin(), lines.end(), rng);
-    std::vector<std::unique_ptr<Cpiece>> pieces;
-    for (size_t k = 0; k < lines.size();) {
-        auto pc = std::make_unique<Cpiece>();
-        for (int in = 1 + (pick(12) == 0 ? pick(3) : 0); in > 0 && k < lines.size(); --in) {
-            lines[k].calc_box(1);
-            pc->plines.push_back(std::make_unique<Cpline>(lines[k++]));
-        }
-        pieces.push_back(std::move(pc));
-    }
-    return pieces;
-}
-
-void load(const std::vector<std::unique_ptr<Cpiece>>& d) {
-    theEngine.new_document(nullptr);
-    for (const auto& p : d) theEngine.m_pieces.push_back(std::make_unique<Cpiece>(*p));
+    return group_lines(lines, [&] { return pick(12) == 0 ? pick(3) : 0; });
 }
 
 }  // namespace
@@ -339,15 +326,15 @@ TEST_F(GapLinkingPlain, GridWalksGiveThePlainLoopsResults) {
     };
     for (unsigned seed : {1u, 2u, 3u}) {
         const auto drawing = seeded_drawing(seed, 2000);
-        load(drawing);
+        load_copy(drawing);
         const std::string before = document_json(e);
         for (const Run& r : runs) {
             SCOPED_TRACE(testing::Message() << "seed " << seed << " " << r.name);
-            load(drawing);
+            load_copy(drawing);
             r.plain();
             const int plain_count = e.piece_count();
             const std::string plain = document_json(e);
-            load(drawing);
+            load_copy(drawing);
             r.fast();
             EXPECT_EQ(e.piece_count(), plain_count);
             EXPECT_TRUE(document_json(e) == plain);

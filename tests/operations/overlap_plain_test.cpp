@@ -11,6 +11,7 @@
 
 #include "document_json.h"
 #include "engine_fixture.h"
+#include "seeded_pieces.h"
 #include "geometry/geom.h"
 
 namespace {
@@ -86,7 +87,7 @@ void plain_del_overlap(Cengine& e, double tol, int only_selected) {
 // lines on one of their segments, copies moved along by whole segments or within and beyond
 // the tolerance, copies of another pen, strokes running back over themselves, tiny and long
 // ones; some pieces hold several polylines, so cuts move the pieces after them.
-std::vector<std::unique_ptr<Cpiece>> seeded_drawing(unsigned seed, int count) {
+Pieces seeded_drawing(unsigned seed, int count) {
     std::mt19937 rng(seed);
     auto coord = [&](double span) { return std::round(std::uniform_real_distribution<double>(0, span)(rng) * 10) / 10; };
     auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
@@ -127,21 +128,7 @@ std::vector<std::unique_ptr<Cpiece>> seeded_drawing(unsigned seed, int count) {
         }
     }
     std::shuffle(lines.begin(), lines.end(), rng);
-    std::vector<std::unique_ptr<Cpiece>> pieces;
-    for (size_t k = 0; k < lines.size();) {
-        auto pc = std::make_unique<Cpiece>();
-        for (int in = 1 + (pick(6) == 0 ? pick(4) : 0); in > 0 && k < lines.size(); --in) {
-            lines[k].calc_box(1);
-            pc->plines.push_back(std::make_unique<Cpline>(lines[k++]));
-        }
-        pieces.push_back(std::move(pc));
-    }
-    return pieces;
-}
-
-void load(const std::vector<std::unique_ptr<Cpiece>>& d) {
-    theEngine.new_document(nullptr);
-    for (const auto& p : d) theEngine.m_pieces.push_back(std::make_unique<Cpiece>(*p));
+    return group_lines(lines, [&] { return pick(6) == 0 ? pick(4) : 0; });
 }
 
 int vertices() {
@@ -164,13 +151,13 @@ TEST_F(OverlapPlain, CoveredSegmentSearchGivesThePlainLoopsResult) {
         const auto drawing = seeded_drawing(seed, 2500);
         for (const Run& r : runs) {
             SCOPED_TRACE(testing::Message() << "seed " << seed << " tol " << r.tol << " selected " << r.only_selected);
-            load(drawing);
+            load_copy(drawing);
             const int before = vertices();
             plain_del_overlap(theEngine, r.tol, r.only_selected);
             const int plain_pieces = theEngine.piece_count();
             const int plain_vertices = vertices();
             std::string plain = document_json(theEngine);
-            load(drawing);
+            load_copy(drawing);
             EXPECT_EQ(theEngine.del_overlap(r.tol, r.only_selected), 0);
             EXPECT_EQ(theEngine.piece_count(), plain_pieces);
             EXPECT_TRUE(document_json(theEngine) == plain);

@@ -1,13 +1,17 @@
 // A fresh engine for every test: empty document, reset undo ring, no edit open, messages
-// recorded, English texts; plus a short way to write polylines as vertex lists.
+// recorded, English texts; plus short ways to write polylines as vertex lists and files into
+// the test's program folder.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <string>
+#include <string_view>
 
 #include "engine/engine.h"
 #include "geometry/path_group.h"
+#include "platform/files.h"
 #include "platform/message.h"
 
 class EngineTest : public ::testing::Test {
@@ -35,4 +39,11 @@ inline Cpline make_pline(std::initializer_list<Cpt> pts, int sp = 0) {
     pl.sp = sp;
     pl.calc_box(1);
     return pl;
+}
+
+// A file of these bytes in the program folder; its path.
+inline std::string home_file(const std::string& name, std::string_view bytes) {
+    std::string path = theEngine.m_exe_dir + name;
+    EXPECT_TRUE(vorn::write_file_atomic(path, bytes));
+    return path;
 }

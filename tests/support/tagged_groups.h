@@ -29,7 +29,7 @@ inline Cpiece& put_piece(std::vector<Pts> plines, std::vector<int> pens, int fir
     return *theEngine.m_pieces.back();
 }
 
-inline Cpiece& put(Pts pts, int sp, int tag, int selected = 0) { return put_piece({pts}, {sp}, tag, selected); }
+inline Cpiece& put(Pts pts, int sp, int tag = 0, int selected = 0) { return put_piece({pts}, {sp}, tag, selected); }
 
 // Tags of the selected polylines in drawing order.
 inline Tags selected_tags() {

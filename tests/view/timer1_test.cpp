@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "commands/vorn_doc.h"
-#include "engine_fixture.h"
+#include "command_fixture.h"
 #include "machine/my_eth.h"
 #include "machine/transfer_fixture.h"
 #include "platform/files.h"
@@ -23,12 +23,11 @@ namespace {
 // A 40 x 10 mm rectangle, HPGL at 40 units a millimetre.
 constexpr const char* kWide = "IN;SP1;PU0,0;PD1600,0,1600,400,0,400,0,0;";
 
-class Timer1Test : public TransferTest {
+class Timer1Test : public CommandTest<TransferTest> {
 protected:
     void SetUp() override {
-        TransferTest::SetUp();
+        CommandTest::SetUp();
         widgets_app();
-        vorn::set_operator(&op);
         Cengine& e = theEngine;
         e.m_instance_mode = 2;
         e.m_auto_send = 0;
@@ -61,8 +60,7 @@ protected:
     }
     void TearDown() override {
         view.reset();
-        vorn::set_operator(nullptr);
-        TransferTest::TearDown();
+        CommandTest::TearDown();
     }
     // The view as the application makes it, with these switches and start file.
     void start(int quit, int run, const std::string& file) {
@@ -76,9 +74,7 @@ protected:
         view->m_timer3.stop();
     }
     static std::string job_file(const std::string& name, const std::string& bytes = kWide) {
-        std::string path = theEngine.m_exe_dir + name;
-        EXPECT_TRUE(vorn::write_file_atomic(path, bytes));
-        return path;
+        return home_file(name, bytes);
     }
     static void box(double* w, double* h) {
         theEngine.update_extents(1);
@@ -86,9 +82,7 @@ protected:
         *h = theEngine.m_ext_max_y - theEngine.m_ext_min_y;
     }
 
-    vorn::ScriptedOperator op;
     StartSwitches sw;
-    CvornDoc doc;
     std::unique_ptr<CvornView> view;
 };
 
