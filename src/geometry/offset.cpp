@@ -41,6 +41,30 @@ void capped_corner(const Cpt& a, Cpt& p, const Cpt& b, double d, bool left) {
     p.y += my * cap / len;
 }
 
+// What one read of a polyline tells the piece offset before anything changes: whether every
+// number is finite, whether every bulge after the first is +0 (flattening the arcs and the box
+// then find nothing to clean), and the box of its points as calc_box makes it.
+struct PlineScan {
+    bool finite = true, straight = true;
+    double min_x = kBoxStart, min_y = kBoxStart, max_x = -kBoxStart, max_y = -kBoxStart;
+};
+
+PlineScan scan_pline(const Cpline& pl) {
+    PlineScan s;
+    const std::vector<Cpt>& v = pl.points;
+    for (size_t i = 0; i < v.size(); ++i) {
+        const Cpt& p = v[i];
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.bulge)) {
+            s.finite = false;
+            return s;
+        }
+        if (i > 0 && (p.bulge != 0 || std::signbit(p.bulge))) s.straight = false;
+        s.min_x = std::min(s.min_x, p.x), s.min_y = std::min(s.min_y, p.y);
+        s.max_x = std::max(s.max_x, p.x), s.max_y = std::max(s.max_y, p.y);
+    }
+    return s;
+}
+
 int offset_side(Cpline& pl, double d, bool left) {
     // A distance whose capped corner shift is no number would put vertices nowhere.
     if (!(d >= kSamePoint) || !std::isfinite(kCornerShiftLimit * d) || pl.points.empty() || !pl.all_finite())
@@ -117,14 +141,32 @@ int Cpline::remove_loops(double d) {
 int Cpiece::offset_closed(Cpiece& input, double d, int end_type, int join_type, int result_mode, int pen) {
     if (result_mode != 0 && result_mode != 1) return 0;
     if (end_type < 0 || end_type > 4 || join_type < 0 || join_type > 2 || !std::isfinite(d)) return 0;
-    for (const auto& pl : input.plines)
-        if (!pl->all_finite()) return 0;  // refused before anything changes
+    std::vector<PlineScan> scans;
+    scans.reserve(input.plines.size());
+    for (const auto& pl : input.plines) {
+        scans.push_back(scan_pline(*pl));
+        if (!scans.back().finite) return 0;  // refused before anything changes
+    }
     double units = 4 / theEngine.m_chord_tol;
     if (std::isnan(units)) units = 200;  // the scale of the default chord tolerance
     ClipGrid grid;
     grid.units = std::clamp(units, 100.0, 400.0);
-    for (auto& pl : input.plines) pl->smash_arcs(0);
-    input.calc_box(1);
+    // Arcs flattened and boxes made; a straight polyline needs neither pass again, only the
+    // first bulge cleared as both would.
+    for (size_t k = 0; k < input.plines.size(); ++k) {
+        Cpline& pl = *input.plines[k];
+        const PlineScan& s = scans[k];
+        if (!s.straight) {
+            pl.smash_arcs(0);
+            pl.calc_box(1);
+            continue;
+        }
+        if (!pl.points.empty()) pl.points[0].bulge = 0;
+        pl.min_x = s.min_x, pl.min_y = s.min_y, pl.max_x = s.max_x, pl.max_y = s.max_y;
+        pl.box_dirty = 0;
+    }
+    input.box_dirty = 1;
+    input.calc_box(0);  // the union of the boxes just made
     grid.ox = input.min_x - 1;
     grid.oy = input.min_y - 1;
 
@@ -140,9 +182,10 @@ int Cpiece::offset_closed(Cpiece& input, double d, int end_type, int join_type, 
         if (end_type <= 1 && !closed) continue;
         theEngine.begin_edit(1);
         // The box from above still holds unless a vertex moved: a removal marks it dirty, a
-        // snapped end does not.
-        if (pl->delete_near(kOffsetNear) || pl->points.empty() || pl->points.back().x != last.x ||
-            pl->points.back().y != last.y)
+        // snapped end (here or by the closed test) does not, and an end that was already in
+        // place leaves the box as it was.
+        pl->delete_near(kOffsetNear);
+        if (pl->points.empty() || pl->points.back().x != last.x || pl->points.back().y != last.y)
             pl->box_dirty = 1;
         pl->calc_box(0);
         double area = (pl->max_x - pl->min_x) * (pl->max_y - pl->min_y);
