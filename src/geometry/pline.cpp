@@ -4,16 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "engine/engine.h"
 #include "geometry/arc.h"
+#include "geometry/corner_sum.h"
 
 namespace {
 
 bool in_range(int i, int n) { return i >= 0 && i < n; }
-
-constexpr double kMaxDouble = std::numeric_limits<double>::max();
 
 // A stored vertex keeps a tiny bulge as given; only the has-arcs test looks through a copy.
 void note_arc(Cpt p) {
@@ -312,57 +310,22 @@ double Cpline::corner_angle_deg(int index) {
 
 double Cpline::corner_angle_abs_deg(int index) { return std::fabs(corner_angle_deg(index)); }
 
-namespace {
-
-// The corner sum of direction() over a path without bulges, each corner's turn computed as
-// vertex_angle computes it, in the same order. A corner whose turn is exactly zero adds
-// nothing and is passed by: a side too short to have a direction, or a cosine that clamps to
-// 1. The quotient dot / (la x lb) of two finite positive normal numbers rounds to 1 or more
-// exactly when dot >= la x lb, so a straight-on corner costs neither the division nor the
-// acos: long digitised runs are mostly such corners. false, *sum unset, when some bulge is
-// not +0: vertex_angle would look at (and clean) it.
-bool straight_corner_sum(const std::vector<Cpt>& v, double* sum) {
-    const size_t n = v.size();
-    double s = 0;
-    double ax = v[1].x - v[0].x, ay = v[1].y - v[0].y;
-    double la = vec_len(ax, ay);
-    if (v[1].bulge != 0 || std::signbit(v[1].bulge)) return false;
-    for (size_t i = 1; i + 1 < n; ++i) {
-        const Cpt& p = v[i];
-        const Cpt& q = v[i + 1];
-        if (q.bulge != 0 || std::signbit(q.bulge)) return false;
-        const double bx = q.x - p.x, by = q.y - p.y;
-        const double lb = vec_len(bx, by);
-        if (!(la < kNoDirection || lb < kNoDirection)) {
-            const double len2 = la * lb;
-            if (!(ax * bx + ay * by >= len2 && len2 <= kMaxDouble)) {
-                double a = std::acos(vec_turn_cos(ax, ay, bx, by, la, lb));
-                if (ax * by - ay * bx < 0) a = -a;
-                if (!is_no_angle(a)) s += rad_to_deg(a);
-            }
-        }
-        ax = bx, ay = by, la = lb;
-    }
-    *sum = s;
-    return true;
-}
-
-}  // namespace
-
 // The turning of the corners plus the sweep of every arc segment: a shape made only of
 // tangent arcs turns at no corner, yet clearly has a direction.
 int Cpline::direction() {
     int n = count();
     if (n <= 2) return 0;
-    double sum = 0;
-    if (!straight_corner_sum(points, &sum)) {
-        for (int i = 1; i <= n - 2; ++i) sum += corner_angle_deg(i);
-        for (int i = 1; i < n; ++i)
-            if (points[i].has_bulge()) sum += rad_to_deg(4 * std::atan(points[i].bulge));
+    CornerSum corners;
+    for (const Cpt& p : points) {
+        corners.add(p);
+        if (!corners.straight()) break;
     }
-    if (sum > 0.01) return 1;
-    if (sum < -0.01) return -1;
-    return 0;
+    if (corners.straight()) return CornerSum::winding(corners.sum());
+    double sum = 0;
+    for (int i = 1; i <= n - 2; ++i) sum += corner_angle_deg(i);
+    for (int i = 1; i < n; ++i)
+        if (points[i].has_bulge()) sum += rad_to_deg(4 * std::atan(points[i].bulge));
+    return CornerSum::winding(sum);
 }
 
 // Measuring and writing must neither change the drawing nor open an edit, so they flatten a copy.

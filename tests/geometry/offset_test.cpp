@@ -222,6 +222,42 @@ TEST_F(OffsetTest, ClockwiseLargestInputReversesTheResults) {
     for (const auto& pl : rev.plines) EXPECT_EQ(pl->direction(), -1);
 }
 
+// The results turn the way of the largest input as the steps before the library leave it:
+// a straight path read once, and paths whose end the closed test moves, that lose a near
+// point or whose arcs are flattened. The spike's end, snapped onto its start, turns its near
+// half turn from clockwise into an exact one, counter-clockwise; the open hook loses its
+// first, near point and with it a left turn: both change their winding in these steps.
+TEST_F(OffsetTest, ResultsTurnAsTheLargestInputAfterItsSteps) {
+    struct Case {
+        const char* name;
+        Cpline pl;
+        int end;
+        bool reversed;
+    };
+    Cpline cw_square = square(0, 0, 10);
+    cw_square.reverse();
+    const Case cases[] = {
+        {"square", square(0, 0, 10), 0, false},
+        {"square_cw", cw_square, 0, true},
+        {"spike_snapped_shut", make_pline({{0, 0}, {5, 5}, {10, 0}, {20, 0}, {0, -0.05}}, 3), 0, false},
+        {"square_cw_near_point", make_pline({{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0.01, 0}, {0, 0}}, 3), 0, true},
+        {"square_cw_end_snapped", make_pline({{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0.02, 0.02}}, 3), 0, true},
+        {"circle_cw", circle(0, 0, 10, true), 0, true},
+        {"open_hook_near_start", make_pline({{0, 0}, {0.02, 0}, {0.02, 10}, {10.02, 20}}, 3), 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Cpline ref = c.pl;
+        ref.smash_arcs(0);
+        EXPECT_EQ(ref.is_closed(1), c.end == 0);
+        ref.delete_near(0.03);
+        EXPECT_EQ(ref.direction() < 0, c.reversed);
+        Cpiece in(c.pl), out;
+        ASSERT_GE(out.offset_closed(in, 1, c.end, 2, 0, 0), 1);
+        EXPECT_EQ(out.at(0).area() < 0, c.reversed);  // the library's outlines turn counter-clockwise
+    }
+}
+
 TEST_F(OffsetTest, WhichPolylinesTakePart) {
     // Open paths do not take part with end types 0 and 1, nor pen-0 paths with any.
     for (int end : {0, 1}) {
@@ -290,6 +326,8 @@ TEST_F(OffsetTest, InputLeftAsTheStepsBeforeTheLibraryLeaveIt) {
         make_pline({{0, 40}, {10, 40}, {10, 50}, {0, 50}, {0.01, 39.99}}, 3),  // end snapped, box shrinks
         make_pline({{20, 40}, {30, 40}, {30, 50}}, 3),                  // open: left out
         make_pline({{40, 40}, {50, 40}, {50, 40.01}, {50, 50}, {40, 50}, {40, 40}}, 3),  // a near point
+        make_pline({{60, 40}, {70, 40}, {70, 40.032}, {70, 50}, {60, 50}, {60, 40}}, 3),  // collapsed side
+        make_pline({{80, 40}, {90, 40}, {90, 40.0331}, {90, 50}, {80, 50}, {80, 40}}, 3),  // just longer
         Cpline(),
     };
     for (Cpline& pl : more) in.add_pline(pl, 0);
