@@ -192,8 +192,8 @@ int Cpiece::offset_closed(Cpiece& input, double d, int end_type, int join_type, 
         int closed = pl->is_closed(1);
         if (end_type <= 1 && !closed) continue;
         theEngine.begin_edit(1);
-        // The sides read above are still there unless arcs were flattened or the closed test
-        // moved the end; then, and only then, no vertex is near another.
+        // The sides read above still stand unless arcs were flattened or the closed test moved
+        // the end; while they stand, their shortest tells the removal whether to look at all.
         const size_t count = pl->points.size();
         const bool same = s.corners.straight() && count && pl->points.back().x == last.x &&
                           pl->points.back().y == last.y;
