@@ -17,8 +17,7 @@ double vec_angle(double dx, double dy) {
 double vec_angle_between(double ax, double ay, double bx, double by) {
     double la = vec_len(ax, ay), lb = vec_len(bx, by);
     if (la < kNoDirection || lb < kNoDirection) return NO_ANGLE;
-    double c = std::clamp((ax * bx + ay * by) / (la * lb), -1.0, 1.0);
-    double a = std::acos(c);  // the true pi of acos for opposite vectors, not the 13-digit one
+    double a = std::acos(vec_turn_cos(ax, ay, bx, by, la, lb));  // the true pi of acos for opposite vectors, not the 13-digit one
     return ax * by - ay * bx < 0 ? -a : a;
 }
 

@@ -14,6 +14,12 @@ inline double vec_len(double dx, double dy) { return std::sqrt(dx * dx + dy * dy
 double vec_angle(double dx, double dy);
 // Signed turn from a to b in [-pi, pi] (opposite vectors give +pi); NO_ANGLE when either is short.
 double vec_angle_between(double ax, double ay, double bx, double by);
+// The cosine of the turn from a to b of lengths la and lb, clamped to [-1, 1]: vec_angle_between
+// takes its acos and signs it by the cross product; at exactly 1 the turn is exactly 0.
+inline double vec_turn_cos(double ax, double ay, double bx, double by, double la, double lb) {
+    double c = (ax * bx + ay * by) / (la * lb);
+    return c < -1.0 ? -1.0 : 1.0 < c ? 1.0 : c;  // as std::clamp, a NaN passes through
+}
 // Counter-clockwise; quarter and half turns are exact.
 int rotate_vec(double& x, double& y, double angle);
 int rotate_point(double& x, double& y, double cx, double cy, double angle);

@@ -61,9 +61,12 @@ bool mid_passes(const Cpt& a, const Cpt& m, const Cpt& e, double eff, double nea
 
 }  // namespace
 
-int Cpline::delete_near(double d) {
+int Cpline::delete_near(double d, double shortest) {
     std::vector<Cpt>& v = points;
     const size_t n = v.size();
+    // A side longer than both limits (whatever the rounding of its length) keeps its vertices:
+    // when every side is, the walk would keep them all.
+    const bool walk = !(shortest > std::max(d, kCollapsed) * (1 + 1e-9));
     const double up = theEngine.m_up_angle * kPi / 180;
     size_t w = 1, r = 1;  // vertex b is v[r]; b itself equals w
     bool edited = false;
@@ -90,7 +93,7 @@ int Cpline::delete_near(double d) {
         keep();
         if (r < n) keep();
     };
-    while (n >= 2 && r < n) {
+    while (walk && n >= 2 && r < n) {
         const bool last = r == n - 1;
         double s = dist(v[w - 1].x, v[w - 1].y, v[r].x, v[r].y);
         if (s <= kCollapsed) {

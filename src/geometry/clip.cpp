@@ -70,10 +70,11 @@ int clip_offset(const std::vector<ClipOffsetPath>& paths, int join_type, double 
     try {
         ClipperLib::ClipperOffset co(2.0, kOffsetArcTolerance);
         co.MiterLimit = kOffsetMiterLimit;
-        ClipperLib::Path path;
         for (const ClipOffsetPath& p : paths) {
             if (p.end_type < 0 || p.end_type > 4) return 1;
-            path.clear();
+            // The library keeps a copy: each path is freed once added, so the memory it took
+            // is there again for the library's own work on a large path.
+            ClipperLib::Path path;
             path.reserve(p.points->size());
             for (const Cpt& v : *p.points) {
                 ClipperLib::IntPoint q;

@@ -2,11 +2,13 @@
 // and the polylines of a piece offset as polygons through the clipping library (clip.h).
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 #include "engine/engine.h"
 #include "geometry/arc.h"
 #include "geometry/clip.h"
+#include "geometry/corner_sum.h"
 #include "geometry/geom.h"
 #include "geometry/path_group.h"
 #include "geometry/pline.h"
@@ -39,6 +41,37 @@ void capped_corner(const Cpt& a, Cpt& p, const Cpt& b, double d, bool left) {
     }
     p.x += mx * cap / len;
     p.y += my * cap / len;
+}
+
+// What one read of a polyline tells the piece offset before anything changes: whether every
+// number is finite; whether every bulge after the first is +0 (flattening the arcs and the box
+// then find nothing to clean); the box of its points as calc_box makes it; its shortest side
+// and its corner sum, which near-point removal and the winding take while the points stay.
+struct PlineScan {
+    bool finite = true;
+    double min_x = kBoxStart, min_y = kBoxStart, max_x = -kBoxStart, max_y = -kBoxStart;
+    double shortest = 0;
+    CornerSum corners;
+    bool unchanged = false;  // set once nothing but the first bulge has changed since
+};
+
+PlineScan scan_pline(const Cpline& pl) {
+    PlineScan s;
+    const std::vector<Cpt>& v = pl.points;
+    double shortest2 = std::numeric_limits<double>::infinity();
+    for (size_t i = 0; i < v.size(); ++i) {
+        const Cpt& p = v[i];
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.bulge)) {
+            s.finite = false;
+            return s;
+        }
+        s.corners.add(p);
+        if (i > 0) shortest2 = std::min(shortest2, dist2(v[i - 1].x, v[i - 1].y, p.x, p.y));
+        s.min_x = std::min(s.min_x, p.x), s.min_y = std::min(s.min_y, p.y);
+        s.max_x = std::max(s.max_x, p.x), s.max_y = std::max(s.max_y, p.y);
+    }
+    s.shortest = std::sqrt(shortest2);
+    return s;
 }
 
 int offset_side(Cpline& pl, double d, bool left) {
@@ -117,42 +150,71 @@ int Cpline::remove_loops(double d) {
 int Cpiece::offset_closed(Cpiece& input, double d, int end_type, int join_type, int result_mode, int pen) {
     if (result_mode != 0 && result_mode != 1) return 0;
     if (end_type < 0 || end_type > 4 || join_type < 0 || join_type > 2 || !std::isfinite(d)) return 0;
-    for (const auto& pl : input.plines)
-        if (!pl->all_finite()) return 0;  // refused before anything changes
+    std::vector<PlineScan> scans;
+    scans.reserve(input.plines.size());
+    for (const auto& pl : input.plines) {
+        scans.push_back(scan_pline(*pl));
+        if (!scans.back().finite) return 0;  // refused before anything changes
+    }
     double units = 4 / theEngine.m_chord_tol;
     if (std::isnan(units)) units = 200;  // the scale of the default chord tolerance
     ClipGrid grid;
     grid.units = std::clamp(units, 100.0, 400.0);
-    for (auto& pl : input.plines) pl->smash_arcs(0);
-    input.calc_box(1);
+    // Arcs flattened and boxes made; a straight polyline needs neither pass again, only the
+    // first bulge cleared as both would.
+    for (size_t k = 0; k < input.plines.size(); ++k) {
+        Cpline& pl = *input.plines[k];
+        const PlineScan& s = scans[k];
+        if (!s.corners.straight()) {
+            pl.smash_arcs(0);
+            pl.calc_box(1);
+            continue;
+        }
+        if (!pl.points.empty()) pl.points[0].bulge = 0;
+        pl.min_x = s.min_x, pl.min_y = s.min_y, pl.max_x = s.max_x, pl.max_y = s.max_y;
+        pl.box_dirty = 0;
+    }
+    input.box_dirty = 1;
+    input.calc_box(0);  // the union of the boxes just made
     grid.ox = input.min_x - 1;
     grid.oy = input.min_y - 1;
 
     std::vector<ClipOffsetPath> paths;
     int default_pen = 0;
-    Cpline* largest = nullptr;
+    size_t largest = 0;
     double largest_area = 0;
-    for (auto& pl : input.plines) {
+    for (size_t k = 0; k < input.plines.size(); ++k) {
+        Cpline* pl = input.plines[k].get();
+        PlineScan& s = scans[k];
         if (pl->sp == 0) continue;
         if (default_pen == 0) default_pen = pl->sp;
         const Cpt last = pl->points.empty() ? Cpt() : pl->points.back();
         int closed = pl->is_closed(1);
         if (end_type <= 1 && !closed) continue;
         theEngine.begin_edit(1);
+        // The sides read above still stand unless arcs were flattened or the closed test moved
+        // the end; while they stand, their shortest tells the removal whether to look at all.
+        const size_t count = pl->points.size();
+        const bool same = s.corners.straight() && count && pl->points.back().x == last.x &&
+                          pl->points.back().y == last.y;
+        pl->delete_near(kOffsetNear, same ? s.shortest : 0);
         // The box from above still holds unless a vertex moved: a removal marks it dirty, a
-        // snapped end does not.
-        if (pl->delete_near(kOffsetNear) || pl->points.empty() || pl->points.back().x != last.x ||
-            pl->points.back().y != last.y)
-            pl->box_dirty = 1;
+        // snapped end (here or by the closed test) does not, and an end that was already in
+        // place leaves the box as it was.
+        const bool moved = pl->points.empty() || pl->points.back().x != last.x || pl->points.back().y != last.y;
+        if (moved) pl->box_dirty = 1;
         pl->calc_box(0);
+        s.unchanged = s.corners.straight() && !moved && pl->points.size() == count;
         double area = (pl->max_x - pl->min_x) * (pl->max_y - pl->min_y);
         // The first path is the largest until a larger one comes: open straight paths all
         // have an empty box and must not leave the winding unknown.
-        if (!largest || area > largest_area) largest = pl.get(), largest_area = area;
+        if (paths.empty() || area > largest_area) largest = k, largest_area = area;
         paths.push_back({&pl->points, closed && end_type == 3 ? 1 : end_type});
     }
     if (paths.empty()) return 0;
-    const bool reversed = largest->direction() < 0;
+    const PlineScan& ls = scans[largest];
+    const int winding = ls.unchanged ? CornerSum::winding(ls.corners.sum()) : input.plines[largest]->direction();
+    const bool reversed = winding < 0;
 
     std::vector<std::vector<Cpt>> result;
     if (clip_offset(paths, join_type, d, grid, result_mode, &result)) return 0;

@@ -7,6 +7,7 @@
 
 #include "engine/engine.h"
 #include "geometry/arc.h"
+#include "geometry/corner_sum.h"
 
 namespace {
 
@@ -314,13 +315,17 @@ double Cpline::corner_angle_abs_deg(int index) { return std::fabs(corner_angle_d
 int Cpline::direction() {
     int n = count();
     if (n <= 2) return 0;
+    CornerSum corners;
+    for (const Cpt& p : points) {
+        corners.add(p);
+        if (!corners.straight()) break;
+    }
+    if (corners.straight()) return CornerSum::winding(corners.sum());
     double sum = 0;
     for (int i = 1; i <= n - 2; ++i) sum += corner_angle_deg(i);
     for (int i = 1; i < n; ++i)
         if (points[i].has_bulge()) sum += rad_to_deg(4 * std::atan(points[i].bulge));
-    if (sum > 0.01) return 1;
-    if (sum < -0.01) return -1;
-    return 0;
+    return CornerSum::winding(sum);
 }
 
 // Measuring and writing must neither change the drawing nor open an edit, so they flatten a copy.

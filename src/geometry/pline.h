@@ -108,8 +108,10 @@ public:
     // the sweep or the radius is too small to flatten.
     static int arc_points(double cx, double cy, double sx, double sy, double sweep, std::vector<Cpt>& out);
 
-    // Near and collinear points.
-    int delete_near(double d);
+    // Near and collinear points. A caller that has read the path may give a length no side of
+    // it is shorter than: past both d and the collapse length no vertex can go, and only the
+    // closing end is looked at.
+    int delete_near(double d, double shortest = 0);
     int delete_line_mid(double tol, double factor);
     double size_factor();
 

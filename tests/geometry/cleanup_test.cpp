@@ -1,6 +1,7 @@
 // Near-point and mid-point removal, including paths with bulge arcs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine_fixture.h"
@@ -61,6 +62,14 @@ TEST_F(CleanupTest, DeleteNearTable) {
         Cpline pl = c.in;
         EXPECT_EQ(pl.delete_near(c.d), c.result);
         expect_points(pl, c.want);
+        // Told its true shortest side, the removal comes to the same, walking or not.
+        double shortest = 1e300;
+        for (int i = 1; i < c.in.count(); ++i)
+            shortest = std::min(shortest, dist(c.in.points[i - 1].x, c.in.points[i - 1].y, c.in.points[i].x,
+                                               c.in.points[i].y));
+        Cpline told = c.in;
+        EXPECT_EQ(told.delete_near(c.d, shortest), c.result);
+        expect_points(told, c.want);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "document_json.h"
 #include "engine_fixture.h"
@@ -221,6 +222,42 @@ TEST_F(OffsetTest, ClockwiseLargestInputReversesTheResults) {
     for (const auto& pl : rev.plines) EXPECT_EQ(pl->direction(), -1);
 }
 
+// The results turn the way of the largest input as the steps before the library leave it:
+// a straight path read once, and paths whose end the closed test moves, that lose a near
+// point or whose arcs are flattened. The spike's end, snapped onto its start, turns its near
+// half turn from clockwise into an exact one, counter-clockwise; the open hook loses its
+// first, near point and with it a left turn: both change their winding in these steps.
+TEST_F(OffsetTest, ResultsTurnAsTheLargestInputAfterItsSteps) {
+    struct Case {
+        const char* name;
+        Cpline pl;
+        int end;
+        bool reversed;
+    };
+    Cpline cw_square = square(0, 0, 10);
+    cw_square.reverse();
+    const Case cases[] = {
+        {"square", square(0, 0, 10), 0, false},
+        {"square_cw", cw_square, 0, true},
+        {"spike_snapped_shut", make_pline({{0, 0}, {5, 5}, {10, 0}, {20, 0}, {0, -0.05}}, 3), 0, false},
+        {"square_cw_near_point", make_pline({{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0.01, 0}, {0, 0}}, 3), 0, true},
+        {"square_cw_end_snapped", make_pline({{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0.02, 0.02}}, 3), 0, true},
+        {"circle_cw", circle(0, 0, 10, true), 0, true},
+        {"open_hook_near_start", make_pline({{0, 0}, {0.02, 0}, {0.02, 10}, {10.02, 20}}, 3), 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Cpline ref = c.pl;
+        ref.smash_arcs(0);
+        EXPECT_EQ(ref.is_closed(1), c.end == 0);
+        ref.delete_near(0.03);
+        EXPECT_EQ(ref.direction() < 0, c.reversed);
+        Cpiece in(c.pl), out;
+        ASSERT_GE(out.offset_closed(in, 1, c.end, 2, 0, 0), 1);
+        EXPECT_EQ(out.at(0).area() < 0, c.reversed);  // the library's outlines turn counter-clockwise
+    }
+}
+
 TEST_F(OffsetTest, WhichPolylinesTakePart) {
     // Open paths do not take part with end types 0 and 1, nor pen-0 paths with any.
     for (int end : {0, 1}) {
@@ -274,6 +311,56 @@ TEST_F(OffsetTest, GridScaleAndOriginAsGolden) {
         EXPECT_DOUBLE_EQ(pl.max_x, c.far_x);
         EXPECT_DOUBLE_EQ(pl.max_y, c.far_y);
     }
+}
+
+// The input after a piece offset is as the steps before the library leave it: arcs flattened
+// and the first bulge cleared on every path, the paths that take part closed and rid of near
+// points, and every box (the piece's too) that of the points as they are now, whether a path
+// was straight, held bulges of -0 or too small to count, arcs, or moved a vertex.
+TEST_F(OffsetTest, InputLeftAsTheStepsBeforeTheLibraryLeaveIt) {
+    Cpiece in(square(0, 0, 10));
+    std::vector<Cpline> more = {
+        make_pline({{20, 0}, {30, 0}, {30, 10, -0.0}, {20, 10, 1e-6}, {20, 0}}, 3),
+        circle(50, 5, 5),
+        make_pline({{0, 20}, {10, 20}, {10, 30}}, 0),              // pen 0: flattened only
+        make_pline({{0, 40}, {10, 40}, {10, 50}, {0, 50}, {0.01, 39.99}}, 3),  // end snapped, box shrinks
+        make_pline({{20, 40}, {30, 40}, {30, 50}}, 3),                  // open: left out
+        make_pline({{40, 40}, {50, 40}, {50, 40.01}, {50, 50}, {40, 50}, {40, 40}}, 3),  // a near point
+        make_pline({{60, 40}, {70, 40}, {70, 40.032}, {70, 50}, {60, 50}, {60, 40}}, 3),  // collapsed side
+        make_pline({{80, 40}, {90, 40}, {90, 40.0331}, {90, 50}, {80, 50}, {80, 40}}, 3),  // just longer
+        Cpline(),
+    };
+    for (Cpline& pl : more) in.add_pline(pl, 0);
+    in.at(1).points[0].bulge = 0.5;  // a bulge on the first vertex counts for nothing
+    in.at(3).points[0].bulge = 0.3;
+    Cpiece ref = in;
+    for (auto& pl : ref.plines) pl->smash_arcs(0);
+    for (auto& pl : ref.plines)
+        if (pl->sp != 0 && pl->is_closed(1)) pl->delete_near(0.03);
+    ref.calc_box(1);
+
+    Cpiece out;
+    ASSERT_GE(out.offset_closed(in, 1, 0, 2, 0, 0), 1);
+    ASSERT_EQ(in.count(), ref.count());
+    for (int k = 0; k < in.count(); ++k) {
+        SCOPED_TRACE(k);
+        const Cpline& got = in.at(k);
+        const Cpline& want = ref.at(k);
+        ASSERT_EQ(got.count(), want.count());
+        for (int i = 0; i < got.count(); ++i) {
+            EXPECT_EQ(got.points[i].x, want.points[i].x);
+            EXPECT_EQ(got.points[i].y, want.points[i].y);
+            EXPECT_EQ(std::memcmp(&got.points[i].bulge, &want.points[i].bulge, sizeof(double)), 0) << i;
+        }
+        EXPECT_EQ(got.min_x, want.min_x);
+        EXPECT_EQ(got.min_y, want.min_y);
+        EXPECT_EQ(got.max_x, want.max_x);
+        EXPECT_EQ(got.max_y, want.max_y);
+    }
+    EXPECT_EQ(in.min_x, ref.min_x);
+    EXPECT_EQ(in.min_y, ref.min_y);
+    EXPECT_EQ(in.max_x, ref.max_x);
+    EXPECT_EQ(in.max_y, ref.max_y);
 }
 
 TEST_F(OffsetTest, PieceRefusalsChangeNothing) {
