@@ -1,14 +1,20 @@
 // Reading vector drawings that come as SVG or PDF, each beside its bound in the same run:
 // - an SVG of short polylines (50 MB) beside an HPGL plot of the same polylines read by the
-//   HPGL reader, both in vertices per second (the SVG read should keep at least half the rate);
+//   HPGL reader, both in vertices per second (the SVG read should keep at least half the rate).
+//   A single read swings widely on a shared machine, so the SVG case reads the HPGL plot after
+//   each of its own reads and gives the ratio of the two medians;
 // - a PDF of about 1,000,000 vertices in one uncompressed content stream through the whole PDF
 //   import (converter, page file, SVG reader) beside the converter alone on the same file.
 // VORN_BENCH_SHORT=1 makes the files small.
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "engine/engine.h"
 #include "platform/files.h"
@@ -58,29 +64,83 @@ const Plot& plot() {
     return p;
 }
 
+// The drawing of the iteration before goes without the undo snapshot the command would take.
 void clear_quietly() {
     ++theEngine.m_no_edits;
     theEngine.new_document(nullptr);
     --theEngine.m_no_edits;
 }
 
+// Process CPU time in seconds, as the benchmark's own rates count it.
+double cpu_seconds() {
+    timespec ts;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Writes both files once; empty paths when they cannot be written.
+struct PlotFiles {
+    std::string hpgl, svg;
+};
+
+const PlotFiles& plot_files() {
+    static const PlotFiles f = [] {
+        const Plot& p = plot();
+        PlotFiles r{temp_path("vorn_bench_same.plt"), temp_path("vorn_bench.svg")};
+        if (!vorn::write_file_atomic(r.hpgl, p.hpgl) || !vorn::write_file_atomic(r.svg, p.svg)) r = {};
+        return r;
+    }();
+    return f;
+}
+
+// One read of the file in the given format into an empty drawing, in CPU seconds; the clearing
+// of the drawing before is not timed.
+double timed_read(benchmark::State& state, bool svg) {
+    state.PauseTiming();
+    clear_quietly();
+    state.ResumeTiming();
+    double t0 = cpu_seconds();
+    int rc = svg ? theEngine.read_svg(plot_files().svg) : theEngine.read_hpgl(plot_files().hpgl, 0);
+    double s = cpu_seconds() - t0;
+    benchmark::DoNotOptimize(rc);
+    return s;
+}
+
 void read_rate(benchmark::State& state, bool svg) {
     const Plot& p = plot();
-    std::string path = temp_path(svg ? "vorn_bench.svg" : "vorn_bench_same.plt");
-    if (!vorn::write_file_atomic(path, svg ? p.svg : p.hpgl)) {
-        state.SkipWithError("cannot write the file");
+    if (plot_files().svg.empty()) {
+        state.SkipWithError("cannot write the files");
         return;
     }
     theEngine.m_auto_del_isolate = 0;
     theEngine.m_auto_del_near = 0;
     theEngine.m_plt_rate = 1;
+    std::vector<double> own, hpgl;
     for (auto _ : state) {
+        own.push_back(timed_read(state, svg));
+        if (!svg) continue;
+        // The bound, read right after in the same conditions, untimed by the benchmark.
+        state.PauseTiming();
         clear_quietly();
-        int rc = svg ? theEngine.read_svg(path) : theEngine.read_hpgl(path, 0);
-        benchmark::DoNotOptimize(rc);
+        double t0 = cpu_seconds();
+        benchmark::DoNotOptimize(theEngine.read_hpgl(plot_files().hpgl, 0));
+        hpgl.push_back(cpu_seconds() - t0);
+        state.ResumeTiming();
     }
     state.counters["vertices_per_s"] = benchmark::Counter(p.vertices * double(state.iterations()),
                                                           benchmark::Counter::kIsRate);
+    state.counters["median_Mvertices_per_s"] = p.vertices / median(own) / 1e6;
+    if (svg) {
+        state.counters["hpgl_median_Mvertices_per_s"] = p.vertices / median(hpgl) / 1e6;
+        state.counters["rate_vs_hpgl"] = median(hpgl) / median(own);
+    }
     clear_quietly();
 }
 
@@ -155,8 +215,8 @@ void BM_ImportPdf(benchmark::State& state) {
     clear_quietly();
 }
 
-BENCHMARK(BM_ReadHpglSamePolylines)->Unit(benchmark::kMillisecond)->Iterations(bench_short() ? 1 : 2);
-BENCHMARK(BM_ReadSvg50MB)->Unit(benchmark::kMillisecond)->Iterations(bench_short() ? 1 : 2);
+BENCHMARK(BM_ReadHpglSamePolylines)->Unit(benchmark::kMillisecond)->Iterations(bench_short() ? 1 : 7);
+BENCHMARK(BM_ReadSvg50MB)->Unit(benchmark::kMillisecond)->Iterations(bench_short() ? 1 : 7);
 BENCHMARK(BM_MutoolAlone)->Unit(benchmark::kMillisecond)->Iterations(bench_short() ? 1 : 2);
 BENCHMARK(BM_ImportPdf)->Unit(benchmark::kMillisecond)->Iterations(bench_short() ? 1 : 2);
 

@@ -22,6 +22,15 @@ bool MarkupScanner::match(std::string_view text) {
     return true;
 }
 
+void MarkupScanner::took_run(std::string_view bytes) {
+    for (size_t i = bytes.size(); i-- > 0;) {
+        if (bytes[i] == '<' || bytes[i] == '>') {
+            took(bytes[i]);
+            return;
+        }
+    }
+}
+
 void MarkupScanner::skip_blanks() {
     while (peek() == ' ') get();
 }

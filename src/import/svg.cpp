@@ -3,7 +3,9 @@
 // V and Z data, a matrix transform, a six-digit stroke colour, clip paths (not drawn), and
 // glyph paths in defs placed by use elements. Everything else is passed over.
 #include <cmath>
+#include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -50,14 +52,52 @@ struct PathState {
 };
 
 bool starts_number(int c) { return (c >= '0' && c <= '9') || c == '.' || c == '-'; }
-bool is_separator(char c) { return c == ' ' || c == ',' || c == '\n' || c == '\r' || c == '\t'; }
+bool is_separator(int c) { return c == ' ' || c == ',' || c == '\n' || c == '\r' || c == '\t'; }
+
+// Path data read in place from a glyph's stored bytes; -1 past them.
+struct StoredBytes {
+    const char* p;
+    const char* e;
+    int peek() const { return p < e ? static_cast<unsigned char>(*p) : -1; }
+    void skip() { ++p; }
+    void took(int) {}
+};
+
+// Path data read in place from the stream's buffer, refilled where a run ends (the data may
+// go on across it); -1 at the end of the file. The scanner counts the tag brackets passed.
+class StreamBytes {
+public:
+    StreamBytes(TextStream& in, MarkupScanner& s) : in_(in), s_(s) { load(); }
+    ~StreamBytes() { in_.take_to(p_); }
+    StreamBytes(const StreamBytes&) = delete;
+    StreamBytes& operator=(const StreamBytes&) = delete;
+    int peek() { return p_ < e_ ? static_cast<unsigned char>(*p_) : next_run(); }
+    void skip() { ++p_; }
+    void took(int c) { s_.took(c); }
+
+private:
+    TextStream& in_;
+    MarkupScanner& s_;
+    const char* p_ = nullptr;
+    const char* e_ = nullptr;
+    void load() {
+        std::string_view r = in_.run();
+        p_ = r.data();
+        e_ = p_ + r.size();
+    }
+    int next_run() {
+        in_.take_to(p_);
+        load();
+        return p_ < e_ ? static_cast<unsigned char>(*p_) : -1;
+    }
+};
 
 class SvgReader {
 public:
     // Uses may place a glyph many times; the data they replay is bounded by this many bytes.
     static constexpr size_t kMaxUseBytes = size_t(1) << 29;
 
-    SvgReader(Cengine& e, TextStream& in) : e_(e), s_(in) {}
+    SvgReader(Cengine& e, TextStream& in) : e_(e), in_(in), s_(in) {}
 
     // Reads the file; false when it must be refused (error_en/zh say why).
     bool run();
@@ -68,6 +108,7 @@ public:
 
 private:
     Cengine& e_;
+    TextStream& in_;
     MarkupScanner s_;
     double unit_ = 25.4 / 72;
     double page_h_ = 841.89;
@@ -90,11 +131,15 @@ private:
     void use_element();
     bool read_stroke(bool* has_stroke);
     bool read_matrix(Matrix* m);
-    // The bytes of an attribute value up to its closing double quote (taken).
-    // The attribute's text up to its closing quote, into v (whose capacity is reused).
+    // The attribute's text up to its closing quote (taken), into v (whose capacity is reused).
     void value(std::string& v);
-    std::string data_;  // the path data of the element being read
-    void path_data(std::string_view d, PathState& st);
+    std::string data_;  // the path data of a glyph being read
+    // Path data drawn where it stands in the file, read up to its closing quote (taken).
+    void drawn_path_data();
+    // Reads commands up to the quote or the end of the bytes, left there; after a number out
+    // of range it stops with the command that read it.
+    template <class Bytes>
+    void path_data(Bytes& b, PathState& st);
     void flush(PathState& st);
 };
 
@@ -195,12 +240,36 @@ void SvgReader::unit_after_number(const char* message) {
 
 void SvgReader::value(std::string& v) {
     v.clear();
-    for (int c = s_.get(); c != '"'; c = s_.get()) {
+    for (;;) {
+        std::string_view r = in_.run();
+        if (r.empty()) {
+            truncated_ = true;
+            return;
+        }
+        size_t q = r.find('"');
+        std::string_view part = r.substr(0, q);
+        s_.took_run(part);
+        v.append(part);
+        if (q != std::string_view::npos) {
+            in_.take_to(r.data() + q + 1);
+            return;
+        }
+        in_.take_to(r.data() + r.size());
+    }
+}
+
+void SvgReader::drawn_path_data() {
+    StreamBytes b(in_, s_);
+    path_data(b, main_);
+    // A number out of range stopped the commands: the rest of the value is passed over.
+    for (int c = b.peek();; c = b.peek()) {
         if (c == -1) {
             truncated_ = true;
-            break;
+            return;
         }
-        v.push_back(static_cast<char>(c));
+        b.skip();
+        if (c == '"') return;
+        b.took(c);
     }
 }
 
@@ -245,10 +314,10 @@ void SvgReader::path_element() {
         } else if (c == 't' && s_.match("ransform=\"matrix(")) {
             if (read_matrix(&m_)) has_matrix_ = true;
         } else if (c == 'd' && s_.match("=\"")) {
-            value(data);
             has_data = true;
             // Outside defs the data draws where it stands, with the flags read so far.
-            if (!in_defs_ || in_clip_) path_data(data, main_);
+            if (in_defs_ && !in_clip_) value(data);
+            else drawn_path_data();
         }
         if (truncated_) return;
     }
@@ -285,38 +354,51 @@ void SvgReader::use_element() {
     PathState st;
     st.place = &place;
     st.glyph_stroke = stroke;
-    path_data(g.data, st);
+    StoredBytes b{g.data.data(), g.data.data() + g.data.size()};
+    path_data(b, st);
     flush(st);
 }
 
-void SvgReader::path_data(std::string_view d, PathState& st) {
-    size_t i = 0;
+template <class Bytes>
+void SvgReader::path_data(Bytes& b, PathState& st) {
+    // Separators taken; the byte after them, left.
     auto skip = [&] {
-        while (i < d.size() && is_separator(d[i])) ++i;
+        int c = b.peek();
+        while (is_separator(c)) {
+            b.skip();
+            c = b.peek();
+        }
+        return c;
     };
-    auto more = [&] {
-        skip();
-        return i < d.size() && starts_number(static_cast<unsigned char>(d[i]));
-    };
+    auto more = [&] { return starts_number(skip()); };
     // One coordinate: separators, then '-', digits, '.' and digits; 0 when none stand there.
+    // The whole part is exact in an integer (digits past the bound only mark the number bad);
+    // the fraction adds digit times a tenth, a hundredth, ... as they come.
     auto num = [&] {
-        skip();
+        int c = skip();
         bool neg = false;
-        if (i < d.size() && d[i] == '-') {
+        if (c == '-') {
             neg = true;
-            ++i;
+            b.skip();
+            c = b.peek();
         }
-        double v = 0;
-        while (i < d.size() && d[i] >= '0' && d[i] <= '9') {
-            if (v <= MarkupScanner::kMaxValue) v = v * 10 + (d[i] - '0');
-            ++i;
+        uint64_t whole = 0;
+        constexpr uint64_t kMaxWhole = static_cast<uint64_t>(MarkupScanner::kMaxValue);
+        while (c >= '0' && c <= '9') {
+            if (whole <= kMaxWhole) whole = whole * 10 + static_cast<uint64_t>(c - '0');
+            b.skip();
+            c = b.peek();
         }
-        if (i < d.size() && d[i] == '.') {
-            ++i;
+        double v = static_cast<double>(whole);
+        if (c == '.') {
+            b.skip();
+            c = b.peek();
             double u = 0.1;
-            while (i < d.size() && d[i] >= '0' && d[i] <= '9') {
-                v += (d[i++] - '0') * u;
+            while (c >= '0' && c <= '9') {
+                v += (c - '0') * u;
                 u *= 0.1;
+                b.skip();
+                c = b.peek();
             }
         }
         if (v > MarkupScanner::kMaxValue) number_error_ = true;
@@ -327,18 +409,18 @@ void SvgReader::path_data(std::string_view d, PathState& st) {
         return Cpt(x, y);
     };
     auto begin_drawing = [&] {
-        if (!st.drawn) st.work.add_pt(placed(st.x, st.y));
+        if (!st.drawn) st.work.points.push_back(placed(st.x, st.y));
         st.drawn = true;
         st.work.sp = stroke_pen_;
     };
     auto line_to = [&](double x, double y) {
         begin_drawing();
-        st.work.add_pt(placed(x, y));
+        st.work.points.push_back(placed(x, y));
         st.x = x;
         st.y = y;
     };
-    while (i < d.size()) {
-        char c = d[i++];
+    for (int c = b.peek(); c != '"' && c != -1; c = b.peek()) {
+        b.skip();
         switch (c) {
         case 'M': {
             if (st.drawn) flush(st);
@@ -381,11 +463,11 @@ void SvgReader::path_data(std::string_view d, PathState& st) {
             st.x = st.sx;
             st.y = st.sy;
             if (st.drawn) {
-                st.work.add_pt(placed(st.sx, st.sy));
+                st.work.points.push_back(placed(st.sx, st.sy));
                 st.work.sp = stroke_pen_;
             }
             break;
-        default: break;  // relative and other commands, and their numbers, are passed over
+        default: b.took(c); break;  // relative and other commands, and their numbers, are passed over
         }
         if (number_error_) return;
     }
@@ -402,6 +484,9 @@ void SvgReader::flush(PathState& st) {
     if (!st.place && has_matrix_) st.work.affine_map(m_.a, m_.b, m_.c, m_.d, m_.e, m_.f);
     // The stroke pen in force at the flush, so a colour written after the data still counts.
     st.work.sp = (st.place ? st.glyph_stroke : has_stroke_) ? stroke_pen_ : 0;
+    // The file's y axis points down: mirrored here, while the points are at hand; the page
+    // height is added once the file is read, as a later svg element may still change it.
+    for (Cpt& p : st.work.points) p.y = 0.0 - p.y, p.bulge = -p.bulge;
     e_.add_pline(st.work);
     st.work.points.clear();
 }
@@ -411,21 +496,21 @@ void SvgReader::flush(PathState& st) {
 int read_svg_stream(Cengine& e, TextStream& in, const std::string& path) {
     (void)path;
     RefusableRead read = begin_markup_read(e);
-    SvgReader r(e, in);
-    bool ok = r.run();
+    auto r = std::make_unique<SvgReader>(e, in);
+    bool ok = r->run();
+    const char* error_en = r->error_en;
+    const char* error_zh = r->error_zh;
+    double h = r->page_height(), unit = r->unit();
+    discard_quietly(r);  // its working polylines are not the drawing: no undo step of their own
     if (!ok || in.failed()) {
         refuse_read(e, read);
         if (in.failed()) open_failed_message(e, path);
-        else data_error_message(e, r.error_en, r.error_zh);
+        else data_error_message(e, error_en, error_zh);
         return -2;
     }
-    // The file's y axis points down: every y becomes page height - y.
-    double h = r.page_height();
-    for (int i = e.piece_count() - 1; i >= read.start.first_piece; --i) {
-        e.m_pieces[i]->mirror_x(0, 0);
-        e.m_pieces[i]->move(0, h);
-    }
-    finish_markup_read(e, read, r.unit());
+    // Every y, mirrored as it was added, becomes page height - y.
+    for (int i = e.piece_count() - 1; i >= read.start.first_piece; --i) e.m_pieces[i]->move(0, h);
+    finish_markup_read(e, read, unit);
     return 0;
 }
 
