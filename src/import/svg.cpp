@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -97,12 +98,22 @@ public:
     // Uses may place a glyph many times; the data they replay is bounded by this many bytes.
     static constexpr size_t kMaxUseBytes = size_t(1) << 29;
 
-    SvgReader(Cengine& e, TextStream& in) : e_(e), in_(in), s_(in) {}
+    // With place_on_page, each path is placed on the page (y = page height - y) as it is added,
+    // while its points are at hand, else only mirrored; messages_shown of the reader's
+    // messages were shown by a pass before and are not shown again.
+    SvgReader(Cengine& e, TextStream& in, bool place_on_page, int messages_shown)
+        : e_(e), in_(in), s_(in), place_on_page_(place_on_page), messages_to_pass_(messages_shown) {}
 
-    // Reads the file; false when it must be refused (error_en/zh say why).
+    // Reads the file; false when it must be refused (error_en/zh say why) or read again.
     bool run();
     double unit() const { return unit_; }
     double page_height() const { return page_h_; }
+    // The page height changed after paths were placed with the one before: the file must be
+    // read again with the paths only mirrored. Rare: an svg element after the drawing.
+    bool read_again() const { return read_again_; }
+    // The paths added still need the page height added.
+    bool needs_page_height() const { return !place_on_page_; }
+    int messages_shown() const { return messages_shown_; }
     const char* error_en = "";
     const char* error_zh = "";
 
@@ -120,13 +131,18 @@ private:
     std::map<std::string, Glyph> glyphs_;
     size_t use_bytes_ = 0;
     bool too_many_uses_ = false, number_error_ = false;
+    const bool place_on_page_;
+    bool placed_any_ = false, read_again_ = false;
+    double placed_h_ = 0;  // the page height the placed paths were given
+    int messages_to_pass_ = 0, messages_shown_ = 0;
+    void message(const char* text);
 
     int next() {
         s_.skip_blanks();
         return s_.get();
     }
     void svg_attributes();
-    void unit_after_number(const char* message);
+    void unit_after_number(const char* text);
     void path_element();
     void use_element();
     bool read_stroke(bool* has_stroke);
@@ -179,8 +195,9 @@ bool SvgReader::run() {
         } else if (c != '>' && c != -1) {
             s_.skip_to('>');
         }
-        if (truncated_ || s_.out_of_range() || number_error_ || too_many_uses_) break;
+        if (truncated_ || s_.out_of_range() || number_error_ || too_many_uses_ || read_again_) break;
     }
+    if (read_again_) return false;
     if (s_.inside_tag() || truncated_) {
         error_en = "the file ends inside a tag";
         error_zh = "文件在标签中间结束";
@@ -211,12 +228,16 @@ void SvgReader::svg_attributes() {
             unit_after_number("width unit error");
         } else if (c == 'h' && s_.match("eight=\"")) {
             page_h_ = s_.number();
+            if (placed_any_ && page_h_ != placed_h_) {
+                read_again_ = true;
+                return;
+            }
             unit_after_number("height unit error");
         }
     }
 }
 
-void SvgReader::unit_after_number(const char* message) {
+void SvgReader::unit_after_number(const char* text) {
     int c = s_.get();
     double f = 0;
     if (c == 'p') {
@@ -232,10 +253,19 @@ void SvgReader::unit_after_number(const char* message) {
     }
     if (c != '"') {
         if (c == -1) truncated_ = true;
-        else e_.message(message, message);
+        else message(text);
         return;
     }
     if (f) unit_ = f;
+}
+
+void SvgReader::message(const char* text) {
+    if (messages_to_pass_ > 0) {
+        --messages_to_pass_;
+        return;
+    }
+    e_.message(text, text);
+    ++messages_shown_;
 }
 
 void SvgReader::value(std::string& v) {
@@ -484,35 +514,77 @@ void SvgReader::flush(PathState& st) {
     if (!st.place && has_matrix_) st.work.affine_map(m_.a, m_.b, m_.c, m_.d, m_.e, m_.f);
     // The stroke pen in force at the flush, so a colour written after the data still counts.
     st.work.sp = (st.place ? st.glyph_stroke : has_stroke_) ? stroke_pen_ : 0;
-    // The file's y axis points down: mirrored here, while the points are at hand; the page
-    // height is added once the file is read, as a later svg element may still change it.
+    // The file's y axis points down: y becomes page height - y, computed as mirroring about 0
+    // and moving by the page height would (a move that small is none).
     for (Cpt& p : st.work.points) p.y = 0.0 - p.y, p.bulge = -p.bulge;
+    if (place_on_page_ && !(std::fabs(page_h_) < kNoMove)) {
+        for (Cpt& p : st.work.points) p.x += 0.0, p.y += page_h_;
+    }
+    placed_any_ = place_on_page_;
+    placed_h_ = page_h_;
     e_.add_pline(st.work);
     st.work.points.clear();
 }
 
 }  // namespace
 
-int read_svg_stream(Cengine& e, TextStream& in, const std::string& path) {
-    (void)path;
+namespace {
+
+// The bytes of one SVG file, opened again from their start for a second pass.
+struct SvgBytes {
+    const std::string& path;  // the file, or "" for bytes in memory
+    std::string_view data;
+};
+
+// 0 read; -2 refused after a "file data error" message, or after "open file failed" when the
+// file could not be read (the drawing as it was).
+int read_svg_stream(Cengine& e, TextStream& first, const SvgBytes& bytes) {
     RefusableRead read = begin_markup_read(e);
-    auto r = std::make_unique<SvgReader>(e, in);
-    bool ok = r->run();
+    std::optional<TextStream> again;
+    TextStream* in = &first;
+    bool open_failed = false;
+    std::unique_ptr<SvgReader> r;
+    bool ok = false;
+    for (int pass = 0; pass < 2; ++pass) {
+        int shown = r ? r->messages_shown() : 0;
+        if (pass == 1) {
+            discard_quietly(r);
+            // What the first pass added goes; the ring's snapshot from before it stays.
+            ++e.m_no_edits;
+            e.m_pieces.resize(static_cast<size_t>(read.start.first_piece));
+            --e.m_no_edits;
+            if (bytes.path.empty()) {
+                again.emplace(bytes.data);
+            } else {
+                again.emplace();
+                open_failed = open_text(bytes.path, &*again) != 0;
+            }
+            in = &*again;
+            if (open_failed) break;
+        }
+        r = std::make_unique<SvgReader>(e, *in, pass == 0, shown);
+        ok = r->run();
+        if (!r->read_again()) break;
+    }
     const char* error_en = r->error_en;
     const char* error_zh = r->error_zh;
     double h = r->page_height(), unit = r->unit();
+    bool move = r->needs_page_height();
     discard_quietly(r);  // its working polylines are not the drawing: no undo step of their own
-    if (!ok || in.failed()) {
+    if (!ok || in->failed() || open_failed) {
         refuse_read(e, read);
-        if (in.failed()) open_failed_message(e, path);
+        if (in->failed() || open_failed) open_failed_message(e, bytes.path);
         else data_error_message(e, error_en, error_zh);
         return -2;
     }
-    // Every y, mirrored as it was added, becomes page height - y.
-    for (int i = e.piece_count() - 1; i >= read.start.first_piece; --i) e.m_pieces[i]->move(0, h);
+    if (move) {
+        for (int i = e.piece_count() - 1; i >= read.start.first_piece; --i) e.m_pieces[i]->move(0, h);
+    }
     finish_markup_read(e, read, unit);
     return 0;
 }
+
+}  // namespace
 
 }  // namespace vorn
 
@@ -522,10 +594,11 @@ int Cengine::read_svg(const std::string& path) {
         if (rc == -1) vorn::open_failed_message(*this, path);
         return rc;
     }
-    return vorn::read_svg_stream(*this, in, path);
+    return vorn::read_svg_stream(*this, in, vorn::SvgBytes{path, {}});
 }
 
 int vorn::read_svg_data(Cengine& e, std::string_view data) {
     TextStream in(data);
-    return read_svg_stream(e, in, "");
+    const std::string no_path;
+    return read_svg_stream(e, in, SvgBytes{no_path, data});
 }

@@ -163,6 +163,59 @@ TEST_F(SvgTest, RefusedFilesKeepTheDrawing) {
     }
 }
 
+// The last svg element's height counts for every path, also one drawn before that element;
+// each unit message is shown once.
+TEST_F(SvgTest, PageHeightOfALaterSvgElement) {
+    struct Case {
+        const char* name;
+        std::string body;
+        std::vector<Pts> want;
+        int unit_messages;
+    };
+    const std::string glyph = "<defs><path id=\"g\" d=\"M0 0H1\"/></defs><use xlink:href=\"#g\"/>";
+    const std::vector<Case> cases = {
+        {"same height", "<path d=\"M 1 2 L 3 4\"/><svg height=\"297mm\"><path d=\"M 5 6 L 7 8\"/>",
+         {{{1, 295}, {3, 293}}, {{5, 291}, {7, 289}}}, 0},
+        {"new height", "<path d=\"M 1 2 L 3 4\"/><svg height=\"100mm\"><path d=\"M 5 6 L 7 8\"/>",
+         {{{1, 98}, {3, 96}}, {{5, 94}, {7, 92}}}, 0},
+        {"glyph before the new height", glyph + "<svg height=\"50mm\">",
+         {{{0, 50}, {1, 50}}}, 0},
+        {"height of no size", "<path d=\"M 1 2 L 3 4\"/><svg height=\"0mm\">", {{{1, -2}, {3, -4}}}, 0},
+        {"unit messages before and after", "<svg height=\"20em\"><path d=\"M 1 2 L 3 4\"/><svg height=\"10em\">",
+         {{{1, 8}, {3, 6}}}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        theEngine.new_document(nullptr);
+        sink.shown.clear();
+        ASSERT_EQ(read(c.body), 0);
+        ASSERT_EQ(pieces(), static_cast<int>(c.want.size()));
+        for (size_t i = 0; i < c.want.size(); ++i) expect_points(pline(static_cast<int>(i)), c.want[i], 1e-9);
+        int shown = 0;
+        for (const auto& m : sink.shown) shown += m.text == "height unit error";
+        EXPECT_EQ(shown, c.unit_messages);
+        EXPECT_EQ(sink.shown.size(), static_cast<size_t>(c.unit_messages));
+    }
+}
+
+// A read is one step of the undo ring, closed when the read returns; a refused one is none.
+TEST_F(SvgTest, OneUndoStepPerRead) {
+    theEngine.m_add_file = 1;
+    ASSERT_EQ(read("<path d=\"M 0 0 L 10 10\"/>"), 0);
+    theEngine.end_edit(1);
+    const std::string first = drawing_bytes();
+    ASSERT_EQ(read("<path d=\"M 0 0 L 20 0 L 20 20\"/>"), 0);
+    EXPECT_EQ(theEngine.m_pending_edit, 0);
+    const std::string second = drawing_bytes();
+    const int count = theEngine.m_undo_count, head = theEngine.m_undo_head;
+    EXPECT_EQ(theEngine.read_svg(fixture("bad.svg", "<svg height=\"10mm\"><path d=\"M 0 0 L 1")), -2);
+    EXPECT_EQ(theEngine.m_undo_count, count);
+    EXPECT_EQ(theEngine.m_undo_head, head);
+    EXPECT_EQ(drawing_bytes(), second);
+    ASSERT_EQ(theEngine.undo(), 0);
+    EXPECT_EQ(drawing_bytes(), first);
+}
+
 TEST_F(SvgTest, AppendPlacesBesideTheOldDrawing) {
     theEngine.m_add_file = 1;
     ASSERT_EQ(read("<path d=\"M 0 0 L 10 10\"/>"), 0);
