@@ -55,42 +55,111 @@ struct PathState {
 bool starts_number(int c) { return (c >= '0' && c <= '9') || c == '.' || c == '-'; }
 bool is_separator(int c) { return c == ' ' || c == ',' || c == '\n' || c == '\r' || c == '\t'; }
 
-// Path data read in place from a glyph's stored bytes; -1 past them.
-struct StoredBytes {
+// Bytes read in place, a run at a time: [p, e).
+struct Run {
     const char* p;
     const char* e;
-    int peek() const { return p < e ? static_cast<unsigned char>(*p) : -1; }
-    void skip() { ++p; }
-    void took(int) {}
 };
 
-// Path data read in place from the stream's buffer, refilled where a run ends (the data may
-// go on across it); -1 at the end of the file. The scanner counts the tag brackets passed.
+// A glyph's stored path data: one run.
+struct StoredBytes {
+    std::string_view data;
+    Run first() const { return {data.data(), data.data() + data.size()}; }
+    Run next(const char* at) const { return {at, at}; }
+    void finish(const char*) const {}
+    void took(int) const {}
+};
+
+// Path data where it stands in the stream's buffer: the next run begins where the buffer is
+// refilled (the data may go on across it); the scanner counts the tag brackets passed.
 class StreamBytes {
 public:
-    StreamBytes(TextStream& in, MarkupScanner& s) : in_(in), s_(s) { load(); }
-    ~StreamBytes() { in_.take_to(p_); }
-    StreamBytes(const StreamBytes&) = delete;
-    StreamBytes& operator=(const StreamBytes&) = delete;
-    int peek() { return p_ < e_ ? static_cast<unsigned char>(*p_) : next_run(); }
-    void skip() { ++p_; }
-    void took(int c) { s_.took(c); }
+    StreamBytes(TextStream& in, MarkupScanner& s) : in_(in), s_(s) {}
+    Run first() const { return as_run(in_.run()); }
+    Run next(const char* at) const {
+        in_.take_to(at);
+        return as_run(in_.run());
+    }
+    void finish(const char* at) const { in_.take_to(at); }
+    void took(int c) const { s_.took(c); }
 
 private:
     TextStream& in_;
     MarkupScanner& s_;
-    const char* p_ = nullptr;
-    const char* e_ = nullptr;
-    void load() {
-        std::string_view r = in_.run();
-        p_ = r.data();
-        e_ = p_ + r.size();
+    static Run as_run(std::string_view r) { return {r.data(), r.data() + r.size()}; }
+};
+
+// The scanning position over path data, a run at a time. The hot loop of the reader: kept in
+// locals (registers) while the loop runs, its helpers inline.
+template <class Bytes>
+class Cursor {
+public:
+    explicit Cursor(const Bytes& b) : b_(b) {
+        Run r = b.first();
+        p_ = r.p;
+        e_ = r.e;
     }
-    int next_run() {
-        in_.take_to(p_);
-        load();
-        return p_ < e_ ? static_cast<unsigned char>(*p_) : -1;
+    // The byte at the position, -1 at the end of the data.
+    int peek() {
+        if (p_ == e_) {
+            Run r = b_.next(p_);
+            p_ = r.p;
+            e_ = r.e;
+            if (p_ == e_) return -1;
+        }
+        return static_cast<unsigned char>(*p_);
     }
+    void take() { ++p_; }
+    void finish() { b_.finish(p_); }
+    void took(int c) { b_.took(c); }
+    // Separators taken; the byte after them, left.
+    int skip() {
+        int c = peek();
+        while (is_separator(c)) {
+            ++p_;
+            c = peek();
+        }
+        return c;
+    }
+    bool more() { return starts_number(skip()); }
+    // One coordinate: separators, then '-', digits, '.' and digits; 0 when none stand there.
+    // The whole part is exact in an integer (digits past the bound only mark the number bad);
+    // the fraction adds digit times a tenth, a hundredth, ... as they come.
+    double number(bool* out_of_range) {
+        int c = skip();
+        bool neg = false;
+        if (c == '-') {
+            neg = true;
+            ++p_;
+            c = peek();
+        }
+        int64_t whole = 0;
+        constexpr int64_t kMaxWhole = static_cast<int64_t>(MarkupScanner::kMaxValue);
+        while (c >= '0' && c <= '9') {
+            if (whole <= kMaxWhole) whole = whole * 10 + (c - '0');
+            ++p_;
+            c = peek();
+        }
+        double v = static_cast<double>(whole);
+        if (c == '.') {
+            ++p_;
+            c = peek();
+            double u = 0.1;
+            while (c >= '0' && c <= '9') {
+                v += (c - '0') * u;
+                u *= 0.1;
+                ++p_;
+                c = peek();
+            }
+        }
+        if (v > MarkupScanner::kMaxValue) *out_of_range = true;
+        return neg ? -v : v;
+    }
+
+private:
+    const Bytes& b_;
+    const char* p_;
+    const char* e_;
 };
 
 class SvgReader {
@@ -152,10 +221,12 @@ private:
     std::string data_;  // the path data of a glyph being read
     // Path data drawn where it stands in the file, read up to its closing quote (taken).
     void drawn_path_data();
+    // The rest of an attribute value and its closing quote.
+    void pass_value();
     // Reads commands up to the quote or the end of the bytes, left there; after a number out
     // of range it stops with the command that read it.
     template <class Bytes>
-    void path_data(Bytes& b, PathState& st);
+    void path_data(const Bytes& b, PathState& st);
     void flush(PathState& st);
 };
 
@@ -291,15 +362,24 @@ void SvgReader::value(std::string& v) {
 void SvgReader::drawn_path_data() {
     StreamBytes b(in_, s_);
     path_data(b, main_);
-    // A number out of range stopped the commands: the rest of the value is passed over.
-    for (int c = b.peek();; c = b.peek()) {
-        if (c == -1) {
+    // The closing quote; after a number out of range, the rest of the value before it.
+    pass_value();
+}
+
+void SvgReader::pass_value() {
+    for (;;) {
+        std::string_view r = in_.run();
+        if (r.empty()) {
             truncated_ = true;
             return;
         }
-        b.skip();
-        if (c == '"') return;
-        b.took(c);
+        size_t q = r.find('"');
+        s_.took_run(r.substr(0, q));
+        if (q != std::string_view::npos) {
+            in_.take_to(r.data() + q + 1);
+            return;
+        }
+        in_.take_to(r.data() + r.size());
     }
 }
 
@@ -384,56 +464,13 @@ void SvgReader::use_element() {
     PathState st;
     st.place = &place;
     st.glyph_stroke = stroke;
-    StoredBytes b{g.data.data(), g.data.data() + g.data.size()};
-    path_data(b, st);
+    path_data(StoredBytes{g.data}, st);
     flush(st);
 }
 
 template <class Bytes>
-void SvgReader::path_data(Bytes& b, PathState& st) {
-    // Separators taken; the byte after them, left.
-    auto skip = [&] {
-        int c = b.peek();
-        while (is_separator(c)) {
-            b.skip();
-            c = b.peek();
-        }
-        return c;
-    };
-    auto more = [&] { return starts_number(skip()); };
-    // One coordinate: separators, then '-', digits, '.' and digits; 0 when none stand there.
-    // The whole part is exact in an integer (digits past the bound only mark the number bad);
-    // the fraction adds digit times a tenth, a hundredth, ... as they come.
-    auto num = [&] {
-        int c = skip();
-        bool neg = false;
-        if (c == '-') {
-            neg = true;
-            b.skip();
-            c = b.peek();
-        }
-        uint64_t whole = 0;
-        constexpr uint64_t kMaxWhole = static_cast<uint64_t>(MarkupScanner::kMaxValue);
-        while (c >= '0' && c <= '9') {
-            if (whole <= kMaxWhole) whole = whole * 10 + static_cast<uint64_t>(c - '0');
-            b.skip();
-            c = b.peek();
-        }
-        double v = static_cast<double>(whole);
-        if (c == '.') {
-            b.skip();
-            c = b.peek();
-            double u = 0.1;
-            while (c >= '0' && c <= '9') {
-                v += (c - '0') * u;
-                u *= 0.1;
-                b.skip();
-                c = b.peek();
-            }
-        }
-        if (v > MarkupScanner::kMaxValue) number_error_ = true;
-        return neg ? -v : v;
-    };
+void SvgReader::path_data(const Bytes& b, PathState& st) {
+    Cursor<Bytes> in(b);
     auto placed = [&](double x, double y) {
         if (st.place) st.place->apply(x, y);
         return Cpt(x, y);
@@ -449,45 +486,45 @@ void SvgReader::path_data(Bytes& b, PathState& st) {
         st.x = x;
         st.y = y;
     };
-    for (int c = b.peek(); c != '"' && c != -1; c = b.peek()) {
-        b.skip();
+    for (int c = in.peek(); c != '"' && c != -1; c = in.peek()) {
+        in.take();
         switch (c) {
         case 'M': {
             if (st.drawn) flush(st);
             st.work.points.clear();
             st.drawn = false;
-            st.x = st.sx = num();
-            st.y = st.sy = num();
-            while (more()) {  // further pairs after M are lines
-                double x = num();
-                line_to(x, num());
+            st.x = st.sx = in.number(&number_error_);
+            st.y = st.sy = in.number(&number_error_);
+            while (in.more()) {  // further pairs after M are lines
+                double x = in.number(&number_error_);
+                line_to(x, in.number(&number_error_));
             }
             break;
         }
         case 'L':
             do {
-                double x = num();
-                line_to(x, num());
-            } while (more());
+                double x = in.number(&number_error_);
+                line_to(x, in.number(&number_error_));
+            } while (in.more());
             break;
         case 'H':
-            do line_to(num(), st.y);
-            while (more());
+            do line_to(in.number(&number_error_), st.y);
+            while (in.more());
             break;
         case 'V':
-            do line_to(st.x, num());
-            while (more());
+            do line_to(st.x, in.number(&number_error_));
+            while (in.more());
             break;
         case 'C':
             do {
                 double v[6];
-                for (double& x : v) x = num();
+                for (double& x : v) x = in.number(&number_error_);
                 begin_drawing();
                 Cpt p0 = placed(st.x, st.y), p1 = placed(v[0], v[1]), p2 = placed(v[2], v[3]), p3 = placed(v[4], v[5]);
                 st.work.add_cubic_bezier(p0.x, p0.y, p1.x, p1.y, p2.x, p2.y, p3.x, p3.y, unit_);
                 st.x = v[4];
                 st.y = v[5];
-            } while (more());
+            } while (in.more());
             break;
         case 'Z':
             st.x = st.sx;
@@ -497,10 +534,11 @@ void SvgReader::path_data(Bytes& b, PathState& st) {
                 st.work.sp = stroke_pen_;
             }
             break;
-        default: b.took(c); break;  // relative and other commands, and their numbers, are passed over
+        default: in.took(c); break;  // relative and other commands, and their numbers, are passed over
         }
-        if (number_error_) return;
+        if (number_error_) break;
     }
+    in.finish();
 }
 
 // The subpath goes into the drawing with the flags in force now: a path's matrix and stroke
