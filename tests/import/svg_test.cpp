@@ -5,6 +5,7 @@
 
 #include "import/svg_ai.h"
 #include "import_fixture.h"
+#include "platform/text_stream.h"
 
 namespace {
 
@@ -214,6 +215,28 @@ TEST_F(SvgTest, OneUndoStepPerRead) {
     EXPECT_EQ(drawing_bytes(), second);
     ASSERT_EQ(theEngine.undo(), 0);
     EXPECT_EQ(drawing_bytes(), first);
+}
+
+// The tail starts at each offset from a little before the reading buffer's end to a little
+// after it, so each of its numbers, its path data and its attribute values is cut somewhere.
+TEST_F(SvgTest, SplitAcrossTheBufferEdge) {
+    const std::string head = "<svg width=\"210mm\" height=\"297mm\">";
+    const std::string tail =
+        "<path stroke=\"#ff0000\" d=\"M 12.375\r\n-4.5 L 100.0625 20.75 110 30\"/>\r\n"
+        "<defs><path id=\"glyph-one\" d=\"M0 0H1.5V2.25Z\"/></defs>\r\n"
+        "<use xlink:href=\"#glyph-one\" transform=\"matrix(2,0,0,2,10,10)\"/>\r\n</svg>\r\n";
+    const size_t buffer = vorn::TextStream::kBuffer;
+    for (size_t at = buffer - tail.size() - 2; at <= buffer + 2; ++at) {
+        SCOPED_TRACE(at);
+        theEngine.new_document(nullptr);
+        std::string file = head + std::string(at - head.size(), '\n') + tail;
+        ASSERT_EQ(theEngine.read_svg(fixture("split.svg", file)), 0);
+        ASSERT_EQ(pieces(), 2);
+        expect_points(pline(0), {{12.375, 301.5}, {100.0625, 276.25}, {110, 267}}, 1e-12);
+        EXPECT_EQ(pline(0).sp, theEngine.pen_for_color(0xff0000));
+        expect_points(pline(1), {{10, 287}, {13, 287}, {13, 282.5}, {10, 287}}, 1e-12);
+        EXPECT_EQ(pline(1).sp, 0);
+    }
 }
 
 TEST_F(SvgTest, AppendPlacesBesideTheOldDrawing) {
