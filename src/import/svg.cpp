@@ -4,6 +4,7 @@
 // glyph paths in defs placed by use elements. Everything else is passed over.
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -89,8 +90,10 @@ private:
     static Run as_run(std::string_view r) { return {r.data(), r.data() + r.size()}; }
 };
 
-// The scanning position over path data, a run at a time. The hot loop of the reader: kept in
-// locals (registers) while the loop runs, its helpers inline.
+// The scanning position over path data, a run at a time. The hot loop of the reader: its
+// helpers are inlined, so that the position stays in registers while the loop runs.
+#define VORN_HOT __attribute__((always_inline))
+
 template <class Bytes>
 class Cursor {
 public:
@@ -100,7 +103,7 @@ public:
         e_ = r.e;
     }
     // The byte at the position, -1 at the end of the data.
-    int peek() {
+    VORN_HOT int peek() {
         if (p_ == e_) {
             Run r = b_.next(p_);
             p_ = r.p;
@@ -113,7 +116,7 @@ public:
     void finish() { b_.finish(p_); }
     void took(int c) { b_.took(c); }
     // Separators taken; the byte after them, left.
-    int skip() {
+    VORN_HOT int skip() {
         int c = peek();
         while (is_separator(c)) {
             ++p_;
@@ -121,11 +124,11 @@ public:
         }
         return c;
     }
-    bool more() { return starts_number(skip()); }
+    VORN_HOT bool more() { return starts_number(skip()); }
     // One coordinate: separators, then '-', digits, '.' and digits; 0 when none stand there.
     // The whole part is exact in an integer (digits past the bound only mark the number bad);
     // the fraction adds digit times a tenth, a hundredth, ... as they come.
-    double number(bool* out_of_range) {
+    VORN_HOT double number(bool* out_of_range) {
         int c = skip();
         bool neg = false;
         if (c == '-') {
@@ -162,13 +165,34 @@ private:
     const char* e_;
 };
 
+#undef VORN_HOT
+
+// What an element's attribute loop acts on: the attribute texts it reads (their first byte and
+// the rest that its match takes), and the tag's end; '<' counts for the tag state.
+struct Acts {
+    enum : unsigned char { kNone, kText, kEnd, kOpen };
+    unsigned char on[256] = {};
+    std::string_view rest[256] = {};
+    constexpr Acts(std::initializer_list<std::string_view> texts) {
+        for (std::string_view t : texts) {
+            on[static_cast<unsigned char>(t[0])] = kText;
+            rest[static_cast<unsigned char>(t[0])] = t.substr(1);
+        }
+        on['>'] = kEnd;
+        on['<'] = kOpen;
+    }
+};
+const Acts kSvgActs{"width=\"", "height=\""};
+const Acts kPathActs{"id=\"", "stroke=\"#", "transform=\"matrix(", "d=\""};
+const Acts kUseActs{"href=\"#", "stroke=\"#", "transform=\"matrix("};
+
 class SvgReader {
 public:
     // Uses may place a glyph many times; the data they replay is bounded by this many bytes.
     static constexpr size_t kMaxUseBytes = size_t(1) << 29;
 
-    // With place_on_page, each path is placed on the page (y = page height - y) as it is added,
-    // while its points are at hand, else only mirrored; messages_shown of the reader's
+    // With place_on_page, each path is placed on the page (y = page height - y, in millimetres)
+    // as it is added, while its points are at hand, else only mirrored; messages_shown of the reader's
     // messages were shown by a pass before and are not shown again.
     SvgReader(Cengine& e, TextStream& in, bool place_on_page, int messages_shown)
         : e_(e), in_(in), s_(in), place_on_page_(place_on_page), messages_to_pass_(messages_shown) {}
@@ -177,11 +201,11 @@ public:
     bool run();
     double unit() const { return unit_; }
     double page_height() const { return page_h_; }
-    // The page height changed after paths were placed with the one before: the file must be
-    // read again with the paths only mirrored. Rare: an svg element after the drawing.
+    // The page height or unit changed after paths were placed with the one before: the file
+    // must be read again with the paths only mirrored. Rare: an svg element after the drawing.
     bool read_again() const { return read_again_; }
-    // The paths added still need the page height added.
-    bool needs_page_height() const { return !place_on_page_; }
+    // The paths added still need the page height added and the unit applied.
+    bool placed_on_page() const { return place_on_page_; }
     int messages_shown() const { return messages_shown_; }
     const char* error_en = "";
     const char* error_zh = "";
@@ -202,14 +226,13 @@ private:
     bool too_many_uses_ = false, number_error_ = false;
     const bool place_on_page_;
     bool placed_any_ = false, read_again_ = false;
-    double placed_h_ = 0;  // the page height the placed paths were given
+    double placed_h_ = 0, placed_unit_ = 0;  // the page height and unit the placed paths were given
     int messages_to_pass_ = 0, messages_shown_ = 0;
     void message(const char* text);
 
-    int next() {
-        s_.skip_blanks();
-        return s_.get();
-    }
+    // The next byte of a tag's attributes that an element's loop acts on: one of acts, '>', or
+    // -1 at the end of the data. The bytes before it would only have been taken one by one.
+    int next(const Acts& acts);
     void svg_attributes();
     void unit_after_number(const char* text);
     void path_element();
@@ -292,20 +315,47 @@ bool SvgReader::run() {
     return true;
 }
 
+int SvgReader::next(const Acts& acts) {
+    for (;;) {
+        std::string_view r = in_.run();
+        if (r.empty()) return -1;
+        for (size_t i = 0; i < r.size(); ++i) {
+            unsigned char c = static_cast<unsigned char>(r[i]);
+            switch (acts.on[c]) {
+            case Acts::kNone: continue;
+            case Acts::kOpen: s_.took(c); continue;
+            case Acts::kEnd: s_.took(c); break;
+            case Acts::kText: {
+                // The loop's match of the rest would take the bytes that agree with it and
+                // act on nothing when they are not all there: passed over here, when this run
+                // holds enough bytes to tell.
+                std::string_view rest = acts.rest[c];
+                if (r.size() - i - 1 < rest.size()) break;
+                size_t n = 0;
+                while (n < rest.size() && r[i + 1 + n] == rest[n]) ++n;
+                if (n == rest.size()) break;
+                i += n;
+                continue;
+            }
+            }
+            in_.take_to(r.data() + i + 1);
+            return c;
+        }
+        in_.take_to(r.data() + r.size());
+    }
+}
+
 void SvgReader::svg_attributes() {
-    for (int c = next(); c != -1 && c != '>'; c = next()) {
+    for (int c = next(kSvgActs); c != -1 && c != '>'; c = next(kSvgActs)) {
         if (c == 'w' && s_.match("idth=\"")) {
             s_.number();
             unit_after_number("width unit error");
         } else if (c == 'h' && s_.match("eight=\"")) {
             page_h_ = s_.number();
-            if (placed_any_ && page_h_ != placed_h_) {
-                read_again_ = true;
-                return;
-            }
             unit_after_number("height unit error");
         }
     }
+    if (placed_any_ && (page_h_ != placed_h_ || unit_ != placed_unit_)) read_again_ = true;
 }
 
 void SvgReader::unit_after_number(const char* text) {
@@ -415,7 +465,7 @@ void SvgReader::path_element() {
     std::string id;
     std::string& data = data_;
     bool has_data = false;
-    for (int c = next(); c != -1 && c != '>'; c = next()) {
+    for (int c = next(kPathActs); c != -1 && c != '>'; c = next(kPathActs)) {
         if (c == 'i' && s_.match("d=\"")) {
             value(id);
         } else if (c == 's' && s_.match("troke=\"#")) {
@@ -442,7 +492,7 @@ void SvgReader::use_element() {
     std::string ref;
     bool stroke = false, matrix = false;
     Matrix m;
-    for (int c = next(); c != -1 && c != '>'; c = next()) {
+    for (int c = next(kUseActs); c != -1 && c != '>'; c = next(kUseActs)) {
         if (c == 'h' && s_.match("ref=\"#")) {
             value(ref);
         } else if (c == 's' && s_.match("troke=\"#")) {
@@ -552,14 +602,22 @@ void SvgReader::flush(PathState& st) {
     if (!st.place && has_matrix_) st.work.affine_map(m_.a, m_.b, m_.c, m_.d, m_.e, m_.f);
     // The stroke pen in force at the flush, so a colour written after the data still counts.
     st.work.sp = (st.place ? st.glyph_stroke : has_stroke_) ? stroke_pen_ : 0;
-    // The file's y axis points down: y becomes page height - y, computed as mirroring about 0
-    // and moving by the page height would (a move that small is none).
-    for (Cpt& p : st.work.points) p.y = 0.0 - p.y, p.bulge = -p.bulge;
-    if (place_on_page_ && !(std::fabs(page_h_) < kNoMove)) {
-        for (Cpt& p : st.work.points) p.x += 0.0, p.y += page_h_;
+    // The file's y axis points down: y becomes page height - y, and file units millimetres,
+    // computed as mirroring about 0, moving by the page height and scaling about 0 would (a
+    // move or a scale that small is none).
+    const bool move = place_on_page_ && !(std::fabs(page_h_) < kNoMove);
+    const bool scale = place_on_page_ && unit_ != 1 && !(std::fabs(unit_ - 1) < kNoDirection) &&
+                       std::fabs(unit_) > kSamePoint;
+    const double h = page_h_, u = unit_;
+    for (Cpt& p : st.work.points) {
+        p.y = 0.0 - p.y;
+        p.bulge = -p.bulge;
+        if (move) p.x += 0.0, p.y += h;
+        if (scale) p.x = (p.x - 0.0) * u + 0.0, p.y = (p.y - 0.0) * u + 0.0;
     }
     placed_any_ = place_on_page_;
     placed_h_ = page_h_;
+    placed_unit_ = unit_;
     e_.add_pline(st.work);
     st.work.points.clear();
 }
@@ -607,7 +665,7 @@ int read_svg_stream(Cengine& e, TextStream& first, const SvgBytes& bytes) {
     const char* error_en = r->error_en;
     const char* error_zh = r->error_zh;
     double h = r->page_height(), unit = r->unit();
-    bool move = r->needs_page_height();
+    bool placed = r->placed_on_page();
     discard_quietly(r);  // its working polylines are not the drawing: no undo step of their own
     if (!ok || in->failed() || open_failed) {
         refuse_read(e, read);
@@ -615,10 +673,10 @@ int read_svg_stream(Cengine& e, TextStream& first, const SvgBytes& bytes) {
         else data_error_message(e, error_en, error_zh);
         return -2;
     }
-    if (move) {
+    if (!placed) {
         for (int i = e.piece_count() - 1; i >= read.start.first_piece; --i) e.m_pieces[i]->move(0, h);
     }
-    finish_markup_read(e, read, unit);
+    finish_markup_read(e, read, placed ? 1 : unit);
     return 0;
 }
 
