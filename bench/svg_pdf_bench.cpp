@@ -4,13 +4,15 @@
 //   A single read swings widely on a shared machine, so the SVG case reads the HPGL plot after
 //   each of its own reads and gives the ratio of the two medians;
 // - a PDF of about 1,000,000 vertices in one uncompressed content stream through the whole PDF
-//   import (converter, page file, SVG reader) beside the converter alone on the same file.
+//   import (converter, page file, SVG reader) beside the converter alone on the same file, run
+//   before each import: the ratio of the median wall times (the import should stay within 1.5).
 // VORN_BENCH_SHORT=1 makes the files small.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -187,20 +189,36 @@ const std::string& pdf_path() {
     return path;
 }
 
-void BM_MutoolAlone(benchmark::State& state) {
-    std::string mutool = vorn::find_in_path("mutool");
-    if (mutool.empty() || pdf_path().empty()) {
-        state.SkipWithError("no mutool or no file");
-        return;
-    }
-    std::string dir = temp_path("");
-    for (auto _ : state) {
-        pid_t pid = vorn::start_process({mutool, "convert", "-O", "text=path", "-o", "vorn_bench_alone%d.svg", pdf_path()},
-                                        dir);
-        benchmark::DoNotOptimize(vorn::wait_process(pid, 1, 1 << 30));
-    }
+double wall_seconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+// The converter alone on the file, in seconds of wall time; negative when it cannot run.
+double mutool_alone_seconds() {
+    static const std::string mutool = vorn::find_in_path("mutool");
+    if (mutool.empty() || pdf_path().empty()) return -1;
+    double t0 = wall_seconds();
+    pid_t pid = vorn::start_process({mutool, "convert", "-O", "text=path", "-o", "vorn_bench_alone%d.svg", pdf_path()},
+                                    temp_path(""));
+    if (pid < 0 || !vorn::wait_process(pid, 1, 1 << 30)) return -1;
+    return wall_seconds() - t0;
+}
+
+void BM_MutoolAlone(benchmark::State& state) {
+    std::vector<double> times;
+    for (auto _ : state) {
+        double s = mutool_alone_seconds();
+        if (s < 0) {
+            state.SkipWithError("no mutool or no file");
+            break;
+        }
+        times.push_back(s);
+    }
+    state.counters["median_ms"] = median(times) * 1e3;
+}
+
+// The whole import beside the converter alone, run right before it in each iteration: the
+// ratio of the medians of the two wall times.
 void BM_ImportPdf(benchmark::State& state) {
     if (pdf_path().empty()) {
         state.SkipWithError("cannot write the file");
@@ -208,16 +226,30 @@ void BM_ImportPdf(benchmark::State& state) {
     }
     theEngine.m_auto_del_isolate = 0;
     theEngine.m_auto_del_near = 0;
+    std::vector<double> alone, import;
     for (auto _ : state) {
+        state.PauseTiming();
         clear_quietly();
+        double s = mutool_alone_seconds();
+        state.ResumeTiming();
+        if (s < 0) {
+            state.SkipWithError("no mutool");
+            break;
+        }
+        alone.push_back(s);
+        double t0 = wall_seconds();
         benchmark::DoNotOptimize(theEngine.import_pdf(pdf_path()));
+        import.push_back(wall_seconds() - t0);
     }
+    state.counters["median_ms"] = median(import) * 1e3;
+    state.counters["mutool_median_ms"] = median(alone) * 1e3;
+    state.counters["time_vs_mutool"] = median(alone) > 0 ? median(import) / median(alone) : 0;
     clear_quietly();
 }
 
 BENCHMARK(BM_ReadHpglSamePolylines)->Unit(benchmark::kMillisecond)->Iterations(bench_short() ? 1 : 7);
 BENCHMARK(BM_ReadSvg50MB)->Unit(benchmark::kMillisecond)->Iterations(bench_short() ? 1 : 7);
-BENCHMARK(BM_MutoolAlone)->Unit(benchmark::kMillisecond)->Iterations(bench_short() ? 1 : 2);
-BENCHMARK(BM_ImportPdf)->Unit(benchmark::kMillisecond)->Iterations(bench_short() ? 1 : 2);
+BENCHMARK(BM_MutoolAlone)->Unit(benchmark::kMillisecond)->Iterations(bench_short() ? 1 : 7);
+BENCHMARK(BM_ImportPdf)->Unit(benchmark::kMillisecond)->Iterations(bench_short() ? 1 : 7);
 
 }  // namespace
