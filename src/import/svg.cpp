@@ -44,7 +44,8 @@ struct Glyph {
 };
 
 // What one subpath of path data has drawn so far; the main state lasts the whole file.
-// Points are kept in the data's own units; a glyph's state places each point as it is added.
+// Points are kept in the data's own units until the flush; a glyph's state places each point
+// as it is added.
 struct PathState {
     Cpline work;
     bool drawn = false;
@@ -178,8 +179,8 @@ struct Acts {
             on[static_cast<unsigned char>(t[0])] = kText;
             rest[static_cast<unsigned char>(t[0])] = t.substr(1);
         }
-        on['>'] = kEnd;
-        on['<'] = kOpen;
+        on[static_cast<unsigned char>('>')] = kEnd;
+        on[static_cast<unsigned char>('<')] = kOpen;
     }
 };
 const Acts kSvgActs{"width=\"", "height=\""};
@@ -191,9 +192,9 @@ public:
     // Uses may place a glyph many times; the data they replay is bounded by this many bytes.
     static constexpr size_t kMaxUseBytes = size_t(1) << 29;
 
-    // With place_on_page, each path is placed on the page (y = page height - y, in millimetres)
-    // as it is added, while its points are at hand, else only mirrored; messages_shown of the reader's
-    // messages were shown by a pass before and are not shown again.
+    // With place_on_page, each path is placed on the page (y = page height - y, millimetres)
+    // as it is added, while its points are at hand, else only mirrored. The first
+    // messages_shown of the reader's messages were shown by a pass before: not shown again.
     SvgReader(Cengine& e, TextStream& in, bool place_on_page, int messages_shown)
         : e_(e), in_(in), s_(in), place_on_page_(place_on_page), messages_to_pass_(messages_shown) {}
 
@@ -226,7 +227,7 @@ private:
     bool too_many_uses_ = false, number_error_ = false;
     const bool place_on_page_;
     bool placed_any_ = false, read_again_ = false;
-    double placed_h_ = 0, placed_unit_ = 0;  // the page height and unit the placed paths were given
+    double placed_h_ = 0, placed_unit_ = 0;  // the page height and unit of the placed paths
     int messages_to_pass_ = 0, messages_shown_ = 0;
     void message(const char* text);
 
@@ -584,7 +585,9 @@ void SvgReader::path_data(const Bytes& b, PathState& st) {
                 st.work.sp = stroke_pen_;
             }
             break;
-        default: in.took(c); break;  // relative and other commands, and their numbers, are passed over
+        default:  // relative and other commands, and their numbers, are passed over
+            in.took(c);
+            break;
         }
         if (number_error_) break;
     }
@@ -638,38 +641,34 @@ int read_svg_stream(Cengine& e, TextStream& first, const SvgBytes& bytes) {
     RefusableRead read = begin_markup_read(e);
     std::optional<TextStream> again;
     TextStream* in = &first;
-    bool open_failed = false;
-    std::unique_ptr<SvgReader> r;
-    bool ok = false;
-    for (int pass = 0; pass < 2; ++pass) {
-        int shown = r ? r->messages_shown() : 0;
-        if (pass == 1) {
-            discard_quietly(r);
-            // What the first pass added goes; the ring's snapshot from before it stays.
-            ++e.m_no_edits;
-            e.m_pieces.resize(static_cast<size_t>(read.start.first_piece));
-            --e.m_no_edits;
-            if (bytes.path.empty()) {
-                again.emplace(bytes.data);
-            } else {
-                again.emplace();
-                open_failed = open_text(bytes.path, &*again) != 0;
-            }
-            in = &*again;
-            if (open_failed) break;
+    auto r = std::make_unique<SvgReader>(e, *in, true, 0);
+    bool ok = r->run();
+    if (r->read_again()) {
+        int shown = r->messages_shown();
+        discard_quietly(r);
+        // What the first pass added goes; the ring's snapshot from before it stays.
+        ++e.m_no_edits;
+        e.m_pieces.resize(static_cast<size_t>(read.start.first_piece));
+        --e.m_no_edits;
+        if (bytes.path.empty()) again.emplace(bytes.data);
+        else again.emplace();
+        if (!bytes.path.empty() && open_text(bytes.path, &*again) != 0) {
+            refuse_read(e, read);
+            open_failed_message(e, bytes.path);
+            return -2;
         }
-        r = std::make_unique<SvgReader>(e, *in, pass == 0, shown);
+        in = &*again;
+        r = std::make_unique<SvgReader>(e, *in, false, shown);
         ok = r->run();
-        if (!r->read_again()) break;
     }
     const char* error_en = r->error_en;
     const char* error_zh = r->error_zh;
     double h = r->page_height(), unit = r->unit();
     bool placed = r->placed_on_page();
     discard_quietly(r);  // its working polylines are not the drawing: no undo step of their own
-    if (!ok || in->failed() || open_failed) {
+    if (!ok || in->failed()) {
         refuse_read(e, read);
-        if (in->failed() || open_failed) open_failed_message(e, bytes.path);
+        if (in->failed()) open_failed_message(e, bytes.path);
         else data_error_message(e, error_en, error_zh);
         return -2;
     }

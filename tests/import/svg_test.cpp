@@ -182,20 +182,24 @@ TEST_F(SvgTest, PageHeightOfALaterSvgElement) {
         {"glyph before the new height", glyph + "<svg height=\"50mm\">",
          {{{0, 50}, {1, 50}}}, 0},
         {"height of no size", "<path d=\"M 1 2 L 3 4\"/><svg height=\"0mm\">", {{{1, -2}, {3, -4}}}, 0},
+        {"new unit", "<path d=\"M 1 2 L 3 4\"/><svg width=\"10in\">", {{{25.4, 295 * 25.4}, {76.2, 293 * 25.4}}}, 0},
         {"unit messages before and after", "<svg height=\"20em\"><path d=\"M 1 2 L 3 4\"/><svg height=\"10em\">",
          {{{1, 8}, {3, 6}}}, 2},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        theEngine.new_document(nullptr);
-        sink.shown.clear();
-        ASSERT_EQ(read(c.body), 0);
-        ASSERT_EQ(pieces(), static_cast<int>(c.want.size()));
-        for (size_t i = 0; i < c.want.size(); ++i) expect_points(pline(static_cast<int>(i)), c.want[i], 1e-9);
-        int shown = 0;
-        for (const auto& m : sink.shown) shown += m.text == "height unit error";
-        EXPECT_EQ(shown, c.unit_messages);
-        EXPECT_EQ(sink.shown.size(), static_cast<size_t>(c.unit_messages));
+        for (bool in_memory : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (in_memory ? " in memory" : ""));
+            theEngine.new_document(nullptr);
+            sink.shown.clear();
+            const std::string file = "<svg width=\"210mm\" height=\"297mm\">\n" + c.body + "\n</svg>\n";
+            ASSERT_EQ(in_memory ? vorn::read_svg_data(theEngine, file) : read(c.body), 0);
+            ASSERT_EQ(pieces(), static_cast<int>(c.want.size()));
+            for (size_t i = 0; i < c.want.size(); ++i) expect_points(pline(static_cast<int>(i)), c.want[i], 1e-9);
+            int shown = 0;
+            for (const auto& m : sink.shown) shown += m.text == "height unit error";
+            EXPECT_EQ(shown, c.unit_messages);
+            EXPECT_EQ(sink.shown.size(), static_cast<size_t>(c.unit_messages));
+        }
     }
 }
 
