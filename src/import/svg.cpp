@@ -240,13 +240,12 @@ private:
     void use_element();
     bool read_stroke(bool* has_stroke);
     bool read_matrix(Matrix* m);
-    // The attribute's text up to its closing quote (taken), into v (whose capacity is reused).
-    void value(std::string& v);
+    // The attribute's text up to its closing quote (taken), into *v when given (its capacity
+    // reused).
+    void value(std::string* v);
     std::string data_;  // the path data of a glyph being read
     // Path data drawn where it stands in the file, read up to its closing quote (taken).
     void drawn_path_data();
-    // The rest of an attribute value and its closing quote.
-    void pass_value();
     // Reads commands up to the quote or the end of the bytes, left there; after a number out
     // of range it stops with the command that read it.
     template <class Bytes>
@@ -390,8 +389,8 @@ void SvgReader::message(const char* text) {
     ++messages_shown_;
 }
 
-void SvgReader::value(std::string& v) {
-    v.clear();
+void SvgReader::value(std::string* v) {
+    if (v) v->clear();
     for (;;) {
         std::string_view r = in_.run();
         if (r.empty()) {
@@ -401,7 +400,7 @@ void SvgReader::value(std::string& v) {
         size_t q = r.find('"');
         std::string_view part = r.substr(0, q);
         s_.took_run(part);
-        v.append(part);
+        if (v) v->append(part);
         if (q != std::string_view::npos) {
             in_.take_to(r.data() + q + 1);
             return;
@@ -414,24 +413,7 @@ void SvgReader::drawn_path_data() {
     StreamBytes b(in_, s_);
     path_data(b, main_);
     // The closing quote; after a number out of range, the rest of the value before it.
-    pass_value();
-}
-
-void SvgReader::pass_value() {
-    for (;;) {
-        std::string_view r = in_.run();
-        if (r.empty()) {
-            truncated_ = true;
-            return;
-        }
-        size_t q = r.find('"');
-        s_.took_run(r.substr(0, q));
-        if (q != std::string_view::npos) {
-            in_.take_to(r.data() + q + 1);
-            return;
-        }
-        in_.take_to(r.data() + r.size());
-    }
+    value(nullptr);
 }
 
 bool SvgReader::read_stroke(bool* has_stroke) {
@@ -468,7 +450,7 @@ void SvgReader::path_element() {
     bool has_data = false;
     for (int c = next(kPathActs); c != -1 && c != '>'; c = next(kPathActs)) {
         if (c == 'i' && s_.match("d=\"")) {
-            value(id);
+            value(&id);
         } else if (c == 's' && s_.match("troke=\"#")) {
             has_stroke_ = true;
             read_stroke(&has_stroke_);
@@ -477,7 +459,7 @@ void SvgReader::path_element() {
         } else if (c == 'd' && s_.match("=\"")) {
             has_data = true;
             // Outside defs the data draws where it stands, with the flags read so far.
-            if (in_defs_ && !in_clip_) value(data);
+            if (in_defs_ && !in_clip_) value(&data);
             else drawn_path_data();
         }
         if (truncated_) return;
@@ -495,7 +477,7 @@ void SvgReader::use_element() {
     Matrix m;
     for (int c = next(kUseActs); c != -1 && c != '>'; c = next(kUseActs)) {
         if (c == 'h' && s_.match("ref=\"#")) {
-            value(ref);
+            value(&ref);
         } else if (c == 's' && s_.match("troke=\"#")) {
             read_stroke(&stroke);
         } else if (c == 't' && s_.match("ransform=\"matrix(")) {
