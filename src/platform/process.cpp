@@ -50,7 +50,8 @@ bool wait_process(pid_t pid, int poll_ms, int max_polls) {
         if (polls >= max_polls) break;
         if (fd >= 0) {
             pollfd p{fd, POLLIN, 0};
-            poll(&p, 1, poll_ms);
+            while (poll(&p, 1, poll_ms) < 0 && errno == EINTR) {
+            }
         } else {
             std::this_thread::sleep_for(std::chrono::milliseconds(poll_ms));
         }
