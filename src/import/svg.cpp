@@ -231,8 +231,9 @@ private:
     int messages_to_pass_ = 0, messages_shown_ = 0;
     void message(const char* text);
 
-    // The next byte of a tag's attributes that an element's loop acts on: one of acts, '>', or
-    // -1 at the end of the data. The bytes before it would only have been taken one by one.
+    // The next byte of a tag's attributes that an element's loop acts on: the first byte of
+    // one of the acts' texts (whose rest its match takes), '>', or -1 at the end of the data.
+    // The bytes before it would only have been taken one by one, to no effect.
     int next(const Acts& acts);
     void svg_attributes();
     void unit_after_number(const char* text);
@@ -347,10 +348,11 @@ int SvgReader::next(const Acts& acts) {
 
 void SvgReader::svg_attributes() {
     for (int c = next(kSvgActs); c != -1 && c != '>'; c = next(kSvgActs)) {
-        if (c == 'w' && s_.match("idth=\"")) {
+        if (!s_.match(kSvgActs.rest[c])) continue;
+        if (c == 'w') {  // width="
             s_.number();
             unit_after_number("width unit error");
-        } else if (c == 'h' && s_.match("eight=\"")) {
+        } else if (c == 'h') {  // height="
             page_h_ = s_.number();
             unit_after_number("height unit error");
         }
@@ -449,14 +451,15 @@ void SvgReader::path_element() {
     std::string& data = data_;
     bool has_data = false;
     for (int c = next(kPathActs); c != -1 && c != '>'; c = next(kPathActs)) {
-        if (c == 'i' && s_.match("d=\"")) {
+        if (!s_.match(kPathActs.rest[c])) continue;
+        if (c == 'i') {  // id="
             value(&id);
-        } else if (c == 's' && s_.match("troke=\"#")) {
+        } else if (c == 's') {  // stroke="#
             has_stroke_ = true;
             read_stroke(&has_stroke_);
-        } else if (c == 't' && s_.match("ransform=\"matrix(")) {
+        } else if (c == 't') {  // transform="matrix(
             if (read_matrix(&m_)) has_matrix_ = true;
-        } else if (c == 'd' && s_.match("=\"")) {
+        } else if (c == 'd') {  // d="
             has_data = true;
             // Outside defs the data draws where it stands, with the flags read so far.
             if (in_defs_ && !in_clip_) value(&data);
@@ -476,11 +479,12 @@ void SvgReader::use_element() {
     bool stroke = false, matrix = false;
     Matrix m;
     for (int c = next(kUseActs); c != -1 && c != '>'; c = next(kUseActs)) {
-        if (c == 'h' && s_.match("ref=\"#")) {
+        if (!s_.match(kUseActs.rest[c])) continue;
+        if (c == 'h') {  // href="#
             value(&ref);
-        } else if (c == 's' && s_.match("troke=\"#")) {
+        } else if (c == 's') {  // stroke="#
             read_stroke(&stroke);
-        } else if (c == 't' && s_.match("ransform=\"matrix(")) {
+        } else if (c == 't') {  // transform="matrix(
             matrix = read_matrix(&m);
         }
         if (truncated_) return;
