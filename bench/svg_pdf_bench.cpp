@@ -1,14 +1,22 @@
 // Reading vector drawings that come as SVG or PDF, each beside its bound in the same run:
 // - an SVG of short polylines (50 MB) beside an HPGL plot of the same polylines read by the
-//   HPGL reader, both in vertices per second (the SVG read should keep at least half the rate);
+//   HPGL reader, both in vertices per second (the SVG read should keep at least half the rate).
+//   A single read swings widely on a shared machine, so the SVG case reads the HPGL plot after
+//   each of its own reads and gives the ratio of the two medians;
 // - a PDF of about 1,000,000 vertices in one uncompressed content stream through the whole PDF
-//   import (converter, page file, SVG reader) beside the converter alone on the same file.
+//   import (converter, page file, SVG reader) beside the converter alone on the same file, run
+//   before each import: the ratio of the median wall times (the import should stay within 1.5).
 // VORN_BENCH_SHORT=1 makes the files small.
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "engine/engine.h"
 #include "platform/files.h"
@@ -58,29 +66,83 @@ const Plot& plot() {
     return p;
 }
 
+// The drawing of the iteration before goes without the undo snapshot the command would take.
 void clear_quietly() {
     ++theEngine.m_no_edits;
     theEngine.new_document(nullptr);
     --theEngine.m_no_edits;
 }
 
+// Process CPU time in seconds, as the benchmark's own rates count it.
+double cpu_seconds() {
+    timespec ts;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Writes both files once; empty paths when they cannot be written.
+struct PlotFiles {
+    std::string hpgl, svg;
+};
+
+const PlotFiles& plot_files() {
+    static const PlotFiles f = [] {
+        const Plot& p = plot();
+        PlotFiles r{temp_path("vorn_bench_same.plt"), temp_path("vorn_bench.svg")};
+        if (!vorn::write_file_atomic(r.hpgl, p.hpgl) || !vorn::write_file_atomic(r.svg, p.svg)) r = {};
+        return r;
+    }();
+    return f;
+}
+
+// One read of the file in the given format into an empty drawing, in CPU seconds; the clearing
+// of the drawing before is not timed.
+double timed_read(benchmark::State& state, bool svg) {
+    state.PauseTiming();
+    clear_quietly();
+    state.ResumeTiming();
+    double t0 = cpu_seconds();
+    int rc = svg ? theEngine.read_svg(plot_files().svg) : theEngine.read_hpgl(plot_files().hpgl, 0);
+    double s = cpu_seconds() - t0;
+    benchmark::DoNotOptimize(rc);
+    return s;
+}
+
 void read_rate(benchmark::State& state, bool svg) {
     const Plot& p = plot();
-    std::string path = temp_path(svg ? "vorn_bench.svg" : "vorn_bench_same.plt");
-    if (!vorn::write_file_atomic(path, svg ? p.svg : p.hpgl)) {
-        state.SkipWithError("cannot write the file");
+    if (plot_files().svg.empty()) {
+        state.SkipWithError("cannot write the files");
         return;
     }
     theEngine.m_auto_del_isolate = 0;
     theEngine.m_auto_del_near = 0;
     theEngine.m_plt_rate = 1;
+    std::vector<double> own, hpgl;
     for (auto _ : state) {
+        own.push_back(timed_read(state, svg));
+        if (!svg) continue;
+        // The bound, read right after in the same conditions, untimed by the benchmark.
+        state.PauseTiming();
         clear_quietly();
-        int rc = svg ? theEngine.read_svg(path) : theEngine.read_hpgl(path, 0);
-        benchmark::DoNotOptimize(rc);
+        double t0 = cpu_seconds();
+        benchmark::DoNotOptimize(theEngine.read_hpgl(plot_files().hpgl, 0));
+        hpgl.push_back(cpu_seconds() - t0);
+        state.ResumeTiming();
     }
     state.counters["vertices_per_s"] = benchmark::Counter(p.vertices * double(state.iterations()),
                                                           benchmark::Counter::kIsRate);
+    state.counters["median_Mvertices_per_s"] = p.vertices / median(own) / 1e6;
+    if (svg) {
+        state.counters["hpgl_median_Mvertices_per_s"] = p.vertices / median(hpgl) / 1e6;
+        state.counters["rate_vs_hpgl"] = median(hpgl) / median(own);
+    }
     clear_quietly();
 }
 
@@ -127,20 +189,36 @@ const std::string& pdf_path() {
     return path;
 }
 
-void BM_MutoolAlone(benchmark::State& state) {
-    std::string mutool = vorn::find_in_path("mutool");
-    if (mutool.empty() || pdf_path().empty()) {
-        state.SkipWithError("no mutool or no file");
-        return;
-    }
-    std::string dir = temp_path("");
-    for (auto _ : state) {
-        pid_t pid = vorn::start_process({mutool, "convert", "-O", "text=path", "-o", "vorn_bench_alone%d.svg", pdf_path()},
-                                        dir);
-        benchmark::DoNotOptimize(vorn::wait_process(pid, 1, 1 << 30));
-    }
+double wall_seconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+// The converter alone on the file, in seconds of wall time; negative when it cannot run.
+double mutool_alone_seconds() {
+    static const std::string mutool = vorn::find_in_path("mutool");
+    if (mutool.empty() || pdf_path().empty()) return -1;
+    double t0 = wall_seconds();
+    pid_t pid = vorn::start_process({mutool, "convert", "-O", "text=path", "-o", "vorn_bench_alone%d.svg", pdf_path()},
+                                    temp_path(""));
+    if (pid < 0 || !vorn::wait_process(pid, 1, 1 << 30)) return -1;
+    return wall_seconds() - t0;
+}
+
+void BM_MutoolAlone(benchmark::State& state) {
+    std::vector<double> times;
+    for (auto _ : state) {
+        double s = mutool_alone_seconds();
+        if (s < 0) {
+            state.SkipWithError("no mutool or no file");
+            break;
+        }
+        times.push_back(s);
+    }
+    state.counters["median_ms"] = median(times) * 1e3;
+}
+
+// The whole import beside the converter alone, run right before it in each iteration: the
+// ratio of the medians of the two wall times.
 void BM_ImportPdf(benchmark::State& state) {
     if (pdf_path().empty()) {
         state.SkipWithError("cannot write the file");
@@ -148,16 +226,30 @@ void BM_ImportPdf(benchmark::State& state) {
     }
     theEngine.m_auto_del_isolate = 0;
     theEngine.m_auto_del_near = 0;
+    std::vector<double> alone, import;
     for (auto _ : state) {
+        state.PauseTiming();
         clear_quietly();
+        double s = mutool_alone_seconds();
+        state.ResumeTiming();
+        if (s < 0) {
+            state.SkipWithError("no mutool");
+            break;
+        }
+        alone.push_back(s);
+        double t0 = wall_seconds();
         benchmark::DoNotOptimize(theEngine.import_pdf(pdf_path()));
+        import.push_back(wall_seconds() - t0);
     }
+    state.counters["median_ms"] = median(import) * 1e3;
+    state.counters["mutool_median_ms"] = median(alone) * 1e3;
+    state.counters["time_vs_mutool"] = median(alone) > 0 ? median(import) / median(alone) : 0;
     clear_quietly();
 }
 
-BENCHMARK(BM_ReadHpglSamePolylines)->Unit(benchmark::kMillisecond)->Iterations(bench_short() ? 1 : 2);
-BENCHMARK(BM_ReadSvg50MB)->Unit(benchmark::kMillisecond)->Iterations(bench_short() ? 1 : 2);
-BENCHMARK(BM_MutoolAlone)->Unit(benchmark::kMillisecond)->Iterations(bench_short() ? 1 : 2);
-BENCHMARK(BM_ImportPdf)->Unit(benchmark::kMillisecond)->Iterations(bench_short() ? 1 : 2);
+BENCHMARK(BM_ReadHpglSamePolylines)->Unit(benchmark::kMillisecond)->Iterations(bench_short() ? 1 : 7);
+BENCHMARK(BM_ReadSvg50MB)->Unit(benchmark::kMillisecond)->Iterations(bench_short() ? 1 : 7);
+BENCHMARK(BM_MutoolAlone)->Unit(benchmark::kMillisecond)->Iterations(bench_short() ? 1 : 7);
+BENCHMARK(BM_ImportPdf)->Unit(benchmark::kMillisecond)->Iterations(bench_short() ? 1 : 7);
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "import/markup_scan.h"
 
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "engine/engine.h"
@@ -9,17 +10,42 @@
 namespace vorn {
 
 bool MarkupScanner::skip_to(int c) {
-    for (int b = get(); b != -1; b = get())
-        if (b == c) return true;
-    return false;
+    // A run of the buffer at a time: the bytes taken count for the tag state as they would
+    // one by one.
+    for (;;) {
+        std::string_view r = in_.run();
+        if (r.empty()) return false;
+        const void* at = c >= 0 && c <= 255 ? std::memchr(r.data(), c, r.size()) : nullptr;
+        size_t n = at ? static_cast<size_t>(static_cast<const char*>(at) - r.data()) + 1 : r.size();
+        took_run(r.substr(0, n));
+        in_.take_to(r.data() + n);
+        if (at) return true;
+    }
 }
 
 bool MarkupScanner::match(std::string_view text) {
+    // Within one run of the buffer the bytes are compared in place.
+    std::string_view r = in_.run();
+    if (r.size() >= text.size()) {
+        size_t n = 0;
+        for (; n < text.size() && r[n] == text[n]; ++n) took(static_cast<unsigned char>(text[n]));
+        in_.take_to(r.data() + n);
+        return n == text.size();
+    }
     for (char t : text) {
         if (peek() != static_cast<unsigned char>(t)) return false;
         get();
     }
     return true;
+}
+
+void MarkupScanner::took_run(std::string_view bytes) {
+    for (size_t i = bytes.size(); i-- > 0;) {
+        if (bytes[i] == '<' || bytes[i] == '>') {
+            took(bytes[i]);
+            return;
+        }
+    }
 }
 
 void MarkupScanner::skip_blanks() {

@@ -23,10 +23,16 @@ public:
     // Inline: the readers take every byte of a file through it.
     int get() {
         int c = in_.get();
-        if (c == '<') inside_tag_ = true;
-        else if (c == '>') inside_tag_ = false;
+        took(c);
         return c;
     }
+    // A byte the reader took from the stream itself, in place: counted as get() counts it.
+    void took(int c) {
+        if (c == '<') inside_tag_ = true;
+        else if (c == '>') inside_tag_ = false;
+    }
+    // Bytes the reader took from the stream itself: the last '<' or '>' among them counts.
+    void took_run(std::string_view bytes);
     // The byte get() would return next, -1 at the end.
     int peek() { return in_.peek(); }
     // Takes the bytes up to the next c and c itself; false when the data ended first.

@@ -3,7 +3,11 @@
 // V and Z data, a matrix transform, a six-digit stroke colour, clip paths (not drawn), and
 // glyph paths in defs placed by use elements. Everything else is passed over.
 #include <cmath>
+#include <cstdint>
+#include <initializer_list>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -40,7 +44,8 @@ struct Glyph {
 };
 
 // What one subpath of path data has drawn so far; the main state lasts the whole file.
-// Points are kept in the data's own units; a glyph's state places each point as it is added.
+// Points are kept in the data's own units until the flush; a glyph's state places each point
+// as it is added.
 struct PathState {
     Cpline work;
     bool drawn = false;
@@ -50,24 +55,165 @@ struct PathState {
 };
 
 bool starts_number(int c) { return (c >= '0' && c <= '9') || c == '.' || c == '-'; }
-bool is_separator(char c) { return c == ' ' || c == ',' || c == '\n' || c == '\r' || c == '\t'; }
+bool is_separator(int c) { return c == ' ' || c == ',' || c == '\n' || c == '\r' || c == '\t'; }
+
+// Bytes read in place, a run at a time: [p, e).
+struct Run {
+    const char* p;
+    const char* e;
+};
+
+// A glyph's stored path data: one run.
+struct StoredBytes {
+    std::string_view data;
+    Run first() const { return {data.data(), data.data() + data.size()}; }
+    Run next(const char* at) const { return {at, at}; }
+    void finish(const char*) const {}
+    void took(int) const {}
+};
+
+// Path data where it stands in the stream's buffer: the next run begins where the buffer is
+// refilled (the data may go on across it); the scanner counts the tag brackets passed.
+class StreamBytes {
+public:
+    StreamBytes(TextStream& in, MarkupScanner& s) : in_(in), s_(s) {}
+    Run first() const { return as_run(in_.run()); }
+    Run next(const char* at) const {
+        in_.take_to(at);
+        return as_run(in_.run());
+    }
+    void finish(const char* at) const { in_.take_to(at); }
+    void took(int c) const { s_.took(c); }
+
+private:
+    TextStream& in_;
+    MarkupScanner& s_;
+    static Run as_run(std::string_view r) { return {r.data(), r.data() + r.size()}; }
+};
+
+// The scanning position over path data, a run at a time. The hot loop of the reader: its
+// helpers are inlined, so that the position stays in registers while the loop runs.
+#define VORN_HOT __attribute__((always_inline))
+
+template <class Bytes>
+class Cursor {
+public:
+    explicit Cursor(const Bytes& b) : b_(b) {
+        Run r = b.first();
+        p_ = r.p;
+        e_ = r.e;
+    }
+    // The byte at the position, -1 at the end of the data.
+    VORN_HOT int peek() {
+        if (p_ == e_) {
+            Run r = b_.next(p_);
+            p_ = r.p;
+            e_ = r.e;
+            if (p_ == e_) return -1;
+        }
+        return static_cast<unsigned char>(*p_);
+    }
+    void take() { ++p_; }
+    void finish() { b_.finish(p_); }
+    void took(int c) { b_.took(c); }
+    // Separators taken; the byte after them, left.
+    VORN_HOT int skip() {
+        int c = peek();
+        while (is_separator(c)) {
+            ++p_;
+            c = peek();
+        }
+        return c;
+    }
+    VORN_HOT bool more() { return starts_number(skip()); }
+    // One coordinate: separators, then '-', digits, '.' and digits; 0 when none stand there.
+    // The whole part is exact in an integer (digits past the bound only mark the number bad);
+    // the fraction adds digit times a tenth, a hundredth, ... as they come.
+    VORN_HOT double number(bool* out_of_range) {
+        int c = skip();
+        bool neg = false;
+        if (c == '-') {
+            neg = true;
+            ++p_;
+            c = peek();
+        }
+        int64_t whole = 0;
+        constexpr int64_t kMaxWhole = static_cast<int64_t>(MarkupScanner::kMaxValue);
+        while (c >= '0' && c <= '9') {
+            if (whole <= kMaxWhole) whole = whole * 10 + (c - '0');
+            ++p_;
+            c = peek();
+        }
+        double v = static_cast<double>(whole);
+        if (c == '.') {
+            ++p_;
+            c = peek();
+            double u = 0.1;
+            while (c >= '0' && c <= '9') {
+                v += (c - '0') * u;
+                u *= 0.1;
+                ++p_;
+                c = peek();
+            }
+        }
+        if (v > MarkupScanner::kMaxValue) *out_of_range = true;
+        return neg ? -v : v;
+    }
+
+private:
+    const Bytes& b_;
+    const char* p_;
+    const char* e_;
+};
+
+#undef VORN_HOT
+
+// What an element's attribute loop acts on: the attribute texts it reads (their first byte and
+// the rest that its match takes), and the tag's end; '<' counts for the tag state.
+struct Acts {
+    enum : unsigned char { kNone, kText, kEnd, kOpen };
+    unsigned char on[256] = {};
+    std::string_view rest[256] = {};
+    constexpr Acts(std::initializer_list<std::string_view> texts) {
+        for (std::string_view t : texts) {
+            on[static_cast<unsigned char>(t[0])] = kText;
+            rest[static_cast<unsigned char>(t[0])] = t.substr(1);
+        }
+        on[static_cast<unsigned char>('>')] = kEnd;
+        on[static_cast<unsigned char>('<')] = kOpen;
+    }
+};
+const Acts kSvgActs{"width=\"", "height=\""};
+const Acts kPathActs{"id=\"", "stroke=\"#", "transform=\"matrix(", "d=\""};
+const Acts kUseActs{"href=\"#", "stroke=\"#", "transform=\"matrix("};
 
 class SvgReader {
 public:
     // Uses may place a glyph many times; the data they replay is bounded by this many bytes.
     static constexpr size_t kMaxUseBytes = size_t(1) << 29;
 
-    SvgReader(Cengine& e, TextStream& in) : e_(e), s_(in) {}
+    // With place_on_page, each path is placed on the page (y = page height - y, millimetres)
+    // as it is added, while its points are at hand, else only mirrored. The first
+    // messages_shown of the reader's messages were shown by a pass before: not shown again.
+    SvgReader(Cengine& e, TextStream& in, bool place_on_page, int messages_shown)
+        : e_(e), in_(in), s_(in), place_on_page_(place_on_page), messages_to_pass_(messages_shown) {}
 
-    // Reads the file; false when it must be refused (error_en/zh say why).
+    // Reads the file; false when it must be refused (error_en/zh say why) or read again.
     bool run();
     double unit() const { return unit_; }
     double page_height() const { return page_h_; }
+    // The page height or unit changed after paths were placed with the one before: the file
+    // must be read again with the paths only mirrored. Rare: an svg element after the drawing.
+    bool read_again() const { return read_again_; }
+    // The paths added still need the page height added and the unit applied.
+    bool placed_on_page() const { return place_on_page_; }
+    int messages_shown() const { return messages_shown_; }
     const char* error_en = "";
     const char* error_zh = "";
 
 private:
     Cengine& e_;
+    TextStream& in_;
     MarkupScanner s_;
     double unit_ = 25.4 / 72;
     double page_h_ = 841.89;
@@ -79,22 +225,32 @@ private:
     std::map<std::string, Glyph> glyphs_;
     size_t use_bytes_ = 0;
     bool too_many_uses_ = false, number_error_ = false;
+    const bool place_on_page_;
+    bool placed_any_ = false, read_again_ = false;
+    double placed_h_ = 0, placed_unit_ = 0;  // the page height and unit of the placed paths
+    int messages_to_pass_ = 0, messages_shown_ = 0;
+    void message(const char* text);
 
-    int next() {
-        s_.skip_blanks();
-        return s_.get();
-    }
+    // The next byte of a tag's attributes that an element's loop acts on: the first byte of
+    // one of the acts' texts (whose rest its match takes), '>', or -1 at the end of the data.
+    // The bytes before it would only have been taken one by one, to no effect.
+    int next(const Acts& acts);
     void svg_attributes();
-    void unit_after_number(const char* message);
+    void unit_after_number(const char* text);
     void path_element();
     void use_element();
     bool read_stroke(bool* has_stroke);
     bool read_matrix(Matrix* m);
-    // The bytes of an attribute value up to its closing double quote (taken).
-    // The attribute's text up to its closing quote, into v (whose capacity is reused).
-    void value(std::string& v);
-    std::string data_;  // the path data of the element being read
-    void path_data(std::string_view d, PathState& st);
+    // The attribute's text up to its closing quote (taken), into *v when given (its capacity
+    // reused).
+    void value(std::string* v);
+    std::string data_;  // the path data of a glyph being read
+    // Path data drawn where it stands in the file, read up to its closing quote (taken).
+    void drawn_path_data();
+    // Reads commands up to the quote or the end of the bytes, left there; after a number out
+    // of range it stops with the command that read it.
+    template <class Bytes>
+    void path_data(const Bytes& b, PathState& st);
     void flush(PathState& st);
 };
 
@@ -134,8 +290,9 @@ bool SvgReader::run() {
         } else if (c != '>' && c != -1) {
             s_.skip_to('>');
         }
-        if (truncated_ || s_.out_of_range() || number_error_ || too_many_uses_) break;
+        if (truncated_ || s_.out_of_range() || number_error_ || too_many_uses_ || read_again_) break;
     }
+    if (read_again_) return false;
     if (s_.inside_tag() || truncated_) {
         error_en = "the file ends inside a tag";
         error_zh = "文件在标签中间结束";
@@ -159,19 +316,51 @@ bool SvgReader::run() {
     return true;
 }
 
+int SvgReader::next(const Acts& acts) {
+    for (;;) {
+        std::string_view r = in_.run();
+        if (r.empty()) return -1;
+        for (size_t i = 0; i < r.size(); ++i) {
+            unsigned char c = static_cast<unsigned char>(r[i]);
+            switch (acts.on[c]) {
+            case Acts::kNone: continue;
+            case Acts::kOpen: s_.took(c); continue;
+            case Acts::kEnd: s_.took(c); break;
+            case Acts::kText: {
+                // The loop's match of the rest would take the bytes that agree with it and
+                // act on nothing when they are not all there: passed over here, when this run
+                // holds enough bytes to tell.
+                std::string_view rest = acts.rest[c];
+                if (r.size() - i - 1 < rest.size()) break;
+                size_t n = 0;
+                while (n < rest.size() && r[i + 1 + n] == rest[n]) ++n;
+                if (n == rest.size()) break;
+                i += n;
+                continue;
+            }
+            }
+            in_.take_to(r.data() + i + 1);
+            return c;
+        }
+        in_.take_to(r.data() + r.size());
+    }
+}
+
 void SvgReader::svg_attributes() {
-    for (int c = next(); c != -1 && c != '>'; c = next()) {
-        if (c == 'w' && s_.match("idth=\"")) {
+    for (int c = next(kSvgActs); c != -1 && c != '>'; c = next(kSvgActs)) {
+        if (!s_.match(kSvgActs.rest[c])) continue;
+        if (c == 'w') {  // width="
             s_.number();
             unit_after_number("width unit error");
-        } else if (c == 'h' && s_.match("eight=\"")) {
+        } else if (c == 'h') {  // height="
             page_h_ = s_.number();
             unit_after_number("height unit error");
         }
     }
+    if (placed_any_ && (page_h_ != placed_h_ || unit_ != placed_unit_)) read_again_ = true;
 }
 
-void SvgReader::unit_after_number(const char* message) {
+void SvgReader::unit_after_number(const char* text) {
     int c = s_.get();
     double f = 0;
     if (c == 'p') {
@@ -187,21 +376,46 @@ void SvgReader::unit_after_number(const char* message) {
     }
     if (c != '"') {
         if (c == -1) truncated_ = true;
-        else e_.message(message, message);
+        else message(text);
         return;
     }
     if (f) unit_ = f;
 }
 
-void SvgReader::value(std::string& v) {
-    v.clear();
-    for (int c = s_.get(); c != '"'; c = s_.get()) {
-        if (c == -1) {
-            truncated_ = true;
-            break;
-        }
-        v.push_back(static_cast<char>(c));
+void SvgReader::message(const char* text) {
+    if (messages_to_pass_ > 0) {
+        --messages_to_pass_;
+        return;
     }
+    e_.message(text, text);
+    ++messages_shown_;
+}
+
+void SvgReader::value(std::string* v) {
+    if (v) v->clear();
+    for (;;) {
+        std::string_view r = in_.run();
+        if (r.empty()) {
+            truncated_ = true;
+            return;
+        }
+        size_t q = r.find('"');
+        std::string_view part = r.substr(0, q);
+        s_.took_run(part);
+        if (v) v->append(part);
+        if (q != std::string_view::npos) {
+            in_.take_to(r.data() + q + 1);
+            return;
+        }
+        in_.take_to(r.data() + r.size());
+    }
+}
+
+void SvgReader::drawn_path_data() {
+    StreamBytes b(in_, s_);
+    path_data(b, main_);
+    // The closing quote; after a number out of range, the rest of the value before it.
+    value(nullptr);
 }
 
 bool SvgReader::read_stroke(bool* has_stroke) {
@@ -236,19 +450,20 @@ void SvgReader::path_element() {
     std::string id;
     std::string& data = data_;
     bool has_data = false;
-    for (int c = next(); c != -1 && c != '>'; c = next()) {
-        if (c == 'i' && s_.match("d=\"")) {
-            value(id);
-        } else if (c == 's' && s_.match("troke=\"#")) {
+    for (int c = next(kPathActs); c != -1 && c != '>'; c = next(kPathActs)) {
+        if (!s_.match(kPathActs.rest[c])) continue;
+        if (c == 'i') {  // id="
+            value(&id);
+        } else if (c == 's') {  // stroke="#
             has_stroke_ = true;
             read_stroke(&has_stroke_);
-        } else if (c == 't' && s_.match("ransform=\"matrix(")) {
+        } else if (c == 't') {  // transform="matrix(
             if (read_matrix(&m_)) has_matrix_ = true;
-        } else if (c == 'd' && s_.match("=\"")) {
-            value(data);
+        } else if (c == 'd') {  // d="
             has_data = true;
             // Outside defs the data draws where it stands, with the flags read so far.
-            if (!in_defs_ || in_clip_) path_data(data, main_);
+            if (in_defs_ && !in_clip_) value(&data);
+            else drawn_path_data();
         }
         if (truncated_) return;
     }
@@ -263,12 +478,13 @@ void SvgReader::use_element() {
     std::string ref;
     bool stroke = false, matrix = false;
     Matrix m;
-    for (int c = next(); c != -1 && c != '>'; c = next()) {
-        if (c == 'h' && s_.match("ref=\"#")) {
-            value(ref);
-        } else if (c == 's' && s_.match("troke=\"#")) {
+    for (int c = next(kUseActs); c != -1 && c != '>'; c = next(kUseActs)) {
+        if (!s_.match(kUseActs.rest[c])) continue;
+        if (c == 'h') {  // href="#
+            value(&ref);
+        } else if (c == 's') {  // stroke="#
             read_stroke(&stroke);
-        } else if (c == 't' && s_.match("ransform=\"matrix(")) {
+        } else if (c == 't') {  // transform="matrix(
             matrix = read_matrix(&m);
         }
         if (truncated_) return;
@@ -285,110 +501,83 @@ void SvgReader::use_element() {
     PathState st;
     st.place = &place;
     st.glyph_stroke = stroke;
-    path_data(g.data, st);
+    path_data(StoredBytes{g.data}, st);
     flush(st);
 }
 
-void SvgReader::path_data(std::string_view d, PathState& st) {
-    size_t i = 0;
-    auto skip = [&] {
-        while (i < d.size() && is_separator(d[i])) ++i;
-    };
-    auto more = [&] {
-        skip();
-        return i < d.size() && starts_number(static_cast<unsigned char>(d[i]));
-    };
-    // One coordinate: separators, then '-', digits, '.' and digits; 0 when none stand there.
-    auto num = [&] {
-        skip();
-        bool neg = false;
-        if (i < d.size() && d[i] == '-') {
-            neg = true;
-            ++i;
-        }
-        double v = 0;
-        while (i < d.size() && d[i] >= '0' && d[i] <= '9') {
-            if (v <= MarkupScanner::kMaxValue) v = v * 10 + (d[i] - '0');
-            ++i;
-        }
-        if (i < d.size() && d[i] == '.') {
-            ++i;
-            double u = 0.1;
-            while (i < d.size() && d[i] >= '0' && d[i] <= '9') {
-                v += (d[i++] - '0') * u;
-                u *= 0.1;
-            }
-        }
-        if (v > MarkupScanner::kMaxValue) number_error_ = true;
-        return neg ? -v : v;
-    };
+template <class Bytes>
+void SvgReader::path_data(const Bytes& b, PathState& st) {
+    Cursor<Bytes> in(b);
     auto placed = [&](double x, double y) {
         if (st.place) st.place->apply(x, y);
         return Cpt(x, y);
     };
     auto begin_drawing = [&] {
-        if (!st.drawn) st.work.add_pt(placed(st.x, st.y));
+        if (!st.drawn) st.work.points.push_back(placed(st.x, st.y));
         st.drawn = true;
         st.work.sp = stroke_pen_;
     };
     auto line_to = [&](double x, double y) {
         begin_drawing();
-        st.work.add_pt(placed(x, y));
+        st.work.points.push_back(placed(x, y));
         st.x = x;
         st.y = y;
     };
-    while (i < d.size()) {
-        char c = d[i++];
+    for (int c = in.peek(); c != '"' && c != -1; c = in.peek()) {
+        in.take();
         switch (c) {
         case 'M': {
             if (st.drawn) flush(st);
             st.work.points.clear();
             st.drawn = false;
-            st.x = st.sx = num();
-            st.y = st.sy = num();
-            while (more()) {  // further pairs after M are lines
-                double x = num();
-                line_to(x, num());
+            st.x = st.sx = in.number(&number_error_);
+            st.y = st.sy = in.number(&number_error_);
+            while (in.more()) {  // further pairs after M are lines
+                double x = in.number(&number_error_);
+                line_to(x, in.number(&number_error_));
             }
             break;
         }
         case 'L':
             do {
-                double x = num();
-                line_to(x, num());
-            } while (more());
+                double x = in.number(&number_error_);
+                line_to(x, in.number(&number_error_));
+            } while (in.more());
             break;
         case 'H':
-            do line_to(num(), st.y);
-            while (more());
+            do line_to(in.number(&number_error_), st.y);
+            while (in.more());
             break;
         case 'V':
-            do line_to(st.x, num());
-            while (more());
+            do line_to(st.x, in.number(&number_error_));
+            while (in.more());
             break;
         case 'C':
             do {
                 double v[6];
-                for (double& x : v) x = num();
+                for (double& x : v) x = in.number(&number_error_);
                 begin_drawing();
                 Cpt p0 = placed(st.x, st.y), p1 = placed(v[0], v[1]), p2 = placed(v[2], v[3]), p3 = placed(v[4], v[5]);
                 st.work.add_cubic_bezier(p0.x, p0.y, p1.x, p1.y, p2.x, p2.y, p3.x, p3.y, unit_);
                 st.x = v[4];
                 st.y = v[5];
-            } while (more());
+            } while (in.more());
             break;
         case 'Z':
             st.x = st.sx;
             st.y = st.sy;
             if (st.drawn) {
-                st.work.add_pt(placed(st.sx, st.sy));
+                st.work.points.push_back(placed(st.sx, st.sy));
                 st.work.sp = stroke_pen_;
             }
             break;
-        default: break;  // relative and other commands, and their numbers, are passed over
+        default:  // relative and other commands, and their numbers, are passed over
+            in.took(c);
+            break;
         }
-        if (number_error_) return;
+        if (number_error_) break;
     }
+    in.finish();
 }
 
 // The subpath goes into the drawing with the flags in force now: a path's matrix and stroke
@@ -402,32 +591,81 @@ void SvgReader::flush(PathState& st) {
     if (!st.place && has_matrix_) st.work.affine_map(m_.a, m_.b, m_.c, m_.d, m_.e, m_.f);
     // The stroke pen in force at the flush, so a colour written after the data still counts.
     st.work.sp = (st.place ? st.glyph_stroke : has_stroke_) ? stroke_pen_ : 0;
+    // The file's y axis points down: y becomes page height - y, and file units millimetres,
+    // computed as mirroring about 0, moving by the page height and scaling about 0 would (a
+    // move or a scale that small is none).
+    const bool move = place_on_page_ && !(std::fabs(page_h_) < kNoMove);
+    const bool scale = place_on_page_ && unit_ != 1 && !(std::fabs(unit_ - 1) < kNoDirection) &&
+                       std::fabs(unit_) > kSamePoint;
+    const double h = page_h_, u = unit_;
+    for (Cpt& p : st.work.points) {
+        p.y = 0.0 - p.y;
+        p.bulge = -p.bulge;
+        if (move) p.x += 0.0, p.y += h;
+        if (scale) p.x = (p.x - 0.0) * u + 0.0, p.y = (p.y - 0.0) * u + 0.0;
+    }
+    placed_any_ = place_on_page_;
+    placed_h_ = page_h_;
+    placed_unit_ = unit_;
     e_.add_pline(st.work);
     st.work.points.clear();
 }
 
 }  // namespace
 
-int read_svg_stream(Cengine& e, TextStream& in, const std::string& path) {
-    (void)path;
+namespace {
+
+// The bytes of one SVG file, opened again from their start for a second pass.
+struct SvgBytes {
+    const std::string& path;  // the file, or "" for bytes in memory
+    std::string_view data;
+};
+
+// 0 read; -2 refused after a "file data error" message, or after "open file failed" when the
+// file could not be read (the drawing as it was).
+int read_svg_stream(Cengine& e, TextStream& first, const SvgBytes& bytes) {
     RefusableRead read = begin_markup_read(e);
-    SvgReader r(e, in);
-    bool ok = r.run();
-    if (!ok || in.failed()) {
+    std::optional<TextStream> again;
+    TextStream* in = &first;
+    auto r = std::make_unique<SvgReader>(e, *in, true, 0);
+    bool ok = r->run();
+    if (r->read_again()) {
+        int shown = r->messages_shown();
+        discard_quietly(r);
+        // What the first pass added goes; the ring's snapshot from before it stays.
+        ++e.m_no_edits;
+        e.m_pieces.resize(static_cast<size_t>(read.start.first_piece));
+        --e.m_no_edits;
+        if (bytes.path.empty()) again.emplace(bytes.data);
+        else again.emplace();
+        if (!bytes.path.empty() && open_text(bytes.path, &*again) != 0) {
+            refuse_read(e, read);
+            open_failed_message(e, bytes.path);
+            return -2;
+        }
+        in = &*again;
+        r = std::make_unique<SvgReader>(e, *in, false, shown);
+        ok = r->run();
+    }
+    const char* error_en = r->error_en;
+    const char* error_zh = r->error_zh;
+    double h = r->page_height(), unit = r->unit();
+    bool placed = r->placed_on_page();
+    discard_quietly(r);  // its working polylines are not the drawing: no undo step of their own
+    if (!ok || in->failed()) {
         refuse_read(e, read);
-        if (in.failed()) open_failed_message(e, path);
-        else data_error_message(e, r.error_en, r.error_zh);
+        if (in->failed()) open_failed_message(e, bytes.path);
+        else data_error_message(e, error_en, error_zh);
         return -2;
     }
-    // The file's y axis points down: every y becomes page height - y.
-    double h = r.page_height();
-    for (int i = e.piece_count() - 1; i >= read.start.first_piece; --i) {
-        e.m_pieces[i]->mirror_x(0, 0);
-        e.m_pieces[i]->move(0, h);
+    if (!placed) {
+        for (int i = e.piece_count() - 1; i >= read.start.first_piece; --i) e.m_pieces[i]->move(0, h);
     }
-    finish_markup_read(e, read, r.unit());
+    finish_markup_read(e, read, placed ? 1 : unit);
     return 0;
 }
+
+}  // namespace
 
 }  // namespace vorn
 
@@ -437,10 +675,11 @@ int Cengine::read_svg(const std::string& path) {
         if (rc == -1) vorn::open_failed_message(*this, path);
         return rc;
     }
-    return vorn::read_svg_stream(*this, in, path);
+    return vorn::read_svg_stream(*this, in, vorn::SvgBytes{path, {}});
 }
 
 int vorn::read_svg_data(Cengine& e, std::string_view data) {
     TextStream in(data);
-    return read_svg_stream(e, in, "");
+    const std::string no_path;
+    return read_svg_stream(e, in, SvgBytes{no_path, data});
 }

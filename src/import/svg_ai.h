@@ -8,11 +8,8 @@ class Cengine;
 
 namespace vorn {
 
-class TextStream;
-
-// 0 read; -2 refused after a "file data error" message (the drawing as it was); -1 the
-// stream failed (after "open file failed").
-int read_svg_stream(Cengine& e, TextStream& in, const std::string& path);
+// 0 read; -2 refused after a "file data error" message, or after "open file failed" when the
+// data could not be read (the drawing as it was).
 int read_svg_data(Cengine& e, std::string_view data);
 // The PostScript lines of an AI file whose first line was the PostScript header, read with
 // the line end delim: 0 read; -2 a line over 1000 characters (after "file data error").

@@ -3,11 +3,14 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <poll.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <thread>
 
@@ -33,13 +36,28 @@ pid_t start_process(const std::vector<std::string>& argv, const std::string& cwd
 }
 
 bool wait_process(pid_t pid, int poll_ms, int max_polls) {
+    // A poll waits on the process's descriptor, so it ends the moment the process does rather
+    // than at the end of its interval; without one (older kernels) it sleeps the interval.
+    int fd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    bool ended = false;
     for (int polls = 0;; ++polls) {
         int status = 0;
         pid_t r = waitpid(pid, &status, WNOHANG);
-        if (r == pid || (r == -1 && errno != EINTR)) return true;
+        if (r == pid || (r == -1 && errno != EINTR)) {
+            ended = true;
+            break;
+        }
         if (polls >= max_polls) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(poll_ms));
+        if (fd >= 0) {
+            pollfd p{fd, POLLIN, 0};
+            while (poll(&p, 1, poll_ms) < 0 && errno == EINTR) {
+            }
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(poll_ms));
+        }
     }
+    if (fd >= 0) close(fd);
+    if (ended) return true;
     kill(pid, SIGKILL);
     while (waitpid(pid, nullptr, 0) == -1 && errno == EINTR) {
     }

@@ -1,5 +1,5 @@
 // Outside programs run as child processes: started from an argument vector (never through a
-// shell) in a given working folder, waited for by polling, killed and reaped when they hang.
+// shell) in a given working folder, waited for in polls, killed and reaped when they hang.
 #pragma once
 
 #include <sys/types.h>
@@ -13,8 +13,9 @@ namespace vorn {
 // /dev/null. The process id, or -1 when it cannot be started.
 pid_t start_process(const std::vector<std::string>& argv, const std::string& cwd);
 
-// Polls the process every poll_ms until it ends (true) or max_polls polls have passed; then
-// it is killed and reaped (false), so no process is left behind either way.
+// Waits for the process in polls of up to poll_ms each, returning as soon as it ends (true),
+// or once max_polls polls have passed; then it is killed and reaped (false), so no process is
+// left behind either way.
 bool wait_process(pid_t pid, int poll_ms, int max_polls);
 
 // The full path of an executable file name found in $PATH; empty when there is none.

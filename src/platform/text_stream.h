@@ -36,6 +36,15 @@ public:
     // The next line without its LF, whatever its length; valid until the next call of any
     // reading method. false at the end of the data.
     bool line(std::string_view* out);
+    // For scanners that take bytes in runs, in place: the delivered bytes not yet taken,
+    // refilled first when none are left (empty only at the end of the data). They stay valid
+    // until take_to or any reading method is called.
+    std::string_view run() {
+        if (p_ == e_) refill();
+        return {p_, static_cast<size_t>(e_ - p_)};
+    }
+    // Takes the bytes of the last run() before p (a position within that run).
+    void take_to(const char* p) { p_ = p; }
 
 private:
     int fd_ = -1;

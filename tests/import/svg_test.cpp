@@ -5,6 +5,7 @@
 
 #include "import/svg_ai.h"
 #include "import_fixture.h"
+#include "platform/text_stream.h"
 
 namespace {
 
@@ -160,6 +161,85 @@ TEST_F(SvgTest, RefusedFilesKeepTheDrawing) {
         expect_points(pline(0), {{0, 0}, {5, 5}});
         ASSERT_EQ(sink.shown.size(), 1u);
         EXPECT_EQ(sink.shown[0].text.rfind("file data error\n\n", 0), 0u) << sink.shown[0].text;
+    }
+}
+
+// The last svg element's height counts for every path, also one drawn before that element;
+// each unit message is shown once.
+TEST_F(SvgTest, PageHeightOfALaterSvgElement) {
+    struct Case {
+        const char* name;
+        std::string body;
+        std::vector<Pts> want;
+        int unit_messages;
+    };
+    const std::string glyph = "<defs><path id=\"g\" d=\"M0 0H1\"/></defs><use xlink:href=\"#g\"/>";
+    const std::vector<Case> cases = {
+        {"same height", "<path d=\"M 1 2 L 3 4\"/><svg height=\"297mm\"><path d=\"M 5 6 L 7 8\"/>",
+         {{{1, 295}, {3, 293}}, {{5, 291}, {7, 289}}}, 0},
+        {"new height", "<path d=\"M 1 2 L 3 4\"/><svg height=\"100mm\"><path d=\"M 5 6 L 7 8\"/>",
+         {{{1, 98}, {3, 96}}, {{5, 94}, {7, 92}}}, 0},
+        {"glyph before the new height", glyph + "<svg height=\"50mm\">",
+         {{{0, 50}, {1, 50}}}, 0},
+        {"height of no size", "<path d=\"M 1 2 L 3 4\"/><svg height=\"0mm\">", {{{1, -2}, {3, -4}}}, 0},
+        {"new unit", "<path d=\"M 1 2 L 3 4\"/><svg width=\"10in\">", {{{25.4, 295 * 25.4}, {76.2, 293 * 25.4}}}, 0},
+        {"unit messages before and after", "<svg height=\"20em\"><path d=\"M 1 2 L 3 4\"/><svg height=\"10em\">",
+         {{{1, 8}, {3, 6}}}, 2},
+    };
+    for (const Case& c : cases) {
+        for (bool in_memory : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (in_memory ? " in memory" : ""));
+            theEngine.new_document(nullptr);
+            sink.shown.clear();
+            const std::string file = "<svg width=\"210mm\" height=\"297mm\">\n" + c.body + "\n</svg>\n";
+            ASSERT_EQ(in_memory ? vorn::read_svg_data(theEngine, file) : read(c.body), 0);
+            ASSERT_EQ(pieces(), static_cast<int>(c.want.size()));
+            for (size_t i = 0; i < c.want.size(); ++i) expect_points(pline(static_cast<int>(i)), c.want[i], 1e-9);
+            int shown = 0;
+            for (const auto& m : sink.shown) shown += m.text == "height unit error";
+            EXPECT_EQ(shown, c.unit_messages);
+            EXPECT_EQ(sink.shown.size(), static_cast<size_t>(c.unit_messages));
+        }
+    }
+}
+
+// A read is one step of the undo ring, closed when the read returns; a refused one is none.
+TEST_F(SvgTest, OneUndoStepPerRead) {
+    theEngine.m_add_file = 1;
+    ASSERT_EQ(read("<path d=\"M 0 0 L 10 10\"/>"), 0);
+    theEngine.end_edit(1);
+    const std::string first = drawing_bytes();
+    ASSERT_EQ(read("<path d=\"M 0 0 L 20 0 L 20 20\"/>"), 0);
+    EXPECT_EQ(theEngine.m_pending_edit, 0);
+    const std::string second = drawing_bytes();
+    const int count = theEngine.m_undo_count, head = theEngine.m_undo_head;
+    EXPECT_EQ(theEngine.read_svg(fixture("bad.svg", "<svg height=\"10mm\"><path d=\"M 0 0 L 1")), -2);
+    EXPECT_EQ(theEngine.m_undo_count, count);
+    EXPECT_EQ(theEngine.m_undo_head, head);
+    EXPECT_EQ(drawing_bytes(), second);
+    ASSERT_EQ(theEngine.undo(), 0);
+    EXPECT_EQ(drawing_bytes(), first);
+}
+
+// The tail starts at each offset from a little before the reading buffer's end to a little
+// after it, so each of its numbers, its path data and its attribute values is cut somewhere.
+TEST_F(SvgTest, SplitAcrossTheBufferEdge) {
+    const std::string head = "<svg width=\"210mm\" height=\"297mm\">";
+    const std::string tail =
+        "<path stroke=\"#ff0000\" d=\"M 12.375\r\n-4.5 L 100.0625 20.75 110 30\"/>\r\n"
+        "<defs><path id=\"glyph-one\" d=\"M0 0H1.5V2.25Z\"/></defs>\r\n"
+        "<use xlink:href=\"#glyph-one\" transform=\"matrix(2,0,0,2,10,10)\"/>\r\n</svg>\r\n";
+    const size_t buffer = vorn::TextStream::kBuffer;
+    for (size_t at = buffer - tail.size() - 2; at <= buffer + 2; ++at) {
+        SCOPED_TRACE(at);
+        theEngine.new_document(nullptr);
+        std::string file = head + std::string(at - head.size(), '\n') + tail;
+        ASSERT_EQ(theEngine.read_svg(fixture("split.svg", file)), 0);
+        ASSERT_EQ(pieces(), 2);
+        expect_points(pline(0), {{12.375, 301.5}, {100.0625, 276.25}, {110, 267}}, 1e-12);
+        EXPECT_EQ(pline(0).sp, theEngine.pen_for_color(0xff0000));
+        expect_points(pline(1), {{10, 287}, {13, 287}, {13, 282.5}, {10, 287}}, 1e-12);
+        EXPECT_EQ(pline(1).sp, 0);
     }
 }
 
