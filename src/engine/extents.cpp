@@ -4,15 +4,20 @@
 
 #include "engine/engine.h"
 #include "geometry/path_group.h"
+#include "geometry/piece_walk.h"
 #include "geometry/remark.h"
 
 int Cengine::update_extents(int force) {
     double x0 = kBoxStart, y0 = kBoxStart, x1 = -kBoxStart, y1 = -kBoxStart;
     m_point_total = 0;
-    for (auto& p : m_pieces) {
+    int points = 0;  // counted in the same walk: a second one over a large drawing is dear
+    for (size_t i = 0; i < m_pieces.size(); ++i) {
+        prefetch_pieces(m_pieces, i);
+        Cpiece* p = m_pieces[i].get();
         p->calc_box(force);
         x0 = std::min(x0, p->min_x), y0 = std::min(y0, p->min_y);
         x1 = std::max(x1, p->max_x), y1 = std::max(y1, p->max_y);
+        points += p->count_points();
     }
     for (auto r = m_remarks.rbegin(); r != m_remarks.rend(); ++r) {
         x0 = std::min(x0, r->x), y0 = std::min(y0, r->y);
@@ -23,7 +28,7 @@ int Cengine::update_extents(int force) {
         return 0;
     }
     m_ext_min_x = x0, m_ext_min_y = y0, m_ext_max_x = x1, m_ext_max_y = y1;
-    m_point_total = count_points();
+    m_point_total = points;
     return 1;
 }
 

@@ -351,9 +351,15 @@ int vorn::read_dxf_stream(Cengine& e, TextStream& in, const std::string& path) {
         e.mirror_all_y_about_zero();
     }
     if (e.m_auto_del_isolate) e.del_isolated_points(0.03);
-    e.del_near_points(e.m_auto_del_near ? 0.03 : 3e-4);
+    // When the clean-up is the last change before the open edit closes, it measures the boxes
+    // the close would otherwise measure in a pass of its own; the pick state was reset above.
+    bool last = !e.m_smooth_del_mid && !e.m_auto_end_line && e.m_pending_edit != 0;
+    double near = e.m_auto_del_near ? 0.03 : 3e-4;
+    if (last) e.del_near_points_measured(near);
+    else e.del_near_points(near);
     if (e.m_smooth_del_mid) e.del_mid_points(0.001);
     if (e.m_auto_end_line) e.add_page_end_line(1);
-    e.end_edit(20);
+    if (last) close_read_edit(e, 0);
+    else e.end_edit(20);
     return 0;
 }

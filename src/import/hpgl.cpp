@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -72,7 +73,15 @@ private:
             next();
         }
         if (!digit(c_)) return false;
-        double x = 0;
+        // Over the first 15 digits x * 10 + digit stays an integer below 2^53, which doubles
+        // hold exactly: an integer sum gives the same value without their latency. Longer
+        // runs go on in doubles, rounding as they always have.
+        uint64_t m = 0;
+        for (int k = 0; k < 15 && digit(c_); ++k) {
+            m = m * 10 + static_cast<unsigned>(c_ - '0');
+            next();
+        }
+        double x = static_cast<double>(m);
         while (digit(c_)) {
             x = x * 10 + (c_ - '0');
             next();
@@ -419,9 +428,14 @@ int vorn::read_hpgl_stream(Cengine& e, TextStream& in, int mode, const std::stri
     else if (e.m_special_mode == 16) e.mirror_all_y_about_zero();
     e.map_pens_on_import();
     if (e.m_auto_del_isolate) e.del_isolated_points(0.03);
-    e.del_near_points(e.m_auto_del_near ? 0.03 : 0.0003);
+    // When the clean-up is the last change before the open edit closes, it measures the boxes
+    // the close would otherwise measure in a pass of its own.
+    bool last = !e.m_auto_del_near && !e.m_auto_end_line && e.m_pending_edit != 0;
+    double near = e.m_auto_del_near ? 0.03 : 0.0003;
+    if (last) e.del_near_points_measured(near);
+    else e.del_near_points(near);
     if (e.m_auto_del_near) e.split_at_return_to_start(0);
     if (e.m_auto_end_line) e.add_page_end_line(1);
-    close_read_edit(e);
+    close_read_edit(e, last ? 0 : 1);
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "engine/engine.h"
 #include "geometry/arc.h"
 #include "geometry/path_group.h"
+#include "geometry/piece_walk.h"
 
 int Cengine::delete_piece(int i) {
     if (i < 0 || i >= piece_count()) return 1;
@@ -92,14 +93,26 @@ int Cengine::del_full_span_lines() {
     return 0;
 }
 
-int Cengine::del_near_points(double d) {
+namespace {
+
+int del_near(Cengine& e, double d, bool measure_boxes) {
     // Pieces are cleaned in the order they lie in memory, which a huge drawing reads fastest;
     // each piece is cleaned alone, so only the removal of emptied pieces goes from the back.
-    for (auto& p : m_pieces) p->delete_near(d);
-    for (int i = piece_count() - 1; i >= 0; --i)
-        if (m_pieces[i]->plines.empty()) delete_piece(i);
+    for (size_t i = 0; i < e.m_pieces.size(); ++i) {
+        prefetch_pieces(e.m_pieces, i);
+        e.m_pieces[i]->delete_near(d);
+        if (measure_boxes) e.m_pieces[i]->calc_box(1);
+    }
+    for (int i = e.piece_count() - 1; i >= 0; --i)
+        if (e.m_pieces[i]->plines.empty()) e.delete_piece(i);
     return 0;
 }
+
+}  // namespace
+
+int Cengine::del_near_points(double d) { return del_near(*this, d, false); }
+
+int Cengine::del_near_points_measured(double d) { return del_near(*this, d, true); }
 
 int Cengine::del_mid_points(double e) {
     for (int i = piece_count() - 1; i >= 0; --i) {
