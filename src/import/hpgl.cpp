@@ -66,7 +66,7 @@ private:
     // A number begins with a digit, after an optional '-' when signed; the byte that ends it
     // stays current. false, with nothing consumed, when no number stands here. Hundreds of
     // digits make the value infinite: that ends the reading as if the data ended here.
-    bool number(double* v, bool sign = true, bool frac = true) {
+    [[gnu::always_inline]] bool number(double* v, bool sign = true, bool frac = true) {
         bool neg = false;
         if (sign && c_ == '-' && digit(in_.peek())) {
             neg = true;
@@ -77,15 +77,19 @@ private:
         // hold exactly: an integer sum gives the same value without their latency. Longer
         // runs go on in doubles, rounding as they always have.
         uint64_t m = 0;
-        for (int k = 0; k < 15 && digit(c_); ++k) {
-            m = m * 10 + static_cast<unsigned>(c_ - '0');
-            next();
-        }
-        double x = static_cast<double>(m);
-        while (digit(c_)) {
-            x = x * 10 + (c_ - '0');
-            next();
-        }
+        int k = 0;
+        double x = 0;
+        auto add = [&](unsigned d) {
+            if (k < 15) {
+                m = m * 10 + d;
+                if (++k == 15) x = static_cast<double>(m);
+            } else {
+                x = x * 10 + d;
+            }
+        };
+        add(static_cast<unsigned>(c_ - '0'));
+        c_ = in_.get_digits(add);
+        if (k < 15) x = static_cast<double>(m);
         if (frac && c_ == '.') {
             next();
             double f = 0.1;

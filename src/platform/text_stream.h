@@ -36,6 +36,25 @@ public:
     // The next line without its LF, whatever its length; valid until the next call of any
     // reading method. false at the end of the data.
     bool line(std::string_view* out);
+    // Takes the run of decimal digits that starts here, as get() would, giving each digit's
+    // value to add in turn, in one loop over the buffer; returns the byte after the run (taken
+    // as get() takes it), -1 at the end of the data.
+    template <class Add>
+    int get_digits(Add add) {
+        for (;;) {
+            const char* p = p_;
+            while (p < e_) {
+                unsigned char c = static_cast<unsigned char>(*p++);
+                if (static_cast<unsigned>(c - '0') > 9) {
+                    p_ = p;
+                    return c;
+                }
+                add(static_cast<unsigned>(c - '0'));
+            }
+            p_ = p;
+            if (!refill()) return -1;
+        }
+    }
 
 private:
     int fd_ = -1;
