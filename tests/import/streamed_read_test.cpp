@@ -32,6 +32,28 @@ TEST_F(StreamedReadTest, HpglSplitAcrossTheBufferEdge) {
     }
 }
 
+// Numbers of 14 to 40 digits, cut by the buffer edge after each of their digits: every one
+// reads as the steps x * 10 + digit in doubles give it, the long ones rounding as they did.
+TEST_F(StreamedReadTest, LongHpglNumbersAcrossTheBufferEdge) {
+    for (int digits : {14, 15, 16, 17, 22, 40}) {
+        std::string n;
+        for (int i = 0; i < digits; ++i) n.push_back(static_cast<char>('1' + (i * 7) % 9));
+        double want = 0;
+        for (char c : n) want = want * 10 + (c - '0');
+        const std::string tail = "PU0,0;PD-" + n + "," + n + ";PU;";
+        for (size_t at = kBuf - tail.size(); at <= kBuf; ++at) {
+            SCOPED_TRACE(std::to_string(digits) + " digits at " + std::to_string(at));
+            std::string head = "IN;";
+            head += std::string(at - head.size(), ';');
+            ASSERT_EQ(read_hpgl_text(head + tail), 0);
+            ASSERT_EQ(pieces(), 1);
+            ASSERT_EQ(pline(0).count(), 2);
+            EXPECT_EQ(pline(0).points[1].x, -want * 0.025);
+            EXPECT_EQ(pline(0).points[1].y, want * 0.025);
+        }
+    }
+}
+
 TEST_F(StreamedReadTest, DxfSplitAcrossTheBufferEdge) {
     const std::string tail = dxf({{0, "LINE"}, {8, "0"}, {62, "3"}, {10, "1.25"}, {20, "-2.5"}, {11, "1234.5"},
                                   {21, "6.75"}, {0, "ENDSEC"}, {0, "EOF"}});
