@@ -376,9 +376,9 @@ public:
     static int pen_from_code(int b0, int b1, int b2, int b3);  // bytes of a tag, b0 the lowest
 
     // Clean-ups the readers run right after a read. The measured form also measures each
-    // piece's boxes (calc_box(1)) right after its clean-up, while its points are in the cache:
-    // a read whose open edit closes next can take the extents from those boxes
-    // (update_extents(0)) instead of a second pass over a large drawing.
+    // piece's boxes (calc_box(1)) right after its clean-up, while its points are in the cache,
+    // and sets the extents from them as update_extents(1) would: a read whose open edit closes
+    // next needs no second pass over a large drawing.
     int del_near_points(double d);
     int del_near_points_measured(double d);
     int del_mid_points(double e);

@@ -352,14 +352,15 @@ int vorn::read_dxf_stream(Cengine& e, TextStream& in, const std::string& path) {
     }
     if (e.m_auto_del_isolate) e.del_isolated_points(0.03);
     // When the clean-up is the last change before the open edit closes, it measures the boxes
-    // the close would otherwise measure in a pass of its own; the pick state was reset above.
+    // and extents the close would otherwise measure in a pass of its own; the pick state was
+    // reset above, so that close is end_edit(20)'s.
     bool last = !e.m_smooth_del_mid && !e.m_auto_end_line && e.m_pending_edit != 0;
     double near = e.m_auto_del_near ? 0.03 : 3e-4;
     if (last) e.del_near_points_measured(near);
     else e.del_near_points(near);
     if (e.m_smooth_del_mid) e.del_mid_points(0.001);
     if (e.m_auto_end_line) e.add_page_end_line(1);
-    if (last) close_read_edit(e, 0);
+    if (last) close_read_edit(e, true);
     else e.end_edit(20);
     return 0;
 }

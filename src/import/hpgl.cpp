@@ -433,13 +433,13 @@ int vorn::read_hpgl_stream(Cengine& e, TextStream& in, int mode, const std::stri
     e.map_pens_on_import();
     if (e.m_auto_del_isolate) e.del_isolated_points(0.03);
     // When the clean-up is the last change before the open edit closes, it measures the boxes
-    // the close would otherwise measure in a pass of its own.
+    // and extents the close would otherwise measure in a pass of its own.
     bool last = !e.m_auto_del_near && !e.m_auto_end_line && e.m_pending_edit != 0;
     double near = e.m_auto_del_near ? 0.03 : 0.0003;
     if (last) e.del_near_points_measured(near);
     else e.del_near_points(near);
     if (e.m_auto_del_near) e.split_at_return_to_start(0);
     if (e.m_auto_end_line) e.add_page_end_line(1);
-    close_read_edit(e, last ? 0 : 1);
+    close_read_edit(e, last);
     return 0;
 }

@@ -95,16 +95,21 @@ int Cengine::del_full_span_lines() {
 
 namespace {
 
-int del_near(Cengine& e, double d, bool measure_boxes) {
+int del_near(Cengine& e, double d, bool measure) {
     // Pieces are cleaned in the order they lie in memory, which a huge drawing reads fastest;
     // each piece is cleaned alone, so only the removal of emptied pieces goes from the back.
+    // An emptied piece adds nothing to the extents: gathering them before it goes is the same.
+    PieceExtents ex;
     for (size_t i = 0; i < e.m_pieces.size(); ++i) {
         prefetch_pieces(e.m_pieces, i);
         e.m_pieces[i]->delete_near(d);
-        if (measure_boxes) e.m_pieces[i]->calc_box(1);
+        if (!measure) continue;
+        e.m_pieces[i]->calc_box(1);
+        ex.add(*e.m_pieces[i]);
     }
     for (int i = e.piece_count() - 1; i >= 0; --i)
         if (e.m_pieces[i]->plines.empty()) e.delete_piece(i);
+    if (measure) set_extents(e, ex);
     return 0;
 }
 
