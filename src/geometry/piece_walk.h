@@ -20,7 +20,8 @@ inline void prefetch_pieces(const std::vector<std::unique_ptr<Cpiece>>& v, size_
     if (i + kPiece < n) __builtin_prefetch(v[i + kPiece].get());
     if (i + kArray < n) __builtin_prefetch(v[i + kArray]->plines.data());
     if (i + kPline < n && !v[i + kPline]->plines.empty()) __builtin_prefetch(v[i + kPline]->plines[0].get());
-    if (i + kPoints < n && !v[i + kPoints]->plines.empty()) __builtin_prefetch(v[i + kPoints]->plines[0]->points.data());
+    if (i + kPoints < n && !v[i + kPoints]->plines.empty())
+        __builtin_prefetch(v[i + kPoints]->plines[0]->points.data());
 }
 
 // The drawing's extents as a walk over the pieces gathers them: each piece's box (as it

@@ -1,7 +1,7 @@
 // Every drawing of tests/data/import and of the fuzz corpora reads into the same document as
 // when dump_sums.txt was made by the dump tool (make_dump_sums.sh): the result, the JSON, the
-// messages and the exact JSON (every bit of every number), compared by checksum. Each file is read as the tool reads it, from the
-// default settings.
+// messages and the exact JSON (every bit of every number), compared by checksum. Each file is
+// read as the tool reads it, from the default settings.
 #include <QCryptographicHash>
 
 #include <fstream>

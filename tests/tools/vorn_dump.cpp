@@ -12,7 +12,9 @@
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: vorn_dump [--exact] FILE\n  prints the document the file reads into, as JSON\n  --exact: every number as its hexadecimal float\n");
+        std::fprintf(stderr,
+                     "usage: vorn_dump [--exact] FILE\n  prints the document the file reads into, as JSON\n"
+                     "  --exact: every number as its hexadecimal float\n");
         return 2;
     }
     const char* base = std::getenv("TMPDIR");
