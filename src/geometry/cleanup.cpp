@@ -132,9 +132,11 @@ int Cpline::delete_near_from(double d, int* clean) {
     *clean = static_cast<int>(std::min(settled, m));
     if (m >= 3 && std::fabs(v[0].x - v[m - 1].x) + std::fabs(v[0].y - v[m - 1].y) < d / 3 &&
         !v[m - 1].has_bulge()) {
+        // exact: a last vertex already on the first stays where it was
+        bool moved = v[m - 1].x != v[0].x || v[m - 1].y != v[0].y;
         v[0].bulge = 0;
         v[m - 1] = v[0];
-        *clean = static_cast<int>(std::min(settled, m - 1));
+        if (moved) *clean = static_cast<int>(std::min(settled, m - 1));
         return 1;
     }
     return 0;

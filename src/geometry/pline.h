@@ -111,9 +111,10 @@ public:
     // Near and collinear points.
     int delete_near(double d);
     // delete_near on a path of which the last call with the same d left *clean leading vertices
-    // that this walk keeps as they are (each farther than the collapse distance and d from the
-    // one before), with only points appended since: the walk starts after them. *clean becomes
-    // that count for the result.
+    // that this walk keeps where they are (each farther than the collapse distance and d from
+    // the one before), with only points appended since: the walk starts after them. *clean
+    // becomes that count for the result; all of them when no vertex moved or went (bulges
+    // too small to be arcs may have become 0).
     int delete_near_from(double d, int* clean);
     int delete_line_mid(double tol, double factor);
     double size_factor();

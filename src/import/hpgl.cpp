@@ -435,8 +435,12 @@ int vorn::read_hpgl_stream(Cengine& e, TextStream& in, int mode, const std::stri
     // When the clean-up is the last change before the open edit closes, it measures the boxes
     // and extents the close would otherwise measure in a pass of its own.
     bool last = !e.m_auto_del_near && !e.m_auto_end_line && e.m_pending_edit != 0;
+    // Into a cleared document, unscaled, unmoved, unmirrored and without the isolated-point
+    // step, every piece still has the boxes it was given when it was added.
+    bool boxes_hold = e.m_add_file == 0 && e.m_plt_rate == 1 && e.m_special_mode != 15 && e.m_special_mode != 16 &&
+                      !e.m_auto_del_isolate;
     double near = e.m_auto_del_near ? 0.03 : 0.0003;
-    if (last) e.del_near_points_measured(near);
+    if (last) e.del_near_points_measured(near, boxes_hold);
     else e.del_near_points(near);
     if (e.m_auto_del_near) e.split_at_return_to_start(0);
     if (e.m_auto_end_line) e.add_page_end_line(1);

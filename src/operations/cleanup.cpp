@@ -95,17 +95,29 @@ int Cengine::del_full_span_lines() {
 
 namespace {
 
-int del_near(Cengine& e, double d, bool measure) {
+// Boxes measured and not marked changed since (calc_box clears the marks, point edits set
+// them).
+bool boxes_marked_clean(const Cpiece& p) {
+    if (p.box_dirty) return false;
+    for (const auto& pl : p.plines)
+        if (pl->box_dirty) return false;
+    return true;
+}
+
+int del_near(Cengine& e, double d, bool measure, bool boxes_hold) {
     // Pieces are cleaned in the order they lie in memory, which a huge drawing reads fastest;
     // each piece is cleaned alone, so only the removal of emptied pieces goes from the back.
     // An emptied piece adds nothing to the extents: gathering them before it goes is the same.
     PieceExtents ex;
     for (size_t i = 0; i < e.m_pieces.size(); ++i) {
         prefetch_pieces(e.m_pieces, i);
-        e.m_pieces[i]->delete_near(d);
+        Cpiece& p = *e.m_pieces[i];
+        bool unchanged = false;
+        p.delete_near(d, &unchanged);
         if (!measure) continue;
-        e.m_pieces[i]->calc_box(1);
-        ex.add(*e.m_pieces[i]);
+        // Measuring a piece again whose points are as they were measured gives the same boxes.
+        if (!(boxes_hold && unchanged && boxes_marked_clean(p))) p.calc_box(1);
+        ex.add(p);
     }
     for (int i = e.piece_count() - 1; i >= 0; --i)
         if (e.m_pieces[i]->plines.empty()) e.delete_piece(i);
@@ -115,9 +127,9 @@ int del_near(Cengine& e, double d, bool measure) {
 
 }  // namespace
 
-int Cengine::del_near_points(double d) { return del_near(*this, d, false); }
+int Cengine::del_near_points(double d) { return del_near(*this, d, false, false); }
 
-int Cengine::del_near_points_measured(double d) { return del_near(*this, d, true); }
+int Cengine::del_near_points_measured(double d, bool boxes_hold) { return del_near(*this, d, true, boxes_hold); }
 
 int Cengine::del_mid_points(double e) {
     for (int i = piece_count() - 1; i >= 0; --i) {
