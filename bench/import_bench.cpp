@@ -186,7 +186,12 @@ size_t dxf_file_vertices(const std::string& path) {
     vorn::TextStream in;
     if (in.open(path) != vorn::ReadResult::ok) return 0;
     size_t n = 0;
-    for (std::string_view code, value; in.line(&code) && in.line(&value);) n += code == "10";
+    // The code line is looked at before the value line is read: reading may move the buffer.
+    for (std::string_view line; in.line(&line);) {
+        bool vertex = line == "10";
+        if (!in.line(&line)) break;
+        n += vertex;
+    }
     return n;
 }
 
