@@ -6,12 +6,15 @@
 // - ReadOnly: the reader with the optional clean-ups off, with its peak resident memory beside
 //   the size of the drawing it built (points, polylines and pieces);
 // - Disk: a plain read of the same file through a buffer, the bound of any reader of it.
+// The DXF reader's ReadOnly figure also has the work bound beside it: its numbers parsed, a sine
+// and cosine for every vertex its arcs add, and the drawing's memory written, summed.
 // VORN_BENCH_SHORT=1 makes the files 256 KiB.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <malloc.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <cstring>
@@ -25,6 +28,7 @@
 #include "geometry/path_group.h"
 #include "platform/files.h"
 #include "platform/text.h"
+#include "platform/text_stream.h"
 #include "bench_size.h"
 
 namespace {
@@ -122,6 +126,13 @@ long status_kb(const char* field) {
     return -1;
 }
 
+// Process CPU time, as the benchmark rates are: page faults count as the process's time.
+double cpu_seconds() {
+    timespec ts;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
 // Starts a fresh peak: the kernel sets the peak to the present resident size.
 void reset_peak() {
     std::ofstream out("/proc/self/clear_refs");
@@ -136,21 +147,52 @@ double touch_seconds(const std::vector<size_t>& blocks) {
     malloc_trim(0);
     std::vector<void*> held;
     held.reserve(blocks.size());
-    // Process CPU time, as the benchmark rates are: page faults count as the process's time.
-    auto cpu = [] {
-        timespec ts;
-        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-        return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
-    };
-    double t0 = cpu();
+    double t0 = cpu_seconds();
     for (size_t n : blocks) {
         void* p = std::malloc(n);
         std::memset(p, 1, n);  // not 0: malloc and a zero fill would become calloc, which may skip the writes
         held.push_back(p);
     }
-    double s = cpu() - t0;
+    double s = cpu_seconds() - t0;
     for (void* p : held) std::free(p);
     return s;
+}
+
+// The parse bound of a DXF file: its lines taken pair by pair through the readers' stream and
+// every value line read as a number, nothing built.
+double dxf_parse_seconds(const std::string& path) {
+    double t0 = cpu_seconds();
+    vorn::TextStream in;
+    if (in.open(path) != vorn::ReadResult::ok) return 0;
+    double sum = 0;
+    for (std::string_view code, value; in.line(&code) && in.line(&value);) sum += vorn::lead_double(value);
+    benchmark::DoNotOptimize(sum);
+    return cpu_seconds() - t0;
+}
+
+// The flattening bound: one sine and cosine, of a changing angle, for each vertex the drawing
+// holds beyond the file's own (each such vertex was rotated into place).
+double sincos_seconds(size_t n) {
+    double t0 = cpu_seconds(), sum = 0;
+    for (size_t i = 0; i < n; ++i) {
+        double a = double(i % 4096) * 1.5e-3 + 0.01;
+        sum += std::cos(a) * std::sin(a);
+    }
+    benchmark::DoNotOptimize(sum);
+    return cpu_seconds() - t0;
+}
+
+size_t dxf_file_vertices(const std::string& path) {
+    vorn::TextStream in;
+    if (in.open(path) != vorn::ReadResult::ok) return 0;
+    size_t n = 0;
+    // The code line is looked at before the value line is read: reading may move the buffer.
+    for (std::string_view line; in.line(&line);) {
+        bool vertex = line == "10";
+        if (!in.line(&line)) break;
+        n += vertex;
+    }
+    return n;
 }
 
 std::vector<size_t> drawing_blocks() {
@@ -224,7 +266,17 @@ void run(benchmark::State& state, const char* name, std::string (*make)(), Read 
         state.counters["peak_MB"] = peak_kb / 1024;
         state.counters["drawing_MB"] = drawing / (1 << 20);
         state.counters["peak_per_drawing"] = drawing > 0 ? peak_kb * 1024 / drawing : 0;
-        state.counters["touch_bound_MBps"] = double(size) / (1 << 20) / touch_seconds(drawing_blocks());
+        double touch = touch_seconds(drawing_blocks());
+        state.counters["touch_bound_MBps"] = double(size) / (1 << 20) / touch;
+        if (make == make_dxf) {
+            // The work no DXF reader of this file can skip, measured here: its numbers parsed,
+            // the sines and cosines of its arcs' points, the drawing's memory written.
+            double parse = dxf_parse_seconds(path);
+            size_t file_vertices = dxf_file_vertices(path);
+            double flatten = sincos_seconds(vertices > double(file_vertices) ? size_t(vertices) - file_vertices : 0);
+            state.counters["parse_bound_MBps"] = double(size) / (1 << 20) / parse;
+            state.counters["work_bound_MBps"] = double(size) / (1 << 20) / (touch + parse + flatten);
+        }
     }
     clear_quietly();
 }

@@ -1,5 +1,6 @@
-// Plotter-language bytes into the HPGL reader. The first byte picks the read mode (0 to 2)
-// and the text handling (0 to 2); the rest is the file.
+// Plotter-language bytes into the HPGL reader. The first byte picks the read mode (0 to 2),
+// the text handling (0 to 2) and whether the optional clean-ups after reading are off (the
+// reading alone); the rest is the file.
 #include "fuzz_common.h"
 #include "import/frame.h"
 
@@ -7,6 +8,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vorn_fuzz::setup();
     if (size < 1) return 0;
     theEngine.m_import_text_mode = data[0] / 3 % 3;
+    theEngine.m_auto_del_near = theEngine.m_auto_del_isolate = data[0] / 9 % 2 ? 0 : 1;
     theEngine.m_add_file = 0;
     vorn::read_hpgl_data(theEngine, vorn_fuzz::bytes(data + 1, size - 1), data[0] % 3);
     theEngine.end_edit(1);

@@ -25,6 +25,8 @@ for t in "${targets[@]}"; do mkdir -p "$seeds/$t"; done
 (printf '\0'; cat "$data"/import/*.hpgl) >"$seeds/hpgl_fuzz/plain"
 (printf '\4'; cat "$data"/import/*.hpgl) >"$seeds/hpgl_fuzz/mode1_text1"
 (printf '\0'; cat "$data"/import/*.dxf) >"$seeds/dxf_fuzz/plain"
+(printf '\3'; cat "$data"/import/*.dxf) >"$seeds/dxf_fuzz/cleanups_off"
+(printf '\011'; cat "$data"/import/*.hpgl) >"$seeds/hpgl_fuzz/cleanups_off"
 (printf '\0'; cat "$data"/import/*.hpgl) >"$seeds/hpgl_old_fuzz/plain"
 (printf '\0'; cat "$data"/import/ezdxf_chains.dxf) >"$seeds/dxf_old_fuzz/chains"
 (printf '\0'; cat "$data"/import/ezdxf_sample.dxf) >"$seeds/dxf_old_fuzz/sample"

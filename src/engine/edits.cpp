@@ -30,10 +30,7 @@ void bak_error() { theEngine.message("bak error", "bak error"); }
 
 }  // namespace
 
-int Cengine::begin_edit(int kind) {
-    ++m_edit_serial;
-    if (m_no_edits > 0) return 0;
-    if (m_pending_edit != 0 && m_pending_edit != 310) return 0;
+int Cengine::open_edit(int kind) {
     if (kind != 10 && kind != 11 && kind != 12 && kind != 310) push_undo();
     m_pending_edit = kind;
     return 0;

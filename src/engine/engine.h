@@ -45,7 +45,14 @@ public:
     // ==== Drawing, edits and undo ring (geometry helper) ====
     // Every change opens an edit first (kind 1 geometry, 310 selection only, 410 one bulge);
     // the first edit of a command takes an undo snapshot; whoever started the command ends it.
-    int begin_edit(int kind);
+    // The first test is inline: a large change calls it once per point, nearly always with
+    // its edit open already.
+    int begin_edit(int kind) {
+        ++m_edit_serial;
+        if (m_no_edits > 0 || (m_pending_edit != 0 && m_pending_edit != 310)) return 0;
+        return open_edit(kind);
+    }
+    int open_edit(int kind);  // the rest of begin_edit: the snapshot and the edit's kind
     int end_edit(int tag);
 
     // The ring of 20 snapshots of pieces and remarks (slot 20 is a spare nothing writes).
@@ -375,8 +382,14 @@ public:
     int pen_for_color(int color);
     static int pen_from_code(int b0, int b1, int b2, int b3);  // bytes of a tag, b0 the lowest
 
-    // Clean-ups the readers run right after a read.
+    // Clean-ups the readers run right after a read. The measured form also measures each
+    // piece's boxes (calc_box(1)) right after its clean-up, while its points are in the cache,
+    // and sets the extents from them as update_extents(1) would: a read whose open edit closes
+    // next needs no second pass over a large drawing. boxes_hold: every piece's boxes were
+    // measured when it was added and no point has changed since, so a piece the clean-up
+    // leaves as it was keeps them.
     int del_near_points(double d);
+    int del_near_points_measured(double d, bool boxes_hold);
     int del_mid_points(double e);
     int split_at_return_to_start(int unused);
 

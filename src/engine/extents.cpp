@@ -4,26 +4,32 @@
 
 #include "engine/engine.h"
 #include "geometry/path_group.h"
+#include "geometry/piece_walk.h"
 #include "geometry/remark.h"
 
 int Cengine::update_extents(int force) {
-    double x0 = kBoxStart, y0 = kBoxStart, x1 = -kBoxStart, y1 = -kBoxStart;
-    m_point_total = 0;
-    for (auto& p : m_pieces) {
-        p->calc_box(force);
-        x0 = std::min(x0, p->min_x), y0 = std::min(y0, p->min_y);
-        x1 = std::max(x1, p->max_x), y1 = std::max(y1, p->max_y);
+    PieceExtents ex;
+    for (size_t i = 0; i < m_pieces.size(); ++i) {
+        prefetch_pieces(m_pieces, i);
+        m_pieces[i]->calc_box(force);
+        ex.add(*m_pieces[i]);
     }
-    for (auto r = m_remarks.rbegin(); r != m_remarks.rend(); ++r) {
+    return set_extents(*this, ex);
+}
+
+int set_extents(Cengine& e, const PieceExtents& ex) {
+    double x0 = ex.x0, y0 = ex.y0, x1 = ex.x1, y1 = ex.y1;
+    e.m_point_total = 0;
+    for (auto r = e.m_remarks.rbegin(); r != e.m_remarks.rend(); ++r) {
         x0 = std::min(x0, r->x), y0 = std::min(y0, r->y);
         x1 = std::max(x1, r->x), y1 = std::max(y1, r->y);
     }
     if (x0 > x1) {  // nothing found
-        m_ext_min_x = m_ext_min_y = m_ext_max_x = m_ext_max_y = 0;
+        e.m_ext_min_x = e.m_ext_min_y = e.m_ext_max_x = e.m_ext_max_y = 0;
         return 0;
     }
-    m_ext_min_x = x0, m_ext_min_y = y0, m_ext_max_x = x1, m_ext_max_y = y1;
-    m_point_total = count_points();
+    e.m_ext_min_x = x0, e.m_ext_min_y = y0, e.m_ext_max_x = x1, e.m_ext_max_y = y1;
+    e.m_point_total = ex.points;
     return 1;
 }
 

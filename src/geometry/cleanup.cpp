@@ -62,13 +62,21 @@ bool mid_passes(const Cpt& a, const Cpt& m, const Cpt& e, double eff, double nea
 }  // namespace
 
 int Cpline::delete_near(double d, double shortest) {
+    // A side longer than both limits (whatever the rounding of its length) keeps its vertices:
+    // when every side is, the walk would keep them all, so it starts past them.
+    int clean = shortest > std::max(d, kCollapsed) * (1 + 1e-9) ? count() : 0;
+    return delete_near_from(d, &clean);
+}
+
+// Up to the first vertex the walk changes, it only reads: every vertex before it is kept where
+// it is, so a walk started there does the same as one started at vertex 1.
+int Cpline::delete_near_from(double d, int* clean) {
     std::vector<Cpt>& v = points;
     const size_t n = v.size();
-    // A side longer than both limits (whatever the rounding of its length) keeps its vertices:
-    // when every side is, the walk would keep them all.
-    const bool walk = !(shortest > std::max(d, kCollapsed) * (1 + 1e-9));
     const double up = theEngine.m_up_angle * kPi / 180;
-    size_t w = 1, r = 1;  // vertex b is v[r]; b itself equals w
+    size_t w = std::clamp<size_t>(static_cast<size_t>(std::max(*clean, 1)), 1, std::max<size_t>(n, 1));
+    size_t r = w;  // vertex b is v[r]; b itself equals w
+    size_t settled = w;  // v[0..settled) are final, each kept at a clean distance from the one before
     bool edited = false;
     // The array is still whole when the first removal opens the edit (w == r until then), so
     // the undo snapshot sees the path as it was.
@@ -90,10 +98,11 @@ int Cpline::delete_near(double d, double shortest) {
         open_edit();
         straighten_short_arc(v[w - 1], v[r], d);
         --w;
+        settled = std::min(settled, w);
         keep();
         if (r < n) keep();
     };
-    while (walk && n >= 2 && r < n) {
+    while (n >= 2 && r < n) {
         const bool last = r == n - 1;
         double s = dist(v[w - 1].x, v[w - 1].y, v[r].x, v[r].y);
         if (s <= kCollapsed) {
@@ -113,6 +122,7 @@ int Cpline::delete_near(double d, double shortest) {
                 drop_b();
             }
         } else {
+            if (settled == w) ++settled;
             keep();
         }
     }
@@ -121,10 +131,14 @@ int Cpline::delete_near(double d, double shortest) {
         box_dirty = 1;
     }
     const size_t m = v.size();
+    *clean = static_cast<int>(std::min(settled, m));
     if (m >= 3 && std::fabs(v[0].x - v[m - 1].x) + std::fabs(v[0].y - v[m - 1].y) < d / 3 &&
         !v[m - 1].has_bulge()) {
+        // exact: a last vertex already on the first stays where it was
+        bool moved = v[m - 1].x != v[0].x || v[m - 1].y != v[0].y;
         v[0].bulge = 0;
         v[m - 1] = v[0];
+        if (moved) *clean = static_cast<int>(std::min(settled, m - 1));
         return 1;
     }
     return 0;

@@ -90,8 +90,8 @@ public:
 
     // ---- Piece clean-up ----
     // Cpline::delete_near on every polyline from the last to the first; a polyline left
-    // without points is removed.
-    int delete_near(double d);
+    // without points is removed. *unchanged, when asked, tells whether no point changed.
+    int delete_near(double d, bool* unchanged = nullptr);
     // ---- end piece clean-up ----
 
     // ---- Notches ----

@@ -3,15 +3,18 @@
 #include "engine/engine.h"
 #include "geometry/path_group.h"
 
-int Cpiece::delete_near(double d) {
+int Cpiece::delete_near(double d, bool* unchanged) {
     // Each polyline is cleaned alone, in memory order (fastest on huge pieces); only the
     // removal of emptied ones goes from the back.
-    bool emptied = false;
+    bool emptied = false, same = true;
     for (auto& pl : plines) {
         if (!pl->all_finite()) continue;  // a coordinate that is no number: left as it was
-        pl->delete_near(d);
+        int settled = 0;  // all of them: the walk only read
+        pl->delete_near_from(d, &settled);
+        same = same && settled == pl->count();
         emptied = emptied || pl->points.empty();
     }
+    if (unchanged) *unchanged = same && !emptied;
     if (!emptied) return 0;
     theEngine.drop_head_lists();  // they may point at the polylines that go
     for (int k = count() - 1; k >= 0; --k)

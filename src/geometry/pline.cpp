@@ -250,8 +250,9 @@ int Cpline::count_arcs() {
 
 int Cpline::calc_box(int force) {
     if (!force && !box_dirty) return 1;
-    min_x = min_y = kBoxStart;
-    max_x = max_y = -kBoxStart;
+    // The box grows in locals and is stored once: kept in the members, every store into a
+    // vertex (which may alias them) would send it through memory on each step.
+    double lo_x = kBoxStart, lo_y = kBoxStart, hi_x = -kBoxStart, hi_y = -kBoxStart;
     box_dirty = 0;
     for (size_t i = 0; i < points.size(); ++i) {
         Cpt& p = points[i];
@@ -260,13 +261,14 @@ int Cpline::calc_box(int force) {
             const Cpt& a = points[i - 1];
             double x0, y0, x1, y1;
             bulge_arc_box(a.x, a.y, p.x, p.y, p.bulge, x0, y0, x1, y1);
-            min_x = std::min(min_x, x0), min_y = std::min(min_y, y0);
-            max_x = std::max(max_x, x1), max_y = std::max(max_y, y1);
+            lo_x = std::min(lo_x, x0), lo_y = std::min(lo_y, y0);
+            hi_x = std::max(hi_x, x1), hi_y = std::max(hi_y, y1);
         } else {
-            min_x = std::min(min_x, p.x), min_y = std::min(min_y, p.y);
-            max_x = std::max(max_x, p.x), max_y = std::max(max_y, p.y);
+            lo_x = std::min(lo_x, p.x), lo_y = std::min(lo_y, p.y);
+            hi_x = std::max(hi_x, p.x), hi_y = std::max(hi_y, p.y);
         }
     }
+    min_x = lo_x, min_y = lo_y, max_x = hi_x, max_y = hi_y;
     return 0;
 }
 

@@ -112,6 +112,12 @@ public:
     // it is shorter than: past both d and the collapse length no vertex can go, and only the
     // closing end is looked at.
     int delete_near(double d, double shortest = 0);
+    // delete_near on a path of which the last call with the same d left *clean leading vertices
+    // that this walk keeps where they are (each farther than the collapse distance and d from
+    // the one before), with only points appended since: the walk starts after them. *clean
+    // becomes that count for the result; all of them when no vertex moved or went (bulges
+    // too small to be arcs may have become 0).
+    int delete_near_from(double d, int* clean);
     int delete_line_mid(double tol, double factor);
     double size_factor();
 
@@ -154,7 +160,8 @@ public:
                          double y1, double factor);
     int make_spiral(double cx, double cy, double r0, double k, double total, int count);
     int make_arc(double cx, double cy, double r, double a0, double a1, int count);
-    int make_arc_sweep(double cx, double cy, double sx, double sy, double sweep);
+    // clean, when given, is the count of delete_near_from for the near-point clean-up at the end.
+    int make_arc_sweep(double cx, double cy, double sx, double sy, double sweep, int* clean = nullptr);
     int make_circle(double cx, double cy, double r);
     int make_ellipse_arc(double cx, double cy, double rx, double ry, int count, double rot, double a0, double a1);
     int make_ellipse_in_box(double x1, double y1, double x2, double y2, int count);

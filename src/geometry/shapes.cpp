@@ -121,7 +121,9 @@ int Cpline::make_arc(double cx, double cy, double r, double a0, double a1, int c
     return 0;
 }
 
-int Cpline::make_arc_sweep(double cx, double cy, double sx, double sy, double sweep) {
+int Cpline::make_arc_sweep(double cx, double cy, double sx, double sy, double sweep, int* clean) {
+    int none = 0;
+    if (!clean) clean = &none;
     theEngine.begin_edit(1);
     if (theEngine.m_arc_mode == 1) {
         add_point(sx, sy);
@@ -132,7 +134,7 @@ int Cpline::make_arc_sweep(double cx, double cy, double sx, double sy, double sw
             rotate_point(x, y, cx, cy, i * sweep / n);
             add_arc_point(x, y, bulge);
         }
-        delete_near(0.03);
+        delete_near_from(0.03, clean);
         return 0;
     }
     if (std::fabs(sweep) < kNoDirection) return 1;
@@ -146,7 +148,7 @@ int Cpline::make_arc_sweep(double cx, double cy, double sx, double sy, double sw
         rotate_point(x, y, cx, cy, i * sweep / n);
         add_point(x, y);
     }
-    delete_near(0.03);
+    delete_near_from(0.03, clean);
     return 0;
 }
 

@@ -72,6 +72,7 @@ private:
     std::vector<double> xs_, ys_, bulges_, knots_;  // one entity's values, reused
     std::vector<DxfBlock> blocks_;
     Cpline wl_;
+    int wl_clean_ = 0;  // wl_'s vertices its last arc's near-point clean-up left settled
 
     // Blocks and references (dxf_file.cpp).
     void read_blocks();

@@ -27,6 +27,7 @@ int DxfReader::segments(double r, double sweep) const {
 // Returns false, consuming nothing, when the current pair starts no entity this reader knows.
 bool DxfReader::entity(dxfblock* block) {
     if (code_ != 0) return false;
+    wl_clean_ = 0;  // every entity starts a path of its own
     if (value_ == "LINE") line(block);
     else if (value_ == "POINT") point(block);
     else if (value_ == "CIRCLE") circle(block);
@@ -191,7 +192,7 @@ void DxfReader::bulge_segment(double& ax, double& ay, double bx, double by, doub
     move_along(cx, cy, vx, vy, r);
     double sweep = 4 * std::atan(b);
     wl_.sp = pen;
-    wl_.make_arc_sweep(cx, cy, ax, ay, sweep);
+    wl_.make_arc_sweep(cx, cy, ax, ay, sweep, &wl_clean_);
     rotate_point(ax, ay, cx, cy, sweep);
 }
 

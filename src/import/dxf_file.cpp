@@ -351,9 +351,20 @@ int vorn::read_dxf_stream(Cengine& e, TextStream& in, const std::string& path) {
         e.mirror_all_y_about_zero();
     }
     if (e.m_auto_del_isolate) e.del_isolated_points(0.03);
-    e.del_near_points(e.m_auto_del_near ? 0.03 : 3e-4);
+    // When the clean-up is the last change before the open edit closes, it measures the boxes
+    // and extents the close would otherwise measure in a pass of its own; the pick state was
+    // reset above, so that close is end_edit(20)'s.
+    bool last = !e.m_smooth_del_mid && !e.m_auto_end_line && e.m_pending_edit != 0;
+    // Into a cleared document, unscaled, unmirrored and without the isolated-point step, every
+    // piece still has the boxes it was given when it was added.
+    bool boxes_hold = e.m_add_file == 0 && s == 1 && e.m_special_mode != 15 && e.m_special_mode != 16 &&
+                      !e.m_auto_del_isolate;
+    double near = e.m_auto_del_near ? 0.03 : 3e-4;
+    if (last) e.del_near_points_measured(near, boxes_hold);
+    else e.del_near_points(near);
     if (e.m_smooth_del_mid) e.del_mid_points(0.001);
     if (e.m_auto_end_line) e.add_page_end_line(1);
-    e.end_edit(20);
+    if (last) close_read_edit(e, true);
+    else e.end_edit(20);
     return 0;
 }

@@ -137,11 +137,11 @@ void place_beside(Cengine& e, const ReadStart& start, bool move_remarks) {
     }
 }
 
-void close_read_edit(Cengine& e) {
+void close_read_edit(Cengine& e, bool measured) {
     if (e.m_pending_edit == 0) return;
     e.reset_draw_state();
     e.reset_page_state();
-    e.update_extents(1);
+    if (!measured) e.update_extents(1);
     if (e.m_sync_projector) e.write_spool_arr();
     e.m_pending_edit = 0;
 }

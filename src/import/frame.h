@@ -130,8 +130,9 @@ void place_beside(Cengine& e, const ReadStart& start, bool move_remarks);
 template <class T>
 void discard_quietly(T& owner);
 
-// Closing the edit the read opened: pick state reset, extents, spool file.
-void close_read_edit(Cengine& e);
+// Closing the edit the read opened: pick state reset, extents, spool file. measured: the
+// extents were set by the read's last change (Cengine::del_near_points_measured).
+void close_read_edit(Cengine& e, bool measured = false);
 
 // The binary formats, parsed and checked whole before the drawing changes: 0 read, 1 refused
 // after its message (drawing, path list and undo ring as they were).

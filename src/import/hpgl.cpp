@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -65,18 +66,30 @@ private:
     // A number begins with a digit, after an optional '-' when signed; the byte that ends it
     // stays current. false, with nothing consumed, when no number stands here. Hundreds of
     // digits make the value infinite: that ends the reading as if the data ended here.
-    bool number(double* v, bool sign = true, bool frac = true) {
+    [[gnu::always_inline]] bool number(double* v, bool sign = true, bool frac = true) {
         bool neg = false;
         if (sign && c_ == '-' && digit(in_.peek())) {
             neg = true;
             next();
         }
         if (!digit(c_)) return false;
+        // Over the first 15 digits x * 10 + digit stays an integer below 2^53, which doubles
+        // hold exactly: an integer sum gives the same value without their latency. Longer
+        // runs go on in doubles, rounding as they always have.
+        uint64_t m = 0;
+        int k = 0;
         double x = 0;
-        while (digit(c_)) {
-            x = x * 10 + (c_ - '0');
-            next();
-        }
+        auto add = [&](unsigned d) {
+            if (k < 15) {
+                m = m * 10 + d;
+                if (++k == 15) x = static_cast<double>(m);
+            } else {
+                x = x * 10 + d;
+            }
+        };
+        add(static_cast<unsigned>(c_ - '0'));
+        c_ = in_.get_digits(add);
+        if (k < 15) x = static_cast<double>(m);
         if (frac && c_ == '.') {
             next();
             double f = 0.1;
@@ -419,9 +432,18 @@ int vorn::read_hpgl_stream(Cengine& e, TextStream& in, int mode, const std::stri
     else if (e.m_special_mode == 16) e.mirror_all_y_about_zero();
     e.map_pens_on_import();
     if (e.m_auto_del_isolate) e.del_isolated_points(0.03);
-    e.del_near_points(e.m_auto_del_near ? 0.03 : 0.0003);
+    // When the clean-up is the last change before the open edit closes, it measures the boxes
+    // and extents the close would otherwise measure in a pass of its own.
+    bool last = !e.m_auto_del_near && !e.m_auto_end_line && e.m_pending_edit != 0;
+    // Into a cleared document, unscaled, unmoved, unmirrored and without the isolated-point
+    // step, every piece still has the boxes it was given when it was added.
+    bool boxes_hold = e.m_add_file == 0 && e.m_plt_rate == 1 && e.m_special_mode != 15 && e.m_special_mode != 16 &&
+                      !e.m_auto_del_isolate;
+    double near = e.m_auto_del_near ? 0.03 : 0.0003;
+    if (last) e.del_near_points_measured(near, boxes_hold);
+    else e.del_near_points(near);
     if (e.m_auto_del_near) e.split_at_return_to_start(0);
     if (e.m_auto_end_line) e.add_page_end_line(1);
-    close_read_edit(e);
+    close_read_edit(e, last);
     return 0;
 }

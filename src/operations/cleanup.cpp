@@ -3,6 +3,7 @@
 #include "engine/engine.h"
 #include "geometry/arc.h"
 #include "geometry/path_group.h"
+#include "geometry/piece_walk.h"
 
 int Cengine::delete_piece(int i) {
     if (i < 0 || i >= piece_count()) return 1;
@@ -92,14 +93,43 @@ int Cengine::del_full_span_lines() {
     return 0;
 }
 
-int Cengine::del_near_points(double d) {
+namespace {
+
+// Boxes measured and not marked changed since (calc_box clears the marks, point edits set
+// them).
+bool boxes_marked_clean(const Cpiece& p) {
+    if (p.box_dirty) return false;
+    for (const auto& pl : p.plines)
+        if (pl->box_dirty) return false;
+    return true;
+}
+
+int del_near(Cengine& e, double d, bool measure, bool boxes_hold) {
     // Pieces are cleaned in the order they lie in memory, which a huge drawing reads fastest;
     // each piece is cleaned alone, so only the removal of emptied pieces goes from the back.
-    for (auto& p : m_pieces) p->delete_near(d);
-    for (int i = piece_count() - 1; i >= 0; --i)
-        if (m_pieces[i]->plines.empty()) delete_piece(i);
+    // An emptied piece adds nothing to the extents: gathering them before it goes is the same.
+    PieceExtents ex;
+    for (size_t i = 0; i < e.m_pieces.size(); ++i) {
+        prefetch_pieces(e.m_pieces, i);
+        Cpiece& p = *e.m_pieces[i];
+        bool unchanged = false;
+        p.delete_near(d, &unchanged);
+        if (!measure) continue;
+        // Measuring a piece again whose points are as they were measured gives the same boxes.
+        if (!(boxes_hold && unchanged && boxes_marked_clean(p))) p.calc_box(1);
+        ex.add(p);
+    }
+    for (int i = e.piece_count() - 1; i >= 0; --i)
+        if (e.m_pieces[i]->plines.empty()) e.delete_piece(i);
+    if (measure) set_extents(e, ex);
     return 0;
 }
+
+}  // namespace
+
+int Cengine::del_near_points(double d) { return del_near(*this, d, false, false); }
+
+int Cengine::del_near_points_measured(double d, bool boxes_hold) { return del_near(*this, d, true, boxes_hold); }
 
 int Cengine::del_mid_points(double e) {
     for (int i = piece_count() - 1; i >= 0; --i) {

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <charconv>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -119,6 +120,41 @@ bool parse_int(std::string_view s, int* out) {
     return true;
 }
 
+namespace {
+
+constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The short plain decimals drawing files are made of ("12.345", "0.25", "7"): digits, at most
+// 19 of them, with an optional point, no exponent. When the digits make an integer of at most
+// 2^53 and at most 22 follow the point, integer and power of ten are both exact doubles and
+// their one IEEE division rounds the value exactly as from_chars does. false for anything else.
+bool short_decimal(const char* p, const char* e, double* v, const char** end) {
+    uint64_t m = 0;
+    int n = 0, frac = 0;
+    const char* start = p;
+    for (; p < e && static_cast<unsigned>(*p - '0') < 10; ++p) {
+        if (++n > 19) return false;
+        m = m * 10 + static_cast<unsigned>(*p - '0');
+    }
+    bool whole = p > start;
+    if (p < e && *p == '.') {
+        ++p;
+        for (; p < e && static_cast<unsigned>(*p - '0') < 10; ++p) {
+            if (++n > 19) return false;
+            m = m * 10 + static_cast<unsigned>(*p - '0');
+            ++frac;
+        }
+    }
+    if ((!whole && frac == 0) || (p < e && (*p == 'e' || *p == 'E'))) return false;
+    if (frac > 22 || m > (uint64_t(1) << 53)) return false;
+    *v = static_cast<double>(m) / kPow10[frac];
+    *end = p;
+    return true;
+}
+
+}  // namespace
+
 double lead_double(std::string_view s, size_t* used) {
     // At most a bounded prefix is looked at: a number never needs more, and huge inputs stay cheap.
     s = s.substr(0, 400);
@@ -132,6 +168,10 @@ double lead_double(std::string_view s, size_t* used) {
     bool hex = i + 1 < s.size() && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X');
     if (i < s.size() && ((s[i] >= '0' && s[i] <= '9') || s[i] == '.') && !hex) {
         double v = 0;
+        if (const char* end; short_decimal(s.data() + i, s.data() + s.size(), &v, &end)) {
+            if (used) *used = static_cast<size_t>(end - s.data());
+            return neg ? -v : v;
+        }
         auto r = std::from_chars(s.data() + i, s.data() + s.size(), v, std::chars_format::general);
         if (r.ec == std::errc()) {
             if (used) *used = static_cast<size_t>(r.ptr - s.data());

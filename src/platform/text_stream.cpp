@@ -97,8 +97,7 @@ int TextStream::slow_get() { return refill() ? static_cast<unsigned char>(*p_++)
 
 int TextStream::slow_peek() { return refill() ? static_cast<unsigned char>(*p_) : -1; }
 
-bool TextStream::line(std::string_view* out) {
-    size_t searched = 0;
+bool TextStream::long_line(std::string_view* out, size_t searched) {
     for (;;) {
         size_t have = static_cast<size_t>(e_ - p_);
         if (have > searched) {

@@ -34,8 +34,38 @@ public:
     // The byte get() would return next, without taking it.
     int peek() { return p_ < e_ ? static_cast<unsigned char>(*p_) : slow_peek(); }
     // The next line without its LF, whatever its length; valid until the next call of any
-    // reading method. false at the end of the data.
-    bool line(std::string_view* out);
+    // reading method. false at the end of the data. The short lines most formats are made of
+    // are found here, byte by byte, without a call.
+    bool line(std::string_view* out) {
+        const char* stop = e_ - p_ > kShortLine ? p_ + kShortLine : e_;
+        for (const char* p = p_; p < stop; ++p) {
+            if (*p == '\n') {
+                *out = std::string_view(p_, static_cast<size_t>(p - p_));
+                p_ = p + 1;
+                return true;
+            }
+        }
+        return long_line(out, static_cast<size_t>(stop - p_));
+    }
+    // Takes the run of decimal digits that starts here, as get() would, giving each digit's
+    // value to add in turn, in one loop over the buffer; returns the byte after the run (taken
+    // as get() takes it), -1 at the end of the data.
+    template <class Add>
+    int get_digits(Add add) {
+        for (;;) {
+            const char* p = p_;
+            while (p < e_) {
+                unsigned char c = static_cast<unsigned char>(*p++);
+                if (static_cast<unsigned>(c - '0') > 9) {
+                    p_ = p;
+                    return c;
+                }
+                add(static_cast<unsigned>(c - '0'));
+            }
+            p_ = p;
+            if (!refill()) return -1;
+        }
+    }
     // For scanners that take bytes in runs, in place: the delivered bytes not yet taken,
     // refilled first when none are left (empty only at the end of the data). They stay valid
     // until take_to or any reading method is called.
@@ -57,8 +87,12 @@ private:
     bool done_ = true;         // no more bytes will be delivered beyond e_
     bool failed_ = false;
 
+    static constexpr std::ptrdiff_t kShortLine = 16;
+
     int slow_get();
     int slow_peek();
+    // line() past its first `searched` bytes, which hold no LF.
+    bool long_line(std::string_view* out, size_t searched);
     // Keeps [p_, e_) at the buffer's start and delivers more after it; false when nothing
     // more came.
     bool refill();

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <random>
 
 #include "engine_fixture.h"
 #include "geometry/arc.h"
@@ -90,6 +92,42 @@ TEST_F(CleanupTest, DeleteNearOpensAnEditOnlyWhenItRemoves) {
     ASSERT_EQ(theEngine.undo(), 0);
     EXPECT_EQ(theEngine.m_pieces[0]->at(0).count(), 5);
     EXPECT_EQ(theEngine.m_pieces[0]->at(0).points[3].x, 10.01);
+}
+
+// A path built in steps, points appended and cleaned after each, as arcs are flattened into
+// it: the walk that starts past the vertices the walk before left settled gives, bit for bit,
+// what the walk over the whole path gives. Steps of random length around the collapse distance
+// and d, bulges tiny and real, and paths that come back to their start; fixed seed.
+TEST_F(CleanupTest, DeleteNearFromSettledVerticesAsFromTheStart) {
+    std::mt19937 rng(11);
+    auto unit = [&] { return std::uniform_real_distribution<double>(0, 1)(rng); };
+    const double steps[] = {0.001, 0.02, 0.0329, 0.033, 0.0331, 0.05, 0.5, 3};
+    for (int path = 0; path < 3000; ++path) {
+        SCOPED_TRACE(path);
+        const double d = path % 3 == 0 ? 0.03 : path % 3 == 1 ? 3e-4 : 0.2;
+        Cpline whole, settled;
+        int clean = 0;
+        double x = 0, y = 0;
+        for (int call = 0; call < 6; ++call) {
+            for (int k = 1 + static_cast<int>(rng() % 12); k > 0; --k) {
+                double len = steps[rng() % 8] * (0.5 + unit()), a = unit() * 2 * kPi;
+                x += len * std::cos(a), y += len * std::sin(a);
+                if (call == 5 && k == 1 && rng() % 2) x = y = 0.001 * unit();  // back near the start
+                double b = rng() % 5 == 0 ? (rng() % 2 ? 1e-5 : 0.4) : 0;
+                whole.add_arc_point(x, y, b);
+                settled.add_arc_point(x, y, b);
+            }
+            ASSERT_EQ(settled.delete_near_from(d, &clean), whole.delete_near(d));
+            ASSERT_LE(clean, settled.count());
+            ASSERT_EQ(settled.count(), whole.count());
+            for (int i = 0; i < whole.count(); ++i) {
+                const Cpt &a = whole.points[i], &b = settled.points[i];
+                ASSERT_EQ(std::memcmp(&a.x, &b.x, 8), 0) << i;
+                ASSERT_EQ(std::memcmp(&a.y, &b.y, 8), 0) << i;
+                ASSERT_EQ(std::memcmp(&a.bulge, &b.bulge, 8), 0) << i;
+            }
+        }
+    }
 }
 
 TEST_F(CleanupTest, DeleteLineMidTable) {

@@ -1,7 +1,7 @@
 // Every drawing of tests/data/import and of the fuzz corpora reads into the same document as
-// when dump_sums.txt was made by the dump tool (make_dump_sums.sh): the result, the JSON and
-// the messages, compared by checksum. Each file is read as the tool reads it, from the
-// default settings.
+// when dump_sums.txt was made by the dump tool (make_dump_sums.sh): the result, the JSON, the
+// messages and the exact JSON (every bit of every number), compared by checksum. Each file is
+// read as the tool reads it, from the default settings.
 #include <QCryptographicHash>
 
 #include <fstream>
@@ -31,13 +31,13 @@ void default_settings() {
 
 struct Sum {
     int rc;
-    std::string json, messages, path;
+    std::string json, messages, exact, path;
 };
 
 std::vector<Sum> load_sums() {
     std::ifstream in(std::string(VORN_TEST_DATA) + "/import/dump_sums.txt");
     std::vector<Sum> v;
-    for (Sum s; in >> s.rc >> s.json >> s.messages >> s.path;) v.push_back(s);
+    for (Sum s; in >> s.rc >> s.json >> s.messages >> s.exact >> s.path;) v.push_back(s);
     return v;
 }
 
@@ -67,9 +67,11 @@ TEST_F(DumpSumsTest, EveryFileReadsAsWhenTheSumsWereMade) {
         theEngine.new_document(nullptr);
         int rc = theEngine.read_by_extension(path, static_cast<int>(ImportFrom::open)) == 0 ? 0 : 1;
         std::string json = document_json(theEngine);
+        std::string exact = document_json(theEngine, true);
         std::string messages;
         for (const auto& m : sink.shown) messages += "message: " + m.text + "\n";
-        if (rc != s.rc || sha256(json) != s.json || sha256(messages) != s.messages) {
+        if (rc != s.rc || sha256(json) != s.json || sha256(messages) != s.messages ||
+            sha256(exact) != s.exact) {
             ADD_FAILURE() << s.path << ": result " << rc << " (was " << s.rc << ")\n" << messages << json.substr(0, 2000);
             if (++differing > 5) break;
         }

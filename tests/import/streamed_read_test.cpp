@@ -32,6 +32,28 @@ TEST_F(StreamedReadTest, HpglSplitAcrossTheBufferEdge) {
     }
 }
 
+// Numbers of 14 to 40 digits, cut by the buffer edge after each of their digits: every one
+// reads as the steps x * 10 + digit in doubles give it, the long ones rounding as they did.
+TEST_F(StreamedReadTest, LongHpglNumbersAcrossTheBufferEdge) {
+    for (int digits : {14, 15, 16, 17, 22, 40}) {
+        std::string n;
+        for (int i = 0; i < digits; ++i) n.push_back(static_cast<char>('1' + (i * 7) % 9));
+        double want = 0;
+        for (char c : n) want = want * 10 + (c - '0');
+        const std::string tail = "PU0,0;PD-" + n + "," + n + ";PU;";
+        for (size_t at = kBuf - tail.size(); at <= kBuf; ++at) {
+            SCOPED_TRACE(std::to_string(digits) + " digits at " + std::to_string(at));
+            std::string head = "IN;";
+            head += std::string(at - head.size(), ';');
+            ASSERT_EQ(read_hpgl_text(head + tail), 0);
+            ASSERT_EQ(pieces(), 1);
+            ASSERT_EQ(pline(0).count(), 2);
+            EXPECT_EQ(pline(0).points[1].x, -want * 0.025);
+            EXPECT_EQ(pline(0).points[1].y, want * 0.025);
+        }
+    }
+}
+
 TEST_F(StreamedReadTest, DxfSplitAcrossTheBufferEdge) {
     const std::string tail = dxf({{0, "LINE"}, {8, "0"}, {62, "3"}, {10, "1.25"}, {20, "-2.5"}, {11, "1234.5"},
                                   {21, "6.75"}, {0, "ENDSEC"}, {0, "EOF"}});
@@ -44,6 +66,48 @@ TEST_F(StreamedReadTest, DxfSplitAcrossTheBufferEdge) {
         ASSERT_EQ(pieces(), 1);
         expect_points(pline(0), {{1.25, -2.5}, {1234.5, 6.75}});
         EXPECT_EQ(pline(0).sp, theEngine.pen_for_color(3));
+    }
+}
+
+// With the optional clean-ups off, the near-point pass is the read's last change and leaves
+// the boxes and extents it measured on its way: they are what a full measure gives, on the
+// real files and with a drawing appended beside an old one (and in arc mode, with bulges).
+TEST_F(StreamedReadTest, ReadingAloneLeavesTheExtentsAFullMeasureGives) {
+    const char* files[] = {"converter_page.dxf", "ezdxf_chains.dxf", "ezdxf_sample.dxf", "ezdxf_texts.dxf",
+                           "notch_outline.dxf", "pstoedit_sample.hpgl"};
+    Cengine& e = theEngine;
+    e.m_auto_del_isolate = e.m_auto_del_near = e.m_smooth_del_mid = 0;
+    for (int arc_mode : {0, 1}) {
+        for (int append : {0, 1}) {
+            for (const char* f : files) {
+                SCOPED_TRACE(std::string(f) + " arc mode " + std::to_string(arc_mode) + " append " +
+                             std::to_string(append));
+                e.m_arc_mode = arc_mode;
+                e.m_add_file = append;
+                std::string path = std::string(VORN_TEST_DATA) + "/import/" + f;
+                ASSERT_EQ(std::string(f).ends_with(".dxf") ? e.read_dxf(path) : e.read_hpgl(path, 0), 0);
+                ASSERT_GT(pieces(), 0);
+                double ext[] = {e.m_ext_min_x, e.m_ext_min_y, e.m_ext_max_x, e.m_ext_max_y};
+                int total = e.m_point_total;
+                std::vector<double> boxes;
+                for (const auto& p : e.m_pieces) boxes.insert(boxes.end(), {p->min_x, p->min_y, p->max_x, p->max_y});
+                e.update_extents(1);
+                EXPECT_EQ(e.m_ext_min_x, ext[0]);
+                EXPECT_EQ(e.m_ext_min_y, ext[1]);
+                EXPECT_EQ(e.m_ext_max_x, ext[2]);
+                EXPECT_EQ(e.m_ext_max_y, ext[3]);
+                EXPECT_EQ(e.m_point_total, total);
+                for (size_t i = 0; i < e.m_pieces.size(); ++i) {
+                    const Cpiece& p = *e.m_pieces[i];
+                    ASSERT_EQ(p.min_x, boxes[4 * i]) << i;
+                    ASSERT_EQ(p.min_y, boxes[4 * i + 1]) << i;
+                    ASSERT_EQ(p.max_x, boxes[4 * i + 2]) << i;
+                    ASSERT_EQ(p.max_y, boxes[4 * i + 3]) << i;
+                }
+                e.end_edit(1);
+            }
+        }
+        e.new_document(nullptr);
     }
 }
 

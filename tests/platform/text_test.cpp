@@ -67,6 +67,10 @@ TEST(Parse, LeadingNumbersAsStrtod) {
         "nan", "NaN(12)", "12.34.56", "1,5", "00012", "9007199254740993", "0.1000000000000000055511151231257827",
         "123456789012345678901234567890", "1e0000000000000000000000000000001", "  -7.25e2 rest", "\xff" "9",
         std::string(399, '1') + "9", "0." + std::string(398, '0') + "7", std::string(500, '9'),
+        // Plain decimals at the edges of the exact short read: 19 digits, 2^53, 22 after the point.
+        "9007199254740992", "9007199254740993", "900719925474099.3", "9007199254740992.0", "1234567890123456789",
+        "12345678901234567890", "0.0000000000000000000001", "0.00000000000000000000001", "-0.000", "5.25e",
+        "123.456\r", "0.30000000000000004", "7.0000000000000000001",
     };
     std::mt19937 rng(7);
     const char soup[] = "0123456789.-+eExX pin";
@@ -74,6 +78,12 @@ TEST(Parse, LeadingNumbersAsStrtod) {
         std::string s;
         for (int n = rng() % 24; n > 0; --n) s.push_back(soup[rng() % (sizeof soup - 1)]);
         cases.push_back(s);
+        // A plain decimal of up to 21 digits, up to 24 of them after the point.
+        std::string d = rng() % 2 ? "-" : "";
+        for (int n = rng() % 22; n > 0; --n) d.push_back(static_cast<char>('0' + rng() % 10));
+        if (rng() % 4) d.push_back('.');
+        for (int n = rng() % 25; n > 0; --n) d.push_back(static_cast<char>('0' + rng() % 10));
+        cases.push_back(d);
     }
     for (const std::string& s : cases) {
         SCOPED_TRACE(s);

@@ -14,16 +14,21 @@ namespace {
 
 // As printf's "%.6f" writes it (to_chars rounds the exact value the same way), without the
 // locale machinery, which made the dump of a large drawing slow.
-void put_number(std::string& j, double v) {
+void put_number(std::string& j, double v, bool exact = false) {
     char buf[400];
+    if (exact) {
+        auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::hex);
+        j.append(buf, static_cast<size_t>(r.ptr - buf));
+        return;
+    }
     auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 6);
     std::string_view s(buf, static_cast<size_t>(r.ptr - buf));
     j += s == "-0.000000" ? std::string_view("0.000000") : s;
 }
 
-std::string number(double v) {
+std::string number(double v, bool exact) {
     std::string s;
-    put_number(s, v);
+    put_number(s, v, exact);
     return s;
 }
 
@@ -40,7 +45,7 @@ std::string quoted(const std::string& s) {
 
 }  // namespace
 
-std::string document_json(Cengine& e) {
+std::string document_json(Cengine& e, bool exact) {
     e.update_extents(1);
     size_t points = 0;
     for (const auto& p : e.m_pieces) points += static_cast<size_t>(p->count_points());
@@ -57,11 +62,11 @@ std::string document_json(Cengine& e) {
             for (int v = 0; v < pl.count(); ++v) {
                 const Cpt& pt = pl.points[v];
                 j += v ? ", [" : "[";
-                put_number(j, pt.x);
+                put_number(j, pt.x, exact);
                 j += ", ";
-                put_number(j, pt.y);
+                put_number(j, pt.y, exact);
                 j += ", ";
-                put_number(j, pt.bulge);
+                put_number(j, pt.bulge, exact);
                 j += "]";
             }
             j += "]}";
@@ -73,11 +78,12 @@ std::string document_json(Cengine& e) {
     for (size_t i = 0; i < e.m_remarks.size(); ++i) {
         const Cremark& r = e.m_remarks[i];
         j += i ? ",\n    " : "\n    ";
-        j += "{\"x\": " + number(r.x) + ", \"y\": " + number(r.y) + ", \"size\": " + number(r.size) +
-             ", \"angle\": " + number(r.angle) + ", \"text\": " + quoted(r.text) + "}";
+        j += "{\"x\": " + number(r.x, exact) + ", \"y\": " + number(r.y, exact) +
+             ", \"size\": " + number(r.size, exact) + ", \"angle\": " + number(r.angle, exact) +
+             ", \"text\": " + quoted(r.text) + "}";
     }
     j += e.m_remarks.empty() ? "],\n" : "\n  ],\n";
-    j += "  \"extents\": [" + number(e.m_ext_min_x) + ", " + number(e.m_ext_min_y) + ", " + number(e.m_ext_max_x) +
-         ", " + number(e.m_ext_max_y) + "]\n}\n";
+    j += "  \"extents\": [" + number(e.m_ext_min_x, exact) + ", " + number(e.m_ext_min_y, exact) + ", " +
+         number(e.m_ext_max_x, exact) + ", " + number(e.m_ext_max_y, exact) + "]\n}\n";
     return j;
 }

@@ -1,7 +1,9 @@
 #!/bin/sh
 # Remakes dump_sums.txt: what tests/tools/vorn_dump prints for every drawing of this folder and
 # of the fuzz corpora (fuzz/corpus/hpgl, fuzz/corpus/dxf), one line a file:
-#   <exit code> <sha256 of the JSON> <sha256 of the messages> <path from the checkout's root>
+#   <exit code> <sha256 of the JSON> <sha256 of the messages> <sha256 of the exact JSON> <path>
+# (the exact JSON, vorn_dump --exact, has every bit of every number; the path is from the
+# checkout's root).
 # A corpus file starts with the fuzz target's selector byte; the dump reads the rest, named
 # with the target's extension. Usage: make_dump_sums.sh BUILD_DIR (the one holding tests/tools).
 set -eu
@@ -13,8 +15,10 @@ one() {  # file-to-read name-in-list
     set +e
     "$dump" "$1" >"$tmp/out" 2>"$tmp/err"
     rc=$?
+    "$dump" --exact "$1" >"$tmp/exact" 2>/dev/null
     set -e
-    echo "$rc $(sha256sum <"$tmp/out" | cut -c1-64) $(sha256sum <"$tmp/err" | cut -c1-64) $2"
+    echo "$rc $(sha256sum <"$tmp/out" | cut -c1-64) $(sha256sum <"$tmp/err" | cut -c1-64)" \
+        "$(sha256sum <"$tmp/exact" | cut -c1-64) $2"
 }
 {
     for f in "$root"/tests/data/import/*.dxf "$root"/tests/data/import/*.hpgl; do

@@ -1,0 +1,42 @@
+// Walking the pieces of a large drawing in order: a hint to the cache for what the walk will
+// reach, so that it waits on memory far less than once per pointer it follows, and the extents
+// a walk gathers on its way.
+#pragma once
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "geometry/path_group.h"
+
+class Cengine;
+
+// Before the walk takes piece i: each piece ahead is asked one step further along the chain
+// piece -> polyline array -> first polyline -> its first points the nearer it is, every step
+// reading only what an earlier hint brought in. Only a hint: nothing changes.
+inline void prefetch_pieces(const std::vector<std::unique_ptr<Cpiece>>& v, size_t i) {
+    constexpr size_t kPiece = 12, kArray = 8, kPline = 4, kPoints = 2;
+    size_t n = v.size();
+    if (i + kPiece < n) __builtin_prefetch(v[i + kPiece].get());
+    if (i + kArray < n) __builtin_prefetch(v[i + kArray]->plines.data());
+    if (i + kPline < n && !v[i + kPline]->plines.empty()) __builtin_prefetch(v[i + kPline]->plines[0].get());
+    if (i + kPoints < n && !v[i + kPoints]->plines.empty())
+        __builtin_prefetch(v[i + kPoints]->plines[0]->points.data());
+}
+
+// The drawing's extents as a walk over the pieces gathers them: each piece's box (as it
+// stands) and point count, in the pieces' order.
+struct PieceExtents {
+    double x0 = kBoxStart, y0 = kBoxStart, x1 = -kBoxStart, y1 = -kBoxStart;
+    int points = 0;
+
+    void add(const Cpiece& p) {
+        x0 = std::min(x0, p.min_x), y0 = std::min(y0, p.min_y);
+        x1 = std::max(x1, p.max_x), y1 = std::max(y1, p.max_y);
+        points += p.count_points();
+    }
+};
+
+// The engine's extents and point total from a walk over all its pieces, the remarks added;
+// update_extents' result (extents.cpp).
+int set_extents(Cengine& e, const PieceExtents& ex);
