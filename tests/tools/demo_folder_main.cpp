@@ -4,7 +4,10 @@
 // port 5001, automatic sending on, instance mode 2 (which lets "/q" end the run), paging off,
 // no questions after a send, the monitor folder watched for plt and dxf files. Its other
 // settings are kept (a new folder gets the defaults).
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "engine/engine.h"
@@ -29,6 +32,15 @@ int main(int argc, char** argv) {
     uint32_t addr = 0;
     if (argc % 2 == 0 || home.empty() || !vorn::parse_ipv4(ip, &addr)) return usage();
 
+    // The engine read the settings of this process's program folder before main; the demo
+    // folder starts from its own file or the defaults, never from the operator's settings, so
+    // the tool runs again with DIR as its program folder.
+    if (const char* now = std::getenv("VORN_HOME"); !now || home != now) {
+        setenv("VORN_HOME", home.c_str(), 1);
+        execv("/proc/self/exe", argv);
+        std::perror("vorn_demo_folder");
+        return 1;
+    }
     Cengine& e = theEngine;
     e.m_exe_dir = home + (home.back() == '/' ? "" : "/");
     if (!vorn::dir_exists(e.m_exe_dir) && !vorn::make_dir(e.m_exe_dir)) {

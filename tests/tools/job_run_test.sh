@@ -9,6 +9,11 @@ export VORN=$2 VORN_MACHINE_SIM=$3 VORN_DEMO_FOLDER=$4
 export VORN_JOB_IP=127.0.25.1  # apart from the other loopback tests
 out=$(mktemp -d "${TMPDIR:-/tmp}/vorn-jobtest.XXXXXX") || exit 1
 trap 'rm -rf "$out"' EXIT
+# The operator's own settings in the default program folder (a shifted origin among them) must
+# not reach the demo folder.
+export HOME=$out/user
+mkdir -p "$HOME/.local/share/vorn"
+cp "$src/tests/data/tools/user_xparam.dat" "$HOME/.local/share/vorn/xparam.dat"
 fail=0
 
 check() {  # name, file with the output, expected status, status, expected lines file
