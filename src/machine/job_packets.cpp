@@ -1,8 +1,10 @@
 #include "machine/job_packets.h"
 
 #include <algorithm>
+#include <bit>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <cstdint>
 #include <cstring>
 
 #include "geometry/pline.h"
@@ -19,13 +21,59 @@ void put_i32(std::string& p, int32_t v) {
     p.append(reinterpret_cast<const char*>(b), 4);
 }
 
-// Appends printf-formatted text without a temporary string: packets are built into one buffer
-// that keeps its capacity from packet to packet.
-template <class... A>
-void append_f(std::string& p, const char* fmt, A... a) {
-    char buf[96];
-    int n = std::snprintf(buf, sizeof buf, fmt, a...);
-    if (n > 0) p.append(buf, static_cast<size_t>(std::min<int>(n, sizeof buf - 1)));
+char* put_int(char* at, char* end, int v) { return std::to_chars(at, end, v).ptr; }
+
+// A coordinate as printf's "%.3f" writes it, digit for digit, without its locale and format
+// parsing: a long job is a million of them. The thousandths are rounded from the exact value
+// of v (mantissa times 1000, in integers), ties to even, and the sign is shown whenever v has
+// one, as printf does ("-0.000"). For finite |v| <= kMaxJobCoordMm only (add_point checks).
+char* put_fixed3(char* at, char* end, double v) {
+    const auto bits = std::bit_cast<uint64_t>(v);
+    if (bits >> 63) *at++ = '-';
+    const auto biased = static_cast<int>((bits >> 52) & 0x7FF);
+    const uint64_t mantissa = (bits & ((uint64_t(1) << 52) - 1)) | (biased ? uint64_t(1) << 52 : 0);
+    const int shift = (biased ? biased : 1) - 1075;  // |v| = mantissa * 2^shift
+    const uint64_t scaled = mantissa * 1000;         // below 2^63
+    uint64_t r = 0;  // the thousandths; below 2^-64 of one there are none
+    if (shift > -64) {  // shift < -32 within kMaxJobCoordMm
+        const int s = -shift;
+        const uint64_t rest = scaled & ((uint64_t(1) << s) - 1), half = uint64_t(1) << (s - 1);
+        r = scaled >> s;
+        if (rest > half || (rest == half && (r & 1))) ++r;
+    }
+    at = std::to_chars(at, end, r / 1000).ptr;
+    const auto f = static_cast<unsigned>(r % 1000);
+    at[0] = '.';
+    at[1] = static_cast<char>('0' + f / 100);
+    at[2] = static_cast<char>('0' + f / 10 % 10);
+    at[3] = static_cast<char>('0' + f % 10);
+    return at + 4;
+}
+
+void append_index(std::string& p, int v) {
+    char buf[16];
+    char* e = buf;
+    *e++ = '[';
+    e = put_int(e, buf + sizeof buf, v);
+    *e++ = ']';
+    p.append(buf, static_cast<size_t>(e - buf));
+}
+
+// "(kind,pen,x,y,1.00)"; coordinates are within kMaxJobCoordMm, so an entry stays short.
+void append_entry(std::string& p, bool first, int pen, double x, double y) {
+    char buf[80];
+    char* const end = buf + sizeof buf;
+    char* e = buf;
+    *e++ = '(';
+    *e++ = first ? '0' : '1';
+    *e++ = ',';
+    e = put_int(e, end, pen);
+    *e++ = ',';
+    e = put_fixed3(e, end, x);
+    *e++ = ',';
+    e = put_fixed3(e, end, y);
+    std::memcpy(e, ",1.00)", 6);
+    p.append(buf, static_cast<size_t>(e + 6 - buf));
 }
 
 void put_f32(std::string& p, double v) {
@@ -54,7 +102,7 @@ bool JobPacker::add_point(std::string& p, const Cpline& pl, int i, bool first) {
     double x = pt.x + m_opt.dx, y = pt.y + m_opt.dy;
     if (!coord_ok(x) || !coord_ok(y)) return false;
     if (!m_opt.binary) {
-        append_f(p, first ? "(0,%d,%.3f,%.3f,1.00)" : "(1,%d,%.3f,%.3f,1.00)", pl.sp, x, y);
+        append_entry(p, first, pl.sp, x, y);
         return true;
     }
     if (first) {
@@ -99,7 +147,7 @@ JobPacker::Result JobPacker::next(std::string* out) {
         p.push_back(static_cast<char>(kBinaryPacketStart));
         put_i32(p, m_index);
     } else {
-        append_f(p, "[%d]", m_index);
+        append_index(p, m_index);
     }
     int k = m_index;
     bool any = false;
@@ -140,7 +188,7 @@ JobPacker::Result JobPacker::next(std::string* out) {
         put_crc16(crc16_modbus(reinterpret_cast<const unsigned char*>(p.data()), p.size()), crc);
         p.append(reinterpret_cast<const char*>(crc), 2);
     } else {
-        append_f(p, "[%d]", k);
+        append_index(p, k);
         put_crc16(crc16_modbus(reinterpret_cast<const unsigned char*>(p.data()), p.size()), crc);
         p.push_back('<');
         p.append(reinterpret_cast<const char*>(crc), 2);

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <linux/sockios.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 #include "machine/crc16.h"
 #include "platform/text.h"
@@ -21,12 +23,42 @@ namespace vorn_test {
 namespace {
 
 constexpr size_t kEngineReplyBuffer = 1000;  // the engine's reply buffer, for the full_buffer fault
+constexpr unsigned char kBinStart = 0xB7;
+constexpr size_t kDatagramCap = 2048;  // longer datagrams are cut, as one receive would cut them
+constexpr unsigned kBatch = 64;        // datagrams taken by one receive call
 
 bool is_command(const std::string& text) { return text.rfind("cmd(", 0) == 0 || text == "init2"; }
 
+bool is_packet(std::string_view wire) {
+    return !wire.empty() && (wire[0] == '[' || static_cast<unsigned char>(wire[0]) == kBinStart);
+}
+
 }  // namespace
 
-MachineSim::MachineSim(const Options& o) : m_opt(o) {
+struct MachineSim::Loop {
+    std::vector<pollfd> fds;  // the wake pipe, the UDP sockets, the listeners, the connections
+    size_t first_conn = 0;    // where the connections start in fds
+    std::vector<int> ready_conns;
+    // A batch of datagrams: each its own slice of rx, its sender and its arrival stamp.
+    std::vector<char> rx = std::vector<char>(kBatch * kDatagramCap);
+    mmsghdr msgs[kBatch] = {};
+    iovec iov[kBatch] = {};
+    sockaddr_in senders[kBatch] = {};
+    alignas(cmsghdr) char stamps[kBatch][CMSG_SPACE(sizeof(timespec))] = {};
+    struct Datagram {
+        timespec at;
+        int fd;
+        int head;
+        size_t offset, length;  // in arena
+        vorn::NetAddr from;
+    };
+    std::vector<Datagram> got;
+    std::string arena;  // the bytes of every datagram of one round
+    std::string frame;  // one message cut from a connection's stream
+    std::vector<std::pair<int, SimPoint>> points;  // of the packet being read (pen, -1: continue)
+};
+
+MachineSim::MachineSim(const Options& o) : m_opt(o), m_loop(std::make_unique<Loop>()) {
     auto fail = [this](const std::string& why) {
         m_ok = false;
         if (m_error.empty()) m_error = why;
@@ -129,8 +161,7 @@ std::vector<SimRequest> MachineSim::requests() const {
 }
 
 void MachineSim::log_requests(bool on) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_log_jobs = on;
+    m_log_jobs.store(on);
 }
 
 int MachineSim::accepted() const {
@@ -175,9 +206,10 @@ bool MachineSim::wait_until(const std::function<bool(const std::vector<SimReques
 void MachineSim::on_request(std::function<void(const SimRequest&)> f) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_hook = std::move(f);
+    m_has_hook.store(static_cast<bool>(m_hook));
 }
 
-bool MachineSim::send_reply(int fd, bool tcp, vorn::NetAddr to, const std::string& bytes) {
+bool MachineSim::send_reply(int fd, bool tcp, vorn::NetAddr to, std::string_view bytes) {
     if (tcp) return vorn::net_send(fd, bytes.data(), bytes.size()) == static_cast<int>(bytes.size());
     if (!vorn::is_loopback(to.ip)) return false;  // never anywhere off this machine
     return vorn::net_send_to(fd, bytes.data(), bytes.size(), to) == static_cast<int>(bytes.size());
@@ -188,6 +220,7 @@ void MachineSim::close_conn(int fd) {
         if (m_conns[i].fd == fd) {
             vorn::net_close(fd);
             m_conns.erase(m_conns.begin() + static_cast<long>(i));
+            m_sockets_changed = true;
             break;
         }
     }
@@ -195,60 +228,57 @@ void MachineSim::close_conn(int fd) {
                   m_later.end());
 }
 
-void MachineSim::handle(int fd, bool tcp, int head, int port, const std::string& wire, vorn::NetAddr from) {
-    const bool packet = !wire.empty() && (wire[0] == '[' || static_cast<unsigned char>(wire[0]) == 0xB7);
+void MachineSim::handle(int fd, bool tcp, int head, int port, std::string_view wire, vorn::NetAddr from) {
+    const std::string_view text = wire.substr(0, wire.find('\0'));
     std::string reply;
     bool have_reply = false;
     SimFault fault = SimFault::none;
     uint32_t delay = 0;
     std::function<void(const SimRequest&)> hook;
-    bool keep = true;
-    {
+    if (m_has_hook.load()) {
         std::lock_guard<std::mutex> lock(m_mutex);
         hook = m_hook;
-        keep = m_log_jobs || !packet;
     }
-    SimRequest r;
+    const bool keep = m_log_jobs.load() || !is_packet(wire);
     if (keep || hook) {
+        SimRequest r;
         r.ticks = vorn::ticks_ms();
         r.head = head;
         r.tcp = tcp;
         r.port = port;
-        r.text = wire.substr(0, wire.find('\0'));
+        r.text = std::string(text);
         r.bytes = wire.size();
         r.from = from;
+        if (keep) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_log.push_back(r);
+        }
+        if (hook) hook(r);
     }
-    if (keep) {
+    if (job_message(fd, tcp, head, wire, text, from)) return;
+    const std::string t(text);
+    if (is_command(t)) {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_log.push_back(r);
-    }
-    if (hook) hook(r);
-    if (job_message(fd, tcp, head, wire, from)) return;
-    r.text = wire.substr(0, wire.find('\0'));
-    if (is_command(r.text)) {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        script_command(head, r.text);
+        script_command(head, t);
+        return;
     }
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (!is_command(r.text)) {
-            auto it = m_replies.find(r.text);
-            if (it != m_replies.end()) {
-                reply = it->second;
-                have_reply = true;
-            } else if (height_reply(r.text, &reply)) {
-                have_reply = !reply.empty();
-            } else {
-                have_reply = status_reply(head, r.text, &reply);
-            }
-            if (!m_faults.empty()) {
-                fault = m_faults.front().first;
-                delay = m_faults.front().second;
-                m_faults.pop_front();
-            }
+        auto it = m_replies.find(t);
+        if (it != m_replies.end()) {
+            reply = it->second;
+            have_reply = true;
+        } else if (height_reply(t, &reply)) {
+            have_reply = !reply.empty();
+        } else {
+            have_reply = status_reply(head, t, &reply);
+        }
+        if (!m_faults.empty()) {
+            fault = m_faults.front().first;
+            delay = m_faults.front().second;
+            m_faults.pop_front();
         }
     }
-    if (is_command(r.text)) return;
     std::string bytes = reply + std::string(m_opt.reply_nul ? 1 : 0, '\0');
     switch (fault) {
     case SimFault::none: break;
@@ -276,18 +306,96 @@ void MachineSim::handle(int fd, bool tcp, int head, int port, const std::string&
     send_reply(fd, tcp, from, bytes);
 }
 
+// Every datagram waiting on the ready UDP sockets, handled in the order the kernel took them in
+// across heads: read head by head, a burst that queued while the machine was busy would come
+// out reordered. One call takes a whole batch with the senders and arrival stamps, so a
+// datagram costs no call that finds nothing.
+void MachineSim::read_datagrams() {
+    Loop& L = *m_loop;
+    L.got.clear();
+    L.arena.clear();
+    for (size_t u = 0; u < m_udp.size(); ++u) {
+        if (L.fds[1 + u].revents == 0) continue;
+        const int fd = m_udp[u].first;
+        for (int round = 0; round < 4; ++round) {  // bounded: a flood still lets the rest of the loop run
+            for (unsigned i = 0; i < kBatch; ++i) {
+                L.iov[i] = {L.rx.data() + i * kDatagramCap, kDatagramCap};
+                msghdr& h = L.msgs[i].msg_hdr;
+                h.msg_name = &L.senders[i];
+                h.msg_namelen = sizeof L.senders[i];
+                h.msg_iov = &L.iov[i];
+                h.msg_iovlen = 1;
+                h.msg_control = L.stamps[i];
+                h.msg_controllen = sizeof L.stamps[i];
+                h.msg_flags = 0;
+            }
+            int n = ::recvmmsg(fd, L.msgs, kBatch, MSG_DONTWAIT, nullptr);
+            if (n <= 0) break;
+            for (int i = 0; i < n; ++i) {
+                msghdr& h = L.msgs[i].msg_hdr;
+                timespec at{};
+                for (cmsghdr* c = CMSG_FIRSTHDR(&h); c; c = CMSG_NXTHDR(&h, c))
+                    if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_TIMESTAMPNS) std::memcpy(&at, CMSG_DATA(c), sizeof at);
+                const sockaddr_in& sa = L.senders[i];
+                vorn::NetAddr from{ntohl(sa.sin_addr.s_addr), ntohs(sa.sin_port)};
+                size_t len = std::min<size_t>(L.msgs[i].msg_len, kDatagramCap);
+                L.got.push_back({at, fd, m_udp[u].second, L.arena.size(), len, from});
+                L.arena.append(L.rx.data() + static_cast<size_t>(i) * kDatagramCap, len);
+            }
+            if (static_cast<unsigned>(n) < kBatch) break;
+        }
+    }
+    if (L.got.size() > 1)
+        std::stable_sort(L.got.begin(), L.got.end(), [](const Loop::Datagram& a, const Loop::Datagram& b) {
+            return a.at.tv_sec != b.at.tv_sec ? a.at.tv_sec < b.at.tv_sec : a.at.tv_nsec < b.at.tv_nsec;
+        });
+    for (const Loop::Datagram& d : L.got)
+        handle(d.fd, false, d.head, m_opt.udp_port, std::string_view(L.arena).substr(d.offset, d.length), d.from);
+}
+
+// The connections poll found ready: their bytes join what each already holds, and every whole
+// message at the front is handled. Texts end at their NUL; job packets by their own structure.
+void MachineSim::read_connections() {
+    Loop& L = *m_loop;
+    for (size_t i = 0; i < m_conns.size(); ++i) {
+        if (std::find(L.ready_conns.begin(), L.ready_conns.end(), m_conns[i].fd) == L.ready_conns.end()) continue;
+        char buf[2048];
+        int n = vorn::net_recv(m_conns[i].fd, buf, sizeof buf);
+        if (n == vorn::kNetWouldBlock) continue;
+        if (n <= 0) {
+            close_conn(m_conns[i].fd);
+            --i;
+            continue;
+        }
+        m_conns[i].pending.append(buf, static_cast<size_t>(n));
+        for (size_t z; i < m_conns.size() && (z = sim_frame_length(m_conns[i].pending)) != 0;) {
+            L.frame.assign(m_conns[i].pending, 0, z);
+            m_conns[i].pending.erase(0, z);
+            const int fd = m_conns[i].fd;
+            handle(fd, true, m_conns[i].head, m_conns[i].port, L.frame, m_conns[i].from);
+            if (i >= m_conns.size() || m_conns[i].fd != fd) {  // closed by a fault
+                --i;
+                break;
+            }
+        }
+    }
+}
+
 void MachineSim::run() {
+    Loop& L = *m_loop;
     for (;;) {
-        std::vector<pollfd> fds;
-        fds.push_back({m_wake[0], POLLIN, 0});
-        for (auto& u : m_udp) fds.push_back({u.first, POLLIN, 0});
-        for (auto& l : m_listen)
-            if (m_opt.tcp_accept) fds.push_back({std::get<0>(l), POLLIN, 0});
-        for (Conn& c : m_conns) fds.push_back({c.fd, POLLIN, 0});
-        {
+        if (m_sockets_changed) {
+            L.fds.clear();
+            L.fds.push_back({m_wake[0], POLLIN, 0});
+            for (auto& u : m_udp) L.fds.push_back({u.first, POLLIN, 0});
+            if (m_opt.tcp_accept)
+                for (auto& l : m_listen) L.fds.push_back({std::get<0>(l), POLLIN, 0});
+            L.first_conn = L.fds.size();
+            for (Conn& c : m_conns) L.fds.push_back({c.fd, POLLIN, 0});
             std::lock_guard<std::mutex> lock(m_mutex);
             m_watched.clear();
-            for (size_t i = 1; i < fds.size(); ++i) m_watched.push_back(fds[i].fd);
+            for (size_t i = 1; i < L.fds.size(); ++i) m_watched.push_back(L.fds[i].fd);
+            m_sockets_changed = false;
         }
         m_later_count.store(m_later.size());
         m_handling.store(0);
@@ -297,12 +405,13 @@ void MachineSim::run() {
             int left = static_cast<int>(static_cast<int32_t>(l.due - now));
             wait = std::max(0, std::min(wait, left));
         }
-        int ready_count = ::poll(fds.data(), fds.size(), wait);
+        int ready_count = ::poll(L.fds.data(), L.fds.size(), wait);
         if (ready_count > 0) m_handling.store(1);
-        if (fds[0].revents & POLLIN) return;
+        if (L.fds[0].revents & POLLIN) return;
         // Only the sockets poll found ready are read: a job of many packets costs no idle calls.
-        size_t at = 1;
-        auto ready = [&fds, &at] { return fds[at++].revents != 0; };
+        L.ready_conns.clear();
+        for (size_t i = L.first_conn; i < L.fds.size(); ++i)
+            if (L.fds[i].revents != 0) L.ready_conns.push_back(L.fds[i].fd);
 
         now = vorn::ticks_ms();
         for (size_t i = 0; i < m_later.size();) {
@@ -314,65 +423,21 @@ void MachineSim::run() {
                 ++i;
             }
         }
-        // Datagrams are handled in the order the kernel took them in, across heads: read head
-        // by head, a burst that queued while the machine was busy would come out reordered.
-        struct Datagram {
-            timespec at;
-            int fd;
-            int head;
-            std::string bytes;
-            vorn::NetAddr from;
-        };
-        std::vector<Datagram> got;
-        for (auto& u : m_udp) {
-            if (!ready()) continue;
-            for (int k = 0; k < 256; ++k) {  // bounded: a flood still lets the rest of the loop run
-                char buf[2048];
-                vorn::NetAddr from;
-                int n = vorn::net_recv_from(u.first, buf, sizeof buf, &from);
-                if (n < 0) break;
-                timespec at{};
-                ::ioctl(u.first, SIOCGSTAMPNS, &at);
-                got.push_back({at, u.first, u.second, std::string(buf, static_cast<size_t>(n)), from});
-            }
-        }
-        std::stable_sort(got.begin(), got.end(), [](const Datagram& a, const Datagram& b) {
-            return a.at.tv_sec != b.at.tv_sec ? a.at.tv_sec < b.at.tv_sec : a.at.tv_nsec < b.at.tv_nsec;
-        });
-        for (const Datagram& d : got) handle(d.fd, false, d.head, m_opt.udp_port, d.bytes, d.from);
+        read_datagrams();
         if (m_opt.tcp_accept) {
-            for (auto& l : m_listen) {
-                if (!ready()) continue;
+            for (size_t k = 0; k < m_listen.size(); ++k) {
+                if (L.fds[1 + m_udp.size() + k].revents == 0) continue;
+                const auto& l = m_listen[k];
                 vorn::NetAddr from;
                 int c = vorn::net_accept(std::get<0>(l), &from);
                 if (c < 0) continue;
                 m_conns.push_back({c, std::get<1>(l), std::get<2>(l), {}, from});
+                m_sockets_changed = true;
                 std::lock_guard<std::mutex> lock(m_mutex);
                 ++m_accepted;
             }
         }
-        for (size_t i = 0; i < m_conns.size(); ++i) {
-            char buf[2048];
-            int n = vorn::net_recv(m_conns[i].fd, buf, sizeof buf);
-            if (n == vorn::kNetWouldBlock) continue;
-            if (n <= 0) {
-                close_conn(m_conns[i].fd);
-                --i;
-                continue;
-            }
-            m_conns[i].pending.append(buf, static_cast<size_t>(n));
-            // Texts end at their NUL; job packets by their own structure.
-            for (size_t z; i < m_conns.size() && (z = sim_frame_length(m_conns[i].pending)) != 0;) {
-                std::string wire = m_conns[i].pending.substr(0, z);
-                m_conns[i].pending.erase(0, z);
-                Conn c = m_conns[i];
-                handle(c.fd, true, c.head, c.port, wire, c.from);
-                if (i >= m_conns.size() || m_conns[i].fd != c.fd) {  // closed by a fault
-                    --i;
-                    break;
-                }
-            }
-        }
+        read_connections();
     }
 }
 
@@ -383,26 +448,24 @@ void MachineSim::run() {
 namespace vorn_test {
 namespace {
 
-constexpr unsigned char kBinStart = 0xB7;
-
-int32_t get_i32(const std::string& b, size_t at) {
+int32_t get_i32(std::string_view b, size_t at) {
     int32_t v;
     std::memcpy(&v, b.data() + at, 4);
     return v;
 }
-float get_f32(const std::string& b, size_t at) {
+float get_f32(std::string_view b, size_t at) {
     float v;
     std::memcpy(&v, b.data() + at, 4);
     return v;
 }
-uint16_t wire_crc(const std::string& b, size_t at) {
+uint16_t wire_crc(std::string_view b, size_t at) {
     return static_cast<uint16_t>((static_cast<unsigned char>(b[at]) << 8) | static_cast<unsigned char>(b[at + 1]));
 }
-uint16_t crc_of(const std::string& b, size_t n) { return crc16_modbus(reinterpret_cast<const unsigned char*>(b.data()), n); }
+uint16_t crc_of(std::string_view b, size_t n) { return crc16_modbus(reinterpret_cast<const unsigned char*>(b.data()), n); }
 
 // Walks a binary packet: the end of its records (where the closing index starts), or 0 while
 // incomplete, or npos when it cannot be a packet.
-size_t binary_records_end(const std::string& p) {
+size_t binary_records_end(std::string_view p) {
     if (p.size() < 5) return 0;
     int32_t open = get_i32(p, 1);
     size_t pos = 5;
@@ -423,12 +486,41 @@ size_t binary_records_end(const std::string& p) {
 
 bool starts(const std::string& s, const char* w) { return s.rfind(w, 0) == 0; }
 
+// A coordinate as the transfer writes it ("-12.345," : a sign, digits and a point) is read as
+// an integer over a power of ten: one correctly rounded division of two exact numbers, so the
+// same double from_chars gives, at a fraction of its cost. Anything else goes to from_chars.
+std::from_chars_result read_decimal(const char* p, const char* end, double* v) {
+    static constexpr double kTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const char* q = p;
+    const bool neg = q < end && *q == '-';
+    if (neg) ++q;
+    uint64_t n = 0;
+    int digits = 0, decimals = -1;
+    for (; q < end; ++q) {
+        if (*q >= '0' && *q <= '9') {
+            n = n * 10 + static_cast<uint64_t>(*q - '0');
+            ++digits;
+            if (decimals >= 0) ++decimals;
+        } else if (*q == '.' && decimals < 0) {
+            decimals = 0;
+        } else {
+            break;
+        }
+    }
+    if (digits == 0 || digits > 15 || decimals == 0 || q == end || *q != ',') return std::from_chars(p, end, *v);
+    const double a = static_cast<double>(n) / kTens[decimals < 0 ? 0 : decimals];
+    *v = neg ? -a : a;
+    return {q, std::errc()};
+}
+
 // One entry "(kind,pen,x,y,..." of a text packet, read without the C library's scanf: a long
 // job is thousands of packets, and the machine's answer waits on this.
 bool text_entry(const char* p, const char* end, int* kind, int* pen, double* x, double* y) {
     if (p >= end || *p++ != '(') return false;
     auto field = [&](auto* v) {
-        auto r = std::from_chars(p, end, *v);
+        std::from_chars_result r;
+        if constexpr (std::is_same_v<decltype(v), double*>) r = read_decimal(p, end, v);
+        else r = std::from_chars(p, end, *v);
         if (r.ec != std::errc() || r.ptr >= end || *r.ptr != ',') return false;
         p = r.ptr + 1;
         return true;
@@ -438,7 +530,7 @@ bool text_entry(const char* p, const char* end, int* kind, int* pen, double* x, 
 
 }  // namespace
 
-size_t sim_frame_length(const std::string& p) {
+size_t sim_frame_length(std::string_view p) {
     if (p.empty()) return 0;
     if (static_cast<unsigned char>(p[0]) == kBinStart) {
         size_t end = binary_records_end(p);
@@ -487,26 +579,104 @@ SimStatus MachineSim::status(int head) const {
     return m_status[std::clamp(head, 1, 4) - 1];
 }
 
-bool MachineSim::job_message(int fd, bool tcp, int head, const std::string& wire, vorn::NetAddr from) {
-    std::string text = wire.substr(0, wire.find('\0'));
-    bool hello = text == "hpgl1" || text == "sbin1";
-    bool text_packet = !wire.empty() && wire[0] == '[';
-    bool bin_packet = !wire.empty() && static_cast<unsigned char>(wire[0]) == kBinStart;
-    bool trailer = starts(text, "end") || starts(text, "page");
-    if (!hello && !text_packet && !bin_packet && !trailer) return false;
+namespace {
+
+std::string echo_text(int32_t k) {
+    char b[16];
+    b[0] = '[';
+    char* e = std::to_chars(b + 1, b + sizeof b - 1, k).ptr;
+    *e++ = ']';
+    return std::string(b, static_cast<size_t>(e - b));
+}
+
+// The points of a job packet as they are on the wire (the transfer's offsets still in), each
+// with its pen, -1 where the cut goes on; *open and *close its indexes. False when the check
+// bytes or the structure are wrong. Check bytes first (high byte first), then the entries.
+bool read_packet(std::string_view wire, int32_t* open, int32_t* close, std::vector<std::pair<int, SimPoint>>* pts) {
+    pts->clear();
+    if (static_cast<unsigned char>(wire[0]) == kBinStart) {
+        size_t end = binary_records_end(wire);
+        if (end == 0 || end == std::string::npos || wire.size() != end + 6) return false;
+        *open = get_i32(wire, 1);
+        *close = get_i32(wire, end);
+        for (size_t pos = 5; pos < end;) {
+            unsigned char t = static_cast<unsigned char>(wire[pos]);
+            SimPoint sp;
+            int pen = -1;
+            if (t == 1) {
+                pen = static_cast<unsigned char>(wire[pos + 1]);
+                sp.x = get_f32(wire, pos + 2);
+                sp.y = get_f32(wire, pos + 6);
+                pos += 10;
+            } else if (t == 2) {
+                sp.x = get_f32(wire, pos + 1);
+                sp.y = get_f32(wire, pos + 5);
+                pos += 9;
+            } else {
+                sp.arc_dir = static_cast<unsigned char>(wire[pos + 1]);
+                sp.x = get_f32(wire, pos + 2);
+                sp.y = get_f32(wire, pos + 6);
+                sp.cx = get_f32(wire, pos + 10);
+                sp.cy = get_f32(wire, pos + 14);
+                pos += 18;
+            }
+            pts->emplace_back(pen, sp);
+        }
+        return true;
+    }
+    size_t lt = wire.find('<');
+    if (lt == std::string::npos || wire.size() != lt + 5 || wire[lt + 3] != '>' || crc_of(wire, lt) != wire_crc(wire, lt + 1))
+        return false;
+    const std::string_view body = wire.substr(0, lt);
+    const size_t a = body.find(']');
+    const size_t b = body.rfind('[');
+    *open = *close = 0;
+    std::from_chars(body.data() + 1, body.data() + body.size(), *open);
+    std::from_chars(body.data() + b + 1, body.data() + body.size(), *close);
+    for (size_t pos = a + 1; pos < b;) {
+        size_t e = body.find(')', pos);
+        int kind = 0, pen = 0;
+        double x = 0, y = 0;
+        if (e == std::string::npos || e > b || !text_entry(body.data() + pos, body.data() + e, &kind, &pen, &x, &y))
+            return false;
+        SimPoint sp;
+        sp.x = x;
+        sp.y = y;
+        pts->emplace_back(kind == 0 ? pen : -1, sp);
+        pos = e + 1;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool MachineSim::job_message(int fd, bool tcp, int head, std::string_view wire, std::string_view text, vorn::NetAddr from) {
+    const bool hello = text == "hpgl1" || text == "sbin1";
+    const bool packet = is_packet(wire);
+    const bool trailer = text.starts_with("end") || text.starts_with("page");
+    if (!hello && !packet && !trailer) return false;
+
+    // A packet is read before the lock, into the loop's reused list.
+    std::vector<std::pair<int, SimPoint>>& pts = m_loop->points;
+    int32_t open = 0, close = 0;
+    const bool crc_ok = packet && read_packet(wire, &open, &close, &pts);
 
     std::string reply;
     bool answer = true;
     JobFault fault = JobFault::none;
     uint32_t delay = 0;
     bool take = true;
+    bool take_points = false;  // taken in once the echo is on its way
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        auto f = m_job_faults.find(m_job_messages++);
-        if (f != m_job_faults.end()) {
-            fault = f->second.first;
-            delay = f->second.second;
+        if (!m_job_faults.empty()) {
+            auto f = m_job_faults.find(m_job_messages);
+            if (f != m_job_faults.end()) {
+                fault = f->second.first;
+                delay = f->second.second;
+            }
         }
+        ++m_job_messages;
         if (fault == JobFault::no_start_flag || fault == JobFault::tcp_close || fault == JobFault::long_echo) take = false;
         JobState& js = m_jobs[head - 1];
         if (hello) {
@@ -516,119 +686,67 @@ bool MachineSim::job_message(int fd, bool tcp, int head, const std::string& wire
                 js.job.binary = text == "sbin1";
                 js.job.handshakes = 1;
             }
-            reply = fault == JobFault::bad_handshake ? "hpgl0" : text;
+            reply = fault == JobFault::bad_handshake ? "hpgl0" : std::string(text);
         } else if (trailer) {
             if (take) {
-                js.job.trailers.push_back(text);
+                js.job.trailers.emplace_back(text);
                 script_job_received(head);
             }
             answer = m_status[head - 1].board_date >= 6220406 && fault != JobFault::no_endok;
-            reply = starts(text, "page") ? "pageok" : "endok";
+            reply = text.starts_with("page") ? "pageok" : "endok";
         } else if (!js.started) {
             reply = "have not receive start flag";
+        } else if (!crc_ok) {
+            ++js.job.bad_crc;
+            answer = false;
+        } else if (open == js.last_open) {
+            // The same packet again: its echo was lost. Echo it again, take nothing in.
+            ++js.job.resends;
+            reply = js.last_echo;
+        } else if (open != js.job.next_index || close != open + static_cast<int32_t>(pts.size())) {
+            reply = echo_text(js.job.next_index);
         } else {
-            // Check bytes first (high byte first), then the index.
-            int32_t open = 0, close = 0;
-            bool crc_ok = false;
-            std::vector<std::pair<int, SimPoint>> pts;  // pen (-1: continue), point
-            if (bin_packet) {
-                size_t end = binary_records_end(wire);
-                crc_ok = end != 0 && end != std::string::npos && wire.size() == end + 6;
-                if (crc_ok) {
-                    open = get_i32(wire, 1);
-                    close = get_i32(wire, end);
-                    for (size_t pos = 5; pos < end;) {
-                        unsigned char t = static_cast<unsigned char>(wire[pos]);
-                        SimPoint sp;
-                        int pen = -1;
-                        if (t == 1) {
-                            pen = static_cast<unsigned char>(wire[pos + 1]);
-                            sp.x = get_f32(wire, pos + 2);
-                            sp.y = get_f32(wire, pos + 6);
-                            pos += 10;
-                        } else if (t == 2) {
-                            sp.x = get_f32(wire, pos + 1);
-                            sp.y = get_f32(wire, pos + 5);
-                            pos += 9;
-                        } else {
-                            sp.arc_dir = static_cast<unsigned char>(wire[pos + 1]);
-                            sp.x = get_f32(wire, pos + 2);
-                            sp.y = get_f32(wire, pos + 6);
-                            sp.cx = get_f32(wire, pos + 10) - m_job_dx;
-                            sp.cy = get_f32(wire, pos + 14) - m_job_dy;
-                            pos += 18;
-                        }
-                        sp.x -= m_job_dx;
-                        sp.y -= m_job_dy;
-                        pts.emplace_back(pen, sp);
-                    }
-                }
-            } else {
-                size_t lt = wire.find('<');
-                crc_ok = lt != std::string::npos && wire.size() == lt + 5 && wire[lt + 3] == '>' &&
-                         crc_of(wire, lt) == wire_crc(wire, lt + 1);
-                if (crc_ok) {
-                    std::string body = wire.substr(0, lt);
-                    size_t a = body.find(']');
-                    size_t b = body.rfind('[');
-                    open = std::atoi(body.c_str() + 1);
-                    close = std::atoi(body.c_str() + b + 1);
-                    for (size_t pos = a + 1; pos < b;) {
-                        size_t e = body.find(')', pos);
-                        int kind = 0, pen = 0;
-                        double x = 0, y = 0;
-                        if (e == std::string::npos || e > b || !text_entry(body.data() + pos, body.data() + e, &kind, &pen, &x, &y)) {
-                            crc_ok = false;
-                            break;
-                        }
-                        SimPoint sp;
-                        sp.x = x - m_job_dx;
-                        sp.y = y - m_job_dy;
-                        pts.emplace_back(kind == 0 ? pen : -1, sp);
-                        pos = e + 1;
-                    }
-                }
+            if (take) {
+                take_points = true;
+                ++js.job.packets;
+                js.job.next_index = close;
+                js.last_open = open;
+                js.last_echo = echo_text(close);
             }
-            if (!crc_ok) {
-                ++js.job.bad_crc;
-                answer = false;
-            } else if (open == js.last_open) {
-                // The same packet again: its echo was lost. Echo it again, take nothing in.
-                ++js.job.resends;
-                reply = js.last_echo;
-            } else if (open != js.job.next_index || close != open + static_cast<int32_t>(pts.size())) {
-                reply = vorn::c_format("[%d]", js.job.next_index);
-            } else {
-                if (take) {
-                    for (auto& pp : pts) {
-                        if (pp.first >= 0 || js.job.plines.empty()) js.job.plines.push_back({std::max(pp.first, 0), {}});
-                        js.job.plines.back().pts.push_back(pp.second);
-                    }
-                    ++js.job.packets;
-                    js.job.next_index = close;
-                    js.last_open = open;
-                    js.last_echo = vorn::c_format("[%d]", close);
-                }
-                reply = fault == JobFault::wrong_echo ? vorn::c_format("[%d]", close - 1) : vorn::c_format("[%d]", close);
-            }
+            reply = echo_text(fault == JobFault::wrong_echo ? close - 1 : close);
         }
     }
     switch (fault) {
-    case JobFault::no_echo: return true;
+    case JobFault::no_echo: answer = false; break;
     case JobFault::no_start_flag: reply = "have not receive start flag"; break;
     case JobFault::long_echo: reply = std::string(60, '9'); break;
-    case JobFault::tcp_close:
+    case JobFault::tcp_close:  // nothing was taken in
         if (tcp) close_conn(fd);
         return true;
     default: break;
     }
-    if (!answer) return true;
-    std::string bytes = reply + std::string(fault == JobFault::echo_no_nul || !m_opt.reply_nul ? 0 : 1, '\0');
-    if (fault == JobFault::late_echo) {
-        m_later.push_back({vorn::ticks_ms() + delay, fd, tcp, from, bytes});
-        return true;
+    if (answer) {
+        if (fault != JobFault::echo_no_nul && m_opt.reply_nul) reply.push_back('\0');
+        if (fault == JobFault::late_echo) m_later.push_back({vorn::ticks_ms() + delay, fd, tcp, from, reply});
+        else send_reply(fd, tcp, from, reply);
     }
-    send_reply(fd, tcp, from, bytes);
+    // The points are stored while the echo travels; a reader of the job waits until the
+    // machine's thread is back in its poll, so it never sees a packet counted without them.
+    if (take_points) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        SimJob& job = m_jobs[head - 1].job;
+        for (const auto& pp : pts) {
+            SimPoint sp = pp.second;
+            sp.x -= m_job_dx;
+            sp.y -= m_job_dy;
+            if (sp.arc_dir >= 0) {
+                sp.cx -= m_job_dx;
+                sp.cy -= m_job_dy;
+            }
+            if (pp.first >= 0 || job.plines.empty()) job.plines.push_back({std::max(pp.first, 0), {}});
+            job.plines.back().pts.push_back(sp);
+        }
+    }
     return true;
 }
 
