@@ -4,6 +4,7 @@
 #include <linux/sockios.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/epoll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -26,6 +27,7 @@ constexpr size_t kEngineReplyBuffer = 1000;  // the engine's reply buffer, for t
 constexpr unsigned char kBinStart = 0xB7;
 constexpr size_t kDatagramCap = 2048;  // longer datagrams are cut, as one receive would cut them
 constexpr unsigned kBatch = 64;        // datagrams taken by one receive call
+constexpr int kEvents = 32;            // sockets reported ready by one wait
 
 bool is_command(const std::string& text) { return text.rfind("cmd(", 0) == 0 || text == "init2"; }
 
@@ -36,8 +38,11 @@ bool is_packet(std::string_view wire) {
 }  // namespace
 
 struct MachineSim::Loop {
-    std::vector<pollfd> fds;  // the wake pipe, the UDP sockets, the listeners, the connections
-    size_t first_conn = 0;    // where the connections start in fds
+    // The machine's sockets are registered once in an epoll set, so a wait costs what the ready
+    // sockets cost, not a visit to every socket of every head.
+    int epoll = ::epoll_create1(EPOLL_CLOEXEC);
+    epoll_event events[kEvents] = {};
+    std::vector<char> udp_ready, listen_ready;  // by position in m_udp and m_listen
     std::vector<int> ready_conns;
     // A batch of datagrams: each its own slice of rx, its sender and its arrival stamp.
     std::vector<char> rx = std::vector<char>(kBatch * kDatagramCap);
@@ -45,6 +50,36 @@ struct MachineSim::Loop {
     iovec iov[kBatch] = {};
     sockaddr_in senders[kBatch] = {};
     alignas(cmsghdr) char stamps[kBatch][CMSG_SPACE(sizeof(timespec))] = {};
+
+    Loop() {
+        for (unsigned i = 0; i < kBatch; ++i) {
+            iov[i] = {rx.data() + i * kDatagramCap, kDatagramCap};
+            msghdr& h = msgs[i].msg_hdr;
+            h.msg_name = &senders[i];
+            h.msg_iov = &iov[i];
+            h.msg_iovlen = 1;
+            h.msg_control = stamps[i];
+            reset(i);
+        }
+    }
+    ~Loop() {
+        if (epoll >= 0) ::close(epoll);
+    }
+    Loop(const Loop&) = delete;
+    Loop& operator=(const Loop&) = delete;
+    // What a receive wrote into a header, set back for the next one.
+    void reset(unsigned i) {
+        msghdr& h = msgs[i].msg_hdr;
+        h.msg_namelen = sizeof senders[i];
+        h.msg_controllen = sizeof stamps[i];
+        h.msg_flags = 0;
+    }
+    void watch(int fd) {
+        epoll_event ev{};
+        ev.events = EPOLLIN;
+        ev.data.fd = fd;
+        ::epoll_ctl(epoll, EPOLL_CTL_ADD, fd, &ev);
+    }
     struct Datagram {
         timespec at;
         int fd;
@@ -55,7 +90,6 @@ struct MachineSim::Loop {
     std::vector<Datagram> got;
     std::string arena;  // the bytes of every datagram of one round
     std::string frame;  // one message cut from a connection's stream
-    std::vector<std::pair<int, SimPoint>> points;  // of the packet being read (pen, -1: continue)
 };
 
 MachineSim::MachineSim(const Options& o) : m_opt(o), m_loop(std::make_unique<Loop>()) {
@@ -89,6 +123,7 @@ MachineSim::MachineSim(const Options& o) : m_opt(o), m_loop(std::make_unique<Loo
             }
         }
     }
+    if (m_loop->epoll < 0) fail("epoll");
     if (m_ok) m_thread = std::thread([this] { run(); });
 }
 
@@ -218,6 +253,7 @@ bool MachineSim::send_reply(int fd, bool tcp, vorn::NetAddr to, std::string_view
 void MachineSim::close_conn(int fd) {
     for (size_t i = 0; i < m_conns.size(); ++i) {
         if (m_conns[i].fd == fd) {
+            ::epoll_ctl(m_loop->epoll, EPOLL_CTL_DEL, fd, nullptr);
             vorn::net_close(fd);
             m_conns.erase(m_conns.begin() + static_cast<long>(i));
             m_sockets_changed = true;
@@ -315,20 +351,9 @@ void MachineSim::read_datagrams() {
     L.got.clear();
     L.arena.clear();
     for (size_t u = 0; u < m_udp.size(); ++u) {
-        if (L.fds[1 + u].revents == 0) continue;
+        if (!L.udp_ready[u]) continue;
         const int fd = m_udp[u].first;
         for (int round = 0; round < 4; ++round) {  // bounded: a flood still lets the rest of the loop run
-            for (unsigned i = 0; i < kBatch; ++i) {
-                L.iov[i] = {L.rx.data() + i * kDatagramCap, kDatagramCap};
-                msghdr& h = L.msgs[i].msg_hdr;
-                h.msg_name = &L.senders[i];
-                h.msg_namelen = sizeof L.senders[i];
-                h.msg_iov = &L.iov[i];
-                h.msg_iovlen = 1;
-                h.msg_control = L.stamps[i];
-                h.msg_controllen = sizeof L.stamps[i];
-                h.msg_flags = 0;
-            }
             int n = ::recvmmsg(fd, L.msgs, kBatch, MSG_DONTWAIT, nullptr);
             if (n <= 0) break;
             for (int i = 0; i < n; ++i) {
@@ -341,6 +366,7 @@ void MachineSim::read_datagrams() {
                 size_t len = std::min<size_t>(L.msgs[i].msg_len, kDatagramCap);
                 L.got.push_back({at, fd, m_udp[u].second, L.arena.size(), len, from});
                 L.arena.append(L.rx.data() + static_cast<size_t>(i) * kDatagramCap, len);
+                L.reset(static_cast<unsigned>(i));
             }
             if (static_cast<unsigned>(n) < kBatch) break;
         }
@@ -383,18 +409,20 @@ void MachineSim::read_connections() {
 
 void MachineSim::run() {
     Loop& L = *m_loop;
+    L.watch(m_wake[0]);
+    for (auto& u : m_udp) L.watch(u.first);
+    if (m_opt.tcp_accept)
+        for (auto& l : m_listen) L.watch(std::get<0>(l));
+    L.udp_ready.assign(m_udp.size(), 0);
+    L.listen_ready.assign(m_listen.size(), 0);
     for (;;) {
         if (m_sockets_changed) {
-            L.fds.clear();
-            L.fds.push_back({m_wake[0], POLLIN, 0});
-            for (auto& u : m_udp) L.fds.push_back({u.first, POLLIN, 0});
-            if (m_opt.tcp_accept)
-                for (auto& l : m_listen) L.fds.push_back({std::get<0>(l), POLLIN, 0});
-            L.first_conn = L.fds.size();
-            for (Conn& c : m_conns) L.fds.push_back({c.fd, POLLIN, 0});
             std::lock_guard<std::mutex> lock(m_mutex);
             m_watched.clear();
-            for (size_t i = 1; i < L.fds.size(); ++i) m_watched.push_back(L.fds[i].fd);
+            for (auto& u : m_udp) m_watched.push_back(u.first);
+            if (m_opt.tcp_accept)
+                for (auto& l : m_listen) m_watched.push_back(std::get<0>(l));
+            for (Conn& c : m_conns) m_watched.push_back(c.fd);
             m_sockets_changed = false;
         }
         m_later_count.store(m_later.size());
@@ -405,13 +433,21 @@ void MachineSim::run() {
             int left = static_cast<int>(static_cast<int32_t>(l.due - now));
             wait = std::max(0, std::min(wait, left));
         }
-        int ready_count = ::poll(L.fds.data(), L.fds.size(), wait);
+        int ready_count = ::epoll_wait(L.epoll, L.events, kEvents, wait);
         if (ready_count > 0) m_handling.store(1);
-        if (L.fds[0].revents & POLLIN) return;
-        // Only the sockets poll found ready are read: a job of many packets costs no idle calls.
+        // Only the sockets found ready are read: a job of many packets costs no idle calls.
+        std::fill(L.udp_ready.begin(), L.udp_ready.end(), 0);
+        std::fill(L.listen_ready.begin(), L.listen_ready.end(), 0);
         L.ready_conns.clear();
-        for (size_t i = L.first_conn; i < L.fds.size(); ++i)
-            if (L.fds[i].revents != 0) L.ready_conns.push_back(L.fds[i].fd);
+        for (int e = 0; e < ready_count; ++e) {
+            const int fd = L.events[e].data.fd;
+            if (fd == m_wake[0]) return;
+            auto u = std::find_if(m_udp.begin(), m_udp.end(), [fd](const auto& x) { return x.first == fd; });
+            auto l = std::find_if(m_listen.begin(), m_listen.end(), [fd](const auto& x) { return std::get<0>(x) == fd; });
+            if (u != m_udp.end()) L.udp_ready[static_cast<size_t>(u - m_udp.begin())] = 1;
+            else if (l != m_listen.end()) L.listen_ready[static_cast<size_t>(l - m_listen.begin())] = 1;
+            else L.ready_conns.push_back(fd);
+        }
 
         now = vorn::ticks_ms();
         for (size_t i = 0; i < m_later.size();) {
@@ -424,18 +460,17 @@ void MachineSim::run() {
             }
         }
         read_datagrams();
-        if (m_opt.tcp_accept) {
-            for (size_t k = 0; k < m_listen.size(); ++k) {
-                if (L.fds[1 + m_udp.size() + k].revents == 0) continue;
-                const auto& l = m_listen[k];
-                vorn::NetAddr from;
-                int c = vorn::net_accept(std::get<0>(l), &from);
-                if (c < 0) continue;
-                m_conns.push_back({c, std::get<1>(l), std::get<2>(l), {}, from});
-                m_sockets_changed = true;
-                std::lock_guard<std::mutex> lock(m_mutex);
-                ++m_accepted;
-            }
+        for (size_t k = 0; k < m_listen.size(); ++k) {
+            if (!L.listen_ready[k]) continue;
+            const auto& l = m_listen[k];
+            vorn::NetAddr from;
+            int c = vorn::net_accept(std::get<0>(l), &from);
+            if (c < 0) continue;
+            m_conns.push_back({c, std::get<1>(l), std::get<2>(l), {}, from});
+            L.watch(c);
+            m_sockets_changed = true;
+            std::lock_guard<std::mutex> lock(m_mutex);
+            ++m_accepted;
         }
         read_connections();
     }
@@ -513,6 +548,17 @@ std::from_chars_result read_decimal(const char* p, const char* end, double* v) {
     return {q, std::errc()};
 }
 
+// The kind and pen of an entry: a few digits before a comma, read in place; anything else
+// goes to from_chars.
+std::from_chars_result read_int(const char* p, const char* end, int* v) {
+    int n = 0;
+    const char* q = p;
+    for (; q < end && q - p < 9 && *q >= '0' && *q <= '9'; ++q) n = n * 10 + (*q - '0');
+    if (q == p || q == end || *q != ',') return std::from_chars(p, end, *v);
+    *v = n;
+    return {q, std::errc()};
+}
+
 // One entry "(kind,pen,x,y,..." of a text packet, read without the C library's scanf: a long
 // job is thousands of packets, and the machine's answer waits on this.
 bool text_entry(const char* p, const char* end, int* kind, int* pen, double* x, double* y) {
@@ -520,7 +566,7 @@ bool text_entry(const char* p, const char* end, int* kind, int* pen, double* x, 
     auto field = [&](auto* v) {
         std::from_chars_result r;
         if constexpr (std::is_same_v<decltype(v), double*>) r = read_decimal(p, end, v);
-        else r = std::from_chars(p, end, *v);
+        else r = read_int(p, end, v);
         if (r.ec != std::errc() || r.ptr >= end || *r.ptr != ',') return false;
         p = r.ptr + 1;
         return true;
@@ -549,12 +595,6 @@ size_t sim_frame_length(std::string_view p) {
 void MachineSim::set_job_fault(int message, JobFault f, uint32_t delay_ms) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_job_faults[message] = {f, delay_ms};
-}
-
-SimJob MachineSim::job(int head) const {
-    wait_settled();
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_jobs[std::clamp(head, 1, 4) - 1].job;
 }
 
 int MachineSim::job_messages() const {
@@ -590,16 +630,23 @@ std::string echo_text(int32_t k) {
 }
 
 // The points of a job packet as they are on the wire (the transfer's offsets still in), each
-// with its pen, -1 where the cut goes on; *open and *close its indexes. False when the check
-// bytes or the structure are wrong. Check bytes first (high byte first), then the entries.
-bool read_packet(std::string_view wire, int32_t* open, int32_t* close, std::vector<std::pair<int, SimPoint>>* pts) {
-    pts->clear();
+// with its pen, -1 where the cut goes on, into *pts unless it is null; *count how many, *open
+// and *close its indexes. False when the check bytes or the structure are wrong. Check bytes
+// first (high byte first), then the entries.
+bool read_packet(std::string_view wire, int32_t* open, int32_t* close, int* count, std::vector<std::pair<int, SimPoint>>* pts) {
+    if (pts) pts->clear();
+    *count = 0;
     if (static_cast<unsigned char>(wire[0]) == kBinStart) {
         size_t end = binary_records_end(wire);
         if (end == 0 || end == std::string::npos || wire.size() != end + 6) return false;
         *open = get_i32(wire, 1);
         *close = get_i32(wire, end);
-        for (size_t pos = 5; pos < end;) {
+        for (size_t pos = 5; pos < end; ++*count) {
+            if (!pts) {  // the walk above has checked every record's length
+                unsigned char t = static_cast<unsigned char>(wire[pos]);
+                pos += t == 1 ? 10 : t == 2 ? 9 : 18;
+                continue;
+            }
             unsigned char t = static_cast<unsigned char>(wire[pos]);
             SimPoint sp;
             int pen = -1;
@@ -639,10 +686,13 @@ bool read_packet(std::string_view wire, int32_t* open, int32_t* close, std::vect
         double x = 0, y = 0;
         if (e == std::string::npos || e > b || !text_entry(body.data() + pos, body.data() + e, &kind, &pen, &x, &y))
             return false;
-        SimPoint sp;
-        sp.x = x;
-        sp.y = y;
-        pts->emplace_back(kind == 0 ? pen : -1, sp);
+        if (pts) {
+            SimPoint sp;
+            sp.x = x;
+            sp.y = y;
+            pts->emplace_back(kind == 0 ? pen : -1, sp);
+        }
+        ++*count;
         pos = e + 1;
     }
     return true;
@@ -650,23 +700,47 @@ bool read_packet(std::string_view wire, int32_t* open, int32_t* close, std::vect
 
 }  // namespace
 
+SimJob MachineSim::job(int head) const {
+    wait_settled();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const JobState& js = m_jobs[std::clamp(head, 1, 4) - 1];
+    SimJob job = js.job;
+    std::vector<std::pair<int, SimPoint>> pts;
+    for (const Taken& t : js.taken) {
+        int32_t open = 0, close = 0;
+        int count = 0;
+        read_packet(std::string_view(js.taken_bytes).substr(t.offset, t.length), &open, &close, &count, &pts);
+        for (const auto& pp : pts) {
+            SimPoint sp = pp.second;
+            sp.x -= t.dx;
+            sp.y -= t.dy;
+            if (sp.arc_dir >= 0) {
+                sp.cx -= t.dx;
+                sp.cy -= t.dy;
+            }
+            if (pp.first >= 0 || job.plines.empty()) job.plines.push_back({std::max(pp.first, 0), {}});
+            job.plines.back().pts.push_back(sp);
+        }
+    }
+    return job;
+}
+
 bool MachineSim::job_message(int fd, bool tcp, int head, std::string_view wire, std::string_view text, vorn::NetAddr from) {
     const bool hello = text == "hpgl1" || text == "sbin1";
     const bool packet = is_packet(wire);
     const bool trailer = text.starts_with("end") || text.starts_with("page");
     if (!hello && !packet && !trailer) return false;
 
-    // A packet is read before the lock, into the loop's reused list.
-    std::vector<std::pair<int, SimPoint>>& pts = m_loop->points;
+    // A packet is checked before the lock; its points are read when a test asks for the job.
     int32_t open = 0, close = 0;
-    const bool crc_ok = packet && read_packet(wire, &open, &close, &pts);
+    int count = 0;
+    const bool crc_ok = packet && read_packet(wire, &open, &close, &count, nullptr);
 
     std::string reply;
     bool answer = true;
     JobFault fault = JobFault::none;
     uint32_t delay = 0;
     bool take = true;
-    bool take_points = false;  // taken in once the echo is on its way
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (!m_job_faults.empty()) {
@@ -681,7 +755,13 @@ bool MachineSim::job_message(int fd, bool tcp, int head, std::string_view wire, 
         JobState& js = m_jobs[head - 1];
         if (hello) {
             if (take) {
+                std::string bytes = std::move(js.taken_bytes);  // their capacity serves the next job
+                std::vector<Taken> taken = std::move(js.taken);
+                bytes.clear();
+                taken.clear();
                 js = JobState{};
+                js.taken_bytes = std::move(bytes);
+                js.taken = std::move(taken);
                 js.started = true;
                 js.job.binary = text == "sbin1";
                 js.job.handshakes = 1;
@@ -703,11 +783,12 @@ bool MachineSim::job_message(int fd, bool tcp, int head, std::string_view wire, 
             // The same packet again: its echo was lost. Echo it again, take nothing in.
             ++js.job.resends;
             reply = js.last_echo;
-        } else if (open != js.job.next_index || close != open + static_cast<int32_t>(pts.size())) {
+        } else if (open != js.job.next_index || close != open + count) {
             reply = echo_text(js.job.next_index);
         } else {
             if (take) {
-                take_points = true;
+                js.taken.push_back({js.taken_bytes.size(), wire.size(), m_job_dx, m_job_dy});
+                js.taken_bytes.append(wire);
                 ++js.job.packets;
                 js.job.next_index = close;
                 js.last_open = open;
@@ -729,23 +810,6 @@ bool MachineSim::job_message(int fd, bool tcp, int head, std::string_view wire, 
         if (fault != JobFault::echo_no_nul && m_opt.reply_nul) reply.push_back('\0');
         if (fault == JobFault::late_echo) m_later.push_back({vorn::ticks_ms() + delay, fd, tcp, from, reply});
         else send_reply(fd, tcp, from, reply);
-    }
-    // The points are stored while the echo travels; a reader of the job waits until the
-    // machine's thread is back in its poll, so it never sees a packet counted without them.
-    if (take_points) {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        SimJob& job = m_jobs[head - 1].job;
-        for (const auto& pp : pts) {
-            SimPoint sp = pp.second;
-            sp.x -= m_job_dx;
-            sp.y -= m_job_dy;
-            if (sp.arc_dir >= 0) {
-                sp.cx -= m_job_dx;
-                sp.cy -= m_job_dy;
-            }
-            if (pp.first >= 0 || job.plines.empty()) job.plines.push_back({std::max(pp.first, 0), {}});
-            job.plines.back().pts.push_back(sp);
-        }
     }
     return true;
 }

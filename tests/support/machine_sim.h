@@ -204,11 +204,20 @@ private:
     void read_datagrams();
     void read_connections();
     bool status_reply(int head, const std::string& text, std::string* reply);
+    struct Taken {
+        size_t offset, length;  // in JobState::taken_bytes
+        double dx, dy;          // the offsets when it came
+    };
+    // The packets taken in are kept as they came and read into points when a test asks for the
+    // job: a job of a million points costs the machine a copy of its packets, not 40 MB of
+    // points written while the transfer runs. job.plines stays empty here.
     struct JobState {
         bool started = false;
         int last_open = -1;
         std::string last_echo;
         SimJob job;
+        std::string taken_bytes;
+        std::vector<Taken> taken;
     };
 
     Options m_opt;
