@@ -38,7 +38,7 @@ using clock_type = std::chrono::steady_clock;
 
 const int kPlines = bench_size(1000, 20);
 const int kPointsPerPline = bench_size(1000, 100);
-const int kRepetitions = bench_size(7, 1);
+const int kRepetitions = bench_size(11, 1);
 
 double seconds_since(clock_type::time_point t0) {
     return std::chrono::duration<double>(clock_type::now() - t0).count();

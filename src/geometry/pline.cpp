@@ -3,6 +3,7 @@
 #include "geometry/pline.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "engine/engine.h"
@@ -243,29 +244,33 @@ int Cpline::count_arcs() {
     if (points.empty()) return 0;
     points[0].bulge = 0;
     int arcs = 0;
-    for (size_t i = 1; i < points.size(); ++i) arcs += points[i].has_bulge();
+    for (size_t i = 1; i < points.size(); ++i)
+        if (std::bit_cast<uint64_t>(points[i].bulge) != 0) arcs += points[i].has_bulge();  // +0: straight, as is
     return arcs;
 }
 
 int Cpline::calc_box(int force) {
     if (!force && !box_dirty) return 1;
-    min_x = min_y = kBoxStart;
-    max_x = max_y = -kBoxStart;
     box_dirty = 0;
-    for (size_t i = 0; i < points.size(); ++i) {
+    // The box grows in locals, which the points cannot alias, and a bulge of exactly +0 is
+    // straight without the arc test: a drawing of a million vertices is boxed at memory speed.
+    double bx0 = kBoxStart, by0 = kBoxStart, bx1 = -kBoxStart, by1 = -kBoxStart;
+    const size_t n = points.size();
+    if (n > 0) points[0].bulge = 0;
+    for (size_t i = 0; i < n; ++i) {
         Cpt& p = points[i];
-        if (i == 0) p.bulge = 0;
-        if (i >= 1 && p.has_bulge()) {
+        if (i >= 1 && std::bit_cast<uint64_t>(p.bulge) != 0 && p.has_bulge()) {
             const Cpt& a = points[i - 1];
             double x0, y0, x1, y1;
             bulge_arc_box(a.x, a.y, p.x, p.y, p.bulge, x0, y0, x1, y1);
-            min_x = std::min(min_x, x0), min_y = std::min(min_y, y0);
-            max_x = std::max(max_x, x1), max_y = std::max(max_y, y1);
+            bx0 = std::min(bx0, x0), by0 = std::min(by0, y0);
+            bx1 = std::max(bx1, x1), by1 = std::max(by1, y1);
         } else {
-            min_x = std::min(min_x, p.x), min_y = std::min(min_y, p.y);
-            max_x = std::max(max_x, p.x), max_y = std::max(max_y, p.y);
+            bx0 = std::min(bx0, p.x), by0 = std::min(by0, p.y);
+            bx1 = std::max(bx1, p.x), by1 = std::max(by1, p.y);
         }
     }
+    min_x = bx0, min_y = by0, max_x = bx1, max_y = by1;
     return 0;
 }
 

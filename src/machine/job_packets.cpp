@@ -1,6 +1,7 @@
 #include "machine/job_packets.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -23,6 +24,28 @@ void put_i32(std::string& p, int32_t v) {
 
 char* put_int(char* at, char* end, int v) { return std::to_chars(at, end, v).ptr; }
 
+// "000" to "999" and how many of their digits a number below 1000 shows.
+struct Group {
+    char digits[3];
+    char shown;
+};
+constexpr std::array<Group, 1000> make_groups() {
+    std::array<Group, 1000> g{};
+    for (int v = 0; v < 1000; ++v)
+        g[static_cast<size_t>(v)] = {{static_cast<char>('0' + v / 100), static_cast<char>('0' + v / 10 % 10), static_cast<char>('0' + v % 10)},
+                                     static_cast<char>(v >= 100 ? 3 : v >= 10 ? 2 : 1)};
+    return g;
+}
+constexpr std::array<Group, 1000> kGroups = make_groups();
+
+// v below 1000: all three digits, or only those it shows when it leads the number.
+char* put_group(char* at, uint32_t v, bool full) {
+    const Group& g = kGroups[v];
+    const int n = full ? 3 : g.shown;
+    std::memcpy(at, g.digits + 3 - n, static_cast<size_t>(n));
+    return at + n;
+}
+
 // A coordinate as printf's "%.3f" writes it, digit for digit, without its locale and format
 // parsing: a long job is a million of them. The thousandths are rounded from the exact value
 // of v (mantissa times 1000, in integers), ties to even, and the sign is shown whenever v has
@@ -41,13 +64,13 @@ char* put_fixed3(char* at, char* end, double v) {
         r = scaled >> s;
         if (rest > half || (rest == half && (r & 1))) ++r;
     }
-    at = std::to_chars(at, end, r / 1000).ptr;
-    const auto f = static_cast<unsigned>(r % 1000);
-    at[0] = '.';
-    at[1] = static_cast<char>('0' + f / 100);
-    at[2] = static_cast<char>('0' + f / 10 % 10);
-    at[3] = static_cast<char>('0' + f % 10);
-    return at + 4;
+    // The digits by groups of three from a table: r is below 10^10 within kMaxJobCoordMm.
+    const auto whole = static_cast<uint32_t>(r / 1000), f = static_cast<uint32_t>(r % 1000);
+    if (whole >= 1000000) at = std::to_chars(at, end, whole / 1000000).ptr;
+    if (whole >= 1000) at = put_group(at, whole / 1000 % 1000, whole >= 1000000);
+    at = put_group(at, whole % 1000, whole >= 1000);
+    *at++ = '.';
+    return put_group(at, f, true);
 }
 
 void append_index(std::string& p, int v) {

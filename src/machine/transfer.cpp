@@ -309,7 +309,8 @@ int Cengine::transfer_job(bool binary, int mode, int head, double dx, double dy)
             ox = dx + 0.01;
             oy = dy + 0.01;
         }
-        update_extents(1);
+        // The extents are recomputed by collect_send_list, which both ways below reach first
+        // (build_send_lists ends in it here: its paged branch is the collect_send_list one).
         // A paged single-beam run collects one page at a time; every other send builds the job.
         if (m_beams <= 1 && m_paging_on && !m_one_page_send && !m_mark_mode) collect_send_list(mode, head);
         else build_send_lists(mode, head);
