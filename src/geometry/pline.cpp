@@ -3,7 +3,6 @@
 #include "geometry/pline.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 
 #include "engine/engine.h"
@@ -245,21 +244,21 @@ int Cpline::count_arcs() {
     points[0].bulge = 0;
     int arcs = 0;
     for (size_t i = 1; i < points.size(); ++i)
-        if (std::bit_cast<uint64_t>(points[i].bulge) != 0) arcs += points[i].has_bulge();  // +0: straight, as is
+        if (!points[i].plainly_straight()) arcs += points[i].has_bulge();
     return arcs;
 }
 
 int Cpline::calc_box(int force) {
     if (!force && !box_dirty) return 1;
     box_dirty = 0;
-    // The box grows in locals, which the points cannot alias, and a bulge of exactly +0 is
-    // straight without the arc test: a drawing of a million vertices is boxed at memory speed.
+    // The box grows in locals, which the points cannot alias, and plainly straight vertices skip
+    // the arc test: a drawing of a million vertices is boxed at memory speed.
     double bx0 = kBoxStart, by0 = kBoxStart, bx1 = -kBoxStart, by1 = -kBoxStart;
     const size_t n = points.size();
     if (n > 0) points[0].bulge = 0;
     for (size_t i = 0; i < n; ++i) {
         Cpt& p = points[i];
-        if (i >= 1 && std::bit_cast<uint64_t>(p.bulge) != 0 && p.has_bulge()) {
+        if (i >= 1 && !p.plainly_straight() && p.has_bulge()) {
             const Cpt& a = points[i - 1];
             double x0, y0, x1, y1;
             bulge_arc_box(a.x, a.y, p.x, p.y, p.bulge, x0, y0, x1, y1);

@@ -138,7 +138,7 @@ bool JobPacker::add_point(std::string& p, const Cpline& pl, int i, bool first) {
     // The segment ending at point i: an arc keeps its centre and turning direction.
     Cpline& seg = const_cast<Cpline&>(pl);  // the arc test clears negligible bulges, nothing else
     double cx = 0, cy = 0, r = 0, sweep = 0;
-    if (!plainly_straight(pt) && seg.is_arc_segment(i) && seg.arc_of_segment(i, &cx, &cy, &r, &sweep) == 0) {
+    if (!pt.plainly_straight() && seg.is_arc_segment(i) && seg.arc_of_segment(i, &cx, &cy, &r, &sweep) == 0) {
         double ax = cx + m_opt.dx, ay = cy + m_opt.dy;
         if (!coord_ok(ax) || !coord_ok(ay)) return false;
         p.push_back(3);

@@ -4,12 +4,8 @@
 // transfer.cpp.
 #pragma once
 
-#include <bit>
-#include <cstdint>
 #include <string>
 #include <vector>
-
-#include "geometry/pt.h"
 
 class Cpline;
 
@@ -23,10 +19,6 @@ inline constexpr int kBinaryPointsPerPacket = 280;  // the same for binary packe
 // also keeps every text entry within a known length.
 inline constexpr double kMaxJobCoordMm = 1e6;
 inline constexpr unsigned char kBinaryPacketStart = 0xB7;
-
-// A vertex whose bulge is exactly +0 ends a straight segment: the arc test would say so and
-// change nothing, so a pass over a million vertices can skip it.
-inline bool plainly_straight(const Cpt& p) { return std::bit_cast<uint64_t>(p.bulge) == 0; }
 
 struct PackerOptions {
     bool binary = false;

@@ -132,8 +132,8 @@ bool job_coords_ok(const std::vector<Cpline*>& list, const JobPacker& pk, double
             const Cpt& p = pl->points[static_cast<size_t>(i)];
             if (!coord_ok(p.x + dx) || !coord_ok(p.y + dy)) return false;
             double cx = 0, cy = 0, r = 0, sw = 0;
-            if (binary && i > 0 && !plainly_straight(p) && pl->is_arc_segment(i) && pl->arc_of_segment(i, &cx, &cy, &r, &sw) == 0 &&
-                (!coord_ok(cx + dx) || !coord_ok(cy + dy)))
+            if (binary && i > 0 && !p.plainly_straight() && pl->is_arc_segment(i) &&
+                pl->arc_of_segment(i, &cx, &cy, &r, &sw) == 0 && (!coord_ok(cx + dx) || !coord_ok(cy + dy)))
                 return false;
         }
     }
