@@ -7,9 +7,10 @@
 // job exchanges. The round trips replay the job's own messages, byte for byte (handshake,
 // every packet, trailer), over the same kind of socket to a bare peer that does what any
 // receiver must: waits for the message, reads all of it and answers with the machine's reply
-// of the same length. The gap between the two is what building, sending and checking the
-// packets costs on both ends beyond the protocol's waits. Each repetition measures the bound
-// and the transfer back to back; the medians are reported.
+// of the same length. The gap between the two is what the job costs beyond the protocol's
+// waits: the send list, the coordinate check and the job box on the program's side, building
+// the packets there and checking them on the machine's. Each repetition measures the bound and
+// the transfer back to back; the medians are reported, with the least and greatest share.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
