@@ -348,6 +348,15 @@ void MachineSim::handle(int fd, bool tcp, int head, int port, std::string_view w
 // datagram costs no call that finds nothing.
 void MachineSim::read_datagrams() {
     Loop& L = *m_loop;
+    // One head with something to read: its datagrams come in their own order, one per wait
+    // (the wait reports the socket again while more are queued), with no batch and no stamps.
+    if (std::count(L.udp_ready.begin(), L.udp_ready.end(), 1) == 1) {
+        const size_t u = static_cast<size_t>(std::find(L.udp_ready.begin(), L.udp_ready.end(), 1) - L.udp_ready.begin());
+        vorn::NetAddr from;
+        int n = vorn::net_recv_from(m_udp[u].first, L.rx.data(), kDatagramCap, &from);
+        if (n >= 0) handle(m_udp[u].first, false, m_udp[u].second, m_opt.udp_port, std::string_view(L.rx.data(), static_cast<size_t>(n)), from);
+        return;
+    }
     L.got.clear();
     L.arena.clear();
     for (size_t u = 0; u < m_udp.size(); ++u) {
