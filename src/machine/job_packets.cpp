@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 
 #include "geometry/pline.h"
 #include "machine/crc16.h"
@@ -99,11 +100,14 @@ void append_entry(std::string& p, bool first, int pen, double x, double y) {
     p.append(buf, static_cast<size_t>(e + 6 - buf));
 }
 
-void put_f32(std::string& p, double v) {
-    float f = static_cast<float>(v);
-    unsigned char b[4];
-    std::memcpy(b, &f, 4);
-    p.append(reinterpret_cast<const char*>(b), 4);
+// The values as 32-bit floats from rec[at] on; the end of what was written.
+size_t put_f32(char* rec, size_t at, std::initializer_list<double> v) {
+    for (double d : v) {
+        const auto f = static_cast<float>(d);
+        std::memcpy(rec + at, &f, 4);
+        at += 4;
+    }
+    return at;
 }
 
 }  // namespace
@@ -128,30 +132,27 @@ bool JobPacker::add_point(std::string& p, const Cpline& pl, int i, bool first) {
         append_entry(p, first, pl.sp, x, y);
         return true;
     }
-    if (first) {
-        p.push_back(1);
-        p.push_back(static_cast<char>(pl.sp & 0xFF));
-        put_f32(p, x);
-        put_f32(p, y);
-        return true;
-    }
+    // A record is put together here and appended whole: a packet is a hundred of them.
+    char rec[18];
+    size_t n = 0;
     // The segment ending at point i: an arc keeps its centre and turning direction.
     Cpline& seg = const_cast<Cpline&>(pl);  // the arc test clears negligible bulges, nothing else
     double cx = 0, cy = 0, r = 0, sweep = 0;
-    if (!pt.plainly_straight() && seg.is_arc_segment(i) && seg.arc_of_segment(i, &cx, &cy, &r, &sweep) == 0) {
+    if (first) {
+        rec[0] = 1;
+        rec[1] = static_cast<char>(pl.sp & 0xFF);
+        n = put_f32(rec, 2, {x, y});
+    } else if (!pt.plainly_straight() && seg.is_arc_segment(i) && seg.arc_of_segment(i, &cx, &cy, &r, &sweep) == 0) {
         double ax = cx + m_opt.dx, ay = cy + m_opt.dy;
         if (!coord_ok(ax) || !coord_ok(ay)) return false;
-        p.push_back(3);
-        p.push_back(sweep < 0 ? 1 : 0);
-        put_f32(p, x);
-        put_f32(p, y);
-        put_f32(p, ax);
-        put_f32(p, ay);
-        return true;
+        rec[0] = 3;
+        rec[1] = sweep < 0 ? 1 : 0;
+        n = put_f32(rec, 2, {x, y, ax, ay});
+    } else {
+        rec[0] = 2;
+        n = put_f32(rec, 1, {x, y});
     }
-    p.push_back(2);
-    put_f32(p, x);
-    put_f32(p, y);
+    p.append(rec, n);
     return true;
 }
 
