@@ -244,31 +244,33 @@ int Cpline::count_arcs() {
     if (points.empty()) return 0;
     points[0].bulge = 0;
     int arcs = 0;
-    for (size_t i = 1; i < points.size(); ++i) arcs += points[i].has_bulge();
+    for (size_t i = 1; i < points.size(); ++i)
+        if (!points[i].plainly_straight()) arcs += points[i].has_bulge();
     return arcs;
 }
 
 int Cpline::calc_box(int force) {
     if (!force && !box_dirty) return 1;
-    // The box grows in locals and is stored once: kept in the members, every store into a
-    // vertex (which may alias them) would send it through memory on each step.
-    double lo_x = kBoxStart, lo_y = kBoxStart, hi_x = -kBoxStart, hi_y = -kBoxStart;
     box_dirty = 0;
-    for (size_t i = 0; i < points.size(); ++i) {
+    // The box grows in locals, which the points cannot alias, and plainly straight vertices skip
+    // the arc test: a drawing of a million vertices is boxed at memory speed.
+    double bx0 = kBoxStart, by0 = kBoxStart, bx1 = -kBoxStart, by1 = -kBoxStart;
+    const size_t n = points.size();
+    if (n > 0) points[0].bulge = 0;
+    for (size_t i = 0; i < n; ++i) {
         Cpt& p = points[i];
-        if (i == 0) p.bulge = 0;
-        if (i >= 1 && p.has_bulge()) {
+        if (i >= 1 && !p.plainly_straight() && p.has_bulge()) {
             const Cpt& a = points[i - 1];
             double x0, y0, x1, y1;
             bulge_arc_box(a.x, a.y, p.x, p.y, p.bulge, x0, y0, x1, y1);
-            lo_x = std::min(lo_x, x0), lo_y = std::min(lo_y, y0);
-            hi_x = std::max(hi_x, x1), hi_y = std::max(hi_y, y1);
+            bx0 = std::min(bx0, x0), by0 = std::min(by0, y0);
+            bx1 = std::max(bx1, x1), by1 = std::max(by1, y1);
         } else {
-            lo_x = std::min(lo_x, p.x), lo_y = std::min(lo_y, p.y);
-            hi_x = std::max(hi_x, p.x), hi_y = std::max(hi_y, p.y);
+            bx0 = std::min(bx0, p.x), by0 = std::min(by0, p.y);
+            bx1 = std::max(bx1, p.x), by1 = std::max(by1, p.y);
         }
     }
-    min_x = lo_x, min_y = lo_y, max_x = hi_x, max_y = hi_y;
+    min_x = bx0, min_y = by0, max_x = bx1, max_y = by1;
     return 0;
 }
 

@@ -2,6 +2,7 @@
 // geometry shares. Vector and arc functions on plain doubles are in arc.h and geom.h.
 #pragma once
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -55,4 +56,7 @@ struct Cpt {
         if (bulge != 0 || std::signbit(bulge)) bulge = 0;
         return 0;
     }
+    // A bulge of exactly +0, the most common: straight, and has_bulge would change nothing. Passes
+    // over millions of vertices test this first.
+    bool plainly_straight() const { return std::bit_cast<uint64_t>(bulge) == 0; }
 };

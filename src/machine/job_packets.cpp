@@ -1,9 +1,13 @@
 #include "machine/job_packets.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <cstdint>
 #include <cstring>
+#include <initializer_list>
 
 #include "geometry/pline.h"
 #include "machine/crc16.h"
@@ -19,20 +23,91 @@ void put_i32(std::string& p, int32_t v) {
     p.append(reinterpret_cast<const char*>(b), 4);
 }
 
-// Appends printf-formatted text without a temporary string: packets are built into one buffer
-// that keeps its capacity from packet to packet.
-template <class... A>
-void append_f(std::string& p, const char* fmt, A... a) {
-    char buf[96];
-    int n = std::snprintf(buf, sizeof buf, fmt, a...);
-    if (n > 0) p.append(buf, static_cast<size_t>(std::min<int>(n, sizeof buf - 1)));
+char* put_int(char* at, char* end, int v) { return std::to_chars(at, end, v).ptr; }
+
+// "000" to "999" and how many of their digits a number below 1000 shows.
+struct Group {
+    char digits[3];
+    char shown;
+};
+constexpr std::array<Group, 1000> make_groups() {
+    std::array<Group, 1000> g{};
+    for (int v = 0; v < 1000; ++v)
+        g[static_cast<size_t>(v)] = {{static_cast<char>('0' + v / 100), static_cast<char>('0' + v / 10 % 10), static_cast<char>('0' + v % 10)},
+                                     static_cast<char>(v >= 100 ? 3 : v >= 10 ? 2 : 1)};
+    return g;
+}
+constexpr std::array<Group, 1000> kGroups = make_groups();
+
+// v below 1000: all three digits, or only those it shows when it leads the number.
+char* put_group(char* at, uint32_t v, bool full) {
+    const Group& g = kGroups[v];
+    const int n = full ? 3 : g.shown;
+    std::memcpy(at, g.digits + 3 - n, static_cast<size_t>(n));
+    return at + n;
 }
 
-void put_f32(std::string& p, double v) {
-    float f = static_cast<float>(v);
-    unsigned char b[4];
-    std::memcpy(b, &f, 4);
-    p.append(reinterpret_cast<const char*>(b), 4);
+// A coordinate as printf's "%.3f" writes it, digit for digit, without its locale and format
+// parsing: a long job is a million of them. The thousandths are rounded from the exact value
+// of v (mantissa times 1000, in integers), ties to even, and the sign is shown whenever v has
+// one, as printf does ("-0.000"). For finite |v| <= kMaxJobCoordMm only (add_point checks).
+char* put_fixed3(char* at, char* end, double v) {
+    const auto bits = std::bit_cast<uint64_t>(v);
+    if (bits >> 63) *at++ = '-';
+    const auto biased = static_cast<int>((bits >> 52) & 0x7FF);
+    const uint64_t mantissa = (bits & ((uint64_t(1) << 52) - 1)) | (biased ? uint64_t(1) << 52 : 0);
+    const int shift = (biased ? biased : 1) - 1075;  // |v| = mantissa * 2^shift
+    const uint64_t scaled = mantissa * 1000;         // below 2^63
+    uint64_t r = 0;  // the thousandths; below 2^-64 of one there are none
+    if (shift > -64) {  // shift < -32 within kMaxJobCoordMm
+        const int s = -shift;
+        const uint64_t rest = scaled & ((uint64_t(1) << s) - 1), half = uint64_t(1) << (s - 1);
+        r = scaled >> s;
+        if (rest > half || (rest == half && (r & 1))) ++r;
+    }
+    // The digits by groups of three from a table: r is below 10^10 within kMaxJobCoordMm.
+    const auto whole = static_cast<uint32_t>(r / 1000), f = static_cast<uint32_t>(r % 1000);
+    if (whole >= 1000000) at = std::to_chars(at, end, whole / 1000000).ptr;
+    if (whole >= 1000) at = put_group(at, whole / 1000 % 1000, whole >= 1000000);
+    at = put_group(at, whole % 1000, whole >= 1000);
+    *at++ = '.';
+    return put_group(at, f, true);
+}
+
+void append_index(std::string& p, int v) {
+    char buf[16];
+    char* e = buf;
+    *e++ = '[';
+    e = put_int(e, buf + sizeof buf, v);
+    *e++ = ']';
+    p.append(buf, static_cast<size_t>(e - buf));
+}
+
+// "(kind,pen,x,y,1.00)"; coordinates are within kMaxJobCoordMm, so an entry stays short.
+void append_entry(std::string& p, bool first, int pen, double x, double y) {
+    char buf[80];
+    char* const end = buf + sizeof buf;
+    char* e = buf;
+    *e++ = '(';
+    *e++ = first ? '0' : '1';
+    *e++ = ',';
+    e = put_int(e, end, pen);
+    *e++ = ',';
+    e = put_fixed3(e, end, x);
+    *e++ = ',';
+    e = put_fixed3(e, end, y);
+    std::memcpy(e, ",1.00)", 6);
+    p.append(buf, static_cast<size_t>(e + 6 - buf));
+}
+
+// The values as 32-bit floats from rec[at] on; the end of what was written.
+size_t put_f32(char* rec, size_t at, std::initializer_list<double> v) {
+    for (double d : v) {
+        const auto f = static_cast<float>(d);
+        std::memcpy(rec + at, &f, 4);
+        at += 4;
+    }
+    return at;
 }
 
 }  // namespace
@@ -54,33 +129,30 @@ bool JobPacker::add_point(std::string& p, const Cpline& pl, int i, bool first) {
     double x = pt.x + m_opt.dx, y = pt.y + m_opt.dy;
     if (!coord_ok(x) || !coord_ok(y)) return false;
     if (!m_opt.binary) {
-        append_f(p, first ? "(0,%d,%.3f,%.3f,1.00)" : "(1,%d,%.3f,%.3f,1.00)", pl.sp, x, y);
+        append_entry(p, first, pl.sp, x, y);
         return true;
     }
-    if (first) {
-        p.push_back(1);
-        p.push_back(static_cast<char>(pl.sp & 0xFF));
-        put_f32(p, x);
-        put_f32(p, y);
-        return true;
-    }
+    // A record is put together here and appended whole: a packet is a hundred of them.
+    char rec[18];
+    size_t n = 0;
     // The segment ending at point i: an arc keeps its centre and turning direction.
     Cpline& seg = const_cast<Cpline&>(pl);  // the arc test clears negligible bulges, nothing else
     double cx = 0, cy = 0, r = 0, sweep = 0;
-    if (seg.is_arc_segment(i) && seg.arc_of_segment(i, &cx, &cy, &r, &sweep) == 0) {
+    if (first) {
+        rec[0] = 1;
+        rec[1] = static_cast<char>(pl.sp & 0xFF);
+        n = put_f32(rec, 2, {x, y});
+    } else if (!pt.plainly_straight() && seg.is_arc_segment(i) && seg.arc_of_segment(i, &cx, &cy, &r, &sweep) == 0) {
         double ax = cx + m_opt.dx, ay = cy + m_opt.dy;
         if (!coord_ok(ax) || !coord_ok(ay)) return false;
-        p.push_back(3);
-        p.push_back(sweep < 0 ? 1 : 0);
-        put_f32(p, x);
-        put_f32(p, y);
-        put_f32(p, ax);
-        put_f32(p, ay);
-        return true;
+        rec[0] = 3;
+        rec[1] = sweep < 0 ? 1 : 0;
+        n = put_f32(rec, 2, {x, y, ax, ay});
+    } else {
+        rec[0] = 2;
+        n = put_f32(rec, 1, {x, y});
     }
-    p.push_back(2);
-    put_f32(p, x);
-    put_f32(p, y);
+    p.append(rec, n);
     return true;
 }
 
@@ -99,7 +171,7 @@ JobPacker::Result JobPacker::next(std::string* out) {
         p.push_back(static_cast<char>(kBinaryPacketStart));
         put_i32(p, m_index);
     } else {
-        append_f(p, "[%d]", m_index);
+        append_index(p, m_index);
     }
     int k = m_index;
     bool any = false;
@@ -140,7 +212,7 @@ JobPacker::Result JobPacker::next(std::string* out) {
         put_crc16(crc16_modbus(reinterpret_cast<const unsigned char*>(p.data()), p.size()), crc);
         p.append(reinterpret_cast<const char*>(crc), 2);
     } else {
-        append_f(p, "[%d]", k);
+        append_index(p, k);
         put_crc16(crc16_modbus(reinterpret_cast<const unsigned char*>(p.data()), p.size()), crc);
         p.push_back('<');
         p.append(reinterpret_cast<const char*>(crc), 2);

@@ -226,7 +226,7 @@ int Cengine::send_machine_cmd(const char* text, int len, int head) {
             note(*this, r == 2 ? kSendErrorEn : kSendTimeoutEn, r == 2 ? kSendErrorZh : kSendTimeoutZh);
             return r;
         }
-        vorn::sleep_ms(10);
+        vorn::sleep_ms(kCommandPauseTcpMs);
     } else {
         int s = vorn::net_socket(vorn::NetKind::udp);
         if (s < 0) return -1;
@@ -241,7 +241,7 @@ int Cengine::send_machine_cmd(const char* text, int len, int head) {
             note(*this, kSendErrorEn, kSendErrorZh);
             return 2;
         }
-        vorn::sleep_ms(20);
+        vorn::sleep_ms(kCommandPauseUdpMs);
     }
     for (auto& f : m_head_timeout) f = 0;
     return 0;

@@ -26,6 +26,9 @@ inline constexpr uint32_t kConnectTimeoutMs = 3000;
 extern uint32_t g_reply_slack_ms;
 // How long a send may stay blocked before it counts as failed (error 003).
 inline constexpr uint32_t kSendDeadlineMs = 1000;
+// The pause after every command sent, over a TCP link and over UDP, before the next may go.
+inline constexpr int kCommandPauseTcpMs = 10;
+inline constexpr int kCommandPauseUdpMs = 20;
 
 // One request/reply exchange with a head. The query routines fill it in.
 struct MachineQuery {

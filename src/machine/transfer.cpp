@@ -4,9 +4,10 @@
 #include "machine/transfer.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <mutex>
 #include <string_view>
 #include <utility>
@@ -48,12 +49,17 @@ struct Notes {
 // whole: its rest is read for the messages, without waiting for the full deadline.
 constexpr int kQuietMs = 5;
 
-// The status text every packet rewrites, formatted into the string's own capacity.
-template <class... A>
-void set_text(std::string& out, const char* fmt, A... a) {
-    char buf[96];
-    int n = std::snprintf(buf, sizeof buf, fmt, a...);
-    out.assign(buf, static_cast<size_t>(std::clamp(n, 0, static_cast<int>(sizeof buf) - 1)));
+// The status text every packet rewrites ("sendidx:1,2,3; "), into the string's own capacity.
+void set_counts(std::string& out, std::string_view label, std::initializer_list<int> counts) {
+    out.assign(label);
+    char buf[16];
+    const char* sep = "";
+    for (int c : counts) {
+        out += sep;
+        out.append(buf, static_cast<size_t>(std::to_chars(buf, buf + sizeof buf, c).ptr - buf));
+        sep = ",";
+    }
+    out += "; ";
 }
 
 bool starts_like(const char* buf, size_t got, std::string_view want) {
@@ -126,8 +132,8 @@ bool job_coords_ok(const std::vector<Cpline*>& list, const JobPacker& pk, double
             const Cpt& p = pl->points[static_cast<size_t>(i)];
             if (!coord_ok(p.x + dx) || !coord_ok(p.y + dy)) return false;
             double cx = 0, cy = 0, r = 0, sw = 0;
-            if (binary && i > 0 && pl->is_arc_segment(i) && pl->arc_of_segment(i, &cx, &cy, &r, &sw) == 0 &&
-                (!coord_ok(cx + dx) || !coord_ok(cy + dy)))
+            if (binary && i > 0 && !p.plainly_straight() && pl->is_arc_segment(i) &&
+                pl->arc_of_segment(i, &cx, &cy, &r, &sw) == 0 && (!coord_ok(cx + dx) || !coord_ok(cy + dy)))
                 return false;
         }
     }
@@ -303,7 +309,8 @@ int Cengine::transfer_job(bool binary, int mode, int head, double dx, double dy)
             ox = dx + 0.01;
             oy = dy + 0.01;
         }
-        update_extents(1);
+        // The extents are recomputed by collect_send_list, which both ways below reach first
+        // (build_send_lists ends in it here: its paged branch is the collect_send_list one).
         // A paged single-beam run collects one page at a time; every other send builds the job.
         if (m_beams <= 1 && m_paging_on && !m_one_page_send && !m_mark_mode) collect_send_list(mode, head);
         else build_send_lists(mode, head);
@@ -403,6 +410,10 @@ int Cengine::transfer_job(bool binary, int mode, int head, double dx, double dy)
 
         // Handshake, except for the later pages of a run sent in one go.
         bool skip = !m_first_page && m_paging_on && !m_one_page_send && !m_mark_mode;
+        // While every reply came on time and right, nothing can be left behind to read away
+        // between packets; after a lost, late or wrong one, every send first drains what may
+        // have come since. The first message drains whatever the link held before the job.
+        bool unsettled = skip;
         if (result == 0 && !skip) {
             m_send_index = 0;
             const std::string hello = binary ? "sbin1" : "hpgl1";
@@ -433,6 +444,7 @@ int Cengine::transfer_job(bool binary, int mode, int head, double dx, double dy)
                     break;
                 }
                 if (got == 0) {
+                    unsettled = true;
                     m_send_message = vorn::c_format("try: %d", tries);
                     show_output_line(m_send_message);
                     if (++tries >= kTransferTries) {
@@ -469,12 +481,14 @@ int Cengine::transfer_job(bool binary, int mode, int head, double dx, double dy)
                 result = 1;
                 break;
             }
-            char want_buf[24];
-            const std::string_view want(want_buf, static_cast<size_t>(std::snprintf(want_buf, sizeof want_buf, "[%d]", k)));
+            char want_buf[16] = "[";
+            char* want_end = std::to_chars(want_buf + 1, want_buf + sizeof want_buf - 1, k).ptr;
+            *want_end++ = ']';
+            const std::string_view want(want_buf, static_cast<size_t>(want_end - want_buf));
             bool built_ahead = false;
             JobPacker::Result ahead_r = JobPacker::done;
             for (int tries = 0;;) {
-                drain_replies(s, tcp);
+                if (unsettled) drain_replies(s, tcp);
                 int sent = 0;
                 int r = send_bytes(s, tcp, to, pkt, T, &sent);
                 if (r != 0) {
@@ -485,7 +499,7 @@ int Cengine::transfer_job(bool binary, int mode, int head, double dx, double dy)
                     break;
                 }
                 if (!binary) {
-                    set_text(m_send_message, "sendidx:%d,%d,%d; ", k, static_cast<int>(pkt.size()), sent);
+                    set_counts(m_send_message, "sendidx:", {k, static_cast<int>(pkt.size()), sent});
                     if (verbose) show_output_line(m_send_message + packet_text(pkt, binary));
                 }
                 if (!built_ahead) {
@@ -502,10 +516,11 @@ int Cengine::transfer_job(bool binary, int mode, int head, double dx, double dy)
                 }
                 if (got > 0 && !binary) {
                     if (len > 50) verbose = true;
-                    set_text(m_send_message, "recvidx:%d,%d; ", k, len);
+                    set_counts(m_send_message, "recvidx:", {k, len});
                     if (verbose) show_output_line(m_send_message + reply);
                 }
                 if (got > 0 && reply == want) break;
+                unsettled = true;
                 if (got == 0) {
                     show_output_line(vorn::c_format("lost at: %d, %d", k, tries));
                 } else {

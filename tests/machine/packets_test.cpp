@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
+#include <random>
 
 #include "engine_fixture.h"
 #include "machine/crc16.h"
@@ -37,6 +39,60 @@ TEST(Crc16, ModbusCheckValueGoesHighByteFirst) {
     EXPECT_EQ(b[0], 0x4B);
     EXPECT_EQ(b[1], 0x37);
     EXPECT_EQ(crc16_modbus(nullptr, 0), 0xFFFF);
+}
+
+// The check over every length a packet can have and any alignment of its tail, against the
+// polynomial applied bit by bit.
+TEST(Crc16, EveryLengthAgreesWithTheBitwiseDefinition) {
+    auto bitwise = [](const unsigned char* d, size_t n) {
+        uint16_t crc = 0xFFFF;
+        for (size_t i = 0; i < n; ++i) {
+            crc ^= d[i];
+            for (int b = 0; b < 8; ++b) crc = (crc & 1) ? static_cast<uint16_t>((crc >> 1) ^ 0xA001) : static_cast<uint16_t>(crc >> 1);
+        }
+        return crc;
+    };
+    std::mt19937 rng(7);
+    std::vector<unsigned char> buf(kPacketBufferSize + 8);
+    for (auto& c : buf) c = static_cast<unsigned char>(rng());
+    for (size_t n = 0; n <= buf.size(); n += n < 40 ? 1 : 37) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(crc16_modbus(buf.data(), n), bitwise(buf.data(), n));
+        if (n > 0) {
+            EXPECT_EQ(crc16_modbus(buf.data() + 1, n - 1), bitwise(buf.data() + 1, n - 1));
+        }
+    }
+}
+
+// Text coordinates carry exactly the digits of "%.3f": rounding from the exact binary value,
+// ties (x.xxx5 exactly, such as 1/16) to even, signs of values that round to zero, the ends
+// of the range.
+TEST(JobPackets, TextCoordinatesAsPrintfWritesThem) {
+    std::vector<double> xs = {0.0, -0.0, 0.0625, 0.1875, -0.0625, 2.5625, 1023.9375, 0.0004999, 0.0005, 0.0015,
+                              -0.0004, -0.0005, 1.0005, 2.675, 0.1 + 0.2, 999999.9995, -999999.9994,
+                              kMaxJobCoordMm, -kMaxJobCoordMm, 123456.7894999, 1e-300, 4.9e-324, 5.0e-4 - 1e-19};
+    std::mt19937_64 rng(11);
+    std::uniform_real_distribution<double> wide(-kMaxJobCoordMm, kMaxJobCoordMm), near(-2, 2);
+    for (int i = 0; i < 4000; ++i) xs.push_back(i % 2 ? wide(rng) : near(rng));
+    for (int i = 0; i < 400; ++i) {  // next to the half-thousandths, and on the exact ties of sixteenths
+        double half = (static_cast<int>(rng() % 2000000) - 1000000) / 1000.0 + 0.0005;
+        xs.push_back(half);
+        xs.push_back(std::nextafter(half, 0.0));
+        xs.push_back(std::nextafter(half, 1e9));
+        xs.push_back((static_cast<int>(rng() % 32000000) - 16000000) / 16.0);
+    }
+    PackerOptions o;
+    o.dx = o.dy = 0;
+    for (double x : xs) {
+        Cpline pl = make_pline({{x, -x}}, 12);
+        std::vector<Cpline*> list{&pl};
+        JobPacker pk(list, o, 0);
+        std::string p;
+        ASSERT_EQ(pk.next(&p), JobPacker::packet);
+        char want[96];
+        std::snprintf(want, sizeof want, "[0](0,12,%.3f,%.3f,1.00)[1]", x + o.dx, -x + o.dy);  // -0 + 0 is +0
+        EXPECT_EQ(p.substr(0, p.find('<')), want) << x;
+    }
 }
 
 TEST(JobPackets, GoldenOriginPackets) {

@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <linux/sockios.h>
+#include <netinet/in.h>
 #include <poll.h>
+#include <sys/epoll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -12,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 #include "machine/crc16.h"
 #include "platform/text.h"
@@ -21,12 +24,75 @@ namespace vorn_test {
 namespace {
 
 constexpr size_t kEngineReplyBuffer = 1000;  // the engine's reply buffer, for the full_buffer fault
+constexpr unsigned char kBinStart = 0xB7;
+constexpr size_t kDatagramCap = 2048;  // longer datagrams are cut, as one receive would cut them
+constexpr unsigned kBatch = 64;        // datagrams taken by one receive call
+constexpr int kEvents = 32;            // sockets reported ready by one wait
 
 bool is_command(const std::string& text) { return text.rfind("cmd(", 0) == 0 || text == "init2"; }
 
+bool is_packet(std::string_view wire) {
+    return !wire.empty() && (wire[0] == '[' || static_cast<unsigned char>(wire[0]) == kBinStart);
+}
+
 }  // namespace
 
-MachineSim::MachineSim(const Options& o) : m_opt(o) {
+struct MachineSim::Loop {
+    // The machine's sockets are registered once in an epoll set, so a wait costs what the ready
+    // sockets cost, not a visit to every socket of every head.
+    int epoll = ::epoll_create1(EPOLL_CLOEXEC);
+    epoll_event events[kEvents] = {};
+    std::vector<char> udp_ready, listen_ready;  // by position in m_udp and m_listen
+    std::vector<int> ready_conns;
+    // A batch of datagrams: each its own slice of rx, its sender and its arrival stamp.
+    std::vector<char> rx = std::vector<char>(kBatch * kDatagramCap);
+    mmsghdr msgs[kBatch] = {};
+    iovec iov[kBatch] = {};
+    sockaddr_in senders[kBatch] = {};
+    alignas(cmsghdr) char stamps[kBatch][CMSG_SPACE(sizeof(timespec))] = {};
+
+    Loop() {
+        for (unsigned i = 0; i < kBatch; ++i) {
+            iov[i] = {rx.data() + i * kDatagramCap, kDatagramCap};
+            msghdr& h = msgs[i].msg_hdr;
+            h.msg_name = &senders[i];
+            h.msg_iov = &iov[i];
+            h.msg_iovlen = 1;
+            h.msg_control = stamps[i];
+            reset(i);
+        }
+    }
+    ~Loop() {
+        if (epoll >= 0) ::close(epoll);
+    }
+    Loop(const Loop&) = delete;
+    Loop& operator=(const Loop&) = delete;
+    // What a receive wrote into a header, set back for the next one.
+    void reset(unsigned i) {
+        msghdr& h = msgs[i].msg_hdr;
+        h.msg_namelen = sizeof senders[i];
+        h.msg_controllen = sizeof stamps[i];
+        h.msg_flags = 0;
+    }
+    void watch(int fd) {
+        epoll_event ev{};
+        ev.events = EPOLLIN;
+        ev.data.fd = fd;
+        ::epoll_ctl(epoll, EPOLL_CTL_ADD, fd, &ev);
+    }
+    struct Datagram {
+        timespec at;
+        int fd;
+        int head;
+        size_t offset, length;  // in arena
+        vorn::NetAddr from;
+    };
+    std::vector<Datagram> got;
+    std::string arena;  // the bytes of every datagram of one round
+    std::string frame;  // one message cut from a connection's stream
+};
+
+MachineSim::MachineSim(const Options& o) : m_opt(o), m_loop(std::make_unique<Loop>()) {
     auto fail = [this](const std::string& why) {
         m_ok = false;
         if (m_error.empty()) m_error = why;
@@ -57,6 +123,7 @@ MachineSim::MachineSim(const Options& o) : m_opt(o) {
             }
         }
     }
+    if (m_loop->epoll < 0) fail("epoll");
     if (m_ok) m_thread = std::thread([this] { run(); });
 }
 
@@ -129,8 +196,7 @@ std::vector<SimRequest> MachineSim::requests() const {
 }
 
 void MachineSim::log_requests(bool on) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_log_jobs = on;
+    m_log_jobs.store(on);
 }
 
 int MachineSim::accepted() const {
@@ -175,9 +241,10 @@ bool MachineSim::wait_until(const std::function<bool(const std::vector<SimReques
 void MachineSim::on_request(std::function<void(const SimRequest&)> f) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_hook = std::move(f);
+    m_has_hook.store(static_cast<bool>(m_hook));
 }
 
-bool MachineSim::send_reply(int fd, bool tcp, vorn::NetAddr to, const std::string& bytes) {
+bool MachineSim::send_reply(int fd, bool tcp, vorn::NetAddr to, std::string_view bytes) {
     if (tcp) return vorn::net_send(fd, bytes.data(), bytes.size()) == static_cast<int>(bytes.size());
     if (!vorn::is_loopback(to.ip)) return false;  // never anywhere off this machine
     return vorn::net_send_to(fd, bytes.data(), bytes.size(), to) == static_cast<int>(bytes.size());
@@ -186,8 +253,10 @@ bool MachineSim::send_reply(int fd, bool tcp, vorn::NetAddr to, const std::strin
 void MachineSim::close_conn(int fd) {
     for (size_t i = 0; i < m_conns.size(); ++i) {
         if (m_conns[i].fd == fd) {
+            ::epoll_ctl(m_loop->epoll, EPOLL_CTL_DEL, fd, nullptr);
             vorn::net_close(fd);
             m_conns.erase(m_conns.begin() + static_cast<long>(i));
+            m_sockets_changed = true;
             break;
         }
     }
@@ -195,60 +264,57 @@ void MachineSim::close_conn(int fd) {
                   m_later.end());
 }
 
-void MachineSim::handle(int fd, bool tcp, int head, int port, const std::string& wire, vorn::NetAddr from) {
-    const bool packet = !wire.empty() && (wire[0] == '[' || static_cast<unsigned char>(wire[0]) == 0xB7);
+void MachineSim::handle(int fd, bool tcp, int head, int port, std::string_view wire, vorn::NetAddr from) {
+    const std::string_view text = wire.substr(0, wire.find('\0'));
     std::string reply;
     bool have_reply = false;
     SimFault fault = SimFault::none;
     uint32_t delay = 0;
     std::function<void(const SimRequest&)> hook;
-    bool keep = true;
-    {
+    if (m_has_hook.load()) {
         std::lock_guard<std::mutex> lock(m_mutex);
         hook = m_hook;
-        keep = m_log_jobs || !packet;
     }
-    SimRequest r;
+    const bool keep = m_log_jobs.load() || !is_packet(wire);
     if (keep || hook) {
+        SimRequest r;
         r.ticks = vorn::ticks_ms();
         r.head = head;
         r.tcp = tcp;
         r.port = port;
-        r.text = wire.substr(0, wire.find('\0'));
+        r.text = std::string(text);
         r.bytes = wire.size();
         r.from = from;
+        if (keep) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_log.push_back(r);
+        }
+        if (hook) hook(r);
     }
-    if (keep) {
+    if (job_message(fd, tcp, head, wire, text, from)) return;
+    const std::string t(text);
+    if (is_command(t)) {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_log.push_back(r);
-    }
-    if (hook) hook(r);
-    if (job_message(fd, tcp, head, wire, from)) return;
-    r.text = wire.substr(0, wire.find('\0'));
-    if (is_command(r.text)) {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        script_command(head, r.text);
+        script_command(head, t);
+        return;
     }
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (!is_command(r.text)) {
-            auto it = m_replies.find(r.text);
-            if (it != m_replies.end()) {
-                reply = it->second;
-                have_reply = true;
-            } else if (height_reply(r.text, &reply)) {
-                have_reply = !reply.empty();
-            } else {
-                have_reply = status_reply(head, r.text, &reply);
-            }
-            if (!m_faults.empty()) {
-                fault = m_faults.front().first;
-                delay = m_faults.front().second;
-                m_faults.pop_front();
-            }
+        auto it = m_replies.find(t);
+        if (it != m_replies.end()) {
+            reply = it->second;
+            have_reply = true;
+        } else if (height_reply(t, &reply)) {
+            have_reply = !reply.empty();
+        } else {
+            have_reply = status_reply(head, t, &reply);
+        }
+        if (!m_faults.empty()) {
+            fault = m_faults.front().first;
+            delay = m_faults.front().second;
+            m_faults.pop_front();
         }
     }
-    if (is_command(r.text)) return;
     std::string bytes = reply + std::string(m_opt.reply_nul ? 1 : 0, '\0');
     switch (fault) {
     case SimFault::none: break;
@@ -276,18 +342,97 @@ void MachineSim::handle(int fd, bool tcp, int head, int port, const std::string&
     send_reply(fd, tcp, from, bytes);
 }
 
+// Every datagram waiting on the ready UDP sockets, handled in the order the kernel took them in
+// across heads: read head by head, a burst that queued while the machine was busy would come
+// out reordered. One call takes a whole batch with the senders and arrival stamps, so a
+// datagram costs no call that finds nothing.
+void MachineSim::read_datagrams() {
+    Loop& L = *m_loop;
+    // One head with something to read: its datagrams come in their own order, one per wait
+    // (the wait reports the socket again while more are queued), with no batch and no stamps.
+    if (std::count(L.udp_ready.begin(), L.udp_ready.end(), 1) == 1) {
+        const size_t u = static_cast<size_t>(std::find(L.udp_ready.begin(), L.udp_ready.end(), 1) - L.udp_ready.begin());
+        vorn::NetAddr from;
+        int n = vorn::net_recv_from(m_udp[u].first, L.rx.data(), kDatagramCap, &from);
+        if (n >= 0) handle(m_udp[u].first, false, m_udp[u].second, m_opt.udp_port, std::string_view(L.rx.data(), static_cast<size_t>(n)), from);
+        return;
+    }
+    L.got.clear();
+    L.arena.clear();
+    for (size_t u = 0; u < m_udp.size(); ++u) {
+        if (!L.udp_ready[u]) continue;
+        const int fd = m_udp[u].first;
+        for (int round = 0; round < 4; ++round) {  // bounded: a flood still lets the rest of the loop run
+            int n = ::recvmmsg(fd, L.msgs, kBatch, MSG_DONTWAIT, nullptr);
+            if (n <= 0) break;
+            for (int i = 0; i < n; ++i) {
+                msghdr& h = L.msgs[i].msg_hdr;
+                timespec at{};
+                for (cmsghdr* c = CMSG_FIRSTHDR(&h); c; c = CMSG_NXTHDR(&h, c))
+                    if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_TIMESTAMPNS) std::memcpy(&at, CMSG_DATA(c), sizeof at);
+                const sockaddr_in& sa = L.senders[i];
+                vorn::NetAddr from{ntohl(sa.sin_addr.s_addr), ntohs(sa.sin_port)};
+                size_t len = std::min<size_t>(L.msgs[i].msg_len, kDatagramCap);
+                L.got.push_back({at, fd, m_udp[u].second, L.arena.size(), len, from});
+                L.arena.append(L.rx.data() + static_cast<size_t>(i) * kDatagramCap, len);
+                L.reset(static_cast<unsigned>(i));
+            }
+            if (static_cast<unsigned>(n) < kBatch) break;
+        }
+    }
+    if (L.got.size() > 1)
+        std::stable_sort(L.got.begin(), L.got.end(), [](const Loop::Datagram& a, const Loop::Datagram& b) {
+            return a.at.tv_sec != b.at.tv_sec ? a.at.tv_sec < b.at.tv_sec : a.at.tv_nsec < b.at.tv_nsec;
+        });
+    for (const Loop::Datagram& d : L.got)
+        handle(d.fd, false, d.head, m_opt.udp_port, std::string_view(L.arena).substr(d.offset, d.length), d.from);
+}
+
+// The connections poll found ready: their bytes join what each already holds, and every whole
+// message at the front is handled. Texts end at their NUL; job packets by their own structure.
+void MachineSim::read_connections() {
+    Loop& L = *m_loop;
+    for (size_t i = 0; i < m_conns.size(); ++i) {
+        if (std::find(L.ready_conns.begin(), L.ready_conns.end(), m_conns[i].fd) == L.ready_conns.end()) continue;
+        char buf[2048];
+        int n = vorn::net_recv(m_conns[i].fd, buf, sizeof buf);
+        if (n == vorn::kNetWouldBlock) continue;
+        if (n <= 0) {
+            close_conn(m_conns[i].fd);
+            --i;
+            continue;
+        }
+        m_conns[i].pending.append(buf, static_cast<size_t>(n));
+        for (size_t z; i < m_conns.size() && (z = sim_frame_length(m_conns[i].pending)) != 0;) {
+            L.frame.assign(m_conns[i].pending, 0, z);
+            m_conns[i].pending.erase(0, z);
+            const int fd = m_conns[i].fd;
+            handle(fd, true, m_conns[i].head, m_conns[i].port, L.frame, m_conns[i].from);
+            if (i >= m_conns.size() || m_conns[i].fd != fd) {  // closed by a fault
+                --i;
+                break;
+            }
+        }
+    }
+}
+
 void MachineSim::run() {
+    Loop& L = *m_loop;
+    L.watch(m_wake[0]);
+    for (auto& u : m_udp) L.watch(u.first);
+    if (m_opt.tcp_accept)
+        for (auto& l : m_listen) L.watch(std::get<0>(l));
+    L.udp_ready.assign(m_udp.size(), 0);
+    L.listen_ready.assign(m_listen.size(), 0);
     for (;;) {
-        std::vector<pollfd> fds;
-        fds.push_back({m_wake[0], POLLIN, 0});
-        for (auto& u : m_udp) fds.push_back({u.first, POLLIN, 0});
-        for (auto& l : m_listen)
-            if (m_opt.tcp_accept) fds.push_back({std::get<0>(l), POLLIN, 0});
-        for (Conn& c : m_conns) fds.push_back({c.fd, POLLIN, 0});
-        {
+        if (m_sockets_changed) {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_watched.clear();
-            for (size_t i = 1; i < fds.size(); ++i) m_watched.push_back(fds[i].fd);
+            for (auto& u : m_udp) m_watched.push_back(u.first);
+            if (m_opt.tcp_accept)
+                for (auto& l : m_listen) m_watched.push_back(std::get<0>(l));
+            for (Conn& c : m_conns) m_watched.push_back(c.fd);
+            m_sockets_changed = false;
         }
         m_later_count.store(m_later.size());
         m_handling.store(0);
@@ -297,12 +442,21 @@ void MachineSim::run() {
             int left = static_cast<int>(static_cast<int32_t>(l.due - now));
             wait = std::max(0, std::min(wait, left));
         }
-        int ready_count = ::poll(fds.data(), fds.size(), wait);
+        int ready_count = ::epoll_wait(L.epoll, L.events, kEvents, wait);
         if (ready_count > 0) m_handling.store(1);
-        if (fds[0].revents & POLLIN) return;
-        // Only the sockets poll found ready are read: a job of many packets costs no idle calls.
-        size_t at = 1;
-        auto ready = [&fds, &at] { return fds[at++].revents != 0; };
+        // Only the sockets found ready are read: a job of many packets costs no idle calls.
+        std::fill(L.udp_ready.begin(), L.udp_ready.end(), 0);
+        std::fill(L.listen_ready.begin(), L.listen_ready.end(), 0);
+        L.ready_conns.clear();
+        for (int e = 0; e < ready_count; ++e) {
+            const int fd = L.events[e].data.fd;
+            if (fd == m_wake[0]) return;
+            auto u = std::find_if(m_udp.begin(), m_udp.end(), [fd](const auto& x) { return x.first == fd; });
+            auto l = std::find_if(m_listen.begin(), m_listen.end(), [fd](const auto& x) { return std::get<0>(x) == fd; });
+            if (u != m_udp.end()) L.udp_ready[static_cast<size_t>(u - m_udp.begin())] = 1;
+            else if (l != m_listen.end()) L.listen_ready[static_cast<size_t>(l - m_listen.begin())] = 1;
+            else L.ready_conns.push_back(fd);
+        }
 
         now = vorn::ticks_ms();
         for (size_t i = 0; i < m_later.size();) {
@@ -314,65 +468,20 @@ void MachineSim::run() {
                 ++i;
             }
         }
-        // Datagrams are handled in the order the kernel took them in, across heads: read head
-        // by head, a burst that queued while the machine was busy would come out reordered.
-        struct Datagram {
-            timespec at;
-            int fd;
-            int head;
-            std::string bytes;
+        read_datagrams();
+        for (size_t k = 0; k < m_listen.size(); ++k) {
+            if (!L.listen_ready[k]) continue;
+            const auto& l = m_listen[k];
             vorn::NetAddr from;
-        };
-        std::vector<Datagram> got;
-        for (auto& u : m_udp) {
-            if (!ready()) continue;
-            for (int k = 0; k < 256; ++k) {  // bounded: a flood still lets the rest of the loop run
-                char buf[2048];
-                vorn::NetAddr from;
-                int n = vorn::net_recv_from(u.first, buf, sizeof buf, &from);
-                if (n < 0) break;
-                timespec at{};
-                ::ioctl(u.first, SIOCGSTAMPNS, &at);
-                got.push_back({at, u.first, u.second, std::string(buf, static_cast<size_t>(n)), from});
-            }
+            int c = vorn::net_accept(std::get<0>(l), &from);
+            if (c < 0) continue;
+            m_conns.push_back({c, std::get<1>(l), std::get<2>(l), {}, from});
+            L.watch(c);
+            m_sockets_changed = true;
+            std::lock_guard<std::mutex> lock(m_mutex);
+            ++m_accepted;
         }
-        std::stable_sort(got.begin(), got.end(), [](const Datagram& a, const Datagram& b) {
-            return a.at.tv_sec != b.at.tv_sec ? a.at.tv_sec < b.at.tv_sec : a.at.tv_nsec < b.at.tv_nsec;
-        });
-        for (const Datagram& d : got) handle(d.fd, false, d.head, m_opt.udp_port, d.bytes, d.from);
-        if (m_opt.tcp_accept) {
-            for (auto& l : m_listen) {
-                if (!ready()) continue;
-                vorn::NetAddr from;
-                int c = vorn::net_accept(std::get<0>(l), &from);
-                if (c < 0) continue;
-                m_conns.push_back({c, std::get<1>(l), std::get<2>(l), {}, from});
-                std::lock_guard<std::mutex> lock(m_mutex);
-                ++m_accepted;
-            }
-        }
-        for (size_t i = 0; i < m_conns.size(); ++i) {
-            char buf[2048];
-            int n = vorn::net_recv(m_conns[i].fd, buf, sizeof buf);
-            if (n == vorn::kNetWouldBlock) continue;
-            if (n <= 0) {
-                close_conn(m_conns[i].fd);
-                --i;
-                continue;
-            }
-            m_conns[i].pending.append(buf, static_cast<size_t>(n));
-            // Texts end at their NUL; job packets by their own structure.
-            for (size_t z; i < m_conns.size() && (z = sim_frame_length(m_conns[i].pending)) != 0;) {
-                std::string wire = m_conns[i].pending.substr(0, z);
-                m_conns[i].pending.erase(0, z);
-                Conn c = m_conns[i];
-                handle(c.fd, true, c.head, c.port, wire, c.from);
-                if (i >= m_conns.size() || m_conns[i].fd != c.fd) {  // closed by a fault
-                    --i;
-                    break;
-                }
-            }
-        }
+        read_connections();
     }
 }
 
@@ -383,26 +492,24 @@ void MachineSim::run() {
 namespace vorn_test {
 namespace {
 
-constexpr unsigned char kBinStart = 0xB7;
-
-int32_t get_i32(const std::string& b, size_t at) {
+int32_t get_i32(std::string_view b, size_t at) {
     int32_t v;
     std::memcpy(&v, b.data() + at, 4);
     return v;
 }
-float get_f32(const std::string& b, size_t at) {
+float get_f32(std::string_view b, size_t at) {
     float v;
     std::memcpy(&v, b.data() + at, 4);
     return v;
 }
-uint16_t wire_crc(const std::string& b, size_t at) {
+uint16_t wire_crc(std::string_view b, size_t at) {
     return static_cast<uint16_t>((static_cast<unsigned char>(b[at]) << 8) | static_cast<unsigned char>(b[at + 1]));
 }
-uint16_t crc_of(const std::string& b, size_t n) { return crc16_modbus(reinterpret_cast<const unsigned char*>(b.data()), n); }
+uint16_t crc_of(std::string_view b, size_t n) { return crc16_modbus(reinterpret_cast<const unsigned char*>(b.data()), n); }
 
 // Walks a binary packet: the end of its records (where the closing index starts), or 0 while
 // incomplete, or npos when it cannot be a packet.
-size_t binary_records_end(const std::string& p) {
+size_t binary_records_end(std::string_view p) {
     if (p.size() < 5) return 0;
     int32_t open = get_i32(p, 1);
     size_t pos = 5;
@@ -423,12 +530,52 @@ size_t binary_records_end(const std::string& p) {
 
 bool starts(const std::string& s, const char* w) { return s.rfind(w, 0) == 0; }
 
+// A coordinate as the transfer writes it ("-12.345," : a sign, digits and a point) is read as
+// an integer over a power of ten: one correctly rounded division of two exact numbers, so the
+// same double from_chars gives, at a fraction of its cost. Anything else goes to from_chars.
+std::from_chars_result read_decimal(const char* p, const char* end, double* v) {
+    static constexpr double kTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const char* q = p;
+    const bool neg = q < end && *q == '-';
+    if (neg) ++q;
+    uint64_t n = 0;
+    int digits = 0, decimals = -1;
+    for (; q < end; ++q) {
+        if (*q >= '0' && *q <= '9') {
+            n = n * 10 + static_cast<uint64_t>(*q - '0');
+            ++digits;
+            if (decimals >= 0) ++decimals;
+        } else if (*q == '.' && decimals < 0) {
+            decimals = 0;
+        } else {
+            break;
+        }
+    }
+    if (digits == 0 || digits > 15 || decimals == 0 || q == end || *q != ',') return std::from_chars(p, end, *v);
+    const double a = static_cast<double>(n) / kTens[decimals < 0 ? 0 : decimals];
+    *v = neg ? -a : a;
+    return {q, std::errc()};
+}
+
+// The kind and pen of an entry: a few digits before a comma, read in place; anything else
+// goes to from_chars.
+std::from_chars_result read_int(const char* p, const char* end, int* v) {
+    int n = 0;
+    const char* q = p;
+    for (; q < end && q - p < 9 && *q >= '0' && *q <= '9'; ++q) n = n * 10 + (*q - '0');
+    if (q == p || q == end || *q != ',') return std::from_chars(p, end, *v);
+    *v = n;
+    return {q, std::errc()};
+}
+
 // One entry "(kind,pen,x,y,..." of a text packet, read without the C library's scanf: a long
 // job is thousands of packets, and the machine's answer waits on this.
 bool text_entry(const char* p, const char* end, int* kind, int* pen, double* x, double* y) {
     if (p >= end || *p++ != '(') return false;
     auto field = [&](auto* v) {
-        auto r = std::from_chars(p, end, *v);
+        std::from_chars_result r;
+        if constexpr (std::is_same_v<decltype(v), double*>) r = read_decimal(p, end, v);
+        else r = read_int(p, end, v);
         if (r.ec != std::errc() || r.ptr >= end || *r.ptr != ',') return false;
         p = r.ptr + 1;
         return true;
@@ -438,7 +585,7 @@ bool text_entry(const char* p, const char* end, int* kind, int* pen, double* x, 
 
 }  // namespace
 
-size_t sim_frame_length(const std::string& p) {
+size_t sim_frame_length(std::string_view p) {
     if (p.empty()) return 0;
     if (static_cast<unsigned char>(p[0]) == kBinStart) {
         size_t end = binary_records_end(p);
@@ -457,12 +604,6 @@ size_t sim_frame_length(const std::string& p) {
 void MachineSim::set_job_fault(int message, JobFault f, uint32_t delay_ms) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_job_faults[message] = {f, delay_ms};
-}
-
-SimJob MachineSim::job(int head) const {
-    wait_settled();
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_jobs[std::clamp(head, 1, 4) - 1].job;
 }
 
 int MachineSim::job_messages() const {
@@ -487,13 +628,122 @@ SimStatus MachineSim::status(int head) const {
     return m_status[std::clamp(head, 1, 4) - 1];
 }
 
-bool MachineSim::job_message(int fd, bool tcp, int head, const std::string& wire, vorn::NetAddr from) {
-    std::string text = wire.substr(0, wire.find('\0'));
-    bool hello = text == "hpgl1" || text == "sbin1";
-    bool text_packet = !wire.empty() && wire[0] == '[';
-    bool bin_packet = !wire.empty() && static_cast<unsigned char>(wire[0]) == kBinStart;
-    bool trailer = starts(text, "end") || starts(text, "page");
-    if (!hello && !text_packet && !bin_packet && !trailer) return false;
+namespace {
+
+std::string echo_text(int32_t k) {
+    char b[16];
+    b[0] = '[';
+    char* e = std::to_chars(b + 1, b + sizeof b - 1, k).ptr;
+    *e++ = ']';
+    return std::string(b, static_cast<size_t>(e - b));
+}
+
+// The points of a job packet as they are on the wire (the transfer's offsets still in), each
+// with its pen, -1 where the cut goes on, into *pts unless it is null; *count how many, *open
+// and *close its indexes. False when the check bytes or the structure are wrong. Check bytes
+// first (high byte first), then the entries.
+bool read_packet(std::string_view wire, int32_t* open, int32_t* close, int* count, std::vector<std::pair<int, SimPoint>>* pts) {
+    if (pts) pts->clear();
+    *count = 0;
+    if (static_cast<unsigned char>(wire[0]) == kBinStart) {
+        size_t end = binary_records_end(wire);
+        if (end == 0 || end == std::string::npos || wire.size() != end + 6) return false;
+        *open = get_i32(wire, 1);
+        *close = get_i32(wire, end);
+        for (size_t pos = 5; pos < end; ++*count) {
+            if (!pts) {  // the walk above has checked every record's length
+                unsigned char t = static_cast<unsigned char>(wire[pos]);
+                pos += t == 1 ? 10 : t == 2 ? 9 : 18;
+                continue;
+            }
+            unsigned char t = static_cast<unsigned char>(wire[pos]);
+            SimPoint sp;
+            int pen = -1;
+            if (t == 1) {
+                pen = static_cast<unsigned char>(wire[pos + 1]);
+                sp.x = get_f32(wire, pos + 2);
+                sp.y = get_f32(wire, pos + 6);
+                pos += 10;
+            } else if (t == 2) {
+                sp.x = get_f32(wire, pos + 1);
+                sp.y = get_f32(wire, pos + 5);
+                pos += 9;
+            } else {
+                sp.arc_dir = static_cast<unsigned char>(wire[pos + 1]);
+                sp.x = get_f32(wire, pos + 2);
+                sp.y = get_f32(wire, pos + 6);
+                sp.cx = get_f32(wire, pos + 10);
+                sp.cy = get_f32(wire, pos + 14);
+                pos += 18;
+            }
+            pts->emplace_back(pen, sp);
+        }
+        return true;
+    }
+    size_t lt = wire.find('<');
+    if (lt == std::string::npos || wire.size() != lt + 5 || wire[lt + 3] != '>' || crc_of(wire, lt) != wire_crc(wire, lt + 1))
+        return false;
+    const std::string_view body = wire.substr(0, lt);
+    const size_t a = body.find(']');
+    const size_t b = body.rfind('[');
+    *open = *close = 0;
+    std::from_chars(body.data() + 1, body.data() + body.size(), *open);
+    std::from_chars(body.data() + b + 1, body.data() + body.size(), *close);
+    for (size_t pos = a + 1; pos < b;) {
+        size_t e = body.find(')', pos);
+        int kind = 0, pen = 0;
+        double x = 0, y = 0;
+        if (e == std::string::npos || e > b || !text_entry(body.data() + pos, body.data() + e, &kind, &pen, &x, &y))
+            return false;
+        if (pts) {
+            SimPoint sp;
+            sp.x = x;
+            sp.y = y;
+            pts->emplace_back(kind == 0 ? pen : -1, sp);
+        }
+        ++*count;
+        pos = e + 1;
+    }
+    return true;
+}
+
+}  // namespace
+
+SimJob MachineSim::job(int head) const {
+    wait_settled();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const JobState& js = m_jobs[std::clamp(head, 1, 4) - 1];
+    SimJob job = js.job;
+    std::vector<std::pair<int, SimPoint>> pts;
+    for (const Taken& t : js.taken) {
+        int32_t open = 0, close = 0;
+        int count = 0;
+        read_packet(std::string_view(js.taken_bytes).substr(t.offset, t.length), &open, &close, &count, &pts);
+        for (const auto& pp : pts) {
+            SimPoint sp = pp.second;
+            sp.x -= t.dx;
+            sp.y -= t.dy;
+            if (sp.arc_dir >= 0) {
+                sp.cx -= t.dx;
+                sp.cy -= t.dy;
+            }
+            if (pp.first >= 0 || job.plines.empty()) job.plines.push_back({std::max(pp.first, 0), {}});
+            job.plines.back().pts.push_back(sp);
+        }
+    }
+    return job;
+}
+
+bool MachineSim::job_message(int fd, bool tcp, int head, std::string_view wire, std::string_view text, vorn::NetAddr from) {
+    const bool hello = text == "hpgl1" || text == "sbin1";
+    const bool packet = is_packet(wire);
+    const bool trailer = text.starts_with("end") || text.starts_with("page");
+    if (!hello && !packet && !trailer) return false;
+
+    // A packet is checked before the lock; its points are read when a test asks for the job.
+    int32_t open = 0, close = 0;
+    int count = 0;
+    const bool crc_ok = packet && read_packet(wire, &open, &close, &count, nullptr);
 
     std::string reply;
     bool answer = true;
@@ -502,133 +752,74 @@ bool MachineSim::job_message(int fd, bool tcp, int head, const std::string& wire
     bool take = true;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        auto f = m_job_faults.find(m_job_messages++);
-        if (f != m_job_faults.end()) {
-            fault = f->second.first;
-            delay = f->second.second;
+        if (!m_job_faults.empty()) {
+            auto f = m_job_faults.find(m_job_messages);
+            if (f != m_job_faults.end()) {
+                fault = f->second.first;
+                delay = f->second.second;
+            }
         }
+        ++m_job_messages;
         if (fault == JobFault::no_start_flag || fault == JobFault::tcp_close || fault == JobFault::long_echo) take = false;
         JobState& js = m_jobs[head - 1];
         if (hello) {
             if (take) {
+                std::string bytes = std::move(js.taken_bytes);  // their capacity serves the next job
+                std::vector<Taken> taken = std::move(js.taken);
+                bytes.clear();
+                taken.clear();
                 js = JobState{};
+                js.taken_bytes = std::move(bytes);
+                js.taken = std::move(taken);
                 js.started = true;
                 js.job.binary = text == "sbin1";
                 js.job.handshakes = 1;
             }
-            reply = fault == JobFault::bad_handshake ? "hpgl0" : text;
+            reply = fault == JobFault::bad_handshake ? "hpgl0" : std::string(text);
         } else if (trailer) {
             if (take) {
-                js.job.trailers.push_back(text);
+                js.job.trailers.emplace_back(text);
                 script_job_received(head);
             }
             answer = m_status[head - 1].board_date >= 6220406 && fault != JobFault::no_endok;
-            reply = starts(text, "page") ? "pageok" : "endok";
+            reply = text.starts_with("page") ? "pageok" : "endok";
         } else if (!js.started) {
             reply = "have not receive start flag";
+        } else if (!crc_ok) {
+            ++js.job.bad_crc;
+            answer = false;
+        } else if (open == js.last_open) {
+            // The same packet again: its echo was lost. Echo it again, take nothing in.
+            ++js.job.resends;
+            reply = js.last_echo;
+        } else if (open != js.job.next_index || close != open + count) {
+            reply = echo_text(js.job.next_index);
         } else {
-            // Check bytes first (high byte first), then the index.
-            int32_t open = 0, close = 0;
-            bool crc_ok = false;
-            std::vector<std::pair<int, SimPoint>> pts;  // pen (-1: continue), point
-            if (bin_packet) {
-                size_t end = binary_records_end(wire);
-                crc_ok = end != 0 && end != std::string::npos && wire.size() == end + 6;
-                if (crc_ok) {
-                    open = get_i32(wire, 1);
-                    close = get_i32(wire, end);
-                    for (size_t pos = 5; pos < end;) {
-                        unsigned char t = static_cast<unsigned char>(wire[pos]);
-                        SimPoint sp;
-                        int pen = -1;
-                        if (t == 1) {
-                            pen = static_cast<unsigned char>(wire[pos + 1]);
-                            sp.x = get_f32(wire, pos + 2);
-                            sp.y = get_f32(wire, pos + 6);
-                            pos += 10;
-                        } else if (t == 2) {
-                            sp.x = get_f32(wire, pos + 1);
-                            sp.y = get_f32(wire, pos + 5);
-                            pos += 9;
-                        } else {
-                            sp.arc_dir = static_cast<unsigned char>(wire[pos + 1]);
-                            sp.x = get_f32(wire, pos + 2);
-                            sp.y = get_f32(wire, pos + 6);
-                            sp.cx = get_f32(wire, pos + 10) - m_job_dx;
-                            sp.cy = get_f32(wire, pos + 14) - m_job_dy;
-                            pos += 18;
-                        }
-                        sp.x -= m_job_dx;
-                        sp.y -= m_job_dy;
-                        pts.emplace_back(pen, sp);
-                    }
-                }
-            } else {
-                size_t lt = wire.find('<');
-                crc_ok = lt != std::string::npos && wire.size() == lt + 5 && wire[lt + 3] == '>' &&
-                         crc_of(wire, lt) == wire_crc(wire, lt + 1);
-                if (crc_ok) {
-                    std::string body = wire.substr(0, lt);
-                    size_t a = body.find(']');
-                    size_t b = body.rfind('[');
-                    open = std::atoi(body.c_str() + 1);
-                    close = std::atoi(body.c_str() + b + 1);
-                    for (size_t pos = a + 1; pos < b;) {
-                        size_t e = body.find(')', pos);
-                        int kind = 0, pen = 0;
-                        double x = 0, y = 0;
-                        if (e == std::string::npos || e > b || !text_entry(body.data() + pos, body.data() + e, &kind, &pen, &x, &y)) {
-                            crc_ok = false;
-                            break;
-                        }
-                        SimPoint sp;
-                        sp.x = x - m_job_dx;
-                        sp.y = y - m_job_dy;
-                        pts.emplace_back(kind == 0 ? pen : -1, sp);
-                        pos = e + 1;
-                    }
-                }
+            if (take) {
+                js.taken.push_back({js.taken_bytes.size(), wire.size(), m_job_dx, m_job_dy});
+                js.taken_bytes.append(wire);
+                ++js.job.packets;
+                js.job.next_index = close;
+                js.last_open = open;
+                js.last_echo = echo_text(close);
             }
-            if (!crc_ok) {
-                ++js.job.bad_crc;
-                answer = false;
-            } else if (open == js.last_open) {
-                // The same packet again: its echo was lost. Echo it again, take nothing in.
-                ++js.job.resends;
-                reply = js.last_echo;
-            } else if (open != js.job.next_index || close != open + static_cast<int32_t>(pts.size())) {
-                reply = vorn::c_format("[%d]", js.job.next_index);
-            } else {
-                if (take) {
-                    for (auto& pp : pts) {
-                        if (pp.first >= 0 || js.job.plines.empty()) js.job.plines.push_back({std::max(pp.first, 0), {}});
-                        js.job.plines.back().pts.push_back(pp.second);
-                    }
-                    ++js.job.packets;
-                    js.job.next_index = close;
-                    js.last_open = open;
-                    js.last_echo = vorn::c_format("[%d]", close);
-                }
-                reply = fault == JobFault::wrong_echo ? vorn::c_format("[%d]", close - 1) : vorn::c_format("[%d]", close);
-            }
+            reply = echo_text(fault == JobFault::wrong_echo ? close - 1 : close);
         }
     }
     switch (fault) {
-    case JobFault::no_echo: return true;
+    case JobFault::no_echo: answer = false; break;
     case JobFault::no_start_flag: reply = "have not receive start flag"; break;
     case JobFault::long_echo: reply = std::string(60, '9'); break;
-    case JobFault::tcp_close:
+    case JobFault::tcp_close:  // nothing was taken in
         if (tcp) close_conn(fd);
         return true;
     default: break;
     }
-    if (!answer) return true;
-    std::string bytes = reply + std::string(fault == JobFault::echo_no_nul || !m_opt.reply_nul ? 0 : 1, '\0');
-    if (fault == JobFault::late_echo) {
-        m_later.push_back({vorn::ticks_ms() + delay, fd, tcp, from, bytes});
-        return true;
+    if (answer) {
+        if (fault != JobFault::echo_no_nul && m_opt.reply_nul) reply.push_back('\0');
+        if (fault == JobFault::late_echo) m_later.push_back({vorn::ticks_ms() + delay, fd, tcp, from, reply});
+        else send_reply(fd, tcp, from, reply);
     }
-    send_reply(fd, tcp, from, bytes);
     return true;
 }
 

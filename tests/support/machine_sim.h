@@ -9,8 +9,10 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -194,16 +196,28 @@ private:
     void run();
     bool settled() const;
     void wait_settled() const;
-    void handle(int fd, bool tcp, int head, int port, const std::string& wire, vorn::NetAddr from);
-    bool send_reply(int fd, bool tcp, vorn::NetAddr to, const std::string& bytes);
+    void handle(int fd, bool tcp, int head, int port, std::string_view wire, vorn::NetAddr from);
+    bool send_reply(int fd, bool tcp, vorn::NetAddr to, std::string_view bytes);
     void close_conn(int fd);
-    bool job_message(int fd, bool tcp, int head, const std::string& wire, vorn::NetAddr from);
+    // text: the message up to its first NUL.
+    bool job_message(int fd, bool tcp, int head, std::string_view wire, std::string_view text, vorn::NetAddr from);
+    void read_datagrams();
+    void read_connections();
     bool status_reply(int head, const std::string& text, std::string* reply);
+    struct Taken {
+        size_t offset, length;  // in JobState::taken_bytes
+        double dx, dy;          // the offsets when it came
+    };
+    // The packets taken in are kept as they came and read into points when a test asks for the
+    // job: a job of a million points costs the machine a copy of its packets, not 40 MB of
+    // points written while the transfer runs. job.plines stays empty here.
     struct JobState {
         bool started = false;
         int last_open = -1;
         std::string last_echo;
         SimJob job;
+        std::string taken_bytes;
+        std::vector<Taken> taken;
     };
 
     Options m_opt;
@@ -216,16 +230,22 @@ private:
     std::vector<Later> m_later;
     int m_wake[2] = {-1, -1};
     std::thread m_thread;
-    std::atomic<int> m_handling{0};
-    std::atomic<size_t> m_later_count{0};  // replies held back, as the machine's thread sees them  // the machine's thread is between its poll and the next
+    std::atomic<int> m_handling{0};  // the machine's thread is between its poll and the next
+    std::atomic<size_t> m_later_count{0};  // replies held back, as the machine's thread sees them
+    // The machine's thread's own buffers, reused from message to message: a job of thousands of
+    // packets costs it no allocation per packet.
+    struct Loop;
+    std::unique_ptr<Loop> m_loop;
+    bool m_sockets_changed = true;  // the poll list is rebuilt before the next poll
 
     mutable std::mutex m_mutex;
     std::vector<int> m_watched;  // the sockets the machine's thread polls
     std::map<std::string, std::string> m_replies;
     std::deque<std::pair<SimFault, uint32_t>> m_faults;
     std::vector<SimRequest> m_log;
-    bool m_log_jobs = true;
+    std::atomic<bool> m_log_jobs{true};
     std::function<void(const SimRequest&)> m_hook;
+    std::atomic<bool> m_has_hook{false};
     int m_accepted = 0;
     std::map<int, std::pair<JobFault, uint32_t>> m_job_faults;
     int m_job_messages = 0;
@@ -256,7 +276,7 @@ private:
 // Length of the first whole job or text message at the front of a TCP stream, 0 while it is
 // incomplete. Binary packets carry no terminator: their records are walked up to the closing
 // index and check bytes. Text packets may hold a NUL among their check bytes.
-size_t sim_frame_length(const std::string& pending);
+size_t sim_frame_length(std::string_view pending);
 
 // The second controller: a TCP peer that answers the short byte frames, one exchange per
 // connection. Bound to a loopback address and port of the test's choosing.
