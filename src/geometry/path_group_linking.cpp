@@ -85,26 +85,6 @@ private:
     std::unordered_map<Key, std::vector<int>, KeyHash> cells_;
 };
 
-// Widens p's box, last recomputed over vertices 0..from-1, by the segments ending at from and
-// after: the same values, in the same order, as a forced recompute, without rereading the
-// whole path at every join of a long chain.
-void grow_box(Cpline& p, int from) {
-    for (int i = std::max(from, 1); i < p.count(); ++i) {
-        Cpt& b = p.points[i];
-        if (b.has_bulge()) {
-            const Cpt& a = p.points[i - 1];
-            double x0, y0, x1, y1;
-            bulge_arc_box(a.x, a.y, b.x, b.y, b.bulge, x0, y0, x1, y1);
-            p.min_x = std::min(p.min_x, x0), p.min_y = std::min(p.min_y, y0);
-            p.max_x = std::max(p.max_x, x1), p.max_y = std::max(p.max_y, y1);
-        } else {
-            p.min_x = std::min(p.min_x, b.x), p.min_y = std::min(p.min_y, b.y);
-            p.max_x = std::max(p.max_x, b.x), p.max_y = std::max(p.max_y, b.y);
-        }
-    }
-    p.box_dirty = 0;
-}
-
 }  // namespace
 
 int Cpiece::link_gaps(int type, double gap_max, double gap_min, double max_angle, int only_selected) {
@@ -186,7 +166,7 @@ int Cpiece::link_gaps(int type, double gap_max, double gap_min, double max_angle
             }
             // A reversed N, or one whose box was never recomputed here, is measured whole.
             if (type == 2 || !boxed[id]) nl.calc_box(1);
-            else grow_box(nl, had);
+            else nl.grow_box(had);
             boxed[id] = 1;
             alive[win] = 0;
             removed = true;

@@ -251,27 +251,37 @@ int Cpline::count_arcs() {
 
 int Cpline::calc_box(int force) {
     if (!force && !box_dirty) return 1;
-    box_dirty = 0;
+    min_x = min_y = kBoxStart, max_x = max_y = -kBoxStart;
+    if (!points.empty()) {
+        Cpt& p = points[0];
+        p.bulge = 0;
+        min_x = std::min(min_x, p.x), min_y = std::min(min_y, p.y);
+        max_x = std::max(max_x, p.x), max_y = std::max(max_y, p.y);
+    }
+    grow_box(1);
+    return 0;
+}
+
+void Cpline::grow_box(int from) {
     // The box grows in locals, which the points cannot alias, and plainly straight vertices skip
     // the arc test: a drawing of a million vertices is boxed at memory speed.
-    double bx0 = kBoxStart, by0 = kBoxStart, bx1 = -kBoxStart, by1 = -kBoxStart;
-    const size_t n = points.size();
-    if (n > 0) points[0].bulge = 0;
-    for (size_t i = 0; i < n; ++i) {
-        Cpt& p = points[i];
-        if (i >= 1 && !p.plainly_straight() && p.has_bulge()) {
+    double bx0 = min_x, by0 = min_y, bx1 = max_x, by1 = max_y;
+    const int n = count();
+    for (int i = std::max(from, 1); i < n; ++i) {
+        Cpt& b = points[i];
+        if (!b.plainly_straight() && b.has_bulge()) {
             const Cpt& a = points[i - 1];
             double x0, y0, x1, y1;
-            bulge_arc_box(a.x, a.y, p.x, p.y, p.bulge, x0, y0, x1, y1);
+            bulge_arc_box(a.x, a.y, b.x, b.y, b.bulge, x0, y0, x1, y1);
             bx0 = std::min(bx0, x0), by0 = std::min(by0, y0);
             bx1 = std::max(bx1, x1), by1 = std::max(by1, y1);
         } else {
-            bx0 = std::min(bx0, p.x), by0 = std::min(by0, p.y);
-            bx1 = std::max(bx1, p.x), by1 = std::max(by1, p.y);
+            bx0 = std::min(bx0, b.x), by0 = std::min(by0, b.y);
+            bx1 = std::max(bx1, b.x), by1 = std::max(by1, b.y);
         }
     }
     min_x = bx0, min_y = by0, max_x = bx1, max_y = by1;
-    return 0;
+    box_dirty = 0;
 }
 
 double Cpline::vertex_angle(int i) {

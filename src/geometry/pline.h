@@ -68,6 +68,9 @@ public:
     int arc_of_segment(int index, double* cx, double* cy, double* radius, double* sweep);
     int count_arcs();
     int calc_box(int force);
+    // Widens the box, exact over vertices 0..from-1, by the segments ending at from and after:
+    // the values of a forced calc_box, without rereading a long chain at every join.
+    void grow_box(int from);
     double vertex_angle(int index);
     double corner_angle_deg(int index);
     double corner_angle_abs_deg(int index);

@@ -221,25 +221,6 @@ double drawing_extent(const Cengine& e) {
     return ext;
 }
 
-// Widens p's box, exact over vertices 0..from-1, by the segments ending at from and after: the
-// values of a forced recompute, without rereading a long chain at every join.
-void grow_box(Cpline& p, int from) {
-    for (int i = std::max(from, 1); i < p.count(); ++i) {
-        Cpt& b = p.points[i];
-        if (b.has_bulge()) {
-            const Cpt& a = p.points[i - 1];
-            double x0, y0, x1, y1;
-            bulge_arc_box(a.x, a.y, b.x, b.y, b.bulge, x0, y0, x1, y1);
-            p.min_x = std::min(p.min_x, x0), p.min_y = std::min(p.min_y, y0);
-            p.max_x = std::max(p.max_x, x1), p.max_y = std::max(p.max_y, y1);
-        } else {
-            p.min_x = std::min(p.min_x, b.x), p.min_y = std::min(p.min_y, b.y);
-            p.max_x = std::max(p.max_x, b.x), p.max_y = std::max(p.max_y, b.y);
-        }
-    }
-    p.box_dirty = 0;
-}
-
 // set_close(d) would change the polyline (so an edit must be open first).
 bool closing_changes(Cpline& p, double d, double near) {
     const int n = p.count();
@@ -351,7 +332,7 @@ int Cengine::link_gaps(int type, double gap_max, double gap_min, double angle, i
         const int had = m.count();
         m.points.insert(m.points.end(), ol.points.begin(), ol.points.end());
         if (type == 2 || m.box_dirty) m.calc_box(1);
-        else grow_box(m, had);
+        else m.grow_box(had);
         mine.box_dirty = 1;
         while (theirs.count() > 1) mine.take_pline(theirs, 1, 1);
         grid.remove(win, filed_at[win].x, filed_at[win].y);
