@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "engine/engine.h"
+#include "geometry/drawing_walk.h"
 #include "geometry/path_group.h"
-#include "geometry/piece_walk.h"
 #include "geometry/remark.h"
 
 int Cengine::update_extents(int force) {

@@ -2,8 +2,8 @@
 // and the clean-ups the readers run after an import. Per-polyline point steps are in src/geometry/.
 #include "engine/engine.h"
 #include "geometry/arc.h"
+#include "geometry/drawing_walk.h"
 #include "geometry/path_group.h"
-#include "geometry/piece_walk.h"
 
 int Cengine::delete_piece(int i) {
     if (i < 0 || i >= piece_count()) return 1;

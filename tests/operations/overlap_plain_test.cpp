@@ -11,7 +11,7 @@
 
 #include "document_json.h"
 #include "engine_fixture.h"
-#include "seeded_pieces.h"
+#include "seeded_drawing.h"
 #include "geometry/geom.h"
 
 namespace {
