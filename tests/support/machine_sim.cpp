@@ -691,11 +691,13 @@ bool read_packet(std::string_view wire, int32_t* open, int32_t* close, int* coun
     std::from_chars(body.data() + b + 1, body.data() + body.size(), *close);
     for (size_t pos = a + 1; pos < b;) {
         size_t e = body.find(')', pos);
-        int kind = 0, pen = 0;
-        double x = 0, y = 0;
-        if (e == std::string::npos || e > b || !text_entry(body.data() + pos, body.data() + e, &kind, &pen, &x, &y))
-            return false;
+        if (e == std::string::npos || e > b || body[pos] != '(') return false;
+        // On arrival the entries are only counted, as the echo needs; their numbers are read
+        // when a test asks for the job, and one that does not read is counted there.
         if (pts) {
+            int kind = 0, pen = 0;
+            double x = 0, y = 0;
+            if (!text_entry(body.data() + pos, body.data() + e, &kind, &pen, &x, &y)) return false;
             SimPoint sp;
             sp.x = x;
             sp.y = y;
@@ -718,7 +720,8 @@ SimJob MachineSim::job(int head) const {
     for (const Taken& t : js.taken) {
         int32_t open = 0, close = 0;
         int count = 0;
-        read_packet(std::string_view(js.taken_bytes).substr(t.offset, t.length), &open, &close, &count, &pts);
+        if (!read_packet(std::string_view(js.taken_bytes).substr(t.offset, t.length), &open, &close, &count, &pts))
+            ++job.unreadable;
         for (const auto& pp : pts) {
             SimPoint sp = pp.second;
             sp.x -= t.dx;
