@@ -8,8 +8,12 @@
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -638,6 +642,35 @@ std::string echo_text(int32_t k) {
     return std::string(b, static_cast<size_t>(e - b));
 }
 
+// The entries "(...)(...)...(...)" of a text packet, none holding a parenthesis, counted into
+// *count; false when they are not that. Counting the parentheses and the ")(" joins sixteen
+// bytes at a time finds both: n entries have n of each and n - 1 joins.
+bool count_entries(std::string_view e, int* count) {
+    if (e.empty()) return true;
+    size_t opens = 0, closes = 0, joins = 0, i = 0;
+#ifdef __SSE2__
+    const __m128i open = _mm_set1_epi8('('), close = _mm_set1_epi8(')');
+    for (; i + 17 <= e.size(); i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(e.data() + i));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(e.data() + i + 1));
+        const unsigned o = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, open)));
+        const unsigned c = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, close)));
+        const unsigned j = c & static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(next, open)));
+        opens += static_cast<size_t>(std::popcount(o));
+        closes += static_cast<size_t>(std::popcount(c));
+        joins += static_cast<size_t>(std::popcount(j));
+    }
+#endif
+    for (; i < e.size(); ++i) {
+        opens += e[i] == '(';
+        closes += e[i] == ')';
+        joins += e[i] == ')' && i + 1 < e.size() && e[i + 1] == '(';
+    }
+    if (e.front() != '(' || e.back() != ')' || opens != closes || opens != joins + 1) return false;
+    *count = static_cast<int>(opens);
+    return true;
+}
+
 // The points of a job packet as they are on the wire (the transfer's offsets still in), each
 // with its pen, -1 where the cut goes on, into *pts unless it is null; *count how many, *open
 // and *close its indexes. False when the check bytes or the structure are wrong. Check bytes
@@ -689,20 +722,19 @@ bool read_packet(std::string_view wire, int32_t* open, int32_t* close, int* coun
     *open = *close = 0;
     std::from_chars(body.data() + 1, body.data() + body.size(), *open);
     std::from_chars(body.data() + b + 1, body.data() + body.size(), *close);
+    // On arrival the entries are only counted, as the echo needs; their numbers are read when a
+    // test asks for the job, and a packet whose numbers do not read is counted there.
+    if (!pts) return a < b ? count_entries(body.substr(a + 1, b - a - 1), count) : true;
     for (size_t pos = a + 1; pos < b;) {
         size_t e = body.find(')', pos);
         if (e == std::string::npos || e > b || body[pos] != '(') return false;
-        // On arrival the entries are only counted, as the echo needs; their numbers are read
-        // when a test asks for the job, and one that does not read is counted there.
-        if (pts) {
-            int kind = 0, pen = 0;
-            double x = 0, y = 0;
-            if (!text_entry(body.data() + pos, body.data() + e, &kind, &pen, &x, &y)) return false;
-            SimPoint sp;
-            sp.x = x;
-            sp.y = y;
-            pts->emplace_back(kind == 0 ? pen : -1, sp);
-        }
+        int kind = 0, pen = 0;
+        double x = 0, y = 0;
+        if (!text_entry(body.data() + pos, body.data() + e, &kind, &pen, &x, &y)) return false;
+        SimPoint sp;
+        sp.x = x;
+        sp.y = y;
+        pts->emplace_back(kind == 0 ? pen : -1, sp);
         ++*count;
         pos = e + 1;
     }
