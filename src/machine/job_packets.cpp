@@ -24,26 +24,33 @@ char* put_i32(char* at, int32_t v) {
 
 char* put_int(char* at, char* end, int v) { return std::to_chars(at, end, v).ptr; }
 
-// "000" to "999" and how many of their digits a number below 1000 shows.
+// Numbers below 1000 as four characters each, written four at a time (the packet buffer has
+// room past every entry) and advanced by what they show: a leading group left-aligned with its
+// digit count, an inner group as three digits, the thousandths as ".ddd".
 struct Group {
-    char digits[3];
-    char shown;
+    char c[4];
+    int shown;
 };
-constexpr std::array<Group, 1000> make_groups() {
-    std::array<Group, 1000> g{};
-    for (int v = 0; v < 1000; ++v)
-        g[static_cast<size_t>(v)] = {{static_cast<char>('0' + v / 100), static_cast<char>('0' + v / 10 % 10), static_cast<char>('0' + v % 10)},
-                                     static_cast<char>(v >= 100 ? 3 : v >= 10 ? 2 : 1)};
+struct Groups {
+    Group lead[1000], inner[1000], frac[1000];
+};
+constexpr Groups make_groups() {
+    Groups g{};
+    for (int v = 0; v < 1000; ++v) {
+        const char d[3] = {static_cast<char>('0' + v / 100), static_cast<char>('0' + v / 10 % 10), static_cast<char>('0' + v % 10)};
+        const int n = v >= 100 ? 3 : v >= 10 ? 2 : 1;
+        for (int i = 0; i < n; ++i) g.lead[v].c[i] = d[3 - n + i];
+        g.lead[v].shown = n;
+        g.inner[v] = {{d[0], d[1], d[2], 0}, 3};
+        g.frac[v] = {{'.', d[0], d[1], d[2]}, 4};
+    }
     return g;
 }
-constexpr std::array<Group, 1000> kGroups = make_groups();
+constexpr Groups kGroups = make_groups();
 
-// v below 1000: all three digits, or only those it shows when it leads the number.
-char* put_group(char* at, uint32_t v, bool full) {
-    const Group& g = kGroups[v];
-    const int n = full ? 3 : g.shown;
-    std::memcpy(at, g.digits + 3 - n, static_cast<size_t>(n));
-    return at + n;
+char* put_group(char* at, const Group& g) {
+    std::memcpy(at, g.c, 4);
+    return at + g.shown;
 }
 
 // A coordinate as printf's "%.3f" writes it, digit for digit, without its locale and format
@@ -66,11 +73,17 @@ char* put_fixed3(char* at, char* end, double v) {
     }
     // The digits by groups of three from a table: r is below 10^10 within kMaxJobCoordMm.
     const auto whole = static_cast<uint32_t>(r / 1000), f = static_cast<uint32_t>(r % 1000);
-    if (whole >= 1000000) at = std::to_chars(at, end, whole / 1000000).ptr;
-    if (whole >= 1000) at = put_group(at, whole / 1000 % 1000, whole >= 1000000);
-    at = put_group(at, whole % 1000, whole >= 1000);
-    *at++ = '.';
-    return put_group(at, f, true);
+    if (whole < 1000) {
+        at = put_group(at, kGroups.lead[whole]);
+    } else if (whole < 1000000) {
+        at = put_group(at, kGroups.lead[whole / 1000]);
+        at = put_group(at, kGroups.inner[whole % 1000]);
+    } else {
+        at = std::to_chars(at, end, whole / 1000000).ptr;
+        at = put_group(at, kGroups.inner[whole / 1000 % 1000]);
+        at = put_group(at, kGroups.inner[whole % 1000]);
+    }
+    return put_group(at, kGroups.frac[f]);
 }
 
 // The longest an entry or a record can be: "(1," an int pen "," two coordinates of at most

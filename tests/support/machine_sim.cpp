@@ -13,7 +13,6 @@
 #endif
 
 #include <algorithm>
-#include <bit>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -649,16 +648,26 @@ bool count_entries(std::string_view e, int* count) {
     if (e.empty()) return true;
     size_t opens = 0, closes = 0, joins = 0, i = 0;
 #ifdef __SSE2__
-    const __m128i open = _mm_set1_epi8('('), close = _mm_set1_epi8(')');
-    for (; i + 17 <= e.size(); i += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(e.data() + i));
-        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(e.data() + i + 1));
-        const unsigned o = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, open)));
-        const unsigned c = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, close)));
-        const unsigned j = c & static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(next, open)));
-        opens += static_cast<size_t>(std::popcount(o));
-        closes += static_cast<size_t>(std::popcount(c));
-        joins += static_cast<size_t>(std::popcount(j));
+    // Each byte lane counts its matches (a match compares as -1, subtracted); the lanes are
+    // summed before any of them can pass 255.
+    const __m128i open = _mm_set1_epi8('('), close = _mm_set1_epi8(')'), zero = _mm_setzero_si128();
+    auto sum = [&](__m128i lanes) {
+        const __m128i s = _mm_sad_epu8(lanes, zero);
+        return static_cast<size_t>(_mm_cvtsi128_si32(s)) + static_cast<size_t>(_mm_extract_epi16(s, 4));
+    };
+    while (i + 17 <= e.size()) {
+        __m128i o = zero, c = zero, j = zero;
+        for (int round = 0; round < 255 && i + 17 <= e.size(); ++round, i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(e.data() + i));
+            const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(e.data() + i + 1));
+            const __m128i is_close = _mm_cmpeq_epi8(v, close);
+            o = _mm_sub_epi8(o, _mm_cmpeq_epi8(v, open));
+            c = _mm_sub_epi8(c, is_close);
+            j = _mm_sub_epi8(j, _mm_and_si128(is_close, _mm_cmpeq_epi8(next, open)));
+        }
+        opens += sum(o);
+        closes += sum(c);
+        joins += sum(j);
     }
 #endif
     for (; i < e.size(); ++i) {
