@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 #include <thread>
 
 #include "machine/crc16.h"
@@ -96,6 +97,52 @@ TEST_P(TransferModes, JobArrivesAsTheSendList) {
         }
         EXPECT_TRUE(m_msgs.shown.empty());
         EXPECT_EQ(theEngine.m_link_busy, 0);
+    }
+}
+
+// A job with a vertex the machine cannot take is refused whole before anything goes out; a
+// polyline that is not sent does not stop the rest, in either form.
+TEST_F(TransferTest, VerticesOutOfRangeStopTheJobBeforeAnythingGoesOut) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* name;
+        int bad_pen;   // pen of the polyline holding the NaN vertex; -1: none
+        int mode;      // 1: the selection, moved by (dx, dy)
+        double dx;
+        bool sent;
+    };
+    const Case cases[] = {
+        {"nan_sent", 2, 0, 0, false},
+        {"nan_not_sent", 0, 0, 0, true},
+        {"moved_beyond_range", -1, 1, 2e6, false},
+        {"moved_within_range", -1, 1, 10, true},
+    };
+    for (int binary : {0, 1}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (binary ? " binary" : " text"));
+            MachineSim sim(heads(1));
+            ASSERT_TRUE(sim.ok()) << sim.error();
+            theEngine.new_document(nullptr);
+            std::vector<Cpline> drawing = {zigzag(40, 1, 10, 20), zigzag(30, 3, 50, 60)};
+            if (c.bad_pen >= 0) {
+                Cpline bad = zigzag(5, c.bad_pen, 30, 30);
+                bad.points[2].x = nan;
+                drawing.push_back(bad);
+            }
+            set_job(drawing);
+            for (auto& p : theEngine.m_pieces) p->select(1);  // what a moved job sends
+            theEngine.m_send_binary = binary;
+            theEngine.m_port = 1234;
+            m_msgs.shown.clear();
+            const int r = theEngine.send_to_net(c.mode, 1, c.dx, c.dx);
+            SimJob job = sim.job(1);
+            EXPECT_EQ(r == 0, c.sent);
+            EXPECT_EQ(job.handshakes, c.sent ? 1 : 0);
+            EXPECT_EQ(m_msgs.saw("error 001: coordinate out of range, nothing sent"), !c.sent);
+            if (c.sent) {
+                EXPECT_EQ(job.plines.size(), 2u);
+            }
+        }
     }
 }
 
