@@ -191,11 +191,10 @@ void job_box(Cengine& e, int mode, int hi, double ox, double oy, AddNote add) {
         std::copy(j, j + 4, b);
     } else {
         if (!large) return;
-        if (mode == 1) e.selection_extents(1);
-        else {
-            e.select_in_work_area();
-            e.selection_extents(1);
-        }
+        // Every box was measured when the send list was collected, and sending moves no point:
+        // the boxes are taken as they are.
+        if (mode != 1) e.select_in_work_area();
+        e.selection_extents(0);
         b[0] = e.m_sel_min_x, b[1] = e.m_sel_max_x, b[2] = e.m_sel_min_y, b[3] = e.m_sel_max_y;
     }
     if (b[1] - b[0] <= 1.0 || b[3] - b[2] <= 1.0) return;
