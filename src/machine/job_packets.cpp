@@ -105,7 +105,7 @@ char* put_entry(char* at, bool first, int pen, double x, double y) {
     *at++ = '(';
     *at++ = first ? '0' : '1';
     *at++ = ',';
-    at = put_int(at, end, pen);
+    at = pen >= 0 && pen < 1000 ? put_group(at, kGroups.lead[pen]) : put_int(at, end, pen);
     *at++ = ',';
     at = put_fixed3(at, end, x);
     *at++ = ',';
