@@ -11,7 +11,14 @@
 // waits: the send list, the coordinate check and the job box on the program's side, building
 // the packets there and checking them on the machine's. Each repetition measures the bound and
 // the transfer back to back; the medians are reported, with the least and greatest share.
+//
+// Everything runs on one core, the first the benchmark may use. On a virtual machine a
+// wake-up sent to another, idle core costs tens of microseconds, and whether the scheduler
+// keeps the two ends of an exchange together changes from run to run and even between the
+// bound and the job of one repetition: the same exchanges then differ five-fold. On one core
+// every wake-up costs the same on both sides, so the gap is the work of the job alone.
 #include <benchmark/benchmark.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
@@ -50,10 +57,25 @@ double median(std::vector<double> v) {
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
+// The calling thread, and every thread it starts from now on, to the first allowed core.
+void pin_to_one_core() {
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return;
+    for (int c = 0; c < CPU_SETSIZE; ++c) {
+        if (!CPU_ISSET(c, &allowed)) continue;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(c, &one);
+        sched_setaffinity(0, sizeof one, &one);
+        return;
+    }
+}
+
 struct Bench {
     std::unique_ptr<vorn_test::MachineSim> sim;
 
     Bench() {
+        pin_to_one_core();
         vorn::set_message_log_to_stderr(true);
         vorn_test::use_test_local_address();
         vorn_test::MachineSim::Options o;

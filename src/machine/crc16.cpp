@@ -1,5 +1,7 @@
 #include "machine/crc16.h"
 
+#include <immintrin.h>
+
 #include <array>
 #include <utility>
 
@@ -30,11 +32,8 @@ unsigned rest(const Tables& t, const unsigned char* b, std::index_sequence<K...>
     return (t[kSlice - 3 - K][b[K + 2]] ^ ...);
 }
 
-}  // namespace
-
-uint16_t crc16_modbus(const unsigned char* data, size_t length) {
+uint16_t by_tables(uint16_t crc, const unsigned char* data, size_t length) {
     const auto& t = kTables;
-    uint16_t crc = 0xFFFF;
     size_t i = 0;
     for (; i + kSlice <= length; i += kSlice) {
         const unsigned char* b = data + i;
@@ -43,4 +42,51 @@ uint16_t crc16_modbus(const unsigned char* data, size_t length) {
     }
     for (; i < length; ++i) crc = static_cast<uint16_t>((crc >> 8) ^ t[0][(crc ^ data[i]) & 0xFF]);
     return crc;
+}
+
+// x^e mod P for P = x^16 + x^15 + x^2 + 1, the polynomial of 0xA001 written unreflected.
+constexpr uint32_t x_pow_mod(int e) {
+    uint32_t r = 1;
+    for (int i = 0; i < e; ++i) {
+        r <<= 1;
+        if (r & 0x10000) r ^= 0x18005;
+    }
+    return r;
+}
+
+// A fold constant as the carry-less multiply wants it: x times (x^e mod P), a polynomial of
+// degree 1 to 16, with bit i holding the coefficient of x^(64 - i). Multiplied by a 64-bit half
+// of the block register (bit i: x^(63 - i)), it gives a 128-bit register of the same layout.
+constexpr uint64_t fold_constant(int e) {
+    const uint32_t q = x_pow_mod(e) << 1;
+    uint64_t k = 0;
+    for (int d = 1; d <= 16; ++d)
+        if (q >> d & 1) k |= uint64_t(1) << (64 - d);
+    return k;
+}
+
+// Sixteen bytes at a time with the carry-less multiply: the register holds the bytes read so
+// far reduced to sixteen, congruent to them modulo P at the same place in the message, and the
+// tables finish those sixteen and the tail. The start value 0xFFFF enters as the first two
+// bytes inverted, which is what a start value does.
+__attribute__((target("pclmul,sse2"))) uint16_t by_folding(const unsigned char* data, size_t length) {
+    const __m128i k = _mm_set_epi64x(static_cast<long long>(fold_constant(127)), static_cast<long long>(fold_constant(191)));
+    __m128i a = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data)), _mm_cvtsi32_si128(0xFFFF));
+    size_t i = 16;
+    for (; i + 16 <= length; i += 16) {
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        a = _mm_xor_si128(b, _mm_xor_si128(_mm_clmulepi64_si128(a, k, 0x00), _mm_clmulepi64_si128(a, k, 0x11)));
+    }
+    unsigned char head[16];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(head), a);
+    return by_tables(by_tables(0, head, sizeof head), data + i, length - i);
+}
+
+const bool kFolding = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse2");
+
+}  // namespace
+
+uint16_t crc16_modbus(const unsigned char* data, size_t length) {
+    if (length >= 32 && kFolding) return by_folding(data, length);
+    return by_tables(0xFFFF, data, length);
 }

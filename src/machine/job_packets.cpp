@@ -17,34 +17,40 @@ namespace {
 
 bool coord_ok(double v) { return std::isfinite(v) && std::fabs(v) <= kMaxJobCoordMm; }
 
-void put_i32(std::string& p, int32_t v) {
-    unsigned char b[4];
-    std::memcpy(b, &v, 4);  // little-endian on every machine we build for (binio.h checks)
-    p.append(reinterpret_cast<const char*>(b), 4);
+char* put_i32(char* at, int32_t v) {
+    std::memcpy(at, &v, 4);  // little-endian on every machine we build for (binio.h checks)
+    return at + 4;
 }
 
 char* put_int(char* at, char* end, int v) { return std::to_chars(at, end, v).ptr; }
 
-// "000" to "999" and how many of their digits a number below 1000 shows.
+// Numbers below 1000 as four characters each, written four at a time (the packet buffer has
+// room past every entry) and advanced by what they show: a leading group left-aligned with its
+// digit count, an inner group as three digits, the thousandths as ".ddd".
 struct Group {
-    char digits[3];
-    char shown;
+    char c[4];
+    int shown;
 };
-constexpr std::array<Group, 1000> make_groups() {
-    std::array<Group, 1000> g{};
-    for (int v = 0; v < 1000; ++v)
-        g[static_cast<size_t>(v)] = {{static_cast<char>('0' + v / 100), static_cast<char>('0' + v / 10 % 10), static_cast<char>('0' + v % 10)},
-                                     static_cast<char>(v >= 100 ? 3 : v >= 10 ? 2 : 1)};
+struct Groups {
+    Group lead[1000], inner[1000], frac[1000];
+};
+constexpr Groups make_groups() {
+    Groups g{};
+    for (int v = 0; v < 1000; ++v) {
+        const char d[3] = {static_cast<char>('0' + v / 100), static_cast<char>('0' + v / 10 % 10), static_cast<char>('0' + v % 10)};
+        const int n = v >= 100 ? 3 : v >= 10 ? 2 : 1;
+        for (int i = 0; i < n; ++i) g.lead[v].c[i] = d[3 - n + i];
+        g.lead[v].shown = n;
+        g.inner[v] = {{d[0], d[1], d[2], 0}, 3};
+        g.frac[v] = {{'.', d[0], d[1], d[2]}, 4};
+    }
     return g;
 }
-constexpr std::array<Group, 1000> kGroups = make_groups();
+constexpr Groups kGroups = make_groups();
 
-// v below 1000: all three digits, or only those it shows when it leads the number.
-char* put_group(char* at, uint32_t v, bool full) {
-    const Group& g = kGroups[v];
-    const int n = full ? 3 : g.shown;
-    std::memcpy(at, g.digits + 3 - n, static_cast<size_t>(n));
-    return at + n;
+char* put_group(char* at, const Group& g) {
+    std::memcpy(at, g.c, 4);
+    return at + g.shown;
 }
 
 // A coordinate as printf's "%.3f" writes it, digit for digit, without its locale and format
@@ -67,44 +73,52 @@ char* put_fixed3(char* at, char* end, double v) {
     }
     // The digits by groups of three from a table: r is below 10^10 within kMaxJobCoordMm.
     const auto whole = static_cast<uint32_t>(r / 1000), f = static_cast<uint32_t>(r % 1000);
-    if (whole >= 1000000) at = std::to_chars(at, end, whole / 1000000).ptr;
-    if (whole >= 1000) at = put_group(at, whole / 1000 % 1000, whole >= 1000000);
-    at = put_group(at, whole % 1000, whole >= 1000);
-    *at++ = '.';
-    return put_group(at, f, true);
+    if (whole < 1000) {
+        at = put_group(at, kGroups.lead[whole]);
+    } else if (whole < 1000000) {
+        at = put_group(at, kGroups.lead[whole / 1000]);
+        at = put_group(at, kGroups.inner[whole % 1000]);
+    } else {
+        at = std::to_chars(at, end, whole / 1000000).ptr;
+        at = put_group(at, kGroups.inner[whole / 1000 % 1000]);
+        at = put_group(at, kGroups.inner[whole % 1000]);
+    }
+    return put_group(at, kGroups.frac[f]);
 }
 
-void append_index(std::string& p, int v) {
-    char buf[16];
-    char* e = buf;
-    *e++ = '[';
-    e = put_int(e, buf + sizeof buf, v);
-    *e++ = ']';
-    p.append(buf, static_cast<size_t>(e - buf));
+// The longest an entry or a record can be: "(1," an int pen "," two coordinates of at most
+// 15 characters within kMaxJobCoordMm and ",1.00)"; a binary record is at most 18 bytes.
+constexpr size_t kEntryRoom = 64;
+// After the last entry: the closing index, its check bytes and the NUL.
+constexpr size_t kClosingRoom = 24;
+
+char* put_index(char* at, int v) {
+    *at++ = '[';
+    at = put_int(at, at + 12, v);
+    *at++ = ']';
+    return at;
 }
 
 // "(kind,pen,x,y,1.00)"; coordinates are within kMaxJobCoordMm, so an entry stays short.
-void append_entry(std::string& p, bool first, int pen, double x, double y) {
-    char buf[80];
-    char* const end = buf + sizeof buf;
-    char* e = buf;
-    *e++ = '(';
-    *e++ = first ? '0' : '1';
-    *e++ = ',';
-    e = put_int(e, end, pen);
-    *e++ = ',';
-    e = put_fixed3(e, end, x);
-    *e++ = ',';
-    e = put_fixed3(e, end, y);
-    std::memcpy(e, ",1.00)", 6);
-    p.append(buf, static_cast<size_t>(e + 6 - buf));
+char* put_entry(char* at, bool first, int pen, double x, double y) {
+    char* const end = at + kEntryRoom;
+    *at++ = '(';
+    *at++ = first ? '0' : '1';
+    *at++ = ',';
+    at = pen >= 0 && pen < 1000 ? put_group(at, kGroups.lead[pen]) : put_int(at, end, pen);
+    *at++ = ',';
+    at = put_fixed3(at, end, x);
+    *at++ = ',';
+    at = put_fixed3(at, end, y);
+    std::memcpy(at, ",1.00)", 6);
+    return at + 6;
 }
 
-// The values as 32-bit floats from rec[at] on; the end of what was written.
-size_t put_f32(char* rec, size_t at, std::initializer_list<double> v) {
+// The values as 32-bit floats; the end of what was written.
+char* put_f32(char* at, std::initializer_list<double> v) {
     for (double d : v) {
         const auto f = static_cast<float>(d);
-        std::memcpy(rec + at, &f, 4);
+        std::memcpy(at, &f, 4);
         at += 4;
     }
     return at;
@@ -124,36 +138,28 @@ bool JobPacker::sendable(const Cpline& pl) const {
 
 std::string JobPacker::closing_text() const { return vorn::c_format("[%d]", m_index); }
 
-bool JobPacker::add_point(std::string& p, const Cpline& pl, int i, bool first) {
+char* JobPacker::add_point(char* at, const Cpline& pl, int i, bool first) {
     const Cpt& pt = pl.points[static_cast<size_t>(i)];
     double x = pt.x + m_opt.dx, y = pt.y + m_opt.dy;
-    if (!coord_ok(x) || !coord_ok(y)) return false;
-    if (!m_opt.binary) {
-        append_entry(p, first, pl.sp, x, y);
-        return true;
-    }
-    // A record is put together here and appended whole: a packet is a hundred of them.
-    char rec[18];
-    size_t n = 0;
+    if (!coord_ok(x) || !coord_ok(y)) return nullptr;
+    if (!m_opt.binary) return put_entry(at, first, pl.sp, x, y);
     // The segment ending at point i: an arc keeps its centre and turning direction.
     Cpline& seg = const_cast<Cpline&>(pl);  // the arc test clears negligible bulges, nothing else
     double cx = 0, cy = 0, r = 0, sweep = 0;
     if (first) {
-        rec[0] = 1;
-        rec[1] = static_cast<char>(pl.sp & 0xFF);
-        n = put_f32(rec, 2, {x, y});
-    } else if (!pt.plainly_straight() && seg.is_arc_segment(i) && seg.arc_of_segment(i, &cx, &cy, &r, &sweep) == 0) {
-        double ax = cx + m_opt.dx, ay = cy + m_opt.dy;
-        if (!coord_ok(ax) || !coord_ok(ay)) return false;
-        rec[0] = 3;
-        rec[1] = sweep < 0 ? 1 : 0;
-        n = put_f32(rec, 2, {x, y, ax, ay});
-    } else {
-        rec[0] = 2;
-        n = put_f32(rec, 1, {x, y});
+        *at++ = 1;
+        *at++ = static_cast<char>(pl.sp & 0xFF);
+        return put_f32(at, {x, y});
     }
-    p.append(rec, n);
-    return true;
+    if (!pt.plainly_straight() && seg.is_arc_segment(i) && seg.arc_of_segment(i, &cx, &cy, &r, &sweep) == 0) {
+        double ax = cx + m_opt.dx, ay = cy + m_opt.dy;
+        if (!coord_ok(ax) || !coord_ok(ay)) return nullptr;
+        *at++ = 3;
+        *at++ = sweep < 0 ? 1 : 0;
+        return put_f32(at, {x, y, ax, ay});
+    }
+    *at++ = 2;
+    return put_f32(at, {x, y});
 }
 
 JobPacker::Result JobPacker::refuse(std::string& p) {
@@ -164,14 +170,19 @@ JobPacker::Result JobPacker::refuse(std::string& p) {
 JobPacker::Result JobPacker::next(std::string* out) {
     const int limit = kPacketFillLimit - (m_opt.tcp ? 40 : 0);
     const int per_packet = m_opt.binary ? kBinaryPointsPerPacket : kTextPointsPerPacket;
-    // Built straight into the caller's buffer, which keeps its capacity between packets.
+    // Written straight into the caller's buffer, which keeps its capacity between packets: it
+    // is opened to the longest packet the limit allows and cut to what was written.
     std::string& p = *out;
     p.clear();
+    p.resize(static_cast<size_t>(limit) + kEntryRoom + kClosingRoom);
+    char* const start = p.data();
+    char* at = start;
+    const auto filled = [&] { return static_cast<int>(at - start); };
     if (m_opt.binary) {
-        p.push_back(static_cast<char>(kBinaryPacketStart));
-        put_i32(p, m_index);
+        *at++ = static_cast<char>(kBinaryPacketStart);
+        at = put_i32(at, m_index);
     } else {
-        append_index(p, m_index);
+        at = put_index(at, m_index);
     }
     int k = m_index;
     bool any = false;
@@ -184,10 +195,10 @@ JobPacker::Result JobPacker::next(std::string* out) {
             continue;
         }
         const int n = pl.count();
-        if (!add_point(p, pl, m_resume, m_resume == 0)) return refuse(p);
+        if (!(at = add_point(at, pl, m_resume, m_resume == 0))) return refuse(p);
         int placed = 1;
-        while (m_resume + placed < n && static_cast<int>(p.size()) < limit && placed < per_packet) {
-            if (!add_point(p, pl, m_resume + placed, false)) return refuse(p);
+        while (m_resume + placed < n && filled() < limit && placed < per_packet) {
+            if (!(at = add_point(at, pl, m_resume + placed, false))) return refuse(p);
             ++placed;
         }
         k += placed;
@@ -199,26 +210,31 @@ JobPacker::Result JobPacker::next(std::string* out) {
         } else {
             m_resume += placed;
         }
-        if (!complete || m_pl >= m_list.size() || static_cast<int>(p.size()) >= limit) break;
+        if (!complete || m_pl >= m_list.size() || filled() >= limit) break;
     }
     if (!any) {
         p.clear();
         return done;
     }
     m_index = k;
-    unsigned char crc[2];
+    // The check bytes of everything written so far, put at crc_at.
+    auto put_crc = [&](char* crc_at) {
+        put_crc16(crc16_modbus(reinterpret_cast<const unsigned char*>(start), static_cast<size_t>(at - start)),
+                  reinterpret_cast<unsigned char*>(crc_at));
+    };
     if (m_opt.binary) {
-        put_i32(p, k);
-        put_crc16(crc16_modbus(reinterpret_cast<const unsigned char*>(p.data()), p.size()), crc);
-        p.append(reinterpret_cast<const char*>(crc), 2);
+        at = put_i32(at, k);
+        put_crc(at);
+        at += 2;
     } else {
-        append_index(p, k);
-        put_crc16(crc16_modbus(reinterpret_cast<const unsigned char*>(p.data()), p.size()), crc);
-        p.push_back('<');
-        p.append(reinterpret_cast<const char*>(crc), 2);
-        p.push_back('>');
-        p.push_back('\0');
+        at = put_index(at, k);
+        put_crc(at + 1);
+        *at = '<';
+        at[3] = '>';
+        at[4] = '\0';
+        at += 5;
     }
+    p.resize(static_cast<size_t>(at - start));
     ++m_packets;
     m_bytes += static_cast<long>(p.size());
     return packet;

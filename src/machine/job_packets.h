@@ -47,7 +47,9 @@ public:
     bool sendable(const Cpline& pl) const;              // the skip rules: pen 0, skip pen, pen filter
 
 private:
-    bool add_point(std::string& p, const Cpline& pl, int i, bool first);
+    // Writes the entry or record of point i at at; the end of what was written, or null when a
+    // coordinate is refused.
+    char* add_point(char* at, const Cpline& pl, int i, bool first);
     Result refuse(std::string& p);
     const std::vector<Cpline*>& m_list;
     PackerOptions m_opt;

@@ -124,15 +124,42 @@ std::string packet_text(const std::string& p, bool binary) {
 
 bool coord_ok(double v) { return std::isfinite(v) && std::fabs(v) <= kMaxJobCoordMm; }
 
+// Every vertex of pl, moved by (dx, dy), within the machine's range.
+bool vertices_ok(const Cpline& pl, double dx, double dy) {
+    for (const Cpt& p : pl.points)
+        if (!coord_ok(p.x + dx) || !coord_ok(p.y + dy)) return false;
+    return true;
+}
+
+// The text form's first read of the drawing: its arcs counted as Cengine::count_arcs counts
+// them, and whether every vertex of every polyline, moved by (dx, dy), is within range. Each
+// polyline is checked while it is still in the cache from the count.
+int count_arcs_and_check(Cengine& e, double dx, double dy, bool* all_ok) {
+    int arcs = 0;
+    bool ok = true;
+    for (auto& p : e.m_pieces)
+        for (auto& pl : p->plines) {
+            arcs += pl->count_arcs();
+            ok = ok && vertices_ok(*pl, dx, dy);
+        }
+    if (arcs > 0) e.m_has_arcs = 1;
+    *all_ok = ok;
+    return arcs;
+}
+
 // Every coordinate the job would send, checked before anything goes out.
 bool job_coords_ok(const std::vector<Cpline*>& list, const JobPacker& pk, double dx, double dy, bool binary) {
     for (Cpline* pl : list) {
         if (!pk.sendable(*pl)) continue;
+        if (!binary) {
+            if (!vertices_ok(*pl, dx, dy)) return false;
+            continue;
+        }
         for (int i = 0; i < pl->count(); ++i) {
             const Cpt& p = pl->points[static_cast<size_t>(i)];
             if (!coord_ok(p.x + dx) || !coord_ok(p.y + dy)) return false;
             double cx = 0, cy = 0, r = 0, sw = 0;
-            if (binary && i > 0 && !p.plainly_straight() && pl->is_arc_segment(i) &&
+            if (i > 0 && !p.plainly_straight() && pl->is_arc_segment(i) &&
                 pl->arc_of_segment(i, &cx, &cy, &r, &sw) == 0 && (!coord_ok(cx + dx) || !coord_ok(cy + dy)))
                 return false;
         }
@@ -164,11 +191,10 @@ void job_box(Cengine& e, int mode, int hi, double ox, double oy, AddNote add) {
         std::copy(j, j + 4, b);
     } else {
         if (!large) return;
-        if (mode == 1) e.selection_extents(1);
-        else {
-            e.select_in_work_area();
-            e.selection_extents(1);
-        }
+        // Every box was measured when the send list was collected, and sending moves no point:
+        // the boxes are taken as they are.
+        if (mode != 1) e.select_in_work_area();
+        e.selection_extents(0);
         b[0] = e.m_sel_min_x, b[1] = e.m_sel_max_x, b[2] = e.m_sel_min_y, b[3] = e.m_sel_max_y;
     }
     if (b[1] - b[0] <= 1.0 || b[3] - b[2] <= 1.0) return;
@@ -286,8 +312,20 @@ int Cengine::transfer_job(bool binary, int mode, int head, double dx, double dy)
         return -1;
     }
     if (int r = learn_board(0); r != 0) return r;
+    double ox = 0.01, oy = 0.01;
+    if (mode == 1 && (m_beams > 1 || !m_paging_on || m_one_page_send || m_mark_mode) && std::fabs(dx) > 0.01 &&
+        std::fabs(dy) > 0.01) {
+        ox = dx + 0.01;
+        oy = dy + 0.01;
+    }
     // The text form carries straight segments only, so the drawing's arcs become chords first.
-    if (!binary && count_arcs() > 0) smash_arcs(0);
+    // When there are none and every vertex of the drawing is within range, so is every vertex
+    // of the job, which then needs no check of its own.
+    bool drawing_ok = false;
+    if (!binary && count_arcs_and_check(*this, ox, oy, &drawing_ok) > 0) {
+        smash_arcs(0);
+        drawing_ok = false;
+    }
     Notes notes;
     int result = 0;
     {
@@ -303,12 +341,6 @@ int Cengine::transfer_job(bool binary, int mode, int head, double dx, double dy)
         const uint32_t T = tcp ? g_transfer_timing.tcp_reply_ms : g_transfer_timing.udp_reply_ms;
         const int hi = head >= 1 && head <= 4 ? head - 1 : 0;
 
-        double ox = 0.01, oy = 0.01;
-        if (mode == 1 && (m_beams > 1 || !m_paging_on || m_one_page_send || m_mark_mode) && std::fabs(dx) > 0.01 &&
-            std::fabs(dy) > 0.01) {
-            ox = dx + 0.01;
-            oy = dy + 0.01;
-        }
         // The extents are recomputed by collect_send_list, which both ways below reach first
         // (build_send_lists ends in it here: its paged branch is the collect_send_list one).
         // A paged single-beam run collects one page at a time; every other send builds the job.
@@ -332,7 +364,7 @@ int Cengine::transfer_job(bool binary, int mode, int head, double dx, double dy)
         po.dy = oy;
         po.skip_pen = m_no_send_sp;
         po.pen_filter = m_pen_filter;
-        if (result == 0 && !job_coords_ok(list, JobPacker(list, po, 0), ox, oy, binary)) {
+        if (result == 0 && !drawing_ok && !job_coords_ok(list, JobPacker(list, po, 0), ox, oy, binary)) {
             notes.add("error 001: coordinate out of range, nothing sent",
                       "error 001: 坐标超出范围,没有发送");
             result = 1;

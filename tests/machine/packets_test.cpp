@@ -41,8 +41,8 @@ TEST(Crc16, ModbusCheckValueGoesHighByteFirst) {
     EXPECT_EQ(crc16_modbus(nullptr, 0), 0xFFFF);
 }
 
-// The check over every length a packet can have and any alignment of its tail, against the
-// polynomial applied bit by bit.
+// The check over every length a packet can have (each one around where sixteen-byte folding
+// starts) and any alignment of its tail, against the polynomial applied bit by bit.
 TEST(Crc16, EveryLengthAgreesWithTheBitwiseDefinition) {
     auto bitwise = [](const unsigned char* d, size_t n) {
         uint16_t crc = 0xFFFF;
@@ -55,7 +55,7 @@ TEST(Crc16, EveryLengthAgreesWithTheBitwiseDefinition) {
     std::mt19937 rng(7);
     std::vector<unsigned char> buf(kPacketBufferSize + 8);
     for (auto& c : buf) c = static_cast<unsigned char>(rng());
-    for (size_t n = 0; n <= buf.size(); n += n < 40 ? 1 : 37) {
+    for (size_t n = 0; n <= buf.size(); n += n < 80 ? 1 : 37) {
         SCOPED_TRACE(n);
         EXPECT_EQ(crc16_modbus(buf.data(), n), bitwise(buf.data(), n));
         if (n > 0) {

@@ -2,8 +2,12 @@
 // send list, and every injected fault ends in its numbered error or is recovered from.
 #include "transfer_fixture.h"
 
+#include <algorithm>
 #include <chrono>
+#include <limits>
 #include <thread>
+
+#include "machine/crc16.h"
 
 using vorn_test::JobFault;
 using vorn_test::MachineSim;
@@ -79,6 +83,7 @@ TEST_P(TransferModes, JobArrivesAsTheSendList) {
         EXPECT_GT(job.packets, 1);
         EXPECT_EQ(job.resends, 0);
         EXPECT_EQ(job.bad_crc, 0);
+        EXPECT_EQ(job.unreadable, 0);
         // Text carries three decimals; binary floats keep a few hundredths of a micrometre here.
         expect_job(job, drawing, r.binary ? 1e-4 : 5e-4);
         EXPECT_EQ(job.trailers, std::vector<std::string>{"end"});
@@ -93,6 +98,84 @@ TEST_P(TransferModes, JobArrivesAsTheSendList) {
         EXPECT_TRUE(m_msgs.shown.empty());
         EXPECT_EQ(theEngine.m_link_busy, 0);
     }
+}
+
+// A job with a vertex the machine cannot take is refused whole before anything goes out; a
+// polyline that is not sent does not stop the rest, in either form.
+TEST_F(TransferTest, VerticesOutOfRangeStopTheJobBeforeAnythingGoesOut) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* name;
+        int bad_pen;   // pen of the polyline holding the NaN vertex; -1: none
+        int mode;      // 1: the selection, moved by (dx, dy)
+        double dx;
+        bool sent;
+    };
+    const Case cases[] = {
+        {"nan_sent", 2, 0, 0, false},
+        {"nan_not_sent", 0, 0, 0, true},
+        {"moved_beyond_range", -1, 1, 2e6, false},
+        {"moved_within_range", -1, 1, 10, true},
+    };
+    for (int binary : {0, 1}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (binary ? " binary" : " text"));
+            MachineSim sim(heads(1));
+            ASSERT_TRUE(sim.ok()) << sim.error();
+            theEngine.new_document(nullptr);
+            std::vector<Cpline> drawing = {zigzag(40, 1, 10, 20), zigzag(30, 3, 50, 60)};
+            if (c.bad_pen >= 0) {
+                Cpline bad = zigzag(5, c.bad_pen, 30, 30);
+                bad.points[2].x = nan;
+                drawing.push_back(bad);
+            }
+            set_job(drawing);
+            for (auto& p : theEngine.m_pieces) p->select(1);  // what a moved job sends
+            theEngine.m_send_binary = binary;
+            theEngine.m_port = 1234;
+            m_msgs.shown.clear();
+            const int r = theEngine.send_to_net(c.mode, 1, c.dx, c.dx);
+            SimJob job = sim.job(1);
+            EXPECT_EQ(r == 0, c.sent);
+            EXPECT_EQ(job.handshakes, c.sent ? 1 : 0);
+            EXPECT_EQ(m_msgs.saw("error 001: coordinate out of range, nothing sent"), !c.sent);
+            if (c.sent) {
+                EXPECT_EQ(job.plines.size(), 2u);
+            }
+        }
+    }
+}
+
+// The loopback machine echoes a text packet once its check bytes and entries are whole, and
+// counts one whose numbers do not read when the job is read back; a broken entry gets no echo.
+TEST_F(TransferTest, MachineCountsPacketsItCannotRead) {
+    MachineSim sim(heads(1));
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    int s = vorn::net_socket(vorn::NetKind::udp);
+    ASSERT_EQ(vorn::net_bind(s, 0), 0);
+    const vorn::NetAddr to{vorn_test::test_ip(10), 1234};
+    auto exchange = [&](std::string msg) {
+        vorn::net_send_to(s, msg.data(), msg.size(), to);
+        char buf[64] = {};
+        int n = vorn::net_wait_readable(s, 1000) ? vorn::net_recv_from(s, buf, sizeof buf - 1, nullptr) : 0;
+        return std::string(buf, static_cast<size_t>(std::max(n, 0)));
+    };
+    auto packet = [](const std::string& body) {
+        unsigned char crc[2];
+        put_crc16(crc16_modbus(reinterpret_cast<const unsigned char*>(body.data()), body.size()), crc);
+        return body + "<" + std::string(reinterpret_cast<const char*>(crc), 2) + ">" + std::string(1, '\0');
+    };
+    EXPECT_EQ(exchange(std::string("hpgl1", 6)), std::string("hpgl1", 6));
+    EXPECT_EQ(exchange(packet("[0](0,1,1.000,2.000,1.00)(1,1,3.000,4.000,1.00)[2]")), std::string("[2]", 4));
+    EXPECT_EQ(exchange(packet("[2](1,1,x.5,4.000,1.00)[3]")), std::string("[3]", 4));
+    EXPECT_EQ(exchange(packet("[3]1,1,5.000,6.000,1.00)[4]")), "");
+    vorn::net_close(s);
+    SimJob job = sim.job(1);
+    EXPECT_EQ(job.packets, 2);
+    EXPECT_EQ(job.unreadable, 1);
+    EXPECT_EQ(job.bad_crc, 1);
+    ASSERT_EQ(job.plines.size(), 1u);
+    EXPECT_EQ(job.plines[0].pts.size(), 2u);
 }
 
 // Arcs go out as arcs in the binary form and as chords of the arc in the text form; the

@@ -8,6 +8,9 @@
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <charconv>
@@ -638,6 +641,45 @@ std::string echo_text(int32_t k) {
     return std::string(b, static_cast<size_t>(e - b));
 }
 
+// The entries "(...)(...)...(...)" of a text packet, none holding a parenthesis, counted into
+// *count; false when they are not that. Counting the parentheses and the ")(" joins sixteen
+// bytes at a time finds both: n entries have n of each and n - 1 joins.
+bool count_entries(std::string_view e, int* count) {
+    if (e.empty()) return true;
+    size_t opens = 0, closes = 0, joins = 0, i = 0;
+#ifdef __SSE2__
+    // Each byte lane counts its matches (a match compares as -1, subtracted); the lanes are
+    // summed before any of them can pass 255.
+    const __m128i open = _mm_set1_epi8('('), close = _mm_set1_epi8(')'), zero = _mm_setzero_si128();
+    auto sum = [&](__m128i lanes) {
+        const __m128i s = _mm_sad_epu8(lanes, zero);
+        return static_cast<size_t>(_mm_cvtsi128_si32(s)) + static_cast<size_t>(_mm_extract_epi16(s, 4));
+    };
+    while (i + 17 <= e.size()) {
+        __m128i o = zero, c = zero, j = zero;
+        for (int round = 0; round < 255 && i + 17 <= e.size(); ++round, i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(e.data() + i));
+            const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(e.data() + i + 1));
+            const __m128i is_close = _mm_cmpeq_epi8(v, close);
+            o = _mm_sub_epi8(o, _mm_cmpeq_epi8(v, open));
+            c = _mm_sub_epi8(c, is_close);
+            j = _mm_sub_epi8(j, _mm_and_si128(is_close, _mm_cmpeq_epi8(next, open)));
+        }
+        opens += sum(o);
+        closes += sum(c);
+        joins += sum(j);
+    }
+#endif
+    for (; i < e.size(); ++i) {
+        opens += e[i] == '(';
+        closes += e[i] == ')';
+        joins += e[i] == ')' && i + 1 < e.size() && e[i + 1] == '(';
+    }
+    if (e.front() != '(' || e.back() != ')' || opens != closes || opens != joins + 1) return false;
+    *count = static_cast<int>(opens);
+    return true;
+}
+
 // The points of a job packet as they are on the wire (the transfer's offsets still in), each
 // with its pen, -1 where the cut goes on, into *pts unless it is null; *count how many, *open
 // and *close its indexes. False when the check bytes or the structure are wrong. Check bytes
@@ -689,18 +731,19 @@ bool read_packet(std::string_view wire, int32_t* open, int32_t* close, int* coun
     *open = *close = 0;
     std::from_chars(body.data() + 1, body.data() + body.size(), *open);
     std::from_chars(body.data() + b + 1, body.data() + body.size(), *close);
+    // On arrival the entries are only counted, as the echo needs; their numbers are read when a
+    // test asks for the job, and a packet whose numbers do not read is counted there.
+    if (!pts) return a < b ? count_entries(body.substr(a + 1, b - a - 1), count) : true;
     for (size_t pos = a + 1; pos < b;) {
         size_t e = body.find(')', pos);
+        if (e == std::string::npos || e > b || body[pos] != '(') return false;
         int kind = 0, pen = 0;
         double x = 0, y = 0;
-        if (e == std::string::npos || e > b || !text_entry(body.data() + pos, body.data() + e, &kind, &pen, &x, &y))
-            return false;
-        if (pts) {
-            SimPoint sp;
-            sp.x = x;
-            sp.y = y;
-            pts->emplace_back(kind == 0 ? pen : -1, sp);
-        }
+        if (!text_entry(body.data() + pos, body.data() + e, &kind, &pen, &x, &y)) return false;
+        SimPoint sp;
+        sp.x = x;
+        sp.y = y;
+        pts->emplace_back(kind == 0 ? pen : -1, sp);
         ++*count;
         pos = e + 1;
     }
@@ -718,7 +761,8 @@ SimJob MachineSim::job(int head) const {
     for (const Taken& t : js.taken) {
         int32_t open = 0, close = 0;
         int count = 0;
-        read_packet(std::string_view(js.taken_bytes).substr(t.offset, t.length), &open, &close, &count, &pts);
+        if (!read_packet(std::string_view(js.taken_bytes).substr(t.offset, t.length), &open, &close, &count, &pts))
+            ++job.unreadable;
         for (const auto& pp : pts) {
             SimPoint sp = pp.second;
             sp.x -= t.dx;

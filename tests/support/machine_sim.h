@@ -63,6 +63,7 @@ struct SimJob {
     int packets = 0;   // packets taken in
     int resends = 0;   // packets that came again and were echoed again without being taken in
     int bad_crc = 0;
+    int unreadable = 0;  // packets taken in whose entries do not all read as numbers
     int next_index = 0;
     std::vector<SimPolyline> plines;
     std::vector<std::string> trailers;
