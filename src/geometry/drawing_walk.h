@@ -37,6 +37,22 @@ struct PieceExtents {
     }
 };
 
+// What a reader found, while each polyline it added was in the cache, of the near-point
+// clean-up after the read (Cpline::near_clean): the pieces [0, seen) it leaves as they are,
+// except those listed (ascending), which it looks at as ever.
+struct NearCleanPieces {
+    size_t seen = 0;
+    std::vector<size_t> unsure;
+
+    // Piece index was added, clean or not; pieces added since the last one, by other means,
+    // are unsure.
+    void added(size_t index, bool clean) {
+        for (; seen < index; ++seen) unsure.push_back(seen);
+        if (!clean) unsure.push_back(index);
+        seen = index + 1;
+    }
+};
+
 // The engine's extents and point total from a walk over all its pieces, the remarks added;
 // update_extents' result (extents.cpp).
 int set_extents(Cengine& e, const PieceExtents& ex);

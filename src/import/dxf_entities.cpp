@@ -44,8 +44,12 @@ bool DxfReader::entity(dxfblock* block) {
 
 void DxfReader::store(dxfblock* block) {
     if (wl_.points.empty()) return;
-    if (block) block->piece.add_pline(wl_, 1);
-    else e_.add_pline(wl_);
+    if (block) {
+        block->piece.add_pline(wl_, 1);
+        return;
+    }
+    bool clean = near_ > 0 && wl_.near_clean(near_);
+    if (e_.add_pline(wl_) == 0 && near_ > 0) known_clean_.added(e_.m_pieces.size() - 1, clean);
 }
 
 // Every entity starts from zero coordinates and no colour: nothing carries over from the one

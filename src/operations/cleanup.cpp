@@ -104,16 +104,20 @@ bool boxes_marked_clean(const Cpiece& p) {
     return true;
 }
 
-int del_near(Cengine& e, double d, bool measure, bool boxes_hold) {
+int del_near(Cengine& e, double d, bool measure, bool boxes_hold, const NearCleanPieces* known) {
     // Pieces are cleaned in the order they lie in memory, which a huge drawing reads fastest;
     // each piece is cleaned alone, so only the removal of emptied pieces goes from the back.
     // An emptied piece adds nothing to the extents: gathering them before it goes is the same.
     PieceExtents ex;
+    const size_t seen = boxes_hold && known ? known->seen : 0;
+    size_t next_unsure = 0;  // into known->unsure
     for (size_t i = 0; i < e.m_pieces.size(); ++i) {
         prefetch_pieces(e.m_pieces, i);
         Cpiece& p = *e.m_pieces[i];
-        bool unchanged = false;
-        p.delete_near(d, &unchanged);
+        bool unchanged = true;
+        bool skip = i < seen;
+        if (skip && next_unsure < known->unsure.size() && known->unsure[next_unsure] == i) skip = false, ++next_unsure;
+        if (!skip) p.delete_near(d, &unchanged);
         if (!measure) continue;
         // Measuring a piece again whose points are as they were measured gives the same boxes.
         if (!(boxes_hold && unchanged && boxes_marked_clean(p))) p.calc_box(1);
@@ -127,9 +131,11 @@ int del_near(Cengine& e, double d, bool measure, bool boxes_hold) {
 
 }  // namespace
 
-int Cengine::del_near_points(double d) { return del_near(*this, d, false, false); }
+int Cengine::del_near_points(double d) { return del_near(*this, d, false, false, nullptr); }
 
-int Cengine::del_near_points_measured(double d, bool boxes_hold) { return del_near(*this, d, true, boxes_hold); }
+int Cengine::del_near_points_measured(double d, bool boxes_hold, const NearCleanPieces* known) {
+    return del_near(*this, d, true, boxes_hold, known);
+}
 
 int Cengine::del_mid_points(double e) {
     for (int i = piece_count() - 1; i >= 0; --i) {
