@@ -39,16 +39,20 @@ struct PieceExtents {
 
 // What a reader found, while each polyline it added was in the cache, of the near-point
 // clean-up after the read (Cpline::near_clean): the pieces [0, seen) it leaves as they are,
-// except those listed (ascending), which it looks at as ever.
+// except those listed (ascending), which it looks at as ever; and the extents of the pieces it
+// leaves, gathered as they were added.
 struct NearCleanPieces {
     size_t seen = 0;
     std::vector<size_t> unsure;
+    PieceExtents extents;
 
-    // Piece index was added, clean or not; pieces added since the last one, by other means,
-    // are unsure.
-    void added(size_t index, bool clean) {
+    // The last of pieces was just added, clean or not; pieces added since the one before, by
+    // other means, are unsure.
+    void added(const std::vector<std::unique_ptr<Cpiece>>& pieces, bool clean) {
+        size_t index = pieces.size() - 1;
         for (; seen < index; ++seen) unsure.push_back(seen);
-        if (!clean) unsure.push_back(index);
+        if (clean) extents.add(*pieces.back());
+        else unsure.push_back(index);
         seen = index + 1;
     }
 };

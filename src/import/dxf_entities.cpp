@@ -49,7 +49,7 @@ void DxfReader::store(dxfblock* block) {
         return;
     }
     bool clean = near_ > 0 && wl_.near_clean(near_);
-    if (e_.add_pline(wl_) == 0 && near_ > 0) known_clean_.added(e_.m_pieces.size() - 1, clean);
+    if (e_.add_pline(wl_) == 0 && near_ > 0) known_clean_.added(e_.m_pieces, clean);
 }
 
 // Every entity starts from zero coordinates and no colour: nothing carries over from the one

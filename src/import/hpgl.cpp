@@ -127,7 +127,7 @@ private:
         } else {
             bool clean = near_ > 0 && wl_.near_clean(near_);
             if (e_.add_pline(wl_) != 0 || near_ <= 0) return;
-            known_clean_.added(e_.m_pieces.size() - 1, clean);
+            known_clean_.added(e_.m_pieces, clean);
         }
     }
     void add_pen_point() { wl_.add_point(px_ * kUnit, py_ * kUnit); }

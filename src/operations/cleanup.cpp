@@ -108,23 +108,29 @@ int del_near(Cengine& e, double d, bool measure, bool boxes_hold, const NearClea
     // Pieces are cleaned in the order they lie in memory, which a huge drawing reads fastest;
     // each piece is cleaned alone, so only the removal of emptied pieces goes from the back.
     // An emptied piece adds nothing to the extents: gathering them before it goes is the same.
-    PieceExtents ex;
-    const size_t seen = boxes_hold && known ? known->seen : 0;
-    size_t next_unsure = 0;  // into known->unsure
-    for (size_t i = 0; i < e.m_pieces.size(); ++i) {
-        prefetch_pieces(e.m_pieces, i);
+    // The pieces a reader found clean are not read at all: their extents are its.
+    static const NearCleanPieces kNoneKnown;
+    const NearCleanPieces& k = boxes_hold && known ? *known : kNoneKnown;
+    PieceExtents ex = k.extents;
+    bool emptied = false;
+    auto clean = [&](size_t i) {
         Cpiece& p = *e.m_pieces[i];
-        bool unchanged = true;
-        bool skip = i < seen;
-        if (skip && next_unsure < known->unsure.size() && known->unsure[next_unsure] == i) skip = false, ++next_unsure;
-        if (!skip) p.delete_near(d, &unchanged);
-        if (!measure) continue;
+        bool unchanged = false;
+        p.delete_near(d, &unchanged);
+        emptied = emptied || p.plines.empty();
+        if (!measure) return;
         // Measuring a piece again whose points are as they were measured gives the same boxes.
         if (!(boxes_hold && unchanged && boxes_marked_clean(p))) p.calc_box(1);
         ex.add(p);
+    };
+    for (size_t i : k.unsure) clean(i);
+    for (size_t i = k.seen; i < e.m_pieces.size(); ++i) {
+        prefetch_pieces(e.m_pieces, i);
+        clean(i);
     }
-    for (int i = e.piece_count() - 1; i >= 0; --i)
-        if (e.m_pieces[i]->plines.empty()) e.delete_piece(i);
+    if (emptied)
+        for (int i = e.piece_count() - 1; i >= 0; --i)
+            if (e.m_pieces[i]->plines.empty()) e.delete_piece(i);
     if (measure) set_extents(e, ex);
     return 0;
 }
