@@ -159,7 +159,7 @@ TEST_F(CleanupTest, NearCleanOnlyWhenDeleteNearChangesNothing) {
     const Cpline closed = make_pline({{0, 0}, {10, 0}, {10, 10}, {0, 0}});
     struct Case {
         const char* name;
-        const Cpline& in;
+        Cpline in;
         void (*last)(Cpt&);  // a change to the last vertex, made after the copy
         double d;
         bool clean;
@@ -167,6 +167,11 @@ TEST_F(CleanupTest, NearCleanOnlyWhenDeleteNearChangesNothing) {
     auto keep = [](Cpt&) {};
     const Case cases[] = {
         {"open_long_sides", open, keep, 3e-4, true},
+        {"one_point", make_pline({{1, 1}}), keep, 3e-4, false},
+        {"side_at_the_collapse_length", make_pline({{0, 0}, {0.033, 0}, {10, 0}}), keep, 3e-4, false},
+        {"side_just_past_the_collapse_length", make_pline({{0, 0}, {0.0331, 0}, {10, 0}}), keep, 3e-4, true},
+        {"side_shorter_than_d", make_pline({{0, 0}, {0.5, 0}, {10, 0}}), keep, 1, false},
+        {"not_a_number", make_pline({{0, 0}, {NAN, 0}, {10, 0}}), keep, 3e-4, false},
         {"closed_exactly", closed, keep, 3e-4, true},
         {"closed_nearly", closed, [](Cpt& z) { z.x = 1e-5; }, 3e-4, false},
         {"closed_on_minus_zero", closed, [](Cpt& z) { z.x = -0.0; }, 3e-4, false},
@@ -180,23 +185,6 @@ TEST_F(CleanupTest, NearCleanOnlyWhenDeleteNearChangesNothing) {
         Cpline pl = c.in;
         c.last(pl.points.back());
         EXPECT_EQ(checked(pl, c.d), c.clean);
-    }
-    struct Sides {
-        const char* name;
-        Cpline in;
-        double d;
-        bool clean;
-    };
-    const Sides sides[] = {
-        {"one_point", make_pline({{1, 1}}), 3e-4, false},
-        {"side_at_the_collapse_length", make_pline({{0, 0}, {0.033, 0}, {10, 0}}), 3e-4, false},
-        {"side_just_past_the_collapse_length", make_pline({{0, 0}, {0.0331, 0}, {10, 0}}), 3e-4, true},
-        {"side_shorter_than_d", make_pline({{0, 0}, {0.5, 0}, {10, 0}}), 1, false},
-        {"not_a_number", make_pline({{0, 0}, {NAN, 0}, {10, 0}}), 3e-4, false},
-    };
-    for (const Sides& c : sides) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(checked(c.in, c.d), c.clean);
     }
     std::mt19937 rng(12);
     auto unit = [&] { return std::uniform_real_distribution<double>(0, 1)(rng); };
