@@ -81,6 +81,12 @@ private:
     double near_;
     NearCleanPieces known_clean_;
 
+    // With near set, a piece of one polyline just added after before pieces is looked at for
+    // the clean-up while it is in the cache.
+    void note_added(size_t before);
+    template <class Add>
+    void shape_added(Add add);  // add() through the engine, then note_added
+
     // Blocks and references (dxf_file.cpp).
     void read_blocks();
     void read_block();

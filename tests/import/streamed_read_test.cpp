@@ -73,7 +73,7 @@ TEST_F(StreamedReadTest, DxfSplitAcrossTheBufferEdge) {
 // the boxes and extents it measured on its way: they are what a full measure gives, on the
 // real files and with a drawing appended beside an old one (and in arc mode, with bulges).
 // The two small drawings mix paths the reader finds clean with ones the pass still walks: a
-// near point, an end snapped onto the start, a circle, a label, an arc entity.
+// near point, an end snapped onto the start, circles, a label, an arc entity.
 TEST_F(StreamedReadTest, ReadingAloneLeavesTheExtentsAFullMeasureGives) {
     std::vector<std::string> paths;
     for (const char* f : {"converter_page.dxf", "ezdxf_chains.dxf", "ezdxf_sample.dxf", "ezdxf_texts.dxf",
@@ -86,7 +86,8 @@ TEST_F(StreamedReadTest, ReadingAloneLeavesTheExtentsAFullMeasureGives) {
     paths.push_back(fixture("mixed.dxf", dxf({{0, "SECTION"}, {2, "ENTITIES"}, {0, "LWPOLYLINE"}, {90, "3"},
                                               {70, "0"}, {10, "0"}, {20, "0"}, {10, "0.01"}, {20, "0"},
                                               {10, "50"}, {20, "9"}, {0, "ARC"}, {10, "5"}, {20, "5"}, {40, "30"},
-                                              {50, "0"}, {51, "90"}, {0, "LINE"}, {10, "-7"}, {20, "-9"},
+                                              {50, "0"}, {51, "90"}, {0, "CIRCLE"}, {10, "3"}, {20, "4"},
+                                              {40, "2"}, {0, "LINE"}, {10, "-7"}, {20, "-9"},
                                               {11, "70"}, {21, "90"}, {0, "ENDSEC"}, {0, "EOF"}})));
     Cengine& e = theEngine;
     e.m_auto_del_isolate = e.m_auto_del_near = e.m_smooth_del_mid = 0;
