@@ -46,14 +46,16 @@ struct NearCleanPieces {
     std::vector<size_t> unsure;
     PieceExtents extents;
 
-    // The last of pieces was just added, clean or not; pieces added since the one before, by
-    // other means, are unsure.
-    void added(const std::vector<std::unique_ptr<Cpiece>>& pieces, bool clean) {
-        size_t index = pieces.size() - 1;
-        for (; seen < index; ++seen) unsure.push_back(seen);
-        if (clean) extents.add(*pieces.back());
-        else unsure.push_back(index);
-        seen = index + 1;
+    // After a step that added pieces beyond the first before, while they are in the cache: a
+    // lone piece of one polyline is looked at for the clean-up at near; any other is unsure,
+    // as are the pieces added by other means since the last look.
+    void look(const std::vector<std::unique_ptr<Cpiece>>& pieces, size_t before, double near) {
+        for (; seen < pieces.size(); ++seen) {
+            const Cpiece& p = *pieces[seen];
+            bool lone = seen == before && pieces.size() == before + 1 && p.plines.size() == 1;
+            if (lone && p.plines[0]->near_clean(near)) extents.add(p);
+            else unsure.push_back(seen);
+        }
     }
 };
 

@@ -81,11 +81,10 @@ private:
     double near_;
     NearCleanPieces known_clean_;
 
-    // With near set, a piece of one polyline just added after before pieces is looked at for
-    // the clean-up while it is in the cache.
-    void note_added(size_t before);
+    // add() through the engine; with near set, what it added is looked at for the clean-up
+    // while it is in the cache.
     template <class Add>
-    void shape_added(Add add);  // add() through the engine, then note_added
+    void shape_added(Add add);
 
     // Blocks and references (dxf_file.cpp).
     void read_blocks();

@@ -42,17 +42,11 @@ bool DxfReader::entity(dxfblock* block) {
     return true;
 }
 
-void DxfReader::note_added(size_t before) {
-    if (near_ <= 0 || e_.m_pieces.size() != before + 1) return;
-    const Cpiece& p = *e_.m_pieces.back();
-    known_clean_.added(e_.m_pieces, p.plines.size() == 1 && p.plines[0]->near_clean(near_));
-}
-
 template <class Add>
 void DxfReader::shape_added(Add add) {
     size_t before = e_.m_pieces.size();
     add();
-    note_added(before);
+    if (near_ > 0) known_clean_.look(e_.m_pieces, before, near_);
 }
 
 void DxfReader::store(dxfblock* block) {

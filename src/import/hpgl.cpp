@@ -125,9 +125,9 @@ private:
             wl_.sp = e_.m_print_sp;
             e_.add_pline_aux(wl_);
         } else {
-            bool clean = near_ > 0 && wl_.near_clean(near_);
-            if (e_.add_pline(wl_) != 0 || near_ <= 0) return;
-            known_clean_.added(e_.m_pieces, clean);
+            size_t before = e_.m_pieces.size();
+            e_.add_pline(wl_);
+            if (near_ > 0) known_clean_.look(e_.m_pieces, before, near_);
         }
     }
     void add_pen_point() { wl_.add_point(px_ * kUnit, py_ * kUnit); }
