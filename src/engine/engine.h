@@ -22,6 +22,7 @@ class Cpiece;
 class Cpline;
 struct Cpt;
 struct MachineQuery;
+struct NearCleanPieces;
 namespace vorn {
 struct NetAddr;
 }
@@ -387,9 +388,10 @@ public:
     // and sets the extents from them as update_extents(1) would: a read whose open edit closes
     // next needs no second pass over a large drawing. boxes_hold: every piece's boxes were
     // measured when it was added and no point has changed since, so a piece the clean-up
-    // leaves as it was keeps them.
+    // leaves as it was keeps them. known, heeded only with boxes_hold: the pieces the reader
+    // found the clean-up at d leaves as they are, whose walk is skipped.
     int del_near_points(double d);
-    int del_near_points_measured(double d, bool boxes_hold);
+    int del_near_points_measured(double d, bool boxes_hold, const NearCleanPieces* known = nullptr);
     int del_mid_points(double e);
     int split_at_return_to_start(int unused);
 

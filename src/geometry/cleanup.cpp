@@ -2,7 +2,9 @@
 // it in place (kept vertices below a write index, unread ones from a read index on), so a
 // path of a million vertices costs one pass, not one array shift per removed vertex.
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/engine.h"
 #include "geometry/arc.h"
@@ -66,6 +68,27 @@ int Cpline::delete_near(double d, double shortest) {
     // when every side is, the walk would keep them all, so it starts past them.
     int clean = shortest > std::max(d, kCollapsed) * (1 + 1e-9) ? count() : 0;
     return delete_near_from(d, &clean);
+}
+
+bool Cpline::near_clean(double d) const {
+    const std::vector<Cpt>& v = points;
+    const size_t n = v.size();
+    if (n < 2) return false;
+    // The walk's lengths are square roots of these sums: past the margin no rounding of either
+    // brings a side back to the limit.
+    const double limit = std::max(d, kCollapsed) * (1 + 1e-9);
+    const double limit2 = limit * limit;
+    bool longer = true;
+    for (size_t i = 1; i < n; ++i) longer &= dist2(v[i - 1].x, v[i - 1].y, v[i].x, v[i].y) > limit2;
+    if (!longer) return false;
+    // An end nearer the start than d / 3 is snapped onto it: that changes nothing only when
+    // it already is the start, bit for bit, and neither has a bulge to clear.
+    const Cpt& a = v[0];
+    const Cpt& z = v[n - 1];
+    if (n < 3 || !(std::fabs(a.x - z.x) + std::fabs(a.y - z.y) < d / 3)) return true;
+    return std::bit_cast<uint64_t>(a.x) == std::bit_cast<uint64_t>(z.x) &&
+           std::bit_cast<uint64_t>(a.y) == std::bit_cast<uint64_t>(z.y) && a.flag == z.flag && a.plainly_straight() &&
+           z.plainly_straight();
 }
 
 // Up to the first vertex the walk changes, it only reads: every vertex before it is kept where

@@ -37,6 +37,28 @@ struct PieceExtents {
     }
 };
 
+// What a reader found, while each polyline it added was in the cache, of the near-point
+// clean-up after the read (Cpline::near_clean): the pieces [0, seen) it leaves as they are,
+// except those listed (ascending), which it looks at as ever; and the extents of the pieces it
+// leaves, gathered as they were added.
+struct NearCleanPieces {
+    size_t seen = 0;
+    std::vector<size_t> unsure;
+    PieceExtents extents;
+
+    // After a step that added pieces beyond the first before, while they are in the cache: a
+    // lone piece of one polyline is looked at for the clean-up at near; any other is unsure,
+    // as are the pieces added by other means since the last look.
+    void look(const std::vector<std::unique_ptr<Cpiece>>& pieces, size_t before, double near) {
+        for (; seen < pieces.size(); ++seen) {
+            const Cpiece& p = *pieces[seen];
+            bool lone = seen == before && pieces.size() == before + 1 && p.plines.size() == 1;
+            if (lone && p.plines[0]->near_clean(near)) extents.add(p);
+            else unsure.push_back(seen);
+        }
+    }
+};
+
 // The engine's extents and point total from a walk over all its pieces, the remarks added;
 // update_extents' result (extents.cpp).
 int set_extents(Cengine& e, const PieceExtents& ex);

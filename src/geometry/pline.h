@@ -121,6 +121,10 @@ public:
     // becomes that count for the result; all of them when no vertex moved or went (bulges
     // too small to be arcs may have become 0).
     int delete_near_from(double d, int* clean);
+    // True when delete_near(d) is sure to leave the path as it is: every side longer than the
+    // collapse length and d, the ends not within the closing distance. A read of the sides'
+    // squares; false when unsure.
+    bool near_clean(double d) const;
     int delete_line_mid(double tol, double factor);
     double size_factor();
 

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "geometry/drawing_walk.h"
 #include "geometry/import_blocks.h"
 #include "geometry/path_group.h"
 
@@ -63,16 +64,27 @@ protected:
 
 class DxfReader : public DxfPairs {
 public:
-    DxfReader(Cengine& e, TextStream& in) : DxfPairs(e, in) {}
+    // near > 0: each polyline added to the drawing is looked at for the near-point clean-up
+    // at that distance while its points are in the cache (known_clean).
+    DxfReader(Cengine& e, TextStream& in, double near) : DxfPairs(e, in), near_(near) {}
 
     // Reads the sections from the first pair to the end of the data.
     void run();
+    // The pieces that the clean-up at near leaves as they are.
+    NearCleanPieces& known_clean() { return known_clean_; }
 
 private:
     std::vector<double> xs_, ys_, bulges_, knots_;  // one entity's values, reused
     std::vector<DxfBlock> blocks_;
     Cpline wl_;
     int wl_clean_ = 0;  // wl_'s vertices its last arc's near-point clean-up left settled
+    double near_;
+    NearCleanPieces known_clean_;
+
+    // add() through the engine; with near set, what it added is looked at for the clean-up
+    // while it is in the cache.
+    template <class Add>
+    void shape_added(Add add);
 
     // Blocks and references (dxf_file.cpp).
     void read_blocks();

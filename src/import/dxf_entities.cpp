@@ -42,10 +42,17 @@ bool DxfReader::entity(dxfblock* block) {
     return true;
 }
 
+template <class Add>
+void DxfReader::shape_added(Add add) {
+    size_t before = e_.m_pieces.size();
+    add();
+    if (near_ > 0) known_clean_.look(e_.m_pieces, before, near_);
+}
+
 void DxfReader::store(dxfblock* block) {
     if (wl_.points.empty()) return;
     if (block) block->piece.add_pline(wl_, 1);
-    else e_.add_pline(wl_);
+    else shape_added([&] { e_.add_pline(wl_); });
 }
 
 // Every entity starts from zero coordinates and no colour: nothing carries over from the one
@@ -109,7 +116,7 @@ void DxfReader::circle(dxfblock* block) {
     if (z < 0) cx = -cx;
     int n = segments(r, k2Pi);
     if (block) block->piece.add_circle(pen, cx, cy, r, n);
-    else e_.add_circle(pen, cx, cy, r, n);
+    else shape_added([&] { e_.add_circle(pen, cx, cy, r, n); });
 }
 
 void DxfReader::arc(dxfblock* block) {
@@ -138,7 +145,7 @@ void DxfReader::arc(dxfblock* block) {
     if (a1 < a0) a1 += k2Pi;
     int n = segments(r, a1 - a0);
     if (block) block->piece.add_arc(cx, cy, r, a0, a1, pen, n);
-    else e_.draw_arc2(cx, cy, r, a0, a1, pen, n);
+    else shape_added([&] { e_.draw_arc2(cx, cy, r, a0, a1, pen, n); });
 }
 
 // Centre and major axis are world coordinates: a flipped extrusion only runs the parameters
@@ -175,7 +182,7 @@ void DxfReader::ellipse(dxfblock* block) {
     int n = segments(std::max(a, b), t1 - t0);
     if (!block) {
         if (n < 60 && e_.m_near_dist <= 0.1) n = 60;
-        e_.add_ellipse_arc_dxf(pen, cx, cy, a, b, n, rot, t0, t1);
+        shape_added([&] { e_.add_ellipse_arc_dxf(pen, cx, cy, a, b, n, rot, t0, t1); });
         return;
     }
     block->piece.add_ellipse_arc(pen, cx, cy, a, b, n, rot, t0, t1);

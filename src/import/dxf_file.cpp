@@ -327,9 +327,16 @@ int vorn::read_dxf_stream(Cengine& e, TextStream& in, const std::string& path) {
     KeptDrawing kept = keep_drawing(e, false);
     ReadStart start = begin_read(e, false);
     e.m_lines.clear();
+    // Into a cleared document, unscaled, unmirrored and without the isolated-point step, every
+    // piece still has the boxes it was given when it was added, and the points.
+    double s = e.m_arc_radius_factor;
+    bool boxes_hold = e.m_add_file == 0 && s == 1 && e.m_special_mode != 15 && e.m_special_mode != 16 &&
+                      !e.m_auto_del_isolate;
+    double near = e.m_auto_del_near ? 0.03 : 3e-4;
 
-    auto reader = std::make_unique<DxfReader>(e, in);
+    auto reader = std::make_unique<DxfReader>(e, in, boxes_hold ? near : 0);
     reader->run();
+    NearCleanPieces known_clean = std::move(reader->known_clean());
     discard_quietly(reader);  // blocks and work polyline are not the drawing
     if (in.failed()) {
         restore_drawing(e, kept, start);
@@ -339,7 +346,6 @@ int vorn::read_dxf_stream(Cengine& e, TextStream& in, const std::string& path) {
     kept.free();  // the old drawing goes now, as clearing the document would have freed it
     e.reset_draw_state();
     e.reset_page_state();
-    double s = e.m_arc_radius_factor;
     e.scale_pieces(s, s, 0, 0, 0, 0, start.first_piece);
     e.scale_remarks(s, s, 0, 0, 0, start.first_remark);
     if (e.m_add_file) {
@@ -355,12 +361,7 @@ int vorn::read_dxf_stream(Cengine& e, TextStream& in, const std::string& path) {
     // and extents the close would otherwise measure in a pass of its own; the pick state was
     // reset above, so that close is end_edit(20)'s.
     bool last = !e.m_smooth_del_mid && !e.m_auto_end_line && e.m_pending_edit != 0;
-    // Into a cleared document, unscaled, unmirrored and without the isolated-point step, every
-    // piece still has the boxes it was given when it was added.
-    bool boxes_hold = e.m_add_file == 0 && s == 1 && e.m_special_mode != 15 && e.m_special_mode != 16 &&
-                      !e.m_auto_del_isolate;
-    double near = e.m_auto_del_near ? 0.03 : 3e-4;
-    if (last) e.del_near_points_measured(near, boxes_hold);
+    if (last) e.del_near_points_measured(near, boxes_hold, &known_clean);
     else e.del_near_points(near);
     if (e.m_smooth_del_mid) e.del_mid_points(0.001);
     if (e.m_auto_end_line) e.add_page_end_line(1);

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "engine/engine.h"
+#include "geometry/drawing_walk.h"
 #include "geometry/path_group.h"
 #include "geometry/remark.h"
 #include "import/frame.h"
@@ -25,7 +26,10 @@ constexpr double kMaxSweepDeg = 720;
 
 class HpglParser {
 public:
-    HpglParser(Cengine& e, vorn::TextStream& in, int mode) : e_(e), in_(in), mode_(mode) {}
+    // near > 0: each polyline added is looked at for the near-point clean-up at that distance
+    // while its points are in the cache (known_clean).
+    HpglParser(Cengine& e, vorn::TextStream& in, int mode, double near)
+        : e_(e), in_(in), mode_(mode), near_(near) {}
 
     // 0 at the end of the data; 1 when a label stopped the reading; 2 when a number was no
     // finite value.
@@ -47,11 +51,15 @@ public:
 
     Cpline& working() { return wl_; }
     void finish() { finish_into(mode_ == 2); }
+    // The pieces that the clean-up at near leaves as they are.
+    NearCleanPieces& known_clean() { return known_clean_; }
 
 private:
     Cengine& e_;
     vorn::TextStream& in_;
     int mode_;
+    double near_;
+    NearCleanPieces known_clean_;
     int c_ = -1;  // the current byte; -1 at the end
     bool bad_number_ = false;
     int pen_ = 1;
@@ -117,7 +125,9 @@ private:
             wl_.sp = e_.m_print_sp;
             e_.add_pline_aux(wl_);
         } else {
+            size_t before = e_.m_pieces.size();
             e_.add_pline(wl_);
+            if (near_ > 0) known_clean_.look(e_.m_pieces, before, near_);
         }
     }
     void add_pen_point() { wl_.add_point(px_ * kUnit, py_ * kUnit); }
@@ -408,10 +418,16 @@ int vorn::read_hpgl_stream(Cengine& e, TextStream& in, int mode, const std::stri
     KeptDrawing kept = keep_drawing(e, mode == 2);
     ReadStart start = begin_read(e, mode == 2);
     e.m_text_angle = 0;
+    // Into a cleared document, unscaled, unmoved, unmirrored and without the isolated-point
+    // step, every piece still has the boxes it was given when it was added, and the points.
+    bool boxes_hold = mode != 2 && e.m_add_file == 0 && e.m_plt_rate == 1 && e.m_special_mode != 15 &&
+                      e.m_special_mode != 16 && !e.m_auto_del_isolate;
+    double near = e.m_auto_del_near ? 0.03 : 0.0003;
 
-    auto parser = std::make_unique<HpglParser>(e, in, mode);
+    auto parser = std::make_unique<HpglParser>(e, in, mode, boxes_hold ? near : 0);
     int stopped = parser->run();
     if (stopped == 0 && !in.failed()) parser->finish();
+    NearCleanPieces known_clean = std::move(parser->known_clean());
     discard_quietly(parser);  // the working polyline is not the drawing
     if (stopped == 2 || in.failed()) {
         // Half a drawing would be taken for the whole one: the file is refused.
@@ -435,12 +451,7 @@ int vorn::read_hpgl_stream(Cengine& e, TextStream& in, int mode, const std::stri
     // When the clean-up is the last change before the open edit closes, it measures the boxes
     // and extents the close would otherwise measure in a pass of its own.
     bool last = !e.m_auto_del_near && !e.m_auto_end_line && e.m_pending_edit != 0;
-    // Into a cleared document, unscaled, unmoved, unmirrored and without the isolated-point
-    // step, every piece still has the boxes it was given when it was added.
-    bool boxes_hold = e.m_add_file == 0 && e.m_plt_rate == 1 && e.m_special_mode != 15 && e.m_special_mode != 16 &&
-                      !e.m_auto_del_isolate;
-    double near = e.m_auto_del_near ? 0.03 : 0.0003;
-    if (last) e.del_near_points_measured(near, boxes_hold);
+    if (last) e.del_near_points_measured(near, boxes_hold, &known_clean);
     else e.del_near_points(near);
     if (e.m_auto_del_near) e.split_at_return_to_start(0);
     if (e.m_auto_end_line) e.add_page_end_line(1);

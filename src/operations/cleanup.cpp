@@ -104,32 +104,44 @@ bool boxes_marked_clean(const Cpiece& p) {
     return true;
 }
 
-int del_near(Cengine& e, double d, bool measure, bool boxes_hold) {
+int del_near(Cengine& e, double d, bool measure, bool boxes_hold, const NearCleanPieces* known) {
     // Pieces are cleaned in the order they lie in memory, which a huge drawing reads fastest;
     // each piece is cleaned alone, so only the removal of emptied pieces goes from the back.
     // An emptied piece adds nothing to the extents: gathering them before it goes is the same.
-    PieceExtents ex;
-    for (size_t i = 0; i < e.m_pieces.size(); ++i) {
-        prefetch_pieces(e.m_pieces, i);
+    // The pieces a reader found clean are not read at all: their extents are its.
+    static const NearCleanPieces kNoneKnown;
+    const NearCleanPieces& k = boxes_hold && known ? *known : kNoneKnown;
+    PieceExtents ex = k.extents;
+    bool emptied = false;
+    auto clean = [&](size_t i) {
         Cpiece& p = *e.m_pieces[i];
         bool unchanged = false;
         p.delete_near(d, &unchanged);
-        if (!measure) continue;
+        emptied = emptied || p.plines.empty();
+        if (!measure) return;
         // Measuring a piece again whose points are as they were measured gives the same boxes.
         if (!(boxes_hold && unchanged && boxes_marked_clean(p))) p.calc_box(1);
         ex.add(p);
+    };
+    for (size_t i : k.unsure) clean(i);
+    for (size_t i = k.seen; i < e.m_pieces.size(); ++i) {
+        prefetch_pieces(e.m_pieces, i);
+        clean(i);
     }
-    for (int i = e.piece_count() - 1; i >= 0; --i)
-        if (e.m_pieces[i]->plines.empty()) e.delete_piece(i);
+    if (emptied)
+        for (int i = e.piece_count() - 1; i >= 0; --i)
+            if (e.m_pieces[i]->plines.empty()) e.delete_piece(i);
     if (measure) set_extents(e, ex);
     return 0;
 }
 
 }  // namespace
 
-int Cengine::del_near_points(double d) { return del_near(*this, d, false, false); }
+int Cengine::del_near_points(double d) { return del_near(*this, d, false, false, nullptr); }
 
-int Cengine::del_near_points_measured(double d, bool boxes_hold) { return del_near(*this, d, true, boxes_hold); }
+int Cengine::del_near_points_measured(double d, bool boxes_hold, const NearCleanPieces* known) {
+    return del_near(*this, d, true, boxes_hold, known);
+}
 
 int Cengine::del_mid_points(double e) {
     for (int i = piece_count() - 1; i >= 0; --i) {

@@ -130,6 +130,90 @@ TEST_F(CleanupTest, DeleteNearFromSettledVerticesAsFromTheStart) {
     }
 }
 
+// near_clean promises that delete_near leaves the path as it is, bit for bit; the reader
+// skips the walk for such paths. Named cases at the limits, then random paths of steps around
+// the limits, some closed exactly or nearly, with tiny bulges, -0 and flags at the ends. Copying
+// a polyline measures its box, which clears tiny bulges: each path is compared with a copy.
+TEST_F(CleanupTest, NearCleanOnlyWhenDeleteNearChangesNothing) {
+    auto same_bits = [](const Cpline& a, const Cpline& b) {
+        if (a.count() != b.count()) return false;
+        for (int i = 0; i < a.count(); ++i) {
+            const Cpt &p = a.points[i], &q = b.points[i];
+            if (std::memcmp(&p.x, &q.x, 8) || std::memcmp(&p.y, &q.y, 8) || std::memcmp(&p.bulge, &q.bulge, 8) ||
+                p.flag != q.flag)
+                return false;
+        }
+        return true;
+    };
+    // Whether near_clean calls the path clean; when it does, delete_near must change nothing.
+    auto checked = [&](const Cpline& pl, double d) {
+        bool clean = pl.near_clean(d);
+        Cpline before = pl, cleaned = pl;
+        cleaned.delete_near(d);
+        if (clean) {
+            EXPECT_TRUE(same_bits(cleaned, before));
+        }
+        return clean;
+    };
+    const Cpline open = make_pline({{0, 0}, {10, 0}, {10, 10}});
+    const Cpline closed = make_pline({{0, 0}, {10, 0}, {10, 10}, {0, 0}});
+    struct Case {
+        const char* name;
+        Cpline in;
+        void (*last)(Cpt&);  // a change to the last vertex, made after the copy
+        double d;
+        bool clean;
+    };
+    auto keep = [](Cpt&) {};
+    const Case cases[] = {
+        {"open_long_sides", open, keep, 3e-4, true},
+        {"one_point", make_pline({{1, 1}}), keep, 3e-4, false},
+        {"side_at_the_collapse_length", make_pline({{0, 0}, {0.033, 0}, {10, 0}}), keep, 3e-4, false},
+        {"side_just_past_the_collapse_length", make_pline({{0, 0}, {0.0331, 0}, {10, 0}}), keep, 3e-4, true},
+        {"side_shorter_than_d", make_pline({{0, 0}, {0.5, 0}, {10, 0}}), keep, 1, false},
+        {"not_a_number", make_pline({{0, 0}, {NAN, 0}, {10, 0}}), keep, 3e-4, false},
+        {"closed_exactly", closed, keep, 3e-4, true},
+        {"closed_nearly", closed, [](Cpt& z) { z.x = 1e-5; }, 3e-4, false},
+        {"closed_on_minus_zero", closed, [](Cpt& z) { z.x = -0.0; }, 3e-4, false},
+        {"closed_with_another_flag", closed, [](Cpt& z) { z.flag = 1; }, 3e-4, false},
+        {"closed_with_a_tiny_bulge", closed, [](Cpt& z) { z.bulge = 1e-6; }, 3e-4, false},
+        {"closed_with_an_arc", closed, [](Cpt& z) { z.bulge = 0.4; }, 3e-4, false},
+        {"open_end_with_a_tiny_bulge", open, [](Cpt& z) { z.bulge = 1e-6; }, 3e-4, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Cpline pl = c.in;
+        c.last(pl.points.back());
+        EXPECT_EQ(checked(pl, c.d), c.clean);
+    }
+    std::mt19937 rng(12);
+    auto unit = [&] { return std::uniform_real_distribution<double>(0, 1)(rng); };
+    const double steps[] = {0.001, 0.0329, 0.033, 0.0331, 0.05, 0.5, 3};
+    int clean = 0;
+    for (int path = 0; path < 4000; ++path) {
+        SCOPED_TRACE(path);
+        const double d = path % 3 == 0 ? 0.03 : path % 3 == 1 ? 3e-4 : 0.2;
+        Cpline pl;
+        double x = 0, y = 0;
+        pl.add_arc_point(x, y, rng() % 8 == 0 ? 1e-6 : 0);
+        for (int k = 2 + static_cast<int>(rng() % 10); k > 0; --k) {
+            double len = steps[rng() % 7] * (0.5 + unit()), a = unit() * 2 * kPi;
+            x += len * std::cos(a), y += len * std::sin(a);
+            pl.add_arc_point(x, y, rng() % 8 == 0 ? (rng() % 2 ? 1e-5 : 0.4) : 0);
+        }
+        if (rng() % 2) {
+            Cpt z = pl.points[0];
+            if (rng() % 4 == 0) z.x += 1e-5;
+            if (rng() % 8 == 0) z.flag = 2;
+            if (rng() % 8 == 0) z.bulge = -0.0;
+            pl.add_pt(z);
+        }
+        clean += checked(pl, d);
+        if (HasFailure()) return;
+    }
+    EXPECT_GT(clean, 100);  // the sweep reached paths it calls clean
+}
+
 TEST_F(CleanupTest, DeleteLineMidTable) {
     struct Case {
         const char* name;

@@ -146,6 +146,17 @@ TEST_F(HpglTest, OverlongLabelStopsTheRead) {
     ASSERT_EQ(sink.shown.size(), 1u);
     EXPECT_EQ(sink.shown[0].text.rfind("LB text error,please ignore text\n\nLB", 0), 0u);
 
+    // The stop comes before the clean-up: a vertex it would drop (0.025 mm from the one before)
+    // stays in what was read, where a whole read drops it.
+    const std::string near = "PU0,0;PD400,0,401,0,800,0;PU;";
+    for (bool broken : {true, false}) {
+        SCOPED_TRACE(broken);
+        theEngine.new_document(nullptr);
+        EXPECT_EQ(read_hpgl_text(near + "LB" + std::string(broken ? 500 : 3, 'x') + ";"), broken ? 1 : 0);
+        ASSERT_EQ(pieces(), 1);
+        EXPECT_EQ(pline(0).count(), broken ? 4 : 3);
+    }
+
     // An unterminated label runs into the end of the data: the same failure, silent in mode 1.
     sink.shown.clear();
     EXPECT_EQ(read_hpgl_text("PU;LBabc", 1), 1);

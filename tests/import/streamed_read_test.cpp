@@ -72,20 +72,32 @@ TEST_F(StreamedReadTest, DxfSplitAcrossTheBufferEdge) {
 // With the optional clean-ups off, the near-point pass is the read's last change and leaves
 // the boxes and extents it measured on its way: they are what a full measure gives, on the
 // real files and with a drawing appended beside an old one (and in arc mode, with bulges).
+// The two small drawings mix paths the reader finds clean with ones the pass still walks: a
+// near point, an end snapped onto the start, circles, a label, an arc entity.
 TEST_F(StreamedReadTest, ReadingAloneLeavesTheExtentsAFullMeasureGives) {
-    const char* files[] = {"converter_page.dxf", "ezdxf_chains.dxf", "ezdxf_sample.dxf", "ezdxf_texts.dxf",
-                           "notch_outline.dxf", "pstoedit_sample.hpgl"};
+    std::vector<std::string> paths;
+    for (const char* f : {"converter_page.dxf", "ezdxf_chains.dxf", "ezdxf_sample.dxf", "ezdxf_texts.dxf",
+                          "notch_outline.dxf", "pstoedit_sample.hpgl"})
+        paths.push_back(std::string(VORN_TEST_DATA) + "/import/" + f);
+    paths.push_back(fixture("mixed.plt",
+                            "IN;PU0,0;PD400,0,400,400,0,0;PU;PD1000,1000,1001,1000,2000,1000;PU;"
+                            "PU0,0;PD400,0,400,400,0.001,0;PU;PA500,500;CI100;LBAB\x03;"
+                            "PU-3000,3000;PD-3000,4000,5000,-800;PU;"));
+    paths.push_back(fixture("mixed.dxf", dxf({{0, "SECTION"}, {2, "ENTITIES"}, {0, "LWPOLYLINE"}, {90, "3"},
+                                              {70, "0"}, {10, "0"}, {20, "0"}, {10, "0.01"}, {20, "0"},
+                                              {10, "50"}, {20, "9"}, {0, "ARC"}, {10, "5"}, {20, "5"}, {40, "30"},
+                                              {50, "0"}, {51, "90"}, {0, "CIRCLE"}, {10, "3"}, {20, "4"},
+                                              {40, "2"}, {0, "LINE"}, {10, "-7"}, {20, "-9"},
+                                              {11, "70"}, {21, "90"}, {0, "ENDSEC"}, {0, "EOF"}})));
     Cengine& e = theEngine;
     e.m_auto_del_isolate = e.m_auto_del_near = e.m_smooth_del_mid = 0;
     for (int arc_mode : {0, 1}) {
         for (int append : {0, 1}) {
-            for (const char* f : files) {
-                SCOPED_TRACE(std::string(f) + " arc mode " + std::to_string(arc_mode) + " append " +
-                             std::to_string(append));
+            for (const std::string& path : paths) {
+                SCOPED_TRACE(path + " arc mode " + std::to_string(arc_mode) + " append " + std::to_string(append));
                 e.m_arc_mode = arc_mode;
                 e.m_add_file = append;
-                std::string path = std::string(VORN_TEST_DATA) + "/import/" + f;
-                ASSERT_EQ(std::string(f).ends_with(".dxf") ? e.read_dxf(path) : e.read_hpgl(path, 0), 0);
+                ASSERT_EQ(path.ends_with(".dxf") ? e.read_dxf(path) : e.read_hpgl(path, 0), 0);
                 ASSERT_GT(pieces(), 0);
                 double ext[] = {e.m_ext_min_x, e.m_ext_min_y, e.m_ext_max_x, e.m_ext_max_y};
                 int total = e.m_point_total;
