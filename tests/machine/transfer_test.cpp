@@ -100,6 +100,54 @@ TEST_P(TransferModes, JobArrivesAsTheSendList) {
     }
 }
 
+// Over TCP the loopback machine takes a message that comes in parts, and two that come in one
+// read, each as a whole.
+TEST_F(TransferTest, MachineJoinsStreamedMessages) {
+    MachineSim sim(heads(1));
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    int s = vorn::net_socket(vorn::NetKind::tcp);
+    const vorn::NetAddr to{vorn_test::test_ip(10), 5001};
+    while (vorn::net_connect(s, to) == vorn::NetConnect::pending) vorn::net_wait_writable(s, 20);
+    auto send_all = [&](const std::string& m) {
+        for (size_t done = 0; done < m.size();) {
+            int n = vorn::net_send(s, m.data() + done, m.size() - done);
+            ASSERT_GE(n, 0);
+            done += static_cast<size_t>(n);
+        }
+    };
+    std::string got;
+    auto read_until = [&](size_t bytes) {
+        char buf[256];
+        while (got.size() < bytes && vorn::net_wait_readable(s, 1000)) {
+            int n = vorn::net_recv(s, buf, sizeof buf);
+            if (n <= 0) break;
+            got.append(buf, static_cast<size_t>(n));
+        }
+    };
+    auto packet = [](const std::string& body) {
+        unsigned char crc[2];
+        put_crc16(crc16_modbus(reinterpret_cast<const unsigned char*>(body.data()), body.size()), crc);
+        return body + "<" + std::string(reinterpret_cast<const char*>(crc), 2) + ">" + std::string(1, '\0');
+    };
+    send_all(std::string("hpgl1", 6));
+    read_until(6);
+    const std::string first = packet("[0](0,1,1.000,2.000,1.00)(1,1,3.000,4.000,1.00)[2]");
+    for (size_t at = 0; at < first.size(); at += 11) {  // in parts, each waited on
+        send_all(first.substr(at, 11));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    read_until(6 + 4);
+    send_all(packet("[2](1,1,5.000,6.000,1.00)[3]") + packet("[3](1,1,7.000,8.000,1.00)[4]"));
+    read_until(6 + 4 + 8);
+    vorn::net_close(s);
+    EXPECT_EQ(got, std::string("hpgl1\0[2]\0[3]\0[4]\0", 18));
+    SimJob job = sim.job(1);
+    EXPECT_EQ(job.packets, 3);
+    EXPECT_EQ(job.bad_crc, 0);
+    ASSERT_EQ(job.plines.size(), 1u);
+    EXPECT_EQ(job.plines[0].pts.size(), 4u);
+}
+
 // A job with a vertex the machine cannot take is refused whole before anything goes out; a
 // polyline that is not sent does not stop the rest, in either form.
 TEST_F(TransferTest, VerticesOutOfRangeStopTheJobBeforeAnythingGoesOut) {

@@ -92,7 +92,7 @@ struct MachineSim::Loop {
     };
     std::vector<Datagram> got;
     std::string arena;  // the bytes of every datagram of one round
-    std::string frame;  // one message cut from a connection's stream
+    std::string frame;  // a connection's kept bytes with the next ones joined to them
 };
 
 MachineSim::MachineSim(const Options& o) : m_opt(o), m_loop(std::make_unique<Loop>()) {
@@ -405,17 +405,29 @@ void MachineSim::read_connections() {
             --i;
             continue;
         }
-        m_conns[i].pending.append(buf, static_cast<size_t>(n));
-        for (size_t z; i < m_conns.size() && (z = sim_frame_length(m_conns[i].pending)) != 0;) {
-            L.frame.assign(m_conns[i].pending, 0, z);
-            m_conns[i].pending.erase(0, z);
-            const int fd = m_conns[i].fd;
-            handle(fd, true, m_conns[i].head, m_conns[i].port, L.frame, m_conns[i].from);
+        // Whole messages are handled where they were received; only a message not yet whole is
+        // kept, and the next bytes join it in the frame buffer.
+        const int fd = m_conns[i].fd;
+        std::string_view in(buf, static_cast<size_t>(n));
+        if (!m_conns[i].pending.empty()) {
+            L.frame.swap(m_conns[i].pending);
+            L.frame.append(in);
+            m_conns[i].pending.clear();
+            in = L.frame;
+        }
+        bool closed = false;
+        for (size_t z; !in.empty() && (z = sim_frame_length(in)) != 0; in.remove_prefix(z)) {
+            handle(fd, true, m_conns[i].head, m_conns[i].port, in.substr(0, z), m_conns[i].from);
             if (i >= m_conns.size() || m_conns[i].fd != fd) {  // closed by a fault
-                --i;
+                closed = true;
                 break;
             }
         }
+        if (closed) {
+            --i;
+            continue;
+        }
+        m_conns[i].pending.assign(in);
     }
 }
 
