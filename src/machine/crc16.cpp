@@ -1,6 +1,8 @@
 #include "machine/crc16.h"
 
+#if defined(__x86_64__)
 #include <immintrin.h>
+#endif
 
 #include <array>
 #include <utility>
@@ -44,6 +46,7 @@ uint16_t by_tables(uint16_t crc, const unsigned char* data, size_t length) {
     return crc;
 }
 
+#if defined(__x86_64__)
 // x^e mod P for P = x^16 + x^15 + x^2 + 1, the polynomial of 0xA001 written unreflected.
 constexpr uint32_t x_pow_mod(int e) {
     uint32_t r = 1;
@@ -82,11 +85,14 @@ __attribute__((target("pclmul,sse2"))) uint16_t by_folding(const unsigned char* 
     return by_tables(by_tables(0, head, sizeof head), data + i, length - i);
 }
 
-const bool kFolding = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse2");
+const bool kFolding = __builtin_cpu_supports("pclmul");
+#endif
 
 }  // namespace
 
 uint16_t crc16_modbus(const unsigned char* data, size_t length) {
+#if defined(__x86_64__)
     if (length >= 32 && kFolding) return by_folding(data, length);
+#endif
     return by_tables(0xFFFF, data, length);
 }

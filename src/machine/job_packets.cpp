@@ -15,8 +15,6 @@
 
 namespace {
 
-bool coord_ok(double v) { return std::isfinite(v) && std::fabs(v) <= kMaxJobCoordMm; }
-
 char* put_i32(char* at, int32_t v) {
     std::memcpy(at, &v, 4);  // little-endian on every machine we build for (binio.h checks)
     return at + 4;
@@ -141,7 +139,7 @@ std::string JobPacker::closing_text() const { return vorn::c_format("[%d]", m_in
 char* JobPacker::add_point(char* at, const Cpline& pl, int i, bool first) {
     const Cpt& pt = pl.points[static_cast<size_t>(i)];
     double x = pt.x + m_opt.dx, y = pt.y + m_opt.dy;
-    if (!coord_ok(x) || !coord_ok(y)) return nullptr;
+    if (!job_coord_ok(x) || !job_coord_ok(y)) return nullptr;
     if (!m_opt.binary) return put_entry(at, first, pl.sp, x, y);
     // The segment ending at point i: an arc keeps its centre and turning direction.
     Cpline& seg = const_cast<Cpline&>(pl);  // the arc test clears negligible bulges, nothing else
@@ -153,7 +151,7 @@ char* JobPacker::add_point(char* at, const Cpline& pl, int i, bool first) {
     }
     if (!pt.plainly_straight() && seg.is_arc_segment(i) && seg.arc_of_segment(i, &cx, &cy, &r, &sweep) == 0) {
         double ax = cx + m_opt.dx, ay = cy + m_opt.dy;
-        if (!coord_ok(ax) || !coord_ok(ay)) return nullptr;
+        if (!job_coord_ok(ax) || !job_coord_ok(ay)) return nullptr;
         *at++ = 3;
         *at++ = sweep < 0 ? 1 : 0;
         return put_f32(at, {x, y, ax, ay});

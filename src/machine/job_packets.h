@@ -4,6 +4,7 @@
 // transfer.cpp.
 #pragma once
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@ inline constexpr int kBinaryPointsPerPacket = 280;  // the same for binary packe
 // No cutting table reaches a kilometre: a coordinate beyond it is broken input, and refusing it
 // also keeps every text entry within a known length.
 inline constexpr double kMaxJobCoordMm = 1e6;
+// A coordinate a job can carry: a finite number within kMaxJobCoordMm.
+inline bool job_coord_ok(double v) { return std::isfinite(v) && std::fabs(v) <= kMaxJobCoordMm; }
 inline constexpr unsigned char kBinaryPacketStart = 0xB7;
 
 struct PackerOptions {

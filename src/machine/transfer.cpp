@@ -122,18 +122,17 @@ std::string packet_text(const std::string& p, bool binary) {
     return p.substr(0, lt);
 }
 
-bool coord_ok(double v) { return std::isfinite(v) && std::fabs(v) <= kMaxJobCoordMm; }
-
 // Every vertex of pl, moved by (dx, dy), within the machine's range.
 bool vertices_ok(const Cpline& pl, double dx, double dy) {
     for (const Cpt& p : pl.points)
-        if (!coord_ok(p.x + dx) || !coord_ok(p.y + dy)) return false;
+        if (!job_coord_ok(p.x + dx) || !job_coord_ok(p.y + dy)) return false;
     return true;
 }
 
 // The text form's first read of the drawing: its arcs counted as Cengine::count_arcs counts
-// them, and whether every vertex of every polyline, moved by (dx, dy), is within range. Each
-// polyline is checked while it is still in the cache from the count.
+// them, and whether every vertex a job can hold, moved by (dx, dy), is within range: those of
+// the drawing, each checked while it is still in the cache from the count, and those of the
+// other program's pieces, which the pen filter can put in the job.
 int count_arcs_and_check(Cengine& e, double dx, double dy, bool* all_ok) {
     int arcs = 0;
     bool ok = true;
@@ -142,6 +141,8 @@ int count_arcs_and_check(Cengine& e, double dx, double dy, bool* all_ok) {
             arcs += pl->count_arcs();
             ok = ok && vertices_ok(*pl, dx, dy);
         }
+    for (auto& p : e.m_aux_pieces)
+        for (auto& pl : p->plines) ok = ok && vertices_ok(*pl, dx, dy);
     if (arcs > 0) e.m_has_arcs = 1;
     *all_ok = ok;
     return arcs;
@@ -157,10 +158,10 @@ bool job_coords_ok(const std::vector<Cpline*>& list, const JobPacker& pk, double
         }
         for (int i = 0; i < pl->count(); ++i) {
             const Cpt& p = pl->points[static_cast<size_t>(i)];
-            if (!coord_ok(p.x + dx) || !coord_ok(p.y + dy)) return false;
+            if (!job_coord_ok(p.x + dx) || !job_coord_ok(p.y + dy)) return false;
             double cx = 0, cy = 0, r = 0, sw = 0;
             if (i > 0 && !p.plainly_straight() && pl->is_arc_segment(i) &&
-                pl->arc_of_segment(i, &cx, &cy, &r, &sw) == 0 && (!coord_ok(cx + dx) || !coord_ok(cy + dy)))
+                pl->arc_of_segment(i, &cx, &cy, &r, &sw) == 0 && (!job_coord_ok(cx + dx) || !job_coord_ok(cy + dy)))
                 return false;
         }
     }

@@ -194,6 +194,27 @@ TEST_F(TransferTest, VerticesOutOfRangeStopTheJobBeforeAnythingGoesOut) {
     }
 }
 
+// Pieces of another program's output join the job by the pen filter; their vertices are
+// checked before anything goes out, even when every vertex of the drawing is within range.
+TEST_F(TransferTest, OtherProgramsPiecesOutOfRangeStopTheJob) {
+    MachineSim sim(heads(1));
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    set_job({zigzag(5, 1, -1.5e6, -1.5e6)});  // within range once the job is moved
+    theEngine.m_aux_pieces.push_back(std::make_unique<Cpiece>(zigzag(5, 1, 10, 20)));  // beyond it
+    theEngine.m_pen_filter = 4;  // only the other program's pieces
+    theEngine.m_port = 1234;
+    for (int binary : {0, 1}) {
+        SCOPED_TRACE(binary ? "binary" : "text");
+        theEngine.m_send_binary = binary;
+        theEngine.m_pen_filter = 4;
+        m_msgs.shown.clear();
+        EXPECT_NE(theEngine.send_to_net(1, 1, 1.5e6, 1.5e6), 0);
+        EXPECT_TRUE(m_msgs.saw("error 001: coordinate out of range, nothing sent"));
+        EXPECT_EQ(sim.job(1).handshakes, 0);
+    }
+    theEngine.m_aux_pieces.clear();
+}
+
 // The loopback machine echoes a text packet once its check bytes and entries are whole, and
 // counts one whose numbers do not read when the job is read back; a broken entry gets no echo.
 TEST_F(TransferTest, MachineCountsPacketsItCannotRead) {
