@@ -1,0 +1,67 @@
+// The stop is one lock-free atomic so that a signal handler may set it; the progress sink is
+// only touched from the working thread.
+#include "platform/work.h"
+
+#include <atomic>
+
+#include "platform/ticks.h"
+
+namespace vorn {
+
+namespace {
+std::atomic<int> g_stop{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+WorkSink* g_sink = nullptr;
+int g_depth = 0;
+
+// Between two looks at the clock; a look costs more than a step.
+constexpr int kStepsPerLook = 256;
+constexpr uint32_t kReportMs = 100;
+}  // namespace
+
+void request_stop(int reason) noexcept {
+    int none = 0;
+    g_stop.compare_exchange_strong(none, reason == 0 ? kStopCancel : reason, std::memory_order_relaxed);
+}
+
+bool stop_requested() noexcept { return g_stop.load(std::memory_order_relaxed) != 0; }
+
+int stop_reason() noexcept { return g_stop.load(std::memory_order_relaxed); }
+
+void clear_stop() noexcept { g_stop.store(0, std::memory_order_relaxed); }
+
+WorkSink* set_work_sink(WorkSink* sink) {
+    WorkSink* old = g_sink;
+    g_sink = sink;
+    return old;
+}
+
+WorkScope::WorkScope(const std::string& what, int64_t total)
+    : m_total(total < 0 ? 0 : total), m_last_tick(ticks_ms()), m_outer(g_depth == 0) {
+    ++g_depth;
+    if (m_outer && g_sink) g_sink->work_begin(what, m_total);
+}
+
+WorkScope::~WorkScope() {
+    --g_depth;
+    if (m_outer && g_sink) g_sink->work_end();
+}
+
+bool WorkScope::step(int64_t done) {
+    m_done = done;
+    if (--m_countdown <= 0) {
+        m_countdown = kStepsPerLook;
+        if (ticks_passed(m_last_tick, kReportMs)) {
+            m_last_tick = ticks_ms();
+            report();
+        }
+    }
+    return !stop_requested();
+}
+
+void WorkScope::report() {
+    if (m_outer && g_sink) g_sink->work_progress(m_done, m_total);
+}
+
+}  // namespace vorn

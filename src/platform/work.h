@@ -1,0 +1,59 @@
+// Long work as the rest of the program sees it: a stop that a signal, a newer start or the
+// operator's Cancel raises, and the progress that the window or the terminal shows. Readers,
+// operations and transfers poll both at their natural steps; nothing here blocks.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace vorn {
+
+// A stop's reason: the signal's number (SIGINT, SIGTERM), or kStopCancel for the operator's
+// Cancel. 0 while no stop was asked.
+inline constexpr int kStopCancel = -1;
+
+// Async-signal-safe: a signal handler may call it. The first reason asked is kept.
+void request_stop(int reason) noexcept;
+bool stop_requested() noexcept;
+int stop_reason() noexcept;
+void clear_stop() noexcept;
+
+// Where progress goes: the window's status bar, the terminal, or nowhere (no sink).
+class WorkSink {
+public:
+    virtual ~WorkSink() = default;
+    // total is 0 when the work cannot count itself.
+    virtual void work_begin(const std::string& what, int64_t total) = 0;
+    // Called at most about every 100 ms, on the thread that runs the work.
+    virtual void work_progress(int64_t done, int64_t total) = 0;
+    virtual void work_end() = 0;
+};
+
+WorkSink* set_work_sink(WorkSink* sink);
+
+// One piece of long work. Scopes nest: only the outermost one begins and ends what the sink
+// shows, so a reader called by the after-open chain does not replace the chain's bar.
+class WorkScope {
+public:
+    WorkScope(const std::string& what, int64_t total);
+    ~WorkScope();
+    WorkScope(const WorkScope&) = delete;
+    WorkScope& operator=(const WorkScope&) = delete;
+
+    // Cheap enough for a per-line loop. False once a stop was asked: the caller ends its work
+    // as a failure and changes nothing more.
+    bool step(int64_t done);
+    // The same without a count.
+    bool poll() { return step(m_done); }
+
+private:
+    void report();
+
+    int64_t m_total;
+    int64_t m_done = 0;
+    uint32_t m_last_tick;
+    int m_countdown = 0;
+    bool m_outer;
+};
+
+}  // namespace vorn

@@ -1,0 +1,68 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <vector>
+
+#include "platform/work.h"
+#include "platform/ticks.h"
+
+using namespace vorn;
+
+namespace {
+struct Recorder : WorkSink {
+    std::vector<std::string> seen;
+    void work_begin(const std::string& what, int64_t total) override {
+        seen.push_back("begin " + what + " " + std::to_string(total));
+    }
+    void work_progress(int64_t done, int64_t total) override {
+        seen.push_back("progress " + std::to_string(done) + "/" + std::to_string(total));
+    }
+    void work_end() override { seen.push_back("end"); }
+};
+}  // namespace
+
+TEST(Work, StopKeepsTheFirstReasonUntilCleared) {
+    clear_stop();
+    EXPECT_FALSE(stop_requested());
+    request_stop(SIGINT);
+    request_stop(SIGTERM);
+    EXPECT_TRUE(stop_requested());
+    EXPECT_EQ(stop_reason(), SIGINT);
+    clear_stop();
+    request_stop(0);  // no reason given: taken as the operator's Cancel
+    EXPECT_EQ(stop_reason(), kStopCancel);
+    clear_stop();
+    EXPECT_EQ(stop_reason(), 0);
+}
+
+TEST(Work, StepAnswersTheStopAtOnce) {
+    clear_stop();
+    WorkScope w("read", 10);
+    EXPECT_TRUE(w.step(1));
+    request_stop(SIGTERM);
+    EXPECT_FALSE(w.step(2));
+    EXPECT_FALSE(w.poll());
+    clear_stop();
+}
+
+TEST(Work, OnlyTheOutermostScopeReachesTheSink) {
+    clear_stop();
+    Recorder rec;
+    WorkSink* old = set_work_sink(&rec);
+    {
+        WorkScope chain("chain", 3);
+        {
+            WorkScope read("read", 1000);
+            const uint32_t t0 = ticks_ms();
+            while (!ticks_passed(t0, 150)) read.step(5);  // the inner scope reports nothing
+        }
+        const uint32_t t0 = ticks_ms();
+        while (!ticks_passed(t0, 250)) chain.step(2);
+    }
+    set_work_sink(old);
+    ASSERT_GE(rec.seen.size(), 3u);
+    EXPECT_EQ(rec.seen.front(), "begin chain 3");
+    EXPECT_EQ(rec.seen.back(), "end");
+    for (size_t i = 1; i + 1 < rec.seen.size(); ++i) EXPECT_EQ(rec.seen[i], "progress 2/3");
+}
