@@ -153,13 +153,13 @@ int exchange_handshake(Cengine& e, ExchangeLink* l, const HandshakeTexts& t, uin
         drain_replies(l->sock, l->tcp);
         int sent = 0;
         int sr = send_bytes(l->sock, l->tcp, l->to, hello, ms, &sent);
-        if (sr == 1) return fail(2, t.send_error_en, t.send_error_zh);
-        if (sr == 2) return fail(3, t.send_timeout_en, t.send_timeout_zh);
+        if (sr == 1) return fail(2, t.net.send_error_en, t.net.send_error_zh);
+        if (sr == 2) return fail(3, t.net.send_timeout_en, t.net.send_timeout_zh);
         int rr = recv_reply(l->sock, l->tcp, ms, &reply);
-        if (rr < 0) return fail(4, t.recv_error_en, t.recv_error_zh);
+        if (rr < 0) return fail(4, t.net.recv_error_en, t.net.recv_error_zh);
         replied = rr > 0;
     }
-    if (!replied) return fail(5, t.recv_timeout_en, t.recv_timeout_zh);
+    if (!replied) return fail(5, t.net.recv_timeout_en, t.net.recv_timeout_zh);
     if (reply == "ok") return 0;
     close_exchange_link(e, l);
     if (reply == kBusyReply) note(e, t.busy_en, t.busy_zh);
@@ -168,7 +168,7 @@ int exchange_handshake(Cengine& e, ExchangeLink* l, const HandshakeTexts& t, uin
 }
 
 int exchange_request(Cengine& e, ExchangeLink* l, const std::string& request, uint32_t ms, int tries,
-                     const RequestTexts& t, std::string* reply) {
+                     const NetTexts& t, std::string* reply) {
     const std::string wire = request + std::string(1, '\0');
     auto fail = [&](int result, const char* en, const char* zh) {
         close_exchange_link(e, l);

@@ -52,9 +52,9 @@ struct LinkOpening {
     const char* connect_zh = nullptr;
 };
 
-// The texts of an opening handshake, which every run words its own way.
-struct HandshakeTexts {
-    const char* handshake;  // the request, "gpr(0)" or "spr(0)"
+// The texts of the four ways a request or a handshake fails on the network: send error, send
+// still blocked at its deadline, receive error, no answer after the last try.
+struct NetTexts {
     const char* send_error_en;
     const char* send_error_zh;
     const char* send_timeout_en;
@@ -63,23 +63,17 @@ struct HandshakeTexts {
     const char* recv_error_zh;
     const char* recv_timeout_en;
     const char* recv_timeout_zh;
+};
+
+// The texts of an opening handshake, which every run words its own way.
+struct HandshakeTexts {
+    const char* handshake;  // the request, "gpr(0)" or "spr(0)"
+    NetTexts net;           // errors 002 to 005
     const char* busy_en;
     const char* busy_zh;
     const char* no_match_en;
     const char* no_match_zh;
     bool with_address = false;  // the head's address follows the four network texts
-};
-
-// The texts of a failed request (errors 006 to 009).
-struct RequestTexts {
-    const char* send_error_en;
-    const char* send_error_zh;
-    const char* send_timeout_en;
-    const char* send_timeout_zh;
-    const char* recv_error_en;
-    const char* recv_error_zh;
-    const char* recv_timeout_en;
-    const char* recv_timeout_zh;
 };
 
 // Opens the run's socket to head 1: 0; 1 refused, or open_link's result, after its message; -1
@@ -96,7 +90,7 @@ int exchange_handshake(Cengine& e, ExchangeLink* l, const HandshakeTexts& t, uin
 // error), 7 (send time-out), 8 (receive error) or 9 (no answer) returned. At most
 // kReplyBufferSize - 1 bytes of a reply are kept.
 int exchange_request(Cengine& e, ExchangeLink* l, const std::string& request, uint32_t ms, int tries,
-                     const RequestTexts& t, std::string* reply);
+                     const NetTexts& t, std::string* reply);
 
 // The values of a reply: its first four characters are skipped, then up to 10 signed decimal
 // values separated by single characters, ended by ")" or the end of the text. All ten are

@@ -16,23 +16,27 @@ namespace {
 
 constexpr HandshakeTexts kSetTexts = {
     "spr(0)",
-    "error 002: test network (send) error! ", "error 002: 测试网线没通",
-    "error 003: test network (send) time out!", "error 003: 测试网线没通",
-    "error 004: test network (recv) error!", "error 004: 测试网线没通",
-    "error 005: test network (recv) time out!", "error 005: 测试网线没通",
+    {
+        "error 002: test network (send) error! ", "error 002: 测试网线没通",
+        "error 003: test network (send) time out!", "error 003: 测试网线没通",
+        "error 004: test network (recv) error!", "error 004: 测试网线没通",
+        "error 005: test network (recv) time out!", "error 005: 测试网线没通",
+    },
     "machine is busy! ", "机器正在加工或者暂停中,不能设置参数",
     "error 015: test network no match! machine is too old", "2018年5月以前的主板不能设置参数",
 };
 constexpr HandshakeTexts kGetTexts = {
     "gpr(0)",
-    "error 002: test network (send) error!", "error 002: 测试网线没通",
-    "error 003: test network (send) time out!", "error 003: 测试网线没通",
-    "error 004: test network (recv) error!", "error 004: 测试网线没通",
-    "error 005: test network (recv) time out!", "error 005: 测试网线没通",
+    {
+        "error 002: test network (send) error!", "error 002: 测试网线没通",
+        "error 003: test network (send) time out!", "error 003: 测试网线没通",
+        "error 004: test network (recv) error!", "error 004: 测试网线没通",
+        "error 005: test network (recv) time out!", "error 005: 测试网线没通",
+    },
     "machine is busy! ", "机器正在加工或者暂停中,不能上传参数",
     "error 015: test network no match! machine is too old", "error 015: 2018年5月以前的主板不能上传参数",
 };
-constexpr RequestTexts kBlockTexts = {
+constexpr NetTexts kBlockTexts = {
     "error 006: send graph error",     "error 006: send graph error",
     "error 007: send graph time out!", "error 007: send graph time out!",
     "error 008: recv graph error",     "error 008: recv graph error",

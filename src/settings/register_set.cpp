@@ -16,7 +16,7 @@ RegisterTiming g_register_timing;
 
 namespace {
 
-constexpr RequestTexts kRegisterTexts = {
+constexpr NetTexts kRegisterTexts = {
     "error 006: send string error",     "error 006: send string error",
     "error 007: send string time out!", "error 007: send string time out!",
     "error 008: recv string error",     "error 008: recv string error",

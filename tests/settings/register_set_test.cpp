@@ -417,8 +417,9 @@ TEST_F(RegisterTest, CompareAndOverwrite) {
     r.m_file[238] = -20;
     r.m_file[1201] = 45;
     r.m_file[212] = 9;
-    // A file filter that hides everything does not make the file count as empty.
-    r.m_file_filter = 3;
+    // What the lists show does not decide whether values were read: filters that hide every
+    // value, and a file list never built, still compare.
+    r.m_file_filter = 4;
     r.m_machine_filter = 4;
     ASSERT_EQ(r.CompareFileWithMachine(), 0);
     EXPECT_EQ(r.m_result,

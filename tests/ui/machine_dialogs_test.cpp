@@ -129,6 +129,9 @@ TEST_F(MachineDialogsTest, ParamDialogInBothLanguages) {
             save_shot(d, QString("param_dialog_%1.png").arg(c.tag));
             d.resize(800, 500);
             save_shot(d, QString("param_dialog_small_%1.png").arg(c.tag));
+            d.m_exit->click();
+            EXPECT_FALSE(d.isVisible());
+            EXPECT_EQ(d.result(), QDialog::Rejected);
         });
         ASSERT_TRUE(frame().run_command(33091));
         EXPECT_TRUE(shown);
