@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/worker.h"
 #include "engine_fixture.h"
 #include "machine/link_fixture.h"
 #include "settings/register_set.h"
@@ -471,4 +472,53 @@ TEST_F(RegisterTest, CompareAndOverwrite) {
     EXPECT_EQ(empty.CompareFileWithMachine(), 1);
     EXPECT_EQ(last_message(), "请先从文件读出要比较的参数");
     EXPECT_EQ(empty.m_result, "没法比较当前机器的参数和文件里面的参数");
+}
+
+// The worker polls over the same TCP link while all registers are read; it used to be free to
+// poll between two requests of the editor.
+TEST_F(RegisterTest, WorkerNeverPollsBetweenRegisters) {
+    MachineSim sim(heads(1));
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    SimStatus st;
+    for (int i = 0; i < 30; ++i) st.values[i] = 100 + i;
+    sim.set_status(1, st);
+    theEngine.m_port = 5001;
+    theEngine.m_beams = 0;
+    theEngine.m_feedback = 1;
+    theEngine.m_run_display = 0;
+    uint32_t ip = 0;
+    ASSERT_EQ(theEngine.head_address(0, &ip), 0);
+    theEngine.m_board_date = 6241122;
+    theEngine.m_board_ip = ip;  // the board is known: every "greg" is the editor's
+    auto polls = [](const std::vector<SimRequest>& log) {
+        size_t n = 0;
+        for (const SimRequest& r : log) n += r.text.rfind("greg(", 0) != 0;
+        return n;
+    };
+    MachinePollThread worker;
+    worker.start(theEngine, program_worker_calls());
+    ASSERT_TRUE(sim.wait_until([&](const std::vector<SimRequest>& log) { return polls(log) >= 1; }, 5000));
+    const size_t polls_before = polls(sim.requests());
+    RegisterSet r;
+    int rounds = 0;
+    while (rounds < 10 && polls(sim.requests()) < polls_before + 3) {
+        ASSERT_EQ(r.GetAllRegisters(), 0);
+        ++rounds;
+    }
+    worker.stop();
+    int described = 0;
+    for (int n = kRegFirstListed; n < kRegCount; ++n) described += register_table()[static_cast<size_t>(n)].kind != 0;
+    const std::vector<SimRequest> log = sim.requests();
+    int runs = 0;
+    for (size_t k = 0; k < log.size(); ++k) {
+        if (log[k].text != "greg(121)") continue;
+        ++runs;
+        ASSERT_LE(k + static_cast<size_t>(described), log.size());
+        for (size_t m = k; m < k + static_cast<size_t>(described); ++m)
+            EXPECT_EQ(log[m].text.rfind("greg(", 0), 0u) << m << ": " << log[m].text;
+        k += static_cast<size_t>(described) - 1;
+    }
+    EXPECT_EQ(runs, rounds);
+    EXPECT_EQ(theEngine.m_link_busy, 0);
+    theEngine.m_board_ip = 0;
 }
