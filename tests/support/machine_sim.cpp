@@ -1200,15 +1200,19 @@ void LabelPrinterSim::set_status_byte(int b) {
 }
 
 std::vector<std::string> LabelPrinterSim::frames() const {
+    // The pending-connection look and the open count are taken under the lock the accept
+    // holds, so a connection just accepted is never missed by both. The bound only matters
+    // when a connection stays open; a loaded machine may take long to close one.
     uint32_t t0 = vorn::ticks_ms();
     for (;;) {
-        pollfd p{m_listen, POLLIN, 0};
-        bool waiting = ::poll(&p, 1, 0) > 0;
-        if ((!waiting && m_open.load() == 0) || vorn::ticks_passed(t0, 1000)) break;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            pollfd p{m_listen, POLLIN, 0};
+            bool waiting = ::poll(&p, 1, 0) > 0;
+            if ((!waiting && m_open.load() == 0) || vorn::ticks_passed(t0, 5000)) return m_frames;
+        }
         vorn::sleep_ms(1);
     }
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_frames;
 }
 
 void LabelPrinterSim::run() {
@@ -1224,6 +1228,7 @@ void LabelPrinterSim::run() {
         ::poll(fds.data(), fds.size(), 50);
         if (fds[0].revents & POLLIN) break;
         if (fds[1].revents & POLLIN) {
+            std::lock_guard<std::mutex> lock(m_mutex);
             int c = vorn::net_accept(m_listen, nullptr);
             if (c >= 0) {
                 conns.push_back({c, {}, false});
