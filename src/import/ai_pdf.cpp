@@ -115,6 +115,7 @@ int read_ai_lines(Cengine& e, std::string_view data, char delim) {
         }
     }
     e.add_pline(work);
+    if (refuse_non_finite(e, read)) return -2;
     finish_markup_read(e, read, kPoint);
     return 0;
 }

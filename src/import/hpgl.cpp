@@ -419,6 +419,7 @@ int vorn::read_hpgl_data(Cengine& e, std::string_view data, int mode) {
 
 int vorn::read_hpgl_stream(Cengine& e, TextStream& in, int mode, const std::string& path) {
     if (mode == 2) e.delete_aux_pieces();
+    KeptUndo undo = keep_undo(e, mode == 2);
     KeptDrawing kept = keep_drawing(e, mode == 2);
     ReadStart start = begin_read(e, mode == 2);
     e.m_text_angle = 0;
@@ -433,9 +434,11 @@ int vorn::read_hpgl_stream(Cengine& e, TextStream& in, int mode, const std::stri
     if (stopped == 0 && !in.failed()) parser->finish();
     NearCleanPieces known_clean = std::move(parser->known_clean());
     discard_quietly(parser);  // the working polyline is not the drawing
+    if (stopped == 0 && !added_finite(e, start)) stopped = 2;
     if (stopped == 2 || in.failed()) {
         // Half a drawing would be taken for the whole one: the file is refused.
         restore_drawing(e, kept, start);
+        restore_undo(e, undo);
         if (mode == 2) e.delete_aux_pieces();
         if (mode != 0) return in.failed() ? -1 : 1;
         if (in.failed()) open_failed_message(e, path);

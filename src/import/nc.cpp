@@ -632,6 +632,7 @@ int vorn::read_nc_stream(Cengine& e, TextStream& in, int dialect, double scale, 
         else refuse(e, "a number out of range", "数值超出范围");
         return refused_g >= 0 ? -2 : 1;
     }
+    if (refuse_non_finite(e, read)) return 1;
     read.kept.free();  // the old drawing goes now, as clearing the document would have freed it
 
     if (std::fabs(scale - 1) > 1e-7) e.scale_pieces(scale, scale, 0, 0, 0, 0, start.first_piece);

@@ -661,6 +661,7 @@ int read_svg_stream(Cengine& e, TextStream& first, const SvgBytes& bytes) {
         else data_error_message(e, error_en, error_zh);
         return -2;
     }
+    if (refuse_non_finite(e, read)) return -2;
     if (!placed) {
         for (int i = e.piece_count() - 1; i >= read.start.first_piece; --i) e.m_pieces[i]->move(0, h);
     }
