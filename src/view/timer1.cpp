@@ -8,6 +8,7 @@
 #include "machine/my_eth.h"
 #include "platform/operator.h"
 #include "platform/ticks.h"
+#include "platform/work.h"
 #include "view/vorn_view.h"
 
 void CvornView::auto_send() {
@@ -28,6 +29,8 @@ void CvornView::auto_send() {
 }
 
 void CvornView::OnTimer1() {
+    // Long work serves the event loop between its steps; this tick waits for its end.
+    if (vorn::work_running()) return;
     Cengine& e = theEngine;
     if (e.m_paging_on && e.m_beams == 2) e.m_one_page_send = 1;
     m_doc->SetModifiedFlag(0);

@@ -21,6 +21,7 @@
 #include "platform/operator.h"
 #include "platform/text.h"
 #include "platform/ticks.h"
+#include "platform/work.h"
 
 namespace {
 
@@ -147,7 +148,8 @@ void CvornView::resizeEvent(QResizeEvent* ev) {
 }
 
 void CvornView::paintEvent(QPaintEvent*) {
-    OnDraw();
+    // While work runs between its steps the drawing may be half changed: the last picture is shown.
+    if (!vorn::work_running() || m_back.isNull()) OnDraw();
     QPainter p(this);
     std::lock_guard<std::mutex> lock(theEngine.m_lock_a);
     if (m_back.isNull()) p.fillRect(rect(), Qt::black);
@@ -155,6 +157,7 @@ void CvornView::paintEvent(QPaintEvent*) {
 }
 
 void CvornView::OnTimer3() {
+    if (vorn::work_running()) return;
     // A head's feedback code that changed since the last tick goes to its pane and the log.
     if (auto* frame = qobject_cast<CMainFrame*>(window()))
         show_changed_feedback(theEngine, m_fbk_shown,
