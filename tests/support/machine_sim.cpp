@@ -621,6 +621,12 @@ void MachineSim::set_job_fault(int message, JobFault f, uint32_t delay_ms) {
     m_job_faults[message] = {f, delay_ms};
 }
 
+std::vector<int> MachineSim::completed_jobs(int head) const {
+    wait_settled();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return head >= 1 && head <= 4 ? m_jobs[head - 1].completed : std::vector<int>();
+}
+
 int MachineSim::job_messages() const {
     wait_settled();
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -822,11 +828,13 @@ bool MachineSim::job_message(int fd, bool tcp, int head, std::string_view wire, 
             if (take) {
                 std::string bytes = std::move(js.taken_bytes);  // their capacity serves the next job
                 std::vector<Taken> taken = std::move(js.taken);
+                std::vector<int> completed = std::move(js.completed);
                 bytes.clear();
                 taken.clear();
                 js = JobState{};
                 js.taken_bytes = std::move(bytes);
                 js.taken = std::move(taken);
+                js.completed = std::move(completed);
                 js.started = true;
                 js.job.binary = text == "sbin1";
                 js.job.handshakes = 1;
@@ -835,6 +843,10 @@ bool MachineSim::job_message(int fd, bool tcp, int head, std::string_view wire, 
         } else if (trailer) {
             if (take) {
                 js.job.trailers.emplace_back(text);
+                if (js.started && !js.ended && text.starts_with("end")) {
+                    js.completed.push_back(js.job.next_index);
+                    js.ended = true;  // a trailer sent again completes nothing more
+                }
                 script_job_received(head);
             }
             answer = m_status[head - 1].board_date >= 6220406 && fault != JobFault::no_endok;
