@@ -621,6 +621,12 @@ void MachineSim::set_job_fault(int message, JobFault f, uint32_t delay_ms) {
     m_job_faults[message] = {f, delay_ms};
 }
 
+std::vector<int> MachineSim::completed_jobs(int head) const {
+    wait_settled();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return head >= 1 && head <= 4 ? m_jobs[head - 1].completed : std::vector<int>();
+}
+
 int MachineSim::job_messages() const {
     wait_settled();
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -822,11 +828,13 @@ bool MachineSim::job_message(int fd, bool tcp, int head, std::string_view wire, 
             if (take) {
                 std::string bytes = std::move(js.taken_bytes);  // their capacity serves the next job
                 std::vector<Taken> taken = std::move(js.taken);
+                std::vector<int> completed = std::move(js.completed);
                 bytes.clear();
                 taken.clear();
                 js = JobState{};
                 js.taken_bytes = std::move(bytes);
                 js.taken = std::move(taken);
+                js.completed = std::move(completed);
                 js.started = true;
                 js.job.binary = text == "sbin1";
                 js.job.handshakes = 1;
@@ -835,6 +843,10 @@ bool MachineSim::job_message(int fd, bool tcp, int head, std::string_view wire, 
         } else if (trailer) {
             if (take) {
                 js.job.trailers.emplace_back(text);
+                if (js.started && !js.ended && text.starts_with("end")) {
+                    js.completed.push_back(js.job.next_index);
+                    js.ended = true;  // a trailer sent again completes nothing more
+                }
                 script_job_received(head);
             }
             answer = m_status[head - 1].board_date >= 6220406 && fault != JobFault::no_endok;
@@ -1140,15 +1152,19 @@ void LabelPrinterSim::set_status_byte(int b) {
 }
 
 std::vector<std::string> LabelPrinterSim::frames() const {
+    // The pending-connection look and the open count are taken under the lock the accept
+    // holds, so a connection just accepted is never missed by both. The bound only matters
+    // when a connection stays open; a loaded machine may take long to close one.
     uint32_t t0 = vorn::ticks_ms();
     for (;;) {
-        pollfd p{m_listen, POLLIN, 0};
-        bool waiting = ::poll(&p, 1, 0) > 0;
-        if ((!waiting && m_open.load() == 0) || vorn::ticks_passed(t0, 1000)) break;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            pollfd p{m_listen, POLLIN, 0};
+            bool waiting = ::poll(&p, 1, 0) > 0;
+            if ((!waiting && m_open.load() == 0) || vorn::ticks_passed(t0, 5000)) return m_frames;
+        }
         vorn::sleep_ms(1);
     }
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_frames;
 }
 
 void LabelPrinterSim::run() {
@@ -1164,6 +1180,7 @@ void LabelPrinterSim::run() {
         ::poll(fds.data(), fds.size(), 50);
         if (fds[0].revents & POLLIN) break;
         if (fds[1].revents & POLLIN) {
+            std::lock_guard<std::mutex> lock(m_mutex);
             int c = vorn::net_accept(m_listen, nullptr);
             if (c >= 0) {
                 conns.push_back({c, {}, false});

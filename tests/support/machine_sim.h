@@ -149,6 +149,9 @@ public:
     void set_job_fault(int message, JobFault f, uint32_t delay_ms = 0);
     SimJob job(int head) const;
     int job_messages() const;
+    // The jobs a head took in whole: the point count of each job whose end trailer came after
+    // its handshake (a job cut short, or one still being sent, is not among them).
+    std::vector<int> completed_jobs(int head) const;
     // Offsets the transfer adds to every coordinate, removed from what job() shows.
     void set_job_offset(double dx, double dy);
 
@@ -219,6 +222,8 @@ private:
         SimJob job;
         std::string taken_bytes;
         std::vector<Taken> taken;
+        bool ended = false;          // this job's end trailer came
+        std::vector<int> completed;  // kept across handshakes
     };
 
     Options m_opt;
