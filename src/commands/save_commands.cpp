@@ -31,11 +31,17 @@ bool have_graph(const char* en, const char* zh) {
 // The save prompt of one command; the chosen path, or "" on Cancel (the view has the focus).
 std::string ask_save_path(const char* suffix, const char* filter, const std::string& folder = "",
                           bool confirm_overwrite = true) {
+    const Cengine& e = theEngine;
     vorn::FileDialog d;
     d.open = false;
     d.filter = filter;
-    d.folder = folder;
-    d.default_name = theEngine.m_job_name;
+    // The drawing's own name and folder, with this command's suffix, unless the command
+    // names its folder.
+    const std::filesystem::path drawing(e.m_file_path);
+    d.folder = folder.empty() && !e.m_file_path.empty() ? drawing.parent_path().string() : folder;
+    std::string name = e.m_job_name.empty() ? drawing.stem().string() : e.m_job_name;
+    if (!name.empty()) name += std::string(".") + suffix;
+    d.default_name = name;
     d.default_suffix = suffix;
     d.confirm_overwrite = confirm_overwrite;
     if (!op() || !op()->choose_file(d) || d.chosen.empty()) {

@@ -23,6 +23,7 @@
 #include "platform/work.h"
 #include "platform/text.h"
 #include "platform/ticks.h"
+#include "platform/work.h"
 
 namespace {
 
@@ -167,7 +168,8 @@ void CvornView::resizeEvent(QResizeEvent* ev) {
 }
 
 void CvornView::paintEvent(QPaintEvent*) {
-    OnDraw();
+    // While work runs between its steps the drawing may be half changed: the last picture is shown.
+    if (!vorn::work_running() || m_back.isNull()) OnDraw();
     QPainter p(this);
     std::lock_guard<std::mutex> lock(theEngine.m_lock_a);
     if (m_back.isNull()) p.fillRect(rect(), Qt::black);
@@ -175,6 +177,7 @@ void CvornView::paintEvent(QPaintEvent*) {
 }
 
 void CvornView::OnTimer3() {
+    if (vorn::work_running()) return;
     // A head's feedback code that changed since the last tick goes to its pane and the log.
     if (auto* frame = qobject_cast<CMainFrame*>(window()))
         show_changed_feedback(theEngine, m_fbk_shown,

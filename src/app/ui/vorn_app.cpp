@@ -38,6 +38,7 @@ CvornApp::~CvornApp() {
 int CvornApp::InitInstance(const std::vector<std::string>& args) {
     static_cast<StartSwitches&>(*this) = parse_command_line(args);
 
+    load_qt_translations(theEngine.m_language);
     m_doc = std::make_unique<CvornDoc>();
     if (!m_start_file.empty()) {
         // As the framework's Open: a start file that cannot be read ends the start-up.
@@ -64,16 +65,12 @@ int CvornApp::InitInstance(const std::vector<std::string>& args) {
     vorn::set_status_sink(m_lines ? static_cast<vorn::StatusSink*>(m_lines.get()) : m_frame.get());
     m_frame->m_view->m_switches = this;
     m_frame->m_view->OnInitialUpdate(m_frame->m_title, m_start_file);
-    m_frame->setWindowTitle(QString::fromStdString(m_doc->GetTitle() + " - " + m_frame->m_title));
+    m_frame->update_title();
 
-    WindowRect r = m_frame->placement();
-    m_frame->setGeometry(r.x, r.y, r.w, r.h);
+    m_frame->place_window();
     if (m_start_hidden) m_frame->hide();
     else m_frame->show();
-    if (m_frame->isVisible()) {
-        r = m_frame->placement();
-        m_frame->setGeometry(r.x, r.y, r.w, r.h);
-    }
+    if (m_frame->isVisible()) m_frame->place_window();
     m_frame->LayoutPanes();
     theEngine.m_fit_view = 1;  // the first paint shows the whole work area
     return 1;

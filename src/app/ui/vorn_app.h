@@ -35,6 +35,10 @@ public:
 
 extern CvornApp* theApp;
 
+// Loads Qt's own translations for the interface language (the setting `language`), replacing
+// those loaded before.
+void load_qt_translations(int language);
+
 // Messages raised before the window existed (the engine is built first): headless they are
 // written to standard error, else shown through the message sink now installed.
 void deliver_queued_messages(bool headless);
