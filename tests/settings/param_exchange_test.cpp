@@ -260,13 +260,7 @@ TEST_F(ParamExchangeTest, BadRepliesCutTheirRunShort) {
 TEST_F(ParamExchangeTest, WorkerNeverPollsBetweenBlocks) {
     MachineSim sim(heads(1));
     ASSERT_TRUE(sim.ok()) << sim.error();
-    vorn_test::SimStatus st;
-    for (int i = 0; i < 30; ++i) st.values[i] = 100 + i;
-    sim.set_status(1, st);
-    theEngine.m_port = 5001;
-    theEngine.m_beams = 0;
-    theEngine.m_feedback = 1;
-    theEngine.m_run_display = 0;
+    poll_head1_over_tcp(sim);
     auto is_param = [](const std::string& t) { return t.rfind("spr(", 0) == 0 || t.rfind("gpr(", 0) == 0; };
     auto polls = [&](const std::vector<SimRequest>& log) {
         size_t n = 0;

@@ -479,13 +479,7 @@ TEST_F(RegisterTest, CompareAndOverwrite) {
 TEST_F(RegisterTest, WorkerNeverPollsBetweenRegisters) {
     MachineSim sim(heads(1));
     ASSERT_TRUE(sim.ok()) << sim.error();
-    SimStatus st;
-    for (int i = 0; i < 30; ++i) st.values[i] = 100 + i;
-    sim.set_status(1, st);
-    theEngine.m_port = 5001;
-    theEngine.m_beams = 0;
-    theEngine.m_feedback = 1;
-    theEngine.m_run_display = 0;
+    poll_head1_over_tcp(sim);
     uint32_t ip = 0;
     ASSERT_EQ(theEngine.head_address(0, &ip), 0);
     theEngine.m_board_date = 6241122;
