@@ -364,6 +364,20 @@ TEST_F(HotFoldersTest, RefusedFileStillWrittenIsLeftForALaterScan) {
     EXPECT_TRUE(named);
 }
 
+// A file completed within the second of its first read is a changed file: read again, once.
+TEST_F(HotFoldersTest, RewriteInTheSameSecondIsReadAgainOnce) {
+    put("base.plt", rect_plt(5, 5), 1000000);
+    ASSERT_EQ(doc.ReadMonitorFolders(1), 0);
+    ASSERT_TRUE(fs::remove(theEngine.m_monitor_dir + "base.plt"));
+    put("a.plt", rect_plt(10, 10), 1000100);
+    ASSERT_EQ(doc.ReadMonitorFolders(1), 1);
+    put("a.plt", rect_plt(30, 10), 1000100);  // same second, its writer done
+    ASSERT_EQ(doc.ReadMonitorFolders(1), 1);
+    theEngine.update_extents(1);
+    EXPECT_NEAR(theEngine.m_ext_max_x - theEngine.m_ext_min_x, 30, 1e-6);
+    EXPECT_EQ(doc.ReadMonitorFolders(1), 0);  // unchanged since: not read again
+}
+
 // An empty file is one its writer has only just made: it is not read and not cleared.
 TEST_F(HotFoldersTest, EmptyFileJustMadeIsLeftAlone) {
     put("base.plt", rect_plt(5, 5), 1000000);
