@@ -231,7 +231,11 @@ int CvornDoc::ReadMonitorFolders(int timer_call) {
             if (!move_all) {
                 if (m_monitor_mtime == 0) m_monitor_mtime = s.mtime;
                 if (m_monitor_atime == 0) m_monitor_atime = s.ctime;
-                if (m_monitor_path.empty()) m_monitor_path = path;
+                if (m_monitor_path.empty()) {
+                    m_monitor_path = path;
+                    m_monitor_size = s.size;
+                    m_monitor_mtime_ns = s.mtime_ns;
+                }
             }
             if (count != 0) continue;
             // An empty file is one its writer has only just made.
@@ -241,7 +245,9 @@ int CvornDoc::ReadMonitorFolders(int timer_call) {
             }
             int wait = 0;
             if (timer_call == 1 && !move_all) {
-                if (!changed(s, path)) continue;
+                const bool rewritten =
+                    path == m_monitor_path && (s.size != m_monitor_size || s.mtime_ns != m_monitor_mtime_ns);
+                if (!changed(s, path) && !rewritten) continue;
                 wait = 30 + (t.test == Test::full && s.mtime == m_monitor_mtime ? t.extra_wait : 0);
             } else {
                 wait = t.other_wait;
@@ -274,6 +280,8 @@ int CvornDoc::ReadMonitorFolders(int timer_call) {
             m_monitor_mtime = after.mtime;
             m_monitor_atime = after.ctime;
             m_monitor_path = path;
+            m_monitor_size = after.size;
+            m_monitor_mtime_ns = after.mtime_ns;
             m_monitor_read_ok = rc == 0;
             if (previous != path && previous.size() > dir.size() && previous.compare(0, dir.size(), dir) == 0 &&
                 file_stat(previous).ok) {

@@ -50,6 +50,8 @@ int CvornDoc::OnNewDocument() {
     m_monitor_mtime = m_monitor_atime = 0;
     m_monitor_path.clear();
     m_monitor_read_ok = false;
+    m_monitor_size = -1;
+    m_monitor_mtime_ns = 0;
     m_monitor_refused.clear();
     SetTitle(" ");
     return 1;

@@ -257,6 +257,9 @@ public:
     long long m_monitor_atime = 0;    // the status-change time (any read moves the access time)
     std::string m_monitor_path;       // empty: none yet
     bool m_monitor_read_ok = false;   // the last file was read (not the baseline, not refused)
+    // The last file's size and modification time in ns: a rewrite within the same second is
+    // still a change, so a file completed right after a read of its first part is read again.
+    long long m_monitor_size = -1, m_monitor_mtime_ns = 0;
     // Files a reader refused, by path: their size and modification time (ns) then, and when.
     // While such a file may still be written it is left in the folder, never cleared.
     struct Refused {

@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <thread>
 
+#include "platform/work.h"
+
 extern char** environ;
 
 namespace vorn {
@@ -47,7 +49,7 @@ bool wait_process(pid_t pid, int poll_ms, int max_polls) {
             ended = true;
             break;
         }
-        if (polls >= max_polls) break;
+        if (polls >= max_polls || stop_requested()) break;  // a stop does not wait for the program
         if (fd >= 0) {
             pollfd p{fd, POLLIN, 0};
             while (poll(&p, 1, poll_ms) < 0 && errno == EINTR) {

@@ -14,8 +14,8 @@ namespace vorn {
 pid_t start_process(const std::vector<std::string>& argv, const std::string& cwd);
 
 // Waits for the process in polls of up to poll_ms each, returning as soon as it ends (true),
-// or once max_polls polls have passed; then it is killed and reaped (false), so no process is
-// left behind either way.
+// or once max_polls polls have passed or a stop was asked; then it is killed and reaped
+// (false), so no process is left behind either way.
 bool wait_process(pid_t pid, int poll_ms, int max_polls);
 
 // The full path of an executable file name found in $PATH; empty when there is none.

@@ -190,9 +190,13 @@ TEST_F(HotFoldersTest, ReportLineAndTitleFile) {
         "IN;SP1;PU0,0;PD4000,0,4000,2000,0,2000,0,0;PU400,400;PD800,400;PU1200,400;PD1600,400;", 1000000);
     EXPECT_EQ(doc.ReadMonitorFolders(0), 1);
     const std::string path = theEngine.m_monitor_dir + "r.plt";
-    EXPECT_NE(last_pane().find("monitor\"" + path + "\"(dX=100.00,dY=50.00),min(0.00,0.00),line:3"),
+    // The report, then what was read for the unattended runs' output.
+    const auto panes = status.panes();
+    ASSERT_GE(panes.size(), 2u);
+    EXPECT_NE(panes[panes.size() - 2].text.find("monitor\"" + path + "\"(dX=100.00,dY=50.00),min(0.00,0.00),line:3"),
               std::string::npos)
-        << last_pane();
+        << panes[panes.size() - 2].text;
+    EXPECT_NE(last_pane().find("3 "), std::string::npos) << last_pane();
     std::string title;
     ASSERT_EQ(vorn::read_file(theEngine.m_exe_dir + "title.txt", &title), vorn::ReadResult::ok);
     EXPECT_EQ(title.substr(0, 2), "\xFF\xFE");
@@ -292,6 +296,99 @@ TEST_F(HotFoldersTest, LastFileReadByAnotherProcessIsNotReadAgain) {
     theEngine.new_document(nullptr);
     EXPECT_EQ(doc.ReadMonitorFolders(1), 0);
     EXPECT_EQ(theEngine.piece_count(), 0);
+}
+
+// Every file that leaves the folder unread is named in an output line and in the day's send
+// log. Four files waiting at the first scan: the first by name is the baseline, the second is
+// read, and the other three go into "old" unread, the baseline among them.
+TEST_F(HotFoldersTest, FilesClearedUnreadAreNamed) {
+    Cengine& e = theEngine;
+    e.m_language = 2;
+    for (const char* n : {"a.plt", "b.plt", "c.plt", "d.plt"}) put(n, rect_plt(10, 10), 1000000);
+    ASSERT_EQ(doc.ReadMonitorFolders(1), 1);
+    EXPECT_EQ(doc.GetTitle(), e.m_monitor_dir + "b.plt");
+    EXPECT_EQ(old_names(), (std::vector<std::string>{"a.plt", "c.plt", "d.plt"}));
+    std::string lines, log;
+    for (const auto& l : status.lines()) lines += l.text + "\n";
+    ASSERT_EQ(doc.MakeLogFolders(), 0);
+    vorn::read_file(doc.m_log_dirs[2] + "sendlog.csv", &log);
+    for (const char* n : {"a.plt", "c.plt", "d.plt"}) {
+        SCOPED_TRACE(n);
+        EXPECT_NE(lines.find(std::string("not read, moved to old: ") + n), std::string::npos) << lines;
+        EXPECT_NE(log.find(e.m_monitor_dir + n), std::string::npos) << log;
+    }
+    // The file that was read is no "not read" one.
+    EXPECT_EQ(lines.find("not read, moved to old: b.plt"), std::string::npos) << lines;
+    EXPECT_EQ(log.find("b.plt"), std::string::npos) << log;
+}
+
+// A file its reader refused may be one whose writer pauses between chunks: while it changed
+// lately, another file's read does not clear it, and once whole it is read. The guard: a
+// refused file left alone long enough is cleared as the scan always did, and named.
+TEST_F(HotFoldersTest, RefusedFileStillWrittenIsLeftForALaterScan) {
+    Cengine& e = theEngine;
+    e.m_language = 2;
+    const std::string cut = "IN;SP1;PU0,0;";  // only the head written yet: nothing to read, refused
+    put("base.plt", rect_plt(5, 5), 1000000);
+    ASSERT_EQ(doc.ReadMonitorFolders(1), 0);
+    ASSERT_TRUE(fs::remove(e.m_monitor_dir + "base.plt"));
+    put("a.plt", cut);
+    EXPECT_EQ(doc.ReadMonitorFolders(1), 0);  // refused
+    put("b.plt", rect_plt(20, 10));
+    EXPECT_EQ(doc.ReadMonitorFolders(1), 1);
+    EXPECT_EQ(doc.GetTitle(), e.m_monitor_dir + "b.plt");
+    EXPECT_TRUE(in_folder("a.plt"));  // not cleared, not cut
+    EXPECT_FALSE(in_old("a.plt"));
+    put("a.plt", rect_plt(30, 10));  // its writer is done
+    EXPECT_EQ(doc.ReadMonitorFolders(1), 1);
+    EXPECT_EQ(doc.GetTitle(), e.m_monitor_dir + "a.plt");
+
+    // Refused and then left alone (its time 2 s and more ago, its refusal too): cleared.
+    TearDown();
+    SetUp();
+    CvornDoc d;
+    e.m_language = 2;
+    put("base.plt", rect_plt(5, 5), 1000000);
+    ASSERT_EQ(d.ReadMonitorFolders(1), 0);
+    ASSERT_TRUE(fs::remove(e.m_monitor_dir + "base.plt"));
+    put("a.plt", cut, 1000100);
+    EXPECT_EQ(d.ReadMonitorFolders(1), 0);
+    d.m_monitor_refused[e.m_monitor_dir + "a.plt"].tick -= 5000;
+    put("b.plt", rect_plt(20, 10), 1000200);
+    const size_t before = status.lines().size();
+    EXPECT_EQ(d.ReadMonitorFolders(1), 1);
+    EXPECT_TRUE(in_old("a.plt"));
+    bool named = false;
+    for (size_t i = before; i < status.lines().size(); ++i)
+        named = named || status.lines()[i].text.find("not read, moved to old: a.plt") != std::string::npos;
+    EXPECT_TRUE(named);
+}
+
+// A file completed within the second of its first read is a changed file: read again, once.
+TEST_F(HotFoldersTest, RewriteInTheSameSecondIsReadAgainOnce) {
+    put("base.plt", rect_plt(5, 5), 1000000);
+    ASSERT_EQ(doc.ReadMonitorFolders(1), 0);
+    ASSERT_TRUE(fs::remove(theEngine.m_monitor_dir + "base.plt"));
+    put("a.plt", rect_plt(10, 10), 1000100);
+    ASSERT_EQ(doc.ReadMonitorFolders(1), 1);
+    put("a.plt", rect_plt(30, 10), 1000100);  // same second, its writer done
+    ASSERT_EQ(doc.ReadMonitorFolders(1), 1);
+    theEngine.update_extents(1);
+    EXPECT_NEAR(theEngine.m_ext_max_x - theEngine.m_ext_min_x, 30, 1e-6);
+    EXPECT_EQ(doc.ReadMonitorFolders(1), 0);  // unchanged since: not read again
+}
+
+// An empty file is one its writer has only just made: it is not read and not cleared.
+TEST_F(HotFoldersTest, EmptyFileJustMadeIsLeftAlone) {
+    put("base.plt", rect_plt(5, 5), 1000000);
+    ASSERT_EQ(doc.ReadMonitorFolders(1), 0);
+    ASSERT_TRUE(fs::remove(theEngine.m_monitor_dir + "base.plt"));
+    put("a.plt", "");
+    put("b.plt", rect_plt(20, 10));
+    EXPECT_EQ(doc.ReadMonitorFolders(1), 1);
+    EXPECT_EQ(doc.GetTitle(), theEngine.m_monitor_dir + "b.plt");
+    EXPECT_TRUE(in_folder("a.plt"));
+    EXPECT_FALSE(in_old("a.plt"));
 }
 
 // A file that grows during the wait before its read is neither read, remembered nor cleared.

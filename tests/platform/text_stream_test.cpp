@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include "platform/files.h"
 #include "platform/text.h"
+#include "platform/work.h"
 
 namespace {
 
@@ -103,4 +106,44 @@ TEST(TextStream, OpenFailures) {
     EXPECT_EQ(in.open(home_file("big.txt"), 99), vorn::ReadResult::too_large);
     EXPECT_EQ(in.open(home_file("big.txt"), 100), vorn::ReadResult::ok);
     EXPECT_EQ(all_bytes(in), std::string(100, 'x'));
+}
+
+// A file read is one piece of long work: its progress reaches the sink, and once a stop is
+// asked the stream delivers nothing more and reads as failed, so every reader on it ends.
+TEST(TextStream, ReportsProgressAndEndsAtAStop) {
+    struct Sink : vorn::WorkSink {
+        std::string what;
+        int64_t total = -1, last = -1;
+        int ends = 0;
+        void work_begin(const std::string& w, int64_t t) override { what = w, total = t; }
+        void work_progress(int64_t d, int64_t) override { last = d; }
+        void work_end() override { ++ends; }
+    } sink;
+    const std::string path = home_file("long.txt");
+    std::string bytes;
+    for (int i = 0; i < 200000; ++i) bytes += "line " + std::to_string(i) + "\n";
+    ASSERT_TRUE(vorn::write_file_atomic(path, bytes));
+    vorn::WorkSink* old = vorn::set_work_sink(&sink);
+    for (bool stop : {false, true}) {
+        SCOPED_TRACE(stop);
+        sink = Sink();
+        TextStream in;
+        ASSERT_EQ(in.open(path), vorn::ReadResult::ok);
+        EXPECT_EQ(sink.what, "read long.txt");
+        EXPECT_EQ(sink.total, static_cast<int64_t>(bytes.size()));
+        std::string_view l;
+        int lines = 0;
+        while (in.line(&l)) {
+            if (++lines == 10 && stop) vorn::request_stop(SIGINT);
+        }
+        vorn::clear_stop();
+        EXPECT_EQ(in.failed(), stop);
+        if (stop) {
+            EXPECT_LT(lines, 200000);  // ended within a buffer of the stop
+        } else {
+            EXPECT_EQ(lines, 200000);
+        }
+        EXPECT_EQ(sink.ends, 1);  // the work ended with the data
+    }
+    vorn::set_work_sink(old);
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the README's main command, scripts/job.sh, on both shipped samples with the programs of
 # this build, and checks what the loopback machine received and the exit status; then a run
-# without a machine, and one whose drawing cannot be opened, must end non-zero.
+# without a machine, and one whose drawing cannot be opened, must end non-zero; and job.sh
+# stopped by Ctrl-C, by its time limit or cut short by a closed pipe leaves no process behind.
 # Usage: job_run_test.sh SOURCE_DIR VORN VORN_MACHINE_SIM VORN_DEMO_FOLDER
 set -u
 src=$1
@@ -30,13 +31,14 @@ check plt "$out/plt" 0 $? "$src/tests/tools/job_demo_plt.expected"
 bash "$src/scripts/job.sh" "$src/samples/demo.dxf" >"$out/dxf" 2>&1
 check dxf "$out/dxf" 0 $? "$src/tests/tools/job_demo_dxf.expected"
 
-# The two commands the job runs, without the machine: the send fails, the status says so.
+# The two commands the job runs, without the machine: the send fails (1); a drawing that cannot
+# be opened is told apart (3).
 home=$out/home
 "$VORN_DEMO_FOLDER" --home "$home" --ip 127.0.25.2 >/dev/null || fail=1
 QT_QPA_PLATFORM=offscreen VORN_HOME="$home" timeout 300 "$VORN" /m /f "$src/samples/demo.plt" /q >"$out/none" 2>&1
 check "no machine" "$out/none" 1 $?
 QT_QPA_PLATFORM=offscreen VORN_HOME="$home" timeout 300 "$VORN" /m /f "$out/missing.plt" /q >"$out/missing" 2>&1
-check "missing drawing" "$out/missing" 1 $?
+check "missing drawing" "$out/missing" 3 $?
 # Stopped from outside, or cut short by a closed pipe: the script ends, and with it vorn and the
 # machine; Ctrl-C reaches vorn, whose status says it was stopped.
 big=$out/big.plt

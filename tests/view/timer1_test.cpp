@@ -177,7 +177,10 @@ TEST_F(Timer1Test, FailedJobEndsWithNonZeroStatus) {
         {"handshake refused", true, vorn_test::JobFault::bad_handshake, kWide, "plt", 1},
         {"link dropped", true, vorn_test::JobFault::tcp_close, kWide, "plt", 1},
         {"no machine", false, vorn_test::JobFault::none, kWide, "plt", 1},
-        {"no reader for the file", true, vorn_test::JobFault::none, kWide, "xyz", 1},
+        // A drawing that could not be read, or held nothing to send, is told apart from a
+        // send that failed.
+        {"no reader for the file", true, vorn_test::JobFault::none, kWide, "xyz", 3},
+        {"nothing to send", true, vorn_test::JobFault::none, "IN;SP1;", "plt", 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
