@@ -18,6 +18,7 @@
 #include "geometry/pt.h"
 #include "loopback.h"
 #include "machine_sim.h"
+#include "plt_fixture.h"
 #include "platform/work.h"
 #include "seeded_drawing.h"
 #include "ui_fixture.h"
@@ -209,18 +210,6 @@ TEST_F(WorkProgressTest, CancelStopsCancellableWorkOnly) {
         vorn::request_stop(15);
     }
     EXPECT_EQ(vorn::stop_reason(), 15);
-}
-
-// Many short polylines, a file large enough that reading it takes seconds.
-std::string large_plt(int polylines) {
-    std::string s = "IN;SP1;";
-    s.reserve(static_cast<size_t>(polylines) * 40);
-    for (int i = 0; i < polylines; ++i) {
-        const int x = (i % 1000) * 4, y = (i / 1000 % 1000) * 4;
-        s += "PU" + std::to_string(x) + "," + std::to_string(y) + ";PD" + std::to_string(x + 30) + "," +
-             std::to_string(y) + "," + std::to_string(x + 30) + "," + std::to_string(y + 30) + ";";
-    }
-    return s;
 }
 
 // Cancel in the middle of opening a large file: the drawing on show and the caption stay as
