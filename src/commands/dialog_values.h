@@ -10,3 +10,8 @@ inline int truncate_typed(double v) {
     if (v < -1e9) return -1000000000;
     return static_cast<int>(v);
 }
+
+// The checked conversion: v truncated toward zero into *out. A value that no int holds (or no
+// number at all) is refused with the message "value out of range", *out untouched, false:
+// the command then stores, runs and records nothing.
+bool typed_to_int(double v, int* out);

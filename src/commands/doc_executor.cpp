@@ -44,10 +44,10 @@ constexpr Route kRoutes[] = {
     {1018, 33036, {}},  // OnBreakOnWorkrect
     {1019, 33061, {}},  // OnMeanSmooth
     {1020, 33215, {}},  // OnInsertSmoothPt
-    {1021, 33007, {}},  // OnChangeStartLineMid
-    {1022, 33394, {}},  // OnChangeStartLineMid2
-    {1023, 33455, {}},  // OnChangeStartMostSharp
-    {1024, 33015, {}},  // OnChangeStartRightDown
+    {1021, 33007, {{&Cengine::m_overcut_only_sel, 0}}},  // OnChangeStartLineMid
+    {1022, 33394, {{&Cengine::m_overcut_only_sel, 0}}},  // OnChangeStartLineMid2
+    {1023, 33455, {{&Cengine::m_overcut_only_sel, 0}}},  // OnChangeStartMostSharp
+    {1024, 33015, {{&Cengine::m_overcut_only_sel, 0}}},  // OnChangeStartRightDown
     {1025, 33048, {{&Cengine::m_i_notch_extend, 0}}},  // OnPartVNotchToI
     {1026, 33048, {{&Cengine::m_i_notch_extend, 1}}},  // OnPartVNotchToI
     {1027, 33053, {{&Cengine::m_i_notch_extend, 0}}},  // OnPartUNotchToI

@@ -1,7 +1,12 @@
 // The generic parameter prompts as plain data. The form that shows them is in ui/param_form.cpp.
 #include "commands/params.h"
 
+#include <cmath>
+
+#include "commands/dialog_values.h"
+
 #include "engine/engine.h"
+#include "platform/message.h"
 #include "platform/text.h"
 
 namespace {
@@ -50,4 +55,15 @@ int Ccombsel1::DoModal() {
         choices.push_back(theEngine.m_language >= 2 ? vorn::c_format("machine %d", i)
                                                     : vorn::c_format(" %d 号 机器", i));
     return Cpar::DoModal();
+}
+
+bool typed_to_int(double v, int* out) {
+    const double t = std::trunc(v);
+    // NaN fails both comparisons.
+    if (!(t >= -2147483648.0 && t <= 2147483647.0)) {
+        theEngine.message("value out of range", "数值超出范围", vorn::kMsgWarning);
+        return false;
+    }
+    *out = static_cast<int>(t);
+    return true;
 }

@@ -1,7 +1,6 @@
 // The File menu's saving and export commands: PCE (current and old version), ARR, the
 // machine PLT or DXF, the built-in HPGL text, the projector spool, the U-disk job file and its
 // folder. They choose the file, call the writer and report; none records into the flow.
-#include <cmath>
 #include <filesystem>
 
 #include "commands/params.h"
@@ -138,12 +137,7 @@ void CvornDoc::OnSaveAsPlt() {
     focus_view();
     e.build_path_list(0, 0);
     if (e.m_lines.empty()) return;
-    // "%.0f" of a coordinate that is no number writes "nan" or "inf", which plotters refuse.
-    for (const Cline& c : e.m_lines)
-        if (!std::isfinite(c.x1) || !std::isfinite(c.y1)) {
-            e.message("graph data error", "图形数据错误");
-            return;
-        }
+    if (!lines_writable(e, e.m_lines)) return;
     reset_view_interaction();
     const std::string path = ask_save_path("plt", "plt Files (*.plt)");
     if (path.empty()) return;

@@ -2,8 +2,10 @@
 // switches and New, Undo and Redo, which need nothing beyond the engine's edits.
 #include "commands/vorn_doc.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "commands/dialog_values.h"
 #include "commands/params.h"
 #include "engine/engine.h"
 #include "machine/feedback.h"
@@ -37,6 +39,7 @@ CvornDoc::CvornDoc() {
     bind_batch_commands();
     bind_send_commands();
     bind_import_text_commands();
+    bind_optimize_commands();
     // ---- end command families ----
 }
 
@@ -82,58 +85,95 @@ bool CvornDoc::OnCommand(int id) {
     return true;
 }
 
+namespace {
+double current(const CvornDoc::ParamField& f) { return f.d ? *f.d : f.i ? double(*f.i) : 0.0; }
+}  // namespace
+
 int CvornDoc::RunCommand(const Command& c) {
     Cengine& e = theEngine;
     std::vector<int> checks;
-    if (c.dialog && e.m_param_prompt) {
+    if (c.dialog && (e.m_param_prompt || c.always_prompt)) {
         Cpar& d = *c.dialog;
         const bool en = e.m_language >= 2;
         for (size_t k = 0; k < c.values.size() && k < d.values.size(); ++k) {
             const ParamField& f = c.values[k];
-            d.values[k] = f.d ? *f.d : f.i ? double(*f.i) : 0.0;
+            d.values[k] = f.has_preset ? f.preset : current(f);
             d.value_captions[k] = en ? f.en : f.zh;
         }
         for (size_t k = 0; k < c.checks.size() && k < d.checks.size(); ++k) {
-            d.checks[k] = c.checks[k].preset;
-            d.check_captions[k] = en ? c.checks[k].en : c.checks[k].zh;
+            const CheckField& f = c.checks[k];
+            d.checks[k] = f.target && f.from_target ? *f.target : f.preset;
+            d.check_captions[k] = en ? f.en : f.zh;
         }
         reset_view_interaction();
         if (d.DoModal() != IDOK) {
+            if (c.cancel_redraws) UpdateAllViews();
             focus_view();
             return 1;
         }
-        // Stored only when something changed, so a confirmed prompt rewrites no file needlessly.
-        auto stored = [](const ParamField& f, double v) {
-            if (f.absolute) v = std::fabs(v);
-            if (f.d) return v;
-            return f.store == IntStore::round ? std::floor(v + 0.5) : std::trunc(v);
-        };
-        bool changed = false;
-        for (size_t k = 0; k < c.values.size() && k < d.values.size(); ++k) {
+        // Every typed value is converted before any is stored: one that no int holds refuses
+        // the whole command.
+        const size_t n = std::min(c.values.size(), d.values.size());
+        std::vector<double> typed(n);
+        for (size_t k = 0; k < n; ++k) {
             const ParamField& f = c.values[k];
-            double now = f.d ? *f.d : f.i ? double(*f.i) : 0.0;
-            if ((f.d || f.i) && stored(f, d.values[k]) != now) changed = true;
-        }
-        if (changed) {
-            for (size_t k = 0; k < c.values.size() && k < d.values.size(); ++k) {
-                const ParamField& f = c.values[k];
-                double v = stored(f, d.values[k]);
-                if (f.d) *f.d = v;
-                if (f.i) *f.i = static_cast<int>(v);
+            double v = f.absolute ? std::fabs(d.values[k]) : d.values[k];
+            if (f.i) {
+                int as_int = 0;
+                if (!typed_to_int(f.store == IntStore::round ? std::floor(v + 0.5) : v, &as_int)) {
+                    focus_view();
+                    return 1;
+                }
+                v = as_int;
             }
-            e.save_params(0);
+            typed[k] = v;
         }
+        if (c.typed_ok && !c.typed_ok(typed)) {
+            focus_view();
+            return 1;
+        }
+        // Saved settings are stored only when one changed, so a confirmed prompt rewrites no
+        // file needlessly; memory-only values are always taken.
+        bool changed = false;
+        for (size_t k = 0; k < n; ++k)
+            if (c.values[k].saved && (c.values[k].d || c.values[k].i) && typed[k] != current(c.values[k]))
+                changed = true;
+        for (size_t k = 0; k < c.checks.size() && k < d.checks.size(); ++k)
+            if (c.checks[k].target && c.checks[k].compared && (d.checks[k] != 0) != (*c.checks[k].target != 0))
+                changed = true;
+        for (size_t k = 0; k < n; ++k) {
+            const ParamField& f = c.values[k];
+            if (!f.saved || changed) {
+                if (f.d) *f.d = typed[k];
+                if (f.i) *f.i = static_cast<int>(typed[k]);
+            }
+        }
+        for (size_t k = 0; k < c.checks.size() && k < d.checks.size(); ++k)
+            if (c.checks[k].target) *c.checks[k].target = d.checks[k] ? 1 : 0;
+        if (changed) e.save_params(0);
         checks = d.checks;
+        checks.resize(c.checks.size(), 0);
+    } else {
+        for (const CheckField& f : c.checks)
+            checks.push_back(f.unprompted < 0 && f.target ? *f.target : f.unprompted < 0 ? 0 : f.unprompted);
     }
-    checks.resize(c.checks.size(), 0);
     if (c.operation) c.operation(checks);
+    if (c.stopped && *c.stopped) return 0;
     e.end_edit(c.edit_tag);
-    if (c.code && e.m_flow_recording) {
-        for (const ParamField& f : c.values)
-            if (f.code) RecordOperation(f.code, f.d ? *f.d : f.i ? double(*f.i) : 0.0, 1);
-        bool sel = c.selected_check >= 0 && c.selected_check < int(checks.size()) && checks[c.selected_check];
-        RecordOperation(sel && c.selected_code ? c.selected_code : c.code, 0.0, 0);
+    if (e.m_flow_recording) {
+        std::vector<Record> rows;
+        if (c.records) {
+            rows = c.records(checks);
+        } else if (c.code) {
+            for (const ParamField& f : c.values)
+                if (f.code) rows.push_back({f.code, current(f)});
+            bool sel = c.selected_check >= 0 && c.selected_check < int(checks.size()) && checks[c.selected_check];
+            rows.push_back({sel && c.selected_code ? c.selected_code : c.code, 0.0});
+        }
+        for (size_t k = 0; k < rows.size(); ++k) RecordOperation(rows[k].code, rows[k].value, k + 1 < rows.size());
     }
+    // Lowered after recording, so that a replayed flow uses the distance the command used.
+    if (c.near_cap && e.m_near_dist > 3) e.m_near_dist = 3;
     UpdateAllViews();
     focus_view();
     return 0;

@@ -49,11 +49,24 @@ public:
         int code = 0;           // parameter code recorded before the operation (0: none)
         const char* zh = "";
         const char* en = "";
+        // false: written after OK whether changed or not, and no reason to save the file (a
+        // value kept in memory, or a handler's own variable holding a preset).
+        bool saved = true;
+        bool has_preset = false;  // the prompt opens with preset instead of the setting
+        double preset = 0.0;
     };
     struct CheckField {
         const char* zh = "";
         const char* en = "";
         int preset = 0;
+        int* target = nullptr;  // written back after OK ...
+        bool from_target = true;  // ... and the box opens with its value rather than preset
+        bool compared = false;  // a change of the target saves the file as a value would
+        int unprompted = 0;     // the box's state without the prompt; -1: the target's value
+    };
+    struct Record {
+        int code;
+        double value;
     };
     struct Command {
         Cpar* dialog = nullptr;  // nullptr: a command without parameters
@@ -64,8 +77,21 @@ public:
         int code = 0;           // operation code recorded (0: the command records nothing)
         int selected_code = 0;  // recorded instead when the only-selected box is ticked
         int selected_check = -1;
+        bool always_prompt = false;   // asked whatever the ask-parameters switch says
+        bool cancel_redraws = false;  // a cancelled prompt still repaints the view
+        bool near_cap = false;        // the near distance is lowered to 3 afterwards, unsaved
+        // When set, the rows recorded instead of the parameter codes and code: all but the
+        // last keep recording armed.
+        std::function<std::vector<Record>(const std::vector<int>& checks)> records;
+        // When set after the operation, the command ends there: no end of edit, no record, no
+        // redraw.
+        const bool* stopped = nullptr;
+        // When set, it sees the typed values (absolute where so stored) before anything is
+        // stored; false refuses the command after its own message.
+        std::function<bool(const std::vector<double>& typed)> typed_ok;
     };
-    // The common handler pattern. 0 when the command ran, 1 when its prompt was cancelled.
+    // The common handler pattern. 0 when the command ran, 1 when its prompt was cancelled or a
+    // typed value was refused.
     int RunCommand(const Command& c);
 
     // Handlers built so far.
@@ -274,10 +300,107 @@ public:
     void bind_import_text_commands();
     void OnImportText();
     // ---- end import text commands ----
+    // ---- optimize commands ----
+    void bind_optimize_commands();
+    // Clean-up, linking and breaking.
+    void OnDelNear();
+    void OnDelIsolate();
+    void OnDelLineMid();
+    void OnDelOverlapLine();
+    void OnDelRepeatPline();
+    void OnDelSameSpan();
+    void OnColline();
+    void OnMerge();
+    void OnMergeNear();
+    void OnLinkShortGap();
+    void OnLinkSameGap();
+    void OnMakePiece();
+    void OnSeparateAll();
+    void OnUnionSameDist();
+    void OnBreakLong();
+    void OnBreakOnWorkrect();
+    void OnHalfBreakLong();
+    void OnBreakAtUpAll();
+    void OnBreakAtVertexAll();
+    // Start points and cutting direction.
+    void OnChangeStartLeft();
+    void OnChangeStartDown();
+    void OnChangeStartRight();
+    void OnChangeStartUp();
+    void OnChangeStartLeftDown();
+    void OnChangeStartRightDown();
+    void OnChangeStartRightUp();
+    void OnChangeStartLeftUp();
+    void OnChangeStartMostSharp();
+    void OnChangeStartLineMid();
+    void OnChangeStartLineStart();
+    void OnChangeStartLineEnd();
+    void OnChangeStartLineMid2();
+    void OnChangeStartNearCorner();
+    void OnClockwise();
+    void OnAnticlockwise();
+    void OnOneDirection();
+    void OnHorizontalFirst();
+    void OnOnlyClosed();
+    // Smoothing, points, shapes and transforms.
+    void OnMeanSmooth();
+    void OnInsertSmoothPt();
+    void OnRoundSmooth();
+    void OnSmashArc();
+    void OnFormArc();
+    void OnFormLongLine();
+    void OnDelZShape();
+    void OnDelSharpCorner();
+    void OnInsertMid();
+    void OnInsertCurvePoint();
+    void OnShortLineToCircle();
+    void OnShrinkShortClosed();
+    void OnZoomShort();
+    void OnCloseToAxis2();
+    void OnRotateAll90();
+    void OnRotateAllMinus90();
+    void OnZoom();
+    void OnZoomX();
+    void OnZoomY();
+    void OnExchangeXY();
+    void OnInclineX();
+    void OnInclineY();
+    // Overcut and tool compensation, and the Info flags that guard them.
+    void OnDoForwardCut();
+    void OnDoForwardCut2();
+    void OnDoBackwardCut();
+    void OnDoBackwardCut2();
+    void OnDoCornerOvercut();
+    void OnCornerOvercut2();
+    void OnNoOvercut();
+    void OnNoOvercut2();
+    void OnReverseCut();
+    void OnReverseCut2();
+    void OnShortenCut();
+    void OnStraight();
+    void OnCutOutward();
+    void OnTowardSharp();
+    void OnSharpGroove();
+    void OnFindOvercutLine();
+    void OnDoOffset();
+    void OnOffsetLeft();
+    void OnOffsetRight();
+    void OnIsNonovercuted();
+    void OnIsOffseted();
+    // ---- end optimize commands ----
     // ---- end command families ----
 
 private:
     void rotate_by_step(int sign, int code);
+    void change_start_command(int mode, int code, int selected_code, bool up_angle, bool records_up_angle);
+    void direction_command(bool clockwise);
+    void forward_cut_command(bool selected);
+    void backward_cut_command(bool selected);
+    void corner_overcut_command(bool selected);
+    void no_overcut_command(int kind, int code);
+    void reverse_cut_command(int kind, bool shorten);
+    void zoom_command(int axes);
+    void offset_side_command(bool left);
     int m_modified = 0;
     std::string m_title;
     std::map<int, void (CvornDoc::*)()> m_commands;

@@ -1021,6 +1021,11 @@ public:
     std::vector<Cremark> m_opened_remarks;
     // Values the remembered steps repeat: what their commands last stored; memory only.
     double m_groove_width = 3.0;     // sharp groove: widest square groove made sharp
+    // Choices the Optimize prompts open with next time; memory only.
+    int m_break_separate = 1;        // break at up: "separate all"
+    double m_sharp_angle = 60.0;     // toward sharp: corner angle, whole degrees
+    int m_smooth_only_selected = 0;  // the smoothing prompts' "only sel"
+    int m_smooth_pre_mean = 0;       // the smoothing prompts' "pre mean smooth"
     int m_reduce_marks_with_y = 0;   // reduce SP7 mark: "do with y"
     double m_text_gap = 5.0;         // text behind: gap between a text and the piece's edge
     int m_after_open_curve_points = 0;  // the side panel's insert curve points asked for it

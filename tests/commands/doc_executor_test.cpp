@@ -66,7 +66,9 @@ TEST_F(DocExecutorTest, SwitchesSetBeforeTheHandler) {
     const Case cases[] = {
         {"1026 extends the I notch", {1026}, &Cengine::m_i_notch_extend, 0, 1},
         {"1027 after 1026 sets it back", {1026, 1027}, &Cengine::m_i_notch_extend, 0, 0},
-        {"3066 then 1024 keep only-selected", {3066, 1024}, &Cengine::m_overcut_only_sel, 0, 1},
+        {"3066 then 1024 clear it", {3066, 1024}, &Cengine::m_overcut_only_sel, 0, 0},
+        {"3066 then 1021 clear it", {3066, 1021}, &Cengine::m_overcut_only_sel, 0, 0},
+        {"3077 sets it for itself", {3077}, &Cengine::m_overcut_only_sel, 0, 1},
         {"3077 then 1080 clear it", {3077, 1080}, &Cengine::m_overcut_only_sel, 0, 0},
         {"1063 whole drawing", {1063}, &Cengine::m_overcut_only_sel, 1, 0},
         {"3051 selected only", {3051}, &Cengine::m_overcut_only_sel, 0, 1},

@@ -11,7 +11,6 @@
 
 using vorn_test::MachineSim;
 using vorn_test::SimRequest;
-using vorn_test::SimStatus;
 
 namespace {
 
@@ -26,18 +25,12 @@ TEST_F(LinkTest, WorkerNeverPollsBetweenHeightRequests) {
     o.tcp_ports = {5001, 1235, kHeightPort};
     MachineSim sim(o);
     ASSERT_TRUE(sim.ok()) << sim.error();
-    SimStatus st;
-    for (int i = 0; i < 30; ++i) st.values[i] = 100 + i;
-    sim.set_status(1, st);
+    poll_head1_over_tcp(sim);
     MachineSim::Height h;
     h.ghs[0] = 1000, h.ghs[1] = 1000, h.ghs[2] = 100, h.ghs[3] = 100, h.ghs[4] = 1;
     for (int i = 0; i <= 10; ++i)
         for (int j = 0; j <= 10; ++j) h.points[{i, j}] = i * 10 + j;
     sim.set_height(h);
-    theEngine.m_port = 5001;
-    theEngine.m_beams = 0;
-    theEngine.m_feedback = 1;
-    theEngine.m_run_display = 0;
     g_height_timing = HeightTiming{400, 400, 400};
 
     CvornDoc doc;

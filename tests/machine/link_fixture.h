@@ -46,3 +46,15 @@ protected:
     vorn::RecordingSink m_msgs;
     vorn::RecordingStatus m_status;
 };
+
+// Head 1 answering the status polls, and the settings under which the worker polls it over the
+// persistent TCP link: what a run that holds the link must keep out.
+inline void poll_head1_over_tcp(vorn_test::MachineSim& sim) {
+    vorn_test::SimStatus st = sim.status(1);
+    for (int i = 0; i < 30; ++i) st.values[i] = 100 + i;
+    sim.set_status(1, st);
+    theEngine.m_port = 5001;
+    theEngine.m_beams = 0;
+    theEngine.m_feedback = 1;
+    theEngine.m_run_display = 0;
+}

@@ -8,6 +8,8 @@
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <cstdlib>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -309,6 +311,8 @@ void MachineSim::handle(int fd, bool tcp, int head, int port, std::string_view w
             have_reply = true;
         } else if (height_reply(t, &reply)) {
             have_reply = !reply.empty();
+        } else if (params_reply(t, &reply)) {
+            have_reply = true;
         } else {
             have_reply = status_reply(head, t, &reply);
         }
@@ -924,8 +928,19 @@ bool MachineSim::status_reply(int head, const std::string& text, std::string* re
         *reply = "(" + std::to_string(st.page) + ",0)";
     } else if (std::sscanf(text.c_str(), "greg(%d)", &a) == 1) {
         auto it = st.registers.find(a);
+        auto scripted = st.greg_replies.find(a);
         int v = it != st.registers.end() ? it->second : a == 121 ? st.board_date : a == 134 ? st.board_id : 0;
-        *reply = "reg(" + std::to_string(a) + "," + std::to_string(v) + ")";
+        if (scripted != st.greg_replies.end()) *reply = scripted->second;
+        else if (it == st.registers.end() && a != 121 && a != 134 && st.get_unset) *reply = "get ";
+        else *reply = "reg(" + std::to_string(a) + "," + std::to_string(v) + ")";
+    } else if (std::sscanf(text.c_str(), "sreg(%d,%d)", &a, &b) == 2) {
+        auto scripted = st.sreg_replies.find(a);
+        if (scripted != st.sreg_replies.end()) {
+            *reply = scripted->second;
+        } else {
+            m_status[head - 1].registers[a] = b;
+            *reply = "reg(" + std::to_string(a) + "," + std::to_string(b) + ")";
+        }
     } else {
         known = false;
     }
@@ -969,6 +984,51 @@ bool MachineSim::height_reply(const std::string& text, std::string* reply) {
 }
 
 // ---- end table height ----
+
+// ---- parameter blocks ----
+
+void MachineSim::set_params(const Params& p) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_params = p;
+}
+
+MachineSim::Params MachineSim::params() const {
+    wait_settled();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_params;
+}
+
+bool MachineSim::params_reply(const std::string& text, std::string* reply) {
+    int n = 0;
+    char end = 0;
+    if (text.rfind("spr(", 0) == 0 && std::sscanf(text.c_str(), "spr(%d%c", &n, &end) == 2) {
+        auto scripted = m_params.set_replies.find(n);
+        *reply = scripted != m_params.set_replies.end() ? scripted->second : m_params.set_reply;
+        if (n == 999 || scripted != m_params.set_replies.end()) return true;
+        std::vector<int> values;
+        size_t pos = text.find(',');
+        while (pos != std::string::npos) {
+            values.push_back(std::atoi(text.c_str() + pos + 1));
+            pos = text.find(',', pos + 1);
+        }
+        m_params.blocks[n] = values;
+        return true;
+    }
+    if (std::sscanf(text.c_str(), "gpr(%d%c", &n, &end) == 2 && end == ')' && n > 0) {
+        auto scripted = m_params.get_replies.find(n);
+        if (scripted != m_params.get_replies.end()) {
+            *reply = scripted->second;
+            return true;
+        }
+        *reply = m_params.get_prefix + std::to_string(n);
+        for (int v : m_params.blocks[n]) *reply += "," + std::to_string(v);
+        *reply += ")";
+        return true;
+    }
+    return false;
+}
+
+// ---- end parameter blocks ----
 
 // ---- The second controller ----
 

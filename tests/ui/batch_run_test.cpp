@@ -148,8 +148,8 @@ std::string write(const std::string& path, const std::string& bytes) {
 // here are ASCII).
 std::string send_log(const std::string& home) {
     std::string all;
-    if (!fs::exists(home + "/log")) return all;
-    for (const auto& f : fs::recursive_directory_iterator(home + "/log")) {
+    if (!fs::exists(home + "/logfile")) return all;
+    for (const auto& f : fs::recursive_directory_iterator(home + "/logfile")) {
         if (f.path().filename() != "sendlog.csv") continue;
         std::string bytes;
         vorn::read_file(f.path().string(), &bytes);
@@ -391,11 +391,12 @@ struct Outcome {
     std::set<std::string> read, unread, failed;
 };
 
-// Waits until every one of names is either read or named as not read (or limit_ms passed),
-// then a little longer for the last send, and ends the run.
+// Waits until every one of names is either read or named as not read and the last send has
+// ended (at least a few ticks, at most limit_ms), and ends the run.
 Outcome settle(ProgramRun* run, const std::string& dir, const std::vector<std::string>& names, uint32_t limit_ms) {
     Outcome o;
     for (uint32_t t0 = vorn::ticks_ms();;) {
+        vorn::sleep_ms(200);
         const std::string out = run->output();
         o.read = named(out, "monitor\"" + dir, '"');
         o.unread = named(out, "not read, moved to old: ");
@@ -408,8 +409,8 @@ Outcome settle(ProgramRun* run, const std::string& dir, const std::vector<std::s
         };
         const bool sends_done =
             o.read.empty() || last("monitor\"") < std::max(last("send to net finish"), last("send failed: "));
-        if ((known >= names.size() && sends_done) || vorn::ticks_passed(t0, limit_ms)) break;
-        vorn::sleep_ms(200);
+        if ((known >= names.size() && sends_done && vorn::ticks_passed(t0, 2000)) || vorn::ticks_passed(t0, limit_ms))
+            break;
     }
     ::kill(run->pid, SIGTERM);
     EXPECT_TRUE(run->wait(kRunMs));
@@ -479,9 +480,10 @@ TEST(BatchRun, HotFolderSlowDxfGoesOutOnceWhole) {
     hot::start_watching(&run, home, ip);
     const std::string path = home + "/file/slow.dxf";
     std::string vertices;
-    for (int i = 0; i < 6; ++i) vertices += vorn::c_format("10\n%d\n20\n%d\n", 10 + i * 10, 10 + (i % 2) * 20);
-    const std::string head = "0\nSECTION\n2\nENTITIES\n0\nLWPOLYLINE\n8\n0\n90\n6\n70\n0\n";
-    const std::string tail = "0\nENDSEC\n0\nEOF\n";
+    for (int i = 0; i < 6; ++i)
+        vertices += vorn::c_format("0\nVERTEX\n8\n1\n10\n%d\n20\n%d\n", 10 + i * 10, 10 + (i % 2) * 20);
+    const std::string head = "0\nSECTION\n2\nENTITIES\n0\nPOLYLINE\n8\n1\n66\n1\n70\n0\n";
+    const std::string tail = "0\nSEQEND\n8\n1\n0\nENDSEC\n0\nEOF\n";
     const size_t cut1 = head.size() + vertices.size() / 3, cut2 = head.size() + vertices.size();
     const std::string whole = head + vertices + tail;
     {

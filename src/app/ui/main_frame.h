@@ -70,9 +70,8 @@ public:
     void quit(int code) override;
     bool shift_held() override;
     // ---- machine commands ----
-    // The parameter and register dialogs are not built yet: both answer Cancel.
-    int run_machine_params(int) override { return 0; }
-    int run_register_editor() override { return 0; }
+    int run_machine_params(int board_id, int board_date) override;
+    int run_register_editor() override;
     // ---- end machine commands ----
     // ---- page and view commands ----
     int ask_send_name(vorn::SendNameDialog& d) override;

@@ -57,7 +57,8 @@ ParamForm::ParamForm(vorn::ParamDialog& d, QWidget* parent) : QDialog(parent), m
     if (!d.choices.empty() || (d.value_captions.empty() && d.texts.empty() && d.checks.empty())) {
         list = new QComboBox(this);
         for (const std::string& c : d.choices) list->addItem(qs(c));
-        if (d.choice >= 0 && d.choice < list->count()) list->setCurrentIndex(d.choice);
+        // A stored index with no item shows no choice; OK then keeps it unless one is picked.
+        list->setCurrentIndex(d.choice >= 0 && d.choice < list->count() ? d.choice : -1);
         outer->addWidget(list);
     }
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
