@@ -604,7 +604,7 @@ int Cengine::transfer_job(bool binary, int mode, int head, double dx, double dy)
                 }
             }
             if (result != 0) break;
-            progress.step(k);
+            progress.long_step(k);
             pkt.swap(ahead);
             pr = ahead_r;
             k = pk.index();

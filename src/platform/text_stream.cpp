@@ -75,7 +75,7 @@ bool TextStream::refill() {
         if (held_cr_) *end++ = '\r', held_cr_ = false;
         ssize_t n = 0;
         size_t want = std::min(kBuffer, left_);
-        if (work_ && !work_->step(taken_)) want = 0, failed_ = true;
+        if (work_ && !work_->long_step(taken_)) want = 0, failed_ = true;
         while (want > 0 && (n = ::read(fd_, end, want)) < 0 && errno == EINTR) {
         }
         if (n < 0) failed_ = true, n = 0;

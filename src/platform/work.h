@@ -51,7 +51,8 @@ public:
     bool step(int64_t done);
     // The same without a count.
     bool poll() { return step(m_done); }
-    // For work of few, long steps (the after-open chain, a flow): looks at the clock every time.
+    // For work of few, long steps (the after-open chain's operations, a flow's rows, a read's
+    // blocks of the file, a transfer's packets): looks at the clock every time.
     bool long_step(int64_t done);
 
 private:

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "machine_sim.h"
+#include "plt_fixture.h"
 #include "platform/files.h"
 #include "platform/net.h"
 #include "platform/text.h"
@@ -134,18 +135,6 @@ vorn_test::MachineSim::Options sim_options(uint32_t ip) {
 std::string polyline_plt(int n) {
     std::string s = "IN;SP1;PU0,0;PD";
     for (int i = 1; i < n; ++i) s += std::to_string((i % 100) * 40) + "," + std::to_string((i / 100 % 100) * 40) + (i + 1 < n ? "," : ";");
-    return s;
-}
-
-// A drawing of many short polylines, large enough that reading it takes seconds.
-std::string large_plt(int polylines) {
-    std::string s = "IN;SP1;";
-    s.reserve(static_cast<size_t>(polylines) * 40);
-    for (int i = 0; i < polylines; ++i) {
-        const int x = (i % 1000) * 4, y = (i / 1000 % 1000) * 4;
-        s += "PU" + std::to_string(x) + "," + std::to_string(y) + ";PD" + std::to_string(x + 30) + "," +
-             std::to_string(y) + "," + std::to_string(x + 30) + "," + std::to_string(y + 30) + ";";
-    }
     return s;
 }
 

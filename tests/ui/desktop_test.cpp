@@ -48,7 +48,7 @@ Desktop run_on_desktop(const std::string& name, const std::string& screen, const
     for (const std::string& a : args) argv += " '" + a + "'";
     const std::string script = home + "/desktop.sh";
     EXPECT_TRUE(vorn::write_file_atomic(
-        script, "openbox >/dev/null 2>&1 &\n"
+        script, "unset QT_QPA_PLATFORM\nopenbox >/dev/null 2>&1 &\n"
                 "for i in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done\n"
                 "VORN_HOME='" + home + "' " + env + " '" VORN_BINARY "'" + argv + " >'" + home + "/vorn.log' 2>&1 &\n"
                 "VP=$!\n"

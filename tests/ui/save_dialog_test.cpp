@@ -76,7 +76,7 @@ TEST_F(SaveDialogTest, SaveAsPceFromTheMenu) {
         EXPECT_FALSE(dlg.testOption(QFileDialog::DontConfirmOverwrite));
         auto* name = dlg.findChild<QLineEdit*>("fileNameEdit");
         ASSERT_NE(name, nullptr);
-        EXPECT_EQ(name->text(), "job7");
+        EXPECT_EQ(name->text(), "job7.pce");  // the drawing's name with the suffix
         dlg.setDirectory(QString::fromStdString(dir));
         name->clear();
         QTest::keyClicks(name, "name");

@@ -16,6 +16,9 @@
 #include "engine_fixture.h"
 #include "flows/after_open.h"
 #include "geometry/pt.h"
+#include "loopback.h"
+#include "machine_sim.h"
+#include "plt_fixture.h"
 #include "platform/work.h"
 #include "seeded_drawing.h"
 #include "ui_fixture.h"
@@ -207,6 +210,75 @@ TEST_F(WorkProgressTest, CancelStopsCancellableWorkOnly) {
         vorn::request_stop(15);
     }
     EXPECT_EQ(vorn::stop_reason(), 15);
+}
+
+// Cancel in the middle of opening a large file: the drawing on show and the caption stay as
+// they were.
+TEST_F(WorkProgressTest, CancelOfAReadKeepsTheDrawing) {
+    Cengine& e = theEngine;
+    ASSERT_EQ(start(), 1);
+    const std::string big = e.m_exe_dir + "big.plt";
+    ASSERT_TRUE(vorn::write_file_atomic(big, large_plt(400000)));
+    load_copy(broken_rings(20));
+    e.end_edit(1);
+    const std::string before = document_json(e, true);
+    const QString caption = frame().windowTitle();
+    vorn::ScriptedOperator op;
+    vorn::set_operator(&op);
+    op.files.push_back([&big](vorn::FileDialog& d) {
+        d.chosen = {big};
+        return 1;
+    });
+    Seen seen = watch([&] { EXPECT_TRUE(frame().run_command(57601)); },
+                      [](Seen& s) {
+                          if (s.serves == 2) QTest::mouseClick(theApp->m_frame->m_work->m_cancel, Qt::LeftButton);
+                      });
+    vorn::set_operator(&frame());
+    ASSERT_GE(seen.serves, 2) << "the read never served the event loop";
+    EXPECT_TRUE(seen.cancel_shown);
+    EXPECT_EQ(seen.text, "read big.plt");
+    EXPECT_EQ(document_json(e, true), before);
+    frame().update_title();
+    EXPECT_EQ(frame().windowTitle(), caption);
+    EXPECT_FALSE(vorn::stop_requested());
+}
+
+// Cancel in the middle of a send to a machine that answers slowly: no packet goes after the
+// one on its way, the machine holds no whole job, and the send is not reported done.
+TEST_F(WorkProgressTest, CancelOfASendSendsNoFurtherPacket) {
+    Cengine& e = theEngine;
+    vorn_test::use_test_local_address();
+    const uint32_t ip = vorn_test::test_ip(14);
+    for (int k = 0; k < 4; ++k) e.m_machine_ip[k] = static_cast<int>((ip >> (24 - 8 * k)) & 255);
+    e.m_port = 5001;
+    e.m_send_binary = 1;
+    e.m_paging_on = 0;
+    e.m_delete_after_send = 0;
+    vorn_test::MachineSim::Options o;
+    o.base_ip = ip;
+    vorn_test::MachineSim sim(o);
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    sim.log_requests(false);
+    ASSERT_EQ(start(), 1);
+    load_copy(broken_rings(1500));
+    e.end_edit(1);
+    const int first = sim.job_messages();
+    for (int m = first + 1; m < first + 400; ++m) sim.set_job_fault(m, vorn_test::JobFault::late_echo, 150);
+    int at_cancel = -1;
+    Seen seen = watch([&] { EXPECT_TRUE(frame().run_command(32808)); },
+                      [&](Seen& s) {
+                          if (s.serves != 3) return;
+                          at_cancel = sim.job_messages();
+                          QTest::mouseClick(theApp->m_frame->m_work->m_cancel, Qt::LeftButton);
+                      });
+    ASSERT_GE(at_cancel, first + 1) << "the send never served the event loop";
+    EXPECT_TRUE(seen.cancel_shown);
+    EXPECT_EQ(seen.text, "send to head 1");
+    EXPECT_LE(sim.job_messages(), at_cancel + 1);
+    EXPECT_TRUE(sim.completed_jobs(1).empty());
+    EXPECT_EQ(frame().m_panes[1]->text().toStdString().find("finish"), std::string::npos);
+    EXPECT_FALSE(vorn::stop_requested());
+    e.close_all_links();
 }
 
 }  // namespace
