@@ -161,7 +161,12 @@ void CvornDoc::OnFileOpen() {
             const std::string ext = extension_of(path);
             if (is_one_of(ext, {"arr", "tav", "pce"})) job = true;
             if (is_one_of(ext, {"jpg", "bmp", "png"})) job = picture = true;
-            e.read_by_extension(path, static_cast<int>(ImportFrom::open));
+            // A failed read has said why; it is no open and gets no open line.
+            if (e.read_by_extension(path, static_cast<int>(ImportFrom::open)) != 0) {
+                e.update_extents(1);
+                UpdateAllViews();
+                continue;
+            }
             process_opened(e, job);
             finish_open(*this, path, !picture);
         }
@@ -182,7 +187,7 @@ namespace {
 
 // The single-file open commands of one format family: the dialog with its filter, the reader
 // the chosen file's extension calls, then the steps every open command takes.
-void open_one(CvornDoc& doc, const char* filter, void (*read)(Cengine&, const std::string& path)) {
+void open_one(CvornDoc& doc, const char* filter, int (*read)(Cengine&, const std::string& path)) {
     Cengine& e = theEngine;
     focus_view();
     doc.reset_view_interaction();
@@ -198,7 +203,13 @@ void open_one(CvornDoc& doc, const char* filter, void (*read)(Cengine&, const st
     const std::string& path = files.front();
     e.m_file_path = path;
     e.m_job_name = file_title(path);
-    read(e, path);
+    vorn::ReadWatch watch(e);
+    if (watch.checked(e, read(e, path), path, false) != 0) {
+        e.update_extents(1);
+        doc.UpdateAllViews();
+        focus_view();
+        return;
+    }
     process_opened(e, false);
     finish_open(doc, path, true);
     focus_view();
@@ -208,15 +219,16 @@ void open_one(CvornDoc& doc, const char* filter, void (*read)(Cengine&, const st
 
 void CvornDoc::OnOpenDxf() {
     open_one(*this, kDxfFilter, [](Cengine& e, const std::string& path) {
-        if (vorn::iequals(extension_of(path), "dxf")) e.read_dxf(path);
+        return vorn::iequals(extension_of(path), "dxf") ? e.read_dxf(path) : -2;
     });
 }
 
 void CvornDoc::OnOpenPdfAi() {
     open_one(*this, kPdfAiFilter, [](Cengine& e, const std::string& path) {
         const std::string ext = extension_of(path);
-        if (vorn::iequals(ext, "pdf")) e.import_pdf(path);
-        else if (vorn::iequals(ext, "ai")) e.read_ai(path);
+        if (vorn::iequals(ext, "pdf")) return e.import_pdf(path);
+        if (vorn::iequals(ext, "ai")) return e.read_ai(path);
+        return -2;
     });
 }
 

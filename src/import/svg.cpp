@@ -185,7 +185,7 @@ struct Acts {
 };
 const Acts kSvgActs{"width=\"", "height=\""};
 const Acts kPathActs{"id=\"", "stroke=\"#", "transform=\"matrix(", "d=\""};
-const Acts kUseActs{"href=\"#", "stroke=\"#", "transform=\"matrix("};
+const Acts kUseActs{"href=\"#", "stroke=\"#", "fill=\"#", "transform=\"matrix("};
 
 class SvgReader {
 public:
@@ -236,6 +236,9 @@ private:
     // The bytes before it would only have been taken one by one, to no effect.
     int next(const Acts& acts);
     void svg_attributes();
+    // Takes the rest of a tag up to its '>': true when it ended in "/>", an element that
+    // opens no section.
+    bool closes_itself();
     void unit_after_number(const char* text);
     void path_element();
     void use_element();
@@ -264,10 +267,7 @@ bool SvgReader::run() {
                 svg_attributes();
             }
         } else if (c == 'c') {
-            if (s_.match("clipPath ")) {
-                in_clip_ = true;
-                s_.skip_to('>');
-            }
+            if (s_.match("clipPath ")) in_clip_ = !closes_itself();
         } else if (c == '/') {
             s_.get();
             if (s_.peek() == 'c' && s_.match("clipPath>")) in_clip_ = false;
@@ -282,8 +282,9 @@ bool SvgReader::run() {
         } else if (c == 'd') {
             if (s_.match("defs")) {
                 int t = s_.get();
-                if (t == '>' || t == ' ') in_defs_ = true;
-                if (t != '>') s_.skip_to('>');
+                if (t == '>') in_defs_ = true;
+                else if (t == ' ') in_defs_ = !closes_itself();
+                else if (t != -1) s_.skip_to('>');
             }
         } else if (c == 'u') {
             if (s_.match("use ")) use_element();
@@ -418,6 +419,15 @@ void SvgReader::drawn_path_data() {
     value(nullptr);
 }
 
+bool SvgReader::closes_itself() {
+    int last = 0;
+    for (int c = s_.get(); c != '>'; c = s_.get()) {
+        if (c == -1) return false;
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\r') last = c;
+    }
+    return last == '/';
+}
+
 bool SvgReader::read_stroke(bool* has_stroke) {
     *has_stroke = true;
     int value = 0, digits = 0;
@@ -482,7 +492,7 @@ void SvgReader::use_element() {
         if (!s_.match(kUseActs.rest[c])) continue;
         if (c == 'h') {  // href="#
             value(&ref);
-        } else if (c == 's') {  // stroke="#
+        } else if (c == 's' || c == 'f') {  // stroke="# or fill="#: a glyph takes its colour's pen
             read_stroke(&stroke);
         } else if (c == 't') {  // transform="matrix(
             matrix = read_matrix(&m);
