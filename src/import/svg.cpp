@@ -51,7 +51,7 @@ struct PathState {
     bool drawn = false;
     double x = 0, y = 0, sx = 0, sy = 0;
     const Matrix* place = nullptr;  // a glyph's placement, else the path's own flush applies
-    bool glyph_stroke = false;
+    int glyph_pen = 0;
 };
 
 bool starts_number(int c) { return (c >= '0' && c <= '9') || c == '.' || c == '-'; }
@@ -510,7 +510,9 @@ void SvgReader::use_element() {
     Matrix place = g.has_matrix ? (matrix ? m.after(g.m) : g.m) : (matrix ? m : Matrix{});
     PathState st;
     st.place = &place;
-    st.glyph_stroke = stroke;
+    // A glyph is filled, black unless its use element gives a colour: it takes that colour's
+    // pen as the page's other paths take their stroke's.
+    st.glyph_pen = stroke ? stroke_pen_ : e_.pen_for_color(0);
     path_data(StoredBytes{g.data}, st);
     flush(st);
 }
@@ -600,7 +602,7 @@ void SvgReader::flush(PathState& st) {
     if (st.work.points.empty()) return;
     if (!st.place && has_matrix_) st.work.affine_map(m_.a, m_.b, m_.c, m_.d, m_.e, m_.f);
     // The stroke pen in force at the flush, so a colour written after the data still counts.
-    st.work.sp = (st.place ? st.glyph_stroke : has_stroke_) ? stroke_pen_ : 0;
+    st.work.sp = st.place ? st.glyph_pen : has_stroke_ ? stroke_pen_ : 0;
     // The file's y axis points down: y becomes page height - y, and file units millimetres,
     // computed as mirroring about 0, moving by the page height and scaling about 0 would (a
     // move or a scale that small is none).

@@ -8,14 +8,14 @@ namespace vorn {
 
 struct MissingGlyphs {
     int count = 0;     // characters without a glyph since the last take
-    std::string text;  // the first text that had one
+    std::string text;  // those characters (the first hundred or so)
 };
 
 // The tally make_text adds to (one per process, as the engine is).
 MissingGlyphs& missing_glyphs();
 // Starts a read's tally afresh.
 void reset_missing_glyphs();
-// When characters lacked a glyph since the reset: "no font for N characters: TEXT" on the
+// When characters lacked a glyph since the reset: "no font for N characters: CHARS" on the
 // output line, in the operator's language; the tally starts again.
 void report_missing_glyphs(int language);
 

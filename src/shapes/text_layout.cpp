@@ -101,8 +101,7 @@ void reset_missing_glyphs() { missing_glyphs() = {}; }
 void report_missing_glyphs(int language) {
     MissingGlyphs& m = missing_glyphs();
     if (m.count == 0) return;
-    std::string text = m.text;
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    const std::string& text = m.text;
     show_output_line(language >= 2 ? c_format("no font for %d characters: ", m.count) + text
                                    : c_format("%d个字符没有字体: ", m.count) + text);
     reset_missing_glyphs();
@@ -132,7 +131,7 @@ int Cengine::make_text(double x, double y, Cpiece* target) {
     double px = x, py = y;
     int line = 0;
     Cpiece scratch;
-    int missing = 0;
+    std::string missing;  // the characters no loaded font has a glyph for, in GBK
     auto add = [&] {
         if (target) target->merge(scratch);
         else add_piece(scratch);
@@ -144,13 +143,13 @@ int Cengine::make_text(double x, double y, Cpiece* target) {
             const int second = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
             i += 2;
             if (!big) {
-                ++missing;
+                missing += text.substr(i - 2, 2);
                 continue;
             }
             const BigFontKind& k = kBigFonts[big];
             shx_draw_char(m_big_font, scratch, m_text_pen, static_cast<uint16_t>(c + 256 * second), 0, 0, 1, 1);
             if (scratch.plines.empty()) {
-                ++missing;
+                missing += text.substr(i - 2, 2);
                 continue;
             }
             scratch.mirror_x(3, 0);
@@ -197,10 +196,10 @@ int Cengine::make_text(double x, double y, Cpiece* target) {
         add();
     }
 
-    if (missing) {
+    if (!missing.empty()) {
         vorn::MissingGlyphs& m = vorn::missing_glyphs();
-        if (m.count == 0) m.text = m_text;
-        m.count += missing;
+        m.count += static_cast<int>(missing.size() / 2);
+        if (m.text.size() < 200) m.text += vorn::gbk_to_utf8(missing);
     }
     const double angle = m_text_angle * kPi / 180;
     if (target) {
