@@ -163,6 +163,8 @@ void CvornDoc::OnFileOpen() {
             if (is_one_of(ext, {"jpg", "bmp", "png"})) job = picture = true;
             // A failed read has said why; it is no open and gets no open line.
             if (e.read_by_extension(path, static_cast<int>(ImportFrom::open)) != 0) {
+                SetTitle(path);
+                if (e.m_instance_mode == 2) write_title_file(path);
                 e.update_extents(1);
                 UpdateAllViews();
                 continue;
@@ -205,6 +207,8 @@ void open_one(CvornDoc& doc, const char* filter, int (*read)(Cengine&, const std
     e.m_job_name = file_title(path);
     vorn::ReadWatch watch(e);
     if (watch.checked(e, read(e, path), path, false) != 0) {
+        doc.SetTitle(path);
+        if (e.m_instance_mode == 2) CvornDoc::write_title_file(path);
         e.update_extents(1);
         doc.UpdateAllViews();
         focus_view();
