@@ -47,7 +47,8 @@ int ReadWatch::checked(Cengine& e, int rc, const std::string& path, bool quiet) 
 }
 
 void no_graph_message(Cengine& e, const std::string& path) {
-    std::string en = "no graph in file: " + path, zh = "文件里没有图形: " + path;
+    const std::string name = path.substr(path.find_last_of("/\\") + 1);
+    std::string en = "no graph in file: " + name, zh = "文件里没有图形: " + name;
     e.message(en.c_str(), zh.c_str());
 }
 

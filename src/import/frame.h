@@ -44,7 +44,7 @@ struct ReadWatch {
     explicit ReadWatch(const Cengine& e);
     int checked(Cengine& e, int rc, const std::string& path, bool quiet) const;
 };
-// "no graph in file: " and the path: a file from which nothing was read.
+// "no graph in file: " and the file's name: a file from which nothing was read.
 void no_graph_message(Cengine& e, const std::string& path);
 // A text file in UTF-16 (its byte-order mark, or a NUL beside each character of its first line), which no text
 // reader reads: true after "file data error" (shown unless quiet), nothing taken from in.

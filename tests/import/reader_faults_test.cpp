@@ -153,7 +153,7 @@ TEST_F(ReaderFaultsTest, ReadsThatFindNothingSaySo) {
         theEngine.new_document(nullptr);
         EXPECT_EQ(theEngine.read_by_extension(path, static_cast<int>(ImportFrom::command_line)), 1);
         ASSERT_EQ(sink.shown.size(), 1u);
-        EXPECT_EQ(sink.shown[0].text, "no graph in file: " + path);
+        EXPECT_EQ(sink.shown[0].text, std::string("no graph in file: ") + name);
     }
     // Appending: nothing new is nothing, whatever the drawing held.
     ASSERT_EQ(read_new(entities(line_with("1"))), 0);
