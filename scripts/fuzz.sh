@@ -30,6 +30,8 @@ for t in "${targets[@]}"; do mkdir -p "$seeds/$t"; done
 (printf '\0'; cat "$data"/import/*.hpgl) >"$seeds/hpgl_old_fuzz/plain"
 (printf '\0'; cat "$data"/import/ezdxf_chains.dxf) >"$seeds/dxf_old_fuzz/chains"
 (printf '\0'; cat "$data"/import/ezdxf_sample.dxf) >"$seeds/dxf_old_fuzz/sample"
+(printf '\0'; cat "$data"/import/ezdxf_fit_splines.dxf) >"$seeds/dxf_old_fuzz/fit_splines"
+(printf '\0'; cat "$data"/import/ezdxf_block_colors.dxf) >"$seeds/dxf_old_fuzz/block_colors"
 (printf '\0'; cat "$data"/import/*.nc) >"$seeds/nc_fuzz/nc"
 (printf '\1'; cat "$data"/import/*.gbr) >"$seeds/nc_fuzz/gbr"
 (printf '\016'; cat "$data"/import/*.ger) >"$seeds/nc_fuzz/ger_marks"

@@ -6,6 +6,7 @@
 
 #include "commands/vorn_doc.h"
 #include "engine/engine.h"
+#include "import/frame.h"
 #include "machine/feedback.h"
 #include "platform/files.h"
 #include "platform/operator.h"
@@ -61,10 +62,18 @@ void CvornDoc::open_with_old_method(bool dxf) {
     e.m_file_path = path;
     e.m_job_name = file_title(path);
     const std::string ext = extension_of(path);
-    if (dxf && vorn::iequals(ext, "dxf")) e.read_dxf_old(path);
+    vorn::ReadWatch watch(e);
+    int rc = -2;
+    if (dxf && vorn::iequals(ext, "dxf")) rc = e.read_dxf_old(path);
     if (!dxf && (vorn::iequals(ext, "plt") || vorn::iequals(ext, "hpg") || vorn::iequals(ext, "hpgl") ||
                  vorn::iequals(ext, "pmd")))
-        e.read_hpgl_old(path);
+        rc = e.read_hpgl_old(path);
+    // A failed read has said why; it is no open and gets no open line.
+    if (rc != -2 && watch.checked(e, rc, path, false) != 0) {
+        UpdateAllViews();
+        focus_view();
+        return;
+    }
     // A drawing that replaced the one before gets the configured processing.
     if (e.m_auto_optimize && !e.m_add_file) {
         if (e.m_exe_flow) e.run_flow(0, 0, 0);

@@ -78,7 +78,7 @@ void process_opened(Cengine& e, bool job) {
 // What follows every read: the output line (with the drawing's size unless a picture was
 // opened), the window title, "title.txt", the redraw and the end of the read's edit. A file
 // that could not be read leaves the drawing, so the title keeps naming that drawing.
-void finish_open(CvornDoc& doc, const std::string& path, bool with_size, bool read = true) {
+void finish_open(CvornDoc& doc, const std::string& path, bool with_size) {
     Cengine& e = theEngine;
     doc.m_message = "open \"" + path + "\"";
     if (with_size) {
@@ -86,10 +86,8 @@ void finish_open(CvornDoc& doc, const std::string& path, bool with_size, bool re
         doc.m_message += vorn::c_format("(dX=%.2f,dY=%.2f)", e.m_ext_max_x - e.m_ext_min_x, e.m_ext_max_y - e.m_ext_min_y);
     }
     show_output_line(doc.m_message);
-    if (read) {
-        doc.SetTitle(path);
-        if (e.m_instance_mode == 2) CvornDoc::write_title_file(path);
-    }
+    doc.SetTitle(path);
+    if (e.m_instance_mode == 2) CvornDoc::write_title_file(path);
     doc.UpdateAllViews();
     e.end_edit(20);
 }
@@ -164,9 +162,14 @@ void CvornDoc::OnFileOpen() {
             const std::string ext = extension_of(path);
             if (is_one_of(ext, {"arr", "tav", "pce"})) job = true;
             if (is_one_of(ext, {"jpg", "bmp", "png"})) job = picture = true;
-            const int r = e.read_by_extension(path, static_cast<int>(ImportFrom::open));
+            // A failed read has said why; it is no open: no open line, and the title keeps its name.
+            if (e.read_by_extension(path, static_cast<int>(ImportFrom::open)) != 0) {
+                e.update_extents(1);
+                UpdateAllViews();
+                continue;
+            }
             process_opened(e, job);
-            finish_open(*this, path, !picture, r == 0);
+            finish_open(*this, path, !picture);
         }
     }
     e.m_add_file = add_before;
@@ -185,7 +188,6 @@ namespace {
 
 // The single-file open commands of one format family: the dialog with its filter, the reader
 // the chosen file's extension calls, then the steps every open command takes.
-// read answers 0 when the file was read.
 void open_one(CvornDoc& doc, const char* filter, int (*read)(Cengine&, const std::string& path)) {
     Cengine& e = theEngine;
     focus_view();
@@ -202,9 +204,15 @@ void open_one(CvornDoc& doc, const char* filter, int (*read)(Cengine&, const std
     const std::string& path = files.front();
     e.m_file_path = path;
     e.m_job_name = file_title(path);
-    const int r = read(e, path);
+    vorn::ReadWatch watch(e);
+    if (watch.checked(e, read(e, path), path, false) != 0) {
+        e.update_extents(1);
+        doc.UpdateAllViews();
+        focus_view();
+        return;
+    }
     process_opened(e, false);
-    finish_open(doc, path, true, r == 0);
+    finish_open(doc, path, true);
     focus_view();
 }
 
@@ -212,7 +220,7 @@ void open_one(CvornDoc& doc, const char* filter, int (*read)(Cengine&, const std
 
 void CvornDoc::OnOpenDxf() {
     open_one(*this, kDxfFilter, [](Cengine& e, const std::string& path) {
-        return vorn::iequals(extension_of(path), "dxf") ? e.read_dxf(path) : 1;
+        return vorn::iequals(extension_of(path), "dxf") ? e.read_dxf(path) : -2;
     });
 }
 
@@ -221,7 +229,7 @@ void CvornDoc::OnOpenPdfAi() {
         const std::string ext = extension_of(path);
         if (vorn::iequals(ext, "pdf")) return e.import_pdf(path);
         if (vorn::iequals(ext, "ai")) return e.read_ai(path);
-        return 1;
+        return -2;
     });
 }
 

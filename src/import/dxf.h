@@ -1,6 +1,7 @@
 // The DXF reader's state for one read: the pair cursor over the file's lines, the layer and
 // block lists, and the work polyline the entity parsers share. Sections, blocks and inserts
-// are in dxf_file.cpp, the geometric entities in dxf_entities.cpp.
+// are in dxf_file.cpp, the geometric entities in dxf_entities.cpp; the entities' groups, which
+// both DXF methods read alike, in dxf_groups.cpp.
 #pragma once
 
 #include <string>
@@ -17,6 +18,15 @@ namespace vorn {
 
 class TextStream;
 
+// Where an entity's pen comes from: its own colour (62, 420), BYBLOCK (62 = 0), or its layer.
+struct DxfPaint {
+    int color = -1;         // its own, else its layer's
+    bool own = false;       // 62 of 1 to 255 or 420
+    bool by_block = false;  // 62 = 0
+    bool layer0 = true;     // on layer "0", which is where an entity without group 8 is
+    int layer_no = -1;      // its layer's name as a number (a file without layer table)
+};
+
 struct DxfLayer {
     std::string name;
     int flags = 0;
@@ -29,12 +39,59 @@ struct DxfBlock {
     dxfblock b;
     std::string name;
     std::vector<std::string> ref_names;  // one per element of b.inserts
+    std::vector<DxfPaint> ref_paints;    // likewise
+};
+
+// A block's polyline that takes its pen from the reference placing it (on layer "0" or
+// BYBLOCK); no real pen comes near it.
+inline constexpr int kByBlockPen = 1 << 20;
+// The widest sweep a flattening count is asked for: real arcs turn at most once round, and a
+// count from a larger garbage sweep would only overflow.
+inline constexpr double kMaxSweep = 4 * 3.1415926535898;
+inline constexpr double kStraight = 0.01;  // a bulge below this is a straight segment
+
+// The groups of one entity as both methods read them; each parser below fills one.
+struct DxfLine { DxfPaint paint; double x0 = 0, y0 = 0, x1 = 0, y1 = 0; };
+struct DxfCircle { DxfPaint paint; double cx = 0, cy = 0, r = 0, z = 1; };
+struct DxfArc { DxfPaint paint; double cx = 0, cy = 0, r = 0, a0 = 0, a1 = 0, z = 1; };  // angles in radians
+struct DxfEllipse {
+    DxfPaint paint;
+    // The major axis's direction defaults to (1, 0), its length to 0: group 11 sets both X, 21 both Y.
+    double cx = 0, cy = 0, rot_x = 1, rot_y = 0, len_x = 0, len_y = 0, ratio = 0, t0 = 0, t1 = 0, z = 1;
+};
+struct DxfVertex {
+    double x, y, bulge;  // the bulge of the segment from here to the next vertex
+    DxfPaint paint;      // carried from one vertex to the next
+};
+struct DxfPolyline {
+    int flags = 0;
+    std::vector<DxfVertex> v;
+    std::vector<double> ys;  // an LWPOLYLINE's y values as they came
+    DxfPaint paint;          // after the last vertex
+};
+struct DxfSpline {
+    DxfPaint paint;
+    int degree = 0, knot_count = 0, control_count = 0;
+    std::vector<double> knots, px, py;  // control points
+    std::vector<double> fx, fy;         // fit points (11, 21)
+    bool has_t0 = false, has_t1 = false;
+    double t0x = 0, t0y = 0, t1x = 0, t1y = 0;  // end tangents (12, 22 and 13, 23)
+};
+struct DxfRef {
+    DxfPaint paint;
+    std::string name;
+    double x = 0, y = 0, angle = 0, sx = 1, sy = 1;
 };
 
 // The pair cursor, the layer list and the reference work budget both DXF methods share.
 class DxfPairs {
 public:
     DxfPairs(Cengine& e, TextStream& in);
+
+    // A coordinate, radius, angle or bulge that was not wholly a finite number: the read is refused.
+    bool bad_number() const { return bad_number_; }
+    // The data ended inside a section (no ENDSEC after its SECTION): the file is cut short.
+    bool cut_short() const { return open_section_; }
 
 protected:
     Cengine& e_;
@@ -49,17 +106,45 @@ protected:
     // ask for copies without end.
     size_t placement_left_ = 4'000'000;
     bool placement_cut_ = false;  // the budget ran out: the rest of the references add nothing
+    bool bad_number_ = false;
+    bool open_section_ = false;
 
     // Cursor. A pair is two whole lines; at the end of the data the pair is (-1, "").
     bool next_pair();
     bool at(int code, std::string_view value) const { return code_ == code && value_ == value; }
-    double num() const;
-    int inum() const;
-    void color_group(int* color) const;
+    // The value as a number; one that is not wholly a finite number marks the read refused
+    // and ends the data.
+    double num();
+    int inum() const;  // counts, flags and colours: as much of a number as stands there
+    void paint_group(DxfPaint* p) const;
+    // The pen of an entity so painted; kByBlockPen for what a reference paints (in_block).
+    int pen(const DxfPaint& p, bool in_block) const;
+    // The pen the polylines a reference placed take from it: by_block_pen of its content
+    // becomes the reference's own pen, itself kByBlockPen for a reference that is inside a block
+    // on layer "0" or BYBLOCK. false for content that is not drawn (a negative pen).
+    bool ref_pen(const DxfRef& r, bool in_block, int* pen) const;
 
     void read_tables();
     void read_layer();
     bool spend(size_t work);  // false (and the read marked cut) once the budget is spent
+
+    // Entity groups (dxf_groups.cpp): from the pair after (0, name) to the next pair of code 0,
+    // which stays current; false when the data ended first (the entity is incomplete).
+    bool read_line(DxfLine* l);
+    bool read_point(DxfLine* l);
+    bool read_circle(DxfCircle* c);
+    bool read_arc(DxfArc* a);
+    bool read_ellipse(DxfEllipse* el);
+    bool read_lwpolyline(DxfPolyline* pl);
+    // From (0, "POLYLINE") itself to its (0, "SEQEND"); false when it ended without one.
+    bool read_polyline(DxfPolyline* pl);
+    bool read_spline(DxfSpline* s);
+    bool read_ref(DxfRef* r);
+    // The flattening count of an arc of radius r and sweep.
+    int segments(double r, double sweep) const;
+    // The points of a spline given by fit points alone, sampled as the spans of a spline
+    // with control points are; empty when it has fewer than two distinct fit points.
+    void fit_points(const DxfSpline& s, std::vector<double>* x, std::vector<double>* y) const;
 };
 
 class DxfReader : public DxfPairs {
@@ -74,7 +159,8 @@ public:
     NearCleanPieces& known_clean() { return known_clean_; }
 
 private:
-    std::vector<double> xs_, ys_, bulges_, knots_;  // one entity's values, reused
+    DxfPolyline poly_;  // one entity's values, reused
+    DxfSpline spline_;
     std::vector<DxfBlock> blocks_;
     Cpline wl_;
     int wl_clean_ = 0;  // wl_'s vertices its last arc's near-point clean-up left settled
@@ -95,6 +181,7 @@ private:
 
     // Entities (dxf_entities.cpp); block null is the drawing.
     bool entity(dxfblock* block);
+    bool utf8_ = false;  // texts are UTF-8 by the file's version, whatever the setting
     void line(dxfblock* block);
     void point(dxfblock* block);
     void circle(dxfblock* block);
@@ -106,8 +193,11 @@ private:
     void text(dxfblock* block, bool mtext);  // dxf_text.cpp
     void store(dxfblock* block);
     void bulge_segment(double& ax, double& ay, double bx, double by, double b, int pen);
-    int segments(double r, double sweep) const;
 };
+
+// A read refused as it stopped: "open file failed" (-1) for a failed read of the file, else
+// "format error! " for a value that was no number or "file data error" for a file cut short (1).
+int dxf_refusal(Cengine& e, const TextStream& in, bool bad_number, const std::string& path);
 
 // The segment cap of one spline span: 30 per mm of near distance at the file's scale,
 // at most 360 per drawing unit, within 60 to 300.

@@ -11,19 +11,6 @@
 
 namespace vorn {
 
-namespace {
-
-constexpr double kStraight = 0.01;  // a bulge below this is a straight segment
-// The widest sweep a flattening count is asked for: real arcs turn at most once round, and a
-// count from a larger garbage sweep would only overflow.
-constexpr double kMaxSweep = 4 * kPi;
-
-}  // namespace
-
-int DxfReader::segments(double r, double sweep) const {
-    return e_.arc_segments(std::min(std::fabs(r), 1e9), std::min(std::fabs(sweep), kMaxSweep));
-}
-
 // Returns false, consuming nothing, when the current pair starts no entity this reader knows.
 bool DxfReader::entity(dxfblock* block) {
     if (code_ != 0) return false;
@@ -58,134 +45,80 @@ void DxfReader::store(dxfblock* block) {
 // Every entity starts from zero coordinates and no colour: nothing carries over from the one
 // before. An entity cut off by the end of the data adds nothing.
 void DxfReader::line(dxfblock* block) {
-    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    int color = -1;
-    next_pair();
-    for (; !eof_ && code_ != 0; next_pair()) {
-        switch (code_) {
-        case 10: x0 = num(); break;
-        case 20: y0 = num(); break;
-        case 11: x1 = num(); break;
-        case 21: y1 = num(); break;
-        default: color_group(&color);
-        }
-    }
-    int pen = e_.pen_for_color(color);
-    if (eof_ || pen < 0) return;
-    wl_.sp = pen;
-    wl_.add_point(x0, y0);
-    wl_.add_point(x1, y1);
+    DxfLine l;
+    if (!read_line(&l)) return;
+    int p = pen(l.paint, block);
+    if (p < 0) return;
+    wl_.sp = p;
+    wl_.add_point(l.x0, l.y0);
+    wl_.add_point(l.x1, l.y1);
     store(block);
 }
 
 void DxfReader::point(dxfblock* block) {
-    double x = 0, y = 0;
-    int color = -1;
-    next_pair();
-    for (; !eof_ && code_ != 0; next_pair()) {
-        if (code_ == 10) x = num();
-        else if (code_ == 20) y = num();
-        else color_group(&color);
-    }
-    int pen = e_.pen_for_color(color);
-    if (eof_ || pen < 0) return;
-    wl_.sp = pen;
-    wl_.add_point(x, y);
-    wl_.add_point(x, y);
+    DxfLine l;
+    if (!read_point(&l)) return;
+    int p = pen(l.paint, block);
+    if (p < 0) return;
+    wl_.sp = p;
+    wl_.add_point(l.x0, l.y0);
+    wl_.add_point(l.x0, l.y0);
     store(block);
 }
 
 void DxfReader::circle(dxfblock* block) {
-    double cx = 0, cy = 0, r = 0, z = 1;
-    int color = -1;
-    next_pair();
-    for (; !eof_ && code_ != 0; next_pair()) {
-        switch (code_) {
-        case 10: cx = num(); break;
-        case 20: cy = num(); break;
-        case 40:
-            r = num();
-            if (r < 0.01) r = e_.m_mark_size / 2;  // a dot stands for a registration mark
-            break;
-        case 230: z = num(); break;
-        default: color_group(&color);
-        }
-    }
-    int pen = e_.pen_for_color(color);
-    if (eof_ || pen < 0 || r <= 0.01) return;
-    if (z < 0) cx = -cx;
-    int n = segments(r, k2Pi);
-    if (block) block->piece.add_circle(pen, cx, cy, r, n);
-    else shape_added([&] { e_.add_circle(pen, cx, cy, r, n); });
+    DxfCircle c;
+    if (!read_circle(&c)) return;
+    int p = pen(c.paint, block);
+    if (p < 0 || c.r <= 0.01) return;
+    if (c.z < 0) c.cx = -c.cx;
+    int n = segments(c.r, k2Pi);
+    if (block) block->piece.add_circle(p, c.cx, c.cy, c.r, n);
+    else shape_added([&] { e_.add_circle(p, c.cx, c.cy, c.r, n); });
 }
 
 void DxfReader::arc(dxfblock* block) {
-    double cx = 0, cy = 0, r = 0, a0 = 0, a1 = 0, z = 1;
-    int color = -1;
-    next_pair();
-    for (; !eof_ && code_ != 0; next_pair()) {
-        switch (code_) {
-        case 10: cx = num(); break;
-        case 20: cy = num(); break;
-        case 40: r = num(); break;
-        case 50: a0 = num() * kPi / 180; break;
-        case 51: a1 = num() * kPi / 180; break;
-        case 230: z = num(); break;
-        default: color_group(&color);
-        }
+    DxfArc a;
+    if (!read_arc(&a)) return;
+    int p = pen(a.paint, block);
+    if (p < 0 || a.r <= 0.01) return;
+    if (a.z < 0) {
+        double s = kPi - a.a1;
+        a.a1 = kPi - a.a0;
+        a.a0 = s;
+        a.cx = -a.cx;
     }
-    int pen = e_.pen_for_color(color);
-    if (eof_ || pen < 0 || r <= 0.01) return;
-    if (z < 0) {
-        double s = kPi - a1;
-        a1 = kPi - a0;
-        a0 = s;
-        cx = -cx;
-    }
-    if (a1 < a0) a1 += k2Pi;
-    int n = segments(r, a1 - a0);
-    if (block) block->piece.add_arc(cx, cy, r, a0, a1, pen, n);
-    else shape_added([&] { e_.draw_arc2(cx, cy, r, a0, a1, pen, n); });
+    if (a.a1 < a.a0) a.a1 += k2Pi;
+    int n = segments(a.r, a.a1 - a.a0);
+    if (block) block->piece.add_arc(a.cx, a.cy, a.r, a.a0, a.a1, p, n);
+    else shape_added([&] { e_.draw_arc2(a.cx, a.cy, a.r, a.a0, a.a1, p, n); });
 }
 
 // Centre and major axis are world coordinates: a flipped extrusion only runs the parameters
 // the other way round, inside blocks as in the drawing.
 void DxfReader::ellipse(dxfblock* block) {
-    double cx = 0, cy = 0, rot_x = 1, rot_y = 0, len_x = 0, len_y = 0, ratio = 0, t0 = 0, t1 = 0, z = 1;
-    int color = -1;
-    next_pair();
-    for (; !eof_ && code_ != 0; next_pair()) {
-        switch (code_) {
-        case 10: cx = num(); break;
-        case 20: cy = num(); break;
-        case 11: rot_x = len_x = num(); break;
-        case 21: rot_y = len_y = num(); break;
-        case 40: ratio = num(); break;
-        case 41: t0 = num(); break;
-        case 42: t1 = num(); break;
-        case 230: z = num(); break;
-        default: color_group(&color);
-        }
-    }
-    int pen = e_.pen_for_color(color);
-    if (eof_ || pen < 0) return;
-    if (z < 0) {
+    DxfEllipse el;
+    if (!read_ellipse(&el)) return;
+    int p = pen(el.paint, block);
+    if (p < 0) return;
+    double t0 = el.t0, t1 = el.t1;
+    if (el.z < 0) {
         double s = -t1;
         t1 = -t0;
         t0 = s;
     }
-    double rot = std::atan2(rot_y, rot_x);
-    double a = vec_len(len_x, len_y), b = ratio * a;
+    double rot = std::atan2(el.rot_y, el.rot_x);
+    double a = vec_len(el.len_x, el.len_y), b = el.ratio * a;
     if (!(a > 0.01 || b > 0.01)) return;
     if (t1 < t0) t1 += k2Pi;
     if (t1 - t0 > kMaxSweep) t1 = t0 + kMaxSweep;
     int n = segments(std::max(a, b), t1 - t0);
     if (!block) {
         if (n < 60 && e_.m_near_dist <= 0.1) n = 60;
-        shape_added([&] { e_.add_ellipse_arc_dxf(pen, cx, cy, a, b, n, rot, t0, t1); });
+        shape_added([&] { e_.add_ellipse_arc_dxf(p, el.cx, el.cy, a, b, n, rot, t0, t1); });
         return;
     }
-    block->piece.add_ellipse_arc(pen, cx, cy, a, b, n, rot, t0, t1);
+    block->piece.add_ellipse_arc(p, el.cx, el.cy, a, b, n, rot, t0, t1);
 }
 
 // The arc from A to B whose bulge is b; A becomes the arc's end, B itself up to rounding.
@@ -203,151 +136,94 @@ void DxfReader::bulge_segment(double& ax, double& ay, double bx, double by, doub
     rotate_point(ax, ay, cx, cy, sweep);
 }
 
+// The colour may change from vertex to vertex; a vertex whose pen is negative is passed over,
+// and the polyline whose last pen is negative adds nothing.
 void DxfReader::polyline(dxfblock* block) {
-    int flags = 0, color = -1, layer_no = -1;
-    double cur_bulge = 0, prev_bulge = 0;
-    double fx = 0, fy = 0, ax = 0, ay = 0;
-    bool first = true;
-    // Straight segments of a file without layer table take the layer number as their pen.
-    auto straight_pen = [&] {
-        if (!block && layers_.empty() && layer_no >= 1 && layer_no <= 9)
-            return e_.m_other_colors_one_pen ? e_.m_color_pen[0] : layer_no;
-        return e_.pen_for_color(color);
-    };
-    while (!eof_ && !at(0, "SEQEND")) {
-        if (code_ == 70 && flags == 0) {
-            flags = inum();
-            next_pair();
-        } else if (at(0, "VERTEX")) {
-            double x = 0, y = 0;
-            next_pair();
-            for (; !eof_ && code_ != 0; next_pair()) {
-                switch (code_) {
-                case 10:
-                    prev_bulge = cur_bulge;
-                    cur_bulge = 0;
-                    x = num();
-                    break;
-                case 20: y = num(); break;
-                case 42: cur_bulge = num(); break;
-                default:
-                    color_group(&color);
-                    if (code_ == 8 && !block && layers_.empty()) layer_no = inum();
-                }
-            }
-            if (eof_) break;
-            int pen = e_.pen_for_color(color);
-            if (first) {
-                fx = ax = x, fy = ay = y;
-                wl_.sp = pen;
-                wl_.add_point(x, y);
-                first = false;
-            } else if (pen >= 0) {
-                if (std::fabs(prev_bulge) < kStraight) {
-                    wl_.sp = straight_pen();
-                    wl_.add_point(x, y);
-                    ax = x, ay = y;
-                } else {
-                    bulge_segment(ax, ay, x, y, prev_bulge, pen);
-                }
-            }
-        } else if (code_ == 0 && (value_ == "ENDSEC" || value_ == "ENDBLK")) {
-            break;  // no SEQEND: the polyline is incomplete
+    DxfPolyline& pl = poly_;
+    pl = {};
+    bool whole = read_polyline(&pl);
+    int last = pen(pl.paint, block);
+    if (!whole || last < 0 || pl.v.empty()) return;
+    const std::vector<DxfVertex>& v = pl.v;
+    double ax = v[0].x, ay = v[0].y;
+    wl_.sp = pen(v[0].paint, block);
+    wl_.add_point(ax, ay);
+    for (size_t k = 1; k < v.size(); ++k) {
+        int p = pen(v[k].paint, block);
+        if (p < 0) continue;
+        double b = v[k - 1].bulge;
+        if (std::fabs(b) < kStraight) {
+            wl_.sp = p;
+            wl_.add_point(v[k].x, v[k].y);
+            ax = v[k].x, ay = v[k].y;
         } else {
-            next_pair();
+            bulge_segment(ax, ay, v[k].x, v[k].y, b, p);
         }
     }
-    int pen = e_.pen_for_color(color);
-    if (eof_ || !at(0, "SEQEND") || pen < 0 || first) {
-        if (!wl_.points.empty()) wl_.clear();
-        return;
-    }
-    if (flags & 1) {
-        if (std::fabs(cur_bulge) < kStraight) {
-            wl_.sp = straight_pen();
-            wl_.add_point(fx, fy);
+    if (pl.flags & 1) {
+        double b = v.back().bulge;
+        if (std::fabs(b) < kStraight) {
+            wl_.sp = last;
+            wl_.add_point(v[0].x, v[0].y);
         } else {
-            bulge_segment(ax, ay, fx, fy, cur_bulge, pen);
+            bulge_segment(ax, ay, v[0].x, v[0].y, b, last);
         }
     }
     store(block);
 }
 
 void DxfReader::lwpolyline(dxfblock* block) {
-    int flags = 0, color = -1;
-    std::vector<double>&xs = xs_, &ys = ys_, &bulges = bulges_;
-    xs.clear(), ys.clear(), bulges.clear();
-    next_pair();
-    for (; !eof_ && code_ != 0; next_pair()) {
-        switch (code_) {
-        case 70:
-            if (flags == 0) flags = inum();
-            break;
-        case 10:
-            xs.push_back(num());
-            bulges.push_back(0);
-            break;
-        case 20: ys.push_back(num()); break;
-        case 42:
-            if (!bulges.empty()) bulges.back() = num();  // a bulge before any vertex has none to go with
-            break;
-        default: color_group(&color);
-        }
-    }
-    size_t n = std::min(xs.size(), ys.size());
-    int pen = e_.pen_for_color(color);
-    if (eof_ || n == 0 || pen < 0) return;
+    DxfPolyline& pl = poly_;
+    pl = {};
+    if (!read_lwpolyline(&pl)) return;
+    const std::vector<DxfVertex>& v = pl.v;
+    int p = pen(pl.paint, block);
+    if (v.empty() || p < 0) return;
     double straight = block ? kStraight : 0.001;
-    double ax = xs[0], ay = ys[0];
-    wl_.sp = pen;
+    double ax = v[0].x, ay = v[0].y;
+    wl_.sp = p;
     wl_.add_point(ax, ay);
-    for (size_t k = 1; k < n; ++k) {
-        double b = bulges[k - 1];
+    for (size_t k = 1; k < v.size(); ++k) {
+        double b = v[k - 1].bulge;
         if (std::fabs(b) < straight) {
-            wl_.sp = pen;
-            wl_.add_point(xs[k], ys[k]);
-            ax = xs[k], ay = ys[k];
+            wl_.add_point(v[k].x, v[k].y);
+            ax = v[k].x, ay = v[k].y;
         } else {
-            bulge_segment(ax, ay, xs[k], ys[k], b, pen);
+            bulge_segment(ax, ay, v[k].x, v[k].y, b, p);
         }
     }
-    if (flags & 1) {
-        double b = bulges[n - 1];
-        if (std::fabs(b) < kStraight) {
-            wl_.sp = pen;
-            wl_.add_point(xs[0], ys[0]);
-        } else {
-            bulge_segment(ax, ay, xs[0], ys[0], b, pen);
-        }
+    if (pl.flags & 1) {
+        double b = v.back().bulge;
+        if (std::fabs(b) < kStraight) wl_.add_point(v[0].x, v[0].y);
+        else bulge_segment(ax, ay, v[0].x, v[0].y, b, p);
     }
     store(block);
 }
 
 void DxfReader::spline(dxfblock* block) {
-    int p = 0, m = 0, nc = 0, color = -1;
-    std::vector<double>&t = knots_, &px = xs_, &py = ys_;
-    t.clear(), px.clear(), py.clear();
-    next_pair();
-    for (; !eof_ && code_ != 0; next_pair()) {
-        switch (code_) {
-        case 71: p = inum(); break;
-        case 72: m = inum(); break;
-        case 73: nc = inum(); break;
-        case 40: t.push_back(num()); break;
-        case 10: px.push_back(num()); break;
-        case 20: py.push_back(num()); break;
-        default: color_group(&color);
-        }
+    DxfSpline& sp = spline_;
+    sp = {};
+    if (!read_spline(&sp)) return;
+    int pn = pen(sp.paint, block);
+    if (pn < 0) return;
+    const std::vector<double>&t = sp.knots, &px = sp.px, &py = sp.py;
+    const int p = sp.degree, m = sp.knot_count, nc = sp.control_count;
+    if (nc == 0 && px.empty() && py.empty() && !sp.fx.empty()) {
+        std::vector<double> x, y;
+        fit_points(sp, &x, &y);
+        wl_.sp = pn;
+        for (size_t i = 0; i < x.size(); ++i) wl_.add_point(x[i], y[i]);
+        store(block);
+        return;
     }
-    int pen = e_.pen_for_color(color);
-    if (eof_ || pen < 0 || m < 1 || nc < 1) return;
+    if (m < 1 || nc < 1) return;
     if (static_cast<int>(t.size()) != m || static_cast<int>(px.size()) != nc || static_cast<int>(py.size()) != nc)
         return;
     if (p <= 0) return;
     // A knot vector that runs backwards describes no curve.
     for (int k = 1; k < m; ++k)
         if (t[k] < t[k - 1]) return;
-    wl_.sp = pen;
+    wl_.sp = pn;
     double eps = block ? 1e-6 : 1e-5;
     bool polygon = p == 1 || p >= 6 ||
                    (p == 2 && t[0] > eps && t[m - 1] > eps && std::fabs(t[0] / t[m - 1] - 1) < 1e-4);

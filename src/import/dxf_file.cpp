@@ -7,11 +7,13 @@
 #include <unordered_map>
 
 #include "engine/engine.h"
+#include "geometry/cline.h"
 #include "geometry/remark.h"
 #include "import/dxf.h"
 #include "import/frame.h"
 #include "platform/text.h"
 #include "platform/text_stream.h"
+#include "shapes/missing_glyphs.h"
 
 namespace vorn {
 
@@ -57,6 +59,10 @@ bool DxfPairs::next_pair() {
             code_ = c;
             if (!value.empty() && value.back() == '\r') value.remove_suffix(1);
             value_ = value;
+            if (c == 0) {
+                if (value_ == "SECTION") open_section_ = true;
+                else if (value_ == "ENDSEC") open_section_ = false;
+            }
             return true;
         }
     }
@@ -66,31 +72,13 @@ bool DxfPairs::next_pair() {
     return false;
 }
 
-double DxfPairs::num() const {
-    double v = lead_double(value_);
-    return std::isfinite(v) ? v : 0;  // "nan" and "inf" are no coordinates
-}
-
-int DxfPairs::inum() const {
-    double v = num();
-    return v > 2e9 || v < -2e9 ? 0 : static_cast<int>(v);
-}
-
-void DxfPairs::color_group(int* color) const {
-    if (code_ == 62) {
-        int v = inum();
-        if (v >= 1 && v <= 255) *color = v;  // 0 by block and 256 by layer keep what is there
-    } else if (code_ == 420) {
-        int v = inum();
-        if (v >= 1) *color = v;
-    } else if (code_ == 8) {
-        for (const DxfLayer& l : layers_)
-            if (*color < 0 && l.name == value_) *color = l.color;
-    }
-}
-
 void DxfReader::run() {
     while (next_pair()) {
+        if (at(9, "$ACADVER") && next_pair()) {
+            // AC1021 and later hold their texts in UTF-8.
+            std::string_view v = value_.substr(0, value_.find_last_not_of(' ') + 1);
+            utf8_ = v.size() == 6 && v.substr(0, 2) == "AC" && v.substr(2) >= "1021";
+        }
         if (at(2, "TABLES")) read_tables();
         if (at(2, "BLOCKS")) {
             read_blocks();
@@ -167,26 +155,18 @@ void DxfReader::read_block() {
 
 // A reference inside a block: resolved once the whole BLOCKS section is known.
 void DxfReader::read_block_insert(DxfBlock& blk) {
+    DxfRef r;
+    if (!read_ref(&r)) return;
     dxfsublock s;
-    s.scale_x = s.scale_y = 1;
-    std::string name;
-    next_pair();
-    while (!eof_ && code_ != 0) {
-        switch (code_) {
-        case 10: s.insert_x = num(); break;
-        case 20: s.insert_y = num(); break;
-        case 2: name = value_; break;
-        case 50: s.rotation = num(); break;
-        case 41: s.scale_x = num(); break;
-        case 42: s.scale_y = num(); break;
-        default: break;
-        }
-        next_pair();
-    }
-    if (eof_) return;
-    copy_block_name(s.name, name.c_str());
+    s.insert_x = r.x;
+    s.insert_y = r.y;
+    s.rotation = r.angle;
+    s.scale_x = r.sx;
+    s.scale_y = r.sy;
+    copy_block_name(s.name, r.name.c_str());
     blk.b.inserts.push_back(s);
-    blk.ref_names.push_back(std::move(name));
+    blk.ref_paints.push_back(r.paint);
+    blk.ref_names.push_back(std::move(r.name));
 }
 
 namespace {
@@ -205,6 +185,17 @@ void place_pline(Cpline& pl, double ix, double iy, double deg, double sx, double
         if (mirror) p.bulge = -p.bulge;
     }
     pl.box_dirty = 1;
+}
+
+// The polylines a reference takes its pen to (kByBlockPen) get the reference's pen; with a
+// negative one they are not drawn.
+void paint_by_block(Cpiece& piece, int pen) {
+    if (pen == kByBlockPen) return;
+    auto& v = piece.plines;
+    for (auto& pl : v)
+        if (pl->sp == kByBlockPen) pl->sp = pen;
+    if (pen < 0) v.erase(std::remove_if(v.begin(), v.end(), [&](const auto& pl) { return pl->sp == pen; }), v.end());
+    piece.box_dirty = 1;
 }
 
 void place_remark(Cremark& r, double ix, double iy, double deg, double sx, double sy, double bx, double by) {
@@ -256,14 +247,18 @@ void DxfReader::resolve_nested() {
                     continue;
                 }
                 if (!spend(copy_work(t->b.piece))) return;
+                const int pen = this->pen(blk.ref_paints[r], true);
                 for (const auto& src : t->b.piece.plines) {
+                    if (src->sp == kByBlockPen && pen < 0) continue;
                     Cpline pl(*src);
+                    if (pl.sp == kByBlockPen) pl.sp = pen;
                     place_pline(pl, ref.insert_x, ref.insert_y, ref.rotation, ref.scale_x, ref.scale_y, t->b.base_x,
                                 t->b.base_y);
                     b.piece.add_pline(pl, 1);
                 }
                 b.inserts.erase(b.inserts.begin() + static_cast<long>(r));
                 blk.ref_names.erase(blk.ref_names.begin() + static_cast<long>(r));
+                blk.ref_paints.erase(blk.ref_paints.begin() + static_cast<long>(r));
                 any = true;
             }
         }
@@ -272,33 +267,21 @@ void DxfReader::resolve_nested() {
 }
 
 void DxfReader::read_insert() {
-    double ix = 0, iy = 0, deg = 0, sx = 1, sy = 1;
-    std::string name;
-    next_pair();
-    while (!eof_ && code_ != 0) {
-        switch (code_) {
-        case 10: ix = num(); break;
-        case 20: iy = num(); break;
-        case 2: name = value_; break;
-        case 50: deg = num(); break;
-        case 41: sx = num(); break;
-        case 42: sy = num(); break;
-        default: break;
-        }
-        next_pair();
-    }
-    if (eof_) return;
+    DxfRef r;
+    if (!read_ref(&r)) return;
+    const int pen = this->pen(r.paint, false);
     for (const DxfBlock& blk : blocks_) {
-        if (blk.name != name) continue;
+        if (blk.name != r.name) continue;
         const dxfblock& b = blk.b;
         if (!spend(copy_work(b.piece) + b.remarks.size())) return;
         Cpiece piece(b.piece);
-        for (auto& pl : piece.plines) place_pline(*pl, ix, iy, deg, sx, sy, b.base_x, b.base_y);
+        paint_by_block(piece, pen);
+        for (auto& pl : piece.plines) place_pline(*pl, r.x, r.y, r.angle, r.sx, r.sy, b.base_x, b.base_y);
         piece.box_dirty = 1;
-        e_.add_piece(piece);
-        for (Cremark r : b.remarks) {
-            place_remark(r, ix, iy, deg, sx, sy, b.base_x, b.base_y);
-            e_.m_remarks.push_back(r);
+        if (!piece.plines.empty() || b.piece.plines.empty()) e_.add_piece(piece);  // unless all went with a negative pen
+        for (Cremark rm : b.remarks) {
+            place_remark(rm, r.x, r.y, r.angle, r.sx, r.sy, b.base_x, b.base_y);
+            e_.m_remarks.push_back(rm);
         }
     }
 }
@@ -316,6 +299,16 @@ int Cengine::read_dxf(const std::string& path) {
     return vorn::read_dxf_stream(*this, in, path);
 }
 
+int vorn::dxf_refusal(Cengine& e, const TextStream& in, bool bad_number, const std::string& path) {
+    if (in.failed()) {
+        open_failed_message(e, path);
+        return -1;
+    }
+    if (bad_number) e.message("format error! ", "格式不对");
+    else data_error_message(e, "the file ends inside a section", "文件在段内结束");
+    return 1;
+}
+
 int vorn::read_dxf_data(Cengine& e, std::string_view data) {
     TextStream in(data);
     return read_dxf_stream(e, in, "");
@@ -324,9 +317,12 @@ int vorn::read_dxf_data(Cengine& e, std::string_view data) {
 int vorn::read_dxf_stream(Cengine& e, TextStream& in, const std::string& path) {
     e.m_key_colors_met.clear();
     e.m_other_colors.clear();
+    if (refused_utf16(e, in)) return 1;
+    reset_missing_glyphs();
     KeptUndo undo = keep_undo(e, false);
     KeptDrawing kept = keep_drawing(e, false);
     ReadStart start = begin_read(e, false);
+    std::vector<Cline> old_lines = std::move(e.m_lines);
     e.m_lines.clear();
     // Into a cleared document, unscaled, unmirrored and without the isolated-point step, every
     // piece still has the boxes it was given when it was added, and the points.
@@ -337,13 +333,15 @@ int vorn::read_dxf_stream(Cengine& e, TextStream& in, const std::string& path) {
 
     auto reader = std::make_unique<DxfReader>(e, in, boxes_hold ? near : 0);
     reader->run();
+    const bool bad_number = reader->bad_number(), cut_short = reader->cut_short();
     NearCleanPieces known_clean = std::move(reader->known_clean());
     discard_quietly(reader);  // blocks and work polyline are not the drawing
-    if (in.failed()) {
+    if (in.failed() || bad_number || cut_short) {
+        // Half a drawing, or a line that is not in it, would be taken for the file.
+        e.m_lines = std::move(old_lines);
         restore_drawing(e, kept, start);
         restore_undo(e, undo);
-        open_failed_message(e, path);
-        return -1;
+        return dxf_refusal(e, in, bad_number, path);
     }
     if (!added_finite(e, start)) {
         restore_drawing(e, kept, start);
@@ -351,6 +349,8 @@ int vorn::read_dxf_stream(Cengine& e, TextStream& in, const std::string& path) {
         e.message("format error! ", "格式不对");
         return 1;
     }
+    undo.free();
+    report_missing_glyphs(e.m_language);
     kept.free();  // the old drawing goes now, as clearing the document would have freed it
     e.reset_draw_state();
     e.reset_page_state();

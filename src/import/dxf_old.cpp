@@ -20,24 +20,16 @@ namespace vorn {
 
 namespace {
 
-constexpr double kStraight = 0.01;  // a bulge below this is a straight segment
-constexpr double kMaxSweep = 4 * kPi;
-
-struct OldRef {
-    std::string name;
-    double x = 0, y = 0, angle = 0, sx = 1, sy = 1;
-};
-
 struct OldBlock {
     std::string name;
     double bx = 0, by = 0;
     std::vector<Cline> lines;
-    std::vector<OldRef> refs;
+    std::vector<DxfRef> refs;
 };
 
 // P' = I + R(angle) S (P - B), the scales with their signs, as the current method places
 // references: a scaled block whose base point is off the origin lands where it is put.
-Cline placed(Cline c, const OldRef& r, double bx, double by) {
+Cline placed(Cline c, const DxfRef& r, double bx, double by, int pen) {
     double a = r.angle * kPi / 180, co = std::cos(a), si = std::sin(a);
     auto put = [&](double& x, double& y) {
         double px = r.sx * (x - bx), py = r.sy * (y - by);
@@ -46,6 +38,7 @@ Cline placed(Cline c, const OldRef& r, double bx, double by) {
     };
     put(c.x0, c.y0);
     put(c.x1, c.y1);
+    if (c.pen == kByBlockPen) c.pen = pen;
     return c;
 }
 
@@ -85,7 +78,8 @@ private:
     bool in_block_ = false;
     int group_ = 0;
     double cx_ = 0, cy_ = 0;  // the end of the last segment
-    std::vector<double> xs_, ys_, bulges_, knots_;
+    DxfPolyline poly_;  // one entity's values, reused
+    DxfSpline spline_;
 
     void start(double x, double y) {
         cx_ = x;
@@ -104,15 +98,12 @@ private:
         cx_ = x;
         cy_ = y;
     }
-    int segments(double r, double sweep) const {
-        return e_.arc_segments(std::min(std::fabs(r), 1e9), std::min(std::fabs(sweep), kMaxSweep));
-    }
 
     bool entity() {
         if (code_ != 0) return false;
         ++group_;
-        if (value_ == "LINE") line();
-        else if (value_ == "POINT") point();
+        if (value_ == "LINE") line(false);
+        else if (value_ == "POINT") line(true);
         else if (value_ == "CIRCLE") circle();
         else if (value_ == "ARC") arc();
         else if (value_ == "ELLIPSE") ellipse();
@@ -124,114 +115,62 @@ private:
     }
 
     // Each entity starts from zero values and no colour; one cut off by the end of the data
-    // adds nothing.
-    void line() {
-        double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-        int color = -1;
-        for (next_pair(); !eof_ && code_ != 0; next_pair()) {
-            switch (code_) {
-            case 10: x0 = num(); break;
-            case 20: y0 = num(); break;
-            case 11: x1 = num(); break;
-            case 21: y1 = num(); break;
-            default: color_group(&color);
-            }
-        }
-        int pen = e_.pen_for_color(color);
-        if (eof_ || pen < 0) return;
-        start(x0, y0);
-        emit(x1, y1, pen);
-    }
-
-    void point() {
-        double x = 0, y = 0;
-        int color = -1;
-        for (next_pair(); !eof_ && code_ != 0; next_pair()) {
-            if (code_ == 10) x = num();
-            else if (code_ == 20) y = num();
-            else color_group(&color);
-        }
-        int pen = e_.pen_for_color(color);
-        if (eof_ || pen < 0) return;
-        start(x, y);
-        emit(x, y, pen);
+    // adds nothing. A POINT is a segment of length 0.
+    void line(bool point) {
+        DxfLine l;
+        if (!(point ? read_point(&l) : read_line(&l))) return;
+        int p = pen(l.paint, in_block_);
+        if (p < 0) return;
+        start(l.x0, l.y0);
+        emit(l.x1, l.y1, p);
     }
 
     void circle() {
-        double x = 0, y = 0, r = 0;
-        int color = -1;
-        for (next_pair(); !eof_ && code_ != 0; next_pair()) {
-            switch (code_) {
-            case 10: x = num(); break;
-            case 20: y = num(); break;
-            case 40:
-                r = num();
-                if (r < 0.01) r = e_.m_mark_size / 2;  // a dot stands for a registration mark
-                break;
-            default: color_group(&color);
-            }
-        }
-        int pen = e_.pen_for_color(color);
-        if (eof_ || pen < 0 || !(r > 0.01)) return;
+        DxfCircle c;
+        if (!read_circle(&c)) return;
+        int p = pen(c.paint, in_block_);
+        const double x = c.cx, y = c.cy, r = c.r;
+        if (p < 0 || !(r > 0.01)) return;
         int n = segments(r, k2Pi);
         start(x + r, y);
         for (int i = 1; i <= n; ++i) {
             double a = i * k2Pi / n;
-            if (i == n) emit(x + r, y, pen);
-            else emit(x + r * std::cos(a), y + r * std::sin(a), pen);
+            if (i == n) emit(x + r, y, p);
+            else emit(x + r * std::cos(a), y + r * std::sin(a), p);
         }
     }
 
     void arc() {
-        double x = 0, y = 0, r = 0, a0 = 0, a1 = 0;
-        int color = -1;
-        for (next_pair(); !eof_ && code_ != 0; next_pair()) {
-            switch (code_) {
-            case 10: x = num(); break;
-            case 20: y = num(); break;
-            case 40: r = num(); break;
-            case 50: a0 = num() * kPi / 180; break;
-            case 51: a1 = num() * kPi / 180; break;
-            default: color_group(&color);
-            }
-        }
-        int pen = e_.pen_for_color(color);
-        if (eof_ || pen < 0 || !(r > 0.01)) return;
+        DxfArc a;
+        if (!read_arc(&a)) return;
+        int p = pen(a.paint, in_block_);
+        const double x = a.cx, y = a.cy, r = a.r;
+        if (p < 0 || !(r > 0.01)) return;
+        double a0 = a.a0, a1 = a.a1;
         if (a1 - a0 < 0) a1 += k2Pi;
         double sweep = std::min(a1 - a0, kMaxSweep);
         int n = segments(r, sweep);
         start(x + r * std::cos(a0), y + r * std::sin(a0));
         for (int i = 1; i <= n; ++i) {
             double t = a0 + i * sweep / n;
-            emit(x + r * std::cos(t), y + r * std::sin(t), pen);
+            emit(x + r * std::cos(t), y + r * std::sin(t), p);
         }
     }
 
     void ellipse() {
-        double x = 0, y = 0, mx = 1, my = 0, lx = 0, ly = 0, ratio = 0, t0 = 0, t1 = 0, z = 1;
-        int color = -1;
-        for (next_pair(); !eof_ && code_ != 0; next_pair()) {
-            switch (code_) {
-            case 10: x = num(); break;
-            case 20: y = num(); break;
-            case 11: mx = lx = num(); break;
-            case 21: my = ly = num(); break;
-            case 40: ratio = num(); break;
-            case 41: t0 = num(); break;
-            case 42: t1 = num(); break;
-            case 230: z = num(); break;
-            default: color_group(&color);
-            }
-        }
-        int pen = e_.pen_for_color(color);
-        if (eof_ || pen < 0) return;
-        if (z < 0) {
+        DxfEllipse el;
+        if (!read_ellipse(&el)) return;
+        int p = pen(el.paint, in_block_);
+        if (p < 0) return;
+        double t0 = el.t0, t1 = el.t1;
+        if (el.z < 0) {
             double s = -t1;
             t1 = -t0;
             t0 = s;
         }
-        double rot = std::atan2(my, mx);
-        double a = vec_len(std::fabs(lx), std::fabs(ly)), b = ratio * a;
+        const double x = el.cx, y = el.cy;
+        double rot = std::atan2(el.rot_y, el.rot_x);
+        double a = vec_len(std::fabs(el.len_x), std::fabs(el.len_y)), b = el.ratio * a;
         if (!(a > 0.01 || b > 0.01)) return;
         if (t1 - t0 < 0) t1 += k2Pi;
         double sweep = std::min(t1 - t0, kMaxSweep);
@@ -242,7 +181,7 @@ private:
             double px = x + a * std::cos(t), py = y + b * std::sin(t);
             rotate_point(px, py, x, y, rot);
             if (i == 0) start(px, py);
-            else emit(px, py, pen);
+            else emit(px, py, p);
         }
     }
 
@@ -269,101 +208,55 @@ private:
     }
 
     void lwpolyline() {
-        int flags = 0, color = -1;
-        xs_.clear(), ys_.clear(), bulges_.clear();
-        for (next_pair(); !eof_ && code_ != 0; next_pair()) {
-            switch (code_) {
-            case 70:
-                if (flags == 0) flags = inum();
-                break;
-            case 10:
-                xs_.push_back(num());
-                bulges_.push_back(0);
-                break;
-            case 20: ys_.push_back(num()); break;
-            case 42:
-                if (!bulges_.empty()) bulges_.back() = num();  // before any vertex it has none to go with
-                break;
-            default: color_group(&color);
-            }
-        }
-        size_t n = std::min(xs_.size(), ys_.size());  // vertices paired by the shorter list
-        int pen = e_.pen_for_color(color);
-        if (eof_ || n == 0 || pen < 0) return;
-        start(xs_[0], ys_[0]);
-        for (size_t k = 1; k < n; ++k) to(xs_[k], ys_[k], bulges_[k - 1], pen);
-        if (flags & 1) to(xs_[0], ys_[0], bulges_[n - 1], pen);
+        DxfPolyline& pl = poly_;
+        pl = {};
+        if (!read_lwpolyline(&pl)) return;
+        const std::vector<DxfVertex>& v = pl.v;
+        int p = pen(pl.paint, in_block_);
+        if (v.empty() || p < 0) return;
+        start(v[0].x, v[0].y);
+        for (size_t k = 1; k < v.size(); ++k) to(v[k].x, v[k].y, v[k - 1].bulge, p);
+        if (pl.flags & 1) to(v[0].x, v[0].y, v.back().bulge, p);
     }
 
+    // The segments join the list only once SEQEND is read; a vertex whose pen is negative
+    // starts the next segment without one to it.
     void polyline() {
-        int flags = 0, color = -1;
-        double cur_bulge = 0, prev_bulge = 0, fx = 0, fy = 0;
-        bool first = true;
-        std::vector<Cline>* out = out_;
-        std::vector<Cline> mine;  // the segments join the list only once SEQEND is read
-        out_ = &mine;
-        while (!eof_ && !at(0, "SEQEND")) {
-            if (code_ == 70 && flags == 0) {
-                flags = inum();
-                next_pair();
-            } else if (at(0, "VERTEX")) {
-                double x = 0, y = 0;
-                for (next_pair(); !eof_ && code_ != 0; next_pair()) {
-                    switch (code_) {
-                    case 10:
-                        prev_bulge = cur_bulge;
-                        cur_bulge = 0;
-                        x = num();
-                        break;
-                    case 20: y = num(); break;
-                    case 42: cur_bulge = num(); break;
-                    default: color_group(&color);
-                    }
-                }
-                if (eof_) break;
-                int pen = e_.pen_for_color(color);
-                if (first) {
-                    start(x, y);
-                    fx = x, fy = y;
-                    first = false;
-                } else if (pen >= 0) {
-                    to(x, y, prev_bulge, pen);
-                } else {
-                    start(x, y);
-                }
-            } else if (code_ == 0 && (value_ == "ENDSEC" || value_ == "ENDBLK")) {
-                break;  // no SEQEND: the polyline is incomplete
-            } else {
-                next_pair();
-            }
+        DxfPolyline& pl = poly_;
+        pl = {};
+        if (!read_polyline(&pl) || pl.v.empty()) return;
+        const std::vector<DxfVertex>& v = pl.v;
+        start(v[0].x, v[0].y);
+        for (size_t k = 1; k < v.size(); ++k) {
+            int p = pen(v[k].paint, in_block_);
+            if (p >= 0) to(v[k].x, v[k].y, v[k - 1].bulge, p);
+            else start(v[k].x, v[k].y);
         }
-        out_ = out;
-        int pen = e_.pen_for_color(color);
-        if (eof_ || !at(0, "SEQEND") || first) return;
-        out_->insert(out_->end(), mine.begin(), mine.end());
-        if ((flags & 1) && pen >= 0) {
-            if (in_block_) to(fx, fy, cur_bulge, pen);
-            else emit(fx, fy, pen);  // the drawing's closing segment is always straight
+        int p = pen(pl.paint, in_block_);
+        if ((pl.flags & 1) && p >= 0) {
+            if (in_block_) to(v[0].x, v[0].y, v.back().bulge, p);
+            else emit(v[0].x, v[0].y, p);  // the drawing's closing segment is always straight
         }
     }
 
     void spline() {
-        int p = 0, m = 0, nc = 0, color = -1;
-        std::vector<double>&t = knots_, &px = xs_, &py = ys_;
-        t.clear(), px.clear(), py.clear();
-        for (next_pair(); !eof_ && code_ != 0; next_pair()) {
-            switch (code_) {
-            case 71: p = inum(); break;
-            case 72: m = inum(); break;
-            case 73: nc = inum(); break;
-            case 40: t.push_back(num()); break;
-            case 10: px.push_back(num()); break;
-            case 20: py.push_back(num()); break;
-            default: color_group(&color);
+        DxfSpline& sp = spline_;
+        sp = {};
+        if (!read_spline(&sp)) return;
+        int pn = pen(sp.paint, in_block_);
+        if (pn < 0) return;
+        const std::vector<double>&t = sp.knots, &px = sp.px, &py = sp.py;
+        const int m = sp.knot_count, nc = sp.control_count;
+        if (nc == 0 && px.empty() && py.empty() && !sp.fx.empty()) {
+            std::vector<double> x, y;
+            fit_points(sp, &x, &y);
+            for (size_t i = 0; i < x.size(); ++i) {
+                if (i == 0) start(x[i], y[i]);
+                else emit(x[i], y[i], pn);
             }
+            return;
         }
-        int pen = e_.pen_for_color(color);
-        if (eof_ || pen < 0 || m < 1 || nc < 1 || p != 3) return;
+        if (m < 1 || nc < 1 || sp.degree != 3) return;
         if (static_cast<int>(t.size()) != m || static_cast<int>(px.size()) != nc || static_cast<int>(py.size()) != nc)
             return;
         for (int k = 1; k < m; ++k)
@@ -394,7 +287,7 @@ private:
                         dy[d] = (1 - al) * dy[d - 1] + al * dy[d];
                     }
                 if (k == 0) start(dx[3], dy[3]);
-                else emit(dx[3], dy[3], pen);
+                else emit(dx[3], dy[3], pn);
             }
             started = true;
             last = t[j];
@@ -427,7 +320,7 @@ private:
                 based = true;
             }
             if (at(0, "INSERT")) {
-                OldRef r;
+                DxfRef r;
                 if (read_ref(&r)) b.refs.push_back(std::move(r));
             } else if (code_ != 0 || !entity()) {
                 next_pair();
@@ -440,22 +333,6 @@ private:
         blocks_.push_back(std::move(b));
     }
 
-    // The groups of an INSERT; false when the data ended inside it.
-    bool read_ref(OldRef* r) {
-        for (next_pair(); !eof_ && code_ != 0; next_pair()) {
-            switch (code_) {
-            case 10: r->x = num(); break;
-            case 20: r->y = num(); break;
-            case 2: r->name = value_; break;
-            case 50: r->angle = num(); break;
-            case 41: r->sx = num(); break;
-            case 42: r->sy = num(); break;
-            default: break;
-            }
-        }
-        return !eof_;
-    }
-
     // References inside blocks, pass by pass: a block whose own references are all resolved
     // is copied into those that refer to it. The work budget bounds what nesting can ask for.
     void flatten() {
@@ -465,7 +342,7 @@ private:
             bool any = false;
             for (size_t bi = 0; bi < blocks_.size(); ++bi) {
                 for (size_t r = 0; r < blocks_[bi].refs.size();) {
-                    const OldRef ref = blocks_[bi].refs[r];
+                    const DxfRef ref = blocks_[bi].refs[r];
                     const OldBlock* t = nullptr;
                     if (auto it = by_name.find(ref.name); it != by_name.end()) {
                         for (size_t i : it->second) {
@@ -481,9 +358,11 @@ private:
                         continue;
                     }
                     if (!spend(1 + t->lines.size())) return;
+                    const int pen = this->pen(ref.paint, true);
                     std::vector<Cline>& dst = blocks_[bi].lines;
                     dst.reserve(dst.size() + t->lines.size());
-                    for (size_t k = 0, n = t->lines.size(); k < n; ++k) dst.push_back(placed(t->lines[k], ref, t->bx, t->by));
+                    for (size_t k = 0, n = t->lines.size(); k < n; ++k)
+                        if (t->lines[k].pen != kByBlockPen || pen >= 0) dst.push_back(placed(t->lines[k], ref, t->bx, t->by, pen));
                     blocks_[bi].refs.erase(blocks_[bi].refs.begin() + static_cast<long>(r));
                     any = true;
                 }
@@ -494,12 +373,14 @@ private:
 
     // A reference in the drawing: the first block of its name, placed.
     void read_insert() {
-        OldRef r;
+        DxfRef r;
         if (!read_ref(&r)) return;
+        const int pen = this->pen(r.paint, false);
         for (const OldBlock& b : blocks_) {
             if (b.name != r.name) continue;
             if (!spend(1 + b.lines.size())) return;
-            for (const Cline& c : b.lines) e_.m_lines.push_back(placed(c, r, b.bx, b.by));
+            for (const Cline& c : b.lines)
+                if (c.pen != kByBlockPen || pen >= 0) e_.m_lines.push_back(placed(c, r, b.bx, b.by, pen));
             return;
         }
     }
@@ -515,6 +396,7 @@ int read_dxf_old_data(Cengine& e, std::string_view data) {
 int read_dxf_old_stream(Cengine& e, TextStream& in, const std::string& path) {
     e.m_key_colors_met.clear();
     e.m_other_colors.clear();
+    if (refused_utf16(e, in)) return 1;
     RefusableRead read = begin_refusable_read(e);  // no keep-area step in this method
     const ReadStart& start = read.start;
     std::vector<Cline> old_lines = std::move(e.m_lines);
@@ -524,14 +406,12 @@ int read_dxf_old_stream(Cengine& e, TextStream& in, const std::string& path) {
     reader->run();
     const bool cut = reader->placement_cut();
     const bool no_section = !reader->saw_section;
+    const bool bad_number = reader->bad_number(), cut_short = reader->cut_short();
     discard_quietly(reader);
-    if (in.failed() || no_section) {
+    if (in.failed() || bad_number || cut_short || no_section) {
         e.m_lines = std::move(old_lines);
         refuse_read(e, read);
-        if (in.failed()) {
-            open_failed_message(e, path);
-            return -1;
-        }
+        if (!no_section || in.failed()) return dxf_refusal(e, in, bad_number, path);
         e.message("file data error\n\nno DXF section", "文件数据错误\n\n没有DXF段");
         return 1;
     }

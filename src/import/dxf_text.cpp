@@ -12,8 +12,9 @@ namespace vorn {
 namespace {
 
 // The entity's bytes in the import encoding: 0 the system code page (GBK), 1 UTF-8; any
-// other encoding gives no text.
-std::string decode(const Cengine& e, const std::string& bytes) {
+// other encoding gives no text. Files of version AC1021 on hold UTF-8 by their format.
+std::string decode(const Cengine& e, const std::string& bytes, bool utf8) {
+    if (utf8) return bytes;
     if (e.m_import_encoding == 0) return gbk_to_utf8(bytes);
     if (e.m_import_encoding == 1) return bytes;
     return {};
@@ -23,7 +24,7 @@ std::string decode(const Cengine& e, const std::string& bytes) {
 
 void DxfReader::text(dxfblock* block, bool mtext) {
     double x = 0, y = 0, h = 0, rotation = 0, dir_x = 1, dir_y = 0;
-    int color = -1;
+    DxfPaint paint;
     std::string chunks, last;  // an MTEXT's group-3 chunks; the group-1 value with its line feed
     next_pair();
     for (; !eof_ && code_ != 0; next_pair()) {
@@ -49,12 +50,12 @@ void DxfReader::text(dxfblock* block, bool mtext) {
         case 21:
             if (mtext) dir_y = num();
             break;
-        default: color_group(&color);
+        default: paint_group(&paint);
         }
     }
     if (eof_) return;
     const int style = e_.m_import_text_mode;
-    if (style == 1 || h <= 0.01 || e_.pen_for_color(color) < 0) return;
+    if (style == 1 || h <= 0.01 || pen(paint, block) < 0) return;
     double angle = rotation;
     if (mtext && std::fabs(rotation) < 3e-4) {
         double d = std::atan2(dir_y, dir_x) * 180 / kPi;
@@ -62,7 +63,7 @@ void DxfReader::text(dxfblock* block, bool mtext) {
     }
     e_.m_text_height = h;
     e_.m_text_angle = angle;
-    e_.m_text = decode(e_, chunks + last);
+    e_.m_text = decode(e_, chunks + last, utf8_);
     e_.m_text_pen = 1;
     if (style == 0) {
         e_.strip_mtext_codes();

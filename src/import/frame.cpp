@@ -35,6 +35,47 @@ void open_failed_message(Cengine& e, const std::string& path) {
     e.message(en.c_str(), zh.c_str());
 }
 
+void data_error_message(Cengine& e, const char* en_what, const char* zh_what) {
+    std::string en = std::string("file data error\n\n") + en_what;
+    std::string zh = std::string("文件数据错误\n\n") + zh_what;
+    e.message(en.c_str(), zh.c_str());
+}
+
+ReadWatch::ReadWatch(const Cengine& e)
+    : pieces(e.m_pieces.size()), remarks(e.m_remarks.size()),
+      adding(e.m_add_file && e.m_special_mode != 15 && e.m_special_mode != 16) {}
+
+int ReadWatch::checked(Cengine& e, int rc, const std::string& path, bool quiet) const {
+    bool nothing = adding ? e.m_pieces.size() <= pieces && e.m_remarks.size() <= remarks
+                          : e.m_pieces.empty() && e.m_remarks.empty();
+    if (rc != 0 || !nothing) return rc;
+    if (!quiet) no_graph_message(e, path);
+    return 1;
+}
+
+void no_graph_message(Cengine& e, const std::string& path) {
+    const std::string name = path.substr(path.find_last_of("/\\") + 1);
+    std::string en = "no graph in file: " + name, zh = "文件里没有图形: " + name;
+    e.message(en.c_str(), zh.c_str());
+}
+
+// UTF-16 text has a NUL beside every ASCII character: a byte-order mark, or NULs on the same
+// side of each of the first byte pairs of the first line. Other NULs (those that end the data
+// of an NC file, a binary file's) are no sign of it.
+bool refused_utf16(Cengine& e, TextStream& in, bool quiet) {
+    std::string_view head = in.run();
+    bool bom = head.size() >= 2 && ((head[0] == '\xFF' && head[1] == '\xFE') || (head[0] == '\xFE' && head[1] == '\xFF'));
+    std::string_view first = head.substr(0, std::min<size_t>(head.find('\n'), 16));
+    bool le = first.size() >= 2, be = le;
+    for (size_t i = 0; i + 1 < first.size(); i += 2) {
+        le = le && first[i] != '\0' && first[i + 1] == '\0';
+        be = be && first[i] == '\0' && first[i + 1] != '\0';
+    }
+    if (!bom && !le && !be) return false;
+    if (!quiet) data_error_message(e, "the file is UTF-16 text", "文件是UTF-16文本");
+    return true;
+}
+
 KeptDrawing keep_drawing(Cengine& e, bool keep_document) {
     KeptDrawing k;
     bool appends = e.m_add_file && e.m_special_mode != 15 && e.m_special_mode != 16;
@@ -228,47 +269,59 @@ bool matches(const std::string& path, const std::string& after_dot, const Row& r
     }
 }
 
-}  // namespace
-
-int Cengine::read_by_extension(const std::string& path, int from_int) {
-    auto from = static_cast<ImportFrom>(from_int);
+// The reader the extension names, as the dispatcher from calls it; -2 for an extension it
+// does not serve.
+int dispatch(Cengine& e, const std::string& path, ImportFrom from, bool* picture) {
     size_t dot = path.rfind('.');
     std::string after_dot = lower(dot == std::string::npos ? path : path.substr(dot + 1));
     for (const Row& r : kRows) {
         if (!row_serves(r, from) || !matches(path, after_dot, r, from)) continue;
         int mode = from == ImportFrom::hot_folder ? 1 : 0;
         switch (r.reader) {
-        case Reader::hpgl: return read_hpgl(path, mode);
+        case Reader::hpgl: return e.read_hpgl(path, mode);
         case Reader::hpgl_splt: {
-            m_splt = 1;
-            int rc = read_hpgl(path, mode);
-            m_splt = 0;
+            e.m_splt = 1;
+            int rc = e.read_hpgl(path, mode);
+            e.m_splt = 0;
             return rc;
         }
-        case Reader::dxf: return read_dxf(path);
-        case Reader::arr: return read_arr(path);
-        case Reader::nc: return read_nc_gerber_cut(path, 0, 1.0);
+        case Reader::dxf: return e.read_dxf(path);
+        case Reader::arr: return e.read_arr(path);
+        case Reader::nc: return e.read_nc_gerber_cut(path, 0, 1.0);
         // The file history has always read .gbr files in the NC dialect.
-        case Reader::gbr: return read_nc_gerber_cut(path, from == ImportFrom::history ? 0 : 1, 1.0);
-        case Reader::ger: return read_nc_gerber_cut(path, 2, 2.54);
-        case Reader::cut: return read_nc_gerber_cut(path, 2, 1.0);
-        case Reader::json: return read_json(path, 0);
-        case Reader::xml: return read_xml(path);
-        case Reader::svg: return read_svg(path);
-        case Reader::ai: return read_ai(path);
-        case Reader::pdf: return import_pdf(path);
-        case Reader::picture: return load_bitmap(path, 0);
-        case Reader::zzf: return read_zzf(path);
-        case Reader::pce: return read_pce(path, 0, 0);
+        case Reader::gbr: return e.read_nc_gerber_cut(path, from == ImportFrom::history ? 0 : 1, 1.0);
+        case Reader::ger: return e.read_nc_gerber_cut(path, 2, 2.54);
+        case Reader::cut: return e.read_nc_gerber_cut(path, 2, 1.0);
+        case Reader::json: return e.read_json(path, 0);
+        case Reader::xml: return e.read_xml(path);
+        case Reader::svg: return e.read_svg(path);
+        case Reader::ai: return e.read_ai(path);
+        case Reader::pdf: return e.import_pdf(path);
+        case Reader::picture:
+            *picture = true;
+            return e.load_bitmap(path, 0);
+        case Reader::zzf: return e.read_zzf(path);
+        case Reader::pce: return e.read_pce(path, 0, 0);
         case Reader::none: break;
         }
         break;
     }
     if (from == ImportFrom::open) {
         std::string text = "can not open \"" + after_dot + "\"";
-        message(text.c_str(), text.c_str());
+        e.message(text.c_str(), text.c_str());
     }
     return -2;
+}
+
+}  // namespace
+
+int Cengine::read_by_extension(const std::string& path, int from_int) {
+    auto from = static_cast<ImportFrom>(from_int);
+    vorn::ReadWatch watch(*this);
+    bool picture = false;
+    int rc = dispatch(*this, path, from, &picture);
+    if (picture || from == ImportFrom::preview) return rc;
+    return watch.checked(*this, rc, path, from == ImportFrom::hot_folder);
 }
 
 int Cengine::scale_remarks(double sx, double sy, int selected_only, double cx, double cy, int from) {

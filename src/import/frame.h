@@ -33,6 +33,22 @@ class TextStream;
 int open_text(const std::string& path, TextStream* in);
 // "open file failed" with the path, in the operator's language.
 void open_failed_message(Cengine& e, const std::string& path);
+// "file data error" with what was wrong, in the operator's language.
+void data_error_message(Cengine& e, const char* en_what, const char* zh_what);
+// A read that found nothing in its file is no open: taken before the read, checked() turns
+// its result 0 into 1 after "no graph in file" (not shown when quiet), so that callers take it
+// as failed (no open line; a batch run sends nothing and ends with status 1).
+struct ReadWatch {
+    size_t pieces, remarks;
+    bool adding;
+    explicit ReadWatch(const Cengine& e);
+    int checked(Cengine& e, int rc, const std::string& path, bool quiet) const;
+};
+// "no graph in file: " and the file's name: a file from which nothing was read.
+void no_graph_message(Cengine& e, const std::string& path);
+// A text file in UTF-16 (its byte-order mark, or a NUL beside each character of its first line), which no text
+// reader reads: true after "file data error" (shown unless quiet), nothing taken from in.
+bool refused_utf16(Cengine& e, TextStream& in, bool quiet = false);
 // open_text with its failure shown: "open file failed", the path and, for a file over the
 // read cap, why. 0 open; 1 the file is missing (no message when quiet_missing); -1 otherwise.
 int open_text_shown(Cengine& e, const std::string& path, TextStream* in, bool quiet_missing);

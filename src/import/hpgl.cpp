@@ -16,6 +16,7 @@
 #include "import/frame.h"
 #include "platform/text.h"
 #include "platform/text_stream.h"
+#include "shapes/missing_glyphs.h"
 
 namespace {
 
@@ -74,14 +75,19 @@ private:
 
     // A number begins with a digit, after an optional '-' when signed; the byte that ends it
     // stays current. false, with nothing consumed, when no number stands here. Hundreds of
-    // digits make the value infinite: that ends the reading as if the data ended here.
+    // digits, an exponent, "nan" or "inf" stop the reading, and the file is refused.
     [[gnu::always_inline]] bool number(double* v, bool sign = true, bool frac = true) {
         bool neg = false;
         if (sign && c_ == '-' && digit(in_.peek())) {
             neg = true;
             next();
         }
-        if (!digit(c_)) return false;
+        if (!digit(c_)) {
+            // "nan" or "inf" in place of a coordinate: a vertex that cannot be drawn.
+            int p = in_.peek();
+            if (((c_ == 'n' || c_ == 'N') && (p == 'a' || p == 'A')) || (c_ == 'i' && p == 'n')) stop_bad();
+            return false;
+        }
         // Over the first 15 digits x * 10 + digit stays an integer below 2^53, which doubles
         // hold exactly: an integer sum gives the same value without their latency. Longer
         // runs go on in doubles, rounding as they always have.
@@ -108,13 +114,18 @@ private:
                 next();
             }
         }
-        if (!std::isfinite(x)) {
-            bad_number_ = true;
-            c_ = -1;
+        // An exponent is no HPGL number; a value must still be one once scaled to millimetres.
+        bool exponent = (c_ == 'e' || c_ == 'E') && (digit(in_.peek()) || in_.peek() == '-' || in_.peek() == '+');
+        if (!std::isfinite(x * kUnit * e_.m_plt_rate) || exponent) {
+            stop_bad();
             return false;
         }
         *v = neg ? -x : x;
         return true;
+    }
+    void stop_bad() {
+        bad_number_ = true;
+        c_ = -1;
     }
     bool uint(double* v) { return number(v, false, false); }
     void skip_blanks_commas() {
@@ -418,7 +429,9 @@ int vorn::read_hpgl_data(Cengine& e, std::string_view data, int mode) {
 }
 
 int vorn::read_hpgl_stream(Cengine& e, TextStream& in, int mode, const std::string& path) {
+    if (mode != 2 && refused_utf16(e, in, mode != 0)) return 1;
     if (mode == 2) e.delete_aux_pieces();
+    reset_missing_glyphs();
     KeptUndo undo = keep_undo(e, mode == 2);
     KeptDrawing kept = keep_drawing(e, mode == 2);
     ReadStart start = begin_read(e, mode == 2);
@@ -445,11 +458,16 @@ int vorn::read_hpgl_stream(Cengine& e, TextStream& in, int mode, const std::stri
         else e.message("format error! ", "格式不对");
         return in.failed() ? -1 : 1;
     }
+    undo.free();
+    report_missing_glyphs(e.m_language);
     kept.free();  // the old drawing goes now, as clearing the document would have freed it
     if (stopped) return 1;
     if (mode == 2) return 0;
     e.scale_pieces(e.m_plt_rate, e.m_plt_rate, 0, 0, 0, 0, start.first_piece);
-    if (e.m_pieces.empty()) return 1;
+    if (e.m_pieces.empty()) {
+        if (mode == 0) no_graph_message(e, path);
+        return 1;
+    }
     if (e.m_add_file && e.m_add_file_remain_workrect != 1) place_beside(e, start, false);
     else if (e.m_special_mode == 15) e.mirror_all_x_about_zero();
     else if (e.m_special_mode == 16) e.mirror_all_y_about_zero();

@@ -77,12 +77,6 @@ double MarkupScanner::number() {
     return negative ? -v : v;
 }
 
-void data_error_message(Cengine& e, const char* en_what, const char* zh_what) {
-    std::string en = std::string("file data error\n\n") + en_what;
-    std::string zh = std::string("文件数据错误\n\n") + zh_what;
-    e.message(en.c_str(), zh.c_str());
-}
-
 RefusableRead begin_markup_read(Cengine& e) {
     RefusableRead r = begin_refusable_read(e);
     e.m_text_angle = 0;

@@ -58,9 +58,6 @@ private:
     bool out_of_range_ = false;
 };
 
-// "file data error" with what was wrong, in the operator's language.
-void data_error_message(Cengine& e, const char* en_what, const char* zh_what);
-
 // The steps before reading of a markup reader: those of the frame with what a refused read
 // gives back, and the text angle reset.
 RefusableRead begin_markup_read(Cengine& e);

@@ -607,6 +607,7 @@ int vorn::read_nc_data(Cengine& e, std::string_view data, int dialect, double sc
 }
 
 int vorn::read_nc_stream(Cengine& e, TextStream& in, int dialect, double scale, const std::string& path) {
+    if (refused_utf16(e, in)) return 1;
     RefusableRead read = begin_refusable_read(e);  // no keep-area step in this method
     const ReadStart& start = read.start;
     e.m_text_angle = 0;

@@ -52,7 +52,7 @@ struct PathState {
     bool drawn = false;
     double x = 0, y = 0, sx = 0, sy = 0;
     const Matrix* place = nullptr;  // a glyph's placement, else the path's own flush applies
-    bool glyph_stroke = false;
+    int glyph_pen = 0;
 };
 
 bool starts_number(int c) { return (c >= '0' && c <= '9') || c == '.' || c == '-'; }
@@ -186,7 +186,7 @@ struct Acts {
 };
 const Acts kSvgActs{"width=\"", "height=\""};
 const Acts kPathActs{"id=\"", "stroke=\"#", "transform=\"matrix(", "d=\""};
-const Acts kUseActs{"href=\"#", "stroke=\"#", "transform=\"matrix("};
+const Acts kUseActs{"href=\"#", "stroke=\"#", "fill=\"#", "transform=\"matrix("};
 
 class SvgReader {
 public:
@@ -237,6 +237,9 @@ private:
     // The bytes before it would only have been taken one by one, to no effect.
     int next(const Acts& acts);
     void svg_attributes();
+    // Takes the rest of a tag up to its '>': true when it ended in "/>", an element that
+    // opens no section.
+    bool closes_itself();
     void unit_after_number(const char* text);
     void path_element();
     void use_element();
@@ -265,10 +268,7 @@ bool SvgReader::run() {
                 svg_attributes();
             }
         } else if (c == 'c') {
-            if (s_.match("clipPath ")) {
-                in_clip_ = true;
-                s_.skip_to('>');
-            }
+            if (s_.match("clipPath ")) in_clip_ = !closes_itself();
         } else if (c == '/') {
             s_.get();
             if (s_.peek() == 'c' && s_.match("clipPath>")) in_clip_ = false;
@@ -283,8 +283,9 @@ bool SvgReader::run() {
         } else if (c == 'd') {
             if (s_.match("defs")) {
                 int t = s_.get();
-                if (t == '>' || t == ' ') in_defs_ = true;
-                if (t != '>') s_.skip_to('>');
+                if (t == '>') in_defs_ = true;
+                else if (t == ' ') in_defs_ = !closes_itself();
+                else if (t != -1) s_.skip_to('>');
             }
         } else if (c == 'u') {
             if (s_.match("use ")) use_element();
@@ -419,6 +420,15 @@ void SvgReader::drawn_path_data() {
     value(nullptr);
 }
 
+bool SvgReader::closes_itself() {
+    int last = 0;
+    for (int c = s_.get(); c != '>'; c = s_.get()) {
+        if (c == -1) return false;
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\r') last = c;
+    }
+    return last == '/';
+}
+
 bool SvgReader::read_stroke(bool* has_stroke) {
     *has_stroke = true;
     int value = 0, digits = 0;
@@ -483,7 +493,7 @@ void SvgReader::use_element() {
         if (!s_.match(kUseActs.rest[c])) continue;
         if (c == 'h') {  // href="#
             value(&ref);
-        } else if (c == 's') {  // stroke="#
+        } else if (c == 's' || c == 'f') {  // stroke="# or fill="#: a glyph takes its colour's pen
             read_stroke(&stroke);
         } else if (c == 't') {  // transform="matrix(
             matrix = read_matrix(&m);
@@ -501,7 +511,9 @@ void SvgReader::use_element() {
     Matrix place = g.has_matrix ? (matrix ? m.after(g.m) : g.m) : (matrix ? m : Matrix{});
     PathState st;
     st.place = &place;
-    st.glyph_stroke = stroke;
+    // A glyph is filled, black unless its use element gives a colour: it takes that colour's
+    // pen as the page's other paths take their stroke's.
+    st.glyph_pen = stroke ? stroke_pen_ : e_.pen_for_color(0);
     path_data(StoredBytes{g.data}, st);
     flush(st);
 }
@@ -593,7 +605,7 @@ void SvgReader::flush(PathState& st) {
     if (st.work.points.empty()) return;
     if (!st.place && has_matrix_) st.work.affine_map(m_.a, m_.b, m_.c, m_.d, m_.e, m_.f);
     // The stroke pen in force at the flush, so a colour written after the data still counts.
-    st.work.sp = (st.place ? st.glyph_stroke : has_stroke_) ? stroke_pen_ : 0;
+    st.work.sp = st.place ? st.glyph_pen : has_stroke_ ? stroke_pen_ : 0;
     // The file's y axis points down: y becomes page height - y, and file units millimetres,
     // computed as mirroring about 0, moving by the page height and scaling about 0 would (a
     // move or a scale that small is none).

@@ -12,6 +12,8 @@
 #include "geometry/path_group.h"
 #include "platform/message.h"
 #include "platform/text.h"
+#include "machine/feedback.h"
+#include "shapes/missing_glyphs.h"
 #include "shapes/shxfont.h"
 
 namespace {
@@ -91,6 +93,26 @@ bool ready_font(Cshxfont& font, const std::string& dir, const char* file, int mi
 
 }  // namespace
 
+namespace vorn {
+
+MissingGlyphs& missing_glyphs() {
+    static MissingGlyphs m;
+    return m;
+}
+
+void reset_missing_glyphs() { missing_glyphs() = {}; }
+
+void report_missing_glyphs(int language) {
+    MissingGlyphs& m = missing_glyphs();
+    if (m.count == 0) return;
+    const std::string& text = m.text;
+    show_output_line(language >= 2 ? c_format("no font for %d characters: ", m.count) + text
+                                   : c_format("%d个字符没有字体: ", m.count) + text);
+    reset_missing_glyphs();
+}
+
+}  // namespace vorn
+
 int Cengine::make_text(double x, double y, Cpiece* target) {
     m_paging_mode = 0;
     m_send_lists_ready = 0;
@@ -113,6 +135,7 @@ int Cengine::make_text(double x, double y, Cpiece* target) {
     double px = x, py = y;
     int line = 0;
     Cpiece scratch;
+    std::string missing;  // the characters no loaded font has a glyph for, in GBK
     auto add = [&] {
         if (target) target->merge(scratch);
         else add_piece(scratch);
@@ -123,10 +146,16 @@ int Cengine::make_text(double x, double y, Cpiece* target) {
         if (c >= 0x80) {
             const int second = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
             i += 2;
-            if (!big) continue;
+            if (!big) {
+                missing += text.substr(i - 2, 2);
+                continue;
+            }
             const BigFontKind& k = kBigFonts[big];
             shx_draw_char(m_big_font, scratch, m_text_pen, static_cast<uint16_t>(c + 256 * second), 0, 0, 1, 1);
-            if (scratch.plines.empty()) continue;
+            if (scratch.plines.empty()) {
+                missing += text.substr(i - 2, 2);
+                continue;
+            }
             scratch.mirror_x(3, 0);
             scratch.move(px, py + m_big_font_offset * k.unit / 100 + k.lift);
             scratch.scale(h / k.unit, h / k.unit, 0, px, py);
@@ -171,6 +200,11 @@ int Cengine::make_text(double x, double y, Cpiece* target) {
         add();
     }
 
+    if (!missing.empty()) {
+        vorn::MissingGlyphs& m = vorn::missing_glyphs();
+        m.count += static_cast<int>(missing.size() / 2);
+        if (m.text.size() < 200) m.text += vorn::gbk_to_utf8(missing);
+    }
     const double angle = m_text_angle * kPi / 180;
     if (target) {
         for (size_t k = first_new; k < target->plines.size(); ++k) {

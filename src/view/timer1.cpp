@@ -54,7 +54,7 @@ void CvornView::OnTimer1() {
     bool process = arrived;
     if (m_switches && m_switches->m_run_start_file) {
         m_switches->m_run_start_file = 0;
-        process = true;
+        if (m_start_read == 0) process = true;  // a refused start file is neither processed nor sent
     }
     if (process) {
         // Later files replace the drawing unless added files keep the work area or the

@@ -139,7 +139,12 @@ void CvornView::open_start_file(const std::string& path) {
 
     StartKind kind = start_kind(path);
     m_start_read = e.read_by_extension(path, static_cast<int>(ImportFrom::command_line));
-    if (m_start_read != 0) m_job_status = kExitUnreadable;
+    if (m_start_read != 0) {
+        // The reader said why; nothing is processed, sent or announced as opened.
+        m_job_status = kExitUnreadable;
+        e.m_repaint_ticks = 4;
+        return;
+    }
     // With "/f" timer 1 processes the file: processing it here too would run the flow twice.
     const bool timer_runs = m_switches && m_switches->m_run_start_file;
     if (e.m_auto_optimize && !timer_runs && kind != StartKind::job && kind != StartKind::picture) {

@@ -281,7 +281,9 @@ TEST_F(OpenCommandsTest, NewAfterAnOpenLeavesAnEmptyDocument) {
 
 // The output line carries the drawing's size, except once a picture was opened in the command.
 TEST_F(OpenCommandsTest, OutputLineWithSizeUnlessAfterAPicture) {
-    const std::string a = home_file("a.plt", kWide), png = home_file("p.png", "x");
+    std::string picture;
+    ASSERT_EQ(vorn::read_file(std::string(VORN_TEST_DATA) + "/import/picture.png", &picture), vorn::ReadResult::ok);
+    const std::string a = home_file("a.plt", kWide), png = home_file("p.png", picture);
     theEngine.m_auto_optimize = 0;
     op.files.push_back(vorn::ScriptedOperator::browse({a}, true));
     doc.OnCommand(kOpen);

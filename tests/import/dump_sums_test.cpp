@@ -4,6 +4,7 @@
 // read as the tool reads it, from the default settings.
 #include <QCryptographicHash>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -48,6 +49,10 @@ class DumpSumsTest : public EngineTest {};
 TEST_F(DumpSumsTest, EveryFileReadsAsWhenTheSumsWereMade) {
     std::vector<Sum> sums = load_sums();
     ASSERT_GT(sums.size(), 1000u);
+    // VORN_UPDATE_GOLDEN=1 rewrites the list with the sums of this read (for a change meant to
+    // alter what files read into; a new file gets a line with any sums first).
+    const bool update = std::getenv("VORN_UPDATE_GOLDEN") != nullptr;
+    std::string made;
     int differing = 0;
     for (const Sum& s : sums) {
         std::string path = kRoot + s.path;
@@ -70,6 +75,11 @@ TEST_F(DumpSumsTest, EveryFileReadsAsWhenTheSumsWereMade) {
         std::string exact = document_json(theEngine, true);
         std::string messages;
         for (const auto& m : sink.shown) messages += "message: " + m.text + "\n";
+        made += std::to_string(rc) + " " + sha256(json) + " " + sha256(messages) + " " + sha256(exact) + " " + s.path + "\n";
+        if (update) {
+            theEngine.end_edit(1);
+            continue;
+        }
         if (rc != s.rc || sha256(json) != s.json || sha256(messages) != s.messages ||
             sha256(exact) != s.exact) {
             ADD_FAILURE() << s.path << ": result " << rc << " (was " << s.rc << ")\n" << messages << json.substr(0, 2000);
@@ -77,4 +87,5 @@ TEST_F(DumpSumsTest, EveryFileReadsAsWhenTheSumsWereMade) {
         }
         theEngine.end_edit(1);
     }
+    if (update) vorn::write_file_atomic(std::string(VORN_TEST_DATA) + "/import/dump_sums.txt", made);
 }

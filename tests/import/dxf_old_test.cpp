@@ -210,12 +210,20 @@ TEST_F(DxfOldTest, NestedReferencesStayBounded) {
     EXPECT_EQ(sink.shown[0].text, "format error! ");
 }
 
-TEST_F(DxfOldTest, FileEndingInsideAnEntityKeepsWhatWasWhole) {
+// A file cut inside its section would send half the drawing as if it were whole: refused.
+// One whose sections all end reads without its EOF.
+TEST_F(DxfOldTest, FileCutInsideItsSectionIsRefused) {
     std::string full = entities(line(0, 0, 10, 0) + line(20, 0, 30, 0));
-    std::string cut = full.substr(0, full.find("20\n0\n11\n30"));
-    ASSERT_EQ(read_old(cut), 0);
-    ASSERT_EQ(pieces(), 1);
-    expect_points(pline(0), {{0, 0}, {10, 0}});
+    for (size_t at : {full.find("20\n0\n11\n30"), full.find("0\nENDSEC")}) {
+        SCOPED_TRACE(at);
+        sink.shown.clear();
+        EXPECT_EQ(read_old(full.substr(0, at)), 1);
+        EXPECT_EQ(pieces(), 0);
+        ASSERT_EQ(sink.shown.size(), 1u);
+        EXPECT_EQ(sink.shown[0].text, "file data error\n\nthe file ends inside a section");
+    }
+    ASSERT_EQ(read_old(full.substr(0, full.find("0\nEOF"))), 0);
+    EXPECT_EQ(pieces(), 2);
 }
 
 TEST_F(DxfOldTest, AppendsBesideTheDrawing) {
@@ -230,9 +238,12 @@ TEST_F(DxfOldTest, AppendsBesideTheDrawing) {
 }
 
 TEST_F(DxfOldTest, RefusedFilesLeaveTheDrawing) {
-    const std::string cases[] = {"", std::string("\x7f" "ELF\x02\x01\x01\0\0\0\n\n", 12), "0\nEOF\n"};
+    const std::pair<std::string, const char*> cases[] = {
+        {"", "no DXF section"},
+        {std::string("\x7f" "ELF\x02\x01\x01\0\0\0\n\n", 12), "no DXF section"},
+        {"0\nEOF\n", "no DXF section"}};
     for (int append : {0, 1}) {
-        for (const std::string& c : cases) {
+        for (const auto& [c, why] : cases) {
             SCOPED_TRACE(std::to_string(c.size()) + " append " + std::to_string(append));
             theEngine.new_document(nullptr);
             theEngine.m_add_file = 0;
@@ -247,7 +258,7 @@ TEST_F(DxfOldTest, RefusedFilesLeaveTheDrawing) {
             EXPECT_EQ(theEngine.m_undo_count, count);
             EXPECT_EQ(theEngine.m_undo_head, head);
             ASSERT_EQ(sink.shown.size(), 1u);
-            EXPECT_EQ(sink.shown[0].text, "file data error\n\nno DXF section");
+            EXPECT_EQ(sink.shown[0].text, std::string("file data error\n\n") + why);
         }
     }
 }

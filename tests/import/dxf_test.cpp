@@ -359,15 +359,22 @@ TEST_F(DxfTest, MultiplyingReferencesAreCutOff) {
     EXPECT_EQ(theEngine.m_pieces[0]->count(), 64);
 }
 
-TEST_F(DxfTest, TruncatedFileKeepsWhatWasComplete) {
+// A file cut inside a section, in an entity, a block or between entities, would send half
+// the drawing as if it were whole: refused, the drawing kept. Without its EOF it still reads.
+TEST_F(DxfTest, FileCutInsideASectionIsRefused) {
     std::string full = entities(line(0, 0, 10, 0) + line(0, 5, 10, 5));
-    std::string cut = full.substr(0, full.rfind("21\n"));
-    ASSERT_EQ(read_dxf_text(cut), 0);
-    EXPECT_EQ(pieces(), 1);  // the second LINE was cut off
-    // Ending inside a block: the block is not kept, nothing of it is placed.
     std::string in_block = dxf({{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {2, "B"}}) + line(0, 0, 5, 0);
-    ASSERT_EQ(read_dxf_text(in_block), 0);
-    EXPECT_EQ(pieces(), 0);
+    for (const std::string& cut :
+         {full.substr(0, full.rfind("21\n")), full.substr(0, full.find("0\r\nENDSEC")), in_block}) {
+        SCOPED_TRACE(cut);
+        sink.shown.clear();
+        EXPECT_EQ(read_dxf_text(cut), 1);
+        EXPECT_EQ(pieces(), 0);
+        ASSERT_EQ(sink.shown.size(), 1u);
+        EXPECT_EQ(sink.shown[0].text, "file data error\n\nthe file ends inside a section");
+    }
+    ASSERT_EQ(read_dxf_text(full.substr(0, full.find("0\r\nEOF"))), 0);
+    EXPECT_EQ(pieces(), 2);
 }
 
 TEST_F(DxfTest, ScaleAppendAndMirror) {

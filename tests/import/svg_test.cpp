@@ -239,7 +239,7 @@ TEST_F(SvgTest, SplitAcrossTheBufferEdge) {
         expect_points(pline(0), {{12.375, 301.5}, {100.0625, 276.25}, {110, 267}}, 1e-12);
         EXPECT_EQ(pline(0).sp, theEngine.pen_for_color(0xff0000));
         expect_points(pline(1), {{10, 287}, {13, 287}, {13, 282.5}, {10, 287}}, 1e-12);
-        EXPECT_EQ(pline(1).sp, 0);
+        EXPECT_EQ(pline(1).sp, theEngine.pen_for_color(0));  // a glyph is filled black
     }
 }
 

@@ -55,7 +55,7 @@ TEST_F(UiTest, StartWithoutArguments) {
 
 TEST_F(UiTest, StartWithCommandLines) {
     const std::string file = theEngine.m_exe_dir + "job.v2.plt";
-    ASSERT_TRUE(vorn::write_file_atomic(file, "IN;PU0,0;"));
+    ASSERT_TRUE(vorn::write_file_atomic(file, "IN;PU0,0;PD400,0;"));
 
     ASSERT_EQ(start({"/m", "/f", file}), 1);
     EXPECT_FALSE(frame().isVisible());  // hidden, the tray icon stays
@@ -65,7 +65,7 @@ TEST_F(UiTest, StartWithCommandLines) {
     EXPECT_EQ(app->m_doc->GetTitle(), file);
     EXPECT_EQ(app->m_doc->m_shell_text, "shell\"" + file + "\"");
     EXPECT_EQ(theEngine.m_repaint_ticks, 4);
-    EXPECT_NE(frame().m_panes[1]->text().toStdString().find("shell\"" + file + "\"(dX=0.00,dY=0.00)"),
+    EXPECT_NE(frame().m_panes[1]->text().toStdString().find("shell\"" + file + "\"(dX=10.00,dY=0.00)"),
               std::string::npos);
 
     // "/f" last: no processing at the first tick, the file still opens.
@@ -88,7 +88,9 @@ TEST_F(UiTest, StartWithCommandLines) {
 TEST_F(UiTest, StartFileInInstanceModeTwoWritesTitleFile) {
     theEngine.m_instance_mode = 2;
     const std::string file = theEngine.m_exe_dir + "a.png";
-    ASSERT_TRUE(vorn::write_file_atomic(file, "x"));
+    std::string picture;
+    ASSERT_EQ(vorn::read_file(std::string(VORN_TEST_DATA) + "/import/picture.png", &picture), vorn::ReadResult::ok);
+    ASSERT_TRUE(vorn::write_file_atomic(file, picture));
     ASSERT_EQ(start({file}), 1);
     std::string bytes;
     ASSERT_EQ(vorn::read_file(theEngine.m_exe_dir + "title.txt", &bytes), vorn::ReadResult::ok);

@@ -206,6 +206,36 @@ TEST_F(Timer1Test, FailedJobEndsWithNonZeroStatus) {
     }
 }
 
+// A start file that is refused (a value that is no number, a cut file) or holds nothing is no
+// job: nothing reaches the machine, the run ends with status 1, and no open line is printed.
+TEST_F(Timer1Test, RefusedOrEmptyStartFileSendsNothing) {
+    const std::string line = "0\nLINE\n10\n0\n20\n0\n11\n40\n21\n0\n";
+    const std::pair<const char*, std::string> cases[] = {
+        {"bad number", "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\nnan\n20\n0\n11\n40\n21\n0\n0\nENDSEC\n0\nEOF\n"},
+        {"cut short", "0\nSECTION\n2\nENTITIES\n" + line + line},
+        {"nothing in it", "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n"},
+    };
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        vorn_test::MachineSim sim(heads(1));
+        ASSERT_TRUE(sim.ok()) << sim.error();
+        theEngine.new_document(nullptr);
+        theEngine.m_auto_send = 1;
+        vorn::ScriptedOperator o;
+        vorn::set_operator(&o);
+        start(1, 1, job_file("job.dxf", bytes));
+        EXPECT_NE(view->m_start_read, 0);
+        EXPECT_EQ(doc.m_shell_text, "");
+        view->OnTimer1();
+        EXPECT_EQ(o.quits, 1);
+        EXPECT_EQ(o.quit_code, 1);
+        EXPECT_EQ(sim.job(1).plines.size(), 0u);
+        view.reset();
+        vorn::set_operator(&op);
+        theEngine.close_all_links();
+    }
+}
+
 // Over USB the worker sends after the tick: the run waits for its result, within the bound.
 TEST_F(Timer1Test, UsbRunEndsOnceTheWorkerAnswered) {
     struct Case {

@@ -1,0 +1,344 @@
+// The groups of the DXF entities as both DXF methods read them (numbers, colours and layers,
+// each entity's values), and the curve through a spline's fit points. What each method makes
+// of an entity is in dxf_entities.cpp and dxf_old.cpp.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/engine.h"
+#include "import/dxf.h"
+#include "platform/text.h"
+
+namespace vorn {
+
+double DxfPairs::num() {
+    size_t used = 0;
+    double v = lead_double(value_, &used);
+    std::string_view rest = value_.substr(std::min(used, value_.size()));
+    if (used > 0 && std::isfinite(v) && rest.find_first_not_of(" \t") == std::string_view::npos) return v;
+    // "nan", "1e999", "abc" or "12,5" in place of a coordinate would draw a line that is not
+    // in the drawing: the read stops here and is refused.
+    bad_number_ = true;
+    eof_ = true;
+    return 0;
+}
+
+int DxfPairs::inum() const {
+    double v = lead_double(value_);
+    return std::isfinite(v) && v <= 2e9 && v >= -2e9 ? static_cast<int>(v) : 0;
+}
+
+void DxfPairs::paint_group(DxfPaint* p) const {
+    if (code_ == 62) {
+        int v = inum();
+        if (v >= 1 && v <= 255) {
+            p->color = v;
+            p->own = true;
+            p->by_block = false;
+        } else if (v == 0) {
+            p->by_block = true;
+        }
+    } else if (code_ == 420) {
+        int v = inum();
+        if (v >= 1) {
+            p->color = v;
+            p->own = true;
+            p->by_block = false;
+        }
+    } else if (code_ == 8) {
+        p->layer0 = value_ == "0";
+        for (const DxfLayer& l : layers_)
+            if (p->color < 0 && l.name == value_) p->color = l.color;
+        if (layers_.empty()) p->layer_no = inum();
+    }
+}
+
+int DxfPairs::pen(const DxfPaint& p, bool in_block) const {
+    if (in_block && (p.by_block || (p.layer0 && !p.own))) return kByBlockPen;
+    // A file without layer table names its pens by layer: one pen for a layer, whatever the
+    // entity's type.
+    if (!p.own && p.color < 0 && layers_.empty() && p.layer_no >= 1 && p.layer_no <= 9)
+        return e_.m_other_colors_one_pen ? e_.m_color_pen[0] : p.layer_no;
+    return e_.pen_for_color(p.color);
+}
+
+bool DxfPairs::ref_pen(const DxfRef& r, bool in_block, int* out) const {
+    *out = pen(r.paint, in_block);
+    return *out >= 0;
+}
+
+int DxfPairs::segments(double r, double sweep) const {
+    return e_.arc_segments(std::min(std::fabs(r), 1e9), std::min(std::fabs(sweep), kMaxSweep));
+}
+
+bool DxfPairs::read_line(DxfLine* l) {
+    for (next_pair(); !eof_ && code_ != 0; next_pair()) {
+        switch (code_) {
+        case 10: l->x0 = num(); break;
+        case 20: l->y0 = num(); break;
+        case 11: l->x1 = num(); break;
+        case 21: l->y1 = num(); break;
+        default: paint_group(&l->paint);
+        }
+    }
+    return !eof_;
+}
+
+bool DxfPairs::read_point(DxfLine* l) {
+    for (next_pair(); !eof_ && code_ != 0; next_pair()) {
+        if (code_ == 10) l->x0 = l->x1 = num();
+        else if (code_ == 20) l->y0 = l->y1 = num();
+        else paint_group(&l->paint);
+    }
+    return !eof_;
+}
+
+bool DxfPairs::read_circle(DxfCircle* c) {
+    for (next_pair(); !eof_ && code_ != 0; next_pair()) {
+        switch (code_) {
+        case 10: c->cx = num(); break;
+        case 20: c->cy = num(); break;
+        case 40:
+            c->r = num();
+            if (c->r < 0.01) c->r = e_.m_mark_size / 2;  // a dot stands for a registration mark
+            break;
+        case 230: c->z = num(); break;
+        default: paint_group(&c->paint);
+        }
+    }
+    return !eof_;
+}
+
+bool DxfPairs::read_arc(DxfArc* a) {
+    for (next_pair(); !eof_ && code_ != 0; next_pair()) {
+        switch (code_) {
+        case 10: a->cx = num(); break;
+        case 20: a->cy = num(); break;
+        case 40: a->r = num(); break;
+        case 50: a->a0 = num() * kPi / 180; break;
+        case 51: a->a1 = num() * kPi / 180; break;
+        case 230: a->z = num(); break;
+        default: paint_group(&a->paint);
+        }
+    }
+    return !eof_;
+}
+
+bool DxfPairs::read_ellipse(DxfEllipse* el) {
+    for (next_pair(); !eof_ && code_ != 0; next_pair()) {
+        switch (code_) {
+        case 10: el->cx = num(); break;
+        case 20: el->cy = num(); break;
+        case 11: el->rot_x = el->len_x = num(); break;
+        case 21: el->rot_y = el->len_y = num(); break;
+        case 40: el->ratio = num(); break;
+        case 41: el->t0 = num(); break;
+        case 42: el->t1 = num(); break;
+        case 230: el->z = num(); break;
+        default: paint_group(&el->paint);
+        }
+    }
+    return !eof_;
+}
+
+bool DxfPairs::read_lwpolyline(DxfPolyline* pl) {
+    std::vector<DxfVertex>& v = pl->v;
+    std::vector<double>& ys = pl->ys;
+    for (next_pair(); !eof_ && code_ != 0; next_pair()) {
+        switch (code_) {
+        case 70:
+            if (pl->flags == 0) pl->flags = inum();
+            break;
+        case 10: v.push_back({num(), 0, 0, {}}); break;
+        case 20: ys.push_back(num()); break;
+        case 42:
+            if (!v.empty()) v.back().bulge = num();  // a bulge before any vertex has none to go with
+            break;
+        default: paint_group(&pl->paint);
+        }
+    }
+    // The k-th x goes with the k-th y; the shorter list decides the count.
+    v.resize(std::min(v.size(), ys.size()));
+    for (size_t k = 0; k < v.size(); ++k) v[k].y = ys[k];
+    return !eof_;
+}
+
+// A VERTEX's group 10 passes the bulge read so far on to the segment before it, as DXF
+// gives a bulge with the vertex its segment starts from.
+bool DxfPairs::read_polyline(DxfPolyline* pl) {
+    DxfPaint paint;
+    double cur = 0, prev = 0;
+    while (!eof_ && !at(0, "SEQEND")) {
+        if (code_ == 70 && pl->flags == 0) {
+            pl->flags = inum();
+            next_pair();
+        } else if (at(0, "VERTEX")) {
+            DxfVertex vx{0, 0, 0, {}};
+            for (next_pair(); !eof_ && code_ != 0; next_pair()) {
+                switch (code_) {
+                case 10:
+                    prev = cur;
+                    cur = 0;
+                    vx.x = num();
+                    break;
+                case 20: vx.y = num(); break;
+                case 42: cur = num(); break;
+                default: paint_group(&paint);
+                }
+            }
+            if (eof_) break;
+            vx.paint = paint;
+            if (!pl->v.empty()) pl->v.back().bulge = prev;
+            pl->v.push_back(vx);
+        } else if (code_ == 0 && (value_ == "ENDSEC" || value_ == "ENDBLK")) {
+            break;  // no SEQEND: the polyline is incomplete
+        } else {
+            next_pair();
+        }
+    }
+    if (!pl->v.empty()) pl->v.back().bulge = cur;
+    pl->paint = paint;
+    return !eof_ && at(0, "SEQEND");
+}
+
+bool DxfPairs::read_spline(DxfSpline* s) {
+    for (next_pair(); !eof_ && code_ != 0; next_pair()) {
+        switch (code_) {
+        case 71: s->degree = inum(); break;
+        case 72: s->knot_count = inum(); break;
+        case 73: s->control_count = inum(); break;
+        case 40: s->knots.push_back(num()); break;
+        case 10: s->px.push_back(num()); break;
+        case 20: s->py.push_back(num()); break;
+        case 11: s->fx.push_back(num()); break;
+        case 21: s->fy.push_back(num()); break;
+        case 12: s->t0x = num(), s->has_t0 = true; break;
+        case 22: s->t0y = num(), s->has_t0 = true; break;
+        case 13: s->t1x = num(), s->has_t1 = true; break;
+        case 23: s->t1y = num(), s->has_t1 = true; break;
+        default: paint_group(&s->paint);
+        }
+    }
+    return !eof_;
+}
+
+bool DxfPairs::read_ref(DxfRef* r) {
+    for (next_pair(); !eof_ && code_ != 0; next_pair()) {
+        switch (code_) {
+        case 10: r->x = num(); break;
+        case 20: r->y = num(); break;
+        case 2: r->name = value_; break;
+        case 50: r->angle = num(); break;
+        case 41: r->sx = num(); break;
+        case 42: r->sy = num(); break;
+        default: paint_group(&r->paint);
+        }
+    }
+    return !eof_;
+}
+
+namespace {
+
+// |a x b| of two plane vectors.
+double cross_len(double ax, double ay, double bx, double by) { return std::fabs(ax * by - ay * bx); }
+
+// The direction of the curve at the first (end false) or last fit point, from the five
+// points nearest to it as CAD programs estimate it when the file gives none: differences q
+// extended past the ends by reflection, weighted by how sharply they turn.
+void estimated_tangent(const std::vector<double>& x, const std::vector<double>& y, bool end, double* tx, double* ty) {
+    const int n = static_cast<int>(x.size()) - 1;  // n >= 2
+    // q(k) = P(k) - P(k-1) for 1..n; q(0), q(-1) and q(n+1), q(n+2) each twice its neighbour
+    // less the next one over. Stored from index -1 on.
+    std::vector<double> qx(n + 4), qy(n + 4);
+    for (int k = 1; k <= n; ++k) qx[k + 1] = x[k] - x[k - 1], qy[k + 1] = y[k] - y[k - 1];
+    for (int k : {0, -1}) qx[k + 1] = 2 * qx[k + 2] - qx[k + 3], qy[k + 1] = 2 * qy[k + 2] - qy[k + 3];
+    for (int k : {n + 1, n + 2}) qx[k + 1] = 2 * qx[k] - qx[k - 1], qy[k + 1] = 2 * qy[k] - qy[k - 1];
+    int k = end ? n : 0;
+    double q0x = qx[k], q0y = qy[k], q1x = qx[k + 1], q1y = qy[k + 1];
+    double q2x = qx[k + 2], q2y = qy[k + 2], q3x = qx[k + 3], q3y = qy[k + 3];
+    double v1 = cross_len(q0x, q0y, q1x, q1y), v2 = cross_len(q2x, q2y, q3x, q3y);
+    double a = v1 + v2 > 0 ? v1 / (v1 + v2) : 0.5;
+    *tx = (1 - a) * q1x + a * q2x;
+    *ty = (1 - a) * q1y + a * q2y;
+}
+
+bool unit(double* x, double* y) {
+    double l = std::hypot(*x, *y);
+    if (!(l > 0) || !std::isfinite(l)) return false;
+    *x /= l, *y /= l;
+    return true;
+}
+
+}  // namespace
+
+// The cubic through the fit points with continuous curvature, parametrised by chord length,
+// whose end directions are the given tangents or estimated ones: the curve CAD programs draw
+// for such a spline. Each span is a cubic Bezier sampled as a control-point span is.
+void DxfPairs::fit_points(const DxfSpline& s, std::vector<double>* ox, std::vector<double>* oy) const {
+    ox->clear(), oy->clear();
+    std::vector<double> x, y;
+    size_t count = std::min(s.fx.size(), s.fy.size());
+    for (size_t i = 0; i < count; ++i) {
+        if (!x.empty() && std::hypot(s.fx[i] - x.back(), s.fy[i] - y.back()) < 1e-9) continue;
+        x.push_back(s.fx[i]);
+        y.push_back(s.fy[i]);
+    }
+    const int n = static_cast<int>(x.size()) - 1;
+    if (n < 1) return;
+    std::vector<double> h(n);
+    for (int k = 0; k < n; ++k) h[k] = std::hypot(x[k + 1] - x[k], y[k + 1] - y[k]);
+    double t0x = s.t0x, t0y = s.t0y, t1x = s.t1x, t1y = s.t1y;
+    bool given = s.has_t0 && s.has_t1 && unit(&t0x, &t0y) && unit(&t1x, &t1y);
+    if (!given) {
+        if (n == 1) {
+            t0x = t1x = x[1] - x[0], t0y = t1y = y[1] - y[0];
+        } else {
+            estimated_tangent(x, y, false, &t0x, &t0y);
+            estimated_tangent(x, y, true, &t1x, &t1y);
+        }
+        if (!unit(&t0x, &t0y) || !unit(&t1x, &t1y)) return;
+    }
+    // The derivatives at the fit points (per unit of chord length): the ends given, the inner
+    // ones from the tridiagonal system of equal second derivatives, solved by elimination.
+    std::vector<double> dx(n + 1), dy(n + 1), c(n + 1);
+    dx[0] = t0x, dy[0] = t0y, dx[n] = t1x, dy[n] = t1y;
+    if (n >= 2) {
+        std::vector<double> rx(n + 1), ry(n + 1);
+        for (int k = 1; k < n; ++k) {
+            double a = h[k], b = 2 * (h[k - 1] + h[k]), cc = h[k - 1];
+            rx[k] = 3 * (h[k] * (x[k] - x[k - 1]) / h[k - 1] + h[k - 1] * (x[k + 1] - x[k]) / h[k]);
+            ry[k] = 3 * (h[k] * (y[k] - y[k - 1]) / h[k - 1] + h[k - 1] * (y[k + 1] - y[k]) / h[k]);
+            if (k == 1) rx[k] -= a * dx[0], ry[k] -= a * dy[0];
+            if (k == n - 1) rx[k] -= cc * dx[n], ry[k] -= cc * dy[n];
+            if (k > 1) {
+                double m = a / c[k - 1];  // c holds the eliminated diagonal
+                b -= m * h[k - 2];
+                rx[k] -= m * rx[k - 1], ry[k] -= m * ry[k - 1];
+            }
+            c[k] = b;
+        }
+        for (int k = n - 1; k >= 1; --k) {
+            double upper = k < n - 1 ? h[k - 1] : 0;
+            dx[k] = (rx[k] - upper * (k < n - 1 ? dx[k + 1] : 0)) / c[k];
+            dy[k] = (ry[k] - upper * (k < n - 1 ? dy[k + 1] : 0)) / c[k];
+        }
+    }
+    double near = e_.m_near_dist, scale = e_.m_arc_radius_factor;
+    for (int k = 0; k < n; ++k) {
+        double bx[4] = {x[k], x[k] + h[k] * dx[k] / 3, x[k + 1] - h[k] * dx[k + 1] / 3, x[k + 1]};
+        double by[4] = {y[k], y[k] + h[k] * dy[k] / 3, y[k + 1] - h[k] * dy[k + 1] / 3, y[k + 1]};
+        double L = 0;
+        for (int i = 0; i < 3; ++i) L += std::hypot(bx[i + 1] - bx[i], by[i + 1] - by[i]);
+        double nn = std::trunc(L * scale * 0.25 / std::max(near, 0.05));
+        int m = static_cast<int>(std::clamp(nn, 0.0, double(spline_cap_)));
+        m = std::max(m, 8);
+        if (near <= 0.1) m = std::max(m, 12);
+        for (int j = k == 0 ? 0 : 1; j <= m; ++j) {
+            double u = double(j) / m, v = 1 - u;
+            double w0 = v * v * v, w1 = 3 * v * v * u, w2 = 3 * v * u * u, w3 = u * u * u;
+            ox->push_back(w0 * bx[0] + w1 * bx[1] + w2 * bx[2] + w3 * bx[3]);
+            oy->push_back(w0 * by[0] + w1 * by[1] + w2 * by[2] + w3 * by[3]);
+        }
+    }
+}
+
+}  // namespace vorn
