@@ -1,6 +1,7 @@
 // AI files in PostScript read line by line as path operators, and PDF (and AI files that are
 // PDF inside) converted by an outside program into a page file the SVG or DXF reader reads.
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -71,7 +72,8 @@ int read_ai_lines(Cengine& e, std::string_view data, char delim) {
         }
     }
     RefusableRead read = begin_markup_read(e);
-    Cpline work;
+    auto owner = std::make_unique<Cpline>();
+    Cpline& work = *owner;
     int clean = 0;  // work's vertices its last curve's near-point clean-up left settled
     double cx = 0, cy = 0;
     for (size_t at = 0; at < data.size();) {
@@ -115,8 +117,8 @@ int read_ai_lines(Cengine& e, std::string_view data, char delim) {
         }
     }
     e.add_pline(work);
-    if (refuse_non_finite(e, read)) return -2;
-    finish_markup_read(e, read, kPoint);
+    discard_quietly(owner);  // the working polyline is not the drawing
+    if (!finish_markup_read(e, read, kPoint)) return -2;
     return 0;
 }
 

@@ -661,11 +661,10 @@ int read_svg_stream(Cengine& e, TextStream& first, const SvgBytes& bytes) {
         else data_error_message(e, error_en, error_zh);
         return -2;
     }
-    if (refuse_non_finite(e, read)) return -2;
     if (!placed) {
         for (int i = e.piece_count() - 1; i >= read.start.first_piece; --i) e.m_pieces[i]->move(0, h);
     }
-    finish_markup_read(e, read, placed ? 1 : unit);
+    if (!finish_markup_read(e, read, placed ? 1 : unit)) return -2;
     return 0;
 }
 

@@ -196,7 +196,6 @@ int vorn::read_xml_stream(Cengine& e, TextStream& in, const std::string& path) {
         else data_error_message(e, "a number out of range", "数值超出范围");
         return 1;
     }
-    if (refuse_non_finite(e, read)) return 1;
-    finish_markup_read(e, read, unit);
+    if (!finish_markup_read(e, read, unit)) return 1;
     return 0;
 }
