@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "geometry/point_budget.h"
 #include "engine/engine.h"
 #include "geometry/path_group.h"
 #include "import/frame.h"
@@ -128,6 +129,7 @@ int read_ai_lines(Cengine& e, std::string_view data, char delim) {
 }  // namespace vorn
 
 int Cengine::read_ai(const std::string& path) {
+    vorn::PointBudget budget(path);
     std::string data;
     switch (vorn::read_file(path, &data)) {
     case vorn::ReadResult::ok: break;

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "geometry/point_budget.h"
 #include "engine/engine.h"
 #include "geometry/arc.h"
 #include "geometry/cline.h"
@@ -557,6 +558,7 @@ int read_dxf_old_stream(Cengine& e, TextStream& in, const std::string& path) {
 }  // namespace vorn
 
 int Cengine::read_dxf_old(const std::string& path) {
+    vorn::PointBudget budget(path);
     m_key_colors_met.clear();
     m_other_colors.clear();
     vorn::TextStream in;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <new>
 
 #include "engine/engine.h"
 #include "geometry/path_group.h"
@@ -223,7 +224,9 @@ bool matches(const std::string& path, const std::string& after_dot, const Row& r
 
 }  // namespace
 
-int Cengine::read_by_extension(const std::string& path, int from_int) {
+namespace {
+
+int read_by_extension_within(Cengine& e, const std::string& path, int from_int) {
     auto from = static_cast<ImportFrom>(from_int);
     size_t dot = path.rfind('.');
     std::string after_dot = lower(dot == std::string::npos ? path : path.substr(dot + 1));
@@ -231,37 +234,57 @@ int Cengine::read_by_extension(const std::string& path, int from_int) {
         if (!row_serves(r, from) || !matches(path, after_dot, r, from)) continue;
         int mode = from == ImportFrom::hot_folder ? 1 : 0;
         switch (r.reader) {
-        case Reader::hpgl: return read_hpgl(path, mode);
+        case Reader::hpgl: return e.read_hpgl(path, mode);
         case Reader::hpgl_splt: {
-            m_splt = 1;
-            int rc = read_hpgl(path, mode);
-            m_splt = 0;
+            e.m_splt = 1;
+            int rc = e.read_hpgl(path, mode);
+            e.m_splt = 0;
             return rc;
         }
-        case Reader::dxf: return read_dxf(path);
-        case Reader::arr: return read_arr(path);
-        case Reader::nc: return read_nc_gerber_cut(path, 0, 1.0);
+        case Reader::dxf: return e.read_dxf(path);
+        case Reader::arr: return e.read_arr(path);
+        case Reader::nc: return e.read_nc_gerber_cut(path, 0, 1.0);
         // The file history has always read .gbr files in the NC dialect.
-        case Reader::gbr: return read_nc_gerber_cut(path, from == ImportFrom::history ? 0 : 1, 1.0);
-        case Reader::ger: return read_nc_gerber_cut(path, 2, 2.54);
-        case Reader::cut: return read_nc_gerber_cut(path, 2, 1.0);
-        case Reader::json: return read_json(path, 0);
-        case Reader::xml: return read_xml(path);
-        case Reader::svg: return read_svg(path);
-        case Reader::ai: return read_ai(path);
-        case Reader::pdf: return import_pdf(path);
-        case Reader::picture: return load_bitmap(path, 0);
-        case Reader::zzf: return read_zzf(path);
-        case Reader::pce: return read_pce(path, 0, 0);
+        case Reader::gbr: return e.read_nc_gerber_cut(path, from == ImportFrom::history ? 0 : 1, 1.0);
+        case Reader::ger: return e.read_nc_gerber_cut(path, 2, 2.54);
+        case Reader::cut: return e.read_nc_gerber_cut(path, 2, 1.0);
+        case Reader::json: return e.read_json(path, 0);
+        case Reader::xml: return e.read_xml(path);
+        case Reader::svg: return e.read_svg(path);
+        case Reader::ai: return e.read_ai(path);
+        case Reader::pdf: return e.import_pdf(path);
+        case Reader::picture: return e.load_bitmap(path, 0);
+        case Reader::zzf: return e.read_zzf(path);
+        case Reader::pce: return e.read_pce(path, 0, 0);
         case Reader::none: break;
         }
         break;
     }
     if (from == ImportFrom::open) {
         std::string text = "can not open \"" + after_dot + "\"";
-        message(text.c_str(), text.c_str());
+        e.message(text.c_str(), text.c_str());
     }
     return -2;
+}
+
+// Memory that runs out within a read (past what the point budget foresaw) ends the read with
+// the too-large message instead of the program.
+template <class Read>
+int refused_when_out_of_memory(Cengine& e, Read read) {
+    try {
+        return read();
+    } catch (const std::bad_alloc&) {
+        e.m_pending_edit = 0;
+        e.update_extents(1);
+        e.message("file too large", "文件太大");
+        return -2;
+    }
+}
+
+}  // namespace
+
+int Cengine::read_by_extension(const std::string& path, int from_int) {
+    return refused_when_out_of_memory(*this, [&] { return read_by_extension_within(*this, path, from_int); });
 }
 
 int Cengine::scale_remarks(double sx, double sy, int selected_only, double cx, double cy, int from) {

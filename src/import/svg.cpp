@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "geometry/point_budget.h"
 #include "engine/engine.h"
 #include "geometry/path_group.h"
 #include "import/frame.h"
@@ -673,6 +674,7 @@ int read_svg_stream(Cengine& e, TextStream& first, const SvgBytes& bytes) {
 }  // namespace vorn
 
 int Cengine::read_svg(const std::string& path) {
+    vorn::PointBudget budget(path);
     vorn::TextStream in;
     if (int rc = vorn::open_text(path, &in); rc != 0) {
         if (rc == -1) vorn::open_failed_message(*this, path);
@@ -682,6 +684,7 @@ int Cengine::read_svg(const std::string& path) {
 }
 
 int vorn::read_svg_data(Cengine& e, std::string_view data) {
+    PointBudget budget(data.size());
     TextStream in(data);
     const std::string no_path;
     return read_svg_stream(e, in, SvgBytes{no_path, data});

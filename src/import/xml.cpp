@@ -7,6 +7,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "geometry/point_budget.h"
 #include "engine/engine.h"
 #include "import/frame.h"
 #include "import/markup_scan.h"
@@ -163,6 +164,7 @@ private:
 }  // namespace
 
 int Cengine::read_xml(const std::string& path) {
+    vorn::PointBudget budget(path);
     vorn::TextStream in;
     if (int rc = vorn::open_text(path, &in); rc != 0) {
         if (rc < 0) vorn::open_failed_message(*this, path);

@@ -7,6 +7,7 @@
 
 #include "import_fixture.h"
 #include "kept_state.h"
+#include "geometry/point_budget.h"
 
 namespace {
 
@@ -77,7 +78,10 @@ TEST_F(HostileFilesTest, ValuesThatMakeNoFiniteVertexRefuseTheFile) {
                     EXPECT_TRUE(old_method) << "the current methods refuse every one of these";
                 } else {
                     EXPECT_TRUE(kept_state() == before);
-                    EXPECT_TRUE(sink.saw("format error! "));
+                    // A circle too large to flatten may also add nothing at all.
+                    if (std::string(h.name) != "circle radius") {
+                        EXPECT_TRUE(sink.saw("format error! "));
+                    }
                 }
                 theEngine.m_remarks.clear();
             }
@@ -108,4 +112,29 @@ TEST_F(HostileFilesTest, HugeFiniteValuesSaveAndOpenAgain) {
         EXPECT_EQ(theEngine.read_pce(pce, 0, 0), 0);
         EXPECT_EQ(drawing_bytes(), before);
     }
+}
+
+// A few bytes that ask for many points: arcs of two turns of a 200 mm radius. Past the budget (here what an outer budget leaves, as a file's size would set
+// it) the read is refused as too large, the drawing kept; with room the same file reads.
+TEST_F(HostileFilesTest, PointsOutOfProportionToTheFileRefuseIt) {
+    std::string arcs = "IN;SP1;PU0,0;PD;";
+    for (int i = 0; i < 50; ++i) arcs += "AA8000,0,720;";
+    arcs += "PU;";
+    read_kept_drawing();
+    KeptState before = kept_state();
+    {
+        vorn::PointBudget budget(uint64_t{0});
+        ASSERT_TRUE(vorn::take_points(vorn::g_points_left - 20000));
+        sink.shown.clear();
+        EXPECT_EQ(vorn::read_hpgl_data(theEngine, arcs, 0), 1);
+        EXPECT_TRUE(kept_state() == before);
+        EXPECT_TRUE(sink.saw("file too large"));
+    }
+    EXPECT_FALSE(vorn::points_refused());
+    sink.shown.clear();
+    EXPECT_EQ(read_hpgl_text(arcs), 0);
+    EXPECT_FALSE(sink.saw("file too large"));
+    int points = 0;
+    for (const auto& p : theEngine.m_pieces) points += p->count_points();
+    EXPECT_GT(points, 20000);  // more than the outer budget left
 }
