@@ -47,6 +47,8 @@ Cengine::Cengine() {
     m_flow_recording = 0;
 
     m_exe_dir = vorn::program_dir();
+    // Files of saves that a killed run left half written; the working folders lie below.
+    vorn::remove_stale_temporaries(m_exe_dir, {}, 3);
 
     if (load_params(0) != 0) load_params(1);
     if (read_flow_file("", 0) != 0) read_flow_file("", 1);

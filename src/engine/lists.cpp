@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/engine.h"
+#include "geometry/point_budget.h"
 #include "geometry/cline.h"
 #include "geometry/path_group.h"
 
@@ -40,6 +41,7 @@ std::unique_ptr<Cpiece> piece_taking(Cpline& pl) {
 
 int Cengine::add_piece(Cpiece& piece) {
     if (piece.plines.empty() || piece.count_points() == 0) return 1;
+    if (!vorn::take_points(static_cast<uint64_t>(piece.count_points()))) return piece.clear(), 1;
     begin_edit(1);
     m_pieces.push_back(std::make_unique<Cpiece>(piece));
     piece.clear();
@@ -56,6 +58,7 @@ int Cengine::add_piece_plines(Cpiece& piece) {
 
 int Cengine::add_pline(Cpline& pl) {
     if (pl.points.empty()) return 1;
+    if (!vorn::take_points(pl.points.size())) return pl.clear(), 1;
     begin_edit(1);
     m_pieces.push_back(piece_taking(pl));
     return 0;
@@ -64,6 +67,7 @@ int Cengine::add_pline(Cpline& pl) {
 // Helper pieces are not the drawing: building them must neither open an edit nor snapshot.
 int Cengine::add_pline_aux(Cpline& pl) {
     if (pl.points.empty()) return 1;
+    if (!vorn::take_points(pl.points.size())) return pl.clear(), 1;
     ++m_no_edits;
     m_aux_pieces.push_back(piece_taking(pl));
     --m_no_edits;

@@ -8,6 +8,7 @@
 #include "engine/engine.h"
 #include "geometry/arc.h"
 #include "geometry/corner_sum.h"
+#include "geometry/point_budget.h"
 
 namespace {
 
@@ -45,6 +46,8 @@ int Cpline::add_arc_point(double x, double y, double bulge) { return add_pt(Cpt(
 
 int Cpline::add_pt(const Cpt& ref) {
     const Cpt p = ref;  // ref may be one of our own vertices, which the push can move
+    // A read past its point budget adds no more: it is refused as too large when it ends.
+    if (!vorn::room_for(points.size() + 1)) return 1;
     theEngine.begin_edit(1);
     points.push_back(p);
     box_dirty = 1;

@@ -1,17 +1,22 @@
 // AI files in PostScript read line by line as path operators, and PDF (and AI files that are
 // PDF inside) converted by an outside program into a page file the SVG or DXF reader reads.
+#include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "geometry/point_budget.h"
 #include "engine/engine.h"
 #include "geometry/path_group.h"
 #include "import/frame.h"
 #include "import/markup_scan.h"
 #include "import/svg_ai.h"
+#include "machine/feedback.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "platform/text.h"
 
 namespace vorn {
 
@@ -71,7 +76,8 @@ int read_ai_lines(Cengine& e, std::string_view data, char delim) {
         }
     }
     RefusableRead read = begin_markup_read(e);
-    Cpline work;
+    auto owner = std::make_unique<Cpline>();
+    Cpline& work = *owner;
     int clean = 0;  // work's vertices its last curve's near-point clean-up left settled
     double cx = 0, cy = 0;
     for (size_t at = 0; at < data.size();) {
@@ -115,14 +121,15 @@ int read_ai_lines(Cengine& e, std::string_view data, char delim) {
         }
     }
     e.add_pline(work);
-    if (refuse_non_finite(e, read)) return -2;
-    finish_markup_read(e, read, kPoint);
+    discard_quietly(owner);  // the working polyline is not the drawing
+    if (!finish_markup_read(e, read, kPoint)) return -2;
     return 0;
 }
 
 }  // namespace vorn
 
 int Cengine::read_ai(const std::string& path) {
+    vorn::PointBudget budget(path);
     std::string data;
     switch (vorn::read_file(path, &data)) {
     case vorn::ReadResult::ok: break;
@@ -148,6 +155,41 @@ int Cengine::read_ai(const std::string& path) {
     return vorn::read_ai_lines(*this, std::string_view(data).substr(std::min(at, data.size())), delim);
 }
 
+namespace {
+
+// The number of pages the converter finds in the PDF (its page list, written to a file of the
+// converter folder and removed again); 0 when it cannot tell.
+int pdf_page_count(const std::string& program, const std::string& src, const std::string& dir, int polls) {
+    const std::string list = dir + "zzzpages.txt";
+    std::remove(list.c_str());
+    pid_t pid = vorn::start_process({program, "show", "-o", list, src, "pages"}, dir);
+    if (pid < 0 || !vorn::wait_process(pid, 50, polls)) return 0;
+    std::string text;
+    int pages = 0;
+    if (vorn::read_file(list, &text, size_t(64) << 20) == vorn::ReadResult::ok) {
+        for (size_t at = 0; at < text.size();) {
+            if (text.compare(at, 5, "page ") == 0) ++pages;
+            size_t end = text.find('\n', at);
+            at = end == std::string::npos ? text.size() : end + 1;
+        }
+    }
+    std::remove(list.c_str());
+    return pages;
+}
+
+// The converter's page files ("zzz1.svg", "zzz2.svg", ...) in its folder.
+void remove_page_files(const std::string& dir) {
+    std::error_code ec;
+    for (const auto& f : std::filesystem::directory_iterator(dir, ec)) {
+        const std::string name = f.path().filename().string();
+        if (name.size() < 8 || name.compare(0, 3, "zzz") != 0 || name.compare(name.size() - 4, 4, ".svg") != 0) continue;
+        if (name.find_first_not_of("0123456789", 3) != name.size() - 4) continue;
+        std::filesystem::remove(f.path(), ec);
+    }
+}
+
+}  // namespace
+
 int Cengine::import_pdf(const std::string& path) {
     // The converter: mutool from the converter folder or the PATH (the SVG route), else the
     // DXF converter in the converter folder.
@@ -166,13 +208,16 @@ int Cengine::import_pdf(const std::string& path) {
     std::error_code ec;
     const std::filesystem::path full = std::filesystem::absolute(path, ec);
     const std::string src = ec ? path : full.string();
+    // Only page 1 is read: the converter is asked for it alone, so that a PDF of thousands of
+    // pages neither takes their time nor leaves their files.
     std::vector<std::string> argv = svg ? std::vector<std::string>{program, "convert", "-O", "text=path", "-o",
-                                                                   "zzz%d.svg", src}
+                                                                   "zzz%d.svg", src, "1"}
                                         : std::vector<std::string>{program, src, out};
-    const std::string params = svg ? " convert  -O  text=path  -o  zzz%d.svg \"" + src + "\""
+    const std::string params = svg ? " convert  -O  text=path  -o  zzz%d.svg \"" + src + "\" 1"
                                    : " \"" + src + "\"  \"" + out + "\"";
     const std::string where = program + "\n\n" + params + "\n\n" + m_pdf_dir;
     std::remove(out.c_str());
+    if (svg) remove_page_files(m_pdf_dir);
     // The drawing is cleared only by the reader of the output: a converter that fails leaves
     // the drawing as it was.
     pid_t pid = vorn::start_process(argv, m_pdf_dir);
@@ -185,10 +230,17 @@ int Cengine::import_pdf(const std::string& path) {
         return 2;
     }
     int rc = svg ? read_svg(out) : read_dxf(out);
+    if (svg) remove_page_files(m_pdf_dir);
+    else std::remove(out.c_str());
     if (rc == 0) {
         if (!svg) {
             del_full_span_lines();
             end_edit(20);
+        }
+        if (int pages = svg ? pdf_page_count(program, src, m_pdf_dir, m_convert_polls) : 0; pages > 1) {
+            const std::string en = vorn::c_format("page 1 of %d read", pages);
+            const std::string zh = vorn::c_format("读取了%d页中的第1页", pages);
+            show_output_line(lang_text(en.c_str(), zh.c_str()));
         }
         return 0;
     }

@@ -10,6 +10,7 @@
 #include "geometry/cline.h"
 #include "geometry/remark.h"
 #include "import/dxf.h"
+#include "geometry/point_budget.h"
 #include "import/frame.h"
 #include "platform/text.h"
 #include "platform/text_stream.h"
@@ -289,6 +290,7 @@ void DxfReader::read_insert() {
 }  // namespace vorn
 
 int Cengine::read_dxf(const std::string& path) {
+    vorn::PointBudget budget(path);
     m_key_colors_met.clear();
     m_other_colors.clear();
     vorn::TextStream in;
@@ -343,10 +345,10 @@ int vorn::read_dxf_stream(Cengine& e, TextStream& in, const std::string& path) {
         restore_undo(e, undo);
         return dxf_refusal(e, in, bad_number, path);
     }
-    if (!added_finite(e, start)) {
+    if (int why = read_unusable(e, start); why != 0) {
         restore_drawing(e, kept, start);
         restore_undo(e, undo);
-        e.message("format error! ", "格式不对");
+        unusable_message(e, why);
         return 1;
     }
     undo.free();

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "geometry/point_budget.h"
 #include "engine/engine.h"
 #include "geometry/arc.h"
 #include "geometry/cline.h"
@@ -416,11 +417,6 @@ int read_dxf_old_stream(Cengine& e, TextStream& in, const std::string& path) {
         return 1;
     }
     e.pieces_from_lines();
-    if (refuse_non_finite(e, read)) {
-        e.m_lines = std::move(old_lines);
-        return 1;
-    }
-    read.kept.free();
     if (cut) e.message("format error! ", "格式不对");
     e.reset_draw_state();
     e.reset_page_state();
@@ -429,6 +425,12 @@ int read_dxf_old_stream(Cengine& e, TextStream& in, const std::string& path) {
     if (!place_or_mirror(e, start)) return 0;
     if (e.m_auto_del_isolate) e.del_isolated_points(0.03);
     e.del_near_points(e.m_auto_del_near ? 0.03 : 3e-4);
+    // Huge values may only overflow in the steps after reading: the result is what is checked.
+    if (refuse_non_finite(e, read)) {
+        e.m_lines = std::move(old_lines);
+        return 1;
+    }
+    read.kept.free();  // the old drawing goes now, as clearing the document would have freed it
     close_read_edit(e);
     return 0;
 }
@@ -436,6 +438,7 @@ int read_dxf_old_stream(Cengine& e, TextStream& in, const std::string& path) {
 }  // namespace vorn
 
 int Cengine::read_dxf_old(const std::string& path) {
+    vorn::PointBudget budget(path);
     m_key_colors_met.clear();
     m_other_colors.clear();
     vorn::TextStream in;

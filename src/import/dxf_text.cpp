@@ -11,6 +11,9 @@ namespace vorn {
 
 namespace {
 
+constexpr size_t kMaxTextBytes = 999;
+constexpr size_t kMaxMtextBytes = size_t(1) << 20;
+
 // The entity's bytes in the import encoding: 0 the system code page (GBK), 1 UTF-8; any
 // other encoding gives no text. Files of version AC1021 on hold UTF-8 by their format.
 std::string decode(const Cengine& e, const std::string& bytes, bool utf8) {
@@ -37,12 +40,14 @@ void DxfReader::text(dxfblock* block, bool mtext) {
             break;
         case 50: rotation = num(); break;
         case 1:
-            last.assign(value_);
+            // A text is drawn to its first 999 bytes: a longer value is cut as it is read, not
+            // copied whole through every step. An MTEXT's codes come out first, from up to 1 MiB.
+            last.assign(value_.substr(0, mtext ? kMaxMtextBytes : kMaxTextBytes));
             last.push_back('\n');
             break;
         case 3:
             // A long text comes in chunks before its last part; they are kept in order.
-            if (mtext) chunks.append(value_);
+            if (mtext && chunks.size() < kMaxMtextBytes) chunks.append(value_.substr(0, kMaxMtextBytes - chunks.size()));
             break;
         case 11:
             if (mtext) dir_x = num();

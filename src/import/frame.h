@@ -131,8 +131,12 @@ void refuse_read(Cengine& e, RefusableRead& r);
 // that each parse as numbers can still make none (a radius of 1e308 turned by its angle, an
 // axis scaled past the range): such a drawing could be neither measured nor saved and read back.
 bool added_finite(const Cengine& e, const ReadStart& start);
-// When the read made a value that is no finite number: refused with "format error! ", the
-// drawing and the undo ring as they were, and true.
+// Why what a read made cannot be kept: 0 it can; 1 the read went past its point budget ("file
+// too large"); 2 it made a value that is no finite number ("format error! "). Asked before the
+// drawing is restored; the message of the reason is then shown by unusable_message.
+int read_unusable(const Cengine& e, const ReadStart& start);
+void unusable_message(Cengine& e, int why);
+// read_unusable for a read that can be refused: the drawing and the undo ring as they were.
 bool refuse_non_finite(Cengine& e, RefusableRead& r);
 // After the scale: the new pieces beside the old drawing when appending (false when the
 // document is empty and the read is done), else the mirrors of special modes 15 and 16.

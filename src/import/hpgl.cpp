@@ -12,6 +12,7 @@
 #include "engine/engine.h"
 #include "geometry/drawing_walk.h"
 #include "geometry/path_group.h"
+#include "geometry/point_budget.h"
 #include "geometry/remark.h"
 #include "import/frame.h"
 #include "platform/text.h"
@@ -270,6 +271,7 @@ private:
         // Sweeps past two turns only come from damaged files; flattening them would not end.
         sweep = std::clamp(sweep, -kMaxSweepDeg, kMaxSweepDeg);
         wl_.make_arc_sweep(cx * kUnit, cy * kUnit, px_ * kUnit, py_ * kUnit, sweep * kPi / 180, &wl_clean_);
+        if (wl_.points.empty()) return;  // past the point budget: the read is refused
         const Cpt& end = wl_.points.back();
         px_ = end.x * 40;
         py_ = end.y * 40;
@@ -415,6 +417,7 @@ private:
 }  // namespace
 
 int Cengine::read_hpgl(const std::string& path, int mode) {
+    vorn::PointBudget budget(path);
     vorn::TextStream in;
     if (vorn::open_text(path, &in) != 0) {
         if (mode == 0) vorn::open_failed_message(*this, path);
@@ -447,14 +450,15 @@ int vorn::read_hpgl_stream(Cengine& e, TextStream& in, int mode, const std::stri
     if (stopped == 0 && !in.failed()) parser->finish();
     NearCleanPieces known_clean = std::move(parser->known_clean());
     discard_quietly(parser);  // the working polyline is not the drawing
-    if (stopped == 0 && !added_finite(e, start)) stopped = 2;
-    if (stopped == 2 || in.failed()) {
+    const int unusable = stopped == 0 && !in.failed() ? read_unusable(e, start) : 0;
+    if (stopped == 2 || in.failed() || unusable) {
         // Half a drawing would be taken for the whole one: the file is refused.
         restore_drawing(e, kept, start);
         restore_undo(e, undo);
         if (mode == 2) e.delete_aux_pieces();
         if (mode != 0) return in.failed() ? -1 : 1;
         if (in.failed()) open_failed_message(e, path);
+        else if (unusable) unusable_message(e, unusable);
         else e.message("format error! ", "格式不对");
         return in.failed() ? -1 : 1;
     }

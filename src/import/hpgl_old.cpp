@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "geometry/point_budget.h"
 #include "engine/engine.h"
 #include "geometry/path_group.h"
 #include "import/frame.h"
@@ -274,6 +275,7 @@ private:
 }  // namespace
 
 int Cengine::read_hpgl_old(const std::string& path) {
+    vorn::PointBudget budget(path);
     vorn::TextStream in;
     if (vorn::open_text_shown(*this, path, &in, false) != 0) return -1;
     return vorn::read_hpgl_old_stream(*this, in, path);

@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "geometry/point_budget.h"
 #include "engine/engine.h"
 #include "geometry/import_blocks.h"
 #include "import/cutter_label.h"
@@ -484,6 +485,7 @@ private:
 }  // namespace
 
 int Cengine::read_json(const std::string& path, int mode) {
+    vorn::PointBudget budget(path);
     vorn::TextStream in;
     if (int rc = vorn::open_text(path, &in); rc != 0) {
         if (rc < 0) vorn::open_failed_message(*this, path);
@@ -515,7 +517,6 @@ int vorn::read_json_stream(Cengine& e, TextStream& in, int mode, const std::stri
         data_error_message(e, en, zh);
         return 1;
     }
-    if (refuse_non_finite(e, read)) return 1;
-    finish_markup_read(e, read, 1.0);
+    if (!finish_markup_read(e, read, 1.0)) return 1;
     return 0;
 }

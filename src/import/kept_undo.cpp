@@ -6,6 +6,7 @@
 
 #include "engine/engine.h"
 #include "geometry/path_group.h"
+#include "geometry/point_budget.h"
 #include "geometry/remark.h"
 #include "import/frame.h"
 #include "platform/text_stream.h"
@@ -99,10 +100,21 @@ bool added_finite(const Cengine& e, const ReadStart& start) {
     return true;
 }
 
+int read_unusable(const Cengine& e, const ReadStart& start) {
+    if (points_refused()) return 1;
+    return added_finite(e, start) ? 0 : 2;
+}
+
+void unusable_message(Cengine& e, int why) {
+    if (why == 1) e.message("file too large", "文件太大");
+    else if (why == 2) e.message("format error! ", "格式不对");
+}
+
 bool refuse_non_finite(Cengine& e, RefusableRead& r) {
-    if (added_finite(e, r.start)) return false;
+    const int why = read_unusable(e, r.start);
+    if (why == 0) return false;
     refuse_read(e, r);
-    e.message("format error! ", "格式不对");
+    unusable_message(e, why);
     return true;
 }
 

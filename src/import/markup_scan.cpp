@@ -83,15 +83,18 @@ RefusableRead begin_markup_read(Cengine& e) {
     return r;
 }
 
-void finish_markup_read(Cengine& e, RefusableRead& read, double unit) {
-    read.kept.free();  // the old drawing goes now, as clearing the document would have freed it
+bool finish_markup_read(Cengine& e, RefusableRead& read, double unit) {
     const ReadStart& start = read.start;
     e.scale_pieces(unit, unit, 0, 0, 0, 0, start.first_piece);
-    if (!place_or_mirror(e, start)) return;
+    if (!place_or_mirror(e, start)) return true;
     if (e.m_auto_del_isolate) e.del_isolated_points(0.03);
     e.del_near_points(e.m_auto_del_near ? 0.03 : 0.0003);
     if (e.m_auto_end_line) e.add_page_end_line(1);
+    // Huge values may only overflow in the steps after reading: the result is what is checked.
+    if (refuse_non_finite(e, read)) return false;
+    read.kept.free();  // the old drawing goes now, as clearing the document would have freed it
     close_read_edit(e);
+    return true;
 }
 
 }  // namespace vorn

@@ -65,6 +65,7 @@ RefusableRead begin_markup_read(Cengine& e);
 // The steps after reading once the file was accepted: the new pieces scaled by unit
 // (millimetres per file unit) about the origin, placed beside the old drawing when appending
 // or mirrored for special modes 15 and 16, point cleaning, the page end line, the edit closed.
-void finish_markup_read(Cengine& e, RefusableRead& read, double unit);
+// false when the result holds a value that is no finite number: refused as refuse_non_finite.
+bool finish_markup_read(Cengine& e, RefusableRead& read, double unit);
 
 }  // namespace vorn

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "geometry/point_budget.h"
 #include "engine/engine.h"
 #include "geometry/arc.h"
 #include "geometry/path_group.h"
@@ -596,6 +597,7 @@ void refuse(Cengine& e, const char* en_what, const char* zh_what) {
 }  // namespace
 
 int Cengine::read_nc_gerber_cut(const std::string& path, int dialect, double scale) {
+    vorn::PointBudget budget(path);
     vorn::TextStream in;
     if (int rc = vorn::open_text_shown(*this, path, &in, true); rc != 0) return rc;
     return vorn::read_nc_stream(*this, in, dialect, scale, path);

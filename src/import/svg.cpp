@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "geometry/point_budget.h"
 #include "engine/engine.h"
 #include "geometry/path_group.h"
 #include "import/frame.h"
@@ -673,11 +674,10 @@ int read_svg_stream(Cengine& e, TextStream& first, const SvgBytes& bytes) {
         else data_error_message(e, error_en, error_zh);
         return -2;
     }
-    if (refuse_non_finite(e, read)) return -2;
     if (!placed) {
         for (int i = e.piece_count() - 1; i >= read.start.first_piece; --i) e.m_pieces[i]->move(0, h);
     }
-    finish_markup_read(e, read, placed ? 1 : unit);
+    if (!finish_markup_read(e, read, placed ? 1 : unit)) return -2;
     return 0;
 }
 
@@ -686,6 +686,7 @@ int read_svg_stream(Cengine& e, TextStream& first, const SvgBytes& bytes) {
 }  // namespace vorn
 
 int Cengine::read_svg(const std::string& path) {
+    vorn::PointBudget budget(path);
     vorn::TextStream in;
     if (int rc = vorn::open_text(path, &in); rc != 0) {
         if (rc == -1) vorn::open_failed_message(*this, path);
@@ -695,6 +696,7 @@ int Cengine::read_svg(const std::string& path) {
 }
 
 int vorn::read_svg_data(Cengine& e, std::string_view data) {
+    PointBudget budget(data.size());
     TextStream in(data);
     const std::string no_path;
     return read_svg_stream(e, in, SvgBytes{no_path, data});

@@ -7,6 +7,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "geometry/point_budget.h"
 #include "engine/engine.h"
 #include "import/frame.h"
 #include "import/markup_scan.h"
@@ -163,6 +164,7 @@ private:
 }  // namespace
 
 int Cengine::read_xml(const std::string& path) {
+    vorn::PointBudget budget(path);
     vorn::TextStream in;
     if (int rc = vorn::open_text(path, &in); rc != 0) {
         if (rc < 0) vorn::open_failed_message(*this, path);
@@ -196,7 +198,6 @@ int vorn::read_xml_stream(Cengine& e, TextStream& in, const std::string& path) {
         else data_error_message(e, "a number out of range", "数值超出范围");
         return 1;
     }
-    if (refuse_non_finite(e, read)) return 1;
-    finish_markup_read(e, read, unit);
+    if (!finish_markup_read(e, read, unit)) return 1;
     return 0;
 }

@@ -1,6 +1,8 @@
 #include "platform/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 namespace vorn {
 
@@ -60,11 +63,61 @@ ReadResult read_file(const std::string& path, std::string* out, size_t max_bytes
     return ReadResult::ok;
 }
 
+namespace {
+
+constexpr std::string_view kTmpMark = ".tmp~";
+
+// The process of a temporary file "NAME.tmp~PID.N" when name is one (NAME into *target), else 0.
+pid_t temporary_owner(std::string_view name, std::string_view* target) {
+    size_t mark = name.rfind(kTmpMark);
+    if (mark == std::string_view::npos || mark == 0) return 0;
+    std::string_view rest = name.substr(mark + kTmpMark.size());
+    size_t dot = rest.find('.');
+    if (dot == 0 || dot == std::string_view::npos || dot + 1 == rest.size()) return 0;
+    long long pid = 0;
+    for (size_t i = 0; i < rest.size(); ++i) {
+        if (i == dot) continue;
+        if (rest[i] < '0' || rest[i] > '9') return 0;
+        if (i < dot && (pid = pid * 10 + (rest[i] - '0')) > 0x3fffffff) return 0;
+    }
+    *target = name.substr(0, mark);
+    return static_cast<pid_t>(pid);
+}
+
+bool process_gone(pid_t pid) { return pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH; }
+
+}  // namespace
+
+int remove_stale_temporaries(const std::string& dir, std::string_view target, int depth) {
+    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (!d) return 0;
+    int removed = 0;
+    std::vector<std::string> folders;
+    while (const dirent* ent = ::readdir(d)) {
+        std::string_view name = ent->d_name;
+        if (name == "." || name == "..") continue;
+        if (depth > 0 && ent->d_type == DT_DIR) {
+            folders.push_back(join_path(dir, name));
+            continue;
+        }
+        std::string_view of;
+        pid_t pid = temporary_owner(name, &of);
+        if (pid <= 0 || (!target.empty() && of != target) || !process_gone(pid)) continue;
+        if (::unlink(join_path(dir, name).c_str()) == 0) ++removed;
+    }
+    ::closedir(d);
+    for (const std::string& f : folders) removed += remove_stale_temporaries(f, target, depth - 1);
+    return removed;
+}
+
 // The temporary file is this writer's own: two instances of the program share their folder, and
 // the window and the worker thread both save the settings. With one shared name, a second writer
 // truncates the first one's file, which the first then renames into place half written.
 bool write_file_atomic(const std::string& path, std::string_view bytes) {
     static std::atomic<unsigned> serial{0};
+    const size_t slash = path.rfind('/');
+    remove_stale_temporaries(slash == std::string::npos ? "" : path.substr(0, slash + 1),
+                             std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1));
     std::string tmp = path + ".tmp~" + std::to_string(::getpid()) + "." + std::to_string(serial++);
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return false;

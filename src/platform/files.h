@@ -20,7 +20,14 @@ ReadResult read_file(const std::string& path, std::string* out, size_t max_bytes
 // Writes bytes to path through a temporary file of this writer ("path.tmp~<pid>.<n>"), synced,
 // and a rename, so a crash mid-write, or another writer of the same file, leaves either the old
 // file or a new one whole. Returns false when the file cannot be written.
+// A writer that finds a temporary file of its target left by a process that no longer runs
+// (killed mid-write) removes it first.
 bool write_file_atomic(const std::string& path, std::string_view bytes);
+
+// Removes the temporary files of write_file_atomic ("NAME.tmp~PID.N") in dir, and in its
+// folders down to depth levels, whose process no longer runs; with target, only those of that
+// file name. Returns how many went. This process's own are left to it.
+int remove_stale_temporaries(const std::string& dir, std::string_view target = {}, int depth = 0);
 
 bool file_exists(const std::string& path);
 bool dir_exists(const std::string& path);

@@ -15,6 +15,8 @@
 #include "import/svg_ai.h"
 #include "import_fixture.h"
 #include "platform/files.h"
+#include "platform/process.h"
+#include "platform/status.h"
 
 namespace {
 
@@ -291,4 +293,31 @@ TEST_F(PdfTest, RelativePathReadsAsTheFullPath) {
     std::filesystem::current_path(here);
     EXPECT_EQ(rc, 0);
     EXPECT_EQ(pieces(), want);
+}
+
+// A PDF of several pages: only page 1 is converted and read, the output line says so, and no
+// page file stays in the converter folder.
+TEST_F(PdfTest, OnlyTheFirstPageIsConvertedAndItsFileRemoved) {
+    ASSERT_EQ(theEngine.import_pdf(kDir + "pstoedit_sample.pdf"), 0);
+    const std::string one_page = drawing_bytes();
+    const std::string three = theEngine.m_exe_dir + "three.pdf";
+    const std::string src = kDir + "pstoedit_sample.pdf";
+    pid_t merge = vorn::start_process({vorn::find_in_path("mutool"), "merge", "-o", three, src, src, src}, theEngine.m_exe_dir);
+    ASSERT_GT(merge, 0);
+    ASSERT_TRUE(vorn::wait_process(merge, 50, 600));
+    for (const std::string& pdf : {three, src}) {
+        SCOPED_TRACE(pdf);
+        vorn::RecordingStatus status;
+        vorn::set_status_sink(&status);
+        theEngine.m_language = 2;
+        theEngine.new_document(nullptr);
+        EXPECT_EQ(theEngine.import_pdf(pdf), 0);
+        vorn::set_status_sink(nullptr);
+        EXPECT_EQ(drawing_bytes(), one_page);
+        bool said = false;
+        for (const auto& l : status.panes()) said |= l.text.find("page 1 of 3 read") != std::string::npos;
+        EXPECT_EQ(said, pdf == three);
+        for (const auto& f : std::filesystem::directory_iterator(theEngine.m_pdf_dir))
+            EXPECT_EQ(f.path().filename().string().rfind("zzz", 0), std::string::npos) << f.path();
+    }
 }

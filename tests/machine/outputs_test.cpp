@@ -1,7 +1,9 @@
 // The job outputs as files: the job-group file and its reader, PLT and the USB plotter text,
 // the projector spool, the page-position file and the U-disk job file, each on a small
 // drawing with its exact bytes.
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 
@@ -9,6 +11,7 @@
 #include "geometry/cline.h"
 #include "platform/binio.h"
 #include "platform/files.h"
+#include "geometry/remark.h"
 #include "written_files.h"
 
 namespace {
@@ -368,4 +371,81 @@ TEST_F(OutputsTest, DrawingFileVersionTwo) {
     w.f64(10), w.f64(0), w.f64(0.5);
     w.f64(10), w.f64(10), w.f64(0);
     EXPECT_EQ(slurp(path), w.data());
+}
+
+// A vertex or remark that is no number (an operation's overflow, an old build's read) is refused
+// by every writer of the drawing before it writes anything: no file appears, and the message is
+// the one the DXF save always gave.
+TEST_F(OutputsTest, NonFiniteDrawingIsNeverWritten) {
+    auto& e = theEngine;
+    ASSERT_TRUE(vorn::make_dir(vorn::join_path(e.m_projector_dir, "1")));
+    e.m_projector_count = 1;
+    e.m_zone_x1[1] = 0, e.m_zone_x2[1] = 2400, e.m_zone_y1[1] = 0, e.m_zone_y2[1] = 1500;
+    e.m_usb_dir = e.m_exe_dir;
+    struct Writer {
+        const char* name;
+        std::string file;
+        int (*write)(const std::string&);
+    };
+    const Writer writers[] = {
+        {"pce 4", home("a.pce"), [](const std::string& p) { return theEngine.write_pce(p, 4, 0); }},
+        {"pce 2", home("a.pce"), [](const std::string& p) { return theEngine.write_pce(p, 2, 0); }},
+        {"old pce", home("a.pce"), [](const std::string& p) { return theEngine.write_pce(p, 1, 0); }},
+        {"arr", home("a.arr"), [](const std::string& p) { return theEngine.write_arr(p); }},
+        {"plt", home("a.plt"), [](const std::string& p) {
+             theEngine.build_path_list(0, 0);
+             return theEngine.write_plt(p, 0);
+         }},
+        {"print plt", home("a.plt"), [](const std::string& p) {
+             theEngine.build_path_list(0, 0);
+             return theEngine.write_plt(p, 1);
+         }},
+        {"dxf", home("a.dxf"), [](const std::string& p) { return theEngine.write_dxf(p); }},
+        {"spool", e.m_projector_dir + "1/prf001.arr", [](const std::string&) { return theEngine.write_spool_arr(); }},
+        {"u-disk", home("ufile_3.ufl"), [](const std::string&) { return theEngine.write_ufl(0, 1, 3); }},
+    };
+    // Each damage, and the writers that hold what it damages (a path list has no remark).
+    struct Bad {
+        const char* name;
+        void (*make)();
+        std::vector<std::string> writers;
+    };
+    const std::vector<std::string> all = {"pce 4", "pce 2", "old pce", "arr", "plt", "print plt", "dxf", "spool", "u-disk"};
+    const Bad bads[] = {
+        {"x nan", [] { theEngine.m_pieces[0]->at(0).points[2].x = std::nan(""); }, all},
+        {"y inf", [] { theEngine.m_pieces[0]->at(0).points[1].y = -HUGE_VAL; }, all},
+        {"bulge nan", [] { theEngine.m_pieces[0]->at(0).points[3].bulge = std::nan(""); },
+         {"pce 4", "pce 2", "old pce", "dxf", "u-disk"}},
+        {"remark", [] {
+             Cremark r;
+             r.x = HUGE_VAL;
+             r.text = "A";
+             theEngine.m_remarks.push_back(r);
+         },
+         {"pce 4", "pce 2", "old pce", "print plt", "dxf", "u-disk"}},
+    };
+    for (const Bad& bad : bads) {
+        for (const Writer& w : writers) {
+            if (std::find(bad.writers.begin(), bad.writers.end(), w.name) == bad.writers.end()) continue;
+            SCOPED_TRACE(std::string(bad.name) + " / " + w.name);
+            e.new_document(nullptr);
+            add_rect(10, 20, 30, 40, 1);
+            bad.make();
+            std::remove(w.file.c_str());
+            e.m_spool_counter = 0;
+            sink.shown.clear();
+            EXPECT_NE(w.write(w.file), 0);
+            EXPECT_FALSE(vorn::file_exists(w.file));
+            EXPECT_TRUE(sink.saw("graph data error"));
+        }
+    }
+    // The same drawing, whole, is written by each of them.
+    e.new_document(nullptr);
+    add_rect(10, 20, 30, 40, 1);
+    for (const Writer& w : writers) {
+        SCOPED_TRACE(w.name);
+        e.m_spool_counter = 0;
+        EXPECT_EQ(w.write(w.file), 0);
+        EXPECT_TRUE(vorn::file_exists(w.file));
+    }
 }

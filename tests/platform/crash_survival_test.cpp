@@ -161,6 +161,11 @@ TEST_F(CrashSurvival, SettingsAndFlowFilesAreOldOrNewAfterAKill) {
     }
     EXPECT_GT(mid_write, 0) << "no kill landed while a file was being written";
     EXPECT_EQ(seen.size(), 4u);
+    // Each writer took away what the writer before it left of its file: at most one per file
+    // stays, and the next start removes those.
+    EXPECT_LE(temporaries(dir).size(), 4u) << kills << " kills";
+    vorn::remove_stale_temporaries(dir, {}, 3);
+    EXPECT_EQ(temporaries(dir).size(), 0u);
     // The program starts from what the kills left.
     EXPECT_EQ(e.load_params(0), 0);
     EXPECT_EQ(e.read_flow_file("", 0), 0);

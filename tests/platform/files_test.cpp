@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -85,4 +88,43 @@ TEST(Messages, QueuedUntilASinkExists) {
     EXPECT_TRUE(sink.saw("go on?"));
     EXPECT_EQ(sink.shown.size(), 2u);
     EXPECT_TRUE(take_queued_messages().empty());
+}
+
+// A temporary file whose writer no longer runs goes when its target is written again, and at
+// start for any target; one of a running writer (another instance) or of this process stays.
+TEST(Files, StaleTemporariesRemoved) {
+    const std::string dir = program_dir() + "tmps/";
+    ASSERT_TRUE(make_dir(dir));
+    ASSERT_TRUE(make_dir(dir + "sub/"));
+    pid_t gone = fork();
+    ASSERT_GE(gone, 0);
+    if (gone == 0) _exit(0);
+    ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+    pid_t alive = fork();
+    ASSERT_GE(alive, 0);
+    if (alive == 0) {
+        pause();
+        _exit(0);
+    }
+    auto tmp = [](const std::string& name, pid_t pid, int n) { return name + ".tmp~" + std::to_string(pid) + "." + std::to_string(n); };
+    const std::string files[] = {tmp(dir + "a.dat", gone, 0), tmp(dir + "a.dat", gone, 7), tmp(dir + "b.dat", gone, 1),
+                                 tmp(dir + "a.dat", alive, 2), tmp(dir + "a.dat", getpid(), 999),
+                                 tmp(dir + "sub/c.dat", gone, 3), dir + "a.dat.tmp~x.1", dir + "notes.tmp~"};
+    for (const std::string& f : files) ASSERT_TRUE(write_file_atomic(f, "x"));
+    ASSERT_TRUE(write_file_atomic(dir + "a.dat", "new"));
+    auto there = [](const std::string& f) { return file_exists(f); };
+    EXPECT_FALSE(there(files[0]));
+    EXPECT_FALSE(there(files[1]));
+    EXPECT_TRUE(there(files[2]));  // another target
+    EXPECT_TRUE(there(files[3]));  // its writer still runs
+    EXPECT_TRUE(there(files[4]));  // this process's own
+    EXPECT_TRUE(there(files[5]));
+    EXPECT_EQ(remove_stale_temporaries(program_dir(), {}, 3), 2);
+    EXPECT_FALSE(there(files[2]));
+    EXPECT_FALSE(there(files[5]));
+    for (size_t i : {3u, 4u, 6u, 7u}) EXPECT_TRUE(there(files[i])) << files[i];
+    kill(alive, SIGKILL);
+    waitpid(alive, nullptr, 0);
+    EXPECT_EQ(remove_stale_temporaries(dir, "a.dat"), 1);
+    EXPECT_FALSE(there(files[3]));
 }

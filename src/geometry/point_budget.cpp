@@ -1,0 +1,62 @@
+// The point budget of a read (geometry/point_budget.h).
+#include "geometry/point_budget.h"
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+
+namespace vorn {
+
+namespace {
+
+constexpr uint64_t kUnlimited = std::numeric_limits<uint64_t>::max();
+
+// What /proc/meminfo gives as available, and what the address-space limit leaves, in bytes.
+uint64_t memory_for_points() {
+    uint64_t avail = kUnlimited;
+    if (FILE* f = std::fopen("/proc/meminfo", "r")) {
+        char line[256];
+        unsigned long long kb = 0;
+        while (std::fgets(line, sizeof line, f))
+            if (std::sscanf(line, "MemAvailable: %llu kB", &kb) == 1) {
+                avail = kb * 1024;
+                break;
+            }
+        std::fclose(f);
+    }
+    rlimit lim{};
+    if (getrlimit(RLIMIT_AS, &lim) == 0 && lim.rlim_cur != RLIM_INFINITY) {
+        uint64_t used = 0;
+        if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+            unsigned long long pages = 0;
+            if (std::fscanf(f, "%llu", &pages) == 1) used = pages * 4096;
+            std::fclose(f);
+        }
+        // Under a sanitizer the address space in use is its shadow, past any limit: no measure.
+        if (lim.rlim_cur > used) avail = std::min<uint64_t>(avail, lim.rlim_cur - used);
+    }
+    return avail;
+}
+
+}  // namespace
+
+PointBudget::PointBudget(uint64_t file_bytes) : outer_left_(g_points_left), outer_refused_(g_points_refused) {
+    uint64_t by_file = kPointsBase + std::min<uint64_t>(file_bytes, kUnlimited / (2 * kPointsPerByte)) * kPointsPerByte;
+    g_points_left = std::min(by_file, memory_for_points() / kBytesPerPoint);
+    g_points_refused = false;
+}
+
+PointBudget::PointBudget(const std::string& path) : PointBudget([&] {
+    struct stat st{};
+    return ::stat(path.c_str(), &st) == 0 && st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0;
+}()) {}
+
+PointBudget::~PointBudget() {
+    g_points_left = outer_left_;
+    g_points_refused = outer_refused_;
+}
+
+}  // namespace vorn

@@ -1,0 +1,52 @@
+// The points one read may make: a budget set from the file's size and the memory there is, so
+// that a small file (a glyph replayed a million times, circles of huge radius) cannot ask for
+// gigabytes. Polylines stop growing past it; the reader then refuses the file as too large.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace vorn {
+
+// Points allowed per byte of the file, and the allowance of any file however small.
+constexpr uint64_t kPointsPerByte = 64;
+constexpr uint64_t kPointsBase = 10'000'000;
+// Memory a point costs as a read goes on: the working path, its piece and an undo snapshot.
+constexpr uint64_t kBytesPerPoint = 128;
+
+// Points the read in progress may still make (unlimited outside a read), and whether it asked
+// for more than that.
+inline uint64_t g_points_left = UINT64_MAX;
+inline bool g_points_refused = false;
+inline bool points_refused() { return g_points_refused; }
+// True when a path may grow to n points; else the read is marked refused.
+inline bool room_for(uint64_t n) {
+    if (n <= g_points_left) return true;
+    g_points_refused = true;
+    return false;
+}
+// Takes n points from the budget; false (and the read marked refused) when they are not there.
+inline bool take_points(uint64_t n) {
+    if (!room_for(n)) return false;
+    if (g_points_left != UINT64_MAX) g_points_left -= n;
+    return true;
+}
+
+// The budget of one read for its scope, from the file's size (or the size of bytes read from
+// memory); a read inside another (the converter's page file) has its own and gives back the
+// outer one's when it ends.
+class PointBudget {
+public:
+    explicit PointBudget(uint64_t file_bytes);
+    explicit PointBudget(const std::string& path);
+    ~PointBudget();
+    PointBudget(const PointBudget&) = delete;
+    PointBudget& operator=(const PointBudget&) = delete;
+
+private:
+    uint64_t outer_left_;
+    bool outer_refused_;
+};
+
+}  // namespace vorn

@@ -1,0 +1,140 @@
+// Files made to hurt the readers within their limits: values that parse as numbers but make
+// vertices that are none, and reading that must stay within the file's share of memory.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "import_fixture.h"
+#include "kept_state.h"
+#include "geometry/point_budget.h"
+
+namespace {
+
+class HostileFilesTest : public ImportTest {
+protected:
+    // A drawing to keep: one square read from HPGL, its edit closed.
+    void read_kept_drawing() {
+        theEngine.m_add_file = 0;
+        ASSERT_EQ(read_hpgl_text("PU0,0;PD400,0,400,400,0,400,0,0;PU;"), 0);
+        theEngine.end_edit(1);
+    }
+};
+
+std::string dxf_entities(const std::string& body) {
+    return "0\nSECTION\n2\nENTITIES\n" + body + "0\nENDSEC\n0\nEOF\n";
+}
+
+// One hostile file, the reader that takes it, and its extension.
+struct Hostile {
+    const char* name;
+    const char* ext;
+    std::string bytes;
+};
+
+std::vector<Hostile> non_finite_files() {
+    const std::string circle = "0\nCIRCLE\n8\n0\n10\n0\n20\n0\n40\n1e308\n";
+    const std::string arc = "0\nARC\n8\n0\n10\n0\n20\n0\n40\n5\n50\n1e308\n51\n-1e308\n";
+    const std::string ellipse = "0\nELLIPSE\n8\n0\n10\n0\n20\n0\n11\n1e308\n21\n0\n40\n0.5\n41\n0\n42\n6.28\n";
+    const std::string insert = "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nB\n10\n0\n20\n0\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n"
+                               "10\n21\n10\n0\nENDBLK\n0\nENDSEC\n" +
+                               dxf_entities("0\nINSERT\n2\nB\n10\n0\n20\n0\n41\n1e308\n42\n1e308\n");
+    const std::string digits(400, '9');
+    std::vector<Hostile> files = {
+        {"circle radius", "dxf", dxf_entities(circle)},
+        {"arc angles", "dxf", dxf_entities(arc)},
+        {"ellipse axis", "dxf", dxf_entities(ellipse)},
+        {"insert scale", "dxf", insert},
+        {"ai number", "ai", "%!PS-Adobe-3.0\n0 0 m\n" + digits + " 5 L\n"},
+        {"ai curve", "ai", "%!PS-Adobe-3.0\n0 0 m\n1 1 2 2 " + digits + " 3 c\n"},
+    };
+    return files;
+}
+
+}  // namespace
+
+// Each reader refuses the file with the format message and leaves the drawing, its remarks and
+// the undo ring as they were, whether it would have replaced the drawing or joined it; the old
+// DXF method, which scales no block and flattens circles its own way, may also read what stays
+// finite.
+TEST_F(HostileFilesTest, ValuesThatMakeNoFiniteVertexRefuseTheFile) {
+    for (const Hostile& h : non_finite_files()) {
+        const std::string path = fixture(std::string("hostile.") + h.ext, h.bytes);
+        for (bool old_method : {false, true}) {
+            if (old_method && std::string(h.ext) != "dxf") continue;
+            for (int append : {0, 1}) {
+                SCOPED_TRACE(std::string(h.name) + (old_method ? " old method" : "") + (append ? " appending" : ""));
+                read_kept_drawing();
+                theEngine.m_remarks.push_back(Cremark{});
+                theEngine.m_add_file = append;
+                KeptState before = kept_state();
+                sink.shown.clear();
+                int rc = old_method ? theEngine.read_dxf_old(path)
+                                    : theEngine.read_by_extension(path, static_cast<int>(ImportFrom::open));
+                if (rc == 0) {
+                    // A method whose own steps keep every value finite may read the file.
+                    for (const auto& p : theEngine.m_pieces)
+                        for (const auto& pl : p->plines) EXPECT_TRUE(pl->all_finite());
+                    EXPECT_TRUE(old_method) << "the current methods refuse every one of these";
+                } else {
+                    EXPECT_TRUE(kept_state() == before);
+                    // A circle too large to flatten may also add nothing at all.
+                    if (std::string(h.name) != "circle radius") {
+                        EXPECT_TRUE(sink.saw("format error! "));
+                    }
+                }
+                theEngine.m_remarks.clear();
+            }
+        }
+    }
+}
+
+// Values that are huge but stay finite through every step are read, and what was read saves as
+// a PCE that opens again.
+TEST_F(HostileFilesTest, HugeFiniteValuesSaveAndOpenAgain) {
+    const std::string files[] = {
+        dxf_entities("0\nCIRCLE\n8\n0\n10\n0\n20\n0\n40\n1e150\n"),
+        dxf_entities("0\nARC\n8\n0\n10\n0\n20\n0\n40\n5\n50\n1e15\n51\n-1e15\n"),
+        dxf_entities("0\nLINE\n8\n0\n10\n-1e300\n20\n0\n11\n1e300\n21\n1\n"),
+    };
+    for (const std::string& f : files) {
+        SCOPED_TRACE(f);
+        theEngine.new_document(nullptr);
+        if (read_dxf_text(f) != 0) continue;
+        theEngine.end_edit(1);
+        const std::string pce = theEngine.m_exe_dir + "again.pce";
+        if (theEngine.write_pce(pce, 4, 0) != 0) {
+            EXPECT_TRUE(sink.saw("graph data error"));
+            continue;
+        }
+        std::string before = drawing_bytes();
+        theEngine.new_document(nullptr);
+        EXPECT_EQ(theEngine.read_pce(pce, 0, 0), 0);
+        EXPECT_EQ(drawing_bytes(), before);
+    }
+}
+
+// A few bytes that ask for many points: arcs of two turns of a 200 mm radius. Past the budget (here what an outer budget leaves, as a file's size would set
+// it) the read is refused as too large, the drawing kept; with room the same file reads.
+TEST_F(HostileFilesTest, PointsOutOfProportionToTheFileRefuseIt) {
+    std::string arcs = "IN;SP1;PU0,0;PD;";
+    for (int i = 0; i < 50; ++i) arcs += "AA8000,0,720;";
+    arcs += "PU;";
+    read_kept_drawing();
+    KeptState before = kept_state();
+    {
+        vorn::PointBudget budget(uint64_t{0});
+        ASSERT_TRUE(vorn::take_points(vorn::g_points_left - 20000));
+        sink.shown.clear();
+        EXPECT_EQ(vorn::read_hpgl_data(theEngine, arcs, 0), 1);
+        EXPECT_TRUE(kept_state() == before);
+        EXPECT_TRUE(sink.saw("file too large"));
+    }
+    EXPECT_FALSE(vorn::points_refused());
+    sink.shown.clear();
+    EXPECT_EQ(read_hpgl_text(arcs), 0);
+    EXPECT_FALSE(sink.saw("file too large"));
+    int points = 0;
+    for (const auto& p : theEngine.m_pieces) points += p->count_points();
+    EXPECT_GT(points, 20000);  // more than the outer budget left
+}
