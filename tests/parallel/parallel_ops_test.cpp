@@ -23,6 +23,14 @@
 
 namespace {
 
+// ThreadSanitizer runs every step some ten times slower: a smaller drawing still has hundreds
+// of pieces per thread.
+#if defined(__SANITIZE_THREAD__)
+constexpr int kScale = 4;
+#else
+constexpr int kScale = 1;
+#endif
+
 // Outlines with arcs now and then and ends left a little open, holes turning either way, open
 // inner lines, pens 0 to 6, about a third selected, and every so often a piece that is one
 // point, holds a NaN, has no area or is empty.
@@ -184,7 +192,7 @@ protected:
     void expect_same(const char* name, unsigned seed, const std::function<void()>& run, int pieces = 2000) {
         {
             SCOPED_TRACE(testing::Message() << name << ", seed " << seed);
-            const Pieces drawing = parallel_drawing(seed, pieces);
+            const Pieces drawing = parallel_drawing(seed, pieces / kScale);
             load_copy(drawing);
             const std::string before = document_json(theEngine, true);
             const std::string one = run_with("1", drawing, run);
