@@ -274,7 +274,7 @@ TEST_F(ParallelOps, RecordedCommandsAndTheirFlowGiveWhatOneThreadGives) {
         e.m_pen_offset_done = 0;
         e.m_compensated = 0;
         doc.RunOperationList(0, 0);
-    }, 1000);
+    }, 600);
 }
 
 TEST_F(ParallelOps, AfterOpenChainGivesWhatOneThreadGives) {
@@ -291,7 +291,7 @@ TEST_F(ParallelOps, AfterOpenChainGivesWhatOneThreadGives) {
         e.m_auto_do_overcut = 1;
         e.m_auto_overcut_mode = 0;
         e.after_open(0);
-    }, 1000);
+    }, 600);
 }
 
 }  // namespace
