@@ -182,7 +182,9 @@ int Cengine::overcut(int type, int only_selected, int uncut) {
 
 int Cengine::straighten(double x) {
     if (x < 0.03) return 0;
-    for_each_piece(*this, true, [&](Cpiece& p) { p.straighten_plines(x); });
+    // One thread: each polyline's overshoot test reads every piece of the drawing, which the
+    // others are changing.
+    for (int i = piece_count() - 1; i >= 0; --i) m_pieces[i]->straighten_plines(x);
     return 0;
 }
 
