@@ -97,6 +97,7 @@ void Cengine::make_working_dirs() {
 }
 
 int Cengine::message(const char* en, const char* zh, int style) const {
+    if (t_task_edits) return task_message(lang_text(en, zh), style);
     return vorn::message_box(lang_text(en, zh), style);
 }
 

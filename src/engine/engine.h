@@ -23,6 +23,15 @@ class Cpline;
 struct Cpt;
 struct MachineQuery;
 struct NearCleanPieces;
+struct TaskEdits;
+
+// Set on a pool thread while it runs a step of run_piece_steps (engine/piece_steps.h): the
+// engine writes of the geometry go to the step's record instead.
+extern constinit thread_local TaskEdits* t_task_edits;
+int task_begin_edit();
+void task_note_arcs();
+void task_drop_head_lists();
+int task_message(const char* text, int style);
 namespace vorn {
 struct NetAddr;
 }
@@ -49,6 +58,7 @@ public:
     // The first test is inline: a large change calls it once per point, nearly always with
     // its edit open already.
     int begin_edit(int kind) {
+        if (t_task_edits) return task_begin_edit();
         ++m_edit_serial;
         if (m_no_edits > 0 || (m_pending_edit != 0 && m_pending_edit != 310)) return 0;
         return open_edit(kind);
@@ -109,6 +119,11 @@ public:
     int m_undo_blocked = 0;
     int m_redo_blocked = 0;
     int m_has_arcs = 0;
+    // Sets m_has_arcs, or the running step's record of it.
+    void note_arcs() {
+        if (t_task_edits) task_note_arcs();
+        else m_has_arcs = 1;
+    }
     int m_no_edits = 0;  // above 0 while freeing storage that is not the drawing: no edit opens
 
     // Pick and tool state.

@@ -16,7 +16,7 @@ bool in_range(int i, int n) { return i >= 0 && i < n; }
 
 // A stored vertex keeps a tiny bulge as given; only the has-arcs test looks through a copy.
 void note_arc(Cpt p) {
-    if (p.has_bulge()) theEngine.m_has_arcs = 1;
+    if (p.has_bulge()) theEngine.note_arcs();
 }
 
 }  // namespace
@@ -119,7 +119,7 @@ int Cpline::set_bulge(int index, double bulge) {
     if (!in_range(index, count()) || points[index].bulge == bulge) return 1;  // exact: unchanged value
     theEngine.begin_edit(410);
     points[index].bulge = bulge;
-    if (std::fabs(bulge) > kStraightBulge) theEngine.m_has_arcs = 1;
+    if (std::fabs(bulge) > kStraightBulge) theEngine.note_arcs();
     return 0;
 }
 

@@ -156,7 +156,7 @@ int Cpline::form_arc(double tol) {
     }
     box_dirty = 1;
     delete_near(0.015);
-    theEngine.m_has_arcs = 1;
+    theEngine.note_arcs();
     return 0;
 }
 
@@ -179,7 +179,7 @@ int Cpline::fit_circle(double tol) {
     points.emplace_back(p0.x, p0.y, static_cast<double>(d));
     points[0].bulge = 0;
     box_dirty = 1;
-    theEngine.m_has_arcs = 1;
+    theEngine.note_arcs();
     return 0;
 }
 

@@ -17,6 +17,7 @@ int Cengine::delete_piece(int i) {
 }
 
 int Cengine::drop_head_lists() {
+    if (t_task_edits) return task_drop_head_lists(), 0;
     for (const auto& list : m_head_lists)
         if (!list.empty()) return free_head_lists(0);
     return 0;

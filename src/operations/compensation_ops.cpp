@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/engine.h"
+#include "engine/piece_steps.h"
 #include "geometry/path_group.h"
 
 namespace {
@@ -38,7 +39,7 @@ int Cengine::backward_cut(int only_selected) {
     if (already_compensated(*this, only_selected, "already done, please reopen graph",
                             "已经补偿过了,要在信息菜单里面清除标志,或者重新打开图形,或者点新建清除图形,重新来,"))
         return -2;
-    for (int i = piece_count() - 1; i >= 0; --i) m_pieces[i]->backward_cut(only_selected);
+    for_each_piece(*this, true, [&](Cpiece& p) { p.backward_cut(only_selected); });
     if (only_selected == 0) m_compensated = 1;
     return 0;
 }
@@ -48,7 +49,7 @@ int Cengine::forward_cut(int only_selected) {
     if (already_compensated(*this, only_selected, "already done,please reopen graph",
                             "已经补偿过了,要在信息菜单里面清除标志,或者重新打开图形,或者点新建清除图形,重新来,"))
         return -2;
-    for (int i = piece_count() - 1; i >= 0; --i) m_pieces[i]->forward_cut(only_selected);
+    for_each_piece(*this, true, [&](Cpiece& p) { p.forward_cut(only_selected); });
     if (only_selected == 0) m_compensated = 1;
     return 0;
 }
@@ -58,7 +59,7 @@ int Cengine::corner_overcut(int only_selected) {
     if (already_compensated(*this, only_selected, "already done,please reopen graph",
                             "已经补偿过了,要在信息菜单里面清除标志,或者重新打开图形,或者点新建清除图形,重新来"))
         return -2;
-    for (int i = piece_count() - 1; i >= 0; --i) m_pieces[i]->corner_overcut(only_selected ? 1 : 0);
+    for_each_piece(*this, true, [&](Cpiece& p) { p.corner_overcut(only_selected ? 1 : 0); });
     m_show_nodes = 1;  // the operator sees the vertices that moved
     if (only_selected == 0) m_compensated = 1;
     return 0;
@@ -66,22 +67,21 @@ int Cengine::corner_overcut(int only_selected) {
 
 int Cengine::round_corners_all(double size, double max_deg, double min_deg, int only_selected, int kind) {
     if (std::fabs(size) < 0.03) return 0;
-    for (int i = piece_count() - 1; i >= 0; --i) m_pieces[i]->round_corner(size, max_deg, min_deg, only_selected, kind);
+    for_each_piece(*this, true, [&](Cpiece& p) { p.round_corner(size, max_deg, min_deg, only_selected, kind); });
     return 0;
 }
 
 int Cengine::cut_outward(double limit_deg) {
     m_paging_mode = m_send_lists_ready = 0;
-    for (int i = piece_count() - 1; i >= 0; --i) m_pieces[i]->cut_outward(limit_deg);
+    for_each_piece(*this, true, [&](Cpiece& p) { p.cut_outward(limit_deg); });
     return 0;
 }
 
 int Cengine::sharpen_grooves(double width) {
-    for (int i = piece_count() - 1; i >= 0; --i) {
-        Cpiece& pc = *m_pieces[i];
+    for_each_piece(*this, true, [&](Cpiece& pc) {
         for (int k = pc.count() - 1; k >= 0; --k)
             if (pc.at(k).sp > 1) pc.at(k).sharp_groove(width);
-    }
+    });
     return 0;
 }
 

@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "engine/engine.h"
+#include "engine/piece_steps.h"
 #include "geometry/path_group.h"
 #include "geometry/pline.h"
 
@@ -93,10 +95,15 @@ int Cengine::offset_pieces(double d, int end_type, int join_type, int keep, int 
     }
 
     const int n = std::max(copies, 1);
-    int made_any = 0;
-    for (int i = 0; i < piece_count(); ++i) {
-        Cpiece& p = *m_pieces[i];
-        if (only_selected && !has_selected(p)) continue;
+    // Each step offsets its own piece into its own result; the merges insert the results and
+    // apply `keep` in list order, so the list is walked as one loop walks it.
+    std::vector<Cpiece*> work;
+    work.reserve(m_pieces.size());
+    for (const auto& p : m_pieces) work.push_back(p.get());
+    std::vector<std::unique_ptr<Cpiece>> results(work.size());
+    auto step = [&](int k) {
+        Cpiece& p = *work[k];
+        if (only_selected && !has_selected(p)) return;
         Cpline* largest = nullptr;
         double largest_area = 0;
         bool finite = true;
@@ -107,7 +114,7 @@ int Cengine::offset_pieces(double d, int end_type, int join_type, int keep, int 
             double area = (pl->max_x - pl->min_x) * (pl->max_y - pl->min_y);
             if (!largest || area > largest_area) largest = pl.get(), largest_area = area;
         }
-        if (!largest || !finite || largest->points.empty()) continue;  // a piece holding no number is passed over
+        if (!largest || !finite || largest->points.empty()) return;  // a piece holding no number is passed over
         const Cpt start = largest->points.front();
         Cpiece in;
         for (auto& pl : p.plines) {
@@ -116,23 +123,34 @@ int Cengine::offset_pieces(double d, int end_type, int join_type, int keep, int 
             in.plines.push_back(std::make_unique<Cpline>(*pl));
         }
 
-        Cpiece r;
-        for (int k = 1; k <= n; ++k)
-            if (r.offset_closed(in, k * d, end_type, join_type, result_mode, pen) == 0) break;
-        if (r.plines.empty()) continue;  // the first offset gave nothing: the piece stays
-        made_any = 1;
+        auto r = std::make_unique<Cpiece>();
+        for (int c = 1; c <= n; ++c)
+            if (r->offset_closed(in, c * d, end_type, join_type, result_mode, pen) == 0) break;
+        if (r->plines.empty()) return;  // the first offset gave nothing: the piece stays
         if (keep == 0 && copies > 1)
             for (auto& pl : p.plines)
-                if (treated(*pl, only_selected)) r.plines.push_back(std::make_unique<Cpline>(*pl));
-        r.delete_near(kOffsetNear);
-        r.start_nearest_to(start.x, start.y);
+                if (treated(*pl, only_selected)) r->plines.push_back(std::make_unique<Cpline>(*pl));
+        r->delete_near(kOffsetNear);
+        r->start_nearest_to(start.x, start.y);
         if (copies > 1) {
-            r.sort_inner(4, m_sort_weight, 0);
-            r.penup_to_pendown();
-            r.sort_inner(4, m_sort_weight, 0);
+            r->sort_inner(4, m_sort_weight, 0);
+            r->penup_to_pendown();
+            r->sort_inner(4, m_sort_weight, 0);
         }
-        r.outer_first = p.outer_first;
-        insert_piece(i + 1, r);
+        r->outer_first = p.outer_first;
+        results[k] = std::move(r);
+    };
+    int made_any = 0;
+    int i = 0;  // where the piece of the next merge stands
+    auto merge = [&](int k) {
+        if (!results[k]) {
+            ++i;
+            return;
+        }
+        made_any = 1;
+        Cpiece& p = *work[k];
+        insert_piece(i + 1, *results[k]);
+        results[k].reset();
         if (keep == 1) {
             p.set_selected_sp(0);
             p.unselect_all();
@@ -143,8 +161,9 @@ int Cengine::offset_pieces(double d, int end_type, int join_type, int keep, int 
                 --i;
             }
         }
-        ++i;  // on after the results
-    }
+        i += 2;  // on after the results
+    };
+    run_piece_steps(*this, static_cast<int>(work.size()), step, merge);
     return made_any;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/piece_steps.h"
 #include "geometry/arc.h"
 #include "geometry/geom.h"
 #include "geometry/path_group.h"
@@ -153,7 +154,7 @@ int Cengine::overcut(int type, int only_selected, int uncut) {
     uncut = uncut == 1 ? 1 : 0;
     del_near_points(m_near_dist);
     if (type == 0 || type == 1) {
-        for (int i = piece_count() - 1; i >= 0; --i) m_pieces[i]->no_overcut(type, only_selected, uncut);
+        for_each_piece(*this, true, [&](Cpiece& p) { p.no_overcut(type, only_selected, uncut); });
         return 0;
     }
     selection_extents(1);
@@ -170,13 +171,19 @@ int Cengine::overcut(int type, int only_selected, int uncut) {
         examined[i] = 1;
         mark_overcuts(idx, s, type, std::fabs(d), up);
     }
+    // The marking stays on one thread: the closed test of each piece snaps its end, which the
+    // pieces marked before it saw unsnapped. The splits are each piece's own.
+    std::vector<Cpiece*> marked;
     for (int i = piece_count() - 1; i >= 0; --i)
-        if (examined[i]) m_pieces[i]->split_at_overcut_marks(uncut);
+        if (examined[i]) marked.push_back(m_pieces[i].get());
+    run_piece_steps(*this, static_cast<int>(marked.size()), [&](int k) { marked[k]->split_at_overcut_marks(uncut); });
     return 0;
 }
 
 int Cengine::straighten(double x) {
     if (x < 0.03) return 0;
+    // One thread: each polyline's overshoot test reads every piece of the drawing, which the
+    // others are changing.
     for (int i = piece_count() - 1; i >= 0; --i) m_pieces[i]->straighten_plines(x);
     return 0;
 }

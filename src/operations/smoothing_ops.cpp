@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/piece_steps.h"
 #include "geometry/arc.h"
 #include "geometry/geom.h"
 #include "geometry/path_group.h"
@@ -82,17 +83,17 @@ struct HoleGrid {
 }  // namespace
 
 int Cengine::smooth(int mode, int only_selected) {
-    for (int i = piece_count() - 1; i >= 0; --i) m_pieces[i]->smooth_plines(mode, only_selected);
+    for_each_piece(*this, true, [&](Cpiece& p) { p.smooth_plines(mode, only_selected); });
     return 0;
 }
 
 int Cengine::form_arc(int only_selected, double tol) {
-    for (int i = 0; i < piece_count(); ++i) m_pieces[i]->form_arc(only_selected, tol);
+    for_each_piece(*this, false, [&](Cpiece& p) { p.form_arc(only_selected, tol); });
     return 0;
 }
 
 int Cengine::form_long_line(int only_selected, double tol) {
-    for (int i = 0; i < piece_count(); ++i) m_pieces[i]->form_long_line(only_selected, tol);
+    for_each_piece(*this, false, [&](Cpiece& p) { p.form_long_line(only_selected, tol); });
     return 0;
 }
 

@@ -1,0 +1,250 @@
+// The piece operations on every core beside one thread and beside GEOS's C API on the same
+// polygons, all three timed in each iteration of the same run: offset in and three concentric
+// copies of 10,000 closed outlines of 99 vertices, the difference of 5,000 outlines from 5,000
+// (one library call, serial), and the per-piece smoothing, arc fitting and compensation
+// steps on the same outlines (one thread is their bound). Counters: ms_1 one thread, ms_all
+// all cores (VORN_THREADS or every core), ms_geos, speedup = ms_1 / ms_all, x_geos = ms_all /
+// ms_geos. VORN_BENCH_SHORT=1 takes 100 outlines.
+#include <benchmark/benchmark.h>
+#include <geos_c.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench_size.h"
+#include "drawings.h"
+#include "engine/engine.h"
+#include "geometry/path_group.h"
+#include "geometry/pline.h"
+
+namespace {
+
+const int kOutlines = bench_size(10000, 100);
+const int kBoolOutlines = bench_size(5000, 100);
+constexpr int kRing = 100;  // vertices of an outline, the first repeated last
+constexpr double kIn = 1.5;
+
+// The threads "all cores" means: a VORN_THREADS given to the run, else every core.
+const std::string kAll = [] {
+    const char* v = std::getenv("VORN_THREADS");
+    return std::string(v && *v ? v : std::to_string(std::max(1u, std::thread::hardware_concurrency())));
+}();
+
+void threads(const std::string& n) { setenv("VORN_THREADS", n.c_str(), 1); }
+
+// A closed anticlockwise 99-gon of radius r around (cx, cy), selected, pen 3; every third vertex
+// pulled in, so smoothing, fitting and corners have work.
+Cpline outline(double cx, double cy, double r) {
+    Cpline pl;
+    pl.sp = 3;
+    pl.selected = 1;
+    for (int i = 0; i < kRing - 1; ++i) {
+        const double a = 2 * kPi * i / (kRing - 1), rr = i % 3 ? r : 0.97 * r;
+        pl.points.emplace_back(cx + rr * std::cos(a), cy + rr * std::sin(a));
+    }
+    pl.points.push_back(pl.points.front());
+    pl.calc_box(1);
+    return pl;
+}
+
+Pieces outlines(int n, double shift, double r) {
+    std::vector<Cpline> v;
+    for (int i = 0; i < n; ++i) v.push_back(outline((i % 100) * 30 + shift, (i / 100) * 30, r));
+    return one_piece_each(v);
+}
+
+void reset_engine() {
+    Cengine& e = theEngine;
+    e.new_document(nullptr);
+    e.m_chord_tol = 0.02;
+    e.m_sort_weight = 6;
+    e.m_near_dist = 0.2;
+    e.m_penup_link_gap = 0;
+    e.m_overcut_dist = -1.5;
+    e.m_overcut_angle = 30;
+    e.m_up_angle = 30;
+    e.m_compensated = 0;
+}
+
+// ---- GEOS ----
+struct Geos {
+    GEOSContextHandle_t ctx = GEOS_init_r();
+    ~Geos() { GEOS_finish_r(ctx); }
+
+    GEOSGeometry* polygon(const Cpline& pl) const {
+        GEOSCoordSequence* cs = GEOSCoordSeq_create_r(ctx, static_cast<unsigned>(pl.count()), 2);
+        for (int i = 0; i < pl.count(); ++i) GEOSCoordSeq_setXY_r(ctx, cs, i, pl.points[i].x, pl.points[i].y);
+        return GEOSGeom_createPolygon_r(ctx, GEOSGeom_createLinearRing_r(ctx, cs), nullptr, 0);
+    }
+    std::vector<GEOSGeometry*> polygons(const Pieces& d) const {
+        std::vector<GEOSGeometry*> v;
+        for (const auto& p : d) v.push_back(polygon(p->at(0)));
+        return v;
+    }
+    GEOSGeometry* multi(const Pieces& d) const {
+        std::vector<GEOSGeometry*> v = polygons(d);
+        return GEOSGeom_createCollection_r(ctx, GEOS_MULTIPOLYGON, v.data(), static_cast<unsigned>(v.size()));
+    }
+    void destroy(GEOSGeometry* g) const { GEOSGeom_destroy_r(ctx, g); }
+};
+
+// The library's mitre joins with the program's limit of 6; a result must have an area.
+bool geos_offsets(const Geos& g, const std::vector<GEOSGeometry*>& polys, int copies) {
+    bool ok = true;
+    for (GEOSGeometry* p : polys)
+        for (int k = 1; k <= copies; ++k) {
+            GEOSGeometry* r = GEOSBufferWithStyle_r(g.ctx, p, -k * kIn, 8, GEOSBUF_CAP_FLAT, GEOSBUF_JOIN_MITRE, 6.0);
+            double area = 0;
+            ok = ok && r && GEOSArea_r(g.ctx, r, &area) && area > 0;
+            if (r) g.destroy(r);
+        }
+    return ok;
+}
+
+// ---- timing ----
+double time_ms(const std::function<void()>& before, const std::function<void()>& run) {
+    before();
+    const auto t0 = std::chrono::steady_clock::now();
+    run();
+    return ms_since(t0);
+}
+
+struct Figures {
+    double one = 0, all = 0, geos = 0;
+    int n = 0;
+    void report(benchmark::State& state) const {
+        state.counters["ms_1"] = one / n;
+        state.counters["ms_all"] = all / n;
+        state.counters["speedup"] = one / all;
+        if (geos > 0) {
+            state.counters["ms_geos"] = geos / n;
+            state.counters["x_geos"] = all / geos;
+        }
+        threads(kAll);
+    }
+};
+
+// One iteration: the operation on one thread, on all, and GEOS (when given), each from the
+// same drawing; the iteration's time is the all-core run. The two program runs must leave the
+// same drawing. A first untimed run warms the heap, and the two program runs swap places every
+// iteration, so neither always meets the heap the other left.
+void run_family(benchmark::State& state, const Pieces& src, const std::function<void()>& op,
+                const std::function<bool()>& geos) {
+    reset_engine();
+    Figures f;
+    Pieces one_result;
+    auto run = [&](const std::string& n, bool keep) {
+        threads(n);
+        const double ms = time_ms([&] { load_copy(src, true); }, op);
+        if (keep) {
+            one_result.clear();
+            for (const auto& p : theEngine.m_pieces) one_result.push_back(std::make_unique<Cpiece>(*p));
+        }
+        return ms;
+    };
+    run(kAll, false);
+    bool all_first = false;
+    for (auto _ : state) {
+        double all = 0;
+        if (all_first) {
+            all = run(kAll, false);
+            f.one += run("1", true);
+            run(kAll, false);  // the drawing compared below
+        } else {
+            f.one += run("1", true);
+            all = run(kAll, false);
+        }
+        all_first = !all_first;
+        f.all += all;
+        state.SetIterationTime(all / 1000);
+        if (!same_pieces(one_result, theEngine.m_pieces)) {
+            state.SkipWithError("all cores and one thread differ");
+            break;
+        }
+        if (geos) {
+            bool ok = true;
+            f.geos += time_ms([] {}, [&] { ok = geos(); });
+            if (!ok) {
+                state.SkipWithError("GEOS gave no result");
+                break;
+            }
+        }
+        ++f.n;
+    }
+    if (f.n) f.report(state);
+    reset_engine();
+}
+
+void BM_OffsetIn(benchmark::State& state) {
+    const Pieces src = outlines(kOutlines, 0, 10);
+    Geos g;
+    const std::vector<GEOSGeometry*> polys = g.polygons(src);
+    run_family(
+        state, src, [] { theEngine.offset_pieces(-kIn, 0, 2, 1, 1, 0, 0, 0, 0); },
+        [&] { return geos_offsets(g, polys, 1); });
+    for (GEOSGeometry* p : polys) g.destroy(p);
+}
+
+void BM_ConcentricCopies(benchmark::State& state) {
+    const Pieces src = outlines(kOutlines, 0, 10);
+    Geos g;
+    const std::vector<GEOSGeometry*> polys = g.polygons(src);
+    run_family(
+        state, src, [] { theEngine.offset_pieces(-kIn, 0, 2, 1, 1, 0, 0, 0, 3); },
+        [&] { return geos_offsets(g, polys, 3); });
+    for (GEOSGeometry* p : polys) g.destroy(p);
+}
+
+// One call of the library on the two whole pieces: it stays on one thread (splitting it would
+// change the order of the library's results), so ms_1 and ms_all are the same work.
+void BM_Difference(benchmark::State& state) {
+    const Pieces subject_rings = outlines(kBoolOutlines, 0, 10), clip_rings = outlines(kBoolOutlines, 8, 6);
+    Cpiece subject, clip;
+    for (const auto& p : subject_rings) subject.add_plines(*p, 0);
+    for (const auto& p : clip_rings) clip.add_plines(*p, 0);
+    Geos g;
+    GEOSGeometry* gs = g.multi(subject_rings);
+    GEOSGeometry* gc = g.multi(clip_rings);
+    const Pieces none;
+    run_family(
+        state, none,
+        [&] {
+            Cpiece s = subject, c = clip, out;
+            benchmark::DoNotOptimize(theEngine.clip_difference(&s, &c, &out, 1));
+        },
+        [&] {
+            GEOSGeometry* r = GEOSDifference_r(g.ctx, gs, gc);
+            const bool ok = r && GEOSGetNumGeometries_r(g.ctx, r) > 0;
+            if (r) g.destroy(r);
+            return ok;
+        });
+    g.destroy(gs);
+    g.destroy(gc);
+}
+
+// The per-piece steps with no GEOS counterpart: one thread is their bound.
+void BM_Smooth(benchmark::State& state) {
+    run_family(state, outlines(kOutlines, 0, 10), [] { theEngine.smooth(0, 0); }, nullptr);
+}
+void BM_FormArc(benchmark::State& state) {
+    run_family(state, outlines(kOutlines, 0, 10), [] { theEngine.form_arc(0, 0.3); }, nullptr);
+}
+void BM_ForwardCut(benchmark::State& state) {
+    run_family(state, outlines(kOutlines, 0, 10), [] { theEngine.forward_cut(0); }, nullptr);
+}
+
+const int kIterations = bench_short() ? 1 : 4;
+BENCHMARK(BM_OffsetIn)->UseManualTime()->Iterations(kIterations)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConcentricCopies)->UseManualTime()->Iterations(kIterations)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Difference)->UseManualTime()->Iterations(kIterations)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Smooth)->UseManualTime()->Iterations(kIterations)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FormArc)->UseManualTime()->Iterations(kIterations)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ForwardCut)->UseManualTime()->Iterations(kIterations)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,74 @@
+// The piece loop on the worker pool: serial until the edit is open, then the steps in parallel
+// and their engine writes applied in order.
+#include "engine/piece_steps.h"
+
+#include <algorithm>
+
+#include "engine/engine.h"
+#include "geometry/path_group.h"
+#include "platform/message.h"
+#include "platform/parallel.h"
+
+constinit thread_local TaskEdits* t_task_edits = nullptr;
+
+namespace {
+
+// Sets the step's record for the pool thread while it runs, also when the step throws.
+struct OnTask {
+    explicit OnTask(TaskEdits* t) { t_task_edits = t; }
+    ~OnTask() { t_task_edits = nullptr; }
+    OnTask(const OnTask&) = delete;
+    OnTask& operator=(const OnTask&) = delete;
+};
+
+void apply(Cengine& e, const TaskEdits& t) {
+    e.m_edit_serial += t.edits;
+    if (t.has_arcs) e.m_has_arcs = 1;
+    if (t.drop_head_lists) e.drop_head_lists();
+    for (const auto& [text, style] : t.messages) vorn::message_box(text, style);
+}
+
+}  // namespace
+
+int task_begin_edit() {
+    ++t_task_edits->edits;
+    return 0;
+}
+
+void task_note_arcs() { t_task_edits->has_arcs = true; }
+
+void task_drop_head_lists() { t_task_edits->drop_head_lists = true; }
+
+int task_message(const char* text, int style) {
+    t_task_edits->messages.emplace_back(text, style);
+    return vorn::kAnswerOk;
+}
+
+void run_piece_steps(Cengine& e, int n, const std::function<void(int)>& step, const std::function<void(int)>& merge) {
+    auto edit_open = [&e] { return e.m_no_edits > 0 || (e.m_pending_edit != 0 && e.m_pending_edit != 310); };
+    const bool parallel = vorn::thread_count() > 1;
+    int k = 0;
+    for (; k < n && (!parallel || !edit_open()); ++k) {
+        step(k);
+        if (merge) merge(k);
+    }
+    if (k >= n) return;
+    const int first = k;
+    std::vector<TaskEdits> edits(n - first);
+    vorn::parallel_for(n - first, [&](int t) {
+        OnTask on(&edits[t]);
+        step(first + t);
+    });
+    for (int t = 0; t < n - first; ++t) {
+        apply(e, edits[t]);
+        if (merge) merge(first + t);
+    }
+}
+
+void for_each_piece(Cengine& e, bool from_last, const std::function<void(Cpiece&)>& f) {
+    std::vector<Cpiece*> work;
+    work.reserve(e.m_pieces.size());
+    for (const auto& p : e.m_pieces) work.push_back(p.get());
+    if (from_last) std::reverse(work.begin(), work.end());
+    run_piece_steps(e, static_cast<int>(work.size()), [&](int k) { f(*work[k]); });
+}

@@ -1,0 +1,37 @@
+// Loops over the pieces of the drawing on the worker pool (platform/parallel.h) with the results
+// of one thread: what the geometry writes to the engine while a step runs on a pool thread is
+// kept per step and applied in step order.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+class Cengine;
+class Cpiece;
+
+// The engine writes of one step that ran on a pool thread. Steps run there only once the
+// drawing's edit is open, so an edit they begin opens nothing and only counts.
+struct TaskEdits {
+    uint64_t edits = 0;
+    bool has_arcs = false;
+    bool drop_head_lists = false;
+    std::vector<std::pair<std::string, int>> messages;  // text in the language of the run, style
+};
+
+// Runs step(k) and then merge(k) (when given) for k = 0 .. n-1, with the drawing, undo ring,
+// messages and engine state of that plain loop. With more than one thread allowed, the steps
+// run one by one until the drawing's edit is open (so the undo snapshot is taken where the
+// plain loop takes it) and the rest in parallel; then, in order, each step's engine writes are
+// applied and its merge runs. A step writes only its own piece and results, and must not
+// depend on another step or a merge: capture the pieces before the loop, since merges may
+// insert or delete pieces. Steps may show messages but not ask questions (a deferred message
+// answers OK). Merges run on the calling thread.
+void run_piece_steps(Cengine& e, int n, const std::function<void(int)>& step,
+                     const std::function<void(int)>& merge = nullptr);
+
+// f(piece) on every piece of the drawing through run_piece_steps, from the first piece on or
+// from the last back, as the plain loop visits them. f changes its own piece only.
+void for_each_piece(Cengine& e, bool from_last, const std::function<void(Cpiece&)>& f);

@@ -1,0 +1,297 @@
+// The piece operations that run on the worker pool give, with eight threads, exactly what one
+// thread gives: the drawing bit for bit, the undo ring, the messages, the engine's edit count
+// and arc flag, and the rows a recorded command leaves; run directly, as recorded commands
+// replayed as a flow, and through the after-open chain, on seeded drawings of a few thousand
+// pieces with holes, arcs, pens, selections and degenerate pieces (one point, NaN, no area).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <limits>
+#include <ostream>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "command_fixture.h"
+#include "document_json.h"
+#include "engine/engine.h"
+#include "flows/after_open.h"
+#include "seeded_drawing.h"
+
+namespace {
+
+// ThreadSanitizer runs every step some ten times slower: a smaller drawing still has hundreds
+// of pieces per thread.
+#if defined(__SANITIZE_THREAD__)
+constexpr int kScale = 4;
+#else
+constexpr int kScale = 1;
+#endif
+
+// Outlines with arcs now and then and ends left a little open, holes turning either way, open
+// inner lines, pens 0 to 6, about a third selected, and every so often a piece that is one
+// point, holds a NaN, has no area or is empty.
+Pieces parallel_drawing(unsigned seed, int count) {
+    std::mt19937 rng(seed);
+    auto real = [&](double lo, double hi) {
+        return std::round(std::uniform_real_distribution<double>(lo, hi)(rng) * 100) / 100;
+    };
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    auto ring = [&](double cx, double cy, double r, int n, bool arcs) {
+        Cpline pl;
+        for (int i = 0; i < n; ++i) {
+            const double a = 2 * kPi * i / n, rr = r * real(0.7, 1.0);
+            pl.points.emplace_back(std::round((cx + rr * std::cos(a)) * 100) / 100,
+                                   std::round((cy + rr * std::sin(a)) * 100) / 100,
+                                   i > 0 && arcs && pick(3) == 0 ? real(-0.4, 0.4) : 0.0);
+        }
+        Cpt end = pl.points.front();
+        if (pick(6) == 0) end.x += 0.02;  // closed within the tolerance, snapped when looked at
+        pl.points.push_back(end);
+        if (pick(2)) pl.reverse();
+        return pl;
+    };
+    Pieces pieces;
+    for (int i = 0; i < count; ++i) {
+        auto pc = std::make_unique<Cpiece>();
+        const double cx = (i % 60) * 40 + real(0, 5), cy = (i / 60) * 40 + real(0, 5);
+        const int pen = pick(8) == 0 ? pick(2) : 2 + pick(5);
+        const int odd = pick(30);
+        if (odd == 0) {
+            Cpline pl;
+            pl.points.emplace_back(cx, cy);
+            pc->plines.push_back(std::make_unique<Cpline>(pl));
+        } else if (odd == 1) {
+            Cpline pl = ring(cx, cy, 12, 8, false);
+            pl.points[3].y = std::numeric_limits<double>::quiet_NaN();
+            pc->plines.push_back(std::make_unique<Cpline>(pl));
+        } else if (odd == 2) {
+            Cpline pl;
+            pl.points = {{cx, cy}, {cx + 10, cy}, {cx + 20, cy}, {cx, cy}};
+            pc->plines.push_back(std::make_unique<Cpline>(pl));
+        } else if (odd != 3) {
+            pc->plines.push_back(std::make_unique<Cpline>(ring(cx, cy, real(8, 15), 5 + pick(30), pick(4) == 0)));
+            for (int h = pick(3); h > 0; --h)
+                pc->plines.push_back(std::make_unique<Cpline>(ring(cx + real(-3, 3), cy + real(-3, 3), real(1, 3),
+                                                                   4 + pick(8), pick(3) == 0)));
+            for (int l = pick(3); l > 0; --l) {
+                Cpline pl;
+                double x = cx + real(-4, 4), y = cy + real(-4, 4);
+                for (int k = 2 + pick(4); k > 0; --k) {
+                    pl.points.emplace_back(x, y);
+                    x += real(-3, 3), y += real(-3, 3);
+                }
+                pc->plines.push_back(std::make_unique<Cpline>(pl));
+            }
+        }
+        for (auto& pl : pc->plines) {
+            pl->sp = pick(5) == 0 ? 2 + pick(5) : pen;
+            pl->selected = pick(3) == 0;
+            pl->calc_box(1);
+        }
+        pieces.push_back(std::move(pc));
+    }
+    return pieces;
+}
+
+// Everything an operation may change, exactly: the drawing with the selection, flags and sort
+// keys, every slot of the undo ring, the ring's counters, the open edit, the edit count, the
+// arc flag, the messages and the flow tables.
+std::string exact_state(Cengine& e, const vorn::RecordingSink& sink) {
+    auto pieces = [&](const std::vector<std::unique_ptr<Cpiece>>& list) {
+        std::string s;
+        for (const auto& p : list) {
+            s += "piece " + std::to_string(p->outer_first) + " " + std::to_string(p->selected) + "\n";
+            for (const auto& pl : p->plines) {
+                s += " " + std::to_string(pl->sp) + " " + std::to_string(pl->selected) + " " +
+                     std::to_string(pl->sort_key) + " " + std::to_string(pl->tag) + ":";
+                for (const Cpt& q : pl->points) {
+                    char buf[128];
+                    std::snprintf(buf, sizeof buf, " %a,%a,%a,%d", q.x, q.y, q.bulge, q.flag);
+                    s += buf;
+                }
+                s += "\n";
+            }
+        }
+        return s;
+    };
+    std::string s = document_json(e, true);
+    s += pieces(e.m_pieces);
+    for (size_t k = 0; k < e.m_undo_pieces.size(); ++k)
+        s += "undo " + std::to_string(k) + "\n" + pieces(e.m_undo_pieces[k]);
+    s += "ring " + std::to_string(e.m_undo_head) + " " + std::to_string(e.m_undo_slot) + " " +
+         std::to_string(e.m_undo_count) + " " + std::to_string(e.m_undo_blocked) + " " +
+         std::to_string(e.m_redo_blocked) + " edit " + std::to_string(e.m_pending_edit) + " serial " +
+         std::to_string(e.m_edit_serial) + " arcs " + std::to_string(e.m_has_arcs) + "\n";
+    for (const auto& m : sink.shown) s += "message " + std::to_string(m.style) + " " + m.text + "\n";
+    for (const flow_table& t : e.m_flows) {
+        s += "flow " + std::to_string(t.rows);
+        for (int r = 0; r < t.rows && r < kFlowRows; ++r)
+            s += " " + std::to_string(t.code[r]) + "/" + std::to_string(t.checked[r]) + "/" + std::to_string(t.param[r]);
+        s += "\n";
+    }
+    return s;
+}
+
+// The settings the operations below read, at values that make each of them do something.
+void settings(Cengine& e) {
+    e.m_chord_tol = 0.02;
+    e.m_near_dist = 0.2;
+    e.m_sort_weight = 6;
+    e.m_overcut_dist = -1.5;
+    e.m_overcut_angle = 30;
+    e.m_up_angle = 30;
+    e.m_offset_in_out = 1.2;
+    e.m_offset_join = 2;
+    e.m_offset_keep = 1;
+    e.m_offset_pen = 0;
+    e.m_smooth_error = 0.3;
+    e.m_min_smooth_error = 0.01;
+    e.m_smooth_passes = 2;
+    e.m_round_radius = 2;
+    e.m_round_dist = 1;
+    e.m_round_error = 0.3;
+    e.m_pen_offset_sp[0] = 3, e.m_pen_offset_sp[1] = 4, e.m_pen_offset_sp[2] = 5;
+    e.m_pen_offset_dist[0] = 0.8, e.m_pen_offset_dist[1] = 0.5, e.m_pen_offset_dist[2] = 0.3;
+    e.m_pen_offset_done = 0;
+    e.m_compensated = 0;
+    e.m_comp_pen_min = 0, e.m_comp_pen_max = 19;
+}
+
+class ParallelOps : public CommandTest<> {
+protected:
+    void SetUp() override {
+        CommandTest<>::SetUp();
+        for (flow_table& t : theEngine.m_flows) t = flow_table{};
+    }
+    void TearDown() override {
+        unsetenv("VORN_THREADS");
+        CommandTest<>::TearDown();
+    }
+
+    // The state after `run` on a fresh copy of the drawing, with this many threads.
+    std::string run_with(const char* threads, const Pieces& drawing, const std::function<void()>& run) {
+        setenv("VORN_THREADS", threads, 1);
+        Cengine& e = theEngine;
+        e.new_document(nullptr);
+        e.reset_undo();
+        for (flow_table& t : e.m_flows) t = flow_table{};
+        settings(e);
+        load_copy(drawing);
+        e.m_has_arcs = 1;
+        e.m_edit_serial = 0;
+        sink.shown.clear();
+        run();
+        return exact_state(e, sink);
+    }
+
+    // One thread against eight on a seeded drawing; the drawing must have changed.
+    void expect_same(const char* name, unsigned seed, const std::function<void()>& run, int pieces = 2000) {
+        {
+            SCOPED_TRACE(testing::Message() << name << ", seed " << seed);
+            const Pieces drawing = parallel_drawing(seed, pieces / kScale);
+            load_copy(drawing);
+            const std::string before = document_json(theEngine, true);
+            const std::string one = run_with("1", drawing, run);
+            const std::string changed = document_json(theEngine, true);
+            const std::string eight = run_with("8", drawing, run);
+            EXPECT_NE(changed, before) << "the operation did nothing to compare";
+            EXPECT_TRUE(one == eight) << "one and eight threads differ";
+        }
+    }
+};
+
+struct Op {
+    const char* name;
+    std::function<void(Cengine&)> run;
+};
+
+// Each operation twice in a row, so the second runs with its edit already open, then undone
+// once: both the first snapshot and the ring's movement are compared.
+const Op kOps[] = {
+    {"OffsetInSelected", [](Cengine& e) { e.offset_pieces(-1.2, 0, 2, 1, 1, 0, 0, 0, 0); }},
+    {"OffsetOutAllOutlinesOnlyPen5", [](Cengine& e) { e.offset_pieces(1.5, 0, 1, 2, 0, 1, 5, 0, 0); }},
+    {"OffsetInSquareJoinsOriginalsDeleted", [](Cengine& e) { e.offset_pieces(-0.8, 0, 0, 2, 1, 0, 0, 0, 0); }},
+    {"ThreeConcentricCopies", [](Cengine& e) { e.offset_pieces(-1.0, 0, 2, 0, 1, 0, 0, 0, 3); }},
+    {"OffsetByPenOutlinesClockwise", [](Cengine& e) { e.offset_eccentric(4); }},
+    {"OffsetByPenInward", [](Cengine& e) { e.offset_eccentric(5); }},
+    {"MeanSmoothing", [](Cengine& e) { e.smooth(0, 0); }},
+    {"InsertedSmoothingSelected", [](Cengine& e) { e.smooth(100, 1); }},
+    {"ArcFitting", [](Cengine& e) { e.form_arc(0, 0.3); }},
+    {"LongLines", [](Cengine& e) { e.form_long_line(0, 0.3); }},
+    {"ForwardCut", [](Cengine& e) { e.forward_cut(0); }},
+    {"BackwardCutSelected", [](Cengine& e) {
+         e.m_overcut_dist = 1.5;
+         e.backward_cut(1);
+     }},
+    {"CornerOvercut", [](Cengine& e) { e.corner_overcut(0); }},
+    {"RoundCornersByRadius", [](Cengine& e) { e.round_corners_all(2, 140, 15, 0, 0); }},
+    {"RoundCornersByDistanceSelected", [](Cengine& e) { e.round_corners_all(1, 140, 15, 1, 1); }},
+    {"RoundCornersByError", [](Cengine& e) { e.round_corners_all(0.3, 140, 15, 0, 2); }},
+    {"CutOutward", [](Cengine& e) { e.cut_outward(30); }},
+    {"SharpenGrooves", [](Cengine& e) { e.sharpen_grooves(3); }},
+    {"Straighten", [](Cengine& e) { e.straighten(1.65); }},
+    {"OvercutMarkedSplit", [](Cengine& e) { e.overcut(11, 0, 1); }},
+    {"NoOvercutSelected", [](Cengine& e) { e.overcut(1, 1, 0); }},
+};
+
+void PrintTo(const Op& op, std::ostream* os) { *os << op.name; }
+
+class ParallelOp : public ParallelOps, public testing::WithParamInterface<Op> {};
+
+TEST_P(ParallelOp, EightThreadsGiveWhatOneGives) {
+    const Op& op = GetParam();
+    const unsigned seed = static_cast<unsigned>(std::hash<std::string>{}(op.name));
+    expect_same(op.name, seed, [&op] {
+        Cengine& e = theEngine;
+        op.run(e);
+        e.end_edit(1);
+        op.run(e);
+        e.end_edit(1);
+        e.undo();
+        e.end_edit(10);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Ops, ParallelOp, testing::ValuesIn(kOps),
+                         [](const testing::TestParamInfo<Op>& i) { return std::string(i.param.name); });
+
+// The handlers record their codes into the main flow, then the recorded flow runs again.
+TEST_F(ParallelOps, RecordedCommandsAndTheirFlowGiveWhatOneThreadGives) {
+    const int codes[] = {3021, 1019, 1096, 1014, 1052};
+    expect_same("recorded and replayed", 40, [&] {
+        Cengine& e = theEngine;
+        e.m_pen_offset_type = 3;
+        for (int code : codes) {
+            e.m_flow_recording = 1;
+            doc.RunOperation(0, code);
+        }
+        EXPECT_EQ(e.m_flows[0].rows, static_cast<int>(std::size(codes)));
+        for (int r = 0; r < e.m_flows[0].rows; ++r) e.m_flows[0].checked[r] = 1;
+        e.m_pen_offset_done = 0;
+        e.m_compensated = 0;
+        doc.RunOperationList(0, 0);
+    }, 600);
+}
+
+TEST_F(ParallelOps, AfterOpenChainGivesWhatOneThreadGives) {
+    expect_same("after-open chain", 41, [] {
+        Cengine& e = theEngine;
+        for (int* s : after_open_switches(e)) *s = 0;
+        e.m_auto_mean_smooth = 1;
+        e.m_auto_form_arc = 1;
+        e.m_auto_form_long_line = 1;
+        e.m_auto_round1_sp4 = 1;
+        e.m_auto_round2_sp1 = 1;
+        e.m_pen_offset_type = 6;
+        e.m_auto_forward_cut = 1;
+        e.m_auto_do_overcut = 1;
+        e.m_auto_overcut_mode = 0;
+        e.after_open(0);
+    }, 600);
+}
+
+}  // namespace
