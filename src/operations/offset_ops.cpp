@@ -20,6 +20,29 @@ bool has_selected(const Cpiece& p) {
     return std::any_of(p.plines.begin(), p.plines.end(), [](const auto& pl) { return pl->selected != 0; });
 }
 
+using Pieces = std::vector<std::unique_ptr<Cpiece>>;
+
+// The list made again in one pass: before[i] goes in before piece i, after[i] after it, and
+// the pieces doomed marks go (with the send lists, which may point into them). Inserting and
+// removing one at a time would move the rest of the list each time.
+void rebuild_list(Cengine& e, std::vector<Pieces>& before, std::vector<Pieces>& after, const std::vector<char>& doomed) {
+    const bool dooms = std::find(doomed.begin(), doomed.end(), 1) != doomed.end();
+    if (dooms) {
+        e.begin_edit(1);
+        e.drop_head_lists();
+    }
+    size_t total = e.m_pieces.size();
+    for (size_t i = 0; i < e.m_pieces.size(); ++i) total += before[i].size() + after[i].size();
+    Pieces list, gone;
+    list.reserve(total);
+    for (size_t i = 0; i < e.m_pieces.size(); ++i) {
+        for (auto& p : before[i]) list.push_back(std::move(p));
+        (doomed[i] ? gone : list).push_back(std::move(e.m_pieces[i]));
+        for (auto& p : after[i]) list.push_back(std::move(p));
+    }
+    e.m_pieces.swap(list);
+}
+
 }  // namespace
 
 namespace {
@@ -27,7 +50,9 @@ namespace {
 int offset_selected(Cengine& e, double d, bool left) {
     if (!(d >= kLeastSideOffset)) return 0;  // also a distance that is no number
     int done = 0;
-    for (int i = 0; i < e.piece_count(); ++i) {
+    const size_t n = e.m_pieces.size();
+    std::vector<Pieces> before(n), after(n);
+    for (size_t i = 0; i < n; ++i) {
         Cpiece& p = *e.m_pieces[i];
         for (int j = 0; j < p.count(); ++j) {
             Cpline& pl = p.at(j);
@@ -37,11 +62,12 @@ int offset_selected(Cengine& e, double d, bool left) {
             if ((left ? pl.offset_left(d) : pl.offset_right(d)) != 0) continue;
             copy.selected = 0;
             copy.sp = 0;
-            e.insert_piece_from_pline(i, copy);
-            ++i;  // the piece now sits one further on
+            e.begin_edit(1);
+            before[i].push_back(std::make_unique<Cpiece>(copy));
             done = 1;
         }
     }
+    if (done) rebuild_list(e, before, after, std::vector<char>(n, 0));
     return done;
 }
 
@@ -94,7 +120,10 @@ int Cengine::offset_pieces(double d, int end_type, int join_type, int keep, int 
 
     const int n = std::max(copies, 1);
     int made_any = 0;
-    for (int i = 0; i < piece_count(); ++i) {
+    const size_t count = m_pieces.size();
+    std::vector<Pieces> before(count), after(count);
+    std::vector<char> doomed(count, 0);
+    for (size_t i = 0; i < count; ++i) {
         Cpiece& p = *m_pieces[i];
         if (only_selected && !has_selected(p)) continue;
         Cpline* largest = nullptr;
@@ -132,19 +161,19 @@ int Cengine::offset_pieces(double d, int end_type, int join_type, int keep, int 
             r.sort_inner(4, m_sort_weight, 0);
         }
         r.outer_first = p.outer_first;
-        insert_piece(i + 1, r);
+        if (r.count_points() > 0) {
+            begin_edit(1);
+            after[i].push_back(std::make_unique<Cpiece>(r));
+        }
         if (keep == 1) {
             p.set_selected_sp(0);
             p.unselect_all();
         } else if (keep == 2 || (keep == 0 && copies > 1)) {
             p.delete_selected();
-            if (p.plines.empty()) {
-                delete_piece(i);
-                --i;
-            }
+            doomed[i] = p.plines.empty() ? 1 : 0;
         }
-        ++i;  // on after the results
     }
+    if (made_any) rebuild_list(*this, before, after, doomed);
     return made_any;
 }
 
