@@ -8,6 +8,7 @@
 #include <geos_c.h>
 
 #include <chrono>
+#include <cmath>
 #include <random>
 #include <vector>
 
@@ -54,6 +55,8 @@ Cpiece spread_lines() {
         pl.sp = 3;
         const double x = at(rng), y = at(rng);
         pl.points = {{x, y}, {x + step(rng), y + step(rng)}, {x + step(rng), y + step(rng)}};
+        // Ends that meet would make a closed polyline, which the intersection fills instead.
+        if (std::fabs(pl.points[2].x - x) + std::fabs(pl.points[2].y - y) < 1) pl.points[2].x = x + 7;
         p.add_pline(pl, 1);
     }
     p.calc_box(1);
