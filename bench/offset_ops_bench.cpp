@@ -2,7 +2,7 @@
 // the same integer paths in the same run: offset in and three concentric copies on 10,000
 // selected closed pieces of 100 vertices (1,000,000 vertices; 100 pieces with
 // VORN_BENCH_SHORT=1), the difference of a clip piece of 5,000 closed polylines from a subject
-// piece of 5,000, and the intersection of 100,000 open lines with a closed piece. The direct
+// piece of 5,000 (the open lines' intersection is in bench/clip_lines_bench.cpp). The direct
 // calls are the bound, so this file (with bench/offset_fit_bench.cpp) includes the library.
 // Each operation's paths are checked against the library's outside the timing.
 #include <benchmark/benchmark.h>
@@ -175,31 +175,6 @@ Cpiece rings(double shift, double r) {
     return p;
 }
 
-// 100,000 open lines (1,000 short mode) crossing a closed square of 100 x 100 mm.
-const int kLines = bench_size(100000, 1000);
-
-Cpiece lines() {
-    Cpiece p;
-    for (int i = 0; i < kLines; ++i) {
-        double y = -20 + 140.0 * i / kLines;
-        Cpline pl;
-        pl.sp = 3;
-        pl.points = {{-20, y}, {50, y + 7}, {120, y}};
-        p.add_pline(pl, 1);
-    }
-    p.calc_box(1);
-    return p;
-}
-
-Cpiece square() {
-    Cpiece p;
-    Cpline pl;
-    pl.sp = 4;
-    pl.points = {{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}};
-    p.add_pline(pl, 1);
-    return p;
-}
-
 struct Direct {
     Paths subject_closed, subject_open, clip;
     double ox, oy;
@@ -222,18 +197,6 @@ Paths direct_difference(const Direct& d) {
     c.AddPaths(d.clip, ClipperLib::ptClip, true);
     Paths res;
     c.Execute(ClipperLib::ctDifference, res, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
-    return res;
-}
-
-// The open lines cut to the clip; the tree's nodes in the library's order.
-Paths direct_intersection(const Direct& d) {
-    ClipperLib::Clipper c;
-    c.AddPaths(d.subject_open, ClipperLib::ptSubject, false);
-    c.AddPaths(d.clip, ClipperLib::ptClip, true);
-    ClipperLib::PolyTree tree;
-    c.Execute(ClipperLib::ctIntersection, tree, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
-    Paths res;
-    for (ClipperLib::PolyNode* n = tree.GetFirst(); n; n = n->GetNext()) res.push_back(n->Contour);
     return res;
 }
 
@@ -278,31 +241,5 @@ void BM_DifferenceDirect(benchmark::State& state) {
 BENCHMARK(BM_Difference)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DifferenceDirect)->Unit(benchmark::kMillisecond);
 
-void BM_IntersectionOpenLines(benchmark::State& state) {
-    reset_engine();
-    const Cpiece subject = lines(), clip = square();
-    for (auto _ : state) {
-        state.PauseTiming();
-        Cpiece s = subject, c = clip;
-        auto out = std::make_unique<Cpiece>();
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(theEngine.clip_intersection(&s, &c, out.get(), 0, 6));
-        state.PauseTiming();
-        out.reset();
-        state.ResumeTiming();
-    }
-    Cpiece s = subject, c = clip, out;
-    theEngine.clip_intersection(&s, &c, &out, 0, 6);
-    const Direct d = direct_input(subject, clip);
-    if (!same_paths(out, direct_intersection(d), d, false)) state.SkipWithError("the paths differ from the library's");
-    state.counters["paths"] = out.count();
-}
-
-void BM_IntersectionOpenLinesDirect(benchmark::State& state) {
-    const Direct d = direct_input(lines(), square());
-    for (auto _ : state) benchmark::DoNotOptimize(direct_intersection(d));
-}
-BENCHMARK(BM_IntersectionOpenLines)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_IntersectionOpenLinesDirect)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -370,6 +370,10 @@ public:
 
     // Shared by the operations that empty pieces or split polylines.
     int delete_piece(int i);
+    // Every piece doomed[i] marks (or every empty one) in one stable pass, with delete_piece's
+    // edit and dropped send lists, once; the number of pieces removed.
+    int delete_pieces_marked(const std::vector<char>& doomed);
+    int delete_empty_pieces();
     // The send lists point into the pieces: dropped before a polyline they may hold is freed.
     int drop_head_lists();
     int remove_segment(int piece, int pline, int k, int new_piece);

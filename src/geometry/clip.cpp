@@ -1,8 +1,11 @@
 // Conversions to and from the clipping library's integer grid and the calls made through it.
 #include "geometry/clip.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <exception>
+#include <numeric>
 
 #include <clipper.hpp>
 
@@ -28,6 +31,18 @@ bool to_offset_grid(double mm, double origin, double units, ClipperLib::cInt* ou
     double v = (mm - origin) * units;
     if (!std::isfinite(v) || std::fabs(v) >= kOffsetLimit) return false;
     *out = static_cast<ClipperLib::cInt>(v);  // truncated toward zero
+    return true;
+}
+
+// A boolean's path on its grid (the origin taken off first); false when a point is off it.
+bool to_bool_grid(const std::vector<Cpt>& pts, const ClipGrid& g, ClipperLib::Path* out) {
+    out->clear();
+    out->reserve(pts.size());
+    for (const Cpt& v : pts) {
+        ClipperLib::IntPoint q;
+        if (!to_grid(v.x - g.ox, g.units, &q.X) || !to_grid(v.y - g.oy, g.units, &q.Y)) return false;
+        out->push_back(q);
+    }
     return true;
 }
 
@@ -115,15 +130,9 @@ int clip_boolean(const std::vector<ClipBoolPath>& paths, int operation, int fill
         ClipperLib::Path path;
         for (const ClipBoolPath& p : paths) {
             if (!p.subject && !p.closed) return 1;
-            path.clear();
-            path.reserve(p.points->size());
-            for (const Cpt& v : *p.points) {
-                ClipperLib::IntPoint q;
-                if (!to_grid(v.x - grid.ox, grid.units, &q.X) || !to_grid(v.y - grid.oy, grid.units, &q.Y)) {
-                    out->clear();
-                    return 1;
-                }
-                path.push_back(q);
+            if (!to_bool_grid(*p.points, grid, &path)) {
+                out->clear();
+                return 1;
             }
             // The library passes over a path too short for its kind; that is no failure.
             c.AddPath(path, p.subject ? ClipperLib::ptSubject : ClipperLib::ptClip, p.closed != 0);
@@ -139,6 +148,229 @@ int clip_boolean(const std::vector<ClipBoolPath>& paths, int operation, int fill
             if (!c.Execute(kTypes[operation], res, ft, ft)) return 1;
             out->reserve(res.size());
             for (const ClipperLib::Path& r : res) out->push_back({from_grid(r, grid), 0});
+        }
+    } catch (const std::exception&) {
+        out->clear();
+        return 1;
+    }
+    return 0;
+}
+
+namespace {
+
+using ClipperLib::cInt;
+using ClipperLib::IntPoint;
+
+struct GridBox {
+    cInt x0, y0, x1, y1;
+    bool overlaps(const GridBox& b) const { return x0 <= b.x1 && b.x0 <= x1 && y0 <= b.y1 && b.y0 <= y1; }
+};
+
+GridBox segment_box(const IntPoint& a, const IntPoint& b) {
+    return {std::min(a.X, b.X), std::min(a.Y, b.Y), std::max(a.X, b.X), std::max(a.Y, b.Y)};
+}
+
+// The library sorts its edges by where they cross each scan line, rounded to the grid: a line
+// kept this many units from every clip edge, across and along, never meets one in its sweep.
+constexpr cInt kClearUnits = 2;
+
+// The clip paths' edges, each grown by the clearance, filed by the cells of a grid over the
+// clip's box; and a box wholly inside the clip that no grown edge enters, when there is one.
+class EdgeCells {
+public:
+    explicit EdgeCells(const ClipperLib::Paths& clips) : m_clips(clips) {
+        size_t count = 0;
+        m_box = {ClipperLib::hiRange, ClipperLib::hiRange, -ClipperLib::hiRange, -ClipperLib::hiRange};
+        for (const ClipperLib::Path& c : clips)
+            for (size_t i = 0; i < c.size(); ++i) {
+                GridBox b = segment_box(c[i], c[(i + 1) % c.size()]);
+                b = {b.x0 - kClearUnits, b.y0 - kClearUnits, b.x1 + kClearUnits, b.y1 + kClearUnits};
+                m_edges.push_back(b);
+                m_box = {std::min(m_box.x0, b.x0), std::min(m_box.y0, b.y0), std::max(m_box.x1, b.x1),
+                         std::max(m_box.y1, b.y1)};
+                ++count;
+            }
+        if (count == 0) return;
+        // About four cells an edge, so that a cell holds few edges on an outline of many.
+        const int side = static_cast<int>(std::clamp(std::ceil(2 * std::sqrt(static_cast<double>(count))), 1.0, 1024.0));
+        m_nx = m_ny = side;
+        m_w = std::max(1.0, (static_cast<double>(m_box.x1) - static_cast<double>(m_box.x0)) / side);
+        m_h = std::max(1.0, (static_cast<double>(m_box.y1) - static_cast<double>(m_box.y0)) / side);
+        std::vector<uint32_t> counts(static_cast<size_t>(m_nx) * m_ny + 1, 0);
+        for (const GridBox& b : m_edges) for_cells(b, [&](size_t c) { ++counts[c + 1]; });
+        for (size_t c = 1; c < counts.size(); ++c) counts[c] += counts[c - 1];
+        m_start = counts;
+        m_ids.resize(counts.back());
+        for (uint32_t e = 0; e < m_edges.size(); ++e) for_cells(m_edges[e], [&](size_t c) { m_ids[counts[c]++] = e; });
+        m_state.assign(static_cast<size_t>(m_nx) * m_ny, -1);
+
+        // The clip's box less its grown edges: inside it when no grown edge enters and its middle is inside.
+        const GridBox in = {m_box.x0 + 2 * kClearUnits + 1, m_box.y0 + 2 * kClearUnits + 1,
+                            m_box.x1 - 2 * kClearUnits - 1, m_box.y1 - 2 * kClearUnits - 1};
+        if (in.x0 <= in.x1 && in.y0 <= in.y1 &&
+            std::none_of(m_edges.begin(), m_edges.end(), [&](const GridBox& b) { return b.overlaps(in); }) &&
+            inside({std::midpoint(in.x0, in.x1), std::midpoint(in.y0, in.y1)})) {
+            m_inner = in;
+            m_has_inner = true;
+        }
+    }
+
+    enum class Where { outside, inside, near };
+
+    // Where a line lies: wholly outside or inside the clip, no grown edge touching a segment's
+    // box, or near an edge.
+    Where locate(const ClipperLib::Path& line) {
+        if (m_edges.empty()) return Where::outside;
+        GridBox box = segment_box(line[0], line[0]);
+        for (const IntPoint& p : line)
+            box = {std::min(box.x0, p.X), std::min(box.y0, p.Y), std::max(box.x1, p.X), std::max(box.y1, p.Y)};
+        if (!box.overlaps(m_box)) return Where::outside;
+        if (m_has_inner && box.x0 >= m_inner.x0 && box.x1 <= m_inner.x1 && box.y0 >= m_inner.y0 && box.y1 <= m_inner.y1)
+            return Where::inside;
+        for (size_t i = 0; i + 1 < line.size(); ++i) {
+            const GridBox s = segment_box(line[i], line[i + 1]);
+            if (!s.overlaps(m_box)) continue;
+            bool near = false;
+            for_cells(s, [&](size_t c) {
+                for (uint32_t k = m_start[c]; k < m_start[c + 1] && !near; ++k) near = m_edges[m_ids[k]].overlaps(s);
+            });
+            if (near) return Where::near;
+        }
+        // No edge comes near: the line is on one side, that of its first point.
+        const IntPoint& p = line[0];
+        if (!GridBox{p.X, p.Y, p.X, p.Y}.overlaps(m_box)) return Where::outside;
+        const size_t c = cell(p);
+        if (m_start[c] != m_start[c + 1]) return inside(p) ? Where::inside : Where::outside;
+        // A cell no edge enters is all on one side: its answer serves every line starting in it.
+        if (m_state[c] < 0) m_state[c] = inside(p) ? 1 : 0;
+        return m_state[c] ? Where::inside : Where::outside;
+    }
+
+private:
+    // Even-odd over the clip paths, as the library fills them.
+    bool inside(const IntPoint& p) const {
+        int n = 0;
+        for (const ClipperLib::Path& c : m_clips) n += ClipperLib::PointInPolygon(p, c) != 0;
+        return n % 2 == 1;
+    }
+
+    int index(cInt v, cInt origin, double size, int n) const {
+        const double k = std::floor((static_cast<double>(v) - static_cast<double>(origin)) / size);
+        return static_cast<int>(std::clamp(k, 0.0, static_cast<double>(n - 1)));
+    }
+    size_t cell(const IntPoint& p) const {
+        return static_cast<size_t>(index(p.Y, m_box.y0, m_h, m_ny)) * m_nx + index(p.X, m_box.x0, m_w, m_nx);
+    }
+    template <class F>
+    void for_cells(const GridBox& b, F f) const {
+        const int i0 = index(b.x0, m_box.x0, m_w, m_nx), i1 = index(b.x1, m_box.x0, m_w, m_nx);
+        const int j0 = index(b.y0, m_box.y0, m_h, m_ny), j1 = index(b.y1, m_box.y0, m_h, m_ny);
+        for (int j = j0; j <= j1; ++j)
+            for (int i = i0; i <= i1; ++i) f(static_cast<size_t>(j) * m_nx + i);
+    }
+
+    const ClipperLib::Paths& m_clips;
+    std::vector<GridBox> m_edges;
+    GridBox m_box{}, m_inner{};
+    bool m_has_inner = false;
+    int m_nx = 0, m_ny = 0;
+    double m_w = 1, m_h = 1;
+    std::vector<uint32_t> m_start, m_ids;
+    std::vector<signed char> m_state;
+};
+
+double slope(const IntPoint& bot, const IntPoint& top) {
+    return static_cast<double>(top.X - bot.X) / static_cast<double>(top.Y - bot.Y);
+}
+
+// What the library gives back for an open line (consecutive repeats already dropped) that lies
+// inside the clip, when that is known without it: a line with at least one point shorter
+// than two comes back as nothing; a straight level line reversed; a line that only climbs or
+// only falls whole, in the direction its one bound takes in the sweep: from its lowest end
+// when that bound is the left one, else from its highest. Otherwise false.
+bool known_inside_answer(const ClipperLib::Path& line, bool* none, bool* reversed) {
+    *none = line.size() < 2;
+    *reversed = false;
+    if (*none) return true;
+    const size_t n = line.size();
+    if (n == 2 && line[0].Y == line[1].Y) {
+        *reversed = true;
+        return true;
+    }
+    bool up = true, down = true;
+    for (size_t i = 1; i < n; ++i) {
+        up = up && line[i].Y > line[i - 1].Y;
+        down = down && line[i].Y < line[i - 1].Y;
+    }
+    if (!up && !down) return false;
+    // The library's bottom is the greatest y. The line's edge there and the edge closing the
+    // path (the library keeps the path as a ring and never outputs that edge) begin the bound;
+    // their slopes decide which of them is the left one.
+    const IntPoint& first = line.front();
+    const IntPoint& last = line.back();
+    const double closing = down ? slope(first, last) : slope(last, first);
+    const double edge = down ? slope(line[0], line[1]) : slope(line[n - 1], line[n - 2]);
+    const bool left = down ? !(edge < closing) : closing < edge;
+    // From the bottom when left: the first point when falling, the last when climbing.
+    *reversed = left == up;
+    return true;
+}
+
+void drop_repeats(ClipperLib::Path* p) {
+    p->erase(std::unique(p->begin(), p->end()), p->end());
+}
+
+// One line cut by the library alone with the clip paths.
+bool cut_by_library(ClipperLib::Clipper& c, const ClipperLib::Paths& clips, const ClipperLib::Path& line,
+                    const ClipGrid& g, std::vector<ClipBoolResult>* out) {
+    c.Clear();
+    c.AddPaths(clips, ClipperLib::ptClip, true);
+    c.AddPath(line, ClipperLib::ptSubject, false);
+    ClipperLib::PolyTree res;
+    if (!c.Execute(ClipperLib::ctIntersection, res, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd)) return false;
+    for (ClipperLib::PolyNode* node = res.GetFirst(); node; node = node->GetNext())
+        out->push_back({from_grid(node->Contour, g), node->IsOpen() ? 1 : 0});
+    return true;
+}
+
+}  // namespace
+
+int clip_open_lines(const std::vector<const std::vector<Cpt>*>& lines,
+                    const std::vector<const std::vector<Cpt>*>& clips, const ClipGrid& grid, int plain,
+                    std::vector<ClipBoolResult>* out) {
+    out->clear();
+    try {
+        ClipperLib::Paths clip_paths(clips.size());
+        for (size_t i = 0; i < clips.size(); ++i)
+            if (!to_bool_grid(*clips[i], grid, &clip_paths[i])) return 1;
+        EdgeCells cells(clip_paths);
+        ClipperLib::Clipper c;
+        ClipperLib::Path line, kept;
+        for (const std::vector<Cpt>* pts : lines) {
+            if (!to_bool_grid(*pts, grid, &line)) {
+                out->clear();
+                return 1;
+            }
+            if (line.empty()) continue;
+            if (!plain) {
+                const EdgeCells::Where w = cells.locate(line);
+                if (w == EdgeCells::Where::outside) continue;
+                bool none = false, reversed = false;
+                if (w == EdgeCells::Where::inside) {
+                    kept = line;
+                    drop_repeats(&kept);
+                    if (known_inside_answer(kept, &none, &reversed)) {
+                        if (none) continue;
+                        if (reversed) std::reverse(kept.begin(), kept.end());
+                        out->push_back({from_grid(kept, grid), 1});
+                        continue;
+                    }
+                }
+            }
+            if (!cut_by_library(c, clip_paths, line, grid, out)) {
+                out->clear();
+                return 1;
+            }
         }
     } catch (const std::exception&) {
         out->clear();

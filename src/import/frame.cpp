@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cmath>
 #include <new>
+#include <vector>
 
 #include "engine/engine.h"
 #include "geometry/path_group.h"
@@ -128,11 +129,13 @@ namespace {
 // marks the gap with a pen-0 line from the origin.
 void keep_area(Cengine& e) {
     double gap = e.m_add_file_gap;
+    std::vector<char> doomed(e.m_pieces.size(), 0);
     for (int i = e.piece_count() - 1; i >= 0; --i) {
         Cpiece& p = *e.m_pieces[i];
         if (e.piece_in_work_area(i) || p.max_x < 0) p.move(-gap, 0);
-        else e.delete_piece(i);
+        else doomed[i] = 1;
     }
+    e.delete_pieces_marked(doomed);
     Cpline line;
     line.add_point(0, 0);
     line.add_point(gap, 0);

@@ -3,6 +3,7 @@
 // length. The grid and the library calls are in src/geometry/clip.cpp.
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <memory>
 
 #include "engine/engine.h"
@@ -61,6 +62,27 @@ bool prepare(Cpiece* subject, Cpiece* clip, double chord_tol, ClipGrid* grid) {
     return true;
 }
 
+// The intersection of open lines: each line cut alone (clip_open_lines), after the closed
+// subjects' one call. A single call sweeps every line at once, which grows with the square of
+// their number.
+int cut_lines_apart(const std::vector<ClipBoolPath>& paths, const ClipGrid& grid, std::vector<ClipBoolResult>* res) {
+    std::vector<ClipBoolPath> closed;
+    std::vector<const std::vector<Cpt>*> lines, clips;
+    for (const ClipBoolPath& p : paths) {
+        if (p.subject && !p.closed) lines.push_back(p.points);
+        else closed.push_back(p);
+        if (!p.subject) clips.push_back(p.points);
+    }
+    if (closed.size() > clips.size() && clip_boolean(closed, 0, 0, 1, grid, res)) return 1;
+    std::vector<ClipBoolResult> cut;
+    if (clip_open_lines(lines, clips, grid, 0, &cut)) {
+        res->clear();
+        return 1;
+    }
+    res->insert(res->end(), std::make_move_iterator(cut.begin()), std::make_move_iterator(cut.end()));
+    return 0;
+}
+
 int run_boolean(Cpiece* subject, Cpiece* clip, Cpiece* out, int closed_only, int operation, int fill, int pen,
                 double chord_tol) {
     ClipGrid grid;
@@ -71,7 +93,10 @@ int run_boolean(Cpiece* subject, Cpiece* clip, Cpiece* out, int closed_only, int
     // closed_only says otherwise.
     if (!gather(*subject, *clip, closed_only, operation != 2, &paths, &has_open)) return -1;
     std::vector<ClipBoolResult> res;
-    if (clip_boolean(paths, operation, fill, has_open && !closed_only ? 1 : 0, grid, &res)) return -1;
+    const bool lines_apart = operation == 0 && fill == 0 && has_open && !closed_only;
+    if (lines_apart ? cut_lines_apart(paths, grid, &res)
+                    : clip_boolean(paths, operation, fill, has_open && !closed_only ? 1 : 0, grid, &res))
+        return -1;
     if (out) {
         for (ClipBoolResult& r : res) {
             Cpline pl;

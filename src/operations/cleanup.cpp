@@ -1,5 +1,9 @@
 // Clean-up operations on the drawing: deleting a piece, cutting a segment out of a polyline,
 // and the clean-ups the readers run after an import. Per-polyline point steps are in src/geometry/.
+#include <algorithm>
+#include <memory>
+#include <vector>
+
 #include "engine/engine.h"
 #include "geometry/arc.h"
 #include "geometry/drawing_walk.h"
@@ -14,6 +18,32 @@ int Cengine::delete_piece(int i) {
     m_pieces.erase(m_pieces.begin() + i);
     doomed.reset();
     return 0;
+}
+
+int Cengine::delete_pieces_marked(const std::vector<char>& doomed) {
+    const size_t n = std::min(doomed.size(), m_pieces.size());
+    if (std::find(doomed.begin(), doomed.begin() + static_cast<std::ptrdiff_t>(n), 1) ==
+        doomed.begin() + static_cast<std::ptrdiff_t>(n))
+        return 0;
+    begin_edit(1);
+    drop_head_lists();
+    // One at a time, every removal would move the rest of the list down.
+    std::vector<std::unique_ptr<Cpiece>> gone;
+    size_t kept = 0;
+    for (size_t i = 0; i < m_pieces.size(); ++i) {
+        if (i < n && doomed[i]) gone.push_back(std::move(m_pieces[i]));
+        else m_pieces[kept++] = std::move(m_pieces[i]);
+    }
+    m_pieces.resize(kept);
+    const int count = static_cast<int>(gone.size());
+    gone.clear();
+    return count;
+}
+
+int Cengine::delete_empty_pieces() {
+    std::vector<char> doomed(m_pieces.size(), 0);
+    for (size_t i = 0; i < m_pieces.size(); ++i) doomed[i] = m_pieces[i]->plines.empty() ? 1 : 0;
+    return delete_pieces_marked(doomed);
 }
 
 int Cengine::drop_head_lists() {
@@ -56,19 +86,27 @@ int Cengine::remove_segment(int piece, int pline, int k, int new_piece) {
 
 namespace {
 
-// Removes from the drawing every polyline the test picks, walking from the last piece and the
-// last polyline so that removals never skip one; an emptied piece goes at once.
+// Removes from the drawing every polyline the test picks, then every empty piece, each list in
+// one pass: a drawing of many emptied pieces would otherwise move its list once per piece.
 template <class Test>
 void remove_plines_if(Cengine& e, Test test) {
+    std::vector<char> picked;
     for (int i = e.piece_count() - 1; i >= 0; --i) {
         Cpiece& p = *e.m_pieces[i];
+        picked.assign(p.plines.size(), 0);
+        bool any = false;
+        for (int k = p.count() - 1; k >= 0; --k) any = (picked[k] = test(p.at(k)) ? 1 : 0) || any;
+        if (!any) continue;
+        e.drop_head_lists();
         for (int k = p.count() - 1; k >= 0; --k)
-            if (test(p.at(k))) {
-                e.drop_head_lists();
-                p.remove_pline(k);
-            }
-        if (p.plines.empty()) e.delete_piece(i);
+            if (picked[k]) p.plines[k]->clear();  // the first opens the edit, on the whole drawing
+        if (picked[0]) p.outer_first = 0;
+        size_t kept = 0;
+        for (size_t k = 0; k < p.plines.size(); ++k)
+            if (!picked[k]) p.plines[kept++] = std::move(p.plines[k]);
+        p.plines.resize(kept);
     }
+    e.delete_empty_pieces();
 }
 
 }  // namespace
@@ -129,9 +167,7 @@ int del_near(Cengine& e, double d, bool measure, bool boxes_hold, const NearClea
         prefetch_pieces(e.m_pieces, i);
         clean(i);
     }
-    if (emptied)
-        for (int i = e.piece_count() - 1; i >= 0; --i)
-            if (e.m_pieces[i]->plines.empty()) e.delete_piece(i);
+    if (emptied) e.delete_empty_pieces();
     if (measure) set_extents(e, ex);
     return 0;
 }
@@ -145,10 +181,8 @@ int Cengine::del_near_points_measured(double d, bool boxes_hold, const NearClean
 }
 
 int Cengine::del_mid_points(double e) {
-    for (int i = piece_count() - 1; i >= 0; --i) {
-        m_pieces[i]->delete_line_mid(e);
-        if (m_pieces[i]->plines.empty()) delete_piece(i);
-    }
+    for (int i = piece_count() - 1; i >= 0; --i) m_pieces[i]->delete_line_mid(e);
+    delete_empty_pieces();
     return 0;
 }
 

@@ -453,14 +453,16 @@ int Cengine::del_sharp_corner(double max_error, double max_angle, double after_a
 
 // The operator's own choice: a selected polyline goes even when it holds non-finite numbers.
 int Cengine::delete_selected() {
+    std::vector<char> doomed(m_pieces.size(), 0);
     for (int i = piece_count() - 1; i >= 0; --i) {
         Cpiece& p = *m_pieces[i];
         if (std::none_of(p.plines.begin(), p.plines.end(), [](const auto& q) { return q->selected != 0; }))
             continue;
         drop_head_lists();
         p.delete_selected();
-        if (p.plines.empty()) delete_piece(i);
+        doomed[i] = p.plines.empty() ? 1 : 0;
     }
+    delete_pieces_marked(doomed);
     for (int r = static_cast<int>(m_remarks.size()) - 1; r >= 0; --r) {
         if (!m_remarks[r].selected) continue;
         begin_edit(1);

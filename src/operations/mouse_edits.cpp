@@ -168,8 +168,8 @@ int Cengine::erase_in_rect(int x1, int y1, int x2, int y2) {
             }
             if (pl.count() < 2) p.remove_pline(j--);
         }
-        if (p.count() == 0) delete_piece(i--);
     }
+    delete_empty_pieces();
     return removed;
 }
 

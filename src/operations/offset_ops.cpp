@@ -22,6 +22,29 @@ bool has_selected(const Cpiece& p) {
     return std::any_of(p.plines.begin(), p.plines.end(), [](const auto& pl) { return pl->selected != 0; });
 }
 
+using Pieces = std::vector<std::unique_ptr<Cpiece>>;
+
+// The list made again in one pass: before[i] goes in before piece i, after[i] after it, and
+// the pieces doomed marks go (with the send lists, which may point into them). Inserting and
+// removing one at a time would move the rest of the list each time.
+void rebuild_list(Cengine& e, std::vector<Pieces>& before, std::vector<Pieces>& after, const std::vector<char>& doomed) {
+    const bool dooms = std::find(doomed.begin(), doomed.end(), 1) != doomed.end();
+    if (dooms) {
+        e.begin_edit(1);
+        e.drop_head_lists();
+    }
+    size_t total = e.m_pieces.size();
+    for (size_t i = 0; i < e.m_pieces.size(); ++i) total += before[i].size() + after[i].size();
+    Pieces list, gone;
+    list.reserve(total);
+    for (size_t i = 0; i < e.m_pieces.size(); ++i) {
+        for (auto& p : before[i]) list.push_back(std::move(p));
+        (doomed[i] ? gone : list).push_back(std::move(e.m_pieces[i]));
+        for (auto& p : after[i]) list.push_back(std::move(p));
+    }
+    e.m_pieces.swap(list);
+}
+
 }  // namespace
 
 namespace {
@@ -29,7 +52,9 @@ namespace {
 int offset_selected(Cengine& e, double d, bool left) {
     if (!(d >= kLeastSideOffset)) return 0;  // also a distance that is no number
     int done = 0;
-    for (int i = 0; i < e.piece_count(); ++i) {
+    const size_t n = e.m_pieces.size();
+    std::vector<Pieces> before(n), after(n);
+    for (size_t i = 0; i < n; ++i) {
         Cpiece& p = *e.m_pieces[i];
         for (int j = 0; j < p.count(); ++j) {
             Cpline& pl = p.at(j);
@@ -39,11 +64,12 @@ int offset_selected(Cengine& e, double d, bool left) {
             if ((left ? pl.offset_left(d) : pl.offset_right(d)) != 0) continue;
             copy.selected = 0;
             copy.sp = 0;
-            e.insert_piece_from_pline(i, copy);
-            ++i;  // the piece now sits one further on
+            e.begin_edit(1);
+            before[i].push_back(std::make_unique<Cpiece>(copy));
             done = 1;
         }
     }
+    if (done) rebuild_list(e, before, after, std::vector<char>(n, 0));
     return done;
 }
 

@@ -288,6 +288,7 @@ int Cengine::only_closed() {
     double c = m_ext_max_x;
     const double t = std::min(0.2 * (m_ext_max_x - m_ext_min_x), 100.0);
     bool lowered = false;
+    std::vector<char> doomed(m_pieces.size(), 0);
     for (int i = piece_count() - 1; i >= 0; --i) {
         Cpiece& pc = *m_pieces[i];
         if (pc.plines.empty()) continue;
@@ -299,9 +300,10 @@ int Cengine::only_closed() {
             c = std::min(c, s.min_x);
             lowered = true;
         } else {
-            delete_piece(i);
+            doomed[i] = 1;
         }
     }
+    delete_pieces_marked(doomed);
     if (lowered)
         for (auto& pc : m_pieces)
             if (!pc->plines.empty() && pc->get_min_x() >= c) pc->set_sp(0, 0);

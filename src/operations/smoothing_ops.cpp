@@ -150,8 +150,8 @@ int Cengine::make_dash(int order) {
                 p.remove_pline(j--);
             }
         }
-        if (p.plines.empty()) delete_piece(i--);
     }
+    delete_empty_pieces();
     clear_selection();
     return 0;
 }

@@ -85,6 +85,9 @@ void CvornView::OnInitialUpdate(const std::string& frame_title, const std::strin
     m_timer1.start(300);
     m_timer3.start(60);
     if (!start_file.empty()) open_start_file(start_file);
+    // A "/f" job need not wait 300 ms for its first tick: that tick runs as soon as the event
+    // loop does, and the timer keeps its period.
+    if (m_switches && m_switches->m_run_start_file) QTimer::singleShot(0, this, &CvornView::OnTimer1);
 }
 
 void CvornView::single_instance() {

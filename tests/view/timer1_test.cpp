@@ -112,6 +112,40 @@ TEST_F(Timer1Test, StartFileProcessedOnceSentAndQuitInOneTick) {
     EXPECT_EQ(sim.job(1).plines.size(), 1u);
 }
 
+// A "/f" job is processed, sent and ended as soon as the event loop runs, before timer 1's
+// first 300 ms tick (the test's timer never ticks); the next tick finds nothing left to do.
+TEST_F(Timer1Test, StartFileSentWithoutWaitingForTheFirstTick) {
+    vorn_test::MachineSim sim(heads(1));
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    theEngine.m_auto_send = 1;
+    start(1, 1, job_file("job.plt"));
+    EXPECT_EQ(op.quits, 0);
+    const uint32_t t0 = vorn::ticks_ms();
+    while (op.quits == 0 && !vorn::ticks_passed(t0, 5000)) QApplication::processEvents();
+    EXPECT_EQ(op.quits, 1);
+    EXPECT_EQ(op.quit_code, 0);
+    EXPECT_EQ(sim.job(1).plines.size(), 1u);
+    view->OnTimer1();
+    EXPECT_EQ(sim.job(1).handshakes, 1);
+}
+
+// Without "/f" nothing runs before the first tick: a file in the monitor folder waits for it.
+TEST_F(Timer1Test, HotFilesWaitForTheTickWithoutStartFile) {
+    vorn_test::MachineSim sim(heads(1));
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    Cengine& e = theEngine;
+    e.m_auto_send = 1;
+    start(0, 0, "");
+    view->OnTimer1();  // the baseline
+    ASSERT_TRUE(vorn::write_file_atomic(e.m_monitor_dir + "a.plt", kWide));
+    for (int k = 0; k < 20; ++k) QApplication::processEvents();
+    EXPECT_EQ(sim.job(1).handshakes, 0);
+    EXPECT_TRUE(fs::exists(e.m_monitor_dir + "a.plt"));
+    view->OnTimer1();
+    EXPECT_EQ(sim.job(1).handshakes, 1);
+    EXPECT_EQ(op.quits, 0);
+}
+
 // Without "/f" the initial update reads the start file and gives it the after-open choice
 // itself; the ticks then leave it alone.
 TEST_F(Timer1Test, StartFileWithoutRunSwitchIsProcessedByTheInitialUpdate) {

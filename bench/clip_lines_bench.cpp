@@ -1,0 +1,154 @@
+// Open lines cut to a closed outline (the intersection of the drawing's lines with the work
+// area): 100,000 lines (1,000 with VORN_BENCH_SHORT=1) of three points, all crossing a 100 mm
+// square, and as many spread over and around it, most wholly inside or outside. The bound is
+// GEOS's C API (GEOSIntersection_r) on the same lines and square in the same run, one call a
+// line; the results are checked against the library called for every line, outside the timing.
+#include <benchmark/benchmark.h>
+
+#include <geos_c.h>
+
+#include <chrono>
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "bench_size.h"
+#include "engine/engine.h"
+#include "geometry/clip.h"
+#include "geometry/path_group.h"
+
+namespace {
+
+using clock_type = std::chrono::steady_clock;
+
+const int kLines = bench_size(100000, 1000);
+
+Cpiece square() {
+    Cpiece p;
+    Cpline pl;
+    pl.sp = 4;
+    pl.points = {{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}};
+    p.add_pline(pl, 1);
+    return p;
+}
+
+Cpiece crossing_lines() {
+    Cpiece p;
+    for (int i = 0; i < kLines; ++i) {
+        double y = -20 + 140.0 * i / kLines;
+        Cpline pl;
+        pl.sp = 3;
+        pl.points = {{-20, y}, {50, y + 7}, {120, y}};
+        p.add_pline(pl, 1);
+    }
+    p.calc_box(1);
+    return p;
+}
+
+// Lines up to 12 mm long anywhere from -25 to 125 mm: about a tenth cross the square's edges.
+Cpiece spread_lines() {
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> at(-25, 125), step(-6, 6);
+    Cpiece p;
+    for (int i = 0; i < kLines; ++i) {
+        Cpline pl;
+        pl.sp = 3;
+        const double x = at(rng), y = at(rng);
+        pl.points = {{x, y}, {x + step(rng), y + step(rng)}, {x + step(rng), y + step(rng)}};
+        // Ends that meet would make a closed polyline, which the intersection fills instead.
+        if (std::fabs(pl.points[2].x - x) + std::fabs(pl.points[2].y - y) < 1) pl.points[2].x = x + 7;
+        p.add_pline(pl, 1);
+    }
+    p.calc_box(1);
+    return p;
+}
+
+// Seconds of GEOS cutting every line of `lines` to the square, one call a line.
+double geos_seconds(const Cpiece& lines, size_t* parts) {
+    GEOSContextHandle_t h = GEOS_init_r();
+    GEOSCoordSequence* ring = GEOSCoordSeq_create_r(h, 5, 2);
+    const double sx[5] = {0, 100, 100, 0, 0}, sy[5] = {0, 0, 100, 100, 0};
+    for (unsigned k = 0; k < 5; ++k) GEOSCoordSeq_setXY_r(h, ring, k, sx[k], sy[k]);
+    GEOSGeometry* area = GEOSGeom_createPolygon_r(h, GEOSGeom_createLinearRing_r(h, ring), nullptr, 0);
+    std::vector<GEOSGeometry*> geoms;
+    for (const auto& pl : lines.plines) {
+        GEOSCoordSequence* s = GEOSCoordSeq_create_r(h, static_cast<unsigned>(pl->count()), 2);
+        for (int k = 0; k < pl->count(); ++k) GEOSCoordSeq_setXY_r(h, s, static_cast<unsigned>(k), pl->points[k].x, pl->points[k].y);
+        geoms.push_back(GEOSGeom_createLineString_r(h, s));
+    }
+    *parts = 0;
+    const auto t0 = clock_type::now();
+    for (GEOSGeometry* g : geoms) {
+        GEOSGeometry* r = GEOSIntersection_r(h, g, area);
+        if (r) {
+            *parts += static_cast<size_t>(GEOSGetNumGeometries_r(h, r));
+            GEOSGeom_destroy_r(h, r);
+        }
+    }
+    const double s = std::chrono::duration<double>(clock_type::now() - t0).count();
+    for (GEOSGeometry* g : geoms) GEOSGeom_destroy_r(h, g);
+    GEOSGeom_destroy_r(h, area);
+    GEOS_finish_r(h);
+    return s;
+}
+
+// The intersection's polylines are those of the library called for every line on the
+// operation's grid (100 units a mm from the lines' box minimum less 1).
+bool same_as_every_line_cut(const Cpiece& lines, const Cpiece& out) {
+    std::vector<const std::vector<Cpt>*> l;
+    for (const auto& pl : lines.plines) l.push_back(&pl->points);
+    const Cpiece clip = square();
+    std::vector<const std::vector<Cpt>*> c = {&clip.at(0).points};
+    ClipGrid grid;
+    grid.units = 100;
+    grid.ox = lines.min_x - 1;
+    grid.oy = lines.min_y - 1;
+    std::vector<ClipBoolResult> want;
+    if (clip_open_lines(l, c, grid, 1, &want) != 0 || want.size() != static_cast<size_t>(out.count())) return false;
+    for (size_t k = 0; k < want.size(); ++k) {
+        const Cpline& pl = out.at(static_cast<int>(k));
+        if (pl.count() != static_cast<int>(want[k].points.size())) return false;
+        for (size_t i = 0; i < want[k].points.size(); ++i)
+            if (pl.points[i].x != want[k].points[i].x || pl.points[i].y != want[k].points[i].y) return false;
+    }
+    return true;
+}
+
+void run(benchmark::State& state, const Cpiece& lines) {
+    theEngine.new_document(nullptr);
+    theEngine.m_chord_tol = 0.02;
+    const Cpiece clip = square();
+    double seconds = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Cpiece s = lines, c = clip;
+        auto out = std::make_unique<Cpiece>();
+        state.ResumeTiming();
+        const auto t0 = clock_type::now();
+        benchmark::DoNotOptimize(theEngine.clip_intersection(&s, &c, out.get(), 0, 6));
+        seconds += std::chrono::duration<double>(clock_type::now() - t0).count();
+        ++runs;
+        state.PauseTiming();
+        out.reset();
+        state.ResumeTiming();
+    }
+    Cpiece s = lines, c = clip, out;
+    theEngine.clip_intersection(&s, &c, &out, 0, 6);
+    if (!same_as_every_line_cut(lines, out)) state.SkipWithError("the paths differ from the library's, line by line");
+    size_t geos_parts = 0;
+    const double geos = geos_seconds(lines, &geos_parts);
+    state.counters["paths"] = out.count();
+    state.counters["geos_paths"] = static_cast<double>(geos_parts);
+    state.counters["s"] = seconds / runs;
+    state.counters["geos_s"] = geos;
+    state.counters["of_geos"] = seconds / runs / geos;
+    state.counters["bound_of_geos"] = 1.0;
+}
+
+void BM_ClipLinesCrossing(benchmark::State& state) { run(state, crossing_lines()); }
+void BM_ClipLinesSpread(benchmark::State& state) { run(state, spread_lines()); }
+BENCHMARK(BM_ClipLinesCrossing)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClipLinesSpread)->Unit(benchmark::kMillisecond);
+
+}  // namespace
