@@ -1,6 +1,8 @@
 // Painting a drawing of 1,000,000 segments at the fit zoom into a 1920 x 1080 image, beside a
 // bare QPainter::drawPolyline of the same screen points: what the thinning of sub-pixel steps
-// and the per-polyline pens cost or save against the library's own line drawing.
+// and the per-polyline pens cost or save against the library's own line drawing. The same
+// paint on a high-DPI screen of ratio 2 (four times the pixels) stands beside ratio 1 in the
+// same run: its bound is four times the ratio-1 time.
 #include <benchmark/benchmark.h>
 #include "bench_size.h"
 
@@ -9,11 +11,13 @@
 #include <QPainter>
 #include <QPolygon>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
 
 #include "engine/engine.h"
+#include "engine/paint.h"
 #include "geometry/path_group.h"
 
 namespace {
@@ -78,6 +82,38 @@ void BM_PaintPieces(benchmark::State& state) {
     state.counters["segments"] = kPieces * kSegments;
 }
 BENCHMARK(BM_PaintPieces)->Unit(benchmark::kMillisecond);
+
+// One paint of the drawing as the view does it on a screen of this device pixel ratio; ms.
+double paint_at_ratio(double ratio) {
+    QImage img(int(kWidth * ratio), int(kHeight * ratio), QImage::Format_RGB32);
+    img.setDevicePixelRatio(ratio);
+    img.fill(Qt::black);
+    const auto t0 = std::chrono::steady_clock::now();
+    {
+        QPainter dc(&img);
+        vorn::DevicePixels device(theEngine, dc, ratio);
+        theEngine.paint_pieces(dc);
+    }
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void BM_PaintPiecesRatio2(benchmark::State& state) {
+    gui();
+    build_drawing();
+    theEngine.m_show_penup = 1;
+    double best1 = 1e300, best2 = 1e300;
+    for (auto _ : state) {
+        best2 = std::min(best2, paint_at_ratio(2));
+        state.PauseTiming();
+        best1 = std::min(best1, paint_at_ratio(1));
+        state.ResumeTiming();
+    }
+    state.counters["ratio2_ms"] = best2;
+    state.counters["ratio1_ms"] = best1;
+    state.counters["times_ratio1"] = best1 > 0 ? best2 / best1 : 0;
+    state.counters["bound_times"] = 4;  // four times the pixels
+}
+BENCHMARK(BM_PaintPiecesRatio2)->Unit(benchmark::kMillisecond);
 
 void BM_BareDrawPolyline(benchmark::State& state) {
     gui();

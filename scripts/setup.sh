@@ -10,11 +10,16 @@ pkgs=(build-essential cmake ninja-build ccache pkg-config
 pkgs+=(hershey-fonts-data)
 # The start-up tests run the program on a virtual X display.
 pkgs+=(xvfb xauth)
+# The window tests on a real X server: a window manager, synthetic input and window queries.
+pkgs+=(openbox xdotool x11-utils)
+# Qt's own dialog texts (Look in, Cancel, File name) in the interface language.
+pkgs+=(qt6-translations-l10n)
 # Toolbar icons: the freedesktop-named theme icons and Qt's SVG icon and image plugins.
 pkgs+=(breeze-icon-theme libqt6svg6)
 # Test fixtures: pictures, PostScript to PDF, drawings made by script.
 pkgs+=(imagemagick ghostscript python3-reportlab python3-svgwrite)
 pkgs+=(clang libclang-rt-dev)  # the fuzz targets: clang with its libFuzzer and sanitizer runtimes
+pkgs+=(libgeos-dev)  # the benchmarks measure against its C API; the program never links it
 
 missing=()
 for p in "${pkgs[@]}"; do

@@ -11,7 +11,7 @@ bash scripts/fuzz.sh
 # ---- end of the fuzz run ----
 # ---- every benchmark once in its short mode (built with the tests above) ----
 bash scripts/bench_short.sh build/test/bench
-# ---- the machine and worker tests under ThreadSanitizer ----
+# ---- the machine, worker, pool and parallel operation tests under ThreadSanitizer ----
 cmake --preset tsan >/dev/null
 cmake --build --preset tsan
 ctest --preset tsan -j "$(nproc)"

@@ -31,3 +31,35 @@ StartSwitches parse_command_line(const std::vector<std::string>& args) {
     }
     return s;
 }
+
+std::string usage_text() {
+    return "usage: vorn [/m] [/f] [/q] [/s] [FILE]\n"
+           "  /m    start hidden\n"
+           "  /f    process FILE at the first tick and send it when automatic sending is on\n"
+           "  /q    quit once the job's outcome is known (instance mode 2)\n"
+           "  /s    accepted, no effect\n"
+           "  FILE  the drawing to open, read by its extension\n"
+           "The program folder is $VORN_HOME, or ~/.local/share/vorn when that is not set.\n"
+           "Exit status: 0 sent, 1 the send failed or the start was refused, 2 usage,\n"
+           "3 the drawing could not be read or held nothing to send, 130 stopped by SIGINT,\n"
+           "143 stopped by SIGTERM or closed by a newer start.\n";
+}
+
+OptionAnswer answer_options(const std::vector<std::string>& args) {
+    OptionAnswer a;
+    for (const std::string& arg : args) {
+        if (arg.empty() || arg[0] != '-') continue;
+        a.handled = true;
+        if (arg == "--help" || arg == "-h") {
+            a.text = usage_text();
+        } else if (arg == "--version") {
+            a.text = std::string("vorn ") + VORN_VERSION + "\n";
+        } else {
+            a.status = kExitUsage;
+            a.text = "vorn: unknown option " + arg + "\n" + usage_text();
+            a.to_stderr = true;
+        }
+        return a;
+    }
+    return a;
+}

@@ -16,3 +16,21 @@ struct StartSwitches {
 // are switches: a Linux path also begins with "/", so anything else not starting with "-"
 // names a file, and the first such argument is the start file.
 StartSwitches parse_command_line(const std::vector<std::string>& args);
+
+// Exit statuses of a run. Where a refusal has its own number, the run's status says which.
+inline constexpr int kExitSent = 0;         // the job went out (or nothing was asked to go)
+inline constexpr int kExitSendFailed = 1;   // machine unreachable, refused, broken link; a refused start
+inline constexpr int kExitUsage = 2;        // an option the program does not know
+inline constexpr int kExitUnreadable = 3;   // the drawing could not be read or held nothing to send
+
+// Options are arguments that begin with "-": they are answered before any window exists.
+struct OptionAnswer {
+    bool handled = false;  // false: no option on the line, the program starts
+    int status = 0;
+    std::string text;      // the usage or version text, with its line ends
+    bool to_stderr = false;
+};
+// "--help" and "-h" print the usage, "--version" the version, both with status 0; any other
+// option prints the usage on standard error with status 2.
+OptionAnswer answer_options(const std::vector<std::string>& args);
+std::string usage_text();

@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <iterator>
 #include <cerrno>
+#include <ctime>
 #include <set>
 #include <string>
 #include <vector>
@@ -16,8 +18,10 @@
 #include "engine/engine.h"
 #include "machine/feedback.h"
 #include "platform/message.h"
+#include "platform/status.h"
 #include "platform/text.h"
 #include "platform/ticks.h"
+#include "platform/work.h"
 
 namespace {
 
@@ -159,6 +163,46 @@ bool clear_into_old(Cengine& e, const std::string& path, const std::string& name
     return put_into(path, target, st);
 }
 
+// How long a file the reader refused, or an empty one, is taken as still being written after
+// its last change: a writer pausing between chunks must not have its file cleared.
+constexpr long long kStillWritingNs = 2000LL * 1000 * 1000;
+constexpr uint32_t kStillWritingMs = 2000;
+
+long long now_ns() {
+    timespec t{};
+    ::clock_gettime(CLOCK_REALTIME, &t);
+    return t.tv_sec * 1000000000LL + t.tv_nsec;
+}
+
+// A refused or empty file that changed lately, or a refused one that changed since it was
+// refused: its writer may not be done, so the scan leaves it for a later call.
+bool still_writing(const CvornDoc& doc, const std::string& path, const FileStat& s) {
+    auto r = doc.m_monitor_refused.find(path);
+    const bool refused = r != doc.m_monitor_refused.end();
+    if (!refused && s.size != 0) return false;
+    if (now_ns() - s.mtime_ns < kStillWritingNs) return true;
+    return refused && (r->second.size != s.size || r->second.mtime_ns != s.mtime_ns ||
+                       !vorn::ticks_passed(r->second.tick, kStillWritingMs));
+}
+
+std::string base_name(const std::string& path) {
+    size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Clears a file that was not read into "old", unless it may still be written; a cleared file
+// is named in an output line and the send log, so none leaves the folder unnoticed.
+// False when the file is still where it was.
+bool clear_unread(CvornDoc& doc, Cengine& e, const std::string& path, const std::string& name, const char* ext) {
+    FileStat s = file_stat(path);
+    if (!s.ok || still_writing(doc, path, s)) return false;
+    if (!clear_into_old(e, path, name, ext)) return false;
+    doc.m_monitor_refused.erase(path);
+    show_output_line(e.lang_text("not read, moved to old: ", "未读取, 已移到old: ") + name);
+    doc.LogUnsent(path, "not read, moved to old", "未读取, 已移到old");
+    return true;
+}
+
 }  // namespace
 
 int CvornDoc::ReadMonitorFolders(int timer_call) {
@@ -190,6 +234,11 @@ int CvornDoc::ReadMonitorFolders(int timer_call) {
                 if (m_monitor_path.empty()) m_monitor_path = path;
             }
             if (count != 0) continue;
+            // An empty file is one its writer has only just made.
+            if (s.size == 0) {
+                unsettled.insert(path);
+                continue;
+            }
             int wait = 0;
             if (timer_call == 1 && !move_all) {
                 if (!changed(s, path)) continue;
@@ -203,23 +252,36 @@ int CvornDoc::ReadMonitorFolders(int timer_call) {
                 unsettled.insert(path);
                 continue;
             }
+            vorn::set_status_subject(name);  // the reader's messages name the file
             const int rc = read_type(e, t.reader, path);
+            vorn::set_status_subject("");
+            // A stopped read is no verdict on the file: it stays as it was for a later start.
+            if (vorn::stop_requested()) {
+                m_monitor_busy = 0;
+                return 0;
+            }
             if (rc == 0) {
                 count = 1;
                 m_monitor_last_file = path;
+                m_monitor_refused.erase(path);
+            } else {
+                m_monitor_refused[path] = {after.size, after.mtime_ns, vorn::ticks_ms()};
             }
             // The file that was the last one is cleared now: once another type's file is the
             // last, its own type's clean-up would take it for new and read it again.
             const std::string previous = m_monitor_path;
+            const bool previous_read = m_monitor_read_ok;
             m_monitor_mtime = after.mtime;
             m_monitor_atime = after.ctime;
             m_monitor_path = path;
+            m_monitor_read_ok = rc == 0;
             if (previous != path && previous.size() > dir.size() && previous.compare(0, dir.size(), dir) == 0 &&
                 file_stat(previous).ok) {
                 const std::string prev_name = previous.substr(dir.size());
                 const size_t dot = prev_name.rfind('.');
                 const std::string ext = dot == std::string::npos ? "" : prev_name.substr(dot + 1);
-                clear_into_old(e, previous, prev_name, ext.c_str());
+                if (previous_read) clear_into_old(e, previous, prev_name, ext.c_str());
+                else clear_unread(*this, e, previous, prev_name, ext.c_str());
             }
         }
 
@@ -228,7 +290,11 @@ int CvornDoc::ReadMonitorFolders(int timer_call) {
             if (unsettled.count(path)) continue;
             FileStat s = file_stat(path);
             if (!s.ok || !(move_all || changed(s, path))) continue;
-            if (clear_into_old(e, path, name, t.ext) || t.clear == Clear::copy) continue;
+            // With "del monitor" the file just read is cleared too; every other one is unread.
+            const bool was_read = count > 0 && path == m_monitor_last_file;
+            if (was_read ? clear_into_old(e, path, name, t.ext) : clear_unread(*this, e, path, name, t.ext)) continue;
+            if (t.clear == Clear::copy || (!was_read && (still_writing(*this, path, s) || !file_stat(path).ok)))
+                continue;
             const std::string failure = "MoveFileEx failed " + path;
             if (t.reader == Reader::dxf) {
                 vorn::message_box(failure);
@@ -242,7 +308,7 @@ int CvornDoc::ReadMonitorFolders(int timer_call) {
             for (const std::string& name : names_of_type(dir, "plt")) {
                 const std::string path = dir + name;
                 FileStat s = file_stat(path);
-                if (s.ok && s.mtime != m_monitor_mtime) clear_into_old(e, path, name, "plt");
+                if (s.ok && s.mtime != m_monitor_mtime) clear_unread(*this, e, path, name, "plt");
             }
         }
     }
@@ -251,8 +317,13 @@ int CvornDoc::ReadMonitorFolders(int timer_call) {
     // folder afterwards is new even when it is the first one seen.
     if (m_monitor_path.empty()) m_monitor_path = dir;
 
+    // Refused files that are gone (removed by their writer) need no watch.
+    for (auto it = m_monitor_refused.begin(); it != m_monitor_refused.end();)
+        it = file_stat(it->first).ok ? std::next(it) : m_monitor_refused.erase(it);
+
     if (count > 0) {
         const std::string path = m_monitor_last_file;
+        vorn::set_status_subject(base_name(path));
         e.m_file_path = path;
         size_t slash = path.find_last_of("/\\");
         size_t begin = slash == std::string::npos ? 0 : slash + 1;
@@ -266,6 +337,7 @@ int CvornDoc::ReadMonitorFolders(int timer_call) {
         show_output_line(m_monitor_last_file +
                          vorn::c_format("(dX=%.2f,dY=%.2f),min(%.2f,%.2f),line:%d", e.m_ext_max_x - e.m_ext_min_x,
                                         e.m_ext_max_y - e.m_ext_min_y, e.m_ext_min_x, e.m_ext_min_y, lines));
+        show_output_line(drawing_summary(e));
     }
     m_monitor_busy = 0;
     return count;

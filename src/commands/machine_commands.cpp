@@ -27,8 +27,9 @@ bool register_firmware_ok(int code) {
 }  // namespace
 
 void CvornDoc::bind_machine_commands() {
-    // "param" (33091) and "register" (33491) stay unbound until their dialogs exist.
     bind_commands({
+        {33091, &CvornDoc::OnMachineParam},
+        {33491, &CvornDoc::OnMachineRegister},
         {33094, &CvornDoc::OnHeightUp},
         {33100, &CvornDoc::OnHeightDown},
         {33098, &CvornDoc::OnHeightOpen},
@@ -41,7 +42,7 @@ void CvornDoc::bind_machine_commands() {
 void CvornDoc::OnMachineParam() {
     focus_view();
     reset_view_interaction();
-    if (op()) op()->run_machine_params(theEngine.m_board_date);
+    if (op()) op()->run_machine_params(theEngine.m_board_id, theEngine.m_board_date);
     focus_view();
 }
 

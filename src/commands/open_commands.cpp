@@ -76,8 +76,9 @@ void process_opened(Cengine& e, bool job) {
 }
 
 // What follows every read: the output line (with the drawing's size unless a picture was
-// opened), the window title, "title.txt", the redraw and the end of the read's edit.
-void finish_open(CvornDoc& doc, const std::string& path, bool with_size) {
+// opened), the window title, "title.txt", the redraw and the end of the read's edit. A file
+// that could not be read leaves the drawing, so the title keeps naming that drawing.
+void finish_open(CvornDoc& doc, const std::string& path, bool with_size, bool read = true) {
     Cengine& e = theEngine;
     doc.m_message = "open \"" + path + "\"";
     if (with_size) {
@@ -85,8 +86,10 @@ void finish_open(CvornDoc& doc, const std::string& path, bool with_size) {
         doc.m_message += vorn::c_format("(dX=%.2f,dY=%.2f)", e.m_ext_max_x - e.m_ext_min_x, e.m_ext_max_y - e.m_ext_min_y);
     }
     show_output_line(doc.m_message);
-    doc.SetTitle(path);
-    if (e.m_instance_mode == 2) CvornDoc::write_title_file(path);
+    if (read) {
+        doc.SetTitle(path);
+        if (e.m_instance_mode == 2) CvornDoc::write_title_file(path);
+    }
     doc.UpdateAllViews();
     e.end_edit(20);
 }
@@ -161,9 +164,9 @@ void CvornDoc::OnFileOpen() {
             const std::string ext = extension_of(path);
             if (is_one_of(ext, {"arr", "tav", "pce"})) job = true;
             if (is_one_of(ext, {"jpg", "bmp", "png"})) job = picture = true;
-            e.read_by_extension(path, static_cast<int>(ImportFrom::open));
+            const int r = e.read_by_extension(path, static_cast<int>(ImportFrom::open));
             process_opened(e, job);
-            finish_open(*this, path, !picture);
+            finish_open(*this, path, !picture, r == 0);
         }
     }
     e.m_add_file = add_before;
@@ -182,7 +185,8 @@ namespace {
 
 // The single-file open commands of one format family: the dialog with its filter, the reader
 // the chosen file's extension calls, then the steps every open command takes.
-void open_one(CvornDoc& doc, const char* filter, void (*read)(Cengine&, const std::string& path)) {
+// read answers 0 when the file was read.
+void open_one(CvornDoc& doc, const char* filter, int (*read)(Cengine&, const std::string& path)) {
     Cengine& e = theEngine;
     focus_view();
     doc.reset_view_interaction();
@@ -198,9 +202,9 @@ void open_one(CvornDoc& doc, const char* filter, void (*read)(Cengine&, const st
     const std::string& path = files.front();
     e.m_file_path = path;
     e.m_job_name = file_title(path);
-    read(e, path);
+    const int r = read(e, path);
     process_opened(e, false);
-    finish_open(doc, path, true);
+    finish_open(doc, path, true, r == 0);
     focus_view();
 }
 
@@ -208,15 +212,16 @@ void open_one(CvornDoc& doc, const char* filter, void (*read)(Cengine&, const st
 
 void CvornDoc::OnOpenDxf() {
     open_one(*this, kDxfFilter, [](Cengine& e, const std::string& path) {
-        if (vorn::iequals(extension_of(path), "dxf")) e.read_dxf(path);
+        return vorn::iequals(extension_of(path), "dxf") ? e.read_dxf(path) : 1;
     });
 }
 
 void CvornDoc::OnOpenPdfAi() {
     open_one(*this, kPdfAiFilter, [](Cengine& e, const std::string& path) {
         const std::string ext = extension_of(path);
-        if (vorn::iequals(ext, "pdf")) e.import_pdf(path);
-        else if (vorn::iequals(ext, "ai")) e.read_ai(path);
+        if (vorn::iequals(ext, "pdf")) return e.import_pdf(path);
+        if (vorn::iequals(ext, "ai")) return e.read_ai(path);
+        return 1;
     });
 }
 

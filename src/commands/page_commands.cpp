@@ -293,7 +293,10 @@ void CvornDoc::OnShowHeadpos() {
     Cpar2 d;
     d.values[0] = e.m_split_ignore_sp1;
     d.values[1] = e.m_split_ignore_sp2;
-    d.value_captions[0] = d.value_captions[1] = en ? "ignore SP" : "分头忽略SP";
+    // The two values share one caption; their numbers tell them apart, the command names the box.
+    d.title = en ? "show headpos" : "显示机头位置";
+    d.value_captions[0] = en ? "ignore SP 1" : "分头忽略SP 1";
+    d.value_captions[1] = en ? "ignore SP 2" : "分头忽略SP 2";
     if (d.DoModal() != IDOK) {
         UpdateAllViews();
         focus_view();

@@ -1,7 +1,6 @@
 // The File menu's saving and export commands: PCE (current and old version), ARR, the
 // machine PLT or DXF, the built-in HPGL text, the projector spool, the U-disk job file and its
 // folder. They choose the file, call the writer and report; none records into the flow.
-#include <cmath>
 #include <filesystem>
 
 #include "commands/params.h"
@@ -32,11 +31,17 @@ bool have_graph(const char* en, const char* zh) {
 // The save prompt of one command; the chosen path, or "" on Cancel (the view has the focus).
 std::string ask_save_path(const char* suffix, const char* filter, const std::string& folder = "",
                           bool confirm_overwrite = true) {
+    const Cengine& e = theEngine;
     vorn::FileDialog d;
     d.open = false;
     d.filter = filter;
-    d.folder = folder;
-    d.default_name = theEngine.m_job_name;
+    // The drawing's own name and folder, with this command's suffix, unless the command
+    // names its folder.
+    const std::filesystem::path drawing(e.m_file_path);
+    d.folder = folder.empty() && !e.m_file_path.empty() ? drawing.parent_path().string() : folder;
+    std::string name = e.m_job_name.empty() ? drawing.stem().string() : e.m_job_name;
+    if (!name.empty()) name += std::string(".") + suffix;
+    d.default_name = name;
     d.default_suffix = suffix;
     d.confirm_overwrite = confirm_overwrite;
     if (!op() || !op()->choose_file(d) || d.chosen.empty()) {
@@ -132,12 +137,7 @@ void CvornDoc::OnSaveAsPlt() {
     focus_view();
     e.build_path_list(0, 0);
     if (e.m_lines.empty()) return;
-    // "%.0f" of a coordinate that is no number writes "nan" or "inf", which plotters refuse.
-    for (const Cline& c : e.m_lines)
-        if (!std::isfinite(c.x1) || !std::isfinite(c.y1)) {
-            e.message("graph data error", "图形数据错误");
-            return;
-        }
+    if (!lines_writable(e, e.m_lines)) return;
     reset_view_interaction();
     const std::string path = ask_save_path("plt", "plt Files (*.plt)");
     if (path.empty()) return;

@@ -8,6 +8,7 @@
 #include "commands/dialog_values.h"
 #include "commands/params.h"
 #include "engine/engine.h"
+#include "machine/feedback.h"
 #include "platform/operator.h"
 
 namespace {
@@ -48,6 +49,8 @@ int CvornDoc::OnNewDocument() {
     m_monitor_last_file.clear();
     m_monitor_mtime = m_monitor_atime = 0;
     m_monitor_path.clear();
+    m_monitor_read_ok = false;
+    m_monitor_refused.clear();
     SetTitle(" ");
     return 1;
 }
@@ -177,8 +180,16 @@ int CvornDoc::RunCommand(const Command& c) {
 }
 
 void CvornDoc::OnFileNew() {
-    theEngine.new_document(nullptr);
-    theEngine.end_edit(30);
+    Cengine& e = theEngine;
+    // One undo step, so a slip of Ctrl+N loses nothing: the snapshot is taken even when only
+    // remarks are on show, and the ring is kept where a reader's clearing resets it.
+    e.begin_edit(1);
+    static const int keep_ring = 1;
+    e.new_document(&keep_ring);
+    e.end_edit(30);
+    // The old drawing's selection size and status line go with it.
+    e.selection_extents(1);
+    show_status("", 1);
     UpdateAllViews();
     focus_view();
 }

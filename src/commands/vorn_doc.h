@@ -112,6 +112,8 @@ public:
     int MakeLogFolders();
     std::string m_log_dirs[3];
     std::FILE* m_file = nullptr;  // the send log, kept open between sends
+    // A line in the day's send log for a file that did not go out: en / zh say what happened.
+    void LogUnsent(const std::string& path, const char* en, const char* zh);
 
     std::string m_message;     // the last open or save message
     std::string m_shell_text;  // "shell\"path\"" of the start file, or the last dropped file
@@ -254,6 +256,14 @@ public:
     long long m_monitor_mtime = 0;    // whole seconds; 0 none yet
     long long m_monitor_atime = 0;    // the status-change time (any read moves the access time)
     std::string m_monitor_path;       // empty: none yet
+    bool m_monitor_read_ok = false;   // the last file was read (not the baseline, not refused)
+    // Files a reader refused, by path: their size and modification time (ns) then, and when.
+    // While such a file may still be written it is left in the folder, never cleared.
+    struct Refused {
+        long long size = 0, mtime_ns = 0;
+        uint32_t tick = 0;
+    };
+    std::map<std::string, Refused> m_monitor_refused;
     // The last send command's outcome: 0 sent (over USB: handed to the worker), else failed.
     int m_send_result = 0;
     // ---- end batch commands ----

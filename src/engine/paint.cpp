@@ -25,10 +25,43 @@ const char* font_family(const std::string& windows_name) {
     return "Liberation Mono";
 }
 
+namespace {
+double g_paint_ratio = 1.0;
+}  // namespace
+
+double paint_ratio() { return g_paint_ratio; }
+
+int device_px(int n) { return g_paint_ratio == 1.0 ? n : int(std::lround(n * g_paint_ratio)); }
+
+DevicePixels::DevicePixels(Cengine& e, QPainter& dc, double ratio)
+    : m_e(e), m_dc(dc), m_ratio(ratio > 0 ? ratio : 1.0), m_scale(e.m_view_scale), m_off_x(e.m_view_off_x),
+      m_off_y(e.m_view_off_y), m_width(e.m_view_width), m_height(e.m_view_height) {
+    if (m_ratio == 1.0) return;
+    e.m_view_scale *= m_ratio;
+    e.m_view_off_x *= m_ratio;
+    e.m_view_off_y *= m_ratio;
+    e.m_view_width = int(std::lround(m_width * m_ratio));
+    e.m_view_height = int(std::lround(m_height * m_ratio));
+    dc.save();
+    dc.scale(1 / m_ratio, 1 / m_ratio);
+    g_paint_ratio = m_ratio;
+}
+
+DevicePixels::~DevicePixels() {
+    if (m_ratio == 1.0) return;
+    g_paint_ratio = 1.0;
+    m_dc.restore();
+    m_e.m_view_scale = m_scale;
+    m_e.m_view_off_x = m_off_x;
+    m_e.m_view_off_y = m_off_y;
+    m_e.m_view_width = m_width;
+    m_e.m_view_height = m_height;
+}
+
 QFont point_font(const std::string& windows_name, int tenths, int weight) {
     QFont f(font_family(windows_name));
     // Tenths of a point at 96 pixels per inch, the screen the sizes were chosen for.
-    f.setPixelSize(std::max(1, int(std::lround(tenths * 96.0 / 720.0))));
+    f.setPixelSize(std::max(1, int(std::lround(tenths * 96.0 / 720.0 * g_paint_ratio))));
     f.setWeight(QFont::Weight(std::clamp(weight, 1, 1000)));
     f.setStyleStrategy(QFont::PreferAntialias);
     return f;
@@ -50,7 +83,7 @@ int clamp_screen(double v) {
 }
 
 QPen solid_pen(QColor c, int width) {
-    QPen pen(c, width);
+    QPen pen(c, width > 1 ? vorn::device_px(width) : width);
     pen.setCapStyle(Qt::RoundCap);
     pen.setJoinStyle(Qt::RoundJoin);
     return pen;
@@ -91,7 +124,8 @@ int Cengine::paint_penup(QPainter& dc) {
                 return 0;
             }
             QPoint S(screen_x(pl.points.front().x), screen_y(pl.points.front().y));
-            if ((v || prev_visible) && std::abs(S.x() - P.x()) + std::abs(S.y() - P.y()) > 8) dc.drawLine(cur, S);
+            if ((v || prev_visible) && std::abs(S.x() - P.x()) + std::abs(S.y() - P.y()) > vorn::device_px(8))
+                dc.drawLine(cur, S);
             P = S;
             cur = QPoint(screen_x(pl.points.back().x), screen_y(pl.points.back().y));
         }
@@ -129,7 +163,7 @@ int Cengine::paint_pieces(QPainter& dc) {
             }
             dc.setPen(QColor(250, 180, 120));
             dc.setFont(piece.all_plines_selected() ? fonts.b : fonts.a);
-            vorn::text_out(dc, screen_x(x) - 9, screen_y(y) - 11, std::to_string(i + 1));
+            vorn::text_out(dc, screen_x(x) - vorn::device_px(9), screen_y(y) - vorn::device_px(11), std::to_string(i + 1));
         }
         if (m_show_piece_rect && piece.count() > 0 && piece.at(0).is_closed(1)) {
             piece.calc_box(0);
@@ -138,7 +172,8 @@ int Cengine::paint_pieces(QPainter& dc) {
                                             : vorn::c_format("%.0f*%.0f", w + 0.05, h + 0.05);
             dc.setPen(QColor(250, 80, 180));
             dc.setFont(fonts.size);
-            vorn::text_out(dc, screen_x(piece.min_x) + 2, screen_y((piece.min_y + piece.max_y) / 2) - 11, t);
+            vorn::text_out(dc, screen_x(piece.min_x) + vorn::device_px(2),
+                           screen_y((piece.min_y + piece.max_y) / 2) - vorn::device_px(11), t);
         }
     }
     m_pen_arrow.reset();
@@ -151,16 +186,17 @@ int Cengine::paint_pieces(QPainter& dc) {
         const Cpline& pl = m_pieces[m_pick_piece]->at(m_pick_pline);
         const Cpt& v = pl.points[m_pick_point];
         int X = screen_x(v.x), Y = screen_y(v.y);
+        const int k6 = vorn::device_px(6), k9 = vorn::device_px(9);
         if (m_pick_mark == 1) {
             dc.setPen(solid_pen(QColor(190, 190, 190), 1));
             dc.setBrush(Qt::NoBrush);
-            dc.drawRect(X - 6, Y - 6, 12, 12);
+            dc.drawRect(X - k6, Y - k6, 2 * k6, 2 * k6);
             if (m_pick_point == 0 || m_pick_point == pl.count() - 1) {
-                dc.drawLine(X - 6, Y - 6, X + 6, Y + 6);
-                dc.drawLine(X - 6, Y + 6, X + 6, Y - 6);
+                dc.drawLine(X - k6, Y - k6, X + k6, Y + k6);
+                dc.drawLine(X - k6, Y + k6, X + k6, Y - k6);
             } else {
-                dc.drawLine(X - 6, Y, X + 6, Y);
-                dc.drawLine(X, Y - 6, X, Y + 6);
+                dc.drawLine(X - k6, Y, X + k6, Y);
+                dc.drawLine(X, Y - k6, X, Y + k6);
             }
         } else if (m_pick_mark == 2 && m_pick_point >= 1) {
             const Cpt& u = pl.points[m_pick_point - 1];
@@ -169,8 +205,8 @@ int Cengine::paint_pieces(QPainter& dc) {
             if (m_edit_mode == 23) {
                 int hx = screen_x(m_hit_x), hy = screen_y(m_hit_y);
                 dc.setPen(solid_pen(QColor(250, 130, 250), 2));
-                dc.drawLine(hx - 9, hy - 9, hx + 9, hy + 9);
-                dc.drawLine(hx - 9, hy + 9, hx + 9, hy - 9);
+                dc.drawLine(hx - k9, hy - k9, hx + k9, hy + k9);
+                dc.drawLine(hx - k9, hy + k9, hx + k9, hy - k9);
             }
         }
     }
@@ -189,7 +225,7 @@ int Cengine::paint_pieces(QPainter& dc) {
     if (m_edit_mode != 0 && !m_mode_hint.empty()) {
         dc.setFont(vorn::point_font(m_language < 2 ? "黑体" : "Courier New", 150, 400));
         dc.setPen(QColor(250, 150, 200));
-        vorn::text_out(dc, 240, 5, m_mode_hint);
+        vorn::text_out(dc, vorn::device_px(240), vorn::device_px(5), m_mode_hint);
     }
     dc.restore();
     return 0;
@@ -218,7 +254,8 @@ int Cengine::paint_send_lists(QPainter& dc) {
                 }
                 dc.setPen(text);
                 dc.setFont(pl.selected ? fonts.b : fonts.a);
-                vorn::text_out(dc, screen_x(x + dx) - 9, screen_y(y + dy) - 11, std::to_string(k + 1));
+                vorn::text_out(dc, screen_x(x + dx) - vorn::device_px(9), screen_y(y + dy) - vorn::device_px(11),
+                               std::to_string(k + 1));
             }
             if (sizes && m_show_piece_rect && pl.is_closed(1)) {
                 pl.calc_box(0);
@@ -227,7 +264,8 @@ int Cengine::paint_send_lists(QPainter& dc) {
                                                 : vorn::c_format("(%.0f,%.0f)", w + 0.05, h + 0.05);
                 dc.setPen(text);
                 dc.setFont(fonts.size);
-                vorn::text_out(dc, screen_x(pl.min_x + dx) + 2, screen_y((pl.min_y + pl.max_y) / 2 + dy) - 12, t);
+                vorn::text_out(dc, screen_x(pl.min_x + dx) + vorn::device_px(2),
+                               screen_y((pl.min_y + pl.max_y) / 2 + dy) - vorn::device_px(12), t);
             }
         }
     };

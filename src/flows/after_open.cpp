@@ -12,6 +12,7 @@
 #include "geometry/path_group.h"
 #include "geometry/pt.h"
 #include "geometry/remark.h"
+#include "platform/work.h"
 
 namespace {
 
@@ -23,13 +24,18 @@ std::string arg_text(double v) {
     return buf;
 }
 
-// One step of the chain, run through this so that a test can see the calls and their order.
+// One step of the chain, run through this so that a test can see the calls and their order,
+// and the window its progress step by step.
 class Chain {
 public:
     explicit Chain(Cengine& e) : e(e) {}
 
     template <typename... P, typename... A>
     int run(const char* name, int (Cengine::*fn)(P...), A... args) {
+        if (m_counting) {
+            ++m_steps;
+            return 0;
+        }
         if (e.m_after_open_trace) {
             std::string s = name;
             s += '(';
@@ -38,8 +44,33 @@ public:
             s += ')';
             e.m_after_open_trace->push_back(std::move(s));
         }
-        return (e.*fn)(args...);
+        const int r = (e.*fn)(args...);
+        if (m_work) m_work->long_step(++m_steps);
+        return r;
     }
+
+    // The steps all() will run: a pass that runs nothing, with the few settings the chain
+    // itself changes on its way put back afterwards.
+    int count() {
+        const int refine = e.m_refine_select, mirrored = e.m_mirrored_once, clockwise = e.m_auto_clockwise;
+        const int near_prior = e.m_auto_near_prior, arc_mode = e.m_arc_mode;
+        const double break_len = e.m_break_long_len;
+        m_counting = true;
+        m_steps = 0;
+        all();
+        m_counting = false;
+        e.m_refine_select = refine;
+        e.m_mirrored_once = mirrored;
+        e.m_auto_clockwise = clockwise;
+        e.m_auto_near_prior = near_prior;
+        e.m_arc_mode = arc_mode;
+        e.m_break_long_len = break_len;
+        const int n = m_steps;
+        m_steps = 0;
+        return n;
+    }
+
+    void report_to(vorn::WorkScope* work) { m_work = work; }
 
     void refine_off() { e.m_refine_select = 0; }
     double merge_angle() const { return std::fabs(e.m_merge_angle) * kPi / 180; }
@@ -70,7 +101,7 @@ public:
         case 1:
         case 2: {
             if (e.m_mirrored_once == 1) {
-                e.message("already done,please reopen graph", "已经镜像过了,要重新打开图形,或者点新建清除图形,重新来");
+                if (!m_counting) e.message("already done,please reopen graph", "已经镜像过了,要重新打开图形,或者点新建清除图形,重新来");
                 break;
             }
             if (e.m_industry_process == 1) {
@@ -181,6 +212,9 @@ public:
 
 private:
     Cengine& e;
+    bool m_counting = false;
+    int m_steps = 0;
+    vorn::WorkScope* m_work = nullptr;
 };
 
 // The change-start types of the second change-start list, by entry.
@@ -347,8 +381,14 @@ std::vector<int*> after_open_switches(Cengine& e) {
             &e.m_auto_inner_sort};
 }
 
+int after_open_steps(Cengine& e) { return Chain(e).count(); }
+
 int Cengine::after_open(int /*ignored*/) {
-    Chain(*this).all();
+    Chain chain(*this);
+    // Not cancellable: a chain stopped half way would leave a drawing no setting describes.
+    vorn::WorkScope work(m_language >= 2 ? "after-open processing" : "打开后处理", chain.count(), false);
+    chain.report_to(&work);
+    chain.all();
     return 0;
 }
 

@@ -9,3 +9,6 @@ class Cengine;
 // steps that commands remember. The list choices (rotation, industry, overlap, sort, pen
 // offset, text centre) and the registration-mark mode are not among them.
 std::vector<int*> after_open_switches(Cengine& e);
+
+// The number of operations the chain would call with the settings as they are.
+int after_open_steps(Cengine& e);

@@ -1,6 +1,9 @@
 // The flow runner: the rows of one flow table handed to the engine executor (op_executor.cpp),
 // all checked rows in order or one row by its index.
+#include <algorithm>
+
 #include "engine/engine.h"
+#include "platform/work.h"
 
 int Cengine::run_flow(int index, int mode, int table) {
     if (table < 0 || table >= kFlowTables || (mode != 0 && mode != 1)) return 0;
@@ -12,8 +15,12 @@ int Cengine::run_flow(int index, int mode, int table) {
         if (index >= 0 && index < t.rows) run_op(index, t.code[index], table);
     } else {
         // The count is read again before each row; a row may not grow or shrink the table.
-        for (int i = 0; i < t.rows && i < kFlowRows; ++i)
+        // Not cancellable, as the after-open chain: a flow stopped half way is no flow's result.
+        vorn::WorkScope work(m_language >= 2 ? "flow" : "流程", std::min(t.rows, kFlowRows), false);
+        for (int i = 0; i < t.rows && i < kFlowRows; ++i) {
             if (t.checked[i]) run_op(i, t.code[i], table);
+            work.long_step(i + 1);
+        }
     }
     m_sub_flow_running = was_running;
     return 0;

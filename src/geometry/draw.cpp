@@ -27,7 +27,7 @@ QPoint screen_point(const Cengine& e, double x, double y) { return QPoint(e.scre
 void draw_arrow(QPainter& dc, QPoint p, double ux, double uy, int len) {
     double l = std::hypot(ux, uy);
     if (l <= 0) return;
-    len = std::clamp(len, 0, kMaxMarkLength);
+    len = std::clamp(vorn::device_px(len), 0, kMaxMarkLength);
     double sx = ux / l, sy = -uy / l;  // screen y grows downwards
     for (double a : {kDeg30, -kDeg30}) {
         double c = std::cos(a), s = std::sin(a);
@@ -37,7 +37,7 @@ void draw_arrow(QPainter& dc, QPoint p, double ux, double uy, int len) {
 }
 
 QPen gdi_pen(QColor c, int width, Qt::PenStyle style = Qt::SolidLine) {
-    QPen pen(c, std::max(width, 1), style);
+    QPen pen(c, width > 1 ? vorn::device_px(width) : 1, style);
     pen.setCapStyle(Qt::RoundCap);  // wide solid lines end round, as the screen pens did
     pen.setJoinStyle(Qt::RoundJoin);
     return pen;
@@ -87,7 +87,7 @@ int Cpiece::draw(QPainter& dc) {
         int number = e.m_inner_number_mode == 2 ? j + 1 : n - j;
         dc.setFont(pl.selected ? vorn::point_font("Courier New", 150, 600) : vorn::point_font("Courier New", 120, 400));
         dc.setPen(QColor(100, 160, 250));
-        int s = (e.m_show_start ? 1 : 0) + (e.m_show_nodes ? 1 : 0);
+        int s = vorn::device_px((e.m_show_start ? 1 : 0) + (e.m_show_nodes ? 1 : 0));
         QPoint p = screen_point(e, pl.points[0].x, pl.points[0].y);
         vorn::text_out(dc, p.x() + s, p.y() + s, std::to_string(number));
     }

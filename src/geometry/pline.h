@@ -115,7 +115,8 @@ public:
     // it is shorter than: past both d and the collapse length no vertex can go, and only the
     // closing end is looked at.
     int delete_near(double d, double shortest = 0);
-    // delete_near on a path of which the last call with the same d left *clean leading vertices
+    // delete_near on a path of which the last call with the same d (or with another d, both
+    // within the collapse length, which keep the same vertices) left *clean leading vertices
     // that this walk keeps where they are (each farther than the collapse distance and d from
     // the one before), with only points appended since: the walk starts after them. *clean
     // becomes that count for the result; all of them when no vertex moved or went (bulges
@@ -162,12 +163,15 @@ public:
     // Builders append to the polyline (arcs join a path under construction); angles in radians.
     // Arcs are one bulge segment in arc mode, else runs of points; a sweep of 300 degrees or
     // more takes several bulge segments, and a decreasing angle pair runs clockwise.
-    int add_quad_bezier(double x0, double y0, double cx, double cy, double x1, double y1, double factor);
+    // clean, when given, is the count of delete_near_from for the near-point clean-up at the end:
+    // a reader growing one path by many curves then walks only what each curve added.
+    int add_quad_bezier(double x0, double y0, double cx, double cy, double x1, double y1, double factor,
+                        int* clean = nullptr);
     int add_cubic_bezier(double x0, double y0, double c1x, double c1y, double c2x, double c2y, double x1,
-                         double y1, double factor);
+                         double y1, double factor, int* clean = nullptr);
     int make_spiral(double cx, double cy, double r0, double k, double total, int count);
-    int make_arc(double cx, double cy, double r, double a0, double a1, int count);
-    // clean, when given, is the count of delete_near_from for the near-point clean-up at the end.
+    // make_arc, make_arc_sweep: clean as for the Bezier curves.
+    int make_arc(double cx, double cy, double r, double a0, double a1, int count, int* clean = nullptr);
     int make_arc_sweep(double cx, double cy, double sx, double sy, double sweep, int* clean = nullptr);
     int make_circle(double cx, double cy, double r);
     int make_ellipse_arc(double cx, double cy, double rx, double ry, int count, double rot, double a0, double a1);

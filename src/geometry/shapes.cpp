@@ -47,7 +47,8 @@ void add_points(Cpline& pl, std::initializer_list<Cpt> pts) {
 
 }  // namespace
 
-int Cpline::add_quad_bezier(double x0, double y0, double cx, double cy, double x1, double y1, double factor) {
+int Cpline::add_quad_bezier(double x0, double y0, double cx, double cy, double x1, double y1, double factor,
+                            int* clean) {
     double len = dist(x0, y0, cx, cy) + dist(cx, cy, x1, y1);
     double near = theEngine.m_near_dist;
     int n = clamp_count(len * factor * 0.25 / std::max(near, 0.05), 8, 360);
@@ -58,12 +59,13 @@ int Cpline::add_quad_bezier(double x0, double y0, double cx, double cy, double x
         add_point(t * t * x0 + 2 * s * t * cx + s * s * x1, t * t * y0 + 2 * s * t * cy + s * s * y1);
     }
     add_point(x1, y1);
-    delete_near(0.015);
+    int none = 0;
+    delete_near_from(0.015, clean ? clean : &none);
     return 0;
 }
 
 int Cpline::add_cubic_bezier(double x0, double y0, double c1x, double c1y, double c2x, double c2y, double x1,
-                             double y1, double factor) {
+                             double y1, double factor, int* clean) {
     double len = dist(x0, y0, c1x, c1y) + dist(c1x, c1y, c2x, c2y) + dist(c2x, c2y, x1, y1);
     double near = theEngine.m_near_dist;
     int n = clamp_count(len * factor * 0.25 / std::max(near, 0.05), 8, 360);
@@ -75,7 +77,8 @@ int Cpline::add_cubic_bezier(double x0, double y0, double c1x, double c1y, doubl
         add_point(a * x0 + b * c1x + c * c2x + d * x1, a * y0 + b * c1y + c * c2y + d * y1);
     }
     add_point(x1, y1);
-    delete_near(0.015);
+    int none = 0;
+    delete_near_from(0.015, clean ? clean : &none);
     return 0;
 }
 
@@ -91,7 +94,9 @@ int Cpline::make_spiral(double cx, double cy, double r0, double k, double total,
     return 0;
 }
 
-int Cpline::make_arc(double cx, double cy, double r, double a0, double a1, int count) {
+int Cpline::make_arc(double cx, double cy, double r, double a0, double a1, int count, int* clean) {
+    int none = 0;
+    if (!clean) clean = &none;
     if (theEngine.m_arc_mode == 1) {
         // A decreasing pair is the clockwise arc: corner and reader arcs ask for it so.
         double sweep = a1 - a0;
@@ -102,7 +107,7 @@ int Cpline::make_arc(double cx, double cy, double r, double a0, double a1, int c
             double a = i == n ? a1 : a0 + i * sweep / n;
             add_arc_point(cx + r * std::cos(a), cy + r * std::sin(a), bulge);
         }
-        delete_near(kSamePoint);
+        delete_near_from(kSamePoint, clean);
         return 0;
     }
     double near = theEngine.m_near_dist;
@@ -117,7 +122,7 @@ int Cpline::make_arc(double cx, double cy, double r, double a0, double a1, int c
             add_point(cx + r * std::cos(a), cy + r * std::sin(a));
         }
     }
-    delete_near(std::min(r / 10, 0.03));
+    delete_near_from(std::min(r / 10, 0.03), clean);
     return 0;
 }
 

@@ -72,6 +72,7 @@ int read_ai_lines(Cengine& e, std::string_view data, char delim) {
     }
     RefusableRead read = begin_markup_read(e);
     Cpline work;
+    int clean = 0;  // work's vertices its last curve's near-point clean-up left settled
     double cx = 0, cy = 0;
     for (size_t at = 0; at < data.size();) {
         std::string_view line = next_line(data, &at, delim);
@@ -80,6 +81,7 @@ int read_ai_lines(Cengine& e, std::string_view data, char delim) {
         switch (line.back()) {
         case 'm':
             e.add_pline(work);
+            clean = 0;
             [[fallthrough]];
         case 'L':
         case 'l':
@@ -91,21 +93,21 @@ int read_ai_lines(Cengine& e, std::string_view data, char delim) {
         case 'c':
         case 'C':
             if (!line_numbers(line, v, 6)) break;
-            work.add_cubic_bezier(cx, cy, v[0], v[1], v[2], v[3], v[4], v[5], kPoint);
+            work.add_cubic_bezier(cx, cy, v[0], v[1], v[2], v[3], v[4], v[5], kPoint, &clean);
             work.sp = 4;
             cx = v[4], cy = v[5];
             break;
         case 'v':
         case 'V':  // the first control point is the current point
             if (!line_numbers(line, v, 4)) break;
-            work.add_cubic_bezier(cx, cy, cx, cy, v[0], v[1], v[2], v[3], kPoint);
+            work.add_cubic_bezier(cx, cy, cx, cy, v[0], v[1], v[2], v[3], kPoint, &clean);
             work.sp = 4;
             cx = v[2], cy = v[3];
             break;
         case 'y':
         case 'Y':  // the second control point is the end point
             if (!line_numbers(line, v, 4)) break;
-            work.add_cubic_bezier(cx, cy, v[0], v[1], v[2], v[3], v[2], v[3], kPoint);
+            work.add_cubic_bezier(cx, cy, v[0], v[1], v[2], v[3], v[2], v[3], kPoint, &clean);
             work.sp = 4;
             cx = v[2], cy = v[3];
             break;
@@ -113,6 +115,7 @@ int read_ai_lines(Cengine& e, std::string_view data, char delim) {
         }
     }
     e.add_pline(work);
+    if (refuse_non_finite(e, read)) return -2;
     finish_markup_read(e, read, kPoint);
     return 0;
 }

@@ -324,6 +324,7 @@ int vorn::read_dxf_data(Cengine& e, std::string_view data) {
 int vorn::read_dxf_stream(Cengine& e, TextStream& in, const std::string& path) {
     e.m_key_colors_met.clear();
     e.m_other_colors.clear();
+    KeptUndo undo = keep_undo(e, false);
     KeptDrawing kept = keep_drawing(e, false);
     ReadStart start = begin_read(e, false);
     e.m_lines.clear();
@@ -340,8 +341,15 @@ int vorn::read_dxf_stream(Cengine& e, TextStream& in, const std::string& path) {
     discard_quietly(reader);  // blocks and work polyline are not the drawing
     if (in.failed()) {
         restore_drawing(e, kept, start);
+        restore_undo(e, undo);
         open_failed_message(e, path);
         return -1;
+    }
+    if (!added_finite(e, start)) {
+        restore_drawing(e, kept, start);
+        restore_undo(e, undo);
+        e.message("format error! ", "格式不对");
+        return 1;
     }
     kept.free();  // the old drawing goes now, as clearing the document would have freed it
     e.reset_draw_state();

@@ -535,8 +535,12 @@ int read_dxf_old_stream(Cengine& e, TextStream& in, const std::string& path) {
         e.message("file data error\n\nno DXF section", "文件数据错误\n\n没有DXF段");
         return 1;
     }
-    read.kept.free();
     e.pieces_from_lines();
+    if (refuse_non_finite(e, read)) {
+        e.m_lines = std::move(old_lines);
+        return 1;
+    }
+    read.kept.free();
     if (cut) e.message("format error! ", "格式不对");
     e.reset_draw_state();
     e.reset_page_state();

@@ -12,6 +12,7 @@
 #include "platform/files.h"
 #include "platform/text.h"
 #include "platform/text_stream.h"
+#include "platform/work.h"
 
 namespace vorn {
 
@@ -24,6 +25,12 @@ int open_text(const std::string& path, TextStream* in) {
 }
 
 void open_failed_message(Cengine& e, const std::string& path) {
+    // A read ended by a stop is no damaged file: it says so instead.
+    if (stop_requested()) {
+        std::string en = "reading stopped\n\n" + path, zh = "读取已停止\n\n" + path;
+        e.message(en.c_str(), zh.c_str());
+        return;
+    }
     std::string en = "open file failed\n\n" + path, zh = "打开文件失败\n\n" + path;
     e.message(en.c_str(), zh.c_str());
 }

@@ -111,6 +111,13 @@ struct RefusableRead {
 RefusableRead begin_refusable_read(Cengine& e);
 // The read is refused: the drawing and the undo ring come back.
 void refuse_read(Cengine& e, RefusableRead& r);
+// True when every vertex and remark a read added (from start on) is a finite number. Values
+// that each parse as numbers can still make none (a radius of 1e308 turned by its angle, an
+// axis scaled past the range): such a drawing could be neither measured nor saved and read back.
+bool added_finite(const Cengine& e, const ReadStart& start);
+// When the read made a value that is no finite number: refused with "format error! ", the
+// drawing and the undo ring as they were, and true.
+bool refuse_non_finite(Cengine& e, RefusableRead& r);
 // After the scale: the new pieces beside the old drawing when appending (false when the
 // document is empty and the read is done), else the mirrors of special modes 15 and 16.
 bool place_or_mirror(Cengine& e, const ReadStart& start);

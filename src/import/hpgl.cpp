@@ -67,6 +67,7 @@ private:
     double px_ = 0, py_ = 0;  // plotter units
     int term_ = ';';
     Cpline wl_;
+    int wl_clean_ = 0;  // wl_'s vertices its last arc's near-point clean-up left settled
 
     void next() { c_ = in_.get(); }
     static bool digit(int c) { return c >= '0' && c <= '9'; }
@@ -121,6 +122,7 @@ private:
     }
 
     void finish_into(bool aux) {
+        wl_clean_ = 0;  // adding the polyline empties it
         if (aux) {
             wl_.sp = e_.m_print_sp;
             e_.add_pline_aux(wl_);
@@ -142,6 +144,7 @@ private:
     void pen_up() {
         if (down_) finish();
         if (!wl_.points.empty()) wl_.clear();
+        wl_clean_ = 0;
         down_ = 0;
     }
 
@@ -255,7 +258,7 @@ private:
         wl_.sp = pen_;
         // Sweeps past two turns only come from damaged files; flattening them would not end.
         sweep = std::clamp(sweep, -kMaxSweepDeg, kMaxSweepDeg);
-        wl_.make_arc_sweep(cx * kUnit, cy * kUnit, px_ * kUnit, py_ * kUnit, sweep * kPi / 180);
+        wl_.make_arc_sweep(cx * kUnit, cy * kUnit, px_ * kUnit, py_ * kUnit, sweep * kPi / 180, &wl_clean_);
         const Cpt& end = wl_.points.back();
         px_ = end.x * 40;
         py_ = end.y * 40;
@@ -377,6 +380,7 @@ private:
     void cmd_g() {
         if (down_) finish_into(false);
         if (!wl_.points.empty()) wl_.clear();
+        wl_clean_ = 0;
         down_ = 0;
         double x, y;
         if (!number(&x, true, false)) return;
@@ -415,6 +419,7 @@ int vorn::read_hpgl_data(Cengine& e, std::string_view data, int mode) {
 
 int vorn::read_hpgl_stream(Cengine& e, TextStream& in, int mode, const std::string& path) {
     if (mode == 2) e.delete_aux_pieces();
+    KeptUndo undo = keep_undo(e, mode == 2);
     KeptDrawing kept = keep_drawing(e, mode == 2);
     ReadStart start = begin_read(e, mode == 2);
     e.m_text_angle = 0;
@@ -429,9 +434,11 @@ int vorn::read_hpgl_stream(Cengine& e, TextStream& in, int mode, const std::stri
     if (stopped == 0 && !in.failed()) parser->finish();
     NearCleanPieces known_clean = std::move(parser->known_clean());
     discard_quietly(parser);  // the working polyline is not the drawing
+    if (stopped == 0 && !added_finite(e, start)) stopped = 2;
     if (stopped == 2 || in.failed()) {
         // Half a drawing would be taken for the whole one: the file is refused.
         restore_drawing(e, kept, start);
+        restore_undo(e, undo);
         if (mode == 2) e.delete_aux_pieces();
         if (mode != 0) return in.failed() ? -1 : 1;
         if (in.failed()) open_failed_message(e, path);

@@ -301,6 +301,7 @@ int vorn::read_hpgl_old_stream(Cengine& e, TextStream& in, const std::string& pa
         else e.message("format error! ", "格式不对");
         return in.failed() ? -1 : 1;
     }
+    if (refuse_non_finite(e, read)) return 1;
     read.kept.free();  // the old drawing goes now, as clearing the document would have freed it
     e.reset_draw_state();
     e.scale_pieces(e.m_plt_rate, e.m_plt_rate, 0, 0, 0, 0, start.first_piece);

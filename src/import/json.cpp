@@ -514,6 +514,7 @@ int vorn::read_json_stream(Cengine& e, TextStream& in, int mode, const std::stri
         data_error_message(e, en, zh);
         return 1;
     }
+    if (refuse_non_finite(e, read)) return 1;
     finish_markup_read(e, read, 1.0);
     return 0;
 }

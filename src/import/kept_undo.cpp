@@ -1,5 +1,6 @@
 // The undo ring kept across a read that may be refused, and the steps around such a read
 // (import/frame.h).
+#include <cmath>
 #include <string>
 #include <utility>
 
@@ -84,6 +85,25 @@ RefusableRead begin_refusable_read(Cengine& e) {
 void refuse_read(Cengine& e, RefusableRead& r) {
     restore_drawing(e, r.kept, r.start);
     restore_undo(e, r.undo);
+}
+
+bool added_finite(const Cengine& e, const ReadStart& start) {
+    for (size_t i = static_cast<size_t>(start.first_piece); i < e.m_pieces.size(); ++i)
+        for (const auto& pl : e.m_pieces[i]->plines)
+            if (!pl->all_finite()) return false;
+    for (size_t i = static_cast<size_t>(start.first_remark); i < e.m_remarks.size(); ++i) {
+        const Cremark& m = e.m_remarks[i];
+        if (!std::isfinite(m.x) || !std::isfinite(m.y) || !std::isfinite(m.size) || !std::isfinite(m.angle))
+            return false;
+    }
+    return true;
+}
+
+bool refuse_non_finite(Cengine& e, RefusableRead& r) {
+    if (added_finite(e, r.start)) return false;
+    refuse_read(e, r);
+    e.message("format error! ", "格式不对");
+    return true;
 }
 
 bool place_or_mirror(Cengine& e, const ReadStart& start) {

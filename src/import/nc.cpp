@@ -54,7 +54,10 @@ public:
             }
         }
     }
-    void store() { e_.add_pline(pl_); }
+    void store() {
+        e_.add_pline(pl_);
+        pl_clean_ = 0;
+    }
 
 private:
     Cengine& e_;
@@ -70,6 +73,11 @@ private:
     int tool_zero_ = 0;
     bool inc_ = false;
     Cpline pl_;
+    int pl_clean_ = 0;  // pl_'s vertices its last arc's near-point clean-up left settled
+    void clear_path() {
+        pl_.clear();
+        pl_clean_ = 0;
+    }
 
     void next() { c_ = in_.get(); }
     static bool digit(int c) { return c >= '0' && c <= '9'; }
@@ -135,7 +143,7 @@ private:
             e_.free_head_lists(0);
             if (e_.piece_count() > first_piece_) e_.m_pieces.resize(static_cast<size_t>(first_piece_));
             --e_.m_no_edits;
-            pl_.clear();
+            clear_path();
             open_ = false;
         }
         mode_ = cutter;
@@ -149,7 +157,7 @@ private:
         return which == 3 ? e_.m_gbr_m43_dia : which == 4 ? e_.m_gbr_m44_dia : e_.m_gbr_m45_dia;
     }
     void punch(int which) {
-        pl_.clear();
+        clear_path();
         pl_.make_circle(x_ * kTenth, y_ * kTenth, hole_dia(which) / 2);
         pl_.sp = hole_pen(which);
         pl_.tag = static_cast<int32_t>(size_code);
@@ -218,7 +226,7 @@ private:
             ++statements;
             skip_comma();
             if (open_) store();
-            pl_.clear();
+            clear_path();
             open_ = false;
         } else if (c_ >= 0) {
             next();
@@ -343,7 +351,7 @@ private:
     // paths that follow.
     void label() {
         if (open_) store();
-        pl_.clear();
+        clear_path();
         open_ = false;
         e_.m_text.clear();
         std::string bytes;
@@ -444,7 +452,7 @@ private:
         bool hx, hy;
         double vx = 0, vy = 0;
         read_xy(&hx, &hy, &vx, &vy);
-        if (hx || hy) pl_.clear();
+        if (hx || hy) clear_path();
         if (hx && hy) both_coordinates(vx, vy);
         else if (hx || hy) one_coordinate(hx, vx, vy);
         pass_rest();
@@ -553,7 +561,8 @@ private:
                 else if (right) cx = sx, cy = sy - r;
                 else cx = sx - r, cy = sy;
             }
-            pl_.make_arc_sweep(cx * kTenth, cy * kTenth, sx * kTenth, sy * kTenth, (clockwise ? -90 : 90) * kPi / 180);
+            pl_.make_arc_sweep(cx * kTenth, cy * kTenth, sx * kTenth, sy * kTenth, (clockwise ? -90 : 90) * kPi / 180,
+                               &pl_clean_);
         } else {
             add(sx + X, sy + Y);
         }
@@ -569,7 +578,7 @@ private:
             double r = dist(lx_, ly_, cx, cy);
             if (clockwise && a1 > a0) a1 -= 2 * kPi;
             if (!clockwise && a0 > a1) a1 += 2 * kPi;
-            pl_.make_arc(cx * kTenth, cy * kTenth, r * kTenth, a0, a1, 0);
+            pl_.make_arc(cx * kTenth, cy * kTenth, r * kTenth, a0, a1, 0, &pl_clean_);
         } else {
             add_xy();
         }
@@ -623,6 +632,7 @@ int vorn::read_nc_stream(Cengine& e, TextStream& in, int dialect, double scale, 
         else refuse(e, "a number out of range", "数值超出范围");
         return refused_g >= 0 ? -2 : 1;
     }
+    if (refuse_non_finite(e, read)) return 1;
     read.kept.free();  // the old drawing goes now, as clearing the document would have freed it
 
     if (std::fabs(scale - 1) > 1e-7) e.scale_pieces(scale, scale, 0, 0, 0, 0, start.first_piece);

@@ -48,6 +48,7 @@ struct Glyph {
 // as it is added.
 struct PathState {
     Cpline work;
+    int clean = 0;  // work's vertices its last curve's near-point clean-up left settled
     bool drawn = false;
     double x = 0, y = 0, sx = 0, sy = 0;
     const Matrix* place = nullptr;  // a glyph's placement, else the path's own flush applies
@@ -529,6 +530,7 @@ void SvgReader::path_data(const Bytes& b, PathState& st) {
         case 'M': {
             if (st.drawn) flush(st);
             st.work.points.clear();
+            st.clean = 0;
             st.drawn = false;
             st.x = st.sx = in.number(&number_error_);
             st.y = st.sy = in.number(&number_error_);
@@ -558,7 +560,7 @@ void SvgReader::path_data(const Bytes& b, PathState& st) {
                 for (double& x : v) x = in.number(&number_error_);
                 begin_drawing();
                 Cpt p0 = placed(st.x, st.y), p1 = placed(v[0], v[1]), p2 = placed(v[2], v[3]), p3 = placed(v[4], v[5]);
-                st.work.add_cubic_bezier(p0.x, p0.y, p1.x, p1.y, p2.x, p2.y, p3.x, p3.y, unit_);
+                st.work.add_cubic_bezier(p0.x, p0.y, p1.x, p1.y, p2.x, p2.y, p3.x, p3.y, unit_, &st.clean);
                 st.x = v[4];
                 st.y = v[5];
             } while (in.more());
@@ -583,6 +585,7 @@ void SvgReader::path_data(const Bytes& b, PathState& st) {
 // The subpath goes into the drawing with the flags in force now: a path's matrix and stroke
 // count only from the moment their attribute was read.
 void SvgReader::flush(PathState& st) {
+    st.clean = 0;
     if (in_clip_) {
         st.work.points.clear();
         return;
@@ -658,6 +661,7 @@ int read_svg_stream(Cengine& e, TextStream& first, const SvgBytes& bytes) {
         else data_error_message(e, error_en, error_zh);
         return -2;
     }
+    if (refuse_non_finite(e, read)) return -2;
     if (!placed) {
         for (int i = e.piece_count() - 1; i >= read.start.first_piece; --i) e.m_pieces[i]->move(0, h);
     }

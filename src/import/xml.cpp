@@ -27,7 +27,7 @@ public:
 
     void run() {
         while (s_.skip_to('<')) tag();
-        e_.add_pline(work_);
+        add_work();
     }
 
     bool out_of_range() const { return s_.out_of_range(); }
@@ -40,6 +40,13 @@ private:
     std::unordered_map<std::string, int> layers_;
     int pen_ = 1;
     Cpline work_;
+    int work_clean_ = 0;  // work_'s vertices its last curve's near-point clean-up left settled
+
+    // The working path becomes a piece and starts again empty.
+    void add_work() {
+        e_.add_pline(work_);
+        work_clean_ = 0;
+    }
 
     // After a '<'. A mismatch leaves its byte to the scan for the next '<'.
     void tag() {
@@ -107,7 +114,7 @@ private:
         for (int c = s_.get(); c != -1 && c != '"'; c = s_.get()) name.push_back(static_cast<char>(c));
         const int next_pen = static_cast<int>(layers_.size()) + 1;
         pen_ = layers_.try_emplace(std::move(name), next_pen).first->second;
-        e_.add_pline(work_);
+        add_work();
     }
 
     void point() {
@@ -124,7 +131,7 @@ private:
         double x = 0, y = 0;
         if (!s_.skip_to('"') || !s_.match(" x=\"") || !quoted_number(&x) || !s_.match("\" y=\"")) return;
         y = s_.number();
-        e_.add_pline(work_);
+        add_work();
         double r = kMarkRadiusMm / unit;
         if (e_.m_arc_mode) {
             // One bulge segment cannot close a circle: two half turns make the mark.
@@ -135,7 +142,7 @@ private:
             work_.make_arc(x, y, r, 0, 2 * std::numbers::pi, 16);
         }
         work_.sp = kMarkPen;
-        e_.add_pline(work_);
+        add_work();
     }
 
     void spline() {
@@ -148,7 +155,7 @@ private:
             if (!s_.match(kRest[i])) return;
             v[i + 1] = s_.number();
         }
-        work_.add_cubic_bezier(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], unit);
+        work_.add_cubic_bezier(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], unit, &work_clean_);
         work_.sp = pen_;
     }
 };
@@ -189,6 +196,7 @@ int vorn::read_xml_stream(Cengine& e, TextStream& in, const std::string& path) {
         else data_error_message(e, "a number out of range", "数值超出范围");
         return 1;
     }
+    if (refuse_non_finite(e, read)) return 1;
     finish_markup_read(e, read, unit);
     return 0;
 }

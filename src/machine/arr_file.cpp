@@ -37,6 +37,7 @@ std::string arr_bytes(const std::vector<Cline>& lines) {
 
 int Cengine::write_arr(const std::string& path) {
     build_path_list(0, 0);
+    if (!lines_writable(*this, m_lines)) return 1;
     return vorn::write_file_atomic(path, arr_bytes(m_lines)) ? 0 : 2;
 }
 

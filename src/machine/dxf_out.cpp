@@ -1,23 +1,15 @@
 // DXF output: an ENTITIES section only, one POLYLINE per polyline with its pen as the layer.
 // Arcs go out as the chord points of the drawing's own flattening (no bulge groups), so a
 // reader of this small subset still sees the curve.
-#include <cmath>
-
 #include "engine/engine.h"
 #include "geometry/path_group.h"
+#include "machine/outputs.h"
 #include "platform/files.h"
 #include "platform/text.h"
 
 int Cengine::write_dxf(const std::string& path) {
     if (m_pieces.empty()) return -1;
-    // "%f" of a coordinate that is no number writes "nan" or "inf", which no reader takes.
-    for (const auto& p : m_pieces)
-        for (const auto& pl : p->plines)
-            for (const Cpt& v : pl->points)
-                if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.bulge)) {
-                    message("graph data error", "图形数据错误");
-                    return 1;
-                }
+    if (!drawing_writable(*this)) return 1;
     std::string text = "  0\nSECTION\n  2\nENTITIES\n";
     for (const auto& p : m_pieces) {
         for (int k = p->count() - 1; k >= 0; --k) {

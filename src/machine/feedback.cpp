@@ -233,6 +233,15 @@ void show_head_line(int head, const std::string& text, int plain) {
 
 void show_output_line(const std::string& text) { show_status(text, 0); }
 
+std::string drawing_summary(Cengine& e) {
+    const int plines = e.count_plines(0);
+    if (plines == 0) return e.lang_text("read: no polylines", "读入: 没有线条");
+    e.update_extents(1);
+    return vorn::c_format(e.m_language > 1 ? "read: %d polylines, %d points, x %.2f to %.2f, y %.2f to %.2f"
+                                           : "读入: %d 条线, %d 个点, x %.2f 到 %.2f, y %.2f 到 %.2f",
+                          plines, e.count_points(), e.m_ext_min_x, e.m_ext_max_x, e.m_ext_min_y, e.m_ext_max_y);
+}
+
 void show_changed_feedback(Cengine& e, int shown[4], const std::function<int(int, int)>& show) {
     const int beams = std::atomic_ref<int>(e.m_beams).load();
     const int heads = beams == 4 ? 4 : beams >= 2 ? 2 : 1;

@@ -26,6 +26,8 @@ void show_status(const std::string& text, int plain);
 void show_head_line(int head, const std::string& text, int plain);
 // The output line of the network code and of many commands.
 void show_output_line(const std::string& text);
+// What a read brought in, for the unattended runs' output: polylines, points and extents.
+std::string drawing_summary(Cengine& e);
 
 // The heads the layout polls (head 1; head 2 with 2 to 4 beams; heads 3 and 4 with 4) whose
 // feedback code differs from the one in shown[head - 1]: each is handed to show(code, head)

@@ -4,6 +4,7 @@
 #include "engine/engine.h"
 #include "geometry/path_group.h"
 #include "geometry/remark.h"
+#include "machine/outputs.h"
 #include "platform/binio.h"
 #include "platform/files.h"
 #include "platform/text.h"
@@ -13,6 +14,7 @@ int Cengine::write_pce(const std::string& path, int version, int password) {
         message("ver error", "ver error");
         return 1;
     }
+    if (!drawing_writable(*this)) return 1;
     // The polyline record grows with the file version: bulges from 2, colour tags from 4.
     int pv = version == 1 ? 1 : version == 4 ? 3 : 2;
     // The paging writes the whole drawing at every page step: size the buffer once.

@@ -1,6 +1,7 @@
 // HPGL-style text: the PLT file of the path list (export and print jobs) and the plotter text
 // of head 1's send list that a USB send hands to the machine, 40 plotter units per mm.
 #include <algorithm>
+#include <cmath>
 
 #include "engine/engine.h"
 #include "geometry/cline.h"
@@ -45,6 +46,14 @@ std::string hpgl_save_text(const std::vector<Cline>& lines, bool two_decimals) {
 
 int Cengine::write_plt(const std::string& path, int print) {
     if (m_lines.empty() && m_remarks.empty()) return -1;
+    if (!lines_writable(*this, m_lines)) return 1;
+    if (print) {
+        for (const Cremark& r : m_remarks)
+            if (!std::isfinite(r.x) || !std::isfinite(r.y)) {
+                message("graph data error", "图形数据错误");
+                return 1;
+            }
+    }
     std::string text = kPltHead;
     if (!print) {
         append_moves(text, m_lines, m_special_mode == 9);

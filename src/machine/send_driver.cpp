@@ -287,6 +287,42 @@ int send_four_heads(Cengine& e) {
     return 0;
 }
 
+
+// Appends one line of twelve fields to the day's send log, with the header row first in a new
+// file. 0 written, 1 the log cannot be opened (the operator is told).
+int append_send_log(CvornDoc& doc, const std::string (&fields)[12]) {
+    Cengine& e = theEngine;
+    auto csv = [](const std::string* f) {
+        std::string line;
+        for (int k = 0; k < 12; ++k) line += "\"" + f[k] + (k < 11 ? "\"," : "\",\r\n");
+        return vorn::utf8_to_gbk(line);  // no length limit: a long file path is kept whole
+    };
+    const std::string path = doc.m_log_dirs[2] + "sendlog.csv";
+    // Opened for each line: the day's folder changes at midnight, and a file kept open
+    // would take the next day's lines.
+    if (doc.m_file) std::fclose(doc.m_file);
+    doc.m_file = std::fopen(path.c_str(), "ab");
+    if (!doc.m_file) {
+        box("can not open " + path, "请检查文件是否被占用,不能打开文件 " + path);
+        e.m_feedback = 0;
+        return 1;
+    }
+    std::fseek(doc.m_file, 0, SEEK_END);
+    std::string out;
+    if (std::ftell(doc.m_file) == 0) {
+        static const std::string zh[12] = {"日期", "时间", "时", "分", "秒", "文件名",
+                                           "分页", "片数", "线条数", "点数", "X跨度", "Y跨度"};
+        static const std::string en[12] = {"date", "time", "hour", "minute", "second", "file",
+                                           "page", "piece", "line", "point", "X span", "Y span"};
+        out = csv(e.m_language < 2 ? zh : en);
+    }
+    out += csv(fields);
+    std::fwrite(out.data(), 1, out.size(), doc.m_file);
+    std::fclose(doc.m_file);
+    doc.m_file = nullptr;
+    return 0;
+}
+
 }  // namespace
 
 int CvornDoc::SendToMachine(int head, int transport) {
@@ -388,37 +424,7 @@ int CvornDoc::SendToMachine(int head, int transport) {
             vorn::c_format("%d", one ? e.count_selected_plines(0) : e.count_plines(0)),
             vorn::c_format("%d", one ? e.count_selected_points() : e.count_points()), vorn::c_format("%.2f", w),
             vorn::c_format("%.2f", h)};
-        auto csv = [](const std::string* f) {
-            std::string line;
-            for (int k = 0; k < 12; ++k) line += "\"" + f[k] + (k < 11 ? "\"," : "\",\r\n");
-            return vorn::utf8_to_gbk(line);  // no length limit: a long file path is kept whole
-        };
-        const std::string path = m_log_dirs[2] + "sendlog.csv";
-        // Opened for each line: the day's folder changes at midnight, and a file kept open
-        // would take the next day's lines.
-        auto open_log = [&]() {
-            if (m_file) std::fclose(m_file);
-            m_file = std::fopen(path.c_str(), "ab");
-            if (!m_file) {
-                box("can not open " + path, "请检查文件是否被占用,不能打开文件 " + path);
-                e.m_feedback = 0;
-            }
-            return m_file != nullptr;
-        };
-        if (!open_log()) return 1;
-        std::fseek(m_file, 0, SEEK_END);
-        std::string out;
-        if (std::ftell(m_file) == 0) {
-            static const std::string zh[12] = {"日期", "时间", "时", "分", "秒", "文件名",
-                                               "分页", "片数", "线条数", "点数", "X跨度", "Y跨度"};
-            static const std::string en[12] = {"date", "time", "hour", "minute", "second", "file",
-                                               "page", "piece", "line", "point", "X span", "Y span"};
-            out = csv(e.m_language < 2 ? zh : en);
-        }
-        out += csv(fields);
-        std::fwrite(out.data(), 1, out.size(), m_file);
-        std::fclose(m_file);
-        m_file = nullptr;
+        if (append_send_log(*this, fields) != 0) return 1;
     }
     if (e.m_sync_projector) {
         std::string name = "\xFF\xFE" + vorn::utf8_to_utf16le(e.m_job_name);
@@ -456,4 +462,17 @@ void CvornDoc::OnAllSendNear() {
     e.m_send_heads = near_one ? 1 : 10;
     e.send_to_net(0, near_one ? 1 : 2, 0.0, 0.0);
     finish();
+}
+
+void CvornDoc::LogUnsent(const std::string& path, const char* en, const char* zh) {
+    Cengine& e = theEngine;
+    if (MakeLogFolders() != 0) return;
+    std::time_t now = std::time(nullptr);
+    std::tm t{};
+    localtime_r(&now, &t);
+    // The page column carries what happened to the file; nothing of it went out.
+    const std::string fields[12] = {local_time("%Y-%m-%d", t), local_time("%H:%M:%S", t), local_time("%H", t),
+                                    local_time("%M", t), local_time("%S", t), path, e.lang_text(en, zh),
+                                    "0", "0", "0", "0.00", "0.00"};
+    append_send_log(*this, fields);
 }

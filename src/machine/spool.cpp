@@ -29,6 +29,7 @@ int Cengine::write_spool_arr() {
     const std::string name = vorn::c_format("prf%03d.arr", advance(m_spool_counter));
     for (int k = 1; k <= m_projector_count; ++k) {
         build_path_list(2, k);
+        if (!lines_writable(*this, m_lines)) return 1;
         vorn::write_file_atomic(projector_folder(*this, k) + name, arr_bytes(m_lines));  // skipped when it fails
     }
     return 0;

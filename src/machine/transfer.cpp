@@ -23,6 +23,7 @@
 #include "platform/net.h"
 #include "platform/text.h"
 #include "platform/ticks.h"
+#include "platform/work.h"
 
 using vorn::NetAddr;
 
@@ -78,6 +79,7 @@ int recv_reply(int s, bool tcp, uint32_t ms, std::string_view want, std::string_
     bool other = false;  // the bytes can no longer be the expected reply
     uint32_t t0 = vorn::ticks_ms();
     while (!vorn::ticks_passed(t0, ms)) {
+        if (vorn::stop_requested()) return -1;  // the caller ends the transfer as a broken link
         int wait = slice_left(t0, ms);
         if (other) wait = std::min(wait, kQuietMs);
         if (!vorn::net_wait_readable(s, wait)) {
@@ -234,6 +236,7 @@ int send_bytes(int s, bool tcp, const NetAddr& to, const std::string& d, uint32_
             continue;
         }
         if (vorn::ticks_passed(t0, ms)) return 2;
+        if (vorn::stop_requested()) return 1;
         vorn::net_wait_writable(s, slice_left(t0, ms));
     }
     return 0;
@@ -297,8 +300,13 @@ int Cengine::send_to_net_binary(int mode, int head, double dx, double dy) {
     // The companion program reports its own date codes; 9001113 to 9221111 predate its binary form.
     bool wex_old = m_ask_on_exit && m_board_date >= 9001113 && m_board_date <= 9221111;
     if (m_board_date < kBinaryBoardDate || wex_old) {
-        const char* t = wex_old ? "machine is too old < 9221112 \n主板程序太老,不能二进制格式发送,将自动改成文本格式发送"
-                                : "machine is too old < 6221018 \n主板程序太老,不能二进制格式发送,将自动改成文本格式发送";
+        // Nothing is sent now: both languages say so, and that the next send goes as text.
+        const char* t = wex_old ? "machine is too old < 9221112: it cannot take the binary format, nothing was sent; "
+                                  "the setting is now text format, send again\n"
+                                  "主板程序太老,不能二进制格式发送,这次没有发送; 已自动改成文本格式, 请重新发送"
+                                : "machine is too old < 6221018: it cannot take the binary format, nothing was sent; "
+                                  "the setting is now text format, send again\n"
+                                  "主板程序太老,不能二进制格式发送,这次没有发送; 已自动改成文本格式, 请重新发送";
         message(t, t);
         m_send_binary = 0;
         save_params(0);
@@ -354,7 +362,8 @@ int Cengine::transfer_job(bool binary, int mode, int head, double dx, double dy)
                       vorn::c_format("要发送%d条线给横梁%d,不等于选中的%d条", n, head, m_beam_sel_count[hi]));
             result = 2;
         } else if (n == 0) {
-            notes.add("have no graph in workrect", "幅面范围内没有有效的图形,SP0线条无效,有一部分在幅面外的样片无效");
+            notes.add("have no graph in workrect: SP0 lines are not sent, pieces partly outside the work area are not sent",
+                      "幅面范围内没有有效的图形,SP0线条无效,有一部分在幅面外的样片无效");
             result = 1;
         }
         const std::vector<Cpline*>& list = src;
@@ -434,6 +443,17 @@ int Cengine::transfer_job(bool binary, int mode, int head, double dx, double dy)
         auto close_udp = [&] {
             if (!tcp) close_socket(s);
         };
+        // A stop (a signal, a newer start, Cancel) sends nothing more: the link is closed as a
+        // broken one is, and the job is never reported sent.
+        auto stopped = [&] {
+            if (!vorn::stop_requested()) return false;
+            close_all();
+            notes.add("error 008: sending stopped, the job was not sent completely",
+                      "error 008: 发送已停止, 作业没有发送完整");
+            result = 8;
+            return true;
+        };
+        if (result == 0) stopped();
 
         if (result == 0) {
             m_send_message = binary ? lang_text("start sned to net", "开始发送图形 (二进制格式发送) ")
@@ -451,9 +471,11 @@ int Cengine::transfer_job(bool binary, int mode, int head, double dx, double dy)
             m_send_index = 0;
             const std::string hello = binary ? "sbin1" : "hpgl1";
             for (int tries = 0;;) {
+                if (stopped()) break;
                 drain_replies(s, tcp);
                 int sent = 0;
                 int r = send_bytes(s, tcp, to, hello + std::string(1, '\0'), T, &sent);
+                if (r != 0 && stopped()) break;
                 if (r == 1) {
                     close_all();
                     notes.add(kSendErrorEn, "error 002: 测试网线没通 ");
@@ -470,6 +492,7 @@ int Cengine::transfer_job(bool binary, int mode, int head, double dx, double dy)
                 std::string reply;
                 int len = 0;
                 int got = recv_reply(s, tcp, T, hello, {}, &reply, &len);
+                if (got < 0 && stopped()) break;
                 if (got < 0) {
                     close_all();
                     notes.add(kRecvErrorEn, "error 004: 测试网线没通 ");
@@ -501,6 +524,9 @@ int Cengine::transfer_job(bool binary, int mode, int head, double dx, double dy)
         // Packets, each sent until the machine echoes its closing index. The next packet is
         // built while the echo of the one just sent travels, into buffers reused throughout.
         bool verbose = false;
+        int64_t points = 0;
+        for (Cpline* pl : list) points += pl->count();
+        vorn::WorkScope progress(vorn::c_format("send to head %d", hi + 1), points);
         JobPacker pk(list, po, m_send_index);
         std::string pkt, ahead, reply;
         pkt.reserve(kPacketBufferSize);
@@ -521,9 +547,11 @@ int Cengine::transfer_job(bool binary, int mode, int head, double dx, double dy)
             bool built_ahead = false;
             JobPacker::Result ahead_r = JobPacker::done;
             for (int tries = 0;;) {
+                if (stopped()) break;
                 if (unsettled) drain_replies(s, tcp);
                 int sent = 0;
                 int r = send_bytes(s, tcp, to, pkt, T, &sent);
+                if (r != 0 && stopped()) break;
                 if (r != 0) {
                     close_all();
                     notes.add(r == 1 ? "error 006: send graph error" : "error 007: send graph time out!",
@@ -541,6 +569,7 @@ int Cengine::transfer_job(bool binary, int mode, int head, double dx, double dy)
                 }
                 int len = 0;
                 int got = recv_reply(s, tcp, T, want, binary ? std::string_view() : kNoStartFlag, &reply, &len);
+                if (got < 0 && stopped()) break;
                 if (got < 0) {
                     close_all();
                     notes.add("error 008: recv graph error", "error 008: recv graph error");
@@ -575,6 +604,7 @@ int Cengine::transfer_job(bool binary, int mode, int head, double dx, double dy)
                 }
             }
             if (result != 0) break;
+            progress.step(k);
             pkt.swap(ahead);
             pr = ahead_r;
             k = pk.index();
@@ -585,10 +615,12 @@ int Cengine::transfer_job(bool binary, int mode, int head, double dx, double dy)
         // Trailer, acknowledged by "endok" or "pageok" on the newer boards.
         if (result == 0) vorn::sleep_ms(g_transfer_timing.trailer_pause_ms);
         for (int tries = 0; result == 0;) {
+            if (stopped()) break;
             std::string t = trailer_text();
             drain_replies(s, tcp);
             int sent = 0;
             int r = send_bytes(s, tcp, to, t + std::string(1, '\0'), T, &sent);
+            if (r != 0 && stopped()) break;
             if (r != 0) {
                 close_all();
                 notes.add(r == 1 ? "error 013: send <end> error!" : "error 014: send <end> time out!",
@@ -605,6 +637,7 @@ int Cengine::transfer_job(bool binary, int mode, int head, double dx, double dy)
             std::string reply;
             int len = 0;
             int got = recv_reply(s, tcp, T, page ? "pageok" : "endok", {}, &reply, &len);
+            if (got < 0 && stopped()) break;
             if (got < 0) {
                 close_all();
                 notes.add("error 008: recv graph error", "error 008: recv graph error");
@@ -652,11 +685,13 @@ int Cengine::transfer_job(bool binary, int mode, int head, double dx, double dy)
                                      ? vorn::c_format("page:%d send %d line to head %d finish", m_now_page + 1, n, head)
                                      : vorn::c_format("第 %d 版发送 %d 条线给横梁 %d 完成", m_now_page + 1, n, head);
             } else if (m_language > 1) {
-                m_send_message = vorn::c_format("send to net finish (nowpage: %d, points: %d)", m_now_page + 1, m_send_index);
+                m_send_message = vorn::c_format("send to net finish (nowpage: %d, lines: %d, points: %d)(packets %d, bytes %ld)",
+                                                m_now_page + 1, n, m_send_index, pk.packets(), pk.bytes());
             } else {
                 m_send_message = vorn::c_format("发送图形完成 (第 %d 版, 线条数: %d, 点数: %d)(分包数 %d,总字节数 %ld)",
                                                 m_now_page + 1, n, m_send_index, pk.packets(), pk.bytes());
             }
+            m_send_message += vorn::c_format(m_language > 1 ? " head %d" : " 机头 %d", hi + 1);
             show_output_line(m_send_message);
         }
     }

@@ -4,6 +4,7 @@
 
 #include "engine/engine.h"
 #include "geometry/path_group.h"
+#include "machine/outputs.h"
 #include "platform/binio.h"
 #include "platform/files.h"
 #include "platform/text.h"
@@ -17,6 +18,7 @@ int Cengine::write_ufl(int only_selected, int head, int file_number) {
         message("have no graph ", "没图形");
         return -1;
     }
+    if (!drawing_writable(*this)) return 1;
     update_extents(1);
     const bool single = !m_paging_on || m_one_page_send || m_mark_mode;
     if (m_beams > 1 || single) build_send_lists(only_selected, head);

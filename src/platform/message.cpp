@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <mutex>
 
+#include "platform/status.h"
+
 namespace vorn {
 namespace {
 
@@ -21,7 +23,7 @@ int message_box(const std::string& text, int style) {
         std::lock_guard<std::mutex> lock(g_mutex);
         sink = g_sink;
         if (!sink) {
-            if (g_log) std::fprintf(stderr, "vorn: %s\n", text.c_str());
+            if (g_log) std::fprintf(stderr, "vorn: %s%s\n", status_subject_prefix().c_str(), text.c_str());
             // A bounded queue: a headless run that raises thousands of messages keeps the first ones.
             if (g_queue.size() < 1000) g_queue.emplace_back(text, style);
             return default_answer(style);

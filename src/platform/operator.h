@@ -95,9 +95,10 @@ public:
     virtual void quit(int code) = 0;            // leave the event loop
     virtual bool shift_held() = 0;              // some commands change with Shift held down
     // ---- machine commands ----
-    // The machine's parameter block (showing the board date code) and its register editor;
-    // 1 when the operator pressed OK.
-    virtual int run_machine_params(int board_date) {
+    // The machine's parameter block (showing the board number and date code) and its register
+    // editor; 1 when the operator pressed OK.
+    virtual int run_machine_params(int board_id, int board_date) {
+        (void)board_id;
         (void)board_date;
         return 0;
     }
@@ -148,9 +149,11 @@ public:
     bool shift_held() override { return shift; }
     // ---- machine commands ----
     std::vector<int> machine_params_asked;  // the board date handed to each
+    std::vector<int> machine_param_ids;     // and the board number
     int register_editors = 0;               // editors run
     int register_answer = 0;                // what each answers
-    int run_machine_params(int board_date) override {
+    int run_machine_params(int board_id, int board_date) override {
+        machine_param_ids.push_back(board_id);
         machine_params_asked.push_back(board_date);
         return 0;
     }

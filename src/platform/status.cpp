@@ -1,11 +1,33 @@
 #include "platform/status.h"
 
 #include <atomic>
+#include <cstdio>
 
 namespace vorn {
 namespace {
 std::atomic<StatusSink*> g_sink{nullptr};
+std::mutex g_subject_mutex;
+std::string g_subject;
 }  // namespace
+
+void set_status_subject(const std::string& name) {
+    std::lock_guard<std::mutex> lock(g_subject_mutex);
+    g_subject = name;
+}
+
+std::string status_subject_prefix() {
+    std::lock_guard<std::mutex> lock(g_subject_mutex);
+    return g_subject.empty() ? std::string() : g_subject + ": ";
+}
+
+void StderrStatus::set_pane(int pane, const std::string& text) {
+    if (m_next) m_next->set_pane(pane, text);
+}
+
+void StderrStatus::insert_line(int list, const std::string& text) {
+    std::fprintf(stderr, "vorn: %s%s\n", status_subject_prefix().c_str(), text.c_str());
+    if (m_next) m_next->insert_line(list, text);
+}
 
 StatusSink* set_status_sink(StatusSink* sink) { return g_sink.exchange(sink); }
 

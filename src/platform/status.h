@@ -25,6 +25,24 @@ StatusSink* set_status_sink(StatusSink* sink);
 void status_pane(int pane, const std::string& text);
 void status_list_line(int list, const std::string& text);
 
+// The file the current lines are about (a batch run's start file, the file a hot folder
+// read): lines and messages written to standard error name it. Empty: none.
+void set_status_subject(const std::string& name);
+// "NAME: ", or "" without a subject.
+std::string status_subject_prefix();
+
+// Without a display: every list line also goes to standard error, naming its subject, and
+// then to the next sink (the hidden window).
+class StderrStatus : public StatusSink {
+public:
+    explicit StderrStatus(StatusSink* next) : m_next(next) {}
+    void set_pane(int pane, const std::string& text) override;
+    void insert_line(int list, const std::string& text) override;
+
+private:
+    StatusSink* m_next;
+};
+
 // Records what the window would show (tests).
 class RecordingStatus : public StatusSink {
 public:

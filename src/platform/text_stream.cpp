@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/work.h"
+
 namespace vorn {
 
 namespace {
@@ -43,6 +45,11 @@ ReadResult TextStream::open(const std::string& path, size_t max_bytes) {
     if (fd_ >= 0) ::close(fd_);
     fd_ = fd;
     left_ = max_bytes;
+    taken_ = 0;
+    work_.reset();
+    size_t slash = path.find_last_of("/\\");
+    work_ = std::make_unique<WorkScope>("read " + (slash == std::string::npos ? path : path.substr(slash + 1)),
+                                        static_cast<int64_t>(size));
     p_ = e_ = nullptr;
     held_cr_ = failed_ = false;
     done_ = false;
@@ -68,9 +75,11 @@ bool TextStream::refill() {
         if (held_cr_) *end++ = '\r', held_cr_ = false;
         ssize_t n = 0;
         size_t want = std::min(kBuffer, left_);
+        if (work_ && !work_->step(taken_)) want = 0, failed_ = true;
         while (want > 0 && (n = ::read(fd_, end, want)) < 0 && errno == EINTR) {
         }
         if (n < 0) failed_ = true, n = 0;
+        taken_ += n;
         left_ -= static_cast<size_t>(n);
         bool last = n == 0;
         if (char* z = static_cast<char*>(std::memchr(end, 0x1a, static_cast<size_t>(n)))) {
@@ -87,6 +96,7 @@ bool TextStream::refill() {
             done_ = true;
             ::close(fd_);
             fd_ = -1;
+            work_.reset();
         }
         if (end > fresh) return true;
     }

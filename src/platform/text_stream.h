@@ -4,14 +4,19 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "platform/files.h"
+#include "platform/work.h"
 
 namespace vorn {
 
+// A stream opened on a file is one piece of long work: it reports how far the read is and,
+// once a stop was asked, delivers nothing more and reads as failed, so every reader built on
+// it ends within one buffer of the stop.
 class TextStream {
 public:
     static constexpr size_t kBuffer = size_t(64) << 10;  // bytes asked of the file per read
@@ -26,7 +31,7 @@ public:
     // Opens a regular file read-only; one larger than max_bytes is refused, and reading stops
     // at max_bytes should it grow meanwhile.
     ReadResult open(const std::string& path, size_t max_bytes = size_t(1) << 30);
-    // True once a read of the file failed; the data then ended there.
+    // True once a read of the file failed or was stopped; the data then ended there.
     bool failed() const { return failed_; }
 
     // The next byte (0..255), -1 at the end of the data.
@@ -86,6 +91,8 @@ private:
     bool held_cr_ = false;     // the last byte read was a CR whose successor is not known yet
     bool done_ = true;         // no more bytes will be delivered beyond e_
     bool failed_ = false;
+    std::unique_ptr<WorkScope> work_;
+    int64_t taken_ = 0;        // bytes read from the file so far
 
     static constexpr std::ptrdiff_t kShortLine = 16;
 

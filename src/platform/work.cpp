@@ -14,6 +14,7 @@ static_assert(std::atomic<int>::is_always_lock_free);
 
 WorkSink* g_sink = nullptr;
 int g_depth = 0;
+bool g_cancellable = false;
 
 // Between two looks at the clock; a look costs more than a step.
 constexpr int kStepsPerLook = 256;
@@ -37,9 +38,14 @@ WorkSink* set_work_sink(WorkSink* sink) {
     return old;
 }
 
-WorkScope::WorkScope(const std::string& what, int64_t total)
+bool work_running() noexcept { return g_depth > 0; }
+
+bool work_cancellable() noexcept { return g_depth > 0 && g_cancellable; }
+
+WorkScope::WorkScope(const std::string& what, int64_t total, bool cancellable)
     : m_total(total < 0 ? 0 : total), m_last_tick(ticks_ms()), m_outer(g_depth == 0) {
     ++g_depth;
+    if (m_outer) g_cancellable = cancellable;
     if (m_outer && g_sink) g_sink->work_begin(what, m_total);
 }
 
@@ -58,6 +64,11 @@ bool WorkScope::step(int64_t done) {
         }
     }
     return !stop_requested();
+}
+
+bool WorkScope::long_step(int64_t done) {
+    m_countdown = 0;
+    return step(done);
 }
 
 void WorkScope::report() {

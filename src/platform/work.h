@@ -31,11 +31,17 @@ public:
 
 WorkSink* set_work_sink(WorkSink* sink);
 
+// True while any piece of long work runs: timers that would start work of their own wait.
+bool work_running() noexcept;
+// Whether the outermost running work may be stopped by the operator's Cancel: a read or a
+// send may, a chain of operations that would leave the drawing half done may not.
+bool work_cancellable() noexcept;
+
 // One piece of long work. Scopes nest: only the outermost one begins and ends what the sink
 // shows, so a reader called by the after-open chain does not replace the chain's bar.
 class WorkScope {
 public:
-    WorkScope(const std::string& what, int64_t total);
+    WorkScope(const std::string& what, int64_t total, bool cancellable = true);
     ~WorkScope();
     WorkScope(const WorkScope&) = delete;
     WorkScope& operator=(const WorkScope&) = delete;
@@ -45,6 +51,8 @@ public:
     bool step(int64_t done);
     // The same without a count.
     bool poll() { return step(m_done); }
+    // For work of few, long steps (the after-open chain, a flow): looks at the clock every time.
+    bool long_step(int64_t done);
 
 private:
     void report();

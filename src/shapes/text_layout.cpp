@@ -1,8 +1,12 @@
 // Text as cutting paths: GBK characters in a big SHX font, single bytes in an ASCII SHX font
 // or the built-in stroke font, laid out along a line and turned about the insertion point.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "engine/engine.h"
 #include "geometry/path_group.h"
@@ -201,28 +205,121 @@ int Cengine::add_size_text(double h, double dx, double dy, double placement) {
     return 0;
 }
 
+namespace {
+
+// The font and height codes of an MTEXT ("{\f...;" first, then "{\H...;", each with the first
+// "}" after its start) taken out as repeated finds and erases would, without their cost of the
+// square of the text: the bytes form a linked list, the next ";" and "}" come from jump tables,
+// and the places where a code starts are kept in order, looked at again only where a removal
+// joined two bytes.
+class FontCodes {
+public:
+    explicit FontCodes(const std::string& t)
+        : t_(t), n_(t.size()), nx_(n_ + 2), pv_(n_ + 2), semi_(n_ + 2), brace_(n_ + 2) {
+        // Node 0 is before the first byte and node n + 1 after the last; byte i is node i + 1.
+        for (size_t i = 0; i <= n_ + 1; ++i) {
+            nx_[i] = std::min(i + 1, n_ + 1);
+            pv_[i] = i == 0 ? 0 : i - 1;
+            semi_[i] = is(i, ';') || i == n_ + 1 ? i : i + 1;
+            brace_[i] = is(i, '}') || i == n_ + 1 ? i : i + 1;
+        }
+        for (size_t k = 1; k <= n_; ++k) look(k);
+    }
+
+    std::string strip() {
+        const size_t end = n_ + 1;
+        for (;;) {
+            const std::set<size_t>& codes = fonts_.empty() ? heights_ : fonts_;
+            if (codes.empty()) break;
+            const size_t open = *codes.begin();
+            const size_t semi = find(semi_, open), close = find(brace_, open);
+            if (semi == end || close == end) break;
+            size_t after_close = end;
+            if (close > semi) {
+                after_close = nx_[close];
+                unlink(close);
+            }
+            const size_t after = nx_[semi];
+            for (size_t k = open; k != after;) {
+                size_t next = nx_[k];
+                unlink(k);
+                k = next;
+            }
+            // Only a code that spans a place where bytes were joined can be new or gone.
+            look_before(after);
+            if (close > semi) look_before(after_close);
+        }
+        std::string out;
+        out.reserve(n_);
+        for (size_t k = nx_[0]; k != end; k = nx_[k]) out.push_back(t_[k - 1]);
+        return out;
+    }
+
+private:
+    const std::string& t_;
+    size_t n_;
+    std::vector<size_t> nx_, pv_, semi_, brace_;
+    std::set<size_t> fonts_, heights_;  // nodes where "{\f" and "{\H" start
+
+    bool is(size_t node, char c) const { return node >= 1 && node <= n_ && t_[node - 1] == c; }
+    bool code_at(size_t k, char kind) const { return is(k, '{') && is(nx_[k], '\\') && is(nx_[nx_[k]], kind); }
+    void look(size_t k) {
+        if (k < 1 || k > n_) return;
+        if (code_at(k, 'f')) fonts_.insert(k);
+        else fonts_.erase(k);
+        if (code_at(k, 'H')) heights_.insert(k);
+        else heights_.erase(k);
+    }
+    void look_before(size_t joined) {
+        look(pv_[joined]);
+        look(pv_[pv_[joined]]);
+    }
+    // The first node at or after k still in the text that the table marks.
+    static size_t find(std::vector<size_t>& jump, size_t k) {
+        size_t r = k;
+        while (jump[r] != r) r = jump[r];
+        while (jump[k] != r) {
+            size_t next = jump[k];
+            jump[k] = r;
+            k = next;
+        }
+        return r;
+    }
+    void unlink(size_t k) {
+        nx_[pv_[k]] = nx_[k];
+        pv_[nx_[k]] = pv_[k];
+        if (is(k, ';')) semi_[k] = k + 1;
+        if (is(k, '}')) brace_[k] = k + 1;
+        fonts_.erase(k);
+        heights_.erase(k);
+    }
+};
+
+}  // namespace
+
 int Cengine::strip_mtext_codes() {
-    std::string& t = m_text;
-    for (;;) {
-        size_t open = t.find("{\\f");
-        if (open == std::string::npos) open = t.find("{\\H");
-        if (open == std::string::npos) break;
-        size_t semi = t.find(';', open), close = t.find('}', open);
-        if (semi == std::string::npos || close == std::string::npos) break;
-        // The later range first, so the earlier one's positions still hold; a "}" inside the
-        // code goes with it.
-        if (close > semi) t.erase(close, 1);
-        t.erase(open, semi - open + 1);
+    std::string t = FontCodes(m_text).strip();
+    // A backslash through the next ";" goes; from a backslash without one on, the text stays.
+    std::string kept;
+    kept.reserve(t.size());
+    for (size_t i = 0; i < t.size();) {
+        size_t semi = t[i] == '\\' ? t.find(';', i) : std::string::npos;
+        if (t[i] == '\\' && semi == std::string::npos) {
+            kept.append(t, i, std::string::npos);
+            break;
+        }
+        if (t[i] == '\\') i = semi + 1;
+        else kept.push_back(t[i++]);
     }
-    for (;;) {
-        size_t bs = t.find('\\');
-        if (bs == std::string::npos) break;
-        size_t semi = t.find(';', bs);
-        if (semi == std::string::npos) break;
-        t.erase(bs, semi - bs + 1);
+    // Paragraph codes and every other backslash left become line feeds.
+    m_text.clear();
+    for (size_t i = 0; i < kept.size(); ++i) {
+        if (kept[i] != '\\') {
+            m_text.push_back(kept[i]);
+            continue;
+        }
+        m_text.push_back('\n');
+        if (i + 1 < kept.size() && kept[i + 1] == 'P') ++i;
     }
-    for (size_t p; (p = t.find("\\P")) != std::string::npos;) t.replace(p, 2, "\n");
-    for (char& c : t)
-        if (c == '\\') c = '\n';
     return 0;
 }

@@ -5,9 +5,12 @@
 
 #include "commands/vorn_doc.h"
 #include "engine/engine.h"
+#include "machine/feedback.h"
 #include "machine/my_eth.h"
 #include "platform/operator.h"
+#include "platform/status.h"
 #include "platform/ticks.h"
+#include "platform/work.h"
 #include "view/vorn_view.h"
 
 void CvornView::auto_send() {
@@ -20,7 +23,13 @@ void CvornView::auto_send() {
     m_doc->m_send_result = 0;
     m_doc->OnSend();
     if (m_doc->m_send_result != 0) {
-        m_job_status = 1;
+        // A drawing that held nothing to send is told apart from a send that failed.
+        if (m_job_status == 0) m_job_status = e.count_plines(0) == 0 ? kExitUnreadable : kExitSendFailed;
+        const std::string path = m_doc->GetTitle();
+        const size_t slash = path.find_last_of("/\\");
+        const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+        show_output_line(e.lang_text("send failed: ", "发送失败: ") + name);
+        m_doc->LogUnsent(path, "send failed", "发送失败");
     } else if (usb) {
         m_usb_wait = 1;
         m_usb_wait_t0 = vorn::ticks_ms();
@@ -28,7 +37,12 @@ void CvornView::auto_send() {
 }
 
 void CvornView::OnTimer1() {
+    // Long work serves the event loop between its steps; this tick waits for its end.
+    if (vorn::work_running()) return;
     Cengine& e = theEngine;
+    // After a stop (a signal, a newer start) nothing more is taken or sent; the event loop
+    // ends the program with the stop's status.
+    if (vorn::stop_requested()) return;
     if (e.m_paging_on && e.m_beams == 2) e.m_one_page_send = 1;
     m_doc->SetModifiedFlag(0);
 
@@ -49,8 +63,10 @@ void CvornView::OnTimer1() {
         if (e.m_exe_flow) e.run_flow(0, 0, 0);
         else e.after_open(0);
         e.m_repaint_ticks = 1;
-        if (e.m_auto_send) auto_send();
+        if (e.m_auto_send && !vorn::stop_requested()) auto_send();
         e.end_edit(20);
+        vorn::set_status_subject("");
+        if (vorn::stop_requested()) return;
     }
 
     // A "/q" run ends once its job's outcome is known: over USB the worker sends after this
@@ -62,7 +78,7 @@ void CvornView::OnTimer1() {
             if (r == 0 && !vorn::ticks_passed(m_usb_wait_t0, m_usb_wait_limit)) {
                 known = false;
             } else {
-                if (r != 1) m_job_status = 1;
+                if (r != 1) m_job_status = kExitSendFailed;
                 m_usb_wait = 0;
             }
         }

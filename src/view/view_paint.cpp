@@ -164,7 +164,10 @@ int CvornView::DrawAll() {
     if (!(e.m_view_scale > Cengine::kMinViewScale)) e.m_view_scale = Cengine::kMinViewScale;
     if (e.m_view_scale > Cengine::kMaxViewScale) e.m_view_scale = Cengine::kMaxViewScale;
 
-    QImage back(width, height, QImage::Format_RGB32);
+    // On a high-DPI screen the back buffer has the screen's own pixels, not stretched logical ones.
+    const double ratio = std::max(1.0, devicePixelRatioF());
+    QImage back(int(std::lround(width * ratio)), int(std::lround(height * ratio)), QImage::Format_RGB32);
+    back.setDevicePixelRatio(ratio);
     back.fill(Qt::black);
     QPainter dc(&back);
     const QPen penB = pen_of(QColor(200, 128, 192), 1);
@@ -347,9 +350,13 @@ int CvornView::DrawAll() {
 
     // The job.
     if (e.m_paging_mode == 0) {
+        vorn::DevicePixels device(e, dc, ratio);
         e.paint_pieces(dc);
     } else {
-        e.paint_send_lists(dc);
+        {
+            vorn::DevicePixels device(e, dc, ratio);
+            e.paint_send_lists(dc);
+        }
         std::string legend = en ? "preview" : "加工预览模式preview";
         QColor colour(250, 100, 160);
         int order = e.m_inner_number_mode;

@@ -19,8 +19,11 @@
 #include "platform/files.h"
 #include "platform/message.h"
 #include "platform/operator.h"
+#include "platform/status.h"
+#include "platform/work.h"
 #include "platform/text.h"
 #include "platform/ticks.h"
+#include "platform/work.h"
 
 namespace {
 
@@ -70,12 +73,13 @@ void CvornView::OnInitialUpdate(const std::string& frame_title, const std::strin
     Cengine& e = theEngine;
     if (e.m_instance_mode != 1) single_instance();
     m_frame_title = frame_title;
+    if (m_refused == 3) return;  // the older instance still runs: this start reads nothing
 
     std::string dir = to_lower(e.m_exe_dir);
     if (dir.find("/temp/") != std::string::npos || dir.find("\\temp\\") != std::string::npos) {
         m_refused = 2;
         vorn::message_box("当前目录路径不能有\\Temp\\文件夹, 要解压后再打开vorn.exe\n\n" + e.m_exe_dir);
-        if (vorn::the_operator()) vorn::the_operator()->quit(0);
+        if (vorn::the_operator()) vorn::the_operator()->quit(kExitSendFailed);
         return;
     }
     m_timer1.start(300);
@@ -94,14 +98,29 @@ void CvornView::single_instance() {
         // Off for this short life, so a refused start never takes files from the hot folders.
         e.m_monitor_plt = e.m_monitor_dxf = e.m_monitor_hpg = 0;
         vorn::message_box(e.m_language < 2 ? "已经打开过了,只能打开一个" : "already open ");
-        if (vorn::the_operator()) vorn::the_operator()->quit(0);
+        if (vorn::the_operator()) vorn::the_operator()->quit(kExitSendFailed);
     } else if (e.m_instance_mode == 2 && holder > 0 && holder != ::getpid()) {
         // The running instance closes as its window would (its handler runs the exit rules);
         // this start then takes the machine number over.
-        ::kill(static_cast<pid_t>(holder), SIGTERM);
-        for (uint32_t t0 = vorn::ticks_ms(); !vorn::ticks_passed(t0, 1000);) {
-            if (instance_lock_acquire(path, &m_instance_fd, &holder) != InstanceLock::held) break;
+        // Two instances must never feed one machine at once: this start waits until the older
+        // one has ended (its lock is released with its process), within a bound.
+        const long older = holder;
+        ::kill(static_cast<pid_t>(older), SIGTERM);
+        InstanceLock r2 = InstanceLock::held;
+        for (uint32_t t0 = vorn::ticks_ms(); !vorn::ticks_passed(t0, m_takeover_limit_ms);) {
+            r2 = instance_lock_acquire(path, &m_instance_fd, &holder);
+            if (r2 != InstanceLock::held || vorn::stop_requested()) break;
             vorn::sleep_ms(20);
+        }
+        if (r2 == InstanceLock::held && !vorn::stop_requested()) {
+            m_refused = 3;
+            e.m_monitor_plt = e.m_monitor_dxf = e.m_monitor_hpg = 0;
+            const std::string en = vorn::c_format("error 016: the running vorn (process %ld) did not close within %u s",
+                                                  older, m_takeover_limit_ms / 1000);
+            const std::string zh = vorn::c_format("error 016: 正在运行的vorn (进程 %ld) %u 秒内没有关闭", older,
+                                                  m_takeover_limit_ms / 1000);
+            e.message(en.c_str(), zh.c_str());
+            if (vorn::the_operator()) vorn::the_operator()->quit(kExitSendFailed);
         }
     }
 }
@@ -116,10 +135,11 @@ void CvornView::open_start_file(const std::string& path) {
     e.m_start_path = path;
     m_doc->SetTitle(path);
     if (e.m_instance_mode == 2) CvornDoc::write_title_file(path);
+    vorn::set_status_subject(slash == std::string::npos ? path : path.substr(slash + 1));
 
     StartKind kind = start_kind(path);
     m_start_read = e.read_by_extension(path, static_cast<int>(ImportFrom::command_line));
-    if (m_start_read != 0) m_job_status = 1;
+    if (m_start_read != 0) m_job_status = kExitUnreadable;
     // With "/f" timer 1 processes the file: processing it here too would run the flow twice.
     const bool timer_runs = m_switches && m_switches->m_run_start_file;
     if (e.m_auto_optimize && !timer_runs && kind != StartKind::job && kind != StartKind::picture) {
@@ -133,6 +153,7 @@ void CvornView::open_start_file(const std::string& path) {
         size = vorn::c_format("(dX=%.2f,dY=%.2f)", e.m_ext_max_x - e.m_ext_min_x, e.m_ext_max_y - e.m_ext_min_y);
     }
     show_output_line(m_doc->m_shell_text + size);
+    if (kind != StartKind::picture && m_start_read == 0) show_output_line(drawing_summary(e));
     e.m_repaint_ticks = 4;
 }
 
@@ -147,7 +168,8 @@ void CvornView::resizeEvent(QResizeEvent* ev) {
 }
 
 void CvornView::paintEvent(QPaintEvent*) {
-    OnDraw();
+    // While work runs between its steps the drawing may be half changed: the last picture is shown.
+    if (!vorn::work_running() || m_back.isNull()) OnDraw();
     QPainter p(this);
     std::lock_guard<std::mutex> lock(theEngine.m_lock_a);
     if (m_back.isNull()) p.fillRect(rect(), Qt::black);
@@ -155,6 +177,7 @@ void CvornView::paintEvent(QPaintEvent*) {
 }
 
 void CvornView::OnTimer3() {
+    if (vorn::work_running()) return;
     // A head's feedback code that changed since the last tick goes to its pane and the log.
     if (auto* frame = qobject_cast<CMainFrame*>(window()))
         show_changed_feedback(theEngine, m_fbk_shown,

@@ -40,4 +40,35 @@ TEST(CommandLine, SwitchesAndStartFile) {
     }
 }
 
+// Arguments that begin with "-" are answered before any window exists: "-x" once started an
+// invisible window that never ended.
+TEST(CommandLine, OptionsAreAnsweredBeforeTheStart) {
+    struct OptCase {
+        const char* name;
+        std::vector<std::string> args;
+        bool handled;
+        int status;
+        bool to_stderr;
+        const char* contains;
+    } cases[] = {
+        {"no_option", {"/m", "/f", "a.plt", "/q"}, false, 0, false, ""},
+        {"help", {"--help"}, true, 0, false, "/q"},
+        {"short_help", {"/m", "-h"}, true, 0, false, "VORN_HOME"},
+        {"version", {"--version"}, true, 0, false, "vorn "},
+        {"unknown", {"-x"}, true, kExitUsage, true, "unknown option -x"},
+        {"qt_option", {"-platform", "offscreen"}, true, kExitUsage, true, "usage: vorn"},
+    };
+    for (const OptCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        OptionAnswer a = answer_options(c.args);
+        EXPECT_EQ(a.handled, c.handled);
+        EXPECT_EQ(a.status, c.status);
+        EXPECT_EQ(a.to_stderr, c.to_stderr);
+        EXPECT_NE(a.text.find(c.contains), std::string::npos) << a.text;
+    }
+    // The usage names the exit statuses a batch caller tells apart.
+    for (const char* s : {"0 sent", "1 the send failed", "2 usage", "3 the drawing", "130", "143"})
+        EXPECT_NE(usage_text().find(s), std::string::npos) << s;
+}
+
 }  // namespace

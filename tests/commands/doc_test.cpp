@@ -8,6 +8,8 @@
 #include "commands/params.h"
 #include "commands/vorn_doc.h"
 #include "command_fixture.h"
+#include "document_json.h"
+#include "geometry/remark.h"
 #include "geometry/path_group.h"
 #include "platform/files.h"
 
@@ -182,12 +184,66 @@ TEST_F(DocTest, NewUndoRedo) {
     EXPECT_EQ(first_x(), 0.0);
     doc.OnCommand(57644);
     EXPECT_EQ(first_x(), 2.0);
-    doc.OnCommand(57600);
-    EXPECT_TRUE(e.m_pieces.empty());
-    EXPECT_FALSE(e.undo_available());
     EXPECT_FALSE(doc.OnCommand(33294));  // not built: present in the menu, disabled
     EXPECT_TRUE(doc.HasCommand(33437));  // read page msg
     EXPECT_TRUE(doc.HasCommand(32808));
+}
+
+// New used to clear the drawing beyond Undo's reach: it is one undo step, pieces and remarks
+// come back whole, and the old drawing's selection size goes with it.
+TEST_F(DocTest, NewIsOneUndoStep) {
+    Cengine& e = theEngine;
+    e.m_param_prompt = 0;
+    Cpar1 d;
+    doc.RunCommand(move_command(&d));
+    Cremark r;
+    r.x = 5;
+    r.text = "A";
+    e.m_remarks.push_back(r);
+    e.select_all();
+    e.end_edit(310);
+    e.selection_extents(1);
+    ASSERT_GT(e.m_sel_max_x - e.m_sel_min_x, 0);
+    const std::string before = document_json(e, true);
+    doc.OnCommand(57600);
+    EXPECT_TRUE(e.m_pieces.empty());
+    EXPECT_TRUE(e.m_remarks.empty());
+    EXPECT_EQ(e.m_sel_max_x - e.m_sel_min_x, 0);
+    ASSERT_TRUE(e.undo_available());
+    doc.OnCommand(57643);
+    EXPECT_EQ(document_json(e, true), before);
+    doc.OnCommand(57644);
+    EXPECT_TRUE(e.m_pieces.empty());
+    EXPECT_TRUE(e.m_remarks.empty());
+
+    // The guard: the undo before New still reaches the drawing before the move.
+    doc.OnCommand(57643);
+    doc.OnCommand(57643);
+    EXPECT_EQ(first_x(), 0.0);
+
+    // After an undo and a new edit, as the keys do.
+    e.new_document(nullptr);
+    Cpiece p(make_pline({{0, 0}, {100, 0}, {100, 50}}));
+    e.add_piece(p);
+    e.end_edit(1);
+    doc.OnCommand(57643);
+    EXPECT_EQ(e.piece_count(), 0);
+    Cpiece q(make_pline({{0, 0}, {100, 0}, {100, 50}}));  // adding takes the piece's lines
+    e.add_piece(q);
+    e.end_edit(1);
+    doc.OnCommand(57600);
+    EXPECT_EQ(e.piece_count(), 0);
+    EXPECT_TRUE(e.undo_available());
+    doc.OnCommand(57643);
+    EXPECT_EQ(e.piece_count(), 1);
+
+    // A drawing of remarks alone is kept too.
+    e.new_document(nullptr);
+    e.m_remarks.push_back(r);
+    doc.OnCommand(57600);
+    EXPECT_TRUE(e.m_remarks.empty());
+    doc.OnCommand(57643);
+    EXPECT_EQ(e.m_remarks.size(), 1u);
 }
 
 TEST_F(DocTest, IsAddFileAsksForTheGapWhenSwitchedOn) {

@@ -59,10 +59,8 @@ protected:
     CvornDoc doc;
 };
 
-TEST_F(FileMachineCommandsTest, OnlyTheBuiltEntriesAreEnabled) {
-    for (int id : {33094, 33096, 33098, 33100, 33237, 33499}) EXPECT_TRUE(doc.HasCommand(id)) << id;
-    // Their dialogs are not built yet.
-    for (int id : {33091, 33491}) EXPECT_FALSE(doc.HasCommand(id)) << id;
+TEST_F(FileMachineCommandsTest, EveryEntryIsEnabled) {
+    for (int id : {33091, 33491, 33094, 33096, 33098, 33100, 33237, 33499}) EXPECT_TRUE(doc.HasCommand(id)) << id;
 }
 
 TEST_F(FileMachineCommandsTest, HeightFileDialogs) {
@@ -199,11 +197,13 @@ TEST_F(FileMachineCommandsTest, LayoutSwitchesRestartTheProgram) {
     }
 }
 
-TEST_F(FileMachineCommandsTest, ParamBlockIsAskedWithTheBoardDate) {
+TEST_F(FileMachineCommandsTest, ParamBlockIsAskedWithTheBoard) {
     theEngine.m_board_date = 6241122;
+    theEngine.m_board_id = 4711;
     doc.OnMachineParam();
     ASSERT_EQ(op.machine_params_asked.size(), 1u);
     EXPECT_EQ(op.machine_params_asked[0], 6241122);
+    EXPECT_EQ(op.machine_param_ids, std::vector<int>{4711});
     EXPECT_EQ(op.run_index_resets, 1);
     EXPECT_EQ(op.focus, 2);
     EXPECT_EQ(op.redraws, 0);

@@ -231,7 +231,10 @@ TEST_F(PageCommandsTest, HeadPositionPromptAndItsMessages) {
         size_t shown = sink.shown.size();
         answer({3.95, 8.0});  // stored as value + 0.1, truncated
         doc.OnCommand(33073);
-        EXPECT_EQ(op.asked.back().value_captions[0], "ignore SP");
+        // Each field and the box are named, so the two values cannot be mistaken.
+        EXPECT_EQ(op.asked.back().value_captions[0], "ignore SP 1");
+        EXPECT_EQ(op.asked.back().value_captions[1], "ignore SP 2");
+        EXPECT_EQ(op.asked.back().title, "show headpos");
         EXPECT_EQ(e.m_split_ignore_sp1, 4);
         EXPECT_EQ(e.m_split_ignore_sp2, 8);
         ASSERT_EQ(sink.shown.size(), shown + 1);

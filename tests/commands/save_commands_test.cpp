@@ -137,7 +137,7 @@ TEST_F(SaveCommandsTest, PromptOffersNameSuffixAndFilterAndCancelWritesNothing) 
         ASSERT_EQ(op.files_asked.size(), 1u);
         const vorn::FileDialog& d = op.files_asked[0];
         EXPECT_FALSE(d.open);
-        EXPECT_EQ(d.default_name, "job7");
+        EXPECT_EQ(d.default_name, std::string("job7.") + c.suffix);
         EXPECT_EQ(d.default_suffix, c.suffix);
         EXPECT_EQ(d.filter, c.filter);
         EXPECT_TRUE(d.confirm_overwrite);
@@ -146,6 +146,16 @@ TEST_F(SaveCommandsTest, PromptOffersNameSuffixAndFilterAndCancelWritesNothing) 
         EXPECT_TRUE(sink.shown.empty());
         EXPECT_TRUE(status().panes().empty());
     }
+    // With no job name (a drawing given on the command line) the drawing's file names the save,
+    // in the drawing's folder.
+    theEngine.m_job_name.clear();
+    theEngine.m_file_path = "/data/cuts/shirt.v2.plt";
+    op.files_asked.clear();
+    op.files.push_back([](vorn::FileDialog&) { return 0; });
+    ASSERT_TRUE(doc.OnCommand(57603));
+    ASSERT_EQ(op.files_asked.size(), 1u);
+    EXPECT_EQ(op.files_asked[0].default_name, "shirt.v2.pce");
+    EXPECT_EQ(op.files_asked[0].folder, "/data/cuts");
     // Nothing but the program folder's own files was written.
     for (const char* name : {"job7.pce", "job7.arr", "job7.plt", "job7.dxf"}) EXPECT_FALSE(vorn::file_exists(home(name)));
     EXPECT_EQ(theEngine.m_pieces[0]->at(1).points[1].bulge, 0.5);  // old PCE cancelled: arcs kept

@@ -11,6 +11,7 @@
 #include "engine_fixture.h"
 #include "flows/after_open.h"
 #include "geometry/remark.h"
+#include "platform/work.h"
 
 namespace {
 
@@ -501,3 +502,68 @@ TEST_F(AfterOpenTest, BackupAndRestoreWithRemarksRestoredTwice) {
 }
 
 }  // namespace
+
+namespace {
+
+// The work sink as a list of what it was told.
+struct WorkLog : vorn::WorkSink {
+    std::vector<std::string> seen;
+    void work_begin(const std::string& what, int64_t total) override {
+        seen.push_back(what + " " + std::to_string(total) + (vorn::work_cancellable() ? " cancellable" : ""));
+    }
+    void work_progress(int64_t, int64_t) override {}
+    void work_end() override { seen.push_back("end"); }
+};
+
+}  // namespace
+
+// The progress of the chain counts its steps before it runs them: the count is the number of
+// operations it then calls, under configurations whose own steps change what follows (the
+// clockwise pair, the zone sorts that switch the near-prior sort off, the mirror refused on a
+// second run, the break of a beam layout), and counting changes nothing and says nothing.
+TEST_F(AfterOpenTest, StepCountIsTheNumberOfOperationsCalled) {
+    Cengine& e = theEngine;
+    struct Case {
+        const char* name;
+        std::vector<int*> on;
+        int sort_prior, industry, beams;
+    } cases[] = {
+        {"every switch off", {}, 0, 0, 0},
+        {"every switch on", after_open_switches(e), 0, 0, 0},
+        {"zones switch near prior off", {&e.m_auto_near_prior, &e.m_auto_del_near}, 7, 0, 0},
+        {"mirror", {&e.m_auto_del_near}, 0, 1, 0},
+        {"breaks with two beams", {&e.m_auto_break_long, &e.m_auto_break_at_workrect}, 1, 0, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int run = 0; run < 2; ++run) {  // the second mirror is refused
+            chain_off(e);
+            for (int* s : c.on) *s = 1;
+            e.m_sort_prior = c.sort_prior;
+            e.m_industry_process = c.industry;
+            e.m_beams = c.beams;
+            add_square(10, 10);
+            const std::string before = document_json(e);
+            const int clockwise = e.m_auto_clockwise, near_prior = e.m_auto_near_prior, mirrored = e.m_mirrored_once;
+            const size_t messages = sink.shown.size();
+            const int steps = after_open_steps(e);
+            EXPECT_EQ(document_json(e), before);
+            EXPECT_EQ(e.m_auto_clockwise, clockwise);
+            EXPECT_EQ(e.m_auto_near_prior, near_prior);
+            EXPECT_EQ(e.m_mirrored_once, mirrored);
+            EXPECT_EQ(sink.shown.size(), messages);
+            EXPECT_EQ(size_t(steps), run_chain().size()) << "run " << run;
+        }
+        e.new_document(nullptr);
+    }
+    e.m_beams = 0;
+
+    // The chain reports as one piece of work that Cancel does not stop.
+    WorkLog log;
+    vorn::WorkSink* old = vorn::set_work_sink(&log);
+    e.m_language = 2;
+    chain_off(e);
+    run_chain();
+    vorn::set_work_sink(old);
+    EXPECT_EQ(log.seen, (std::vector<std::string>{"after-open processing 1", "end"}));
+}

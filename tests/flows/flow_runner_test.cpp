@@ -13,6 +13,7 @@
 #include "flow_fixture.h"
 #include "flows/op_catalogue.h"
 #include "geometry/path_group.h"
+#include "platform/work.h"
 
 namespace {
 
@@ -523,6 +524,25 @@ TEST_F(FlowRunnerTest, ModesIndicesAndTables) {
         EXPECT_EQ(theEngine.m_near_dist, c.near);
         EXPECT_EQ(theEngine.m_overcut_dist, c.overcut);
     }
+    // A whole flow is one piece of work counted by rows, which Cancel does not stop; one row
+    // run alone is not.
+    struct Log : vorn::WorkSink {
+        std::vector<std::string> seen;
+        void work_begin(const std::string& what, int64_t total) override {
+            seen.push_back(what + " " + std::to_string(total) + (vorn::work_cancellable() ? " cancellable" : ""));
+        }
+        void work_progress(int64_t, int64_t) override {}
+        void work_end() override { seen.push_back("end"); }
+    } log;
+    vorn::WorkSink* old = vorn::set_work_sink(&log);
+    theEngine.m_language = 2;
+    theEngine.run_flow(0, 0, 1);
+    theEngine.run_flow(1, 1, 1);
+    theEngine.m_language = 0;
+    theEngine.run_flow(0, 0, 1);
+    vorn::set_work_sink(old);
+    EXPECT_EQ(log.seen, (std::vector<std::string>{"flow 2", "end", "流程 2", "end"}));
+
     // A row of a table outside 0 to 9 has the value 0.
     EXPECT_EQ(theEngine.run_op(0, 4003, 12), 0);
     EXPECT_EQ(theEngine.m_overcut_dist, 0.0);

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "engine_fixture.h"
@@ -413,4 +415,60 @@ TEST_F(ShapesTest, PieceArcAndCircle) {
     expect_on_circle(pc.at(1), 5, 5, 2);
     EXPECT_EQ(pc.add_arc(0, 0, 0.005, 0, kPi, 3, 0), 1);  // nothing to add
     EXPECT_EQ(pc.count(), 2);
+}
+
+// A path grown by many curves and arcs, each builder's near-point clean-up walking only what it
+// added (the readers' way), ends bit for bit as the same path cleaned whole after each addition:
+// short curves, curves that double back within the collapse length, arcs in both modes, and
+// ends that come back onto the start and are snapped.
+TEST_F(ShapesTest, GrowingPathCleanedIncrementallyAsWhole) {
+    for (int mode : {0, 1}) {
+        arc_mode(mode);
+        uint32_t seed = 7u + static_cast<uint32_t>(mode);
+        auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+        auto coord = [&](double span) { return (next() >> 8) % 100000 / 100000.0 * span; };
+        Cpline fast, whole;
+        int clean = 0;
+        double x = 0, y = 0;
+        for (int step = 0; step < 600; ++step) {
+            // Mostly short moves, some within the collapse length, now and then back to the start.
+            double span = step % 7 == 0 ? 0.05 : step % 3 == 0 ? 0.5 : 20;
+            double x1 = x + coord(span) - span / 2, y1 = y + coord(span) - span / 2;
+            if (step % 50 == 49) x1 = 0.005, y1 = -0.004;
+            double a = coord(span), b = coord(span);
+            switch (next() % 4) {
+            case 0:
+                fast.add_cubic_bezier(x, y, x + a, y1, x1, y + b, x1, y1, 1, &clean);
+                whole.add_cubic_bezier(x, y, x + a, y1, x1, y + b, x1, y1, 1);
+                break;
+            case 1:
+                fast.add_quad_bezier(x, y, x1, y, x1, y1, 1, &clean);
+                whole.add_quad_bezier(x, y, x1, y, x1, y1, 1);
+                break;
+            case 2: {
+                double sweep = (a / span * 2 - 1) * kPi;
+                fast.make_arc_sweep(x + 3, y, x, y, sweep, &clean);
+                whole.make_arc_sweep(x + 3, y, x, y, sweep);
+                break;
+            }
+            default: {
+                double r = 0.01 + a / span * 5, end = b / span * 6;
+                fast.make_arc(x1, y1, r, 0, end, 0, &clean);
+                whole.make_arc(x1, y1, r, 0, end, 0);
+                break;
+            }
+            }
+            ASSERT_EQ(fast.count(), whole.count()) << "mode " << mode << " step " << step;
+            for (size_t i = 0; i < fast.points.size(); ++i) {
+                const Cpt &p = fast.points[i], &q = whole.points[i];
+                ASSERT_TRUE(std::memcmp(&p.x, &q.x, sizeof p.x) == 0 && std::memcmp(&p.y, &q.y, sizeof p.y) == 0 &&
+                            std::memcmp(&p.bulge, &q.bulge, sizeof p.bulge) == 0 && p.flag == q.flag)
+                    << "mode " << mode << " step " << step << " vertex " << i;
+            }
+            if (whole.points.empty()) continue;
+            x = whole.points.back().x;
+            y = whole.points.back().y;
+        }
+        EXPECT_GT(whole.count(), 600);
+    }
 }

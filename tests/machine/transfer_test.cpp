@@ -445,7 +445,7 @@ TEST_P(TransferModes, EmptyListAndOutOfRangeCoordinatesSendNothing) {
     ASSERT_TRUE(sim.ok()) << sim.error();
     theEngine.m_pieces.push_back(std::make_unique<Cpiece>(zigzag(2, 0, 0, 0)));  // pen 0 is never sent
     EXPECT_EQ(theEngine.send_to_net(0, 1, 0, 0), 1);
-    EXPECT_TRUE(m_msgs.saw("have no graph in workrect"));
+    EXPECT_TRUE(m_msgs.saw("have no graph in workrect: SP0 lines are not sent, pieces partly outside the work area are not sent"));
     theEngine.new_document(nullptr);
     set_job({zigzag(2, 1, 0, 0), make_pline({{0, 0}, {std::nan(""), 1}}, 1)});
     EXPECT_EQ(theEngine.send_to_net(0, 1, 0, 0), 1);

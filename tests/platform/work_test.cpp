@@ -66,3 +66,37 @@ TEST(Work, OnlyTheOutermostScopeReachesTheSink) {
     EXPECT_EQ(rec.seen.back(), "end");
     for (size_t i = 1; i + 1 < rec.seen.size(); ++i) EXPECT_EQ(rec.seen[i], "progress 2/3");
 }
+
+// The outermost scope says whether Cancel may stop the work; an inner read does not change it.
+TEST(Work, OutermostScopeDecidesCancelAndRunning) {
+    EXPECT_FALSE(work_running());
+    EXPECT_FALSE(work_cancellable());
+    {
+        WorkScope chain("chain", 3, false);
+        EXPECT_TRUE(work_running());
+        WorkScope read("read", 1000);
+        EXPECT_FALSE(work_cancellable());
+    }
+    {
+        WorkScope read("read", 1000);
+        EXPECT_TRUE(work_cancellable());
+    }
+    EXPECT_FALSE(work_running());
+}
+
+// Few, long steps: each one looks at the clock, so a step after 100 ms reports at once.
+TEST(Work, LongStepReportsEachSlowStep) {
+    clear_stop();
+    Recorder rec;
+    WorkSink* old = set_work_sink(&rec);
+    {
+        WorkScope chain("chain", 3, false);
+        for (int k = 1; k <= 2; ++k) {
+            sleep_ms(120);
+            EXPECT_TRUE(chain.long_step(k));
+        }
+    }
+    set_work_sink(old);
+    const std::vector<std::string> want = {"begin chain 3", "progress 1/3", "progress 2/3", "end"};
+    EXPECT_EQ(rec.seen, want);
+}

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <string>
 
 #include "engine_fixture.h"
 #include "platform/files.h"
@@ -357,6 +359,53 @@ TEST_F(TextLayoutTest, MultiLineCodesStripped) {
         EXPECT_EQ(theEngine.strip_mtext_codes(), 0);
         EXPECT_EQ(theEngine.m_text, r.out) << r.in;
     }
+}
+
+// The rule as written, by repeated finds and erases: the reference the one-pass stripping must
+// match byte for byte, however the codes nest, overlap or join after a removal.
+std::string strip_by_erasing(std::string t) {
+    for (;;) {
+        size_t open = t.find("{\\f");
+        if (open == std::string::npos) open = t.find("{\\H");
+        if (open == std::string::npos) break;
+        size_t semi = t.find(';', open), close = t.find('}', open);
+        if (semi == std::string::npos || close == std::string::npos) break;
+        if (close > semi) t.erase(close, 1);
+        t.erase(open, semi - open + 1);
+    }
+    for (;;) {
+        size_t bs = t.find('\\');
+        if (bs == std::string::npos) break;
+        size_t semi = t.find(';', bs);
+        if (semi == std::string::npos) break;
+        t.erase(bs, semi - bs + 1);
+    }
+    for (size_t p; (p = t.find("\\P")) != std::string::npos;) t.replace(p, 2, "\n");
+    for (char& c : t)
+        if (c == '\\') c = '\n';
+    return t;
+}
+
+TEST_F(TextLayoutTest, MultiLineCodesStrippedAsByErasing) {
+    // Texts of the bytes the rule looks at, so that codes are cut, nested and joined anew.
+    const char alphabet[] = {'{', '\\', 'f', 'H', ';', '}', 'P', 'a'};
+    uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    for (int round = 0; round < 20000; ++round) {
+        std::string in;
+        const size_t n = next() % 40;
+        for (size_t i = 0; i < n; ++i) in.push_back(alphabet[(next() >> 8) % sizeof alphabet]);
+        theEngine.m_text = in;
+        theEngine.strip_mtext_codes();
+        ASSERT_EQ(theEngine.m_text, strip_by_erasing(in)) << in;
+    }
+    // Many codes: font codes whose braces all come at the end, and paragraph codes.
+    std::string many;
+    for (int i = 0; i < 3000; ++i) many += "{\\fA;x\\Py\\C1;";
+    many += std::string(3000, '}');
+    theEngine.m_text = many;
+    theEngine.strip_mtext_codes();
+    EXPECT_EQ(theEngine.m_text, strip_by_erasing(many));
 }
 
 // A real font: the roman simplex glyphs of the jhf data as a compiled font and as a shape

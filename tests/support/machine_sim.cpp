@@ -8,6 +8,8 @@
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <cstdlib>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -309,6 +311,8 @@ void MachineSim::handle(int fd, bool tcp, int head, int port, std::string_view w
             have_reply = true;
         } else if (height_reply(t, &reply)) {
             have_reply = !reply.empty();
+        } else if (params_reply(t, &reply)) {
+            have_reply = true;
         } else {
             have_reply = status_reply(head, t, &reply);
         }
@@ -621,6 +625,12 @@ void MachineSim::set_job_fault(int message, JobFault f, uint32_t delay_ms) {
     m_job_faults[message] = {f, delay_ms};
 }
 
+std::vector<int> MachineSim::completed_jobs(int head) const {
+    wait_settled();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return head >= 1 && head <= 4 ? m_jobs[head - 1].completed : std::vector<int>();
+}
+
 int MachineSim::job_messages() const {
     wait_settled();
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -822,11 +832,13 @@ bool MachineSim::job_message(int fd, bool tcp, int head, std::string_view wire, 
             if (take) {
                 std::string bytes = std::move(js.taken_bytes);  // their capacity serves the next job
                 std::vector<Taken> taken = std::move(js.taken);
+                std::vector<int> completed = std::move(js.completed);
                 bytes.clear();
                 taken.clear();
                 js = JobState{};
                 js.taken_bytes = std::move(bytes);
                 js.taken = std::move(taken);
+                js.completed = std::move(completed);
                 js.started = true;
                 js.job.binary = text == "sbin1";
                 js.job.handshakes = 1;
@@ -835,6 +847,10 @@ bool MachineSim::job_message(int fd, bool tcp, int head, std::string_view wire, 
         } else if (trailer) {
             if (take) {
                 js.job.trailers.emplace_back(text);
+                if (js.started && !js.ended && text.starts_with("end")) {
+                    js.completed.push_back(js.job.next_index);
+                    js.ended = true;  // a trailer sent again completes nothing more
+                }
                 script_job_received(head);
             }
             answer = m_status[head - 1].board_date >= 6220406 && fault != JobFault::no_endok;
@@ -912,8 +928,19 @@ bool MachineSim::status_reply(int head, const std::string& text, std::string* re
         *reply = "(" + std::to_string(st.page) + ",0)";
     } else if (std::sscanf(text.c_str(), "greg(%d)", &a) == 1) {
         auto it = st.registers.find(a);
+        auto scripted = st.greg_replies.find(a);
         int v = it != st.registers.end() ? it->second : a == 121 ? st.board_date : a == 134 ? st.board_id : 0;
-        *reply = "reg(" + std::to_string(a) + "," + std::to_string(v) + ")";
+        if (scripted != st.greg_replies.end()) *reply = scripted->second;
+        else if (it == st.registers.end() && a != 121 && a != 134 && st.get_unset) *reply = "get ";
+        else *reply = "reg(" + std::to_string(a) + "," + std::to_string(v) + ")";
+    } else if (std::sscanf(text.c_str(), "sreg(%d,%d)", &a, &b) == 2) {
+        auto scripted = st.sreg_replies.find(a);
+        if (scripted != st.sreg_replies.end()) {
+            *reply = scripted->second;
+        } else {
+            m_status[head - 1].registers[a] = b;
+            *reply = "reg(" + std::to_string(a) + "," + std::to_string(b) + ")";
+        }
     } else {
         known = false;
     }
@@ -957,6 +984,51 @@ bool MachineSim::height_reply(const std::string& text, std::string* reply) {
 }
 
 // ---- end table height ----
+
+// ---- parameter blocks ----
+
+void MachineSim::set_params(const Params& p) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_params = p;
+}
+
+MachineSim::Params MachineSim::params() const {
+    wait_settled();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_params;
+}
+
+bool MachineSim::params_reply(const std::string& text, std::string* reply) {
+    int n = 0;
+    char end = 0;
+    if (text.rfind("spr(", 0) == 0 && std::sscanf(text.c_str(), "spr(%d%c", &n, &end) == 2) {
+        auto scripted = m_params.set_replies.find(n);
+        *reply = scripted != m_params.set_replies.end() ? scripted->second : m_params.set_reply;
+        if (n == 999 || scripted != m_params.set_replies.end()) return true;
+        std::vector<int> values;
+        size_t pos = text.find(',');
+        while (pos != std::string::npos) {
+            values.push_back(std::atoi(text.c_str() + pos + 1));
+            pos = text.find(',', pos + 1);
+        }
+        m_params.blocks[n] = values;
+        return true;
+    }
+    if (std::sscanf(text.c_str(), "gpr(%d%c", &n, &end) == 2 && end == ')' && n > 0) {
+        auto scripted = m_params.get_replies.find(n);
+        if (scripted != m_params.get_replies.end()) {
+            *reply = scripted->second;
+            return true;
+        }
+        *reply = m_params.get_prefix + std::to_string(n);
+        for (int v : m_params.blocks[n]) *reply += "," + std::to_string(v);
+        *reply += ")";
+        return true;
+    }
+    return false;
+}
+
+// ---- end parameter blocks ----
 
 // ---- The second controller ----
 
@@ -1140,15 +1212,19 @@ void LabelPrinterSim::set_status_byte(int b) {
 }
 
 std::vector<std::string> LabelPrinterSim::frames() const {
+    // The pending-connection look and the open count are taken under the lock the accept
+    // holds, so a connection just accepted is never missed by both. The bound only matters
+    // when a connection stays open; a loaded machine may take long to close one.
     uint32_t t0 = vorn::ticks_ms();
     for (;;) {
-        pollfd p{m_listen, POLLIN, 0};
-        bool waiting = ::poll(&p, 1, 0) > 0;
-        if ((!waiting && m_open.load() == 0) || vorn::ticks_passed(t0, 1000)) break;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            pollfd p{m_listen, POLLIN, 0};
+            bool waiting = ::poll(&p, 1, 0) > 0;
+            if ((!waiting && m_open.load() == 0) || vorn::ticks_passed(t0, 5000)) return m_frames;
+        }
         vorn::sleep_ms(1);
     }
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_frames;
 }
 
 void LabelPrinterSim::run() {
@@ -1164,6 +1240,7 @@ void LabelPrinterSim::run() {
         ::poll(fds.data(), fds.size(), 50);
         if (fds[0].revents & POLLIN) break;
         if (fds[1].revents & POLLIN) {
+            std::lock_guard<std::mutex> lock(m_mutex);
             int c = vorn::net_accept(m_listen, nullptr);
             if (c >= 0) {
                 conns.push_back({c, {}, false});

@@ -79,6 +79,11 @@ struct SimStatus {
     // (board number) to board_id when not set here.
     std::map<int, int> registers;
     int board_id = 1;
+    // ---- register editor ----
+    bool get_unset = false;  // a register not in the map (nor 121, 134) is answered "get "
+    std::map<int, std::string> greg_replies;  // "greg(n)" answered with this text instead
+    std::map<int, std::string> sreg_replies;  // "sreg(n,v)" refused with this text; else v is kept
+    // ---- end register editor ----
     int page = 0;
     int reply_head = 0, reply_kind = 0;  // nonzero: the "qbk" prefix carries these instead
 };
@@ -149,6 +154,9 @@ public:
     void set_job_fault(int message, JobFault f, uint32_t delay_ms = 0);
     SimJob job(int head) const;
     int job_messages() const;
+    // The jobs a head took in whole: the point count of each job whose end trailer came after
+    // its handshake (a job cut short, or one still being sent, is not among them).
+    std::vector<int> completed_jobs(int head) const;
     // Offsets the transfer adds to every coordinate, removed from what job() shows.
     void set_job_offset(double dx, double dy);
 
@@ -219,6 +227,8 @@ private:
         SimJob job;
         std::string taken_bytes;
         std::vector<Taken> taken;
+        bool ended = false;          // this job's end trailer came
+        std::vector<int> completed;  // kept across handshakes
     };
 
     Options m_opt;
@@ -272,6 +282,25 @@ private:
     bool height_reply(const std::string& text, std::string* reply);  // under m_mutex
     Height m_height;
     // ---- end table height ----
+
+    // ---- parameter blocks ----
+public:
+    // Head 1's parameter set, after the handshake of the height side: "spr(n,...)" keeps the
+    // values of block n, "gpr(n)" answers "gpr(" (or the prefix), n and the kept values, ")".
+    struct Params {
+        std::map<int, std::vector<int>> blocks;
+        std::string set_reply = "ok";             // to every "spr(n,...)" and "spr(999)"
+        std::map<int, std::string> set_replies;   // to the "spr" of one block instead
+        std::map<int, std::string> get_replies;   // to "gpr(n)" instead
+        std::string get_prefix = "gpr(";          // four characters
+    };
+    void set_params(const Params& p);
+    Params params() const;
+
+private:
+    bool params_reply(const std::string& text, std::string* reply);  // under m_mutex
+    Params m_params;
+    // ---- end parameter blocks ----
 };
 
 // Length of the first whole job or text message at the front of a TCP stream, 0 while it is

@@ -37,4 +37,28 @@ QT_QPA_PLATFORM=offscreen VORN_HOME="$home" timeout 300 "$VORN" /m /f "$src/samp
 check "no machine" "$out/none" 1 $?
 QT_QPA_PLATFORM=offscreen VORN_HOME="$home" timeout 300 "$VORN" /m /f "$out/missing.plt" /q >"$out/missing" 2>&1
 check "missing drawing" "$out/missing" 1 $?
+# Stopped from outside, or cut short by a closed pipe: the script ends, and with it vorn and the
+# machine; Ctrl-C reaches vorn, whose status says it was stopped.
+big=$out/big.plt
+python3 -c '
+import sys
+out = ["IN;SP1;"]
+for i in range(1500000):
+    x, y = (i % 1000) * 4, (i // 1000 % 1000) * 4
+    out.append("PU%d,%d;PD%d,%d,%d,%d;" % (x, y, x + 30, y, x + 30, y + 30))
+sys.stdout.write("".join(out))' >"$big"
+left() {  # processes of these runs still alive
+  pgrep -f "$big"; pgrep -f "vorn_machine_sim --ip 127.0.25.3"
+}
+export VORN_JOB_IP=127.0.25.3
+timeout --preserve-status -s INT 5 bash "$src/scripts/job.sh" "$big" >"$out/int" 2>&1
+check "Ctrl-C" "$out/int" 130 $?
+timeout -k 30 5 bash "$src/scripts/job.sh" "$big" >"$out/term" 2>&1
+check "under timeout" "$out/term" 124 $?
+bash "$src/scripts/job.sh" | head -1 >"$out/head"
+check "into head" "$out/head" 0 $?
+sleep 1
+if left >/dev/null; then
+  echo "FAIL: processes left behind:"; left | xargs -r ps -o pid,args -p; fail=1
+fi
 exit $fail

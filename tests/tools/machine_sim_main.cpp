@@ -94,6 +94,8 @@ int main(int argc, char** argv) {
     if (print_job) {
         for (int head = 1; head <= o.heads; ++head) {
             vorn_test::SimJob job = sim.job(head);
+            const size_t whole = sim.completed_jobs(head).size();
+            std::printf("head %d completed %zu job%s\n", head, whole, whole == 1 ? "" : "s");
             std::printf("head %d received %zu polyline%s\n", head, job.plines.size(), job.plines.size() == 1 ? "" : "s");
             for (const vorn_test::SimPolyline& pl : job.plines) {
                 std::printf("  pen %d:", pl.pen);

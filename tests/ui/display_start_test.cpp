@@ -132,12 +132,13 @@ TEST_F(DisplayStart, RefusedStartsEndWithTheirMessage) {
         std::vector<std::string> args;
         bool hold_lock;
         const char* message;
+        int status;  // a refused start never ends with 0
     } cases[] = {
         {"start file cannot be read", test_home() + "unreadable", {"/nowhere/missing.plt"}, false,
-         "vorn box: Failed to open document."},
-        {"second instance", test_home() + "second", {}, true, "vorn box: already open "},
+         "vorn box: Failed to open document.", 3},
+        {"second instance", test_home() + "second", {}, true, "vorn box: already open ", 1},
         {"temporary folder", test_home() + "AppData/Local/Temp/vorn", {}, false,
-         "vorn box: 当前目录路径不能有\\Temp\\文件夹, 要解压后再打开vorn.exe"},
+         "vorn box: 当前目录路径不能有\\Temp\\文件夹, 要解压后再打开vorn.exe", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -157,7 +158,7 @@ TEST_F(DisplayStart, RefusedStartsEndWithTheirMessage) {
         }
         const std::string out = run.output();
         EXPECT_NE(out.find(c.message), std::string::npos) << out;
-        EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << out;
+        EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == c.status) << out;
         EXPECT_EQ(out.find("runtime error"), std::string::npos) << out;
         instance_lock_release(held);
     }
@@ -189,11 +190,11 @@ TEST_F(DisplayStart, AcceptedStartKeepsRunningUntilClosed) {
     }
     EXPECT_EQ(holder, vorn);
     EXPECT_FALSE(run.wait(2000)) << run.output();
-    ::kill(vorn, SIGTERM);  // closes as the tray's exit does
+    ::kill(vorn, SIGTERM);  // closes as the tray's exit does, with the signal's status
     EXPECT_TRUE(run.wait(kLimitMs)) << run.output();
     const std::string out = run.output();
     EXPECT_EQ(out.find("vorn box:"), std::string::npos) << out;
-    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << out;
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 143) << out;
 }
 
 }  // namespace

@@ -49,7 +49,8 @@ TEST_F(UiTest, StartWithoutArguments) {
     EXPECT_TRUE(frame().m_view->m_timer1.isActive());
     EXPECT_EQ(frame().m_view->m_timer1.interval(), 300);
     EXPECT_EQ(frame().m_view->m_timer3.interval(), 60);
-    EXPECT_EQ(frame().windowTitle().toStdString(), "  - " + theEngine.m_exe_dir + "vorn.exe version 2025-12-21");
+    // The caption names the program file that really runs.
+    EXPECT_EQ(frame().windowTitle(), "  - " + QCoreApplication::applicationFilePath() + " version 2025-12-21");
 }
 
 TEST_F(UiTest, StartWithCommandLines) {
@@ -96,13 +97,14 @@ TEST_F(UiTest, StartFileInInstanceModeTwoWritesTitleFile) {
     EXPECT_EQ(frame().m_panes[1]->text().toStdString().substr(11), "shell\"" + file + "\"");
 }
 
+// The rectangle is the whole window, its frame included, as a window placed by the system is.
 TEST_F(UiTest, WindowGeometryScales) {
     ASSERT_EQ(start(), 1);
-    EXPECT_EQ(frame().geometry(), QRect(300, 50, 1360, 840));
+    EXPECT_EQ(frame().frameGeometry(), QRect(300, 50, 1360, 840));
     theEngine.m_ui_scale_index = 2;
     theEngine.m_ui_factor = 1.5;
     ASSERT_EQ(start(), 1);
-    EXPECT_EQ(frame().geometry(), QRect(300, 50, 2040, 1260));
+    EXPECT_EQ(frame().frameGeometry(), QRect(300, 50, 2040, 1260));
     EXPECT_EQ(frame().m_toolbar1_resource, 367);
     EXPECT_EQ(frame().m_toolbar2_resource, 365);
 }
@@ -135,7 +137,7 @@ TEST_F(UiTest, ToolbarsShowIconsInTwoRows) {
         SCOPED_TRACE(lang);
         theEngine.m_language = lang;
         ASSERT_EQ(start(), 1);
-        ASSERT_EQ(frame().width(), 1360);
+        ASSERT_EQ(frame().frameGeometry().width(), 1360);
         std::set<int> rows;
         int buttons = 0, bottom = 0;
         for (const auto* bars : {&frame().m_toolbar1, &frame().m_toolbar2}) {
@@ -313,7 +315,7 @@ TEST_F(UiTest, AcceleratorsRunTheirCommands) {
             QMenu* edit = frame().m_top_menus[2];
             frame().update_menu(edit);
             EXPECT_TRUE(item(frame(), 57643)->text().endsWith("\tCtrl+Z"));
-            EXPECT_FALSE(item(frame(), 57644)->text().contains('\t'));
+            EXPECT_TRUE(item(frame(), 57644)->text().endsWith("\tCtrl+Y"));  // a key of the window's own
             QApplication::setActiveWindow(&frame());
             Cpiece p(make_pline({{0, 0}, {100, 0}, {100, 50}}));
             e.add_piece(p);
@@ -321,10 +323,26 @@ TEST_F(UiTest, AcceleratorsRunTheirCommands) {
             ASSERT_EQ(e.piece_count(), 1);
             QTest::keyClick(frame().m_view, Qt::Key_Z, Qt::ControlModifier);
             EXPECT_EQ(e.piece_count(), 0);  // undone
-            e.add_piece(p);
+            Cpiece q(make_pline({{0, 0}, {100, 0}, {100, 50}}));  // adding took p's lines
+            e.add_piece(q);
             e.end_edit(1);
+            ASSERT_EQ(e.piece_count(), 1);
             QTest::keyClick(frame().m_view, Qt::Key_N, Qt::ControlModifier);
             EXPECT_EQ(e.piece_count(), 0);  // a new drawing
+            // New is one undo step; both redo keys of a desktop redo it.
+            QTest::keyClick(frame().m_view, Qt::Key_Z, Qt::ControlModifier);
+            EXPECT_EQ(e.piece_count(), 1);
+            QTest::keyClick(frame().m_view, Qt::Key_Y, Qt::ControlModifier);
+            EXPECT_EQ(e.piece_count(), 0);
+            QTest::keyClick(frame().m_view, Qt::Key_Z, Qt::ControlModifier);
+            EXPECT_EQ(e.piece_count(), 1);
+            QTest::keyClick(frame().m_view, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+            EXPECT_EQ(e.piece_count(), 0);
+            // Ctrl+Q ends the program as the tray's "exit vorn" does, whatever the instance mode.
+            EXPECT_EQ(frame().m_quit_posted, 0);
+            QTest::keyClick(frame().m_view, Qt::Key_Q, Qt::ControlModifier);
+            EXPECT_EQ(frame().m_quit_posted, 1);
+            EXPECT_FALSE(frame().m_tray->isVisible());
         }
     }
 }
@@ -361,8 +379,9 @@ TEST_F(UiTest, ExitRulesPerInstanceMode) {
     EXPECT_FALSE(frame().m_tray->isVisible());
 }
 
-// Without a system tray the window is minimised instead of hidden, so it stays reachable, and
-// the tray menu's commands are in the File menu.
+// Without a system tray a hidden window could not be reached again: the tray menu's commands
+// are in the File menu, and closing follows the exit rule with the question always asked in
+// mode 0; No leaves the window as it is, never hidden nor minimised.
 TEST_F(UiTest, WithoutATrayTheWindowStaysReachable) {
     Cengine& e = theEngine;
     CMainFrame::s_tray_override = 0;
@@ -378,17 +397,40 @@ TEST_F(UiTest, WithoutATrayTheWindowStaysReachable) {
         EXPECT_EQ(items[items.size() - 2]->text(), lang == 1 ? qs("显示 vorn窗口") : "show window");
         EXPECT_EQ(items.back()->text(), lang == 1 ? qs("exit 退出  vorn") : "exit  vorn");
     }
-    // Exit and the close box minimise; "show window" brings the window back.
-    e.m_instance_mode = 0;
-    frame().run_command(57665);
-    EXPECT_TRUE(frame().isMinimized());
-    EXPECT_EQ(frame().m_quit_posted, 0);
+    struct Case {
+        int mode, language, answer;
+        const char* question;  // nullptr: none asked
+        bool quits;
+    } cases[] = {
+        {0, 2, vorn::kAnswerNo, "exit or not", false},
+        {0, 1, vorn::kAnswerNo, "是否要退出软件", false},
+        {0, 2, vorn::kAnswerYes, "exit or not", true},
+        {1, 2, vorn::kAnswerNo, nullptr, true},
+    };
+    for (const Case& c : cases) {
+        for (bool by_exit : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "mode " << c.mode << " answer " << c.answer << " exit " << by_exit);
+            e.m_instance_mode = 1;  // the lock of mode 0 would refuse the next start in this process
+            e.m_language = c.language;
+            ASSERT_EQ(start(), 1);
+            e.m_instance_mode = c.mode;
+            msgs.shown.clear();
+            msgs.answers = {c.answer};
+            if (by_exit) frame().run_command(57665);
+            else frame().close();
+            EXPECT_EQ(msgs.saw(c.question ? c.question : "exit or not"), c.question != nullptr);
+            EXPECT_EQ(frame().m_quit_posted, c.quits ? 1 : 0);
+            if (!c.quits) {
+                EXPECT_TRUE(frame().isVisible());
+                EXPECT_FALSE(frame().isMinimized());
+            }
+        }
+    }
+    // "show window" and a language-0 rebuild keeping the two items; "exit vorn" ends the program.
+    e.m_instance_mode = 1;
+    ASSERT_EQ(start(), 1);
     frame().m_file_tray_items[0]->trigger();
-    EXPECT_FALSE(frame().isMinimized());
     EXPECT_TRUE(frame().isVisible());
-    frame().close();
-    EXPECT_TRUE(frame().isMinimized());
-    // A language-0 rebuild of the menu keeps the two items; "exit vorn" ends the program.
     e.m_language = 0;
     frame().ApplyMenuLanguage(1);
     ASSERT_NE(frame().m_file_tray_items[1], nullptr);

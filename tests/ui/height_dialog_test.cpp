@@ -1,35 +1,8 @@
 // The height files through the window's own file dialogs: the save dialog adds the suffix to
 // a name typed without one, the open dialog takes one existing file, Cancel changes nothing.
-#include <QFileDialog>
-#include <QTimer>
-
 #include "commands/vorn_doc.h"
 #include "machine/height_map.h"
 #include "ui_fixture.h"
-
-namespace {
-
-// Answers the next file dialog: check sees it, then it is accepted with path, or cancelled
-// when path is empty.
-void answer_file_dialog(std::function<void(QFileDialog&)> check, const std::string& path) {
-    QTimer::singleShot(0, [check, path] {
-        auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!d) {
-            ADD_FAILURE() << "no file dialog";
-            if (auto* w = QApplication::activeModalWidget()) w->close();
-            return;
-        }
-        check(*d);
-        if (path.empty()) {
-            d->reject();
-            return;
-        }
-        d->selectFile(QString::fromStdString(path));
-        static_cast<QDialog*>(d)->accept();  // the dialog's own accept checks the name
-    });
-}
-
-}  // namespace
 
 TEST_F(UiTest, HeightFilesThroughTheFileDialogs) {
     start();

@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QTimer>
 #include <clocale>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 #include "app/ui/main_frame.h"
@@ -87,3 +90,23 @@ protected:
     vorn::RecordingSink msgs;
     std::unique_ptr<CvornApp> app;
 };
+
+// Answers the next file dialog: check sees it, then it is accepted with path, or cancelled
+// when path is empty.
+inline void answer_file_dialog(std::function<void(QFileDialog&)> check, const std::string& path) {
+    QTimer::singleShot(0, [check, path] {
+        auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!d) {
+            ADD_FAILURE() << "no file dialog";
+            if (auto* w = QApplication::activeModalWidget()) w->close();
+            return;
+        }
+        check(*d);
+        if (path.empty()) {
+            d->reject();
+            return;
+        }
+        d->selectFile(QString::fromStdString(path));
+        static_cast<QDialog*>(d)->accept();  // the dialog's own accept checks the name
+    });
+}

@@ -1,6 +1,7 @@
-// Entry point: the application on Qt, with the offscreen platform when there is no display,
-// numbers in the C locale, and a close request (SIGTERM from a newer start in instance mode
-// 2, or from the system) ending the program as the tray's exit does.
+// Entry point: options answered before anything starts, the application on Qt with the
+// offscreen platform when there is no display, numbers in the C locale, and SIGINT or SIGTERM
+// (the latter also from a newer start in instance mode 2) stopping the work in hand and ending
+// the program with 128 + the signal's number.
 #include <QApplication>
 #include <QScreen>
 #include <QSocketNotifier>
@@ -10,35 +11,74 @@
 #include <unistd.h>
 
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 
+#include "app/terminal_progress.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/message_box.h"
 #include "app/ui/vorn_app.h"
 #include "engine/engine.h"
 #include "platform/message.h"
 #include "platform/screen.h"
+#include "platform/work.h"
 #include "settings/settings_file.h"
 
 namespace {
-int g_term_pipe[2] = {-1, -1};
+int g_stop_pipe[2] = {-1, -1};
+QtMessageHandler g_qt_handler = nullptr;
 
 class OwnerlessBoxes : public vorn::MessageSink {
 public:
     int show(const std::string& text, int style) override { return exec_message_box(nullptr, text, style); }
 };
 
-void on_term(int) {
+// The long loops see the stop at once; the event loop learns of it through the pipe.
+void on_stop_signal(int sig) {
+    vorn::request_stop(sig);
     char c = 1;
-    if (::write(g_term_pipe[1], &c, 1) < 0) {
+    if (::write(g_stop_pipe[1], &c, 1) < 0) {
         // Nothing more can be done inside a signal handler.
     }
+}
+
+void catch_stop_signals() {
+    if (::pipe2(g_stop_pipe, O_CLOEXEC | O_NONBLOCK) != 0) g_stop_pipe[0] = g_stop_pipe[1] = -1;
+    struct sigaction sa {};
+    sa.sa_handler = on_stop_signal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    ::sigaction(SIGINT, &sa, nullptr);
+    ::sigaction(SIGTERM, &sa, nullptr);
+}
+
+// The status a stopped run ends with, else code.
+int exit_status(int code) {
+    const int r = vorn::stop_reason();
+    return r > 0 ? 128 + r : code;
+}
+
+// Two notices the offscreen platform prints on every start without a display (no runtime
+// folder, no tray window) say nothing about the run: they are left out.
+void quiet_offscreen_notices(QtMsgType type, const QMessageLogContext& ctx, const QString& msg) {
+    if (msg.contains("XDG_RUNTIME_DIR") || msg.contains("systemTrayWindowChanged")) return;
+    if (g_qt_handler) g_qt_handler(type, ctx, msg);
 }
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+    if (OptionAnswer a = answer_options(args); a.handled) {
+        std::fputs(a.text.c_str(), a.to_stderr ? stderr : stdout);
+        return a.status;
+    }
+
     const bool headless = !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY");
     if (headless && !std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (platform && std::string(platform) == "offscreen") g_qt_handler = qInstallMessageHandler(quiet_offscreen_notices);
+    catch_stop_signals();
     QApplication qapp(argc, argv);
     std::setlocale(LC_NUMERIC, "C");  // numbers in files and machine commands
     if (QScreen* s = QGuiApplication::primaryScreen()) vorn::set_screen_dpi(int(s->logicalDotsPerInchX()));
@@ -46,16 +86,15 @@ int main(int argc, char** argv) {
     vorn::rederive_ui_scale(theEngine, vorn::screen_dpi());
 
     CvornApp app;
-    std::vector<std::string> args;
-    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-
     // Messages raised while the engine was built: headless they go to standard error, else
     // the window shows them once it exists.
     const bool offscreen = QGuiApplication::platformName() == "offscreen";
     if (offscreen) {
         vorn::set_message_log_to_stderr(true);
         deliver_queued_messages(true);
+        install_terminal_progress();
     }
+    app.m_headless = offscreen;
     const int started = app.InitInstance(args);
     // Boxes over the window, or on their own when the start-up ended before there was one.
     OwnerlessBoxes ownerless;
@@ -63,26 +102,29 @@ int main(int argc, char** argv) {
         vorn::set_message_sink(app.m_frame ? static_cast<vorn::MessageSink*>(app.m_frame.get()) : &ownerless);
         deliver_queued_messages(false);
     }
-    if (!started || app.m_frame->m_quit_posted) {
-        // Refused (a start file that cannot be read, a second instance, a temporary folder):
-        // the message has been answered, and the program ends without entering its loop.
-        // A batch run whose start file cannot be opened did not send its job.
-        const int code = started ? app.m_frame->m_quit_code : app.m_quit_after_job && !app.m_start_file.empty() ? 1 : 0;
+    if (!started || app.m_frame->m_quit_posted || vorn::stop_requested()) {
+        // Refused (a start file that cannot be read, a second instance, a temporary folder) or
+        // stopped while it started: the message has been answered, and the program ends without
+        // entering its loop.
+        int code = !started ? app.m_start_status : app.m_frame->m_quit_posted ? app.m_frame->m_quit_code : 0;
+        code = exit_status(code);
         vorn::set_message_sink(nullptr);
         app.ExitInstance();
         return code;
     }
 
-    if (::pipe2(g_term_pipe, O_CLOEXEC) == 0) {
-        auto* n = new QSocketNotifier(g_term_pipe[0], QSocketNotifier::Read, &qapp);
+    if (g_stop_pipe[0] >= 0) {
+        auto* n = new QSocketNotifier(g_stop_pipe[0], QSocketNotifier::Read, &qapp);
         QObject::connect(n, &QSocketNotifier::activated, [&app] {
             char c;
-            if (::read(g_term_pipe[0], &c, 1) > 0 && app.m_frame) app.m_frame->OnTrayExit();
+            while (::read(g_stop_pipe[0], &c, 1) > 0) {
+            }
+            // Ends as the tray's exit does: the machine link let go, then the loop left.
+            if (app.m_frame) app.m_frame->OnTrayExit();
         });
-        ::signal(SIGTERM, on_term);
     }
     int code = qapp.exec();
     vorn::set_message_sink(nullptr);
     app.ExitInstance();
-    return code;
+    return exit_status(code);
 }

@@ -16,12 +16,16 @@
 #include <QSystemTrayIcon>
 #include <QThread>
 #include <QTimer>
+
+#include <memory>
 #include <QToolBar>
 
 #include "app/layout.h"
 #include "app/menu_table.h"
 #include "app/toolbar_table.h"
 #include "app/ui/message_box.h"
+#include "app/ui/vorn_app.h"
+#include "app/ui/work_progress.h"
 #include "commands/ui/param_form.h"
 #include "commands/ui/save_file_dialog.h"
 #include "commands/vorn_doc.h"
@@ -33,6 +37,30 @@
 namespace {
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+// Keys a desktop program has that the menu's captions do not name: Redo by the desktop's own
+// keys and Ctrl+Y, Ctrl+Q to end the program as the tray's "exit vorn" does.
+struct ExtraKey {
+    int id;
+    const char* shown;  // in the menu item's caption
+    QList<QKeySequence> keys;
+};
+const std::vector<ExtraKey>& extra_keys() {
+    static const std::vector<ExtraKey> keys = [] {
+        QList<QKeySequence> redo = QKeySequence::keyBindings(QKeySequence::Redo);
+        for (const QKeySequence& k : {QKeySequence("Ctrl+Y"), QKeySequence("Ctrl+Shift+Z")})
+            if (!redo.contains(k)) redo << k;
+        return std::vector<ExtraKey>{{57644, "Ctrl+Y", redo}, {32923, "Ctrl+Q", {QKeySequence("Ctrl+Q")}}};
+    }();
+    return keys;
+}
+
+// The extra key a menu item's caption shows, when its caption names none.
+std::string shown_extra_key(int id) {
+    for (const ExtraKey& k : extra_keys())
+        if (k.id == id) return k.shown;
+    return "";
+}
 
 // Commands the frame and the application handle themselves.
 bool frame_command(int id) { return id == 57665 || id == 57664 || id == 32921 || id == 32923; }
@@ -121,7 +149,8 @@ CMainFrame::~CMainFrame() {
 }
 
 void CMainFrame::PreCreateWindow() {
-    m_title = theEngine.m_exe_dir + "vorn.exe" + " version 2025-12-21";
+    // The program file as it really is: the folder of the settings is not where it runs from.
+    m_title = QCoreApplication::applicationFilePath().toStdString() + " version 2025-12-21";
     m_special1 = theEngine.m_special_mode == 1 ? 1 : 0;
 }
 
@@ -160,6 +189,7 @@ int CMainFrame::OnCreate() {
     }
     m_panes[0]->setEnabled(false);
     statusBar()->setSizeGripEnabled(false);
+    m_work = new WorkProgress(this);
 
     m_tray = new QSystemTrayIcon(tray_icon(), this);
     m_tray->setToolTip("vorn");
@@ -226,11 +256,35 @@ int CMainFrame::OnCreateClient() {
 WindowRect CMainFrame::placement() const {
     QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
     if (!s) return main_window_rect(theEngine);
-    // Once the window is shown its frame's decorations are known: they stay on the screen too.
-    const QRect g = geometry(), f = frameGeometry();
-    QRect a = s->availableGeometry().marginsRemoved(
-        QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom()));
-    return clamp_window_rect(main_window_rect(theEngine), {a.x(), a.y(), a.width(), a.height()});
+    // The rectangle is the whole window, title bar and borders included, kept inside the
+    // screen's available area; the client area is what the decorations leave of it. Before the
+    // window manager has decorated the window its margins are zero.
+    const QRect a = s->availableGeometry();
+    const WindowRect f = clamp_window_rect(main_window_rect(theEngine), {a.x(), a.y(), a.width(), a.height()});
+    const QRect g = geometry(), fr = frameGeometry();
+    const QMargins m(g.left() - fr.left(), g.top() - fr.top(), fr.right() - g.right(), fr.bottom() - g.bottom());
+    return {f.x + m.left(), f.y + m.top(), std::max(1, f.w - m.left() - m.right()),
+            std::max(1, f.h - m.top() - m.bottom())};
+}
+
+void CMainFrame::place_window() {
+    const WindowRect r = placement();
+    setGeometry(r.x, r.y, r.w, r.h);
+    if (!isVisible()) return;
+    // The window manager adds its frame after the window is mapped and reports its size
+    // later still: the window is placed again once the frame is known.
+    auto* settle = new QTimer(this);
+    settle->setInterval(50);
+    auto tries = std::make_shared<int>(0);
+    connect(settle, &QTimer::timeout, this, [this, settle, tries] {
+        const bool framed = frameGeometry() != geometry();
+        if (framed) {
+            const WindowRect p = placement();
+            if (QRect(p.x, p.y, p.w, p.h) != geometry()) setGeometry(p.x, p.y, p.w, p.h);
+        }
+        if (framed || ++*tries >= 40) settle->deleteLater();
+    });
+    settle->start();
 }
 
 int CMainFrame::client_height() const {
@@ -312,7 +366,10 @@ void CMainFrame::build_menu() {
             break;
         case MenuKind::item: {
             if (stack.empty()) break;
-            QAction* a = stack.back()->addAction(qs(menu_resource_caption(m)));
+            std::string caption = menu_resource_caption(m);
+            if (caption.find('\t') == std::string::npos && !shown_extra_key(m.id).empty())
+                caption += "\t" + shown_extra_key(m.id);
+            QAction* a = stack.back()->addAction(qs(caption));
             const int id = m.id;
             a->setData(id);
             a->setCheckable(menu_checked(theEngine, id) >= 0);
@@ -341,11 +398,6 @@ void CMainFrame::add_tray_items_to_file_menu() {
     caption_tray_items(m_file_tray_items[0], m_file_tray_items[1]);
 }
 
-void CMainFrame::hide_window() {
-    if (m_tray_available) hide();
-    else showMinimized();
-}
-
 void CMainFrame::build_accelerators() {
     // The keys of the captions' accelerators, kept apart from the menu items so they work with
     // the menu bar switched off. As the menu would, a key runs its command only while the
@@ -359,6 +411,14 @@ void CMainFrame::build_accelerators() {
             if (command_built(id) && menu_state_enabled(theEngine, id)) run_command(id);
         });
     }
+    for (const ExtraKey& k : extra_keys())
+        for (const QKeySequence& key : k.keys) {
+            auto* s = new QShortcut(key, this);
+            const int id = k.id;
+            connect(s, &QShortcut::activated, this, [this, id] {
+                if (command_built(id) && (!menu_find(id) || menu_state_enabled(theEngine, id))) run_command(id);
+            });
+        }
 }
 
 void CMainFrame::build_toolbar(const void* buttons, std::vector<QToolBar*>* bars, int w, int h) {
@@ -410,6 +470,8 @@ void CMainFrame::build_toolbar(const void* buttons, std::vector<QToolBar*>* bars
 bool CMainFrame::command_built(int id) const { return frame_command(id) || (m_doc && m_doc->HasCommand(id)); }
 
 bool CMainFrame::run_command(int id) {
+    // Work runs and serves the event loop meanwhile: no second command starts inside it.
+    if (m_work && m_work->busy()) return false;
     bool done = true;
     switch (id) {
     case 57665: OnAppExit(); break;
@@ -436,6 +498,7 @@ void CMainFrame::update_menu(QMenu* menu) {
             continue;
         }
         std::string caption, key = menu_accelerator(*m);
+        if (key.empty()) key = shown_extra_key(id);
         if (menu_item_caption(e, *m, &caption)) a->setText(qs(key.empty() ? caption : caption + "\t" + key));
         int checked = m->handler ? menu_checked(e, id) : -1;
         if (checked >= 0) a->setChecked(checked != 0);
@@ -443,7 +506,18 @@ void CMainFrame::update_menu(QMenu* menu) {
     }
 }
 
+void CMainFrame::update_title() {
+    // The drawing by its file name; an untitled one keeps the blank title of a new document.
+    std::string name = m_doc ? m_doc->GetTitle() : " ";
+    const size_t slash = name.find_last_of('/');
+    if (slash != std::string::npos && slash + 1 < name.size()) name = name.substr(slash + 1);
+    const QString caption = qs(name + " - " + m_title);
+    if (windowTitle() != caption) setWindowTitle(caption);
+}
+
 void CMainFrame::refresh_toolbars() {
+    update_title();
+    if (m_work && m_work->busy()) return;
     const Cengine& e = theEngine;
     for (auto& [id, a] : m_buttons) {
         int checked = menu_checked(e, id);
@@ -454,6 +528,7 @@ void CMainFrame::refresh_toolbars() {
 
 void CMainFrame::ApplyMenuLanguage(int reload) {
     const Cengine& e = theEngine;
+    if (reload > 0) load_qt_translations(e.m_language);
     if (!e.m_show_menu) {
         menuBar()->hide();
         return;
@@ -478,6 +553,10 @@ void CMainFrame::remove_tray() {
 
 void CMainFrame::closeEvent(QCloseEvent* ev) {
     Cengine& e = theEngine;
+    if (m_work && m_work->busy()) {
+        ev->ignore();
+        return;
+    }
     if (e.m_instance_mode != 0) {
         close_machine_link();
         remove_tray();
@@ -486,16 +565,21 @@ void CMainFrame::closeEvent(QCloseEvent* ev) {
         return;
     }
     ev->ignore();
-    if (e.m_ask_on_exit) {
-        const char* text = e.m_language <= 1 ? "是否要退出软件,\n\n是 = 退出  ,  否 = 隐藏" : "exit or not";
+    // Without a tray a hidden window could never be shown again: mode 0 always asks, and No
+    // keeps the window where it is. The question then promises no hiding.
+    if (e.m_ask_on_exit || !m_tray_available) {
+        const char* text = e.m_language >= 2 ? "exit or not"
+                           : m_tray_available ? "是否要退出软件,\n\n是 = 退出  ,  否 = 隐藏"
+                                              : "是否要退出软件";
         if (vorn::message_box(text, vorn::kMsgYesNo) == vorn::kAnswerYes) {
             close_machine_link();
             remove_tray();
             quit(0);
             return;
         }
+        if (!m_tray_available) return;
     }
-    hide_window();
+    hide();
 }
 
 void CMainFrame::OnAppExit() {

@@ -23,6 +23,7 @@ class QSplitter;
 class QSystemTrayIcon;
 class QToolBar;
 class QAction;
+class WorkProgress;
 
 class CMainFrame : public QMainWindow, public vorn::Operator, public vorn::StatusSink, public vorn::MessageSink {
     Q_OBJECT
@@ -36,8 +37,11 @@ public:
     int OnCreateClient();
 
     void LayoutPanes();
-    // Where the application places the window: the scaled rectangle kept on the screen.
+    // Where the application places the window's client area: the scaled rectangle, frame
+    // included, kept on the screen.
     WindowRect placement() const;
+    // Places the window there, and again once the window manager's frame is known.
+    void place_window();
     void ApplyMenuLanguage(int reload);
     void OnAppExit();
     void OnTrayShow();
@@ -51,8 +55,10 @@ public:
     bool command_built(int id) const;
     // The update handlers: caption, check mark and enabled state of every item of a menu.
     void update_menu(QMenu* menu);
-    // The idle refresh of the toolbar buttons' check marks and enabled states.
+    // The idle refresh of the toolbar buttons' check marks and enabled states, and of the title.
     void refresh_toolbars();
+    // The caption: the current drawing's file name and the program file.
+    void update_title();
 
     // vorn::Operator
     int ask_params(vorn::ParamDialog& d) override;
@@ -64,9 +70,8 @@ public:
     void quit(int code) override;
     bool shift_held() override;
     // ---- machine commands ----
-    // The parameter and register dialogs are not built yet: both answer Cancel.
-    int run_machine_params(int) override { return 0; }
-    int run_register_editor() override { return 0; }
+    int run_machine_params(int board_id, int board_date) override;
+    int run_register_editor() override;
     // ---- end machine commands ----
     // ---- page and view commands ----
     int ask_send_name(vorn::SendNameDialog& d) override;
@@ -104,10 +109,11 @@ public:
     std::vector<std::pair<QMenu*, int>> m_submenus;  // with their entry index in the table
     std::map<int, QAction*> m_items;                 // menu items by command id
     std::multimap<int, QAction*> m_buttons;          // toolbar buttons by command id
+    WorkProgress* m_work = nullptr;  // long work in the status bar
     int m_quit_posted = 0;
     int m_quit_code = -1;
-    // Without a system tray a hidden window could never be shown again: closing minimises
-    // instead, and the tray menu's two commands are also at the end of the File menu.
+    // Without a system tray a hidden window could never be shown again: closing never hides
+    // it, and the tray menu's two commands are also at the end of the File menu.
     int m_tray_available = 1;
     QAction* m_file_tray_items[2] = {};  // "show window" and "exit vorn" in the File menu
     // Tests decide whether a tray exists (1 or 0); -1 asks the desktop.
@@ -122,7 +128,6 @@ private:
     void build_menu();
     void build_accelerators();
     void add_tray_items_to_file_menu();
-    void hide_window();
     void build_toolbar(const void* buttons, std::vector<QToolBar*>* bars, int w, int h);
     void relayout_check(bool on_size);
     void close_machine_link();

@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "platform/message.h"
 #include "platform/operator.h"
+#include "platform/status.h"
 #include "platform/text.h"
 #include "view/vorn_view.h"
 
@@ -37,6 +38,7 @@ CvornApp::~CvornApp() {
 int CvornApp::InitInstance(const std::vector<std::string>& args) {
     static_cast<StartSwitches&>(*this) = parse_command_line(args);
 
+    load_qt_translations(theEngine.m_language);
     m_doc = std::make_unique<CvornDoc>();
     if (!m_start_file.empty()) {
         // As the framework's Open: a start file that cannot be read ends the start-up.
@@ -44,6 +46,7 @@ int CvornApp::InitInstance(const std::vector<std::string>& args) {
         vorn::ReadResult r = vorn::read_file(m_start_file, &bytes, 1);
         if (r == vorn::ReadResult::missing || r == vorn::ReadResult::failed) {
             vorn::message_box("Failed to open document.", vorn::kMsgWarning);
+            m_start_status = kExitUnreadable;
             return 0;
         }
     }
@@ -52,28 +55,29 @@ int CvornApp::InitInstance(const std::vector<std::string>& args) {
 
     m_frame = std::make_unique<CMainFrame>(m_doc.get());
     m_frame->PreCreateWindow();
-    if (m_frame->OnCreate() != 0) return 0;
+    if (m_frame->OnCreate() != 0) {
+        m_start_status = kExitSendFailed;
+        return 0;
+    }
     m_frame->OnCreateClient();
     vorn::set_operator(m_frame.get());
-    vorn::set_status_sink(m_frame.get());
+    if (m_headless) m_lines = std::make_unique<vorn::StderrStatus>(m_frame.get());
+    vorn::set_status_sink(m_lines ? static_cast<vorn::StatusSink*>(m_lines.get()) : m_frame.get());
     m_frame->m_view->m_switches = this;
     m_frame->m_view->OnInitialUpdate(m_frame->m_title, m_start_file);
-    m_frame->setWindowTitle(QString::fromStdString(m_doc->GetTitle() + " - " + m_frame->m_title));
+    m_frame->update_title();
 
-    WindowRect r = m_frame->placement();
-    m_frame->setGeometry(r.x, r.y, r.w, r.h);
+    m_frame->place_window();
     if (m_start_hidden) m_frame->hide();
     else m_frame->show();
-    if (m_frame->isVisible()) {
-        r = m_frame->placement();
-        m_frame->setGeometry(r.x, r.y, r.w, r.h);
-    }
+    if (m_frame->isVisible()) m_frame->place_window();
     m_frame->LayoutPanes();
     theEngine.m_fit_view = 1;  // the first paint shows the whole work area
     return 1;
 }
 
 int CvornApp::ExitInstance() {
+    vorn::set_status_sink(nullptr);
     m_frame.reset();
     return 0;
 }

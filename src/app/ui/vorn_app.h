@@ -9,6 +9,8 @@
 
 #include "app/command_line.h"
 
+#include "platform/status.h"
+
 class CMainFrame;
 class CvornDoc;
 
@@ -24,9 +26,18 @@ public:
 
     std::unique_ptr<CvornDoc> m_doc;
     std::unique_ptr<CMainFrame> m_frame;
+    // Without a display the status lines also go to standard error.
+    bool m_headless = false;
+    std::unique_ptr<vorn::StderrStatus> m_lines;
+    // The exit status of a start that ended before the window existed.
+    int m_start_status = 0;
 };
 
 extern CvornApp* theApp;
+
+// Loads Qt's own translations for the interface language (the setting `language`), replacing
+// those loaded before.
+void load_qt_translations(int language);
 
 // Messages raised before the window existed (the engine is built first): headless they are
 // written to standard error, else shown through the message sink now installed.

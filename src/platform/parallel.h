@@ -1,0 +1,22 @@
+// The one place that starts worker threads for the geometry: a small pool, one thread per core
+// (VORN_THREADS caps it, for tests and benchmarks), that runs the tasks of a loop and returns
+// when all have run. No other code sees a thread; callers keep one result slot per index, so
+// their results come back in index order whatever thread ran each task.
+#pragma once
+
+#include <functional>
+
+namespace vorn {
+
+// Threads a loop may use: std::thread::hardware_concurrency, capped by a positive VORN_THREADS,
+// at least 1. Read at every call, so a test can compare one thread with several.
+int thread_count();
+
+// Runs task(i) for every i in [0, n) and returns when every call has returned; the calling
+// thread runs tasks too. A task writes only what belongs to its own index. Runs the loop on
+// the calling thread alone when one thread is allowed, when n is below 2, from inside a task
+// (no nesting) or while another thread's loop holds the pool. An exception a task throws
+// reaches the caller: in parallel once every task has ended, the one of the lowest index.
+void parallel_for(int n, const std::function<void(int)>& task);
+
+}  // namespace vorn

@@ -1,0 +1,134 @@
+// The worker pool: every index runs once, results land in index order, VORN_THREADS caps the
+// threads, a loop inside a task or beside another thread's loop runs on its own thread, and a
+// task's exception reaches the caller.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <mutex>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/parallel.h"
+
+namespace {
+
+class Parallel : public ::testing::Test {
+protected:
+    void SetUp() override { unsetenv("VORN_THREADS"); }
+    void TearDown() override { unsetenv("VORN_THREADS"); }
+    static void cap(const char* v) { setenv("VORN_THREADS", v, 1); }
+};
+
+TEST_F(Parallel, ThreadCountFollowsTheCap) {
+    const int cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    struct Case {
+        const char* value;
+        int want;
+    } cases[] = {{"1", 1}, {"2", std::min(cores, 2)}, {"100000", cores},
+                 {"0", cores}, {"-3", cores}, {"abc", cores}, {"4x", cores}, {"", cores}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        cap(c.value);
+        EXPECT_EQ(vorn::thread_count(), c.want);
+    }
+}
+
+TEST_F(Parallel, EveryIndexRunsOnceAndResultsStayInOrder) {
+    for (const char* threads : {"1", "3", "8"}) {
+        cap(threads);
+        for (int n : {0, 1, 2, 7, 1000}) {
+            SCOPED_TRACE(std::string(threads) + " threads, n " + std::to_string(n));
+            std::vector<int> out(n, -1);
+            std::vector<std::atomic<int>> runs(n);
+            vorn::parallel_for(n, [&](int i) {
+                out[i] = i * i;
+                runs[i].fetch_add(1);
+            });
+            for (int i = 0; i < n; ++i) {
+                EXPECT_EQ(out[i], i * i);
+                EXPECT_EQ(runs[i].load(), 1);
+            }
+        }
+    }
+}
+
+// Two tasks that each wait for the other to start can only finish on two threads.
+bool ran_side_by_side() {
+    std::atomic<int> started{0};
+    std::atomic<bool> met{true};
+    vorn::parallel_for(2, [&](int) {
+        started.fetch_add(1);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (started.load() < 2)
+            if (std::chrono::steady_clock::now() > until) {
+                met = false;
+                return;
+            }
+    });
+    return met;
+}
+
+TEST_F(Parallel, UsesSeveralThreadsOnlyWhenAllowed) {
+    if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one core";
+    cap("2");
+    EXPECT_TRUE(ran_side_by_side());
+    cap("1");
+    std::set<std::thread::id> ids;
+    vorn::parallel_for(50, [&](int) { ids.insert(std::this_thread::get_id()); });  // one thread: no race
+    EXPECT_EQ(ids, std::set<std::thread::id>{std::this_thread::get_id()});
+}
+
+TEST_F(Parallel, LoopInsideATaskRunsOnThatTaskThread) {
+    cap("4");
+    std::vector<int> bad(8, 0);
+    vorn::parallel_for(8, [&](int i) {
+        const auto me = std::this_thread::get_id();
+        vorn::parallel_for(20, [&](int) {
+            if (std::this_thread::get_id() != me) bad[i] = 1;
+        });
+    });
+    EXPECT_EQ(bad, std::vector<int>(8, 0));
+}
+
+TEST_F(Parallel, LoopsOfTwoThreadsBothFinish) {
+    cap("4");
+    std::vector<long> sums(2, 0);
+    auto loop = [&](int k) {
+        for (int round = 0; round < 50; ++round) {
+            std::vector<long> part(100, 0);
+            vorn::parallel_for(100, [&](int i) { part[i] = i; });
+            for (long v : part) sums[k] += v;
+        }
+    };
+    std::thread other(loop, 1);
+    loop(0);
+    other.join();
+    EXPECT_EQ(sums[0], 50 * 4950);
+    EXPECT_EQ(sums[1], 50 * 4950);
+}
+
+TEST_F(Parallel, ExceptionOfTheLowestIndexReachesTheCaller) {
+    for (const char* threads : {"1", "4"}) {
+        SCOPED_TRACE(threads);
+        cap(threads);
+        try {
+            vorn::parallel_for(100, [](int i) {
+                if (i == 30 || i == 70) throw std::runtime_error(std::to_string(i));
+            });
+            ADD_FAILURE() << "no exception";
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), "30");
+        }
+        // The pool still serves the next loop.
+        std::vector<int> out(10, 0);
+        vorn::parallel_for(10, [&](int i) { out[i] = 1; });
+        EXPECT_EQ(out, std::vector<int>(10, 1));
+    }
+}
+
+}  // namespace

@@ -1,0 +1,521 @@
+// The unattended run of the real program, headless, against the loopback machine: its exit
+// status says what happened to the job, a signal or a newer start stops it without sending
+// more, two runs at one machine never both claim a job only one delivered, and the hot folder
+// names every file it does not send.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <dirent.h>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "machine_sim.h"
+#include "platform/files.h"
+#include "platform/net.h"
+#include "platform/text.h"
+#include "platform/ticks.h"
+#include "settings/settings_file.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string test_home() { return vorn::program_dir(); }
+
+// The tests of this file run in parallel: each machine has an address of its own.
+uint32_t machine_ip(int n) {
+    uint32_t ip = 0;
+    vorn::parse_ipv4("127.38." + std::to_string(n) + ".1", &ip);
+    return ip;
+}
+
+struct ProgramRun {
+    pid_t pid = -1;
+    std::string log;
+    bool ended = false;
+    int status = 0;
+    uint32_t ended_at = 0;
+
+    bool wait(uint32_t limit_ms) {
+        for (uint32_t t0 = vorn::ticks_ms();;) {
+            if (!ended && ::waitpid(pid, &status, WNOHANG) == pid) {
+                ended = true;
+                ended_at = vorn::ticks_ms();
+            }
+            if (ended || vorn::ticks_passed(t0, limit_ms)) return ended;
+            vorn::sleep_ms(20);
+        }
+    }
+    int code() const { return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status); }
+    std::string output() const {
+        std::string out;
+        vorn::read_file(log, &out);
+        return out;
+    }
+    // True once the program holds the file open (its reader has begun).
+    bool has_open(const std::string& path) const {
+        const std::string dir = "/proc/" + std::to_string(pid) + "/fd";
+        DIR* d = ::opendir(dir.c_str());
+        bool found = false;
+        while (dirent* e = d ? ::readdir(d) : nullptr) {
+            char buf[4096];
+            ssize_t n = ::readlink((dir + "/" + e->d_name).c_str(), buf, sizeof buf - 1);
+            if (n > 0 && std::string(buf, static_cast<size_t>(n)) == path) found = true;
+        }
+        if (d) ::closedir(d);
+        return found;
+    }
+    ~ProgramRun() {
+        if (pid > 0 && !ended) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+        }
+    }
+};
+
+// Starts vorn headless with args; home is its program folder.
+void start(ProgramRun* run, const std::string& home, const std::vector<std::string>& args) {
+    static int serial = 0;
+    run->log = test_home() + "run" + std::to_string(++serial) + ".log";
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        int fd = ::open(run->log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0) ::_exit(126);
+        ::dup2(fd, 1);
+        ::dup2(fd, 2);
+        ::setenv("VORN_HOME", home.c_str(), 1);
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        ::unsetenv("DISPLAY");
+        ::unsetenv("WAYLAND_DISPLAY");
+        std::vector<std::string> argv = {VORN_BINARY};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::vector<char*> p;
+        for (std::string& a : argv) p.push_back(a.data());
+        p.push_back(nullptr);
+        ::execv(p[0], p.data());
+        ::_exit(127);
+    }
+    run->pid = pid;
+}
+
+// The demo folder's settings: head 1 at the machine over TCP, automatic sending, instance
+// mode 2, both drawing types watched; English texts.
+void write_settings(const std::string& home, uint32_t ip, int send_binary = 1) {
+    Csettings s;
+    for (int k = 0; k < 4; ++k) s.m_machine_ip[k] = static_cast<int>((ip >> (24 - 8 * k)) & 255);
+    s.m_port = 5001;
+    s.m_beams = 0;
+    s.m_auto_send = 1;
+    s.m_instance_mode = 2;
+    s.m_paging_on = 0;
+    s.m_delete_after_send = 0;
+    s.m_monitor_plt = s.m_monitor_dxf = 1;
+    s.m_language = 2;
+    s.m_send_binary = send_binary;
+    fs::create_directories(home);
+    ASSERT_TRUE(vorn::write_file_atomic(home + "/xparam.dat", vorn::write_settings_record(s)));
+}
+
+vorn_test::MachineSim::Options sim_options(uint32_t ip) {
+    vorn_test::MachineSim::Options o;
+    o.base_ip = ip;
+    return o;
+}
+
+// HPGL at 40 units a millimetre: one polyline of n points inside 100 x 100 mm.
+std::string polyline_plt(int n) {
+    std::string s = "IN;SP1;PU0,0;PD";
+    for (int i = 1; i < n; ++i) s += std::to_string((i % 100) * 40) + "," + std::to_string((i / 100 % 100) * 40) + (i + 1 < n ? "," : ";");
+    return s;
+}
+
+// A drawing of many short polylines, large enough that reading it takes seconds.
+std::string large_plt(int polylines) {
+    std::string s = "IN;SP1;";
+    s.reserve(static_cast<size_t>(polylines) * 40);
+    for (int i = 0; i < polylines; ++i) {
+        const int x = (i % 1000) * 4, y = (i / 1000 % 1000) * 4;
+        s += "PU" + std::to_string(x) + "," + std::to_string(y) + ";PD" + std::to_string(x + 30) + "," +
+             std::to_string(y) + "," + std::to_string(x + 30) + "," + std::to_string(y + 30) + ";";
+    }
+    return s;
+}
+
+std::string write(const std::string& path, const std::string& bytes) {
+    fs::create_directories(fs::path(path).parent_path());
+    EXPECT_TRUE(vorn::write_file_atomic(path, bytes));
+    return path;
+}
+
+// Every line of the day's send log, as text (the log is in the system code page; the names
+// here are ASCII).
+std::string send_log(const std::string& home) {
+    std::string all;
+    if (!fs::exists(home + "/logfile")) return all;
+    for (const auto& f : fs::recursive_directory_iterator(home + "/logfile")) {
+        if (f.path().filename() != "sendlog.csv") continue;
+        std::string bytes;
+        vorn::read_file(f.path().string(), &bytes);
+        all += bytes;
+    }
+    return all;
+}
+
+// A start under the sanitizers takes a few seconds of processor time; a loaded machine
+// stretches it. A run that hangs never ends, so the limits are generous.
+constexpr uint32_t kRunMs = 120000;
+
+// ---- exit status by case ----
+TEST(BatchRun, ExitStatusTellsWhatHappened) {
+    const uint32_t ip = machine_ip(1), nobody = machine_ip(2);
+    vorn_test::MachineSim sim(sim_options(ip));
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    const std::string dir = test_home() + "drawings/";
+    const std::string drawing = write(dir + "demo.plt", polyline_plt(5));
+    const std::string empty = write(dir + "empty.plt", "IN;SP1;");
+    struct Case {
+        const char* name;
+        uint32_t ip;
+        std::vector<std::string> args;
+        vorn_test::JobFault fault;
+        int status;
+        bool completes;      // the machine holds one more whole job afterwards
+        const char* output;  // a text standard output or error must hold
+    } cases[] = {
+        {"sent", ip, {"/m", "/f", drawing, "/q"}, vorn_test::JobFault::none, 0, true, "send to net finish"},
+        {"no machine", nobody, {"/m", "/f", drawing, "/q"}, vorn_test::JobFault::none, 1, false, "send failed: demo.plt"},
+        {"refused handshake", ip, {"/m", "/f", drawing, "/q"}, vorn_test::JobFault::bad_handshake, 1, false,
+         "error 015"},
+        {"unreadable", ip, {"/m", "/f", dir + "missing.plt", "/q"}, vorn_test::JobFault::none, 3, false,
+         "Failed to open document."},
+        {"unreadable without /q", ip, {dir + "missing.plt"}, vorn_test::JobFault::none, 3, false,
+         "Failed to open document."},
+        {"empty", ip, {"/m", "/f", empty, "/q"}, vorn_test::JobFault::none, 3, false, "have no graph"},
+        {"usage", ip, {"-x"}, vorn_test::JobFault::none, 2, false, "unknown option -x"},
+        {"help", ip, {"--help"}, vorn_test::JobFault::none, 0, false, "Exit status: 0 sent"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string home = test_home() + "home" + std::to_string(++n);
+        write_settings(home, c.ip);
+        const size_t before = sim.completed_jobs(1).size();
+        if (c.fault != vorn_test::JobFault::none) sim.set_job_fault(sim.job_messages(), c.fault);
+        ProgramRun run;
+        start(&run, home, c.args);
+        ASSERT_TRUE(run.wait(kRunMs)) << run.output();
+        const std::string out = run.output();
+        EXPECT_EQ(run.code(), c.status) << out;
+        EXPECT_EQ(sim.completed_jobs(1).size(), before + (c.completes ? 1 : 0)) << out;
+        EXPECT_NE(out.find(c.output), std::string::npos) << out;
+        // The offscreen platform's two notices say nothing about the run.
+        EXPECT_EQ(out.find("XDG_RUNTIME_DIR"), std::string::npos) << out;
+        EXPECT_EQ(out.find("systemTrayWindowChanged"), std::string::npos) << out;
+    }
+}
+
+// A board too old for the binary form: nothing is sent, the run says so in both languages'
+// sense and fails; the setting is now text, and the next run sends.
+TEST(BatchRun, BoardTooOldForBinarySendsNothingThenTextNextTime) {
+    const uint32_t ip = machine_ip(3);
+    vorn_test::MachineSim sim(sim_options(ip));
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    vorn_test::SimStatus st;
+    st.registers[121] = 0;
+    sim.set_status(1, st);
+    const std::string home = test_home() + "old_board";
+    write_settings(home, ip, 1);
+    const std::string drawing = write(test_home() + "drawings/old.plt", polyline_plt(4));
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        ProgramRun run;
+        start(&run, home, {"/m", "/f", drawing, "/q"});
+        ASSERT_TRUE(run.wait(kRunMs)) << run.output();
+        const std::string out = run.output();
+        if (pass == 0) {
+            EXPECT_EQ(run.code(), 1) << out;
+            EXPECT_NE(out.find("nothing was sent"), std::string::npos) << out;
+            EXPECT_NE(out.find("send again"), std::string::npos) << out;
+            EXPECT_TRUE(sim.completed_jobs(1).empty());
+        } else {
+            EXPECT_EQ(run.code(), 0) << out;
+            EXPECT_EQ(sim.completed_jobs(1).size(), 1u) << out;
+        }
+    }
+}
+// ---- end exit status by case ----
+
+// ---- signals ----
+// A signal mid-read or mid-transfer ends the run within 2 s with 128 + the signal; the
+// machine holds no whole job and nothing is logged as sent.
+TEST(BatchRun, SignalStopsReadAndTransfer) {
+    const uint32_t ip = machine_ip(4);
+    vorn_test::MachineSim sim(sim_options(ip));
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    sim.log_requests(false);
+    const std::string dir = test_home() + "drawings/";
+    const std::string big = write(dir + "big.plt", large_plt(1500000));
+    const std::string many = write(dir + "many.plt", large_plt(3000));
+    int n = 0;
+    for (bool mid_read : {true, false}) {
+        for (int sig : {SIGINT, SIGTERM}) {
+            SCOPED_TRACE(std::string(mid_read ? "mid-read " : "mid-transfer ") + (sig == SIGINT ? "SIGINT" : "SIGTERM"));
+            const std::string home = test_home() + "signal" + std::to_string(++n);
+            write_settings(home, ip);
+            const int first = sim.job_messages();
+            // Every echo of this run comes late, so that the transfer takes minutes.
+            if (!mid_read)
+                for (int m = first + 1; m < first + 400; ++m) sim.set_job_fault(m, vorn_test::JobFault::late_echo, 150);
+            ProgramRun run;
+            start(&run, home, {"/m", "/f", mid_read ? big : many, "/q"});
+            bool busy = false;
+            for (uint32_t t0 = vorn::ticks_ms(); !busy && !vorn::ticks_passed(t0, kRunMs) && !run.wait(0);) {
+                busy = mid_read ? run.has_open(big) : sim.job_messages() >= first + 4;
+                if (!busy) vorn::sleep_ms(20);
+            }
+            ASSERT_TRUE(busy) << run.output();
+            if (mid_read) {
+                EXPECT_EQ(sim.job_messages(), first);
+            }
+            const int at_signal = sim.job_messages();
+            ::kill(run.pid, sig);
+            const uint32_t t_sig = vorn::ticks_ms();
+            ASSERT_TRUE(run.wait(kRunMs)) << run.output();
+            const std::string out = run.output();
+            EXPECT_LE(run.ended_at - t_sig, 2000u) << out;
+            EXPECT_EQ(run.code(), 128 + sig) << out;
+            // Nothing after the stop but the packet that was on its way.
+            EXPECT_LE(sim.job_messages(), at_signal + 1) << out;
+            EXPECT_TRUE(sim.completed_jobs(1).empty()) << out;
+            EXPECT_EQ(out.find("send to net finish"), std::string::npos) << out;
+            const std::string log = send_log(home);
+            EXPECT_EQ(log.find("1#1"), std::string::npos) << log;
+        }
+    }
+}
+// ---- end signals ----
+
+// ---- two runs ----
+// A newer start on the same program folder closes the running one, which stops mid-transfer
+// and ends with 143; only the newer one's job is whole at the machine, and only it exits 0.
+TEST(BatchRun, NewerStartClosesTheRunningOne) {
+    const uint32_t ip = machine_ip(5);
+    vorn_test::MachineSim sim(sim_options(ip));
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    sim.log_requests(false);
+    const std::string home = test_home() + "shared";
+    write_settings(home, ip);
+    const std::string dir = test_home() + "drawings/";
+    const std::string slow = write(dir + "slow.plt", large_plt(20000));
+    const std::string quick = write(dir + "quick.plt", polyline_plt(7));
+    // Every echo comes late: the older job would take most of a minute.
+    for (int m = 1; m < 2000; ++m) sim.set_job_fault(m, vorn_test::JobFault::late_echo, 150);
+    ProgramRun older, newer;
+    start(&older, home, {"/m", "/f", slow, "/q"});
+    for (uint32_t t0 = vorn::ticks_ms(); sim.job_messages() < 4 && !vorn::ticks_passed(t0, kRunMs) && !older.wait(0);)
+        vorn::sleep_ms(20);
+    ASSERT_GE(sim.job_messages(), 4) << older.output();
+    start(&newer, home, {"/m", "/f", quick, "/q"});
+    ASSERT_TRUE(older.wait(kRunMs)) << older.output();
+    ASSERT_TRUE(newer.wait(kRunMs)) << newer.output();
+    EXPECT_EQ(older.code(), 143) << older.output();
+    EXPECT_EQ(newer.code(), 0) << newer.output();
+    const std::vector<int> whole = sim.completed_jobs(1);
+    ASSERT_EQ(whole.size(), 1u) << newer.output();
+}
+
+// Two program folders aimed at one machine: each run ends within its deadline, and the runs
+// that exit 0 are exactly as many as the whole jobs the machine holds.
+TEST(BatchRun, TwoFoldersOneMachineNeverBothClaimOneJob) {
+    const uint32_t ip = machine_ip(6);
+    vorn_test::MachineSim sim(sim_options(ip));
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    const std::string dir = test_home() + "drawings/";
+    const std::string a = write(dir + "a.plt", large_plt(400));
+    const std::string b = write(dir + "b.plt", large_plt(500));
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        SCOPED_TRACE(attempt);
+        const size_t before = sim.completed_jobs(1).size();
+        const std::string h1 = test_home() + "one" + std::to_string(attempt), h2 = test_home() + "two" + std::to_string(attempt);
+        write_settings(h1, ip);
+        write_settings(h2, ip);
+        ProgramRun r1, r2;
+        start(&r1, h1, {"/m", "/f", a, "/q"});
+        start(&r2, h2, {"/m", "/f", b, "/q"});
+        ASSERT_TRUE(r1.wait(kRunMs)) << r1.output();
+        ASSERT_TRUE(r2.wait(kRunMs)) << r2.output();
+        const size_t ok = (r1.code() == 0 ? 1 : 0) + (r2.code() == 0 ? 1 : 0);
+        EXPECT_EQ(sim.completed_jobs(1).size() - before, ok) << r1.output() << "\n----\n" << r2.output();
+        EXPECT_TRUE(r1.code() == 0 || r1.code() == 1) << r1.output();
+        EXPECT_TRUE(r2.code() == 0 || r2.code() == 1) << r2.output();
+    }
+}
+// ---- end two runs ----
+
+// ---- hot folder ----
+namespace hot {
+
+// Names in the program's output after a marker, up to the line's end (or the closing quote).
+std::set<std::string> named(const std::string& out, const std::string& marker, char end = '\n') {
+    std::set<std::string> names;
+    for (size_t at = out.find(marker); at != std::string::npos; at = out.find(marker, at + 1)) {
+        size_t from = at + marker.size();
+        size_t to = out.find(end, from);
+        names.insert(out.substr(from, to == std::string::npos ? std::string::npos : to - from));
+    }
+    return names;
+}
+
+// Starts the hot-folder mode and waits until its first scan has seen the empty folder.
+void start_watching(ProgramRun* run, const std::string& home, uint32_t ip) {
+    write_settings(home, ip);
+    fs::create_directories(home + "/file/old");
+    start(run, home, {"/m"});
+    const std::string lock = home + "/vorninstance" + std::to_string((ip >> 8) & 255) + ".lock";
+    long holder = 0;
+    for (uint32_t t0 = vorn::ticks_ms(); holder != run->pid && !vorn::ticks_passed(t0, kRunMs) && !run->wait(0);) {
+        std::string id;
+        if (vorn::read_file(lock, &id) == vorn::ReadResult::ok) holder = std::atol(id.c_str());
+        vorn::sleep_ms(50);
+    }
+    ASSERT_EQ(holder, run->pid) << run->output();
+    vorn::sleep_ms(3000);  // the first ticks, 300 ms apart
+}
+
+// Writes a file in place, as a copy does (no rename): the scan may see it being written.
+void drop(const std::string& path, const std::string& bytes) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    ::close(fd);
+}
+
+struct Outcome {
+    std::set<std::string> read, unread, failed;
+};
+
+// Waits until every one of names is either read or named as not read and the last send has
+// ended (at least a few ticks, at most limit_ms), and ends the run.
+Outcome settle(ProgramRun* run, const std::string& dir, const std::vector<std::string>& names, uint32_t limit_ms) {
+    Outcome o;
+    for (uint32_t t0 = vorn::ticks_ms();;) {
+        vorn::sleep_ms(200);
+        const std::string out = run->output();
+        o.read = named(out, "monitor\"" + dir, '"');
+        o.unread = named(out, "not read, moved to old: ");
+        o.failed = named(out, "send failed: ");
+        size_t known = 0;
+        for (const std::string& n : names) known += o.read.count(n) + o.unread.count(n);
+        auto last = [&out](const char* m) {
+            size_t p = out.rfind(m);
+            return p == std::string::npos ? -1L : static_cast<long>(p);
+        };
+        const bool sends_done =
+            o.read.empty() || last("monitor\"") < std::max(last("send to net finish"), last("send failed: "));
+        if ((known >= names.size() && sends_done && vorn::ticks_passed(t0, 2000)) || vorn::ticks_passed(t0, limit_ms))
+            break;
+    }
+    ::kill(run->pid, SIGTERM);
+    EXPECT_TRUE(run->wait(kRunMs));
+    EXPECT_EQ(run->code(), 143) << run->output();
+    return o;
+}
+
+}  // namespace hot
+
+// Twenty drawings dropped at once: each is either sent (a whole job at the machine) or named
+// as not read, in an output line and the send log; none is both, none is neither.
+TEST(BatchRun, HotFolderBurstNamesEveryFileItDoesNotSend) {
+    const uint32_t ip = machine_ip(7);
+    vorn_test::MachineSim sim(sim_options(ip));
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    const std::string home = test_home() + "burst";
+    ProgramRun run;
+    hot::start_watching(&run, home, ip);
+    const std::string dir = home + "/file/";
+    std::vector<std::string> names;
+    for (int i = 0; i < 20; ++i) {
+        names.push_back(vorn::c_format("b%02d.plt", i));
+        hot::drop(dir + names.back(), polyline_plt(3 + i));
+    }
+    hot::Outcome o = hot::settle(&run, dir, names, 60000);
+    const std::string log = send_log(home);
+    for (const std::string& n : names) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(o.read.count(n) + o.unread.count(n), 1u) << run.output();
+        if (o.unread.count(n) || o.failed.count(n)) {
+            EXPECT_NE(log.find(n), std::string::npos) << log;
+        }
+        if (o.unread.count(n)) {
+            EXPECT_TRUE(fs::exists(dir + "old/" + n));
+        }
+    }
+    EXPECT_EQ(sim.completed_jobs(1).size(), o.read.size() - o.failed.size()) << run.output();
+    EXPECT_FALSE(o.read.empty());
+}
+
+// With the machine off, every file that arrives is named: sent it cannot be.
+TEST(BatchRun, HotFolderWithMachineOffNamesEveryFile) {
+    const uint32_t nobody = machine_ip(8);
+    const std::string home = test_home() + "off";
+    ProgramRun run;
+    hot::start_watching(&run, home, nobody);
+    const std::string dir = home + "/file/";
+    std::vector<std::string> names = {"m0.plt", "m1.plt", "m2.plt"};
+    for (size_t i = 0; i < names.size(); ++i) hot::drop(dir + names[i], polyline_plt(4 + static_cast<int>(i)));
+    hot::Outcome o = hot::settle(&run, dir, names, 90000);
+    const std::string log = send_log(home);
+    for (const std::string& n : names) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(o.failed.count(n) + o.unread.count(n), 1u) << run.output();
+        EXPECT_NE(log.find(n), std::string::npos) << log;
+    }
+}
+
+// A DXF written in chunks with pauses, its first chunk ending inside ENTITIES: the refused
+// partial file is left for a later scan, and the whole drawing goes out once.
+TEST(BatchRun, HotFolderSlowDxfGoesOutOnceWhole) {
+    const uint32_t ip = machine_ip(9);
+    vorn_test::MachineSim sim(sim_options(ip));
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    const std::string home = test_home() + "slow";
+    ProgramRun run;
+    hot::start_watching(&run, home, ip);
+    const std::string path = home + "/file/slow.dxf";
+    std::string vertices;
+    for (int i = 0; i < 6; ++i)
+        vertices += vorn::c_format("0\nVERTEX\n8\n1\n10\n%d\n20\n%d\n", 10 + i * 10, 10 + (i % 2) * 20);
+    const std::string head = "0\nSECTION\n2\nENTITIES\n0\nPOLYLINE\n8\n1\n66\n1\n70\n0\n";
+    const std::string tail = "0\nSEQEND\n8\n1\n0\nENDSEC\n0\nEOF\n";
+    const size_t cut1 = head.size() + vertices.size() / 3, cut2 = head.size() + vertices.size();
+    const std::string whole = head + vertices + tail;
+    {
+        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        size_t at = 0;
+        for (size_t cut : {cut1, cut2, whole.size()}) {
+            ASSERT_EQ(::write(fd, whole.data() + at, cut - at), static_cast<ssize_t>(cut - at));
+            at = cut;
+            if (cut != whole.size()) vorn::sleep_ms(900);  // three ticks with the file cut short
+        }
+        ::close(fd);
+    }
+    hot::Outcome o = hot::settle(&run, home + "/file/", {"slow.dxf"}, 30000);
+    EXPECT_EQ(o.unread.count("slow.dxf"), 0u) << run.output();
+    const std::vector<int> jobs = sim.completed_jobs(1);
+    ASSERT_EQ(jobs.size(), 1u) << run.output();
+    const vorn_test::SimJob job = sim.job(1);
+    ASSERT_EQ(job.plines.size(), 1u) << run.output();
+    EXPECT_EQ(job.plines[0].pts.size(), 6u) << run.output();
+}
+// ---- end hot folder ----
+
+}  // namespace

@@ -1,0 +1,140 @@
+// The real program on a virtual X server with a window manager (openbox), as an operator's
+// desktop has it: the whole window, title bar included, lies on a small screen; on a large one
+// it stands where and as large as it should; on a screen of scale 2 a one-pixel line of the
+// drawing is one device pixel wide in a grab of the screen.
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QImage>
+#include <QRect>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/ticks.h"
+#include "settings/settings_file.h"
+
+namespace {
+
+bool have(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
+
+struct Desktop {
+    std::string log;       // what the script printed
+    std::string grab;      // the screen's picture, when asked for
+    std::map<std::string, int> values;  // "x", "y", "w", "h" of the client; "left", "right", "top", "bottom" of the frame
+};
+
+// Starts openbox and vorn on a virtual screen of this size, waits for the window and for its
+// frame, reads where it stands (and grabs the screen), then ends both.
+Desktop run_on_desktop(const std::string& name, const std::string& screen, const std::string& env,
+                       const std::vector<std::string>& args, bool grab) {
+    Desktop d;
+    const std::string home = vorn::program_dir() + name;
+    std::filesystem::create_directories(home);
+    Csettings s;
+    s.m_language = 2;
+    s.m_instance_mode = 1;
+    EXPECT_TRUE(vorn::write_file_atomic(home + "/xparam.dat", vorn::write_settings_record(s)));
+    d.log = home + "/desktop.log";
+    d.grab = grab ? home + "/grab.png" : "";
+    std::string argv;
+    for (const std::string& a : args) argv += " '" + a + "'";
+    const std::string script = home + "/desktop.sh";
+    EXPECT_TRUE(vorn::write_file_atomic(
+        script, "openbox >/dev/null 2>&1 &\n"
+                "for i in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done\n"
+                "VORN_HOME='" + home + "' " + env + " '" VORN_BINARY "'" + argv + " >'" + home + "/vorn.log' 2>&1 &\n"
+                "VP=$!\n"
+                "WID=$(timeout 150 xdotool search --sync --name 'version 2025-12-21' | head -1)\n"
+                "sleep 4\n"
+                "xwininfo -id $WID | sed -n 's/ *Absolute upper-left X: */x=/p; s/ *Absolute upper-left Y: */y=/p; "
+                "s/ *Width: */w=/p; s/ *Height: */h=/p'\n"
+                "xprop -id $WID _NET_FRAME_EXTENTS | sed -n 's/.*= *\\([0-9]*\\), *\\([0-9]*\\), *\\([0-9]*\\), *\\([0-9]*\\)/left=\\1\\nright=\\2\\ntop=\\3\\nbottom=\\4/p'\n" +
+                (grab ? "import -window root '" + d.grab + "'\n" : std::string()) +
+                "kill $VP; wait $VP 2>/dev/null\nexit 0\n"));
+    // A display number of this process's own, as the start-up tests choose theirs.
+    const std::string display = std::to_string(30000 + (::getpid() % 10000) * 2 + (grab ? 1 : 0));
+    const std::string cmd = "xvfb-run -n " + display + " -s '-screen 0 " + screen + "x24' sh '" + script + "' >'" +
+                            d.log + "' 2>&1";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+    std::string out;
+    vorn::read_file(d.log, &out);
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t eq = line.find('=');
+        if (eq != std::string::npos && eq > 0 && eq < 7 && line.find(' ') == std::string::npos)
+            d.values[line.substr(0, eq)] = std::atoi(line.c_str() + eq + 1);
+    }
+    return d;
+}
+
+class DesktopTest : public testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* tool : {"xvfb-run", "openbox", "xdotool", "xwininfo", "xprop", "import"})
+            if (!have(tool)) FAIL() << tool << " is missing: scripts/setup.sh installs it";
+    }
+};
+
+// The window's frame: the client area grown by the window manager's decorations.
+QRect frame_of(const Desktop& d) {
+    auto v = [&](const char* k) { return d.values.count(k) ? d.values.at(k) : -1; };
+    return QRect(v("x") - v("left"), v("y") - v("top"), v("w") + v("left") + v("right"), v("h") + v("top") + v("bottom"));
+}
+
+TEST_F(DesktopTest, WholeFrameLiesOnASmallScreen) {
+    Desktop d = run_on_desktop("small", "1366x768", "", {}, false);
+    ASSERT_EQ(d.values.size(), 8u) << d.log;
+    EXPECT_GT(d.values["top"], 0) << "no title bar: the window manager did not frame the window";
+    const QRect f = frame_of(d);
+    EXPECT_TRUE(QRect(0, 0, 1366, 768).contains(f)) << f.x() << "," << f.y() << " " << f.width() << "x" << f.height();
+    EXPECT_EQ(f.width(), 1360);  // moved first, shrunk only where it cannot fit
+    EXPECT_EQ(f.height(), 768);
+}
+
+// The guard: where the screen has room the window stands at (300, 50), 1360 x 840, frame included.
+TEST_F(DesktopTest, WindowStandsAtItsPlaceOnALargeScreen) {
+    Desktop d = run_on_desktop("large", "1920x1080", "", {}, false);
+    ASSERT_EQ(d.values.size(), 8u) << d.log;
+    EXPECT_EQ(frame_of(d), QRect(300, 50, 1360, 840));
+}
+
+// A level red line across the drawing, on a screen of scale 2: it is one device pixel high,
+// where a view painted at logical resolution and stretched shows two.
+TEST_F(DesktopTest, OnePixelLineIsOneDevicePixelAtScaleTwo) {
+    const std::string plt = vorn::program_dir() + "level_line.plt";
+    ASSERT_TRUE(vorn::write_file_atomic(plt, "IN;SP1;PU4000,20000;PD76000,20000;PU;"));
+    Desktop d = run_on_desktop("scale2", "3840x2160", "QT_SCALE_FACTOR=2", {plt}, true);
+    QImage img;
+    ASSERT_TRUE(img.load(QString::fromStdString(d.grab))) << d.log;
+    img = img.convertToFormat(QImage::Format_RGB32);
+    const QRgb red = qRgb(255, 0, 0);
+    std::map<int, int> heights;  // run height -> columns
+    int columns = 0, left = img.width(), right = -1;
+    for (int x = 0; x < img.width(); ++x) {
+        int run = 0;
+        for (int y = 0; y < img.height(); ++y) {
+            if (img.pixel(x, y) == red) ++run;
+            else if (run) break;
+        }
+        if (!run) continue;
+        ++heights[run];
+        ++columns;
+        left = std::min(left, x);
+        right = std::max(right, x);
+    }
+    ASSERT_GT(columns, 200) << "the line is not on the screen";
+    EXPECT_GT(heights[1], columns * 9 / 10) << "columns one pixel high: " << heights[1] << " of " << columns;
+    // The window is painted at the scale: the line's 1800 mm span covers well over a 1920 px
+    // logical screen's worth of device pixels' half.
+    EXPECT_GT(right - left, 1000);
+}
+
+}  // namespace

@@ -1,0 +1,212 @@
+// Long work in the window: between the steps of the after-open chain (and of any counted work)
+// the window repaints, shows what runs with a progress bar and a busy cursor, refuses every
+// other command and all input but Cancel; the chain's result is the chain's without a window.
+#include <QLabel>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest/QTest>
+
+#include <cmath>
+#include <functional>
+
+#include "app/ui/work_progress.h"
+#include "document_json.h"
+#include "engine_fixture.h"
+#include "flows/after_open.h"
+#include "geometry/pt.h"
+#include "platform/work.h"
+#include "seeded_drawing.h"
+#include "ui_fixture.h"
+#include "view/vorn_view.h"
+
+namespace {
+
+// Rings of wavy outline, each cut into two open halves a little apart, so that the chain's
+// gap linking, near-point and mid-point clean-ups and piece making all have work to do.
+Pieces broken_rings(int count) {
+    std::vector<Cpline> lines;
+    for (int i = 0; i < count; ++i) {
+        const double cx = 12 + 24 * (i % 60), cy = 12 + 24 * (i / 60);
+        for (int half = 0; half < 2; ++half) {
+            Cpline pl;
+            pl.sp = i % 5;
+            for (int k = 0; k <= 100; ++k) {
+                const double a = kPi * (half + k / 100.0) + (half ? 0.002 : 0);
+                const double r = 8 + 0.6 * std::sin(9 * a);
+                pl.points.emplace_back(cx + r * std::cos(a), cy + r * std::sin(a), 0.0);
+                if (k % 10 == 5) pl.points.emplace_back(cx + r * std::cos(a) + 0.001, cy + r * std::sin(a), 0.0);
+            }
+            lines.push_back(pl);
+        }
+    }
+    return group_lines(lines, [] { return 0; });
+}
+
+void chain_settings(Cengine& e) {
+    for (int* s : after_open_switches(e)) *s = 0;
+    e.m_auto_del_near = 1;
+    e.m_smooth_del_mid = 1;
+    e.m_auto_merge_near = 1;
+    e.m_auto_make_piece = 1;
+    e.m_auto_anticlockwise = 1;
+    e.m_auto_change_start = 1;
+    e.m_near_dist = 0.05;
+    e.m_merge_angle = 180;
+    e.m_chord_tol = 0.01;
+}
+
+// What the window showed while the work ran, sampled from the event loop the work serves.
+struct Seen {
+    int serves = 0;
+    int paints = 0;
+    int max_bar = -1;
+    bool menus_off = true;
+    bool busy_cursor = true;
+    bool cancel_shown = false;
+    int refused = 0;
+    std::string text;
+};
+
+class PaintCounter : public QObject {
+public:
+    int* count;
+    explicit PaintCounter(int* c) : count(c) {}
+    bool eventFilter(QObject*, QEvent* ev) override {
+        if (ev->type() == QEvent::Paint) ++*count;
+        return false;
+    }
+};
+
+class WorkProgressTest : public UiTest {
+protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        WorkProgress::s_show_after_ms = 0;
+        vorn::clear_stop();
+    }
+    void TearDown() override {
+        WorkProgress::s_show_after_ms = 300;
+        vorn::clear_stop();
+        UiTest::TearDown();
+    }
+
+    // Runs work while a zero timer samples the window each time the work serves the loop;
+    // every sample also asks for a repaint and tries a second command, and may act.
+    Seen watch(const std::function<void()>& work, const std::function<void(Seen&)>& act = {}) {
+        Seen seen;
+        PaintCounter counter(&seen.paints);
+        frame().m_view->installEventFilter(&counter);
+        QTimer sampler;
+        sampler.setInterval(0);
+        QObject::connect(&sampler, &QTimer::timeout, [&] {
+            WorkProgress& w = *frame().m_work;
+            if (!w.busy()) return;
+            ++seen.serves;
+            seen.max_bar = std::max(seen.max_bar, w.m_bar->value());
+            seen.menus_off = seen.menus_off && !frame().menuBar()->isEnabled();
+            const QCursor* c = QApplication::overrideCursor();
+            seen.busy_cursor = seen.busy_cursor && c && c->shape() == Qt::WaitCursor;
+            seen.cancel_shown = seen.cancel_shown || w.m_cancel->isVisible();
+            seen.text = w.m_text->text().toStdString();
+            if (!frame().run_command(57600)) ++seen.refused;
+            QTest::keyClick(frame().m_view, Qt::Key_N, Qt::ControlModifier);  // held back
+            frame().m_view->update();
+            if (act) act(seen);
+        });
+        sampler.start();
+        work();
+        sampler.stop();
+        frame().m_view->removeEventFilter(&counter);
+        return seen;
+    }
+};
+
+TEST_F(WorkProgressTest, ChainShowsProgressRepaintsAndRefusesOtherCommands) {
+    Cengine& e = theEngine;
+    chain_settings(e);
+    const Pieces drawing = broken_rings(1500);
+    const int steps = after_open_steps(e);
+    ASSERT_GE(steps, 8);
+
+    // The chain as a batch run does it: no window.
+    load_copy(drawing);
+    e.after_open(0);
+    e.end_edit(1);
+    const std::string alone = document_json(e, true);
+
+    ASSERT_EQ(start(), 1);
+    load_copy(drawing);
+    const size_t pieces_before = e.m_pieces.size();
+    Seen seen = watch([&] { EXPECT_TRUE(frame().run_command(32773)); });  // toolbar "optimize"
+    EXPECT_EQ(document_json(e, true), alone);
+    EXPECT_NE(e.m_pieces.size(), pieces_before);  // the gaps were linked: the chain ran
+
+    ASSERT_GE(seen.serves, 2) << "the chain never served the event loop";
+    EXPECT_GT(seen.max_bar, 0);
+    EXPECT_GT(seen.paints, 0);
+    EXPECT_EQ(seen.refused, seen.serves);
+    EXPECT_TRUE(seen.menus_off);
+    EXPECT_TRUE(seen.busy_cursor);
+    EXPECT_FALSE(seen.cancel_shown);  // a chain stopped half way would be no setting's result
+    EXPECT_EQ(seen.text, "after-open processing");
+
+    // Afterwards everything is back: cursor, menus, commands; the held-back keys did nothing.
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(frame().menuBar()->isEnabled());
+    EXPECT_FALSE(frame().m_work->m_bar->isVisible());
+    EXPECT_FALSE(frame().m_work->busy());
+    EXPECT_FALSE(e.m_pieces.empty());
+    EXPECT_TRUE(frame().run_command(57600));
+    EXPECT_TRUE(e.m_pieces.empty());
+}
+
+// The guard: work that ends before the moment passes shows nothing and serves nothing.
+TEST_F(WorkProgressTest, ShortWorkShowsNothing) {
+    ASSERT_EQ(start(), 1);
+    WorkProgress::s_show_after_ms = 300;
+    Seen seen = watch([] {
+        vorn::WorkScope w("read", 10);
+        for (int k = 1; k <= 10; ++k) w.long_step(k);
+    });
+    EXPECT_EQ(seen.serves, 0);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_FALSE(frame().m_work->m_bar->isVisible());
+}
+
+// A read or a send may be cancelled: the Cancel in the status bar stops it at its next poll,
+// and the stop is cleared at its end so the next work runs whole. A stop by a signal stays.
+TEST_F(WorkProgressTest, CancelStopsCancellableWorkOnly) {
+    ASSERT_EQ(start(), 1);
+    theEngine.m_language = 1;
+    int polls = 0;
+    bool stopped = false;
+    Seen seen = watch(
+        [&] {
+            vorn::WorkScope w("读取文件", 1000000);
+            for (int64_t done = 0; done < 1000000 && !stopped; done += 10) {
+                vorn::sleep_ms(1);
+                stopped = !w.step(done);
+                ++polls;
+            }
+        },
+        [](Seen& s) {
+            if (s.serves == 2) QTest::mouseClick(theApp->m_frame->m_work->m_cancel, Qt::LeftButton);
+        });
+    EXPECT_TRUE(stopped);
+    EXPECT_TRUE(seen.cancel_shown);
+    EXPECT_EQ(seen.text, "读取文件");
+    EXPECT_EQ(frame().m_work->m_cancel->text().toStdString(), "取消");
+    EXPECT_FALSE(vorn::stop_requested());
+    EXPECT_LT(polls, 100000);
+
+    // A signal's stop during work is not the operator's Cancel: it outlives the work.
+    {
+        vorn::WorkScope w("read", 10);
+        vorn::request_stop(15);
+    }
+    EXPECT_EQ(vorn::stop_reason(), 15);
+}
+
+}  // namespace
