@@ -6,6 +6,7 @@
 #include "commands/params.h"
 #include "commands/vorn_doc.h"
 #include "engine/engine.h"
+#include "operations/one_direction.h"
 #include "platform/operator.h"
 
 using namespace optimize;
@@ -113,20 +114,7 @@ void CvornDoc::OnOneDirection() {
                 abs_field(&e.m_up_angle, "提刀角度(外角)", "up angle")};
     c.checks = {box("先删除覆盖线", "del overlap", 1), box("全部打散", "separate all")};
     c.operation = [&e](const std::vector<int>& k) {
-        if (k[0]) {
-            e.del_repeat_plines(e.m_overlap_dist, 0, 0, 0.0);
-            e.merge_collinear(e.m_overlap_dist, 0);
-            e.del_overlap(e.m_overlap_dist, 0);
-        }
-        e.break_at_up(0, 0, 0);
-        // Every path that starts lower, then every one that starts further left, turned round.
-        e.clear_selection();
-        e.select_y_start_small();
-        e.reverse_selected();
-        e.clear_selection();
-        e.select_x_start_small();
-        e.reverse_selected();
-        e.clear_selection();
+        cut_one_direction(e, k[0]);
         if (k[1]) e.break_at_pen_up(0);
     };
     c.code = 1042;

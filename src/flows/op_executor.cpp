@@ -7,6 +7,7 @@
 
 #include "engine/engine.h"
 #include "geometry/path_group.h"
+#include "operations/one_direction.h"
 #include "platform/message.h"
 
 namespace {
@@ -93,20 +94,7 @@ int run_drawing_op(Cengine& e, int code) {
         return 0;
     case 1040: e.sort_bars(0, 0, 0); return 0;
     case 1041: e.sort_bars(1, 0, 0); return 0;
-    case 1042:
-        // Every line cut toward the smaller coordinates, once.
-        e.del_repeat_plines(e.m_overlap_dist, 0, 0, 0.0);
-        e.merge_collinear(e.m_overlap_dist, 0);
-        e.del_overlap(e.m_overlap_dist, 0);
-        e.break_at_up(0, 0, 0);
-        e.clear_selection();
-        e.select_y_start_small();
-        e.reverse_selected();
-        e.clear_selection();
-        e.select_x_start_small();
-        e.reverse_selected();
-        e.clear_selection();
-        return 0;
+    case 1042: cut_one_direction(e, true); return 0;
     case 1043: e.break_long(3); return 0;
     case 1046:
         e.del_z_nodes(e.m_z_max_len, e.m_z_min_angle, e.m_z_max_angle, e.m_z_max_error, e.m_z_del_two);

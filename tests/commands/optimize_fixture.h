@@ -17,7 +17,7 @@
 #include "engine/engine.h"
 #include "platform/files.h"
 
-enum class Drawing { square, zigzag, near_lines, holed, repeated, arc };
+enum class Drawing { square, zigzag, near_lines, holed, repeated, arc, notched, joined };
 enum class Prompt { ok, cancel, off };
 
 // The drawings the rows start from; each piece is added as the readers add it, with no edit.
@@ -51,6 +51,12 @@ inline void build_drawing(Drawing d) {
         piece({make_pline({{0, 0, 0}, {100, 0, 0}}, 1)});
         piece({make_pline({{0, 0, 0}, {100, 0, 0}}, 1)});
         piece({make_pline({{50, 0.05, 0}, {100, 0.05, 0}}, 1)});
+        break;
+    case Drawing::notched:  // closed, pen 2, with one shallow inward corner of about 44 degrees
+        piece({make_pline({{0, 0, 0}, {100, 0, 0}, {100, 100, 0}, {50, 80, 0}, {0, 100, 0}, {0, 0, 0}}, 2)});
+        break;
+    case Drawing::joined:  // one piece, a line and the next one turning 22 degrees at its end
+        piece({make_pline({{0, 0, 0}, {50, 0, 0}}, 2), make_pline({{50, 0, 0}, {100, 20, 0}}, 2)});
         break;
     case Drawing::arc:  // a half circle on a straight base
         piece({make_pline({{0, 0, 0}, {100, 0, 1}, {0, 0, 0}}, 3)});

@@ -101,3 +101,66 @@ TEST_F(OptimizeTest, AfterOpenChainUsesWhatTheCommandsStored) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each operation takes its angle in the unit the Part gives it; the drawing tells the two apart.
+TEST_F(OptimizeTest, AnglesInTheUnitEachOperationTakes) {
+    constexpr double kPi = 3.1415926535898;
+    auto rad = [](double deg) { return deg * kPi / 180; };
+    struct Case {
+        const char* name;
+        int id;
+        Drawing drawing;
+        std::vector<double> typed;
+        std::function<void(Cengine&, bool degrees)> run;  // the operation in degrees or radians
+    };
+    const Case cases[] = {
+        {"merge near", 32914, Drawing::near_lines, {0.2, 30},
+         [&](Cengine& e, bool degrees) {
+             e.break_at_pen_up(0);
+             e.link_gaps_all(0.2, degrees ? 30 : rad(30), 0, 0);
+             e.close_small_gaps(0.2);
+         }},
+        {"del Z shape", 33360, Drawing::zigzag, {40, 30, 180, 3},
+         [&](Cengine& e, bool degrees) {
+             e.del_z_nodes(40, degrees ? 30 : rad(30), degrees ? 180 : rad(180), 3, 0);
+         }},
+        {"del sharp corner", 33362, Drawing::zigzag, {40, 120, 30},
+         [&](Cengine& e, bool degrees) {
+             e.del_sharp_corner(40, degrees ? 120 : rad(120), degrees ? 30 : rad(30));
+         }},
+        {"round smooth", 33224, Drawing::square, {0.01, 2, 100, 20},
+         [&](Cengine& e, bool degrees) {
+             e.round_corners_all(2, degrees ? 100 : rad(100), degrees ? 20 : rad(20), 0, 2);
+         }},
+        {"cut outward", 33365, Drawing::notched, {70}, [&](Cengine& e, bool degrees) { e.cut_outward(degrees ? 70 : rad(70)); }},
+        {"toward sharp", 33458, Drawing::joined, {37, 60},
+         [&](Cengine& e, bool degrees) { e.cut_toward_sharp(degrees ? 37 : rad(37)); }},
+    };
+    Cengine& e = theEngine;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string want[2];
+        for (int degrees : {0, 1}) {
+            reset_settings();
+            build_drawing(c.drawing);
+            c.run(e, degrees);
+            want[degrees] = document_json(e, true);
+        }
+        ASSERT_NE(want[0], want[1]);
+        reset_settings();
+        build_drawing(c.drawing);
+        e.m_param_prompt = 1;
+        const std::vector<double> typed = c.typed;
+        op.prompts.assign(1, [typed](vorn::ParamDialog& d) {
+            for (size_t k = 0; k < typed.size(); ++k) d.values[k] = typed[k];
+            return 1;
+        });
+        doc.OnCommand(c.id);
+        const bool merge_near = c.id == 32914;
+        EXPECT_EQ(document_json(e, true), want[merge_near ? 0 : 1]);
+    }
+}
+
+}  // namespace

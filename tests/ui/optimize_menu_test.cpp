@@ -90,7 +90,7 @@ TEST_F(OptimizeMenuTest, EveryEntryEnabledAndEachPromptCancelsCleanly) {
                     EXPECT_FALSE(f.value_labels[k]->text().isEmpty()) << k;
                     // Chinese captions in language 1, plain ASCII ones in language 2.
                     const bool ascii = f.value_labels[k]->text().toLatin1() == f.value_labels[k]->text().toUtf8();
-                    if (lang == 2) EXPECT_TRUE(ascii) << f.value_labels[k]->text().toStdString();
+                    EXPECT_EQ(ascii, lang == 2) << f.value_labels[k]->text().toStdString();
                 }
                 for (size_t k = 0; k < f.check_boxes.size(); ++k)
                     EXPECT_EQ(f.check_boxes[k]->isHidden(), f.check_boxes[k]->text().isEmpty());
