@@ -84,12 +84,14 @@ TEST_F(OpenCommandsTest, FileNamesChooseTheReaderAndTheTitle) {
         SCOPED_TRACE(r.name);
         sink.shown.clear();
         const std::string path = home_file(r.name, kSquare);
+        const std::string title_before = doc.GetTitle();
         op.files.push_back(vorn::ScriptedOperator::browse({path}, true));
         ASSERT_TRUE(doc.OnCommand(kOpen));
         EXPECT_EQ(e.piece_count(), r.pieces);
         EXPECT_EQ(e.m_file_path, path);
         EXPECT_EQ(e.m_job_name, r.title);
-        EXPECT_EQ(doc.GetTitle(), path);
+        // A file that could not be read is no open: the title keeps the drawing it names.
+        EXPECT_EQ(doc.GetTitle(), r.pieces ? path : title_before);
         if (r.message) {
             ASSERT_EQ(sink.shown.size(), r.shown) << sink.shown.front().text;
             EXPECT_EQ(sink.shown[0].text.rfind(r.message, 0), 0u) << sink.shown[0].text;
@@ -276,7 +278,7 @@ TEST_F(OpenCommandsTest, NewAfterAnOpenLeavesAnEmptyDocument) {
     doc.OnCommand(57600);
     EXPECT_EQ(e.piece_count(), 0);
     EXPECT_EQ(e.m_pending_edit, 0);
-    EXPECT_FALSE(e.undo_available());
+    EXPECT_TRUE(e.undo_available());  // New is one undo step
 }
 
 // The output line carries the drawing's size, except once a picture was opened in the command.
@@ -317,7 +319,7 @@ TEST_F(OpenCommandsTest, TitleFileOnlyInInstanceModeTwo) {
     EXPECT_EQ(bytes.substr(bytes.size() - 8), std::string("\x2E\x00p\x00l\x00t\x00", 8));
 
     // open dxf writes it too.
-    const std::string d = home_file("d.dxf", "0\nEOF\n");
+    const std::string d = home_file("d.dxf", "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n0\n20\n0\n11\n40\n21\n0\n0\nENDSEC\n0\nEOF\n");
     op.files.push_back(vorn::ScriptedOperator::browse({d}, true));
     doc.OnCommand(kOpenDxf);
     ASSERT_EQ(vorn::read_file(title, &bytes), vorn::ReadResult::ok);

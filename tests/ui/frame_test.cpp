@@ -59,14 +59,15 @@ TEST_F(UiTest, StartWithCommandLines) {
 
     ASSERT_EQ(start({"/m", "/f", file}), 1);
     EXPECT_FALSE(frame().isVisible());  // hidden, the tray icon stays
-    EXPECT_EQ(app->m_run_start_file, 1);
+    // "/f" processes the file as soon as the window exists, without waiting for the first tick.
+    EXPECT_EQ(app->m_run_start_file, 0);
     EXPECT_EQ(theEngine.m_start_title, "job");
     EXPECT_EQ(theEngine.m_start_path, file);
     EXPECT_EQ(app->m_doc->GetTitle(), file);
     EXPECT_EQ(app->m_doc->m_shell_text, "shell\"" + file + "\"");
-    EXPECT_EQ(theEngine.m_repaint_ticks, 4);
-    EXPECT_NE(frame().m_panes[1]->text().toStdString().find("shell\"" + file + "\"(dX=10.00,dY=0.00)"),
-              std::string::npos);
+    // The shell line with the drawing's size went before; the last line says what was read.
+    EXPECT_NE(frame().m_panes[1]->text().toStdString().find("read: 1 polylines, 2 points, x 0.00 to 10.00"),
+              std::string::npos) << frame().m_panes[1]->text().toStdString();
 
     // "/f" last: no processing at the first tick, the file still opens.
     ASSERT_EQ(start({file, "/f"}), 1);

@@ -241,7 +241,8 @@ TEST_F(Timer1Test, FailedJobEndsWithNonZeroStatus) {
 }
 
 // A start file that is refused (a value that is no number, a cut file) or holds nothing is no
-// job: nothing reaches the machine, the run ends with status 1, and no open line is printed.
+// job: nothing reaches the machine, the run ends with the unreadable status, and no open line
+// is printed.
 TEST_F(Timer1Test, RefusedOrEmptyStartFileSendsNothing) {
     const std::string line = "0\nLINE\n10\n0\n20\n0\n11\n40\n21\n0\n";
     const std::pair<const char*, std::string> cases[] = {
@@ -262,7 +263,7 @@ TEST_F(Timer1Test, RefusedOrEmptyStartFileSendsNothing) {
         EXPECT_EQ(doc.m_shell_text, "");
         view->OnTimer1();
         EXPECT_EQ(o.quits, 1);
-        EXPECT_EQ(o.quit_code, 1);
+        EXPECT_EQ(o.quit_code, kExitUnreadable);
         EXPECT_EQ(sim.job(1).plines.size(), 0u);
         view.reset();
         vorn::set_operator(&op);
