@@ -25,7 +25,7 @@ struct MachineQuery;
 struct NearCleanPieces;
 struct TaskEdits;
 
-// Set on a pool thread while it runs a step of run_piece_steps (engine/piece_steps.h): the
+// Set on a pool thread while it runs a step of run_piece_steps (engine/worker_steps.h): the
 // engine writes of the geometry go to the step's record instead.
 extern constinit thread_local TaskEdits* t_task_edits;
 int task_begin_edit();

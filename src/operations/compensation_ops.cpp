@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/engine.h"
-#include "engine/piece_steps.h"
+#include "engine/worker_steps.h"
 #include "geometry/path_group.h"
 
 namespace {

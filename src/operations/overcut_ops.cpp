@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "engine/piece_steps.h"
+#include "engine/worker_steps.h"
 #include "geometry/arc.h"
 #include "geometry/geom.h"
 #include "geometry/path_group.h"

@@ -1,6 +1,6 @@
 // The piece loop on the worker pool: serial until the edit is open, then the steps in parallel
 // and their engine writes applied in order.
-#include "engine/piece_steps.h"
+#include "engine/worker_steps.h"
 
 #include <algorithm>
 
