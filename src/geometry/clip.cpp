@@ -2,12 +2,16 @@
 #include "geometry/clip.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <numeric>
 
 #include <clipper.hpp>
+
+#include "platform/parallel.h"
 
 namespace {
 
@@ -202,7 +206,8 @@ public:
         m_start = counts;
         m_ids.resize(counts.back());
         for (uint32_t e = 0; e < m_edges.size(); ++e) for_cells(m_edges[e], [&](size_t c) { m_ids[counts[c]++] = e; });
-        m_state.assign(static_cast<size_t>(m_nx) * m_ny, -1);
+        m_state = std::make_unique<std::atomic<signed char>[]>(static_cast<size_t>(m_nx) * m_ny);
+        for (size_t c = 0; c < static_cast<size_t>(m_nx) * m_ny; ++c) m_state[c].store(-1, std::memory_order_relaxed);
 
         // The clip's box less its grown edges: inside it when no grown edge enters and its middle is inside.
         const GridBox in = {m_box.x0 + 2 * kClearUnits + 1, m_box.y0 + 2 * kClearUnits + 1,
@@ -219,7 +224,7 @@ public:
 
     // Where a line lies: wholly outside or inside the clip, no grown edge touching a segment's
     // box, or near an edge.
-    Where locate(const ClipperLib::Path& line) {
+    Where locate(const ClipperLib::Path& line) const {
         if (m_edges.empty()) return Where::outside;
         GridBox box = segment_box(line[0], line[0]);
         for (const IntPoint& p : line)
@@ -242,8 +247,13 @@ public:
         const size_t c = cell(p);
         if (m_start[c] != m_start[c + 1]) return inside(p) ? Where::inside : Where::outside;
         // A cell no edge enters is all on one side: its answer serves every line starting in it.
-        if (m_state[c] < 0) m_state[c] = inside(p) ? 1 : 0;
-        return m_state[c] ? Where::inside : Where::outside;
+        // Threads that meet the cell at once store the same answer.
+        signed char state = m_state[c].load(std::memory_order_relaxed);
+        if (state < 0) {
+            state = inside(p) ? 1 : 0;
+            m_state[c].store(state, std::memory_order_relaxed);
+        }
+        return state ? Where::inside : Where::outside;
     }
 
 private:
@@ -276,7 +286,7 @@ private:
     int m_nx = 0, m_ny = 0;
     double m_w = 1, m_h = 1;
     std::vector<uint32_t> m_start, m_ids;
-    std::vector<signed char> m_state;
+    std::unique_ptr<std::atomic<signed char>[]> m_state;
 };
 
 double slope(const IntPoint& bot, const IntPoint& top) {
@@ -333,6 +343,40 @@ bool cut_by_library(ClipperLib::Clipper& c, const ClipperLib::Paths& clips, cons
     return true;
 }
 
+// Runs of lines per thread: enough that a run of lines near many clip edges does not leave the
+// other threads idle, few enough that a run's library object and results cost little.
+constexpr size_t kRunsPerThread = 8;
+
+// Lines [begin, end) cut as clip_open_lines cuts them, the results appended in line order;
+// false when a line does not fit the grid or the library fails.
+bool cut_line_run(const std::vector<const std::vector<Cpt>*>& lines, size_t begin, size_t end,
+                  const ClipperLib::Paths& clip_paths, const EdgeCells& cells, const ClipGrid& grid, int plain,
+                  std::vector<ClipBoolResult>* out) {
+    ClipperLib::Clipper c;
+    ClipperLib::Path line, kept;
+    for (size_t k = begin; k < end; ++k) {
+        if (!to_bool_grid(*lines[k], grid, &line)) return false;
+        if (line.empty()) continue;
+        if (!plain) {
+            const EdgeCells::Where w = cells.locate(line);
+            if (w == EdgeCells::Where::outside) continue;
+            bool none = false, reversed = false;
+            if (w == EdgeCells::Where::inside) {
+                kept = line;
+                drop_repeats(&kept);
+                if (known_inside_answer(kept, &none, &reversed)) {
+                    if (none) continue;
+                    if (reversed) std::reverse(kept.begin(), kept.end());
+                    out->push_back({from_grid(kept, grid), 1});
+                    continue;
+                }
+            }
+        }
+        if (!cut_by_library(c, clip_paths, line, grid, out)) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int clip_open_lines(const std::vector<const std::vector<Cpt>*>& lines,
@@ -344,34 +388,20 @@ int clip_open_lines(const std::vector<const std::vector<Cpt>*>& lines,
         for (size_t i = 0; i < clips.size(); ++i)
             if (!to_bool_grid(*clips[i], grid, &clip_paths[i])) return 1;
         EdgeCells cells(clip_paths);
-        ClipperLib::Clipper c;
-        ClipperLib::Path line, kept;
-        for (const std::vector<Cpt>* pts : lines) {
-            if (!to_bool_grid(*pts, grid, &line)) {
-                out->clear();
-                return 1;
-            }
-            if (line.empty()) continue;
-            if (!plain) {
-                const EdgeCells::Where w = cells.locate(line);
-                if (w == EdgeCells::Where::outside) continue;
-                bool none = false, reversed = false;
-                if (w == EdgeCells::Where::inside) {
-                    kept = line;
-                    drop_repeats(&kept);
-                    if (known_inside_answer(kept, &none, &reversed)) {
-                        if (none) continue;
-                        if (reversed) std::reverse(kept.begin(), kept.end());
-                        out->push_back({from_grid(kept, grid), 1});
-                        continue;
-                    }
-                }
-            }
-            if (!cut_by_library(c, clip_paths, line, grid, out)) {
-                out->clear();
-                return 1;
-            }
-        }
+        // Lines go to the pool in runs of consecutive lines, each run with its own library
+        // object and results, joined in line order: the answer of one thread whatever the count.
+        const size_t runs = std::min<size_t>(lines.size(), static_cast<size_t>(vorn::thread_count()) * kRunsPerThread);
+        std::vector<std::vector<ClipBoolResult>> cut(runs);
+        std::vector<char> failed(runs, 0);
+        vorn::parallel_for(static_cast<int>(runs), [&](int r) {
+            const size_t begin = lines.size() * r / runs, end = lines.size() * (r + 1) / runs;
+            failed[r] = !cut_line_run(lines, begin, end, clip_paths, cells, grid, plain, &cut[r]);
+        });
+        if (std::find(failed.begin(), failed.end(), 1) != failed.end()) return 1;
+        size_t total = 0;
+        for (const auto& c : cut) total += c.size();
+        out->reserve(total);
+        for (auto& c : cut) out->insert(out->end(), std::make_move_iterator(c.begin()), std::make_move_iterator(c.end()));
     } catch (const std::exception&) {
         out->clear();
         return 1;

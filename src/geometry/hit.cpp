@@ -6,6 +6,7 @@
 #include "engine/engine.h"
 #include "geometry/arc.h"
 #include "geometry/clip.h"
+#include "geometry/closed_test.h"
 #include "geometry/geom.h"
 #include "geometry/path_group.h"
 
@@ -315,8 +316,13 @@ int Cpline::contains_point(double x, double y) {
 
 int Cpline::point_in_polygon(double x, double y) {
     if (!is_closed(1)) return 0;
+    return point_in_polygon_settled(*this, x, y);
+}
+
+int point_in_polygon_settled(const Cpline& pl, double x, double y) {
+    if (!closes(pl, 1)) return 0;
     int answer = 0;
-    clip_point_in_polygon(points, x, y, kClipUnitsPerMm, &answer);
+    clip_point_in_polygon(pl.points, x, y, kClipUnitsPerMm, &answer);
     return answer;
 }
 

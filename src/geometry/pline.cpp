@@ -7,6 +7,7 @@
 
 #include "engine/engine.h"
 #include "geometry/arc.h"
+#include "geometry/closed_test.h"
 #include "geometry/corner_sum.h"
 #include "geometry/point_budget.h"
 
@@ -204,20 +205,37 @@ void Cpline::snap_last_to_first() {
     points.back().y = points[0].y;
 }
 
+namespace {
+
+// The sum of the coordinate differences, not the Euclidean gap: files rely on this test.
+bool ends_meet(const std::vector<Cpt>& p, int lenient) {
+    const double gap = std::fabs(p.front().x - p.back().x) + std::fabs(p.front().y - p.back().y);
+    return gap < kCloseGap || (lenient && gap < kCloseGapLenient);
+}
+
+}  // namespace
+
 int Cpline::is_closed(int lenient) {
-    int n = count();
-    if (n < 3) return 0;
-    // The sum of the coordinate differences, not the Euclidean gap: files rely on this test.
-    double gap = std::fabs(points[0].x - points[n - 1].x) + std::fabs(points[0].y - points[n - 1].y);
-    if (gap < kCloseGap && !points[n - 1].has_bulge()) {
-        snap_last_to_first();
-        return 1;
-    }
-    if (lenient && gap < kCloseGapLenient && !points[n - 1].has_bulge()) {
-        snap_last_to_first();
-        return 1;
-    }
-    return 0;
+    if (!closes(*this, lenient)) return 0;
+    points.back().has_bulge();  // a bulge too small to matter is stored back as +0
+    snap_last_to_first();
+    return 1;
+}
+
+int closes(const Cpline& pl, int lenient) {
+    const std::vector<Cpt>& points = pl.points;
+    return pl.count() >= 3 && ends_meet(points, lenient) && !(std::fabs(points.back().bulge) > kStraightBulge);
+}
+
+bool closed_test_writes(const Cpline& pl, int lenient) {
+    const std::vector<Cpt>& points = pl.points;
+    if (pl.count() < 3 || !ends_meet(points, lenient)) return false;
+    const Cpt& a = points.front();
+    const Cpt& b = points.back();
+    if (std::fabs(b.bulge) > kStraightBulge) return false;  // an arc: not closed, nothing stored
+    if (!b.plainly_straight()) return true;                  // has_bulge stores it back as +0
+    auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
+    return !a.plainly_straight() || bits(b.x) != bits(a.x) || bits(b.y) != bits(a.y);
 }
 
 int Cpline::is_arc_segment(int index) {

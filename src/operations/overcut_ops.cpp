@@ -3,13 +3,16 @@
 // clean-up. The per-piece splits are in src/geometry/overcut.cpp.
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "engine/engine.h"
 #include "engine/worker_steps.h"
 #include "geometry/arc.h"
+#include "geometry/closed_test.h"
 #include "geometry/geom.h"
 #include "geometry/path_group.h"
+#include "platform/parallel.h"
 
 namespace {
 
@@ -54,7 +57,12 @@ public:
         for (int k = 0; k < static_cast<int>(lines_.size()); ++k)
             each_cell(*lines_[k], [&](int c) { items_[counts[c]++] = k; });
         seen_.assign(lines_.size(), 0);
+        settled_ = std::none_of(lines_.begin(), lines_.end(), [](const Cpline* p) { return closed_test_writes(*p, 1); });
     }
+
+    // Whether no closed test the overshoot tests make changes a polyline: then every test sees
+    // the drawing as it is now, whatever ran before it, and hits_settled answers as hits does.
+    bool settled() const { return settled_; }
 
     // The knife running on from (px, py) along the unit vector (ux, uy) for len.
     bool hits(double px, double py, double ux, double uy, double len) {
@@ -87,6 +95,32 @@ public:
         return false;
     }
 
+    // hits on a settled drawing, writing nothing, so threads share the index. A polyline filed
+    // in several cells is asked in the first cell it shares with the overshoot's, so once.
+    bool hits_settled(double px, double py, double ux, double uy, double len) const {
+        if (lines_.empty()) return false;
+        constexpr double kOwnSegments = 0.03;
+        const double ex = px + len * ux, ey = py + len * uy;
+        const double sx = px + kOwnSegments * ux, sy = py + kOwnSegments * uy;
+        constexpr double kReach = 1.0;
+        const int cx0 = col(std::min(px, ex) - kReach), cx1 = col(std::max(px, ex) + kReach);
+        const int cy0 = row(std::min(py, ey) - kReach), cy1 = row(std::max(py, ey) + kReach);
+        for (int y = cy0; y <= cy1; ++y)
+            for (int x = cx0; x <= cx1; ++x) {
+                const int c = y * nx_ + x;
+                for (int k = start_[c]; k < start_[c + 1]; ++k) {
+                    Cpline& pl = *lines_[items_[k]];  // read only: its box is made, first_crossing reads
+                    if (std::max(col(pl.min_x), cx0) != x || std::max(row(pl.min_y), cy0) != y) continue;
+                    if (!seg_box_overlap(sx, sy, ex, ey, pl.min_x, pl.min_y, pl.max_x, pl.max_y, kCloseGap)) continue;
+                    if (point_in_box(ex, ey, pl.min_x, pl.min_y, pl.max_x, pl.max_y) &&
+                        point_in_polygon_settled(pl, ex, ey) == 1)
+                        return true;
+                    if (pl.first_crossing(sx, sy, ex, ey, 1) != 0) return true;
+                }
+            }
+        return false;
+    }
+
 private:
     static constexpr int kMaxSide = 2048;
     int col(double x) const { return cell_of(x - x0_, nx_); }
@@ -100,37 +134,73 @@ private:
     std::vector<int> start_, items_;
     std::vector<unsigned> seen_;
     unsigned stamp_ = 0;
+    bool settled_ = false;
     double x0_ = 0, y0_ = 0, x1_ = 0, y1_ = 0, inv_ = 1;
     int nx_ = 1, ny_ = 1;
 };
 
 // The overshoot of length len at vertex `at` along the direction from vertex `from` to it;
 // a segment too short to have a direction overshoots nowhere.
-bool overshoot(OvershootIndex& idx, const Cpline& s, int at, int from, double len) {
+template <class Hits>
+bool overshoot(const Hits& hits, const Cpline& s, int at, int from, double len) {
     const Cpt& a = s.points[from];
     const Cpt& b = s.points[at];
     const double l = dist(a.x, a.y, b.x, b.y);
     if (!(l >= kNoDirection)) return false;
-    return idx.hits(b.x, b.y, (b.x - a.x) / l, (b.y - a.y) / l, len);
+    return hits(b.x, b.y, (b.x - a.x) / l, (b.y - a.y) / l, len);
 }
 
-// Marks the corners of s whose pen-up (flag 1) or, for type 11, pen-down (10) overshoot
-// reaches another line; both give 11.
+// Whether vertex i of s turns enough to be looked at: the start of a closed path by
+// kStartCornerTurn, the others by up.
+bool sharp_corner(Cpline& s, int i, double up) {
+    return std::fabs(s.vertex_angle(i)) >= (i == 0 ? kStartCornerTurn : up);
+}
+
+// The marks at corner i of s, given to set(vertex, flag): its pen-up (1) or, when down, pen-down
+// (10) overshoot reaches another line; both give 11. The start's pen-up run-on is that of the
+// last vertex.
+template <class Hits, class Set>
+void mark_corner(const Hits& hits, const Cpline& s, int i, bool down, double len, Set set) {
+    const int n = s.count();
+    if (i == 0) {
+        if (overshoot(hits, s, n - 1, n - 2, len)) set(n - 1, 1);
+        if (down && overshoot(hits, s, 0, 1, len)) set(0, 10);
+        return;
+    }
+    const int f = (overshoot(hits, s, i, i - 1, len) ? 1 : 0) + (down && overshoot(hits, s, i, i + 1, len) ? 10 : 0);
+    if (f) set(i, f);
+}
+
+// Marks the corners of s that mark_corner finds, type 11 looking at the pen-down run-on too.
 void mark_overcuts(OvershootIndex& idx, Cpline& s, int type, double len, double up) {
     s.clear_point_flags();
-    const int n = s.count();
-    const bool down = type == 11;
-    for (int i = 0; i <= n - 2; ++i) {
-        if (i == 0) {
-            if (!(std::fabs(s.vertex_angle(0)) >= kStartCornerTurn)) continue;
-            if (overshoot(idx, s, n - 1, n - 2, len)) s.points[n - 1].flag = 1;
-            if (down && overshoot(idx, s, 0, 1, len)) s.points[0].flag = 10;
-        } else {
-            if (!(std::fabs(s.vertex_angle(i)) >= up)) continue;
-            if (overshoot(idx, s, i, i - 1, len)) s.points[i].flag = 1;
-            if (down && overshoot(idx, s, i, i + 1, len)) s.points[i].flag += 10;
-        }
+    auto hits = [&idx](double px, double py, double ux, double uy, double l) { return idx.hits(px, py, ux, uy, l); };
+    for (int i = 0; i <= s.count() - 2; ++i)
+        if (sharp_corner(s, i, up)) mark_corner(hits, s, i, type == 11, len, [&s](int v, int f) { s.points[v].flag = f; });
+}
+
+// mark_overcuts of every polyline in `lines` on a settled drawing, in parallel. The angle tests,
+// which store bulges back as +0, run first on this thread; the overshoot tests, which only read,
+// on the pool; their marks are set in order once all have run.
+void mark_overcuts_settled(const OvershootIndex& idx, const std::vector<Cpline*>& lines, int type, double len,
+                           double up) {
+    std::vector<std::vector<int>> corners(lines.size());
+    for (size_t k = 0; k < lines.size(); ++k) {
+        Cpline& s = *lines[k];
+        s.clear_point_flags();
+        for (int i = 0; i <= s.count() - 2; ++i)
+            if (sharp_corner(s, i, up)) corners[k].push_back(i);
     }
+    auto hits = [&idx](double px, double py, double ux, double uy, double l) {
+        return idx.hits_settled(px, py, ux, uy, l);
+    };
+    std::vector<std::vector<std::pair<int, int>>> marks(lines.size());
+    vorn::parallel_for(static_cast<int>(lines.size()), [&](int k) {
+        for (int i : corners[k])
+            mark_corner(hits, *lines[k], i, type == 11, len, [&](int v, int f) { marks[k].emplace_back(v, f); });
+    });
+    for (size_t k = 0; k < lines.size(); ++k)
+        for (const auto& [v, f] : marks[k]) lines[k]->points[v].flag = f;
 }
 
 Cpline slice(const Cpline& src, int a, int b) {
@@ -163,16 +233,21 @@ int Cengine::overcut(int type, int only_selected, int uncut) {
     std::vector<char> examined(m_pieces.size(), 0);
     OvershootIndex idx(*this);
     const double up = m_up_angle * kPi / 180;
+    const bool settled = idx.settled() && vorn::thread_count() > 1;
+    std::vector<Cpline*> to_mark;
     for (int i = piece_count() - 1; i >= 0; --i) {
         Cpiece& pc = *m_pieces[i];
         if (pc.plines.empty()) continue;
         Cpline& s = pc.at(0);
         if ((only_selected && !s.selected) || s.sp < 3 || !s.all_finite() || !s.is_closed(1)) continue;
         examined[i] = 1;
-        mark_overcuts(idx, s, type, std::fabs(d), up);
+        if (settled) to_mark.push_back(&s);
+        else mark_overcuts(idx, s, type, std::fabs(d), up);
     }
-    // The marking stays on one thread: the closed test of each piece snaps its end, which the
-    // pieces marked before it saw unsnapped. The splits are each piece's own.
+    // The closed tests snap ends, which the pieces marked before saw unsnapped: the marking runs
+    // in parallel only where no snap moves anything.
+    if (settled) mark_overcuts_settled(idx, to_mark, type, std::fabs(d), up);
+    // The splits are each piece's own.
     std::vector<Cpiece*> marked;
     for (int i = piece_count() - 1; i >= 0; --i)
         if (examined[i]) marked.push_back(m_pieces[i].get());
@@ -182,8 +257,13 @@ int Cengine::overcut(int type, int only_selected, int uncut) {
 
 int Cengine::straighten(double x) {
     if (x < 0.03) return 0;
-    // One thread: each polyline's overshoot test reads every piece of the drawing, which the
-    // others are changing.
+    // Looking at the other lines, each polyline's overshoot test reads every piece: those after
+    // it already straightened, those before it not yet. Only that order gives the result, so
+    // the loop stays on one thread; alone, each piece changes only itself.
+    if (!m_consider_other) {
+        for_each_piece(*this, true, [x](Cpiece& p) { p.straighten_plines(x); });
+        return 0;
+    }
     for (int i = piece_count() - 1; i >= 0; --i) m_pieces[i]->straighten_plines(x);
     return 0;
 }

@@ -2,11 +2,15 @@
 // pens, and which changes open which edits.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "engine_fixture.h"
 #include "geometry/arc.h"
+#include "geometry/closed_test.h"
 
 using PlineTest = EngineTest;
 
@@ -19,10 +23,28 @@ TEST_F(PlineTest, ClosedTestSumsTheGapAndSnaps) {
         {"gap_0.07", {0.035, 0.035}, 0, 0},
         {"closing_arc", {0.01, 0.01, 0.5}, 0, 0},
         {"tiny_bulge_is_straight", {0.01, 0.01, 2e-5}, 1, 1},
+        {"exactly_closed", {0, 0}, 1, 1},
+        {"negative_zero", {-0.0, 0}, 1, 1},
+        {"closing_arc_far", {0.035, 0.035, 0.5}, 0, 0},
+    };
+    auto bits = [](const Cpline& pl) {
+        std::vector<uint64_t> b;
+        for (const Cpt& q : pl.points)
+            for (double v : {q.x, q.y, q.bulge}) b.push_back(std::bit_cast<uint64_t>(v));
+        return b;
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         for (int lenient = 0; lenient <= 1; ++lenient) {
+            // The answer without writes, and whether the test would write, are told beforehand.
+            for (double first_bulge : {0.0, 0.3}) {
+                Cpline pl = make_pline({{0, 0, first_bulge}, {10, 0}, c.last});
+                const auto before = bits(pl);
+                const int answer = closes(pl, lenient);
+                const bool writes = closed_test_writes(pl, lenient);
+                EXPECT_EQ(pl.is_closed(lenient), answer);
+                EXPECT_EQ(writes, bits(pl) != before) << "first bulge " << first_bulge << ", lenient " << lenient;
+            }
             Cpline pl = make_pline({{0, 0, 0.3}, {10, 0}, c.last});
             int want = lenient ? c.lenient : c.strict;
             EXPECT_EQ(pl.is_closed(lenient), want);

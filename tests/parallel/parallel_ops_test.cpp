@@ -5,7 +5,9 @@
 // pieces with holes, arcs, pens, selections and degenerate pieces (one point, NaN, no area).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <limits>
@@ -19,6 +21,7 @@
 #include "document_json.h"
 #include "engine/engine.h"
 #include "flows/after_open.h"
+#include "geometry/clip.h"
 #include "seeded_drawing.h"
 
 namespace {
@@ -144,6 +147,7 @@ void settings(Cengine& e) {
     e.m_overcut_dist = -1.5;
     e.m_overcut_angle = 30;
     e.m_up_angle = 30;
+    e.m_consider_other = 1;
     e.m_offset_in_out = 1.2;
     e.m_offset_join = 2;
     e.m_offset_keep = 1;
@@ -234,7 +238,17 @@ const Op kOps[] = {
     {"CutOutward", [](Cengine& e) { e.cut_outward(30); }},
     {"SharpenGrooves", [](Cengine& e) { e.sharpen_grooves(3); }},
     {"Straighten", [](Cengine& e) { e.straighten(1.65); }},
+    {"StraightenNotLookingAtOthers", [](Cengine& e) {
+         e.m_consider_other = 0;
+         e.straighten(1.65);
+     }},
     {"OvercutMarkedSplit", [](Cengine& e) { e.overcut(11, 0, 1); }},
+    {"OvercutMarkedSplitEndsLeftOpen", [](Cengine& e) {
+         // The clean-up before the marking snaps no end 0.02 from its start, so the closed
+         // tests do and the marking keeps to one thread.
+         e.m_near_dist = 0.03;
+         e.overcut(11, 0, 1);
+     }},
     {"NoOvercutSelected", [](Cengine& e) { e.overcut(1, 1, 0); }},
 };
 
@@ -296,6 +310,83 @@ TEST_F(ParallelOps, AfterOpenChainGivesWhatOneThreadGives) {
         e.m_auto_overcut_mode = 0;
         e.after_open(0);
     }, 600);
+}
+
+// Open lines cut by a concave outline with a hole, on one thread and on eight: the same cuts in
+// the same order, bit for bit, and the same as the library asked line by line. A line that is
+// no number fails the whole cut on any thread count, wherever it lies.
+TEST_F(ParallelOps, OpenLinesAreCutAsOnOneThread) {
+    std::mt19937 rng(42);
+    auto real = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
+    Cpiece lines;
+    for (int i = 0; i < 6000 / kScale; ++i) {
+        Cpline pl;
+        double x = real(-30, 130), y = real(-30, 130);
+        for (int k = 2 + static_cast<int>(rng() % 5); k > 0; --k) {
+            pl.points.emplace_back(x, y);
+            x += real(-15, 15), y += real(-15, 15);
+        }
+        lines.add_pline(pl, 1);
+    }
+    Cpiece clip;
+    Cpline star, hole;
+    for (int i = 0; i <= 24; ++i) {
+        const double a = 2 * kPi * (i % 24) / 24, r = i % 2 ? 25 : 50;
+        star.points.emplace_back(50 + r * std::cos(a), 50 + r * std::sin(a));
+        hole.points.emplace_back(50 + 8 * std::cos(-a), 50 + 8 * std::sin(-a));
+    }
+    clip.add_pline(star, 1);
+    clip.add_pline(hole, 1);
+
+    auto cut = [&](const char* threads, Cpiece& subject) {
+        setenv("VORN_THREADS", threads, 1);
+        Cpiece out;
+        const int n = theEngine.clip_intersection(&subject, &clip, &out, 0, 3);
+        std::string s = std::to_string(n) + "\n";
+        for (const auto& pl : out.plines) {
+            for (const Cpt& q : pl->points) {
+                char buf[64];
+                std::snprintf(buf, sizeof buf, " %a,%a", q.x, q.y);
+                s += buf;
+            }
+            s += "\n";
+        }
+        return s;
+    };
+    const std::string one = cut("1", lines);
+    EXPECT_GT(std::count(one.begin(), one.end(), '\n'), 1000);
+    EXPECT_TRUE(one == cut("8", lines)) << "one and eight threads differ";
+
+    std::vector<const std::vector<Cpt>*> l, c;
+    for (const auto& pl : lines.plines) l.push_back(&pl->points);
+    for (const auto& pl : clip.plines) c.push_back(&pl->points);
+    ClipGrid grid;
+    std::vector<ClipBoolResult> plain, skipping;
+    ASSERT_EQ(clip_open_lines(l, c, grid, 1, &plain), 0);
+    ASSERT_EQ(clip_open_lines(l, c, grid, 0, &skipping), 0);
+    ASSERT_EQ(plain.size(), skipping.size());
+    for (size_t k = 0; k < plain.size(); ++k) {
+        ASSERT_EQ(plain[k].points.size(), skipping[k].points.size()) << "cut " << k;
+        for (size_t i = 0; i < plain[k].points.size(); ++i) {
+            EXPECT_EQ(plain[k].points[i].x, skipping[k].points[i].x);
+            EXPECT_EQ(plain[k].points[i].y, skipping[k].points[i].y);
+        }
+    }
+
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (size_t at : {size_t(0), l.size() / 2, l.size() - 1}) {
+        for (const char* threads : {"1", "8"}) {
+            SCOPED_TRACE(testing::Message() << "line " << at << ", threads " << threads);
+            setenv("VORN_THREADS", threads, 1);
+            std::vector<Cpt> broken = *l[at];
+            broken[1].y = nan;
+            std::vector<const std::vector<Cpt>*> with_nan = l;
+            with_nan[at] = &broken;
+            std::vector<ClipBoolResult> out = plain;
+            EXPECT_EQ(clip_open_lines(with_nan, c, grid, 0, &out), 1);
+            EXPECT_TRUE(out.empty());
+        }
+    }
 }
 
 }  // namespace
