@@ -3,13 +3,16 @@
 // square, and as many spread over and around it, most wholly inside or outside. The bound is
 // GEOS's C API (GEOSIntersection_r) on the same lines and square in the same run, one call a
 // line; the results are checked against the library called for every line, outside the timing.
+// Counters: s on every core (or VORN_THREADS), s_1 on one thread in the same run, speedup.
 #include <benchmark/benchmark.h>
 
 #include <geos_c.h>
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "bench_size.h"
@@ -114,6 +117,20 @@ bool same_as_every_line_cut(const Cpiece& lines, const Cpiece& out) {
     return true;
 }
 
+// One cut of the lines on one thread, the pool's threads put back after.
+double one_thread_seconds(const Cpiece& lines, const Cpiece& clip) {
+    const char* given = std::getenv("VORN_THREADS");
+    const std::string all = given ? given : "";
+    setenv("VORN_THREADS", "1", 1);
+    Cpiece s = lines, c = clip, out;
+    const auto t0 = clock_type::now();
+    benchmark::DoNotOptimize(theEngine.clip_intersection(&s, &c, &out, 0, 6));
+    const double seconds = std::chrono::duration<double>(clock_type::now() - t0).count();
+    if (given) setenv("VORN_THREADS", all.c_str(), 1);
+    else unsetenv("VORN_THREADS");
+    return seconds;
+}
+
 void run(benchmark::State& state, const Cpiece& lines) {
     theEngine.new_document(nullptr);
     theEngine.m_chord_tol = 0.02;
@@ -133,6 +150,7 @@ void run(benchmark::State& state, const Cpiece& lines) {
         out.reset();
         state.ResumeTiming();
     }
+    const double one = one_thread_seconds(lines, clip);
     Cpiece s = lines, c = clip, out;
     theEngine.clip_intersection(&s, &c, &out, 0, 6);
     if (!same_as_every_line_cut(lines, out)) state.SkipWithError("the paths differ from the library's, line by line");
@@ -141,6 +159,8 @@ void run(benchmark::State& state, const Cpiece& lines) {
     state.counters["paths"] = out.count();
     state.counters["geos_paths"] = static_cast<double>(geos_parts);
     state.counters["s"] = seconds / runs;
+    state.counters["s_1"] = one;
+    state.counters["speedup"] = one / (seconds / runs);
     state.counters["geos_s"] = geos;
     state.counters["of_geos"] = seconds / runs / geos;
     state.counters["bound_of_geos"] = 1.0;

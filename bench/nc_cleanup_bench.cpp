@@ -2,7 +2,8 @@
 // times 1 MiB (64 KiB with VORN_BENCH_SHORT=1): polylines of 5 to 40 points, each followed by
 // a rapid move to a lone point, which the clean-ups remove with its piece. The bound is the
 // HPGL reader with the same clean-ups on a file of the same polylines, read in the same run:
-// NC within 2x of its time, and its time per vertex the same at every size.
+// NC within 2x of its time, and its time per vertex the same at every size. Both run with the
+// heap thresholds the program sets at start-up.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -15,6 +16,7 @@
 #include "engine/engine.h"
 #include "geometry/path_group.h"
 #include "platform/files.h"
+#include "platform/heap.h"
 #include "platform/text.h"
 
 namespace {
@@ -91,6 +93,7 @@ double plt_seconds(const Files& f, int* pieces) {
 }
 
 void BM_NcCleanups(benchmark::State& state) {
+    vorn::keep_freed_heap();  // as the program starts
     Cengine& e = theEngine;
     e.m_add_file = 0;
     e.m_sync_projector = 0;

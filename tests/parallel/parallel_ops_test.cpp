@@ -354,7 +354,7 @@ TEST_F(ParallelOps, OpenLinesAreCutAsOnOneThread) {
         return s;
     };
     const std::string one = cut("1", lines);
-    EXPECT_GT(std::count(one.begin(), one.end(), '\n'), 1000);
+    EXPECT_GT(std::count(one.begin(), one.end(), '\n'), 6000 / kScale / 4);  // many lines cut
     EXPECT_TRUE(one == cut("8", lines)) << "one and eight threads differ";
 
     std::vector<const std::vector<Cpt>*> l, c;

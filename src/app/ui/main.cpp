@@ -19,6 +19,7 @@
 #include "app/ui/message_box.h"
 #include "app/ui/vorn_app.h"
 #include "engine/engine.h"
+#include "platform/heap.h"
 #include "platform/message.h"
 #include "platform/screen.h"
 #include "platform/work.h"
@@ -79,6 +80,7 @@ int main(int argc, char** argv) {
     const char* platform = std::getenv("QT_QPA_PLATFORM");
     if (platform && std::string(platform) == "offscreen") g_qt_handler = qInstallMessageHandler(quiet_offscreen_notices);
     catch_stop_signals();
+    vorn::keep_freed_heap();
     QApplication qapp(argc, argv);
     std::setlocale(LC_NUMERIC, "C");  // numbers in files and machine commands
     if (QScreen* s = QGuiApplication::primaryScreen()) vorn::set_screen_dpi(int(s->logicalDotsPerInchX()));

@@ -1,0 +1,13 @@
+// What the C library's allocator does with the memory a drawing frees: it keeps it for the
+// next drawing, rather than giving it back to the system and faulting it in again page by page.
+#pragma once
+
+namespace vorn {
+
+// Fixes the allocator's thresholds, which otherwise move with every large block freed: freed
+// memory at the top of the heap is kept up to 256 MiB, and blocks below 32 MiB come from the
+// heap. Reading a drawing then costs time in proportion to its size, whatever was read before.
+// Called once at start-up; the program and the benchmarks that measure it call it alike.
+void keep_freed_heap();
+
+}  // namespace vorn
