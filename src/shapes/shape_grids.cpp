@@ -91,20 +91,17 @@ int Cengine::draw_line1(int pen, double width, double height, double margin, int
     if (!finite({width, height, margin}) || !count_ok(count, 1)) return refuse();
     leave_page_display();
     if (width < 2 * margin + 1 || height < 2 * margin + 1) return 0;
-    std::vector<Cpline> out(1);
+    Built out(1);
     out[0].sp = pen;
-    {
-        Aside aside;
-        if (ellipse) out[0].make_ellipse_in_box(0, 0, width, height, 0);
-        else out[0].points = {Cpt(0, 0), Cpt(0, height), Cpt(width, height), Cpt(width, 0), Cpt(0, 0)};
-        for (int i = 0; i <= count; ++i) {
-            const double x = (width - 2 * margin) / count * i + margin;
-            Cpline line;
-            line.sp = 1;
-            line.points = ellipse ? std::vector<Cpt>{Cpt(x, 0), Cpt(x, height)}
-                                  : std::vector<Cpt>{Cpt(x, margin), Cpt(x, height - margin)};
-            out.push_back(line);
-        }
+    if (ellipse) out[0].make_ellipse_in_box(0, 0, width, height, 0);
+    else out[0].points = {Cpt(0, 0), Cpt(0, height), Cpt(width, height), Cpt(width, 0), Cpt(0, 0)};
+    for (int i = 0; i <= count; ++i) {
+        const double x = (width - 2 * margin) / count * i + margin;
+        Cpline line;
+        line.sp = 1;
+        line.points = ellipse ? std::vector<Cpt>{Cpt(x, 0), Cpt(x, height)}
+                              : std::vector<Cpt>{Cpt(x, margin), Cpt(x, height - margin)};
+        out.push_back(line);
     }
-    return add_all(out);
+    return out.add();
 }

@@ -25,10 +25,12 @@ void leave_page_display() {
     theEngine.m_send_lists_ready = 0;
 }
 
-int add_all(std::vector<Cpline>& plines) {
-    for (const Cpline& pl : plines)
+int Built::add() {
+    for (const Cpline& pl : *this)
         if (!pl.all_finite()) return refuse();
-    for (Cpline& pl : plines) theEngine.add_pline(pl);
+    --theEngine.m_no_edits;
+    for (Cpline& pl : *this) theEngine.add_pline(pl);
+    ++theEngine.m_no_edits;
     return 0;
 }
 

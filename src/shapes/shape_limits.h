@@ -20,18 +20,21 @@ bool points_ok(double estimate);
 // The generators leave page display before they draw.
 void leave_page_display();
 
-// Polylines built aside: building opens no edit, so a shape refused after it was built (a
-// coordinate no finite number) leaves the undo ring as it was.
-class Aside {
+// The polylines of one shape, built aside: building and dropping them opens no edit, so a
+// shape refused after it was built (a vertex no finite number) leaves the undo ring as it was.
+class Built : public std::vector<Cpline> {
 public:
-    Aside() { ++theEngine.m_no_edits; }
-    ~Aside() { --theEngine.m_no_edits; }
-    Aside(const Aside&) = delete;
-    Aside& operator=(const Aside&) = delete;
+    Built() { ++theEngine.m_no_edits; }
+    explicit Built(size_t n) : Built() { resize(n); }
+    ~Built() {
+        clear();
+        --theEngine.m_no_edits;
+    }
+    Built(const Built&) = delete;
+    Built& operator=(const Built&) = delete;
+    // Each non-empty polyline as a piece of its own, in order, the edit opened by the first;
+    // refused (nothing added) when any vertex is no finite number.
+    int add();
 };
-
-// Each non-empty polyline as a piece of its own, in order; refused (nothing added) when any
-// vertex is no finite number.
-int add_all(std::vector<Cpline>& plines);
 
 }  // namespace shape_limits

@@ -25,13 +25,10 @@ template <class Build>
 int add_one(int pen, std::initializer_list<double> args, Build build) {
     if (!finite(args)) return refuse();
     leave_page_display();
-    std::vector<Cpline> out(1);
+    Built out(1);
     out[0].sp = pen;
-    {
-        Aside aside;
-        build(out[0]);
-    }
-    return add_all(out);
+    build(out[0]);
+    return out.add();
 }
 
 }  // namespace
@@ -39,42 +36,38 @@ int add_one(int pen, std::initializer_list<double> args, Build build) {
 int Cengine::draw_box1(int pen, double L, double W, double H) {
     if (!finite({L, W, H})) return refuse();
     leave_page_display();
-    std::vector<Cpline> out = {line(2, H, H, L + H, H), line(2, H, W + H, L + H, W + H),
-                               line(2, H, W + 2 * H, L + H, W + 2 * H)};
-    Aside aside;
+    Built out;
+    for (double y : {H, W + H, W + 2 * H}) out.push_back(line(2, H, y, L + H, y));
     out.emplace_back().sp = 2;
     out.back().make_box1(L, W, H, 1);
     for (double y : {H, W + H, W + 2 * H}) out.push_back(line(pen, 0, y, H, y));
     for (double y : {H, W + H, W + 2 * H}) out.push_back(line(pen, L + H, y, L + 2 * H, y));
     out.emplace_back().sp = pen;
     out.back().make_box1(L, W, H, 0);
-    return add_all(out);
+    return out.add();
 }
 
 int Cengine::draw_box2(int pen, double L, double W, double H) {
     if (!finite({L, W, H})) return refuse();
     leave_page_display();
     const double a = W / 2, b = W / 2 + H, c = 1.5 * W + H, d = 1.5 * W + 2 * H;
-    std::vector<Cpline> out = {line(2, 2 * H, a, L + 2 * H, a),         line(2, 2 * H, b, L + 2 * H, b),
-                               line(2, 2 * H, c, L + 2 * H, c),         line(2, 2 * H, d, L + 2 * H, d),
-                               line(2, H, b, H, c),                     line(2, 2 * H, b, 2 * H, c),
-                               line(2, L + 2 * H, b, L + 2 * H, c),     line(2, L + 3 * H, b, L + 3 * H, c)};
-    Aside aside;
+    Built out;
+    for (double y : {a, b, c, d}) out.push_back(line(2, 2 * H, y, L + 2 * H, y));
+    for (double x : {H, 2 * H, L + 2 * H, L + 3 * H}) out.push_back(line(2, x, b, x, c));
     out.emplace_back().sp = pen;
     out.back().make_box2(L, W, H, 0);
-    return add_all(out);
+    return out.add();
 }
 
 int Cengine::draw_table1(int pen, double A, double B) {
     if (!finite({A, B})) return refuse();
     leave_page_display();
-    std::vector<Cpline> out(3);
-    Aside aside;
+    Built out(3);
     for (int type = 0; type < 3; ++type) {
         out[type].sp = pen;
         out[type].make_table1(A, B, type);
     }
-    return add_all(out);
+    return out.add();
 }
 
 int Cengine::draw_table2(int pen, double A, double B, double C, double D, double E, int flag) {

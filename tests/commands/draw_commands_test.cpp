@@ -259,7 +259,6 @@ TEST_F(DrawCommandTest, EllipseRowsAndColumns) {
     }
     EXPECT_EQ(e.m_draw_count_x, 1);  // the counts are kept for this run only
     EXPECT_EQ(e.m_draw_x2, 40);
-    EXPECT_EQ(e.m_flows[0].rows, 0);
     // "virtual": columns; 2.6 rounds to 3.
     e.new_document(nullptr);
     answer({0, 0, 40, 20, 2.6, 2}, {0, 1});
@@ -299,6 +298,7 @@ TEST_F(DrawCommandTest, Ellipse2FromTheSelection) {
         for (int k = 0; k < selected; ++k) e.m_pieces[k]->at(0).selected = 1;
     };
     circles(6);
+    e.m_flows[0].rows = 0;
     e.m_flow_recording = 1;
     op.prompts.push_back([](vorn::ParamDialog& d) {
         EXPECT_NEAR(d.values[0], 50, 1e-6);

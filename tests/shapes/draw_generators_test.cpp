@@ -310,9 +310,11 @@ TEST_F(DrawGeneratorTest, TablesAndBox2) {
     for (const auto& p : e.m_pieces)
         for (const Cpt& v : p->at(0).points) EXPECT_LE(std::hypot(v.x, v.y), 750 + 1e-6);
     e.new_document(nullptr);
+    const int undo = e.m_undo_count, pending = e.m_pending_edit;
     EXPECT_EQ(e.draw_table1(4, 1000, 1000), 0);
     EXPECT_EQ(e.piece_count(), 0);
-    EXPECT_EQ(e.undo_available(), 0);
+    EXPECT_EQ(e.m_undo_count, undo);
+    EXPECT_EQ(e.m_pending_edit, pending);
     ASSERT_EQ(e.draw_table2(4, 1500, 1000, 500, 500, 100, 0), 0);
     const Cpline& l = e.m_pieces[0]->at(0);
     // The fillet of radius 100 about (600, 600).
