@@ -12,11 +12,13 @@
 #include <QRadioButton>
 #include <QTimer>
 #include <QtTest/QTest>
+#include <cstdio>
 #include <functional>
 
 #include "commands/shape_dialogs.h"
 #include "commands/ui/param_form.h"
 #include "commands/ui/shape_forms.h"
+#include "commands/vorn_doc.h"
 #include "document_json.h"
 #include "engine_fixture.h"
 #include "platform/files.h"
@@ -41,6 +43,16 @@ std::string draw_memory() {
                           e.m_draw_count_y, e.m_rrect_x1, e.m_rrect_x2, e.m_rrect_size_x, e.m_rrect_radius,
                           e.m_rrect_radius2, e.m_rrect_square, e.m_rrect_four_radii, e.m_rrect_mid_start,
                           e.m_grid3_cell_x, e.m_grid3_cell_y, e.m_grid3_count_x, e.m_grid3_count_y);
+}
+
+// Puts back the memory draw_memory() described.
+void restore_memory(const std::string& m) {
+    Cengine& e = theEngine;
+    std::sscanf(m.c_str(), "%lg %lg %lg %lg %lg %lg %d %d %lg %lg %lg %lg %lg %d %d %d %lg %lg %d %d", &e.m_draw_x1,
+                &e.m_draw_y1, &e.m_draw_x2, &e.m_draw_y2, &e.m_draw_size_x, &e.m_draw_size_y, &e.m_draw_count_x,
+                &e.m_draw_count_y, &e.m_rrect_x1, &e.m_rrect_x2, &e.m_rrect_size_x, &e.m_rrect_radius,
+                &e.m_rrect_radius2, &e.m_rrect_square, &e.m_rrect_four_radii, &e.m_rrect_mid_start,
+                &e.m_grid3_cell_x, &e.m_grid3_cell_y, &e.m_grid3_count_x, &e.m_grid3_count_y);
 }
 
 // Runs drive on the next modal dialog, which must be a T.
@@ -332,6 +344,106 @@ TEST_F(DrawMenuTest, RectDialogShowsSizeWhileDrawToEndIsOn) {
         EXPECT_EQ(draw_memory(), memory);
         EXPECT_EQ(e.piece_count(), 0);
     }
+}
+
+// Enter on every prompt from the menu draws what the scripted operator's OK draws.
+TEST_F(DrawMenuTest, EnterFromTheMenuActsAsTheScriptedOk) {
+    ASSERT_EQ(start(), 1);
+    Cengine& e = theEngine;
+    for (int lang : {1, 2}) {
+        for (int id : kPrompted) {
+            SCOPED_TRACE(vorn::c_format("%d in %d", id, lang));
+            e.m_language = lang;
+            e.m_draw_to_end = 1;
+            drawing();
+            const std::string memory = draw_memory();
+            bool driven = false;
+            QTimer::singleShot(0, [&driven] {
+                QWidget* w = QApplication::activeModalWidget();
+                if (!w) {
+                    ADD_FAILURE() << "no prompt";
+                    return;
+                }
+                driven = true;
+                QTest::keyClick(w->focusWidget() ? w->focusWidget() : w, Qt::Key_Return);
+            });
+            frame().m_items.at(id)->trigger();
+            EXPECT_TRUE(driven);
+            EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+            const std::string menu = document_json(e, true), kept = draw_memory();
+            drawing();
+            vorn::ScriptedOperator scripted;
+            scripted.prompts.assign(1, [](vorn::ParamDialog&) { return 1; });
+            scripted.shapes.assign(1, [](vorn::ShapeDialog&) { return 1; });
+            vorn::Operator* window = vorn::set_operator(&scripted);
+            restore_memory(memory);
+            frame().m_doc->OnCommand(id);
+            vorn::set_operator(window);
+            EXPECT_EQ(document_json(e, true), menu);
+            EXPECT_EQ(draw_memory(), kept);
+        }
+    }
+}
+
+// Each form's Cancel leaves its dialog's members as the caller preset them.
+TEST_F(DrawMenuTest, CancelWritesNothingBack) {
+    ASSERT_EQ(start(), 1);
+    theEngine.m_language = 2;
+    bool driven = false;
+    CarcDlg arc;
+    drive_next<ArcForm>(
+        [](ArcForm& f) {
+            f.first->setText("7");
+            f.centre_x->setText("9");
+            QTest::keyClick(&f, Qt::Key_Escape);
+        },
+        &driven);
+    EXPECT_EQ(arc.DoModal(), IDCANCEL);
+    EXPECT_EQ(arc.first, 0);
+    EXPECT_EQ(arc.centre_x, 100);
+    ClineDlg line;
+    drive_next<LineForm>(
+        [](LineForm& f) {
+            f.end_y->setText("7");
+            QTest::keyClick(&f, Qt::Key_Escape);
+        },
+        &driven);
+    EXPECT_EQ(line.DoModal(), IDCANCEL);
+    EXPECT_EQ(line.end_y, 500);
+    Ctable3 t3;
+    t3.x = 1500;
+    drive_next<Table3Form>(
+        [](Table3Form& f) {
+            EXPECT_EQ(f.x1_label->text(), " X1");
+            f.x->setText("2000");
+            QTest::keyClick(&f, Qt::Key_Escape);
+        },
+        &driven);
+    EXPECT_EQ(t3.DoModal(), IDCANCEL);
+    EXPECT_EQ(t3.x, 1500);
+    CtextDlg text;
+    text.text = "A";
+    drive_next<TextForm>(
+        [](TextForm& f) {
+            f.text->setPlainText("B");
+            f.big_font->setCurrentIndex(3);
+            f.reject();
+        },
+        &driven);
+    EXPECT_EQ(text.DoModal(), IDCANCEL);
+    EXPECT_EQ(text.text, "A");
+    EXPECT_EQ(text.big_font, 0);
+    CrectDlg rect;
+    drive_next<RectForm>(
+        [](RectForm& f) {
+            f.copy_count->setText("4");
+            f.half->setChecked(true);
+            QTest::keyClick(&f, Qt::Key_Escape);
+        },
+        &driven);
+    EXPECT_EQ(rect.DoModal(), IDCANCEL);
+    EXPECT_EQ(rect.copy_count, 0);
+    EXPECT_EQ(rect.half, 0);
 }
 
 }  // namespace
