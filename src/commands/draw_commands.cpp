@@ -61,6 +61,16 @@ bool show(CvornDoc& doc, Dialog& d) {
     return false;
 }
 
+// The arc prompt: its three rows captioned and preset, the centre at the origin.
+bool ask_arc(CvornDoc& doc, CarcDlg& d, Row first, Row second, Row third) {
+    d.first_caption = pick(first.zh, first.en);
+    d.second_caption = pick(second.zh, second.en);
+    d.third_caption = pick(third.zh, third.en);
+    d.first = first.preset, d.second = second.preset, d.third = third.preset;
+    d.centre_x = d.centre_y = 0;
+    return show(doc, d);
+}
+
 // The end of every shape command: its edit closed, the flow row recorded where it has one,
 // the view redrawn and given the keys.
 void finish(CvornDoc& doc, int tag, int code = 0) {
@@ -240,22 +250,16 @@ void CvornDoc::OnDrawLine() {
 
 void CvornDoc::OnDrawArc() {
     CarcDlg d;
-    d.first_caption = pick("起点坐标 X", "start X");
-    d.second_caption = pick("起点坐标 Y", "start Y");
-    d.third_caption = pick("角度(逆时针为正)", "degree");
-    d.first = 100, d.second = 0, d.third = 180, d.centre_x = 0, d.centre_y = 0;
-    if (!show(*this, d)) return;
+    if (!ask_arc(*this, d, {"起点坐标 X", "start X", 100}, {"起点坐标 Y", "start Y", 0}, {"角度(逆时针为正)", "degree", 180}))
+        return;
     eng().draw_arc(d.centre_x, d.centre_y, d.first, d.second, d.third * kPi / 180, 4);
     finish(*this, 130);
 }
 
 void CvornDoc::OnDrawArc2() {
     CarcDlg d;
-    d.first_caption = pick("起始角度", "start angle");
-    d.second_caption = pick("结束角度", "end angle");
-    d.third_caption = pick("半径", "radius");
-    d.first = 0, d.second = 120, d.third = 100, d.centre_x = 0, d.centre_y = 0;
-    if (!show(*this, d)) return;
+    if (!ask_arc(*this, d, {"起始角度", "start angle", 0}, {"结束角度", "end angle", 120}, {"半径", "radius", 100}))
+        return;
     eng().draw_arc2(d.centre_x, d.centre_y, std::fabs(d.third), d.first * kPi / 180, d.second * kPi / 180, 4, 0);
     finish(*this, 130);
 }
