@@ -116,7 +116,7 @@ struct RectDialog : ShapeDialog {
     int four_radii = 0, mid_start = 0, copy_count = 0, half = 0;
     std::string start_caption, end_caption, radius_caption, square_caption, four_radii_caption, mid_start_caption,
         copy_count_caption, half_caption;
-    // Fields: x1, y1, x2, y2, radius, radius 2 to 4, copy count.
+    // Fields: radius, radius 2 to 4.
     std::string check(int* field = nullptr) const override;
 };
 

@@ -29,10 +29,7 @@ std::string first_out_of_range(std::initializer_list<Range> ranges, int* field) 
 }  // namespace
 
 std::string RectDialog::check(int* field) const {
-    // The corners and the copy count have no range; their positions keep the field order.
-    const double any = 0;
-    return first_out_of_range({{any, 0, 0}, {any, 0, 0}, {any, 0, 0}, {any, 0, 0}, {radius, 0, 1000},
-                               {radius2, 0, 1000}, {radius3, 0, 1000}, {radius4, 0, 1000}},
+    return first_out_of_range({{radius, 0, 1000}, {radius2, 0, 1000}, {radius3, 0, 1000}, {radius4, 0, 1000}},
                               field);
 }
 

@@ -201,6 +201,11 @@ TEST_F(DrawMenuTest, Table2RefusesFiveTakesRadiusZeroAndCancelWritesNothing) {
             f.accept();
             EXPECT_TRUE(f.isVisible());
             EXPECT_EQ(f.focusWidget(), f.x);
+            // Text that is no number is out of range too.
+            f.x->setText("abc");
+            close_next_warning(&refused, &why);
+            f.accept();
+            EXPECT_TRUE(f.isVisible());
             f.x->setText("1500");
             f.radius->setText("0");
             QTest::keyClick(f.radius, Qt::Key_Return);
@@ -208,7 +213,7 @@ TEST_F(DrawMenuTest, Table2RefusesFiveTakesRadiusZeroAndCancelWritesNothing) {
         &driven);
     frame().m_items.at(32960)->trigger();
     EXPECT_TRUE(driven);
-    EXPECT_EQ(refused, 1);
+    EXPECT_EQ(refused, 2);
     EXPECT_EQ(why, "Please enter a number between 10 and 10000.");
     ASSERT_EQ(e.piece_count(), 1);
     // A square inner corner: no fillet points.

@@ -11,6 +11,9 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <limits>
+
 #include "platform/text.h"
 
 namespace {
@@ -56,14 +59,28 @@ void ShapeForm::refuse(QLineEdit* edit, const std::string& why) {
     edit->selectAll();
 }
 
+bool ShapeForm::ranged(const QLineEdit* edit) const {
+    return std::find(checked_fields.begin(), checked_fields.end(), edit) != checked_fields.end();
+}
+
+// Text that is no number in a field with a range is a value outside it: the check names the
+// range. Other fields ask for a number.
 bool ShapeForm::read(QLineEdit* edit, double* out) {
     if (vorn::parse_double(edit->text().toStdString(), out)) return true;
+    if (ranged(edit)) {
+        *out = std::numeric_limits<double>::quiet_NaN();
+        return true;
+    }
     refuse(edit, "Please enter a number.");
     return false;
 }
 
 bool ShapeForm::read(QLineEdit* edit, int* out) {
     if (vorn::parse_int(edit->text().toStdString(), out)) return true;
+    if (ranged(edit)) {
+        *out = std::numeric_limits<int>::min();
+        return true;
+    }
     refuse(edit, "Please enter an integer.");
     return false;
 }
@@ -133,7 +150,7 @@ RectForm::RectForm(vorn::RectDialog& d, QWidget* parent) : ShapeForm(parent), m_
     grid->addWidget(label("rad4"), 5, 0), grid->addWidget(radius4, 5, 1);
     grid->addWidget(mid_start, 6, 0, 1, 3);
     grid->addWidget(copy_count_label, 7, 0), grid->addWidget(copy_count, 7, 1), grid->addWidget(half, 7, 2);
-    checked_fields = {x1, y1, x2, y2, radius, radius2, radius3, radius4};
+    checked_fields = {radius, radius2, radius3, radius4};
     finish(x1);
 }
 

@@ -31,7 +31,8 @@ protected:
     QCheckBox* check(const std::string& text, int on);
     // The buttons under the grid, and the first field focused.
     void finish(QWidget* first);
-    // false (after a warning, the field focused) for text that is no number.
+    // false (after a warning, the field focused) for text that is no number, but in a field
+    // with a range, which then holds a value the range check refuses.
     bool read(QLineEdit* edit, double* out);
     bool read(QLineEdit* edit, int* out);
     // The dialog's own check on the edited copy: false after its warning.
@@ -39,6 +40,7 @@ protected:
     QGridLayout* grid = nullptr;
 
 private:
+    bool ranged(const QLineEdit* edit) const;
     void refuse(QLineEdit* edit, const std::string& why);
 };
 
