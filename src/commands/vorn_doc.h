@@ -391,6 +391,33 @@ public:
     void OnIsNonovercuted();
     void OnIsOffseted();
     // ---- end optimize commands ----
+    // ---- draw commands ----
+    void bind_draw_commands();
+    void OnDrawLine();
+    void OnDrawArc();
+    void OnDrawArc2();
+    void OnRect();
+    void OnRoundRect();
+    void OnEllipse();
+    void OnEllipse2();
+    void OnPolygon();
+    void OnTrapezoid();
+    void OnArchimedes();
+    void OnTable1();
+    void OnTable2();
+    void OnTable3();
+    void OnBox1();
+    void OnBox2();
+    void OnLine1();
+    void OnGrad3();
+    void OnProjectorGrad();
+    void OnGrad();
+    void OnChangePos();
+    void OnChangeMidPos();
+    void OnDrawToEnd();
+    void OnPipe1();
+    void OnPipe2();
+    // ---- end draw commands ----
     // ---- end command families ----
 
 private:

@@ -1155,6 +1155,58 @@ public:
     // A ZZF path list: 0 read; 1 refused after its message (drawing kept); -1 cannot open.
     int read_zzf(const std::string& path);
     // ---- end PCE and ZZF readers ----
+    // ---- Draw menu ----
+    // Shape generators: 0 when they added something (or had nothing to check), 1 when they
+    // refused their arguments after a message, adding nothing. Counts above kMaxShapeCount
+    // per axis, shapes of more than kMaxShapePoints points and arguments that are no finite
+    // number are refused, so a typo cannot ask for unbounded memory.
+    static constexpr int kMaxShapeCount = 10000;
+    static constexpr double kMaxShapePoints = 1e7;
+    int draw_spiral(int pen, double cx, double cy, double r0, double k, double total, int count);
+    int add_ellipse_chain_x(int pen, double x1, double y1, double x2, double y2, int count, int open, int n);
+    int add_ellipse_chain_y(int pen, double x1, double y1, double x2, double y2, int count, int open, int n);
+    int draw_rect(int pen, double x1, double y1, double x2, double y2, double r, int cut, int mid_start);
+    int draw_round_rect(int pen, double x1, double y1, double x2, double y2, double r1, int cut, int mid_start,
+                        int four_radii, double r2, double r3, double r4);
+    int draw_round_rect2(int pen, double x1, double y1, double x2, double y2, int count, double e, int cut,
+                         int half, int open);
+    int draw_trapezoid(int pen, double x1, double y1, double x2, double y2, double x3, double y3, double x4,
+                       double y4);
+    int draw_grid(int pen, double width, double height, int cols, int rows, double d);
+    int draw_grid3(int mode, int pen, double cell_w, double cell_h, int cols, int rows);
+    int draw_line1(int pen, double width, double height, double margin, int count, int ellipse);
+    int draw_box1(int pen, double L, double W, double H);
+    int draw_box2(int pen, double L, double W, double H);
+    int draw_table1(int pen, double A, double B);
+    int draw_table2(int pen, double A, double B, double C, double D, double E, int flag);
+    int draw_table3(int pen, double A, double B, double C, double D, double E, double F);
+    int draw_pipe1(int pen, double b, double c, double d, double e);
+    int draw_pipe2(int pen, double L1, double c, double d);
+    int get_cross();
+    // "draw to end" for shapes drawn at their own origin: before the generator runs, where the
+    // drawing ends (whole: the target rounded to whole millimetres); after it, the pieces it
+    // added moved there together. The number of pieces added.
+    struct DrawEndMark {
+        bool active = false;
+        int first = 0;
+        double x = 0, y = 0;
+    };
+    DrawEndMark mark_draw_end(int whole);
+    int move_to_draw_end(const DrawEndMark& mark);
+    // The draw memory: what the Draw commands typed last; memory only.
+    double m_draw_x1 = 0, m_draw_y1 = 0, m_draw_x2 = 500, m_draw_y2 = 500;
+    double m_draw_size_x = 500, m_draw_size_y = 500;
+    double m_resize_add_x = 0, m_resize_add_y = 0;
+    int m_draw_count_x = 1, m_draw_count_y = 1;
+    int m_draw_from_selection = 0;
+    double m_rrect_x1 = 0, m_rrect_y1 = 0, m_rrect_x2 = 500, m_rrect_y2 = 500;
+    double m_rrect_size_x = 500, m_rrect_size_y = 500;
+    double m_rrect_radius = 10;
+    int m_rrect_square = 0, m_rrect_four_radii = 0, m_rrect_mid_start = 0;
+    double m_rrect_radius2 = 0, m_rrect_radius3 = 0, m_rrect_radius4 = 0;
+    double m_grid3_cell_x = 200, m_grid3_cell_y = 100;
+    int m_grid3_count_x = 10, m_grid3_count_y = 12;
+    // ---- end Draw menu ----
 };
 
 extern Cengine theEngine;

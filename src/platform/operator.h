@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,86 @@ struct TextTableDialog {
 };
 // ---- end import text dialog ----
 
+// ---- shape dialogs ----
+// The shape and placement dialogs of the Draw, Edit and Status commands: plain members the
+// caller presets and reads back after OK, their captions, and the ranges checked on OK.
+struct ShapeDialog {
+    virtual ~ShapeDialog() = default;
+    // "" when the values may be accepted, else the reason shown (naming the range) and the
+    // dialog stays open with *field (the value's position in the dialog's order) focused.
+    virtual std::string check(int* field = nullptr) const = 0;
+};
+
+// An arc by three numbers and a centre; the callers caption the three rows.
+struct ArcDialog : ShapeDialog {
+    double third = -180.0, centre_x = 100.0, centre_y = 0.0, first = 0.0, second = 0.0;
+    std::string first_caption, second_caption, third_caption, centre_caption;
+    std::string check(int* = nullptr) const override { return ""; }
+};
+
+// Two points: start and end, or any pair of number pairs the caller captions.
+struct LineDialog : ShapeDialog {
+    double start_x = 0.0, start_y = 0.0, end_x = 500.0, end_y = 500.0;
+    std::string start_caption, end_caption;
+    std::string check(int* = nullptr) const override { return ""; }
+};
+
+// A rectangle with round or square corners, and a row of copies.
+struct RectDialog : ShapeDialog {
+    double x1 = 0.0, y1 = 0.0, x2 = 500.0, y2 = 500.0;
+    double radius = 10.0;
+    int square = 0;
+    double radius2 = 10.0, radius3 = 10.0, radius4 = 10.0;
+    int four_radii = 0, mid_start = 0, copy_count = 0, half = 0;
+    std::string start_caption, end_caption, radius_caption, square_caption, four_radii_caption, mid_start_caption,
+        copy_count_caption, half_caption;
+    // Fields: radius, radius 2 to 4.
+    std::string check(int* field = nullptr) const override;
+};
+
+// An L-shaped table top.
+struct Table2Dialog : ShapeDialog {
+    double x = 0.0, y = 0.0;
+    int mirror = 0;
+    double dx = 0.0, dy = 0.0, radius = 0.0;
+    std::string x_caption, y_caption, mirror_caption, dx_caption, dy_caption, radius_caption;
+    // Fields: X, Y, DX, DY, radius.
+    std::string check(int* field = nullptr) const override;
+};
+
+// A table top with two notched corners.
+struct Table3Dialog : ShapeDialog {
+    double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0, x = 0.0, y = 0.0;
+    std::string x1_caption, x2_caption, y1_caption, y2_caption, x_caption, y_caption;
+    // Fields as laid out: X, Y, X1, Y1, X2, Y2.
+    std::string check(int* field = nullptr) const override;
+};
+
+// An array copy: by gap or by step, counts along X and Y, and the direction of the rows.
+struct ArrcopyDialog : ShapeDialog {
+    int mode = 0, count_x = 0, count_y = 0;
+    double gap_x = 0.0, gap_y = 0.0, step_x = 0.0, step_y = 0.0;
+    int direction = 0;
+    std::string gap_caption, step_caption, count_x_caption, count_y_caption;
+    std::vector<std::string> directions;
+    // Fields: count X, count Y, gap X, gap Y, step X, step Y.
+    std::string check(int* field = nullptr) const override;
+};
+
+// A text to be cut: height, the text, angle, the two fonts and their vertical offsets.
+struct TextDialog : ShapeDialog {
+    double height = 0.0;
+    std::string text;
+    double angle = 0.0;
+    int ascii_font = 0, big_font = 0;
+    double ascii_yoffset = 0.0, big_yoffset = 0.0;
+    std::string height_caption, angle_caption, ascii_font_caption, big_font_caption;
+    std::vector<std::string> ascii_fonts, big_fonts;
+    // Fields: height, angle, ASCII offset, big-font offset.
+    std::string check(int* field = nullptr) const override;
+};
+// ---- end shape dialogs ----
+
 class Operator {
 public:
     virtual ~Operator() = default;
@@ -117,6 +198,16 @@ public:
     // Runs the dialog until it is closed (its add calls d.add); 1 for OK, 0 for close.
     virtual int ask_text_table(TextTableDialog&) { return 0; }
     // ---- end import text dialog ----
+    // ---- shape dialogs ----
+    // 1 when confirmed (members hold the edited values), 0 when cancelled.
+    virtual int ask_arc(ArcDialog&) { return 0; }
+    virtual int ask_line(LineDialog&) { return 0; }
+    virtual int ask_rect(RectDialog&) { return 0; }
+    virtual int ask_table2(Table2Dialog&) { return 0; }
+    virtual int ask_table3(Table3Dialog&) { return 0; }
+    virtual int ask_arrcopy(ArrcopyDialog&) { return 0; }
+    virtual int ask_text(TextDialog&) { return 0; }
+    // ---- end shape dialogs ----
 };
 
 // The operator the commands talk to; nullptr (headless) answers Cancel and ignores the rest.
@@ -186,6 +277,30 @@ public:
     std::vector<TextTableDialog> text_tables_shown;
     int ask_text_table(TextTableDialog& d) override;
     // ---- end import text dialog ----
+    // ---- shape dialogs ----
+    // Every shape dialog is answered by the next entry of this one script (Cancel when none is
+    // left; a refused check cancels too); copies of the dialogs as shown are kept.
+    std::vector<std::function<int(ShapeDialog&)>> shapes;
+    std::vector<std::shared_ptr<ShapeDialog>> shapes_shown;
+    int ask_arc(ArcDialog& d) override { return answer_shape(d); }
+    int ask_line(LineDialog& d) override { return answer_shape(d); }
+    int ask_rect(RectDialog& d) override { return answer_shape(d); }
+    int ask_table2(Table2Dialog& d) override { return answer_shape(d); }
+    int ask_table3(Table3Dialog& d) override { return answer_shape(d); }
+    int ask_arrcopy(ArrcopyDialog& d) override { return answer_shape(d); }
+    int ask_text(TextDialog& d) override { return answer_shape(d); }
+    template <class D>
+    int answer_shape(D& d) {
+        shapes_shown.push_back(std::make_shared<D>(d));
+        if (shapes.empty()) return 0;
+        auto answer = shapes.front();
+        shapes.erase(shapes.begin());
+        D edited = d;
+        if (!answer(edited) || !edited.check().empty()) return 0;
+        d = edited;
+        return 1;
+    }
+    // ---- end shape dialogs ----
 };
 
 }  // namespace vorn

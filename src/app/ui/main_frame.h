@@ -83,6 +83,15 @@ public:
     // ---- import text dialog ----
     int ask_text_table(vorn::TextTableDialog& d) override;
     // ---- end import text dialog ----
+    // ---- shape dialogs ----
+    int ask_arc(vorn::ArcDialog& d) override;
+    int ask_line(vorn::LineDialog& d) override;
+    int ask_rect(vorn::RectDialog& d) override;
+    int ask_table2(vorn::Table2Dialog& d) override;
+    int ask_table3(vorn::Table3Dialog& d) override;
+    int ask_arrcopy(vorn::ArrcopyDialog& d) override;
+    int ask_text(vorn::TextDialog& d) override;
+    // ---- end shape dialogs ----
     // vorn::StatusSink
     void set_pane(int pane, const std::string& text) override;
     void insert_line(int list, const std::string& text) override;

@@ -65,6 +65,12 @@ ParamForm::ParamForm(vorn::ParamDialog& d, QWidget* parent) : QDialog(parent), m
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     outer->addWidget(buttons);
+    // The keys go to the first number shown, so the operator can type at once.
+    for (size_t i = 0; i < value_edits.size(); ++i)
+        if (!value_hidden[i]) {
+            value_edits[i]->setFocus();
+            break;
+        }
 }
 
 void ParamForm::accept() {
