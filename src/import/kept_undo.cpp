@@ -83,6 +83,16 @@ RefusableRead begin_refusable_read(Cengine& e) {
     return r;
 }
 
+RefusableRead keep_for_plain_read(Cengine& e, bool appends) {
+    int keep_area = e.m_add_file_remain_workrect;
+    e.m_add_file_remain_workrect = 0;  // no keep-area step: what a read appends is simply dropped
+    RefusableRead r{keep_undo(e, appends), keep_drawing(e, appends), {}};
+    e.m_add_file_remain_workrect = keep_area;
+    r.start.first_piece = e.piece_count();
+    r.start.first_remark = static_cast<int>(e.m_remarks.size());
+    return r;
+}
+
 void refuse_read(Cengine& e, RefusableRead& r) {
     restore_drawing(e, r.kept, r.start);
     restore_undo(e, r.undo);

@@ -2,10 +2,18 @@
 // vertices that are none, and reading that must stay within the file's share of memory.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "document_json.h"
 #include "import_fixture.h"
+#include "platform/text.h"
 #include "kept_state.h"
 #include "geometry/point_budget.h"
 
@@ -78,10 +86,7 @@ TEST_F(HostileFilesTest, ValuesThatMakeNoFiniteVertexRefuseTheFile) {
                     EXPECT_TRUE(old_method) << "the current methods refuse every one of these";
                 } else {
                     EXPECT_TRUE(kept_state() == before);
-                    // A circle too large to flatten may also add nothing at all.
-                    if (std::string(h.name) != "circle radius") {
-                        EXPECT_TRUE(sink.saw("format error! "));
-                    }
+                    EXPECT_TRUE(sink.saw("format error! "));
                 }
                 theEngine.m_remarks.clear();
             }
@@ -137,4 +142,60 @@ TEST_F(HostileFilesTest, PointsOutOfProportionToTheFileRefuseIt) {
     int points = 0;
     for (const auto& p : theEngine.m_pieces) points += p->count_points();
     EXPECT_GT(points, 20000);  // more than the outer budget left
+}
+
+namespace {
+
+// The document and the undo ring's counters, as text.
+std::string document_and_ring() {
+    const Cengine& e = theEngine;
+    return document_json(theEngine, true) + vorn::c_format("undo %d %d %d\n", e.m_undo_count, e.m_undo_head, e.m_undo_slot);
+}
+
+// The files of the generator, each with what a reader must do with it.
+std::vector<std::pair<std::string, std::string>> generated_hostile_files(const std::string& dir) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    const std::string list = dir + "list.txt";
+    const std::string cmd = "python3 " VORN_TEST_DATA "/import/make_hostile_files.py '" + dir + "' --small > '" + list + "'";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    std::vector<std::pair<std::string, std::string>> files;
+    std::ifstream in(list);
+    for (std::string name, outcome; in >> name >> outcome;) files.emplace_back(name, outcome);
+    return files;
+}
+
+}  // namespace
+
+// Each generated hostile file (the small versions) is refused with its message, the drawing, its
+// remarks and the undo ring as they were, or read within its budget; the long paths that once
+// took time growing with their square read in a fraction of those seconds.
+TEST_F(HostileFilesTest, GeneratedFilesAreRefusedOrReadWithinTheirBudget) {
+    const std::string dir = theEngine.m_exe_dir + "hostile/";
+    const auto files = generated_hostile_files(dir);
+    ASSERT_EQ(files.size(), 11u);
+    for (const auto& [name, outcome] : files) {
+        SCOPED_TRACE(name + " " + outcome);
+        read_kept_drawing();
+        theEngine.m_remarks.push_back(Cremark{});
+        const std::string before = document_and_ring();
+        sink.shown.clear();
+        const auto t0 = std::chrono::steady_clock::now();
+        const int rc = theEngine.read_by_extension(dir + name, static_cast<int>(ImportFrom::open));
+        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        std::printf("%-22s %-9s %.3f s\n", name.c_str(), outcome.c_str(), s);
+        if (outcome == "read") {
+            EXPECT_EQ(rc, 0);
+            EXPECT_NE(document_and_ring(), before);  // the file's own drawing, texts as remarks
+            // Generous: these took from 3 s to minutes before; their speed is long_path_bench's.
+            EXPECT_LT(s, 10.0);
+        } else {
+            EXPECT_NE(rc, 0);
+            EXPECT_EQ(document_and_ring(), before);
+            ASSERT_FALSE(sink.shown.empty());
+            if (outcome == "too_large") EXPECT_TRUE(sink.saw("file too large"));
+            else EXPECT_FALSE(sink.saw("file too large"));
+        }
+        theEngine.m_remarks.clear();
+    }
 }
