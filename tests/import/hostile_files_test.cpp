@@ -169,33 +169,46 @@ std::vector<std::pair<std::string, std::string>> generated_hostile_files(const s
 
 // Each generated hostile file (the small versions) is refused with its message, the drawing, its
 // remarks and the undo ring as they were, or read within its budget; the long paths that once
-// took time growing with their square read in a fraction of those seconds.
-TEST_F(HostileFilesTest, GeneratedFilesAreRefusedOrReadWithinTheirBudget) {
+// took time growing with their square read in a fraction of those seconds. One test a file, so
+// that the slow one (ten million points made before the budget refuses) runs beside the others.
+class GeneratedHostileFileTest : public HostileFilesTest, public testing::WithParamInterface<const char*> {};
+
+TEST_P(GeneratedHostileFileTest, RefusedOrReadWithinItsBudget) {
     const std::string dir = theEngine.m_exe_dir + "hostile/";
-    const auto files = generated_hostile_files(dir);
-    ASSERT_EQ(files.size(), 11u);
-    for (const auto& [name, outcome] : files) {
-        SCOPED_TRACE(name + " " + outcome);
-        read_kept_drawing();
-        theEngine.m_remarks.push_back(Cremark{});
-        const std::string before = document_and_ring();
-        sink.shown.clear();
-        const auto t0 = std::chrono::steady_clock::now();
-        const int rc = theEngine.read_by_extension(dir + name, static_cast<int>(ImportFrom::open));
-        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        std::printf("%-22s %-9s %.3f s\n", name.c_str(), outcome.c_str(), s);
-        if (outcome == "read") {
-            EXPECT_EQ(rc, 0);
-            EXPECT_NE(document_and_ring(), before);  // the file's own drawing, texts as remarks
-            // Generous: these took from 3 s to minutes before; their speed is long_path_bench's.
-            EXPECT_LT(s, 10.0);
-        } else {
-            EXPECT_NE(rc, 0);
-            EXPECT_EQ(document_and_ring(), before);
-            ASSERT_FALSE(sink.shown.empty());
-            if (outcome == "too_large") EXPECT_TRUE(sink.saw("file too large"));
-            else EXPECT_FALSE(sink.saw("file too large"));
-        }
-        theEngine.m_remarks.clear();
+    std::string outcome;
+    for (const auto& [name, o] : generated_hostile_files(dir))
+        if (name == GetParam()) outcome = o;
+    ASSERT_FALSE(outcome.empty()) << "the generator makes no " << GetParam();
+    const std::string path = dir + GetParam();
+    read_kept_drawing();
+    theEngine.m_remarks.push_back(Cremark{});
+    const std::string before = document_and_ring();
+    sink.shown.clear();
+    const auto t0 = std::chrono::steady_clock::now();
+    const int rc = theEngine.read_by_extension(path, static_cast<int>(ImportFrom::open));
+    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    std::printf("%-22s %-9s %.3f s\n", GetParam(), outcome.c_str(), s);
+    if (outcome == "read") {
+        EXPECT_EQ(rc, 0);
+        EXPECT_NE(document_and_ring(), before);  // the file's own drawing, texts as remarks
+        // Generous: these took from 3 s to minutes before; their speed is long_path_bench's.
+        EXPECT_LT(s, 10.0);
+    } else {
+        EXPECT_NE(rc, 0);
+        EXPECT_EQ(document_and_ring(), before);
+        ASSERT_FALSE(sink.shown.empty());
+        if (outcome == "too_large") EXPECT_TRUE(sink.saw("file too large"));
+        else EXPECT_FALSE(sink.saw("file too large"));
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Generated, GeneratedHostileFileTest,
+                         testing::Values("glyph_uses.svg", "circles.plt", "long_text.dxf", "lwpolyline_count.dxf",
+                                         "zzf_count.zzf", "svg_deep.svg", "json_deep.json", "svg_curves.svg",
+                                         "hpgl_arcs.plt", "ai_path.ai", "mtext.dxf"),
+                         [](const testing::TestParamInfo<const char*>& i) {
+                             std::string n = i.param;
+                             for (char& c : n)
+                                 if (c == '.') c = '_';
+                             return n;
+                         });
