@@ -324,10 +324,11 @@ int vorn::read_dxf_stream(Cengine& e, TextStream& in, const std::string& path) {
     e.m_other_colors.clear();
     if (refused_utf16(e, in)) return 1;
     reset_missing_glyphs();
-    RefusableRead read{keep_undo(e, false), keep_drawing(e, false), begin_read(e, false)};
+    RefusableRead read = keep_for_read(e, false);
     std::vector<Cline> old_lines = std::move(e.m_lines);
     e.m_lines.clear();
     const int rc = refused_when_out_of_memory(e, &read, [&]() -> int {
+        read.start = begin_read(e, false);
         const ReadStart& start = read.start;
         // Into a cleared document, unscaled, unmirrored and without the isolated-point step, every
         // piece still has the boxes it was given when it was added, and the points.

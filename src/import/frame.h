@@ -127,8 +127,12 @@ struct RefusableRead {
     ReadStart start;
 };
 RefusableRead begin_refusable_read(Cengine& e);
-// As begin_refusable_read, for a format read whole before the drawing changes, whose own steps
-// then append (appends) or clear the document: only the kept state, its start the indices now.
+// The drawing and the undo ring kept as begin_read(e, keep_document) will need them, before it
+// runs (inside the guard below, so that memory running out in its keep-area step is refused
+// too); the start holds the indices of now until begin_read's replaces it.
+RefusableRead keep_for_read(Cengine& e, bool keep_document);
+// As keep_for_read, for a format read whole before the drawing changes, whose own steps then
+// append (appends) or clear the document, without the keep-area step.
 RefusableRead keep_for_plain_read(Cengine& e, bool appends);
 // The read is refused: the drawing and the undo ring come back.
 void refuse_read(Cengine& e, RefusableRead& r);

@@ -489,6 +489,9 @@ int vorn::read_hpgl_stream(Cengine& e, TextStream& in, int mode, const std::stri
     if (mode != 2 && refused_utf16(e, in, mode != 0)) return 1;
     if (mode == 2) e.delete_aux_pieces();
     reset_missing_glyphs();
-    RefusableRead read{keep_undo(e, mode == 2), keep_drawing(e, mode == 2), begin_read(e, mode == 2)};
-    return refused_when_out_of_memory(e, &read, [&] { return read_hpgl_body(e, in, mode, path, read); });
+    RefusableRead read = keep_for_read(e, mode == 2);
+    return refused_when_out_of_memory(e, &read, [&] {
+        read.start = begin_read(e, mode == 2);
+        return read_hpgl_body(e, in, mode, path, read);
+    });
 }

@@ -119,29 +119,32 @@ TEST_F(HostileFilesTest, HugeFiniteValuesSaveAndOpenAgain) {
     }
 }
 
-// A few bytes that ask for many points: arcs of two turns of a 200 mm radius. Past the budget (here what an outer budget leaves, as a file's size would set
-// it) the read is refused as too large, the drawing kept; with room the same file reads.
+// A few bytes that ask for many points: arcs of two turns of a 200 mm radius in one path, or
+// circles of the largest radius, each a shape of its own. Past the budget (here what an outer
+// budget leaves, as a file's size would set it) the read is refused as too large, the drawing
+// kept; with room the same file reads.
 TEST_F(HostileFilesTest, PointsOutOfProportionToTheFileRefuseIt) {
-    std::string arcs = "IN;SP1;PU0,0;PD;";
+    std::string arcs = "IN;SP1;PU0,0;PD;", circles = "IN;SP1;PU0,0;";
     for (int i = 0; i < 50; ++i) arcs += "AA8000,0,720;";
-    arcs += "PU;";
-    read_kept_drawing();
-    KeptState before = kept_state();
-    {
-        vorn::PointBudget budget(uint64_t{0});
-        ASSERT_TRUE(vorn::take_points(vorn::g_points_left - 20000));
+    for (int i = 0; i < 200; ++i) circles += "CI99999;";
+    for (const std::string& file : {arcs + "PU;", circles}) {
+        SCOPED_TRACE(file.substr(0, 24));
+        read_kept_drawing();
+        KeptState before = kept_state();
+        {
+            vorn::PointBudget budget(uint64_t{0});
+            ASSERT_TRUE(vorn::take_points(vorn::g_points_left - 20000));
+            sink.shown.clear();
+            EXPECT_EQ(vorn::read_hpgl_data(theEngine, file, 0), 1);
+            EXPECT_TRUE(kept_state() == before);
+            EXPECT_TRUE(sink.saw("file too large"));
+        }
+        EXPECT_FALSE(vorn::points_refused());
         sink.shown.clear();
-        EXPECT_EQ(vorn::read_hpgl_data(theEngine, arcs, 0), 1);
-        EXPECT_TRUE(kept_state() == before);
-        EXPECT_TRUE(sink.saw("file too large"));
+        EXPECT_EQ(read_hpgl_text(file), 0);
+        EXPECT_FALSE(sink.saw("file too large"));
+        EXPECT_GT(theEngine.count_points(), 20000);  // more than the outer budget left
     }
-    EXPECT_FALSE(vorn::points_refused());
-    sink.shown.clear();
-    EXPECT_EQ(read_hpgl_text(arcs), 0);
-    EXPECT_FALSE(sink.saw("file too large"));
-    int points = 0;
-    for (const auto& p : theEngine.m_pieces) points += p->count_points();
-    EXPECT_GT(points, 20000);  // more than the outer budget left
 }
 
 namespace {
@@ -149,7 +152,8 @@ namespace {
 // The document and the undo ring's counters, as text.
 std::string document_and_ring() {
     const Cengine& e = theEngine;
-    return document_json(theEngine, true) + vorn::c_format("undo %d %d %d\n", e.m_undo_count, e.m_undo_head, e.m_undo_slot);
+    return document_json(theEngine, true) +
+           vorn::c_format("undo %d %d %d\n", e.m_undo_count, e.m_undo_head, e.m_undo_slot);
 }
 
 // The files of the generator, each with what a reader must do with it.
@@ -157,7 +161,8 @@ std::vector<std::pair<std::string, std::string>> generated_hostile_files(const s
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     const std::string list = dir + "list.txt";
-    const std::string cmd = "python3 " VORN_TEST_DATA "/import/make_hostile_files.py '" + dir + "' --small > '" + list + "'";
+    const std::string cmd =
+        "python3 " VORN_TEST_DATA "/import/make_hostile_files.py '" + dir + "' --small > '" + list + "'";
     EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
     std::vector<std::pair<std::string, std::string>> files;
     std::ifstream in(list);

@@ -62,6 +62,8 @@ class ReadsOutOfMemoryTest : public ImportTest, public testing::WithParamInterfa
 protected:
     // A drawing with a remark and two undo steps, to be kept.
     void make_drawing() {
+        theEngine.m_add_file = 0;
+        theEngine.m_add_file_remain_workrect = 0;
         theEngine.new_document(nullptr);
         ASSERT_EQ(read_hpgl_text("IN;SP1;PU0,0;PD400,0,400,400,0,400,0,0;PU;"), 0);
         theEngine.end_edit(1);
@@ -69,6 +71,12 @@ protected:
         theEngine.end_edit(1);
         theEngine.m_remarks.push_back(Cremark{});
         theEngine.m_remarks.back().text = "kept";
+    }
+
+    // 0 replacing, 1 appending, 2 appending with the keep-area step.
+    static void set_appending(int how) {
+        theEngine.m_add_file = how != 0;
+        theEngine.m_add_file_remain_workrect = how == 2;
     }
 
     std::vector<ReaderCase> cases() {
@@ -110,15 +118,16 @@ std::vector<long> failing_allocations(long made) {
     return at;
 }
 
-// Replacing and appending, each reader refuses the read at whichever allocation fails, with the
-// too-large message, and leaves everything as it stood; the same read then goes through.
+// Replacing, appending and appending with the keep-area step, each reader refuses the read at
+// whichever allocation fails, with the too-large message, and leaves everything as it stood; the
+// same read then goes through.
 TEST_P(ReadsOutOfMemoryTest, RefusedAndDrawingKeptWhereverMemoryRunsOut) {
     const ReaderCase c = cases()[static_cast<size_t>(GetParam())];
     {
-        for (int append : {0, 1}) {
-            SCOPED_TRACE(std::string(c.name) + (append ? " appending" : ""));
+        for (int append : {0, 1, 2}) {
+            SCOPED_TRACE(std::string(c.name) + (append == 1 ? " appending" : append ? " appending, area kept" : ""));
             make_drawing();
-            theEngine.m_add_file = append;
+            set_appending(append);
             const std::string before = state();
             // How many allocations the whole read makes.
             g_made = 0;
@@ -130,7 +139,7 @@ TEST_P(ReadsOutOfMemoryTest, RefusedAndDrawingKeptWhereverMemoryRunsOut) {
             const std::string after = state();
             for (long k : failing_allocations(made)) {
                 make_drawing();
-                theEngine.m_add_file = append;
+                set_appending(append);
                 ASSERT_EQ(state(), before);
                 sink.shown.clear();
                 g_countdown = k;
@@ -143,7 +152,7 @@ TEST_P(ReadsOutOfMemoryTest, RefusedAndDrawingKeptWhereverMemoryRunsOut) {
                 ASSERT_EQ(state(), before) << "allocation " << k << " of " << made;
             }
             make_drawing();
-            theEngine.m_add_file = append;
+            set_appending(append);
             EXPECT_EQ(c.read(c.file), 0);
             EXPECT_EQ(state(), after);
         }

@@ -90,9 +90,10 @@ def main():
     # Sizes: full, small, seeds.
     pick = (lambda full, small_, seed: seed) if seeds else (lambda full, small_, seed: small_ if small else full)
     files = [
-        ("glyph_uses.svg", glyph_uses(pick(4000, 4000, 20), pick(400, 400, 20)), pick("too_large", "too_large", "read")),
+        ("glyph_uses.svg", glyph_uses(pick(4000, 4000, 20), pick(400, 400, 20)),
+         pick("too_large", "too_large", "read")),
         ("circles.plt", circles(pick(mb, 32 << 10, 256)), pick("too_large", "read", "read")),
-        ("long_text.dxf", pick(1024 * mb, 16 * mb, 4096), "read"),
+        ("long_text.dxf", pick(1024 * mb - 200, 16 * mb, 4096), "read"),
         ("lwpolyline_count.dxf", lwpolyline_count(), "read"),
         ("zzf_count.zzf", zzf_count(), "refused"),
         ("svg_deep.svg", svg_deep(pick(100000, 100000, 500)), "read"),
