@@ -48,6 +48,23 @@ cp "$data"/import/*.svg "$seeds/svg_fuzz/"
 (printf '\245'; cat "$data"/import/ezdxf_texts_v4.pce) >"$seeds/pce_fuzz/texts_appended"
 (printf '\0'; cat "$data"/import/handwritten.zzf) >"$seeds/zzf_fuzz/plain"
 (printf '\0'; cat "$data/settings/xparam_default.dat") >"$seeds/settings_fuzz/xparam"
+# The hostile cases in small: points out of proportion, a long text value, huge counts, deep
+# nesting and long paths of curves (tests/data/import/make_hostile_files.py).
+hostile=$build/hostile
+rm -rf "$hostile"
+python3 "$data"/import/make_hostile_files.py "$hostile" --seeds >/dev/null
+for f in glyph_uses svg_deep svg_curves; do cp "$hostile/$f.svg" "$seeds/svg_fuzz/hostile_$f"; done
+for f in circles hpgl_arcs; do
+    (printf '\0'; cat "$hostile/$f.plt") >"$seeds/hpgl_fuzz/hostile_$f"
+    (printf '\0'; cat "$hostile/$f.plt") >"$seeds/hpgl_old_fuzz/hostile_$f"
+done
+for f in long_text lwpolyline_count mtext; do
+    (printf '\0'; cat "$hostile/$f.dxf") >"$seeds/dxf_fuzz/hostile_$f"
+    (printf '\0'; cat "$hostile/$f.dxf") >"$seeds/dxf_old_fuzz/hostile_$f"
+done
+(printf '\0'; cat "$hostile/zzf_count.zzf") >"$seeds/zzf_fuzz/hostile_count"
+(printf '\0'; cat "$hostile/json_deep.json") >"$seeds/json_fuzz/hostile_deep"
+(printf '\0'; cat "$hostile/ai_path.ai") >"$seeds/ai_fuzz/hostile_path"
 (printf '\1'; perl -e 'print pack("l<l<", 1001, 0)'; cat "$data/settings/xparam_default.dat") \
     >"$seeds/settings_fuzz/xparam2"
 cp "$data/flows/golden_v101.opl" "$seeds/flow_fuzz/"

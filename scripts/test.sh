@@ -9,6 +9,10 @@ ctest --preset test -j "$(nproc)"
 # ---- the fuzz targets: built with clang, all run at once, each from its seeds ----
 bash scripts/fuzz.sh
 # ---- end of the fuzz run ----
+# ---- the hostile files read by the program itself under a 2 GB address space (no sanitizers) ----
+cmake --preset job >/dev/null
+cmake --build --preset job
+bash scripts/hostile_limits.sh build/job
 # ---- every benchmark once in its short mode (built with the tests above) ----
 bash scripts/bench_short.sh build/test/bench
 # ---- the machine, worker, pool and parallel operation tests under ThreadSanitizer ----

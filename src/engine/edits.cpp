@@ -154,7 +154,13 @@ int Cengine::restore_slot(int slot) {
 
 int Cengine::new_document(const void* keep) {
     ++m_edit_serial;
-    delete_all_pieces();
+    if (keep) {
+        delete_all_pieces();
+    } else {
+        // The ring is reset below: a snapshot of the drawing that goes would only be freed.
+        NoEdits quiet;
+        delete_all_pieces();
+    }
     delete_aux_pieces();
     if (!keep) reset_undo();
     {

@@ -4,6 +4,7 @@
 #include "geometry/path_group.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "engine/engine.h"
 
@@ -37,7 +38,10 @@ Cpiece& Cpiece::operator=(const Cpiece& o) {
     return *this;
 }
 
-Cpiece::~Cpiece() { clear(); }
+// As a polyline's (pline.cpp): no edit opens while a refused read unwinds.
+Cpiece::~Cpiece() {
+    if (std::uncaught_exceptions() == 0) clear();
+}
 
 int Cpiece::add_pline(Cpline& src, int clear_src) {
     if (src.points.empty()) return 1;

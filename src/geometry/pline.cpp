@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 
 #include "engine/engine.h"
 #include "geometry/arc.h"
@@ -38,8 +39,12 @@ Cpline& Cpline::operator=(const Cpline& o) {
     return *this;
 }
 
-// Destroying a polyline, even a temporary one, counts as a change to the drawing.
-Cpline::~Cpline() { theEngine.begin_edit(1); }
+// Destroying a polyline, even a temporary one, counts as a change to the drawing; not while a
+// read that ran out of memory unwinds: it is refused and gives the undo ring back as it was, and
+// a snapshot taken now would ask for memory inside a destructor.
+Cpline::~Cpline() {
+    if (std::uncaught_exceptions() == 0) theEngine.begin_edit(1);
+}
 
 int Cpline::add_point(double x, double y) { return add_pt(Cpt(x, y)); }
 

@@ -76,83 +76,88 @@ int read_ai_lines(Cengine& e, std::string_view data, char delim) {
         }
     }
     RefusableRead read = begin_markup_read(e);
-    auto owner = std::make_unique<Cpline>();
-    Cpline& work = *owner;
-    int clean = 0;  // work's vertices its last curve's near-point clean-up left settled
-    double cx = 0, cy = 0;
-    for (size_t at = 0; at < data.size();) {
-        std::string_view line = next_line(data, &at, delim);
-        if (line.size() < 2) continue;
-        double v[6];
-        switch (line.back()) {
-        case 'm':
-            e.add_pline(work);
-            clean = 0;
-            [[fallthrough]];
-        case 'L':
-        case 'l':
-            if (!line_numbers(line, v, 2)) break;
-            work.add_point(v[0], v[1]);
-            work.sp = 4;
-            cx = v[0], cy = v[1];
-            break;
-        case 'c':
-        case 'C':
-            if (!line_numbers(line, v, 6)) break;
-            work.add_cubic_bezier(cx, cy, v[0], v[1], v[2], v[3], v[4], v[5], kPoint, &clean);
-            work.sp = 4;
-            cx = v[4], cy = v[5];
-            break;
-        case 'v':
-        case 'V':  // the first control point is the current point
-            if (!line_numbers(line, v, 4)) break;
-            work.add_cubic_bezier(cx, cy, cx, cy, v[0], v[1], v[2], v[3], kPoint, &clean);
-            work.sp = 4;
-            cx = v[2], cy = v[3];
-            break;
-        case 'y':
-        case 'Y':  // the second control point is the end point
-            if (!line_numbers(line, v, 4)) break;
-            work.add_cubic_bezier(cx, cy, v[0], v[1], v[2], v[3], v[2], v[3], kPoint, &clean);
-            work.sp = 4;
-            cx = v[2], cy = v[3];
-            break;
-        default: break;
+    return refused_when_out_of_memory(e, &read, [&]() -> int {
+        auto owner = std::make_unique<Cpline>();
+        Cpline& work = *owner;
+        int clean = 0;  // work's vertices its last curve's near-point clean-up left settled
+        double cx = 0, cy = 0;
+        // Past the point budget the read is refused as too large whatever follows.
+        for (size_t at = 0; at < data.size() && !points_refused();) {
+            std::string_view line = next_line(data, &at, delim);
+            if (line.size() < 2) continue;
+            double v[6];
+            switch (line.back()) {
+            case 'm':
+                e.add_pline(work);
+                clean = 0;
+                [[fallthrough]];
+            case 'L':
+            case 'l':
+                if (!line_numbers(line, v, 2)) break;
+                work.add_point(v[0], v[1]);
+                work.sp = 4;
+                cx = v[0], cy = v[1];
+                break;
+            case 'c':
+            case 'C':
+                if (!line_numbers(line, v, 6)) break;
+                work.add_cubic_bezier(cx, cy, v[0], v[1], v[2], v[3], v[4], v[5], kPoint, &clean);
+                work.sp = 4;
+                cx = v[4], cy = v[5];
+                break;
+            case 'v':
+            case 'V':  // the first control point is the current point
+                if (!line_numbers(line, v, 4)) break;
+                work.add_cubic_bezier(cx, cy, cx, cy, v[0], v[1], v[2], v[3], kPoint, &clean);
+                work.sp = 4;
+                cx = v[2], cy = v[3];
+                break;
+            case 'y':
+            case 'Y':  // the second control point is the end point
+                if (!line_numbers(line, v, 4)) break;
+                work.add_cubic_bezier(cx, cy, v[0], v[1], v[2], v[3], v[2], v[3], kPoint, &clean);
+                work.sp = 4;
+                cx = v[2], cy = v[3];
+                break;
+            default: break;
+            }
         }
-    }
-    e.add_pline(work);
-    discard_quietly(owner);  // the working polyline is not the drawing
-    if (!finish_markup_read(e, read, kPoint)) return -2;
-    return 0;
+        e.add_pline(work);
+        discard_quietly(owner);  // the working polyline is not the drawing
+        if (!finish_markup_read(e, read, kPoint)) return -2;
+        return 0;
+    });
 }
 
 }  // namespace vorn
 
 int Cengine::read_ai(const std::string& path) {
-    vorn::PointBudget budget(path);
-    std::string data;
-    switch (vorn::read_file(path, &data)) {
-    case vorn::ReadResult::ok: break;
-    case vorn::ReadResult::too_large:
-        message("file data error\n\nfile too large", "文件数据错误\n\n文件太大");
-        return -2;
-    default: vorn::open_failed_message(*this, path); return -1;
-    }
-    // A first line over 100 characters means the lines end in carriage returns.
-    size_t at = 0;
-    char delim = '\n';
-    std::string_view first = vorn::next_line(data, &at, delim);
-    if (first.size() > 100) {
-        delim = '\r';
-        at = 0;
-        first = vorn::next_line(data, &at, delim);
-    }
-    if (first.size() > vorn::kMaxAiLine) {
-        message("file data error", "文件数据错误");
-        return -2;
-    }
-    if (first != "%!PS-Adobe-3.0" && first != "%!PS-Adobe-2.0") return import_pdf(path);
-    return vorn::read_ai_lines(*this, std::string_view(data).substr(std::min(at, data.size())), delim);
+    return vorn::refused_when_out_of_memory(*this, nullptr, [&]() -> int {
+        vorn::PointBudget budget(path);
+        std::string data;
+        switch (vorn::read_file(path, &data)) {
+        case vorn::ReadResult::ok: break;
+        case vorn::ReadResult::too_large:
+            message("file data error\n\nfile too large", "文件数据错误\n\n文件太大");
+            return -2;
+        default: vorn::open_failed_message(*this, path); return -1;
+        }
+        // A first line over 100 characters means the lines end in carriage returns.
+        size_t at = 0;
+        char delim = '\n';
+        std::string_view first = vorn::next_line(data, &at, delim);
+        if (first.size() > 100) {
+            delim = '\r';
+            at = 0;
+            first = vorn::next_line(data, &at, delim);
+        }
+        if (first.size() > vorn::kMaxAiLine) {
+            message("file data error", "文件数据错误");
+            return -2;
+        }
+        if (first != "%!PS-Adobe-3.0" && first != "%!PS-Adobe-2.0") return import_pdf(path);
+        return vorn::read_ai_lines(*this, std::string_view(data).substr(std::min(at, data.size())), delim);
+    });
 }
 
 namespace {
@@ -191,61 +196,63 @@ void remove_page_files(const std::string& dir) {
 }  // namespace
 
 int Cengine::import_pdf(const std::string& path) {
-    // The converter: mutool from the converter folder or the PATH (the SVG route), else the
-    // DXF converter in the converter folder.
-    std::string program = m_pdf_dir + "mutool";
-    bool svg = vorn::file_exists(program) || !(program = vorn::find_in_path("mutool")).empty();
-    if (!svg) {
-        program = m_pdf_dir + "pdf2xxx";
-        if (!vorn::file_exists(program)) {
-            message("can not find pdf/mutool", "pdf文件夹里面没找到mutool");
+    return vorn::refused_when_out_of_memory(*this, nullptr, [&]() -> int {
+        // The converter: mutool from the converter folder or the PATH (the SVG route), else the
+        // DXF converter in the converter folder.
+        std::string program = m_pdf_dir + "mutool";
+        bool svg = vorn::file_exists(program) || !(program = vorn::find_in_path("mutool")).empty();
+        if (!svg) {
+            program = m_pdf_dir + "pdf2xxx";
+            if (!vorn::file_exists(program)) {
+                message("can not find pdf/mutool", "pdf文件夹里面没找到mutool");
+                return 2;
+            }
+        }
+        const std::string out = m_pdf_dir + (svg ? "zzz1.svg" : "zzz.dxf");
+        // The converter runs in the converter folder: a path relative to ours must not be read
+        // relative to that one.
+        std::error_code ec;
+        const std::filesystem::path full = std::filesystem::absolute(path, ec);
+        const std::string src = ec ? path : full.string();
+        // Only page 1 is read: the converter is asked for it alone, so that a PDF of thousands of
+        // pages neither takes their time nor leaves their files.
+        std::vector<std::string> argv = svg ? std::vector<std::string>{program, "convert", "-O", "text=path", "-o",
+                                                                       "zzz%d.svg", src, "1"}
+                                            : std::vector<std::string>{program, src, out};
+        const std::string params = svg ? " convert  -O  text=path  -o  zzz%d.svg \"" + src + "\" 1"
+                                       : " \"" + src + "\"  \"" + out + "\"";
+        const std::string where = program + "\n\n" + params + "\n\n" + m_pdf_dir;
+        std::remove(out.c_str());
+        if (svg) remove_page_files(m_pdf_dir);
+        // The drawing is cleared only by the reader of the output: a converter that fails leaves
+        // the drawing as it was.
+        pid_t pid = vorn::start_process(argv, m_pdf_dir);
+        if (pid < 0) {
+            message(where.c_str(), where.c_str());
+            return 1;
+        }
+        if (!vorn::wait_process(pid, 50, m_convert_polls)) {
+            message("convert pdf time out", "convert pdf time out");
             return 2;
         }
-    }
-    const std::string out = m_pdf_dir + (svg ? "zzz1.svg" : "zzz.dxf");
-    // The converter runs in the converter folder: a path relative to ours must not be read
-    // relative to that one.
-    std::error_code ec;
-    const std::filesystem::path full = std::filesystem::absolute(path, ec);
-    const std::string src = ec ? path : full.string();
-    // Only page 1 is read: the converter is asked for it alone, so that a PDF of thousands of
-    // pages neither takes their time nor leaves their files.
-    std::vector<std::string> argv = svg ? std::vector<std::string>{program, "convert", "-O", "text=path", "-o",
-                                                                   "zzz%d.svg", src, "1"}
-                                        : std::vector<std::string>{program, src, out};
-    const std::string params = svg ? " convert  -O  text=path  -o  zzz%d.svg \"" + src + "\" 1"
-                                   : " \"" + src + "\"  \"" + out + "\"";
-    const std::string where = program + "\n\n" + params + "\n\n" + m_pdf_dir;
-    std::remove(out.c_str());
-    if (svg) remove_page_files(m_pdf_dir);
-    // The drawing is cleared only by the reader of the output: a converter that fails leaves
-    // the drawing as it was.
-    pid_t pid = vorn::start_process(argv, m_pdf_dir);
-    if (pid < 0) {
-        message(where.c_str(), where.c_str());
-        return 1;
-    }
-    if (!vorn::wait_process(pid, 50, m_convert_polls)) {
-        message("convert pdf time out", "convert pdf time out");
-        return 2;
-    }
-    int rc = svg ? read_svg(out) : read_dxf(out);
-    if (svg) remove_page_files(m_pdf_dir);
-    else std::remove(out.c_str());
-    if (rc == 0) {
-        if (!svg) {
-            del_full_span_lines();
-            end_edit(20);
+        int rc = svg ? read_svg(out) : read_dxf(out);
+        if (svg) remove_page_files(m_pdf_dir);
+        else std::remove(out.c_str());
+        if (rc == 0) {
+            if (!svg) {
+                del_full_span_lines();
+                end_edit(20);
+            }
+            if (int pages = svg ? pdf_page_count(program, src, m_pdf_dir, m_convert_polls) : 0; pages > 1) {
+                const std::string en = vorn::c_format("page 1 of %d read", pages);
+                const std::string zh = vorn::c_format("读取了%d页中的第1页", pages);
+                show_output_line(lang_text(en.c_str(), zh.c_str()));
+            }
+            return 0;
         }
-        if (int pages = svg ? pdf_page_count(program, src, m_pdf_dir, m_convert_polls) : 0; pages > 1) {
-            const std::string en = vorn::c_format("page 1 of %d read", pages);
-            const std::string zh = vorn::c_format("读取了%d页中的第1页", pages);
-            show_output_line(lang_text(en.c_str(), zh.c_str()));
-        }
-        return 0;
-    }
-    std::string en = "open file error\n" + out + "\n\n" + where;
-    std::string zh = (svg ? "open file error\n" : "打开文件错误,软件不能放在中文文件夹里面执行\n") + out + "\n\n" + where;
-    message(en.c_str(), zh.c_str());
-    return rc;
+        std::string en = "open file error\n" + out + "\n\n" + where;
+        std::string zh = (svg ? "open file error\n" : "打开文件错误,软件不能放在中文文件夹里面执行\n") + out + "\n\n" + where;
+        message(en.c_str(), zh.c_str());
+        return rc;
+    });
 }

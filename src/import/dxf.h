@@ -109,6 +109,10 @@ protected:
     bool bad_number_ = false;
     bool open_section_ = false;
 
+    // A circle or arc whose box is past the range of numbers (a radius of 1e308) cannot be
+    // drawn: false, and the read stops and is refused as for a number that is none.
+    bool box_finite(double cx, double cy, double r);
+
     // Cursor. A pair is two whole lines; at the end of the data the pair is (-1, "").
     bool next_pair();
     bool at(int code, std::string_view value) const { return code_ == code && value_ == value; }

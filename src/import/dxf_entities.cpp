@@ -68,7 +68,7 @@ void DxfReader::point(dxfblock* block) {
 
 void DxfReader::circle(dxfblock* block) {
     DxfCircle c;
-    if (!read_circle(&c)) return;
+    if (!read_circle(&c) || !box_finite(c.cx, c.cy, c.r)) return;
     int p = pen(c.paint, block);
     if (p < 0 || c.r <= 0.01) return;
     if (c.z < 0) c.cx = -c.cx;
@@ -79,7 +79,7 @@ void DxfReader::circle(dxfblock* block) {
 
 void DxfReader::arc(dxfblock* block) {
     DxfArc a;
-    if (!read_arc(&a)) return;
+    if (!read_arc(&a) || !box_finite(a.cx, a.cy, a.r)) return;
     int p = pen(a.paint, block);
     if (p < 0 || a.r <= 0.01) return;
     if (a.z < 0) {

@@ -89,6 +89,7 @@ void DxfReader::run() {
             while (!eof_ && value_ != "ENDSEC") {
                 if (at(0, "INSERT")) read_insert();
                 else if (!entity(nullptr)) next_pair();
+                if (points_refused()) return;  // refused as too large, whatever follows
             }
         }
     }
@@ -290,15 +291,17 @@ void DxfReader::read_insert() {
 }  // namespace vorn
 
 int Cengine::read_dxf(const std::string& path) {
-    vorn::PointBudget budget(path);
-    m_key_colors_met.clear();
-    m_other_colors.clear();
-    vorn::TextStream in;
-    if (int rc = vorn::open_text(path, &in); rc != 0) {
-        vorn::open_failed_message(*this, path);
-        return rc;
-    }
-    return vorn::read_dxf_stream(*this, in, path);
+    return vorn::refused_when_out_of_memory(*this, nullptr, [&] {
+        vorn::PointBudget budget(path);
+        m_key_colors_met.clear();
+        m_other_colors.clear();
+        vorn::TextStream in;
+        if (int rc = vorn::open_text(path, &in); rc != 0) {
+            vorn::open_failed_message(*this, path);
+            return rc;
+        }
+        return vorn::read_dxf_stream(*this, in, path);
+    });
 }
 
 int vorn::dxf_refusal(Cengine& e, const TextStream& in, bool bad_number, const std::string& path) {
@@ -321,61 +324,62 @@ int vorn::read_dxf_stream(Cengine& e, TextStream& in, const std::string& path) {
     e.m_other_colors.clear();
     if (refused_utf16(e, in)) return 1;
     reset_missing_glyphs();
-    KeptUndo undo = keep_undo(e, false);
-    KeptDrawing kept = keep_drawing(e, false);
-    ReadStart start = begin_read(e, false);
+    RefusableRead read = keep_for_read(e, false);
     std::vector<Cline> old_lines = std::move(e.m_lines);
     e.m_lines.clear();
-    // Into a cleared document, unscaled, unmirrored and without the isolated-point step, every
-    // piece still has the boxes it was given when it was added, and the points.
-    double s = e.m_arc_radius_factor;
-    bool boxes_hold = e.m_add_file == 0 && s == 1 && e.m_special_mode != 15 && e.m_special_mode != 16 &&
-                      !e.m_auto_del_isolate;
-    double near = e.m_auto_del_near ? 0.03 : 3e-4;
+    const int rc = refused_when_out_of_memory(e, &read, [&]() -> int {
+        read.start = begin_read(e, false);
+        const ReadStart& start = read.start;
+        // Into a cleared document, unscaled, unmirrored and without the isolated-point step, every
+        // piece still has the boxes it was given when it was added, and the points.
+        double s = e.m_arc_radius_factor;
+        bool boxes_hold = e.m_add_file == 0 && s == 1 && e.m_special_mode != 15 && e.m_special_mode != 16 &&
+                          !e.m_auto_del_isolate;
+        double near = e.m_auto_del_near ? 0.03 : 3e-4;
 
-    auto reader = std::make_unique<DxfReader>(e, in, boxes_hold ? near : 0);
-    reader->run();
-    const bool bad_number = reader->bad_number(), cut_short = reader->cut_short();
-    NearCleanPieces known_clean = std::move(reader->known_clean());
-    discard_quietly(reader);  // blocks and work polyline are not the drawing
-    if (in.failed() || bad_number || cut_short) {
-        // Half a drawing, or a line that is not in it, would be taken for the file.
-        e.m_lines = std::move(old_lines);
-        restore_drawing(e, kept, start);
-        restore_undo(e, undo);
-        return dxf_refusal(e, in, bad_number, path);
-    }
-    if (int why = read_unusable(e, start); why != 0) {
-        restore_drawing(e, kept, start);
-        restore_undo(e, undo);
-        unusable_message(e, why);
-        return 1;
-    }
-    undo.free();
-    report_missing_glyphs(e.m_language);
-    kept.free();  // the old drawing goes now, as clearing the document would have freed it
-    e.reset_draw_state();
-    e.reset_page_state();
-    e.scale_pieces(s, s, 0, 0, 0, 0, start.first_piece);
-    e.scale_remarks(s, s, 0, 0, 0, start.first_remark);
-    if (e.m_add_file) {
-        if (e.m_pieces.empty()) return 0;
-        place_beside(e, start, true);
-    } else if (e.m_special_mode == 15) {
-        e.mirror_all_x_about_zero();
-    } else if (e.m_special_mode == 16) {
-        e.mirror_all_y_about_zero();
-    }
-    if (e.m_auto_del_isolate) e.del_isolated_points(0.03);
-    // When the clean-up is the last change before the open edit closes, it measures the boxes
-    // and extents the close would otherwise measure in a pass of its own; the pick state was
-    // reset above, so that close is end_edit(20)'s.
-    bool last = !e.m_smooth_del_mid && !e.m_auto_end_line && e.m_pending_edit != 0;
-    if (last) e.del_near_points_measured(near, boxes_hold, &known_clean);
-    else e.del_near_points(near);
-    if (e.m_smooth_del_mid) e.del_mid_points(0.001);
-    if (e.m_auto_end_line) e.add_page_end_line(1);
-    if (last) close_read_edit(e, true);
-    else e.end_edit(20);
-    return 0;
+        auto reader = std::make_unique<DxfReader>(e, in, boxes_hold ? near : 0);
+        reader->run();
+        const bool bad_number = reader->bad_number(), cut_short = reader->cut_short();
+        NearCleanPieces known_clean = std::move(reader->known_clean());
+        discard_quietly(reader);  // blocks and work polyline are not the drawing
+        // A read stopped at the point budget is refused as too large below.
+        if (in.failed() || bad_number || (cut_short && !points_refused())) {
+            // Half a drawing, or a line that is not in it, would be taken for the file.
+            refuse_read(e, read);
+            return dxf_refusal(e, in, bad_number, path);
+        }
+        if (int why = read_unusable(e, start); why != 0) {
+            refuse_read(e, read);
+            unusable_message(e, why);
+            return 1;
+        }
+        report_missing_glyphs(e.m_language);
+        e.reset_draw_state();
+        e.reset_page_state();
+        e.scale_pieces(s, s, 0, 0, 0, 0, start.first_piece);
+        e.scale_remarks(s, s, 0, 0, 0, start.first_remark);
+        if (e.m_add_file) {
+            if (e.m_pieces.empty()) return 0;
+            place_beside(e, start, true);
+        } else if (e.m_special_mode == 15) {
+            e.mirror_all_x_about_zero();
+        } else if (e.m_special_mode == 16) {
+            e.mirror_all_y_about_zero();
+        }
+        if (e.m_auto_del_isolate) e.del_isolated_points(0.03);
+        // When the clean-up is the last change before the open edit closes, it measures the boxes
+        // and extents the close would otherwise measure in a pass of its own; the pick state was
+        // reset above, so that close is end_edit(20)'s.
+        bool last = !e.m_smooth_del_mid && !e.m_auto_end_line && e.m_pending_edit != 0;
+        if (last) e.del_near_points_measured(near, boxes_hold, &known_clean);
+        else e.del_near_points(near);
+        if (e.m_smooth_del_mid) e.del_mid_points(0.001);
+        if (e.m_auto_end_line) e.add_page_end_line(1);
+        if (last) close_read_edit(e, true);
+        else e.end_edit(20);
+        return 0;
+    });
+    // Only a read that went through replaces the path list.
+    if (rc != 0) e.m_lines = std::move(old_lines);
+    return rc;
 }

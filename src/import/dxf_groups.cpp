@@ -22,6 +22,13 @@ double DxfPairs::num() {
     return 0;
 }
 
+bool DxfPairs::box_finite(double cx, double cy, double r) {
+    if (std::isfinite(std::fabs(cx) + std::fabs(cy) + 2 * std::fabs(r))) return true;
+    bad_number_ = true;
+    eof_ = true;
+    return false;
+}
+
 int DxfPairs::inum() const {
     double v = lead_double(value_);
     return std::isfinite(v) && v <= 2e9 && v >= -2e9 ? static_cast<int>(v) : 0;

@@ -402,46 +402,47 @@ int read_dxf_old_stream(Cengine& e, TextStream& in, const std::string& path) {
     const ReadStart& start = read.start;
     std::vector<Cline> old_lines = std::move(e.m_lines);
     e.m_lines.clear();
-
-    auto reader = std::make_unique<OldDxfReader>(e, in);
-    reader->run();
-    const bool cut = reader->placement_cut();
-    const bool no_section = !reader->saw_section;
-    const bool bad_number = reader->bad_number(), cut_short = reader->cut_short();
-    discard_quietly(reader);
-    if (in.failed() || bad_number || cut_short || no_section) {
-        e.m_lines = std::move(old_lines);
-        refuse_read(e, read);
-        if (!no_section || in.failed()) return dxf_refusal(e, in, bad_number, path);
-        e.message("file data error\n\nno DXF section", "文件数据错误\n\n没有DXF段");
-        return 1;
-    }
-    e.pieces_from_lines();
-    if (cut) e.message("format error! ", "格式不对");
-    e.reset_draw_state();
-    e.reset_page_state();
-    double s = e.m_arc_radius_factor;
-    e.scale_pieces(s, s, 0, 0, 0, 0, start.first_piece);
-    if (!place_or_mirror(e, start)) return 0;
-    if (e.m_auto_del_isolate) e.del_isolated_points(0.03);
-    e.del_near_points(e.m_auto_del_near ? 0.03 : 3e-4);
-    // Huge values may only overflow in the steps after reading: the result is what is checked.
-    if (refuse_non_finite(e, read)) {
-        e.m_lines = std::move(old_lines);
-        return 1;
-    }
-    read.kept.free();  // the old drawing goes now, as clearing the document would have freed it
-    close_read_edit(e);
-    return 0;
+    const int rc = refused_when_out_of_memory(e, &read, [&]() -> int {
+        auto reader = std::make_unique<OldDxfReader>(e, in);
+        reader->run();
+        const bool cut = reader->placement_cut();
+        const bool no_section = !reader->saw_section;
+        const bool bad_number = reader->bad_number(), cut_short = reader->cut_short();
+        discard_quietly(reader);
+        if (in.failed() || bad_number || cut_short || no_section) {
+            refuse_read(e, read);
+            if (!no_section || in.failed()) return dxf_refusal(e, in, bad_number, path);
+            e.message("file data error\n\nno DXF section", "文件数据错误\n\n没有DXF段");
+            return 1;
+        }
+        e.pieces_from_lines();
+        if (cut) e.message("format error! ", "格式不对");
+        e.reset_draw_state();
+        e.reset_page_state();
+        double s = e.m_arc_radius_factor;
+        e.scale_pieces(s, s, 0, 0, 0, 0, start.first_piece);
+        if (!place_or_mirror(e, start)) return 0;
+        if (e.m_auto_del_isolate) e.del_isolated_points(0.03);
+        e.del_near_points(e.m_auto_del_near ? 0.03 : 3e-4);
+        // Huge values may only overflow in the steps after reading: the result is what is checked.
+        if (refuse_non_finite(e, read)) return 1;
+        close_read_edit(e);
+        return 0;
+    });
+    // Only a read that went through replaces the path list.
+    if (rc != 0) e.m_lines = std::move(old_lines);
+    return rc;
 }
 
 }  // namespace vorn
 
 int Cengine::read_dxf_old(const std::string& path) {
-    vorn::PointBudget budget(path);
-    m_key_colors_met.clear();
-    m_other_colors.clear();
-    vorn::TextStream in;
-    if (int rc = vorn::open_text_shown(*this, path, &in, true); rc != 0) return rc;
-    return vorn::read_dxf_old_stream(*this, in, path);
+    return vorn::refused_when_out_of_memory(*this, nullptr, [&]() -> int {
+        vorn::PointBudget budget(path);
+        m_key_colors_met.clear();
+        m_other_colors.clear();
+        vorn::TextStream in;
+        if (int rc = vorn::open_text_shown(*this, path, &in, true); rc != 0) return rc;
+        return vorn::read_dxf_old_stream(*this, in, path);
+    });
 }

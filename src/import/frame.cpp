@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <new>
 #include <vector>
 
 #include "engine/engine.h"
@@ -317,27 +316,13 @@ int dispatch(Cengine& e, const std::string& path, ImportFrom from, bool* picture
     return -2;
 }
 
-// Memory that runs out within a read (past what the point budget foresaw) ends the read with
-// the too-large message instead of the program.
-template <class Read>
-int refused_when_out_of_memory(Cengine& e, Read read) {
-    try {
-        return read();
-    } catch (const std::bad_alloc&) {
-        e.m_pending_edit = 0;
-        e.update_extents(1);
-        e.message("file too large", "文件太大");
-        return -2;
-    }
-}
-
 }  // namespace
 
 int Cengine::read_by_extension(const std::string& path, int from_int) {
     auto from = static_cast<ImportFrom>(from_int);
     vorn::ReadWatch watch(*this);
     bool picture = false;
-    int rc = refused_when_out_of_memory(*this, [&] { return dispatch(*this, path, from, &picture); });
+    int rc = dispatch(*this, path, from, &picture);
     if (picture || from == ImportFrom::preview) return rc;
     return watch.checked(*this, rc, path, from == ImportFrom::hot_folder);
 }

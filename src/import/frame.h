@@ -5,6 +5,8 @@
 
 #include <array>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -125,6 +127,13 @@ struct RefusableRead {
     ReadStart start;
 };
 RefusableRead begin_refusable_read(Cengine& e);
+// The drawing and the undo ring kept as begin_read(e, keep_document) will need them, before it
+// runs (inside the guard below, so that memory running out in its keep-area step is refused
+// too); the start holds the indices of now until begin_read's replaces it.
+RefusableRead keep_for_read(Cengine& e, bool keep_document);
+// As keep_for_read, for a format read whole before the drawing changes, whose own steps then
+// append (appends) or clear the document, without the keep-area step.
+RefusableRead keep_for_plain_read(Cengine& e, bool appends);
 // The read is refused: the drawing and the undo ring come back.
 void refuse_read(Cengine& e, RefusableRead& r);
 // True when every vertex and remark a read added (from start on) is a finite number. Values
@@ -138,6 +147,12 @@ int read_unusable(const Cengine& e, const ReadStart& start);
 void unusable_message(Cengine& e, int why);
 // read_unusable for a read that can be refused: the drawing and the undo ring as they were.
 bool refuse_non_finite(Cengine& e, RefusableRead& r);
+// Runs a read, or the rest of one whose drawing and undo ring are kept: memory that runs out
+// anywhere in it refuses the read as the point budget does ("file too large", result 1), with
+// the drawing and the ring as they stood when kept. Every reader's entry runs through it, so
+// no caller ever meets the exception.
+template <class Read>
+int refused_when_out_of_memory(Cengine& e, RefusableRead* kept, Read read);
 // After the scale: the new pieces beside the old drawing when appending (false when the
 // document is empty and the read is done), else the mirrors of special modes 15 and 16.
 bool place_or_mirror(Cengine& e, const ReadStart& start);
@@ -173,6 +188,22 @@ ReadStart begin_plain_read(Cengine& e, bool special_modes, const void* keep);
 }  // namespace vorn
 
 #include "engine/engine.h"
+
+template <class Read>
+int vorn::refused_when_out_of_memory(Cengine& e, RefusableRead* kept, Read read) {
+    // The counters a half-done step may have left raised.
+    const int quiet = e.m_no_edits, pending = e.m_pending_edit;
+    try {
+        return read();
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
+    e.m_no_edits = quiet;
+    if (kept) refuse_read(e, *kept);
+    else e.m_pending_edit = pending;
+    unusable_message(e, 1);
+    return 1;
+}
 
 template <class T>
 void vorn::discard_quietly(T& owner) {

@@ -37,7 +37,8 @@ public:
     // finite value.
     int run() {
         next();
-        while (c_ >= 0) {
+        // Past the point budget the read is refused as too large whatever follows.
+        while (c_ >= 0 && !vorn::points_refused()) {
             switch (c_) {
             case 'A': case 'C': case 'D': case 'G': case 'L': case 'M': case 'P': case 'S': case 'T': {
                 int first = c_;
@@ -414,30 +415,10 @@ private:
     }
 };
 
-}  // namespace
-
-int Cengine::read_hpgl(const std::string& path, int mode) {
-    vorn::PointBudget budget(path);
-    vorn::TextStream in;
-    if (vorn::open_text(path, &in) != 0) {
-        if (mode == 0) vorn::open_failed_message(*this, path);
-        return -1;
-    }
-    return vorn::read_hpgl_stream(*this, in, mode, path);
-}
-
-int vorn::read_hpgl_data(Cengine& e, std::string_view data, int mode) {
-    TextStream in(data);
-    return read_hpgl_stream(e, in, mode, "");
-}
-
-int vorn::read_hpgl_stream(Cengine& e, TextStream& in, int mode, const std::string& path) {
-    if (mode != 2 && refused_utf16(e, in, mode != 0)) return 1;
-    if (mode == 2) e.delete_aux_pieces();
-    reset_missing_glyphs();
-    KeptUndo undo = keep_undo(e, mode == 2);
-    KeptDrawing kept = keep_drawing(e, mode == 2);
-    ReadStart start = begin_read(e, mode == 2);
+// The read past the steps before it; refused reads give back what read kept.
+int read_hpgl_body(Cengine& e, vorn::TextStream& in, int mode, const std::string& path, vorn::RefusableRead& read) {
+    using namespace vorn;
+    const ReadStart& start = read.start;
     e.m_text_angle = 0;
     // Into a cleared document, unscaled, unmoved, unmirrored and without the isolated-point
     // step, every piece still has the boxes it was given when it was added, and the points.
@@ -453,8 +434,7 @@ int vorn::read_hpgl_stream(Cengine& e, TextStream& in, int mode, const std::stri
     const int unusable = stopped == 0 && !in.failed() ? read_unusable(e, start) : 0;
     if (stopped == 2 || in.failed() || unusable) {
         // Half a drawing would be taken for the whole one: the file is refused.
-        restore_drawing(e, kept, start);
-        restore_undo(e, undo);
+        refuse_read(e, read);
         if (mode == 2) e.delete_aux_pieces();
         if (mode != 0) return in.failed() ? -1 : 1;
         if (in.failed()) open_failed_message(e, path);
@@ -462,9 +442,7 @@ int vorn::read_hpgl_stream(Cengine& e, TextStream& in, int mode, const std::stri
         else e.message("format error! ", "格式不对");
         return in.failed() ? -1 : 1;
     }
-    undo.free();
     report_missing_glyphs(e.m_language);
-    kept.free();  // the old drawing goes now, as clearing the document would have freed it
     if (stopped) return 1;
     if (mode == 2) return 0;
     e.scale_pieces(e.m_plt_rate, e.m_plt_rate, 0, 0, 0, 0, start.first_piece);
@@ -486,4 +464,34 @@ int vorn::read_hpgl_stream(Cengine& e, TextStream& in, int mode, const std::stri
     if (e.m_auto_end_line) e.add_page_end_line(1);
     close_read_edit(e, last);
     return 0;
+}
+
+}  // namespace
+
+int Cengine::read_hpgl(const std::string& path, int mode) {
+    return vorn::refused_when_out_of_memory(*this, nullptr, [&] {
+        vorn::PointBudget budget(path);
+        vorn::TextStream in;
+        if (vorn::open_text(path, &in) != 0) {
+            if (mode == 0) vorn::open_failed_message(*this, path);
+            return -1;
+        }
+        return vorn::read_hpgl_stream(*this, in, mode, path);
+    });
+}
+
+int vorn::read_hpgl_data(Cengine& e, std::string_view data, int mode) {
+    TextStream in(data);
+    return read_hpgl_stream(e, in, mode, "");
+}
+
+int vorn::read_hpgl_stream(Cengine& e, TextStream& in, int mode, const std::string& path) {
+    if (mode != 2 && refused_utf16(e, in, mode != 0)) return 1;
+    if (mode == 2) e.delete_aux_pieces();
+    reset_missing_glyphs();
+    RefusableRead read = keep_for_read(e, mode == 2);
+    return refused_when_out_of_memory(e, &read, [&] {
+        read.start = begin_read(e, mode == 2);
+        return read_hpgl_body(e, in, mode, path, read);
+    });
 }

@@ -275,10 +275,12 @@ private:
 }  // namespace
 
 int Cengine::read_hpgl_old(const std::string& path) {
-    vorn::PointBudget budget(path);
-    vorn::TextStream in;
-    if (vorn::open_text_shown(*this, path, &in, false) != 0) return -1;
-    return vorn::read_hpgl_old_stream(*this, in, path);
+    return vorn::refused_when_out_of_memory(*this, nullptr, [&]() -> int {
+        vorn::PointBudget budget(path);
+        vorn::TextStream in;
+        if (vorn::open_text_shown(*this, path, &in, false) != 0) return -1;
+        return vorn::read_hpgl_old_stream(*this, in, path);
+    });
 }
 
 int vorn::read_hpgl_old_data(Cengine& e, std::string_view data) {
@@ -288,30 +290,31 @@ int vorn::read_hpgl_old_data(Cengine& e, std::string_view data) {
 
 int vorn::read_hpgl_old_stream(Cengine& e, TextStream& in, const std::string& path) {
     RefusableRead read = begin_refusable_read(e);  // no keep-area step in this method
-    const ReadStart& start = read.start;
+    return refused_when_out_of_memory(e, &read, [&]() -> int {
+        const ReadStart& start = read.start;
 
-    auto parser = std::make_unique<OldHpglParser>(e, in);
-    parser->run();
-    const bool bad = parser->bad_number || in.failed() || parser->commands == 0;
-    const bool no_commands = parser->commands == 0;
-    if (!bad) parser->finish();
-    discard_quietly(parser);  // the working polyline is not the drawing
-    if (bad) {
-        refuse_read(e, read);
-        if (in.failed()) open_failed_message(e, path);
-        else if (no_commands) e.message("file data error\n\nno HPGL command", "文件数据错误\n\n没有HPGL命令");
-        else e.message("format error! ", "格式不对");
-        return in.failed() ? -1 : 1;
-    }
-    if (refuse_non_finite(e, read)) return 1;
-    read.kept.free();  // the old drawing goes now, as clearing the document would have freed it
-    e.reset_draw_state();
-    e.scale_pieces(e.m_plt_rate, e.m_plt_rate, 0, 0, 0, 0, start.first_piece);
-    if (!place_or_mirror(e, start)) return 0;
-    e.map_pens_on_import();
-    if (e.m_auto_del_isolate) e.del_isolated_points(0.03);
-    e.del_near_points(e.m_auto_del_near ? 0.03 : 0.0003);
-    if (e.m_auto_del_near) e.split_at_return_to_start(0);
-    close_read_edit(e);
-    return 0;
+        auto parser = std::make_unique<OldHpglParser>(e, in);
+        parser->run();
+        const bool bad = parser->bad_number || in.failed() || parser->commands == 0;
+        const bool no_commands = parser->commands == 0;
+        if (!bad) parser->finish();
+        discard_quietly(parser);  // the working polyline is not the drawing
+        if (bad) {
+            refuse_read(e, read);
+            if (in.failed()) open_failed_message(e, path);
+            else if (no_commands) e.message("file data error\n\nno HPGL command", "文件数据错误\n\n没有HPGL命令");
+            else e.message("format error! ", "格式不对");
+            return in.failed() ? -1 : 1;
+        }
+        if (refuse_non_finite(e, read)) return 1;
+            e.reset_draw_state();
+        e.scale_pieces(e.m_plt_rate, e.m_plt_rate, 0, 0, 0, 0, start.first_piece);
+        if (!place_or_mirror(e, start)) return 0;
+        e.map_pens_on_import();
+        if (e.m_auto_del_isolate) e.del_isolated_points(0.03);
+        e.del_near_points(e.m_auto_del_near ? 0.03 : 0.0003);
+        if (e.m_auto_del_near) e.split_at_return_to_start(0);
+        close_read_edit(e);
+        return 0;
+    });
 }

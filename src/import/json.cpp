@@ -485,13 +485,15 @@ private:
 }  // namespace
 
 int Cengine::read_json(const std::string& path, int mode) {
-    vorn::PointBudget budget(path);
-    vorn::TextStream in;
-    if (int rc = vorn::open_text(path, &in); rc != 0) {
-        if (rc < 0) vorn::open_failed_message(*this, path);
-        return rc;
-    }
-    return vorn::read_json_stream(*this, in, mode, path);
+    return vorn::refused_when_out_of_memory(*this, nullptr, [&]() -> int {
+        vorn::PointBudget budget(path);
+        vorn::TextStream in;
+        if (int rc = vorn::open_text(path, &in); rc != 0) {
+            if (rc < 0) vorn::open_failed_message(*this, path);
+            return rc;
+        }
+        return vorn::read_json_stream(*this, in, mode, path);
+    });
 }
 
 int vorn::read_json_data(Cengine& e, std::string_view data, int mode) {
@@ -503,20 +505,22 @@ int vorn::read_json_stream(Cengine& e, TextStream& in, int mode, const std::stri
     if (e.m_special_mode == 10) mode = 1;
     if (refused_utf16(e, in)) return 1;
     RefusableRead read = begin_markup_read(e);
-    auto reader = std::make_unique<JsonReader>(e, in, mode);
-    reader->run();
-    const char* en = reader->fault_en;
-    const char* zh = reader->fault_zh;
-    discard_quietly(reader);  // the blocks are not the drawing
-    if (in.failed() || en) {
-        refuse_read(e, read);
-        if (in.failed()) {
-            open_failed_message(e, path);
-            return -1;
+    return refused_when_out_of_memory(e, &read, [&]() -> int {
+        auto reader = std::make_unique<JsonReader>(e, in, mode);
+        reader->run();
+        const char* en = reader->fault_en;
+        const char* zh = reader->fault_zh;
+        discard_quietly(reader);  // the blocks are not the drawing
+        if (in.failed() || en) {
+            refuse_read(e, read);
+            if (in.failed()) {
+                open_failed_message(e, path);
+                return -1;
+            }
+            data_error_message(e, en, zh);
+            return 1;
         }
-        data_error_message(e, en, zh);
-        return 1;
-    }
-    if (!finish_markup_read(e, read, 1.0)) return 1;
-    return 0;
+        if (!finish_markup_read(e, read, 1.0)) return 1;
+        return 0;
+    });
 }

@@ -1,6 +1,7 @@
 // The undo ring kept across a read that may be refused, and the steps around such a read
 // (import/frame.h).
 #include <cmath>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -79,6 +80,29 @@ RefusableRead begin_refusable_read(Cengine& e) {
     e.m_add_file_remain_workrect = 0;
     // Members are initialised in order: the ring and the drawing are kept before clearing.
     RefusableRead r{keep_undo(e, false), keep_drawing(e, false), begin_read(e, false)};
+    e.m_add_file_remain_workrect = keep_area;
+    return r;
+}
+
+RefusableRead keep_for_read(Cengine& e, bool keep_document) {
+    KeptUndo undo = keep_undo(e, keep_document);
+    std::optional<KeptDrawing> kept;
+    try {
+        kept.emplace(keep_drawing(e, keep_document));  // its copy may open the edit and fill a slot
+    } catch (...) {
+        restore_undo(e, undo);
+        throw;
+    }
+    RefusableRead r{std::move(undo), std::move(*kept), {}};
+    r.start.first_piece = e.piece_count();
+    r.start.first_remark = static_cast<int>(e.m_remarks.size());
+    return r;
+}
+
+RefusableRead keep_for_plain_read(Cengine& e, bool appends) {
+    int keep_area = e.m_add_file_remain_workrect;
+    e.m_add_file_remain_workrect = 0;  // no keep-area step: what a read appends is simply dropped
+    RefusableRead r = keep_for_read(e, appends);
     e.m_add_file_remain_workrect = keep_area;
     return r;
 }

@@ -92,7 +92,6 @@ bool finish_markup_read(Cengine& e, RefusableRead& read, double unit) {
     if (e.m_auto_end_line) e.add_page_end_line(1);
     // Huge values may only overflow in the steps after reading: the result is what is checked.
     if (refuse_non_finite(e, read)) return false;
-    read.kept.free();  // the old drawing goes now, as clearing the document would have freed it
     close_read_edit(e);
     return true;
 }

@@ -597,10 +597,12 @@ void refuse(Cengine& e, const char* en_what, const char* zh_what) {
 }  // namespace
 
 int Cengine::read_nc_gerber_cut(const std::string& path, int dialect, double scale) {
-    vorn::PointBudget budget(path);
-    vorn::TextStream in;
-    if (int rc = vorn::open_text_shown(*this, path, &in, true); rc != 0) return rc;
-    return vorn::read_nc_stream(*this, in, dialect, scale, path);
+    return vorn::refused_when_out_of_memory(*this, nullptr, [&]() -> int {
+        vorn::PointBudget budget(path);
+        vorn::TextStream in;
+        if (int rc = vorn::open_text_shown(*this, path, &in, true); rc != 0) return rc;
+        return vorn::read_nc_stream(*this, in, dialect, scale, path);
+    });
 }
 
 int vorn::read_nc_data(Cengine& e, std::string_view data, int dialect, double scale) {
@@ -611,42 +613,43 @@ int vorn::read_nc_data(Cengine& e, std::string_view data, int dialect, double sc
 int vorn::read_nc_stream(Cengine& e, TextStream& in, int dialect, double scale, const std::string& path) {
     if (refused_utf16(e, in)) return 1;
     RefusableRead read = begin_refusable_read(e);  // no keep-area step in this method
-    const ReadStart& start = read.start;
-    e.m_text_angle = 0;
+    return refused_when_out_of_memory(e, &read, [&]() -> int {
+        const ReadStart& start = read.start;
+        e.m_text_angle = 0;
 
-    auto parser = std::make_unique<NcParser>(e, in, dialect, start.first_piece);
-    parser->run();
-    const int refused_g = parser->refused_g;
-    const bool bad = parser->bad_number || in.failed() || parser->statements == 0;
-    const bool empty = parser->statements == 0 && !in.failed();
-    const uint32_t size_code = parser->size_code;
-    if (refused_g < 0 && !bad) parser->store();
-    discard_quietly(parser);  // the current path is not the drawing
-    if (refused_g >= 0 || bad) {
-        refuse_read(e, read);
-        if (in.failed()) {
-            open_failed_message(e, path);
-            return -1;
+        auto parser = std::make_unique<NcParser>(e, in, dialect, start.first_piece);
+        parser->run();
+        const int refused_g = parser->refused_g;
+        const bool bad = parser->bad_number || in.failed() || parser->statements == 0;
+        const bool empty = parser->statements == 0 && !in.failed();
+        const uint32_t size_code = parser->size_code;
+        if (refused_g < 0 && !bad) parser->store();
+        discard_quietly(parser);  // the current path is not the drawing
+        if (refused_g >= 0 || bad) {
+            refuse_read(e, read);
+            if (in.failed()) {
+                open_failed_message(e, path);
+                return -1;
+            }
+            if (refused_g == 0) e.message("NC type 2 error", "NC type 2 error,G00之前出现过M14 M15");
+            else if (refused_g == 1) e.message("NC type 2 error", "NC type 2 error,G01之前出现过M14 M15");
+            else if (refused_g > 1) e.message("NC type 2 error", "NC type 2 error");
+            else if (empty) refuse(e, "no statement of an NC or cutter file", "没有NC或切割文件的语句");
+            else refuse(e, "a number out of range", "数值超出范围");
+            return refused_g >= 0 ? -2 : 1;
         }
-        if (refused_g == 0) e.message("NC type 2 error", "NC type 2 error,G00之前出现过M14 M15");
-        else if (refused_g == 1) e.message("NC type 2 error", "NC type 2 error,G01之前出现过M14 M15");
-        else if (refused_g > 1) e.message("NC type 2 error", "NC type 2 error");
-        else if (empty) refuse(e, "no statement of an NC or cutter file", "没有NC或切割文件的语句");
-        else refuse(e, "a number out of range", "数值超出范围");
-        return refused_g >= 0 ? -2 : 1;
-    }
-    if (refuse_non_finite(e, read)) return 1;
-    read.kept.free();  // the old drawing goes now, as clearing the document would have freed it
-
-    if (std::fabs(scale - 1) > 1e-7) e.scale_pieces(scale, scale, 0, 0, 0, 0, start.first_piece);
-    else if (dialect == 1) e.scale_pieces(e.m_gbr_line_scale, e.m_gbr_line_scale, 0, 0, 0, 0, start.first_piece);
-    e.scale_pieces(e.m_plt_rate, e.m_plt_rate, 0, 0, 0, 0, start.first_piece);
-    if (!place_or_mirror(e, start)) return 0;
-    e.map_pens_on_import();
-    if (e.m_auto_del_isolate) e.del_isolated_points(0.03);
-    e.del_near_points(e.m_auto_del_near ? 0.03 : 0.0003);
-    if (e.m_auto_end_line) e.add_page_end_line(1);
-    if (size_code != 0) e.m_fill_closed_outer = 1;
-    close_read_edit(e);
-    return 0;
+        if (refuse_non_finite(e, read)) return 1;
+    
+        if (std::fabs(scale - 1) > 1e-7) e.scale_pieces(scale, scale, 0, 0, 0, 0, start.first_piece);
+        else if (dialect == 1) e.scale_pieces(e.m_gbr_line_scale, e.m_gbr_line_scale, 0, 0, 0, 0, start.first_piece);
+        e.scale_pieces(e.m_plt_rate, e.m_plt_rate, 0, 0, 0, 0, start.first_piece);
+        if (!place_or_mirror(e, start)) return 0;
+        e.map_pens_on_import();
+        if (e.m_auto_del_isolate) e.del_isolated_points(0.03);
+        e.del_near_points(e.m_auto_del_near ? 0.03 : 0.0003);
+        if (e.m_auto_end_line) e.add_page_end_line(1);
+        if (size_code != 0) e.m_fill_closed_outer = 1;
+        close_read_edit(e);
+        return 0;
+    });
 }

@@ -190,22 +190,9 @@ void place_remarks_alone(Cengine& e, const vorn::ReadStart& start) {
     }
 }
 
-}  // namespace
-
-int Cengine::read_pce(const std::string& path, int keep_edit, int password) {
-    std::string data;
-    if (vorn::read_file(path, &data) != vorn::ReadResult::ok) {
-        vorn::open_failed_message(*this, path);
-        return -1;
-    }
-    return vorn::read_pce_data(*this, data, keep_edit, password);
-}
-
-int vorn::read_pce_data(Cengine& e, std::string_view data, int keep_edit, int password) {
-    PceFile file;
-    if (PceParser(e, data).run(password, &file) != 0) return 1;
-
-    // The special modes 15 and 16 do not apply to the system's own files.
+// Adds what the file held; keep_edit: the undo ring stays (the drawing is not kept).
+int add_pce(Cengine& e, PceFile& file, bool keep_edit) {
+    using namespace vorn;
     ReadStart start = begin_plain_read(e, false, keep_edit ? &e : nullptr);
     if (!file.pieces.empty() || !file.remarks.empty()) e.begin_edit(1);  // the pieces go in directly
     add_parsed(e, file);
@@ -218,4 +205,27 @@ int vorn::read_pce_data(Cengine& e, std::string_view data, int keep_edit, int pa
     }
     close_read_edit(e);
     return 0;
+}
+
+}  // namespace
+
+int Cengine::read_pce(const std::string& path, int keep_edit, int password) {
+    return vorn::refused_when_out_of_memory(*this, nullptr, [&]() -> int {
+        std::string data;
+        if (vorn::read_file(path, &data) != vorn::ReadResult::ok) {
+            vorn::open_failed_message(*this, path);
+            return -1;
+        }
+        return vorn::read_pce_data(*this, data, keep_edit, password);
+    });
+}
+
+int vorn::read_pce_data(Cengine& e, std::string_view data, int keep_edit, int password) {
+    PceFile file;
+    if (PceParser(e, data).run(password, &file) != 0) return 1;
+
+    if (keep_edit) return add_pce(e, file, true);
+    // The special modes 15 and 16 do not apply to the system's own files.
+    RefusableRead read = keep_for_plain_read(e, e.m_add_file != 0);
+    return refused_when_out_of_memory(e, &read, [&] { return add_pce(e, file, false); });
 }

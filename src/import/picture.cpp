@@ -13,6 +13,7 @@
 
 #include "engine/engine.h"
 #include "geometry/path_group.h"
+#include "import/frame.h"
 #include "platform/files.h"
 #include "platform/text.h"
 
@@ -38,22 +39,24 @@ int picture_error(Cengine& e, const std::string& path) {
 }  // namespace
 
 int Cengine::load_bitmap(const std::string& path, int rotate_type) {
-    // Qt's allocation limit refuses a header that claims more pixels than memory should hold.
-    QImageReader reader(QString::fromStdString(path));
-    auto img = std::make_shared<QImage>(reader.read());
-    if (img->isNull()) return picture_error(*this, path);
-    *img = rotate_flip(*img, rotate_type);
-    QByteArray bytes;
-    QBuffer buf(&bytes);
-    buf.open(QIODevice::WriteOnly);
-    if (!img->save(&buf, "BMP")) return picture_error(*this, path);
-    std::lock_guard<std::mutex> lock(m_lock_a);
-    if (!vorn::write_file_atomic(m_log_picture, std::string_view(bytes.constData(), size_t(bytes.size()))))
-        return picture_error(*this, m_log_picture);
-    m_picture = std::move(img);
-    m_picture_on = 1;
-    m_bmp_show_style = 0;
-    return 0;
+    return vorn::refused_when_out_of_memory(*this, nullptr, [&]() -> int {
+        // Qt's allocation limit refuses a header that claims more pixels than memory should hold.
+        QImageReader reader(QString::fromStdString(path));
+        auto img = std::make_shared<QImage>(reader.read());
+        if (img->isNull()) return picture_error(*this, path);
+        *img = rotate_flip(*img, rotate_type);
+        QByteArray bytes;
+        QBuffer buf(&bytes);
+        buf.open(QIODevice::WriteOnly);
+        if (!img->save(&buf, "BMP")) return picture_error(*this, path);
+        std::lock_guard<std::mutex> lock(m_lock_a);
+        if (!vorn::write_file_atomic(m_log_picture, std::string_view(bytes.constData(), size_t(bytes.size()))))
+            return picture_error(*this, m_log_picture);
+        m_picture = std::move(img);
+        m_picture_on = 1;
+        m_bmp_show_style = 0;
+        return 0;
+    });
 }
 
 int Cengine::set_bitmap_work_rect() {

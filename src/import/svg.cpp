@@ -294,6 +294,8 @@ bool SvgReader::run() {
             s_.skip_to('>');
         }
         if (truncated_ || s_.out_of_range() || number_error_ || too_many_uses_ || read_again_) break;
+        // Past the point budget the read is refused whatever follows: no use is replayed in vain.
+        if (vorn::points_refused()) return true;
     }
     if (read_again_) return false;
     if (s_.inside_tag() || truncated_) {
@@ -641,44 +643,46 @@ struct SvgBytes {
 // file could not be read (the drawing as it was).
 int read_svg_stream(Cengine& e, TextStream& first, const SvgBytes& bytes) {
     RefusableRead read = begin_markup_read(e);
-    std::optional<TextStream> again;
-    TextStream* in = &first;
-    auto r = std::make_unique<SvgReader>(e, *in, true, 0);
-    bool ok = r->run();
-    if (r->read_again()) {
-        int shown = r->messages_shown();
-        discard_quietly(r);
-        // What the first pass added goes; the ring's snapshot from before it stays.
-        ++e.m_no_edits;
-        e.m_pieces.resize(static_cast<size_t>(read.start.first_piece));
-        --e.m_no_edits;
-        if (bytes.path.empty()) again.emplace(bytes.data);
-        else again.emplace();
-        if (!bytes.path.empty() && open_text(bytes.path, &*again) != 0) {
+    return refused_when_out_of_memory(e, &read, [&]() -> int {
+        std::optional<TextStream> again;
+        TextStream* in = &first;
+        auto r = std::make_unique<SvgReader>(e, *in, true, 0);
+        bool ok = r->run();
+        if (r->read_again()) {
+            int shown = r->messages_shown();
+            discard_quietly(r);
+            // What the first pass added goes; the ring's snapshot from before it stays.
+            ++e.m_no_edits;
+            e.m_pieces.resize(static_cast<size_t>(read.start.first_piece));
+            --e.m_no_edits;
+            if (bytes.path.empty()) again.emplace(bytes.data);
+            else again.emplace();
+            if (!bytes.path.empty() && open_text(bytes.path, &*again) != 0) {
+                refuse_read(e, read);
+                open_failed_message(e, bytes.path);
+                return -2;
+            }
+            in = &*again;
+            r = std::make_unique<SvgReader>(e, *in, false, shown);
+            ok = r->run();
+        }
+        const char* error_en = r->error_en;
+        const char* error_zh = r->error_zh;
+        double h = r->page_height(), unit = r->unit();
+        bool placed = r->placed_on_page();
+        discard_quietly(r);  // its working polylines are not the drawing: no undo step of their own
+        if (!ok || in->failed()) {
             refuse_read(e, read);
-            open_failed_message(e, bytes.path);
+            if (in->failed()) open_failed_message(e, bytes.path);
+            else data_error_message(e, error_en, error_zh);
             return -2;
         }
-        in = &*again;
-        r = std::make_unique<SvgReader>(e, *in, false, shown);
-        ok = r->run();
-    }
-    const char* error_en = r->error_en;
-    const char* error_zh = r->error_zh;
-    double h = r->page_height(), unit = r->unit();
-    bool placed = r->placed_on_page();
-    discard_quietly(r);  // its working polylines are not the drawing: no undo step of their own
-    if (!ok || in->failed()) {
-        refuse_read(e, read);
-        if (in->failed()) open_failed_message(e, bytes.path);
-        else data_error_message(e, error_en, error_zh);
-        return -2;
-    }
-    if (!placed) {
-        for (int i = e.piece_count() - 1; i >= read.start.first_piece; --i) e.m_pieces[i]->move(0, h);
-    }
-    if (!finish_markup_read(e, read, placed ? 1 : unit)) return -2;
-    return 0;
+        if (!placed) {
+            for (int i = e.piece_count() - 1; i >= read.start.first_piece; --i) e.m_pieces[i]->move(0, h);
+        }
+        if (!finish_markup_read(e, read, placed ? 1 : unit)) return -2;
+        return 0;
+    });
 }
 
 }  // namespace
@@ -686,13 +690,15 @@ int read_svg_stream(Cengine& e, TextStream& first, const SvgBytes& bytes) {
 }  // namespace vorn
 
 int Cengine::read_svg(const std::string& path) {
-    vorn::PointBudget budget(path);
-    vorn::TextStream in;
-    if (int rc = vorn::open_text(path, &in); rc != 0) {
-        if (rc == -1) vorn::open_failed_message(*this, path);
-        return rc;
-    }
-    return vorn::read_svg_stream(*this, in, vorn::SvgBytes{path, {}});
+    return vorn::refused_when_out_of_memory(*this, nullptr, [&]() -> int {
+        vorn::PointBudget budget(path);
+        vorn::TextStream in;
+        if (int rc = vorn::open_text(path, &in); rc != 0) {
+            if (rc == -1) vorn::open_failed_message(*this, path);
+            return rc;
+        }
+        return vorn::read_svg_stream(*this, in, vorn::SvgBytes{path, {}});
+    });
 }
 
 int vorn::read_svg_data(Cengine& e, std::string_view data) {

@@ -164,13 +164,15 @@ private:
 }  // namespace
 
 int Cengine::read_xml(const std::string& path) {
-    vorn::PointBudget budget(path);
-    vorn::TextStream in;
-    if (int rc = vorn::open_text(path, &in); rc != 0) {
-        if (rc < 0) vorn::open_failed_message(*this, path);
-        return rc;
-    }
-    return vorn::read_xml_stream(*this, in, path);
+    return vorn::refused_when_out_of_memory(*this, nullptr, [&]() -> int {
+        vorn::PointBudget budget(path);
+        vorn::TextStream in;
+        if (int rc = vorn::open_text(path, &in); rc != 0) {
+            if (rc < 0) vorn::open_failed_message(*this, path);
+            return rc;
+        }
+        return vorn::read_xml_stream(*this, in, path);
+    });
 }
 
 int vorn::read_xml_data(Cengine& e, std::string_view data) {
@@ -180,24 +182,26 @@ int vorn::read_xml_data(Cengine& e, std::string_view data) {
 
 int vorn::read_xml_stream(Cengine& e, TextStream& in, const std::string& path) {
     RefusableRead read = begin_markup_read(e);
-    auto reader = std::make_unique<XmlReader>(e, in);
-    reader->run();
-    const double unit = reader->unit;
-    const bool inside_tag = reader->ended_inside_tag(), no_tags = reader->tags == 0;
-    const bool out_of_range = reader->out_of_range();
-    discard_quietly(reader);  // the working polyline is not the drawing
-    if (in.failed() || inside_tag || no_tags || out_of_range) {
-        refuse_read(e, read);
-        if (in.failed()) {
-            open_failed_message(e, path);
-            return -1;
+    return refused_when_out_of_memory(e, &read, [&]() -> int {
+        auto reader = std::make_unique<XmlReader>(e, in);
+        reader->run();
+        const double unit = reader->unit;
+        const bool inside_tag = reader->ended_inside_tag(), no_tags = reader->tags == 0;
+        const bool out_of_range = reader->out_of_range();
+        discard_quietly(reader);  // the working polyline is not the drawing
+        if (in.failed() || inside_tag || no_tags || out_of_range) {
+            refuse_read(e, read);
+            if (in.failed()) {
+                open_failed_message(e, path);
+                return -1;
+            }
+            if (inside_tag) data_error_message(e, "the file ends inside a tag", "文件在标签内结束");
+            else if (no_tags) data_error_message(e, "no cut-list, cut-path, point, reg-mark or spline tag",
+                                               "没有cut-list、cut-path、point、reg-mark或spline标签");
+            else data_error_message(e, "a number out of range", "数值超出范围");
+            return 1;
         }
-        if (inside_tag) data_error_message(e, "the file ends inside a tag", "文件在标签内结束");
-        else if (no_tags) data_error_message(e, "no cut-list, cut-path, point, reg-mark or spline tag",
-                                           "没有cut-list、cut-path、point、reg-mark或spline标签");
-        else data_error_message(e, "a number out of range", "数值超出范围");
-        return 1;
-    }
-    if (!finish_markup_read(e, read, unit)) return 1;
-    return 0;
+        if (!finish_markup_read(e, read, unit)) return 1;
+        return 0;
+    });
 }

@@ -19,12 +19,14 @@ constexpr size_t kRecord = 20;  // int32 kind, double x, double y
 }  // namespace
 
 int Cengine::read_zzf(const std::string& path) {
-    std::string data;
-    if (vorn::read_file(path, &data) != vorn::ReadResult::ok) {
-        message("open file failed", "打开文件失败");
-        return -1;
-    }
-    return vorn::read_zzf_data(*this, data);
+    return vorn::refused_when_out_of_memory(*this, nullptr, [&]() -> int {
+        std::string data;
+        if (vorn::read_file(path, &data) != vorn::ReadResult::ok) {
+            message("open file failed", "打开文件失败");
+            return -1;
+        }
+        return vorn::read_zzf_data(*this, data);
+    });
 }
 
 int vorn::read_zzf_data(Cengine& e, std::string_view data) {
@@ -57,24 +59,27 @@ int vorn::read_zzf_data(Cengine& e, std::string_view data) {
         y = c.y1;
     }
 
-    ReadStart start = begin_plain_read(e, true, nullptr);
-    // Records a send or a spool write left in the path list are not part of this file.
-    e.m_lines = std::move(lines);
-    e.pieces_from_lines();
-    e.reset_page_state();
-    if (e.m_add_file) {
-        if (e.m_pieces.empty()) return 0;
-        place_beside(e, start, false);
-    } else if (e.m_special_mode == 15) {
-        e.mirror_all_x_about_zero();
-    } else if (e.m_special_mode == 16) {
-        e.mirror_all_y_about_zero();
-    }
-    if (e.m_pending_edit) {
+    RefusableRead read = keep_for_plain_read(e, e.m_add_file && e.m_special_mode != 15 && e.m_special_mode != 16);
+    return refused_when_out_of_memory(e, &read, [&]() -> int {
+        ReadStart start = begin_plain_read(e, true, nullptr);
+        // Records a send or a spool write left in the path list are not part of this file.
+        e.m_lines = std::move(lines);
+        e.pieces_from_lines();
         e.reset_page_state();
-        e.update_extents(1);
-        if (e.m_sync_projector) e.write_spool_arr();
-        e.m_pending_edit = 0;
-    }
-    return 0;
+        if (e.m_add_file) {
+            if (e.m_pieces.empty()) return 0;
+            place_beside(e, start, false);
+        } else if (e.m_special_mode == 15) {
+            e.mirror_all_x_about_zero();
+        } else if (e.m_special_mode == 16) {
+            e.mirror_all_y_about_zero();
+        }
+        if (e.m_pending_edit) {
+            e.reset_page_state();
+            e.update_extents(1);
+            if (e.m_sync_projector) e.write_spool_arr();
+            e.m_pending_edit = 0;
+        }
+        return 0;
+    });
 }

@@ -33,6 +33,11 @@ struct CLocaleScope {
 std::string convert(std::string_view in, const char* to, const char* from, std::string_view bad) {
     iconv_t cd = iconv_open(to, from);
     if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(in);
+    // Closed however the conversion ends, memory running out in it included.
+    struct Closer {
+        iconv_t cd;
+        ~Closer() { iconv_close(cd); }
+    } closer{cd};
     std::string out;
     std::vector<char> buf(in.size() * 4 + 16);
     char* src = const_cast<char*>(in.data());
@@ -54,7 +59,6 @@ std::string convert(std::string_view in, const char* to, const char* from, std::
     size_t room = buf.size();
     iconv(cd, nullptr, nullptr, &dst, &room);
     out.append(buf.data(), dst - buf.data());
-    iconv_close(cd);
     return out;
 }
 

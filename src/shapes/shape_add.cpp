@@ -6,6 +6,7 @@
 #include "engine/engine.h"
 #include "geometry/path_group.h"
 #include "geometry/pline.h"
+#include "geometry/point_budget.h"
 
 namespace {
 
@@ -16,9 +17,11 @@ void leave_page_display() {
 }
 
 // A copy of the polyline as a new piece (edit and snapshot first), the source emptied with
-// its pen kept; 1 for a polyline without vertices.
+// its pen kept; 1 for a polyline without vertices or past a read's point budget (the read is
+// then refused as too large).
 int append_pline_piece(Cpline& pl) {
     if (pl.points.empty()) return 1;
+    if (!vorn::take_points(pl.points.size())) return pl.clear(), 1;
     theEngine.begin_edit(1);
     if (pl.count() == 1) {
         Cpt p = pl.points[0];

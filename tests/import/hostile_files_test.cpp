@@ -2,10 +2,18 @@
 // vertices that are none, and reading that must stay within the file's share of memory.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "document_json.h"
 #include "import_fixture.h"
+#include "platform/text.h"
 #include "kept_state.h"
 #include "geometry/point_budget.h"
 
@@ -78,10 +86,7 @@ TEST_F(HostileFilesTest, ValuesThatMakeNoFiniteVertexRefuseTheFile) {
                     EXPECT_TRUE(old_method) << "the current methods refuse every one of these";
                 } else {
                     EXPECT_TRUE(kept_state() == before);
-                    // A circle too large to flatten may also add nothing at all.
-                    if (std::string(h.name) != "circle radius") {
-                        EXPECT_TRUE(sink.saw("format error! "));
-                    }
+                    EXPECT_TRUE(sink.saw("format error! "));
                 }
                 theEngine.m_remarks.clear();
             }
@@ -114,27 +119,101 @@ TEST_F(HostileFilesTest, HugeFiniteValuesSaveAndOpenAgain) {
     }
 }
 
-// A few bytes that ask for many points: arcs of two turns of a 200 mm radius. Past the budget (here what an outer budget leaves, as a file's size would set
-// it) the read is refused as too large, the drawing kept; with room the same file reads.
+// A few bytes that ask for many points: arcs of two turns of a 200 mm radius in one path, or
+// circles of the largest radius, each a shape of its own. Past the budget (here what an outer
+// budget leaves, as a file's size would set it) the read is refused as too large, the drawing
+// kept; with room the same file reads.
 TEST_F(HostileFilesTest, PointsOutOfProportionToTheFileRefuseIt) {
-    std::string arcs = "IN;SP1;PU0,0;PD;";
+    std::string arcs = "IN;SP1;PU0,0;PD;", circles = "IN;SP1;PU0,0;";
     for (int i = 0; i < 50; ++i) arcs += "AA8000,0,720;";
-    arcs += "PU;";
-    read_kept_drawing();
-    KeptState before = kept_state();
-    {
-        vorn::PointBudget budget(uint64_t{0});
-        ASSERT_TRUE(vorn::take_points(vorn::g_points_left - 20000));
+    for (int i = 0; i < 200; ++i) circles += "CI99999;";
+    for (const std::string& file : {arcs + "PU;", circles}) {
+        SCOPED_TRACE(file.substr(0, 24));
+        read_kept_drawing();
+        KeptState before = kept_state();
+        {
+            vorn::PointBudget budget(uint64_t{0});
+            ASSERT_TRUE(vorn::take_points(vorn::g_points_left - 20000));
+            sink.shown.clear();
+            EXPECT_EQ(vorn::read_hpgl_data(theEngine, file, 0), 1);
+            EXPECT_TRUE(kept_state() == before);
+            EXPECT_TRUE(sink.saw("file too large"));
+        }
+        EXPECT_FALSE(vorn::points_refused());
         sink.shown.clear();
-        EXPECT_EQ(vorn::read_hpgl_data(theEngine, arcs, 0), 1);
-        EXPECT_TRUE(kept_state() == before);
-        EXPECT_TRUE(sink.saw("file too large"));
+        EXPECT_EQ(read_hpgl_text(file), 0);
+        EXPECT_FALSE(sink.saw("file too large"));
+        EXPECT_GT(theEngine.count_points(), 20000);  // more than the outer budget left
     }
-    EXPECT_FALSE(vorn::points_refused());
-    sink.shown.clear();
-    EXPECT_EQ(read_hpgl_text(arcs), 0);
-    EXPECT_FALSE(sink.saw("file too large"));
-    int points = 0;
-    for (const auto& p : theEngine.m_pieces) points += p->count_points();
-    EXPECT_GT(points, 20000);  // more than the outer budget left
 }
+
+namespace {
+
+// The document and the undo ring's counters, as text.
+std::string document_and_ring() {
+    const Cengine& e = theEngine;
+    return document_json(theEngine, true) +
+           vorn::c_format("undo %d %d %d\n", e.m_undo_count, e.m_undo_head, e.m_undo_slot);
+}
+
+// The files of the generator, each with what a reader must do with it.
+std::vector<std::pair<std::string, std::string>> generated_hostile_files(const std::string& dir) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    const std::string list = dir + "list.txt";
+    const std::string cmd =
+        "python3 " VORN_TEST_DATA "/import/make_hostile_files.py '" + dir + "' --small > '" + list + "'";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    std::vector<std::pair<std::string, std::string>> files;
+    std::ifstream in(list);
+    for (std::string name, outcome; in >> name >> outcome;) files.emplace_back(name, outcome);
+    return files;
+}
+
+}  // namespace
+
+// Each generated hostile file (the small versions) is refused with its message, the drawing, its
+// remarks and the undo ring as they were, or read within its budget; the long paths that once
+// took time growing with their square read in a fraction of those seconds. One test a file, so
+// that the slow one (ten million points made before the budget refuses) runs beside the others.
+class GeneratedHostileFileTest : public HostileFilesTest, public testing::WithParamInterface<const char*> {};
+
+TEST_P(GeneratedHostileFileTest, RefusedOrReadWithinItsBudget) {
+    const std::string dir = theEngine.m_exe_dir + "hostile/";
+    std::string outcome;
+    for (const auto& [name, o] : generated_hostile_files(dir))
+        if (name == GetParam()) outcome = o;
+    ASSERT_FALSE(outcome.empty()) << "the generator makes no " << GetParam();
+    const std::string path = dir + GetParam();
+    read_kept_drawing();
+    theEngine.m_remarks.push_back(Cremark{});
+    const std::string before = document_and_ring();
+    sink.shown.clear();
+    const auto t0 = std::chrono::steady_clock::now();
+    const int rc = theEngine.read_by_extension(path, static_cast<int>(ImportFrom::open));
+    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    std::printf("%-22s %-9s %.3f s\n", GetParam(), outcome.c_str(), s);
+    if (outcome == "read") {
+        EXPECT_EQ(rc, 0);
+        EXPECT_NE(document_and_ring(), before);  // the file's own drawing, texts as remarks
+        // Generous: these took from 3 s to minutes before; their speed is long_path_bench's.
+        EXPECT_LT(s, 10.0);
+    } else {
+        EXPECT_NE(rc, 0);
+        EXPECT_EQ(document_and_ring(), before);
+        ASSERT_FALSE(sink.shown.empty());
+        if (outcome == "too_large") EXPECT_TRUE(sink.saw("file too large"));
+        else EXPECT_FALSE(sink.saw("file too large"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Generated, GeneratedHostileFileTest,
+                         testing::Values("glyph_uses.svg", "circles.plt", "long_text.dxf", "lwpolyline_count.dxf",
+                                         "zzf_count.zzf", "svg_deep.svg", "json_deep.json", "svg_curves.svg",
+                                         "hpgl_arcs.plt", "ai_path.ai", "mtext.dxf"),
+                         [](const testing::TestParamInfo<const char*>& i) {
+                             std::string n = i.param;
+                             for (char& c : n)
+                                 if (c == '.') c = '_';
+                             return n;
+                         });

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Reads each hostile file of tests/data/import/make_hostile_files.py, at full size, with the
+# program itself under a 2 GB address space (prlimit --as), as a batch run would: no run may
+# abort or be killed, each refused file ends with its refusal message and status 3, and each
+# file read within its budget gets as far as the send (status 1: no machine listens).
+# The sanitizer build cannot run here (its shadow memory alone is past the limit): give it the
+# build folder of a build without sanitizers, the job preset's.
+# Usage: hostile_limits.sh BUILD_DIR (holding src/vorn and tests/tools/vorn_demo_folder)
+set -u
+cd "$(dirname "$0")/.."
+build=${1:-build/job}
+vorn=$build/src/vorn
+demo=$build/tests/tools/vorn_demo_folder
+for p in "$vorn" "$demo"; do
+  [ -x "$p" ] || { echo "hostile_limits: $p was not built" >&2; exit 1; }
+done
+out=$(mktemp -d "${TMPDIR:-/tmp}/vorn-hostile.XXXXXX") || exit 1
+trap 'rm -rf "$out"' EXIT
+python3 tests/data/import/make_hostile_files.py "$out/files" >"$out/list" || exit 1
+# A program folder whose machine is an address where nothing listens.
+"$demo" --home "$out/home" --ip 127.0.25.9 >/dev/null || exit 1
+fail=0
+while read -r name outcome; do
+  log=$out/$name.log
+  start=$(date +%s%N)
+  QT_QPA_PLATFORM=offscreen VORN_HOME="$out/home" prlimit --as=2147483648 -- \
+    timeout -k 10 300 "$vorn" /m /f "$out/files/$name" /q >"$log" 2>&1
+  status=$?
+  ms=$(( ($(date +%s%N) - start) / 1000000 ))
+  want=1
+  [ "$outcome" = read ] || want=3
+  problem=
+  if [ "$status" -ne "$want" ]; then problem="status $status, expected $want"; fi
+  if grep -q -e "bad_alloc" -e "terminate called" -e "Aborted" "$log"; then problem="aborted"; fi
+  if [ "$outcome" = too_large ] && ! grep -q -e "file too large" -e "文件太大" "$log"; then
+    problem="${problem:+$problem; }no \"file too large\""
+  fi
+  if [ -n "$problem" ]; then
+    echo "FAIL $name ($outcome): $problem"
+    tail -5 "$log"
+    fail=1
+  else
+    printf 'ok   %-22s %-9s status %d, %d ms\n' "$name" "$outcome" "$status" "$ms"
+  fi
+  rm -f "$out/files/$name"
+done <"$out/list"
+exit $fail
