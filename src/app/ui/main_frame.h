@@ -83,6 +83,11 @@ public:
     // ---- import text dialog ----
     int ask_text_table(vorn::TextTableDialog& d) override;
     // ---- end import text dialog ----
+    // ---- cutting order dialogs ----
+    int ask_sort(vorn::SortDialog& d) override;
+    int ask_sp_order(vorn::SpOrderDialog& d) override;
+    int ask_offset(vorn::OffsetDialog& d) override;
+    // ---- end cutting order dialogs ----
     // vorn::StatusSink
     void set_pane(int pane, const std::string& text) override;
     void insert_line(int list, const std::string& text) override;
