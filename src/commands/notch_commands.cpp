@@ -87,6 +87,27 @@ void notch_leftovers() {
     e.select_isolated(1, e.m_notch_max_len, e.m_notch_min_len);
     e.delete_selected();
 }
+// The common shape: a prompt of these values and boxes, the operation, the edit tag,
+// and the operation code after the values' parameter codes (0: nothing recorded).
+int notch_command(CvornDoc& doc, Cpar& d, std::vector<Field> values, std::vector<Box> checks,
+                  std::function<void(const std::vector<int>&)> operation, int code,
+                  std::function<Rows(const std::vector<int>&)> records = nullptr, bool always_saves = false,
+                  int tag = 800) {
+    CvornDoc::Command c;
+    c.dialog = &d;
+    c.values = std::move(values);
+    c.checks = std::move(checks);
+    c.operation = std::move(operation);
+    c.edit_tag = tag;
+    c.code = code;
+    c.records = std::move(records);
+    c.always_saves = always_saves;
+    return doc.RunCommand(c);
+}
+template <class F>
+std::function<void(const std::vector<int>&)> run(F f) {
+    return [f](const std::vector<int>&) { f(); };
+}
 }  // namespace
 
 void CvornDoc::bind_notch_commands() {
@@ -109,254 +130,153 @@ void CvornDoc::OnNotchIToV() {
     Cengine& e = eng();
     Cpar4 d;
     d.title = e.m_language < 2 ? "分体I剪口变连体V剪口" : "I --> V";
-    Command c;
-    c.dialog = &d;
-    c.values = lv(&e.m_i_to_v_width, &e.m_i_to_v_height, 4033);
-    c.operation = [&e](const std::vector<int>&) {
-        e.notch_i_to_v();
-        notch_leftovers();
-    };
-    c.edit_tag = 800;
-    c.code = 1031;
-    RunCommand(c);
+    notch_command(*this, d, lv(&e.m_i_to_v_width, &e.m_i_to_v_height, 4033), {}, run([&e] {
+                      e.notch_i_to_v();
+                      notch_leftovers();
+                  }),
+                  1031);
 }
 
 void CvornDoc::OnNotchTToV() {
     Cengine& e = eng();
     Cpar4 d;
-    Command c;
-    c.dialog = &d;
-    c.values = lv(&e.m_t_to_v_width, &e.m_t_to_v_height, 4037);
-    c.operation = [&e](const std::vector<int>&) {
-        e.notch_t_to_v();
-        notch_leftovers();
-    };
-    c.edit_tag = 800;
-    c.code = 1033;
-    RunCommand(c);
+    notch_command(*this, d, lv(&e.m_t_to_v_width, &e.m_t_to_v_height, 4037), {}, run([&e] {
+                      e.notch_t_to_v();
+                      notch_leftovers();
+                  }),
+                  1033);
 }
 
 void CvornDoc::OnNotchUToV() {
     Cengine& e = eng();
     Cpar4 d;
-    Command c;
-    c.dialog = &d;
-    c.values = lv(&e.m_u_to_v_width, &e.m_u_to_v_height, 4035);
-    c.operation = [&e](const std::vector<int>&) { e.notch_u_to_v(); };
-    c.edit_tag = 800;
-    c.code = 1032;
-    RunCommand(c);
+    notch_command(*this, d, lv(&e.m_u_to_v_width, &e.m_u_to_v_height, 4035), {}, run([&e] { e.notch_u_to_v(); }),
+                  1032);
 }
 
 void CvornDoc::OnNotchVToV() {
-    Cengine& e = eng();
     Cpar4 d;
-    Command c;
-    c.dialog = &d;
-    c.values = l4();
-    c.operation = [&e](const std::vector<int>&) { e.notch_v_to_v(); };
-    c.edit_tag = 800;
-    c.code = 1036;
-    RunCommand(c);
+    notch_command(*this, d, l4(), {}, run([] { eng().notch_v_to_v(); }), 1036);
 }
 
 void CvornDoc::OnNotchTToI() {
-    Cengine& e = eng();
     Cpar3 d;
-    Command c;
-    c.dialog = &d;
-    c.values = {max_len(), min_len(), i_sp()};
-    c.checks = ti_boxes();
-    c.always_saves = true;
-    c.operation = [&e](const std::vector<int>&) { e.notch_t_to_i(e.m_notch_no_outer); };
-    c.edit_tag = 800;
-    c.records = ti_rows();
-    RunCommand(c);
+    notch_command(*this, d, {max_len(), min_len(), i_sp()}, ti_boxes(),
+                  run([] { eng().notch_t_to_i(eng().m_notch_no_outer); }), 0, ti_rows(), true);
 }
 
 void CvornDoc::OnNotchUToI() {
-    Cengine& e = eng();
     Cpar3 d;
-    Command c;
-    c.dialog = &d;
-    c.values = {max_len(), min_len(), i_sp()};
-    c.checks = {ext_i()};
-    c.operation = [&e](const std::vector<int>&) { e.notch_u_to_i(); };
-    c.edit_tag = 800;
-    RunCommand(c);
+    notch_command(*this, d, {max_len(), min_len(), i_sp()}, {ext_i()}, run([] { eng().notch_u_to_i(); }), 0);
 }
 
 void CvornDoc::OnNotchVToI() {
-    Cengine& e = eng();
     Cpar5 d;
-    Command c;
-    c.dialog = &d;
-    c.values = {max_len(true), min_len(), max_angle(), min_angle(), i_sp(true)};
-    c.checks = ti_boxes(true);
-    c.always_saves = true;
-    c.operation = [&e](const std::vector<int>&) { e.v_notch_to_i(e.m_notch_no_outer); };
-    c.edit_tag = 800;
-    RunCommand(c);
+    notch_command(*this, d, {max_len(true), min_len(), max_angle(), min_angle(), i_sp(true)}, ti_boxes(true),
+                  run([] { eng().v_notch_to_i(eng().m_notch_no_outer); }), 0, nullptr, true);
 }
 
 void CvornDoc::OnPartTNotch() {
     Cpar2 d;
-    Command c;
-    c.dialog = &d;
-    c.values = l2();
-    c.operation = [](const std::vector<int>&) { eng().part_t_notch(0); };
-    c.edit_tag = 800;
-    RunCommand(c);
+    notch_command(*this, d, l2(), {}, run([] { eng().part_t_notch(0); }), 0);
 }
 
 void CvornDoc::OnPartTNotchToI() {
-    Cengine& e = eng();
     Cpar3 d;
-    Command c;
-    c.dialog = &d;
-    c.values = {max_len(), min_len(), i_sp()};
-    c.checks = ti_boxes();
-    c.always_saves = true;
-    c.operation = [&e](const std::vector<int>&) { e.part_t_notch(5); };
-    c.edit_tag = 800;
-    c.records = ti_rows();
-    RunCommand(c);
+    notch_command(*this, d, {max_len(), min_len(), i_sp()}, ti_boxes(), run([] { eng().part_t_notch(5); }), 0,
+                  ti_rows(), true);
 }
 
 void CvornDoc::OnPartUNotch() {
     Cpar2 d;
-    Command c;
-    c.dialog = &d;
-    c.values = l2();
-    c.operation = [](const std::vector<int>&) { eng().part_u_notch(0); };
-    c.edit_tag = 800;
-    RunCommand(c);
+    notch_command(*this, d, l2(), {}, run([] { eng().part_u_notch(0); }), 0);
 }
 
 void CvornDoc::OnPartUNotchToI() {
-    Cengine& e = eng();
+    const std::vector<Field> values = {max_len(), min_len(), i_sp()};
     Cpar3 d;
-    Command c;
-    c.dialog = &d;
-    c.values = {max_len(), min_len(), i_sp()};
-    c.checks = {ext_i()};
-    c.operation = [&e](const std::vector<int>&) {
-        e.part_u_notch(5);
-        e.notch_u_to_i();
-    };
-    c.edit_tag = 800;
-    c.records = i_rows(c.values, 1027, 1028);
-    RunCommand(c);
+    notch_command(*this, d, values, {ext_i()}, run([] {
+                      eng().part_u_notch(5);
+                      eng().notch_u_to_i();
+                  }),
+                  0, i_rows(values, 1027, 1028));
 }
 
 void CvornDoc::OnPartVNotch() {
     Cpar4 d;
-    Command c;
-    c.dialog = &d;
-    c.values = l4();
-    c.operation = [](const std::vector<int>&) { eng().part_v_notch(0); };
-    c.edit_tag = 800;
-    RunCommand(c);
+    notch_command(*this, d, l4(), {}, run([] { eng().part_v_notch(0); }), 0);
 }
 
 // Its four parameter rows go in before the operation and leave recording armed, so the next
 // command recorded runs with these notch settings.
 void CvornDoc::OnPartVNotchOutward() {
-    Cengine& e = eng();
     Cpar4 d;
-    Command c;
-    c.dialog = &d;
-    c.values = l4();
-    const std::vector<Field> fields = c.values;
-    c.operation = [this, &e, fields](const std::vector<int>&) {
-        if (e.m_flow_recording)
-            for (const Record& r : value_rows(fields)) RecordOperation(r.code, r.value, 1);
-        e.part_v_notch(3);
-    };
-    c.edit_tag = 800;
-    RunCommand(c);
+    notch_command(*this, d, l4(), {}, run([this] {
+                      if (eng().m_flow_recording)
+                          for (const Record& r : value_rows(l4())) RecordOperation(r.code, r.value, 1);
+                      eng().part_v_notch(3);
+                  }),
+                  0);
 }
 
 void CvornDoc::OnPartVNotchToI() {
-    Cengine& e = eng();
+    const std::vector<Field> values = {max_len(true), min_len(), max_angle(), min_angle(), i_sp(true)};
     Cpar5 d;
-    Command c;
-    c.dialog = &d;
-    c.values = {max_len(true), min_len(), max_angle(), min_angle(), i_sp(true)};
-    c.checks = {ext_i(true)};
-    c.operation = [&e](const std::vector<int>&) {
-        e.part_v_notch(5);
-        e.v_notch_to_i(0);
-    };
-    c.edit_tag = 800;
-    c.records = i_rows(c.values, 1025, 1026);
-    RunCommand(c);
+    notch_command(*this, d, values, {ext_i(true)}, run([] {
+                      eng().part_v_notch(5);
+                      eng().v_notch_to_i(0);
+                  }),
+                  0, i_rows(values, 1025, 1026));
 }
 
 void CvornDoc::OnInvertVNotch() {
     Cpar4 d;
-    Command c;
-    c.dialog = &d;
-    c.values = l4();
-    c.operation = [](const std::vector<int>&) { eng().part_v_notch(4); };
-    c.edit_tag = 800;
-    RunCommand(c);
+    notch_command(*this, d, l4(), {}, run([] { eng().part_v_notch(4); }), 0);
 }
 
 void CvornDoc::OnResizeVNotch() {
     Cengine& e = eng();
     Cpar6 d;
     d.title = e.m_language < 2 ? "修改V剪口尺寸" : "resize V";
-    Command c;
-    c.dialog = &d;
-    c.values = {raw_field(&e.m_notch_max_len, "旧剪口最大长度", "max dist", 4009),
-                raw_field(&e.m_notch_min_len, "旧剪口最小长度", "min dist", 4010),
-                raw_field(&e.m_notch_max_angle, "旧剪口最大角度(V顶点处内角)", "max angle", 4011),
-                raw_field(&e.m_notch_min_angle, "旧剪口最小角度(V顶点处内角)", "min angle", 4012),
-                raw_field(&e.m_v_resize_width, "新V剪口开口宽度", "width", 4031),
-                raw_field(&e.m_v_resize_height, "新V剪口深度", "height", 4032)};
-    c.operation = [&e](const std::vector<int>&) { e.part_v_notch(2); };
-    c.edit_tag = 800;
-    c.code = 1035;
-    RunCommand(c);
+    notch_command(*this, d,
+                  {raw_field(&e.m_notch_max_len, "旧剪口最大长度", "max dist", 4009),
+                   raw_field(&e.m_notch_min_len, "旧剪口最小长度", "min dist", 4010),
+                   raw_field(&e.m_notch_max_angle, "旧剪口最大角度(V顶点处内角)", "max angle", 4011),
+                   raw_field(&e.m_notch_min_angle, "旧剪口最小角度(V顶点处内角)", "min angle", 4012),
+                   raw_field(&e.m_v_resize_width, "新V剪口开口宽度", "width", 4031),
+                   raw_field(&e.m_v_resize_height, "新V剪口深度", "height", 4032)},
+                  {}, run([&e] { e.part_v_notch(2); }), 1035);
 }
 
 void CvornDoc::OnRoundVNotch() {
     Cengine& e = eng();
+    std::vector<Field> values = l4();
+    values.push_back(raw_field(&e.m_round_max_angle, "最大倒角角度(外角)", "max round angle", 4020));
+    values.push_back(raw_field(&e.m_round_min_angle, "最小倒角角度(外角)", "min round angle", 4021));
+    values.push_back(raw_field(&e.m_v_round_dist, "倒角长度", "round dist", 4030));
     Cpar7 d;
-    Command c;
-    c.dialog = &d;
-    c.values = l4();
-    c.values.push_back(raw_field(&e.m_round_max_angle, "最大倒角角度(外角)", "max round angle", 4020));
-    c.values.push_back(raw_field(&e.m_round_min_angle, "最小倒角角度(外角)", "min round angle", 4021));
-    c.values.push_back(raw_field(&e.m_v_round_dist, "倒角长度", "round dist", 4030));
-    c.operation = [&e](const std::vector<int>&) { e.part_v_notch(1); };
-    c.edit_tag = 800;
-    c.records = [&e](const std::vector<int>&) {
+    // The round distance is recorded before the two round angles.
+    notch_command(*this, d, values, {}, run([&e] { e.part_v_notch(1); }), 0, [&e](const std::vector<int>&) {
         return Rows{{4009, e.m_notch_max_len},   {4010, e.m_notch_min_len},   {4011, e.m_notch_max_angle},
                     {4012, e.m_notch_min_angle}, {4030, e.m_v_round_dist},    {4020, e.m_round_max_angle},
                     {4021, e.m_round_min_angle}, {1034, 0.0}};
-    };
-    RunCommand(c);
+    });
 }
 
 namespace {
-void break_i_command(CvornDoc& doc, int head, int code, int* result) {
+int break_i_command(CvornDoc& doc, int head, int code) {
     Cengine& e = eng();
     Cpar3 d;
-    CvornDoc::Command c;
-    c.dialog = &d;
-    c.values = {max_len(), min_len(), raw_field(&e.m_i_notch_angle_err, "I剪口允许角度误差", "angle err", 4047)};
-    c.operation = [&e, head](const std::vector<int>&) { e.break_i_notch(head); };
-    c.edit_tag = 800;
-    c.records = [&e, code](const std::vector<int>&) { return Rows{{4047, e.m_i_notch_angle_err}, {code, 0.0}}; };
-    const int r = doc.RunCommand(c);
-    if (result) *result = r;
+    return notch_command(doc, d,
+                         {max_len(), min_len(), raw_field(&e.m_i_notch_angle_err, "I剪口允许角度误差", "angle err", 4047)},
+                         {}, run([&e, head] { e.break_i_notch(head); }), 0, [&e, code](const std::vector<int>&) {
+                             return Rows{{4047, e.m_i_notch_angle_err}, {code, 0.0}};
+                         });
 }
 }  // namespace
 
-void CvornDoc::OnBreakITail() { break_i_command(*this, 0, 1091, nullptr); }
-void CvornDoc::OnBreakIHead() { break_i_command(*this, 1, 1092, nullptr); }
+void CvornDoc::OnBreakITail() { break_i_command(*this, 0, 1091); }
+void CvornDoc::OnBreakIHead() { break_i_command(*this, 1, 1092); }
 
 void CvornDoc::OnBreakOutward() {
     Command c;
@@ -382,46 +302,26 @@ void CvornDoc::OnMoveINotch() {
 }
 
 void CvornDoc::OnSeparateTailINotch() {
-    int result = 1;
-    break_i_command(*this, 0, 1091, &result);
-    if (result == 0) eng().m_part_tail_i_notch = 1;
+    if (break_i_command(*this, 0, 1091) == 0) eng().m_part_tail_i_notch = 1;
 }
 
 void CvornDoc::OnSelectINotch() {
     Cpar2 d;
-    Command c;
-    c.dialog = &d;
-    c.values = l2();
-    c.operation = [](const std::vector<int>&) { eng().select_i_notches(); };
-    c.edit_tag = 310;
-    c.code = 2035;
-    RunCommand(c);
+    notch_command(*this, d, l2(), {}, run([] { eng().select_i_notches(); }), 2035, nullptr, false, 310);
 }
 
+// Its parameter rows go in before the selection.
 void CvornDoc::OnSelectTNotch() {
-    Cengine& e = eng();
     Cpar2 d;
-    Command c;
-    c.dialog = &d;
-    c.values = l2();
-    const std::vector<Field> fields = c.values;
-    c.operation = [this, &e, fields](const std::vector<int>&) {
-        if (e.m_flow_recording)
-            for (const Record& r : value_rows(fields)) RecordOperation(r.code, r.value, 1);
-        e.select_t_notches();
-    };
-    c.edit_tag = 310;
-    c.records = [](const std::vector<int>&) { return Rows{{2036, 0.0}}; };
-    RunCommand(c);
+    notch_command(*this, d, l2(), {}, run([this] {
+                      if (eng().m_flow_recording)
+                          for (const Record& r : value_rows(l2())) RecordOperation(r.code, r.value, 1);
+                      eng().select_t_notches();
+                  }),
+                  0, [](const std::vector<int>&) { return Rows{{2036, 0.0}}; }, false, 310);
 }
 
 void CvornDoc::OnSelectVNotch() {
     Cpar4 d;
-    Command c;
-    c.dialog = &d;
-    c.values = l4();
-    c.operation = [](const std::vector<int>&) { eng().select_v_notches(); };
-    c.edit_tag = 310;
-    c.code = 2037;
-    RunCommand(c);
+    notch_command(*this, d, l4(), {}, run([] { eng().select_v_notches(); }), 2037, nullptr, false, 310);
 }

@@ -58,18 +58,4 @@ TEST_F(OptimizeTest, ReplayedSortCodesSortAsTheySay) {
     }
 }
 
-// 1026 extends the I notches it makes and 1025 does not: the switch is preset from the code.
-TEST_F(OptimizeTest, ReplayedVToICodesSetTheExtendSwitch) {
-    Cengine& e = theEngine;
-    for (int code : {1025, 1026}) {
-        SCOPED_TRACE(code);
-        reset_settings();
-        build_drawing(Drawing::square);
-        e.m_i_notch_extend = code == 1025 ? 1 : 0;
-        e.m_param_prompt = 0;
-        doc.RunOperation(0, code);
-        EXPECT_EQ(e.m_i_notch_extend, code == 1026 ? 1 : 0);
-    }
-}
-
 }  // namespace

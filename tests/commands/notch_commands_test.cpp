@@ -52,6 +52,16 @@ TEST_F(OptimizeTest, NotchCommands) {
         e.select_isolated(1, e.m_notch_max_len, e.m_notch_min_len);
         e.delete_selected();
     };
+    auto paged = [](Cengine& e) {
+        notched_outline(e);
+        e.m_page_count = 3;
+    };
+    auto kept_pages = [](Cengine& e) {
+        EXPECT_EQ(e.m_page_count, 3);
+        EXPECT_GT(e.m_pieces[0]->plines[1]->selected + e.m_pieces[0]->plines[2]->selected +
+                      e.m_pieces[0]->plines[4]->selected,
+                  0);
+    };
     static const Captions ti = {"max dist", "min dist", "SP"};
     static const Captions ti_checks = {"ext I", "no find outer", "include sp1"};
     const std::vector<OptimizeRow> rows = {
@@ -150,12 +160,13 @@ TEST_F(OptimizeTest, NotchCommands) {
         // Without the prompt it moves by the overcut distance, as a replayed 1093 does.
         {"move I notch, prompt off", 33460, Drawing::square, Prompt::off, nullptr,
          ops([](Cengine& e) { e.move_i_notch(e.m_overcut_dist, 0); }), {1093}, false, fixture},
+        // Selections end as selection-only edits: the paging survives them.
         {"select I notches", 33124, Drawing::square, Prompt::ok, shows(kL2),
-         ops([](Cengine& e) { e.select_i_notches(); }), {4009, 4010, 2035}, false, fixture},
+         ops([](Cengine& e) { e.select_i_notches(); }), {4009, 4010, 2035}, false, paged, kept_pages},
         {"select T notches", 33254, Drawing::square, Prompt::ok, shows(kL2),
-         ops([](Cengine& e) { e.select_t_notches(); }), {4009, 4010, 2036}, false, fixture},
+         ops([](Cengine& e) { e.select_t_notches(); }), {4009, 4010, 2036}, false, paged, kept_pages},
         {"select V notches", 33122, Drawing::square, Prompt::ok, shows(kL4),
-         ops([](Cengine& e) { e.select_v_notches(); }), {4009, 4010, 4011, 4012, 2037}, false, fixture},
+         ops([](Cengine& e) { e.select_v_notches(); }), {4009, 4010, 4011, 4012, 2037}, false, paged, kept_pages},
         // Values stored as typed, every one of them, once one changed.
         {"values stored as typed", 33341, Drawing::square, Prompt::ok,
          [](vorn::ParamDialog& d) {
@@ -269,4 +280,29 @@ TEST_F(OptimizeTest, SeparateTailINotchSetsItsSwitch) {
     EXPECT_TRUE(doc.HasCommand(33294));
     ASSERT_TRUE(doc.OnCommand(33294));
     EXPECT_EQ(document_json(e, true), start);
+}
+
+// Replayed with the prompt off, 1026 extends the I notches the V notch becomes and 1025 does
+// not, whatever the switch held before: each code presets it.
+TEST_F(OptimizeTest, ReplayedVToICodesSetTheExtendSwitch) {
+    Cengine& e = theEngine;
+    std::string result[2];
+    for (int extend : {0, 1}) {
+        SCOPED_TRACE(extend);
+        reset_settings();
+        notched_outline(e);
+        e.m_i_notch_extend = extend;
+        e.part_v_notch(5);
+        e.v_notch_to_i(0);
+        const std::string want = document_json(e, true);
+        reset_settings();
+        notched_outline(e);
+        e.m_i_notch_extend = !extend;
+        e.m_param_prompt = 0;
+        doc.RunOperation(0, extend ? 1026 : 1025);
+        EXPECT_EQ(e.m_i_notch_extend, extend);
+        result[extend] = document_json(e, true);
+        EXPECT_EQ(result[extend], want);
+    }
+    EXPECT_NE(result[0], result[1]);
 }

@@ -11,28 +11,10 @@
 
 #include <cmath>
 
+#include "commands/ui/form_widgets.h"
 #include "platform/text.h"
 
-namespace {
-QString qs(const std::string& s) { return QString::fromStdString(s); }
-QString number_text(double v) { return qs(vorn::c_format("%g", v)); }
-
-QComboBox* make_list(QWidget* parent, const std::vector<std::string>& items, int index) {
-    auto* list = new QComboBox(parent);
-    for (const std::string& s : items) list->addItem(qs(s));
-    // A stored index with no item shows no choice; OK then keeps it unless one is picked.
-    list->setCurrentIndex(index >= 0 && index < list->count() ? index : -1);
-    return list;
-}
-void read_list(const QComboBox* list, int* out) {
-    if (list->currentIndex() >= 0) *out = list->currentIndex();
-}
-QCheckBox* make_box(QWidget* parent, const std::string& caption, int on) {
-    auto* box = new QCheckBox(qs(caption), parent);
-    box->setChecked(on != 0);
-    return box;
-}
-}  // namespace
+using namespace widgets;
 
 OffsetForm::OffsetForm(vorn::OffsetDialog& d, QWidget* parent) : QDialog(parent), m_d(d) {
     setWindowTitle(qs(d.title));
