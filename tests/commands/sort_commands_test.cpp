@@ -306,6 +306,20 @@ TEST_F(SortTest, PromptOffNearAndLeftPriorKeepTheirOwnPresets) {
     }
 }
 
+// The view's run index is dropped before a sort with at most one beam, prompt or not.
+TEST_F(SortTest, RunIndexDroppedWithAtMostOneBeam) {
+    for (int beams : {0, 1, 2}) {
+        for (bool prompt : {false, true}) {
+            SCOPED_TRACE(beams * 10 + prompt);
+            reset_sort();
+            theEngine.m_beams = beams;
+            op.run_index_resets = 0;
+            run_outer(32812, prompt ? [](vorn::SortDialog&) { return 0; } : std::function<int(vorn::SortDialog&)>());
+            EXPECT_EQ(op.run_index_resets, beams < 2 ? 1 : 0);
+        }
+    }
+}
+
 TEST_F(SortTest, LeftPriorConfirmedStoresMakePiece) {
     reset_sort();
     run_outer(32813, [](vorn::SortDialog& d) {
