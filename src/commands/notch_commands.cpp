@@ -1,6 +1,8 @@
 // The notch commands of Optimize > notch, Select > notch and Industry > clothing: each asks
 // for the notch settings it uses, runs its conversion, break, move or selection and records
 // the settings' parameter codes before its operation code.
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "commands/optimize_fields.h"
@@ -87,6 +89,7 @@ void notch_leftovers() {
     e.select_isolated(1, e.m_notch_max_len, e.m_notch_min_len);
     e.delete_selected();
 }
+
 // The common shape: a prompt of these values and boxes, the operation, the edit tag,
 // and the operation code after the values' parameter codes (0: nothing recorded).
 int notch_command(CvornDoc& doc, Cpar& d, std::vector<Field> values, std::vector<Box> checks,
@@ -104,6 +107,7 @@ int notch_command(CvornDoc& doc, Cpar& d, std::vector<Field> values, std::vector
     c.always_saves = always_saves;
     return doc.RunCommand(c);
 }
+// An operation that takes no check boxes.
 template <class F>
 std::function<void(const std::vector<int>&)> run(F f) {
     return [f](const std::vector<int>&) { f(); };
