@@ -295,3 +295,26 @@ TEST_F(UiTest, OffsetDialog) {
 }
 
 }  // namespace
+
+namespace {
+
+// A stored index the offset lists have no item for shows no choice and survives OK.
+TEST_F(UiTest, OffsetListIndexBeyondTheListIsKept) {
+    ASSERT_EQ(start(), 1);
+    theEngine.m_language = 2;
+    CoffsetDlg d;
+    d.result_pen = 12;
+    d.corner = 1;
+    bool seen = false;
+    drive_next<OffsetForm>(&seen, [](OffsetForm& f) {
+        EXPECT_EQ(f.result_pen->currentIndex(), -1);
+        EXPECT_EQ(f.corner->currentIndex(), 1);
+        f.accept();
+    });
+    EXPECT_EQ(d.DoModal(), IDOK);
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(d.result_pen, 12);
+    EXPECT_EQ(d.corner, 1);
+}
+
+}  // namespace
