@@ -41,6 +41,8 @@ CvornDoc::CvornDoc() {
     bind_import_text_commands();
     bind_optimize_commands();
     bind_draw_commands();
+    bind_cutting_order_commands();
+    bind_notch_commands();
     // ---- end command families ----
 }
 
@@ -137,7 +139,7 @@ int CvornDoc::RunCommand(const Command& c) {
         }
         // Saved settings are stored only when one changed, so a confirmed prompt rewrites no
         // file needlessly; memory-only values are always taken.
-        bool changed = false;
+        bool changed = c.always_saves;
         for (size_t k = 0; k < n; ++k)
             if (c.values[k].saved && (c.values[k].d || c.values[k].i) && typed[k] != current(c.values[k]))
                 changed = true;

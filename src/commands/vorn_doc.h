@@ -14,6 +14,7 @@
 #include <vector>
 
 class Cpar;
+class Cengine;
 
 class CvornDoc {
 public:
@@ -80,6 +81,7 @@ public:
         bool always_prompt = false;   // asked whatever the ask-parameters switch says
         bool cancel_redraws = false;  // a cancelled prompt still repaints the view
         bool near_cap = false;        // the near distance is lowered to 3 afterwards, unsaved
+        bool always_saves = false;    // OK stores every value and saves, changed or not
         // When set, the rows recorded instead of the parameter codes and code: all but the
         // last keep recording armed.
         std::function<std::vector<Record>(const std::vector<int>& checks)> records;
@@ -418,6 +420,63 @@ public:
     void OnPipe1();
     void OnPipe2();
     // ---- end draw commands ----
+    // ---- cutting order commands ----
+    void bind_cutting_order_commands();
+    void OnNearPrior();
+    void OnLeftPrior();
+    void OnSortingTools();
+    void OnSortInPieceNear();
+    void OnSortInPieceMinLeft();
+    void OnSortInPieceMinLeftNear();
+    void OnSortInPieceMaxLeft();
+    void OnSortInPieceShort();
+    void OnSortInPieceMinYDown();
+    void OnSortInPieceCenter();
+    void OnSortInPieceInclude();
+    void OnSortInPieceMaxYDown();
+    void OnSortInPieceOrderSP();
+    void OnSortInPieceSPInverted();
+    void OnSortInPieceDefineSP();
+    void OnSortInPieceMinYDownNear();
+    void OnSortInPieceMaxYUp();
+    void OnSortInPieceMaxRight();
+    void OnSortingBar();
+    void OnSortingBar2();
+    void OnOrderSP();
+    void OnOrderFirst();
+    void OnOrderLast();
+    void OnOrderForward();
+    void OnOrderBackward();
+    void OnOrderSetSequence();
+    // ---- end cutting order commands ----
+    // ---- notch commands ----
+    void bind_notch_commands();
+    void OnNotchIToV();
+    void OnNotchTToV();
+    void OnNotchUToV();
+    void OnNotchVToV();
+    void OnNotchTToI();
+    void OnNotchUToI();
+    void OnNotchVToI();
+    void OnPartTNotch();
+    void OnPartTNotchToI();
+    void OnPartUNotch();
+    void OnPartUNotchToI();
+    void OnPartVNotch();
+    void OnPartVNotchOutward();
+    void OnPartVNotchToI();
+    void OnInvertVNotch();
+    void OnResizeVNotch();
+    void OnRoundVNotch();
+    void OnBreakITail();
+    void OnBreakIHead();
+    void OnBreakOutward();
+    void OnMoveINotch();
+    void OnSeparateTailINotch();
+    void OnSelectINotch();
+    void OnSelectTNotch();
+    void OnSelectVNotch();
+    // ---- end notch commands ----
     // ---- end command families ----
 
 private:
@@ -431,6 +490,10 @@ private:
     void reverse_cut_command(int kind, bool shorten);
     void zoom_command(int axes);
     void offset_side_command(bool left);
+    void outer_sort_command(int kind);
+    void inner_sort_command(int criterion, int code, int selected_code, int reverse);
+    void bar_sort_command(int mode, int code);
+    void manual_order_command(int (Cengine::*order)(), bool sequence, int code);
     int m_modified = 0;
     std::string m_title;
     std::map<int, void (CvornDoc::*)()> m_commands;

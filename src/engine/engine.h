@@ -1083,6 +1083,17 @@ public:
     int m_sort_priority = 0;
     int m_sort_dir_point = 0;
     // ---- end document executor ----
+    // ---- cutting order ----
+    // The sort dialog's other choices, memory only: the point "near" measures a piece by
+    // (start, centre, right, left), the secondary criterion of a directional priority (near,
+    // smaller Y, smaller X), the inner sort after the outer one and its list index, and the
+    // weight of the last outer sort run from the dialog.
+    int m_sort_near_point = 0;
+    int m_sort_consider = 0;
+    int m_sort_inner_on = 0;
+    int m_sort_inner_kind = 0;
+    double m_sort_outer_weight = 6.0;
+    // ---- end cutting order ----
     // ---- batch ----
     // Loads the drawings a text batch file lists side by side, each repeated up to its count:
     // 0 read; 1 the file cannot be opened; -1 it cannot be read as a stream.

@@ -162,6 +162,62 @@ struct TextDialog : ShapeDialog {
     std::string check(int* field = nullptr) const override;
 };
 // ---- end shape dialogs ----
+// ---- cutting order dialogs ----
+// The sort dialog: every field as a list index, a check state or a number, the lists and
+// captions in the current language. A stored index with no item shows no choice and is kept.
+struct SortDialog {
+    int near_point = 0, priority = 0, dir_point = 0, inner_on = 0, inner_kind = 0, send_order = 0;
+    int make_piece = 0, consider = 0, find_first = 0, zones = 0;
+    double weight = 0, zone_gap = 0;
+    std::vector<std::string> near_points, priorities, dir_points, inner_kinds, send_orders, considers,
+        zone_kinds;
+    std::string inner_caption, make_piece_caption, weight_caption, find_first_caption, zone_gap_caption;
+    // Which controls take input for the zone and priority chosen and the inner box.
+    struct Enabled {
+        bool priority, near_point, find_first, dir_point, consider, inner_kind;
+    };
+    Enabled enabled() const;
+    std::string check() const;  // "" or the reason the form stays open
+    // The ">>" button: the SP order dialog, opened over this one.
+    std::function<void()> open_sp_order;
+};
+
+// The SP order dialog's table: the pens in cutting order and the selected line (-1 none).
+// Each move acts on the selected line and selects the moved entry; outside its range it does
+// nothing.
+struct SpOrderDialog {
+    std::vector<int> order;
+    int selected = -1;
+    void up();      // "<<"
+    void down();    // ">>"
+    void top();     // "|<<"
+    void bottom();  // ">>|"
+    void reset();   // "123456789": 1, 2, ... again
+    std::vector<std::string> lines() const;  // "SP %d" per entry
+};
+
+// The offset dialog: the caller presets every field, captions and title included; the lists
+// and fixed captions are in the current language.
+struct OffsetDialog {
+    double radius = 0.0;
+    int keep_outer = 0;
+    std::string radius_caption = "par";
+    std::string keep_outer_caption;
+    int corner = 0, original = 0, result_pen = 0, direction = 0;
+    double near_dist = 0.0, del_error = 0.0;
+    int times = 0;
+    int auto_link = 0;
+    double link_dist = 0.0;
+    int del_near = 0;
+    std::string title = "offset";
+    std::string near_caption, del_error_caption, times_caption, auto_link_caption, del_near_caption,
+        link_caption;
+    std::vector<std::string> directions, corners, originals, result_pens;
+    // The offset count is edited only while the source is kept or linking is automatic.
+    bool times_enabled() const { return original == 0 || auto_link != 0; }
+    std::string check() const;
+};
+// ---- end cutting order dialogs ----
 
 class Operator {
 public:
@@ -208,6 +264,12 @@ public:
     virtual int ask_arrcopy(ArrcopyDialog&) { return 0; }
     virtual int ask_text(TextDialog&) { return 0; }
     // ---- end shape dialogs ----
+    // ---- cutting order dialogs ----
+    // 1 when confirmed (members hold the edited values), 0 when cancelled.
+    virtual int ask_sort(SortDialog&) { return 0; }
+    virtual int ask_sp_order(SpOrderDialog&) { return 0; }
+    virtual int ask_offset(OffsetDialog&) { return 0; }
+    // ---- end cutting order dialogs ----
 };
 
 // The operator the commands talk to; nullptr (headless) answers Cancel and ignores the rest.
@@ -301,6 +363,20 @@ public:
         return 1;
     }
     // ---- end shape dialogs ----
+    // ---- cutting order dialogs ----
+    // Each dialog is handed to the next entry of its script, which edits a copy (and may press
+    // ">>" as the button would); a confirmed copy that passes check() is written back. Cancel
+    // when none is left; the dialogs as shown are kept.
+    std::vector<std::function<int(SortDialog&)>> sorts;
+    std::vector<SortDialog> sorts_shown;
+    std::vector<std::function<int(SpOrderDialog&)>> sp_orders;
+    std::vector<SpOrderDialog> sp_orders_shown;
+    std::vector<std::function<int(OffsetDialog&)>> offsets;
+    std::vector<OffsetDialog> offsets_shown;
+    int ask_sort(SortDialog& d) override;
+    int ask_sp_order(SpOrderDialog& d) override;
+    int ask_offset(OffsetDialog& d) override;
+    // ---- end cutting order dialogs ----
 };
 
 }  // namespace vorn

@@ -92,6 +92,11 @@ public:
     int ask_arrcopy(vorn::ArrcopyDialog& d) override;
     int ask_text(vorn::TextDialog& d) override;
     // ---- end shape dialogs ----
+    // ---- cutting order dialogs ----
+    int ask_sort(vorn::SortDialog& d) override;
+    int ask_sp_order(vorn::SpOrderDialog& d) override;
+    int ask_offset(vorn::OffsetDialog& d) override;
+    // ---- end cutting order dialogs ----
     // vorn::StatusSink
     void set_pane(int pane, const std::string& text) override;
     void insert_line(int list, const std::string& text) override;

@@ -1,0 +1,37 @@
+// Small builders the dialog forms share: texts, numbers in the C locale, drop-down lists that
+// keep a stored index they have no item for, and check boxes.
+#pragma once
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QString>
+#include <string>
+#include <vector>
+
+#include "platform/text.h"
+
+namespace widgets {
+
+inline QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+// Numbers are shown and read in the C locale, as the settings file keeps them.
+inline QString number_text(double v) { return qs(vorn::c_format("%g", v)); }
+
+// A stored index with no item shows no choice; read_list then keeps it unless one is picked.
+inline QComboBox* make_list(QWidget* parent, const std::vector<std::string>& items, int index) {
+    auto* list = new QComboBox(parent);
+    for (const std::string& s : items) list->addItem(qs(s));
+    list->setCurrentIndex(index >= 0 && index < list->count() ? index : -1);
+    return list;
+}
+inline void read_list(const QComboBox* list, int* out) {
+    if (list->currentIndex() >= 0) *out = list->currentIndex();
+}
+
+inline QCheckBox* make_box(QWidget* parent, const std::string& caption, int on) {
+    auto* box = new QCheckBox(qs(caption), parent);
+    box->setChecked(on != 0);
+    return box;
+}
+
+}  // namespace widgets
