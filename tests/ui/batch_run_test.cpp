@@ -324,9 +324,9 @@ TEST(BatchRun, NewerStartClosesTheRunningOne) {
 // Two program folders aimed at one machine: each run ends within its deadline, and the runs
 // that exit 0 are exactly as many as the whole jobs the machine holds.
 TEST(BatchRun, TwoFoldersOneMachineNeverBothClaimOneJob) {
-    // Two runs that start their transfers at the same moment both see every packet echoed while
-    // the machine keeps only one whole job: the run cannot yet tell, so it still claims its job.
-    GTEST_SKIP() << "two transfers started at once to one machine both exit 0 with one job kept";
+    // Two runs that start their transfers at the same moment: the machine takes one job at a
+    // time, so one of them is refused with its numbered error and only a run whose job the
+    // machine kept whole exits 0.
     const uint32_t ip = machine_ip(6);
     vorn_test::MachineSim sim(sim_options(ip));
     ASSERT_TRUE(sim.ok()) << sim.error();
@@ -346,8 +346,13 @@ TEST(BatchRun, TwoFoldersOneMachineNeverBothClaimOneJob) {
         ASSERT_TRUE(r2.wait(kRunMs)) << r2.output();
         const size_t ok = (r1.code() == 0 ? 1 : 0) + (r2.code() == 0 ? 1 : 0);
         EXPECT_EQ(sim.completed_jobs(1).size() - before, ok) << r1.output() << "\n----\n" << r2.output();
-        EXPECT_TRUE(r1.code() == 0 || r1.code() == 1) << r1.output();
-        EXPECT_TRUE(r2.code() == 0 || r2.code() == 1) << r2.output();
+        EXPECT_GE(ok, 1u) << r1.output() << "\n----\n" << r2.output();
+        for (const ProgramRun* r : {&r1, &r2}) {
+            EXPECT_TRUE(r->code() == 0 || r->code() == 1) << r->output();
+            if (r->code() != 0) {
+                EXPECT_NE(r->output().find("error 0"), std::string::npos) << r->output();
+            }
+        }
     }
 }
 // ---- end two runs ----
