@@ -146,7 +146,7 @@ int Cengine::connect_timeout(int sock, const NetAddr& to) {
     uint32_t t0 = vorn::ticks_ms();
     bool connected = false;
     while (!vorn::ticks_passed(t0, g_connect_timeout_ms)) {
-        if (vorn::stop_requested()) return 1;  // a stop does not wait out the connect
+        if (!vorn::work_poll()) return 1;  // a stop does not wait out the connect
         vorn::NetConnect r = vorn::net_connect(sock, to);
         if (r == vorn::NetConnect::failed) return 1;
         if (r == vorn::NetConnect::done) {
@@ -354,7 +354,7 @@ int Cengine::machine_exchange(const MachineQuery& q, std::vector<int>* values) {
     size_t got = 0;
     bool replied = false;
     uint32_t t0 = vorn::ticks_ms();
-    while (!vorn::ticks_passed(t0, limit) && !vorn::stop_requested()) {
+    while (!vorn::ticks_passed(t0, limit) && vorn::work_poll()) {
         if (!vorn::net_wait_readable(s, remaining_ms(t0, limit))) continue;
         size_t room = sizeof buf - 1 - got;
         int n = tcp ? vorn::net_recv(s, buf + got, room) : vorn::net_recv_from(s, buf, sizeof buf - 1, nullptr);
