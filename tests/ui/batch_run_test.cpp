@@ -246,6 +246,15 @@ TEST(BatchRun, BoardTooOldForBinarySendsNothingThenTextNextTime) {
 // ---- end exit status by case ----
 
 // ---- signals ----
+// Sends the signal and waits: the run must end within 2 s with 128 + the signal.
+void signal_and_wait(ProgramRun* run, int sig) {
+    ::kill(run->pid, sig);
+    const uint32_t t_sig = vorn::ticks_ms();
+    ASSERT_TRUE(run->wait(kRunMs)) << run->output();
+    EXPECT_LE(run->ended_at - t_sig, 2000u) << run->output();
+    EXPECT_EQ(run->code(), 128 + sig) << run->output();
+}
+
 // A signal mid-read or mid-transfer ends the run within 2 s with 128 + the signal; the
 // machine holds no whole job and nothing is logged as sent.
 TEST(BatchRun, SignalStopsReadAndTransfer) {
@@ -278,12 +287,8 @@ TEST(BatchRun, SignalStopsReadAndTransfer) {
                 EXPECT_EQ(sim.job_messages(), first);
             }
             const int at_signal = sim.job_messages();
-            ::kill(run.pid, sig);
-            const uint32_t t_sig = vorn::ticks_ms();
-            ASSERT_TRUE(run.wait(kRunMs)) << run.output();
+            signal_and_wait(&run, sig);
             const std::string out = run.output();
-            EXPECT_LE(run.ended_at - t_sig, 2000u) << out;
-            EXPECT_EQ(run.code(), 128 + sig) << out;
             // Nothing after the stop but the packet that was on its way.
             EXPECT_LE(sim.job_messages(), at_signal + 1) << out;
             EXPECT_TRUE(sim.completed_jobs(1).empty()) << out;
@@ -352,12 +357,8 @@ TEST(BatchRun, SignalStopsTheAfterOpenChain) {
         });
         ASSERT_NE(at[0], 0u) << run.output();
         ASSERT_EQ(at[1], 0u) << run.output();
-        ::kill(run.pid, sig);
-        const uint32_t t_sig = vorn::ticks_ms();
-        ASSERT_TRUE(run.wait(kRunMs)) << run.output();
+        signal_and_wait(&run, sig);
         const std::string out = run.output();
-        EXPECT_LE(run.ended_at - t_sig, 2000u) << out;
-        EXPECT_EQ(run.code(), 128 + sig) << out;
         EXPECT_EQ(sim.job_messages(), messages) << out;
         EXPECT_EQ(sim.completed_jobs(1).size(), whole) << out;
         EXPECT_EQ(out.find("start sned to net"), std::string::npos) << out;

@@ -265,12 +265,12 @@ TEST_F(WorkProgressTest, CancelOfAReadKeepsTheDrawing) {
     EXPECT_FALSE(vorn::stop_requested());
 }
 
-// Cancel in the middle of a send to a machine that answers slowly: no packet goes after the
-// one on its way, the machine holds no whole job, and the send is not reported done.
-TEST_F(WorkProgressTest, CancelOfASendSendsNoFurtherPacket) {
+// Head 1 at the loopback machine at this host number, jobs in the binary form over TCP, one
+// job with no pages; the machine's options.
+vorn_test::MachineSim::Options machine_for_sends(int host) {
     Cengine& e = theEngine;
     vorn_test::use_test_local_address();
-    const uint32_t ip = vorn_test::test_ip(14);
+    const uint32_t ip = vorn_test::test_ip(host);
     for (int k = 0; k < 4; ++k) e.m_machine_ip[k] = static_cast<int>((ip >> (24 - 8 * k)) & 255);
     e.m_port = 5001;
     e.m_send_binary = 1;
@@ -278,7 +278,14 @@ TEST_F(WorkProgressTest, CancelOfASendSendsNoFurtherPacket) {
     e.m_delete_after_send = 0;
     vorn_test::MachineSim::Options o;
     o.base_ip = ip;
-    vorn_test::MachineSim sim(o);
+    return o;
+}
+
+// Cancel in the middle of a send to a machine that answers slowly: no packet goes after the
+// one on its way, the machine holds no whole job, and the send is not reported done.
+TEST_F(WorkProgressTest, CancelOfASendSendsNoFurtherPacket) {
+    Cengine& e = theEngine;
+    vorn_test::MachineSim sim(machine_for_sends(14));
     ASSERT_TRUE(sim.ok()) << sim.error();
     sim.log_requests(false);
     ASSERT_EQ(start(), 1);
@@ -308,16 +315,7 @@ TEST_F(WorkProgressTest, CancelOfASendSendsNoFurtherPacket) {
 // sent, no whole job at the machine and no "finish".
 TEST_F(WorkProgressTest, CancelOfASendToASilentMachine) {
     Cengine& e = theEngine;
-    vorn_test::use_test_local_address();
-    const uint32_t ip = vorn_test::test_ip(15);
-    for (int k = 0; k < 4; ++k) e.m_machine_ip[k] = static_cast<int>((ip >> (24 - 8 * k)) & 255);
-    e.m_port = 5001;
-    e.m_send_binary = 1;
-    e.m_paging_on = 0;
-    e.m_delete_after_send = 0;
-    vorn_test::MachineSim::Options o;
-    o.base_ip = ip;
-    vorn_test::MachineSim sim(o);
+    vorn_test::MachineSim sim(machine_for_sends(15));
     ASSERT_TRUE(sim.ok()) << sim.error();
     ASSERT_EQ(start(), 1);
     load_copy(broken_rings(20));
