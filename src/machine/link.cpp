@@ -354,7 +354,7 @@ int Cengine::machine_exchange(const MachineQuery& q, std::vector<int>* values) {
     size_t got = 0;
     bool replied = false;
     uint32_t t0 = vorn::ticks_ms();
-    while (!vorn::ticks_passed(t0, limit) && vorn::work_poll()) {
+    while (!vorn::ticks_passed(t0, limit) && !vorn::stop_requested()) {
         if (!vorn::net_wait_readable(s, remaining_ms(t0, limit))) continue;
         size_t room = sizeof buf - 1 - got;
         int n = tcp ? vorn::net_recv(s, buf + got, room) : vorn::net_recv_from(s, buf, sizeof buf - 1, nullptr);

@@ -35,8 +35,9 @@ WorkSink* set_work_sink(WorkSink* sink);
 
 // True while any piece of long work runs: timers that would start work of their own wait.
 bool work_running() noexcept;
-// Whether the outermost running work may be stopped by the operator's Cancel: a read or a
-// send may, a chain of operations that would leave the drawing half done may not.
+// Whether the outermost running work may be stopped by the operator's Cancel: a read, a send
+// or the after-open chain (which puts the drawing back) may, a flow (whose rows may have
+// written files or sent) may not.
 bool work_cancellable() noexcept;
 // Whether the operator can in fact cancel the running work: it is cancellable and its sink
 // offers a Cancel. Work that must undo itself when cancelled prepares for it only then.
