@@ -401,17 +401,28 @@ int Cengine::after_open(int /*ignored*/) {
     // A chain stopped half way would leave a drawing no setting describes: where the operator
     // can cancel it, the drawing as it was before the chain is kept to come back to. A stop by
     // a signal ends the program, which needs no copy.
+    // The copy is storage, not the drawing: making and freeing it opens no edit.
+    struct Quiet {
+        Cengine& e;
+        explicit Quiet(Cengine& e) : e(e) { ++e.m_no_edits; }
+        ~Quiet() { --e.m_no_edits; }
+    };
     std::vector<std::unique_ptr<Cpiece>> pieces;
     std::vector<Cremark> remarks;
     const ChainSettings settings(*this);
     const bool keep = vorn::work_cancel_offered() && !vorn::stop_requested();
     if (keep) {
+        Quiet quiet(*this);
         pieces.reserve(m_pieces.size());
         for (const auto& p : m_pieces) pieces.push_back(std::make_unique<Cpiece>(*p));
         remarks = m_remarks;
     }
     chain.report_to(&work);
     chain.all();
+    if (keep && !vorn::stop_requested()) {
+        Quiet quiet(*this);
+        pieces.clear();
+    }
     if (keep && vorn::stop_requested()) {
         if (m_pending_edit == 0 || m_pending_edit == 310) m_pending_edit = 10;  // as a restore: no snapshot
         delete_all_pieces();

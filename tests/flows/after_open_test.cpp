@@ -639,4 +639,18 @@ TEST_F(AfterOpenTest, StopEndsTheChainBetweenSteps) {
         e.end_edit(1);
     }
     vorn::clear_stop();
+
+    // Where Cancel is offered and the chain runs whole, the copy it kept to come back to is
+    // no change of the drawing: a chain that changes nothing opens no edit and takes no step.
+    e.new_document(nullptr);
+    chain_off(e);
+    add_square(10, 10);
+    e.end_edit(1);
+    const int undo_before = e.m_undo_count;
+    CancelOffered window;
+    vorn::WorkSink* old = vorn::set_work_sink(&window);
+    EXPECT_EQ(run_chain(), Calls{kLast});
+    vorn::set_work_sink(old);
+    EXPECT_EQ(e.m_undo_count, undo_before);
+    EXPECT_EQ(e.m_pending_edit, 0);
 }
