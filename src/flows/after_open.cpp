@@ -12,6 +12,7 @@
 #include "geometry/path_group.h"
 #include "geometry/pt.h"
 #include "geometry/remark.h"
+#include "machine/feedback.h"
 #include "platform/work.h"
 
 namespace {
@@ -24,8 +25,25 @@ std::string arg_text(double v) {
     return buf;
 }
 
+// The few settings the chain itself changes on its way.
+struct ChainSettings {
+    int refine, mirrored, clockwise, near_prior, arc_mode;
+    double break_len;
+    explicit ChainSettings(const Cengine& e)
+        : refine(e.m_refine_select), mirrored(e.m_mirrored_once), clockwise(e.m_auto_clockwise),
+          near_prior(e.m_auto_near_prior), arc_mode(e.m_arc_mode), break_len(e.m_break_long_len) {}
+    void put_back(Cengine& e) const {
+        e.m_refine_select = refine;
+        e.m_mirrored_once = mirrored;
+        e.m_auto_clockwise = clockwise;
+        e.m_auto_near_prior = near_prior;
+        e.m_arc_mode = arc_mode;
+        e.m_break_long_len = break_len;
+    }
+};
+
 // One step of the chain, run through this so that a test can see the calls and their order,
-// and the window its progress step by step.
+// and the window its progress step by step. Once a stop was asked no further step runs.
 class Chain {
 public:
     explicit Chain(Cengine& e) : e(e) {}
@@ -36,6 +54,7 @@ public:
             ++m_steps;
             return 0;
         }
+        if (vorn::stop_requested()) return 0;
         if (e.m_after_open_trace) {
             std::string s = name;
             s += '(';
@@ -52,19 +71,12 @@ public:
     // The steps all() will run: a pass that runs nothing, with the few settings the chain
     // itself changes on its way put back afterwards.
     int count() {
-        const int refine = e.m_refine_select, mirrored = e.m_mirrored_once, clockwise = e.m_auto_clockwise;
-        const int near_prior = e.m_auto_near_prior, arc_mode = e.m_arc_mode;
-        const double break_len = e.m_break_long_len;
+        const ChainSettings before(e);
         m_counting = true;
         m_steps = 0;
         all();
         m_counting = false;
-        e.m_refine_select = refine;
-        e.m_mirrored_once = mirrored;
-        e.m_auto_clockwise = clockwise;
-        e.m_auto_near_prior = near_prior;
-        e.m_arc_mode = arc_mode;
-        e.m_break_long_len = break_len;
+        before.put_back(e);
         const int n = m_steps;
         m_steps = 0;
         return n;
@@ -385,10 +397,43 @@ int after_open_steps(Cengine& e) { return Chain(e).count(); }
 
 int Cengine::after_open(int /*ignored*/) {
     Chain chain(*this);
-    // Not cancellable: a chain stopped half way would leave a drawing no setting describes.
-    vorn::WorkScope work(m_language >= 2 ? "after-open processing" : "打开后处理", chain.count(), false);
+    vorn::WorkScope work(m_language >= 2 ? "after-open processing" : "打开后处理", chain.count());
+    // A chain stopped half way would leave a drawing no setting describes: where the operator
+    // can cancel it, the drawing as it was before the chain is kept to come back to. A stop by
+    // a signal ends the program, which needs no copy.
+    // The copy is storage, not the drawing: making and freeing it opens no edit.
+    struct Quiet {
+        Cengine& e;
+        explicit Quiet(Cengine& e) : e(e) { ++e.m_no_edits; }
+        ~Quiet() { --e.m_no_edits; }
+    };
+    std::vector<std::unique_ptr<Cpiece>> pieces;
+    std::vector<Cremark> remarks;
+    const ChainSettings settings(*this);
+    const bool keep = vorn::work_cancel_offered() && !vorn::stop_requested();
+    if (keep) {
+        Quiet quiet(*this);
+        pieces.reserve(m_pieces.size());
+        for (const auto& p : m_pieces) pieces.push_back(std::make_unique<Cpiece>(*p));
+        remarks = m_remarks;
+    }
     chain.report_to(&work);
     chain.all();
+    if (keep && !vorn::stop_requested()) {
+        Quiet quiet(*this);
+        pieces.clear();
+    }
+    if (keep && vorn::stop_requested()) {
+        if (m_pending_edit == 0 || m_pending_edit == 310) m_pending_edit = 10;  // as a restore: no snapshot
+        delete_all_pieces();
+        m_pieces = std::move(pieces);
+        m_remarks = std::move(remarks);
+        settings.put_back(*this);
+        clear_selection();
+        m_has_arcs = 1;  // arcs the chain turned into chords may be back
+        show_output_line(lang_text("after-open processing stopped: the drawing is as it was opened",
+                                   "打开后处理已停止: 图形保持打开时的样子"));
+    }
     return 0;
 }
 

@@ -15,9 +15,10 @@ int Cengine::run_flow(int index, int mode, int table) {
         if (index >= 0 && index < t.rows) run_op(index, t.code[index], table);
     } else {
         // The count is read again before each row; a row may not grow or shrink the table.
-        // Not cancellable, as the after-open chain: a flow stopped half way is no flow's result.
+        // Not cancellable by the operator: a flow's rows may write files and send, so one
+        // stopped half way could not be put back. A signal's stop ends it between rows.
         vorn::WorkScope work(m_language >= 2 ? "flow" : "流程", std::min(t.rows, kFlowRows), false);
-        for (int i = 0; i < t.rows && i < kFlowRows; ++i) {
+        for (int i = 0; i < t.rows && i < kFlowRows && !vorn::stop_requested(); ++i) {
             if (t.checked[i]) run_op(i, t.code[i], table);
             work.long_step(i + 1);
         }

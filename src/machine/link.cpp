@@ -146,7 +146,7 @@ int Cengine::connect_timeout(int sock, const NetAddr& to) {
     uint32_t t0 = vorn::ticks_ms();
     bool connected = false;
     while (!vorn::ticks_passed(t0, g_connect_timeout_ms)) {
-        if (vorn::stop_requested()) return 1;  // a stop does not wait out the connect
+        if (!vorn::work_poll()) return 1;  // a stop does not wait out the connect
         vorn::NetConnect r = vorn::net_connect(sock, to);
         if (r == vorn::NetConnect::failed) return 1;
         if (r == vorn::NetConnect::done) {

@@ -79,7 +79,7 @@ int recv_reply(int s, bool tcp, uint32_t ms, std::string_view want, std::string_
     bool other = false;  // the bytes can no longer be the expected reply
     uint32_t t0 = vorn::ticks_ms();
     while (!vorn::ticks_passed(t0, ms)) {
-        if (vorn::stop_requested()) return -1;  // the caller ends the transfer as a broken link
+        if (!vorn::work_poll()) return -1;  // the caller ends the transfer as a broken link
         int wait = slice_left(t0, ms);
         if (other) wait = std::min(wait, kQuietMs);
         if (!vorn::net_wait_readable(s, wait)) {
@@ -236,7 +236,7 @@ int send_bytes(int s, bool tcp, const NetAddr& to, const std::string& d, uint32_
             continue;
         }
         if (vorn::ticks_passed(t0, ms)) return 2;
-        if (vorn::stop_requested()) return 1;
+        if (!vorn::work_poll()) return 1;
         vorn::net_wait_writable(s, slice_left(t0, ms));
     }
     return 0;
@@ -379,6 +379,12 @@ int Cengine::transfer_job(bool binary, int mode, int head, double dx, double dy)
                       "error 001: 坐标超出范围,没有发送");
             result = 1;
         }
+
+        // The whole exchange is one piece of work: the waits of the connect, the handshake and
+        // every echo serve the window and see a stop while the machine is silent.
+        int64_t points = 0;
+        for (Cpline* pl : list) points += pl->count();
+        vorn::WorkScope progress(vorn::c_format("send to head %d", hi + 1), points);
 
         int s = -1;
         NetAddr to;
@@ -524,9 +530,6 @@ int Cengine::transfer_job(bool binary, int mode, int head, double dx, double dy)
         // Packets, each sent until the machine echoes its closing index. The next packet is
         // built while the echo of the one just sent travels, into buffers reused throughout.
         bool verbose = false;
-        int64_t points = 0;
-        for (Cpline* pl : list) points += pl->count();
-        vorn::WorkScope progress(vorn::c_format("send to head %d", hi + 1), points);
         JobPacker pk(list, po, m_send_index);
         std::string pkt, ahead, reply;
         pkt.reserve(kPacketBufferSize);

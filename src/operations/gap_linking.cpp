@@ -19,6 +19,7 @@
 #include "geometry/link_gap.h"
 #include "geometry/geom.h"
 #include "geometry/path_group.h"
+#include "platform/work.h"
 
 namespace {
 
@@ -381,10 +382,14 @@ int Cengine::close_small_gaps(double d) {
 }
 
 int Cengine::link_gaps_all(double gap, double angle, int only_selected, int only_in_piece) {
+    // Each pass leaves a whole drawing: a stop (a signal, a Cancel of the after-open chain)
+    // is seen between them rather than after seconds of passes on a large drawing.
     if (!only_in_piece)
-        for (int type : {0, 1, 2, 0}) link_gaps(type, gap, 0, angle, only_selected);
-    for (int type : {0, 1, 2, 0}) link_gaps_in_pieces(type, gap, 0, angle, only_selected);
-    close_plines(gap, only_selected);
+        for (int type : {0, 1, 2, 0})
+            if (!vorn::stop_requested()) link_gaps(type, gap, 0, angle, only_selected);
+    for (int type : {0, 1, 2, 0})
+        if (!vorn::stop_requested()) link_gaps_in_pieces(type, gap, 0, angle, only_selected);
+    if (!vorn::stop_requested()) close_plines(gap, only_selected);
     return 0;
 }
 

@@ -14,6 +14,9 @@ static_assert(std::atomic<int>::is_always_lock_free);
 
 WorkSink* g_sink = nullptr;
 int g_depth = 0;
+// The outermost work of the thread that runs it: waits on other threads (the worker's polls)
+// only look at the stop.
+thread_local WorkScope* g_outer = nullptr;
 bool g_cancellable = false;
 
 // Between two looks at the clock; a look costs more than a step.
@@ -42,15 +45,24 @@ bool work_running() noexcept { return g_depth > 0; }
 
 bool work_cancellable() noexcept { return g_depth > 0 && g_cancellable; }
 
+bool work_cancel_offered() noexcept { return work_cancellable() && g_sink && g_sink->offers_cancel(); }
+
+bool work_poll() {
+    if (!g_outer) return !stop_requested();
+    return g_outer->long_step(g_outer->m_done);
+}
+
 WorkScope::WorkScope(const std::string& what, int64_t total, bool cancellable)
     : m_total(total < 0 ? 0 : total), m_last_tick(ticks_ms()), m_outer(g_depth == 0) {
     ++g_depth;
+    if (m_outer) g_outer = this;
     if (m_outer) g_cancellable = cancellable;
     if (m_outer && g_sink) g_sink->work_begin(what, m_total);
 }
 
 WorkScope::~WorkScope() {
     --g_depth;
+    if (m_outer) g_outer = nullptr;
     if (m_outer && g_sink) g_sink->work_end();
 }
 

@@ -27,15 +27,26 @@ public:
     // Called at most about every 100 ms, on the thread that runs the work.
     virtual void work_progress(int64_t done, int64_t total) = 0;
     virtual void work_end() = 0;
+    // True where the operator can cancel work (the window's status bar), not the terminal.
+    virtual bool offers_cancel() const { return false; }
 };
 
 WorkSink* set_work_sink(WorkSink* sink);
 
 // True while any piece of long work runs: timers that would start work of their own wait.
 bool work_running() noexcept;
-// Whether the outermost running work may be stopped by the operator's Cancel: a read or a
-// send may, a chain of operations that would leave the drawing half done may not.
+// Whether the outermost running work may be stopped by the operator's Cancel: a read, a send
+// or the after-open chain (which puts the drawing back) may, a flow (whose rows may have
+// written files or sent) may not.
 bool work_cancellable() noexcept;
+// Whether the operator can in fact cancel the running work: it is cancellable and its sink
+// offers a Cancel. Work that must undo itself when cancelled prepares for it only then.
+bool work_cancel_offered() noexcept;
+
+// For waits inside long work (a reply, a connect, a pause): reports the outermost work's
+// progress as its own steps do, so the window keeps being served while nothing counts. False
+// once a stop was asked; outside any work only the stop is looked at.
+bool work_poll();
 
 // One piece of long work. Scopes nest: only the outermost one begins and ends what the sink
 // shows, so a reader called by the after-open chain does not replace the chain's bar.
@@ -56,6 +67,7 @@ public:
     bool long_step(int64_t done);
 
 private:
+    friend bool work_poll();
     void report();
 
     int64_t m_total;

@@ -11,6 +11,8 @@
 #include "engine_fixture.h"
 #include "flows/after_open.h"
 #include "geometry/remark.h"
+#include "platform/message.h"
+#include "platform/status.h"
 #include "platform/work.h"
 
 namespace {
@@ -558,12 +560,97 @@ TEST_F(AfterOpenTest, StepCountIsTheNumberOfOperationsCalled) {
     }
     e.m_beams = 0;
 
-    // The chain reports as one piece of work that Cancel does not stop.
+    // The chain reports as one piece of work that Cancel may stop.
     WorkLog log;
     vorn::WorkSink* old = vorn::set_work_sink(&log);
     e.m_language = 2;
     chain_off(e);
     run_chain();
     vorn::set_work_sink(old);
-    EXPECT_EQ(log.seen, (std::vector<std::string>{"after-open processing 1", "end"}));
+    EXPECT_EQ(log.seen, (std::vector<std::string>{"after-open processing 1 cancellable", "end"}));
+}
+
+namespace {
+
+// Asks for a stop when the chain shows its first message: the refused second mirror, which
+// falls between the clean-ups and the piece making.
+struct StopAtMessage : vorn::RecordingSink {
+    int show(const std::string& text, int style) override {
+        vorn::request_stop(vorn::kStopCancel);
+        return RecordingSink::show(text, style);
+    }
+};
+
+// A sink where the operator can cancel, as the window's status bar.
+struct CancelOffered : vorn::WorkSink {
+    void work_begin(const std::string&, int64_t) override {}
+    void work_progress(int64_t, int64_t) override {}
+    void work_end() override {}
+    bool offers_cancel() const override { return true; }
+};
+
+}  // namespace
+
+// A stop ends the chain before its next step. Where the operator could cancel it, the drawing
+// and the settings the chain changes come back as they were before the chain, in the open edit
+// (no undo step of their own); where only a signal could stop it, the program ends and nothing
+// is put back.
+TEST_F(AfterOpenTest, StopEndsTheChainBetweenSteps) {
+    Cengine& e = theEngine;
+    for (bool offered : {true, false}) {
+        SCOPED_TRACE(offered ? "cancel offered" : "signal only");
+        vorn::clear_stop();
+        e.new_document(nullptr);
+        chain_off(e);
+        e.m_auto_del_near = 1;
+        e.m_industry_process = 1;
+        e.m_mirrored_once = 1;
+        e.m_auto_make_piece = 1;
+        e.m_auto_clockwise = 1;
+        Cpiece p;
+        Cpline pl = make_pline({{0, 0, 0}, {10, 0, 0}, {10, 0.05, 0}, {10, 10, 0}, {0, 10, 0}, {0, 0, 0}}, 1);
+        p.add_pline(pl, 1);
+        e.add_piece(p);
+        e.begin_edit(1);
+        const int undo_before = e.m_undo_count;
+        const std::string before = document_json(e);
+        StopAtMessage stopper;
+        vorn::set_message_sink(&stopper);
+        vorn::RecordingStatus status;
+        vorn::StatusSink* old_status = vorn::set_status_sink(&status);
+        CancelOffered window;
+        vorn::WorkSink* old = vorn::set_work_sink(offered ? &window : nullptr);
+        const Calls ran = run_chain();
+        vorn::set_work_sink(old);
+        vorn::set_status_sink(old_status);
+        vorn::set_message_sink(&sink);
+        EXPECT_EQ(ran, Calls{"del_near_points(0.2)"});
+        EXPECT_TRUE(vorn::stop_requested());
+        if (offered) {
+            EXPECT_EQ(document_json(e), before);
+            EXPECT_EQ(e.m_auto_clockwise, 1);
+            EXPECT_EQ(e.m_undo_count, undo_before);
+            ASSERT_FALSE(status.lines().empty());
+            EXPECT_NE(status.lines().back().text.find("after-open processing stopped: the drawing is as it was opened"),
+                      std::string::npos);
+        } else {
+            EXPECT_NE(document_json(e), before);  // the near point went
+        }
+        e.end_edit(1);
+    }
+    vorn::clear_stop();
+
+    // Where Cancel is offered and the chain runs whole, the copy it kept to come back to is
+    // no change of the drawing: a chain that changes nothing opens no edit and takes no step.
+    e.new_document(nullptr);
+    chain_off(e);
+    add_square(10, 10);
+    e.end_edit(1);
+    const int undo_before = e.m_undo_count;
+    CancelOffered window;
+    vorn::WorkSink* old = vorn::set_work_sink(&window);
+    EXPECT_EQ(run_chain(), Calls{kLast});
+    vorn::set_work_sink(old);
+    EXPECT_EQ(e.m_undo_count, undo_before);
+    EXPECT_EQ(e.m_pending_edit, 0);
 }

@@ -543,6 +543,15 @@ TEST_F(FlowRunnerTest, ModesIndicesAndTables) {
     vorn::set_work_sink(old);
     EXPECT_EQ(log.seen, (std::vector<std::string>{"flow 2", "end", "流程 2", "end"}));
 
+    // After a stop (a signal) no further row runs.
+    theEngine.m_near_dist = 0.2;
+    theEngine.m_overcut_dist = -0.5;
+    vorn::request_stop(15);
+    theEngine.run_flow(0, 0, 1);
+    vorn::clear_stop();
+    EXPECT_EQ(theEngine.m_near_dist, 0.2);
+    EXPECT_EQ(theEngine.m_overcut_dist, -0.5);
+
     // A row of a table outside 0 to 9 has the value 0.
     EXPECT_EQ(theEngine.run_op(0, 4003, 12), 0);
     EXPECT_EQ(theEngine.m_overcut_dist, 0.0);

@@ -148,6 +148,67 @@ TEST_F(TransferTest, MachineJoinsStreamedMessages) {
     EXPECT_EQ(job.plines[0].pts.size(), 4u);
 }
 
+// The machine takes one job at a time: while another link's job is under way, a handshake is
+// refused (error 015) and another link's packets are not taken in; once that job has ended, or
+// its link has closed, the next job goes out whole.
+TEST_F(TransferTest, MachineTakesOneJobAtATime) {
+    MachineSim sim(heads(1));
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    std::vector<Cpline> drawing = fixture_drawing();
+    set_job(drawing);
+    theEngine.m_port = 5001;
+    theEngine.m_send_binary = 1;
+    // Another program's link: each message waits for its reply.
+    struct Other {
+        int s = vorn::net_socket(vorn::NetKind::tcp);
+        explicit Other(uint32_t ip) {
+            while (vorn::net_connect(s, {ip, 5001}) == vorn::NetConnect::pending) vorn::net_wait_writable(s, 20);
+        }
+        ~Other() { vorn::net_close(s); }
+        std::string ask(const std::string& m) {
+            EXPECT_EQ(vorn::net_send(s, m.data(), m.size()), static_cast<int>(m.size()));
+            std::string got;
+            char buf[256];
+            while (got.find('\0') == std::string::npos && vorn::net_wait_readable(s, 2000)) {
+                int n = vorn::net_recv(s, buf, sizeof buf);
+                if (n <= 0) break;
+                got.append(buf, static_cast<size_t>(n));
+            }
+            return got.substr(0, got.find('\0'));
+        }
+    };
+    const std::string hello("sbin1", 6), end("end", 4);
+    const std::string packet = [] {
+        const std::string body = "[0](0,1,1.000,2.000,1.00)(1,1,3.000,4.000,1.00)[2]";
+        unsigned char crc[2];
+        put_crc16(crc16_modbus(reinterpret_cast<const unsigned char*>(body.data()), body.size()), crc);
+        return body + "<" + std::string(reinterpret_cast<const char*>(crc), 2) + ">" + std::string(1, '\0');
+    }();
+    {
+        Other a(vorn_test::test_ip(10)), b(vorn_test::test_ip(10));
+        ASSERT_EQ(a.ask(hello), "sbin1");
+        EXPECT_EQ(b.ask(hello), "machine is busy");
+        EXPECT_EQ(b.ask(packet), "have not receive start flag");
+        EXPECT_EQ(theEngine.send_to_net(0, 1, 0, 0), 15);
+        EXPECT_TRUE(m_msgs.saw("error 015: test network no match!\n"));
+        EXPECT_EQ(sim.job(1).packets, 0);
+        EXPECT_TRUE(sim.completed_jobs(1).empty());
+        // The job under way is the first link's own, and ends with its trailer.
+        EXPECT_EQ(a.ask(packet), "[2]");
+        EXPECT_EQ(a.ask(end), "endok");
+        EXPECT_EQ(sim.completed_jobs(1), std::vector<int>{2});
+        EXPECT_EQ(theEngine.send_to_net(0, 1, 0, 0), 0);
+        ASSERT_EQ(sim.completed_jobs(1).size(), 2u);
+        expect_job(sim.job(1), drawing, 5e-4);
+        // A link that handshook and closed leaves nothing held.
+        theEngine.close_all_links();
+        Other c(vorn_test::test_ip(10));
+        ASSERT_EQ(c.ask(hello), "sbin1");
+    }
+    EXPECT_EQ(theEngine.send_to_net(0, 1, 0, 0), 0);
+    EXPECT_EQ(sim.completed_jobs(1).size(), 3u);
+}
+
 // A job with a vertex the machine cannot take is refused whole before anything goes out; a
 // polyline that is not sent does not stop the rest, in either form.
 TEST_F(TransferTest, VerticesOutOfRangeStopTheJobBeforeAnythingGoesOut) {

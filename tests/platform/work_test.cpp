@@ -2,6 +2,7 @@
 
 #include <signal.h>
 
+#include <thread>
 #include <vector>
 
 #include "platform/work.h"
@@ -99,4 +100,55 @@ TEST(Work, LongStepReportsEachSlowStep) {
     set_work_sink(old);
     const std::vector<std::string> want = {"begin chain 3", "progress 1/3", "progress 2/3", "end"};
     EXPECT_EQ(rec.seen, want);
+}
+
+// A wait inside work (a silent machine's reply) reports the outermost work as it stands, so
+// the window is served while nothing counts; outside work, or on another thread than the
+// work's, a wait only looks at the stop.
+TEST(Work, WaitsInsideWorkReportTheOutermostWork) {
+    clear_stop();
+    Recorder rec;
+    WorkSink* old = set_work_sink(&rec);
+    EXPECT_TRUE(work_poll());
+    {
+        WorkScope send("send", 10);
+        send.long_step(4);
+        {
+            WorkScope inner("reply", 0);
+            sleep_ms(120);
+            EXPECT_TRUE(work_poll());
+        }
+        bool other_thread = false;
+        std::thread t([&] { other_thread = work_poll(); });
+        t.join();
+        EXPECT_TRUE(other_thread);
+        request_stop(kStopCancel);
+        EXPECT_FALSE(work_poll());
+    }
+    EXPECT_FALSE(work_poll());
+    clear_stop();
+    set_work_sink(old);
+    const std::vector<std::string> want = {"begin send 10", "progress 4/10", "end"};
+    EXPECT_EQ(rec.seen, want);
+}
+
+// Only a sink that offers a Cancel (the visible window) lets cancellable work prepare for it.
+TEST(Work, CancelIsOfferedOnlyBySinksThatHaveOne) {
+    struct Window : Recorder {
+        bool offers_cancel() const override { return true; }
+    } window;
+    Recorder terminal;
+    for (WorkSink* sink : {static_cast<WorkSink*>(&window), static_cast<WorkSink*>(&terminal), static_cast<WorkSink*>(nullptr)}) {
+        WorkSink* old = set_work_sink(sink);
+        {
+            WorkScope read("read", 10);
+            EXPECT_EQ(work_cancel_offered(), sink == &window);
+        }
+        {
+            WorkScope flow("flow", 10, false);
+            EXPECT_FALSE(work_cancel_offered());
+        }
+        EXPECT_FALSE(work_cancel_offered());
+        set_work_sink(old);
+    }
 }

@@ -256,6 +256,11 @@ bool MachineSim::send_reply(int fd, bool tcp, vorn::NetAddr to, std::string_view
 }
 
 void MachineSim::close_conn(int fd) {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (JobState& js : m_jobs)
+            if (js.owner_tcp && js.owner_fd == fd) js.owner_fd = -1;  // its job is abandoned
+    }
     for (size_t i = 0; i < m_conns.size(); ++i) {
         if (m_conns[i].fd == fd) {
             ::epoll_ctl(m_loop->epoll, EPOLL_CTL_DEL, fd, nullptr);
@@ -800,6 +805,19 @@ SimJob MachineSim::job(int head) const {
     return job;
 }
 
+// How long a job's link may stay silent before the machine takes it for abandoned: longer than
+// the transfer's ten tries of a packet over UDP.
+constexpr uint32_t kJobLinkQuietMs = 5000;
+
+bool MachineSim::held_by_other(const JobState& js, int fd, bool tcp, vorn::NetAddr from) {
+    if (!js.started || js.ended) return false;
+    const bool same = tcp ? js.owner_tcp && js.owner_fd == fd
+                          : !js.owner_tcp && js.owner_from.ip == from.ip && js.owner_from.port == from.port;
+    if (same) return false;
+    const bool open = !js.owner_tcp || js.owner_fd >= 0;
+    return open && !vorn::ticks_passed(js.heard, kJobLinkQuietMs);
+}
+
 bool MachineSim::job_message(int fd, bool tcp, int head, std::string_view wire, std::string_view text, vorn::NetAddr from) {
     const bool hello = text == "hpgl1" || text == "sbin1";
     const bool packet = is_packet(wire);
@@ -828,7 +846,13 @@ bool MachineSim::job_message(int fd, bool tcp, int head, std::string_view wire, 
         ++m_job_messages;
         if (fault == JobFault::no_start_flag || fault == JobFault::tcp_close || fault == JobFault::long_echo) take = false;
         JobState& js = m_jobs[head - 1];
-        if (hello) {
+        const bool held = held_by_other(js, fd, tcp, from);
+        if (!held) js.heard = vorn::ticks_ms();
+        if (held) {
+            // A controller takes one job at a time: another link's handshake is refused as a
+            // busy machine refuses it, and its packets and trailers are not taken in.
+            reply = hello ? "machine is busy" : "have not receive start flag";
+        } else if (hello) {
             if (take) {
                 std::string bytes = std::move(js.taken_bytes);  // their capacity serves the next job
                 std::vector<Taken> taken = std::move(js.taken);
@@ -842,6 +866,10 @@ bool MachineSim::job_message(int fd, bool tcp, int head, std::string_view wire, 
                 js.started = true;
                 js.job.binary = text == "sbin1";
                 js.job.handshakes = 1;
+                js.owner_tcp = tcp;
+                js.owner_fd = tcp ? fd : -1;
+                js.owner_from = from;
+                js.heard = vorn::ticks_ms();
             }
             reply = fault == JobFault::bad_handshake ? "hpgl0" : std::string(text);
         } else if (trailer) {

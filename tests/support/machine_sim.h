@@ -229,7 +229,15 @@ private:
         std::vector<Taken> taken;
         bool ended = false;          // this job's end trailer came
         std::vector<int> completed;  // kept across handshakes
+        // The link whose handshake started the job: a connection, or a UDP sender. While it
+        // is open and heard from, the machine takes no job message from any other link.
+        bool owner_tcp = false;
+        int owner_fd = -1;
+        vorn::NetAddr owner_from;
+        uint32_t heard = 0;
     };
+    // True when a job of another link than (fd, tcp, from) is under way. m_mutex held.
+    static bool held_by_other(const JobState& js, int fd, bool tcp, vorn::NetAddr from);
 
     Options m_opt;
     bool m_ok = true;

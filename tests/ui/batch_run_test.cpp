@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -109,7 +110,8 @@ void start(ProgramRun* run, const std::string& home, const std::vector<std::stri
 
 // The demo folder's settings: head 1 at the machine over TCP, automatic sending, instance
 // mode 2, both drawing types watched; English texts.
-void write_settings(const std::string& home, uint32_t ip, int send_binary = 1) {
+void write_settings(const std::string& home, uint32_t ip, int send_binary = 1,
+                    const std::function<void(Csettings&)>& more = {}) {
     Csettings s;
     for (int k = 0; k < 4; ++k) s.m_machine_ip[k] = static_cast<int>((ip >> (24 - 8 * k)) & 255);
     s.m_port = 5001;
@@ -121,6 +123,7 @@ void write_settings(const std::string& home, uint32_t ip, int send_binary = 1) {
     s.m_monitor_plt = s.m_monitor_dxf = 1;
     s.m_language = 2;
     s.m_send_binary = send_binary;
+    if (more) more(s);
     fs::create_directories(home);
     ASSERT_TRUE(vorn::write_file_atomic(home + "/xparam.dat", vorn::write_settings_record(s)));
 }
@@ -243,6 +246,15 @@ TEST(BatchRun, BoardTooOldForBinarySendsNothingThenTextNextTime) {
 // ---- end exit status by case ----
 
 // ---- signals ----
+// Sends the signal and waits: the run must end within 2 s with 128 + the signal.
+void signal_and_wait(ProgramRun* run, int sig) {
+    ::kill(run->pid, sig);
+    const uint32_t t_sig = vorn::ticks_ms();
+    ASSERT_TRUE(run->wait(kRunMs)) << run->output();
+    EXPECT_LE(run->ended_at - t_sig, 2000u) << run->output();
+    EXPECT_EQ(run->code(), 128 + sig) << run->output();
+}
+
 // A signal mid-read or mid-transfer ends the run within 2 s with 128 + the signal; the
 // machine holds no whole job and nothing is logged as sent.
 TEST(BatchRun, SignalStopsReadAndTransfer) {
@@ -275,12 +287,8 @@ TEST(BatchRun, SignalStopsReadAndTransfer) {
                 EXPECT_EQ(sim.job_messages(), first);
             }
             const int at_signal = sim.job_messages();
-            ::kill(run.pid, sig);
-            const uint32_t t_sig = vorn::ticks_ms();
-            ASSERT_TRUE(run.wait(kRunMs)) << run.output();
+            signal_and_wait(&run, sig);
             const std::string out = run.output();
-            EXPECT_LE(run.ended_at - t_sig, 2000u) << out;
-            EXPECT_EQ(run.code(), 128 + sig) << out;
             // Nothing after the stop but the packet that was on its way.
             EXPECT_LE(sim.job_messages(), at_signal + 1) << out;
             EXPECT_TRUE(sim.completed_jobs(1).empty()) << out;
@@ -288,6 +296,72 @@ TEST(BatchRun, SignalStopsReadAndTransfer) {
             const std::string log = send_log(home);
             EXPECT_EQ(log.find("1#1"), std::string::npos) << log;
         }
+    }
+}
+
+// The moment each of these texts first appeared in the run's output, 0 for those that did not;
+// the run is watched until it ends or stop(moments) says so.
+std::vector<uint32_t> watch_output(ProgramRun* run, const std::vector<std::string>& texts,
+                                   const std::function<bool(const std::vector<uint32_t>&)>& stop) {
+    std::vector<uint32_t> at(texts.size(), 0);
+    for (uint32_t t0 = vorn::ticks_ms(); !vorn::ticks_passed(t0, kRunMs) && !run->wait(0) && !stop(at);) {
+        const std::string out = run->output();
+        for (size_t i = 0; i < texts.size(); ++i)
+            if (at[i] == 0 && out.find(texts[i]) != std::string::npos) at[i] = vorn::ticks_ms();
+        vorn::sleep_ms(20);
+    }
+    return at;
+}
+
+// A signal while the after-open chain runs ends the run at the chain's next step (or the next
+// pass of its gap linking), within 2 s of the signal, with 128 + the signal; nothing is sent.
+TEST(BatchRun, SignalStopsTheAfterOpenChain) {
+    const uint32_t ip = machine_ip(7);
+    vorn_test::MachineSim sim(sim_options(ip));
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    sim.log_requests(false);
+    const std::string drawing = write(test_home() + "drawings/chain.plt", large_plt(100000));
+    auto slow_chain = [](Csettings& s) {
+        s.m_auto_del_near = 1;
+        s.m_smooth_del_mid = 1;
+        s.m_auto_mean_smooth = 1;
+        s.m_smooth_passes = 5;
+        s.m_auto_insert_smooth = 1;
+    };
+    const std::vector<std::string> marks = {"read: ", "start sned to net"};
+    // Unstopped, the chain takes seconds: from the read's summary to the transfer's start.
+    uint32_t chain_ms = 0;
+    {
+        const std::string home = test_home() + "chain0";
+        write_settings(home, ip, 1, slow_chain);
+        ProgramRun run;
+        start(&run, home, {"/m", "/f", drawing, "/q"});
+        const std::vector<uint32_t> at = watch_output(&run, marks, [](const std::vector<uint32_t>& a) { return a[1] != 0; });
+        ASSERT_TRUE(run.wait(kRunMs)) << run.output();
+        EXPECT_EQ(run.code(), 0) << run.output();
+        ASSERT_TRUE(at[0] != 0 && at[1] != 0) << run.output();
+        chain_ms = at[1] - at[0];
+        ASSERT_GE(chain_ms, 2000u) << "the chain is too quick to be stopped in its middle";
+    }
+    const size_t whole = sim.completed_jobs(1).size();
+    int n = 0;
+    for (int sig : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(sig == SIGINT ? "SIGINT" : "SIGTERM");
+        const std::string home = test_home() + "chain" + std::to_string(++n);
+        write_settings(home, ip, 1, slow_chain);
+        const int messages = sim.job_messages();
+        ProgramRun run;
+        start(&run, home, {"/m", "/f", drawing, "/q"});
+        const std::vector<uint32_t> at = watch_output(&run, marks, [&](const std::vector<uint32_t>& a) {
+            return a[0] != 0 && vorn::ticks_passed(a[0], chain_ms / 3);
+        });
+        ASSERT_NE(at[0], 0u) << run.output();
+        ASSERT_EQ(at[1], 0u) << run.output();
+        signal_and_wait(&run, sig);
+        const std::string out = run.output();
+        EXPECT_EQ(sim.job_messages(), messages) << out;
+        EXPECT_EQ(sim.completed_jobs(1).size(), whole) << out;
+        EXPECT_EQ(out.find("start sned to net"), std::string::npos) << out;
     }
 }
 // ---- end signals ----
@@ -324,9 +398,9 @@ TEST(BatchRun, NewerStartClosesTheRunningOne) {
 // Two program folders aimed at one machine: each run ends within its deadline, and the runs
 // that exit 0 are exactly as many as the whole jobs the machine holds.
 TEST(BatchRun, TwoFoldersOneMachineNeverBothClaimOneJob) {
-    // Two runs that start their transfers at the same moment both see every packet echoed while
-    // the machine keeps only one whole job: the run cannot yet tell, so it still claims its job.
-    GTEST_SKIP() << "two transfers started at once to one machine both exit 0 with one job kept";
+    // Two runs that start their transfers at the same moment: the machine takes one job at a
+    // time, so one of them is refused with its numbered error and only a run whose job the
+    // machine kept whole exits 0.
     const uint32_t ip = machine_ip(6);
     vorn_test::MachineSim sim(sim_options(ip));
     ASSERT_TRUE(sim.ok()) << sim.error();
@@ -346,8 +420,13 @@ TEST(BatchRun, TwoFoldersOneMachineNeverBothClaimOneJob) {
         ASSERT_TRUE(r2.wait(kRunMs)) << r2.output();
         const size_t ok = (r1.code() == 0 ? 1 : 0) + (r2.code() == 0 ? 1 : 0);
         EXPECT_EQ(sim.completed_jobs(1).size() - before, ok) << r1.output() << "\n----\n" << r2.output();
-        EXPECT_TRUE(r1.code() == 0 || r1.code() == 1) << r1.output();
-        EXPECT_TRUE(r2.code() == 0 || r2.code() == 1) << r2.output();
+        EXPECT_GE(ok, 1u) << r1.output() << "\n----\n" << r2.output();
+        for (const ProgramRun* r : {&r1, &r2}) {
+            EXPECT_TRUE(r->code() == 0 || r->code() == 1) << r->output();
+            if (r->code() != 0) {
+                EXPECT_NE(r->output().find("error 0"), std::string::npos) << r->output();
+            }
+        }
     }
 }
 // ---- end two runs ----

@@ -152,7 +152,7 @@ TEST_F(WorkProgressTest, ChainShowsProgressRepaintsAndRefusesOtherCommands) {
     EXPECT_EQ(seen.refused, seen.serves);
     EXPECT_TRUE(seen.menus_off);
     EXPECT_TRUE(seen.busy_cursor);
-    EXPECT_FALSE(seen.cancel_shown);  // a chain stopped half way would be no setting's result
+    EXPECT_TRUE(seen.cancel_shown);
     EXPECT_EQ(seen.text, "after-open processing");
 
     // Afterwards everything is back: cursor, menus, commands; the held-back keys did nothing.
@@ -161,6 +161,28 @@ TEST_F(WorkProgressTest, ChainShowsProgressRepaintsAndRefusesOtherCommands) {
     EXPECT_FALSE(frame().m_work->m_bar->isVisible());
     EXPECT_FALSE(frame().m_work->busy());
     EXPECT_FALSE(e.m_pieces.empty());
+    EXPECT_TRUE(frame().run_command(57600));
+    EXPECT_TRUE(e.m_pieces.empty());
+}
+
+// Cancel in the middle of the chain: no further step runs and the drawing is put back as it
+// was before the chain; the window's commands work again afterwards.
+TEST_F(WorkProgressTest, CancelOfTheChainPutsTheDrawingBack) {
+    Cengine& e = theEngine;
+    chain_settings(e);
+    ASSERT_EQ(start(), 1);
+    load_copy(broken_rings(1500));
+    e.end_edit(1);
+    const std::string before = document_json(e, true);
+    Seen seen = watch([&] { EXPECT_TRUE(frame().run_command(32773)); },
+                      [](Seen& s) {
+                          if (s.serves == 2) QTest::mouseClick(theApp->m_frame->m_work->m_cancel, Qt::LeftButton);
+                      });
+    ASSERT_GE(seen.serves, 2) << "the chain never served the event loop";
+    EXPECT_TRUE(seen.cancel_shown);
+    EXPECT_EQ(document_json(e, true), before);
+    EXPECT_FALSE(vorn::stop_requested());
+    EXPECT_TRUE(frame().menuBar()->isEnabled());
     EXPECT_TRUE(frame().run_command(57600));
     EXPECT_TRUE(e.m_pieces.empty());
 }
@@ -243,12 +265,12 @@ TEST_F(WorkProgressTest, CancelOfAReadKeepsTheDrawing) {
     EXPECT_FALSE(vorn::stop_requested());
 }
 
-// Cancel in the middle of a send to a machine that answers slowly: no packet goes after the
-// one on its way, the machine holds no whole job, and the send is not reported done.
-TEST_F(WorkProgressTest, CancelOfASendSendsNoFurtherPacket) {
+// Head 1 at the loopback machine at this host number, jobs in the binary form over TCP, one
+// job with no pages; the machine's options.
+vorn_test::MachineSim::Options machine_for_sends(int host) {
     Cengine& e = theEngine;
     vorn_test::use_test_local_address();
-    const uint32_t ip = vorn_test::test_ip(14);
+    const uint32_t ip = vorn_test::test_ip(host);
     for (int k = 0; k < 4; ++k) e.m_machine_ip[k] = static_cast<int>((ip >> (24 - 8 * k)) & 255);
     e.m_port = 5001;
     e.m_send_binary = 1;
@@ -256,7 +278,14 @@ TEST_F(WorkProgressTest, CancelOfASendSendsNoFurtherPacket) {
     e.m_delete_after_send = 0;
     vorn_test::MachineSim::Options o;
     o.base_ip = ip;
-    vorn_test::MachineSim sim(o);
+    return o;
+}
+
+// Cancel in the middle of a send to a machine that answers slowly: no packet goes after the
+// one on its way, the machine holds no whole job, and the send is not reported done.
+TEST_F(WorkProgressTest, CancelOfASendSendsNoFurtherPacket) {
+    Cengine& e = theEngine;
+    vorn_test::MachineSim sim(machine_for_sends(14));
     ASSERT_TRUE(sim.ok()) << sim.error();
     sim.log_requests(false);
     ASSERT_EQ(start(), 1);
@@ -275,6 +304,44 @@ TEST_F(WorkProgressTest, CancelOfASendSendsNoFurtherPacket) {
     EXPECT_TRUE(seen.cancel_shown);
     EXPECT_EQ(seen.text, "send to head 1");
     EXPECT_LE(sim.job_messages(), at_cancel + 1);
+    EXPECT_TRUE(sim.completed_jobs(1).empty());
+    EXPECT_EQ(frame().m_panes[1]->text().toStdString().find("finish"), std::string::npos);
+    EXPECT_FALSE(vorn::stop_requested());
+    e.close_all_links();
+}
+
+// A send to a machine that has gone silent waits for each reply: the window keeps being
+// served (repaints, the Cancel), and Cancel ends the send within a second with nothing more
+// sent, no whole job at the machine and no "finish".
+TEST_F(WorkProgressTest, CancelOfASendToASilentMachine) {
+    Cengine& e = theEngine;
+    vorn_test::MachineSim sim(machine_for_sends(15));
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    ASSERT_EQ(start(), 1);
+    load_copy(broken_rings(20));
+    e.end_edit(1);
+    const int first = sim.job_messages();
+    for (int m = first; m < first + 40; ++m) sim.set_job_fault(m, vorn_test::JobFault::no_echo);
+    int paints_at_cancel = -1, messages_at_cancel = -1;
+    uint32_t cancelled_at = 0;
+    Seen seen = watch([&] { EXPECT_TRUE(frame().run_command(32808)); },
+                      [&](Seen& s) {
+                          // Well into the wait for the handshake's reply: 800 ms a try.
+                          if (cancelled_at != 0 || sim.job_messages() < first + 2) return;
+                          paints_at_cancel = s.paints;
+                          messages_at_cancel = sim.job_messages();
+                          cancelled_at = vorn::ticks_ms();
+                          QTest::mouseClick(theApp->m_frame->m_work->m_cancel, Qt::LeftButton);
+                      });
+    const uint32_t ended_after = vorn::ticks_ms() - cancelled_at;
+    ASSERT_NE(cancelled_at, 0u) << "the send never served the event loop while it waited";
+    EXPECT_GT(paints_at_cancel, 0);
+    EXPECT_GE(seen.serves, 4);  // served all through the 800 ms wait, not once a try
+    EXPECT_TRUE(seen.cancel_shown);
+    EXPECT_EQ(seen.text, "send to head 1");
+    EXPECT_LT(ended_after, 1000u);
+    EXPECT_EQ(sim.job_messages(), messages_at_cancel);
+    EXPECT_EQ(sim.job(1).packets, 0);
     EXPECT_TRUE(sim.completed_jobs(1).empty());
     EXPECT_EQ(frame().m_panes[1]->text().toStdString().find("finish"), std::string::npos);
     EXPECT_FALSE(vorn::stop_requested());

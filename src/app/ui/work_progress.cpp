@@ -118,6 +118,8 @@ void WorkProgress::work_end() {
     m_active = false;
 }
 
+bool WorkProgress::offers_cancel() const { return m_window->isVisible(); }
+
 void WorkProgress::show_busy() {
     const bool en = theEngine.m_language >= 2;
     QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -23,6 +23,8 @@ public:
     void work_begin(const std::string& what, int64_t total) override;
     void work_progress(int64_t done, int64_t total) override;
     void work_end() override;
+    // A hidden window (a batch run) has no operator to click its Cancel.
+    bool offers_cancel() const override;
 
     // True from the start of a piece of work to its end.
     bool busy() const { return m_active; }
