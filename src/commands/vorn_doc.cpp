@@ -40,6 +40,7 @@ CvornDoc::CvornDoc() {
     bind_send_commands();
     bind_import_text_commands();
     bind_optimize_commands();
+    bind_milling_commands();
     // ---- end command families ----
 }
 

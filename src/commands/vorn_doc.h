@@ -391,6 +391,16 @@ public:
     void OnIsNonovercuted();
     void OnIsOffseted();
     // ---- end optimize commands ----
+    // ---- milling commands ----
+    void bind_milling_commands();
+    void OnFrame();
+    void OnSlot();
+    void OnConcave();
+    void OnBreakCross();
+    void OnFillHole();
+    void OnDifference();
+    void OnIntersection();
+    // ---- end milling commands ----
     // ---- end command families ----
 
 private:

@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+class CframeDlg;
+class CconcaveDlg;
+
 namespace vorn {
 
 // A parameter prompt as plain data: numbers, texts, check boxes and a list, each with its
@@ -117,6 +120,11 @@ public:
     // Runs the dialog until it is closed (its add calls d.add); 1 for OK, 0 for close.
     virtual int ask_text_table(TextTableDialog&) { return 0; }
     // ---- end import text dialog ----
+    // ---- milling dialogs ----
+    // 1 when confirmed (members hold the edited values), 0 when cancelled.
+    virtual int ask_frame(CframeDlg&) { return 0; }
+    virtual int ask_concave(CconcaveDlg&) { return 0; }
+    // ---- end milling dialogs ----
 };
 
 // The operator the commands talk to; nullptr (headless) answers Cancel and ignores the rest.
@@ -186,6 +194,15 @@ public:
     std::vector<TextTableDialog> text_tables_shown;
     int ask_text_table(TextTableDialog& d) override;
     // ---- end import text dialog ----
+    // ---- milling dialogs ----
+    // Each dialog is handed to the next entry of its script, which may edit it (and use its
+    // open and save buttons); values its check() refuses count as Cancel.
+    std::vector<std::function<int(CframeDlg&)>> frames;
+    std::vector<std::function<int(CconcaveDlg&)>> concaves;
+    int frames_shown = 0, concaves_shown = 0;
+    int ask_frame(CframeDlg& d) override;
+    int ask_concave(CconcaveDlg& d) override;
+    // ---- end milling dialogs ----
 };
 
 }  // namespace vorn

@@ -12,6 +12,7 @@
 #include "geometry/cline.h"
 #include "machine/outputs.h"
 #include "platform/files.h"
+#include "dxf_readback.h"
 #include "written_files.h"
 
 namespace {
@@ -27,52 +28,6 @@ void add_piece(std::vector<Cpline> plines) {
 void golden_drawing() {
     add_piece({make_pline({{0, 0, 0}, {10.5, 3, 0}}, 2),
                make_pline({{0, 0, 0}, {5, 0, 0}, {5, 5, 0}, {0, 5, 0}, {0, 0, 0}}, 1), make_pline({}, 3)});
-}
-
-struct Readback {
-    struct Poly {
-        std::string layer;
-        std::vector<std::pair<double, double>> pts;
-    };
-    int rc = -1;
-    std::vector<Poly> polys;
-    int errors = -1;
-    std::string other;  // anything else the script printed
-};
-
-// What ezdxf finds in a file, through the committed script.
-Readback ezdxf_read(const std::string& path) {
-    Readback r;
-    const std::string cmd = "/usr/bin/python3 " VORN_TEST_DATA "/../tools/dxf_readback.py '" + path + "' 2>&1";
-    FILE* f = popen(cmd.c_str(), "r");
-    if (!f) return r;
-    std::string out;
-    char buf[4096];
-    for (size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;) out.append(buf, n);
-    r.rc = WEXITSTATUS(pclose(f));
-    std::istringstream in(out);
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream l(line);
-        std::string kind;
-        l >> kind;
-        if (kind == "polyline") {
-            Readback::Poly p;
-            size_t n = 0;
-            l >> p.layer >> n;
-            for (size_t i = 0; i < n; ++i) {
-                double x, y;
-                l >> x >> y;
-                p.pts.emplace_back(x, y);
-            }
-            r.polys.push_back(std::move(p));
-        } else if (kind == "errors") {
-            l >> r.errors;
-        } else {
-            r.other += line + "\n";
-        }
-    }
-    return r;
 }
 
 // A seeded drawing of a few hundred polylines with pens 1 to 9, some closed.
@@ -93,15 +48,6 @@ void seeded_drawing(unsigned seed) {
         }
         add_piece(std::move(plines));
     }
-}
-
-// The polylines in the order the writer puts them: pieces in order, each one's last first.
-std::vector<const Cpline*> written_order() {
-    std::vector<const Cpline*> out;
-    for (const auto& p : theEngine.m_pieces)
-        for (int k = p->count() - 1; k >= 0; --k)
-            if (p->at(k).count() > 0) out.push_back(&p->at(k));
-    return out;
 }
 
 }  // namespace
