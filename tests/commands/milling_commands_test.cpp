@@ -32,6 +32,7 @@ protected:
     static bool saved() { return vorn::file_exists(settings_path()); }
     static void select_all() {
         for (auto& p : theEngine.m_pieces) p->select(1);
+        theEngine.end_edit(1);
     }
 };
 
@@ -291,7 +292,7 @@ TEST_F(ConcaveFileTest, ShortAndBrokenFilesKeepTheRest) {
 
 TEST_F(MillingTest, SlotNeedsAWidthAboveTwoRadii) {
     Cengine& e = theEngine;
-    add_rect(0, 0, 100, 100);
+    add_rect(0, 0, 100, 100, 2);
     select_all();
     e.m_offset_keep = 1;
     const std::string before = document_json(theEngine);
@@ -312,7 +313,7 @@ TEST_F(MillingTest, SlotNeedsAWidthAboveTwoRadii) {
     doc.OnCommand(32789);
     const std::string got = document_json(theEngine);
     SetUp();
-    add_rect(0, 0, 100, 100);
+    add_rect(0, 0, 100, 100, 2);
     select_all();
     e.offset_pieces(0.05, 4, 1, 1, 1, 0, 0, 0, 0);
     e.end_edit(130);
@@ -324,7 +325,7 @@ TEST_F(MillingTest, SlotUnderSpecialHandlingAsksForTheRadiusOnly) {
     Cengine& e = theEngine;
     e.m_special_mode = 20;
     e.m_offset_keep = 2;
-    add_rect(0, 0, 100, 100);
+    add_rect(0, 0, 100, 100, 2);
     select_all();
     op.prompts.push_back([](vorn::ParamDialog& d) {
         EXPECT_EQ(d.value_captions[0], "cut radius");
@@ -346,41 +347,42 @@ TEST_F(MillingTest, SlotUnderSpecialHandlingAsksForTheRadiusOnly) {
     EXPECT_TRUE(pen7);
 }
 
-// Two lines crossing at (50, 0): broken there unless only points are inserted.
+// One piece of two lines crossing at (50, 0): broken there into four, joined again with the
+// crossing as a vertex when only points are inserted, four pieces when all is separated.
 TEST_F(MillingTest, BreakCrossFollowsItsThreeBoxes) {
     struct Case {
         const char* name;
-        int only_sel, insert_only, separate;
-        size_t pieces;
+        int insert_only, separate;
+        size_t pieces, plines, points;
     };
-    const Case cases[] = {{"break", 0, 0, 0, 2}, {"insert only", 0, 1, 1, 2}, {"separate all", 0, 0, 1, 4}};
+    const Case cases[] = {{"break", 0, 0, 1, 4, 8}, {"insert only", 1, 1, 1, 2, 6}, {"separate all", 0, 1, 4, 4, 8}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
         Cengine& e = theEngine;
-        Cpiece a(make_pline({{0, 0, 0}, {100, 0, 0}}, 1));
-        Cpiece b(make_pline({{50, -50, 0}, {50, 50, 0}}, 1));
+        Cpiece a(make_pline({{0, 0, 0}, {100, 0, 0}}, 2));
+        Cpline b = make_pline({{50, -50, 0}, {50, 50, 0}}, 2);
+        a.add_pline(b, 1);
         e.add_piece(a);
-        e.add_piece(b);
-        e.end_edit(1);
+        select_all();
         op.prompts.push_back([&c](vorn::ParamDialog& d) {
             EXPECT_EQ(d.check_captions[0], "only do sel");
             EXPECT_EQ(d.check_captions[1], "insert point");
             EXPECT_EQ(d.check_captions[2], "separate all");
-            d.checks = {c.only_sel, c.insert_only, c.separate};
+            EXPECT_EQ(d.value_captions[0], "");
+            d.checks = {1, c.insert_only, c.separate};
             return 1;
         });
         doc.OnCommand(32893);
+        EXPECT_EQ(e.m_overcut_only_sel, 1);
         EXPECT_EQ(e.m_cross_insert_only, c.insert_only);
         EXPECT_EQ(e.m_break_separate, c.separate);
-        size_t plines = 0;
-        for (auto& p : e.m_pieces) plines += p->count();
-        if (c.insert_only) {
-            EXPECT_EQ(e.m_pieces[0]->at(0).count(), 3);
-        } else if (c.separate) {
-            EXPECT_EQ(e.m_pieces.size(), c.pieces);
-        }
-        EXPECT_GE(plines, c.insert_only ? 2u : 4u);
+        size_t plines = 0, points = 0;
+        for (auto& p : e.m_pieces)
+            for (auto& pl : p->plines) ++plines, points += pl->count();
+        EXPECT_EQ(e.m_pieces.size(), c.pieces);
+        EXPECT_EQ(plines, c.plines);
+        EXPECT_EQ(points, c.points);
     }
 }
 
@@ -433,6 +435,7 @@ void square_and_circle() {
     e.add_pline(c);
     e.end_edit(1);
     for (auto& p : e.m_pieces) p->select(1);
+    e.end_edit(1);
 }
 
 TEST_F(MillingTest, DifferenceCutsTheCircleOut) {
