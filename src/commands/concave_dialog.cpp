@@ -122,11 +122,5 @@ int CconcaveDlg::save_file() {
 
 int vorn::ScriptedOperator::ask_concave(CconcaveDlg& d) {
     ++concaves_shown;
-    if (concaves.empty()) return 0;
-    auto answer = concaves.front();
-    concaves.erase(concaves.begin());
-    CconcaveDlg edited = d;
-    if (!answer(edited) || !edited.check().empty()) return 0;
-    d = edited;
-    return 1;
+    return answer_from_script(concaves, d);
 }

@@ -30,11 +30,5 @@ int CframeDlg::DoModal() {
 
 int vorn::ScriptedOperator::ask_frame(CframeDlg& d) {
     ++frames_shown;
-    if (frames.empty()) return 0;
-    auto answer = frames.front();
-    frames.erase(frames.begin());
-    CframeDlg edited = d;
-    if (!answer(edited) || !edited.check().empty()) return 0;
-    d = edited;
-    return 1;
+    return answer_from_script(frames, d);
 }

@@ -33,36 +33,30 @@ void take_source_boxes(int delete_original, int merge) {
     eng().m_offset_merge = merge;
 }
 
-void concave_from_settings(CconcaveDlg& c) {
-    const Cengine& e = eng();
-    c.r = e.m_concave_slot_radius, c.d = e.m_concave_slot_depth, c.w = e.m_concave_slot_width;
-    c.ol = e.m_concave_margins[0], c.ob = e.m_concave_margins[1];
-    c.or_ = e.m_concave_margins[2], c.ot = e.m_concave_margins[3];
-    c.rt = e.m_concave_corner_rt, c.rb = e.m_concave_corner_rb;
-    c.slot_round = e.m_concave_slot_round;
-    c.sb1 = e.m_concave_sb1, c.sb2 = e.m_concave_sb2, c.sb3 = e.m_concave_sb3;
-    c.st1 = e.m_concave_st1, c.st2 = e.m_concave_st2, c.st3 = e.m_concave_st3;
-    c.hx = e.m_concave_hole_w, c.hy = e.m_concave_hole_h;
-    c.dx = e.m_concave_hole_dx, c.dy = e.m_concave_hole_dy, c.dy2 = e.m_concave_hole_dy2;
-    c.hole_round = e.m_concave_hole_round;
-    c.r2 = e.m_concave_mid_r, c.d2 = e.m_concave_mid_d, c.w2 = e.m_concave_mid_w;
-    c.horizontal = e.m_concave_horizontal;
+// Each dialog member with the setting it shows: f(setting, member) for the doubles and the
+// check boxes, so that presetting and storing cannot drift apart.
+template <class F>
+void concave_settings(CconcaveDlg& c, F&& f) {
+    Cengine& e = eng();
+    f(&e.m_concave_slot_radius, &c.r), f(&e.m_concave_slot_depth, &c.d), f(&e.m_concave_slot_width, &c.w);
+    f(&e.m_concave_margins[0], &c.ol), f(&e.m_concave_margins[1], &c.ob);
+    f(&e.m_concave_margins[2], &c.or_), f(&e.m_concave_margins[3], &c.ot);
+    f(&e.m_concave_corner_rt, &c.rt), f(&e.m_concave_corner_rb, &c.rb);
+    f(&e.m_concave_sb1, &c.sb1), f(&e.m_concave_sb2, &c.sb2), f(&e.m_concave_sb3, &c.sb3);
+    f(&e.m_concave_st1, &c.st1), f(&e.m_concave_st2, &c.st2), f(&e.m_concave_st3, &c.st3);
+    f(&e.m_concave_hole_w, &c.hx), f(&e.m_concave_hole_h, &c.hy);
+    f(&e.m_concave_hole_dx, &c.dx), f(&e.m_concave_hole_dy, &c.dy), f(&e.m_concave_hole_dy2, &c.dy2);
+    f(&e.m_concave_mid_r, &c.r2), f(&e.m_concave_mid_d, &c.d2), f(&e.m_concave_mid_w, &c.w2);
+    f(&e.m_concave_slot_round, &c.slot_round), f(&e.m_concave_hole_round, &c.hole_round);
+    f(&e.m_concave_horizontal, &c.horizontal);
 }
 
-void concave_to_settings(const CconcaveDlg& c) {
-    Cengine& e = eng();
-    e.m_concave_slot_radius = c.r, e.m_concave_slot_depth = c.d, e.m_concave_slot_width = c.w;
-    e.m_concave_margins[0] = c.ol, e.m_concave_margins[1] = c.ob;
-    e.m_concave_margins[2] = c.or_, e.m_concave_margins[3] = c.ot;
-    e.m_concave_corner_rt = c.rt, e.m_concave_corner_rb = c.rb;
-    e.m_concave_slot_round = c.slot_round;
-    e.m_concave_sb1 = c.sb1, e.m_concave_sb2 = c.sb2, e.m_concave_sb3 = c.sb3;
-    e.m_concave_st1 = c.st1, e.m_concave_st2 = c.st2, e.m_concave_st3 = c.st3;
-    e.m_concave_hole_w = c.hx, e.m_concave_hole_h = c.hy;
-    e.m_concave_hole_dx = c.dx, e.m_concave_hole_dy = c.dy, e.m_concave_hole_dy2 = c.dy2;
-    e.m_concave_hole_round = c.hole_round;
-    e.m_concave_mid_r = c.r2, e.m_concave_mid_d = c.d2, e.m_concave_mid_w = c.w2;
-    e.m_concave_horizontal = c.horizontal;
+void concave_from_settings(CconcaveDlg& c) {
+    concave_settings(c, [](auto* setting, auto* member) { *member = *setting; });
+}
+
+void concave_to_settings(CconcaveDlg& c) {
+    concave_settings(c, [](auto* setting, auto* member) { *setting = *member; });
 }
 
 // The pens and separate box of the two boolean commands; false when cancelled or a pen was

@@ -85,6 +85,19 @@ struct TextTableDialog {
 };
 // ---- end import text dialog ----
 
+// How a scripted operator answers a dialog of plain data: the next entry of its script edits a
+// copy (Cancel when none is left); values the dialog's check() refuses count as Cancel too.
+template <class D>
+int answer_from_script(std::vector<std::function<int(D&)>>& script, D& d) {
+    if (script.empty()) return 0;
+    auto answer = script.front();
+    script.erase(script.begin());
+    D edited = d;
+    if (!answer(edited) || !edited.check().empty()) return 0;
+    d = edited;
+    return 1;
+}
+
 class Operator {
 public:
     virtual ~Operator() = default;

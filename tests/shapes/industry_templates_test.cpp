@@ -324,21 +324,7 @@ TEST_F(TemplateTest, TemplatesReadBackByAnotherReader) {
     ASSERT_EQ(e.draw_curtain(2200, 1000, 600, 400, 1600, 7, 150, 1), 0);  // doors at the right edge
     const std::string path = e.m_exe_dir + "templates.dxf";
     ASSERT_EQ(e.write_dxf(path), 0);
-    Readback r = ezdxf_read(path);
-    ASSERT_EQ(r.rc, 0) << r.other;
-    EXPECT_EQ(r.errors, 0);
-    EXPECT_EQ(r.other, "");
-    const std::vector<const Cpline*> want = written_order();
-    ASSERT_EQ(r.polys.size(), want.size());
-    for (size_t i = 0; i < want.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(r.polys[i].layer, std::to_string(want[i]->sp));
-        ASSERT_EQ(r.polys[i].pts.size(), want[i]->points.size());
-        for (size_t k = 0; k < r.polys[i].pts.size(); ++k) {
-            EXPECT_NEAR(r.polys[i].pts[k].first, want[i]->points[k].x, 1e-6);
-            EXPECT_NEAR(r.polys[i].pts[k].second, want[i]->points[k].y, 1e-6);
-        }
-    }
+    expect_read_back_alike(path);
 }
 
 }  // namespace

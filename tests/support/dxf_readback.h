@@ -2,6 +2,7 @@
 // tests/tools/dxf_readback.py, and the order in which the writer puts the drawing's polylines.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -68,3 +69,22 @@ inline std::vector<const Cpline*> written_order() {
     return out;
 }
 
+
+// The file read back by ezdxf holds the drawing's polylines in written order, each with its
+// pen as layer and its points to the writer's six decimals.
+inline void expect_read_back_alike(const std::string& path) {
+    Readback r = ezdxf_read(path);
+    ASSERT_EQ(r.rc, 0) << r.other;
+    EXPECT_EQ(r.errors, 0);
+    EXPECT_EQ(r.other, "");
+    const std::vector<const Cpline*> want = written_order();
+    ASSERT_EQ(r.polys.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+        EXPECT_EQ(r.polys[i].layer, std::to_string(want[i]->sp)) << "polyline " << i;
+        ASSERT_EQ(r.polys[i].pts.size(), want[i]->points.size()) << "polyline " << i;
+        for (size_t j = 0; j < want[i]->points.size(); ++j) {
+            EXPECT_NEAR(r.polys[i].pts[j].first, want[i]->points[j].x, 1e-6);
+            EXPECT_NEAR(r.polys[i].pts[j].second, want[i]->points[j].y, 1e-6);
+        }
+    }
+}

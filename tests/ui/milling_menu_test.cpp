@@ -39,20 +39,9 @@ protected:
         e.m_concave_corner_rt = e.m_concave_corner_rb = 0;
         e.m_concave_slot_radius = 5, e.m_concave_slot_width = 10, e.m_concave_slot_depth = 20;
         e.m_concave_horizontal = 0;
+        e.m_concave_st1 = e.m_concave_st2 = e.m_concave_st3 = 0;
+        e.m_concave_sb1 = e.m_concave_sb2 = e.m_concave_sb3 = 0;
         e.m_param_prompt = 1;
-    }
-    template <class T>
-    static void when_shown(bool* driven, std::function<void(T&)> drive) {
-        QTimer::singleShot(0, [driven, drive] {
-            auto* dlg = qobject_cast<T*>(QApplication::activeModalWidget());
-            if (!dlg) {
-                ADD_FAILURE() << "no dialog";
-                if (QWidget* w = QApplication::activeModalWidget()) w->close();
-                return;
-            }
-            *driven = true;
-            drive(*dlg);
-        });
     }
     static void type(QLineEdit* edit, const char* text) {
         edit->selectAll();
@@ -152,9 +141,9 @@ TEST_F(MillingMenuTest, ConcaveFormChecksAndStores) {
         driven = false;
         when_shown<ConcaveForm>(&driven, [](ConcaveForm& f) {
             type(f.field("st1"), "30");
-            QTest::mouseClick(f.horizontal, Qt::LeftButton);
+            f.horizontal->click();
             EXPECT_TRUE(f.picture->crosswise);
-            QTest::mouseClick(f.horizontal, Qt::LeftButton);
+            f.horizontal->click();
             EXPECT_FALSE(f.picture->crosswise);
             f.accept();
         });
@@ -192,8 +181,12 @@ TEST_F(MillingMenuTest, ConcaveFormSavesAndOpensCcvFiles) {
         bool opened = false;
         when_shown<QFileDialog>(&opened, [&dir](QFileDialog& dlg) {
             EXPECT_EQ(dlg.acceptMode(), QFileDialog::AcceptOpen);
-            dlg.selectFile(QString::fromStdString(dir + "t1.ccv"));
-            dlg.accept();
+            dlg.setDirectory(QString::fromStdString(dir));
+            auto* name = dlg.findChild<QLineEdit*>("fileNameEdit");
+            ASSERT_NE(name, nullptr);
+            name->clear();
+            QTest::keyClicks(name, "t1.ccv");
+            dlg.findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Open)->click();
         });
         f.open->click();
         EXPECT_TRUE(opened);
