@@ -212,13 +212,13 @@ void CvornDoc::OnFillHole() {
     Cpar3 d;
     Command c;
     c.dialog = &d;
-    c.values = {raw_field(&e.m_hole_step, "距离", "dist"), raw_field(&e.m_hole_radius, "孔半径", "rad"),
-                raw_field(&e.m_hole_margin, "边距", "marge")};
+    // Written after every OK and saved by the operation, changed or not.
+    c.values = {unsaved(raw_field(&e.m_hole_step, "距离", "dist")), unsaved(raw_field(&e.m_hole_radius, "孔半径", "rad")),
+                unsaved(raw_field(&e.m_hole_margin, "边距", "marge"))};
     c.checks = {member_box(&e.m_hole_interlace, "是否交错", "interlace", -1),
                 box("6边形代替圆节省点数", "polygon 6", 1, 1)};
     const bool prompted = e.m_param_prompt != 0;
     c.operation = [&e, prompted](const std::vector<int>& k) {
-        // The four settings are saved after every confirmed prompt, changed or not.
         if (prompted) e.save_params(0);
         e.fill_holes(e.m_hole_step, e.m_hole_step, e.m_hole_radius, e.m_hole_interlace, e.m_hole_margin, k[1] ? 6 : 0);
     };
