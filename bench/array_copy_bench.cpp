@@ -4,7 +4,6 @@
 // run. Nothing may walk the growing drawing per copy. VORN_BENCH_SHORT=1 fills 240 x 150.
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -17,11 +16,8 @@ namespace {
 Cpiece piece() {
     Cpline pl;
     pl.sp = 1;
-    for (int k = 0; k < 9; ++k) {
-        const double a = k * 6.2831853071796 / 9;
-        pl.points.emplace_back(3 + 3 * std::cos(a), 2.5 + 2.5 * std::sin(a));
-    }
-    pl.points.push_back(pl.points.front());
+    const double xy[10][2] = {{0, 1}, {1, 0}, {5, 0}, {6, 1}, {6, 4}, {5, 5}, {1, 5}, {0, 4}, {0, 2.5}, {0, 1}};
+    for (const auto& p : xy) pl.points.emplace_back(p[0], p[1]);
     pl.calc_box(1);
     return Cpiece(pl);
 }
@@ -38,6 +34,7 @@ void BM_PlainCopyLoop(benchmark::State& state) {
     const Cpiece src = piece();
     for (auto _ : state) {
         std::vector<std::unique_ptr<Cpiece>> out;
+        out.reserve(size_t(cols()) * rows());
         for (int i = 0; i < cols(); ++i)
             for (int j = 0; j < rows(); ++j) {
                 auto c = std::make_unique<Cpiece>(src);

@@ -113,7 +113,9 @@ int Cengine::array_fill() {
     if (nx > 1e9 || ny > 1e9) return refuse_params(*this), 1;
     m_arrcopy_count_x = static_cast<int>(nx);
     m_arrcopy_count_y = static_cast<int>(ny);
-    if (copy_grid(*this, m_arrcopy_count_x, m_arrcopy_count_y, 1) == 2) return 1;
-    clear_selection();
+    // Copies made leave the selection cleared already; a refusal for its numbers keeps it.
+    const int r = copy_grid(*this, m_arrcopy_count_x, m_arrcopy_count_y, 1);
+    if (r == 2) return 1;
+    if (r == 1) clear_selection();
     return 0;
 }
