@@ -122,22 +122,22 @@ int Cengine::array_auto_gap(int which) {
     band.set_sp(4, 1);
     const int ck = m_array_mirror_cols, rk = m_array_mirror_rows;
     const double sy = m_array_shift_y, sx = m_array_shift_x;
-    if (which == 0 || which == 1) {
-        double d = array_min_gap(&band, 0, ck, rk, m_array_gap_row_even, m_array_gap_row_odd, sy, sx);
-        if (d == kFailed) return 2;
-        m_array_gap_col_even = 2 * a + d;
-        d = array_min_gap(&band, 2, ck, rk, m_array_gap_row_even, m_array_gap_row_odd, sy, sx);
-        if (d == kFailed) return 2;
-        m_array_gap_col_odd = 2 * a + d;
-    }
-    if (which == 0 || which == 2) {
-        double d = array_min_gap(&band, 1, ck, rk, m_array_gap_col_even, m_array_gap_col_odd, sy, sx);
-        if (d == kFailed) return 2;
-        m_array_gap_row_even = 2 * a + d;
-        d = array_min_gap(&band, 3, ck, rk, m_array_gap_col_even, m_array_gap_col_odd, sy, sx);
-        if (d == kFailed) return 2;
-        m_array_gap_row_odd = 2 * a + d;
-    }
+    // One axis: the gap after even and after odd columns (kinds 0, 2) or rows (1, 3), the
+    // other axis's gaps placing the neighbours of the test.
+    auto measure = [&](int kind_even, double& even, double& odd, double ga, double gb) {
+        for (int k : {kind_even, kind_even + 2}) {
+            const double d = array_min_gap(&band, k, ck, rk, ga, gb, sy, sx);
+            if (d == kFailed) return false;
+            (k == kind_even ? even : odd) = 2 * a + d;
+        }
+        return true;
+    };
+    if ((which == 0 || which == 1) &&
+        !measure(0, m_array_gap_col_even, m_array_gap_col_odd, m_array_gap_row_even, m_array_gap_row_odd))
+        return 2;
+    if ((which == 0 || which == 2) &&
+        !measure(1, m_array_gap_row_even, m_array_gap_row_odd, m_array_gap_col_even, m_array_gap_col_odd))
+        return 2;
     return 0;
 }
 
