@@ -321,6 +321,26 @@ TEST_F(MillingTest, SlotNeedsAWidthAboveTwoRadii) {
     EXPECT_NE(got, before);
 }
 
+// Without the prompt the stored width, radius and source handling are used and kept.
+TEST_F(MillingTest, SlotWithoutThePromptUsesTheStoredValues) {
+    Cengine& e = theEngine;
+    e.m_param_prompt = 0;
+    e.m_slot_width = 10.1, e.m_offset_in_out = 5, e.m_offset_keep = 0, e.m_offset_merge = 0;
+    add_rect(0, 0, 100, 100, 2);
+    select_all();
+    doc.OnCommand(32789);
+    EXPECT_TRUE(op.asked.empty());
+    EXPECT_EQ(e.m_offset_keep, 0);
+    const std::string got = document_json(theEngine);
+    SetUp();
+    e.m_offset_keep = 0;
+    add_rect(0, 0, 100, 100, 2);
+    select_all();
+    e.offset_pieces(0.05, 4, 1, 0, 1, 0, 0, 0, 0);
+    e.end_edit(130);
+    EXPECT_EQ(got, document_json(theEngine));
+}
+
 TEST_F(MillingTest, SlotUnderSpecialHandlingAsksForTheRadiusOnly) {
     Cengine& e = theEngine;
     e.m_special_mode = 20;
