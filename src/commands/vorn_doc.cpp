@@ -43,6 +43,7 @@ CvornDoc::CvornDoc() {
     bind_draw_commands();
     bind_cutting_order_commands();
     bind_notch_commands();
+    bind_milling_commands();
     // ---- end command families ----
 }
 

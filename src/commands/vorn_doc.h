@@ -477,6 +477,16 @@ public:
     void OnSelectTNotch();
     void OnSelectVNotch();
     // ---- end notch commands ----
+    // ---- milling commands ----
+    void bind_milling_commands();
+    void OnFrame();
+    void OnSlot();
+    void OnConcave();
+    void OnBreakCross();
+    void OnFillHole();
+    void OnDifference();
+    void OnIntersection();
+    // ---- end milling commands ----
     // ---- end command families ----
 
 private:

@@ -807,7 +807,48 @@ public:
     double m_array_shift_x = 0, m_array_shift_y = 0;
     int m_array_mirror_rows = 0, m_array_mirror_cols = 0;
     std::vector<std::unique_ptr<Cpiece>> m_array_source;
+    double m_array_fill_x = 0, m_array_fill_y = 0;
+    int m_array_clear_cols_first = 0, m_array_clear_rows_first = 1;
+    int m_array_remirror = 1;
+    int m_array_separate_col_gaps = 0, m_array_separate_row_gaps = 0;
+    double m_array_min_gap = 0;
+    double m_array_gap_weight = 20;
+    // Placing: the drawing rebuilt as cols x rows cells (1 and nothing changed when that many
+    // copies would pass the vertex budget); one cell's copies appended at (x, y).
+    int array_take_source();
+    int array_update();
+    int array_place_cell(double x, double y, int col_kind, int row_kind, double cx, double cy);
+    // Searches for the tightest gaps, the best turns and staggers, the counts that fit.
+    int array_auto_gap(int which);
+    double array_min_gap(Cpiece* band, int kind, int col_kind, int row_kind, double gap_a, double gap_b,
+                         double shift_y, double shift_x);
+    int array_auto_mirror(int allow_rotate, int allow_mirror);
+    int array_auto_stagger(int which, double weight);
+    int array_auto_fill(double length, double width, int remirror, int allow_rotate, int allow_mirror);
+    // The Edit menu's copies of the selection in columns and rows, and its fill of the work area.
+    int array_copy();
+    int array_fill();
+    int m_arrcopy_mode = 0;  // 0 by gap, 1 by step
+    int m_arrcopy_count_x = 10, m_arrcopy_count_y = 8;
+    double m_arrcopy_gap_x = 0, m_arrcopy_gap_y = 0;
+    double m_arrcopy_step_x = 200, m_arrcopy_step_y = 200;
+    int m_arrcopy_direction = 0;  // 0 up right, 1 down right, 2 up right without shared edges
     // ---- end array copy mode ----
+    // ---- Industry templates ----
+    // A milling frame, the concave slot template and the curtain panel; 0 done or nothing to
+    // frame, 1 refused after a message.
+    int add_frame(int check);
+    int add_concave();
+    int draw_curtain(double x1, double y1, double x2, double y2, double dx, double f, double g, int two);
+    double m_concave_mid_r = 0, m_concave_mid_w = 0, m_concave_mid_d = 0;
+    int m_concave_horizontal = 1;
+    // ---- end industry templates ----
+    // ---- Milling commands ----
+    int m_clip_pen_a = 6, m_clip_pen_b = 7;
+    int m_clip_separate = 1;
+    int m_offset_merge = 0;
+    int m_cross_insert_only = 0;
+    // ---- end milling commands ----
     // ---- Offset operations and booleans ----
     // The selected polylines moved sideways by d, each leaving a pen-0 copy of itself in a new
     // piece just before its own; 1 when one was offset. d below 3e-4 does nothing.

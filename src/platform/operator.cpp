@@ -20,13 +20,7 @@ Operator* set_operator(Operator* op) { return g_operator.exchange(op); }
 
 int ScriptedOperator::ask_params(ParamDialog& d) {
     asked.push_back(d);
-    if (prompts.empty()) return 0;
-    auto answer = prompts.front();
-    prompts.erase(prompts.begin());
-    ParamDialog edited = d;
-    if (!answer(edited) || !edited.check().empty()) return 0;
-    d = edited;
-    return 1;
+    return answer_from_script(prompts, d);
 }
 
 int ScriptedOperator::choose_file(FileDialog& d) {

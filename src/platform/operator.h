@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+class CframeDlg;
+class CconcaveDlg;
+
 namespace vorn {
 
 // A parameter prompt as plain data: numbers, texts, check boxes and a list, each with its
@@ -218,6 +221,18 @@ struct OffsetDialog {
     std::string check() const;
 };
 // ---- end cutting order dialogs ----
+// How a scripted operator answers a dialog of plain data: the next entry of its script edits a
+// copy (Cancel when none is left); values the dialog's check() refuses count as Cancel too.
+template <class D>
+int answer_from_script(std::vector<std::function<int(D&)>>& script, D& d) {
+    if (script.empty()) return 0;
+    auto answer = script.front();
+    script.erase(script.begin());
+    D edited = d;
+    if (!answer(edited) || !edited.check().empty()) return 0;
+    d = edited;
+    return 1;
+}
 
 class Operator {
 public:
@@ -270,6 +285,11 @@ public:
     virtual int ask_sp_order(SpOrderDialog&) { return 0; }
     virtual int ask_offset(OffsetDialog&) { return 0; }
     // ---- end cutting order dialogs ----
+    // ---- milling dialogs ----
+    // 1 when confirmed (members hold the edited values), 0 when cancelled.
+    virtual int ask_frame(CframeDlg&) { return 0; }
+    virtual int ask_concave(CconcaveDlg&) { return 0; }
+    // ---- end milling dialogs ----
 };
 
 // The operator the commands talk to; nullptr (headless) answers Cancel and ignores the rest.
@@ -377,6 +397,15 @@ public:
     int ask_sp_order(SpOrderDialog& d) override;
     int ask_offset(OffsetDialog& d) override;
     // ---- end cutting order dialogs ----
+    // ---- milling dialogs ----
+    // Each dialog is handed to the next entry of its script, which may edit it (and use its
+    // open and save buttons); values its check() refuses count as Cancel.
+    std::vector<std::function<int(CframeDlg&)>> frames;
+    std::vector<std::function<int(CconcaveDlg&)>> concaves;
+    int frames_shown = 0, concaves_shown = 0;
+    int ask_frame(CframeDlg& d) override;
+    int ask_concave(CconcaveDlg& d) override;
+    // ---- end milling dialogs ----
 };
 
 }  // namespace vorn

@@ -20,13 +20,7 @@ int ScriptedOperator::ask_send_name(SendNameDialog& d) {
 
 int ScriptedOperator::ask_projectors(ProjectorDialog& d) {
     projectors_shown.push_back(d);
-    if (projectors.empty()) return 0;
-    auto answer = projectors.front();
-    projectors.erase(projectors.begin());
-    ProjectorDialog edited = d;
-    if (!answer(edited) || !edited.check().empty()) return 0;
-    d = edited;
-    return 1;
+    return answer_from_script(projectors, d);
 }
 
 }  // namespace vorn

@@ -10,6 +10,7 @@
 #include "geometry/cline.h"
 #include "machine/outputs.h"
 #include "platform/files.h"
+#include "dxf_readback.h"
 #include "written_files.h"
 #include "ezdxf_readback.h"
 
@@ -46,15 +47,6 @@ void seeded_drawing(unsigned seed) {
         }
         add_piece(std::move(plines));
     }
-}
-
-// The polylines in the order the writer puts them: pieces in order, each one's last first.
-std::vector<const Cpline*> written_order() {
-    std::vector<const Cpline*> out;
-    for (const auto& p : theEngine.m_pieces)
-        for (int k = p->count() - 1; k >= 0; --k)
-            if (p->at(k).count() > 0) out.push_back(&p->at(k));
-    return out;
 }
 
 }  // namespace
@@ -95,20 +87,7 @@ TEST_F(DxfOutTest, EzdxfReadsEveryPolylineBack) {
         c.make();
         const std::string path = home(std::string(c.name) + ".dxf");
         ASSERT_EQ(theEngine.write_dxf(path), 0);
-        Readback r = ezdxf_read(path);
-        ASSERT_EQ(r.rc, 0) << r.other;
-        EXPECT_EQ(r.errors, 0);
-        EXPECT_EQ(r.other, "");
-        const std::vector<const Cpline*> want = written_order();
-        ASSERT_EQ(r.polys.size(), want.size());
-        for (size_t i = 0; i < want.size(); ++i) {
-            EXPECT_EQ(r.polys[i].layer, std::to_string(want[i]->sp)) << "polyline " << i;
-            ASSERT_EQ(r.polys[i].pts.size(), want[i]->points.size()) << "polyline " << i;
-            for (size_t j = 0; j < want[i]->points.size(); ++j) {
-                EXPECT_NEAR(r.polys[i].pts[j].first, want[i]->points[j].x, 1e-6);
-                EXPECT_NEAR(r.polys[i].pts[j].second, want[i]->points[j].y, 1e-6);
-            }
-        }
+        expect_read_back_alike(path);
     }
 }
 

@@ -43,21 +43,6 @@ protected:
         e.add_piece(p);
         e.end_edit(1);
     }
-    // Once a modal dialog of type T is up, hands it to drive; a missing one fails the test.
-    template <class T>
-    static void when_shown(bool* driven, std::function<void(T&)> drive) {
-        QTimer::singleShot(0, [driven, drive] {
-            auto* dlg = qobject_cast<T*>(QApplication::activeModalWidget());
-            if (!dlg) {
-                ADD_FAILURE() << "no dialog";
-                if (QWidget* w = QApplication::activeModalWidget()) w->close();
-                return;
-            }
-            drive(*dlg);
-            *driven = true;
-        });
-    }
-
     std::string dir;
 };
 

@@ -24,6 +24,21 @@
 
 // The size of the offscreen screen; a test that needs another sets it before its first start
 // (each test runs in a process of its own).
+// Once a modal dialog of type T is up, hands it to drive; a missing one fails the test.
+template <class T>
+void when_shown(bool* driven, std::function<void(T&)> drive) {
+    QTimer::singleShot(0, [driven, drive] {
+        auto* dlg = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (!dlg) {
+            ADD_FAILURE() << "no dialog";
+            if (QWidget* w = QApplication::activeModalWidget()) w->close();
+            return;
+        }
+        drive(*dlg);
+        *driven = true;
+    });
+}
+
 inline QSize& test_screen_size() {
     static QSize size(2560, 1600);
     return size;

@@ -82,6 +82,8 @@ public:
     // ---- end file open ----
     // ---- import text dialog ----
     int ask_text_table(vorn::TextTableDialog& d) override;
+    int ask_frame(CframeDlg& d) override;
+    int ask_concave(CconcaveDlg& d) override;
     // ---- end import text dialog ----
     // ---- shape dialogs ----
     int ask_arc(vorn::ArcDialog& d) override;
