@@ -12,7 +12,6 @@
 #include "platform/files.h"
 #include "dxf_readback.h"
 #include "written_files.h"
-#include "ezdxf_readback.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "document_json.h"
 #include "engine_fixture.h"
-#include "ezdxf_readback.h"
+#include "dxf_readback.h"
 #include "geometry/arc.h"
 
 namespace {
