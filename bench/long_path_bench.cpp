@@ -16,6 +16,7 @@
 #include "geometry/path_group.h"
 #include "import/frame.h"
 #include "import/svg_ai.h"
+#include "platform/heap.h"
 #include "platform/text.h"
 #include "bench_size.h"
 
@@ -88,6 +89,7 @@ std::map<std::pair<int, int>, double>& medians() {
 }
 
 void BM_LongPath(benchmark::State& state) {
+    vorn::keep_freed_heap();  // as the program starts
     const Format f = static_cast<Format>(state.range(0));
     const int n = static_cast<int>(state.range(1));
     theEngine.m_auto_del_near = 1;
