@@ -222,9 +222,10 @@ struct OffsetDialog {
 };
 // ---- end cutting order dialogs ----
 // How a scripted operator answers a dialog of plain data: the next entry of its script edits a
-// copy (Cancel when none is left); values the dialog's check() refuses count as Cancel too.
-template <class D>
-int answer_from_script(std::vector<std::function<int(D&)>>& script, D& d) {
+// copy (Cancel when none is left); values the dialog's check() refuses count as Cancel too. The
+// script may take the dialog's base (one script for a family of dialogs).
+template <class S, class D>
+int answer_from_script(std::vector<std::function<int(S&)>>& script, D& d) {
     if (script.empty()) return 0;
     auto answer = script.front();
     script.erase(script.begin());
@@ -374,13 +375,7 @@ public:
     template <class D>
     int answer_shape(D& d) {
         shapes_shown.push_back(std::make_shared<D>(d));
-        if (shapes.empty()) return 0;
-        auto answer = shapes.front();
-        shapes.erase(shapes.begin());
-        D edited = d;
-        if (!answer(edited) || !edited.check().empty()) return 0;
-        d = edited;
-        return 1;
+        return answer_from_script(shapes, d);
     }
     // ---- end shape dialogs ----
     // ---- cutting order dialogs ----

@@ -15,13 +15,7 @@ const char kNumber[] = "Please enter a number.";
 template <class D>
 int answer_from(std::vector<std::function<int(D&)>>& script, std::vector<D>& shown, D& d) {
     shown.push_back(d);
-    if (script.empty()) return 0;
-    auto answer = script.front();
-    script.erase(script.begin());
-    D edited = d;
-    if (!answer(edited) || !edited.check().empty()) return 0;
-    d = edited;
-    return 1;
+    return answer_from_script(script, d);
 }
 }  // namespace
 
