@@ -31,10 +31,12 @@ namespace {
 
 std::string test_home() { return vorn::program_dir(); }
 
-// The tests of this file run in parallel: each machine has an address of its own.
+// The tests of this file run in parallel: each machine has an address of its own (one number
+// per test; two tests on one number fail to bind when ctest runs them together), outside the
+// 127.1-250 range that per-process test addresses take.
 uint32_t machine_ip(int n) {
     uint32_t ip = 0;
-    vorn::parse_ipv4("127.38." + std::to_string(n) + ".1", &ip);
+    vorn::parse_ipv4("127.251." + std::to_string(n) + ".1", &ip);
     return ip;
 }
 
@@ -505,7 +507,7 @@ Outcome settle(ProgramRun* run, const std::string& dir, const std::vector<std::s
 // Twenty drawings dropped at once: each is either sent (a whole job at the machine) or named
 // as not read, in an output line and the send log; none is both, none is neither.
 TEST(BatchRun, HotFolderBurstNamesEveryFileItDoesNotSend) {
-    const uint32_t ip = machine_ip(7);
+    const uint32_t ip = machine_ip(10);
     vorn_test::MachineSim sim(sim_options(ip));
     ASSERT_TRUE(sim.ok()) << sim.error();
     const std::string home = test_home() + "burst";
