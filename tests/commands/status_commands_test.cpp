@@ -377,6 +377,16 @@ TEST_F(StatusModeTest, ClickSortStartsAtTheTypedPosition) {
         EXPECT_FALSE(vorn::file_exists(settings_path()));
         EXPECT_EQ(op.redraws, 1);
     }
+    // Cancel does nothing more.
+    SetUp();
+    e.m_click_sort_next = 4;
+    e.m_edit_mode = 12;
+    answer(0, [](vorn::ParamDialog& d) { d.values[0] = 9; });
+    doc.OnCommand(33517);
+    EXPECT_EQ(e.m_click_sort_next, 4);
+    EXPECT_EQ(e.m_show_sequence, 0);
+    EXPECT_EQ(e.m_edit_mode, 12);
+    EXPECT_EQ(op.redraws, 0);
 }
 
 // A start no int holds, or whose predecessor no int holds, refuses the command: nothing set.
