@@ -3,8 +3,10 @@
 // reader's time for a plain polyline of as many vertices as the curves became, read in the
 // same run. Reading time must follow the file: 64,000 curves within 5 times the time of 16,000
 // ("growth" of the 64,000 case; 4 is linear), and the ratio to the plain read stays flat.
-// VORN_BENCH_SHORT=1 reads 1,000 and 4,000 curves.
+// "faults" counts the pages each read faulted in: memory the allocator gave back and took
+// again, which grows faster than the file. VORN_BENCH_SHORT=1 reads 1,000 and 4,000 curves.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -75,6 +77,12 @@ std::string plain_hpgl(size_t n) {
     return s + ";PU;";
 }
 
+long minor_faults() {
+    rusage u{};
+    ::getrusage(RUSAGE_SELF, &u);
+    return u.ru_minflt;
+}
+
 double ms_of(Format f, const std::string& data) {
     auto t0 = std::chrono::steady_clock::now();
     int rc = read(f, data);
@@ -99,9 +107,11 @@ void BM_LongPath(benchmark::State& state) {
     read(f, data);
     const size_t v = vertices();
     const std::string plain = plain_hpgl(v);
-    std::vector<double> own, bound;
+    std::vector<double> own, bound, faults;
     for (auto _ : state) {
+        const long f0 = minor_faults();
         double a = ms_of(f, data);
+        faults.push_back(static_cast<double>(minor_faults() - f0));
         double b = ms_of(kHpglArcs, plain);  // the same reader entry, plain vertices only
         state.SetIterationTime(a / 1000);
         own.push_back(a);
@@ -118,6 +128,7 @@ void BM_LongPath(benchmark::State& state) {
     state.counters["read_ms"] = m;
     state.counters["plain_hpgl_ms"] = mb;
     state.counters["ratio"] = m / mb;
+    state.counters["faults"] = median(faults);
     auto quarter = medians().find({f, n / 4});
     if (quarter != medians().end()) state.counters["growth"] = m / quarter->second;
     theEngine.new_document(nullptr);
