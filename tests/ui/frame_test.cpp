@@ -89,15 +89,18 @@ TEST_F(UiTest, StartWithCommandLines) {
 // A hidden start makes its menu bar, toolbars and status bar only when the window is first
 // shown (a batch run never shows it); shown, the window has what a shown start has.
 TEST_F(UiTest, HiddenStartMakesItsBarsWhenFirstShown) {
+    // The window shown from the tray may differ in size from one placed at start: the bars
+    // are compared by where they put the view and the status line within it.
     struct Bars {
         size_t buttons, items, toolbars;
-        QRect line, view;
+        int view_top, view_gap_below, line_height, line_gap_below;
     };
     auto bars = [this] {
         CMainFrame& f = frame();
+        const QRect line(f.m_panes[1]->mapTo(&f, QPoint(0, 0)), f.m_panes[1]->size());
+        const QRect view(f.m_view->mapTo(&f, QPoint(0, 0)), f.m_view->size());
         return Bars{f.m_buttons.size(), f.m_items.size(), f.m_toolbar1.size() + f.m_toolbar2.size(),
-                    QRect(f.m_panes[1]->mapTo(&f, QPoint(0, 0)), f.m_panes[1]->size()),
-                    QRect(f.m_view->mapTo(&f, QPoint(0, 0)), f.m_view->size())};
+                    view.top(), f.height() - view.bottom(), line.height(), f.height() - line.bottom()};
     };
     ASSERT_EQ(start(), 1);
     const Bars shown = bars();
@@ -120,8 +123,10 @@ TEST_F(UiTest, HiddenStartMakesItsBarsWhenFirstShown) {
     EXPECT_EQ(later.buttons, shown.buttons);
     EXPECT_EQ(later.items, shown.items);
     EXPECT_EQ(later.toolbars, shown.toolbars);
-    EXPECT_EQ(later.line, shown.line);
-    EXPECT_EQ(later.view, shown.view);
+    EXPECT_EQ(later.view_top, shown.view_top);
+    EXPECT_EQ(later.view_gap_below, shown.view_gap_below);
+    EXPECT_EQ(later.line_height, shown.line_height);
+    EXPECT_EQ(later.line_gap_below, shown.line_gap_below);
     EXPECT_EQ(frame().m_panes[1]->parentWidget(), frame().statusBar());
     EXPECT_NE(frame().m_panes[1]->text().toStdString().find("read: 1 polylines"), std::string::npos);
     EXPECT_FALSE(frame().m_buttons.find(32936)->second->icon().isNull());
