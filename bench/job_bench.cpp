@@ -2,13 +2,16 @@
 // ("vorn /m /f FILE /q") to the loopback machine, timed from the start of the process to its
 // end. Beside it stands the sum of the three steps timed alone in this process on the same
 // drawing and settings: the read, the after-open processing and the send. The gap between the
-// two is what the program adds (its start, the timer's first tick, the exit).
+// two is what the program adds: its start, its exit, and at the exit the link's close ("init2"
+// and the pause after it), timed alone here as a fourth step. A line of its own gives the
+// pauses the machine protocol asks for, measured in the send and the close.
 #include <benchmark/benchmark.h>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -21,6 +24,8 @@
 #include "machine_sim.h"
 #include "platform/files.h"
 #include "platform/message.h"
+#include "platform/ticks.h"
+#include "machine/link.h"
 
 namespace {
 
@@ -86,21 +91,34 @@ Job& job() {
     return j;
 }
 
-// The three steps alone: seconds of the read, the after-open processing and the send.
-bool steps(double* read, double* process, double* send) {
+struct Steps {
+    double read = 0, process = 0, send = 0;
+    double close = 0;   // "init2" and the pause after it, as the program's exit sends it
+    double send_pauses = 0, close_pauses = 0;  // what they slept, as the protocol asks
+};
+
+// The steps alone, in seconds.
+bool steps(Steps* t) {
     Cengine& e = theEngine;
     CvornDoc doc;
     e.new_document(nullptr);
     auto t0 = clock_type::now();
     if (e.read_hpgl(job().file, 0) != 0) return false;
-    *read = seconds_since(t0);
+    t->read = seconds_since(t0);
     t0 = clock_type::now();
     e.after_open(0);
-    *process = seconds_since(t0);
+    t->process = seconds_since(t0);
     job().plines = e.count_plines(0);
+    const int64_t slept0 = vorn::slept_us();
     t0 = clock_type::now();
     const int r = doc.SendToMachine(0, 0);
-    *send = seconds_since(t0);
+    t->send = seconds_since(t0);
+    const int64_t slept1 = vorn::slept_us();
+    t0 = clock_type::now();
+    if (e.m_sock_connected) e.close_machine_link(kViewLinkClosePauseMs);
+    t->close = seconds_since(t0);
+    t->send_pauses = double(slept1 - slept0) / 1e6;
+    t->close_pauses = double(vorn::slept_us() - slept1) / 1e6;
     e.close_all_links();
     e.new_document(nullptr);
     return r == 0;
@@ -126,11 +144,13 @@ int program(double* seconds) {
 }
 
 void BM_WholeJob(benchmark::State& state) {
-    double whole = 0, sum = 0;
+    double whole = 0;
+    Steps sum;
     int runs = 0;
     for (auto _ : state) {
-        double read = 0, process = 0, send = 0, s = 0;
-        if (!steps(&read, &process, &send)) {
+        Steps t;
+        double s = 0;
+        if (!steps(&t)) {
             state.SkipWithError("the steps alone failed");
             break;
         }
@@ -143,15 +163,30 @@ void BM_WholeJob(benchmark::State& state) {
             break;
         }
         whole += s;
-        sum += read + process + send;
+        sum.read += t.read;
+        sum.process += t.process;
+        sum.send += t.send;
+        sum.close += t.close;
+        sum.send_pauses += t.send_pauses;
+        sum.close_pauses += t.close_pauses;
         ++runs;
     }
     if (runs == 0) return;
-    state.counters["whole_s"] = whole / runs;
-    state.counters["steps_sum_s"] = sum / runs;
-    state.counters["whole_of_sum"] = whole / sum;
+    whole /= runs;
+    const double steps_s = (sum.read + sum.process + sum.send) / runs, close = sum.close / runs;
+    const double send_pauses = sum.send_pauses / runs, close_pauses = sum.close_pauses / runs;
+    state.counters["whole_s"] = whole;
+    state.counters["steps_sum_s"] = steps_s;
+    state.counters["whole_of_sum"] = whole / steps_s;
     state.counters["bound_of_sum"] = 1.25;
+    state.counters["close_s"] = close;
+    state.counters["whole_of_sum_and_close"] = whole / (steps_s + close);
     state.counters["mb"] = double(kBytes) / (1 << 20);
+    std::printf("whole job %.3f s = %.3f x the steps' %.3f s (read %.3f, process %.3f, send %.3f; bound 1.25 x)\n"
+                "  protocol pauses %.3f s measured: in the send %.3f, in the link's close at exit %.3f\n"
+                "  the close at exit %.3f s; start and exit of the program %.3f s\n",
+                whole, whole / steps_s, steps_s, sum.read / runs, sum.process / runs, sum.send / runs,
+                send_pauses + close_pauses, send_pauses, close_pauses, close, whole - steps_s - close);
 }
 
 }  // namespace

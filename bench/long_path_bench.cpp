@@ -3,8 +3,13 @@
 // reader's time for a plain polyline of as many vertices as the curves became, read in the
 // same run. Reading time must follow the file: 64,000 curves within 5 times the time of 16,000
 // ("growth" of the 64,000 case; 4 is linear), and the ratio to the plain read stays flat.
-// VORN_BENCH_SHORT=1 reads 1,000 and 4,000 curves.
+// "faults" counts the pages each read faulted in: memory the allocator gave back and took
+// again, which grows faster than the file. On a machine others load, the processor time of
+// this process ("_cpu" counters; the faults' time included) shows the growth that the wall
+// clock blurs. VORN_BENCH_SHORT=1 reads 1,000 and 4,000 curves.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -75,16 +80,33 @@ std::string plain_hpgl(size_t n) {
     return s + ";PU;";
 }
 
-double ms_of(Format f, const std::string& data) {
+long minor_faults() {
+    rusage u{};
+    ::getrusage(RUSAGE_SELF, &u);
+    return u.ru_minflt;
+}
+
+double cpu_ms() {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+struct Took {
+    double ms, cpu_ms;
+};
+
+Took ms_of(Format f, const std::string& data) {
+    const double c0 = cpu_ms();
     auto t0 = std::chrono::steady_clock::now();
     int rc = read(f, data);
     benchmark::DoNotOptimize(rc);
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    return {std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count(), cpu_ms() - c0};
 }
 
-// The median of each case's reads, kept for the growth of the largest case.
-std::map<std::pair<int, int>, double>& medians() {
-    static std::map<std::pair<int, int>, double> m;
+// The medians of each case's reads (wall clock, processor), kept for the growth of the next.
+std::map<std::pair<int, int>, Took>& medians() {
+    static std::map<std::pair<int, int>, Took> m;
     return m;
 }
 
@@ -99,27 +121,38 @@ void BM_LongPath(benchmark::State& state) {
     read(f, data);
     const size_t v = vertices();
     const std::string plain = plain_hpgl(v);
-    std::vector<double> own, bound;
+    std::vector<double> own, own_cpu, bound, bound_cpu, faults;
     for (auto _ : state) {
-        double a = ms_of(f, data);
-        double b = ms_of(kHpglArcs, plain);  // the same reader entry, plain vertices only
-        state.SetIterationTime(a / 1000);
-        own.push_back(a);
-        bound.push_back(b);
+        const long f0 = minor_faults();
+        const Took a = ms_of(f, data);
+        faults.push_back(static_cast<double>(minor_faults() - f0));
+        const Took b = ms_of(kHpglArcs, plain);  // the same reader entry, plain vertices only
+        state.SetIterationTime(a.ms / 1000);
+        own.push_back(a.ms);
+        own_cpu.push_back(a.cpu_ms);
+        bound.push_back(b.ms);
+        bound_cpu.push_back(b.cpu_ms);
     }
     auto median = [](std::vector<double> x) {
         std::sort(x.begin(), x.end());
         return x[x.size() / 2];
     };
-    const double m = median(own), mb = median(bound);
+    const Took m{median(own), median(own_cpu)};
+    const double mb = median(bound), mb_cpu = median(bound_cpu);
     medians()[{f, n}] = m;
     state.counters["curves"] = n;
     state.counters["vertices"] = static_cast<double>(v);
-    state.counters["read_ms"] = m;
+    state.counters["read_ms"] = m.ms;
     state.counters["plain_hpgl_ms"] = mb;
-    state.counters["ratio"] = m / mb;
+    state.counters["ratio"] = m.ms / mb;
+    state.counters["read_cpu_ms"] = m.cpu_ms;
+    state.counters["plain_hpgl_cpu_ms"] = mb_cpu;
+    state.counters["faults"] = median(faults);
     auto quarter = medians().find({f, n / 4});
-    if (quarter != medians().end()) state.counters["growth"] = m / quarter->second;
+    if (quarter != medians().end()) {
+        state.counters["growth"] = m.ms / quarter->second.ms;
+        state.counters["growth_cpu"] = m.cpu_ms / quarter->second.cpu_ms;
+    }
     theEngine.new_document(nullptr);
 }
 

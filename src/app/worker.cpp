@@ -1,9 +1,9 @@
 #include "app/worker.h"
 
+#include <chrono>
 #include <mutex>
 
 #include "engine/engine.h"
-#include "platform/ticks.h"
 
 namespace {
 // Settings the worker reads while the interface thread may write them.
@@ -47,14 +47,24 @@ int machine_poll_pass(Cengine& e, const WorkerCalls& calls) {
 void MachinePollThread::start(Cengine& e, WorkerCalls calls) {
     if (m_thread.joinable()) return;
     m_stop.store(false);
+    if (!calls.sleep_ms) calls.sleep_ms = [this](int ms) { pause(ms); };
     m_thread = std::thread([this, &e, calls]() {
         while (!m_stop.load()) machine_poll_pass(e, calls);
     });
 }
 
+void MachinePollThread::pause(int ms) {
+    std::unique_lock<std::mutex> lock(m_pause_lock);
+    m_pause_end.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_stop.load(); });
+}
+
 void MachinePollThread::stop() {
     if (!m_thread.joinable()) return;
-    m_stop.store(true);
+    {
+        std::lock_guard<std::mutex> lock(m_pause_lock);
+        m_stop.store(true);
+    }
+    m_pause_end.notify_all();
     m_thread.join();
 }
 
@@ -67,7 +77,6 @@ WorkerCalls program_worker_calls() {
     WorkerCalls c;
     c.poll_machines = [](int force) { return theEngine.poll_machines(force); };
     c.send_usb_job = [] { return theEngine.send_usb_job(); };
-    c.sleep_ms = vorn::sleep_ms;
     return c;
 }
 

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 class Cengine;
@@ -14,7 +16,7 @@ class Cengine;
 struct WorkerCalls {
     std::function<int(int)> poll_machines;  // nonzero when any head's poll failed
     std::function<int()> send_usb_job;      // 0 sent
-    std::function<void(int)> sleep_ms;
+    std::function<void(int)> sleep_ms;  // empty: the thread's own pause, which stop() ends
 };
 
 // One pass of the loop; returns the milliseconds it slept.
@@ -30,7 +32,13 @@ public:
     bool running() const { return m_thread.joinable(); }
 
 private:
+    // Waits ms, or less when the thread is stopped: the program's end does not wait out a
+    // pause between polls.
+    void pause(int ms);
+
     std::atomic<bool> m_stop{false};
+    std::mutex m_pause_lock;
+    std::condition_variable m_pause_end;
     std::thread m_thread;
 };
 

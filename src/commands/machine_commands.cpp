@@ -5,6 +5,7 @@
 
 #include "commands/vorn_doc.h"
 #include "engine/engine.h"
+#include "machine/link.h"
 #include "platform/operator.h"
 #include "platform/message.h"
 
@@ -94,7 +95,7 @@ void CvornDoc::RestartWithSwitch(int* setting, const char* zh) {
     e.save_params(1);  // the backup
     e.message("need reopen", zh);
     // The controller is told to drop its link state before the program goes.
-    if (e.m_sock_connected) e.close_machine_link(200);
+    if (e.m_sock_connected) e.close_machine_link(kLinkClosePauseMs);
     if (op()) op()->quit(0);
     focus_view();
 }

@@ -26,6 +26,10 @@ inline constexpr uint32_t kConnectTimeoutMs = 3000;
 extern uint32_t g_reply_slack_ms;
 // How long a send may stay blocked before it counts as failed (error 003).
 inline constexpr uint32_t kSendDeadlineMs = 1000;
+// The pause after "init2" before the link closes: the window's exits wait 200 ms, the view's
+// end, the last to close it, 300 ms.
+inline constexpr int kLinkClosePauseMs = 200;
+inline constexpr int kViewLinkClosePauseMs = 300;
 // The pause after every command sent, over a TCP link and over UDP, before the next may go.
 inline constexpr int kCommandPauseTcpMs = 10;
 inline constexpr int kCommandPauseUdpMs = 20;

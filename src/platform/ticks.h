@@ -8,6 +8,9 @@ namespace vorn {
 
 uint32_t ticks_ms();
 void sleep_ms(int ms);
+// Microseconds this thread has spent in sleep_ms, as measured: what the pauses of a protocol
+// cost a run, apart from its work.
+int64_t slept_us();
 
 inline bool ticks_passed(uint32_t t0, uint32_t limit_ms) {
     return static_cast<uint32_t>(ticks_ms() - t0) >= limit_ms;

@@ -16,6 +16,7 @@
 #include "engine/engine.h"
 #include "import/frame.h"
 #include "machine/feedback.h"
+#include "machine/link.h"
 #include "platform/files.h"
 #include "platform/message.h"
 #include "platform/operator.h"
@@ -66,7 +67,7 @@ CvornView::CvornView(CvornDoc* doc, QWidget* parent) : QWidget(parent), m_doc(do
 
 CvornView::~CvornView() {
     // The frame's exit paths normally close the link first; this catches any other way out.
-    if (theEngine.m_sock_connected) theEngine.close_machine_link(300);
+    if (theEngine.m_sock_connected) theEngine.close_machine_link(kViewLinkClosePauseMs);
 }
 
 void CvornView::OnInitialUpdate(const std::string& frame_title, const std::string& start_file) {

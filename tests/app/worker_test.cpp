@@ -126,22 +126,26 @@ TEST_F(WorkerTest, PictureReloadRepaintsEveryFifthPassWhileRequested) {
     EXPECT_EQ(e.m_poll_passes, 12);
 }
 
+// With a pause of the caller's and with the thread's own, which stop() ends.
 TEST_F(WorkerTest, ThreadRunsPassesUntilStopped) {
-    std::atomic<int> passes{0};
-    WorkerCalls c;
-    c.poll_machines = [&passes](int) {
-        ++passes;
-        return 0;
-    };
-    c.sleep_ms = [](int) {};
-    MachinePollThread t;
-    t.start(theEngine, c);
-    while (passes.load() < 3) std::this_thread::yield();
-    t.stop();
-    EXPECT_FALSE(t.running());
-    int after = passes.load();
-    EXPECT_GE(after, 3);
-    EXPECT_EQ(passes.load(), after);
+    for (bool own_pause : {false, true}) {
+        SCOPED_TRACE(own_pause ? "own pause" : "caller's pause");
+        std::atomic<int> passes{0};
+        WorkerCalls c;
+        c.poll_machines = [&passes](int) {
+            ++passes;
+            return 0;
+        };
+        if (!own_pause) c.sleep_ms = [](int) {};
+        MachinePollThread t;
+        t.start(theEngine, c);
+        while (passes.load() < 3) std::this_thread::yield();
+        t.stop();
+        EXPECT_FALSE(t.running());
+        int after = passes.load();
+        EXPECT_GE(after, 3);
+        EXPECT_EQ(passes.load(), after);
+    }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "machine_sim.h"
@@ -84,8 +85,9 @@ struct ProgramRun {
     }
 };
 
-// Starts vorn headless with args; home is its program folder.
-void start(ProgramRun* run, const std::string& home, const std::vector<std::string>& args) {
+// Starts vorn headless with args and the variables env adds; home is its program folder.
+void start(ProgramRun* run, const std::string& home, const std::vector<std::string>& args,
+           const std::vector<std::pair<std::string, std::string>>& env = {}) {
     static int serial = 0;
     run->log = test_home() + "run" + std::to_string(++serial) + ".log";
     pid_t pid = ::fork();
@@ -99,6 +101,7 @@ void start(ProgramRun* run, const std::string& home, const std::vector<std::stri
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
         ::unsetenv("DISPLAY");
         ::unsetenv("WAYLAND_DISPLAY");
+        for (const auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
         std::vector<std::string> argv = {VORN_BINARY};
         argv.insert(argv.end(), args.begin(), args.end());
         std::vector<char*> p;
@@ -243,6 +246,41 @@ TEST(BatchRun, BoardTooOldForBinarySendsNothingThenTextNextTime) {
             EXPECT_EQ(run.code(), 0) << out;
             EXPECT_EQ(sim.completed_jobs(1).size(), 1u) << out;
         }
+    }
+}
+
+// A hidden run needs no font, icon or picture format for its job: none is loaded before the
+// job is sent. The libraries say what they load (fontconfig's config trace, Qt's plugin
+// trace); a run that shows its window loads all three, which shows the check can see them.
+TEST(BatchRun, HiddenRunLoadsNoFontIconOrPictureFormat) {
+    const uint32_t ip = machine_ip(11);
+    vorn_test::MachineSim sim(sim_options(ip));
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    const std::string drawing = write(test_home() + "drawings/quiet.plt", polyline_plt(5));
+    const std::vector<std::pair<std::string, std::string>> traces = {{"FC_DEBUG", "1024"}, {"QT_DEBUG_PLUGINS", "1"}};
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        bool loads;
+    } cases[] = {
+        {"hidden", {"/m", "/f", drawing, "/q"}, false},
+        {"shown", {"/f", drawing, "/q"}, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string home = test_home() + "quiet" + std::to_string(++n);
+        write_settings(home, ip);
+        ProgramRun run;
+        start(&run, home, c.args, traces);
+        ASSERT_TRUE(run.wait(kRunMs)) << run.output();
+        const std::string out = run.output();
+        EXPECT_EQ(run.code(), 0) << out;
+        const size_t sent = out.find("send to net finish");
+        ASSERT_NE(sent, std::string::npos) << out;
+        const std::string job = out.substr(0, sent);
+        for (const char* loaded : {"Loading config file", "plugins/imageformats", "plugins/iconengines"})
+            EXPECT_EQ(job.find(loaded) != std::string::npos, c.loads) << loaded;
     }
 }
 // ---- end exit status by case ----

@@ -86,6 +86,52 @@ TEST_F(UiTest, StartWithCommandLines) {
     EXPECT_TRUE(msgs.saw("Failed to open document."));
 }
 
+// A hidden start makes its menu bar, toolbars and status bar only when the window is first
+// shown (a batch run never shows it); shown, the window has what a shown start has.
+TEST_F(UiTest, HiddenStartMakesItsBarsWhenFirstShown) {
+    // The window shown from the tray may differ in size from one placed at start: the bars
+    // are compared by where they put the view and the status line within it.
+    struct Bars {
+        size_t buttons, items, toolbars;
+        int view_top, view_gap_below, line_height, line_gap_below;
+    };
+    auto bars = [this] {
+        CMainFrame& f = frame();
+        const QRect line(f.m_panes[1]->mapTo(&f, QPoint(0, 0)), f.m_panes[1]->size());
+        const QRect view(f.m_view->mapTo(&f, QPoint(0, 0)), f.m_view->size());
+        return Bars{f.m_buttons.size(), f.m_items.size(), f.m_toolbar1.size() + f.m_toolbar2.size(),
+                    view.top(), f.height() - view.bottom(), line.height(), f.height() - line.bottom()};
+    };
+    ASSERT_EQ(start(), 1);
+    const Bars shown = bars();
+    ASSERT_GT(shown.buttons, 0u);
+    ASSERT_GT(shown.items, 0u);
+
+    const std::string file = theEngine.m_exe_dir + "hidden.plt";
+    ASSERT_TRUE(vorn::write_file_atomic(file, "IN;PU0,0;PD400,0;"));
+    ASSERT_EQ(start({"/m", "/f", file}), 1);
+    EXPECT_EQ(frame().menuWidget(), nullptr);
+    EXPECT_EQ(frame().findChild<QStatusBar*>(), nullptr);
+    EXPECT_TRUE(frame().m_buttons.empty());
+    // The status line is kept all the same: the read wrote to it.
+    EXPECT_NE(frame().m_panes[1]->text().toStdString().find("read: 1 polylines"), std::string::npos);
+
+    frame().OnTrayShow();
+    qt_app().processEvents();
+    ASSERT_TRUE(frame().isVisible());
+    const Bars later = bars();
+    EXPECT_EQ(later.buttons, shown.buttons);
+    EXPECT_EQ(later.items, shown.items);
+    EXPECT_EQ(later.toolbars, shown.toolbars);
+    EXPECT_EQ(later.view_top, shown.view_top);
+    EXPECT_EQ(later.view_gap_below, shown.view_gap_below);
+    EXPECT_EQ(later.line_height, shown.line_height);
+    EXPECT_EQ(later.line_gap_below, shown.line_gap_below);
+    EXPECT_EQ(frame().m_panes[1]->parentWidget(), frame().statusBar());
+    EXPECT_NE(frame().m_panes[1]->text().toStdString().find("read: 1 polylines"), std::string::npos);
+    EXPECT_FALSE(frame().m_buttons.find(32936)->second->icon().isNull());
+}
+
 TEST_F(UiTest, StartFileInInstanceModeTwoWritesTitleFile) {
     theEngine.m_instance_mode = 2;
     const std::string file = theEngine.m_exe_dir + "a.png";

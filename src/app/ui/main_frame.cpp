@@ -31,6 +31,7 @@
 #include "commands/vorn_doc.h"
 #include "engine/paint.h"
 #include "engine/engine.h"
+#include "machine/link.h"
 #include "import/ui/open_file_dialog.h"
 #include "view/vorn_view.h"
 
@@ -156,20 +157,8 @@ void CMainFrame::PreCreateWindow() {
 
 int CMainFrame::OnCreate() {
     Cengine& e = theEngine;
-    init_toolbar_icons();
-    use_icon_theme();
     m_tray_available = s_tray_override >= 0 ? s_tray_override : QSystemTrayIcon::isSystemTrayAvailable();
-    build_menu();
     build_accelerators();
-    int w, h;
-    if (e.m_show_toolbar1) {
-        m_toolbar1_resource = toolbar1_resource(e.m_ui_factor, &w, &h);
-        build_toolbar(&toolbar1_buttons(), &m_toolbar1, w, h);
-    }
-    if (e.m_show_toolbar2) {
-        m_toolbar2_resource = toolbar2_resource(e.m_ui_factor, &w, &h);
-        build_toolbar(&toolbar2_buttons(), &m_toolbar2, w, h);
-    }
     int widths[6];
     status_pane_widths(e.m_beams, widths);
     for (int i = 0; i < 6; ++i) {
@@ -180,18 +169,17 @@ int CMainFrame::OnCreate() {
             // the window's own size); on a narrower window it gives way, not the head panes.
             m_panes[i]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
             m_panes[i]->setFrameStyle(QFrame::NoFrame);
-            statusBar()->addPermanentWidget(m_panes[i], 1);
         } else {
             m_panes[i]->setFixedWidth(widths[i]);
             m_panes[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-            statusBar()->addPermanentWidget(m_panes[i]);
         }
     }
     m_panes[0]->setEnabled(false);
-    statusBar()->setSizeGripEnabled(false);
     m_work = new WorkProgress(this);
+    if (!m_bars_at_show) build_bars();
 
-    m_tray = new QSystemTrayIcon(tray_icon(), this);
+    // Without a tray the icon is never seen: a hidden run then draws no text and loads no font.
+    m_tray = new QSystemTrayIcon(m_tray_available ? tray_icon() : QIcon(), this);
     m_tray->setToolTip("vorn");
     m_tray_menu = new QMenu(this);
     QAction* show_item = m_tray_menu->addAction("");
@@ -206,9 +194,8 @@ int CMainFrame::OnCreate() {
     connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
         if (r == QSystemTrayIcon::DoubleClick) OnTrayShow();
     });
-    m_tray->show();
+    if (m_tray_available) m_tray->show();
 
-    ApplyMenuLanguage(0);
     // The toolbars' idle refresh of check marks and enabled states.
     auto* idle = new QTimer(this);
     connect(idle, &QTimer::timeout, this, &CMainFrame::refresh_toolbars);
@@ -289,7 +276,7 @@ void CMainFrame::place_window() {
 
 int CMainFrame::client_height() const {
     int h = height();
-    if (menuBar() && menuBar()->isVisible()) h -= menuBar()->sizeHint().height();
+    if (menuWidget() && menuWidget()->isVisible()) h -= menuWidget()->sizeHint().height();
     return h;
 }
 
@@ -421,6 +408,39 @@ void CMainFrame::build_accelerators() {
         }
 }
 
+void CMainFrame::build_bars() {
+    if (m_bars_built) return;
+    m_bars_built = 1;
+    build_menu();
+    ApplyMenuLanguage(0);
+    // The status bar measures its font as it is made.
+    for (int i = 0; i < 6; ++i) statusBar()->addPermanentWidget(m_panes[i], i == 1 ? 1 : 0);
+    statusBar()->setSizeGripEnabled(false);
+    m_work->place_in(statusBar());
+    const Cengine& e = theEngine;
+    init_toolbar_icons();
+    use_icon_theme();
+    int w, h;
+    if (e.m_show_toolbar1) {
+        m_toolbar1_resource = toolbar1_resource(e.m_ui_factor, &w, &h);
+        build_toolbar(&toolbar1_buttons(), &m_toolbar1, w, h);
+    }
+    if (e.m_show_toolbar2) {
+        m_toolbar2_resource = toolbar2_resource(e.m_ui_factor, &w, &h);
+        build_toolbar(&toolbar2_buttons(), &m_toolbar2, w, h);
+    }
+}
+
+void CMainFrame::showEvent(QShowEvent* ev) {
+    if (!m_bars_built) {
+        build_bars();
+        if (m_work && m_work->busy()) m_work->set_enabled_controls(false);
+        refresh_toolbars();
+        LayoutPanes();
+    }
+    QMainWindow::showEvent(ev);
+}
+
 void CMainFrame::build_toolbar(const void* buttons, std::vector<QToolBar*>* bars, int w, int h) {
     const auto& list = *static_cast<const std::vector<ToolButton>*>(buttons);
     const int lang = theEngine.m_language;
@@ -544,7 +564,7 @@ void CMainFrame::ApplyMenuLanguage(int reload) {
 }
 
 void CMainFrame::close_machine_link() {
-    if (theEngine.m_sock_connected) theEngine.close_machine_link(200);
+    if (theEngine.m_sock_connected) theEngine.close_machine_link(kLinkClosePauseMs);
 }
 
 void CMainFrame::remove_tray() {

@@ -132,6 +132,11 @@ public:
     // it, and the tray menu's two commands are also at the end of the File menu.
     int m_tray_available = 1;
     QAction* m_file_tray_items[2] = {};  // "show window" and "exit vorn" in the File menu
+    // A window that starts hidden builds its menu bar and toolbars when it is first shown: a
+    // run that never shows it loads no icon, picture format or font for them. Set before
+    // OnCreate.
+    int m_bars_at_show = 0;
+    int m_bars_built = 0;
     // Tests decide whether a tray exists (1 or 0); -1 asks the desktop.
     static int s_tray_override;
 
@@ -139,11 +144,13 @@ protected:
     void closeEvent(QCloseEvent* ev) override;
     void resizeEvent(QResizeEvent* ev) override;
     void changeEvent(QEvent* ev) override;
+    void showEvent(QShowEvent* ev) override;
 
 private:
     void build_menu();
     void build_accelerators();
     void add_tray_items_to_file_menu();
+    void build_bars();
     void build_toolbar(const void* buttons, std::vector<QToolBar*>* bars, int w, int h);
     void relayout_check(bool on_size);
     void close_machine_link();

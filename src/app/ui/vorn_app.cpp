@@ -55,6 +55,7 @@ int CvornApp::InitInstance(const std::vector<std::string>& args) {
 
     m_frame = std::make_unique<CMainFrame>(m_doc.get());
     m_frame->PreCreateWindow();
+    m_frame->m_bars_at_show = m_start_hidden;
     if (m_frame->OnCreate() != 0) {
         m_start_status = kExitSendFailed;
         return 0;

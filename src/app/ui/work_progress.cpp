@@ -51,25 +51,31 @@ bool is_input(QEvent::Type t) {
 }  // namespace
 
 WorkProgress::WorkProgress(QMainWindow* window) : QObject(window), m_window(window) {
-    QStatusBar* bar = window->statusBar();
-    m_text = new QLabel(bar);
+    m_text = new QLabel(window);
     m_text->setObjectName("work_text");
-    m_bar = new QProgressBar(bar);
+    m_bar = new QProgressBar(window);
     m_bar->setObjectName("work_bar");
     m_bar->setMaximumWidth(200);
     m_bar->setTextVisible(false);
-    m_cancel = new QPushButton(bar);
+    m_cancel = new QPushButton(window);
     m_cancel->setObjectName("work_cancel");
     m_cancel->setCursor(Qt::ArrowCursor);
-    for (QWidget* w : {static_cast<QWidget*>(m_text), static_cast<QWidget*>(m_bar), static_cast<QWidget*>(m_cancel)}) {
-        bar->addWidget(w);
+    for (QWidget* w : {static_cast<QWidget*>(m_text), static_cast<QWidget*>(m_bar), static_cast<QWidget*>(m_cancel)})
         w->hide();
-    }
     connect(m_cancel, &QPushButton::clicked, this, [this] {
         vorn::request_stop(vorn::kStopCancel);
         m_cancel->setEnabled(false);  // the work ends at its next step
     });
     vorn::set_work_sink(this);
+}
+
+void WorkProgress::place_in(QStatusBar* bar) {
+    // A new parent hides a widget: work already under way stays shown.
+    for (QWidget* w : {static_cast<QWidget*>(m_text), static_cast<QWidget*>(m_bar), static_cast<QWidget*>(m_cancel)}) {
+        const bool shown = !w->isHidden();
+        bar->addWidget(w);
+        w->setVisible(shown);
+    }
 }
 
 WorkProgress::~WorkProgress() {
@@ -142,7 +148,8 @@ void WorkProgress::serve_events() {
 }
 
 void WorkProgress::set_enabled_controls(bool on) {
-    m_window->menuBar()->setEnabled(on);
+    // A hidden window may have no menu bar yet: none is made only to be disabled.
+    if (QWidget* menu = m_window->menuWidget()) menu->setEnabled(on);
     for (QToolBar* t : m_window->findChildren<QToolBar*>()) t->setEnabled(on);
 }
 

@@ -13,6 +13,7 @@ class QLabel;
 class QMainWindow;
 class QProgressBar;
 class QPushButton;
+class QStatusBar;
 
 class WorkProgress : public QObject, public vorn::WorkSink {
 public:
@@ -36,13 +37,17 @@ public:
     QProgressBar* m_bar = nullptr;
     QPushButton* m_cancel = nullptr;
 
+    // Its text, bar and Cancel go to the window's status bar once the window has one.
+    void place_in(QStatusBar* bar);
+    // The menu bar and toolbars, disabled while work runs.
+    void set_enabled_controls(bool on);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* ev) override;
 
 private:
     void show_busy();
     void serve_events();
-    void set_enabled_controls(bool on);
 
     QMainWindow* m_window;
     bool m_active = false;
