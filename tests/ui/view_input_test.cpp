@@ -3,7 +3,9 @@
 // mouse, a held Ctrl+arrow is one jog whatever the auto-repeat does, and a Ctrl key the frame
 // also binds runs once.
 #include <QApplication>
+#include <QDir>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QRubberBand>
@@ -12,6 +14,7 @@
 
 #include "command_fixture.h"
 #include "ui_fixture.h"
+#include "machine/feedback.h"
 #include "view/vorn_view.h"
 
 namespace {
@@ -52,6 +55,10 @@ protected:
     }
     QRubberBand* band() { return view().findChild<QRubberBand*>(); }
     static const Cpline& square() { return theEngine.m_pieces[0]->at(0); }
+    std::string status_text() {
+        QLabel* general = frame().m_panes[kPaneGeneral];
+        return general ? general->text().toStdString() : "";
+    }
 };
 
 TEST_F(ViewInputTest, BandShowsWhileDraggingAndIsGoneAfterTheRelease) {
@@ -165,6 +172,52 @@ TEST_F(ViewInputTest, ViewClaimsItsCtrlKeysOnly) {
         ev.ignore();
         QApplication::sendEvent(&view(), &ev);
         EXPECT_FALSE(ev.isAccepted()) << k;
+    }
+}
+
+// Pictures of the view at work for the operator's guide, each checked to show its change: a
+// band, a move preview with its hint, a measure in the status line; in both languages.
+TEST_F(ViewInputTest, ScreenshotsOfBandMovePreviewAndMeasure) {
+    QDir().mkpath("screenshots");
+    for (int lang : {1, 2}) {
+        const QString tag = lang == 1 ? "zh" : "en";
+        theEngine.m_language = lang;
+        start_with_square();
+        const QRect in_view(view().mapTo(&frame(), QPoint(0, 0)), view().size());
+        auto shot = [&](const char* name) {
+            QImage img = frame().grab().toImage();
+            EXPECT_TRUE(img.save(QString("screenshots/view_%1_%2.png").arg(name, tag)));
+            return img.copy(in_view);
+        };
+        const QImage plain = shot("plain");
+
+        mouse(QEvent::MouseButtonPress, {5, 280}, Qt::LeftButton, Qt::LeftButton);
+        mouse(QEvent::MouseMove, {160, 420}, Qt::NoButton, Qt::LeftButton);
+        EXPECT_NE(shot("band"), plain) << "the band shows";
+        mouse(QEvent::MouseButtonRelease, {160, 420}, Qt::LeftButton, Qt::NoButton);
+        ASSERT_EQ(theEngine.m_pieces[0]->all_plines_selected(), 1);
+        const QImage selected = shot("selected");
+
+        ASSERT_EQ(theEngine.set_edit_mode(1), 0);
+        QTest::mouseClick(&view(), Qt::LeftButton, Qt::NoModifier, {0, 400});
+        mouse(QEvent::MouseMove, {60, 350}, Qt::NoButton, Qt::NoButton);
+        EXPECT_EQ(theEngine.m_move_preview, 1);
+        EXPECT_EQ(theEngine.m_mode_hint.empty(), lang != 1) << "the hint is Chinese only";
+        EXPECT_NE(shot("move_preview"), selected);
+        mouse(QEvent::MouseButtonPress, {0, 0}, Qt::RightButton, Qt::RightButton);
+        mouse(QEvent::MouseButtonRelease, {0, 0}, Qt::RightButton, Qt::NoButton);
+
+        ASSERT_EQ(theEngine.set_edit_mode(12), 0);
+        // A real mouse moves onto each point before it clicks there: the move picks the vertex.
+        for (QPoint at : {QPoint(0, 400), QPoint(100, 300)}) {
+            mouse(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+            QTest::mouseClick(&view(), Qt::LeftButton, Qt::NoModifier, at);
+        }
+        shot("measure");
+        const std::string expect = lang == 1 ? "xy对角长度(两点的距离) : 141.421" : "xy(distance) : 141.421";
+        EXPECT_NE(status_text().find(expect), std::string::npos)
+            << status_text() << " clicks " << theEngine.m_click_count << " mode " << theEngine.m_edit_mode;
+        app.reset();
     }
 }
 
