@@ -138,6 +138,8 @@ void CvornView::wheelEvent(QWheelEvent* ev) {
         m_wheel_rest -= notch;
         m_input.OnMouseWheel(flags, notch, client(ev->position()));
     }
+    // The wheel asks timer 3 for its repaint; painting at once as well keeps the zoom under the hand.
+    if (theEngine.m_repaint_ticks > 0) update();
     ev->accept();
 }
 
