@@ -307,6 +307,33 @@ TEST_F(Mouse, RoundCornerStoresTheRadiusAndConcaveBox) {
     EXPECT_EQ(theEngine.m_round_concave, 1);
 }
 
+TEST_F(Mouse, AxisLineAsksItsLengthAtTheSecondClick) {
+    struct Case {
+        int answer;
+        double end_x;
+    } cases[] = {{1, 60}, {0, 110}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        theEngine.new_document(nullptr);
+        theEngine.set_edit_mode(0);
+        theEngine.m_axis_line_len = 100;
+        mode(22);
+        op.asked.clear();
+        op.prompts.push_back([answer = c.answer](vorn::ParamDialog& d) {
+            d.values[0] = 50;
+            return answer;
+        });
+        click(px(10, 10));
+        EXPECT_TRUE(op.asked.empty()) << "the first click asks nothing";
+        click(px(200, 12));
+        ASSERT_EQ(op.asked.size(), 1u);
+        EXPECT_EQ(op.asked[0].value_captions[0], "长度dist");
+        ASSERT_EQ(theEngine.piece_count(), 1);
+        EXPECT_DOUBLE_EQ(pl(0).points.back().x, c.end_x) << "Cancel keeps the old length";
+        EXPECT_DOUBLE_EQ(pl(0).points.back().y, 10);
+    }
+}
+
 TEST_F(Mouse, SizeMarkOrNotEnoughLength) {
     theEngine.m_size_mark_count = 1;
     theEngine.m_size_mark_width = 4;
