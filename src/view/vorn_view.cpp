@@ -57,10 +57,11 @@ StartKind start_kind(const std::string& path) {
 
 }  // namespace
 
-CvornView::CvornView(CvornDoc* doc, QWidget* parent) : QWidget(parent), m_doc(doc) {
+CvornView::CvornView(CvornDoc* doc, QWidget* parent) : QWidget(parent), m_input(doc), m_doc(doc) {
     setObjectName("CvornView");
     setFocusPolicy(Qt::StrongFocus);
     setMinimumSize(0, 0);
+    setMouseTracking(true);
     connect(&m_timer1, &QTimer::timeout, this, &CvornView::OnTimer1);
     connect(&m_timer3, &QTimer::timeout, this, &CvornView::OnTimer3);
 }

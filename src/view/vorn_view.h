@@ -11,6 +11,9 @@
 #include <string>
 
 #include "app/command_line.h"
+#include "engine/mouse_dispatch.h"
+
+class QRubberBand;
 
 class CvornDoc;
 
@@ -24,12 +27,16 @@ public:
     void OnInitialUpdate(const std::string& frame_title, const std::string& start_file);
     CvornDoc* GetDocument() const { return m_doc; }
 
-    struct Point {
-        int x = 0, y = 0;
-    };
-    Point m_drag_start, m_drag_end;
-    int m_jog_active = 0;
-    int m_spool_pending = 0;
+    // Mouse and keys (view_input.cpp): the headless dispatcher holds the drag and jog state.
+    vorn::MouseDispatch m_input;
+    using Point = vorn::ClientPoint;
+    Point& m_drag_start = m_input.m_drag_start;
+    Point& m_drag_end = m_input.m_drag_end;
+    int& m_jog_active = m_input.m_jog_active;
+    int& m_spool_pending = m_input.m_spool_pending;
+    int CancelMouseOperation();
+    // The machine window's jog speed and head; nullptr while the layout shows no machine window.
+    const vorn::JogLink* jog_link() const;
     double m_head_pos[4][2] = {};
     int m_track_index[4] = {-1, -1, -1, -1};
     int m_track_point[4] = {-1, -1, -1, -1};
@@ -68,6 +75,18 @@ public:
 protected:
     void resizeEvent(QResizeEvent* ev) override;
     void paintEvent(QPaintEvent* ev) override;
+    // ---- input ----
+    bool event(QEvent* ev) override;
+    void mousePressEvent(QMouseEvent* ev) override;
+    void mouseReleaseEvent(QMouseEvent* ev) override;
+    void mouseDoubleClickEvent(QMouseEvent* ev) override;
+    void mouseMoveEvent(QMouseEvent* ev) override;
+    void wheelEvent(QWheelEvent* ev) override;
+    void keyPressEvent(QKeyEvent* ev) override;
+    void keyReleaseEvent(QKeyEvent* ev) override;
+    void focusOutEvent(QFocusEvent* ev) override;
+    void hideEvent(QHideEvent* ev) override;
+    // ---- end input ----
 
 private:
     void single_instance();
@@ -75,5 +94,9 @@ private:
     void OnTimer3();
     void auto_send();
 
+    void sync_input();  // the band, the clip and the cursor as the dispatcher left them
+
     CvornDoc* m_doc;
+    QRubberBand* m_band = nullptr;
+    int m_wheel_rest = 0;  // wheel turn short of a notch, from fine-grained wheels
 };

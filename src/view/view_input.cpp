@@ -1,0 +1,174 @@
+// Qt's mouse, wheel and key events of the view, handed to the headless dispatcher; here only
+// what a window adds: the band on screen, the mouse grab that keeps a drag inside, cursor
+// shapes, the focus, and the stop of a jog whose key-up never arrives.
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QRubberBand>
+#include <QWheelEvent>
+
+#include "engine/engine.h"
+#include "view/vorn_view.h"
+
+namespace {
+
+constexpr int kWheelNotch = 120;
+
+int mouse_flags(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods) {
+    int f = 0;
+    if (buttons & Qt::LeftButton) f |= vorn::kLeft;
+    if (buttons & Qt::RightButton) f |= vorn::kRight;
+    if (buttons & Qt::MiddleButton) f |= vorn::kMiddle;
+    if (mods & Qt::ShiftModifier) f |= vorn::kShift;
+    if (mods & Qt::ControlModifier) f |= vorn::kCtrl;
+    return f;
+}
+
+int key_flags(Qt::KeyboardModifiers mods) { return mouse_flags(Qt::NoButton, mods); }
+
+vorn::ClientPoint client(const QPointF& p) { return {int(p.x()), int(p.y())}; }
+
+// Qt's key to the virtual-key number the dispatcher knows; 0 for keys it has no row for.
+int view_key(int qt_key) {
+    if ((qt_key >= Qt::Key_0 && qt_key <= Qt::Key_9) || (qt_key >= Qt::Key_A && qt_key <= Qt::Key_Z)) return qt_key;
+    switch (qt_key) {
+        case Qt::Key_Shift: return vorn::kKeyShift;
+        case Qt::Key_Control: return vorn::kKeyControl;
+        case Qt::Key_Escape: return vorn::kKeyEscape;
+        case Qt::Key_Left: return vorn::kKeyLeft;
+        case Qt::Key_Up: return vorn::kKeyUp;
+        case Qt::Key_Right: return vorn::kKeyRight;
+        case Qt::Key_Down: return vorn::kKeyDown;
+        case Qt::Key_Delete: return vorn::kKeyDelete;
+        case Qt::Key_F2: return vorn::kKeyF2;
+        case Qt::Key_F3: return vorn::kKeyF3;
+        case Qt::Key_F4: return vorn::kKeyF4;
+        case Qt::Key_F5: return vorn::kKeyF5;
+        case Qt::Key_F7: return vorn::kKeyF7;
+        case Qt::Key_Period: return vorn::kKeyPeriod;
+        case Qt::Key_Slash: return vorn::kKeySlash;
+        default: return 0;
+    }
+}
+
+// Ctrl keys the view answers itself, so a frame shortcut on the same key cannot run too.
+bool view_ctrl_key(int qt_key) {
+    switch (qt_key) {
+        case Qt::Key_A: case Qt::Key_C: case Qt::Key_Z: case Qt::Key_Left: case Qt::Key_Right: case Qt::Key_Up:
+        case Qt::Key_Down: case Qt::Key_Period: case Qt::Key_Slash:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+const vorn::JogLink* CvornView::jog_link() const { return nullptr; }
+
+int CvornView::CancelMouseOperation() {
+    m_input.CancelMouseOperation();
+    sync_input();
+    return 0;
+}
+
+void CvornView::sync_input() {
+    if (m_input.m_band && !(m_drag_start == Point{})) {
+        if (!m_band) m_band = new QRubberBand(QRubberBand::Rectangle, this);
+        m_band->setGeometry(QRect(QPoint(m_drag_start.x, m_drag_start.y), QPoint(m_drag_end.x, m_drag_end.y)).normalized());
+        m_band->show();
+    } else if (m_band) {
+        // Removed, not hidden: a band left from one drag never shows in the next picture.
+        delete m_band;
+        m_band = nullptr;
+    }
+    if (m_input.m_clipped && QWidget::mouseGrabber() != this) grabMouse();
+    else if (!m_input.m_clipped && QWidget::mouseGrabber() == this) releaseMouse();
+    if (m_input.m_cursor == vorn::ViewCursor::size_all) setCursor(Qt::SizeAllCursor);
+    else unsetCursor();
+}
+
+bool CvornView::event(QEvent* ev) {
+    if (ev->type() == QEvent::ShortcutOverride) {
+        auto* k = static_cast<QKeyEvent*>(ev);
+        if ((k->modifiers() & Qt::ControlModifier) && view_ctrl_key(k->key())) {
+            ev->accept();
+            return true;
+        }
+    } else if (ev->type() == QEvent::WindowDeactivate) {
+        if (m_jog_active) m_input.StopJog(jog_link());
+    }
+    return QWidget::event(ev);
+}
+
+void CvornView::mousePressEvent(QMouseEvent* ev) {
+    const int flags = mouse_flags(ev->buttons(), ev->modifiers());
+    if (ev->button() == Qt::LeftButton) m_input.OnLButtonDown(flags, client(ev->position()));
+    else if (ev->button() == Qt::MiddleButton) m_input.OnMButtonDown(flags, client(ev->position()));
+    sync_input();
+}
+
+void CvornView::mouseReleaseEvent(QMouseEvent* ev) {
+    const int flags = mouse_flags(ev->buttons(), ev->modifiers());
+    if (ev->button() == Qt::LeftButton) m_input.OnLButtonUp(flags, client(ev->position()));
+    else if (ev->button() == Qt::MiddleButton) m_input.OnMButtonUp(flags, client(ev->position()));
+    else if (ev->button() == Qt::RightButton) m_input.OnRButtonUp(flags, client(ev->position()));
+    sync_input();
+}
+
+void CvornView::mouseDoubleClickEvent(QMouseEvent* ev) {
+    if (ev->button() == Qt::LeftButton)
+        m_input.OnLButtonDblClk(mouse_flags(ev->buttons(), ev->modifiers()), client(ev->position()));
+    else
+        QWidget::mouseDoubleClickEvent(ev);  // another button's second press is a press
+}
+
+void CvornView::mouseMoveEvent(QMouseEvent* ev) {
+    m_input.OnMouseMove(mouse_flags(ev->buttons(), ev->modifiers()), client(ev->position()));
+    sync_input();
+    if (theEngine.m_edit_mode != 7 && !hasFocus()) setFocus(Qt::MouseFocusReason);
+}
+
+void CvornView::wheelEvent(QWheelEvent* ev) {
+    // A fine-grained wheel reports parts of a notch; each whole notch is one step.
+    m_wheel_rest += ev->angleDelta().y();
+    const int flags = key_flags(ev->modifiers());
+    while (m_wheel_rest >= kWheelNotch || m_wheel_rest <= -kWheelNotch) {
+        const int notch = m_wheel_rest > 0 ? kWheelNotch : -kWheelNotch;
+        m_wheel_rest -= notch;
+        m_input.OnMouseWheel(flags, notch, client(ev->position()));
+    }
+    // The wheel asks timer 3 for its repaint; painting at once as well keeps the zoom under the hand.
+    if (theEngine.m_repaint_ticks > 0) update();
+    ev->accept();
+}
+
+void CvornView::keyPressEvent(QKeyEvent* ev) {
+    const int key = view_key(ev->key());
+    if (!key) {
+        // Shift alone or with a key the view has no row for may still switch the line tools.
+        if (ev->modifiers() & Qt::ShiftModifier) m_input.OnKeyDown(0, key_flags(ev->modifiers()), jog_link());
+        return QWidget::keyPressEvent(ev);
+    }
+    m_input.OnKeyDown(key, key_flags(ev->modifiers()), jog_link());
+    sync_input();
+}
+
+void CvornView::keyReleaseEvent(QKeyEvent* ev) {
+    // X11 repeats a held key as release and press pairs: only the real release stops a jog.
+    if (ev->isAutoRepeat()) return;
+    const int key = view_key(ev->key());
+    if (key) m_input.OnKeyUp(key, key_flags(ev->modifiers()), jog_link());
+    QWidget::keyReleaseEvent(ev);
+}
+
+void CvornView::focusOutEvent(QFocusEvent* ev) {
+    // The arrow's key-up goes to whatever has the focus now: the jog stops here instead.
+    if (m_jog_active) m_input.StopJog(jog_link());
+    QWidget::focusOutEvent(ev);
+}
+
+void CvornView::hideEvent(QHideEvent* ev) {
+    if (m_jog_active) m_input.StopJog(jog_link());
+    QWidget::hideEvent(ev);
+}
