@@ -162,6 +162,7 @@ public:
     void bind_page_view_commands();
     // Page menu.
     void OnOpenPage();
+    void OnSimulate();
     void OnFirstPage();
     void OnNextPage();
     void OnRestartPage();

@@ -307,6 +307,36 @@ TEST_F(Timer1Test, UsbRunEndsOnceTheWorkerAnswered) {
     }
 }
 
+// Timer 3 runs every 60 ms and clears the worker's result as it reports it: a "/q" run waiting
+// for that result still learns it.
+TEST_F(Timer1Test, UsbRunEndsWhileTimer3Runs) {
+    const struct {
+        int result, status;
+    } cases[] = {{1, 0}, {-1, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.result);
+        theEngine.new_document(nullptr);
+        theEngine.m_auto_send = 1;
+        theEngine.m_usb_send = 1;
+        vorn::ScriptedOperator o;
+        vorn::set_operator(&o);
+        start(1, 1, job_file("job.plt"));
+        view->OnTimer1();
+        ASSERT_EQ(theEngine.m_usb_send_request, 1);
+        theEngine.m_usb_send_request = 0;
+        theEngine.m_usb_send_result = c.result;
+        view->OnTimer3();
+        EXPECT_EQ(theEngine.m_usb_send_result, 0);
+        EXPECT_EQ(o.quits, 0);
+        view->OnTimer1();
+        EXPECT_EQ(o.quits, 1);
+        EXPECT_EQ(o.quit_code, c.status);
+        view.reset();
+        vorn::set_operator(&op);
+        theEngine.m_usb_send = 0;
+    }
+}
+
 // Two files arriving within one tick: one read, one automatic send for the tick.
 TEST_F(Timer1Test, HotFilesProcessedAndSentOncePerTick) {
     vorn_test::MachineSim sim(heads(1));
