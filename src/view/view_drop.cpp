@@ -7,20 +7,15 @@
 #include <QMimeData>
 #include <QUrl>
 
-#include "commands/dialog_values.h"
-#include "commands/params.h"
 #include "commands/vorn_doc.h"
 #include "engine/engine.h"
 #include "import/frame.h"
 #include "machine/feedback.h"
-#include "platform/message.h"
 #include "platform/text.h"
 #include "view/open_kind.h"
 #include "view/vorn_view.h"
 
 namespace {
-
-constexpr int kMaxCopies = 100;
 
 // The first local file of a drop; empty when the drop holds none or its first local entry is
 // a folder (nothing a reader could open).
@@ -65,28 +60,9 @@ int CvornView::OnDropFiles(const std::string& path) {
     const int add_before = e.m_add_file;
     int count = 1;
     if (e.m_copy_add) {
-        const bool en = e.m_language >= 2;
-        Cpar2 d;
-        d.values[0] = e.m_copy_count;
-        d.value_captions[0] = en ? "count" : "打开的次数";
-        d.values[1] = e.m_add_file_gap;
-        d.value_captions[1] = en ? "gap" : "文件之间间隔";
-        bool refused = false;
-        if (d.DoModal() == IDOK) {
-            int typed = 0;
-            // A count no int holds is refused by the conversion and then counts as too large.
-            if (typed_to_int(d.values[0], &typed)) e.m_copy_count = typed;
-            else refused = true;
-            e.m_add_file_gap = d.values[1];
-        }
-        // Cancel keeps the stored count: the drop still happens.
-        count = e.m_copy_count;
+        // Cancel keeps the stored count: the drop still happens. Every copy is added.
+        count = CvornDoc::AskCopyCount();
         e.m_add_file = 1;
-        if (refused || count > kMaxCopies) {
-            vorn::message_box("count is too large");
-            e.m_copy_count = 1;
-            count = 0;
-        }
     }
 
     const StartKind kind = start_kind(path);

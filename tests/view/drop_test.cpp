@@ -239,6 +239,8 @@ TEST_F(DropTest, TooManyCopiesReadNothing) {
         const size_t lines = drop_lines().size();
         drop(path);
         EXPECT_EQ(e.piece_count(), c.pieces);
+        // One message says it all: the refused conversion adds none of its own.
+        EXPECT_EQ(sink.shown.size(), c.refused ? 1u : 0u);
         EXPECT_EQ(sink.saw("count is too large"), c.refused);
         EXPECT_EQ(e.m_copy_count, c.refused ? 1 : 100);
         EXPECT_EQ(drop_lines().size(), lines + (c.refused ? 0 : 100));
