@@ -15,8 +15,7 @@
 #include "platform/files.h"
 #include "platform/operator.h"
 #include "platform/text.h"
-#include "view/vorn_view.h"
-#include "widgets_app.h"
+#include "shown_view.h"
 
 namespace fs = std::filesystem;
 
@@ -33,7 +32,6 @@ class DropTest : public CommandTest<EngineTest> {
 protected:
     void SetUp() override {
         CommandTest::SetUp();
-        widgets_app();
         Cengine& e = theEngine;
         e.m_instance_mode = 1;
         e.m_auto_optimize = 0;
@@ -48,13 +46,7 @@ protected:
         e.m_close_to_axis = 0;
         e.m_work_x = 2400;
         e.m_work_y = 1500;
-        view = std::make_unique<CvornView>(&doc);
-        view->OnInitialUpdate("vorn", "");
-        view->m_timer1.stop();
-        view->m_timer3.stop();
-        view->resize(400, 300);
-        view->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        view = shown_view(&doc);
     }
     void TearDown() override {
         view.reset();

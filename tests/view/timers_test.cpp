@@ -13,8 +13,7 @@
 #include "page_fixture.h"
 #include "platform/files.h"
 #include "platform/operator.h"
-#include "view/vorn_view.h"
-#include "widgets_app.h"
+#include "shown_view.h"
 
 namespace fs = std::filesystem;
 
@@ -34,7 +33,6 @@ class TimersTest : public CommandTest<PagingTest> {
 protected:
     void SetUp() override {
         CommandTest::SetUp();
-        widgets_app();
         Cengine& e = theEngine;
         e.m_instance_mode = 1;
         e.m_param_prompt = 0;
@@ -50,13 +48,7 @@ protected:
         e.m_usb_send_result = 0;
         e.m_repaint_ticks = 0;
         set_heads({});
-        view = std::make_unique<CvornView>(&doc);
-        view->OnInitialUpdate("vorn", "");
-        view->m_timer1.stop();
-        view->m_timer3.stop();
-        view->resize(400, 300);
-        view->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        view = shown_view(&doc);
         view->installEventFilter(&counter);
         settle();
     }
