@@ -123,6 +123,31 @@ TEST_F(TimersTest, UsbResultShownOnce) {
     }
 }
 
+// A line or box shown inside a tick lets the event loop run, and timer 3 with it: the nested
+// tick does nothing, and what arrived meanwhile is reported by the next tick.
+TEST_F(TimersTest, NestedTickDoesNothing) {
+    struct Reentering : vorn::StatusSink {
+        CvornView* view = nullptr;
+        int lines = 0;
+        void set_pane(int, const std::string&) override {
+            if (++lines > 1) return;
+            theEngine.m_usb_send_result = -1;
+            view->OnTimer3();
+        }
+        void insert_line(int, const std::string&) override {}
+    } sink3;
+    sink3.view = view.get();
+    vorn::set_status_sink(&sink3);
+    theEngine.m_usb_send_result = 1;
+    view->OnTimer3();
+    EXPECT_EQ(sink3.lines, 1);
+    EXPECT_EQ(theEngine.m_usb_send_result, -1);
+    view->OnTimer3();
+    EXPECT_EQ(sink3.lines, 2);
+    EXPECT_EQ(theEngine.m_usb_send_result, 0);
+    vorn::set_status_sink(&status);
+}
+
 // A repaint request of 4 repaints on four ticks, 1 on one, any other value once.
 TEST_F(TimersTest, RepaintTicks) {
     for (int request : {4, 1, 9}) {
