@@ -12,6 +12,8 @@ pkgs+=(hershey-fonts-data)
 pkgs+=(xvfb xauth)
 # The window tests on a real X server: a window manager, synthetic input and window queries.
 pkgs+=(openbox xdotool x11-utils)
+# A file dropped on the window by a small X client of the tests.
+pkgs+=(libx11-dev)
 # Qt's own dialog texts (Look in, Cancel, File name) in the interface language.
 pkgs+=(qt6-translations-l10n)
 # Toolbar icons: the freedesktop-named theme icons and Qt's SVG icon and image plugins.

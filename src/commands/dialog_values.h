@@ -15,3 +15,5 @@ inline int truncate_typed(double v) {
 // number at all) is refused with the message "value out of range", *out untouched, false:
 // the command then stores, runs and records nothing.
 bool typed_to_int(double v, int* out);
+// The same conversion without the message, for a caller whose refusal says more.
+bool typed_to_int_quiet(double v, int* out);

@@ -2,10 +2,10 @@
 // adding), add file, open dxf, and the log folder. Each file is read through the open table of
 // the import dispatcher, then gets the after-open processing, the output line, the window
 // title and "title.txt". The dialogs preview every selection (import/open_preview.h).
-#include <climits>
 #include <string>
 #include <vector>
 
+#include "commands/dialog_values.h"
 #include "commands/params.h"
 #include "commands/vorn_doc.h"
 #include "engine/engine.h"
@@ -109,6 +109,31 @@ void CvornDoc::write_title_file(const std::string& path) {
     vorn::write_file_atomic(theEngine.m_exe_dir + "title.txt", "\xFF\xFE" + vorn::utf8_to_utf16le(path));
 }
 
+int CvornDoc::AskCopyCount() {
+    Cengine& e = theEngine;
+    // Asked whatever the ask-parameters switch says: the copies are the point of this mode.
+    const bool en = e.m_language >= 2;
+    Cpar2 d;
+    d.values[0] = e.m_copy_count;
+    d.value_captions[0] = en ? "count" : "打开的次数";
+    d.values[1] = e.m_add_file_gap;
+    d.value_captions[1] = en ? "gap" : "文件之间间隔";
+    bool refused = false;
+    if (d.DoModal() == IDOK) {
+        int typed = 0;
+        // A count no int holds is refused by the conversion and then counts as too large.
+        if (typed_to_int_quiet(d.values[0], &typed)) e.m_copy_count = typed;
+        else refused = true;
+        e.m_add_file_gap = d.values[1];
+    }
+    if (refused || e.m_copy_count > kMaxCopies) {
+        vorn::message_box("count is too large");
+        e.m_copy_count = 1;
+        return 0;
+    }
+    return e.m_copy_count;
+}
+
 void CvornDoc::OnFileOpen() {
     Cengine& e = theEngine;
     // The preview replaces the drawing while the operator browses: it is kept to come back.
@@ -127,27 +152,8 @@ void CvornDoc::OnFileOpen() {
 
     int count = 1;
     if (e.m_copy_add) {
-        // Asked whatever the ask-parameters switch says: the copies are the point of this mode.
-        const bool en = e.m_language >= 2;
-        Cpar2 d;
-        d.values[0] = e.m_copy_count;
-        d.value_captions[0] = en ? "count" : "打开的次数";
-        d.values[1] = e.m_add_file_gap;
-        d.value_captions[1] = en ? "gap" : "文件之间间隔";
-        if (d.DoModal() == IDOK) {
-            // Clamped before the conversion so that a huge entry is refused, not undefined.
-            const double v = d.values[0];
-            e.m_copy_count = v >= INT_MAX ? INT_MAX : v <= INT_MIN ? INT_MIN : static_cast<int>(v);
-            e.m_add_file_gap = d.values[1];
-        }
-        count = e.m_copy_count;
+        count = AskCopyCount();
         e.m_add_file = 1;
-        if (count > kMaxCopies) {
-            vorn::message_box("count is too large");
-            e.m_copy_count = 1;
-            count = 0;
-        }
-        if (count >= 2) e.m_add_file = 1;
     }
     // Added files go beside the drawing from before the dialog, not beside the preview.
     if (e.m_add_file) e.restore_original_pieces();

@@ -75,8 +75,14 @@ void CvornDoc::bind_page_view_commands() {
         {33142, &CvornDoc::OnSyncCursor},       {33189, &CvornDoc::OnProjectorConfig},
         {33340, &CvornDoc::OnPreviewRunIndex},  {33070, &CvornDoc::OnShowRunIndex},
         {33131, &CvornDoc::OnSelectWorked},     {32806, &CvornDoc::OnGraphInfo},
-        {33234, &CvornDoc::OnShowArea},
+        {33234, &CvornDoc::OnShowArea},        {32792, &CvornDoc::OnSimulate},
     });
+}
+
+void CvornDoc::OnSimulate() {
+    if (vorn::Operator* op = vorn::the_operator()) op->start_simulation();
+    UpdateAllViews();
+    focus_view();
 }
 
 void CvornDoc::OnOpenPage() {

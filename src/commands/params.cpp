@@ -57,13 +57,16 @@ int Ccombsel1::DoModal() {
     return Cpar::DoModal();
 }
 
-bool typed_to_int(double v, int* out) {
+bool typed_to_int_quiet(double v, int* out) {
     const double t = std::trunc(v);
     // NaN fails both comparisons.
-    if (!(t >= -2147483648.0 && t <= 2147483647.0)) {
-        theEngine.message("value out of range", "数值超出范围", vorn::kMsgWarning);
-        return false;
-    }
+    if (!(t >= -2147483648.0 && t <= 2147483647.0)) return false;
     *out = static_cast<int>(t);
     return true;
+}
+
+bool typed_to_int(double v, int* out) {
+    if (typed_to_int_quiet(v, out)) return true;
+    theEngine.message("value out of range", "数值超出范围", vorn::kMsgWarning);
+    return false;
 }

@@ -162,6 +162,7 @@ public:
     void bind_page_view_commands();
     // Page menu.
     void OnOpenPage();
+    void OnSimulate();
     void OnFirstPage();
     void OnNextPage();
     void OnRestartPage();
@@ -221,6 +222,10 @@ public:
     void OnOpenLogDir();
     // "title.txt" in the program folder: the path opened last, for a companion program.
     static void write_title_file(const std::string& path);
+    // The "copy add" prompt of the open commands and of a drop: count and gap, both stored on
+    // OK (Cancel keeps them). The number of copies to read; 0 after "count is too large" (more
+    // than 100, or a count no int holds), the stored count then back to 1.
+    static int AskCopyCount();
     // ---- end file open commands ----
     // ---- document executor commands ----
     void bind_doc_executor_commands();

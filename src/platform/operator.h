@@ -247,6 +247,7 @@ public:
     virtual void flow_recording_stopped() = 0;  // the flow page unticks and refills its list
     virtual void quit(int code) = 0;            // leave the event loop
     virtual bool shift_held() = 0;              // some commands change with Shift held down
+    virtual void start_simulation() {}          // the view plays the cut order (View > simulate)
     // ---- machine commands ----
     // The machine's parameter block (showing the board number and date code) and its register
     // editor; 1 when the operator pressed OK.
@@ -321,6 +322,8 @@ public:
         quit_code = code;
     }
     bool shift_held() override { return shift; }
+    int simulations = 0;
+    void start_simulation() override { ++simulations; }
     // ---- machine commands ----
     std::vector<int> machine_params_asked;  // the board date handed to each
     std::vector<int> machine_param_ids;     // and the board number

@@ -19,7 +19,11 @@ void CvornView::auto_send() {
     // label-and-cut command; neither exists yet, so those send nothing.
     if (e.m_one_page_mode || e.m_special_mode == 18) return;
     const bool usb = e.m_usb_send != 0;
-    if (usb) e.m_usb_send_result = 0;  // no earlier transfer's result is taken for this one
+    if (usb) {
+        // No earlier transfer's result is taken for this one.
+        e.m_usb_send_result = 0;
+        m_usb_taken = 0;
+    }
     m_doc->m_send_result = 0;
     m_doc->OnSend();
     if (m_doc->m_send_result != 0) {
@@ -74,12 +78,15 @@ void CvornView::OnTimer1() {
     if (m_switches && m_switches->m_quit_after_job && e.m_instance_mode == 2) {
         bool known = true;
         if (m_usb_wait) {
-            const int r = e.m_usb_send_result.load();
+            // Timer 3 reports the result and clears the cell, handing it over here.
+            int r = e.m_usb_send_result.load();
+            if (r == 0) r = m_usb_taken;
             if (r == 0 && !vorn::ticks_passed(m_usb_wait_t0, m_usb_wait_limit)) {
                 known = false;
             } else {
                 if (r != 1) m_job_status = kExitSendFailed;
                 m_usb_wait = 0;
+                m_usb_taken = 0;
             }
         }
         if (known && vorn::the_operator()) vorn::the_operator()->quit(m_job_status);

@@ -21,38 +21,16 @@
 #include "platform/message.h"
 #include "platform/operator.h"
 #include "platform/status.h"
-#include "platform/work.h"
 #include "platform/text.h"
 #include "platform/ticks.h"
 #include "platform/work.h"
+#include "view/open_kind.h"
 
 namespace {
 
 std::string to_lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
-}
-
-// Start files by extension: a job file or a picture skips the after-open processing and,
-// for a picture, the size text.
-enum class StartKind { drawing, job, picture, none };
-StartKind start_kind(const std::string& path) {
-    static const struct {
-        const char* ext;
-        StartKind kind;
-    } kTable[] = {
-        {".plt", StartKind::drawing}, {".dxf", StartKind::drawing}, {".pdf", StartKind::drawing},
-        {".eps", StartKind::drawing}, {".svg", StartKind::drawing}, {".ai", StartKind::drawing},
-        {".arr", StartKind::job},     {".tav", StartKind::job},     {".pce", StartKind::job},
-        {".hpg", StartKind::drawing}, {".pmd", StartKind::drawing}, {".nc", StartKind::drawing},
-        {".gbr", StartKind::drawing}, {".ger", StartKind::drawing}, {".cut", StartKind::drawing},
-        {".ppd", StartKind::drawing}, {".hpgl", StartKind::drawing}, {".bmp", StartKind::picture},
-        {".jpg", StartKind::picture}, {".png", StartKind::picture},
-    };
-    std::string p = to_lower(path);
-    for (const auto& t : kTable)
-        if (vorn::iends_with(p, t.ext)) return t.kind;
-    return StartKind::none;
 }
 
 }  // namespace
@@ -64,6 +42,7 @@ CvornView::CvornView(CvornDoc* doc, QWidget* parent) : QWidget(parent), m_input(
     setMouseTracking(true);
     connect(&m_timer1, &QTimer::timeout, this, &CvornView::OnTimer1);
     connect(&m_timer3, &QTimer::timeout, this, &CvornView::OnTimer3);
+    connect(&m_timer2, &QTimer::timeout, this, &CvornView::OnTimer2);
 }
 
 CvornView::~CvornView() {
@@ -84,6 +63,7 @@ void CvornView::OnInitialUpdate(const std::string& frame_title, const std::strin
         if (vorn::the_operator()) vorn::the_operator()->quit(kExitSendFailed);
         return;
     }
+    setAcceptDrops(true);
     m_timer1.start(300);
     m_timer3.start(60);
     if (!start_file.empty()) open_start_file(start_file);
@@ -184,12 +164,4 @@ void CvornView::paintEvent(QPaintEvent*) {
     std::lock_guard<std::mutex> lock(theEngine.m_lock_a);
     if (m_back.isNull()) p.fillRect(rect(), Qt::black);
     else p.drawImage(0, 0, m_back);
-}
-
-void CvornView::OnTimer3() {
-    if (vorn::work_running()) return;
-    // A head's feedback code that changed since the last tick goes to its pane and the log.
-    if (auto* frame = qobject_cast<CMainFrame*>(window()))
-        show_changed_feedback(theEngine, m_fbk_shown,
-                              [frame](int code, int head) { return frame->ShowFeedback(code, head, 0, 0, 0, 0); });
 }

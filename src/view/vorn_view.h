@@ -1,7 +1,8 @@
 // The drawing view: window state only (the drawing, settings and machine link belong to
 // theEngine). Here the view object itself: its members, its initial update with the
 // single-instance rule per machine number, the refusal to run from a temporary folder, its
-// timers and the start file named on the command line. Painting, mouse and keys come later.
+// timers and the start file named on the command line. Painting, dropped files and the timers
+// are in their own files; mouse and keys come later.
 #pragma once
 
 #include <QImage>
@@ -53,6 +54,17 @@ public:
     uint32_t m_takeover_limit_ms = 20000;  // instance mode 2: how long the older instance may take to end
     std::string m_frame_title;      // caption after the document title
     QTimer m_timer1, m_timer3;
+    QTimer m_timer2;  // the cut-order simulation; runs only while it plays
+
+    // Timer 3 (60 ms): the USB result, repaint requests, the projector spool after mouse edits,
+    // the head positions. Timer 2: one more polyline of the send lists shown as cut.
+    void OnTimer3();
+    void OnTimer2();
+    int StartSimulation();
+    int m_in_timer3 = 0, m_in_timer2 = 0;  // a box inside a tick runs the event loop: no second tick
+
+    // A file dropped on the view opens by its extension, once or as copies side by side.
+    int OnDropFiles(const std::string& path);
 
     // Painting (view_paint.cpp): the whole view is composed in m_back, then blitted.
     int OnDraw();          // extents, then DrawAll; nothing without a document
@@ -70,6 +82,7 @@ public:
     int m_usb_wait = 0;       // the automatic send went to the worker; its result is awaited
     uint32_t m_usb_wait_t0 = 0;
     uint32_t m_usb_wait_limit = 60000;  // ms; a USB transfer without result by then failed
+    int m_usb_taken = 0;      // the worker's result that timer 3 reported while timer 1 waited
     // ---- end batch ----
 
 protected:
@@ -87,11 +100,13 @@ protected:
     void focusOutEvent(QFocusEvent* ev) override;
     void hideEvent(QHideEvent* ev) override;
     // ---- end input ----
+    void dragEnterEvent(QDragEnterEvent* ev) override;
+    void dragMoveEvent(QDragMoveEvent* ev) override;
+    void dropEvent(QDropEvent* ev) override;
 
 private:
     void single_instance();
     void open_start_file(const std::string& path);
-    void OnTimer3();
     void auto_send();
 
     void sync_input();  // the band, the clip and the cursor as the dispatcher left them

@@ -373,8 +373,6 @@ TEST_F(OpenCommandsTest, OpenLogDirAsksTheDesktopOnce) {
 
 TEST_F(OpenCommandsTest, BuiltCommandsAreEnabledTheOthersNot) {
     for (int id : {kOpen, kAddFile, kOpenDxf, kOpenLogDir, 33363}) EXPECT_TRUE(doc.HasCommand(id)) << id;
-    // simulate: the view's timer is not built.
-    for (int id : {32792}) EXPECT_FALSE(doc.HasCommand(id)) << id;
 }
 
 }  // namespace

@@ -272,7 +272,7 @@ TEST_F(PageCommandsTest, PageSwitches) {
                          });
     // Entries whose parts are not built here stay disabled.
     EXPECT_TRUE(doc.HasCommand(33437));   // read page msg
-    EXPECT_FALSE(doc.HasCommand(32792));  // simulate
+    EXPECT_TRUE(doc.HasCommand(32792));   // simulate
     EXPECT_TRUE(doc.HasCommand(33236));   // test: nothing to do, but enabled
 }
 

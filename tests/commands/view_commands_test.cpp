@@ -63,7 +63,7 @@ TEST_F(ViewCommandsTest, DisplaySwitchesFlipSaveAndShowTheirMark) {
     doc.OnCommand(33302);
     EXPECT_EQ(e.m_show_inner_sequence, 1);
     e.m_show_inner_sequence = 0;
-    EXPECT_FALSE(doc.HasCommand(32792));  // simulate waits for the view's animation
+    EXPECT_TRUE(doc.HasCommand(32792));  // simulate: the view plays the cut order
 }
 
 TEST_F(ViewCommandsTest, FeedbackClearsTheHeadTimeouts) {

@@ -137,4 +137,42 @@ TEST_F(DesktopTest, OnePixelLineIsOneDevicePixelAtScaleTwo) {
     EXPECT_GT(right - left, 1000);
 }
 
+#ifdef VORN_XDND_DROP
+// A drawing dropped on the view from another program, by the X server's drag and drop: the
+// window's title then names the dropped file.
+TEST_F(DesktopTest, DroppedFileOpens) {
+    const std::string home = vorn::program_dir() + "drop";
+    std::filesystem::create_directories(home);
+    Csettings s;
+    s.m_language = 2;
+    s.m_instance_mode = 1;
+    ASSERT_TRUE(vorn::write_file_atomic(home + "/xparam.dat", vorn::write_settings_record(s)));
+    const std::string plt = home + "/dropped_rect.plt";
+    ASSERT_TRUE(vorn::write_file_atomic(plt, "IN;SP1;PU4000,4000;PD40000,4000,40000,30000,4000,30000,4000,4000;PU;"));
+    const std::string log = home + "/desktop.log", script = home + "/desktop.sh";
+    ASSERT_TRUE(vorn::write_file_atomic(
+        script, "unset QT_QPA_PLATFORM\nopenbox >/dev/null 2>&1 &\n"
+                "for i in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done\n"
+                "VORN_HOME='" + home + "' '" VORN_BINARY "' >'" + home + "/vorn.log' 2>&1 &\n"
+                "VP=$!\n"
+                "WID=$(timeout 150 xdotool search --sync --name 'version 2025-12-21' | head -1)\n"
+                "sleep 4\n"
+                "echo \"before=$(xdotool getwindowname $WID)\"\n"
+                "eval $(xdotool getwindowgeometry --shell $WID)\n"
+                "'" VORN_XDND_DROP "' $WID $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) 'file://" + plt + "'\n"
+                "echo \"drop=$?\"\n"
+                "sleep 2\n"
+                "echo \"after=$(xdotool getwindowname $WID)\"\n"
+                "kill $VP; wait $VP 2>/dev/null\nexit 0\n"));
+    const std::string display = std::to_string(30000 + (::getpid() % 10000) * 2);
+    const std::string cmd = "xvfb-run -n " + display + " -s '-screen 0 1920x1080x24' sh '" + script + "' >'" + log + "' 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    std::string out;
+    vorn::read_file(log, &out);
+    EXPECT_NE(out.find("drop=0"), std::string::npos) << out;
+    EXPECT_EQ(out.find("before=dropped_rect.plt"), std::string::npos) << out;
+    EXPECT_NE(out.find("after=dropped_rect.plt - "), std::string::npos) << out;
+}
+#endif
+
 }  // namespace

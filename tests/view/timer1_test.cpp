@@ -272,13 +272,19 @@ TEST_F(Timer1Test, RefusedOrEmptyStartFileSendsNothing) {
 }
 
 // Over USB the worker sends after the tick: the run waits for its result, within the bound.
+// Timer 3, which reports the result and clears it every 60 ms, does not hide it from the run.
 TEST_F(Timer1Test, UsbRunEndsOnceTheWorkerAnswered) {
     struct Case {
         const char* name;
         int result;  // what the worker reports; 0 none
         int status;
+        bool timer3;  // timer 3 ticks between the report and timer 1
     };
-    const Case cases[] = {{"sent", 1, 0}, {"failed", -1, 1}, {"no answer", 0, 1}};
+    const Case cases[] = {{"sent", 1, 0, false},
+                          {"failed", -1, 1, false},
+                          {"no answer", 0, 1, false},
+                          {"sent, reported by timer 3", 1, 0, true},
+                          {"failed, reported by timer 3", -1, 1, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         theEngine.new_document(nullptr);
@@ -298,6 +304,10 @@ TEST_F(Timer1Test, UsbRunEndsOnceTheWorkerAnswered) {
         theEngine.m_usb_send_request = 0;
         if (c.result) theEngine.m_usb_send_result = c.result;
         else vorn::sleep_ms(250);
+        if (c.timer3) {
+            view->OnTimer3();
+            EXPECT_EQ(theEngine.m_usb_send_result, 0);
+        }
         view->OnTimer1();
         EXPECT_EQ(o.quits, 1);
         EXPECT_EQ(o.quit_code, c.status);

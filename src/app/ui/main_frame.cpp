@@ -651,6 +651,10 @@ void CMainFrame::reset_run_index() {
     if (m_view) m_view->ResetRunIndex();
 }
 
+void CMainFrame::start_simulation() {
+    if (m_view) m_view->StartSimulation();
+}
+
 void CMainFrame::flow_recording_stopped() {
     StopFlowRecording();
     RefreshFlowList();

@@ -69,6 +69,7 @@ public:
     void flow_recording_stopped() override;
     void quit(int code) override;
     bool shift_held() override;
+    void start_simulation() override;
     // ---- machine commands ----
     int run_machine_params(int board_id, int board_date) override;
     int run_register_editor() override;
