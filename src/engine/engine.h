@@ -788,12 +788,11 @@ public:
     static constexpr int kMaxClicks = 4;
     double m_click_points[kMaxClicks][2] = {};
     int m_click_picks[kMaxClicks][3] = {};  // piece, polyline, vertex; for the line tools the pen
-    int m_extend_no_shorten = 0;
     // Parameters of the view's click tools, kept while the program runs (not in the settings).
-    double m_circle_diameter = 10.0;
-    int m_round_concave = 0;
+    int m_extend_no_shorten = 0;
     int m_extend_no_extend = 0;
-    double m_circle_diameter = 6.0;  // the circles of mode 18; memory only
+    int m_round_concave = 0;
+    double m_circle_diameter = 6.0;  // the circles of mode 18
     // Bumped whenever the drawing may change; the hover pick's box index is rebuilt after it.
     uint64_t m_edit_serial = 0;
     std::shared_ptr<struct Chit_index> m_hit_index;

@@ -42,7 +42,8 @@ void CvornView::auto_send() {
 
 void CvornView::OnTimer1() {
     // Long work serves the event loop between its steps; this tick waits for its end.
-    if (vorn::work_running()) return;
+    if (vorn::work_running() || m_in_timer1) return;
+    const TickScope tick(m_in_timer1);
     Cengine& e = theEngine;
     // After a stop (a signal, a newer start) nothing more is taken or sent; the event loop
     // ends the program with the stop's status.

@@ -43,11 +43,7 @@ void build_by_selection(Cengine& e, int last) {
 
 void CvornView::OnTimer2() {
     if (m_in_timer2) return;
-    struct Guard {
-        int& flag;
-        explicit Guard(int& f) : flag(f) { flag = 1; }
-        ~Guard() { flag = 0; }
-    } guard(m_in_timer2);
+    const TickScope tick(m_in_timer2);
     Cengine& e = theEngine;
     auto& head1 = e.m_head_lists[kHead1List];
     auto& head2 = e.m_head_lists[kHead2List];

@@ -27,11 +27,7 @@ bool take_repaint_tick(std::atomic<int>& ticks) {
 
 void CvornView::OnTimer3() {
     if (vorn::work_running() || m_in_timer3) return;
-    struct Guard {
-        int& flag;
-        explicit Guard(int& f) : flag(f) { flag = 1; }
-        ~Guard() { flag = 0; }
-    } guard(m_in_timer3);
+    const TickScope tick(m_in_timer3);
     Cengine& e = theEngine;
 
     // Taken and cleared in one step, so a result the worker writes meanwhile is not lost; a

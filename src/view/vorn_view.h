@@ -18,6 +18,19 @@ class QRubberBand;
 
 class CvornDoc;
 
+// Marks one timer's tick as running for its scope: a box inside a tick runs the event loop,
+// and a second tick of that timer must then return at once.
+class TickScope {
+public:
+    explicit TickScope(int& running) : m_running(running) { m_running = 1; }
+    ~TickScope() { m_running = 0; }
+    TickScope(const TickScope&) = delete;
+    TickScope& operator=(const TickScope&) = delete;
+
+private:
+    int& m_running;
+};
+
 class CvornView : public QWidget {
     Q_OBJECT
 public:
@@ -61,7 +74,7 @@ public:
     void OnTimer3();
     void OnTimer2();
     int StartSimulation();
-    int m_in_timer3 = 0, m_in_timer2 = 0;  // a box inside a tick runs the event loop: no second tick
+    int m_in_timer1 = 0, m_in_timer3 = 0, m_in_timer2 = 0;  // a box inside a tick runs the event loop: no second tick
 
     // A file dropped on the view opens by its extension, once or as copies side by side.
     int OnDropFiles(const std::string& path);

@@ -407,3 +407,37 @@ TEST_F(Timer1Test, PanelKeyRelayedOnlyWithPrintTypeZero) {
 }
 
 }  // namespace
+
+// A line or box shown inside a tick lets the event loop run, and timer 1 with it: while a
+// failed send is reported, the nested tick takes no hot-folder file (it would replace the
+// drawing whose failure is being logged); the next tick takes what arrived meanwhile.
+TEST_F(Timer1Test, NestedTickTakesNothing) {
+    struct Reentering : vorn::StatusSink {
+        CvornView* view = nullptr;
+        std::string monitor;
+        bool nested = false, taken_inside = true;
+        void set_pane(int, const std::string&) override {}
+        void insert_line(int, const std::string& text) override {
+            if (nested || text.find("send failed") == std::string::npos) return;
+            nested = true;
+            ASSERT_TRUE(vorn::write_file_atomic(monitor + "late.plt", kWide));
+            view->OnTimer1();
+            taken_inside = !fs::exists(monitor + "late.plt");
+        }
+    } sink;
+    Cengine& e = theEngine;
+    e.m_del_monitor = 1;  // every file of the folder is taken, then moved away
+    e.m_auto_send = 1;    // to no machine: the send fails
+    e.m_language = 2;
+    start(0, 0, "");
+    sink.view = view.get();
+    sink.monitor = e.m_monitor_dir;
+    vorn::set_status_sink(&sink);
+    ASSERT_TRUE(vorn::write_file_atomic(e.m_monitor_dir + "a.plt", kWide));
+    view->OnTimer1();
+    vorn::set_status_sink(&status);
+    ASSERT_TRUE(sink.nested);
+    EXPECT_FALSE(sink.taken_inside);
+    view->OnTimer1();
+    EXPECT_FALSE(fs::exists(e.m_monitor_dir + "late.plt"));
+}
