@@ -476,6 +476,29 @@ TEST_F(EditCommandsTest, CopyInnerAndOuterFollowTheDialog) {
     }
 }
 
+// The offset dialog saves only when one of its stored values differs from its setting: with
+// the source kept and SP5 stored already, OK as shown writes no file; the only-outer box
+// alone is a change.
+TEST_F(EditCommandsTest, CopyOffsetSavesOnlyAChange) {
+    Cengine& e = theEngine;
+    for (int outer : {0, 1}) {
+        SCOPED_TRACE(outer);
+        reset_settings();
+        build();
+        e.m_offset_keep = 0, e.m_offset_pen = 5;
+        ASSERT_TRUE(vorn::write_file_atomic(settings_path(), "marker"));
+        e.m_param_prompt = 1;
+        script(true);
+        op.offsets = {[outer](vorn::OffsetDialog& d) {
+            d.keep_outer = outer;
+            return 1;
+        }};
+        ASSERT_TRUE(doc.OnCommand(32967));
+        EXPECT_EQ(settings_bytes() == "marker", outer == 0);
+        EXPECT_EQ(e.m_offset_only_outer, outer);
+    }
+}
+
 // Fill workrect: a gap from 0 to 200 becomes both gaps; 250 keeps the old ones and still fills.
 TEST_F(EditCommandsTest, FillWorkrectTakesGapsInRange) {
     struct Case {
