@@ -278,13 +278,7 @@ int CvornDoc::RunOperation(int row, int code) {
     // A command whose handler is not built yet: its engine operation through the common
     // pattern, without a prompt, recording the code when armed.
     Command c;
-    if (in(code, 7001, 7004)) {
-        static constexpr int kModes[] = {0, 1, 4, 5};
-        const int mode = kModes[code - 7001];
-        c.operation = [mode](const std::vector<int>&) { theEngine.set_edit_mode(mode); };
-    } else {
-        c.operation = [row = value_row(row), code](const std::vector<int>&) { theEngine.run_op(row, code, 0); };
-    }
+    c.operation = [row = value_row(row), code](const std::vector<int>&) { theEngine.run_op(row, code, 0); };
     c.code = code;
     RunCommand(c);
     return 0;

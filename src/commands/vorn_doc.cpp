@@ -40,6 +40,7 @@ CvornDoc::CvornDoc() {
     bind_send_commands();
     bind_import_text_commands();
     bind_optimize_commands();
+    bind_status_commands();
     bind_draw_commands();
     bind_cutting_order_commands();
     bind_notch_commands();

@@ -393,6 +393,41 @@ public:
     void OnIsNonovercuted();
     void OnIsOffseted();
     // ---- end optimize commands ----
+    // ---- status commands ----
+    // The Status menu: what the left mouse button does in the view.
+    void bind_status_commands();
+    void OnModeSelect();
+    void OnModeMove();
+    void OnModeMoveX();
+    void OnModeMoveY();
+    void OnModeCopy();
+    void OnModePenup();
+    void OnModeBreak();
+    void OnModeBreakmid();
+    void OnModeChangeStart();
+    void OnModeLine();
+    void OnModeLine2();
+    void OnModePolyline();
+    void OnModeAddArc180();
+    void OnModeAddCircle();
+    void OnModeAddText();
+    void OnModeAddPoint();
+    void OnModeDelPoint();
+    void OnModeChangePoint();
+    void OnModeRoundCorner();
+    void OnModeSquareCorner();
+    void OnModeObliqueCorner();
+    void OnModeExtendCross();
+    void OnModeExtendCross2();
+    void OnModeAddSizeMark();
+    void OnModeMeasure();
+    void OnModeMeasureDegree();
+    void OnModeLineSorting();
+    void OnModeClickSort();
+    void OnModeLayout();
+    void OnModeRotate();
+    void OnModeMachinePolyline();
+    // ---- end status commands ----
     // ---- draw commands ----
     void bind_draw_commands();
     void OnDrawLine();

@@ -793,6 +793,7 @@ public:
     int m_click_picks[kMaxClicks][3] = {};  // piece, polyline, vertex; for the line tools the pen
     int m_extend_no_shorten = 0;
     int m_extend_no_extend = 0;
+    double m_circle_diameter = 6.0;  // the circles of mode 18; memory only
     // Bumped whenever the drawing may change; the hover pick's box index is rebuilt after it.
     uint64_t m_edit_serial = 0;
     std::shared_ptr<struct Chit_index> m_hit_index;
