@@ -45,6 +45,7 @@ CvornDoc::CvornDoc() {
     bind_cutting_order_commands();
     bind_notch_commands();
     bind_milling_commands();
+    bind_edit_commands();
     // ---- end command families ----
 }
 

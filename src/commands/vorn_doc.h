@@ -527,6 +527,35 @@ public:
     void OnDifference();
     void OnIntersection();
     // ---- end milling commands ----
+    // ---- edit commands ----
+    void bind_edit_commands();
+    void OnChangeToSP0();
+    void OnChangeToSP1();
+    void OnChangeToSP2();
+    void OnChangeToSP3();
+    void OnChangeToSP4();
+    void OnChangeToSP5();
+    void OnChangeToSP6();
+    void OnChangeToSP7();
+    void OnChangeToSP8();
+    void OnChangeToSP9();
+    void OnChangeToSP10();
+    void OnChangeToSP11();
+    void OnCopyHere();
+    void OnCopyHereInner();
+    void OnCopyHereOuter();
+    void OnCopyToRight();
+    void OnCopyToEnd();
+    void OnCopyToUp();
+    void OnArrayCopy();
+    void OnFillWorkrect();
+    void OnEditDelete();
+    void OnUnion();
+    void OnSeparate();
+    void OnReverse();
+    void OnReverseOrder();
+    void OnAddReverseLine();
+    // ---- end edit commands ----
     // ---- end command families ----
 
 private:

@@ -65,6 +65,9 @@ public:
     }
     int open_edit(int kind);  // the rest of begin_edit: the snapshot and the edit's kind
     int end_edit(int tag);
+    // Called with every tag end_edit is given, before anything else; tests watch the tags
+    // commands close their edits with.
+    void (*m_end_edit_hook)(int tag) = nullptr;
 
     // The ring of 20 snapshots of pieces and remarks (slot 20 is a spare nothing writes).
     int push_undo();
@@ -852,6 +855,9 @@ public:
     int m_offset_merge = 0;
     int m_cross_insert_only = 0;
     // ---- end milling commands ----
+    // ---- Edit commands ----
+    int m_offset_only_outer = 0;  // the offset copy keeps only the outermost outline
+    // ---- end edit commands ----
     // ---- Offset operations and booleans ----
     // The selected polylines moved sideways by d, each leaving a pen-0 copy of itself in a new
     // piece just before its own; 1 when one was offset. d below 3e-4 does nothing.
