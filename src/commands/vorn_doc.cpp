@@ -41,6 +41,7 @@ CvornDoc::CvornDoc() {
     bind_import_text_commands();
     bind_optimize_commands();
     bind_draw_commands();
+    bind_transform_commands();
     bind_cutting_order_commands();
     bind_notch_commands();
     bind_milling_commands();
