@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QtTest/QTest>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -31,28 +33,37 @@ std::string settings_bytes() {
     return s;
 }
 
-// Answers the next `count` modal dialogs as they come up, each with the next answer; a dialog
-// of another kind fails the test.
-void answer_dialogs(std::vector<std::function<void(QDialog&)>> answers, int* answered) {
-    auto pending = std::make_shared<std::vector<std::function<void(QDialog&)>>>(std::move(answers));
-    auto tries = std::make_shared<int>(0);
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [pending, tries, poll, answered] {
-        if (pending->empty()) return;
+// Answers the next modal dialogs as they come up, each with the next answer, polling until
+// each is shown; the poller lives as long as a timer holds it.
+struct DialogAnswers : std::enable_shared_from_this<DialogAnswers> {
+    std::vector<std::function<void(QDialog&)>> pending;
+    int* answered = nullptr;
+    int tries = 0;
+    void next_in(int ms) {
+        QTimer::singleShot(ms, [self = shared_from_this()] { self->step(); });
+    }
+    void step() {
+        if (pending.empty()) return;
         auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         if (!d || !d->isVisible()) {
-            if (++*tries < 300) QTimer::singleShot(10, *poll);
+            if (++tries < 300) next_in(10);
             else ADD_FAILURE() << "no dialog";
             return;
         }
-        auto answer = pending->front();
-        pending->erase(pending->begin());
+        auto answer = pending.front();
+        pending.erase(pending.begin());
         ++*answered;
+        tries = 0;
         answer(*d);
-        *tries = 0;
-        QTimer::singleShot(10, *poll);
-    };
-    QTimer::singleShot(0, *poll);
+        next_in(10);
+    }
+};
+
+void answer_dialogs(std::vector<std::function<void(QDialog&)>> answers, int* answered) {
+    auto a = std::make_shared<DialogAnswers>();
+    a->pending = std::move(answers);
+    a->answered = answered;
+    a->next_in(0);
 }
 
 bool shows_text(QDialog& d, const char* text) {
@@ -171,8 +182,7 @@ TEST_F(EditMenuTest, ResizeFromTheMenu) {
                        auto& f = static_cast<ResizeForm&>(d);
                        EXPECT_EQ(f.size_x->text(), "55");
                        f.size_x->selectAll();
-                       f.size_x->insert("110");
-                       emit f.size_x->textEdited(f.size_x->text());
+                       QTest::keyClicks(f.size_x, "110");
                        EXPECT_EQ(f.size_y->text(), "20");
                        f.accept();
                    }},

@@ -52,6 +52,7 @@ protected:
             }
         });
         f.accept();
+        QApplication::processEvents();  // the watcher goes even when no warning came
         return *text;
     }
     vorn::ScriptedOperator op;
@@ -128,7 +129,7 @@ TEST_F(ResizeFormTest, RateSwapsTheEnabledEdits) {
     EXPECT_FALSE(f.size_y->isEnabled());
     EXPECT_TRUE(f.rate_x->isEnabled());
     EXPECT_TRUE(f.rate_y->isEnabled());
-    QTest::mouseClick(f.rate, Qt::LeftButton);
+    f.rate->click();
     EXPECT_TRUE(f.size_x->isEnabled());
     EXPECT_TRUE(f.size_y->isEnabled());
     EXPECT_FALSE(f.rate_x->isEnabled());
