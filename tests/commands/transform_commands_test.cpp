@@ -48,6 +48,7 @@ struct Row {
     bool saves = false;                                       // the settings file rewritten
     std::function<void(Cengine&)> before = nullptr;
     int replay = 0;  // the operation code that replays it (0: none)
+    int redraws = -1;  // -1: once, none after Cancel
 };
 
 class TransformTest : public CommandTest<> {
@@ -97,8 +98,9 @@ protected:
     }
 
     // Runs the row in one language, by menu id (replay false) or by its operation code.
-    void run(const Row& r, int language, bool replay) {
-        SCOPED_TRACE(testing::Message() << r.name << " language " << language << (replay ? " replayed" : ""));
+    void run(const Row& r, int language, bool replay, bool armed = true) {
+        SCOPED_TRACE(testing::Message() << r.name << " language " << language << (replay ? " replayed" : "")
+                                        << (armed ? "" : " disarmed"));
         const std::string want = reference(r, language);
         Cengine& e = theEngine;
         reset_settings(language);
@@ -110,7 +112,7 @@ protected:
         ASSERT_TRUE(vorn::write_file_atomic(settings_path(), settings_bytes() + "#"));
         const std::string bytes_before = settings_bytes();
         e.m_param_prompt = r.prompt == Prompt::off ? 0 : 1;
-        e.m_flow_recording = 1;
+        e.m_flow_recording = armed ? 1 : 0;
         op.prompts.clear();
         op.asked.clear();
         op.redraws = op.focus = 0;
@@ -137,8 +139,8 @@ protected:
         }
         EXPECT_EQ(document_json(e, true), want);
         std::vector<int> codes(e.m_flows[0].code, e.m_flows[0].code + e.m_flows[0].rows);
-        EXPECT_EQ(codes, r.codes);
-        EXPECT_EQ(e.m_flow_recording, r.codes.empty() ? 1 : 0);
+        EXPECT_EQ(codes, armed ? r.codes : std::vector<int>{});
+        EXPECT_EQ(e.m_flow_recording, armed && r.codes.empty() ? 1 : 0);
         if (r.tag) {
             ASSERT_FALSE(g_tags.empty());
             EXPECT_EQ(g_tags.back(), r.tag);
@@ -156,7 +158,7 @@ protected:
             EXPECT_EQ(bytes_after, bytes_before);
         }
         EXPECT_GE(op.focus, 1);
-        EXPECT_EQ(op.redraws, r.prompt == Prompt::cancel ? 0 : 1);
+        EXPECT_EQ(op.redraws, r.redraws >= 0 ? r.redraws : r.prompt == Prompt::cancel ? 0 : 1);
         if (r.prompt == Prompt::cancel) {
             EXPECT_EQ(document_json(e, true), start);
             EXPECT_FALSE(e.undo_available());
@@ -173,10 +175,23 @@ protected:
             for (int language : {0, 2}) {
                 run(r, language, false);
                 if (r.replay) run(r, language, true);
+                if (!r.codes.empty() && language == 2) run(r, language, false, false);
             }
     }
     Csettings m_settings;
 };
+
+// A square with extra vertices 0.3 from its corners, selected: what straightening changes.
+void add_kinked(Cengine& e) {
+    Cpiece kinked(make_pline(
+        {{60, 0, 0}, {60.3, 0, 0}, {69.7, 0.02, 0}, {70, 0, 0}, {70, 0.3, 0}, {70, 10, 0}, {60, 10, 0}, {60, 0.3, 0}, {60, 0, 0}},
+        3));
+    kinked.select(1);
+    e.m_consider_other = 0;
+    e.add_piece(kinked);
+    e.end_edit(1);
+    e.reset_undo();
+}
 
 const Captions kMirrorZh{{""}, {"基于坐标轴进行镜像", "各自独立镜像", "保留原图"}};
 const Captions kMirrorEn{{""}, {"ref 0", "ref self", "copy"}};
@@ -255,7 +270,16 @@ TEST_F(TransformTest, ShapeEdits) {
              e.straighten(0.5);
              e.round_corners_all(0.5, 140, 15, 1, 0);
          },
-         {4020, 4021, 4023, 3015}, 730, true, nullptr, 3015},
+         {4020, 4021, 4023, 3015}, 730, true, add_kinked, 3015},
+        {"round corner0 at 1.0 does not straighten", 32857, Prompt::ok, round0_zh, round0_en, {5, 15, 140},
+         [](vorn::ParamDialog& d) { d.values[0] = 1.0; },
+         [](Cengine& e) {
+             e.m_round_radius = 1.0;
+             e.round_corners_all(1.0, 140, 15, 1, 0);
+         },
+         {4020, 4021, 4023, 3015}, 730, true, add_kinked},
+        {"dash cancelled still repaints", 33126, Prompt::cancel, dash_zh, dash_en, {6, 4}, nullptr, nullptr, {}, 0, false,
+         nullptr, 0, 1},
         {"round corner0 unprompted", 32857, Prompt::off, {}, {}, {}, nullptr,
          [](Cengine& e) { e.round_corners_all(5, 140, 15, 1, 0); }, {4020, 4021, 4023, 3015}, 730},
         {"round corner1 at 1.0 does not straighten", 33318, Prompt::ok, round1_zh, round1_en, {1, 15, 140}, nullptr,
@@ -282,6 +306,16 @@ TEST_F(TransformTest, ShapeEdits) {
          },
          {}, 1},
     });
+    // Straightening over 0.5 or 1.0 does change the kinked drawing, so the two rows tell
+    // whether it ran.
+    for (double d : {0.5, 1.0}) {
+        reset_settings(2);
+        build();
+        add_kinked(theEngine);
+        const std::string plain = document_json(theEngine, true);
+        theEngine.straighten(d);
+        EXPECT_NE(document_json(theEngine, true), plain) << d;
+    }
     // The gap forced closes the open line; 12 closes its 10 mm gap too.
     for (double gap : {0.0, 12.0}) {
         reset_settings(2);
