@@ -169,8 +169,6 @@ void CvornDoc::close_to_laser(int corner) {
         e.message(corner == 2 ? "please select line" : "please select some line", "没选中图形,");
         return focus_view();
     }
-    // With nothing drawn there is no corner to place; the remarks stay where they are.
-    if (!selected && e.piece_count() == 0) return focus_view();
     SelBox b;
     if (selected) b = selected_box();
     else e.selection_box(b.x0, b.y0, b.x1, b.y1, 0);
@@ -179,7 +177,8 @@ void CvornDoc::close_to_laser(int corner) {
     if (corner == 3 || corner == 4) py = b.y1;
     if (corner == 5) px = (b.x0 + b.x1) / 2, py = (b.y0 + b.y1) / 2;
     if (selected) e.move_selected(sx - px, sy - py);
-    else e.move_all(sx - px, sy - py);
+    // With nothing drawn the box is its empty start value: the remarks would fly off by it.
+    else if (e.piece_count() > 0) e.move_all(sx - px, sy - py);
     // The head's position, not the spot: going back drives the head there.
     if (corner != 3) {
         m_laser_pos[0] = e.m_head_pos[0], m_laser_pos[1] = e.m_head_pos[1];

@@ -18,6 +18,7 @@
 #include "document_json.h"
 #include "edit_drawing.h"
 #include "engine/engine.h"
+#include "geometry/remark.h"
 #include "commands/resize_dialog.h"
 #include "platform/files.h"
 
@@ -777,6 +778,20 @@ TEST_F(LaserTest, NothingSelected) {
             EXPECT_EQ(box(0), (std::vector<double>{485, 275, 495, 285}));
         }
     }
+}
+
+// An empty drawing has no corner to place: its remarks stay where they are.
+TEST_F(LaserTest, EmptyDrawingMovesNoRemark) {
+    Cengine& e = theEngine;
+    e.new_document(nullptr);
+    Cremark r;
+    r.x = 1, r.y = 2;
+    e.m_remarks.push_back(r);
+    ASSERT_TRUE(doc.OnCommand(33202));
+    EXPECT_EQ(e.m_remarks[0].x, 1);
+    EXPECT_EQ(e.m_remarks[0].y, 2);
+    EXPECT_FALSE(e.undo_available());
+    EXPECT_TRUE(doc.m_laser_pos_set);
 }
 
 TEST_F(LaserTest, SmallMovesIgnored) {
