@@ -42,6 +42,7 @@ CvornDoc::CvornDoc() {
     bind_optimize_commands();
     bind_status_commands();
     bind_draw_commands();
+    bind_transform_commands();
     bind_cutting_order_commands();
     bind_notch_commands();
     bind_milling_commands();

@@ -460,6 +460,42 @@ public:
     void OnPipe1();
     void OnPipe2();
     // ---- end draw commands ----
+    // ---- transform commands ----
+    void bind_transform_commands();
+    void OnMirrorX();
+    void OnMirrorY();
+    void OnRotateLeft90();
+    void OnRotateRight90();
+    void OnPerspective();
+    void OnCloseToLaser();
+    void OnCloseToLaser2();
+    void OnCloseToLaser3();
+    void OnCloseToLaser4();
+    void OnCloseToLaser5();
+    void OnCloseToOrigin();
+    void OnToPreLaserPos();
+    void OnShrinkToCenter();
+    void OnSimilarToCircle();
+    void OnDash();
+    void OnDash2();
+    void OnRoundCorner0();
+    void OnRoundCorner1();
+    void OnRoundCorner2();
+    void OnSetClose();
+    void OnBreakAtUp();
+    void OnBreakAtVertex();
+    void OnPenupToPendown();
+    void OnResize();
+    // Head 1's position when close to laser (1, 2, 4, 5) last moved the selection to its spot;
+    // unset until one did.
+    double m_laser_pos[2] = {0, 0};
+    bool m_laser_pos_set = false;
+    void mirror_command(bool x_axis);
+    void quarter_turn(int sign);
+    void close_to_laser(int corner);
+    void dash_command(int order);
+    void round_corner_command(int kind);
+    // ---- end transform commands ----
     // ---- cutting order commands ----
     void bind_cutting_order_commands();
     void OnNearPrior();

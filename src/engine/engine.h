@@ -1258,6 +1258,10 @@ public:
     double m_draw_x1 = 0, m_draw_y1 = 0, m_draw_x2 = 500, m_draw_y2 = 500;
     double m_draw_size_x = 500, m_draw_size_y = 500;
     double m_resize_add_x = 0, m_resize_add_y = 0;
+    // The resize dialog's memory: lock X:Y, scale by percent, the percentages, reference point.
+    int m_resize_lock = 0, m_resize_by_rate = 0;
+    double m_resize_rate_x = 100, m_resize_rate_y = 100;
+    int m_resize_ref = 0;
     int m_draw_count_x = 1, m_draw_count_y = 1;
     int m_draw_from_selection = 0;
     double m_rrect_x1 = 0, m_rrect_y1 = 0, m_rrect_x2 = 500, m_rrect_y2 = 500;

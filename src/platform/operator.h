@@ -11,6 +11,7 @@
 
 class CframeDlg;
 class CconcaveDlg;
+class CresizeDlg;
 
 namespace vorn {
 
@@ -292,6 +293,10 @@ public:
     virtual int ask_frame(CframeDlg&) { return 0; }
     virtual int ask_concave(CconcaveDlg&) { return 0; }
     // ---- end milling dialogs ----
+    // ---- resize dialog ----
+    // 1 when confirmed (members hold the edited values), 0 when cancelled.
+    virtual int ask_resize(CresizeDlg&) { return 0; }
+    // ---- end resize dialog ----
 };
 
 // The operator the commands talk to; nullptr (headless) answers Cancel and ignores the rest.
@@ -404,6 +409,13 @@ public:
     int ask_frame(CframeDlg& d) override;
     int ask_concave(CconcaveDlg& d) override;
     // ---- end milling dialogs ----
+    // ---- resize dialog ----
+    // Each dialog is handed to the next entry of this script, which edits a copy; a confirmed
+    // copy that passes check() is written back. Cancel when none is left; copies as shown kept.
+    std::vector<std::function<int(CresizeDlg&)>> resizes;
+    std::vector<std::shared_ptr<CresizeDlg>> resizes_shown;
+    int ask_resize(CresizeDlg& d) override;
+    // ---- end resize dialog ----
 };
 
 }  // namespace vorn

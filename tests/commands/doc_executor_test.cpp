@@ -151,11 +151,12 @@ TEST_F(DocExecutorTest, DrawCodesRunTheirCommandsOrNothingUntilBuilt) {
     Cengine& e = theEngine;
     e.m_flow_recording = 1;
     for (int code = 6001; code <= 6008; ++code) doc.RunOperation(0, code);
-    // Rectangle, round rect and ellipse ask (cancelled here); ellipse2 finds no selection; the
-    // curtains and the resize are not built.
+    // Rectangle, round rect and ellipse ask (cancelled here); ellipse2 and the resize find no
+    // selection; the curtains are not built.
     EXPECT_EQ(op.asked.size() + op.shapes_shown.size(), 3u);
-    ASSERT_EQ(sink.shown.size(), 1u);
+    ASSERT_EQ(sink.shown.size(), 2u);
     EXPECT_EQ(sink.shown[0].text, e.lang_text("please select pline", "没有选中图形"));
+    EXPECT_EQ(sink.shown[1].text, e.lang_text("please select same line", "没有选中图形"));
     EXPECT_EQ(e.m_flows[0].rows, 0);
     EXPECT_EQ(e.m_flow_recording, 1);
     EXPECT_EQ(e.m_pieces.size(), 1u);

@@ -1,4 +1,4 @@
-// The Draw menu in the real window: every entry but "change size" enabled, prompts opened from
+// The Draw menu in the real window: every entry enabled, prompts opened from
 // their menu items and driven by keys in both languages, Cancel (Escape) leaving drawing, draw
 // memory and settings file as they were, Enter confirming the presets; and the shape dialogs'
 // forms: captions, range refusals that keep the form open, Cancel writing nothing back.
@@ -103,7 +103,7 @@ TEST_F(DrawMenuTest, EveryEntryEnabledAndEscapeCancelsEachPromptInBothLanguages)
     ASSERT_EQ(start(), 1);
     Cengine& e = theEngine;
     EXPECT_TRUE(frame().m_items.at(33338)->isEnabled());
-    EXPECT_FALSE(frame().m_items.at(32969)->isEnabled());  // "change size" belongs to the Edit menu
+    EXPECT_TRUE(frame().m_items.at(32969)->isEnabled());
     for (int id : kPrompted) {
         SCOPED_TRACE(id);
         ASSERT_TRUE(frame().m_items.at(id)->isEnabled());

@@ -100,6 +100,9 @@ public:
     int ask_sp_order(vorn::SpOrderDialog& d) override;
     int ask_offset(vorn::OffsetDialog& d) override;
     // ---- end cutting order dialogs ----
+    // ---- resize dialog ----
+    int ask_resize(CresizeDlg& d) override;
+    // ---- end resize dialog ----
     // vorn::StatusSink
     void set_pane(int pane, const std::string& text) override;
     void insert_line(int list, const std::string& text) override;
