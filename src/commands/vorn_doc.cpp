@@ -44,6 +44,7 @@ CvornDoc::CvornDoc() {
     bind_cutting_order_commands();
     bind_notch_commands();
     bind_milling_commands();
+    bind_select_commands();
     // ---- end command families ----
 }
 

@@ -37,6 +37,7 @@ int Cengine::open_edit(int kind) {
 }
 
 int Cengine::end_edit(int tag) {
+    if (m_end_edit_hook) m_end_edit_hook(tag);
     if (m_pending_edit == 0) return 1;
     if (tag != 310) {
         if (tag != 320) reset_page_state();

@@ -65,6 +65,8 @@ public:
     }
     int open_edit(int kind);  // the rest of begin_edit: the snapshot and the edit's kind
     int end_edit(int tag);
+    // Told every tag end_edit is called with, open edit or not (tests watch the tags).
+    void (*m_end_edit_hook)(int tag) = nullptr;
 
     // The ring of 20 snapshots of pieces and remarks (slot 20 is a spare nothing writes).
     int push_undo();
@@ -143,6 +145,13 @@ public:
     int m_rotate_preview = 0;
     double m_rotate_points[6] = {};
     int m_refine_select = 0;
+    // The select tools dialog's last choices, kept for the session only: previous-selection
+    // mode, kind, pen, size rule, max, attribute rule, direction rule, min.
+    int m_seltool_mode = 0, m_seltool_kind = 0, m_seltool_pen = 0, m_seltool_size = 0;
+    double m_seltool_max = 0;
+    int m_seltool_attr = 0, m_seltool_trend = 0;
+    double m_seltool_min = 0;
+    int m_delete_after_select = 0;  // the long and short selections delete what they chose
     int m_paging_mode = 0;
     int m_send_lists_ready = 0;
 

@@ -11,6 +11,7 @@
 
 class CframeDlg;
 class CconcaveDlg;
+class CselectDlg;
 
 namespace vorn {
 
@@ -291,6 +292,10 @@ public:
     virtual int ask_frame(CframeDlg&) { return 0; }
     virtual int ask_concave(CconcaveDlg&) { return 0; }
     // ---- end milling dialogs ----
+    // ---- select tools dialog ----
+    // 1 when confirmed (members hold the edited values), 0 when cancelled.
+    virtual int ask_select(CselectDlg&) { return 0; }
+    // ---- end select tools dialog ----
 };
 
 // The operator the commands talk to; nullptr (headless) answers Cancel and ignores the rest.
@@ -401,6 +406,13 @@ public:
     int ask_frame(CframeDlg& d) override;
     int ask_concave(CconcaveDlg& d) override;
     // ---- end milling dialogs ----
+    // ---- select tools dialog ----
+    // Each dialog is handed to the next entry of its script, which may edit it (Cancel when
+    // none is left).
+    std::vector<std::function<int(CselectDlg&)>> selects;
+    int selects_shown = 0;
+    int ask_select(CselectDlg& d) override;
+    // ---- end select tools dialog ----
 };
 
 }  // namespace vorn

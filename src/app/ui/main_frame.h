@@ -99,6 +99,9 @@ public:
     int ask_sp_order(vorn::SpOrderDialog& d) override;
     int ask_offset(vorn::OffsetDialog& d) override;
     // ---- end cutting order dialogs ----
+    // ---- select tools dialog ----
+    int ask_select(CselectDlg& d) override;
+    // ---- end select tools dialog ----
     // vorn::StatusSink
     void set_pane(int pane, const std::string& text) override;
     void insert_line(int list, const std::string& text) override;
