@@ -167,6 +167,8 @@ TEST_F(SelectMenuTest, SelectFormKindEnablesItsControls) {
     QTest::keyClick(f.kind, Qt::Key_End);
     expect_enabled(3);
     // A value that is no number keeps the form open.
+    f.kind->setCurrentIndex(1);
+    expect_enabled(1);
     int warned = 0;
     type(f.max, "abc");
     QTimer::singleShot(0, [&warned] {
@@ -181,7 +183,7 @@ TEST_F(SelectMenuTest, SelectFormKindEnablesItsControls) {
     EXPECT_EQ(d.kind, 2);
     type(f.max, "123.25");
     f.accept();
-    EXPECT_EQ(d.kind, 3);
+    EXPECT_EQ(d.kind, 1);
     EXPECT_EQ(d.max, 123.25);
 }
 
