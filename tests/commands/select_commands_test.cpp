@@ -13,6 +13,7 @@
 #include "command_fixture.h"
 #include "commands/select_dialog.h"
 #include "commands/vorn_doc.h"
+#include "page_fixture.h"
 #include "platform/files.h"
 
 namespace {
@@ -575,23 +576,17 @@ TEST_F(SelectCommandsTest, SelectThisPageWithPagingOff) {
     EXPECT_EQ(g_tags, std::vector<int>{310});
 }
 
-// The heads on a job of two pages in a work area of 2400 x 1500.
-class SelectHeadTest : public SelectCommandsTest {
+// The heads on a job of pages in a work area of 2400 x 1500.
+class SelectHeadTest : public CommandTest<PagingTest> {
 protected:
     void SetUp() override {
-        SelectCommandsTest::SetUp();
-        Cengine& e = theEngine;
-        e.m_work_x = 2400, e.m_work_y = 1500;
-        e.m_origin_x = e.m_origin_y = 0;
-        e.m_page_len_setting = 0;
-        e.m_close_to_axis = 1;
-        e.m_beams = 0;
-        e.m_mark_mode = 0;
-        e.m_head_distance = 600;
-        e.m_last_feed_extra = 0.12;
-        e.m_last_feed_fixed = 0;
-        e.m_page_notices = 0;
-        e.new_document(nullptr);
+        CommandTest::SetUp();
+        theEngine.m_head_distance = 600;
+        theEngine.m_end_edit_hook = record_tag;
+    }
+    void TearDown() override {
+        theEngine.m_end_edit_hook = nullptr;
+        CommandTest::TearDown();
     }
 };
 
