@@ -47,6 +47,7 @@ CvornDoc::CvornDoc() {
     bind_notch_commands();
     bind_milling_commands();
     bind_edit_commands();
+    bind_select_commands();
     // ---- end command families ----
 }
 

@@ -592,6 +592,64 @@ public:
     void OnReverseOrder();
     void OnAddReverseLine();
     // ---- end edit commands ----
+    // ---- select commands ----
+    void bind_select_commands();
+    // By shape and size.
+    void OnSelectAll();
+    void OnInvertSel();
+    void OnClearSelect();
+    void OnSelectClosed();
+    void OnSelectClockwise();
+    void OnSelectAnticlockwise();
+    void OnSelectXStartSmall();
+    void OnSelectXEndSmall();
+    void OnSelectYStartSmall();
+    void OnSelectYEndSmall();
+    void OnSelectHorizontal();
+    void OnSelectVertical();
+    void OnSelectIsolate();
+    void OnSelectClosedLong();
+    void OnSelectClosedShort();
+    void OnSelectOuterFrame();
+    void OnSelectLongSpan();
+    void OnSelectLongLength();
+    void OnSelectShortSpan();
+    void OnSelectShortLength();
+    void OnSelectMidSpan();
+    void OnSelectMidLength();
+    void OnSelectInnerLine();
+    void OnSelectShortSeg();
+    void OnSelectCircleMark();
+    void OnSelectNearby();
+    void OnSelectSame();
+    void OnSelectSameDist();
+    void OnDelSameDist();
+    void OnSelectBySequence();
+    // By pen, head and page; the selection modes; select tools.
+    void OnSelectSP0();
+    void OnSelectSP1();
+    void OnSelectSP2();
+    void OnSelectSP3();
+    void OnSelectSP4();
+    void OnSelectSP5();
+    void OnSelectSP6();
+    void OnSelectSP7();
+    void OnSelectSP8();
+    void OnSelectSP9();
+    void OnSelectSP10();
+    void OnSelectSP11();
+    void OnSelectInSel();
+    void OnSelectHead1();
+    void OnSelectHead2();
+    void OnSelectHead3();
+    void OnSelectHead4();
+    void OnSelectThisPage();
+    void OnAddSelectMode();
+    void OnPieceSelectMode();
+    void OnCadSelectMode();
+    void OnIsDragMove();
+    void OnSelectTools();
+    // ---- end select commands ----
     // ---- end command families ----
 
 private:

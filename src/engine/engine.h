@@ -146,6 +146,13 @@ public:
     int m_rotate_preview = 0;
     double m_rotate_points[6] = {};
     int m_refine_select = 0;
+    // The select tools dialog's last choices, kept for the session only: previous-selection
+    // mode, kind, pen, size rule, max, attribute rule, direction rule, min.
+    int m_seltool_mode = 0, m_seltool_kind = 0, m_seltool_pen = 0, m_seltool_size = 0;
+    double m_seltool_max = 0;
+    int m_seltool_attr = 0, m_seltool_trend = 0;
+    double m_seltool_min = 0;
+    int m_delete_after_select = 0;  // the long and short selections delete what they chose
     int m_paging_mode = 0;
     int m_send_lists_ready = 0;
 

@@ -12,6 +12,7 @@
 class CframeDlg;
 class CconcaveDlg;
 class CresizeDlg;
+class CselectDlg;
 
 namespace vorn {
 
@@ -297,6 +298,10 @@ public:
     // 1 when confirmed (members hold the edited values), 0 when cancelled.
     virtual int ask_resize(CresizeDlg&) { return 0; }
     // ---- end resize dialog ----
+    // ---- select tools dialog ----
+    // 1 when confirmed (members hold the edited values), 0 when cancelled.
+    virtual int ask_select(CselectDlg&) { return 0; }
+    // ---- end select tools dialog ----
 };
 
 // The operator the commands talk to; nullptr (headless) answers Cancel and ignores the rest.
@@ -416,6 +421,13 @@ public:
     std::vector<std::shared_ptr<CresizeDlg>> resizes_shown;
     int ask_resize(CresizeDlg& d) override;
     // ---- end resize dialog ----
+    // ---- select tools dialog ----
+    // Each dialog is handed to the next entry of its script, which may edit it (Cancel when
+    // none is left).
+    std::vector<std::function<int(CselectDlg&)>> selects;
+    int selects_shown = 0;
+    int ask_select(CselectDlg& d) override;
+    // ---- end select tools dialog ----
 };
 
 }  // namespace vorn

@@ -103,6 +103,9 @@ public:
     // ---- resize dialog ----
     int ask_resize(CresizeDlg& d) override;
     // ---- end resize dialog ----
+    // ---- select tools dialog ----
+    int ask_select(CselectDlg& d) override;
+    // ---- end select tools dialog ----
     // vorn::StatusSink
     void set_pane(int pane, const std::string& text) override;
     void insert_line(int list, const std::string& text) override;

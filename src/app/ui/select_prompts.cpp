@@ -1,0 +1,8 @@
+// The window's answer to the select tools dialog.
+#include "app/ui/main_frame.h"
+#include "commands/ui/select_form.h"
+
+int CMainFrame::ask_select(CselectDlg& d) {
+    SelectForm form(d, this);
+    return form.exec() == QDialog::Accepted ? 1 : 0;
+}
