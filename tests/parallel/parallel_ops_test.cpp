@@ -279,6 +279,7 @@ TEST_F(ParallelOps, RecordedCommandsAndTheirFlowGiveWhatOneThreadGives) {
     expect_same("recorded and replayed", 40, [&] {
         Cengine& e = theEngine;
         e.m_pen_offset_type = 3;
+        e.m_param_prompt = 0;  // each command runs on its stored values, as a flow replays it
         for (int code : codes) {
             e.m_flow_recording = 1;
             doc.RunOperation(0, code);

@@ -342,8 +342,8 @@ TEST_F(UiTest, CheckMarksAndEnabledStates) {
     e.end_edit(1);
     f.refresh_toolbars();
     EXPECT_TRUE(button(57643)->isEnabled());
-    EXPECT_FALSE(item(f, 32772)->isEnabled());
-    EXPECT_FALSE(button(32772)->isEnabled());
+    EXPECT_FALSE(item(f, 32790)->isEnabled());
+    EXPECT_FALSE(button(32790)->isEnabled());
     EXPECT_TRUE(item(f, 32808)->isEnabled());  // the send command is built
     EXPECT_TRUE(button(32808)->isEnabled());
     EXPECT_TRUE(item(f, 57600)->isEnabled());
