@@ -75,3 +75,36 @@ int CtextDlg::DoModal() {
     big_fonts = {pick("不显示中文", "null"), "gbcbig.shx", "HTJ_S.SHX", "HMKXHT.SHX", "HZXY.SHX"};
     return op() && op()->ask_text(*this) ? IDOK : IDCANCEL;
 }
+
+void CtextDlg::preset() {
+    Cengine& e = theEngine;
+    if (e.m_text.empty()) e.m_text = chinese() ? "abc123中国" : "abc123";
+    text = e.m_text;
+    height = e.m_text_height;
+    angle = e.m_text_angle;
+    ascii_font = e.m_ascii_font_choice;
+    big_font = e.m_big_font_choice;
+    ascii_yoffset = e.m_ascii_font_offset;
+    big_yoffset = e.m_big_font_offset;
+}
+
+bool CtextDlg::take() const {
+    Cengine& e = theEngine;
+    e.m_text = text;
+    e.m_ascii_font_offset = ascii_yoffset;
+    e.m_big_font_offset = big_yoffset;
+    bool save = height != e.m_text_height || angle != e.m_text_angle;
+    e.m_text_height = height;
+    e.m_text_angle = angle;
+    if (ascii_font != e.m_ascii_font_choice) {
+        e.m_ascii_font.clear();
+        e.m_ascii_font_choice = ascii_font;
+        save = true;
+    }
+    if (big_font != e.m_big_font_choice) {
+        e.m_big_font.clear();
+        e.m_big_font_choice = big_font;
+        save = true;
+    }
+    return save;
+}

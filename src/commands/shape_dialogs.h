@@ -39,4 +39,11 @@ public:
 class CtextDlg : public vorn::TextDialog {
 public:
     int DoModal();
+    // Shows the engine's text memory; an empty text first gets a sample in the interface's
+    // language.
+    void preset();
+    // Takes a confirmed dialog back into the engine's text memory. A font loaded under a changed
+    // choice is cleared, so the new choice is loaded at its next use. True when the settings
+    // file must be saved: the height, the angle or a font choice changed.
+    bool take() const;
 };

@@ -225,16 +225,8 @@ void CvornDoc::OnModeClickSort() {
 }
 
 void CvornDoc::OnModeAddText() {
-    Cengine& e = eng();
-    if (e.m_text.empty()) e.m_text = e.m_language >= 2 ? "abc123" : "abc123中国";
     CtextDlg d;
-    d.height = e.m_text_height;
-    d.text = e.m_text;
-    d.angle = e.m_text_angle;
-    d.ascii_font = e.m_ascii_font_choice;
-    d.big_font = e.m_big_font_choice;
-    d.ascii_yoffset = e.m_ascii_font_offset;
-    d.big_yoffset = e.m_big_font_offset;
+    d.preset();
     reset_view_interaction();
     if (d.DoModal() != IDOK) {
         UpdateAllViews();
@@ -242,29 +234,9 @@ void CvornDoc::OnModeAddText() {
         return;
     }
     Command c;
-    run_mode(*this, c, [&e, &d] {
-        e.m_text = d.text;
-        e.m_ascii_font_offset = d.ascii_yoffset;
-        e.m_big_font_offset = d.big_yoffset;
-        bool save = false;
-        if (d.height != e.m_text_height || d.angle != e.m_text_angle) {
-            e.m_text_height = d.height;
-            e.m_text_angle = d.angle;
-            save = true;
-        }
-        // A font loaded under the old choice must not be drawn under the new one.
-        if (d.ascii_font != e.m_ascii_font_choice) {
-            e.m_ascii_font.clear();
-            e.m_ascii_font_choice = d.ascii_font;
-            save = true;
-        }
-        if (d.big_font != e.m_big_font_choice) {
-            e.m_big_font.clear();
-            e.m_big_font_choice = d.big_font;
-            save = true;
-        }
-        if (save) e.save_params(0);
-        e.set_edit_mode(14);
+    run_mode(*this, c, [&d] {
+        if (d.take()) eng().save_params(0);
+        eng().set_edit_mode(14);
     });
 }
 

@@ -172,32 +172,9 @@ void MouseDispatch::left_down_mode(ClientPoint p, double mx, double my) {
         case 14: {
             if (p == m_drag_end) return;
             CtextDlg d;
-            if (e.m_text.empty()) e.m_text = zh ? "abc123中国" : "abc123";
-            d.text = e.m_text;
-            d.height = e.m_text_height;
-            d.angle = e.m_text_angle;
-            d.ascii_font = e.m_ascii_font_choice;
-            d.big_font = e.m_big_font_choice;
-            d.ascii_yoffset = e.m_ascii_font_offset;
-            d.big_yoffset = e.m_big_font_offset;
+            d.preset();
             if (d.DoModal() == IDOK) {
-                e.m_text = d.text;
-                e.m_ascii_font_offset = d.ascii_yoffset;
-                e.m_big_font_offset = d.big_yoffset;
-                bool save = d.height != e.m_text_height || d.angle != e.m_text_angle;
-                e.m_text_height = d.height;
-                e.m_text_angle = d.angle;
-                if (d.ascii_font != e.m_ascii_font_choice) {
-                    e.m_ascii_font.clear();
-                    e.m_ascii_font_choice = d.ascii_font;
-                    save = true;
-                }
-                if (d.big_font != e.m_big_font_choice) {
-                    e.m_big_font.clear();
-                    e.m_big_font_choice = d.big_font;
-                    save = true;
-                }
-                if (save) e.save_params(0);
+                if (d.take()) e.save_params(0);
                 if (e.m_import_text_mode == 2) {
                     Cremark r;
                     r.x = mx, r.y = my;
