@@ -417,11 +417,11 @@ void CvornDoc::OnBreakAtUpAll() {
     RunCommand(c);
 }
 
-void CvornDoc::OnBreakAtVertexAll() {
+void optimize::break_at_vertex_command(CvornDoc& doc, int only_sel_preset) {
     Cpar1 d;
-    Command c;
+    CvornDoc::Command c;
     c.dialog = &d;
-    c.checks = {box("只处理选中的", "only sel")};
+    c.checks = {box("只处理选中的", "only sel", only_sel_preset)};
     c.operation = [](const std::vector<int>& k) {
         eng().break_at_vertex(k[0]);
         if (k[0]) eng().break_at_pen_up(1);
@@ -430,5 +430,7 @@ void CvornDoc::OnBreakAtVertexAll() {
     c.code = 1098;
     c.selected_code = 3081;
     c.selected_check = 0;
-    RunCommand(c);
+    doc.RunCommand(c);
 }
+
+void CvornDoc::OnBreakAtVertexAll() { break_at_vertex_command(*this, 0); }

@@ -57,4 +57,8 @@ inline Box member_box(int* target, const char* zh, const char* en, int unprompte
     return b;
 }
 
+// Break at vertex, from the Optimize and the Edit menu alike: they differ only in the preset
+// of the "only sel" box.
+void break_at_vertex_command(CvornDoc& doc, int only_sel_preset);
+
 }  // namespace optimize

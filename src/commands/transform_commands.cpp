@@ -344,22 +344,7 @@ void CvornDoc::OnBreakAtUp() {
     RunCommand(c);
 }
 
-void CvornDoc::OnBreakAtVertex() {
-    Cpar1 d;
-    Command c;
-    c.dialog = &d;
-    c.checks = {box("只处理选中的", "only sel", 1)};
-    c.operation = [](const std::vector<int>& k) {
-        eng().break_at_vertex(k[0]);
-        if (k[0]) eng().break_at_pen_up(1);
-        eng().m_show_start = 1;
-    };
-    c.code = 1098;
-    c.selected_code = 3081;
-    c.selected_check = 0;
-    c.edit_tag = 1;
-    RunCommand(c);
-}
+void CvornDoc::OnBreakAtVertex() { break_at_vertex_command(*this, 1); }
 
 void CvornDoc::OnPenupToPendown() {
     Cengine& e = eng();

@@ -12,6 +12,7 @@
 #include "document_json.h"
 #include "platform/files.h"
 #include "platform/text.h"
+#include "settings_bytes.h"
 
 namespace {
 
@@ -27,11 +28,6 @@ std::string draw_memory() {
                           e.m_grid3_count_y);
 }
 
-std::string settings_bytes() {
-    std::string s;
-    vorn::read_file(theEngine.m_exe_dir + "xparam.dat", &s);
-    return s;
-}
 
 // Every Draw entry but "draw to end", which has no prompt.
 const int kPrompted[] = {32901, 32903, 33200, 32957, 32955, 32963, 33513, 33199, 33358, 33409, 32959, 32960,

@@ -11,6 +11,7 @@
 #include "document_json.h"
 #include "engine/engine.h"
 #include "platform/files.h"
+#include "settings_bytes.h"
 
 namespace {
 
@@ -58,11 +59,6 @@ protected:
         CommandTest::TearDown();
     }
     static std::string settings_path() { return theEngine.m_exe_dir + "xparam.dat"; }
-    static std::string settings_bytes() {
-        std::string b;
-        vorn::read_file(settings_path(), &b);
-        return b;
-    }
 
     void reset_settings() {
         Cengine& e = theEngine;

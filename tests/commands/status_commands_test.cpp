@@ -11,6 +11,7 @@
 #include "commands/vorn_doc.h"
 #include "platform/files.h"
 #include "shapes/shxfont.h"
+#include "settings_bytes.h"
 
 namespace {
 
@@ -37,11 +38,6 @@ protected:
         e.reset_undo();
     }
     static std::string settings_path() { return theEngine.m_exe_dir + "xparam.dat"; }
-    static std::string settings_bytes() {
-        std::string s;
-        vorn::read_file(settings_path(), &s);
-        return s;
-    }
     // The settings file holds exactly what the engine holds now.
     static void expect_file_matches_engine() {
         const std::string written = settings_bytes();

@@ -21,6 +21,7 @@
 #include "geometry/remark.h"
 #include "commands/resize_dialog.h"
 #include "platform/files.h"
+#include "settings_bytes.h"
 
 using vorn_test::MachineSim;
 using vorn_test::SimRequest;
@@ -64,11 +65,6 @@ protected:
         CommandTest::TearDown();
     }
     static std::string settings_path() { return theEngine.m_exe_dir + "xparam.dat"; }
-    static std::string settings_bytes() {
-        std::string s;
-        vorn::read_file(settings_path(), &s);
-        return s;
-    }
 
     static void build() { build_edit_drawing(); }
 

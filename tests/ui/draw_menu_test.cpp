@@ -24,17 +24,13 @@
 #include "platform/files.h"
 #include "platform/text.h"
 #include "ui_fixture.h"
+#include "settings_bytes.h"
 
 namespace {
 
 const int kPrompted[] = {32901, 32903, 33200, 32957, 32955, 32963, 33513, 33199, 33358, 33409, 32959, 32960,
                          32961, 33158, 33159, 33256, 33418, 33141, 33143, 32970, 32971, 33540, 33541};
 
-std::string settings_bytes() {
-    std::string s;
-    vorn::read_file(theEngine.m_exe_dir + "xparam.dat", &s);
-    return s;
-}
 
 std::string draw_memory() {
     const Cengine& e = theEngine;

@@ -21,17 +21,13 @@
 #include "engine_fixture.h"
 #include "platform/files.h"
 #include "ui_fixture.h"
+#include "settings_bytes.h"
 
 namespace {
 
 const int kEntries[] = {32874, 32875, 32964, 32911, 33324, 33202, 33203, 33204, 33205, 33216, 33449, 33335,
                         33218, 33220, 33127, 33126, 32857, 33318, 33221, 32786, 33113, 33534, 33193, 32969};
 
-std::string settings_bytes() {
-    std::string s;
-    vorn::read_file(theEngine.m_exe_dir + "xparam.dat", &s);
-    return s;
-}
 
 // Answers the next modal dialogs as they come up, each with the next answer, polling until
 // each is shown; the poller lives as long as a timer holds it.

@@ -14,6 +14,7 @@
 #include "document_json.h"
 #include "engine_fixture.h"
 #include "ui_fixture.h"
+#include "settings_bytes.h"
 
 namespace {
 
@@ -46,11 +47,6 @@ protected:
         e.m_flow_recording = 1;
         e.m_param_prompt = 1;
         e.m_compensated = e.m_pen_offset_done = 0;
-    }
-    static std::string settings_bytes() {
-        std::string s;
-        vorn::read_file(theEngine.m_exe_dir + "xparam.dat", &s);
-        return s;
     }
     // Triggers the item; drive gets the form it opens.
     void open_from_menu(int id, std::function<void(ParamForm&)> drive) {

@@ -20,6 +20,7 @@
 #include "document_json.h"
 #include "engine_fixture.h"
 #include "ui_fixture.h"
+#include "settings_bytes.h"
 
 namespace {
 
@@ -57,11 +58,6 @@ void drawing() {
     e.m_param_prompt = 1;
 }
 
-std::string settings_bytes() {
-    std::string s;
-    vorn::read_file(theEngine.m_exe_dir + "xparam.dat", &s);
-    return s;
-}
 
 bool ascii(const QString& s) { return s.toLatin1() == s.toUtf8(); }
 

@@ -15,6 +15,7 @@
 #include "commands/ui/select_form.h"
 #include "engine_fixture.h"
 #include "ui_fixture.h"
+#include "settings_bytes.h"
 
 namespace {
 
@@ -45,11 +46,6 @@ protected:
         for (auto& p : theEngine.m_pieces)
             for (auto& pl : p->plines) out += pl->selected ? '1' : '0';
         return out;
-    }
-    static std::string settings_bytes() {
-        std::string bytes;
-        vorn::read_file(theEngine.m_exe_dir + "xparam.dat", &bytes, 1 << 20);
-        return bytes;
     }
     static void type(QLineEdit* edit, const char* text) {
         edit->selectAll();

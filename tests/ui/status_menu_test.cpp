@@ -16,6 +16,7 @@
 #include "engine_fixture.h"
 #include "platform/text.h"
 #include "ui_fixture.h"
+#include "settings_bytes.h"
 
 namespace {
 
@@ -35,11 +36,6 @@ protected:
         e.m_param_prompt = 1;
         e.m_edit_mode = 12;
         e.m_show_nodes = e.m_show_sequence = 0;
-    }
-    static std::string settings_bytes() {
-        std::string s;
-        vorn::read_file(theEngine.m_exe_dir + "xparam.dat", &s);
-        return s;
     }
     // The mode-related memory a prompt may change.
     static std::string memory() {
