@@ -12,6 +12,7 @@
 #include "machine/feedback.h"
 #include "machine/my_eth.h"
 #include "platform/message.h"
+#include "platform/net.h"
 #include "platform/operator.h"
 #include "platform/text.h"
 
@@ -53,9 +54,10 @@ int choose_machine(CvornDoc& doc) {
         if (d.DoModal() != IDOK) return 1;
         octet = truncate_typed(d.values[0]);
     }
-    // 0 is the network itself and 255 its broadcast: a cutting job must not go there, nor
-    // may such an octet stay in the setting to be saved.
-    if (octet < 1 || octet > 254) {
+    // A cutting job must not go to the network or its broadcast, nor may such an octet stay
+    // in the setting to be saved.
+    const int typed[4] = {e.m_machine_ip[0], e.m_machine_ip[1], e.m_machine_ip[2], octet};
+    if (!vorn::host_octets_ok(typed)) {
         const std::string addr = vorn::c_format("%d.%d.%d.%d+0", e.m_machine_ip[0], e.m_machine_ip[1],
                                                 e.m_machine_ip[2], octet);
         e.message(("machine IP error: " + addr).c_str(), ("机器IP地址错误: " + addr).c_str());

@@ -27,6 +27,13 @@ inline uint32_t ipv4(int a, int b, int c, int d) {
            uint32_t(d & 255);
 }
 inline bool is_loopback(uint32_t ip) { return (ip >> 24) == 127; }
+// An address a machine may have: every octet 0..255 and the last 1..254 (0 names the network
+// itself, 255 its broadcast). Every command that stores a typed address asks this first.
+inline bool host_octets_ok(const int (&octets)[4]) {
+    for (int k = 0; k < 3; ++k)
+        if (octets[k] < 0 || octets[k] > 255) return false;
+    return octets[3] >= 1 && octets[3] <= 254;
+}
 
 enum class NetKind { udp, tcp };
 

@@ -31,6 +31,22 @@ TEST(Net, Ipv4Text) {
     }
 }
 
+TEST(Net, HostOctets) {
+    struct Row {
+        int o[4];
+        bool ok;
+    };
+    const Row rows[] = {
+        {{192, 168, 0, 1}, true},   {{10, 0, 0, 254}, true},    {{0, 0, 0, 1}, true},
+        {{192, 168, 0, 0}, false},  {{192, 168, 0, 255}, false}, {{300, 168, 0, 5}, false},
+        {{192, -1, 0, 5}, false},   {{192, 168, 256, 5}, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(ipv4_text(ipv4(r.o[0], r.o[1], r.o[2], r.o[3])));
+        EXPECT_EQ(host_octets_ok(r.o), r.ok);
+    }
+}
+
 // A datagram longer than the buffer is cut at the buffer, never written past it.
 TEST(Net, DatagramReadIsBounded) {
     NetAddr a{vorn_test::test_ip(50), 40000};
