@@ -7,9 +7,11 @@ namespace vorn {
 
 void keep_freed_heap() {
     constexpr int kTrimBytes = 256 << 20;
-    constexpr int kMmapBytes = 32 << 20;
     mallopt(M_TRIM_THRESHOLD, kTrimBytes);
-    mallopt(M_MMAP_THRESHOLD, kMmapBytes);
+    // A block of its own mapping is given back when freed, and its pages fault in again on the
+    // next read: a path of a million points read again took 15 times as long as one of a
+    // quarter of that. The C library still maps when the heap cannot grow.
+    mallopt(M_MMAP_MAX, 0);
 }
 
 }  // namespace vorn

@@ -5,9 +5,10 @@
 namespace vorn {
 
 // Fixes the allocator's thresholds, which otherwise move with every large block freed: freed
-// memory at the top of the heap is kept up to 256 MiB, and blocks below 32 MiB come from the
-// heap. Reading a drawing then costs time in proportion to its size, whatever was read before.
-// Called once at start-up; the program and the benchmarks that measure it call it alike.
+// memory at the top of the heap is kept up to 256 MiB, and every block comes from the heap,
+// the point arrays of a long path too, however large. Reading a drawing then costs time in
+// proportion to its size, whatever was read before. Called once at start-up; the program and
+// the benchmarks that measure it call it alike.
 void keep_freed_heap();
 
 }  // namespace vorn

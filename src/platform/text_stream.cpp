@@ -1,12 +1,14 @@
 #include "platform/text_stream.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 #include "platform/work.h"
 
@@ -36,6 +38,7 @@ char* drop_cr_before_lf(char* from, char* end) {
 
 TextStream::~TextStream() {
     if (fd_ >= 0) ::close(fd_);
+    if (buf_) ::munmap(buf_, cap_);
 }
 
 ReadResult TextStream::open(const std::string& path, size_t max_bytes) {
@@ -62,14 +65,16 @@ bool TextStream::refill() {
         size_t need = keep + kBuffer + 1;  // + 1: a CR held back from the read before
         if (need > cap_) {
             size_t cap = std::max(need, cap_ * 2);
-            auto grown = std::make_unique<char[]>(cap);
-            if (keep) std::memcpy(grown.get(), p_, keep);
-            buf_ = std::move(grown);
+            size_t at = buf_ ? static_cast<size_t>(p_ - buf_) : 0;
+            void* grown = buf_ ? ::mremap(buf_, cap_, cap, MREMAP_MAYMOVE)
+                               : ::mmap(nullptr, cap, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (grown == MAP_FAILED) throw std::bad_alloc();  // as a failed new would
+            buf_ = static_cast<char*>(grown);
             cap_ = cap;
-        } else if (keep && p_ != buf_.get()) {
-            std::memmove(buf_.get(), p_, keep);
+            p_ = buf_ + at;
         }
-        char* start = buf_.get();
+        if (keep && p_ != buf_) std::memmove(buf_, p_, keep);
+        char* start = buf_;
         char* fresh = start + keep;
         char* end = fresh;
         if (held_cr_) *end++ = '\r', held_cr_ = false;

@@ -83,7 +83,9 @@ public:
 
 private:
     int fd_ = -1;
-    std::unique_ptr<char[]> buf_;
+    // The buffer is a mapping of its own, grown in place: a line of a gigabyte doubles it many
+    // times, and freed halves kept by the allocator would cost their address space twice over.
+    char* buf_ = nullptr;
     size_t cap_ = 0;
     const char* p_ = nullptr;  // unread delivered bytes [p_, e_)
     const char* e_ = nullptr;

@@ -89,6 +89,29 @@ TEST(TextStream, LinesLongerThanTheBufferComeWhole) {
     EXPECT_EQ(all_lines(in), (std::vector<std::string>{"a", longer, "b"}));
 }
 
+// The buffer grows in place while a line is half taken; every byte must keep its position, so
+// the lines carry a pattern, and a second file read by the same stream starts clean.
+TEST(TextStream, GrowingBufferKeepsEveryByte) {
+    auto pattern = [](size_t n, int seed) {
+        std::string s(n, ' ');
+        for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>('a' + (i * 7 + seed) % 26);
+        return s;
+    };
+    const std::vector<std::string> first = {pattern(TextStream::kBuffer - 5, 1),
+                                            pattern(9 * TextStream::kBuffer + 3, 2), "x",
+                                            pattern(40 * TextStream::kBuffer + 11, 3)};
+    std::string raw;
+    for (const std::string& l : first) raw += l + "\r\n";
+    const std::string one = home_file("grow1.txt"), two = home_file("grow2.txt");
+    ASSERT_TRUE(vorn::write_file_atomic(one, raw));
+    ASSERT_TRUE(vorn::write_file_atomic(two, "p\r\nq"));
+    TextStream in;
+    ASSERT_EQ(in.open(one), vorn::ReadResult::ok);
+    EXPECT_EQ(all_lines(in), first);
+    ASSERT_EQ(in.open(two), vorn::ReadResult::ok);
+    EXPECT_EQ(all_lines(in), (std::vector<std::string>{"p", "q"}));
+}
+
 TEST(TextStream, BytesInMemoryAreReadAsTheyStand) {
     TextStream in(std::string_view("a\r\nb\x1a"));
     EXPECT_EQ(all_lines(in), (std::vector<std::string>{"a\r", "b\x1a"}));
