@@ -20,26 +20,9 @@ protected:
     void SetUp() override {
         CommandTest::SetUp();
         Cengine& e = theEngine;
-        e.m_work_x = 2400;
-        e.m_work_y = 1500;
-        e.m_close_to_axis = 0;
-        e.m_first_page = 1;
-        e.m_auto_save_after_send = 0;
-        e.m_log_path = ".\\logfile";
-        e.m_file_path.clear();
-        e.m_page_len_setting = 0;
-        e.m_page_notices = 0;
-        e.m_special_mode = 0;
-        e.m_usb_send = 0;
-        e.m_send_to_several = 0;
-        e.m_send_name_mode = 0;
-        e.m_delete_after_send = 0;
-        e.m_run_display = 0;
-        e.m_paging_mode = 0;
+        e.m_work_x = 2400, e.m_work_y = 1500;
+        e.m_usb_send = e.m_send_to_several = e.m_special_mode = 0;
         e.m_param_prompt = 1;
-        e.m_mark_cut_pen = 4;
-        e.m_mark_cut_size = 8;
-        e.reset_page_state();
     }
 };
 

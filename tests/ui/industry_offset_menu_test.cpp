@@ -106,6 +106,35 @@ TEST_F(IndustryOffsetMenuTest, PromptsOpenFromTheMenuAndCancelCleanly) {
         }
 }
 
+// Under special handling 20 the offsets ask the short prompt: the distance and two boxes, the
+// third box hidden; Cancel leaves everything.
+TEST_F(IndustryOffsetMenuTest, ShortOffsetPromptUnderSpecialHandling20) {
+    ASSERT_EQ(start(), 1);
+    for (int lang : {0, 2}) {
+        SCOPED_TRACE(lang);
+        Cengine& e = theEngine;
+        e.m_language = lang;
+        work();
+        e.m_special_mode = 20;
+        const std::string before = document_json(e, true);
+        bool driven = false;
+        when_shown<ParamForm>(&driven, [lang](ParamForm& f) {
+            EXPECT_EQ(f.value_labels[0]->text(), QString::fromUtf8(lang ? "offset dist" : "向内偏移距离"));
+            EXPECT_EQ(f.check_boxes[0]->text(), QString::fromUtf8(lang ? "delete original" : "删除原图"));
+            EXPECT_EQ(f.check_boxes[1]->text(), QString::fromUtf8(lang ? "delete inner" : "只保留最外框"));
+            EXPECT_TRUE(f.check_boxes[1]->isChecked());
+            EXPECT_TRUE(f.check_boxes[2]->isHidden());
+            type(f.value_edits[0], "4");
+            f.reject();
+        });
+        frame().m_items.at(32790)->trigger();
+        EXPECT_TRUE(driven);
+        EXPECT_EQ(document_json(e, true), before);
+        EXPECT_EQ(e.m_offset_in_out, 1.5);
+        e.m_special_mode = 0;
+    }
+}
+
 // Typed and confirmed: the open line alone selected and extended at its end by 3, and the rectangle offset in by 2
 // with sharp corners (its source turned to SP0).
 TEST_F(IndustryOffsetMenuTest, TypedValuesConfirmed) {
