@@ -446,6 +446,8 @@ TEST_F(IndustryOffsetTest, CrossToCircle) {
     EXPECT_TRUE(sink.saw("find 1 "));
     EXPECT_EQ(flow_codes(), (std::vector<int>{4044, 1054}));
     EXPECT_EQ(e.m_cross_to_circle, 1);
+    EXPECT_EQ(menu_checked(e, 33187), 1);
+    EXPECT_FALSE(saved());
 
     // A typed pen of 11.6 rounds to 12, outside 1..9: 7.
     fresh();
@@ -499,6 +501,24 @@ TEST_F(IndustryOffsetTest, CopyMarksAndMirrorAll) {
     EXPECT_EQ(boxes(4), (std::vector<std::string>{"120.00,45.00,140.00,50.00"}));
     EXPECT_EQ(e.count_selected_plines(0), 6);
     EXPECT_TRUE(e.undo_available());
+}
+
+// Add 4 circle is the one mark command that saves: its distance, when changed.
+TEST_F(IndustryOffsetTest, AddFourCirclesSavesAChangedDistance) {
+    Cengine& e = theEngine;
+    fresh();
+    answer({5});
+    ASSERT_TRUE(doc.OnCommand(33208));
+    EXPECT_EQ(e.m_offset_dist, 5);
+    EXPECT_TRUE(saved());
+    // Four SP7 circles 5 inside the corners of the drawing's extents (0, 0) to (203, 50).
+    EXPECT_EQ(boxes(7), (std::vector<std::string>{"195.50,2.50,200.50,7.50", "195.50,42.50,200.50,47.50",
+                                                  "2.50,2.50,7.50,7.50", "2.50,42.50,7.50,47.50"}));
+    std::remove(settings_path().c_str());
+    answer({5});
+    doc.OnCommand(33208);
+    EXPECT_FALSE(saved());
+    EXPECT_EQ(boxes(7).size(), 8u);
 }
 
 // Reduce SP7 mark keeps "do with y" in its own value, which the after-open chain repeats; the
