@@ -650,6 +650,30 @@ public:
     void OnIsDragMove();
     void OnSelectTools();
     // ---- end select commands ----
+    // ---- industry offset commands ----
+    // The Industry menu's offsets, extends and mark line commands.
+    void bind_industry_offset_commands();
+    void OnOffsetIn();
+    void OnOffsetOut();
+    void OnExtendEnd();
+    void OnExtendStart();
+    void OnExtendStartEnd();
+    void OnExtendStartEnd2();
+    void OnExtendEnd2();
+    void OnExtTrack();
+    void OnSameCirclesToSP7();
+    void OnGetCross();
+    void OnAdd4Corner();
+    void OnGetSpanLong();
+    void OnCrossToCircle();
+    void OnAdd4Circle();
+    void OnSP7CopyToSP4();
+    void OnMirrorAllX();
+    void OnQueryMarkPosFromMachine();
+    void OnCutMarkSP7();
+    void OnQueryCameraPosFromMachine();
+    void OnReduceSP7Mark();
+    // ---- end industry offset commands ----
     // ---- end command families ----
 
 private:

@@ -342,8 +342,9 @@ TEST_F(UiTest, CheckMarksAndEnabledStates) {
     e.end_edit(1);
     f.refresh_toolbars();
     EXPECT_TRUE(button(57643)->isEnabled());
-    EXPECT_FALSE(item(f, 32790)->isEnabled());
-    EXPECT_FALSE(button(32790)->isEnabled());
+    EXPECT_FALSE(item(f, 33479)->isEnabled());  // the label commands are not built
+    EXPECT_TRUE(item(f, 32790)->isEnabled());
+    EXPECT_TRUE(button(32790)->isEnabled());
     EXPECT_TRUE(item(f, 32808)->isEnabled());  // the send command is built
     EXPECT_TRUE(button(32808)->isEnabled());
     EXPECT_TRUE(item(f, 57600)->isEnabled());
