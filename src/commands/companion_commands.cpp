@@ -139,7 +139,8 @@ void CvornDoc::OnSetCameraIP() {
             // The typed value plus 0.1, so that 123 shown as 122.99999 stays 123.
             int ip[4] = {};
             bool ok = true;
-            for (int k = 0; k < 4 && ok; ++k) ok = typed_to_int_quiet(d.values[k] + 0.1, &ip[k]);
+            // A negative octet would truncate to 0 and pass: it is refused as typed.
+            for (int k = 0; k < 4 && ok; ++k) ok = d.values[k] + 0.1 >= 0 && typed_to_int_quiet(d.values[k] + 0.1, &ip[k]);
             if (!ok || !vorn::host_octets_ok(ip)) {
                 e.message("IP error", "IP地址错误");
             } else if (ip[0] != e.m_camera_ip[0] || ip[1] != e.m_camera_ip[1] || ip[2] != e.m_camera_ip[2] ||

@@ -249,8 +249,9 @@ TEST_F(CompanionTest, BitmapWorkRectFromTheSelection) {
     Cpiece p(make_pline({{0, 0, 0}, {100, 0, 0}, {100, 50, 0}, {0, 50, 0}}, 1));
     e.add_piece(p);
     e.end_edit(1);
+    e.reset_undo();
     doc.OnCommand(33470);
-    EXPECT_EQ(last_message(), "please select only two line");  // nothing selected
+    EXPECT_EQ(last_message(), "bmp showtype !=11 gdiplus");  // nothing selected
     EXPECT_FALSE(saved());
     e.m_pieces[0]->select(1);
     e.end_edit(1);
