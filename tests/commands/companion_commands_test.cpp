@@ -16,6 +16,7 @@
 #include "machine_sim.h"
 #include "platform/files.h"
 #include "platform/ticks.h"
+#include "quit_watch.h"
 #include "settings/industry_sel.h"
 #include "settings_bytes.h"
 
@@ -23,16 +24,6 @@ using vorn_test::MachineSim;
 using vorn_test::SimRequest;
 
 namespace {
-
-// Records what had happened when the program was told to quit.
-class QuitWatch : public vorn::ScriptedOperator {
-public:
-    std::function<void()> on_quit;
-    void quit(int code) override {
-        ScriptedOperator::quit(code);
-        if (on_quit) on_quit();
-    }
-};
 
 class CompanionTest : public EngineTest {
 protected:
