@@ -273,8 +273,6 @@ int CvornDoc::RunOperation(int row, int code) {
     for (const Switch& s : r->sets)
         if (s.member) theEngine.*s.member = s.value;
     if (OnCommand(r->command)) return 0;
-    // The curtains have no engine operation to stand in for them.
-    if (in(code, 6005, 6007)) return 0;
     // A command whose handler is not built yet: its engine operation through the common
     // pattern, without a prompt, recording the code when armed.
     Command c;

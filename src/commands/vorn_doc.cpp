@@ -49,6 +49,7 @@ CvornDoc::CvornDoc() {
     bind_edit_commands();
     bind_select_commands();
     bind_industry_offset_commands();
+    bind_industry_commands();
     // ---- end command families ----
 }
 

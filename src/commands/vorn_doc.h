@@ -138,6 +138,9 @@ public:
     // Flips a switch that is read only at start-up, saves the settings, tells the operator,
     // lets the machine link go and quits so that the program starts again with it.
     void RestartWithSwitch(int* setting, const char* zh);
+    // The end of a run whose window layout changed: the operator told (zh in Chinese, else
+    // "need reopen"), the machine link let go with "init2", and the program told to quit with 0.
+    void RestartProgram(const char* zh);
 
     // The table-height map: point (i, j) at i x 240 + j, allocated once; rows and cols count
     // the intervals along X and Y (0: no map).
@@ -563,6 +566,31 @@ public:
     void OnDifference();
     void OnIntersection();
     // ---- end milling commands ----
+    // ---- industry commands ----
+    void bind_industry_commands();
+    // Garments, curtains, sizes and alignment.
+    void OnShowNcSizeMarks();
+    void OnSelectHolePositions();
+    void OnSelectTextInfo();
+    void OnGbrHoleSP();
+    void OnGbrLineSP();
+    void OnCurtain();
+    void OnCurtain2();
+    void OnCurtain3();
+    void OnAddSize();
+    void OnPickCenter();
+    void OnRecenter();
+    // Companion programs, the background picture, the camera, pens by size and the industry.
+    void OnMarkWin64();
+    void OnProjector1();
+    void OnImgToOutline();
+    void OnPartSPBySize();
+    void OnBmpShowStyle();
+    void OnSetBmpWorkRect();
+    void OnBmpRotateType();
+    void OnSetCameraIP();
+    void OnSelectIndustry();
+    // ---- end industry commands ----
     // ---- edit commands ----
     void bind_edit_commands();
     void OnChangeToSP0();
@@ -691,6 +719,8 @@ private:
     void inner_sort_command(int criterion, int code, int selected_code, int reverse);
     void bar_sort_command(int mode, int code);
     void manual_order_command(int (Cengine::*order)(), bool sequence, int code);
+    void curtain_command(double f, double g, int code);
+    void start_companion(const char* program, const char* folder, const char* zh_missing);
     int m_modified = 0;
     std::string m_title;
     std::map<int, void (CvornDoc::*)()> m_commands;

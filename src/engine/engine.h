@@ -663,6 +663,8 @@ public:
     int m_select_nc_text = 0;
     int m_part_tail_i_notch = 0;
     int m_show_nc_label = 1;
+    // The centre "pick center" took and "recenter" moves to; memory only.
+    double m_pick_center_x = 0.0, m_pick_center_y = 0.0;
     int m_sync_cursor = 0;
     int m_non_send_next_page = 0;
     int m_del_z_shape = 0;

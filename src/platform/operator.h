@@ -13,6 +13,7 @@ class CframeDlg;
 class CconcaveDlg;
 class CresizeDlg;
 class CselectDlg;
+struct Cindustrysel;
 
 namespace vorn {
 
@@ -302,6 +303,10 @@ public:
     // 1 when confirmed (members hold the edited values), 0 when cancelled.
     virtual int ask_select(CselectDlg&) { return 0; }
     // ---- end select tools dialog ----
+    // ---- industry selection ----
+    // 1 when confirmed (members hold the edited values), 0 when cancelled.
+    virtual int ask_industry(Cindustrysel&) { return 0; }
+    // ---- end industry selection ----
 };
 
 // The operator the commands talk to; nullptr (headless) answers Cancel and ignores the rest.
@@ -428,6 +433,13 @@ public:
     int selects_shown = 0;
     int ask_select(CselectDlg& d) override;
     // ---- end select tools dialog ----
+    // ---- industry selection ----
+    // Each dialog is handed to the next entry of its script, which edits a copy; a confirmed
+    // copy that passes check() is written back. Cancel when none is left; copies as shown kept.
+    std::vector<std::function<int(Cindustrysel&)>> industries;
+    std::vector<std::shared_ptr<Cindustrysel>> industries_shown;
+    int ask_industry(Cindustrysel& d) override;
+    // ---- end industry selection ----
 };
 
 }  // namespace vorn

@@ -37,6 +37,16 @@ pid_t start_process(const std::vector<std::string>& argv, const std::string& cwd
     return rc == 0 ? pid : -1;
 }
 
+pid_t start_unwaited(const std::vector<std::string>& argv, const std::string& cwd) {
+    const pid_t pid = start_process(argv, cwd);
+    if (pid > 0)
+        std::thread([pid] {
+            while (waitpid(pid, nullptr, 0) == -1 && errno == EINTR) {
+            }
+        }).detach();
+    return pid;
+}
+
 bool wait_process(pid_t pid, int poll_ms, int max_polls) {
     // A poll waits on the process's descriptor, so it ends the moment the process does rather
     // than at the end of its interval; without one (older kernels) it sleeps the interval.

@@ -13,6 +13,10 @@ namespace vorn {
 // /dev/null. The process id, or -1 when it cannot be started.
 pid_t start_process(const std::vector<std::string>& argv, const std::string& cwd);
 
+// Starts argv as start_process does without waiting for it: the process is reaped whenever it
+// ends, so a companion program left running leaves no zombie behind. The process id, or -1.
+pid_t start_unwaited(const std::vector<std::string>& argv, const std::string& cwd);
+
 // Waits for the process in polls of up to poll_ms each, returning as soon as it ends (true),
 // or once max_polls polls have passed or a stop was asked; then it is killed and reaped
 // (false), so no process is left behind either way.

@@ -147,13 +147,13 @@ TEST_F(DocExecutorTest, RoutingOfTheTwoModes) {
     EXPECT_TRUE(sink.shown.empty());
 }
 
-TEST_F(DocExecutorTest, DrawCodesRunTheirCommandsOrNothingUntilBuilt) {
+TEST_F(DocExecutorTest, DrawCodesRunTheirCommands) {
     Cengine& e = theEngine;
     e.m_flow_recording = 1;
     for (int code = 6001; code <= 6008; ++code) doc.RunOperation(0, code);
-    // Rectangle, round rect and ellipse ask (cancelled here); ellipse2 and the resize find no
-    // selection; the curtains are not built.
-    EXPECT_EQ(op.asked.size() + op.shapes_shown.size(), 3u);
+    // Rectangle, round rect, ellipse and the three curtains ask (cancelled here); ellipse2 and
+    // the resize find no selection.
+    EXPECT_EQ(op.asked.size() + op.shapes_shown.size(), 6u);
     ASSERT_EQ(sink.shown.size(), 2u);
     EXPECT_EQ(sink.shown[0].text, e.lang_text("please select pline", "没有选中图形"));
     EXPECT_EQ(sink.shown[1].text, e.lang_text("please select same line", "没有选中图形"));

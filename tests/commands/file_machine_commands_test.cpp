@@ -15,21 +15,12 @@
 #include "platform/files.h"
 #include "platform/net.h"
 #include "platform/operator.h"
+#include "quit_watch.h"
 
 using vorn_test::MachineSim;
 using vorn_test::SimRequest;
 
 namespace {
-
-// Records what had happened when the program was told to quit.
-class QuitWatch : public vorn::ScriptedOperator {
-public:
-    std::function<void()> on_quit;
-    void quit(int code) override {
-        ScriptedOperator::quit(code);
-        if (on_quit) on_quit();
-    }
-};
 
 class FileMachineCommandsTest : public EngineTest {
 protected:

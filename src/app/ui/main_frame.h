@@ -106,6 +106,9 @@ public:
     // ---- select tools dialog ----
     int ask_select(CselectDlg& d) override;
     // ---- end select tools dialog ----
+    // ---- industry selection ----
+    int ask_industry(Cindustrysel& d) override;
+    // ---- end industry selection ----
     // vorn::StatusSink
     void set_pane(int pane, const std::string& text) override;
     void insert_line(int list, const std::string& text) override;
