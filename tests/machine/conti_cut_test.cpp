@@ -10,6 +10,7 @@
 #include "engine/pages.h"
 #include "machine/conti_cut.h"
 #include "platform/net.h"
+#include "platform/text.h"
 #include "platform/ticks.h"
 #include "transfer_fixture.h"
 
@@ -481,23 +482,133 @@ TEST_F(ContiCutTest, LastPageEndsTheRunAndFeedsOnce) {
     EXPECT_EQ(e.m_ext_max_x, fed);
 }
 
-// Label mode 2: the page switch hands the next page to the label start, whose refusal stops
-// the run with its own message and the run's.
-TEST_F(ContiCutTest, LabelModeTwoHandsOverToTheLabelStart) {
-    MachineSim sim(heads(1));
+// Label mode 2 hands the next page to the label start, print+cut++ to the print-and-cut
+// start; a refusal stops the run with the start's own message and the run's.
+TEST_F(ContiCutTest, NextPageHandedToTheLabelAndPrintStarts) {
+    struct Case {
+        const char* name;
+        int label_mode, print_cut;
+        const char* start_message;
+        const char* run_message;
+    } cases[] = {
+        {"label", 2, 0, "link label error, m_sockaccept = 0, m_sockcount=0", "machine label error "},
+        {"print_and_cut", 0, 1, "cutter is not ready cutsts=0, bprintcut=0", "send error "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MachineSim sim(heads(1));
+        ASSERT_TRUE(sim.ok()) << sim.error();
+        Cengine& e = theEngine;
+        e.new_document(nullptr);
+        e.reset_page_state();
+        e.m_label_mode = 0;
+        e.m_print_cut_continuous = 0;
+        m_msgs.shown.clear();
+        std::fill(shown, shown + 4, 0);
+        sim.set_cutter_script(1, runs(2, 4));
+        pages_of_rects(3);
+        begin();
+        e.m_label_mode = c.label_mode;
+        e.m_print_cut_continuous = c.print_cut;
+        e.m_label_link = 1;  // no label head is connected
+        e.m_sockaccept = 0;
+        e.m_label_busy = 1;
+        ASSERT_TRUE(run_until([&] { return !e.m_conti_cutting; })) << boxes();
+        EXPECT_EQ(e.m_now_page, 1);
+        EXPECT_TRUE(m_msgs.saw(c.start_message)) << boxes();
+        EXPECT_TRUE(m_msgs.saw(c.run_message)) << boxes();
+        EXPECT_EQ(e.m_label_busy, c.print_cut ? 0 : 1);  // print and cut ends a labelling job first
+        EXPECT_EQ(sim.completed_jobs(1).size(), 1u);
+    }
+}
+
+// Two beams: a head that does not receive its page within 180 ticks stops the run and pauses
+// the other head while it cuts; the reports of the start supervision, in Chinese.
+TEST_F(ContiCutTest, TwoHeadsReceiveTimeOutPausesTheOther) {
+    MachineSim sim(heads(2));
     ASSERT_TRUE(sim.ok()) << sim.error();
     Cengine& e = theEngine;
-    sim.set_cutter_script(1, runs(2, 4));
-    pages_of_rects(3);
-    begin();
-    e.m_label_mode = 2;
-    e.m_label_link = 1;  // no label head is connected
-    e.m_sockaccept = 0;
-    ASSERT_TRUE(run_until([&] { return !e.m_conti_cutting; })) << boxes();
-    EXPECT_EQ(e.m_now_page, 1);
-    EXPECT_TRUE(m_msgs.saw("link label error, m_sockaccept = 0, m_sockcount=0")) << boxes();
-    EXPECT_TRUE(m_msgs.saw("machine label error ")) << boxes();
-    EXPECT_EQ(sim.completed_jobs(1).size(), 1u);
+    e.m_beams = 2;
+    e.m_language = 0;
+    e.m_conti_cutting = 1;
+    e.m_wait_start[0] = 1;
+    e.m_wait_start[1] = 1;
+    set_code(sim, 1, 8);
+    set_code(sim, 2, 41);
+    poll();
+    tick();
+    EXPECT_EQ(count(sim, 1, "cmd(1002)"), 1);
+    set_code(sim, 1, 47);  // head 1 runs (47 counts for head 1)
+    int ticks = 1;
+    while (e.m_conti_cutting && ticks < 200) {
+        poll();
+        tick();
+        ++ticks;
+    }
+    EXPECT_EQ(ticks, 181);
+    EXPECT_EQ(count(sim, 1, "cmd(1005)"), 0);  // 47 is neither 3 nor busy
+    EXPECT_TRUE(m_msgs.saw("machine 2 error! 横梁2没接收到图形,触摸屏提示[ 41 ]")) << boxes();
+    std::vector<std::string> lines;
+    for (const auto& l : m_status.lines()) lines.push_back(l.text.substr(l.text.find("] ") + 2));
+    auto saw = [&](const std::string& t) { return std::find(lines.begin(), lines.end(), t) != lines.end(); };
+    EXPECT_TRUE(saw("发送开始指令cmd(1002)给横梁1"));
+    EXPECT_TRUE(saw("横梁1已经开始加工了,触摸屏提示[ 47 ]"));
+    EXPECT_TRUE(saw("横梁2超时,发送暂停指令cmd(1005)给横梁1"));
+    // Again with head 1 cutting: it is paused.
+    e.m_conti_cutting = 1;
+    e.m_wait_start[1] = 1;
+    waits[1] = 0;
+    SimStatus st = sim.status(1);
+    st.values[7] = 3;
+    st.values[3] = 1;
+    sim.set_status(1, st);
+    while (e.m_conti_cutting) {
+        poll();
+        tick();
+    }
+    EXPECT_EQ(count(sim, 1, "cmd(1005)"), 1);
+}
+
+// Codes outside the allowed set stop the run, by layout; a status exchange that failed with
+// another error than a time-out stops it too.
+TEST_F(ContiCutTest, UnexpectedCodesAndExchangeErrors) {
+    struct Case {
+        int beams, head, code;
+        const char* message;  // nullptr: the run goes on
+    } cases[] = {
+        {0, 1, 5, "machine error, fbk: 5 "},   {0, 1, 105, "machine error, fbk: 105 "},
+        {2, 1, 105, nullptr},                  {2, 2, 5, "machine2 error, fbk: 5 "},
+        {4, 4, 66, "machine4 error, fbk: 66 "}, {4, 3, 140, nullptr},
+    };
+    MachineSim sim(heads(4));
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    Cengine& e = theEngine;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.beams << " " << c.head << " " << c.code);
+        e.m_beams = c.beams;
+        e.m_conti_cutting = 1;
+        m_msgs.shown.clear();
+        for (int k = 1; k <= 4; ++k) {
+            set_code(sim, k, k == c.head ? c.code : 41);
+            shown[k - 1] = 41;
+        }
+        poll();
+        tick();
+        EXPECT_EQ(e.m_conti_cutting, c.message ? 0 : 1);
+        if (c.message) EXPECT_TRUE(m_msgs.saw(c.message)) << boxes();
+        else EXPECT_TRUE(m_msgs.shown.empty()) << boxes();
+    }
+    e.m_beams = 0;
+    e.m_conti_cutting = 1;
+    m_msgs.shown.clear();
+    sim.push_fault(vorn_test::SimFault::malformed);
+    poll();
+    const int r = e.m_poll_result[0].load();
+    ASSERT_NE(r, 0);
+    ASSERT_NE(r, 5);
+    tick();
+    EXPECT_EQ(e.m_conti_cutting, 0);
+    EXPECT_TRUE(m_msgs.saw(vorn::c_format("machine1 error: machine_nofbk==%d ", r))) << boxes();
 }
 
 // The finished-count check compares the polylines a head reached with the split's count of
