@@ -15,7 +15,6 @@
 #include "transfer_fixture.h"
 
 using vorn_test::MachineSim;
-using vorn_test::SimCutterScript;
 using vorn_test::SimRequest;
 using vorn_test::SimStatus;
 
@@ -86,6 +85,16 @@ protected:
         machine_poll_pass(theEngine, calls);
     }
     void tick() { conti_cut_tick(theEngine, doc, view); }
+    // Polls and ticks until the run stops, at most limit times; the ticks it took.
+    int ticks_until_stop(int limit) {
+        int n = 0;
+        while (theEngine.m_conti_cutting && n < limit) {
+            poll();
+            tick();
+            ++n;
+        }
+        return n;
+    }
     // Polls and ticks until pred holds, at most n times; true when it held.
     template <class Pred>
     bool run_until(Pred pred, int n = 60) {
@@ -94,14 +103,6 @@ protected:
             tick();
         }
         return pred();
-    }
-    static SimCutterScript runs(int step, int finish) {
-        SimCutterScript sc;
-        sc.job_feedback = true;
-        sc.feedback_after_start = 3;
-        sc.run_step = step;
-        sc.finish_code = finish;
-        return sc;
     }
     static int count(const MachineSim& sim, int head, const std::string& text) {
         int n = 0;
@@ -154,7 +155,7 @@ TEST_F(ContiCutTest, OneHeadAcceptsOnFourAndFortyNine) {
         theEngine.new_document(nullptr);
         theEngine.reset_page_state();
         std::fill(shown, shown + 4, 0);
-        sim.set_cutter_script(1, runs(2, finish));
+        sim.set_cutter_script(1, vorn_test::page_runner(2, finish));
         pages_of_rects(3);
         begin();
         Cengine& e = theEngine;
@@ -184,7 +185,7 @@ TEST_F(ContiCutTest, OneHeadWithoutPollingAsksItself) {
     ASSERT_TRUE(sim.ok()) << sim.error();
     Cengine& e = theEngine;
     e.m_feedback = 0;
-    sim.set_cutter_script(1, runs(2, 4));
+    sim.set_cutter_script(1, vorn_test::page_runner(2, 4));
     pages_of_rects(2);
     begin();
     for (int i = 0; i < 30 && e.m_now_page == 0; ++i) tick();
@@ -297,8 +298,8 @@ TEST_F(ContiCutTest, TwoHeadsNextPageWaitsOnTheHeadsThatGotIt) {
     e.m_beams = 2;
     e.m_feed_beam = 1;
     e.m_language = 0;
-    sim.set_cutter_script(1, runs(2, 4));
-    sim.set_cutter_script(2, runs(2, 49));
+    sim.set_cutter_script(1, vorn_test::page_runner(2, 4));
+    sim.set_cutter_script(2, vorn_test::page_runner(2, 49));
     // Pen 1 goes to beam 2, the other pens to beam 1: page 0 holds both, page 1 pen 2 only,
     // page 2 pen 1 only.
     e.m_beam2_mode = 3;
@@ -354,7 +355,7 @@ TEST_F(ContiCutTest, FourHeadsFinishAPage) {
     poll();
     tick();
     EXPECT_EQ(e.m_now_page, 0);
-    for (int k = 1; k <= 4; ++k) sim.set_cutter_script(k, runs(1, k == 2 ? 49 : 4));
+    for (int k = 1; k <= 4; ++k) sim.set_cutter_script(k, vorn_test::page_runner(1, k == 2 ? 49 : 4));
     set_code(sim, 3, 4);
     poll();
     tick();
@@ -427,13 +428,7 @@ TEST_F(ContiCutTest, OneHeadReceiveTimeOut) {
         e.m_wait_start[0] = 1;
         waits[0] = 0;
         set_code(sim, 1, 41);
-        int ticks = 0;
-        while (e.m_conti_cutting && ticks < 100) {
-            poll();
-            tick();
-            ++ticks;
-        }
-        EXPECT_EQ(ticks, 81);
+        EXPECT_EQ(ticks_until_stop(100), 81);
         EXPECT_TRUE(m_msgs.saw(language ? "machine 1 error! fbk: 41" : "machine 1 error! 横梁1没接收到图形,触摸屏提示[ 41 ]"))
             << boxes();
     }
@@ -444,7 +439,7 @@ TEST_F(ContiCutTest, OneHeadReceiveTimeOut) {
 TEST_F(ContiCutTest, PageChangedByHandStops) {
     MachineSim sim(heads(1));
     ASSERT_TRUE(sim.ok()) << sim.error();
-    sim.set_cutter_script(1, runs(2, 4));
+    sim.set_cutter_script(1, vorn_test::page_runner(2, 4));
     pages_of_rects(3);
     begin();
     Cengine& e = theEngine;
@@ -459,7 +454,7 @@ TEST_F(ContiCutTest, PageChangedByHandStops) {
 TEST_F(ContiCutTest, LastPageEndsTheRunAndFeedsOnce) {
     MachineSim sim(heads(1));
     ASSERT_TRUE(sim.ok()) << sim.error();
-    sim.set_cutter_script(1, runs(2, 4));
+    sim.set_cutter_script(1, vorn_test::page_runner(2, 4));
     pages_of_rects(2);
     begin();
     Cengine& e = theEngine;
@@ -505,7 +500,7 @@ TEST_F(ContiCutTest, NextPageHandedToTheLabelAndPrintStarts) {
         e.m_print_cut_continuous = 0;
         m_msgs.shown.clear();
         std::fill(shown, shown + 4, 0);
-        sim.set_cutter_script(1, runs(2, 4));
+        sim.set_cutter_script(1, vorn_test::page_runner(2, 4));
         pages_of_rects(3);
         begin();
         e.m_label_mode = c.label_mode;
@@ -539,13 +534,7 @@ TEST_F(ContiCutTest, TwoHeadsReceiveTimeOutPausesTheOther) {
     tick();
     EXPECT_EQ(count(sim, 1, "cmd(1002)"), 1);
     set_code(sim, 1, 47);  // head 1 runs (47 counts for head 1)
-    int ticks = 1;
-    while (e.m_conti_cutting && ticks < 200) {
-        poll();
-        tick();
-        ++ticks;
-    }
-    EXPECT_EQ(ticks, 181);
+    EXPECT_EQ(1 + ticks_until_stop(200), 181);
     EXPECT_EQ(count(sim, 1, "cmd(1005)"), 0);  // 47 is neither 3 nor busy
     EXPECT_TRUE(m_msgs.saw("machine 2 error! 横梁2没接收到图形,触摸屏提示[ 41 ]")) << boxes();
     std::vector<std::string> lines;
@@ -562,10 +551,7 @@ TEST_F(ContiCutTest, TwoHeadsReceiveTimeOutPausesTheOther) {
     st.values[7] = 3;
     st.values[3] = 1;
     sim.set_status(1, st);
-    while (e.m_conti_cutting) {
-        poll();
-        tick();
-    }
+    EXPECT_EQ(ticks_until_stop(200), 181);
     EXPECT_EQ(count(sim, 1, "cmd(1005)"), 1);
 }
 
@@ -657,13 +643,7 @@ TEST_F(ContiCutTest, SilentHeadStopsTheRun) {
     g_reply_slack_ms = 0;
     e.m_conti_cutting = 1;
     sim.set_silent(2, true);
-    int polls = 0;
-    while (e.m_conti_cutting && polls < 100) {
-        poll();
-        tick();
-        ++polls;
-    }
-    EXPECT_EQ(polls, 86);
+    EXPECT_EQ(ticks_until_stop(100), 86);
     EXPECT_EQ(e.m_link_lost[1].load(), 1);
     EXPECT_EQ(e.m_link_lost[0].load(), 0);
     EXPECT_TRUE(m_msgs.saw("2 network (recv) time out! ")) << boxes();

@@ -4,7 +4,6 @@
 #include "transfer_fixture.h"
 
 using vorn_test::MachineSim;
-using vorn_test::SimCutterScript;
 
 namespace {
 
@@ -25,14 +24,6 @@ protected:
         s.total = b.points_done();
         return s;
     }
-    static SimCutterScript runs(int step, int finish) {
-        SimCutterScript sc;
-        sc.job_feedback = true;
-        sc.feedback_after_start = 3;
-        sc.run_step = step;
-        sc.finish_code = finish;
-        return sc;
-    }
     static void start(int k) { ASSERT_EQ(theEngine.send_machine_cmd("cmd(1002)", 10, k - 1), 0); }
 };
 
@@ -41,7 +32,7 @@ protected:
 TEST_F(PageRunSimTest, StartedPageRunsToItsEndAndFinishes) {
     MachineSim sim(heads(2));
     ASSERT_TRUE(sim.ok()) << sim.error();
-    sim.set_cutter_script(1, runs(4, 49));
+    sim.set_cutter_script(1, vorn_test::page_runner(4, 49));
     set_job({zigzag(6, 1, 10, 10), zigzag(4, 1, 10, 40)});
     ASSERT_EQ(theEngine.send_to_net(0, 1, 0, 0), 0);
     Seen s = poll(1);
@@ -68,7 +59,7 @@ TEST_F(PageRunSimTest, StartedPageRunsToItsEndAndFinishes) {
 TEST_F(PageRunSimTest, PauseHoldsAndTheNextPageStartsAnew) {
     MachineSim sim(heads(1));
     ASSERT_TRUE(sim.ok()) << sim.error();
-    sim.set_cutter_script(1, runs(3, 4));
+    sim.set_cutter_script(1, vorn_test::page_runner(3, 4));
     set_job({zigzag(12, 1, 10, 10)});
     ASSERT_EQ(theEngine.send_to_net(0, 1, 0, 0), 0);
     start(1);
@@ -88,7 +79,7 @@ TEST_F(PageRunSimTest, PauseHoldsAndTheNextPageStartsAnew) {
 TEST_F(PageRunSimTest, HeldPageEndsOnTheTestsWord) {
     MachineSim sim(heads(1));
     ASSERT_TRUE(sim.ok()) << sim.error();
-    sim.set_cutter_script(1, runs(100, 0));
+    sim.set_cutter_script(1, vorn_test::page_runner(100, 0));
     set_job({zigzag(5, 1, 10, 10)});
     ASSERT_EQ(theEngine.send_to_net(0, 1, 0, 0), 0);
     start(1);
@@ -107,7 +98,7 @@ TEST_F(PageRunSimTest, HeldPageEndsOnTheTestsWord) {
 TEST_F(PageRunSimTest, SilentHeadAnswersNothingUntilEnded) {
     MachineSim sim(heads(1));
     ASSERT_TRUE(sim.ok()) << sim.error();
-    sim.set_cutter_script(1, runs(1, 4));
+    sim.set_cutter_script(1, vorn_test::page_runner(1, 4));
     set_job({zigzag(5, 1, 10, 10)});
     ASSERT_EQ(theEngine.send_to_net(0, 1, 0, 0), 0);
     start(1);

@@ -119,6 +119,18 @@ struct SimCutterScript {
     int finish_code = 4;
     // ---- end page runs ----
 };
+// ---- page runs ----
+// A cutter whose pages run: a received page waits on 8, "cmd(1002)" starts it (3) and it
+// advances step points a query to its end, where it reports finish (0: holds there).
+inline SimCutterScript page_runner(int step, int finish) {
+    SimCutterScript sc;
+    sc.job_feedback = true;
+    sc.feedback_after_start = 3;
+    sc.run_step = step;
+    sc.finish_code = finish;
+    return sc;
+}
+// ---- end page runs ----
 // ---- end cutter states of the job starts ----
 
 class MachineSim {

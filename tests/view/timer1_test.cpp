@@ -449,12 +449,7 @@ TEST_F(Timer1Test, NestedTickTakesNothing) {
 TEST_F(Timer1Test, ContinuousCuttingFromTheTicks) {
     vorn_test::MachineSim sim(heads(1));
     ASSERT_TRUE(sim.ok()) << sim.error();
-    vorn_test::SimCutterScript sc;
-    sc.job_feedback = true;
-    sc.feedback_after_start = 3;
-    sc.run_step = 2;
-    sc.finish_code = 4;
-    sim.set_cutter_script(1, sc);
+    sim.set_cutter_script(1, vorn_test::page_runner(2, 4));
     Cengine& e = theEngine;
     e.m_instance_mode = 1;
     e.m_close_to_axis = 1;
