@@ -584,17 +584,32 @@ TEST_F(ContiCutTest, UnexpectedCodesAndExchangeErrors) {
         if (c.message) EXPECT_TRUE(m_msgs.saw(c.message)) << boxes();
         else EXPECT_TRUE(m_msgs.shown.empty()) << boxes();
     }
-    e.m_beams = 0;
+    // A malformed status reply of head 1 (one head) or head 4 (four heads, the fourth query
+    // of the poll), whose text follows heads 1 to 3.
+    for (int head : {1, 4}) {
+        SCOPED_TRACE(head);
+        e.m_beams = head == 1 ? 0 : 4;
+        e.m_conti_cutting = 1;
+        m_msgs.shown.clear();
+        for (auto& f : e.m_head_timeout) f = 0;  // a bad reply holds the polls until cleared
+        for (int k = 1; k < head; ++k) sim.push_fault(vorn_test::SimFault::none);
+        sim.push_fault(vorn_test::SimFault::malformed);
+        poll();
+        const int r = e.m_poll_result[head - 1].load();
+        ASSERT_NE(r, 0);
+        ASSERT_NE(r, 5);
+        tick();
+        EXPECT_EQ(e.m_conti_cutting, 0);
+        const std::string field = head == 1 ? "machine_nofbk" : "machine3_nofbk";
+        EXPECT_TRUE(m_msgs.saw(vorn::c_format("machine%d error: %s==%d ", head, field.c_str(), r))) << boxes();
+    }
+    // A head layout beyond four heads drives no head: the run stops at once instead of idling.
+    e.m_beams = 5;
     e.m_conti_cutting = 1;
     m_msgs.shown.clear();
-    sim.push_fault(vorn_test::SimFault::malformed);
-    poll();
-    const int r = e.m_poll_result[0].load();
-    ASSERT_NE(r, 0);
-    ASSERT_NE(r, 5);
     tick();
     EXPECT_EQ(e.m_conti_cutting, 0);
-    EXPECT_TRUE(m_msgs.saw(vorn::c_format("machine1 error: machine_nofbk==%d ", r))) << boxes();
+    EXPECT_TRUE(m_msgs.saw("page param error ")) << boxes();
 }
 
 // The finished-count check compares the polylines a head reached with the split's count of
