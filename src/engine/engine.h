@@ -636,6 +636,16 @@ public:
     int m_last_page = 1;
     double m_split_base = 0;
     int m_last_line_index[4] = {-1, -1, -1, -1};  // line index each head reported last
+    // ---- continuous cutting ----
+    // Per head (index head - 1): given up after too many silent polls; finished the current
+    // page (the page switch consumes it); sent the page and awaited to receive and start it.
+    std::atomic<int> m_link_lost[4]{};
+    std::atomic<int> m_page_done[4]{};
+    std::atomic<int> m_wait_start[4]{};
+    int m_last_page_sent = 0;        // the last send held the last page
+    int m_auto_next_page = 0;        // the last page advance was the continuous run's own
+    int m_print_cut_continuous = 0;  // print and cut page after page
+    // ---- end continuous cutting ----
     // ==== end status and transfer ====
 
 

@@ -160,7 +160,9 @@ void write_snapshots(Cengine& e) {
     e.write_pagepos();
 }
 
-void send_notice(Cengine& e, const std::string& text, const char* arrow, uint32_t wait_ms) {
+}  // namespace
+
+void send_page_notice(Cengine& e, const std::string& text, const char* arrow, uint32_t wait_ms) {
     uint32_t ip = g_page_listener_ip;
     e.send_udp_string(text, int(ip >> 24), int((ip >> 16) & 255), int((ip >> 8) & 255), int(ip & 255),
                       kPageListenerPort);
@@ -168,11 +170,13 @@ void send_notice(Cengine& e, const std::string& text, const char* arrow, uint32_
     vorn::sleep_ms(wait_ms);
 }
 
-double feeds_before(const Cengine& e, int page) {
+double page_feeds_before(const Cengine& e, int page) {
     double sum = 0;
     for (int k = 0; k < page && k < Cengine::kMaxPages; ++k) sum += e.m_page_pos[k];
     return sum;
 }
+
+namespace {
 
 bool one_or_three_beams(const Cengine& e) { return e.m_beams == 1 || e.m_beams == 3; }
 
@@ -226,10 +230,10 @@ int Cengine::first_page() {
     m_now_page = 0;
     write_snapshots(*this);
     if (m_page_notices && m_split_done) {
-        send_notice(*this, "DMS1000;" + m_job_name + ";0,0;0;0;\n", " >>", 200);
-        send_notice(*this,
-                    "DMS2000;" + m_job_name + vorn::c_format(";%.1f,%.1f;0;0;\n", m_laser_point[0], m_laser_point[1]),
-                    " >> ", 20);
+        send_page_notice(*this, "DMS1000;" + m_job_name + ";0,0;0;0;\n", " >>", 200);
+        send_page_notice(*this,
+                         "DMS2000;" + m_job_name + vorn::c_format(";%.1f,%.1f;0;0;\n", m_laser_point[0], m_laser_point[1]),
+                         " >> ", 20);
     }
     return 0;
 }
@@ -260,9 +264,9 @@ int Cengine::next_page() {
     if (notices && m_now_page == m_page_count) {
         std::string t = "DMS3000;" + m_job_name +
                         vorn::c_format(";%.1f,%.1f;0;%.2f;\n", m_laser_point[0], m_laser_point[1],
-                                       feeds_before(*this, m_now_page));
+                                       page_feeds_before(*this, m_now_page));
         if (m_now_page < kMaxPages) m_page_pos[m_now_page] = 0;
-        send_notice(*this, t, " >> ", 20);
+        send_page_notice(*this, t, " >> ", 20);
     }
     if (compute_page_step() != 0 || m_page_step < 0.1) {
         --m_now_page;
@@ -273,11 +277,11 @@ int Cengine::next_page() {
     write_snapshots(*this);
     if (notices) {
         const char* code = m_now_page == m_page_count ? "DMS3000;" : "DMS2000;";
-        send_notice(*this,
-                    code + m_job_name +
-                        vorn::c_format(";%.1f,%.1f;0;%.2f;\n", m_laser_point[0], m_laser_point[1],
-                                       feeds_before(*this, m_now_page)),
-                    " >> ", 20);
+        send_page_notice(*this,
+                         code + m_job_name +
+                             vorn::c_format(";%.1f,%.1f;0;%.2f;\n", m_laser_point[0], m_laser_point[1],
+                                            page_feeds_before(*this, m_now_page)),
+                         " >> ", 20);
     }
     return 0;
 }

@@ -396,6 +396,8 @@ int CvornDoc::SendToMachine(int head, int transport) {
         e.end_edit(310);
         UpdateAllViews();
     }
+    // Continuous cutting ends when the heads finish what was sent here.
+    e.m_last_page_sent = e.m_paging_on ? e.m_last_page : 1;
 
     if (e.m_auto_save_after_send && e.m_instance_mode == 0) {
         if (e.m_job_name.empty()) e.m_job_name = "temp";

@@ -1,10 +1,13 @@
 // Timer 1, the program's unattended loop (300 ms): new drawings from the monitor folder or the
 // "/f" start file are processed and, with automatic sending on, sent; a "/q" run then ends
-// with a status that says whether the job went out; the second device is mirrored.
+// with a status that says whether the job went out; the second device is mirrored; while
+// continuous cutting runs, the next page follows when the heads have finished the current one.
 #include <cmath>
 
+#include "app/ui/main_frame.h"
 #include "commands/vorn_doc.h"
 #include "engine/engine.h"
+#include "machine/conti_cut.h"
 #include "machine/feedback.h"
 #include "machine/my_eth.h"
 #include "platform/operator.h"
@@ -12,6 +15,22 @@
 #include "platform/ticks.h"
 #include "platform/work.h"
 #include "view/vorn_view.h"
+
+namespace {
+
+// Continuous cutting's tick over this view's members; the heads' codes go to the frame's panes.
+void conti_cut(CvornView& view, CvornDoc& doc) {
+    ContiView v;
+    v.fbk_shown = view.m_fbk_shown;
+    v.start_wait = view.m_start_wait;
+    v.show_feedback = [&view](int code, int head) {
+        if (auto* frame = qobject_cast<CMainFrame*>(view.window())) frame->ShowFeedback(code, head, 0, 0, 0, 0);
+    };
+    v.invalidate = [&view] { view.update(); };
+    conti_cut_tick(theEngine, doc, v);
+}
+
+}  // namespace
 
 void CvornView::auto_send() {
     Cengine& e = theEngine;
@@ -114,4 +133,7 @@ void CvornView::OnTimer1() {
             eth.m_pending = 0;
         }
     }
+
+    if (e.m_link_busy) return;
+    if (e.m_conti_cutting) conti_cut(*this, *m_doc);
 }

@@ -1,11 +1,13 @@
 // Timer 3, the view's fast loop (60 ms, never stopped): the result of a USB send the worker
 // made, repaint requests, the projector spool after mouse edits, head feedback for the panes
-// and the head positions. The label head's steps and the skipped-lines check are not here.
+// and the head positions, and the skipped-lines check of continuous cutting. The label head's
+// steps are not here.
 #include <cmath>
 #include <mutex>
 
 #include "app/ui/main_frame.h"
 #include "engine/engine.h"
+#include "machine/conti_cut.h"
 #include "machine/feedback.h"
 #include "platform/work.h"
 #include "view/vorn_view.h"
@@ -69,4 +71,6 @@ void CvornView::OnTimer3() {
         }
     }
     if (repaint) update();
+
+    skipped_lines_tick(e, m_prev_point);
 }

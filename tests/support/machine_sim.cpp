@@ -310,6 +310,7 @@ void MachineSim::handle(int fd, bool tcp, int head, int port, std::string_view w
     }
     {
         std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_run[head - 1].silent) return;
         auto it = m_replies.find(t);
         if (it != m_replies.end()) {
             reply = it->second;
@@ -319,6 +320,7 @@ void MachineSim::handle(int fd, bool tcp, int head, int port, std::string_view w
         } else if (params_reply(t, &reply)) {
             have_reply = true;
         } else {
+            if (is_status_query(t)) script_query(head);
             have_reply = status_reply(head, t, &reply);
         }
         if (!m_faults.empty()) {
@@ -866,6 +868,7 @@ bool MachineSim::job_message(int fd, bool tcp, int head, std::string_view wire, 
                 js.started = true;
                 js.job.binary = text == "sbin1";
                 js.job.handshakes = 1;
+                m_run[head - 1].mark = 0;
                 js.owner_tcp = tcp;
                 js.owner_fd = tcp ? fd : -1;
                 js.owner_from = from;
@@ -1176,6 +1179,15 @@ void MachineSim::script_command(int head, const std::string& text) {
         if (sc.cutsts_after_switch >= 0) v[23] = sc.cutsts_after_switch;
     } else if (text == "cmd(1002)") {
         if (sc.job_feedback && sc.feedback_after_start >= 0) v[7] = sc.feedback_after_start;
+        if (sc.run_step > 0) {
+            // A paused page goes on where it stopped; otherwise the page starts from its top.
+            if (!m_run[h].cutting || v[5] == 0) v[11] = 0;
+            m_run[h].cutting = true;
+            v[3] = 1;
+            v[5] = 0;
+        }
+    } else if (text == "cmd(1005)") {
+        if (m_run[h].cutting) v[5] = 1;
     } else if (starts(text, "cmd(1086,")) {
         if (sc.feedback_after_label >= 0) v[7] = sc.feedback_after_label;
     } else if (sc.follow_moves && text == "cmd(1040)") {
@@ -1193,7 +1205,67 @@ void MachineSim::script_command(int head, const std::string& text) {
 void MachineSim::script_job_received(int head) {
     const int h = std::clamp(head, 1, 4) - 1;
     if (m_scripts[h].job_feedback) m_status[h].values[7] = 8;
+    if (m_scripts[h].run_step > 0) {
+        // The page just received replaces the one the head held: its points are those that
+        // came since the last trailer (or handshake).
+        int* v = m_status[h].values;
+        const int next = m_jobs[h].job.next_index;
+        v[12] = next - m_run[h].mark;
+        m_run[h].mark = next;
+        v[11] = 0;
+        v[3] = 0;
+        v[5] = 0;
+        m_run[h].cutting = false;
+    }
 }
+
+// ---- page runs ----
+
+bool MachineSim::is_status_query(const std::string& t) {
+    return starts(t, "que") || t == "ms21" || t == "ms22" || starts(t, "msg1(") || starts(t, "msg2(") || t == "sts" ||
+           t == "idx" || t == "pos";
+}
+
+void MachineSim::script_query(int head) {
+    const int h = std::clamp(head, 1, 4) - 1;
+    SimRun& run = m_run[h];
+    ++run.answered;
+    int* v = m_status[h].values;
+    if (!run.cutting || v[5] != 0) return;
+    const SimCutterScript& sc = m_scripts[h];
+    v[11] = std::min(v[11] + sc.run_step, v[12]);
+    if (v[11] >= v[12] && sc.finish_code != 0) {
+        v[7] = sc.finish_code;
+        v[3] = 0;
+        run.cutting = false;
+    }
+}
+
+void MachineSim::finish_page(int head, int code) {
+    wait_settled();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const int h = std::clamp(head, 1, 4) - 1;
+    int* v = m_status[h].values;
+    v[7] = code;
+    v[3] = 0;
+    v[5] = 0;
+    v[11] = v[12];
+    m_run[h].cutting = false;
+}
+
+void MachineSim::set_silent(int head, bool on) {
+    wait_settled();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_run[std::clamp(head, 1, 4) - 1].silent = on;
+}
+
+int MachineSim::answered(int head) const {
+    wait_settled();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_run[std::clamp(head, 1, 4) - 1].answered;
+}
+
+// ---- end page runs ----
 
 void EthSim::apply_move(const std::string& f) {
     if (f.size() < 10 || static_cast<unsigned char>(f[1]) != 57) return;

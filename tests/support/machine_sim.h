@@ -109,7 +109,28 @@ struct SimCutterScript {
     int feedback_after_start = 0; // ... which sets this one (-1: feedback 8 stays)
     int feedback_after_label = -1;  // after "cmd(1086,...)"
     bool follow_moves = false;    // "cmd(1036,x,y)" and "cmd(1040)" move positions 0 and 1
+    // ---- page runs ----
+    // A started page runs: position 3 (running) is 1 and the run point (position 11) advances
+    // by run_step points on every status query the head answers, up to the page's point total
+    // (position 12, the points of the job or page last received). There the head reports
+    // finish_code and stops running; with finish_code 0 it holds at the end, running, until
+    // MachineSim::finish_page. run_step 0: a start runs nothing.
+    int run_step = 0;
+    int finish_code = 4;
+    // ---- end page runs ----
 };
+// ---- page runs ----
+// A cutter whose pages run: a received page waits on 8, "cmd(1002)" starts it (3) and it
+// advances step points a query to its end, where it reports finish (0: holds there).
+inline SimCutterScript page_runner(int step, int finish) {
+    SimCutterScript sc;
+    sc.job_feedback = true;
+    sc.feedback_after_start = 3;
+    sc.run_step = step;
+    sc.finish_code = finish;
+    return sc;
+}
+// ---- end page runs ----
 // ---- end cutter states of the job starts ----
 
 class MachineSim {
@@ -179,8 +200,27 @@ public:
     // ---- cutter states of the job starts ----
     void set_cutter_script(int head, const SimCutterScript& script);
     // ---- end cutter states of the job starts ----
+    // ---- page runs ----
+    // The test's word: the head ends the page it runs with this code (4, 49, ...).
+    void finish_page(int head, int code);
+    // A silent head answers no query (commands and jobs are still taken) until it is ended.
+    void set_silent(int head, bool on);
+    // Status queries the head has answered since the simulator started.
+    int answered(int head) const;
+    // ---- end page runs ----
 
 private:
+    // ---- page runs ----
+    struct SimRun {
+        bool cutting = false;
+        int mark = 0;  // the job's point index at its last trailer
+        bool silent = false;
+        int answered = 0;
+    };
+    SimRun m_run[4];
+    static bool is_status_query(const std::string& text);
+    void script_query(int head);  // m_mutex held
+    // ---- end page runs ----
     // ---- cutter states of the job starts ----
     // Applies a command to the head's scripted state; called with m_mutex held.
     void script_command(int head, const std::string& text);

@@ -8,6 +8,7 @@
 
 #include "commands/vorn_doc.h"
 #include "command_fixture.h"
+#include "app/worker.h"
 #include "machine/my_eth.h"
 #include "machine/transfer_fixture.h"
 #include "platform/files.h"
@@ -440,4 +441,47 @@ TEST_F(Timer1Test, NestedTickTakesNothing) {
     EXPECT_FALSE(sink.taken_inside);
     view->OnTimer1();
     EXPECT_FALSE(fs::exists(e.m_monitor_dir + "late.plt"));
+}
+
+// Continuous cutting from the view's own ticks: timer 1 starts the head on 8, accepts its
+// finished page and sends the next; timer 3 leaves a single head alone. The worker's pass
+// polls the machine between the ticks.
+TEST_F(Timer1Test, ContinuousCuttingFromTheTicks) {
+    vorn_test::MachineSim sim(heads(1));
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    sim.set_cutter_script(1, vorn_test::page_runner(2, 4));
+    Cengine& e = theEngine;
+    e.m_instance_mode = 1;
+    e.m_close_to_axis = 1;
+    e.m_paging_on = 1;
+    e.m_one_page_send = 1;
+    e.m_feedback = 1;
+    e.m_page_len_setting = 0;
+    e.reset_page_state();
+    start(0, 0, "");
+    for (int k = 0; k < 3; ++k) add_rect(10 + 2400.0 * k, 10, 1000 + 2400.0 * k, 100);
+    ASSERT_EQ(doc.SendToMachine(0, 0), 0);
+    e.m_wait_start[0] = 1;
+    e.m_conti_cutting = 1;
+    WorkerCalls calls;
+    calls.poll_machines = [](int force) { return theEngine.poll_machines(force); };
+    calls.sleep_ms = [](int) {};
+    for (int i = 0; i < 40 && e.m_now_page < 1; ++i) {
+        machine_poll_pass(e, calls);
+        view->OnTimer1();
+        view->OnTimer3();
+    }
+    EXPECT_EQ(e.m_now_page, 1);
+    EXPECT_TRUE(e.m_conti_cutting);
+    EXPECT_EQ(sim.completed_jobs(1).size(), 2u);
+    EXPECT_EQ(e.m_wait_start[0].load(), 1);
+    EXPECT_EQ(view->m_fbk_shown[0], 4);
+    // A machine exchange in progress holds the run.
+    e.m_link_busy = 1;
+    for (int i = 0; i < 3; ++i) {
+        machine_poll_pass(e, calls);
+        view->OnTimer1();
+    }
+    e.m_link_busy = 0;
+    EXPECT_EQ(view->m_start_wait[0], 0);
 }
