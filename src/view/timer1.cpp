@@ -7,11 +7,13 @@
 #include "engine/engine.h"
 #include "machine/feedback.h"
 #include "machine/my_eth.h"
+#include "machine/supervision.h"
 #include "platform/operator.h"
 #include "platform/status.h"
 #include "platform/ticks.h"
 #include "platform/work.h"
 #include "view/vorn_view.h"
+#include "app/ui/main_frame.h"
 
 void CvornView::auto_send() {
     Cengine& e = theEngine;
@@ -114,4 +116,18 @@ void CvornView::OnTimer1() {
             eth.m_pending = 0;
         }
     }
+
+    supervise();
+}
+
+void CvornView::supervise() {
+    m_watch.track_index = m_track_index;
+    m_watch.track_point = m_track_point;
+    m_watch.fbk_shown = m_fbk_shown;
+    HeadWatchCalls calls;
+    if (auto* frame = qobject_cast<CMainFrame*>(window()))
+        calls.show_feedback = [frame](int code, int head) { frame->ShowFeedback(code, head, 0, 0, 0, 0); };
+    calls.invalidate = [this] { update(); };
+    calls.one_page_continue = [this] { m_doc->OnOnePageContinue(); };
+    supervise_heads(theEngine, m_watch, calls);
 }
