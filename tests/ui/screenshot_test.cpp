@@ -155,6 +155,8 @@ TEST_F(UiTest, ScreenshotsOfAFourHeadRun) {
                 b.w[7] = codes[k];
                 b.w[11] = 5 * (k + 1) + 1;
                 b.w[12] = e.send_list_points(k + 1);
+                // The window's worker polls no machine here: the busy flags are the test's.
+                e.m_head_busy[k + 1] = b.w[3];
             }
         }
         e.m_run_display = 1;
@@ -182,6 +184,7 @@ TEST_F(UiTest, ScreenshotsOfAFourHeadRun) {
         EXPECT_GT(colour_count(window), 8);
         EXPECT_TRUE(window.save(QString("screenshots/four_heads_%1.png").arg(tag)));
         e.m_run_display = 0;
+        for (auto& b : e.m_head_busy) b = 0;
         for (auto& l : e.m_head_lists) l.clear();
     }
 }
