@@ -38,6 +38,7 @@ CvornDoc::CvornDoc() {
     bind_old_open_commands();
     bind_batch_commands();
     bind_send_commands();
+    bind_conti_commands();
     bind_import_text_commands();
     bind_optimize_commands();
     bind_status_commands();

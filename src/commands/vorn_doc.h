@@ -309,6 +309,17 @@ public:
     // into the auxiliary pieces, 1 otherwise.
     int PrintViaFolder();
     // ---- end job start commands ----
+    // ---- conti commands ----
+    void bind_conti_commands();
+    // Sends the current page and watches each addressed head until it has it and cuts; a job
+    // of more than one page then goes on page by page from the view's tick.
+    void OnOnePageContinue();
+    void OnIsRunNextPage();
+    void OnPrint();
+    void OnPrintAndCut();
+    void OnPrintCutContinue();
+    void OnPrintConfig();
+    // ---- end conti commands ----
     // ---- import text commands ----
     void bind_import_text_commands();
     void OnImportText();

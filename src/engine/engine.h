@@ -649,6 +649,15 @@ public:
     // ==== end status and transfer ====
 
 
+    // ==== head supervision and the one-page continue ====
+    // Heads 1 and 2: the head's panel asked for the next step. No reply field says so yet,
+    // so the polls leave it at 0; the view's tick serves it when set.
+    std::atomic<int> m_head_request[4]{};
+    int m_run_index2 = 0, m_run_index3 = 0, m_run_index4 = 0;  // polyline heads 2 to 4 reached
+    int m_conti_wait_feedback_first = 0;  // one page continue watches head 1 first; not stored
+    // ==== end head supervision and the one-page continue ====
+
+
     // ==== Application: worker-thread cells and start-up state ====
     // Cells the worker thread shares with the interface thread; each is read and written whole.
     std::atomic<int> m_usb_send_request{0};        // the send command asks for a USB transfer

@@ -242,21 +242,6 @@ std::string drawing_summary(Cengine& e) {
                           plines, e.count_points(), e.m_ext_min_x, e.m_ext_max_x, e.m_ext_min_y, e.m_ext_max_y);
 }
 
-void show_changed_feedback(Cengine& e, int shown[4], const std::function<int(int, int)>& show) {
-    const int beams = std::atomic_ref<int>(e.m_beams).load();
-    const int heads = beams == 4 ? 4 : beams >= 2 ? 2 : 1;
-    int codes[4];
-    {
-        std::lock_guard<std::mutex> lock(e.m_lock_b);
-        for (int k = 0; k < heads; ++k) codes[k] = e.m_head_status[k].feedback();
-    }
-    for (int k = 0; k < heads; ++k) {
-        if (codes[k] == shown[k]) continue;
-        shown[k] = codes[k];
-        show(codes[k], k + 1);
-    }
-}
-
 FeedbackLog::~FeedbackLog() {
     if (m_fd >= 0) ::close(m_fd);
 }

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <ctime>
-#include <functional>
 #include <string>
 
 class Cengine;
@@ -28,11 +27,6 @@ void show_head_line(int head, const std::string& text, int plain);
 void show_output_line(const std::string& text);
 // What a read brought in, for the unattended runs' output: polylines, points and extents.
 std::string drawing_summary(Cengine& e);
-
-// The heads the layout polls (head 1; head 2 with 2 to 4 beams; heads 3 and 4 with 4) whose
-// feedback code differs from the one in shown[head - 1]: each is handed to show(code, head)
-// and remembered. The codes are read under the head-position lock, the calls made after it.
-void show_changed_feedback(Cengine& e, int shown[4], const std::function<int(int, int)>& show);
 
 // The main window's feedback members: the open log file, the work counter and its switch.
 class FeedbackLog {

@@ -10,6 +10,7 @@
 #include "machine/conti_cut.h"
 #include "machine/feedback.h"
 #include "machine/my_eth.h"
+#include "machine/supervision.h"
 #include "platform/operator.h"
 #include "platform/status.h"
 #include "platform/ticks.h"
@@ -134,6 +135,18 @@ void CvornView::OnTimer1() {
         }
     }
 
-    if (e.m_link_busy) return;
-    if (e.m_conti_cutting) conti_cut(*this, *m_doc);
+    if (!e.m_link_busy && e.m_conti_cutting) conti_cut(*this, *m_doc);
+    supervise();
+}
+
+void CvornView::supervise() {
+    m_watch.track_index = m_track_index;
+    m_watch.track_point = m_track_point;
+    m_watch.fbk_shown = m_fbk_shown;
+    HeadWatchCalls calls;
+    if (auto* frame = qobject_cast<CMainFrame*>(window()))
+        calls.show_feedback = [frame](int code, int head) { frame->ShowFeedback(code, head, 0, 0, 0, 0); };
+    calls.invalidate = [this] { update(); };
+    calls.one_page_continue = [this] { m_doc->OnOnePageContinue(); };
+    supervise_heads(theEngine, m_watch, calls);
 }

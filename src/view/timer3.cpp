@@ -1,11 +1,10 @@
 // Timer 3, the view's fast loop (60 ms, never stopped): the result of a USB send the worker
-// made, repaint requests, the projector spool after mouse edits, head feedback for the panes
-// and the head positions, and the skipped-lines check of continuous cutting. The label head's
-// steps are not here.
+// made, repaint requests, the projector spool after mouse edits, the head positions (the
+// heads' feedback is timer 1's) and the skipped-lines check of continuous cutting. The label
+// head's steps are not here.
 #include <cmath>
 #include <mutex>
 
-#include "app/ui/main_frame.h"
 #include "engine/engine.h"
 #include "machine/conti_cut.h"
 #include "machine/feedback.h"
@@ -46,11 +45,6 @@ void CvornView::OnTimer3() {
         e.write_spool_arr();
         m_spool_pending = 0;
     }
-
-    // A head's feedback code that changed since the last tick goes to its pane and the log.
-    if (auto* frame = qobject_cast<CMainFrame*>(window()))
-        show_changed_feedback(e, m_fbk_shown,
-                              [frame](int code, int head) { return frame->ShowFeedback(code, head, 0, 0, 0, 0); });
 
     // The heads' positions: a move of more than 1 mm is copied; it repaints when the heads
     // are shown, but not during a drag, which would lose its band or preview.

@@ -13,6 +13,7 @@
 
 #include "app/command_line.h"
 #include "engine/mouse_dispatch.h"
+#include "machine/supervision.h"
 
 class QRubberBand;
 
@@ -96,6 +97,9 @@ public:
     uint32_t m_usb_wait_t0 = 0;
     uint32_t m_usb_wait_limit = 60000;  // ms; a USB transfer without result by then failed
     int m_usb_taken = 0;      // the worker's result that timer 3 reported while timer 1 waited
+    // Timer 1's last step: the heads' feedback, silent heads and the machining track.
+    void supervise();
+    HeadWatch m_watch;
     // ---- end batch ----
 
 protected:

@@ -4,8 +4,11 @@
 #include <QImage>
 #include <QMenu>
 #include <QPainter>
+#include <QLabel>
 #include <QToolBar>
+#include <mutex>
 
+#include "engine_fixture.h"
 #include "ui_fixture.h"
 
 namespace {
@@ -113,6 +116,76 @@ TEST_F(UiTest, ScreenshotsInChineseAndEnglish) {
         EXPECT_GT(colour_count(sheet), 8);
         EXPECT_TRUE(sheet.save(QString("screenshots/menus_%1.png").arg(tag)));
         EXPECT_TRUE(icons_sheet(frame()).save(QString("screenshots/toolbar_icons_%1.png").arg(tag)));
+    }
+}
+
+// A four-head run as the operator sees it: each head's pane with its feedback and, with the
+// track display on, the polylines each head has cut shown selected.
+TEST_F(UiTest, ScreenshotsOfAFourHeadRun) {
+    QDir().mkpath("screenshots");
+    const int codes[4] = {3, 40, 8, 4};
+    for (int lang : {1, 2}) {
+        const char* tag = lang == 1 ? "zh" : "en";
+        Cengine& e = theEngine;
+        e.m_language = lang;
+        ASSERT_EQ(start(), 1);
+        e.m_beams = 4;
+        e.m_feedback = 1;
+        e.new_document(nullptr);
+        // Head k cuts row k: five squares, the first ones already passed.
+        for (int k = 0; k < 4; ++k) {
+            auto& list = e.m_head_lists[static_cast<size_t>(2 * k)];
+            list.clear();
+            for (int i = 0; i < 5; ++i) {
+                const double x = 100 + 300 * i, y = 100 + 300 * k;
+                Cpiece p(make_pline({{x, y}, {x + 200, y}, {x + 200, y + 200}, {x, y + 200}, {x, y}}, 1));
+                e.add_piece(p);
+                e.end_edit(1);
+                list.push_back(&e.m_pieces.back()->at(0));
+            }
+        }
+        {
+            std::lock_guard<std::mutex> lock(e.m_lock_b);
+            for (int k = 0; k < 4; ++k) {
+                Cengine::Cheadstatus& b = e.m_head_status[k];
+                b = Cengine::Cheadstatus{};
+                b.x = 150 + 300 * (k + 1);
+                b.y = 100 + 300 * k;
+                b.w[3] = codes[k] == 4 ? 0 : 1;
+                b.w[7] = codes[k];
+                b.w[11] = 5 * (k + 1) + 1;
+                b.w[12] = e.send_list_points(k + 1);
+                // The window's worker polls no machine here: the busy flags are the test's.
+                e.m_head_busy[k + 1] = b.w[3];
+            }
+        }
+        e.m_run_display = 1;
+        const std::string zh_or_en[4][2] = {{"[3] ", "[3] start work"},
+                                            {"[40] ", "[40] "},
+                                            {"[8] ", "[8] "},
+                                            {"[4] ", "[4] work is completed"}};
+        // Timer 1 shows each head's code in its pane.
+        for (int k = 0; k < 4; ++k) {
+            SCOPED_TRACE(k + 1);
+            bool shown = false;
+            for (uint32_t t0 = vorn::ticks_ms(); !shown && !vorn::ticks_passed(t0, 3000); vorn::sleep_ms(5)) {
+                qt_app().processEvents();
+                shown = frame().m_panes[k + 2]->text().toStdString().find(zh_or_en[k][lang - 1]) != std::string::npos;
+            }
+            EXPECT_TRUE(shown) << frame().m_panes[k + 2]->text().toStdString();
+        }
+        EXPECT_TRUE(e.m_head_lists[0][0]->selected);
+        EXPECT_FALSE(e.m_head_lists[0][4]->selected);
+        for (int i = 0; i < 10; ++i) {
+            qt_app().processEvents();
+            vorn::sleep_ms(10);
+        }
+        QImage window = frame().grab().toImage();
+        EXPECT_GT(colour_count(window), 8);
+        EXPECT_TRUE(window.save(QString("screenshots/four_heads_%1.png").arg(tag)));
+        e.m_run_display = 0;
+        for (auto& b : e.m_head_busy) b = 0;
+        for (auto& l : e.m_head_lists) l.clear();
     }
 }
 

@@ -1,0 +1,249 @@
+// The Machine menu's page-by-page start ("one page continue"), its end ("is run next page")
+// and the inkjet commands (print, print and cut, print+cut++, print config). The following
+// pages are sent by the view's tick; these commands only start and stop the run.
+#include "commands/conti_commands.h"
+
+#include <atomic>
+#include <mutex>
+#include <string>
+
+#include "commands/dialog_values.h"
+#include "commands/params.h"
+#include "commands/vorn_doc.h"
+#include "engine/engine.h"
+#include "machine/feedback.h"
+#include "platform/message.h"
+#include "platform/operator.h"
+#include "platform/text.h"
+#include "platform/ticks.h"
+
+ContiTiming g_conti_timing;
+
+namespace {
+
+void focus_view() {
+    if (vorn::Operator* op = vorn::the_operator()) op->focus_view();
+}
+
+// The code head h last reported, as the worker's polls keep it.
+int head_code(Cengine& e, int h) {
+    std::lock_guard<std::mutex> lock(e.m_lock_b);
+    return e.m_head_status[h - 1].feedback();
+}
+
+bool received(int code) {
+    for (int c : {3, 8, 40, 42, 43, 44, 47, 125, 140})
+        if (code == c) return true;
+    return false;
+}
+bool started(int code, bool with_42) {
+    if (code == 42) return with_42;
+    return code != 8 && received(code);
+}
+
+void show_line(Cengine& e, const char* en, const char* zh, int h, int code) {
+    show_status(vorn::c_format(e.m_language > 1 ? en : zh, h, code), 0);
+}
+
+// Watches head h until it has the page and, when it waits for the start command, until it
+// cuts. first: this is the run's first watch; other: the other head of a two-head run (0
+// none), paused when this watch is the second and fails while that head cuts. 0 when the
+// head runs, 1 after the failure message.
+int watch_head(Cengine& e, int h, bool first, int other) {
+    const ContiTiming& t = g_conti_timing;
+    const uint32_t extra = h == 1 ? uint32_t(e.m_conti_extra_wait) * t.unit_ms : 0;
+    uint32_t t0 = vorn::ticks_ms();
+    int code = head_code(e, h);
+    bool got = received(code);
+    while (!got && !vorn::ticks_passed(t0, t.receipt_ms + extra)) {
+        vorn::sleep_ms(t.read_ms);
+        code = head_code(e, h);
+        got = received(code);
+    }
+    if (!got) {
+        const char* text = h == 1 ? "machine 1 error! 横梁1没接收到图形, 触摸屏提示[%d]"
+                           : first ? "machine 2 time out error! 横梁2超时,没接收到图形, 触摸屏提示[%d]"
+                                   : "machine 2 error! 横梁2没接收到图形, 触摸屏提示[%d]";
+        const std::string m = vorn::c_format(text, code);
+        e.message(m.c_str(), m.c_str());
+        return 1;
+    }
+    show_line(e, "machine %d received graph! fbk: %d", "横梁%d已经接收到图形了,触摸屏提示[ %d ]", h, code);
+    if (code != 8) return 0;
+
+    const bool head2_first = h == 2 && first;
+    const uint32_t limit = uint32_t(e.m_mark_mode) * t.unit_ms + (head2_first ? t.start_head2_first_ms : t.start_ms);
+    t0 = vorn::ticks_ms();
+    bool running = false;
+    while (!running && !vorn::ticks_passed(t0, limit)) {
+        e.send_machine_cmd("cmd(1002)", 10, h - 1);
+        if (e.m_language < 2) show_status(vorn::c_format("发送开始指令cmd(1002)给横梁%d", h), 0);
+        vorn::sleep_ms(t.start_repeat_ms);
+        code = head_code(e, h);
+        running = started(code, !head2_first);
+    }
+    if (running) {
+        show_line(e, "machine %d start run! fbk: %d", "横梁%d已经开始加工了,触摸屏提示[ %d ]", h, code);
+        return 0;
+    }
+    if (other && !first && head_code(e, other) == 3) {
+        vorn::sleep_ms(t.pause_ms);
+        e.send_machine_cmd("cmd(1005)", 10, other - 1);
+    }
+    const std::string m = vorn::c_format(h == 1 ? "machine 1 error! 横梁1没加工, 触摸屏提示[%d]"
+                                                : "machine 2 error! 横梁2没加工, 触摸屏提示[%d]",
+                                         code);
+    e.message(m.c_str(), m.c_str());
+    return 1;
+}
+
+}  // namespace
+
+void CvornDoc::bind_conti_commands() {
+    bind_commands({
+        {33501, &CvornDoc::OnOnePageContinue},
+        {33374, &CvornDoc::OnIsRunNextPage},
+        {33241, &CvornDoc::OnPrint},
+        {33243, &CvornDoc::OnPrintAndCut},
+        {33336, &CvornDoc::OnPrintCutContinue},
+        {33506, &CvornDoc::OnPrintConfig},
+    });
+}
+
+void CvornDoc::OnOnePageContinue() {
+    Cengine& e = theEngine;
+    if (e.m_beams >= 4) {
+        e.message("headtype>=4 error", "headtype>=4 error,四横梁的还不能连版切割");
+        return;
+    }
+    if (!e.m_paging_on) {
+        e.message("page is not open", "page is not open没开启分页功能");
+        return;
+    }
+    if (e.m_board_date < 3190420) {
+        e.message("20190420以前的主板不支持这个功能", "20190420以前的主板不支持这个功能");
+        return;
+    }
+    for (auto& f : e.m_head_timeout) f = 0;
+    if (!e.m_one_page_send) e.m_one_page_send = 1;
+    std::atomic_ref<int> feedback(e.m_feedback);
+    if (!feedback.load()) {
+        feedback.store(1);
+        for (auto& f : e.m_head_timeout) f = 0;
+    }
+    e.m_conti_ticks = 0;
+    e.m_print_cut_continuous = 0;
+    if (e.m_special_mode == 19) e.m_conti_extra_wait = 1;
+
+    if (e.m_page_step < 0.1) {
+        if (e.split_pages(0) != 0) return;
+        if (e.first_page() != 0) {
+            e.message("page error", "分页错误");
+            return;
+        }
+        UpdateAllViews();
+    }
+    if (SendToMachine(0, 0) != 0) return;
+    e.end_edit(320);
+    vorn::sleep_ms(g_conti_timing.after_send_ms);
+    e.poll_machines(0);
+
+    const bool two = e.m_beams > 1;
+    const bool watch1 = e.m_send_heads == 1 || e.m_send_heads == 11;
+    const bool watch2 = two && (e.m_send_heads == 10 || e.m_send_heads == 11);
+    int order[2] = {1, 2};
+    if (!e.m_conti_wait_feedback_first) order[0] = 2, order[1] = 1;
+    bool first = true;
+    for (int h : order) {
+        if (!(h == 1 ? watch1 : watch2)) continue;
+        if (!first) vorn::sleep_ms(int(g_conti_timing.between_heads_ms));
+        if (watch_head(e, h, first, two ? 3 - h : 0) != 0) return;
+        first = false;
+    }
+    if (e.m_page_count > 1) e.m_conti_cutting = 1;
+    focus_view();
+    UpdateAllViews();
+}
+
+void CvornDoc::OnIsRunNextPage() {
+    Cengine& e = theEngine;
+    if (!e.m_conti_cutting) {
+        e.message("please click [conti one] to start", "请按下面的 [单页连版] 按钮开启连版切割");
+    } else if (e.message("no run next page", "真的要退出连版切割吗", vorn::kMsgYesNo) == vorn::kAnswerYes) {
+        e.m_conti_cutting = 0;
+    }
+    UpdateAllViews();
+    focus_view();
+}
+
+void CvornDoc::OnPrint() {
+    StartPrint();
+    UpdateAllViews();
+    focus_view();
+}
+
+void CvornDoc::OnPrintAndCut() {
+    StartPrintCut();
+    UpdateAllViews();
+    focus_view();
+}
+
+void CvornDoc::OnPrintCutContinue() {
+    Cengine& e = theEngine;
+    if (e.m_paging_on && e.m_page_step < 0.1) {
+        if (e.m_paging_mode) e.set_paging_mode(0);
+        if (e.split_pages(e.m_adjust_last_page ? 1 : 0) != 0 || e.first_page() != 0) {
+            e.end_edit(310);
+            UpdateAllViews();
+            focus_view();
+            return;
+        }
+    }
+    if (e.m_page_step < 0.1) {
+        if (e.first_page() != 0) {
+            e.message("page error", "page error");
+            return;
+        }
+        UpdateAllViews();
+    }
+    if (StartPrintCut() == 0) {
+        e.m_conti_cutting = 1;
+        e.m_conti_ticks = 0;
+        e.m_one_page_send = 1;
+        for (auto& f : e.m_head_timeout) f = 0;
+        e.m_print_cut_continuous = 1;
+    }
+    UpdateAllViews();
+    focus_view();
+}
+
+void CvornDoc::OnPrintConfig() {
+    Cengine& e = theEngine;
+    if (!e.m_param_prompt) {
+        UpdateAllViews();
+        focus_view();
+        return;
+    }
+    const bool en = e.m_language >= 2;
+    Cpar2 d;
+    d.values[0] = e.m_print_type;
+    d.value_captions[0] = en ? "print type" : "喷墨类型:0=切换XY电机,2=外挂";
+    d.values[1] = e.m_print_sp;
+    d.value_captions[1] = en ? "print SP" : "喷墨 SP";
+    if (d.DoModal() != IDOK) {
+        focus_view();
+        return;
+    }
+    int v = 0;
+    if (typed_to_int(d.values[0] + 0.1, &v)) {
+        if (v == 0 || v == 2) e.m_print_type = v;
+        else e.message("print type error", "喷墨类型设置错误");
+    }
+    if (typed_to_int(d.values[1] + 0.1, &v)) {
+        if (v >= 2 && v <= 9) e.m_print_sp = v;
+        else e.message("print sp error", "喷墨SP要从2到9的数字");
+    }
+    e.save_params(0);
+    UpdateAllViews();
+    focus_view();
+}
