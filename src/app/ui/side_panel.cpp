@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "app/ui/edit_pages.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/work_progress.h"
 #include "commands/vorn_doc.h"
@@ -91,6 +92,8 @@ QString tab_caption(int index, bool active, int language) {
 // The page of each tab: the built ones by their classes, the others empty with their caption.
 CeditPage* make_page(CMainFrame* frame, int index) {
     switch (index) {
+    case 0: return new Cedit1(frame);
+    case 9: return new Cedit10(frame);
     default: {
         static const char* const names[Cedit::kPages] = {"Cedit1", "Cedit2", "Cedit3", "Cedit4", "Cedit5",
                                                           "Cedit6", "Cedit7", "Cedit8", "Cedit9", "Cedit10"};
