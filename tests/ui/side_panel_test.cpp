@@ -211,6 +211,12 @@ TEST_F(SidePanelTest, KeyTypedIntoThePanelMovesTheSelection) {
     QTest::keyClick(panel().page(1), Qt::Key_Up);
     EXPECT_NEAR(boxed(0).min_y, 5, 1e-9);
     EXPECT_NEAR(boxed(1).min_x, 30, 1e-9);  // not selected: stays
+    // A key typed into an edit of a page stays there.
+    show_tab(0);
+    QLineEdit* step = static_cast<Cedit1*>(panel().page(0))->m_step_edit;
+    step->setFocus();
+    QTest::keyClick(step, Qt::Key_Up);
+    EXPECT_NEAR(boxed(0).min_y, 5, 1e-9);
 }
 
 TEST_F(SidePanelTest, CaptionsRenewedAfterOpenUndoDropAndEscape) {

@@ -171,6 +171,17 @@ void CeditPage::resizeEvent(QResizeEvent* ev) {
     place_controls(this, controls());
 }
 
+void CeditPage::keyPressEvent(QKeyEvent* ev) {
+    // A key an edit or a list leaves unused stays there: only keys typed on the panel's
+    // buttons and background go on to the drawing.
+    QWidget* f = QApplication::focusWidget();
+    if (f && isAncestorOf(f) && (f->inherits("QLineEdit") || f->inherits("QComboBox"))) {
+        ev->accept();
+        return;
+    }
+    QWidget::keyPressEvent(ev);
+}
+
 bool typed_number(const QString& text, double lo, double hi, double* out) {
     const std::string s = text.trimmed().toStdString();
     char* end = nullptr;
