@@ -608,13 +608,6 @@ TEST_F(SidePanelTest, NoCameraSendsTwiceThirtyMillisecondsApart) {
 
 // ---- pictures ----
 
-int colour_count(const QImage& img) {
-    QSet<QRgb> seen;
-    for (int y = 0; y < img.height(); y += 2)
-        for (int x = 0; x < img.width(); x += 2) seen.insert(img.pixel(x, y));
-    return seen.size();
-}
-
 // The panel with each of its two pages, in Chinese and English, on an operator's small screen;
 // every caption reads whole.
 TEST_F(SidePanelTest, ScreenshotsOfTheEditAndMarkPages) {
