@@ -235,8 +235,9 @@ TEST_F(SidePanelTest, CaptionsRenewedAfterOpenUndoDropAndEscape) {
              frame().m_doc->OnOpenDxf();
          }},
         {"undo in array mode", [&] {
-             e.set_edit_mode(7);
+             EXPECT_EQ(e.set_edit_mode(7), 0);  // the drawing opened before allows it
              frame().run_command(57643);
+             EXPECT_EQ(e.m_edit_mode, 0);
          }},
         {"drop", [&] { frame().m_view->OnDropFiles(dxf); }},
         {"escape", [&] { QTest::keyClick(frame().m_view, Qt::Key_Escape); }},
