@@ -307,6 +307,10 @@ public:
     // 1 when confirmed (members hold the edited values), 0 when cancelled.
     virtual int ask_industry(Cindustrysel&) { return 0; }
     // ---- end industry selection ----
+    // ---- side panel ----
+    // The side panel renews its captions and shows its current page again (headless: nothing).
+    virtual void show_current_page() {}
+    // ---- end side panel ----
 };
 
 // The operator the commands talk to; nullptr (headless) answers Cancel and ignores the rest.
@@ -440,6 +444,10 @@ public:
     std::vector<std::shared_ptr<Cindustrysel>> industries_shown;
     int ask_industry(Cindustrysel& d) override;
     // ---- end industry selection ----
+    // ---- side panel ----
+    int current_page_shows = 0;
+    void show_current_page() override { ++current_page_shows; }
+    // ---- end side panel ----
 };
 
 }  // namespace vorn

@@ -13,15 +13,6 @@
 
 namespace {
 
-// The number of distinct colours in a picture: a window whose text did not render shows
-// hardly more than its background.
-int colour_count(const QImage& img) {
-    QSet<QRgb> seen;
-    for (int y = 0; y < img.height(); y += 2)
-        for (int x = 0; x < img.width(); x += 2) seen.insert(img.pixel(x, y));
-    return seen.size();
-}
-
 QImage menus_sheet(CMainFrame& f) {
     std::vector<QImage> shots;
     std::vector<QMenu*> menus(f.m_top_menus.begin(), f.m_top_menus.end());

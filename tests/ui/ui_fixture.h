@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QImage>
+#include <QSet>
 #include <QTimer>
 #include <clocale>
 #include <cstdlib>
@@ -124,4 +126,13 @@ inline void answer_file_dialog(std::function<void(QFileDialog&)> check, const st
         d->selectFile(QString::fromStdString(path));
         static_cast<QDialog*>(d)->accept();  // the dialog's own accept checks the name
     });
+}
+
+// The number of distinct colours in a picture: a window whose text did not render shows
+// hardly more than its background.
+inline int colour_count(const QImage& img) {
+    QSet<QRgb> seen;
+    for (int y = 0; y < img.height(); y += 2)
+        for (int x = 0; x < img.width(); x += 2) seen.insert(img.pixel(x, y));
+    return seen.size();
 }
