@@ -1,0 +1,82 @@
+// The side panel's pages on the real window: a page built into the panel's place, the
+// operator's clicks and keys through QTest, the focus looked up afterwards, and a drawing with
+// something for every page's commands.
+#pragma once
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest/QTest>
+#include <string>
+
+#include "commands/vorn_doc.h"
+#include "document_json.h"
+#include "engine_fixture.h"
+#include "settings_bytes.h"
+#include "ui_fixture.h"
+#include "view/vorn_view.h"
+
+class SidePageTest : public UiTest {
+protected:
+    // The page inside the window, shown as the side panel shows it.
+    template <class Page>
+    Page& show_page() {
+        auto* p = new Page(&frame(), frame().m_side_panel);
+        p->setGeometry(0, 0, 1000, frame().m_side_panel->height());
+        p->show();
+        p->OnSetActive();
+        qt_app().processEvents();
+        return *p;
+    }
+    // A click as the operator gives it: the button takes the focus first.
+    static void click(QPushButton* b) {
+        ASSERT_TRUE(b->isVisible() && b->isEnabled()) << b->text().toStdString();
+        b->setFocus();
+        QTest::mouseClick(b, Qt::LeftButton);
+        qt_app().processEvents();
+    }
+    static void type(QLineEdit* edit, const char* text) {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+        qt_app().processEvents();
+    }
+    bool view_focused() { return frame().focusWidget() == frame().m_view; }
+
+    // A holed square, a zigzag, a piece with a V notch and three small squares, the outer
+    // square selected: each page's commands find something to do.
+    static void drawing() {
+        Cengine& e = theEngine;
+        e.new_document(nullptr);
+        Cpiece p(make_pline({{0, 0, 0}, {0, 200, 0}, {200, 200, 0}, {200, 0, 0}, {0, 0, 0}}, 1));
+        p.plines.push_back(
+            std::make_unique<Cpline>(make_pline({{50, 50, 0}, {150, 50, 0}, {150, 150, 0}, {50, 150, 0}, {50, 50, 0}}, 1)));
+        e.add_piece(p);
+        e.add_piece(Cpiece(make_pline({{300, 0, 0}, {340, 0, 0}, {341, 30, 0}, {342, 0, 0}, {400, 0, 0}, {400, 50, 0}}, 2)));
+        e.add_piece(Cpiece(make_pline(
+            {{500, 0, 0}, {560, 0, 0}, {563, 6, 0}, {566, 0, 0}, {600, 0, 0}, {600, 80, 0}, {500, 80, 0}, {500, 0, 0}}, 1)));
+        for (int i = 0; i < 3; ++i) {
+            const double x = 700 + 60 * i;
+            e.add_piece(Cpiece(make_pline({{x, 0, 0}, {x + 40, 0, 0}, {x + 40, 40, 0}, {x, 40, 0}, {x, 0, 0}}, 1)));
+        }
+        e.m_pieces[0]->plines[0]->selected = 1;
+        e.end_edit(1);
+        e.reset_undo();
+        e.m_param_prompt = 1;
+        e.m_edit_mode = 0;
+    }
+    // What a command can change: the drawing, the mode, the prompts shown, the messages.
+    struct Trace {
+        std::string doc;
+        int mode;
+        size_t prompts, messages;
+        std::string prompt_captions;
+        bool operator==(const Trace&) const = default;
+    };
+    Trace trace(const vorn::ScriptedOperator& op) {
+        std::string captions;
+        for (const auto& d : op.asked)
+            for (const auto& c : d.value_captions) captions += c + "|";
+        return {document_json(theEngine), theEngine.m_edit_mode, op.asked.size(), msgs.shown.size(), captions};
+    }
+};
