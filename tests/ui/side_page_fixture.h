@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest/QTest>
+#include <ostream>
 #include <string>
 
 #include "commands/vorn_doc.h"
@@ -43,8 +44,8 @@ protected:
     }
     bool view_focused() { return frame().focusWidget() == frame().m_view; }
 
-    // A holed square, a zigzag, a piece with a V notch and three small squares, the outer
-    // square selected: each page's commands find something to do.
+    // A holed square, a zigzag, a notched outline and three small squares, the outer square's
+    // outline and the first small square selected: each page's commands find something to do.
     static void drawing() {
         Cengine& e = theEngine;
         e.new_document(nullptr);
@@ -52,31 +53,53 @@ protected:
         p.plines.push_back(
             std::make_unique<Cpline>(make_pline({{50, 50, 0}, {150, 50, 0}, {150, 150, 0}, {50, 150, 0}, {50, 50, 0}}, 1)));
         e.add_piece(p);
-        e.add_piece(Cpiece(make_pline({{300, 0, 0}, {340, 0, 0}, {341, 30, 0}, {342, 0, 0}, {400, 0, 0}, {400, 50, 0}}, 2)));
-        e.add_piece(Cpiece(make_pline(
-            {{500, 0, 0}, {560, 0, 0}, {563, 6, 0}, {566, 0, 0}, {600, 0, 0}, {600, 80, 0}, {500, 80, 0}, {500, 0, 0}}, 1)));
+        auto add = [&e](const Cpline& pl) {
+            Cpiece q(pl);
+            e.add_piece(q);
+        };
+        add(make_pline({{300, 0, 0}, {340, 0, 0}, {341, 30, 0}, {342, 0, 0}, {400, 0, 0}, {400, 50, 0}}, 2));
+        // An outline with an I notch, a T notch and a V notch on its edges.
+        Cpiece notched(make_pline({{500, 0, 0}, {600, 0, 0}, {600, 80, 0}, {500, 80, 0}, {500, 0, 0}}, 1));
+        for (const Cpline& pl : {make_pline({{530, 0, 0}, {530, 5, 0}}, 1), make_pline({{560, 0, 0}, {560, 5, 0}}, 1),
+                                 make_pline({{558, 5, 0}, {562, 5, 0}}, 1),
+                                 make_pline({{500, 40, 0}, {504, 43, 0}, {500, 46, 0}}, 1)})
+            notched.plines.push_back(std::make_unique<Cpline>(pl));
+        e.add_piece(notched);
         for (int i = 0; i < 3; ++i) {
             const double x = 700 + 60 * i;
-            e.add_piece(Cpiece(make_pline({{x, 0, 0}, {x + 40, 0, 0}, {x + 40, 40, 0}, {x, 40, 0}, {x, 0, 0}}, 1)));
+            add(make_pline({{x, 0, 0}, {x + 40, 0, 0}, {x + 40, 40, 0}, {x, 40, 0}, {x, 0, 0}}, 1));
         }
         e.m_pieces[0]->plines[0]->selected = 1;
+        e.m_pieces[4]->select(1);
+        // The last square crosses the work area's edge.
+        e.m_work_x = 840;
         e.end_edit(1);
         e.reset_undo();
         e.m_param_prompt = 1;
         e.m_edit_mode = 0;
+        // Switches the order commands turn on, as they leave them.
+        e.m_inside_click_select = 1;
+        e.m_show_sequence = 1;
     }
-    // What a command can change: the drawing, the mode, the prompts shown, the messages.
+    // What a command can change: the drawing, the mode, the prompts and forms shown, the
+    // messages (since the last clearing of the recorded ones).
     struct Trace {
         std::string doc;
         int mode;
-        size_t prompts, messages;
-        std::string prompt_captions;
+        size_t prompts;
+        std::string prompt_captions, messages;
         bool operator==(const Trace&) const = default;
+        friend void PrintTo(const Trace& t, std::ostream* os) {
+            *os << "mode " << t.mode << ", " << t.prompts << " prompts [" << t.prompt_captions << "], messages ["
+                << t.messages << "], drawing of " << t.doc.size() << " bytes";
+        }
     };
     Trace trace(const vorn::ScriptedOperator& op) {
-        std::string captions;
+        std::string captions, messages;
         for (const auto& d : op.asked)
             for (const auto& c : d.value_captions) captions += c + "|";
-        return {document_json(theEngine), theEngine.m_edit_mode, op.asked.size(), msgs.shown.size(), captions};
+        for (const auto& m : msgs.shown) messages += m.text + "|";
+        const size_t forms = op.asked.size() + size_t(op.frames_shown + op.concaves_shown);
+        return {document_json(theEngine), theEngine.m_edit_mode, forms, captions, messages};
     }
 };

@@ -38,7 +38,7 @@ Cedit6::Cedit6(CMainFrame* frame, QWidget* parent) : SidePage(frame, "Cedit6", Q
     build_row(0);
     build_row(1);
     const int y0 = kRowY[0], y1 = kRowY[1];
-    m_labels[6] = label(287, y0 + 3, 34, 10, "");
+    m_labels[6] = label(285, y0 + 3, 37, 10, "");
     m_min_gap_edit = edit(322, y0, 22, kRowH);
     m_auto_mirror = button(431, y0, 40, kRowH, [this] { AutoMirror(); });
     m_step_minus = button(287, y1, 10, kRowH, [this] { step_step(0.1); });
@@ -265,7 +265,7 @@ void Cedit6::kind_chosen(int a) {
     Row& r = m_rows[a];
     if (!axis_active(a) || !read_controls()) {
         // The list goes back to the kind the drawing has.
-        r.kind->setCurrentIndex(m_axis[a].kind);
+        r.kind->setCurrentIndex(engine_kind(a));
         return finish();
     }
     // Two mirrors do not combine; a half turn goes with anything.
