@@ -190,7 +190,7 @@ TEST_F(ArrayPageTest, TypedCounts) {
         msgs.shown.clear();
         QTest::keyClick(cols.count, bad[std::strlen(bad) - 1]);
         ASSERT_FALSE(msgs.shown.empty()) << bad;
-        EXPECT_EQ(msgs.shown.back().text, "Please enter an integer.");
+        EXPECT_EQ(msgs.shown.back().text, "Please enter an integer between -2147483648 and 2147483647.");
         EXPECT_EQ(e.m_array_cols, 3);
         EXPECT_EQ(document_json(e), doc);
     }
@@ -207,7 +207,7 @@ TEST_F(ArrayPageTest, CaptionsByLanguage) {
     for (const Case& c : {Case{1, "自动列间距", "X镜像", "加减间距的步长"}, {2, "auto dist", "X", "step"},
                           {3, "auto dist", "X", "step"}}) {
         theEngine.m_language = c.lang;
-        page().OnSetActive();
+        frame().m_side_panel->ShowCurrentPage();
         EXPECT_EQ(page().m_rows[0].auto_gap->text(), QString::fromUtf8(c.auto_col));
         EXPECT_EQ(page().m_rows[0].kind->itemText(2), QString::fromUtf8(c.mirror_kind));
         EXPECT_EQ(page().m_labels[5]->text(), QString::fromUtf8(c.step_label));

@@ -85,13 +85,11 @@ TEST_F(OptimizePageTest, EveryButtonRunsItsMenuCommandAndFocusesTheView) {
     for (ButtonCase c : {ButtonCase{1054, 32814}, {1055, 32771}, {1058, 33035}, {1061, 33114}, {1062, 32987},
                          {1065, 32810}, {1057, 33183}, {1059, 33036}, {1060, 33038}, {1063, 33042}})
         expect_same_as_menu(optimize.m_buttons.at(c.button), c.menu_id);
-    optimize.hide();
     Cedit3& milling = show_page<Cedit3>();
     for (ButtonCase c : {ButtonCase{1001, 32790}, {1000, 32789}, {1002, 32791}, {1003, 32785}, {1004, 32891},
                          {1009, 32783}, {1010, 32784}, {1012, 33484}, {1005, 32781}, {1006, 32782}, {1007, 32893},
                          {1008, 32897}, {1011, 33322}, {1014, 33522}, {1013, 33452}})
         expect_same_as_menu(milling.m_buttons.at(c.button), c.menu_id);
-    milling.hide();
     Cedit4& sorting = show_page<Cedit4>();
     for (ButtonCase c : {ButtonCase{1060, 32777}, {1061, 32778}, {1062, 32779}, {1063, 32780}, {1064, 33209},
                          {1069, 33517}, {1070, 33518}})
@@ -119,7 +117,7 @@ TEST_F(OptimizePageTest, ExecuteListsAndCaptionsFollowTheLanguage) {
         theEngine.m_language = c.lang;
         theEngine.m_tool_type1 = 31;
         theEngine.m_tool_type2 = 4;
-        page.OnSetActive();
+        frame().m_side_panel->ShowCurrentPage();
         for (QComboBox* l : {page.m_list1, page.m_list2}) {
             ASSERT_EQ(l->count(), c.entries);
             EXPECT_EQ(l->itemText(0), QString::fromUtf8(c.first));
@@ -147,7 +145,7 @@ TEST_F(OptimizePageTest, ChoosingAnEntrySavesOnlyItsOwnField) {
         SCOPED_TRACE(which);
         int& stored = which == 1 ? theEngine.m_tool_type1 : theEngine.m_tool_type2;
         stored = 5;
-        page.OnSetActive();
+        frame().m_side_panel->ShowCurrentPage();
         theEngine.save_params(0);
         const std::string before = settings_bytes();
         QComboBox* list = which == 1 ? page.m_list1 : page.m_list2;
@@ -249,7 +247,7 @@ TEST_F(OptimizePageTest, ChainsRunTheirStepsInOrder) {
     };
     for (int lang : {1, 2}) {
         e.m_language = lang;
-        page.OnSetActive();
+        frame().m_side_panel->ShowCurrentPage();
         for (const Chain& c : chains) {
             SCOPED_TRACE(c.value);
             const double angle = e.m_notch_max_angle;

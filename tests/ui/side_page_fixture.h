@@ -6,7 +6,9 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QtTest/QTest>
+#include <cstdlib>
 #include <ostream>
 #include <string>
 
@@ -14,20 +16,25 @@
 #include "document_json.h"
 #include "engine_fixture.h"
 #include "settings_bytes.h"
+#include "app/ui/side_panel.h"
 #include "ui_fixture.h"
 #include "view/vorn_view.h"
 
 class SidePageTest : public UiTest {
 protected:
-    // The page inside the window, shown as the side panel shows it.
+    // The side panel's page of this class, its tab chosen as the operator chooses it.
     template <class Page>
     Page& show_page() {
-        auto* p = new Page(&frame(), frame().m_side_panel);
-        p->setGeometry(0, 0, 1000, frame().m_side_panel->height());
-        p->show();
-        p->OnSetActive();
-        qt_app().processEvents();
-        return *p;
+        Cedit& panel = *frame().m_side_panel;
+        for (int i = 0; i < Cedit::kPages; ++i)
+            if (auto* p = qobject_cast<Page*>(panel.page(i))) {
+                if (panel.current() == i) panel.ShowCurrentPage();
+                else panel.tabs()->setCurrentIndex(i);
+                qt_app().processEvents();
+                return *p;
+            }
+        ADD_FAILURE() << "no such page";
+        std::abort();
     }
     // A click as the operator gives it: the button takes the focus first.
     static void click(QPushButton* b) {
@@ -80,6 +87,7 @@ protected:
         // Switches the order commands turn on, as they leave them.
         e.m_inside_click_select = 1;
         e.m_show_sequence = 1;
+        e.m_click_sort_next = 0;
     }
     // What a command can change: the drawing, the mode, the prompts and forms shown, the
     // messages (since the last clearing of the recorded ones).

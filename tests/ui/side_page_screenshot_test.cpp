@@ -13,17 +13,13 @@
 
 namespace {
 
-template <class Page>
-void shoot(SidePageTest& t, Page& page, const char* name, const char* tag) {
-    page.OnSetActive();
-    qt_app().processEvents();
+void shoot(QWidget& page, const char* name, const char* tag) {
     const QImage img = page.grab().toImage();
     QSet<QRgb> colours;
     for (int y = 0; y < img.height(); y += 2)
         for (int x = 0; x < img.width(); x += 2) colours.insert(img.pixel(x, y));
     EXPECT_GT(colours.size(), 8) << name;
     EXPECT_TRUE(img.save(QString("screenshots/side_page_%1_%2.png").arg(name, tag)));
-    (void)t;
 }
 
 class SidePageScreenshotTest : public SidePageTest {};
@@ -35,31 +31,26 @@ TEST_F(SidePageScreenshotTest, FourPagesInChineseAndEnglish) {
         theEngine.m_language = lang;
         ASSERT_EQ(start(), 1);
         drawing();
-        // The panel's height less its tabs, as the page has it in the frame.
-        const int h = frame().m_side_panel->height() - 30;
-        auto place = [h](QWidget& w) {
-            w.resize(900, h);
-            w.show();
+        // Each page as the panel shows it, every control wholly inside the page.
+        auto check = [](QWidget& page) {
+            for (QWidget* w : page.findChildren<QWidget*>())
+                if (w->parentWidget() == &page) {
+                    EXPECT_TRUE(page.rect().contains(w->geometry())) << w->objectName().toStdString();
+                    EXPECT_TRUE(caption_fits(w)) << w->objectName().toStdString();
+                }
         };
         auto& optimize = show_page<Cedit2>();
-        place(optimize);
-        shoot(*this, optimize, "optimize", tag);
-        optimize.hide();
+        check(optimize);
+        shoot(optimize, "optimize", tag);
         auto& milling = show_page<Cedit3>();
-        place(milling);
-        shoot(*this, milling, "milling", tag);
-        milling.hide();
+        check(milling);
+        shoot(milling, "milling", tag);
         auto& sorting = show_page<Cedit4>();
-        place(sorting);
-        shoot(*this, sorting, "sorting", tag);
-        sorting.hide();
+        check(sorting);
+        shoot(sorting, "sorting", tag);
         auto& array = show_page<Cedit6>();
-        place(array);
-        shoot(*this, array, "array", tag);
-        // Every control lies inside the page's height.
-        for (auto* page : std::initializer_list<QWidget*>{&optimize, &milling, &sorting, &array})
-            for (QWidget* w : page->findChildren<QWidget*>())
-                if (w->parentWidget() == page) EXPECT_LE(w->geometry().bottom(), h) << w->objectName().toStdString();
+        check(array);
+        shoot(array, "array", tag);
         app.reset();
     }
 }

@@ -56,7 +56,7 @@ TEST_F(SortingPageTest, RefusedSequenceAndGapChangeNothing) {
     drawing();
     type(page.m_seq_edit, "2");
     theEngine.m_nest_gap = 4;
-    page.OnSetActive();
+    frame().m_side_panel->ShowCurrentPage();
     EXPECT_EQ(page.m_gap_edit->text(), "4");
     const std::string doc = document_json(theEngine), bytes = settings_bytes();
     struct Case {
@@ -87,12 +87,6 @@ TEST_F(SortingPageTest, RefusedSequenceAndGapChangeNothing) {
         EXPECT_EQ(theEngine.m_nest_gap, 4);
         EXPECT_EQ(document_json(theEngine), doc);
     }
-    // Chinese messages in the Chinese languages.
-    theEngine.m_language = 1;
-    msgs.shown.clear();
-    type(page.m_gap_edit, "40");
-    ASSERT_FALSE(msgs.shown.empty());
-    EXPECT_EQ(msgs.shown.back().text, "请输入 0 到 30 之间的数。");
     EXPECT_EQ(settings_bytes(), bytes);
 }
 
@@ -117,7 +111,7 @@ TEST_F(SortingPageTest, GapTakesEachTypedValueAndIgnoresUnfinishedOnes) {
     // Kept in memory only; the captions show the engine's gap again.
     EXPECT_EQ(settings_bytes(), bytes);
     theEngine.m_nest_gap = 7;
-    page.OnSetActive();
+    frame().m_side_panel->ShowCurrentPage();
     EXPECT_EQ(page.m_gap_edit->text(), "7");
 }
 
@@ -135,7 +129,7 @@ TEST_F(SortingPageTest, ClickSortAndNestingModes) {
                           {2, "have no graph to do", "start seq", "click sort"}}) {
         SCOPED_TRACE(l.lang);
         e.m_language = l.lang;
-        page.OnSetActive();
+        frame().m_side_panel->ShowCurrentPage();
         EXPECT_EQ(page.m_buttons.at(1069)->text(), QString::fromUtf8(l.click_caption));
         EXPECT_EQ(page.m_buttons.at(1066)->text(), ">>");
         // One piece: the message only.

@@ -12,6 +12,7 @@
 #include <climits>
 #include <initializer_list>
 #include <cmath>
+#include <limits>
 
 #include "commands/params.h"
 #include "commands/vorn_doc.h"
@@ -32,9 +33,14 @@ constexpr int kLabelY = 35;
 
 QString number(double v) { return QString::fromStdString(vorn::c_format("%g", v)); }
 
+// The gaps, shifts and step take any number.
+bool any_number(const QLineEdit* edit, double* out) {
+    return typed_number(edit->text(), -std::numeric_limits<double>::max(), std::numeric_limits<double>::max(), out);
+}
+
 }  // namespace
 
-Cedit6::Cedit6(CMainFrame* frame, QWidget* parent) : SidePage(frame, "Cedit6", QColor(100, 150, 150), parent) {
+Cedit6::Cedit6(CMainFrame* frame) : SidePage(frame, "Cedit6", QColor(100, 150, 150)) {
     build_row(0);
     build_row(1);
     const int y0 = kRowY[0], y1 = kRowY[1];
@@ -52,7 +58,7 @@ Cedit6::Cedit6(CMainFrame* frame, QWidget* parent) : SidePage(frame, "Cedit6", Q
     const int xs[6] = {38, 82, 145, 196, 235, 287}, ws[6] = {42, 48, 48, 36, 48, 58};
     for (int i = 0; i < 6; ++i) m_labels[i] = label(xs[i], kLabelY, ws[i], 10, "");
     UpdateCaptions();
-    ToControls();
+    m_built = true;
 }
 
 void Cedit6::build_row(int a) {
@@ -72,7 +78,7 @@ void Cedit6::build_row(int a) {
     r.gap0 = edit(92, y, 28, h);
     r.gap0_plus = sign(120, "+", [this, a] { value_step(a, 0, 1); });
     r.separate = new QCheckBox(this);
-    r.separate->setGeometry(dlu_x(133), dlu_y(y), dlu_x(10), dlu_y(h));
+    place(r.separate, 133, y, 10, h);
     r.gap1_minus = sign(145, "-", [this, a] { value_step(a, 1, -1); });
     r.gap1 = edit(155, y, 28, h);
     r.gap1_plus = sign(183, "+", [this, a] { value_step(a, 1, 1); });
@@ -108,7 +114,11 @@ void Cedit6::UpdateCaptions() {
         for (auto [en, cn] : {std::pair{"0", "无"}, {"180", "180"}, {"X", "X镜像"}, {"Y", "Y镜像"}})
             r.kind->addItem(t(en, cn));
     }
-    ToControls();
+    if (!m_built) return UpdateControls();
+    // Each showing reads the engine's values: the drawing may have changed since.
+    ExchangeParams(0);
+    enable_gap1(0);
+    enable_gap1(1);
 }
 
 int& Cedit6::engine_count(int a) { return a == 0 ? eng().m_array_cols : eng().m_array_rows; }
@@ -124,7 +134,7 @@ int& Cedit6::engine_separate(int a) {
 }
 int& Cedit6::engine_kind(int a) { return a == 0 ? eng().m_array_mirror_cols : eng().m_array_mirror_rows; }
 
-void Cedit6::ToControls() {
+void Cedit6::UpdateControls() {
     for (int a = 0; a < 2; ++a) {
         const Axis& v = m_axis[a];
         Row& r = m_rows[a];
@@ -145,14 +155,14 @@ bool Cedit6::read_controls() {
     for (int a = 0; a < 2; ++a) {
         const Row& r = m_rows[a];
         Axis& v = typed[a];
-        if (!side_page::read_int(r.count, INT_MIN, INT_MAX, &v.count) || !side_page::read_number(r.gap0, &v.gap0) ||
-            !side_page::read_number(r.gap1, &v.gap1) || !side_page::read_number(r.shift, &v.shift))
+        if (!typed_int(r.count->text(), INT_MIN, INT_MAX, &v.count) || !any_number(r.gap0, &v.gap0) ||
+            !any_number(r.gap1, &v.gap1) || !any_number(r.shift, &v.shift))
             return false;
         v.separate = r.separate->isChecked() ? 1 : 0;
         if (r.kind->currentIndex() >= 0) v.kind = r.kind->currentIndex();
     }
     double min_gap = 0;
-    if (!side_page::read_number(m_min_gap_edit, &min_gap) || !side_page::number_in(min_gap, 0, kMaxMinGap)) return false;
+    if (!typed_number(m_min_gap_edit->text(), 0, kMaxMinGap, &min_gap)) return false;
     m_axis[0] = typed[0];
     m_axis[1] = typed[1];
     m_min_gap = min_gap;
@@ -191,18 +201,11 @@ int Cedit6::ExchangeParams(int direction) {
     m_axis[0].pitch = e.m_array_pitch_x;
     m_axis[1].pitch = e.m_array_pitch_y;
     m_min_gap = e.m_array_min_gap;
-    ToControls();
+    UpdateControls();
     return 0;
 }
 
 
-void Cedit6::OnSetActive() {
-    UpdateCaptions();
-    ExchangeParams(0);
-    enable_gap1(0);
-    enable_gap1(1);
-    m_activated = true;
-}
 
 void Cedit6::enable_gap1(int a) {
     const bool on = m_axis[a].separate != 0;
@@ -215,6 +218,21 @@ bool Cedit6::axis_active(int a) { return eng().m_edit_mode == kArrayMode && engi
 void Cedit6::finish() {
     update_views();
     focus_view();
+}
+
+bool Cedit6::failed(int result, const char* zh) {
+    if (result == 0) return false;
+    eng().message("failed", zh);
+    finish();
+    return true;
+}
+
+void Cedit6::found() {
+    eng().m_array_separate_col_gaps = eng().m_array_separate_row_gaps = 1;
+    ExchangeParams(0);
+    enable_gap1(0);
+    enable_gap1(1);
+    finish();
 }
 
 void Cedit6::count_step(int a, int delta) {
@@ -289,7 +307,7 @@ void Cedit6::step_typed() {
     const QString t = m_step_edit->text();
     if (t.isEmpty() || t == ".") return;
     double v = 0;
-    if (!side_page::read_number(m_step_edit, &v)) return;
+    if (!any_number(m_step_edit, &v)) return;
     m_step = std::max(kMinStep, v);
 }
 
@@ -321,23 +339,13 @@ void Cedit6::AutoGap(int a) {
     if (clear_other) m_axis[other].gap0 = m_axis[other].gap1 = 0;
     if (m_axis[0].kind && m_axis[1].kind) m_axis[other].kind = 0;
     m_axis[a].count = std::max(m_axis[a].count, 3);
-    ToControls();
+    UpdateControls();
     write_engine();
     const char* fail_zh[2] = {"计算列间距失败", "计算行间距失败"};
-    if (e.array_auto_gap(a + 1) != 0) {
-        e.message("failed", fail_zh[a]);
-        return finish();
-    }
-    if (clear_other && e.array_auto_gap(other + 1) != 0) {
-        e.message("failed", fail_zh[other]);
-        return finish();
-    }
+    if (failed(e.array_auto_gap(a + 1), fail_zh[a])) return;
+    if (clear_other && failed(e.array_auto_gap(other + 1), fail_zh[other])) return;
     e.array_update();
-    e.m_array_separate_col_gaps = e.m_array_separate_row_gaps = 1;
-    ExchangeParams(0);
-    enable_gap1(0);
-    enable_gap1(1);
-    finish();
+    found();
 }
 
 void Cedit6::AutoMirror() {
@@ -352,16 +360,10 @@ void Cedit6::AutoMirror() {
     if (p.values[0] >= 0 && p.values[0] <= kMaxMinGap) m_min_gap = p.values[0];
     for (Axis& v : m_axis) v.count = std::max(v.count, 3);
     write_engine();
-    ToControls();
-    if (e.array_auto_mirror(p.checks[0], p.checks[1]) != 0) {
-        e.message("failed", "计算失败");
-        return finish();
-    }
-    e.m_array_separate_col_gaps = e.m_array_separate_row_gaps = 1;
-    ExchangeParams(0);
-    enable_gap1(0);
-    enable_gap1(1);
-    finish();
+    UpdateControls();
+    // The search rebuilds the drawing itself.
+    if (failed(e.array_auto_mirror(p.checks[0], p.checks[1]), "计算失败")) return;
+    found();
 }
 
 void Cedit6::Stagger(int a) {
@@ -378,17 +380,10 @@ void Cedit6::Stagger(int a) {
     if (m_axis[0].kind && m_axis[1].kind) m_axis[other].kind = 0;
     m_axis[a].count = std::max(m_axis[a].count, 3);
     write_engine();
-    ToControls();
-    if (e.array_auto_stagger(a + 1, e.m_array_gap_weight) != 0) {
-        e.message("failed", "计算失败");
-        return finish();
-    }
+    UpdateControls();
+    if (failed(e.array_auto_stagger(a + 1, e.m_array_gap_weight), "计算失败")) return;
     e.array_update();
-    e.m_array_separate_col_gaps = e.m_array_separate_row_gaps = 1;
-    ExchangeParams(0);
-    enable_gap1(0);
-    enable_gap1(1);
-    finish();
+    found();
 }
 
 void Cedit6::AutoFill() {
@@ -414,11 +409,8 @@ void Cedit6::AutoFill() {
         e.m_array_fill_y = fy;
     }
     write_engine();
-    ToControls();
-    if (e.array_auto_fill(fx, fy, p.checks[0], p.checks[1], p.checks[2]) != 0) {
-        e.message("failed", "计算失败");
-        return finish();
-    }
+    UpdateControls();
+    if (failed(e.array_auto_fill(fx, fy, p.checks[0], p.checks[1], p.checks[2]), "计算失败")) return;
     e.close_to_axis();
     e.clear_selection();
     e.select_in_rect(0, 0, fx, fy);
@@ -433,9 +425,5 @@ void Cedit6::AutoFill() {
             : vorn::c_format("%.0f*%.0f array %d col %d row,mis(%.0f , %.0f) all %d pcs", fx, fy, e.m_array_cols,
                              e.m_array_rows, e.m_array_shift_y, e.m_array_shift_x, n);
     show_status(line, 0);
-    e.m_array_separate_col_gaps = e.m_array_separate_row_gaps = 1;
-    ExchangeParams(0);
-    enable_gap1(0);
-    enable_gap1(1);
-    finish();
+    found();
 }

@@ -10,10 +10,10 @@ class QCheckBox;
 class Cedit6 : public SidePage {
     Q_OBJECT
 public:
-    explicit Cedit6(CMainFrame* frame, QWidget* parent = nullptr);
+    explicit Cedit6(CMainFrame* frame);
+    // Captions; once the page is built, also the engine's values and the gap 1 controls
+    // enabled by their switches, as every showing does.
     void UpdateCaptions() override;
-    // Captions, the engine's values, and the gap 1 controls enabled by their switches.
-    void OnSetActive() override;
 
     // 1: the controls into the page values and those into the engine; 0: the engine's values
     // into the page and its controls. 1 when a typed value was refused (nothing written).
@@ -50,7 +50,7 @@ public:
     void AutoFill();
 
 protected:
-    void ToControls() override;
+    void UpdateControls() override;
 
 private:
     void build_row(int axis);
@@ -73,4 +73,9 @@ private:
     void step_typed();
     void separate_toggled(int axis);
     void finish();
+    // A search's failure: its message (English "failed"), and the action ends. False on success.
+    bool failed(int result, const char* zh);
+    // A search succeeded: both axes keep separate gaps, and the page shows the engine's values.
+    void found();
+    bool m_built = false;
 };

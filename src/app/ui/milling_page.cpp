@@ -35,7 +35,7 @@ const Button kButtons[] = {
 
 }  // namespace
 
-Cedit3::Cedit3(CMainFrame* frame, QWidget* parent) : SidePage(frame, "Cedit3", QColor(100, 100, 170), parent) {
+Cedit3::Cedit3(CMainFrame* frame) : SidePage(frame, "Cedit3", QColor(100, 100, 170)) {
     for (const Button& b : kButtons) {
         QPushButton* w = b.handler ? command_button(b.x, b.y, b.w, b.h, b.handler)
                                    : menu_button(b.x, b.y, b.w, b.h, b.menu_id);

@@ -8,7 +8,7 @@
 class Cedit3 : public SidePage {
     Q_OBJECT
 public:
-    explicit Cedit3(CMainFrame* frame, QWidget* parent = nullptr);
+    explicit Cedit3(CMainFrame* frame);
     void UpdateCaptions() override;
 
     std::map<int, QPushButton*> m_buttons;  // by template id

@@ -122,7 +122,7 @@ static_assert(std::size(kSingle) == std::size(kEntries));
 
 }  // namespace
 
-Cedit2::Cedit2(CMainFrame* frame, QWidget* parent) : SidePage(frame, "Cedit2", QColor(100, 150, 100), parent) {
+Cedit2::Cedit2(CMainFrame* frame) : SidePage(frame, "Cedit2", QColor(100, 150, 100)) {
     for (const Button& b : kButtons) {
         QPushButton* w;
         if (b.handler) w = command_button(b.x, b.y, b.w, b.h, b.handler);
@@ -162,10 +162,10 @@ void Cedit2::UpdateCaptions() {
     }
     m_execute1 = eng().m_tool_type1;
     m_execute2 = eng().m_tool_type2;
-    ToControls();
+    UpdateControls();
 }
 
-void Cedit2::ToControls() {
+void Cedit2::UpdateControls() {
     // A stored value the list has no entry for shows no choice and stays stored.
     auto show = [](QComboBox* l, int v) { l->setCurrentIndex(v >= 0 && v < l->count() ? v : -1); };
     show(m_list1, m_execute1);

@@ -9,7 +9,7 @@
 class Cedit2 : public SidePage {
     Q_OBJECT
 public:
-    explicit Cedit2(CMainFrame* frame, QWidget* parent = nullptr);
+    explicit Cedit2(CMainFrame* frame);
     void UpdateCaptions() override;
 
     // Runs the execute entry of this value; values without an entry run nothing.
@@ -24,7 +24,7 @@ public:
     std::map<int, QPushButton*> m_buttons;
 
 protected:
-    void ToControls() override;
+    void UpdateControls() override;
 
 private:
     void choose(int which, int index);

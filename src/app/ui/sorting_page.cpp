@@ -47,7 +47,7 @@ constexpr double kMaxGap = 30;
 
 }  // namespace
 
-Cedit4::Cedit4(CMainFrame* frame, QWidget* parent) : SidePage(frame, "Cedit4", QColor(100, 100, 150), parent) {
+Cedit4::Cedit4(CMainFrame* frame) : SidePage(frame, "Cedit4", QColor(100, 100, 150)) {
     m_seq_edit = edit(4, 3, 34, 18);
     m_seq_edit->setObjectName("1155");
     connect(m_seq_edit, &QLineEdit::textEdited, this, [this] { sequence_typed(); });
@@ -75,7 +75,7 @@ void Cedit4::UpdateCaptions() {
     m_gap_edit->setText(QString::fromStdString(vorn::c_format("%g", m_gap)));
 }
 
-void Cedit4::ToControls() {
+void Cedit4::UpdateControls() {
     m_seq_edit->setText(QString::number(m_seq));
     m_gap_edit->setText(QString::fromStdString(vorn::c_format("%g", m_gap)));
 }
@@ -95,7 +95,7 @@ void Cedit4::step(bool next, int mode) {
 void Cedit4::sequence_typed() {
     // An emptied edit is the start of a new number, not one.
     if (m_seq_edit->text().trimmed().isEmpty()) return;
-    if (!side_page::read_int(m_seq_edit, 0, kMaxSeq, &m_seq)) return;
+    if (!typed_int(m_seq_edit->text(), 0, kMaxSeq, &m_seq)) return;
     Cengine& e = eng();
     e.clear_selection();
     e.select_by_sequence(0, m_seq - 1);
@@ -108,7 +108,7 @@ void Cedit4::gap_typed() {
     const QString t = m_gap_edit->text();
     if (t.isEmpty() || t == ".") return;
     double v = 0;
-    if (!side_page::read_number(m_gap_edit, &v) || !side_page::number_in(v, 0, kMaxGap)) return;
+    if (!typed_number(t, 0, kMaxGap, &v)) return;
     m_gap = v;
     eng().m_nest_gap = v;
 }

@@ -9,7 +9,7 @@
 class Cedit4 : public SidePage {
     Q_OBJECT
 public:
-    explicit Cedit4(CMainFrame* frame, QWidget* parent = nullptr);
+    explicit Cedit4(CMainFrame* frame);
     void UpdateCaptions() override;
 
     int m_seq = 0;
@@ -19,7 +19,7 @@ public:
     std::map<int, QPushButton*> m_buttons;  // by template id
 
 protected:
-    void ToControls() override;
+    void UpdateControls() override;
 
 private:
     // "<<", ">>" and their "1 -- M" forms: one piece before or after, mode 1 keeping all before.
