@@ -572,8 +572,13 @@ TEST_F(EditCommandsTest, UndoLeavesArrayCopyModeFirst) {
     EXPECT_EQ(e.m_edit_mode, 0);
     EXPECT_EQ(document_json(e, true), start);
     EXPECT_EQ(g_tags, std::vector<int>{10});
-    EXPECT_EQ(op.current_page_shows, 1);  // the side panel leaves its array page's state
-    // Undo outside the mode leaves the side panel alone.
+    // With a drawing the mode is entered; leaving it by undo renews the side panel's page,
+    // and an undo outside the mode leaves the panel alone.
+    build();
+    ASSERT_EQ(e.set_edit_mode(7), 0);
+    ASSERT_TRUE(doc.OnCommand(57643));
+    EXPECT_EQ(e.m_edit_mode, 0);
+    EXPECT_EQ(op.current_page_shows, 1);
     ASSERT_TRUE(doc.OnCommand(57643));
     EXPECT_EQ(op.current_page_shows, 1);
 }

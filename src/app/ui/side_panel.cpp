@@ -16,6 +16,7 @@
 #include <functional>
 
 #include "app/ui/array_page.h"
+#include "app/ui/edit_pages.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/milling_page.h"
 #include "app/ui/optimize_page.h"
@@ -95,10 +96,12 @@ QString tab_caption(int index, bool active, int language) {
 // The page of each tab: the built ones by their classes, the others empty with their caption.
 CeditPage* make_page(CMainFrame* frame, int index) {
     switch (index) {
+    case 0: return new Cedit1(frame);
     case 1: return new Cedit2(frame);
     case 2: return new Cedit3(frame);
     case 3: return new Cedit4(frame);
     case 5: return new Cedit6(frame);
+    case 9: return new Cedit10(frame);
     default: {
         static const char* const names[Cedit::kPages] = {"Cedit1", "Cedit2", "Cedit3", "Cedit4", "Cedit5",
                                                           "Cedit6", "Cedit7", "Cedit8", "Cedit9", "Cedit10"};
@@ -174,6 +177,17 @@ void CeditPage::focus_view() const { m_frame->focus_view(); }
 void CeditPage::resizeEvent(QResizeEvent* ev) {
     QWidget::resizeEvent(ev);
     place_controls(this, controls());
+}
+
+void CeditPage::keyPressEvent(QKeyEvent* ev) {
+    // A key an edit or a list leaves unused stays there: only keys typed on the panel's
+    // buttons and background go on to the drawing.
+    QWidget* f = QApplication::focusWidget();
+    if (f && isAncestorOf(f) && (f->inherits("QLineEdit") || f->inherits("QComboBox"))) {
+        ev->accept();
+        return;
+    }
+    QWidget::keyPressEvent(ev);
 }
 
 bool typed_number(const QString& text, double lo, double hi, double* out) {

@@ -55,6 +55,7 @@ public:
 protected:
     CvornDoc& doc() const;
     void resizeEvent(QResizeEvent* ev) override;
+    void keyPressEvent(QKeyEvent* ev) override;
 
     CMainFrame* m_frame;
 
