@@ -50,6 +50,19 @@ protected:
         // Each command finds something to do on the drawing, or at least asks.
         if (built) EXPECT_FALSE(by_button == before);
         else EXPECT_TRUE(by_button.doc == before.doc && by_button.prompts == 0);
+        if (by_button.prompts == 0) return;
+
+        // Its first prompt cancelled: the drawing, the mode and the settings file as they were.
+        drawing();
+        vorn::write_file_atomic(theEngine.m_exe_dir + "xparam.dat", bytes);
+        vorn::ScriptedOperator cancel_op;
+        vorn::set_operator(&cancel_op);
+        click(b);
+        vorn::set_operator(&frame());
+        EXPECT_TRUE(view_focused());
+        EXPECT_EQ(document_json(theEngine), before.doc);
+        EXPECT_EQ(theEngine.m_edit_mode, before.mode);
+        EXPECT_EQ(settings_bytes(), bytes);
     }
     // The captions of the prompts a run of the execute entry shows, and the drawing after it.
     Trace run_execute(Cedit2& page, int value, int button = 1064) {
