@@ -15,8 +15,12 @@
 #include <cstdlib>
 #include <functional>
 
+#include "app/ui/array_page.h"
 #include "app/ui/edit_pages.h"
 #include "app/ui/main_frame.h"
+#include "app/ui/milling_page.h"
+#include "app/ui/optimize_page.h"
+#include "app/ui/sorting_page.h"
 #include "app/ui/work_progress.h"
 #include "commands/vorn_doc.h"
 #include "engine/engine.h"
@@ -93,6 +97,10 @@ QString tab_caption(int index, bool active, int language) {
 CeditPage* make_page(CMainFrame* frame, int index) {
     switch (index) {
     case 0: return new Cedit1(frame);
+    case 1: return new Cedit2(frame);
+    case 2: return new Cedit3(frame);
+    case 3: return new Cedit4(frame);
+    case 5: return new Cedit6(frame);
     case 9: return new Cedit10(frame);
     default: {
         static const char* const names[Cedit::kPages] = {"Cedit1", "Cedit2", "Cedit3", "Cedit4", "Cedit5",
