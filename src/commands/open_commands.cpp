@@ -90,6 +90,7 @@ void finish_open(CvornDoc& doc, const std::string& path, bool with_size) {
     if (e.m_instance_mode == 2) CvornDoc::write_title_file(path);
     doc.UpdateAllViews();
     e.end_edit(20);
+    if (op()) op()->show_current_page();
 }
 
 }  // namespace

@@ -205,7 +205,10 @@ void CvornDoc::OnFileNew() {
 }
 
 void CvornDoc::OnEditUndo() {
-    if (theEngine.m_edit_mode == 7) theEngine.set_edit_mode(0);
+    if (theEngine.m_edit_mode == 7) {
+        theEngine.set_edit_mode(0);
+        if (op()) op()->show_current_page();
+    }
     theEngine.undo();
     theEngine.end_edit(10);
     UpdateAllViews();

@@ -534,7 +534,10 @@ int MouseDispatch::CancelMouseOperation() {
     Cengine& e = theEngine;
     e.clear_selection();
     e.set_edit_mode(0);
-    if (op()) op()->reset_run_index();
+    if (op()) {
+        op()->show_current_page();
+        op()->reset_run_index();
+    }
     m_drag_start = {};
     m_band = false;
     e.set_paging_mode(0);

@@ -302,6 +302,10 @@ public:
     // 1 when confirmed (members hold the edited values), 0 when cancelled.
     virtual int ask_select(CselectDlg&) { return 0; }
     // ---- end select tools dialog ----
+    // ---- side panel ----
+    // The side panel renews its captions and shows its current page again (headless: nothing).
+    virtual void show_current_page() {}
+    // ---- end side panel ----
 };
 
 // The operator the commands talk to; nullptr (headless) answers Cancel and ignores the rest.
@@ -428,6 +432,10 @@ public:
     int selects_shown = 0;
     int ask_select(CselectDlg& d) override;
     // ---- end select tools dialog ----
+    // ---- side panel ----
+    int current_page_shows = 0;
+    void show_current_page() override { ++current_page_shows; }
+    // ---- end side panel ----
 };
 
 }  // namespace vorn

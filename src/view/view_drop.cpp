@@ -11,6 +11,7 @@
 #include "engine/engine.h"
 #include "import/frame.h"
 #include "machine/feedback.h"
+#include "platform/operator.h"
 #include "platform/text.h"
 #include "view/open_kind.h"
 #include "view/vorn_view.h"
@@ -89,8 +90,8 @@ int CvornView::OnDropFiles(const std::string& path) {
         e.m_start_title = drop_title(path);
         e.end_edit(20);
         update();
-        // The file history and the side panel's current page follow here once the side panel
-        // exists; without it the drop has no history step.
+        // The file history follows here once the side panel's Files page exists.
+        if (vorn::Operator* op = vorn::the_operator()) op->show_current_page();
     }
 
     e.m_repaint_ticks = 1;

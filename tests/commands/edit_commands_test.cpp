@@ -572,6 +572,10 @@ TEST_F(EditCommandsTest, UndoLeavesArrayCopyModeFirst) {
     EXPECT_EQ(e.m_edit_mode, 0);
     EXPECT_EQ(document_json(e, true), start);
     EXPECT_EQ(g_tags, std::vector<int>{10});
+    EXPECT_EQ(op.current_page_shows, 1);  // the side panel leaves its array page's state
+    // Undo outside the mode leaves the side panel alone.
+    ASSERT_TRUE(doc.OnCommand(57643));
+    EXPECT_EQ(op.current_page_shows, 1);
 }
 
 // Separate with both boxes: the pre-breaks run and record as they go, then the separation;

@@ -155,6 +155,7 @@ TEST_F(OpenCommandsTest, SeveralFilesOnlyTheFirstIsProcessed) {
     EXPECT_EQ(e.m_add_file, 0);
     EXPECT_EQ(e.m_pending_edit, 0);
     EXPECT_EQ(op.focus, 1);
+    EXPECT_EQ(op.current_page_shows, 3);  // the side panel after each file
     EXPECT_EQ(e.m_flows[0].rows, 1);  // nothing recorded into the flow
 
     // The same with the main flow replaced by the after-open chain: nothing checked, no turn.
@@ -268,6 +269,7 @@ TEST_F(OpenCommandsTest, CancelGivesTheDrawingBack) {
             EXPECT_EQ(op.redraws, redraws + 3);  // two previews and the restored drawing
         }
     }
+    EXPECT_EQ(op.current_page_shows, 0);
 }
 
 TEST_F(OpenCommandsTest, NewAfterAnOpenLeavesAnEmptyDocument) {
@@ -337,12 +339,14 @@ TEST_F(OpenCommandsTest, OpenDxfReadsDxfOnly) {
     EXPECT_EQ(e.piece_count(), 1);
     EXPECT_TRUE(sink.shown.empty());
     EXPECT_EQ(e.m_file_path, p);
+    EXPECT_EQ(op.current_page_shows, 0);  // nothing opened
 
     op.files.push_back(vorn::ScriptedOperator::browse({d}, true));
     doc.OnCommand(kOpenDxf);
     ASSERT_EQ(e.piece_count(), 1);
     EXPECT_NEAR(box(0).y1 - box(0).y0, 40, 1e-6);  // processed: the line turned upright
     EXPECT_EQ(doc.m_message, "open \"" + d + "\"(dX=0.00,dY=40.00)");
+    EXPECT_EQ(op.current_page_shows, 1);
 
     // Adding follows the switch as it stands, and the switch is left alone.
     e.m_add_file = 1;

@@ -512,6 +512,7 @@ TEST_F(Mouse, RightClickCancelsAndRecordsClearSelection) {
     EXPECT_EQ(theEngine.m_move_preview, 0);
     EXPECT_EQ(last_flow_code(), 2001);
     EXPECT_GE(op.run_index_resets, 1);
+    EXPECT_EQ(op.current_page_shows, 1);  // the side panel renews its page
 }
 
 TEST_F(Mouse, WheelZoomKeepsThePointUnderTheCursor) {

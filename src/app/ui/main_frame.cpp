@@ -17,6 +17,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <QToolBar>
 
@@ -24,6 +26,7 @@
 #include "app/menu_table.h"
 #include "app/toolbar_table.h"
 #include "app/ui/message_box.h"
+#include "app/ui/side_panel.h"
 #include "app/ui/vorn_app.h"
 #include "app/ui/work_progress.h"
 #include "commands/ui/param_form.h"
@@ -224,8 +227,9 @@ int CMainFrame::OnCreateClient() {
         m_splitter->addWidget(m_operate_panel);
     } else {
         m_splitter = new QSplitter(Qt::Vertical, this);
-        m_side_panel = make_panel("Cedit");
+        m_side_panel = new Cedit(this);
         m_splitter->addWidget(m_side_panel);
+        m_side_panel->OnInitialUpdate();
         m_splitter->addWidget(m_view);
         if (e.m_show_machine_window) {
             m_machine_panel = make_panel("Cmachine");
@@ -439,6 +443,15 @@ void CMainFrame::showEvent(QShowEvent* ev) {
         LayoutPanes();
     }
     QMainWindow::showEvent(ev);
+    // The test-only panel report, once the window has been placed where it settles.
+    if (std::getenv("VORN_TEST_PANELS") && !m_panels_reported) {
+        m_panels_reported = 1;
+        QTimer::singleShot(3000, this, [this] {
+            for (QWidget* p : {static_cast<QWidget*>(m_side_panel), m_operate_panel, m_machine_panel})
+                if (p) std::fprintf(stderr, "%s\n", panel_report_line(p).c_str());
+            std::fflush(stderr);
+        });
+    }
 }
 
 void CMainFrame::build_toolbar(const void* buttons, std::vector<QToolBar*>* bars, int w, int h) {
@@ -645,6 +658,10 @@ void CMainFrame::redraw() {
 
 void CMainFrame::focus_view() {
     if (m_view) m_view->setFocus();
+}
+
+void CMainFrame::show_current_page() {
+    if (m_side_panel) m_side_panel->ShowCurrentPage();
 }
 
 void CMainFrame::reset_run_index() {

@@ -15,6 +15,7 @@
 #include "platform/operator.h"
 #include "platform/status.h"
 
+class Cedit;
 class CvornDoc;
 class CvornView;
 class QLabel;
@@ -106,6 +107,9 @@ public:
     // ---- select tools dialog ----
     int ask_select(CselectDlg& d) override;
     // ---- end select tools dialog ----
+    // ---- side panel ----
+    void show_current_page() override;
+    // ---- end side panel ----
     // vorn::StatusSink
     void set_pane(int pane, const std::string& text) override;
     void insert_line(int list, const std::string& text) override;
@@ -119,7 +123,7 @@ public:
     int m_top_height = 0, m_bottom_height = 0;
     CvornDoc* m_doc = nullptr;
     CvornView* m_view = nullptr;
-    QWidget* m_side_panel = nullptr;     // Cedit
+    Cedit* m_side_panel = nullptr;
     QWidget* m_operate_panel = nullptr;  // Coperate
     QWidget* m_machine_panel = nullptr;  // Cmachine
     QSplitter* m_splitter = nullptr;
@@ -144,6 +148,7 @@ public:
     // OnCreate.
     int m_bars_at_show = 0;
     int m_bars_built = 0;
+    int m_panels_reported = 0;  // VORN_TEST_PANELS: the report is written once
     // Tests decide whether a tray exists (1 or 0); -1 asks the desktop.
     static int s_tray_override;
 

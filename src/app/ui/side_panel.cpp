@@ -1,0 +1,349 @@
+// The side panel's frame: its buttons, the tab bar over the page stack, the captions in the
+// current language and the page pattern. The pages' own controls are in their files.
+#include "app/ui/side_panel.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabBar>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+
+#include "app/ui/main_frame.h"
+#include "app/ui/work_progress.h"
+#include "commands/vorn_doc.h"
+#include "engine/engine.h"
+#include "platform/message.h"
+#include "platform/text.h"
+#include "view/vorn_view.h"
+
+namespace {
+
+// Pixels per dialog unit of the templates' 9-point font at 96 dpi, across and down.
+constexpr double kDluPx = 1.5;
+
+int dlu(int units) { return int(std::lround(units * kDluPx * std::max(0.5, theEngine.m_ui_factor))); }
+
+void set_background(QWidget* w, QColor c) {
+    w->setAutoFillBackground(true);
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Window, c);
+    w->setPalette(pal);
+}
+
+// The tabs read whole: at least 60 pixels wide (scaled) and as wide as their caption.
+class PanelTabBar : public QTabBar {
+public:
+    using QTabBar::QTabBar;
+
+protected:
+    QSize tabSizeHint(int index) const override {
+        const double f = std::max(0.5, theEngine.m_ui_factor);
+        QSize s = QTabBar::tabSizeHint(index);
+        return {std::max(s.width(), int(60 * f)), std::max(s.height(), int(f * 25.0))};
+    }
+};
+
+struct PanelButton {
+    int id;
+    int x, y, cx, cy;
+    const char* zh;
+    const char* en;  // language 2, and the key of language 3
+};
+const PanelButton kButtons[] = {
+    {1009, 2, 2, 45, 21, "打开", "open"},
+    {1010, 2, 24, 45, 21, "优化", "optimize"},
+    {1040, 2, 46, 45, 21, "发送", "send"},
+    {1173, 49, 2, 56, 22, "配置选项", "Config"},
+    {1054, 49, 25, 56, 20, "贴近坐标轴", "close to axis"},
+    {1055, 49, 46, 56, 21, "显示加工轨迹", "show runindex"},
+    {1172, 107, 2, 31, 20, "> > >", "> > >"},
+    {1174, 107, 24, 31, 20, "保存", "save"},
+    {1175, 107, 46, 31, 21, "模拟", "simu"},
+};
+
+struct TabCaption {
+    const char* zh;
+    const char* en;
+};
+const TabCaption kTabs[Cedit::kPages] = {
+    {"常用编辑", "Edit"},    {"常用优化", "Optimize"}, {"铣刀切割", "Milling"}, {"手工排序", "Sorting"},
+    {"行业定制", "Custom"},  {"阵列复制", "Arrcopy"},  {"历史文件", "Files"},   {"操作记录", "GLog"},
+    {"机器日志", "MLog"},    {"广告行业", "Mark"},
+};
+
+QString tab_caption(int index, bool active, int language) {
+    const TabCaption& t = kTabs[index];
+    const std::string n = std::to_string(index + 1);
+    std::string s;
+    if (language == 3) s = theEngine.lang_button(n + " " + t.en);
+    else if (language == 2) s = active ? "@ " + n + "_" + t.en : " " + n + " " + t.en + " ";
+    else s = active ? "@" + n + "_" + t.zh : n + " " + t.zh + " ";
+    return QString::fromStdString(s);
+}
+
+// The page of each tab: the built ones by their classes, the others empty with their caption.
+CeditPage* make_page(CMainFrame* frame, int index) {
+    switch (index) {
+    default: {
+        static const char* const names[Cedit::kPages] = {"Cedit1", "Cedit2", "Cedit3", "Cedit4", "Cedit5",
+                                                          "Cedit6", "Cedit7", "Cedit8", "Cedit9", "Cedit10"};
+        return new CeditPage(frame, names[index], QColor(180, 180, 210));
+    }
+    }
+}
+
+// The controls the panel report checks: what the operator reads or presses.
+bool is_control(const QWidget* w) {
+    return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLabel*>(w) || w->inherits("QLineEdit") ||
+           w->inherits("QComboBox") || qobject_cast<const QTabBar*>(w);
+}
+
+}  // namespace
+
+void place_controls(QWidget* parent, const std::vector<DluControl>& controls) {
+    (void)parent;
+    struct Placed {
+        const DluControl* c;
+        QRect r;
+    };
+    std::vector<const DluControl*> order;
+    for (const DluControl& c : controls) order.push_back(&c);
+    std::stable_sort(order.begin(), order.end(), [](auto* a, auto* b) { return a->x < b->x; });
+    std::vector<Placed> placed;
+    for (const DluControl* c : order) {
+        int x = dlu(c->x), w = dlu(c->cx);
+        const int y = dlu(c->y), h = dlu(c->cy);
+        if (qobject_cast<QAbstractButton*>(c->w) || qobject_cast<QLabel*>(c->w)) {
+            const QString text = qobject_cast<QAbstractButton*>(c->w) ? static_cast<QAbstractButton*>(c->w)->text()
+                                                                      : static_cast<QLabel*>(c->w)->text();
+            w = std::max(w, c->w->fontMetrics().horizontalAdvance(text) + 12);
+        }
+        // A control that overlaps an earlier one's rows keeps the template's gap after it.
+        for (const Placed& p : placed) {
+            const bool rows_meet = c->y < p.c->y + p.c->cy && p.c->y < c->y + c->cy;
+            if (!rows_meet) continue;
+            const int gap = std::max(1, dlu(c->x - p.c->x - p.c->cx));
+            x = std::max(x, p.r.right() + 1 + gap);
+        }
+        c->w->setGeometry(x, y, w, h);
+        placed.push_back({c, c->w->geometry()});
+    }
+}
+
+bool caption_fits(const QWidget* w) {
+    QString text;
+    if (auto* b = qobject_cast<const QAbstractButton*>(w)) text = b->text();
+    else if (auto* l = qobject_cast<const QLabel*>(w)) text = l->text();
+    else return true;
+    return w->fontMetrics().horizontalAdvance(text) + 4 <= w->width();
+}
+
+// ---- the page pattern ----
+
+CeditPage::CeditPage(CMainFrame* frame, const char* name, QColor background) : m_frame(frame) {
+    setObjectName(name);
+    set_background(this, background);
+}
+
+void CeditPage::OnSetActive() {
+    UpdateCaptions();
+    if (!m_first_active) UpdateControls();
+    m_first_active = false;
+    place_controls(this, controls());
+}
+
+CvornDoc& CeditPage::doc() const { return *m_frame->m_doc; }
+
+void CeditPage::focus_view() const { m_frame->focus_view(); }
+
+void CeditPage::resizeEvent(QResizeEvent* ev) {
+    QWidget::resizeEvent(ev);
+    place_controls(this, controls());
+}
+
+bool typed_number(const QString& text, double lo, double hi, double* out) {
+    const std::string s = text.trimmed().toStdString();
+    char* end = nullptr;
+    const double v = s.empty() ? 0.0 : std::strtod(s.c_str(), &end);
+    if (s.empty() || *end != '\0' || !std::isfinite(v)) {
+        vorn::message_box("Please enter a number.");
+        return false;
+    }
+    if (!(v >= lo && v <= hi)) {
+        vorn::message_box(vorn::c_format("Please enter a number between %g and %g.", lo, hi));
+        return false;
+    }
+    *out = v;
+    return true;
+}
+
+bool typed_int(const QString& text, int lo, int hi, int* out) {
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok);
+    if (!ok || v < lo || v > hi) {
+        vorn::message_box(vorn::c_format("Please enter an integer between %d and %d.", lo, hi));
+        return false;
+    }
+    *out = v;
+    return true;
+}
+
+// ---- the panel ----
+
+Cedit::Cedit(CMainFrame* frame) : m_frame(frame) {
+    setObjectName("Cedit");
+    set_background(this, QColor(180, 180, 210));
+    setFocusPolicy(Qt::ClickFocus);
+    setMinimumSize(0, 0);
+    for (const PanelButton& b : kButtons) {
+        auto* btn = new QPushButton(this);
+        btn->setObjectName(QString("button%1").arg(b.id));
+        btn->setFocusPolicy(Qt::TabFocus);
+        m_buttons.push_back(btn);
+        const int id = b.id;
+        connect(btn, &QPushButton::clicked, this, [this, id] {
+            if (id == 1172) return OnNextTab();
+            if (m_frame->m_work && m_frame->m_work->busy()) return;
+            CvornDoc& d = *m_frame->m_doc;
+            switch (id) {
+            case 1009: d.OnFileOpen(); break;
+            case 1010: d.OnOptimizeChecked(); break;
+            case 1040: d.OnSend(); break;
+            case 1054: d.OnCloseToAxis(); break;
+            case 1055: d.OnShowRunIndex(); break;
+            case 1174: d.OnSaveAsOldPce(); break;
+            case 1175: d.OnSimulate(); break;
+            default: return;
+            }
+            m_frame->focus_view();
+            m_frame->refresh_toolbars();
+        });
+    }
+    // The options dialogs that Config opens are not built: the button stays, disabled.
+    button(1173)->setEnabled(false);
+
+    m_tab_control = new QWidget(this);
+    m_tab_control->setObjectName("tab1222");
+    m_tab = new PanelTabBar(m_tab_control);
+    m_tab->setExpanding(false);
+    m_tab->setDrawBase(true);
+    m_tab->setFocusPolicy(Qt::TabFocus);
+    m_stack = new QStackedWidget(m_tab_control);
+    m_stack->setFrameShape(QFrame::NoFrame);
+}
+
+QPushButton* Cedit::button(int id) const {
+    for (size_t i = 0; i < m_buttons.size(); ++i)
+        if (kButtons[i].id == id) return m_buttons[i];
+    return nullptr;
+}
+
+int Cedit::current() const { return m_tab ? m_tab->currentIndex() : -1; }
+
+void Cedit::OnInitialUpdate() {
+    for (int i = 0; i < kPages; ++i) m_tab->addTab(tab_caption(i, false, 1));
+    const int start = theEngine.m_panel_start_tab;
+    m_tab->setCurrentIndex(start == 1 ? 8 : start == 2 ? 9 : 1);
+    for (int i = 0; i < kPages; ++i) {
+        m_pages[i] = make_page(m_frame, i);
+        m_stack->addWidget(m_pages[i]);
+    }
+    connect(m_tab, &QTabBar::currentChanged, this, [this](int) { ShowCurrentPage(); });
+    ShowCurrentPage();
+}
+
+void Cedit::SetPage(int index, CeditPage* page) {
+    if (index < 0 || index >= kPages || !page) return;
+    CeditPage* old = m_pages[index];
+    m_pages[index] = page;
+    m_stack->insertWidget(index, page);
+    if (old) {
+        m_stack->removeWidget(old);
+        old->deleteLater();
+    }
+    ShowCurrentPage();
+}
+
+void Cedit::ShowCurrentPage() {
+    if (!m_tab || m_tab->count() != kPages) return;
+    const Cengine& e = theEngine;
+    const int cur = m_tab->currentIndex();
+    for (int i = 0; i < kPages; ++i) m_tab->setTabText(i, tab_caption(i, i == cur, e.m_language));
+    for (size_t i = 0; i < m_buttons.size(); ++i) {
+        const PanelButton& b = kButtons[i];
+        if (b.id == 1172) m_buttons[i]->setText(b.en);
+        else m_buttons[i]->setText(QString::fromStdString(e.lang_button_caption(b.en, b.zh)));
+    }
+    if (cur >= 0 && cur < kPages && m_pages[cur]) {
+        m_stack->setCurrentWidget(m_pages[cur]);
+        m_pages[cur]->OnSetActive();
+    }
+    // The Config button's face is red whatever the tab.
+    QPushButton* config = button(1173);
+    QPalette pal = config->palette();
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        pal.setColor(group, QPalette::Button, QColor(235, 0, 0));
+    config->setPalette(pal);
+    config->update();
+    place();
+}
+
+void Cedit::OnNextTab() {
+    const int n = m_tab->count();
+    const int c = m_tab->currentIndex();
+    m_tab->setCurrentIndex(c + 1 < n ? c + 1 : 0);  // raises ShowCurrentPage
+}
+
+void Cedit::keyPressEvent(QKeyEvent* ev) {
+    // Keys typed into the panel act on the drawing as if typed in the view.
+    if (m_frame->m_view) {
+        QKeyEvent copy(ev->type(), ev->key(), ev->modifiers(), ev->text(), ev->isAutoRepeat(), ev->count());
+        QCoreApplication::sendEvent(m_frame->m_view, &copy);
+    }
+    QWidget::keyPressEvent(ev);
+}
+
+void Cedit::resizeEvent(QResizeEvent* ev) {
+    QWidget::resizeEvent(ev);
+    place();
+}
+
+void Cedit::place() {
+    std::vector<DluControl> controls;
+    for (size_t i = 0; i < m_buttons.size(); ++i) {
+        const PanelButton& b = kButtons[i];
+        controls.push_back({m_buttons[i], b.x, b.y, b.cx, b.cy});
+    }
+    controls.push_back({m_tab_control, 141, 0, 610, 68});
+    place_controls(this, controls);
+    // The tab control takes the panel's width and height from where it starts.
+    const int x = m_tab_control->x();
+    m_tab_control->setGeometry(x, 0, std::max(1, width() - x - 2), std::max(1, height() - 1));
+    const double f = std::max(0.5, theEngine.m_ui_factor);
+    const int tab_h = m_tab->sizeHint().height();
+    m_tab->setGeometry(0, 0, m_tab_control->width(), tab_h);
+    const int top = int(tab_h + f * 4.0);
+    m_stack->setGeometry(2, top, std::max(1, m_tab_control->width() - 4), std::max(1, m_tab_control->height() - top - 1));
+}
+
+std::string panel_report_line(const QWidget* panel) {
+    const QRect r(panel->mapToGlobal(QPoint(0, 0)), panel->size());
+    int cut = 0;
+    for (const QWidget* w : panel->findChildren<QWidget*>()) {
+        if (!w->isVisible() || !is_control(w)) continue;
+        const QRect c(w->mapTo(panel, QPoint(0, 0)), w->size());
+        if (!panel->rect().contains(c) || !caption_fits(w)) ++cut;
+    }
+    std::string page = "-";
+    if (auto* side = qobject_cast<const Cedit*>(panel); side && side->current() >= 0 && side->page(side->current()))
+        page = side->page(side->current())->objectName().toStdString();
+    return vorn::c_format("vorn panel %s %d %d %d %d %d %d %s", panel->objectName().toStdString().c_str(),
+                          panel->isVisible() ? 1 : 0, r.x(), r.y(), r.width(), r.height(), cut, page.c_str());
+}

@@ -1,0 +1,110 @@
+// The side panel above the view in the two horizontal layouts: eight command buttons and a
+// tab bar over ten pages. The panel owns only the page frame (creating, placing, switching and
+// captioning); each page is a CeditPage of its own file, and its buttons run the document's
+// handlers.
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QWidget>
+
+#include <string>
+#include <vector>
+
+class CMainFrame;
+class CvornDoc;
+class QAbstractButton;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+class QTabBar;
+
+// One control placed by its rectangle in dialog units: the panels keep the original layout,
+// scaled, and widen a button whose caption would not read whole, pushing its neighbours on.
+struct DluControl {
+    QWidget* w;
+    int x, y, cx, cy;
+};
+void place_controls(QWidget* parent, const std::vector<DluControl>& controls);
+// True when the caption of a button or label reads whole at its present width.
+bool caption_fits(const QWidget* w);
+
+// The page pattern every tab page follows: its own background, the caption routine run when
+// it is made and at each activation, and the member values moved into the controls at every
+// activation but the first. Edits react to the operator's typing only (textEdited, activated),
+// so a value the program writes raises no change.
+class CeditPage : public QWidget {
+    Q_OBJECT
+public:
+    // name is the page's class name ("Cedit1" to "Cedit10"), which the tests and the panel
+    // report read.
+    CeditPage(CMainFrame* frame, const char* name, QColor background);
+
+    // The panel shows the page.
+    void OnSetActive();
+    // Captions for the current language.
+    virtual void UpdateCaptions() {}
+    // The member values into the controls.
+    virtual void UpdateControls() {}
+    // The page's controls in dialog units; the panel places them once it knows its size.
+    virtual std::vector<DluControl> controls() { return {}; }
+    bool first_activation() const { return m_first_active; }
+    // After a button's command: keys go to the view again.
+    void focus_view() const;
+
+protected:
+    CvornDoc& doc() const;
+    void resizeEvent(QResizeEvent* ev) override;
+
+    CMainFrame* m_frame;
+
+private:
+    bool m_first_active = true;
+};
+
+// The number typed into an edit of a page, as the framework's exchange reads it: true with
+// *out set when the whole text is a number from lo to hi. Text that is no number, or a number
+// outside the range, shows its message and leaves *out as it was.
+bool typed_number(const QString& text, double lo, double hi, double* out);
+// The same for whole-number edits: text that is not an int is refused with the range message.
+bool typed_int(const QString& text, int lo, int hi, int* out);
+
+class Cedit : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kPages = 10;
+
+    explicit Cedit(CMainFrame* frame);
+
+    // Builds the tabs and pages, selects the start tab, then shows the current page.
+    void OnInitialUpdate();
+    // Tab and button captions in the current language, and the current page shown.
+    void ShowCurrentPage();
+    // ">>>": the next tab, wrapping to the first.
+    void OnNextTab();
+    // Puts a page in the slot of its tab (0 to 9), replacing what was there.
+    void SetPage(int index, CeditPage* page);
+
+    CeditPage* page(int index) const { return m_pages[index]; }
+    QTabBar* tabs() const { return m_tab; }
+    QPushButton* button(int id) const;
+    int current() const;
+
+protected:
+    void keyPressEvent(QKeyEvent* ev) override;
+    void resizeEvent(QResizeEvent* ev) override;
+
+private:
+    void place();
+
+    CMainFrame* m_frame;
+    QWidget* m_tab_control = nullptr;  // the tab bar over the page stack
+    QTabBar* m_tab = nullptr;
+    QStackedWidget* m_stack = nullptr;
+    CeditPage* m_pages[kPages] = {};
+    std::vector<QPushButton*> m_buttons;
+};
+
+// The test-only panel report (VORN_TEST_PANELS): one line per panel on standard error,
+// "vorn panel NAME VISIBLE X Y W H CUT PAGE".
+std::string panel_report_line(const QWidget* panel);
