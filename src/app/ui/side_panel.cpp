@@ -15,10 +15,12 @@
 #include <cstdlib>
 #include <functional>
 
+#include "app/ui/history_pages.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/work_progress.h"
 #include "commands/vorn_doc.h"
 #include "engine/engine.h"
+#include "flows/ui/custom_page.h"
 #include "platform/message.h"
 #include "platform/text.h"
 #include "view/vorn_view.h"
@@ -91,6 +93,10 @@ QString tab_caption(int index, bool active, int language) {
 // The page of each tab: the built ones by their classes, the others empty with their caption.
 CeditPage* make_page(CMainFrame* frame, int index) {
     switch (index) {
+    case 4: return new Cedit5(frame);
+    case 6: return new Cedit7(frame);
+    case 7: return new Cedit8(frame);
+    case 8: return new Cedit9(frame);
     default: {
         static const char* const names[Cedit::kPages] = {"Cedit1", "Cedit2", "Cedit3", "Cedit4", "Cedit5",
                                                           "Cedit6", "Cedit7", "Cedit8", "Cedit9", "Cedit10"};
