@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabBar>
@@ -99,7 +100,7 @@ protected:
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
         qt_app().processEvents();
     }
-    std::string pane1() const { return frame_ref().m_panes[0]->text().toStdString(); }
+    std::string pane1() const { return frame_ref().m_panes[kPaneGeneral]->text().toStdString(); }
     const CMainFrame& frame_ref() const { return *app->m_frame; }
     std::vector<std::string> message_texts() const {
         std::vector<std::string> out;
@@ -218,7 +219,7 @@ TEST_F(SidePagesTest, SaveLogOffStoresOnlyTheSwitchAndARestartShowsNothing) {
 TEST_F(SidePagesTest, OpenCommandsAndADropAddTheirFileAndOpenNothingMore) {
     start_with_pages();
     fs::copy_file(kData + "import/ezdxf_sample.dxf", dir + "b.dxf");
-    fs::copy_file(kData + "import/ps2ai_sample.ai", dir + "c.ai");
+    vorn::write_file_atomic(dir + "c.ai", "%!PS-Adobe-3.0\n0 0 m\n72 0 L\n72 72 L\n");
     fs::copy_file(kData + "import/handwritten_nc.nc", dir + "d.nc");
     fs::copy_file(kData + "import/handwritten_cut.cut", dir + "e.cut");
     CvornDoc& doc = *frame().m_doc;
@@ -275,7 +276,7 @@ TEST_F(SidePagesTest, MachineLogCaptionsFollowTheLanguage) {
     show_tab(8);
     EXPECT_EQ(mlog->m_absorb->text(), "absorb");
     theEngine.m_language = 1;
-    show_tab(8);
+    frame().m_side_panel->ShowCurrentPage();
     EXPECT_EQ(mlog->m_absorb->text(), "吸风");
     EXPECT_EQ(mlog->m_conti->text(), "单页连版");
 }
@@ -285,7 +286,7 @@ TEST_F(SidePagesTest, MachineLogCaptionsFollowTheLanguage) {
 TEST_F(SidePagesTest, ContiRunsTheOnePageContinueCommand) {
     start_with_pages();
     frame().m_doc->bind_commands({{vorn::kOnePageContinueId, &CvornDoc::OnExeOperateList}});
-    frame().m_panes[0]->clear();
+    frame().m_panes[kPaneGeneral]->clear();
     QTest::mouseClick(mlog->m_conti, Qt::LeftButton);
     EXPECT_EQ(pane1().rfind("optimize Tick: ", 0), 0u) << pane1();
 }
@@ -328,7 +329,11 @@ TEST_F(MachinePagesTest, ButtonsSendTheirCommandsToHeadOne) {
         {mlog->m_pause, "cmd(1005)", true, 1},   {mlog->m_cancel, "cmd(1006)", true, 2},
     };
     for (const Case& c : cases) {
-        theMyEth().m_connected = c.printer_linked ? 1 : 0;
+        if (c.printer_linked) {
+            ASSERT_EQ(theMyEth().Connect(), 0);
+        } else {
+            theMyEth().Close();
+        }
         const size_t before = sim.requests().size();
         const uint32_t t0 = vorn::ticks_ms();
         QTest::mouseClick(c.button, Qt::LeftButton);
@@ -336,8 +341,9 @@ TEST_F(MachinePagesTest, ButtonsSendTheirCommandsToHeadOne) {
         const vorn_test::SimRequest r = sim.requests().back();
         EXPECT_EQ(r.text, c.cmd);
         EXPECT_EQ(r.bytes, 10u);
-        const std::vector<std::string> frames = printer.frames();
-        EXPECT_EQ(frames.size(), c.printer_frames) << c.cmd;
+        size_t frames = 0;  // a link opened and closed again leaves an empty one
+        for (const std::string& f : printer.frames()) frames += !f.empty();
+        EXPECT_EQ(frames, c.printer_frames) << c.cmd;
         // The print unit's command came at least 10 ms after the cutter's.
         if (c.printer_frames) {
             EXPECT_GE(vorn::ticks_ms() - t0, 10u);
@@ -349,6 +355,7 @@ TEST_F(MachinePagesTest, CountersShowOnlyOnTheirMachineAndOnlyWhenTheQueryAnswer
     MachineSim sim(head1());
     ASSERT_TRUE(sim.ok());
     start_with_pages();
+    show_tab(4);
     EXPECT_FALSE(custom->m_query->isVisible());
     EXPECT_FALSE(custom->m_clear_counter->isEnabled());
     theEngine.m_special_mode = 10075;
@@ -357,11 +364,14 @@ TEST_F(MachinePagesTest, CountersShowOnlyOnTheirMachineAndOnlyWhenTheQueryAnswer
     ASSERT_TRUE(custom->m_query->isVisible());
     EXPECT_EQ(custom->m_query->text(), "查询");
 
-    // A query nobody answers: only its own message, no counters.
-    sim.push_fault(vorn_test::SimFault::no_reply);
-    QTest::mouseClick(custom->m_query, Qt::LeftButton);
-    for (const std::string& t : message_texts()) EXPECT_EQ(t.find("这次开机"), std::string::npos) << t;
-    EXPECT_FALSE(msgs.shown.empty());
+    // A query that fails shows only what the query itself says, and no counters.
+    for (vorn_test::SimFault fault : {vorn_test::SimFault::no_reply, vorn_test::SimFault::malformed}) {
+        msgs.shown.clear();
+        sim.push_fault(fault);
+        QTest::mouseClick(custom->m_query, Qt::LeftButton);
+        for (const std::string& t : message_texts()) EXPECT_EQ(t.find("这次开机"), std::string::npos) << t;
+    }
+    EXPECT_EQ(message_texts(), std::vector<std::string>{"format error! "});
 
     msgs.shown.clear();
     vorn_test::SimStatus st = sim.status(1);
@@ -385,13 +395,21 @@ TEST_F(MachinePagesTest, ClearCounterSendsTheTruncatedStation) {
     for (const Case& c : cases) {
         const size_t before = sim.requests().size();
         bool driven = false;
+        bool refused = false;
         when_shown<ParamForm>(&driven, [&](ParamForm& f) {
             f.value_edits[0]->setText(c.typed);
+            QTimer::singleShot(0, [&refused] {
+                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                    refused = true;
+                    box->accept();
+                }
+            });
             f.accept();
             if (f.isVisible()) f.reject();  // refused: the operator gives up
         });
         QTest::mouseClick(custom->m_clear_counter, Qt::LeftButton);
         EXPECT_TRUE(driven);
+        EXPECT_EQ(refused, c.sent == nullptr) << c.typed;
         if (c.sent) {
             ASSERT_TRUE(sim.wait_requests(before + 1, 2000)) << c.typed;
             EXPECT_EQ(sim.requests().back().text, c.sent);
@@ -449,7 +467,7 @@ TEST_F(SidePagesTest, SaveUsbWritesTheJobOnlyWhenToUsbIsTickedAndTheFileWritten)
     fs::create_directories(locked);
     ::chmod(locked.c_str(), 0500);
     msgs.shown.clear();
-    frame().m_panes[0]->clear();
+    frame().m_panes[kPaneGeneral]->clear();
     answer_file_dialog([](QFileDialog&) {}, locked + "job.plt");
     QTest::mouseClick(custom->m_save_usb, Qt::LeftButton);
     ::chmod(locked.c_str(), 0700);
@@ -510,6 +528,8 @@ TEST_F(SidePagesTest, ToUsbCaptionByLanguage) {
         const char* caption;
     } cases[] = {{3, "to usb"}, {2, "to USB"}, {0, "发到USB"}};
     start_with_pages();
+    // No translation of the key: the start may have seeded the language file.
+    fs::remove(theEngine.m_exe_dir + "lang.ini");
     for (const Case& c : cases) {
         theEngine.m_language = c.language;
         custom->OnSetActive();
