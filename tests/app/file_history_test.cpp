@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sys/stat.h>
 
 #include "app/file_history.h"
 #include "engine_fixture.h"
@@ -88,15 +87,23 @@ TEST_F(FileHistoryTest, EmptyAndMarkOnlyFilesAreNoEntries) {
     EXPECT_EQ(list, std::vector<std::string>{"third"});
 }
 
+// A folder nobody can create files in, root included: the store stops and switches itself off;
+// a folder that cannot be made is said so, and the store is still tried.
 TEST_F(FileHistoryTest, UnwritableStoreSwitchesTheHistoryOff) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
-    std::filesystem::create_directories(theEngine.m_log_dir);
-    ::chmod(theEngine.m_log_dir.c_str(), 0500);
-    std::vector<std::string> list = {"a", "b"};
-    EXPECT_EQ(vorn::SyncHistoryFiles(theEngine, list, 1), 0);
-    ::chmod(theEngine.m_log_dir.c_str(), 0700);
-    EXPECT_EQ(theEngine.m_history_on, 0);
-    EXPECT_EQ(store(0), "<none>");
+    for (const char* folder : {"/proc/", "/proc/vorn-history/"}) {
+        theEngine.m_history_on = 1;
+        theEngine.m_log_dir = folder;
+        sink.shown.clear();
+        std::vector<std::string> list = {"a", "b"};
+        EXPECT_EQ(vorn::SyncHistoryFiles(theEngine, list, 1), 0) << folder;
+        EXPECT_EQ(theEngine.m_history_on, 0) << folder;
+        const bool made = std::string(folder) == "/proc/";
+        EXPECT_EQ(sink.shown.empty(), made) << folder;
+        if (!made) {
+            ASSERT_FALSE(sink.shown.empty());
+            EXPECT_EQ(sink.shown[0].text, "Couldn't create log directory.");
+        }
+    }
 }
 
 // A file longer than an entry gives its first 4095 UTF-16 units, never half a character.

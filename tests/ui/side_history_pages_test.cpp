@@ -462,17 +462,13 @@ TEST_F(SidePagesTest, SaveUsbWritesTheJobOnlyWhenToUsbIsTickedAndTheFileWritten)
     EXPECT_EQ(bytes, theEngine.m_usb_job);
     EXPECT_EQ(pane1().find("create usb plt: " + out) == std::string::npos, false) << pane1();
 
-    if (::geteuid() == 0) return;  // root writes anywhere
-    const std::string locked = dir + "locked/";
-    fs::create_directories(locked);
-    ::chmod(locked.c_str(), 0500);
+    // A folder where no file can be made, whoever runs the test.
     msgs.shown.clear();
     frame().m_panes[kPaneGeneral]->clear();
-    answer_file_dialog([](QFileDialog&) {}, locked + "job.plt");
+    answer_file_dialog([](QFileDialog&) {}, "/proc/job.plt");
     QTest::mouseClick(custom->m_save_usb, Qt::LeftButton);
-    ::chmod(locked.c_str(), 0700);
     ASSERT_FALSE(msgs.shown.empty());
-    EXPECT_EQ(msgs.shown.back().text, "save file failed: " + locked + "job.plt");
+    EXPECT_EQ(msgs.shown.back().text, "save file failed: /proc/job.plt");
     EXPECT_EQ(pane1().find("create usb plt"), std::string::npos);
 }
 
@@ -553,8 +549,12 @@ TEST_F(SidePagesTest, ScreenshotsOfTheFourPages) {
         glog->OnSetActive();
         qt_app().processEvents();
         const char* tag = language ? "en" : "zh";
-        for (QWidget* page : std::initializer_list<QWidget*>{custom, files, glog, mlog})
+        // Each page as its tab shows it, at the panel's size.
+        for (int tab : {4, 6, 7, 8}) {
+            show_tab(tab);
+            QWidget* page = frame().m_side_panel->page(tab);
             EXPECT_TRUE(page->grab().save(QString("screenshots/side_%1_%2.png").arg(page->objectName(), tag)));
+        }
     }
 }
 

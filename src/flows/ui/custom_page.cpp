@@ -30,6 +30,8 @@ Cedit5::Cedit5(CMainFrame* frame) : CeditPage(frame, "Cedit5", QColor(100, 170, 
     auto button = [this](const char* name) {
         auto* b = new QPushButton(this);
         b->setObjectName(name);
+        // The flow list takes the strip's spare width, the buttons only what their captions need.
+        b->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
         return b;
     };
     m_print = button("print");
@@ -59,6 +61,7 @@ Cedit5::Cedit5(CMainFrame* frame) : CeditPage(frame, "Cedit5", QColor(100, 170, 
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_list->setMinimumWidth(280);
 
     auto* grid = new QGridLayout;
     grid->setSpacing(2);
