@@ -93,13 +93,13 @@ void CvornDoc::RestartWithSwitch(int* setting, const char* zh) {
     *setting = 1 - *setting;
     e.save_params(0);
     e.save_params(1);  // the backup
-    RestartProgram(zh);
+    QuitForRestart("need reopen", zh);
     focus_view();
 }
 
-void CvornDoc::RestartProgram(const char* zh) {
+void CvornDoc::QuitForRestart(const char* en, const char* zh) {
     Cengine& e = theEngine;
-    e.message("need reopen", zh);
+    e.message(en, zh);
     // The controller is told to drop its link state before the program goes.
     if (e.m_sock_connected) e.close_machine_link(kLinkClosePauseMs);
     if (op()) op()->quit(0);

@@ -90,6 +90,7 @@ void finish_open(CvornDoc& doc, const std::string& path, bool with_size) {
     if (e.m_instance_mode == 2) CvornDoc::write_title_file(path);
     doc.UpdateAllViews();
     e.end_edit(20);
+    if (op()) op()->add_to_history(path);
     if (op()) op()->show_current_page();
 }
 
@@ -108,6 +109,34 @@ void CvornDoc::bind_file_open_commands() {
 void CvornDoc::write_title_file(const std::string& path) {
     // A file that cannot be written is left alone: the companion program is optional.
     vorn::write_file_atomic(theEngine.m_exe_dir + "title.txt", "\xFF\xFE" + vorn::utf8_to_utf16le(path));
+}
+
+std::string CvornDoc::start_title(const std::string& path) {
+    const size_t slash = path.find_last_of("/\\");
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const size_t dot = name.rfind('.');
+    return dot == std::string::npos ? "" : name.substr(0, dot);
+}
+
+void CvornDoc::OpenHistoryFile(const std::string& path) {
+    Cengine& e = theEngine;
+    // The drawing goes first: an entry whose file is gone, or of a type the history does not
+    // read, leaves an empty drawing under its name.
+    e.new_document(nullptr);
+    e.read_by_extension(path, static_cast<int>(ImportFrom::history));
+    process_opened(e, vorn::iends_with(path, ".tav") || vorn::iends_with(path, ".arr") ||
+                          vorn::iends_with(path, ".pce"));
+    e.m_start_path = path;
+    m_shell_text = "history file \"" + path + "\"";
+    e.update_extents(1);
+    show_output_line(m_shell_text + vorn::c_format("(dX=%.2f,dY=%.2f)", e.m_ext_max_x - e.m_ext_min_x,
+                                                   e.m_ext_max_y - e.m_ext_min_y));
+    SetTitle(path);
+    if (e.m_instance_mode == 2) write_title_file(path);
+    e.m_start_title = start_title(path);
+    e.end_edit(20);
+    UpdateAllViews();
+    SetModifiedFlag(0);
 }
 
 int CvornDoc::AskCopyCount() {

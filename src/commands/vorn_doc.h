@@ -138,9 +138,8 @@ public:
     // Flips a switch that is read only at start-up, saves the settings, tells the operator,
     // lets the machine link go and quits so that the program starts again with it.
     void RestartWithSwitch(int* setting, const char* zh);
-    // The end of a run whose window layout changed: the operator told (zh in Chinese, else
-    // "need reopen"), the machine link let go with "init2", and the program told to quit with 0.
-    void RestartProgram(const char* zh);
+    // Says why a restart is needed, lets the controller drop the link and ends the program.
+    void QuitForRestart(const char* en, const char* zh);
 
     // The table-height map: point (i, j) at i x 240 + j, allocated once; rows and cols count
     // the intervals along X and Y (0: no map).
@@ -229,6 +228,12 @@ public:
     // OK (Cancel keeps them). The number of copies to read; 0 after "count is too large" (more
     // than 100, or a count no int holds), the stored count then back to 1.
     static int AskCopyCount();
+    // The file history's open: a new drawing, the file read by the history's table whether it
+    // exists or not, the processing, output line and title of an open; the list stays as it is.
+    void OpenHistoryFile(const std::string& path);
+    // The start file's name as the title files keep it: between the last separator and the
+    // last dot, "" without a dot.
+    static std::string start_title(const std::string& path);
     // ---- end file open commands ----
     // ---- document executor commands ----
     void bind_doc_executor_commands();

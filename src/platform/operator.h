@@ -270,6 +270,11 @@ public:
     // The desktop shows a folder in its file manager.
     virtual void open_folder(const std::string& /*path*/) {}
     // ---- end file open ----
+    // ---- file history ----
+    // A file the open commands or a drop have read goes into the side panel's history and is
+    // selected there; without the panel (or a window) nothing happens.
+    virtual void add_to_history(const std::string& /*path*/) {}
+    // ---- end file history ----
     // ---- import text dialog ----
     // Runs the dialog until it is closed (its add calls d.add); 1 for OK, 0 for close.
     virtual int ask_text_table(TextTableDialog&) { return 0; }
@@ -371,6 +376,8 @@ public:
     // ---- file open ----
     std::vector<std::string> opened_folders;
     void open_folder(const std::string& path) override { opened_folders.push_back(path); }
+    std::vector<std::string> history_added;
+    void add_to_history(const std::string& path) override { history_added.push_back(path); }
     // A file prompt's answer that selects each path in turn, previewing it as a dialog would,
     // then confirms (the paths, or the last one of a single selection) or cancels.
     static std::function<int(FileDialog&)> browse(std::vector<std::string> paths, bool confirm);

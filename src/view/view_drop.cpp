@@ -31,14 +31,6 @@ std::string dropped_file(const QMimeData* data) {
     return {};
 }
 
-// The name after the last "/" or "\" up to its last dot; empty without a dot in the name.
-std::string drop_title(const std::string& path) {
-    const size_t slash = path.find_last_of("/\\");
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    const size_t dot = name.rfind('.');
-    return dot == std::string::npos ? "" : name.substr(0, dot);
-}
-
 }  // namespace
 
 void CvornView::dragEnterEvent(QDragEnterEvent* ev) {
@@ -87,11 +79,13 @@ int CvornView::OnDropFiles(const std::string& path) {
         show_output_line(m_doc->m_shell_text + size);
         m_doc->SetTitle(path);
         if (e.m_instance_mode == 2) CvornDoc::write_title_file(path);
-        e.m_start_title = drop_title(path);
+        e.m_start_title = CvornDoc::start_title(path);
         e.end_edit(20);
         update();
-        // The file history follows here once the side panel's Files page exists.
-        if (vorn::Operator* op = vorn::the_operator()) op->show_current_page();
+        if (vorn::Operator* op = vorn::the_operator()) {
+            op->add_to_history(path);
+            op->show_current_page();
+        }
     }
 
     e.m_repaint_ticks = 1;

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
 #include <filesystem>
@@ -61,8 +62,10 @@ struct ProgramRun {
 
 bool have_xvfb_run() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
 
-// Starts vorn with args on a display of its own; home is its program folder.
-void start_on_display(ProgramRun* run, const std::string& home, const std::vector<std::string>& args, const char* answers) {
+// Starts vorn with args on a display of its own; home is its program folder. With a window
+// manager, openbox runs on the display first, as on the operator's desktop.
+void start_on_display(ProgramRun* run, const std::string& home, const std::vector<std::string>& args, const char* answers,
+                      const char* screen = "1360x900x24", bool window_manager = false) {
     run->log = test_home() + "run" + std::to_string(vorn::ticks_ms()) + ".log";
     pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
@@ -78,7 +81,11 @@ void start_on_display(ProgramRun* run, const std::string& home, const std::vecto
         else ::unsetenv("VORN_TEST_BOX_ANSWERS");
         // A display number of this run's own: xvfb-run's "-a" races when tests run in parallel.
         const std::string display = std::to_string(200 + (::getpid() % 20000) * 3 + run->attempt);
-        std::vector<std::string> argv = {"xvfb-run", "-n", display, "-s", "-screen 0 1360x900x24", VORN_BINARY};
+        std::vector<std::string> argv = {"xvfb-run", "-n", display, "-s", std::string("-screen 0 ") + screen};
+        if (window_manager) {
+            for (const char* a : {"sh", "-c", "openbox >/dev/null 2>&1 & sleep 1; exec \"$0\" \"$@\""}) argv.push_back(a);
+        }
+        argv.push_back(VORN_BINARY);
         argv.insert(argv.end(), args.begin(), args.end());
         std::vector<char*> p;
         for (std::string& a : argv) p.push_back(a.data());
@@ -195,6 +202,45 @@ TEST_F(DisplayStart, AcceptedStartKeepsRunningUntilClosed) {
     const std::string out = run.output();
     EXPECT_EQ(out.find("vorn box:"), std::string::npos) << out;
     EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 143) << out;
+}
+
+// The side panel started on its machine log page on a 1366x768 screen under a window manager:
+// the panel lies wholly on the screen and no control of the page shown is cut.
+TEST_F(DisplayStart, SidePanelStartsOnTheMachineLogPage) {
+    const std::string home = test_home() + "panel";
+    Csettings s;
+    s.m_language = 2;
+    s.m_panel_start_tab = 1;
+    s.m_layout_vertical = 0;
+    std::filesystem::create_directories(home);
+    ASSERT_TRUE(vorn::write_file_atomic(home + "/xparam.dat", vorn::write_settings_record(s)));
+    ::setenv("VORN_TEST_PANELS", "1", 1);
+    ProgramRun run;
+    std::string line;
+    for (;;) {
+        start_on_display(&run, home, {}, "ok", "1366x768x24", true);
+        for (uint32_t t0 = vorn::ticks_ms(); line.empty() && !vorn::ticks_passed(t0, kLimitMs) && !run.wait(0);) {
+            vorn::sleep_ms(200);
+            const std::string out = run.output();
+            const size_t at = out.find("vorn panel Cedit ");
+            if (at != std::string::npos && out.find('\n', at) != std::string::npos)
+                line = out.substr(at, out.find('\n', at) - at);
+        }
+        if (!line.empty() || !run.display_failed() || run.attempt == 2) break;
+        run.retry();
+    }
+    ::unsetenv("VORN_TEST_PANELS");
+    ASSERT_FALSE(line.empty()) << run.output();
+    char name[32] = {}, page[32] = {};
+    int visible = 0, x = 0, y = 0, w = 0, h = 0, cut = -1;
+    ASSERT_EQ(std::sscanf(line.c_str(), "vorn panel %31s %d %d %d %d %d %d %31s", name, &visible, &x, &y, &w, &h, &cut, page), 8)
+        << line;
+    EXPECT_STREQ(page, "Cedit9") << line;
+    EXPECT_EQ(visible, 1) << line;
+    EXPECT_TRUE(x >= 0 && y >= 0 && x + w <= 1366 && y + h <= 768 && w > 0 && h > 0) << line;
+    EXPECT_EQ(cut, 0) << line;
+    const std::string out = run.output();
+    EXPECT_EQ(out.find("runtime error"), std::string::npos) << out;
 }
 
 }  // namespace

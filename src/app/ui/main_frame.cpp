@@ -25,6 +25,7 @@
 #include "app/layout.h"
 #include "app/menu_table.h"
 #include "app/toolbar_table.h"
+#include "app/ui/history_pages.h"
 #include "app/ui/message_box.h"
 #include "app/ui/side_panel.h"
 #include "app/ui/vorn_app.h"
@@ -699,8 +700,20 @@ void CMainFrame::set_pane(int pane, const std::string& text) {
     if (m_panes[pane]) m_panes[pane]->setText(qs(text));
 }
 
-void CMainFrame::insert_line(int, const std::string&) {
-    // The side panel's log pages take these lines once they exist.
+void CMainFrame::insert_line(int list, const std::string& text) {
+    // The worker reports too: its lines reach the pages on the interface thread, in order.
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(this, [this, list, text] { insert_line(list, text); }, Qt::QueuedConnection);
+        return;
+    }
+    if (!m_side_panel) return;
+    if (auto* page = qobject_cast<LogPage*>(m_side_panel->page(list == vorn::kListGeneral ? 7 : 8)))
+        page->insert_line(text);
+}
+
+void CMainFrame::add_to_history(const std::string& path) {
+    if (!m_side_panel) return;
+    if (auto* page = qobject_cast<Cedit7*>(m_side_panel->page(6))) page->add_entry(path);
 }
 
 int CMainFrame::show(const std::string& text, int style) {

@@ -82,6 +82,9 @@ public:
     // ---- file open ----
     void open_folder(const std::string& path) override;
     // ---- end file open ----
+    // ---- file history ----
+    void add_to_history(const std::string& path) override;
+    // ---- end file history ----
     // ---- import text dialog ----
     int ask_text_table(vorn::TextTableDialog& d) override;
     int ask_frame(CframeDlg& d) override;

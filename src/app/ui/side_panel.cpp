@@ -17,6 +17,7 @@
 
 #include "app/ui/array_page.h"
 #include "app/ui/edit_pages.h"
+#include "app/ui/history_pages.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/milling_page.h"
 #include "app/ui/optimize_page.h"
@@ -24,6 +25,7 @@
 #include "app/ui/work_progress.h"
 #include "commands/vorn_doc.h"
 #include "engine/engine.h"
+#include "flows/ui/custom_page.h"
 #include "platform/message.h"
 #include "platform/text.h"
 #include "view/vorn_view.h"
@@ -102,6 +104,10 @@ CeditPage* make_page(CMainFrame* frame, int index) {
     case 3: return new Cedit4(frame);
     case 5: return new Cedit6(frame);
     case 9: return new Cedit10(frame);
+    case 4: return new Cedit5(frame);
+    case 6: return new Cedit7(frame);
+    case 7: return new Cedit8(frame);
+    case 8: return new Cedit9(frame);
     default: {
         static const char* const names[Cedit::kPages] = {"Cedit1", "Cedit2", "Cedit3", "Cedit4", "Cedit5",
                                                           "Cedit6", "Cedit7", "Cedit8", "Cedit9", "Cedit10"};

@@ -1,0 +1,84 @@
+// The file history store: reading it into the list when the page is made, and mirroring the
+// list's first entries into it after every change.
+#include "app/file_history.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "engine/engine.h"
+#include "platform/files.h"
+#include "platform/text.h"
+
+namespace vorn {
+namespace {
+
+std::string store_path(const Cengine& e, int n) { return join_path(e.m_log_dir, std::to_string(n) + ".txt"); }
+
+// The mark and at most kHistoryEntryBytes after it: a longer file (no writer of ours makes
+// one) gives its beginning instead of being read past the entry's buffer.
+std::string read_store_file(const std::string& path, bool* found) {
+    *found = false;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {};
+    *found = true;
+    std::string bytes(kHistoryEntryBytes + 2, '\0');
+    size_t got = 0;
+    while (got < bytes.size()) {
+        ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    bytes.resize(got);
+    return bytes;
+}
+
+}  // namespace
+
+std::string history_entry_text(std::string_view bytes) {
+    if (bytes.size() <= 2) return {};
+    std::string_view text = bytes.substr(2, kHistoryEntryBytes);
+    if (text.size() % 2) text.remove_suffix(1);
+    // A lead surrogate at the end lost its partner to the cut.
+    if (text.size() >= 2) {
+        const unsigned hi = static_cast<unsigned char>(text[text.size() - 1]);
+        if (hi >= 0xD8 && hi <= 0xDB) text.remove_suffix(2);
+    }
+    return utf16le_to_utf8(text);
+}
+
+int SyncHistoryFiles(Cengine& e, std::vector<std::string>& list, int write) {
+    if (!e.m_history_on) return 1;
+    if (!dir_exists(e.m_log_dir) && !make_dir(e.m_log_dir))
+        e.message("Couldn't create log directory.", "Couldn't create log directory.");
+    for (int n = 0; n < kHistoryFiles; ++n) {
+        const std::string path = store_path(e, n);
+        if (write) {
+            if (n < static_cast<int>(list.size())) {
+                if (!write_file_atomic(path, "\xFF\xFE" + utf8_to_utf16le(list[n]))) {
+                    e.m_history_on = 0;
+                    return 0;
+                }
+            } else {
+                std::error_code ec;
+                std::filesystem::remove(path, ec);
+            }
+            continue;
+        }
+        bool found = false;
+        const std::string bytes = read_store_file(path, &found);
+        if (found && bytes.size() > 2) list.push_back(history_entry_text(bytes));
+    }
+    return 0;
+}
+
+bool add_history_entry(Cengine& e, std::vector<std::string>& list, const std::string& path) {
+    if (!list.empty() && list.front() == path) return false;
+    list.insert(list.begin(), path);
+    SyncHistoryFiles(e, list, 1);
+    return true;
+}
+
+}  // namespace vorn

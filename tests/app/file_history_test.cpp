@@ -1,0 +1,131 @@
+// The file history store: the bytes of one entry's file, what the list gives back, deleting an
+// entry, the store switched off, and files longer than an entry holds.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/file_history.h"
+#include "engine_fixture.h"
+#include "platform/files.h"
+#include "platform/text.h"
+
+namespace {
+
+class FileHistoryTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        theEngine.m_history_on = 1;
+        theEngine.m_log_dir = theEngine.m_exe_dir + "logfile/";
+        std::filesystem::remove_all(theEngine.m_log_dir);
+    }
+    static std::string store(int n) {
+        std::string s;
+        if (vorn::read_file(vorn::join_path(theEngine.m_log_dir, std::to_string(n) + ".txt"), &s) != vorn::ReadResult::ok)
+            return "<none>";
+        return s;
+    }
+    static std::string entry_file(const std::string& utf8) { return "\xFF\xFE" + vorn::utf8_to_utf16le(utf8); }
+};
+
+TEST_F(FileHistoryTest, StoreFileIsMarkAndUtf16WithoutTerminator) {
+    std::vector<std::string> list = {"/d/图a.plt"};
+    EXPECT_EQ(vorn::SyncHistoryFiles(theEngine, list, 1), 0);
+    const std::string expected("\xFF\xFE/\0d\0/\0\xFE\x56\x61\0.\0p\0l\0t\0", 20);
+    EXPECT_EQ(store(0), expected);
+    EXPECT_EQ(store(1), "<none>");
+}
+
+TEST_F(FileHistoryTest, AddingKeepsFifteenNewestAndReadsThemBack) {
+    std::vector<std::string> list;
+    for (const char* p : {"A", "B", "A", "A"}) vorn::add_history_entry(theEngine, list, p);
+    EXPECT_EQ(list, (std::vector<std::string>{"A", "B", "A"}));
+
+    list.clear();
+    for (int i = 0; i < 16; ++i) vorn::add_history_entry(theEngine, list, "f" + std::to_string(i) + ".dxf");
+    EXPECT_EQ(list.size(), 16u);  // the run keeps the sixteenth, the store does not
+    int files = 0;
+    for (const auto& f : std::filesystem::directory_iterator(theEngine.m_log_dir)) files += f.is_regular_file();
+    EXPECT_EQ(files, 15);
+    std::vector<std::string> again;
+    vorn::SyncHistoryFiles(theEngine, again, 0);
+    ASSERT_EQ(again.size(), 15u);
+    EXPECT_EQ(again.front(), "f15.dxf");
+    EXPECT_EQ(again.back(), "f1.dxf");
+}
+
+TEST_F(FileHistoryTest, DeletingRewritesTheRestAndRemovesTheLastFile) {
+    std::vector<std::string> list = {"e0", "e1", "e2", "e3", "e4"};
+    vorn::SyncHistoryFiles(theEngine, list, 1);
+    list.erase(list.begin() + 2);
+    vorn::SyncHistoryFiles(theEngine, list, 1);
+    const char* expected[] = {"e0", "e1", "e3", "e4"};
+    for (int n = 0; n < 4; ++n) EXPECT_EQ(store(n), entry_file(expected[n])) << n;
+    EXPECT_EQ(store(4), "<none>");
+}
+
+TEST_F(FileHistoryTest, SwitchedOffNeitherReadsNorWrites) {
+    std::vector<std::string> list = {"kept"};
+    vorn::SyncHistoryFiles(theEngine, list, 1);
+    theEngine.m_history_on = 0;
+    list = {"new", "kept"};
+    EXPECT_EQ(vorn::SyncHistoryFiles(theEngine, list, 1), 1);
+    std::vector<std::string> read;
+    EXPECT_EQ(vorn::SyncHistoryFiles(theEngine, read, 0), 1);
+    EXPECT_TRUE(read.empty());
+    EXPECT_EQ(store(0), entry_file("kept"));
+    EXPECT_EQ(store(1), "<none>");
+}
+
+TEST_F(FileHistoryTest, EmptyAndMarkOnlyFilesAreNoEntries) {
+    std::filesystem::create_directories(theEngine.m_log_dir);
+    vorn::write_file_atomic(theEngine.m_log_dir + "0.txt", "\xFF\xFE");
+    vorn::write_file_atomic(theEngine.m_log_dir + "1.txt", "");
+    vorn::write_file_atomic(theEngine.m_log_dir + "3.txt", entry_file("third"));
+    std::vector<std::string> list;
+    vorn::SyncHistoryFiles(theEngine, list, 0);
+    EXPECT_EQ(list, std::vector<std::string>{"third"});
+}
+
+// A folder nobody can create files in, root included: the store stops and switches itself off;
+// a folder that cannot be made is said so, and the store is still tried.
+TEST_F(FileHistoryTest, UnwritableStoreSwitchesTheHistoryOff) {
+    for (const char* folder : {"/proc/", "/proc/vorn-history/"}) {
+        theEngine.m_history_on = 1;
+        theEngine.m_log_dir = folder;
+        sink.shown.clear();
+        std::vector<std::string> list = {"a", "b"};
+        EXPECT_EQ(vorn::SyncHistoryFiles(theEngine, list, 1), 0) << folder;
+        EXPECT_EQ(theEngine.m_history_on, 0) << folder;
+        const bool made = std::string(folder) == "/proc/";
+        EXPECT_EQ(sink.shown.empty(), made) << folder;
+        if (!made) {
+            ASSERT_FALSE(sink.shown.empty());
+            EXPECT_EQ(sink.shown[0].text, "Couldn't create log directory.");
+        }
+    }
+}
+
+// A file longer than an entry gives its first 4095 UTF-16 units, never half a character.
+TEST_F(FileHistoryTest, LongStoreFileGivesItsBeginning) {
+    const std::string units4095(4095, 'x');
+    const std::string four_byte = "\xF0\x9F\x98\x80";  // two UTF-16 units
+    struct Case {
+        std::string stored, expected;
+    } cases[] = {
+        {units4095, units4095},
+        {units4095 + "tail", units4095},
+        {std::string(4094, 'x') + four_byte + "y", std::string(4094, 'x')},
+        {std::string(4093, 'x') + four_byte + "y", std::string(4093, 'x') + four_byte},
+    };
+    std::filesystem::create_directories(theEngine.m_log_dir);
+    for (const Case& c : cases) {
+        vorn::write_file_atomic(theEngine.m_log_dir + "0.txt", entry_file(c.stored));
+        std::vector<std::string> list;
+        vorn::SyncHistoryFiles(theEngine, list, 0);
+        ASSERT_EQ(list.size(), 1u);
+        EXPECT_EQ(list[0], c.expected) << c.stored.size();
+    }
+}
+
+}  // namespace
