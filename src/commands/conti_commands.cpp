@@ -17,7 +17,7 @@
 #include "platform/text.h"
 #include "platform/ticks.h"
 
-ContiTiming g_conti_timing;
+OnePageTiming g_one_page_timing;
 
 namespace {
 
@@ -50,7 +50,7 @@ void show_line(Cengine& e, const char* en, const char* zh, int h, int code) {
 // none), paused when this watch is the second and fails while that head cuts. 0 when the
 // head runs, 1 after the failure message.
 int watch_head(Cengine& e, int h, bool first, int other) {
-    const ContiTiming& t = g_conti_timing;
+    const OnePageTiming& t = g_one_page_timing;
     const uint32_t extra = h == 1 ? uint32_t(e.m_conti_extra_wait) * t.unit_ms : 0;
     uint32_t t0 = vorn::ticks_ms();
     int code = head_code(e, h);
@@ -145,7 +145,7 @@ void CvornDoc::OnOnePageContinue() {
     }
     if (SendToMachine(0, 0) != 0) return;
     e.end_edit(320);
-    vorn::sleep_ms(g_conti_timing.after_send_ms);
+    vorn::sleep_ms(g_one_page_timing.after_send_ms);
     e.poll_machines(0);
 
     const bool two = e.m_beams > 1;
@@ -156,7 +156,7 @@ void CvornDoc::OnOnePageContinue() {
     bool first = true;
     for (int h : order) {
         if (!(h == 1 ? watch1 : watch2)) continue;
-        if (!first) vorn::sleep_ms(int(g_conti_timing.between_heads_ms));
+        if (!first) vorn::sleep_ms(int(g_one_page_timing.between_heads_ms));
         if (watch_head(e, h, first, two ? 3 - h : 0) != 0) return;
         first = false;
     }

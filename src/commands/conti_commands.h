@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-struct ContiTiming {
+struct OnePageTiming {
     uint32_t receipt_ms = 28000;        // a head reports that it has the page
     uint32_t start_ms = 15000;          // a head that has the page starts cutting
     uint32_t start_head2_first_ms = 5000;  // the same for head 2 when it is watched first
@@ -15,4 +15,4 @@ struct ContiTiming {
     int read_ms = 10;                   // between reads of a head's code
     int pause_ms = 20;                  // before the other head is paused
 };
-extern ContiTiming g_conti_timing;
+extern OnePageTiming g_one_page_timing;

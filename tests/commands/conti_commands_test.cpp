@@ -47,15 +47,15 @@ protected:
         for (auto& b : e.m_head_status) b = Cengine::Cheadstatus{};
         // Deadlines short enough for the failing watches; the 100 ms between start commands
         // and the 20 ms before a pause stay as they are.
-        g_conti_timing.receipt_ms = 1500;
-        g_conti_timing.start_ms = 1500;
-        g_conti_timing.start_head2_first_ms = 700;
-        g_conti_timing.unit_ms = 100;
-        g_conti_timing.between_heads_ms = 300;
+        g_one_page_timing.receipt_ms = 1500;
+        g_one_page_timing.start_ms = 1500;
+        g_one_page_timing.start_head2_first_ms = 700;
+        g_one_page_timing.unit_ms = 100;
+        g_one_page_timing.between_heads_ms = 300;
     }
     void TearDown() override {
         worker.stop();
-        g_conti_timing = ContiTiming{};
+        g_one_page_timing = OnePageTiming{};
         CommandTest::TearDown();
     }
     void start_worker() {
@@ -180,7 +180,7 @@ TEST_F(ContiCommandsTest, OnePageContinueReceiptTimeOut) {
     start_worker();
     const uint32_t t0 = vorn::ticks_ms();
     doc.OnOnePageContinue();
-    EXPECT_GE(uint32_t(vorn::ticks_ms() - t0), g_conti_timing.receipt_ms);
+    EXPECT_GE(uint32_t(vorn::ticks_ms() - t0), g_one_page_timing.receipt_ms);
     EXPECT_EQ(last_message(), "machine 1 error! 横梁1没接收到图形, 触摸屏提示[9]");
     EXPECT_EQ(theEngine.m_conti_cutting, 0);
     EXPECT_TRUE(commands(sim, 1, "cmd(1002)").empty());
@@ -205,7 +205,7 @@ TEST_F(ContiCommandsTest, HeadTwoWatchedFirstDoesNotEndOn42) {
     ASSERT_EQ(e.m_send_heads, 11);
     const auto starts = commands(sim, 2, "cmd(1002)");
     ASSERT_GE(starts.size(), 2u);
-    EXPECT_GE(uint32_t(starts.back().ticks - starts.front().ticks), g_conti_timing.start_head2_first_ms - 150);
+    EXPECT_GE(uint32_t(starts.back().ticks - starts.front().ticks), g_one_page_timing.start_head2_first_ms - 150);
     EXPECT_EQ(last_message(), "machine 2 error! 横梁2没加工, 触摸屏提示[42]");
     EXPECT_TRUE(commands(sim, 1, "cmd(1002)").empty());
     EXPECT_TRUE(commands(sim, 1, "cmd(1005)").empty());
@@ -238,7 +238,7 @@ TEST_F(ContiCommandsTest, SecondWatchFailingPausesTheOtherHead) {
     ASSERT_FALSE(start1.empty());
     ASSERT_FALSE(start2.empty());
     ASSERT_EQ(pause1.size(), 1u);
-    EXPECT_GE(uint32_t(start2.front().ticks - start1.back().ticks), g_conti_timing.between_heads_ms);
+    EXPECT_GE(uint32_t(start2.front().ticks - start1.back().ticks), g_one_page_timing.between_heads_ms);
     EXPECT_GE(uint32_t(pause1[0].ticks - start2.back().ticks), 20u);
     EXPECT_TRUE(commands(sim, 2, "cmd(1005)").empty());
     EXPECT_EQ(last_message(), "machine 2 error! 横梁2没加工, 触摸屏提示[8]");
