@@ -48,6 +48,7 @@ CvornDoc::CvornDoc() {
     bind_milling_commands();
     bind_edit_commands();
     bind_select_commands();
+    bind_label_commands();
     // ---- end command families ----
 }
 

@@ -1,12 +1,13 @@
 // Timer 3, the view's fast loop (60 ms, never stopped): the result of a USB send the worker
 // made, repaint requests, the projector spool after mouse edits, head feedback for the panes
-// and the head positions. The label head's steps and the skipped-lines check are not here.
+// the label head's steps and the head positions. The skipped-lines check is not here.
 #include <cmath>
 #include <mutex>
 
 #include "app/ui/main_frame.h"
 #include "engine/engine.h"
 #include "machine/feedback.h"
+#include "machine/label_steps.h"
 #include "platform/work.h"
 #include "view/vorn_view.h"
 
@@ -40,6 +41,9 @@ void CvornView::OnTimer3() {
 
     if (take_repaint_tick(e.m_repaint_ticks)) update();
 
+    // A job whose source has no positions is ended by the step itself, so it runs for any type.
+    if (e.m_label_busy) label_step(e, &m_label_tick, &m_label_repeat_tick);
+
     if (m_spool_pending) {
         e.write_spool_arr();
         m_spool_pending = 0;
@@ -70,3 +74,5 @@ void CvornView::OnTimer3() {
     }
     if (repaint) update();
 }
+
+int CvornView::SendLabelContent() { return send_label_content(theEngine, &m_label_tick); }
