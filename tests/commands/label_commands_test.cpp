@@ -118,16 +118,19 @@ TEST_F(LabelCommandsTest, LabelModeAfterTheStart) {
         e.m_remarks.clear();
         if (c.drawing) add_rect(100, 100, 300, 200, 2);
         Cremark outside;
-        outside.x = outside.y = 5000;
+        outside.x = 5000;  // beyond the work area in X alone: the start checks the drawing in Y
+        outside.y = 150;
         e.m_remarks.push_back(outside);
         e.m_label_type = c.type;
         e.m_label_busy = 0;
         e.m_label_mode = 0;
         sim.set_status(1, ready());
         EXPECT_TRUE(doc.OnCommand(c.command));
-        EXPECT_EQ(e.m_label_mode, c.result_mode);
+        EXPECT_EQ(e.m_label_mode, c.result_mode) << last_message();
         EXPECT_EQ(e.m_label_busy, c.busy);
-        if (c.busy) EXPECT_EQ(e.m_label_run_type, c.type);
+        if (c.busy) {
+            EXPECT_EQ(e.m_label_run_type, c.type);
+        }
     }
     // "label" itself runs in mode 0.
     e.new_document(nullptr);
@@ -273,7 +276,9 @@ TEST_F(LabelCommandsTest, LabelTestKinds) {
     EXPECT_EQ(printer.frames(), want);
     EXPECT_EQ(commands(sim), std::vector<std::string>{"cmd(1086,0,0,0)"});
     for (const auto& r : sim.requests())
-        if (r.text == "cmd(1086,0,0,0)") EXPECT_EQ(r.bytes, 16u);
+        if (r.text == "cmd(1086,0,0,0)") {
+            EXPECT_EQ(r.bytes, 16u);
+        }
 
     // The label head: refused without a connection, else printed on it.
     e.m_label_link = 1;

@@ -173,7 +173,9 @@ TEST_F(LabelStepsTest, WalksFromLabelToLabelByTheMode) {
             // The label command waits at the position before it goes.
             EXPECT_GE(static_cast<uint32_t>(first_arrival(sim, cmd2) - at_aim), 80u);
             sim.label_word(1);  // 74: applied
-            if (item == 0) ASSERT_TRUE(tick_until([&] { return e.m_label_index == 1 && e.mfunc_step == 1; }));
+            if (item == 0) {
+                ASSERT_TRUE(tick_until([&] { return e.m_label_index == 1 && e.mfunc_step == 1; }));
+            }
         }
         ASSERT_TRUE(tick_until([&] { return e.m_label_busy == 0; })) << last_message();
         EXPECT_EQ(e.mfunc_step, 0);
