@@ -345,3 +345,21 @@ TEST_F(LabelCommandsTest, TextCommands) {
     EXPECT_EQ(e.m_text_new_line, 1);
     EXPECT_NE(e.m_remarks[0].text, "T");
 }
+
+// Paging on and not yet paged: the start splits the pages first; a split that fails ends it
+// with -1 and nothing goes to the machine.
+TEST_F(LabelCommandsTest, StartRefusesWhenTheSplitFails) {
+    MachineSim sim(heads(1));
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    sim.set_status(1, ready());
+    Cengine& e = theEngine;
+    add_rect(0, 100, 3000, 200, 2);  // crosses the page end from x = 0: no page position exists
+    e.m_paging_on = 1;
+    e.m_page_step = 0;
+    EXPECT_EQ(doc.StartLabel(), -1);
+    EXPECT_EQ(last_message(), "page pos error");
+    EXPECT_EQ(sim.job(1).handshakes, 0);
+    for (const std::string& c : commands(sim)) EXPECT_NE(c.rfind("cmd(1086", 0), 0u) << c;
+    EXPECT_EQ(e.m_label_busy, 0);
+    e.m_paging_on = 0;
+}
