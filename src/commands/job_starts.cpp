@@ -202,8 +202,9 @@ int CvornDoc::StartLabel() {
         return -1;
     }
     if (e.m_label_link == 1 && (e.m_sockaccept <= 0 || e.m_sockcount != 1)) {
-        box(vorn::c_format("link label error, m_sockaccept = %d, m_sockcount=%d", e.m_sockaccept, e.m_sockcount),
-            vorn::c_format("没连上标签机, m_sockaccept = %d, m_sockcount=%d", e.m_sockaccept, e.m_sockcount));
+        std::string en, zh;
+        label_link_texts(e, &en, &zh);
+        box(en, zh);
         return -1;
     }
     if (e.m_label_check_status && e.label_status(0, e.m_label_link) != 0) {

@@ -7,6 +7,7 @@
 #include "commands/params.h"
 #include "commands/vorn_doc.h"
 #include "engine/engine.h"
+#include "machine/label_steps.h"
 #include "platform/net.h"
 #include "platform/operator.h"
 #include "platform/text.h"
@@ -36,7 +37,9 @@ void set_checks(Cpar& d, std::initializer_list<std::pair<const char*, const char
 }
 
 void label_type_error(int type) {
-    box(vorn::c_format("label type error, label type = %d", type), vorn::c_format("贴标类型设置错了, 贴标类型 = %d", type));
+    std::string en, zh;
+    label_type_texts(type, &en, &zh);
+    box(en, zh);
 }
 
 // The test label in the current label type: 0 printed (or refused by the type, after its
@@ -209,8 +212,9 @@ void CvornDoc::OnLabelTest() {
     }
     const int link = e.m_label_link;
     if (link == 1 && (e.m_sockaccept <= 0 || e.m_sockcount != 1)) {
-        box(vorn::c_format("link label error, m_sockaccept = %d, m_sockcount=%d", e.m_sockaccept, e.m_sockcount),
-            vorn::c_format("没连上标签机, m_sockaccept = %d, m_sockcount=%d", e.m_sockaccept, e.m_sockcount));
+        std::string en, zh;
+        label_link_texts(e, &en, &zh);
+        box(en, zh);
         return focus_view();
     }
     const int st = link == 1 ? e.label_status(5, 1) : e.label_status(4, 0);

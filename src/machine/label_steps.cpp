@@ -30,8 +30,9 @@ void report(Cengine& e, const std::string& en, const std::string& zh) {
 }
 
 void report_type_error(Cengine& e, int type) {
-    report(e, vorn::c_format("label type error, label type = %d", type),
-           vorn::c_format("贴标类型设置错了, 贴标类型 = %d", type));
+    std::string en, zh;
+    label_type_texts(type, &en, &zh);
+    report(e, en, zh);
 }
 
 bool item_exists(const Cengine& e, int run_type, int item) {
@@ -47,6 +48,16 @@ int head1_feedback(Cengine& e) {
 }
 
 }  // namespace
+
+void label_type_texts(int type, std::string* en, std::string* zh) {
+    *en = vorn::c_format("label type error, label type = %d", type);
+    *zh = vorn::c_format("贴标类型设置错了, 贴标类型 = %d", type);
+}
+
+void label_link_texts(const Cengine& e, std::string* en, std::string* zh) {
+    *en = vorn::c_format("link label error, m_sockaccept = %d, m_sockcount=%d", e.m_sockaccept, e.m_sockcount);
+    *zh = vorn::c_format("没连上标签机, m_sockaccept = %d, m_sockcount=%d", e.m_sockaccept, e.m_sockcount);
+}
 
 bool label_position(Cengine& e, int run_type, int item, double* x, double* y) {
     if (!item_exists(e, run_type, item)) return false;
@@ -118,10 +129,10 @@ int send_label_content(Cengine& e, uint32_t* label_tick) {
     const int link = e.m_label_link;
     if (link != 0 && link != 1) return 0;
     if (link == 1 && (e.m_sockaccept <= 0 || e.m_sockcount != 1)) {
-        const int s = e.m_sockaccept, c = e.m_sockcount;
+        std::string en, zh;
+        label_link_texts(e, &en, &zh);
         stop_job(e);
-        report(e, vorn::c_format("link label error, m_sockaccept = %d, m_sockcount=%d", s, c),
-               vorn::c_format("没连上标签机, m_sockaccept = %d, m_sockcount=%d", s, c));
+        report(e, en, zh);
         return 0;
     }
     int r = 0;

@@ -19,7 +19,7 @@ extern LabelStepTiming g_label_step_timing;
 // The longest label text handed to the printer, in system-code-page bytes.
 inline constexpr size_t kLabelContentMax = 999;
 
-// The label position of item (a piece for run types 1..99, a remark for 100..199) in the
+// The label position of item (a piece for run types below 100, a remark for 100..199) in the
 // head's unit of 0.01 mm; false when the run type has no such item.
 bool label_position(Cengine& e, int run_type, int item, double* x, double* y);
 // The label text of the running job's current item (UTF-8); *type_ok false when the run type
@@ -27,6 +27,11 @@ bool label_position(Cengine& e, int run_type, int item, double* x, double* y);
 std::string label_content(Cengine& e, bool* type_ok);
 // gbk cut to at most max bytes, ending on a whole character.
 std::string gbk_prefix(const std::string& gbk, size_t max);
+
+// The messages every label user shares: a label type without content, and a label head that
+// is not connected exactly once. The English text in *en, the Chinese in *zh.
+void label_type_texts(int type, std::string* en, std::string* zh);
+void label_link_texts(const Cengine& e, std::string* en, std::string* zh);
 
 // Builds the current item's label and prints it; any failure stops the job after its
 // message. *label_tick becomes now.
