@@ -5,6 +5,7 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 
 #include "engine/engine.h"
@@ -65,7 +66,8 @@ std::vector<vorn::Socket> LabelServer::on_accept(bool* failed) {
             m_extra.push_back(s);
         }
         m_e.m_sockcount += 1;
-        m_e.m_feedback = 1;
+        // The worker reads the switch whole while it polls.
+        std::atomic_ref<int>(m_e.m_feedback).store(1);
         opened.push_back(s);
     }
 }
