@@ -14,6 +14,7 @@
 #include "geometry/path_group.h"
 #include "geometry/remark.h"
 #include "machine/feedback.h"
+#include "machine/label_steps.h"
 #include "machine/my_eth.h"
 #include "platform/files.h"
 #include "platform/operator.h"
@@ -57,13 +58,6 @@ int box(const std::string& en, const std::string& zh) { return theEngine.message
 // Head number (1..4) the starts talk to: head 2 when the machine has two beams.
 int start_head(const Cengine& e) { return e.m_beams == 2 ? 2 : 1; }
 int start_kind(const Cengine& e) { return e.m_print_type >= 1 && e.m_print_type <= 3 ? 14 : 13; }
-
-// Queries a head, once more after a pause when the first query fails; true when one answered.
-bool link_cutter(Cengine& e, int head, int kind, int pause_ms) {
-    if (e.query_que(head, head, kind) == 0) return true;
-    vorn::sleep_ms(pause_ms);
-    return e.query_que(head, head, kind) == 0;
-}
 
 // The state the cut, print and print-and-cut starts begin from.
 void prepare_start(Cengine& e) {
@@ -176,6 +170,25 @@ int CvornDoc::StartCut() {
     return 1;
 }
 
+bool link_cutter(Cengine& e, int head, int kind, int pause_ms) {
+    if (e.query_que(head, head, kind) == 0) return true;
+    vorn::sleep_ms(pause_ms);
+    return e.query_que(head, head, kind) == 0;
+}
+
+bool label_board_ok(const Cengine& e) {
+    const int date = e.m_board_date;
+    if (date < 6240527) {
+        box(vorn::c_format("machine soft %d < 6240527", date), vorn::c_format("主板软件版本号太老 %d < 6240527", date));
+        return false;
+    }
+    if (date > 7000000) {
+        box(vorn::c_format("machine soft %d > 7000000", date), vorn::c_format("主板软件版本号太大 %d > 7000000", date));
+        return false;
+    }
+    return true;
+}
+
 int CvornDoc::StartLabel() {
     Cengine& e = theEngine;
     const int type = e.m_label_type;
@@ -189,8 +202,9 @@ int CvornDoc::StartLabel() {
         return -1;
     }
     if (e.m_label_link == 1 && (e.m_sockaccept <= 0 || e.m_sockcount != 1)) {
-        box(vorn::c_format("link label error, m_sockaccept = %d, m_sockcount=%d", e.m_sockaccept, e.m_sockcount),
-            vorn::c_format("没连上标签机, m_sockaccept = %d, m_sockcount=%d", e.m_sockaccept, e.m_sockcount));
+        std::string en, zh;
+        label_link_texts(e, &en, &zh);
+        box(en, zh);
         return -1;
     }
     if (e.m_label_check_status && e.label_status(0, e.m_label_link) != 0) {
@@ -207,15 +221,7 @@ int CvornDoc::StartLabel() {
         box("link cutter error", "切割机连接失败");
         return -1;
     }
-    const int date = e.m_board_date;
-    if (date < 6240527) {
-        box(vorn::c_format("machine soft %d < 6240527", date), vorn::c_format("主板软件版本号太老 %d < 6240527", date));
-        return -1;
-    }
-    if (date > 7000000) {
-        box(vorn::c_format("machine soft %d > 7000000", date), vorn::c_format("主板软件版本号太大 %d > 7000000", date));
-        return -1;
-    }
+    if (!label_board_ok(e)) return -1;
     if (e.m_head_status[0].origin_found() == 0) {
         box("please origin", "机器还没回原点");
         return -1;
@@ -269,16 +275,8 @@ int CvornDoc::StartLabel() {
     }
     e.m_label_index = item;
     double x = 0, y = 0;
-    if (type < 100) {
-        Cpiece& p = *e.m_pieces[item];
-        p.calc_box(1);
-        x = (p.min_x + p.max_x) / 2;
-        y = (p.min_y + p.max_y) / 2;
-    } else {
-        x = e.m_remarks[item].x;
-        y = e.m_remarks[item].y;
-    }
-    const std::string cmd = vorn::c_format("cmd(1086,1,%.0f,%.0f)", x * 100, y * 100);
+    label_position(e, type, item, &x, &y);
+    const std::string cmd = vorn::c_format("cmd(1086,1,%.0f,%.0f)", x, y);
     auto answered = [&e] {
         vorn::sleep_ms(g_job_start_timing.label_feedback_ms);
         e.query_que(1, 1, 7);
@@ -294,6 +292,8 @@ int CvornDoc::StartLabel() {
         }
     }
     e.m_one_page_send = 1;
+    e.m_label_run_type = type;
+    e.mfunc_step = 0;
     e.m_label_busy = 1;
     return 0;
 }

@@ -17,6 +17,12 @@ struct JobStartTiming {
 };
 extern JobStartTiming g_job_start_timing;
 
+class Cengine;
+// Queries a head, once more after a pause when the first query fails; true when one answered.
+bool link_cutter(Cengine& e, int head, int kind, int pause_ms);
+// The label head needs a board of 6240527 to 7000000; false after the message.
+bool label_board_ok(const Cengine& e);
+
 // A fixed Windows folder of the inkjet programs ("c:\hpfile\") as a folder below the program
 // folder: the drive letter in lower case, then the path, backslashes as slashes
 // ("<program folder>/c/hpfile/").

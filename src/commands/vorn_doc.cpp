@@ -51,6 +51,7 @@ CvornDoc::CvornDoc() {
     bind_select_commands();
     bind_industry_offset_commands();
     bind_industry_commands();
+    bind_label_commands();
     // ---- end command families ----
 }
 

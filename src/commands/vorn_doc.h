@@ -325,6 +325,24 @@ public:
     void OnPrintCutContinue();
     void OnPrintConfig();
     // ---- end conti commands ----
+    // ---- label commands ----
+    void bind_label_commands();
+    // The label job start in mode 0 (label only), 1 (label and cut) or 2 (label and cut
+    // continuously); StartLabel's result.
+    int label_start(int mode);
+    void OnLabel();
+    void OnLabelAndCut();
+    void OnLabelAndCutContinue();
+    void OnLabelTypeConfig();
+    void OnLabelOtherConfig();
+    void OnPrefixSuffix();
+    void OnLabelIP();
+    void OnLabelTest();
+    void OnTextAddPieceSize();
+    void OnTextBehind();
+    void OnTextBehindCorner();
+    void OnTextCenter();
+    // ---- end label commands ----
     // ---- import text commands ----
     void bind_import_text_commands();
     void OnImportText();

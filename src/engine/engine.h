@@ -1207,6 +1207,16 @@ public:
     int m_label_count = 0;
     int m_label_mode = 0;    // 0 ask, 1 go on, 2 go on to the next page when a page holds no label
     // ---- end label printer output ----
+    // ---- label head steps ----
+    // The running label job: its source (m_label_type when the job started: 1..99 pieces,
+    // 100..199 remarks) and the step of the label head's state machine, 0..5.
+    int m_label_run_type = 0;
+    int mfunc_step = 0;
+    // Put before and after a generated size on a label; memory only.
+    std::string m_label_prefix;
+    std::string m_label_suffix;
+    double m_label_test_type = 0;  // the last label test kind; memory only
+    // ---- end label head steps ----
     // ---- JSON, XML and text-table readers ----
     // XML cut lists: 0 read; 1 refused after its message (drawing kept); -1 cannot be opened.
     int read_xml(const std::string& path);

@@ -35,9 +35,9 @@ void conti_cut(CvornView& view, CvornDoc& doc) {
 
 void CvornView::auto_send() {
     Cengine& e = theEngine;
-    // The single-page continuous run needs the machine window, the label machine its
-    // label-and-cut command; neither exists yet, so those send nothing.
-    if (e.m_one_page_mode || e.m_special_mode == 18) return;
+    // The single-page continuous run needs the machine window, which does not exist yet.
+    if (e.m_one_page_mode) return;
+    if (e.m_special_mode == 18) return m_doc->OnLabelAndCut();
     const bool usb = e.m_usb_send != 0;
     if (usb) {
         // No earlier transfer's result is taken for this one.

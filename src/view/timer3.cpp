@@ -1,13 +1,14 @@
 // Timer 3, the view's fast loop (60 ms, never stopped): the result of a USB send the worker
-// made, repaint requests, the projector spool after mouse edits, the head positions (the
-// heads' feedback is timer 1's) and the skipped-lines check of continuous cutting. The label
-// head's steps are not here.
+// made, repaint requests, the projector spool after mouse edits, the label head's steps, the
+// head positions (the heads' feedback is timer 1's) and the skipped-lines check of continuous
+// cutting.
 #include <cmath>
 #include <mutex>
 
 #include "engine/engine.h"
 #include "machine/conti_cut.h"
 #include "machine/feedback.h"
+#include "machine/label_steps.h"
 #include "platform/work.h"
 #include "view/vorn_view.h"
 
@@ -41,6 +42,9 @@ void CvornView::OnTimer3() {
 
     if (take_repaint_tick(e.m_repaint_ticks)) update();
 
+    // A job whose source has no positions is ended by the step itself, so it runs for any type.
+    if (e.m_label_busy) label_step(e, &m_label_tick, &m_label_repeat_tick);
+
     if (m_spool_pending) {
         e.write_spool_arr();
         m_spool_pending = 0;
@@ -68,3 +72,5 @@ void CvornView::OnTimer3() {
 
     skipped_lines_tick(e, m_prev_point);
 }
+
+int CvornView::SendLabelContent() { return send_label_content(theEngine, &m_label_tick); }

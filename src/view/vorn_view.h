@@ -61,6 +61,8 @@ public:
     int m_eth_state[4] = {};
     int m_sim_delay = 40;
     unsigned m_label_tick = 0;
+    unsigned m_label_repeat_tick = 0;  // the last label command of the label head's steps
+    int SendLabelContent();
     int m_fbk_shown[4] = {};  // the feedback code each head's pane shows
 
     int m_instance_fd = -1;         // the single-instance lock, kept until the process ends

@@ -928,6 +928,7 @@ bool MachineSim::job_message(int fd, bool tcp, int head, std::string_view wire, 
 
 // Status queries answered in their exact reply shapes. Called with m_mutex held.
 bool MachineSim::status_reply(int head, const std::string& text, std::string* reply) {
+    label_script_due(head - 1);
     const SimStatus& st = m_status[head - 1];
     auto list = [](const int* v, int n) {
         std::string s = "(";
@@ -1171,6 +1172,7 @@ void MachineSim::set_cutter_script(int head, const SimCutterScript& script) {
 
 void MachineSim::script_command(int head, const std::string& text) {
     const int h = std::clamp(head, 1, 4) - 1;
+    label_script_command(h, text);
     const SimCutterScript& sc = m_scripts[h];
     int* v = m_status[h].values;
     if (text == "cmd(1049)") {
@@ -1398,6 +1400,31 @@ LabelHeadSim::LabelHeadSim(uint32_t ip) {
         return;
     }
     m_thread = std::thread([this] { run(); });
+}
+
+LabelHeadSim::LabelHeadSim(vorn::NetAddr server) {
+    m_head = vorn::net_socket(vorn::NetKind::tcp);
+    if (!vorn::is_loopback(server.ip) || ::pipe2(m_wake, O_NONBLOCK | O_CLOEXEC) != 0 || m_head < 0) {
+        m_ok = false;
+        return;
+    }
+    vorn::net_connect(m_head, server);
+    vorn::net_wait_writable(m_head, 1000);
+    if (vorn::net_connect(m_head, server) != vorn::NetConnect::done) {
+        m_ok = false;
+        return;
+    }
+    m_thread = std::thread([this] { run(); });
+}
+
+void LabelHeadSim::disconnect() {
+    if (m_thread.joinable()) {
+        char c = 'q';
+        [[maybe_unused]] ssize_t n = ::write(m_wake[1], &c, 1);
+        m_thread.join();
+    }
+    if (m_head >= 0) vorn::net_close(m_head);
+    m_head = -1;
 }
 
 LabelHeadSim::~LabelHeadSim() {

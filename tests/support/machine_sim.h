@@ -132,6 +132,15 @@ inline SimCutterScript page_runner(int step, int finish) {
 }
 // ---- end page runs ----
 // ---- end cutter states of the job starts ----
+// ---- label head codes ----
+// The label head's feedback on head 1: "cmd(1086,1,...)" gives 51 then 48, "cmd(1086,2,...)"
+// 75 then 74, "cmd(1002)" 3. The second code of a pair comes on the test's word
+// (MachineSim::label_word) or, with delay_ms set, that long after the command.
+struct SimLabelScript {
+    bool on = false;
+    int delay_ms = -1;
+};
+// ---- end label head codes ----
 
 class MachineSim {
 public:
@@ -209,6 +218,12 @@ public:
     int answered(int head) const;
     // ---- end page runs ----
 
+    // ---- label head codes ----
+    void set_label_script(int head, const SimLabelScript& script);
+    // The pending second code of the last label command now.
+    void label_word(int head);
+    // ---- end label head codes ----
+
 private:
     // ---- page runs ----
     struct SimRun {
@@ -221,6 +236,14 @@ private:
     static bool is_status_query(const std::string& text);
     void script_query(int head);  // m_mutex held
     // ---- end page runs ----
+    // ---- label head codes ----
+    // Called with m_mutex held.
+    void label_script_command(int h, const std::string& text);
+    void label_script_due(int h);
+    SimLabelScript m_label_scripts[4];
+    int m_label_next[4] = {-1, -1, -1, -1};
+    uint32_t m_label_due[4] = {};
+    // ---- end label head codes ----
     // ---- cutter states of the job starts ----
     // Applies a command to the head's scripted state; called with m_mutex held.
     void script_command(int head, const std::string& text);
@@ -421,7 +444,12 @@ private:
 class LabelHeadSim {
 public:
     explicit LabelHeadSim(uint32_t ip);
+    // A client of the label-head server at this address: the program end is what the server
+    // accepted (program_socket() is -1).
+    explicit LabelHeadSim(vorn::NetAddr server);
     ~LabelHeadSim();
+    // The head goes away: its connection is closed.
+    void disconnect();
     LabelHeadSim(const LabelHeadSim&) = delete;
     LabelHeadSim& operator=(const LabelHeadSim&) = delete;
     bool ok() const { return m_ok; }

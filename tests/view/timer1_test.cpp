@@ -6,7 +6,10 @@
 #include <filesystem>
 #include <thread>
 
+#include "commands/job_starts.h"
 #include "commands/vorn_doc.h"
+#include "machine/label_out.h"
+#include "machine/label_steps.h"
 #include "command_fixture.h"
 #include "app/worker.h"
 #include "machine/my_eth.h"
@@ -484,4 +487,51 @@ TEST_F(Timer1Test, ContinuousCuttingFromTheTicks) {
     }
     e.m_link_busy = 0;
     EXPECT_EQ(view->m_start_wait[0], 0);
+// On a label machine a hot-folder file is labelled and cut: the automatic send is the label
+// and cut start, and timer 3 walks the head through the label to the cut start.
+TEST_F(Timer1Test, HotFileOnALabelMachineIsLabelledAndCut) {
+    vorn_test::MachineSim sim(heads(1));
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    vorn_test::SimStatus st;
+    st.values[4] = 1;
+    st.values[23] = 3;
+    sim.set_status(1, st);
+    sim.set_label_script(1, vorn_test::SimLabelScript{true, 40});
+    vorn_test::LabelPrinterSim printer(vorn_test::test_ip(30));
+    ASSERT_TRUE(printer.ok());
+    Cengine& e = theEngine;
+    const uint32_t ip = vorn_test::test_ip(30);
+    for (int k = 0; k < 4; ++k) e.m_label_ip[k] = static_cast<int>((ip >> (24 - 8 * k)) & 255);
+    e.m_special_mode = 18;
+    e.m_auto_send = 1;
+    e.m_label_type = 1;
+    e.m_label_link = 0;
+    e.m_label_check_status = 0;
+    e.m_label_paper_out = 0;
+    e.m_label_behind = 0;
+    e.m_label_skip_pen = 5;
+    e.m_size_decimals = 0;
+    g_label_step_timing = LabelStepTiming{80, 30, 2000};
+    g_job_start_timing.label_feedback_ms = 150;
+    start(0, 0, "");
+    view->OnTimer1();
+    ASSERT_TRUE(vorn::write_file_atomic(e.m_monitor_dir + "a.plt", kWide));
+    view->OnTimer1();
+    EXPECT_EQ(sim.job(1).handshakes, 1);
+    ASSERT_EQ(e.m_label_busy, 1);
+    EXPECT_EQ(e.m_label_mode, 1);
+    const uint32_t t0 = vorn::ticks_ms();
+    while (e.m_label_busy && !vorn::ticks_passed(t0, 5000)) {
+        e.poll_machines(1);
+        view->OnTimer3();
+        vorn::sleep_ms(10);
+    }
+    EXPECT_EQ(e.m_label_busy, 0);
+    std::vector<std::string> cmds;
+    for (const auto& r : sim.requests())
+        if (r.text.rfind("cmd(", 0) == 0 && (cmds.empty() || cmds.back() != r.text)) cmds.push_back(r.text);
+    EXPECT_EQ(cmds, (std::vector<std::string>{"cmd(1086,1,2000,500)", "cmd(1086,2,2000,500)", "cmd(1002)"}));
+    EXPECT_EQ(printer.frames(), std::vector<std::string>{label_text_frame("40*10", 0, false)});
+    g_label_step_timing = LabelStepTiming{};
+    g_job_start_timing = JobStartTiming{};
 }

@@ -1,5 +1,7 @@
 #include "app/ui/main_frame.h"
 
+#include <QSocketNotifier>
+
 #include <QAction>
 #include <QApplication>
 #include <QGuiApplication>
@@ -148,6 +150,10 @@ CMainFrame::CMainFrame(CvornDoc* doc) : m_doc(doc) {
 
 CMainFrame::~CMainFrame() {
     m_worker.stop();
+    // The notifiers go before the sockets they watch are closed.
+    for (auto& [s, n] : m_label_notifiers) delete n;
+    m_label_notifiers.clear();
+    m_label_server.reset();
     remove_tray();
     if (vorn::the_operator() == this) vorn::set_operator(nullptr);
     vorn::set_status_sink(nullptr);
@@ -242,7 +248,56 @@ int CMainFrame::OnCreateClient() {
     m_layout_ready = 1;
     LayoutPanes();
     m_worker.start(theEngine, program_worker_calls());
+    // The window opens whether or not the server could listen.
+    if (e.m_special_mode == 18) StartLabelServer();
     return 1;
+}
+
+int CMainFrame::StartLabelServer() {
+    m_label_server = std::make_unique<LabelServer>(theEngine);
+    if (m_label_server->start() != 0) {
+        m_label_server.reset();
+        return 1;
+    }
+    const int l = m_label_server->listen_socket();
+    auto* n = new QSocketNotifier(l, QSocketNotifier::Read, this);
+    m_label_notifiers[l] = n;
+    connect(n, &QSocketNotifier::activated, this, [this, n] {
+        bool failed = false;
+        for (int s : m_label_server->on_accept(&failed)) watch_label_socket(s);
+        // A failing accept leaves its connection queued: look again in a moment, not at once.
+        if (failed) {
+            n->setEnabled(false);
+            QTimer::singleShot(1000, n, [n] { n->setEnabled(true); });
+        }
+    });
+    return 0;
+}
+
+void CMainFrame::watch_label_socket(int s) {
+    auto* n = new QSocketNotifier(s, QSocketNotifier::Read, this);
+    m_label_notifiers[s] = n;
+    connect(n, &QSocketNotifier::activated, this, [this, s] { OnLabelSocketReadable(s); });
+}
+
+void CMainFrame::OnLabelSocketReadable(int s) {
+    auto it = m_label_notifiers.find(s);
+    if (it == m_label_notifiers.end() || !m_label_server) return;
+    QSocketNotifier* n = it->second;
+    switch (m_label_server->on_readable(s)) {
+    case LabelServer::Read::closed:
+        // The number may come back with the next connection: its notifier goes first.
+        n->setEnabled(false);
+        m_label_notifiers.erase(it);
+        n->deleteLater();
+        break;
+    case LabelServer::Read::waiting:
+        // The label output reads those bytes; meanwhile the notifier would fire without end.
+        n->setEnabled(false);
+        QTimer::singleShot(200, n, [n] { n->setEnabled(true); });
+        break;
+    case LabelServer::Read::open: break;
+    }
 }
 
 WindowRect CMainFrame::placement() const {

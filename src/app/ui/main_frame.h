@@ -5,9 +5,11 @@
 
 #include <QMainWindow>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "app/label_server.h"
 #include "app/layout.h"
 #include "app/worker.h"
 #include "machine/feedback.h"
@@ -178,6 +180,20 @@ private:
     MachinePollThread m_worker;
 
 public:
+    // ---- label-head server ----
+    // A label machine's server on port 8100: 0 listening, 1 after its message.
+    int StartLabelServer();
+    LabelServer* label_server() const { return m_label_server.get(); }
+
+private:
+    // The listening and accepted sockets' notifiers stand in for the socket window message.
+    void watch_label_socket(int s);
+    void OnLabelSocketReadable(int s);
+    std::unique_ptr<LabelServer> m_label_server;
+    std::map<int, class QSocketNotifier*> m_label_notifiers;
+
+public:
+    // ---- end label-head server ----
     // ---- feedback ----
     // Shows one feedback of head 1..4 in its pane and the head list and logs it; 1 when a
     // log-file message was shown. The view's timer calls it when a head's code changes.

@@ -1,0 +1,266 @@
+// The label-head server on port 8100 of this test's own loopback address, with the simulator's
+// label head connecting as the real one does: the kept connection and the count through
+// connects and closes, extra connections, their unasked bytes, a failing accept, the port in
+// use and a restart.
+#include <gtest/gtest.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include <memory>
+#include <string>
+
+#include "app/label_server.h"
+#include "engine/engine.h"
+#include "loopback.h"
+#include "machine/label_out.h"
+#include "machine_sim.h"
+#include "platform/message.h"
+#include "platform/net.h"
+#include "platform/status.h"
+#include "platform/text.h"
+#include "platform/ticks.h"
+
+using vorn_test::LabelHeadSim;
+
+namespace {
+
+class LabelServerTest : public testing::Test {
+protected:
+    void SetUp() override {
+        vorn::set_message_sink(&m_msgs);
+        vorn::set_status_sink(&m_status);
+        vorn_test::use_test_local_address();
+        Cengine& e = theEngine;
+        e.m_language = 2;
+        e.m_sockaccept = 0;
+        e.m_sockcount = 0;
+        e.m_feedback = 0;
+        e.m_label_font_double = 0;
+        g_label_reply_ms = 300;
+    }
+    void TearDown() override {
+        m_server.reset();
+        theEngine.m_sockaccept = 0;
+        theEngine.m_sockcount = 0;
+        g_label_reply_ms = kLabelReplyMs;
+        vorn::set_message_sink(nullptr);
+        vorn::set_status_sink(nullptr);
+    }
+    static vorn::NetAddr server_addr() { return {vorn_test::test_ip(200), kLabelServerPort}; }
+    LabelServer& start() {
+        m_server = std::make_unique<LabelServer>(theEngine);
+        EXPECT_EQ(m_server->start(), 0) << last_message();
+        return *m_server;
+    }
+    // Waits for the connection the window would be told of, then lets the server take it.
+    std::vector<vorn::Socket> accept_one() {
+        bool failed = false;
+        std::vector<vorn::Socket> got;
+        const uint32_t t0 = vorn::ticks_ms();
+        while (got.empty() && !vorn::ticks_passed(t0, 2000)) {
+            vorn::net_wait_readable(m_server->listen_socket(), 50);
+            got = m_server->on_accept(&failed);
+        }
+        return got;
+    }
+    // The window's read event until the server says the peer went.
+    bool closes(vorn::Socket s) {
+        const uint32_t t0 = vorn::ticks_ms();
+        while (!vorn::ticks_passed(t0, 2000)) {
+            vorn::net_wait_readable(s, 50);
+            if (m_server->on_readable(s) == LabelServer::Read::closed) return true;
+        }
+        return false;
+    }
+    std::vector<std::string> log() const {
+        std::vector<std::string> out;
+        for (const auto& l : m_status.lines()) out.push_back(l.text.substr(l.text.find("] ") + 2));
+        return out;
+    }
+    std::string last_message() const { return m_msgs.shown.empty() ? std::string() : m_msgs.shown.back().text; }
+    static int print(const char* text) { return theEngine.label_print(text, static_cast<int>(strlen(text)), 1); }
+
+    vorn::RecordingSink m_msgs;
+    vorn::RecordingStatus m_status;
+    std::unique_ptr<LabelServer> m_server;
+};
+
+}  // namespace
+
+TEST_F(LabelServerTest, ConnectCloseConnect) {
+    start();
+    Cengine& e = theEngine;
+    auto a = std::make_unique<LabelHeadSim>(server_addr());
+    ASSERT_TRUE(a->ok());
+    const auto first = accept_one();
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(e.m_sockaccept, first[0]);
+    EXPECT_EQ(e.m_sockcount, 1);
+    EXPECT_EQ(e.m_feedback, 1);
+    EXPECT_EQ(print("A1"), 0);
+    EXPECT_NE(a->received().find("A1"), std::string::npos);
+    a->disconnect();
+    ASSERT_TRUE(closes(first[0]));
+    EXPECT_EQ(e.m_sockaccept, 0);
+    EXPECT_EQ(e.m_sockcount, 0);
+    LabelHeadSim b(server_addr());
+    ASSERT_TRUE(b.ok());
+    const auto second = accept_one();
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_EQ(e.m_sockaccept, second[0]);
+    EXPECT_EQ(e.m_sockcount, 1);
+    EXPECT_EQ(e.label_status(5, 1), 0);  // the head answers its status query on the kept socket
+
+    const auto lines = log();
+    ASSERT_EQ(lines.size(), 3u);
+    // "port 8100 accept " + the head's address and port, the count before and the socket.
+    const std::string head = "port 8100 accept ";
+    ASSERT_EQ(lines[0].rfind(head, 0), 0u) << lines[0];
+    const size_t sock = lines[0].find("  sock");
+    const std::string peer = lines[0].substr(head.size(), sock - head.size());
+    EXPECT_EQ(peer.rfind("127.", 0), 0u) << peer;
+    EXPECT_EQ(lines[0].substr(sock), vorn::c_format("  sock0=%d", first[0]));
+    EXPECT_EQ(lines[1], peer + vorn::c_format("  sock=%d closed", first[0]));
+    EXPECT_NE(lines[2].find(vorn::c_format("  sock0=%d", second[0])), std::string::npos) << lines[2];
+    EXPECT_TRUE(m_msgs.shown.empty()) << last_message();
+}
+
+TEST_F(LabelServerTest, ExtraConnectionsRefuseOutput) {
+    start();
+    Cengine& e = theEngine;
+    LabelHeadSim a(server_addr());
+    ASSERT_EQ(accept_one().size(), 1u);
+    const int kept = e.m_sockaccept;
+    auto b = std::make_unique<LabelHeadSim>(server_addr());
+    const auto extra = accept_one();
+    ASSERT_EQ(extra.size(), 1u);
+    EXPECT_EQ(e.m_sockaccept, kept);
+    EXPECT_EQ(e.m_sockcount, 2);
+    const std::string accepted = log().back();
+    EXPECT_EQ(accepted.substr(accepted.find("  sock")), vorn::c_format("  sock1=%d", extra[0]));
+    EXPECT_EQ(print("B2"), 2);
+    b->disconnect();
+    ASSERT_TRUE(closes(extra[0]));
+    EXPECT_EQ(log().back(), vorn::c_format(" sock=%d closed", extra[0]));
+    EXPECT_EQ(e.m_sockcount, 1);
+    EXPECT_EQ(print("B3"), 0);
+    EXPECT_NE(a.received().find("B3"), std::string::npos);
+}
+
+TEST_F(LabelServerTest, FirstHeadGoesWhileAnExtraStays) {
+    start();
+    Cengine& e = theEngine;
+    auto a = std::make_unique<LabelHeadSim>(server_addr());
+    const auto first = accept_one();
+    auto b = std::make_unique<LabelHeadSim>(server_addr());
+    const auto extra = accept_one();
+    ASSERT_EQ(first.size() + extra.size(), 2u);
+    a->disconnect();
+    ASSERT_TRUE(closes(first[0]));
+    EXPECT_EQ(e.m_sockaccept, 0);
+    EXPECT_EQ(e.m_sockcount, 1);
+    EXPECT_EQ(print("C1"), 1);
+    b->disconnect();
+    ASSERT_TRUE(closes(extra[0]));
+    EXPECT_EQ(e.m_sockcount, 0);
+    LabelHeadSim c(server_addr());
+    const auto next = accept_one();
+    ASSERT_EQ(next.size(), 1u);
+    EXPECT_EQ(e.m_sockaccept, next[0]);
+    EXPECT_EQ(print("C2"), 0);
+}
+
+// The kept connection's bytes belong to the label output: a read event leaves them, and a
+// close is still noticed with them unread.
+TEST_F(LabelServerTest, KeptConnectionBytesAreNotTaken) {
+    start();
+    Cengine& e = theEngine;
+    vorn::Socket head = vorn::net_socket(vorn::NetKind::tcp);
+    vorn::net_connect(head, server_addr());
+    vorn::net_wait_writable(head, 1000);
+    ASSERT_EQ(accept_one().size(), 1u);
+    const int kept = e.m_sockaccept;
+    ASSERT_EQ(vorn::net_send(head, "xyz", 3), 3);
+    ASSERT_TRUE(vorn::net_wait_readable(kept, 1000));
+    EXPECT_EQ(m_server->on_readable(kept), LabelServer::Read::waiting);
+    int queued = 0;
+    ::ioctl(kept, FIONREAD, &queued);
+    EXPECT_EQ(queued, 3);
+    vorn::net_close(head);
+    ASSERT_TRUE(closes(kept));
+    EXPECT_EQ(e.m_sockcount, 0);
+}
+
+// An extra connection that sends without being asked is read away in bounded reads; nothing
+// is kept of it.
+TEST_F(LabelServerTest, ExtraConnectionFloodIsDrained) {
+    start();
+    LabelHeadSim a(server_addr());
+    ASSERT_EQ(accept_one().size(), 1u);
+    vorn::Socket flood = vorn::net_socket(vorn::NetKind::tcp);
+    vorn::net_connect(flood, server_addr());
+    vorn::net_wait_writable(flood, 1000);
+    const auto extra = accept_one();
+    ASSERT_EQ(extra.size(), 1u);
+    const std::string chunk(64 * 1024, 'z');
+    size_t sent = 0;
+    const uint32_t t0 = vorn::ticks_ms();
+    while (sent < 1024 * 1024 && !vorn::ticks_passed(t0, 10000)) {
+        const int n = vorn::net_send(flood, chunk.data(), std::min(chunk.size(), 1024 * 1024 - sent));
+        if (n > 0) sent += static_cast<size_t>(n);
+        if (vorn::net_wait_readable(extra[0], 0)) {
+            EXPECT_EQ(m_server->on_readable(extra[0]), LabelServer::Read::open);
+        }
+    }
+    EXPECT_EQ(sent, 1024u * 1024u);
+    int queued = 1;
+    for (int i = 0; i < 200 && queued > 0; ++i) {
+        vorn::net_wait_readable(extra[0], 10);
+        m_server->on_readable(extra[0]);
+        ::ioctl(extra[0], FIONREAD, &queued);
+    }
+    EXPECT_EQ(queued, 0);
+    EXPECT_EQ(theEngine.m_sockcount, 2);
+    vorn::net_close(flood);
+    EXPECT_TRUE(closes(extra[0]));
+    EXPECT_EQ(theEngine.m_sockcount, 1);
+}
+
+// An accept that fails is logged; nothing is stored or counted.
+TEST_F(LabelServerTest, FailedAcceptIsNotCounted) {
+    start();
+    LabelHeadSim a(server_addr());
+    ASSERT_TRUE(a.ok());
+    ASSERT_TRUE(vorn::net_wait_readable(m_server->listen_socket(), 2000));
+    // A listening socket shut down refuses every accept.
+    ASSERT_EQ(::shutdown(m_server->listen_socket(), SHUT_RDWR), 0);
+    bool failed = false;
+    const auto got = m_server->on_accept(&failed);
+    EXPECT_TRUE(failed);
+    EXPECT_TRUE(got.empty());
+    EXPECT_EQ(theEngine.m_sockaccept, 0);
+    EXPECT_EQ(theEngine.m_sockcount, 0);
+    ASSERT_FALSE(log().empty());
+    EXPECT_EQ(log().back(), "port 8100 accept error 22");
+}
+
+TEST_F(LabelServerTest, PortInUseAndRestart) {
+    start();
+    LabelHeadSim a(server_addr());
+    ASSERT_EQ(accept_one().size(), 1u);
+    LabelServer second(theEngine);
+    EXPECT_EQ(second.start(), 1);
+    ASSERT_EQ(m_msgs.shown.size(), 1u);
+    EXPECT_EQ(last_message(), "error 001: bind error, ");
+    // The program ends with a head connected; the next one listens at once.
+    m_server.reset();
+    EXPECT_EQ(theEngine.m_sockaccept, 0);
+    EXPECT_EQ(theEngine.m_sockcount, 0);
+    start();
+    LabelHeadSim b(server_addr());
+    EXPECT_EQ(accept_one().size(), 1u);
+}
