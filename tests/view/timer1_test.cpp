@@ -487,6 +487,8 @@ TEST_F(Timer1Test, ContinuousCuttingFromTheTicks) {
     }
     e.m_link_busy = 0;
     EXPECT_EQ(view->m_start_wait[0], 0);
+}
+
 // On a label machine a hot-folder file is labelled and cut: the automatic send is the label
 // and cut start, and timer 3 walks the head through the label to the cut start.
 TEST_F(Timer1Test, HotFileOnALabelMachineIsLabelledAndCut) {
