@@ -20,6 +20,7 @@ protected:
     void confirm_all(vorn::ScriptedOperator& op) {
         msgs.shown.clear();
         op.prompts.assign(40, [](vorn::ParamDialog&) { return 1; });
+        op.offsets.assign(4, [](vorn::OffsetDialog&) { return 1; });  // offset in and out
         vorn::set_operator(&op);
     }
     // What a click of the button does and what the menu command does, each from the drawing.
@@ -48,7 +49,7 @@ protected:
         EXPECT_EQ(by_button.prompts, by_menu.prompts);
         EXPECT_EQ(bytes_by_button, settings_bytes());
         // Each command finds something to do on the drawing, or at least asks.
-        if (built) EXPECT_FALSE(by_button == before);
+        if (built) EXPECT_FALSE(by_button == before && op.offsets_shown.empty());
         else EXPECT_TRUE(by_button.doc == before.doc && by_button.prompts == 0);
         if (by_button.prompts == 0) return;
 
