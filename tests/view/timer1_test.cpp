@@ -489,6 +489,42 @@ TEST_F(Timer1Test, ContinuousCuttingFromTheTicks) {
     EXPECT_EQ(view->m_start_wait[0], 0);
 }
 
+// With the machining track on as well, a finished page is advanced once: by continuous
+// cutting's page switch, not again by the track's step on the same tick (which would skip a
+// page and stop the run on the page mismatch).
+TEST_F(Timer1Test, ContinuousCuttingWithTheTrackAdvancesOncePerFinish) {
+    vorn_test::MachineSim sim(heads(1));
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    sim.set_cutter_script(1, vorn_test::page_runner(2, 4));
+    Cengine& e = theEngine;
+    e.m_instance_mode = 1;
+    e.m_close_to_axis = 1;
+    e.m_paging_on = 1;
+    e.m_one_page_send = 1;
+    e.m_feedback = 1;
+    e.m_run_display = 1;
+    e.m_page_len_setting = 0;
+    e.reset_page_state();
+    start(0, 0, "");
+    for (int k = 0; k < 3; ++k) add_rect(10 + 2400.0 * k, 10, 1000 + 2400.0 * k, 100);
+    ASSERT_EQ(doc.SendToMachine(0, 0), 0);
+    e.m_wait_start[0] = 1;
+    e.m_conti_cutting = 1;
+    WorkerCalls calls;
+    calls.poll_machines = [](int force) { return theEngine.poll_machines(force); };
+    calls.sleep_ms = [](int) {};
+    std::vector<int> pages{e.m_now_page};
+    for (int i = 0; i < 200 && e.m_conti_cutting && e.m_now_page < 2; ++i) {
+        machine_poll_pass(e, calls);
+        view->OnTimer1();
+        view->OnTimer3();
+        if (e.m_now_page != pages.back()) pages.push_back(e.m_now_page);
+    }
+    EXPECT_EQ(pages, (std::vector<int>{0, 1, 2}));
+    EXPECT_TRUE(e.m_conti_cutting);
+    EXPECT_EQ(sim.completed_jobs(1).size(), 3u);
+}
+
 // On a label machine a hot-folder file is labelled and cut: the automatic send is the label
 // and cut start, and timer 3 walks the head through the label to the cut start.
 TEST_F(Timer1Test, HotFileOnALabelMachineIsLabelledAndCut) {
