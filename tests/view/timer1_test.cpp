@@ -77,6 +77,27 @@ protected:
         view->m_timer1.stop();  // the ticks come from the test
         view->m_timer3.stop();
     }
+    // A three-page job sent to one head that runs its pages, with continuous cutting on: the
+    // view's ticks carry it on from here, the worker's pass (the calls returned) polling between.
+    void start_conti_run(vorn_test::MachineSim& sim, bool track, WorkerCalls* calls) {
+        sim.set_cutter_script(1, vorn_test::page_runner(2, 4));
+        Cengine& e = theEngine;
+        e.m_instance_mode = 1;
+        e.m_close_to_axis = 1;
+        e.m_paging_on = 1;
+        e.m_one_page_send = 1;
+        e.m_feedback = 1;
+        e.m_run_display = track ? 1 : 0;
+        e.m_page_len_setting = 0;
+        e.reset_page_state();
+        start(0, 0, "");
+        for (int k = 0; k < 3; ++k) add_rect(10 + 2400.0 * k, 10, 1000 + 2400.0 * k, 100);
+        ASSERT_EQ(doc.SendToMachine(0, 0), 0);
+        e.m_wait_start[0] = 1;
+        e.m_conti_cutting = 1;
+        calls->poll_machines = [](int force) { return theEngine.poll_machines(force); };
+        calls->sleep_ms = [](int) {};
+    }
     static std::string job_file(const std::string& name, const std::string& bytes = kWide) {
         return home_file(name, bytes);
     }
@@ -452,23 +473,10 @@ TEST_F(Timer1Test, NestedTickTakesNothing) {
 TEST_F(Timer1Test, ContinuousCuttingFromTheTicks) {
     vorn_test::MachineSim sim(heads(1));
     ASSERT_TRUE(sim.ok()) << sim.error();
-    sim.set_cutter_script(1, vorn_test::page_runner(2, 4));
     Cengine& e = theEngine;
-    e.m_instance_mode = 1;
-    e.m_close_to_axis = 1;
-    e.m_paging_on = 1;
-    e.m_one_page_send = 1;
-    e.m_feedback = 1;
-    e.m_page_len_setting = 0;
-    e.reset_page_state();
-    start(0, 0, "");
-    for (int k = 0; k < 3; ++k) add_rect(10 + 2400.0 * k, 10, 1000 + 2400.0 * k, 100);
-    ASSERT_EQ(doc.SendToMachine(0, 0), 0);
-    e.m_wait_start[0] = 1;
-    e.m_conti_cutting = 1;
     WorkerCalls calls;
-    calls.poll_machines = [](int force) { return theEngine.poll_machines(force); };
-    calls.sleep_ms = [](int) {};
+    start_conti_run(sim, false, &calls);
+    ASSERT_FALSE(HasFatalFailure());
     for (int i = 0; i < 40 && e.m_now_page < 1; ++i) {
         machine_poll_pass(e, calls);
         view->OnTimer1();
@@ -495,24 +503,10 @@ TEST_F(Timer1Test, ContinuousCuttingFromTheTicks) {
 TEST_F(Timer1Test, ContinuousCuttingWithTheTrackAdvancesOncePerFinish) {
     vorn_test::MachineSim sim(heads(1));
     ASSERT_TRUE(sim.ok()) << sim.error();
-    sim.set_cutter_script(1, vorn_test::page_runner(2, 4));
     Cengine& e = theEngine;
-    e.m_instance_mode = 1;
-    e.m_close_to_axis = 1;
-    e.m_paging_on = 1;
-    e.m_one_page_send = 1;
-    e.m_feedback = 1;
-    e.m_run_display = 1;
-    e.m_page_len_setting = 0;
-    e.reset_page_state();
-    start(0, 0, "");
-    for (int k = 0; k < 3; ++k) add_rect(10 + 2400.0 * k, 10, 1000 + 2400.0 * k, 100);
-    ASSERT_EQ(doc.SendToMachine(0, 0), 0);
-    e.m_wait_start[0] = 1;
-    e.m_conti_cutting = 1;
     WorkerCalls calls;
-    calls.poll_machines = [](int force) { return theEngine.poll_machines(force); };
-    calls.sleep_ms = [](int) {};
+    start_conti_run(sim, true, &calls);
+    ASSERT_FALSE(HasFatalFailure());
     std::vector<int> pages{e.m_now_page};
     for (int i = 0; i < 200 && e.m_conti_cutting && e.m_now_page < 2; ++i) {
         machine_poll_pass(e, calls);
