@@ -4,6 +4,7 @@
 // job mismatch.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -118,11 +119,12 @@ TEST_F(SupervisionTest, FeedbackShownOnceAndOnlyWhenWatched) {
     report(sim, 1, 3);
     start_worker();
     ASSERT_TRUE(seen(1, 3));
-    theEngine.m_feedback = 0;
+    // The worker reads the switch as the window writes it: whole.
+    std::atomic_ref<int>(theEngine.m_feedback).store(0);
     EXPECT_EQ(tick(), 1);
     EXPECT_TRUE(shown.empty());
 
-    theEngine.m_feedback = 1;
+    std::atomic_ref<int>(theEngine.m_feedback).store(1);
     EXPECT_EQ(tick(), 0);
     EXPECT_EQ(tick(), 0);
     ASSERT_EQ(shown.size(), 1u);
@@ -329,7 +331,8 @@ TEST_F(SupervisionTest, HeadRequestRunsOnePageContinue) {
     EXPECT_EQ(e.m_conti_cutting, 0);
     EXPECT_EQ(e.m_head_request[0], 0);
 
-    // Two heads: both must ask.
+    // Two heads: both must ask. The layout changes only while nothing polls.
+    worker.stop();
     e.m_beams = 2;
     e.m_head_request[0] = 1;
     tick();
