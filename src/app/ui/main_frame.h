@@ -18,6 +18,7 @@
 #include "platform/status.h"
 
 class Cedit;
+class Coperate;
 class CvornDoc;
 class CvornView;
 class QLabel;
@@ -132,7 +133,7 @@ public:
     CvornDoc* m_doc = nullptr;
     CvornView* m_view = nullptr;
     Cedit* m_side_panel = nullptr;
-    QWidget* m_operate_panel = nullptr;  // Coperate
+    Coperate* m_operate_panel = nullptr;
     QWidget* m_machine_panel = nullptr;  // Cmachine
     QSplitter* m_splitter = nullptr;
     std::vector<QToolBar*> m_toolbar1, m_toolbar2;  // each toolbar in its separator groups
