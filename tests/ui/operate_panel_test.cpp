@@ -3,6 +3,7 @@
 // while a button is held, steps, the doubled commands, to zero, set zero and the orientation.
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -577,6 +578,29 @@ TEST_F(OperatePanelTest, SelectIndustryOpensTheIndustrySelection) {
     when_shown<IndustryForm>(&driven, [](IndustryForm& f) { f.reject(); });
     QTest::mouseClick(panel().button(1507), Qt::LeftButton);
     EXPECT_TRUE(driven);
+}
+
+// ---- pictures ----
+
+// The panel on its machine page, in Chinese and English, beside the view of an operator's
+// small screen; every caption reads whole and no control is cut.
+TEST_F(OperatePanelTest, ScreenshotsOfTheMachinePage) {
+    test_screen_size() = QSize(1366, 768);
+    QDir().mkpath("screenshots");
+    for (int lang : {1, 2}) {
+        SCOPED_TRACE(lang);
+        theEngine.m_language = lang;
+        ASSERT_EQ(start(), 1);
+        frame().show();
+        qt_app().processEvents();
+        show_tab(Coperate::kMachinePage);
+        const std::string report = panel_report_line(&panel());
+        EXPECT_NE(report.find(" 0 Coperate1"), std::string::npos) << report;
+        QImage shot = panel().grab().toImage();
+        EXPECT_GT(colour_count(shot), 8);
+        EXPECT_TRUE(shot.save(QString("screenshots/operate_machine_page_%1.png").arg(lang == 1 ? "zh" : "en")));
+        app.reset();
+    }
 }
 
 }  // namespace
