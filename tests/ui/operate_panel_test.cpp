@@ -580,6 +580,37 @@ TEST_F(OperatePanelTest, SelectIndustryOpensTheIndustrySelection) {
     EXPECT_TRUE(driven);
 }
 
+TEST_F(OperatePanelTest, ButtonsRunTheDocumentCommandsAndGiveTheKeysBack) {
+    Cengine& e = theEngine;
+    start_on_machine_page();
+    e.new_document(nullptr);
+    Cpiece sq(make_pline({{50, 50, 0}, {60, 50, 0}, {60, 70, 0}, {50, 70, 0}, {50, 50, 0}}, 1));
+    e.add_piece(sq);
+    e.end_edit(1);
+    QPushButton* axis = panel().button(1480);
+    axis->setFocus();
+    QTest::mouseClick(axis, Qt::LeftButton);
+    e.update_extents(1);
+    EXPECT_NEAR(e.m_ext_min_x, 0, 0.01);
+    EXPECT_NEAR(e.m_ext_min_y, 0, 0.01);
+    EXPECT_TRUE(frame().m_view->hasFocus());
+
+    bool asked = false;
+    answer_file_dialog([&asked](QFileDialog&) { asked = true; }, "");
+    QTest::mouseClick(panel().button(1478), Qt::LeftButton);
+    EXPECT_TRUE(asked);
+    show_window();
+
+    // "conti one" is the one-page-continue command: without paging it says so.
+    e.m_paging_on = 0;
+    msgs.shown.clear();
+    QPushButton* conti = machine().button(1052);
+    conti->setFocus();
+    QTest::mouseClick(conti, Qt::LeftButton);
+    EXPECT_TRUE(msgs.saw("page is not open"));
+    EXPECT_TRUE(frame().m_view->hasFocus());
+}
+
 // ---- pictures ----
 
 // The panel on its machine page, in Chinese and English, beside the view of an operator's
