@@ -27,16 +27,18 @@ struct PanelButton {
     const char* zh;
     const char* en;   // language 2
     const char* key;  // the "lang.ini" key of language 3
+    void (CvornDoc::*handler)();
 };
-// Three columns of buttons, then the split button beside "select industry".
+// Three columns of buttons, then the split button beside "select industry". Config (1479)
+// opens the options dialogs, which are not built.
 const PanelButton kButtons[] = {
-    {1478, 2, 2, 80, 18, "打开", "open", "open"},
-    {1053, 86, 2, 80, 18, "优化", "optimize", "optimize"},
-    {1119, 170, 2, 80, 18, "发送", "send", "send"},
-    {1480, 2, 22, 80, 18, "贴近坐标轴", "close to axis", "close to axis"},
-    {1481, 86, 22, 80, 18, "显示加工轨迹", "show runindex", "show runindex"},
-    {1479, 170, 22, 80, 18, "配置选项", "Config", "Config"},
-    {1507, 2, 42, 80, 18, "切换行业界面", "select industry", "switch"},
+    {1478, 2, 2, 80, 18, "打开", "open", "open", &CvornDoc::OnFileOpen},
+    {1053, 86, 2, 80, 18, "优化", "optimize", "optimize", &CvornDoc::OnOptimizeChecked},
+    {1119, 170, 2, 80, 18, "发送", "send", "send", &CvornDoc::OnSend},
+    {1480, 2, 22, 80, 18, "贴近坐标轴", "close to axis", "close to axis", &CvornDoc::OnCloseToAxis},
+    {1481, 86, 22, 80, 18, "显示加工轨迹", "show runindex", "show runindex", &CvornDoc::OnShowRunIndex},
+    {1479, 170, 22, 80, 18, "配置选项", "Config", "Config", nullptr},
+    {1507, 2, 42, 80, 18, "切换行业界面", "select industry", "switch", &CvornDoc::OnSelectIndustry},
 };
 constexpr int kSplitX = 86, kSplitY = 42, kSplitCx = 164, kSplitCy = 18;
 constexpr int kTabTop = 63;
@@ -68,28 +70,7 @@ CeditPage* make_page(CMainFrame* frame, int index) {
 }  // namespace
 
 Coperate::Coperate(CMainFrame* frame) : PanelFrame(frame, "Coperate", "tab1458", kPages) {
-    for (const PanelButton& b : kButtons) {
-        auto* btn = new QPushButton(this);
-        btn->setObjectName(QString("button%1").arg(b.id));
-        btn->setFocusPolicy(Qt::TabFocus);
-        m_buttons.push_back(btn);
-        const int id = b.id;
-        connect(btn, &QPushButton::clicked, this, [this, id] {
-            if (m_frame->m_work && m_frame->m_work->busy()) return;
-            CvornDoc& d = *m_frame->m_doc;
-            switch (id) {
-            case 1478: d.OnFileOpen(); break;
-            case 1053: d.OnOptimizeChecked(); break;
-            case 1119: d.OnSend(); break;
-            case 1480: d.OnCloseToAxis(); break;
-            case 1481: d.OnShowRunIndex(); break;
-            case 1507: d.OnSelectIndustry(); break;
-            default: return;
-            }
-            m_frame->focus_view();
-            m_frame->refresh_toolbars();
-        });
-    }
+    for (const PanelButton& b : kButtons) add_button(b.id, b.handler);
     // The options dialogs that Config opens are not built: the button stays, disabled.
     button(1479)->setEnabled(false);
 
@@ -106,12 +87,6 @@ Coperate::Coperate(CMainFrame* frame) : PanelFrame(frame, "Coperate", "tab1458",
     connect(m_choice_flow, &QAction::triggered, this, [this] { OnExeFlow(kChoiceFlow); });
     connect(m_choice_optimize, &QAction::triggered, this, [this] { OnExeFlow(kChoiceOptimize); });
 
-}
-
-QPushButton* Coperate::button(int id) const {
-    for (size_t i = 0; i < m_buttons.size(); ++i)
-        if (kButtons[i].id == id) return m_buttons[i];
-    return nullptr;
 }
 
 QAction* Coperate::split_action(int choice) const {

@@ -35,7 +35,6 @@ public:
     // runs the present mode.
     void OnExeFlow(int choice);
 
-    QPushButton* button(int id) const;
     QToolButton* split() const { return m_split; }
     QAction* split_action(int choice) const;
 
@@ -48,7 +47,6 @@ private:
     void place();
     void caption_split();
 
-    std::vector<QPushButton*> m_buttons;
     QToolButton* m_split = nullptr;
     QMenu* m_split_menu = nullptr;
     QAction* m_choice_flow = nullptr;

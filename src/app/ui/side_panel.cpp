@@ -42,17 +42,19 @@ struct PanelButton {
     int x, y, cx, cy;
     const char* zh;
     const char* en;  // language 2, and the key of language 3
+    void (CvornDoc::*handler)();
 };
+// Config (1173) opens the options dialogs, which are not built; ">>>" (1172) is the panel's own.
 const PanelButton kButtons[] = {
-    {1009, 2, 2, 45, 21, "打开", "open"},
-    {1010, 2, 24, 45, 21, "优化", "optimize"},
-    {1040, 2, 46, 45, 21, "发送", "send"},
-    {1173, 49, 2, 56, 22, "配置选项", "Config"},
-    {1054, 49, 25, 56, 20, "贴近坐标轴", "close to axis"},
-    {1055, 49, 46, 56, 21, "显示加工轨迹", "show runindex"},
-    {1172, 107, 2, 31, 20, "> > >", "> > >"},
-    {1174, 107, 24, 31, 20, "保存", "save"},
-    {1175, 107, 46, 31, 21, "模拟", "simu"},
+    {1009, 2, 2, 45, 21, "打开", "open", &CvornDoc::OnFileOpen},
+    {1010, 2, 24, 45, 21, "优化", "optimize", &CvornDoc::OnOptimizeChecked},
+    {1040, 2, 46, 45, 21, "发送", "send", &CvornDoc::OnSend},
+    {1173, 49, 2, 56, 22, "配置选项", "Config", nullptr},
+    {1054, 49, 25, 56, 20, "贴近坐标轴", "close to axis", &CvornDoc::OnCloseToAxis},
+    {1055, 49, 46, 56, 21, "显示加工轨迹", "show runindex", &CvornDoc::OnShowRunIndex},
+    {1172, 107, 2, 31, 20, "> > >", "> > >", nullptr},
+    {1174, 107, 24, 31, 20, "保存", "save", &CvornDoc::OnSaveAsOldPce},
+    {1175, 107, 46, 31, 21, "模拟", "simu", &CvornDoc::OnSimulate},
 };
 
 struct TabCaption {
@@ -258,6 +260,30 @@ void PanelFrame::add_pages(int start_tab, CeditPage* (*make)(CMainFrame*, int)) 
     connect(m_tab, &QTabBar::currentChanged, this, [this](int) { ShowCurrentPage(); });
 }
 
+QPushButton* PanelFrame::add_button(int id, void (CvornDoc::*handler)()) {
+    auto* btn = new QPushButton(this);
+    btn->setObjectName(QString("button%1").arg(id));
+    btn->setFocusPolicy(Qt::TabFocus);
+    m_buttons.push_back(btn);
+    m_button_ids.push_back(id);
+    if (handler) {
+        std::function<void(CvornDoc&)> run(handler);
+        connect(btn, &QPushButton::clicked, this, [this, run] {
+            if (m_frame->m_work && m_frame->m_work->busy()) return;
+            run(*m_frame->m_doc);
+            m_frame->focus_view();
+            m_frame->refresh_toolbars();
+        });
+    }
+    return btn;
+}
+
+QPushButton* PanelFrame::button(int id) const {
+    for (size_t i = 0; i < m_buttons.size(); ++i)
+        if (m_button_ids[i] == id) return m_buttons[i];
+    return nullptr;
+}
+
 void PanelFrame::SetPage(int index, CeditPage* page) {
     if (index < 0 || index >= int(m_pages.size()) || !page) return;
     CeditPage* old = m_pages[index];
@@ -298,38 +324,10 @@ void PanelFrame::keyPressEvent(QKeyEvent* ev) {
 // ---- the side panel ----
 
 Cedit::Cedit(CMainFrame* frame) : PanelFrame(frame, "Cedit", "tab1222", kPages) {
-    for (const PanelButton& b : kButtons) {
-        auto* btn = new QPushButton(this);
-        btn->setObjectName(QString("button%1").arg(b.id));
-        btn->setFocusPolicy(Qt::TabFocus);
-        m_buttons.push_back(btn);
-        const int id = b.id;
-        connect(btn, &QPushButton::clicked, this, [this, id] {
-            if (id == 1172) return OnNextTab();
-            if (m_frame->m_work && m_frame->m_work->busy()) return;
-            CvornDoc& d = *m_frame->m_doc;
-            switch (id) {
-            case 1009: d.OnFileOpen(); break;
-            case 1010: d.OnOptimizeChecked(); break;
-            case 1040: d.OnSend(); break;
-            case 1054: d.OnCloseToAxis(); break;
-            case 1055: d.OnShowRunIndex(); break;
-            case 1174: d.OnSaveAsOldPce(); break;
-            case 1175: d.OnSimulate(); break;
-            default: return;
-            }
-            m_frame->focus_view();
-            m_frame->refresh_toolbars();
-        });
-    }
+    for (const PanelButton& b : kButtons) add_button(b.id, b.handler);
+    connect(button(1172), &QPushButton::clicked, this, [this] { OnNextTab(); });
     // The options dialogs that Config opens are not built: the button stays, disabled.
     button(1173)->setEnabled(false);
-}
-
-QPushButton* Cedit::button(int id) const {
-    for (size_t i = 0; i < m_buttons.size(); ++i)
-        if (kButtons[i].id == id) return m_buttons[i];
-    return nullptr;
 }
 
 void Cedit::OnInitialUpdate() {

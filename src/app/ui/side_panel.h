@@ -98,6 +98,7 @@ public:
     CeditPage* current_page() const { return page(current()); }
     QTabBar* tabs() const { return m_tab; }
     int current() const;
+    QPushButton* button(int id) const;
 
 protected:
     // name is the panel's class name, tab_name its tab control's.
@@ -108,6 +109,9 @@ protected:
     void show_current();
     // The tab control in r, its tab row on top and the pages below.
     void place_tabs(const QRect& r);
+    // A button of the panel ("button" + id): a click runs the document command, when it has
+    // one and no long work runs, and then the keys go back to the view.
+    QPushButton* add_button(int id, void (CvornDoc::*handler)());
     void keyPressEvent(QKeyEvent* ev) override;
 
     CMainFrame* m_frame;
@@ -115,6 +119,8 @@ protected:
     QTabBar* m_tab = nullptr;
     QStackedWidget* m_stack = nullptr;
     std::vector<CeditPage*> m_pages;
+    std::vector<QPushButton*> m_buttons;  // in the order they were added
+    std::vector<int> m_button_ids;
 };
 
 class Cedit : public PanelFrame {
@@ -130,15 +136,11 @@ public:
     // ">>>": the next tab, wrapping to the first.
     void OnNextTab();
 
-    QPushButton* button(int id) const;
-
 protected:
     void resizeEvent(QResizeEvent* ev) override;
 
 private:
     void place();
-
-    std::vector<QPushButton*> m_buttons;
 };
 
 // The test-only panel report (VORN_TEST_PANELS): one line per panel on standard error,
