@@ -288,6 +288,14 @@ TEST_F(OperatePanelTest, JogStopsOnceWhenThePressLeavesTheButtonOrTheFocusLeaves
     ASSERT_TRUE(sim.wait_requests(before + 1, 2000));
     show_tab(Coperate::kFlowPage);
     EXPECT_EQ(wait_sent(sim, before, 2), (std::vector<std::string>{"1:cmd(1010,50000)", "1:cmd(1004)"}));
+
+    // The window closed mid-jog stops the head too.
+    show_tab(Coperate::kMachinePage);
+    before = sim.requests().size();
+    QTest::mousePress(b, Qt::LeftButton, {}, b->rect().center());
+    ASSERT_TRUE(sim.wait_requests(before + 1, 2000));
+    app.reset();
+    EXPECT_EQ(wait_sent(sim, before, 2), (std::vector<std::string>{"1:cmd(1010,50000)", "1:cmd(1004)"}));
 }
 
 TEST_F(OperatePanelTest, JogSpeedOutOfRangeOrNoNumberIsRefusedAndTheLastKept) {
