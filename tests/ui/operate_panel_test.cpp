@@ -180,6 +180,20 @@ TEST_F(OperatePanelTest, CaptionsInEveryLanguage) {
     }
 }
 
+// The language switch renews the panel and its page through the window's show_current_page.
+TEST_F(OperatePanelTest, LanguageSwitchRenewsTheCaptions) {
+    start_on_machine_page();
+    EXPECT_EQ(tab(0).toStdString(), "@ 1_machine");
+    theEngine.m_language = 1;
+    frame().show_current_page();
+    EXPECT_EQ(tab(0).toStdString(), "@1_机器操作");
+    EXPECT_EQ(tab(1).toStdString(), "2 行业工艺处理 ");
+    EXPECT_EQ(panel().button(1478)->text().toStdString(), "打开");
+    EXPECT_EQ(panel().split()->text().toStdString(), "执行流程");
+    EXPECT_EQ(machine().button(1054)->text().toStdString(), "定零点");
+    EXPECT_EQ(machine().orientation()->itemText(0).toStdString(), "横向");
+}
+
 TEST_F(OperatePanelTest, ConfigDisabledEveryOtherButtonEnabled) {
     ASSERT_EQ(start(), 1);
     for (int id : {1478, 1053, 1119, 1480, 1481, 1507}) EXPECT_TRUE(panel().button(id)->isEnabled()) << id;
