@@ -119,7 +119,6 @@ Coperate1::Coperate1(CMainFrame* frame) : SidePage(frame, "Coperate1", QColor(40
     });
     m_orient = eng().m_machine_orientation;
     UpdateCaptions();
-    UpdateControls();
 }
 
 Coperate1::~Coperate1() {
@@ -206,6 +205,9 @@ void Coperate1::UpdateCaptions() {
     m_orient_list->addItem(e.m_language < 2 ? "横向" : "horizontal");
     m_orient_list->addItem(e.m_language < 2 ? "竖向" : "vertical");
     m_orient_list->setCurrentIndex(orient == 1 ? 1 : 0);
+    // An edit lays its text out at once, which loads the fonts: the speed goes in when the page
+    // is first shown, never in a hidden run.
+    if (m_speed->text().isEmpty() && isVisible()) m_speed->setText(QString::fromStdString(vorn::c_format("%g", m_jog_speed)));
 }
 
 void Coperate1::UpdateControls() {

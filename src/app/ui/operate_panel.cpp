@@ -86,7 +86,6 @@ Coperate::Coperate(CMainFrame* frame) : PanelFrame(frame, "Coperate", "tab1458",
     connect(m_split, &QToolButton::clicked, this, [this] { OnExeFlow(0); });
     connect(m_choice_flow, &QAction::triggered, this, [this] { OnExeFlow(kChoiceFlow); });
     connect(m_choice_optimize, &QAction::triggered, this, [this] { OnExeFlow(kChoiceOptimize); });
-
 }
 
 QAction* Coperate::split_action(int choice) const {
@@ -94,6 +93,13 @@ QAction* Coperate::split_action(int choice) const {
 }
 
 void Coperate::OnInitialUpdate() {
+    // A tab bar measures its captions as tabs go in, which loads the fonts: a hidden run, whose
+    // window never shows, builds no tabs and no pages.
+    if (!isVisible()) {
+        m_build_on_show = true;
+        return;
+    }
+    m_build_on_show = false;
     for (int i = 0; i < kPages; ++i) m_tab->addTab(tab_caption(i, false, 1));
     add_pages(theEngine.m_panel_start_tab == 1 ? kMachinePage : kFlowPage, make_page);
     ShowCurrentPage();
@@ -109,13 +115,15 @@ void Coperate::ShowCurrentPage() {
     caption_split();
     show_current();
     paint_config_red(button(1479));
-    place();
+    if (isVisible()) place();
 }
 
 void Coperate::caption_split() {
-    m_choice_flow->setText(caption("执行流程", "exe flow", "exe flow"));
-    m_choice_optimize->setText(caption("优化", "optimize", "optimize"));
-    m_split->setText(m_split_mode == 1 ? m_choice_optimize->text() : m_choice_flow->text());
+    // The menu is Chinese or English only; the button's caption is translated in language 3.
+    const bool zh = theEngine.m_language < 2;
+    m_choice_flow->setText(zh ? "执行流程" : "exe flow");
+    m_choice_optimize->setText(zh ? "优化" : "optimize");
+    m_split->setText(m_split_mode == 1 ? caption("优化", "optimize", "optimize") : caption("执行流程", "exe flow", "exe flow"));
 }
 
 void Coperate::OnExeFlow(int choice) {
@@ -123,7 +131,7 @@ void Coperate::OnExeFlow(int choice) {
     if (choice == kChoiceFlow) m_split_mode = 0;
     else if (choice == kChoiceOptimize) m_split_mode = 1;
     caption_split();
-    place();
+    if (isVisible()) place();
     CvornDoc& d = *m_frame->m_doc;
     if (m_split_mode == 1) {
         d.OnOptimizeChecked();
@@ -138,6 +146,11 @@ void Coperate::OnExeFlow(int choice) {
     }
     m_frame->focus_view();
     m_frame->refresh_toolbars();
+}
+
+void Coperate::showEvent(QShowEvent* ev) {
+    if (m_build_on_show) OnInitialUpdate();
+    PanelFrame::showEvent(ev);
 }
 
 void Coperate::resizeEvent(QResizeEvent* ev) {

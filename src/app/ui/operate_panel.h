@@ -41,12 +41,14 @@ public:
     int m_split_mode = 0;  // 0 runs the main flow, 1 optimises
 
 protected:
+    void showEvent(QShowEvent* ev) override;
     void resizeEvent(QResizeEvent* ev) override;
 
 private:
     void place();
     void caption_split();
 
+    bool m_build_on_show = false;  // the tabs and pages wait for the first show
     QToolButton* m_split = nullptr;
     QMenu* m_split_menu = nullptr;
     QAction* m_choice_flow = nullptr;

@@ -124,6 +124,9 @@ void paint_config_red(QAbstractButton* config) {
 
 QSize PanelTabBar::tabSizeHint(int index) const {
     const double f = std::max(0.5, theEngine.m_ui_factor);
+    // Measuring a caption loads the fonts, which a hidden run never needs; the panel renews
+    // its captions when it is shown, and the tabs are measured then.
+    if (!isVisible()) return {int(60 * f), int(f * 25.0)};
     QSize s = QTabBar::tabSizeHint(index);
     return {std::max(s.width(), int(60 * f)), std::max(s.height(), int(f * 25.0))};
 }
@@ -299,8 +302,14 @@ void PanelFrame::SetPage(int index, CeditPage* page) {
 void PanelFrame::show_current() {
     if (CeditPage* p = current_page()) {
         m_stack->setCurrentWidget(p);
-        p->OnSetActive();
+        // Placing measures captions, which loads the fonts: a hidden run never needs them.
+        if (isVisible()) p->OnSetActive();
     }
+}
+
+void PanelFrame::showEvent(QShowEvent* ev) {
+    QWidget::showEvent(ev);
+    ShowCurrentPage();
 }
 
 void PanelFrame::place_tabs(const QRect& r) {
@@ -349,7 +358,7 @@ void Cedit::ShowCurrentPage() {
     }
     show_current();
     paint_config_red(button(1173));
-    place();
+    if (isVisible()) place();
 }
 
 void Cedit::OnNextTab() {

@@ -109,6 +109,7 @@ protected:
     void show_current();
     // The tab control in r, its tab row on top and the pages below.
     void place_tabs(const QRect& r);
+    void showEvent(QShowEvent* ev) override;
     // A button of the panel ("button" + id): a click runs the document command, when it has
     // one and no long work runs, and then the keys go back to the view.
     QPushButton* add_button(int id, void (CvornDoc::*handler)());
