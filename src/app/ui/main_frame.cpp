@@ -1,4 +1,5 @@
 #include "app/ui/main_frame.h"
+#include "flows/ui/flow_page.h"
 
 #include <QSocketNotifier>
 
@@ -689,13 +690,15 @@ void CMainFrame::OnTrayExit() {
 }
 
 int CMainFrame::StopFlowRecording() {
-    // The right-hand panel's flow page unticks its recording box here once it exists.
     theEngine.m_flow_recording = 0;
+    if (m_flow_page) m_flow_page->StopRecording();
     return 0;
 }
 
 int CMainFrame::RefreshFlowList() {
-    // Refills the right-hand panel's flow page once it exists.
+    if (!m_flow_page) return 0;
+    m_flow_page->RefreshList();
+    if (theEngine.m_flows[0].rows > 1) m_flow_page->ScrollToLast();
     return 0;
 }
 
