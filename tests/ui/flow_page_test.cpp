@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ui/operate_panel.h"
 #include "commands/vorn_doc.h"
 #include "flows/flow_table.h"
 #include "flows/op_catalogue.h"
@@ -40,20 +41,19 @@ protected:
     // The program with the flow page shown and the main flow of these codes (values 0.5 x
     // position for the set-parameter rows).
     void start_page(const std::vector<int>& codes) {
+        theEngine.m_layout_vertical = 1;
+        theEngine.m_panel_start_tab = 0;
         ASSERT_EQ(start(), 1);
         vorn::set_status_sink(&frame());
         frame().show();
         set_flow(codes);
         page = frame().flow_page();
-        if (!page) {
-            owned = std::make_unique<Coperate2>(&frame());
-            page = owned.get();
-            frame().m_flow_page = page;
-            page->resize(420, 560);
-            page->show();
-        }
-        page->OnSetActive();
+        ASSERT_NE(page, nullptr);
+        Coperate& panel = *frame().m_operate_panel;
+        ASSERT_EQ(panel.current(), Coperate::kFlowPage);
+        panel.ShowCurrentPage();
         qt_app().processEvents();
+        ASSERT_TRUE(page->isVisible());
         msgs.shown.clear();
     }
     static void set_flow(const std::vector<int>& codes) {
@@ -122,20 +122,12 @@ protected:
         EXPECT_TRUE(driven);
     }
 
-    // Ends the program; the page goes first, as the panel takes it down with the window.
     void stop() {
-        if (owned) frame().m_flow_page = nullptr;
-        owned.reset();
         page = nullptr;
         app.reset();
     }
-    void TearDown() override {
-        if (app) stop();
-        UiTest::TearDown();
-    }
 
     Coperate2* page = nullptr;
-    std::unique_ptr<Coperate2> owned;
 };
 
 // A drop-down choice as the keyboard makes it, which raises the list's activation.

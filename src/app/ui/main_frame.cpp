@@ -30,6 +30,7 @@
 #include "app/toolbar_table.h"
 #include "app/ui/history_pages.h"
 #include "app/ui/message_box.h"
+#include "app/ui/operate_panel.h"
 #include "app/ui/side_panel.h"
 #include "app/ui/vorn_app.h"
 #include "app/ui/work_progress.h"
@@ -230,9 +231,10 @@ int CMainFrame::OnCreateClient() {
     m_view = new CvornView(m_doc);
     if (e.m_layout_vertical) {
         m_splitter = new QSplitter(Qt::Horizontal, this);
-        m_operate_panel = make_panel("Coperate");
+        m_operate_panel = new Coperate(this);
         m_splitter->addWidget(m_view);
         m_splitter->addWidget(m_operate_panel);
+        m_operate_panel->OnInitialUpdate();
     } else {
         m_splitter = new QSplitter(Qt::Vertical, this);
         m_side_panel = new Cedit(this);
@@ -504,7 +506,7 @@ void CMainFrame::showEvent(QShowEvent* ev) {
     if (std::getenv("VORN_TEST_PANELS") && !m_panels_reported) {
         m_panels_reported = 1;
         QTimer::singleShot(3000, this, [this] {
-            for (QWidget* p : {static_cast<QWidget*>(m_side_panel), m_operate_panel, m_machine_panel})
+            for (QWidget* p : {static_cast<QWidget*>(m_side_panel), static_cast<QWidget*>(m_operate_panel), m_machine_panel})
                 if (p) std::fprintf(stderr, "%s\n", panel_report_line(p).c_str());
             std::fflush(stderr);
         });
@@ -689,16 +691,21 @@ void CMainFrame::OnTrayExit() {
     quit(0);
 }
 
+Coperate2* CMainFrame::flow_page() const {
+    return m_operate_panel ? qobject_cast<Coperate2*>(m_operate_panel->page(Coperate::kFlowPage)) : nullptr;
+}
+
 int CMainFrame::StopFlowRecording() {
     theEngine.m_flow_recording = 0;
-    if (m_flow_page) m_flow_page->StopRecording();
+    if (Coperate2* page = flow_page()) page->StopRecording();
     return 0;
 }
 
 int CMainFrame::RefreshFlowList() {
-    if (!m_flow_page) return 0;
-    m_flow_page->RefreshList();
-    if (theEngine.m_flows[0].rows > 1) m_flow_page->ScrollToLast();
+    Coperate2* page = flow_page();
+    if (!page) return 0;
+    page->RefreshList();
+    if (theEngine.m_flows[0].rows > 1) page->ScrollToLast();
     return 0;
 }
 
@@ -721,6 +728,7 @@ void CMainFrame::focus_view() {
 
 void CMainFrame::show_current_page() {
     if (m_side_panel) m_side_panel->ShowCurrentPage();
+    if (m_operate_panel) m_operate_panel->ShowCurrentPage();
 }
 
 void CMainFrame::reset_run_index() {

@@ -18,6 +18,7 @@
 #include "platform/status.h"
 
 class Cedit;
+class Coperate;
 class Coperate2;
 class CvornDoc;
 class CvornView;
@@ -53,7 +54,7 @@ public:
     int StopFlowRecording();
     int RefreshFlowList();
     // The right-hand panel's flow page, nullptr while there is none.
-    Coperate2* flow_page() const { return m_flow_page; }
+    Coperate2* flow_page() const;
 
     // Runs a command of the menus, toolbars and tray; false when nothing handles the id.
     bool run_command(int id);
@@ -135,8 +136,7 @@ public:
     CvornDoc* m_doc = nullptr;
     CvornView* m_view = nullptr;
     Cedit* m_side_panel = nullptr;
-    QWidget* m_operate_panel = nullptr;  // Coperate
-    Coperate2* m_flow_page = nullptr;    // its flow tab
+    Coperate* m_operate_panel = nullptr;
     QWidget* m_machine_panel = nullptr;  // Cmachine
     QSplitter* m_splitter = nullptr;
     std::vector<QToolBar*> m_toolbar1, m_toolbar2;  // each toolbar in its separator groups

@@ -33,13 +33,7 @@ void please_click(const char* en, const char* zh) { theEngine.message(en, zh); }
 
 }  // namespace
 
-Coperate2::Coperate2(CMainFrame* frame, QWidget* parent) : QWidget(parent), m_frame(frame) {
-    setObjectName("Coperate2");
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(100, 100, 170));
-    setPalette(pal);
-
+Coperate2::Coperate2(CMainFrame* frame) : CeditPage(frame, "Coperate2", QColor(100, 100, 170)) {
     auto button = [this](const char* name) {
         auto* b = new QPushButton(this);
         b->setObjectName(name);
@@ -162,12 +156,6 @@ void Coperate2::ScrollToLast() {
     if (m_list->rowCount() > 0) m_list->scrollToItem(m_list->item(m_list->rowCount() - 1, 0));
 }
 
-void Coperate2::OnSetActive() {
-    RefreshList();
-    if (!m_first_active) members_to_boxes();
-    m_first_active = false;
-}
-
 int Coperate2::selected_row() const {
     int row = -1;
     for (const QModelIndex& i : m_list->selectionModel()->selectedRows())
@@ -209,7 +197,7 @@ void Coperate2::run_row(bool document) {
         return;
     }
     Cengine& e = theEngine;
-    CvornDoc& doc = *m_frame->m_doc;
+    CvornDoc& doc = this->doc();
     if (document) {
         doc.RunOperationList(i, 1);
         return;
@@ -234,7 +222,7 @@ void Coperate2::OnListDblClk() {
 void Coperate2::OnExeAllChecked() {
     disarm();
     Cengine& e = theEngine;
-    CvornDoc& doc = *m_frame->m_doc;
+    CvornDoc& doc = this->doc();
     if (m_dialog) {
         doc.RunOperationList(0, 0);
         return;
@@ -270,7 +258,7 @@ void Coperate2::OnAdd() {
     }
     Caddop d;
     d.m_start_row = m_current_row;
-    AddOpForm form(d, m_frame ? m_frame->flow_page() : nullptr, this);
+    AddOpForm form(d, m_frame->flow_page(), this);
     if (form.exec() != QDialog::Accepted) return;
     if (const std::string why = d.check(); !why.empty()) {
         vorn::message_box(why);

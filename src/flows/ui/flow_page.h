@@ -3,27 +3,26 @@
 // from and saved to ".opl" files, and the switch that arms command recording.
 #pragma once
 
-#include <QWidget>
-
+#include "app/ui/side_panel.h"
 #include "flows/add_op.h"
 
-class CMainFrame;
 class QCheckBox;
 class QPushButton;
 class QTableWidget;
 
-class Coperate2 : public QWidget, public vorn::FlowListPage {
+class Coperate2 : public CeditPage, public vorn::FlowListPage {
     Q_OBJECT
 public:
-    explicit Coperate2(CMainFrame* frame, QWidget* parent = nullptr);
+    explicit Coperate2(CMainFrame* frame);
 
     // vorn::FlowListPage
     void RefreshList() override;
     void ScrollToLast() override;
     int ReplaceRow(int code, double value) override;
 
-    // The panel shows the page: refill, and the members into the boxes after the first time.
-    void OnSetActive();
+    // The panel shows the page: a refill, and the members into the boxes after the first time.
+    void UpdateCaptions() override { RefreshList(); }
+    void UpdateControls() override { members_to_boxes(); }
     void OnExeOne();
     void OnListDblClk();
     void OnExeAllChecked();
@@ -57,7 +56,5 @@ private:
     void members_to_boxes();
     void focus_list();
 
-    CMainFrame* m_frame;
     int m_suppress = 0;
-    bool m_first_active = true;
 };
