@@ -17,6 +17,7 @@
 #include "engine/engine.h"
 #include "flows/custom_page.h"
 #include "flows/ui/add_op_form.h"
+#include "flows/ui/flow_list.h"
 #include "machine/feedback.h"
 #include "platform/message.h"
 #include "platform/operator.h"
@@ -138,30 +139,13 @@ void Coperate2::RefreshList() {
     m_current_row = -1;
 }
 
-void Coperate2::write_row(int i) {
-    const Cengine& e = theEngine;
-    const flow_table& f = e.m_flows[0];
-    const QSignalBlocker hold(m_list);
-    auto* id = new QTableWidgetItem(QString::number(f.code[i]));
-    id->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-    id->setCheckState(f.checked[i] ? Qt::Checked : Qt::Unchecked);
-    m_list->setItem(i, 0, id);
-    m_list->setItem(i, 1, new QTableWidgetItem(qs(e.op_name(f.code[i], 0))));
-    const bool valued = f.code[i] >= 4001 && f.code[i] <= 4999;
-    m_list->setItem(i, 2, new QTableWidgetItem(valued ? qs(vorn::c_format("%g", f.param[i])) : QString()));
-    m_list->setItem(i, 3, new QTableWidgetItem(valued ? qs(e.op_name(f.code[i], 1)) : QString()));
-}
+void Coperate2::write_row(int i) { vorn::write_flow_row(m_list, i); }
 
 void Coperate2::ScrollToLast() {
     if (m_list->rowCount() > 0) m_list->scrollToItem(m_list->item(m_list->rowCount() - 1, 0));
 }
 
-int Coperate2::selected_row() const {
-    int row = -1;
-    for (const QModelIndex& i : m_list->selectionModel()->selectedRows())
-        if (row < 0 || i.row() < row) row = i.row();
-    return row;
-}
+int Coperate2::selected_row() const { return vorn::first_selected_row(m_list); }
 
 void Coperate2::boxes_to_members() {
     m_dialog = m_dialog_box->isChecked() ? 1 : 0;
