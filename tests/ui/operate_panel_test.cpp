@@ -3,6 +3,7 @@
 // while a button is held, steps, the doubled commands, to zero, set zero and the orientation.
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -179,6 +180,20 @@ TEST_F(OperatePanelTest, CaptionsInEveryLanguage) {
     }
 }
 
+// The language switch renews the panel and its page through the window's show_current_page.
+TEST_F(OperatePanelTest, LanguageSwitchRenewsTheCaptions) {
+    start_on_machine_page();
+    EXPECT_EQ(tab(0).toStdString(), "@ 1_machine");
+    theEngine.m_language = 1;
+    frame().show_current_page();
+    EXPECT_EQ(tab(0).toStdString(), "@1_机器操作");
+    EXPECT_EQ(tab(1).toStdString(), "2 行业工艺处理 ");
+    EXPECT_EQ(panel().button(1478)->text().toStdString(), "打开");
+    EXPECT_EQ(panel().split()->text().toStdString(), "执行流程");
+    EXPECT_EQ(machine().button(1054)->text().toStdString(), "定零点");
+    EXPECT_EQ(machine().orientation()->itemText(0).toStdString(), "横向");
+}
+
 TEST_F(OperatePanelTest, ConfigDisabledEveryOtherButtonEnabled) {
     ASSERT_EQ(start(), 1);
     for (int id : {1478, 1053, 1119, 1480, 1481, 1507}) EXPECT_TRUE(panel().button(id)->isEnabled()) << id;
@@ -286,6 +301,14 @@ TEST_F(OperatePanelTest, JogStopsOnceWhenThePressLeavesTheButtonOrTheFocusLeaves
     QTest::mousePress(b, Qt::LeftButton, {}, b->rect().center());
     ASSERT_TRUE(sim.wait_requests(before + 1, 2000));
     show_tab(Coperate::kFlowPage);
+    EXPECT_EQ(wait_sent(sim, before, 2), (std::vector<std::string>{"1:cmd(1010,50000)", "1:cmd(1004)"}));
+
+    // The window closed mid-jog stops the head too.
+    show_tab(Coperate::kMachinePage);
+    before = sim.requests().size();
+    QTest::mousePress(b, Qt::LeftButton, {}, b->rect().center());
+    ASSERT_TRUE(sim.wait_requests(before + 1, 2000));
+    app.reset();
     EXPECT_EQ(wait_sent(sim, before, 2), (std::vector<std::string>{"1:cmd(1010,50000)", "1:cmd(1004)"}));
 }
 
@@ -577,6 +600,60 @@ TEST_F(OperatePanelTest, SelectIndustryOpensTheIndustrySelection) {
     when_shown<IndustryForm>(&driven, [](IndustryForm& f) { f.reject(); });
     QTest::mouseClick(panel().button(1507), Qt::LeftButton);
     EXPECT_TRUE(driven);
+}
+
+TEST_F(OperatePanelTest, ButtonsRunTheDocumentCommandsAndGiveTheKeysBack) {
+    Cengine& e = theEngine;
+    start_on_machine_page();
+    e.new_document(nullptr);
+    Cpiece sq(make_pline({{50, 50, 0}, {60, 50, 0}, {60, 70, 0}, {50, 70, 0}, {50, 50, 0}}, 1));
+    e.add_piece(sq);
+    e.end_edit(1);
+    QPushButton* axis = panel().button(1480);
+    axis->setFocus();
+    QTest::mouseClick(axis, Qt::LeftButton);
+    e.update_extents(1);
+    EXPECT_NEAR(e.m_ext_min_x, 0, 0.01);
+    EXPECT_NEAR(e.m_ext_min_y, 0, 0.01);
+    EXPECT_TRUE(frame().m_view->hasFocus());
+
+    bool asked = false;
+    answer_file_dialog([&asked](QFileDialog&) { asked = true; }, "");
+    QTest::mouseClick(panel().button(1478), Qt::LeftButton);
+    EXPECT_TRUE(asked);
+    show_window();
+
+    // "conti one" is the one-page-continue command: without paging it says so.
+    e.m_paging_on = 0;
+    msgs.shown.clear();
+    QPushButton* conti = machine().button(1052);
+    conti->setFocus();
+    QTest::mouseClick(conti, Qt::LeftButton);
+    EXPECT_TRUE(msgs.saw("page is not open"));
+    EXPECT_TRUE(frame().m_view->hasFocus());
+}
+
+// ---- pictures ----
+
+// The panel on its machine page, in Chinese and English, beside the view of an operator's
+// small screen; every caption reads whole and no control is cut.
+TEST_F(OperatePanelTest, ScreenshotsOfTheMachinePage) {
+    test_screen_size() = QSize(1366, 768);
+    QDir().mkpath("screenshots");
+    for (int lang : {1, 2}) {
+        SCOPED_TRACE(lang);
+        theEngine.m_language = lang;
+        ASSERT_EQ(start(), 1);
+        frame().show();
+        qt_app().processEvents();
+        show_tab(Coperate::kMachinePage);
+        const std::string report = panel_report_line(&panel());
+        EXPECT_NE(report.find(" 0 Coperate1"), std::string::npos) << report;
+        QImage shot = panel().grab().toImage();
+        EXPECT_GT(colour_count(shot), 8);
+        EXPECT_TRUE(shot.save(QString("screenshots/operate_machine_page_%1.png").arg(lang == 1 ? "zh" : "en")));
+        app.reset();
+    }
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
-// The real program on a virtual X server of an operator's small screen (1366 x 768), in the
-// horizontal layout with the machine window and in the vertical one: each panel is shown whole
-// on the screen, no control of it is cut, and it opens on its start page. The program reports its panels
-// itself (VORN_TEST_PANELS) once the window has settled.
+// The real program on a virtual X server of an operator's small screen (1366 x 768): the side
+// panel of the horizontal layout and the right-hand panel of the vertical one are shown whole
+// on the screen, no control of them is cut, and each opens on its start page. The program
+// reports its panels itself (VORN_TEST_PANELS) once the window has settled.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -37,13 +37,14 @@ PanelLine find_panel(const std::string& log, const std::string& name) {
     return p;
 }
 
-// Starts the program on the small screen with these settings and returns what it reported.
-std::string run_on_small_screen(const Csettings& s, const std::string& name, const char* first_report) {
-    EXPECT_EQ(std::system("command -v xvfb-run >/dev/null 2>&1"), 0) << "xvfb-run is missing: scripts/setup.sh installs it";
-    const std::string home = vorn::program_dir() + name;
+// Runs the program with these settings on a 1366 x 768 virtual screen until it reports the
+// panel `wait_for`; returns what it wrote.
+std::string run_on_small_screen(const Csettings& s, const std::string& wait_for) {
+    const std::string home = vorn::program_dir() + "panels";
     std::filesystem::create_directories(home);
     EXPECT_TRUE(vorn::write_file_atomic(home + "/xparam.dat", vorn::write_settings_record(s)));
     const std::string log = home + "/vorn.log";
+    std::filesystem::remove(log);
     const std::string script = home + "/run.sh";
     // The report comes a few seconds after the window shows; a start under the sanitizers on a
     // loaded machine may take a minute.
@@ -51,7 +52,7 @@ std::string run_on_small_screen(const Csettings& s, const std::string& name, con
         script, "unset QT_QPA_PLATFORM\n"
                 "VORN_HOME='" + home + "' VORN_TEST_PANELS=1 '" VORN_BINARY "' >'" + log + "' 2>&1 &\n"
                 "VP=$!\n"
-                "for i in $(seq 1800); do grep -q '^vorn panel " + first_report + "' '" + log + "' && break; sleep 0.1; done\n"
+                "for i in $(seq 1800); do grep -q '^vorn panel " + wait_for + "' '" + log + "' && break; sleep 0.1; done\n"
                 "kill $VP; wait $VP 2>/dev/null\nexit 0\n"));
     const std::string display = std::to_string(50000 + (::getpid() % 10000));
     const std::string cmd = "xvfb-run -n " + display + " -s '-screen 0 1366x768x24' sh '" + script + "' >'" + home +
@@ -62,7 +63,8 @@ std::string run_on_small_screen(const Csettings& s, const std::string& name, con
     return out;
 }
 
-void expect_whole_on_screen(const std::string& out, const std::string& name, const std::string& page) {
+// Shown, wholly on the screen, no control cut, on the page expected.
+void expect_whole(const std::string& out, const std::string& name, const std::string& page) {
     const PanelLine p = find_panel(out, name);
     ASSERT_TRUE(p.found) << out;
     EXPECT_EQ(p.visible, 1);
@@ -77,33 +79,37 @@ void expect_whole_on_screen(const std::string& out, const std::string& name, con
     EXPECT_EQ(out.find("runtime error"), std::string::npos) << out;
 }
 
-Csettings small_screen_settings() {
+TEST(PanelDisplay, SidePanelWholeOnASmallScreen) {
+    ASSERT_EQ(std::system("command -v xvfb-run >/dev/null 2>&1"), 0) << "xvfb-run is missing: scripts/setup.sh installs it";
     Csettings s;
     s.m_language = 2;
     s.m_instance_mode = 1;
+    s.m_layout_vertical = 0;
     s.m_show_machine_window = 1;
     s.m_panel_start_tab = 0;
-    return s;
-}
-
-TEST(PanelDisplay, SidePanelWholeOnASmallScreen) {
-    Csettings s = small_screen_settings();
-    s.m_layout_vertical = 0;
-    const std::string out = run_on_small_screen(s, "panels", "Cedit");
-    expect_whole_on_screen(out, "Cedit", "Cedit2");
+    const std::string out = run_on_small_screen(s, "Cedit");
+    expect_whole(out, "Cedit", "Cedit2");
     EXPECT_TRUE(find_panel(out, "Cmachine").found) << out;
 }
 
-// The vertical layout's panel beside the view opens on the flow page, or on the machine page
-// when the start tab says so.
+// The vertical layout: the right-hand panel beside the view, on the flow page or, with the
+// machine start tab, on the machine page, in Chinese and in English.
 TEST(PanelDisplay, RightHandPanelWholeOnASmallScreen) {
-    for (int tab : {0, 1}) {
-        SCOPED_TRACE(tab);
-        Csettings s = small_screen_settings();
+    ASSERT_EQ(std::system("command -v xvfb-run >/dev/null 2>&1"), 0) << "xvfb-run is missing: scripts/setup.sh installs it";
+    const struct {
+        int language, start_tab;
+        const char* page;
+    } cases[] = {{2, 0, "Coperate2"}, {2, 1, "Coperate1"}, {1, 1, "Coperate1"}, {1, 0, "Coperate2"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.language) + " " + c.page);
+        Csettings s;
+        s.m_language = c.language;
+        s.m_instance_mode = 1;
         s.m_layout_vertical = 1;
-        s.m_panel_start_tab = tab;
-        const std::string out = run_on_small_screen(s, "operate" + std::to_string(tab), "Coperate");
-        expect_whole_on_screen(out, "Coperate", tab == 1 ? "Coperate1" : "Coperate2");
+        s.m_panel_start_tab = c.start_tab;
+        const std::string out = run_on_small_screen(s, "Coperate");
+        expect_whole(out, "Coperate", c.page);
+        EXPECT_FALSE(find_panel(out, "Cedit").found) << out;
     }
 }
 

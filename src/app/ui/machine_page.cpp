@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 
 #include <cmath>
@@ -121,6 +122,12 @@ Coperate1::Coperate1(CMainFrame* frame) : SidePage(frame, "Coperate1", QColor(40
     UpdateControls();
 }
 
+Coperate1::~Coperate1() {
+    // A page closed under the operator's finger stops the head while the page is still whole.
+    for (const Control& c : m_controls)
+        if (c.jog) c.jog->finish();
+}
+
 QPushButton* Coperate1::add(int id, int x, int y, int cx, int cy) {
     auto* b = new QPushButton(this);
     b->setObjectName(QString("button%1").arg(id));
@@ -154,13 +161,15 @@ void Coperate1::add_jog(int id, int x, int y, int cx, int cy) {
     JogButton which = JogButton::x_plus;
     for (const Jog& j : kJogs)
         if (j.id == id) which = j.button;
-    auto start = [this, which] {
+    // The view may go before the page when the window closes mid-jog.
+    QPointer<QWidget> view(m_frame->m_view);
+    auto start = [this, which, view] {
         send(jog_command(which, m_jog_speed, m_orient), m_head);
-        if (m_frame->m_view) m_frame->m_view->update();
+        if (view) view->update();
     };
-    auto stop = [this] {
+    auto stop = [this, view] {
         send(machine_cmd(kCmdJogStop), m_head);
-        if (m_frame->m_view) m_frame->m_view->update();
+        if (view) view->update();
     };
     m_controls.back().jog = new HoldJog(b, this, start, stop);
     // The release hands the keys back to the drawing, as every other command does.

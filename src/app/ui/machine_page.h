@@ -22,6 +22,7 @@ class Coperate1 : public SidePage {
     Q_OBJECT
 public:
     explicit Coperate1(CMainFrame* frame);
+    ~Coperate1() override;
 
     void UpdateCaptions() override;
     void UpdateControls() override;

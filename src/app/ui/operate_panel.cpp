@@ -3,12 +3,8 @@
 #include "app/ui/operate_panel.h"
 
 #include <QAction>
-#include <QCoreApplication>
-#include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
-#include <QStackedWidget>
-#include <QTabBar>
 #include <QToolButton>
 
 #include <algorithm>
@@ -23,7 +19,6 @@
 #include "machine/feedback.h"
 #include "platform/text.h"
 #include "platform/ticks.h"
-#include "view/vorn_view.h"
 
 namespace {
 
@@ -33,16 +28,18 @@ struct PanelButton {
     const char* zh;
     const char* en;   // language 2
     const char* key;  // the "lang.ini" key of language 3
+    void (CvornDoc::*handler)();
 };
-// Three columns of buttons, then the split button beside "select industry".
+// Three columns of buttons, then the split button beside "select industry". Config (1479)
+// opens the options dialogs, which are not built.
 const PanelButton kButtons[] = {
-    {1478, 2, 2, 80, 18, "打开", "open", "open"},
-    {1053, 86, 2, 80, 18, "优化", "optimize", "optimize"},
-    {1119, 170, 2, 80, 18, "发送", "send", "send"},
-    {1480, 2, 22, 80, 18, "贴近坐标轴", "close to axis", "close to axis"},
-    {1481, 86, 22, 80, 18, "显示加工轨迹", "show runindex", "show runindex"},
-    {1479, 170, 22, 80, 18, "配置选项", "Config", "Config"},
-    {1507, 2, 42, 80, 18, "切换行业界面", "select industry", "switch"},
+    {1478, 2, 2, 80, 18, "打开", "open", "open", &CvornDoc::OnFileOpen},
+    {1053, 86, 2, 80, 18, "优化", "optimize", "optimize", &CvornDoc::OnOptimizeChecked},
+    {1119, 170, 2, 80, 18, "发送", "send", "send", &CvornDoc::OnSend},
+    {1480, 2, 22, 80, 18, "贴近坐标轴", "close to axis", "close to axis", &CvornDoc::OnCloseToAxis},
+    {1481, 86, 22, 80, 18, "显示加工轨迹", "show runindex", "show runindex", &CvornDoc::OnShowRunIndex},
+    {1479, 170, 22, 80, 18, "配置选项", "Config", "Config", nullptr},
+    {1507, 2, 42, 80, 18, "切换行业界面", "select industry", "switch", &CvornDoc::OnSelectIndustry},
 };
 constexpr int kSplitX = 86, kSplitY = 42, kSplitCx = 164, kSplitCy = 18;
 constexpr int kTabTop = 63;
@@ -73,33 +70,8 @@ CeditPage* make_page(CMainFrame* frame, int index) {
 
 }  // namespace
 
-Coperate::Coperate(CMainFrame* frame) : m_frame(frame) {
-    setObjectName("Coperate");
-    set_background(this, QColor(180, 180, 210));
-    setFocusPolicy(Qt::ClickFocus);
-    setMinimumSize(0, 0);
-    for (const PanelButton& b : kButtons) {
-        auto* btn = new QPushButton(this);
-        btn->setObjectName(QString("button%1").arg(b.id));
-        btn->setFocusPolicy(Qt::TabFocus);
-        m_buttons.push_back(btn);
-        const int id = b.id;
-        connect(btn, &QPushButton::clicked, this, [this, id] {
-            if (m_frame->m_work && m_frame->m_work->busy()) return;
-            CvornDoc& d = *m_frame->m_doc;
-            switch (id) {
-            case 1478: d.OnFileOpen(); break;
-            case 1053: d.OnOptimizeChecked(); break;
-            case 1119: d.OnSend(); break;
-            case 1480: d.OnCloseToAxis(); break;
-            case 1481: d.OnShowRunIndex(); break;
-            case 1507: d.OnSelectIndustry(); break;
-            default: return;
-            }
-            m_frame->focus_view();
-            m_frame->refresh_toolbars();
-        });
-    }
+Coperate::Coperate(CMainFrame* frame) : PanelFrame(frame, "Coperate", "tab1458", kPages) {
+    for (const PanelButton& b : kButtons) add_button(b.id, b.handler);
     // The options dialogs that Config opens are not built: the button stays, disabled.
     button(1479)->setEnabled(false);
 
@@ -116,48 +88,15 @@ Coperate::Coperate(CMainFrame* frame) : m_frame(frame) {
     connect(m_choice_flow, &QAction::triggered, this, [this] { OnExeFlow(kChoiceFlow); });
     connect(m_choice_optimize, &QAction::triggered, this, [this] { OnExeFlow(kChoiceOptimize); });
 
-    m_tab_control = new QWidget(this);
-    m_tab_control->setObjectName("tab1458");
-    m_tab = new PanelTabBar(m_tab_control);
-    m_tab->setExpanding(false);
-    m_tab->setDrawBase(true);
-    m_tab->setFocusPolicy(Qt::TabFocus);
-    m_stack = new QStackedWidget(m_tab_control);
-    m_stack->setFrameShape(QFrame::NoFrame);
-}
-
-QPushButton* Coperate::button(int id) const {
-    for (size_t i = 0; i < m_buttons.size(); ++i)
-        if (kButtons[i].id == id) return m_buttons[i];
-    return nullptr;
 }
 
 QAction* Coperate::split_action(int choice) const {
     return choice == kChoiceFlow ? m_choice_flow : choice == kChoiceOptimize ? m_choice_optimize : nullptr;
 }
 
-int Coperate::current() const { return m_tab ? m_tab->currentIndex() : -1; }
-
 void Coperate::OnInitialUpdate() {
     for (int i = 0; i < kPages; ++i) m_tab->addTab(tab_caption(i, false, 1));
-    m_tab->setCurrentIndex(theEngine.m_panel_start_tab == 1 ? kMachinePage : kFlowPage);
-    for (int i = 0; i < kPages; ++i) {
-        m_pages[i] = make_page(m_frame, i);
-        m_stack->addWidget(m_pages[i]);
-    }
-    connect(m_tab, &QTabBar::currentChanged, this, [this](int) { ShowCurrentPage(); });
-    ShowCurrentPage();
-}
-
-void Coperate::SetPage(int index, CeditPage* page) {
-    if (index < 0 || index >= kPages || !page) return;
-    CeditPage* old = m_pages[index];
-    m_pages[index] = page;
-    m_stack->insertWidget(index, page);
-    if (old) {
-        m_stack->removeWidget(old);
-        old->deleteLater();
-    }
+    add_pages(theEngine.m_panel_start_tab == 1 ? kMachinePage : kFlowPage, make_page);
     ShowCurrentPage();
 }
 
@@ -169,16 +108,8 @@ void Coperate::ShowCurrentPage() {
     for (size_t i = 0; i < m_buttons.size(); ++i)
         m_buttons[i]->setText(caption(kButtons[i].zh, kButtons[i].en, kButtons[i].key));
     caption_split();
-    if (cur >= 0 && cur < kPages && m_pages[cur]) {
-        m_stack->setCurrentWidget(m_pages[cur]);
-        m_pages[cur]->OnSetActive();
-    }
-    // The Config button keeps its red face whatever the tab.
-    QPushButton* config = button(1479);
-    QPalette pal = config->palette();
-    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-        pal.setColor(group, QPalette::Button, QColor(235, 0, 0));
-    config->setPalette(pal);
+    show_current();
+    paint_config_red(button(1479));
     place();
 }
 
@@ -210,15 +141,6 @@ void Coperate::OnExeFlow(int choice) {
     m_frame->refresh_toolbars();
 }
 
-void Coperate::keyPressEvent(QKeyEvent* ev) {
-    // Keys typed into the panel act on the drawing as if typed in the view.
-    if (m_frame->m_view) {
-        QKeyEvent copy(ev->type(), ev->key(), ev->modifiers(), ev->text(), ev->isAutoRepeat(), ev->count());
-        QCoreApplication::sendEvent(m_frame->m_view, &copy);
-    }
-    QWidget::keyPressEvent(ev);
-}
-
 void Coperate::resizeEvent(QResizeEvent* ev) {
     QWidget::resizeEvent(ev);
     place();
@@ -235,10 +157,5 @@ void Coperate::place() {
     place_controls(this, controls);
     // The tab control takes the panel's width and height from where it starts.
     const int y = m_tab_control->y();
-    m_tab_control->setGeometry(2, y, std::max(1, width() - 4), std::max(1, height() - y - 1));
-    const double f = std::max(0.5, theEngine.m_ui_factor);
-    const int tab_h = m_tab->sizeHint().height();
-    m_tab->setGeometry(0, 0, m_tab_control->width(), tab_h);
-    const int top = int(tab_h + f * 4.0);
-    m_stack->setGeometry(2, top, std::max(1, m_tab_control->width() - 4), std::max(1, m_tab_control->height() - top - 1));
+    place_tabs(QRect(2, y, std::max(1, width() - 4), std::max(1, height() - y - 1)));
 }

@@ -20,7 +20,6 @@
 #include "app/ui/history_pages.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/milling_page.h"
-#include "app/ui/operate_panel.h"
 #include "app/ui/optimize_page.h"
 #include "app/ui/sorting_page.h"
 #include "app/ui/work_progress.h"
@@ -43,17 +42,19 @@ struct PanelButton {
     int x, y, cx, cy;
     const char* zh;
     const char* en;  // language 2, and the key of language 3
+    void (CvornDoc::*handler)();
 };
+// Config (1173) opens the options dialogs, which are not built; ">>>" (1172) is the panel's own.
 const PanelButton kButtons[] = {
-    {1009, 2, 2, 45, 21, "打开", "open"},
-    {1010, 2, 24, 45, 21, "优化", "optimize"},
-    {1040, 2, 46, 45, 21, "发送", "send"},
-    {1173, 49, 2, 56, 22, "配置选项", "Config"},
-    {1054, 49, 25, 56, 20, "贴近坐标轴", "close to axis"},
-    {1055, 49, 46, 56, 21, "显示加工轨迹", "show runindex"},
-    {1172, 107, 2, 31, 20, "> > >", "> > >"},
-    {1174, 107, 24, 31, 20, "保存", "save"},
-    {1175, 107, 46, 31, 21, "模拟", "simu"},
+    {1009, 2, 2, 45, 21, "打开", "open", &CvornDoc::OnFileOpen},
+    {1010, 2, 24, 45, 21, "优化", "optimize", &CvornDoc::OnOptimizeChecked},
+    {1040, 2, 46, 45, 21, "发送", "send", &CvornDoc::OnSend},
+    {1173, 49, 2, 56, 22, "配置选项", "Config", nullptr},
+    {1054, 49, 25, 56, 20, "贴近坐标轴", "close to axis", &CvornDoc::OnCloseToAxis},
+    {1055, 49, 46, 56, 21, "显示加工轨迹", "show runindex", &CvornDoc::OnShowRunIndex},
+    {1172, 107, 2, 31, 20, "> > >", "> > >", nullptr},
+    {1174, 107, 24, 31, 20, "保存", "save", &CvornDoc::OnSaveAsOldPce},
+    {1175, 107, 46, 31, 21, "模拟", "simu", &CvornDoc::OnSimulate},
 };
 
 struct TabCaption {
@@ -110,6 +111,15 @@ void set_background(QWidget* w, QColor c) {
     QPalette pal = w->palette();
     pal.setColor(QPalette::Window, c);
     w->setPalette(pal);
+}
+
+void paint_config_red(QAbstractButton* config) {
+    // The Config button's face is red whatever the tab.
+    QPalette pal = config->palette();
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        pal.setColor(group, QPalette::Button, QColor(235, 0, 0));
+    config->setPalette(pal);
+    config->update();
 }
 
 QSize PanelTabBar::tabSizeHint(int index) const {
@@ -217,42 +227,16 @@ bool typed_int(const QString& text, int lo, int hi, int* out) {
     return true;
 }
 
-// ---- the panel ----
+// ---- the frame both panels share ----
 
-Cedit::Cedit(CMainFrame* frame) : m_frame(frame) {
-    setObjectName("Cedit");
+PanelFrame::PanelFrame(CMainFrame* frame, const char* name, const char* tab_name, int pages)
+    : m_frame(frame), m_pages(pages, nullptr) {
+    setObjectName(name);
     set_background(this, QColor(180, 180, 210));
     setFocusPolicy(Qt::ClickFocus);
     setMinimumSize(0, 0);
-    for (const PanelButton& b : kButtons) {
-        auto* btn = new QPushButton(this);
-        btn->setObjectName(QString("button%1").arg(b.id));
-        btn->setFocusPolicy(Qt::TabFocus);
-        m_buttons.push_back(btn);
-        const int id = b.id;
-        connect(btn, &QPushButton::clicked, this, [this, id] {
-            if (id == 1172) return OnNextTab();
-            if (m_frame->m_work && m_frame->m_work->busy()) return;
-            CvornDoc& d = *m_frame->m_doc;
-            switch (id) {
-            case 1009: d.OnFileOpen(); break;
-            case 1010: d.OnOptimizeChecked(); break;
-            case 1040: d.OnSend(); break;
-            case 1054: d.OnCloseToAxis(); break;
-            case 1055: d.OnShowRunIndex(); break;
-            case 1174: d.OnSaveAsOldPce(); break;
-            case 1175: d.OnSimulate(); break;
-            default: return;
-            }
-            m_frame->focus_view();
-            m_frame->refresh_toolbars();
-        });
-    }
-    // The options dialogs that Config opens are not built: the button stays, disabled.
-    button(1173)->setEnabled(false);
-
     m_tab_control = new QWidget(this);
-    m_tab_control->setObjectName("tab1222");
+    m_tab_control->setObjectName(tab_name);
     m_tab = new PanelTabBar(m_tab_control);
     m_tab->setExpanding(false);
     m_tab->setDrawBase(true);
@@ -261,28 +245,47 @@ Cedit::Cedit(CMainFrame* frame) : m_frame(frame) {
     m_stack->setFrameShape(QFrame::NoFrame);
 }
 
-QPushButton* Cedit::button(int id) const {
-    for (size_t i = 0; i < m_buttons.size(); ++i)
-        if (kButtons[i].id == id) return m_buttons[i];
-    return nullptr;
+CeditPage* PanelFrame::page(int index) const {
+    return index >= 0 && index < int(m_pages.size()) ? m_pages[index] : nullptr;
 }
 
-int Cedit::current() const { return m_tab ? m_tab->currentIndex() : -1; }
+int PanelFrame::current() const { return m_tab ? m_tab->currentIndex() : -1; }
 
-void Cedit::OnInitialUpdate() {
-    for (int i = 0; i < kPages; ++i) m_tab->addTab(tab_caption(i, false, 1));
-    const int start = theEngine.m_panel_start_tab;
-    m_tab->setCurrentIndex(start == 1 ? 8 : start == 2 ? 9 : 1);
-    for (int i = 0; i < kPages; ++i) {
-        m_pages[i] = make_page(m_frame, i);
+void PanelFrame::add_pages(int start_tab, CeditPage* (*make)(CMainFrame*, int)) {
+    m_tab->setCurrentIndex(start_tab);
+    for (size_t i = 0; i < m_pages.size(); ++i) {
+        m_pages[i] = make(m_frame, int(i));
         m_stack->addWidget(m_pages[i]);
     }
     connect(m_tab, &QTabBar::currentChanged, this, [this](int) { ShowCurrentPage(); });
-    ShowCurrentPage();
 }
 
-void Cedit::SetPage(int index, CeditPage* page) {
-    if (index < 0 || index >= kPages || !page) return;
+QPushButton* PanelFrame::add_button(int id, void (CvornDoc::*handler)()) {
+    auto* btn = new QPushButton(this);
+    btn->setObjectName(QString("button%1").arg(id));
+    btn->setFocusPolicy(Qt::TabFocus);
+    m_buttons.push_back(btn);
+    m_button_ids.push_back(id);
+    if (handler) {
+        std::function<void(CvornDoc&)> run(handler);
+        connect(btn, &QPushButton::clicked, this, [this, run] {
+            if (m_frame->m_work && m_frame->m_work->busy()) return;
+            run(*m_frame->m_doc);
+            m_frame->focus_view();
+            m_frame->refresh_toolbars();
+        });
+    }
+    return btn;
+}
+
+QPushButton* PanelFrame::button(int id) const {
+    for (size_t i = 0; i < m_buttons.size(); ++i)
+        if (m_button_ids[i] == id) return m_buttons[i];
+    return nullptr;
+}
+
+void PanelFrame::SetPage(int index, CeditPage* page) {
+    if (index < 0 || index >= int(m_pages.size()) || !page) return;
     CeditPage* old = m_pages[index];
     m_pages[index] = page;
     m_stack->insertWidget(index, page);
@@ -290,6 +293,47 @@ void Cedit::SetPage(int index, CeditPage* page) {
         m_stack->removeWidget(old);
         old->deleteLater();
     }
+    ShowCurrentPage();
+}
+
+void PanelFrame::show_current() {
+    if (CeditPage* p = current_page()) {
+        m_stack->setCurrentWidget(p);
+        p->OnSetActive();
+    }
+}
+
+void PanelFrame::place_tabs(const QRect& r) {
+    m_tab_control->setGeometry(r);
+    const double f = std::max(0.5, theEngine.m_ui_factor);
+    const int tab_h = m_tab->sizeHint().height();
+    m_tab->setGeometry(0, 0, r.width(), tab_h);
+    const int top = int(tab_h + f * 4.0);
+    m_stack->setGeometry(2, top, std::max(1, r.width() - 4), std::max(1, r.height() - top - 1));
+}
+
+void PanelFrame::keyPressEvent(QKeyEvent* ev) {
+    // Keys typed into the panel act on the drawing as if typed in the view.
+    if (m_frame->m_view) {
+        QKeyEvent copy(ev->type(), ev->key(), ev->modifiers(), ev->text(), ev->isAutoRepeat(), ev->count());
+        QCoreApplication::sendEvent(m_frame->m_view, &copy);
+    }
+    QWidget::keyPressEvent(ev);
+}
+
+// ---- the side panel ----
+
+Cedit::Cedit(CMainFrame* frame) : PanelFrame(frame, "Cedit", "tab1222", kPages) {
+    for (const PanelButton& b : kButtons) add_button(b.id, b.handler);
+    connect(button(1172), &QPushButton::clicked, this, [this] { OnNextTab(); });
+    // The options dialogs that Config opens are not built: the button stays, disabled.
+    button(1173)->setEnabled(false);
+}
+
+void Cedit::OnInitialUpdate() {
+    for (int i = 0; i < kPages; ++i) m_tab->addTab(tab_caption(i, false, 1));
+    const int start = theEngine.m_panel_start_tab;
+    add_pages(start == 1 ? 8 : start == 2 ? 9 : 1, make_page);
     ShowCurrentPage();
 }
 
@@ -303,17 +347,8 @@ void Cedit::ShowCurrentPage() {
         if (b.id == 1172) m_buttons[i]->setText(b.en);
         else m_buttons[i]->setText(QString::fromStdString(e.lang_button_caption(b.en, b.zh)));
     }
-    if (cur >= 0 && cur < kPages && m_pages[cur]) {
-        m_stack->setCurrentWidget(m_pages[cur]);
-        m_pages[cur]->OnSetActive();
-    }
-    // The Config button's face is red whatever the tab.
-    QPushButton* config = button(1173);
-    QPalette pal = config->palette();
-    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-        pal.setColor(group, QPalette::Button, QColor(235, 0, 0));
-    config->setPalette(pal);
-    config->update();
+    show_current();
+    paint_config_red(button(1173));
     place();
 }
 
@@ -321,15 +356,6 @@ void Cedit::OnNextTab() {
     const int n = m_tab->count();
     const int c = m_tab->currentIndex();
     m_tab->setCurrentIndex(c + 1 < n ? c + 1 : 0);  // raises ShowCurrentPage
-}
-
-void Cedit::keyPressEvent(QKeyEvent* ev) {
-    // Keys typed into the panel act on the drawing as if typed in the view.
-    if (m_frame->m_view) {
-        QKeyEvent copy(ev->type(), ev->key(), ev->modifiers(), ev->text(), ev->isAutoRepeat(), ev->count());
-        QCoreApplication::sendEvent(m_frame->m_view, &copy);
-    }
-    QWidget::keyPressEvent(ev);
 }
 
 void Cedit::resizeEvent(QResizeEvent* ev) {
@@ -347,12 +373,7 @@ void Cedit::place() {
     place_controls(this, controls);
     // The tab control takes the panel's width and height from where it starts.
     const int x = m_tab_control->x();
-    m_tab_control->setGeometry(x, 0, std::max(1, width() - x - 2), std::max(1, height() - 1));
-    const double f = std::max(0.5, theEngine.m_ui_factor);
-    const int tab_h = m_tab->sizeHint().height();
-    m_tab->setGeometry(0, 0, m_tab_control->width(), tab_h);
-    const int top = int(tab_h + f * 4.0);
-    m_stack->setGeometry(2, top, std::max(1, m_tab_control->width() - 4), std::max(1, m_tab_control->height() - top - 1));
+    place_tabs(QRect(x, 0, std::max(1, width() - x - 2), std::max(1, height() - 1)));
 }
 
 std::string panel_report_line(const QWidget* panel) {
@@ -364,10 +385,8 @@ std::string panel_report_line(const QWidget* panel) {
         if (!panel->rect().contains(c) || !caption_fits(w)) ++cut;
     }
     std::string page = "-";
-    const CeditPage* shown = nullptr;
-    if (auto* side = qobject_cast<const Cedit*>(panel); side && side->current() >= 0) shown = side->page(side->current());
-    else if (auto* operate = qobject_cast<const Coperate*>(panel)) shown = operate->current_page();
-    if (shown) page = shown->objectName().toStdString();
+    if (auto* frame = qobject_cast<const PanelFrame*>(panel); frame && frame->current_page())
+        page = frame->current_page()->objectName().toStdString();
     return vorn::c_format("vorn panel %s %d %d %d %d %d %d %s", panel->objectName().toStdString().c_str(),
                           panel->isVisible() ? 1 : 0, r.x(), r.y(), r.width(), r.height(), cut, page.c_str());
 }

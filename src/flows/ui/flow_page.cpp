@@ -107,7 +107,7 @@ Coperate2::Coperate2(CMainFrame* frame) : CeditPage(frame, "Coperate2", QColor(1
     connect(m_list, &QTableWidget::cellDoubleClicked, this, &Coperate2::OnListDblClk);
 
     RefreshList();
-    OnEdit();
+    show_editing();
 }
 
 void Coperate2::RefreshList() {
@@ -332,11 +332,15 @@ void Coperate2::OnBot() {
     focus_list();
 }
 
-void Coperate2::OnEdit() {
-    boxes_to_members();
+void Coperate2::show_editing() {
     const bool on = m_edit != 0;
     for (QWidget* w : std::initializer_list<QWidget*>{m_save, m_del, m_up, m_down, m_add, m_top, m_bot, m_auto_box})
         w->setVisible(on);
+}
+
+void Coperate2::OnEdit() {
+    boxes_to_members();
+    show_editing();
     disarm();
     focus_list();
 }

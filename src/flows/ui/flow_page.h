@@ -55,6 +55,8 @@ private:
     void boxes_to_members();
     void members_to_boxes();
     void focus_list();
+    // The editing buttons and "auto" are shown only while "edit" is ticked.
+    void show_editing();
 
     int m_suppress = 0;
 };
