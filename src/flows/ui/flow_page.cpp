@@ -7,7 +7,6 @@
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -274,60 +273,52 @@ void Coperate2::OnDel() {
     focus_list();
 }
 
-void Coperate2::OnUp() {
+// "up" and "top" (toward -1) take a row but the first, "down" and "bot" (toward +1) a row but
+// the last; an empty list does nothing and says nothing.
+int Coperate2::movable_row(int toward) const {
     const int i = selected_row();
-    if (i >= 1) {
-        theEngine.swap_flow_rows(i);
+    const bool ok = toward < 0 ? i >= 1 : i >= 0 && i < m_list->rowCount() - 1;
+    if (ok) return i;
+    if (m_list->rowCount() > 0) {
+        if (toward < 0) please_click("please click one row(except first)", "没有高亮显示的行(第一行不算)");
+        else please_click("please click one row(except last)", "没有高亮显示的行(最后一行不算)");
+    }
+    return -1;
+}
+
+// The row swaps with its neighbour; the selection moves with it.
+void Coperate2::step_row(int toward) {
+    if (const int i = movable_row(toward); i >= 0) {
+        if (toward < 0) theEngine.swap_flow_rows(i);
+        else theEngine.flow_swap_next(i);
         theEngine.save_flows();
         m_suppress = 1;
         write_row(i);
-        write_row(i - 1);
+        write_row(i + toward);
         m_suppress = 0;
-        m_list->setCurrentCell(i - 1, 0);
-        m_list->selectRow(i - 1);
-    } else if (m_list->rowCount() > 0) {
-        please_click("please click one row(except first)", "没有高亮显示的行(第一行不算)");
+        m_list->setCurrentCell(i + toward, 0);
+        m_list->selectRow(i + toward);
     }
     focus_list();
 }
 
-void Coperate2::OnDown() {
-    const int i = selected_row();
-    if (i >= 0 && i < m_list->rowCount() - 1) {
-        theEngine.flow_swap_next(i);
-        theEngine.save_flows();
-        m_suppress = 1;
-        write_row(i);
-        write_row(i + 1);
-        m_suppress = 0;
-        m_list->setCurrentCell(i + 1, 0);
-        m_list->selectRow(i + 1);
-    } else if (m_list->rowCount() > 0) {
-        please_click("please click one row(except last)", "没有高亮显示的行(最后一行不算)");
-    }
-    focus_list();
-}
+void Coperate2::OnUp() { step_row(-1); }
+void Coperate2::OnDown() { step_row(1); }
 
 void Coperate2::OnTop() {
-    const int i = selected_row();
-    if (i >= 1) {
+    if (const int i = movable_row(-1); i >= 0) {
         theEngine.move_flow_row_top(i);
         theEngine.save_flows();
         RefreshList();
-    } else if (m_list->rowCount() > 0) {
-        please_click("please click one row(except first)", "没有高亮显示的行(第一行不算)");
     }
     focus_list();
 }
 
 void Coperate2::OnBot() {
-    const int i = selected_row();
-    if (i >= 0 && i < m_list->rowCount() - 1) {
+    if (const int i = movable_row(1); i >= 0) {
         theEngine.flow_move_to_end(i);
         theEngine.save_flows();
         RefreshList();
-    } else if (m_list->rowCount() > 0) {
-        please_click("please click one row(except last)", "没有高亮显示的行(最后一行不算)");
     }
     focus_list();
 }

@@ -52,6 +52,8 @@ private:
     void write_row(int i);
     void disarm();
     void run_row(bool document);
+    int movable_row(int toward) const;
+    void step_row(int toward);
     void boxes_to_members();
     void members_to_boxes();
     void focus_list();
