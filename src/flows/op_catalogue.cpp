@@ -380,6 +380,20 @@ int fill_operation_list(std::vector<op_list_entry>& list, int category, int lang
     return 0;
 }
 
+std::string op_category_caption(int category, int language) {
+    static const char* const kCaptions[kOpCategories][2] = {
+        {"1: optimize", "1: 优化整版图形(不用先选中线条)"},
+        {"2: select", "2: 选择线条"},
+        {"3: edit selected", "3: 处理选中的线条"},
+        {"4: set param", "4: 设置参数"},
+        {"5: execute sub flow", "5: 执行子流程"},
+        {"6: draw", "6: 画图"},
+        {"7: status", "7: 操作模式"},
+    };
+    if (category < 0 || category >= kOpCategories) return {};
+    return kCaptions[category][language >= 2 ? 0 : 1];
+}
+
 }  // namespace vorn
 
 std::string Cengine::op_name(int code, int hint) const {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+class Cengine;
+
 namespace vorn {
 
 constexpr int kOpCategories = 7;
@@ -33,5 +35,13 @@ struct op_list_entry {
 // setting below 2 and in English otherwise, and returns 0. A category outside 0 to 6 adds
 // nothing and leaves the list as it was.
 int fill_operation_list(std::vector<op_list_entry>& list, int category, int language);
+
+// The add-operation dialog's caption of category 0 to 6, Chinese for a language setting below
+// 2 ("1: optimize" ... "7: status" in English); empty for any other category.
+std::string op_category_caption(int category, int language);
+
+// The current value of the setting that code 4001 to 4051 stores, as the add-operation dialog
+// shows it: "%g", the three int settings as plain integers; empty for any other code.
+std::string param_setting_text(const Cengine& e, int code);
 
 }  // namespace vorn

@@ -6,9 +6,11 @@
 #include <iterator>
 
 #include "engine/engine.h"
+#include "flows/op_catalogue.h"
 #include "geometry/path_group.h"
 #include "operations/one_direction.h"
 #include "platform/message.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -301,6 +303,12 @@ int store_param(Cengine& e, int code, double v) {
 }
 
 }  // namespace
+
+std::string vorn::param_setting_text(const Cengine& e, int code) {
+    if (code < 4001 || code > 4051) return {};
+    const param_slot& s = kParamSlots[code - 4001];
+    return s.i ? vorn::c_format("%d", e.*s.i) : vorn::c_format("%g", e.*s.d);
+}
 
 int Cengine::run_op(int row, int code, int table) {
     double v = 0.0;

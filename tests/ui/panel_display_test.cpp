@@ -99,7 +99,7 @@ TEST(PanelDisplay, RightHandPanelWholeOnASmallScreen) {
     const struct {
         int language, start_tab;
         const char* page;
-    } cases[] = {{2, 0, "Coperate2"}, {2, 1, "Coperate1"}, {1, 1, "Coperate1"}};
+    } cases[] = {{2, 0, "Coperate2"}, {2, 1, "Coperate1"}, {1, 1, "Coperate1"}, {1, 0, "Coperate2"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.language) + " " + c.page);
         Csettings s;

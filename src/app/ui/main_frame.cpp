@@ -1,4 +1,5 @@
 #include "app/ui/main_frame.h"
+#include "flows/ui/flow_page.h"
 
 #include <QSocketNotifier>
 
@@ -690,14 +691,21 @@ void CMainFrame::OnTrayExit() {
     quit(0);
 }
 
+Coperate2* CMainFrame::flow_page() const {
+    return m_operate_panel ? qobject_cast<Coperate2*>(m_operate_panel->page(Coperate::kFlowPage)) : nullptr;
+}
+
 int CMainFrame::StopFlowRecording() {
-    // The right-hand panel's flow page unticks its recording box here once it exists.
     theEngine.m_flow_recording = 0;
+    if (Coperate2* page = flow_page()) page->StopRecording();
     return 0;
 }
 
 int CMainFrame::RefreshFlowList() {
-    // Refills the right-hand panel's flow page once it exists.
+    Coperate2* page = flow_page();
+    if (!page) return 0;
+    page->RefreshList();
+    if (theEngine.m_flows[0].rows > 1) page->ScrollToLast();
     return 0;
 }
 

@@ -19,6 +19,7 @@
 
 class Cedit;
 class Coperate;
+class Coperate2;
 class CvornDoc;
 class CvornView;
 class QLabel;
@@ -52,6 +53,8 @@ public:
     void OnTrayExit();
     int StopFlowRecording();
     int RefreshFlowList();
+    // The right-hand panel's flow page, nullptr while there is none.
+    Coperate2* flow_page() const;
 
     // Runs a command of the menus, toolbars and tray; false when nothing handles the id.
     bool run_command(int id);

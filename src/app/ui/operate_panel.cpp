@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "app/ui/machine_page.h"
+#include "flows/ui/flow_page.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/work_progress.h"
 #include "commands/vorn_doc.h"
@@ -61,10 +62,10 @@ QString tab_caption(int index, bool active, int language) {
     return QString::fromStdString(s);
 }
 
-// The page of each tab. The flow list page takes its slot here once it is built.
+// The page of each tab.
 CeditPage* make_page(CMainFrame* frame, int index) {
     if (index == Coperate::kMachinePage) return new Coperate1(frame);
-    return new CeditPage(frame, "Coperate2", QColor(180, 180, 210));
+    return new Coperate2(frame);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "commands/vorn_doc.h"
 #include "engine/engine.h"
 #include "flows/custom_page.h"
+#include "flows/ui/flow_list.h"
 
 namespace {
 
@@ -146,25 +147,11 @@ void Cedit5::RefreshList() {
     const flow_table& f = e.m_flows[0];
     m_list->clearContents();
     m_list->setRowCount(f.rows);
-    for (int i = 0; i < f.rows; ++i) {
-        auto* id = new QTableWidgetItem(QString::number(f.code[i]));
-        id->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-        id->setCheckState(f.checked[i] ? Qt::Checked : Qt::Unchecked);
-        m_list->setItem(i, 0, id);
-        m_list->setItem(i, 1, new QTableWidgetItem(qs(e.op_name(f.code[i], 0))));
-        const bool valued = f.code[i] >= 4001 && f.code[i] <= 4999;
-        m_list->setItem(i, 2, new QTableWidgetItem(valued ? QString::asprintf("%g", f.param[i]) : QString()));
-    }
+    for (int i = 0; i < f.rows; ++i) vorn::write_flow_row(m_list, i);
     m_suppress = 0;
 }
 
-int Cedit5::selected_row() const {
-    const QList<QTableWidgetSelectionRange> ranges = m_list->selectedRanges();
-    int row = -1;
-    for (const auto& r : ranges)
-        if (row < 0 || r.topRow() < row) row = r.topRow();
-    return row;
-}
+int Cedit5::selected_row() const { return vorn::first_selected_row(m_list); }
 
 void Cedit5::OnItemChanged() {
     if (m_suppress) return;

@@ -1,0 +1,15 @@
+// The main flow as the flow pages list it: one list row per flow row, the code with the row's
+// box, the catalogue name, and for the set-parameter codes the value (and the hint where the
+// list has a note column).
+#pragma once
+
+class QTableWidget;
+
+namespace vorn {
+
+// Writes list row i from main-flow row i; the list's change signals are held back meanwhile.
+void write_flow_row(QTableWidget* list, int i);
+// The lowest selected list row, -1 with none.
+int first_selected_row(const QTableWidget* list);
+
+}  // namespace vorn
