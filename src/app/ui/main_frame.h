@@ -19,6 +19,7 @@
 
 class Cedit;
 class Cmachine;
+class Coperate;
 class CvornDoc;
 class CvornView;
 class QLabel;
@@ -133,7 +134,7 @@ public:
     CvornDoc* m_doc = nullptr;
     CvornView* m_view = nullptr;
     Cedit* m_side_panel = nullptr;
-    QWidget* m_operate_panel = nullptr;  // Coperate
+    Coperate* m_operate_panel = nullptr;
     Cmachine* m_machine_panel = nullptr;
     QSplitter* m_splitter = nullptr;
     std::vector<QToolBar*> m_toolbar1, m_toolbar2;  // each toolbar in its separator groups

@@ -13,6 +13,7 @@
 
 #include <cstring>
 
+#include "app/ui/hold_jog.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/side_panel.h"
 #include "engine/engine.h"
@@ -89,10 +90,7 @@ const std::vector<Cmachine::CommandButton>& Cmachine::command_buttons() {
 
 Cmachine::Cmachine(CMainFrame* frame) : m_frame(frame) {
     setObjectName("Cmachine");
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, kBackground);
-    setPalette(pal);
+    set_background(this, kBackground);
     setFocusPolicy(Qt::ClickFocus);
     build();
 }
@@ -124,6 +122,14 @@ void Cmachine::build() {
     for (int p = 0; p < 8; ++p) {
         m_jog[p] = push(vorn::c_format("jog %s", jog_label(jog_code(JogButton(p), 0))).c_str());
         grid->addWidget(m_jog[p], kJogCells[p].row, kJogCells[p].col);
+        // The stop goes where the jog went, whatever head is chosen meanwhile.
+        auto start = [this, p] {
+            m_jog_head = m_head;
+            theEngine.send_machine_text(jog_command(JogButton(p), m_jog_speed, theEngine.m_machine_orientation), m_jog_head);
+            m_frame->redraw();
+        };
+        auto stop = [this] { theEngine.send_machine_text(machine_cmd(kCmdJogStop), m_jog_head); };
+        new HoldJog(m_jog[p], this, start, stop);
     }
     for (int p = 0; p < 4; ++p) {
         m_step[p] = push(vorn::c_format("step %s", step_label(step_code(StepButton(p), 0))).c_str());

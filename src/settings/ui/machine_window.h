@@ -118,4 +118,5 @@ private:
     QLineEdit* m_speed_edit = nullptr;
     QLineEdit* m_cmd_edit = nullptr;
     vorn::JogLink m_link;
+    int m_jog_head = 0;
 };
