@@ -11,13 +11,14 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include <cstring>
+#include <cstdlib>
 
 #include "app/ui/hold_jog.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/side_panel.h"
 #include "engine/engine.h"
 #include "machine/commands.h"
+#include "platform/message.h"
 #include "platform/text.h"
 #include "view/vorn_view.h"
 
@@ -45,6 +46,7 @@ constexpr Cell kStepCells[4] = {{1, 5}, {1, 3}, {0, 4}, {2, 4}};
 constexpr Cell kHeadCells[4] = {{3, 3}, {3, 4}, {4, 3}, {4, 4}};
 constexpr Cell kSpeedCell = {1, 1}, kOrientCell = {1, 4}, kCmdEditCell = {3, 12};
 constexpr int kRows = 5;
+constexpr double kMaxJogSpeed = 10000.0;
 
 }  // namespace
 
@@ -242,10 +244,16 @@ void Cmachine::OnOrientation(int item) {
 void Cmachine::OnJogSpeedEdited() {
     const QString text = m_speed_edit->text().trimmed();
     if (text.isEmpty() || text == ".") return;
-    // A refused speed puts the one still in use back in the field, so that what the operator
-    // reads is what the head gets.
-    if (!typed_number(text, 0.0, 10000.0, &m_jog_speed))
+    const std::string s = text.toStdString();
+    char* end = nullptr;
+    const double v = std::strtod(s.c_str(), &end);
+    if (*end != '\0' || !(v >= 0.0 && v <= kMaxJogSpeed)) {
+        vorn::message_box(vorn::c_format("Please enter a number between %g and %g.", 0.0, kMaxJogSpeed));
+        // The field shows the speed the jogs go on sending.
         m_speed_edit->setText(QString::fromStdString(vorn::c_format("%g", m_jog_speed)));
+        return;
+    }
+    m_jog_speed = v;
 }
 
 const vorn::JogLink& Cmachine::jog_link() {
