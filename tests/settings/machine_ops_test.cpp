@@ -100,13 +100,6 @@ protected:
         sc.feedback_after_start = code;
         return sc;
     }
-    bool status_saw(const std::string& text) const {
-        for (const auto& l : status.lines())
-            if (l.text.find(text) != std::string::npos) return true;
-        for (const auto& l : m_status.lines())
-            if (l.text.find(text) != std::string::npos) return true;
-        return false;
-    }
 
     MachinePollThread worker;
 };
