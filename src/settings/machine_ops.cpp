@@ -254,3 +254,50 @@ void machine_send(CvornDoc& doc, int which) {
     }
     e.end_edit(320);
 }
+
+void run_machine_button(CvornDoc& doc, MachineButton b, int head, const std::string& cmd_text) {
+    Cengine& e = theEngine;
+    using B = MachineButton;
+    switch (b) {
+    case B::repeat1: machine_repeat(e, 0); break;
+    case B::repeat2: machine_repeat(e, 1); break;
+    case B::repeat12: machine_start_both(e); break;
+    case B::repeat3: machine_repeat(e, 2); break;
+    case B::repeat4: machine_repeat(e, 3); break;
+    case B::pause1: machine_pause(e, 0); break;
+    case B::pause2: machine_pause(e, 1); break;
+    case B::pause12: machine_pause_both(e); break;
+    case B::pause3: machine_pause(e, 2); break;
+    case B::pause4: machine_pause(e, 3); break;
+    case B::cancel1: machine_cancel(e, 0); break;
+    case B::cancel2: machine_cancel(e, 1); break;
+    case B::cancel12: machine_cancel_both(e); break;
+    case B::cancel3: machine_cancel(e, 2); break;
+    case B::cancel4: machine_cancel(e, 3); break;
+    case B::set_zero: machine_set_zero(e, head); break;
+    case B::to_range: send(e, kCmdFrame, head); break;
+    case B::absorb: send(e, kCmdSuction, head); break;
+    case B::origin: send(e, kCmdHome, head); break;
+    case B::to_zero: machine_to_zero(e, head); break;
+    case B::to_laser: machine_to_laser(e, head); break;
+    case B::fast_slow: send(e, kCmdFastSlow, head); break;
+    case B::clamp: send(e, kCmdClamp, head); break;
+    case B::conti2: send(e, kCmdRepeatAlways, head); break;
+    case B::roll: send(e, kCmdPull, head); break;
+    case B::send1: machine_send(doc, 1); break;
+    case B::send2: machine_send(doc, 2); break;
+    case B::send12: machine_send(doc, 12); break;
+    case B::send3: machine_send(doc, 3); break;
+    case B::send4: machine_send(doc, 4); break;
+    case B::conti_one: return doc.OnOnePageContinue();
+    case B::cmd:
+    case B::cmd30:
+    case B::cmd34:
+        if (b == B::cmd) machine_free_cmd(e, cmd_text);
+        else machine_free_cmd_twice(e, b == B::cmd30 ? 30 : 34);
+        if (vorn::Operator* op = vorn::the_operator()) op->focus_view();
+        return;
+    }
+    if (vorn::Operator* op = vorn::the_operator()) op->focus_view();
+    redraw();
+}

@@ -55,3 +55,17 @@ void machine_free_cmd_twice(Cengine& e, int number);
 
 // The send buttons: 1, 2, 12, 3 or 4.
 void machine_send(CvornDoc& doc, int which);
+
+// The window's command buttons, each by its English caption's meaning.
+enum class MachineButton {
+    repeat1, repeat2, repeat12, repeat3, repeat4,
+    pause1, pause2, pause12, pause3, pause4,
+    cancel1, cancel2, cancel12, cancel3, cancel4,
+    set_zero, to_range, cmd, cmd30, cmd34, absorb, origin, to_zero,
+    send1, send2, send12, send3, send4,
+    to_laser, fast_slow, clamp, conti2, roll, conti_one,
+};
+// Runs one button: its commands, then the view gets the keyboard focus and repaints (the free
+// command buttons only give the focus; "conti one" leaves both to the document command).
+// head: the chosen head 0..3; cmd_text: the free command's field.
+void run_machine_button(CvornDoc& doc, MachineButton b, int head, const std::string& cmd_text = "");

@@ -564,3 +564,74 @@ TEST_F(MachineOpsTest, SendButtonsByBeams) {
     }
     EXPECT_EQ(e.m_send_heads, 1);
 }
+
+// Every command button by the chosen head (head 3 here) with one beam: the bytes, the heads in
+// order, and the view's focus and repaint after it.
+TEST_F(MachineOpsTest, EachButtonsBytesHeadsAndOrder) {
+    MachineSim sim(heads(4));
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    using B = MachineButton;
+    struct Case {
+        const char* name;
+        B button;
+        std::vector<std::pair<int, std::string>> sent;
+        bool redraw;
+    };
+    const std::string r = "cmd(1002)", p = "cmd(1005)", c = "cmd(1006)";
+    const Case cases[] = {
+        {"1 repeat", B::repeat1, {{1, r}, {1, r}}, true},
+        {"2 repeat", B::repeat2, {{2, r}, {2, r}}, true},
+        {"12repeat", B::repeat12, {{1, r}, {1, r}}, true},
+        {"3 repeat", B::repeat3, {{3, r}, {3, r}}, true},
+        {"4 repeat", B::repeat4, {{4, r}, {4, r}}, true},
+        {"1 pause", B::pause1, {{1, p}, {1, p}}, true},
+        {"2 pause", B::pause2, {{2, p}, {2, p}}, true},
+        {"12pause", B::pause12, {{1, p}, {2, p}, {1, p}, {2, p}}, true},
+        {"3 pause", B::pause3, {{3, p}, {3, p}}, true},
+        {"4 pause", B::pause4, {{4, p}, {4, p}}, true},
+        {"1 cancel", B::cancel1, {{1, c}, {1, c}}, true},
+        {"2 cancel", B::cancel2, {{2, c}, {2, c}}, true},
+        {"12cancel", B::cancel12, {{1, c}, {2, c}, {1, c}, {2, c}, {1, c}, {2, c}}, true},
+        {"3 cancel", B::cancel3, {{3, c}, {3, c}}, true},
+        {"4 cancel", B::cancel4, {{4, c}, {4, c}}, true},
+        {"set zero", B::set_zero, {{3, "cmd(1008)"}}, true},
+        {"to range", B::to_range, {{3, "cmd(1009)"}}, true},
+        {"cmd", B::cmd, {{1, "cmd(1028,5)"}}, false},
+        {"cmd30", B::cmd30, {{1, "cmd(1028,30)"}, {1, "cmd(1028,30)"}}, false},
+        {"cmd34", B::cmd34, {{1, "cmd(1028,34)"}, {1, "cmd(1028,34)"}}, false},
+        {"absorb", B::absorb, {{3, "cmd(1047)"}}, true},
+        {"origin", B::origin, {{3, "cmd(1003)"}}, true},
+        {"to zero", B::to_zero, {{3, "cmd(1040)"}}, true},
+        {"to laser", B::to_laser, {{3, "cmd(1054)"}}, true},
+        {"slow", B::fast_slow, {{3, "cmd(1056)"}}, true},
+        {"clamp", B::clamp, {{3, "cmd(1055)"}}, true},
+        {"conti2", B::conti2, {{3, "cmd(1029)"}}, true},
+        {"roll", B::roll, {{3, "cmd(1048)"}}, true},
+    };
+    theEngine.m_beams = 0;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const size_t from = sim.requests().size();
+        op.focus = op.redraws = 0;
+        run_machine_button(doc, k.button, 2, "5");
+        ASSERT_TRUE(sim.wait_requests(from + k.sent.size(), 2000));
+        vorn::sleep_ms(20);
+        std::vector<std::pair<int, std::string>> got;
+        for (const Sent& s : commands(sim, from)) got.emplace_back(s.head, s.text);
+        EXPECT_EQ(got, k.sent);
+        EXPECT_EQ(op.focus, 1);
+        EXPECT_EQ(op.redraws > 0, k.redraw);
+    }
+    EXPECT_TRUE(m_msgs.shown.empty());
+}
+
+// "conti one" is the document's one-page continue: its refusal shows, and the button neither
+// takes the focus nor repaints on its own.
+TEST_F(MachineOpsTest, ContiOneRunsTheDocumentCommand) {
+    theEngine.m_beams = 4;
+    op.focus = op.redraws = 0;
+    run_machine_button(doc, MachineButton::conti_one, 0);
+    EXPECT_EQ(boxes(), std::vector<std::string>{"headtype>=4 error"});
+    EXPECT_EQ(op.focus, 0);
+    EXPECT_EQ(op.redraws, 0);
+}
