@@ -10,6 +10,7 @@
 #include "machine/commands.h"
 #include "platform/message.h"
 #include "platform/operator.h"
+#include "settings/machine_ops.h"
 
 namespace vorn {
 
@@ -241,9 +242,9 @@ void MouseDispatch::OnKeyDown(int key, int flags, const JogLink* jog) {
             return;
         case kKeyPeriod: case kKeySlash:
             if (!ctrl) break;
-            // Set zero and fast/slow belong to the machine window, which is not built yet:
-            // without it there is nothing to send.
-            if (key == kKeySlash && jog_link_up(e, jog) && !m_jog_active) send_text(machine_cmd(kCmdFastSlow), jog->head);
+            // The machine window's set zero and fast/slow, once per press (auto-repeat holds it).
+            if (jog_link_up(e, jog) && !m_jog_active && m_doc)
+                run_machine_button(*m_doc, key == kKeyPeriod ? MachineButton::set_zero : MachineButton::fast_slow, jog->head);
             m_jog_active = 1;
             return;
         default:
