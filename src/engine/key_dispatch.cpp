@@ -10,7 +10,6 @@
 #include "machine/commands.h"
 #include "platform/message.h"
 #include "platform/operator.h"
-#include "settings/machine_ops.h"
 
 namespace vorn {
 
@@ -242,9 +241,10 @@ void MouseDispatch::OnKeyDown(int key, int flags, const JogLink* jog) {
             return;
         case kKeyPeriod: case kKeySlash:
             if (!ctrl) break;
-            // The machine window's set zero and fast/slow, once per press (auto-repeat holds it).
-            if (jog_link_up(e, jog) && !m_jog_active && m_doc)
-                run_machine_button(*m_doc, key == kKeyPeriod ? MachineButton::set_zero : MachineButton::fast_slow, jog->head);
+            if (jog_link_up(e, jog) && !m_jog_active) {
+                const auto& run = key == kKeyPeriod ? jog->set_zero : jog->fast_slow;
+                if (run) run();
+            }
             m_jog_active = 1;
             return;
         default:

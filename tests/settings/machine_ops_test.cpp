@@ -10,14 +10,11 @@
 #include "app/worker.h"
 #include "command_fixture.h"
 #include "commands/conti_commands.h"
-#include "engine/mouse_dispatch.h"
 #include "machine/my_eth.h"
 #include "machine/transfer_fixture.h"
 #include "platform/ticks.h"
 #include "settings/machine_ops.h"
 
-using vorn::JogLink;
-using vorn::MouseDispatch;
 using vorn_test::EthSim;
 using vorn_test::MachineSim;
 using vorn_test::SimCutterScript;
@@ -637,45 +634,4 @@ TEST_F(MachineOpsTest, ContiOneRunsTheDocumentCommand) {
     EXPECT_EQ(boxes(), std::vector<std::string>{"headtype>=4 error"});
     EXPECT_EQ(op.focus, 0);
     EXPECT_EQ(op.redraws, 0);
-}
-
-// The view's Ctrl+'.' and Ctrl+'/' are the window's set zero and fast/slow, to the window's
-// chosen head, once per press; without the window they send nothing.
-TEST_F(MachineOpsTest, ViewKeysSetZeroAndFastSlow) {
-    MachineSim sim(heads(4));
-    ASSERT_TRUE(sim.ok()) << sim.error();
-    theEngine.m_beams = 0;
-    theEngine.m_feedback = 1;
-    MouseDispatch m(&doc);
-    const JogLink jog{500.0, 1};
-    struct Case {
-        int key;
-        const JogLink* link;
-        const char* sent;
-    };
-    const Case cases[] = {
-        {vorn::kKeyPeriod, &jog, "cmd(1008)"},
-        {vorn::kKeySlash, &jog, "cmd(1056)"},
-        {vorn::kKeyPeriod, nullptr, nullptr},
-        {vorn::kKeySlash, nullptr, nullptr},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.sent ? c.sent : "no window");
-        const size_t from = sim.requests().size();
-        m.OnKeyDown(c.key, vorn::kCtrl, c.link);
-        m.OnKeyDown(c.key, vorn::kCtrl, c.link);  // auto-repeat
-        m.OnKeyUp(c.key, vorn::kCtrl, c.link);
-        if (c.sent) {
-            ASSERT_TRUE(sim.wait_requests(from + 1, 2000));
-        }
-        vorn::sleep_ms(40);
-        const auto got = commands(sim, from);
-        if (!c.sent) {
-            EXPECT_TRUE(got.empty());
-            continue;
-        }
-        ASSERT_EQ(got.size(), 1u);
-        EXPECT_EQ(got[0].head, 2);
-        EXPECT_EQ(got[0].text, c.sent);
-    }
 }

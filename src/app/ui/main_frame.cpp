@@ -29,6 +29,7 @@
 #include "app/toolbar_table.h"
 #include "app/ui/history_pages.h"
 #include "app/ui/message_box.h"
+#include "app/ui/operate_panel.h"
 #include "app/ui/side_panel.h"
 #include "app/ui/vorn_app.h"
 #include "app/ui/work_progress.h"
@@ -38,6 +39,7 @@
 #include "engine/paint.h"
 #include "engine/engine.h"
 #include "machine/link.h"
+#include "settings/ui/machine_window.h"
 #include "import/ui/open_file_dialog.h"
 #include "view/vorn_view.h"
 
@@ -229,9 +231,10 @@ int CMainFrame::OnCreateClient() {
     m_view = new CvornView(m_doc);
     if (e.m_layout_vertical) {
         m_splitter = new QSplitter(Qt::Horizontal, this);
-        m_operate_panel = make_panel("Coperate");
+        m_operate_panel = new Coperate(this);
         m_splitter->addWidget(m_view);
         m_splitter->addWidget(m_operate_panel);
+        m_operate_panel->OnInitialUpdate();
     } else {
         m_splitter = new QSplitter(Qt::Vertical, this);
         m_side_panel = new Cedit(this);
@@ -239,8 +242,9 @@ int CMainFrame::OnCreateClient() {
         m_side_panel->OnInitialUpdate();
         m_splitter->addWidget(m_view);
         if (e.m_show_machine_window) {
-            m_machine_panel = make_panel("Cmachine");
+            m_machine_panel = new Cmachine(this);
             m_splitter->addWidget(m_machine_panel);
+            m_machine_panel->OnInitialUpdate();
         }
     }
     m_splitter->setChildrenCollapsible(false);
@@ -503,7 +507,8 @@ void CMainFrame::showEvent(QShowEvent* ev) {
     if (std::getenv("VORN_TEST_PANELS") && !m_panels_reported) {
         m_panels_reported = 1;
         QTimer::singleShot(3000, this, [this] {
-            for (QWidget* p : {static_cast<QWidget*>(m_side_panel), m_operate_panel, m_machine_panel})
+            for (QWidget* p : {static_cast<QWidget*>(m_side_panel), static_cast<QWidget*>(m_operate_panel),
+                               static_cast<QWidget*>(m_machine_panel)})
                 if (p) std::fprintf(stderr, "%s\n", panel_report_line(p).c_str());
             std::fflush(stderr);
         });
@@ -718,6 +723,7 @@ void CMainFrame::focus_view() {
 
 void CMainFrame::show_current_page() {
     if (m_side_panel) m_side_panel->ShowCurrentPage();
+    if (m_operate_panel) m_operate_panel->ShowCurrentPage();
 }
 
 void CMainFrame::reset_run_index() {

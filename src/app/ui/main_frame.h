@@ -18,6 +18,8 @@
 #include "platform/status.h"
 
 class Cedit;
+class Cmachine;
+class Coperate;
 class CvornDoc;
 class CvornView;
 class QLabel;
@@ -132,8 +134,8 @@ public:
     CvornDoc* m_doc = nullptr;
     CvornView* m_view = nullptr;
     Cedit* m_side_panel = nullptr;
-    QWidget* m_operate_panel = nullptr;  // Coperate
-    QWidget* m_machine_panel = nullptr;  // Cmachine
+    Coperate* m_operate_panel = nullptr;
+    Cmachine* m_machine_panel = nullptr;
     QSplitter* m_splitter = nullptr;
     std::vector<QToolBar*> m_toolbar1, m_toolbar2;  // each toolbar in its separator groups
     int m_toolbar1_resource = 0, m_toolbar2_resource = 0;

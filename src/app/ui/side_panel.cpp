@@ -20,6 +20,7 @@
 #include "app/ui/history_pages.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/milling_page.h"
+#include "app/ui/operate_panel.h"
 #include "app/ui/optimize_page.h"
 #include "app/ui/sorting_page.h"
 #include "app/ui/work_progress.h"
@@ -36,26 +37,6 @@ namespace {
 constexpr double kDluPx = 1.5;
 
 int dlu(int units) { return int(std::lround(units * kDluPx * std::max(0.5, theEngine.m_ui_factor))); }
-
-void set_background(QWidget* w, QColor c) {
-    w->setAutoFillBackground(true);
-    QPalette pal = w->palette();
-    pal.setColor(QPalette::Window, c);
-    w->setPalette(pal);
-}
-
-// The tabs read whole: at least 60 pixels wide (scaled) and as wide as their caption.
-class PanelTabBar : public QTabBar {
-public:
-    using QTabBar::QTabBar;
-
-protected:
-    QSize tabSizeHint(int index) const override {
-        const double f = std::max(0.5, theEngine.m_ui_factor);
-        QSize s = QTabBar::tabSizeHint(index);
-        return {std::max(s.width(), int(60 * f)), std::max(s.height(), int(f * 25.0))};
-    }
-};
 
 struct PanelButton {
     int id;
@@ -123,6 +104,19 @@ bool is_control(const QWidget* w) {
 }
 
 }  // namespace
+
+void set_background(QWidget* w, QColor c) {
+    w->setAutoFillBackground(true);
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Window, c);
+    w->setPalette(pal);
+}
+
+QSize PanelTabBar::tabSizeHint(int index) const {
+    const double f = std::max(0.5, theEngine.m_ui_factor);
+    QSize s = QTabBar::tabSizeHint(index);
+    return {std::max(s.width(), int(60 * f)), std::max(s.height(), int(f * 25.0))};
+}
 
 void place_controls(QWidget* parent, const std::vector<DluControl>& controls) {
     (void)parent;
@@ -370,8 +364,10 @@ std::string panel_report_line(const QWidget* panel) {
         if (!panel->rect().contains(c) || !caption_fits(w)) ++cut;
     }
     std::string page = "-";
-    if (auto* side = qobject_cast<const Cedit*>(panel); side && side->current() >= 0 && side->page(side->current()))
-        page = side->page(side->current())->objectName().toStdString();
+    const CeditPage* shown = nullptr;
+    if (auto* side = qobject_cast<const Cedit*>(panel); side && side->current() >= 0) shown = side->page(side->current());
+    else if (auto* operate = qobject_cast<const Coperate*>(panel)) shown = operate->current_page();
+    if (shown) page = shown->objectName().toStdString();
     return vorn::c_format("vorn panel %s %d %d %d %d %d %d %s", panel->objectName().toStdString().c_str(),
                           panel->isVisible() ? 1 : 0, r.x(), r.y(), r.width(), r.height(), cut, page.c_str());
 }

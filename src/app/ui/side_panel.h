@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QString>
+#include <QTabBar>
 #include <QWidget>
 
 #include <string>
@@ -17,7 +18,6 @@ class QAbstractButton;
 class QLineEdit;
 class QPushButton;
 class QStackedWidget;
-class QTabBar;
 
 // One control placed by its rectangle in dialog units: the panels keep the original layout,
 // scaled, and widen a button whose caption would not read whole, pushing its neighbours on.
@@ -26,6 +26,17 @@ struct DluControl {
     int x, y, cx, cy;
 };
 void place_controls(QWidget* parent, const std::vector<DluControl>& controls);
+// A panel's or page's own background colour.
+void set_background(QWidget* w, QColor c);
+
+// The panels' tabs read whole: at least 60 pixels wide (scaled) and as wide as their caption.
+class PanelTabBar : public QTabBar {
+public:
+    using QTabBar::QTabBar;
+
+protected:
+    QSize tabSizeHint(int index) const override;
+};
 // True when the caption of a button or label reads whole at its present width.
 bool caption_fits(const QWidget* w);
 

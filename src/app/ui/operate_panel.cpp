@@ -1,0 +1,243 @@
+// The right-hand panel's frame: its buttons and split button, the tab bar over the page stack
+// and the captions in the current language. The pages' own controls are in their files.
+#include "app/ui/operate_panel.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QToolButton>
+
+#include <algorithm>
+#include <cstdint>
+
+#include "app/ui/machine_page.h"
+#include "app/ui/main_frame.h"
+#include "app/ui/work_progress.h"
+#include "commands/vorn_doc.h"
+#include "engine/engine.h"
+#include "machine/feedback.h"
+#include "platform/text.h"
+#include "platform/ticks.h"
+#include "view/vorn_view.h"
+
+namespace {
+
+struct PanelButton {
+    int id;
+    int x, y, cx, cy;
+    const char* zh;
+    const char* en;   // language 2
+    const char* key;  // the "lang.ini" key of language 3
+};
+// Three columns of buttons, then the split button beside "select industry".
+const PanelButton kButtons[] = {
+    {1478, 2, 2, 80, 18, "打开", "open", "open"},
+    {1053, 86, 2, 80, 18, "优化", "optimize", "optimize"},
+    {1119, 170, 2, 80, 18, "发送", "send", "send"},
+    {1480, 2, 22, 80, 18, "贴近坐标轴", "close to axis", "close to axis"},
+    {1481, 86, 22, 80, 18, "显示加工轨迹", "show runindex", "show runindex"},
+    {1479, 170, 22, 80, 18, "配置选项", "Config", "Config"},
+    {1507, 2, 42, 80, 18, "切换行业界面", "select industry", "switch"},
+};
+constexpr int kSplitX = 86, kSplitY = 42, kSplitCx = 164, kSplitCy = 18;
+constexpr int kTabTop = 63;
+
+QString caption(const char* zh, const char* en, const char* key) {
+    const Cengine& e = theEngine;
+    if (e.m_language == 0 || e.m_language == 1) return QString::fromStdString(zh);
+    if (e.m_language == 3) return QString::fromStdString(e.lang_button(key));
+    return QString::fromStdString(en);
+}
+
+QString tab_caption(int index, bool active, int language) {
+    static const char* const zh[Coperate::kPages] = {"机器操作", "行业工艺处理"};
+    static const char* const en[Coperate::kPages] = {"machine", "industry"};
+    const std::string n = std::to_string(index + 1);
+    std::string s;
+    if (language == 3) s = theEngine.lang_button(n + " " + en[index]);
+    else if (language == 2) s = active ? "@ " + n + "_" + en[index] : " " + n + " " + en[index] + " ";
+    else s = active ? "@" + n + "_" + zh[index] : n + " " + zh[index] + " ";
+    return QString::fromStdString(s);
+}
+
+// The page of each tab. The flow list page takes its slot here once it is built.
+CeditPage* make_page(CMainFrame* frame, int index) {
+    if (index == Coperate::kMachinePage) return new Coperate1(frame);
+    return new CeditPage(frame, "Coperate2", QColor(180, 180, 210));
+}
+
+}  // namespace
+
+Coperate::Coperate(CMainFrame* frame) : m_frame(frame) {
+    setObjectName("Coperate");
+    set_background(this, QColor(180, 180, 210));
+    setFocusPolicy(Qt::ClickFocus);
+    setMinimumSize(0, 0);
+    for (const PanelButton& b : kButtons) {
+        auto* btn = new QPushButton(this);
+        btn->setObjectName(QString("button%1").arg(b.id));
+        btn->setFocusPolicy(Qt::TabFocus);
+        m_buttons.push_back(btn);
+        const int id = b.id;
+        connect(btn, &QPushButton::clicked, this, [this, id] {
+            if (m_frame->m_work && m_frame->m_work->busy()) return;
+            CvornDoc& d = *m_frame->m_doc;
+            switch (id) {
+            case 1478: d.OnFileOpen(); break;
+            case 1053: d.OnOptimizeChecked(); break;
+            case 1119: d.OnSend(); break;
+            case 1480: d.OnCloseToAxis(); break;
+            case 1481: d.OnShowRunIndex(); break;
+            case 1507: d.OnSelectIndustry(); break;
+            default: return;
+            }
+            m_frame->focus_view();
+            m_frame->refresh_toolbars();
+        });
+    }
+    // The options dialogs that Config opens are not built: the button stays, disabled.
+    button(1479)->setEnabled(false);
+
+    m_split = new QToolButton(this);
+    m_split->setObjectName("button1511");
+    m_split->setFocusPolicy(Qt::TabFocus);
+    m_split->setPopupMode(QToolButton::MenuButtonPopup);
+    m_split->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_split_menu = new QMenu(m_split);
+    m_choice_flow = m_split_menu->addAction("");
+    m_choice_optimize = m_split_menu->addAction("");
+    m_split->setMenu(m_split_menu);
+    connect(m_split, &QToolButton::clicked, this, [this] { OnExeFlow(0); });
+    connect(m_choice_flow, &QAction::triggered, this, [this] { OnExeFlow(kChoiceFlow); });
+    connect(m_choice_optimize, &QAction::triggered, this, [this] { OnExeFlow(kChoiceOptimize); });
+
+    m_tab_control = new QWidget(this);
+    m_tab_control->setObjectName("tab1458");
+    m_tab = new PanelTabBar(m_tab_control);
+    m_tab->setExpanding(false);
+    m_tab->setDrawBase(true);
+    m_tab->setFocusPolicy(Qt::TabFocus);
+    m_stack = new QStackedWidget(m_tab_control);
+    m_stack->setFrameShape(QFrame::NoFrame);
+}
+
+QPushButton* Coperate::button(int id) const {
+    for (size_t i = 0; i < m_buttons.size(); ++i)
+        if (kButtons[i].id == id) return m_buttons[i];
+    return nullptr;
+}
+
+QAction* Coperate::split_action(int choice) const {
+    return choice == kChoiceFlow ? m_choice_flow : choice == kChoiceOptimize ? m_choice_optimize : nullptr;
+}
+
+int Coperate::current() const { return m_tab ? m_tab->currentIndex() : -1; }
+
+void Coperate::OnInitialUpdate() {
+    for (int i = 0; i < kPages; ++i) m_tab->addTab(tab_caption(i, false, 1));
+    m_tab->setCurrentIndex(theEngine.m_panel_start_tab == 1 ? kMachinePage : kFlowPage);
+    for (int i = 0; i < kPages; ++i) {
+        m_pages[i] = make_page(m_frame, i);
+        m_stack->addWidget(m_pages[i]);
+    }
+    connect(m_tab, &QTabBar::currentChanged, this, [this](int) { ShowCurrentPage(); });
+    ShowCurrentPage();
+}
+
+void Coperate::SetPage(int index, CeditPage* page) {
+    if (index < 0 || index >= kPages || !page) return;
+    CeditPage* old = m_pages[index];
+    m_pages[index] = page;
+    m_stack->insertWidget(index, page);
+    if (old) {
+        m_stack->removeWidget(old);
+        old->deleteLater();
+    }
+    ShowCurrentPage();
+}
+
+void Coperate::ShowCurrentPage() {
+    if (!m_tab || m_tab->count() != kPages) return;
+    const Cengine& e = theEngine;
+    const int cur = m_tab->currentIndex();
+    for (int i = 0; i < kPages; ++i) m_tab->setTabText(i, tab_caption(i, i == cur, e.m_language));
+    for (size_t i = 0; i < m_buttons.size(); ++i)
+        m_buttons[i]->setText(caption(kButtons[i].zh, kButtons[i].en, kButtons[i].key));
+    caption_split();
+    if (cur >= 0 && cur < kPages && m_pages[cur]) {
+        m_stack->setCurrentWidget(m_pages[cur]);
+        m_pages[cur]->OnSetActive();
+    }
+    // The Config button keeps its red face whatever the tab.
+    QPushButton* config = button(1479);
+    QPalette pal = config->palette();
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        pal.setColor(group, QPalette::Button, QColor(235, 0, 0));
+    config->setPalette(pal);
+    place();
+}
+
+void Coperate::caption_split() {
+    m_choice_flow->setText(caption("执行流程", "exe flow", "exe flow"));
+    m_choice_optimize->setText(caption("优化", "optimize", "optimize"));
+    m_split->setText(m_split_mode == 1 ? m_choice_optimize->text() : m_choice_flow->text());
+}
+
+void Coperate::OnExeFlow(int choice) {
+    if (m_frame->m_work && m_frame->m_work->busy()) return;
+    if (choice == kChoiceFlow) m_split_mode = 0;
+    else if (choice == kChoiceOptimize) m_split_mode = 1;
+    caption_split();
+    place();
+    CvornDoc& d = *m_frame->m_doc;
+    if (m_split_mode == 1) {
+        d.OnOptimizeChecked();
+    } else {
+        Cengine& e = theEngine;
+        const uint32_t start = vorn::ticks_ms();
+        e.run_flow(0, 0, 0);
+        e.end_edit(1);
+        const auto ms = static_cast<int>(static_cast<uint32_t>(vorn::ticks_ms() - start));
+        show_output_line(vorn::c_format(e.m_language < 2 ? "执行流程耗费时间 Tick: %d   " : "exe flow Tick: %d   ", ms));
+        d.UpdateAllViews();
+    }
+    m_frame->focus_view();
+    m_frame->refresh_toolbars();
+}
+
+void Coperate::keyPressEvent(QKeyEvent* ev) {
+    // Keys typed into the panel act on the drawing as if typed in the view.
+    if (m_frame->m_view) {
+        QKeyEvent copy(ev->type(), ev->key(), ev->modifiers(), ev->text(), ev->isAutoRepeat(), ev->count());
+        QCoreApplication::sendEvent(m_frame->m_view, &copy);
+    }
+    QWidget::keyPressEvent(ev);
+}
+
+void Coperate::resizeEvent(QResizeEvent* ev) {
+    QWidget::resizeEvent(ev);
+    place();
+}
+
+void Coperate::place() {
+    std::vector<DluControl> controls;
+    for (size_t i = 0; i < m_buttons.size(); ++i) {
+        const PanelButton& b = kButtons[i];
+        controls.push_back({m_buttons[i], b.x, b.y, b.cx, b.cy});
+    }
+    controls.push_back({m_split, kSplitX, kSplitY, kSplitCx, kSplitCy});
+    controls.push_back({m_tab_control, 2, kTabTop, 248, 300});
+    place_controls(this, controls);
+    // The tab control takes the panel's width and height from where it starts.
+    const int y = m_tab_control->y();
+    m_tab_control->setGeometry(2, y, std::max(1, width() - 4), std::max(1, height() - y - 1));
+    const double f = std::max(0.5, theEngine.m_ui_factor);
+    const int tab_h = m_tab->sizeHint().height();
+    m_tab->setGeometry(0, 0, m_tab_control->width(), tab_h);
+    const int top = int(tab_h + f * 4.0);
+    m_stack->setGeometry(2, top, std::max(1, m_tab_control->width() - 4), std::max(1, m_tab_control->height() - top - 1));
+}
