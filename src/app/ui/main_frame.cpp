@@ -218,16 +218,6 @@ int CMainFrame::OnCreate() {
 
 int CMainFrame::OnCreateClient() {
     Cengine& e = theEngine;
-    auto make_panel = [this](const char* name) {
-        auto* w = new QWidget;
-        w->setObjectName(name);
-        w->setAutoFillBackground(true);
-        QPalette pal = w->palette();
-        pal.setColor(QPalette::Window, QColor(100, 150, 150));
-        w->setPalette(pal);
-        w->setMinimumSize(0, 0);
-        return w;
-    };
     m_view = new CvornView(m_doc);
     if (e.m_layout_vertical) {
         m_splitter = new QSplitter(Qt::Horizontal, this);
