@@ -4,6 +4,7 @@
 // going to the view, and pictures of the window.
 #include <QComboBox>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -382,6 +383,53 @@ TEST_F(MachineWindowTest, BackgroundClickAndFocusLayThePanesOut) {
     squeeze();
     win().setFocus();
     EXPECT_EQ(s->sizes(), laid);
+}
+
+// ---- the view's keyboard jog ----
+
+// Ctrl+arrow in the view jogs with the window's speed on its chosen head: one jog however long
+// the key is held, one stop on its release or when the view loses the focus mid-jog.
+TEST_F(MachineWindowTest, ViewCtrlArrowJogsTheChosenHeadAtTheWindowsSpeed) {
+    theEngine.m_feedback = 1;
+    ASSERT_EQ(start(), 1);
+    show_window();
+    QTest::mouseClick(win().control("head 2"), Qt::LeftButton);
+    QLineEdit* ed = win().jog_speed_edit();
+    ed->selectAll();
+    QTest::keyClicks(ed, "120");
+    CvornView* v = frame().m_view;
+    v->setFocus();
+    clear();
+    QTest::keyPress(v, Qt::Key_Right, Qt::ControlModifier);
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Right, Qt::ControlModifier, QString(), true);
+    QApplication::sendEvent(v, &repeat);
+    QTest::keyRelease(v, Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_EQ(sent_settled(2), (std::vector<Sent>{{2, "cmd(1010,12000)"}, {2, "cmd(1004)"}}));
+
+    clear();
+    QTest::keyPress(v, Qt::Key_Up, Qt::ControlModifier);
+    ed->setFocus();
+    EXPECT_EQ(sent(2), (std::vector<Sent>{{2, "cmd(1012,12000)"}, {2, "cmd(1004)"}}));
+    // The key-up reaches the edit that took the focus, not the view: no second stop.
+    QTest::keyRelease(ed, Qt::Key_Up, Qt::ControlModifier);
+    EXPECT_EQ(sent_settled(2).size(), 2u);
+}
+
+// Without the machine window the view's Ctrl+arrow sends nothing.
+TEST_F(MachineWindowTest, ViewCtrlArrowWithoutTheWindowSendsNothing) {
+    theEngine.m_feedback = 1;
+    theEngine.m_show_machine_window = 0;
+    ASSERT_EQ(start(), 1);
+    show_window();
+    ASSERT_EQ(frame().m_machine_panel, nullptr);
+    CvornView* v = frame().m_view;
+    v->setFocus();
+    clear();
+    QTest::keyPress(v, Qt::Key_Right, Qt::ControlModifier);
+    QTest::keyRelease(v, Qt::Key_Right, Qt::ControlModifier);
+    QTest::keyPress(v, Qt::Key_Slash, Qt::ControlModifier);
+    QTest::keyRelease(v, Qt::Key_Slash, Qt::ControlModifier);
+    EXPECT_TRUE(sent_settled(0).empty());
 }
 
 // ---- pictures ----
