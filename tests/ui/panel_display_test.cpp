@@ -1,6 +1,7 @@
 // The real program on a virtual X server of an operator's small screen (1366 x 768), in the
-// horizontal layout with the machine window: the side panel is shown whole on the screen, no
-// control of it is cut, and it opens on its "2 Optimize" page. The program reports its panels
+// horizontal layout with the machine window: the side panel and the machine window are shown
+// whole on the screen, no control of them is cut, and the side panel opens on its "2 Optimize"
+// page. The program reports its panels
 // itself (VORN_TEST_PANELS) once the window has settled.
 #include <gtest/gtest.h>
 
@@ -56,7 +57,7 @@ TEST(PanelDisplay, SidePanelWholeOnASmallScreen) {
         script, "unset QT_QPA_PLATFORM\n"
                 "VORN_HOME='" + home + "' VORN_TEST_PANELS=1 '" VORN_BINARY "' >'" + log + "' 2>&1 &\n"
                 "VP=$!\n"
-                "for i in $(seq 1800); do grep -q '^vorn panel Cedit' '" + log + "' && break; sleep 0.1; done\n"
+                "for i in $(seq 1800); do grep -q '^vorn panel Cmachine' '" + log + "' && break; sleep 0.1; done\n"
                 "kill $VP; wait $VP 2>/dev/null\nexit 0\n"));
     const std::string display = std::to_string(50000 + (::getpid() % 10000));
     const std::string cmd = "xvfb-run -n " + display + " -s '-screen 0 1366x768x24' sh '" + script + "' >'" + home +
@@ -75,7 +76,17 @@ TEST(PanelDisplay, SidePanelWholeOnASmallScreen) {
     EXPECT_LE(p.y + p.h, 768) << out;
     EXPECT_EQ(p.cut, 0) << out;
     EXPECT_EQ(p.page, "Cedit2");
-    EXPECT_TRUE(find_panel(out, "Cmachine").found) << out;
+    // The machine window, reported last, below the view.
+    const PanelLine m = find_panel(out, "Cmachine");
+    ASSERT_TRUE(m.found) << out;
+    EXPECT_EQ(m.visible, 1);
+    EXPECT_GE(m.x, 0);
+    EXPECT_GT(m.y, p.y + p.h) << out;
+    EXPECT_GT(m.w, 0);
+    EXPECT_GT(m.h, 0);
+    EXPECT_LE(m.x + m.w, 1366) << out;
+    EXPECT_LE(m.y + m.h, 768) << out;
+    EXPECT_EQ(m.cut, 0) << out;
     EXPECT_EQ(out.find("runtime error"), std::string::npos) << out;
 }
 
