@@ -1,8 +1,8 @@
-// The real program on a virtual X server of an operator's small screen (1366 x 768), in the
-// horizontal layout with the machine window: the side panel and the machine window are shown
-// whole on the screen, no control of them is cut, and the side panel opens on its "2 Optimize"
-// page. The program reports its panels
-// itself (VORN_TEST_PANELS) once the window has settled.
+// The real program on a virtual X server of an operator's small screen (1366 x 768): the side
+// panel and the machine window of the horizontal layout and the right-hand panel of the
+// vertical one are shown whole on the screen, no control of them is cut, and each panel opens
+// on its start page. The program
+// reports its panels itself (VORN_TEST_PANELS) once the window has settled.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -38,34 +38,35 @@ PanelLine find_panel(const std::string& log, const std::string& name) {
     return p;
 }
 
-TEST(PanelDisplay, SidePanelWholeOnASmallScreen) {
-    ASSERT_EQ(std::system("command -v xvfb-run >/dev/null 2>&1"), 0) << "xvfb-run is missing: scripts/setup.sh installs it";
+// Runs the program with these settings on a 1366 x 768 virtual screen until it reports the
+// panel `wait_for`; returns what it wrote.
+std::string run_on_small_screen(const Csettings& s, const std::string& wait_for) {
     const std::string home = vorn::program_dir() + "panels";
     std::filesystem::create_directories(home);
-    Csettings s;
-    s.m_language = 2;
-    s.m_instance_mode = 1;
-    s.m_layout_vertical = 0;
-    s.m_show_machine_window = 1;
-    s.m_panel_start_tab = 0;
-    ASSERT_TRUE(vorn::write_file_atomic(home + "/xparam.dat", vorn::write_settings_record(s)));
+    EXPECT_TRUE(vorn::write_file_atomic(home + "/xparam.dat", vorn::write_settings_record(s)));
     const std::string log = home + "/vorn.log";
+    std::filesystem::remove(log);
     const std::string script = home + "/run.sh";
     // The report comes a few seconds after the window shows; a start under the sanitizers on a
     // loaded machine may take a minute.
-    ASSERT_TRUE(vorn::write_file_atomic(
+    EXPECT_TRUE(vorn::write_file_atomic(
         script, "unset QT_QPA_PLATFORM\n"
                 "VORN_HOME='" + home + "' VORN_TEST_PANELS=1 '" VORN_BINARY "' >'" + log + "' 2>&1 &\n"
                 "VP=$!\n"
-                "for i in $(seq 1800); do grep -q '^vorn panel Cmachine' '" + log + "' && break; sleep 0.1; done\n"
+                "for i in $(seq 1800); do grep -q '^vorn panel " + wait_for + "' '" + log + "' && break; sleep 0.1; done\n"
                 "kill $VP; wait $VP 2>/dev/null\nexit 0\n"));
     const std::string display = std::to_string(50000 + (::getpid() % 10000));
     const std::string cmd = "xvfb-run -n " + display + " -s '-screen 0 1366x768x24' sh '" + script + "' >'" + home +
                             "/xvfb.log' 2>&1";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
     std::string out;
     vorn::read_file(log, &out);
-    const PanelLine p = find_panel(out, "Cedit");
+    return out;
+}
+
+// Shown, wholly on the screen, no control cut, on the page expected.
+void expect_whole(const std::string& out, const std::string& name, const std::string& page) {
+    const PanelLine p = find_panel(out, name);
     ASSERT_TRUE(p.found) << out;
     EXPECT_EQ(p.visible, 1);
     EXPECT_GE(p.x, 0);
@@ -75,19 +76,50 @@ TEST(PanelDisplay, SidePanelWholeOnASmallScreen) {
     EXPECT_LE(p.x + p.w, 1366) << out;
     EXPECT_LE(p.y + p.h, 768) << out;
     EXPECT_EQ(p.cut, 0) << out;
-    EXPECT_EQ(p.page, "Cedit2");
-    // The machine window, reported last, below the view.
-    const PanelLine m = find_panel(out, "Cmachine");
-    ASSERT_TRUE(m.found) << out;
-    EXPECT_EQ(m.visible, 1);
-    EXPECT_GE(m.x, 0);
-    EXPECT_GT(m.y, p.y + p.h) << out;
-    EXPECT_GT(m.w, 0);
-    EXPECT_GT(m.h, 0);
-    EXPECT_LE(m.x + m.w, 1366) << out;
-    EXPECT_LE(m.y + m.h, 768) << out;
-    EXPECT_EQ(m.cut, 0) << out;
+    EXPECT_EQ(p.page, page);
     EXPECT_EQ(out.find("runtime error"), std::string::npos) << out;
+}
+
+// The horizontal layout with the machine window, in English and in Chinese: the side panel
+// above the view, the machine window below it, both whole.
+TEST(PanelDisplay, SidePanelAndMachineWindowWholeOnASmallScreen) {
+    ASSERT_EQ(std::system("command -v xvfb-run >/dev/null 2>&1"), 0) << "xvfb-run is missing: scripts/setup.sh installs it";
+    for (int language : {2, 1}) {
+        SCOPED_TRACE(language);
+        Csettings s;
+        s.m_language = language;
+        s.m_instance_mode = 1;
+        s.m_layout_vertical = 0;
+        s.m_show_machine_window = 1;
+        s.m_panel_start_tab = 0;
+        // The machine window is reported after the side panel.
+        const std::string out = run_on_small_screen(s, "Cmachine");
+        expect_whole(out, "Cedit", "Cedit2");
+        expect_whole(out, "Cmachine", "-");
+        const PanelLine side = find_panel(out, "Cedit"), machine = find_panel(out, "Cmachine");
+        EXPECT_GT(machine.y, side.y + side.h) << out;
+    }
+}
+
+// The vertical layout: the right-hand panel beside the view, on the flow page or, with the
+// machine start tab, on the machine page, in Chinese and in English.
+TEST(PanelDisplay, RightHandPanelWholeOnASmallScreen) {
+    ASSERT_EQ(std::system("command -v xvfb-run >/dev/null 2>&1"), 0) << "xvfb-run is missing: scripts/setup.sh installs it";
+    const struct {
+        int language, start_tab;
+        const char* page;
+    } cases[] = {{2, 0, "Coperate2"}, {2, 1, "Coperate1"}, {1, 1, "Coperate1"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.language) + " " + c.page);
+        Csettings s;
+        s.m_language = c.language;
+        s.m_instance_mode = 1;
+        s.m_layout_vertical = 1;
+        s.m_panel_start_tab = c.start_tab;
+        const std::string out = run_on_small_screen(s, "Coperate");
+        expect_whole(out, "Coperate", c.page);
+        EXPECT_FALSE(find_panel(out, "Cedit").found) << out;
+    }
 }
 
 }  // namespace

@@ -3,12 +3,8 @@
 #include "app/ui/operate_panel.h"
 
 #include <QAction>
-#include <QCoreApplication>
-#include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
-#include <QStackedWidget>
-#include <QTabBar>
 #include <QToolButton>
 
 #include <algorithm>
@@ -22,7 +18,6 @@
 #include "machine/feedback.h"
 #include "platform/text.h"
 #include "platform/ticks.h"
-#include "view/vorn_view.h"
 
 namespace {
 
@@ -72,11 +67,7 @@ CeditPage* make_page(CMainFrame* frame, int index) {
 
 }  // namespace
 
-Coperate::Coperate(CMainFrame* frame) : m_frame(frame) {
-    setObjectName("Coperate");
-    set_background(this, QColor(180, 180, 210));
-    setFocusPolicy(Qt::ClickFocus);
-    setMinimumSize(0, 0);
+Coperate::Coperate(CMainFrame* frame) : PanelFrame(frame, "Coperate", "tab1458", kPages) {
     for (const PanelButton& b : kButtons) {
         auto* btn = new QPushButton(this);
         btn->setObjectName(QString("button%1").arg(b.id));
@@ -115,14 +106,6 @@ Coperate::Coperate(CMainFrame* frame) : m_frame(frame) {
     connect(m_choice_flow, &QAction::triggered, this, [this] { OnExeFlow(kChoiceFlow); });
     connect(m_choice_optimize, &QAction::triggered, this, [this] { OnExeFlow(kChoiceOptimize); });
 
-    m_tab_control = new QWidget(this);
-    m_tab_control->setObjectName("tab1458");
-    m_tab = new PanelTabBar(m_tab_control);
-    m_tab->setExpanding(false);
-    m_tab->setDrawBase(true);
-    m_tab->setFocusPolicy(Qt::TabFocus);
-    m_stack = new QStackedWidget(m_tab_control);
-    m_stack->setFrameShape(QFrame::NoFrame);
 }
 
 QPushButton* Coperate::button(int id) const {
@@ -135,28 +118,9 @@ QAction* Coperate::split_action(int choice) const {
     return choice == kChoiceFlow ? m_choice_flow : choice == kChoiceOptimize ? m_choice_optimize : nullptr;
 }
 
-int Coperate::current() const { return m_tab ? m_tab->currentIndex() : -1; }
-
 void Coperate::OnInitialUpdate() {
     for (int i = 0; i < kPages; ++i) m_tab->addTab(tab_caption(i, false, 1));
-    m_tab->setCurrentIndex(theEngine.m_panel_start_tab == 1 ? kMachinePage : kFlowPage);
-    for (int i = 0; i < kPages; ++i) {
-        m_pages[i] = make_page(m_frame, i);
-        m_stack->addWidget(m_pages[i]);
-    }
-    connect(m_tab, &QTabBar::currentChanged, this, [this](int) { ShowCurrentPage(); });
-    ShowCurrentPage();
-}
-
-void Coperate::SetPage(int index, CeditPage* page) {
-    if (index < 0 || index >= kPages || !page) return;
-    CeditPage* old = m_pages[index];
-    m_pages[index] = page;
-    m_stack->insertWidget(index, page);
-    if (old) {
-        m_stack->removeWidget(old);
-        old->deleteLater();
-    }
+    add_pages(theEngine.m_panel_start_tab == 1 ? kMachinePage : kFlowPage, make_page);
     ShowCurrentPage();
 }
 
@@ -168,16 +132,8 @@ void Coperate::ShowCurrentPage() {
     for (size_t i = 0; i < m_buttons.size(); ++i)
         m_buttons[i]->setText(caption(kButtons[i].zh, kButtons[i].en, kButtons[i].key));
     caption_split();
-    if (cur >= 0 && cur < kPages && m_pages[cur]) {
-        m_stack->setCurrentWidget(m_pages[cur]);
-        m_pages[cur]->OnSetActive();
-    }
-    // The Config button keeps its red face whatever the tab.
-    QPushButton* config = button(1479);
-    QPalette pal = config->palette();
-    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-        pal.setColor(group, QPalette::Button, QColor(235, 0, 0));
-    config->setPalette(pal);
+    show_current();
+    paint_config_red(button(1479));
     place();
 }
 
@@ -209,15 +165,6 @@ void Coperate::OnExeFlow(int choice) {
     m_frame->refresh_toolbars();
 }
 
-void Coperate::keyPressEvent(QKeyEvent* ev) {
-    // Keys typed into the panel act on the drawing as if typed in the view.
-    if (m_frame->m_view) {
-        QKeyEvent copy(ev->type(), ev->key(), ev->modifiers(), ev->text(), ev->isAutoRepeat(), ev->count());
-        QCoreApplication::sendEvent(m_frame->m_view, &copy);
-    }
-    QWidget::keyPressEvent(ev);
-}
-
 void Coperate::resizeEvent(QResizeEvent* ev) {
     QWidget::resizeEvent(ev);
     place();
@@ -234,10 +181,5 @@ void Coperate::place() {
     place_controls(this, controls);
     // The tab control takes the panel's width and height from where it starts.
     const int y = m_tab_control->y();
-    m_tab_control->setGeometry(2, y, std::max(1, width() - 4), std::max(1, height() - y - 1));
-    const double f = std::max(0.5, theEngine.m_ui_factor);
-    const int tab_h = m_tab->sizeHint().height();
-    m_tab->setGeometry(0, 0, m_tab_control->width(), tab_h);
-    const int top = int(tab_h + f * 4.0);
-    m_stack->setGeometry(2, top, std::max(1, m_tab_control->width() - 4), std::max(1, m_tab_control->height() - top - 1));
+    place_tabs(QRect(2, y, std::max(1, width() - 4), std::max(1, height() - y - 1)));
 }

@@ -14,11 +14,9 @@ class CMainFrame;
 class QAction;
 class QMenu;
 class QPushButton;
-class QStackedWidget;
-class QTabBar;
 class QToolButton;
 
-class Coperate : public QWidget {
+class Coperate : public PanelFrame {
     Q_OBJECT
 public:
     static constexpr int kPages = 2;
@@ -32,37 +30,24 @@ public:
 
     // Builds the tabs and pages, selects the start tab, then shows the current page.
     void OnInitialUpdate();
-    // Tab and button captions in the current language, and the current page shown.
-    void ShowCurrentPage();
-    // Puts a page in the slot of its tab, replacing what was there.
-    void SetPage(int index, CeditPage* page);
+    void ShowCurrentPage() override;
     // The split button: a menu choice (kChoiceFlow, kChoiceOptimize) sets the mode first; 0
     // runs the present mode.
     void OnExeFlow(int choice);
 
-    CeditPage* page(int index) const { return index >= 0 && index < kPages ? m_pages[index] : nullptr; }
-    CeditPage* current_page() const { return page(current()); }
-    QTabBar* tabs() const { return m_tab; }
     QPushButton* button(int id) const;
     QToolButton* split() const { return m_split; }
     QAction* split_action(int choice) const;
-    int current() const;
 
     int m_split_mode = 0;  // 0 runs the main flow, 1 optimises
 
 protected:
-    void keyPressEvent(QKeyEvent* ev) override;
     void resizeEvent(QResizeEvent* ev) override;
 
 private:
     void place();
     void caption_split();
 
-    CMainFrame* m_frame;
-    QWidget* m_tab_control = nullptr;  // the tab bar over the page stack
-    QTabBar* m_tab = nullptr;
-    QStackedWidget* m_stack = nullptr;
-    CeditPage* m_pages[kPages] = {};
     std::vector<QPushButton*> m_buttons;
     QToolButton* m_split = nullptr;
     QMenu* m_split_menu = nullptr;

@@ -20,7 +20,6 @@
 #include "app/ui/history_pages.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/milling_page.h"
-#include "app/ui/operate_panel.h"
 #include "app/ui/optimize_page.h"
 #include "app/ui/sorting_page.h"
 #include "app/ui/work_progress.h"
@@ -110,6 +109,15 @@ void set_background(QWidget* w, QColor c) {
     QPalette pal = w->palette();
     pal.setColor(QPalette::Window, c);
     w->setPalette(pal);
+}
+
+void paint_config_red(QAbstractButton* config) {
+    // The Config button's face is red whatever the tab.
+    QPalette pal = config->palette();
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        pal.setColor(group, QPalette::Button, QColor(235, 0, 0));
+    config->setPalette(pal);
+    config->update();
 }
 
 QSize PanelTabBar::tabSizeHint(int index) const {
@@ -217,13 +225,79 @@ bool typed_int(const QString& text, int lo, int hi, int* out) {
     return true;
 }
 
-// ---- the panel ----
+// ---- the frame both panels share ----
 
-Cedit::Cedit(CMainFrame* frame) : m_frame(frame) {
-    setObjectName("Cedit");
+PanelFrame::PanelFrame(CMainFrame* frame, const char* name, const char* tab_name, int pages)
+    : m_frame(frame), m_pages(pages, nullptr) {
+    setObjectName(name);
     set_background(this, QColor(180, 180, 210));
     setFocusPolicy(Qt::ClickFocus);
     setMinimumSize(0, 0);
+    m_tab_control = new QWidget(this);
+    m_tab_control->setObjectName(tab_name);
+    m_tab = new PanelTabBar(m_tab_control);
+    m_tab->setExpanding(false);
+    m_tab->setDrawBase(true);
+    m_tab->setFocusPolicy(Qt::TabFocus);
+    m_stack = new QStackedWidget(m_tab_control);
+    m_stack->setFrameShape(QFrame::NoFrame);
+}
+
+CeditPage* PanelFrame::page(int index) const {
+    return index >= 0 && index < int(m_pages.size()) ? m_pages[index] : nullptr;
+}
+
+int PanelFrame::current() const { return m_tab ? m_tab->currentIndex() : -1; }
+
+void PanelFrame::add_pages(int start_tab, CeditPage* (*make)(CMainFrame*, int)) {
+    m_tab->setCurrentIndex(start_tab);
+    for (size_t i = 0; i < m_pages.size(); ++i) {
+        m_pages[i] = make(m_frame, int(i));
+        m_stack->addWidget(m_pages[i]);
+    }
+    connect(m_tab, &QTabBar::currentChanged, this, [this](int) { ShowCurrentPage(); });
+}
+
+void PanelFrame::SetPage(int index, CeditPage* page) {
+    if (index < 0 || index >= int(m_pages.size()) || !page) return;
+    CeditPage* old = m_pages[index];
+    m_pages[index] = page;
+    m_stack->insertWidget(index, page);
+    if (old) {
+        m_stack->removeWidget(old);
+        old->deleteLater();
+    }
+    ShowCurrentPage();
+}
+
+void PanelFrame::show_current() {
+    if (CeditPage* p = current_page()) {
+        m_stack->setCurrentWidget(p);
+        p->OnSetActive();
+    }
+}
+
+void PanelFrame::place_tabs(const QRect& r) {
+    m_tab_control->setGeometry(r);
+    const double f = std::max(0.5, theEngine.m_ui_factor);
+    const int tab_h = m_tab->sizeHint().height();
+    m_tab->setGeometry(0, 0, r.width(), tab_h);
+    const int top = int(tab_h + f * 4.0);
+    m_stack->setGeometry(2, top, std::max(1, r.width() - 4), std::max(1, r.height() - top - 1));
+}
+
+void PanelFrame::keyPressEvent(QKeyEvent* ev) {
+    // Keys typed into the panel act on the drawing as if typed in the view.
+    if (m_frame->m_view) {
+        QKeyEvent copy(ev->type(), ev->key(), ev->modifiers(), ev->text(), ev->isAutoRepeat(), ev->count());
+        QCoreApplication::sendEvent(m_frame->m_view, &copy);
+    }
+    QWidget::keyPressEvent(ev);
+}
+
+// ---- the side panel ----
+
+Cedit::Cedit(CMainFrame* frame) : PanelFrame(frame, "Cedit", "tab1222", kPages) {
     for (const PanelButton& b : kButtons) {
         auto* btn = new QPushButton(this);
         btn->setObjectName(QString("button%1").arg(b.id));
@@ -250,15 +324,6 @@ Cedit::Cedit(CMainFrame* frame) : m_frame(frame) {
     }
     // The options dialogs that Config opens are not built: the button stays, disabled.
     button(1173)->setEnabled(false);
-
-    m_tab_control = new QWidget(this);
-    m_tab_control->setObjectName("tab1222");
-    m_tab = new PanelTabBar(m_tab_control);
-    m_tab->setExpanding(false);
-    m_tab->setDrawBase(true);
-    m_tab->setFocusPolicy(Qt::TabFocus);
-    m_stack = new QStackedWidget(m_tab_control);
-    m_stack->setFrameShape(QFrame::NoFrame);
 }
 
 QPushButton* Cedit::button(int id) const {
@@ -267,29 +332,10 @@ QPushButton* Cedit::button(int id) const {
     return nullptr;
 }
 
-int Cedit::current() const { return m_tab ? m_tab->currentIndex() : -1; }
-
 void Cedit::OnInitialUpdate() {
     for (int i = 0; i < kPages; ++i) m_tab->addTab(tab_caption(i, false, 1));
     const int start = theEngine.m_panel_start_tab;
-    m_tab->setCurrentIndex(start == 1 ? 8 : start == 2 ? 9 : 1);
-    for (int i = 0; i < kPages; ++i) {
-        m_pages[i] = make_page(m_frame, i);
-        m_stack->addWidget(m_pages[i]);
-    }
-    connect(m_tab, &QTabBar::currentChanged, this, [this](int) { ShowCurrentPage(); });
-    ShowCurrentPage();
-}
-
-void Cedit::SetPage(int index, CeditPage* page) {
-    if (index < 0 || index >= kPages || !page) return;
-    CeditPage* old = m_pages[index];
-    m_pages[index] = page;
-    m_stack->insertWidget(index, page);
-    if (old) {
-        m_stack->removeWidget(old);
-        old->deleteLater();
-    }
+    add_pages(start == 1 ? 8 : start == 2 ? 9 : 1, make_page);
     ShowCurrentPage();
 }
 
@@ -303,17 +349,8 @@ void Cedit::ShowCurrentPage() {
         if (b.id == 1172) m_buttons[i]->setText(b.en);
         else m_buttons[i]->setText(QString::fromStdString(e.lang_button_caption(b.en, b.zh)));
     }
-    if (cur >= 0 && cur < kPages && m_pages[cur]) {
-        m_stack->setCurrentWidget(m_pages[cur]);
-        m_pages[cur]->OnSetActive();
-    }
-    // The Config button's face is red whatever the tab.
-    QPushButton* config = button(1173);
-    QPalette pal = config->palette();
-    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-        pal.setColor(group, QPalette::Button, QColor(235, 0, 0));
-    config->setPalette(pal);
-    config->update();
+    show_current();
+    paint_config_red(button(1173));
     place();
 }
 
@@ -321,15 +358,6 @@ void Cedit::OnNextTab() {
     const int n = m_tab->count();
     const int c = m_tab->currentIndex();
     m_tab->setCurrentIndex(c + 1 < n ? c + 1 : 0);  // raises ShowCurrentPage
-}
-
-void Cedit::keyPressEvent(QKeyEvent* ev) {
-    // Keys typed into the panel act on the drawing as if typed in the view.
-    if (m_frame->m_view) {
-        QKeyEvent copy(ev->type(), ev->key(), ev->modifiers(), ev->text(), ev->isAutoRepeat(), ev->count());
-        QCoreApplication::sendEvent(m_frame->m_view, &copy);
-    }
-    QWidget::keyPressEvent(ev);
 }
 
 void Cedit::resizeEvent(QResizeEvent* ev) {
@@ -347,12 +375,7 @@ void Cedit::place() {
     place_controls(this, controls);
     // The tab control takes the panel's width and height from where it starts.
     const int x = m_tab_control->x();
-    m_tab_control->setGeometry(x, 0, std::max(1, width() - x - 2), std::max(1, height() - 1));
-    const double f = std::max(0.5, theEngine.m_ui_factor);
-    const int tab_h = m_tab->sizeHint().height();
-    m_tab->setGeometry(0, 0, m_tab_control->width(), tab_h);
-    const int top = int(tab_h + f * 4.0);
-    m_stack->setGeometry(2, top, std::max(1, m_tab_control->width() - 4), std::max(1, m_tab_control->height() - top - 1));
+    place_tabs(QRect(x, 0, std::max(1, width() - x - 2), std::max(1, height() - 1)));
 }
 
 std::string panel_report_line(const QWidget* panel) {
@@ -364,10 +387,8 @@ std::string panel_report_line(const QWidget* panel) {
         if (!panel->rect().contains(c) || !caption_fits(w)) ++cut;
     }
     std::string page = "-";
-    const CeditPage* shown = nullptr;
-    if (auto* side = qobject_cast<const Cedit*>(panel); side && side->current() >= 0) shown = side->page(side->current());
-    else if (auto* operate = qobject_cast<const Coperate*>(panel)) shown = operate->current_page();
-    if (shown) page = shown->objectName().toStdString();
+    if (auto* frame = qobject_cast<const PanelFrame*>(panel); frame && frame->current_page())
+        page = frame->current_page()->objectName().toStdString();
     return vorn::c_format("vorn panel %s %d %d %d %d %d %d %s", panel->objectName().toStdString().c_str(),
                           panel->isVisible() ? 1 : 0, r.x(), r.y(), r.width(), r.height(), cut, page.c_str());
 }

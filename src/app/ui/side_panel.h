@@ -28,6 +28,8 @@ struct DluControl {
 void place_controls(QWidget* parent, const std::vector<DluControl>& controls);
 // A panel's or page's own background colour.
 void set_background(QWidget* w, QColor c);
+// The panels' Config button keeps a red face, enabled or not.
+void paint_config_red(QAbstractButton* config);
 
 // The panels' tabs read whole: at least 60 pixels wide (scaled) and as wide as their caption.
 class PanelTabBar : public QTabBar {
@@ -81,7 +83,41 @@ bool typed_number(const QString& text, double lo, double hi, double* out);
 // The same for whole-number edits: text that is not an int is refused with the range message.
 bool typed_int(const QString& text, int lo, int hi, int* out);
 
-class Cedit : public QWidget {
+// What the side panel and the right-hand panel share: a tab bar over a stack of pages, one
+// CeditPage per tab, pages installed by index, and keys typed on the panel itself sent on to
+// the drawing view.
+class PanelFrame : public QWidget {
+    Q_OBJECT
+public:
+    // Tab and button captions in the current language, and the current page shown.
+    virtual void ShowCurrentPage() = 0;
+    // Puts a page in the slot of its tab, replacing what was there.
+    void SetPage(int index, CeditPage* page);
+
+    CeditPage* page(int index) const;
+    CeditPage* current_page() const { return page(current()); }
+    QTabBar* tabs() const { return m_tab; }
+    int current() const;
+
+protected:
+    // name is the panel's class name, tab_name its tab control's.
+    PanelFrame(CMainFrame* frame, const char* name, const char* tab_name, int pages);
+    // Puts the pages in their slots and follows the tab bar from then on.
+    void add_pages(int start_tab, CeditPage* (*make)(CMainFrame*, int));
+    // Shows the selected page and runs its activation.
+    void show_current();
+    // The tab control in r, its tab row on top and the pages below.
+    void place_tabs(const QRect& r);
+    void keyPressEvent(QKeyEvent* ev) override;
+
+    CMainFrame* m_frame;
+    QWidget* m_tab_control = nullptr;  // the tab bar over the page stack
+    QTabBar* m_tab = nullptr;
+    QStackedWidget* m_stack = nullptr;
+    std::vector<CeditPage*> m_pages;
+};
+
+class Cedit : public PanelFrame {
     Q_OBJECT
 public:
     static constexpr int kPages = 10;
@@ -90,30 +126,18 @@ public:
 
     // Builds the tabs and pages, selects the start tab, then shows the current page.
     void OnInitialUpdate();
-    // Tab and button captions in the current language, and the current page shown.
-    void ShowCurrentPage();
+    void ShowCurrentPage() override;
     // ">>>": the next tab, wrapping to the first.
     void OnNextTab();
-    // Puts a page in the slot of its tab (0 to 9), replacing what was there.
-    void SetPage(int index, CeditPage* page);
 
-    CeditPage* page(int index) const { return m_pages[index]; }
-    QTabBar* tabs() const { return m_tab; }
     QPushButton* button(int id) const;
-    int current() const;
 
 protected:
-    void keyPressEvent(QKeyEvent* ev) override;
     void resizeEvent(QResizeEvent* ev) override;
 
 private:
     void place();
 
-    CMainFrame* m_frame;
-    QWidget* m_tab_control = nullptr;  // the tab bar over the page stack
-    QTabBar* m_tab = nullptr;
-    QStackedWidget* m_stack = nullptr;
-    CeditPage* m_pages[kPages] = {};
     std::vector<QPushButton*> m_buttons;
 };
 
