@@ -1,8 +1,8 @@
 // The real program on a virtual X server of an operator's small screen (1366 x 768): the side
 // panel and the machine window of the horizontal layout and the right-hand panel of the
 // vertical one are shown whole on the screen, no control of them is cut, and each panel opens
-// on its start page. The program
-// reports its panels itself (VORN_TEST_PANELS) once the window has settled.
+// on its start page. The program reports its panels itself (VORN_TEST_PANELS) once the window
+// has settled.
 #include <gtest/gtest.h>
 
 #include <unistd.h>

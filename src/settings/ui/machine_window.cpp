@@ -11,30 +11,18 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include <cstdlib>
 
 #include "app/ui/hold_jog.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/side_panel.h"
 #include "engine/engine.h"
 #include "machine/commands.h"
-#include "platform/message.h"
 #include "platform/text.h"
 #include "view/vorn_view.h"
 
 namespace {
 
 const QColor kBackground(160, 160, 190);
-
-// The label of a jog or step code: what the button at that place sends.
-const char* jog_label(int code) {
-    static const char* const names[] = {"X+", "X-", "Y+", "Y-", "Z+", "Z-", "W+", "W-"};
-    return code >= 1010 && code <= 1017 ? names[code - 1010] : "";
-}
-const char* step_label(int code) {
-    static const char* const names[] = {"[X+]", "[X-]", "[Y+]", "[Y-]"};
-    return code >= 1030 && code <= 1033 ? names[code - 1030] : "";
-}
 
 // Places in the grid: row, column. The jog cross holds the speed in its middle, the step cross
 // the orientation list; the heads' columns hold their repeat, pause, cancel and send buttons.
@@ -241,20 +229,7 @@ void Cmachine::OnOrientation(int item) {
     UpdateCaptions();
 }
 
-void Cmachine::OnJogSpeedEdited() {
-    const QString text = m_speed_edit->text().trimmed();
-    if (text.isEmpty() || text == ".") return;
-    const std::string s = text.toStdString();
-    char* end = nullptr;
-    const double v = std::strtod(s.c_str(), &end);
-    if (*end != '\0' || !(v >= 0.0 && v <= kMaxJogSpeed)) {
-        vorn::message_box(vorn::c_format("Please enter a number between %g and %g.", 0.0, kMaxJogSpeed));
-        // The field shows the speed the jogs go on sending.
-        m_speed_edit->setText(QString::fromStdString(vorn::c_format("%g", m_jog_speed)));
-        return;
-    }
-    m_jog_speed = v;
-}
+void Cmachine::OnJogSpeedEdited() { typed_jog_speed(m_speed_edit, m_speed_edit->text(), kMaxJogSpeed, &m_jog_speed); }
 
 const vorn::JogLink& Cmachine::jog_link() {
     m_link.speed = m_jog_speed;
@@ -286,23 +261,20 @@ bool Cmachine::eventFilter(QObject* obj, QEvent* ev) {
     return QWidget::eventFilter(obj, ev);
 }
 
-void Cmachine::keyPressEvent(QKeyEvent* ev) {
-    // A key an edit or the list leaves unused stays with it.
+bool Cmachine::typing_in_edit() const {
     QWidget* f = QApplication::focusWidget();
-    if (f && f != this && isAncestorOf(f) && (f->inherits("QLineEdit") || f->inherits("QComboBox"))) {
-        ev->accept();
-        return;
-    }
-    forward_key(ev);
+    return f && f != this && isAncestorOf(f) && (f->inherits("QLineEdit") || f->inherits("QComboBox"));
+}
+
+// A key an edit or the list leaves unused stays with it; any other goes to the view.
+void Cmachine::keyPressEvent(QKeyEvent* ev) {
+    if (typing_in_edit()) ev->accept();
+    else forward_key(ev);
 }
 
 void Cmachine::keyReleaseEvent(QKeyEvent* ev) {
-    QWidget* f = QApplication::focusWidget();
-    if (f && f != this && isAncestorOf(f) && (f->inherits("QLineEdit") || f->inherits("QComboBox"))) {
-        ev->accept();
-        return;
-    }
-    forward_key(ev);
+    if (typing_in_edit()) ev->accept();
+    else forward_key(ev);
 }
 
 void Cmachine::focusInEvent(QFocusEvent* ev) {

@@ -108,6 +108,7 @@ private:
     void after_command(bool repaint);
     CvornDoc& doc() const;
     void forward_key(QKeyEvent* ev);
+    bool typing_in_edit() const;
 
     CMainFrame* m_frame;
     std::vector<QPushButton*> m_buttons;  // in the order of command_buttons()
