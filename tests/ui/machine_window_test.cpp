@@ -32,7 +32,6 @@ using vorn_test::SimRequest;
 
 namespace {
 
-std::string utf16_file(std::string_view utf8) { return "\xFF\xFE" + vorn::utf8_to_utf16le(utf8); }
 
 struct Sent {
     int head;
@@ -314,11 +313,7 @@ TEST_F(MachineWindowTest, CaptionsInEveryLanguage) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string ini = theEngine.m_exe_dir + "lang.ini";
-        std::filesystem::remove(ini);
-        if (c.lang_ini) {
-            ASSERT_TRUE(vorn::write_file_atomic(ini, utf16_file(c.lang_ini)));
-        }
+        ASSERT_TRUE(use_lang_ini(c.lang_ini));
         theEngine.m_language = c.language;
         theEngine.m_machine_orientation = 1;
         ASSERT_EQ(start(), 1);
