@@ -71,9 +71,16 @@ int watch_head(Cengine& e, int h, bool first, int other) {
     show_line(e, "machine %d received graph! fbk: %d", "横梁%d已经接收到图形了,触摸屏提示[ %d ]", h, code);
     if (code != 8) return 0;
 
-    const bool head2_first = h == 2 && first;
+    return start_until_running(e, h, h == 2 && first, first ? 0 : other);
+}
+
+}  // namespace
+
+int start_until_running(Cengine& e, int h, bool head2_first, int other) {
+    const OnePageTiming& t = g_one_page_timing;
     const uint32_t limit = uint32_t(e.m_mark_mode) * t.unit_ms + (head2_first ? t.start_head2_first_ms : t.start_ms);
-    t0 = vorn::ticks_ms();
+    const uint32_t t0 = vorn::ticks_ms();
+    int code = head_code(e, h);
     bool running = false;
     while (!running && !vorn::ticks_passed(t0, limit)) {
         e.send_machine_cmd("cmd(1002)", 10, h - 1);
@@ -86,7 +93,7 @@ int watch_head(Cengine& e, int h, bool first, int other) {
         show_line(e, "machine %d start run! fbk: %d", "横梁%d已经开始加工了,触摸屏提示[ %d ]", h, code);
         return 0;
     }
-    if (other && !first && head_code(e, other) == 3) {
+    if (other && head_code(e, other) == 3) {
         vorn::sleep_ms(t.pause_ms);
         e.send_machine_cmd("cmd(1005)", 10, other - 1);
     }
@@ -96,8 +103,6 @@ int watch_head(Cengine& e, int h, bool first, int other) {
     e.message(m.c_str(), m.c_str());
     return 1;
 }
-
-}  // namespace
 
 void CvornDoc::bind_conti_commands() {
     bind_commands({

@@ -1,5 +1,5 @@
-// The waits of "one page continue" (conti_commands.cpp). They are variables so tests can
-// shorten them; the program never does.
+// The waits of "one page continue" (conti_commands.cpp), which the machine window's start of
+// both beams shares. They are variables so tests can shorten them; the program never does.
 #pragma once
 
 #include <cstdint>
@@ -16,3 +16,10 @@ struct OnePageTiming {
     int pause_ms = 20;                  // before the other head is paused
 };
 extern OnePageTiming g_one_page_timing;
+
+class Cengine;
+// Sends "cmd(1002)" to head h (1 or 2) every start_repeat_ms until the head reports that it
+// cuts, within start_ms (start_head2_first_ms for head 2 watched first, where 42 does not
+// count as cutting) plus unit_ms per page_mark_mode step. On failure head `other` (0 none) is
+// paused when it cuts, then the failure box. 0 when the head runs, 1 after the box.
+int start_until_running(Cengine& e, int h, bool head2_first, int other);

@@ -241,9 +241,10 @@ void MouseDispatch::OnKeyDown(int key, int flags, const JogLink* jog) {
             return;
         case kKeyPeriod: case kKeySlash:
             if (!ctrl) break;
-            // Set zero and fast/slow belong to the machine window, which is not built yet:
-            // without it there is nothing to send.
-            if (key == kKeySlash && jog_link_up(e, jog) && !m_jog_active) send_text(machine_cmd(kCmdFastSlow), jog->head);
+            if (jog_link_up(e, jog) && !m_jog_active) {
+                const auto& run = key == kKeyPeriod ? jog->set_zero : jog->fast_slow;
+                if (run) run();
+            }
             m_jog_active = 1;
             return;
         default:

@@ -5,6 +5,7 @@
 // the view mirrors after each event.
 #pragma once
 
+#include <functional>
 #include <string>
 
 class CvornDoc;
@@ -44,6 +45,8 @@ enum ViewKey : int {
 struct JogLink {
     double speed = 500.0;
     int head = 0;
+    std::function<void()> set_zero;   // Ctrl+'.'
+    std::function<void()> fast_slow;  // Ctrl+'/'
 };
 
 // The jog command of an arrow key ("cmd(1010,50000)" for Right at speed 500, orientation 0);

@@ -16,6 +16,16 @@ int step_code(StepButton b, int orientation) {
     return orientation ? turned[i] : plain[i];
 }
 
+const char* jog_label(int code) {
+    static const char* const labels[] = {"X+", "X-", "Y+", "Y-", "Z+", "Z-", "W+", "W-"};
+    return code >= 1010 && code <= 1017 ? labels[code - 1010] : "";
+}
+
+const char* step_label(int code) {
+    static const char* const labels[] = {"[X+]", "[X-]", "[Y+]", "[Y-]"};
+    return code >= 1030 && code <= 1033 ? labels[code - 1030] : "";
+}
+
 std::string machine_cmd(int code) { return vorn::c_format("cmd(%d)", code); }
 
 std::string machine_cmd_ints(int code, std::initializer_list<int> args) {

@@ -44,6 +44,11 @@ enum class StepButton { x_plus, x_minus, y_plus, y_minus };
 int jog_code(JogButton b, int orientation);
 int step_code(StepButton b, int orientation);
 
+// What a jog or step button reads: the axis and direction its code moves, whatever its place
+// ("Y-" for 1013, "[X+]" for 1030); "" for another code.
+const char* jog_label(int code);
+const char* step_label(int code);
+
 std::string machine_cmd(int code);                                     // "cmd(1002)"
 std::string machine_cmd_ints(int code, std::initializer_list<int> args);  // "cmd(1081,3,4)"
 std::string machine_cmd_mm(int code, std::initializer_list<double> mm);   // "cmd(1036,150,-20)"

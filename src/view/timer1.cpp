@@ -15,6 +15,7 @@
 #include "platform/status.h"
 #include "platform/ticks.h"
 #include "platform/work.h"
+#include "settings/ui/machine_window.h"
 #include "view/vorn_view.h"
 
 namespace {
@@ -35,8 +36,12 @@ void conti_cut(CvornView& view, CvornDoc& doc) {
 
 void CvornView::auto_send() {
     Cengine& e = theEngine;
-    // The single-page continuous run needs the machine window, which does not exist yet.
-    if (e.m_one_page_mode) return;
+    // The single-page continuous run is the machine window's: without it nothing is sent.
+    if (e.m_one_page_mode) {
+        auto* frame = qobject_cast<CMainFrame*>(window());
+        if (frame && frame->m_machine_panel) frame->m_machine_panel->OnOnePageContinue();
+        return;
+    }
     if (e.m_special_mode == 18) return m_doc->OnLabelAndCut();
     const bool usb = e.m_usb_send != 0;
     if (usb) {

@@ -7,7 +7,9 @@
 #include <QRubberBand>
 #include <QWheelEvent>
 
+#include "app/ui/main_frame.h"
 #include "engine/engine.h"
+#include "settings/ui/machine_window.h"
 #include "view/vorn_view.h"
 
 namespace {
@@ -64,7 +66,10 @@ bool view_ctrl_key(int qt_key) {
 
 }  // namespace
 
-const vorn::JogLink* CvornView::jog_link() const { return nullptr; }
+const vorn::JogLink* CvornView::jog_link() const {
+    auto* frame = qobject_cast<CMainFrame*>(window());
+    return frame && frame->m_machine_panel ? &frame->m_machine_panel->jog_link() : nullptr;
+}
 
 int CvornView::CancelMouseOperation() {
     m_input.CancelMouseOperation();

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "engine/engine.h"
 #include "loopback.h"
 #include "machine/link.h"
@@ -42,6 +44,12 @@ protected:
         o.base_ip = vorn_test::test_ip(host);
         o.heads = n;
         return o;
+    }
+    // A status line or list line holding this text was shown.
+    bool status_saw(const std::string& text) const {
+        for (const auto& l : m_status.lines())
+            if (l.text.find(text) != std::string::npos) return true;
+        return false;
     }
     vorn::RecordingSink m_msgs;
     vorn::RecordingStatus m_status;

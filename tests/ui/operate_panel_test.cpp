@@ -34,7 +34,6 @@ namespace {
 using vorn_test::MachineSim;
 using vorn_test::SimRequest;
 
-std::string utf16_file(std::string_view utf8) { return "\xFF\xFE" + vorn::utf8_to_utf16le(utf8); }
 
 class OperatePanelTest : public UiTest {
 protected:
@@ -154,11 +153,7 @@ TEST_F(OperatePanelTest, CaptionsInEveryLanguage) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string ini = theEngine.m_exe_dir + "lang.ini";
-        std::filesystem::remove(ini);
-        if (c.lang_ini) {
-            ASSERT_TRUE(vorn::write_file_atomic(ini, utf16_file(c.lang_ini)));
-        }
+        ASSERT_TRUE(use_lang_ini(c.lang_ini));
         theEngine.m_language = c.language;
         ASSERT_EQ(start(), 1);
         EXPECT_EQ(tab(0).toStdString(), c.tab0);

@@ -1,7 +1,8 @@
 // The real program on a virtual X server of an operator's small screen (1366 x 768): the side
-// panel of the horizontal layout and the right-hand panel of the vertical one are shown whole
-// on the screen, no control of them is cut, and each opens on its start page. The program
-// reports its panels itself (VORN_TEST_PANELS) once the window has settled.
+// panel and the machine window of the horizontal layout and the right-hand panel of the
+// vertical one are shown whole on the screen, no control of them is cut, and each panel opens
+// on its start page. The program reports its panels itself (VORN_TEST_PANELS) once the window
+// has settled.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -79,17 +80,25 @@ void expect_whole(const std::string& out, const std::string& name, const std::st
     EXPECT_EQ(out.find("runtime error"), std::string::npos) << out;
 }
 
-TEST(PanelDisplay, SidePanelWholeOnASmallScreen) {
+// The horizontal layout with the machine window, in English and in Chinese: the side panel
+// above the view, the machine window below it, both whole.
+TEST(PanelDisplay, SidePanelAndMachineWindowWholeOnASmallScreen) {
     ASSERT_EQ(std::system("command -v xvfb-run >/dev/null 2>&1"), 0) << "xvfb-run is missing: scripts/setup.sh installs it";
-    Csettings s;
-    s.m_language = 2;
-    s.m_instance_mode = 1;
-    s.m_layout_vertical = 0;
-    s.m_show_machine_window = 1;
-    s.m_panel_start_tab = 0;
-    const std::string out = run_on_small_screen(s, "Cedit");
-    expect_whole(out, "Cedit", "Cedit2");
-    EXPECT_TRUE(find_panel(out, "Cmachine").found) << out;
+    for (int language : {2, 1}) {
+        SCOPED_TRACE(language);
+        Csettings s;
+        s.m_language = language;
+        s.m_instance_mode = 1;
+        s.m_layout_vertical = 0;
+        s.m_show_machine_window = 1;
+        s.m_panel_start_tab = 0;
+        // The machine window is reported after the side panel.
+        const std::string out = run_on_small_screen(s, "Cmachine");
+        expect_whole(out, "Cedit", "Cedit2");
+        expect_whole(out, "Cmachine", "-");
+        const PanelLine side = find_panel(out, "Cedit"), machine = find_panel(out, "Cmachine");
+        EXPECT_GT(machine.y, side.y + side.h) << out;
+    }
 }
 
 // The vertical layout: the right-hand panel beside the view, on the flow page or, with the

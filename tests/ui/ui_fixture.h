@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <clocale>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -21,6 +22,7 @@
 #include "platform/message.h"
 #include "platform/operator.h"
 #include "platform/status.h"
+#include "platform/text.h"
 #include "platform/ticks.h"
 #include "app/worker.h"
 
@@ -126,6 +128,14 @@ inline void answer_file_dialog(std::function<void(QFileDialog&)> check, const st
         d->selectFile(QString::fromStdString(path));
         static_cast<QDialog*>(d)->accept();  // the dialog's own accept checks the name
     });
+}
+
+// "lang.ini" in the program folder with this text (UTF-16LE, as the language file is stored);
+// nullptr: no file. True when written.
+inline bool use_lang_ini(const char* text) {
+    const std::string ini = theEngine.m_exe_dir + "lang.ini";
+    std::filesystem::remove(ini);
+    return !text || vorn::write_file_atomic(ini, "\xFF\xFE" + vorn::utf8_to_utf16le(text));
 }
 
 // The number of distinct colours in a picture: a window whose text did not render shows

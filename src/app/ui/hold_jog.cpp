@@ -3,9 +3,15 @@
 #include "app/ui/hold_jog.h"
 
 #include <QAbstractButton>
+#include <QLineEdit>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPointer>
+
+#include <cstdlib>
+
+#include "platform/message.h"
+#include "platform/text.h"
 
 HoldJog::HoldJog(QAbstractButton* button, QWidget* owner, std::function<void()> start, std::function<void()> stop)
     : QObject(button), m_button(button), m_owner(owner), m_start(std::move(start)), m_stop(std::move(stop)) {
@@ -70,4 +76,20 @@ bool HoldJog::eventFilter(QObject* watched, QEvent* ev) {
         break;
     }
     return false;
+}
+
+bool typed_jog_speed(QLineEdit* edit, const QString& text, double hi, double* speed) {
+    const QString t = text.trimmed();
+    if (t.isEmpty() || t == ".") return false;
+    const std::string s = t.toStdString();
+    char* end = nullptr;
+    const double v = std::strtod(s.c_str(), &end);
+    if (*end != '\0' || !(v >= 0.0 && v <= hi)) {
+        vorn::message_box(vorn::c_format("Please enter a number between %g and %g.", 0.0, hi));
+        // The field shows the speed the jogs go on sending.
+        edit->setText(QString::fromStdString(vorn::c_format("%g", *speed)));
+        return false;
+    }
+    *speed = v;
+    return true;
 }

@@ -10,6 +10,8 @@
 #include <functional>
 
 class QAbstractButton;
+class QLineEdit;
+class QString;
 class QWidget;
 
 class HoldJog : public QObject {
@@ -37,3 +39,8 @@ private:
     std::function<void()> m_stop;
     bool m_jogging = false;
 };
+
+// A jog speed field as the operator types: text that is no number from 0 to hi is refused with
+// the range message and the field shows the speed still in use; empty text and "." wait for
+// more. True when *speed took the typed value.
+bool typed_jog_speed(QLineEdit* edit, const QString& text, double hi, double* speed);

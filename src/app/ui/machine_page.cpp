@@ -56,16 +56,6 @@ struct Step {
 const Step kSteps[] = {
     {1049, StepButton::x_plus}, {1048, StepButton::x_minus}, {1046, StepButton::y_plus}, {1047, StepButton::y_minus}};
 
-// The label of a jog or step code: what the machine moves, whatever the button's place.
-const char* jog_label(int code) {
-    static const char* const labels[] = {"X+", "X-", "Y+", "Y-", "Z+", "Z-", "W+", "W-"};
-    return code >= 1010 && code <= 1017 ? labels[code - 1010] : "";
-}
-const char* step_label(int code) {
-    static const char* const labels[] = {"[X+]", "[X-]", "[Y+]", "[Y-]"};
-    return code >= 1030 && code <= 1033 ? labels[code - 1030] : "";
-}
-
 // The second controller takes commands when it is connected and has not been given up.
 bool second_device_linked() {
     const CMyEth& eth = theMyEth();
@@ -216,20 +206,7 @@ void Coperate1::UpdateControls() {
     m_orient_list->setCurrentIndex(m_orient == 1 ? 1 : 0);
 }
 
-void Coperate1::on_speed_typed(const QString& text) {
-    const QString t = text.trimmed();
-    if (t.isEmpty() || t == ".") return;
-    const std::string s = t.toStdString();
-    char* end = nullptr;
-    const double v = std::strtod(s.c_str(), &end);
-    if (*end != '\0' || !(v >= 0.0 && v <= kMaxJogSpeed)) {
-        vorn::message_box(vorn::c_format("Please enter a number between %g and %g.", 0.0, kMaxJogSpeed));
-        // The edit shows the speed the jogs go on sending.
-        m_speed->setText(QString::fromStdString(vorn::c_format("%g", m_jog_speed)));
-        return;
-    }
-    m_jog_speed = v;
-}
+void Coperate1::on_speed_typed(const QString& text) { typed_jog_speed(m_speed, text, kMaxJogSpeed, &m_jog_speed); }
 
 void Coperate1::OnRepeat() { eng().send_machine_twice(machine_cmd(kCmdStart), m_head); }
 

@@ -40,6 +40,7 @@
 #include "engine/paint.h"
 #include "engine/engine.h"
 #include "machine/link.h"
+#include "settings/ui/machine_window.h"
 #include "import/ui/open_file_dialog.h"
 #include "view/vorn_view.h"
 
@@ -218,16 +219,6 @@ int CMainFrame::OnCreate() {
 
 int CMainFrame::OnCreateClient() {
     Cengine& e = theEngine;
-    auto make_panel = [this](const char* name) {
-        auto* w = new QWidget;
-        w->setObjectName(name);
-        w->setAutoFillBackground(true);
-        QPalette pal = w->palette();
-        pal.setColor(QPalette::Window, QColor(100, 150, 150));
-        w->setPalette(pal);
-        w->setMinimumSize(0, 0);
-        return w;
-    };
     m_view = new CvornView(m_doc);
     if (e.m_layout_vertical) {
         m_splitter = new QSplitter(Qt::Horizontal, this);
@@ -242,8 +233,9 @@ int CMainFrame::OnCreateClient() {
         m_side_panel->OnInitialUpdate();
         m_splitter->addWidget(m_view);
         if (e.m_show_machine_window) {
-            m_machine_panel = make_panel("Cmachine");
+            m_machine_panel = new Cmachine(this);
             m_splitter->addWidget(m_machine_panel);
+            m_machine_panel->OnInitialUpdate();
         }
     }
     m_splitter->setChildrenCollapsible(false);
@@ -506,7 +498,8 @@ void CMainFrame::showEvent(QShowEvent* ev) {
     if (std::getenv("VORN_TEST_PANELS") && !m_panels_reported) {
         m_panels_reported = 1;
         QTimer::singleShot(3000, this, [this] {
-            for (QWidget* p : {static_cast<QWidget*>(m_side_panel), static_cast<QWidget*>(m_operate_panel), m_machine_panel})
+            for (QWidget* p : {static_cast<QWidget*>(m_side_panel), static_cast<QWidget*>(m_operate_panel),
+                               static_cast<QWidget*>(m_machine_panel)})
                 if (p) std::fprintf(stderr, "%s\n", panel_report_line(p).c_str());
             std::fflush(stderr);
         });

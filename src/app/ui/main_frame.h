@@ -18,6 +18,7 @@
 #include "platform/status.h"
 
 class Cedit;
+class Cmachine;
 class Coperate;
 class Coperate2;
 class CvornDoc;
@@ -137,7 +138,7 @@ public:
     CvornView* m_view = nullptr;
     Cedit* m_side_panel = nullptr;
     Coperate* m_operate_panel = nullptr;
-    QWidget* m_machine_panel = nullptr;  // Cmachine
+    Cmachine* m_machine_panel = nullptr;
     QSplitter* m_splitter = nullptr;
     std::vector<QToolBar*> m_toolbar1, m_toolbar2;  // each toolbar in its separator groups
     int m_toolbar1_resource = 0, m_toolbar2_resource = 0;
