@@ -144,11 +144,11 @@ int machine_set_zero(Cengine& e, int head) {
         send(e, kCmdSetZero, head);
         return 0;
     }
-    auto refuse = [&](const char* text) {
-        e.message(text, text);
+    auto refuse = [&](const char* en, const char* zh) {
+        e.message(en, zh);
         return 1;
     };
-    if (e.m_conti_cutting) return refuse("单页连版过程中,不能定零点");
+    if (e.m_conti_cutting) return refuse("Continuous cutting runs: zero cannot be set", "单页连版过程中,不能定零点");
     double pos[2], laser[2];
     int paused[2];
     {
@@ -159,16 +159,18 @@ int machine_set_zero(Cengine& e, int head) {
             paused[k] = e.m_head_status[k].paused();
         }
     }
-    if (e.m_head_busy[1] || paused[0]) return refuse("横梁 1 正在加工或暂停,不能定零点");
-    if (e.m_head_busy[2] || paused[1]) return refuse("横梁 2 正在加工或暂停,不能定零点");
+    if (e.m_head_busy[1] || paused[0])
+        return refuse("Beam 1 is cutting or paused: zero cannot be set", "横梁 1 正在加工或暂停,不能定零点");
+    if (e.m_head_busy[2] || paused[1])
+        return refuse("Beam 2 is cutting or paused: zero cannot be set", "横梁 2 正在加工或暂停,不能定零点");
     // The beams' zero is where the laser pointer stands; a head short of it moves back first.
     if (pos[0] - laser[0] < 0) {
-        refuse("图形超出范围X-, out of range X-");
+        refuse("图形超出范围X-, out of range X-", "图形超出范围X-, out of range X-");
         e.send_machine_text(machine_cmd_mm(kCmdMoveX, {laser[0]}), 0);
         return 1;
     }
     if (pos[1] - laser[1] < 0) {
-        refuse("图形超出范围Y-, out of range Y-");
+        refuse("图形超出范围Y-, out of range Y-", "图形超出范围Y-, out of range Y-");
         e.send_machine_text(machine_cmd_mm(kCmdMoveY, {laser[1]}), 0);
         return 1;
     }

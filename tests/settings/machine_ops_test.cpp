@@ -362,11 +362,11 @@ TEST_F(MachineOpsTest, SetZeroRefusalsAndRangeMoves) {
         const char* sent;  // to head 1, or nothing
     };
     const Case cases[] = {
-        {"continuous", 1, 0, 0, 0, 0, 100, 100, "单页连版过程中,不能定零点", nullptr},
-        {"head 1 busy", 0, 1, 0, 0, 0, 100, 100, "横梁 1 正在加工或暂停,不能定零点", nullptr},
-        {"head 1 paused", 0, 0, 1, 0, 0, 100, 100, "横梁 1 正在加工或暂停,不能定零点", nullptr},
-        {"head 2 busy", 0, 0, 0, 1, 0, 100, 100, "横梁 2 正在加工或暂停,不能定零点", nullptr},
-        {"head 2 paused", 0, 0, 0, 0, 1, 100, 100, "横梁 2 正在加工或暂停,不能定零点", nullptr},
+        {"continuous", 1, 0, 0, 0, 0, 100, 100, "Continuous cutting runs: zero cannot be set", nullptr},
+        {"head 1 busy", 0, 1, 0, 0, 0, 100, 100, "Beam 1 is cutting or paused: zero cannot be set", nullptr},
+        {"head 1 paused", 0, 0, 1, 0, 0, 100, 100, "Beam 1 is cutting or paused: zero cannot be set", nullptr},
+        {"head 2 busy", 0, 0, 0, 1, 0, 100, 100, "Beam 2 is cutting or paused: zero cannot be set", nullptr},
+        {"head 2 paused", 0, 0, 0, 0, 1, 100, 100, "Beam 2 is cutting or paused: zero cannot be set", nullptr},
         {"short of X", 0, 0, 0, 0, 0, 1, 100, "图形超出范围X-, out of range X-", "cmd(1034,150)"},
         {"short of Y", 0, 0, 0, 0, 0, 100, -3, "图形超出范围Y-, out of range Y-", "cmd(1035,-200)"},
     };
@@ -384,6 +384,12 @@ TEST_F(MachineOpsTest, SetZeroRefusalsAndRangeMoves) {
         const size_t from = sim.requests().size();
         EXPECT_EQ(machine_set_zero(e, 0), 1);
         EXPECT_EQ(boxes(), std::vector<std::string>{c.box});
+        if (c.box[0] == 'B') {  // and in Chinese
+            e.m_language = 0;
+            machine_set_zero(e, 0);
+            EXPECT_EQ(m_msgs.shown.back().text, std::string("横梁 ") + c.name[5] + " 正在加工或暂停,不能定零点");
+            e.m_language = 2;
+        }
         if (c.sent) ASSERT_TRUE(sim.wait_requests(from + 1, 2000));
         else vorn::sleep_ms(50);
         const auto got = sim.requests();

@@ -198,7 +198,7 @@ TEST_F(MachineCmdsTest, SetZeroOfTwoBeams) {
     size_t from = sim.requests().size();
     click("set zero");
     EXPECT_TRUE(sent(sim, from, 0).empty());
-    EXPECT_EQ(boxes(), std::vector<std::string>{"横梁 2 正在加工或暂停,不能定零点"});
+    EXPECT_EQ(boxes(), std::vector<std::string>{"Beam 2 is cutting or paused: zero cannot be set"});
     theEngine.m_head_status[1].w[5] = 0;
     msgs.shown.clear();
     from = sim.requests().size();
