@@ -75,7 +75,9 @@ TEST_F(OptionsApplyTest, DeletePointErrorAboveNearDistance) {
                 full_ok([&](Csettings& s) { s.m_near_dist = c.near, s.m_chord_tol = c.err; });
             EXPECT_EQ(theEngine.m_chord_tol, c.want);
             ASSERT_EQ(sink.shown.size(), c.message ? 1u : 0u);
-            if (c.message) EXPECT_EQ(sink.shown[0].text, "mooth too large");
+            if (c.message) {
+                EXPECT_EQ(sink.shown[0].text, "mooth too large");
+            }
             // Saved as corrected, in the file and its backup.
             for (int selector : {0, 1}) {
                 theEngine.m_chord_tol = -1;
