@@ -160,6 +160,12 @@ FullOptions full_options_of(const Cengine& e) {
     return v;
 }
 
+void choose_head_layout(Csettings& s, int layout) {
+    s.m_beams = layout;
+    if (layout == 1 && s.m_inner_number_mode == 0) s.m_inner_number_mode = 1;
+    if (layout == 0 && s.m_inner_number_mode != 0) s.m_inner_number_mode = 0;
+}
+
 int apply_full_options(CvornDoc& doc, const OptionsBefore& before, const FullOptions& v) {
     Cengine& e = theEngine;
     const Csettings& f = v.s;

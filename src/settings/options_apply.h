@@ -38,6 +38,10 @@ struct FullOptions {
 // The dialog's values as a driver opens it.
 FullOptions full_options_of(const Cengine& e);
 
+// A head layout chosen in the open full dialog: two heads on one beam (1) want the send order by
+// pen (1) rather than none; one head (0) sends in no pen order. Other layouts keep the order.
+void choose_head_layout(Csettings& s, int layout);
+
 // The monitor folder as the engine keeps it: at most this many UTF-16 units.
 constexpr size_t kMonitorPathUnits = 998;
 

@@ -122,6 +122,9 @@ public:
     void show_current_page() override;
     // ---- end side panel ----
     // ---- options dialogs ----
+    int ask_quick_config(Cconfig1Dlg& d) override;
+    int ask_pen_rules(CpartspDlg& d) override;
+    int ask_pen_offsets(CoffsetspDlg& d) override;
     void recaption_panels() override { RecaptionPanels(); }
     // ---- end options dialogs ----
     // vorn::StatusSink
