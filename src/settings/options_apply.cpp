@@ -229,15 +229,7 @@ int apply_full_options(CvornDoc& doc, const OptionsBefore& before, const FullOpt
 
 int apply_quick_options(CvornDoc& doc, const OptionsBefore& before, const Cconfig1Dlg& v) {
     Cengine& e = theEngine;
-    e.m_work_x = v.work_x, e.m_work_y = v.work_y;
-    e.m_near_dist = v.near_dist, e.m_chord_tol = v.delete_point_error;
-    e.m_paging_on = v.paging;
-    e.m_auto_del_repeat = v.auto_del_repeat, e.m_auto_del_near = v.auto_del_near;
-    e.m_smooth_del_mid = v.auto_del_line_mid;
-    e.m_auto_merge_near = v.auto_merge_near, e.m_auto_del_isolate = v.auto_del_isolate;
-    e.m_auto_make_piece = v.auto_make_piece, e.m_auto_near_prior = v.auto_near_prior;
-    e.m_close_to_axis = v.auto_close_to_axis;
-    e.m_language = v.language, e.m_import_pen_map = v.import_pen_map, e.m_sort_prior = v.sort_prior;
+    v.store(e);
     limit_delete_point_error(e);
     save_both(doc, e);
     if (e.m_work_x != before.work_x && e.m_paging_on) split_again(e);

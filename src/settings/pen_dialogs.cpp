@@ -4,10 +4,11 @@
 #include "engine/engine.h"
 #include "platform/operator.h"
 #include "platform/text.h"
+#include "settings/lang_texts.h"
 
 namespace {
 
-bool chinese(int language) { return language < 2; }
+using vorn::chinese;
 
 std::vector<std::string> pick(int language, std::vector<std::string> zh, std::vector<std::string> en) {
     return chinese(language) ? zh : en;

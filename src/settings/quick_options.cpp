@@ -1,16 +1,17 @@
 // The quick options dialog's values, captions, lists and range check.
 #include "settings/quick_options.h"
 
-#include "engine/engine.h"
 #include "platform/operator.h"
 #include "platform/text.h"
+#include "settings/lang_texts.h"
+#include "settings/settings_record.h"
 
 namespace {
 
-struct Text {
-    const char* zh;  // the resource's caption: Chinese with the English word
-    const char* en;
-};
+using vorn::chinese;
+using vorn::texts;
+// Chinese captions are the resource's: the Chinese with the English word beside it.
+using Text = vorn::LangText;
 
 const Text kCaptionTexts[Cconfig1Dlg::kCaptions] = {
     {"快速配置 config", "config"},
@@ -52,35 +53,50 @@ const Text kSortPriors[] = {{"不排序 no prior", "no prior"},     {"左边优�
                             {"右边优先 right prior", "right prior"}, {"下边优先 down prior", "down prior"},
                             {"原点优先 zero prior", "zero prior"},   {"上边优先 up prior", "up prior"}};
 
-bool chinese(int language) { return language < 2; }
+}  // namespace
 
-template <size_t N>
-std::vector<std::string> texts(const Text (&t)[N], int language) {
-    std::vector<std::string> out;
-    for (const Text& x : t) out.push_back(chinese(language) ? x.zh : x.en);
-    return out;
-}
+namespace {
+
+// The dialog's values and the settings they edit, one table for both directions.
+struct IntField {
+    int Cconfig1Dlg::*dlg;
+    int Csettings::*set;
+};
+const IntField kInts[] = {
+    {&Cconfig1Dlg::work_x, &Csettings::m_work_x},
+    {&Cconfig1Dlg::work_y, &Csettings::m_work_y},
+    {&Cconfig1Dlg::paging, &Csettings::m_paging_on},
+    {&Cconfig1Dlg::auto_del_repeat, &Csettings::m_auto_del_repeat},
+    {&Cconfig1Dlg::auto_del_near, &Csettings::m_auto_del_near},
+    {&Cconfig1Dlg::auto_del_line_mid, &Csettings::m_smooth_del_mid},
+    {&Cconfig1Dlg::auto_merge_near, &Csettings::m_auto_merge_near},
+    {&Cconfig1Dlg::auto_del_isolate, &Csettings::m_auto_del_isolate},
+    {&Cconfig1Dlg::auto_make_piece, &Csettings::m_auto_make_piece},
+    {&Cconfig1Dlg::auto_near_prior, &Csettings::m_auto_near_prior},
+    {&Cconfig1Dlg::auto_close_to_axis, &Csettings::m_close_to_axis},
+    {&Cconfig1Dlg::language, &Csettings::m_language},
+    {&Cconfig1Dlg::import_pen_map, &Csettings::m_import_pen_map},
+    {&Cconfig1Dlg::sort_prior, &Csettings::m_sort_prior},
+};
 
 }  // namespace
 
-Cconfig1Dlg Cconfig1Dlg::from(const Cengine& e) {
+Cconfig1Dlg Cconfig1Dlg::from(const Csettings& s) {
     Cconfig1Dlg d;
-    d.work_x = e.m_work_x, d.work_y = e.m_work_y;
-    d.near_dist = e.m_near_dist, d.delete_point_error = e.m_chord_tol;
-    d.paging = e.m_paging_on;
-    d.auto_del_repeat = e.m_auto_del_repeat, d.auto_del_near = e.m_auto_del_near;
-    d.auto_del_line_mid = e.m_smooth_del_mid;
-    d.auto_merge_near = e.m_auto_merge_near, d.auto_del_isolate = e.m_auto_del_isolate;
-    d.auto_make_piece = e.m_auto_make_piece, d.auto_near_prior = e.m_auto_near_prior;
-    d.auto_close_to_axis = e.m_close_to_axis;
-    d.language = e.m_language, d.import_pen_map = e.m_import_pen_map, d.sort_prior = e.m_sort_prior;
-    d.caption_language = e.m_language;
+    for (const IntField& f : kInts) d.*f.dlg = s.*f.set;
+    d.near_dist = s.m_near_dist, d.delete_point_error = s.m_chord_tol;
+    d.caption_language = s.m_language;
     return d;
+}
+
+void Cconfig1Dlg::store(Csettings& s) const {
+    for (const IntField& f : kInts) s.*f.set = this->*f.dlg;
+    s.m_near_dist = near_dist, s.m_chord_tol = delete_point_error;
 }
 
 std::string Cconfig1Dlg::caption(Caption c) const {
     if (c < 0 || c >= kCaptions) return "";
-    return chinese(caption_language) ? kCaptionTexts[c].zh : kCaptionTexts[c].en;
+    return kCaptionTexts[c].in(caption_language);
 }
 
 std::vector<std::string> Cconfig1Dlg::languages() const { return texts(kLanguages, caption_language); }

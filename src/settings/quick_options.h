@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-class Cengine;
+struct Csettings;
 
 struct Cconfig1Dlg {
     int work_x = 2400, work_y = 1500;
@@ -24,7 +24,9 @@ struct Cconfig1Dlg {
 
     int caption_language = 0;  // the language the dialog opened in: 0 and 1 Chinese, else English
 
-    static Cconfig1Dlg from(const Cengine& e);
+    // The 16 settings in (the captions in their language) and back after OK.
+    static Cconfig1Dlg from(const Csettings& s);
+    void store(Csettings& s) const;
 
     enum Caption {
         kTitle, kWorkX, kWorkY, kNearDist, kDelPointErr, kPaging, kDelRepeat, kDelNear, kDelLineMid,

@@ -94,8 +94,9 @@ void QuickConfigForm::accept() {
     Cconfig1Dlg::Caption field = Cconfig1Dlg::kTitle;
     const std::string why = out.check(&field);
     if (!why.empty()) {
+        const int k = field - Cconfig1Dlg::kWorkX;
         QLineEdit* const edits[] = {work_x, work_y, near_dist, delete_point_error};
-        refuse(edits[field - Cconfig1Dlg::kWorkX < 4 ? field - Cconfig1Dlg::kWorkX : 0], why);
+        refuse(k >= 0 && k < 4 ? edits[k] : work_x, why);
         return;
     }
     m_d = out;
