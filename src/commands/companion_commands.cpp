@@ -16,6 +16,7 @@
 #include "platform/operator.h"
 #include "platform/process.h"
 #include "settings/industry_sel.h"
+#include "settings/pen_dialogs.h"
 
 namespace {
 
@@ -72,8 +73,17 @@ void CvornDoc::OnImgToOutline() {
 }
 
 void CvornDoc::OnPartSPBySize() {
-    // The rules run as stored: their dialog is not built yet.
     Cengine& e = eng();
+    if (e.m_param_prompt) {
+        CpartspDlg d = CpartspDlg::from(e);
+        reset_view_interaction();
+        if (!op() || op()->ask_pen_rules(d) != 1) {
+            focus_view();
+            return;
+        }
+        d.store(e);
+        e.save_params(0);
+    }
     e.assign_pens_by_size();
     e.end_edit(350);
     UpdateAllViews();

@@ -12,6 +12,7 @@
 #include "engine/engine.h"
 #include "platform/message.h"
 #include "platform/operator.h"
+#include "settings/pen_dialogs.h"
 
 using namespace optimize;
 
@@ -204,43 +205,14 @@ void CvornDoc::OnFindOvercutLine() {
 void CvornDoc::OnDoOffset() {
     Cengine& e = eng();
     if (e.m_param_prompt) {
-        const bool en = e.m_language >= 2;
-        static const char* const kKindsZh[] = {"不偏移", "向轨迹左侧偏移", "向轨迹右侧偏移", "内缩外扩 逆时针",
-                                               "内缩外扩 顺时针", "内扩外缩逆时针", "内扩外缩顺时针"};
-        static const char* const kKindsEn[] = {"no offset", "offset left", "offset right", "offset out 1",
-                                               "offset out 2", "offset in 1", "offset in 2"};
-        Cpar6 d;
-        for (int k = 0; k < 7; ++k) d.choices.push_back(en ? kKindsEn[k] : kKindsZh[k]);
-        d.choice = e.m_pen_offset_type;
-        for (int k = 0; k < 3; ++k) {
-            d.values[2 * k] = e.m_pen_offset_sp[k];
-            d.values[2 * k + 1] = e.m_pen_offset_dist[k];
-            const std::string n = "(" + std::to_string(k + 1) + ")";
-            d.value_captions[2 * k] = n + (en ? "offset sp" : "偏移笔号SP");
-            d.value_captions[2 * k + 1] = n + (en ? "offset dist" : "偏移距离/半径");
-        }
+        CoffsetspDlg d = CoffsetspDlg::from(e);
         reset_view_interaction();
-        if (d.DoModal() != IDOK) {
+        vorn::Operator* o = vorn::the_operator();
+        if (!o || o->ask_pen_offsets(d) != 1) {
             focus();
             return;
         }
-        int pens[3];
-        for (int k = 0; k < 3; ++k)
-            if (!typed_to_int(d.values[2 * k], &pens[k])) {
-                focus();
-                return;
-            }
-        bool changed = d.choice != e.m_pen_offset_type;
-        for (int k = 0; k < 3; ++k)
-            changed = changed || pens[k] != e.m_pen_offset_sp[k] || d.values[2 * k + 1] != e.m_pen_offset_dist[k];
-        if (changed) {
-            e.m_pen_offset_type = d.choice;
-            for (int k = 0; k < 3; ++k) {
-                e.m_pen_offset_sp[k] = pens[k];
-                e.m_pen_offset_dist[k] = d.values[2 * k + 1];
-            }
-            e.save_params(0);
-        }
+        if (d.store(e)) e.save_params(0);
     }
     e.offset_eccentric(e.m_pen_offset_type);
     e.end_edit(720);

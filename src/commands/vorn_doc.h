@@ -736,6 +736,11 @@ public:
     void OnQueryCameraPosFromMachine();
     void OnReduceSP7Mark();
     // ---- end industry offset commands ----
+    // ---- options commands ----
+    // The quick options dialog: its 16 settings copied in, and after OK stored, corrected,
+    // saved and applied (settings/options_apply.h). Always 0.
+    int RunQuickConfigDialog();
+    // ---- end options commands ----
     // ---- end command families ----
 
 private:

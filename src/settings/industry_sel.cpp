@@ -4,15 +4,13 @@
 #include <memory>
 
 #include "platform/operator.h"
+#include "settings/lang_texts.h"
 
 namespace {
 
-bool chinese(int language) { return language <= 1; }
-
-struct Pair {
-    const char* zh;
-    const char* en;
-};
+using vorn::chinese;
+using vorn::texts;
+using Pair = vorn::LangText;
 
 const Pair kCaptionTexts[Cindustrysel::kCaptions] = {
     {"选择行业", "select industry"},
@@ -45,13 +43,6 @@ const Pair kLevels[] = {
     {"精度90%,速度10% (临近距离0.06,删点误差0.002)", "accuracy90%,speed10% (neardist0.06,delerr0.002)"},
     {"精度95%,速度5% (临近距离0.04,删点误差0.001)", "accuracy95%,speed5% (neardist0.04,delerr0.001)"},
 };
-
-template <size_t N>
-std::vector<std::string> texts(const Pair (&pairs)[N], int language) {
-    std::vector<std::string> out;
-    for (const Pair& p : pairs) out.push_back(chinese(language) ? p.zh : p.en);
-    return out;
-}
 
 // Toolbar 1, toolbar 2, machine window, vertical split for each industry.
 const int kLayouts[3][4] = {{1, 1, 1, 0}, {0, 0, 0, 1}, {1, 1, 1, 0}};

@@ -18,6 +18,7 @@
 #include "platform/ticks.h"
 #include "quit_watch.h"
 #include "settings/industry_sel.h"
+#include "settings/pen_dialogs.h"
 #include "settings_bytes.h"
 
 using vorn_test::MachineSim;
@@ -315,8 +316,8 @@ TEST_F(CompanionTest, CameraAddress) {
     EXPECT_FALSE(saved());
 }
 
-// The stored rules give their pens, one undo step; nothing is asked until the rule dialog is
-// built.
+// Without the prompt the stored rules give their pens, one undo step, nothing asked or saved;
+// with it the rule dialog is asked first and OK saves.
 TEST_F(CompanionTest, PartSpAppliesTheStoredRules) {
     Cengine& e = theEngine;
     for (int k = 0; k < 20; ++k) e.m_pen_rule_on[k] = 0;
@@ -329,16 +330,25 @@ TEST_F(CompanionTest, PartSpAppliesTheStoredRules) {
     e.m_pen_rule_max[0] = 50;
     e.m_pen_rule_closed[0] = 0;
     e.m_pen_rule_pen[0] = 6;
+    e.m_param_prompt = 0;
     doc.OnCommand(33393);
     EXPECT_EQ(e.m_pieces[0]->at(0).sp, 6);
     EXPECT_EQ(e.m_pieces[1]->at(0).sp, 1);
     EXPECT_TRUE(op.asked.empty());
+    EXPECT_TRUE(op.pen_rules_shown.empty());
     EXPECT_EQ(e.m_pending_edit, 0);
     ASSERT_TRUE(e.undo_available());
     e.undo();
     EXPECT_EQ(e.m_pieces[0]->at(0).sp, 1);
     EXPECT_FALSE(e.undo_available());
     EXPECT_FALSE(saved());
+
+    e.m_param_prompt = 1;
+    op.pen_rules.push_back([](CpartspDlg&) { return 1; });
+    doc.OnCommand(33393);
+    EXPECT_EQ(op.pen_rules_shown.size(), 1u);
+    EXPECT_EQ(e.m_pieces[0]->at(0).sp, 6);
+    EXPECT_TRUE(saved());
 }
 
 class IndustryTest : public CompanionTest {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "optimize_fixture.h"
+#include "settings/pen_dialogs.h"
 
 namespace {
 
@@ -48,6 +49,7 @@ TEST_F(OptimizeTest, RecordedFlowReplaysToTheMenusDrawing) {
         e.m_flow_recording = 1;
         // Every prompt confirmed as it opens.
         op.prompts.assign(4, [](vorn::ParamDialog&) { return 1; });
+        op.pen_offsets.assign(1, [](CoffsetspDlg&) { return 1; });
         ASSERT_TRUE(doc.OnCommand(c.id));
         const std::string menu = document_json(e, true);
         ASSERT_GT(e.m_flows[0].rows, 0);

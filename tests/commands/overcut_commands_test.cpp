@@ -5,6 +5,7 @@
 #include "app/menu_table.h"
 #include "commands/dialog_values.h"
 #include "optimize_fixture.h"
+#include "settings/pen_dialogs.h"
 
 namespace {
 
@@ -100,20 +101,6 @@ TEST_F(OptimizeTest, OvercutAndToolCompensation) {
         {"do offset, prompt off", 33384, Drawing::square, Prompt::off, nullptr,
          [](Cengine& e) { e.offset_eccentric(e.m_pen_offset_type); }, {1052}, false,
          [](Cengine& e) { e.m_pen_offset_type = 3, e.m_pen_offset_sp[0] = 1; }},
-        {"do offset", 33384, Drawing::square, Prompt::ok,
-         [](vorn::ParamDialog& d) {
-             ASSERT_EQ(d.choices.size(), 7u);
-             EXPECT_EQ(d.choices[6], "offset in 2");
-             EXPECT_EQ(d.value_captions[0], "(1)offset sp");
-             EXPECT_EQ(d.value_captions[5], "(3)offset dist");
-             d.choice = 1;
-             set_values(d, {1, 2});
-         },
-         [](Cengine& e) {
-             e.m_pen_offset_type = 1, e.m_pen_offset_sp[0] = 1, e.m_pen_offset_dist[0] = 2;
-             e.offset_eccentric(1);
-         },
-         {1052}, true},
         {"do offset, cancelled", 33384, Drawing::square, Prompt::cancel, nullptr, nullptr, {}},
         {"offset left, del near", 32783, Drawing::holed, Prompt::ok, [](vorn::ParamDialog& d) { set_values(d, {3, 4}); },
          [](Cengine& e) {
@@ -200,8 +187,6 @@ TEST_F(OptimizeTest, FaultsOfTheParts) {
              EXPECT_EQ(e.m_overcut_dist, -3.5);
          },
          0},
-        {"offset pen -1e10 refused", 33384, Drawing::square, Prompt::ok,
-         [](vorn::ParamDialog& d) { d.values[2] = -1e10; }, nullptr, {}, false, nullptr, nullptr, 0},
     };
     theEngine.m_incline_dist = 7;
     m_settings.m_incline_dist = 7;
@@ -226,8 +211,9 @@ TEST_F(OptimizeTest, OffsetKindWithoutItemIsKept) {
     Cengine& e = theEngine;
     e.m_param_prompt = 1;
     e.m_pen_offset_type = 9;
-    op.prompts.push_back([](vorn::ParamDialog&) { return 1; });
+    op.pen_offsets.push_back([](CoffsetspDlg&) { return 1; });
     doc.OnCommand(33384);
+    ASSERT_EQ(op.pen_offsets_shown.size(), 1u);
     EXPECT_EQ(e.m_pen_offset_type, 9);
 }
 

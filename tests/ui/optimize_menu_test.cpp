@@ -11,6 +11,7 @@
 
 #include "commands/ui/param_form.h"
 #include "commands/vorn_doc.h"
+#include "settings/ui/pen_forms.h"
 #include "document_json.h"
 #include "engine_fixture.h"
 #include "ui_fixture.h"
@@ -26,7 +27,7 @@ const int kPrompted[] = {
     33010, 33011, 33012, 33013, 33014, 33015, 33016, 33017, 33455, 33007, 33008, 33009, 33394, 33456, 33082,
     33083, 33328, 33061, 33215, 33224, 33326, 33330, 33344, 33360, 33362, 33191, 33430, 33428, 33448, 33417,
     32809, 32985, 32986, 33156, 33391, 33114, 33116, 33153, 33152, 33087, 33089, 33111, 33112, 33495, 33497,
-    33523, 33526, 33085, 33365, 33458, 33232, 33247, 33384, 32783, 32784};
+    33523, 33526, 33085, 33365, 33458, 33232, 33247, 32783, 32784};
 
 class OptimizeMenuTest : public UiTest {
 protected:
@@ -135,18 +136,21 @@ TEST_F(OptimizeMenuTest, OffsetKindWithoutItemShowsNoChoice) {
     Cengine& e = theEngine;
     drawing();
     e.m_pen_offset_type = 9;
-    open_from_menu(33384, [](ParamForm& f) {
-        ASSERT_NE(f.list, nullptr);
-        EXPECT_EQ(f.list->count(), 7);
-        EXPECT_EQ(f.list->currentIndex(), -1);
+    bool shown = false;
+    when_shown<PenOffsetForm>(&shown, [](PenOffsetForm& f) {
+        EXPECT_EQ(f.kind->count(), 7);
+        EXPECT_EQ(f.kind->currentIndex(), -1);
         f.accept();
     });
+    frame().m_items.at(33384)->trigger();
+    EXPECT_TRUE(shown);
     EXPECT_EQ(e.m_pen_offset_type, 9);
     e.m_pen_offset_type = 9;
-    open_from_menu(33384, [](ParamForm& f) {
-        f.list->setCurrentIndex(2);
+    when_shown<PenOffsetForm>(&shown, [](PenOffsetForm& f) {
+        f.kind->setCurrentIndex(2);
         f.accept();
     });
+    frame().m_items.at(33384)->trigger();
     EXPECT_EQ(e.m_pen_offset_type, 2);
 }
 

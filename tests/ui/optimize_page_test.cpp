@@ -10,6 +10,7 @@
 #include "app/ui/optimize_page.h"
 #include "app/ui/sorting_page.h"
 #include "commands/ui/param_form.h"
+#include "settings/pen_dialogs.h"
 #include "side_page_fixture.h"
 
 namespace {
@@ -21,6 +22,7 @@ protected:
         msgs.shown.clear();
         op.prompts.assign(40, [](vorn::ParamDialog&) { return 1; });
         op.offsets.assign(4, [](vorn::OffsetDialog&) { return 1; });  // offset in and out
+        op.pen_offsets.assign(2, [](CoffsetspDlg&) { return 1; });     // offset by pen
         vorn::set_operator(&op);
     }
     // What a click of the button does and what the menu command does, each from the drawing.

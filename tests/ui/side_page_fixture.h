@@ -107,7 +107,8 @@ protected:
         for (const auto& d : op.asked)
             for (const auto& c : d.value_captions) captions += c + "|";
         for (const auto& m : msgs.shown) messages += m.text + "|";
-        const size_t forms = op.asked.size() + size_t(op.frames_shown + op.concaves_shown);
+        const size_t forms = op.asked.size() + size_t(op.frames_shown + op.concaves_shown) + op.pen_offsets_shown.size() +
+                             op.pen_rules_shown.size();
         return {document_json(theEngine), theEngine.m_edit_mode, forms, captions, messages};
     }
 };

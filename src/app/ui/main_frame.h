@@ -49,6 +49,9 @@ public:
     // Places the window there, and again once the window manager's frame is known.
     void place_window();
     void ApplyMenuLanguage(int reload);
+    // After a language change: the menus, the machine window and both panels set their
+    // captions again.
+    void RecaptionPanels();
     void OnAppExit();
     void OnTrayShow();
     void OnTrayExit();
@@ -123,6 +126,12 @@ public:
     // ---- side panel ----
     void show_current_page() override;
     // ---- end side panel ----
+    // ---- options dialogs ----
+    int ask_quick_config(Cconfig1Dlg& d) override;
+    int ask_pen_rules(CpartspDlg& d) override;
+    int ask_pen_offsets(CoffsetspDlg& d) override;
+    void recaption_panels() override { RecaptionPanels(); }
+    // ---- end options dialogs ----
     // vorn::StatusSink
     void set_pane(int pane, const std::string& text) override;
     void insert_line(int list, const std::string& text) override;
