@@ -248,15 +248,13 @@ Cedit::Cedit(CMainFrame* frame) : m_frame(frame) {
             case 1055: d.OnShowRunIndex(); break;
             case 1174: d.OnSaveAsOldPce(); break;
             case 1175: d.OnSimulate(); break;
+            case 1173: d.OpenConfig(theEngine.m_panel_start_tab); break;
             default: return;
             }
             m_frame->focus_view();
             m_frame->refresh_toolbars();
         });
     }
-    // The options dialogs that Config opens are not built: the button stays, disabled.
-    button(1173)->setEnabled(false);
-
     m_tab_control = new QWidget(this);
     m_tab_control->setObjectName("tab1222");
     m_tab = new PanelTabBar(m_tab_control);
