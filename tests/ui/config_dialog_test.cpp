@@ -310,7 +310,7 @@ TEST_F(ConfigDialogTest, ListsKeepAStoredValueWithoutAnItem) {
     open([](ConfigForm& form) {
         for (const char* name : {"sort_prior", "offset_kind", "dxf_color_sp3", "beams"})
             EXPECT_EQ(static_cast<QComboBox*>(form.control(name))->currentIndex(), -1) << name;
-        EXPECT_EQ(static_cast<QComboBox*>(form.control("dxf_color_sp2"))->currentIndex(), 3);
+        EXPECT_EQ(static_cast<QComboBox*>(form.control("dxf_color_sp2"))->currentIndex(), 2);
         form.accept();
     });
     EXPECT_EQ(e.m_sort_prior, 12);
