@@ -10,6 +10,8 @@
 #include "platform/message.h"
 #include "platform/operator.h"
 #include "settings/config_dlg.h"
+#include "settings/options_apply.h"
+#include "settings/quick_options.h"
 
 namespace {
 vorn::Operator* op() { return vorn::the_operator(); }
@@ -42,19 +44,22 @@ int CvornDoc::OpenConfig(int choice) {
 
 int CvornDoc::RunConfigDialog() {
     Cengine& e = theEngine;
+    const vorn::OptionsBefore before = vorn::remember_options(e);
     CconfigDlg d;
     d.copy_in(e);
     d.act = [this](CconfigDlg& dlg, CconfigDlg::Action a) { config_action(dlg, a); };
     reset_view_interaction();
     if (!op() || !op()->ask_config(d)) return 0;
-    d.copy_out(e);
-    e.save_params(0);
-    e.save_params(1);
-    UpdateAllViews();
-    return 0;
+    return vorn::apply_full_options(*this, before, d.options());
 }
 
-int CvornDoc::RunQuickConfigDialog() { return 0; }
+int CvornDoc::RunQuickConfigDialog() {
+    Cengine& e = theEngine;
+    const vorn::OptionsBefore before = vorn::remember_options(e);
+    Cconfig1Dlg d = Cconfig1Dlg::from(e);
+    if (!op() || op()->ask_quick_config(d) != 1) return 0;
+    return vorn::apply_quick_options(*this, before, d);
+}
 
 void CvornDoc::config_action(CconfigDlg& d, int action) {
     Cengine& e = theEngine;

@@ -15,6 +15,9 @@ class CresizeDlg;
 class CselectDlg;
 struct Cindustrysel;
 struct CconfigDlg;
+struct Cconfig1Dlg;
+struct CpartspDlg;
+struct CoffsetspDlg;
 
 namespace vorn {
 
@@ -321,6 +324,15 @@ public:
     // The side panel renews its captions and shows its current page again (headless: nothing).
     virtual void show_current_page() {}
     // ---- end side panel ----
+    // ---- options dialogs ----
+    // 1 when confirmed (members hold the edited values), 0 when cancelled.
+    virtual int ask_quick_config(Cconfig1Dlg&) { return 0; }
+    // The menus and every panel set their captions again for the language (headless: nothing).
+    virtual void recaption_panels() {}
+    // The pen rules by size and the pen offsets; 1 when confirmed, 0 when cancelled.
+    virtual int ask_pen_rules(CpartspDlg&) { return 0; }
+    virtual int ask_pen_offsets(CoffsetspDlg&) { return 0; }
+    // ---- end options dialogs ----
 };
 
 // The operator the commands talk to; nullptr (headless) answers Cancel and ignores the rest.
@@ -468,6 +480,21 @@ public:
     int current_page_shows = 0;
     void show_current_page() override { ++current_page_shows; }
     // ---- end side panel ----
+    // ---- options dialogs ----
+    // Each dialog is handed to the next entry of its script, which edits a copy; a confirmed
+    // copy that passes check() is written back. Cancel when none is left; copies as shown kept.
+    std::vector<std::function<int(Cconfig1Dlg&)>> quick_configs;
+    std::vector<std::shared_ptr<Cconfig1Dlg>> quick_configs_shown;
+    int ask_quick_config(Cconfig1Dlg& d) override;
+    int recaptions = 0;
+    void recaption_panels() override { ++recaptions; }
+    std::vector<std::function<int(CpartspDlg&)>> pen_rules;
+    std::vector<std::shared_ptr<CpartspDlg>> pen_rules_shown;
+    std::vector<std::function<int(CoffsetspDlg&)>> pen_offsets;
+    std::vector<std::shared_ptr<CoffsetspDlg>> pen_offsets_shown;
+    int ask_pen_rules(CpartspDlg& d) override;
+    int ask_pen_offsets(CoffsetspDlg& d) override;
+    // ---- end options dialogs ----
 };
 
 }  // namespace vorn

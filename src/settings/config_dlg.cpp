@@ -22,7 +22,6 @@ using DblAt = double* (*)(Dlg&);
 
 #define I(m) +[](Dlg& c) -> int* { return &c.v.m; }
 #define D(m) +[](Dlg& c) -> double* { return &c.v.m; }
-#define X(m) +[](Dlg& c) -> double* { return &c.m; }
 
 // The lists of the dialog; the sorting lists are the sort dialog's own.
 enum List {
@@ -187,7 +186,7 @@ std::vector<Field> make_fields() {
         box("page_along_y", "Y向分页 Y page", "Y page", P, I(m_page_along_y)),
         num("page_length", "分页长度 dist", "dist", P, D(m_page_len_setting)),
         num("last_page_comp", "分页补偿 page add", "page add", P, D(m_last_feed_extra), -5000, 5000),
-        num("last_page_len", "最后一页长度 lastpage dist", "lastpage dist", P, X(last_page_len)),
+        num("last_page_len", "最后一页长度 lastpage dist", "lastpage dist", P, D(m_last_feed_fixed)),
         pick("page_mark_mode", "分页标记 page marks", "page marks", P, I(m_mark_mode), kPageMark),
     };
     static const char* const kColorZh[] = {"", "dxf颜色1 dxf color sp", "dxf颜色2", "dxf颜色3", "dxf颜色4",
@@ -264,7 +263,7 @@ std::vector<Field> make_fields() {
             true, Dlg::kDelLineMid),
         box("auto_del_isolate", "删除孤立点 del isolate", "del isolate", S1, I(m_auto_del_isolate), true),
         box("auto_merge_near", "合并临近线 merge near", "merge near", S1, I(m_auto_merge_near), true),
-        num("merge_angle", "合并角度 merge angle", "merge angle", S1, X(merge_angle), 0, 181),
+        num("merge_angle", "合并角度 merge angle", "merge angle", S1, D(m_merge_angle), 0, 181),
         box("auto_merge_linked", "合并相连线 merge linked", "merge linked", S1, I(m_auto_merge_linked), true),
         box("auto_make_piece", "自动取片 make piece", "make piece", S1, I(m_auto_make_piece), true),
         box("auto_near_prior", "近的优先 near prior", "near prior", S1, I(m_auto_near_prior), true),
@@ -365,7 +364,6 @@ std::vector<Field> make_fields() {
 
 #undef I
 #undef D
-#undef X
 
 // Numbers as the controls show them: short, and read back to the same value.
 std::string number_text(double v) { return vorn::c_format("%.15g", v); }
@@ -429,7 +427,7 @@ std::string range_reason(const Field& f, const std::string& caption, int languag
 std::string CconfigDlg::set_text(const Field& f, const std::string& typed) {
     if (f.s) {
         // A longer folder than the engine holds would be cut without a word.
-        if (vorn::cut_utf16_units(typed, kMonitorDirMax).size() != typed.size())
+        if (vorn::cut_utf16_units(typed, vorn::kMonitorPathUnits).size() != typed.size())
             return caption(f) + (language > 1 ? ": at most 998 characters." : ": 最多 998 个字符。");
         *f.s(*this) = typed;
         return "";
@@ -461,30 +459,19 @@ std::string CconfigDlg::check(const Field** bad) const {
 }
 
 void CconfigDlg::copy_in(const Cengine& e) {
-    v = static_cast<const Csettings&>(e);
-    last_page_len = e.m_last_feed_fixed;
-    merge_angle = e.m_merge_angle;
-    del_z_shape = e.m_del_z_shape;
-    del_sharp = e.m_del_sharp_corner;
+    const vorn::FullOptions o = vorn::full_options_of(e);
+    v = o.s;
+    del_z_shape = o.del_z_shape;
+    del_sharp = o.del_sharp;
     language = e.m_language;
 }
 
-bool CconfigDlg::copy_out(Cengine& e) const {
-    Dlg& c = const_cast<Dlg&>(*this);
-    Dlg out;  // the engine's values, reached through the same table
-    out.copy_in(e);
-    for (const Field& f : fields()) {
-        if (f.i) *f.i(out) = *f.i(c);
-        if (f.d) *f.d(out) = *f.d(c);
-    }
-    const bool folder_changed = v.m_monitor_path != e.m_monitor_path;
-    out.v.m_monitor_path = folder_changed ? v.m_monitor_path : e.m_monitor_path;
-    static_cast<Csettings&>(e) = out.v;
-    e.m_last_feed_fixed = last_page_len;
-    e.m_merge_angle = merge_angle;
-    e.m_del_z_shape = del_z_shape;
-    e.m_del_sharp_corner = del_sharp;
-    return folder_changed;
+vorn::FullOptions CconfigDlg::options() const {
+    vorn::FullOptions o;
+    o.s = v;
+    o.del_z_shape = del_z_shape;
+    o.del_sharp = del_sharp;
+    return o;
 }
 
 void CconfigDlg::no_optimize() {

@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "settings/options_apply.h"
 #include "settings/settings_record.h"
 
 class Cengine;
 
 struct CconfigDlg {
-    // The values the controls show: the record's fields, and the four the file never holds.
+    // The values the controls show: the settings (the merge angle and the last-page length are
+    // among them, though the file never holds them) and the two unstored automatic steps.
     Csettings v;
-    double last_page_len = 0.0;  // "lastpage dist": m_last_feed_fixed
-    double merge_angle = 180.0;  // beside "merge near": m_merge_angle
     int del_z_shape = 0, del_sharp = 0;
 
     int language = 0;  // captions and list items: English when above 1
@@ -58,13 +58,9 @@ struct CconfigDlg {
     // "" when every value lies in its range, else the first field's reason.
     std::string check(const Field** bad = nullptr) const;
 
-    // The monitor folder edit takes no more than the engine's copy holds, terminator aside.
-    static constexpr int kMonitorDirMax = 998;
-
     void copy_in(const Cengine& e);
-    // Writes the table's values into the engine; the monitor folder only when its text differs.
-    // Answers whether the monitor folder changed.
-    bool copy_out(Cengine& e) const;
+    // The values as the driver takes them back after OK.
+    vorn::FullOptions options() const;
 
     // "no optimize": every automatic step off and the five step lists at their first item.
     void no_optimize();

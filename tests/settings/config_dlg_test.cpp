@@ -122,31 +122,6 @@ TEST(ConfigTable, MonitorFolderHoldsAtMost998Characters) {
     EXPECT_NE(d.set_text(f, wide + "录"), "");
 }
 
-// Copying back writes the table's values; the folder counts as changed only when its text does.
-TEST(ConfigTable, CopyOutWritesTheValuesAndTellsAFolderChange) {
-    Cengine& e = theEngine;
-    e.new_document(nullptr);
-    CconfigDlg d;
-    d.copy_in(e);
-    d.v.m_work_x = 3000;
-    d.merge_angle = 90;
-    d.del_sharp = 1;
-    d.v.m_pen_offset_sp[2] = 7;
-    EXPECT_FALSE(d.copy_out(e));
-    EXPECT_EQ(e.m_work_x, 3000);
-    EXPECT_EQ(e.m_merge_angle, 90);
-    EXPECT_EQ(e.m_del_sharp_corner, 1);
-    EXPECT_EQ(e.m_pen_offset_sp[2], 7);
-    d.v.m_monitor_path = "D:\\hot\\";
-    EXPECT_TRUE(d.copy_out(e));
-    EXPECT_EQ(e.m_monitor_path, "D:\\hot\\");
-    e.m_merge_angle = 180;
-    e.m_del_sharp_corner = 0;
-    e.m_work_x = 2400;
-    e.m_monitor_path = ".\\file\\";
-    e.m_pen_offset_sp[2] = 5;
-}
-
 class ConfigDriver : public CommandTest<> {
 protected:
     void SetUp() override {

@@ -720,6 +720,13 @@ void CMainFrame::show_current_page() {
     if (m_side_panel) m_side_panel->ShowCurrentPage();
 }
 
+void CMainFrame::RecaptionPanels() {
+    ApplyMenuLanguage(1);
+    // MERGE: the machine window's captions (Cmachine::UpdateCaptions, when it has a window) go here.
+    show_current_page();
+    // MERGE: the right-hand panel's page (Coperate::ShowCurrentPage) goes here.
+}
+
 void CMainFrame::reset_run_index() {
     if (m_view) m_view->ResetRunIndex();
 }

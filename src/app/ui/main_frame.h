@@ -46,6 +46,9 @@ public:
     // Places the window there, and again once the window manager's frame is known.
     void place_window();
     void ApplyMenuLanguage(int reload);
+    // After a language change: the menus, the machine window and both panels set their
+    // captions again.
+    void RecaptionPanels();
     void OnAppExit();
     void OnTrayShow();
     void OnTrayExit();
@@ -121,6 +124,9 @@ public:
     // ---- side panel ----
     void show_current_page() override;
     // ---- end side panel ----
+    // ---- options dialogs ----
+    void recaption_panels() override { RecaptionPanels(); }
+    // ---- end options dialogs ----
     // vorn::StatusSink
     void set_pane(int pane, const std::string& text) override;
     void insert_line(int list, const std::string& text) override;

@@ -69,7 +69,7 @@ ConfigForm::ConfigForm(CconfigDlg& d, QWidget* parent) : QDialog(parent), m_d(d)
                 case Kind::decimal:
                 case Kind::text: {
                     auto* edit = new QLineEdit(page);
-                    if (f.kind == Kind::text) edit->setMaxLength(CconfigDlg::kMonitorDirMax);
+                    if (f.kind == Kind::text) edit->setMaxLength(static_cast<int>(vorn::kMonitorPathUnits));
                     else edit->setMaximumWidth(110);
                     w = edit;
                     break;
