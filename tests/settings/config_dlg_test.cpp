@@ -335,24 +335,28 @@ TEST_F(ConfigDriver, PenOrderButtonWritesTheOrderAtOnce) {
     EXPECT_EQ(e.m_sp_order[1], 1);
 }
 
-// The panels' Config button: the industry selection first when it may open by itself, then the
-// full dialog for any choice but 1.
+// The panels' Config button with the industry chosen (panel_start_tab): the industry selection
+// first when it may open by itself, then the quick dialog for choice 1 and the full one for any
+// other; the keys go back to the view.
 TEST_F(ConfigDriver, OpenConfigAsksTheIndustryFirstWhenAsked) {
     Cengine& e = theEngine;
     struct Case {
         int no_auto, choice;
-        size_t industries, configs;
+        size_t industries, fulls, quicks;
     };
-    const Case cases[] = {{1, 0, 0, 1}, {0, 0, 1, 1}, {1, 2, 0, 1}, {1, 1, 0, 0}, {0, 1, 1, 0}};
+    const Case cases[] = {{1, 0, 0, 1, 0}, {0, 0, 1, 1, 0}, {1, 2, 0, 1, 0}, {1, 1, 0, 0, 1}, {0, 1, 1, 0, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.choice);
         e.m_industry_no_auto_show = c.no_auto;
+        e.m_panel_start_tab = c.choice;
         op.industries_shown.clear();
         op.configs_shown.clear();
+        op.quick_configs_shown.clear();
         const int focus = op.focus;
-        EXPECT_EQ(doc.OpenConfig(c.choice), 0);
+        EXPECT_EQ(doc.OpenConfig(e.m_panel_start_tab), 0);
         EXPECT_EQ(op.industries_shown.size(), c.industries);
-        EXPECT_EQ(op.configs_shown.size(), c.configs);
+        EXPECT_EQ(op.configs_shown.size(), c.fulls);
+        EXPECT_EQ(op.quick_configs_shown.size(), c.quicks);
         EXPECT_GT(op.focus, focus);
     }
 }
