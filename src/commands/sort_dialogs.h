@@ -5,6 +5,12 @@
 #include "commands/params.h"
 #include "platform/operator.h"
 
+// The lists the sort dialog shares with the options dialog, in Chinese or in English.
+struct SortLists {
+    std::vector<std::string> near_points, priorities, dir_points, inner_kinds, send_orders, considers;
+};
+SortLists sort_lists(bool zh);
+
 class CsortDlg : public vorn::SortDialog {
 public:
     // Lists and captions in the current language first; ">>" runs CsporderDlg.

@@ -52,6 +52,7 @@ CvornDoc::CvornDoc() {
     bind_industry_offset_commands();
     bind_industry_commands();
     bind_label_commands();
+    bind_config_commands();
     // ---- end command families ----
 }
 

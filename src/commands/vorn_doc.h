@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+struct CconfigDlg;
 class Cpar;
 class Cengine;
 
@@ -736,11 +737,17 @@ public:
     void OnQueryCameraPosFromMachine();
     void OnReduceSP7Mark();
     // ---- end industry offset commands ----
-    // ---- options commands ----
-    // The quick options dialog: its 16 settings copied in, and after OK stored, corrected,
-    // saved and applied (settings/options_apply.h). Always 0.
+    // ---- options dialog commands ----
+    void bind_config_commands();
+    // Optimize > config and the view's P key: the full options dialog, then the view's focus.
+    void OnOptimizeConfig();
+    // The full options dialog: values in, shown, and after OK back, corrected, saved and applied.
+    int RunConfigDialog();
     int RunQuickConfigDialog();
-    // ---- end options commands ----
+    // The panels' Config buttons: the industry selection first when asked, then the quick
+    // dialog for choice 1 and the full one otherwise.
+    int OpenConfig(int choice);
+    // ---- end options dialog commands ----
     // ---- end command families ----
 
 private:
@@ -760,6 +767,7 @@ private:
     void manual_order_command(int (Cengine::*order)(), bool sequence, int code);
     void curtain_command(double f, double g, int code);
     void start_companion(const char* program, const char* folder, const char* zh_missing);
+    void config_action(CconfigDlg& d, int action);
     int m_modified = 0;
     std::string m_title;
     std::map<int, void (CvornDoc::*)()> m_commands;

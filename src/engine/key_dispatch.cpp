@@ -28,6 +28,7 @@ enum KeyCommand : int {
     kCmdGraphInfo = 32806,
     kCmdSend = 32808,
     kCmdUndo = 57643,
+    kCmdConfig = 32815,
 };
 // Operation codes run through the operation dispatch, as a flow row would run them.
 constexpr int kOpSelectAll = 2002, kOpDelete = 3001, kOpModeMove = 7002, kOpClearSelect = 2001;
@@ -192,7 +193,7 @@ void MouseDispatch::OnKeyDown(int key, int flags, const JogLink* jog) {
             e.end_edit(1);
             repaint();
             return;
-        case 'P': return;  // the optimisation configuration: its dialog is not built yet
+        case 'P': run_menu(kCmdConfig); return;
         case 'Q':
             e.clear_selection();
             e.end_edit(310);

@@ -14,6 +14,7 @@ class CconcaveDlg;
 class CresizeDlg;
 class CselectDlg;
 struct Cindustrysel;
+struct CconfigDlg;
 struct Cconfig1Dlg;
 struct CpartspDlg;
 struct CoffsetspDlg;
@@ -315,6 +316,10 @@ public:
     // 1 when confirmed (members hold the edited values), 0 when cancelled.
     virtual int ask_industry(Cindustrysel&) { return 0; }
     // ---- end industry selection ----
+    // ---- options dialog ----
+    // 1 when confirmed (members hold the edited values), 0 when cancelled.
+    virtual int ask_config(CconfigDlg&) { return 0; }
+    // ---- end options dialog ----
     // ---- side panel ----
     // The side panel renews its captions and shows its current page again (headless: nothing).
     virtual void show_current_page() {}
@@ -463,6 +468,14 @@ public:
     std::vector<std::shared_ptr<Cindustrysel>> industries_shown;
     int ask_industry(Cindustrysel& d) override;
     // ---- end industry selection ----
+    // ---- options dialog ----
+    // Each dialog is handed to the next entry of its script, which edits a copy (and may run
+    // the dialog's buttons through its act); a confirmed copy that passes check() is written
+    // back. Cancel when none is left; copies as shown kept.
+    std::vector<std::function<int(CconfigDlg&)>> configs;
+    std::vector<std::shared_ptr<CconfigDlg>> configs_shown;
+    int ask_config(CconfigDlg& d) override;
+    // ---- end options dialog ----
     // ---- side panel ----
     int current_page_shows = 0;
     void show_current_page() override { ++current_page_shows; }

@@ -184,7 +184,7 @@ TEST_F(DocTest, NewUndoRedo) {
     EXPECT_EQ(first_x(), 0.0);
     doc.OnCommand(57644);
     EXPECT_EQ(first_x(), 2.0);
-    EXPECT_FALSE(doc.OnCommand(32815));  // optimize config: not built, present in the menu, disabled
+    EXPECT_TRUE(doc.HasCommand(32815));  // optimize config
     EXPECT_TRUE(doc.HasCommand(33437));  // read page msg
     EXPECT_TRUE(doc.HasCommand(32808));
 }

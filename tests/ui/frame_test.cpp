@@ -342,7 +342,7 @@ TEST_F(UiTest, CheckMarksAndEnabledStates) {
     e.end_edit(1);
     f.refresh_toolbars();
     EXPECT_TRUE(button(57643)->isEnabled());
-    EXPECT_FALSE(item(f, 32815)->isEnabled());  // optimize config is not built
+    EXPECT_TRUE(item(f, 32815)->isEnabled());  // optimize config
     EXPECT_TRUE(item(f, 32790)->isEnabled());
     EXPECT_TRUE(button(32790)->isEnabled());
     EXPECT_TRUE(item(f, 32808)->isEnabled());  // the send command is built

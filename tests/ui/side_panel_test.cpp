@@ -179,12 +179,12 @@ TEST_F(SidePanelTest, CaptionsInEveryLanguage) {
     }
 }
 
-TEST_F(SidePanelTest, ConfigIsRedAndDisabledEveryOtherButtonEnabled) {
+TEST_F(SidePanelTest, ConfigIsRedAndEveryButtonEnabled) {
     ASSERT_EQ(start(), 1);
-    for (int id : {1009, 1010, 1040, 1054, 1055, 1172, 1174, 1175}) EXPECT_TRUE(panel().button(id)->isEnabled()) << id;
+    for (int id : {1009, 1010, 1040, 1054, 1055, 1172, 1173, 1174, 1175})
+        EXPECT_TRUE(panel().button(id)->isEnabled()) << id;
     QPushButton* config = panel().button(1173);
     EXPECT_TRUE(config->isVisible());
-    EXPECT_FALSE(config->isEnabled());
     for (int tab : {0, 9, 4}) {
         show_tab(tab);
         for (auto group : {QPalette::Active, QPalette::Disabled})

@@ -123,6 +123,9 @@ public:
     // ---- industry selection ----
     int ask_industry(Cindustrysel& d) override;
     // ---- end industry selection ----
+    // ---- options dialog ----
+    int ask_config(CconfigDlg& d) override;
+    // ---- end options dialog ----
     // ---- side panel ----
     void show_current_page() override;
     // ---- end side panel ----

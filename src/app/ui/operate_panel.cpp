@@ -30,8 +30,7 @@ struct PanelButton {
     const char* key;  // the "lang.ini" key of language 3
     void (CvornDoc::*handler)();
 };
-// Three columns of buttons, then the split button beside "select industry". Config (1479)
-// opens the options dialogs, which are not built.
+// Three columns of buttons, then the split button beside "select industry".
 const PanelButton kButtons[] = {
     {1478, 2, 2, 80, 18, "打开", "open", "open", &CvornDoc::OnFileOpen},
     {1053, 86, 2, 80, 18, "优化", "optimize", "optimize", &CvornDoc::OnOptimizeChecked},
@@ -71,9 +70,7 @@ CeditPage* make_page(CMainFrame* frame, int index) {
 }  // namespace
 
 Coperate::Coperate(CMainFrame* frame) : PanelFrame(frame, "Coperate", "tab1458", kPages) {
-    for (const PanelButton& b : kButtons) add_button(b.id, b.handler);
-    // The options dialogs that Config opens are not built: the button stays, disabled.
-    button(1479)->setEnabled(false);
+    for (const PanelButton& b : kButtons) b.id == 1479 ? add_config_button(b.id) : add_button(b.id, b.handler);
 
     m_split = new QToolButton(this);
     m_split->setObjectName("button1511");

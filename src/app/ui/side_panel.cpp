@@ -44,7 +44,7 @@ struct PanelButton {
     const char* en;  // language 2, and the key of language 3
     void (CvornDoc::*handler)();
 };
-// Config (1173) opens the options dialogs, which are not built; ">>>" (1172) is the panel's own.
+// Config (1173) opens the options dialogs by the start tab; ">>>" (1172) is the panel's own.
 const PanelButton kButtons[] = {
     {1009, 2, 2, 45, 21, "打开", "open", &CvornDoc::OnFileOpen},
     {1010, 2, 24, 45, 21, "优化", "optimize", &CvornDoc::OnOptimizeChecked},
@@ -263,14 +263,17 @@ void PanelFrame::add_pages(int start_tab, CeditPage* (*make)(CMainFrame*, int)) 
     connect(m_tab, &QTabBar::currentChanged, this, [this](int) { ShowCurrentPage(); });
 }
 
-QPushButton* PanelFrame::add_button(int id, void (CvornDoc::*handler)()) {
+QPushButton* PanelFrame::add_config_button(int id) {
+    return add_button(id, [](CvornDoc& d) { d.OpenConfig(theEngine.m_panel_start_tab); });
+}
+
+QPushButton* PanelFrame::add_button(int id, std::function<void(CvornDoc&)> run) {
     auto* btn = new QPushButton(this);
     btn->setObjectName(QString("button%1").arg(id));
     btn->setFocusPolicy(Qt::TabFocus);
     m_buttons.push_back(btn);
     m_button_ids.push_back(id);
-    if (handler) {
-        std::function<void(CvornDoc&)> run(handler);
+    if (run) {
         connect(btn, &QPushButton::clicked, this, [this, run] {
             if (m_frame->m_work && m_frame->m_work->busy()) return;
             run(*m_frame->m_doc);
@@ -333,10 +336,8 @@ void PanelFrame::keyPressEvent(QKeyEvent* ev) {
 // ---- the side panel ----
 
 Cedit::Cedit(CMainFrame* frame) : PanelFrame(frame, "Cedit", "tab1222", kPages) {
-    for (const PanelButton& b : kButtons) add_button(b.id, b.handler);
+    for (const PanelButton& b : kButtons) b.id == 1173 ? add_config_button(b.id) : add_button(b.id, b.handler);
     connect(button(1172), &QPushButton::clicked, this, [this] { OnNextTab(); });
-    // The options dialogs that Config opens are not built: the button stays, disabled.
-    button(1173)->setEnabled(false);
 }
 
 void Cedit::OnInitialUpdate() {

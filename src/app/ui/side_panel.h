@@ -9,6 +9,7 @@
 #include <QTabBar>
 #include <QWidget>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -112,7 +113,9 @@ protected:
     void showEvent(QShowEvent* ev) override;
     // A button of the panel ("button" + id): a click runs the document command, when it has
     // one and no long work runs, and then the keys go back to the view.
-    QPushButton* add_button(int id, void (CvornDoc::*handler)());
+    QPushButton* add_button(int id, std::function<void(CvornDoc&)> run);
+    // Config opens the options dialogs, the quick one when the industry chosen is the simplest.
+    QPushButton* add_config_button(int id);
     void keyPressEvent(QKeyEvent* ev) override;
 
     CMainFrame* m_frame;
