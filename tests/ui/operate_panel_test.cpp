@@ -189,13 +189,13 @@ TEST_F(OperatePanelTest, LanguageSwitchRenewsTheCaptions) {
     EXPECT_EQ(machine().orientation()->itemText(0).toStdString(), "横向");
 }
 
-TEST_F(OperatePanelTest, ConfigDisabledEveryOtherButtonEnabled) {
+TEST_F(OperatePanelTest, EveryButtonEnabled) {
     ASSERT_EQ(start(), 1);
     for (int id : {1478, 1053, 1119, 1480, 1481, 1507}) EXPECT_TRUE(panel().button(id)->isEnabled()) << id;
     EXPECT_TRUE(panel().split()->isEnabled());
     QPushButton* config = panel().button(1479);
     EXPECT_TRUE(config->isVisibleTo(&panel()));
-    EXPECT_FALSE(config->isEnabled());
+    EXPECT_TRUE(config->isEnabled());
     for (QPushButton* b : machine().findChildren<QPushButton*>()) EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
 }
 

@@ -8,10 +8,13 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTabBar>
 
+#include "app/ui/operate_panel.h"
 #include "app/ui/side_panel.h"
 #include "commands/vorn_doc.h"
+#include "settings/ui/machine_window.h"
 #include "settings/ui/pen_forms.h"
 #include "settings/ui/quick_config_form.h"
 #include "settings_bytes.h"
@@ -156,27 +159,51 @@ TEST_F(OptionsDialogsTest, QuickDialogRefusals) {
     EXPECT_EQ(settings_bytes(), bytes);
 }
 
-// OK with a new language renews the menus and the side panel at once.
-TEST_F(OptionsDialogsTest, LanguageChangeRecaptionsMenusAndSidePanel) {
-    Cengine& e = theEngine;
-    e.m_language = 2;
-    ASSERT_EQ(start(), 1);
-    const QString menu_en = frame().m_top_menus.at(0)->title();
-    const QString tab_en = frame().m_side_panel->tabs()->tabText(0);
-    bool shown = false;
-    when_shown<QuickConfigForm>(&shown, [](QuickConfigForm& f) {
-        f.language->setCurrentIndex(1);
-        f.accept();
-    });
-    frame().m_doc->RunQuickConfigDialog();
-    ASSERT_TRUE(shown);
-    EXPECT_EQ(e.m_language, 1);
-    const QString menu_zh = frame().m_top_menus.at(0)->title();
-    const QString tab_zh = frame().m_side_panel->tabs()->tabText(0);
-    EXPECT_NE(menu_zh, menu_en);
-    EXPECT_NE(tab_zh, tab_en);
-    EXPECT_NE(menu_zh.toUtf8(), menu_zh.toLatin1());  // Chinese now
-    EXPECT_NE(tab_zh.toUtf8(), tab_zh.toLatin1());
+// OK with a new language renews at once the menus, and whichever panels the layout has: the side
+// panel and the machine window beside a horizontal view, the right-hand panel beside a vertical one.
+TEST_F(OptionsDialogsTest, LanguageChangeRecaptionsMenusAndPanels) {
+    struct Case {
+        const char* layout;
+        int vertical;
+        int machine_window;
+    };
+    for (const Case& c : {Case{"horizontal", 0, 1}, Case{"vertical", 1, 0}}) {
+        SCOPED_TRACE(c.layout);
+        Cengine& e = theEngine;
+        e.m_language = 2;
+        e.m_layout_vertical = c.vertical;
+        e.m_show_machine_window = c.machine_window;
+        ASSERT_EQ(start(), 1);
+        frame().show();
+        // Each caption the language decides, read now and again after OK.
+        auto captions = [this] {
+            std::vector<QString> out = {frame().m_top_menus.at(0)->title()};
+            if (frame().m_side_panel) out.push_back(frame().m_side_panel->tabs()->tabText(0));
+            if (frame().m_machine_panel) out.push_back(frame().m_machine_panel->control("1 repeat")->text());
+            if (frame().m_operate_panel) {
+                out.push_back(frame().m_operate_panel->tabs()->tabText(0));
+                out.push_back(frame().m_operate_panel->button(1478)->text());
+            }
+            return out;
+        };
+        const std::vector<QString> en = captions();
+        ASSERT_EQ(en.size(), 3u);  // the menus and the layout's two panels
+        bool shown = false;
+        when_shown<QuickConfigForm>(&shown, [](QuickConfigForm& f) {
+            f.language->setCurrentIndex(1);
+            f.accept();
+        });
+        frame().m_doc->RunQuickConfigDialog();
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(e.m_language, 1);
+        const std::vector<QString> zh = captions();
+        ASSERT_EQ(zh.size(), en.size());
+        for (size_t k = 0; k < zh.size(); ++k) {
+            EXPECT_NE(zh[k], en[k]) << k;
+            EXPECT_NE(zh[k].toUtf8(), zh[k].toLatin1()) << k << " " << zh[k].toStdString();  // Chinese now
+        }
+        app.reset();
+    }
 }
 
 TEST_F(OptionsDialogsTest, PenDialogsInBothLanguages) {

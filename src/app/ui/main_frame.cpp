@@ -726,9 +726,8 @@ void CMainFrame::show_current_page() {
 
 void CMainFrame::RecaptionPanels() {
     ApplyMenuLanguage(1);
-    // MERGE: the machine window's captions (Cmachine::UpdateCaptions, when it has a window) go here.
+    if (m_machine_panel) m_machine_panel->UpdateCaptions();
     show_current_page();
-    // MERGE: the right-hand panel's page (Coperate::ShowCurrentPage) goes here.
 }
 
 void CMainFrame::reset_run_index() {
