@@ -20,11 +20,13 @@
 #include <map>
 #include <set>
 
+#include "app/ui/operate_panel.h"
 #include "app/ui/side_panel.h"
 #include "commands/ui/param_form.h"
 #include "platform/text.h"
 #include "settings/settings_file.h"
 #include "settings/ui/config_form.h"
+#include "settings/ui/quick_config_form.h"
 #include "ui_fixture.h"
 #include "view/vorn_view.h"
 
@@ -383,6 +385,34 @@ TEST_F(ConfigDialogTest, MenuEntryKeyAndPanelButtonOpenIt) {
     when_shown<ConfigForm>(&driven, [](ConfigForm& form) { form.reject(); });
     config->click();
     EXPECT_TRUE(driven);
+}
+
+// The right-hand panel's Config button opens the quick dialog for the "simplest" industry and
+// the full one otherwise, then gives the keys back to the view.
+TEST_F(ConfigDialogTest, RightHandPanelConfigOpensTheDialogOfItsIndustry) {
+    Cengine& e = theEngine;
+    e.m_layout_vertical = 1;
+    e.m_show_machine_window = 0;
+    e.m_industry_no_auto_show = 1;
+    ASSERT_EQ(start(), 1);
+    frame().show();
+    frame().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame()));
+    ASSERT_NE(frame().m_operate_panel, nullptr);
+    QPushButton* config = frame().m_operate_panel->button(1479);
+    ASSERT_TRUE(config->isEnabled());
+    for (int tab : {1, 0}) {
+        SCOPED_TRACE(tab);
+        e.m_panel_start_tab = tab;
+        bool quick = false, full = false;
+        if (tab == 1) when_shown<QuickConfigForm>(&quick, [](QuickConfigForm& f) { f.reject(); });
+        else when_shown<ConfigForm>(&full, [](ConfigForm& f) { f.reject(); });
+        QTest::mouseClick(config, Qt::LeftButton);
+        EXPECT_EQ(quick, tab == 1);
+        EXPECT_EQ(full, tab == 0);
+        // The window takes the keys back when it is active again: the view is its focus child.
+        EXPECT_EQ(frame().focusWidget(), frame().m_view);
+    }
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "platform/message.h"
 #include "platform/text.h"
 #include "platform/ticks.h"
+#include "settings/machine_ops.h"
 #include "view/vorn_view.h"
 
 OperateTiming g_operate_timing;
@@ -271,13 +272,7 @@ void Coperate1::OnSetZero() {
     e.close_to_axis();
     e.end_edit(430);
     e.update_extents(1);
-    const bool paging = e.m_paging_on != 0;
-    const bool check_x = !paging || e.m_page_along_y;
-    const bool check_y = !paging || !e.m_page_along_y;
-    if (check_x && e.m_ext_max_x > e.m_work_x) vorn::message_box("图形超出范围X+, out of range X+");
-    if (check_x && e.m_ext_min_x < 0) vorn::message_box("图形超出范围X-, out of range X-");
-    if (check_y && e.m_ext_max_y > e.m_work_y) vorn::message_box("图形超出范围Y+, out of range Y+");
-    if (check_y && e.m_ext_min_y < 0) vorn::message_box("图形超出范围Y-, out of range Y-");
+    warn_out_of_work_area(e);
     vorn::sleep_ms(g_operate_timing.zero_gap_ms);
     send(machine_cmd(kCmdZeroTaken), 1);
     vorn::sleep_ms(g_operate_timing.zero_gap_ms);

@@ -94,6 +94,10 @@ void Cmachine::build() {
     grid->setContentsMargins(4, 3, 4, 3);
     grid->setHorizontalSpacing(4);
     grid->setVerticalSpacing(2);
+    // The window never widens the main window beyond a small screen: its controls share the
+    // pane the layout gives, narrower than their captions there.
+    grid->setSizeConstraint(QLayout::SetNoConstraint);
+    setMinimumSize(1, 1);
     // Rows share the pane's height: the controls may be lower than the style would draw them,
     // never higher than the pane.
     auto fit = [](QWidget* w) {
