@@ -2,7 +2,9 @@
 // driven with clicks and keys: rows moved, deleted, ticked and run through either executor,
 // rows composed in the dialog, sub flows stored and read, and command recording.
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QComboBox>
 #include <QLineEdit>
@@ -349,6 +351,42 @@ TEST_F(FlowPageTest, DelRemovesTheSelectedRowOrSaysNoneIsSelected) {
     EXPECT_EQ(codes(), (std::vector<int>{1001, 1003}));
     EXPECT_EQ(list_codes(), codes());
     EXPECT_EQ(bytes_of(dat()), vorn::flow_file_bytes(theEngine.m_flows));
+}
+
+// "save" writes the ten tables to a file of the operator's naming; "read" brings them back
+// and saves them as the flow files; a cancelled dialog changes nothing.
+TEST_F(FlowPageTest, SaveAndReadOplFiles) {
+    start_page({1001, 4003});
+    tick_edit();
+    const std::string path = theEngine.m_exe_dir + "mine.opl";
+    bool driven = false;
+    when_shown<QFileDialog>(&driven, [](QFileDialog& d) {
+        EXPECT_EQ(d.acceptMode(), QFileDialog::AcceptSave);
+        EXPECT_EQ(d.defaultSuffix(), "opl");
+        d.setDirectory(QString::fromStdString(theEngine.m_exe_dir));
+        auto* name = d.findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(name, nullptr);
+        name->clear();
+        QTest::keyClicks(name, "mine");
+        auto* box = d.findChild<QDialogButtonBox*>("buttonBox");
+        ASSERT_TRUE(box && box->button(QDialogButtonBox::Save));
+        box->button(QDialogButtonBox::Save)->click();
+    });
+    click(page->m_save);
+    ASSERT_TRUE(driven);
+    const std::string saved = bytes_of(path);
+    EXPECT_EQ(saved, vorn::flow_file_bytes(theEngine.m_flows));
+
+    set_flow({2001});
+    page->RefreshList();
+    answer_file_dialog([](QFileDialog&) {}, "");
+    click(page->m_read);
+    EXPECT_EQ(codes(), std::vector<int>{2001});
+    answer_file_dialog([](QFileDialog&) {}, path);
+    click(page->m_read);
+    EXPECT_EQ(codes(), (std::vector<int>{1001, 4003}));
+    EXPECT_EQ(list_codes(), codes());
+    EXPECT_EQ(bytes_of(dat()), saved);
 }
 
 TEST_F(FlowPageTest, TheDialogOpensOnASelectedParameterRowWithTheSettingsValue) {
