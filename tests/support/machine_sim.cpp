@@ -1124,10 +1124,11 @@ void EthSim::run() {
         m_busy.store(1);
         int c = vorn::net_accept(m_listen, nullptr);
         if (c < 0) continue;
-        // One frame per connection: its length byte says how much to read.
+        // One frame per connection: its length byte says how much to read. A client may connect
+        // well before it sends (a window test connects, then clicks), so the wait is generous.
         std::string f;
         uint32_t t0 = vorn::ticks_ms();
-        while (!vorn::ticks_passed(t0, 200)) {
+        while (!vorn::ticks_passed(t0, 2000)) {
             char buf[64];
             if (!vorn::net_wait_readable(c, 10)) continue;
             int n = vorn::net_recv(c, buf, sizeof buf);
