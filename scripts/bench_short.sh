@@ -3,7 +3,7 @@
 # longer builds, crashes or reports an error fails the run. Usage: bench_short.sh BUILD_BENCH_DIR
 set -euo pipefail
 cd "$(dirname "$0")/.."
-dir=${1:-build/test/bench}
+dir=${1:-build/job/bench}
 status=0
 for src in bench/*.cpp; do
   name=$(basename "$src" .cpp)

@@ -21,6 +21,7 @@ pkgs+=(breeze-icon-theme libqt6svg6)
 # Test fixtures: pictures, PostScript to PDF, drawings made by script.
 pkgs+=(imagemagick ghostscript python3-reportlab python3-svgwrite)
 pkgs+=(clang libclang-rt-dev)  # the fuzz targets: clang with its libFuzzer and sanitizer runtimes
+pkgs+=(mold)  # links the test and tool programs, each holding the whole static core
 pkgs+=(libgeos-dev)  # the benchmarks measure against its C API; the program never links it
 
 missing=()

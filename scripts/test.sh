@@ -1,22 +1,36 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the tests (sanitizers on, warnings as errors) and runs them.
+# Installs what is missing, builds the tests (sanitizers on, warnings as errors) and runs them;
+# then the fuzz targets, the hostile files, the benchmarks and the ThreadSanitizer tests. Each
+# stage prints its wall and CPU time when it ends, so a slow stage shows in the log.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
-cmake --preset test >/dev/null
-cmake --build --preset test
-ctest --preset test -j "$(nproc)"
+jobs=$(nproc)
+stage() {
+  local name=$1; shift
+  local t0=$SECONDS c0 c1
+  c0=$(awk '{print $14+$15+$16+$17}' /proc/$$/stat)
+  "$@"
+  c1=$(awk '{print $14+$15+$16+$17}' /proc/$$/stat)
+  printf 'stage %-22s %5d s wall, %6d s cpu\n' "$name" $((SECONDS - t0)) \
+    $(( (c1 - c0) / $(getconf CLK_TCK) ))
+}
+stage setup bash scripts/setup.sh
+# ---- the suite under AddressSanitizer and UndefinedBehaviorSanitizer ----
+stage configure-test cmake --preset test >/dev/null
+stage build-test cmake --build --preset test
+stage suite ctest --preset test -j "$jobs"
 # ---- the fuzz targets: built with clang, all run at once, each from its seeds ----
-bash scripts/fuzz.sh
+stage fuzz bash scripts/fuzz.sh
 # ---- end of the fuzz run ----
 # ---- the hostile files read by the program itself under a 2 GB address space (no sanitizers) ----
-cmake --preset job >/dev/null
-cmake --build --preset job
-bash scripts/hostile_limits.sh build/job
-# ---- every benchmark once in its short mode (built with the tests above) ----
-bash scripts/bench_short.sh build/test/bench
+stage configure-job cmake --preset job >/dev/null
+stage build-job cmake --build --preset job
+stage hostile-limits bash scripts/hostile_limits.sh build/job
+# ---- every benchmark once in its short mode, built optimised with the program above ----
+stage build-benchmarks cmake --build build/job --target benchmarks
+stage benchmarks bash scripts/bench_short.sh build/job/bench
 # ---- the machine, worker, pool and parallel operation tests under ThreadSanitizer ----
-cmake --preset tsan >/dev/null
-cmake --build --preset tsan
-ctest --preset tsan -j "$(nproc)"
+stage configure-tsan cmake --preset tsan >/dev/null
+stage build-tsan cmake --build --preset tsan
+stage tsan ctest --preset tsan -j "$jobs"
 # ---- end of the benchmark and ThreadSanitizer runs ----

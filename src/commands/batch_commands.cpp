@@ -11,12 +11,11 @@
 #include "platform/status.h"
 #include "platform/text.h"
 #include "platform/ticks.h"
+#include "commands/handler_common.h"
 
 namespace {
-vorn::Operator* op() { return vorn::the_operator(); }
-void focus_view() {
-    if (op()) op()->focus_view();
-}
+using vorn::handlers::op;
+using vorn::handlers::focus_view;
 }  // namespace
 
 void CvornDoc::bind_batch_commands() {

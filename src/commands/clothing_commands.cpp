@@ -13,16 +13,15 @@
 #include "engine/engine.h"
 #include "platform/operator.h"
 #include "platform/text.h"
+#include "commands/handler_common.h"
 
 using namespace optimize;
 
 namespace {
+using vorn::handlers::eng;
+using vorn::handlers::pick;
+using vorn::handlers::focus_view;
 
-Cengine& eng() { return theEngine; }
-const char* pick(const char* zh, const char* en) { return eng().m_language >= 2 ? en : zh; }
-void focus_view() {
-    if (vorn::Operator* o = vorn::the_operator()) o->focus_view();
-}
 
 // A pen typed into a Gerber prompt: 3.9 is meant as 4, so a slip upward is taken as the pen
 // above; false after "value out of range".

@@ -17,15 +17,14 @@
 #include "platform/process.h"
 #include "settings/industry_sel.h"
 #include "settings/pen_dialogs.h"
+#include "commands/handler_common.h"
 
 namespace {
+using vorn::handlers::eng;
+using vorn::handlers::op;
+using vorn::handlers::pick;
+using vorn::handlers::focus_view;
 
-Cengine& eng() { return theEngine; }
-const char* pick(const char* zh, const char* en) { return eng().m_language >= 2 ? en : zh; }
-vorn::Operator* op() { return vorn::the_operator(); }
-void focus_view() {
-    if (op()) op()->focus_view();
-}
 
 // A one-value prompt on the picture, shown while the ask-parameters switch is on; true after
 // OK with the typed value's integer part in *out.

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr double kMaxValue = 500;
+constexpr double kMaxConcaveValue = 500;
 constexpr double kLeastSlot = 1;  // a slot distance below this means no slot
 constexpr size_t kMaxRead = 1 << 20;
 const char* const kFilter = "ccv Files (*.ccv)";
@@ -41,7 +41,7 @@ bool is_ccv(const std::string& path) {
 
 std::string CconcaveDlg::check() const {
     for (double v : {ob, ol, or_, ot, rb, rt, sb1, sb2, sb3, st1, st2, st3, hx, hy, dx, dy, dy2})
-        if (!(v >= 0 && v <= kMaxValue)) return range_refusal(0, kMaxValue);
+        if (!(v >= 0 && v <= kMaxConcaveValue)) return range_refusal(0, kMaxConcaveValue);
     return "";
 }
 

@@ -12,9 +12,10 @@
 #include "settings/config_dlg.h"
 #include "settings/options_apply.h"
 #include "settings/quick_options.h"
+#include "commands/handler_common.h"
 
 namespace {
-vorn::Operator* op() { return vorn::the_operator(); }
+using vorn::handlers::op;
 
 const char kSpecialHelp[] =
     "特殊处理编号:\n"

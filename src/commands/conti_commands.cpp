@@ -16,14 +16,13 @@
 #include "platform/operator.h"
 #include "platform/text.h"
 #include "platform/ticks.h"
+#include "commands/handler_common.h"
 
 OnePageTiming g_one_page_timing;
 
 namespace {
+using vorn::handlers::focus_view;
 
-void focus_view() {
-    if (vorn::Operator* op = vorn::the_operator()) op->focus_view();
-}
 
 // The code head h last reported, as the worker's polls keep it.
 int head_code(Cengine& e, int h) {

@@ -15,15 +15,14 @@
 #include "engine/engine.h"
 #include "geometry/path_group.h"
 #include "platform/text.h"
+#include "commands/handler_common.h"
 
 namespace {
+using vorn::handlers::eng;
+using vorn::handlers::pick;
+using vorn::handlers::english;
+using vorn::handlers::focus_view;
 
-Cengine& eng() { return theEngine; }
-bool english() { return eng().m_language >= 2; }
-const char* pick(const char* zh, const char* en) { return english() ? en : zh; }
-void focus_view() {
-    if (vorn::Operator* o = vorn::the_operator()) o->focus_view();
-}
 
 // A prompt row: its caption (zh nullptr: the prompt's own caption) and preset.
 struct Row {

@@ -14,15 +14,14 @@
 #include "geometry/path_group.h"
 #include "platform/operator.h"
 #include "shapes/array_limits.h"
+#include "commands/handler_common.h"
 
 using namespace optimize;
 
 namespace {
+using vorn::handlers::eng;
+using vorn::handlers::focus_view;
 
-Cengine& eng() { return theEngine; }
-void focus_view() {
-    if (vorn::Operator* o = vorn::the_operator()) o->focus_view();
-}
 
 // In-place copies one command may make: the array copy dialog's range per axis. A typed count
 // or a negative pen far beyond it would otherwise copy the drawing without end.

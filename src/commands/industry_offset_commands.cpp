@@ -9,14 +9,13 @@
 #include "commands/vorn_doc.h"
 #include "engine/engine.h"
 #include "platform/operator.h"
+#include "commands/handler_common.h"
 
 using namespace optimize;
 
 namespace {
+using vorn::handlers::focus_view;
 
-void focus_view() {
-    if (vorn::Operator* o = vorn::the_operator()) o->focus_view();
-}
 
 // Special handling 20: a short prompt, the results on SP6 (in) or SP7 (out). Its run index is
 // left as it is, so it is asked here rather than through the common pattern.

@@ -20,6 +20,7 @@
 #include "platform/operator.h"
 #include "platform/text.h"
 #include "platform/ticks.h"
+#include "commands/handler_common.h"
 
 JobStartTiming g_job_start_timing;
 
@@ -37,6 +38,7 @@ std::string drive_folder(const std::string& windows_form) {
 }
 
 namespace {
+using vorn::handlers::box;
 
 // Makes a folder below the program folder with the folders above it (the drive's first).
 bool make_below_program(const std::string& folder) {
@@ -53,7 +55,6 @@ constexpr const char* kSendErrorZh = "切割机图形发送失败";
 constexpr const char* kZeroErrorEn = "set zero error";
 constexpr const char* kZeroErrorZh = "机器触摸屏上先把 自定零点 改成 原始零点";
 
-int box(const std::string& en, const std::string& zh) { return theEngine.message(en.c_str(), zh.c_str()); }
 
 // Head number (1..4) the starts talk to: head 2 when the machine has two beams.
 int start_head(const Cengine& e) { return e.m_beams == 2 ? 2 : 1; }

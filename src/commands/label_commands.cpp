@@ -12,17 +12,16 @@
 #include "platform/operator.h"
 #include "platform/text.h"
 #include "platform/ticks.h"
+#include "commands/handler_common.h"
 
 namespace {
+using vorn::handlers::eng;
+using vorn::handlers::op;
+using vorn::handlers::english;
+using vorn::handlers::box;
+using vorn::handlers::focus_view;
 
-Cengine& eng() { return theEngine; }
-vorn::Operator* op() { return vorn::the_operator(); }
-void focus_view() {
-    if (vorn::Operator* o = op()) o->focus_view();
-}
-bool english() { return eng().m_language > 1; }
 const char* lang(const char* zh, const char* en) { return english() ? en : zh; }
-int box(const std::string& en, const std::string& zh) { return eng().message(en.c_str(), zh.c_str()); }
 
 // Values at or past 200 in the label dialogs discard the whole dialog.
 constexpr double kLabelDialogLimit = 200;

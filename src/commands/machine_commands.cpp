@@ -8,13 +8,12 @@
 #include "machine/link.h"
 #include "platform/operator.h"
 #include "platform/message.h"
+#include "commands/handler_common.h"
 
 namespace {
+using vorn::handlers::op;
+using vorn::handlers::focus_view;
 
-vorn::Operator* op() { return vorn::the_operator(); }
-void focus_view() {
-    if (op()) op()->focus_view();
-}
 
 // The register editor needs controller firmware of generation 6 or 10 from this date on.
 constexpr int kRegisterBoardDate = 240911;

@@ -12,14 +12,13 @@
 #include "geometry/path_group.h"
 #include "platform/operator.h"
 #include "platform/text.h"
+#include "commands/handler_common.h"
 
 using namespace optimize;
 
 namespace {
+using vorn::handlers::focus_view;
 
-void focus_view() {
-    if (vorn::Operator* o = vorn::the_operator()) o->focus_view();
-}
 
 void plain(CvornDoc& doc, int (Cengine::*operation)(), int tag) {
     CvornDoc::Command c;

@@ -13,14 +13,13 @@
 #include "engine/engine.h"
 #include "geometry/path_group.h"
 #include "platform/operator.h"
+#include "commands/handler_common.h"
 
 using namespace optimize;
 
 namespace {
-Cengine& eng() { return theEngine; }
-void focus_view() {
-    if (vorn::Operator* o = vorn::the_operator()) o->focus_view();
-}
+using vorn::handlers::eng;
+using vorn::handlers::focus_view;
 
 constexpr double kLeastCut = 0.03;  // a groove offset below this cuts nothing
 

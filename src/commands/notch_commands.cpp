@@ -9,12 +9,13 @@
 #include "commands/params.h"
 #include "commands/vorn_doc.h"
 #include "engine/engine.h"
+#include "commands/handler_common.h"
 
 using namespace optimize;
 
 namespace {
+using vorn::handlers::eng;
 using Rows = std::vector<CvornDoc::Record>;
-Cengine& eng() { return theEngine; }
 
 // The notch values are stored as typed, every one of them once any has changed.
 Field max_len(bool v_to_i = false) {

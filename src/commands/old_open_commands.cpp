@@ -11,18 +11,17 @@
 #include "platform/files.h"
 #include "platform/operator.h"
 #include "platform/text.h"
+#include "commands/handler_common.h"
 
 namespace {
+using vorn::handlers::op;
+using vorn::handlers::focus_view;
 
 constexpr const char* kPltFilter = "Files (*.plt *.hpg *.hpgl *.pmd);;plt Files (*.plt);;hpg Files (*.hpg);;"
                                    "hpgl Files (*.hpgl)";
 constexpr const char* kDxfFilter = "dxf Files (*.dxf)";
 
-vorn::Operator* op() { return vorn::the_operator(); }
 
-void focus_view() {
-    if (op()) op()->focus_view();
-}
 
 std::string extension_of(const std::string& path) {
     size_t dot = path.rfind('.');

@@ -16,8 +16,11 @@
 #include "platform/message.h"
 #include "platform/operator.h"
 #include "platform/text.h"
+#include "commands/handler_common.h"
 
 namespace {
+using vorn::handlers::op;
+using vorn::handlers::focus_view;
 
 // Patterns as the window's dialog takes them; .splt, .eps and .tav open when typed.
 constexpr const char* kOpenFilter =
@@ -32,11 +35,7 @@ constexpr const char* kPdfAiFilter = "Files (*.pdf *.ai);;pdf Files (*.pdf);;ai 
 
 constexpr int kMaxCopies = 100;
 
-vorn::Operator* op() { return vorn::the_operator(); }
 
-void focus_view() {
-    if (op()) op()->focus_view();
-}
 
 // Shows an open dialog whose every new selection is previewed; the chosen paths, none on Cancel.
 std::vector<std::string> run_open_dialog(const char* filter, bool multiple) {

@@ -10,12 +10,13 @@
 #include "commands/vorn_doc.h"
 #include "engine/engine.h"
 #include "platform/operator.h"
+#include "commands/handler_common.h"
 
 using namespace optimize;
 
 namespace {
+using vorn::handlers::eng;
 using Rows = std::vector<CvornDoc::Record>;
-Cengine& eng() { return theEngine; }
 
 // The "merge" box of the collinear and overlap prompts: off for vertical layouts and when an
 // opened file runs the flow, where the flow does its own merging.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "commands/vorn_doc.h"
+#include "geometry/pt.h"
 
 namespace optimize {
 
@@ -10,7 +11,7 @@ using Field = CvornDoc::ParamField;
 using Box = CvornDoc::CheckField;
 
 // Turned into radians where an operation takes them so; stored flows were tuned against this pi.
-constexpr double kPi = 3.1415926535898;
+using ::kPi;
 inline double radians(double deg) { return deg * kPi / 180; }
 
 // A setting stored as typed (raw) or as its absolute value (abs), saved when changed.

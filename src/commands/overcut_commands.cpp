@@ -13,11 +13,12 @@
 #include "platform/message.h"
 #include "platform/operator.h"
 #include "settings/pen_dialogs.h"
+#include "commands/handler_common.h"
 
 using namespace optimize;
 
 namespace {
-Cengine& eng() { return theEngine; }
+using vorn::handlers::eng;
 void focus() {
     if (vorn::Operator* o = vorn::the_operator()) o->focus_view();
 }

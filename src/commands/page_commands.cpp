@@ -12,14 +12,13 @@
 #include "platform/operator.h"
 #include "platform/text.h"
 #include "platform/ticks.h"
+#include "commands/handler_common.h"
 
 namespace {
+using vorn::handlers::adjust_arg;
+using vorn::handlers::focus_view;
 
-void focus_view() {
-    if (vorn::Operator* op = vorn::the_operator()) op->focus_view();
-}
 
-int adjust_arg() { return theEngine.m_adjust_last_page ? 1 : 0; }
 
 // With registration-mark paging every page must hold exactly four marks (pen 7).
 void check_page_marks(Cengine& e) {

@@ -13,13 +13,12 @@
 #include "platform/message.h"
 #include "platform/operator.h"
 #include "platform/text.h"
+#include "commands/handler_common.h"
 
 namespace {
+using vorn::handlers::op;
+using vorn::handlers::focus_view;
 
-vorn::Operator* op() { return vorn::the_operator(); }
-void focus_view() {
-    if (op()) op()->focus_view();
-}
 
 // With no pieces the command shows its message and does nothing else.
 bool have_graph(const char* en, const char* zh) {

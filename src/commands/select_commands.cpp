@@ -14,15 +14,14 @@
 #include "engine/engine.h"
 #include "platform/operator.h"
 #include "platform/text.h"
+#include "commands/handler_common.h"
 
 using namespace optimize;
 
 namespace {
+using vorn::handlers::eng;
+using vorn::handlers::focus_view;
 using Rows = std::vector<CvornDoc::Record>;
-Cengine& eng() { return theEngine; }
-void focus_view() {
-    if (vorn::Operator* o = vorn::the_operator()) o->focus_view();
-}
 
 constexpr int kSelectTag = 310;  // selection only: no undo snapshot, no extents update
 constexpr int kDeleteTag = 200;

@@ -15,16 +15,15 @@
 #include "platform/net.h"
 #include "platform/operator.h"
 #include "platform/text.h"
+#include "commands/handler_common.h"
 
 namespace {
+using vorn::handlers::adjust_arg;
+using vorn::handlers::focus_view;
 
 const int kHeadDigit[4] = {1, 10, 100, 1000};
 
-void focus_view() {
-    if (vorn::Operator* op = vorn::the_operator()) op->focus_view();
-}
 
-int adjust_arg() { return theEngine.m_adjust_last_page ? 1 : 0; }
 
 // The head-distance check before a beam's send: 0 when the split is known or not needed.
 int check_beam_split(Cengine& e) {

@@ -2,10 +2,11 @@
 #include "commands/shape_dialogs.h"
 
 #include "engine/engine.h"
+#include "commands/handler_common.h"
 
 namespace {
+using vorn::handlers::op;
 
-vorn::Operator* op() { return vorn::the_operator(); }
 bool chinese() { return theEngine.m_language < 2; }
 const char* pick(const char* zh, const char* en) { return chinese() ? zh : en; }
 

@@ -10,14 +10,13 @@
 #include "commands/vorn_doc.h"
 #include "engine/engine.h"
 #include "platform/operator.h"
+#include "commands/handler_common.h"
 
 using namespace optimize;
 
 namespace {
-Cengine& eng() { return theEngine; }
-void focus_view() {
-    if (vorn::Operator* o = vorn::the_operator()) o->focus_view();
-}
+using vorn::handlers::eng;
+using vorn::handlers::focus_view;
 
 enum OuterKind { kNearPrior, kLeftPrior, kSortingTools };
 

@@ -12,12 +12,11 @@
 #include "commands/vorn_doc.h"
 #include "engine/engine.h"
 #include "platform/operator.h"
+#include "commands/handler_common.h"
 
 namespace {
-Cengine& eng() { return theEngine; }
-void focus_view() {
-    if (vorn::Operator* o = vorn::the_operator()) o->focus_view();
-}
+using vorn::handlers::eng;
+using vorn::handlers::focus_view;
 
 using Command = CvornDoc::Command;
 

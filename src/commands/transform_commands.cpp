@@ -14,15 +14,14 @@
 #include "engine/engine.h"
 #include "platform/operator.h"
 #include "platform/text.h"
+#include "commands/handler_common.h"
 
 using namespace optimize;
 using Rows = std::vector<CvornDoc::Record>;
 
 namespace {
-Cengine& eng() { return theEngine; }
-void focus_view() {
-    if (vorn::Operator* o = vorn::the_operator()) o->focus_view();
-}
+using vorn::handlers::eng;
+using vorn::handlers::focus_view;
 
 constexpr double kQuarterTurn = 1.5707963267949;
 // Sizes not above this give no scale factor: the axis is flattened rather than divided by it.

@@ -19,12 +19,11 @@
 #include "platform/status.h"
 #include "platform/text.h"
 #include "platform/ticks.h"
+#include "commands/handler_common.h"
 
 namespace {
+using vorn::handlers::focus_view;
 
-void focus_view() {
-    if (vorn::Operator* op = vorn::the_operator()) op->focus_view();
-}
 
 enum class Saved { no, yes };
 

@@ -10,12 +10,11 @@
 #include "engine/engine.h"
 #include "machine/feedback.h"
 #include "platform/operator.h"
+#include "commands/handler_common.h"
 
 namespace {
-vorn::Operator* op() { return vorn::the_operator(); }
-void focus_view() {
-    if (op()) op()->focus_view();
-}
+using vorn::handlers::op;
+using vorn::handlers::focus_view;
 }  // namespace
 
 CvornDoc::CvornDoc() {

@@ -6,6 +6,7 @@
 
 #include "commands/vorn_doc.h"
 #include "engine/engine.h"
+#include "geometry/pt.h"
 #include "engine/mouse_dispatch.h"
 #include "machine/commands.h"
 #include "platform/message.h"
@@ -15,8 +16,6 @@ namespace vorn {
 
 namespace {
 
-constexpr double kPi = 3.1415926535898;
-constexpr double kDegToRad = kPi / 180;
 
 // Menu ids of the commands the letter keys run.
 enum KeyCommand : int {

@@ -10,6 +10,7 @@
 #include "commands/shape_dialogs.h"
 #include "commands/vorn_doc.h"
 #include "engine/engine.h"
+#include "geometry/pt.h"
 #include "geometry/geom.h"
 #include "geometry/path_group.h"
 #include "geometry/remark.h"
@@ -22,7 +23,6 @@ namespace vorn {
 
 namespace {
 
-constexpr double kDegToRad = 3.1415926535898 / 180;
 constexpr double kDragBoxPixels = 6;   // a drag-move may start this far outside the selection
 constexpr int kDragMovePixels = 4;     // a release this close to the press does not move
 constexpr int kDragPreviewPixels = 3;  // the preview follows only beyond this

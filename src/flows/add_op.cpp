@@ -7,6 +7,7 @@
 #include "engine/engine.h"
 #include "platform/message.h"
 #include "platform/text.h"
+#include "commands/handler_common.h"
 
 namespace vorn {
 
@@ -18,8 +19,8 @@ double typed_param(const std::string& text) {
 }  // namespace vorn
 
 namespace {
+using vorn::handlers::english;
 
-bool english() { return theEngine.m_language >= 2; }
 
 bool in_catalogue(int code) { return vorn::find_op(code) != nullptr || (code >= 5001 && code <= 5009); }
 

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "engine/engine.h"
+#include "geometry/pt.h"
 #include "flows/op_catalogue.h"
 #include "geometry/path_group.h"
 #include "operations/one_direction.h"
@@ -15,8 +16,6 @@
 namespace {
 
 // Stored flows were tuned against these rounded constants, not the full-precision pi.
-constexpr double kPi = 3.1415926535898;
-constexpr double kDegToRad = kPi / 180;
 constexpr double kQuarterTurn = 1.5707963267949;
 
 // Criteria of the inner sorting codes 1063 to 1076 and 3051 to 3064, in code order.

@@ -9,6 +9,7 @@
 // Pi and its multiples as 13-digit values: stored drawings and every angle comparison of the
 // geometry were made with these, so full precision would move results across thresholds.
 constexpr double kPi = 3.1415926535898;
+constexpr double kDegToRad = kPi / 180;
 constexpr double kHalfPi = 1.5707963267949;
 constexpr double k3HalfPi = 4.7123889803847;
 constexpr double k2Pi = 6.2831853071796;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/engine.h"
+#include "geometry/pt.h"
 #include "geometry/arc.h"
 #include "geometry/geom.h"
 #include "geometry/path_group.h"
@@ -12,9 +13,8 @@
 
 namespace {
 
-constexpr double kDegToRad = kPi / 180;
 constexpr double kOffChord = 0.00033;  // nearer the chord than this a vertex is on it
-constexpr double kAtVertex = 0.0003;   // a length this near a vertex's lands on it
+constexpr double kLengthAtVertex = 0.0003;   // a length this near a vertex's lands on it
 // Spacings below this would insert points without end (or divide by nothing).
 constexpr double kMinSpacing = 0.03;
 
@@ -345,7 +345,7 @@ int Cpline::point_at_length(double s, double* x, double* y) {
         double len = dist(a.x, a.y, b.x, b.y);
         double before = acc;
         acc += len;
-        if (std::fabs(acc - s) <= kAtVertex) {
+        if (std::fabs(acc - s) <= kLengthAtVertex) {
             *x = b.x, *y = b.y;
             return 1;
         }

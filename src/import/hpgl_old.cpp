@@ -16,9 +16,9 @@
 
 namespace {
 
-constexpr double kUnit = 0.025;        // mm per plotter unit
-constexpr double kMaxSweepDeg = 720;   // a larger sweep only comes from a damaged file
-constexpr char kEtx = 3;
+constexpr double kOldUnit = 0.025;        // mm per plotter unit
+constexpr double kOldMaxSweepDeg = 720;   // a larger sweep only comes from a damaged file
+constexpr char kOldEtx = 3;
 
 bool is_word_letter(char c) {
     switch (c) {
@@ -73,7 +73,7 @@ private:
     }
 
     void append_pen() {
-        wl_.add_point(px_ * kUnit, py_ * kUnit);
+        wl_.add_point(px_ * kOldUnit, py_ * kOldUnit);
         wl_.sp = pen_;
     }
 
@@ -116,7 +116,7 @@ private:
         if (w == "PD" || w == "PDPA") {
             ++commands;
             if (w == "PDPA") rel_ = false;
-            if (!down_) wl_.add_point(px_ * kUnit, py_ * kUnit);
+            if (!down_) wl_.add_point(px_ * kOldUnit, py_ * kOldUnit);
             down_ = true;
             pairs(p, [&](double x, double y) {
                 move(x, y);
@@ -216,9 +216,9 @@ private:
         double cy = num(p.substr(c1 + 1, c2 - c1 - 1));
         double sweep = num(p.substr(c2 + 1, p.find(',', c2 + 1) - (c2 + 1)));
         if (bad_number) return false;
-        wl_.add_point(px_ * kUnit, py_ * kUnit);
+        wl_.add_point(px_ * kOldUnit, py_ * kOldUnit);
         down_ = true;
-        sweep = std::clamp(sweep, -kMaxSweepDeg, kMaxSweepDeg);
+        sweep = std::clamp(sweep, -kOldMaxSweepDeg, kOldMaxSweepDeg);
         double total = std::fabs(sweep), dir = sweep > 0 ? 1 : -1;
         double sx = px_ - cx, sy = py_ - cy;
         for (int k = 1;; ++k) {
@@ -238,7 +238,7 @@ private:
         double r = num(p.substr(0, p.find(',')));
         if (bad_number) return;
         down_ = true;
-        double count = std::trunc(3.1415926535898 * r * kUnit / e_.m_near_dist) - 1;
+        double count = std::trunc(3.1415926535898 * r * kOldUnit / e_.m_near_dist) - 1;
         int n = !(count >= 60) ? 60 : count > 720 ? 720 : static_cast<int>(count);
         double cx = px_, cy = py_;
         for (int i = 0; i <= n; ++i) {
@@ -258,17 +258,17 @@ private:
         if (wl_.sp != pen && down_ && run_) {
             finish();
             run_ = false;
-            wl_.add_point(px_ * kUnit, py_ * kUnit);
+            wl_.add_point(px_ * kOldUnit, py_ * kOldUnit);
         }
         wl_.sp = pen;
     }
 
     void label(std::string_view rest) {
         ++commands;
-        std::string_view text = rest.substr(0, rest.find(kEtx));
+        std::string_view text = rest.substr(0, rest.find(kOldEtx));
         e_.m_text = vorn::gbk_to_utf8(text);
         e_.m_text_angle = std::atan2(rise_, run_dx_) * 180 / 3.1415926535898;
-        if (e_.m_import_text_mode == 0) e_.make_text(px_ * kUnit, py_ * kUnit, nullptr);
+        if (e_.m_import_text_mode == 0) e_.make_text(px_ * kOldUnit, py_ * kOldUnit, nullptr);
     }
 };
 

@@ -18,8 +18,8 @@
 namespace {
 
 constexpr double kTenth = 0.1;       // mm per file unit
-constexpr size_t kMaxLabel = 999;    // label bytes kept; the rest up to its '*' is dropped
-constexpr double kMaxValue = 1e12;   // past any table: only a damaged file holds such numbers
+constexpr size_t kMaxNcLabel = 999;    // label bytes kept; the rest up to its '*' is dropped
+constexpr double kMaxNcValue = 1e12;   // past any table: only a damaged file holds such numbers
 
 enum Mode { undecided = 0, cutter = 1, gcode = 2 };
 
@@ -117,7 +117,7 @@ private:
             }
         }
         if (mode_ == gcode) x *= 10;
-        if (!(x < kMaxValue)) {
+        if (!(x < kMaxNcValue)) {
             bad_number = true;
             c_ = -1;
             return false;
@@ -358,11 +358,11 @@ private:
         std::string bytes;
         while (c_ >= 0 && c_ != '*') {
             // One byte beyond what is kept tells the cut where the last whole character ends.
-            if (bytes.size() <= kMaxLabel) bytes.push_back(static_cast<char>(c_));
+            if (bytes.size() <= kMaxNcLabel) bytes.push_back(static_cast<char>(c_));
             next();
         }
         bool utf8 = e_.m_import_encoding == 1;
-        bytes = vorn::cut_label_bytes(bytes, kMaxLabel, utf8);
+        bytes = vorn::cut_label_bytes(bytes, kMaxNcLabel, utf8);
         std::string label;
         if (e_.m_import_encoding == 0) label = vorn::gbk_to_utf8(bytes);
         else if (utf8) label = bytes;

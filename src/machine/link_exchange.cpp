@@ -69,7 +69,7 @@ int recv_reply(int s, bool tcp, uint32_t ms, std::string* reply) {
     return 1;
 }
 
-void note(const Cengine& e, const std::string& en, const std::string& zh) { link_note(e, en, zh); }
+void exchange_note(const Cengine& e, const std::string& en, const std::string& zh) { link_note(e, en, zh); }
 
 }  // namespace
 
@@ -90,7 +90,7 @@ int open_exchange_link(Cengine& e, ExchangeLink* l, const LinkOpening& o) {
     if (e.head_address(0, &ip) != 0) {
         std::string addr = vorn::c_format("%d.%d.%d.%d", e.m_machine_ip[0], e.m_machine_ip[1], e.m_machine_ip[2],
                                           e.m_machine_ip[3]);
-        note(e, "machine IP error: " + addr, "机器IP地址错误: " + addr);
+        exchange_note(e, "machine IP error: " + addr, "机器IP地址错误: " + addr);
         return 1;
     }
     l->addr = vorn::ipv4_text(ip);
@@ -98,7 +98,7 @@ int open_exchange_link(Cengine& e, ExchangeLink* l, const LinkOpening& o) {
     auto socket_error = [&] {
         e.close_all_links();
         e.m_link_busy = 0;
-        note(e, "error 001: socket error, ", "error 001: 创建套接字失败");
+        exchange_note(e, "error 001: socket error, ", "error 001: 创建套接字失败");
         return -1;
     };
     int s = -1;
@@ -114,7 +114,7 @@ int open_exchange_link(Cengine& e, ExchangeLink* l, const LinkOpening& o) {
             if (s < 0) return socket_error();
             if (e.connect_timeout(s, l->to) != 0) {
                 e.close_socket(s);
-                note(e, o.connect_en, o.connect_zh);
+                exchange_note(e, o.connect_en, o.connect_zh);
                 return 1;
             }
         }
@@ -124,7 +124,7 @@ int open_exchange_link(Cengine& e, ExchangeLink* l, const LinkOpening& o) {
         if (s < 0) return socket_error();
         if (vorn::net_bind(s, o.udp_bind_port) != 0) {
             vorn::net_close(s);
-            note(e, o.bind_en, o.bind_zh);
+            exchange_note(e, o.bind_en, o.bind_zh);
             return 1;
         }
     }
@@ -144,7 +144,7 @@ int exchange_handshake(Cengine& e, ExchangeLink* l, const HandshakeTexts& t, uin
     const std::string addr = t.with_address ? l->addr : std::string();
     auto fail = [&](int result, const char* en, const char* zh) {
         close_exchange_link(e, l);
-        note(e, en + addr, zh + addr);
+        exchange_note(e, en + addr, zh + addr);
         return result;
     };
     std::string reply;
@@ -162,8 +162,8 @@ int exchange_handshake(Cengine& e, ExchangeLink* l, const HandshakeTexts& t, uin
     if (!replied) return fail(5, t.net.recv_timeout_en, t.net.recv_timeout_zh);
     if (reply == "ok") return 0;
     close_exchange_link(e, l);
-    if (reply == kBusyReply) note(e, t.busy_en, t.busy_zh);
-    else note(e, t.no_match_en, t.no_match_zh);
+    if (reply == kBusyReply) exchange_note(e, t.busy_en, t.busy_zh);
+    else exchange_note(e, t.no_match_en, t.no_match_zh);
     return 15;
 }
 
@@ -172,7 +172,7 @@ int exchange_request(Cengine& e, ExchangeLink* l, const std::string& request, ui
     const std::string wire = request + std::string(1, '\0');
     auto fail = [&](int result, const char* en, const char* zh) {
         close_exchange_link(e, l);
-        note(e, en, zh);
+        exchange_note(e, en, zh);
         return result;
     };
     for (int k = 0; k < tries; ++k) {

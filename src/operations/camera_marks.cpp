@@ -16,7 +16,7 @@ constexpr double kMaxOblique = 0.1;  // radians a corner correction may turn
 constexpr double kMarkSide = 15;     // mm: mark 4 beside mark 0 in X or Y
 constexpr double kZeroSpan = 1e-9;
 
-double turn(double ax, double ay, double bx, double by) { return vec_angle_between(ax, ay, bx, by); }
+double mark_turn(double ax, double ay, double bx, double by) { return vec_angle_between(ax, ay, bx, by); }
 
 // The corrections of camera_adjust, worked out on a copy of the corners before anything moves.
 struct Ccamera_plan {
@@ -38,25 +38,25 @@ Ccamera_plan plan_camera(const double X[4], const double Y[4], const double U[4]
         P[k][1] = (Y[k] - Y[0]) * c.s2 + V[0];
     }
     // Corner 1.
-    double k1 = turn(U[1] - U[0], V[1] - V[0], U[2] - U[1], V[2] - V[1]) -
-                turn(P[1][0] - P[0][0], P[1][1] - P[0][1], P[2][0] - P[1][0], P[2][1] - P[1][1]);
+    double k1 = mark_turn(U[1] - U[0], V[1] - V[0], U[2] - U[1], V[2] - V[1]) -
+                mark_turn(P[1][0] - P[0][0], P[1][1] - P[0][1], P[2][0] - P[1][0], P[2][1] - P[1][1]);
     c.steps[0][0] = k1, c.steps[0][1] = P[1][1], c.steps[0][2] = P[3][0], c.steps[0][3] = P[2][0];
     rotate_corner(P[2], P[2][0], P[1][1], k1);
     for (int pass = 0; pass < 2; ++pass) {
         // Corner 0.
-        double k0 = turn(U[1] - U[0], V[1] - V[0], U[3] - U[0], V[3] - V[0]) -
-                    turn(P[1][0] - P[0][0], P[1][1] - P[0][1], P[3][0] - P[0][0], P[3][1] - P[0][1]);
+        double k0 = mark_turn(U[1] - U[0], V[1] - V[0], U[3] - U[0], V[3] - V[0]) -
+                    mark_turn(P[1][0] - P[0][0], P[1][1] - P[0][1], P[3][0] - P[0][0], P[3][1] - P[0][1]);
         double* s = c.steps[1 + 2 * pass];
         s[0] = k0, s[1] = P[0][1], s[2] = P[2][0], s[3] = P[3][0];
         rotate_corner(P[3], P[3][0], P[0][1], k0);
         // Top edge against bottom edge.
-        double k3 = turn(U[0] - U[1], V[0] - V[1], U[3] - U[2], V[3] - V[2]) -
-                    turn(P[0][0] - P[1][0], P[0][1] - P[1][1], P[3][0] - P[2][0], P[3][1] - P[2][1]);
+        double k3 = mark_turn(U[0] - U[1], V[0] - V[1], U[3] - U[2], V[3] - V[2]) -
+                    mark_turn(P[0][0] - P[1][0], P[0][1] - P[1][1], P[3][0] - P[2][0], P[3][1] - P[2][1]);
         s = c.steps[2 + 2 * pass];
         s[0] = k3, s[1] = P[2][0], s[2] = P[0][1], s[3] = P[3][1];
         rotate_corner(P[3], P[2][0], P[3][1], k3);
     }
-    c.r = turn(P[1][0] - P[0][0], P[1][1] - P[0][1], U[1] - U[0], V[1] - V[0]);
+    c.r = mark_turn(P[1][0] - P[0][0], P[1][1] - P[0][1], U[1] - U[0], V[1] - V[0]);
     return c;
 }
 

@@ -209,7 +209,7 @@ private:
     std::vector<int> wide_;
 };
 
-double turn(double ux, double uy, double vx, double vy) { return std::fabs(vec_angle_between(ux, uy, vx, vy)); }
+double abs_turn(double ux, double uy, double vx, double vy) { return std::fabs(vec_angle_between(ux, uy, vx, vy)); }
 
 // The largest coordinate of the finite boxes: sets the grid's smallest cell.
 double drawing_extent(const Cengine& e) {
@@ -628,7 +628,7 @@ MergePoint find_merge_point(Cpline& h, Cpline& g, double tol) {
     const double lim = tol / 500;
     auto near = [tol](const Cpt& p, const Cpt& a, const Cpt& b) { return point_near_seg(p.x, p.y, a.x, a.y, b.x, b.y, tol); };
     auto along = [](const Cpt& a0, const Cpt& a1, const Cpt& b0, const Cpt& b1) {
-        return turn(a1.x - a0.x, a1.y - a0.y, b1.x - b0.x, b1.y - b0.y);
+        return abs_turn(a1.x - a0.x, a1.y - a0.y, b1.x - b0.x, b1.y - b0.y);
     };
     for (int d = 0; d <= o; ++d) {
         const Cpt hd = h.points[d];

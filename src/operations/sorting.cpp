@@ -8,6 +8,7 @@
 #include <numeric>
 
 #include "engine/engine.h"
+#include "geometry/arc.h"
 #include "geometry/path_group.h"
 #include "geometry/remark.h"
 
@@ -15,11 +16,6 @@ namespace {
 
 constexpr double kNearBest = 2e8;   // a link must be shorter than this to count
 constexpr double kFirstBest = 2e7;  // first-piece, zone and remark searches start here
-
-double dist(double x0, double y0, double x1, double y1) {
-    double dx = x1 - x0, dy = y1 - y0;
-    return std::sqrt(dx * dx + dy * dy);
-}
 
 // Distance from a to the interval [lo, hi]; 0 inside.
 double gap1(double a, double lo, double hi) { return a < lo ? lo - a : (a > hi ? a - hi : 0); }

@@ -5,7 +5,7 @@
 
 namespace vorn {
 namespace {
-std::atomic<StatusSink*> g_sink{nullptr};
+std::atomic<StatusSink*> g_status_sink{nullptr};
 std::mutex g_subject_mutex;
 std::string g_subject;
 }  // namespace
@@ -29,14 +29,14 @@ void StderrStatus::insert_line(int list, const std::string& text) {
     if (m_next) m_next->insert_line(list, text);
 }
 
-StatusSink* set_status_sink(StatusSink* sink) { return g_sink.exchange(sink); }
+StatusSink* set_status_sink(StatusSink* sink) { return g_status_sink.exchange(sink); }
 
 void status_pane(int pane, const std::string& text) {
-    if (StatusSink* s = g_sink.load()) s->set_pane(pane, text);
+    if (StatusSink* s = g_status_sink.load()) s->set_pane(pane, text);
 }
 
 void status_list_line(int list, const std::string& text) {
-    if (StatusSink* s = g_sink.load()) s->insert_line(list, text);
+    if (StatusSink* s = g_status_sink.load()) s->insert_line(list, text);
 }
 
 void RecordingStatus::set_pane(int pane, const std::string& text) {

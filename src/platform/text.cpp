@@ -62,7 +62,7 @@ std::string convert(std::string_view in, const char* to, const char* from, std::
     return out;
 }
 
-std::string_view trim(std::string_view s) {
+std::string_view trim_text(std::string_view s) {
     while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
     while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
     return s;
@@ -101,7 +101,7 @@ std::string c_format(const char* fmt, ...) {
 }
 
 bool parse_double(std::string_view s, double* out) {
-    s = trim(s);
+    s = trim_text(s);
     if (s.empty() || s.size() > 400) return false;
     std::string tmp(s);
     char* end = nullptr;
@@ -113,7 +113,7 @@ bool parse_double(std::string_view s, double* out) {
 }
 
 bool parse_int(std::string_view s, int* out) {
-    s = trim(s);
+    s = trim_text(s);
     if (s.empty() || s.size() > 64) return false;
     std::string tmp(s);
     char* end = nullptr;

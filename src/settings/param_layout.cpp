@@ -6,7 +6,7 @@
 
 namespace {
 
-struct Items {
+struct LayoutItems {
     std::vector<std::string> en, zh;
 };
 
@@ -16,7 +16,7 @@ std::vector<std::string> numbered(int from, int to) {
     return v;
 }
 
-Items tool_types() {
+LayoutItems tool_types() {
     const char* en[40] = {"null",  "pen",  "wheel",  "cut",    "mill",  "tool",    "tool",  "Vcut",
                           "punch1", "tool", "ray",   "pen2",   "tool",  "cut2",    "mill2", "tool",
                           "tool",  "tool", "punch2", "tool",   "camera", "tool",   "tool",  "cut12",
@@ -30,15 +30,15 @@ Items tool_types() {
     return {std::vector<std::string>(en, en + 40), std::vector<std::string>(zh, zh + 40)};
 }
 
-const std::map<int, Items>& lists() {
-    static const std::map<int, Items> m = [] {
-        std::map<int, Items> l;
+const std::map<int, LayoutItems>& lists() {
+    static const std::map<int, LayoutItems> m = [] {
+        std::map<int, LayoutItems> l;
         const char* axes = "XYZWA";
         for (int k = 0; k < 5; ++k) {
             const std::string a(1, axes[k]);
             l[3 + k] = {{a + " N O", a + " N C"}, {a + "常开", a + "常闭"}};
         }
-        Items feed = {{"no roll", "clamp", "motor", "moter2"}, {"不拉料", "气夹拉", "电机拉", "电机拉2"}};
+        LayoutItems feed = {{"no roll", "clamp", "motor", "moter2"}, {"不拉料", "气夹拉", "电机拉", "电机拉2"}};
         for (const std::string& n : numbered(4, 9)) {
             feed.en.push_back(n);
             feed.zh.push_back(n);
@@ -52,7 +52,7 @@ const std::map<int, Items>& lists() {
         l[15] = {{"step", "servo", "XYZstep", "XYstep"}, {"全部步进", "全部伺服", "XYZ步进", "XY步进"}};
         l[30] = {{"X org -", "X org +"}, {"X原点负向", "X原点正向"}};
         l[31] = {{"Y org -", "Y org +"}, {"Y原点负向", "Y原点正向"}};
-        const Items tools = tool_types();
+        const LayoutItems tools = tool_types();
         for (int k = 40; k <= 47; ++k) l[k] = tools;
         l[111] = {{"V two side", "V one side"}, {"V刀两侧都割", "V刀只割一侧"}};
         l[112] = {{"V right", "V left"}, {"V刀先割右边", "V刀先割左边"}};

@@ -13,7 +13,7 @@ using vorn::texts;
 // Chinese captions are the resource's: the Chinese with the English word beside it.
 using Text = vorn::LangText;
 
-const Text kCaptionTexts[Cconfig1Dlg::kCaptions] = {
+const Text kQuickCaptionTexts[Cconfig1Dlg::kCaptions] = {
     {"快速配置 config", "config"},
     {"幅面 X", "X"},
     {"幅面 Y", "Y"},
@@ -96,7 +96,7 @@ void Cconfig1Dlg::store(Csettings& s) const {
 
 std::string Cconfig1Dlg::caption(Caption c) const {
     if (c < 0 || c >= kCaptions) return "";
-    return kCaptionTexts[c].in(caption_language);
+    return kQuickCaptionTexts[c].in(caption_language);
 }
 
 std::vector<std::string> Cconfig1Dlg::languages() const { return texts(kLanguages, caption_language); }

@@ -12,7 +12,7 @@ namespace {
 constexpr double kQuarter = 1.5707963267949;  // radians; arcs and turns as stored templates had
 constexpr double kLeastSize = 0.1;            // a slot distance, hole size or dy2 below this: none
 
-void leave_page_display(Cengine& e) {
+void leave_template_page_display(Cengine& e) {
     e.m_paging_mode = 0;
     e.m_send_lists_ready = 0;
 }
@@ -90,7 +90,7 @@ Cpline hole(double x0, double y0, double w, double h, int round) {
 }  // namespace
 
 int Cengine::add_frame(int check) {
-    leave_page_display(*this);
+    leave_template_page_display(*this);
     Frame f;
     if (!frame_of_selection(*this, &f)) return 0;
     Cpline pl;
@@ -108,7 +108,7 @@ int Cengine::add_frame(int check) {
 
 int Cengine::add_concave() {
     if (count_selected_plines(0) < 1) return message("please select some line", "没有选中图形"), 0;
-    leave_page_display(*this);
+    leave_template_page_display(*this);
     Frame f;
     if (!frame_of_selection(*this, &f)) return 0;
     const bool turned = m_concave_horizontal != 0;
@@ -180,7 +180,7 @@ int Cengine::draw_curtain(double X1, double Y1, double X2, double Y2, double dx,
     if (X1 < X2 + dx) return message("x1 ", "x1 太小"), 1;
     if (Y2 < g) return message("y2 ", "y2 太小"), 1;
     if (Y1 < Y2) return message("y1 ", "y1 太小"), 1;
-    leave_page_display(*this);
+    leave_template_page_display(*this);
     const int m = dx < 1 ? 1 : X1 - dx - X2 < 1 ? 2 : 0;
     const double xR = dx + X2, D = Y1 - Y2;
     Cpiece piece;

@@ -7,14 +7,10 @@
 #include "geometry/path_group.h"
 #include "geometry/pline.h"
 #include "geometry/point_budget.h"
+#include "shapes/shape_limits.h"
 
 namespace {
-
-// Page display is left whenever a shape is added.
-void leave_page_display() {
-    theEngine.m_paging_mode = 0;
-    theEngine.m_send_lists_ready = 0;
-}
+using shape_limits::leave_page_display;
 
 // A copy of the polyline as a new piece (edit and snapshot first), the source emptied with
 // its pen kept; 1 for a polyline without vertices or past a read's point budget (the read is

@@ -193,7 +193,7 @@ std::vector<std::string> text_lines(std::string_view d) {
     return lines;
 }
 
-constexpr int kMaxTextBytes = 32767;  // what a glyph's byte count holds
+constexpr int kMaxGlyphBytes = 32767;  // what a glyph's byte count holds
 
 bool read_text_form(Cshxfont& f, std::string_view d) {
     std::vector<std::string> lines = text_lines(d);
@@ -237,7 +237,7 @@ bool read_text_form(Cshxfont& f, std::string_view d) {
             code &= 0xFFFF;
             if (code == 0) continue;
             int count = *p ? shx_parse_value(&p) : 0;
-            if (count <= 0 || count > kMaxTextBytes) return false;
+            if (count <= 0 || count > kMaxGlyphBytes) return false;
             std::vector<uint8_t> zeros(static_cast<size_t>(count), 0);
             add_glyph(f, code, zeros.data(), zeros.size(), std::string());
             open = code >= 1 && code <= 255 ? f.glyphs[code].get() : f.glyphs.back().get();

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr size_t kMaxTextBytes = 999;
+constexpr size_t kMaxLayoutTextBytes = 999;
 
 struct BigFontKind {
     const char* file;
@@ -69,7 +69,7 @@ std::string gbk_bytes(const std::string& utf8) {
     size_t end = 0;
     while (end < g.size()) {
         size_t len = static_cast<unsigned char>(g[end]) >= 0x80 ? 2 : 1;
-        if (end + len > kMaxTextBytes) break;
+        if (end + len > kMaxLayoutTextBytes) break;
         end += len;
     }
     g.resize(std::min(end, g.size()));
