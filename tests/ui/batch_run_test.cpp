@@ -178,30 +178,51 @@ TEST(BatchRun, ExitStatusTellsWhatHappened) {
     const std::string dir = test_home() + "drawings/";
     const std::string drawing = write(dir + "demo.plt", polyline_plt(5));
     const std::string empty = write(dir + "empty.plt", "IN;SP1;");
+    const std::string pen0 = write(dir + "pen0.plt", "IN;SP0;PU0,0;PD400,0,400,400;");
+    // 40 units a millimetre: 100 m up is far beyond any work area.
+    const std::string beyond = write(dir + "beyond.plt", "IN;SP1;PU0,4000000;PD400,4000000,400,4000400;");
+    const std::string half = write(dir + "half.plt", "IN;SP1;PU0,0;PD400,0,400,400;SP2;PU0,4000000;PD400,4000000,400,4000400;");
+    const std::string no_ext = write(dir + "noext", polyline_plt(5));
+    const std::string locked = write(dir + "locked.plt", polyline_plt(5));
+    ::chmod(locked.c_str(), 0);
+    const bool root = ::geteuid() == 0;  // reads any file
     struct Case {
         const char* name;
         uint32_t ip;
         std::vector<std::string> args;
         vorn_test::JobFault fault;
         int status;
-        bool completes;      // the machine holds one more whole job afterwards
-        const char* output;  // a text standard output or error must hold
+        int completes;       // the machine holds one more whole job of this many points afterwards, 0 none
+        std::string output;  // a text standard output or error must hold
     } cases[] = {
-        {"sent", ip, {"/m", "/f", drawing, "/q"}, vorn_test::JobFault::none, 0, true, "send to net finish"},
-        {"no machine", nobody, {"/m", "/f", drawing, "/q"}, vorn_test::JobFault::none, 1, false, "send failed: demo.plt"},
-        {"refused handshake", ip, {"/m", "/f", drawing, "/q"}, vorn_test::JobFault::bad_handshake, 1, false,
+        {"sent", ip, {"/m", "/f", drawing, "/q"}, vorn_test::JobFault::none, 0, 5, "send to net finish"},
+        {"no machine", nobody, {"/m", "/f", drawing, "/q"}, vorn_test::JobFault::none, 1, 0, "send failed: demo.plt"},
+        {"refused handshake", ip, {"/m", "/f", drawing, "/q"}, vorn_test::JobFault::bad_handshake, 1, 0,
          "error 015"},
-        {"unreadable", ip, {"/m", "/f", dir + "missing.plt", "/q"}, vorn_test::JobFault::none, 3, false,
-         "Failed to open document."},
-        {"unreadable without /q", ip, {dir + "missing.plt"}, vorn_test::JobFault::none, 3, false,
-         "Failed to open document."},
-        {"empty", ip, {"/m", "/f", empty, "/q"}, vorn_test::JobFault::none, 3, false, "no graph in file: empty.plt"},
-        {"usage", ip, {"-x"}, vorn_test::JobFault::none, 2, false, "unknown option -x"},
-        {"help", ip, {"--help"}, vorn_test::JobFault::none, 0, false, "Exit status: 0 sent"},
+        {"missing", ip, {"/m", "/f", dir + "missing.plt", "/q"}, vorn_test::JobFault::none, 3, 0,
+         "Failed to open document " + dir + "missing.plt: no such file"},
+        {"missing without /q", ip, {dir + "missing.plt"}, vorn_test::JobFault::none, 3, 0,
+         "Failed to open document " + dir + "missing.plt: no such file"},
+        {"a folder", ip, {"/m", "/f", test_home(), "/q"}, vorn_test::JobFault::none, 3, 0, ": is a folder"},
+        {"no extension", ip, {"/m", "/f", no_ext, "/q"}, vorn_test::JobFault::none, 3, 0, "unknown file type: noext"},
+        {"empty", ip, {"/m", "/f", empty, "/q"}, vorn_test::JobFault::none, 3, 0, "no graph in file: empty.plt"},
+        {"pen 0 only", ip, {"/m", "/f", pen0, "/q"}, vorn_test::JobFault::none, 3, 0, "pen0.plt"},
+        {"wholly outside", ip, {"/m", "/f", beyond, "/q"}, vorn_test::JobFault::none, 3, 0, "beyond.plt"},
+        {"sent in part", ip, {"/m", "/f", half, "/q"}, vorn_test::JobFault::none, 4, 3,
+         "sent in part, left out: 1 polylines (3 points) outside the work area"},
+        {"second file", ip, {"/m", "/f", drawing, pen0, "/q"}, vorn_test::JobFault::none, 0, 5,
+         "ignored argument: " + pen0},
+        {"version after a job", ip, {"/m", "/f", drawing, "/q", "--version"}, vorn_test::JobFault::none, 2, 0,
+         "--version cannot go with a file"},
+        {"usage", ip, {"-x"}, vorn_test::JobFault::none, 2, 0, "unknown option -x"},
+        {"help", ip, {"--help"}, vorn_test::JobFault::none, 0, 0, "Exit status: 0 sent"},
+        {"permission denied", ip, {"/m", "/f", locked, "/q"}, vorn_test::JobFault::none, 3, 0,
+         "locked.plt: permission denied"},
     };
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        if (root && std::string(c.name) == "permission denied") continue;
         const std::string home = test_home() + "home" + std::to_string(++n);
         write_settings(home, c.ip);
         const size_t before = sim.completed_jobs(1).size();
@@ -211,7 +232,11 @@ TEST(BatchRun, ExitStatusTellsWhatHappened) {
         ASSERT_TRUE(run.wait(kRunMs)) << run.output();
         const std::string out = run.output();
         EXPECT_EQ(run.code(), c.status) << out;
-        EXPECT_EQ(sim.completed_jobs(1).size(), before + (c.completes ? 1 : 0)) << out;
+        const std::vector<int> jobs = sim.completed_jobs(1);
+        ASSERT_EQ(jobs.size(), before + (c.completes ? 1 : 0)) << out;
+        if (c.completes) {
+            EXPECT_EQ(jobs.back(), c.completes) << out;
+        }
         EXPECT_NE(out.find(c.output), std::string::npos) << out;
         // The offscreen platform's two notices say nothing about the run.
         EXPECT_EQ(out.find("XDG_RUNTIME_DIR"), std::string::npos) << out;
