@@ -83,7 +83,7 @@ TEST_F(UiTest, StartWithCommandLines) {
     ASSERT_EQ(start({file, "/nowhere/second.plt"}), 1);
     EXPECT_EQ(app->m_start_file, file);
     EXPECT_EQ(start({"/nowhere/missing.plt"}), 0);
-    EXPECT_TRUE(msgs.saw("Failed to open document."));
+    EXPECT_TRUE(msgs.saw("Failed to open document /nowhere/missing.plt: no such file"));
 }
 
 // A hidden start makes its menu bar, toolbars and status bar only when the window is first
