@@ -372,8 +372,9 @@ int CvornDoc::ReadMonitorFolders(int timer_call) {
             }
             // The file last read, changed: a new job only when its bytes differ.
             const bool again = timer_call == 1 && path == m_monitor_path && m_monitor_read_ok;
+            const bool was_sent = again && m_monitor_hash != 0;
             const uint64_t hash = content_hash(path);
-            if (again && hash == m_monitor_hash) {
+            if (was_sent && hash == m_monitor_hash) {
                 m_monitor_mtime = after.mtime;
                 m_monitor_atime = after.ctime;
                 m_monitor_size = after.size;
@@ -400,7 +401,7 @@ int CvornDoc::ReadMonitorFolders(int timer_call) {
                 m_monitor_last_file = path;
                 m_monitor_refused.erase(path);
                 m_monitor_hash = hash;
-                if (again) show_output_line(e.lang_text("changed after it was sent: ", "发送后又被修改: ") + name);
+                if (was_sent) show_output_line(e.lang_text("changed after it was sent: ", "发送后又被修改: ") + name);
             } else {
                 m_monitor_refused[path] = {after.size, after.mtime_ns, vorn::ticks_ms(), provisional};
                 for_good = !provisional && timer_call == 1;

@@ -277,7 +277,7 @@ public:
     // still a change, so a file completed right after a read of its first part is read again.
     long long m_monitor_size = -1, m_monitor_mtime_ns = 0;
     // The content of the last file read: the same file rewritten with the same bytes (a touch,
-    // a writer's last empty write) is no new job.
+    // a writer's last empty write) is no new job. 0 once its send failed: copied again, it goes.
     uint64_t m_monitor_hash = 0;
     // Files a reader refused, by path: their size and modification time (ns) then, and when.
     // While such a file may still be written it is left in the folder, never cleared; a
