@@ -18,6 +18,7 @@
 
 #include "commands/vorn_doc.h"
 #include "engine/engine.h"
+#include "import/frame.h"
 #include "machine/feedback.h"
 #include "platform/message.h"
 #include "platform/status.h"
@@ -383,7 +384,11 @@ int CvornDoc::ReadMonitorFolders(int timer_call) {
             }
             vorn::set_status_subject(name);  // the reader's messages name the file
             HeldMessages held;
-            const int rc = read_type(e, t.reader, path);
+            // On the timer a file from which nothing was read is refused like a damaged one:
+            // it would only reach the machine as an empty job.
+            const vorn::ReadWatch watch(e);
+            int rc = read_type(e, t.reader, path);
+            if (timer_call == 1) rc = watch.checked(e, rc, path, true);
             vorn::set_status_subject("");
             // A stopped read is no verdict on the file: it stays as it was for a later start.
             if (vorn::stop_requested()) {

@@ -402,6 +402,7 @@ TEST_F(HotFoldersTest, LongPathIsHeldWhole) {
     const std::string name = std::string(100, 'n') + ".plt";
     ASSERT_TRUE(vorn::write_file_atomic(dir + name, rect_plt(10, 10)));
     ASSERT_TRUE(vorn::write_file_atomic(dir + "z.plt", rect_plt(10, 10)));
+    set_mtime(dir + "z.plt", 1000000);  // its writer long done
     EXPECT_EQ(doc.ReadMonitorFolders(0), 1);
     EXPECT_GT((dir + name).size(), 500u);
     EXPECT_EQ(doc.GetTitle(), dir + name);
