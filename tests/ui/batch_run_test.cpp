@@ -188,8 +188,9 @@ TEST(BatchRun, ExitStatusTellsWhatHappened) {
     const std::string drawing = write(dir + "demo.plt", zigzag_plt(5));
     const std::string empty = write(dir + "empty.plt", "IN;SP1;");
     const std::string pen0 = write(dir + "pen0.plt", "IN;SP0;PU0,0;PD400,0,400,400;");
-    // 40 units a millimetre: 100 m up is far beyond any work area.
-    const std::string beyond = write(dir + "beyond.plt", "IN;SP1;PU0,4000000;PD400,4000000,400,4000400;");
+    // 40 units a millimetre: 100 m up is far beyond any work area (a drawing wholly beyond it
+    // is moved into it after the read, so the one that cannot go is one taller than it).
+    const std::string beyond = write(dir + "beyond.plt", "IN;SP1;PU0,0;PD400,4000000,0,4000000;");
     const std::string half = write(dir + "half.plt", "IN;SP1;PU0,0;PD400,0,400,400;SP2;PU0,4000000;PD400,4000000,400,4000400;");
     const std::string no_ext = write(dir + "noext", polyline_plt(5));
     const std::string locked = write(dir + "locked.plt", polyline_plt(5));

@@ -129,8 +129,8 @@ int main(int argc, char** argv) {
             if (app.m_frame) app.m_frame->OnTrayExit();
         });
     }
-    int code = qapp.exec();
+    const int code = exit_status(qapp.exec(), app);  // while the view still knows its job
     vorn::set_message_sink(nullptr);
     app.ExitInstance();
-    return exit_status(code, app);
+    return code;
 }
