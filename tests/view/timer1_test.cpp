@@ -458,7 +458,7 @@ TEST_F(Timer1Test, NestedTickTakesNothing) {
         void insert_line(int, const std::string& text) override {
             if (nested || text.find("send failed") == std::string::npos) return;
             nested = true;
-            ASSERT_TRUE(vorn::write_file_atomic(monitor + "late.plt", kWide));
+            drop_settled(monitor + "late.plt", kWide);
             view->OnTimer1();
             taken_inside = !fs::exists(monitor + "late.plt");
         }
