@@ -1,5 +1,12 @@
 #include "app/command_line.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "import/frame.h"
 #include "platform/text.h"
 
 namespace {
@@ -22,14 +29,31 @@ StartSwitches parse_command_line(const std::vector<std::string>& args) {
             s.m_start_file = args[i + 1];
         }
     }
-    // The start file is then the first argument that is neither a switch nor an option.
+    // The start file is then the first argument that is neither a switch nor an option; any
+    // further one is ignored, and named so that a caller sees its file was not taken.
     s.m_start_file.clear();
     for (const std::string& a : args) {
         if (a.empty() || a[0] == '-' || is_any_switch(a)) continue;
-        s.m_start_file = a;
-        break;
+        if (s.m_start_file.empty()) s.m_start_file = a;
+        else s.m_ignored.push_back(a);
     }
     return s;
+}
+
+std::string start_file_refusal(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return "no such file";
+        if (errno == EACCES) return "permission denied";
+        return std::strerror(errno);
+    }
+    if (S_ISDIR(st.st_mode)) return "is a folder";
+    if (::access(path.c_str(), R_OK) != 0) return "permission denied";
+    if (!vorn::extension_served(path, ImportFrom::command_line)) {
+        const size_t slash = path.find_last_of('/');
+        return "unknown file type: " + (slash == std::string::npos ? path : path.substr(slash + 1));
+    }
+    return "";
 }
 
 std::string usage_text() {
@@ -41,8 +65,9 @@ std::string usage_text() {
            "  FILE  the drawing to open, read by its extension\n"
            "The program folder is $VORN_HOME, or ~/.local/share/vorn when that is not set.\n"
            "Exit status: 0 sent, 1 the send failed or the start was refused, 2 usage,\n"
-           "3 the drawing could not be read or held nothing to send, 130 stopped by SIGINT,\n"
-           "143 stopped by SIGTERM or closed by a newer start.\n";
+           "3 the drawing could not be read or held nothing to send, 4 sent in part (some of\n"
+           "the drawing lay outside the work area), 130 stopped by SIGINT, 143 stopped by\n"
+           "SIGTERM or closed by a newer start before the job was complete.\n";
 }
 
 OptionAnswer answer_options(const std::vector<std::string>& args) {
@@ -50,7 +75,12 @@ OptionAnswer answer_options(const std::vector<std::string>& args) {
     for (const std::string& arg : args) {
         if (arg.empty() || arg[0] != '-') continue;
         a.handled = true;
-        if (arg == "--help" || arg == "-h") {
+        // An answer beside a job would end with 0 and the job never run.
+        if (!parse_command_line(args).m_start_file.empty() && (arg == "--help" || arg == "-h" || arg == "--version")) {
+            a.status = kExitUsage;
+            a.text = "vorn: " + arg + " cannot go with a file to open\n" + usage_text();
+            a.to_stderr = true;
+        } else if (arg == "--help" || arg == "-h") {
             a.text = usage_text();
         } else if (arg == "--version") {
             a.text = std::string("vorn ") + VORN_VERSION + "\n";

@@ -10,6 +10,7 @@ struct StartSwitches {
     int m_quit_after_job = 0;
     int m_run_start_file = 0;
     std::string m_start_file;
+    std::vector<std::string> m_ignored;  // file arguments after the start file
 };
 
 // args are the arguments after the program name. Only the exact switches (any letter case)
@@ -17,11 +18,16 @@ struct StartSwitches {
 // names a file, and the first such argument is the start file.
 StartSwitches parse_command_line(const std::vector<std::string>& args);
 
+// Why the start file cannot be opened ("no such file", "permission denied", "is a folder",
+// "unknown file type: NAME"), or "" when its reader may try it.
+std::string start_file_refusal(const std::string& path);
+
 // Exit statuses of a run. Where a refusal has its own number, the run's status says which.
 inline constexpr int kExitSent = 0;         // the job went out (or nothing was asked to go)
 inline constexpr int kExitSendFailed = 1;   // machine unreachable, refused, broken link; a refused start
 inline constexpr int kExitUsage = 2;        // an option the program does not know
 inline constexpr int kExitUnreadable = 3;   // the drawing could not be read or held nothing to send
+inline constexpr int kExitSentInPart = 4;   // the job went out without some of its drawing
 
 // Options are arguments that begin with "-": they are answered before any window exists.
 struct OptionAnswer {
@@ -30,7 +36,8 @@ struct OptionAnswer {
     std::string text;      // the usage or version text, with its line ends
     bool to_stderr = false;
 };
-// "--help" and "-h" print the usage, "--version" the version, both with status 0; any other
-// option prints the usage on standard error with status 2.
+// "--help" and "-h" print the usage, "--version" the version, both with status 0 unless a file
+// to open is on the line too; any other option, or one of them beside a file, prints the usage on
+// standard error with status 2.
 OptionAnswer answer_options(const std::vector<std::string>& args);
 std::string usage_text();

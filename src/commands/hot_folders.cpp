@@ -3,6 +3,7 @@
 // one: a clear that cannot complete leaves the file where it is for a later call.
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,10 +13,12 @@
 #include <ctime>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "commands/vorn_doc.h"
 #include "engine/engine.h"
+#include "import/frame.h"
 #include "machine/feedback.h"
 #include "platform/message.h"
 #include "platform/status.h"
@@ -174,11 +177,56 @@ long long now_ns() {
     return t.tv_sec * 1000000000LL + t.tv_nsec;
 }
 
-// A refused or empty file that changed lately, or a refused one that changed since it was
-// refused: its writer may not be done, so the scan leaves it for a later call.
+// One tick of the view's timer: a file whose size and time stood still that long, and that no
+// process holds open for writing, is taken. Writers pause between chunks, and a part of a
+// drawing that is read and sent is a job cut in part.
+constexpr long long kTickNs = 300LL * 1000 * 1000;
+
+// True while some process has the file open for writing: the kernel then refuses a read
+// lease. Where no lease can be had (another owner, a network file system) nothing is known.
+bool open_for_writing(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    // A writer opening the file in the instant the lease is held raises the lease's signal:
+    // SIGIO would end the program, SIGURG is ignored.
+    ::fcntl(fd, F_SETSIG, SIGURG);
+    bool writing = false;
+    if (::fcntl(fd, F_SETLEASE, F_RDLCK) == 0) ::fcntl(fd, F_SETLEASE, F_UNLCK);
+    else writing = errno == EAGAIN;
+    ::close(fd);
+    return writing;
+}
+
+bool settled(const std::string& path, const FileStat& s) {
+    const long long age = now_ns() - s.mtime_ns;
+    if (age >= 0 && age < kTickNs) return false;  // a time ahead of the clock says nothing
+    return !open_for_writing(path);
+}
+
+// The file's bytes as one number (FNV-1a): a rewrite with the same bytes is no new job.
+uint64_t content_hash(const std::string& path) {
+    uint64_t h = 1469598103934665603ULL;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return 0;
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        for (ssize_t i = 0; i < n; ++i) h = (h ^ static_cast<unsigned char>(buf[i])) * 1099511628211ULL;
+    }
+    ::close(fd);
+    return h;
+}
+
+// A file not yet settled, a provisionally refused one, an empty one that changed lately, or a
+// refused one that changed since it was refused: its writer may not be done, so the scan
+// leaves it for a later call.
 bool still_writing(const CvornDoc& doc, const std::string& path, const FileStat& s) {
+    if (!settled(path, s)) return true;
     auto r = doc.m_monitor_refused.find(path);
     const bool refused = r != doc.m_monitor_refused.end();
+    if (refused && r->second.provisional) return true;
     if (!refused && s.size != 0) return false;
     if (now_ns() - s.mtime_ns < kStillWritingNs) return true;
     return refused && (r->second.size != s.size || r->second.mtime_ns != s.mtime_ns ||
@@ -201,6 +249,58 @@ bool clear_unread(CvornDoc& doc, Cengine& e, const std::string& path, const std:
     show_output_line(e.lang_text("not read, moved to old: ", "未读取, 已移到old: ") + name);
     doc.LogUnsent(path, "not read, moved to old", "未读取, 已移到old");
     return true;
+}
+
+// The reader's messages during one read: a refusal of a file that may still be written is not
+// told, a final one is told once, as the reason beside the file's name; a read that succeeds
+// shows them as it always did. Questions, and messages of other threads, pass straight on.
+class HeldMessages : public vorn::MessageSink {
+public:
+    HeldMessages() : m_prev(vorn::set_message_sink(this)), m_thread(std::this_thread::get_id()) {}
+    ~HeldMessages() override { end(); }
+    int show(const std::string& text, int style) override {
+        if (style == vorn::kMsgYesNo || style == vorn::kMsgOkCancel || std::this_thread::get_id() != m_thread) {
+            if (m_prev) return m_prev->show(text, style);
+            std::fprintf(stderr, "vorn: %s\n", text.c_str());
+            return style == vorn::kMsgYesNo ? vorn::kAnswerNo : vorn::kAnswerOk;
+        }
+        m_held.push_back({text, style});
+        return vorn::kAnswerOk;
+    }
+    // Puts the earlier sink back; show: the held messages are shown now.
+    void end(bool show = false) {
+        if (m_ended) return;
+        m_ended = true;
+        vorn::set_message_sink(m_prev);
+        if (show)
+            for (const auto& [text, style] : m_held) vorn::message_box(text, style);
+    }
+    // The held messages in one line, fit for an output line and a field of the send log.
+    std::string reason() const {
+        std::string r;
+        for (const auto& h : m_held) r += (r.empty() ? "" : "; ") + h.first;
+        for (char& c : r)
+            if (c == '\n' || c == '\r' || c == ',') c = ' ';
+        return r;
+    }
+
+private:
+    vorn::MessageSink* m_prev;
+    std::thread::id m_thread;
+    std::vector<std::pair<std::string, int>> m_held;
+    bool m_ended = false;
+};
+
+// A file its reader refused once it stood still: named once, with the reader's reason, in an
+// output line and the send log, and moved into "old" so that no later call tries it again.
+void refuse_for_good(CvornDoc& doc, Cengine& e, const std::string& path, const std::string& name, const char* ext,
+                     std::string why) {
+    if (why.empty()) why = e.lang_text("nothing could be read", "没有可读取的图形");
+    if (!clear_into_old(e, path, name, ext)) return;
+    doc.m_monitor_refused.erase(path);
+    show_output_line(e.lang_text("refused, moved to old: ", "不能读取, 已移到old: ") + name + ": " + why);
+    const std::string en = "refused: " + why, zh = "不能读取: " + why;
+    doc.LogUnsent(path, en.c_str(), zh.c_str());
 }
 
 }  // namespace
@@ -244,13 +344,26 @@ int CvornDoc::ReadMonitorFolders(int timer_call) {
                 continue;
             }
             int wait = 0;
+            const auto refused = m_monitor_refused.find(path);
             if (timer_call == 1 && !move_all) {
-                const bool rewritten =
-                    path == m_monitor_path && (s.size != m_monitor_size || s.mtime_ns != m_monitor_mtime_ns);
-                if (!changed(s, path) && !rewritten) continue;
+                if (refused != m_monitor_refused.end()) {
+                    // Tried again once it changed, or, refused while it may have been written,
+                    // once it stood still for good.
+                    const Refused& r = refused->second;
+                    const bool moved = r.size != s.size || r.mtime_ns != s.mtime_ns;
+                    if (!moved && !(r.provisional && now_ns() - s.mtime_ns >= kStillWritingNs)) continue;
+                } else {
+                    const bool rewritten =
+                        path == m_monitor_path && (s.size != m_monitor_size || s.mtime_ns != m_monitor_mtime_ns);
+                    if (!changed(s, path) && !rewritten) continue;
+                }
                 wait = 30 + (t.test == Test::full && s.mtime == m_monitor_mtime ? t.extra_wait : 0);
             } else {
                 wait = t.other_wait;
+            }
+            if (timer_call == 1 && !settled(path, s)) {
+                unsettled.insert(path);
+                continue;
             }
             vorn::sleep_ms(wait);
             FileStat after = file_stat(path);
@@ -258,20 +371,45 @@ int CvornDoc::ReadMonitorFolders(int timer_call) {
                 unsettled.insert(path);
                 continue;
             }
+            // The file last read, changed: a new job only when its bytes differ.
+            const bool again = timer_call == 1 && path == m_monitor_path && m_monitor_read_ok;
+            const bool was_sent = again && m_monitor_hash != 0;
+            const uint64_t hash = content_hash(path);
+            if (was_sent && hash == m_monitor_hash) {
+                m_monitor_mtime = after.mtime;
+                m_monitor_atime = after.ctime;
+                m_monitor_size = after.size;
+                m_monitor_mtime_ns = after.mtime_ns;
+                continue;
+            }
             vorn::set_status_subject(name);  // the reader's messages name the file
-            const int rc = read_type(e, t.reader, path);
+            HeldMessages held;
+            // On the timer a file from which nothing was read is refused like a damaged one:
+            // it would only reach the machine as an empty job.
+            const vorn::ReadWatch watch(e);
+            int rc = read_type(e, t.reader, path);
+            if (timer_call == 1) rc = watch.checked(e, rc, path, true);
             vorn::set_status_subject("");
             // A stopped read is no verdict on the file: it stays as it was for a later start.
             if (vorn::stop_requested()) {
+                held.end(true);
                 m_monitor_busy = 0;
                 return 0;
             }
+            // A refusal while the file changed within the last 2 s may be of a part of it.
+            const bool provisional = rc != 0 && now_ns() - after.mtime_ns < kStillWritingNs;
+            // The menu's read is the operator's: its refusal is told as it always was.
+            held.end(rc == 0 || timer_call != 1);
+            bool for_good = false;
             if (rc == 0) {
                 count = 1;
                 m_monitor_last_file = path;
                 m_monitor_refused.erase(path);
+                m_monitor_hash = hash;
+                if (was_sent) show_output_line(e.lang_text("changed after it was sent: ", "发送后又被修改: ") + name);
             } else {
-                m_monitor_refused[path] = {after.size, after.mtime_ns, vorn::ticks_ms()};
+                m_monitor_refused[path] = {after.size, after.mtime_ns, vorn::ticks_ms(), provisional};
+                for_good = !provisional && timer_call == 1;
             }
             // The file that was the last one is cleared now: once another type's file is the
             // last, its own type's clean-up would take it for new and read it again.
@@ -291,6 +429,7 @@ int CvornDoc::ReadMonitorFolders(int timer_call) {
                 if (previous_read) clear_into_old(e, previous, prev_name, ext.c_str());
                 else clear_unread(*this, e, previous, prev_name, ext.c_str());
             }
+            if (for_good) refuse_for_good(*this, e, path, name, t.ext, held.reason());
         }
 
         for (const std::string& name : names_of_type(dir, t.ext)) {

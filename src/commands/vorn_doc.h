@@ -276,11 +276,17 @@ public:
     // The last file's size and modification time in ns: a rewrite within the same second is
     // still a change, so a file completed right after a read of its first part is read again.
     long long m_monitor_size = -1, m_monitor_mtime_ns = 0;
+    // The content of the last file read: the same file rewritten with the same bytes (a touch,
+    // a writer's last empty write) is no new job. 0 once its send failed: copied again, it goes.
+    uint64_t m_monitor_hash = 0;
     // Files a reader refused, by path: their size and modification time (ns) then, and when.
-    // While such a file may still be written it is left in the folder, never cleared.
+    // While such a file may still be written it is left in the folder, never cleared; a
+    // refusal of a file that changed within the last 2 s is only provisional: the file is read
+    // once more when it has stood still that long, and only that refusal is named.
     struct Refused {
         long long size = 0, mtime_ns = 0;
         uint32_t tick = 0;
+        bool provisional = false;
     };
     std::map<std::string, Refused> m_monitor_refused;
     // The last send command's outcome: 0 sent (over USB: handed to the worker), else failed.

@@ -219,23 +219,26 @@ int Cengine::import_pdf(const std::string& path) {
         std::vector<std::string> argv = svg ? std::vector<std::string>{program, "convert", "-O", "text=path", "-o",
                                                                        "zzz%d.svg", src, "1"}
                                             : std::vector<std::string>{program, src, out};
-        const std::string params = svg ? " convert  -O  text=path  -o  zzz%d.svg \"" + src + "\" 1"
-                                       : " \"" + src + "\"  \"" + out + "\"";
-        const std::string where = program + "\n\n" + params + "\n\n" + m_pdf_dir;
+        // The operator learns which file failed and that the converter failed, not its command
+        // line or its scratch files.
+        const std::string name = std::filesystem::path(path).filename().string();
+        const std::string tool = std::filesystem::path(program).filename().string();
         std::remove(out.c_str());
         if (svg) remove_page_files(m_pdf_dir);
         // The drawing is cleared only by the reader of the output: a converter that fails leaves
         // the drawing as it was.
         pid_t pid = vorn::start_process(argv, m_pdf_dir);
         if (pid < 0) {
-            message(where.c_str(), where.c_str());
+            const std::string en = "can not start the pdf converter " + tool, zh = "不能启动pdf转换程序 " + tool;
+            message(en.c_str(), zh.c_str());
             return 1;
         }
         if (!vorn::wait_process(pid, 50, m_convert_polls)) {
             message("convert pdf time out", "convert pdf time out");
             return 2;
         }
-        int rc = svg ? read_svg(out) : read_dxf(out);
+        int rc = 1;
+        if (vorn::file_exists(out)) rc = svg ? read_svg(out) : read_dxf(out);
         if (svg) remove_page_files(m_pdf_dir);
         else std::remove(out.c_str());
         if (rc == 0) {
@@ -250,8 +253,7 @@ int Cengine::import_pdf(const std::string& path) {
             }
             return 0;
         }
-        std::string en = "open file error\n" + out + "\n\n" + where;
-        std::string zh = (svg ? "open file error\n" : "打开文件错误,软件不能放在中文文件夹里面执行\n") + out + "\n\n" + where;
+        const std::string en = "the pdf converter could not convert " + name, zh = "pdf转换失败: " + name;
         message(en.c_str(), zh.c_str());
         return rc;
     });

@@ -318,6 +318,14 @@ int dispatch(Cengine& e, const std::string& path, ImportFrom from, bool* picture
 
 }  // namespace
 
+bool vorn::extension_served(const std::string& path, ImportFrom from) {
+    size_t dot = path.rfind('.');
+    const std::string after_dot = lower(dot == std::string::npos ? path : path.substr(dot + 1));
+    for (const Row& r : kRows)
+        if (r.reader != Reader::none && row_serves(r, from) && matches(path, after_dot, r, from)) return true;
+    return false;
+}
+
 int Cengine::read_by_extension(const std::string& path, int from_int) {
     auto from = static_cast<ImportFrom>(from_int);
     vorn::ReadWatch watch(*this);

@@ -21,6 +21,9 @@ enum class ImportFrom { open, preview, drop, command_line, history, hot_folder, 
 
 namespace vorn {
 
+// True when the dispatcher from has a reader for the file's extension.
+bool extension_served(const std::string& path, ImportFrom from);
+
 // The state one read carries from the steps before reading to those after it.
 struct ReadStart {
     int first_piece = 0;

@@ -46,6 +46,35 @@ struct Notes {
     void add(const std::string& en, const std::string& zh) { v.emplace_back(en, zh); }
 };
 
+// A line that under load comes with every packet ("dismatch at", "lost at"): shown at most once
+// a second, the last one with the count of those held back since the line before.
+class RepeatedLine {
+public:
+    ~RepeatedLine() { flush(); }
+    void show(const char* kind, const std::string& text) {
+        if (m_kind == kind && !vorn::ticks_passed(m_last, 1000)) {
+            ++m_held;
+            m_text = text;
+            return;
+        }
+        flush();
+        show_output_line(text);
+        m_kind = kind;
+        m_last = vorn::ticks_ms();
+    }
+    void flush() {
+        if (m_held > 0) show_output_line(m_text + vorn::c_format(" (%d such lines since the last)", m_held));
+        m_held = 0;
+        m_kind.clear();
+    }
+
+private:
+    std::string m_kind;
+    uint32_t m_last = 0;
+    int m_held = 0;
+    std::string m_text;
+};
+
 // How long a reply that can no longer be the expected one may go quiet before it is taken as
 // whole: its rest is read for the messages, without waiting for the full deadline.
 constexpr int kQuietMs = 5;
@@ -284,6 +313,11 @@ std::string Cengine::trailer_text() const {
     }
 }
 
+JobRecord& job_record() {
+    static JobRecord r;
+    return r;
+}
+
 int Cengine::send_to_net(int mode, int head, double dx, double dy) {
     if (m_send_binary == 1) return send_to_net_binary(mode, head, dx, dy);
     return transfer_job(false, mode, head, dx, dy);
@@ -336,6 +370,7 @@ int Cengine::transfer_job(bool binary, int mode, int head, double dx, double dy)
         drawing_ok = false;
     }
     Notes notes;
+    RepeatedLine repeated;
     int result = 0;
     {
         std::unique_lock<std::recursive_mutex> lock(m_link_lock);
@@ -362,6 +397,7 @@ int Cengine::transfer_job(bool binary, int mode, int head, double dx, double dy)
                       vorn::c_format("要发送%d条线给横梁%d,不等于选中的%d条", n, head, m_beam_sel_count[hi]));
             result = 2;
         } else if (n == 0) {
+            job_record().nothing_to_send = true;
             notes.add("have no graph in workrect: SP0 lines are not sent, pieces partly outside the work area are not sent",
                       "幅面范围内没有有效的图形,SP0线条无效,有一部分在幅面外的样片无效");
             result = 1;
@@ -587,9 +623,9 @@ int Cengine::transfer_job(bool binary, int mode, int head, double dx, double dy)
                 if (got > 0 && reply == want) break;
                 unsettled = true;
                 if (got == 0) {
-                    show_output_line(vorn::c_format("lost at: %d, %d", k, tries));
+                    repeated.show("lost", vorn::c_format("lost at: %d, %d", k, tries));
                 } else {
-                    show_output_line(vorn::c_format("dismatch at: %d, %d; ", k, tries) + reply);
+                    repeated.show("dismatch", vorn::c_format("dismatch at: %d, %d; ", k, tries) + reply);
                     if (!binary && reply == kNoStartFlag) {
                         close_udp();
                         std::string t = packet_text(pkt, binary) + "\n" + reply;
@@ -666,6 +702,11 @@ int Cengine::transfer_job(bool binary, int mode, int head, double dx, double dy)
         }
 
         if (result == 0) {
+            JobRecord& record = job_record();
+            if (record.sent.empty()) record.pen_filter = m_pen_filter;
+            JobPacker sendable(list, po, 0);
+            for (const Cpline* pl : list)
+                if (pl->count() > 0 && sendable.sendable(*pl)) record.sent.insert(pl);
             vorn::sleep_ms(g_transfer_timing.done_pause_ms);
             if (!tcp) close_socket(s);
             for (auto& f : m_head_timeout) f = 0;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 
 #include "platform/net.h"
 
@@ -16,6 +17,19 @@ struct TransferTiming {
     int cmd_pause_ms = 10;        // before a page or box command
 };
 extern TransferTiming g_transfer_timing;
+
+class Cpline;
+
+// What the job transfers since the batch run last cleared it carried: the polylines of the
+// transfers that completed, whether one found nothing to send, and the pen filter they ran
+// with (the transfer resets it), so a job sent without some of its drawing is told apart.
+struct JobRecord {
+    std::unordered_set<const Cpline*> sent;
+    bool nothing_to_send = false;
+    int pen_filter = 0;
+    void clear() { *this = JobRecord(); }
+};
+JobRecord& job_record();
 
 // Tries of the handshake, of each packet and of the trailer before the transfer gives up.
 inline constexpr int kTransferTries = 10;

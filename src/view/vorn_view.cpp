@@ -59,7 +59,7 @@ void CvornView::OnInitialUpdate(const std::string& frame_title, const std::strin
     std::string dir = to_lower(e.m_exe_dir);
     if (dir.find("/temp/") != std::string::npos || dir.find("\\temp\\") != std::string::npos) {
         m_refused = 2;
-        vorn::message_box("当前目录路径不能有\\Temp\\文件夹, 要解压后再打开vorn.exe\n\n" + e.m_exe_dir);
+        vorn::message_box("当前目录路径不能有\\Temp\\文件夹, 要解压后再打开vorn\n\n" + e.m_exe_dir);
         if (vorn::the_operator()) vorn::the_operator()->quit(kExitSendFailed);
         return;
     }

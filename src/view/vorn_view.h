@@ -94,6 +94,10 @@ public:
     void OnTimer1();
     StartSwitches* m_switches = nullptr;  // the application's start-up switches
     int m_job_status = 0;     // exit status of a "/q" run: 1 when the start file or the send failed
+    // The start file's job is complete at the machine: a later stop (a signal, a newer start)
+    // no longer changes the run's status.
+    bool m_job_done = false;
+    bool m_start_job = false;  // this tick sends the start file's job
     int m_start_read = 0;     // the start file reader's result (0 read)
     int m_usb_wait = 0;       // the automatic send went to the worker; its result is awaited
     uint32_t m_usb_wait_t0 = 0;

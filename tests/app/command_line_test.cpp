@@ -40,6 +40,14 @@ TEST(CommandLine, SwitchesAndStartFile) {
     }
 }
 
+// Only the first file is opened; the others are kept for the start to name as ignored.
+TEST(CommandLine, FilesAfterTheStartFileAreIgnored) {
+    StartSwitches s = parse_command_line({"/m", "/f", "a.plt", "b.dxf", "/q", "c.plt"});
+    EXPECT_EQ(s.m_start_file, "a.plt");
+    EXPECT_EQ(s.m_ignored, (std::vector<std::string>{"b.dxf", "c.plt"}));
+    EXPECT_TRUE(parse_command_line({"/f", "a.plt"}).m_ignored.empty());
+}
+
 // Arguments that begin with "-" are answered before any window exists: "-x" once started an
 // invisible window that never ended.
 TEST(CommandLine, OptionsAreAnsweredBeforeTheStart) {
@@ -57,6 +65,10 @@ TEST(CommandLine, OptionsAreAnsweredBeforeTheStart) {
         {"version", {"--version"}, true, 0, false, "vorn "},
         {"unknown", {"-x"}, true, kExitUsage, true, "unknown option -x"},
         {"qt_option", {"-platform", "offscreen"}, true, kExitUsage, true, "usage: vorn"},
+        // Answered beside a job, the option once ended with 0 and the job never ran.
+        {"version_after_job", {"/m", "/f", "a.plt", "/q", "--version"}, true, kExitUsage, true,
+         "--version cannot go with a file"},
+        {"help_before_file", {"-h", "a.plt"}, true, kExitUsage, true, "-h cannot go with a file"},
     };
     for (const OptCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -67,7 +79,7 @@ TEST(CommandLine, OptionsAreAnsweredBeforeTheStart) {
         EXPECT_NE(a.text.find(c.contains), std::string::npos) << a.text;
     }
     // The usage names the exit statuses a batch caller tells apart.
-    for (const char* s : {"0 sent", "1 the send failed", "2 usage", "3 the drawing", "130", "143"})
+    for (const char* s : {"0 sent", "1 the send failed", "2 usage", "3 the drawing", "4 sent in part", "130", "143"})
         EXPECT_NE(usage_text().find(s), std::string::npos) << s;
 }
 

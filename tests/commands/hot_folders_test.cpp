@@ -60,6 +60,31 @@ protected:
         timespec t[2] = {{sec, 0}, {sec, 0}};
         ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), t, 0), 0);
     }
+    // As if the file's last write were ms ago: a writer that has stood still that long.
+    static void age(const std::string& name, long ms) {
+        timespec now{};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        long long ns = now.tv_sec * 1000000000LL + now.tv_nsec - ms * 1000000LL;
+        timespec t[2] = {{ns / 1000000000LL, ns % 1000000000LL}, {ns / 1000000000LL, ns % 1000000000LL}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, (theEngine.m_monitor_dir + name).c_str(), t, 0), 0);
+    }
+    // The output lines since the line numbered from, as one text.
+    std::string lines_since(size_t from) const {
+        std::string text;
+        const auto all = status.lines();
+        for (size_t i = from; i < all.size(); ++i) text += all[i].text + "\n";
+        return text;
+    }
+    static size_t count_of(const std::string& text, const std::string& what) {
+        size_t n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+        return n;
+    }
+    std::string send_log() {
+        std::string log;
+        if (doc.MakeLogFolders() == 0) vorn::read_file(doc.m_log_dirs[2] + "sendlog.csv", &log);
+        return log;
+    }
     static bool in_folder(const std::string& name) { return fs::exists(theEngine.m_monitor_dir + name); }
     static bool in_old(const std::string& name) { return fs::exists(theEngine.m_old_dir + name); }
     static std::vector<std::string> old_names() {
@@ -91,12 +116,119 @@ TEST_F(HotFoldersTest, FirstSightIsTheBaselineATouchReadsIt) {
     EXPECT_EQ(theEngine.m_job_name, "a");
 }
 
-// A file dropped into the folder after a scan found it empty is new.
+// A file dropped into the folder after a scan found it empty is new: it is read once it has
+// stood still for a tick, not while its last write is more recent than that.
 TEST_F(HotFoldersTest, FirstFileAfterAnEmptyScanIsRead) {
     EXPECT_EQ(doc.ReadMonitorFolders(1), 0);
     put("a.plt", rect_plt(10, 10));
+    EXPECT_EQ(doc.ReadMonitorFolders(1), 0);
+    EXPECT_TRUE(in_folder("a.plt"));
+    EXPECT_TRUE(old_names().empty());
+    age("a.plt", 400);
     EXPECT_EQ(doc.ReadMonitorFolders(1), 1);
     EXPECT_EQ(theEngine.piece_count(), 1);
+}
+
+// A writer that holds its file open and pauses longer than a tick: the file, whatever its
+// time, is taken only once the writer has closed it, and then whole.
+TEST_F(HotFoldersTest, FileHeldOpenByItsWriterWaitsForTheClose) {
+    EXPECT_EQ(doc.ReadMonitorFolders(1), 0);
+    const std::string path = theEngine.m_monitor_dir + "held.plt";
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    const std::string first = "IN;SP1;PU0,0;PD400,0;", rest = "PD400,400,0,400,0,0;";
+    ASSERT_EQ(::write(fd, first.data(), first.size()), static_cast<ssize_t>(first.size()));
+    age("held.plt", 5000);
+    EXPECT_EQ(doc.ReadMonitorFolders(1), 0);
+    EXPECT_TRUE(in_folder("held.plt"));
+    ASSERT_EQ(::write(fd, rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
+    ::close(fd);
+    age("held.plt", 400);
+    EXPECT_EQ(doc.ReadMonitorFolders(1), 1);
+    ASSERT_EQ(theEngine.piece_count(), 1);
+    EXPECT_EQ(theEngine.m_pieces[0]->plines[0]->count(), 5);
+}
+
+// The file last read, written again: with the same bytes (a touch, a writer's last empty
+// write) it is no new job; with other bytes it is one, and the output says so.
+TEST_F(HotFoldersTest, FileRewrittenAfterItsReadIsANewJobOnlyWhenItsBytesDiffer) {
+    Cengine& e = theEngine;
+    e.m_language = 2;
+    EXPECT_EQ(doc.ReadMonitorFolders(1), 0);
+    put("a.plt", rect_plt(10, 10), 1000100);
+    ASSERT_EQ(doc.ReadMonitorFolders(1), 1);
+    const size_t from = status.lines().size();
+    put("a.plt", rect_plt(10, 10), 1000300);  // the same bytes again, a new time
+    EXPECT_EQ(doc.ReadMonitorFolders(1), 0);
+    set_mtime(e.m_monitor_dir + "a.plt", 1000400);
+    ::chmod((e.m_monitor_dir + "a.plt").c_str(), 0600);  // a new status-change time
+    EXPECT_EQ(doc.ReadMonitorFolders(1), 0);
+    EXPECT_EQ(lines_since(from).find("changed after it was sent"), std::string::npos);
+    put("a.plt", rect_plt(30, 10), 1000500);
+    EXPECT_EQ(doc.ReadMonitorFolders(1), 1);
+    EXPECT_EQ(count_of(lines_since(from), "changed after it was sent: a.plt"), 1u) << lines_since(from);
+    EXPECT_EQ(doc.ReadMonitorFolders(1), 0);
+}
+
+// Files the reader refuses, each dropped alone into the folder once whole: each is named once
+// with the reader's reason (an output line and one line of the send log) and moved into "old";
+// later calls say nothing more of it.
+TEST_F(HotFoldersTest, RefusedFilesAreNamedOnceAndArchived) {
+    Cengine& e = theEngine;
+    e.m_language = 2;
+    struct Case {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"garbage.plt", std::string("\x01\x02\xff\xfe\x00garbage", 12)},
+        {"text.plt", "Dear operator,\nthis is a letter, not a drawing.\n"},
+        {"nan.plt", "IN;SP1;PU0,0;PDnan,nan,nan,nan;"},
+        {"short.dxf", "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n30\n"},
+        {"garbage.dxf", "not a dxf at all\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        CvornDoc d;
+        EXPECT_EQ(d.ReadMonitorFolders(1), 0);
+        const size_t from = status.lines().size();
+        put(c.name, c.bytes);
+        age(c.name, 3000);
+        for (int call = 0; call < 4; ++call) EXPECT_EQ(d.ReadMonitorFolders(1), 0);
+        const std::string out = lines_since(from);
+        EXPECT_EQ(count_of(out, std::string("refused, moved to old: ") + c.name + ": "), 1u) << out;
+        size_t naming = 0;  // lines that name the file
+        for (const auto& l : status.lines()) naming += l.text.find(c.name) != std::string::npos;
+        EXPECT_EQ(naming, 1u) << out;
+        EXPECT_FALSE(in_folder(c.name));
+        EXPECT_TRUE(in_old(c.name));
+        std::string log;
+        ASSERT_EQ(d.MakeLogFolders(), 0);
+        vorn::read_file(d.m_log_dirs[2] + "sendlog.csv", &log);
+        EXPECT_EQ(count_of(log, e.m_monitor_dir + c.name), 1u) << log;
+        TearDown();
+    }
+}
+
+// A DXF cut short while it changed within the last 2 s may still be written: it is neither
+// named nor moved, and its reader's message is held back; once it has stood still that long
+// and is still refused, it is named once and archived.
+TEST_F(HotFoldersTest, ShortDxfStillChangingIsNamedOnlyOnceItStoodStill) {
+    Cengine& e = theEngine;
+    e.m_language = 2;
+    EXPECT_EQ(doc.ReadMonitorFolders(1), 0);
+    const size_t from = status.lines().size(), boxes = sink.shown.size();
+    put("short.dxf", "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n");
+    age("short.dxf", 500);
+    for (int call = 0; call < 3; ++call) EXPECT_EQ(doc.ReadMonitorFolders(1), 0);
+    EXPECT_TRUE(in_folder("short.dxf"));
+    EXPECT_EQ(lines_since(from).find("short.dxf"), std::string::npos) << lines_since(from);
+    EXPECT_EQ(sink.shown.size(), boxes);
+    age("short.dxf", 2500);
+    for (int call = 0; call < 3; ++call) EXPECT_EQ(doc.ReadMonitorFolders(1), 0);
+    EXPECT_EQ(count_of(lines_since(from), "refused, moved to old: short.dxf"), 1u) << lines_since(from);
+    EXPECT_TRUE(in_old("short.dxf"));
+    EXPECT_EQ(sink.shown.size(), boxes);
 }
 
 // After an earlier read: which new file is read and where the others go.
@@ -270,6 +402,7 @@ TEST_F(HotFoldersTest, LongPathIsHeldWhole) {
     const std::string name = std::string(100, 'n') + ".plt";
     ASSERT_TRUE(vorn::write_file_atomic(dir + name, rect_plt(10, 10)));
     ASSERT_TRUE(vorn::write_file_atomic(dir + "z.plt", rect_plt(10, 10)));
+    set_mtime(dir + "z.plt", 1000000);  // its writer long done
     EXPECT_EQ(doc.ReadMonitorFolders(0), 1);
     EXPECT_GT((dir + name).size(), 500u);
     EXPECT_EQ(doc.GetTitle(), dir + name);
@@ -324,7 +457,7 @@ TEST_F(HotFoldersTest, FilesClearedUnreadAreNamed) {
 
 // A file its reader refused may be one whose writer pauses between chunks: while it changed
 // lately, another file's read does not clear it, and once whole it is read. The guard: a
-// refused file left alone long enough is cleared as the scan always did, and named.
+// refused file that stood still 2 s is named and cleared.
 TEST_F(HotFoldersTest, RefusedFileStillWrittenIsLeftForALaterScan) {
     Cengine& e = theEngine;
     e.m_language = 2;
@@ -333,17 +466,20 @@ TEST_F(HotFoldersTest, RefusedFileStillWrittenIsLeftForALaterScan) {
     ASSERT_EQ(doc.ReadMonitorFolders(1), 0);
     ASSERT_TRUE(fs::remove(e.m_monitor_dir + "base.plt"));
     put("a.plt", cut);
-    EXPECT_EQ(doc.ReadMonitorFolders(1), 0);  // refused
+    age("a.plt", 500);
+    EXPECT_EQ(doc.ReadMonitorFolders(1), 0);  // refused, for now
     put("b.plt", rect_plt(20, 10));
+    age("b.plt", 500);
     EXPECT_EQ(doc.ReadMonitorFolders(1), 1);
     EXPECT_EQ(doc.GetTitle(), e.m_monitor_dir + "b.plt");
     EXPECT_TRUE(in_folder("a.plt"));  // not cleared, not cut
     EXPECT_FALSE(in_old("a.plt"));
     put("a.plt", rect_plt(30, 10));  // its writer is done
+    age("a.plt", 500);
     EXPECT_EQ(doc.ReadMonitorFolders(1), 1);
     EXPECT_EQ(doc.GetTitle(), e.m_monitor_dir + "a.plt");
 
-    // Refused and then left alone (its time 2 s and more ago, its refusal too): cleared.
+    // Refused and then left alone: named and cleared once it stood still 2 s.
     TearDown();
     SetUp();
     CvornDoc d;
@@ -351,17 +487,15 @@ TEST_F(HotFoldersTest, RefusedFileStillWrittenIsLeftForALaterScan) {
     put("base.plt", rect_plt(5, 5), 1000000);
     ASSERT_EQ(d.ReadMonitorFolders(1), 0);
     ASSERT_TRUE(fs::remove(e.m_monitor_dir + "base.plt"));
-    put("a.plt", cut, 1000100);
+    put("a.plt", cut);
+    age("a.plt", 500);
     EXPECT_EQ(d.ReadMonitorFolders(1), 0);
-    d.m_monitor_refused[e.m_monitor_dir + "a.plt"].tick -= 5000;
-    put("b.plt", rect_plt(20, 10), 1000200);
+    EXPECT_TRUE(in_folder("a.plt"));
     const size_t before = status.lines().size();
-    EXPECT_EQ(d.ReadMonitorFolders(1), 1);
+    age("a.plt", 2500);
+    EXPECT_EQ(d.ReadMonitorFolders(1), 0);
     EXPECT_TRUE(in_old("a.plt"));
-    bool named = false;
-    for (size_t i = before; i < status.lines().size(); ++i)
-        named = named || status.lines()[i].text.find("not read, moved to old: a.plt") != std::string::npos;
-    EXPECT_TRUE(named);
+    EXPECT_EQ(count_of(lines_since(before), "refused, moved to old: a.plt"), 1u) << lines_since(before);
 }
 
 // A file completed within the second of its first read is a changed file: read again, once.
@@ -385,6 +519,7 @@ TEST_F(HotFoldersTest, EmptyFileJustMadeIsLeftAlone) {
     ASSERT_TRUE(fs::remove(theEngine.m_monitor_dir + "base.plt"));
     put("a.plt", "");
     put("b.plt", rect_plt(20, 10));
+    age("b.plt", 500);
     EXPECT_EQ(doc.ReadMonitorFolders(1), 1);
     EXPECT_EQ(doc.GetTitle(), theEngine.m_monitor_dir + "b.plt");
     EXPECT_TRUE(in_folder("a.plt"));
@@ -468,6 +603,17 @@ TEST_F(HotFoldersTest, NoFileIsLostWhileAWriterDropsFiles) {
         vorn::sleep_ms(10);
     }
     writer.join();
+    // Files stand still a tick before they are taken, refused ones 2 s before they are named:
+    // the scans go on until the folder holds no more than it may keep.
+    auto left_in_folder = [&] {
+        size_t n = 0;
+        for (auto& de : fs::directory_iterator(e.m_monitor_dir)) n += de.is_regular_file();
+        return n;
+    };
+    for (uint32_t t0 = vorn::ticks_ms(); left_in_folder() > 2 && !vorn::ticks_passed(t0, 30000);) {
+        tick();
+        vorn::sleep_ms(100);
+    }
     for (int i = 0; i < 5; ++i) tick();
 
     for (auto& [path, n] : reads) EXPECT_EQ(n, 1) << path;

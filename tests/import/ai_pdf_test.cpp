@@ -212,7 +212,7 @@ TEST_F(PdfTest, PostScriptHeaderWithMoreTextGoesToTheConverter) {
         old_drawing();
         EXPECT_NE(theEngine.read_ai(ai), 0);
         ASSERT_FALSE(sink.shown.empty());
-        EXPECT_EQ(sink.shown.back().text.rfind("open file error\n", 0), 0u) << sink.shown.back().text;
+        EXPECT_EQ(sink.shown.back().text, "the pdf converter could not convert " + std::filesystem::path(ai).filename().string());
         expect_old_drawing();
     }
 }
@@ -244,8 +244,8 @@ TEST_F(PdfTest, FailuresKeepTheDrawing) {
     const std::string pid_file = theEngine.m_exe_dir + "converter.pid";
     const std::vector<Case> cases = {
         {"no converter", "", true, 6000, 2, "can not find pdf/mutool"},
-        {"cannot start", "exit 0\n", false, 6000, 1, theEngine.m_pdf_dir + "mutool\n\n convert  -O"},
-        {"writes nothing", "exit 0\n", true, 6000, 1, "open file error\n" + theEngine.m_pdf_dir + "zzz1.svg"},
+        {"cannot start", "exit 0\n", false, 6000, 1, "can not start the pdf converter mutool"},
+        {"writes nothing", "exit 0\n", true, 6000, 1, "the pdf converter could not convert in.pdf"},
         {"hangs", "echo $$ > '" + pid_file + "'\nexec /bin/sleep 60\n", true, 10, 2, "convert pdf time out"},
     };
     for (const Case& c : cases) {
@@ -261,6 +261,11 @@ TEST_F(PdfTest, FailuresKeepTheDrawing) {
         EXPECT_EQ(theEngine.import_pdf(pdf), c.result);
         ASSERT_FALSE(sink.shown.empty());
         EXPECT_EQ(sink.shown.back().text.rfind(c.message, 0), 0u) << sink.shown.back().text;
+        // Neither the converter's command line nor its scratch files reach the operator.
+        for (const auto& m : sink.shown) {
+            EXPECT_EQ(m.text.find("zzz"), std::string::npos) << m.text;
+            EXPECT_EQ(m.text.find("convert  -O"), std::string::npos) << m.text;
+        }
         expect_old_drawing();
     }
     // The hung converter was killed and reaped: its process is gone.

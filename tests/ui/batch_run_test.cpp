@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -146,6 +147,14 @@ std::string polyline_plt(int n) {
     return s;
 }
 
+// HPGL: one polyline of n points zigzagging along x, no three of them on a line, so no
+// clean-up of the chain takes one away.
+std::string zigzag_plt(int n) {
+    std::string s = "IN;SP1;PU0,0;PD";
+    for (int i = 1; i < n; ++i) s += std::to_string(i * 40) + "," + std::to_string((i % 2) * 400) + (i + 1 < n ? "," : ";");
+    return s;
+}
+
 std::string write(const std::string& path, const std::string& bytes) {
     fs::create_directories(fs::path(path).parent_path());
     EXPECT_TRUE(vorn::write_file_atomic(path, bytes));
@@ -176,32 +185,54 @@ TEST(BatchRun, ExitStatusTellsWhatHappened) {
     vorn_test::MachineSim sim(sim_options(ip));
     ASSERT_TRUE(sim.ok()) << sim.error();
     const std::string dir = test_home() + "drawings/";
-    const std::string drawing = write(dir + "demo.plt", polyline_plt(5));
+    const std::string drawing = write(dir + "demo.plt", zigzag_plt(5));
     const std::string empty = write(dir + "empty.plt", "IN;SP1;");
+    const std::string pen0 = write(dir + "pen0.plt", "IN;SP0;PU0,0;PD400,0,400,400;");
+    // 40 units a millimetre: 100 m up is far beyond any work area (a drawing wholly beyond it
+    // is moved into it after the read, so the one that cannot go is one taller than it).
+    const std::string beyond = write(dir + "beyond.plt", "IN;SP1;PU0,0;PD400,4000000,0,4000000;");
+    const std::string half = write(dir + "half.plt", "IN;SP1;PU0,0;PD400,0,400,400;SP2;PU0,4000000;PD400,4000000,400,4000400;");
+    const std::string no_ext = write(dir + "noext", polyline_plt(5));
+    const std::string locked = write(dir + "locked.plt", polyline_plt(5));
+    ::chmod(locked.c_str(), 0);
+    const bool root = ::geteuid() == 0;  // reads any file
     struct Case {
         const char* name;
         uint32_t ip;
         std::vector<std::string> args;
         vorn_test::JobFault fault;
         int status;
-        bool completes;      // the machine holds one more whole job afterwards
-        const char* output;  // a text standard output or error must hold
+        int completes;       // the machine holds one more whole job of this many points afterwards, 0 none
+        std::string output;  // a text standard output or error must hold
     } cases[] = {
-        {"sent", ip, {"/m", "/f", drawing, "/q"}, vorn_test::JobFault::none, 0, true, "send to net finish"},
-        {"no machine", nobody, {"/m", "/f", drawing, "/q"}, vorn_test::JobFault::none, 1, false, "send failed: demo.plt"},
-        {"refused handshake", ip, {"/m", "/f", drawing, "/q"}, vorn_test::JobFault::bad_handshake, 1, false,
+        {"sent", ip, {"/m", "/f", drawing, "/q"}, vorn_test::JobFault::none, 0, 5, "send to net finish"},
+        {"no machine", nobody, {"/m", "/f", drawing, "/q"}, vorn_test::JobFault::none, 1, 0, "send failed: demo.plt"},
+        {"refused handshake", ip, {"/m", "/f", drawing, "/q"}, vorn_test::JobFault::bad_handshake, 1, 0,
          "error 015"},
-        {"unreadable", ip, {"/m", "/f", dir + "missing.plt", "/q"}, vorn_test::JobFault::none, 3, false,
-         "Failed to open document."},
-        {"unreadable without /q", ip, {dir + "missing.plt"}, vorn_test::JobFault::none, 3, false,
-         "Failed to open document."},
-        {"empty", ip, {"/m", "/f", empty, "/q"}, vorn_test::JobFault::none, 3, false, "no graph in file: empty.plt"},
-        {"usage", ip, {"-x"}, vorn_test::JobFault::none, 2, false, "unknown option -x"},
-        {"help", ip, {"--help"}, vorn_test::JobFault::none, 0, false, "Exit status: 0 sent"},
+        {"missing", ip, {"/m", "/f", dir + "missing.plt", "/q"}, vorn_test::JobFault::none, 3, 0,
+         "Failed to open document " + dir + "missing.plt: no such file"},
+        {"missing without /q", ip, {dir + "missing.plt"}, vorn_test::JobFault::none, 3, 0,
+         "Failed to open document " + dir + "missing.plt: no such file"},
+        {"a folder", ip, {"/m", "/f", test_home(), "/q"}, vorn_test::JobFault::none, 3, 0, ": is a folder"},
+        {"no extension", ip, {"/m", "/f", no_ext, "/q"}, vorn_test::JobFault::none, 3, 0, "unknown file type: noext"},
+        {"empty", ip, {"/m", "/f", empty, "/q"}, vorn_test::JobFault::none, 3, 0, "no graph in file: empty.plt"},
+        {"pen 0 only", ip, {"/m", "/f", pen0, "/q"}, vorn_test::JobFault::none, 3, 0, "pen0.plt"},
+        {"wholly outside", ip, {"/m", "/f", beyond, "/q"}, vorn_test::JobFault::none, 3, 0, "beyond.plt"},
+        {"sent in part", ip, {"/m", "/f", half, "/q"}, vorn_test::JobFault::none, 4, 3,
+         "sent in part, left out: 1 polylines (3 points) outside the work area"},
+        {"second file", ip, {"/m", "/f", drawing, pen0, "/q"}, vorn_test::JobFault::none, 0, 5,
+         "ignored argument: " + pen0},
+        {"version after a job", ip, {"/m", "/f", drawing, "/q", "--version"}, vorn_test::JobFault::none, 2, 0,
+         "--version cannot go with a file"},
+        {"usage", ip, {"-x"}, vorn_test::JobFault::none, 2, 0, "unknown option -x"},
+        {"help", ip, {"--help"}, vorn_test::JobFault::none, 0, 0, "Exit status: 0 sent"},
+        {"permission denied", ip, {"/m", "/f", locked, "/q"}, vorn_test::JobFault::none, 3, 0,
+         "locked.plt: permission denied"},
     };
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        if (root && std::string(c.name) == "permission denied") continue;
         const std::string home = test_home() + "home" + std::to_string(++n);
         write_settings(home, c.ip);
         const size_t before = sim.completed_jobs(1).size();
@@ -211,7 +242,11 @@ TEST(BatchRun, ExitStatusTellsWhatHappened) {
         ASSERT_TRUE(run.wait(kRunMs)) << run.output();
         const std::string out = run.output();
         EXPECT_EQ(run.code(), c.status) << out;
-        EXPECT_EQ(sim.completed_jobs(1).size(), before + (c.completes ? 1 : 0)) << out;
+        const std::vector<int> jobs = sim.completed_jobs(1);
+        ASSERT_EQ(jobs.size(), before + (c.completes ? 1 : 0)) << out;
+        if (c.completes) {
+            EXPECT_EQ(jobs.back(), c.completes) << out;
+        }
         EXPECT_NE(out.find(c.output), std::string::npos) << out;
         // The offscreen platform's two notices say nothing about the run.
         EXPECT_EQ(out.find("XDG_RUNTIME_DIR"), std::string::npos) << out;
@@ -435,6 +470,31 @@ TEST(BatchRun, NewerStartClosesTheRunningOne) {
     ASSERT_EQ(whole.size(), 1u) << newer.output();
 }
 
+// The older run's job is whole at the machine before the newer start closes it: the older run
+// ends with 0, since a caller that retried on its failure would cut the job twice.
+TEST(BatchRun, NewerStartAfterTheOlderJobCompletedLeavesItsStatusZero) {
+    const uint32_t ip = machine_ip(12);
+    vorn_test::MachineSim sim(sim_options(ip));
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    const std::string home = test_home() + "done_then_closed";
+    write_settings(home, ip);
+    const std::string dir = test_home() + "drawings/";
+    const std::string first = write(dir + "first.plt", zigzag_plt(6));
+    const std::string second = write(dir + "second.plt", zigzag_plt(7));
+    // Without "/q" the older run stays after its job, as one still quitting would.
+    ProgramRun older, newer;
+    start(&older, home, {"/m", "/f", first});
+    for (uint32_t t0 = vorn::ticks_ms(); sim.completed_jobs(1).empty() && !vorn::ticks_passed(t0, kRunMs) && !older.wait(0);)
+        vorn::sleep_ms(20);
+    ASSERT_EQ(sim.completed_jobs(1).size(), 1u) << older.output();
+    start(&newer, home, {"/m", "/f", second, "/q"});
+    ASSERT_TRUE(older.wait(kRunMs)) << older.output();
+    ASSERT_TRUE(newer.wait(kRunMs)) << newer.output();
+    EXPECT_EQ(older.code(), 0) << older.output();
+    EXPECT_EQ(newer.code(), 0) << newer.output();
+    EXPECT_EQ(sim.completed_jobs(1), (std::vector<int>{6, 7}));
+}
+
 // Two program folders aimed at one machine: each run ends within its deadline, and the runs
 // that exit 0 are exactly as many as the whole jobs the machine holds.
 TEST(BatchRun, TwoFoldersOneMachineNeverBothClaimOneJob) {
@@ -540,6 +600,20 @@ Outcome settle(ProgramRun* run, const std::string& dir, const std::vector<std::s
     return o;
 }
 
+// Writes bytes into path in chunks, the file held open throughout, pausing pause_ms between
+// chunks (longer than a tick): as a program that writes straight into the folder does.
+void write_slowly(const std::string& path, const std::string& bytes, int chunks, uint32_t pause_ms) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    const size_t step = bytes.size() / static_cast<size_t>(chunks) + 1;
+    for (size_t at = 0; at < bytes.size(); at += step) {
+        const size_t n = std::min(step, bytes.size() - at);
+        ASSERT_EQ(::write(fd, bytes.data() + at, n), static_cast<ssize_t>(n));
+        if (at + n < bytes.size()) vorn::sleep_ms(pause_ms);
+    }
+    ::close(fd);
+}
+
 }  // namespace hot
 
 // Twenty drawings dropped at once: each is either sent (a whole job at the machine) or named
@@ -627,6 +701,139 @@ TEST(BatchRun, HotFolderSlowDxfGoesOutOnceWhole) {
     ASSERT_EQ(job.plines.size(), 1u) << run.output();
     EXPECT_EQ(job.plines[0].pts.size(), 6u) << run.output();
 }
+// Drawings written slowly into the folder, HPGL and DXF, each in chunks with pauses longer
+// than a tick: each reaches the machine exactly once and whole, and none is named unsent.
+TEST(BatchRun, HotFolderSlowWritersEachFileGoesOutOnceWhole) {
+    const uint32_t ip = machine_ip(13);
+    vorn_test::MachineSim sim(sim_options(ip));
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    const std::string home = test_home() + "slow_writers";
+    ProgramRun run;
+    hot::start_watching(&run, home, ip);
+    const std::string dir = home + "/file/";
+    std::string dxf = "0\nSECTION\n2\nENTITIES\n0\nPOLYLINE\n8\n1\n66\n1\n70\n0\n";
+    for (int i = 0; i < 9; ++i) dxf += vorn::c_format("0\nVERTEX\n8\n1\n10\n%d\n20\n%d\n", 10 + i * 10, 10 + (i % 2) * 20);
+    dxf += "0\nSEQEND\n8\n1\n0\nENDSEC\n0\nEOF\n";
+    struct File {
+        std::string name, bytes;
+        int points;
+    } files[] = {{"w1.plt", zigzag_plt(40), 40}, {"w2.dxf", dxf, 9}, {"w3.plt", zigzag_plt(25), 25}};
+    std::vector<std::string> names;
+    for (const File& f : files) {
+        hot::write_slowly(dir + f.name, f.bytes, 3, 1000);
+        names.push_back(f.name);
+    }
+    hot::Outcome o = hot::settle(&run, dir, names, 60000);
+    const std::string out = run.output();
+    std::vector<int> want;
+    for (const File& f : files) {
+        SCOPED_TRACE(f.name);
+        EXPECT_EQ(o.read.count(f.name), 1u) << out;
+        EXPECT_EQ(o.unread.count(f.name), 0u) << out;
+        want.push_back(f.points);
+    }
+    EXPECT_EQ(out.find("changed after it was sent"), std::string::npos) << out;
+    EXPECT_EQ(sim.completed_jobs(1), want) << out;
+}
+
+// Files the readers refuse, dropped alone into the folder: each is named once with the
+// reader's reason, moved into "old" and logged once; a DXF cut short among them.
+TEST(BatchRun, HotFolderNamesEachRefusedFileOnce) {
+    const uint32_t ip = machine_ip(14);
+    vorn_test::MachineSim sim(sim_options(ip));
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    const std::string home = test_home() + "refused";
+    ProgramRun run;
+    hot::start_watching(&run, home, ip);
+    const std::string dir = home + "/file/";
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"garbage.plt", std::string("\x01\x02\xff\xfe\x00garbage", 12)},
+        {"letter.plt", "Dear operator,\nthis is a letter, not a drawing.\n"},
+        {"nan.plt", "IN;SP1;PU0,0;PDnan,nan,nan,nan;"},
+        {"short.dxf", "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n30\n"},
+    };
+    for (const auto& [name, bytes] : files) {
+        hot::drop(dir + name, bytes);
+        // Each alone: named within seconds (2 s still, a tick, the reader).
+        std::string out;
+        for (uint32_t t0 = vorn::ticks_ms(); !vorn::ticks_passed(t0, kRunMs);) {
+            out = run.output();
+            if (out.find("refused, moved to old: " + name) != std::string::npos) break;
+            vorn::sleep_ms(100);
+        }
+        ASSERT_NE(out.find("refused, moved to old: " + name), std::string::npos) << out;
+    }
+    vorn::sleep_ms(3000);  // ten ticks more: nothing is named again
+    ::kill(run.pid, SIGTERM);
+    ASSERT_TRUE(run.wait(kRunMs));
+    const std::string out = run.output(), log = send_log(home);
+    for (const auto& [name, bytes] : files) {
+        SCOPED_TRACE(name);
+        size_t lines = 0;
+        for (size_t at = out.find(name); at != std::string::npos; at = out.find(name, out.find('\n', at)))
+            ++lines;
+        EXPECT_EQ(lines, 1u) << out;
+        EXPECT_TRUE(fs::exists(dir + "old/" + name));
+        EXPECT_FALSE(fs::exists(dir + name));
+        ASSERT_NE(log.find(dir + name), std::string::npos) << log;
+        EXPECT_EQ(log.find(dir + name), log.rfind(dir + name)) << log;
+    }
+    EXPECT_TRUE(sim.completed_jobs(1).empty());
+}
 // ---- end hot folder ----
+
+// ---- progress ----
+// The read's and the transfer's progress reach a terminal, at most once a second, and never a
+// file: the same run under a pseudo-terminal and with its standard error in a file.
+TEST(BatchRun, ProgressLinesOnlyOnATerminal) {
+    const uint32_t ip = machine_ip(15);
+    vorn_test::MachineSim sim(sim_options(ip));
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    sim.log_requests(false);
+    const std::string drawing = write(test_home() + "drawings/progress.plt", large_plt(3000));
+    for (bool tty : {true, false}) {
+        SCOPED_TRACE(tty ? "terminal" : "file");
+        const std::string home = test_home() + (tty ? "progress_tty" : "progress_file");
+        write_settings(home, ip);
+        // Late echoes stretch the transfer over a few seconds.
+        const int first = sim.job_messages();
+        for (int m = first + 1; m < first + 30; ++m) sim.set_job_fault(m, vorn_test::JobFault::late_echo, 150);
+        std::string out;
+        int code = -1;
+        if (tty) {
+            int master = -1;
+            pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                ::setenv("VORN_HOME", home.c_str(), 1);
+                ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+                ::unsetenv("DISPLAY");
+                ::unsetenv("WAYLAND_DISPLAY");
+                ::execl(VORN_BINARY, VORN_BINARY, "/m", "/f", drawing.c_str(), "/q", static_cast<char*>(nullptr));
+                ::_exit(127);
+            }
+            char buf[4096];
+            for (;;) {
+                const ssize_t n = ::read(master, buf, sizeof buf);  // EIO once the child has gone
+                if (n > 0) out.append(buf, static_cast<size_t>(n));
+                else if (!(n < 0 && errno == EINTR)) break;
+            }
+            ::close(master);
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+            code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        } else {
+            ProgramRun run;
+            start(&run, home, {"/m", "/f", drawing, "/q"});
+            ASSERT_TRUE(run.wait(kRunMs)) << run.output();
+            out = run.output();
+            code = run.code();
+        }
+        EXPECT_EQ(code, 0) << out;
+        const bool progress = out.find("vorn: send to head 1: ") != std::string::npos;
+        EXPECT_EQ(progress, tty) << out;
+    }
+}
+// ---- end progress ----
 
 }  // namespace

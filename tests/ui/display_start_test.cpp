@@ -142,10 +142,10 @@ TEST_F(DisplayStart, RefusedStartsEndWithTheirMessage) {
         int status;  // a refused start never ends with 0
     } cases[] = {
         {"start file cannot be read", test_home() + "unreadable", {"/nowhere/missing.plt"}, false,
-         "vorn box: Failed to open document.", 3},
+         "vorn box: Failed to open document /nowhere/missing.plt: no such file", 3},
         {"second instance", test_home() + "second", {}, true, "vorn box: already open ", 1},
         {"temporary folder", test_home() + "AppData/Local/Temp/vorn", {}, false,
-         "vorn box: 当前目录路径不能有\\Temp\\文件夹, 要解压后再打开vorn.exe", 1},
+         "vorn box: 当前目录路径不能有\\Temp\\文件夹, 要解压后再打开vorn", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -83,7 +83,7 @@ TEST_F(UiTest, StartWithCommandLines) {
     ASSERT_EQ(start({file, "/nowhere/second.plt"}), 1);
     EXPECT_EQ(app->m_start_file, file);
     EXPECT_EQ(start({"/nowhere/missing.plt"}), 0);
-    EXPECT_TRUE(msgs.saw("Failed to open document."));
+    EXPECT_TRUE(msgs.saw("Failed to open document /nowhere/missing.plt: no such file"));
 }
 
 // A hidden start makes its menu bar, toolbars and status bar only when the window is first
@@ -697,7 +697,7 @@ TEST_F(UiTest, TrayMenuAndTemporaryFolder) {
     ASSERT_EQ(start(), 1);
     EXPECT_EQ(frame().m_view->m_refused, 2);
     EXPECT_FALSE(frame().m_view->m_timer1.isActive());
-    EXPECT_TRUE(msgs.saw("当前目录路径不能有\\Temp\\文件夹, 要解压后再打开vorn.exe\n\n" + e.m_exe_dir));
+    EXPECT_TRUE(msgs.saw("当前目录路径不能有\\Temp\\文件夹, 要解压后再打开vorn\n\n" + e.m_exe_dir));
     EXPECT_EQ(frame().m_quit_posted, 1);
     e.m_exe_dir = home;
 }

@@ -2,6 +2,9 @@
 // loopback machine, the end of a "/q" run and its status, and the second device's keys.
 #include <QApplication>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <clocale>
 #include <filesystem>
 #include <thread>
@@ -23,6 +26,16 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// A drawing dropped into the monitor folder by a writer done a second ago: the hot folder
+// takes only files that stood still for a tick.
+void drop_settled(const std::string& path, const std::string& bytes) {
+    ASSERT_TRUE(vorn::write_file_atomic(path, bytes));
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const timespec t[2] = {{now.tv_sec - 1, now.tv_nsec}, {now.tv_sec - 1, now.tv_nsec}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), t, 0), 0);
+}
 
 // A 40 x 10 mm rectangle, HPGL at 40 units a millimetre.
 constexpr const char* kWide = "IN;SP1;PU0,0;PD1600,0,1600,400,0,400,0,0;";
@@ -162,7 +175,7 @@ TEST_F(Timer1Test, HotFilesWaitForTheTickWithoutStartFile) {
     e.m_auto_send = 1;
     start(0, 0, "");
     view->OnTimer1();  // the baseline
-    ASSERT_TRUE(vorn::write_file_atomic(e.m_monitor_dir + "a.plt", kWide));
+    drop_settled(e.m_monitor_dir + "a.plt", kWide);
     for (int k = 0; k < 20; ++k) QApplication::processEvents();
     EXPECT_EQ(sim.job(1).handshakes, 0);
     EXPECT_TRUE(fs::exists(e.m_monitor_dir + "a.plt"));
@@ -349,11 +362,11 @@ TEST_F(Timer1Test, HotFilesProcessedAndSentOncePerTick) {
     Cengine& e = theEngine;
     e.m_auto_send = 1;
     start(0, 0, "");
-    ASSERT_TRUE(vorn::write_file_atomic(e.m_monitor_dir + "base.plt", kWide));
+    drop_settled(e.m_monitor_dir + "base.plt", kWide);
     view->OnTimer1();  // the baseline
     ASSERT_TRUE(fs::remove(e.m_monitor_dir + "base.plt"));
-    ASSERT_TRUE(vorn::write_file_atomic(e.m_monitor_dir + "a.plt", kWide));
-    ASSERT_TRUE(vorn::write_file_atomic(e.m_monitor_dir + "b.plt", kWide));
+    drop_settled(e.m_monitor_dir + "a.plt", kWide);
+    drop_settled(e.m_monitor_dir + "b.plt", kWide);
     view->OnTimer1();
     EXPECT_EQ(sim.job(1).handshakes, 1);
     EXPECT_EQ(sim.job(1).plines.size(), 1u);
@@ -373,17 +386,17 @@ TEST_F(Timer1Test, AppendSwitchOffForMonitoredFilesUnlessAddMonitor) {
         CvornDoc d;
         view = std::make_unique<CvornView>(&d);
         view->m_switches = &sw;
-        ASSERT_TRUE(vorn::write_file_atomic(e.m_monitor_dir + "base.plt", kWide));
+        drop_settled(e.m_monitor_dir + "base.plt", kWide);
         view->OnTimer1();
         ASSERT_TRUE(fs::remove(e.m_monitor_dir + "base.plt"));
-        ASSERT_TRUE(vorn::write_file_atomic(e.m_monitor_dir + "a.plt", kWide));
+        drop_settled(e.m_monitor_dir + "a.plt", kWide);
         ASSERT_EQ(d.ReadMonitorFolders(0), 1);  // a drawing is there before the tick
         e.m_add_file = 1;
         e.m_add_monitored = add_monitored;
-        ASSERT_TRUE(vorn::write_file_atomic(e.m_monitor_dir + "b.plt", kWide));
+        drop_settled(e.m_monitor_dir + "b.plt", kWide);
         view->OnTimer1();
         EXPECT_EQ(e.m_add_file, add_monitored);
-        ASSERT_TRUE(vorn::write_file_atomic(e.m_monitor_dir + "c.plt", kWide));
+        drop_settled(e.m_monitor_dir + "c.plt", kWide);
         view->OnTimer1();
         EXPECT_EQ(e.m_add_file, add_monitored);
         EXPECT_EQ(e.piece_count(), add_monitored ? 3 : 1);
@@ -445,7 +458,7 @@ TEST_F(Timer1Test, NestedTickTakesNothing) {
         void insert_line(int, const std::string& text) override {
             if (nested || text.find("send failed") == std::string::npos) return;
             nested = true;
-            ASSERT_TRUE(vorn::write_file_atomic(monitor + "late.plt", kWide));
+            drop_settled(monitor + "late.plt", kWide);
             view->OnTimer1();
             taken_inside = !fs::exists(monitor + "late.plt");
         }
@@ -458,7 +471,7 @@ TEST_F(Timer1Test, NestedTickTakesNothing) {
     sink.view = view.get();
     sink.monitor = e.m_monitor_dir;
     vorn::set_status_sink(&sink);
-    ASSERT_TRUE(vorn::write_file_atomic(e.m_monitor_dir + "a.plt", kWide));
+    drop_settled(e.m_monitor_dir + "a.plt", kWide);
     view->OnTimer1();
     vorn::set_status_sink(&status);
     ASSERT_TRUE(sink.nested);
@@ -547,7 +560,7 @@ TEST_F(Timer1Test, HotFileOnALabelMachineIsLabelledAndCut) {
     g_job_start_timing.label_feedback_ms = 150;
     start(0, 0, "");
     view->OnTimer1();
-    ASSERT_TRUE(vorn::write_file_atomic(e.m_monitor_dir + "a.plt", kWide));
+    drop_settled(e.m_monitor_dir + "a.plt", kWide);
     view->OnTimer1();
     EXPECT_EQ(sim.job(1).handshakes, 1);
     ASSERT_EQ(e.m_label_busy, 1);

@@ -18,6 +18,7 @@
 #include "app/ui/main_frame.h"
 #include "app/ui/message_box.h"
 #include "app/ui/vorn_app.h"
+#include "view/vorn_view.h"
 #include "engine/engine.h"
 #include "platform/heap.h"
 #include "platform/message.h"
@@ -53,9 +54,12 @@ void catch_stop_signals() {
     ::sigaction(SIGTERM, &sa, nullptr);
 }
 
-// The status a stopped run ends with, else code.
-int exit_status(int code) {
+// The status a stopped run ends with, else code. A run whose job was already complete at the
+// machine ends with that job's status: a caller that retries on failure would cut it twice.
+int exit_status(int code, const CvornApp& app) {
     const int r = vorn::stop_reason();
+    if (r > 0 && app.m_frame && app.m_frame->m_view && app.m_frame->m_view->m_job_done)
+        return app.m_frame->m_view->m_job_status;
     return r > 0 ? 128 + r : code;
 }
 
@@ -109,7 +113,7 @@ int main(int argc, char** argv) {
         // stopped while it started: the message has been answered, and the program ends without
         // entering its loop.
         int code = !started ? app.m_start_status : app.m_frame->m_quit_posted ? app.m_frame->m_quit_code : 0;
-        code = exit_status(code);
+        code = exit_status(code, app);
         vorn::set_message_sink(nullptr);
         app.ExitInstance();
         return code;
@@ -125,8 +129,8 @@ int main(int argc, char** argv) {
             if (app.m_frame) app.m_frame->OnTrayExit();
         });
     }
-    int code = qapp.exec();
+    const int code = exit_status(qapp.exec(), app);  // while the view still knows its job
     vorn::set_message_sink(nullptr);
     app.ExitInstance();
-    return exit_status(code);
+    return code;
 }

@@ -40,12 +40,13 @@ int CvornApp::InitInstance(const std::vector<std::string>& args) {
 
     load_qt_translations(theEngine.m_language);
     m_doc = std::make_unique<CvornDoc>();
+    for (const std::string& a : m_ignored) std::fprintf(stderr, "vorn: ignored argument: %s\n", a.c_str());
     if (!m_start_file.empty()) {
-        // As the framework's Open: a start file that cannot be read ends the start-up.
-        std::string bytes;
-        vorn::ReadResult r = vorn::read_file(m_start_file, &bytes, 1);
-        if (r == vorn::ReadResult::missing || r == vorn::ReadResult::failed) {
-            vorn::message_box("Failed to open document.", vorn::kMsgWarning);
+        // As the framework's Open: a start file that cannot be read ends the start-up, and
+        // the caller learns which file and why.
+        const std::string why = start_file_refusal(m_start_file);
+        if (!why.empty()) {
+            vorn::message_box("Failed to open document " + m_start_file + ": " + why, vorn::kMsgWarning);
             m_start_status = kExitUnreadable;
             return 0;
         }

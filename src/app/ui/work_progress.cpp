@@ -66,7 +66,8 @@ WorkProgress::WorkProgress(QMainWindow* window) : QObject(window), m_window(wind
         vorn::request_stop(vorn::kStopCancel);
         m_cancel->setEnabled(false);  // the work ends at its next step
     });
-    vorn::set_work_sink(this);
+    // A headless run under a terminal reports there: the hidden window's bar would take its place.
+    if (vorn::WorkSink* earlier = vorn::set_work_sink(this)) vorn::set_work_sink(earlier);
 }
 
 void WorkProgress::place_in(QStatusBar* bar) {
