@@ -17,3 +17,17 @@ if [ -n "$missing" ]; then
   $sudo apt-get update -qq
   $sudo apt-get install -y -qq --no-install-recommends $missing >/dev/null
 fi
+pstoedit -f dxf tool_colours.ps pstoedit_colours.dxf 2>/dev/null
+pstoedit -f hpgl tool_colours.ps pstoedit_colours.hpgl 2>/dev/null
+ps2pdf tool_colours.ps ps2pdf_colours.pdf
+# Inkscape run without a display or a profile of its own: a fresh profile in a scratch folder.
+export HOME="$(mktemp -d)"
+inkscape --export-plain-svg --export-filename=inkscape_plain.svg inkscape_input.svg 2>/dev/null
+inkscape --actions="select-all:all;object-to-path" --export-plain-svg --export-filename=inkscape_paths.svg \
+    inkscape_input.svg 2>/dev/null
+/usr/bin/python3 ./make_tool_files.py > tool_files.facts
+{
+  echo "# made by: $(pstoedit 2>&1 | head -1 | cut -c1-40); $(inkscape --version 2>/dev/null | head -1)"
+  echo "# ghostscript $(gs --version); ezdxf, svgwrite, matplotlib: $(/usr/bin/python3 -c 'import ezdxf, svgwrite, matplotlib; print(ezdxf.__version__, svgwrite.version[:3], matplotlib.__version__)')"
+  cat tool_files.facts
+} > tool_files.facts.tmp && mv tool_files.facts.tmp tool_files.facts
