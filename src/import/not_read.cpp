@@ -42,8 +42,9 @@ void reset_not_read() { not_read() = {}; }
 void report_not_read(int language) {
     NotRead& n = not_read();
     if (n.kinds.empty()) return;
-    show_output_line((language >= 2 ? "not read: " : "未读取: ") + n.text(language));
-    reset_not_read();
+    n.reported = (language >= 2 ? "not read: " : "未读取: ") + n.text(language);
+    show_output_line(n.reported);
+    n.kinds.clear();
 }
 
 }  // namespace vorn

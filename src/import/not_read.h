@@ -16,6 +16,7 @@ struct NotReadKind {
 
 struct NotRead {
     std::vector<NotReadKind> kinds;  // in the order first met
+    std::string reported;            // the line the read's end showed, "" none
     // One more element of this kind (the texts are static).
     void add(const char* en, const char* zh);
     int total() const;
@@ -28,7 +29,8 @@ NotRead& not_read();
 // Starts a read's tally afresh.
 void reset_not_read();
 // When something was passed over since the reset: "not read: ..." on the output line (on
-// standard error too when the program runs without a display); the tally starts again.
+// standard error too when the program runs without a display), kept in reported until the
+// next reset; the count starts again.
 void report_not_read(int language);
 
 }  // namespace vorn

@@ -125,7 +125,9 @@ TEST_F(ToolFilesTest, RealToolFilesReadAsTheToolsMadeThem) {
         std::sort(want.begin(), want.end());
         EXPECT_EQ(closed_count, f.closed);
         EXPECT_EQ(pens, want);
-        if (f.points >= 0) EXPECT_EQ(points, f.points);
+        if (f.points >= 0) {
+            EXPECT_EQ(points, f.points);
+        }
         theEngine.update_extents(1);
         EXPECT_NEAR(theEngine.m_ext_min_x, f.ext[0], 0.01);
         EXPECT_NEAR(theEngine.m_ext_min_y, f.ext[1], 0.01);
