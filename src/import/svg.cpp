@@ -3,6 +3,7 @@
 // V and Z data, a matrix transform, a #rrggbb stroke colour, clip paths (not drawn), and
 // glyph paths in defs placed by use elements. What would change the drawing but lies outside
 // (shapes, relative data, other transforms, style strokes) is passed over whole and named.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
@@ -74,6 +75,7 @@ const Outside kStyleStroke{"path with a style stroke", "style中有stroke的path
 const Outside kOtherStroke{"stroke other than #rrggbb", "非#rrggbb的stroke"};
 const Outside kGroupTransform{"g with transform", "带transform的g"};
 const Outside kUseAt{"use with x or y", "带x或y的use"};
+const Outside kViewBox{"svg viewBox other than its width and height (drawn unscaled)", "svg的viewBox与宽高不同(未缩放)"};
 const Outside kUseUnknown{"use of an element not read", "use了未读取的元素"};
 // The PDF converter writes each character of text as a use of its glyph, named by data-text.
 const Outside kTextUnknown{"character of text not in outlines", "未转成轮廓的文字"};
@@ -249,7 +251,7 @@ struct Acts {
         on[static_cast<unsigned char>('<')] = kOpen;
     }
 };
-const Acts kSvgActs{"width=\"", "height=\""};
+const Acts kSvgActs{"width=\"", "height=\"", "viewBox=\""};
 // "st" begins both stroke=" and style=": the element's loop tells them apart.
 const Acts kPathActs{"id=\"", "st", "transform=\"", "d=\""};
 const Acts kUseActs{"href=\"#", "st", "fill=\"", "transform=\"", "x=\"", "y=\"", "data-text=\""};
@@ -461,15 +463,32 @@ int SvgReader::next(const Acts& acts) {
 }
 
 void SvgReader::svg_attributes() {
+    double width = 0;
+    std::string box;
+    bool has_box = false;
     for (int c = next(kSvgActs); c != -1 && c != '>'; c = next(kSvgActs)) {
         if (!s_.match(kSvgActs.rest[c])) continue;
         if (c == 'w') {  // width="
-            s_.number();
+            width = s_.number();
             unit_after_number("width unit error");
         } else if (c == 'h') {  // height="
             page_h_ = s_.number();
             unit_after_number("height unit error");
+        } else if (c == 'v') {  // viewBox="
+            value(&box);
+            has_box = true;
         }
+    }
+    // The drawing's units are the width's and height's: a viewBox that maps them otherwise
+    // would scale or move the drawing, which the reader does not do.
+    if (has_box && !truncated_) {
+        StoredBytes b{box};
+        Cursor<StoredBytes> in(b);
+        double v[4] = {};
+        bool bad = false;
+        for (double& x : v) x = in.more() ? in.number(&bad) : -1;
+        auto differs = [](double a, double b) { return std::fabs(a - b) > 1e-6 * std::max(1.0, std::fabs(b)); };
+        if (bad || v[0] != 0 || v[1] != 0 || differs(v[2], width) || differs(v[3], page_h_)) not_drawn(kViewBox);
     }
     if (placed_any_ && (page_h_ != placed_h_ || unit_ != placed_unit_)) read_again_ = true;
 }
