@@ -120,7 +120,7 @@ TEST_F(ToolFilesTest, RealToolFilesReadAsTheToolsMadeThem) {
             points += pline(i).count();
             pens.push_back(pline(i).sp);
         }
-        for (int c : f.colours) want.push_back(f.kind == "pen" ? c : theEngine.pen_for_color(c));
+        for (int c : f.colours) want.push_back(f.kind == "pen" ? c : c < 0 ? 0 : theEngine.pen_for_color(c));
         std::sort(pens.begin(), pens.end());
         std::sort(want.begin(), want.end());
         EXPECT_EQ(closed_count, f.closed);

@@ -3,7 +3,8 @@
 python3-svgwrite 1.4.3 and python3-matplotlib 3.6.3, and prints the facts of each file made
 here and by make_tool_files.sh: one file a line,
   FILE polylines=N closed=N colours=KIND:C,C,... extents=X0,Y0,X1,Y1 [points=N] [notread=TEXT]
-KIND is aci (DXF colour numbers) or rgb (hexadecimal); one colour per polyline, sorted;
+KIND is aci (DXF colour numbers), rgb (decimal) or pen (the pen itself); one colour per
+polyline, sorted, -1 for a path without a stroke (pen 0);
 extents in the reader's units (DXF drawing units, millimetres for SVG and PDF, y up);
 notread is the "not read" output line the file must give, else none may come.
 For the DXF files the facts are ezdxf's own reading of the file; for the others, what the
@@ -127,4 +128,63 @@ ax.plot([0, 1, 2, 3], [0, 2, 1, 3], color="#1f77b4")
 ax.set_xlabel("x")
 fig.savefig("matplotlib_plot.svg", metadata={"Date": None})
 fig.savefig("matplotlib_plot.pdf", metadata={"CreationDate": None, "ModDate": None})
+
+# The facts of matplotlib's SVG, from the file as an XML tree: the paths drawn in the subset
+# (fills without a stroke, pen 0) and, in document order, what lies outside it.
+import re
+import xml.etree.ElementTree as ET
+
+SVG = "{http://www.w3.org/2000/svg}"
+order, counts, drawn = [], {}, []
+
+
+def outside(kind):
+    if kind not in counts:
+        order.append(kind)
+        counts[kind] = 0
+    counts[kind] += 1
+
+
+def walk(el, hidden):
+    tag = el.tag.replace(SVG, "")
+    if tag in ("defs", "clipPath", "style", "metadata"):
+        return
+    if tag == "g" and el.get("transform"):
+        if not hidden:
+            outside("g with transform")
+        hidden = True
+    if not hidden:
+        style = el.get("style", "")
+        if tag == "path":
+            stroke = re.search(r"stroke\s*:\s*([^;]+)", style)
+            if stroke and stroke.group(1).strip() != "none":
+                outside("path with a style stroke")
+            else:
+                drawn.append(el.get("d"))
+        elif tag == "use":
+            if float(el.get("x", 0)) or float(el.get("y", 0)):
+                outside("use with x or y")
+    for child in el:
+        walk(child, hidden)
+
+
+walk(ET.parse("matplotlib_plot.svg").getroot(), False)
+assert all(re.fullmatch(r"[ML0-9.\s]+z\s*", d) for d in drawn), drawn
+fact("matplotlib_plot.svg", len(drawn), len(drawn), "rgb", [-1] * len(drawn), (0, 0, 100, 60),
+     notread=", ".join("%d %s" % (counts[k], k) for k in order))
+
+# Its PDF draws the same figure: the two fills, and every stroke of the SVG (the ticks' one
+# path each) in its colour; its text is in Type 3 fonts, which the converter gives as glyph
+# groups, one use a character, where the SVG has one glyph use a character.
+root = ET.parse("matplotlib_plot.svg").getroot()
+strokes = []
+for el in root.iter():
+    stroke = re.search(r"stroke\s*:\s*#([0-9a-f]{6})", el.get("style", ""))
+    if el.tag == SVG + "path" and stroke and not el.get("id"):
+        strokes.append(int(stroke.group(1), 16))
+    if el.tag == SVG + "use" and (el.get("x") or el.get("y")) and stroke:
+        strokes.append(int(stroke.group(1), 16))
+chars = sum(1 for g in root.iter(SVG + "g") if g.get("transform") for _ in g.iter(SVG + "use"))
+fact("matplotlib_plot.pdf", 2 + len(strokes), 2, "rgb", [-1, -1] + strokes, (0, 0, 100, 60),
+     notread="%d character of text not in outlines" % chars)
 print("\n".join(facts))
