@@ -183,7 +183,11 @@ bool DxfPairs::read_polyline(DxfPolyline* pl) {
             pl->flags = inum();
             next_pair();
         } else if (at(0, "VERTEX")) {
-            if (in_header) paint = own;
+            if (in_header) {
+                // A vertex's layer still decides its colour where the POLYLINE gave none.
+                paint = own;
+                if (!own.own) paint.color = -1;
+            }
             in_header = false;
             DxfVertex vx{0, 0, 0, {}};
             bool carries = false;

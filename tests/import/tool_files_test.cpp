@@ -336,6 +336,7 @@ TEST_F(ToolFilesTest, OldStylePolylineVerticesTakeThePolylinesPaint) {
         {"colour on the polyline, vertices bare", polyline("8\n0\n62\n5\n", "", ""), 5},
         {"layer on the polyline, vertices bare", polyline("8\nCUT\n", "", ""), 3},
         {"vertices with their own colour", polyline("8\nCUT\n62\n1\n", "62\n4\n", "62\n4\n"), 4},
+        {"vertices on a layer of their own", polyline("8\n0\n", "8\nCUT\n", "8\nCUT\n"), 3},
     };
     for (bool old : {false, true}) {
         for (const Case& c : cases) {
