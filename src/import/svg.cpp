@@ -317,14 +317,15 @@ private:
     void path_element();
     void use_element();
     // A colour value after its attribute's quote, up to its closing quote (taken): true with
-    // the stroke pen set for #rrggbb (or #rgb, either case); *outside set for a colour that is
-    // neither that nor "none".
+    // the stroke pen set for #rrggbb (or #rgb, either case); *outside set, when still unset,
+    // for a colour that is neither that nor "none". The first reason found names an element.
     bool read_stroke(bool* has_stroke, const Outside** outside);
     // A transform value after its quote: true for one matrix(...), whatever legal separators
     // it is written with; *outside set for any other transform.
     bool read_matrix(Matrix* m, const Outside** outside);
     // A style value after its quote: *outside set when it sets a stroke other than none.
     void read_style(const Outside** outside);
+    bool matrix_value(std::string_view t, Matrix* m);
     // The element's name went on as far as given: true when it ends there (a blank, '/', '>').
     bool name_ends();
     void group_element();
@@ -566,7 +567,7 @@ bool SvgReader::read_stroke(bool* has_stroke, const Outside** outside) {
     std::string_view t = trimmed(v);
     if (t == "none" || truncated_) return false;
     if (t.empty() || t[0] != '#') {
-        *outside = &kOtherStroke;
+        if (!*outside) *outside = &kOtherStroke;
         return false;
     }
     *has_stroke = true;
@@ -587,12 +588,8 @@ bool SvgReader::read_stroke(bool* has_stroke, const Outside** outside) {
     return true;
 }
 
-bool SvgReader::read_matrix(Matrix* m, const Outside** outside) {
-    std::string v;
-    value(&v);
-    std::string_view t = trimmed(v);
-    if (t.empty() || truncated_) return false;
-    *outside = &kOtherTransform;
+// One matrix(...) and nothing else, its numbers in any legal spelling.
+bool SvgReader::matrix_value(std::string_view t, Matrix* m) {
     if (t.substr(0, 6) != "matrix") return false;
     t = trimmed(t.substr(6));
     if (t.empty() || t[0] != '(') return false;
@@ -607,9 +604,18 @@ bool SvgReader::read_matrix(Matrix* m, const Outside** outside) {
     if (in.skip() != ')') return false;
     in.take();
     if (in.skip() != -1) return false;  // a list of transforms
-    *outside = nullptr;
     *m = r;
     return true;
+}
+
+bool SvgReader::read_matrix(Matrix* m, const Outside** outside) {
+    std::string v;
+    value(&v);
+    std::string_view t = trimmed(v);
+    if (t.empty() || truncated_) return false;
+    if (matrix_value(t, m)) return true;
+    if (!*outside) *outside = &kOtherTransform;
+    return false;
 }
 
 void SvgReader::read_style(const Outside** outside) {
@@ -619,7 +625,7 @@ void SvgReader::read_style(const Outside** outside) {
         std::string_view rest = trimmed(std::string_view(v).substr(at + 6));
         if (rest.empty() || rest[0] != ':') continue;
         std::string_view colour = trimmed(rest.substr(1).substr(0, rest.substr(1).find(';')));
-        if (colour != "none") *outside = &kStyleStroke;
+        if (colour != "none" && !*outside) *outside = &kStyleStroke;
     }
 }
 
@@ -733,7 +739,7 @@ void SvgReader::use_element() {
             text = true;
         } else if (c == 'x' || c == 'y') {  // a use placed by x or y is drawn elsewhere
             value(&at);
-            if (at.find_first_of("123456789") != std::string::npos) outside = &kUseAt;
+            if (at.find_first_of("123456789") != std::string::npos && !outside) outside = &kUseAt;
         }
         if (truncated_) return;
     }

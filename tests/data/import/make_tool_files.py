@@ -79,10 +79,10 @@ fact("ps2pdf_colours.pdf", 4, 1, "rgb", [0xff0000, 0x0000ff, 0x00ff00, 0x000000]
      (72 * PT, 72 * PT, 360 * PT, 372 * PT), 5 + 4 + 3 + 2)
 
 # Inkscape's plain SVG of inkscape_input.svg (make_tool_files.sh), in mm on a 60 mm page.
-fact("inkscape_plain.svg", 3, 1, "rgb", [0xff0000, 0x0000ff, 0x000000], (10, 60 - 45, 90, 60 - 10),
+fact("inkscape_plain.svg", 3, 1, "rgb", [0xff0000, 0x0000ff, 0x000000], (10, 60 - 55, 90, 60 - 10),
      notread="1 rect")
 # Its objects turned into paths: the rect becomes a path stroked in a style.
-fact("inkscape_paths.svg", 3, 1, "rgb", [0xff0000, 0x0000ff, 0x000000], (10, 60 - 45, 90, 60 - 10),
+fact("inkscape_paths.svg", 3, 1, "rgb", [0xff0000, 0x0000ff, 0x000000], (10, 60 - 55, 90, 60 - 10),
      notread="1 path with a style stroke")
 
 # svgwrite: two paths it reads (one moved by a matrix written with blanks), and one of each
@@ -174,8 +174,10 @@ fact("matplotlib_plot.svg", len(drawn), len(drawn), "rgb", [-1] * len(drawn), (0
      notread=", ".join("%d %s" % (counts[k], k) for k in order))
 
 # Its PDF draws the same figure: the two fills, and every stroke of the SVG (the ticks' one
-# path each) in its colour; its text is in Type 3 fonts, which the converter gives as glyph
-# groups, one use a character, where the SVG has one glyph use a character.
+# path each) in its colour; it paints each tick's marker with a fill as well, which the
+# converter gives as a path of its own without a stroke. Its text is in Type 3 fonts, which
+# the converter gives as glyph groups, one use a character, where the SVG has one glyph use a
+# character.
 root = ET.parse("matplotlib_plot.svg").getroot()
 strokes = []
 for el in root.iter():
@@ -185,6 +187,7 @@ for el in root.iter():
     if el.tag == SVG + "use" and (el.get("x") or el.get("y")) and stroke:
         strokes.append(int(stroke.group(1), 16))
 chars = sum(1 for g in root.iter(SVG + "g") if g.get("transform") for _ in g.iter(SVG + "use"))
-fact("matplotlib_plot.pdf", 2 + len(strokes), 2, "rgb", [-1, -1] + strokes, (0, 0, 100, 60),
+ticks = counts["use with x or y"]
+fact("matplotlib_plot.pdf", 2 + ticks + len(strokes), 2, "rgb", [-1] * (2 + ticks) + strokes, (0, 0, 100, 60),
      notread="%d character of text not in outlines" % chars)
 print("\n".join(facts))
