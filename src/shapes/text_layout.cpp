@@ -76,7 +76,9 @@ std::string gbk_bytes(const std::string& utf8, std::string* lacking) {
             const std::string one = utf8.substr(i, len);
             i += len;
             std::string b = len == 1 ? one : vorn::utf8_to_gbk(one);
-            if (b.find('?') != std::string::npos && one != "?") *lacking += one;
+            // Bytes that are no UTF-8 (a GBK file read as UTF-8) are named as U+FFFD.
+            if (b.find('?') != std::string::npos && one != "?")
+                *lacking += vorn::code_page_to_utf8(one, "UTF-8") == one ? one : "\xEF\xBF\xBD";
             else g += b;
         }
     }
