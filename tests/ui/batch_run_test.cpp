@@ -178,6 +178,9 @@ TEST(BatchRun, ExitStatusTellsWhatHappened) {
     const std::string dir = test_home() + "drawings/";
     const std::string drawing = write(dir + "demo.plt", polyline_plt(5));
     const std::string empty = write(dir + "empty.plt", "IN;SP1;");
+    // A drawing that lost an element outside the SVG reader's subset is sent, and says so.
+    const std::string shapes = write(dir + "shapes.svg", "<svg width=\"100mm\" height=\"100mm\"><rect width=\"5\" height=\"5\"/>"
+                                                         "<path stroke=\"#ff0000\" d=\"M 0 0 L 10 0 L 10 10\"/></svg>");
     struct Case {
         const char* name;
         uint32_t ip;
@@ -196,6 +199,7 @@ TEST(BatchRun, ExitStatusTellsWhatHappened) {
         {"unreadable without /q", ip, {dir + "missing.plt"}, vorn_test::JobFault::none, 3, false,
          "Failed to open document."},
         {"empty", ip, {"/m", "/f", empty, "/q"}, vorn_test::JobFault::none, 3, false, "no graph in file: empty.plt"},
+        {"elements not read", ip, {"/m", "/f", shapes, "/q"}, vorn_test::JobFault::none, 0, true, "not read: 1 rect"},
         {"usage", ip, {"-x"}, vorn_test::JobFault::none, 2, false, "unknown option -x"},
         {"help", ip, {"--help"}, vorn_test::JobFault::none, 0, false, "Exit status: 0 sent"},
     };
