@@ -27,7 +27,7 @@ inkscape --actions="select-all:all;object-to-path" --export-plain-svg --export-f
     inkscape_input.svg 2>/dev/null
 /usr/bin/python3 ./make_tool_files.py > tool_files.facts
 {
-  echo "# made by: $(pstoedit 2>&1 | head -1 | cut -c1-40); $(inkscape --version 2>/dev/null | head -1)"
+  echo "# made by: $(pstoedit 2>&1 | head -1 | sed 's/.*version \([0-9.]*\).*/pstoedit \1/'); $(inkscape --version 2>/dev/null | head -1)"
   echo "# ghostscript $(gs --version); ezdxf, svgwrite, matplotlib: $(/usr/bin/python3 -c 'import ezdxf, svgwrite, matplotlib; print(ezdxf.__version__, svgwrite.version[:3], matplotlib.__version__)')"
   cat tool_files.facts
 } > tool_files.facts.tmp && mv tool_files.facts.tmp tool_files.facts
