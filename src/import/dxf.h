@@ -186,6 +186,9 @@ private:
     // Entities (dxf_entities.cpp); block null is the drawing.
     bool entity(dxfblock* block);
     bool utf8_ = false;  // texts are UTF-8 by the file's version, whatever the setting
+    // The iconv name of the file's $DWGCODEPAGE when it is not the system's own (ANSI_936),
+    // which decides the bytes of its texts before AC1021; "" for the encoding setting's rule.
+    std::string code_page_;
     void line(dxfblock* block);
     void point(dxfblock* block);
     void circle(dxfblock* block);
@@ -202,6 +205,10 @@ private:
 // A read refused as it stopped: "open file failed" (-1) for a failed read of the file, else
 // "format error! " for a value that was no number or "file data error" for a file cut short (1).
 int dxf_refusal(Cengine& e, const TextStream& in, bool bad_number, const std::string& path);
+
+// The iconv name of a $DWGCODEPAGE value ("ANSI_1252" is "CP1252"); "" for ANSI_936, the
+// system's own page, and for names not known.
+std::string dxf_code_page(std::string_view name);
 
 // The segment cap of one spline span: 30 per mm of near distance at the file's scale,
 // at most 360 per drawing unit, within 60 to 300.

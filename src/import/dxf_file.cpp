@@ -80,6 +80,7 @@ void DxfReader::run() {
             std::string_view v = value_.substr(0, value_.find_last_not_of(' ') + 1);
             utf8_ = v.size() == 6 && v.substr(0, 2) == "AC" && v.substr(2) >= "1021";
         }
+        if (at(9, "$DWGCODEPAGE") && next_pair()) code_page_ = dxf_code_page(value_);
         if (at(2, "TABLES")) read_tables();
         if (at(2, "BLOCKS")) {
             read_blocks();

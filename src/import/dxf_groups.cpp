@@ -170,8 +170,12 @@ bool DxfPairs::read_lwpolyline(DxfPolyline* pl) {
 }
 
 // A VERTEX's group 10 passes the bulge read so far on to the segment before it, as DXF
-// gives a bulge with the vertex its segment starts from.
+// gives a bulge with the vertex its segment starts from. The vertices belong to their
+// POLYLINE: what they carry of layer and colour goes on from the POLYLINE's own, and a vertex
+// that carries neither takes the POLYLINE's (writers that put them only there lost them).
 bool DxfPairs::read_polyline(DxfPolyline* pl) {
+    DxfPaint own;  // the POLYLINE's groups before its first VERTEX
+    bool in_header = true;
     DxfPaint paint;
     double cur = 0, prev = 0;
     while (!eof_ && !at(0, "SEQEND")) {
@@ -179,7 +183,14 @@ bool DxfPairs::read_polyline(DxfPolyline* pl) {
             pl->flags = inum();
             next_pair();
         } else if (at(0, "VERTEX")) {
+            if (in_header) {
+                // A vertex's layer still decides its colour where the POLYLINE gave none.
+                paint = own;
+                if (!own.own) paint.color = -1;
+            }
+            in_header = false;
             DxfVertex vx{0, 0, 0, {}};
+            bool carries = false;
             for (next_pair(); !eof_ && code_ != 0; next_pair()) {
                 switch (code_) {
                 case 10:
@@ -189,21 +200,24 @@ bool DxfPairs::read_polyline(DxfPolyline* pl) {
                     break;
                 case 20: vx.y = num(); break;
                 case 42: cur = num(); break;
-                default: paint_group(&paint);
+                default:
+                    carries = carries || code_ == 8 || code_ == 62 || code_ == 420;
+                    paint_group(&paint);
                 }
             }
             if (eof_) break;
-            vx.paint = paint;
+            vx.paint = carries ? paint : own;
             if (!pl->v.empty()) pl->v.back().bulge = prev;
             pl->v.push_back(vx);
         } else if (code_ == 0 && (value_ == "ENDSEC" || value_ == "ENDBLK")) {
             break;  // no SEQEND: the polyline is incomplete
         } else {
+            if (in_header && code_ != 0) paint_group(&own);
             next_pair();
         }
     }
     if (!pl->v.empty()) pl->v.back().bulge = cur;
-    pl->paint = paint;
+    pl->paint = pl->v.empty() ? own : pl->v.back().paint;
     return !eof_ && at(0, "SEQEND");
 }
 

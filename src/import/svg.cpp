@@ -1,7 +1,9 @@
 // The SVG reader: a character scanner over the small SVG subset drawing programs and the PDF
 // converter write: the svg element's size and unit, path elements with absolute M, L, C, H,
-// V and Z data, a matrix transform, a six-digit stroke colour, clip paths (not drawn), and
-// glyph paths in defs placed by use elements. Everything else is passed over.
+// V and Z data, a matrix transform, a #rrggbb stroke colour, clip paths (not drawn), and
+// glyph paths in defs placed by use elements. What would change the drawing but lies outside
+// (shapes, relative data, other transforms, style strokes) is passed over whole and named.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
@@ -10,12 +12,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "geometry/point_budget.h"
 #include "engine/engine.h"
 #include "geometry/path_group.h"
 #include "import/frame.h"
 #include "import/markup_scan.h"
+#include "import/not_read.h"
 #include "import/svg_ai.h"
 #include "platform/text_stream.h"
 
@@ -42,6 +46,7 @@ struct Glyph {
     std::string data;
     Matrix m;
     bool has_matrix = false;
+    const struct Outside* outside = nullptr;  // why it cannot be drawn, when it cannot
 };
 
 // What one subpath of path data has drawn so far; the main state lasts the whole file.
@@ -54,9 +59,46 @@ struct PathState {
     double x = 0, y = 0, sx = 0, sy = 0;
     const Matrix* place = nullptr;  // a glyph's placement, else the path's own flush applies
     int glyph_pen = 0;
+    const struct Outside* outside = nullptr;  // the data holds what the reader does not draw
 };
 
-bool starts_number(int c) { return (c >= '0' && c <= '9') || c == '.' || c == '-'; }
+// What lies outside the subset, by kind: an element so marked is passed over whole and named.
+struct Outside {
+    const char* en;
+    const char* zh;
+};
+const Outside kRelative{"path with relative commands", "含相对命令的path"};
+const Outside kArc{"path with arcs", "含圆弧的path"};
+const Outside kShortCurve{"path with S, Q or T curves", "含S/Q/T曲线的path"};
+const Outside kOtherTransform{"transform other than matrix", "非matrix的transform"};
+const Outside kStyleStroke{"path with a style stroke", "style中有stroke的path"};
+const Outside kOtherStroke{"stroke other than #rrggbb", "非#rrggbb的stroke"};
+const Outside kGroupTransform{"g with transform", "带transform的g"};
+const Outside kUseAt{"use with x or y", "带x或y的use"};
+const Outside kViewBox{"svg viewBox other than its width and height (drawn unscaled)", "svg的viewBox与宽高不同(未缩放)"};
+const Outside kUseUnknown{"use of an element not read", "use了未读取的元素"};
+// The PDF converter writes each character of text as a use of its glyph, named by data-text.
+const Outside kTextUnknown{"character of text not in outlines", "未转成轮廓的文字"};
+
+bool starts_number(int c) { return (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+'; }
+bool is_space(int c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+int hex_digit(int c) {
+    return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+}
+std::string_view trimmed(std::string_view t) {
+    while (!t.empty() && is_space(t.front())) t.remove_prefix(1);
+    while (!t.empty() && is_space(t.back())) t.remove_suffix(1);
+    return t;
+}
+// A path command the reader does not draw: the kind that names the path passed over.
+const Outside* outside_command(int c) {
+    switch (c) {
+    case 'm': case 'l': case 'h': case 'v': case 'c': case 's': case 'q': case 't': case 'a': return &kRelative;
+    case 'A': return &kArc;
+    case 'S': case 'Q': case 'T': return &kShortCurve;
+    default: return nullptr;
+    }
+}
 bool is_separator(int c) { return c == ' ' || c == ',' || c == '\n' || c == '\r' || c == '\t'; }
 
 // Bytes read in place, a run at a time: [p, e).
@@ -134,8 +176,8 @@ public:
     VORN_HOT double number(bool* out_of_range) {
         int c = skip();
         bool neg = false;
-        if (c == '-') {
-            neg = true;
+        if (c == '-' || c == '+') {
+            neg = c == '-';
             ++p_;
             c = peek();
         }
@@ -158,6 +200,7 @@ public:
                 c = peek();
             }
         }
+        if (c == 'e' || c == 'E') v = exponent(v, out_of_range);
         if (v > MarkupScanner::kMaxValue) *out_of_range = true;
         return neg ? -v : v;
     }
@@ -166,6 +209,29 @@ private:
     const Bytes& b_;
     const char* p_;
     const char* e_;
+    // The exponent after a number's 'e' (taken); tools write small values as 1e-05. An
+    // exponent too large for any coordinate marks the number out of range.
+    double exponent(double v, bool* out_of_range) {
+        ++p_;
+        int c = peek();
+        bool neg = false;
+        if (c == '-' || c == '+') {
+            neg = c == '-';
+            ++p_;
+            c = peek();
+        }
+        int x = 0;
+        while (c >= '0' && c <= '9') {
+            if (x < 1000) x = x * 10 + (c - '0');
+            ++p_;
+            c = peek();
+        }
+        if (x > 300) {
+            if (!neg && v != 0) *out_of_range = true;
+            return neg || v == 0 ? 0 : v;
+        }
+        return v * std::pow(10.0, neg ? -x : x);
+    }
 };
 
 #undef VORN_HOT
@@ -185,9 +251,11 @@ struct Acts {
         on[static_cast<unsigned char>('<')] = kOpen;
     }
 };
-const Acts kSvgActs{"width=\"", "height=\""};
-const Acts kPathActs{"id=\"", "stroke=\"#", "transform=\"matrix(", "d=\""};
-const Acts kUseActs{"href=\"#", "stroke=\"#", "fill=\"#", "transform=\"matrix("};
+const Acts kSvgActs{"width=\"", "height=\"", "viewBox=\""};
+// "st" begins both stroke=" and style=": the element's loop tells them apart.
+const Acts kPathActs{"id=\"", "st", "transform=\"", "d=\""};
+const Acts kUseActs{"href=\"#", "st", "fill=\"", "transform=\"", "x=\"", "y=\"", "data-text=\""};
+const Acts kGroupActs{"transform=\""};
 
 class SvgReader {
 public:
@@ -222,6 +290,10 @@ private:
     int stroke_pen_ = 1;
     bool has_stroke_ = false, has_matrix_ = false, in_clip_ = false, in_defs_ = false;
     bool saw_svg_ = false, saw_path_ = false, truncated_ = false;
+    // The open g elements, each with whether it has a transform, and how many of them do:
+    // what is inside such a group is not drawn (the group is named once).
+    std::vector<bool> groups_;
+    int transformed_groups_ = 0;
     Matrix m_;
     PathState main_;
     std::map<std::string, Glyph> glyphs_;
@@ -244,8 +316,24 @@ private:
     void unit_after_number(const char* text);
     void path_element();
     void use_element();
-    bool read_stroke(bool* has_stroke);
-    bool read_matrix(Matrix* m);
+    // A colour value after its attribute's quote, up to its closing quote (taken): true with
+    // the stroke pen set for #rrggbb (or #rgb, either case); *outside set, when still unset,
+    // for a colour that is neither that nor "none". The first reason found names an element.
+    bool read_stroke(bool* has_stroke, const Outside** outside);
+    // A transform value after its quote: true for one matrix(...), whatever legal separators
+    // it is written with; *outside set for any other transform.
+    bool read_matrix(Matrix* m, const Outside** outside);
+    // A style value after its quote: *outside set when it sets a stroke other than none.
+    void read_style(const Outside** outside);
+    bool matrix_value(std::string_view t, Matrix* m);
+    // The element's name went on as far as given: true when it ends there (a blank, '/', '>').
+    bool name_ends();
+    void group_element();
+    // A shape element outside the subset, passed over whole.
+    void shape_element(const char* name);
+    void not_drawn(const Outside& why) { not_read().add(why.en, why.zh); }
+    // Takes back the pieces a path passed over had added, from index first on.
+    void drop_pieces_from(size_t first);
     // The attribute's text up to its closing quote (taken), into *v when given (its capacity
     // reused).
     void value(std::string* v);
@@ -263,24 +351,48 @@ bool SvgReader::run() {
     for (;;) {
         if (!s_.skip_to('<')) break;
         int c = s_.peek();
+        // Any XML white space ends an element's name: tools write a line break there too.
         if (c == 's') {
-            if (s_.match("svg ")) {
+            if (s_.match("svg") && name_ends()) {
                 saw_svg_ = true;
                 svg_attributes();
             }
         } else if (c == 'c') {
-            if (s_.match("clipPath ")) in_clip_ = !closes_itself();
+            s_.get();
+            if (s_.peek() == 'l') {
+                if (s_.match("lipPath") && name_ends()) in_clip_ = !closes_itself();
+            } else if (s_.match("ircle") && name_ends()) {
+                shape_element("circle");
+            }
         } else if (c == '/') {
             s_.get();
             if (s_.peek() == 'c' && s_.match("clipPath>")) in_clip_ = false;
             else if (s_.peek() == 'd' && s_.match("defs>")) in_defs_ = false;
+            else if (s_.peek() == 'g' && s_.match("g") && name_ends()) {
+                if (!groups_.empty()) {
+                    transformed_groups_ -= groups_.back();
+                    groups_.pop_back();
+                }
+                s_.skip_to('>');
+            }
         } else if (c == 'p') {
             s_.get();
             has_stroke_ = has_matrix_ = false;
-            if (s_.match("ath ")) {
-                saw_path_ = true;
-                path_element();
+            if (s_.peek() == 'a') {
+                if (s_.match("ath") && name_ends()) {
+                    saw_path_ = true;
+                    path_element();
+                }
+            } else if (s_.match("oly")) {
+                if (s_.peek() == 'l' ? s_.match("line") && name_ends() : s_.match("gon") && name_ends())
+                    shape_element("polyline or polygon");
             }
+        } else if (c == 'g') {
+            if (s_.match("g") && name_ends()) group_element();
+        } else if (c == 'r' || c == 'e' || c == 'l' || c == 't') {
+            const char* name = c == 'r' ? "rect" : c == 'e' ? "ellipse" : c == 'l' ? "line" : "text";
+            if (s_.match(name) && name_ends()) shape_element(name);
+            else if (s_.peek() != '>') s_.skip_to('>');
         } else if (c == 'd') {
             if (s_.match("defs")) {
                 int t = s_.get();
@@ -352,15 +464,32 @@ int SvgReader::next(const Acts& acts) {
 }
 
 void SvgReader::svg_attributes() {
+    double width = 0;
+    std::string box;
+    bool has_box = false;
     for (int c = next(kSvgActs); c != -1 && c != '>'; c = next(kSvgActs)) {
         if (!s_.match(kSvgActs.rest[c])) continue;
         if (c == 'w') {  // width="
-            s_.number();
+            width = s_.number();
             unit_after_number("width unit error");
         } else if (c == 'h') {  // height="
             page_h_ = s_.number();
             unit_after_number("height unit error");
+        } else if (c == 'v') {  // viewBox="
+            value(&box);
+            has_box = true;
         }
+    }
+    // The drawing's units are the width's and height's: a viewBox that maps them otherwise
+    // would scale or move the drawing, which the reader does not do.
+    if (has_box && !truncated_) {
+        StoredBytes b{box};
+        Cursor<StoredBytes> in(b);
+        double v[4] = {};
+        bool bad = false;
+        for (double& x : v) x = in.more() ? in.number(&bad) : -1;
+        auto differs = [](double a, double b) { return std::fabs(a - b) > 1e-6 * std::max(1.0, std::fabs(b)); };
+        if (bad || v[0] != 0 || v[1] != 0 || differs(v[2], width) || differs(v[3], page_h_)) not_drawn(kViewBox);
     }
     if (placed_any_ && (page_h_ != placed_h_ || unit_ != placed_unit_)) read_again_ = true;
 }
@@ -432,80 +561,199 @@ bool SvgReader::closes_itself() {
     return last == '/';
 }
 
-bool SvgReader::read_stroke(bool* has_stroke) {
-    *has_stroke = true;
-    int value = 0, digits = 0;
-    for (;;) {
-        int c = s_.peek();
-        int v = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-        if (v < 0) break;
-        s_.get();
-        if (digits < 6) value = value * 16 + v;  // only a six-digit colour is used
-        ++digits;
+bool SvgReader::read_stroke(bool* has_stroke, const Outside** outside) {
+    std::string v;
+    value(&v);
+    std::string_view t = trimmed(v);
+    if (t == "none" || truncated_) return false;
+    if (t.empty() || t[0] != '#') {
+        if (!*outside) *outside = &kOtherStroke;
+        return false;
     }
-    int end = s_.get();
-    if (end == -1) truncated_ = true;
-    return end == '"' && digits == 6 ? (stroke_pen_ = e_.pen_for_color(value), true) : false;
+    *has_stroke = true;
+    int value = 0;
+    size_t digits = 1;
+    for (; digits < t.size(); ++digits) {
+        int h = hex_digit(t[digits]);
+        if (h < 0) break;
+        if (digits <= 6) value = value * 16 + h;
+    }
+    --digits;
+    if (digits != t.size() - 1) return false;
+    if (digits == 3)  // #rgb is #rrggbb with each digit twice
+        value = (value >> 8) * 0x110000 + ((value >> 4) & 15) * 0x1100 + (value & 15) * 0x11;
+    else if (digits != 6)
+        return false;  // a malformed colour keeps the stroke pen
+    stroke_pen_ = e_.pen_for_color(value);
+    return true;
 }
 
-bool SvgReader::read_matrix(Matrix* m) {
-    double* v[6] = {&m->a, &m->b, &m->c, &m->d, &m->e, &m->f};
-    for (int i = 0; i < 6; ++i) {
-        *v[i] = s_.number();
-        if (i < 5 && !s_.match(",")) return false;
+// One matrix(...) and nothing else, its numbers in any legal spelling.
+bool SvgReader::matrix_value(std::string_view t, Matrix* m) {
+    if (t.substr(0, 6) != "matrix") return false;
+    t = trimmed(t.substr(6));
+    if (t.empty() || t[0] != '(') return false;
+    StoredBytes b{t.substr(1)};
+    Cursor<StoredBytes> in(b);
+    Matrix r;
+    double* x[6] = {&r.a, &r.b, &r.c, &r.d, &r.e, &r.f};
+    for (double* p : x) {
+        if (!in.more()) return false;
+        *p = in.number(&number_error_);
     }
-    if (!s_.match(")")) return false;
-    if (s_.match("\"")) return true;
-    if (s_.peek() == -1) truncated_ = true;
+    if (in.skip() != ')') return false;
+    in.take();
+    if (in.skip() != -1) return false;  // a list of transforms
+    *m = r;
+    return true;
+}
+
+bool SvgReader::read_matrix(Matrix* m, const Outside** outside) {
+    std::string v;
+    value(&v);
+    std::string_view t = trimmed(v);
+    if (t.empty() || truncated_) return false;
+    if (matrix_value(t, m)) return true;
+    if (!*outside) *outside = &kOtherTransform;
     return false;
+}
+
+void SvgReader::read_style(const Outside** outside) {
+    std::string v;
+    value(&v);
+    for (size_t at = v.find("stroke"); at != std::string::npos; at = v.find("stroke", at + 6)) {
+        std::string_view rest = trimmed(std::string_view(v).substr(at + 6));
+        if (rest.empty() || rest[0] != ':') continue;
+        std::string_view colour = trimmed(rest.substr(1).substr(0, rest.substr(1).find(';')));
+        if (colour != "none" && !*outside) *outside = &kStyleStroke;
+    }
+}
+
+bool SvgReader::name_ends() {
+    int c = s_.peek();
+    if (is_space(c)) {
+        s_.get();
+        return true;
+    }
+    return c == '>' || c == '/';
+}
+
+void SvgReader::shape_element(const char* name) {
+    s_.skip_to('>');
+    if (!in_clip_ && !in_defs_ && transformed_groups_ == 0) not_read().add(name, name);
+}
+
+void SvgReader::group_element() {
+    std::string tag;
+    for (int c = s_.get(); c != '>'; c = s_.get()) {
+        if (c == -1) return;
+        tag += static_cast<char>(c);
+    }
+    std::string_view t = trimmed(tag);
+    if (!t.empty() && t.back() == '/') return;  // an empty group opens nothing
+    bool transformed = false;
+    for (size_t at = t.find("transform"); at != std::string_view::npos; at = t.find("transform", at + 9)) {
+        std::string_view rest = trimmed(t.substr(at + 9));
+        if ((at == 0 || is_space(t[at - 1])) && !rest.empty() && rest[0] == '=') transformed = true;
+    }
+    if (transformed && !in_clip_ && !in_defs_ && transformed_groups_ == 0) not_drawn(kGroupTransform);
+    groups_.push_back(transformed);
+    transformed_groups_ += transformed;
+}
+
+void SvgReader::drop_pieces_from(size_t first) {
+    ++e_.m_no_edits;
+    e_.m_pieces.resize(first);
+    --e_.m_no_edits;
 }
 
 void SvgReader::path_element() {
     std::string id;
     std::string& data = data_;
     bool has_data = false;
+    const Outside* outside = nullptr;
+    const bool glyph = in_defs_ && !in_clip_;
+    const bool hidden = !glyph && !in_clip_ && transformed_groups_ > 0;  // its group is named
+    const size_t first = e_.m_pieces.size();
     for (int c = next(kPathActs); c != -1 && c != '>'; c = next(kPathActs)) {
         if (!s_.match(kPathActs.rest[c])) continue;
         if (c == 'i') {  // id="
             value(&id);
-        } else if (c == 's') {  // stroke="#
-            has_stroke_ = true;
-            read_stroke(&has_stroke_);
-        } else if (c == 't') {  // transform="matrix(
-            if (read_matrix(&m_)) has_matrix_ = true;
+        } else if (c == 's') {  // stroke=" or style="
+            if (s_.peek() == 'r') {
+                if (s_.match("roke=\"")) read_stroke(&has_stroke_, &outside);
+            } else if (s_.match("yle=\"")) {
+                read_style(&outside);
+            }
+        } else if (c == 't') {  // transform="
+            Matrix m;
+            if (read_matrix(&m, &outside)) m_ = m, has_matrix_ = true;
         } else if (c == 'd') {  // d="
             has_data = true;
             // Outside defs the data draws where it stands, with the flags read so far.
-            if (in_defs_ && !in_clip_) value(&data);
+            if (glyph) value(&data);
+            else if (hidden || outside) value(nullptr);
             else drawn_path_data();
         }
         if (truncated_) return;
     }
-    if (in_defs_ && !in_clip_) {
-        if (has_data && !id.empty()) glyphs_[id] = Glyph{data, m_, has_matrix_};
+    if (glyph) {
+        if (has_data && !id.empty()) glyphs_[id] = Glyph{data, m_, has_matrix_, outside};
+        return;
+    }
+    if (hidden) return;
+    if (outside || main_.outside) {
+        // What its earlier subpaths added goes too: the path is passed over whole.
+        if (!in_clip_) not_drawn(outside ? *outside : *main_.outside);
+        main_.work.points.clear();
+        main_.outside = nullptr;
+        main_.drawn = false;
+        main_.clean = 0;
+        drop_pieces_from(first);
         return;
     }
     flush(main_);
 }
 
 void SvgReader::use_element() {
-    std::string ref;
-    bool stroke = false, matrix = false;
+    std::string ref, at;
+    bool stroke = false, matrix = false, text = false;
+    const Outside* outside = nullptr;
     Matrix m;
     for (int c = next(kUseActs); c != -1 && c != '>'; c = next(kUseActs)) {
         if (!s_.match(kUseActs.rest[c])) continue;
         if (c == 'h') {  // href="#
             value(&ref);
-        } else if (c == 's' || c == 'f') {  // stroke="# or fill="#: a glyph takes its colour's pen
-            read_stroke(&stroke);
-        } else if (c == 't') {  // transform="matrix(
-            matrix = read_matrix(&m);
+        } else if (c == 's') {  // stroke=" or style="
+            if (s_.peek() == 'r') {
+                if (s_.match("roke=\"")) read_stroke(&stroke, &outside);
+            } else if (s_.match("yle=\"")) {
+                read_style(&outside);
+            }
+        } else if (c == 'f') {  // fill=": a glyph takes its colour's pen
+            read_stroke(&stroke, &outside);
+        } else if (c == 't') {  // transform="
+            matrix = read_matrix(&m, &outside);
+        } else if (c == 'd') {  // data-text="
+            value(nullptr);
+            text = true;
+        } else if (c == 'x' || c == 'y') {  // a use placed by x or y is drawn elsewhere
+            value(&at);
+            if (at.find_first_of("123456789") != std::string::npos && !outside) outside = &kUseAt;
         }
         if (truncated_) return;
     }
+    if (in_clip_ || in_defs_ || transformed_groups_ > 0) return;
     auto it = glyphs_.find(ref);
-    if (it == glyphs_.end() || in_clip_ || in_defs_) return;
+    if (it == glyphs_.end()) {
+        not_drawn(text ? kTextUnknown : kUseUnknown);
+        return;
+    }
     const Glyph& g = it->second;
+    if (outside || g.outside) {
+        not_drawn(outside ? *outside : *g.outside);
+        return;
+    }
     use_bytes_ += g.data.size();
     if (use_bytes_ > kMaxUseBytes) {
         too_many_uses_ = true;
@@ -517,7 +765,13 @@ void SvgReader::use_element() {
     // A glyph is filled, black unless its use element gives a colour: it takes that colour's
     // pen as the page's other paths take their stroke's.
     st.glyph_pen = stroke ? stroke_pen_ : e_.pen_for_color(0);
+    const size_t first = e_.m_pieces.size();
     path_data(StoredBytes{g.data}, st);
+    if (st.outside) {
+        not_drawn(*st.outside);
+        drop_pieces_from(first);
+        return;
+    }
     flush(st);
 }
 
@@ -581,6 +835,7 @@ void SvgReader::path_data(const Bytes& b, PathState& st) {
             } while (in.more());
             break;
         case 'Z':
+        case 'z':  // closing has no coordinates: either case is the same command
             st.x = st.sx;
             st.y = st.sy;
             if (st.drawn) {
@@ -588,11 +843,12 @@ void SvgReader::path_data(const Bytes& b, PathState& st) {
                 st.work.sp = stroke_pen_;
             }
             break;
-        default:  // relative and other commands, and their numbers, are passed over
+        default:  // other commands pass the path over whole; stray bytes are passed over
+            st.outside = outside_command(c);
             in.took(c);
             break;
         }
-        if (number_error_) break;
+        if (number_error_ || st.outside) break;
     }
     in.finish();
 }
@@ -646,6 +902,7 @@ int read_svg_stream(Cengine& e, TextStream& first, const SvgBytes& bytes) {
     return refused_when_out_of_memory(e, &read, [&]() -> int {
         std::optional<TextStream> again;
         TextStream* in = &first;
+        reset_not_read();
         auto r = std::make_unique<SvgReader>(e, *in, true, 0);
         bool ok = r->run();
         if (r->read_again()) {
@@ -663,6 +920,7 @@ int read_svg_stream(Cengine& e, TextStream& first, const SvgBytes& bytes) {
                 return -2;
             }
             in = &*again;
+            reset_not_read();
             r = std::make_unique<SvgReader>(e, *in, false, shown);
             ok = r->run();
         }
@@ -672,6 +930,7 @@ int read_svg_stream(Cengine& e, TextStream& first, const SvgBytes& bytes) {
         bool placed = r->placed_on_page();
         discard_quietly(r);  // its working polylines are not the drawing: no undo step of their own
         if (!ok || in->failed()) {
+            reset_not_read();
             refuse_read(e, read);
             if (in->failed()) open_failed_message(e, bytes.path);
             else data_error_message(e, error_en, error_zh);
@@ -680,7 +939,11 @@ int read_svg_stream(Cengine& e, TextStream& first, const SvgBytes& bytes) {
         if (!placed) {
             for (int i = e.piece_count() - 1; i >= read.start.first_piece; --i) e.m_pieces[i]->move(0, h);
         }
-        if (!finish_markup_read(e, read, placed ? 1 : unit)) return -2;
+        if (!finish_markup_read(e, read, placed ? 1 : unit)) {
+            reset_not_read();
+            return -2;
+        }
+        report_not_read(e.m_language);
         return 0;
     });
 }

@@ -201,6 +201,12 @@ int lead_int(std::string_view s, size_t* used) {
 
 std::string utf8_to_gbk(std::string_view utf8) { return convert(utf8, "GBK", "UTF-8", "?"); }
 std::string gbk_to_utf8(std::string_view gbk) { return convert(gbk, "UTF-8", "GBK", "?"); }
+std::string code_page_to_utf8(std::string_view bytes, const char* code_page) {
+    iconv_t cd = iconv_open("UTF-8", code_page);
+    if (cd == reinterpret_cast<iconv_t>(-1)) return {};
+    iconv_close(cd);
+    return convert(bytes, "UTF-8", code_page, "?");
+}
 std::string utf8_to_utf16le(std::string_view utf8) { return convert(utf8, "UTF-16LE", "UTF-8", std::string_view("?\0", 2)); }
 std::string utf16le_to_utf8(std::string_view bytes) {
     if (bytes.size() % 2) bytes.remove_suffix(1);

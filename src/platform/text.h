@@ -26,6 +26,9 @@ int lead_int(std::string_view s, size_t* used = nullptr);
 // Bytes that do not convert become '?' so a damaged file still reads.
 std::string utf8_to_gbk(std::string_view utf8);
 std::string gbk_to_utf8(std::string_view gbk);
+// Bytes of another code page named as iconv names it ("CP1252", "SHIFT_JIS") in UTF-8,
+// bytes that do not convert as '?'; "" for a code page iconv does not know.
+std::string code_page_to_utf8(std::string_view bytes, const char* code_page);
 
 // UTF-16LE, as wide text is stored on disk; no byte-order mark is added or expected.
 std::string utf8_to_utf16le(std::string_view utf8);

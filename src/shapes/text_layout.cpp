@@ -63,9 +63,25 @@ bool drop_of(int c, int font, double* drop) {
     return false;
 }
 
-// The text in GBK, cut to 999 bytes without splitting a double-byte character.
-std::string gbk_bytes(const std::string& utf8) {
+// The text in GBK, cut to 999 bytes without splitting a double-byte character. A character
+// that GBK lacks ("Ä") has no glyph in any font the generator loads: it goes into *lacking
+// (UTF-8) instead of becoming a '?' in the cut.
+std::string gbk_bytes(const std::string& utf8, std::string* lacking) {
     std::string g = vorn::utf8_to_gbk(utf8);
+    if (std::count(g.begin(), g.end(), '?') != std::count(utf8.begin(), utf8.end(), '?')) {
+        g.clear();
+        for (size_t i = 0; i < utf8.size();) {
+            const auto lead = static_cast<unsigned char>(utf8[i]);
+            const size_t len = std::min(utf8.size() - i, size_t(lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4));
+            const std::string one = utf8.substr(i, len);
+            i += len;
+            std::string b = len == 1 ? one : vorn::utf8_to_gbk(one);
+            // Bytes that are no UTF-8 (a GBK file read as UTF-8) are named as U+FFFD.
+            if (b.find('?') != std::string::npos && one != "?")
+                *lacking += vorn::code_page_to_utf8(one, "UTF-8") == one ? one : "\xEF\xBF\xBD";
+            else g += b;
+        }
+    }
     size_t end = 0;
     while (end < g.size()) {
         size_t len = static_cast<unsigned char>(g[end]) >= 0x80 ? 2 : 1;
@@ -117,7 +133,8 @@ int Cengine::make_text(double x, double y, Cpiece* target) {
     m_paging_mode = 0;
     m_send_lists_ready = 0;
     if (m_text.empty()) return 0;
-    const std::string text = gbk_bytes(m_text);
+    std::string lacking;  // characters GBK has no code for, so no font here has them
+    const std::string text = gbk_bytes(m_text, &lacking);
     const size_t first_new = target ? target->plines.size() : m_pieces.size();
 
     const int big = m_big_font_choice >= 1 && m_big_font_choice <= 4 ? m_big_font_choice : 0;
@@ -200,10 +217,11 @@ int Cengine::make_text(double x, double y, Cpiece* target) {
         add();
     }
 
-    if (!missing.empty()) {
+    if (!missing.empty() || !lacking.empty()) {
         vorn::MissingGlyphs& m = vorn::missing_glyphs();
         m.count += static_cast<int>(missing.size() / 2);
-        if (m.text.size() < 200) m.text += vorn::gbk_to_utf8(missing);
+        for (size_t i = 0; i < lacking.size(); ++i) m.count += (static_cast<unsigned char>(lacking[i]) & 0xC0) != 0x80;
+        if (m.text.size() < 200) m.text += vorn::gbk_to_utf8(missing) + lacking;
     }
     const double angle = m_text_angle * kPi / 180;
     if (target) {

@@ -1,5 +1,6 @@
 #include "view/vorn_view.h"
 
+#include <QGuiApplication>
 #include <QPainter>
 #include <QResizeEvent>
 
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 
 #include "app/instance_lock.h"
 #include "app/ui/main_frame.h"
@@ -15,6 +17,7 @@
 #include "commands/vorn_doc.h"
 #include "engine/engine.h"
 #include "import/frame.h"
+#include "import/not_read.h"
 #include "machine/feedback.h"
 #include "machine/link.h"
 #include "platform/files.h"
@@ -123,6 +126,7 @@ void CvornView::open_start_file(const std::string& path) {
     vorn::set_status_subject(slash == std::string::npos ? path : path.substr(slash + 1));
 
     StartKind kind = start_kind(path);
+    vorn::reset_not_read();
     m_start_read = e.read_by_extension(path, static_cast<int>(ImportFrom::command_line));
     if (m_start_read != 0) {
         // The reader said why; nothing is processed, sent or announced as opened.
@@ -144,6 +148,11 @@ void CvornView::open_start_file(const std::string& path) {
     }
     show_output_line(m_doc->m_shell_text + size);
     if (kind != StartKind::picture && m_start_read == 0) show_output_line(drawing_summary(e));
+    // A "/q" run with a display shows its lines in a hidden window: what its drawing lost goes
+    // to standard error too (without a display every line goes there already).
+    const std::string& lost = vorn::not_read().reported;
+    if (m_switches && m_switches->m_quit_after_job && !lost.empty() && QGuiApplication::platformName() != "offscreen")
+        std::fprintf(stderr, "%s%s\n", vorn::status_subject_prefix().c_str(), lost.c_str());
     e.m_repaint_ticks = 4;
 }
 

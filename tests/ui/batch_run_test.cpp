@@ -196,6 +196,9 @@ TEST(BatchRun, ExitStatusTellsWhatHappened) {
     const std::string locked = write(dir + "locked.plt", polyline_plt(5));
     ::chmod(locked.c_str(), 0);
     const bool root = ::geteuid() == 0;  // reads any file
+    // A drawing that lost an element outside the SVG reader's subset is sent, and says so.
+    const std::string shapes = write(dir + "shapes.svg", "<svg width=\"100mm\" height=\"100mm\"><rect width=\"5\" height=\"5\"/>"
+                                                         "<path stroke=\"#ff0000\" d=\"M 0 0 L 10 0 L 10 10\"/></svg>");
     struct Case {
         const char* name;
         uint32_t ip;
@@ -228,6 +231,7 @@ TEST(BatchRun, ExitStatusTellsWhatHappened) {
         {"help", ip, {"--help"}, vorn_test::JobFault::none, 0, 0, "Exit status: 0 sent"},
         {"permission denied", ip, {"/m", "/f", locked, "/q"}, vorn_test::JobFault::none, 3, 0,
          "locked.plt: permission denied"},
+        {"elements not read", ip, {"/m", "/f", shapes, "/q"}, vorn_test::JobFault::none, 0, 3, "not read: 1 rect"},
     };
     int n = 0;
     for (const Case& c : cases) {

@@ -41,6 +41,9 @@ doc.saveas("ezdxf_r2000_gbk.dxf")
 # ezdxf escapes the characters as \U+XXXX; a program writing in code page 936 writes GBK bytes.
 with open("ezdxf_r2000_gbk.dxf", "rb") as f:
     data = f.read().replace(b"\\U+4e2d\\U+6587", "中文".encode("gbk"))
+# ezdxf writes its own ANSI_1252 whatever the header was given: the page of those bytes.
+data = data.replace(b"$DWGCODEPAGE\n  3\nANSI_1252\n", b"$DWGCODEPAGE\n  3\nANSI_936\n")
+assert b"ANSI_936" in data
 assert "中文".encode("gbk") in data
 with open("ezdxf_r2000_gbk.dxf", "wb") as f:
     f.write(data)

@@ -23,3 +23,5 @@ for v in 1 2 3 4; do "$tools/vorn_pce_convert" ezdxf_sample.dxf "ezdxf_sample_v$
 perl -e 'print pack("l<l<", 1001, 6);
          print pack("l<d<d<", @$_) for [0, 10, 10], [1, 50, 10], [1, 50, 40], [1, 10, 10], [0, 70, 10], [2, 90, 30];' \
     >handwritten.zzf
+# The real-tool table (tool_files.facts): installs the tools only it needs, then runs them.
+sh ./make_tool_files.sh

@@ -1,0 +1,50 @@
+// The tally of what a read passed over (src/import/not_read.h).
+#include "import/not_read.h"
+
+#include <cstring>
+
+#include "machine/feedback.h"
+#include "platform/text.h"
+
+namespace vorn {
+
+void NotRead::add(const char* en, const char* zh) {
+    for (NotReadKind& k : kinds)
+        if (std::strcmp(k.en, en) == 0) {
+            ++k.count;
+            return;
+        }
+    kinds.push_back({en, zh, 1});
+}
+
+int NotRead::total() const {
+    int n = 0;
+    for (const NotReadKind& k : kinds) n += k.count;
+    return n;
+}
+
+std::string NotRead::text(int language) const {
+    std::string t;
+    for (const NotReadKind& k : kinds) {
+        if (!t.empty()) t += ", ";
+        t += c_format("%d ", k.count) + (language >= 2 ? k.en : k.zh);
+    }
+    return t;
+}
+
+NotRead& not_read() {
+    static NotRead n;
+    return n;
+}
+
+void reset_not_read() { not_read() = {}; }
+
+void report_not_read(int language) {
+    NotRead& n = not_read();
+    if (n.kinds.empty()) return;
+    n.reported = (language >= 2 ? "not read: " : "未读取: ") + n.text(language);
+    show_output_line(n.reported);
+    n.kinds.clear();
+}
+
+}  // namespace vorn

@@ -1,0 +1,36 @@
+// What a reader passed over because it lies outside what it reads (an SVG rect, a path with
+// relative commands, text a PDF converter gave as something other than outlines): counted by
+// kind while a file is read, and named once when the read ends, so nothing goes in silence.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace vorn {
+
+struct NotReadKind {
+    const char* en;
+    const char* zh;
+    int count = 0;
+};
+
+struct NotRead {
+    std::vector<NotReadKind> kinds;  // in the order first met
+    std::string reported;            // the line the read's end showed, "" none
+    // One more element of this kind (the texts are static).
+    void add(const char* en, const char* zh);
+    int total() const;
+    // "7 rect, 3 path with relative commands" in the operator's language.
+    std::string text(int language) const;
+};
+
+// The tally the readers add to (one per process, as the engine is).
+NotRead& not_read();
+// Starts a read's tally afresh.
+void reset_not_read();
+// When something was passed over since the reset: "not read: ..." on the output line (on
+// standard error too when the program runs without a display), kept in reported until the
+// next reset; the count starts again.
+void report_not_read(int language);
+
+}  // namespace vorn
