@@ -295,6 +295,42 @@ TEST_F(ContiCommandsTest, PrintCommandsReachTheirStarts) {
     g_job_start_timing = JobStartTiming{};
 }
 
+// "print+cut++" splits the drawing into pages, sends and starts the first page only, and arms
+// the continuous run (the machine timer then sends the next page when the head is done); when
+// the drawing gives no page, nothing is sent and nothing is armed.
+TEST_F(ContiCommandsTest, PrintCutContinueStartsThePageRun) {
+    MachineSim sim(heads(1));
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    SimStatus st;
+    st.values[4] = 1;
+    st.values[23] = 3;
+    sim.set_status(1, st);
+    Cengine& e = theEngine;
+    e.m_print_type = 2;  // the print is the cutter's own: the print and cut is the cut start
+    e.m_one_page_send = 0;
+    g_job_start_timing = JobStartTiming{600, 600, 1500, 600, 600, 150, 20, 150};
+
+    // Nothing to split: refused before anything goes out.
+    doc.OnPrintCutContinue();
+    EXPECT_TRUE(sim.requests().empty());
+    EXPECT_EQ(e.m_conti_cutting, 0);
+    EXPECT_EQ(e.m_print_cut_continuous, 0);
+
+    two_pages();
+    const int focus = op.focus;
+    m_msgs.shown.clear();
+    doc.OnPrintCutContinue();
+    EXPECT_TRUE(m_msgs.shown.empty()) << last_message();
+    EXPECT_GE(e.m_page_step, 0.1) << "the drawing was split into pages";
+    EXPECT_EQ(sim.job(1).plines.size(), 2u) << "only the first page's two pieces";
+    EXPECT_EQ(commands(sim, 1, "cmd(1002)").size(), 1u);
+    EXPECT_EQ(e.m_conti_cutting, 1);
+    EXPECT_EQ(e.m_print_cut_continuous, 1);
+    EXPECT_EQ(e.m_one_page_send, 1);
+    EXPECT_GT(op.focus, focus);
+    g_job_start_timing = JobStartTiming{};
+}
+
 // Print config: a type other than 0 or 2 is refused while a valid pen is stored, a number no
 // int holds is refused by the conversion, and the settings are saved after OK. Without the
 // ask-parameters switch nothing is asked.

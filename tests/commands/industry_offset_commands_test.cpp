@@ -316,6 +316,25 @@ TEST_F(IndustryOffsetTest, SpecialHandling20) {
             EXPECT_EQ(flow_codes(), (std::vector<int>{4007, c.code}));
             EXPECT_EQ(g_tags, std::vector<int>{130});
         }
+    // Without the prompt every box counts as unticked: the inner outlines are kept, as the
+    // engine's own call with "delete inner" off keeps them, and the source stays on SP0.
+    for (bool in : {true, false}) {
+        SCOPED_TRACE(in ? "in, no prompt" : "out, no prompt");
+        fresh();
+        e.m_special_mode = 20;
+        e.m_param_prompt = 0;
+        ASSERT_TRUE(doc.OnCommand(in ? 32790 : 32791));
+        EXPECT_TRUE(op.asked.empty());
+        const std::string by_command = document_json(e, true);
+        fresh();
+        const double r = e.m_offset_in_out;
+        e.offset_pieces(in ? -r : r, 0, e.m_offset_join, e.m_offset_keep, 1, 0, in ? 6 : 7, 0, 0);
+        e.end_edit(130);
+        EXPECT_EQ(by_command, document_json(e, true));
+        fresh();
+        e.offset_pieces(in ? -r : r, 0, e.m_offset_join, e.m_offset_keep, 1, 1, in ? 6 : 7, 0, 0);
+        EXPECT_NE(by_command, document_json(e, true)) << "the drawing cannot tell the boxes apart";
+    }
     // Cancel: nothing changes.
     fresh();
     e.m_special_mode = 20;

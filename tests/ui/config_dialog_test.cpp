@@ -23,6 +23,9 @@
 #include "app/ui/operate_panel.h"
 #include "app/ui/side_panel.h"
 #include "commands/ui/param_form.h"
+#include "document_json.h"
+#include "engine_fixture.h"
+#include "geometry/path_group.h"
 #include "platform/text.h"
 #include "settings/settings_file.h"
 #include "settings/ui/config_form.h"
@@ -365,6 +368,110 @@ TEST_F(ConfigDialogTest, TickingABoxRunsItsCommand) {
         form.reject();
     });
     EXPECT_EQ(e.m_chord_tol, 0.07);
+}
+
+// Each box that runs its command when ticked changes the drawing as the menu command does on
+// the same drawing: "del Z shape" and "del sharp" used to run nothing.
+TEST_F(ConfigDialogTest, EveryActionBoxRunsItsMenuCommand) {
+    ASSERT_EQ(start(), 1);
+    Cengine& e = theEngine;
+    e.m_param_prompt = 1;
+    // Accepts every parameter prompt the commands show, whatever they ask.
+    QTimer prompts;
+    QObject::connect(&prompts, &QTimer::timeout, [] {
+        if (auto* p = qobject_cast<ParamForm*>(QApplication::activeModalWidget())) p->accept();
+    });
+    prompts.start(20);
+    // Open, with a sharp spike, a short Z step and corners for the cuts to change.
+    auto drawing = [&e] {
+        e.new_document(nullptr);
+        Cpiece p(make_pline({{0, 0, 0}, {40, 0, 0}, {41, 30, 0}, {42, 0, 0}, {80, 0, 0}, {80.5, 0.5, 0}, {81, 0, 0},
+                             {130, 0, 0}, {130, 50, 0}, {0, 50, 0}, {0, 0, 0}},
+                            1));
+        e.add_piece(p);
+        e.end_edit(1);
+        e.select_all();
+    };
+    const Csettings base = e;
+    struct Case {
+        const char* box;
+        int menu;
+    };
+    for (const Case& c : {Case{"auto_del_line_mid", 32987}, Case{"auto_forward_cut", 33114},
+                          Case{"auto_do_overcut", 33085}, Case{"del_z_shape", 33360}, Case{"del_sharp", 33362}}) {
+        SCOPED_TRACE(c.box);
+        static_cast<Csettings&>(e) = base;
+        e.m_smooth_del_mid = e.m_auto_forward_cut = e.m_auto_do_overcut = 0;
+        e.m_auto_overcut_mode = 0;
+        e.m_del_z_shape = e.m_del_sharp_corner = 0;
+        const Csettings start_settings = e;
+        drawing();
+        const std::string before = document_json(e);
+        frame().m_items.at(c.menu)->trigger();
+        QApplication::processEvents();
+        const std::string by_menu = document_json(e);
+        ASSERT_NE(by_menu, before) << "the drawing shows no change of this command";
+
+        static_cast<Csettings&>(e) = start_settings;
+        drawing();
+        open([&](ConfigForm& form) {
+            auto* box = static_cast<QCheckBox*>(form.control(c.box));
+            ASSERT_NE(box, nullptr);
+            ASSERT_FALSE(box->isChecked());
+            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
+            QApplication::processEvents();
+            form.reject();  // what a box ran at once stays
+        });
+        EXPECT_EQ(document_json(e), by_menu);
+    }
+    static_cast<Csettings&>(e) = base;
+}
+
+// A folder made for the loopback machine has head 1 at 127.0.0.1, whose last part lies outside
+// the range typed parts must keep: OK still saves a new work area, the address as it was. A
+// part the operator changes is checked by the range.
+TEST_F(ConfigDialogTest, StoredAddressOutsideTheRangeNeverBlocksOk) {
+    ASSERT_EQ(start(), 1);
+    Cengine& e = theEngine;
+    const int loopback[4] = {127, 0, 0, 1};
+    for (int k = 0; k < 4; ++k) e.m_machine_ip[k] = loopback[k];
+    const double work_x = e.m_work_x == 2000 ? 2100 : 2000;
+    save_both();
+    std::string message;
+    open([&](ConfigForm& form) {
+        static_cast<QLineEdit*>(form.control("work_x"))->setText(QString::number(work_x));
+        answer_message(&message);
+        form.accept();
+    });
+    EXPECT_EQ(message, "");
+    EXPECT_EQ(e.m_work_x, work_x);
+    const Csettings read = read_back(bytes("xparam.dat"));
+    EXPECT_EQ(read.m_work_x, work_x);
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(read.m_machine_ip[k], loopback[k]) << k;
+    // Typed anew, the same stored value is taken; another one out of range is refused.
+    e.m_language = 2;
+    open([&](ConfigForm& form) {
+        auto* ip3 = static_cast<QLineEdit*>(form.control("machine_ip3"));
+        ip3->setText("1");
+        message.clear();
+        answer_message(&message);
+        form.accept();
+    });
+    EXPECT_EQ(message, "");
+    EXPECT_EQ(e.m_machine_ip[3], 1);
+    bool refused = false;
+    open([&](ConfigForm& form) {
+        auto* ip3 = static_cast<QLineEdit*>(form.control("machine_ip3"));
+        ip3->setText("254");
+        message.clear();
+        answer_message(&message);
+        form.accept();
+        refused = form.isVisible();
+        form.reject();
+    });
+    EXPECT_TRUE(refused);
+    EXPECT_NE(message.find("Please enter an integer between 2 and 253."), std::string::npos) << message;
+    EXPECT_EQ(e.m_machine_ip[3], 1);
 }
 
 // The Optimize menu's entry is enabled, and the view's P key and the side panel's Config

@@ -234,6 +234,35 @@ TEST_F(WorkProgressTest, CancelStopsCancellableWorkOnly) {
     EXPECT_EQ(vorn::stop_reason(), 15);
 }
 
+// The captions of a read and of a send are in the interface's language.
+TEST_F(WorkProgressTest, CaptionsInBothLanguages) {
+    ASSERT_EQ(start(), 1);
+    const int after = WorkProgress::s_show_after_ms;
+    WorkProgress::s_show_after_ms = 0;
+    struct Case {
+        int language;
+        std::string what;
+        const char* shown;
+    };
+    for (const Case& c : {Case{0, "read a.plt", "读取 a.plt"}, Case{2, "read a.plt", "read a.plt"}}) {
+        SCOPED_TRACE(c.shown);
+        theEngine.m_language = c.language;
+        frame().m_work->m_text->clear();
+        {
+            vorn::WorkScope work(c.what, 10);
+            // Progress is reported at most every 100 ms: step until the caption shows.
+            const uint32_t t0 = vorn::ticks_ms();
+            while (frame().m_work->m_text->text().isEmpty() && !vorn::ticks_passed(t0, 20000)) {
+                work.long_step(1);
+                vorn::sleep_ms(10);
+            }
+            EXPECT_EQ(frame().m_work->m_text->text().toStdString(), c.shown);
+        }
+    }
+    WorkProgress::s_show_after_ms = after;
+    theEngine.m_language = 2;
+}
+
 // Cancel in the middle of opening a large file: the drawing on show and the caption stay as
 // they were.
 TEST_F(WorkProgressTest, CancelOfAReadKeepsTheDrawing) {

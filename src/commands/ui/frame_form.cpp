@@ -8,10 +8,11 @@
 #include <QVBoxLayout>
 
 #include "commands/frame_dialog.h"
+#include "commands/ui/form_widgets.h"
 #include "platform/text.h"
 
 bool read_number(const QLineEdit* edit, double* out) {
-    return vorn::parse_double(edit->text().trimmed().toStdString(), out);
+    return widgets::read_number(edit, out);
 }
 
 FrameForm::FrameForm(CframeDlg& d, QWidget* parent) : QDialog(parent), m_d(d) {
@@ -21,7 +22,7 @@ FrameForm::FrameForm(CframeDlg& d, QWidget* parent) : QDialog(parent), m_d(d) {
     outer->addLayout(grid);
     const double values[6] = {d.left, d.bottom, d.right, d.top, d.corner_rb, d.corner_rt};
     for (int k = 0; k < 6; ++k) {
-        fields[k] = new QLineEdit(QString::fromStdString(vorn::c_format("%g", values[k])), this);
+        fields[k] = widgets::number_edit(this, values[k]);
         fields[k]->setObjectName(QString("field%1").arg(k));
     }
     // The box the margins surround: a disabled button with the fields around it.
