@@ -1,29 +1,42 @@
 // Number fields checked once when editing ends; the shared refusal texts of the panels.
 #include "app/ui/typed_field.h"
 
+#include <QEvent>
 #include <QLineEdit>
 
 #include <cmath>
 #include <cstdlib>
 
-#include "platform/message.h"
 #include "engine/engine.h"
+#include "platform/message.h"
 #include "platform/text.h"
 
 TypedField::TypedField(QLineEdit* edit, Take take) : QObject(edit), m_edit(edit), m_take(std::move(take)) {
     m_before = edit->text();
-    // The program's own setText leaves the field unmodified: that text is the one to go back to.
+    edit->installEventFilter(this);
+    // Text the program writes between two edits is the text to go back to.
     connect(edit, &QLineEdit::textChanged, this, [this](const QString& t) {
-        if (!m_edit->isModified()) m_before = t;
+        if (!m_typing) m_before = t;
     });
     connect(edit, &QLineEdit::editingFinished, this, [this] { finish(); });
 }
 
+bool TypedField::eventFilter(QObject* watched, QEvent* ev) {
+    // Seen before the field changes its text: from here on the text is the operator's.
+    if (watched == m_edit && (ev->type() == QEvent::KeyPress || ev->type() == QEvent::InputMethod)) m_typing = true;
+    return false;
+}
+
 void TypedField::finish() {
-    if (m_busy || !m_edit->isModified()) return;
+    if (m_busy) return;
+    if (!m_edit->isModified()) {
+        m_typing = false;
+        return;
+    }
     m_busy = true;
     const QString typed = m_edit->text();
     const std::string why = m_take(typed);
+    m_typing = false;
     if (why.empty()) {
         m_edit->setModified(false);
         m_before = typed;

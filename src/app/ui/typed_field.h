@@ -23,11 +23,15 @@ public:
     // Takes the typed text now, as Return would; nothing when nothing was typed.
     void finish();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* ev) override;
+
 private:
     QLineEdit* m_edit;
     Take m_take;
     QString m_before;   // the text when editing began
-    bool m_busy = false;  // the refusal's box takes the focus: no second check meanwhile
+    bool m_typing = false;  // the operator has begun editing since the last finish
+    bool m_busy = false;    // the refusal's box takes the focus: no second check meanwhile
 };
 
 // Refusal messages of the number fields, in the interface's language.
