@@ -147,7 +147,7 @@ bool ConcaveForm::take_controls(bool report) {
     m_d.hole_round = hole_round->isChecked() ? 1 : 0;
     for (const Field& f : fields) {
         double v = 0;
-        const bool number = read_number(f.edit, &v);
+        const bool number = widgets::read_number(f.edit, &v);
         const bool in_range = !f.ranged || (v >= 0 && v <= 500);
         if (number && in_range) {
             *f.member = v;

@@ -11,10 +11,6 @@
 #include "commands/ui/form_widgets.h"
 #include "platform/text.h"
 
-bool read_number(const QLineEdit* edit, double* out) {
-    return widgets::read_number(edit, out);
-}
-
 FrameForm::FrameForm(CframeDlg& d, QWidget* parent) : QDialog(parent), m_d(d) {
     setWindowTitle("frame");
     auto* outer = new QVBoxLayout(this);
@@ -48,7 +44,7 @@ void FrameForm::accept() {
     // Fields are taken in order, so the first refusal of the whole is this field's.
     for (int k = 0; k < 6; ++k) {
         double v = 0;
-        const bool number = read_number(fields[k], &v);
+        const bool number = widgets::read_number(fields[k], &v);
         *members[k] = v;
         if (!number || !out.check().empty()) {
             QMessageBox::warning(this, windowTitle(), QString::fromStdString(range_refusal(0, 500)));
