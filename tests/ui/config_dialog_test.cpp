@@ -382,11 +382,12 @@ TEST_F(ConfigDialogTest, EveryActionBoxRunsItsMenuCommand) {
         if (auto* p = qobject_cast<ParamForm*>(QApplication::activeModalWidget())) p->accept();
     });
     prompts.start(20);
-    // Open, with a sharp spike, a short Z step and corners for the cuts to change.
+    // Closed, with a sharp spike, a short Z step, points in the middle of straight runs and
+    // corners for the cuts to change.
     auto drawing = [&e] {
         e.new_document(nullptr);
-        Cpiece p(make_pline({{0, 0, 0}, {40, 0, 0}, {41, 30, 0}, {42, 0, 0}, {80, 0, 0}, {80.5, 0.5, 0}, {81, 0, 0},
-                             {130, 0, 0}, {130, 50, 0}, {0, 50, 0}, {0, 0, 0}},
+        Cpiece p(make_pline({{0, 0, 0}, {40, 0, 0}, {41, 30, 0}, {42, 0, 0}, {60, 0, 0}, {80, 0, 0}, {80.5, 0.5, 0},
+                             {81, 0, 0}, {130, 0, 0}, {130, 25, 0}, {130, 50, 0}, {0, 50, 0}, {0, 0, 0}},
                             1));
         e.add_piece(p);
         e.end_edit(1);
@@ -410,7 +411,7 @@ TEST_F(ConfigDialogTest, EveryActionBoxRunsItsMenuCommand) {
         frame().m_items.at(c.menu)->trigger();
         QApplication::processEvents();
         const std::string by_menu = document_json(e);
-        ASSERT_NE(by_menu, before) << "the drawing shows no change of this command";
+        EXPECT_NE(by_menu, before) << "the drawing shows no change of this command";
 
         static_cast<Csettings&>(e) = start_settings;
         drawing();

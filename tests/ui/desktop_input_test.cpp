@@ -158,6 +158,7 @@ TEST(DesktopInput, HeldJogKeySendsOneJogAndOneStop) {
     s.m_language = 2;
     s.m_instance_mode = 1;
     s.m_feedback = 1;  // the link is up: jogs go out
+    s.m_layout_vertical = 0;  // the layout with the machine window, whose speed the keys jog at
     s.m_show_machine_window = 1;
     for (int k = 0; k < 4; ++k) s.m_machine_ip[k] = static_cast<int>((ip >> (24 - 8 * k)) & 255);
     s.m_port = 5001;  // TCP from an ephemeral port of ours
@@ -201,7 +202,7 @@ TEST(DesktopInput, HeldJogKeySendsOneJogAndOneStop) {
     }
     std::string vlog;
     vorn::read_file(home + "/vorn.log", &vlog);
-    EXPECT_EQ(jogs, 1) << vlog;
+    EXPECT_EQ(jogs, 1) << sim.requests().size() << " texts reached the machine\n" << vlog;
     EXPECT_EQ(stops, 1) << vlog;
 }
 

@@ -254,7 +254,7 @@ TEST_F(MachineWindowTest, JogSpeedTakenWhenEditingEnds) {
     QPushButton* b = win().jog_button(1);
     QTest::mousePress(b, Qt::LeftButton, {}, inside(b));
     QTest::mouseRelease(b, Qt::LeftButton, {}, inside(b));
-    EXPECT_EQ(sent_settled(2), (std::vector<Sent>{{1, "cmd(1011,50)"}, {1, "cmd(1004)"}}));
+    EXPECT_EQ(sent_settled(2), (std::vector<Sent>{{1, "cmd(1011,4000)"}, {1, "cmd(1004)"}}));  // at 40
 }
 
 // ---- enabling, orientation, captions ----
@@ -405,10 +405,11 @@ TEST_F(MachineWindowTest, ViewCtrlArrowJogsTheChosenHeadAtTheWindowsSpeed) {
     show_window();
     QTest::mouseClick(win().control("head 2"), Qt::LeftButton);
     QLineEdit* ed = win().jog_speed_edit();
+    ed->setFocus();
     ed->selectAll();
     QTest::keyClicks(ed, "120");
     CvornView* v = frame().m_view;
-    v->setFocus();
+    v->setFocus();  // the typed speed is taken as the focus leaves its field
     clear();
     QTest::keyPress(v, Qt::Key_Right, Qt::ControlModifier);
     QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Right, Qt::ControlModifier, QString(), true);
