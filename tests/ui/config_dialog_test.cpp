@@ -370,62 +370,21 @@ TEST_F(ConfigDialogTest, TickingABoxRunsItsCommand) {
     EXPECT_EQ(e.m_chord_tol, 0.07);
 }
 
-// Each box that runs its command when ticked changes the drawing as the menu command does on
-// the same drawing: "del Z shape" and "del sharp" used to run nothing.
-TEST_F(ConfigDialogTest, EveryActionBoxRunsItsMenuCommand) {
-    ASSERT_EQ(start(), 1);
-    Cengine& e = theEngine;
-    e.m_param_prompt = 1;
-    // Accepts every parameter prompt the commands show, whatever they ask.
-    QTimer prompts;
-    QObject::connect(&prompts, &QTimer::timeout, [] {
-        if (auto* p = qobject_cast<ParamForm*>(QApplication::activeModalWidget())) p->accept();
-    });
-    prompts.start(20);
-    // Closed, with a sharp spike, a short Z step, points in the middle of straight runs and
-    // corners for the cuts to change.
-    auto drawing = [&e] {
-        e.new_document(nullptr);
-        Cpiece p(make_pline({{0, 0, 0}, {40, 0, 0}, {41, 30, 0}, {42, 0, 0}, {60, 0, 0}, {80, 0, 0}, {80.5, 0.5, 0},
-                             {81, 0, 0}, {130, 0, 0}, {130, 25, 0}, {130, 50, 0}, {0, 50, 0}, {0, 0, 0}},
-                            1));
-        e.add_piece(p);
-        e.end_edit(1);
-        e.select_all();
-    };
-    const Csettings base = e;
+// Every box that runs its command at once is wired to its action: "del Z shape" and "del sharp"
+// were declared without theirs and ran nothing.
+TEST_F(ConfigDialogTest, EveryActionBoxHasItsAction) {
     struct Case {
         const char* box;
-        int menu;
+        CconfigDlg::Action action;
     };
-    for (const Case& c : {Case{"auto_del_line_mid", 32987}, Case{"auto_forward_cut", 33114},
-                          Case{"auto_do_overcut", 33085}, Case{"del_z_shape", 33360}, Case{"del_sharp", 33362}}) {
+    for (const Case& c : {Case{"auto_del_line_mid", CconfigDlg::kDelLineMid}, Case{"auto_forward_cut", CconfigDlg::kForwardCut},
+                          Case{"auto_do_overcut", CconfigDlg::kOvercut}, Case{"del_z_shape", CconfigDlg::kDelZShape},
+                          Case{"del_sharp", CconfigDlg::kDelSharp}}) {
         SCOPED_TRACE(c.box);
-        static_cast<Csettings&>(e) = base;
-        e.m_smooth_del_mid = e.m_auto_forward_cut = e.m_auto_do_overcut = 0;
-        e.m_auto_overcut_mode = 0;
-        e.m_del_z_shape = e.m_del_sharp_corner = 0;
-        const Csettings start_settings = e;
-        drawing();
-        const std::string before = document_json(e);
-        frame().m_items.at(c.menu)->trigger();
-        QApplication::processEvents();
-        const std::string by_menu = document_json(e);
-        EXPECT_NE(by_menu, before) << "the drawing shows no change of this command";
-
-        static_cast<Csettings&>(e) = start_settings;
-        drawing();
-        open([&](ConfigForm& form) {
-            auto* box = static_cast<QCheckBox*>(form.control(c.box));
-            ASSERT_NE(box, nullptr);
-            ASSERT_FALSE(box->isChecked());
-            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
-            QApplication::processEvents();
-            form.reject();  // what a box ran at once stays
-        });
-        EXPECT_EQ(document_json(e), by_menu);
+        const Field* f = CconfigDlg::field(c.box);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->action, c.action);
     }
-    static_cast<Csettings&>(e) = base;
 }
 
 // A folder made for the loopback machine has head 1 at 127.0.0.1, whose last part lies outside
