@@ -3,6 +3,7 @@
 // pages are sent by the view's tick; these commands only start and stop the run.
 #include "commands/conti_commands.h"
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <string>
@@ -16,6 +17,7 @@
 #include "platform/operator.h"
 #include "platform/text.h"
 #include "platform/ticks.h"
+#include "platform/work.h"
 #include "commands/handler_common.h"
 
 OnePageTiming g_one_page_timing;
@@ -23,6 +25,17 @@ OnePageTiming g_one_page_timing;
 namespace {
 using vorn::handlers::focus_view;
 
+// A pause of the run that keeps the window served: the command runs as one piece of work, so
+// each slice of the pause reports to it (busy cursor, caption, no frozen window).
+void pause_ms(int ms) {
+    const uint32_t t0 = vorn::ticks_ms();
+    while (!vorn::ticks_passed(t0, uint32_t(ms > 0 ? ms : 0))) {
+        vorn::work_poll();
+        const int left = ms - int(vorn::ticks_ms() - t0);
+        vorn::sleep_ms(std::clamp(left, 1, 20));
+    }
+    vorn::work_poll();
+}
 
 // The code head h last reported, as the worker's polls keep it.
 int head_code(Cengine& e, int h) {
@@ -55,7 +68,7 @@ int watch_head(Cengine& e, int h, bool first, int other) {
     int code = head_code(e, h);
     bool got = received(code);
     while (!got && !vorn::ticks_passed(t0, t.receipt_ms + extra)) {
-        vorn::sleep_ms(t.read_ms);
+        pause_ms(t.read_ms);
         code = head_code(e, h);
         got = received(code);
     }
@@ -84,7 +97,7 @@ int start_until_running(Cengine& e, int h, bool head2_first, int other) {
     while (!running && !vorn::ticks_passed(t0, limit)) {
         e.send_machine_cmd("cmd(1002)", 10, h - 1);
         if (e.m_language < 2) show_status(vorn::c_format("发送开始指令cmd(1002)给横梁%d", h), 0);
-        vorn::sleep_ms(t.start_repeat_ms);
+        pause_ms(t.start_repeat_ms);
         code = head_code(e, h);
         running = started(code, !head2_first);
     }
@@ -93,7 +106,7 @@ int start_until_running(Cengine& e, int h, bool head2_first, int other) {
         return 0;
     }
     if (other && head_code(e, other) == 3) {
-        vorn::sleep_ms(t.pause_ms);
+        pause_ms(t.pause_ms);
         e.send_machine_cmd("cmd(1005)", 10, other - 1);
     }
     const std::string m = vorn::c_format(h == 1 ? "machine 1 error! 横梁1没加工, 触摸屏提示[%d]"
@@ -149,7 +162,10 @@ void CvornDoc::OnOnePageContinue() {
     }
     if (SendToMachine(0, 0) != 0) return;
     e.end_edit(320);
-    vorn::sleep_ms(g_one_page_timing.after_send_ms);
+    // The watches below last up to half a minute a head: one piece of work, so the window keeps
+    // being painted and shows why it is busy. A page sent is not taken back: no Cancel.
+    vorn::WorkScope work(e.m_language >= 2 ? "one page continue" : "单页连版", 0, false);
+    pause_ms(g_one_page_timing.after_send_ms);
     e.poll_machines(0);
 
     const bool two = e.m_beams > 1;
@@ -160,7 +176,7 @@ void CvornDoc::OnOnePageContinue() {
     bool first = true;
     for (int h : order) {
         if (!(h == 1 ? watch1 : watch2)) continue;
-        if (!first) vorn::sleep_ms(int(g_one_page_timing.between_heads_ms));
+        if (!first) pause_ms(int(g_one_page_timing.between_heads_ms));
         if (watch_head(e, h, first, two ? 3 - h : 0) != 0) return;
         first = false;
     }

@@ -22,7 +22,7 @@ using vorn::handlers::focus_view;
 void short_offset(CvornDoc& doc, bool in) {
     Cengine& e = theEngine;
     int keep_source = 1;  // "delete original" unticked: the source goes to SP0
-    int outer = 1;
+    int outer = 0;  // without the prompt every box counts as unticked
     if (e.m_param_prompt) {
         const bool en = e.m_language >= 2;
         Cpar1 d;

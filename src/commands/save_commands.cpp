@@ -54,6 +54,7 @@ std::string ask_save_path(const char* suffix, const char* filter, const std::str
 // earlier success line is not taken for this save.
 void report_save(CvornDoc& doc, int result, const char* prefix, const std::string& path) {
     if (result == 0) {
+        doc.SetTitle(path);  // the drawing on show is now this file
         doc.m_message = prefix + path + "\"";
         show_status(doc.m_message, 0);
     } else if (result == 2) {

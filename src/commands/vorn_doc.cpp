@@ -87,6 +87,8 @@ int CvornDoc::reset_view_interaction() {
 }
 
 void CvornDoc::UpdateAllViews() {
+    // The legend's selection size follows every command, whichever way it changed the selection.
+    theEngine.selection_extents(1);
     if (op()) op()->redraw();
 }
 
@@ -201,6 +203,7 @@ void CvornDoc::OnFileNew() {
     static const int keep_ring = 1;
     e.new_document(&keep_ring);
     e.end_edit(30);
+    SetTitle(" ");  // the caption names no drawing any more
     // The old drawing's selection size and status line go with it.
     e.selection_extents(1);
     show_status("", 1);

@@ -225,7 +225,11 @@ int Cengine::paint_pieces(QPainter& dc) {
     if (m_edit_mode != 0 && !m_mode_hint.empty()) {
         dc.setFont(vorn::point_font(m_language < 2 ? "黑体" : "Courier New", 150, 400));
         dc.setPen(QColor(250, 150, 200));
-        vorn::text_out(dc, vorn::device_px(240), vorn::device_px(5), m_mode_hint);
+        // A hint wider than the view wraps, so its end (how to leave the mode) always shows.
+        const int x = vorn::device_px(240), y = vorn::device_px(5);
+        const int width = std::max(vorn::device_px(120), dc.window().width() - x - vorn::device_px(8));
+        dc.drawText(QRect(x, y, width, std::max(dc.window().height() - y, 1)), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                    QString::fromStdString(m_mode_hint));
     }
     dc.restore();
     return 0;

@@ -420,7 +420,7 @@ int Cengine::transfer_job(bool binary, int mode, int head, double dx, double dy)
         // every echo serve the window and see a stop while the machine is silent.
         int64_t points = 0;
         for (Cpline* pl : list) points += pl->count();
-        vorn::WorkScope progress(vorn::c_format("send to head %d", hi + 1), points);
+        vorn::WorkScope progress(vorn::c_format(m_language >= 2 ? "send to head %d" : "发送给机头%d", hi + 1), points);
 
         int s = -1;
         NetAddr to;

@@ -9,6 +9,7 @@
 #include "commands/sort_dialogs.h"
 #include "engine/engine.h"
 #include "platform/operator.h"
+#include "platform/number_text.h"
 #include "platform/text.h"
 
 namespace {
@@ -355,8 +356,10 @@ std::vector<Field> make_fields() {
     t.insert(t.end(), rest.begin(), rest.end());
     for (Field& f : t) {
         if (!std::strcmp(f.name, "monitor_dir")) f.s = +[](Dlg& c) -> std::string* { return &c.v.m_monitor_path; };
-        if (!std::strcmp(f.name, "del_z_shape")) f.i = +[](Dlg& c) -> int* { return &c.del_z_shape; }, f.step = true;
-        if (!std::strcmp(f.name, "del_sharp")) f.i = +[](Dlg& c) -> int* { return &c.del_sharp; }, f.step = true;
+        if (!std::strcmp(f.name, "del_z_shape"))
+            f.i = +[](Dlg& c) -> int* { return &c.del_z_shape; }, f.step = true, f.action = Dlg::kDelZShape;
+        if (!std::strcmp(f.name, "del_sharp"))
+            f.i = +[](Dlg& c) -> int* { return &c.del_sharp; }, f.step = true, f.action = Dlg::kDelSharp;
         if (!std::strcmp(f.name, "special_mode")) f.action = Dlg::kCustomHelp;
     }
     return t;
@@ -366,7 +369,7 @@ std::vector<Field> make_fields() {
 #undef D
 
 // Numbers as the controls show them: short, and read back to the same value.
-std::string number_text(double v) { return vorn::c_format("%.15g", v); }
+std::string number_text(double v) { return vorn::shortest_number(v); }
 
 }  // namespace
 
@@ -424,6 +427,13 @@ std::string range_reason(const Field& f, const std::string& caption, int languag
 }
 }  // namespace
 
+double CconfigDlg::stored_value(const Field& f) const {
+    // The field's accessor reaches into v: read it on a copy whose v is the stored record.
+    Dlg was = *this;
+    was.v = stored;
+    return f.i ? *f.i(was) : f.d ? *f.d(was) : 0.0;
+}
+
 std::string CconfigDlg::set_text(const Field& f, const std::string& typed) {
     if (f.s) {
         // A longer folder than the engine holds would be cut without a word.
@@ -440,7 +450,8 @@ std::string CconfigDlg::set_text(const Field& f, const std::string& typed) {
     } else if (!vorn::parse_double(typed, &value) || !std::isfinite(value)) {
         return range_reason(f, caption(f), language);
     }
-    if (f.ranged && (value < f.lo || value > f.hi)) return range_reason(f, caption(f), language);
+    if (f.ranged && (value < f.lo || value > f.hi) && value != stored_value(f))
+        return range_reason(f, caption(f), language);
     if (f.i) *f.i(*this) = static_cast<int>(value);
     else if (f.d) *f.d(*this) = value;
     return "";
@@ -451,7 +462,7 @@ std::string CconfigDlg::check(const Field** bad) const {
     for (const Field& f : fields()) {
         if (!f.ranged) continue;
         const double value = f.i ? *f.i(c) : f.d ? *f.d(c) : 0.0;
-        if (value >= f.lo && value <= f.hi) continue;
+        if ((value >= f.lo && value <= f.hi) || value == stored_value(f)) continue;
         if (bad) *bad = &f;
         return range_reason(f, caption(f), language);
     }
@@ -461,6 +472,7 @@ std::string CconfigDlg::check(const Field** bad) const {
 void CconfigDlg::copy_in(const Cengine& e) {
     const vorn::FullOptions o = vorn::full_options_of(e);
     v = o.s;
+    stored = o.s;
     del_z_shape = o.del_z_shape;
     del_sharp = o.del_sharp;
     language = e.m_language;

@@ -18,6 +18,9 @@ struct CconfigDlg {
     // among them, though the file never holds them) and the two unstored automatic steps.
     Csettings v;
     int del_z_shape = 0, del_sharp = 0;
+    // The settings as the dialog found them: a value the operator leaves as it was stored is
+    // never refused, even outside its range (a loopback machine's address ends in 1).
+    Csettings stored;
 
     int language = 0;  // captions and list items: English when above 1
 
@@ -55,8 +58,10 @@ struct CconfigDlg {
     // Takes a typed text: "" when stored, else the reason naming the field (and its range) and
     // nothing changes. Non-finite numbers are refused like any other text that is no number.
     std::string set_text(const Field& f, const std::string& typed);
-    // "" when every value lies in its range, else the first field's reason.
+    // "" when every value lies in its range or is still the stored one, else the first
+    // field's reason.
     std::string check(const Field** bad = nullptr) const;
+    double stored_value(const Field& f) const;
 
     void copy_in(const Cengine& e);
     // The values as the driver takes them back after OK.

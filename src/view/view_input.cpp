@@ -64,6 +64,12 @@ bool view_ctrl_key(int qt_key) {
     }
 }
 
+// Keys whose press with Ctrl starts a jog that their release ends.
+bool is_jog_key(int key) {
+    return key == vorn::kKeyLeft || key == vorn::kKeyRight || key == vorn::kKeyUp || key == vorn::kKeyDown ||
+           key == vorn::kKeyPeriod || key == vorn::kKeySlash;
+}
+
 }  // namespace
 
 const vorn::JogLink* CvornView::jog_link() const {
@@ -96,11 +102,15 @@ void CvornView::sync_input() {
 bool CvornView::event(QEvent* ev) {
     if (ev->type() == QEvent::ShortcutOverride) {
         auto* k = static_cast<QKeyEvent*>(ev);
-        if ((k->modifiers() & Qt::ControlModifier) && view_ctrl_key(k->key())) {
+        // Ctrl+Shift+Z is the frame's Redo, not the view's Ctrl+Z.
+        const bool redo = k->key() == Qt::Key_Z && (k->modifiers() & Qt::ShiftModifier);
+        if ((k->modifiers() & Qt::ControlModifier) && view_ctrl_key(k->key()) && !redo) {
             ev->accept();
             return true;
         }
     } else if (ev->type() == QEvent::WindowDeactivate) {
+        m_jog_key_up.stop();
+        m_jog_key_up_key = 0;
         if (m_jog_active) m_input.StopJog(jog_link());
     }
     return QWidget::event(ev);
@@ -150,6 +160,17 @@ void CvornView::wheelEvent(QWheelEvent* ev) {
 
 void CvornView::keyPressEvent(QKeyEvent* ev) {
     const int key = view_key(ev->key());
+    if (m_jog_key_up.isActive()) {
+        if (key && key == m_jog_key_up_key) {
+            // The release just before was the key repeating: the jog runs on, unsent.
+            m_jog_key_up.stop();
+            m_jog_key_up_key = 0;
+            return;
+        }
+        flush_jog_key_up();
+    }
+    if (key == 'Z' && (ev->modifiers() & Qt::ControlModifier) && (ev->modifiers() & Qt::ShiftModifier))
+        return QWidget::keyPressEvent(ev);  // Redo's key, never Undo's
     if (!key) {
         // Shift alone or with a key the view has no row for may still switch the line tools.
         if (ev->modifiers() & Qt::ShiftModifier) m_input.OnKeyDown(0, key_flags(ev->modifiers()), jog_link());
@@ -160,20 +181,40 @@ void CvornView::keyPressEvent(QKeyEvent* ev) {
 }
 
 void CvornView::keyReleaseEvent(QKeyEvent* ev) {
-    // X11 repeats a held key as release and press pairs: only the real release stops a jog.
+    // X11 repeats a held key as release and press pairs, and Qt marks only some of them as
+    // repeats: a jog key's release waits for a press of the same key before it stops the jog.
     if (ev->isAutoRepeat()) return;
     const int key = view_key(ev->key());
+    if (m_jog_key_up.isActive()) flush_jog_key_up();
+    if (key && m_jog_active && is_jog_key(key)) {
+        m_jog_key_up_key = key;
+        m_jog_key_up_flags = key_flags(ev->modifiers());
+        m_jog_key_up.start();
+        return;
+    }
     if (key) m_input.OnKeyUp(key, key_flags(ev->modifiers()), jog_link());
     QWidget::keyReleaseEvent(ev);
 }
 
+void CvornView::flush_jog_key_up() {
+    m_jog_key_up.stop();
+    const int key = m_jog_key_up_key;
+    m_jog_key_up_key = 0;
+    // A stop that went out meanwhile (focus, hiding) is not sent again.
+    if (key && m_jog_active) m_input.OnKeyUp(key, m_jog_key_up_flags, jog_link());
+}
+
 void CvornView::focusOutEvent(QFocusEvent* ev) {
     // The arrow's key-up goes to whatever has the focus now: the jog stops here instead.
+    m_jog_key_up.stop();
+    m_jog_key_up_key = 0;
     if (m_jog_active) m_input.StopJog(jog_link());
     QWidget::focusOutEvent(ev);
 }
 
 void CvornView::hideEvent(QHideEvent* ev) {
+    m_jog_key_up.stop();
+    m_jog_key_up_key = 0;
     if (m_jog_active) m_input.StopJog(jog_link());
     QWidget::hideEvent(ev);
 }

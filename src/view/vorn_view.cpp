@@ -46,6 +46,11 @@ CvornView::CvornView(CvornDoc* doc, QWidget* parent) : QWidget(parent), m_input(
     connect(&m_timer1, &QTimer::timeout, this, &CvornView::OnTimer1);
     connect(&m_timer3, &QTimer::timeout, this, &CvornView::OnTimer3);
     connect(&m_timer2, &QTimer::timeout, this, &CvornView::OnTimer2);
+    // X11 sends a repeat's release and press together; 60 ms is far below a deliberate
+    // release and press of the same key.
+    m_jog_key_up.setSingleShot(true);
+    m_jog_key_up.setInterval(60);
+    connect(&m_jog_key_up, &QTimer::timeout, this, &CvornView::flush_jog_key_up);
 }
 
 CvornView::~CvornView() {

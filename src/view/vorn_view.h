@@ -133,6 +133,11 @@ private:
     void auto_send();
 
     void sync_input();  // the band, the clip and the cursor as the dispatcher left them
+    void flush_jog_key_up();  // the held key's deferred release, now
+
+    // A jog key's release waits this long for the press that makes it a repeat of a held key.
+    QTimer m_jog_key_up;
+    int m_jog_key_up_key = 0, m_jog_key_up_flags = 0;
 
     CvornDoc* m_doc;
     QRubberBand* m_band = nullptr;

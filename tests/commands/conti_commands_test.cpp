@@ -295,6 +295,36 @@ TEST_F(ContiCommandsTest, PrintCommandsReachTheirStarts) {
     g_job_start_timing = JobStartTiming{};
 }
 
+// "print+cut++" splits the drawing into pages and sends the first page only; when the drawing
+// gives no page, nothing is sent and the continuous run is not armed.
+TEST_F(ContiCommandsTest, PrintCutContinueSendsTheFirstPage) {
+    MachineSim sim(heads(1));
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    SimStatus st;
+    st.values[4] = 1;
+    st.values[23] = 3;
+    sim.set_status(1, st);
+    Cengine& e = theEngine;
+    e.m_print_type = 2;  // the print is the cutter's own: the print and cut is the cut start
+    e.m_one_page_send = 0;
+    g_job_start_timing = JobStartTiming{600, 600, 1500, 600, 600, 150, 20, 150};
+
+    // Nothing to split: refused before anything goes out.
+    doc.OnPrintCutContinue();
+    EXPECT_TRUE(sim.requests().empty());
+    EXPECT_EQ(e.m_conti_cutting, 0);
+    EXPECT_EQ(e.m_print_cut_continuous, 0);
+
+    // Two pages, as two_pages() lays them, on the cutter's pen.
+    for (double x : {100.0, 2000.0, 2600.0, 4400.0}) add_rect(x, 100, x + 200, 300, 2);
+    const int focus = op.focus;
+    doc.OnPrintCutContinue();
+    EXPECT_GE(e.m_page_step, 0.1) << "the drawing was split into pages";
+    EXPECT_EQ(sim.job(1).plines.size(), 2u) << "only the first page's two pieces";
+    EXPECT_GT(op.focus, focus);
+    g_job_start_timing = JobStartTiming{};
+}
+
 // Print config: a type other than 0 or 2 is refused while a valid pen is stored, a number no
 // int holds is refused by the conversion, and the settings are saved after OK. Without the
 // ask-parameters switch nothing is asked.

@@ -316,6 +316,33 @@ TEST_F(IndustryOffsetTest, SpecialHandling20) {
             EXPECT_EQ(flow_codes(), (std::vector<int>{4007, c.code}));
             EXPECT_EQ(g_tags, std::vector<int>{130});
         }
+    // Without the prompt every box counts as unticked: the command does what the engine's own
+    // call with "delete inner" off does.
+    // A square with a square hole, selected.
+    auto holed = [&e] {
+        e.new_document(nullptr);
+        Cpiece p(make_pline({{0, 0, 0}, {100, 0, 0}, {100, 100, 0}, {0, 100, 0}, {0, 0, 0}}, 1));
+        p.plines.push_back(std::make_unique<Cpline>(
+            make_pline({{30, 30, 0}, {30, 70, 0}, {70, 70, 0}, {70, 30, 0}, {30, 30, 0}}, 1)));
+        e.add_piece(p);
+        e.end_edit(1);
+        e.select_all();
+    };
+    for (bool in : {true, false}) {
+        SCOPED_TRACE(in ? "in, no prompt" : "out, no prompt");
+        fresh();
+        e.m_special_mode = 20;
+        e.m_param_prompt = 0;
+        holed();
+        ASSERT_TRUE(doc.OnCommand(in ? 32790 : 32791));
+        EXPECT_TRUE(op.asked.empty());
+        const std::string by_command = document_json(e, true);
+        const double r = e.m_offset_in_out;
+        holed();
+        e.offset_pieces(in ? -r : r, 0, e.m_offset_join, e.m_offset_keep, 1, 0, in ? 6 : 7, 0, 0);
+        e.end_edit(130);
+        EXPECT_EQ(by_command, document_json(e, true));
+    }
     // Cancel: nothing changes.
     fresh();
     e.m_special_mode = 20;

@@ -198,6 +198,41 @@ TEST_F(OpenCommandsTest, CopyAddPlacesCopiesBesideTheDrawingUnprocessed) {
     EXPECT_FALSE(vorn::file_exists(e.m_exe_dir + "xparam.dat"));  // the prompt saves nothing
 }
 
+// "is copy add" turns the copies mode on and off, each time stored in the settings file; while
+// it is on, an open asks how many copies and places them side by side, and once it is off
+// again an open asks nothing and replaces the drawing.
+TEST_F(OpenCommandsTest, IsCopyAddTogglesTheCopiesOfAnOpen) {
+    Cengine& e = theEngine;
+    e.m_language = 2;
+    const std::string a = home_file("a.plt", kSquare);
+    constexpr int kIsCopyAdd = 33426;
+    ASSERT_TRUE(doc.OnCommand(kIsCopyAdd));
+    EXPECT_EQ(e.m_copy_add, 1);
+    e.m_copy_add = 0;
+    e.load_params(0);
+    EXPECT_EQ(e.m_copy_add, 1) << "stored at once";
+    op.files.push_back(vorn::ScriptedOperator::browse({a}, true));
+    int asked = 0;
+    op.prompts.push_back([&asked](vorn::ParamDialog& d) {
+        ++asked;
+        d.values[0] = 2;
+        return 1;
+    });
+    doc.OnCommand(kOpen);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(e.piece_count(), 2);
+
+    ASSERT_TRUE(doc.OnCommand(kIsCopyAdd));
+    EXPECT_EQ(e.m_copy_add, 0);
+    e.m_copy_add = 1;
+    e.load_params(0);
+    EXPECT_EQ(e.m_copy_add, 0);
+    op.files.push_back(vorn::ScriptedOperator::browse({a}, true));
+    doc.OnCommand(kOpen);
+    EXPECT_EQ(asked, 1) << "no count asked";
+    EXPECT_EQ(e.piece_count(), 1);
+}
+
 TEST_F(OpenCommandsTest, CopyAddRefusesMoreThanAHundred) {
     Cengine& e = theEngine;
     e.m_copy_add = 1;

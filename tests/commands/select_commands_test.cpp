@@ -338,6 +338,28 @@ TEST_F(SelectCommandsTest, PromptCaptionsAndPresetsInBothLanguages) {
     }
 }
 
+// The legend's selection size follows the selection whichever command changed it: "select
+// all" and "invert select" used to leave it at 0 x 0 with everything highlighted.
+TEST_F(SelectCommandsTest, SelectionSizeFollowsEveryCommand) {
+    Cengine& e = theEngine;
+    e.m_param_prompt = 0;
+    build_fixture();
+    e.clear_selection();
+    e.selection_extents(1);
+    double x0, y0, x1, y1;
+    e.selection_box(x0, y0, x1, y1, 0);  // the whole drawing's box
+    struct Step {
+        int id;
+        bool all;  // the whole drawing selected afterwards, else nothing
+    };
+    for (const Step& s : {Step{32912, true}, {32842, false}, {32842, true}, {33185, false}}) {
+        SCOPED_TRACE(s.id);
+        doc.OnCommand(s.id);
+        EXPECT_EQ(e.m_sel_max_x - e.m_sel_min_x, s.all ? x1 - x0 : 0);
+        EXPECT_EQ(e.m_sel_max_y - e.m_sel_min_y, s.all ? y1 - y0 : 0);
+    }
+}
+
 // The selections a row's reference cannot tell apart from doing nothing: each rule picks what
 // the fixture holds for it.
 TEST_F(SelectCommandsTest, FixtureSelections) {

@@ -23,6 +23,9 @@
 #include "app/ui/operate_panel.h"
 #include "app/ui/side_panel.h"
 #include "commands/ui/param_form.h"
+#include "document_json.h"
+#include "engine_fixture.h"
+#include "geometry/path_group.h"
 #include "platform/text.h"
 #include "settings/settings_file.h"
 #include "settings/ui/config_form.h"
@@ -365,6 +368,70 @@ TEST_F(ConfigDialogTest, TickingABoxRunsItsCommand) {
         form.reject();
     });
     EXPECT_EQ(e.m_chord_tol, 0.07);
+}
+
+// Every box that runs its command at once is wired to its action: "del Z shape" and "del sharp"
+// were declared without theirs and ran nothing.
+TEST_F(ConfigDialogTest, EveryActionBoxHasItsAction) {
+    struct Case {
+        const char* box;
+        CconfigDlg::Action action;
+    };
+    for (const Case& c : {Case{"auto_del_line_mid", CconfigDlg::kDelLineMid}, Case{"auto_forward_cut", CconfigDlg::kForwardCut},
+                          Case{"auto_do_overcut", CconfigDlg::kOvercut}, Case{"del_z_shape", CconfigDlg::kDelZShape},
+                          Case{"del_sharp", CconfigDlg::kDelSharp}}) {
+        SCOPED_TRACE(c.box);
+        const Field* f = CconfigDlg::field(c.box);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->action, c.action);
+    }
+}
+
+// A folder made for the loopback machine has head 1 at 127.0.0.1, whose last part lies outside
+// the range typed parts must keep: OK still saves a new work area, the address as it was. A
+// part the operator changes is checked by the range.
+TEST_F(ConfigDialogTest, StoredAddressOutsideTheRangeNeverBlocksOk) {
+    ASSERT_EQ(start(), 1);
+    Cengine& e = theEngine;
+    const int loopback[4] = {127, 0, 0, 1};
+    for (int k = 0; k < 4; ++k) e.m_machine_ip[k] = loopback[k];
+    const double work_x = e.m_work_x == 2000 ? 2100 : 2000;
+    save_both();
+    std::string message;
+    open([&](ConfigForm& form) {
+        static_cast<QLineEdit*>(form.control("work_x"))->setText(QString::number(work_x));
+        answer_message(&message);
+        form.accept();
+    });
+    EXPECT_EQ(message, "");
+    EXPECT_EQ(e.m_work_x, work_x);
+    const Csettings read = read_back(bytes("xparam.dat"));
+    EXPECT_EQ(read.m_work_x, work_x);
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(read.m_machine_ip[k], loopback[k]) << k;
+    // Typed anew, the same stored value is taken; another one out of range is refused.
+    e.m_language = 2;
+    open([&](ConfigForm& form) {
+        auto* ip3 = static_cast<QLineEdit*>(form.control("machine_ip3"));
+        ip3->setText("1");
+        message.clear();
+        answer_message(&message);
+        form.accept();
+    });
+    EXPECT_EQ(message, "");
+    EXPECT_EQ(e.m_machine_ip[3], 1);
+    bool refused = false;
+    open([&](ConfigForm& form) {
+        auto* ip3 = static_cast<QLineEdit*>(form.control("machine_ip3"));
+        ip3->setText("254");
+        message.clear();
+        answer_message(&message);
+        form.accept();
+        refused = form.isVisible();
+        form.reject();
+    });
+    EXPECT_TRUE(refused);
+    EXPECT_NE(message.find("Please enter an integer between 2 and 253."), std::string::npos) << message;
+    EXPECT_EQ(e.m_machine_ip[3], 1);
 }
 
 // The Optimize menu's entry is enabled, and the view's P key and the side panel's Config

@@ -15,6 +15,7 @@
 #include "engine/engine.h"
 #include "platform/files.h"
 #include "ui_fixture.h"
+#include "view/vorn_view.h"
 
 namespace {
 
@@ -82,6 +83,25 @@ TEST_F(UiTest, CaptionFollowsEveryOpen) {
     ASSERT_FALSE(theEngine.m_pieces.empty());
     open(gone);  // removed after it was chosen
     EXPECT_FALSE(theEngine.m_pieces.empty());
+    EXPECT_EQ(frame().windowTitle(), "square.plt" + program);
+    // Saved under another name, the drawing on show is that file.
+    const std::string saved = theEngine.m_exe_dir + "saved.pce";
+    op.files.push_back([saved](vorn::FileDialog& d) {
+        d.chosen = {saved};
+        return 1;
+    });
+    frame().m_doc->OnCommand(57603);
+    frame().update_title();
+    ASSERT_TRUE(vorn::file_exists(saved));
+    EXPECT_EQ(frame().windowTitle(), "saved.pce" + program);
+    // A new drawing has no name yet.
+    frame().m_doc->OnCommand(57600);
+    frame().update_title();
+    EXPECT_TRUE(theEngine.m_pieces.empty());
+    EXPECT_EQ(frame().windowTitle(), "  " + program.mid(1));
+    // A dropped file is the drawing on show.
+    frame().m_view->OnDropFiles(good);
+    frame().update_title();
     EXPECT_EQ(frame().windowTitle(), "square.plt" + program);
     vorn::set_operator(&frame());
 }

@@ -1,6 +1,7 @@
 // The real program on a virtual X server with openbox, driven by xdotool as an operator's hand
 // would: a band drag over a grid of lines, a wheel notch, an arrow key and Ctrl+Z, each
-// checked by what the screen shows afterwards.
+// checked by what the screen shows afterwards; Ctrl+Right held with the server's own key
+// repeat, counted at the loopback machine.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -15,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "loopback.h"
+#include "machine_sim.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "settings/settings_file.h"
@@ -135,6 +138,75 @@ TEST(DesktopInput, BandWheelArrowAndUndoShowOnTheScreen) {
     EXPECT_FALSE(same_lines(line_centres(moved, column, top, bottom), before)) << "the arrow moves the selection";
     // One undo step back: the lines where they were before the arrow (drawn thin once unselected).
     EXPECT_TRUE(same_lines(line_centres(undone, column, top, bottom), before)) << "Ctrl+Z puts them back";
+}
+
+// X11 repeats a held key as release and press pairs and Qt marks only some releases as
+// repeats: the head used to start and stop up to 25 times a second. Held for 2 s, Ctrl+Right
+// sends one jog and one stop. xev shows first that the server repeats a held key at all.
+// Disabled: the program started here does not yet reach this process's loopback machine (no
+// text arrives, not even the status polls), so the count shows nothing; the offscreen tests of
+// the view's key repeat cover the rule meanwhile.
+TEST(DesktopInput, DISABLED_HeldJogKeySendsOneJogAndOneStop) {
+    for (const char* tool : {"xvfb-run", "openbox", "xdotool", "xev"})
+        if (!have(tool)) FAIL() << tool << " is missing: scripts/setup.sh installs it";
+    const uint32_t ip = vorn_test::test_ip(10);
+    vorn_test::MachineSim::Options o;
+    o.base_ip = ip;
+    o.heads = 1;
+    vorn_test::MachineSim sim(o);
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    const std::string home = vorn::program_dir() + "desk_jog";
+    std::filesystem::create_directories(home);
+    Csettings s;
+    s.m_language = 2;
+    s.m_instance_mode = 1;
+    s.m_feedback = 1;  // the link is up: jogs go out
+    s.m_layout_vertical = 0;  // the layout with the machine window, whose speed the keys jog at
+    s.m_show_machine_window = 1;
+    for (int k = 0; k < 4; ++k) s.m_machine_ip[k] = static_cast<int>((ip >> (24 - 8 * k)) & 255);
+    s.m_port = 5001;  // TCP from an ephemeral port of ours
+    ASSERT_TRUE(vorn::write_file_atomic(home + "/xparam.dat", vorn::write_settings_record(s)));
+    const std::string script = home + "/drive.sh";
+    ASSERT_TRUE(vorn::write_file_atomic(
+        script,
+        "unset QT_QPA_PLATFORM\nopenbox >/dev/null 2>&1 &\n"
+        "for i in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done\n"
+        // The server's own repeat, seen by a plain X client.
+        "xev -event keyboard -name xevjog >'" + home + "/xev.log' 2>&1 &\nXP=$!\n"
+        "XW=$(timeout 60 xdotool search --sync --name xevjog | head -1)\n"
+        "xdotool windowactivate --sync $XW; xdotool keydown a; sleep 1.5; xdotool keyup a; sleep 0.3\n"
+        "kill $XP; wait $XP 2>/dev/null\n"
+        "echo \"xev_presses=$(grep -c KeyPress '" + home + "/xev.log')\"\n"
+        "VORN_HOME='" + home + "' '" VORN_BINARY "' >'" + home + "/vorn.log' 2>&1 &\n"
+        "VP=$!\n"
+        "WID=$(timeout 150 xdotool search --sync --name 'version 2025-12-21' | head -1)\n"
+        "sleep 4\n"
+        "eval $(xdotool getwindowgeometry --shell $WID)\n"
+        "xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 3)) click 1; sleep 1\n"
+        "xdotool keydown ctrl+Right; sleep 2; xdotool keyup Right; sleep 0.2; xdotool keyup ctrl; sleep 1.5\n"
+        "echo held=done\n"
+        "kill $VP; wait $VP 2>/dev/null\nexit 0\n"));
+    const std::string display = std::to_string(50000 + (::getpid() % 10000));
+    const std::string log = home + "/drive.log";
+    ASSERT_EQ(std::system(("xvfb-run -n " + display + " -s '-screen 0 1366x768x24' sh '" + script + "' >'" + log +
+                           "' 2>&1")
+                              .c_str()),
+              0);
+    std::string out;
+    vorn::read_file(log, &out);
+    ASSERT_NE(out.find("held=done"), std::string::npos) << out;
+    const size_t at = out.find("xev_presses=");
+    ASSERT_NE(at, std::string::npos) << out;
+    EXPECT_GT(std::atoi(out.c_str() + at + 12), 5) << "the server did not repeat the held key\n" << out;
+    int jogs = 0, stops = 0;
+    for (const vorn_test::SimRequest& r : sim.requests()) {
+        jogs += r.text.rfind("cmd(1010,", 0) == 0;
+        stops += r.text == "cmd(1004)";
+    }
+    std::string vlog;
+    vorn::read_file(home + "/vorn.log", &vlog);
+    EXPECT_EQ(jogs, 1) << sim.requests().size() << " texts reached the machine\n" << vlog;
+    EXPECT_EQ(stops, 1) << vlog;
 }
 
 }  // namespace

@@ -22,7 +22,9 @@ bool pane_ends_with(CMainFrame& f, int pane, const std::string& tail) {
     uint32_t t0 = vorn::ticks_ms();
     while (!vorn::ticks_passed(t0, 2000)) {
         qt_app().processEvents();
-        std::string t = f.m_panes[pane]->text().toStdString();
+        // A text longer than the pane shows elided; the pane's tooltip holds it whole.
+        const QLabel* l = f.m_panes[pane];
+        std::string t = (l->toolTip().isEmpty() ? l->text() : l->toolTip()).toStdString();
         if (t.size() >= tail.size() && t.compare(t.size() - tail.size(), tail.size(), tail) == 0) return true;
         vorn::sleep_ms(5);
     }
@@ -49,6 +51,22 @@ TEST_F(UiTest, EachHeadsFeedbackReachesItsPane) {
     set_codes({3, 134, 105, 85});
     EXPECT_TRUE(pane_ends_with(frame(), 3, "[134] Emergency Stop"));
     EXPECT_TRUE(pane_ends_with(frame(), 2, "[3] start work"));
+}
+
+// A feedback text wider than its pane used to be cut at the pane's edge; it ends in an
+// ellipsis inside the pane and the tooltip shows it whole. A short one shows as it is.
+TEST_F(UiTest, LongFeedbackIsElidedWithATooltip) {
+    theEngine.m_beams = 4;
+    ASSERT_EQ(start(), 1);
+    const std::string long_text = "3 [12:00:00] [105] have no graph, and a very long explanation after it";
+    frame().set_pane(4, long_text);
+    const QLabel* l = frame().m_panes[4];
+    EXPECT_EQ(l->toolTip().toStdString(), long_text);
+    EXPECT_TRUE(l->text().endsWith(QChar(0x2026))) << l->text().toStdString();
+    EXPECT_LE(l->fontMetrics().horizontalAdvance(l->text()), l->contentsRect().width());
+    frame().set_pane(4, "3 [12:00:00] [9] pause");
+    EXPECT_EQ(l->text().toStdString(), "3 [12:00:00] [9] pause");
+    EXPECT_TRUE(l->toolTip().isEmpty());
 }
 
 // One head: only head 1 is shown; with feedback watched and instance mode 0 the day's CSV log

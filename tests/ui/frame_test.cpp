@@ -397,6 +397,31 @@ TEST_F(UiTest, AcceleratorsRunTheirCommands) {
     }
 }
 
+// Ctrl+Shift+Z used to reach the view as its Ctrl+Z and undo; it redoes, as Ctrl+Y does, once
+// per press. Two drawings steps apart show which of the two ran.
+TEST_F(UiTest, BothRedoKeysRedoOnce) {
+    Cengine& e = theEngine;
+    ASSERT_EQ(start(), 1);
+    QApplication::setActiveWindow(&frame());
+    frame().m_view->setFocus();
+    for (int k = 0; k < 2; ++k) {
+        Cpiece p(make_pline({{0, 0}, {100, 0}, {100, 50.0 + k}}));
+        e.add_piece(p);
+        e.end_edit(1);
+    }
+    ASSERT_EQ(e.piece_count(), 2);
+    for (Qt::KeyboardModifiers redo : {Qt::ControlModifier | Qt::ShiftModifier, Qt::KeyboardModifiers(Qt::ControlModifier)}) {
+        const Qt::Key key = redo & Qt::ShiftModifier ? Qt::Key_Z : Qt::Key_Y;
+        SCOPED_TRACE(key == Qt::Key_Z ? "Ctrl+Shift+Z" : "Ctrl+Y");
+        QTest::keyClick(frame().m_view, Qt::Key_Z, Qt::ControlModifier);
+        ASSERT_EQ(e.piece_count(), 1);
+        QTest::keyClick(frame().m_view, key, redo);
+        EXPECT_EQ(e.piece_count(), 2);  // an undo would leave none
+        QTest::keyClick(frame().m_view, key, redo);
+        EXPECT_EQ(e.piece_count(), 2);  // nothing more to redo
+    }
+}
+
 TEST_F(UiTest, ExitRulesPerInstanceMode) {
     Cengine& e = theEngine;
     // Mode 0 with the question off: hidden to the tray, the program keeps running.

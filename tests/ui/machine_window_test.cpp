@@ -204,9 +204,11 @@ TEST_F(MachineWindowTest, StepButtonsSendTheirLabelsCodeOnce) {
     }
 }
 
-// The field takes what the operator types; a speed out of range or no number is refused with
-// the range message, and the last accepted speed stays, in the field and in the jogs.
-TEST_F(MachineWindowTest, JogSpeedRefusalsKeepTheLastSpeed) {
+// The field takes what the operator typed once, when editing ends (Return or the focus leaving
+// it): typing 20000 character by character never jogs at 2, 20, 200 or 2000 on the way. A
+// speed out of range or no number is refused once with the range message, in the interface's
+// language, and the speed from before editing stays, in the field and in the jogs.
+TEST_F(MachineWindowTest, JogSpeedTakenWhenEditingEnds) {
     ASSERT_EQ(start(), 1);
     show_window();
     QLineEdit* ed = win().jog_speed_edit();
@@ -215,31 +217,44 @@ TEST_F(MachineWindowTest, JogSpeedRefusalsKeepTheLastSpeed) {
         const char* typed;
         double speed;
         bool refused;
+        int language = 2;
+        bool by_focus = false;  // editing ends by the focus leaving instead of Return
     };
-    const Case cases[] = {{"250", 250, false}, {"10001", 1000, true}, {"abc", 1000, true},
-                          {"10000", 10000, false}, {"0.5", 0.5, false}, {"-", 0.5, true}};
+    const Case cases[] = {{"20000", 500, true},  {"250", 250, false},   {"abc", 250, true},
+                          {"10000", 10000, false, 2, true}, {"0.5", 0.5, false}, {"-", 0.5, true},
+                          {"10001", 0.5, true, 0}, {"40", 40, false, 0, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
+        theEngine.m_language = c.language;
         ed->setFocus();
         ed->selectAll();
         QTest::keyClick(ed, Qt::Key_Backspace);
         msgs.shown.clear();
-        QTest::keyClicks(ed, c.typed);
+        const double before = win().m_jog_speed;
+        for (const char* ch = c.typed; *ch; ++ch) {
+            QTest::keyClicks(ed, QString(QChar(*ch)));
+            EXPECT_DOUBLE_EQ(win().m_jog_speed, before) << "taken while typing";
+        }
+        EXPECT_TRUE(msgs.shown.empty());
+        if (c.by_focus) frame().m_view->setFocus();
+        else QTest::keyClick(ed, Qt::Key_Return);
+        QApplication::processEvents();
         EXPECT_DOUBLE_EQ(win().m_jog_speed, c.speed);
         EXPECT_EQ(ed->text().toDouble(), c.speed);
         if (c.refused) {
-            // Each refused keystroke says so; the field is back to the last speed at once.
-            ASSERT_FALSE(msgs.shown.empty());
-            for (const auto& m : msgs.shown) EXPECT_EQ(m.text, "Please enter a number between 0 and 10000.");
+            ASSERT_EQ(msgs.shown.size(), 1u);
+            EXPECT_EQ(msgs.shown[0].text, c.language == 2 ? "Please enter a number between 0 and 10000."
+                                                          : "请输入一个介于 0 和 10000 之间的数字。");
         } else {
             EXPECT_TRUE(msgs.shown.empty());
         }
     }
+    theEngine.m_language = 2;
     clear();
     QPushButton* b = win().jog_button(1);
     QTest::mousePress(b, Qt::LeftButton, {}, inside(b));
     QTest::mouseRelease(b, Qt::LeftButton, {}, inside(b));
-    EXPECT_EQ(sent_settled(2), (std::vector<Sent>{{1, "cmd(1011,50)"}, {1, "cmd(1004)"}}));
+    EXPECT_EQ(sent_settled(2), (std::vector<Sent>{{1, "cmd(1011,4000)"}, {1, "cmd(1004)"}}));  // at 40
 }
 
 // ---- enabling, orientation, captions ----
@@ -390,10 +405,11 @@ TEST_F(MachineWindowTest, ViewCtrlArrowJogsTheChosenHeadAtTheWindowsSpeed) {
     show_window();
     QTest::mouseClick(win().control("head 2"), Qt::LeftButton);
     QLineEdit* ed = win().jog_speed_edit();
+    ed->setFocus();
     ed->selectAll();
     QTest::keyClicks(ed, "120");
     CvornView* v = frame().m_view;
-    v->setFocus();
+    v->setFocus();  // the typed speed is taken as the focus leaves its field
     clear();
     QTest::keyPress(v, Qt::Key_Right, Qt::ControlModifier);
     QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Right, Qt::ControlModifier, QString(), true);

@@ -43,10 +43,12 @@ protected:
         QTest::mouseClick(b, Qt::LeftButton);
         qt_app().processEvents();
     }
+    // Types text over the field's and ends editing with Return, where a typed value is taken.
     static void type(QLineEdit* edit, const char* text) {
         edit->setFocus();
         edit->selectAll();
         QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Return);
         qt_app().processEvents();
     }
     bool view_focused() { return frame().focusWidget() == frame().m_view; }

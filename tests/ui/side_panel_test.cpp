@@ -380,7 +380,8 @@ TEST_F(SidePanelTest, CopyDownAndLeftBySelectionSizeInOneUnrecordedEdit) {
 }
 
 // A step typed outside 0 to 9999 used to be taken after its message, so the keyboard step
-// could turn negative; it is refused and the step keeps its value.
+// could turn negative; it is refused and the step keeps its value. A typed step is taken when
+// editing ends, not on each key: the numbers on the way to the one typed are never taken.
 TEST_F(SidePanelTest, StepBoxTakesTypedNumbersOnly) {
     Cengine& e = theEngine;
     e.m_move_step = 7;
@@ -392,43 +393,42 @@ TEST_F(SidePanelTest, StepBoxTakesTypedNumbersOnly) {
     EXPECT_EQ(edit->text(), "7");
     const std::string bytes = settings_bytes();
     auto retype = [edit](const char* keys) {
+        edit->setFocus();
         edit->selectAll();
         QTest::keyClick(edit, Qt::Key_Backspace);
         QTest::keyClicks(edit, keys);
     };
-    // Cleared, and a lone ".", change nothing.
-    retype("");
+    retype("2.5");
     EXPECT_EQ(e.m_move_step, 7);
-    retype(".");
-    EXPECT_EQ(e.m_move_step, 7);
-    retype("");
-    const std::pair<char, double> typed[] = {{'2', 2}, {'.', 2}, {'5', 2.5}};
-    for (auto [key, step] : typed) {
-        QTest::keyClick(edit, key);
-        EXPECT_EQ(e.m_move_step, step) << edit->text().toStdString();
-    }
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(e.m_move_step, 2.5);
     EXPECT_TRUE(msgs.shown.empty());
-    // Typed key by key: the step is the last text that was a number in range.
+    // The focus leaving the box ends editing too.
+    retype("3");
+    frame().m_view->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(e.m_move_step, 3);
+    EXPECT_TRUE(msgs.shown.empty());
     const struct {
         const char* text;
-        double kept;
         const char* message;
     } refused[] = {
-        {"10000", 1000, "Please enter a number between 0 and 9999."},
-        {"-1", 9, "Please enter a number between 0 and 9999."},
-        {"1e12", 10, "Please enter a number between 0 and 9999."},
-        {"abc", 9, "Please enter a number."},
+        {"10000", "Please enter a number between 0 and 9999."},
+        {"-1", "Please enter a number between 0 and 9999."},
+        {"1e12", "Please enter a number between 0 and 9999."},
+        {"abc", "Please enter a number."},
+        {"", "Please enter a number."},
+        {".", "Please enter a number."},
     };
     for (const auto& r : refused) {
         SCOPED_TRACE(r.text);
-        retype("");
-        QTest::keyClicks(edit, "9");
-        ASSERT_EQ(e.m_move_step, 9);
-        edit->selectAll();
         msgs.shown.clear();
-        QTest::keyClicks(edit, r.text);
-        EXPECT_EQ(e.m_move_step, r.kept);
-        EXPECT_TRUE(msgs.saw(r.message));
+        retype(r.text);
+        QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_EQ(e.m_move_step, 3);
+        EXPECT_EQ(edit->text(), "3");
+        ASSERT_EQ(msgs.shown.size(), 1u);
+        EXPECT_EQ(msgs.shown[0].text, r.message);
     }
     EXPECT_TRUE(settings_bytes() == bytes) << "the step box writes no file";
 }

@@ -74,23 +74,30 @@ TEST_F(SortingPageTest, RefusedSequenceAndGapChangeNothing) {
                           {false, "1e12", "Please enter a number between 0 and 30."},
                           {false, "abc", "Please enter a number."}}) {
         SCOPED_TRACE(c.typed);
-        // All but the last key written as the program writes (no reaction), the last one typed.
+        // Checked once, when editing ends: one message, and the field shows its text from
+        // before editing again.
         QLineEdit* edit = c.sequence ? page.m_seq_edit : page.m_gap_edit;
-        edit->setFocus();
-        edit->setText(QString::fromUtf8(c.typed).chopped(1));
-        edit->end(false);
+        const QString before = edit->text();
         msgs.shown.clear();
-        QTest::keyClick(edit, c.typed[std::strlen(c.typed) - 1]);
-        ASSERT_FALSE(msgs.shown.empty());
+        type(edit, c.typed);
+        ASSERT_EQ(msgs.shown.size(), 1u);
         EXPECT_EQ(msgs.shown.back().text, c.message);
+        EXPECT_EQ(edit->text(), before);
         EXPECT_EQ(page.m_seq, 2);
         EXPECT_EQ(theEngine.m_nest_gap, 4);
         EXPECT_EQ(document_json(theEngine), doc);
     }
     EXPECT_EQ(settings_bytes(), bytes);
+    // In the Chinese interface the refusal is Chinese.
+    theEngine.m_language = 0;
+    msgs.shown.clear();
+    type(page.m_gap_edit, "31");
+    ASSERT_EQ(msgs.shown.size(), 1u);
+    EXPECT_EQ(msgs.shown[0].text, "请输入一个介于 0 和 30 之间的数字。");
+    theEngine.m_language = 2;
 }
 
-TEST_F(SortingPageTest, GapTakesEachTypedValueAndIgnoresUnfinishedOnes) {
+TEST_F(SortingPageTest, GapTakenWhenEditingEndsNotWhileTyping) {
     ASSERT_EQ(start(), 1);
     Cedit4& page = show_page<Cedit4>();
     theEngine.m_nest_gap = 4;
@@ -98,16 +105,22 @@ TEST_F(SortingPageTest, GapTakesEachTypedValueAndIgnoresUnfinishedOnes) {
     const std::string bytes = settings_bytes();
     page.m_gap_edit->setFocus();
     page.m_gap_edit->selectAll();
-    QTest::keyClick(page.m_gap_edit, Qt::Key_Backspace);  // empty: ignored
-    EXPECT_EQ(theEngine.m_nest_gap, 4);
-    QTest::keyClick(page.m_gap_edit, '.');  // "." alone: ignored
-    EXPECT_EQ(theEngine.m_nest_gap, 4);
+    // Nothing is taken while typing, not even the numbers on the way.
+    QTest::keyClick(page.m_gap_edit, Qt::Key_Backspace);
+    QTest::keyClick(page.m_gap_edit, '.');
     QTest::keyClick(page.m_gap_edit, Qt::Key_Backspace);
     QTest::keyClick(page.m_gap_edit, '2');
-    EXPECT_EQ(theEngine.m_nest_gap, 2);
+    EXPECT_EQ(theEngine.m_nest_gap, 4);
     QTest::keyClicks(page.m_gap_edit, ".5");
+    EXPECT_EQ(theEngine.m_nest_gap, 4);
+    QTest::keyClick(page.m_gap_edit, Qt::Key_Return);
     EXPECT_EQ(theEngine.m_nest_gap, 2.5);
     EXPECT_TRUE(msgs.shown.empty());
+    // Return again with nothing typed takes nothing and says nothing.
+    theEngine.m_nest_gap = 3;
+    QTest::keyClick(page.m_gap_edit, Qt::Key_Return);
+    EXPECT_EQ(theEngine.m_nest_gap, 3);
+    theEngine.m_nest_gap = 2.5;
     // Kept in memory only; the captions show the engine's gap again.
     EXPECT_EQ(settings_bytes(), bytes);
     theEngine.m_nest_gap = 7;

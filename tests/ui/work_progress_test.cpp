@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "app/ui/work_progress.h"
+#include "commands/conti_commands.h"
 #include "document_json.h"
 #include "engine_fixture.h"
 #include "flows/after_open.h"
@@ -234,6 +235,35 @@ TEST_F(WorkProgressTest, CancelStopsCancellableWorkOnly) {
     EXPECT_EQ(vorn::stop_reason(), 15);
 }
 
+// The captions of a read and of a send are in the interface's language.
+TEST_F(WorkProgressTest, CaptionsInBothLanguages) {
+    ASSERT_EQ(start(), 1);
+    const int after = WorkProgress::s_show_after_ms;
+    WorkProgress::s_show_after_ms = 0;
+    struct Case {
+        int language;
+        std::string what;
+        const char* shown;
+    };
+    for (const Case& c : {Case{0, "read a.plt", "读取 a.plt"}, Case{2, "read a.plt", "read a.plt"}}) {
+        SCOPED_TRACE(c.shown);
+        theEngine.m_language = c.language;
+        frame().m_work->m_text->clear();
+        {
+            vorn::WorkScope work(c.what, 10);
+            // Progress is reported at most every 100 ms: step until the caption shows.
+            const uint32_t t0 = vorn::ticks_ms();
+            while (frame().m_work->m_text->text().isEmpty() && !vorn::ticks_passed(t0, 20000)) {
+                work.long_step(1);
+                vorn::sleep_ms(10);
+            }
+            EXPECT_EQ(frame().m_work->m_text->text().toStdString(), c.shown);
+        }
+    }
+    WorkProgress::s_show_after_ms = after;
+    theEngine.m_language = 2;
+}
+
 // Cancel in the middle of opening a large file: the drawing on show and the caption stay as
 // they were.
 TEST_F(WorkProgressTest, CancelOfAReadKeepsTheDrawing) {
@@ -307,6 +337,38 @@ TEST_F(WorkProgressTest, CancelOfASendSendsNoFurtherPacket) {
     EXPECT_TRUE(sim.completed_jobs(1).empty());
     EXPECT_EQ(frame().m_panes[1]->text().toStdString().find("finish"), std::string::npos);
     EXPECT_FALSE(vorn::stop_requested());
+    e.close_all_links();
+}
+
+// "one page continue" watches the head for up to half a minute after the send: the watch used
+// to sleep on the window's thread. Now the window is served while it waits, with the busy
+// cursor and the command's caption, and no Cancel (a page sent is not taken back).
+TEST_F(WorkProgressTest, OnePageContinueWaitServesTheWindow) {
+    Cengine& e = theEngine;
+    vorn_test::MachineSim sim(machine_for_sends(15));
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    ASSERT_EQ(start(), 1);
+    e.m_language = 0;
+    e.m_paging_on = 1;
+    e.m_beams = 0;
+    e.m_send_heads = 1;
+    e.m_conti_extra_wait = 0;
+    e.m_conti_wait_feedback_first = 1;
+    e.m_board_date = 6241122;  // a board that knows the page run
+    load_copy(broken_rings(4));
+    e.end_edit(1);
+    const OnePageTiming saved = g_one_page_timing;
+    g_one_page_timing.receipt_ms = 1500;  // the head never reports the page: the watch runs out
+    msgs.shown.clear();
+    Seen seen = watch([&] { EXPECT_TRUE(frame().run_command(33501)); });
+    g_one_page_timing = saved;
+    EXPECT_GE(seen.serves, 2) << "the watch never served the event loop";
+    EXPECT_EQ(seen.text, "单页连版");
+    EXPECT_TRUE(seen.busy_cursor);
+    EXPECT_FALSE(seen.cancel_shown);
+    ASSERT_FALSE(msgs.shown.empty());
+    EXPECT_EQ(msgs.shown.back().text.rfind("machine 1 error!", 0), 0u) << msgs.shown.back().text;
+    e.m_language = 2;
     e.close_all_links();
 }
 

@@ -356,4 +356,23 @@ TEST_F(ViewPaintTest, ChineseTextsRender) {
     e.m_mode_hint.clear();
 }
 
+// The measure mode's hint is longer than a 1366 px screen leaves the view: it used to be cut at
+// the right edge just where it says how to leave the mode. It wraps onto a second line.
+TEST_F(ViewPaintTest, LongModeHintWrapsInsideTheView) {
+    Cengine& e = theEngine;
+    e.m_language = 0;
+    e.m_view_width = 700;
+    e.m_view_height = 500;
+    e.m_edit_mode = 0;
+    ASSERT_EQ(e.set_edit_mode(12), 0);
+    ASSERT_FALSE(e.m_mode_hint.empty());
+    const QImage& img = draw();
+    img.save(QString::fromStdString(paint_out("view_long_hint.png")));
+    const QColor hint(250, 150, 200);
+    EXPECT_GT(count_tint(img, QRect(235, 0, 460, 28), hint), 30);   // the first line
+    EXPECT_GT(count_tint(img, QRect(235, 28, 460, 40), hint), 30);  // the rest, wrapped
+    e.set_edit_mode(0);
+    e.m_mode_hint.clear();
+}
+
 }  // namespace

@@ -18,6 +18,7 @@
 #include "commands/vorn_doc.h"
 #include "engine/engine.h"
 #include "machine/feedback.h"
+#include "platform/number_text.h"
 #include "platform/text.h"
 
 namespace {
@@ -31,7 +32,7 @@ constexpr int kRowY[2] = {2, 19};
 constexpr int kRowH = 15;
 constexpr int kLabelY = 35;
 
-QString number(double v) { return QString::fromStdString(vorn::c_format("%g", v)); }
+QString number(double v) { return QString::fromStdString(vorn::shortest_number(v)); }
 
 // The gaps, shifts and step take any number.
 bool any_number(const QLineEdit* edit, double* out) {

@@ -10,11 +10,13 @@
 #include <cstring>
 
 #include "app/ui/main_frame.h"
+#include "app/ui/typed_field.h"
 #include "app/ui/work_progress.h"
 #include "commands/vorn_doc.h"
 #include "engine/engine.h"
 #include "platform/message.h"
 #include "platform/operator.h"
+#include "platform/number_text.h"
 #include "platform/text.h"
 #include "platform/ticks.h"
 
@@ -104,7 +106,7 @@ void add_controls(CeditPage* page, const PageButton (&table)[N], std::vector<Dlu
 }
 
 // The step as the exchange writes a double into an edit.
-QString step_text(double v) { return QString::fromStdString(vorn::c_format("%.15g", v)); }
+QString step_text(double v) { return QString::fromStdString(vorn::shortest_number(v)); }
 
 }  // namespace
 
@@ -117,7 +119,7 @@ Cedit1::Cedit1(CMainFrame* frame) : CeditPage(frame, "Cedit1", QColor(100, 200, 
     m_step_edit->setObjectName("edit1429");
     m_execute_list = new QComboBox(this);
     m_execute_list->setObjectName("list1439");
-    connect(m_step_edit, &QLineEdit::textEdited, this, &Cedit1::on_step_typed);
+    new TypedField(m_step_edit, [this](const QString& t) { return on_step_typed(t); });
     connect(m_execute_list, &QComboBox::activated, this, &Cedit1::on_execute_chosen);
     UpdateCaptions();
 }
@@ -149,13 +151,12 @@ void Cedit1::UpdateControls() {
     m_step_edit->setText(step_text(m_step));
 }
 
-void Cedit1::on_step_typed(const QString& text) {
-    // An empty box and a lone "." are how a number is begun: nothing to take yet.
-    if (text.isEmpty() || text == ".") return;
+std::string Cedit1::on_step_typed(const QString& text) {
     // A number outside the range is refused and the step keeps its value: a negative step
     // would move the selection the wrong way.
-    if (!typed_number(text, 0, 9999, &m_step)) return;
-    theEngine.m_move_step = m_step;
+    std::string why = check_number(text, 0, 9999, &m_step);
+    if (why.empty()) theEngine.m_move_step = m_step;
+    return why;
 }
 
 void Cedit1::on_execute_chosen(int index) {

@@ -31,7 +31,7 @@ public:
 
 private:
     void copy_by(bool down);
-    void on_step_typed(const QString& text);
+    std::string on_step_typed(const QString& text);
     void on_execute_chosen(int index);
 
     QLabel* m_step_label = nullptr;

@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 
+#include "app/ui/typed_field.h"
 #include "platform/message.h"
 #include "platform/text.h"
 
@@ -78,18 +79,12 @@ bool HoldJog::eventFilter(QObject* watched, QEvent* ev) {
     return false;
 }
 
-bool typed_jog_speed(QLineEdit* edit, const QString& text, double hi, double* speed) {
-    const QString t = text.trimmed();
-    if (t.isEmpty() || t == ".") return false;
-    const std::string s = t.toStdString();
-    char* end = nullptr;
-    const double v = std::strtod(s.c_str(), &end);
-    if (*end != '\0' || !(v >= 0.0 && v <= hi)) {
-        vorn::message_box(vorn::c_format("Please enter a number between %g and %g.", 0.0, hi));
-        // The field shows the speed the jogs go on sending.
-        edit->setText(QString::fromStdString(vorn::c_format("%g", *speed)));
-        return false;
-    }
-    *speed = v;
-    return true;
+void watch_jog_speed(QLineEdit* edit, double hi, double* speed) {
+    new TypedField(edit, [hi, speed](const QString& text) {
+        double v = 0;
+        std::string why = check_number(text, 0.0, hi, &v);
+        if (why.empty()) *speed = v;
+        else why = number_range_message(0.0, hi);  // no number at all gets the range too
+        return why;
+    });
 }

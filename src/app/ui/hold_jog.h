@@ -40,7 +40,6 @@ private:
     bool m_jogging = false;
 };
 
-// A jog speed field as the operator types: text that is no number from 0 to hi is refused with
-// the range message and the field shows the speed still in use; empty text and "." wait for
-// more. True when *speed took the typed value.
-bool typed_jog_speed(QLineEdit* edit, const QString& text, double hi, double* speed);
+// A jog speed field: the speed typed is taken when editing ends; text that is no number from 0
+// to hi is refused with the range message and the jogs go on at the speed before editing.
+void watch_jog_speed(QLineEdit* edit, double hi, double* speed);

@@ -18,6 +18,7 @@
 #include "machine/commands.h"
 #include "machine/my_eth.h"
 #include "platform/message.h"
+#include "platform/number_text.h"
 #include "platform/text.h"
 #include "platform/ticks.h"
 #include "settings/machine_ops.h"
@@ -100,7 +101,7 @@ Coperate1::Coperate1(CMainFrame* frame) : SidePage(frame, "Coperate1", QColor(40
         });
     }
     // Only the operator's typing is read back: the text the page writes raises nothing.
-    connect(m_speed, &QLineEdit::textEdited, this, [this](const QString& t) { on_speed_typed(t); });
+    watch_jog_speed(m_speed, kMaxJogSpeed, &m_jog_speed);
     connect(m_orient_list, &QComboBox::activated, this, [this](int index) {
         Cengine& e = eng();
         m_orient = index;
@@ -198,16 +199,14 @@ void Coperate1::UpdateCaptions() {
     m_orient_list->setCurrentIndex(orient == 1 ? 1 : 0);
     // An edit lays its text out at once, which loads the fonts: the speed goes in when the page
     // is first shown, never in a hidden run.
-    if (m_speed->text().isEmpty() && isVisible()) m_speed->setText(QString::fromStdString(vorn::c_format("%g", m_jog_speed)));
+    if (m_speed->text().isEmpty() && isVisible()) m_speed->setText(QString::fromStdString(vorn::shortest_number(m_jog_speed)));
 }
 
 void Coperate1::UpdateControls() {
-    m_speed->setText(QString::fromStdString(vorn::c_format("%g", m_jog_speed)));
+    m_speed->setText(QString::fromStdString(vorn::shortest_number(m_jog_speed)));
     m_orient = eng().m_machine_orientation;
     m_orient_list->setCurrentIndex(m_orient == 1 ? 1 : 0);
 }
-
-void Coperate1::on_speed_typed(const QString& text) { typed_jog_speed(m_speed, text, kMaxJogSpeed, &m_jog_speed); }
 
 void Coperate1::OnRepeat() { eng().send_machine_twice(machine_cmd(kCmdStart), m_head); }
 

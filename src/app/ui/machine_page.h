@@ -54,7 +54,6 @@ private:
     void add_jog(int id, int x, int y, int cx, int cy);
     void send(const std::string& text, int head);
     void after_command();
-    void on_speed_typed(const QString& text);
 
     std::vector<Control> m_controls;
     QLineEdit* m_speed = nullptr;

@@ -762,7 +762,19 @@ void CMainFrame::set_pane(int pane, const std::string& text) {
         QMetaObject::invokeMethod(this, [this, pane, text] { set_pane(pane, text); }, Qt::QueuedConnection);
         return;
     }
-    if (m_panes[pane]) m_panes[pane]->setText(qs(text));
+    QLabel* l = m_panes[pane];
+    if (!l) return;
+    const QString full = qs(text);
+    if (pane == 1) {
+        l->setText(full);
+        return;
+    }
+    // A head pane keeps its width: a longer feedback text ends in "..." and shows whole as the
+    // pane's tooltip.
+    const int room = l->width() - 2 * l->frameWidth() - 2 * l->margin() - 2;
+    const QString shown = l->fontMetrics().elidedText(full, Qt::ElideRight, std::max(room, 0));
+    l->setText(shown);
+    l->setToolTip(shown == full ? QString() : full);
 }
 
 void CMainFrame::insert_line(int list, const std::string& text) {

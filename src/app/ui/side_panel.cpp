@@ -22,6 +22,7 @@
 #include "app/ui/milling_page.h"
 #include "app/ui/optimize_page.h"
 #include "app/ui/sorting_page.h"
+#include "app/ui/typed_field.h"
 #include "app/ui/work_progress.h"
 #include "commands/vorn_doc.h"
 #include "engine/engine.h"
@@ -204,30 +205,15 @@ void CeditPage::keyPressEvent(QKeyEvent* ev) {
 }
 
 bool typed_number(const QString& text, double lo, double hi, double* out) {
-    const std::string s = text.trimmed().toStdString();
-    char* end = nullptr;
-    const double v = s.empty() ? 0.0 : std::strtod(s.c_str(), &end);
-    if (s.empty() || *end != '\0' || !std::isfinite(v)) {
-        vorn::message_box("Please enter a number.");
-        return false;
-    }
-    if (!(v >= lo && v <= hi)) {
-        vorn::message_box(vorn::c_format("Please enter a number between %g and %g.", lo, hi));
-        return false;
-    }
-    *out = v;
-    return true;
+    const std::string why = check_number(text, lo, hi, out);
+    if (!why.empty()) vorn::message_box(why);
+    return why.empty();
 }
 
 bool typed_int(const QString& text, int lo, int hi, int* out) {
-    bool ok = false;
-    const int v = text.trimmed().toInt(&ok);
-    if (!ok || v < lo || v > hi) {
-        vorn::message_box(vorn::c_format("Please enter an integer between %d and %d.", lo, hi));
-        return false;
-    }
-    *out = v;
-    return true;
+    const std::string why = check_int(text, lo, hi, out);
+    if (!why.empty()) vorn::message_box(why);
+    return why.empty();
 }
 
 // ---- the frame both panels share ----

@@ -5,8 +5,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "app/ui/typed_field.h"
 #include "commands/vorn_doc.h"
 #include "engine/engine.h"
+#include "platform/number_text.h"
 #include "platform/text.h"
 
 namespace {
@@ -50,7 +52,7 @@ constexpr double kMaxGap = 30;
 Cedit4::Cedit4(CMainFrame* frame) : SidePage(frame, "Cedit4", QColor(100, 100, 150)) {
     m_seq_edit = edit(4, 3, 34, 18);
     m_seq_edit->setObjectName("1155");
-    connect(m_seq_edit, &QLineEdit::textEdited, this, [this] { sequence_typed(); });
+    new TypedField(m_seq_edit, [this](const QString&) { return sequence_typed(); });
     for (const Step& s : kSteps) {
         QPushButton* b = button(s.x, 1, s.w, 21, [this, s] { step(s.next, s.mode); });
         b->setText(s.caption);
@@ -65,19 +67,19 @@ Cedit4::Cedit4(CMainFrame* frame) : SidePage(frame, "Cedit4", QColor(100, 100, 1
     label(424, 6, 17, 10, "gap");
     m_gap_edit = edit(443, 4, 23, 15);
     m_gap_edit->setObjectName("1417");
-    connect(m_gap_edit, &QLineEdit::textEdited, this, [this] { gap_typed(); });
+    new TypedField(m_gap_edit, [this](const QString&) { return gap_typed(); });
     UpdateCaptions();
 }
 
 void Cedit4::UpdateCaptions() {
     for (const Button& b : kCommands) m_buttons[b.id]->setText(caption(b.en, b.zh));
     m_gap = eng().m_nest_gap;
-    m_gap_edit->setText(QString::fromStdString(vorn::c_format("%g", m_gap)));
+    m_gap_edit->setText(QString::fromStdString(vorn::shortest_number(m_gap)));
 }
 
 void Cedit4::UpdateControls() {
     m_seq_edit->setText(QString::number(m_seq));
-    m_gap_edit->setText(QString::fromStdString(vorn::c_format("%g", m_gap)));
+    m_gap_edit->setText(QString::fromStdString(vorn::shortest_number(m_gap)));
 }
 
 void Cedit4::step(bool next, int mode) {
@@ -92,23 +94,21 @@ void Cedit4::step(bool next, int mode) {
     update_views();
 }
 
-void Cedit4::sequence_typed() {
-    // An emptied edit is the start of a new number, not one.
-    if (m_seq_edit->text().trimmed().isEmpty()) return;
-    if (!typed_int(m_seq_edit->text(), 0, kMaxSeq, &m_seq)) return;
+std::string Cedit4::sequence_typed() {
+    if (std::string why = check_int(m_seq_edit->text(), 0, kMaxSeq, &m_seq); !why.empty()) return why;
     Cengine& e = eng();
     e.clear_selection();
     e.select_by_sequence(0, m_seq - 1);
     e.end_edit(310);
     e.m_show_sequence = 1;
     update_views();
+    return "";
 }
 
-void Cedit4::gap_typed() {
-    const QString t = m_gap_edit->text();
-    if (t.isEmpty() || t == ".") return;
+std::string Cedit4::gap_typed() {
     double v = 0;
-    if (!typed_number(t, 0, kMaxGap, &v)) return;
+    if (std::string why = check_number(m_gap_edit->text(), 0, kMaxGap, &v); !why.empty()) return why;
     m_gap = v;
     eng().m_nest_gap = v;
+    return "";
 }

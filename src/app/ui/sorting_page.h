@@ -24,6 +24,6 @@ protected:
 private:
     // "<<", ">>" and their "1 -- M" forms: one piece before or after, mode 1 keeping all before.
     void step(bool next, int mode);
-    void sequence_typed();
-    void gap_typed();
+    std::string sequence_typed();
+    std::string gap_typed();
 };

@@ -15,6 +15,7 @@
 #include "commands/concave_dialog.h"
 #include "commands/frame_dialog.h"
 #include "commands/ui/frame_form.h"
+#include "commands/ui/form_widgets.h"
 #include "platform/text.h"
 
 ConcavePicture::ConcavePicture(QWidget* parent) : QWidget(parent) { setMinimumSize(260, 360); }
@@ -48,10 +49,6 @@ void ConcavePicture::paintEvent(QPaintEvent*) {
     p.setPen(QPen(Qt::blue, 1, Qt::DashLine));
     p.drawLine(QPointF(-w / 2 - 10, 0), QPointF(w / 2 + 10, 0));  // the middle line
 }
-
-namespace {
-QString number_text(double v) { return QString::fromStdString(vorn::c_format("%g", v)); }
-}  // namespace
 
 ConcaveForm::ConcaveForm(CconcaveDlg& d, QWidget* parent) : QDialog(parent), m_d(d) {
     setWindowTitle("Dialog");
@@ -136,7 +133,7 @@ QLineEdit* ConcaveForm::field(const char* name) const {
 }
 
 void ConcaveForm::show_members() {
-    for (const Field& f : fields) f.edit->setText(number_text(*f.member));
+    for (const Field& f : fields) f.edit->setText(widgets::number_text(*f.member));
     horizontal->setChecked(m_d.horizontal != 0);
     slot_round->setChecked(m_d.slot_round != 0);
     hole_round->setChecked(m_d.hole_round != 0);
@@ -150,7 +147,7 @@ bool ConcaveForm::take_controls(bool report) {
     m_d.hole_round = hole_round->isChecked() ? 1 : 0;
     for (const Field& f : fields) {
         double v = 0;
-        const bool number = read_number(f.edit, &v);
+        const bool number = widgets::read_number(f.edit, &v);
         const bool in_range = !f.ranged || (v >= 0 && v <= 500);
         if (number && in_range) {
             *f.member = v;

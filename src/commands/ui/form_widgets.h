@@ -4,18 +4,28 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QString>
 #include <string>
 #include <vector>
 
+#include "platform/number_text.h"
 #include "platform/text.h"
 
 namespace widgets {
 
 inline QString qs(const std::string& s) { return QString::fromStdString(s); }
 
-// Numbers are shown and read in the C locale, as the settings file keeps them.
-inline QString number_text(double v) { return qs(vorn::c_format("%g", v)); }
+// Numbers are shown and read in the C locale, as the settings file keeps them, and shown as
+// the shortest text that reads back to the same double: OK without typing changes no value.
+inline QString number_text(double v) { return qs(vorn::shortest_number(v)); }
+
+// The number field every form shows a double in.
+inline QLineEdit* number_edit(QWidget* parent, double v) { return new QLineEdit(number_text(v), parent); }
+// True with *out set when the field's text is a number.
+inline bool read_number(const QLineEdit* edit, double* out) {
+    return vorn::parse_double(edit->text().trimmed().toStdString(), out);
+}
 
 // A stored index with no item shows no choice; read_list then keeps it unless one is picked.
 inline QComboBox* make_list(QWidget* parent, const std::vector<std::string>& items, int index) {

@@ -8,11 +8,8 @@
 #include <QVBoxLayout>
 
 #include "commands/frame_dialog.h"
+#include "commands/ui/form_widgets.h"
 #include "platform/text.h"
-
-bool read_number(const QLineEdit* edit, double* out) {
-    return vorn::parse_double(edit->text().trimmed().toStdString(), out);
-}
 
 FrameForm::FrameForm(CframeDlg& d, QWidget* parent) : QDialog(parent), m_d(d) {
     setWindowTitle("frame");
@@ -21,7 +18,7 @@ FrameForm::FrameForm(CframeDlg& d, QWidget* parent) : QDialog(parent), m_d(d) {
     outer->addLayout(grid);
     const double values[6] = {d.left, d.bottom, d.right, d.top, d.corner_rb, d.corner_rt};
     for (int k = 0; k < 6; ++k) {
-        fields[k] = new QLineEdit(QString::fromStdString(vorn::c_format("%g", values[k])), this);
+        fields[k] = widgets::number_edit(this, values[k]);
         fields[k]->setObjectName(QString("field%1").arg(k));
     }
     // The box the margins surround: a disabled button with the fields around it.
@@ -47,7 +44,7 @@ void FrameForm::accept() {
     // Fields are taken in order, so the first refusal of the whole is this field's.
     for (int k = 0; k < 6; ++k) {
         double v = 0;
-        const bool number = read_number(fields[k], &v);
+        const bool number = widgets::read_number(fields[k], &v);
         *members[k] = v;
         if (!number || !out.check().empty()) {
             QMessageBox::warning(this, windowTitle(), QString::fromStdString(range_refusal(0, 500)));

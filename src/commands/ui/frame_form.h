@@ -18,6 +18,3 @@ public:
 private:
     CframeDlg& m_d;
 };
-
-// Reads a number typed in the C locale; false for anything else.
-bool read_number(const QLineEdit* edit, double* out);

@@ -21,7 +21,7 @@ OffsetForm::OffsetForm(vorn::OffsetDialog& d, QWidget* parent) : QDialog(parent)
     auto* outer = new QVBoxLayout(this);
     auto* form = new QFormLayout;
     outer->addLayout(form);
-    auto edit = [this](double v) { return new QLineEdit(number_text(v), this); };
+    auto edit = [this](double v) { return number_edit(this, v); };
     radius_label = new QLabel(qs(d.radius_caption), this);
     radius = edit(d.radius);
     form->addRow(radius_label, radius);
@@ -75,7 +75,7 @@ void OffsetForm::accept() {
     const std::pair<QLineEdit*, double*> numbers[] = {
         {radius, &out.radius}, {near_dist, &out.near_dist}, {del_error, &out.del_error}, {link_dist, &out.link_dist}};
     for (const auto& [e, v] : numbers)
-        if (!vorn::parse_double(e->text().toStdString(), v) || !std::isfinite(*v)) {
+        if (!read_number(e, v) || !std::isfinite(*v)) {
             refuse(e, "Please enter a number.");
             return;
         }

@@ -9,14 +9,9 @@
 #include <QMessageBox>
 #include <QVBoxLayout>
 
-#include "platform/text.h"
+#include "commands/ui/form_widgets.h"
 
-namespace {
-QString qs(const std::string& s) { return QString::fromStdString(s); }
-
-// Numbers are shown and read in the C locale, as the settings file keeps them.
-QString number_text(double v) { return qs(vorn::c_format("%g", v)); }
-}  // namespace
+using namespace widgets;
 
 ParamForm::ParamForm(vorn::ParamDialog& d, QWidget* parent) : QDialog(parent), m_d(d) {
     setWindowTitle(qs(d.title.empty() ? d.default_title : d.title));
@@ -25,7 +20,7 @@ ParamForm::ParamForm(vorn::ParamDialog& d, QWidget* parent) : QDialog(parent), m
     outer->addLayout(form);
     for (size_t i = 0; i < d.values.size(); ++i) {
         auto* label = new QLabel(qs(d.value_captions[i]), this);
-        auto* edit = new QLineEdit(number_text(d.values[i]), this);
+        QLineEdit* edit = number_edit(this, d.values[i]);
         edit->setObjectName(QString("value%1").arg(i));
         form->addRow(label, edit);
         // A prompt that only informs hides its number; the caption stays in place, empty.
@@ -79,7 +74,7 @@ void ParamForm::accept() {
         // A hidden edit keeps the value the caller preset.
         if (value_hidden[i]) continue;
         double v;
-        if (!vorn::parse_double(value_edits[i]->text().toStdString(), &v)) {
+        if (!read_number(value_edits[i], &v)) {
             QMessageBox::warning(this, windowTitle(), "Please enter a number.");
             value_edits[i]->setFocus();
             return;

@@ -20,9 +20,7 @@ using namespace widgets;
 
 namespace {
 // Enough digits that a size rounded to four decimals reads back as it was.
-QString size_text(double v) { return qs(vorn::c_format("%.15g", v)); }
 
-bool read(const QLineEdit* e, double* out) { return vorn::parse_double(e->text().trimmed().toStdString(), out); }
 }  // namespace
 
 ResizeForm::ResizeForm(CresizeDlg& d, QWidget* parent) : QDialog(parent), m_d(d), m_live(d) {
@@ -32,8 +30,8 @@ ResizeForm::ResizeForm(CresizeDlg& d, QWidget* parent) : QDialog(parent), m_d(d)
     outer->addWidget(lock);
     auto* grid = new QGridLayout;
     outer->addLayout(grid);
-    size_x = new QLineEdit(size_text(d.size_x), this);
-    size_y = new QLineEdit(size_text(d.size_y), this);
+    size_x = number_edit(this, d.size_x);
+    size_y = number_edit(this, d.size_y);
     grid->addWidget(new QLabel("X", this), 0, 0);
     grid->addWidget(size_x, 0, 1);
     grid->addWidget(new QLabel("Y", this), 1, 0);
@@ -42,8 +40,8 @@ ResizeForm::ResizeForm(CresizeDlg& d, QWidget* parent) : QDialog(parent), m_d(d)
     outer->addWidget(rate);
     auto* rates = new QGridLayout;
     outer->addLayout(rates);
-    rate_x = new QLineEdit(size_text(d.rate_x), this);
-    rate_y = new QLineEdit(size_text(d.rate_y), this);
+    rate_x = number_edit(this, d.rate_x);
+    rate_y = number_edit(this, d.rate_y);
     rates->addWidget(new QLabel("X", this), 0, 0);
     rates->addWidget(rate_x, 0, 1);
     rates->addWidget(new QLabel("%", this), 0, 2);
@@ -80,12 +78,12 @@ void ResizeForm::size_typed(bool x) {
     QLineEdit* typed = x ? size_x : size_y;
     const QString text = typed->text();
     double v = 0;
-    if (text.isEmpty() || text.endsWith('.') || !read(typed, &v)) return;
+    if (text.isEmpty() || text.endsWith('.') || !read_number(typed, &v)) return;
     if (!(x ? m_live.size_x_typed(v) : m_live.size_y_typed(v))) return;
     QLineEdit* other = x ? size_y : size_x;
     // textEdited is not raised by a programmatic change; the blocker keeps any other listener out.
     const QSignalBlocker quiet(other);
-    other->setText(size_text(x ? m_live.size_y : m_live.size_x));
+    other->setText(number_text(x ? m_live.size_y : m_live.size_x));
 }
 
 void ResizeForm::accept() {
@@ -94,7 +92,7 @@ void ResizeForm::accept() {
     double* members[4] = {&out.size_x, &out.size_y, &out.rate_x, &out.rate_y};
     // A field holding no number is refused as one out of its range.
     for (int k = 0; k < 4; ++k)
-        if (!read(edits[k], members[k])) *members[k] = std::numeric_limits<double>::quiet_NaN();
+        if (!read_number(edits[k], members[k])) *members[k] = std::numeric_limits<double>::quiet_NaN();
     out.rate = rate->isChecked() ? 1 : 0;
     read_list(reference, &out.reference);
     out.lock = lock->isChecked() ? 1 : 0;

@@ -18,7 +18,6 @@ using namespace widgets;
 
 namespace {
 // Enough digits that OK on an untouched edit gives back the stored length.
-QString full_number(double v) { return qs(vorn::c_format("%.15g", v)); }
 }  // namespace
 
 SelectForm::SelectForm(CselectDlg& d, QWidget* parent) : QDialog(parent), m_d(d) {
@@ -35,8 +34,8 @@ SelectForm::SelectForm(CselectDlg& d, QWidget* parent) : QDialog(parent), m_d(d)
     trend = make_list(this, l.trend, d.trend);
     mode->setObjectName("mode"), kind->setObjectName("kind"), pen->setObjectName("pen");
     size->setObjectName("size"), attr->setObjectName("attr"), trend->setObjectName("trend");
-    max = new QLineEdit(full_number(d.max), this);
-    min = new QLineEdit(full_number(d.min), this);
+    max = number_edit(this, d.max);
+    min = number_edit(this, d.min);
     max->setObjectName("max"), min->setObjectName("min");
     max_label = new QLabel("max", this);
     min_label = new QLabel("min", this);
@@ -73,7 +72,7 @@ void SelectForm::apply_kind() {
 void SelectForm::accept() {
     CselectDlg out = m_d;
     for (auto [edit, value] : {std::pair{max, &out.max}, std::pair{min, &out.min}}) {
-        if (!vorn::parse_double(edit->text().toStdString(), value) || !std::isfinite(*value)) {
+        if (!read_number(edit, value) || !std::isfinite(*value)) {
             QMessageBox::warning(this, windowTitle(), "Please enter a number.");
             edit->setFocus();
             edit->selectAll();

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "commands/ui/form_widgets.h"
 #include "platform/text.h"
 
 namespace {
@@ -33,7 +34,7 @@ ShapeForm::ShapeForm(QWidget* parent) : QDialog(parent) {
     outer->addLayout(grid);
 }
 
-QLineEdit* ShapeForm::number(double v) { return new QLineEdit(qs(vorn::c_format("%g", v)), this); }
+QLineEdit* ShapeForm::number(double v) { return widgets::number_edit(this, v); }
 
 QLineEdit* ShapeForm::whole_number(int v) { return new QLineEdit(QString::number(v), this); }
 
@@ -66,7 +67,7 @@ bool ShapeForm::ranged(const QLineEdit* edit) const {
 // Text that is no number in a field with a range is a value outside it: the check names the
 // range. Other fields ask for a number.
 bool ShapeForm::read(QLineEdit* edit, double* out) {
-    if (vorn::parse_double(edit->text().toStdString(), out)) return true;
+    if (widgets::read_number(edit, out)) return true;
     if (ranged(edit)) {
         *out = std::numeric_limits<double>::quiet_NaN();
         return true;

@@ -26,10 +26,10 @@ SortForm::SortForm(vorn::SortDialog& d, QWidget* parent) : QDialog(parent), m_d(
     find_first = make_box(this, d.find_first_caption, d.find_first);
     dir_point = make_list(this, d.dir_points, d.dir_point);
     consider = make_list(this, d.considers, d.consider);
-    zone_gap = new QLineEdit(number_text(d.zone_gap), this);
+    zone_gap = number_edit(this, d.zone_gap);
     zone_gap_label = new QLabel(qs(d.zone_gap_caption), this);
     make_piece = make_box(this, d.make_piece_caption, d.make_piece);
-    weight = new QLineEdit(number_text(d.weight), this);
+    weight = number_edit(this, d.weight);
     weight_label = new QLabel(qs(d.weight_caption), this);
     inner_on = make_box(this, d.inner_caption, d.inner_on);
     inner_kind = make_list(this, d.inner_kinds, d.inner_kind);
@@ -86,7 +86,7 @@ void SortForm::accept() {
     vorn::SortDialog out = current();
     const std::pair<QLineEdit*, double*> numbers[] = {{weight, &out.weight}, {zone_gap, &out.zone_gap}};
     for (const auto& [edit, value] : numbers) {
-        if (!vorn::parse_double(edit->text().toStdString(), value)) {
+        if (!read_number(edit, value)) {
             QMessageBox::warning(this, windowTitle(), "Please enter a number.");
             edit->setFocus();
             return;

@@ -17,11 +17,16 @@ void write_flow_row(QTableWidget* list, int i) {
     id->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
     id->setCheckState(f.checked[i] ? Qt::Checked : Qt::Unchecked);
     list->setItem(i, 0, id);
-    list->setItem(i, 1, new QTableWidgetItem(QString::fromStdString(e.op_name(f.code[i], 0))));
+    // A cell too narrow for its text ends in "..."; the tooltip shows it whole.
+    auto text_item = [](const std::string& text) {
+        auto* item = new QTableWidgetItem(QString::fromStdString(text));
+        item->setToolTip(item->text());
+        return item;
+    };
+    list->setItem(i, 1, text_item(e.op_name(f.code[i], 0)));
     const bool valued = f.code[i] >= 4001 && f.code[i] <= 4999;
     list->setItem(i, 2, new QTableWidgetItem(valued ? QString::fromStdString(c_format("%g", f.param[i])) : QString()));
-    if (list->columnCount() > 3)
-        list->setItem(i, 3, new QTableWidgetItem(valued ? QString::fromStdString(e.op_name(f.code[i], 1)) : QString()));
+    if (list->columnCount() > 3) list->setItem(i, 3, text_item(valued ? e.op_name(f.code[i], 1) : std::string()));
 }
 
 int first_selected_row(const QTableWidget* list) {

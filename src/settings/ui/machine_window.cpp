@@ -17,6 +17,7 @@
 #include "app/ui/side_panel.h"
 #include "engine/engine.h"
 #include "machine/commands.h"
+#include "platform/number_text.h"
 #include "platform/text.h"
 #include "view/vorn_view.h"
 
@@ -147,7 +148,7 @@ void Cmachine::build() {
     m_speed_edit->setAlignment(Qt::AlignCenter);
     fit(m_speed_edit);
     grid->addWidget(m_speed_edit, kSpeedCell.row, kSpeedCell.col);
-    connect(m_speed_edit, &QLineEdit::textEdited, this, [this] { OnJogSpeedEdited(); });
+    watch_jog_speed(m_speed_edit, kMaxJogSpeed, &m_jog_speed);
 
     m_orient_list = new QComboBox(this);
     m_orient_list->setObjectName("orientation");
@@ -178,7 +179,7 @@ void Cmachine::build() {
 }
 
 void Cmachine::OnInitialUpdate() {
-    m_speed_edit->setText(QString::fromStdString(vorn::c_format("%g", m_jog_speed)));
+    m_speed_edit->setText(QString::fromStdString(vorn::shortest_number(m_jog_speed)));
     m_cmd_edit->setText(QString::number(m_cmd_number));
     UpdateCaptions();
 }
@@ -232,8 +233,6 @@ void Cmachine::OnOrientation(int item) {
     e.save_params(0);
     UpdateCaptions();
 }
-
-void Cmachine::OnJogSpeedEdited() { typed_jog_speed(m_speed_edit, m_speed_edit->text(), kMaxJogSpeed, &m_jog_speed); }
 
 const vorn::JogLink& Cmachine::jog_link() {
     m_link.speed = m_jog_speed;

@@ -71,7 +71,6 @@ public:
     void OnStep(int p);
     void OnHead(int k);
     void OnOrientation(int item);
-    void OnJogSpeedEdited();
     // What the view's keyboard jog uses: this window's speed and head, set zero and fast/slow.
     const vorn::JogLink& jog_link();
 

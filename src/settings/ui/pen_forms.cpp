@@ -42,8 +42,8 @@ PenRuleForm::PenRuleForm(CpartspDlg& d, QWidget* parent) : QDialog(parent), m_d(
         Row& r = rows[k];
         r.enabled = make_box(this, d.enable_caption(k), v.enabled);
         r.measure = make_list(this, d.measures(), v.measure);
-        r.min = new QLineEdit(number_text(v.min), this);
-        r.max = new QLineEdit(number_text(v.max), this);
+        r.min = number_edit(this, v.min);
+        r.max = number_edit(this, v.max);
         r.shape = make_list(this, d.shapes(), v.shape);
         r.sp = make_list(this, CpartspDlg::pens(), v.sp);
         int col = 0;
@@ -71,7 +71,7 @@ void PenRuleForm::accept() {
         CpartspDlg::Row& v = out.rows[k];
         // Text that is no number is refused as a bound outside the range, naming the same field.
         for (auto [edit, value] : {std::pair{r.min, &v.min}, std::pair{r.max, &v.max}})
-            if (!vorn::parse_double(edit->text().trimmed().toStdString(), value)) *value = std::nan("");
+            if (!read_number(edit, value)) *value = std::nan("");
         v.enabled = r.enabled->isChecked() ? 1 : 0;
         read_list(r.measure, &v.measure);
         read_list(r.shape, &v.shape);
@@ -99,7 +99,7 @@ PenOffsetForm::PenOffsetForm(CoffsetspDlg& d, QWidget* parent) : QDialog(parent)
         pen_labels[k] = new QLabel(qs(d.pen_caption(k)), this);
         pens[k] = new QLineEdit(QString::number(d.pens[k]), this);
         dist_labels[k] = new QLabel(qs(d.dist_caption(k)), this);
-        dists[k] = new QLineEdit(number_text(d.dists[k]), this);
+        dists[k] = number_edit(this, d.dists[k]);
         grid->addWidget(pen_labels[k], 2 * k, 0);
         grid->addWidget(pens[k], 2 * k, 1);
         grid->addWidget(dist_labels[k], 2 * k + 1, 0);
@@ -115,7 +115,7 @@ void PenOffsetForm::accept() {
             refuse(this, pens[k], out.pen_caption(k) + ": Please enter an integer.");
             return;
         }
-        if (!vorn::parse_double(dists[k]->text().trimmed().toStdString(), &out.dists[k]) ||
+        if (!read_number(dists[k], &out.dists[k]) ||
             !out.check().empty()) {
             refuse(this, dists[k], out.dist_caption(k) + ": Please enter a number.");
             return;

@@ -42,8 +42,8 @@ QuickConfigForm::QuickConfigForm(Cconfig1Dlg& d, QWidget* parent) : QDialog(pare
     };
     work_x = new QLineEdit(QString::number(d.work_x), this);
     work_y = new QLineEdit(QString::number(d.work_y), this);
-    near_dist = new QLineEdit(number_text(d.near_dist), this);
-    delete_point_error = new QLineEdit(number_text(d.delete_point_error), this);
+    near_dist = number_edit(this, d.near_dist);
+    delete_point_error = number_edit(this, d.delete_point_error);
     add(Cconfig1Dlg::kWorkX, work_x);
     add(Cconfig1Dlg::kWorkY, work_y);
     add(Cconfig1Dlg::kNearDist, near_dist);
@@ -83,7 +83,7 @@ void QuickConfigForm::accept() {
                                                                    {delete_point_error, Cconfig1Dlg::kDelPointErr}};
     double* const decimal_values[] = {&out.near_dist, &out.delete_point_error};
     for (int k = 0; k < 2; ++k)
-        if (!vorn::parse_double(decimal[k].first->text().trimmed().toStdString(), decimal_values[k])) {
+        if (!read_number(decimal[k].first, decimal_values[k])) {
             refuse(decimal[k].first, out.caption(decimal[k].second) + ": Please enter a number.");
             return;
         }
