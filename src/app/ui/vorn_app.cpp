@@ -44,7 +44,7 @@ int CvornApp::InitInstance(const std::vector<std::string>& args) {
         // As the framework's Open: a start file that cannot be read ends the start-up.
         std::string bytes;
         vorn::ReadResult r = vorn::read_file(m_start_file, &bytes, 1);
-        if (r == vorn::ReadResult::missing || r == vorn::ReadResult::failed) {
+        if (r == vorn::ReadResult::missing || r == vorn::ReadResult::failed || r == vorn::ReadResult::not_regular) {
             vorn::message_box("Failed to open document.", vorn::kMsgWarning);
             m_start_status = kExitUnreadable;
             return 0;

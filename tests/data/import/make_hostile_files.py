@@ -12,6 +12,7 @@ Prints one line per file: NAME and what a reader must do with it, "too_large" (r
 "file too large"), "refused" (refused with its own message) or "read" (read within its budget).
 """
 import os
+import struct
 import sys
 
 
@@ -98,6 +99,14 @@ def ai_big_curves(size):
     return repeated("%!PS-Adobe-3.0\n0 0 m\n", "0 9999 9999 9999 9999 0 c\n9999 -9999 0 -9999 0 0 c\n", "", size)
 
 
+def pce_empty_pieces(size):
+    # Version 1 PCE: a piece count, that many pieces of no polyline, and one piece of a line.
+    empty = struct.pack("<3i", 1, 0, 0)
+    n = max(1, (size - 60) // len(empty))
+    line = struct.pack("<3i", 1, 0, 1) + struct.pack("<3i", 1, 1, 2) + struct.pack("<4d", 0, 0, 10, 10)
+    return struct.pack("<2i", 1, n + 1) + empty * n + line
+
+
 def mtext(paragraphs):
     # One MTEXT of 200,000 paragraph codes, in group-3 chunks of 250 bytes and a last group 1.
     body = "A\\P" * paragraphs
@@ -133,6 +142,7 @@ def main():
         ("hpgl_big_arcs.plt", hpgl_big_arcs(pick(mb, 1024, 256)), pick("too_large", "read", "read")),
         ("dxf_circles.dxf", dxf_circles(pick(mb, 2048, 512)), pick("too_large", "read", "read")),
         ("dxf_ellipses.dxf", dxf_ellipses(pick(mb, 2048, 512)), pick("too_large", "read", "read")),
+        ("pce_empty_pieces.pce", pce_empty_pieces(pick(240 * mb, 12 << 10, 256)), "read"),
         ("ai_big_curves.ai", ai_big_curves(pick(mb, 2048, 512)), pick("too_large", "read", "read")),
     ]
     os.makedirs(out, exist_ok=True)
