@@ -287,8 +287,8 @@ int dispatch(Cengine& e, const std::string& path, ImportFrom from, bool* picture
         int mode = from == ImportFrom::hot_folder ? 1 : 0;
         // Checked here for every reader, also those that hand the path to a library or the
         // PDF converter: a FIFO or a device would hold them for ever.
-        if (probe_for_reading(path) == ReadResult::not_regular) {
-            not_regular_message(e, path);
+        if (vorn::probe_for_reading(path) == vorn::ReadResult::not_regular) {
+            vorn::not_regular_message(e, path);
             return -1;
         }
         switch (r.reader) {

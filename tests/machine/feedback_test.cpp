@@ -201,7 +201,9 @@ TEST_F(FeedbackLogTest, ForgingNameStaysOneField) {
         const std::string whole = "[8] Receive complete,piece count/pline count:3/17," + name;
         EXPECT_TRUE(whole.starts_with(rows[0][2])) << rows[0][2];
         EXPECT_LE(got.find("\r\n\"2026"), 259u - 2) << got;
-        if (name.size() < 100) EXPECT_EQ(rows[0][2], whole);
+        if (name.size() < 100) {
+            EXPECT_EQ(rows[0][2], whole);
+        }
         EXPECT_EQ(rows[1], (std::vector<std::string>{"2026-03-04", "10:20:30", "[3] start work"}));
     }
 }

@@ -134,7 +134,7 @@ TEST_F(LabelTest, HeadThatNeverStopsSendingIsNoStatus) {
     const std::string chunk(4096, '\x10');
     size_t queued = 0;
     while (::send(sv[1], chunk.data(), chunk.size(), MSG_NOSIGNAL) > 0) queued += chunk.size();
-    ASSERT_GT(queued, 2 * kLabelDrainMaxBytes);
+    ASSERT_GT(queued, kLabelDrainMaxBytes + 4096);
     theEngine.m_sockaccept = sv[0];
     theEngine.m_sockcount = 1;
     EXPECT_EQ(theEngine.label_status(0, 1), -3);

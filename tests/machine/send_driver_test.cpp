@@ -112,6 +112,7 @@ TEST_F(SendDriverTest, SendLogKeepsAForgingNameInItsField) {
     ASSERT_TRUE(sim.ok()) << sim.error();
     const std::string name = "/jobs/a\",b\n\"x\",\"y.plt";
     theEngine.m_file_path = name;
+    theEngine.m_auto_save_after_send = 1;
     rect(10, 10, 110, 60);
     ASSERT_EQ(doc.SendToMachine(0, 0), 0) << dump();
     std::string log;
