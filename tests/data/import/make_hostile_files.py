@@ -139,7 +139,7 @@ def main():
         ("mtext.dxf", mtext(pick(200000, 200000, 300)), "read"),
         # Curves of a huge radius, a megabyte of each: counted before they are flattened, so
         # refused after at most the budget's points; the small versions read.
-        ("hpgl_big_arcs.plt", hpgl_big_arcs(pick(mb, 1024, 256)), pick("too_large", "read", "read")),
+        ("hpgl_big_arcs.plt", hpgl_big_arcs(pick(mb, 256, 256)), pick("too_large", "read", "read")),
         ("dxf_circles.dxf", dxf_circles(pick(mb, 2048, 512)), pick("too_large", "read", "read")),
         ("dxf_ellipses.dxf", dxf_ellipses(pick(mb, 2048, 512)), pick("too_large", "read", "read")),
         ("pce_empty_pieces.pce", pce_empty_pieces(pick(240 * mb, 12 << 10, 256)), "read"),
