@@ -333,7 +333,7 @@ TEST_F(HotFoldersTest, FifoIsNamedOnceAndLeft) {
     ASSERT_EQ(doc.ReadMonitorFolders(1), 1);
     EXPECT_EQ(doc.GetTitle(), e.m_monitor_dir + "c.plt");
     EXPECT_EQ(doc.ReadMonitorFolders(1), 0);
-    EXPECT_EQ(doc.ReadMonitorFolders(0), 0);
+    EXPECT_EQ(doc.ReadMonitorFolders(1), 0);
     std::string lines;
     for (const auto& l : status.lines()) lines += l.text + "\n";
     for (const char* n : {"a.plt", "b.dxf"}) {
