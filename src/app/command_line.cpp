@@ -48,6 +48,7 @@ std::string start_file_refusal(const std::string& path) {
         return std::strerror(errno);
     }
     if (S_ISDIR(st.st_mode)) return "is a folder";
+    if (!S_ISREG(st.st_mode)) return "not a regular file";
     if (::access(path.c_str(), R_OK) != 0) return "permission denied";
     if (!vorn::extension_served(path, ImportFrom::command_line)) {
         const size_t slash = path.find_last_of('/');

@@ -2,9 +2,6 @@
 // list's first entries into it after every change.
 #include "app/file_history.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <filesystem>
 
 #include "engine/engine.h"
@@ -17,22 +14,14 @@ namespace {
 std::string store_path(const Cengine& e, int n) { return join_path(e.m_log_dir, std::to_string(n) + ".txt"); }
 
 // The mark and at most kHistoryEntryBytes after it: a longer file (no writer of ours makes
-// one) gives its beginning instead of being read past the entry's buffer.
-std::string read_store_file(const std::string& path, bool* found) {
-    *found = false;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return {};
-    *found = true;
-    std::string bytes(kHistoryEntryBytes + 2, '\0');
-    size_t got = 0;
-    while (got < bytes.size()) {
-        ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-        if (n <= 0) break;
-        got += static_cast<size_t>(n);
-    }
-    ::close(fd);
-    bytes.resize(got);
-    return bytes;
+// one) gives its beginning instead of being read past the entry's buffer. A FIFO or any other
+// file that is not a regular one is named and left.
+std::string read_store_file(Cengine& e, const std::string& path, bool* found) {
+    std::string bytes;
+    ReadResult r = read_file_start(path, &bytes, kHistoryEntryBytes + 2);
+    if (r == ReadResult::not_regular) e.message(not_regular_text(path, false).c_str(), not_regular_text(path, true).c_str());
+    *found = r == ReadResult::ok;
+    return *found ? bytes : std::string();
 }
 
 }  // namespace
@@ -68,7 +57,7 @@ int SyncHistoryFiles(Cengine& e, std::vector<std::string>& list, int write) {
             continue;
         }
         bool found = false;
-        const std::string bytes = read_store_file(path, &found);
+        const std::string bytes = read_store_file(e, path, &found);
         if (found && bytes.size() > 2) list.push_back(history_entry_text(bytes));
     }
     return 0;

@@ -20,6 +20,7 @@
 #include "engine/engine.h"
 #include "import/frame.h"
 #include "machine/feedback.h"
+#include "platform/files.h"
 #include "platform/message.h"
 #include "platform/status.h"
 #include "platform/text.h"
@@ -105,8 +106,9 @@ std::vector<std::string> names_of_type(const std::string& dir, const char* ext) 
 // Copies src into a new file dst (never replacing one); true when every byte arrived and the
 // source did not change meanwhile. A failed copy is removed again.
 bool copy_new(const std::string& src, const std::string& dst, const FileStat& before) {
-    int in = ::open(src.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return false;
+    int in = -1;
+    size_t size = 0;
+    if (vorn::open_for_reading(src, SIZE_MAX, &in, &size) != vorn::ReadResult::ok) return false;
     int out = ::open(dst.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (out < 0) {
         ::close(in);
@@ -303,6 +305,19 @@ void refuse_for_good(CvornDoc& doc, Cengine& e, const std::string& path, const s
     doc.LogUnsent(path, en.c_str(), zh.c_str());
 }
 
+// An entry of a type's name that is no regular file is never opened (a FIFO would hold the
+// scan for ever): the first scan that meets it names it, and it stays where it is.
+bool is_special(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
+void name_special_once(CvornDoc& doc, Cengine& e, const std::string& path, const std::string& name) {
+    if (!is_special(path)) return;
+    if (doc.m_monitor_special.insert(path).second)
+        show_output_line(vorn::not_regular_text(name, e.m_language <= 1));
+}
+
 }  // namespace
 
 int CvornDoc::ReadMonitorFolders(int timer_call) {
@@ -327,7 +342,10 @@ int CvornDoc::ReadMonitorFolders(int timer_call) {
         for (const std::string& name : names) {
             const std::string path = dir + name;
             FileStat s = file_stat(path);
-            if (!s.ok) continue;
+            if (!s.ok) {
+                name_special_once(*this, e, path, name);
+                continue;
+            }
             if (!move_all) {
                 if (m_monitor_mtime == 0) m_monitor_mtime = s.mtime;
                 if (m_monitor_atime == 0) m_monitor_atime = s.ctime;
@@ -467,6 +485,8 @@ int CvornDoc::ReadMonitorFolders(int timer_call) {
     // Refused files that are gone (removed by their writer) need no watch.
     for (auto it = m_monitor_refused.begin(); it != m_monitor_refused.end();)
         it = file_stat(it->first).ok ? std::next(it) : m_monitor_refused.erase(it);
+    for (auto it = m_monitor_special.begin(); it != m_monitor_special.end();)
+        it = is_special(*it) ? std::next(it) : m_monitor_special.erase(it);
 
     if (count > 0) {
         const std::string path = m_monitor_last_file;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <initializer_list>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -289,6 +290,9 @@ public:
         bool provisional = false;
     };
     std::map<std::string, Refused> m_monitor_refused;
+    // Monitor-folder entries that are no regular file (a FIFO, socket, device or folder): named
+    // once, never opened, left where they are.
+    std::set<std::string> m_monitor_special;
     // The last send command's outcome: 0 sent (over USB: handed to the worker), else failed.
     int m_send_result = 0;
     // ---- end batch commands ----

@@ -100,7 +100,7 @@ std::string flow_file_path(const std::string& exe_dir, const std::string& path, 
 int Cengine::read_flow_file(const std::string& path, int selector) {
     std::string bytes;
     vorn::ReadResult rr = vorn::read_file(flow_file_path(m_exe_dir, path, selector), &bytes, vorn::kMaxFlowBytes);
-    if (rr == vorn::ReadResult::missing || rr == vorn::ReadResult::failed) return 1;
+    if (rr != vorn::ReadResult::ok && rr != vorn::ReadResult::too_large) return 1;
 
     int version = 0, rows = 0;
     vorn::FlowParse p = rr == vorn::ReadResult::too_large

@@ -9,9 +9,12 @@
 
 namespace vorn {
 
-// Points allowed per byte of the file, and the allowance of any file however small.
-constexpr uint64_t kPointsPerByte = 64;
-constexpr uint64_t kPointsBase = 10'000'000;
+// Points allowed per byte of the file, and the allowance of any file however small. A drawing
+// a person makes needs well under a point a byte (the 50 MB benchmark plots about 0.1); at these
+// figures a file of 1 MB makes at most about 5 million points, read or refused within seconds
+// and a few hundred megabytes, and every curve is counted before it is flattened.
+constexpr uint64_t kPointsPerByte = 2;
+constexpr uint64_t kPointsBase = 3'000'000;
 // Memory a point costs as a read goes on: the working path, its piece and an undo snapshot.
 constexpr uint64_t kBytesPerPoint = 128;
 

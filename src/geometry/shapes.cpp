@@ -8,6 +8,7 @@
 #include "geometry/arc.h"
 #include "geometry/path_group.h"
 #include "geometry/pline.h"
+#include "geometry/point_budget.h"
 
 namespace {
 
@@ -24,6 +25,10 @@ int bulge_segments(double sweep) {
 }
 
 int clamp_count(double v, int lo, int hi) { return static_cast<int>(std::clamp(v, double(lo), double(hi))); }
+
+// A curve's point count is known before it is flattened: one that would pass the read's point
+// budget is not made at all (the read is then refused as too large).
+bool room_for_curve(const Cpline& pl, int n) { return vorn::room_for(pl.points.size() + static_cast<size_t>(n) + 1); }
 
 const char* const kParamErrorEn = "param error ";
 const char* const kParamErrorZh = "参数错误";
@@ -53,6 +58,7 @@ int Cpline::add_quad_bezier(double x0, double y0, double cx, double cy, double x
     double near = theEngine.m_near_dist;
     int n = clamp_count(len * factor * 0.25 / std::max(near, 0.05), 8, 360);
     if (near <= 0.1 && n < 12) n = 12;
+    if (!room_for_curve(*this, n)) return 1;
     add_point(x0, y0);
     for (int j = 1; j < n; ++j) {
         double s = double(j) / n, t = 1 - s;
@@ -70,6 +76,7 @@ int Cpline::add_cubic_bezier(double x0, double y0, double c1x, double c1y, doubl
     double near = theEngine.m_near_dist;
     int n = clamp_count(len * factor * 0.25 / std::max(near, 0.05), 8, 360);
     if (near <= 0.1 && n < 12) n = 12;
+    if (!room_for_curve(*this, n)) return 1;
     add_point(x0, y0);
     for (int j = 1; j < n; ++j) {
         double s = double(j) / n, t = 1 - s;
@@ -86,6 +93,7 @@ int Cpline::make_spiral(double cx, double cy, double r0, double k, double total,
     if (count < 3 && count >= 0)
         count = clamp_count(std::fabs(total) * 0.5 / kPi * 180 * 0.3 / theEngine.m_near_dist, 0, 1 << 20);
     if (count < 1) return 0;  // no step to take: an angle too small for one point
+    if (!room_for_curve(*this, count)) return 1;
     for (int i = 0; i <= count; ++i) {
         double t = i * total / count, r = r0 + k * t;
         add_point(cx + r * std::cos(t), cy + r * std::sin(t));
@@ -117,6 +125,7 @@ int Cpline::make_arc(double cx, double cy, double r, double a0, double a1, int c
         double sw = std::fabs(a1 - a0);
         double v = r < lr ? sw * (m * r / lr) * 0.5 / kPi : sw * m * 0.5 / kPi;
         int n = clamp_count(count > 1 ? count : std::trunc(v), 4, 720);
+        if (!room_for_curve(*this, n)) return 1;
         for (int i = 0; i <= n; ++i) {
             double a = a0 + i * (a1 - a0) / n;
             add_point(cx + r * std::cos(a), cy + r * std::sin(a));
@@ -146,6 +155,7 @@ int Cpline::make_arc_sweep(double cx, double cy, double sx, double sy, double sw
     double r = dist(cx, cy, sx, sy);
     if (r < 0.03) return 1;
     int n = arc_segment_count(r, std::fabs(sweep), theEngine.m_arc_radius_factor, theEngine.m_near_dist);
+    if (!room_for_curve(*this, n)) return 1;
     for (int i = 0; i <= n; ++i) {
         // exact: the start is only dropped when the path already ends on it
         if (i == 0 && !points.empty() && points.back().x == sx && points.back().y == sy) continue;
@@ -186,6 +196,7 @@ int Cpline::make_ellipse_arc(double cx, double cy, double rx, double ry, int cou
             if (big < lr) m = static_cast<int>(std::clamp(m * big / lr * sw * 0.5 / kPi, 0.0, 720.0));
             m = std::clamp(m, 20, 720);
             int n = count > 2 ? count : m;
+            if (!room_for_curve(*this, n)) return 1;
             for (int i = 0; i <= n; ++i) {
                 double t = a0 + i * sweep / n;
                 double x = cx + rx * std::cos(t), y = cy + ry * std::sin(t);

@@ -86,6 +86,9 @@ private:
         cx_ = x;
         cy_ = y;
     }
+    // A curve's segments are counted before it is flattened: one that would pass the read's
+    // point budget is not made (the read is then refused as too large).
+    bool room(int n) const { return vorn::room_for(out_->size() + static_cast<size_t>(n)); }
     void emit(double x, double y, int pen) {
         Cline c;
         c.group = group_;
@@ -133,6 +136,7 @@ private:
         const double x = c.cx, y = c.cy, r = c.r;
         if (p < 0 || !(r > 0.01)) return;
         int n = segments(r, k2Pi);
+        if (!room(n)) return;
         start(x + r, y);
         for (int i = 1; i <= n; ++i) {
             double a = i * k2Pi / n;
@@ -151,6 +155,7 @@ private:
         if (a1 - a0 < 0) a1 += k2Pi;
         double sweep = std::min(a1 - a0, kMaxSweep);
         int n = segments(r, sweep);
+        if (!room(n)) return;
         start(x + r * std::cos(a0), y + r * std::sin(a0));
         for (int i = 1; i <= n; ++i) {
             double t = a0 + i * sweep / n;
@@ -177,6 +182,7 @@ private:
         double sweep = std::min(t1 - t0, kMaxSweep);
         int n = segments(std::max(a, b), sweep);
         if (!in_block_ && e_.m_near_dist <= 0.1) n = std::max(n, 160);
+        if (!room(n)) return;
         for (int i = 0; i <= n; ++i) {
             double t = t0 + i * sweep / n;
             double px = x + a * std::cos(t), py = y + b * std::sin(t);
@@ -197,6 +203,7 @@ private:
         double ccx = ax, ccy = ay;
         move_along(ccx, ccy, vx, vy, r);
         int n = segments(r, theta);
+        if (!room(n)) return;
         for (int k = 1; k <= n; ++k) {
             double px = ax, py = ay;
             rotate_point(px, py, ccx, ccy, (b > 0 ? 1 : -1) * k * theta / n);
@@ -277,6 +284,7 @@ private:
             int n = static_cast<int>(std::clamp(nn, 0.0, double(spline_cap_)));
             n = std::max(n, 8);
             if (near <= 0.1) n = std::max(n, 12);
+            if (!room(n + 1)) return;
             for (int k = started ? 1 : 0; k <= n; ++k) {
                 double u = t[s] + k * (t[j] - t[s]) / n;
                 for (int i = 0; i <= 3; ++i) dx[i] = px[s - 3 + i], dy[i] = py[s - 3 + i];

@@ -32,8 +32,13 @@ void open_failed_message(Cengine& e, const std::string& path) {
         e.message(en.c_str(), zh.c_str());
         return;
     }
+    if (probe_for_reading(path) == ReadResult::not_regular) return not_regular_message(e, path);
     std::string en = "open file failed\n\n" + path, zh = "打开文件失败\n\n" + path;
     e.message(en.c_str(), zh.c_str());
+}
+
+void not_regular_message(Cengine& e, const std::string& path) {
+    e.message(not_regular_text(path, false).c_str(), not_regular_text(path, true).c_str());
 }
 
 void data_error_message(Cengine& e, const char* en_what, const char* zh_what) {
@@ -280,6 +285,12 @@ int dispatch(Cengine& e, const std::string& path, ImportFrom from, bool* picture
     for (const Row& r : kRows) {
         if (!row_serves(r, from) || !matches(path, after_dot, r, from)) continue;
         int mode = from == ImportFrom::hot_folder ? 1 : 0;
+        // Checked here for every reader, also those that hand the path to a library or the
+        // PDF converter: a FIFO or a device would hold them for ever.
+        if (vorn::probe_for_reading(path) == vorn::ReadResult::not_regular) {
+            vorn::not_regular_message(e, path);
+            return -1;
+        }
         switch (r.reader) {
         case Reader::hpgl: return e.read_hpgl(path, mode);
         case Reader::hpgl_splt: {

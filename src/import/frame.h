@@ -38,6 +38,8 @@ class TextStream;
 int open_text(const std::string& path, TextStream* in);
 // "open file failed" with the path, in the operator's language.
 void open_failed_message(Cengine& e, const std::string& path);
+// "not a regular file: PATH": a FIFO, socket, device or folder is refused before it is read.
+void not_regular_message(Cengine& e, const std::string& path);
 // "file data error" with what was wrong, in the operator's language.
 void data_error_message(Cengine& e, const char* en_what, const char* zh_what);
 // A read that found nothing in its file is no open: taken before the read, checked() turns

@@ -221,6 +221,8 @@ private:
         sweep = std::clamp(sweep, -kOldMaxSweepDeg, kOldMaxSweepDeg);
         double total = std::fabs(sweep), dir = sweep > 0 ? 1 : -1;
         double sx = px_ - cx, sy = py_ - cy;
+        // Counted before it is flattened, a degree a point: past the budget nothing is made.
+        if (!vorn::room_for(wl_.points.size() + static_cast<size_t>(total) + 1)) return true;
         for (int k = 1;; ++k) {
             double a = std::min<double>(k, total) * dir * kPi / 180;
             px_ = cx + sx * std::cos(a) - sy * std::sin(a);
@@ -241,6 +243,7 @@ private:
         double count = std::trunc(3.1415926535898 * r * kOldUnit / e_.m_near_dist) - 1;
         int n = !(count >= 60) ? 60 : count > 720 ? 720 : static_cast<int>(count);
         double cx = px_, cy = py_;
+        if (!vorn::room_for(wl_.points.size() + static_cast<size_t>(n) + 1)) return;
         for (int i = 0; i <= n; ++i) {
             double a = i * 6.2831853071796 / n;
             px_ = i == n ? cx + r : cx + r * std::cos(a);

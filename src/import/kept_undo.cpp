@@ -66,6 +66,10 @@ int open_text_shown(Cengine& e, const std::string& path, TextStream* in, bool qu
     ReadResult r = in->open(path);
     if (r == ReadResult::ok) return 0;
     if (r == ReadResult::missing && quiet_missing) return 1;
+    if (r == ReadResult::not_regular) {
+        not_regular_message(e, path);
+        return -1;
+    }
     std::string en = "open file failed\n\n" + path, zh = "打开文件失败\n\n" + path;
     if (r == ReadResult::too_large) {
         en += "\n\nthe file is larger than 1024 MB";

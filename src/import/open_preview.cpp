@@ -27,7 +27,8 @@ void OpenPreview::OnFileNameChange(const std::string& path) {
         e.new_document(nullptr);
     }
     std::error_code ec;
-    if (!std::filesystem::is_directory(path, ec)) e.read_by_extension(path, static_cast<int>(ImportFrom::preview));
+    // Only regular files: a FIFO under the cursor must neither hang the dialog nor raise a box.
+    if (std::filesystem::is_regular_file(path, ec)) e.read_by_extension(path, static_cast<int>(ImportFrom::preview));
     if (!e.m_add_file) e.close_to_axis();
     if (Operator* op = the_operator()) op->redraw();
 }

@@ -63,9 +63,13 @@ public:
         int32_t count = 0;
         if (!m_in.i32(&count)) return data_error();
         if (count < 0 || m_in.remaining() / kPieceHead < static_cast<size_t>(count)) return data_error();
-        out->pieces.resize(static_cast<size_t>(count));
-        for (PcePiece& p : out->pieces)
+        // Pieces and polylines with no point add nothing to the drawing, so they cost no record:
+        // a file of millions of empty pieces reads in the memory of one.
+        for (int32_t i = 0; i < count; ++i) {
+            PcePiece p;
             if (int rc = piece(&p); rc != 0) return rc;
+            if (!p.plines.empty()) out->pieces.push_back(std::move(p));
+        }
         if (version == 4) return remarks(&out->remarks);
         return 0;
     }
@@ -87,9 +91,11 @@ private:
         if (version != 1) return english("pc version error pcver!=1");
         if (!m_in.i32(&p->outer_first) || !m_in.i32(&count)) return data_error();
         if (count < 0 || m_in.remaining() / kPlineHead < static_cast<size_t>(count)) return data_error();
-        p->plines.resize(static_cast<size_t>(count));
-        for (PcePline& pl : p->plines)
+        for (int32_t i = 0; i < count; ++i) {
+            PcePline pl;
             if (int rc = pline(&pl); rc != 0) return rc;
+            if (!pl.points.empty()) p->plines.push_back(std::move(pl));
+        }
         return 0;
     }
 

@@ -40,6 +40,11 @@ int picture_error(Cengine& e, const std::string& path) {
 
 int Cengine::load_bitmap(const std::string& path, int rotate_type) {
     return vorn::refused_when_out_of_memory(*this, nullptr, [&]() -> int {
+        // The picture library opens the file as it likes: a FIFO or device is refused first.
+        if (vorn::probe_for_reading(path) == vorn::ReadResult::not_regular) {
+            vorn::not_regular_message(*this, path);
+            return 1;
+        }
         // Qt's allocation limit refuses a header that claims more pixels than memory should hold.
         QImageReader reader(QString::fromStdString(path));
         auto img = std::make_shared<QImage>(reader.read());

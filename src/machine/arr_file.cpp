@@ -46,7 +46,12 @@ int Cengine::read_arr(const std::string& path) {
     return vorn::refused_when_out_of_memory(*this, nullptr, [&]() -> int {
         m_drawing_changed = 1;
         std::string data;
-        if (vorn::read_file(path, &data, kMaxArrBytes) != vorn::ReadResult::ok) {
+        const vorn::ReadResult rr = vorn::read_file(path, &data, kMaxArrBytes);
+        if (rr == vorn::ReadResult::not_regular) {
+            message(vorn::not_regular_text(path, false).c_str(), vorn::not_regular_text(path, true).c_str());
+            return -1;
+        }
+        if (rr != vorn::ReadResult::ok) {
             message("open file failed", "打开文件失败");
             return -1;
         }

@@ -179,13 +179,16 @@ std::string time_text(std::time_t now, const char* fmt) {
     return std::string(buf, n);
 }
 
-// Cuts narrow (GBK) text to at most max bytes without splitting a two-byte character.
+// The longest start of a GBK text whose CSV field stays within max bytes, its quotes counted
+// doubled as the field writes them, never splitting a character.
 std::string cut_gbk(const std::string& s, size_t max) {
-    size_t i = 0;
+    size_t i = 0, used = 2;
     while (i < s.size()) {
         size_t step = static_cast<unsigned char>(s[i]) >= 0x81 ? 2 : 1;
-        if (i + step > max) break;
+        size_t cost = s[i] == '"' ? 2 : step;
+        if (used + cost > max || i + step > s.size()) break;
         i += step;
+        used += cost;
     }
     return s.substr(0, i);
 }
@@ -285,13 +288,10 @@ int FeedbackLog::show_feedback_at(std::time_t now, int code, int head, const int
         return cannot_open();
     }
     if (!m_count_switch || counted_code(code)) {
-        // Quotes inside the text are doubled so the line stays three CSV fields.
-        std::string quoted;
-        for (char c : log_text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-        std::string head_fields = "\"" + date + "\",\"" + time_text(now, "%H:%M:%S") + "\",\"";
-        const std::string tail = "\"\r\n";
+        std::string head_fields = vorn::csv_field(date) + "," + vorn::csv_field(time_text(now, "%H:%M:%S")) + ",";
         // A line holds at most 259 bytes; a long text is cut, the line's end is kept.
-        std::string line = head_fields + cut_gbk(vorn::utf8_to_gbk(quoted), 259 - head_fields.size() - tail.size()) + tail;
+        const size_t room = 259 - head_fields.size() - 2;
+        std::string line = head_fields + vorn::csv_field(cut_gbk(vorn::utf8_to_gbk(log_text), room)) + "\r\n";
         if (::write(m_fd, line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
             ::close(m_fd);
             m_fd = -1;

@@ -87,9 +87,16 @@ int Cengine::label_status(int, int link) {
     if (link == 1) {
         if (m_sockaccept <= 0) return -1;
         if (m_sockcount > 1) return -2;
-        // Whatever an earlier answer left is read away first, so the reply is this query's.
+        // Whatever an earlier answer left is read away first, so the reply is this query's. A head
+        // that keeps sending past the bound gives no status that could be told apart.
         char buf[1000];
-        while (vorn::net_wait_readable(m_sockaccept, 0) && vorn::net_recv(m_sockaccept, buf, sizeof buf) > 0) {
+        size_t drained = 0;
+        const uint32_t t0 = vorn::ticks_ms();
+        while (vorn::net_wait_readable(m_sockaccept, 0)) {
+            if (drained >= kLabelDrainMaxBytes || vorn::ticks_passed(t0, kLabelDrainMaxMs)) return -3;
+            int n = vorn::net_recv(m_sockaccept, buf, sizeof buf);
+            if (n <= 0) break;
+            drained += static_cast<size_t>(n);
         }
         if (!send_on(m_sockaccept, bytes({0x10, 0x04, 0x05}))) return -3;
         vorn::sleep_ms(10);

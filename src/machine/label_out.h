@@ -15,6 +15,11 @@ extern uint32_t g_label_connect_ms;
 inline constexpr uint32_t kLabelReplyMs = 10;
 extern uint32_t g_label_reply_ms;
 
+// What the status query reads away of an earlier answer before it asks, at most: a head
+// never sends this much unasked.
+inline constexpr size_t kLabelDrainMaxBytes = 64 * 1024;
+inline constexpr uint32_t kLabelDrainMaxMs = 200;
+
 // The frames as the device takes them; empty when the frame would pass kLabelFrameMax.
 std::string label_text_frame(const std::string& data, int link, bool big_font);
 std::string label_qr_frame(const std::string& data, int link, bool with_text, bool big_font);

@@ -4,6 +4,7 @@
 #include "machine/link.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <utility>
@@ -67,7 +68,39 @@ thread_local std::vector<std::pair<std::string, std::string>>* t_notes = nullptr
 
 void note(const Cengine& e, const std::string& en, const std::string& zh) { link_note(e, en, zh); }
 
+std::atomic<uint64_t> g_strays{0};
+std::atomic<uint32_t> g_stray_told{0};
+std::atomic<bool> g_stray_told_once{false};
+
+// One output line a second at most, however fast strangers send.
+void tell_stray(const NetAddr& from) {
+    const uint32_t now = vorn::ticks_ms();
+    uint32_t last = g_stray_told.load();
+    if (g_stray_told_once.load() && static_cast<uint32_t>(now - last) < 1000) return;
+    if (!g_stray_told.compare_exchange_strong(last, now)) return;
+    g_stray_told_once = true;
+    const std::string who = vorn::ipv4_text(from.ip) + vorn::c_format(":%d", from.port);
+    const unsigned long long n = g_strays.load();
+    show_output_line(theEngine.m_language > 1
+                         ? vorn::c_format("dropped %llu packets not from the machine, last from ", n) + who
+                         : vorn::c_format("丢弃了 %llu 个不是机器发来的数据包, 最后一个来自 ", n) + who);
+}
+
 }  // namespace
+
+int recv_from_head(vorn::Socket s, void* buf, size_t cap, const NetAddr& head) {
+    // Bounded: a flood of strangers' datagrams leaves the caller's deadline in charge.
+    for (int i = 0; i < 64; ++i) {
+        NetAddr from;
+        int n = vorn::net_recv_from(s, buf, cap, &from);
+        if (n < 0 || from == head) return n;
+        ++g_strays;
+        tell_stray(from);
+    }
+    return vorn::kNetWouldBlock;
+}
+
+uint64_t stray_datagrams() { return g_strays.load(); }
 
 HeldLink::HeldLink(Cengine& e) : m_e(e), m_lock(e.m_link_lock) {
     if (!t_notes) {
@@ -357,7 +390,7 @@ int Cengine::machine_exchange(const MachineQuery& q, std::vector<int>* values) {
     while (!vorn::ticks_passed(t0, limit) && !vorn::stop_requested()) {
         if (!vorn::net_wait_readable(s, remaining_ms(t0, limit))) continue;
         size_t room = sizeof buf - 1 - got;
-        int n = tcp ? vorn::net_recv(s, buf + got, room) : vorn::net_recv_from(s, buf, sizeof buf - 1, nullptr);
+        int n = tcp ? vorn::net_recv(s, buf + got, room) : recv_from_head(s, buf, sizeof buf - 1, to);
         if (n == vorn::kNetWouldBlock) continue;
         if (n == vorn::kNetError || (tcp && n == 0)) {  // on TCP, 0 is the machine closing the link
             if (q.recv_error_en) note(*this, q.recv_error_en, q.recv_error_zh);

@@ -99,6 +99,14 @@ private:
 // A message of the link: kept for the end of the current hold, shown at once without one.
 void link_note(const Cengine& e, const std::string& en, const std::string& zh);
 
+// Receives one datagram of the head's own address and port into buf (at most cap bytes). A
+// datagram from any other sender is no reply: it is dropped and counted, and named on the output
+// line at most once a second. The count received, kNetWouldBlock when none of the head's is
+// waiting, or kNetError.
+int recv_from_head(vorn::Socket s, void* buf, size_t cap, const vorn::NetAddr& head);
+// The datagrams dropped so far for coming from another sender than the head asked.
+uint64_t stray_datagrams();
+
 // Opens the persistent link to one destination on a new socket, with the output line of a new
 // link and the texts of a failed connect (tag names the transfer in them). Returns 0 (socket
 // in *out), -1, 1 (connect error) or 5 (time-out).

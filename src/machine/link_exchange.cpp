@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/engine.h"
+#include "machine/link.h"
 #include "machine/transfer.h"
 #include "platform/net.h"
 #include "platform/text.h"
@@ -39,7 +40,7 @@ void skip_rest(int s, uint32_t t0, uint32_t ms) {
 // deadline, -1 a receive error. At most one byte less than the buffer is read, so a long reply
 // is cut, never written past the buffer; a stream reply is whole at its NUL, at a full buffer,
 // or once the machine goes quiet.
-int recv_reply(int s, bool tcp, uint32_t ms, std::string* reply) {
+int recv_reply(int s, bool tcp, const vorn::NetAddr& to, uint32_t ms, std::string* reply) {
     char buf[kReplyBufferSize];
     size_t got = 0;
     uint32_t t0 = vorn::ticks_ms();
@@ -49,7 +50,7 @@ int recv_reply(int s, bool tcp, uint32_t ms, std::string* reply) {
             if (got > 0) break;
             continue;
         }
-        int n = tcp ? vorn::net_recv(s, buf + got, sizeof buf - 1 - got) : vorn::net_recv_from(s, buf, sizeof buf - 1, nullptr);
+        int n = tcp ? vorn::net_recv(s, buf + got, sizeof buf - 1 - got) : recv_from_head(s, buf, sizeof buf - 1, to);
         if (n == vorn::kNetWouldBlock) continue;
         if (n == vorn::kNetError || (tcp && n == 0)) return -1;
         if (!tcp) {
@@ -150,12 +151,12 @@ int exchange_handshake(Cengine& e, ExchangeLink* l, const HandshakeTexts& t, uin
     std::string reply;
     bool replied = false;
     for (int k = 0; k < tries && !replied; ++k) {
-        drain_replies(l->sock, l->tcp);
+        drain_replies(l->sock, l->tcp, l->to);
         int sent = 0;
         int sr = send_bytes(l->sock, l->tcp, l->to, hello, ms, &sent);
         if (sr == 1) return fail(2, t.net.send_error_en, t.net.send_error_zh);
         if (sr == 2) return fail(3, t.net.send_timeout_en, t.net.send_timeout_zh);
-        int rr = recv_reply(l->sock, l->tcp, ms, &reply);
+        int rr = recv_reply(l->sock, l->tcp, l->to, ms, &reply);
         if (rr < 0) return fail(4, t.net.recv_error_en, t.net.recv_error_zh);
         replied = rr > 0;
     }
@@ -176,12 +177,12 @@ int exchange_request(Cengine& e, ExchangeLink* l, const std::string& request, ui
         return result;
     };
     for (int k = 0; k < tries; ++k) {
-        drain_replies(l->sock, l->tcp);
+        drain_replies(l->sock, l->tcp, l->to);
         int sent = 0;
         int sr = send_bytes(l->sock, l->tcp, l->to, wire, ms, &sent);
         if (sr == 1) return fail(6, t.send_error_en, t.send_error_zh);
         if (sr == 2) return fail(7, t.send_timeout_en, t.send_timeout_zh);
-        int rr = recv_reply(l->sock, l->tcp, ms, reply);
+        int rr = recv_reply(l->sock, l->tcp, l->to, ms, reply);
         if (rr < 0) return fail(8, t.recv_error_en, t.recv_error_zh);
         if (rr > 0) return 0;
     }

@@ -294,7 +294,7 @@ int append_send_log(CvornDoc& doc, const std::string (&fields)[12]) {
     Cengine& e = theEngine;
     auto csv = [](const std::string* f) {
         std::string line;
-        for (int k = 0; k < 12; ++k) line += "\"" + f[k] + (k < 11 ? "\"," : "\",\r\n");
+        for (int k = 0; k < 12; ++k) line += vorn::csv_field(f[k]) + (k < 11 ? "," : ",\r\n");
         return vorn::utf8_to_gbk(line);  // no length limit: a long file path is kept whole
     };
     const std::string path = doc.m_log_dirs[2] + "sendlog.csv";

@@ -101,8 +101,8 @@ bool starts_like(const char* buf, size_t got, std::string_view want) {
 // NUL, or once its bytes form the expected reply (want, or alt) even without a NUL, or once it
 // can be neither and the machine goes quiet. Every receive leaves room for a NUL and the reply
 // is compared as exactly the bytes received, never past them.
-int recv_reply(int s, bool tcp, uint32_t ms, std::string_view want, std::string_view alt, std::string* reply,
-               int* length) {
+int recv_reply(int s, bool tcp, const NetAddr& to, uint32_t ms, std::string_view want, std::string_view alt,
+               std::string* reply, int* length) {
     char buf[kPacketBufferSize];
     size_t got = 0;
     bool other = false;  // the bytes can no longer be the expected reply
@@ -115,7 +115,7 @@ int recv_reply(int s, bool tcp, uint32_t ms, std::string_view want, std::string_
             if (other) break;
             continue;
         }
-        int n = tcp ? vorn::net_recv(s, buf + got, sizeof buf - 1 - got) : vorn::net_recv_from(s, buf, sizeof buf - 1, nullptr);
+        int n = tcp ? vorn::net_recv(s, buf + got, sizeof buf - 1 - got) : recv_from_head(s, buf, sizeof buf - 1, to);
         if (n == vorn::kNetWouldBlock) continue;
         if (n == vorn::kNetError || (tcp && n == 0)) return -1;
         if (!tcp) {
@@ -243,10 +243,10 @@ void job_box(Cengine& e, int mode, int hi, double ox, double oy, AddNote add) {
 }  // namespace
 
 // Reads away what an earlier, late echo left behind, so the next reply is this packet's own.
-void drain_replies(int s, bool tcp) {
+void drain_replies(int s, bool tcp, const NetAddr& to) {
     char scratch[256];
     for (int i = 0; i < 64; ++i) {
-        int n = tcp ? vorn::net_recv(s, scratch, sizeof scratch) : vorn::net_recv_from(s, scratch, sizeof scratch, nullptr);
+        int n = tcp ? vorn::net_recv(s, scratch, sizeof scratch) : recv_from_head(s, scratch, sizeof scratch, to);
         if (n == vorn::kNetWouldBlock || n == vorn::kNetError || (tcp && n == 0)) return;
     }
 }
@@ -514,7 +514,7 @@ int Cengine::transfer_job(bool binary, int mode, int head, double dx, double dy)
             const std::string hello = binary ? "sbin1" : "hpgl1";
             for (int tries = 0;;) {
                 if (stopped()) break;
-                drain_replies(s, tcp);
+                drain_replies(s, tcp, to);
                 int sent = 0;
                 int r = send_bytes(s, tcp, to, hello + std::string(1, '\0'), T, &sent);
                 if (r != 0 && stopped()) break;
@@ -533,7 +533,7 @@ int Cengine::transfer_job(bool binary, int mode, int head, double dx, double dy)
                 }
                 std::string reply;
                 int len = 0;
-                int got = recv_reply(s, tcp, T, hello, {}, &reply, &len);
+                int got = recv_reply(s, tcp, to, T, hello, {}, &reply, &len);
                 if (got < 0 && stopped()) break;
                 if (got < 0) {
                     close_all();
@@ -587,7 +587,7 @@ int Cengine::transfer_job(bool binary, int mode, int head, double dx, double dy)
             JobPacker::Result ahead_r = JobPacker::done;
             for (int tries = 0;;) {
                 if (stopped()) break;
-                if (unsettled) drain_replies(s, tcp);
+                if (unsettled) drain_replies(s, tcp, to);
                 int sent = 0;
                 int r = send_bytes(s, tcp, to, pkt, T, &sent);
                 if (r != 0 && stopped()) break;
@@ -607,7 +607,7 @@ int Cengine::transfer_job(bool binary, int mode, int head, double dx, double dy)
                     built_ahead = true;
                 }
                 int len = 0;
-                int got = recv_reply(s, tcp, T, want, binary ? std::string_view() : kNoStartFlag, &reply, &len);
+                int got = recv_reply(s, tcp, to, T, want, binary ? std::string_view() : kNoStartFlag, &reply, &len);
                 if (got < 0 && stopped()) break;
                 if (got < 0) {
                     close_all();
@@ -656,7 +656,7 @@ int Cengine::transfer_job(bool binary, int mode, int head, double dx, double dy)
         for (int tries = 0; result == 0;) {
             if (stopped()) break;
             std::string t = trailer_text();
-            drain_replies(s, tcp);
+            drain_replies(s, tcp, to);
             int sent = 0;
             int r = send_bytes(s, tcp, to, t + std::string(1, '\0'), T, &sent);
             if (r != 0 && stopped()) break;
@@ -675,7 +675,7 @@ int Cengine::transfer_job(bool binary, int mode, int head, double dx, double dy)
             bool page = t.rfind("page", 0) == 0;
             std::string reply;
             int len = 0;
-            int got = recv_reply(s, tcp, T, page ? "pageok" : "endok", {}, &reply, &len);
+            int got = recv_reply(s, tcp, to, T, page ? "pageok" : "endok", {}, &reply, &len);
             if (got < 0 && stopped()) break;
             if (got < 0) {
                 close_all();

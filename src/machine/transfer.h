@@ -42,4 +42,5 @@ inline constexpr int kBinaryBoardDate = 6221018;
 // 0 sent, 1 error, 2 deadline passed; *sent the bytes that went.
 int send_bytes(int s, bool tcp, const vorn::NetAddr& to, const std::string& d, uint32_t ms, int* sent);
 // Reads away what an earlier, late reply left behind, so the next reply is read alone.
-void drain_replies(int s, bool tcp);
+// Over UDP only the head's own datagrams (`to`) count; others are dropped as they come.
+void drain_replies(int s, bool tcp, const vorn::NetAddr& to);

@@ -2,6 +2,7 @@
 // and the clean-ups the readers run after an import. Per-polyline point steps are in src/geometry/.
 #include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/engine.h"
@@ -188,12 +189,10 @@ int Cengine::del_mid_points(double e) {
 
 namespace {
 
-// The first vertex where the path comes back to its start (from vertex 2 on) or, failing
-// that, passes again through its end (up to vertex n-4); 0 when it does neither. A return
-// must lie within 0.03 and nearer than the first (or last) segment is long.
-int return_to_start_vertex(const Cpline& pl) {
-    const std::vector<Cpt>& v = pl.points;
-    int n = pl.count();
+// The first vertex where the path v[0..n) comes back to its start (from vertex 2 on) or,
+// failing that, passes again through its end (up to vertex n-4); 0 when it does neither. A
+// return must lie within 0.03 and nearer than the first (or last) segment is long.
+int return_to_start_vertex(const Cpt* v, int n) {
     constexpr double kBack = 0.03;
     const Cpt& p0 = v[0];
     double s0 = dist(p0.x, p0.y, v[1].x, v[1].y);
@@ -212,6 +211,22 @@ int return_to_start_vertex(const Cpline& pl) {
     return 0;
 }
 
+// The parts of v[s..e) split where each comes back to its start, in order, as vertex ranges
+// [first, end) (the split vertex ends one part and starts the next); a part split off is
+// split again before the rest. Ranges, not copies: a path that returns to its start
+// thousands of times (a circle traced over and over) costs time in its length, not its square.
+void return_splits(const std::vector<Cpt>& v, int s, int e, std::vector<std::pair<int, int>>* out) {
+    for (;;) {
+        int i = e - s <= 3 ? 0 : return_to_start_vertex(v.data() + s, e - s);
+        if (i == 0) {
+            out->emplace_back(s, e);
+            return;
+        }
+        return_splits(v, s, s + i + 1, out);
+        s += i;
+    }
+}
+
 }  // namespace
 
 int Cengine::split_at_return_to_start(int unused) {
@@ -222,14 +237,21 @@ int Cengine::split_at_return_to_start(int unused) {
         for (int k = 0; k < p.count(); ++k) {
             Cpline& pl = p.at(k);
             if (pl.count() <= 3) continue;
-            int i = return_to_start_vertex(pl);
-            if (i == 0) continue;
-            Cpline head(pl);
-            head.truncate_from(i + 1);
-            pl.remove_points(0, i);
-            insert_piece_from_pline(a, head);
-            --a;  // the scan goes on at the split-off part, now at index a
-            break;
+            std::vector<std::pair<int, int>> parts;
+            return_splits(pl.points, 0, pl.count(), &parts);
+            if (parts.size() == 1) continue;
+            // Each part but the last becomes a piece of its own before this one, in order.
+            for (size_t j = 0; j + 1 < parts.size(); ++j) {
+                Cpline head;
+                head.selected = pl.selected;
+                head.sp = pl.sp;
+                head.sort_key = pl.sort_key;
+                head.tag = pl.tag;
+                head.points.assign(pl.points.begin() + parts[j].first, pl.points.begin() + parts[j].second);
+                head.calc_box(1);
+                insert_piece_from_pline(a++, head);
+            }
+            pl.remove_points(0, parts.back().first);
         }
     }
     return 0;

@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -16,19 +18,62 @@
 namespace vorn {
 
 ReadResult open_for_reading(const std::string& path, size_t max_bytes, int* fd_out, size_t* size) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? ReadResult::missing : ReadResult::failed;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return ReadResult::failed;
+    int fd = -1;
+    do fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return ReadResult::missing;
+        // A device with nothing behind it, or a socket, may refuse the open itself.
+        struct stat st;
+        return ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) ? ReadResult::not_regular : ReadResult::failed;
     }
-    if (static_cast<unsigned long long>(st.st_size) > max_bytes) {
+    struct stat st;
+    ReadResult r = ReadResult::ok;
+    if (fstat(fd, &st) != 0) r = ReadResult::failed;
+    else if (!S_ISREG(st.st_mode)) r = ReadResult::not_regular;
+    else if (static_cast<unsigned long long>(st.st_size) > max_bytes) r = ReadResult::too_large;
+    else if (int flags = fcntl(fd, F_GETFL); flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+        r = ReadResult::failed;
+    if (r != ReadResult::ok) {
         ::close(fd);
-        return ReadResult::too_large;
+        return r;
     }
     *fd_out = fd;
     *size = static_cast<size_t>(st.st_size);
+    return ReadResult::ok;
+}
+
+ReadResult probe_for_reading(const std::string& path) {
+    int fd = -1;
+    size_t size = 0;
+    ReadResult r = open_for_reading(path, SIZE_MAX, &fd, &size);
+    if (r == ReadResult::ok) ::close(fd);
+    return r;
+}
+
+std::string not_regular_text(const std::string& path, bool chinese) {
+    return (chinese ? "不是普通文件: " : "not a regular file: ") + path;
+}
+
+ReadResult read_file_start(const std::string& path, std::string* out, size_t max_bytes) {
+    int fd = -1;
+    size_t size = 0;
+    if (ReadResult r = open_for_reading(path, SIZE_MAX, &fd, &size); r != ReadResult::ok) return r;
+    std::string data(std::min(size, max_bytes), '\0');
+    size_t got = 0;
+    while (got < data.size()) {
+        ssize_t n = ::read(fd, data.data() + got, data.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ::close(fd);
+            return ReadResult::failed;
+        }
+        if (n == 0) break;
+        got += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    data.resize(got);
+    *out = std::move(data);
     return ReadResult::ok;
 }
 

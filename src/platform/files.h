@@ -8,14 +8,29 @@
 
 namespace vorn {
 
-enum class ReadResult { ok, missing, too_large, failed };
+// not_regular: a FIFO, socket, device or folder, refused before a byte is read.
+enum class ReadResult { ok, missing, too_large, failed, not_regular };
 
-// Opens a regular file read-only for a reader that takes at most max_bytes: *fd and *size on
-// ok; a missing, unreadable, non-regular or larger file is refused and nothing stays open.
+// The one door every file read goes through. Opens the file read-only and without blocking (a
+// FIFO with no writer or a device would hold an ordinary open, or its first read, for ever),
+// checks it is a regular file, then gives *fd (blocking again) and *size on ok; a missing,
+// unreadable, non-regular or larger file is refused and nothing stays open.
 ReadResult open_for_reading(const std::string& path, size_t max_bytes, int* fd, size_t* size);
+
+// What open_for_reading would answer for path (any size), the file closed again: a reader that
+// hands the path to a library or another program asks this first.
+ReadResult probe_for_reading(const std::string& path);
+
+// The refusal of a file that is not a regular one, naming it: "not a regular file: PATH", or
+// its Chinese form.
+std::string not_regular_text(const std::string& path, bool chinese);
 
 // Reads a whole file opened read-only. Files larger than max_bytes are refused, never truncated.
 ReadResult read_file(const std::string& path, std::string* out, size_t max_bytes = size_t(1) << 30);
+
+// Reads at most max_bytes from the start of a file of any size: the stored records of a fixed
+// size (history entries, registers, parameter sets), whose longer files give their beginning.
+ReadResult read_file_start(const std::string& path, std::string* out, size_t max_bytes);
 
 // Writes bytes to path through a temporary file of this writer ("path.tmp~<pid>.<n>"), synced,
 // and a rename, so a crash mid-write, or another writer of the same file, leaves either the old

@@ -250,4 +250,16 @@ std::string cut_utf16_units(std::string_view utf8, size_t max_units) {
     return std::string(utf8.substr(0, std::min(i, utf8.size())));
 }
 
+std::string csv_field(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + 2);
+    out += '"';
+    for (char c : text) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    out += '"';
+    return out;
+}
+
 }  // namespace vorn

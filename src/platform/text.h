@@ -44,4 +44,8 @@ bool iends_with(std::string_view s, std::string_view suffix);
 // fields and buffers of a fixed number of units).
 std::string cut_utf16_units(std::string_view utf8, size_t max_units);
 
+// One field of a CSV log line: between double quotes, a quote inside doubled; a line break
+// stays inside the quotes, so text from a file name can never start a row of its own.
+std::string csv_field(std::string_view text);
+
 }  // namespace vorn

@@ -4,7 +4,6 @@
 #include "settings/param_set.h"
 
 #include <algorithm>
-#include <fstream>
 
 #include "engine/engine.h"
 #include "platform/files.h"
@@ -48,14 +47,16 @@ void note(const std::string& en, const std::string& zh) { link_note(theEngine, e
 }  // namespace
 
 int ParamSet::ReadParFile(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) {
+    std::string bytes;
+    vorn::ReadResult r = vorn::read_file_start(path, &bytes, kParFileSize);
+    if (r == vorn::ReadResult::not_regular) {
+        theEngine.message(vorn::not_regular_text(path, false).c_str(), vorn::not_regular_text(path, true).c_str());
+        return 1;
+    }
+    if (r != vorn::ReadResult::ok) {
         theEngine.message(("open file failed: " + path).c_str(), ("打开文件失败: " + path).c_str());
         return 1;
     }
-    std::string bytes(kParFileSize, '\0');
-    f.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<size_t>(f.gcount()));
     read_par_bytes(bytes, &m_params);
     return 0;
 }

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 
 #include "engine/engine.h"
 #include "platform/binio.h"
@@ -270,11 +269,11 @@ void RegisterSet::ShowMachineList() { m_machine_list = list_text(m_machine, m_ma
 void RegisterSet::ShowFileList() { m_file_list = list_text(m_file, m_file_filter, 1); }
 
 int RegisterSet::LoadDregFile(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) return 1;
-    std::string bytes(kDregFileSize, '\0');
-    f.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<size_t>(f.gcount()));
+    std::string bytes;
+    vorn::ReadResult r = vorn::read_file_start(path, &bytes, kDregFileSize);
+    if (r == vorn::ReadResult::not_regular)
+        link_note(theEngine, vorn::not_regular_text(path, false), vorn::not_regular_text(path, true));
+    if (r != vorn::ReadResult::ok) return 1;
     vorn::ByteReader cur(bytes);
     int32_t version = 0, count = 0;
     if (!cur.i32(&version) || version != 1) {

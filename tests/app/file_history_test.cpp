@@ -1,6 +1,7 @@
 // The file history store: the bytes of one entry's file, what the list gives back, deleting an
 // entry, the store switched off, and files longer than an entry holds.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -85,6 +86,21 @@ TEST_F(FileHistoryTest, EmptyAndMarkOnlyFilesAreNoEntries) {
     std::vector<std::string> list;
     vorn::SyncHistoryFiles(theEngine, list, 0);
     EXPECT_EQ(list, std::vector<std::string>{"third"});
+}
+
+// A FIFO as an entry's file once held the history's start for ever: it is named and no entry,
+// the entries around it read.
+TEST_F(FileHistoryTest, FifoEntryFileIsNamedAndSkipped) {
+    std::filesystem::create_directories(theEngine.m_log_dir);
+    vorn::write_file_atomic(theEngine.m_log_dir + "0.txt", entry_file("first"));
+    const std::string fifo = theEngine.m_log_dir + "1.txt";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    vorn::write_file_atomic(theEngine.m_log_dir + "2.txt", entry_file("third"));
+    std::vector<std::string> list;
+    vorn::SyncHistoryFiles(theEngine, list, 0);
+    EXPECT_EQ(list, (std::vector<std::string>{"first", "third"}));
+    ASSERT_EQ(sink.shown.size(), 1u);
+    EXPECT_TRUE(sink.saw("not a regular file: " + fifo) || sink.saw("不是普通文件: " + fifo)) << sink.shown[0].text;
 }
 
 // A folder nobody can create files in, root included: the store stops and switches itself off;

@@ -455,6 +455,31 @@ TEST_F(HotFoldersTest, FilesClearedUnreadAreNamed) {
     EXPECT_EQ(log.find("b.plt"), std::string::npos) << log;
 }
 
+// A FIFO of a watched type once held the scan, and with it all cutting, for ever. It is never
+// opened: named once over many scans, left in the folder, and the files beside it are read.
+TEST_F(HotFoldersTest, FifoIsNamedOnceAndLeft) {
+    Cengine& e = theEngine;
+    e.m_language = 2;
+    ASSERT_EQ(doc.ReadMonitorFolders(1), 0);
+    for (const char* n : {"a.plt", "b.dxf"}) ASSERT_EQ(::mkfifo((e.m_monitor_dir + n).c_str(), 0600), 0) << n;
+    put("c.plt", rect_plt(10, 10));
+    ASSERT_EQ(doc.ReadMonitorFolders(1), 1);
+    EXPECT_EQ(doc.GetTitle(), e.m_monitor_dir + "c.plt");
+    EXPECT_EQ(doc.ReadMonitorFolders(1), 0);
+    EXPECT_EQ(doc.ReadMonitorFolders(1), 0);
+    std::string lines;
+    for (const auto& l : status.lines()) lines += l.text + "\n";
+    for (const char* n : {"a.plt", "b.dxf"}) {
+        SCOPED_TRACE(n);
+        const std::string line = std::string("not a regular file: ") + n;
+        const size_t at = lines.find(line);
+        EXPECT_NE(at, std::string::npos) << lines;
+        EXPECT_EQ(lines.find(line, at + 1), std::string::npos) << lines;  // once
+        EXPECT_TRUE(in_folder(n));
+        EXPECT_FALSE(in_old(n));
+    }
+}
+
 // A file its reader refused may be one whose writer pauses between chunks: while it changed
 // lately, another file's read does not clear it, and once whole it is read. The guard: a
 // refused file that stood still 2 s is named and cleared.

@@ -2,6 +2,11 @@
 // the keep-area shift, the page end line and the pen tables.
 #include "import/frame.h"
 
+#include <sys/stat.h>
+
+#include <functional>
+
+#include "binary_files.h"
 #include "import_fixture.h"
 
 namespace {
@@ -193,4 +198,47 @@ TEST_F(FrameTest, JobGroupFilesReachTheirReader) {
         expect_points(pline(0), {{0, 0}, {10, 0}});
     }
     EXPECT_TRUE(sink.shown.empty());
+}
+
+// A FIFO named as a drawing once held its reader, and so the program or a hot folder, for ever.
+// Through the dispatcher and through each reader directly, one of every extension is refused at
+// once with its name, the drawing as it was.
+TEST_F(FrameTest, FifoOfEveryExtensionIsRefusedAtOnce) {
+    Cengine& e = theEngine;
+    old_drawing();
+    const DrawingLook before = DrawingLook::take();
+    const std::string dir = vorn::program_dir();
+    for (const char* ext : {"plt", "hpgl", "dxf", "pce", "svg", "eps", "ai", "pdf", "json", "xml", "nc", "gbr", "zzf",
+                            "arr", "png", "jpg"}) {
+        const std::string path = dir + "pipe." + ext;
+        ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0) << path;
+        SCOPED_TRACE(path);
+        sink.shown.clear();
+        EXPECT_NE(dispatch(path, ImportFrom::open), 0);
+        EXPECT_TRUE(sink.saw("not a regular file: " + path)) << (sink.shown.empty() ? "" : sink.shown[0].text);
+        EXPECT_EQ(DrawingLook::take(), before);
+    }
+    const std::pair<const char*, std::function<int(const std::string&)>> readers[] = {
+        {"plt", [&](const std::string& p) { return e.read_hpgl(p, 0); }},
+        {"dxf", [&](const std::string& p) { return e.read_dxf(p); }},
+        {"pce", [&](const std::string& p) { return e.read_pce(p, 0, 0); }},
+        {"svg", [&](const std::string& p) { return e.read_svg(p); }},
+        {"ai", [&](const std::string& p) { return e.read_ai(p); }},
+        {"json", [&](const std::string& p) { return e.read_json(p, 0); }},
+        {"xml", [&](const std::string& p) { return e.read_xml(p); }},
+        {"nc", [&](const std::string& p) { return e.read_nc_gerber_cut(p, 0, 1.0); }},
+        {"zzf", [&](const std::string& p) { return e.read_zzf(p); }},
+    };
+    for (const auto& [ext, read] : readers) {
+        const std::string path = dir + "pipe." + ext;
+        SCOPED_TRACE(std::string("reader of ") + path);
+        sink.shown.clear();
+        EXPECT_NE(read(path), 0);
+        EXPECT_TRUE(sink.saw("not a regular file: " + path)) << (sink.shown.empty() ? "" : sink.shown[0].text);
+        EXPECT_EQ(DrawingLook::take(), before);
+    }
+    // The guard: a regular file of the same name reads.
+    const std::string plain = dir + "plain.plt";
+    ASSERT_TRUE(vorn::write_file_atomic(plain, kPlt));
+    EXPECT_EQ(dispatch(plain, ImportFrom::open), 0);
 }

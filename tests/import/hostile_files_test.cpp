@@ -210,7 +210,9 @@ TEST_P(GeneratedHostileFileTest, RefusedOrReadWithinItsBudget) {
 INSTANTIATE_TEST_SUITE_P(Generated, GeneratedHostileFileTest,
                          testing::Values("glyph_uses.svg", "circles.plt", "long_text.dxf", "lwpolyline_count.dxf",
                                          "zzf_count.zzf", "svg_deep.svg", "json_deep.json", "svg_curves.svg",
-                                         "hpgl_arcs.plt", "ai_path.ai", "mtext.dxf"),
+                                         "hpgl_arcs.plt", "ai_path.ai", "mtext.dxf", "hpgl_big_arcs.plt",
+                                         "dxf_circles.dxf", "dxf_ellipses.dxf", "ai_big_curves.ai",
+                                         "pce_empty_pieces.pce"),
                          [](const testing::TestParamInfo<const char*>& i) {
                              std::string n = i.param;
                              for (char& c : n)

@@ -1,11 +1,13 @@
 // Feedback texts, the status lines handed to the window and the daily feedback log.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
 #include "engine/engine.h"
 #include "machine/feedback.h"
+#include "support/csv_rows.h"
 #include "platform/files.h"
 #include "platform/message.h"
 #include "platform/status.h"
@@ -178,6 +180,32 @@ TEST_F(FeedbackLogTest, LongLineKeepsItsEnd) {
     std::string got = log_of("2026-03-04");
     EXPECT_EQ(got.size(), 259u);
     EXPECT_TRUE(got.ends_with("ppp\"\r\n"));
+}
+
+// A file name with quotes and line breaks stays inside the line's third field, also when the
+// line is cut at its limit (a doubled quote is never split).
+TEST_F(FeedbackLogTest, ForgingNameStaysOneField) {
+    const std::string names[] = {"/jobs/a\",b\n\"x\",\"y.plt", std::string(150, 'p') + std::string(40, '"')};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        std::remove((theEngine.m_log_dir + "2026-03-04.csv").c_str());
+        theEngine.m_file_path = name;
+        FeedbackLog log;
+        EXPECT_EQ(show(log, 8, 1), 0);
+        EXPECT_EQ(show(log, 3, 1), 0);
+        std::string got = log_of("2026-03-04");
+        std::vector<std::vector<std::string>> rows;
+        ASSERT_TRUE(vorn_test::csv_rows(got, &rows)) << got;
+        ASSERT_EQ(rows.size(), 2u) << got;
+        ASSERT_EQ(rows[0].size(), 3u) << got;
+        const std::string whole = "[8] Receive complete,piece count/pline count:3/17," + name;
+        EXPECT_TRUE(whole.starts_with(rows[0][2])) << rows[0][2];
+        EXPECT_LE(got.find("\r\n\"2026"), 259u - 2) << got;
+        if (name.size() < 100) {
+            EXPECT_EQ(rows[0][2], whole);
+        }
+        EXPECT_EQ(rows[1], (std::vector<std::string>{"2026-03-04", "10:20:30", "[3] start work"}));
+    }
 }
 
 TEST(StatusLines, GeneralAndPlain) {

@@ -1,6 +1,9 @@
 // The label device: frames as the label head and the label printer receive them, the status
 // answers, the refusals without a head or with two, the frame limit, and the TCP sender's
 // results against a printer that is silent, refuses or never answers the connect.
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <string>
 
 #include "link_fixture.h"
@@ -121,6 +124,25 @@ TEST_F(LabelTest, HeadStatusAnswers) {
     EXPECT_EQ(e.label_status(0, 1), 0);
     EXPECT_EQ(head.received(), hex({0x10, 0x04, 0x05}));
     EXPECT_EQ(e.label_status(0, 7), -3);  // no such link
+}
+
+// A head that never stops sending once held the status query in its read-away loop: it now
+// reads a bounded amount and answers "no status", the rest left unread.
+TEST_F(LabelTest, HeadThatNeverStopsSendingIsNoStatus) {
+    int sv[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0, sv), 0);
+    const std::string chunk(4096, '\x10');
+    size_t queued = 0;
+    while (::send(sv[1], chunk.data(), chunk.size(), MSG_NOSIGNAL) > 0) queued += chunk.size();
+    ASSERT_GT(queued, kLabelDrainMaxBytes + 4096);
+    theEngine.m_sockaccept = sv[0];
+    theEngine.m_sockcount = 1;
+    EXPECT_EQ(theEngine.label_status(0, 1), -3);
+    char b[16];
+    EXPECT_GT(::recv(sv[0], b, sizeof b, MSG_DONTWAIT), 0);  // the bound stopped the read, not the data
+    theEngine.m_sockaccept = 0;
+    ::close(sv[0]);
+    ::close(sv[1]);
 }
 
 TEST_F(LabelTest, NoHeadOrTwoConnectionsSendNothing) {

@@ -5,6 +5,7 @@
 #include "commands/vorn_doc.h"
 #include "platform/binio.h"
 #include "platform/files.h"
+#include "support/csv_rows.h"
 #include "transfer_fixture.h"
 
 namespace {
@@ -102,6 +103,26 @@ TEST_F(SendDriverTest, OneHeadWithoutPagingAndTheSendLog) {
     EXPECT_EQ(masked(log.substr(head.size())), masked(line + line)) << log;
     const std::string tail = line.substr(line.find(",\"/jobs"));
     EXPECT_EQ(log.substr(log.size() - tail.size()), tail);
+}
+
+// A drawing's name with a quote and a line break once wrote rows of its own into the send log:
+// read back as CSV, the log holds the header and one row, the name intact.
+TEST_F(SendDriverTest, SendLogKeepsAForgingNameInItsField) {
+    vorn_test::MachineSim sim(heads(1));
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    const std::string name = "/jobs/a\",b\n\"x\",\"y.plt";
+    theEngine.m_file_path = name;
+    theEngine.m_auto_save_after_send = 1;
+    rect(10, 10, 110, 60);
+    ASSERT_EQ(doc.SendToMachine(0, 0), 0) << dump();
+    std::string log;
+    ASSERT_EQ(vorn::read_file(day_folder() + "sendlog.csv", &log), vorn::ReadResult::ok);
+    std::vector<std::vector<std::string>> rows;
+    ASSERT_TRUE(vorn_test::csv_rows(log, &rows)) << log;
+    ASSERT_EQ(rows.size(), 2u) << log;
+    ASSERT_EQ(rows[1].size(), 13u) << log;  // twelve fields and the empty one after the last comma
+    EXPECT_EQ(rows[1][5], name);
+    EXPECT_EQ(rows[1][7], "1");
 }
 
 // A transfer that fails ends the send with its own result and nothing is logged as sent.

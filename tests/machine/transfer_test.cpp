@@ -100,6 +100,45 @@ TEST_P(TransferModes, JobArrivesAsTheSendList) {
     }
 }
 
+// A UDP reply was taken from any sender: another socket could answer the handshake or echo a
+// packet. Forged echoes from the head's own address but another port, arriving while the
+// machine holds its real echo back, are dropped and counted; the job arrives whole, with one
+// handshake and no resend.
+TEST_F(TransferTest, UdpRepliesFromAnotherSenderAreDropped) {
+    MachineSim sim(heads(1));
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    std::vector<Cpline> drawing = fixture_drawing();
+    set_job(drawing);
+    theEngine.m_port = 1234;
+    // The echo is held long enough for the forger to be heard first on a loaded machine.
+    g_transfer_timing.udp_reply_ms = 8000;
+    sim.set_job_fault(0, JobFault::late_echo, 2000);
+    vorn::Socket forger = vorn::net_socket(vorn::NetKind::udp);
+    ASSERT_GE(forger, 0);
+    ASSERT_EQ(vorn::net_bind_to(forger, {vorn_test::test_ip(10), 0}), 0);
+    const vorn::NetAddr program{vorn::net_local_address(), 1234};
+    const uint64_t strays = stray_datagrams();
+    std::thread forge([&] {
+        // Once the handshake is in, while its echo is held back: a wrong echo and a busy word.
+        if (!sim.wait_requests(1, 20000)) return;
+        for (int i = 0; i < 10; ++i) {
+            vorn::net_send_to(forger, "xxxx", 5, program);
+            vorn::net_send_to(forger, "machine is busy", 16, program);
+        }
+    });
+    EXPECT_EQ(theEngine.send_to_net(0, 1, 0, 0), 0);
+    forge.join();
+    vorn::net_close(forger);
+    SimJob job = sim.job(1);
+    EXPECT_EQ(job.handshakes, 1);
+    EXPECT_EQ(job.resends, 0);
+    expect_job(job, drawing, 5e-4);
+    EXPECT_EQ(job.trailers, std::vector<std::string>{"end"});
+    EXPECT_EQ(stray_datagrams() - strays, 20u);
+    EXPECT_TRUE(status_saw("packets not from the machine, last from " + vorn::ipv4_text(vorn_test::test_ip(10))));
+    EXPECT_TRUE(m_msgs.shown.empty());
+}
+
 // Over TCP the loopback machine takes a message that comes in parts, and two that come in one
 // read, each as a whole.
 TEST_F(TransferTest, MachineJoinsStreamedMessages) {

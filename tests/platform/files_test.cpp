@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 
@@ -38,7 +40,36 @@ TEST(Files, ReadIsBounded) {
     EXPECT_EQ(read_file(path, &got, 10), ReadResult::ok);
     EXPECT_EQ(got, "0123456789");
     EXPECT_EQ(read_file(program_dir() + "missing", &got), ReadResult::missing);
-    EXPECT_EQ(read_file(program_dir(), &got), ReadResult::failed);  // a folder
+    EXPECT_EQ(read_file(program_dir(), &got), ReadResult::not_regular);  // a folder
+}
+
+// A FIFO with no writer once held every read for ever. Each door of a read refuses a FIFO, a
+// folder and a device at once, before a byte is read; a regular file still reads.
+TEST(Files, SpecialFilesAreRefusedWithoutBlocking) {
+    const std::string fifo = program_dir() + "pipe.dxf";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string regular = program_dir() + "plain.txt";
+    ASSERT_TRUE(write_file_atomic(regular, "0123456789"));
+    for (const std::string& path : {fifo, program_dir(), std::string("/dev/null")}) {
+        SCOPED_TRACE(path);
+        std::string got = "kept";
+        int fd = -1;
+        size_t size = 0;
+        EXPECT_EQ(open_for_reading(path, SIZE_MAX, &fd, &size), ReadResult::not_regular);
+        EXPECT_EQ(fd, -1);
+        EXPECT_EQ(probe_for_reading(path), ReadResult::not_regular);
+        EXPECT_EQ(read_file(path, &got), ReadResult::not_regular);
+        EXPECT_EQ(read_file_start(path, &got, 4), ReadResult::not_regular);
+        EXPECT_EQ(got, "kept");
+    }
+    std::string got;
+    ASSERT_EQ(read_file_start(regular, &got, 4), ReadResult::ok);
+    EXPECT_EQ(got, "0123");
+    ASSERT_EQ(read_file_start(regular, &got, 100), ReadResult::ok);
+    EXPECT_EQ(got, "0123456789");
+    EXPECT_EQ(read_file_start(program_dir() + "missing", &got, 4), ReadResult::missing);
+    EXPECT_EQ(probe_for_reading(regular), ReadResult::ok);
+    EXPECT_EQ(not_regular_text("/x/pipe.dxf", false), "not a regular file: /x/pipe.dxf");
 }
 
 TEST(Files, SettingPathsInWindowsForm) {

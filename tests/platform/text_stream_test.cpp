@@ -124,7 +124,7 @@ TEST(TextStream, BytesInMemoryAreReadAsTheyStand) {
 TEST(TextStream, OpenFailures) {
     TextStream in;
     EXPECT_EQ(in.open(home_file("missing.txt")), vorn::ReadResult::missing);
-    EXPECT_EQ(in.open(vorn::program_dir()), vorn::ReadResult::failed);  // a folder
+    EXPECT_EQ(in.open(vorn::program_dir()), vorn::ReadResult::not_regular);  // a folder
     ASSERT_TRUE(vorn::write_file_atomic(home_file("big.txt"), std::string(100, 'x')));
     EXPECT_EQ(in.open(home_file("big.txt"), 99), vorn::ReadResult::too_large);
     EXPECT_EQ(in.open(home_file("big.txt"), 100), vorn::ReadResult::ok);

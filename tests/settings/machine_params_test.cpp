@@ -2,6 +2,7 @@
 // file's layout, the version a file carries, short files, the blocks as sent and the block
 // replies as parsed.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <string>
@@ -124,6 +125,13 @@ TEST_F(ParFile, ShortAndLongFiles) {
     // A file that cannot be opened is told, and changes nothing.
     EXPECT_EQ(set.ReadParFile(home("missing.par")), 1);
     EXPECT_EQ(sink.shown.back().text, "open file failed: " + home("missing.par"));
+    expect_same(set.m_params, sentinel());
+    // A FIFO once held the read for ever: it is named and refused at once.
+    const std::string fifo = home("pipe.par");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(set.ReadParFile(fifo), 1);
+    EXPECT_TRUE(sink.shown.back().text == "not a regular file: " + fifo ||
+                sink.shown.back().text == "不是普通文件: " + fifo) << sink.shown.back().text;
     expect_same(set.m_params, sentinel());
     EXPECT_EQ(set.WriteParFile(unwritable_path(theEngine.m_exe_dir, "x.par")), 1);
     EXPECT_EQ(sink.shown.back().text.rfind("save file failed: ", 0), 0u);

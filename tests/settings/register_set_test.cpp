@@ -1,6 +1,8 @@
 // The register editor's core: the description table, the number and value rules, the set rule,
 // the ".dreg" file, the list lines, and the query, set, read-all, comparison and overwrite
 // against the loopback machine.
+#include <sys/stat.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -223,6 +225,13 @@ TEST_F(RegisterTest, DregFile) {
         for (int n = 0; n < 10; ++n) EXPECT_EQ(s.m_file[static_cast<size_t>(n)], n < c.filled ? 5 + n : 42) << n;
     }
     EXPECT_EQ(back.LoadDregFile(home("missing.dreg")), 1);
+    // A FIFO once held the load for ever: it is named and refused at once.
+    const std::string fifo = home("pipe.dreg");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    m_msgs.shown.clear();
+    EXPECT_EQ(back.LoadDregFile(fifo), 1);
+    EXPECT_TRUE(last_message() == "not a regular file: " + fifo || last_message() == "不是普通文件: " + fifo)
+        << last_message();
     m_msgs.shown.clear();
     EXPECT_EQ(r.SaveDregFile(unwritable_path(theEngine.m_exe_dir, "x.dreg")), 1);
     EXPECT_EQ(last_message().rfind("保存寄存器文件失败", 0), 0u);

@@ -12,6 +12,7 @@ Prints one line per file: NAME and what a reader must do with it, "too_large" (r
 "file too large"), "refused" (refused with its own message) or "read" (read within its budget).
 """
 import os
+import struct
 import sys
 
 
@@ -72,6 +73,40 @@ def ai_path(size):
     return "".join(out)
 
 
+def repeated(head, unit, tail, size):
+    # head, then unit as often as the size holds, then tail.
+    return head + unit * max(1, (size - len(head) - len(tail)) // len(unit)) + tail
+
+
+def hpgl_big_arcs(size):
+    # Two turns of a 2.5 m radius from 14 bytes, all in one path: thousands of points a byte.
+    return repeated("IN;SP1;PU0,0;PD;", "AA99999,0,720;", "PU;", size)
+
+
+def dxf_circles(size):
+    return repeated("0\nSECTION\n2\nENTITIES\n", "0\nCIRCLE\n8\n0\n10\n0\n20\n0\n40\n99999\n",
+                    "0\nENDSEC\n0\nEOF\n", size)
+
+
+def dxf_ellipses(size):
+    return repeated("0\nSECTION\n2\nENTITIES\n",
+                    "0\nELLIPSE\n8\n0\n10\n0\n20\n0\n11\n99999\n21\n0\n40\n0.5\n41\n0\n42\n6.283185\n",
+                    "0\nENDSEC\n0\nEOF\n", size)
+
+
+def ai_big_curves(size):
+    # Bezier curves a few metres across, each flattened into the most points a curve may take.
+    return repeated("%!PS-Adobe-3.0\n0 0 m\n", "0 9999 9999 9999 9999 0 c\n9999 -9999 0 -9999 0 0 c\n", "", size)
+
+
+def pce_empty_pieces(size):
+    # Version 1 PCE: a piece count, that many pieces of no polyline, and one piece of a line.
+    empty = struct.pack("<3i", 1, 0, 0)
+    n = max(1, (size - 60) // len(empty))
+    line = struct.pack("<3i", 1, 0, 1) + struct.pack("<3i", 1, 1, 2) + struct.pack("<4d", 0, 0, 10, 10)
+    return struct.pack("<2i", 1, n + 1) + empty * n + line
+
+
 def mtext(paragraphs):
     # One MTEXT of 200,000 paragraph codes, in group-3 chunks of 250 bytes and a last group 1.
     body = "A\\P" * paragraphs
@@ -102,6 +137,13 @@ def main():
         ("hpgl_arcs.plt", hpgl_arcs(pick(16000, 16000, 50)), "read"),
         ("ai_path.ai", ai_path(pick(mb, mb, 1024)), "read"),
         ("mtext.dxf", mtext(pick(200000, 200000, 300)), "read"),
+        # Curves of a huge radius, a megabyte of each: counted before they are flattened, so
+        # refused after at most the budget's points; the small versions read.
+        ("hpgl_big_arcs.plt", hpgl_big_arcs(pick(mb, 256, 256)), pick("too_large", "read", "read")),
+        ("dxf_circles.dxf", dxf_circles(pick(mb, 2048, 512)), pick("too_large", "read", "read")),
+        ("dxf_ellipses.dxf", dxf_ellipses(pick(mb, 2048, 512)), pick("too_large", "read", "read")),
+        ("pce_empty_pieces.pce", pce_empty_pieces(pick(240 * mb, 12 << 10, 256)), "read"),
+        ("ai_big_curves.ai", ai_big_curves(pick(mb, 2048, 512)), pick("too_large", "read", "read")),
     ]
     os.makedirs(out, exist_ok=True)
     for name, data, outcome in files:
