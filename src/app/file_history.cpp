@@ -38,26 +38,82 @@ std::string history_entry_text(std::string_view bytes) {
     return utf16le_to_utf8(text);
 }
 
+namespace {
+
+// The list being saved, whole in one file written atomically before the numbered files and
+// removed after them: a kill between two numbered files would otherwise leave a mix of the old
+// list and the new one. While it stands it is the list; the next read finishes its save.
+std::string journal_path(const Cengine& e) { return join_path(e.m_log_dir, "history.new"); }
+
+// The mark, then each entry in UTF-16LE ended by a zero unit (no path holds one).
+std::string journal_bytes(const std::vector<std::string>& list) {
+    std::string out = "\xFF\xFE";
+    for (size_t n = 0; n < list.size() && n < static_cast<size_t>(kHistoryFiles); ++n)
+        out += utf8_to_utf16le(list[n]) + std::string(2, '\0');
+    return out;
+}
+
+// The entries a journal holds, each as its numbered file would give it back; false when
+// there is no whole journal (its last entry unended: not written by us).
+bool read_journal(const std::string& path, std::vector<std::string>* list) {
+    std::string bytes;
+    if (read_file(path, &bytes, size_t(kHistoryFiles) * (kHistoryEntryBytes + 2) * 4 + 2) != ReadResult::ok) return false;
+    if (bytes.size() < 2 || bytes.compare(0, 2, "\xFF\xFE") != 0 || bytes.size() % 2) return false;
+    std::vector<std::string> out;
+    size_t from = 2;
+    for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
+        if (bytes[i] != 0 || bytes[i + 1] != 0) continue;
+        if (i > from && out.size() < static_cast<size_t>(kHistoryFiles))
+            out.push_back(history_entry_text("\xFF\xFE" + bytes.substr(from, i - from)));
+        from = i + 2;
+    }
+    if (from != bytes.size()) return false;
+    *list = std::move(out);
+    return true;
+}
+
+// The numbered files for the list; false when one could not be written.
+bool write_store_files(const Cengine& e, const std::vector<std::string>& list) {
+    for (int n = 0; n < kHistoryFiles; ++n) {
+        const std::string path = store_path(e, n);
+        if (n < static_cast<int>(list.size())) {
+            if (!write_file_atomic(path, "\xFF\xFE" + utf8_to_utf16le(list[n]))) return false;
+        } else {
+            std::error_code ec;
+            std::filesystem::remove(path, ec);
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 int SyncHistoryFiles(Cengine& e, std::vector<std::string>& list, int write) {
     if (!e.m_history_on) return 1;
     if (!dir_exists(e.m_log_dir) && !make_dir(e.m_log_dir))
         e.message("Couldn't create log directory.", "Couldn't create log directory.");
-    for (int n = 0; n < kHistoryFiles; ++n) {
-        const std::string path = store_path(e, n);
-        if (write) {
-            if (n < static_cast<int>(list.size())) {
-                if (!write_file_atomic(path, "\xFF\xFE" + utf8_to_utf16le(list[n]))) {
-                    e.m_history_on = 0;
-                    return 0;
-                }
-            } else {
-                std::error_code ec;
-                std::filesystem::remove(path, ec);
-            }
-            continue;
+    const std::string journal = journal_path(e);
+    if (write) {
+        if (!write_file_atomic(journal, journal_bytes(list)) || !write_store_files(e, list)) {
+            e.m_history_on = 0;
+            return 0;
         }
+        std::error_code ec;
+        std::filesystem::remove(journal, ec);
+        return 0;
+    }
+    // A save that was cut short: its list is the history, and its files are finished now.
+    if (std::vector<std::string> saved; read_journal(journal, &saved)) {
+        if (write_store_files(e, saved)) {
+            std::error_code ec;
+            std::filesystem::remove(journal, ec);
+        }
+        list.insert(list.end(), saved.begin(), saved.end());
+        return 0;
+    }
+    for (int n = 0; n < kHistoryFiles; ++n) {
         bool found = false;
-        const std::string bytes = read_store_file(e, path, &found);
+        const std::string bytes = read_store_file(e, store_path(e, n), &found);
         if (found && bytes.size() > 2) list.push_back(history_entry_text(bytes));
     }
     return 0;

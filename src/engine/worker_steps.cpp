@@ -8,6 +8,7 @@
 #include "geometry/path_group.h"
 #include "platform/message.h"
 #include "platform/parallel.h"
+#include "platform/work.h"
 
 constinit thread_local TaskEdits* t_task_edits = nullptr;
 
@@ -44,24 +45,31 @@ int task_message(const char* text, int style) {
     return vorn::kAnswerOk;
 }
 
+// A stop (a signal, a newer start, the operator's Cancel) ends the loop between two pieces: a
+// drawing-wide step over a large drawing can take many seconds, and the stop must act within
+// about one. What stops there is either the program ending or work whose drawing is put back.
 void run_piece_steps(Cengine& e, int n, const std::function<void(int)>& step, const std::function<void(int)>& merge) {
     auto edit_open = [&e] { return e.m_no_edits > 0 || (e.m_pending_edit != 0 && e.m_pending_edit != 310); };
     const bool parallel = vorn::thread_count() > 1;
     int k = 0;
     for (; k < n && (!parallel || !edit_open()); ++k) {
+        if (vorn::stop_requested()) return;
         step(k);
         if (merge) merge(k);
     }
     if (k >= n) return;
     const int first = k;
     std::vector<TaskEdits> edits(n - first);
+    std::vector<char> ran(n - first, 0);
     vorn::parallel_for(n - first, [&](int t) {
+        if (vorn::stop_requested()) return;
         OnTask on(&edits[t]);
         step(first + t);
+        ran[t] = 1;
     });
     for (int t = 0; t < n - first; ++t) {
         apply(e, edits[t]);
-        if (merge) merge(first + t);
+        if (merge && ran[t]) merge(first + t);
     }
 }
 

@@ -83,7 +83,7 @@ struct DxfRef {
     double x = 0, y = 0, angle = 0, sx = 1, sy = 1;
 };
 
-// The pair cursor, the layer list and the reference work budget both DXF methods share.
+// The pair cursor, the layer list and the spending of references both DXF methods share.
 class DxfPairs {
 public:
     DxfPairs(Cengine& e, TextStream& in);
@@ -101,11 +101,6 @@ protected:
     std::string_view value_;  // without its line end; in the stream's buffer until the next pair
     std::vector<DxfLayer> layers_;
     int spline_cap_ = 60;
-    // Work the references may still do (a unit per copied point, four per copied polyline,
-    // one per block look-up): nested references multiply, so a small file could otherwise
-    // ask for copies without end.
-    size_t placement_left_ = 4'000'000;
-    bool placement_cut_ = false;  // the budget ran out: the rest of the references add nothing
     bool bad_number_ = false;
     bool open_section_ = false;
 
@@ -130,7 +125,11 @@ protected:
 
     void read_tables();
     void read_layer();
-    bool spend(size_t work);  // false (and the read marked cut) once the budget is spent
+    // References take their work from the read's point budget (a unit per copied point, four
+    // per copied polyline, one per block look-up): nested references multiply, so a small file
+    // could otherwise ask for copies without end. False, and the read refused as too large,
+    // once the budget is spent: a file is never read in part.
+    bool spend(size_t work);
 
     // Entity groups (dxf_groups.cpp): from the pair after (0, name) to the next pair of code 0,
     // which stays current; false when the data ended first (the entity is incomplete).

@@ -85,6 +85,7 @@ void DxfReader::run() {
         if (at(2, "BLOCKS")) {
             read_blocks();
             resolve_nested();
+            if (points_refused()) return;
         }
         if (at(2, "ENTITIES")) {
             while (!eof_ && value_ != "ENDSEC") {
@@ -94,7 +95,6 @@ void DxfReader::run() {
             }
         }
     }
-    if (placement_cut_) e_.message("format error! ", "格式不对");
 }
 
 void DxfPairs::read_tables() {
@@ -216,14 +216,7 @@ size_t copy_work(const Cpiece& p) { return 1 + 4 * p.plines.size() + static_cast
 
 }  // namespace
 
-bool DxfPairs::spend(size_t work) {
-    if (placement_cut_ || work > placement_left_) {
-        placement_cut_ = true;
-        return false;
-    }
-    placement_left_ -= work;
-    return true;
-}
+bool DxfPairs::spend(size_t work) { return take_points(work); }
 
 void DxfReader::resolve_nested() {
     // Blocks by name in list order, so a reference finds its target without a list scan.
@@ -276,7 +269,8 @@ void DxfReader::read_insert() {
     for (const DxfBlock& blk : blocks_) {
         if (blk.name != r.name) continue;
         const dxfblock& b = blk.b;
-        if (!spend(copy_work(b.piece) + b.remarks.size())) return;
+        // The drawing takes the copy's points when the piece is added; the rest is spent here.
+        if (!spend(copy_work(b.piece) - static_cast<size_t>(b.piece.count_points()) + b.remarks.size())) return;
         Cpiece piece(b.piece);
         paint_by_block(piece, pen);
         for (auto& pl : piece.plines) place_pline(*pl, r.x, r.y, r.angle, r.sx, r.sy, b.base_x, b.base_y);
@@ -316,6 +310,7 @@ int vorn::dxf_refusal(Cengine& e, const TextStream& in, bool bad_number, const s
 }
 
 int vorn::read_dxf_data(Cengine& e, std::string_view data) {
+    PointBudget budget(data.size());
     TextStream in(data);
     return read_dxf_stream(e, in, "");
 }

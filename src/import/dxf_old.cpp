@@ -48,7 +48,6 @@ public:
     OldDxfReader(Cengine& e, TextStream& in) : DxfPairs(e, in) {}
 
     bool saw_section = false;
-    bool placement_cut() const { return placement_cut_; }
 
     void run() {
         while (next_pair()) {
@@ -60,6 +59,7 @@ public:
                 saw_section = true;
                 read_blocks();
                 flatten();
+                if (points_refused()) return;
             }
             if (at(2, "ENTITIES")) {
                 saw_section = true;
@@ -68,6 +68,7 @@ public:
                 while (!eof_ && value_ != "ENDSEC") {
                     if (at(0, "INSERT")) read_insert();
                     else if (!entity()) next_pair();
+                    if (points_refused()) return;  // refused as too large, whatever follows
                 }
             }
         }
@@ -343,7 +344,7 @@ private:
     }
 
     // References inside blocks, pass by pass: a block whose own references are all resolved
-    // is copied into those that refer to it. The work budget bounds what nesting can ask for.
+    // is copied into those that refer to it. The point budget bounds what nesting can ask for.
     void flatten() {
         std::unordered_map<std::string_view, std::vector<size_t>> by_name;
         for (size_t i = 0; i < blocks_.size(); ++i) by_name[blocks_[i].name].push_back(i);
@@ -366,7 +367,7 @@ private:
                         ++r;
                         continue;
                     }
-                    if (!spend(1 + t->lines.size())) return;
+                    if (!spend(1 + 2 * t->lines.size())) return;  // a segment holds two points
                     const int pen = this->pen(ref.paint, true);
                     std::vector<Cline>& dst = blocks_[bi].lines;
                     dst.reserve(dst.size() + t->lines.size());
@@ -387,7 +388,7 @@ private:
         const int pen = this->pen(r.paint, false);
         for (const OldBlock& b : blocks_) {
             if (b.name != r.name) continue;
-            if (!spend(1 + b.lines.size())) return;
+            if (!spend(1 + 2 * b.lines.size())) return;
             for (const Cline& c : b.lines)
                 if (c.pen != kByBlockPen || pen >= 0) e_.m_lines.push_back(placed(c, r, b.bx, b.by, pen));
             return;
@@ -398,6 +399,7 @@ private:
 }  // namespace
 
 int read_dxf_old_data(Cengine& e, std::string_view data) {
+    PointBudget budget(data.size());
     TextStream in(data);
     return read_dxf_old_stream(e, in, "");
 }
@@ -413,10 +415,15 @@ int read_dxf_old_stream(Cengine& e, TextStream& in, const std::string& path) {
     const int rc = refused_when_out_of_memory(e, &read, [&]() -> int {
         auto reader = std::make_unique<OldDxfReader>(e, in);
         reader->run();
-        const bool cut = reader->placement_cut();
         const bool no_section = !reader->saw_section;
         const bool bad_number = reader->bad_number(), cut_short = reader->cut_short();
         discard_quietly(reader);
+        // Past the point budget the file is refused whole, never sent in part.
+        if (points_refused()) {
+            refuse_read(e, read);
+            unusable_message(e, 1);
+            return 1;
+        }
         if (in.failed() || bad_number || cut_short || no_section) {
             refuse_read(e, read);
             if (!no_section || in.failed()) return dxf_refusal(e, in, bad_number, path);
@@ -424,7 +431,6 @@ int read_dxf_old_stream(Cengine& e, TextStream& in, const std::string& path) {
             return 1;
         }
         e.pieces_from_lines();
-        if (cut) e.message("format error! ", "格式不对");
         e.reset_draw_state();
         e.reset_page_state();
         double s = e.m_arc_radius_factor;

@@ -2,6 +2,8 @@
 // after every vector reader (src/import/frame.h). The HPGL and DXF parsers are in their files.
 #include "import/frame.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -25,6 +27,18 @@ int open_text(const std::string& path, TextStream* in) {
     }
 }
 
+namespace {
+
+// A regular file past what a reader opens (TextStream::open's and read_file's 1024 MB): its open
+// was refused for its size, not because it could not be opened.
+bool past_read_limit(const std::string& path) {
+    struct stat st{};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+           static_cast<unsigned long long>(st.st_size) > (1ull << 30);
+}
+
+}  // namespace
+
 void open_failed_message(Cengine& e, const std::string& path) {
     // A read ended by a stop is no damaged file: it says so instead.
     if (stop_requested()) {
@@ -33,6 +47,10 @@ void open_failed_message(Cengine& e, const std::string& path) {
         return;
     }
     if (probe_for_reading(path) == ReadResult::not_regular) return not_regular_message(e, path);
+    if (past_read_limit(path)) {
+        e.message("file too large", "文件太大");
+        return;
+    }
     std::string en = "open file failed\n\n" + path, zh = "打开文件失败\n\n" + path;
     e.message(en.c_str(), zh.c_str());
 }
@@ -323,6 +341,12 @@ int dispatch(Cengine& e, const std::string& path, ImportFrom from, bool* picture
     if (from == ImportFrom::open) {
         std::string text = "can not open \"" + after_dot + "\"";
         e.message(text.c_str(), text.c_str());
+    } else if (from == ImportFrom::command_line) {
+        // A start file of a kind the command line does not read (.json, .xml, .zzf among
+        // them) would otherwise end the run unread with no word of why.
+        std::string en = "can not open \"" + after_dot + "\" from the command line";
+        std::string zh = "命令行不能打开\"" + after_dot + "\"文件";
+        e.message(en.c_str(), zh.c_str());
     }
     return -2;
 }

@@ -11,6 +11,7 @@
 #include "geometry/path_group.h"
 #include "geometry/remark.h"
 #include "import/frame.h"
+#include "machine/feedback.h"
 #include "platform/binio.h"
 #include "platform/files.h"
 #include "platform/text.h"
@@ -70,9 +71,13 @@ public:
             if (int rc = piece(&p); rc != 0) return rc;
             if (!p.plines.empty()) out->pieces.push_back(std::move(p));
         }
-        if (version == 4) return remarks(&out->remarks);
+        if (version == 4)
+            if (int rc = remarks(&out->remarks); rc != 0) return rc;
         return 0;
     }
+
+    // Bytes past what the counts read: the file is read by its counts, so they are not drawn.
+    size_t trailing() const { return m_in.remaining(); }
 
 private:
     int data_error() {
@@ -228,7 +233,13 @@ int Cengine::read_pce(const std::string& path, int keep_edit, int password) {
 
 int vorn::read_pce_data(Cengine& e, std::string_view data, int keep_edit, int password) {
     PceFile file;
-    if (PceParser(e, data).run(password, &file) != 0) return 1;
+    PceParser parser(e, data);
+    if (parser.run(password, &file) != 0) return 1;
+    // A count written short (pieces appended by another program) would drop drawing unseen.
+    if (const size_t rest = parser.trailing(); rest > 0)
+        show_output_line(e.m_language > 1 ? c_format("pce: %zu bytes after the %zu counted pieces are not read", rest,
+                                                      file.pieces.size())
+                                          : c_format("pce: 计数的 %zu 个图形之后的 %zu 字节没有读入", file.pieces.size(), rest));
 
     if (keep_edit) return add_pce(e, file, true);
     // The special modes 15 and 16 do not apply to the system's own files.

@@ -3,19 +3,60 @@
 #include "engine/engine.h"
 #include "geometry/path_group.h"
 
-// The separated polylines stand in front of their piece in the order they were cut, so the
-// cutting order of the drawing does not change.
+namespace {
+
+// A piece of the polyline alone, as a piece is made of a loose polyline: a single point kept as a
+// zero-length segment, the piece taking the polyline's selection and tag.
+std::unique_ptr<Cpiece> piece_of(std::unique_ptr<Cpline> pl) {
+    if (pl->count() == 1) {
+        const Cpt only = pl->points[0];
+        pl->add_pt(only);
+    }
+    auto p = std::make_unique<Cpiece>();
+    p->selected = pl->selected;
+    p->tag = pl->tag;
+    p->plines.push_back(std::move(pl));
+    p->calc_box(1);
+    return p;
+}
+
+}  // namespace
+
+// The separated polylines stand in front of their piece, the last one first, so the cutting
+// order of the drawing does not change. The list is made again in one pass: inserting each
+// polyline in place moved the rest of the list each time, and a drawing of a million strokes
+// in one piece took minutes.
 int Cengine::break_at_pen_up(int only_selected) {
-    for (int i = 0; i < piece_count(); ++i) {
-        Cpiece* p = m_pieces[i].get();
-        if (p->count() > 1) {
-            if (only_selected && !p->all_plines_selected()) continue;
-            for (int j = 1; j < p->count(); ++j) insert_piece_from_pline(i, p->at(j));
-            drop_head_lists();
+    auto breaks = [only_selected](const Cpiece& p) { return p.count() > 1 && !(only_selected && !p.all_plines_selected()); };
+    size_t total = 0;
+    bool any = false, adds = false;
+    for (const auto& p : m_pieces) {
+        total += 1;
+        if (!breaks(*p)) continue;
+        any = true;
+        total += p->plines.size() - 1;
+        for (size_t j = 1; j < p->plines.size() && !adds; ++j) adds = !p->plines[j]->points.empty();
+    }
+    if (!any) {
+        for (auto& p : m_pieces)
+            if (p->count() <= 1) p->outer_first = 0;
+        return 0;
+    }
+    if (adds) begin_edit(1);
+    drop_head_lists();
+    std::vector<std::unique_ptr<Cpiece>> list;
+    list.reserve(total);
+    for (auto& p : m_pieces) {
+        if (breaks(*p)) {
+            for (size_t j = p->plines.size() - 1; j >= 1; --j)
+                if (!p->plines[j]->points.empty()) list.push_back(piece_of(std::move(p->plines[j])));
             p->plines.erase(p->plines.begin() + 1, p->plines.end());
             p->box_dirty = 1;
         }
-        p->outer_first = 0;
+        // A piece of several polylines left whole (not all selected) keeps its outline flag.
+        if (p->count() <= 1) p->outer_first = 0;
+        list.push_back(std::move(p));
     }
+    m_pieces.swap(list);
     return 0;
 }

@@ -2,13 +2,13 @@
 // and the clean-ups the readers run after an import. Per-polyline point steps are in src/geometry/.
 #include <algorithm>
 #include <memory>
-#include <utility>
 #include <vector>
 
 #include "engine/engine.h"
 #include "geometry/arc.h"
 #include "geometry/drawing_walk.h"
 #include "geometry/path_group.h"
+#include "platform/work.h"
 
 int Cengine::delete_piece(int i) {
     if (i < 0 || i >= piece_count()) return 1;
@@ -189,9 +189,9 @@ int Cengine::del_mid_points(double e) {
 
 namespace {
 
-// The first vertex where the path v[0..n) comes back to its start (from vertex 2 on) or,
-// failing that, passes again through its end (up to vertex n-4); 0 when it does neither. A
-// return must lie within 0.03 and nearer than the first (or last) segment is long.
+// The first vertex where the path of the n points at v comes back to its start (from vertex 2
+// on) or, failing that, passes again through its end (up to vertex n-4); 0 when it does neither.
+// A return must lie within 0.03 and nearer than the first (or last) segment is long.
 int return_to_start_vertex(const Cpt* v, int n) {
     constexpr double kBack = 0.03;
     const Cpt& p0 = v[0];
@@ -211,48 +211,66 @@ int return_to_start_vertex(const Cpt* v, int n) {
     return 0;
 }
 
-// The parts of v[s..e) split where each comes back to its start, in order, as vertex ranges
-// [first, end) (the split vertex ends one part and starts the next); a part split off is
-// split again before the rest. Ranges, not copies: a path that returns to its start
-// thousands of times (a circle traced over and over) costs time in its length, not its square.
-void return_splits(const std::vector<Cpt>& v, int s, int e, std::vector<std::pair<int, int>>* out) {
-    for (;;) {
-        int i = e - s <= 3 ? 0 : return_to_start_vertex(v.data() + s, e - s);
-        if (i == 0) {
-            out->emplace_back(s, e);
-            return;
-        }
-        return_splits(v, s, s + i + 1, out);
-        s += i;
-    }
-}
+// The split of a path of more than 3 points at v[s..t): the vertex where it returns, 0 for none.
+int split_vertex(const std::vector<Cpt>& v, int s, int t) { return t - s > 3 ? return_to_start_vertex(v.data() + s, t - s) : 0; }
 
 }  // namespace
 
+// A path that comes back to its start is cut there: the part up to the return becomes a piece
+// in front of its own (cut again wherever it returns itself), and the rest is looked at again.
+// Each path is walked once by index ranges: cutting a copy of the whole rest at every return
+// made a path of millions of points take minutes.
 int Cengine::split_at_return_to_start(int unused) {
     (void)unused;
     del_near_points(0.033);
-    for (int a = 0; a < piece_count(); ++a) {
+    std::vector<std::unique_ptr<Cpiece>> list;
+    bool split = false;
+    for (size_t a = 0; a < m_pieces.size(); ++a) {
         Cpiece& p = *m_pieces[a];
-        for (int k = 0; k < p.count(); ++k) {
-            Cpline& pl = p.at(k);
-            if (pl.count() <= 3) continue;
-            std::vector<std::pair<int, int>> parts;
-            return_splits(pl.points, 0, pl.count(), &parts);
-            if (parts.size() == 1) continue;
-            // Each part but the last becomes a piece of its own before this one, in order.
-            for (size_t j = 0; j + 1 < parts.size(); ++j) {
-                Cpline head;
-                head.selected = pl.selected;
-                head.sp = pl.sp;
-                head.sort_key = pl.sort_key;
-                head.tag = pl.tag;
-                head.points.assign(pl.points.begin() + parts[j].first, pl.points.begin() + parts[j].second);
-                head.calc_box(1);
-                insert_piece_from_pline(a++, head);
+        for (auto& own : p.plines) {
+            Cpline& pl = *own;
+            const std::vector<Cpt>& v = pl.points;
+            const int n = pl.count();
+            int b = 0;  // the rest starts here
+            for (int i; (i = split_vertex(v, b, n)) != 0; b += i) {
+                if (!split) {
+                    begin_edit(1);  // before the first change, as the snapshot must see the drawing whole
+                    split = true;
+                    list.reserve(m_pieces.size() + 1);
+                    for (size_t k = 0; k < a; ++k) list.push_back(std::move(m_pieces[k]));
+                }
+                // The part up to the return, cut again where it returns itself: left part first.
+                std::vector<std::pair<int, int>> parts = {{b, b + i + 1}};
+                while (!parts.empty()) {
+                    const auto [s, t] = parts.back();
+                    parts.pop_back();
+                    if (const int j = split_vertex(v, s, t); j != 0) {
+                        parts.push_back({s + j, t});
+                        parts.push_back({s, s + j + 1});
+                        continue;
+                    }
+                    auto head = std::make_unique<Cpline>();
+                    head->selected = pl.selected;
+                    head->sp = pl.sp;
+                    head->sort_key = pl.sort_key;
+                    head->tag = pl.tag;
+                    head->points.assign(v.begin() + s, v.begin() + t);
+                    auto piece = std::make_unique<Cpiece>();
+                    piece->selected = pl.selected;
+                    piece->tag = pl.tag;
+                    piece->plines.push_back(std::move(head));
+                    piece->calc_box(1);
+                    list.push_back(std::move(piece));
+                }
+                if (vorn::stop_requested()) break;  // the program ends: the rest stays as it is
             }
-            pl.remove_points(0, parts.back().first);
+            if (b > 0) {
+                pl.points.erase(pl.points.begin(), pl.points.begin() + b);
+                pl.box_dirty = 1;
+            }
         }
+        if (split) list.push_back(std::move(m_pieces[a]));
     }
+    if (split) m_pieces.swap(list);
     return 0;
 }

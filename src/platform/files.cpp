@@ -1,4 +1,5 @@
 #include "platform/files.h"
+#include "platform/work.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -94,7 +95,7 @@ ReadResult read_file(const std::string& path, std::string* out, size_t max_bytes
         if (room == 0) break;
         ssize_t n = ::read(fd, to, room);
         if (n < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR && !stop_requested()) continue;
             ::close(fd);
             return ReadResult::failed;
         }

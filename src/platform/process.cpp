@@ -61,9 +61,9 @@ bool wait_process(pid_t pid, int poll_ms, int max_polls) {
         }
         if (polls >= max_polls || stop_requested()) break;  // a stop does not wait for the program
         if (fd >= 0) {
+            // A signal ends the wait early; the loop then sees the stop it asked for.
             pollfd p{fd, POLLIN, 0};
-            while (poll(&p, 1, poll_ms) < 0 && errno == EINTR) {
-            }
+            poll(&p, 1, poll_ms);
         } else {
             std::this_thread::sleep_for(std::chrono::milliseconds(poll_ms));
         }

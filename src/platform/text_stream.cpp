@@ -81,7 +81,8 @@ bool TextStream::refill() {
         ssize_t n = 0;
         size_t want = std::min(kBuffer, left_);
         if (work_ && !work_->long_step(taken_)) want = 0, failed_ = true;
-        while (want > 0 && (n = ::read(fd_, end, want)) < 0 && errno == EINTR) {
+        // A signal's stop ends a read that waits (a pipe, a slow mount) as a failed one.
+        while (want > 0 && (n = ::read(fd_, end, want)) < 0 && errno == EINTR && !stop_requested()) {
         }
         if (n < 0) failed_ = true, n = 0;
         taken_ += n;

@@ -1,14 +1,23 @@
 // The file history store: the bytes of one entry's file, what the list gives back, deleting an
-// entry, the store switched off, and files longer than an entry holds.
+// entry, the store switched off, files longer than an entry holds, and saves cut short.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <random>
+#include <thread>
 
 #include "app/file_history.h"
 #include "engine_fixture.h"
 #include "platform/files.h"
 #include "platform/text.h"
+#include "platform/ticks.h"
 
 namespace {
 
@@ -142,6 +151,62 @@ TEST_F(FileHistoryTest, LongStoreFileGivesItsBeginning) {
         ASSERT_EQ(list.size(), 1u);
         EXPECT_EQ(list[0], c.expected) << c.stored.size();
     }
+}
+
+// A save cut short after its whole list was put down: the next read gives that list and
+// finishes the numbered files.
+TEST_F(FileHistoryTest, SaveCutShortIsFinishedByTheNextRead) {
+    std::vector<std::string> old_list = {"o0", "o1", "o2"};
+    vorn::SyncHistoryFiles(theEngine, old_list, 1);
+    const std::string journal = theEngine.m_log_dir + "history.new";
+    ASSERT_TRUE(vorn::write_file_atomic(journal, "\xFF\xFE" + vorn::utf8_to_utf16le("n0") + std::string(2, '\0') +
+                                                     vorn::utf8_to_utf16le("图n1") + std::string(2, '\0')));
+    std::vector<std::string> list;
+    vorn::SyncHistoryFiles(theEngine, list, 0);
+    EXPECT_EQ(list, (std::vector<std::string>{"n0", "图n1"}));
+    EXPECT_FALSE(std::filesystem::exists(journal));
+    EXPECT_EQ(store(0), entry_file("n0"));
+    EXPECT_EQ(store(1), entry_file("图n1"));
+    EXPECT_EQ(store(2), "<none>");
+
+    // A journal that is no whole list (its last entry unended) is passed over.
+    ASSERT_TRUE(vorn::write_file_atomic(journal, "\xFF\xFE" + vorn::utf8_to_utf16le("half")));
+    list.clear();
+    vorn::SyncHistoryFiles(theEngine, list, 0);
+    EXPECT_EQ(list, (std::vector<std::string>{"n0", "图n1"}));
+}
+
+// A process killed while it saves, again and again: each read finds the old list or the new
+// one whole, never entries of both.
+TEST_F(FileHistoryTest, KillDuringTheSaveLeavesOneListWhole) {
+    std::vector<std::string> a, b;
+    for (int i = 0; i < 15; ++i) a.push_back("a" + std::to_string(i));
+    for (int i = 0; i < 9; ++i) b.push_back("b" + std::to_string(i));
+    // The kills fall anywhere in three saves' time, most of them inside a save.
+    const uint32_t t0 = vorn::ticks_ms();
+    vorn::SyncHistoryFiles(theEngine, a, 1);
+    const uint32_t save_us = std::max<uint32_t>(1, vorn::ticks_ms() - t0) * 1000;
+    std::mt19937 rng(69);
+    int mid_save = 0;
+    for (int round = 0; round < 20; ++round) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (;;) {
+                vorn::SyncHistoryFiles(theEngine, b, 1);
+                vorn::SyncHistoryFiles(theEngine, a, 1);
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(rng() % (3 * save_us)));
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        mid_save += std::filesystem::exists(theEngine.m_log_dir + "history.new");
+        std::vector<std::string> read;
+        vorn::SyncHistoryFiles(theEngine, read, 0);
+        ASSERT_TRUE(read == a || read == b) << "round " << round << ": " << read.size() << " entries";
+    }
+    // How many kills came while a save was under way (informative: it depends on the machine).
+    std::printf("kills while a saved list stood apart from its files: %d of 20 (a save takes %u ms)\n", mid_save, save_us / 1000);
 }
 
 }  // namespace

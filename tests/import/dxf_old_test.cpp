@@ -198,16 +198,43 @@ TEST_F(DxfOldTest, ReferencesPlaceBlocks) {
     }
 }
 
-TEST_F(DxfOldTest, NestedReferencesStayBounded) {
-    // Each block holds the one below twice: 2^40 copies are asked for by a small file.
+TEST_F(DxfOldTest, NestedReferencesAreRefusedWhole) {
+    // Each block holds the one below twice: 2^40 copies are asked for by a small file. Past the
+    // point budget the file is refused whole, the drawing as it was.
     std::string blocks = "0\nBLOCK\n2\nB0\n10\n0\n20\n0\n" + line(0, 0, 1, 0) + "0\nENDBLK\n";
     for (int i = 1; i <= 40; ++i)
         blocks += "0\nBLOCK\n2\nB" + std::to_string(i) + "\n10\n0\n20\n0\n0\nINSERT\n2\nB" + std::to_string(i - 1) +
                   "\n10\n0\n20\n0\n0\nINSERT\n2\nB" + std::to_string(i - 1) + "\n10\n1\n20\n0\n0\nENDBLK\n";
+    Cpline old = make_pline({{0, 0}, {5, 5}}, 1);
+    theEngine.add_pline(old);
+    theEngine.end_edit(1);
+    const std::string before = drawing_bytes();
     sink.shown.clear();
-    EXPECT_EQ(read_old(with_blocks(blocks, "0\nINSERT\n2\nB40\n")), 0);
+    EXPECT_EQ(read_old(with_blocks(blocks, "0\nINSERT\n2\nB40\n")), 1);
     ASSERT_EQ(sink.shown.size(), 1u);
-    EXPECT_EQ(sink.shown[0].text, "format error! ");
+    EXPECT_EQ(sink.shown[0].text, "file too large");
+    EXPECT_EQ(drawing_bytes(), before);
+}
+
+// 3,000 placements of a 50-line block: read whole or refused whole, never in part.
+TEST_F(DxfOldTest, ManyPlacementsAreReadWholeOrRefused) {
+    std::string body = "0\nBLOCK\n2\nP\n10\n0\n20\n0\n";
+    for (int k = 0; k < 50; ++k) body += line(k, 0, k, 10);
+    body += "0\nENDBLK\n";
+    std::string inserts;
+    for (int i = 0; i < 3000; ++i)
+        inserts += "0\nINSERT\n2\nP\n10\n" + std::to_string(i % 60 * 100) + "\n20\n" + std::to_string(i / 60 * 20) + "\n";
+    sink.shown.clear();
+    const int rc = read_old(with_blocks(body, inserts));
+    if (rc == 0) {
+        EXPECT_TRUE(sink.shown.empty()) << sink.shown[0].text;
+        EXPECT_EQ(plines().size(), 3000u * 50u);
+    } else {
+        EXPECT_EQ(rc, 1);
+        EXPECT_EQ(pieces(), 0);
+        ASSERT_EQ(sink.shown.size(), 1u);
+        EXPECT_EQ(sink.shown[0].text, "file too large");
+    }
 }
 
 // A file cut inside its section would send half the drawing as if it were whole: refused.

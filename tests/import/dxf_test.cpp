@@ -334,9 +334,10 @@ TEST_F(DxfTest, NestedBlocksResolve) {
     expect_points(pline(3), {{0, 0}, {4, 0}});
 }
 
-TEST_F(DxfTest, MultiplyingReferencesAreCutOff) {
-    // Each level holds the one below twice: 40 levels would ask for 2^40 copies of the line.
-    // The read ends with a format error and a bounded drawing; a modest nesting is untouched.
+// Each level holds the one below twice: 40 levels would ask for 2^40 copies of the line.
+// References spend the read's point budget; past it the file is refused whole as too large,
+// the drawing as it was, never read in part. A modest nesting is untouched.
+TEST_F(DxfTest, MultiplyingReferencesAreRefusedWhole) {
     auto levels = [](int n) {
         std::string body = block("L0", 0, 0, line(0, 0, 1, 0));
         for (int i = 1; i <= n; ++i) {
@@ -346,17 +347,43 @@ TEST_F(DxfTest, MultiplyingReferencesAreCutOff) {
         }
         return blocks(body) + entities("0\nINSERT\n2\nL" + std::to_string(n) + "\n");
     };
-    ASSERT_EQ(read_dxf_text(levels(40)), 0);
-    EXPECT_TRUE(sink.saw("format error! "));
-    int points = 0;
-    for (const auto& p : theEngine.m_pieces) points += p->count_points();
-    EXPECT_LE(points, 4'000'000);
+    Cpline old = make_pline({{0, 0}, {5, 5}});
+    theEngine.add_pline(old);
+    theEngine.end_edit(1);
+    const std::string before = drawing_bytes();
+    EXPECT_EQ(read_dxf_text(levels(40)), 1);
+    ASSERT_EQ(sink.shown.size(), 1u);
+    EXPECT_EQ(sink.shown[0].text, "file too large");
+    EXPECT_EQ(drawing_bytes(), before);
 
     sink.shown.clear();
     ASSERT_EQ(read_dxf_text(levels(6)), 0);
-    EXPECT_FALSE(sink.saw("format error! "));
+    EXPECT_TRUE(sink.shown.empty());
     ASSERT_EQ(pieces(), 1);
     EXPECT_EQ(theEngine.m_pieces[0]->count(), 64);
+}
+
+// 3,000 placements of a 500-line block, as a nesting program writes them (124 KB): read whole
+// within the budget, or refused whole; never the first placements alone.
+TEST_F(DxfTest, ManyPlacementsAreReadWholeOrRefused) {
+    std::string body;
+    for (int k = 0; k < 500; ++k) body += line(k, 0, k, 10);
+    std::string inserts;
+    for (int i = 0; i < 3000; ++i)
+        inserts += "0\nINSERT\n2\nP\n10\n" + std::to_string(i % 60 * 600) + "\n20\n" + std::to_string(i / 60 * 20) + "\n";
+    const int rc = read_dxf_text(blocks(block("P", 0, 0, body)) + entities(inserts));
+    if (rc == 0) {
+        EXPECT_TRUE(sink.shown.empty()) << sink.shown[0].text;
+        EXPECT_EQ(pieces(), 3000);
+        size_t plines = 0;
+        for (const auto& p : theEngine.m_pieces) plines += p->plines.size();
+        EXPECT_EQ(plines, 3000u * 500u);
+    } else {
+        EXPECT_EQ(rc, 1);
+        EXPECT_EQ(pieces(), 0);
+        ASSERT_EQ(sink.shown.size(), 1u);
+        EXPECT_EQ(sink.shown[0].text, "file too large");
+    }
 }
 
 // A file cut inside a section, in an entity, a block or between entities, would send half

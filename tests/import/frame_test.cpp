@@ -3,7 +3,9 @@
 #include "import/frame.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <functional>
 
 #include "binary_files.h"
@@ -65,6 +67,29 @@ TEST_F(FrameTest, OpenCommandNamesAnUnknownExtension) {
     sink.shown.clear();
     EXPECT_EQ(dispatch(fixture("notes.txt", "x"), ImportFrom::drop), -2);
     EXPECT_TRUE(sink.shown.empty());
+}
+
+// A start file of a kind the command line does not read ends the run unread: it says why.
+// A file too large to be read says so, not that it could not be opened.
+TEST_F(FrameTest, CommandLineAndSizeRefusalsSayWhy) {
+    for (const char* name : {"job.json", "cut.xml", "p.zzf"}) {
+        SCOPED_TRACE(name);
+        sink.shown.clear();
+        EXPECT_EQ(dispatch(fixture(name, kJson), ImportFrom::command_line), -2);
+        ASSERT_EQ(sink.shown.size(), 1u);
+        const std::string ext = std::string(name).substr(std::string(name).find('.') + 1);
+        EXPECT_EQ(sink.shown[0].text, "can not open \"" + ext + "\" from the command line");
+    }
+    for (const char* ext : {".plt", ".dxf", ".svg"}) {
+        SCOPED_TRACE(ext);
+        const std::string path = fixture(std::string("big") + ext, "");
+        ASSERT_EQ(::truncate(path.c_str(), (off_t(1) << 30) + 1), 0);  // sparse: the size without the disk
+        sink.shown.clear();
+        EXPECT_NE(dispatch(path, ImportFrom::open), 0);
+        ASSERT_FALSE(sink.shown.empty());
+        EXPECT_EQ(sink.shown[0].text, "file too large");
+        std::remove(path.c_str());
+    }
 }
 
 TEST_F(FrameTest, SpltDialectOnlyForSpltFiles) {

@@ -6,6 +6,7 @@
 #include "binary_files.h"
 #include "import/frame.h"
 #include "import_fixture.h"
+#include "platform/status.h"
 #include "platform/text.h"
 
 namespace {
@@ -93,6 +94,25 @@ TEST_F(PceTest, OurWriterReadBackForEveryVersion) {
 
 // An odd length reads its whole units only; the next record starts at the byte after them.
 // A zero unit ends the text.
+// A file read by its counts whose bytes go on (pieces another program appended without
+// counting them): the counted pieces are read, and the output line names what was left.
+TEST_F(PceTest, BytesPastTheCountedPiecesAreNamed) {
+    vorn::RecordingStatus status;
+    vorn::set_status_sink(&status);
+    Bytes b = v4_one_piece(0, 0);
+    const std::string extra(100, 'x');
+    b.raw(extra);
+    EXPECT_EQ(read(b), 0);
+    EXPECT_EQ(pieces(), 1);
+    Bytes whole = v4_one_piece(0, 0);
+    EXPECT_EQ(read(whole), 0);
+    vorn::set_status_sink(nullptr);
+    int named = 0;
+    for (const auto& l : status.lines())
+        if (l.text.find("pce: 100 bytes after the 1 counted pieces are not read") != std::string::npos) ++named;
+    EXPECT_EQ(named, 1);
+}
+
 TEST_F(PceTest, RemarkTexts) {
     Bytes b;
     b.i(4).i(0).i(0).i(1).i(3);

@@ -2,6 +2,7 @@
 // lists and undo snapshot as the loops that removed and inserted one piece at a time.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <random>
 #include <string>
@@ -124,6 +125,102 @@ void plain_delete_selected(Cengine& e) {
     }
 }
 
+// Break at pen-up as it was: each polyline after the first inserted in front of its piece. Its
+// undo snapshot came with the first insert, after the outline flags of the pieces before had
+// been cleared, so undo kept them cleared; the snapshot is taken before the loop here, as the
+// one-pass break takes it.
+void plain_break_at_pen_up(Cengine& e, int only_selected) {
+    for (const auto& p : e.m_pieces)
+        if (p->count() > 1 && !(only_selected && !p->all_plines_selected()) &&
+            std::any_of(p->plines.begin() + 1, p->plines.end(), [](const auto& q) { return !q->points.empty(); })) {
+            e.begin_edit(1);
+            break;
+        }
+    for (int i = 0; i < e.piece_count(); ++i) {
+        Cpiece* p = e.m_pieces[i].get();
+        if (p->count() > 1) {
+            if (only_selected && !p->all_plines_selected()) continue;
+            for (int j = 1; j < p->count(); ++j) e.insert_piece_from_pline(i, p->at(j));
+            e.drop_head_lists();
+            p->plines.erase(p->plines.begin() + 1, p->plines.end());
+            p->box_dirty = 1;
+        }
+        p->outer_first = 0;
+    }
+}
+
+// The split at a return to the start as it was: a copy of the rest cut at each return, the
+// part before it inserted in front of the piece, and the scan going on at that part.
+int plain_return_vertex(const Cpline& pl) {
+    const std::vector<Cpt>& v = pl.points;
+    const int n = pl.count();
+    const Cpt& p0 = v[0];
+    const double s0 = std::hypot(v[1].x - p0.x, v[1].y - p0.y);
+    for (int i = 2; i == 2 || i <= n - 3; ++i) {
+        if (i >= n) break;
+        const double d = std::hypot(v[i].x - p0.x, v[i].y - p0.y);
+        if (d < 0.03 && d < s0) return i;
+    }
+    const Cpt& q = v[n - 1];
+    const double sl = std::hypot(v[n - 2].x - q.x, v[n - 2].y - q.y);
+    for (int i = 1; i == 1 || i <= n - 4; ++i) {
+        if (i >= n - 1) break;
+        const double d = std::hypot(v[i].x - q.x, v[i].y - q.y);
+        if (d < 0.03 && d < sl) return i;
+    }
+    return 0;
+}
+
+void plain_split_at_return(Cengine& e) {
+    e.del_near_points(0.033);
+    for (int a = 0; a < e.piece_count(); ++a) {
+        Cpiece& p = *e.m_pieces[a];
+        for (int k = 0; k < p.count(); ++k) {
+            Cpline& pl = p.at(k);
+            if (pl.count() <= 3) continue;
+            const int i = plain_return_vertex(pl);
+            if (i == 0) continue;
+            Cpline head(pl);
+            head.truncate_from(i + 1);
+            pl.remove_points(0, i);
+            e.insert_piece_from_pline(a, head);
+            --a;
+            break;
+        }
+    }
+}
+
+// Paths that return to their start (and pass again through their end) several times: squares
+// traced round again, with and without a lead-in, beside paths that never return.
+Pieces returning_drawing(unsigned seed, int count) {
+    std::mt19937 rng(seed);
+    auto pick = [&](int n) { return static_cast<int>(rng() % n); };
+    Pieces d;
+    for (int i = 0; i < count; ++i) {
+        auto pc = std::make_unique<Cpiece>();
+        pc->tag = i + 1;
+        pc->selected = pick(4) == 0;
+        for (int k = 0, plines = 1 + pick(3); k < plines; ++k) {
+            Cpline pl;
+            pl.sp = 1 + pick(5);
+            pl.tag = 100 * (i + 1) + k;
+            pl.selected = pick(3) == 0;
+            const double x = 30.0 * pick(200), y = 30.0 * pick(100), w = 2 + pick(10);
+            if (pick(3) == 0) pl.points.emplace_back(x - 5, y - 5);  // a lead-in
+            const Cpt corner[4] = {{x, y}, {x + w, y}, {x + w, y + w}, {x, y + w}};
+            for (int r = 0, rounds = pick(4); r <= rounds; ++r)
+                for (int c = 0; c < 4; ++c) pl.points.push_back(corner[(c + pick(2) * r) % 4]);
+            pl.points.emplace_back(x + 0.001 * pick(20), y);
+            if (pick(4) == 0) pl.points.emplace_back(x + w / 2, y - 3);  // a lead-out
+            pl.calc_box(1);
+            pc->plines.push_back(std::make_unique<Cpline>(pl));
+        }
+        pc->calc_box(1);
+        d.push_back(std::move(pc));
+    }
+    return d;
+}
+
 using OnePass = EngineTest;
 
 }  // namespace
@@ -158,6 +255,78 @@ TEST_F(OnePass, RemovalsGiveTheOneAtATimeLoopsResults) {
                 EXPECT_LT(e.piece_count(), static_cast<int>(drawing.size()));  // something went
                 EXPECT_TRUE(state(e) == plain);
             }
+        }
+    }
+}
+
+// Break at pen-up makes the list in one pass: the drawing, outline flags, selection, send lists
+// and undo snapshot of the loop that inserted one polyline at a time, also for the selected
+// pieces alone and for pieces wholly selected; a drawing with nothing to break is untouched.
+TEST_F(OnePass, BreakAtPenUpGivesTheOneAtATimeLoopsResult) {
+    Cengine& e = theEngine;
+    for (unsigned seed : {3u, 4u}) {
+        Pieces drawing = removal_drawing(seed, 2000);
+        // Some pieces wholly selected, so that the selected-only break has work; some
+        // polylines empty, which go without a piece of their own.
+        std::mt19937 rng(seed);
+        for (auto& p : drawing) {
+            if (rng() % 4 == 0)
+                for (auto& pl : p->plines) pl->selected = 1;
+            if (p->plines.size() > 1 && rng() % 6 == 0) p->plines[1]->points.clear();
+        }
+        for (int only_selected : {0, 1}) {
+            for (bool edit_open : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "seed " << seed << " only_selected " << only_selected
+                                                << (edit_open ? ", edit open" : ""));
+                std::string plain;
+                for (int pass = 0; pass < 2; ++pass) {
+                    e.reset_undo();
+                    load_copy(drawing);
+                    fill_send_lists(e);
+                    e.m_pending_edit = 0;
+                    if (edit_open) e.begin_edit(1);
+                    pass == 0 ? plain_break_at_pen_up(e, only_selected) : void(e.break_at_pen_up(only_selected));
+                    if (pass == 0) plain = state(e);
+                }
+                EXPECT_GT(e.piece_count(), static_cast<int>(drawing.size()));  // something broke
+                EXPECT_TRUE(state(e) == plain);
+            }
+        }
+    }
+    // Nothing to break: no edit is opened, only the outline flags go.
+    Pieces single = removal_drawing(5, 50);
+    for (auto& p : single) p->plines.resize(std::min<size_t>(p->plines.size(), 1));
+    e.reset_undo();
+    load_copy(single);
+    e.m_pending_edit = 0;
+    const int undo = e.m_undo_count;
+    e.break_at_pen_up(0);
+    EXPECT_EQ(e.m_pending_edit, 0);
+    EXPECT_EQ(e.m_undo_count, undo);
+    EXPECT_EQ(e.piece_count(), 50);
+    for (auto& p : e.m_pieces) EXPECT_EQ(p->outer_first, 0);
+}
+
+// The split at a return to the start walks each path once: the drawing, selection, send lists
+// and undo snapshot of the loop that cut a copy of the rest at each return.
+TEST_F(OnePass, SplitAtReturnGivesTheCopyingLoopsResult) {
+    Cengine& e = theEngine;
+    for (unsigned seed : {6u, 7u, 8u}) {
+        const Pieces drawing = returning_drawing(seed, 1500);
+        for (bool edit_open : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "seed " << seed << (edit_open ? ", edit open" : ""));
+            std::string plain;
+            for (int pass = 0; pass < 2; ++pass) {
+                e.reset_undo();
+                load_copy(drawing);
+                fill_send_lists(e);
+                e.m_pending_edit = 0;
+                if (edit_open) e.begin_edit(1);
+                pass == 0 ? plain_split_at_return(e) : void(e.split_at_return_to_start(0));
+                if (pass == 0) plain = state(e);
+            }
+            EXPECT_GT(e.piece_count(), static_cast<int>(drawing.size()));  // something was split
+            EXPECT_TRUE(state(e) == plain);
         }
     }
 }

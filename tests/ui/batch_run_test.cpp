@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -441,6 +442,45 @@ TEST(BatchRun, SignalStopsTheAfterOpenChain) {
         EXPECT_EQ(sim.job_messages(), messages) << out;
         EXPECT_EQ(sim.completed_jobs(1).size(), whole) << out;
         EXPECT_EQ(out.find("start sned to net"), std::string::npos) << out;
+    }
+}
+// A start file that is a FIFO with no writer blocks its open; a signal must still end the run
+// with 128 + the signal, not resume the open and wait forever. A program that refuses the FIFO
+// before opening it ends at once by itself: nothing to signal then.
+TEST(BatchRun, SignalEndsABlockedOpen) {
+    const std::string dir = test_home() + "drawings/";
+    fs::create_directories(dir);
+    const std::string fifo = dir + "pipe.plt";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    int n = 0;
+    for (int sig : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(sig == SIGINT ? "SIGINT" : "SIGTERM");
+        const std::string home = test_home() + "fifo" + std::to_string(++n);
+        write_settings(home, machine_ip(8));
+        ProgramRun run;
+        start(&run, home, {"/m", "/f", fifo, "/q"});
+        // Its open of the FIFO is under way once the main thread waits for the FIFO's writer.
+        auto in_open = [&run] {
+            std::string call, wchan;
+            vorn::read_file("/proc/" + std::to_string(run.pid) + "/syscall", &call, 4096);
+            vorn::read_file("/proc/" + std::to_string(run.pid) + "/wchan", &wchan, 4096);
+            return call.rfind("257 ", 0) == 0 || wchan == "wait_for_partner";
+        };
+        bool blocked = false;
+        for (uint32_t t0 = vorn::ticks_ms(); !blocked && !vorn::ticks_passed(t0, kRunMs) && !run.wait(0);) {
+            blocked = in_open();
+            if (!blocked) vorn::sleep_ms(20);
+        }
+        if (!blocked) {
+            ASSERT_TRUE(run.ended) << run.output();
+            EXPECT_EQ(run.code(), 3) << run.output();
+            continue;
+        }
+        ::kill(run.pid, sig);
+        const uint32_t t_sig = vorn::ticks_ms();
+        ASSERT_TRUE(run.wait(kRunMs)) << run.output();
+        std::printf("signal %d to end of the blocked run: %u ms\n", sig, run.ended_at - t_sig);
+        EXPECT_EQ(run.code(), 128 + sig) << run.output();
     }
 }
 // ---- end signals ----

@@ -250,7 +250,7 @@ int CMainFrame::OnCreateClient() {
 
 int CMainFrame::StartLabelServer() {
     m_label_server = std::make_unique<LabelServer>(theEngine);
-    if (m_label_server->start() != 0) {
+    if (m_label_server->start(label_server_port()) != 0) {
         m_label_server.reset();
         return 1;
     }
@@ -266,6 +266,19 @@ int CMainFrame::StartLabelServer() {
             QTimer::singleShot(1000, n, [n] { n->setEnabled(true); });
         }
     });
+    // Extra connections that stay silent are closed, so they never hold the label output off.
+    auto* idle = new QTimer(this);
+    connect(idle, &QTimer::timeout, this, [this] {
+        if (!m_label_server) return;
+        for (int s : m_label_server->close_idle()) {
+            auto it = m_label_notifiers.find(s);
+            if (it == m_label_notifiers.end()) continue;
+            it->second->setEnabled(false);
+            it->second->deleteLater();
+            m_label_notifiers.erase(it);
+        }
+    });
+    idle->start(1000);
     return 0;
 }
 
