@@ -51,8 +51,8 @@ void rebuild_list(Cengine& e, std::vector<Pieces>& before, std::vector<Pieces>& 
 }
 
 // A result piece as a copy of it would go into the drawing (empty polylines left out, a lone
-// point doubled, every box made anew, an edit opened for each polyline and for the piece),
-// without the copy; nothing when it holds no point.
+// point doubled, every box made anew, edits opened), without the copy; nothing when it holds
+// no point.
 std::unique_ptr<Cpiece> settled(Cengine& e, std::unique_ptr<Cpiece> r) {
     if (r->count_points() == 0) return nullptr;
     e.begin_edit(1);
