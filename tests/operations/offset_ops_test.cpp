@@ -258,6 +258,14 @@ TEST_F(OffsetOps, ResultsFollowTheirPiecesInEveryKeepMode) {
             const size_t n = theEngine.m_pieces.size();
             ASSERT_EQ(theEngine.offset_pieces(-1.5, 0, 2, keep, 1, 0, 0, 0, copies), 1);
             const std::string whole = state();
+            if (keep == 1 && copies == 0) {
+                // The originals, their treated lines turned to pen 0, each with its result (of
+                // the original pen, unselected) right after it.
+                const int pens[] = {0, 3, 3, 0, 4, 1, 3, 0, 5};
+                ASSERT_EQ(theEngine.piece_count(), 9);
+                for (int i = 0; i < 9; ++i) EXPECT_EQ(theEngine.m_pieces[i]->at(0).sp, pens[i]) << "piece " << i;
+                for (int i : {1, 4, 8}) EXPECT_EQ(theEngine.m_pieces[i]->at(0).selected, 0) << "piece " << i;
+            }
 
             theEngine.new_document(nullptr);
             drawing();
