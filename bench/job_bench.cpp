@@ -1,10 +1,10 @@
 // A whole unattended job: a 10 MB HPGL drawing opened, processed and sent by the vorn program
 // ("vorn /m /f FILE /q") to the loopback machine, timed from the start of the process to its
-// end. Beside it stands the sum of the three steps timed alone in this process on the same
-// drawing and settings: the read, the after-open processing and the send. The gap between the
-// two is what the program adds: its start, its exit, and at the exit the link's close ("init2"
-// and the pause after it), timed alone here as a fourth step. A line of its own gives the
-// pauses the machine protocol asks for, measured in the send and the close.
+// end. Beside it stands the sum of the steps timed alone in this process on the same drawing
+// and settings: the read, the after-open processing, the send and, as the program's exit does
+// it, the link's close ("init2" and the pause after it). The job is printed as the steps' own
+// work + the pauses the machine protocol asks for (measured in the send and the close) + the
+// rest, which is what the program adds: its start and its exit (bound 0.1 s).
 #include <benchmark/benchmark.h>
 
 #include <sys/wait.h>
@@ -175,18 +175,29 @@ void BM_WholeJob(benchmark::State& state) {
     whole /= runs;
     const double steps_s = (sum.read + sum.process + sum.send) / runs, close = sum.close / runs;
     const double send_pauses = sum.send_pauses / runs, close_pauses = sum.close_pauses / runs;
+    // The whole job as the steps' own work, the pauses the protocol asks for (in the send and
+    // in the link's close at exit), and the rest: the program's start and exit.
+    const double pauses = send_pauses + close_pauses;
+    const double work = steps_s + close - pauses;
+    const double rest = whole - steps_s - close;
     state.counters["whole_s"] = whole;
     state.counters["steps_sum_s"] = steps_s;
     state.counters["whole_of_sum"] = whole / steps_s;
     state.counters["bound_of_sum"] = 1.25;
     state.counters["close_s"] = close;
     state.counters["whole_of_sum_and_close"] = whole / (steps_s + close);
+    state.counters["work_s"] = work;
+    state.counters["pauses_s"] = pauses;
+    state.counters["rest_s"] = rest;
+    state.counters["rest_bound_s"] = 0.1;
     state.counters["mb"] = double(kBytes) / (1 << 20);
-    std::printf("whole job %.3f s = %.3f x the steps' %.3f s (read %.3f, process %.3f, send %.3f; bound 1.25 x)\n"
-                "  protocol pauses %.3f s measured: in the send %.3f, in the link's close at exit %.3f\n"
-                "  the close at exit %.3f s; start and exit of the program %.3f s\n",
-                whole, whole / steps_s, steps_s, sum.read / runs, sum.process / runs, sum.send / runs,
-                send_pauses + close_pauses, send_pauses, close_pauses, close, whole - steps_s - close);
+    std::printf("whole job %.3f s = steps %.3f s + protocol pauses %.3f s + the rest %.3f s (start and exit; "
+                "bound 0.1 s)\n"
+                "  steps: read %.3f, process %.3f, send %.3f less its pauses %.3f, link's close at exit %.3f less "
+                "its pauses %.3f\n"
+                "  whole job %.3f x the sum of read, process and send (bound 1.25 x)\n",
+                whole, work, pauses, rest, sum.read / runs, sum.process / runs, sum.send / runs, send_pauses, close,
+                close_pauses, whole / steps_s);
 }
 
 }  // namespace

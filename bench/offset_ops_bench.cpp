@@ -4,12 +4,17 @@
 // VORN_BENCH_SHORT=1), the difference of a clip piece of 5,000 closed polylines from a subject
 // piece of 5,000 (the open lines' intersection is in bench/clip_lines_bench.cpp). The direct
 // calls are the bound, so this file (with bench/offset_fit_bench.cpp) includes the library.
-// Each operation's paths are checked against the library's outside the timing.
+// Each operation's paths are checked against the library's outside the timing. The same
+// offsets of round shapes are also timed beside GEOS's buffer on one thread.
 #include <benchmark/benchmark.h>
 
 #include <clipper.hpp>
+#include <geos_c.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -160,6 +165,86 @@ BENCHMARK(BM_OffsetIn)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OffsetInDirect)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConcentricCopies)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConcentricCopiesDirect)->Unit(benchmark::kMillisecond);
+
+// ---- round shapes beside GEOS ----
+// The offsets of the same rings on one thread, the library called directly and GEOS's buffer
+// (mitre joins, limit 6) timed by turns in each round. The library alone is the floor of the
+// program's time: on a ring every corner turns the same way, so an inward offset gives the
+// library three points and a little loop per corner, and its clean-up sweep must cut every
+// loop at a crossing; GEOS builds its inward curve without those loops. Areas must agree.
+struct RoundFigures {
+    double vorn = 0, direct = 0, geos = 0, area_gap = 0;
+};
+
+double total_area(const std::vector<std::unique_ptr<Cpiece>>& pieces, size_t from, size_t step) {
+    double a = 0;
+    for (size_t i = from; i < pieces.size(); i += step)
+        for (const auto& pl : pieces[i]->plines) a += std::fabs(pl->area());
+    return a;
+}
+
+void run_round_shapes(benchmark::State& state, int copies) {
+    setenv("VORN_THREADS", "1", 1);
+    reset_engine();
+    const auto src = drawing();
+    const auto paths = offset_paths(src);
+    GEOSContextHandle_t ctx = GEOS_init_r();
+    std::vector<GEOSGeometry*> polys;
+    for (const auto& p : src) {
+        const Cpline& pl = p->at(0);
+        GEOSCoordSequence* cs = GEOSCoordSeq_create_r(ctx, static_cast<unsigned>(pl.count()), 2);
+        for (int i = 0; i < pl.count(); ++i) GEOSCoordSeq_setXY_r(ctx, cs, i, pl.points[i].x, pl.points[i].y);
+        polys.push_back(GEOSGeom_createPolygon_r(ctx, GEOSGeom_createLinearRing_r(ctx, cs), nullptr, 0));
+    }
+    RoundFigures f;
+    int n = 0;
+    double geos_area = 0, vorn_area = 0;
+    for (auto _ : state) {
+        load(src);
+        auto t0 = std::chrono::steady_clock::now();
+        theEngine.offset_pieces(-kIn, 0, 2, 1, 1, 0, 0, 0, copies);
+        f.vorn += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        theEngine.end_edit(1);
+        vorn_area = total_area(theEngine.m_pieces, 1, 2);
+        t0 = std::chrono::steady_clock::now();
+        for (const Path& p : paths)
+            for (int k = 1; k <= copies; ++k) benchmark::DoNotOptimize(direct_offset(p, -k * kIn));
+        f.direct += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        geos_area = 0;
+        t0 = std::chrono::steady_clock::now();
+        for (GEOSGeometry* g : polys)
+            for (int k = 1; k <= copies; ++k) {
+                GEOSGeometry* r = GEOSBufferWithStyle_r(ctx, g, -k * kIn, 8, GEOSBUF_CAP_FLAT, GEOSBUF_JOIN_MITRE, 6.0);
+                double a = 0;
+                if (r && GEOSArea_r(ctx, r, &a)) geos_area += a;
+                if (r) GEOSGeom_destroy_r(ctx, r);
+            }
+        f.geos += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        ++n;
+    }
+    for (GEOSGeometry* g : polys) GEOSGeom_destroy_r(ctx, g);
+    GEOS_finish_r(ctx);
+    unsetenv("VORN_THREADS");
+    reset_engine();
+    if (!n) return;
+    const double gap = std::fabs(vorn_area - geos_area) / geos_area;
+    if (!(gap < 1e-3)) state.SkipWithError("the areas differ from GEOS's");
+    state.counters["ms_vorn"] = f.vorn / n;
+    state.counters["ms_library"] = f.direct / n;
+    state.counters["ms_geos"] = f.geos / n;
+    state.counters["x_geos"] = f.vorn / f.geos;
+    state.counters["library_x_geos"] = f.direct / f.geos;
+    state.counters["area_gap_pct"] = 100 * gap;
+    std::printf("%s of %d rings on one thread: %.1f ms = %.2fx GEOS's %.1f ms (goal at most 1.0x); the library "
+                "alone %.1f ms = %.2fx GEOS; areas %.4f%% apart\n",
+                copies > 1 ? "three concentric copies" : "offset in", kPieces, f.vorn / n, f.vorn / f.geos, f.geos / n,
+                f.direct / n, f.direct / f.geos, 100 * gap);
+}
+
+void BM_RoundOffsetInAgainstGeos(benchmark::State& state) { run_round_shapes(state, 1); }
+void BM_RoundConcentricCopiesAgainstGeos(benchmark::State& state) { run_round_shapes(state, 3); }
+BENCHMARK(BM_RoundOffsetInAgainstGeos)->Unit(benchmark::kMillisecond)->Iterations(bench_size(3, 1));
+BENCHMARK(BM_RoundConcentricCopiesAgainstGeos)->Unit(benchmark::kMillisecond)->Iterations(bench_size(3, 1));
 
 // Subject: rings of radius 10 on a 30 mm grid; clip: rings of radius 6 set off by 8 mm, so
 // each bites into its subject.

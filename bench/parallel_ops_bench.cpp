@@ -1,15 +1,19 @@
-// The piece operations on every core beside one thread and beside GEOS's C API on the same
-// polygons, all three timed in each iteration of the same run: offset in and three concentric
-// copies of 10,000 closed outlines of 99 vertices, the difference of 5,000 outlines from 5,000
-// (one library call, serial), and the per-piece smoothing, arc fitting and compensation
-// steps on the same outlines (one thread is their bound). Counters: ms_1 one thread, ms_all
-// all cores (VORN_THREADS or every core), ms_geos, speedup = ms_1 / ms_all, x_geos = ms_all /
-// ms_geos. VORN_BENCH_SHORT=1 takes 100 outlines.
+// The piece operations on 1, 2, 4 and 8 threads (and all cores, when that is another count)
+// beside GEOS's C API on the same polygons, all timed in each iteration of the same run: offset
+// in and three concentric copies of 10,000 closed outlines of 99 vertices, the difference of
+// 5,000 outlines from 5,000 (one library call, serial), the per-piece smoothing, arc fitting
+// and compensation steps on the same outlines, and the after-open chain with every step on
+// (bench/after_open_drawing.h). Each prints a row of the speed-up table: the one-thread time,
+// the speed-up on each count with the serial share it implies (Karp-Flatt), and GEOS on one
+// thread. Counters: ms_1, ms_all (VORN_THREADS or every core), speedup = ms_1 / ms_all,
+// speedup_N, ms_geos, x_geos = ms_all / ms_geos, x_geos_1 = ms_1 / ms_geos. Thread counts
+// above the machine's cores run on its cores. VORN_BENCH_SHORT=1 takes 100 outlines.
 #include <benchmark/benchmark.h>
 #include <geos_c.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -17,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "after_open_drawing.h"
 #include "bench_size.h"
 #include "drawings.h"
 #include "engine/engine.h"
@@ -115,58 +120,103 @@ double time_ms(const std::function<void()>& before, const std::function<void()>&
     return ms_since(t0);
 }
 
+// The speed-up table's thread counts beside one thread, and "all cores" when it is another.
+const std::vector<std::string> kCounts = [] {
+    std::vector<std::string> v = {"2", "4", "8"};
+    if (std::find(v.begin(), v.end(), kAll) == v.end() && kAll != "1") v.push_back(kAll);
+    return v;
+}();
+
 struct Figures {
-    double one = 0, all = 0, geos = 0;
+    double one = 0, geos = 0;
+    std::vector<double> at = std::vector<double>(kCounts.size(), 0.0);
     int n = 0;
-    void report(benchmark::State& state) const {
+
+    double all() const {
+        for (size_t c = 0; c < kCounts.size(); ++c)
+            if (kCounts[c] == kAll) return at[c];
+        return one;  // one thread is all there is
+    }
+    // The share of the one-thread time that stayed serial on p threads, from the speed-up
+    // measured there (Karp-Flatt): what bounds the speed-up when it stops growing.
+    static double serial_share(double speedup, int p) { return (1 / speedup - 1.0 / p) / (1 - 1.0 / p); }
+
+    void report(benchmark::State& state, const char* name) const {
         state.counters["ms_1"] = one / n;
-        state.counters["ms_all"] = all / n;
-        state.counters["speedup"] = one / all;
+        state.counters["ms_all"] = all() / n;
+        state.counters["speedup"] = one / all();
+        std::string table;
+        char cell[96];
+        for (size_t c = 0; c < kCounts.size(); ++c) {
+            const int p = std::stoi(kCounts[c]);
+            const double speedup = one / at[c];
+            state.counters["speedup_" + kCounts[c]] = speedup;
+            // No speed-up leaves no parallel share to tell apart.
+            if (speedup > 1)
+                std::snprintf(cell, sizeof cell, " | %d threads %.2fx (serial %.1f%%)", p, speedup,
+                              100 * serial_share(speedup, p));
+            else
+                std::snprintf(cell, sizeof cell, " | %d threads %.2fx", p, speedup);
+            table += cell;
+        }
         if (geos > 0) {
             state.counters["ms_geos"] = geos / n;
-            state.counters["x_geos"] = all / geos;
+            state.counters["x_geos"] = all() / geos;
+            state.counters["x_geos_1"] = one / geos;
+            std::snprintf(cell, sizeof cell, " | GEOS on one thread %.0f ms: one thread %.2fx it", geos / n, one / geos);
+            table += cell;
         }
+        std::printf("%-20s one thread %8.1f ms%s\n", name, one / n, table.c_str());
         threads(kAll);
     }
 };
 
-// One iteration: the operation on one thread, on all, and GEOS (when given), each from the
-// same drawing; the iteration's time is the all-core run. The two program runs must leave the
-// same drawing. A first untimed run warms the heap, and the two program runs swap places every
-// iteration, so neither always meets the heap the other left.
-void run_family(benchmark::State& state, const Pieces& src, const std::function<void()>& op,
-                const std::function<bool()>& geos) {
+// One iteration: the operation on one thread and on each count of the table, and GEOS (when
+// given), each from the same drawing (`prepare` readies the engine after the drawing is
+// loaded); the iteration's time is the all-core run. Every run must leave the drawing of one
+// thread. A first untimed run warms the heap, and the runs take turns at going first, so
+// none always meets the heap another left.
+void run_family(benchmark::State& state, const char* name, const Pieces& src, const std::function<void()>& op,
+                const std::function<bool()>& geos, const std::function<void()>& prepare = [] {}) {
     reset_engine();
     Figures f;
     Pieces one_result;
-    auto run = [&](const std::string& n, bool keep) {
+    bool alike = true;
+    auto run = [&](const std::string& n) {
         threads(n);
-        const double ms = time_ms([&] { load_copy(src, true); }, op);
-        if (keep) {
+        const double ms = time_ms(
+            [&] {
+                load_copy(src, true);
+                prepare();
+            },
+            op);
+        if (n == "1") {
             one_result.clear();
             for (const auto& p : theEngine.m_pieces) one_result.push_back(std::make_unique<Cpiece>(*p));
         }
         return ms;
     };
-    run(kAll, false);
-    bool all_first = false;
+    run(kAll);
+    std::vector<std::string> order = {"1"};
+    order.insert(order.end(), kCounts.begin(), kCounts.end());
     for (auto _ : state) {
-        double all = 0;
-        if (all_first) {
-            all = run(kAll, false);
-            f.one += run("1", true);
-            run(kAll, false);  // the drawing compared below
-        } else {
-            f.one += run("1", true);
-            all = run(kAll, false);
+        std::vector<double> ms(order.size());
+        for (size_t k = 0; k < order.size(); ++k) {
+            const size_t i = (k + f.n) % order.size();
+            ms[i] = run(order[i]);
+            if (order[i] != "1") alike = alike && same_pieces(one_result, theEngine.m_pieces);
         }
-        all_first = !all_first;
-        f.all += all;
-        state.SetIterationTime(all / 1000);
-        if (!same_pieces(one_result, theEngine.m_pieces)) {
-            state.SkipWithError("all cores and one thread differ");
+        if (!alike) {
+            state.SkipWithError("more threads and one thread differ");
             break;
         }
+        f.one += ms[0];
+        double all = ms[0];
+        for (size_t c = 0; c < kCounts.size(); ++c) {
+            f.at[c] += ms[c + 1];
+            if (kCounts[c] == kAll) all = ms[c + 1];
+        }
+        state.SetIterationTime(all / 1000);
         if (geos) {
             bool ok = true;
             f.geos += time_ms([] {}, [&] { ok = geos(); });
@@ -177,7 +227,7 @@ void run_family(benchmark::State& state, const Pieces& src, const std::function<
         }
         ++f.n;
     }
-    if (f.n) f.report(state);
+    if (f.n) f.report(state, name);
     reset_engine();
 }
 
@@ -186,7 +236,7 @@ void BM_OffsetIn(benchmark::State& state) {
     Geos g;
     const std::vector<GEOSGeometry*> polys = g.polygons(src);
     run_family(
-        state, src, [] { theEngine.offset_pieces(-kIn, 0, 2, 1, 1, 0, 0, 0, 0); },
+        state, "offset in", src, [] { theEngine.offset_pieces(-kIn, 0, 2, 1, 1, 0, 0, 0, 0); },
         [&] { return geos_offsets(g, polys, 1); });
     for (GEOSGeometry* p : polys) g.destroy(p);
 }
@@ -196,7 +246,7 @@ void BM_ConcentricCopies(benchmark::State& state) {
     Geos g;
     const std::vector<GEOSGeometry*> polys = g.polygons(src);
     run_family(
-        state, src, [] { theEngine.offset_pieces(-kIn, 0, 2, 1, 1, 0, 0, 0, 3); },
+        state, "concentric copies", src, [] { theEngine.offset_pieces(-kIn, 0, 2, 1, 1, 0, 0, 0, 3); },
         [&] { return geos_offsets(g, polys, 3); });
     for (GEOSGeometry* p : polys) g.destroy(p);
 }
@@ -213,7 +263,7 @@ void BM_Difference(benchmark::State& state) {
     GEOSGeometry* gc = g.multi(clip_rings);
     const Pieces none;
     run_family(
-        state, none,
+        state, "difference", none,
         [&] {
             Cpiece s = subject, c = clip, out;
             benchmark::DoNotOptimize(theEngine.clip_difference(&s, &c, &out, 1));
@@ -230,13 +280,22 @@ void BM_Difference(benchmark::State& state) {
 
 // The per-piece steps with no GEOS counterpart: one thread is their bound.
 void BM_Smooth(benchmark::State& state) {
-    run_family(state, outlines(kOutlines, 0, 10), [] { theEngine.smooth(0, 0); }, nullptr);
+    run_family(state, "smoothing", outlines(kOutlines, 0, 10), [] { theEngine.smooth(0, 0); }, nullptr);
 }
 void BM_FormArc(benchmark::State& state) {
-    run_family(state, outlines(kOutlines, 0, 10), [] { theEngine.form_arc(0, 0.3); }, nullptr);
+    run_family(state, "arc fitting", outlines(kOutlines, 0, 10), [] { theEngine.form_arc(0, 0.3); }, nullptr);
 }
 void BM_ForwardCut(benchmark::State& state) {
-    run_family(state, outlines(kOutlines, 0, 10), [] { theEngine.forward_cut(0); }, nullptr);
+    run_family(state, "compensation", outlines(kOutlines, 0, 10), [] { theEngine.forward_cut(0); }, nullptr);
+}
+
+// The after-open chain with every step on, on the drawing of bench/after_open_bench.cpp.
+void BM_AfterOpenChain(benchmark::State& state) {
+    static const after_open_drawing::Drawing d = after_open_drawing::make_drawing();
+    run_family(state, "after-open chain", d.pieces, [] { theEngine.after_open(0); }, nullptr, [] {
+        theEngine.m_remarks = d.remarks;
+        after_open_drawing::configure(theEngine);
+    });
 }
 
 const int kIterations = bench_short() ? 1 : 4;
@@ -246,5 +305,6 @@ BENCHMARK(BM_Difference)->UseManualTime()->Iterations(kIterations)->Unit(benchma
 BENCHMARK(BM_Smooth)->UseManualTime()->Iterations(kIterations)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FormArc)->UseManualTime()->Iterations(kIterations)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ForwardCut)->UseManualTime()->Iterations(kIterations)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AfterOpenChain)->UseManualTime()->Iterations(kIterations)->Unit(benchmark::kMillisecond);
 
 }  // namespace

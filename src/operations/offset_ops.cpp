@@ -25,14 +25,9 @@ bool has_selected(const Cpiece& p) {
 using Pieces = std::vector<std::unique_ptr<Cpiece>>;
 
 // The list made again in one pass: before[i] goes in before piece i, after[i] after it, and
-// the pieces doomed marks go (with the send lists, which may point into them). Inserting and
-// removing one at a time would move the rest of the list each time.
-void rebuild_list(Cengine& e, std::vector<Pieces>& before, std::vector<Pieces>& after, const std::vector<char>& doomed) {
-    const bool dooms = std::find(doomed.begin(), doomed.end(), 1) != doomed.end();
-    if (dooms) {
-        e.begin_edit(1);
-        e.drop_head_lists();
-    }
+// the pieces doomed marks go. Inserting and removing one at a time would move the rest of the
+// list each time.
+void splice(Cengine& e, std::vector<Pieces>& before, std::vector<Pieces>& after, const std::vector<char>& doomed) {
     size_t total = e.m_pieces.size();
     for (size_t i = 0; i < e.m_pieces.size(); ++i) total += before[i].size() + after[i].size();
     Pieces list, gone;
@@ -43,6 +38,35 @@ void rebuild_list(Cengine& e, std::vector<Pieces>& before, std::vector<Pieces>& 
         for (auto& p : after[i]) list.push_back(std::move(p));
     }
     e.m_pieces.swap(list);
+}
+
+// The same, the edit opened and the send lists (which may point into doomed pieces) dropped
+// first.
+void rebuild_list(Cengine& e, std::vector<Pieces>& before, std::vector<Pieces>& after, const std::vector<char>& doomed) {
+    if (std::find(doomed.begin(), doomed.end(), 1) != doomed.end()) {
+        e.begin_edit(1);
+        e.drop_head_lists();
+    }
+    splice(e, before, after, doomed);
+}
+
+// A result piece as a copy of it would go into the drawing (empty polylines left out, a lone
+// point doubled, every box made anew, edits opened), without the copy; nothing when it holds
+// no point.
+std::unique_ptr<Cpiece> settled(Cengine& e, std::unique_ptr<Cpiece> r) {
+    if (r->count_points() == 0) return nullptr;
+    e.begin_edit(1);
+    std::erase_if(r->plines, [](const auto& pl) { return pl->points.empty(); });
+    for (auto& pl : r->plines) {
+        e.begin_edit(1);
+        if (pl->count() == 1) {
+            const Cpt p = pl->points[0];
+            pl->add_pt(p);
+        }
+        pl->calc_box(1);
+    }
+    r->calc_box(1);
+    return r;
 }
 
 }  // namespace
@@ -166,30 +190,31 @@ int Cengine::offset_pieces(double d, int end_type, int join_type, int keep, int 
         r->outer_first = p.outer_first;
         results[k] = std::move(r);
     };
+    // Each result goes in after its piece in one rebuild of the list at the end: put in one at a
+    // time, each moved the rest of the list along (a serial cost that grew with the square of
+    // the pieces) and was copied whole.
     int made_any = 0;
-    int i = 0;  // where the piece of the next merge stands
+    std::vector<Pieces> none(work.size()), after(work.size());
+    std::vector<char> doomed(work.size(), 0);
     auto merge = [&](int k) {
-        if (!results[k]) {
-            ++i;
-            return;
-        }
+        if (!results[k]) return;
         made_any = 1;
         Cpiece& p = *work[k];
-        insert_piece(i + 1, *results[k]);
-        results[k].reset();
+        if (auto r = settled(*this, std::move(results[k]))) after[k].push_back(std::move(r));
         if (keep == 1) {
             p.set_selected_sp(0);
             p.unselect_all();
         } else if (keep == 2 || (keep == 0 && copies > 1)) {
             p.delete_selected();
             if (p.plines.empty()) {
-                delete_piece(i);
-                --i;
+                begin_edit(1);
+                drop_head_lists();
+                doomed[k] = 1;
             }
         }
-        i += 2;  // on after the results
     };
     run_piece_steps(*this, static_cast<int>(work.size()), step, merge);
+    if (made_any) splice(*this, none, after, doomed);
     return made_any;
 }
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "document_json.h"
@@ -225,6 +226,62 @@ TEST_F(OffsetOps, TreatedLinesAndAllAsOne) {
     // Other as_one values do nothing.
     EXPECT_EQ(theEngine.offset_pieces(1, 0, 2, 1, 0, 0, 0, 2, 0), 0);
     EXPECT_EQ(theEngine.piece_count(), 5);
+}
+
+// The drawing offset at once is the pieces offset one at a time, put one after another: each
+// result right after its piece, the piece kept (keep 1 turns it to pen 0), left out when keep
+// 2 or the copies leave it empty, or kept with what was not treated. The results went in one
+// at a time before; now the list is made again once at the end.
+TEST_F(OffsetOps, ResultsFollowTheirPiecesInEveryKeepMode) {
+    theEngine.m_penup_link_gap = 0;
+    auto drawing = [] {
+        put_piece({circle(0, 0, 10, 99)}, 3);
+        put_piece({square(30, 0, 10)}, 3, 0);                       // not selected
+        put_piece({circle(60, 0, 10, 99), circle(60, 0, 4, 40)}, 4);  // an outline and its hole
+        put_piece({square(90, 0, 10)}, 1);                          // pen 1 is never treated
+        put_piece({square(120, 0, 2)}, 3);                          // the offset gives nothing
+        Cpiece& mixed = put_piece({square(150, 0, 10), square(165, 0, 10)}, 5);
+        mixed.plines[1]->selected = 0;                              // one line left behind
+    };
+    // Pieces, pens, vertices and every selection flag.
+    auto state = [] {
+        std::string s = document_json(theEngine, true);
+        for (const auto& pc : theEngine.m_pieces)
+            for (const auto& pl : pc->plines) s += std::to_string(pl->selected);
+        return s;
+    };
+    for (int keep : {0, 1, 2})
+        for (int copies : {0, 3}) {
+            SCOPED_TRACE("keep " + std::to_string(keep) + ", copies " + std::to_string(copies));
+            theEngine.new_document(nullptr);
+            drawing();
+            const size_t n = theEngine.m_pieces.size();
+            ASSERT_EQ(theEngine.offset_pieces(-1.5, 0, 2, keep, 1, 0, 0, 0, copies), 1);
+            const std::string whole = state();
+            if (keep == 1 && copies == 0) {
+                // The originals, their treated lines turned to pen 0, each with its result (of
+                // the original pen, unselected) right after it.
+                const int pens[] = {0, 3, 3, 0, 4, 1, 3, 0, 5};
+                ASSERT_EQ(theEngine.piece_count(), 9);
+                for (int i = 0; i < 9; ++i) EXPECT_EQ(theEngine.m_pieces[i]->at(0).sp, pens[i]) << "piece " << i;
+                for (int i : {1, 4, 8}) EXPECT_EQ(theEngine.m_pieces[i]->at(0).selected, 0) << "piece " << i;
+            }
+
+            theEngine.new_document(nullptr);
+            drawing();
+            std::vector<std::unique_ptr<Cpiece>> src = std::move(theEngine.m_pieces), one_by_one;
+            ASSERT_EQ(src.size(), n);
+            for (auto& pc : src) {
+                theEngine.new_document(nullptr);
+                theEngine.m_pieces.push_back(std::move(pc));
+                theEngine.offset_pieces(-1.5, 0, 2, keep, 1, 0, 0, 0, copies);
+                for (auto& r : theEngine.m_pieces) one_by_one.push_back(std::move(r));
+                theEngine.m_pieces.clear();
+            }
+            theEngine.new_document(nullptr);
+            theEngine.m_pieces = std::move(one_by_one);
+            EXPECT_EQ(state(), whole);
+        }
 }
 
 TEST_F(OffsetOps, InsertPiece) {
