@@ -7,10 +7,19 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 
 #include "engine/engine.h"
 #include "machine/feedback.h"
 #include "platform/text.h"
+
+int label_server_port() {
+    const char* v = std::getenv("VORN_LABEL_PORT");
+    if (!v || !*v) return kLabelServerPort;
+    char* end = nullptr;
+    const long p = std::strtol(v, &end, 10);
+    return *end == '\0' && p >= 0 && p <= 65535 ? static_cast<int>(p) : kLabelServerPort;
+}
 
 LabelServer::~LabelServer() {
     if (m_e.m_sockaccept > 0) {
@@ -38,6 +47,7 @@ int LabelServer::start(int port) {
         m_e.message("error 001: bind error, ", "error 001: bind绑定网卡失败");
         return 1;
     }
+    m_port = port != 0 ? port : vorn::net_local_of(m_listen).port;
     return 0;
 }
 
@@ -52,11 +62,11 @@ std::vector<vorn::Socket> LabelServer::on_accept(bool* failed) {
         if (s == vorn::kNoSocket) {
             if (errno != EAGAIN && errno != EWOULDBLOCK && errno != ECONNABORTED && errno != EINTR) {
                 *failed = true;
-                show_status(vorn::c_format("port %d accept error %d", kLabelServerPort, errno), 0);
+                show_status(vorn::c_format("port %d accept error %d", m_port, errno), 0);
             }
             return opened;
         }
-        show_status(vorn::c_format("port %d accept ", kLabelServerPort) + vorn::ipv4_text(peer.ip) +
+        show_status(vorn::c_format("port %d accept ", m_port) + vorn::ipv4_text(peer.ip) +
                         vorn::c_format(":%d  sock%d=%d", peer.port, m_e.m_sockcount, s),
                     0);
         if (m_e.m_sockaccept == 0) {

@@ -12,6 +12,10 @@ class Cengine;
 
 inline constexpr int kLabelServerPort = 8100;
 
+// The port the program listens on: kLabelServerPort, or VORN_LABEL_PORT where the tests set it
+// (0 takes any free port), so that a test's window never needs 8100 to be free on the machine.
+int label_server_port();
+
 class LabelServer {
 public:
     explicit LabelServer(Cengine& e) : m_e(e) {}
@@ -20,9 +24,11 @@ public:
     LabelServer(const LabelServer&) = delete;
     LabelServer& operator=(const LabelServer&) = delete;
 
-    // 0 listening; 1 after its message (the program goes on without the server).
+    // 0 listening; 1 after its message (the program goes on without the server). Port 0 takes
+    // any free port; port() then tells which.
     int start(int port = kLabelServerPort);
     vorn::Socket listen_socket() const { return m_listen; }
+    int port() const { return m_port; }
 
     // The listening socket is readable: every waiting connection is taken. The sockets now
     // open (to watch for reading); *failed is set when an accept failed (logged, nothing
@@ -43,6 +49,7 @@ private:
 
     Cengine& m_e;
     vorn::Socket m_listen = vorn::kNoSocket;
+    int m_port = kLabelServerPort;            // the port listened on, named in the status lines
     vorn::NetAddr m_label_peer;               // the peer of m_sockaccept
     std::vector<vorn::Socket> m_extra;        // further connections, open until their peer closes
 };

@@ -1,15 +1,17 @@
-// The label-head server on port 8100 of this test's own loopback address, with the simulator's
-// label head connecting as the real one does: the kept connection and the count through
-// connects and closes, extra connections, their unasked bytes, a failing accept, the port in
-// use and a restart.
+// The label-head server on a free port of this test's own loopback address (8100 only where
+// the default port is the point), with the simulator's label head connecting as the real one
+// does: the kept connection and the count through connects and closes, extra connections,
+// their unasked bytes, a failing accept, the port in use and a restart.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
-
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -27,6 +29,9 @@
 using vorn_test::LabelHeadSim;
 
 namespace {
+
+// A ceiling for what loopback does at once, generous for a loaded machine.
+constexpr int kWaitMs = 30000;
 
 class LabelServerTest : public testing::Test {
 protected:
@@ -50,18 +55,21 @@ protected:
         vorn::set_message_sink(nullptr);
         vorn::set_status_sink(nullptr);
     }
-    static vorn::NetAddr server_addr() { return {vorn_test::test_ip(200), kLabelServerPort}; }
-    LabelServer& start() {
+    vorn::NetAddr server_addr() const { return {vorn_test::test_ip(200), m_server->port()}; }
+    // Any free port unless told which: 8100 may be held by another program on the machine.
+    LabelServer& start(int port = 0) {
         m_server = std::make_unique<LabelServer>(theEngine);
-        EXPECT_EQ(m_server->start(), 0) << last_message();
+        EXPECT_EQ(m_server->start(port), 0) << last_message();
+        EXPECT_GT(m_server->port(), 0);
         return *m_server;
     }
+    std::string accept_line() const { return vorn::c_format("port %d accept ", m_server->port()); }
     // Waits for the connection the window would be told of, then lets the server take it.
     std::vector<vorn::Socket> accept_one() {
         bool failed = false;
         std::vector<vorn::Socket> got;
         const uint32_t t0 = vorn::ticks_ms();
-        while (got.empty() && !vorn::ticks_passed(t0, 2000)) {
+        while (got.empty() && !vorn::ticks_passed(t0, kWaitMs)) {
             vorn::net_wait_readable(m_server->listen_socket(), 50);
             got = m_server->on_accept(&failed);
         }
@@ -70,7 +78,7 @@ protected:
     // The window's read event until the server says the peer went.
     bool closes(vorn::Socket s) {
         const uint32_t t0 = vorn::ticks_ms();
-        while (!vorn::ticks_passed(t0, 2000)) {
+        while (!vorn::ticks_passed(t0, kWaitMs)) {
             vorn::net_wait_readable(s, 50);
             if (m_server->on_readable(s) == LabelServer::Read::closed) return true;
         }
@@ -117,8 +125,8 @@ TEST_F(LabelServerTest, ConnectCloseConnect) {
 
     const auto lines = log();
     ASSERT_EQ(lines.size(), 3u);
-    // "port 8100 accept " + the head's address and port, the count before and the socket.
-    const std::string head = "port 8100 accept ";
+    // "port N accept " + the head's address and port, the count before and the socket.
+    const std::string head = accept_line();
     ASSERT_EQ(lines[0].rfind(head, 0), 0u) << lines[0];
     const size_t sock = lines[0].find("  sock");
     const std::string peer = lines[0].substr(head.size(), sock - head.size());
@@ -181,11 +189,11 @@ TEST_F(LabelServerTest, KeptConnectionBytesAreNotTaken) {
     Cengine& e = theEngine;
     vorn::Socket head = vorn::net_socket(vorn::NetKind::tcp);
     vorn::net_connect(head, server_addr());
-    vorn::net_wait_writable(head, 1000);
+    vorn::net_wait_writable(head, kWaitMs);
     ASSERT_EQ(accept_one().size(), 1u);
     const int kept = e.m_sockaccept;
     ASSERT_EQ(vorn::net_send(head, "xyz", 3), 3);
-    ASSERT_TRUE(vorn::net_wait_readable(kept, 1000));
+    ASSERT_TRUE(vorn::net_wait_readable(kept, kWaitMs));
     EXPECT_EQ(m_server->on_readable(kept), LabelServer::Read::waiting);
     int queued = 0;
     ::ioctl(kept, FIONREAD, &queued);
@@ -203,13 +211,13 @@ TEST_F(LabelServerTest, ExtraConnectionFloodIsDrained) {
     ASSERT_EQ(accept_one().size(), 1u);
     vorn::Socket flood = vorn::net_socket(vorn::NetKind::tcp);
     vorn::net_connect(flood, server_addr());
-    vorn::net_wait_writable(flood, 1000);
+    vorn::net_wait_writable(flood, kWaitMs);
     const auto extra = accept_one();
     ASSERT_EQ(extra.size(), 1u);
     const std::string chunk(64 * 1024, 'z');
     size_t sent = 0;
     const uint32_t t0 = vorn::ticks_ms();
-    while (sent < 1024 * 1024 && !vorn::ticks_passed(t0, 10000)) {
+    while (sent < 1024 * 1024 && !vorn::ticks_passed(t0, kWaitMs)) {
         const int n = vorn::net_send(flood, chunk.data(), std::min(chunk.size(), 1024 * 1024 - sent));
         if (n > 0) sent += static_cast<size_t>(n);
         if (vorn::net_wait_readable(extra[0], 0)) {
@@ -235,7 +243,7 @@ TEST_F(LabelServerTest, FailedAcceptIsNotCounted) {
     start();
     LabelHeadSim a(server_addr());
     ASSERT_TRUE(a.ok());
-    ASSERT_TRUE(vorn::net_wait_readable(m_server->listen_socket(), 2000));
+    ASSERT_TRUE(vorn::net_wait_readable(m_server->listen_socket(), kWaitMs));
     // A listening socket shut down refuses every accept.
     ASSERT_EQ(::shutdown(m_server->listen_socket(), SHUT_RDWR), 0);
     bool failed = false;
@@ -245,22 +253,64 @@ TEST_F(LabelServerTest, FailedAcceptIsNotCounted) {
     EXPECT_EQ(theEngine.m_sockaccept, 0);
     EXPECT_EQ(theEngine.m_sockcount, 0);
     ASSERT_FALSE(log().empty());
-    EXPECT_EQ(log().back(), "port 8100 accept error 22");
+    EXPECT_EQ(log().back(), accept_line() + "error 22");
 }
 
 TEST_F(LabelServerTest, PortInUseAndRestart) {
     start();
     LabelHeadSim a(server_addr());
     ASSERT_EQ(accept_one().size(), 1u);
+    const int port = m_server->port();
     LabelServer second(theEngine);
-    EXPECT_EQ(second.start(), 1);
+    EXPECT_EQ(second.start(port), 1);
     ASSERT_EQ(m_msgs.shown.size(), 1u);
     EXPECT_EQ(last_message(), "error 001: bind error, ");
     // The program ends with a head connected; the next one listens at once.
     m_server.reset();
     EXPECT_EQ(theEngine.m_sockaccept, 0);
     EXPECT_EQ(theEngine.m_sockcount, 0);
-    start();
+    start(port);
     LabelHeadSim b(server_addr());
     EXPECT_EQ(accept_one().size(), 1u);
+}
+
+// Without a port the server listens on 8100 and names it in its lines. Test processes of this
+// machine take turns at the port; a port held by another program skips the test.
+TEST_F(LabelServerTest, ListensOn8100ByDefault) {
+    const std::string lock_path = (std::filesystem::temp_directory_path() / "vorn-test-port-8100.lock").string();
+    const int lock = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    ASSERT_GE(lock, 0) << lock_path;
+    ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+    struct Unlock {
+        int fd;
+        ~Unlock() { ::close(fd); }
+    } unlock{lock};
+    const vorn::NetAddr own{vorn_test::test_ip(200), kLabelServerPort};
+    vorn::Socket probe = vorn::net_socket(vorn::NetKind::tcp);
+    vorn::net_reuse_address(probe);
+    const int held = vorn::net_bind_to(probe, own);
+    vorn::net_close(probe);
+    if (held != 0) GTEST_SKIP() << "port 8100 is held by another program";
+
+    m_server = std::make_unique<LabelServer>(theEngine);
+    ASSERT_EQ(m_server->start(), 0) << last_message();
+    EXPECT_EQ(m_server->port(), kLabelServerPort);
+    LabelHeadSim a(own);
+    ASSERT_TRUE(a.ok());
+    ASSERT_EQ(accept_one().size(), 1u);
+    ASSERT_FALSE(log().empty());
+    EXPECT_EQ(log().back().rfind("port 8100 accept 127.", 0), 0u) << log().back();
+}
+
+TEST(LabelServerPort, TestsMayMoveIt) {
+    struct Env {
+        const char* value;
+        int port;
+    } cases[] = {{nullptr, 8100}, {"", 8100}, {"0", 0}, {"18100", 18100}, {"x1", 8100}, {"70000", 8100}, {"-1", 8100}};
+    for (const Env& c : cases) {
+        if (c.value) ::setenv("VORN_LABEL_PORT", c.value, 1);
+        else ::unsetenv("VORN_LABEL_PORT");
+        EXPECT_EQ(label_server_port(), c.port) << (c.value ? c.value : "(unset)");
+    }
+    ::unsetenv("VORN_LABEL_PORT");
 }

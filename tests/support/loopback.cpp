@@ -13,4 +13,13 @@ uint32_t test_ip(int host) {
 
 void use_test_local_address() { vorn::net_set_local_address(test_ip(200)); }
 
+int free_tcp_port(uint32_t ip) {
+    vorn::Socket s = vorn::net_socket(vorn::NetKind::tcp);
+    if (s == vorn::kNoSocket) return 0;
+    int port = 0;
+    if (vorn::net_bind_to(s, {ip, 0}) == 0) port = vorn::net_local_of(s).port;
+    vorn::net_close(s);
+    return port;
+}
+
 }  // namespace vorn_test

@@ -10,5 +10,8 @@ namespace vorn_test {
 uint32_t test_ip(int host);
 // Makes the engine bind its UDP sockets to this process's own address (host 200).
 void use_test_local_address();
+// A TCP port free on ip just now (bound, read back and closed): for a server that the program
+// starts itself and that a test tells where to listen.
+int free_tcp_port(uint32_t ip);
 
 }  // namespace vorn_test

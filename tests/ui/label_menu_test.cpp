@@ -1,6 +1,9 @@
 // The label machine in a real window: the label-head server listens only in special mode 18,
 // a port in use is reported once and the window still opens; the label dialogs of the Machine
-// menu in Chinese and English, their pictures written into "screenshots/".
+// menu in Chinese and English, their pictures written into "screenshots/". The server listens
+// on a free port of the test's own address, told through VORN_LABEL_PORT.
+#include <cstdlib>
+
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,22 +26,28 @@ protected:
         UiTest::SetUp();
         vorn_test::use_test_local_address();
         theEngine.m_sockaccept = theEngine.m_sockcount = 0;
+        m_port = vorn_test::free_tcp_port(vorn_test::test_ip(200));
+        ASSERT_GT(m_port, 0);
+        ::setenv("VORN_LABEL_PORT", std::to_string(m_port).c_str(), 1);
     }
     void TearDown() override {
         UiTest::TearDown();
+        ::unsetenv("VORN_LABEL_PORT");
         theEngine.m_special_mode = 0;
         theEngine.m_sockaccept = theEngine.m_sockcount = 0;
     }
-    static vorn::NetAddr server_addr() { return {vorn_test::test_ip(200), kLabelServerPort}; }
+    vorn::NetAddr server_addr() const { return {vorn_test::test_ip(200), m_port}; }
     // True when a connect to the server's port is taken up.
-    static bool connects() {
+    bool connects() const {
         vorn::Socket s = vorn::net_socket(vorn::NetKind::tcp);
         vorn::net_connect(s, server_addr());
-        vorn::net_wait_writable(s, 500);
+        vorn::net_wait_writable(s, 30000);
         const bool up = vorn::net_connect(s, server_addr()) == vorn::NetConnect::done;
         vorn::net_close(s);
         return up;
     }
+
+    int m_port = 0;
 };
 
 // Runs body on the next parameter form, then closes it.
@@ -71,11 +80,12 @@ TEST_F(LabelMenuTest, ServerOnlyOnTheLabelMachine) {
     vorn_test::LabelHeadSim head(server_addr());
     ASSERT_TRUE(head.ok());
     const uint32_t t0 = vorn::ticks_ms();
-    while (theEngine.m_sockcount == 0 && !vorn::ticks_passed(t0, 3000)) qt_app().processEvents();
+    while (theEngine.m_sockcount == 0 && !vorn::ticks_passed(t0, 30000)) qt_app().processEvents();
     EXPECT_EQ(theEngine.m_sockcount, 1);
     EXPECT_GT(theEngine.m_sockaccept, 0);
     head.disconnect();
-    while (theEngine.m_sockcount == 1 && !vorn::ticks_passed(t0, 6000)) qt_app().processEvents();
+    const uint32_t t1 = vorn::ticks_ms();
+    while (theEngine.m_sockcount == 1 && !vorn::ticks_passed(t1, 30000)) qt_app().processEvents();
     EXPECT_EQ(theEngine.m_sockcount, 0);
     EXPECT_EQ(theEngine.m_sockaccept, 0);
 }

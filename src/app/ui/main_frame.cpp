@@ -250,7 +250,7 @@ int CMainFrame::OnCreateClient() {
 
 int CMainFrame::StartLabelServer() {
     m_label_server = std::make_unique<LabelServer>(theEngine);
-    if (m_label_server->start() != 0) {
+    if (m_label_server->start(label_server_port()) != 0) {
         m_label_server.reset();
         return 1;
     }
