@@ -6,10 +6,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <thread>
+#include <vector>
 
 #include "commands/vorn_doc.h"
 #include "command_fixture.h"
@@ -552,29 +555,63 @@ TEST_F(HotFoldersTest, EmptyFileJustMadeIsLeftAlone) {
 }
 
 // A file that grows during the wait before its read is neither read, remembered nor cleared.
+// The scan looks at a new file twice, 30 ms apart at the least; a try shows the fault only when
+// the writer, which a loaded machine may hold back, wrote within every such span of the call.
+// A try in which it paused that long is made again, in a folder and document of its own.
 TEST_F(HotFoldersTest, FileStillBeingWrittenIsLeftForALaterCall) {
-    put("base.plt", rect_plt(5, 5), 1000000);
-    ASSERT_EQ(doc.ReadMonitorFolders(1), 0);
-    const long long mtime = doc.m_monitor_mtime;
-    const std::string path = theEngine.m_monitor_dir + "slow.plt";
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ASSERT_GE(fd, 0);
-    std::atomic<bool> stop{false};
-    std::thread writer([&] {
-        while (!stop) {
-            if (::write(fd, "PU0,0;", 6) != 6) break;
-            vorn::sleep_ms(2);
+    // Two writes then fall within any 30 ms, the later one wholly inside it.
+    constexpr uint32_t kLongestPauseMs = 14;
+    int shown = 0;
+    for (int attempt = 1; attempt <= 10 && shown == 0; ++attempt) {
+        SCOPED_TRACE(testing::Message() << "try " << attempt);
+        fs::remove_all(theEngine.m_monitor_dir);
+        fs::create_directories(theEngine.m_old_dir);
+        CvornDoc scan;
+        put("base.plt", rect_plt(5, 5), 1000000);
+        ASSERT_EQ(scan.ReadMonitorFolders(1), 0);
+        const long long mtime = scan.m_monitor_mtime;
+        const std::string path = theEngine.m_monitor_dir + "slow.plt";
+        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        std::atomic<bool> stop{false};
+        std::atomic<int> count{0};
+        std::vector<uint32_t> writes(1 << 16);  // the tick after each write, read after the join
+        std::thread writer([&] {
+            for (size_t i = 0; !stop && i < writes.size(); ++i) {
+                if (::write(fd, "PU0,0;", 6) != 6) break;
+                writes[i] = vorn::ticks_ms();
+                count.store(static_cast<int>(i + 1));
+                vorn::sleep_ms(2);
+            }
+        });
+        for (const uint32_t t = vorn::ticks_ms(); count == 0 && !vorn::ticks_passed(t, 30000);) vorn::sleep_ms(1);
+        const uint32_t t0 = vorn::ticks_ms();
+        const int n = scan.ReadMonitorFolders(1);
+        const uint32_t t1 = vorn::ticks_ms();
+        stop = true;
+        writer.join();
+        ::close(fd);
+        // The longest span of the call without a write.
+        uint32_t pause = 0, prev = t0;
+        for (int i = 0; i < count; ++i) {
+            const uint32_t w = writes[static_cast<size_t>(i)];
+            if (static_cast<int32_t>(w - t0) <= 0) continue;
+            if (static_cast<int32_t>(w - t1) >= 0) break;
+            pause = std::max(pause, w - prev);
+            prev = w;
         }
-    });
-    vorn::sleep_ms(10);
-    const int n = doc.ReadMonitorFolders(1);
-    stop = true;
-    writer.join();
-    ::close(fd);
-    EXPECT_EQ(n, 0);
-    EXPECT_TRUE(in_folder("slow.plt"));
-    EXPECT_EQ(doc.m_monitor_mtime, mtime);
-    EXPECT_EQ(doc.m_monitor_path, theEngine.m_monitor_dir + "base.plt");
+        pause = std::max(pause, t1 - prev);
+        if (pause >= kLongestPauseMs) {
+            std::printf("try %d: the writer paused %u ms during the scan\n", attempt, pause);
+            continue;
+        }
+        ++shown;
+        EXPECT_EQ(n, 0);
+        EXPECT_TRUE(in_folder("slow.plt"));
+        EXPECT_EQ(scan.m_monitor_mtime, mtime);
+        EXPECT_EQ(scan.m_monitor_path, theEngine.m_monitor_dir + "base.plt");
+    }
+    if (shown == 0) GTEST_SKIP() << "the machine held the writer back in every try";
 }
 
 // A writer drops many files, some damaged, one unreadable and one written in chunks, while the

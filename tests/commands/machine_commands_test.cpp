@@ -92,7 +92,7 @@ TEST_F(MachineCommandsTest, FileNameStringAsTheMachineReceivesIt) {
     EXPECT_EQ(op.send_names_shown[0].mode, 2);
     EXPECT_EQ(op.send_names_shown[0].choices[1], "set file name");
     EXPECT_EQ(op.run_index_resets, 1);
-    ASSERT_TRUE(sim.wait_requests(1, 2000));
+    ASSERT_TRUE(sim.wait_requests(1, vorn_test::kLoopbackWaitMs));
     auto reqs = sim.requests();
     ASSERT_EQ(reqs.size(), 1u);
     EXPECT_EQ(reqs[0].text, "set001job");
@@ -117,7 +117,7 @@ TEST_F(MachineCommandsTest, ChineseNameIsCutOnWholeCharacters) {
         return 1;
     });
     doc.OnCommand(33411);
-    ASSERT_TRUE(sim.wait_requests(1, 2000));
+    ASSERT_TRUE(sim.wait_requests(1, vorn_test::kLoopbackWaitMs));
     auto reqs = sim.requests();
     ASSERT_EQ(reqs.size(), 1u);
     const std::string sent = "set001" + vorn::utf8_to_gbk("a" + repeat("裁", 14));

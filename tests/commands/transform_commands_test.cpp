@@ -821,7 +821,7 @@ TEST_F(LaserTest, BackToTheRememberedPosition) {
     ASSERT_TRUE(doc.OnCommand(33204));  // keeps it
     e.m_head_timeout[2] = 1;
     ASSERT_TRUE(doc.OnCommand(33335));
-    ASSERT_TRUE(sim.wait_requests(1, 2000));
+    ASSERT_TRUE(sim.wait_requests(1, vorn_test::kLoopbackWaitMs));
     const std::vector<SimRequest> got = sim.requests();
     ASSERT_EQ(got.size(), 1u);  // nothing went out before
     EXPECT_EQ(got[0].text, "cmd(1036,50000,30000)");
@@ -832,7 +832,7 @@ TEST_F(LaserTest, BackToTheRememberedPosition) {
     place_head(123.456, -7.891);
     ASSERT_TRUE(doc.OnCommand(33205));
     ASSERT_TRUE(doc.OnCommand(33335));
-    ASSERT_TRUE(sim.wait_requests(2, 2000));
+    ASSERT_TRUE(sim.wait_requests(2, vorn_test::kLoopbackWaitMs));
     EXPECT_EQ(sim.requests()[1].text, "cmd(1036,12346,-789)");
 }
 

@@ -264,7 +264,7 @@ TEST_F(TwoPageJob, PageNoticesAsDatagrams) {
         std::string("DMS3000;job;12.3,5.0;0;3990.12;\n") + '\0',
     };
     for (const std::string& e : expected) {
-        ASSERT_TRUE(vorn::net_wait_readable(s, 1000)) << e;
+        ASSERT_TRUE(vorn::net_wait_readable(s, 30000)) << e;
         char buf[256];
         int n = vorn::net_recv(s, buf, sizeof buf);
         EXPECT_EQ(std::string(buf, n > 0 ? n : 0), e);

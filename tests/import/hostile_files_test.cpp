@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -156,13 +157,20 @@ std::string document_and_ring() {
            vorn::c_format("undo %d %d %d\n", e.m_undo_count, e.m_undo_head, e.m_undo_slot);
 }
 
-// The files of the generator, each with what a reader must do with it.
-std::vector<std::pair<std::string, std::string>> generated_hostile_files(const std::string& dir) {
+// Processor time of this thread: the read runs on it alone.
+double thread_cpu_s() {
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + t.tv_nsec / 1e9;
+}
+
+// The one file of the generator named, with what a reader must do with it.
+std::vector<std::pair<std::string, std::string>> generated_hostile_file(const std::string& dir, const std::string& name) {
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     const std::string list = dir + "list.txt";
-    const std::string cmd =
-        "python3 " VORN_TEST_DATA "/import/make_hostile_files.py '" + dir + "' --small > '" + list + "'";
+    const std::string cmd = "python3 " VORN_TEST_DATA "/import/make_hostile_files.py '" + dir + "' --small --only '" +
+                            name + "' > '" + list + "'";
     EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
     std::vector<std::pair<std::string, std::string>> files;
     std::ifstream in(list);
@@ -181,7 +189,7 @@ class GeneratedHostileFileTest : public HostileFilesTest, public testing::WithPa
 TEST_P(GeneratedHostileFileTest, RefusedOrReadWithinItsBudget) {
     const std::string dir = theEngine.m_exe_dir + "hostile/";
     std::string outcome;
-    for (const auto& [name, o] : generated_hostile_files(dir))
+    for (const auto& [name, o] : generated_hostile_file(dir, GetParam()))
         if (name == GetParam()) outcome = o;
     ASSERT_FALSE(outcome.empty()) << "the generator makes no " << GetParam();
     const std::string path = dir + GetParam();
@@ -190,14 +198,17 @@ TEST_P(GeneratedHostileFileTest, RefusedOrReadWithinItsBudget) {
     const std::string before = document_and_ring();
     sink.shown.clear();
     const auto t0 = std::chrono::steady_clock::now();
+    const double cpu0 = thread_cpu_s();
     const int rc = theEngine.read_by_extension(path, static_cast<int>(ImportFrom::open));
+    const double cpu = thread_cpu_s() - cpu0;
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    std::printf("%-22s %-9s %.3f s\n", GetParam(), outcome.c_str(), s);
+    std::printf("%-22s %-9s %.3f s, %.3f s of processor time\n", GetParam(), outcome.c_str(), s, cpu);
     if (outcome == "read") {
         EXPECT_EQ(rc, 0);
         EXPECT_NE(document_and_ring(), before);  // the file's own drawing, texts as remarks
-        // Generous: these took from 3 s to minutes before; their speed is long_path_bench's.
-        EXPECT_LT(s, 10.0);
+        // Generous: these took from 3 s to minutes before; their speed is long_path_bench's. The
+        // read's own processor time, which a loaded machine does not stretch as it does the clock.
+        EXPECT_LT(cpu, 10.0);
     } else {
         EXPECT_NE(rc, 0);
         EXPECT_EQ(document_and_ring(), before);

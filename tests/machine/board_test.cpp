@@ -47,7 +47,7 @@ TEST_F(BoardTest, FirstPollReadsTheBoardAndAnAddressChangeReadsItAgain) {
     EXPECT_EQ(theEngine.m_board_id, 4711);
     EXPECT_TRUE(theEngine.board_known());
     EXPECT_EQ(theEngine.poll_machines(0), 0);
-    ASSERT_TRUE(sim.wait_requests(4, 2000));
+    ASSERT_TRUE(sim.wait_requests(4, vorn_test::kLoopbackWaitMs));
     EXPECT_EQ(texts(sim), (std::vector<std::string>{"greg(121)", "greg(134)", "que1(7)", "que1(7)"}));
     EXPECT_TRUE(m_msgs.shown.empty());
 
@@ -59,7 +59,7 @@ TEST_F(BoardTest, FirstPollReadsTheBoardAndAnAddressChangeReadsItAgain) {
     EXPECT_EQ(theEngine.poll_machines(0), 0);
     EXPECT_EQ(theEngine.m_board_date, 4200817);
     EXPECT_EQ(theEngine.m_board_id, 12);
-    ASSERT_TRUE(other.wait_requests(3, 2000));
+    ASSERT_TRUE(other.wait_requests(3, vorn_test::kLoopbackWaitMs));
     EXPECT_EQ(texts(other), (std::vector<std::string>{"greg(121)", "greg(134)", "que1(6)"}));
 }
 
@@ -92,7 +92,7 @@ TEST_F(BoardTest, SendReadsTheBoardFirst) {
     EXPECT_EQ(theEngine.m_send_binary, 1);
     EXPECT_EQ(theEngine.m_board_date, 6241122);
     EXPECT_TRUE(m_msgs.shown.empty());
-    ASSERT_TRUE(sim.wait_requests(3, 2000));
+    ASSERT_TRUE(sim.wait_requests(3, vorn_test::kLoopbackWaitMs));
     std::vector<std::string> sent = texts(sim);
     EXPECT_EQ(std::vector<std::string>(sent.begin(), sent.begin() + 3),
               (std::vector<std::string>{"greg(121)", "greg(134)", "sbin1"}));

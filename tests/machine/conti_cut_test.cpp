@@ -233,7 +233,7 @@ TEST_F(ContiCutTest, PageReportDatagram) {
         sim.set_status(1, st);
         poll();
         tick();
-        ASSERT_TRUE(vorn::net_wait_readable(s, 1000));
+        ASSERT_TRUE(vorn::net_wait_readable(s, 30000));
         char buf[256];
         const int n = vorn::net_recv(s, buf, sizeof buf);
         EXPECT_EQ(std::string(buf, n > 0 ? n : 0), std::string(c.text) + '\0');

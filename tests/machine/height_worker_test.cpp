@@ -50,7 +50,7 @@ TEST_F(LinkTest, WorkerNeverPollsBetweenHeightRequests) {
             if (!is_height_request(r.text)) ++n;
         return n;
     };
-    ASSERT_TRUE(sim.wait_until(polls_after(1), 5000));
+    ASSERT_TRUE(sim.wait_until(polls_after(1), vorn_test::kLoopbackWaitMs));
     // Transfers go on until the worker has polled several times meanwhile.
     const size_t polls_before = count_polls();
     int rounds = 0;
@@ -60,7 +60,7 @@ TEST_F(LinkTest, WorkerNeverPollsBetweenHeightRequests) {
         ASSERT_EQ(doc.DownloadHeightMap(), 0);
         ++rounds;
     }
-    ASSERT_TRUE(sim.wait_until(polls_after(count_polls() + 2), 5000));  // polling goes on afterwards
+    ASSERT_TRUE(sim.wait_until(polls_after(count_polls() + 2), vorn_test::kLoopbackWaitMs));  // polling goes on afterwards
     worker.stop();
     g_height_timing = HeightTiming{};
 

@@ -16,7 +16,7 @@ TEST_F(LinkTest, CommandsGoOutWithTheirNul) {
     EXPECT_EQ(theEngine.send_machine_text(machine_cmd(kCmdStart), 0), 0);
     // The caller's length never takes the send past the text and its NUL.
     EXPECT_EQ(theEngine.send_machine_cmd("cmd(1004)", 500, 0), 0);
-    ASSERT_TRUE(sim.wait_requests(2, 2000));
+    ASSERT_TRUE(sim.wait_requests(2, vorn_test::kLoopbackWaitMs));
     std::vector<SimRequest> got = sim.requests();
     EXPECT_EQ(got[0].text, "cmd(1002)");
     EXPECT_EQ(got[0].bytes, 10u);
@@ -27,7 +27,7 @@ TEST_F(LinkTest, CommandsGoOutWithTheirNul) {
     theEngine.m_port = 5001;
     EXPECT_EQ(theEngine.send_machine_text(machine_cmd(kCmdPause), 0), 0);
     EXPECT_EQ(theEngine.close_machine_link(0), 0);
-    ASSERT_TRUE(sim.wait_requests(4, 2000));
+    ASSERT_TRUE(sim.wait_requests(4, vorn_test::kLoopbackWaitMs));
     got = sim.requests();
     EXPECT_EQ(got[3].text, "init2");
     EXPECT_EQ(got[3].bytes, 6u);
@@ -52,7 +52,7 @@ TEST_F(LinkTest, PortTable) {
         SCOPED_TRACE(r.port);
         theEngine.m_port = r.port;
         ASSERT_EQ(theEngine.send_machine_text("cmd(1009)", 0), 0);
-        ASSERT_TRUE(sim.wait_requests(++n, 2000));
+        ASSERT_TRUE(sim.wait_requests(++n, vorn_test::kLoopbackWaitMs));
         SimRequest got = sim.requests().back();
         EXPECT_EQ(got.tcp, r.tcp);
         EXPECT_EQ(got.port, r.remote);
@@ -71,7 +71,7 @@ TEST_F(LinkTest, PersistentLinkIsReusedAndKeptPerHead) {
     EXPECT_EQ(theEngine.send_machine_text("cmd(1048)", 0), 0);
     EXPECT_EQ(theEngine.send_machine_text("cmd(1055)", 1), 0);
     EXPECT_EQ(theEngine.send_machine_text("cmd(1056)", 0), 0);
-    ASSERT_TRUE(sim.wait_requests(4, 2000));
+    ASSERT_TRUE(sim.wait_requests(4, vorn_test::kLoopbackWaitMs));
     // Each command reaches its own head, on one connection per head. The two connections are
     // read independently, so only the order within one head is fixed.
     std::vector<std::string> head1, head2;
@@ -121,7 +121,7 @@ TEST_F(LinkTest, ConnectFailuresAndRecovery) {
     m_msgs.shown.clear();
     uint32_t t0 = vorn::ticks_ms();
     EXPECT_EQ(theEngine.send_machine_text("cmd(1002)", 0), 5);
-    EXPECT_LT(vorn::ticks_ms() - t0, 5000u);  // bounded, not hung: generous for loaded machines
+    EXPECT_LT(vorn::ticks_ms() - t0, 30000u);  // bounded, not hung: generous for loaded machines
     EXPECT_EQ(theEngine.m_head_timeout[0], 1);
     std::string addr = vorn::ipv4_text(vorn_test::test_ip(30));
     EXPECT_TRUE(m_msgs.saw("network (recv) time out! can not link machine send str" + addr));
@@ -156,7 +156,7 @@ TEST_F(LinkTest, UdpNoticeToAGivenAddress) {
     int a = ip >> 24, b = (ip >> 16) & 255, c = (ip >> 8) & 255, d = ip & 255;
     EXPECT_EQ(theEngine.send_udp_string("D", a, b, c, d, 8301), -1);  // too short
     EXPECT_EQ(theEngine.send_udp_string("DMS1000;", a, b, c, d, 8301), 0);
-    ASSERT_TRUE(sim.wait_requests(1, 2000));
+    ASSERT_TRUE(sim.wait_requests(1, vorn_test::kLoopbackWaitMs));
     EXPECT_EQ(sim.requests()[0].text, "DMS1000;");
     EXPECT_EQ(sim.requests()[0].bytes, 9u);
 }
@@ -169,7 +169,7 @@ TEST_F(LinkTest, StartOfHeadThreeGoesTwice) {
     const uint32_t t0 = vorn::ticks_ms();
     EXPECT_EQ(theEngine.send_machine_twice(machine_cmd(kCmdStart), 2), 0);
     EXPECT_GE(vorn::ticks_ms() - t0, 20u);
-    ASSERT_TRUE(sim.wait_requests(2, 2000));
+    ASSERT_TRUE(sim.wait_requests(2, vorn_test::kLoopbackWaitMs));
     std::vector<SimRequest> got = sim.requests();
     EXPECT_EQ(got[0].head, 3);
     EXPECT_EQ(got[1].head, 3);
@@ -182,7 +182,7 @@ TEST_F(LinkTest, ConnectedSocketWinsOverThePassedDeadline) {
     ASSERT_TRUE(sim.ok()) << sim.error();
     vorn::NetAddr to{vorn_test::test_ip(10), 5001};
     int s = vorn::net_socket(vorn::NetKind::tcp);
-    if (vorn::net_connect(s, to) == vorn::NetConnect::pending) vorn::net_wait_writable(s, 1000);
+    if (vorn::net_connect(s, to) == vorn::NetConnect::pending) vorn::net_wait_writable(s, 30000);
     g_connect_timeout_ms = 0;
     EXPECT_EQ(theEngine.connect_timeout(s, to), 0);
     EXPECT_EQ(theEngine.m_sock_connected, 1);

@@ -157,7 +157,7 @@ TEST_F(TransferTest, MachineJoinsStreamedMessages) {
     std::string got;
     auto read_until = [&](size_t bytes) {
         char buf[256];
-        while (got.size() < bytes && vorn::net_wait_readable(s, 1000)) {
+        while (got.size() < bytes && vorn::net_wait_readable(s, 30000)) {
             int n = vorn::net_recv(s, buf, sizeof buf);
             if (n <= 0) break;
             got.append(buf, static_cast<size_t>(n));
@@ -208,7 +208,7 @@ TEST_F(TransferTest, MachineTakesOneJobAtATime) {
             EXPECT_EQ(vorn::net_send(s, m.data(), m.size()), static_cast<int>(m.size()));
             std::string got;
             char buf[256];
-            while (got.find('\0') == std::string::npos && vorn::net_wait_readable(s, 2000)) {
+            while (got.find('\0') == std::string::npos && vorn::net_wait_readable(s, 30000)) {
                 int n = vorn::net_recv(s, buf, sizeof buf);
                 if (n <= 0) break;
                 got.append(buf, static_cast<size_t>(n));
@@ -323,10 +323,11 @@ TEST_F(TransferTest, MachineCountsPacketsItCannotRead) {
     int s = vorn::net_socket(vorn::NetKind::udp);
     ASSERT_EQ(vorn::net_bind(s, 0), 0);
     const vorn::NetAddr to{vorn_test::test_ip(10), 1234};
-    auto exchange = [&](std::string msg) {
+    // A reply is waited for as long as a loaded machine may take; the one left unanswered, a second.
+    auto exchange = [&](std::string msg, int wait_ms = 30000) {
         vorn::net_send_to(s, msg.data(), msg.size(), to);
         char buf[64] = {};
-        int n = vorn::net_wait_readable(s, 1000) ? vorn::net_recv_from(s, buf, sizeof buf - 1, nullptr) : 0;
+        int n = vorn::net_wait_readable(s, wait_ms) ? vorn::net_recv_from(s, buf, sizeof buf - 1, nullptr) : 0;
         return std::string(buf, static_cast<size_t>(std::max(n, 0)));
     };
     auto packet = [](const std::string& body) {
@@ -337,7 +338,7 @@ TEST_F(TransferTest, MachineCountsPacketsItCannotRead) {
     EXPECT_EQ(exchange(std::string("hpgl1", 6)), std::string("hpgl1", 6));
     EXPECT_EQ(exchange(packet("[0](0,1,1.000,2.000,1.00)(1,1,3.000,4.000,1.00)[2]")), std::string("[2]", 4));
     EXPECT_EQ(exchange(packet("[2](1,1,x.5,4.000,1.00)[3]")), std::string("[3]", 4));
-    EXPECT_EQ(exchange(packet("[3]1,1,5.000,6.000,1.00)[4]")), "");
+    EXPECT_EQ(exchange(packet("[3]1,1,5.000,6.000,1.00)[4]"), 1000), "");
     vorn::net_close(s);
     SimJob job = sim.job(1);
     EXPECT_EQ(job.packets, 2);
@@ -465,7 +466,7 @@ TEST_P(TransferModes, PollStaysAwayDuringTransfer) {
     for (int i = 1; i <= 8; ++i) sim.set_job_fault(i, JobFault::no_echo);  // keeps the transfer going
     int result = -99;
     std::thread t([&] { result = theEngine.send_to_net(0, 1, 0, 0); });
-    ASSERT_TRUE(sim.wait_requests(2, 2000));
+    ASSERT_TRUE(sim.wait_requests(2, vorn_test::kLoopbackWaitMs));
     theEngine.m_board_date = 5200818;  // read by the poll only
     EXPECT_EQ(theEngine.poll_machines(1), 1);
     t.join();

@@ -35,7 +35,7 @@ TEST_F(TransferTest, WorkerPollsWhileJobsAreSent) {
             return false;
         };
     };
-    ASSERT_TRUE(sim.wait_until(polled(2), 5000));
+    ASSERT_TRUE(sim.wait_until(polled(2), vorn_test::kLoopbackWaitMs));
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(theEngine.send_to_net(0, 1, 0, 0), 0);
@@ -44,7 +44,7 @@ TEST_F(TransferTest, WorkerPollsWhileJobsAreSent) {
         EXPECT_EQ(theEngine.m_head_status[0].feedback(), 107);
     }
     const size_t seen = sim.requests().size();
-    ASSERT_TRUE(sim.wait_requests(seen + 2, 5000));  // polling goes on after the sends
+    ASSERT_TRUE(sim.wait_requests(seen + 2, vorn_test::kLoopbackWaitMs));  // polling goes on after the sends
     worker.stop();
     EXPECT_EQ(theEngine.m_head_busy[1].load(), 1);
     EXPECT_EQ(theEngine.m_head_busy[2].load(), 1);

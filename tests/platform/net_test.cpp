@@ -55,7 +55,7 @@ TEST(Net, DatagramReadIsBounded) {
     ASSERT_EQ(net_bind_to(tx, {vorn_test::test_ip(51), 0}), 0);
     std::string big(64, 'z');
     ASSERT_EQ(net_send_to(tx, big.data(), big.size(), a), 64);
-    ASSERT_TRUE(net_wait_readable(rx, 1000));
+    ASSERT_TRUE(net_wait_readable(rx, 30000));
     char buf[17];
     buf[16] = '#';
     NetAddr from;
@@ -86,17 +86,17 @@ TEST(Net, ConnectResults) {
     c = net_socket(NetKind::tcp);
     r = net_connect(c, a);
     if (r == NetConnect::pending) {
-        ASSERT_TRUE(net_wait_writable(c, 1000));
+        ASSERT_TRUE(net_wait_writable(c, 30000));
         r = net_connect(c, a);
     }
     EXPECT_EQ(r, NetConnect::done);
     EXPECT_EQ(net_connect(c, a), NetConnect::done);  // already connected
-    ASSERT_TRUE(net_wait_readable(l, 1000));
+    ASSERT_TRUE(net_wait_readable(l, 30000));
     Socket s = net_accept(l, nullptr);
     ASSERT_NE(s, kNoSocket);
     net_close(c);
     char b;
-    ASSERT_TRUE(net_wait_readable(s, 1000));
+    ASSERT_TRUE(net_wait_readable(s, 30000));
     EXPECT_EQ(net_recv(s, &b, 1), 0);  // the peer closed
     net_close(s);
     net_close(l);

@@ -126,7 +126,7 @@ TEST_F(MachineOpsTest, PerHeadButtonsSendTwiceToTheirHead) {
             SCOPED_TRACE(std::string(b.name) + " head " + std::to_string(head + 1));
             const size_t from = sim.requests().size();
             b.run(theEngine, head);
-            ASSERT_TRUE(sim.wait_requests(from + 2, 2000));
+            ASSERT_TRUE(sim.wait_requests(from + 2, vorn_test::kLoopbackWaitMs));
             const auto got = commands(sim, from);
             ASSERT_EQ(got.size(), 2u);
             for (const Sent& s : got) {
@@ -190,7 +190,7 @@ TEST_F(MachineOpsTest, BothBeamsPauseAndCancelInOrder) {
         theEngine.m_beams = c.beams;
         const size_t from = sim.requests().size();
         c.run(theEngine);
-        ASSERT_TRUE(sim.wait_requests(from + c.heads.size(), 2000));
+        ASSERT_TRUE(sim.wait_requests(from + c.heads.size(), vorn_test::kLoopbackWaitMs));
         const auto got = commands(sim, from);
         EXPECT_EQ(heads_of(got), c.heads);
         EXPECT_EQ(only(got, c.text).size(), got.size());
@@ -254,7 +254,7 @@ TEST_F(MachineOpsTest, StartBothWithoutWatching) {
         theEngine.m_beams = c.beams;
         const size_t from = sim.requests().size();
         EXPECT_EQ(machine_start_both(theEngine), 0);
-        ASSERT_TRUE(sim.wait_requests(from + c.heads.size(), 2000));
+        ASSERT_TRUE(sim.wait_requests(from + c.heads.size(), vorn_test::kLoopbackWaitMs));
         const auto got = commands(sim, from);
         EXPECT_EQ(heads_of(got), c.heads);
         EXPECT_EQ(only(got, "cmd(1002)").size(), got.size());
@@ -348,7 +348,7 @@ TEST_F(MachineOpsTest, SetZeroRefusalsAndRangeMoves) {
         e.m_beams = beams;
         const size_t from = sim.requests().size();
         EXPECT_EQ(machine_set_zero(e, 2), 0);
-        ASSERT_TRUE(sim.wait_requests(from + 1, 2000));
+        ASSERT_TRUE(sim.wait_requests(from + 1, vorn_test::kLoopbackWaitMs));
         const auto got = commands(sim, from);
         ASSERT_EQ(got.size(), 1u);
         EXPECT_EQ(got[0].head, 3);
@@ -390,7 +390,7 @@ TEST_F(MachineOpsTest, SetZeroRefusalsAndRangeMoves) {
             EXPECT_EQ(m_msgs.shown.back().text, std::string("横梁 ") + c.name[5] + " 正在加工或暂停,不能定零点");
             e.m_language = 2;
         }
-        if (c.sent) ASSERT_TRUE(sim.wait_requests(from + 1, 2000));
+        if (c.sent) ASSERT_TRUE(sim.wait_requests(from + 1, vorn_test::kLoopbackWaitMs));
         else vorn::sleep_ms(50);
         const auto got = sim.requests();
         if (!c.sent) {
@@ -415,7 +415,7 @@ TEST_F(MachineOpsTest, SetZeroOfBothBeams) {
     EXPECT_EQ(machine_set_zero(e, 3), 0);
     EXPECT_EQ(boxes(), std::vector<std::string>{"图形超出范围X+, out of range X+"});
     EXPECT_GE(e.m_ext_min_x, 0.0);
-    ASSERT_TRUE(sim.wait_requests(3, 2000));
+    ASSERT_TRUE(sim.wait_requests(3, vorn_test::kLoopbackWaitMs));
     const auto all = sim.requests();
     ASSERT_EQ(all.size(), 3u);
     EXPECT_EQ(all[0].head, 1);
@@ -486,7 +486,7 @@ TEST_F(MachineOpsTest, ToZeroAndToLaser) {
         e.m_beams = c.beams;
         const size_t from = sim.requests().size();
         c.run(e, 1);
-        ASSERT_TRUE(sim.wait_requests(from + 1, 2000));
+        ASSERT_TRUE(sim.wait_requests(from + 1, vorn_test::kLoopbackWaitMs));
         const auto got = commands(sim, from);
         ASSERT_EQ(got.size(), 1u);
         EXPECT_EQ(got[0].head, c.head);
@@ -524,7 +524,7 @@ TEST_F(MachineOpsTest, FreeCommand) {
             continue;
         }
         EXPECT_TRUE(boxes().empty());
-        ASSERT_TRUE(sim.wait_requests(from + 1, 2000));
+        ASSERT_TRUE(sim.wait_requests(from + 1, vorn_test::kLoopbackWaitMs));
         vorn::sleep_ms(30);
         const auto got = commands(sim, from);
         ASSERT_EQ(got.size(), 1u);
@@ -533,7 +533,7 @@ TEST_F(MachineOpsTest, FreeCommand) {
     }
     const size_t from = sim.requests().size();
     machine_free_cmd_twice(e, 30);
-    ASSERT_TRUE(sim.wait_requests(from + 2, 2000));
+    ASSERT_TRUE(sim.wait_requests(from + 2, vorn_test::kLoopbackWaitMs));
     const auto got = commands(sim, from);
     ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(only(got, "cmd(1028,30)", 1).size(), 2u);
@@ -620,7 +620,7 @@ TEST_F(MachineOpsTest, EachButtonsBytesHeadsAndOrder) {
         const size_t from = sim.requests().size();
         op.focus = op.redraws = 0;
         run_machine_button(doc, k.button, 2, "5");
-        ASSERT_TRUE(sim.wait_requests(from + k.sent.size(), 2000));
+        ASSERT_TRUE(sim.wait_requests(from + k.sent.size(), vorn_test::kLoopbackWaitMs));
         vorn::sleep_ms(20);
         std::vector<std::pair<int, std::string>> got;
         for (const Sent& s : commands(sim, from)) got.emplace_back(s.head, s.text);

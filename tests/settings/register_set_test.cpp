@@ -500,7 +500,7 @@ TEST_F(RegisterTest, WorkerNeverPollsBetweenRegisters) {
     };
     MachinePollThread worker;
     worker.start(theEngine, program_worker_calls());
-    ASSERT_TRUE(sim.wait_until([&](const std::vector<SimRequest>& log) { return polls(log) >= 1; }, 5000));
+    ASSERT_TRUE(sim.wait_until([&](const std::vector<SimRequest>& log) { return polls(log) >= 1; }, vorn_test::kLoopbackWaitMs));
     const size_t polls_before = polls(sim.requests());
     RegisterSet r;
     int rounds = 0;

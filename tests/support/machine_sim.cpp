@@ -190,8 +190,9 @@ bool MachineSim::settled() const {
 
 void MachineSim::wait_settled() const {
     if (!m_thread.joinable()) return;
+    // Bounded a little below the other waits: a machine polled without a pause may never settle.
     uint32_t t0 = vorn::ticks_ms();
-    while (!settled() && !vorn::ticks_passed(t0, 1000)) vorn::sleep_ms(1);
+    while (!settled() && !vorn::ticks_passed(t0, 10000)) vorn::sleep_ms(1);
 }
 
 std::vector<SimRequest> MachineSim::requests() const {
@@ -1108,7 +1109,7 @@ std::vector<std::string> EthSim::frames() const {
     for (;;) {
         pollfd p{m_listen, POLLIN, 0};
         bool waiting = ::poll(&p, 1, 0) > 0;  // looked at before the busy flag, as MachineSim does
-        if ((!waiting && m_busy.load() == 0) || vorn::ticks_passed(t0, 1000)) break;
+        if ((!waiting && m_busy.load() == 0) || vorn::ticks_passed(t0, 10000)) break;
         vorn::sleep_ms(1);
     }
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -1390,8 +1391,8 @@ LabelHeadSim::LabelHeadSim(uint32_t ip) {
     m_head = vorn::net_socket(vorn::NetKind::tcp);
     vorn::NetAddr at = vorn::net_local_of(l);
     vorn::net_connect(m_head, at);
-    vorn::net_wait_writable(m_head, 1000);
-    for (int i = 0; i < 100 && m_program < 0; ++i) {
+    vorn::net_wait_writable(m_head, kLoopbackWaitMs);
+    for (const uint32_t t0 = vorn::ticks_ms(); m_program < 0 && !vorn::ticks_passed(t0, kLoopbackWaitMs);) {
         m_program = vorn::net_accept(l, nullptr);
         if (m_program < 0) vorn::sleep_ms(5);
     }
@@ -1410,7 +1411,7 @@ LabelHeadSim::LabelHeadSim(vorn::NetAddr server) {
         return;
     }
     vorn::net_connect(m_head, server);
-    vorn::net_wait_writable(m_head, 1000);
+    vorn::net_wait_writable(m_head, kLoopbackWaitMs);
     if (vorn::net_connect(m_head, server) != vorn::NetConnect::done) {
         m_ok = false;
         return;
@@ -1453,10 +1454,10 @@ std::string LabelHeadSim::received() const {
         int queued = 0, unsent = 0;
         ::ioctl(m_head, FIONREAD, &queued);
         ::ioctl(m_program, SIOCOUTQ, &unsent);
-        if ((queued == 0 && unsent == 0) || vorn::ticks_passed(t0, 1000)) break;
+        if ((queued == 0 && unsent == 0) || vorn::ticks_passed(t0, kLoopbackWaitMs)) break;
         vorn::sleep_ms(1);
     }
-    vorn::sleep_ms(5);
+    // The head's thread reads and keeps under this lock: bytes gone from the queue are kept.
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_received;
 }
@@ -1474,10 +1475,10 @@ void LabelHeadSim::run() {
         ::poll(fds, 2, 50);
         if (fds[0].revents & POLLIN) return;
         char buf[2048];
+        std::lock_guard<std::mutex> lock(m_mutex);
         int n = vorn::net_recv(m_head, buf, sizeof buf);
         if (n == vorn::kNetWouldBlock) continue;
         if (n <= 0) return;
-        std::lock_guard<std::mutex> lock(m_mutex);
         m_received.append(buf, static_cast<size_t>(n));
         m_pending.append(buf, static_cast<size_t>(n));
         const std::string q("\x10\x04\x05", 3);

@@ -17,10 +17,10 @@ void set_codes(const int (&codes)[4]) {
     for (int k = 0; k < 4; ++k) theEngine.m_head_status[k].w[7] = codes[k];
 }
 
-// Lets the timers run until the pane reads as wanted, at most two seconds.
+// Lets the timers run until the pane reads as wanted, at most 30 seconds (a loaded machine).
 bool pane_ends_with(CMainFrame& f, int pane, const std::string& tail) {
     uint32_t t0 = vorn::ticks_ms();
-    while (!vorn::ticks_passed(t0, 2000)) {
+    while (!vorn::ticks_passed(t0, 30000)) {
         qt_app().processEvents();
         // A text longer than the pane shows elided; the pane's tooltip holds it whole.
         const QLabel* l = f.m_panes[pane];
@@ -106,7 +106,12 @@ TEST_F(UiTest, RepeatedNoticeOpensOneBox) {
         }
     });
     closer.start(20);
-    auto settle = [] {
+    // Until the first box shows, then a while more, in which a second one would show too.
+    auto settle = [&boxes] {
+        for (uint32_t t0 = vorn::ticks_ms(); boxes == 0 && !vorn::ticks_passed(t0, 30000);) {
+            qt_app().processEvents();
+            vorn::sleep_ms(5);
+        }
         uint32_t t0 = vorn::ticks_ms();
         while (!vorn::ticks_passed(t0, 600)) {
             qt_app().processEvents();

@@ -534,10 +534,10 @@ TEST_F(UiTest, ExitSendsInitTwoWhileTheLinkIsUp) {
     e.m_instance_mode = 1;  // closing exits at once
     ASSERT_EQ(start(), 1);
     ASSERT_EQ(e.send_machine_text("cmd(1002)", 0), 0);
-    ASSERT_TRUE(sim.wait_requests(1, 2000));
+    ASSERT_TRUE(sim.wait_requests(1, vorn_test::kLoopbackWaitMs));
     ASSERT_EQ(e.m_sock_connected, 1);
     frame().close();
-    ASSERT_TRUE(sim.wait_requests(2, 2000));
+    ASSERT_TRUE(sim.wait_requests(2, vorn_test::kLoopbackWaitMs));
     auto reqs = sim.requests();
     EXPECT_EQ(reqs.back().text, "init2");
     EXPECT_EQ(reqs.back().bytes, 6u);

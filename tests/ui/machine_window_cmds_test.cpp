@@ -79,7 +79,7 @@ protected:
                 for (size_t i = from; i < r.size(); ++i) c += r[i].text.rfind("cmd(", 0) == 0;
                 return c >= n;
             },
-            2000);
+            vorn_test::kLoopbackWaitMs);
         vorn::sleep_ms(30);  // nothing more comes
         Sends out;
         const auto all = sim.requests();

@@ -79,7 +79,7 @@ protected:
             for (size_t i = from; i < r.size(); ++i) c += r[i].text.rfind("cmd(", 0) == 0;
             return c >= n;
         };
-        sim->wait_until(enough, 2000);
+        sim->wait_until(enough, vorn_test::kLoopbackWaitMs);
         std::vector<Sent> out;
         const std::vector<SimRequest> all = sim->requests();
         for (size_t i = from; i < all.size(); ++i)

@@ -100,7 +100,7 @@ protected:
     }
     // Waits until the heads have received n texts after `from`.
     static std::vector<std::string> wait_sent(const MachineSim& sim, size_t from, size_t n) {
-        EXPECT_TRUE(sim.wait_requests(from + n, 2000));
+        EXPECT_TRUE(sim.wait_requests(from + n, vorn_test::kLoopbackWaitMs));
         // A moment more, so that a text sent in excess shows too.
         QTest::qWait(50);
         return sent(sim, from);
@@ -250,7 +250,7 @@ TEST_F(OperatePanelTest, EachJogButtonSendsItsLabelsCodeWhileHeld) {
             EXPECT_EQ(b->text().toStdString(), c.label);
             const size_t before = sim.requests().size();
             QTest::mousePress(b, Qt::LeftButton);
-            ASSERT_TRUE(sim.wait_requests(before + 1, 2000));
+            ASSERT_TRUE(sim.wait_requests(before + 1, vorn_test::kLoopbackWaitMs));
             QTest::mouseRelease(b, Qt::LeftButton);
             const std::vector<std::string> got = wait_sent(sim, before, 2);
             EXPECT_EQ(got, (std::vector<std::string>{std::string("1:") + c.jog, "1:cmd(1004)"}));
@@ -279,7 +279,7 @@ TEST_F(OperatePanelTest, JogStopsOnceWhenThePressLeavesTheButtonOrTheFocusLeaves
     // The window losing the keys mid-jog stops the head.
     before = sim.requests().size();
     QTest::mousePress(b, Qt::LeftButton, {}, b->rect().center());
-    ASSERT_TRUE(sim.wait_requests(before + 1, 2000));
+    ASSERT_TRUE(sim.wait_requests(before + 1, vorn_test::kLoopbackWaitMs));
     QLineEdit other;
     other.show();
     other.activateWindow();
@@ -294,7 +294,7 @@ TEST_F(OperatePanelTest, JogStopsOnceWhenThePressLeavesTheButtonOrTheFocusLeaves
     show_window();
     before = sim.requests().size();
     QTest::mousePress(b, Qt::LeftButton, {}, b->rect().center());
-    ASSERT_TRUE(sim.wait_requests(before + 1, 2000));
+    ASSERT_TRUE(sim.wait_requests(before + 1, vorn_test::kLoopbackWaitMs));
     show_tab(Coperate::kFlowPage);
     EXPECT_EQ(wait_sent(sim, before, 2), (std::vector<std::string>{"1:cmd(1010,50000)", "1:cmd(1004)"}));
 
@@ -302,7 +302,7 @@ TEST_F(OperatePanelTest, JogStopsOnceWhenThePressLeavesTheButtonOrTheFocusLeaves
     show_tab(Coperate::kMachinePage);
     before = sim.requests().size();
     QTest::mousePress(b, Qt::LeftButton, {}, b->rect().center());
-    ASSERT_TRUE(sim.wait_requests(before + 1, 2000));
+    ASSERT_TRUE(sim.wait_requests(before + 1, vorn_test::kLoopbackWaitMs));
     app.reset();
     EXPECT_EQ(wait_sent(sim, before, 2), (std::vector<std::string>{"1:cmd(1010,50000)", "1:cmd(1004)"}));
 }

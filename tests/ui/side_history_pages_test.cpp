@@ -337,7 +337,7 @@ TEST_F(MachinePagesTest, ButtonsSendTheirCommandsToHeadOne) {
         const size_t before = sim.requests().size();
         const uint32_t t0 = vorn::ticks_ms();
         QTest::mouseClick(c.button, Qt::LeftButton);
-        ASSERT_TRUE(sim.wait_requests(before + 1, 2000)) << c.cmd;
+        ASSERT_TRUE(sim.wait_requests(before + 1, vorn_test::kLoopbackWaitMs)) << c.cmd;
         const vorn_test::SimRequest r = sim.requests().back();
         EXPECT_EQ(r.text, c.cmd);
         EXPECT_EQ(r.bytes, 10u);
@@ -411,7 +411,7 @@ TEST_F(MachinePagesTest, ClearCounterSendsTheTruncatedStation) {
         EXPECT_TRUE(driven);
         EXPECT_EQ(refused, c.sent == nullptr) << c.typed;
         if (c.sent) {
-            ASSERT_TRUE(sim.wait_requests(before + 1, 2000)) << c.typed;
+            ASSERT_TRUE(sim.wait_requests(before + 1, vorn_test::kLoopbackWaitMs)) << c.typed;
             EXPECT_EQ(sim.requests().back().text, c.sent);
         } else {
             EXPECT_FALSE(sim.wait_requests(before + 1, 300)) << c.typed;
@@ -434,7 +434,7 @@ TEST_F(MachinePagesTest, ToUsbWithTheMachineWindowEndsTheProgramForARestart) {
     EXPECT_EQ(frame().m_quit_code, 0);
     ASSERT_FALSE(msgs.shown.empty());
     EXPECT_EQ(msgs.shown.back().text, "need reopen!");
-    ASSERT_TRUE(sim.wait_until([](const auto& rs) { return !rs.empty() && rs.back().text == "init2"; }, 2000));
+    ASSERT_TRUE(sim.wait_until([](const auto& rs) { return !rs.empty() && rs.back().text == "init2"; }, vorn_test::kLoopbackWaitMs));
     // The next start reads the setting without the machine window.
     theEngine.m_show_machine_window = 1;
     theEngine.load_params(0);

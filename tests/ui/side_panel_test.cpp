@@ -584,7 +584,7 @@ TEST_F(SidePanelTest, NoCameraSendsTwiceThirtyMillisecondsApart) {
             for (const auto& q : r) n += q.text == "cmd(1028,30)";
             return n >= 2;
         };
-        ASSERT_TRUE(sim.wait_until(twice, 2000));
+        ASSERT_TRUE(sim.wait_until(twice, vorn_test::kLoopbackWaitMs));
         std::vector<vorn_test::SimRequest> sent;
         for (const auto& q : sim.requests())
             if (q.text == "cmd(1028,30)") sent.push_back(q);

@@ -4,10 +4,11 @@ bytes, a huge text value, huge counts, deep nesting, and long paths that once to
 with the square of their length. Nothing here is committed but this script; the tests and
 scripts/hostile_limits.sh write the files where they need them.
 
-Usage: make_hostile_files.py OUTDIR [--small | --seeds]
+Usage: make_hostile_files.py OUTDIR [--small | --seeds] [--only NAME]
   --small  the versions the sanitizer test build reads quickly: the 1 MB files shrink and the
            DXF text value is 16 MB instead of 1 GB; the long paths keep their full length.
   --seeds  tiny versions of every case, the seeds of the fuzz targets (scripts/fuzz.sh).
+  --only   writes (and prints) the one file NAME: a test of one file makes no others.
 Prints one line per file: NAME and what a reader must do with it, "too_large" (refused with
 "file too large"), "refused" (refused with its own message) or "read" (read within its budget).
 """
@@ -121,6 +122,7 @@ def main():
     out = sys.argv[1]
     small = "--small" in sys.argv[2:]
     seeds = "--seeds" in sys.argv[2:]
+    only = sys.argv[sys.argv.index("--only") + 1] if "--only" in sys.argv[2:-1] else None
     mb = 1 << 20
     # Sizes: full, small, seeds.
     pick = (lambda full, small_, seed: seed) if seeds else (lambda full, small_, seed: small_ if small else full)
@@ -147,6 +149,8 @@ def main():
     ]
     os.makedirs(out, exist_ok=True)
     for name, data, outcome in files:
+        if only is not None and name != only:
+            continue
         path = os.path.join(out, name)
         if name == "long_text.dxf":
             # Written in pieces: the 1 GB value is never held whole.
