@@ -466,6 +466,7 @@ TEST_F(HotFoldersTest, FifoIsNamedOnceAndLeft) {
     ASSERT_EQ(doc.ReadMonitorFolders(1), 0);
     for (const char* n : {"a.plt", "b.dxf"}) ASSERT_EQ(::mkfifo((e.m_monitor_dir + n).c_str(), 0600), 0) << n;
     put("c.plt", rect_plt(10, 10));
+    age("c.plt", 500);  // a file taken only once it stood still for a tick
     ASSERT_EQ(doc.ReadMonitorFolders(1), 1);
     EXPECT_EQ(doc.GetTitle(), e.m_monitor_dir + "c.plt");
     EXPECT_EQ(doc.ReadMonitorFolders(1), 0);
