@@ -316,21 +316,24 @@ TEST_F(OperatePanelTest, JogSpeedOutOfRangeOrNoNumberIsRefusedAndTheLastKept) {
     speed->setFocus();
     speed->selectAll();
     QTest::keyClicks(speed, "800");
+    QTest::keyClick(speed, Qt::Key_Return);
     EXPECT_EQ(machine().m_jog_speed, 800.0);
     EXPECT_TRUE(msgs.shown.empty());
-    // Typed over the whole text: "10000" passes through 1000, then is refused; "abc" is
-    // refused at each letter. The edit shows the speed kept each time.
+    // A typed text is taken when the editing ends: "10000" and "abc" are refused once each, and
+    // the edit gives back the speed it held before the editing began.
     const struct {
         const char* typed;
         double kept;
         size_t messages;
-    } cases[] = {{"10000", 1000.0, 1}, {"abc", 1000.0, 3}};
+    } cases[] = {{"10000", 800.0, 1}, {"abc", 800.0, 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
         msgs.shown.clear();
         speed->setFocus();
         speed->selectAll();
         QTest::keyClicks(speed, c.typed);
+        EXPECT_TRUE(msgs.shown.empty());  // nothing is checked while the operator types
+        QTest::keyClick(speed, Qt::Key_Return);
         ASSERT_EQ(msgs.shown.size(), c.messages);
         for (const auto& m : msgs.shown) EXPECT_EQ(m.text, "Please enter a number between 0 and 9999.");
         EXPECT_EQ(machine().m_jog_speed, c.kept);
@@ -340,10 +343,10 @@ TEST_F(OperatePanelTest, JogSpeedOutOfRangeOrNoNumberIsRefusedAndTheLastKept) {
     msgs.shown.clear();
     speed->setText("12345");
     EXPECT_TRUE(msgs.shown.empty());
-    EXPECT_EQ(machine().m_jog_speed, 1000.0);
+    EXPECT_EQ(machine().m_jog_speed, 800.0);
     const size_t before = sim.requests().size();
     QTest::mouseClick(machine().button(1041), Qt::LeftButton);
-    EXPECT_EQ(wait_sent(sim, before, 2), (std::vector<std::string>{"1:cmd(1013,100000)", "1:cmd(1004)"}));
+    EXPECT_EQ(wait_sent(sim, before, 2), (std::vector<std::string>{"1:cmd(1013,80000)", "1:cmd(1004)"}));
 }
 
 // ---- machine page: commands ----

@@ -15,6 +15,7 @@
 #include "command_fixture.h"
 #include "ui_fixture.h"
 #include "machine/feedback.h"
+#include "machine_sim.h"
 #include "view/vorn_view.h"
 
 namespace {
@@ -134,8 +135,9 @@ TEST_F(ViewInputTest, HeldCtrlArrowIsOneJogUntilTheRealRelease) {
         key(QEvent::KeyPress, Qt::Key_Right, Qt::ControlModifier, true);
     }
     EXPECT_DOUBLE_EQ(square().points[0].x, 0) << "a jog moves no drawing";
+    // The real release: the stop goes out once no press of the key follows it.
     key(QEvent::KeyRelease, Qt::Key_Right, Qt::ControlModifier);
-    EXPECT_EQ(view().m_jog_active, 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view().m_jog_active == 0; }, vorn_test::kLoopbackWaitMs));
 }
 
 TEST_F(ViewInputTest, JogEndsWhenTheViewLosesTheFocusOrHides) {
