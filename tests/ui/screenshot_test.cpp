@@ -161,7 +161,9 @@ TEST_F(UiTest, ScreenshotsOfAFourHeadRun) {
             bool shown = false;
             for (uint32_t t0 = vorn::ticks_ms(); !shown && !vorn::ticks_passed(t0, 30000); vorn::sleep_ms(5)) {
                 qt_app().processEvents();
-                shown = frame().m_panes[k + 2]->text().toStdString().find(zh_or_en[k][lang - 1]) != std::string::npos;
+                // A pane too narrow for the whole feedback shortens it and keeps it whole in its tooltip.
+                const QLabel* pane = frame().m_panes[k + 2];
+                shown = (pane->text() + "\n" + pane->toolTip()).toStdString().find(zh_or_en[k][lang - 1]) != std::string::npos;
             }
             EXPECT_TRUE(shown) << frame().m_panes[k + 2]->text().toStdString();
         }
