@@ -532,3 +532,9 @@ bool menu_state_enabled(const Cengine& e, int id) {
     if (id == 57644) return e.redo_available() != 0;
     return true;
 }
+
+#undef I
+#undef X
+#undef S
+#undef E
+#undef SEP

@@ -133,3 +133,6 @@ int toolbar_pen(int id) {
     if (id == 33308 || id == 33309) return id - 33308 + 10;
     return -1;
 }
+
+#undef B
+#undef BS

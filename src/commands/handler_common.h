@@ -17,7 +17,7 @@ inline void focus_view() {
 }
 inline bool english() { return theEngine.m_language >= 2; }
 inline const char* pick(const char* zh, const char* en) { return english() ? en : zh; }
-inline int box(const std::string& en, const std::string& zh) {
+inline int box_in_language(const std::string& en, const std::string& zh) {
     return theEngine.message(en.c_str(), zh.c_str());
 }
 // The argument the page commands give for "adjust the last page".

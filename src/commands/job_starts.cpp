@@ -38,7 +38,7 @@ std::string drive_folder(const std::string& windows_form) {
 }
 
 namespace {
-using vorn::handlers::box;
+using vorn::handlers::box_in_language;
 
 // Makes a folder below the program folder with the folders above it (the drive's first).
 bool make_below_program(const std::string& folder) {
@@ -110,10 +110,10 @@ int write_print_file(Cengine& e, const std::string& folder, const std::string& m
                      const std::string& made_zh, std::string* path) {
     if (!vorn::dir_exists(folder)) {
         if (!make_below_program(folder)) {
-            box(make_fail, make_fail);
+            box_in_language(make_fail, make_fail);
             return 1;
         }
-        box(made_en, made_zh);
+        box_in_language(made_en, made_zh);
     }
     e.build_path_list(1, 0);
     *path = vorn::join_path(folder, "hp.plt");
@@ -129,7 +129,7 @@ int CvornDoc::StartCut() {
     const int head = start_head(e);
     const int kind = start_kind(e);
     if (!link_cutter(e, head, kind, 20)) {
-        box("link cutter fail", "切割机连接失败");
+        box_in_language("link cutter fail", "切割机连接失败");
         return 1;
     }
     if (e.m_print_type == 2 || e.m_print_type == 3) {
@@ -139,21 +139,21 @@ int CvornDoc::StartCut() {
             e.send_machine_text("cmd(1002)", head - 1);
             return 0;
         }
-        box(kSendErrorEn, kSendErrorZh);
+        box_in_language(kSendErrorEn, kSendErrorZh);
         return 1;
     }
     if (theMyEth().m_zero_error) {
-        box(kZeroErrorEn, kZeroErrorZh);
+        box_in_language(kZeroErrorEn, kZeroErrorZh);
         return 1;
     }
     if (cutsts() != 3 || bprintcut() != 0) {
         const std::string st = vorn::c_format(" cutsts=%d, bprintcut=%d", cutsts(), bprintcut());
-        box("cutter is no ready" + st, kReadyZh + st);
+        box_in_language("cutter is no ready" + st, kReadyZh + st);
         return 1;
     }
     vorn::sleep_ms(20);
     if (send_filtered(*this, e, 0, true) != 0) {
-        box(kSendErrorEn, kSendErrorZh);
+        box_in_language(kSendErrorEn, kSendErrorZh);
         return 1;
     }
     vorn::sleep_ms(200);
@@ -167,7 +167,7 @@ int CvornDoc::StartCut() {
         vorn::sleep_ms(20);
     }
     if (cutsts() == 5 || cutsts() == 6) return 0;
-    box("cutter start failed", "切割机没开始加工");
+    box_in_language("cutter start failed", "切割机没开始加工");
     return 1;
 }
 
@@ -180,11 +180,11 @@ bool link_cutter(Cengine& e, int head, int kind, int pause_ms) {
 bool label_board_ok(const Cengine& e) {
     const int date = e.m_board_date;
     if (date < 6240527) {
-        box(vorn::c_format("machine soft %d < 6240527", date), vorn::c_format("主板软件版本号太老 %d < 6240527", date));
+        box_in_language(vorn::c_format("machine soft %d < 6240527", date), vorn::c_format("主板软件版本号太老 %d < 6240527", date));
         return false;
     }
     if (date > 7000000) {
-        box(vorn::c_format("machine soft %d > 7000000", date), vorn::c_format("主板软件版本号太大 %d > 7000000", date));
+        box_in_language(vorn::c_format("machine soft %d > 7000000", date), vorn::c_format("主板软件版本号太大 %d > 7000000", date));
         return false;
     }
     return true;
@@ -195,21 +195,21 @@ int CvornDoc::StartLabel() {
     const int type = e.m_label_type;
     e.set_edit_mode(0);
     if (e.m_pieces.empty()) {
-        box("have no graph 没图形", "have no graph 没图形");
+        box_in_language("have no graph 没图形", "have no graph 没图形");
         return -1;
     }
     if (type >= 100 && type <= 199 && e.m_remarks.empty()) {
-        box(vorn::c_format("have no text, label type = %d", type), vorn::c_format("没文字, 贴标类型 = %d", type));
+        box_in_language(vorn::c_format("have no text, label type = %d", type), vorn::c_format("没文字, 贴标类型 = %d", type));
         return -1;
     }
     if (e.m_label_link == 1 && (e.m_sockaccept <= 0 || e.m_sockcount != 1)) {
         std::string en, zh;
         label_link_texts(e, &en, &zh);
-        box(en, zh);
+        box_in_language(en, zh);
         return -1;
     }
     if (e.m_label_check_status && e.label_status(0, e.m_label_link) != 0) {
-        box("have label", "不能检测到出纸口一定是处于没纸状态");
+        box_in_language("have label", "不能检测到出纸口一定是处于没纸状态");
         return -1;
     }
     e.m_label_busy = 0;
@@ -219,18 +219,18 @@ int CvornDoc::StartLabel() {
     e.m_one_page_send = 1;
     for (auto& t : e.m_head_timeout) t = 0;
     if (!link_cutter(e, 1, 7, 200)) {
-        box("link cutter error", "切割机连接失败");
+        box_in_language("link cutter error", "切割机连接失败");
         return -1;
     }
     if (!label_board_ok(e)) return -1;
     if (e.m_head_status[0].origin_found() == 0) {
-        box("please origin", "机器还没回原点");
+        box_in_language("please origin", "机器还没回原点");
         return -1;
     }
     e.update_extents(1);
     if (std::fabs(e.m_laser_offset[1]) + e.m_ext_max_y > e.m_work_y) {
         const int y = static_cast<int>(e.m_laser_offset[1]);
-        box(vorn::c_format("machine_zero Y %d + gmaxy > workrecty", y), vorn::c_format("定零点的Y位置:%d 太大导致超出Y幅面", y));
+        box_in_language(vorn::c_format("machine_zero Y %d + gmaxy > workrecty", y), vorn::c_format("定零点的Y位置:%d 太大导致超出Y幅面", y));
         return -1;
     }
     if (e.m_paging_on && e.m_page_step < 0.1 && Repaginate() != 0) {
@@ -242,7 +242,7 @@ int CvornDoc::StartLabel() {
         return -1;
     }
     if (SendToMachine(0, 0) != 0) {
-        box(kSendErrorEn, kSendErrorZh);
+        box_in_language(kSendErrorEn, kSendErrorZh);
         return -1;
     }
     int item = e.m_label_index;
@@ -262,14 +262,14 @@ int CvornDoc::StartLabel() {
             const std::string en = vorn::c_format("have no label in this page: %d", page);
             const std::string zh = vorn::c_format("当前页[ %d ]没有要贴的标签", page);
             if (e.m_label_mode == 0) {
-                box(en, zh);
+                box_in_language(en, zh);
             } else {
                 show_status(e.lang_text(en.c_str(), zh.c_str()), 0);
                 if (e.m_label_mode == 2) e.m_conti_cutting = 1;
                 three_starts();
             }
         } else {
-            box("have no label in workrect", "幅面内没有要贴的标签");
+            box_in_language("have no label in workrect", "幅面内没有要贴的标签");
             if (e.m_label_mode != 0) three_starts();
         }
         return 8;
@@ -288,7 +288,7 @@ int CvornDoc::StartLabel() {
         e.send_machine_text(cmd, 0);
         if (!answered()) {
             // A failure message goes with -1, as every other refusal of the start.
-            box("cutter label error", "切割机启动贴标失败");
+            box_in_language("cutter label error", "切割机启动贴标失败");
             return -1;
         }
     }
@@ -306,13 +306,13 @@ namespace {
 int print_external(CvornDoc& doc, Cengine& e, int head, int kind, int pen_filter) {
     const int date = e.m_board_date;
     if (date < 6241114 || date > 7220101) {
-        box("machine is too old", "主板软件版本号太老");
+        box_in_language("machine is too old", "主板软件版本号太老");
         return 1;
     }
     int tool = 0;
     if (e.get_register(1600 + e.m_print_sp, &tool, 0, 1) != 0 || tool != 1) {
         const std::string sp = vorn::c_format(" SP%d ", e.m_print_sp);
-        box(sp + "tool type must be pen1", sp + "要设置成笔画1,设置好后机器要重启才生效");
+        box_in_language(sp + "tool type must be pen1", sp + "要设置成笔画1,设置好后机器要重启才生效");
         return 1;
     }
     if (!near(cut_x(e), print_start_x(e)) || !near(cut_y(e), print_start_y(e))) {
@@ -325,20 +325,20 @@ int print_external(CvornDoc& doc, Cengine& e, int head, int kind, int pen_filter
                         [&e] { return near(cut_x(e), print_start_x(e)) && near(cut_y(e), print_start_y(e)); })) {
             const std::string p = vorn::c_format(" cutpos (%.2f,%.2f) != (%.2f,%.2f)", cut_x(e), cut_y(e),
                                                  print_start_x(e), print_start_y(e));
-            box("pos dismatch" + p, "坐标位置不一样" + p);
+            box_in_language("pos dismatch" + p, "坐标位置不一样" + p);
             return 1;
         }
     }
     if (doc.PrintViaFolder() != 0) return 1;
     vorn::sleep_ms(20);
     if (send_filtered(doc, e, pen_filter, false) != 0) {
-        box(kSendErrorEn, kSendErrorZh);
+        box_in_language(kSendErrorEn, kSendErrorZh);
         return 1;
     }
     vorn::sleep_ms(20);
     auto fbk = [&e] { return e.m_latest_status.feedback(); };
     if (!poll_until(e, head, kind, g_job_start_timing.received_wait_ms, [&] { return fbk() == 8; })) {
-        box("fbk is not [8]send finish", "切割机没有提示 [8]接收完成");
+        box_in_language("fbk is not [8]send finish", "切割机没有提示 [8]接收完成");
         return 1;
     }
     uint32_t t0 = vorn::ticks_ms();
@@ -349,7 +349,7 @@ int print_external(CvornDoc& doc, Cengine& e, int head, int kind, int pen_filter
         vorn::sleep_ms(20);
         if (fbk() != 8) return 0;
     }
-    box("machine run failed, fbk is [8]send finish", "切割机没有启动加工,还在提示 [8]接收完成");
+    box_in_language("machine run failed, fbk is [8]send finish", "切割机没有启动加工,还在提示 [8]接收完成");
     return 1;
 }
 
@@ -360,7 +360,7 @@ bool printer_ready(const char* link_en, int recheck_ms) {
     if (eth_query_status() != 0) {
         vorn::sleep_ms(50);
         if (eth_query_status() != 0) {
-            box(link_en, "喷墨机连接失败");
+            box_in_language(link_en, "喷墨机连接失败");
             return false;
         }
     }
@@ -370,7 +370,7 @@ bool printer_ready(const char* link_en, int recheck_ms) {
     }
     if (eth.printsts != 3) {
         const std::string st = vorn::c_format(" printsts=%d", eth.printsts);
-        box("printer is no ready" + st, "喷墨机没有准备好(3:就绪,6:正在喷墨,7:喷墨暂停)" + st);
+        box_in_language("printer is no ready" + st, "喷墨机没有准备好(3:就绪,6:正在喷墨,7:喷墨暂停)" + st);
         return false;
     }
     return true;
@@ -386,7 +386,7 @@ int print_beside(CvornDoc& doc, Cengine& e, int head, int kind, bool cut) {
         if (!poll_until(e, head, kind, g_job_start_timing.position_wait_ms,
                         [&e] { return near(cut_x(e), 0) && near(cut_y(e), 0); })) {
             const std::string p = vorn::c_format(" cutpos x=%.2f, cutpos y=%.2f", cut_x(e), cut_y(e));
-            box("pos dismatch,need=0" + p, "坐标位置不一样,需要=0" + p);
+            box_in_language("pos dismatch,need=0" + p, "坐标位置不一样,需要=0" + p);
             return 1;
         }
     }
@@ -403,7 +403,7 @@ int print_beside(CvornDoc& doc, Cengine& e, int head, int kind, bool cut) {
     }
     if (!ready()) {
         const std::string st = vorn::c_format(" cutsts=%d, bprintcut=%d", cutsts(), bprintcut());
-        box("cutter is not ready" + st, kReadyZh + st);
+        box_in_language("cutter is not ready" + st, kReadyZh + st);
         return 1;
     }
     if (cut) {
@@ -412,7 +412,7 @@ int print_beside(CvornDoc& doc, Cengine& e, int head, int kind, bool cut) {
     }
     vorn::sleep_ms(20);
     if (send_filtered(doc, e, cut ? 1 : 2, false) != 0) {
-        box(kSendErrorEn, kSendErrorZh);
+        box_in_language(kSendErrorEn, kSendErrorZh);
         return 1;
     }
     if (e.m_print_type == 0) {
@@ -423,7 +423,7 @@ int print_beside(CvornDoc& doc, Cengine& e, int head, int kind, bool cut) {
         vorn::sleep_ms(20);
         const char* pos_en = cut ? "set printer pos fail" : "set printer pos error";
         if (eth_move_to(cut_x(e), cut_y(e)) != 0) {
-            box(pos_en, "设置喷墨机位置失败");
+            box_in_language(pos_en, "设置喷墨机位置失败");
             return 1;
         }
         vorn::sleep_ms(150);
@@ -436,7 +436,7 @@ int print_beside(CvornDoc& doc, Cengine& e, int head, int kind, bool cut) {
                 const std::string p =
                     vorn::c_format(" cut pos x=%.2f, cut pos y=%.2f, Printer pos x=%.2f, Printer pos y=%.2f", cut_x(e),
                                    cut_y(e), eth.m_x, eth.m_y);
-                box("pos dismatch" + p, "坐标位置不一样" + p);
+                box_in_language("pos dismatch" + p, "坐标位置不一样" + p);
                 return 1;
             }
         }
@@ -452,7 +452,7 @@ int print_beside(CvornDoc& doc, Cengine& e, int head, int kind, bool cut) {
     }
     if (!ready()) {
         const std::string st = vorn::c_format(" cutsts=%d", cutsts());
-        box("cutter is not ready " + st, kReadyZh + st);
+        box_in_language("cutter is not ready " + st, kReadyZh + st);
         return 1;
     }
     const std::string sw = cut ? "cmd(1051)" : "cmd(1050)";
@@ -466,7 +466,7 @@ int print_beside(CvornDoc& doc, Cengine& e, int head, int kind, bool cut) {
     }
     if (cutsts() != 100 && cutsts() != 101) {
         const std::string st = vorn::c_format(" cutsts=%d", cutsts());
-        box((cut ? "switch to printer fail" : "switch to printer error") + st,
+        box_in_language((cut ? "switch to printer fail" : "switch to printer error") + st,
             std::string("切割机没切换到喷墨机(3:就绪,6:正在切割,7:切割暂停,101:正在喷墨,102:喷墨暂停)") + st);
         return 1;
     }
@@ -485,19 +485,19 @@ int start_print(CvornDoc& doc, bool cut) {
     e.build_path_list(1, 0);
     if (e.m_lines.empty() && e.m_remarks.empty()) {
         if (cut) return doc.StartCut();
-        box("have no sp1", "幅面内没有sp1的图形和二维码字符");
+        box_in_language("have no sp1", "幅面内没有sp1的图形和二维码字符");
         return 1;
     }
     const int head = start_head(e);
     const int kind = start_kind(e);
     if (!link_cutter(e, head, kind, 20)) {
-        if (cut) box("link cutter fail", "切割机连接失败");
-        else box("link cutter error", "切割机连接失败");
+        if (cut) box_in_language("link cutter fail", "切割机连接失败");
+        else box_in_language("link cutter error", "切割机连接失败");
         return 1;
     }
     if (e.m_print_type == 2 || e.m_print_type == 3) return print_external(doc, e, head, kind, cut ? 3 : 4);
     if (theMyEth().m_zero_error) {
-        box(kZeroErrorEn, kZeroErrorZh);
+        box_in_language(kZeroErrorEn, kZeroErrorZh);
         return 1;
     }
     return print_beside(doc, e, head, kind, cut);
@@ -515,22 +515,22 @@ int CvornDoc::PrintViaFolder() {
     const std::string out = vorn::join_path(out_dir, e.m_print_type == 3 ? "out.plt" : "output.plt");
     if (!vorn::dir_exists(out_dir)) {
         if (!make_below_program(out_dir)) {
-            box("创建喷墨目录失败create d:\\pltOutput\\ error", "创建喷墨目录失败create d:\\pltOutput\\ error");
+            box_in_language("创建喷墨目录失败create d:\\pltOutput\\ error", "创建喷墨目录失败create d:\\pltOutput\\ error");
             return 1;
         }
-        box("create  d:\\pltOutput\\", "创建喷墨目录成功, d:\\pltOutput\\");
+        box_in_language("create  d:\\pltOutput\\", "创建喷墨目录成功, d:\\pltOutput\\");
     }
     std::string in_path;
     if (!vorn::dir_exists(in_dir)) {
         if (!make_below_program(in_dir)) {
-            box("创建喷墨监控目录失败create d:\\pltInput\\ error", "创建喷墨监控目录失败create d:\\pltInput\\ error");
+            box_in_language("创建喷墨监控目录失败create d:\\pltInput\\ error", "创建喷墨监控目录失败create d:\\pltInput\\ error");
             return 1;
         }
-        box("create  d:\\pltInput\\", "创建喷墨监控目录成功, d:\\pltInput\\");
+        box_in_language("create  d:\\pltInput\\", "创建喷墨监控目录成功, d:\\pltInput\\");
     }
     std::remove(out.c_str());
     if (vorn::file_exists(out)) {
-        box("have file," + out, "喷墨文件已经存在," + out);
+        box_in_language("have file," + out, "喷墨文件已经存在," + out);
         return 1;
     }
     e.build_path_list(1, 0);
@@ -544,13 +544,13 @@ int CvornDoc::PrintViaFolder() {
         if (!found) vorn::sleep_ms(g_job_start_timing.output_step_ms);
     }
     if (!found) {
-        box("have no file," + out, "喷墨文件不存在," + out);
+        box_in_language("have no file," + out, "喷墨文件不存在," + out);
         return 1;
     }
     show_output_line("find print file " + out);
     e.read_hpgl(out, 2);
     show_output_line((e.m_aux_pieces.empty() ? "read print file failed " : "read print file ") + out);
     std::remove(out.c_str());
-    if (vorn::file_exists(out)) box("delet file failed," + out, "删除文件失败," + out);
+    if (vorn::file_exists(out)) box_in_language("delet file failed," + out, "删除文件失败," + out);
     return 0;
 }

@@ -18,7 +18,7 @@ namespace {
 using vorn::handlers::eng;
 using vorn::handlers::op;
 using vorn::handlers::english;
-using vorn::handlers::box;
+using vorn::handlers::box_in_language;
 using vorn::handlers::focus_view;
 
 const char* lang(const char* zh, const char* en) { return english() ? en : zh; }
@@ -38,7 +38,7 @@ void set_checks(Cpar& d, std::initializer_list<std::pair<const char*, const char
 void label_type_error(int type) {
     std::string en, zh;
     label_type_texts(type, &en, &zh);
-    box(en, zh);
+    box_in_language(en, zh);
 }
 
 // The test label in the current label type: 0 printed (or refused by the type, after its
@@ -176,7 +176,7 @@ void CvornDoc::OnLabelIP() {
             // An octet no address has would be saved and then used by every label.
             if (!vorn::host_octets_ok(typed)) {
                 const std::string addr = vorn::c_format("%d.%d.%d.%d", typed[0], typed[1], typed[2], typed[3]);
-                box("label IP error: " + addr, "标签打印机IP地址错误: " + addr);
+                box_in_language("label IP error: " + addr, "标签打印机IP地址错误: " + addr);
                 return focus_view();
             }
             for (int k = 0; k < 4; ++k) e.m_label_ip[k] = typed[k];
@@ -204,7 +204,7 @@ void CvornDoc::OnLabelTest() {
     }
     if (kind == 3) {
         if (!link_cutter(e, 1, 7, 200)) {
-            box("link cutter error", "切割机连接失败");
+            box_in_language("link cutter error", "切割机连接失败");
             return focus_view();
         }
         if (!label_board_ok(e)) return focus_view();
@@ -213,16 +213,16 @@ void CvornDoc::OnLabelTest() {
     if (link == 1 && (e.m_sockaccept <= 0 || e.m_sockcount != 1)) {
         std::string en, zh;
         label_link_texts(e, &en, &zh);
-        box(en, zh);
+        box_in_language(en, zh);
         return focus_view();
     }
     const int st = link == 1 ? e.label_status(5, 1) : e.label_status(4, 0);
     if (st != 0) {
-        if (st == 1) box("have label", "出口有纸堵住");
-        else box("get sts error", "查询出纸状态出错");
+        if (st == 1) box_in_language("have label", "出口有纸堵住");
+        else box_in_language("get sts error", "查询出纸状态出错");
         if (kind == 2 || kind == 3) return focus_view();
     } else if (kind == 1) {
-        box("have no label", "出口没纸");
+        box_in_language("have no label", "出口没纸");
     }
     if (st == 0 && (kind == 2 || kind == 3)) {
         print_test_label(link == 1 ? "ABC123\r\n2abc" : "ABC123");

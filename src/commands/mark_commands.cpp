@@ -20,7 +20,7 @@ namespace {
 using vorn::handlers::focus_view;
 
 
-void plain(CvornDoc& doc, int (Cengine::*operation)(), int tag) {
+void plain_mark(CvornDoc& doc, int (Cengine::*operation)(), int tag) {
     CvornDoc::Command c;
     c.operation = [operation](const std::vector<int>&) { (theEngine.*operation)(); };
     c.edit_tag = tag;
@@ -116,7 +116,7 @@ void CvornDoc::OnCrossToCircle() {
     RunCommand(c);
 }
 
-void CvornDoc::OnGetCross() { plain(*this, &Cengine::get_cross, 130); }
+void CvornDoc::OnGetCross() { plain_mark(*this, &Cengine::get_cross, 130); }
 
 void CvornDoc::OnAdd4Corner() {
     Command c;
@@ -125,7 +125,7 @@ void CvornDoc::OnAdd4Corner() {
     RunCommand(c);
 }
 
-void CvornDoc::OnGetSpanLong() { plain(*this, &Cengine::mark_line_span_long, 130); }
+void CvornDoc::OnGetSpanLong() { plain_mark(*this, &Cengine::mark_line_span_long, 130); }
 
 void CvornDoc::OnAdd4Circle() {
     Cengine& e = theEngine;

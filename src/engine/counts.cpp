@@ -138,7 +138,7 @@ double Cengine::page_end_x() {
 namespace {
 
 // Box (and total length) of the selected polylines; false when nothing is selected.
-bool selected_box(std::vector<std::unique_ptr<Cpiece>>& pieces, int force, double box[4], double* length) {
+bool box_of_selected(std::vector<std::unique_ptr<Cpiece>>& pieces, int force, double box[4], double* length) {
     double x0 = kSelStart, y0 = kSelStart, x1 = -kSelStart, y1 = -kSelStart, len = 0;
     for (auto& p : pieces)
         for (auto& pl : p->plines) {
@@ -162,7 +162,7 @@ bool selected_box(std::vector<std::unique_ptr<Cpiece>>& pieces, int force, doubl
 
 int Cengine::selection_extents(int force) {
     double b[4];
-    bool any = selected_box(m_pieces, force, b, &m_sel_length);
+    bool any = box_of_selected(m_pieces, force, b, &m_sel_length);
     m_sel_min_x = b[0], m_sel_min_y = b[1], m_sel_max_x = b[2], m_sel_max_y = b[3];
     return any ? 1 : 0;
 }
@@ -182,7 +182,7 @@ int Cengine::selection_box(double& x0, double& y0, double& x1, double& y1, int s
 
 int Cengine::selected_plines_box(double& x0, double& y0, double& x1, double& y1) {
     double b[4];
-    selected_box(m_pieces, 1, b, nullptr);
+    box_of_selected(m_pieces, 1, b, nullptr);
     x0 = b[0], y0 = b[1], x1 = b[2], y1 = b[3];
     return 0;
 }

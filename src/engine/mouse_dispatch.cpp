@@ -46,7 +46,7 @@ double bounded_offset(double v) {
     return std::min(v, kMaxViewOffset);
 }
 
-Operator* op() { return the_operator(); }
+Operator* view_op() { return the_operator(); }
 
 // The snap of the hover pick, else the model cursor.
 void picked_or(Cengine& e, double& x, double& y) {
@@ -59,7 +59,7 @@ void picked_or(Cengine& e, double& x, double& y) {
 }  // namespace
 
 void MouseDispatch::repaint() {
-    if (op()) op()->redraw();
+    if (view_op()) view_op()->redraw();
 }
 
 bool MouseDispatch::drag_move_armed() const {
@@ -331,7 +331,7 @@ void MouseDispatch::OnLButtonUp(int flags, ClientPoint p) {
                     d.value_captions[0] = "";
                     d.check_captions[0] = e.m_language > 1 ? "reverse" : "允许起点终点反向";
                     if (d.DoModal() != IDOK) {
-                        if (op()) op()->focus_view();
+                        if (view_op()) view_op()->focus_view();
                         return;
                     }
                     reverse = d.checks[0];
@@ -534,9 +534,9 @@ int MouseDispatch::CancelMouseOperation() {
     Cengine& e = theEngine;
     e.clear_selection();
     e.set_edit_mode(0);
-    if (op()) {
-        op()->show_current_page();
-        op()->reset_run_index();
+    if (view_op()) {
+        view_op()->show_current_page();
+        view_op()->reset_run_index();
     }
     m_drag_start = {};
     m_band = false;

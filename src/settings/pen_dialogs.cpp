@@ -10,7 +10,7 @@ namespace {
 
 using vorn::chinese;
 
-std::vector<std::string> pick(int language, std::vector<std::string> zh, std::vector<std::string> en) {
+std::vector<std::string> by_language(int language, std::vector<std::string> zh, std::vector<std::string> en) {
     return chinese(language) ? zh : en;
 }
 
@@ -50,11 +50,11 @@ std::string CpartspDlg::enable_caption(int row) const {
 }
 
 std::vector<std::string> CpartspDlg::measures() const {
-    return pick(language, {"不用选尺寸", "按长度选", "按跨度选"}, {"no select", "length", "span"});
+    return by_language(language, {"不用选尺寸", "按长度选", "按跨度选"}, {"no select", "length", "span"});
 }
 
 std::vector<std::string> CpartspDlg::shapes() const {
-    return pick(language, {"不用选", "选封闭的", "选不封闭的"}, {"no select", "closed", "opened"});
+    return by_language(language, {"不用选", "选封闭的", "选不封闭的"}, {"no select", "closed", "opened"});
 }
 
 std::vector<std::string> CpartspDlg::pens() {
@@ -97,7 +97,7 @@ bool CoffsetspDlg::store(Cengine& e) const {
 std::string CoffsetspDlg::title() const { return chinese(language) ? "执行偏移" : "do offset"; }
 
 std::vector<std::string> CoffsetspDlg::kinds() const {
-    return pick(language,
+    return by_language(language,
                 {"不偏移", "向轨迹左侧偏移", "向轨迹右侧偏移", "内缩外扩 逆时针", "内缩外扩 顺时针", "内扩外缩逆时针",
                  "内扩外缩顺时针"},
                 {"no offset", "offset left", "offset right", "offset out 1", "offset out 2", "offset in 1",

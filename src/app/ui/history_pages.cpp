@@ -1,6 +1,7 @@
 // The files page over the history store, and the two log pages with the machine log's
 // buttons.
 #include "app/ui/history_pages.h"
+#include "commands/ui/form_widgets.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -17,7 +18,7 @@
 
 namespace {
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
+using widgets::qs;
 
 QListWidget* log_list(QWidget* parent) {
     auto* list = new QListWidget(parent);

@@ -1,5 +1,6 @@
 #include "app/ui/main_frame.h"
 #include "flows/ui/flow_page.h"
+#include "commands/ui/form_widgets.h"
 
 #include <QSocketNotifier>
 
@@ -46,7 +47,7 @@
 
 namespace {
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
+using widgets::qs;
 
 // Keys a desktop program has that the menu's captions do not name: Redo by the desktop's own
 // keys and Ctrl+Y, Ctrl+Q to end the program as the tray's "exit vorn" does.

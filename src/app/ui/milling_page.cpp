@@ -7,7 +7,7 @@
 
 namespace {
 
-struct Button {
+struct MillingButton {
     int id, x, y, w, h;
     const char* zh;
     const char* en;
@@ -15,7 +15,7 @@ struct Button {
     int menu_id;  // for the commands whose handler is reached through the command table only
 };
 
-const Button kButtons[] = {
+const MillingButton kMillingButtons[] = {
     {1001, 2, 2, 45, 21, "向内偏移", "offset in", nullptr, 32790},
     {1000, 50, 2, 37, 21, "开槽", "slot", &CvornDoc::OnSlot, 0},
     {1002, 89, 2, 46, 21, "向外偏移", "offset out", nullptr, 32791},
@@ -36,7 +36,7 @@ const Button kButtons[] = {
 }  // namespace
 
 Cedit3::Cedit3(CMainFrame* frame) : SidePage(frame, "Cedit3", QColor(100, 100, 170)) {
-    for (const Button& b : kButtons) {
+    for (const MillingButton& b : kMillingButtons) {
         QPushButton* w = b.handler ? command_button(b.x, b.y, b.w, b.h, b.handler)
                                    : menu_button(b.x, b.y, b.w, b.h, b.menu_id);
         w->setObjectName(QString::number(b.id));
@@ -46,5 +46,5 @@ Cedit3::Cedit3(CMainFrame* frame) : SidePage(frame, "Cedit3", QColor(100, 100, 1
 }
 
 void Cedit3::UpdateCaptions() {
-    for (const Button& b : kButtons) m_buttons[b.id]->setText(caption(b.en, b.zh));
+    for (const MillingButton& b : kMillingButtons) m_buttons[b.id]->setText(caption(b.en, b.zh));
 }

@@ -31,7 +31,7 @@ struct PanelButton {
     void (CvornDoc::*handler)();
 };
 // Three columns of buttons, then the split button beside "select industry".
-const PanelButton kButtons[] = {
+const PanelButton kPanelButtons[] = {
     {1478, 2, 2, 80, 18, "打开", "open", "open", &CvornDoc::OnFileOpen},
     {1053, 86, 2, 80, 18, "优化", "optimize", "optimize", &CvornDoc::OnOptimizeChecked},
     {1119, 170, 2, 80, 18, "发送", "send", "send", &CvornDoc::OnSend},
@@ -70,7 +70,7 @@ CeditPage* make_page(CMainFrame* frame, int index) {
 }  // namespace
 
 Coperate::Coperate(CMainFrame* frame) : PanelFrame(frame, "Coperate", "tab1458", kPages) {
-    for (const PanelButton& b : kButtons) b.id == 1479 ? add_config_button(b.id) : add_button(b.id, b.handler);
+    for (const PanelButton& b : kPanelButtons) b.id == 1479 ? add_config_button(b.id) : add_button(b.id, b.handler);
 
     m_split = new QToolButton(this);
     m_split->setObjectName("button1511");
@@ -109,7 +109,7 @@ void Coperate::ShowCurrentPage() {
     const int cur = m_tab->currentIndex();
     for (int i = 0; i < kPages; ++i) m_tab->setTabText(i, tab_caption(i, i == cur, e.m_language));
     for (size_t i = 0; i < m_buttons.size(); ++i)
-        m_buttons[i]->setText(caption(kButtons[i].zh, kButtons[i].en, kButtons[i].key));
+        m_buttons[i]->setText(caption(kPanelButtons[i].zh, kPanelButtons[i].en, kPanelButtons[i].key));
     caption_split();
     show_current();
     paint_config_red(button(1479));
@@ -159,7 +159,7 @@ void Coperate::resizeEvent(QResizeEvent* ev) {
 void Coperate::place() {
     std::vector<DluControl> controls;
     for (size_t i = 0; i < m_buttons.size(); ++i) {
-        const PanelButton& b = kButtons[i];
+        const PanelButton& b = kPanelButtons[i];
         controls.push_back({m_buttons[i], b.x, b.y, b.cx, b.cy});
     }
     controls.push_back({m_split, kSplitX, kSplitY, kSplitCx, kSplitCy});

@@ -19,7 +19,7 @@ constexpr int kOffsetIn = 32790;
 constexpr int kPartSPBySize = 33393;
 constexpr int kReduceSP7Mark = 33487;
 
-struct Button {
+struct OptimizeButton {
     int id, x, y, w, h;
     const char* zh;
     const char* en;
@@ -27,7 +27,7 @@ struct Button {
     void (CvornDoc::*handler)();
 };
 
-const Button kButtons[] = {
+const OptimizeButton kOptimizeButtons[] = {
     {1054, 3, 2, 62, 21, "贴近坐标轴", "close to axis", "close to axis", &CvornDoc::OnCloseToAxis},
     {1055, 68, 2, 62, 21, "合并相连的", "merge linked", "merge linked", &CvornDoc::OnMerge},
     {1058, 133, 2, 52, 21, "断开长条", "break long", "break long", &CvornDoc::OnBreakLong},
@@ -123,7 +123,7 @@ static_assert(std::size(kSingle) == std::size(kEntries));
 }  // namespace
 
 Cedit2::Cedit2(CMainFrame* frame) : SidePage(frame, "Cedit2", QColor(100, 150, 100)) {
-    for (const Button& b : kButtons) {
+    for (const OptimizeButton& b : kOptimizeButtons) {
         QPushButton* w;
         if (b.handler) w = command_button(b.x, b.y, b.w, b.h, b.handler);
         else if (b.id == 1056) w = button(b.x, b.y, b.w, b.h, [this] { NotchesToI(); });
@@ -146,7 +146,7 @@ Cedit2::Cedit2(CMainFrame* frame) : SidePage(frame, "Cedit2", QColor(100, 150, 1
 
 void Cedit2::UpdateCaptions() {
     const int lang = eng().m_language;
-    for (const Button& b : kButtons) {
+    for (const OptimizeButton& b : kOptimizeButtons) {
         QString text;
         if (lang < 2) text = QString::fromUtf8(b.zh);
         else if (lang == 3 && b.key) text = QString::fromStdString(eng().lang_button(b.key));

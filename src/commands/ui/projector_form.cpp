@@ -1,4 +1,5 @@
 #include "commands/ui/projector_form.h"
+#include "commands/ui/form_widgets.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -10,7 +11,7 @@
 #include "platform/text.h"
 
 namespace {
-QString qs(const std::string& s) { return QString::fromStdString(s); }
+using widgets::qs;
 
 bool read_unsigned(const QLineEdit* edit, int* out) {
     int v = 0;

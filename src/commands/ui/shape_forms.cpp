@@ -18,9 +18,9 @@
 #include "platform/text.h"
 
 namespace {
-QString qs(const std::string& s) { return QString::fromStdString(s); }
+using widgets::qs;
 
-void fill(QComboBox* list, const std::vector<std::string>& items, int current) {
+void fill_list(QComboBox* list, const std::vector<std::string>& items, int current) {
     for (const std::string& s : items) list->addItem(qs(s));
     // The preset is chosen after the list is filled, so it shows however late the items come.
     list->setCurrentIndex(current >= 0 && current < list->count() ? current : -1);
@@ -227,7 +227,7 @@ ArrcopyForm::ArrcopyForm(vorn::ArrcopyDialog& d, QWidget* parent) : ShapeForm(pa
     count_x = whole_number(d.count_x), count_y = whole_number(d.count_y);
     gap_x = number(d.gap_x), gap_y = number(d.gap_y), step_x = number(d.step_x), step_y = number(d.step_y);
     direction = new QComboBox(this);
-    fill(direction, d.directions, d.direction);
+    fill_list(direction, d.directions, d.direction);
     grid->addWidget(count_x_label, 0, 0), grid->addWidget(count_x, 0, 1);
     grid->addWidget(count_y_label, 0, 2), grid->addWidget(count_y, 0, 3);
     grid->addWidget(gap, 1, 0), grid->addWidget(label("X"), 1, 1), grid->addWidget(gap_x, 1, 2);
@@ -259,8 +259,8 @@ TextForm::TextForm(vorn::TextDialog& d, QWidget* parent) : ShapeForm(parent), m_
     ascii_yoffset = number(d.ascii_yoffset), big_yoffset = number(d.big_yoffset);
     text = new QPlainTextEdit(qs(d.text), this);
     ascii_font = new QComboBox(this), big_font = new QComboBox(this);
-    fill(ascii_font, d.ascii_fonts, d.ascii_font);
-    fill(big_font, d.big_fonts, d.big_font);
+    fill_list(ascii_font, d.ascii_fonts, d.ascii_font);
+    fill_list(big_font, d.big_fonts, d.big_font);
     grid->addWidget(height_label, 0, 0), grid->addWidget(height, 0, 1);
     grid->addWidget(angle_label, 0, 2), grid->addWidget(angle, 0, 3);
     grid->addWidget(text, 1, 0, 1, 4);

@@ -1,6 +1,7 @@
 // The custom page: the job and position buttons call the document's menu commands, the rest
 // runs the custom page commands of flows/custom_page.h.
 #include "flows/ui/custom_page.h"
+#include "commands/ui/form_widgets.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -17,7 +18,7 @@
 
 namespace {
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
+using widgets::qs;
 
 // The menu commands the job and position buttons run, as their menu entries do.
 constexpr int kPrintId = 33241, kCutId = 33245, kPrintAndCutId = 33243, kPrintCutContinueId = 33336;

@@ -1,6 +1,7 @@
 // The flow list page over the main flow (table 0): every kept change of the rows is saved to
 // both flow files at once, except the row boxes while "edit" is unticked.
 #include "flows/ui/flow_page.h"
+#include "commands/ui/form_widgets.h"
 
 #include <QCheckBox>
 #include <algorithm>
@@ -25,7 +26,7 @@
 
 namespace {
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
+using widgets::qs;
 
 bool document_only(int code) { return code >= 6001 && code <= 7999; }
 

@@ -1,5 +1,6 @@
 // The parameter dialog's controls and buttons over ParamSet (src/settings/param_set.*).
 #include "settings/ui/param_dlg.h"
+#include "commands/ui/form_widgets.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -22,7 +23,7 @@
 
 namespace {
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
+using widgets::qs;
 
 // Groups laid out in this many columns; the area scrolls when the screen is smaller.
 constexpr int kGroupColumns = 4;

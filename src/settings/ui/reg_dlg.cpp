@@ -1,6 +1,7 @@
 // The register editor's window over RegisterSet: every button takes the fields it needs, runs
 // the core operation and shows the texts it left.
 #include "settings/ui/reg_dlg.h"
+#include "commands/ui/form_widgets.h"
 
 #include <QComboBox>
 #include <QFontDatabase>
@@ -19,7 +20,7 @@
 
 namespace {
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
+using widgets::qs;
 
 QComboBox* filter_list(QWidget* parent, const char* name) {
     auto* list = new QComboBox(parent);

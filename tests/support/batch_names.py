@@ -1,0 +1,207 @@
+#!/usr/bin/env python3
+"""Checks the batches of a build compiled in batches of files (CMake's unity build): no two files
+of one batch declare the same file-local name (a member of an anonymous namespace, or a static
+at namespace scope), and no file of a batch leaks a using-directive, using-declaration or macro
+into the files after it. Either would let one file's helper take part in another file's lookup
+or overloads, silently. Usage: batch_names.py BUILD_DIR (every Unity/*.cxx below it)."""
+import collections, glob, os, re, sys
+
+IDENT = re.compile(r'[A-Za-z_]\w*$')
+TOKEN = re.compile(r'[A-Za-z_]\w*|::|\S')
+NOT_NAMES = {'const', 'constexpr', 'static', 'inline', 'unsigned', 'signed', 'long', 'short',
+             'int', 'double', 'float', 'char', 'bool', 'void', 'auto', 'size_t', 'volatile',
+             'thread_local', 'mutable', 'noexcept', 'override', 'final', 'static_assert'}
+
+
+def without_comments_and_literals(src):
+    """The source with comments, string and character literals blanked and preprocessor lines
+    dropped, so that braces and names are the code's own."""
+    out, i, n = [], 0, len(src)
+    while i < n:
+        if src.startswith('//', i):
+            j = src.find('\n', i)
+            i = n if j < 0 else j
+        elif src.startswith('/*', i):
+            j = src.find('*/', i + 2)
+            i = n if j < 0 else j + 2
+            out.append(' ')
+        elif src.startswith('R"', i) and (i == 0 or not (src[i - 1].isalnum() or src[i - 1] == '_')):
+            m = re.match(r'R"([^(\s]*)\(', src[i:])
+            end = ')' + (m.group(1) if m else '') + '"'
+            j = src.find(end, i + 2)
+            i = n if j < 0 else j + len(end)
+            out.append('""')
+        elif src[i] == '"' or (src[i] == "'" and not (i > 0 and src[i - 1].isalnum())):
+            quote, j = src[i], i + 1
+            while j < n and src[j] != quote and src[j] != '\n':
+                j += 2 if src[j] == '\\' else 1
+            i = j + 1
+            out.append(quote * 2)
+        elif src[i] == '#' and src[:i].rstrip(' \t').endswith(('\n', '')) and \
+                (i == 0 or src[src.rfind('\n', 0, i) + 1:i].strip() == ''):
+            j = i
+            while True:
+                k = src.find('\n', j)
+                if k < 0 or src[k - 1] != '\\':
+                    break
+                j = k + 1
+            i = n if k < 0 else k
+        else:
+            out.append(src[i])
+            i += 1
+    return ''.join(out)
+
+
+def declared_name(stmt):
+    """The name a declaration at namespace scope introduces, or None."""
+    if stmt and stmt[0] == 'template':
+        depth, k = 0, 1
+        while k < len(stmt):
+            depth += {'<': 1, '>': -1}.get(stmt[k], 0)
+            k += 1
+            if depth == 0:
+                break
+        stmt = stmt[k:]
+    while stmt and stmt[0] in ('static', 'inline', 'constexpr', 'const', '[', ']', 'maybe_unused'):
+        stmt = stmt[1:]
+    if not stmt or stmt[0] in ('namespace', 'extern', 'friend', 'typedef', 'static_assert'):
+        return None
+    if stmt[0] in ('struct', 'class', 'union', 'enum'):
+        k = 2 if len(stmt) > 1 and stmt[1] in ('class', 'struct') else 1
+        return stmt[k] if k < len(stmt) and IDENT.match(stmt[k]) else None
+    if stmt[0] == 'using':
+        return stmt[1] if len(stmt) > 2 and stmt[2] == '=' else None
+    depth = 0
+    for k, t in enumerate(stmt):
+        if t == '<':
+            depth += 1
+        elif t == '>':
+            depth -= 1
+        elif depth == 0 and t in ('(', '=', '[', '{'):
+            if k > 1 and stmt[k - 2] == 'operator':
+                return None
+            name = stmt[k - 1] if k > 0 else ''
+            return name if IDENT.match(name) and name not in NOT_NAMES else None
+    name = stmt[-1]
+    return name if IDENT.match(name) and name not in NOT_NAMES else None
+
+
+def file_facts(path):
+    """(file-local names, leaks): the names a file declares for itself alone, and what it
+    declares at file scope that reaches the files after it in a batch."""
+    text = open(path, encoding='utf-8', errors='replace').read()
+    leaks = [(f'#define {m.group(1)}', '') for m in re.finditer(r'^\s*#\s*define\s+(\w+)', text, re.M)
+             if not re.search(r'^\s*#\s*undef\s+' + m.group(1) + r'\b', text, re.M)]
+    tokens = TOKEN.findall(without_comments_and_literals(text))
+    names, scopes, stmt = {}, [], []
+    namespace_scope = lambda: all(s != 'other' for s in scopes)
+    for i, t in enumerate(tokens):
+        if t == '{':
+            if namespace_scope() and stmt[:1] == ['namespace']:
+                scopes.append('anon' if len(stmt) == 1 else 'named')
+            elif namespace_scope() and stmt[:2] == ['extern', '""']:
+                scopes.append('named')
+            else:
+                if namespace_scope():
+                    record(stmt, scopes, names, leaks)
+                scopes.append('other')
+            stmt = []
+        elif t == '}':
+            if scopes:
+                scopes.pop()
+            stmt = []
+        elif t == ';':
+            if namespace_scope():
+                record(stmt, scopes, names, leaks)
+            stmt = []
+        elif namespace_scope():
+            stmt.append(t)
+    return names, leaks
+
+
+def record(stmt, scopes, names, leaks):
+    if not stmt:
+        return
+    if stmt[0] == 'using' and len(stmt) > 1 and stmt[1] == 'namespace':
+        leaks.append(('namespace', ''.join(stmt[2:])))
+        return
+    if stmt[0] == 'using' and (len(stmt) < 3 or stmt[2] != '='):
+        target = ''.join(stmt[1:])
+        leaks.append((target.split('::')[-1], target))
+        return
+    if 'anon' in scopes or stmt[0] == 'static' or (len(stmt) > 2 and 'static' in stmt[:3]):
+        name = declared_name(stmt)
+        if name and stmt[0] == 'using':
+            # An alias may be repeated for the same type; only another type is a clash.
+            names[name] = 'the alias of ' + ''.join(stmt[3:])
+        elif name:
+            names[name] = None
+
+
+def namespace_members(src_root, namespace):
+    """The names the headers under src_root declare in a namespace of that name."""
+    members = set()
+    for header in glob.glob(os.path.join(src_root, '**', '*.h'), recursive=True):
+        text = without_comments_and_literals(open(header, encoding='utf-8', errors='replace').read())
+        for m in re.finditer(r'\bnamespace\s+' + re.escape(namespace.split('::')[-1]) + r'\s*\{', text):
+            depth, stmt = 1, []
+            for t in TOKEN.findall(text[m.end():]):
+                if t == '{':
+                    if depth == 1:
+                        name = declared_name(stmt)
+                        if name:
+                            members.add(name)
+                    depth += 1
+                    stmt = []
+                elif t == '}':
+                    depth -= 1
+                    stmt = []
+                    if depth == 0:
+                        break
+                elif t == ';':
+                    if depth == 1:
+                        name = declared_name(stmt)
+                        if name:
+                            members.add(name)
+                    stmt = []
+                elif depth == 1:
+                    stmt.append(t)
+    return members
+
+
+def main(build_dir, src_root):
+    problems = []
+    batches = glob.glob(os.path.join(build_dir, '**', 'Unity', 'unity_*.cxx'), recursive=True)
+    for batch in sorted(batches):
+        files = [os.path.normpath(os.path.join(os.path.dirname(batch), f))
+                 for f in re.findall(r'#include "([^"]+)"', open(batch).read())]
+        # Each name a file brings into the batch, with what it names: a file-local name names
+        # that file's own entity, a using-declaration the entity it names.
+        seen = collections.defaultdict(dict)
+        for f in files:
+            names, leaks = file_facts(f)
+            for name, meaning in names.items():
+                seen[name][f] = meaning or 'file-local in ' + f
+            for name, target in leaks:
+                if name.startswith('#define'):
+                    problems.append(f'{f}: {name} is not undefined at its end ({batch})')
+                elif name == 'namespace':
+                    for member in namespace_members(src_root, target):
+                        seen[member].setdefault(f, target + '::' + member)
+                else:
+                    seen[name].setdefault(f, target)
+        for name, where in sorted(seen.items()):
+            meanings = set(where.values())
+            if len(where) > 1 and len(meanings) > 1:
+                problems.append(f'"{name}" means different things in one batch ({batch}): '
+                                + '; '.join(f'{os.path.basename(f)}: {m}' for f, m in where.items()))
+    for p in problems:
+        print(p)
+    print(f'{len(batches)} batches checked, {len(problems)} problems')
+    return 1 if problems else 0
+
+
+if __name__ == '__main__':
+    here = os.path.dirname(os.path.abspath(__file__))
+    sys.exit(main(sys.argv[1] if len(sys.argv) > 1 else '.',
+                  sys.argv[2] if len(sys.argv) > 2 else os.path.join(here, '..', '..', 'src')))
