@@ -14,23 +14,24 @@ stage() {
   printf 'stage %-22s %5d s wall, %6d s cpu\n' "$name" $((SECONDS - t0)) \
     $(( (c1 - c0) / $(getconf CLK_TCK) ))
 }
+quiet() { "$@" >/dev/null; }
 stage setup bash scripts/setup.sh
 # ---- the suite under AddressSanitizer and UndefinedBehaviorSanitizer ----
-stage configure-test cmake --preset test >/dev/null
+stage configure-test quiet cmake --preset test
 stage build-test cmake --build --preset test
 stage suite ctest --preset test -j "$jobs"
 # ---- the fuzz targets: built with clang, all run at once, each from its seeds ----
 stage fuzz bash scripts/fuzz.sh
 # ---- end of the fuzz run ----
 # ---- the hostile files read by the program itself under a 2 GB address space (no sanitizers) ----
-stage configure-job cmake --preset job >/dev/null
+stage configure-job quiet cmake --preset job
 stage build-job cmake --build --preset job
 stage hostile-limits bash scripts/hostile_limits.sh build/job
 # ---- every benchmark once in its short mode, built optimised with the program above ----
 stage build-benchmarks cmake --build build/job --target benchmarks
 stage benchmarks bash scripts/bench_short.sh build/job/bench
 # ---- the machine, worker, pool and parallel operation tests under ThreadSanitizer ----
-stage configure-tsan cmake --preset tsan >/dev/null
+stage configure-tsan quiet cmake --preset tsan
 stage build-tsan cmake --build --preset tsan
 stage tsan ctest --preset tsan -j "$jobs"
 # ---- end of the benchmark and ThreadSanitizer runs ----

@@ -8,30 +8,30 @@
 
 namespace {
 using List = std::vector<std::string>;
-List pick(bool zh, List chinese, List english) { return zh ? chinese : english; }
+List pick_language(bool zh, List chinese, List english) { return zh ? chinese : english; }
 }  // namespace
 
 SortLists sort_lists(bool zh) {
     SortLists l;
-    l.near_points = pick(zh, {"以下刀点来判断", "以中心点来判断", "以右边点来判断", "以左边点来判断"},
+    l.near_points = pick_language(zh, {"以下刀点来判断", "以中心点来判断", "以右边点来判断", "以左边点来判断"},
                          {"start", "mid", "right", "left"});
-    l.priorities = pick(zh,
+    l.priorities = pick_language(zh,
                         {"近的优先", "左边的优先(从左到右)", "右边的优先(从右到左)", "下边的优先(从下到上)",
                          "左下角的优先", "上边的优先(从上到下)"},
                         {"near prior", "left prior", "right prior", "down prior", "zero prior", "up prior"});
-    l.dir_points = pick(zh, {"以中心点来判断", "以右边点来判断", "以左边点来判断"}, {"mid", "right", "left"});
-    l.inner_kinds = pick(zh,
+    l.dir_points = pick_language(zh, {"以中心点来判断", "以右边点来判断", "以左边点来判断"}, {"mid", "right", "left"});
+    l.inner_kinds = pick_language(zh,
                          {"下刀点近的优先", "最小值左边的优先", "最小值左边的优先兼顾下刀点近的", "最大值左边的优先",
                           "短线优先", "最小值靠下边的优先", "离样片中心近的优先", "被包含的优先",
                           "最大值靠下边的优先", "按自定义的笔号顺序", "最小值靠下边优先兼顾下刀点近的"},
                          {"start point", "min left", "min left+near", "max left", "short", "min down", "center",
                           "include", "max down", "define SP order", "min down+near"});
-    l.send_orders = pick(zh,
+    l.send_orders = pick_language(zh,
                          {"按样片(外框排在最后)顺序发送", "按笔号从小到大的顺序发送", "按样片(外框最先)顺序发送",
                           "按笔号从大到小发送", "按自定义笔号顺序发送", "按线条从左到右"},
                          {"piece order", "SP order", "piece order 2", "SP order INV", "define SP order",
                           "line order(left)"});
-    l.considers = pick(zh, {"兼顾近的", "兼顾Y小的", "兼顾X小的"}, {"consider near", "consider Y-", "consider X-"});
+    l.considers = pick_language(zh, {"兼顾近的", "兼顾Y小的", "兼顾X小的"}, {"consider near", "consider Y-", "consider X-"});
     return l;
 }
 
@@ -44,7 +44,7 @@ int CsortDlg::DoModal() {
     inner_kinds = std::move(l.inner_kinds);
     send_orders = std::move(l.send_orders);
     considers = std::move(l.considers);
-    zone_kinds = pick(zh,
+    zone_kinds = pick_language(zh,
                       {"不要分区域(分块)排序", "从下往上按行(分块)排序 Z型", "从左往右按列(分块)排 Z型",
                        "从下往上按行(分块)排序 S型", "从左往右按列(分块)排 S型"},
                       {"no zone", "down to up Z", "left to right Z", "down to up S", "left to right S"});

@@ -12,7 +12,7 @@ namespace {
 // The closest an end may lie to an outline and still be taken as touching it exactly.
 constexpr double kTouch = 0.03;
 
-bool finite(double a, double b) { return std::isfinite(a) && std::isfinite(b); }
+bool finite_point(double a, double b) { return std::isfinite(a) && std::isfinite(b); }
 
 // Outline kinds of the finders: 1 three or more points, 2 closed, 3 closed and, in an
 // outer-first piece, only its polyline 0; any other value every polyline.
@@ -57,7 +57,7 @@ namespace {
 // tol of (x, y) and, when inside is given, contains that point (or has it on its outline).
 int find_near(Cengine& e, double x, double y, double tol, int type, int skip_piece, int skip_pline,
               const Cpt* inside, int* piece, int* pline, int* vertex, double* along) {
-    if (!finite(x, y) || !std::isfinite(tol) || (inside && !finite(inside->x, inside->y))) return 0;
+    if (!finite_point(x, y) || !std::isfinite(tol) || (inside && !finite_point(inside->x, inside->y))) return 0;
     for (int i = 0; i < e.piece_count(); ++i) {
         Cpiece& p = *e.m_pieces[i];
         for (int j = 0; j < p.count(); ++j) {

@@ -9,7 +9,7 @@
 
 namespace {
 
-void set_values(vorn::ParamDialog& d, std::initializer_list<double> v) {
+void set_values_overcut(vorn::ParamDialog& d, std::initializer_list<double> v) {
     size_t k = 0;
     for (double x : v) d.values[k++] = x;
 }
@@ -19,7 +19,7 @@ TEST_F(OptimizeTest, OvercutAndToolCompensation) {
     const std::vector<OptimizeRow> rows = {
         // A typed min SP of 2.9 is stored as 2.
         {"forward cut, min SP 2.9", 33114, Drawing::square, Prompt::ok,
-         [](vorn::ParamDialog& d) { set_values(d, {-2, 100, 2.9, 9}); }, [](Cengine& e) {
+         [](vorn::ParamDialog& d) { set_values_overcut(d, {-2, 100, 2.9, 9}); }, [](Cengine& e) {
              e.m_overcut_dist = -2, e.m_overcut_angle = 100, e.m_comp_pen_min = 2, e.m_comp_pen_max = 9;
              e.forward_cut(0);
          },
@@ -102,7 +102,7 @@ TEST_F(OptimizeTest, OvercutAndToolCompensation) {
          [](Cengine& e) { e.offset_eccentric(e.m_pen_offset_type); }, {1052}, false,
          [](Cengine& e) { e.m_pen_offset_type = 3, e.m_pen_offset_sp[0] = 1; }},
         {"do offset, cancelled", 33384, Drawing::square, Prompt::cancel, nullptr, nullptr, {}},
-        {"offset left, del near", 32783, Drawing::holed, Prompt::ok, [](vorn::ParamDialog& d) { set_values(d, {3, 4}); },
+        {"offset left, del near", 32783, Drawing::holed, Prompt::ok, [](vorn::ParamDialog& d) { set_values_overcut(d, {3, 4}); },
          [](Cengine& e) {
              e.m_offset_dist = 3;
              e.m_near_dist = 4;
@@ -180,7 +180,7 @@ TEST_F(OptimizeTest, FaultsOfTheParts) {
         {"incline y, work length 0 does nothing", 33391, Drawing::square, Prompt::off, nullptr, nullptr, {}, false,
          [](Cengine& e) { e.m_work_x = 0, e.m_incline_dist = 7; }, nullptr, 0},
         // A typed int past int's range refuses the command: nothing stored, run or recorded.
-        {"min SP 1e12 refused", 33114, Drawing::square, Prompt::ok, [](vorn::ParamDialog& d) { set_values(d, {-9, 50, 1e12}); },
+        {"min SP 1e12 refused", 33114, Drawing::square, Prompt::ok, [](vorn::ParamDialog& d) { set_values_overcut(d, {-9, 50, 1e12}); },
          nullptr, {}, false, nullptr,
          [](Cengine& e) {
              EXPECT_EQ(e.m_comp_pen_min, 3);

@@ -18,8 +18,8 @@
 
 namespace {
 
-std::vector<int> g_tags;  // every end_edit of the command under test
-void record_tag(int tag) { g_tags.push_back(tag); }
+std::vector<int> g_tags_select;  // every end_edit of the command under test
+void record_tag(int tag) { g_tags_select.push_back(tag); }
 
 void add_piece(std::initializer_list<Cpline> plines) {
     auto p = std::make_unique<Cpiece>();
@@ -63,7 +63,7 @@ void build_fixture() {
     add_piece({square(1400, 0, 40, true, 4)});
     e.end_edit(1);
     e.reset_undo();
-    g_tags.clear();
+    g_tags_select.clear();
 }
 
 // "piece.pline" of each selected polyline, and the drawing's size.
@@ -78,7 +78,7 @@ std::string selection() {
 void select_pline(int piece, int k) {
     theEngine.m_pieces[piece]->at(k).set_selected(1);
     theEngine.end_edit(310);
-    g_tags.clear();
+    g_tags_select.clear();
 }
 
 enum class Ask { none, prompt, always };
@@ -139,7 +139,7 @@ protected:
         op.asked.clear();
         op.redraws = op.focus = 0;
         sink.shown.clear();
-        g_tags.clear();
+        g_tags_select.clear();
     }
     std::vector<int> recorded() const {
         const flow_table& f = theEngine.m_flows[0];
@@ -180,14 +180,14 @@ protected:
         EXPECT_GE(op.focus, 1);
         if (how == Way::cancel && prompted) {
             EXPECT_EQ(selection(), start);
-            EXPECT_TRUE(g_tags.empty());
+            EXPECT_TRUE(g_tags_select.empty());
             EXPECT_TRUE(recorded().empty());
             EXPECT_EQ(e.m_flow_recording, 1);
             EXPECT_FALSE(saved());
             EXPECT_EQ(op.redraws, 0);
             return;
         }
-        EXPECT_EQ(g_tags, std::vector<int>{r.tag});
+        EXPECT_EQ(g_tags_select, std::vector<int>{r.tag});
         EXPECT_EQ(op.redraws, 1);
         EXPECT_EQ(saved(), how == Way::ok && r.saves);
         if (how == Way::ok && r.after_ok) r.after_ok(e);
@@ -404,7 +404,7 @@ TEST_F(SelectCommandsTest, LongSpanDeletesWithTag200AgainWithoutThePrompt) {
     ASSERT_LT(second_from_first, first);
     build_fixture();
     ASSERT_GT(e.count_plines(0), first);
-    g_tags.clear();
+    g_tags_select.clear();
     op.prompts.push_back([](vorn::ParamDialog& d) {
         EXPECT_EQ(d.check_captions[0], "del sel");
         EXPECT_EQ(d.checks[0], 0);
@@ -412,16 +412,16 @@ TEST_F(SelectCommandsTest, LongSpanDeletesWithTag200AgainWithoutThePrompt) {
         return 1;
     });
     doc.OnCommand(33119);
-    EXPECT_EQ(g_tags, std::vector<int>{200});
+    EXPECT_EQ(g_tags_select, std::vector<int>{200});
     EXPECT_EQ(e.m_delete_after_select, 1);
     EXPECT_FALSE(saved());  // the box is no saved setting
     EXPECT_EQ(e.count_plines(0), first);
     // Without the prompt the setting still deletes.
-    g_tags.clear();
+    g_tags_select.clear();
     e.m_param_prompt = 0;
     e.m_long_size = 40;
     doc.OnCommand(33119);
-    EXPECT_EQ(g_tags, std::vector<int>{200});
+    EXPECT_EQ(g_tags_select, std::vector<int>{200});
     EXPECT_EQ(e.count_plines(0), second_from_first);
 }
 
@@ -437,7 +437,7 @@ TEST_F(SelectCommandsTest, ThresholdBeyondIntRangeRefusesTheCommand) {
     EXPECT_TRUE(sink.saw("value out of range"));
     EXPECT_EQ(e.m_long_size, 200);
     EXPECT_EQ(selection(), "/9");
-    EXPECT_TRUE(g_tags.empty());
+    EXPECT_TRUE(g_tags_select.empty());
     EXPECT_TRUE(recorded().empty());
     EXPECT_FALSE(saved());
 }
@@ -460,7 +460,7 @@ TEST_F(SelectCommandsTest, BySequenceAlwaysAsksAndSelectsPiecesByNumber) {
         for (int prompt : {1, 0}) {
             build_fixture();
             e.m_param_prompt = prompt;
-            g_tags.clear();
+            g_tags_select.clear();
             sink.shown.clear();
             op.asked.clear();
             op.redraws = 0;
@@ -476,7 +476,7 @@ TEST_F(SelectCommandsTest, BySequenceAlwaysAsksAndSelectsPiecesByNumber) {
             EXPECT_EQ(op.asked.size(), 1u);
             EXPECT_EQ(selection(), c.want);
             EXPECT_EQ(sink.saw("value out of range"), c.refused);
-            EXPECT_EQ(g_tags, c.refused ? std::vector<int>{} : std::vector<int>{310});
+            EXPECT_EQ(g_tags_select, c.refused ? std::vector<int>{} : std::vector<int>{310});
             EXPECT_EQ(op.redraws, c.refused ? 0 : 1);
         }
     }
@@ -515,11 +515,11 @@ TEST_F(SelectCommandsTest, FoundCountsAndRefusals) {
         e.m_language = c.lang;
         c.before();
         sink.shown.clear();
-        g_tags.clear();
+        g_tags_select.clear();
         doc.OnCommand(c.id);
         ASSERT_EQ(sink.shown.size(), 1u);
         EXPECT_EQ(sink.shown[0].text, c.message);
-        EXPECT_EQ(g_tags.size(), 1u);  // a refusal still ends the edit
+        EXPECT_EQ(g_tags_select.size(), 1u);  // a refusal still ends the edit
     }
 }
 
@@ -528,7 +528,7 @@ TEST_F(SelectCommandsTest, DelSameDistReturnsAtOnceWhenRefused) {
     op.focus = op.redraws = 0;
     doc.OnCommand(33321);
     EXPECT_TRUE(sink.saw("please select only one line"));
-    EXPECT_TRUE(g_tags.empty());
+    EXPECT_TRUE(g_tags_select.empty());
     EXPECT_EQ(op.redraws, 0);
     EXPECT_EQ(op.focus, 0);
     EXPECT_EQ(theEngine.piece_count(), 9);
@@ -544,7 +544,7 @@ TEST_F(SelectCommandsTest, SelectInSelTogglesAndARepliedRowTurnsItOn) {
     doc.OnCommand(32884);
     EXPECT_EQ(e.m_refine_select, 0);
     EXPECT_EQ(recorded(), (std::vector<int>{2004, 2004}));
-    EXPECT_TRUE(g_tags.empty());
+    EXPECT_TRUE(g_tags_select.empty());
     EXPECT_EQ(op.redraws, 0);
     EXPECT_EQ(op.focus, 2);
     for (int k = 0; k < 2; ++k) doc.RunOperation(0, 2004);
@@ -586,7 +586,7 @@ TEST_F(SelectCommandsTest, SelectionModeSwitches) {
         }
         EXPECT_NE(files[0], files[1]);  // the file holds the new state each time
     }
-    EXPECT_TRUE(g_tags.empty());
+    EXPECT_TRUE(g_tags_select.empty());
 }
 
 TEST_F(SelectCommandsTest, SelectThisPageWithPagingOff) {
@@ -595,7 +595,7 @@ TEST_F(SelectCommandsTest, SelectThisPageWithPagingOff) {
     doc.OnCommand(33370);
     EXPECT_TRUE(sink.saw("page is not open"));
     EXPECT_EQ(selection(), "1.0 /9");
-    EXPECT_EQ(g_tags, std::vector<int>{310});
+    EXPECT_EQ(g_tags_select, std::vector<int>{310});
 }
 
 // The heads on a job of pages in a work area of 2400 x 1500.
@@ -620,13 +620,13 @@ TEST_F(SelectHeadTest, PagingNotAdvancedSplitsFirst) {
     e.m_paging_on = 1;
     e.m_paging_mode = 1;
     e.m_page_step = 0;
-    g_tags.clear();
+    g_tags_select.clear();
     doc.OnCommand(33065);
     EXPECT_EQ(e.m_paging_mode, 0);
     EXPECT_EQ(e.m_split_done, 1);
     EXPECT_GE(e.m_page_step, 0.1);
     EXPECT_EQ(e.m_beam_sel_count[1], e.count_selected_plines(1));
-    EXPECT_EQ(g_tags, std::vector<int>{310});
+    EXPECT_EQ(g_tags_select, std::vector<int>{310});
     EXPECT_EQ(op.redraws, 1);
 }
 
@@ -637,11 +637,11 @@ TEST_F(SelectHeadTest, FailedSplitSelectsNothingAndStillEndsTheEdit) {
     e.m_paging_on = 1;
     e.m_page_step = 0;
     e.m_beam_sel_count[1] = -5;
-    g_tags.clear();
+    g_tags_select.clear();
     doc.OnCommand(33065);
     EXPECT_EQ(e.count_selected_plines(0), 0);
     EXPECT_EQ(e.m_beam_sel_count[1], -5);
-    EXPECT_EQ(g_tags, std::vector<int>{310});
+    EXPECT_EQ(g_tags_select, std::vector<int>{310});
 }
 
 TEST_F(SelectHeadTest, PagingOffSelectsTheBeamAndCountsIt) {
@@ -711,7 +711,7 @@ TEST_F(SelectCommandsTest, SelectToolsKindsRulesAndModes) {
             e.m_seltool_mode = 1;  // the stored mode is not the one the dialog opens at
             e.m_flow_recording = 1;
             std::remove(settings_path().c_str());
-            g_tags.clear();
+            g_tags_select.clear();
             op.selects = {[&](CselectDlg& d) {
                 EXPECT_EQ(d.mode, 0);
                 d.mode = mode, d.kind = r.kind, d.min = lo, d.max = hi;
@@ -727,7 +727,7 @@ TEST_F(SelectCommandsTest, SelectToolsKindsRulesAndModes) {
             EXPECT_EQ(e.m_seltool_max, hi);
             EXPECT_TRUE(recorded().empty());
             EXPECT_FALSE(saved());
-            EXPECT_EQ(g_tags, std::vector<int>{310});
+            EXPECT_EQ(g_tags_select, std::vector<int>{310});
             // Without the prompt the stored mode and rule run again.
             start();
             e.m_param_prompt = 0;
@@ -767,7 +767,7 @@ TEST_F(SelectCommandsTest, SelectToolsPresetsAndCancel) {
     EXPECT_EQ(e.m_seltool_kind, 2);   // Cancel keeps the rest
     EXPECT_EQ(e.m_seltool_mode, 2);
     EXPECT_EQ(selection(), "1.0 /9");
-    EXPECT_TRUE(g_tags.empty());
+    EXPECT_TRUE(g_tags_select.empty());
     EXPECT_EQ(op.redraws, 0);
     EXPECT_EQ(op.focus, 1);
     EXPECT_TRUE(recorded().empty());

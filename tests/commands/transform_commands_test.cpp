@@ -28,7 +28,7 @@ using vorn_test::SimRequest;
 
 namespace {
 
-enum class Prompt { ok, cancel, off };
+enum class TransformPrompt { ok, cancel, off };
 
 std::vector<int> g_tags;
 void record_tag(int tag) { g_tags.push_back(tag); }
@@ -40,7 +40,7 @@ struct Captions {
 struct Row {
     const char* name;
     int id;
-    Prompt prompt;
+    TransformPrompt prompt;
     Captions zh, en;                                          // empty: no prompt shown
     std::vector<double> presets = {};                         // the values the prompt opens with
     std::function<void(vorn::ParamDialog&)> edit = nullptr;  // the operator's changes before OK
@@ -108,7 +108,7 @@ protected:
         ASSERT_EQ(e.save_params(0), 0);
         ASSERT_TRUE(vorn::write_file_atomic(settings_path(), settings_bytes() + "#"));
         const std::string bytes_before = settings_bytes();
-        e.m_param_prompt = r.prompt == Prompt::off ? 0 : 1;
+        e.m_param_prompt = r.prompt == TransformPrompt::off ? 0 : 1;
         e.m_flow_recording = armed ? 1 : 0;
         op.prompts.clear();
         op.asked.clear();
@@ -116,7 +116,7 @@ protected:
         g_tags.clear();
         op.prompts.push_back([&r](vorn::ParamDialog& d) {
             if (r.edit) r.edit(d);
-            return r.prompt == Prompt::cancel ? 0 : 1;
+            return r.prompt == TransformPrompt::cancel ? 0 : 1;
         });
         if (replay) {
             EXPECT_EQ(doc.RunOperation(0, r.replay), 0);
@@ -155,8 +155,8 @@ protected:
             EXPECT_EQ(bytes_after, bytes_before);
         }
         EXPECT_GE(op.focus, 1);
-        EXPECT_EQ(op.redraws, r.redraws >= 0 ? r.redraws : r.prompt == Prompt::cancel ? 0 : 1);
-        if (r.prompt == Prompt::cancel) {
+        EXPECT_EQ(op.redraws, r.redraws >= 0 ? r.redraws : r.prompt == TransformPrompt::cancel ? 0 : 1);
+        if (r.prompt == TransformPrompt::cancel) {
             EXPECT_EQ(document_json(e, true), start);
             EXPECT_FALSE(e.undo_available());
         }
@@ -196,34 +196,34 @@ constexpr double kQuarter = 1.5707963267949;
 
 TEST_F(TransformTest, MirrorsAndTurns) {
     run_rows({
-        {"mirror X about the selection", 32874, Prompt::ok, kMirrorZh, kMirrorEn, {}, nullptr,
+        {"mirror X about the selection", 32874, TransformPrompt::ok, kMirrorZh, kMirrorEn, {}, nullptr,
          [](Cengine& e) { e.mirror_x(0); }, {3027}, 740, false, nullptr, 3027},
-        {"mirror X about the axis (both references)", 32874, Prompt::ok, kMirrorZh, kMirrorEn, {},
+        {"mirror X about the axis (both references)", 32874, TransformPrompt::ok, kMirrorZh, kMirrorEn, {},
          [](vorn::ParamDialog& d) { d.checks[0] = d.checks[1] = 1; }, [](Cengine& e) { e.mirror_x(3); }, {3027}, 740},
-        {"mirror Y each own", 32875, Prompt::ok, kMirrorZh, kMirrorEn, {}, [](vorn::ParamDialog& d) { d.checks[1] = 1; },
+        {"mirror Y each own", 32875, TransformPrompt::ok, kMirrorZh, kMirrorEn, {}, [](vorn::ParamDialog& d) { d.checks[1] = 1; },
          [](Cengine& e) { e.mirror_y(2); }, {3028}, 740, false, nullptr, 3028},
-        {"mirror Y keeping the original", 32875, Prompt::ok, kMirrorZh, kMirrorEn, {},
+        {"mirror Y keeping the original", 32875, TransformPrompt::ok, kMirrorZh, kMirrorEn, {},
          [](vorn::ParamDialog& d) { d.checks[2] = 1; },
          [](Cengine& e) {
              e.copy_here(0, 0, 0);
              e.mirror_y(0);
          },
          {3028}, 740},
-        {"mirror X unprompted", 32874, Prompt::off, {}, {}, {}, nullptr, [](Cengine& e) { e.mirror_x(0); }, {3027}, 740},
-        {"mirror X cancelled", 32874, Prompt::cancel, kMirrorZh, kMirrorEn},
-        {"rotate left 90", 32964, Prompt::ok, {}, {}, {}, nullptr,
+        {"mirror X unprompted", 32874, TransformPrompt::off, {}, {}, {}, nullptr, [](Cengine& e) { e.mirror_x(0); }, {3027}, 740},
+        {"mirror X cancelled", 32874, TransformPrompt::cancel, kMirrorZh, kMirrorEn},
+        {"rotate left 90", 32964, TransformPrompt::ok, {}, {}, {}, nullptr,
          [](Cengine& e) { e.rotate_selection(kQuarter, 0, 0, 0); }, {}, 430},
-        {"rotate right 90", 32911, Prompt::off, {}, {}, {}, nullptr,
+        {"rotate right 90", 32911, TransformPrompt::off, {}, {}, {}, nullptr,
          [](Cengine& e) { e.rotate_selection(-kQuarter, 0, 0, 0); }, {}, 430},
-        {"rotate left by the step", 32787, Prompt::ok, {{"旋转角度"}, {}}, {{"rotate degree"}, {}}, {5},
+        {"rotate left by the step", 32787, TransformPrompt::ok, {{"旋转角度"}, {}}, {{"rotate degree"}, {}}, {5},
          [](vorn::ParamDialog& d) { d.values[0] = -30; },
          [](Cengine& e) {
              e.m_rotate_step = 30;
              e.rotate_selection(30 * 3.1415926535898 / 180, 0, 0, 0);
          },
          {4043, 3079}, 430, true, nullptr, 3079},
-        {"close to (0,0)", 33449, Prompt::ok, {}, {}, {}, nullptr, [](Cengine& e) { e.close_to_origin(); }, {}, 1},
-        {"similar to circle", 33220, Prompt::ok, {}, {}, {}, nullptr, [](Cengine& e) { e.similar_to_circle(1); }, {}, 120},
+        {"close to (0,0)", 33449, TransformPrompt::ok, {}, {}, {}, nullptr, [](Cengine& e) { e.close_to_origin(); }, {}, 1},
+        {"similar to circle", 33220, TransformPrompt::ok, {}, {}, {}, nullptr, [](Cengine& e) { e.similar_to_circle(1); }, {}, 120},
     });
 }
 
@@ -241,26 +241,26 @@ TEST_F(TransformTest, ShapeEdits) {
     const Captions close_en{{"max gap"}, {"force close", "only do selected"}};
     const Captions penup_zh{{"样片内最大可连接距离"}, {}}, penup_en{{"piece max link dist"}, {}};
     run_rows({
-        {"shrink to center, a new length", 33218, Prompt::ok, shrink_zh, shrink_en, {0},
+        {"shrink to center, a new length", 33218, TransformPrompt::ok, shrink_zh, shrink_en, {0},
          [](vorn::ParamDialog& d) { d.values[0] = -4; },
          [](Cengine& e) {
              e.m_shrink_len = 4;
              e.shrink_to_center(4);
          },
          {3019}, 1, true, nullptr, 3019},
-        {"shrink to center, same dist", 33218, Prompt::ok, shrink_zh, shrink_en, {3},
+        {"shrink to center, same dist", 33218, TransformPrompt::ok, shrink_zh, shrink_en, {3},
          [](vorn::ParamDialog& d) { d.checks[0] = 1; }, [](Cengine& e) { e.shrink_to_center(0); }, {3019}, 1, false,
          [](Cengine& e) { e.m_shrink_len = 3; }},
-        {"dash", 33126, Prompt::ok, dash_zh, dash_en, {6, 4},
+        {"dash", 33126, TransformPrompt::ok, dash_zh, dash_en, {6, 4},
          [](vorn::ParamDialog& d) { d.values[0] = 3, d.values[1] = 2; },
          [](Cengine& e) {
              e.m_dash_gap = 3, e.m_dash_line = 2;
              e.make_dash(0);
          },
          {}, 610},
-        {"dash2, asked with the switch off too", 33127, Prompt::off, dash2_zh, dash2_en, {4, 6}, nullptr,
+        {"dash2, asked with the switch off too", 33127, TransformPrompt::off, dash2_zh, dash2_en, {4, 6}, nullptr,
          [](Cengine& e) { e.make_dash(1); }, {}, 610},
-        {"round corner0 at 0.5 straightens first", 32857, Prompt::ok, round0_zh, round0_en, {5, 15, 140},
+        {"round corner0 at 0.5 straightens first", 32857, TransformPrompt::ok, round0_zh, round0_en, {5, 15, 140},
          [](vorn::ParamDialog& d) { d.values[0] = 0.5; },
          [](Cengine& e) {
              e.m_round_radius = 0.5;
@@ -268,20 +268,20 @@ TEST_F(TransformTest, ShapeEdits) {
              e.round_corners_all(0.5, 140, 15, 1, 0);
          },
          {4020, 4021, 4023, 3015}, 730, true, add_kinked, 3015},
-        {"round corner0 at 1.0 does not straighten", 32857, Prompt::ok, round0_zh, round0_en, {5, 15, 140},
+        {"round corner0 at 1.0 does not straighten", 32857, TransformPrompt::ok, round0_zh, round0_en, {5, 15, 140},
          [](vorn::ParamDialog& d) { d.values[0] = 1.0; },
          [](Cengine& e) {
              e.m_round_radius = 1.0;
              e.round_corners_all(1.0, 140, 15, 1, 0);
          },
          {4020, 4021, 4023, 3015}, 730, true, add_kinked},
-        {"dash cancelled still repaints", 33126, Prompt::cancel, dash_zh, dash_en, {6, 4}, nullptr, nullptr, {}, 0, false,
+        {"dash cancelled still repaints", 33126, TransformPrompt::cancel, dash_zh, dash_en, {6, 4}, nullptr, nullptr, {}, 0, false,
          nullptr, 0, 1},
-        {"round corner0 unprompted", 32857, Prompt::off, {}, {}, {}, nullptr,
+        {"round corner0 unprompted", 32857, TransformPrompt::off, {}, {}, {}, nullptr,
          [](Cengine& e) { e.round_corners_all(5, 140, 15, 1, 0); }, {4020, 4021, 4023, 3015}, 730},
-        {"round corner1 at 1.0 does not straighten", 33318, Prompt::ok, round1_zh, round1_en, {1, 15, 140}, nullptr,
+        {"round corner1 at 1.0 does not straighten", 33318, TransformPrompt::ok, round1_zh, round1_en, {1, 15, 140}, nullptr,
          [](Cengine& e) { e.round_corners_all(1, 140, 15, 1, 1); }, {4020, 4021, 4024, 3016}, 730, false, nullptr, 3016},
-        {"round corner2 from a round error of 0", 33221, Prompt::ok, round2_zh, round2_en, {0.01, 0.2, 140, 15},
+        {"round corner2 from a round error of 0", 33221, TransformPrompt::ok, round2_zh, round2_en, {0.01, 0.2, 140, 15},
          [](vorn::ParamDialog& d) { d.checks[0] = 0; },
          [](Cengine& e) {
              e.m_round_error = 0.2;
@@ -289,13 +289,13 @@ TEST_F(TransformTest, ShapeEdits) {
              e.round_corners_all(0.2, 140, 15, 0, 2);
          },
          {4016, 4020, 4021, 4025, 3017}, 730, false, [](Cengine& e) { e.m_round_error = 0; }, 3017},
-        {"set close forced", 32786, Prompt::ok, close_zh, close_en, {1.0},
+        {"set close forced", 32786, TransformPrompt::ok, close_zh, close_en, {1.0},
          [](vorn::ParamDialog& d) { d.checks[0] = 1; }, [](Cengine& e) { e.close_plines(0, 1); }, {}, 110},
-        {"set close by gap", 32786, Prompt::ok, close_zh, close_en, {1.0},
+        {"set close by gap", 32786, TransformPrompt::ok, close_zh, close_en, {1.0},
          [](vorn::ParamDialog& d) { d.values[0] = 12; }, [](Cengine& e) { e.close_plines(12, 1); }, {}, 110},
-        {"set close unprompted", 32786, Prompt::off, {}, {}, {}, nullptr, [](Cengine& e) { e.close_plines(1.0, 1); }, {}, 110},
-        {"set close cancelled", 32786, Prompt::cancel, close_zh, close_en},
-        {"penup to pendown", 33193, Prompt::ok, penup_zh, penup_en, {20},
+        {"set close unprompted", 32786, TransformPrompt::off, {}, {}, {}, nullptr, [](Cengine& e) { e.close_plines(1.0, 1); }, {}, 110},
+        {"set close cancelled", 32786, TransformPrompt::cancel, close_zh, close_en},
+        {"penup to pendown", 33193, TransformPrompt::ok, penup_zh, penup_en, {20},
          [](vorn::ParamDialog& d) { d.values[0] = 30; },
          [](Cengine& e) {
              e.m_penup_link_gap = 30;
@@ -328,19 +328,19 @@ TEST_F(TransformTest, Breaks) {
     const Captions vertex_zh{{""}, {"只处理选中的"}}, vertex_en{{""}, {"only sel"}};
     auto show_start = [](Cengine& e) { e.m_show_start = 1; };
     run_rows({
-        {"break at up", 33113, Prompt::ok, up_zh, up_en, {60, 8}, nullptr,
+        {"break at up", 33113, TransformPrompt::ok, up_zh, up_en, {60, 8}, nullptr,
          [&](Cengine& e) {
              e.break_at_up(1, 0, 0);
              e.break_at_pen_up(1);
              show_start(e);
          },
          {4006, 3012, 3014}, 1, false, nullptr, 3012},
-        {"break at up, all and not separated", 33113, Prompt::ok, up_zh, up_en, {60, 8},
+        {"break at up, all and not separated", 33113, TransformPrompt::ok, up_zh, up_en, {60, 8},
          [](vorn::ParamDialog& d) { d.checks[0] = d.checks[1] = 0; }, [](Cengine& e) { e.break_at_up(0, 0, 0); },
          {4006, 1051}, 1},
-        {"break at up unprompted runs what it records", 33113, Prompt::off, {}, {}, {}, nullptr,
+        {"break at up unprompted runs what it records", 33113, TransformPrompt::off, {}, {}, {}, nullptr,
          [](Cengine& e) { e.break_at_up(0, 0, 0); }, {4006, 1051}, 1},
-        {"break at up under special handling 7", 33113, Prompt::ok, up_zh, up_en, {60, 8},
+        {"break at up under special handling 7", 33113, TransformPrompt::ok, up_zh, up_en, {60, 8},
          [](vorn::ParamDialog& d) {
              EXPECT_EQ(d.checks[2], 1);
              EXPECT_EQ(d.checks[3], 1);
@@ -350,14 +350,14 @@ TEST_F(TransformTest, Breaks) {
              e.break_at_pen_up(1);
          },
          {4006, 3012, 3014}, 1, false, [](Cengine& e) { e.m_special_mode = 7; }},
-        {"break at up cancelled", 33113, Prompt::cancel, up_zh, up_en},
-        {"break at vertex", 33534, Prompt::ok, vertex_zh, vertex_en, {}, nullptr,
+        {"break at up cancelled", 33113, TransformPrompt::cancel, up_zh, up_en},
+        {"break at vertex", 33534, TransformPrompt::ok, vertex_zh, vertex_en, {}, nullptr,
          [](Cengine& e) {
              e.break_at_vertex(1);
              e.break_at_pen_up(1);
          },
          {3081}, 1, false, nullptr, 3081},
-        {"break at vertex unprompted", 33534, Prompt::off, {}, {}, {}, nullptr, [](Cengine& e) { e.break_at_vertex(0); },
+        {"break at vertex unprompted", 33534, TransformPrompt::off, {}, {}, {}, nullptr, [](Cengine& e) { e.break_at_vertex(0); },
          {1098}, 1},
     });
     // Unprompted both still change the drawing and show the start points.
@@ -436,18 +436,18 @@ TEST_F(TransformTest, Perspective) {
     };
     const Captions fn_zh{{"功能"}, {}}, fn_en{{"function number"}, {}};
     run_rows({
-        {"six marks", 33324, Prompt::ok, {}, {}, {}, nullptr,
+        {"six marks", 33324, TransformPrompt::ok, {}, {}, {}, nullptr,
          [](Cengine& e) { e.perspective_from_marks(e.m_cam_src_x, e.m_cam_src_y, e.m_cam_dst_x, e.m_cam_dst_y); }, {}, 400,
          false, [&](Cengine& e) { marks(e, 6); }},
-        {"four marks, camera adjust", 33324, Prompt::ok, fn_zh, fn_en, {1}, nullptr,
+        {"four marks, camera adjust", 33324, TransformPrompt::ok, fn_zh, fn_en, {1}, nullptr,
          [](Cengine& e) { e.camera_adjust(e.m_cam_src_x, e.m_cam_src_y, e.m_cam_dst_x, e.m_cam_dst_y); }, {}, 400, false,
          [&](Cengine& e) { marks(e, 4); }},
-        {"four marks, perspective", 33324, Prompt::ok, fn_zh, fn_en, {1}, [](vorn::ParamDialog& d) { d.values[0] = 2.7; },
+        {"four marks, perspective", 33324, TransformPrompt::ok, fn_zh, fn_en, {1}, [](vorn::ParamDialog& d) { d.values[0] = 2.7; },
          [](Cengine& e) { e.perspective_4pt(e.m_cam_src_x, e.m_cam_src_y, e.m_cam_dst_x, e.m_cam_dst_y, 0); }, {}, 400,
          false, [&](Cengine& e) { marks(e, 4); }},
-        {"four marks, function 3 does nothing", 33324, Prompt::ok, fn_zh, fn_en, {1},
+        {"four marks, function 3 does nothing", 33324, TransformPrompt::ok, fn_zh, fn_en, {1},
          [](vorn::ParamDialog& d) { d.values[0] = 3; }, nullptr, {}, 400, false, [&](Cengine& e) { marks(e, 4); }},
-        {"four marks unprompted does nothing", 33324, Prompt::off, {}, {}, {}, nullptr, nullptr, {}, 400, false,
+        {"four marks unprompted does nothing", 33324, TransformPrompt::off, {}, {}, {}, nullptr, nullptr, {}, 400, false,
          [&](Cengine& e) { marks(e, 4); }},
     });
     // The Chinese prompt explains the numbers.

@@ -43,7 +43,7 @@ Cpline u_outline() {
     return pl;
 }
 
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
+const double kNaNPart = std::numeric_limits<double>::quiet_NaN();
 const double kInf = std::numeric_limits<double>::infinity();
 
 }  // namespace
@@ -188,8 +188,8 @@ TEST_F(NotchPartTest, DegenerateInputChangesNothing) {
     const Case cases[] = {
         {"no polylines", [&] { return piece_with({}); }},
         {"0 and 1 vertex", [&] { return piece_with({Cpline(), make_pline({{1, 1}}, 3)}); }},
-        {"NaN at the end", [&] { return piece_with({notched(kNaN, 14)}); }},
-        {"NaN in the U", [&] { return piece_with({notched(kNaN, 9)}); }},
+        {"NaN at the end", [&] { return piece_with({notched(kNaNPart, 14)}); }},
+        {"NaN in the U", [&] { return piece_with({notched(kNaNPart, 9)}); }},
         {"infinity in the T", [&] { return piece_with({notched(kInf, 3)}); }},
         {"separate notches with infinity",
          [&] {

@@ -39,7 +39,7 @@ Cpline walk(std::initializer_list<std::pair<double, double>> steps, int sp = 3) 
     return pl;
 }
 
-void expect_points(const Cpline& pl, std::vector<std::pair<double, double>> want) {
+void expect_notch_points(const Cpline& pl, std::vector<std::pair<double, double>> want) {
     ASSERT_EQ(pl.count(), static_cast<int>(want.size()));
     for (int i = 0; i < pl.count(); ++i) {
         EXPECT_NEAR(pl.points[i].x, want[i].first, 1e-9) << "point " << i;
@@ -166,14 +166,14 @@ TEST_F(NotchTest, SeparateUToI) {
     Cpline u = make_pline({{0, 0}, {0, -4}, {4, -4}, {4, 0}}, 3);
     u.selected = 1;
     EXPECT_EQ(u.notch_u_to_i(12, 0.5, 0, 2), 0);
-    expect_points(u, {{2, -4}, {2, 0}});  // tip at the bottom midpoint, then the mouth midpoint
+    expect_notch_points(u, {{2, -4}, {2, 0}});  // tip at the bottom midpoint, then the mouth midpoint
     EXPECT_EQ(u.sp, 2);
     EXPECT_EQ(u.selected, 1);
 
     // With the fixed length the tip goes 15 mm from the mouth.
     Cpline ext = make_pline({{0, 0}, {0, -4}, {4, -4}, {4, 0}}, 3);
     EXPECT_EQ(ext.notch_u_to_i(12, 0.5, 1, 2), 0);
-    expect_points(ext, {{2, -15}, {2, 0}});
+    expect_notch_points(ext, {{2, -15}, {2, 0}});
 
     struct Case {
         const char* name;
@@ -206,12 +206,12 @@ TEST_F(NotchTest, SeparateUToI) {
 TEST_F(NotchTest, SeparateVToI) {
     Cpline v = make_pline({{0, 0}, {2, -4}, {4, 0}}, 3);
     EXPECT_EQ(v.notch_v_to_i(12, 0.5, 155, 10, 0, 2), 0);
-    expect_points(v, {{2, -4}, {2, 0}});
+    expect_notch_points(v, {{2, -4}, {2, 0}});
     EXPECT_EQ(v.sp, 2);
 
     Cpline ext = make_pline({{0, 0}, {2, -4}, {4, 0}}, 3);
     EXPECT_EQ(ext.notch_v_to_i(12, 0.5, 155, 10, 1, 2), 0);
-    expect_points(ext, {{2, -15}, {2, 0}});
+    expect_notch_points(ext, {{2, -15}, {2, 0}});
 
     // Pen 1 only while the include-pen-1 setting is on; pen 0 never.
     theEngine.m_notch_include_sp1 = 1;
@@ -250,18 +250,18 @@ TEST_F(NotchTest, JoinedUToV) {
     // Mouth 4 wide, V 8 wide: the mouth ends go 4 mm each way from the mouth midpoint.
     Cpline pl = walk({{0, 18}, {-90, 4}, {90, 4}, {90, 4}, {-90, 18}});
     EXPECT_EQ(pl.notch_u_to_v(), 0);
-    expect_points(pl, {{0, 0}, {16, -0}, {20, -4}, {24, 0}, {40, 0}});
+    expect_notch_points(pl, {{0, 0}, {16, -0}, {20, -4}, {24, 0}, {40, 0}});
 
     // Straight outline points within the overhang of 2 beside the mouth are cleared first.
     Cpline clr = make_pline({{0, 0}, {10, 0}, {17, 0}, {18, 0}, {18, -4}, {22, -4}, {22, 0}, {23, 0}, {30, 0}, {40, 0}}, 3);
     EXPECT_EQ(clr.notch_u_to_v(), 0);
-    expect_points(clr, {{0, 0}, {10, 0}, {16, 0}, {20, -4}, {24, 0}, {30, 0}, {40, 0}});
+    expect_notch_points(clr, {{0, 0}, {10, 0}, {16, 0}, {20, -4}, {24, 0}, {30, 0}, {40, 0}});
 
     // A corner beside the mouth stays, and the mouth end stops on it (the two points then
     // coincide: placing the end moves it toward the corner by at most the way there).
     Cpline corner = make_pline({{0, 0}, {18, 0}, {18, -4}, {22, -4}, {22, 0}, {23, 0}, {23, 10}}, 3);
     EXPECT_EQ(corner.notch_u_to_v(), 0);
-    expect_points(corner, {{0, 0}, {16, 0}, {20, -4}, {23, 0}, {23, 0}, {23, 10}});
+    expect_notch_points(corner, {{0, 0}, {16, 0}, {20, -4}, {23, 0}, {23, 0}, {23, 10}});
 
     // A U that is the whole polyline, and an outline pen below 3, stay as they are.
     Cpline whole = walk({{-90, 4}, {90, 4}, {90, 4}});
@@ -277,7 +277,7 @@ TEST_F(NotchTest, JoinedUToV) {
 TEST_F(NotchTest, JoinedUToVAtTheStartOfAnOpenOutline) {
     Cpline pl = make_pline({{0, 0}, {0, -4}, {4, -4}, {4, 0}, {10, 0}, {20, 0}, {20.5, 0}, {21, 0}, {21.5, 0}}, 3);
     EXPECT_EQ(pl.notch_u_to_v(), 0);
-    expect_points(pl, {{0, 0}, {2, -4}, {6, 0}, {10, 0}, {20, 0}, {20.5, 0}, {21, 0}, {21.5, 0}});
+    expect_notch_points(pl, {{0, 0}, {2, -4}, {6, 0}, {10, 0}, {20, 0}, {20.5, 0}, {21, 0}, {21.5, 0}});
 }
 
 TEST_F(NotchTest, ClearMouthAcrossTheClosingPoint) {
@@ -288,7 +288,7 @@ TEST_F(NotchTest, ClearMouthAcrossTheClosingPoint) {
     EXPECT_EQ(sq.clear_mouth(&s, &e, 2.5, 5), 2);
     EXPECT_EQ(s, 0);
     EXPECT_EQ(e, 1);
-    expect_points(sq, {{0, 0}, {1, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 3}, {0, 0}});
+    expect_notch_points(sq, {{0, 0}, {1, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 3}, {0, 0}});
     // A lowest index of 6 keeps point 6 of the same outline; the walk stops there.
     Cpline sq2 = make_pline({{0, 0}, {1, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 3}, {0, 2}, {0, 1}, {0, 0}}, 3);
     s = 0, e = 1;
@@ -301,7 +301,7 @@ TEST_F(NotchTest, ClearMouthAcrossTheClosingPoint) {
     EXPECT_EQ(sq3.clear_mouth(&s, &e, 1.2, 5), 2);
     EXPECT_EQ(s, 4);
     EXPECT_EQ(e, 5);
-    expect_points(sq3, {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 1}, {0, 0}});
+    expect_notch_points(sq3, {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 1}, {0, 0}});
 
     // Open: neither end of the outline is walked across.
     Cpline open = make_pline({{0, 0}, {1, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 2}, {0, 1}, {0, 0.5}}, 3);
@@ -317,21 +317,21 @@ TEST_F(NotchTest, MoveINotch) {
     };
     Cpline pl = outline();
     EXPECT_EQ(pl.move_i_notch(-0.05), 0);
-    expect_points(pl, {{0, 0}, {3, 0}, {3, -4}, {3, 0}, {10, 0}, {10, -4}, {10, 0}, {20, 0}});
+    expect_notch_points(pl, {{0, 0}, {3, 0}, {3, -4}, {3, 0}, {10, 0}, {10, -4}, {10, 0}, {20, 0}});
 
     // -5 next to a 3 mm segment: the first spike slides 2.9, and so does the second.
     pl = outline();
     EXPECT_EQ(pl.move_i_notch(-5), 0);
-    expect_points(pl, {{0, 0}, {0.1, 0}, {0.1, -4}, {0.1, 0}, {7.1, 0}, {7.1, -4}, {7.1, 0}, {20, 0}});
+    expect_notch_points(pl, {{0, 0}, {0.1, 0}, {0.1, -4}, {0.1, 0}, {7.1, 0}, {7.1, -4}, {7.1, 0}, {20, 0}});
 
     pl = outline();
     EXPECT_EQ(pl.move_i_notch(-1), 0);
-    expect_points(pl, {{0, 0}, {2, 0}, {2, -4}, {2, 0}, {9, 0}, {9, -4}, {9, 0}, {20, 0}});
+    expect_notch_points(pl, {{0, 0}, {2, 0}, {2, -4}, {2, 0}, {9, 0}, {9, -4}, {9, 0}, {20, 0}});
 
     // Collinear points go first, so a spike after one still slides.
     Cpline mid = make_pline({{0, 0}, {1, 0}, {3, 0}, {3, -4}, {3, 0}, {20, 0}}, 3);
     EXPECT_EQ(mid.move_i_notch(-1), 0);
-    expect_points(mid, {{0, 0}, {2, 0}, {2, -4}, {2, 0}, {20, 0}});
+    expect_notch_points(mid, {{0, 0}, {2, 0}, {2, -4}, {2, 0}, {20, 0}});
 
     Cpline bad = outline();
     bad.points[7].x = kNaN;

@@ -25,7 +25,7 @@ protected:
     }
 };
 
-void expect_points(const Cpline& pl, std::vector<std::pair<double, double>> want, double tol = 1e-9) {
+void expect_points_v(const Cpline& pl, std::vector<std::pair<double, double>> want, double tol = 1e-9) {
     ASSERT_EQ(pl.count(), static_cast<int>(want.size()));
     for (int i = 0; i < pl.count(); ++i) {
         EXPECT_NEAR(pl.points[i].x, want[i].first, tol) << "point " << i;
@@ -47,10 +47,10 @@ TEST_F(NotchVTest, PartingTypes) {
     Cpiece p0(v_outline());
     EXPECT_EQ(p0.part_v_notch(0.2, 0), 0);
     ASSERT_EQ(p0.count(), 2);
-    expect_points(p0.at(0), {{0, 0}, {18, 0}, {22, 0}, {40, 0}});
+    expect_points_v(p0.at(0), {{0, 0}, {18, 0}, {22, 0}, {40, 0}});
     EXPECT_EQ(p0.at(0).points[2].flag, 1);  // the exit keeps the flag the joined V test set
     const double k = 0.06 / std::sqrt(20.0);  // 0.06 along a leg of (2, 4)
-    expect_points(p0.at(1), {{18 + 2 * k, 4 * k}, {20, 4}, {22 - 2 * k, 4 * k}});
+    expect_points_v(p0.at(1), {{18 + 2 * k, 4 * k}, {20, 4}, {22 - 2 * k, 4 * k}});
     EXPECT_EQ(p0.at(1).sp, 2);
     EXPECT_EQ(p0.at(1).selected, 1);
 
@@ -58,25 +58,25 @@ TEST_F(NotchVTest, PartingTypes) {
     Cpiece p3(v_outline());
     EXPECT_EQ(p3.part_v_notch(0.2, 3), 0);
     ASSERT_EQ(p3.count(), 3);
-    expect_points(p3.at(0), {{0, 0}, {18, 0}, {22, 0}, {40, 0}});
-    expect_points(p3.at(1), {{20 + 2 * k, 4 - 4 * k}, {22 - 2 * k, 4 * k}});
-    expect_points(p3.at(2), {{20 - 2 * k, 4 - 4 * k}, {18 + 2 * k, 4 * k}});
+    expect_points_v(p3.at(0), {{0, 0}, {18, 0}, {22, 0}, {40, 0}});
+    expect_points_v(p3.at(1), {{20 + 2 * k, 4 - 4 * k}, {22 - 2 * k, 4 * k}});
+    expect_points_v(p3.at(2), {{20 - 2 * k, 4 - 4 * k}, {18 + 2 * k, 4 * k}});
 
     // 5: one I notch from the tip to the mouth midpoint; with the fixed length on, 15 long.
     Cpiece p5(v_outline());
     EXPECT_EQ(p5.part_v_notch(0.2, 5), 0);
     ASSERT_EQ(p5.count(), 2);
-    expect_points(p5.at(1), {{20, 4}, {20, 0.06}});
+    expect_points_v(p5.at(1), {{20, 4}, {20, 0.06}});
     theEngine.m_i_notch_extend = 1;
     Cpiece p5x(v_outline());
     EXPECT_EQ(p5x.part_v_notch(0.2, 5), 0);
-    expect_points(p5x.at(1), {{20, 15.06}, {20, 0.06}});
+    expect_points_v(p5x.at(1), {{20, 15.06}, {20, 0.06}});
 
     // 4: the tip reflected through the mouth midpoint.
     Cpiece p4(v_outline());
     EXPECT_EQ(p4.part_v_notch(0.2, 4), 0);
     ASSERT_EQ(p4.count(), 1);
-    expect_points(p4.at(0), {{0, 0}, {18, 0}, {20, -4}, {22, 0}, {40, 0}});
+    expect_points_v(p4.at(0), {{0, 0}, {18, 0}, {20, -4}, {22, 0}, {40, 0}});
 
     Cpiece none;
     EXPECT_EQ(none.part_v_notch(0.2, 0), -100);
@@ -95,7 +95,7 @@ TEST_F(NotchVTest, PartingASlitLeavesNoZeroLengthSegment) {
     Cpiece p(make_pline({{0, 0}, {10, 0}, {10, 4}, {10, 0}, {20, 0}}, 3));
     EXPECT_EQ(p.part_v_notch(0.2, 0), 0);
     ASSERT_EQ(p.count(), 2);
-    expect_points(p.at(0), {{0, 0}, {10, 0}, {20, 0}});
+    expect_points_v(p.at(0), {{0, 0}, {10, 0}, {20, 0}});
 }
 
 TEST_F(NotchVTest, Rounding) {
@@ -124,7 +124,7 @@ TEST_F(NotchVTest, Resize) {
     // Mouth 4 to 8: the ends move 2 mm out along the outline, the tip stays on its side.
     Cpiece p(v_outline());
     EXPECT_EQ(p.part_v_notch(0.2, 2), 0);
-    expect_points(p.at(0), {{0, 0}, {16, 0}, {20, 4}, {24, 0}, {40, 0}});
+    expect_points_v(p.at(0), {{0, 0}, {16, 0}, {20, 4}, {24, 0}, {40, 0}});
     // The entry is written afresh; tip and exit keep the flag the joined V test set.
     EXPECT_EQ(p.at(0).points[1].flag, 0);
     EXPECT_EQ(p.at(0).points[2].flag, 1);
@@ -137,30 +137,30 @@ TEST_F(NotchVTest, Resize) {
     EXPECT_EQ(c.part_v_notch(0.2, 2), 0);
     EXPECT_EQ(theEngine.m_v_resize_width, 25);
     EXPECT_EQ(theEngine.m_v_resize_height, 0.1);
-    expect_points(c.at(0), {{0, 0}, {7.5, 0}, {20, 0.1}, {32.5, 0}, {40, 0}});
+    expect_points_v(c.at(0), {{0, 0}, {7.5, 0}, {20, 0.1}, {32.5, 0}, {40, 0}});
 
     // Width 0: entry and exit are one point, the tip straight above it.
     theEngine.m_v_resize_width = 0;
     theEngine.m_v_resize_height = 4;
     Cpiece z(v_outline());
     EXPECT_EQ(z.part_v_notch(0.2, 2), 0);
-    expect_points(z.at(0), {{0, 0}, {20, 0}, {20, 4}, {20, 0}, {40, 0}});
+    expect_points_v(z.at(0), {{0, 0}, {20, 0}, {20, 4}, {20, 0}, {40, 0}});
 
     // With the slanted slit of the special tools the slit turns by 45 degrees about its entry.
     theEngine.m_special_mode = 17;
     Cpiece s(v_outline());
     EXPECT_EQ(s.part_v_notch(0.2, 2), 0);
     const double r = 4 * std::sqrt(0.5);
-    expect_points(s.at(0), {{0, 0}, {20, 0}, {20 + r, r}, {20, 0}, {40, 0}});
+    expect_points_v(s.at(0), {{0, 0}, {20, 0}, {20 + r, r}, {20, 0}, {40, 0}});
     theEngine.m_special_mode = 0;
     theEngine.m_tool_type2 = 26;
     Cpiece s2(v_outline());
     EXPECT_EQ(s2.part_v_notch(0.2, 2), 0);
-    expect_points(s2.at(0), {{0, 0}, {20, 0}, {20 + r, r}, {20, 0}, {40, 0}});
+    expect_points_v(s2.at(0), {{0, 0}, {20, 0}, {20 + r, r}, {20, 0}, {40, 0}});
     // A slit no deeper than a third of the distance argument stays upright.
     Cpiece shallow(v_outline());
     EXPECT_EQ(shallow.part_v_notch(15, 2), 0);
-    expect_points(shallow.at(0), {{0, 0}, {20, 0}, {20, 4}, {20, 0}, {40, 0}});
+    expect_points_v(shallow.at(0), {{0, 0}, {20, 0}, {20, 4}, {20, 0}, {40, 0}});
 }
 
 // An open outline is no loop: a V at its first point keeps that point, and the short points at
@@ -168,7 +168,7 @@ TEST_F(NotchVTest, Resize) {
 TEST_F(NotchVTest, ResizeAtTheStartOfAnOpenOutline) {
     Cpiece p(make_pline({{0, 0}, {2, 4}, {4, 0}, {20, 0}, {20.5, 0}, {21, 0}, {21.5, 0}}, 3));
     EXPECT_EQ(p.part_v_notch(0.2, 2), 0);
-    expect_points(p.at(0), {{0, 0}, {3, 4}, {6, 0}, {20, 0}, {20.5, 0}, {21, 0}, {21.5, 0}});
+    expect_points_v(p.at(0), {{0, 0}, {3, 4}, {6, 0}, {20, 0}, {20.5, 0}, {21, 0}, {21.5, 0}});
 }
 
 // On a closed outline the V at point 0 takes the closing side as the segment before its entry,
@@ -176,7 +176,7 @@ TEST_F(NotchVTest, ResizeAtTheStartOfAnOpenOutline) {
 TEST_F(NotchVTest, ResizeAtTheStartOfAClosedOutline) {
     Cpiece p(make_pline({{0, 0}, {2, 4}, {4, 0}, {20, 0}, {20, -20}, {0, -20}, {0, 0}}, 3));
     EXPECT_EQ(p.part_v_notch(0.2, 2), 0);
-    expect_points(p.at(0), {{0, -2}, {3, 3}, {6, 0}, {20, 0}, {20, -20}, {0, -20}, {0, -2}});
+    expect_points_v(p.at(0), {{0, -2}, {3, 3}, {6, 0}, {20, 0}, {20, -20}, {0, -20}, {0, -2}});
 }
 
 TEST_F(NotchVTest, DegenerateInputChangesNothing) {

@@ -13,7 +13,7 @@ using Overcut = StepTest;
 
 namespace {
 
-Cpline square(int pen) { return make_pline({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}, pen); }
+Cpline square_overcut(int pen) { return make_pline({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}, pen); }
 
 // The piece held by the drawing, so that edits reach the engine as in an operation.
 Cpiece& drawing_piece(const Cpline& pl, int outer_first = 0) {
@@ -36,14 +36,14 @@ TEST_F(Overcut, NoOvercutTable) {
     const Case cases[] = {
         // Each inner corner leaves the stretch before it ending 3.5 short, then the reverse
         // piece from the corner back; the end's reverse piece goes in at index 0.
-        {"square_type0", square(3), 0, 0,
+        {"square_type0", square_overcut(3), 0, 0,
          "2:0,0 0,3.5|3:0,10 0,3.5|2:0,10 3.5,10|3:10,10 3.5,10|2:10,10 10,6.5|3:10,0 10,6.5|2:10,0 6.5,0|"
          "3:0,0 6.5,0"},
         // Type 1 also splits the first 3.5 after the start and after every corner forward.
-        {"square_type1", square(3), 1, 0,
+        {"square_type1", square_overcut(3), 1, 0,
          "2:0,0 0,3.5|3:0,6.5 0,3.5|2:0,10 0,6.5|2:0,10 3.5,10|3:6.5,10 3.5,10|2:10,10 6.5,10|2:10,10 10,6.5|"
          "3:10,3.5 10,6.5|2:10,0 10,3.5|2:10,0 6.5,0|3:3.5,0 6.5,0|2:0,0 3.5,0"},
-        {"square_type1_uncut", square(3), 1, 1,
+        {"square_type1_uncut", square_overcut(3), 1, 1,
          "0:0,0 0,3.5|3:0,6.5 0,3.5|0:0,10 0,6.5|0:0,10 3.5,10|3:6.5,10 3.5,10|0:10,10 6.5,10|0:10,10 10,6.5|"
          "3:10,3.5 10,6.5|0:10,0 10,3.5|0:10,0 6.5,0|3:3.5,0 6.5,0|0:0,0 3.5,0"},
         // A segment exactly |d| long is not longer than |d|: it moves whole into the reverse
@@ -85,8 +85,8 @@ TEST_F(Overcut, NoOvercutRefusals) {
         int only_selected;
     };
     const Case cases[] = {
-        {"pen_2", square(2), 0},
-        {"unselected", square(3), 1},
+        {"pen_2", square_overcut(2), 0},
+        {"unselected", square_overcut(3), 1},
         {"nan", make_pline({{0, 0}, {10, 0}, {10, NAN}, {0, 10}, {0, 0}}, 3), 0},
         {"infinite", make_pline({{0, 0}, {10, 0}, {INFINITY, 10}, {0, 10}, {0, 0}}, 3), 0},
     };
@@ -107,7 +107,7 @@ TEST_F(Overcut, NoOvercutRefusals) {
 // The stored distance is used negative: a positive one is negated and written back.
 TEST_F(Overcut, PositiveDistanceIsNegated) {
     theEngine.m_overcut_dist = 3.5;
-    Cpiece& pc = drawing_piece(square(3));
+    Cpiece& pc = drawing_piece(square_overcut(3));
     pc.no_overcut(0, 0, 0);
     EXPECT_EQ(theEngine.m_overcut_dist, -3.5);
     EXPECT_EQ(pc.count(), 8);

@@ -13,7 +13,7 @@ using TransformTest = EngineTest;
 
 namespace {
 
-void expect_points(const Cpline& pl, std::initializer_list<Cpt> want, double tol) {
+void expect_transformed(const Cpline& pl, std::initializer_list<Cpt> want, double tol) {
     ASSERT_EQ(pl.count(), static_cast<int>(want.size()));
     int i = 0;
     for (const Cpt& w : want) {
@@ -63,7 +63,7 @@ TEST_F(TransformTest, PolylineTransformsAndWhatTheyDoToBulges) {
         SCOPED_TRACE(c.name);
         Cpline pl = c.in;
         EXPECT_EQ(c.op(pl), 0);
-        expect_points(pl, c.want, 1e-9);
+        expect_transformed(pl, c.want, 1e-9);
     }
 }
 
@@ -96,7 +96,7 @@ TEST_F(TransformTest, DegeneratePerspectiveIsRefusedWithoutNaN) {
     Cpline pl = make_pline({{1, 2}, {3, 4}});
     EXPECT_EQ(pl.perspective_x(0.05, 0, 7, 7), 1);
     EXPECT_EQ(pl.perspective_y(0.05, 0, 7, 7), 1);
-    expect_points(pl, {{1, 2}, {3, 4}}, 0);
+    expect_transformed(pl, {{1, 2}, {3, 4}}, 0);
 
     // Four corners of which two coincide: no map; c keeps what it held.
     const double x[4] = {0, 10, 10, 10}, y[4] = {0, 0, 10, 10};
@@ -113,7 +113,7 @@ TEST_F(TransformTest, DegeneratePerspectiveIsRefusedWithoutNaN) {
     EXPECT_EQ(pu, 7);
     Cpline through = make_pline({{1, 1}, {5, 3}});
     EXPECT_EQ(through.project(vanishing), 1);
-    expect_points(through, {{1, 1}, {5, 3}}, 0);
+    expect_transformed(through, {{1, 1}, {5, 3}}, 0);
 
     // The guard: a true quadrilateral maps each corner onto its target.
     const double sx[4] = {0, 10, 10, 0};
@@ -130,7 +130,7 @@ TEST_F(TransformTest, ProjectTurnsArcsIntoChords) {
     pl.points[1].flag = 10;
     const double scale2[9] = {2, 0, 0, 0, 2, 0, 0, 0, 1};
     EXPECT_EQ(pl.project(scale2), 0);
-    expect_points(pl, {{0, 0}, {20, 0, 0}}, 0);
+    expect_transformed(pl, {{0, 0}, {20, 0, 0}}, 0);
     EXPECT_EQ(pl.points[1].flag, 0);
 }
 
@@ -143,22 +143,22 @@ TEST_F(TransformTest, PieceTransforms) {
 
     Cpiece m = p;
     m.mirror_x(1, 99);  // about the piece box centre y = 4
-    expect_points(m.at(0), {{0, 8}, {2, 6}}, 1e-12);
-    expect_points(m.at(1), {{4, 4}, {6, 0, -0.5}}, 1e-12);
+    expect_transformed(m.at(0), {{0, 8}, {2, 6}}, 1e-12);
+    expect_transformed(m.at(1), {{4, 4}, {6, 0, -0.5}}, 1e-12);
     m = p;
     m.mirror_x(3, 99);  // about the x-axis
-    expect_points(m.at(1), {{4, -4}, {6, -8, -0.5}}, 1e-12);
+    expect_transformed(m.at(1), {{4, -4}, {6, -8, -0.5}}, 1e-12);
     m = p;
     m.mirror_y(2, 99);  // each polyline about its own centre
-    expect_points(m.at(0), {{2, 0}, {0, 2}}, 1e-12);
+    expect_transformed(m.at(0), {{2, 0}, {0, 2}}, 1e-12);
 
     m = p;  // x' = a x + b y + e, y' = c x + d y + f: b and c the other way from affine_map
     m.transform(1, 2, 0, 1, 0, 0);
-    expect_points(m.at(0), {{0, 0}, {6, 2}}, 1e-12);
+    expect_transformed(m.at(0), {{0, 0}, {6, 2}}, 1e-12);
     EXPECT_EQ(m.at(1).points[1].bulge, 0.5);
     Cpline same = make_pline({{2, 2}});
     same.affine_map(1, 2, 0, 1, 0, 0);
-    expect_points(same, {{2, 6}}, 1e-12);
+    expect_transformed(same, {{2, 6}}, 1e-12);
 
     struct Corner { int type; double dx, dy; };
     for (const Corner& c : {Corner{0, 10, 10}, Corner{1, 10, 2}, Corner{2, 10, 0}, Corner{7, 0, 0}}) {

@@ -9,11 +9,11 @@
 
 namespace {
 
-const std::string kDir = std::string(VORN_TEST_DATA) + "/import/";
+const std::string kDirCutter = std::string(VORN_TEST_DATA) + "/import/";
 
 int open_file(const std::string& name) {
     theEngine.new_document(nullptr);
-    return theEngine.read_by_extension(kDir + name, static_cast<int>(ImportFrom::open));
+    return theEngine.read_by_extension(kDirCutter + name, static_cast<int>(ImportFrom::open));
 }
 
 // The first piece whose polyline starts at (x, y) with this pen; null when none.
@@ -150,7 +150,7 @@ TEST_F(CutterFilesTest, DumpMatchesGolden) {
         std::string got = document_json(theEngine);
         std::string base = std::string(name).substr(0, std::string(name).find('.'));
         std::string want;
-        ASSERT_EQ(vorn::read_file(kDir + base + ".golden.json", &want), vorn::ReadResult::ok);
+        ASSERT_EQ(vorn::read_file(kDirCutter + base + ".golden.json", &want), vorn::ReadResult::ok);
         if (got != want) vorn::write_file_atomic(theEngine.m_exe_dir + base + ".actual.json", got);
         EXPECT_EQ(got, want);
     }

@@ -10,7 +10,7 @@
 
 namespace {
 
-const std::string kDir = std::string(VORN_TEST_DATA) + "/import/";
+const std::string kDirDamagedCutter = std::string(VORN_TEST_DATA) + "/import/";
 
 // Bytes that matter to these grammars: statement letters, digits, signs, separators, ends.
 const char kNasty[] = {'\n', '*', '-', '9', '0', '.', ',', ';', 'G', 'M', 'X', 'Y', 'L', ' ', '\0', 0x1a, 0x03};
@@ -74,7 +74,7 @@ TEST_F(DamagedCutterTest, CutterFixturesPrefixesAndFlips) {
     for (const auto& f : files) {
         SCOPED_TRACE(f.file);
         std::string data;
-        ASSERT_EQ(vorn::read_file(kDir + f.file, &data), vorn::ReadResult::ok);
+        ASSERT_EQ(vorn::read_file(kDirDamagedCutter + f.file, &data), vorn::ReadResult::ok);
         Reader r = nc_reader(f.dialect, f.scale);
         for (int arc_mode : {0, 1}) {
             theEngine.m_arc_mode = arc_mode;
@@ -86,7 +86,7 @@ TEST_F(DamagedCutterTest, CutterFixturesPrefixesAndFlips) {
 
 TEST_F(DamagedCutterTest, OldHpglPrefixesAndFlips) {
     std::string real;
-    ASSERT_EQ(vorn::read_file(kDir + "pstoedit_sample.hpgl", &real), vorn::ReadResult::ok);
+    ASSERT_EQ(vorn::read_file(kDirDamagedCutter + "pstoedit_sample.hpgl", &real), vorn::ReadResult::ok);
     const std::string inline_file =
         "IN;SP1;PU400,400;PD800,400,800,800;PU;PR;PD10 20 30 40;PA0,0;AA0,4000,90;CI400;SP3;SI0.2,0.3;DI0,1;"
         "LBpen PD400,0\x03;PUPA0,0;PDAA0,40,2.5;PDCI40,5;";

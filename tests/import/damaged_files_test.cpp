@@ -9,7 +9,7 @@
 
 namespace {
 
-const std::string kDir = std::string(VORN_TEST_DATA) + "/import/";
+const std::string kDirDamaged = std::string(VORN_TEST_DATA) + "/import/";
 
 // Small inline fixtures that reach every command and entity kind between them.
 const char* const kHpgl[] = {
@@ -31,7 +31,7 @@ const char* const kDxf =
 
 // Bytes a damaged file most often holds where it matters: line ends, signs, digits, the
 // end-of-data byte, command letters.
-const char kNasty[] = {'\n', '\r', '-', '9', '0', '.', ',', ';', 0x1a, 0x03, 'P', 'D', 'A', ' ', '\0'};
+const char kNastyDamaged[] = {'\n', '\r', '-', '9', '0', '.', ',', ';', 0x1a, 0x03, 'P', 'D', 'A', ' ', '\0'};
 
 class DamagedTest : public ImportTest {
 protected:
@@ -57,7 +57,7 @@ protected:
             std::string copy = data;
             for (int k = 0; k < 3; ++k) {
                 size_t at = rng() % copy.size();
-                copy[at] = rng() % 2 ? kNasty[rng() % sizeof kNasty] : static_cast<char>(rng() % 256);
+                copy[at] = rng() % 2 ? kNastyDamaged[rng() % sizeof kNastyDamaged] : static_cast<char>(rng() % 256);
             }
             read(is_dxf, copy);
         }
@@ -77,7 +77,7 @@ TEST_F(DamagedTest, HpglPrefixesAndFlips) {
     }
     theEngine.m_splt = 0;
     std::string real;
-    ASSERT_EQ(vorn::read_file(kDir + "pstoedit_sample.hpgl", &real), vorn::ReadResult::ok);
+    ASSERT_EQ(vorn::read_file(kDirDamaged + "pstoedit_sample.hpgl", &real), vorn::ReadResult::ok);
     prefixes(false, real, 100000);
     flips(false, real, 300, 13);
 }
@@ -89,7 +89,7 @@ TEST_F(DamagedTest, DxfPrefixesAndFlips) {
 
 TEST_F(DamagedTest, WrittenDxfPrefixesAndFlips) {
     std::string real;
-    ASSERT_EQ(vorn::read_file(kDir + "ezdxf_sample.dxf", &real), vorn::ReadResult::ok);
+    ASSERT_EQ(vorn::read_file(kDirDamaged + "ezdxf_sample.dxf", &real), vorn::ReadResult::ok);
     prefixes(true, real, 1200);
     flips(true, real, 200, 19);
 }

@@ -10,7 +10,7 @@
 
 namespace {
 
-const std::string kDir = std::string(VORN_TEST_DATA) + "/import/";
+const std::string kDirOld = std::string(VORN_TEST_DATA) + "/import/";
 
 int read_old(std::string_view bytes) { return vorn::read_dxf_old_data(theEngine, bytes); }
 
@@ -292,9 +292,9 @@ TEST_F(DxfOldTest, RefusedFilesLeaveTheDrawing) {
 
 // Files written by python3-ezdxf, against what ezdxf reads back from them.
 TEST_F(DxfOldTest, EzdxfFilesAsEzdxfReadsThem) {
-    std::ifstream facts(kDir + "ezdxf_chains.facts");
+    std::ifstream facts(kDirOld + "ezdxf_chains.facts");
     ASSERT_TRUE(facts.good());
-    ASSERT_EQ(theEngine.read_dxf_old(kDir + "ezdxf_chains.dxf"), 0);
+    ASSERT_EQ(theEngine.read_dxf_old(kDirOld + "ezdxf_chains.dxf"), 0);
     std::string kind;
     int checked = 0;
     for (std::string row; std::getline(facts, row); ++checked) {
@@ -323,8 +323,8 @@ TEST_F(DxfOldTest, EzdxfFilesAsEzdxfReadsThem) {
 
     // The sample of the current method: its straight paths and arcs as chords on their circles.
     theEngine.new_document(nullptr);
-    ASSERT_EQ(theEngine.read_dxf_old(kDir + "ezdxf_sample.dxf"), 0);
-    std::ifstream sample(kDir + "ezdxf_sample.facts");
+    ASSERT_EQ(theEngine.read_dxf_old(kDirOld + "ezdxf_sample.dxf"), 0);
+    std::ifstream sample(kDirOld + "ezdxf_sample.facts");
     for (std::string row; std::getline(sample, row);) {
         std::istringstream w(row);
         w >> kind;

@@ -9,7 +9,7 @@ namespace {
 using Pts = std::vector<std::pair<double, double>>;
 
 // An ENTITIES section around the given pairs, and a whole file with optional tables and blocks.
-std::string entities(const std::string& body) {
+std::string entities_dxf(const std::string& body) {
     return dxf({{0, "SECTION"}, {2, "ENTITIES"}}) + body + dxf({{0, "ENDSEC"}, {0, "EOF"}});
 }
 std::string layer_table(const std::string& layers) {
@@ -23,7 +23,7 @@ std::string block(const char* name, double bx, double by, const std::string& bod
     return dxf({{0, "BLOCK"}, {2, name}}) + "10\n" + std::to_string(bx) + "\n20\n" + std::to_string(by) + "\n" + body +
            dxf({{0, "ENDBLK"}});
 }
-std::string line(double x0, double y0, double x1, double y1, const std::string& extra = "") {
+std::string line_dxf(double x0, double y0, double x1, double y1, const std::string& extra = "") {
     return "0\nLINE\n" + extra + "10\n" + std::to_string(x0) + "\n20\n" + std::to_string(y0) + "\n11\n" +
            std::to_string(x1) + "\n21\n" + std::to_string(y1) + "\n";
 }
@@ -35,18 +35,18 @@ class DxfTest : public ImportTest {};
 TEST_F(DxfTest, PairsAreCleanedAndCompared) {
     // Blanks before a code and CR LF ends are taken off; a blank after a value is kept.
     std::string body = "  0\r\nLINE\r\n 10 x\r\n1\r\n20\r\n2\r\n11\r\n3\r\n21\r\n4\r\n";
-    ASSERT_EQ(read_dxf_text(entities(body)), 0);
+    ASSERT_EQ(read_dxf_text(entities_dxf(body)), 0);
     ASSERT_EQ(pieces(), 1);
     expect_points(pline(0), {{1, 2}, {3, 4}});
 
     theEngine.new_document(nullptr);
-    ASSERT_EQ(read_dxf_text(entities("0\nLINE \n10\n1\n11\n3\n")), 0);
+    ASSERT_EQ(read_dxf_text(entities_dxf("0\nLINE \n10\n1\n11\n3\n")), 0);
     EXPECT_EQ(pieces(), 0);
 }
 
 TEST_F(DxfTest, OverlongLinesKeepPairsInStep) {
     std::string comment = "999\n" + std::string(5000, 'c') + "\n";
-    ASSERT_EQ(read_dxf_text(entities(comment + line(0, 0, 10, 0) + comment + line(0, 5, 10, 5))), 0);
+    ASSERT_EQ(read_dxf_text(entities_dxf(comment + line_dxf(0, 0, 10, 0) + comment + line_dxf(0, 5, 10, 5))), 0);
     EXPECT_EQ(pieces(), 2);
 }
 
@@ -73,7 +73,7 @@ TEST_F(DxfTest, ColoursGivePens) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         theEngine.new_document(nullptr);
-        ASSERT_EQ(read_dxf_text(layer_table(layers) + entities(line(0, 0, 10, 0, c.extra))), 0);
+        ASSERT_EQ(read_dxf_text(layer_table(layers) + entities_dxf(line_dxf(0, 0, 10, 0, c.extra))), 0);
         ASSERT_EQ(pieces(), 1);
         EXPECT_EQ(pline(0).sp, c.pen);
     }
@@ -82,28 +82,28 @@ TEST_F(DxfTest, ColoursGivePens) {
 TEST_F(DxfTest, OtherColoursNumberedPerFile) {
     std::string body;
     for (const char* c : {"1", "5", "7", "112", "9", "11", "13", "15"})
-        body += line(0, 0, 10, 0, std::string("62\n") + c + "\n");
+        body += line_dxf(0, 0, 10, 0, std::string("62\n") + c + "\n");
     theEngine.m_auto_del_near = 0;
-    ASSERT_EQ(read_dxf_text(entities(body)), 0);
+    ASSERT_EQ(read_dxf_text(entities_dxf(body)), 0);
     ASSERT_EQ(pieces(), 8);
     const int want[] = {1, 5, 6, 2, 7, 8, 9, 0};
     for (int i = 0; i < 8; ++i) EXPECT_EQ(pline(i).sp, want[i]) << i;
     // A second file numbers its colours afresh.
-    ASSERT_EQ(read_dxf_text(entities(line(0, 0, 10, 0, "62\n9\n"))), 0);
+    ASSERT_EQ(read_dxf_text(entities_dxf(line_dxf(0, 0, 10, 0, "62\n9\n"))), 0);
     EXPECT_EQ(pline(0).sp, 5);
 }
 
 TEST_F(DxfTest, ValuesStartFreshPerEntity) {
     // The second LINE has no end point: it ends at the origin, not at the first one's end.
-    std::string body = line(5, 5, 20, 20) + "0\nLINE\n10\n1\n20\n1\n";
-    ASSERT_EQ(read_dxf_text(entities(body)), 0);
+    std::string body = line_dxf(5, 5, 20, 20) + "0\nLINE\n10\n1\n20\n1\n";
+    ASSERT_EQ(read_dxf_text(entities_dxf(body)), 0);
     ASSERT_EQ(pieces(), 2);
     expect_points(pline(1), {{1, 1}, {0, 0}});
 }
 
 TEST_F(DxfTest, PointIsAZeroLengthLine) {
     theEngine.m_auto_del_isolate = 0;
-    ASSERT_EQ(read_dxf_text(entities("0\nPOINT\n10\n3\n20\n4\n")), 0);
+    ASSERT_EQ(read_dxf_text(entities_dxf("0\nPOINT\n10\n3\n20\n4\n")), 0);
     ASSERT_EQ(pieces(), 1);
     expect_points(pline(0), {{3, 4}, {3, 4}});
 }
@@ -113,16 +113,16 @@ TEST_F(DxfTest, CirclesAndArcs) {
         for (const Cpt& p : pl.points) EXPECT_NEAR(std::hypot(p.x - cx, p.y - cy), r, 1e-6);
     };
     theEngine.m_mark_size = 2;
-    ASSERT_EQ(read_dxf_text(entities("0\nCIRCLE\n10\n5\n20\n0\n40\n0.005\n230\n-1\n")), 0);
+    ASSERT_EQ(read_dxf_text(entities_dxf("0\nCIRCLE\n10\n5\n20\n0\n40\n0.005\n230\n-1\n")), 0);
     ASSERT_EQ(pieces(), 1);
     radius_ok(pline(0), -5, 0, 1);
 
     theEngine.m_mark_size = 0.01;
-    ASSERT_EQ(read_dxf_text(entities("0\nCIRCLE\n10\n5\n20\n0\n40\n0.005\n")), 0);
+    ASSERT_EQ(read_dxf_text(entities_dxf("0\nCIRCLE\n10\n5\n20\n0\n40\n0.005\n")), 0);
     EXPECT_EQ(pieces(), 0);
 
     // 350 to 10 degrees: a 20-degree arc through 0, counter-clockwise.
-    ASSERT_EQ(read_dxf_text(entities("0\nARC\n10\n0\n20\n0\n40\n100\n50\n350\n51\n10\n62\n1\n")), 0);
+    ASSERT_EQ(read_dxf_text(entities_dxf("0\nARC\n10\n0\n20\n0\n40\n100\n50\n350\n51\n10\n62\n1\n")), 0);
     ASSERT_EQ(pieces(), 1);
     const Cpline& a = pline(0);
     radius_ok(a, 0, 0, 100);
@@ -131,7 +131,7 @@ TEST_F(DxfTest, CirclesAndArcs) {
     EXPECT_EQ(a.sp, 1);
 
     // A flipped extrusion: centre x negated, angles mirrored to 90..180.
-    ASSERT_EQ(read_dxf_text(entities("0\nARC\n10\n5\n20\n0\n40\n10\n50\n0\n51\n90\n230\n-1\n")), 0);
+    ASSERT_EQ(read_dxf_text(entities_dxf("0\nARC\n10\n5\n20\n0\n40\n10\n50\n0\n51\n90\n230\n-1\n")), 0);
     ASSERT_EQ(pieces(), 1);
     radius_ok(pline(0), -5, 0, 10);
     EXPECT_NEAR(pline(0).points.front().x, -5, 1e-6);
@@ -146,19 +146,19 @@ TEST_F(DxfTest, Ellipses) {
             EXPECT_NEAR((p.x - cx) * (p.x - cx) / (a * a) + (p.y - cy) * (p.y - cy) / (b * b), 1, 1e-6);
     };
     const char* e = "0\nELLIPSE\n10\n1\n20\n2\n11\n10\n21\n0\n40\n0.5\n41\n0\n42\n6.2831853071796\n";
-    ASSERT_EQ(read_dxf_text(entities(e)), 0);
+    ASSERT_EQ(read_dxf_text(entities_dxf(e)), 0);
     ASSERT_EQ(pieces(), 1);
     on_ellipse(pline(0), 1, 2, 10, 5);
 
     // A quarter with a flipped extrusion runs clockwise seen from above: 0 to -pi/2, in the
     // drawing and inside a block alike.
     const char* q = "0\nELLIPSE\n10\n0\n20\n0\n11\n10\n21\n0\n40\n0.5\n41\n0\n42\n1.5707963267949\n230\n-1\n";
-    ASSERT_EQ(read_dxf_text(entities(q)), 0);
+    ASSERT_EQ(read_dxf_text(entities_dxf(q)), 0);
     ASSERT_EQ(pieces(), 1);
     EXPECT_NEAR(pline(0).points.front().y, -5, 1e-6);
     EXPECT_NEAR(pline(0).points.back().x, 10, 1e-6);
 
-    ASSERT_EQ(read_dxf_text(blocks(block("Q", 0, 0, q)) + entities("0\nINSERT\n2\nQ\n10\n0\n20\n0\n")), 0);
+    ASSERT_EQ(read_dxf_text(blocks(block("Q", 0, 0, q)) + entities_dxf("0\nINSERT\n2\nQ\n10\n0\n20\n0\n")), 0);
     ASSERT_EQ(pieces(), 1);
     EXPECT_NEAR(pline(0).points.front().y, -5, 1e-6);
     EXPECT_NEAR(pline(0).points.back().x, 10, 1e-6);
@@ -166,7 +166,7 @@ TEST_F(DxfTest, Ellipses) {
 
 TEST_F(DxfTest, LightweightPolylines) {
     // Bulge 1 from (0,0) to (10,0): the half circle about (5,0) below the axis.
-    ASSERT_EQ(read_dxf_text(entities("0\nLWPOLYLINE\n90\n2\n70\n0\n10\n0\n20\n0\n42\n1\n10\n10\n20\n0\n")), 0);
+    ASSERT_EQ(read_dxf_text(entities_dxf("0\nLWPOLYLINE\n90\n2\n70\n0\n10\n0\n20\n0\n42\n1\n10\n10\n20\n0\n")), 0);
     ASSERT_EQ(pieces(), 1);
     for (const Cpt& p : pline(0).points) {
         EXPECT_NEAR(std::hypot(p.x - 5, p.y), 5, 1e-6);
@@ -188,7 +188,7 @@ TEST_F(DxfTest, LightweightPolylines) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_EQ(read_dxf_text(entities(c.body)), 0);
+        ASSERT_EQ(read_dxf_text(entities_dxf(c.body)), 0);
         if (c.want.empty()) {
             EXPECT_EQ(pieces(), 0);
             continue;
@@ -200,9 +200,9 @@ TEST_F(DxfTest, LightweightPolylines) {
 
 TEST_F(DxfTest, SmallBulgeIsStraightOnlyInBlocks) {
     const char* pl = "0\nLWPOLYLINE\n10\n0\n20\n0\n42\n0.005\n10\n100\n20\n0\n";
-    ASSERT_EQ(read_dxf_text(entities(pl)), 0);
+    ASSERT_EQ(read_dxf_text(entities_dxf(pl)), 0);
     EXPECT_GT(pline(0).count(), 2);
-    ASSERT_EQ(read_dxf_text(blocks(block("B", 0, 0, pl)) + entities("0\nINSERT\n2\nB\n")), 0);
+    ASSERT_EQ(read_dxf_text(blocks(block("B", 0, 0, pl)) + entities_dxf("0\nINSERT\n2\nB\n")), 0);
     EXPECT_EQ(pline(0).count(), 2);
 }
 
@@ -210,30 +210,30 @@ TEST_F(DxfTest, HeavyPolylines) {
     // VERTEX layers 1..9 are the pens of straight segments in a file without a layer table.
     std::string pl = "0\nPOLYLINE\n70\n1\n0\nVERTEX\n8\n3\n10\n0\n20\n0\n0\nVERTEX\n8\n3\n10\n10\n20\n0\n"
                      "0\nVERTEX\n8\n3\n10\n10\n20\n10\n0\nSEQEND\n";
-    ASSERT_EQ(read_dxf_text(entities(pl)), 0);
+    ASSERT_EQ(read_dxf_text(entities_dxf(pl)), 0);
     ASSERT_EQ(pieces(), 1);
     expect_points(pline(0), {{0, 0}, {10, 0}, {10, 10}, {0, 0}});
     EXPECT_EQ(pline(0).sp, 3);
 
     theEngine.m_other_colors_one_pen = 1;
-    ASSERT_EQ(read_dxf_text(entities(pl)), 0);
+    ASSERT_EQ(read_dxf_text(entities_dxf(pl)), 0);
     EXPECT_EQ(pline(0).sp, 4);
     theEngine.m_other_colors_one_pen = 0;
 
     // The bulge of a vertex shapes the segment after it.
     std::string arc = "0\nPOLYLINE\n0\nVERTEX\n10\n0\n20\n0\n42\n1\n0\nVERTEX\n10\n10\n20\n0\n0\nSEQEND\n";
-    ASSERT_EQ(read_dxf_text(entities(arc)), 0);
+    ASSERT_EQ(read_dxf_text(entities_dxf(arc)), 0);
     ASSERT_EQ(pieces(), 1);
     for (const Cpt& p : pline(0).points) EXPECT_NEAR(std::hypot(p.x - 5, p.y), 5, 1e-6);
 
-    ASSERT_EQ(read_dxf_text(entities("0\nPOLYLINE\n70\n1\n0\nSEQEND\n")), 0);
+    ASSERT_EQ(read_dxf_text(entities_dxf("0\nPOLYLINE\n70\n1\n0\nSEQEND\n")), 0);
     EXPECT_EQ(pieces(), 0);
 }
 
 TEST_F(DxfTest, Splines) {
     std::string cubic = "0\nSPLINE\n71\n3\n72\n8\n73\n4\n40\n0\n40\n0\n40\n0\n40\n0\n40\n1\n40\n1\n40\n1\n40\n1\n"
                         "10\n0\n20\n0\n10\n10\n20\n20\n10\n20\n20\n20\n10\n30\n20\n0\n";
-    ASSERT_EQ(read_dxf_text(entities(cubic)), 0);
+    ASSERT_EQ(read_dxf_text(entities_dxf(cubic)), 0);
     ASSERT_EQ(pieces(), 1);
     const Cpline& s = pline(0);
     EXPECT_GE(s.count(), 9);
@@ -259,7 +259,7 @@ TEST_F(DxfTest, Splines) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_EQ(read_dxf_text(entities(c.body)), 0);
+        ASSERT_EQ(read_dxf_text(entities_dxf(c.body)), 0);
         if (c.points < 0) {
             EXPECT_EQ(pieces(), 0);
         } else {
@@ -274,15 +274,15 @@ TEST_F(DxfTest, Splines) {
 TEST_F(DxfTest, TextsSkippedInTextModeOne) {
     theEngine.m_import_text_mode = 1;
     std::string body = "0\nTEXT\n10\n1\n20\n1\n40\n2.5\n1\nHELLO\n0\nMTEXT\n10\n1\n20\n1\n40\n2.5\n1\nABC\n" +
-                       line(0, 0, 10, 0);
-    ASSERT_EQ(read_dxf_text(entities(body)), 0);
+                       line_dxf(0, 0, 10, 0);
+    ASSERT_EQ(read_dxf_text(entities_dxf(body)), 0);
     EXPECT_EQ(pieces(), 1);
     EXPECT_TRUE(theEngine.m_remarks.empty());
 }
 
 TEST_F(DxfTest, InsertsPlaceBlocks) {
     // P' = insertion + R(angle) S (P - base), with signed scales.
-    std::string b = blocks(block("B", 10, 0, line(10, 0, 20, 0)));
+    std::string b = blocks(block("B", 10, 0, line_dxf(10, 0, 20, 0)));
     struct Case {
         const char* name;
         const char* insert;
@@ -296,7 +296,7 @@ TEST_F(DxfTest, InsertsPlaceBlocks) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_EQ(read_dxf_text(b + entities(c.insert)), 0);
+        ASSERT_EQ(read_dxf_text(b + entities_dxf(c.insert)), 0);
         if (c.want.empty()) {
             EXPECT_EQ(pieces(), 0);
             continue;
@@ -309,7 +309,7 @@ TEST_F(DxfTest, InsertsPlaceBlocks) {
 TEST_F(DxfTest, MirroredInsertTurnsArcsTheOtherWay) {
     theEngine.m_arc_mode = 1;
     std::string b = blocks(block("A", 0, 0, "0\nLWPOLYLINE\n10\n0\n20\n0\n42\n0.5\n10\n10\n20\n0\n"));
-    ASSERT_EQ(read_dxf_text(b + entities("0\nINSERT\n2\nA\n41\n-1\n")), 0);
+    ASSERT_EQ(read_dxf_text(b + entities_dxf("0\nINSERT\n2\nA\n41\n-1\n")), 0);
     ASSERT_EQ(pieces(), 1);
     const Cpline& pl = pline(0);
     ASSERT_EQ(pl.count(), 2);
@@ -319,12 +319,12 @@ TEST_F(DxfTest, MirroredInsertTurnsArcsTheOtherWay) {
 
 TEST_F(DxfTest, NestedBlocksResolve) {
     // A holds B at (100, 0); B holds C at (0, 50) turned 90 degrees; C is one line.
-    std::string b = blocks(block("A", 0, 0, "0\nINSERT\n2\nB\n10\n100\n20\n0\n" + line(0, 0, 1, 0)) +
+    std::string b = blocks(block("A", 0, 0, "0\nINSERT\n2\nB\n10\n100\n20\n0\n" + line_dxf(0, 0, 1, 0)) +
                            block("B", 0, 0, "0\nINSERT\n2\nC\n10\n0\n20\n50\n50\n90\n") +
-                           block("C", 0, 0, line(0, 0, 10, 0)) +
-                           block("SELF", 0, 0, "0\nINSERT\n2\nSELF\n" + line(0, 0, 7, 0)) +
-                           block("TWIN", 0, 0, line(0, 0, 3, 0)) + block("TWIN", 0, 0, line(0, 0, 4, 0)));
-    ASSERT_EQ(read_dxf_text(b + entities("0\nINSERT\n2\nA\n0\nINSERT\n2\nSELF\n0\nINSERT\n2\nTWIN\n")), 0);
+                           block("C", 0, 0, line_dxf(0, 0, 10, 0)) +
+                           block("SELF", 0, 0, "0\nINSERT\n2\nSELF\n" + line_dxf(0, 0, 7, 0)) +
+                           block("TWIN", 0, 0, line_dxf(0, 0, 3, 0)) + block("TWIN", 0, 0, line_dxf(0, 0, 4, 0)));
+    ASSERT_EQ(read_dxf_text(b + entities_dxf("0\nINSERT\n2\nA\n0\nINSERT\n2\nSELF\n0\nINSERT\n2\nTWIN\n")), 0);
     ASSERT_EQ(pieces(), 4);
     ASSERT_EQ(theEngine.m_pieces[0]->count(), 2);
     expect_points(pline(0, 0), {{0, 0}, {1, 0}});
@@ -339,13 +339,13 @@ TEST_F(DxfTest, NestedBlocksResolve) {
 // the drawing as it was, never read in part. A modest nesting is untouched.
 TEST_F(DxfTest, MultiplyingReferencesAreRefusedWhole) {
     auto levels = [](int n) {
-        std::string body = block("L0", 0, 0, line(0, 0, 1, 0));
+        std::string body = block("L0", 0, 0, line_dxf(0, 0, 1, 0));
         for (int i = 1; i <= n; ++i) {
             std::string below = "L" + std::to_string(i - 1);
             body += block(("L" + std::to_string(i)).c_str(), 0, 0,
                           "0\nINSERT\n2\n" + below + "\n10\n0\n20\n0\n0\nINSERT\n2\n" + below + "\n10\n1\n20\n0\n");
         }
-        return blocks(body) + entities("0\nINSERT\n2\nL" + std::to_string(n) + "\n");
+        return blocks(body) + entities_dxf("0\nINSERT\n2\nL" + std::to_string(n) + "\n");
     };
     Cpline old = make_pline({{0, 0}, {5, 5}});
     theEngine.add_pline(old);
@@ -367,11 +367,11 @@ TEST_F(DxfTest, MultiplyingReferencesAreRefusedWhole) {
 // within the budget, or refused whole; never the first placements alone.
 TEST_F(DxfTest, ManyPlacementsAreReadWholeOrRefused) {
     std::string body;
-    for (int k = 0; k < 500; ++k) body += line(k, 0, k, 10);
+    for (int k = 0; k < 500; ++k) body += line_dxf(k, 0, k, 10);
     std::string inserts;
     for (int i = 0; i < 3000; ++i)
         inserts += "0\nINSERT\n2\nP\n10\n" + std::to_string(i % 60 * 600) + "\n20\n" + std::to_string(i / 60 * 20) + "\n";
-    const int rc = read_dxf_text(blocks(block("P", 0, 0, body)) + entities(inserts));
+    const int rc = read_dxf_text(blocks(block("P", 0, 0, body)) + entities_dxf(inserts));
     if (rc == 0) {
         EXPECT_TRUE(sink.shown.empty()) << sink.shown[0].text;
         EXPECT_EQ(pieces(), 3000);
@@ -389,8 +389,8 @@ TEST_F(DxfTest, ManyPlacementsAreReadWholeOrRefused) {
 // A file cut inside a section, in an entity, a block or between entities, would send half
 // the drawing as if it were whole: refused, the drawing kept. Without its EOF it still reads.
 TEST_F(DxfTest, FileCutInsideASectionIsRefused) {
-    std::string full = entities(line(0, 0, 10, 0) + line(0, 5, 10, 5));
-    std::string in_block = dxf({{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {2, "B"}}) + line(0, 0, 5, 0);
+    std::string full = entities_dxf(line_dxf(0, 0, 10, 0) + line_dxf(0, 5, 10, 5));
+    std::string in_block = dxf({{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {2, "B"}}) + line_dxf(0, 0, 5, 0);
     for (const std::string& cut :
          {full.substr(0, full.rfind("21\n")), full.substr(0, full.find("0\r\nENDSEC")), in_block}) {
         SCOPED_TRACE(cut);
@@ -406,7 +406,7 @@ TEST_F(DxfTest, FileCutInsideASectionIsRefused) {
 
 TEST_F(DxfTest, ScaleAppendAndMirror) {
     theEngine.m_arc_radius_factor = 25.4;
-    ASSERT_EQ(read_dxf_text(entities(line(1, 1, 2, 1))), 0);
+    ASSERT_EQ(read_dxf_text(entities_dxf(line_dxf(1, 1, 2, 1))), 0);
     expect_points(pline(0), {{25.4, 25.4}, {50.8, 25.4}});
 
     // Appended to a drawing whose max x is 500 and min y 20, with a gap of 10.
@@ -417,13 +417,13 @@ TEST_F(DxfTest, ScaleAppendAndMirror) {
     theEngine.end_edit(1);
     theEngine.m_add_file = 1;
     theEngine.m_add_file_gap = 10;
-    ASSERT_EQ(read_dxf_text(entities(line(-7, -3, 3, 5))), 0);
+    ASSERT_EQ(read_dxf_text(entities_dxf(line_dxf(-7, -3, 3, 5))), 0);
     ASSERT_EQ(pieces(), 2);
     expect_points(pline(1), {{510, 20}, {520, 28}});
 
     // Special mode 15 turns appending off and mirrors the new drawing about y = 0.
     theEngine.m_special_mode = 15;
-    ASSERT_EQ(read_dxf_text(entities(line(0, 5, 10, 5))), 0);
+    ASSERT_EQ(read_dxf_text(entities_dxf(line_dxf(0, 5, 10, 5))), 0);
     EXPECT_EQ(theEngine.m_add_file, 0);
     ASSERT_EQ(pieces(), 1);
     expect_points(pline(0), {{0, -5}, {10, -5}});
@@ -439,9 +439,9 @@ TEST_F(DxfTest, OpenFailure) {
 TEST_F(DxfTest, LongNamesAreHeldWhole) {
     // Two block names that differ only past their first thousand bytes are two blocks.
     std::string a = std::string(1500, 'n') + "A", b = std::string(1500, 'n') + "B";
-    std::string body = blocks(block(a.c_str(), 0, 0, line(0, 0, 1, 0)) + block(b.c_str(), 0, 0, line(0, 0, 2, 0)) +
+    std::string body = blocks(block(a.c_str(), 0, 0, line_dxf(0, 0, 1, 0)) + block(b.c_str(), 0, 0, line_dxf(0, 0, 2, 0)) +
                               block("OUTER", 0, 0, "0\nINSERT\n2\n" + b + "\n"));
-    ASSERT_EQ(read_dxf_text(body + entities("0\nINSERT\n2\n" + b + "\n0\nINSERT\n2\nOUTER\n")), 0);
+    ASSERT_EQ(read_dxf_text(body + entities_dxf("0\nINSERT\n2\n" + b + "\n0\nINSERT\n2\nOUTER\n")), 0);
     ASSERT_EQ(pieces(), 2);
     expect_points(pline(0), {{0, 0}, {2, 0}});
     expect_points(pline(1), {{0, 0}, {2, 0}});

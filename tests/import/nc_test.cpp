@@ -27,7 +27,7 @@ struct NcCase {
 
 // Coordinates in mm, after the reader's cleaning: a knife-up point and the start point it
 // comes before are one vertex. Pens: d1 5, m14 6, i-notch 7, hole 8, m43 9 (set in the fixture).
-const NcCase kCases[] = {
+const NcCase kCasesNc[] = {
     {"g00_g01_path_and_end_point", "G00 X10 Y20\nG01 X30 Y20\nG01 X30 Y40\nG00 X0 Y0\n", 0, 1,
      {{{10, 20}, {30, 20}, {30, 40}}, {{0, 0}, {0, 0}}}, {-1, -1}},
     {"one_digit_codes_add_nothing", "G0 X10 Y20\nG1 X30 Y20\nG1 X30 Y40\n", 0, 1, {}, {}},
@@ -91,7 +91,7 @@ protected:
 };
 
 TEST_F(NcTest, StatementsMakePaths) {
-    for (const NcCase& c : kCases) {
+    for (const NcCase& c : kCasesNc) {
         SCOPED_TRACE(c.name);
         theEngine.new_document(nullptr);
         sink.shown.clear();

@@ -14,7 +14,7 @@ const std::string kData = std::string(VORN_TEST_DATA) + "/import/";
 // Three pieces (a closed rectangle, a zig-zag and a stroke) written by pstoedit; a DXF of
 // ezdxf with lines, arcs, a circle and inserted blocks.
 const std::string kThreePieces = "pstoedit_sample.hpgl";
-const std::string kDxf = "ezdxf_sample.dxf";
+const std::string kDxfPreview = "ezdxf_sample.dxf";
 // One 10 mm square at (100, 100) mm.
 constexpr std::string_view kSquare = "IN;SP1;PU4000,4000;PD4400,4000,4400,4400,4000,4400,4000,4000;";
 
@@ -26,7 +26,7 @@ protected:
         theEngine.m_origin_x = 0;
         theEngine.m_origin_y = 0;
         a_plt = copy(kThreePieces, "a.plt");
-        b_dxf = copy(kDxf, "b.dxf");
+        b_dxf = copy(kDxfPreview, "b.dxf");
         b_plt = fixture("b.plt", kSquare);
     }
     void TearDown() override {

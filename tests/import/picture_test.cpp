@@ -13,7 +13,7 @@
 
 namespace {
 
-const std::string kDir = std::string(VORN_TEST_DATA) + "/import/";
+const std::string kDirPicture = std::string(VORN_TEST_DATA) + "/import/";
 
 // The picture file as the view would load it.
 QImage picture_file() { return QImage(QString::fromStdString(theEngine.m_log_picture)); }
@@ -63,11 +63,11 @@ TEST_F(PictureTest, PictureFileIsABmpOfTheSamePixels) {
         SCOPED_TRACE(c.file);
         theEngine.m_bmp_show_style = 5;
         theEngine.m_picture_on = 0;
-        ASSERT_EQ(theEngine.load_bitmap(kDir + c.file, 0), 0);
+        ASSERT_EQ(theEngine.load_bitmap(kDirPicture + c.file, 0), 0);
         EXPECT_EQ(theEngine.m_picture_on, 1);
         EXPECT_EQ(theEngine.m_bmp_show_style, 0);
         EXPECT_EQ(data_file(theEngine.m_log_picture).substr(0, 2), "BM");
-        QImage want(QString::fromStdString(kDir + c.file));
+        QImage want(QString::fromStdString(kDirPicture + c.file));
         EXPECT_TRUE(same_pixels(picture_file(), want, c.tolerance));
         ASSERT_TRUE(theEngine.m_picture);
         EXPECT_TRUE(same_pixels(*theEngine.m_picture, want, c.tolerance));
@@ -87,7 +87,7 @@ TEST_F(PictureTest, EightRotateFlipTypes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
-        ASSERT_EQ(theEngine.load_bitmap(kDir + "picture.png", c.type), 0);
+        ASSERT_EQ(theEngine.load_bitmap(kDirPicture + "picture.png", c.type), 0);
         QImage img = picture_file();
         ASSERT_EQ(img.width(), c.w);
         ASSERT_EQ(img.height(), c.h);
@@ -97,9 +97,9 @@ TEST_F(PictureTest, EightRotateFlipTypes) {
 }
 
 TEST_F(PictureTest, SecondPictureReplacesTheFirstAndNewDocumentHidesIt) {
-    ASSERT_EQ(theEngine.load_bitmap(kDir + "picture.png", 0), 0);
+    ASSERT_EQ(theEngine.load_bitmap(kDirPicture + "picture.png", 0), 0);
     theEngine.m_bmp_show_style = 11;
-    ASSERT_EQ(theEngine.load_bitmap(kDir + "picture.jpg", 0), 0);
+    ASSERT_EQ(theEngine.load_bitmap(kDirPicture + "picture.jpg", 0), 0);
     EXPECT_EQ(theEngine.m_bmp_show_style, 0);
     EXPECT_EQ(picture_file().size(), QSize(32, 16));
 
@@ -116,7 +116,7 @@ TEST_F(PictureTest, PictureKeepsTheDrawingAndUpperCaseExtensionsDispatch) {
         std::string src = std::string(name).ends_with("PNG") ? "picture.png"
                           : std::string(name).ends_with("Bmp") ? "picture.bmp"
                                                                : "picture.jpg";
-        std::string path = fixture(name, data_file(kDir + src));
+        std::string path = fixture(name, data_file(kDirPicture + src));
         theEngine.m_picture_on = 0;
         EXPECT_EQ(theEngine.read_by_extension(path, static_cast<int>(ImportFrom::open)), 0);
         EXPECT_EQ(theEngine.m_picture_on, 1);
@@ -125,13 +125,13 @@ TEST_F(PictureTest, PictureKeepsTheDrawingAndUpperCaseExtensionsDispatch) {
 }
 
 TEST_F(PictureTest, UndecodablePictureIsRefusedAndTheOldOneKept) {
-    ASSERT_EQ(theEngine.load_bitmap(kDir + "picture.png", 0), 0);
+    ASSERT_EQ(theEngine.load_bitmap(kDirPicture + "picture.png", 0), 0);
     theEngine.m_bmp_show_style = 3;
     const std::string before = data_file(theEngine.m_log_picture);
     const auto shown = theEngine.m_picture;
 
     // A PNG header claiming 100000 x 100000 pixels, its checksum made right.
-    std::string huge = data_file(kDir + "picture.png");
+    std::string huge = data_file(kDirPicture + "picture.png");
     put_be32(huge, 16, 100000);
     put_be32(huge, 20, 100000);
     put_be32(huge, 29, crc32(reinterpret_cast<const unsigned char*>(huge.data() + 12), 17));
@@ -141,7 +141,7 @@ TEST_F(PictureTest, UndecodablePictureIsRefusedAndTheOldOneKept) {
         std::string bytes;
     };
     const Case cases[] = {
-        {"cut.png", data_file(kDir + "picture_cut.png")},
+        {"cut.png", data_file(kDirPicture + "picture_cut.png")},
         {"text.png", "this is not a picture\n"},
         {"huge.png", huge},
     };

@@ -14,7 +14,7 @@
 
 namespace {
 
-const std::string kDir = std::string(VORN_TEST_DATA) + "/import/";
+const std::string kDirFaults = std::string(VORN_TEST_DATA) + "/import/";
 
 std::string entities(const std::string& body) {
     return dxf({{0, "SECTION"}, {2, "ENTITIES"}}) + body + dxf({{0, "ENDSEC"}, {0, "EOF"}});
@@ -170,7 +170,7 @@ TEST_F(ReaderFaultsTest, ReadsThatFindNothingSaySo) {
 // Whole outlines given by fit points vanished. They become the interpolating cubic through the
 // points, as ezdxf (and CAD programs) compute it, with or without end tangents; both methods.
 TEST_F(ReaderFaultsTest, FitPointSplinesFollowEzdxfsCurve) {
-    std::ifstream facts(kDir + "ezdxf_fit_splines.facts");
+    std::ifstream facts(kDirFaults + "ezdxf_fit_splines.facts");
     std::vector<std::vector<std::pair<double, double>>> want;
     for (std::string kind; facts >> kind;) {
         if (kind == "spline") {
@@ -188,7 +188,7 @@ TEST_F(ReaderFaultsTest, FitPointSplinesFollowEzdxfsCurve) {
     for (bool old : {false, true}) {
         SCOPED_TRACE(old ? "old method" : "current method");
         theEngine.new_document(nullptr);
-        std::string bytes = data_file(kDir + "ezdxf_fit_splines.dxf");
+        std::string bytes = data_file(kDirFaults + "ezdxf_fit_splines.dxf");
         ASSERT_EQ(old ? read_old(vorn::text_mode(bytes)) : read_new(vorn::text_mode(bytes)), 0);
         ASSERT_EQ(pieces(), 2);
         for (int i = 0; i < 2; ++i) {
@@ -210,7 +210,7 @@ TEST_F(ReaderFaultsTest, FitPointSplinesFollowEzdxfsCurve) {
 // Blocks: entities on layer 0 and BYBLOCK take the colour of the reference that places them,
 // passed down through a nested reference; those with their own layer or colour keep it.
 TEST_F(ReaderFaultsTest, BlockColoursComeFromTheirReference) {
-    std::ifstream facts(kDir + "ezdxf_block_colors.facts");
+    std::ifstream facts(kDirFaults + "ezdxf_block_colors.facts");
     struct Fact {
         double x0, y0, x1, y1;
         int colour;
@@ -227,7 +227,7 @@ TEST_F(ReaderFaultsTest, BlockColoursComeFromTheirReference) {
     for (bool old : {false, true}) {
         SCOPED_TRACE(old ? "old method" : "current method");
         theEngine.new_document(nullptr);
-        std::string bytes = vorn::text_mode(data_file(kDir + "ezdxf_block_colors.dxf"));
+        std::string bytes = vorn::text_mode(data_file(kDirFaults + "ezdxf_block_colors.dxf"));
         ASSERT_EQ(old ? read_old(bytes) : read_new(bytes), 0);
         for (const Fact& f : want) {
             SCOPED_TRACE(std::to_string(f.x0) + "," + std::to_string(f.y0) + " colour " + std::to_string(f.colour));
@@ -272,7 +272,7 @@ TEST_F(ReaderFaultsTest, NewerDxfVersionsHoldUtf8) {
     for (const auto& [file, text] : {std::pair{"ezdxf_r2010_text.dxf", "Ä中"}, std::pair{"ezdxf_r2000_gbk.dxf", "中文"}}) {
         SCOPED_TRACE(file);
         theEngine.new_document(nullptr);
-        ASSERT_EQ(read_new(vorn::text_mode(data_file(kDir + file))), 0);
+        ASSERT_EQ(read_new(vorn::text_mode(data_file(kDirFaults + file))), 0);
         ASSERT_EQ(theEngine.m_remarks.size(), 1u);
         std::string got = theEngine.m_remarks[0].text;
         EXPECT_EQ(got.substr(0, got.find_last_not_of('\n') + 1), text);
@@ -303,7 +303,7 @@ TEST_F(ReaderFaultsTest, CharactersWithoutAGlyphAreNamed) {
 // svgwrite writes "<defs />" before the drawing: every later path was taken for a definition.
 TEST_F(ReaderFaultsTest, SelfClosedSectionsOpenNothing) {
     theEngine.m_auto_del_near = 0;
-    ASSERT_EQ(theEngine.read_svg(kDir + "svgwrite_empty_defs.svg"), 0);
+    ASSERT_EQ(theEngine.read_svg(kDirFaults + "svgwrite_empty_defs.svg"), 0);
     EXPECT_EQ(pieces(), 2);
     const std::string page = "<svg width=\"100mm\" height=\"100mm\">";
     const std::string path = "<path d=\"M0 0L10 0\" stroke=\"#ff0000\"/>";

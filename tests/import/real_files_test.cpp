@@ -12,9 +12,9 @@
 
 namespace {
 
-const std::string kDir = std::string(VORN_TEST_DATA) + "/import/";
+const std::string kDirReal = std::string(VORN_TEST_DATA) + "/import/";
 
-std::string slurp(const std::string& path) {
+std::string slurp_real(const std::string& path) {
     std::string s;
     EXPECT_EQ(vorn::read_file(path, &s), vorn::ReadResult::ok) << path;
     return s;
@@ -31,7 +31,7 @@ struct Facts {
 
 Facts load_facts(const std::string& path) {
     Facts f;
-    std::istringstream in(slurp(path));
+    std::istringstream in(slurp_real(path));
     std::string line;
     while (std::getline(in, line)) {
         std::istringstream w(line);
@@ -77,8 +77,8 @@ bool on_circle(const Cpline& pl, double cx, double cy, double r) {
 class RealFileTest : public ImportTest {};
 
 TEST_F(RealFileTest, EzdxfDrawingAsEzdxfReadsIt) {
-    Facts f = load_facts(kDir + "ezdxf_sample.facts");
-    ASSERT_EQ(theEngine.read_dxf(kDir + "ezdxf_sample.dxf"), 0);
+    Facts f = load_facts(kDirReal + "ezdxf_sample.facts");
+    ASSERT_EQ(theEngine.read_dxf(kDirReal + "ezdxf_sample.dxf"), 0);
     // One piece per entity, one polyline per path the entity gave (inserts exploded).
     EXPECT_EQ(pieces(), f.entities);
     auto plines = all_plines();
@@ -130,7 +130,7 @@ TEST_F(RealFileTest, EzdxfDrawingAsEzdxfReadsIt) {
 }
 
 TEST_F(RealFileTest, PstoeditHpglAsDrawn) {
-    ASSERT_EQ(theEngine.read_hpgl(kDir + "pstoedit_sample.hpgl", 0), 0);
+    ASSERT_EQ(theEngine.read_hpgl(kDirReal + "pstoedit_sample.hpgl", 0), 0);
     // The PostScript source in points; pstoedit rounds to whole plotter units (0.025 mm).
     const std::vector<std::vector<double>> source = {
         {72, 72, 216, 72, 216, 144, 72, 144, 72, 72},
@@ -155,10 +155,10 @@ TEST_F(RealFileTest, DumpMatchesGolden) {
           "reportlab_sample.pdf"}) {
         SCOPED_TRACE(name);
         theEngine.new_document(nullptr);
-        ASSERT_EQ(theEngine.read_by_extension(kDir + name, static_cast<int>(ImportFrom::open)), 0);
+        ASSERT_EQ(theEngine.read_by_extension(kDirReal + name, static_cast<int>(ImportFrom::open)), 0);
         std::string got = document_json(theEngine);
         std::string base = std::string(name).substr(0, std::string(name).find('.'));
-        std::string want = slurp(kDir + base + ".golden.json");
+        std::string want = slurp_real(kDirReal + base + ".golden.json");
         if (got != want) vorn::write_file_atomic(theEngine.m_exe_dir + base + ".actual.json", got);
         EXPECT_EQ(got, want);
     }

@@ -10,7 +10,7 @@ namespace {
 
 using Pts = std::vector<std::pair<double, double>>;
 
-std::string entities(const std::string& body) {
+std::string entities_text(const std::string& body) {
     return dxf({{0, "SECTION"}, {2, "ENTITIES"}}) + body + dxf({{0, "ENDSEC"}, {0, "EOF"}});
 }
 
@@ -100,7 +100,7 @@ TEST_F(TextEntitiesTest, DxfTextsByModeEncodingAndKind) {
         theEngine.m_special_mode = r.special;
         double x = r.pairs.find("10\n10\n") != std::string::npos ? 10 : 1;
         double y = x == 10 ? 20 : 2;
-        ASSERT_EQ(read_dxf_text(entities("0\nLINE\n10\n0\n20\n0\n11\n50\n21\n0\n" + r.pairs)), 0);
+        ASSERT_EQ(read_dxf_text(entities_text("0\nLINE\n10\n0\n20\n0\n11\n50\n21\n0\n" + r.pairs)), 0);
         std::vector<Pts> got = all_strokes();
         std::vector<Cremark> remarks = theEngine.m_remarks;
         ASSERT_FALSE(got.empty());
@@ -134,7 +134,7 @@ TEST_F(TextEntitiesTest, DxfTextsByModeEncodingAndKind) {
 TEST_F(TextEntitiesTest, FontFailureRetriesInTheBuiltInFont) {
     theEngine.m_import_text_mode = 0;
     theEngine.m_big_font_choice = 1;  // no font file in the program folder
-    ASSERT_EQ(read_dxf_text(entities("0\nTEXT\n10\n0\n20\n0\n40\n5\n1\nAB\n")), 0);
+    ASSERT_EQ(read_dxf_text(entities_text("0\nTEXT\n10\n0\n20\n0\n40\n5\n1\nAB\n")), 0);
     EXPECT_TRUE(sink.saw(theEngine.m_exe_dir + "gbcbig.shx  error"));
     EXPECT_EQ(theEngine.m_big_font_choice, 0);
     std::vector<Pts> got = all_strokes();
@@ -149,7 +149,7 @@ TEST_F(TextEntitiesTest, BlockTextsGoWithTheirReferences) {
                             dxf({{0, "ENDBLK"}, {0, "ENDSEC"}});
     const std::string refs = "0\nINSERT\n2\nT\n10\n100\n20\n0\n0\nINSERT\n2\nT\n10\n0\n20\n50\n50\n90\n";
     theEngine.m_import_text_mode = 2;
-    ASSERT_EQ(read_dxf_text(blk + entities(refs)), 0);
+    ASSERT_EQ(read_dxf_text(blk + entities_text(refs)), 0);
     ASSERT_EQ(theEngine.m_remarks.size(), 2u);
     EXPECT_NEAR(theEngine.m_remarks[0].x, 101, 1e-9);
     EXPECT_NEAR(theEngine.m_remarks[0].y, 0, 1e-9);
@@ -158,7 +158,7 @@ TEST_F(TextEntitiesTest, BlockTextsGoWithTheirReferences) {
 
     std::vector<Pts> text = strokes_of("AB\n", 2, 0, 1, 0);
     theEngine.m_import_text_mode = 0;
-    ASSERT_EQ(read_dxf_text(blk + entities(refs)), 0);
+    ASSERT_EQ(read_dxf_text(blk + entities_text(refs)), 0);
     ASSERT_EQ(theEngine.m_pieces.size(), 2u);
     ASSERT_EQ(theEngine.m_pieces[0]->count(), static_cast<int>(text.size()) + 1);
     // The first reference moves the block by (100, 0).

@@ -13,15 +13,15 @@
 
 namespace {
 
-using Pts = std::vector<Cpt>;
+using BooleanPts = std::vector<Cpt>;
 
-Pts rect(double x0, double y0, double x1, double y1) {
+BooleanPts rect(double x0, double y0, double x1, double y1) {
     return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
 }
 
-Cpiece piece(std::vector<Pts> plines, int sp = 3) {
+Cpiece piece(std::vector<BooleanPts> plines, int sp = 3) {
     Cpiece p;
-    for (Pts& pts : plines) {
+    for (BooleanPts& pts : plines) {
         auto pl = std::make_unique<Cpline>();
         pl->points = pts;
         pl->sp = sp;
@@ -31,8 +31,8 @@ Cpiece piece(std::vector<Pts> plines, int sp = 3) {
     return p;
 }
 
-Pts circle(double cx, double cy, double r, int n = 72) {
-    Pts pts;
+BooleanPts circle(double cx, double cy, double r, int n = 72) {
+    BooleanPts pts;
     for (int i = 0; i <= n; ++i) {
         double a = 2 * kPi * (i % n) / n;
         pts.emplace_back(cx + r * std::cos(a), cy + r * std::sin(a));
@@ -142,7 +142,7 @@ TEST_F(Booleans, MissingEmptyOrNonNumberSides) {
 // A figure eight: the difference (even-odd) and the piece offset give exactly the library's
 // paths on the grid (the integer vertices below are what the library returned for them).
 TEST_F(Booleans, FigureEightMatchesTheLibrary) {
-    const Pts eight = {{0, 0}, {10, 10}, {10, 0}, {0, 10}, {0, 0}};
+    const BooleanPts eight = {{0, 0}, {10, 10}, {10, 0}, {0, 10}, {0, 0}};
     Cpiece subject = piece({eight});
     Cpiece band = piece({rect(4, -1, 6, 11)});
     Cpiece out;

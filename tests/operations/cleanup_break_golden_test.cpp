@@ -44,12 +44,12 @@ protected:
     static void read_sample() { read_fresh(kSample); }
 };
 
-struct Op {
+struct GoldenOp {
     const char* golden;  // file name under tests/data/operations
     std::function<int()> run;
 };
 
-std::vector<Op> ops() {
+std::vector<GoldenOp> ops() {
     Cengine& e = theEngine;
     return {
         {"cleanup_ops.del_repeat_plines", [&e] { return e.del_repeat_plines(0.2, 0, 0, 0); }},
@@ -75,7 +75,7 @@ void expect_golden(const std::string& name, const std::string& got) {
     expect_text_golden(kOps + name + ".golden.txt", name + ".actual.txt", got);
 }
 
-int polylines() {
+int polylines_golden() {
     int n = 0;
     for (const auto& p : theEngine.m_pieces) n += p->count();
     return n;
@@ -113,7 +113,7 @@ std::vector<double> strip_cuts() {
 }  // namespace
 
 TEST_F(CleanupBreakGolden, EachOperationMatchesItsGolden) {
-    for (const Op& op : ops()) {
+    for (const GoldenOp& op : ops()) {
         std::string got;
         for (const char* file : kFiles) {
             SCOPED_TRACE(testing::Message() << op.golden << " " << file);
@@ -156,19 +156,19 @@ TEST_F(CleanupBreakGolden, SampleReadsAsEzdxfWroteIt) {
         ++i;
     }
     EXPECT_EQ(i, theEngine.piece_count());
-    EXPECT_EQ(polylines(), i);
+    EXPECT_EQ(polylines_golden(), i);
 }
 
 // What each clean-up removes from the sample, and which copy survives.
 TEST_F(CleanupBreakGolden, CleanupFactsOnTheSample) {
     read_sample();
-    const int all = polylines();
+    const int all = polylines_golden();
 
     // Three copies of the line at y = 100, the third drawn backwards: the first removes the
     // second, the list closes up so the third is passed over, and the third, compared in its
     // turn, removes the first. The backward copy survives. Of the two squares the first stays.
     theEngine.del_repeat_plines(0.2, 0, 0, 0);
-    EXPECT_EQ(polylines(), all - 3);
+    EXPECT_EQ(polylines_golden(), all - 3);
     auto lines = inside(100, 100, 400, 100);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0]->points.front().x, 400);
@@ -201,7 +201,7 @@ TEST_F(CleanupBreakGolden, CleanupFactsOnTheSample) {
     ASSERT_EQ(inside(100, 500, 500, 500.5).size(), 1u);
     EXPECT_EQ(inside(100, 500, 500, 500.5)[0]->count(), 2);
     EXPECT_EQ(inside(100, 600, 500, 600).size(), 1u);
-    EXPECT_EQ(polylines(), all);
+    EXPECT_EQ(polylines_golden(), all);
 
     // The spike at (300.4, 606) goes; the run it stood on stays, ends and all.
     read_sample();
@@ -216,7 +216,7 @@ TEST_F(CleanupBreakGolden, CleanupFactsOnTheSample) {
     read_sample();
     theEngine.del_outer_frame();
     EXPECT_EQ(count_pen(6), 0);
-    EXPECT_EQ(polylines(), all - 1);
+    EXPECT_EQ(polylines_golden(), all - 1);
 }
 
 // Where the break operations cut the strip at y = 900 (100 to 2900) of the sample.

@@ -46,10 +46,10 @@ std::vector<std::pair<double, double>> xy(const Pts& pts) {
     return v;
 }
 
-Pts square(double x0, double y0, double x1, double y1) { return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}}; }
+Pts square_cleanup(double x0, double y0, double x1, double y1) { return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}}; }
 
-const double kNan = std::numeric_limits<double>::quiet_NaN();
-const double kInf = std::numeric_limits<double>::infinity();
+const double kNanCleanup = std::numeric_limits<double>::quiet_NaN();
+const double kInfCleanup = std::numeric_limits<double>::infinity();
 
 }  // namespace
 
@@ -82,12 +82,12 @@ TEST_F(CleanupOps, RepeatedPolylines) {
         {"short ones need the same point count", {{{{0, 0}, {10, 0}}, 2}, {{{0, 0}, {5, 0}, {10, 0}}, 2}},
          {{0}, {1}}},
         {"ends apart", {{{{0, 0}, {10, 0}}, 2}, {{{0, 0.5}, {10, 0.5}}, 2}}, {{0}, {1}}},
-        {"closed squares", {{square(0, 0, 10, 10), 2}, {square(0.1, 0, 10.1, 10), 2}}, {{0}}},
+        {"closed squares", {{square_cleanup(0, 0, 10, 10), 2}, {square_cleanup(0.1, 0, 10.1, 10), 2}}, {{0}}},
         // Same box and perimeter, a quarter less area.
-        {"closed, areas differ", {{square(0, 0, 10, 10), 2},
+        {"closed, areas differ", {{square_cleanup(0, 0, 10, 10), 2},
                                   {{{0, 0}, {10, 0}, {10, 5}, {5, 5}, {5, 10}, {0, 10}, {0, 0}}, 2}},
          {{0}, {1}}},
-        {"open and closed", {{square(0, 0, 10, 10), 2}, {{{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0.5}}, 2}},
+        {"open and closed", {{square_cleanup(0, 0, 10, 10), 2}, {{{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0.5}}, 2}},
          {{0}, {1}}},
     };
     for (const Row& r : rows) {
@@ -105,7 +105,7 @@ TEST_F(CleanupOps, RepeatedPolylines) {
 
 // A piece of several polylines is broken up first; the kept line may be lengthened.
 TEST_F(CleanupOps, RepeatsInsideAPieceAndTheExtension) {
-    put_piece({square(0, 0, 50, 50), {{10, 10}, {20, 10}}, {{20, 10}, {10, 10}}}, {2}, 0);
+    put_piece({square_cleanup(0, 0, 50, 50), {{10, 10}, {20, 10}}, {{20, 10}, {10, 10}}}, {2}, 0);
     put({{10, 10.1}, {20, 10}}, 2, 3, 1);
     theEngine.del_repeat_plines(0.2, 0, 0, 0);
     EXPECT_EQ(tags(), (Tags{{2}, {0}}));
@@ -191,16 +191,16 @@ TEST_F(CleanupOps, SameSpan) {
         int sp;
         Tags after;
     } rows[] = {
-        {"inside within the tolerance", square(0.1, 0.1, 99.9, 99.9), 2, {{0}}},
-        {"a side 1 mm inside", square(1, 0.1, 99.9, 99.9), 2, {{0}, {1}}},
-        {"another pen", square(0.1, 0.1, 99.9, 99.9), 3, {{0}, {1}}},
+        {"inside within the tolerance", square_cleanup(0.1, 0.1, 99.9, 99.9), 2, {{0}}},
+        {"a side 1 mm inside", square_cleanup(1, 0.1, 99.9, 99.9), 2, {{0}, {1}}},
+        {"another pen", square_cleanup(0.1, 0.1, 99.9, 99.9), 3, {{0}, {1}}},
         {"open", {{0.1, 0.1}, {99.9, 0.1}, {99.9, 99.9}, {0.1, 99.9}}, 2, {{0}, {1}}},
-        {"slightly larger: the larger one stays", square(-0.1, 0, 100, 100), 2, {{1}}},
+        {"slightly larger: the larger one stays", square_cleanup(-0.1, 0, 100, 100), 2, {{1}}},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
         theEngine.new_document(nullptr);
-        put(square(0, 0, 100, 100), 2, 0);
+        put(square_cleanup(0, 0, 100, 100), 2, 0);
         put(r.second, r.sp, 1);
         EXPECT_EQ(theEngine.del_same_span(0.2), 0);
         EXPECT_EQ(tags(), r.after);
@@ -222,7 +222,7 @@ TEST_F(CleanupOps, SameSpanJoinsStrokesFirst) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
         theEngine.new_document(nullptr);
-        put(square(0, 0, 100, 100), 2, 0);
+        put(square_cleanup(0, 0, 100, 100), 2, 0);
         put({{0.1, 0.1}, {99.9, 0.1}, {99.9, 99.9}}, 2, 1);
         put({{99.9, 99.9 - r.gap}, {0.1, 99.9}, {0.1, 0.1}}, 2, 2);
         EXPECT_EQ(theEngine.del_same_span(0.2), 0);
@@ -309,7 +309,7 @@ TEST_F(CleanupOps, SmallSpikes) {
 }
 
 TEST_F(CleanupOps, DeleteSelected) {
-    put_piece({square(0, 0, 10, 10), {{2, 2}, {3, 3}}, {{4, 4}, {5, 5}}}, {2}, 0);
+    put_piece({square_cleanup(0, 0, 10, 10), {{2, 2}, {3, 3}}, {{4, 4}, {5, 5}}}, {2}, 0);
     put({{20, 0}, {30, 0}}, 2, 3, 1);
     theEngine.m_pieces[0]->outer_first = 1;
     theEngine.m_pieces[0]->at(1).selected = 1;
@@ -343,11 +343,11 @@ TEST_F(CleanupOps, OuterFrame) {
         Pts frame;
         bool removed;
     } rows[] = {
-        {"frame round the sheet", square(0, 0, 1200, 1000), true},
+        {"frame round the sheet", square_cleanup(0, 0, 1200, 1000), true},
         {"frame with a point in the middle of a side",
          {{0, 0}, {600, 0}, {1200, 0}, {1200, 1000}, {0, 1000}, {0, 0}}, true},
-        {"lower than 900", square(0, 0, 1200, 850), false},
-        {"100 narrower than the drawing", square(0, 0, 1099, 1000), false},
+        {"lower than 900", square_cleanup(0, 0, 1200, 850), false},
+        {"100 narrower than the drawing", square_cleanup(0, 0, 1099, 1000), false},
         {"open", {{0, 0}, {1200, 0}, {1200, 1000}, {0, 1000}, {0, 10}}, false},
     };
     for (const Row& r : rows) {
@@ -361,7 +361,7 @@ TEST_F(CleanupOps, OuterFrame) {
     }
     // The frame alone: the drawing ends empty and the compensation flag is cleared.
     theEngine.new_document(nullptr);
-    put(square(0, 0, 1200, 1000), 2, 0);
+    put(square_cleanup(0, 0, 1200, 1000), 2, 0);
     theEngine.m_compensated = 1;
     theEngine.del_outer_frame();
     EXPECT_EQ(theEngine.piece_count(), 0);
@@ -380,8 +380,8 @@ TEST_F(CleanupOps, SameShapeShifted) {
         {"one vertex off", make_pline({{100, 50}, {110.3, 50}, {110, 55}}), 0, 0},
         {"refused", make_pline({{100, 50}, {110, 50}, {110, 55}}), 1, 0},
         {"another point count", make_pline({{100, 50}, {110, 50}}), 0, 0},
-        {"no number", make_pline({{100, 50}, {110, kNan}, {110, 55}}), 0, 0},
-        {"infinite", make_pline({{kInf, 50}, {110, 50}, {110, 55}}), 0, 0},
+        {"no number", make_pline({{100, 50}, {110, kNanCleanup}, {110, 55}}), 0, 0},
+        {"infinite", make_pline({{kInfCleanup, 50}, {110, 50}, {110, 55}}), 0, 0},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -392,12 +392,12 @@ TEST_F(CleanupOps, SameShapeShifted) {
 
 namespace {
 
-struct Op {
+struct CleanupOp {
     const char* name;
     std::function<int()> run;
 };
 
-std::vector<Op> all_ops() {
+std::vector<CleanupOp> all_ops_cleanup() {
     Cengine& e = theEngine;
     return {
         {"del_repeat_plines", [&e] { return e.del_repeat_plines(0.2, 0, 1, 8); }},
@@ -421,15 +421,15 @@ TEST_F(CleanupOps, NothingToDoLeavesTheDocumentAndTheRing) {
     } cases[] = {
         {"empty", {}},
         // Each would be a Z step, a spike, a repeat, an overlap and a frame but for the bad number.
-        {"nan", {{{0, 0}, {10, 0}, {10, 2}, {11, 4}, {12, 2}, {20, 2}, {30, kNan}},
-                 {{0, 0}, {10, 0}, {10, 2}, {11, 4}, {12, 2}, {20, 2}, {30, kNan}},
-                 {{0, 0}, {1200, 0}, {1200, 1000}, {kNan, 1000}, {0, 0}}}},
-        {"infinite", {{{0, 0}, {10, 0}, {10, 2}, {11, 4}, {12, 2}, {20, 2}, {kInf, 2}},
-                      {{0, 0}, {10, 0}, {10, 2}, {11, 4}, {12, 2}, {20, 2}, {kInf, 2}},
-                      {{0, 0}, {1200, 0}, {1200, 1000}, {0, -kInf}, {0, 0}}}},
+        {"nan", {{{0, 0}, {10, 0}, {10, 2}, {11, 4}, {12, 2}, {20, 2}, {30, kNanCleanup}},
+                 {{0, 0}, {10, 0}, {10, 2}, {11, 4}, {12, 2}, {20, 2}, {30, kNanCleanup}},
+                 {{0, 0}, {1200, 0}, {1200, 1000}, {kNanCleanup, 1000}, {0, 0}}}},
+        {"infinite", {{{0, 0}, {10, 0}, {10, 2}, {11, 4}, {12, 2}, {20, 2}, {kInfCleanup, 2}},
+                      {{0, 0}, {10, 0}, {10, 2}, {11, 4}, {12, 2}, {20, 2}, {kInfCleanup, 2}},
+                      {{0, 0}, {1200, 0}, {1200, 1000}, {0, -kInfCleanup}, {0, 0}}}},
     };
     for (const Case& c : cases) {
-        for (const Op& op : all_ops()) {
+        for (const CleanupOp& op : all_ops_cleanup()) {
             SCOPED_TRACE(testing::Message() << c.name << " " << op.name);
             theEngine.new_document(nullptr);
             for (const Pts& pts : c.plines) put(pts, 2, 0);
@@ -447,12 +447,12 @@ TEST_F(CleanupOps, NothingToDoLeavesTheDocumentAndTheRing) {
 // Among usable polylines a non-finite one is never a candidate: it is neither removed as a
 // repeat of its twin nor cut where it lies on another line.
 TEST_F(CleanupOps, NonFinitePolylineIsPassedOver) {
-    for (const Op& op : all_ops()) {
+    for (const CleanupOp& op : all_ops_cleanup()) {
         SCOPED_TRACE(op.name);
         theEngine.new_document(nullptr);
         put({{0, 0}, {10, 0}, {20, 0}, {30, 0}}, 2, 0);
-        put({{0, 0}, {10, 0}, {20, 0}, {30, 0}, {kNan, 0}}, 2, 1);
-        put({{0, 0}, {10, 0}, {20, 0}, {30, 0}, {40, kInf}}, 2, 2);
+        put({{0, 0}, {10, 0}, {20, 0}, {30, 0}, {kNanCleanup, 0}}, 2, 1);
+        put({{0, 0}, {10, 0}, {20, 0}, {30, 0}, {40, kInfCleanup}}, 2, 2);
         op.run();
         int seen = 0;
         for (const auto& p : theEngine.m_pieces)
@@ -468,13 +468,13 @@ TEST_F(CleanupOps, NonFinitePolylineIsPassedOver) {
 // Zero-length segments and polylines whose points all coincide finish and keep what the loops
 // give: coincident copies are shorter than the minimum length, so no repeat.
 TEST_F(CleanupOps, CoincidentPointsFinish) {
-    for (const Op& op : all_ops()) {
+    for (const CleanupOp& op : all_ops_cleanup()) {
         SCOPED_TRACE(op.name);
         theEngine.new_document(nullptr);
         put({{5, 5}, {5, 5}, {5, 5}, {5, 5}, {5, 5}}, 2, 0);
         put({{5, 5}, {5, 5}, {5, 5}, {5, 5}, {5, 5}}, 2, 1);
         put({{0, 0}, {10, 0}, {10, 0}, {10, 0}, {20, 0}, {20, 0}}, 2, 2);
-        put(square(0, 0, 0, 0), 2, 3);
+        put(square_cleanup(0, 0, 0, 0), 2, 3);
         EXPECT_EQ(op.run(), 0);
         for (const auto& p : theEngine.m_pieces)
             for (const auto& pl : p->plines) EXPECT_TRUE(pl->all_finite());
@@ -483,7 +483,7 @@ TEST_F(CleanupOps, CoincidentPointsFinish) {
 
 // A figure eight: a closed outline crossing itself.
 TEST_F(CleanupOps, FigureEightFinishes) {
-    for (const Op& op : all_ops()) {
+    for (const CleanupOp& op : all_ops_cleanup()) {
         SCOPED_TRACE(op.name);
         theEngine.new_document(nullptr);
         put({{0, 0}, {10, 10}, {10, 0}, {0, 10}, {0, 0}}, 2, 0);

@@ -22,7 +22,7 @@ std::vector<std::vector<std::vector<int>>> drawing() {
     return d;
 }
 
-Cpline line(std::vector<int> xs) {
+Cpline line_cleanup(std::vector<int> xs) {
     Cpline pl;
     for (int x : xs) pl.points.push_back(Cpt(x, 0));
     pl.sp = 1;
@@ -33,7 +33,7 @@ Cpline line(std::vector<int> xs) {
 
 TEST_F(Cleanup, DeletePieceKeepsTheOrderAndUndoes) {
     for (int k = 0; k < 4; ++k) {
-        Cpline pl = line({k * 10, k * 10 + 1});
+        Cpline pl = line_cleanup({k * 10, k * 10 + 1});
         theEngine.add_pline(pl);
     }
     theEngine.end_edit(1);
@@ -48,7 +48,7 @@ TEST_F(Cleanup, DeletePieceKeepsTheOrderAndUndoes) {
 
 // The send lists hold pointers into the pieces: deleting a piece must not leave them dangling.
 TEST_F(Cleanup, DeletePieceDropsSendListsThatPointIntoIt) {
-    Cpline pl = line({0, 5});
+    Cpline pl = line_cleanup({0, 5});
     theEngine.add_pline(pl);
     theEngine.end_edit(1);
     theEngine.m_head_lists[0].push_back(&theEngine.m_pieces[0]->at(0));
@@ -77,7 +77,7 @@ TEST_F(Cleanup, RemoveSegment) {
         SCOPED_TRACE(r.what);
         theEngine.new_document(nullptr);
         Cpiece mid;
-        Cpline a = line({0}), b = line({0, 1, 2, 3, 4}), c = line({7, 8}), d = line({9});
+        Cpline a = line_cleanup({0}), b = line_cleanup({0, 1, 2, 3, 4}), c = line_cleanup({7, 8}), d = line_cleanup({9});
         mid.add_pline(b, 0);
         mid.add_pline(c, 0);
         theEngine.add_pline(a);
@@ -96,7 +96,7 @@ TEST_F(Cleanup, RemoveSegment) {
 }
 
 TEST_F(Cleanup, RemoveSegmentDeletesAnEmptiedPiece) {
-    Cpline a = line({0, 1}), b = line({5, 6});
+    Cpline a = line_cleanup({0, 1}), b = line_cleanup({5, 6});
     theEngine.add_pline(a);
     theEngine.add_pline(b);
     EXPECT_EQ(theEngine.remove_segment(0, 0, 1, 1), 0);

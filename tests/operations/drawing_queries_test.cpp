@@ -14,7 +14,7 @@ void add(Cpline pl) {
     theEngine.add_piece(piece);
 }
 
-Cpline square(double x0, double y0, double s) {
+Cpline square_query(double x0, double y0, double s) {
     return make_pline({{x0, y0}, {x0 + s, y0}, {x0 + s, y0 + s}, {x0, y0 + s}, {x0, y0}}, 3);
 }
 
@@ -22,7 +22,7 @@ Cpline square(double x0, double y0, double s) {
 
 TEST_F(DrawingQueries, SegmentHitsAnyPline) {
     EXPECT_EQ(theEngine.segment_hits_any_pline(-5, 5, 5, 5), 0);  // empty drawing
-    add(square(0, 0, 10));
+    add(square_query(0, 0, 10));
     add(make_pline({{20, 0}, {20, 10}}, 2));
     struct Case {
         const char* name;
@@ -49,7 +49,7 @@ TEST_F(DrawingQueries, SegmentHitsAnyPline) {
 
 TEST_F(DrawingQueries, PointInsideAnyPline) {
     EXPECT_EQ(theEngine.point_inside_any_pline(5, 5), 0);
-    add(square(0, 0, 10));
+    add(square_query(0, 0, 10));
     add(make_pline({{20, 0}, {30, 0}, {30, 10}, {20, 10}}, 3));                   // open U
     add(make_pline({{40, 0}, {50, 0}, {50, 10}, {40, INFINITY}, {40, 0}}, 3));   // not finite
     struct Case {
@@ -68,7 +68,7 @@ TEST_F(DrawingQueries, PointInsideAnyPline) {
 }
 
 TEST_F(DrawingQueries, BoxesApart) {
-    Cpline a = square(0, 0, 10), b = square(11, 0, 10);
+    Cpline a = square_query(0, 0, 10), b = square_query(11, 0, 10);
     EXPECT_EQ(theEngine.boxes_apart(a, b, 0.5), 1);
     EXPECT_EQ(theEngine.boxes_apart(a, b, 1), 0);  // exactly d apart is not more
     EXPECT_EQ(theEngine.boxes_apart(b, a, 1.5), 0);
@@ -79,7 +79,7 @@ TEST_F(DrawingQueries, BoxesApart) {
 // The knife's run-on past a vertex: a hit when it ends inside a closed path even though it
 // crosses nothing, or when it crosses a line; its first 0.03 is never tested.
 TEST_F(DrawingQueries, OvershootHits) {
-    add(square(-10, -10, 20));
+    add(square_query(-10, -10, 20));
     add(make_pline({{30, -5}, {30, 5}}, 2));
     struct Case {
         const char* name;

@@ -16,12 +16,12 @@
 namespace {
 
 using Pts = std::vector<Cpt>;
-constexpr double kPiRad = 3.1415926535898;
+constexpr double kPiRadLinking = 3.1415926535898;
 constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
 // Polylines are stored raw (no edit) so a test sees only what the operation opens.
-void put_piece(std::vector<Pts> plines, int sp = 1) {
+void put_piece_linking(std::vector<Pts> plines, int sp = 1) {
     auto pc = std::make_unique<Cpiece>();
     int tag = 0;
     for (Pts& pts : plines) {
@@ -35,7 +35,7 @@ void put_piece(std::vector<Pts> plines, int sp = 1) {
     theEngine.m_pieces.push_back(std::move(pc));
 }
 
-void put(Pts pts, int sp = 1) { put_piece({pts}, sp); }
+void put_linking(Pts pts, int sp = 1) { put_piece_linking({pts}, sp); }
 
 // The drawing as text: pieces split by " / ", polylines by " | ", points to 0.001.
 std::string shape() {
@@ -56,11 +56,11 @@ std::string shape() {
     return s;
 }
 
-Pts square(double x0, double y0, double x1, double y1) { return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}}; }
+Pts square_linking(double x0, double y0, double x1, double y1) { return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}}; }
 
 // A stroke from p leaving at `deg` degrees, 5 long.
 Pts stroke(double x, double y, double deg) {
-    double r = deg * kPiRad / 180;
+    double r = deg * kPiRadLinking / 180;
     return {{x, y}, {x + 5 * std::cos(r), y + 5 * std::sin(r)}};
 }
 
@@ -101,9 +101,9 @@ TEST_F(GapLinking, ChoiceRule) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
         theEngine.new_document(nullptr);
-        put({{0, 0}, {10, 0}});
-        for (const Cand& c : r.cands) put(stroke(10 + c.gap, 0, c.deg));
-        EXPECT_EQ(theEngine.link_gaps(0, 2.0, 0, kPiRad, 0), 0);
+        put_linking({{0, 0}, {10, 0}});
+        for (const Cand& c : r.cands) put_linking(stroke(10 + c.gap, 0, c.deg));
+        EXPECT_EQ(theEngine.link_gaps(0, 2.0, 0, kPiRadLinking, 0), 0);
         ASSERT_EQ(theEngine.piece_count(), static_cast<int>(r.cands.size()));
         const Pts& m = theEngine.m_pieces[0]->at(0).points;
         ASSERT_EQ(m.size(), 4u);  // a gap of 2 is no single point: the gap becomes a segment
@@ -128,9 +128,9 @@ TEST_F(GapLinking, EndCasesAndFollowers) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
         theEngine.new_document(nullptr);
-        put_piece({{{0, 0}, {10, 0}}, {{5, 5}, {5, 6}}});
-        put_piece({r.other, {{7, 7}, {7, 8}}, {{8, 8}, {8, 9}}});
-        theEngine.link_gaps(r.type, 0.03, 0, kPiRad, 0);
+        put_piece_linking({{{0, 0}, {10, 0}}, {{5, 5}, {5, 6}}});
+        put_piece_linking({r.other, {{7, 7}, {7, 8}}, {{8, 8}, {8, 9}}});
+        theEngine.link_gaps(r.type, 0.03, 0, kPiRadLinking, 0);
         // Only the first point of each follower is shown: enough to see the order.
         std::string got;
         for (const auto& p : theEngine.m_pieces) {
@@ -153,14 +153,14 @@ TEST_F(GapLinking, EndCasesAndFollowers) {
 // only gaps within a quarter of the near distance of the set gap.
 TEST_F(GapLinking, CatalogueRuns) {
     Cengine& e = theEngine;
-    auto run_1050 = [&e] { e.link_gaps_all(0.03, kPiRad, 0, 0); e.close_small_gaps(0.03); };
+    auto run_1050 = [&e] { e.link_gaps_all(0.03, kPiRadLinking, 0, 0); e.close_small_gaps(0.03); };
     auto run_1087 = [&e] {
-        for (int t : {0, 1, 2, 0}) e.link_gaps(t, e.m_link_gap, 0, e.m_link_angle * kPiRad / 180, 0);
+        for (int t : {0, 1, 2, 0}) e.link_gaps(t, e.m_link_gap, 0, e.m_link_angle * kPiRadLinking / 180, 0);
         e.close_small_gaps(e.m_link_gap);
     };
     auto run_1088 = [&e] {
         double g = e.m_link_gap, n = e.m_near_dist;
-        for (int t : {0, 1, 2, 0}) e.link_gaps(t, g + n / 4, g - n / 4, kPiRad, 0);
+        for (int t : {0, 1, 2, 0}) e.link_gaps(t, g + n / 4, g - n / 4, kPiRadLinking, 0);
         e.close_small_gaps(g);
     };
     struct Row {
@@ -181,8 +181,8 @@ TEST_F(GapLinking, CatalogueRuns) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
         e.new_document(nullptr);
-        put({{0, 0}, {10, 0}});
-        put({{10 + r.gap, 0}, {30 + r.gap, 0}});
+        put_linking({{0, 0}, {10, 0}});
+        put_linking({{10 + r.gap, 0}, {30 + r.gap, 0}});
         r.run();
         EXPECT_EQ(shape(), r.after);
     }
@@ -196,7 +196,7 @@ TEST_F(GapLinking, NonCandidatesAreNeverLinked) {
         Pts other;
         int sp;
     } rows[] = {
-        {"closed", square(10, 0, 20, 10), 1},
+        {"closed", square_linking(10, 0, 20, 10), 1},
         {"one point", {{10, 0}}, 1},
         {"pen 0", {{10, 0}, {20, 0}}, 0},
         {"another pen", {{10, 0}, {20, 0}}, 2},
@@ -205,11 +205,11 @@ TEST_F(GapLinking, NonCandidatesAreNeverLinked) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
         theEngine.new_document(nullptr);
-        put(r.other, r.sp);
-        put({{0, 0}, {10, 0}});
-        put(r.other, r.sp);
+        put_linking(r.other, r.sp);
+        put_linking({{0, 0}, {10, 0}});
+        put_linking(r.other, r.sp);
         std::string before = document_json(theEngine);
-        for (int t : {0, 1, 2}) theEngine.link_gaps(t, 0.5, 0, 20 * kPiRad / 180, 0);
+        for (int t : {0, 1, 2}) theEngine.link_gaps(t, 0.5, 0, 20 * kPiRadLinking / 180, 0);
         EXPECT_EQ(document_json(theEngine), before);
     }
 }
@@ -234,7 +234,7 @@ TEST_F(GapLinking, CloseSmallGaps) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
         theEngine.new_document(nullptr);
-        put(r.in);
+        put_linking(r.in);
         theEngine.close_small_gaps(r.d);
         EXPECT_EQ(shape(), r.after);
     }
@@ -263,8 +263,8 @@ TEST_F(GapLinking, MergeCollinear) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
         theEngine.new_document(nullptr);
-        put(r.h);
-        put(r.g, r.sp_g);
+        put_linking(r.h);
+        put_linking(r.g, r.sp_g);
         EXPECT_EQ(theEngine.merge_collinear(0.2, 0), 0);
         EXPECT_EQ(shape(), r.after);
     }
@@ -279,16 +279,16 @@ TEST_F(GapLinking, MakePiece) {
         int sp;
         std::string after;
     } rows[] = {
-        {"outline of pen 1", square(0, 0, 10, 10), 1, "0,0 10,0 10,10 0,10 0,0 | 6,6 8,6 | 2,2 4,2 / 20,20 30,20"},
-        {"outline of pen 0", square(0, 0, 10, 10), 0, "0,0 10,0 10,10 0,10 0,0 / 2,2 4,2 / 6,6 8,6 / 20,20 30,20"},
+        {"outline of pen 1", square_linking(0, 0, 10, 10), 1, "0,0 10,0 10,10 0,10 0,0 | 6,6 8,6 | 2,2 4,2 / 20,20 30,20"},
+        {"outline of pen 0", square_linking(0, 0, 10, 10), 0, "0,0 10,0 10,10 0,10 0,0 / 2,2 4,2 / 6,6 8,6 / 20,20 30,20"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
         theEngine.new_document(nullptr);
-        put(r.outline, r.sp);
-        put({{2, 2}, {4, 2}});
-        put({{6, 6}, {8, 6}});
-        put({{20, 20}, {30, 20}});
+        put_linking(r.outline, r.sp);
+        put_linking({{2, 2}, {4, 2}});
+        put_linking({{6, 6}, {8, 6}});
+        put_linking({{20, 20}, {30, 20}});
         EXPECT_EQ(theEngine.make_piece(), 0);
         EXPECT_EQ(shape(), r.after);
         EXPECT_EQ(theEngine.m_pieces[0]->outer_first, r.sp != 0 ? 1 : 0);
@@ -297,8 +297,8 @@ TEST_F(GapLinking, MakePiece) {
     theEngine.new_document(nullptr);
     Pts eight = {{0, 0}, {10, 10}, {10, 0}, {0, 10}, {0, 0}};
     std::vector<Pts> inner = {{{1, 4}, {1, 6}}, {{9, 4}, {9, 6}}, {{5, 8}, {5, 9}}, {{4, 5}, {6, 5}}};
-    put(eight);
-    for (const Pts& p : inner) put(p);
+    put_linking(eight);
+    for (const Pts& p : inner) put_linking(p);
     Cpline outline;
     outline.points = eight;
     int expected = 1;
@@ -329,14 +329,14 @@ TEST_F(GapLinking, PenUpToPenDown) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
         theEngine.new_document(nullptr);
-        put_piece(r.in);
+        put_piece_linking(r.in);
         theEngine.m_pieces[0]->outer_first = 1;
         EXPECT_EQ(theEngine.penup_to_pendown(0), 0);
         EXPECT_EQ(shape(), r.after);
     }
     // Only fully selected pieces when asked.
     theEngine.new_document(nullptr);
-    put_piece({{{0, 0}, {10, 0}}, {{10, 5}, {0, 5}}});
+    put_piece_linking({{{0, 0}, {10, 0}}, {{10, 5}, {0, 5}}});
     theEngine.penup_to_pendown(1);
     EXPECT_EQ(theEngine.m_pieces[0]->count(), 2);
     theEngine.m_pieces[0]->select(1);
@@ -348,7 +348,7 @@ TEST_F(GapLinking, PenUpToPenDown) {
 // (an index out of range changes nothing), and a closed path is never restarted at an arc's end.
 TEST_F(GapLinking, GapInSegment) {
     const Pts path = {{0, 0}, {100, 0}, {100, 50}};
-    const Pts box = square(0, 0, 10, 10);
+    const Pts box = square_linking(0, 0, 10, 10);
     Pts arc_box = box;
     arc_box[2].bulge = 0.4;
     struct Row {
@@ -384,7 +384,7 @@ TEST_F(GapLinking, GapInSegment) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
         theEngine.new_document(nullptr);
-        put(r.in);
+        put_linking(r.in);
         theEngine.m_hit_near_end = r.near_end;
         EXPECT_EQ(theEngine.gap_in_segment(0, r.pline, r.a, r.type, r.new_piece, r.gap), r.result);
         if (std::isfinite(r.in.back().x)) {
@@ -393,7 +393,7 @@ TEST_F(GapLinking, GapInSegment) {
     }
     // A piece out of range, and an active pick on a polyline too short for the vertex.
     theEngine.new_document(nullptr);
-    put_piece({path, {{0, 0}, {1, 1}}});
+    put_piece_linking({path, {{0, 0}, {1, 1}}});
     EXPECT_EQ(theEngine.gap_in_segment(1, 0, 1, 1, 1, 2), 1);
     EXPECT_EQ(theEngine.gap_in_segment(-1, 0, 1, 1, 1, 2), 1);
     theEngine.m_pick_piece = 0, theEngine.m_pick_pline = 1, theEngine.m_pick_point = 0;
@@ -408,21 +408,21 @@ TEST_F(GapLinking, GapInSegment) {
 
 namespace {
 
-struct Op {
+struct LinkingOp {
     const char* name;
     std::function<int()> run;
 };
 
-std::vector<Op> all_ops() {
+std::vector<LinkingOp> all_ops() {
     Cengine& e = theEngine;
     return {
-        {"link_gaps_all 1006", [&e] { e.link_gaps_all(0.2, kPiRad, 0, 0); return e.close_small_gaps(0.2); }},
-        {"link_gaps_all 1050", [&e] { e.link_gaps_all(0.03, kPiRad, 0, 0); return e.close_small_gaps(0.03); }},
+        {"link_gaps_all 1006", [&e] { e.link_gaps_all(0.2, kPiRadLinking, 0, 0); return e.close_small_gaps(0.2); }},
+        {"link_gaps_all 1050", [&e] { e.link_gaps_all(0.03, kPiRadLinking, 0, 0); return e.close_small_gaps(0.03); }},
         {"link short gap", [&e] {
              for (int t : {0, 1, 2, 0}) e.link_gaps(t, 2.0, 0, 0.349, 0);
              return e.close_small_gaps(2.0);
          }},
-        {"link_gaps_in_pieces", [&e] { return e.link_gaps_in_pieces(0, 2.0, 0, kPiRad, 0); }},
+        {"link_gaps_in_pieces", [&e] { return e.link_gaps_in_pieces(0, 2.0, 0, kPiRadLinking, 0); }},
         {"close_plines", [&e] { return e.close_plines(0, 0); }},
         {"merge_collinear", [&e] { return e.merge_collinear(0.2, 0); }},
         {"make_piece", [&e] { return e.make_piece(); }},
@@ -445,10 +445,10 @@ TEST_F(GapLinking, NothingToDoLeavesTheDocumentAndTheRing) {
         {"infinite", {{{0, 0}, {10, 0}, {kInf, 0}}, {{10, 0}, {20, 0}, {20, -kInf}}, {{-1, -1}, {30, -1}, {30, kInf}, {-1, -1}}}},
     };
     for (const Case& c : cases) {
-        for (const Op& op : all_ops()) {
+        for (const LinkingOp& op : all_ops()) {
             SCOPED_TRACE(testing::Message() << c.name << " " << op.name);
             theEngine.new_document(nullptr);
-            for (const Pts& pts : c.plines) put(pts);
+            for (const Pts& pts : c.plines) put_linking(pts);
             theEngine.update_extents(1);
             std::string before = document_json(theEngine);
             int undo_count = theEngine.m_undo_count;
@@ -464,13 +464,13 @@ TEST_F(GapLinking, NothingToDoLeavesTheDocumentAndTheRing) {
 
 // Beside a usable twin a polyline with a number that is none is never linked or merged.
 TEST_F(GapLinking, NonFinitePolylineIsPassedOver) {
-    for (const Op& op : all_ops()) {
+    for (const LinkingOp& op : all_ops()) {
         SCOPED_TRACE(op.name);
         theEngine.new_document(nullptr);
-        put({{0, 0}, {10, 0}});
-        put({{10, 0}, {20, 0}, {30, kNan}});
-        put({{5, 0}, {15, 0}, {kInf, 0}});
-        put(square(-5, -5, 40, 5));
+        put_linking({{0, 0}, {10, 0}});
+        put_linking({{10, 0}, {20, 0}, {30, kNan}});
+        put_linking({{5, 0}, {15, 0}, {kInf, 0}});
+        put_linking(square_linking(-5, -5, 40, 5));
         op.run();
         int seen = 0;
         for (const auto& p : theEngine.m_pieces)
@@ -486,15 +486,15 @@ TEST_F(GapLinking, NonFinitePolylineIsPassedOver) {
 // Zero-length segments, polylines whose points all coincide and a figure eight: every operation
 // finishes and keeps every number a number.
 TEST_F(GapLinking, DegenerateShapesFinish) {
-    for (const Op& op : all_ops()) {
+    for (const LinkingOp& op : all_ops()) {
         SCOPED_TRACE(op.name);
         theEngine.new_document(nullptr);
-        put({{5, 5}, {5, 5}, {5, 5}, {5, 5}});
-        put({{5, 5}, {5, 5}, {5, 5}, {5, 5}});
-        put({{0, 0}, {10, 0}, {10, 0}, {10, 0}, {20, 0}});
-        put({{20, 0}, {20, 0}, {30, 0}});
-        put({{0, 0}, {10, 10}, {10, 0}, {0, 10}, {0, 0}});
-        put({{4, 5}, {6, 5}});
+        put_linking({{5, 5}, {5, 5}, {5, 5}, {5, 5}});
+        put_linking({{5, 5}, {5, 5}, {5, 5}, {5, 5}});
+        put_linking({{0, 0}, {10, 0}, {10, 0}, {10, 0}, {20, 0}});
+        put_linking({{20, 0}, {20, 0}, {30, 0}});
+        put_linking({{0, 0}, {10, 10}, {10, 0}, {0, 10}, {0, 0}});
+        put_linking({{4, 5}, {6, 5}});
         EXPECT_EQ(op.run(), 0);
         EXPECT_GE(theEngine.piece_count(), 1);
         for (const auto& p : theEngine.m_pieces)

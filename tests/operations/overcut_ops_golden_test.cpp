@@ -20,8 +20,8 @@
 namespace {
 
 const std::string kOps = std::string(VORN_TEST_DATA) + "/operations/";
-const std::string kImport = std::string(VORN_TEST_DATA) + "/import/";
-const char* const kFiles[] = {"cleanup_break_sample.dxf", "ezdxf_sample.dxf", "pstoedit_sample.hpgl"};
+const std::string kImportOvercut = std::string(VORN_TEST_DATA) + "/import/";
+const char* const kFilesOvercut[] = {"cleanup_break_sample.dxf", "ezdxf_sample.dxf", "pstoedit_sample.hpgl"};
 
 class OvercutOpsGolden : public ImportTest {
 protected:
@@ -43,7 +43,7 @@ protected:
     // operations, which leave those alone, have work to do; all selected.
     static void read(const char* file) {
         theEngine.new_document(nullptr);
-        const std::string dir = std::string(file) == "cleanup_break_sample.dxf" ? kOps : kImport;
+        const std::string dir = std::string(file) == "cleanup_break_sample.dxf" ? kOps : kImportOvercut;
         ASSERT_EQ(theEngine.read_by_extension(dir + file, static_cast<int>(ImportFrom::open)), 0) << file;
         for (auto& pc : theEngine.m_pieces)
             for (auto& pl : pc->plines) {
@@ -133,7 +133,7 @@ void expect_golden(const std::string& name, const std::string& got) {
 TEST_F(OvercutOpsGolden, EachOperationMatchesItsGolden) {
     for (const Op& op : ops()) {
         std::string got;
-        for (const char* file : kFiles) {
+        for (const char* file : kFilesOvercut) {
             SCOPED_TRACE(testing::Message() << op.golden << " " << file);
             read(file);
             theEngine.m_compensated = 0;

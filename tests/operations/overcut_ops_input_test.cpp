@@ -29,7 +29,7 @@ protected:
     }
 };
 
-Cpiece& put(const Pts& pts, int sp) {
+Cpiece& put_input(const Pts& pts, int sp) {
     auto pc = std::make_unique<Cpiece>();
     auto pl = std::make_unique<Cpline>();
     pl->points = pts;
@@ -41,19 +41,19 @@ Cpiece& put(const Pts& pts, int sp) {
     return *theEngine.m_pieces.back();
 }
 
-Pts square(double x0, double y0, double w, double h) {
+Pts square_input(double x0, double y0, double w, double h) {
     return {{x0, y0}, {x0 + w, y0}, {x0 + w, y0 + h}, {x0, y0 + h}, {x0, y0}};
 }
 
-struct Op {
+struct InputOp {
     const char* name;
     std::function<int()> run;
     int nothing_done;  // its result on an empty drawing
     bool by_index = false;  // works on the vertex indices it is given, never on coordinates
 };
 
-const std::vector<Op>& ops() {
-    static const std::vector<Op> v = {
+const std::vector<InputOp>& ops_input() {
+    static const std::vector<InputOp> v = {
         {"overcut 0", [] { return theEngine.overcut(0, 0, 0); }, 0},
         {"overcut 1", [] { return theEngine.overcut(1, 0, 1); }, 0},
         {"overcut 10", [] { return theEngine.overcut(10, 0, 0); }, 0},
@@ -75,7 +75,7 @@ const std::vector<Op>& ops() {
 }
 
 TEST_F(OvercutOpsInput, AnEmptyDrawingStaysEmpty) {
-    for (const Op& op : ops()) {
+    for (const InputOp& op : ops_input()) {
         SCOPED_TRACE(op.name);
         theEngine.new_document(nullptr);
         theEngine.m_overcut_dist = 3.5;
@@ -98,16 +98,16 @@ TEST_F(OvercutOpsInput, CoordinatesThatAreNoNumbersArePassedOver) {
     const double inf = std::numeric_limits<double>::infinity();
     for (double bad : {nan, inf, -inf}) {
         SCOPED_TRACE(bad);
-        for (const Op& op : ops()) {
+        for (const InputOp& op : ops_input()) {
             if (op.by_index) continue;
             SCOPED_TRACE(op.name);
             theEngine.new_document(nullptr);
-            Pts sq = square(0, 0, 20, 20);
+            Pts sq = square_input(0, 0, 20, 20);
             sq[2].x = bad;
-            put(sq, 3);
+            put_input(sq, 3);
             Pts open = {{0, 30}, {10, 30}, {10, 30.5}, {20, 30.5}, {20, 40}};
             open[3].y = bad;
-            put(open, 7);
+            put_input(open, 7);
             const std::string before = document_json(theEngine);
             op.run();
             EXPECT_EQ(document_json(theEngine), before);
@@ -115,10 +115,10 @@ TEST_F(OvercutOpsInput, CoordinatesThatAreNoNumbersArePassedOver) {
         // The neighbour the overshoot would end in holds the bad coordinate.
         for (int type : {10, 11}) {
             theEngine.new_document(nullptr);
-            put(square(0, 0, 20, 20), 3);
-            Pts box = square(21, -5, 9, 30);
+            put_input(square_input(0, 0, 20, 20), 3);
+            Pts box = square_input(21, -5, 9, 30);
             box.insert(box.begin() + 2, Cpt(bad, 0));
-            put(box, 1);
+            put_input(box, 1);
             ASSERT_EQ(theEngine.overcut(type, 0, 0), 0);
             EXPECT_EQ(theEngine.m_pieces[0]->count(), 1);
         }
@@ -129,13 +129,13 @@ TEST_F(OvercutOpsInput, CoordinatesThatAreNoNumbersArePassedOver) {
 // first, gives the plain square's pieces.
 TEST_F(OvercutOpsInput, ZeroLengthSegmentsEndWithoutHang) {
     Pts doubled;
-    for (const Cpt& p : square(0, 0, 20, 20)) doubled.insert(doubled.end(), {p, p});
-    for (const Op& op : ops()) {
+    for (const Cpt& p : square_input(0, 0, 20, 20)) doubled.insert(doubled.end(), {p, p});
+    for (const InputOp& op : ops_input()) {
         SCOPED_TRACE(op.name);
         theEngine.new_document(nullptr);
         theEngine.m_overcut_dist = -3.5;
-        put(doubled, 3);
-        put(square(21, -5, 9, 30), 1);
+        put_input(doubled, 3);
+        put_input(square_input(21, -5, 9, 30), 1);
         op.run();
         for (const auto& pc : theEngine.m_pieces)
             for (const auto& pl : pc->plines) EXPECT_TRUE(pl->all_finite());
@@ -143,8 +143,8 @@ TEST_F(OvercutOpsInput, ZeroLengthSegmentsEndWithoutHang) {
     for (int type : {0, 1, 10, 11}) {
         SCOPED_TRACE(type);
         theEngine.new_document(nullptr);
-        put(doubled, 3);
-        put(square(21, -5, 9, 30), 1);
+        put_input(doubled, 3);
+        put_input(square_input(21, -5, 9, 30), 1);
         ASSERT_EQ(theEngine.overcut(type, 0, 0), 0);
         for (const auto& pl : theEngine.m_pieces[0]->plines)
             if (pl->sp == 2) {

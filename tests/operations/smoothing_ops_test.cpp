@@ -45,7 +45,7 @@ std::vector<Span> x_spans() {
     return out;
 }
 
-std::vector<int> pens() {
+std::vector<int> pens_smoothing() {
     std::vector<int> out;
     for (const auto& p : theEngine.m_pieces)
         for (const auto& pl : p->plines) out.push_back(pl->sp);
@@ -197,10 +197,10 @@ TEST_F(SmoothingOps, CrossToCircle) {
         EXPECT_EQ(theEngine.cross_to_circle(1, 7), c.made) << c.why;
         ASSERT_EQ(theEngine.piece_count(), 2 + c.made) << c.why;
         if (!c.made) {
-            EXPECT_EQ(pens(), (std::vector<int>{1, c.pen_b})) << c.why;
+            EXPECT_EQ(pens_smoothing(), (std::vector<int>{1, c.pen_b})) << c.why;
             continue;
         }
-        EXPECT_EQ(pens(), (std::vector<int>{0, 0, 7})) << c.why;
+        EXPECT_EQ(pens_smoothing(), (std::vector<int>{0, 0, 7})) << c.why;
         Cpline& k = theEngine.m_pieces[2]->at(0);
         k.calc_box(1);
         EXPECT_NEAR(k.max_x - k.min_x, 6, 1e-6) << c.why;
@@ -225,7 +225,7 @@ TEST_F(SmoothingOps, IdenticalCirclesToTheMarkPen) {
     circle_at(40, 5, 3, 0);
     theEngine.m_pieces.push_back(std::make_unique<Cpiece>());  // a piece without polylines
     EXPECT_EQ(theEngine.circles_to_sp7(0), 0);
-    EXPECT_EQ(pens(), (std::vector<int>{7, 7, 3}));
+    EXPECT_EQ(pens_smoothing(), (std::vector<int>{7, 7, 3}));
     EXPECT_EQ(selected_tags(), (Tags{1, 2}));
     EXPECT_DOUBLE_EQ(theEngine.m_mark_size, 6);
 
@@ -235,7 +235,7 @@ TEST_F(SmoothingOps, IdenticalCirclesToTheMarkPen) {
     EXPECT_EQ(theEngine.circles_to_sp7(0), 1);
     EXPECT_TRUE(sink.saw(" too large"));
     EXPECT_EQ(theEngine.piece_count(), 2) << "the pieces were split first";
-    EXPECT_EQ(pens(), (std::vector<int>{3, 3}));
+    EXPECT_EQ(pens_smoothing(), (std::vector<int>{3, 3}));
     EXPECT_DOUBLE_EQ(theEngine.m_mark_size, 6);
 
     // Nothing selected: no reference, and the mark size keeps its value.
@@ -243,7 +243,7 @@ TEST_F(SmoothingOps, IdenticalCirclesToTheMarkPen) {
     circle_at(0, 3, 1, 0);
     EXPECT_EQ(theEngine.circles_to_sp7(0), 0);
     EXPECT_DOUBLE_EQ(theEngine.m_mark_size, 6);
-    EXPECT_EQ(pens(), std::vector<int>{3});
+    EXPECT_EQ(pens_smoothing(), std::vector<int>{3});
 }
 
 TEST_F(SmoothingOps, CirclesThroughPathsAndShortLines) {
@@ -261,7 +261,7 @@ TEST_F(SmoothingOps, CirclesThroughPathsAndShortLines) {
     put(line(0, 10, 30, 10), 4, 2);
     put(line(0, 20, 2, 20), 0, 3);
     EXPECT_EQ(theEngine.short_lines_to_circles(1, 5), 0);
-    EXPECT_EQ(pens(), (std::vector<int>{0, 4, 0, 2}));
+    EXPECT_EQ(pens_smoothing(), (std::vector<int>{0, 4, 0, 2}));
     EXPECT_EQ(centres_from(3), (std::vector<Span>{{1.5, 0}}));
 }
 

@@ -15,7 +15,7 @@ namespace {
 using namespace sortref;
 
 // Pieces of one to three polylines on a 5 mm grid; about one in four repeats the one before.
-void seeded_drawing(unsigned seed, int n) {
+void seeded_drawing_reference(unsigned seed, int n) {
     std::mt19937 rng(seed);
     auto grid = [&] { return 5.0 * static_cast<int>(rng() % 11); };
     const int pens[] = {0, 1, 1, 2, 7, 3};
@@ -48,7 +48,7 @@ TEST_F(SortingReference, NearSort) {
             for (int move_first : {0, 1}) {
                 SCOPED_TRACE(testing::Message() << "seed " << seed << " same pen " << same_pen << " first " << move_first);
                 theEngine.new_document(nullptr);
-                seeded_drawing(seed, 1500);
+                seeded_drawing_reference(seed, 1500);
                 std::vector<R> want = model();
                 near_sort(want, move_first, same_pen);
                 theEngine.sort_pieces_near(0, 6, move_first, same_pen);
@@ -63,7 +63,7 @@ TEST_F(SortingReference, DirectionalModes) {
         for (double w : {6.0, 0.5}) {
             SCOPED_TRACE(testing::Message() << "mode " << mode << " weight " << w);
             theEngine.new_document(nullptr);
-            seeded_drawing(10 + mode, 1000);
+            seeded_drawing_reference(10 + mode, 1000);
             std::vector<R> want = model();
             directional(want, mode, w, 1);
             theEngine.sort_pieces_directional(mode, w, 1);
@@ -77,7 +77,7 @@ TEST_F(SortingReference, Zones) {
             for (double gap : {0.0, 5.0, 40.0}) {
                 SCOPED_TRACE(testing::Message() << "type " << type << " edge " << edge << " gap " << gap);
                 theEngine.new_document(nullptr);
-                seeded_drawing(100 + type * 10 + edge, 1500);
+                seeded_drawing_reference(100 + type * 10 + edge, 1500);
                 std::vector<R> want = model();
                 zones(want, type, gap, edge);
                 theEngine.sort_pieces_zones(type, gap, edge);

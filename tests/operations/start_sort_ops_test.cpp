@@ -311,3 +311,5 @@ TEST_F(StartSortOps, BarsOnNothingAndOnCoordinatesThatAreNoNumbers) {
 }
 
 }  // namespace
+
+#undef EXPECT_START

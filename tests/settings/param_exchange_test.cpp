@@ -32,7 +32,7 @@ MachineParams sample() {
     return p;
 }
 
-std::vector<std::string> texts(const std::vector<SimRequest>& log) {
+std::vector<std::string> texts_exchange(const std::vector<SimRequest>& log) {
     std::vector<std::string> out;
     for (const SimRequest& r : log) out.push_back(r.text);
     return out;
@@ -77,7 +77,7 @@ TEST_F(ParamExchangeTest, SetSendsTheBlocksOfTheBoardsVersion) {
         m_msgs.shown.clear();
         EXPECT_EQ(set.SetToMachine(), 0);
         const std::vector<SimRequest> got = sim.requests();
-        EXPECT_EQ(texts(got), set_texts(set.m_params, c.last));
+        EXPECT_EQ(texts_exchange(got), set_texts(set.m_params, c.last));
         for (const SimRequest& r : got) {
             EXPECT_FALSE(r.tcp);
             EXPECT_EQ(r.bytes, r.text.size() + 1);  // with its NUL
@@ -111,7 +111,7 @@ TEST_F(ParamExchangeTest, SetOverTcpClosesTheLink) {
         EXPECT_EQ(theEngine.m_sock, -1);
         std::vector<SimRequest> got = sim.requests();
         if (up) got.erase(got.begin());  // the read that brought the link up
-        EXPECT_EQ(texts(got), set_texts(set.m_params, 20));
+        EXPECT_EQ(texts_exchange(got), set_texts(set.m_params, 20));
         for (const SimRequest& r : got) EXPECT_EQ(r.port, 5001);
         // The next command connects again.
         EXPECT_EQ(theEngine.send_machine_text("cmd(1004)", 0), 0);
@@ -146,7 +146,7 @@ TEST_F(ParamExchangeTest, HandshakeRefusalsAndSilence) {
         m_msgs.shown.clear();
         ParamSet set;
         EXPECT_EQ(set.SetToMachine(), c.want);
-        const std::vector<std::string> got = texts(sim.requests());
+        const std::vector<std::string> got = texts_exchange(sim.requests());
         EXPECT_EQ(got, std::vector<std::string>(c.requests, "spr(0)"));
         ASSERT_EQ(m_msgs.shown.size(), 1u);
         EXPECT_EQ(m_msgs.shown[0].text, c.message);
@@ -165,7 +165,7 @@ TEST_F(ParamExchangeTest, RefusedBlockEndsTheSet) {
     EXPECT_EQ(set.SetToMachine(), 1);
     std::vector<std::string> want = set_texts(set.m_params, 4);
     want.pop_back();  // no "spr(999)"
-    EXPECT_EQ(texts(sim.requests()), want);
+    EXPECT_EQ(texts_exchange(sim.requests()), want);
     EXPECT_EQ(last_message(), "error 010: check graph error!");
     // A value that cannot be sent stops the set before anything goes.
     set.m_params.dbls[93] = 1e12;
@@ -185,7 +185,7 @@ TEST_F(ParamExchangeTest, SilentBlockIsError009) {
     ParamSet set;
     set.m_params = sample();
     EXPECT_EQ(set.SetToMachine(), 1);
-    const std::vector<std::string> got = texts(sim.requests());
+    const std::vector<std::string> got = texts_exchange(sim.requests());
     ASSERT_EQ(got.size(), 2u + 5u);
     for (size_t k = 2; k < got.size(); ++k) EXPECT_EQ(got[k], block_text(set.m_params, 2));
     EXPECT_EQ(last_message(), "error 009: recv graph time out!");
@@ -208,7 +208,7 @@ TEST_F(ParamExchangeTest, GetGivesTheSetBack) {
     }
     std::vector<std::string> want = {"gpr(0)"};
     for (int n = 1; n <= 20; ++n) want.push_back("gpr(" + std::to_string(n) + ")");
-    const std::vector<std::string> got = texts(sim.requests());
+    const std::vector<std::string> got = texts_exchange(sim.requests());
     EXPECT_EQ(std::vector<std::string>(got.end() - 21, got.end()), want);
 }
 
@@ -246,7 +246,7 @@ TEST_F(ParamExchangeTest, BadRepliesCutTheirRunShort) {
         EXPECT_EQ(back.GetFromMachine(), 0);
         std::vector<std::string> want = {"gpr(0)"};
         for (int n : c.asked) want.push_back("gpr(" + std::to_string(n) + ")");
-        const std::vector<std::string> got = texts(sim.requests());
+        const std::vector<std::string> got = texts_exchange(sim.requests());
         EXPECT_EQ(std::vector<std::string>(got.begin() + static_cast<long>(before), got.end()), want);
         EXPECT_EQ(last_message(), "param error! ");
         // Nothing of the bad block is stored: its first position keeps the fresh value.

@@ -19,7 +19,7 @@ using vorn_test::SimStatus;
 
 namespace {
 
-std::vector<std::string> texts(const std::vector<SimRequest>& log) {
+std::vector<std::string> texts_register(const std::vector<SimRequest>& log) {
     std::vector<std::string> out;
     for (const SimRequest& r : log) out.push_back(r.text);
     return out;
@@ -300,7 +300,7 @@ TEST_F(RegisterTest, QueryAndSet) {
     m_msgs.shown.clear();
     EXPECT_EQ(r.Query("10"), 1);  // no value: the reply is shown
     EXPECT_EQ(last_message(), "get ");
-    EXPECT_EQ(texts(sim.requests()), (std::vector<std::string>{"greg(210)", "greg(238)", "greg(10)"}));
+    EXPECT_EQ(texts_register(sim.requests()), (std::vector<std::string>{"greg(210)", "greg(238)", "greg(10)"}));
 
     struct SetCase {
         const char* number;
@@ -322,7 +322,7 @@ TEST_F(RegisterTest, QueryAndSet) {
         const size_t before = sim.requests().size();
         r.m_value_text = c.value;
         EXPECT_EQ(r.OnSetOne(c.number), c.sent.empty() ? 1 : 0);
-        const std::vector<std::string> got = texts(sim.requests());
+        const std::vector<std::string> got = texts_register(sim.requests());
         EXPECT_EQ(std::vector<std::string>(got.begin() + static_cast<long>(before), got.end()), c.sent);
         EXPECT_EQ(last_message(), c.message);
     }
@@ -391,7 +391,7 @@ TEST_F(RegisterTest, ReadAllStopsAtABadReply) {
     RegisterSet r;
     EXPECT_EQ(r.GetAllRegisters(), 1);
     EXPECT_EQ(last_message(), "bad greg\n\n主板程序太老,请升级到6240909以后的程序");
-    const std::vector<std::string> got = texts(sim.requests());
+    const std::vector<std::string> got = texts_register(sim.requests());
     ASSERT_FALSE(got.empty());
     EXPECT_EQ(got.front(), "greg(121)");
     EXPECT_EQ(got.back(), "greg(1280)");
@@ -444,7 +444,7 @@ TEST_F(RegisterTest, CompareAndOverwrite) {
     const size_t before = sim.requests().size();
     m_msgs.shown.clear();
     ASSERT_EQ(r.WriteFileToMachine(), 0);
-    std::vector<std::string> got = texts(sim.requests());
+    std::vector<std::string> got = texts_register(sim.requests());
     got.erase(got.begin(), got.begin() + static_cast<long>(before));
     EXPECT_EQ(got, (std::vector<std::string>{"sreg(127,1)", "sreg(211,250)", "sreg(212,9)", "sreg(238,-20)",
                                              "sreg(1201,45)", "sreg(9,1)"}));
@@ -468,7 +468,7 @@ TEST_F(RegisterTest, CompareAndOverwrite) {
     const size_t second = sim.requests().size();
     m_msgs.shown.clear();
     EXPECT_EQ(r.WriteFileToMachine(), 1);
-    got = texts(sim.requests());
+    got = texts_register(sim.requests());
     got.erase(got.begin(), got.begin() + static_cast<long>(second));
     EXPECT_EQ(got, (std::vector<std::string>{"sreg(211,260)", "sreg(238,-30)"}));
     EXPECT_EQ(m_msgs.shown.back().text, "修改成功寄存器个数: 1 \r\n修改失败个数: 1\r\n\r\n");

@@ -31,7 +31,7 @@ double f64_at(const std::string& b, size_t off) {
     return v;
 }
 
-std::string slurp(const std::string& path) {
+std::string slurp_settings(const std::string& path) {
     std::string out;
     EXPECT_EQ(read_file(path, &out), ReadResult::ok) << path;
     return out;
@@ -66,8 +66,8 @@ protected:
 // layout (not by this code). The checks below pin single fields at their offsets.
 TEST_F(SettingsFile, DefaultRecordIsTheGoldenFile) {
     ASSERT_EQ(theEngine.save_params(0), 0);
-    const std::string got = slurp(path("xparam.dat"));
-    const std::string golden = slurp(std::string(VORN_TEST_DATA) + "/settings/xparam_default.dat");
+    const std::string got = slurp_settings(path("xparam.dat"));
+    const std::string golden = slurp_settings(std::string(VORN_TEST_DATA) + "/settings/xparam_default.dat");
     ASSERT_EQ(got.size(), 5464u);
     EXPECT_EQ(got, golden);
 
@@ -204,7 +204,7 @@ TEST_F(SettingsFile, BackupIsReadAndBecomesTheMainFile) {
     EXPECT_FALSE(file_exists(path("xparam.dat")));
     ASSERT_EQ(theEngine.load_params(1), 0);
     EXPECT_EQ(theEngine.m_work_x, 3000);
-    EXPECT_EQ(slurp(path("xparam.dat")), bak);
+    EXPECT_EQ(slurp_settings(path("xparam.dat")), bak);
 
     // A main file with an implausible near distance is refused whole; the backup is next.
     theEngine.m_work_x = 2600;
@@ -215,7 +215,7 @@ TEST_F(SettingsFile, BackupIsReadAndBecomesTheMainFile) {
     ASSERT_EQ(theEngine.load_params(1), 0);
     EXPECT_EQ(theEngine.m_work_x, 3000);
     EXPECT_EQ(theEngine.m_near_dist, 0.2);
-    EXPECT_EQ(slurp(path("xparam.dat")), bak);
+    EXPECT_EQ(slurp_settings(path("xparam.dat")), bak);
     EXPECT_TRUE(m_sink.shown.empty());
 }
 
@@ -237,10 +237,10 @@ TEST_F(SettingsFile, HeaderedFiles) {
     put("xparam2.dat", w.data());
     ASSERT_EQ(theEngine.load_params(10), 0);
     EXPECT_EQ(theEngine.m_work_y, 1300);
-    EXPECT_EQ(slurp(path("xparam.dat")).size(), 5464u);  // rewritten as the plain main file
+    EXPECT_EQ(slurp_settings(path("xparam.dat")).size(), 5464u);  // rewritten as the plain main file
 
     ASSERT_EQ(theEngine.save_params(11), 0);
-    const std::string bak2 = slurp(path("xparam2.bak"));
+    const std::string bak2 = slurp_settings(path("xparam2.bak"));
     ASSERT_EQ(bak2.size(), 5472u);
     EXPECT_EQ(i32_at(bak2, 0), 1001);
     EXPECT_EQ(i32_at(bak2, 4), 0);
@@ -286,7 +286,7 @@ TEST_F(SettingsFile, NearDistanceLimits) {
     EXPECT_EQ(theEngine.m_near_dist, 5.005);
     ASSERT_EQ(theEngine.save_params(0), 0);
     EXPECT_EQ(theEngine.m_near_dist, 0.16);
-    EXPECT_EQ(f64_at(slurp(path("xparam.dat")), 0), 0.16);
+    EXPECT_EQ(f64_at(slurp_settings(path("xparam.dat")), 0), 0.16);
 }
 
 TEST_F(SettingsFile, RulesAfterLoading) {

@@ -11,21 +11,21 @@
 
 namespace {
 
-struct P {
+struct TemplateP {
     double x, y;
 };
 
 // True when every wanted point occurs in the polyline, in this order (others may lie between).
-bool passes_in_order(const Cpline& pl, const std::vector<P>& want) {
+bool passes_in_order(const Cpline& pl, const std::vector<TemplateP>& want) {
     size_t k = 0;
     for (const Cpt& p : pl.points)
         if (k < want.size() && std::fabs(p.x - want[k].x) < 1e-6 && std::fabs(p.y - want[k].y) < 1e-6) ++k;
     return k == want.size();
 }
 
-bool has_point(const Cpline& pl, P want) { return passes_in_order(pl, {want}); }
+bool has_point(const Cpline& pl, TemplateP want) { return passes_in_order(pl, {want}); }
 
-void add_selected_rect(double x0, double y0, double x1, double y1) {
+void add_selected_rect_template(double x0, double y0, double x1, double y1) {
     Cpline pl = make_pline({{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}, {x0, y0, 0}}, 1);
     pl.selected = 1;
     theEngine.m_pieces.push_back(std::make_unique<Cpiece>(pl));
@@ -53,7 +53,7 @@ protected:
 
 // Work 100 x 60 at the origin, margins 10: frame -10..110 by -10..70, half height 40.
 TEST_F(TemplateTest, FrameCornerUpToTheHalfHeight) {
-    add_selected_rect(0, 0, 100, 60);
+    add_selected_rect_template(0, 0, 100, 60);
     theEngine.m_concave_corner_rt = 40;
     ASSERT_EQ(theEngine.add_frame(1), 0);
     ASSERT_EQ(theEngine.m_pieces.size(), 2u);
@@ -82,7 +82,7 @@ TEST_F(TemplateTest, FrameCornerUpToTheHalfHeight) {
 }
 
 TEST_F(TemplateTest, NothingSelectedAddsNothing) {
-    add_selected_rect(0, 0, 10, 10);
+    add_selected_rect_template(0, 0, 10, 10);
     theEngine.m_pieces[0]->at(0).selected = 0;
     EXPECT_EQ(theEngine.add_frame(1), 0);
     EXPECT_EQ(theEngine.add_concave(), 0);
@@ -109,7 +109,7 @@ TEST_F(TemplateTest, ConcaveRefusalsInOrder) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
-        add_selected_rect(0, 0, 100, 200);
+        add_selected_rect_template(0, 0, 100, 200);
         c.set(theEngine);
         EXPECT_EQ(theEngine.add_concave(), 1);
         EXPECT_EQ(theEngine.m_pieces.size(), 1u);
@@ -120,7 +120,7 @@ TEST_F(TemplateTest, ConcaveRefusalsInOrder) {
 }
 
 TEST_F(TemplateTest, ConcaveWithOnlyTheMiddleSlot) {
-    add_selected_rect(0, 0, 100, 200);
+    add_selected_rect_template(0, 0, 100, 200);
     ASSERT_EQ(theEngine.add_concave(), 0);
     ASSERT_EQ(theEngine.m_pieces.size(), 2u);
     const Cpline& o = last();
@@ -137,7 +137,7 @@ TEST_F(TemplateTest, ConcaveWithOnlyTheMiddleSlot) {
 // slot takes its own width and depth; round slots end in a half circle.
 TEST_F(TemplateTest, ConcaveSlotPositionsAndMiddleSlot) {
     Cengine& e = theEngine;
-    add_selected_rect(0, 0, 100, 200);
+    add_selected_rect_template(0, 0, 100, 200);
     e.m_concave_st1 = 50, e.m_concave_st3 = 30;
     e.m_concave_mid_w = 16, e.m_concave_mid_d = 30;
     ASSERT_EQ(e.add_concave(), 0);
@@ -145,7 +145,7 @@ TEST_F(TemplateTest, ConcaveSlotPositionsAndMiddleSlot) {
     EXPECT_TRUE(passes_in_order(o, {{10, 185}, {10, 175}, {10, 155}, {10, 145}, {20, 108}, {20, 92}}));
 
     SetUp();
-    add_selected_rect(0, 0, 100, 200);
+    add_selected_rect_template(0, 0, 100, 200);
     e.m_concave_slot_round = 1;
     ASSERT_EQ(e.add_concave(), 0);
     // Half circle of radius 5 about (5, 100), reaching x = 10 at its deepest.
@@ -169,7 +169,7 @@ TEST_F(TemplateTest, ConcaveHoles) {
         SCOPED_TRACE(c.name);
         SetUp();
         Cengine& e = theEngine;
-        add_selected_rect(0, 0, 100, 200);
+        add_selected_rect_template(0, 0, 100, 200);
         e.m_concave_hole_w = c.w, e.m_concave_hole_h = c.h, e.m_concave_hole_round = c.round;
         e.m_concave_hole_dx = 30, e.m_concave_hole_dy = 20, e.m_concave_hole_dy2 = 15;
         ASSERT_EQ(e.add_concave(), 0);
@@ -204,7 +204,7 @@ TEST_F(TemplateTest, ConcaveHoles) {
 TEST_F(TemplateTest, CrosswiseTemplateTurnedBackWithSlotsOnTop) {
     Cengine& e = theEngine;
     e.m_concave_horizontal = 1;
-    add_selected_rect(0, 0, 200, 100);
+    add_selected_rect_template(0, 0, 200, 100);
     ASSERT_EQ(e.add_concave(), 0);
     const Cpline& work = e.m_pieces[0]->at(0);
     EXPECT_NEAR(work.points[0].x, 0, 1e-9);
@@ -228,7 +228,7 @@ TEST_F(TemplateTest, CrosswiseTemplateTurnedBackWithSlotsOnTop) {
 TEST_F(TemplateTest, RefusedCrosswiseTemplateLeavesTheWorkUnturned) {
     Cengine& e = theEngine;
     e.m_concave_horizontal = 1;
-    add_selected_rect(0, 0, 200, 20);
+    add_selected_rect_template(0, 0, 200, 20);
     e.end_edit(1);
     e.reset_undo();
     const int undo_before = e.undo_available();
@@ -315,7 +315,7 @@ namespace {
 // ezdxf: every polyline with its pen as layer and its points.
 TEST_F(TemplateTest, TemplatesReadBackByAnotherReader) {
     Cengine& e = theEngine;
-    add_selected_rect(0, 0, 100, 200);
+    add_selected_rect_template(0, 0, 100, 200);
     e.m_concave_st1 = 40, e.m_concave_sb1 = 40, e.m_concave_slot_round = 1;
     e.m_concave_hole_w = 20, e.m_concave_hole_h = 10, e.m_concave_hole_round = 1;
     e.m_concave_hole_dx = 30, e.m_concave_hole_dy = 20, e.m_concave_hole_dy2 = 15;

@@ -81,6 +81,8 @@ def declared_name(stmt):
             if k > 1 and stmt[k - 2] == 'operator':
                 return None
             name = stmt[k - 1] if k > 0 else ''
+            if t == '(' and k == 1 and name.isupper():
+                return None  # a macro's use, such as a test's TEST_F(...) { ... }
             return name if IDENT.match(name) and name not in NOT_NAMES else None
     name = stmt[-1]
     return name if IDENT.match(name) and name not in NOT_NAMES else None
@@ -169,8 +171,69 @@ def namespace_members(src_root, namespace):
     return members
 
 
+def scope_names(text):
+    """The names a header declares at namespace scope (functions, types, constants)."""
+    names, scopes, stmt = set(), [], []
+    for t in TOKEN.findall(without_comments_and_literals(text)):
+        at_namespace = all(s == 'ns' for s in scopes)
+        if t == '{':
+            if at_namespace and stmt[:1] == ['namespace']:
+                scopes.append('ns')
+            else:
+                if at_namespace:
+                    name = declared_name(stmt)
+                    if name:
+                        names.add(name)
+                scopes.append('other')
+            stmt = []
+        elif t == '}':
+            if scopes:
+                scopes.pop()
+            stmt = []
+        elif t == ';':
+            if at_namespace and stmt[:1] != ['using']:
+                name = declared_name(stmt)
+                if name:
+                    names.add(name)
+            stmt = []
+        elif at_namespace:
+            stmt.append(t)
+    return names
+
+
+class Headers:
+    """The project's headers a file reaches through its includes, and what each declares."""
+
+    def __init__(self, roots):
+        self.roots, self.names, self.reach = roots, {}, {}
+
+    def find(self, include, here):
+        for root in [here] + self.roots:
+            path = os.path.normpath(os.path.join(root, include))
+            if os.path.isfile(path):
+                return path
+        return None
+
+    def reached(self, path):
+        if path not in self.reach:
+            self.reach[path] = set()
+            text = open(path, encoding='utf-8', errors='replace').read()
+            for include in re.findall(r'^\s*#\s*include\s+"([^"]+)"', text, re.M):
+                header = self.find(include, os.path.dirname(path))
+                if header:
+                    self.reach[path] |= {header} | self.reached(header)
+        return self.reach[path]
+
+    def declared(self, header):
+        if header not in self.names:
+            self.names[header] = scope_names(open(header, encoding='utf-8', errors='replace').read())
+        return self.names[header]
+
+
 def main(build_dir, src_root):
     problems = []
+    root = os.path.dirname(os.path.normpath(src_root))
+    headers = Headers([src_root, os.path.join(root, 'tests'), os.path.join(root, 'tests', 'support')])
     batches = glob.glob(os.path.join(build_dir, '**', 'Unity', 'unity_*.cxx'), recursive=True)
     for batch in sorted(batches):
         files = [os.path.normpath(os.path.join(os.path.dirname(batch), f))
@@ -178,8 +241,14 @@ def main(build_dir, src_root):
         # Each name a file brings into the batch, with what it names: a file-local name names
         # that file's own entity, a using-declaration the entity it names.
         seen = collections.defaultdict(dict)
-        for f in files:
+        reached = {f: headers.reached(f) for f in files}
+        for n, f in enumerate(files):
             names, leaks = file_facts(f)
+            # A header an earlier file of the batch included, and this one did not, now shows its
+            # names to this file too.
+            for header in set().union(*(reached[g] for g in files[:n])) - reached[f]:
+                for name in headers.declared(header) & set(names):
+                    problems.append(f'"{name}" of {header} meets the file-local one of {f} ({batch})')
             for name, meaning in names.items():
                 seen[name][f] = meaning or 'file-local in ' + f
             for name, target in leaks:

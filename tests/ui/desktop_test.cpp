@@ -23,7 +23,7 @@
 
 namespace {
 
-bool have(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
+bool have_desktop(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
 
 struct Desktop {
     std::string log;       // what the script printed
@@ -79,7 +79,7 @@ class DesktopTest : public testing::Test {
 protected:
     void SetUp() override {
         for (const char* tool : {"xvfb-run", "openbox", "xdotool", "xwininfo", "xprop", "import"})
-            if (!have(tool)) FAIL() << tool << " is missing: scripts/setup.sh installs it";
+            if (!have_desktop(tool)) FAIL() << tool << " is missing: scripts/setup.sh installs it";
     }
 };
 

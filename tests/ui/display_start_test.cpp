@@ -22,9 +22,9 @@
 
 namespace {
 
-std::string test_home() { return vorn::program_dir(); }
+std::string test_home_display() { return vorn::program_dir(); }
 
-struct ProgramRun {
+struct DisplayProgramRun {
     pid_t pid = -1;  // xvfb-run, leader of its own process group
     std::string log;
     bool ended = false;
@@ -52,7 +52,7 @@ struct ProgramRun {
         ended = false;
         ++attempt;
     }
-    ~ProgramRun() {
+    ~DisplayProgramRun() {
         if (pid > 0 && !ended) {
             ::kill(-pid, SIGKILL);
             ::waitpid(pid, &status, 0);
@@ -64,9 +64,9 @@ bool have_xvfb_run() { return std::system("command -v xvfb-run >/dev/null 2>&1")
 
 // Starts vorn with args on a display of its own; home is its program folder. With a window
 // manager, openbox runs on the display first, as on the operator's desktop.
-void start_on_display(ProgramRun* run, const std::string& home, const std::vector<std::string>& args, const char* answers,
+void start_on_display(DisplayProgramRun* run, const std::string& home, const std::vector<std::string>& args, const char* answers,
                       const char* screen = "1360x900x24", bool window_manager = false) {
-    run->log = test_home() + "run" + std::to_string(vorn::ticks_ms()) + ".log";
+    run->log = test_home_display() + "run" + std::to_string(vorn::ticks_ms()) + ".log";
     pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
@@ -98,7 +98,7 @@ void start_on_display(ProgramRun* run, const std::string& home, const std::vecto
 }
 
 // The settings a fresh program folder starts with, in English.
-void write_settings(const std::string& home, int instance_mode) {
+void write_settings_display(const std::string& home, int instance_mode) {
     Csettings s;
     s.m_language = 2;
     s.m_instance_mode = instance_mode;
@@ -141,22 +141,22 @@ TEST_F(DisplayStart, RefusedStartsEndWithTheirMessage) {
         const char* message;
         int status;  // a refused start never ends with 0
     } cases[] = {
-        {"start file cannot be read", test_home() + "unreadable", {"/nowhere/missing.plt"}, false,
+        {"start file cannot be read", test_home_display() + "unreadable", {"/nowhere/missing.plt"}, false,
          "vorn box: Failed to open document /nowhere/missing.plt: no such file", 3},
-        {"second instance", test_home() + "second", {}, true, "vorn box: already open ", 1},
-        {"temporary folder", test_home() + "AppData/Local/Temp/vorn", {}, false,
+        {"second instance", test_home_display() + "second", {}, true, "vorn box: already open ", 1},
+        {"temporary folder", test_home_display() + "AppData/Local/Temp/vorn", {}, false,
          "vorn box: 当前目录路径不能有\\Temp\\文件夹, 要解压后再打开vorn", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        write_settings(c.home, 0);
+        write_settings_display(c.home, 0);
         int held = -1;
         long holder = 0;
         // Another instance of machine number 0 (192.168.0.252) runs.
         if (c.hold_lock) {
             ASSERT_EQ(instance_lock_acquire(c.home + "/vorninstance0.lock", &held, &holder), InstanceLock::acquired);
         }
-        ProgramRun run;
+        DisplayProgramRun run;
         for (;;) {
             start_on_display(&run, c.home, c.args, "ok");
             EXPECT_TRUE(run.wait(kLimitMs)) << "still running:\n" << run.output();
@@ -173,9 +173,9 @@ TEST_F(DisplayStart, RefusedStartsEndWithTheirMessage) {
 
 // The guard: a start that is not refused shows no box, keeps running, and ends on request.
 TEST_F(DisplayStart, AcceptedStartKeepsRunningUntilClosed) {
-    const std::string home = test_home() + "accepted";
-    write_settings(home, 0);
-    ProgramRun run;
+    const std::string home = test_home_display() + "accepted";
+    write_settings_display(home, 0);
+    DisplayProgramRun run;
     pid_t vorn = -1;
     for (;;) {
         start_on_display(&run, home, {}, "ok");
@@ -207,7 +207,7 @@ TEST_F(DisplayStart, AcceptedStartKeepsRunningUntilClosed) {
 // The side panel started on its machine log page on a 1366x768 screen under a window manager:
 // the panel lies wholly on the screen and no control of the page shown is cut.
 TEST_F(DisplayStart, SidePanelStartsOnTheMachineLogPage) {
-    const std::string home = test_home() + "panel";
+    const std::string home = test_home_display() + "panel";
     Csettings s;
     s.m_language = 2;
     s.m_panel_start_tab = 1;
@@ -215,7 +215,7 @@ TEST_F(DisplayStart, SidePanelStartsOnTheMachineLogPage) {
     std::filesystem::create_directories(home);
     ASSERT_TRUE(vorn::write_file_atomic(home + "/xparam.dat", vorn::write_settings_record(s)));
     ::setenv("VORN_TEST_PANELS", "1", 1);
-    ProgramRun run;
+    DisplayProgramRun run;
     std::string line;
     for (;;) {
         start_on_display(&run, home, {}, "ok", "1366x768x24", true);

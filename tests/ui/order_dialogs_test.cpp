@@ -24,8 +24,8 @@
 
 namespace {
 
-const int kPlain[] = {32838, 32777, 32780, 32778, 32779, 33135, 33294};
-const int kPrompted[] = {33025, 33046, 33047, 33249, 33260, 33300, 33315, 33316, 33343, 33177, 33178, 33319,
+const int kPlainOrder[] = {32838, 32777, 32780, 32778, 32779, 33135, 33294};
+const int kPromptedOrder[] = {33025, 33046, 33047, 33249, 33260, 33300, 33315, 33316, 33343, 33177, 33178, 33319,
                          33443, 33488, 33489, 33030, 33261, 33209, 33299, 33297, 33298, 33341, 33055, 33052,
                          32992, 33054, 33056, 33051, 33053, 32989, 33172, 33048, 33473, 33162, 33118, 33058,
                          33059, 33460, 33355, 33124, 33254, 33122};
@@ -64,9 +64,9 @@ bool ascii(const QString& s) { return s.toLatin1() == s.toUtf8(); }
 TEST_F(UiTest, CuttingOrderAndNotchEntriesEnabledAndEachPromptCancelsCleanly) {
     ASSERT_EQ(start(), 1);
     Cengine& e = theEngine;
-    for (int id : kPlain) EXPECT_TRUE(frame().m_items.at(id)->isEnabled()) << id;
+    for (int id : kPlainOrder) EXPECT_TRUE(frame().m_items.at(id)->isEnabled()) << id;
     for (int id : {32812, 32813, 33161}) EXPECT_TRUE(frame().m_items.at(id)->isEnabled()) << id;
-    for (int id : kPrompted) {
+    for (int id : kPromptedOrder) {
         SCOPED_TRACE(id);
         ASSERT_TRUE(frame().m_items.at(id)->isEnabled());
         for (int lang : {1, 2}) {

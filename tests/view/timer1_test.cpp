@@ -38,7 +38,7 @@ void drop_settled(const std::string& path, const std::string& bytes) {
 }
 
 // A 40 x 10 mm rectangle, HPGL at 40 units a millimetre.
-constexpr const char* kWide = "IN;SP1;PU0,0;PD1600,0,1600,400,0,400,0,0;";
+constexpr const char* kWideTimer1 = "IN;SP1;PU0,0;PD1600,0,1600,400,0,400,0,0;";
 
 class Timer1Test : public CommandTest<TransferTest> {
 protected:
@@ -111,7 +111,7 @@ protected:
         calls->poll_machines = [](int force) { return theEngine.poll_machines(force); };
         calls->sleep_ms = [](int) {};
     }
-    static std::string job_file(const std::string& name, const std::string& bytes = kWide) {
+    static std::string job_file(const std::string& name, const std::string& bytes = kWideTimer1) {
         return home_file(name, bytes);
     }
     static void box(double* w, double* h) {
@@ -175,7 +175,7 @@ TEST_F(Timer1Test, HotFilesWaitForTheTickWithoutStartFile) {
     e.m_auto_send = 1;
     start(0, 0, "");
     view->OnTimer1();  // the baseline
-    drop_settled(e.m_monitor_dir + "a.plt", kWide);
+    drop_settled(e.m_monitor_dir + "a.plt", kWideTimer1);
     for (int k = 0; k < 20; ++k) QApplication::processEvents();
     EXPECT_EQ(sim.job(1).handshakes, 0);
     EXPECT_TRUE(fs::exists(e.m_monitor_dir + "a.plt"));
@@ -245,13 +245,13 @@ TEST_F(Timer1Test, FailedJobEndsWithNonZeroStatus) {
         int status;
     };
     const Case cases[] = {
-        {"sent", true, vorn_test::JobFault::none, kWide, "plt", 0},
-        {"handshake refused", true, vorn_test::JobFault::bad_handshake, kWide, "plt", 1},
-        {"link dropped", true, vorn_test::JobFault::tcp_close, kWide, "plt", 1},
-        {"no machine", false, vorn_test::JobFault::none, kWide, "plt", 1},
+        {"sent", true, vorn_test::JobFault::none, kWideTimer1, "plt", 0},
+        {"handshake refused", true, vorn_test::JobFault::bad_handshake, kWideTimer1, "plt", 1},
+        {"link dropped", true, vorn_test::JobFault::tcp_close, kWideTimer1, "plt", 1},
+        {"no machine", false, vorn_test::JobFault::none, kWideTimer1, "plt", 1},
         // A drawing that could not be read, or held nothing to send, is told apart from a
         // send that failed.
-        {"no reader for the file", true, vorn_test::JobFault::none, kWide, "xyz", 3},
+        {"no reader for the file", true, vorn_test::JobFault::none, kWideTimer1, "xyz", 3},
         {"nothing to send", true, vorn_test::JobFault::none, "IN;SP1;", "plt", 3},
     };
     for (const Case& c : cases) {
@@ -362,11 +362,11 @@ TEST_F(Timer1Test, HotFilesProcessedAndSentOncePerTick) {
     Cengine& e = theEngine;
     e.m_auto_send = 1;
     start(0, 0, "");
-    drop_settled(e.m_monitor_dir + "base.plt", kWide);
+    drop_settled(e.m_monitor_dir + "base.plt", kWideTimer1);
     view->OnTimer1();  // the baseline
     ASSERT_TRUE(fs::remove(e.m_monitor_dir + "base.plt"));
-    drop_settled(e.m_monitor_dir + "a.plt", kWide);
-    drop_settled(e.m_monitor_dir + "b.plt", kWide);
+    drop_settled(e.m_monitor_dir + "a.plt", kWideTimer1);
+    drop_settled(e.m_monitor_dir + "b.plt", kWideTimer1);
     view->OnTimer1();
     EXPECT_EQ(sim.job(1).handshakes, 1);
     EXPECT_EQ(sim.job(1).plines.size(), 1u);
@@ -386,17 +386,17 @@ TEST_F(Timer1Test, AppendSwitchOffForMonitoredFilesUnlessAddMonitor) {
         CvornDoc d;
         view = std::make_unique<CvornView>(&d);
         view->m_switches = &sw;
-        drop_settled(e.m_monitor_dir + "base.plt", kWide);
+        drop_settled(e.m_monitor_dir + "base.plt", kWideTimer1);
         view->OnTimer1();
         ASSERT_TRUE(fs::remove(e.m_monitor_dir + "base.plt"));
-        drop_settled(e.m_monitor_dir + "a.plt", kWide);
+        drop_settled(e.m_monitor_dir + "a.plt", kWideTimer1);
         ASSERT_EQ(d.ReadMonitorFolders(0), 1);  // a drawing is there before the tick
         e.m_add_file = 1;
         e.m_add_monitored = add_monitored;
-        drop_settled(e.m_monitor_dir + "b.plt", kWide);
+        drop_settled(e.m_monitor_dir + "b.plt", kWideTimer1);
         view->OnTimer1();
         EXPECT_EQ(e.m_add_file, add_monitored);
-        drop_settled(e.m_monitor_dir + "c.plt", kWide);
+        drop_settled(e.m_monitor_dir + "c.plt", kWideTimer1);
         view->OnTimer1();
         EXPECT_EQ(e.m_add_file, add_monitored);
         EXPECT_EQ(e.piece_count(), add_monitored ? 3 : 1);
@@ -458,7 +458,7 @@ TEST_F(Timer1Test, NestedTickTakesNothing) {
         void insert_line(int, const std::string& text) override {
             if (nested || text.find("send failed") == std::string::npos) return;
             nested = true;
-            drop_settled(monitor + "late.plt", kWide);
+            drop_settled(monitor + "late.plt", kWideTimer1);
             view->OnTimer1();
             taken_inside = !fs::exists(monitor + "late.plt");
         }
@@ -471,7 +471,7 @@ TEST_F(Timer1Test, NestedTickTakesNothing) {
     sink.view = view.get();
     sink.monitor = e.m_monitor_dir;
     vorn::set_status_sink(&sink);
-    drop_settled(e.m_monitor_dir + "a.plt", kWide);
+    drop_settled(e.m_monitor_dir + "a.plt", kWideTimer1);
     view->OnTimer1();
     vorn::set_status_sink(&status);
     ASSERT_TRUE(sink.nested);
@@ -560,7 +560,7 @@ TEST_F(Timer1Test, HotFileOnALabelMachineIsLabelledAndCut) {
     g_job_start_timing.label_feedback_ms = 150;
     start(0, 0, "");
     view->OnTimer1();
-    drop_settled(e.m_monitor_dir + "a.plt", kWide);
+    drop_settled(e.m_monitor_dir + "a.plt", kWideTimer1);
     view->OnTimer1();
     EXPECT_EQ(sim.job(1).handshakes, 1);
     ASSERT_EQ(e.m_label_busy, 1);
