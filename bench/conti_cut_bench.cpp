@@ -11,10 +11,10 @@
 #include <mutex>
 
 #include "bench_size.h"
+#include "commands/conti_cut.h"
 #include "commands/vorn_doc.h"
 #include "engine/engine.h"
 #include "geometry/path_group.h"
-#include "machine/conti_cut.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 
 #include "bench_size.h"
 #include "engine/engine.h"
-#include "engine/mouse_dispatch.h"
+#include "commands/mouse_dispatch.h"
 #include "geometry/path_group.h"
 #include "platform/operator.h"
 

@@ -9,7 +9,6 @@
 
 #include <cstring>
 
-#include "app/lang.h"
 #include "engine/page_table.h"
 #include "geometry/cline.h"
 #include "geometry/import_blocks.h"

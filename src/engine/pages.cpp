@@ -99,6 +99,27 @@ int Cengine::piece_in_work_area(int i) {
     return box_in_work_area(*this, p.min_x, p.min_y, p.max_x, p.max_y) ? 1 : 0;
 }
 
+// The two page selections a send makes: what lies in the work area, and the current page.
+int Cengine::select_in_work_area() {
+    clear_selection();
+    for (int i = 0; i < piece_count(); ++i)
+        if (piece_in_work_area(i)) m_pieces[i]->select(1);
+    return 0;
+}
+
+int Cengine::select_this_page() {
+    if (!m_paging_on) {
+        message("page is not open", "没开启分页功能");
+        return 1;
+    }
+    if (m_send_lists_ready) return 1;
+    if (m_page_step < 0.1) return first_page();
+    clear_selection();
+    for (int i = 0; i < piece_count(); ++i)
+        if (piece_in_page(i)) m_pieces[i]->select(1);
+    return 0;
+}
+
 int Cengine::remark_in_page(int i) {
     if (!m_paging_on && !m_page_along_y) return remark_in_work_area(i);
     const Cremark& r = m_remarks[i];

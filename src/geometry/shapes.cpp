@@ -26,6 +26,15 @@ int bulge_segments(double sweep) {
 
 int clamp_count(double v, int lo, int hi) { return static_cast<int>(std::clamp(v, double(lo), double(hi))); }
 
+// The points a Bezier curve is flattened into, by the length of its control polygon: more for
+// a finer near distance.
+int bezier_points(double len, double factor) {
+    const double near = theEngine.m_near_dist;
+    int n = clamp_count(len * factor * 0.25 / std::max(near, 0.05), 8, 360);
+    if (near <= 0.1 && n < 12) n = 12;
+    return n;
+}
+
 // A curve's point count is known before it is flattened: one that would pass the read's point
 // budget is not made at all (the read is then refused as too large).
 bool room_for_curve(const Cpline& pl, int n) { return vorn::room_for(pl.points.size() + static_cast<size_t>(n) + 1); }
@@ -50,14 +59,29 @@ void add_points(Cpline& pl, std::initializer_list<Cpt> pts) {
     for (const Cpt& p : pts) pl.add_point(p.x, p.y);
 }
 
+// A rectangle with a quarter arc at each corner, counter-clockwise from the bottom edge; r holds
+// the radii of the bottom-right, top-right, top-left and bottom-left corners. With mid_start it
+// starts and ends at mid_x on the bottom edge, else at the bottom-right corner's tangent point.
+void round_corner_outline(Cpline& pl, double x1, double y1, double x2, double y2, const double (&r)[4],
+                          double mid_x, int mid_start) {
+    if (mid_start) pl.add_point(mid_x, y1);
+    pl.add_point(x2 - r[0], y1);
+    pl.make_arc(x2 - r[0], y1 + r[0], r[0], -kHalfPi, 0, 0);
+    pl.add_point(x2, y2 - r[1]);
+    pl.make_arc(x2 - r[1], y2 - r[1], r[1], 0, kHalfPi, 0);
+    pl.add_point(x1 + r[2], y2);
+    pl.make_arc(x1 + r[2], y2 - r[2], r[2], kHalfPi, kPi, 0);
+    pl.add_point(x1, y1 + r[3]);
+    pl.make_arc(x1 + r[3], y1 + r[3], r[3], kPi, k3HalfPi, 0);
+    pl.add_point(mid_start ? mid_x : x2 - r[0], y1);
+}
+
 }  // namespace
 
 int Cpline::add_quad_bezier(double x0, double y0, double cx, double cy, double x1, double y1, double factor,
                             int* clean) {
     double len = dist(x0, y0, cx, cy) + dist(cx, cy, x1, y1);
-    double near = theEngine.m_near_dist;
-    int n = clamp_count(len * factor * 0.25 / std::max(near, 0.05), 8, 360);
-    if (near <= 0.1 && n < 12) n = 12;
+    const int n = bezier_points(len, factor);
     if (!room_for_curve(*this, n)) return 1;
     add_point(x0, y0);
     for (int j = 1; j < n; ++j) {
@@ -73,9 +97,7 @@ int Cpline::add_quad_bezier(double x0, double y0, double cx, double cy, double x
 int Cpline::add_cubic_bezier(double x0, double y0, double c1x, double c1y, double c2x, double c2y, double x1,
                              double y1, double factor, int* clean) {
     double len = dist(x0, y0, c1x, c1y) + dist(c1x, c1y, c2x, c2y) + dist(c2x, c2y, x1, y1);
-    double near = theEngine.m_near_dist;
-    int n = clamp_count(len * factor * 0.25 / std::max(near, 0.05), 8, 360);
-    if (near <= 0.1 && n < 12) n = 12;
+    const int n = bezier_points(len, factor);
     if (!room_for_curve(*this, n)) return 1;
     add_point(x0, y0);
     for (int j = 1; j < n; ++j) {
@@ -267,16 +289,7 @@ int Cpline::make_rect(double x1, double y1, double x2, double y2, double r, int 
         make_arc(x2 - r, y2 - r, r, 0, kPi, 0);
         if (mid_start) add_point(x1, ym);
     } else {
-        if (mid_start) add_point(xm, y1);
-        add_point(x2 - r, y1);
-        make_arc(x2 - r, y1 + r, r, -kHalfPi, 0, 0);
-        add_point(x2, y2 - r);
-        make_arc(x2 - r, y2 - r, r, 0, kHalfPi, 0);
-        add_point(x1 + r, y2);
-        make_arc(x1 + r, y2 - r, r, kHalfPi, kPi, 0);
-        add_point(x1, y1 + r);
-        make_arc(x1 + r, y1 + r, r, kPi, k3HalfPi, 0);
-        add_point(mid_start ? xm : x2 - r, y1);
+        round_corner_outline(*this, x1, y1, x2, y2, {r, r, r, r}, xm, mid_start);
     }
     delete_near(0.03);
     return 0;
@@ -299,17 +312,7 @@ int Cpline::make_round_rect(double x1, double y1, double x2, double y2, double r
     // exact: only a square whose four corners are all half its side is a circle
     if (w == h && w == 2 * r1 && w == 2 * r2 && w == 2 * r3 && w == 2 * r4)
         return make_ellipse_in_box(x1, y1, x2, y2, 0);
-    double u = ((x1 + r1) + (x2 - r2)) / 2;
-    if (mid_start) add_point(u, y1);
-    add_point(x2 - r2, y1);
-    make_arc(x2 - r2, y1 + r2, r2, -kHalfPi, 0, 0);
-    add_point(x2, y2 - r3);
-    make_arc(x2 - r3, y2 - r3, r3, 0, kHalfPi, 0);
-    add_point(x1 + r4, y2);
-    make_arc(x1 + r4, y2 - r4, r4, kHalfPi, kPi, 0);
-    add_point(x1, y1 + r1);
-    make_arc(x1 + r1, y1 + r1, r1, kPi, k3HalfPi, 0);
-    add_point(mid_start ? u : x2 - r2, y1);
+    round_corner_outline(*this, x1, y1, x2, y2, {r2, r3, r4, r1}, ((x1 + r1) + (x2 - r2)) / 2, mid_start);
     delete_near(0.03);
     return 0;
 }

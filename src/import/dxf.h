@@ -148,6 +148,26 @@ protected:
     // The points of a spline given by fit points alone, sampled as the spans of a spline
     // with control points are; empty when it has fewer than two distinct fit points.
     void fit_points(const DxfSpline& s, std::vector<double>* x, std::vector<double>* y) const;
+
+    // The curves of an entity's values as both methods draw them (dxf_curves.cpp); how many
+    // chords each makes stays each method's own.
+    // An ELLIPSE's extrusion flip, axes and rotation, with the end parameter past the start;
+    // false when both axes are too short to draw.
+    struct EllipseShape {
+        double t0, t1, rot, a, b;
+    };
+    static bool ellipse_shape(const DxfEllipse& el, EllipseShape* s);
+    // The arc from A to B whose bulge is b: its centre, its radius and its turn 4 atan |b|.
+    static void bulge_arc(double ax, double ay, double bx, double by, double b, double* cx, double* cy, double* r,
+                          double* turn);
+    // Control data a curve can be drawn from: the counts as given and knots that never run
+    // backwards.
+    static bool spline_whole(const DxfSpline& s);
+    // The point at parameter u of span s of a spline of degree p; dx and dy hold p + 1 values,
+    // the point is left in dx[p], dy[p].
+    static void spline_point(const DxfSpline& sp, int s, int p, double u, double* dx, double* dy);
+    // The chords of a span whose control polygon is len long, before a method's own minimum.
+    int span_chords(double len) const;
 };
 
 class DxfReader : public DxfPairs {

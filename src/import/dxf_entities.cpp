@@ -94,23 +94,15 @@ void DxfReader::arc(dxfblock* block) {
     else shape_added([&] { e_.draw_arc2(a.cx, a.cy, a.r, a.a0, a.a1, p, n); });
 }
 
-// Centre and major axis are world coordinates: a flipped extrusion only runs the parameters
-// the other way round, inside blocks as in the drawing.
+// A flipped extrusion runs the parameters the other way round, inside blocks as in the drawing.
 void DxfReader::ellipse(dxfblock* block) {
     DxfEllipse el;
     if (!read_ellipse(&el)) return;
     int p = pen(el.paint, block);
-    if (p < 0) return;
-    double t0 = el.t0, t1 = el.t1;
-    if (el.z < 0) {
-        double s = -t1;
-        t1 = -t0;
-        t0 = s;
-    }
-    double rot = std::atan2(el.rot_y, el.rot_x);
-    double a = vec_len(el.len_x, el.len_y), b = el.ratio * a;
-    if (!(a > 0.01 || b > 0.01)) return;
-    if (t1 < t0) t1 += k2Pi;
+    EllipseShape sh;
+    if (p < 0 || !ellipse_shape(el, &sh)) return;
+    const double rot = sh.rot, a = sh.a, b = sh.b, t0 = sh.t0;
+    double t1 = sh.t1;
     if (t1 - t0 > kMaxSweep) t1 = t0 + kMaxSweep;
     int n = segments(std::max(a, b), t1 - t0);
     if (!block) {
@@ -123,13 +115,8 @@ void DxfReader::ellipse(dxfblock* block) {
 
 // The arc from A to B whose bulge is b; A becomes the arc's end, B itself up to rounding.
 void DxfReader::bulge_segment(double& ax, double& ay, double bx, double by, double b, int pen) {
-    double theta = 4 * std::atan(std::fabs(b));
-    double c = dist(ax, ay, bx, by);
-    double r = c / 2 / std::sin(theta / 2);
-    double vx = bx - ax, vy = by - ay;
-    rotate_vec(vx, vy, b > 0 ? (kPi - theta) / 2 : -(kPi - theta) / 2);
-    double cx = ax, cy = ay;
-    move_along(cx, cy, vx, vy, r);
+    double cx, cy, r, theta;
+    bulge_arc(ax, ay, bx, by, b, &cx, &cy, &r, &theta);
     double sweep = 4 * std::atan(b);
     wl_.sp = pen;
     wl_.make_arc_sweep(cx, cy, ax, ay, sweep, &wl_clean_);
@@ -216,13 +203,7 @@ void DxfReader::spline(dxfblock* block) {
         store(block);
         return;
     }
-    if (m < 1 || nc < 1) return;
-    if (static_cast<int>(t.size()) != m || static_cast<int>(px.size()) != nc || static_cast<int>(py.size()) != nc)
-        return;
-    if (p <= 0) return;
-    // A knot vector that runs backwards describes no curve.
-    for (int k = 1; k < m; ++k)
-        if (t[k] < t[k - 1]) return;
+    if (!spline_whole(sp) || p <= 0) return;
     wl_.sp = pn;
     double eps = block ? 1e-6 : 1e-5;
     bool polygon = p == 1 || p >= 6 ||
@@ -232,7 +213,7 @@ void DxfReader::spline(dxfblock* block) {
         store(block);
         return;
     }
-    double near = e_.m_near_dist, scale = e_.m_arc_radius_factor;
+    const double near = e_.m_near_dist;
     double last = t[0];
     std::vector<double> dx(p + 1), dy(p + 1);
     for (int k = 1; k < m; ++k) {
@@ -242,20 +223,11 @@ void DxfReader::spline(dxfblock* block) {
         if (s - p < 0 || s >= nc || s + p >= m) continue;
         double L = dist(px[s], py[s], px[s - 1], py[s - 1]) + dist(px[s - 1], py[s - 1], px[s - 2], py[s - 2]);
         if (p >= 3) L += dist(px[s - 2], py[s - 2], px[s - 3], py[s - 3]);
-        double nn = std::trunc(L * scale * 0.25 / std::max(near, 0.05));
-        int n = static_cast<int>(std::clamp(nn, 0.0, double(spline_cap_)));
-        n = std::max(n, p == 2 ? 4 : 8);
+        int n = std::max(span_chords(L), p == 2 ? 4 : 8);
         if (near <= 0.1) n = std::max(n, p == 2 ? 8 : 12);
         for (int j = 0; j <= n; ++j) {
             double u = t[s] + j * (t[k] - t[s]) / n;
-            for (int i = 0; i <= p; ++i) dx[i] = px[s - p + i], dy[i] = py[s - p + i];
-            for (int r = 1; r <= p; ++r)
-                for (int i = s; i >= s - p + r; --i) {
-                    double al = (u - t[i]) / (t[i + p + 1 - r] - t[i]);
-                    int d = i - (s - p);
-                    dx[d] = (1 - al) * dx[d - 1] + al * dx[d];
-                    dy[d] = (1 - al) * dy[d - 1] + al * dy[d];
-                }
+            spline_point(sp, s, p, u, dx.data(), dy.data());
             wl_.add_point(dx[p], dy[p]);
             last = u;
         }

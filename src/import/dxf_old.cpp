@@ -168,19 +168,11 @@ private:
         DxfEllipse el;
         if (!read_ellipse(&el)) return;
         int p = pen(el.paint, in_block_);
-        if (p < 0) return;
-        double t0 = el.t0, t1 = el.t1;
-        if (el.z < 0) {
-            double s = -t1;
-            t1 = -t0;
-            t0 = s;
-        }
+        EllipseShape sh;
+        if (p < 0 || !ellipse_shape(el, &sh)) return;
         const double x = el.cx, y = el.cy;
-        double rot = std::atan2(el.rot_y, el.rot_x);
-        double a = vec_len(std::fabs(el.len_x), std::fabs(el.len_y)), b = el.ratio * a;
-        if (!(a > 0.01 || b > 0.01)) return;
-        if (t1 - t0 < 0) t1 += k2Pi;
-        double sweep = std::min(t1 - t0, kMaxSweep);
+        const double rot = sh.rot, a = sh.a, b = sh.b, t0 = sh.t0;
+        double sweep = std::min(sh.t1 - t0, kMaxSweep);
         int n = segments(std::max(a, b), sweep);
         if (!in_block_ && e_.m_near_dist <= 0.1) n = std::max(n, 160);
         if (!room(n)) return;
@@ -196,13 +188,8 @@ private:
     // From the current point to (x, y) along the arc of bulge b, in chords.
     void bulge_to(double x, double y, double b, int pen) {
         double ax = cx_, ay = cy_;
-        double theta = 4 * std::atan(std::fabs(b));
-        double c = dist(ax, ay, x, y);
-        double r = c / 2 / std::sin(theta / 2);
-        double vx = x - ax, vy = y - ay;
-        rotate_vec(vx, vy, b > 0 ? (kPi - theta) / 2 : -(kPi - theta) / 2);
-        double ccx = ax, ccy = ay;
-        move_along(ccx, ccy, vx, vy, r);
+        double ccx, ccy, r, theta;
+        bulge_arc(ax, ay, x, y, b, &ccx, &ccy, &r, &theta);
         int n = segments(r, theta);
         if (!room(n)) return;
         for (int k = 1; k <= n; ++k) {
@@ -265,12 +252,8 @@ private:
             }
             return;
         }
-        if (m < 1 || nc < 1 || sp.degree != 3) return;
-        if (static_cast<int>(t.size()) != m || static_cast<int>(px.size()) != nc || static_cast<int>(py.size()) != nc)
-            return;
-        for (int k = 1; k < m; ++k)
-            if (t[k] < t[k - 1]) return;  // a knot vector that runs backwards describes no curve
-        double near = e_.m_near_dist, scale = e_.m_arc_radius_factor;
+        if (sp.degree != 3 || !spline_whole(sp)) return;
+        const double near = e_.m_near_dist;
         double last = t[0];
         bool started = false;
         double dx[4], dy[4];
@@ -281,21 +264,12 @@ private:
             if (s - 3 < 0 || s >= nc || s + 3 >= m) continue;
             double L = dist(px[s - 3], py[s - 3], px[s - 2], py[s - 2]) + dist(px[s - 2], py[s - 2], px[s - 1], py[s - 1]) +
                        dist(px[s - 1], py[s - 1], px[s], py[s]);
-            double nn = std::trunc(L * scale * 0.25 / std::max(near, 0.05));
-            int n = static_cast<int>(std::clamp(nn, 0.0, double(spline_cap_)));
-            n = std::max(n, 8);
+            int n = std::max(span_chords(L), 8);
             if (near <= 0.1) n = std::max(n, 12);
             if (!room(n + 1)) return;
             for (int k = started ? 1 : 0; k <= n; ++k) {
                 double u = t[s] + k * (t[j] - t[s]) / n;
-                for (int i = 0; i <= 3; ++i) dx[i] = px[s - 3 + i], dy[i] = py[s - 3 + i];
-                for (int r = 1; r <= 3; ++r)
-                    for (int i = s; i >= s - 3 + r; --i) {
-                        double al = (u - t[i]) / (t[i + 4 - r] - t[i]);
-                        int d = i - (s - 3);
-                        dx[d] = (1 - al) * dx[d - 1] + al * dx[d];
-                        dy[d] = (1 - al) * dy[d - 1] + al * dy[d];
-                    }
+                spline_point(sp, s, 3, u, dx, dy);
                 if (k == 0) start(dx[3], dy[3]);
                 else emit(dx[3], dy[3], pn);
             }

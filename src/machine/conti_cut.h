@@ -2,13 +2,13 @@
 // that took part has finished it, advances to the next page, sends it and watches each head
 // receive and start it, stopping with a message at the first inconsistency. Timer 3 watches
 // the heads' progress for skipped lines. Both ticks talk to machines and hold no widget: the
-// view hands in its own members and what it shows through ContiView.
+// view hands in its own members and what it shows through ContiView. Timer 1's tick sends
+// through the document and is declared in commands/conti_cut.h.
 #pragma once
 
 #include <functional>
 
 class Cengine;
-class CvornDoc;
 
 // The sleeps of a page switch and of a start time-out. The program never changes them; tests
 // shorten them and assert order and lower bounds only.
@@ -30,9 +30,6 @@ struct ContiView {
     std::function<void(int code, int head)> show_feedback;  // the head's pane and the log
     std::function<void()> invalidate;                       // repaint the view with erase
 };
-
-// One timer-1 tick while continuous cutting runs (e.m_conti_cutting).
-void conti_cut_tick(Cengine& e, CvornDoc& doc, ContiView& v);
 
 // Timer 3's check with two or more heads during continuous cutting: a head whose reported
 // point lies two or more polylines past the one it reached last is reported. prev_point[4]

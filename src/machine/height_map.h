@@ -1,6 +1,7 @@
 // The table-height map: the grid of measured table heights the machine corrects its tool depth
 // with, its ".het" file and the pure parts of its transfers. The CvornDoc methods that check,
-// load, save, upload and download it are in height_map.cpp; the machine applies the map.
+// load, save, upload and download it are in commands/height_transfer.cpp; the machine applies
+// the map.
 #pragma once
 
 #include <cstddef>

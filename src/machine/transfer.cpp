@@ -485,6 +485,13 @@ int Cengine::transfer_job(bool binary, int mode, int head, double dx, double dy)
         auto close_udp = [&] {
             if (!tcp) close_socket(s);
         };
+        // The link broke while the job or its trailer went out or an answer came back: the
+        // socket closes and the job ends with the error numbered code.
+        auto broke = [&](int code, const char* text) {
+            close_all();
+            notes.add(text, text);
+            result = code;
+        };
         // A stop (a signal, a newer start, Cancel) sends nothing more: the link is closed as a
         // broken one is, and the job is never reported sent.
         auto stopped = [&] {
@@ -592,10 +599,7 @@ int Cengine::transfer_job(bool binary, int mode, int head, double dx, double dy)
                 int r = send_bytes(s, tcp, to, pkt, T, &sent);
                 if (r != 0 && stopped()) break;
                 if (r != 0) {
-                    close_all();
-                    notes.add(r == 1 ? "error 006: send graph error" : "error 007: send graph time out!",
-                              r == 1 ? "error 006: send graph error" : "error 007: send graph time out!");
-                    result = r == 1 ? 6 : 7;
+                    broke(r == 1 ? 6 : 7, r == 1 ? "error 006: send graph error" : "error 007: send graph time out!");
                     break;
                 }
                 if (!binary) {
@@ -610,9 +614,7 @@ int Cengine::transfer_job(bool binary, int mode, int head, double dx, double dy)
                 int got = recv_reply(s, tcp, to, T, want, binary ? std::string_view() : kNoStartFlag, &reply, &len);
                 if (got < 0 && stopped()) break;
                 if (got < 0) {
-                    close_all();
-                    notes.add("error 008: recv graph error", "error 008: recv graph error");
-                    result = 8;
+                    broke(8, "error 008: recv graph error");
                     break;
                 }
                 if (got > 0 && !binary) {
@@ -661,10 +663,7 @@ int Cengine::transfer_job(bool binary, int mode, int head, double dx, double dy)
             int r = send_bytes(s, tcp, to, t + std::string(1, '\0'), T, &sent);
             if (r != 0 && stopped()) break;
             if (r != 0) {
-                close_all();
-                notes.add(r == 1 ? "error 013: send <end> error!" : "error 014: send <end> time out!",
-                          r == 1 ? "error 013: send <end> error!" : "error 014: send <end> time out!");
-                result = r == 1 ? 13 : 14;
+                broke(r == 1 ? 13 : 14, r == 1 ? "error 013: send <end> error!" : "error 014: send <end> time out!");
                 break;
             }
             if (!binary) {
@@ -678,9 +677,7 @@ int Cengine::transfer_job(bool binary, int mode, int head, double dx, double dy)
             int got = recv_reply(s, tcp, to, T, page ? "pageok" : "endok", {}, &reply, &len);
             if (got < 0 && stopped()) break;
             if (got < 0) {
-                close_all();
-                notes.add("error 008: recv graph error", "error 008: recv graph error");
-                result = 8;
+                broke(8, "error 008: recv graph error");
                 break;
             }
             if (got > 0 && !binary) {

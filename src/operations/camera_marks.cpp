@@ -109,26 +109,30 @@ int Cengine::camera_adjust(const double X[4], const double Y[4], const double U[
     return 0;
 }
 
-int Cengine::perspective_x(double a, double b, double c, double d) {
-    if (m_paging_mode) set_paging_mode(0);
+namespace {
+
+// The page display ends, then every polyline takes the skew; a slope a beyond kMaxOblique is
+// refused with a message (-1).
+template <class Skew>
+int skew_all(Cengine& e, double a, Skew skew) {
+    if (e.m_paging_mode) e.set_paging_mode(0);
     if (std::fabs(a) > kMaxOblique) {
-        message("oblique too large >0.1", "倾斜比例太大,不能超过0.1");
+        e.message("oblique too large >0.1", "倾斜比例太大,不能超过0.1");
         return -1;
     }
-    for (auto& p : m_pieces)
-        for (auto& pl : p->plines) pl->perspective_x(a, b, c, d);
+    for (auto& p : e.m_pieces)
+        for (auto& pl : p->plines) skew(*pl);
     return 0;
 }
 
+}  // namespace
+
+int Cengine::perspective_x(double a, double b, double c, double d) {
+    return skew_all(*this, a, [&](Cpline& pl) { pl.perspective_x(a, b, c, d); });
+}
+
 int Cengine::perspective_y(double a, double b, double c, double d) {
-    if (m_paging_mode) set_paging_mode(0);
-    if (std::fabs(a) > kMaxOblique) {
-        message("oblique too large >0.1", "倾斜比例太大,不能超过0.1");
-        return -1;
-    }
-    for (auto& p : m_pieces)
-        for (auto& pl : p->plines) pl->perspective_y(a, b, c, d);
-    return 0;
+    return skew_all(*this, a, [&](Cpline& pl) { pl.perspective_y(a, b, c, d); });
 }
 
 int Cengine::perspective_from_marks(const double X[6], const double Y[6], const double U[6], const double V[6]) {

@@ -2,12 +2,14 @@
 // and the clean-ups the readers run after an import. Per-polyline point steps are in src/geometry/.
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/engine.h"
 #include "geometry/arc.h"
 #include "geometry/drawing_walk.h"
 #include "geometry/path_group.h"
+#include "geometry/segment_cut.h"
 #include "platform/work.h"
 
 int Cengine::delete_piece(int i) {
@@ -69,18 +71,11 @@ int Cengine::remove_segment(int piece, int pline, int k, int new_piece) {
         return 0;
     }
     if (k < 1 || k > n - 1) return 1;
-    if (k == 1) {
-        pl.remove_points(0, 1);
-    } else if (k == n - 1) {
-        pl.remove_points(n - 1, 1);
-    } else {
-        Cpline lead(pl);
-        lead.truncate_from(k);
-        pl.remove_points(0, k);
+    if (std::optional<Cpline> lead = cut_segment(pl, k)) {
         if (new_piece == 1)
-            insert_piece_from_pline(piece, lead);
+            insert_piece_from_pline(piece, *lead);
         else
-            p.insert_pline(pline + 1, lead);
+            p.insert_pline(pline + 1, *lead);
     }
     return 0;
 }

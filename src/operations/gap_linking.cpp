@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "geometry/link_gap.h"
 #include "geometry/geom.h"
 #include "geometry/path_group.h"
+#include "geometry/segment_cut.h"
 #include "platform/work.h"
 
 namespace {
@@ -770,16 +772,7 @@ int Cengine::merge_collinear(double tol, int only_selected) {
             else file(id);
             return;
         }
-        if (k == 1) {
-            pl.remove_points(0, 1);
-        } else if (k == n - 1) {
-            pl.remove_points(n - 1, 1);
-        } else {
-            Cpline lead(pl);
-            lead.truncate_from(k);
-            pl.remove_points(0, k);
-            file(new_before(id, lead));
-        }
+        if (std::optional<Cpline> lead = ::cut_segment(pl, k)) file(new_before(id, *lead));
         pl.calc_box(1);
         file(id);
     };

@@ -128,27 +128,31 @@ int Cengine::toggle_rotation_90() {
     return 0;
 }
 
-int Cengine::mirror_x(int type) {
-    double y = 0;
+namespace {
+
+// Mirrors every wholly selected piece; type 0 about the middle of the selection's box along the
+// axis (0 x, 1 y) the mirror line crosses, the other types as the piece's mirror takes them.
+template <class Mirror>
+void mirror_selected(Cengine& e, int type, int axis, Mirror mirror) {
+    double at = 0;
     if (type == 0) {
-        double x0, y0, x1, y1;
-        selected_plines_box(x0, y0, x1, y1);
-        y = (y0 + y1) / 2;
+        double box[4];
+        e.selected_plines_box(box[0], box[1], box[2], box[3]);
+        at = (box[axis] + box[axis + 2]) / 2;
     }
-    for (auto& p : m_pieces)
-        if (p->all_plines_selected()) p->mirror_x(type, y);
+    for (auto& p : e.m_pieces)
+        if (p->all_plines_selected()) mirror(*p, at);
+}
+
+}  // namespace
+
+int Cengine::mirror_x(int type) {
+    mirror_selected(*this, type, 1, [type](Cpiece& p, double y) { p.mirror_x(type, y); });
     return 0;
 }
 
 int Cengine::mirror_y(int type) {
-    double x = 0;
-    if (type == 0) {
-        double x0, y0, x1, y1;
-        selected_plines_box(x0, y0, x1, y1);
-        x = (x0 + x1) / 2;
-    }
-    for (auto& p : m_pieces)
-        if (p->all_plines_selected()) p->mirror_y(type, x);
+    mirror_selected(*this, type, 0, [type](Cpiece& p, double x) { p.mirror_y(type, x); });
     return 0;
 }
 

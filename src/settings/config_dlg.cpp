@@ -134,9 +134,17 @@ Field pick(const char* n, const char* zh, const char* en, Tab t, IntAt i, int li
     f.i = i, f.list = list, f.action = a, f.step = step;
     return f;
 }
+// The buttons change the engine at once: the pen order, and "no optimize"'s text switches and
+// unstored steps.
 Field button(const char* n, const char* zh, const char* en, Tab t, Dlg::Action a) {
     Field f{n, zh, en, Kind::button, t};
     f.action = a;
+    f.back = Dlg::Back::at_once;
+    return f;
+}
+// A value the driver takes back by a rule of its own.
+Field own_rule(Field f) {
+    f.back = Dlg::Back::own_rule;
     return f;
 }
 
@@ -159,7 +167,8 @@ std::vector<Field> make_fields() {
         pick("beam2_mode", "横梁2分配 beam2", "beam2", M, I(m_beam2_mode), kBeam2Mode),
         pick("feed_beam", "拖料横梁 drag", "drag", M, I(m_feed_beam), kFeedBeam),
         pick("avoid_beam", "避让横梁 avoid", "avoid", M, I(m_avoid_beam), kAvoidBeam),
-        pick("send_order", "发送顺序 send order", "send order", M, I(m_inner_number_mode), kSendOrder),
+        // A changed send order ends the page display first.
+        own_rule(pick("send_order", "发送顺序 send order", "send order", M, I(m_inner_number_mode), kSendOrder)),
         button("sp_order", "自定义笔号顺序 >>", ">>", M, Dlg::kSpOrder),
         num("no_send_sp", "不发送的笔号 no send sp", "no send sp", M, I(m_no_send_sp)),
         pick("print_type", "打印方式 print", "print", M, I(m_print_type), kPrintType),
@@ -169,7 +178,8 @@ std::vector<Field> make_fields() {
         pick("instance_mode", "运行实例 instance", "instance", M, I(m_instance_mode), kInstance),
         num("special_mode", "特殊处理 custom", "custom", M, I(m_special_mode)),
 
-        Field{"monitor_dir", "监控目录 monitor dir", "monitor dir", Kind::text, P},
+        // Cut to what the engine holds; a change is read only at start-up and asks for a restart.
+        own_rule(Field{"monitor_dir", "监控目录 monitor dir", "monitor dir", Kind::text, P}),
         box("monitor_plt", "监控plt monitor plt", "monitor plt", P, I(m_monitor_plt)),
         box("monitor_dxf", "监控dxf monitor dxf", "monitor dxf", P, I(m_monitor_dxf)),
         box("monitor_hpg", "监控hpg monitor hpg", "monitor hpg", P, I(m_monitor_hpg)),
@@ -348,6 +358,7 @@ std::vector<Field> make_fields() {
         pick("auto_rotate", "旋转 rotate", "rotate", S2, I(m_auto_rotate), kRotate, Dlg::kNone, true),
         pick("industry_process", "特殊处理 special", "special", S2, I(m_industry_process), kIndustryProcess,
              Dlg::kNone, true),
+        // Copied back; the zone gap its zone sortings prompt for is set at once.
         pick("sort_prior", "排序 sorting", "sorting", S2, I(m_sort_prior), kSortPrior, Dlg::kSortChosen, true),
         pick("near_prior_judge", "判断点 judge", "judge", S2, I(m_near_prior_judge), kNearJudge),
         pick("near_prior_consider", "兼顾 consider", "consider", S2, I(m_near_prior_consider), kNearConsider),
@@ -484,6 +495,26 @@ vorn::FullOptions CconfigDlg::options() const {
     o.del_z_shape = del_z_shape;
     o.del_sharp = del_sharp;
     return o;
+}
+
+void CconfigDlg::copy_back(const vorn::FullOptions& v, Cengine& e) {
+    // The table's accessors reach into a dialog: copy between two, the second holding the engine's.
+    CconfigDlg from, to;
+    from.v = v.s;
+    from.del_z_shape = v.del_z_shape;
+    from.del_sharp = v.del_sharp;
+    to.v = e;
+    to.del_z_shape = e.m_del_z_shape;
+    to.del_sharp = e.m_del_sharp_corner;
+    for (const Field& f : fields()) {
+        if (f.back != Back::copied) continue;
+        if (f.i) *f.i(to) = *f.i(from);
+        else if (f.d) *f.d(to) = *f.d(from);
+        else if (f.s) *f.s(to) = *f.s(from);
+    }
+    static_cast<Csettings&>(e) = to.v;
+    e.m_del_z_shape = to.del_z_shape;
+    e.m_del_sharp_corner = to.del_sharp;
 }
 
 void CconfigDlg::no_optimize() {

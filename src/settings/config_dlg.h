@@ -29,6 +29,12 @@ struct CconfigDlg {
     enum Action { kNone, kDelLineMid, kForwardCut, kOvercut, kDelZShape, kDelSharp, kSpOrder, kNoOptimize,
                   kSortChosen, kBeamsChosen, kCustomHelp };
     enum Tab { kMachine, kMonitorPaging, kImportView, kEditing, kSteps1, kSteps2, kTabs };
+    // How the driver takes a control's value back after OK.
+    enum class Back {
+        copied,    // into the engine as it stands
+        own_rule,  // by a rule of the driver's own (apply_full_options)
+        at_once,   // the control changes the engine while the dialog is open: nothing to take back
+    };
 
     struct Field {
         const char* name;  // the setting's name, unique in the table
@@ -45,6 +51,7 @@ struct CconfigDlg {
         int list = -1;  // index into the lists of list_items()
         Action action = kNone;
         bool step = false;  // an automatic step that "no optimize" clears
+        Back back = Back::copied;
     };
     static const std::vector<Field>& fields();
     static const Field* field(const char* name);
@@ -66,6 +73,8 @@ struct CconfigDlg {
     void copy_in(const Cengine& e);
     // The values as the driver takes them back after OK.
     vorn::FullOptions options() const;
+    // Every field marked copied, from the dialog's values v into the engine e.
+    static void copy_back(const vorn::FullOptions& v, Cengine& e);
 
     // "no optimize": every automatic step off and the five step lists at their first item.
     void no_optimize();

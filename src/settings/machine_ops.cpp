@@ -177,17 +177,21 @@ int machine_set_zero(Cengine& e, int head) {
         e.send_machine_text(machine_cmd_mm(kCmdMoveY, {laser[1]}), 0);
         return 1;
     }
+    take_beam_zero(e, g_machine_ops_timing.gap_ms);
+    redraw();
+    return 0;
+}
+
+void take_beam_zero(Cengine& e, int gap_ms) {
     e.query_que(1, 0, 10);
     e.close_to_axis();
     e.end_edit(430);
     e.update_extents(1);
     warn_out_of_work_area(e);
-    vorn::sleep_ms(g_machine_ops_timing.gap_ms);
+    vorn::sleep_ms(gap_ms);
     send(e, kCmdZeroTaken, 1);
-    vorn::sleep_ms(g_machine_ops_timing.gap_ms);
+    vorn::sleep_ms(gap_ms);
     send(e, kCmdZeroTaken, 0);
-    redraw();
-    return 0;
 }
 
 namespace {

@@ -38,6 +38,10 @@ int machine_start_both(Cengine& e);
 // Set zero of the chosen head (one beam) or of both beams. 0 zero set, 1 refused or the head
 // moved back into range instead.
 int machine_set_zero(Cengine& e, int head);
+// Both beams' zero once the heads may take it: the drawing closes to the axes, what lies
+// outside the work area is warned about, then "zero taken" goes to head 2 and head 1, each
+// after gap_ms.
+void take_beam_zero(Cengine& e, int gap_ms);
 // The warnings about a drawing outside the work area (paging along one axis leaves that axis
 // out). Returns how many were shown.
 int warn_out_of_work_area(Cengine& e);

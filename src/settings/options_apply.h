@@ -28,7 +28,7 @@ struct OptionsBefore {
 OptionsBefore remember_options(const Cengine& e);
 
 // The full dialog's values: a copy of the settings of which OK takes back exactly the fields the
-// dialog shows (copy_full_options), plus the two unstored automatic steps. Memory-only values it
+// dialog's table shows (CconfigDlg::copy_back), plus the two unstored automatic steps. Memory-only values it
 // shows (the merge angle, the last-page length) are members of the settings too.
 struct FullOptions {
     Csettings s;

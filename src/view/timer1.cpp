@@ -5,10 +5,10 @@
 #include <cmath>
 
 #include "app/ui/main_frame.h"
+#include "commands/conti_cut.h"
 #include "commands/vorn_doc.h"
 #include "engine/engine.h"
 #include "geometry/path_group.h"
-#include "machine/conti_cut.h"
 #include "machine/feedback.h"
 #include "machine/my_eth.h"
 #include "machine/supervision.h"

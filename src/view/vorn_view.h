@@ -12,7 +12,7 @@
 #include <string>
 
 #include "app/command_line.h"
-#include "engine/mouse_dispatch.h"
+#include "commands/mouse_dispatch.h"
 #include "machine/supervision.h"
 
 class QRubberBand;

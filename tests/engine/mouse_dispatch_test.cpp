@@ -8,7 +8,7 @@
 
 #include "command_fixture.h"
 #include "commands/params.h"
-#include "engine/mouse_dispatch.h"
+#include "commands/mouse_dispatch.h"
 #include "flows/flow_table.h"
 #include "geometry/remark.h"
 #include "platform/files.h"

@@ -7,8 +7,8 @@
 
 #include "app/worker.h"
 #include "command_fixture.h"
+#include "commands/conti_cut.h"
 #include "engine/pages.h"
-#include "machine/conti_cut.h"
 #include "platform/net.h"
 #include "platform/text.h"
 #include "platform/ticks.h"

@@ -13,6 +13,7 @@
 #include "machine_sim.h"
 #include "platform/operator.h"
 #include "quit_watch.h"
+#include "settings/config_dlg.h"
 #include "settings/options_apply.h"
 #include "settings/quick_options.h"
 #include "settings/settings_file.h"
@@ -284,6 +285,43 @@ TEST_F(OptionsApplyTest, SendOrderChangeEndsThePageDisplay) {
         EXPECT_EQ(e.m_inner_number_mode, order);
         EXPECT_EQ(e.m_paging_mode, order == 0 ? 1 : 0);
     }
+}
+
+// OK takes back every value the table marks as copied, and none of those it marks for the
+// driver's own rules or as set at once: each control is given a value of its own, unlike what
+// the engine holds, and the engine is read back through the same table.
+TEST_F(OptionsApplyTest, TableDrivesTheCopyBack) {
+    using Back = CconfigDlg::Back;
+    CconfigDlg shown;
+    shown.copy_in(theEngine);
+    int n = 0;
+    for (const CconfigDlg::Field& f : CconfigDlg::fields()) {
+        ++n;
+        if (f.i) *f.i(shown) += 100 + n;
+        else if (f.d) *f.d(shown) += 100.5 + n;
+        else if (f.s) *f.s(shown) += "changed";
+    }
+    const CconfigDlg before = [] {
+        CconfigDlg d;
+        d.copy_in(theEngine);
+        return d;
+    }();
+    CconfigDlg::copy_back(shown.options(), theEngine);
+    CconfigDlg after;
+    after.copy_in(theEngine);
+    int copied = 0;
+    for (const CconfigDlg::Field& f : CconfigDlg::fields()) {
+        if (f.kind == CconfigDlg::Kind::button) continue;
+        SCOPED_TRACE(f.name);
+        const CconfigDlg& want = f.back == Back::copied ? shown : before;
+        copied += f.back == Back::copied;
+        EXPECT_EQ(after.text(f), want.text(f));
+    }
+    EXPECT_GT(copied, 100);
+    // The driver's own rules: the send order and the monitor folder.
+    EXPECT_EQ(CconfigDlg::field("send_order")->back, Back::own_rule);
+    EXPECT_EQ(CconfigDlg::field("monitor_dir")->back, Back::own_rule);
+    EXPECT_EQ(CconfigDlg::field("sp_order")->back, Back::at_once);
 }
 
 // The head layout list moves the send order: two heads on one beam to "SP order" from none,

@@ -267,13 +267,5 @@ void Coperate1::OnSetZero() {
             return;
         }
     }
-    e.query_que(1, 0, 10);
-    e.close_to_axis();
-    e.end_edit(430);
-    e.update_extents(1);
-    warn_out_of_work_area(e);
-    vorn::sleep_ms(g_operate_timing.zero_gap_ms);
-    send(machine_cmd(kCmdZeroTaken), 1);
-    vorn::sleep_ms(g_operate_timing.zero_gap_ms);
-    send(machine_cmd(kCmdZeroTaken), 0);
+    take_beam_zero(e, g_operate_timing.zero_gap_ms);
 }

@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "engine/mouse_dispatch.h"
+#include "commands/mouse_dispatch.h"
 
 class CMainFrame;
 class CvornDoc;

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <string>
 
+#include "commands/mouse_dispatch.h"
 #include "commands/vorn_doc.h"
 #include "engine/engine.h"
 #include "geometry/pt.h"
-#include "engine/mouse_dispatch.h"
 #include "machine/commands.h"
 #include "platform/message.h"
 #include "platform/operator.h"

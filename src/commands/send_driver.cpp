@@ -1,7 +1,7 @@
 // The send driver (CvornDoc::SendToMachine): warns about parts outside the work area, runs the
 // paging, divides each page between the beams or heads, has each head's part carried by its
-// transport and writes the day's send log and job copy. Also the two page selections a send
-// makes, and "all send near".
+// transport and writes the day's send log and job copy. Also "all send near"; the two page
+// selections a send makes are the engine's (engine/pages.cpp).
 #include <cstring>
 #include <ctime>
 
@@ -97,34 +97,6 @@ int send_one(Cengine& e, int head, int transport) {
     if (transport == 2) return e.build_plotter_text(1);
     return e.send_to_net(0, head, 0.0, 0.0);
 }
-
-}  // namespace
-
-CvornDoc::~CvornDoc() {
-    if (m_file) std::fclose(m_file);
-}
-
-int Cengine::select_in_work_area() {
-    clear_selection();
-    for (int i = 0; i < piece_count(); ++i)
-        if (piece_in_work_area(i)) m_pieces[i]->select(1);
-    return 0;
-}
-
-int Cengine::select_this_page() {
-    if (!m_paging_on) {
-        message("page is not open", "没开启分页功能");
-        return 1;
-    }
-    if (m_send_lists_ready) return 1;
-    if (m_page_step < 0.1) return first_page();
-    clear_selection();
-    for (int i = 0; i < piece_count(); ++i)
-        if (piece_in_page(i)) m_pieces[i]->select(1);
-    return 0;
-}
-
-namespace {
 
 // Two beams (layout 2) and two beams of two heads (layout 3): 0 sent, else the driver's result.
 int send_two_beams(CvornDoc& doc, Cengine& e) {
@@ -324,6 +296,10 @@ int append_send_log(CvornDoc& doc, const std::string (&fields)[12]) {
 }
 
 }  // namespace
+
+CvornDoc::~CvornDoc() {
+    if (m_file) std::fclose(m_file);
+}
 
 int CvornDoc::SendToMachine(int head, int transport) {
     Cengine& e = theEngine;

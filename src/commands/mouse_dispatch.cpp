@@ -1,6 +1,6 @@
 // The view's mouse by edit mode: presses, releases, moves, the wheel and the right button.
 // The edits themselves are the engine's; here is when each runs and what surrounds it.
-#include "engine/mouse_dispatch.h"
+#include "commands/mouse_dispatch.h"
 
 #include <algorithm>
 #include <cmath>

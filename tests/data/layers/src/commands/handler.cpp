@@ -1,0 +1,2 @@
+// An upper file may include anything.
+#include "app/lang.h"
