@@ -832,6 +832,10 @@ int CMainFrame::show_box(const std::string& text, int style) {
         QMetaObject::invokeMethod(this, [this, text, style] { show_box(text, style); }, Qt::QueuedConnection);
         return vorn::kAnswerOk;
     }
+    if (style == vorn::kMsgNotice) {
+        open_notice_box(this, text, [this, text] { m_box_gate.leave(text); });
+        return vorn::kAnswerOk;
+    }
     const int answer = exec_message_box(this, text, style);
     if (style != vorn::kMsgYesNo && style != vorn::kMsgOkCancel) m_box_gate.leave(text);
     return answer;
