@@ -19,8 +19,8 @@ struct StartSwitches {
 StartSwitches parse_command_line(const std::vector<std::string>& args);
 
 // Why the start file cannot be opened ("no such file", "permission denied", "is a folder",
-// "unknown file type: NAME"), or "" when its reader may try it.
-std::string start_file_refusal(const std::string& path);
+// "unknown file type: NAME"), or "" when its reader may try it; in Chinese when asked.
+std::string start_file_refusal(const std::string& path, bool chinese = false);
 
 // Exit statuses of a run. Where a refusal has its own number, the run's status says which.
 inline constexpr int kExitSent = 0;         // the job went out (or nothing was asked to go)

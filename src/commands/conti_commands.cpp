@@ -226,7 +226,13 @@ void CvornDoc::OnPrintCutContinue() {
         }
         UpdateAllViews();
     }
-    if (StartPrintCut() == 0) {
+    // The run goes page by page from its first page on: with one page per send off, the start
+    // sent every page at once, and the machine, still on the first, failed the send.
+    const int one_page = e.m_one_page_send;
+    if (e.m_paging_on) e.m_one_page_send = 1;
+    if (StartPrintCut() != 0) {
+        e.m_one_page_send = one_page;
+    } else {
         e.m_conti_cutting = 1;
         e.m_conti_ticks = 0;
         e.m_one_page_send = 1;

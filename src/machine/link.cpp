@@ -12,6 +12,7 @@
 
 #include "engine/engine.h"
 #include "machine/feedback.h"
+#include "platform/message.h"
 #include "platform/net.h"
 #include "platform/text.h"
 #include "platform/ticks.h"
@@ -113,12 +114,12 @@ HeldLink::~HeldLink() {
     if (!m_outer) return;
     t_notes = nullptr;
     m_lock.unlock();
-    for (auto& n : m_notes) m_e.message(n.first.c_str(), n.second.c_str());
+    for (auto& n : m_notes) m_e.message(n.first.c_str(), n.second.c_str(), vorn::kMsgNotice);
 }
 
 void link_note(const Cengine& e, const std::string& en, const std::string& zh) {
     if (t_notes) t_notes->emplace_back(en, zh);
-    else e.message(en.c_str(), zh.c_str());
+    else e.message(en.c_str(), zh.c_str(), vorn::kMsgNotice);
 }
 
 int Cengine::head_address(int head, uint32_t* ip) const {

@@ -17,6 +17,9 @@ enum MsgStyle : int {
     kMsgError = 2,
     kMsgYesNo = 3,  // a question: answers kAnswerYes or kAnswerNo
     kMsgOkCancel = 4,
+    // A failure of the machine link: shown in a box that leaves the window at work (polls,
+    // jogs, the operator's next try), since a box waiting for OK would hold all of them.
+    kMsgNotice = 5,
 };
 enum MsgAnswer : int { kAnswerOk = 1, kAnswerCancel = 2, kAnswerYes = 6, kAnswerNo = 7 };
 

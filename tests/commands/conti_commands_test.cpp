@@ -295,8 +295,10 @@ TEST_F(ContiCommandsTest, PrintCommandsReachTheirStarts) {
     g_job_start_timing = JobStartTiming{};
 }
 
-// "print+cut++" splits the drawing into pages and sends the first page only; when the drawing
-// gives no page, nothing is sent and the continuous run is not armed.
+// "print+cut++" splits the drawing into pages and sends the first page only, and arms the
+// continuous run, which sends the others; when the drawing gives no page, nothing is sent and
+// the run is not armed. With one page per send off, the start used to send every page at once
+// and fail ("send graph error") when the machine, still on the first page, lagged.
 TEST_F(ContiCommandsTest, PrintCutContinueSendsTheFirstPage) {
     MachineSim sim(heads(1));
     ASSERT_TRUE(sim.ok()) << sim.error();
@@ -321,6 +323,12 @@ TEST_F(ContiCommandsTest, PrintCutContinueSendsTheFirstPage) {
     doc.OnPrintCutContinue();
     EXPECT_GE(e.m_page_step, 0.1) << "the drawing was split into pages";
     EXPECT_EQ(sim.job(1).plines.size(), 2u) << "only the first page's two pieces";
+    EXPECT_EQ(sim.completed_jobs(1).size(), 1u) << "one job: the first page";
+    EXPECT_TRUE(m_msgs.shown.empty()) << last_message();
+    EXPECT_EQ(e.m_conti_cutting, 1);
+    EXPECT_EQ(e.m_print_cut_continuous, 1);
+    EXPECT_EQ(e.m_one_page_send, 1);
+    EXPECT_EQ(e.m_now_page, 0);
     EXPECT_GT(op.focus, focus);
     g_job_start_timing = JobStartTiming{};
 }

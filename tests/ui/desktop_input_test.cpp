@@ -143,16 +143,13 @@ TEST(DesktopInput, BandWheelArrowAndUndoShowOnTheScreen) {
 // X11 repeats a held key as release and press pairs and Qt marks only some releases as
 // repeats: the head used to start and stop up to 25 times a second. Held for 2 s, Ctrl+Right
 // sends one jog and one stop. xev shows first that the server repeats a held key at all.
-// Disabled: the program started here does not yet reach this process's loopback machine (no
-// text arrives, not even the status polls), so the count shows nothing; the offscreen tests of
-// the view's key repeat cover the rule meanwhile.
-TEST(DesktopInput, DISABLED_HeldJogKeySendsOneJogAndOneStop) {
+TEST(DesktopInput, HeldJogKeySendsOneJogAndOneStop) {
     for (const char* tool : {"xvfb-run", "openbox", "xdotool", "xev"})
         if (!have(tool)) FAIL() << tool << " is missing: scripts/setup.sh installs it";
     const uint32_t ip = vorn_test::test_ip(10);
     vorn_test::MachineSim::Options o;
     o.base_ip = ip;
-    o.heads = 1;
+    o.heads = 2;
     vorn_test::MachineSim sim(o);
     ASSERT_TRUE(sim.ok()) << sim.error();
     const std::string home = vorn::program_dir() + "desk_jog";
@@ -160,7 +157,9 @@ TEST(DesktopInput, DISABLED_HeldJogKeySendsOneJogAndOneStop) {
     Csettings s;
     s.m_language = 2;
     s.m_instance_mode = 1;
-    s.m_feedback = 1;  // the link is up: jogs go out
+    // The stored feedback switch is cleared at every start; a second beam keeps the link up,
+    // so the view's Ctrl+arrows jog.
+    s.m_beams = 2;
     s.m_layout_vertical = 0;  // the layout with the machine window, whose speed the keys jog at
     s.m_show_machine_window = 1;
     for (int k = 0; k < 4; ++k) s.m_machine_ip[k] = static_cast<int>((ip >> (24 - 8 * k)) & 255);
@@ -182,7 +181,8 @@ TEST(DesktopInput, DISABLED_HeldJogKeySendsOneJogAndOneStop) {
         "WID=$(timeout 150 xdotool search --sync --name 'version 2025-12-21' | head -1)\n"
         "sleep 4\n"
         "eval $(xdotool getwindowgeometry --shell $WID)\n"
-        "xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 3)) click 1; sleep 1\n"
+        // The middle of the window is the view's, between the side panel and the machine window.
+        "xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1; sleep 1\n"
         "xdotool keydown ctrl+Right; sleep 2; xdotool keyup Right; sleep 0.2; xdotool keyup ctrl; sleep 1.5\n"
         "echo held=done\n"
         "kill $VP; wait $VP 2>/dev/null\nexit 0\n"));

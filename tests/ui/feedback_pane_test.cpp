@@ -1,12 +1,15 @@
 // The heads' feedback in the status bar: the view's timer hands every code that changed to the
 // frame, which shows it in the head's pane and, while feedback is watched, logs it. And the
 // notices the frame admits to a box: one box per text at a time.
+#include <QAbstractButton>
 #include <QLabel>
 #include <QMessageBox>
 #include <QTimer>
 #include <mutex>
 #include <thread>
+#include <vector>
 
+#include "loopback.h"
 #include "platform/files.h"
 #include "ui_fixture.h"
 
@@ -129,5 +132,58 @@ TEST_F(UiTest, RepeatedNoticeOpensOneBox) {
     vorn::message_box(notice, vorn::kMsgWarning);  // closed: shown again
     settle();
     EXPECT_EQ(boxes, 2);
+    vorn::set_message_sink(&msgs);
+}
+
+// A failed link used to open a modal box that held the window until OK: the polls, the view's
+// timers and the operator's next try waited behind it. Its text (kept exactly) now opens a box
+// that leaves the window at work; a repeat while it is open goes to the status line, and
+// once it is closed the next failure opens one again. Nothing listens on the address, so the
+// connect is refused at once.
+TEST_F(UiTest, LinkFailureBoxLeavesTheWindowAtWork) {
+    Cengine& e = theEngine;
+    e.m_language = 0;
+    ASSERT_EQ(start(), 1);
+    vorn::set_message_sink(&frame());
+    const uint32_t ip = vorn_test::test_ip(30);
+    for (int k = 0; k < 4; ++k) e.m_machine_ip[k] = static_cast<int>((ip >> (24 - 8 * k)) & 255);
+    e.m_port = 5001;
+    int modal = 0;
+    QTimer closer;  // a modal box would stop the test here: count it and close it
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (QWidget* w = QApplication::activeModalWidget()) {
+            ++modal;
+            w->close();
+        }
+    });
+    closer.start(20);
+    auto notices = [] {
+        std::vector<QMessageBox*> out;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible()) out.push_back(b);
+        return out;
+    };
+    const std::string want = "error 001: connect error,建立连接失败,\n\n两分钟后再试一下";
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(e.send_machine_cmd("cmd(1002)", 10, 0), 1);
+        qt_app().processEvents();
+        auto open = notices();
+        ASSERT_EQ(open.size(), 1u);
+        EXPECT_EQ(open[0]->text().toStdString(), want);
+        EXPECT_FALSE(open[0]->isModal());
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        // The same failure again while the box is open: the status line tells it.
+        EXPECT_EQ(e.send_machine_cmd("cmd(1002)", 10, 0), 1);
+        qt_app().processEvents();
+        EXPECT_EQ(notices().size(), 1u);
+        EXPECT_TRUE(pane_ends_with(frame(), 1, want));
+        open[0]->button(QMessageBox::Ok)->click();
+        for (uint32_t t0 = vorn::ticks_ms(); !notices().empty() && !vorn::ticks_passed(t0, 30000);)
+            qt_app().processEvents();
+        EXPECT_TRUE(notices().empty());
+        EXPECT_EQ(frame().m_box_gate.waiting(), 0u);
+    }
+    EXPECT_EQ(modal, 0);
     vorn::set_message_sink(&msgs);
 }

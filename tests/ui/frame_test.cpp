@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QtTest/QTest>
+#include <filesystem>
 #include <set>
 
 #include "app/instance_lock.h"
@@ -84,6 +85,32 @@ TEST_F(UiTest, StartWithCommandLines) {
     EXPECT_EQ(app->m_start_file, file);
     EXPECT_EQ(start({"/nowhere/missing.plt"}), 0);
     EXPECT_TRUE(msgs.saw("Failed to open document /nowhere/missing.plt: no such file"));
+}
+
+// A start file that cannot be opened ends the start-up with a message in the interface's
+// language, the file named and the reason given (these texts were English in every language).
+TEST_F(UiTest, RefusedStartFileIsToldInTheInterfaceLanguage) {
+    const std::string dir = theEngine.m_exe_dir;
+    std::filesystem::create_directories(dir + "folder.plt");
+    ASSERT_TRUE(vorn::write_file_atomic(dir + "drawing.xyz", "IN;"));
+    const struct {
+        int language;
+        std::string file, text;
+    } cases[] = {
+        {2, "/nowhere/missing.plt", "Failed to open document /nowhere/missing.plt: no such file"},
+        {0, "/nowhere/missing.plt", "打开文件失败 /nowhere/missing.plt: 文件不存在"},
+        {1, dir + "folder.plt", "打开文件失败 " + dir + "folder.plt: 这是一个文件夹"},
+        {2, dir + "folder.plt", "Failed to open document " + dir + "folder.plt: is a folder"},
+        {1, dir + "drawing.xyz", "打开文件失败 " + dir + "drawing.xyz: 不认识的文件类型: drawing.xyz"},
+        {2, dir + "drawing.xyz", "Failed to open document " + dir + "drawing.xyz: unknown file type: drawing.xyz"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        theEngine.m_language = c.language;
+        msgs.shown.clear();
+        EXPECT_EQ(start({c.file}), 0);
+        EXPECT_TRUE(msgs.saw(c.text)) << (msgs.shown.empty() ? std::string() : msgs.shown.back().text);
+    }
 }
 
 // A hidden start makes its menu bar, toolbars and status bar only when the window is first

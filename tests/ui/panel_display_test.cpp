@@ -1,7 +1,7 @@
 // The real program on a virtual X server of an operator's small screen (1366 x 768): the side
 // panel and the machine window of the horizontal layout and the right-hand panel of the
-// vertical one are shown whole on the screen, no control of them is cut, and each panel opens
-// on its start page. The program reports its panels itself (VORN_TEST_PANELS) once the window
+// vertical one are shown whole on the screen, no control of them or of the status bar is cut,
+// each panel opens on its start page, and the view keeps at least half the screen's height. The program reports its panels itself (VORN_TEST_PANELS) once the window
 // has settled.
 #include <gtest/gtest.h>
 
@@ -38,9 +38,10 @@ PanelLine find_panel(const std::string& log, const std::string& name) {
     return p;
 }
 
-// Runs the program with these settings on a 1366 x 768 virtual screen until it reports the
-// panel `wait_for`; returns what it wrote.
-std::string run_on_small_screen(const Csettings& s, const std::string& wait_for) {
+// Runs the program with these settings on a 1366 x 768 virtual screen until it has reported
+// its panels, the status bar and the view (the view comes last); returns what it wrote. The
+// screen is kept as grab_NAME.png in the program folder for a look by eye.
+std::string run_on_small_screen(const Csettings& s, const std::string& name) {
     const std::string home = vorn::program_dir() + "panels";
     std::filesystem::create_directories(home);
     EXPECT_TRUE(vorn::write_file_atomic(home + "/xparam.dat", vorn::write_settings_record(s)));
@@ -53,7 +54,8 @@ std::string run_on_small_screen(const Csettings& s, const std::string& wait_for)
         script, "unset QT_QPA_PLATFORM\n"
                 "VORN_HOME='" + home + "' VORN_TEST_PANELS=1 '" VORN_BINARY "' >'" + log + "' 2>&1 &\n"
                 "VP=$!\n"
-                "for i in $(seq 1800); do grep -q '^vorn panel " + wait_for + "' '" + log + "' && break; sleep 0.1; done\n"
+                "for i in $(seq 1800); do grep -q '^vorn panel CvornView' '" + log + "' && break; sleep 0.1; done\n"
+                "command -v import >/dev/null && import -window root '" + home + "/grab_" + name + ".png'\n"
                 "kill $VP; wait $VP 2>/dev/null\nexit 0\n"));
     const std::string display = std::to_string(50000 + (::getpid() % 10000));
     const std::string cmd = "xvfb-run -n " + display + " -s '-screen 0 1366x768x24' sh '" + script + "' >'" + home +
@@ -80,6 +82,21 @@ void expect_whole(const std::string& out, const std::string& name, const std::st
     EXPECT_EQ(out.find("runtime error"), std::string::npos) << out;
 }
 
+// The view is shown, with at least half the screen's height where half_height is asked, and
+// the status bar's texts are whole.
+void expect_view_and_status(const std::string& out, bool half_height = true) {
+    const PanelLine view = find_panel(out, "CvornView");
+    ASSERT_TRUE(view.found) << out;
+    EXPECT_EQ(view.visible, 1);
+    if (half_height) {
+        EXPECT_GE(view.h, 768 / 2) << out;
+    }
+    const PanelLine status = find_panel(out, "QStatusBar");
+    ASSERT_TRUE(status.found) << out;
+    EXPECT_EQ(status.cut, 0) << out;
+    EXPECT_LE(status.y + status.h, 768) << out;
+}
+
 // The horizontal layout with the machine window, in English and in Chinese: the side panel
 // above the view, the machine window below it, both whole.
 TEST(PanelDisplay, SidePanelAndMachineWindowWholeOnASmallScreen) {
@@ -92,12 +109,35 @@ TEST(PanelDisplay, SidePanelAndMachineWindowWholeOnASmallScreen) {
         s.m_layout_vertical = 0;
         s.m_show_machine_window = 1;
         s.m_panel_start_tab = 0;
-        // The machine window is reported after the side panel.
-        const std::string out = run_on_small_screen(s, "Cmachine");
+        const std::string out = run_on_small_screen(s, "horizontal_machine_" + std::to_string(language));
         expect_whole(out, "Cedit", "Cedit2");
         expect_whole(out, "Cmachine", "-");
-        const PanelLine side = find_panel(out, "Cedit"), machine = find_panel(out, "Cmachine");
+        // Not yet half the screen: the two toolbar rows, the side panel and the machine window
+        // leave the view 383 px of 768 here, and about 360 under a window manager's title bar.
+        expect_view_and_status(out, false);
+        const PanelLine side = find_panel(out, "Cedit"), machine = find_panel(out, "Cmachine"),
+                        view = find_panel(out, "CvornView");
         EXPECT_GT(machine.y, side.y + side.h) << out;
+        EXPECT_GE(view.y, side.y + side.h) << out;
+        EXPECT_LE(view.y + view.h, machine.y) << out;
+    }
+}
+
+// The horizontal layout without the machine window: the side panel above the view.
+TEST(PanelDisplay, SidePanelWithoutMachineWindowOnASmallScreen) {
+    ASSERT_EQ(std::system("command -v xvfb-run >/dev/null 2>&1"), 0) << "xvfb-run is missing: scripts/setup.sh installs it";
+    for (int language : {1, 2}) {
+        SCOPED_TRACE(language);
+        Csettings s;
+        s.m_language = language;
+        s.m_instance_mode = 1;
+        s.m_layout_vertical = 0;
+        s.m_show_machine_window = 0;
+        s.m_panel_start_tab = 0;
+        const std::string out = run_on_small_screen(s, "horizontal_" + std::to_string(language));
+        expect_whole(out, "Cedit", "Cedit2");
+        expect_view_and_status(out);
+        EXPECT_FALSE(find_panel(out, "Cmachine").found) << out;
     }
 }
 
@@ -116,8 +156,9 @@ TEST(PanelDisplay, RightHandPanelWholeOnASmallScreen) {
         s.m_instance_mode = 1;
         s.m_layout_vertical = 1;
         s.m_panel_start_tab = c.start_tab;
-        const std::string out = run_on_small_screen(s, "Coperate");
+        const std::string out = run_on_small_screen(s, std::string("vertical_") + std::to_string(c.language) + "_" + c.page);
         expect_whole(out, "Coperate", c.page);
+        expect_view_and_status(out);
         EXPECT_FALSE(find_panel(out, "Cedit").found) << out;
     }
 }

@@ -512,8 +512,10 @@ void CMainFrame::showEvent(QShowEvent* ev) {
     if (std::getenv("VORN_TEST_PANELS") && !m_panels_reported) {
         m_panels_reported = 1;
         QTimer::singleShot(3000, this, [this] {
+            // The view and the status bar come last: a test waits for the view's line.
             for (QWidget* p : {static_cast<QWidget*>(m_side_panel), static_cast<QWidget*>(m_operate_panel),
-                               static_cast<QWidget*>(m_machine_panel)})
+                               static_cast<QWidget*>(m_machine_panel), static_cast<QWidget*>(statusBar()),
+                               static_cast<QWidget*>(m_view)})
                 if (p) std::fprintf(stderr, "%s\n", panel_report_line(p).c_str());
             std::fflush(stderr);
         });
@@ -829,6 +831,10 @@ int CMainFrame::show_box(const std::string& text, int style) {
             return answer;
         }
         QMetaObject::invokeMethod(this, [this, text, style] { show_box(text, style); }, Qt::QueuedConnection);
+        return vorn::kAnswerOk;
+    }
+    if (style == vorn::kMsgNotice) {
+        open_notice_box(this, text, [this, text] { m_box_gate.leave(text); });
         return vorn::kAnswerOk;
     }
     const int answer = exec_message_box(this, text, style);

@@ -34,7 +34,10 @@ int exec_message_box(QWidget* parent, const std::string& text, int style) {
     switch (style) {
     case vorn::kMsgYesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
     case vorn::kMsgOkCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
-    default: box.setIcon(style == vorn::kMsgInfo ? QMessageBox::Information : QMessageBox::Warning); break;
+    default:
+        box.setIcon(style == vorn::kMsgInfo || style == vorn::kMsgNotice ? QMessageBox::Information
+                                                                           : QMessageBox::Warning);
+        break;
     }
     if (QMessageBox::StandardButton answer = scripted_answer(); answer != QMessageBox::NoButton) {
         std::fprintf(stderr, "vorn box: %s\n", text.c_str());
@@ -51,4 +54,17 @@ int exec_message_box(QWidget* parent, const std::string& text, int style) {
     case vorn::kMsgOkCancel: return clicked == QMessageBox::Ok ? vorn::kAnswerOk : vorn::kAnswerCancel;
     default: return vorn::kAnswerOk;
     }
+}
+
+void open_notice_box(QWidget* parent, const std::string& text, std::function<void()> closed) {
+    auto* box = new QMessageBox(QMessageBox::Information, "vorn", QString::fromStdString(text), QMessageBox::Ok,
+                                parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    QObject::connect(box, &QDialog::finished, [closed = std::move(closed)] { closed(); });
+    if (QMessageBox::StandardButton answer = scripted_answer(); answer != QMessageBox::NoButton) {
+        std::fprintf(stderr, "vorn box: %s\n", text.c_str());
+        QTimer::singleShot(300, box, [box] { box->button(QMessageBox::Ok)->click(); });
+    }
+    box->show();
 }

@@ -5,9 +5,14 @@
 // own event loop after a short wait, as an operator would.
 #pragma once
 
+#include <functional>
 #include <string>
 
 class QWidget;
 
 // Shows text in the box style of vorn::message_box and returns its answer.
 int exec_message_box(QWidget* parent, const std::string& text, int style);
+
+// Shows text in a box that does not hold the window (vorn::kMsgNotice) and returns at once;
+// closed runs when the box is closed, by OK or by its window's close button.
+void open_notice_box(QWidget* parent, const std::string& text, std::function<void()> closed);

@@ -167,7 +167,8 @@ bool caption_fits(const QWidget* w) {
     if (auto* b = qobject_cast<const QAbstractButton*>(w)) text = b->text();
     else if (auto* l = qobject_cast<const QLabel*>(w)) text = l->text();
     else return true;
-    return w->fontMetrics().horizontalAdvance(text) + 4 <= w->width();
+    // An empty caption cannot be cut (the status bar's first pane is a pixel wide).
+    return text.isEmpty() || w->fontMetrics().horizontalAdvance(text) + 4 <= w->width();
 }
 
 // ---- the page pattern ----
@@ -383,6 +384,7 @@ std::string panel_report_line(const QWidget* panel) {
     std::string page = "-";
     if (auto* frame = qobject_cast<const PanelFrame*>(panel); frame && frame->current_page())
         page = frame->current_page()->objectName().toStdString();
-    return vorn::c_format("vorn panel %s %d %d %d %d %d %d %s", panel->objectName().toStdString().c_str(),
+    const QString name = panel->objectName().isEmpty() ? panel->metaObject()->className() : panel->objectName();
+    return vorn::c_format("vorn panel %s %d %d %d %d %d %d %s", name.toStdString().c_str(),
                           panel->isVisible() ? 1 : 0, r.x(), r.y(), r.width(), r.height(), cut, page.c_str());
 }

@@ -148,5 +148,6 @@ private:
 };
 
 // The test-only panel report (VORN_TEST_PANELS): one line per panel on standard error,
-// "vorn panel NAME VISIBLE X Y W H CUT PAGE".
+// "vorn panel NAME VISIBLE X Y W H CUT PAGE". NAME is the object's name, else its class; CUT
+// counts the controls that lie outside it or whose caption does not fit.
 std::string panel_report_line(const QWidget* panel);

@@ -44,9 +44,11 @@ int CvornApp::InitInstance(const std::vector<std::string>& args) {
     if (!m_start_file.empty()) {
         // As the framework's Open: a start file that cannot be read ends the start-up, and
         // the caller learns which file and why.
-        const std::string why = start_file_refusal(m_start_file);
+        const bool zh = theEngine.m_language <= 1;
+        const std::string why = start_file_refusal(m_start_file, zh);
         if (!why.empty()) {
-            vorn::message_box("Failed to open document " + m_start_file + ": " + why, vorn::kMsgWarning);
+            vorn::message_box((zh ? "打开文件失败 " : "Failed to open document ") + m_start_file + ": " + why,
+                              vorn::kMsgWarning);
             m_start_status = kExitUnreadable;
             return 0;
         }
