@@ -3,9 +3,12 @@
 // label piece at its pen-ups), and the HPGL read of one path that returns to its start again
 // and again, 1 M and 4 M coordinate pairs (the read cuts it at every return). Each case shows
 // the plain pass over its result or a plain read of as many pairs beside it ("ratio"), and the
-// larger case its "growth" over the smaller one: 4 is linear, 16 would be quadratic.
+// larger case its "growth" over the smaller one: 4 is linear, 16 would be quadratic. The same
+// figures in processor time ("_cpu") are not blurred by others' load on the machine.
 // VORN_BENCH_SHORT=1 runs 25 and 100 labels, 10,000 and 40,000 pairs.
 #include <benchmark/benchmark.h>
+
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -19,6 +22,7 @@
 #include "flows/after_open.h"
 #include "import/frame.h"
 #include "plain_pass.h"
+#include "plt_fixture.h"
 
 namespace {
 
@@ -26,26 +30,38 @@ double ms_since(std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 
-// The best time of each case, kept for the growth of the case four times its size.
-std::map<std::pair<int, long>, double>& best_of() {
-    static std::map<std::pair<int, long>, double> m;
+// Processor time of the whole process (a step on several threads counts them all).
+double cpu_ms() {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// The best of wall and processor time of one run of a step.
+struct Best {
+    double ms = 1e300, cpu = 1e300;
+    template <typename F>
+    void time(F&& step) {
+        const double c0 = cpu_ms();
+        const auto t0 = std::chrono::steady_clock::now();
+        step();
+        ms = std::min(ms, ms_since(t0));
+        cpu = std::min(cpu, cpu_ms() - c0);
+    }
+};
+
+// The best times of each case, kept for the growth of the case four times its size.
+std::map<std::pair<int, long>, Best>& best_of() {
+    static std::map<std::pair<int, long>, Best> m;
     return m;
 }
 
-void report_growth(benchmark::State& state, int kind, long n, double best) {
+void report_growth(benchmark::State& state, int kind, long n, const Best& best) {
     best_of()[{kind, n}] = best;
-    if (auto quarter = best_of().find({kind, n / 4}); quarter != best_of().end() && quarter->second > 0)
-        state.counters["growth"] = best / quarter->second;
-}
-
-// Labels of 60 characters in rows, as a label printer's HPGL gives them; each becomes a piece
-// of the strokes of its text.
-std::string labels_hpgl(int labels) {
-    std::string s = "IN;SP1;SI0.3,0.4;";
-    for (int i = 0; i < labels; ++i)
-        s += "PU" + std::to_string(i % 20 * 8000) + "," + std::to_string(i / 20 * 800) +
-             ";LBORDER " + std::to_string(100000 + i) + " SIZE XL COLOUR NAVY BATCH 2026-12 ROLL 07 LINE 3 OK\x03;";
-    return s;
+    if (auto quarter = best_of().find({kind, n / 4}); quarter != best_of().end() && quarter->second.ms > 0) {
+        state.counters["growth"] = best.ms / quarter->second.ms;
+        state.counters["growth_cpu"] = best.cpu / quarter->second.cpu;
+    }
 }
 
 void BM_AfterOpenLabels(benchmark::State& state) {
@@ -55,25 +71,25 @@ void BM_AfterOpenLabels(benchmark::State& state) {
     e.m_add_file = 0;
     for (int* on : after_open_switches(e)) *on = 0;
     e.m_auto_del_repeat = 1;
-    vorn::read_hpgl_data(e, labels_hpgl(labels), 1);
+    vorn::read_hpgl_data(e, labels_plt(labels), 1);
     Pieces src;
     for (const auto& p : e.m_pieces) src.push_back(std::make_unique<Cpiece>(*p));
     const int plines = e.count_plines(0);
-    double best = 1e300, plain = 0;
+    Best best;
+    double plain = 0;
     for (auto _ : state) {
         load_copy(src, true);
-        const auto t0 = std::chrono::steady_clock::now();
-        e.after_open(0);
-        best = std::min(best, ms_since(t0));
-        state.SetIterationTime(best / 1000);
+        best.time([&] { e.after_open(0); });
+        state.SetIterationTime(best.ms / 1000);
         plain = plain_pass_ms();
     }
     state.counters["labels"] = labels;
     state.counters["polylines"] = plines;
     state.counters["pieces_after"] = e.piece_count();
-    state.counters["chain_ms"] = best;
+    state.counters["chain_ms"] = best.ms;
+    state.counters["chain_cpu_ms"] = best.cpu;
     state.counters["plain_pass_ms"] = plain;
-    state.counters["ratio"] = plain > 0 ? best / plain : 0;
+    state.counters["ratio"] = plain > 0 ? best.ms / plain : 0;
     report_growth(state, 0, labels, best);
     e.new_document(nullptr);
 }
@@ -84,46 +100,31 @@ BENCHMARK(BM_AfterOpenLabels)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(bench_short() ? 1 : 2);
 
-// One pen-down run of pairs coordinate pairs: a 10 mm square traced round and round (each
-// return to its start cuts it), or a zigzag that never returns (the plain read beside it).
-std::string path_hpgl(long pairs, bool returning) {
-    std::string s = "IN;SP1;PU0,0;PD";
-    s.reserve(static_cast<size_t>(pairs) * 12 + 32);
-    static const char* const square[4] = {"400,0", "400,400", "0,400", "0,0"};
-    for (long i = 0; i < pairs; ++i) {
-        if (i) s += ',';
-        if (returning) s += square[i % 4];
-        else s += std::to_string(i % 2000 * 40) + "," + std::to_string(i / 2000 * 40 + i % 2 * 20);
-    }
-    return s + ";";
-}
-
 void BM_HpglSplitAtReturn(benchmark::State& state) {
     Cengine& e = theEngine;
     const long pairs = state.range(0);
     e.m_auto_del_near = 1;  // the read splits at returns as part of its near-point clean-up
     e.m_auto_del_isolate = 0;
     e.m_add_file = 0;
-    const std::string returning = path_hpgl(pairs, true), plain_path = path_hpgl(pairs, false);
-    double best = 1e300, plain = 1e300;
+    const std::string returning = path_plt(pairs, true), plain_path = path_plt(pairs, false);
+    Best best, plain;
     int pieces = 0;
     for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
-        vorn::read_hpgl_data(e, returning, 1);
-        best = std::min(best, ms_since(t0));
+        best.time([&] { vorn::read_hpgl_data(e, returning, 1); });
         pieces = e.piece_count();
         e.new_document(nullptr);
-        t0 = std::chrono::steady_clock::now();
-        vorn::read_hpgl_data(e, plain_path, 1);
-        plain = std::min(plain, ms_since(t0));
+        plain.time([&] { vorn::read_hpgl_data(e, plain_path, 1); });
         e.new_document(nullptr);
-        state.SetIterationTime(best / 1000);
+        state.SetIterationTime(best.ms / 1000);
     }
     state.counters["pairs"] = static_cast<double>(pairs);
     state.counters["pieces"] = pieces;
-    state.counters["read_ms"] = best;
-    state.counters["plain_read_ms"] = plain;
-    state.counters["ratio"] = plain > 0 ? best / plain : 0;
+    state.counters["read_ms"] = best.ms;
+    state.counters["read_cpu_ms"] = best.cpu;
+    state.counters["plain_read_ms"] = plain.ms;
+    state.counters["plain_read_cpu_ms"] = plain.cpu;
+    state.counters["ratio"] = plain.ms > 0 ? best.ms / plain.ms : 0;
+    state.counters["ratio_cpu"] = plain.cpu > 0 ? best.cpu / plain.cpu : 0;
     report_growth(state, 1, pairs, best);
 }
 BENCHMARK(BM_HpglSplitAtReturn)

@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <thread>
 
 #include "machine/crc16.h"
+#include "platform/ticks.h"
 
 using vorn_test::JobFault;
 using vorn_test::MachineSim;
@@ -439,6 +442,71 @@ TEST_P(TransferModes, FaultsEndInTheirErrors) {
             ASSERT_GE(m_msgs.shown.size(), 2u);
             EXPECT_EQ(m_msgs.shown[0].text.rfind("[0](0,1,10.010,20.010,1.00)", 0), 0u);
             EXPECT_NE(m_msgs.shown[0].text.find("\nhave not receive start flag"), std::string::npos);
+        }
+    }
+}
+
+// A machine that answers packets with the wrong index under load: each packet is sent again
+// and the job completes, but a line for every mismatch flooded the output (thousands in one
+// run). The first line shows at once, the rest are counted and shown at most once a second,
+// the last held one with its count; no mismatch is lost from the counts. A single mismatch is
+// one plain line.
+TEST_F(TransferTest, RepeatedMismatchLinesAreMergedWithTheirCount) {
+    std::vector<Cpline> drawing = {zigzag(1500, 1, 0, 10), zigzag(3, 2, 5, 5)};
+    set_job(drawing);
+    const std::string kMark = "dismatch at: ", kCount = " such lines since the last)";
+    for (int binary : {0, 1}) {
+        theEngine.m_send_binary = binary;
+        int packets = 0;
+        {
+            MachineSim sim(heads(1));
+            ASSERT_TRUE(sim.ok()) << sim.error();
+            ASSERT_EQ(theEngine.send_to_net(0, 1, 0, 0), 0);
+            packets = sim.job(1).packets;
+            ASSERT_GE(packets, 10) << "too few packets to show the merge";
+        }
+        struct Case {
+            const char* name;
+            int wrong;  // packets whose first echo is wrong, from the first on
+        } cases[] = {{"one_mismatch", 1}, {"every_packet", packets}};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (binary ? " binary" : " text"));
+            MachineSim sim(heads(1));
+            ASSERT_TRUE(sim.ok()) << sim.error();
+            // Message 0 is the handshake; a wrong echo brings the packet again as the next message.
+            for (int k = 0; k < c.wrong; ++k) sim.set_job_fault(1 + 2 * k, JobFault::wrong_echo);
+            const size_t before = m_status.lines().size();
+            const uint32_t t0 = vorn::ticks_ms();
+            EXPECT_EQ(theEngine.send_to_net(0, 1, 0, 0), 0);
+            const double seconds = (vorn::ticks_ms() - t0) / 1000.0;
+            expect_job(sim.job(1), drawing, binary ? 1e-4 : 5e-4);
+            int plain = 0, merged = 0, represented = 0;
+            const auto lines = m_status.lines();
+            for (size_t i = before; i < lines.size(); ++i) {
+                const auto& l = lines[i];
+                if (l.text.find(kMark) == std::string::npos) continue;
+                const size_t at = l.text.find(" (");
+                if (at != std::string::npos && l.text.ends_with(kCount)) {
+                    ++merged;
+                    represented += std::atoi(l.text.c_str() + at + 2);
+                } else {
+                    ++plain;
+                    represented += 1;
+                }
+            }
+            std::printf("%s, %s: %d mismatches in %.2f s shown as %d plain and %d merged lines\n", c.name,
+                        binary ? "binary" : "text", c.wrong, seconds, plain, merged);
+            // A loaded machine may lose an echo of its own: at least the injected ones.
+            EXPECT_GE(represented, c.wrong);
+            EXPECT_GE(plain, 1);
+            if (c.wrong == 1) {
+                EXPECT_EQ(plain, 1);
+                EXPECT_EQ(merged, 0);
+            } else {
+                // Each second shows at most one plain line and one with a count.
+                EXPECT_LE(plain + merged, 2 * (static_cast<int>(seconds) + 1));
+                EXPECT_GE(merged, 1);
+            }
         }
     }
 }

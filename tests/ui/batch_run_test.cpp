@@ -4,14 +4,19 @@
 // names every file it does not send.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
@@ -20,10 +25,13 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
+#include "app/label_server.h"
 #include "machine_sim.h"
+#include "platform/ini.h"
 #include "plt_fixture.h"
 #include "platform/files.h"
 #include "platform/net.h"
@@ -88,17 +96,22 @@ struct ProgramRun {
         return out;
     }
     // True once the program holds the file open (its reader has begun).
-    bool has_open(const std::string& path) const {
+    bool has_open(const std::string& path) const { return read_position(path) >= 0; }
+    // How far the program has read the file it holds open, -1 while it holds it not.
+    long read_position(const std::string& path) const {
         const std::string dir = "/proc/" + std::to_string(pid) + "/fd";
         DIR* d = ::opendir(dir.c_str());
-        bool found = false;
+        long pos = -1;
         while (dirent* e = d ? ::readdir(d) : nullptr) {
             char buf[4096];
             ssize_t n = ::readlink((dir + "/" + e->d_name).c_str(), buf, sizeof buf - 1);
-            if (n > 0 && std::string(buf, static_cast<size_t>(n)) == path) found = true;
+            if (n <= 0 || std::string(buf, static_cast<size_t>(n)) != path) continue;
+            std::string info;  // "pos:\t<offset>" first
+            vorn::read_file("/proc/" + std::to_string(pid) + "/fdinfo/" + e->d_name, &info, 4096);
+            pos = info.rfind("pos:", 0) == 0 ? std::atol(info.c_str() + 4) : 0;
         }
         if (d) ::closedir(d);
-        return found;
+        return pos;
     }
     ~ProgramRun() {
         if (pid > 0 && !ended) {
@@ -109,8 +122,9 @@ struct ProgramRun {
 };
 
 // Starts vorn headless with args and the variables env adds; home is its program folder.
+// nofile, when set, limits the descriptors the program may hold.
 void start(ProgramRun* run, const std::string& home, const std::vector<std::string>& args,
-           const std::vector<std::pair<std::string, std::string>>& env = {}) {
+           const std::vector<std::pair<std::string, std::string>>& env = {}, rlim_t nofile = 0) {
     static int serial = 0;
     run->log = test_home() + "run" + std::to_string(++serial) + ".log";
     pid_t pid = ::fork();
@@ -125,6 +139,13 @@ void start(ProgramRun* run, const std::string& home, const std::vector<std::stri
         ::unsetenv("DISPLAY");
         ::unsetenv("WAYLAND_DISPLAY");
         for (const auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
+        if (nofile) {
+            rlimit r{};
+            ::getrlimit(RLIMIT_NOFILE, &r);
+            r.rlim_cur = nofile;
+            r.rlim_max = std::min(r.rlim_max, nofile);
+            if (::setrlimit(RLIMIT_NOFILE, &r) != 0) ::_exit(125);
+        }
         std::vector<std::string> argv = {VORN_BINARY};
         argv.insert(argv.end(), args.begin(), args.end());
         std::vector<char*> p;
@@ -473,6 +494,78 @@ TEST(BatchRun, SignalStopsTheAfterOpenChain) {
         EXPECT_EQ(out.find("start sned to net"), std::string::npos) << out;
     }
 }
+// A signal in the middle of the two steps that cut one thing into many: the after-open chain
+// breaking a drawing of labels at its pen-ups, and the read cutting a path at each return to
+// its start (once the whole file was taken in). Each ends the run with 128 + the signal and
+// nothing reaches the machine. The time from the signal to the end is reported, with the
+// processor time it took, not judged: a loaded machine stretches it.
+TEST(BatchRun, SignalStopsTheStepsThatCutIntoMany) {
+    const uint32_t ip = machine_ip(17);
+    vorn_test::MachineSim sim(sim_options(ip));
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    sim.log_requests(false);
+    const std::string dir = test_home() + "drawings/";
+    const std::string labels = write(dir + "labels.plt", labels_plt(4000));
+    const std::string returns = write(dir + "returns.plt", path_plt(2000000, true));
+    uint32_t summary_at = 0;  // when the read's summary appeared
+    bool opened = false;      // the program has held the path's file open
+    struct Case {
+        const char* name;
+        std::string drawing;
+        std::function<void(Csettings&)> settings;
+        std::function<bool(const ProgramRun&)> under_way;  // the step runs
+        const char* after;                                  // the text that follows the step
+    } cases[] = {
+        {"labels cut at their pen-ups", labels,
+         [](Csettings& s) {
+             s.m_import_text_mode = 0;
+             s.m_auto_del_repeat = 1;
+         },
+         // The chain follows the read's summary.
+         [&summary_at](const ProgramRun& r) {
+             if (summary_at == 0 && r.output().find("read: ") != std::string::npos) summary_at = vorn::ticks_ms();
+             return summary_at != 0 && vorn::ticks_passed(summary_at, 300);
+         },
+         "start sned to net"},
+        {"path cut at its returns", returns, [](Csettings& s) { s.m_auto_del_near = 1; },
+         // The cuts follow the parse, which has then taken in the whole file (and may have
+         // closed it).
+         [&returns, &opened](const ProgramRun& r) {
+             const long at = r.read_position(returns);
+             opened = opened || at >= 0;
+             return at == static_cast<long>(fs::file_size(returns)) || (opened && at < 0);
+         },
+         "read: "},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t whole = sim.completed_jobs(1).size();
+        const std::string home = test_home() + "cut" + std::to_string(++n);
+        write_settings(home, ip, 1, c.settings);
+        const int messages = sim.job_messages();
+        ProgramRun run;
+        start(&run, home, {"/m", "/f", c.drawing, "/q"});
+        bool busy = false;
+        for (uint32_t t0 = vorn::ticks_ms(); !busy && !vorn::ticks_passed(t0, kRunMs) && !run.wait(0);) {
+            busy = c.under_way(run);
+            if (!busy) vorn::sleep_ms(10);
+        }
+        ASSERT_TRUE(busy) << run.output();
+        const double cpu_at_signal = run.cpu_now();
+        ::kill(run.pid, SIGTERM);
+        const uint32_t t_sig = vorn::ticks_ms();
+        ASSERT_EQ(run.output().find(c.after), std::string::npos) << "the step ended before the signal\n" << run.output();
+        ASSERT_TRUE(run.wait(kRunMs)) << run.output();
+        const std::string out = run.output();
+        std::printf("%s: ended %.2f s after the signal, %.2f s of processor time\n", c.name,
+                    (run.ended_at - t_sig) / 1000.0, run.cpu_s - cpu_at_signal);
+        EXPECT_EQ(run.code(), 128 + SIGTERM) << out;
+        EXPECT_EQ(sim.job_messages(), messages) << out;
+        EXPECT_EQ(sim.completed_jobs(1).size(), whole) << out;
+        EXPECT_EQ(out.find("start sned to net"), std::string::npos) << out;
+    }
+}
 // A start file that is a FIFO with no writer blocks its open; a signal must still end the run
 // with 128 + the signal, not resume the open and wait forever. A program that refuses the FIFO
 // before opening it ends at once by itself: nothing to signal then.
@@ -618,11 +711,14 @@ std::set<std::string> named(const std::string& out, const std::string& marker, c
     return names;
 }
 
-// Starts the hot-folder mode and waits until its first scan has seen the empty folder.
-void start_watching(ProgramRun* run, const std::string& home, uint32_t ip) {
-    write_settings(home, ip);
+// Starts the hot-folder mode and waits until its first scan has seen the empty folder; more
+// changes the settings, env and nofile are start()'s.
+void start_watching(ProgramRun* run, const std::string& home, uint32_t ip,
+                    const std::function<void(Csettings&)>& more = {},
+                    const std::vector<std::pair<std::string, std::string>>& env = {}, rlim_t nofile = 0) {
+    write_settings(home, ip, 1, more);
     fs::create_directories(home + "/file/old");
-    start(run, home, {"/m"});
+    start(run, home, {"/m"}, env, nofile);
     const std::string lock = home + "/vorninstance" + std::to_string((ip >> 8) & 255) + ".lock";
     long holder = 0;
     for (uint32_t t0 = vorn::ticks_ms(); holder != run->pid && !vorn::ticks_passed(t0, kRunMs) && !run->wait(0);) {
@@ -854,6 +950,224 @@ TEST(BatchRun, HotFolderNamesEachRefusedFileOnce) {
     EXPECT_TRUE(sim.completed_jobs(1).empty());
 }
 // ---- end hot folder ----
+
+// ---- label port ----
+namespace label_port {
+
+struct TcpSocket {
+    vorn::NetAddr local, remote;
+    bool listening = false;
+};
+
+// The TCP sockets the process holds, from the kernel's table matched by the socket inodes of
+// its descriptors: what it listens on and whom it is connected to, whatever it prints.
+std::vector<TcpSocket> tcp_sockets(pid_t pid) {
+    std::set<std::string> inodes;
+    const std::string dir = "/proc/" + std::to_string(pid) + "/fd";
+    DIR* d = ::opendir(dir.c_str());
+    while (dirent* e = d ? ::readdir(d) : nullptr) {
+        char buf[128];
+        const ssize_t n = ::readlink((dir + "/" + e->d_name).c_str(), buf, sizeof buf - 1);
+        const std::string link(buf, n > 0 ? static_cast<size_t>(n) : 0);
+        if (link.rfind("socket:[", 0) == 0) inodes.insert(link.substr(8, link.size() - 9));
+    }
+    if (d) ::closedir(d);
+    std::string table;
+    vorn::read_file("/proc/" + std::to_string(pid) + "/net/tcp", &table);
+    // "sl local rem st tx:rx tr:when retrnsmt uid timeout inode ...", addresses as HEX:HEX with
+    // the address in network order.
+    auto addr = [](const std::string& f) {
+        const size_t colon = f.find(':');
+        const auto raw = static_cast<uint32_t>(std::strtoul(f.substr(0, colon).c_str(), nullptr, 16));
+        return vorn::NetAddr{ntohl(raw), static_cast<int>(std::strtol(f.c_str() + colon + 1, nullptr, 16))};
+    };
+    std::vector<TcpSocket> out;
+    std::istringstream lines(table);
+    std::string line;
+    std::getline(lines, line);  // the heading
+    while (std::getline(lines, line)) {
+        std::istringstream f(line);
+        std::string sl, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
+        if (!(f >> sl >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode)) continue;
+        if (!inodes.count(inode)) continue;
+        out.push_back({addr(local), addr(remote), state == "0A"});
+    }
+    return out;
+}
+
+bool holds_connection_to(pid_t pid, vorn::NetAddr peer) {
+    for (const TcpSocket& t : tcp_sockets(pid))
+        if (!t.listening && t.remote == peer) return true;
+    return false;
+}
+
+int descriptors(pid_t pid) {
+    int n = 0;
+    std::error_code gone;  // the process ended
+    for (fs::directory_iterator f("/proc/" + std::to_string(pid) + "/fd", gone), end; !gone && f != end; f.increment(gone))
+        ++n;
+    return n;
+}
+
+// Connections to one address, opened and held; those the server turns away are counted as
+// they end (closed by it, or refused).
+class Flood {
+public:
+    explicit Flood(vorn::NetAddr to) : m_to(to) {}
+    // n more; false when this process has no descriptor left for them.
+    bool open(int n) {
+        for (int i = 0; i < n; ++i) {
+            const vorn::Socket s = vorn::net_socket(vorn::NetKind::tcp);
+            if (s == vorn::kNoSocket) return false;
+            vorn::net_connect(s, m_to);
+            m_open.push_back({s, POLLIN, 0});
+            ++m_opened;
+        }
+        return true;
+    }
+    ~Flood() {
+        for (const pollfd& p : m_open) vorn::net_close(p.fd);
+        for (int s : m_ended) vorn::net_close(s);
+    }
+    Flood(const Flood&) = delete;
+    Flood& operator=(const Flood&) = delete;
+    int opened() const { return m_opened; }
+    int ended() const { return static_cast<int>(m_ended.size()); }
+    // Waits at most ms for more of them to end; the count ended so far.
+    int watch(int ms) {
+        if (::poll(m_open.data(), m_open.size(), ms) <= 0) return ended();
+        std::vector<pollfd> still;
+        for (const pollfd& p : m_open) {
+            char c;
+            const ssize_t got = p.revents != 0 ? ::recv(p.fd, &c, 1, MSG_DONTWAIT) : 1;
+            const bool gone = got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+            if (gone) m_ended.push_back(p.fd);
+            else still.push_back({p.fd, POLLIN, 0});
+        }
+        m_open.swap(still);
+        return ended();
+    }
+
+private:
+    vorn::NetAddr m_to;
+    std::vector<pollfd> m_open;
+    std::vector<int> m_ended;
+    int m_opened = 0;
+};
+
+}  // namespace label_port
+
+// A label machine's program limited to 1,024 descriptors, its label port bound to one address
+// by the setting, against 2,000 connections opened and held: the label head that came first
+// keeps its connection, a drawing dropped into the hot folder meanwhile is read, every
+// connection past the few the port holds is turned away, no accept fails for want of a
+// descriptor, and a head that reconnects is taken. Nothing listens on any other address.
+TEST(BatchRun, LabelPortFloodLeavesTheHeadAndTheHotFolder) {
+    constexpr int kFlood = 2000;
+    constexpr rlim_t kProgramLimit = 1024;
+    rlimit own{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &own), 0);
+    if (own.rlim_max < kFlood + 200) GTEST_SKIP() << "this process may not hold " << kFlood << " connections";
+    if (own.rlim_cur < kFlood + 200) {
+        rlimit raised = own;
+        raised.rlim_cur = kFlood + 200;
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &raised), 0);
+    }
+    const uint32_t ip = machine_ip(16), label_ip = ip + 1;
+    vorn_test::MachineSim sim(sim_options(ip));
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    const std::string home = test_home() + "label_flood";
+    fs::create_directories(home);
+    ASSERT_TRUE(vorn::ini_write_string(home + "/vorn.ini", "label", "listen_address", vorn::ipv4_text(label_ip)));
+    ProgramRun run;
+    hot::start_watching(&run, home, ip, [](Csettings& s) { s.m_special_mode = 18; }, {{"VORN_LABEL_PORT", "0"}},
+                        kProgramLimit);
+    // The port it took, and that it listens there only.
+    std::vector<label_port::TcpSocket> listening;
+    for (uint32_t t0 = vorn::ticks_ms(); listening.empty() && !vorn::ticks_passed(t0, kRunMs) && !run.wait(0);) {
+        for (const auto& t : label_port::tcp_sockets(run.pid))
+            if (t.listening) listening.push_back(t);
+        if (listening.empty()) vorn::sleep_ms(50);
+    }
+    ASSERT_EQ(listening.size(), 1u) << run.output();
+    const vorn::NetAddr port = listening[0].local;
+    ASSERT_EQ(port.ip, label_ip) << vorn::ipv4_text(port.ip);
+
+    auto connect_head = [&](vorn::Socket* s) {
+        *s = vorn::net_socket(vorn::NetKind::tcp);
+        ASSERT_NE(*s, vorn::kNoSocket);
+        ASSERT_NE(vorn::net_connect(*s, port), vorn::NetConnect::failed);
+        ASSERT_TRUE(vorn::net_wait_writable(*s, vorn_test::kLoopbackWaitMs));
+        const vorn::NetAddr me = vorn::net_local_of(*s);
+        bool held = false;
+        for (uint32_t t0 = vorn::ticks_ms(); !held && !vorn::ticks_passed(t0, kRunMs);) {
+            held = label_port::holds_connection_to(run.pid, me);
+            if (!held) vorn::sleep_ms(50);
+        }
+        ASSERT_TRUE(held) << run.output();
+    };
+    vorn::Socket head = vorn::kNoSocket;
+    connect_head(&head);
+
+    // The connections come in bursts of 50, each let settle (all but the few held turned away)
+    // before the next: a larger burst overflows the kernel's queue of the port, and what the
+    // kernel drops never reaches the program. The drawing is dropped into the hot folder as the
+    // flood begins.
+    const std::string dir = home + "/file/";
+    const std::string read_line = "read: 1 polylines, 6 points";
+    label_port::Flood flood(port);
+    uint32_t t_drop = 0, read_at = 0;
+    int most_descriptors = 0;
+    const uint32_t t_flood = vorn::ticks_ms();
+    for (int burst = 0; burst < kFlood / 50; ++burst) {
+        ASSERT_TRUE(flood.open(50));
+        if (burst == 0) {
+            hot::drop(dir + "during.plt", polyline_plt(6));
+            t_drop = vorn::ticks_ms();
+        }
+        for (uint32_t t0 = vorn::ticks_ms(); flood.watch(20) < flood.opened() - kLabelExtraMax && !vorn::ticks_passed(t0, kRunMs);)
+            most_descriptors = std::max(most_descriptors, label_port::descriptors(run.pid));
+        ASSERT_GE(flood.ended(), flood.opened() - kLabelExtraMax) << run.output();
+        if (read_at == 0 && run.output().find(read_line) != std::string::npos) read_at = vorn::ticks_ms();
+    }
+    const uint32_t flood_ms = vorn::ticks_ms() - t_flood;
+    for (uint32_t t0 = vorn::ticks_ms(); read_at == 0 && !vorn::ticks_passed(t0, kRunMs) && !run.wait(0); vorn::sleep_ms(20))
+        if (run.output().find(read_line) != std::string::npos) read_at = vorn::ticks_ms();
+    const std::string out = run.output();
+    std::printf("flood of %d: %d turned away in %.2f s; the dropped drawing read %.2f s after it was dropped; "
+                "the program held at most %d descriptors\n",
+                kFlood, flood.ended(), flood_ms / 1000.0, read_at ? (read_at - t_drop) / 1000.0 : -1.0, most_descriptors);
+    EXPECT_NE(read_at, 0u) << out;
+    EXPECT_NE(out.find("during.plt"), std::string::npos) << out;
+    EXPECT_EQ(flood.ended(), kFlood - kLabelExtraMax) << out;
+    // The flood never reached the limit: room stays for the program's own files and links.
+    EXPECT_LT(most_descriptors, static_cast<int>(kProgramLimit) / 2);
+    EXPECT_EQ(out.find("accept error"), std::string::npos) << out;
+    // The first head is still the program's: connected, and not closed by it.
+    char c;
+    EXPECT_EQ(::recv(head, &c, 1, MSG_DONTWAIT), -1);
+    EXPECT_TRUE(label_port::holds_connection_to(run.pid, vorn::net_local_of(head))) << out;
+
+    // The head goes and comes back while the flood is still held open: it is taken again.
+    const vorn::NetAddr first = vorn::net_local_of(head);
+    vorn::net_close(head);
+    for (uint32_t t0 = vorn::ticks_ms(); label_port::holds_connection_to(run.pid, first) && !vorn::ticks_passed(t0, kRunMs);)
+        vorn::sleep_ms(50);
+    connect_head(&head);
+
+    // Nothing listens on the machine's own address, another loopback address of this test.
+    vorn::Socket elsewhere = vorn::net_socket(vorn::NetKind::tcp);
+    vorn::net_connect(elsewhere, {ip, port.port});
+    ASSERT_TRUE(vorn::net_wait_readable(elsewhere, vorn_test::kLoopbackWaitMs));
+    EXPECT_LE(::recv(elsewhere, &c, 1, MSG_DONTWAIT), 0);
+    vorn::net_close(elsewhere);
+
+    ::kill(run.pid, SIGTERM);
+    ASSERT_TRUE(run.wait(kRunMs));
+    EXPECT_EQ(run.code(), 143) << run.output();
+    vorn::net_close(head);
+}
+// ---- end label port ----
 
 // ---- progress ----
 // The read's and the transfer's progress reach a terminal, at most once a second, and never a
