@@ -301,6 +301,70 @@ TEST_F(ToolFilesTest, DxfTextEncodings) {
     }
 }
 
+// An INSERT's attribute values are not drawn: each one that would show is named on the read's
+// "not read" line, wherever the INSERT stands, and nothing around it changes: the geometry
+// after its SEQEND is read and keeps the pen it has without it.
+TEST_F(ToolFilesTest, DxfAttributesAreNamed) {
+    const std::string block = "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nB\n10\n0\n20\n0\n0\nLINE\n10\n0\n20\n0\n11\n5\n21\n0\n"
+                              "0\nENDBLK\n0\nENDSEC\n";
+    auto attrib = [](const std::string& groups) { return "0\nATTRIB\n8\n0\n62\n200\n10\n1\n20\n1\n40\n3\n2\nTAG\n" + groups; };
+    auto insert = [](const std::string& attribs) { return "0\nINSERT\n2\nB\n66\n1\n10\n20\n20\n0\n" + attribs + "0\nSEQEND\n"; };
+    const std::string shown = attrib("1\nA-1\n70\n0\n"), line = "0\nLINE\n62\n201\n10\n0\n20\n9\n11\n5\n21\n9\n";
+    auto file = [&](const std::string& blocks, const std::string& entities) {
+        return blocks + "0\nSECTION\n2\nENTITIES\n" + entities + "0\nENDSEC\n0\nEOF\n";
+    };
+    struct Case {
+        const char* name;
+        std::string file;
+        int text_mode;
+        const char* line;  // "" none
+    };
+    const Case cases[] = {
+        {"two values after one insert", file(block, insert(shown + attrib("1\nB 2\n")) + line), 2, "not read: 2 ATTRIB"},
+        {"texts drawn as outlines", file(block, insert(shown) + line), 0, "not read: 1 ATTRIB"},
+        {"invisible or empty values", file(block, insert(attrib("1\nA-1\n70\n1\n") + attrib("1\n  \n")) + line), 2, ""},
+        {"texts skipped by the text mode", file(block, insert(shown) + line), 1, ""},
+        {"an insert inside a block",
+         file("0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nB\n10\n0\n20\n0\n0\nLINE\n10\n0\n20\n0\n11\n5\n21\n0\n0\nENDBLK\n"
+              "0\nBLOCK\n2\nC\n10\n0\n20\n0\n" + insert(shown) + "0\nENDBLK\n0\nENDSEC\n",
+              "0\nINSERT\n2\nC\n10\n20\n20\n0\n" + line),
+         2, "not read: 1 ATTRIB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        theEngine.new_document(nullptr);
+        theEngine.m_import_text_mode = c.text_mode;
+        LinesSeen lines;
+        ASSERT_EQ(vorn::read_dxf_data(theEngine, c.file), 0);
+        const auto named = lines.with("not read");
+        if (*c.line) {
+            ASSERT_EQ(named.size(), 1u);
+            EXPECT_EQ(named[0], c.line);
+        } else {
+            EXPECT_TRUE(named.empty()) << named.front();
+        }
+        // The block's line placed by the insert, and the line after it with the pen of the
+        // first colour beyond the slots that the file met: the value's colour 200 is not one.
+        ASSERT_EQ(pieces(), 2);
+        EXPECT_EQ(theEngine.m_remarks.size(), 0u);
+        theEngine.m_other_colors.clear();
+        EXPECT_EQ(pline(1).sp, theEngine.pen_for_color(201));
+    }
+    // A value the data ends inside: the file is cut short and refused, and nothing is named.
+    theEngine.new_document(nullptr);
+    theEngine.m_import_text_mode = 2;
+    LinesSeen lines;
+    EXPECT_EQ(vorn::read_dxf_data(theEngine, block + "0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nB\n66\n1\n" + attrib("1\nA")), 1);
+    EXPECT_TRUE(lines.with("not read").empty());
+    EXPECT_EQ(pieces(), 0);
+    // In Chinese.
+    theEngine.new_document(nullptr);
+    theEngine.m_language = 0;
+    ASSERT_EQ(vorn::read_dxf_data(theEngine, file(block, insert(shown))), 0);
+    ASSERT_EQ(lines.with("未读取").size(), 1u);
+    EXPECT_EQ(lines.with("未读取")[0], "未读取: 1 ATTRIB");
+}
+
 // "Ä ö" in an R2010 file were cut as "????" without a word: a character that no loaded font
 // has is named on the output line, whatever its script, and nothing stands in for it.
 TEST_F(ToolFilesTest, DxfCharactersWithoutAGlyphAreNamedNotCut) {
