@@ -288,7 +288,7 @@ void DxfReader::read_insert() {
 
 int Cengine::read_dxf(const std::string& path) {
     return vorn::refused_when_out_of_memory(*this, nullptr, [&] {
-        vorn::PointBudget budget(path);
+        vorn::PointBudget budget(path, vorn::kDxfPointsPerByte);
         m_key_colors_met.clear();
         m_other_colors.clear();
         vorn::TextStream in;
@@ -311,7 +311,7 @@ int vorn::dxf_refusal(Cengine& e, const TextStream& in, bool bad_number, const s
 }
 
 int vorn::read_dxf_data(Cengine& e, std::string_view data) {
-    PointBudget budget(data.size());
+    PointBudget budget(data.size(), kDxfPointsPerByte);
     TextStream in(data);
     return read_dxf_stream(e, in, "");
 }
