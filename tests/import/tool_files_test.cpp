@@ -43,6 +43,7 @@ protected:
         ImportTest::SetUp();
         theEngine.m_auto_del_isolate = 0;
         theEngine.m_auto_del_near = 0;
+        theEngine.m_import_encoding = 1;  // the setting's default, whatever a test before left
     }
     static int read_svg_text(const std::string& body, const char* open = "<svg width=\"100mm\" height=\"100mm\">") {
         return theEngine.read_svg(fixture("t.svg", std::string(open) + "\n" + body + "\n</svg>\n"));
