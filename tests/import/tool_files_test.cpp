@@ -32,6 +32,17 @@ public:
         return out;
     }
 
+    // Exactly one "not read" line, reading want from "not read" on; none when want is empty.
+    void expect_not_read(const std::string& want) const {
+        const std::vector<std::string> named = with("not read");
+        if (want.empty()) {
+            EXPECT_TRUE(named.empty()) << named.front();
+        } else {
+            ASSERT_EQ(named.size(), 1u);
+            EXPECT_EQ(named[0], want);
+        }
+    }
+
 private:
     vorn::RecordingStatus status_;
     vorn::StatusSink* before_;
@@ -137,13 +148,7 @@ TEST_F(ToolFilesTest, RealToolFilesReadAsTheToolsMadeThem) {
                 ext[2] = std::max(ext[2], p.x), ext[3] = std::max(ext[3], p.y);
             }
         for (int k = 0; k < 4; ++k) EXPECT_NEAR(ext[k], f.ext[k], 0.01) << k;
-        const std::vector<std::string> named = lines.with("not read: ");
-        if (f.notread.empty()) {
-            EXPECT_TRUE(named.empty()) << named.front();
-        } else {
-            ASSERT_EQ(named.size(), 1u);
-            EXPECT_EQ(named[0], "not read: " + f.notread);
-        }
+        lines.expect_not_read(f.notread.empty() ? "" : "not read: " + f.notread);
     }
 }
 
@@ -244,13 +249,7 @@ TEST_F(ToolFilesTest, SvgOutsideTheSubsetIsNamed) {
         theEngine.new_document(nullptr);
         LinesSeen lines;
         ASSERT_EQ(read_svg_text(inside + c.body + inside), 0);
-        const auto named = lines.with("not read");
-        if (*c.line) {
-            ASSERT_EQ(named.size(), 1u);
-            EXPECT_EQ(named[0], c.line);
-        } else {
-            EXPECT_TRUE(named.empty()) << named.front();
-        }
+        lines.expect_not_read(c.line);
         // The two paths around the case, and nothing of what was passed over.
         ASSERT_GE(pieces(), 2);
         theEngine.update_extents(1);
@@ -337,13 +336,7 @@ TEST_F(ToolFilesTest, DxfAttributesAreNamed) {
         theEngine.m_import_text_mode = c.text_mode;
         LinesSeen lines;
         ASSERT_EQ(vorn::read_dxf_data(theEngine, c.file), 0);
-        const auto named = lines.with("not read");
-        if (*c.line) {
-            ASSERT_EQ(named.size(), 1u);
-            EXPECT_EQ(named[0], c.line);
-        } else {
-            EXPECT_TRUE(named.empty()) << named.front();
-        }
+        lines.expect_not_read(c.line);
         // The block's line placed by the insert, and the line after it with the pen of the
         // first colour beyond the slots that the file met: the value's colour 200 is not one.
         ASSERT_EQ(pieces(), 2);
