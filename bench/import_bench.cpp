@@ -1,6 +1,6 @@
 // Reading 50 MB drawing files: an HPGL plot of many short polylines and a DXF of polylines,
 // lines and arcs, both made here with a fixed seed, each by the current and by the older
-// method, and an NC file of the HPGL file's polylines (G00 and G01 in mm) beside the HPGL
+// method, a DXF sheet of small holes (the most points a byte a real DXF makes), and an NC file of the HPGL file's polylines (G00 and G01 in mm) beside the HPGL
 // read in vertices per second. Reported as bytes (MB) per second:
 // - Read: opening the file and every step after reading, with the usual clean-ups on;
 // - ReadOnly: the reader with the optional clean-ups off, with its peak resident memory beside
@@ -8,6 +8,8 @@
 // - Disk: a plain read of the same file through a buffer, the bound of any reader of it.
 // The DXF reader's ReadOnly figure also has the work bound beside it: its numbers parsed, a sine
 // and cosine for every vertex its arcs add, and the drawing's memory written, summed.
+// Each file must read whole: a read refused (by the point budget or a fault) fails its case
+// rather than being timed. The points a byte of file made stand beside each rate.
 // VORN_BENCH_SHORT=1 makes the files 256 KiB.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -95,11 +97,24 @@ std::string make_dxf() {
     return s + "0\nENDSEC\n0\nEOF\n";
 }
 
+// A sheet of holes as a CAD program writes it in R12 (a handle and a layer each): circles of
+// 1.5 to 10 mm radius, as many as the size holds. Curves this small in this little text are the
+// most points a byte that real drawings of the format make.
+std::string make_dxf_holes() {
+    std::mt19937 rng(4);
+    std::string s = "  0\nSECTION\n  2\nENTITIES\n";
+    s.reserve(file_size() + 4096);
+    for (unsigned handle = 0x100; s.size() < file_size(); ++handle)
+        s += vorn::c_format("  0\nCIRCLE\n  5\n%X\n  8\n0\n 10\n%.3f\n 20\n%.3f\n 30\n0.0\n 40\n%.3f\n", handle,
+                            (rng() % 2400000) / 1000.0, (rng() % 1500000) / 1000.0, 1.5 + (rng() % 8501) / 1000.0);
+    return s + "  0\nENDSEC\n  0\nEOF\n";
+}
+
 // The file of one format, written once per run.
 const std::string& bench_file(const char* name, std::string (*make)(), size_t* size) {
-    static std::string paths[3];
-    static size_t sizes[3];
-    int k = make == make_hpgl ? 0 : make == make_dxf ? 1 : 2;
+    static std::string paths[4];
+    static size_t sizes[4];
+    int k = make == make_hpgl ? 0 : make == make_dxf ? 1 : make == make_nc ? 2 : 3;
     if (paths[k].empty()) {
         std::string data = make();
         std::string path = temp_path(name);
@@ -252,6 +267,11 @@ void run(benchmark::State& state, const char* name, std::string (*make)(), Read 
         int rc = read(path);
         benchmark::DoNotOptimize(rc);
         state.PauseTiming();
+        // A refused read (the point budget, a fault) would be timed as a fast one.
+        if (rc != 0) {
+            state.SkipWithError(vorn::c_format("%s was refused (%d): a real drawing must read whole", name, rc).c_str());
+            break;
+        }
         if (first) peak_kb = double(status_kb("VmHWM:") - base);
         first = false;
         drawing = drawing_bytes();
@@ -259,9 +279,14 @@ void run(benchmark::State& state, const char* name, std::string (*make)(), Read 
         for (const auto& p : theEngine.m_pieces) vertices += p->count_points();
         state.ResumeTiming();
     }
+    if (state.error_occurred()) {
+        clear_quietly();
+        return;
+    }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(size));
     state.counters["vertices_per_s"] =
         benchmark::Counter(vertices * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["points_per_byte"] = vertices / double(size);
     if (!cleanups) {
         state.counters["peak_MB"] = peak_kb / 1024;
         state.counters["drawing_MB"] = drawing / (1 << 20);
@@ -308,6 +333,9 @@ void BM_ReadOnlyHpgl(benchmark::State& state) { run(state, "vorn_bench.plt", mak
 void BM_DiskDxf(benchmark::State& state) { disk(state, "vorn_bench.dxf", make_dxf); }
 void BM_ReadDxf(benchmark::State& state) { run(state, "vorn_bench.dxf", make_dxf, read_dxf, true); }
 void BM_ReadOnlyDxf(benchmark::State& state) { run(state, "vorn_bench.dxf", make_dxf, read_dxf, false); }
+void BM_ReadOnlyDxfHoles(benchmark::State& state) {
+    run(state, "vorn_bench_holes.dxf", make_dxf_holes, read_dxf, false);
+}
 // The older methods on the same files, and the NC reader on the HPGL file's polylines: each
 // beside the current reader's rate of the same run.
 void BM_ReadHpglOld(benchmark::State& state) { run(state, "vorn_bench.plt", make_hpgl, read_plt_old, true); }
@@ -320,6 +348,7 @@ BENCHMARK(BM_ReadOnlyHpgl)->Unit(benchmark::kMillisecond)->Iterations(bench_shor
 BENCHMARK(BM_DiskDxf)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadDxf)->Unit(benchmark::kMillisecond)->Iterations(bench_short() ? 1 : 2);
 BENCHMARK(BM_ReadOnlyDxf)->Unit(benchmark::kMillisecond)->Iterations(bench_short() ? 1 : 3);
+BENCHMARK(BM_ReadOnlyDxfHoles)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ReadHpglOld)->Unit(benchmark::kMillisecond)->Iterations(bench_short() ? 1 : 2);
 BENCHMARK(BM_ReadDxfOld)->Unit(benchmark::kMillisecond)->Iterations(bench_short() ? 1 : 2);
 BENCHMARK(BM_ReadNc)->Unit(benchmark::kMillisecond)->Iterations(bench_short() ? 1 : 2);
@@ -330,6 +359,7 @@ struct Cleanup {
         std::remove(temp_path("vorn_bench.plt").c_str());
         std::remove(temp_path("vorn_bench.dxf").c_str());
         std::remove(temp_path("vorn_bench.nc").c_str());
+        std::remove(temp_path("vorn_bench_holes.dxf").c_str());
     }
 } cleanup;
 

@@ -111,7 +111,8 @@ double timed_read(benchmark::State& state, bool svg) {
     double t0 = cpu_seconds();
     int rc = svg ? theEngine.read_svg(plot_files().svg) : theEngine.read_hpgl(plot_files().hpgl, 0);
     double s = cpu_seconds() - t0;
-    benchmark::DoNotOptimize(rc);
+    // A refused read (the point budget, a fault) would be timed as a fast one.
+    if (rc != 0) state.SkipWithError(vorn::c_format("the %s file was refused (%d)", svg ? "SVG" : "HPGL", rc).c_str());
     return s;
 }
 
@@ -127,14 +128,22 @@ void read_rate(benchmark::State& state, bool svg) {
     std::vector<double> own, hpgl;
     for (auto _ : state) {
         own.push_back(timed_read(state, svg));
+        if (state.error_occurred()) break;
         if (!svg) continue;
         // The bound, read right after in the same conditions, untimed by the benchmark.
         state.PauseTiming();
         clear_quietly();
         double t0 = cpu_seconds();
-        benchmark::DoNotOptimize(theEngine.read_hpgl(plot_files().hpgl, 0));
+        if (theEngine.read_hpgl(plot_files().hpgl, 0) != 0) {
+            state.SkipWithError("the HPGL file was refused");
+            break;
+        }
         hpgl.push_back(cpu_seconds() - t0);
         state.ResumeTiming();
+    }
+    if (state.error_occurred()) {
+        clear_quietly();
+        return;
     }
     state.counters["vertices_per_s"] = benchmark::Counter(p.vertices * double(state.iterations()),
                                                           benchmark::Counter::kIsRate);
@@ -238,8 +247,15 @@ void BM_ImportPdf(benchmark::State& state) {
         }
         alone.push_back(s);
         double t0 = wall_seconds();
-        benchmark::DoNotOptimize(theEngine.import_pdf(pdf_path()));
+        if (theEngine.import_pdf(pdf_path()) != 0) {
+            state.SkipWithError("the PDF was refused");
+            break;
+        }
         import.push_back(wall_seconds() - t0);
+    }
+    if (state.error_occurred()) {
+        clear_quietly();
+        return;
     }
     state.counters["median_ms"] = median(import) * 1e3;
     state.counters["mutool_median_ms"] = median(alone) * 1e3;

@@ -2,7 +2,9 @@
 # Reads each hostile file of tests/data/import/make_hostile_files.py, at full size, with the
 # program itself under a 2 GB address space (prlimit --as), as a batch run would: no run may
 # abort or be killed, each refused file ends with its refusal message and status 3, and each
-# file read within its budget gets as far as the send (status 1: no machine listens).
+# file read within its budget gets as far as the send (status 1: no machine listens). Its time
+# and peak memory are printed; a file of up to 1 MB that took more than 512 MB fails (its time
+# is only shown: a loaded machine stretches it).
 # The sanitizer build cannot run here (its shadow memory alone is past the limit): give it the
 # build folder of a build without sanitizers, the job preset's.
 # Usage: hostile_limits.sh BUILD_DIR (holding src/vorn and tests/tools/vorn_demo_folder)
@@ -11,8 +13,8 @@ cd "$(dirname "$0")/.."
 build=${1:-build/job}
 vorn=$build/src/vorn
 demo=$build/tests/tools/vorn_demo_folder
-for p in "$vorn" "$demo"; do
-  [ -x "$p" ] || { echo "hostile_limits: $p was not built" >&2; exit 1; }
+for p in "$vorn" "$demo" /usr/bin/time; do
+  [ -x "$p" ] || { echo "hostile_limits: $p is missing (scripts/setup.sh installs time)" >&2; exit 1; }
 done
 out=$(mktemp -d "${TMPDIR:-/tmp}/vorn-hostile.XXXXXX") || exit 1
 trap 'rm -rf "$out"' EXIT
@@ -23,10 +25,14 @@ fail=0
 while read -r name outcome; do
   log=$out/$name.log
   start=$(date +%s%N)
-  QT_QPA_PLATFORM=offscreen VORN_HOME="$out/home" prlimit --as=2147483648 -- \
-    timeout -k 10 300 "$vorn" /m /f "$out/files/$name" /q >"$log" 2>&1
+  bytes=$(stat -c %s "$out/files/$name")
+  QT_QPA_PLATFORM=offscreen VORN_HOME="$out/home" /usr/bin/time -f %M -o "$out/$name.kb" \
+    prlimit --as=2147483648 -- timeout -k 10 300 "$vorn" /m /f "$out/files/$name" /q >"$log" 2>&1
   status=$?
   ms=$(( ($(date +%s%N) - start) / 1000000 ))
+  kb=$(tail -1 "$out/$name.kb" 2>/dev/null)
+  [[ $kb =~ ^[0-9]+$ ]] || kb=0
+  mb=$(( kb / 1024 ))
   want=1
   [ "$outcome" = read ] || want=3
   problem=
@@ -35,12 +41,15 @@ while read -r name outcome; do
   if [ "$outcome" = too_large ] && ! grep -q -e "file too large" -e "文件太大" "$log"; then
     problem="${problem:+$problem; }no \"file too large\""
   fi
+  if [ "$bytes" -le 1048576 ] && [ "$mb" -gt 512 ]; then
+    problem="${problem:+$problem; }$mb MB for a file of $bytes bytes"
+  fi
   if [ -n "$problem" ]; then
     echo "FAIL $name ($outcome): $problem"
     tail -5 "$log"
     fail=1
   else
-    printf 'ok   %-22s %-9s status %d, %d ms\n' "$name" "$outcome" "$status" "$ms"
+    printf 'ok   %-22s %-9s status %d, %d ms, %d MB, %d bytes\n' "$name" "$outcome" "$status" "$ms" "$mb" "$bytes"
   fi
   rm -f "$out/files/$name"
 done <"$out/list"

@@ -23,6 +23,7 @@ pkgs+=(imagemagick ghostscript python3-reportlab python3-svgwrite)
 pkgs+=(clang libclang-rt-dev)  # the fuzz targets: clang with its libFuzzer and sanitizer runtimes
 pkgs+=(mold)  # links the test and tool programs, each holding the whole static core
 pkgs+=(libgeos-dev)  # the benchmarks measure against its C API; the program never links it
+pkgs+=(time)  # the hostile files' peak memory (scripts/hostile_limits.sh)
 
 missing=()
 for p in "${pkgs[@]}"; do

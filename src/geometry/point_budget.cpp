@@ -43,16 +43,17 @@ uint64_t memory_for_points() {
 
 }  // namespace
 
-PointBudget::PointBudget(uint64_t file_bytes) : outer_left_(g_points_left), outer_refused_(g_points_refused) {
-    uint64_t by_file = kPointsBase + std::min<uint64_t>(file_bytes, kUnlimited / (2 * kPointsPerByte)) * kPointsPerByte;
+PointBudget::PointBudget(uint64_t file_bytes, uint64_t per_byte)
+    : outer_left_(g_points_left), outer_refused_(g_points_refused) {
+    uint64_t by_file = kPointsBase + std::min<uint64_t>(file_bytes, kUnlimited / (2 * per_byte)) * per_byte;
     g_points_left = std::min(by_file, memory_for_points() / kBytesPerPoint);
     g_points_refused = false;
 }
 
-PointBudget::PointBudget(const std::string& path) : PointBudget([&] {
+PointBudget::PointBudget(const std::string& path, uint64_t per_byte) : PointBudget([&] {
     struct stat st{};
     return ::stat(path.c_str(), &st) == 0 && st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0;
-}()) {}
+}(), per_byte) {}
 
 PointBudget::~PointBudget() {
     g_points_left = outer_left_;

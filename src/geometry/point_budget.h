@@ -15,6 +15,10 @@ namespace vorn {
 // and a few hundred megabytes, and every curve is counted before it is flattened.
 constexpr uint64_t kPointsPerByte = 2;
 constexpr uint64_t kPointsBase = 3'000'000;
+// DXF says a circle or an arc in some 70 bytes, and CAD drawings are full of small ones: a sheet
+// of 1.5 to 10 mm holes makes 2.4 points a byte at the default near distance, 3 at 0.16. A 50 MB
+// drawing of them is read whole; 1 MB of DXF still makes at most about 7 million points.
+constexpr uint64_t kDxfPointsPerByte = 4;
 // Memory a point costs as a read goes on: the working path, its piece and an undo snapshot.
 constexpr uint64_t kBytesPerPoint = 128;
 
@@ -41,8 +45,8 @@ inline bool take_points(uint64_t n) {
 // outer one's when it ends.
 class PointBudget {
 public:
-    explicit PointBudget(uint64_t file_bytes);
-    explicit PointBudget(const std::string& path);
+    explicit PointBudget(uint64_t file_bytes, uint64_t per_byte = kPointsPerByte);
+    explicit PointBudget(const std::string& path, uint64_t per_byte = kPointsPerByte);
     ~PointBudget();
     PointBudget(const PointBudget&) = delete;
     PointBudget& operator=(const PointBudget&) = delete;

@@ -217,6 +217,9 @@ private:
     void lwpolyline(dxfblock* block);
     void spline(dxfblock* block);
     void text(dxfblock* block, bool mtext);  // dxf_text.cpp
+    // An INSERT's attribute value (it follows the INSERT up to its SEQEND): not drawn, but
+    // named on the read's "not read" line when it would show (dxf_text.cpp).
+    void attrib();
     void store(dxfblock* block);
     void bulge_segment(double& ax, double& ay, double bx, double by, double b, int pen);
 };

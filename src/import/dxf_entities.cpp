@@ -25,6 +25,7 @@ bool DxfReader::entity(dxfblock* block) {
     else if (value_ == "SPLINE") spline(block);
     else if (value_ == "TEXT") text(block, false);
     else if (value_ == "MTEXT") text(block, true);
+    else if (value_ == "ATTRIB") attrib();
     else return false;
     return true;
 }

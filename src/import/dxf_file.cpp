@@ -12,6 +12,7 @@
 #include "import/dxf.h"
 #include "geometry/point_budget.h"
 #include "import/frame.h"
+#include "import/not_read.h"
 #include "platform/text.h"
 #include "platform/text_stream.h"
 #include "shapes/missing_glyphs.h"
@@ -287,7 +288,7 @@ void DxfReader::read_insert() {
 
 int Cengine::read_dxf(const std::string& path) {
     return vorn::refused_when_out_of_memory(*this, nullptr, [&] {
-        vorn::PointBudget budget(path);
+        vorn::PointBudget budget(path, vorn::kDxfPointsPerByte);
         m_key_colors_met.clear();
         m_other_colors.clear();
         vorn::TextStream in;
@@ -310,7 +311,7 @@ int vorn::dxf_refusal(Cengine& e, const TextStream& in, bool bad_number, const s
 }
 
 int vorn::read_dxf_data(Cengine& e, std::string_view data) {
-    PointBudget budget(data.size());
+    PointBudget budget(data.size(), kDxfPointsPerByte);
     TextStream in(data);
     return read_dxf_stream(e, in, "");
 }
@@ -320,6 +321,7 @@ int vorn::read_dxf_stream(Cengine& e, TextStream& in, const std::string& path) {
     e.m_other_colors.clear();
     if (refused_utf16(e, in)) return 1;
     reset_missing_glyphs();
+    reset_not_read();
     RefusableRead read = keep_for_read(e, false);
     std::vector<Cline> old_lines = std::move(e.m_lines);
     e.m_lines.clear();
@@ -350,6 +352,7 @@ int vorn::read_dxf_stream(Cengine& e, TextStream& in, const std::string& path) {
             return 1;
         }
         report_missing_glyphs(e.m_language);
+        report_not_read(e.m_language);
         e.reset_draw_state();
         e.reset_page_state();
         e.scale_pieces(s, s, 0, 0, 0, 0, start.first_piece);
@@ -375,7 +378,10 @@ int vorn::read_dxf_stream(Cengine& e, TextStream& in, const std::string& path) {
         else e.end_edit(20);
         return 0;
     });
-    // Only a read that went through replaces the path list.
-    if (rc != 0) e.m_lines = std::move(old_lines);
+    // Only a read that went through replaces the path list; a refused one names nothing.
+    if (rc != 0) {
+        e.m_lines = std::move(old_lines);
+        reset_not_read();
+    }
     return rc;
 }

@@ -373,7 +373,7 @@ private:
 }  // namespace
 
 int read_dxf_old_data(Cengine& e, std::string_view data) {
-    PointBudget budget(data.size());
+    PointBudget budget(data.size(), kDxfPointsPerByte);
     TextStream in(data);
     return read_dxf_old_stream(e, in, "");
 }
@@ -426,7 +426,7 @@ int read_dxf_old_stream(Cengine& e, TextStream& in, const std::string& path) {
 
 int Cengine::read_dxf_old(const std::string& path) {
     return vorn::refused_when_out_of_memory(*this, nullptr, [&]() -> int {
-        vorn::PointBudget budget(path);
+        vorn::PointBudget budget(path, vorn::kDxfPointsPerByte);
         m_key_colors_met.clear();
         m_other_colors.clear();
         vorn::TextStream in;

@@ -1,5 +1,6 @@
 // The DXF text entities TEXT and MTEXT: stroke outlines through the text generator, remarks,
 // or nothing, as the import text mode says; in a block's piece and remarks or the drawing's.
+// ATTRIB values are not drawn: they are named on the read's "not read" line.
 #include <cctype>
 #include <cmath>
 #include <string_view>
@@ -7,6 +8,7 @@
 #include "engine/engine.h"
 #include "geometry/remark.h"
 #include "import/dxf.h"
+#include "import/not_read.h"
 #include "platform/text.h"
 
 namespace vorn {
@@ -177,6 +179,21 @@ void DxfReader::text(dxfblock* block, bool mtext) {
         if (block) block->remarks.push_back(r);
         else e_.m_remarks.push_back(r);
     }
+}
+
+// Only what would have shown is named: an invisible attribute (flag 1), an empty value, or
+// any when the text mode draws no texts, loses nothing. Its colour is not looked at, so the
+// pens of the entities after it are numbered as without it.
+void DxfReader::attrib() {
+    bool invisible = false, empty = true;
+    next_pair();
+    for (; !eof_ && code_ != 0; next_pair()) {
+        if (code_ == 70) invisible = (inum() & 1) != 0;
+        else if (code_ == 1) empty = value_.find_first_not_of(' ') == std::string_view::npos;
+    }
+    const int style = e_.m_import_text_mode;
+    if (eof_ || invisible || empty || (style != 0 && style != 2)) return;
+    not_read().add("ATTRIB", "ATTRIB");
 }
 
 }  // namespace vorn

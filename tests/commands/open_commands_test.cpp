@@ -2,6 +2,7 @@
 // they are named, which get the after-open processing, copies, adding, Cancel, the output line,
 // "title.txt" and the log folder.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -97,6 +98,34 @@ TEST_F(OpenCommandsTest, FileNamesChooseTheReaderAndTheTitle) {
             EXPECT_EQ(sink.shown[0].text.rfind(r.message, 0), 0u) << sink.shown[0].text;
         } else {
             EXPECT_TRUE(sink.shown.empty());
+        }
+    }
+}
+
+// A FIFO chosen in the open dialog once held the open for ever: opened or added, it is refused
+// at once by name (the preview passes it over); an added one leaves the drawing as it was, and
+// neither takes the title.
+TEST_F(OpenCommandsTest, FifoIsRefusedAtOnce) {
+    Cengine& e = theEngine;
+    for (const char* name : {"pipe.plt", "pipe.dxf", "pipe.svg", "pipe.pce"}) {
+        SCOPED_TRACE(name);
+        const std::string path = vorn::program_dir() + name;
+        ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0) << path;
+        e.new_document(nullptr);
+        square_at(0);
+        const std::string title_before = doc.GetTitle();
+        for (int command : {kAddFile, kOpen}) {
+            SCOPED_TRACE(command == kOpen ? "open" : "add");
+            sink.shown.clear();
+            op.files.push_back(vorn::ScriptedOperator::browse({path}, true));
+            ASSERT_TRUE(doc.OnCommand(command));
+            ASSERT_EQ(sink.shown.size(), 1u);
+            EXPECT_EQ(sink.shown[0].text, "not a regular file: " + path);
+            EXPECT_EQ(doc.GetTitle(), title_before);
+            if (command == kAddFile) {
+                ASSERT_EQ(e.piece_count(), 1);
+                EXPECT_NEAR(box(0).x1, 10, 1e-9);
+            }
         }
     }
 }

@@ -32,6 +32,17 @@ public:
         return out;
     }
 
+    // Exactly one "not read" line, reading want from "not read" on; none when want is empty.
+    void expect_not_read(const std::string& want) const {
+        const std::vector<std::string> named = with("not read");
+        if (want.empty()) {
+            EXPECT_TRUE(named.empty()) << named.front();
+        } else {
+            ASSERT_EQ(named.size(), 1u);
+            EXPECT_EQ(named[0], want);
+        }
+    }
+
 private:
     vorn::RecordingStatus status_;
     vorn::StatusSink* before_;
@@ -43,6 +54,7 @@ protected:
         ImportTest::SetUp();
         theEngine.m_auto_del_isolate = 0;
         theEngine.m_auto_del_near = 0;
+        theEngine.m_import_encoding = 1;  // the setting's default, whatever a test before left
     }
     static int read_svg_text(const std::string& body, const char* open = "<svg width=\"100mm\" height=\"100mm\">") {
         return theEngine.read_svg(fixture("t.svg", std::string(open) + "\n" + body + "\n</svg>\n"));
@@ -136,13 +148,7 @@ TEST_F(ToolFilesTest, RealToolFilesReadAsTheToolsMadeThem) {
                 ext[2] = std::max(ext[2], p.x), ext[3] = std::max(ext[3], p.y);
             }
         for (int k = 0; k < 4; ++k) EXPECT_NEAR(ext[k], f.ext[k], 0.01) << k;
-        const std::vector<std::string> named = lines.with("not read: ");
-        if (f.notread.empty()) {
-            EXPECT_TRUE(named.empty()) << named.front();
-        } else {
-            ASSERT_EQ(named.size(), 1u);
-            EXPECT_EQ(named[0], "not read: " + f.notread);
-        }
+        lines.expect_not_read(f.notread.empty() ? "" : "not read: " + f.notread);
     }
 }
 
@@ -243,13 +249,7 @@ TEST_F(ToolFilesTest, SvgOutsideTheSubsetIsNamed) {
         theEngine.new_document(nullptr);
         LinesSeen lines;
         ASSERT_EQ(read_svg_text(inside + c.body + inside), 0);
-        const auto named = lines.with("not read");
-        if (*c.line) {
-            ASSERT_EQ(named.size(), 1u);
-            EXPECT_EQ(named[0], c.line);
-        } else {
-            EXPECT_TRUE(named.empty()) << named.front();
-        }
+        lines.expect_not_read(c.line);
         // The two paths around the case, and nothing of what was passed over.
         ASSERT_GE(pieces(), 2);
         theEngine.update_extents(1);
@@ -299,6 +299,64 @@ TEST_F(ToolFilesTest, DxfTextEncodings) {
         std::string got = theEngine.m_remarks[0].text;
         EXPECT_EQ(got.substr(0, got.find_last_not_of('\n') + 1), c.text);
     }
+}
+
+// An INSERT's attribute values are not drawn: each one that would show is named on the read's
+// "not read" line, wherever the INSERT stands, and nothing around it changes: the geometry
+// after its SEQEND is read and keeps the pen it has without it.
+TEST_F(ToolFilesTest, DxfAttributesAreNamed) {
+    const std::string block = "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nB\n10\n0\n20\n0\n0\nLINE\n10\n0\n20\n0\n11\n5\n21\n0\n"
+                              "0\nENDBLK\n0\nENDSEC\n";
+    auto attrib = [](const std::string& groups) { return "0\nATTRIB\n8\n0\n62\n200\n10\n1\n20\n1\n40\n3\n2\nTAG\n" + groups; };
+    auto insert = [](const std::string& attribs) { return "0\nINSERT\n2\nB\n66\n1\n10\n20\n20\n0\n" + attribs + "0\nSEQEND\n"; };
+    const std::string shown = attrib("1\nA-1\n70\n0\n"), line = "0\nLINE\n62\n201\n10\n0\n20\n9\n11\n5\n21\n9\n";
+    auto file = [&](const std::string& blocks, const std::string& entities) {
+        return blocks + "0\nSECTION\n2\nENTITIES\n" + entities + "0\nENDSEC\n0\nEOF\n";
+    };
+    struct Case {
+        const char* name;
+        std::string file;
+        int text_mode;
+        const char* line;  // "" none
+    };
+    const Case cases[] = {
+        {"two values after one insert", file(block, insert(shown + attrib("1\nB 2\n")) + line), 2, "not read: 2 ATTRIB"},
+        {"texts drawn as outlines", file(block, insert(shown) + line), 0, "not read: 1 ATTRIB"},
+        {"invisible or empty values", file(block, insert(attrib("1\nA-1\n70\n1\n") + attrib("1\n  \n")) + line), 2, ""},
+        {"texts skipped by the text mode", file(block, insert(shown) + line), 1, ""},
+        {"an insert inside a block",
+         file("0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nB\n10\n0\n20\n0\n0\nLINE\n10\n0\n20\n0\n11\n5\n21\n0\n0\nENDBLK\n"
+              "0\nBLOCK\n2\nC\n10\n0\n20\n0\n" + insert(shown) + "0\nENDBLK\n0\nENDSEC\n",
+              "0\nINSERT\n2\nC\n10\n20\n20\n0\n" + line),
+         2, "not read: 1 ATTRIB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        theEngine.new_document(nullptr);
+        theEngine.m_import_text_mode = c.text_mode;
+        LinesSeen lines;
+        ASSERT_EQ(vorn::read_dxf_data(theEngine, c.file), 0);
+        lines.expect_not_read(c.line);
+        // The block's line placed by the insert, and the line after it with the pen of the
+        // first colour beyond the slots that the file met: the value's colour 200 is not one.
+        ASSERT_EQ(pieces(), 2);
+        EXPECT_EQ(theEngine.m_remarks.size(), 0u);
+        theEngine.m_other_colors.clear();
+        EXPECT_EQ(pline(1).sp, theEngine.pen_for_color(201));
+    }
+    // A value the data ends inside: the file is cut short and refused, and nothing is named.
+    theEngine.new_document(nullptr);
+    theEngine.m_import_text_mode = 2;
+    LinesSeen lines;
+    EXPECT_EQ(vorn::read_dxf_data(theEngine, block + "0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nB\n66\n1\n" + attrib("1\nA")), 1);
+    EXPECT_TRUE(lines.with("not read").empty());
+    EXPECT_EQ(pieces(), 0);
+    // In Chinese.
+    theEngine.new_document(nullptr);
+    theEngine.m_language = 0;
+    ASSERT_EQ(vorn::read_dxf_data(theEngine, file(block, insert(shown))), 0);
+    ASSERT_EQ(lines.with("未读取").size(), 1u);
+    EXPECT_EQ(lines.with("未读取")[0], "未读取: 1 ATTRIB");
 }
 
 // "Ä ö" in an R2010 file were cut as "????" without a word: a character that no loaded font

@@ -59,6 +59,36 @@ for version in ("R12", "R2000", "R2010", "R2018"):
     assert text == ["Ä ö 切割"], text
     fact(name, len(shapes), closed, "aci", colours, (box.extmin.x, box.extmin.y, box.extmax.x, box.extmax.y))
 
+# ezdxf's block attributes, R12 and R2018: two references to a block of one closed outline on
+# the reference's layer, each followed by its ATTRIB values up to its SEQEND. The reader draws
+# no attribute value: each one that would show (not invisible, not empty) is named.
+for version in ("R12", "R2018"):
+    doc = ezdxf.new(version)
+    doc.layers.add("CUT", color=1)
+    doc.layers.add("DRAW", color=5)
+    blk = doc.blocks.new("LABEL")
+    blk.add_polyline2d([(0, 0), (30, 0), (30, 10), (0, 10)], close=True)
+    blk.add_attdef("NAME", (2, 3), dxfattribs={"height": 4})
+    msp = doc.modelspace()
+    first = msp.add_blockref("LABEL", (10, 10), dxfattribs={"layer": "CUT"})
+    first.add_attrib("NAME", "Ä 切割", (12, 13), dxfattribs={"height": 4})
+    second = msp.add_blockref("LABEL", (50, 20), dxfattribs={"layer": "DRAW", "rotation": 90})
+    second.add_attrib("NAME", "B-2", (48, 22), dxfattribs={"height": 4})
+    second.add_attrib("CODE", "hidden", (48, 30), dxfattribs={"height": 4, "flags": 1})
+    second.add_attrib("NOTE", "", (48, 34), dxfattribs={"height": 4})
+    name = "ezdxf_attribs_%s.dxf" % version.lower()
+    doc.saveas(name)
+    back = ezdxf.readfile(name)
+    refs = back.modelspace().query("INSERT")
+    outlines = [(r, e) for r in refs for e in r.virtual_entities() if e.dxftype() in ("POLYLINE", "LWPOLYLINE")]
+    xy = [(v[0], v[1]) for _, e in outlines for v in e.points()]
+    shown = sum(1 for r in refs for a in r.attribs if not a.is_invisible and a.dxf.text.strip())
+    assert shown == 2, shown
+    fact(name, len(outlines), sum(e.is_closed for _, e in outlines), "aci",
+         [back.layers.get(r.dxf.layer).dxf.color for r, _ in outlines],
+         (min(x for x, _ in xy), min(y for _, y in xy), max(x for x, _ in xy), max(y for _, y in xy)),
+         notread="%d ATTRIB" % shown)
+
 # pstoedit's DXF of tool_colours.ps (made by make_tool_files.sh), as ezdxf reads it.
 back = ezdxf.readfile("pstoedit_colours.dxf")
 shapes = [e for e in back.modelspace() if e.dxftype() in ("POLYLINE", "LWPOLYLINE", "LINE")]
