@@ -50,8 +50,8 @@ bool make_below_program(const std::string& folder) {
 }
 
 constexpr const char* kReadyZh = "切割机没有准备好(3:就绪,6:正在切割,7:切割暂停,101:正在喷墨,102:喷墨暂停)";
-constexpr const char* kSendErrorEn = "send graph error";
-constexpr const char* kSendErrorZh = "切割机图形发送失败";
+constexpr const char* kSendGraphErrorEn = "send graph error";
+constexpr const char* kSendGraphErrorZh = "切割机图形发送失败";
 constexpr const char* kZeroErrorEn = "set zero error";
 constexpr const char* kZeroErrorZh = "机器触摸屏上先把 自定零点 改成 原始零点";
 
@@ -139,7 +139,7 @@ int CvornDoc::StartCut() {
             e.send_machine_text("cmd(1002)", head - 1);
             return 0;
         }
-        box_in_language(kSendErrorEn, kSendErrorZh);
+        box_in_language(kSendGraphErrorEn, kSendGraphErrorZh);
         return 1;
     }
     if (theMyEth().m_zero_error) {
@@ -153,7 +153,7 @@ int CvornDoc::StartCut() {
     }
     vorn::sleep_ms(20);
     if (send_filtered(*this, e, 0, true) != 0) {
-        box_in_language(kSendErrorEn, kSendErrorZh);
+        box_in_language(kSendGraphErrorEn, kSendGraphErrorZh);
         return 1;
     }
     vorn::sleep_ms(200);
@@ -242,7 +242,7 @@ int CvornDoc::StartLabel() {
         return -1;
     }
     if (SendToMachine(0, 0) != 0) {
-        box_in_language(kSendErrorEn, kSendErrorZh);
+        box_in_language(kSendGraphErrorEn, kSendGraphErrorZh);
         return -1;
     }
     int item = e.m_label_index;
@@ -332,7 +332,7 @@ int print_external(CvornDoc& doc, Cengine& e, int head, int kind, int pen_filter
     if (doc.PrintViaFolder() != 0) return 1;
     vorn::sleep_ms(20);
     if (send_filtered(doc, e, pen_filter, false) != 0) {
-        box_in_language(kSendErrorEn, kSendErrorZh);
+        box_in_language(kSendGraphErrorEn, kSendGraphErrorZh);
         return 1;
     }
     vorn::sleep_ms(20);
@@ -412,7 +412,7 @@ int print_beside(CvornDoc& doc, Cengine& e, int head, int kind, bool cut) {
     }
     vorn::sleep_ms(20);
     if (send_filtered(doc, e, cut ? 1 : 2, false) != 0) {
-        box_in_language(kSendErrorEn, kSendErrorZh);
+        box_in_language(kSendGraphErrorEn, kSendGraphErrorZh);
         return 1;
     }
     if (e.m_print_type == 0) {

@@ -19,16 +19,16 @@ using vorn::handlers::focus_view;
 
 constexpr const char* kPltFilter = "Files (*.plt *.hpg *.hpgl *.pmd);;plt Files (*.plt);;hpg Files (*.hpg);;"
                                    "hpgl Files (*.hpgl)";
-constexpr const char* kDxfFilter = "dxf Files (*.dxf)";
+constexpr const char* kOldDxfFilter = "dxf Files (*.dxf)";
 
 
 
-std::string extension_of(const std::string& path) {
+std::string old_extension_of(const std::string& path) {
     size_t dot = path.rfind('.');
     return dot == std::string::npos ? path : path.substr(dot + 1);
 }
 
-std::string file_title(const std::string& path) {
+std::string old_file_title(const std::string& path) {
     size_t slash = path.find_last_of("/\\");
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     return name.substr(0, name.find('.'));
@@ -52,15 +52,15 @@ void CvornDoc::open_with_old_method(bool dxf) {
     if (dxf) focus_view();
     reset_view_interaction();
     vorn::FileDialog d;
-    d.filter = dxf ? kDxfFilter : kPltFilter;
+    d.filter = dxf ? kOldDxfFilter : kPltFilter;
     if (!op() || !op()->choose_file(d) || d.chosen.empty()) {
         focus_view();
         return;
     }
     const std::string path = d.chosen.front();
     e.m_file_path = path;
-    e.m_job_name = file_title(path);
-    const std::string ext = extension_of(path);
+    e.m_job_name = old_file_title(path);
+    const std::string ext = old_extension_of(path);
     vorn::ReadWatch watch(e);
     int rc = -2;
     if (dxf && vorn::iequals(ext, "dxf")) rc = e.read_dxf_old(path);

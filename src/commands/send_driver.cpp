@@ -5,6 +5,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "commands/handler_common.h"
 #include "commands/vorn_doc.h"
 #include "engine/engine.h"
 #include "geometry/path_group.h"
@@ -19,12 +20,12 @@ namespace {
 
 constexpr int kBothBeams = 11;
 constexpr int kAllHeads = 1111;
-const int kHeadDigit[4] = {1, 10, 100, 1000};
+const int kDriverHeadDigit[4] = {1, 10, 100, 1000};
 
-int box(const std::string& en, const std::string& zh) { return theEngine.message(en.c_str(), zh.c_str()); }
+using vorn::handlers::box_in_language;
 
 int page_error() {
-    box("page error", "分页错误");
+    box_in_language("page error", "分页错误");
     return 1;
 }
 
@@ -46,21 +47,21 @@ void warn_outside(Cengine& e) {
     const char* xm_zh = "有图形超出范围X-,超出部分不会发送";
     if (e.m_paging_on) {
         if (!e.m_page_along_y) {
-            if (e.m_ext_max_y > e.m_work_y + 1) box(" out of range Y+", yp_zh);
-            if (e.m_ext_min_y < 0) box(" out of range Y-", ym_zh);
+            if (e.m_ext_max_y > e.m_work_y + 1) box_in_language(" out of range Y+", yp_zh);
+            if (e.m_ext_min_y < 0) box_in_language(" out of range Y-", ym_zh);
         } else {
-            if (e.m_ext_max_x > e.m_work_x + 1) box(" out of range X+", xp_zh);
-            if (e.m_ext_min_x < 0) box(" out of range X-", xm_zh);
+            if (e.m_ext_max_x > e.m_work_x + 1) box_in_language(" out of range X+", xp_zh);
+            if (e.m_ext_min_x < 0) box_in_language(" out of range X-", xm_zh);
         }
         return;
     }
     if (e.m_work_y > 1250) {
-        if (e.m_ext_max_y > e.m_work_y + 1) box(" out of range Y+", "有图形超出范围 Y+,超出部分不会发送");
-        if (e.m_ext_min_y < 0) box(" out of range Y-", "有图形超出范围 Y-,超出部分不会发送");
+        if (e.m_ext_max_y > e.m_work_y + 1) box_in_language(" out of range Y+", "有图形超出范围 Y+,超出部分不会发送");
+        if (e.m_ext_min_y < 0) box_in_language(" out of range Y-", "有图形超出范围 Y-,超出部分不会发送");
     }
     if (e.m_work_x > 1550) {
-        if (e.m_ext_max_x > e.m_work_x + 1) box(" out of range X+", xp_zh);
-        if (e.m_add_file_remain_workrect != 1 && e.m_ext_min_x < 0) box(" out of range X-", xm_zh);
+        if (e.m_ext_max_x > e.m_work_x + 1) box_in_language(" out of range X+", xp_zh);
+        if (e.m_add_file_remain_workrect != 1 && e.m_ext_min_x < 0) box_in_language(" out of range X-", xm_zh);
     }
 }
 
@@ -90,7 +91,7 @@ int send_one(Cengine& e, int head, int transport) {
         int r = e.write_ufl(0, head, e.m_usb_file_number);
         if (r == 2) {
             std::string path = vorn::join_path(e.m_usb_dir, vorn::c_format("ufile_%d.ufl", e.m_usb_file_number));
-            box("can not open " + path, "请检查文件是否被占用,不能打开文件 " + path);
+            box_in_language("can not open " + path, "请检查文件是否被占用,不能打开文件 " + path);
         }
         return r;
     }
@@ -119,13 +120,13 @@ int send_two_beams(CvornDoc& doc, Cengine& e) {
     const int page = e.m_now_page + 1;
     if (e.m_beam2_mode == 4 && e.m_pen_filter != 2 && e.m_pen_filter != 4 && e.m_page_count > 1 &&
         e.m_head_distance > e.m_origin_x && e.m_close_to_axis) {
-        box(vorn::c_format("gap: %.2f: < safedist: %.2f", e.m_origin_x, e.m_head_distance),
+        box_in_language(vorn::c_format("gap: %.2f: < safedist: %.2f", e.m_origin_x, e.m_head_distance),
             vorn::c_format("间隔: %.2f: 不能小于 安全距离: %.2f", e.m_origin_x, e.m_head_distance));
         return -2;
     }
     const bool checks = e.m_beams == 2;
     if (checks && e.m_paging_on && e.m_now_page >= e.m_page_count) {
-        box(vorn::c_format("nowpage %d: >= pagecount:%d", page, e.m_page_count),
+        box_in_language(vorn::c_format("nowpage %d: >= pagecount:%d", page, e.m_page_count),
             vorn::c_format("这一版%d: 不能大于或等于 之前分页的总版数 %d", page, e.m_page_count));
         return -2;
     }
@@ -135,12 +136,12 @@ int send_two_beams(CvornDoc& doc, Cengine& e) {
     }
     const int b1 = e.m_beam_sel_count[0], b2 = e.m_beam_sel_count[1];
     if (b1 + b2 < 1) {
-        box("have no graph ", "幅面内没图形");
+        box_in_language("have no graph ", "幅面内没图形");
         return -1;
     }
     if (checks && e.m_pen_filter == 0) {
         if (b1 + b2 != e.m_page_total) {
-            box(vorn::c_format("page%d: %d + %d != %d", page, b1, b2, e.m_page_total),
+            box_in_language(vorn::c_format("page%d: %d + %d != %d", page, b1, b2, e.m_page_total),
                 vorn::c_format("这一版%d: 横梁1线条数:%d + 横梁2线条数:%d 不等于 总线条数:%d", page, b1, b2, e.m_page_total));
             return -2;
         }
@@ -148,7 +149,7 @@ int send_two_beams(CvornDoc& doc, Cengine& e) {
             for (int b = 0; b < 2; ++b) {
                 const int want = e.m_beam_plines[b][e.m_now_page];
                 if (e.m_beam_sel_count[b] != want) {
-                    box(vorn::c_format("page %d:head%d  %d != %d", page, b + 1, e.m_beam_sel_count[b], want),
+                    box_in_language(vorn::c_format("page %d:head%d  %d != %d", page, b + 1, e.m_beam_sel_count[b], want),
                         vorn::c_format("这一版%d: 横梁%d线条数 %d 不等于 之前分页的线条数 %d", page, b + 1,
                                        e.m_beam_sel_count[b], want));
                     return -2;
@@ -204,13 +205,13 @@ int send_four_heads(Cengine& e) {
     const bool page_ok = e.m_now_page >= 0 && e.m_now_page < Cengine::kMaxPages;
     if (e.m_paging_on) {
         if (e.m_now_page >= e.m_page_count) {
-            box(vorn::c_format("nowpage %d: >= pagecount:%d", page, e.m_page_count),
+            box_in_language(vorn::c_format("nowpage %d: >= pagecount:%d", page, e.m_page_count),
                 vorn::c_format("这一版%d: 不能大于或等于 之前分页的总版数 %d", page, e.m_page_count));
             return -2;
         }
         const int want = page_ok ? e.m_page_plines[e.m_now_page] : -1;
         if (e.m_page_total4 != want) {
-            box(vorn::c_format("page %d: %d != %d", page, e.m_page_total4, want),
+            box_in_language(vorn::c_format("page %d: %d != %d", page, e.m_page_total4, want),
                 vorn::c_format("这一版%d: 总线条数 %d 不等于 之前分页的线条数 %d", page, e.m_page_total4, want));
             return -2;
         }
@@ -222,11 +223,11 @@ int send_four_heads(Cengine& e) {
     }
     const int* c = e.m_beam_sel_count;
     if (sum < 1) {
-        box("have no graph ", "幅面内没图形");
+        box_in_language("have no graph ", "幅面内没图形");
         return -1;
     }
     if (sum != e.m_page_total4) {
-        box(vorn::c_format("page%d: %d + %d + %d + %d != %d", page, c[0], c[1], c[2], c[3], e.m_page_total4),
+        box_in_language(vorn::c_format("page%d: %d + %d + %d + %d != %d", page, c[0], c[1], c[2], c[3], e.m_page_total4),
             vorn::c_format("这一版%d: 横梁1线条数:%d + 横梁2线条数:%d + 横梁3线条数:%d + 横梁4线条数:%d 不等于 总线条数:%d",
                            page, c[0], c[1], c[2], c[3], e.m_page_total4));
         return -2;
@@ -235,7 +236,7 @@ int send_four_heads(Cengine& e) {
         for (int k = 0; k < 4; ++k) {
             const int want = e.m_beam_plines[k][e.m_now_page];
             if (c[k] != want) {
-                box(vorn::c_format("page %d:head%d  %d != %d", page, k + 1, c[k], want),
+                box_in_language(vorn::c_format("page %d:head%d  %d != %d", page, k + 1, c[k], want),
                     vorn::c_format("这一版%d: 横梁%d线条数 %d 不等于 之前分页的线条数 %d", page, k + 1, c[k], want));
                 return -2;
             }
@@ -243,7 +244,7 @@ int send_four_heads(Cengine& e) {
     }
     for (int k = 0; k < 4; ++k) {
         if (c[k] != 0) continue;
-        e.m_send_heads -= kHeadDigit[k];
+        e.m_send_heads -= kDriverHeadDigit[k];
         e.free_head_lists(k + 1);
         cmd_1057(e, k, false);
         e.m_last_line_index[k] = -1;
@@ -275,7 +276,7 @@ int append_send_log(CvornDoc& doc, const std::string (&fields)[12]) {
     if (doc.m_file) std::fclose(doc.m_file);
     doc.m_file = std::fopen(path.c_str(), "ab");
     if (!doc.m_file) {
-        box("can not open " + path, "请检查文件是否被占用,不能打开文件 " + path);
+        box_in_language("can not open " + path, "请检查文件是否被占用,不能打开文件 " + path);
         e.m_feedback = 0;
         return 1;
     }
@@ -304,7 +305,7 @@ CvornDoc::~CvornDoc() {
 int CvornDoc::SendToMachine(int head, int transport) {
     Cengine& e = theEngine;
     if (e.m_pieces.empty()) {
-        box("have no graph ", "没图形");
+        box_in_language("have no graph ", "没图形");
         return -1;
     }
     if (e.m_special_mode == 19) e.m_conti_extra_wait = 1;
@@ -353,7 +354,7 @@ int CvornDoc::SendToMachine(int head, int transport) {
                 if (e.m_beams == 0 && tr == 0 && !e.m_ask_on_exit) {
                     vorn::sleep_ms(50);
                     if (e.query_pg0() == 0 && e.m_machine_page != c) {
-                        box(vorn::c_format("machinepage!=page, %d != %d\n丢失分页指令", e.m_machine_page, c),
+                        box_in_language(vorn::c_format("machinepage!=page, %d != %d\n丢失分页指令", e.m_machine_page, c),
                             vorn::c_format("machinepage!=page, %d != %d\n丢失分页指令", e.m_machine_page, c));
                         return 1;
                     }
@@ -427,12 +428,12 @@ void CvornDoc::OnAllSendNear() {
             return;
         }
         if (e.first_page() != 0) {
-            box("page error", "分页错误");
+            box_in_language("page error", "分页错误");
             return;
         }
     }
     if (e.m_beam_split == 0.0 && (e.m_beams == 1 || e.m_beams == 3) && e.beam_split_position() != 0) {
-        box("head dist error", "分头出错");
+        box_in_language("head dist error", "分头出错");
         return;
     }
     e.update_extents(1);

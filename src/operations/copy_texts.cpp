@@ -26,7 +26,7 @@ int piece_holding(Cengine& e, double x, double y) {
 
 // One coordinate moved in from an edge of [lo, hi] by a (from the high edge when negative),
 // centred when asked or when it left the range; |a| up to the edge offset leaves it.
-double place(double v, double a, double lo, double hi, int centre) {
+double place_text(double v, double a, double lo, double hi, int centre) {
     if (std::fabs(a) <= kEdgeOffset) return v;
     v = a < 0 ? hi + a : lo + a;
     if (centre || v < lo || v > hi) v = (lo + hi) / 2;
@@ -81,8 +81,8 @@ int Cengine::place_texts(double a, double b, int centre) {
         if (i < 0) continue;
         Cpline& o = m_pieces[i]->at(0);
         o.calc_box(0);
-        const double x = place(t.x, a, o.min_x, o.max_x, centre);
-        const double y = place(t.y, b, o.min_y, o.max_y, centre);
+        const double x = place_text(t.x, a, o.min_x, o.max_x, centre);
+        const double y = place_text(t.y, b, o.min_y, o.max_y, centre);
         if ((x != t.x || y != t.y) && o.point_in_polygon(x, y) != 0) {
             begin_edit(1);
             t.x = x, t.y = y;
