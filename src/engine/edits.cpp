@@ -6,6 +6,7 @@
 #include "engine/page_table.h"
 #include "geometry/cline.h"
 #include "geometry/import_blocks.h"
+#include "platform/work.h"
 
 namespace {
 
@@ -53,7 +54,10 @@ int Cengine::push_undo() {
     if (m_undo_head < 0) m_undo_head = m_undo_slot = m_undo_count = 0;
     if (m_undo_slot >= kRing) bak_error();
     if (m_pending_edit == 0 || m_pending_edit == 310) m_pending_edit = 11;
-    save_undo_slot(m_undo_slot);
+    if (save_undo_slot(m_undo_slot) != 0) {
+        m_undo_blocked = m_redo_blocked = 1;  // the program ends: no step may come back
+        return 0;
+    }
     if (++m_undo_slot >= kRing) m_undo_slot = 0;
     if (d > 0) m_undo_count -= d;  // the undone steps are dropped
     m_undo_count = std::min(m_undo_count + 1, kRing);
@@ -68,7 +72,15 @@ int Cengine::save_undo_slot(int slot) {
     NoEdits quiet;
     auto& pieces = m_undo_pieces[slot];
     pieces.reserve(m_pieces.size());
-    for (const auto& p : m_pieces) pieces.push_back(std::make_unique<Cpiece>(*p));
+    for (const auto& p : m_pieces) {
+        // A copy of millions of pieces takes seconds; a signal ends the program, so the copy for
+        // an undo nobody will ask for is left off. The slot is emptied, never kept in part.
+        if (vorn::stop_reason() > 0) {
+            clear_undo_slot(slot);
+            return 1;
+        }
+        pieces.push_back(std::make_unique<Cpiece>(*p));
+    }
     m_undo_remarks[slot] = m_remarks;
     return 0;
 }
@@ -98,7 +110,7 @@ int Cengine::undo() {
         // Keep the drawing on show, so that redo can come back to it.
         if (m_undo_slot >= kRing) bak_error();
         if (m_pending_edit == 0 || m_pending_edit == 310) m_pending_edit = 11;
-        save_undo_slot(m_undo_slot);
+        if (save_undo_slot(m_undo_slot) != 0) return 1;  // a signal: the program ends
     } else {
         d = undone_steps(m_undo_head, m_undo_slot);
     }

@@ -2,6 +2,7 @@
 // Breaking polylines themselves (at corners, page lines, crossings) is done per piece elsewhere.
 #include "engine/engine.h"
 #include "geometry/path_group.h"
+#include "platform/work.h"
 
 namespace {
 
@@ -46,8 +47,12 @@ int Cengine::break_at_pen_up(int only_selected) {
     drop_head_lists();
     std::vector<std::unique_ptr<Cpiece>> list;
     list.reserve(total);
+    // Labels broken at their pen-ups make millions of pieces: after a stop the rest of the
+    // pieces go into the list as they are.
+    bool stopped = false;
     for (auto& p : m_pieces) {
-        if (breaks(*p)) {
+        stopped = stopped || vorn::stop_requested();
+        if (!stopped && breaks(*p)) {
             for (size_t j = p->plines.size() - 1; j >= 1; --j)
                 if (!p->plines[j]->points.empty()) list.push_back(piece_of(std::move(p->plines[j])));
             p->plines.erase(p->plines.begin() + 1, p->plines.end());

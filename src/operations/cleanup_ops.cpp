@@ -12,6 +12,7 @@
 #include "geometry/geom.h"
 #include "geometry/path_group.h"
 #include "geometry/remark.h"
+#include "platform/work.h"
 
 namespace {
 
@@ -283,6 +284,10 @@ bool same_span(const Cpline& p, const Cpline& q, double tol) {
 int Cengine::del_repeat_plines(double tol, int only_selected, int extend, double extend_dist) {
     set_paging_mode(0);
     break_at_pen_up(0);
+    if (vorn::stop_requested()) {
+        reset_page_state();
+        return 0;
+    }
     update_extents(1);
     const int n = piece_count();
     // A tolerance that is no number would make every closed shape of a pen a repeat.
@@ -310,7 +315,16 @@ int Cengine::del_repeat_plines(double tol, int only_selected, int extend, double
         auto it = grid.find(key(cell_of(x), cell_of(y)));
         if (it != grid.end()) std::erase(it->second, i);
     };
-    for (int i = 0; i < n; ++i) file(i);
+    // Millions of pieces (labels broken at their pen-ups) take seconds here: a stop is looked at
+    // every few thousand, before anything changed and between the removals.
+    constexpr int kStopEvery = 4096;
+    for (int i = 0; i < n; ++i) {
+        if (i % kStopEvery == 0 && vorn::stop_requested()) {
+            reset_page_state();
+            return 0;
+        }
+        file(i);
+    }
 
     std::vector<char> gone(n, 0);
     std::vector<int> next(n), prev(n);  // the list of pieces still there
@@ -329,7 +343,9 @@ int Cengine::del_repeat_plines(double tol, int only_selected, int extend, double
         return found;
     };
     bool removed_any = false;
+    int visited = 0;
     for (int c = 0; c < n; c = next[c]) {
+        if (++visited % kStopEvery == 0 && vorn::stop_requested()) break;  // what went stays gone
         Cpline* pp = first_of(c);
         if (!pp) continue;
         Cpline& p = *pp;

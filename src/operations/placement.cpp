@@ -204,7 +204,7 @@ int Cengine::incline_y(double k, double x0, int per_page) {
         return 0;
     }
     constexpr int kSpare = 20;
-    save_undo_slot(kSpare);
+    if (save_undo_slot(kSpare) != 0) return 1;  // a signal: the program ends, nothing is inclined
     int rc = 0;
     if (m_adjust_last_page) split_pages(1);
     for (rc = first_page(); rc == 0; rc = next_page()) {
