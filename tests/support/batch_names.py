@@ -88,42 +88,47 @@ def declared_name(stmt):
     return name if IDENT.match(name) and name not in NOT_NAMES else None
 
 
-def file_facts(path):
-    """(file-local names, leaks): the names a file declares for itself alone, and what it
-    declares at file scope that reaches the files after it in a batch."""
-    text = open(path, encoding='utf-8', errors='replace').read()
-    leaks = [(f'#define {m.group(1)}', '') for m in re.finditer(r'^\s*#\s*define\s+(\w+)', text, re.M)
-             if not re.search(r'^\s*#\s*undef\s+' + m.group(1) + r'\b', text, re.M)]
-    tokens = TOKEN.findall(without_comments_and_literals(text))
-    names, scopes, stmt = {}, [], []
-    namespace_scope = lambda: all(s != 'other' for s in scopes)
-    for i, t in enumerate(tokens):
+def statements(text):
+    """Each declaration at namespace scope, with the namespaces around it ("" for an anonymous
+    one), innermost last."""
+    scopes, stmt = [], []
+    for t in TOKEN.findall(without_comments_and_literals(text)):
+        at_namespace = None not in scopes
         if t == '{':
-            if namespace_scope() and stmt[:1] == ['namespace']:
-                scopes.append('anon' if len(stmt) == 1 else 'named')
-            elif namespace_scope() and stmt[:2] == ['extern', '""']:
-                scopes.append('named')
+            if at_namespace and stmt[:1] == ['namespace']:
+                scopes.append(''.join(stmt[1:]))
+            elif at_namespace and stmt == ['extern', '"', '"']:
+                scopes.append('extern')
             else:
-                if namespace_scope():
-                    record(stmt, scopes, names, leaks)
-                scopes.append('other')
+                if at_namespace and stmt:
+                    yield stmt, scopes
+                scopes.append(None)  # a class, function or initialiser: not a declaration scope
             stmt = []
         elif t == '}':
             if scopes:
                 scopes.pop()
             stmt = []
         elif t == ';':
-            if namespace_scope():
-                record(stmt, scopes, names, leaks)
+            if at_namespace and stmt:
+                yield stmt, scopes
             stmt = []
-        elif namespace_scope():
+        elif at_namespace:
             stmt.append(t)
+
+
+def file_facts(path):
+    """(file-local names, leaks): the names a file declares for itself alone, and what it
+    declares at file scope that reaches the files after it in a batch."""
+    text = open(path, encoding='utf-8', errors='replace').read()
+    leaks = [(f'#define {m.group(1)}', '') for m in re.finditer(r'^\s*#\s*define\s+(\w+)', text, re.M)
+             if not re.search(r'^\s*#\s*undef\s+' + m.group(1) + r'\b', text, re.M)]
+    names = {}
+    for stmt, scopes in statements(text):
+        record(stmt, scopes, names, leaks)
     return names, leaks
 
 
 def record(stmt, scopes, names, leaks):
-    if not stmt:
-        return
     if stmt[0] == 'using' and len(stmt) > 1 and stmt[1] == 'namespace':
         leaks.append(('namespace', ''.join(stmt[2:])))
         return
@@ -131,7 +136,7 @@ def record(stmt, scopes, names, leaks):
         target = ''.join(stmt[1:])
         leaks.append((target.split('::')[-1], target))
         return
-    if 'anon' in scopes or stmt[0] == 'static' or (len(stmt) > 2 and 'static' in stmt[:3]):
+    if '' in scopes or stmt[0] == 'static' or (len(stmt) > 2 and 'static' in stmt[:3]):
         name = declared_name(stmt)
         if name and stmt[0] == 'using':
             # An alias may be repeated for the same type; only another type is a clash.
@@ -140,64 +145,14 @@ def record(stmt, scopes, names, leaks):
             names[name] = None
 
 
-def namespace_members(src_root, namespace):
-    """The names the headers under src_root declare in a namespace of that name."""
-    members = set()
-    for header in glob.glob(os.path.join(src_root, '**', '*.h'), recursive=True):
-        text = without_comments_and_literals(open(header, encoding='utf-8', errors='replace').read())
-        for m in re.finditer(r'\bnamespace\s+' + re.escape(namespace.split('::')[-1]) + r'\s*\{', text):
-            depth, stmt = 1, []
-            for t in TOKEN.findall(text[m.end():]):
-                if t == '{':
-                    if depth == 1:
-                        name = declared_name(stmt)
-                        if name:
-                            members.add(name)
-                    depth += 1
-                    stmt = []
-                elif t == '}':
-                    depth -= 1
-                    stmt = []
-                    if depth == 0:
-                        break
-                elif t == ';':
-                    if depth == 1:
-                        name = declared_name(stmt)
-                        if name:
-                            members.add(name)
-                    stmt = []
-                elif depth == 1:
-                    stmt.append(t)
-    return members
-
-
 def scope_names(text):
-    """The names a header declares at namespace scope (functions, types, constants)."""
-    names, scopes, stmt = set(), [], []
-    for t in TOKEN.findall(without_comments_and_literals(text)):
-        at_namespace = all(s == 'ns' for s in scopes)
-        if t == '{':
-            if at_namespace and stmt[:1] == ['namespace']:
-                scopes.append('ns')
-            else:
-                if at_namespace:
-                    name = declared_name(stmt)
-                    if name:
-                        names.add(name)
-                scopes.append('other')
-            stmt = []
-        elif t == '}':
-            if scopes:
-                scopes.pop()
-            stmt = []
-        elif t == ';':
-            if at_namespace and stmt[:1] != ['using']:
-                name = declared_name(stmt)
-                if name:
-                    names.add(name)
-            stmt = []
-        elif at_namespace:
-            stmt.append(t)
+    """{name: the namespace it is declared in}, for what a header declares at namespace scope
+    (functions, types, constants)."""
+    names = {}
+    for stmt, scopes in statements(text):
+        name = declared_name(stmt) if stmt[0] != 'using' else None
+        if name:
+            names[name] = scopes[-1] if scopes else ''
     return names
 
 
@@ -229,6 +184,12 @@ class Headers:
             self.names[header] = scope_names(open(header, encoding='utf-8', errors='replace').read())
         return self.names[header]
 
+    def members(self, src_root, namespace):
+        """The names the headers under src_root declare in a namespace of that name."""
+        last = namespace.split('::')[-1]
+        return {name for header in glob.glob(os.path.join(src_root, '**', '*.h'), recursive=True)
+                for name, scope in self.declared(header).items() if scope.split('::')[-1] == last}
+
 
 def main(build_dir, src_root):
     problems = []
@@ -247,7 +208,7 @@ def main(build_dir, src_root):
             # A header an earlier file of the batch included, and this one did not, now shows its
             # names to this file too.
             for header in set().union(*(reached[g] for g in files[:n])) - reached[f]:
-                for name in headers.declared(header) & set(names):
+                for name in headers.declared(header).keys() & names.keys():
                     problems.append(f'"{name}" of {header} meets the file-local one of {f} ({batch})')
             for name, meaning in names.items():
                 seen[name][f] = meaning or 'file-local in ' + f
@@ -255,7 +216,7 @@ def main(build_dir, src_root):
                 if name.startswith('#define'):
                     problems.append(f'{f}: {name} is not undefined at its end ({batch})')
                 elif name == 'namespace':
-                    for member in namespace_members(src_root, target):
+                    for member in headers.members(src_root, target):
                         seen[member].setdefault(f, target + '::' + member)
                 else:
                     seen[name].setdefault(f, target)

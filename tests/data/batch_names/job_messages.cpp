@@ -4,7 +4,8 @@
 
 namespace {
 using Lines = std::string;
+constexpr const char* kZeroError = "set zero error";
 int box(const std::string& en, const std::string& zh) { return static_cast<int>(en.size() + zh.size()); }
 }  // namespace
 
-int job_messages() { return box("set zero error", "定零点错误"); }
+int job_messages() { return box(kZeroError, "定零点错误"); }
