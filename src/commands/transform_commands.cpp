@@ -39,9 +39,9 @@ SelBox selected_box() {
 
 // The laser spot in drawing coordinates: head 1's position less its laser and origin offsets.
 void laser_spot(double* x, double* y) {
-    const Cengine& e = eng();
-    *x = e.m_head_pos[0] - e.m_laser_offset[0] - e.m_origin_offset[0];
-    *y = e.m_head_pos[1] - e.m_laser_offset[1] - e.m_origin_offset[1];
+    const Cengine::Chead1 h = eng().head1();
+    *x = h.pos[0] - h.laser[0] - h.origin[0];
+    *y = h.pos[1] - h.laser[1] - h.origin[1];
 }
 
 // Sizes as the resize command shows them: never negative, four decimals.
@@ -180,7 +180,8 @@ void CvornDoc::close_to_laser(int corner) {
     else if (e.piece_count() > 0) e.move_all(sx - px, sy - py);
     // The head's position, not the spot: going back drives the head there.
     if (corner != 3) {
-        m_laser_pos[0] = e.m_head_pos[0], m_laser_pos[1] = e.m_head_pos[1];
+        const Cengine::Chead1 h = e.head1();
+        m_laser_pos[0] = h.pos[0], m_laser_pos[1] = h.pos[1];
         m_laser_pos_set = true;
     }
     e.end_edit(420);

@@ -355,8 +355,9 @@ int Cengine::on_draw_click(int sx, int sy) {
             if (mode == 29) {
                 snap();
             } else {
-                x = m_head_pos[0] - m_origin_offset[0];
-                y = m_head_pos[1] - m_origin_offset[1];
+                const Chead1 h = head1();
+                x = h.pos[0] - h.origin[0];
+                y = h.pos[1] - h.origin[1];
             }
             m_rubber_line = 1;
             int c = m_click_count++;

@@ -609,6 +609,9 @@ public:
     double m_laser_offset[2] = {};   // head 1
     double m_origin_offset[2] = {};  // head 1
     int m_fbk_head1 = -1;
+    // Head 1's position and offsets as one consistent reading, taken under m_lock_b.
+    struct Chead1 { double pos[2], laser[2], origin[2]; };
+    Chead1 head1();
     // Marks the machine measured: "que" kind 8 fills the source table, kind 18 the target
     // table (camera positions), mm; the perspective corrections read them.
     int m_cam_mark_count = 0;

@@ -106,6 +106,11 @@ int no_graphics(Cengine& e, int head, const char* zh) {
 
 }  // namespace
 
+Cengine::Chead1 Cengine::head1() {
+    std::lock_guard<std::mutex> lock(m_lock_b);
+    return {{m_head_pos[0], m_head_pos[1]}, {m_laser_offset[0], m_laser_offset[1]}, {m_origin_offset[0], m_origin_offset[1]}};
+}
+
 int Cengine::query_que(int head, int head_number, int kind) {
     std::string text;
     if (kind == 13) {
