@@ -5,6 +5,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
+# Many tests spend part of their time waiting (on a machine simulator, a child program, a virtual
+# display), so the suites run two more tests than there are cores to keep every core busy.
+test_jobs=$((jobs + 2))
 stage() {
   local name=$1; shift
   local t0=$SECONDS c0 c1
@@ -19,7 +22,7 @@ stage setup bash scripts/setup.sh
 # ---- the suite under AddressSanitizer and UndefinedBehaviorSanitizer ----
 stage configure-test quiet cmake --preset test
 stage build-test cmake --build --preset test
-stage suite ctest --preset test -j "$jobs"
+stage suite ctest --preset test -j "$test_jobs"
 # ---- the fuzz targets: built with clang, all run at once, each from its seeds ----
 stage fuzz bash scripts/fuzz.sh
 # ---- end of the fuzz run ----
@@ -33,5 +36,5 @@ stage benchmarks bash scripts/bench_short.sh build/job/bench
 # ---- the machine, worker, pool and parallel operation tests under ThreadSanitizer ----
 stage configure-tsan quiet cmake --preset tsan
 stage build-tsan cmake --build --preset tsan
-stage tsan ctest --preset tsan -j "$jobs"
+stage tsan ctest --preset tsan -j "$test_jobs"
 # ---- end of the benchmark and ThreadSanitizer runs ----

@@ -3,6 +3,8 @@
 # of one suite. Starting an instrumented program costs about as much as a typical test, so one
 # process per test spent a third of the suite's time starting programs.
 # Suites matching ALONE (a regular expression) keep one process per test.
+# A group's cost is its time-out, so a run that knows no times yet starts the groups and the
+# window tests first and ends on the short single tests, which fill the cores to the end.
 # Variables: PROGRAM, ISOLATE, OUT, TIMEOUT (seconds per test), GROUP, ALONE, ENV (a list).
 execute_process(COMMAND ${ISOLATE} ${PROGRAM} --gtest_list_tests
                 OUTPUT_VARIABLE listing RESULT_VARIABLE status ERROR_VARIABLE err)
@@ -35,7 +37,7 @@ function(emit_group suite members)
   math(EXPR timeout "${TIMEOUT} * ${n}")
   string(APPEND script
     "add_test([==[${name}]==] ${ISOLATE} ${PROGRAM} [==[--gtest_filter=${filter}]==])\n"
-    "set_tests_properties([==[${name}]==] PROPERTIES TIMEOUT ${timeout} ENVIRONMENT [==[${ENV}]==])\n")
+    "set_tests_properties([==[${name}]==] PROPERTIES TIMEOUT ${timeout} COST ${timeout} ENVIRONMENT [==[${ENV}]==])\n")
   set(script "${script}" PARENT_SCOPE)
 endfunction()
 
