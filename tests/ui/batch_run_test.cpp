@@ -277,7 +277,8 @@ TEST(BatchRun, ExitStatusTellsWhatHappened) {
         {"permission denied", ip, {"/m", "/f", locked, "/q"}, vorn_test::JobFault::none, 3, 0,
          "locked.plt: permission denied"},
         {"elements not read", ip, {"/m", "/f", shapes, "/q"}, vorn_test::JobFault::none, 0, 3, "not read: 1 rect"},
-        {"DXF elements not read", ip, {"/m", "/f", skipped_dxf, "/q"}, vorn_test::JobFault::none, 0, 1,
+        // Its four polylines, the two circles in chords: 189 points.
+        {"DXF elements not read", ip, {"/m", "/f", skipped_dxf, "/q"}, vorn_test::JobFault::none, 0, 189,
          "not read: 3 HATCH, 1 DIMENSION, 1 SOLID, 1 TRACE, 1 3DFACE"},
     };
     int n = 0;
