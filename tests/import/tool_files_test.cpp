@@ -400,6 +400,10 @@ TEST_F(ToolFilesTest, DxfEntitiesOutsideTheSubsetAreNamed) {
          "", nullptr},
         {"texts", file("", "0\nTEXT\n10\n0\n20\n0\n40\n5\n1\nA\n0\nMTEXT\n10\n0\n20\n0\n40\n5\n1\nB\n"), "",
          "not read: 1 TEXT, 1 MTEXT"},
+        {"attribute values and a definition in the drawing, shown and hidden",
+         file(block("B", line), insert("B") + "66\n1\n0\nATTRIB\n1\nV\n2\nT\n70\n0\n0\nATTRIB\n1\nV\n2\nT\n70\n1\n0\nSEQEND\n" +
+                                    "0\nATTDEF\n1\nV\n2\nTAG\n70\n0\n0\nATTDEF\n1\nV\n2\nTAG\n70\n1\n"),
+         "not read: 1 ATTRIB, 1 ATTDEF", nullptr},
         {"kinds a broken file spells", file("", "0\nHATCH \n0\nHA\xFFTCH\n0\n" + std::string(60, 'X') + "\n"),
          "not read: 1 HATCH, 2 entity of unknown kind", nullptr},
         {"more kinds than a line names", file("", many_kinds),
