@@ -1,6 +1,7 @@
 // What a reader passed over because it lies outside what it reads (an SVG rect, a path with
-// relative commands, text a PDF converter gave as something other than outlines): counted by
-// kind while a file is read, and named once when the read ends, so nothing goes in silence.
+// relative commands, text a PDF converter gave as something other than outlines, a DXF HATCH):
+// counted by kind while a file is read, and named once when the read ends, so nothing goes in
+// silence.
 #pragma once
 
 #include <string>
