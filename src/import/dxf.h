@@ -6,11 +6,13 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "geometry/drawing_walk.h"
 #include "geometry/import_blocks.h"
 #include "geometry/path_group.h"
+#include "import/not_read.h"
 
 class Cengine;
 
@@ -94,6 +96,15 @@ public:
     bool cut_short() const { return open_section_; }
 
 protected:
+    // What lies outside a method's subset is counted by kind: in the drawing into the read's
+    // tally, in a block into the block's, which is named once, when the drawing first places
+    // the block (itself or through another block). A definition nothing places loses nothing.
+    struct BlockSkips {
+        NotRead skipped;
+        std::vector<std::string> places;  // the names of the blocks it refers to
+        bool named = false;
+    };
+
     Cengine& e_;
     TextStream& in_;
     bool eof_ = false;
@@ -103,6 +114,9 @@ protected:
     int spline_cap_ = 60;
     bool bad_number_ = false;
     bool open_section_ = false;
+    std::unordered_map<std::string, BlockSkips> block_skips_;  // by name; definitions of one name as one
+    BlockSkips block_;  // of the block being read
+    bool reading_block_ = false;
 
     // A circle or arc whose box is past the range of numbers (a radius of 1e308) cannot be
     // drawn: false, and the read stops and is refused as for a number that is none.
@@ -143,6 +157,21 @@ protected:
     bool read_polyline(DxfPolyline* pl);
     bool read_spline(DxfSpline* s);
     bool read_ref(DxfRef* r);
+
+    // When the current pair is (0, kind) of an entity the method does not read: counted, unless
+    // it carries nothing to cut (a viewport, a sequence's vertex or end, an attribute's
+    // definition in a block, a text when the text mode takes none). Consumes nothing.
+    void passed_over();
+    // An ATTRIB, or an ATTDEF of the drawing, up to the next pair of code 0: not drawn, but
+    // counted when it would show (dxf_text.cpp).
+    void attrib(bool definition);
+    NotRead& skipped() { return reading_block_ ? block_.skipped : not_read(); }
+    void start_block();
+    void block_places(const std::string& name) { block_.places.push_back(name); }
+    void end_block(const std::string& name);
+    // The drawing places the block of this name: what it and the blocks it refers to passed
+    // over joins the read's tally, once a block.
+    void name_placed(const std::string& name);
     // The flattening count of an arc of radius r and sweep.
     int segments(double r, double sweep) const;
     // The points of a spline given by fit points alone, sampled as the spans of a spline
@@ -217,9 +246,6 @@ private:
     void lwpolyline(dxfblock* block);
     void spline(dxfblock* block);
     void text(dxfblock* block, bool mtext);  // dxf_text.cpp
-    // An INSERT's attribute value (it follows the INSERT up to its SEQEND): not drawn, but
-    // named on the read's "not read" line when it would show (dxf_text.cpp).
-    void attrib();
     void store(dxfblock* block);
     void bulge_segment(double& ax, double& ay, double bx, double by, double b, int pen);
 };

@@ -25,7 +25,8 @@ bool DxfReader::entity(dxfblock* block) {
     else if (value_ == "SPLINE") spline(block);
     else if (value_ == "TEXT") text(block, false);
     else if (value_ == "MTEXT") text(block, true);
-    else if (value_ == "ATTRIB") attrib();
+    else if (value_ == "ATTRIB") attrib(false);
+    else if (value_ == "ATTDEF" && !block) attrib(true);
     else return false;
     return true;
 }

@@ -90,8 +90,12 @@ void DxfReader::run() {
         }
         if (at(2, "ENTITIES")) {
             while (!eof_ && value_ != "ENDSEC") {
-                if (at(0, "INSERT")) read_insert();
-                else if (!entity(nullptr)) next_pair();
+                if (at(0, "INSERT")) {
+                    read_insert();
+                } else if (!entity(nullptr)) {
+                    passed_over();
+                    next_pair();
+                }
                 if (points_refused()) return;  // refused as too large, whatever follows
             }
         }
@@ -136,6 +140,7 @@ void DxfReader::read_block() {
     auto blk = std::make_unique<DxfBlock>();
     dxfblock& b = blk->b;
     bool named = false, based = false;
+    start_block();
     while (!eof_ && value_ != "ENDBLK" && !at(0, "ENDSEC")) {
         if (code_ == 2 && !named) {
             blk->name = value_;
@@ -148,9 +153,14 @@ void DxfReader::read_block() {
             b.base_y = num();
             based = true;
         }
-        if (at(0, "INSERT")) read_block_insert(*blk);
-        else if (code_ != 0 || !entity(&b)) next_pair();
+        if (at(0, "INSERT")) {
+            read_block_insert(*blk);
+        } else if (code_ != 0 || !entity(&b)) {
+            passed_over();
+            next_pair();
+        }
     }
+    end_block(blk->name);
     // A block cut off by the end of the data is incomplete and not kept.
     if (eof_ || value_ != "ENDBLK" || (b.piece.plines.empty() && b.inserts.empty())) return;
     copy_block_name(b.name, blk->name.c_str());
@@ -161,6 +171,7 @@ void DxfReader::read_block() {
 void DxfReader::read_block_insert(DxfBlock& blk) {
     DxfRef r;
     if (!read_ref(&r)) return;
+    block_places(r.name);
     dxfsublock s;
     s.insert_x = r.x;
     s.insert_y = r.y;
@@ -266,6 +277,7 @@ void DxfReader::resolve_nested() {
 void DxfReader::read_insert() {
     DxfRef r;
     if (!read_ref(&r)) return;
+    name_placed(r.name);
     const int pen = this->pen(r.paint, false);
     for (const DxfBlock& blk : blocks_) {
         if (blk.name != r.name) continue;

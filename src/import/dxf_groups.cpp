@@ -10,6 +10,75 @@
 
 namespace vorn {
 
+namespace {
+
+// A read names at most this many kinds; further kinds a file invents are counted together.
+constexpr size_t kMaxNamedKinds = 24;
+
+const NotReadKind kUnknownKind{"entity of unknown kind", "未知类型的实体"};
+const NotReadKind kOtherKind{"entity of another kind", "其他类型的实体"};
+
+// Counts n entities of kind: named as the file writes it when that is a short printable
+// name, else as one of unknown kind, so no garbage of a broken file reaches the output line.
+void count_kind(NotRead& t, std::string_view kind, int n) {
+    kind = kind.substr(0, kind.find_last_not_of(' ') + 1);
+    const bool printable = !kind.empty() && kind.size() <= 40 &&
+                           std::all_of(kind.begin(), kind.end(), [](char c) { return c > ' ' && c < 127; });
+    const bool known = std::any_of(t.kinds.begin(), t.kinds.end(), [&](const NotReadKind& k) { return k.en == kind; });
+    if (!printable) t.add(kUnknownKind.en, kUnknownKind.zh, n);
+    else if (!known && t.kinds.size() >= kMaxNamedKinds) t.add(kOtherKind.en, kOtherKind.zh, n);
+    else t.add(kind, kind, n);
+}
+
+// A block's tally joins another: the kinds it named as the file wrote them, within the cap.
+void merge_kinds(NotRead& into, const NotRead& from) {
+    for (const NotReadKind& k : from.kinds) {
+        if (k.en == kUnknownKind.en || k.en == kOtherKind.en) into.add(k.en, k.zh, k.count);
+        else count_kind(into, k.en, k.count);
+    }
+}
+
+}  // namespace
+
+void DxfPairs::passed_over() {
+    if (code_ != 0) return;
+    // Sequence parts and section marks are not entities; a viewport frames the drawing and
+    // holds nothing to cut; a block's attribute definitions show as each reference's ATTRIB.
+    static constexpr std::string_view kNothingToCut[] = {"VIEWPORT", "SEQEND", "VERTEX", "SECTION", "ENDSEC",
+                                                         "EOF",      "BLOCK",  "ENDBLK", "TABLE",   "ENDTAB"};
+    for (std::string_view k : kNothingToCut)
+        if (value_ == k) return;
+    if (value_ == "ATTDEF" && reading_block_) return;
+    const int style = e_.m_import_text_mode;
+    if ((value_ == "TEXT" || value_ == "MTEXT") && style != 0 && style != 2) return;
+    count_kind(skipped(), value_, 1);
+}
+
+void DxfPairs::start_block() {
+    block_ = {};
+    reading_block_ = true;
+}
+
+void DxfPairs::end_block(const std::string& name) {
+    reading_block_ = false;
+    BlockSkips& b = block_skips_[name];
+    merge_kinds(b.skipped, block_.skipped);
+    b.places.insert(b.places.end(), block_.places.begin(), block_.places.end());
+    block_ = {};
+}
+
+void DxfPairs::name_placed(const std::string& name) {
+    std::vector<const std::string*> todo{&name};
+    while (!todo.empty()) {
+        auto it = block_skips_.find(*todo.back());
+        todo.pop_back();
+        if (it == block_skips_.end() || it->second.named) continue;
+        it->second.named = true;
+        merge_kinds(not_read(), it->second.skipped);
+        for (const std::string& p : it->second.places) todo.push_back(&p);
+    }
+}
+
 double DxfPairs::num() {
     size_t used = 0;
     double v = lead_double(value_, &used);

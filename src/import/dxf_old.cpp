@@ -1,6 +1,7 @@
 // The older DXF method: every entity cut into straight segments of the path list, blocks kept
 // as segment lists, and the pieces chained from the segments once the whole file is read, so
-// entities that meet end to start with one pen become one polyline. No text is read.
+// entities that meet end to start with one pen become one polyline. No text is read: texts,
+// like every other entity outside the method, are named on the read's "not read" line.
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -66,8 +67,12 @@ public:
                 out_ = &e_.m_lines;
                 in_block_ = false;
                 while (!eof_ && value_ != "ENDSEC") {
-                    if (at(0, "INSERT")) read_insert();
-                    else if (!entity()) next_pair();
+                    if (at(0, "INSERT")) {
+                        read_insert();
+                    } else if (!entity()) {
+                        passed_over();
+                        next_pair();
+                    }
                     if (points_refused()) return;  // refused as too large, whatever follows
                 }
             }
@@ -115,6 +120,8 @@ private:
         else if (value_ == "POLYLINE") polyline();
         else if (value_ == "LWPOLYLINE") lwpolyline();
         else if (value_ == "SPLINE") spline();
+        else if (value_ == "ATTRIB") attrib(false);
+        else if (value_ == "ATTDEF" && !in_block_) attrib(true);
         else return false;
         return true;
     }
@@ -291,6 +298,7 @@ private:
         out_ = &b.lines;
         in_block_ = true;
         bool named = false, based = false;
+        start_block();
         while (!eof_ && value_ != "ENDBLK" && !at(0, "ENDSEC")) {
             if (code_ == 2 && !named) {
                 b.name = value_;
@@ -305,11 +313,16 @@ private:
             }
             if (at(0, "INSERT")) {
                 DxfRef r;
-                if (read_ref(&r)) b.refs.push_back(std::move(r));
+                if (read_ref(&r)) {
+                    block_places(r.name);
+                    b.refs.push_back(std::move(r));
+                }
             } else if (code_ != 0 || !entity()) {
+                passed_over();
                 next_pair();
             }
         }
+        end_block(b.name);
         out_ = nullptr;
         in_block_ = false;
         // A block cut off by the end of the data is incomplete and not kept.
@@ -359,6 +372,7 @@ private:
     void read_insert() {
         DxfRef r;
         if (!read_ref(&r)) return;
+        name_placed(r.name);
         const int pen = this->pen(r.paint, false);
         for (const OldBlock& b : blocks_) {
             if (b.name != r.name) continue;
@@ -381,6 +395,7 @@ int read_dxf_old_data(Cengine& e, std::string_view data) {
 int read_dxf_old_stream(Cengine& e, TextStream& in, const std::string& path) {
     e.m_key_colors_met.clear();
     e.m_other_colors.clear();
+    reset_not_read();
     if (refused_utf16(e, in)) return 1;
     RefusableRead read = begin_refusable_read(e);  // no keep-area step in this method
     const ReadStart& start = read.start;
@@ -417,8 +432,13 @@ int read_dxf_old_stream(Cengine& e, TextStream& in, const std::string& path) {
         close_read_edit(e);
         return 0;
     });
-    // Only a read that went through replaces the path list.
-    if (rc != 0) e.m_lines = std::move(old_lines);
+    // Only a read that went through replaces the path list and names what it passed over.
+    if (rc == 0) {
+        report_not_read(e.m_language);
+    } else {
+        e.m_lines = std::move(old_lines);
+        reset_not_read();
+    }
     return rc;
 }
 

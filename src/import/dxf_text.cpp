@@ -183,17 +183,20 @@ void DxfReader::text(dxfblock* block, bool mtext) {
 
 // Only what would have shown is named: an invisible attribute (flag 1), an empty value, or
 // any when the text mode draws no texts, loses nothing. Its colour is not looked at, so the
-// pens of the entities after it are numbered as without it.
-void DxfReader::attrib() {
+// pens of the entities after it are numbered as without it. An ATTDEF standing in the drawing
+// shows its tag.
+void DxfPairs::attrib(bool definition) {
     bool invisible = false, empty = true;
+    const int shown = definition ? 2 : 1;
     next_pair();
     for (; !eof_ && code_ != 0; next_pair()) {
         if (code_ == 70) invisible = (inum() & 1) != 0;
-        else if (code_ == 1) empty = value_.find_first_not_of(' ') == std::string_view::npos;
+        else if (code_ == shown) empty = value_.find_first_not_of(' ') == std::string_view::npos;
     }
     const int style = e_.m_import_text_mode;
     if (eof_ || invisible || empty || (style != 0 && style != 2)) return;
-    not_read().add("ATTRIB", "ATTRIB");
+    if (definition) skipped().add("ATTDEF", "ATTDEF");
+    else skipped().add("ATTRIB", "ATTRIB");
 }
 
 }  // namespace vorn

@@ -1,20 +1,18 @@
 // The tally of what a read passed over (src/import/not_read.h).
 #include "import/not_read.h"
 
-#include <cstring>
-
 #include "machine/feedback.h"
 #include "platform/text.h"
 
 namespace vorn {
 
-void NotRead::add(const char* en, const char* zh) {
+void NotRead::add(std::string_view en, std::string_view zh, int n) {
     for (NotReadKind& k : kinds)
-        if (std::strcmp(k.en, en) == 0) {
-            ++k.count;
+        if (k.en == en) {
+            k.count += n;
             return;
         }
-    kinds.push_back({en, zh, 1});
+    kinds.push_back({std::string(en), std::string(zh), n});
 }
 
 int NotRead::total() const {

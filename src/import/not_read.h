@@ -1,24 +1,25 @@
 // What a reader passed over because it lies outside what it reads (an SVG rect, a path with
-// relative commands, text a PDF converter gave as something other than outlines): counted by
-// kind while a file is read, and named once when the read ends, so nothing goes in silence.
+// relative commands, text a PDF converter gave as something other than outlines, a DXF HATCH):
+// counted by kind while a file is read, and named once when the read ends, so nothing goes in
+// silence.
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vorn {
 
 struct NotReadKind {
-    const char* en;
-    const char* zh;
+    std::string en, zh;  // a DXF entity's kind comes from the file
     int count = 0;
 };
 
 struct NotRead {
     std::vector<NotReadKind> kinds;  // in the order first met
     std::string reported;            // the line the read's end showed, "" none
-    // One more element of this kind (the texts are static).
-    void add(const char* en, const char* zh);
+    // n more elements of this kind.
+    void add(std::string_view en, std::string_view zh, int n = 1);
     int total() const;
     // "7 rect, 3 path with relative commands" in the operator's language.
     std::string text(int language) const;

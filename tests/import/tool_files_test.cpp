@@ -359,6 +359,96 @@ TEST_F(ToolFilesTest, DxfAttributesAreNamed) {
     EXPECT_EQ(lines.with("未读取")[0], "未读取: 1 ATTRIB");
 }
 
+// Entities outside a DXF method's subset (a HATCH, a DIMENSION, a SOLID, ...) were passed over
+// without a word, by the older method every one: each is named by kind and count on the read's
+// "not read" line, a block's once when the drawing first places it (itself or through another
+// block), and what carries nothing to cut is not named. What is read stays read.
+TEST_F(ToolFilesTest, DxfEntitiesOutsideTheSubsetAreNamed) {
+    theEngine.m_import_text_mode = 2;
+    const std::string line = "0\nLINE\n62\n1\n10\n0\n20\n0\n11\n5\n21\n0\n";
+    const std::string hatch = "0\nHATCH\n8\n0\n2\nSOLID\n70\n1\n", solid = "0\nSOLID\n10\n0\n20\n0\n11\n1\n21\n0\n";
+    auto block = [&](const std::string& name, const std::string& body) {
+        return "0\nBLOCK\n8\n0\n2\n" + name + "\n70\n0\n10\n0\n20\n0\n" + body + "0\nENDBLK\n";
+    };
+    auto insert = [](const std::string& name) { return "0\nINSERT\n8\n0\n2\n" + name + "\n10\n20\n20\n0\n"; };
+    auto file = [&](const std::string& blocks, const std::string& entities) {
+        return "0\nSECTION\n2\nBLOCKS\n" + blocks + "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n" + entities + line +
+               "0\nENDSEC\n0\nEOF\n";
+    };
+    std::string many_kinds;
+    for (int k = 1; k <= 26; ++k) many_kinds += "0\nKIND" + std::to_string(k) + "\n8\n0\n";
+    struct Case {
+        const char* name;
+        std::string file;
+        const char* line;      // "" none
+        const char* line_old;  // the older method's, when it differs
+    };
+    const Case cases[] = {
+        {"kinds in the drawing", file("", hatch + solid + "0\nDIMENSION\n2\n*D0\n" + solid + "0\n3DFACE\n"),
+         "not read: 1 HATCH, 2 SOLID, 1 DIMENSION, 1 3DFACE", nullptr},
+        {"a block placed twice, once", file(block("B", line + hatch), insert("B") + insert("B")), "not read: 1 HATCH", nullptr},
+        {"a block of nothing read", file(block("H", hatch + hatch), insert("H")), "not read: 2 HATCH", nullptr},
+        {"a block placed through another", file(block("A", line + hatch) + block("C", insert("A") + solid), insert("C")),
+         "not read: 1 SOLID, 1 HATCH", nullptr},
+        {"blocks nothing places, a dimension's among them",
+         file(block("U", line + hatch) + block("*D0", line + solid), "0\nDIMENSION\n2\n*D0\n"), "not read: 1 DIMENSION",
+         nullptr},
+        {"blocks that place each other", file(block("P", insert("Q") + hatch) + block("Q", insert("P") + solid), insert("P")),
+         "not read: 1 HATCH, 1 SOLID", nullptr},
+        {"nothing to cut", file(block("V", line + "0\nATTDEF\n1\nX\n2\nTAG\n70\n0\n"),
+                                "0\nVIEWPORT\n10\n0\n20\n0\n" + insert("V") + "66\n1\n0\nSEQEND\n"),
+         "", nullptr},
+        {"texts", file("", "0\nTEXT\n10\n0\n20\n0\n40\n5\n1\nA\n0\nMTEXT\n10\n0\n20\n0\n40\n5\n1\nB\n"), "",
+         "not read: 1 TEXT, 1 MTEXT"},
+        {"attribute values and a definition in the drawing, shown and hidden",
+         file(block("B", line), insert("B") + "66\n1\n0\nATTRIB\n1\nV\n2\nT\n70\n0\n0\nATTRIB\n1\nV\n2\nT\n70\n1\n0\nSEQEND\n" +
+                                    "0\nATTDEF\n1\nV\n2\nTAG\n70\n0\n0\nATTDEF\n1\nV\n2\nTAG\n70\n1\n"),
+         "not read: 1 ATTRIB, 1 ATTDEF", nullptr},
+        {"kinds a broken file spells", file("", "0\nHATCH \n0\nHA\xFFTCH\n0\n" + std::string(60, 'X') + "\n"),
+         "not read: 1 HATCH, 2 entity of unknown kind", nullptr},
+        {"more kinds than a line names", file("", many_kinds),
+         "not read: 1 KIND1, 1 KIND2, 1 KIND3, 1 KIND4, 1 KIND5, 1 KIND6, 1 KIND7, 1 KIND8, 1 KIND9, 1 KIND10, 1 KIND11, "
+         "1 KIND12, 1 KIND13, 1 KIND14, 1 KIND15, 1 KIND16, 1 KIND17, 1 KIND18, 1 KIND19, 1 KIND20, 1 KIND21, 1 KIND22, "
+         "1 KIND23, 1 KIND24, 2 entity of another kind",
+         nullptr},
+    };
+    for (bool old : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (old ? ", old method" : ""));
+            theEngine.new_document(nullptr);
+            LinesSeen lines;
+            ASSERT_EQ(old ? vorn::read_dxf_old_data(theEngine, c.file) : vorn::read_dxf_data(theEngine, c.file), 0);
+            lines.expect_not_read(old && c.line_old ? c.line_old : c.line);
+            // The LINE after them is read with its own pen.
+            ASSERT_GE(pieces(), 1);
+            EXPECT_EQ(pline(pieces() - 1).sp, theEngine.pen_for_color(1));
+        }
+    }
+    // ezdxf's file of them, by the older method too: the line its facts give.
+    std::string want;
+    for (const ToolFact& f : tool_facts())
+        if (f.file == "ezdxf_skipped_r2000.dxf") want = "not read: " + f.notread;
+    ASSERT_FALSE(want.empty());
+    {
+        theEngine.new_document(nullptr);
+        LinesSeen lines;
+        ASSERT_EQ(theEngine.read_dxf_old(kDir + "ezdxf_skipped_r2000.dxf"), 0);
+        lines.expect_not_read(want);
+        EXPECT_GE(pieces(), 3);
+    }
+    // A refused read names nothing; in Chinese the kinds keep the file's names.
+    theEngine.new_document(nullptr);
+    LinesSeen lines;
+    EXPECT_EQ(vorn::read_dxf_old_data(theEngine, "0\nSECTION\n2\nENTITIES\n" + hatch + "0\nLINE\n10\nx\n"), 1);
+    EXPECT_TRUE(lines.with("not read").empty());
+    theEngine.m_language = 0;
+    for (bool old : {false, true}) {
+        const std::string f = file(block("B", hatch), insert("B"));
+        ASSERT_EQ(old ? vorn::read_dxf_old_data(theEngine, f) : vorn::read_dxf_data(theEngine, f), 0);
+    }
+    EXPECT_EQ(lines.with("未读取"), std::vector<std::string>(2, "未读取: 1 HATCH"));
+}
+
 // "Ä ö" in an R2010 file were cut as "????" without a word: a character that no loaded font
 // has is named on the output line, whatever its script, and nothing stands in for it.
 TEST_F(ToolFilesTest, DxfCharactersWithoutAGlyphAreNamedNotCut) {

@@ -242,6 +242,8 @@ TEST(BatchRun, ExitStatusTellsWhatHappened) {
     // A drawing that lost an element outside the SVG reader's subset is sent, and says so.
     const std::string shapes = write(dir + "shapes.svg", "<svg width=\"100mm\" height=\"100mm\"><rect width=\"5\" height=\"5\"/>"
                                                          "<path stroke=\"#ff0000\" d=\"M 0 0 L 10 0 L 10 10\"/></svg>");
+    // ezdxf's drawing beside a HATCH, a DIMENSION, a SOLID, a TRACE and a 3DFACE: likewise.
+    const std::string skipped_dxf = std::string(VORN_TEST_DATA) + "/import/ezdxf_skipped_r2000.dxf";
     struct Case {
         const char* name;
         uint32_t ip;
@@ -275,6 +277,9 @@ TEST(BatchRun, ExitStatusTellsWhatHappened) {
         {"permission denied", ip, {"/m", "/f", locked, "/q"}, vorn_test::JobFault::none, 3, 0,
          "locked.plt: permission denied"},
         {"elements not read", ip, {"/m", "/f", shapes, "/q"}, vorn_test::JobFault::none, 0, 3, "not read: 1 rect"},
+        // Its four polylines, the two circles in chords: 189 points.
+        {"DXF elements not read", ip, {"/m", "/f", skipped_dxf, "/q"}, vorn_test::JobFault::none, 0, 189,
+         "not read: 3 HATCH, 1 DIMENSION, 1 SOLID, 1 TRACE, 1 3DFACE"},
     };
     int n = 0;
     for (const Case& c : cases) {

@@ -89,6 +89,64 @@ for version in ("R12", "R2018"):
          (min(x for x, _ in xy), min(y for _, y in xy), max(x for x, _ in xy), max(y for _, y in xy)),
          notread="%d ATTRIB" % shown)
 
+# ezdxf's entities outside the DXF reader's subset (an R2000 file): two HATCHes, a rendered
+# DIMENSION (its lines live in an anonymous block only the DIMENSION refers to), a SOLID, a
+# TRACE and a 3DFACE beside a drawing the reader reads; a block of a circle and a HATCH placed
+# twice, and a block of a HATCH and a SOLID that nothing places. Both DXF methods name what
+# they pass over by kind and count: a block's once, when the drawing first places it; a
+# definition nothing places loses nothing.
+doc = ezdxf.new("R2000")
+doc.layers.add("CUT", color=1)
+msp = doc.modelspace()
+msp.add_lwpolyline([(0, 0), (80, 0), (80, 50), (0, 50)], close=True, dxfattribs={"layer": "CUT"})
+msp.add_line((0, 60), (80, 60), dxfattribs={"color": 3})
+for x in (10, 50):
+    hatch = msp.add_hatch(color=2)
+    hatch.paths.add_polyline_path([(x, 10), (x + 20, 10), (x + 20, 30), (x, 30)], is_closed=True)
+msp.add_linear_dim(base=(0, 70), p1=(0, 60), p2=(80, 60)).render()
+msp.add_solid([(10, 35), (30, 35), (20, 45)])
+msp.add_trace([(40, 35), (60, 35), (60, 40), (40, 40)])
+msp.add_3dface([(65, 35), (75, 35), (70, 45)])
+mark = doc.blocks.new("MARK")
+mark.add_circle((0, 0), 5)
+hatch = mark.add_hatch(color=1)
+hatch.paths.add_polyline_path([(-2, -2), (2, -2), (2, 2), (-2, 2)], is_closed=True)
+unused = doc.blocks.new("UNUSED")
+hatch = unused.add_hatch(color=1)
+hatch.paths.add_polyline_path([(0, 0), (1, 0), (1, 1)], is_closed=True)
+unused.add_solid([(0, 0), (1, 0), (0, 1)])
+for y in (10, 40):
+    msp.add_blockref("MARK", (100, y), dxfattribs={"layer": "CUT"})
+name = "ezdxf_skipped_r2000.dxf"
+doc.saveas(name)
+back = ezdxf.readfile(name)
+assert all(e.dxftype() == "VIEWPORT" for e in back.layout("Layout1")), "paper space holds more than a viewport"
+READ = ("LINE", "POINT", "CIRCLE", "ARC", "ELLIPSE", "POLYLINE", "LWPOLYLINE", "SPLINE", "TEXT", "MTEXT")
+shapes, skipped, named = [], {}, set()
+
+
+def passed_over(entities):
+    for e in entities:
+        kind = e.dxftype()
+        if kind == "INSERT":
+            if e.dxf.name not in named:
+                named.add(e.dxf.name)
+                passed_over(back.blocks.get(e.dxf.name))
+        elif kind not in READ and kind not in ("VIEWPORT", "ATTDEF"):
+            skipped[kind] = skipped.get(kind, 0) + 1  # a dict keeps the order first met
+
+
+passed_over(back.modelspace())
+for e in back.modelspace():
+    if e.dxftype() == "INSERT":
+        shapes += [(v, back.layers.get(e.dxf.layer).dxf.color) for v in e.virtual_entities() if v.dxftype() in READ]
+    elif e.dxftype() in READ:
+        shapes.append((e, e.dxf.color if 1 <= e.dxf.color <= 255 else back.layers.get(e.dxf.layer).dxf.color))
+box = bbox.extents([e for e, _ in shapes])
+fact(name, len(shapes), sum(e.dxftype() == "CIRCLE" or (e.dxftype() == "LWPOLYLINE" and e.closed) for e, _ in shapes),
+     "aci", [c for _, c in shapes], (box.extmin.x, box.extmin.y, box.extmax.x, box.extmax.y),
+     notread=", ".join("%d %s" % (n, k) for k, n in skipped.items()))
+
 # pstoedit's DXF of tool_colours.ps (made by make_tool_files.sh), as ezdxf reads it.
 back = ezdxf.readfile("pstoedit_colours.dxf")
 shapes = [e for e in back.modelspace() if e.dxftype() in ("POLYLINE", "LWPOLYLINE", "LINE")]

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Remakes the drawings of the real-tool table (tool_files.facts): pstoedit's HPGL and DXF,
-# ezdxf's DXF in four versions and its block attributes in two, Inkscape's plain SVG,
+# ezdxf's DXF in four versions, its block attributes in two and the entities outside the DXF
+# reader's subset in one, Inkscape's plain SVG,
 # svgwrite's and matplotlib's SVG, and reportlab's, matplotlib's and Ghostscript's PDF. The
 # tests only read the committed files; the tools that only this script needs are installed
 # here, not by scripts/setup.sh.
