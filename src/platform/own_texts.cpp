@@ -48,6 +48,8 @@ const OwnText kOwnTexts[] = {
      "退出状态: 0 已发送, 1 发送失败或启动被拒绝, 2 用法错误,\n"
      "3 图形不能读取或没有可发送的内容, 4 部分发送 (有图形在工作区外),\n"
      "130 被 SIGINT 停止, 143 被 SIGTERM 停止或在作业完成前被新启动的程序关闭。\n"},
+    {"read %s", "读取 %s"},
+    {"vorn: %s: %lld of %lld (%d%%)\n", "vorn: %s: 已完成 %lld, 共 %lld (%d%%)\n"},
 };
 static_assert(sizeof kOwnTexts / sizeof kOwnTexts[0] == static_cast<size_t>(Own::count),
               "one pair of texts for every Own");

@@ -29,6 +29,8 @@ enum class Own : int {
     option_beside_file,      // %s
     argument_ignored,        // %s
     usage,
+    reading,                 // %s: the file's name
+    terminal_progress,       // %s %lld %lld %d
     count
 };
 
