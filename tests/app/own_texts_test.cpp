@@ -4,10 +4,12 @@
 // interface language the engine holds.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "engine/engine.h"
+#include "platform/files.h"
 #include "platform/own_texts.h"
 
 namespace {
@@ -68,6 +70,32 @@ TEST(OwnTexts, PickFollowsTheInterfaceLanguage) {
     EXPECT_EQ(vorn::own_format_for(2, vorn::Own::enter_number_between, 0.5, 1e5),
               "Please enter a number between 0.5 and 100000.");
     theEngine.m_language = kept;
+}
+
+// A text of the table written out again as a literal elsewhere shows in one language only (the
+// refusals of typed values were once so, in a dozen forms): the sources name it by its Own.
+TEST(OwnTexts, NoSourceWritesATextOfTheTableItself) {
+    const std::filesystem::path src = std::filesystem::path(VORN_TEST_DATA) / ".." / ".." / "src";
+    ASSERT_TRUE(std::filesystem::is_directory(src)) << src;
+    const vorn::OwnText* table = vorn::own_texts();
+    int files = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(src)) {
+        const std::string ext = entry.path().extension().string();
+        if (ext != ".cpp" && ext != ".h") continue;
+        if (entry.path().filename() == "own_texts.cpp") continue;
+        std::string text;
+        ASSERT_EQ(vorn::read_file(entry.path().string(), &text), vorn::ReadResult::ok) << entry.path();
+        ++files;
+        for (int i = 0; i < static_cast<int>(vorn::Own::count); ++i)
+            for (const char* t : {table[i].en, table[i].zh}) {
+                const std::string own = t;
+                // Short ones ("read %s") could be part of another text; the usage is written
+                // over several literals and cannot be found whole.
+                if (own.size() < 16 || own.find('\n') != std::string::npos) continue;
+                EXPECT_EQ(text.find('"' + own + '"'), std::string::npos) << entry.path() << ": " << own;
+            }
+    }
+    EXPECT_GT(files, 100);
 }
 
 }  // namespace
