@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "import/frame.h"
+#include "platform/own_texts.h"
 #include "platform/text.h"
 
 namespace {
@@ -59,19 +60,7 @@ std::string start_file_refusal(const std::string& path, bool chinese) {
     return "";
 }
 
-std::string usage_text() {
-    return "usage: vorn [/m] [/f] [/q] [/s] [FILE]\n"
-           "  /m    start hidden\n"
-           "  /f    process FILE at the first tick and send it when automatic sending is on\n"
-           "  /q    quit once the job's outcome is known (instance mode 2)\n"
-           "  /s    accepted, no effect\n"
-           "  FILE  the drawing to open, read by its extension\n"
-           "The program folder is $VORN_HOME, or ~/.local/share/vorn when that is not set.\n"
-           "Exit status: 0 sent, 1 the send failed or the start was refused, 2 usage,\n"
-           "3 the drawing could not be read or held nothing to send, 4 sent in part (some of\n"
-           "the drawing lay outside the work area), 130 stopped by SIGINT, 143 stopped by\n"
-           "SIGTERM or closed by a newer start before the job was complete.\n";
-}
+std::string usage_text() { return vorn::own_text(vorn::Own::usage); }
 
 OptionAnswer answer_options(const std::vector<std::string>& args) {
     OptionAnswer a;
@@ -81,7 +70,7 @@ OptionAnswer answer_options(const std::vector<std::string>& args) {
         // An answer beside a job would end with 0 and the job never run.
         if (!parse_command_line(args).m_start_file.empty() && (arg == "--help" || arg == "-h" || arg == "--version")) {
             a.status = kExitUsage;
-            a.text = "vorn: " + arg + " cannot go with a file to open\n" + usage_text();
+            a.text = vorn::own_format(vorn::Own::option_beside_file, arg.c_str()) + usage_text();
             a.to_stderr = true;
         } else if (arg == "--help" || arg == "-h") {
             a.text = usage_text();
@@ -89,7 +78,7 @@ OptionAnswer answer_options(const std::vector<std::string>& args) {
             a.text = std::string("vorn ") + VORN_VERSION + "\n";
         } else {
             a.status = kExitUsage;
-            a.text = "vorn: unknown option " + arg + "\n" + usage_text();
+            a.text = vorn::own_format(vorn::Own::option_unknown, arg.c_str()) + usage_text();
             a.to_stderr = true;
         }
         return a;

@@ -14,6 +14,7 @@
 #include "engine/engine.h"
 #include "machine/feedback.h"
 #include "platform/ini.h"
+#include "platform/own_texts.h"
 #include "platform/text.h"
 #include "platform/ticks.h"
 
@@ -70,13 +71,12 @@ int LabelServer::start(int port) {
     return 0;
 }
 
-void LabelServer::refuse(vorn::Socket s, const vorn::NetAddr& peer, const char* why) {
+void LabelServer::refuse(vorn::Socket s, const vorn::NetAddr& peer, const std::string& why) {
     if (s != vorn::kNoSocket) vorn::net_close(s);
     ++m_refused_total;
     ++m_refused_unlogged;
     if (m_refused_logged && !vorn::ticks_passed(m_refused_logged_at, 10000)) return;
-    show_status(vorn::c_format("port %d refused %d connection%s (%s), the last from ", m_port, m_refused_unlogged,
-                               m_refused_unlogged == 1 ? "" : "s", why) +
+    show_status(vorn::own_format(vorn::Own::label_refused, m_port, m_refused_unlogged, why.c_str()) +
                     vorn::ipv4_text(peer.ip) + vorn::c_format(":%d", peer.port),
                 0);
     m_refused_unlogged = 0;
@@ -89,7 +89,7 @@ std::vector<vorn::Socket> LabelServer::close_idle() {
     for (size_t i = 0; i < m_extra.size(); ++i)
         if (vorn::ticks_passed(m_extra_heard[i], m_extra_idle_ms)) gone.push_back(m_extra[i]);
     for (vorn::Socket s : gone) {
-        show_status(vorn::c_format(" sock=%d idle", s), 0);
+        show_status(vorn::own_format(vorn::Own::label_idle_closed, s), 0);
         closed(s);
     }
     return gone;
@@ -112,18 +112,18 @@ std::vector<vorn::Socket> LabelServer::on_accept(bool* failed) {
             const vorn::Socket t = vorn::net_accept(m_listen, &peer);
             m_spare = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
             if (t == vorn::kNoSocket) return opened;
-            refuse(t, peer, "no descriptor free");
+            refuse(t, peer, vorn::own_text(vorn::Own::label_no_descriptor));
             continue;
         }
         if (s == vorn::kNoSocket) {
             if (errno != EAGAIN && errno != EWOULDBLOCK && errno != ECONNABORTED && errno != EINTR) {
                 *failed = true;
-                show_status(vorn::c_format("port %d accept error %d", m_port, errno), 0);
+                show_status(vorn::own_format(vorn::Own::label_accept_error, m_port, errno), 0);
             }
             return opened;
         }
         if (m_e.m_sockaccept != 0 && static_cast<int>(m_extra.size()) >= kLabelExtraMax) {
-            refuse(s, peer, "enough open");
+            refuse(s, peer, vorn::own_text(vorn::Own::label_enough_open));
             continue;
         }
         show_status(vorn::c_format("port %d accept ", m_port) + vorn::ipv4_text(peer.ip) +

@@ -66,7 +66,7 @@ public:
 private:
     void closed(vorn::Socket s);
     // A connection turned away; logged at most every 10 s, with the count since the last line.
-    void refuse(vorn::Socket s, const vorn::NetAddr& peer, const char* why);
+    void refuse(vorn::Socket s, const vorn::NetAddr& peer, const std::string& why);
 
     Cengine& m_e;
     vorn::Socket m_listen = vorn::kNoSocket;

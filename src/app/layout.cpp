@@ -28,6 +28,11 @@ PaneHeights pane_heights(const Cengine& e, int client_h, bool toolbar1, bool too
     return p;
 }
 
+int machine_window_height(int bottom, int bottom_min, int view, int view_wanted) {
+    if (view >= view_wanted) return bottom;
+    return std::max(std::min(bottom, bottom_min), bottom - (view_wanted - view));
+}
+
 int vertical_view_width(const Cengine& e, int client_w) {
     int w = client_w - static_cast<int>(e.m_ui_factor * 370.0) - 20;
     return w < 200 ? 200 : w;

@@ -16,6 +16,10 @@ struct PaneHeights {
 // client_h is the frame's client height; toolbar1 and toolbar2 tell which toolbars are shown.
 PaneHeights pane_heights(const Cengine& e, int client_h, bool toolbar1, bool toolbar2, bool machine_window);
 
+// The machine window's height where the view would keep less than view_wanted: it gives up
+// the difference, down to bottom_min (what its rows need to show their captions whole).
+int machine_window_height(int bottom, int bottom_min, int view, int view_wanted);
+
 // Width of the vertical layout's drawing column: at least 200.
 int vertical_view_width(const Cengine& e, int client_w);
 

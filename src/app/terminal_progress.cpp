@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include "platform/own_texts.h"
 #include "platform/ticks.h"
 
 void TerminalProgress::work_begin(const std::string& what, int64_t) {
@@ -13,8 +14,10 @@ void TerminalProgress::work_progress(int64_t done, int64_t total) {
     if (!vorn::ticks_passed(m_last, m_interval)) return;
     m_last = vorn::ticks_ms();
     if (total > 0)
-        std::fprintf(m_out, "vorn: %s: %lld of %lld (%d%%)\n", m_what.c_str(), static_cast<long long>(done),
-                     static_cast<long long>(total), static_cast<int>(done * 100 / total));
+        std::fputs(vorn::own_format(vorn::Own::terminal_progress, m_what.c_str(), static_cast<long long>(done),
+                                    static_cast<long long>(total), static_cast<int>(done * 100 / total))
+                       .c_str(),
+                   m_out);
     else
         std::fprintf(m_out, "vorn: %s: %lld\n", m_what.c_str(), static_cast<long long>(done));
     std::fflush(m_out);

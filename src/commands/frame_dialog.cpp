@@ -6,16 +6,13 @@
 
 #include "commands/params.h"
 #include "platform/operator.h"
+#include "platform/own_texts.h"
 
 namespace {
 constexpr double kMaxMargin = 500;
 }
 
-std::string range_refusal(double min, double max) {
-    char buf[96];
-    std::snprintf(buf, sizeof buf, "Please enter a number between %g and %g.", min, max);
-    return buf;
-}
+std::string range_refusal(double min, double max) { return vorn::own_format(vorn::Own::enter_number_between, min, max); }
 
 std::string CframeDlg::check() const {
     for (double v : {left, bottom, right, top, corner_rb, corner_rt})

@@ -15,6 +15,7 @@
 
 #include "platform/files.h"
 #include "platform/message.h"
+#include "platform/own_texts.h"
 
 Cengine theEngine;
 
@@ -27,7 +28,7 @@ std::string with_trailing_separator(std::string s) {
 }
 
 // Creates one folder when it is missing; a failure is reported once and start-up goes on.
-void ensure_dir(const std::string& dir, const char* failure) {
+void ensure_dir(const std::string& dir, const std::string& failure) {
     if (vorn::dir_exists(dir)) return;
     if (!vorn::make_dir(dir)) vorn::message_box(failure, vorn::kMsgWarning);
 }
@@ -35,6 +36,8 @@ void ensure_dir(const std::string& dir, const char* failure) {
 }  // namespace
 
 Cengine::Cengine() {
+    // Texts below the engine ask it for the interface language.
+    vorn::set_language_source([] { return theEngine.m_language; });
     // Settings defaults come from the record's initialisers; the folder settings' defaults:
     m_pce_save_path = ".\\mfile\\";
     m_projector_path = ".\\prfile\\";
@@ -92,7 +95,7 @@ void Cengine::make_working_dirs() {
     ensure_dir(m_log_dir, "Couldn't create log directory.");
 
     m_pdf_dir = m_exe_dir + "pdf/";
-    ensure_dir(m_pdf_dir, "Couldn't create pdf directory.");
+    ensure_dir(m_pdf_dir, vorn::own_text(vorn::Own::pdf_folder_failed));
 }
 
 int Cengine::message(const char* en, const char* zh, int style) const {

@@ -21,6 +21,7 @@
 #include "machine/job_packets.h"
 #include "machine/link.h"
 #include "platform/net.h"
+#include "platform/own_texts.h"
 #include "platform/text.h"
 #include "platform/ticks.h"
 #include "platform/work.h"
@@ -63,7 +64,7 @@ public:
         m_last = vorn::ticks_ms();
     }
     void flush() {
-        if (m_held > 0) show_output_line(m_text + vorn::c_format(" (%d such lines since the last)", m_held));
+        if (m_held > 0) show_output_line(m_text + vorn::own_format(vorn::Own::lines_held_back, m_held));
         m_held = 0;
         m_kind.clear();
     }

@@ -1,4 +1,5 @@
 #include "platform/operator.h"
+#include "platform/own_texts.h"
 
 #include <atomic>
 #include <cmath>
@@ -10,7 +11,7 @@ std::atomic<Operator*> g_operator{nullptr};
 
 std::string ParamDialog::check() const {
     for (double v : values)
-        if (!std::isfinite(v)) return "Please enter a number.";
+        if (!std::isfinite(v)) return own_text(Own::enter_number);
     return "";
 }
 

@@ -4,13 +4,12 @@
 #include <cmath>
 
 #include "platform/operator.h"
+#include "platform/own_texts.h"
 #include "platform/text.h"
 
 namespace vorn {
 
 namespace {
-const char kNumber[] = "Please enter a number.";
-
 // Scripted answers edit a copy, so that a Cancel leaves the caller's dialog as it was.
 template <class D>
 int answer_from(std::vector<std::function<int(D&)>>& script, std::vector<D>& shown, D& d) {
@@ -31,7 +30,7 @@ SortDialog::Enabled SortDialog::enabled() const {
 }
 
 std::string SortDialog::check() const {
-    return std::isfinite(weight) && std::isfinite(zone_gap) ? "" : kNumber;
+    return std::isfinite(weight) && std::isfinite(zone_gap) ? std::string() : own_text(Own::enter_number);
 }
 
 void SpOrderDialog::up() {
@@ -74,8 +73,8 @@ std::vector<std::string> SpOrderDialog::lines() const {
 
 std::string OffsetDialog::check() const {
     for (double v : {radius, near_dist, del_error, link_dist})
-        if (!std::isfinite(v)) return kNumber;
-    if (times < 0 || times > 1000) return "Please enter an integer between 0 and 1000.";
+        if (!std::isfinite(v)) return own_text(Own::enter_number);
+    if (times < 0 || times > 1000) return own_format(Own::enter_integer_between, 0, 1000);
     return "";
 }
 

@@ -1,11 +1,12 @@
 // The two small dialogs of the Page and View commands as the core sees them: the projector
 // zones' own check, and the scripted answers tests and unattended runs give.
 #include "platform/operator.h"
+#include "platform/own_texts.h"
 
 namespace vorn {
 
 std::string ProjectorDialog::check() const {
-    if (count < 0 || count > kMaxCount) return "Please enter an integer between 0 and 9.";
+    if (count < 0 || count > kMaxCount) return own_format(Own::enter_integer_between, 0, kMaxCount);
     return "";
 }
 

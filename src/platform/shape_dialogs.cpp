@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "platform/operator.h"
+#include "platform/own_texts.h"
 #include "platform/text.h"
 
 namespace vorn {
@@ -19,7 +20,7 @@ std::string first_out_of_range(std::initializer_list<Range> ranges, int* field) 
         // NaN fails both comparisons and is refused too.
         if (!(r.value >= r.lo && r.value <= r.hi)) {
             if (field) *field = k;
-            return c_format("Please enter a number between %g and %g.", r.lo, r.hi);
+            return own_format(Own::enter_number_between, r.lo, r.hi);
         }
         ++k;
     }

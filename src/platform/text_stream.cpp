@@ -10,6 +10,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/own_texts.h"
 #include "platform/work.h"
 
 namespace vorn {
@@ -51,8 +52,8 @@ ReadResult TextStream::open(const std::string& path, size_t max_bytes) {
     taken_ = 0;
     work_.reset();
     size_t slash = path.find_last_of("/\\");
-    work_ = std::make_unique<WorkScope>("read " + (slash == std::string::npos ? path : path.substr(slash + 1)),
-                                        static_cast<int64_t>(size));
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    work_ = std::make_unique<WorkScope>(own_format(Own::reading, name.c_str()), static_cast<int64_t>(size));
     p_ = e_ = nullptr;
     held_cr_ = failed_ = false;
     done_ = false;

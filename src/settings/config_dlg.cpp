@@ -9,6 +9,7 @@
 #include "commands/sort_dialogs.h"
 #include "engine/engine.h"
 #include "platform/operator.h"
+#include "platform/own_texts.h"
 #include "platform/number_text.h"
 #include "platform/text.h"
 
@@ -430,8 +431,7 @@ std::string range_reason(const Field& f, const std::string& caption, int languag
     const bool zh = language <= 1;
     std::string why = caption + ": ";
     const bool whole = f.kind == Kind::whole;
-    if (!f.ranged) return why + (zh ? (whole ? "请输入一个整数。" : "请输入一个数字。")
-                                    : (whole ? "Please enter an integer." : "Please enter a number."));
+    if (!f.ranged) return why + vorn::own_text(whole ? vorn::Own::enter_integer : vorn::Own::enter_number, language);
     const std::string lo = number_text(f.lo), hi = number_text(f.hi);
     if (zh) return why + "请输入一个介于 " + lo + " 和 " + hi + (whole ? " 之间的整数。" : " 之间的数字。");
     return why + "Please enter " + (whole ? "an integer" : "a number") + " between " + lo + " and " + hi + ".";

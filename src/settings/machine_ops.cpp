@@ -13,6 +13,7 @@
 #include "machine/my_eth.h"
 #include "platform/message.h"
 #include "platform/operator.h"
+#include "platform/own_texts.h"
 #include "platform/text.h"
 #include "platform/ticks.h"
 #include "platform/work.h"
@@ -221,7 +222,8 @@ void machine_to_laser(Cengine& e, int head) {
 int machine_free_cmd(Cengine& e, const std::string& text) {
     int n = 0;
     if (!vorn::parse_int(text, &n)) {
-        e.message("Please enter an integer.", "请输入一个整数。", vorn::kMsgWarning);
+        const std::string why = vorn::own_text(vorn::Own::enter_integer, e.m_language);
+        e.message(why.c_str(), why.c_str(), vorn::kMsgWarning);
         return 1;
     }
     if (n == 42) e.m_conti_extra_wait = 1;

@@ -3,6 +3,7 @@
 
 #include "engine/engine.h"
 #include "platform/operator.h"
+#include "platform/own_texts.h"
 #include "platform/text.h"
 #include "settings/lang_texts.h"
 
@@ -71,8 +72,9 @@ std::string CpartspDlg::check(int* row, bool* upper) const {
             if (v >= 0 && v <= kMaxBound) continue;
             if (row) *row = k;
             if (upper) *upper = up;
-            return vorn::c_format("%d %s: Please enter a number between 0 and 99999.", k,
-                                  up ? (chinese(language) ? "上限 max" : "max") : (chinese(language) ? "下限 min" : "min"));
+            return vorn::c_format("%d %s: ", k,
+                                  up ? (chinese(language) ? "上限 max" : "max") : (chinese(language) ? "下限 min" : "min")) +
+                   vorn::own_format_for(language, vorn::Own::enter_number_between, 0.0, kMaxBound);
         }
     return "";
 }
@@ -114,7 +116,7 @@ std::string CoffsetspDlg::dist_caption(int k) const {
 
 std::string CoffsetspDlg::check() const {
     for (double d : dists)
-        if (d != d) return "Please enter a number.";
+        if (d != d) return vorn::own_text(vorn::Own::enter_number, language);
     return "";
 }
 

@@ -2,6 +2,7 @@
 #include "settings/quick_options.h"
 
 #include "platform/operator.h"
+#include "platform/own_texts.h"
 #include "platform/text.h"
 #include "settings/lang_texts.h"
 #include "settings/settings_record.h"
@@ -117,9 +118,8 @@ std::string Cconfig1Dlg::check(Caption* field) const {
         // NaN fails both comparisons and is refused too.
         if (r.v >= r.lo && r.v <= r.hi) continue;
         if (field) *field = r.c;
-        const char* form = r.whole ? "%s: Please enter an integer between %g and %g."
-                                   : "%s: Please enter a number between %g and %g.";
-        return vorn::c_format(form, caption(r.c).c_str(), r.lo, r.hi);
+        const vorn::Own form = r.whole ? vorn::Own::enter_whole_between : vorn::Own::enter_number_between;
+        return caption(r.c) + ": " + vorn::own_format_for(caption_language, form, r.lo, r.hi);
     }
     for (int box : {paging, auto_del_repeat, auto_del_near, auto_del_line_mid, auto_merge_near, auto_del_isolate,
                     auto_make_piece, auto_near_prior, auto_close_to_axis})

@@ -15,6 +15,7 @@
 #include "machine/transfer.h"
 #include "platform/operator.h"
 #include "platform/status.h"
+#include "platform/own_texts.h"
 #include "platform/text.h"
 #include "platform/ticks.h"
 #include "platform/work.h"
@@ -104,10 +105,10 @@ void CvornView::auto_send() {
         if (l.lines() > 0) {
             if (m_job_status == 0) m_job_status = kExitSentInPart;
             std::string why;
-            if (l.outside) why += vorn::c_format("%d polylines (%d points) outside the work area", l.outside, l.outside_points);
+            if (l.outside) why += vorn::own_format(vorn::Own::left_out_outside, l.outside, l.outside_points);
             if (l.unsent)
-                why += vorn::c_format("%s%d polylines (%d points) on a page not sent", why.empty() ? "" : ", ", l.unsent,
-                                      l.unsent_points);
+                why += vorn::own_format(vorn::Own::left_out_on_unsent_page, why.empty() ? "" : ", ", l.unsent,
+                                        l.unsent_points);
             show_output_line(e.lang_text("sent in part, left out: ", "部分发送, 未发送: ") + why);
         }
         if (m_start_job) m_job_done = true;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/command_line.h"
+#include "engine/engine.h"
 
 namespace {
 
@@ -49,7 +50,8 @@ TEST(CommandLine, FilesAfterTheStartFileAreIgnored) {
 }
 
 // Arguments that begin with "-" are answered before any window exists: "-x" once started an
-// invisible window that never ended.
+// invisible window that never ended. The answer is in the interface's language: English for
+// language 2, Chinese for 0 and 1.
 TEST(CommandLine, OptionsAreAnsweredBeforeTheStart) {
     struct OptCase {
         const char* name;
@@ -57,30 +59,40 @@ TEST(CommandLine, OptionsAreAnsweredBeforeTheStart) {
         bool handled;
         int status;
         bool to_stderr;
-        const char* contains;
+        const char* en;
+        const char* zh;
     } cases[] = {
-        {"no_option", {"/m", "/f", "a.plt", "/q"}, false, 0, false, ""},
-        {"help", {"--help"}, true, 0, false, "/q"},
-        {"short_help", {"/m", "-h"}, true, 0, false, "VORN_HOME"},
-        {"version", {"--version"}, true, 0, false, "vorn "},
-        {"unknown", {"-x"}, true, kExitUsage, true, "unknown option -x"},
-        {"qt_option", {"-platform", "offscreen"}, true, kExitUsage, true, "usage: vorn"},
+        {"no_option", {"/m", "/f", "a.plt", "/q"}, false, 0, false, "", ""},
+        {"help", {"--help"}, true, 0, false, "/q", "/q"},
+        {"short_help", {"/m", "-h"}, true, 0, false, "VORN_HOME", "VORN_HOME"},
+        {"version", {"--version"}, true, 0, false, "vorn ", "vorn "},
+        {"unknown", {"-x"}, true, kExitUsage, true, "unknown option -x", "不认识的选项 -x"},
+        {"qt_option", {"-platform", "offscreen"}, true, kExitUsage, true, "usage: vorn", "用法: vorn"},
         // Answered beside a job, the option once ended with 0 and the job never ran.
         {"version_after_job", {"/m", "/f", "a.plt", "/q", "--version"}, true, kExitUsage, true,
-         "--version cannot go with a file"},
-        {"help_before_file", {"-h", "a.plt"}, true, kExitUsage, true, "-h cannot go with a file"},
+         "--version cannot go with a file", "--version 不能和要打开的文件"},
+        {"help_before_file", {"-h", "a.plt"}, true, kExitUsage, true, "-h cannot go with a file", "-h 不能和要打开的文件"},
     };
-    for (const OptCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        OptionAnswer a = answer_options(c.args);
-        EXPECT_EQ(a.handled, c.handled);
-        EXPECT_EQ(a.status, c.status);
-        EXPECT_EQ(a.to_stderr, c.to_stderr);
-        EXPECT_NE(a.text.find(c.contains), std::string::npos) << a.text;
+    const int kept = theEngine.m_language;
+    for (int language : {2, 0, 1}) {
+        theEngine.m_language = language;
+        for (const OptCase& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " in language " + std::to_string(language));
+            OptionAnswer a = answer_options(c.args);
+            EXPECT_EQ(a.handled, c.handled);
+            EXPECT_EQ(a.status, c.status);
+            EXPECT_EQ(a.to_stderr, c.to_stderr);
+            EXPECT_NE(a.text.find(language >= 2 ? c.en : c.zh), std::string::npos) << a.text;
+        }
     }
-    // The usage names the exit statuses a batch caller tells apart.
+    // The usage names the exit statuses a batch caller tells apart, in both languages.
+    theEngine.m_language = 2;
     for (const char* s : {"0 sent", "1 the send failed", "2 usage", "3 the drawing", "4 sent in part", "130", "143"})
         EXPECT_NE(usage_text().find(s), std::string::npos) << s;
+    theEngine.m_language = 0;
+    for (const char* s : {"0 已发送", "1 发送失败", "2 用法", "3 图形", "4 部分发送", "130", "143"})
+        EXPECT_NE(usage_text().find(s), std::string::npos) << s;
+    theEngine.m_language = kept;
 }
 
 }  // namespace

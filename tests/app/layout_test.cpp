@@ -51,6 +51,25 @@ TEST(Layout, WindowKeptOnTheScreen) {
     }
 }
 
+// On a low screen the machine window gives the view what it lacks of half the screen, never
+// below what its rows need, and never grows.
+TEST(Layout, MachineWindowGivesUpHeightForTheView) {
+    const struct {
+        const char* name;
+        int bottom, bottom_min, view, wanted, want;
+    } cases[] = {
+        {"view_tall_enough", 148, 119, 400, 384, 148},
+        {"view_exactly_half", 148, 119, 384, 384, 148},
+        {"short_by_26", 148, 119, 358, 384, 122},
+        {"short_past_the_rows", 148, 119, 300, 384, 119},
+        {"rows_need_more_than_the_pane", 148, 160, 300, 384, 148},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(machine_window_height(c.bottom, c.bottom_min, c.view, c.wanted), c.want);
+    }
+}
+
 TEST(Layout, PaneHeightsByScale) {
     Cengine& e = theEngine;
     e.m_ui_scale_setting = 0;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/terminal_progress.h"
+#include "engine/engine.h"
 #include "platform/ticks.h"
 #include "platform/work.h"
 
@@ -34,12 +35,17 @@ TEST(TerminalProgress, AtMostOneLinePerInterval) {
         uint32_t interval_ms;
         uint32_t run_ms;
         int min_lines, max_lines;
+        int language;
+        const char* count;  // the count's words in that language
     } cases[] = {
-        {"work shorter than the interval says nothing", 1000, 300, 0, 0},
-        {"long work reports about once an interval", 200, 1500, 2, 8},
+        {"work shorter than the interval says nothing", 1000, 300, 0, 0, 2, ""},
+        {"long work reports about once an interval", 200, 1500, 2, 8, 2, " of 1000 ("},
+        {"in Chinese", 200, 1500, 2, 8, 0, ", 共 1000 ("},
     };
+    const int kept = theEngine.m_language;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        theEngine.m_language = c.language;
         std::FILE* f = std::tmpfile();
         ASSERT_NE(f, nullptr);
         TerminalProgress sink(f, c.interval_ms);
@@ -60,10 +66,11 @@ TEST(TerminalProgress, AtMostOneLinePerInterval) {
         EXPECT_LE(lines(out), c.max_lines) << out;
         if (lines(out) > 0) {
             EXPECT_EQ(out.rfind("vorn: read big.plt: ", 0), 0u) << out;
-            EXPECT_NE(out.find(" of 1000 ("), std::string::npos) << out;
+            EXPECT_NE(out.find(c.count), std::string::npos) << out;
             EXPECT_EQ(out.find("read part"), std::string::npos) << out;
         }
     }
+    theEngine.m_language = kept;
 }
 
 // Output into a log file or a pipe carries no progress lines.

@@ -118,7 +118,9 @@ TEST_F(PenDialogCommandsTest, BoundsOutsideTheirRangeAreRefused) {
         if (!c.refused) continue;
         EXPECT_EQ(row, c.row);
         EXPECT_EQ(upper, c.upper);
-        EXPECT_NE(why.find("between 0 and 99999"), std::string::npos) << why;
+        EXPECT_NE(why.find("介于 0 和 99999 之间"), std::string::npos) << why;  // the dialog's language is Chinese
+        d.language = 2;
+        EXPECT_NE(d.check(&row, &upper).find("between 0 and 99999"), std::string::npos);
     }
     CoffsetspDlg o;
     o.dists[1] = -5000;

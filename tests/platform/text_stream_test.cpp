@@ -8,6 +8,7 @@
 #include <csignal>
 
 #include "platform/files.h"
+#include "platform/own_texts.h"
 #include "platform/text.h"
 #include "platform/work.h"
 
@@ -152,7 +153,7 @@ TEST(TextStream, ReportsProgressAndEndsAtAStop) {
         sink = Sink();
         TextStream in;
         ASSERT_EQ(in.open(path), vorn::ReadResult::ok);
-        EXPECT_EQ(sink.what, "read long.txt");
+        EXPECT_EQ(sink.what, vorn::own_format(vorn::Own::reading, "long.txt"));  // in the interface's language
         EXPECT_EQ(sink.total, static_cast<int64_t>(bytes.size()));
         std::string_view l;
         int lines = 0;

@@ -258,7 +258,7 @@ TEST_F(DrawMenuTest, TextDialogTakesMinus360RefusesPlus361) {
     EXPECT_EQ(d.DoModal(), IDOK);
     EXPECT_TRUE(driven);
     EXPECT_EQ(refused, 1);
-    EXPECT_EQ(why, "Please enter a number between -360 and 360.");
+    EXPECT_EQ(why, "请输入一个介于 -360 和 360 之间的数字。");  // in the dialog's Chinese
     EXPECT_EQ(d.angle, -360);
     EXPECT_EQ(d.text, "CD");
     EXPECT_EQ(d.ascii_font, 2);

@@ -72,13 +72,15 @@ TEST_F(MillingMenuTest, FrameFormStoresOnOkAndNothingOnCancel) {
 
         driven = false;
         int warned = 0;
-        when_shown<FrameForm>(&driven, [&warned](FrameForm& f) {
+        when_shown<FrameForm>(&driven, [&warned, lang](FrameForm& f) {
             type(f.fields[0], "5");
             type(f.fields[5], "600");
-            QTimer::singleShot(0, [&warned] {
+            QTimer::singleShot(0, [&warned, lang] {
                 if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
                     ++warned;
-                    EXPECT_EQ(box->text(), "Please enter a number between 0 and 500.");
+                    // The refusal in the interface's language.
+                    EXPECT_EQ(box->text(), lang <= 1 ? "请输入一个介于 0 和 500 之间的数字。"
+                                                      : "Please enter a number between 0 and 500.");
                     box->close();
                 }
             });

@@ -38,7 +38,15 @@ PanelLine find_panel(const std::string& log, const std::string& name) {
     return p;
 }
 
-// Runs the program with these settings on a 1366 x 768 virtual screen until it has reported
+// The first tool of the run that is not installed, "" when all are.
+std::string missing_tool() {
+    for (const char* tool : {"xvfb-run", "openbox", "xprop"})
+        if (std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) != 0) return tool;
+    return "";
+}
+
+// Runs the program with these settings on a 1366 x 768 virtual screen, under a window manager
+// whose title bar takes its share of the height, until it has reported
 // its panels, the status bar and the view (the view comes last); returns what it wrote. The
 // screen is kept as grab_NAME.png in the program folder for a look by eye.
 std::string run_on_small_screen(const Csettings& s, const std::string& name) {
@@ -51,7 +59,8 @@ std::string run_on_small_screen(const Csettings& s, const std::string& name) {
     // The report comes a few seconds after the window shows; a start under the sanitizers on a
     // loaded machine may take a minute.
     EXPECT_TRUE(vorn::write_file_atomic(
-        script, "unset QT_QPA_PLATFORM\n"
+        script, "unset QT_QPA_PLATFORM\nopenbox >/dev/null 2>&1 &\n"
+                "for i in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done\n"
                 "VORN_HOME='" + home + "' VORN_TEST_PANELS=1 '" VORN_BINARY "' >'" + log + "' 2>&1 &\n"
                 "VP=$!\n"
                 "for i in $(seq 1800); do grep -q '^vorn panel CvornView' '" + log + "' && break; sleep 0.1; done\n"
@@ -82,15 +91,13 @@ void expect_whole(const std::string& out, const std::string& name, const std::st
     EXPECT_EQ(out.find("runtime error"), std::string::npos) << out;
 }
 
-// The view is shown, with at least half the screen's height where half_height is asked, and
-// the status bar's texts are whole.
-void expect_view_and_status(const std::string& out, bool half_height = true) {
+// The view is shown with at least half the screen's height, and the status bar's texts are
+// whole.
+void expect_view_and_status(const std::string& out) {
     const PanelLine view = find_panel(out, "CvornView");
     ASSERT_TRUE(view.found) << out;
     EXPECT_EQ(view.visible, 1);
-    if (half_height) {
-        EXPECT_GE(view.h, 768 / 2) << out;
-    }
+    EXPECT_GE(view.h, 768 / 2) << out;
     const PanelLine status = find_panel(out, "QStatusBar");
     ASSERT_TRUE(status.found) << out;
     EXPECT_EQ(status.cut, 0) << out;
@@ -100,7 +107,7 @@ void expect_view_and_status(const std::string& out, bool half_height = true) {
 // The horizontal layout with the machine window, in English and in Chinese: the side panel
 // above the view, the machine window below it, both whole.
 TEST(PanelDisplay, SidePanelAndMachineWindowWholeOnASmallScreen) {
-    ASSERT_EQ(std::system("command -v xvfb-run >/dev/null 2>&1"), 0) << "xvfb-run is missing: scripts/setup.sh installs it";
+    ASSERT_EQ(missing_tool(), "") << "missing: scripts/setup.sh installs it";
     for (int language : {2, 1}) {
         SCOPED_TRACE(language);
         Csettings s;
@@ -112,9 +119,7 @@ TEST(PanelDisplay, SidePanelAndMachineWindowWholeOnASmallScreen) {
         const std::string out = run_on_small_screen(s, "horizontal_machine_" + std::to_string(language));
         expect_whole(out, "Cedit", "Cedit2");
         expect_whole(out, "Cmachine", "-");
-        // Not yet half the screen: the two toolbar rows, the side panel and the machine window
-        // leave the view 383 px of 768 here, and about 360 under a window manager's title bar.
-        expect_view_and_status(out, false);
+        expect_view_and_status(out);
         const PanelLine side = find_panel(out, "Cedit"), machine = find_panel(out, "Cmachine"),
                         view = find_panel(out, "CvornView");
         EXPECT_GT(machine.y, side.y + side.h) << out;
@@ -125,7 +130,7 @@ TEST(PanelDisplay, SidePanelAndMachineWindowWholeOnASmallScreen) {
 
 // The horizontal layout without the machine window: the side panel above the view.
 TEST(PanelDisplay, SidePanelWithoutMachineWindowOnASmallScreen) {
-    ASSERT_EQ(std::system("command -v xvfb-run >/dev/null 2>&1"), 0) << "xvfb-run is missing: scripts/setup.sh installs it";
+    ASSERT_EQ(missing_tool(), "") << "missing: scripts/setup.sh installs it";
     for (int language : {1, 2}) {
         SCOPED_TRACE(language);
         Csettings s;
@@ -144,7 +149,7 @@ TEST(PanelDisplay, SidePanelWithoutMachineWindowOnASmallScreen) {
 // The vertical layout: the right-hand panel beside the view, on the flow page or, with the
 // machine start tab, on the machine page, in Chinese and in English.
 TEST(PanelDisplay, RightHandPanelWholeOnASmallScreen) {
-    ASSERT_EQ(std::system("command -v xvfb-run >/dev/null 2>&1"), 0) << "xvfb-run is missing: scripts/setup.sh installs it";
+    ASSERT_EQ(missing_tool(), "") << "missing: scripts/setup.sh installs it";
     const struct {
         int language, start_tab;
         const char* page;

@@ -22,6 +22,7 @@
 #include "loopback.h"
 #include "machine_sim.h"
 #include "plt_fixture.h"
+#include "platform/own_texts.h"
 #include "platform/work.h"
 #include "seeded_drawing.h"
 #include "ui_fixture.h"
@@ -244,15 +245,15 @@ TEST_F(WorkProgressTest, CaptionsInBothLanguages) {
     WorkProgress::s_show_after_ms = 0;
     struct Case {
         int language;
-        std::string what;
         const char* shown;
     };
-    for (const Case& c : {Case{0, "read a.plt", "读取 a.plt"}, Case{2, "read a.plt", "read a.plt"}}) {
+    for (const Case& c : {Case{0, "读取 a.plt"}, Case{2, "read a.plt"}}) {
         SCOPED_TRACE(c.shown);
         theEngine.m_language = c.language;
         frame().m_work->m_text->clear();
         {
-            vorn::WorkScope work(c.what, 10);
+            // The caption a reader gives, in the language of the moment.
+            vorn::WorkScope work(vorn::own_format(vorn::Own::reading, "a.plt"), 10);
             // Progress is reported at most every 100 ms: step until the caption shows.
             const uint32_t t0 = vorn::ticks_ms();
             while (frame().m_work->m_text->text().isEmpty() && !vorn::ticks_passed(t0, 20000)) {

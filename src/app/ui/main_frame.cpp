@@ -365,6 +365,16 @@ void CMainFrame::LayoutPanes() {
     // The view takes what the side panel and the machine window leave of the client area as
     // it really is; the toolbars here may take several rows.
     int rest = m_splitter->height() - handles - p.top - (machine ? p.bottom : 0);
+    if (machine) {
+        // A low screen (768 px under a title bar, menu and two toolbar rows) would leave the view
+        // less than half its height: the machine window's rows, which need less than the
+        // scale's height to show their captions, give up the difference.
+        const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+        const int half = s ? s->geometry().height() / 2 : 0;
+        const int bottom = machine_window_height(p.bottom, m_machine_panel->minimumSizeHint().height(), rest, half);
+        rest += p.bottom - bottom;
+        p.bottom = m_bottom_height = bottom;
+    }
     int middle = std::max(20, rest);
     if (machine) m_splitter->setSizes({p.top, middle, p.bottom});
     else m_splitter->setSizes({p.top, middle});

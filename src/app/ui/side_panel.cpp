@@ -167,8 +167,11 @@ bool caption_fits(const QWidget* w) {
     if (auto* b = qobject_cast<const QAbstractButton*>(w)) text = b->text();
     else if (auto* l = qobject_cast<const QLabel*>(w)) text = l->text();
     else return true;
-    // An empty caption cannot be cut (the status bar's first pane is a pixel wide).
-    return text.isEmpty() || w->fontMetrics().horizontalAdvance(text) + 4 <= w->width();
+    // An empty caption cannot be cut (the status bar's first pane is a pixel wide). A control
+    // lower than its font cuts its caption too (rows that share a low pane).
+    if (text.isEmpty()) return true;
+    const QFontMetrics fm = w->fontMetrics();
+    return fm.horizontalAdvance(text) + 4 <= w->width() && fm.height() <= w->height();
 }
 
 // ---- the page pattern ----

@@ -40,7 +40,7 @@ public:
 protected:
     QSize tabSizeHint(int index) const override;
 };
-// True when the caption of a button or label reads whole at its present width.
+// True when the caption of a button or label reads whole at its present width and height.
 bool caption_fits(const QWidget* w);
 
 // The page pattern every tab page follows: its own background, the caption routine run when

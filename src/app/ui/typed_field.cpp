@@ -9,6 +9,7 @@
 
 #include "engine/engine.h"
 #include "platform/message.h"
+#include "platform/own_texts.h"
 #include "platform/text.h"
 
 TypedField::TypedField(QLineEdit* edit, Take take) : QObject(edit), m_edit(edit), m_take(std::move(take)) {
@@ -47,17 +48,11 @@ void TypedField::finish() {
     m_busy = false;
 }
 
-std::string number_range_message(double lo, double hi) {
-    if (theEngine.m_language <= 1) return vorn::c_format("请输入一个介于 %g 和 %g 之间的数字。", lo, hi);
-    return vorn::c_format("Please enter a number between %g and %g.", lo, hi);
-}
+std::string number_range_message(double lo, double hi) { return vorn::own_format(vorn::Own::enter_number_between, lo, hi); }
 
-std::string int_range_message(int lo, int hi) {
-    if (theEngine.m_language <= 1) return vorn::c_format("请输入一个介于 %d 和 %d 之间的整数。", lo, hi);
-    return vorn::c_format("Please enter an integer between %d and %d.", lo, hi);
-}
+std::string int_range_message(int lo, int hi) { return vorn::own_format(vorn::Own::enter_integer_between, lo, hi); }
 
-std::string number_message() { return theEngine.m_language <= 1 ? "请输入一个数字。" : "Please enter a number."; }
+std::string number_message() { return vorn::own_text(vorn::Own::enter_number); }
 
 std::string check_number(const QString& text, double lo, double hi, double* out) {
     const std::string s = text.trimmed().toStdString();

@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "platform/message.h"
 #include "platform/operator.h"
+#include "platform/own_texts.h"
 #include "platform/status.h"
 #include "platform/text.h"
 #include "view/vorn_view.h"
@@ -40,7 +41,8 @@ int CvornApp::InitInstance(const std::vector<std::string>& args) {
 
     load_qt_translations(theEngine.m_language);
     m_doc = std::make_unique<CvornDoc>();
-    for (const std::string& a : m_ignored) std::fprintf(stderr, "vorn: ignored argument: %s\n", a.c_str());
+    for (const std::string& a : m_ignored)
+        std::fputs(vorn::own_format(vorn::Own::argument_ignored, a.c_str()).c_str(), stderr);
     if (!m_start_file.empty()) {
         // As the framework's Open: a start file that cannot be read ends the start-up, and
         // the caller learns which file and why.

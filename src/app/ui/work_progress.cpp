@@ -130,10 +130,7 @@ bool WorkProgress::offers_cancel() const { return m_window->isVisible(); }
 void WorkProgress::show_busy() {
     const bool en = theEngine.m_language >= 2;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    // The readers' caption comes from below the engine, which knows no language: "read NAME".
-    std::string what = m_what;
-    if (!en && what.rfind("read ", 0) == 0) what = "读取 " + what.substr(5);
-    m_text->setText(QString::fromStdString(what));
+    m_text->setText(QString::fromStdString(m_what));
     m_cancel->setText(en ? "Cancel" : "取消");
     m_cancel->setEnabled(true);
     m_cancel->setVisible(vorn::work_cancellable());

@@ -1,4 +1,5 @@
 #include "commands/ui/concave_form.h"
+#include "platform/own_texts.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -155,7 +156,7 @@ bool ConcaveForm::take_controls(bool report) {
         }
         if (report) {
             QMessageBox::warning(this, windowTitle(),
-                                 QString::fromStdString(f.ranged ? range_refusal(0, 500) : "Please enter a number."));
+                                 QString::fromStdString(f.ranged ? range_refusal(0, 500) : vorn::own_text(vorn::Own::enter_number)));
             f.edit->setFocus();
             f.edit->selectAll();
         }

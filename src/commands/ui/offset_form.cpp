@@ -1,4 +1,5 @@
 #include "commands/ui/offset_form.h"
+#include "platform/own_texts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -76,12 +77,12 @@ void OffsetForm::accept() {
         {radius, &out.radius}, {near_dist, &out.near_dist}, {del_error, &out.del_error}, {link_dist, &out.link_dist}};
     for (const auto& [e, v] : numbers)
         if (!read_number(e, v) || !std::isfinite(*v)) {
-            refuse(e, "Please enter a number.");
+            refuse(e, vorn::own_text(vorn::Own::enter_number));
             return;
         }
     // A disabled count keeps its value and is still returned.
     if (!vorn::parse_int(times->text().toStdString(), &out.times)) {
-        refuse(times, "Please enter an integer.");
+        refuse(times, vorn::own_text(vorn::Own::enter_integer));
         return;
     }
     read_list(direction, &out.direction);

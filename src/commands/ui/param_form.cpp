@@ -1,4 +1,5 @@
 #include "commands/ui/param_form.h"
+#include "platform/own_texts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -75,7 +76,7 @@ void ParamForm::accept() {
         if (value_hidden[i]) continue;
         double v;
         if (!read_number(value_edits[i], &v)) {
-            QMessageBox::warning(this, windowTitle(), "Please enter a number.");
+            QMessageBox::warning(this, windowTitle(), QString::fromStdString(vorn::own_text(vorn::Own::enter_number)));
             value_edits[i]->setFocus();
             return;
         }

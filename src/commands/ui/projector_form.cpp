@@ -1,4 +1,5 @@
 #include "commands/ui/projector_form.h"
+#include "platform/own_texts.h"
 #include "commands/ui/form_widgets.h"
 
 #include <QDialogButtonBox>
@@ -60,14 +61,14 @@ void ProjectorForm::accept() {
         edit->selectAll();
     };
     if (!read_unsigned(count, &out.count) || !out.check().empty()) {
-        refuse(count, "Please enter an integer between 0 and 9.");
+        refuse(count, vorn::own_format(vorn::Own::enter_integer_between, 0, vorn::ProjectorDialog::kMaxCount));
         return;
     }
     for (int i = 0; i < vorn::ProjectorDialog::kMaxCount; ++i) {
         int* fields[4] = {&out.zones[i].start_x, &out.zones[i].end_x, &out.zones[i].start_y, &out.zones[i].end_y};
         for (int c = 0; c < 4; ++c)
             if (!read_unsigned(zones[i][c], fields[c])) {
-                refuse(zones[i][c], "Please enter an unsigned integer.");
+                refuse(zones[i][c], vorn::own_text(vorn::Own::enter_unsigned));
                 return;
             }
     }

@@ -1,4 +1,5 @@
 #include "commands/ui/select_form.h"
+#include "platform/own_texts.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -73,7 +74,7 @@ void SelectForm::accept() {
     CselectDlg out = m_d;
     for (auto [edit, value] : {std::pair{max, &out.max}, std::pair{min, &out.min}}) {
         if (!read_number(edit, value) || !std::isfinite(*value)) {
-            QMessageBox::warning(this, windowTitle(), "Please enter a number.");
+            QMessageBox::warning(this, windowTitle(), QString::fromStdString(vorn::own_text(vorn::Own::enter_number)));
             edit->setFocus();
             edit->selectAll();
             return;

@@ -1,4 +1,5 @@
 #include "commands/ui/shape_forms.h"
+#include "platform/own_texts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -72,7 +73,7 @@ bool ShapeForm::read(QLineEdit* edit, double* out) {
         *out = std::numeric_limits<double>::quiet_NaN();
         return true;
     }
-    refuse(edit, "Please enter a number.");
+    refuse(edit, vorn::own_text(vorn::Own::enter_number));
     return false;
 }
 
@@ -82,7 +83,7 @@ bool ShapeForm::read(QLineEdit* edit, int* out) {
         *out = std::numeric_limits<int>::min();
         return true;
     }
-    refuse(edit, "Please enter an integer.");
+    refuse(edit, vorn::own_text(vorn::Own::enter_integer));
     return false;
 }
 

@@ -1,4 +1,5 @@
 #include "commands/ui/sort_form.h"
+#include "platform/own_texts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -87,7 +88,7 @@ void SortForm::accept() {
     const std::pair<QLineEdit*, double*> numbers[] = {{weight, &out.weight}, {zone_gap, &out.zone_gap}};
     for (const auto& [edit, value] : numbers) {
         if (!read_number(edit, value)) {
-            QMessageBox::warning(this, windowTitle(), "Please enter a number.");
+            QMessageBox::warning(this, windowTitle(), QString::fromStdString(vorn::own_text(vorn::Own::enter_number)));
             edit->setFocus();
             return;
         }

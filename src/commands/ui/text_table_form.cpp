@@ -1,4 +1,5 @@
 #include "commands/ui/text_table_form.h"
+#include "platform/own_texts.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -38,7 +39,7 @@ bool TextTableForm::read_fields() {
     bool ok = false;
     const double h = height->text().trimmed().toDouble(&ok);
     if (!ok) {
-        QMessageBox::warning(this, windowTitle(), "Please enter a number.");
+        QMessageBox::warning(this, windowTitle(), QString::fromStdString(vorn::own_text(vorn::Own::enter_number)));
         height->setFocus();
         return false;
     }

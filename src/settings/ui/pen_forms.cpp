@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "commands/ui/form_widgets.h"
+#include "platform/own_texts.h"
 #include "platform/text.h"
 
 using namespace widgets;
@@ -112,12 +113,12 @@ void PenOffsetForm::accept() {
     CoffsetspDlg out = m_d;
     for (int k = 0; k < 3; ++k) {
         if (!vorn::parse_int(pens[k]->text().trimmed().toStdString(), &out.pens[k])) {
-            refuse(this, pens[k], out.pen_caption(k) + ": Please enter an integer.");
+            refuse(this, pens[k], out.pen_caption(k) + ": " + vorn::own_text(vorn::Own::enter_integer, out.language));
             return;
         }
         if (!read_number(dists[k], &out.dists[k]) ||
             !out.check().empty()) {
-            refuse(this, dists[k], out.dist_caption(k) + ": Please enter a number.");
+            refuse(this, dists[k], out.dist_caption(k) + ": " + vorn::own_text(vorn::Own::enter_number, out.language));
             return;
         }
     }

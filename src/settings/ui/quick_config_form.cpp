@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "commands/ui/form_widgets.h"
+#include "platform/own_texts.h"
 #include "platform/text.h"
 
 using namespace widgets;
@@ -76,7 +77,7 @@ void QuickConfigForm::accept() {
     int* const whole_values[] = {&out.work_x, &out.work_y};
     for (int k = 0; k < 2; ++k)
         if (!vorn::parse_int(whole[k].first->text().trimmed().toStdString(), whole_values[k])) {
-            refuse(whole[k].first, out.caption(whole[k].second) + ": Please enter an integer.");
+            refuse(whole[k].first, out.caption(whole[k].second) + ": " + vorn::own_text(vorn::Own::enter_integer, m_d.caption_language));
             return;
         }
     const std::pair<QLineEdit*, Cconfig1Dlg::Caption> decimal[] = {{near_dist, Cconfig1Dlg::kNearDist},
@@ -84,7 +85,7 @@ void QuickConfigForm::accept() {
     double* const decimal_values[] = {&out.near_dist, &out.delete_point_error};
     for (int k = 0; k < 2; ++k)
         if (!read_number(decimal[k].first, decimal_values[k])) {
-            refuse(decimal[k].first, out.caption(decimal[k].second) + ": Please enter a number.");
+            refuse(decimal[k].first, out.caption(decimal[k].second) + ": " + vorn::own_text(vorn::Own::enter_number, m_d.caption_language));
             return;
         }
     for (int k = 0; k < 9; ++k) *box_value(out, k) = boxes[k]->isChecked() ? 1 : 0;

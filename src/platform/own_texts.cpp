@@ -1,0 +1,75 @@
+#include "platform/own_texts.h"
+
+#include <atomic>
+
+namespace vorn {
+namespace {
+
+std::atomic<int (*)()> g_language_source{nullptr};
+
+// In the order of Own.
+const OwnText kOwnTexts[] = {
+    {"Please enter a number.", "请输入一个数字。"},
+    {"Please enter an integer.", "请输入一个整数。"},
+    {"Please enter an unsigned integer.", "请输入一个非负整数。"},
+    {"Please enter a number between %g and %g.", "请输入一个介于 %g 和 %g 之间的数字。"},
+    {"Please enter an integer between %d and %d.", "请输入一个介于 %d 和 %d 之间的整数。"},
+    {"Please enter an integer between %g and %g.", "请输入一个介于 %g 和 %g 之间的整数。"},
+    {"Couldn't create pdf directory.", "不能创建pdf文件夹。"},
+    {" (%d such lines since the last)", " (此后又有 %d 条同样的信息)"},
+    {"%d polylines (%d points) outside the work area", "工作区外 %d 条线 (%d 个点)"},
+    {"%s%d polylines (%d points) on a page not sent", "%s没有发送的页上 %d 条线 (%d 个点)"},
+    {"port %d refused %d connection(s) (%s), the last from ", "端口 %d 拒绝了 %d 个连接 (%s), 最后一个来自 "},
+    {"port %d accept error %d", "端口 %d 接受连接出错 %d"},
+    {" sock=%d idle", " sock=%d 空闲已关闭"},
+    {"no descriptor free", "没有空闲的描述符"},
+    {"enough open", "已有足够的连接"},
+    {"vorn: unknown option %s\n", "vorn: 不认识的选项 %s\n"},
+    {"vorn: %s cannot go with a file to open\n", "vorn: %s 不能和要打开的文件一起使用\n"},
+    {"vorn: ignored argument: %s\n", "vorn: 忽略的参数: %s\n"},
+    {"usage: vorn [/m] [/f] [/q] [/s] [FILE]\n"
+     "  /m    start hidden\n"
+     "  /f    process FILE at the first tick and send it when automatic sending is on\n"
+     "  /q    quit once the job's outcome is known (instance mode 2)\n"
+     "  /s    accepted, no effect\n"
+     "  FILE  the drawing to open, read by its extension\n"
+     "The program folder is $VORN_HOME, or ~/.local/share/vorn when that is not set.\n"
+     "Exit status: 0 sent, 1 the send failed or the start was refused, 2 usage,\n"
+     "3 the drawing could not be read or held nothing to send, 4 sent in part (some of\n"
+     "the drawing lay outside the work area), 130 stopped by SIGINT, 143 stopped by\n"
+     "SIGTERM or closed by a newer start before the job was complete.\n",
+     "用法: vorn [/m] [/f] [/q] [/s] [文件]\n"
+     "  /m    隐藏窗口启动\n"
+     "  /f    在第一个定时周期处理文件, 设置了自动发送时发送它\n"
+     "  /q    作业结果确定后退出 (实例模式 2)\n"
+     "  /s    接受, 不起作用\n"
+     "  文件  要打开的图形, 按扩展名读取\n"
+     "程序目录是 $VORN_HOME, 没有设置时是 ~/.local/share/vorn。\n"
+     "退出状态: 0 已发送, 1 发送失败或启动被拒绝, 2 用法错误,\n"
+     "3 图形不能读取或没有可发送的内容, 4 部分发送 (有图形在工作区外),\n"
+     "130 被 SIGINT 停止, 143 被 SIGTERM 停止或在作业完成前被新启动的程序关闭。\n"},
+    {"read %s", "读取 %s"},
+    {"vorn: %s: %lld of %lld (%d%%)\n", "vorn: %s: 已完成 %lld, 共 %lld (%d%%)\n"},
+};
+static_assert(sizeof kOwnTexts / sizeof kOwnTexts[0] == static_cast<size_t>(Own::count),
+              "one pair of texts for every Own");
+
+}  // namespace
+
+const OwnText* own_texts() { return kOwnTexts; }
+
+std::string own_text(Own id, int language) {
+    const OwnText& t = kOwnTexts[static_cast<int>(id)];
+    return language <= 1 ? t.zh : t.en;
+}
+
+std::string own_text(Own id) { return own_text(id, interface_language()); }
+
+int interface_language() {
+    int (*source)() = g_language_source.load();
+    return source ? source() : 2;
+}
+
+void set_language_source(int (*source)()) { g_language_source.store(source); }
+
+}  // namespace vorn

@@ -1,0 +1,65 @@
+// Texts of this program's own making (refusals of typed values, status lines, terminal lines),
+// each kept in English and in Chinese in one table, so that none is left in one language. The
+// engine tells the interface language; the layers below it ask here.
+#pragma once
+
+#include <string>
+
+#include "platform/text.h"
+
+namespace vorn {
+
+enum class Own : int {
+    enter_number,
+    enter_integer,
+    enter_unsigned,
+    enter_number_between,   // %g %g
+    enter_integer_between,  // %d %d
+    enter_whole_between,    // %g %g: a whole number whose bounds are kept as doubles
+    pdf_folder_failed,
+    lines_held_back,         // %d
+    left_out_outside,        // %d %d
+    left_out_on_unsent_page, // %s %d %d
+    label_refused,           // %d %d %s, then the peer's address
+    label_accept_error,      // %d %d
+    label_idle_closed,       // %d
+    label_no_descriptor,
+    label_enough_open,
+    option_unknown,          // %s
+    option_beside_file,      // %s
+    argument_ignored,        // %s
+    usage,
+    reading,                 // %s: the file's name
+    terminal_progress,       // %s %lld %lld %d
+    count
+};
+
+struct OwnText {
+    const char* en;
+    const char* zh;
+};
+
+// The whole table, in the order of Own, for those who walk it.
+const OwnText* own_texts();
+
+// Chinese for the languages 0 and 1, English for 2 and above, as every message of the program.
+std::string own_text(Own id, int language);
+// The same in the interface's language of the moment.
+std::string own_text(Own id);
+int interface_language();
+
+// The engine installs the function that answers its language; without one it is English.
+void set_language_source(int (*source)());
+
+// An own text with printf conversions, filled in the C locale. The table's test holds the
+// conversions of both languages to the same list.
+template <typename... Args>
+std::string own_format_for(int language, Own id, Args... args) {
+    return c_format(own_text(id, language).c_str(), args...);
+}
+template <typename... Args>
+std::string own_format(Own id, Args... args) {
+    return own_format_for(interface_language(), id, args...);
+}
+
+}  // namespace vorn
