@@ -2,10 +2,11 @@
 # Makes the pictures of the operator's manual (docs/images/) from the real program: each window
 # layout in Chinese (language 0, what a new program folder shows) and in English (language 2),
 # on a virtual 1366 x 768 X screen with a window manager, with tests/data/import/ezdxf_sample.dxf
-# on show and the loopback machine answering head 1's status queries.
+# on show and the loopback machine at head 1's address.
 # Usage: scripts/screenshots.sh [BUILD_DIR]   (default build/job: src/vorn, tests/tools/...)
-# The pages and tabs are reached by clicks at fixed places of that screen (below): when the
-# window's layout changes, look at the new main pictures and move them.
+# The pages and tabs are reached by clicks at fixed places of that screen (set at the top of
+# screenshots_session.sh): when the window's layout changes, look at the new main pictures and
+# move them.
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build/job}

@@ -2,7 +2,8 @@
 """Checks what the README and the manual state against the program and the tree: the exit
 statuses against `vorn --help`, the reading budget and the file limit against the constants the
 readers use, the test command against .ci/run, the language setting's caption against the
-options dialog, and every link and picture of the README and docs/ against the files there.
+options dialog, every link and picture of the README and docs/ against the files there, and the
+drawing the manual's pictures show against the screenshot script.
 
 Usage: readme_facts_test.py SOURCE_DIR VORN
 """
@@ -69,7 +70,10 @@ for name, text in [("README.md", readme)] + [(os.path.join("docs", n), t) for n,
     for target in re.findall(r"\]\(([^)#\s]+)(?:#[^)]*)?\)", text):
         if "://" not in target and not os.path.exists(os.path.join(base, target)):
             fail(f"{name}: {target} does not exist")
-# Every picture the screenshot script makes is shown in the manual.
+# The manual names the drawing its pictures show, and shows every picture the script made.
+shown = re.search(r"^drawing=\$root/(\S+)$", read("scripts/screenshots.sh"), re.M).group(1)
+if f"`{shown}`" not in docs.get("manual.md", ""):
+    fail(f"the manual does not name {shown}, the drawing of its pictures")
 for picture in sorted(os.listdir(os.path.join(src, "docs", "images"))):
     if f"images/{picture}" not in docs.get("manual.md", ""):
         fail(f"docs/images/{picture} is not in the manual")
