@@ -46,6 +46,7 @@ sleep 0.5
 xdotool mousemove $view_middle
 sleep 1
 grab main
+[ "$layout" = machine ] && grab status 1366x30+0+738
 # The first tab, then the wheel over the tab bar turns the pages one at a time.
 xdotool mousemove $tab1 click 1
 sleep 0.8
