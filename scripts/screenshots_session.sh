@@ -57,9 +57,14 @@ for p in $(seq "$pages"); do
 done
 
 if [ "$layout" = machine ]; then
+  # The first menu, then Right opens the next one, up to the eleventh.
   xdotool mousemove $first_menu click 1
   sleep 1
-  grab menu
+  for m in $(seq 11); do
+    grab "menu$m"
+    xdotool key Right
+    sleep 0.8
+  done
   xdotool key Escape
   sleep 0.5
   # The options dialog from the view's P key; Ctrl+Tab turns its tabs.
