@@ -18,7 +18,12 @@ ip=${VORN_JOB_IP:-127.0.0.1}
 limit=${VORN_JOB_LIMIT:-180}
 
 if [ -z "${VORN:-}" ] || [ -z "${VORN_MACHINE_SIM:-}" ] || [ -z "${VORN_DEMO_FOLDER:-}" ]; then
-  (cd "$root" && bash scripts/setup.sh && cmake --preset job >/dev/null && cmake --build --preset job) || exit 1
+  # A second run starts its job within about a second: the package check is one query, a
+  # configured build is not configured again (ninja re-runs CMake itself when a CMakeLists
+  # changed; the presets file is checked here) and a built one builds nothing.
+  (cd "$root" && bash scripts/setup.sh &&
+     { [ build/job/build.ninja -nt CMakePresets.json ] || cmake --preset job >/dev/null; } &&
+     cmake --build --preset job) || exit 1
   VORN=$root/build/job/src/vorn
   VORN_MACHINE_SIM=$root/build/job/tests/tools/vorn_machine_sim
   VORN_DEMO_FOLDER=$root/build/job/tests/tools/vorn_demo_folder

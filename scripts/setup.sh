@@ -25,9 +25,13 @@ pkgs+=(mold)  # links the test and tool programs, each holding the whole static 
 pkgs+=(libgeos-dev)  # the benchmarks measure against its C API; the program never links it
 pkgs+=(time)  # the hostile files' peak memory (scripts/hostile_limits.sh)
 
+# One query for the whole list (a call per package costs seconds): a package dpkg does not know
+# prints nothing, so it is missing as one that is not installed is.
+installed=" $({ dpkg-query -W -f='${db:Status-Abbrev} ${Package}\n' "${pkgs[@]}" 2>/dev/null || true; } |
+              awk '$1 == "ii" { printf "%s ", $2 }')"
 missing=()
 for p in "${pkgs[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  [[ $installed == *" $p "* ]] || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 

@@ -125,6 +125,23 @@ TEST_F(SendDriverTest, SendLogKeepsAForgingNameInItsField) {
     EXPECT_EQ(rows[1][7], "1");
 }
 
+// The send log is in GBK, as the README tells its readers (iconv -f GBK): a Chinese header and
+// file name are GBK bytes on disk, not UTF-8.
+TEST_F(SendDriverTest, SendLogIsWrittenInGbk) {
+    vorn_test::MachineSim sim(heads(1));
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    auto& e = theEngine;
+    e.m_language = 0;
+    e.m_file_path = "/jobs/\xe6\xa0\xb7\xe6\x9d\xbf.plt";  // "样板" in UTF-8
+    e.m_auto_save_after_send = 1;
+    rect(10, 10, 110, 60);
+    ASSERT_EQ(doc.SendToMachine(0, 0), 0) << dump();
+    std::string log;
+    ASSERT_EQ(vorn::read_file(day_folder() + "sendlog.csv", &log), vorn::ReadResult::ok);
+    EXPECT_EQ(log.compare(0, 6, "\"\xc8\xd5\xc6\xda\""), 0) << log;  // "日期"
+    EXPECT_NE(log.find(",\"/jobs/\xd1\xf9\xb0\xe5.plt\","), std::string::npos) << log;
+}
+
 // A transfer that fails ends the send with its own result and nothing is logged as sent.
 TEST_F(SendDriverTest, FailedTransferIsNotLogged) {
     vorn_test::MachineSim sim(heads(1));

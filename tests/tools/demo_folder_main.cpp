@@ -1,13 +1,17 @@
 // Prepares a program folder for an unattended demonstration job:
-//   vorn_demo_folder --home DIR [--ip 127.0.0.1]
+//   vorn_demo_folder --home DIR [--ip 127.0.0.1] [--language 0..3] [--layout vertical|machine]
 // writes the settings file of DIR through vorn's own settings code: head 1 at --ip over TCP
 // port 5001, automatic sending on, instance mode 2 (which lets "/q" end the run), paging off,
-// no questions after a send, the monitor folder watched for plt and dxf files. Its other
-// settings are kept (a new folder gets the defaults).
+// no questions after a send, the monitor folder watched for plt and dxf files, and the
+// language of the program's texts: --language, else Chinese (0) for a Chinese locale and
+// English (2) for any other. --layout chooses the window's layout: the right-hand panel beside
+// the view, or the side panel above it with the machine window below. Its other settings are
+// kept (a new folder gets the defaults).
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "engine/engine.h"
@@ -16,17 +20,29 @@
 
 namespace {
 int usage() {
-    std::fprintf(stderr, "usage: vorn_demo_folder --home DIR [--ip 127.x.y.z]\n");
+    std::fprintf(stderr, "usage: vorn_demo_folder --home DIR [--ip 127.x.y.z] [--language 0|1|2|3]\n"
+                         "                        [--layout vertical|machine]\n");
     return 2;
+}
+
+// The locale that names the language of messages, in the order the C library reads it.
+bool chinese_locale() {
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"})
+        if (const char* v = std::getenv(name); v && *v) return std::strncmp(v, "zh", 2) == 0;
+    return false;
 }
 }  // namespace
 
 int main(int argc, char** argv) {
     std::string home, ip = "127.0.0.1";
+    int language = chinese_locale() ? 0 : 2;
+    std::string layout;
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string a = argv[i], v = argv[i + 1];
         if (a == "--home") home = v;
         else if (a == "--ip") ip = v;
+        else if (a == "--layout" && (v == "vertical" || v == "machine")) layout = v;
+        else if (a == "--language" && v.size() == 1 && v[0] >= '0' && v[0] <= '3') language = v[0] - '0';
         else return usage();
     }
     uint32_t addr = 0;
@@ -56,11 +72,16 @@ int main(int argc, char** argv) {
     e.m_paging_on = 0;
     e.m_delete_after_send = 0;
     e.m_monitor_plt = e.m_monitor_dxf = 1;  // both samples also work through the monitor folder
+    e.m_language = language;
+    if (!layout.empty()) {
+        e.m_layout_vertical = layout == "vertical";
+        e.m_show_machine_window = layout == "machine";
+    }
     if (e.save_params(0) != 0) {
         std::fprintf(stderr, "vorn_demo_folder: cannot write the settings in %s\n", home.c_str());
         return 1;
     }
-    std::printf("demo folder %s: head 1 at %s, TCP port 5001, automatic sending, instance mode 2\n",
-                home.c_str(), ip.c_str());
+    std::printf("demo folder %s: head 1 at %s, TCP port 5001, automatic sending, instance mode 2, "
+                "language %d\n", home.c_str(), ip.c_str(), language);
     return 0;
 }

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs the README's main command, scripts/job.sh, on both shipped samples with the programs of
-# this build, and checks what the loopback machine received and the exit status; then a run
-# without a machine, and one whose drawing cannot be opened, must end non-zero; and job.sh
-# stopped by Ctrl-C, by its time limit or cut short by a closed pipe leaves no process behind.
+# this build, and checks what the loopback machine received, the exit status and the language
+# the demo folder takes from the locale; then a run without a machine, and one whose drawing
+# cannot be opened, must end non-zero; and job.sh stopped by Ctrl-C, by its time limit or cut
+# short by a closed pipe leaves no process behind.
 # Usage: job_run_test.sh SOURCE_DIR VORN VORN_MACHINE_SIM VORN_DEMO_FOLDER
 set -u
 src=$1
@@ -26,10 +27,18 @@ check() {  # name, file with the output, expected status, status, expected lines
   fi
 }
 
-bash "$src/scripts/job.sh" >"$out/plt" 2>&1
+# The demo folder speaks the user's language: English unless the locale is Chinese.
+env -u LC_ALL -u LC_MESSAGES LANG=C.UTF-8 bash "$src/scripts/job.sh" >"$out/plt" 2>&1
 check plt "$out/plt" 0 $? "$src/tests/tools/job_demo_plt.expected"
-bash "$src/scripts/job.sh" "$src/samples/demo.dxf" >"$out/dxf" 2>&1
+env -u LC_ALL -u LC_MESSAGES LANG=zh_CN.UTF-8 bash "$src/scripts/job.sh" "$src/samples/demo.dxf" >"$out/dxf" 2>&1
 check dxf "$out/dxf" 0 $? "$src/tests/tools/job_demo_dxf.expected"
+spoken() {  # name, output, the read line expected, the one not expected
+  if ! grep -qF "] $3" "$2" || grep -qF "] $4" "$2"; then
+    echo "FAIL $1: the read is not reported as \"$3\""; cat "$2"; fail=1
+  fi
+}
+spoken "English under LANG=C.UTF-8" "$out/plt" "read: " "读入: "
+spoken "Chinese under LANG=zh_CN.UTF-8" "$out/dxf" "读入: " "read: "
 
 # The two commands the job runs, without the machine: the send fails (1); a drawing that cannot
 # be opened is told apart (3).

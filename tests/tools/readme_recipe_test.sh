@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Runs the README's recipe for trying the machine link by hand, as written there: the loopback
-# machine writes the settings of a program folder, vorn started on that folder reaches it over
-# TCP, and the machine prints the board reads and status queries that arrive.
+# Runs the recipe of docs/developer.md for trying the machine link by hand, as written there:
+# the loopback machine writes the settings of a program folder, vorn started on that folder
+# reaches it over TCP, and the machine prints the board reads and status queries that arrive.
 # Usage: readme_recipe_test.sh VORN_MACHINE_SIM VORN
 set -u
 sim=$1

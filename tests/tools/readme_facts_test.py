@@ -1,0 +1,83 @@
+#!/usr/bin/env python3
+"""Checks what the README and the manual state against the program and the tree: the exit
+statuses against `vorn --help`, the reading budget and the file limit against the constants the
+readers use, the test command against .ci/run, the language setting's caption against the
+options dialog, every link and picture of the README and docs/ against the files there, and the
+drawing the manual's pictures show against the screenshot script.
+
+Usage: readme_facts_test.py SOURCE_DIR VORN
+"""
+import os
+import re
+import subprocess
+import sys
+
+src, vorn = sys.argv[1], sys.argv[2]
+failures = []
+
+
+def fail(what):
+    failures.append(what)
+
+
+def read(path):
+    with open(os.path.join(src, path), encoding="utf-8") as f:
+        return f.read()
+
+
+readme = read("README.md")
+docs = {name: read(os.path.join("docs", name)) for name in sorted(os.listdir(os.path.join(src, "docs")))
+        if name.endswith(".md")}
+
+# The exit-status table: the statuses the README lists are those `vorn --help` names.
+rows = re.findall(r"^\| (\d+) \|", readme, re.M)
+helped = subprocess.run([vorn, "--help"], capture_output=True, text=True, timeout=120,
+                        env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
+if helped.returncode != 0:
+    fail(f"vorn --help ended with {helped.returncode}")
+tail = " ".join(helped.stdout.split("Exit status:", 1)[-1].split())
+named = re.findall(r"(?:^|, )(\d+) ", tail)
+if not rows or rows != named:
+    fail(f"exit statuses: README {rows}, vorn --help {named}")
+
+# The reading budget and the file limit are the readers' own figures.
+budget = read("src/geometry/point_budget.h")
+constant = lambda name: int(re.search(name + r" = ([\d']+);", budget).group(1).replace("'", ""))
+said = re.search(r"at most (\d+) points per byte of its file plus ([\d,]+) \(DXF: (\d+) points a byte\)",
+                 " ".join(readme.split()))
+if not said:
+    fail("the README does not state the reading budget")
+elif [int(g.replace(",", "")) for g in said.groups()] != [constant("kPointsPerByte"), constant("kPointsBase"),
+                                                             constant("kDxfPointsPerByte")]:
+    fail(f"reading budget: README {said.groups()}")
+shift = int(re.search(r"max_bytes = size_t\(1\) << (\d+)", read("src/platform/files.h")).group(1))
+limit = re.search(r"larger than (\d+) MB is refused", " ".join(readme.split()))
+if not limit or int(limit.group(1)) != 1 << (shift - 20):
+    fail(f"file limit: README {limit and limit.group(1)} MB, the readers {1 << (shift - 20)} MB")
+
+# The README's test command is the one CI runs.
+if "./scripts/test.sh" not in readme or "scripts/test.sh" not in read(".ci/run"):
+    fail("the README's test command is not what .ci/run runs")
+
+# The language setting is where the README sends the reader.
+fields = read("src/settings/config_dlg.cpp")
+if 'pick("language", "语言 language", "language", M,' not in fields or '"语言 language"' not in readme:
+    fail("the language field is not on the options dialog's machine tab as the README says")
+
+# Every relative link and picture resolves.
+for name, text in [("README.md", readme)] + [(os.path.join("docs", n), t) for n, t in docs.items()]:
+    base = os.path.dirname(os.path.join(src, name))
+    for target in re.findall(r"\]\(([^)#\s]+)(?:#[^)]*)?\)", text):
+        if "://" not in target and not os.path.exists(os.path.join(base, target)):
+            fail(f"{name}: {target} does not exist")
+# The manual names the drawing its pictures show, and shows every picture the script made.
+shown = re.search(r"^drawing=\$root/(\S+)$", read("scripts/screenshots.sh"), re.M).group(1)
+if f"`{shown}`" not in docs.get("manual.md", ""):
+    fail(f"the manual does not name {shown}, the drawing of its pictures")
+for picture in sorted(os.listdir(os.path.join(src, "docs", "images"))):
+    if f"images/{picture}" not in docs.get("manual.md", ""):
+        fail(f"docs/images/{picture} is not in the manual")
+
+for f in failures:
+    print("FAIL", f)
+sys.exit(1 if failures else 0)
