@@ -4,9 +4,15 @@
 // and settings: the read, the after-open processing, the send and, as the program's exit does
 // it, the link's close ("init2" and the pause after it). The job is printed as the steps' own
 // work + the pauses the machine protocol asks for (measured in the send and the close) + the
-// rest, which is what the program adds: its start and its exit (bound 0.1 s).
+// rest, which is what the program adds: its start and its exit (bound 0.1 s). Beside the rest
+// stands its floor, measured in the same run: the program started and ended with nothing to
+// do ("vorn --version": its libraries loaded and linked, its settings read), the least any
+// start costs. The program is started as a shell starts it (posix_spawn): a fork of this
+// process would first copy the page tables of the drawing the steps left here.
 #include <benchmark/benchmark.h>
 
+#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +22,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bench_size.h"
 #include "commands/vorn_doc.h"
@@ -124,37 +131,62 @@ bool steps(Steps* t) {
     return r == 0;
 }
 
-// The program end to end; its exit status, or -1 when it could not be started.
-int program(double* seconds) {
-    auto t0 = clock_type::now();
-    pid_t pid = ::fork();
-    if (pid < 0) return -1;
-    if (pid == 0) {
-        ::setenv("VORN_HOME", job().home.c_str(), 1);
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        ::unsetenv("DISPLAY");
-        ::unsetenv("WAYLAND_DISPLAY");
-        ::execl(VORN_BINARY, VORN_BINARY, "/m", "/f", job().file.c_str(), "/q", static_cast<char*>(nullptr));
-        ::_exit(127);
+// The program with these arguments, end to end; its exit status, or -1 when it could not be
+// started.
+int program(std::vector<const char*> args, double* seconds, double* cpu_seconds = nullptr) {
+    args.insert(args.begin(), VORN_BINARY);
+    args.push_back(nullptr);
+    // Its own home, no display: the program chooses the offscreen platform.
+    std::vector<std::string> env_text;
+    for (char** e = environ; *e; ++e) {
+        const std::string v = *e;
+        if (v.rfind("VORN_HOME=", 0) == 0 || v.rfind("QT_QPA_PLATFORM=", 0) == 0 || v.rfind("DISPLAY=", 0) == 0 ||
+            v.rfind("WAYLAND_DISPLAY=", 0) == 0)
+            continue;
+        env_text.push_back(v);
     }
+    env_text.push_back("VORN_HOME=" + job().home);
+    env_text.push_back("QT_QPA_PLATFORM=offscreen");
+    std::vector<char*> env;
+    for (std::string& v : env_text) env.push_back(v.data());
+    env.push_back(nullptr);
+    auto t0 = clock_type::now();
+    pid_t pid = -1;
+    if (::posix_spawn(&pid, VORN_BINARY, nullptr, nullptr, const_cast<char* const*>(args.data()), env.data()) != 0)
+        return -1;
     int status = 0;
-    ::waitpid(pid, &status, 0);
+    rusage use{};
+    ::wait4(pid, &status, 0, &use);
     *seconds = seconds_since(t0);
+    if (cpu_seconds)
+        *cpu_seconds = double(use.ru_utime.tv_sec + use.ru_stime.tv_sec) + double(use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e6;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// The job: open, process, send, quit.
+int program(double* seconds, double* cpu_seconds) {
+    return program({"/m", "/f", job().file.c_str(), "/q"}, seconds, cpu_seconds);
+}
+
+// The floor of any start: the program loads, reads its settings, answers and ends.
+double floor_seconds() {
+    double s = 0;
+    return program({"--version"}, &s) == 0 ? s : 0;
+}
+
 void BM_WholeJob(benchmark::State& state) {
-    double whole = 0;
+    double whole = 0, floor = 0, cpu = 0;
     Steps sum;
     int runs = 0;
     for (auto _ : state) {
         Steps t;
-        double s = 0;
+        double s = 0, c = 0;
+        floor += floor_seconds();
         if (!steps(&t)) {
             state.SkipWithError("the steps alone failed");
             break;
         }
-        if (program(&s) != 0) {
+        if (program(&s, &c) != 0) {
             state.SkipWithError("the program did not send the job");
             break;
         }
@@ -163,6 +195,7 @@ void BM_WholeJob(benchmark::State& state) {
             break;
         }
         whole += s;
+        cpu += c;
         sum.read += t.read;
         sum.process += t.process;
         sum.send += t.send;
@@ -173,6 +206,8 @@ void BM_WholeJob(benchmark::State& state) {
     }
     if (runs == 0) return;
     whole /= runs;
+    floor /= runs;
+    cpu /= runs;
     const double steps_s = (sum.read + sum.process + sum.send) / runs, close = sum.close / runs;
     const double send_pauses = sum.send_pauses / runs, close_pauses = sum.close_pauses / runs;
     // The whole job as the steps' own work, the pauses the protocol asks for (in the send and
@@ -190,13 +225,15 @@ void BM_WholeJob(benchmark::State& state) {
     state.counters["pauses_s"] = pauses;
     state.counters["rest_s"] = rest;
     state.counters["rest_bound_s"] = 0.1;
+    state.counters["start_floor_s"] = floor;
+    state.counters["program_cpu_s"] = cpu;  // its processor time, all threads: less blurred by others' load
     state.counters["mb"] = double(kBytes) / (1 << 20);
     std::printf("whole job %.3f s = steps %.3f s + protocol pauses %.3f s + the rest %.3f s (start and exit; "
-                "bound 0.1 s)\n"
+                "bound 0.1 s; floor of any start %.3f s)\n"
                 "  steps: read %.3f, process %.3f, send %.3f less its pauses %.3f, link's close at exit %.3f less "
                 "its pauses %.3f\n"
                 "  whole job %.3f x the sum of read, process and send (bound 1.25 x)\n",
-                whole, work, pauses, rest, sum.read / runs, sum.process / runs, sum.send / runs, send_pauses, close,
+                whole, work, pauses, rest, floor, sum.read / runs, sum.process / runs, sum.send / runs, send_pauses, close,
                 close_pauses, whole / steps_s);
 }
 
