@@ -4,9 +4,23 @@
 // and settings: the read, the after-open processing, the send and, as the program's exit does
 // it, the link's close ("init2" and the pause after it). The job is printed as the steps' own
 // work + the pauses the machine protocol asks for (measured in the send and the close) + the
-// rest, which is what the program adds: its start and its exit (bound 0.1 s).
+// rest, which is what the program adds: its start and its exit (bound 0.1 s). Beside the rest
+// stands its floor, measured in the same run: the program started and ended with nothing to
+// do ("vorn --version": its libraries loaded and linked, its settings read), the least any
+// start costs. The program is started as a shell starts it (posix_spawn): a fork of this
+// process would first copy the page tables of the drawing the steps left here. On a machine
+// that others load, wall time blurs the rest by more than its size: it is also printed in
+// processor time, the program's (wait4) less the steps' on this thread, with both sides on
+// one thread (VORN_THREADS=1) so that no helper thread's time goes uncounted on either side.
+// The steps start on memory handed back to the system (with the allocator set as the program
+// sets it), as the program's do: a new process
+// faults in every page of its drawing, which is no cost of its start or exit; the pages each
+// side faulted in are printed beside the times.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +30,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bench_size.h"
 #include "commands/vorn_doc.h"
@@ -23,6 +38,7 @@
 #include "loopback.h"
 #include "machine_sim.h"
 #include "platform/files.h"
+#include "platform/heap.h"
 #include "platform/message.h"
 #include "platform/ticks.h"
 #include "machine/link.h"
@@ -35,6 +51,13 @@ const size_t kBytes = bench_size<size_t>(10u << 20, 64u << 10);
 
 double seconds_since(clock_type::time_point t0) {
     return std::chrono::duration<double>(clock_type::now() - t0).count();
+}
+
+// Processor time of this thread, in seconds.
+double thread_cpu_seconds() {
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
 // Polylines of 100 points with pens 1 to 5 inside the 2400 x 1500 mm work area, in plotter
@@ -95,13 +118,24 @@ struct Steps {
     double read = 0, process = 0, send = 0;
     double close = 0;   // "init2" and the pause after it, as the program's exit sends it
     double send_pauses = 0, close_pauses = 0;  // what they slept, as the protocol asks
+    double cpu = 0;  // processor time of all four on this thread
+    long faults = 0;  // pages the process faulted in meanwhile
 };
+
+long page_faults() {
+    rusage u{};
+    ::getrusage(RUSAGE_SELF, &u);
+    return u.ru_minflt + u.ru_majflt;
+}
 
 // The steps alone, in seconds.
 bool steps(Steps* t) {
     Cengine& e = theEngine;
     CvornDoc doc;
     e.new_document(nullptr);
+    ::malloc_trim(0);
+    const long faults0 = page_faults();
+    const double cpu0 = thread_cpu_seconds();
     auto t0 = clock_type::now();
     if (e.read_hpgl(job().file, 0) != 0) return false;
     t->read = seconds_since(t0);
@@ -117,6 +151,8 @@ bool steps(Steps* t) {
     t0 = clock_type::now();
     if (e.m_sock_connected) e.close_machine_link(kViewLinkClosePauseMs);
     t->close = seconds_since(t0);
+    t->cpu = thread_cpu_seconds() - cpu0;
+    t->faults = page_faults() - faults0;
     t->send_pauses = double(slept1 - slept0) / 1e6;
     t->close_pauses = double(vorn::slept_us() - slept1) / 1e6;
     e.close_all_links();
@@ -124,37 +160,69 @@ bool steps(Steps* t) {
     return r == 0;
 }
 
-// The program end to end; its exit status, or -1 when it could not be started.
-int program(double* seconds) {
-    auto t0 = clock_type::now();
-    pid_t pid = ::fork();
-    if (pid < 0) return -1;
-    if (pid == 0) {
-        ::setenv("VORN_HOME", job().home.c_str(), 1);
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        ::unsetenv("DISPLAY");
-        ::unsetenv("WAYLAND_DISPLAY");
-        ::execl(VORN_BINARY, VORN_BINARY, "/m", "/f", job().file.c_str(), "/q", static_cast<char*>(nullptr));
-        ::_exit(127);
+// The program with these arguments, end to end; its exit status, or -1 when it could not be
+// started.
+int program(std::vector<const char*> args, double* seconds, double* cpu_seconds = nullptr, long* faults = nullptr) {
+    args.insert(args.begin(), VORN_BINARY);
+    args.push_back(nullptr);
+    // Its own home, no display: the program chooses the offscreen platform.
+    std::vector<std::string> env_text;
+    for (char** e = environ; *e; ++e) {
+        const std::string v = *e;
+        if (v.rfind("VORN_HOME=", 0) == 0 || v.rfind("QT_QPA_PLATFORM=", 0) == 0 || v.rfind("DISPLAY=", 0) == 0 ||
+            v.rfind("WAYLAND_DISPLAY=", 0) == 0)
+            continue;
+        env_text.push_back(v);
     }
+    env_text.push_back("VORN_HOME=" + job().home);
+    env_text.push_back("QT_QPA_PLATFORM=offscreen");
+    std::vector<char*> env;
+    for (std::string& v : env_text) env.push_back(v.data());
+    env.push_back(nullptr);
+    auto t0 = clock_type::now();
+    pid_t pid = -1;
+    if (::posix_spawn(&pid, VORN_BINARY, nullptr, nullptr, const_cast<char* const*>(args.data()), env.data()) != 0)
+        return -1;
     int status = 0;
-    ::waitpid(pid, &status, 0);
+    rusage use{};
+    ::wait4(pid, &status, 0, &use);
     *seconds = seconds_since(t0);
+    if (faults) *faults = use.ru_minflt + use.ru_majflt;
+    if (cpu_seconds)
+        *cpu_seconds = double(use.ru_utime.tv_sec + use.ru_stime.tv_sec) + double(use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e6;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// The job: open, process, send, quit.
+int program(double* seconds, double* cpu_seconds, long* faults) {
+    return program({"/m", "/f", job().file.c_str(), "/q"}, seconds, cpu_seconds, faults);
+}
+
+// The floor of any start: the program loads, reads its settings, answers and ends.
+double floor_seconds(double* cpu_seconds, long* faults) {
+    double s = 0;
+    return program({"--version"}, &s, cpu_seconds, faults) == 0 ? s : 0;
+}
+
 void BM_WholeJob(benchmark::State& state) {
-    double whole = 0;
+    ::setenv("VORN_THREADS", "1", 1);  // here and, through the environment, in the program
+    vorn::keep_freed_heap();  // as the program starts
+    double whole = 0, floor = 0, cpu = 0, floor_cpu = 0, steps_cpu = 0;
+    double faults = 0, floor_faults = 0, steps_faults = 0;
     Steps sum;
     int runs = 0;
     for (auto _ : state) {
         Steps t;
-        double s = 0;
+        double s = 0, c = 0, fc = 0;
+        long f = 0, ff = 0;
+        floor += floor_seconds(&fc, &ff);
+        floor_cpu += fc;
+        floor_faults += double(ff);
         if (!steps(&t)) {
             state.SkipWithError("the steps alone failed");
             break;
         }
-        if (program(&s) != 0) {
+        if (program(&s, &c, &f) != 0) {
             state.SkipWithError("the program did not send the job");
             break;
         }
@@ -163,6 +231,10 @@ void BM_WholeJob(benchmark::State& state) {
             break;
         }
         whole += s;
+        cpu += c;
+        steps_cpu += t.cpu;
+        faults += double(f);
+        steps_faults += double(t.faults);
         sum.read += t.read;
         sum.process += t.process;
         sum.send += t.send;
@@ -173,6 +245,14 @@ void BM_WholeJob(benchmark::State& state) {
     }
     if (runs == 0) return;
     whole /= runs;
+    floor /= runs;
+    cpu /= runs;
+    floor_cpu /= runs;
+    steps_cpu /= runs;
+    faults /= runs;
+    floor_faults /= runs;
+    steps_faults /= runs;
+    const double rest_cpu = cpu - steps_cpu;
     const double steps_s = (sum.read + sum.process + sum.send) / runs, close = sum.close / runs;
     const double send_pauses = sum.send_pauses / runs, close_pauses = sum.close_pauses / runs;
     // The whole job as the steps' own work, the pauses the protocol asks for (in the send and
@@ -190,14 +270,26 @@ void BM_WholeJob(benchmark::State& state) {
     state.counters["pauses_s"] = pauses;
     state.counters["rest_s"] = rest;
     state.counters["rest_bound_s"] = 0.1;
+    state.counters["start_floor_s"] = floor;
+    state.counters["program_cpu_s"] = cpu;
+    state.counters["steps_cpu_s"] = steps_cpu;
+    state.counters["rest_cpu_s"] = rest_cpu;
+    state.counters["start_floor_cpu_s"] = floor_cpu;
+    state.counters["program_faults"] = faults;
+    state.counters["steps_faults"] = steps_faults;
+    state.counters["start_floor_faults"] = floor_faults;
     state.counters["mb"] = double(kBytes) / (1 << 20);
     std::printf("whole job %.3f s = steps %.3f s + protocol pauses %.3f s + the rest %.3f s (start and exit; "
-                "bound 0.1 s)\n"
+                "bound 0.1 s; floor of any start %.3f s)\n"
                 "  steps: read %.3f, process %.3f, send %.3f less its pauses %.3f, link's close at exit %.3f less "
                 "its pauses %.3f\n"
-                "  whole job %.3f x the sum of read, process and send (bound 1.25 x)\n",
-                whole, work, pauses, rest, sum.read / runs, sum.process / runs, sum.send / runs, send_pauses, close,
-                close_pauses, whole / steps_s);
+                "  whole job %.3f x the sum of read, process and send (bound 1.25 x)\n"
+                "  in processor time: the program %.3f s = steps %.3f s + the rest %.3f s (bound 0.1 s; floor of "
+                "any start %.3f s)\n"
+                "  pages faulted in: the program %.0f, the steps %.0f, the floor of any start %.0f\n",
+                whole, work, pauses, rest, floor, sum.read / runs, sum.process / runs, sum.send / runs, send_pauses, close,
+                close_pauses, whole / steps_s, cpu, steps_cpu, rest_cpu, floor_cpu, faults, steps_faults,
+                floor_faults);
 }
 
 }  // namespace

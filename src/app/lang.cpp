@@ -3,6 +3,10 @@
 // under the language setting. The INI rules themselves are in src/platform/ini.cpp.
 #include "app/lang.h"
 
+#include <iterator>
+#include <string_view>
+#include <vector>
+
 #include "engine/engine.h"
 #include "platform/files.h"
 #include "platform/ini.h"
@@ -143,11 +147,13 @@ int Cengine::init_lang() {
     std::string path = lang_path(m_exe_dir);
     if (!vorn::file_exists(path) && !vorn::write_file_atomic(path, "\xFF\xFE")) return 1;
     // The whole file is seeded in memory and written once, so a crash never leaves it half
-    // seeded; lookups and writes follow the same rules as one call per key would.
+    // seeded; lookups and writes follow the same rules as one call per key would, in one pass
+    // over each section rather than one a key (every start seeds some five hundred keys).
     vorn::IniFile f;
     if (vorn::ini_load(path, &f) != vorn::ReadResult::ok) return 1;  // never replace an unreadable file
-    for (const char* key : kLangMenuKeys) seed_key(f, f, "menu", key);
-    for (const char* key : kLangButtonKeys) seed_key(f, f, "button", key);
+    f.seed_keys("menu", std::vector<std::string_view>(std::begin(kLangMenuKeys), std::end(kLangMenuKeys)), kLangBuffer);
+    f.seed_keys("button", std::vector<std::string_view>(std::begin(kLangButtonKeys), std::end(kLangButtonKeys)),
+                kLangBuffer);
     if (f.changed()) vorn::write_file_atomic(path, f.to_bytes());
     return 0;
 }

@@ -1,7 +1,10 @@
-// The allocator's thresholds, set through the C library.
+// The allocator's thresholds, set through the C library, and the end of a process that frees nothing.
 #include "platform/heap.h"
 
 #include <malloc.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 namespace vorn {
 
@@ -12,6 +15,11 @@ void keep_freed_heap() {
     // next read: a path of a million points read again took 15 times as long as one of a
     // quarter of that. The C library still maps when the heap cannot grow.
     mallopt(M_MMAP_MAX, 0);
+}
+
+void end_process_now(int code) {
+    std::fflush(nullptr);  // _Exit leaves the C library's buffers unwritten
+    std::_Exit(code);
 }
 
 }  // namespace vorn

@@ -1,5 +1,6 @@
 // What the C library's allocator does with the memory a drawing frees: it keeps it for the
-// next drawing, rather than giving it back to the system and faulting it in again page by page.
+// next drawing, rather than giving it back to the system and faulting it in again page by page;
+// and a process that ends without freeing it at all.
 #pragma once
 
 namespace vorn {
@@ -10,5 +11,11 @@ namespace vorn {
 // proportion to its size, whatever was read before. Called once at start-up; the program and
 // the benchmarks that measure it call it alike.
 void keep_freed_heap();
+
+// Ends the process at once with status code: buffered output is written out, and nothing is
+// freed or destroyed. For a run whose work is over (windows closed, machine link let go, files
+// written and closed), where handing a large drawing back piece by piece and the toolkit's own
+// teardown only delay the end that the caller waits for.
+[[noreturn]] void end_process_now(int code);
 
 }  // namespace vorn

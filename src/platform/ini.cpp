@@ -2,6 +2,9 @@
 // decide which sections and keys exist.
 #include "platform/ini.h"
 
+#include <cctype>
+#include <unordered_map>
+
 #include "platform/text.h"
 
 namespace vorn {
@@ -45,6 +48,13 @@ std::string_view unquote(std::string_view v) {
     if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
         return v.substr(1, v.size() - 2);
     return v;
+}
+
+// A key as compared without letter case, the same folding as iequals.
+std::string folded(std::string_view key) {
+    std::string s(key);
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
 }
 
 std::vector<std::string> split_lines(std::string_view text) {
@@ -148,6 +158,56 @@ void IniFile::write(std::string_view section, std::string_view key, std::string_
         m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(last + 1), std::move(line));
     }
     m_changed = true;
+}
+
+void IniFile::seed_keys(std::string_view section, const std::vector<std::string_view>& keys, size_t size) {
+    section = trim(section);
+    // The first section of the name, as find and write take it: its last non-blank line (where
+    // write appends) and the first entry of each key.
+    bool inside = false;
+    size_t last = 0;
+    std::unordered_map<std::string, size_t> at;
+    for (size_t i = 0; i < m_lines.size(); ++i) {
+        std::string_view name, k, v;
+        if (heading(m_lines[i], &name)) {
+            if (inside) break;
+            if (iequals(name, section)) inside = true, last = i;
+        } else if (inside) {
+            if (entry(m_lines[i], &k, &v)) at.try_emplace(folded(k), i);
+            if (!trim(m_lines[i]).empty()) last = i;
+        }
+    }
+    for (std::string_view key : keys) {
+        if (key.empty()) continue;
+        const std::string_view k = trim(key);
+        const auto found = at.find(folded(k));
+        std::string_view ek, ev;
+        std::string value;
+        if (found != at.end() && entry(m_lines[found->second], &ek, &ev)) value = std::string(unquote(ev));
+        else value = std::string(trim_right(key));
+        if (cut_utf16_units(value, size > 0 ? size - 1 : 0) != key) continue;  // a translation
+        if (found != at.end()) {
+            std::string line = std::string(ek) + "=" + std::string(key);
+            if (line != m_lines[found->second]) {
+                m_lines[found->second] = std::move(line);
+                m_changed = true;
+            }
+            continue;
+        }
+        std::string line = std::string(k) + "=" + std::string(key);
+        if (!inside) {
+            m_lines.push_back("[" + std::string(section) + "]");
+            m_lines.push_back(std::move(line));
+            inside = true;
+            last = m_lines.size() - 1;
+        } else {
+            // Entries of the section lie at or before its last line: the insert moves none of them.
+            m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(last + 1), std::move(line));
+            ++last;
+        }
+        at.emplace(folded(k), last);
+        m_changed = true;
+    }
 }
 
 ReadResult ini_load(const std::string& path, IniFile* out) {

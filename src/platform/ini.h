@@ -37,6 +37,11 @@ public:
     // section, else appends the section at the end of the file.
     void write(std::string_view section, std::string_view key, std::string_view value);
 
+    // For each key in turn, what read_string(section, key, key, size) and, when that gives the
+    // key itself, write(section, key, key) do: entries that are missing are added as key=key,
+    // translations are kept. The section is read once for all the keys, not once a key.
+    void seed_keys(std::string_view section, const std::vector<std::string_view>& keys, size_t size);
+
     // True once a write changed a line.
     bool changed() const { return m_changed; }
     IniEncoding encoding() const { return m_encoding; }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <string_view>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/ini.h"
@@ -75,6 +77,36 @@ TEST(Ini, WritesReplaceAppendOrAddSection) {
     EXPECT_EQ(read_back(path), utf16_file("; note\r\n[menu]\r\nFile=档案\r\nEdit=Edit\r\nView=View\r\n\r\n"
                                           "[button]\r\nopen=打开\r\nsend=send\r\n[extra]\r\nk=v\r\n"));
     EXPECT_EQ(ini_read_string(path, "menu", "file", "file", 32), "档案");
+}
+
+// Seeding many keys in one pass does what a lookup and a write per key do, on files whose
+// section is missing, repeated, spaced oddly, translated, quoted or ends in blank lines.
+TEST(Ini, SeedingKeysInOnePassIsOneWritePerKey) {
+    const std::string long_key(40, 'k');  // longer than the lookup buffer: never seeded
+    const std::vector<std::string_view> keys = {"File", "Edit", "copy", "Copy", "", long_key, " View ", "Send"};
+    struct Case {
+        const char* name;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"empty file", ""},
+        {"seeded", "[menu]\r\nFile=File\r\nEdit=Edit\r\ncopy=copy\r\nView= View \r\nSend=Send\r\n"},
+        {"translated", "[menu]\r\nFile=文件\r\nEdit=\r\nCOPY=复制\r\n"},
+        {"spaced and quoted", "[menu]\r\n  File  =  File \r\nEdit=\"Edit\"\r\nsend='Send'\r\n"},
+        {"first entry and first section", "[menu]\r\nFile = File\r\nfile=文件\r\n[other]\r\nEdit=x\r\n[MENU]\r\nSend=发送\r\n"},
+        {"blank lines and a later section", "; note\r\n[menu]\r\nFile=File\r\n\r\n\r\n[button]\r\nopen=打开\r\n"},
+        {"entries before any section", "File=文件\r\n[button]\r\nEdit=编辑\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IniFile one = IniFile::from_bytes(utf16_file(c.text));
+        IniFile each = one;
+        one.seed_keys("menu", keys, 32);
+        for (std::string_view key : keys)
+            if (!key.empty() && each.read_string("menu", key, key, 32) == key) each.write("menu", key, key);
+        EXPECT_EQ(one.to_bytes(), each.to_bytes());
+        EXPECT_EQ(one.changed(), each.changed());
+    }
 }
 
 // A write that changes nothing leaves the file's bytes (and its odd spacing) alone.

@@ -1,11 +1,19 @@
 // Child processes: a wait ends when the process does, not at the end of its poll; a process
-// that outlives its polls is killed and reaped.
+// that outlives its polls is killed and reaped; a process ended at once keeps its output.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
 
+#include "platform/heap.h"
 #include "platform/process.h"
 #include "platform/work.h"
 
@@ -36,4 +44,35 @@ TEST(ProcessTest, StopEndsTheWaitAndTheProcess) {
     vorn::clear_stop();
     EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(10));
     EXPECT_EQ(kill(pid, 0), -1);
+}
+
+// An unattended run ends without its teardown: what it wrote through the C library's buffers
+// (a log line, its standard output) still reaches the files, and its status is the one given.
+TEST(ProcessTest, EndingAtOnceKeepsBufferedOutputAndStatus) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("vorn-end-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string log = (dir / "log.txt").string(), out = (dir / "out.txt").string();
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (!std::freopen(out.c_str(), "w", stdout)) ::_exit(90);
+        std::FILE* f = std::fopen(log.c_str(), "w");
+        if (!f) ::_exit(91);
+        std::fputs("sent 3 pieces\n", f);  // left in the buffer: neither flushed nor closed
+        std::fputs("job done\n", stdout);
+        vorn::end_process_now(5);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 5);
+    auto text = [](const std::string& path) {
+        std::ifstream in(path);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    };
+    EXPECT_EQ(text(log), "sent 3 pieces\n");
+    EXPECT_EQ(text(out), "job done\n");
+    std::filesystem::remove_all(dir);
 }

@@ -134,5 +134,12 @@ int main(int argc, char** argv) {
     const int code = exit_status(qapp.exec(), app);  // while the view still knows its job
     vorn::set_message_sink(nullptr);
     app.ExitInstance();
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    // An unattended run is over once its windows are gone (the link let go, every file
+    // written): freeing its drawing and the toolkit's teardown (which loads the font database
+    // only to drop it) would hold up the caller for nothing. Sanitized builds end the usual way,
+    // so their leak check still sees every block.
+    if (app.m_quit_after_job) vorn::end_process_now(code);
+#endif
     return code;
 }
