@@ -425,14 +425,12 @@ std::vector<InwardRing> library_offset(const InwardRing& path, double d, const C
     return out;
 }
 
-double ring_area(const InwardRing& r) {
-    double a = 0;
-    for (size_t i = 0; i < r.size(); ++i) {
-        const Cpt& p = r[i];
-        const Cpt& q = r[(i + 1) % r.size()];
-        a += p.x * q.y - q.x * p.y;
-    }
-    return a / 2;
+// The ring as a closed polyline, its first point repeated last.
+Cpline closed_ring(const InwardRing& r) {
+    Cpline pl;
+    pl.points = r;
+    pl.points.push_back(r.front());
+    return pl;
 }
 
 double distance_to_ring(const Cpt& p, const InwardRing& r) {
@@ -445,12 +443,6 @@ double distance_to_ring(const Cpt& p, const InwardRing& r) {
     return best;
 }
 
-double ring_length(const InwardRing& r) {
-    double len = 0;
-    for (size_t i = 0; i < r.size(); ++i) len += r[i].dist(r[(i + 1) % r.size()].x, r[(i + 1) % r.size()].y);
-    return len;
-}
-
 // The shortcut's ring is the library's offset: anticlockwise like it, the same area within
 // 0.02 % (on a small or long-sided ring, within a band of a grid unit along its length, as far
 // as the roundings of both may move a vertex), and each vertex |d| from the outline, give or
@@ -458,9 +450,9 @@ double ring_length(const InwardRing& r) {
 // move. The library's own vertices may stray further: it rounds crossings of edges that
 // nearly run together into the strip of its sweep.
 void expect_offset_of(const InwardRing& got, const InwardRing& lib, const InwardRing& src, double d, double units) {
-    const double a = ring_area(got), want = ring_area(lib);
+    const double a = closed_ring(got).area(), want = closed_ring(lib).area();
     EXPECT_GT(want, 0);
-    EXPECT_NEAR(a, want, std::max(2e-4 * want, ring_length(lib) / units));
+    EXPECT_NEAR(a, want, std::max(2e-4 * want, closed_ring(lib).length() / units));
     const double tol = 1.5 * std::sqrt(2.0) / units;
     for (const Cpt& p : got) EXPECT_NEAR(distance_to_ring(p, src), std::fabs(d), tol) << p.x << ", " << p.y;
 }
