@@ -230,7 +230,7 @@ void run_round_shapes(benchmark::State& state, int copies) {
     reset_engine();
     if (!n) return;
     const double gap = std::fabs(vorn_area - geos_area) / geos_area;
-    if (!(gap < 1e-3)) state.SkipWithError("the areas differ from GEOS's");
+    if (!(gap < 2e-4)) state.SkipWithError("the areas differ from GEOS's by 0.02 % or more");
     state.counters["ms_vorn"] = f.vorn / n;
     state.counters["ms_library"] = f.direct / n;
     state.counters["ms_geos"] = f.geos / n;
