@@ -98,37 +98,38 @@ Paths direct_offset(const Path& path, double d) {
     return res;
 }
 
-// The vertices of a path, sorted: the operations move each result's start, the library's
-// vertices stay.
-std::vector<std::pair<cInt, cInt>> vertex_set(const Path& p) {
-    std::vector<std::pair<cInt, cInt>> v;
-    for (const IntPoint& q : p) v.emplace_back(q.X, q.Y);
-    std::sort(v.begin(), v.end());
-    return v;
-}
+double path_area(const Path& p) { return std::fabs(ClipperLib::Area(p)) / (kOffsetUnits * kOffsetUnits); }
 
-std::vector<std::pair<cInt, cInt>> vertex_set(const Cpline& pl, double units, double ox, double oy, bool closed) {
-    std::vector<std::pair<cInt, cInt>> v;
-    for (int i = 0; i < pl.count() - (closed ? 1 : 0); ++i)
-        v.emplace_back(std::llround((pl.points[i].x - ox) * units), std::llround((pl.points[i].y - oy) * units));
-    std::sort(v.begin(), v.end());
-    return v;
+double path_length(const Path& p) {
+    double len = 0;
+    for (size_t i = 0; i < p.size(); ++i) {
+        const IntPoint& a = p[i];
+        const IntPoint& b = p[(i + 1) % p.size()];
+        len += std::hypot(static_cast<double>(b.X - a.X), static_cast<double>(b.Y - a.Y));
+    }
+    return len / kOffsetUnits;
 }
 
 // After offset_pieces with `copies`: the results of piece i (at index 2i + 1 with keep 1)
-// hold the library's paths at k x d for k = 1 .. copies.
+// are the library's paths at k x d for k = 1 .. copies, as many, each of the same area within
+// 0.02 % or, on a small ring, within a band of a grid unit along it. The offset builds inward
+// offsets of convex outlines itself, its vertices the exact mitre points rounded once, so a
+// vertex may sit a unit or two from the library's.
 bool offsets_match(const std::vector<std::unique_ptr<Cpiece>>& src, const std::vector<Path>& paths, int copies) {
     if (theEngine.piece_count() != 2 * static_cast<int>(src.size())) return false;
     for (size_t i = 0; i < src.size(); ++i) {
         const Cpiece& r = *theEngine.m_pieces[2 * i + 1];
-        const Cpline& pl = src[i]->at(0);
-        std::vector<std::vector<std::pair<cInt, cInt>>> want, got;
+        std::vector<std::pair<double, double>> want;  // area, allowed gap
+        std::vector<double> got;
         for (int k = 1; k <= copies; ++k)
-            for (const Path& p : direct_offset(paths[i], -k * kIn)) want.push_back(vertex_set(p));
-        for (const auto& q : r.plines) got.push_back(vertex_set(*q, kOffsetUnits, pl.min_x - 1, pl.min_y - 1, true));
+            for (const Path& p : direct_offset(paths[i], -k * kIn))
+                want.emplace_back(path_area(p), std::max(2e-4 * path_area(p), path_length(p) / kOffsetUnits));
+        for (const auto& q : r.plines) got.push_back(std::fabs(q->area()));
+        if (want.size() != got.size()) return false;
         std::sort(want.begin(), want.end());
         std::sort(got.begin(), got.end());
-        if (want != got) return false;
+        for (size_t k = 0; k < got.size(); ++k)
+            if (!(std::fabs(got[k] - want[k].first) <= want[k].second)) return false;
     }
     return true;
 }
@@ -168,10 +169,11 @@ BENCHMARK(BM_ConcentricCopiesDirect)->Unit(benchmark::kMillisecond);
 
 // ---- round shapes beside GEOS ----
 // The offsets of the same rings on one thread, the library called directly and GEOS's buffer
-// (mitre joins, limit 6) timed by turns in each round. The library alone is the floor of the
-// program's time: on a ring every corner turns the same way, so an inward offset gives the
-// library three points and a little loop per corner, and its clean-up sweep must cut every
-// loop at a crossing; GEOS builds its inward curve without those loops. Areas must agree.
+// (mitre joins, limit 6) timed by turns in each round. On a ring every corner turns the same
+// way, so an inward offset gives the library three points and a little loop per corner, and
+// its clean-up sweep must cut every loop at a crossing; the program builds the inward offset
+// of a convex ring from its mitre points instead, as GEOS builds its curve without the loops,
+// so the library's time is no longer its floor. Areas must agree.
 struct RoundFigures {
     double vorn = 0, direct = 0, geos = 0, area_gap = 0;
 };
@@ -228,7 +230,7 @@ void run_round_shapes(benchmark::State& state, int copies) {
     reset_engine();
     if (!n) return;
     const double gap = std::fabs(vorn_area - geos_area) / geos_area;
-    if (!(gap < 1e-3)) state.SkipWithError("the areas differ from GEOS's");
+    if (!(gap < 2e-4)) state.SkipWithError("the areas differ from GEOS's by 0.02 % or more");
     state.counters["ms_vorn"] = f.vorn / n;
     state.counters["ms_library"] = f.direct / n;
     state.counters["ms_geos"] = f.geos / n;

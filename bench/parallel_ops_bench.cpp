@@ -4,8 +4,9 @@
 // 5,000 outlines from 5,000 (one library call, serial), the per-piece smoothing, arc fitting
 // and compensation steps on the same outlines, and the after-open chain with every step on
 // (bench/after_open_drawing.h). Each prints a row of the speed-up table: the one-thread time,
-// the speed-up on each count with the serial share it implies (Karp-Flatt), and GEOS on one
-// thread. Counters: ms_1, ms_all (VORN_THREADS or every core), speedup = ms_1 / ms_all,
+// the speed-up on each count with the serial share measured there (the run's time outside the
+// worker pool's loops, over the one-thread time), the speed-up that share allows on that count
+// (Amdahl's bound) and the share the speed-up implies (Karp-Flatt), and GEOS on one thread. Counters: ms_1, ms_all (VORN_THREADS or every core), speedup = ms_1 / ms_all,
 // speedup_N, ms_geos, x_geos = ms_all / ms_geos, x_geos_1 = ms_1 / ms_geos. Thread counts
 // above the machine's cores run on its cores. VORN_BENCH_SHORT=1 takes 100 outlines.
 #include <benchmark/benchmark.h>
@@ -27,6 +28,7 @@
 #include "engine/engine.h"
 #include "geometry/path_group.h"
 #include "geometry/pline.h"
+#include "platform/parallel.h"
 
 namespace {
 
@@ -130,6 +132,7 @@ const std::vector<std::string> kCounts = [] {
 struct Figures {
     double one = 0, geos = 0;
     std::vector<double> at = std::vector<double>(kCounts.size(), 0.0);
+    std::vector<double> serial_at = std::vector<double>(kCounts.size(), 0.0);  // ms outside the pool's loops
     int n = 0;
 
     double all() const {
@@ -151,12 +154,16 @@ struct Figures {
             const int p = std::stoi(kCounts[c]);
             const double speedup = one / at[c];
             state.counters["speedup_" + kCounts[c]] = speedup;
+            const double serial = std::min(1.0, serial_at[c] / one);
+            state.counters["serial_pct_" + kCounts[c]] = 100 * serial;
+            std::snprintf(cell, sizeof cell, " | %d threads %.2fx (serial %.1f%%, bound %.2fx", p, speedup,
+                          100 * serial, 1 / (serial + (1 - serial) / p));
+            table += cell;
             // No speed-up leaves no parallel share to tell apart.
             if (speedup > 1)
-                std::snprintf(cell, sizeof cell, " | %d threads %.2fx (serial %.1f%%)", p, speedup,
-                              100 * serial_share(speedup, p));
+                std::snprintf(cell, sizeof cell, "; implied serial %.1f%%)", 100 * serial_share(speedup, p));
             else
-                std::snprintf(cell, sizeof cell, " | %d threads %.2fx", p, speedup);
+                std::snprintf(cell, sizeof cell, ")");
             table += cell;
         }
         if (geos > 0) {
@@ -182,14 +189,18 @@ void run_family(benchmark::State& state, const char* name, const Pieces& src, co
     Figures f;
     Pieces one_result;
     bool alike = true;
+    double serial_ms = 0;  // of the last run
     auto run = [&](const std::string& n) {
         threads(n);
+        double loops = 0;
         const double ms = time_ms(
             [&] {
                 load_copy(src, true);
                 prepare();
+                loops = vorn::parallel_loop_seconds();
             },
             op);
+        serial_ms = ms - 1000 * (vorn::parallel_loop_seconds() - loops);
         if (n == "1") {
             one_result.clear();
             for (const auto& p : theEngine.m_pieces) one_result.push_back(std::make_unique<Cpiece>(*p));
@@ -204,6 +215,7 @@ void run_family(benchmark::State& state, const char* name, const Pieces& src, co
         for (size_t k = 0; k < order.size(); ++k) {
             const size_t i = (k + f.n) % order.size();
             ms[i] = run(order[i]);
+            if (i > 0) f.serial_at[i - 1] += serial_ms;
             if (order[i] != "1") alike = alike && same_pieces(one_result, theEngine.m_pieces);
         }
         if (!alike) {

@@ -38,6 +38,18 @@ bool to_offset_grid(double mm, double origin, double units, ClipperLib::cInt* ou
     return true;
 }
 
+// An offset's path on its grid; false when a point is off it.
+bool to_offset_path(const std::vector<Cpt>& pts, const ClipGrid& g, ClipperLib::Path* out) {
+    out->clear();
+    out->reserve(pts.size());
+    for (const Cpt& v : pts) {
+        ClipperLib::IntPoint q;
+        if (!to_offset_grid(v.x, g.ox, g.units, &q.X) || !to_offset_grid(v.y, g.oy, g.units, &q.Y)) return false;
+        out->push_back(q);
+    }
+    return true;
+}
+
 // A boolean's path on its grid (the origin taken off first); false when a point is off it.
 bool to_bool_grid(const std::vector<Cpt>& pts, const ClipGrid& g, ClipperLib::Path* out) {
     out->clear();
@@ -56,6 +68,118 @@ std::vector<Cpt> from_grid(const ClipperLib::Path& path, const ClipGrid& g) {
     for (const ClipperLib::IntPoint& q : path)
         pts.emplace_back(static_cast<double>(q.X) / g.units + g.ox, static_cast<double>(q.Y) / g.units + g.oy);
     return pts;
+}
+
+
+// ---- inward offsets of convex outlines ----
+// The library offsets a closed path by shifting each edge along its normal and, at every corner
+// the offset turns into (each corner of an inward offset of a convex outline), adding a little
+// loop through the corner itself; a sweep then unites the path and cuts the loops away. On a
+// round outline that is three points and a crossing for every vertex, most of the offset's
+// time. The loops are known before the sweep: where no edge is swallowed and the corners'
+// mitre points make one convex turn, every loop lies in the wedge beyond its corner, outside
+// that polygon, and the union is the polygon of mitre points. Anything else (an outward
+// corner, a swallowed edge, a turn lost to rounding) goes to the library.
+
+using ClipperLib::cInt;
+using ClipperLib::IntPoint;
+using Wide = __int128;  // exact products of grid differences, which may pass 64 bits
+
+// The library's rounding of a double to the grid: halves away from zero.
+cInt round_grid(double v) { return static_cast<cInt>(v < 0 ? v - 0.5 : v + 0.5); }
+
+struct Unit {
+    double x = 0, y = 0;
+};
+
+// The unit normal to the right of a -> b (outward on an anticlockwise outline), as the library
+// makes it.
+Unit edge_normal(const IntPoint& a, const IntPoint& b) {
+    const double dx = static_cast<double>(b.X - a.X), dy = static_cast<double>(b.Y - a.Y);
+    const double f = 1.0 / std::sqrt(dx * dx + dy * dy);
+    return {dy * f, -dx * f};
+}
+
+// > 0 when c lies to the left of a -> b, 0 on its line.
+Wide grid_turn(const IntPoint& a, const IntPoint& b, const IntPoint& c) {
+    return static_cast<Wide>(b.X - a.X) * (c.Y - a.Y) - static_cast<Wide>(b.Y - a.Y) * (c.X - a.X);
+}
+
+Wide dot(const IntPoint& a, const IntPoint& b, const IntPoint& c, const IntPoint& d) {
+    return static_cast<Wide>(b.X - a.X) * (d.X - c.X) + static_cast<Wide>(b.Y - a.Y) * (d.Y - c.Y);
+}
+
+// The library's closed path as it keeps it: the closing repeats and consecutive repeats
+// dropped, turned anticlockwise (positive area) when it was not.
+ClipperLib::Path kept_outline(const ClipperLib::Path& src) {
+    size_t high = src.size();
+    while (high > 1 && src[high - 1] == src[0]) --high;
+    ClipperLib::Path p;
+    p.reserve(high);
+    for (size_t i = 0; i < high; ++i)
+        if (p.empty() || p.back() != src[i]) p.push_back(src[i]);
+    if (p.size() >= 3 && ClipperLib::Area(p) < 0) std::reverse(p.begin(), p.end());
+    return p;
+}
+
+// The polygon without its repeats and its vertices in line with their neighbours (as the
+// library's results drop them); false when it is not convex, wound once.
+bool convex_once(const ClipperLib::Path& v, ClipperLib::Path* poly) {
+    poly->clear();
+    poly->reserve(v.size());
+    for (size_t j = 0; j < v.size(); ++j) {
+        const IntPoint& prev = poly->empty() ? v.back() : poly->back();
+        const IntPoint& next = v[(j + 1) % v.size()];
+        if (v[j] == prev) continue;
+        const Wide t = grid_turn(prev, v[j], next);
+        if (t < 0) return false;
+        if (t == 0) {
+            if (dot(prev, v[j], v[j], next) < 0) return false;  // a spike
+            continue;
+        }
+        poly->push_back(v[j]);
+    }
+    const size_t m = poly->size();
+    if (m < 3) return false;
+    // Every turn to the left, and the sides' way passes east once: one turn in all.
+    int rounds = 0;
+    for (size_t j = 0; j < m; ++j) {
+        const IntPoint& a = (*poly)[(j + m - 1) % m];
+        const IntPoint& b = (*poly)[j];
+        const IntPoint& c = (*poly)[(j + 1) % m];
+        if (grid_turn(a, b, c) <= 0) return false;
+        if (b.Y < a.Y && c.Y >= b.Y) ++rounds;
+    }
+    return rounds == 1;
+}
+
+// The inward offset by delta (< 0, grid units) of one closed outline, into *out; false when
+// the outline is not one this shortcut knows the library's answer for.
+bool convex_inward_offset(const ClipperLib::Path& src, double delta, ClipperLib::Path* out) {
+    const ClipperLib::Path p = kept_outline(src);
+    const size_t n = p.size();
+    if (n < 3 || !(delta < 0)) return false;
+    std::vector<Unit> normals(n);
+    for (size_t j = 0; j < n; ++j) normals[j] = edge_normal(p[j], p[(j + 1) % n]);
+    ClipperLib::Path v(n);
+    for (size_t j = 0, k = n - 1; j < n; k = j++) {
+        const Unit& a = normals[k];
+        const Unit& b = normals[j];
+        const double sin_a = a.x * b.y - b.x * a.y, cos_a = a.x * b.x + a.y * b.y;
+        // A corner the offset turns into, or one that turns too little for the library to join.
+        const bool slight = std::fabs(sin_a * delta) < 1.0 && cos_a > 0;
+        if (!slight && !(sin_a * delta < 0)) return false;
+        // The mitre point, |delta| from both edges' lines; a corner turning nearly a half turn
+        // has none worth taking.
+        if (!(1 + cos_a > 1e-6)) return false;
+        const double f = delta / (1 + cos_a);
+        v[j] = {round_grid(static_cast<double>(p[j].X) + (a.x + b.x) * f),
+                round_grid(static_cast<double>(p[j].Y) + (a.y + b.y) * f)};
+    }
+    // Each side keeps the way of its edge: a side turned back is an edge the offset swallowed.
+    for (size_t j = 0, k = n - 1; j < n; k = j++)
+        if (dot(v[k], v[j], p[k], p[j]) < 0) return false;
+    return convex_once(v, out);
 }
 
 }  // namespace
@@ -80,8 +204,18 @@ int clip_point_in_polygon(const std::vector<Cpt>& path, double x, double y, doub
     return 0;
 }
 
+int clip_convex_inward(const std::vector<Cpt>& path, double delta_mm, const ClipGrid& grid, std::vector<Cpt>* out) {
+    out->clear();
+    const double delta = delta_mm * grid.units;
+    if (!std::isfinite(delta) || std::fabs(delta) >= kOffsetLimit) return 1;
+    ClipperLib::Path p, inward;
+    if (!to_offset_path(path, grid, &p) || !convex_inward_offset(p, delta, &inward)) return 1;
+    *out = from_grid(inward, grid);
+    return 0;
+}
+
 int clip_offset(const std::vector<ClipOffsetPath>& paths, int join_type, double delta_mm, const ClipGrid& grid,
-                int result_mode, std::vector<std::vector<Cpt>>* out) {
+                int result_mode, std::vector<std::vector<Cpt>>* out, int plain) {
     out->clear();
     if (join_type < 0 || join_type > 2 || (result_mode != 0 && result_mode != 1)) return 1;
     const double delta = delta_mm * grid.units;
@@ -94,12 +228,13 @@ int clip_offset(const std::vector<ClipOffsetPath>& paths, int join_type, double 
             // The library keeps a copy: each path is freed once added, so the memory it took
             // is there again for the library's own work on a large path.
             ClipperLib::Path path;
-            path.reserve(p.points->size());
-            for (const Cpt& v : *p.points) {
-                ClipperLib::IntPoint q;
-                if (!to_offset_grid(v.x, grid.ox, grid.units, &q.X) || !to_offset_grid(v.y, grid.oy, grid.units, &q.Y))
-                    return 1;
-                path.push_back(q);
+            if (!to_offset_path(*p.points, grid, &path)) return 1;
+            // A lone closed outline offset inward: every join type gives its inside corners
+            // the same loop, so the shortcut serves them all.
+            ClipperLib::Path inward;
+            if (!plain && paths.size() == 1 && p.end_type == 0 && convex_inward_offset(path, delta, &inward)) {
+                out->push_back(from_grid(inward, grid));
+                return 0;
             }
             co.AddPath(path, static_cast<ClipperLib::JoinType>(join_type), static_cast<ClipperLib::EndType>(p.end_type));
         }
@@ -161,9 +296,6 @@ int clip_boolean(const std::vector<ClipBoolPath>& paths, int operation, int fill
 }
 
 namespace {
-
-using ClipperLib::cInt;
-using ClipperLib::IntPoint;
 
 struct GridBox {
     cInt x0, y0, x1, y1;

@@ -29,9 +29,19 @@ struct ClipOffsetPath {
 // 2 miter, miter limit 6 and arc tolerance 0.25 grid units. result_mode 0 gives every result
 // path, 1 the outlines of the result tree without its holes, in the library's order. Returns
 // 0 with *out filled, or 1 with *out empty when a type or mode is unknown, a coordinate or the
-// delta does not fit the grid (or is no number), or the library fails.
+// delta does not fit the grid (or is no number), or the library fails. plain 1 always calls the
+// library; plain 0 builds the inward offset of a lone convex outline itself (clip_convex_inward).
 int clip_offset(const std::vector<ClipOffsetPath>& paths, int join_type, double delta_mm, const ClipGrid& grid,
-                int result_mode, std::vector<std::vector<Cpt>>* out);
+                int result_mode, std::vector<std::vector<Cpt>>* out, int plain = 0);
+
+// The inward offset (delta_mm < 0) of one closed outline as clip_offset makes it without the
+// library: *out is the polygon the library's union leaves, anticlockwise, each vertex the
+// crossing of two shifted edges rounded to the grid once (the library may move a crossing of
+// edges that nearly run together by several units; the area agrees within 0.02 %). Returns 0,
+// or 1 with *out empty when the outline is not one it knows the answer for (an outward corner,
+// an edge the offset swallows, a crossing lost to rounding), a coordinate does not fit the
+// grid, or delta_mm is not below zero; the library must answer then.
+int clip_convex_inward(const std::vector<Cpt>& path, double delta_mm, const ClipGrid& grid, std::vector<Cpt>* out);
 
 // One path handed to a boolean: subject or clip, closed or open (open ones only as subjects).
 struct ClipBoolPath {

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <condition_variable>
 #include <cstdlib>
 #include <exception>
@@ -16,6 +18,7 @@ namespace vorn {
 namespace {
 
 thread_local bool t_in_loop = false;  // a pool thread, or a caller whose loop is running
+std::atomic<int64_t> g_loop_ns{0};    // parallel_loop_seconds, in nanoseconds
 
 class Pool {
 public:
@@ -125,8 +128,18 @@ int thread_count() {
 void parallel_for(int n, const std::function<void(int)>& task) {
     if (n <= 0) return;
     const int threads = n < 2 || t_in_loop ? 1 : thread_count();
-    if (threads > 1 && pool().run(n, threads, task)) return;
+    if (threads > 1) {
+        const auto t0 = std::chrono::steady_clock::now();
+        if (pool().run(n, threads, task)) {
+            const auto took = std::chrono::steady_clock::now() - t0;
+            g_loop_ns.fetch_add(std::chrono::duration_cast<std::chrono::nanoseconds>(took).count(),
+                                std::memory_order_relaxed);
+            return;
+        }
+    }
     for (int i = 0; i < n; ++i) task(i);
 }
+
+double parallel_loop_seconds() { return static_cast<double>(g_loop_ns.load(std::memory_order_relaxed)) * 1e-9; }
 
 }  // namespace vorn

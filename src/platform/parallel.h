@@ -19,4 +19,10 @@ int thread_count();
 // reaches the caller: in parallel once every task has ended, the one of the lowest index.
 void parallel_for(int n, const std::function<void(int)>& task);
 
+// Wall time, in seconds since the program started, that callers spent inside parallel_for
+// loops on several threads (an outermost loop counted once, a nested one not): over a run on
+// several threads, the run's time less the change of this is the time its work stayed on one
+// thread, which bounds its speed-up.
+double parallel_loop_seconds();
+
 }  // namespace vorn

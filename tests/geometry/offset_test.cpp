@@ -1,16 +1,21 @@
 // Offsets: polylines moved sideways vertex by vertex with loops cut out, and pieces offset as
-// polygons through the clipping library (scale, origin, winding, result modes, refusals).
+// polygons through the clipping library (scale, origin, winding, result modes, refusals). The
+// inward offsets of lone convex outlines built without the library's sweep must be the
+// library's polygon (each vertex within a grid unit, the same turn) wherever they are built.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <vector>
 
 #include "document_json.h"
 #include "engine_fixture.h"
 #include "geometry/arc.h"
+#include "geometry/clip.h"
+#include "geometry/geom.h"
 
 namespace {
 
@@ -385,4 +390,174 @@ TEST_F(OffsetTest, PieceRefusalsChangeNothing) {
     EXPECT_EQ(out.offset_closed(in, nan, 0, 1, 0, 0), 0);
     EXPECT_EQ(out.offset_closed(in, 1e300, 0, 1, 0, 0), 0);
     EXPECT_EQ(document_json(theEngine), before);
+}
+
+namespace {
+
+// The points of a convex outline as the clipping door sees them.
+using InwardRing = std::vector<Cpt>;
+
+// n points on an ellipse of half axes rx, ry turned by `tilt`, anticlockwise unless `cw`, the
+// first point repeated last when `closed`.
+InwardRing inward_ellipse(double cx, double cy, double rx, double ry, int n, double tilt = 0, bool cw = false,
+                          bool closed = true) {
+    InwardRing pts;
+    for (int i = 0; i < n; ++i) {
+        const double a = (cw ? -2 : 2) * kPi * i / n;
+        const double x = rx * std::cos(a), y = ry * std::sin(a);
+        pts.emplace_back(cx + x * std::cos(tilt) - y * std::sin(tilt), cy + x * std::sin(tilt) + y * std::cos(tilt));
+    }
+    if (closed) pts.push_back(pts.front());
+    return pts;
+}
+
+ClipGrid inward_grid(double ox, double oy) {
+    ClipGrid g;
+    g.units = 200;
+    g.ox = ox;
+    g.oy = oy;
+    return g;
+}
+
+std::vector<InwardRing> library_offset(const InwardRing& path, double d, const ClipGrid& g, int join_type, int plain) {
+    std::vector<InwardRing> out;
+    EXPECT_EQ(clip_offset({{&path, 0}}, join_type, d, g, 0, &out, plain), 0);
+    return out;
+}
+
+// The ring as a closed polyline, its first point repeated last.
+Cpline closed_ring(const InwardRing& r) {
+    Cpline pl;
+    pl.points = r;
+    pl.points.push_back(r.front());
+    return pl;
+}
+
+double distance_to_ring(const Cpt& p, const InwardRing& r) {
+    double best = std::numeric_limits<double>::infinity();
+    for (size_t i = 0; i < r.size(); ++i) {
+        const Cpt& a = r[i];
+        const Cpt& b = r[(i + 1) % r.size()];
+        best = std::min(best, dist_point_seg(p.x, p.y, a.x, a.y, b.x, b.y));
+    }
+    return best;
+}
+
+// The shortcut's ring is the library's offset: anticlockwise like it, the same area within
+// 0.02 % (on a small or long-sided ring, within a band of a grid unit along its length, as far
+// as the roundings of both may move a vertex), and each vertex |d| from the outline, give or
+// take what the grid's truncation of the outline (one unit a coordinate) and one rounding
+// move. The library's own vertices may stray further: it rounds crossings of edges that
+// nearly run together into the strip of its sweep.
+void expect_offset_of(const InwardRing& got, const InwardRing& lib, const InwardRing& src, double d, double units) {
+    const double a = closed_ring(got).area(), want = closed_ring(lib).area();
+    EXPECT_GT(want, 0);
+    EXPECT_NEAR(a, want, std::max(2e-4 * want, closed_ring(lib).length() / units));
+    const double tol = 1.5 * std::sqrt(2.0) / units;
+    for (const Cpt& p : got) EXPECT_NEAR(distance_to_ring(p, src), std::fabs(d), tol) << p.x << ", " << p.y;
+}
+
+// clip_offset with the shortcut allowed, for every join type: the shortcut's ring where it
+// answers, else the library's result unchanged.
+void expect_offset_answer(const InwardRing& path, double d, const ClipGrid& g, bool shortcut) {
+    for (int join = 0; join <= 2; ++join) {
+        SCOPED_TRACE(testing::Message() << "join " << join);
+        const std::vector<InwardRing> got = library_offset(path, d, g, join, 0);
+        const std::vector<InwardRing> want = library_offset(path, d, g, join, 1);
+        if (!shortcut) {
+            ASSERT_EQ(got.size(), want.size());
+            for (size_t k = 0; k < got.size(); ++k) {
+                ASSERT_EQ(got[k].size(), want[k].size());
+                for (size_t i = 0; i < got[k].size(); ++i) {
+                    EXPECT_EQ(got[k][i].x, want[k][i].x);
+                    EXPECT_EQ(got[k][i].y, want[k][i].y);
+                }
+            }
+            continue;
+        }
+        ASSERT_EQ(got.size(), 1u);
+        ASSERT_EQ(want.size(), 1u);
+        expect_offset_of(got[0], want[0], path, d, g.units);
+    }
+}
+
+struct InwardCase {
+    const char* name;
+    InwardRing path;
+    double d;
+    bool shortcut;  // whether the shortcut answers, or leaves it to the library
+};
+
+InwardRing inward_square() { return {{0, 0}, {20, 0}, {20, 20}, {0, 20}, {0, 0}}; }
+InwardRing inward_l_shape() { return {{0, 0}, {20, 0}, {20, 8}, {8, 8}, {8, 20}, {0, 20}, {0, 0}}; }
+
+}  // namespace
+
+TEST(ConvexInward, AnswersWithTheLibrarysOffset) {
+    InwardRing doubled = inward_ellipse(50, 50, 10, 10, 99);
+    doubled.insert(doubled.begin() + 10, doubled[10]);  // a repeated vertex
+    const InwardCase cases[] = {
+        {"circle_in", inward_ellipse(50, 50, 10, 10, 99), -1.5, true},
+        {"circle_three_copies_deep", inward_ellipse(50, 50, 10, 10, 99), -4.5, true},
+        {"circle_clockwise", inward_ellipse(50, 50, 10, 10, 99, 0, true), -1.5, true},
+        {"circle_not_closed", inward_ellipse(50, 50, 10, 10, 99, 0, false, false), -1.5, true},
+        {"circle_repeated_vertex", doubled, -1.5, true},
+        // Turns of a few hundredths of a unit, lost to rounding.
+        {"fine_circle_least_offset", inward_ellipse(50, 50, 10, 10, 1000), -0.03, false},
+        {"ellipse_in", inward_ellipse(50, 50, 10, 5, 100, 0.3), -1.5, true},
+        {"ellipse_past_its_ends", inward_ellipse(50, 50, 10, 5, 100, 0.3), -4.5, false},  // the ends' edges are swallowed
+        {"square", inward_square(), -2, true},
+        {"square_gone", inward_square(), -11, false},
+        {"circle_gone", inward_ellipse(50, 50, 10, 10, 99), -12, false},
+        {"sliver", {{0, 0}, {30, 0}, {30, 0.5}, {0, 0}}, -0.5, false},
+        {"l_shape", inward_l_shape(), -1, false},  // an outward corner
+        {"circle_out", inward_ellipse(50, 50, 10, 10, 99), 1.5, false},
+    };
+    for (const InwardCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ClipGrid g = inward_grid(30, 30);
+        InwardRing direct;
+        EXPECT_EQ(clip_convex_inward(c.path, c.d, g, &direct) == 0, c.shortcut);
+        if (!c.shortcut) {
+            EXPECT_TRUE(direct.empty());
+        }
+        expect_offset_answer(c.path, c.d, g, c.shortcut);
+    }
+}
+
+// A coordinate off the grid or a distance that is no number is refused, as the library's door
+// refuses it.
+TEST(ConvexInward, RefusesWhatDoesNotFitTheGrid) {
+    InwardRing far = inward_ellipse(0, 0, 10, 10, 99);
+    far[5].x = 1e300;
+    InwardRing out;
+    EXPECT_EQ(clip_convex_inward(far, -1.5, inward_grid(0, 0), &out), 1);
+    EXPECT_EQ(clip_convex_inward(inward_ellipse(0, 0, 10, 10, 99), std::nan(""), inward_grid(0, 0), &out), 1);
+    EXPECT_TRUE(out.empty());
+    std::vector<InwardRing> res;
+    EXPECT_EQ(clip_offset({{&far, 0}}, 2, -1.5, inward_grid(0, 0), 0, &res, 0), 1);
+}
+
+// Convex outlines of every shape and size on a seeded draw: the shortcut's answer is the
+// library's offset wherever it gives one, and it gives one for most.
+TEST(ConvexInward, SeededOutlinesMatchTheLibrary) {
+    const unsigned seed = 70;
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> radius(0.5, 40), ratio(0.1, 1), tilt(0, kPi), depth(0.03, 8);
+    std::uniform_int_distribution<int> points(3, 200);
+    int answered = 0;
+    const int draws = 150;
+    for (int i = 0; i < draws; ++i) {
+        const double rx = radius(rng), ry = rx * ratio(rng), t = tilt(rng), d = -depth(rng);
+        const int n = points(rng);
+        SCOPED_TRACE(testing::Message() << "seed " << seed << " draw " << i << ": " << n << " points, " << rx << " x "
+                                        << ry << ", offset " << d);
+        const InwardRing path = inward_ellipse(100 + i, 80 - i, rx, ry, n, t, i % 2 == 1);
+        const ClipGrid g = inward_grid(100 + i - rx - 1, 80 - i - rx - 1);
+        InwardRing direct;
+        const bool shortcut = clip_convex_inward(path, d, g, &direct) == 0;
+        answered += shortcut;
+        expect_offset_answer(path, d, g, shortcut);
+    }
+    EXPECT_GT(answered, draws / 3);
 }

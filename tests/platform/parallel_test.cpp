@@ -83,6 +83,26 @@ TEST_F(Parallel, UsesSeveralThreadsOnlyWhenAllowed) {
     EXPECT_EQ(ids, std::set<std::thread::id>{std::this_thread::get_id()});
 }
 
+// The time in loops counts a loop that ran on several threads, once, for as long as it ran: not
+// a loop on one thread (its work is the serial share a benchmark reports), nor one nested in a
+// task.
+TEST_F(Parallel, LoopTimeCountsOnlyLoopsOnSeveralThreads) {
+    auto nap = [](int) { std::this_thread::sleep_for(std::chrono::milliseconds(20)); };
+    cap("1");
+    double before = vorn::parallel_loop_seconds();
+    vorn::parallel_for(3, nap);
+    EXPECT_EQ(vorn::parallel_loop_seconds(), before);
+    if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one core";
+    cap("2");
+    before = vorn::parallel_loop_seconds();
+    const auto t0 = std::chrono::steady_clock::now();
+    vorn::parallel_for(2, [&](int) { vorn::parallel_for(2, nap); });
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double counted = vorn::parallel_loop_seconds() - before;
+    EXPECT_GE(counted, 0.040);  // each task's nested loop of two naps ran whole inside it
+    EXPECT_LE(counted, wall);   // the nested loops were not counted again
+}
+
 TEST_F(Parallel, LoopInsideATaskRunsOnThatTaskThread) {
     cap("4");
     std::vector<int> bad(8, 0);
