@@ -35,7 +35,8 @@ helped = subprocess.run([vorn, "--help"], capture_output=True, text=True, timeou
                         env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
 if helped.returncode != 0:
     fail(f"vorn --help ended with {helped.returncode}")
-tail = " ".join(helped.stdout.split("Exit status:", 1)[-1].split())
+# A new program folder speaks Chinese: the table follows "退出状态:" there, "Exit status:" in English.
+tail = " ".join(re.split(r"Exit status:|退出状态:", helped.stdout, maxsplit=1)[-1].split())
 named = re.findall(r"(?:^|, )(\d+) ", tail)
 if not rows or rows != named:
     fail(f"exit statuses: README {rows}, vorn --help {named}")
