@@ -53,10 +53,16 @@ Desktop run_on_desktop(const std::string& name, const std::string& screen, const
                 "VORN_HOME='" + home + "' " + env + " '" VORN_BINARY "'" + argv + " >'" + home + "/vorn.log' 2>&1 &\n"
                 "VP=$!\n"
                 "WID=$(timeout 150 xdotool search --sync --name 'version 2025-12-21' | head -1)\n"
-                "sleep 4\n"
-                "xwininfo -id $WID | sed -n 's/ *Absolute upper-left X: */x=/p; s/ *Absolute upper-left Y: */y=/p; "
+                // The place and the frame once the window manager has framed the window and it
+                // has held still for 2 s (the program moves it after it shows), within 90 s.
+                "place() { xwininfo -id $WID | sed -n 's/ *Absolute upper-left X: */x=/p; s/ *Absolute upper-left Y: */y=/p; "
                 "s/ *Width: */w=/p; s/ *Height: */h=/p'\n"
-                "xprop -id $WID _NET_FRAME_EXTENTS | sed -n 's/.*= *\\([0-9]*\\), *\\([0-9]*\\), *\\([0-9]*\\), *\\([0-9]*\\)/left=\\1\\nright=\\2\\ntop=\\3\\nbottom=\\4/p'\n" +
+                "xprop -id $WID _NET_FRAME_EXTENTS | sed -n 's/.*= *\\([0-9]*\\), *\\([0-9]*\\), *\\([0-9]*\\), *\\([0-9]*\\)/left=\\1\\nright=\\2\\ntop=\\3\\nbottom=\\4/p'; }\n"
+                "sleep 4; last=; still=0\n"
+                "for i in $(seq 180); do now=$(place); "
+                "if [ \"$now\" = \"$last\" ] && echo \"$now\" | grep -q bottom=; then still=$((still + 1)); else still=0; fi; "
+                "[ $still -ge 4 ] && break; last=$now; sleep 0.5; done\n"
+                "echo \"$now\"\n" +
                 (grab ? "import -window root '" + d.grab + "'\n" : std::string()) +
                 "kill $VP; wait $VP 2>/dev/null\nexit 0\n"));
     // A display number of this process's own, as the start-up tests choose theirs.
