@@ -68,6 +68,7 @@ size_t BoxGate::waiting() const {
 }
 
 int RecordingSink::show(const std::string& text, int style) {
+    std::lock_guard<std::mutex> lock(m_mutex);
     shown.push_back({text, style});
     if (answers.empty()) return default_answer(style);
     int a = answers.front();
@@ -76,6 +77,7 @@ int RecordingSink::show(const std::string& text, int style) {
 }
 
 bool RecordingSink::saw(const std::string& text) const {
+    std::lock_guard<std::mutex> lock(m_mutex);
     for (const Entry& e : shown)
         if (e.text == text) return true;
     return false;

@@ -59,7 +59,8 @@ private:
     std::set<std::string> m_texts;
 };
 
-// A sink that records every message and answers from a script (tests, batch runs).
+// A sink that records every message and answers from a script (tests). The machine poll raises
+// its notices on its own thread, so a message may arrive while the main thread shows another.
 class RecordingSink : public MessageSink {
 public:
     struct Entry {
@@ -70,6 +71,9 @@ public:
     std::vector<int> answers;  // consumed front to back; when empty, OK / No
     int show(const std::string& text, int style) override;
     bool saw(const std::string& text) const;
+
+private:
+    mutable std::mutex m_mutex;
 };
 
 }  // namespace vorn
