@@ -9,7 +9,8 @@
 // Every read case also gives the memory its first read held at the peak, beside the file's size
 // and beside the drawing it left (its blocks as the allocator holds them: the points, and each
 // path's polyline, piece and arrays): peak_per_drawing is the share the read held above the
-// drawing, drawing_per_file the bound of any reader that builds this drawing.
+// drawing, drawing_per_file the bound of any reader that builds this drawing, and
+// vertex_bytes_per_file the part of it that is the vertices alone (32 bytes each).
 // The ReadOnly figures also have the memory bound beside them (the drawing's blocks taken and
 // written, nothing parsed); the DXF reader's the work bound too: its numbers parsed, a sine and
 // cosine for every vertex its arcs add, and the drawing's memory written, summed.
@@ -324,7 +325,7 @@ void run(benchmark::State& state, const char* name, std::string (*make)(), Read 
     state.counters["peak_per_file"] = peak_kb * 1024 / double(size);
     state.counters["drawing_MB"] = drawing / (1 << 20);
     state.counters["drawing_per_file"] = drawing / double(size);
-    state.counters["vertices_per_file"] = vertices * sizeof(Cpt) / double(size);
+    state.counters["vertex_bytes_per_file"] = vertices * sizeof(Cpt) / double(size);
     state.counters["peak_per_drawing"] = drawing > 0 ? peak_kb * 1024 / drawing : 0;
     if (!cleanups) {
         double touch = touch_seconds(drawing_blocks());
