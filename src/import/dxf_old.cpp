@@ -1,7 +1,8 @@
 // The older DXF method: every entity cut into straight segments, blocks kept as segment lists,
 // and the drawing's segments chained into pieces as they are made, as the joined path list
-// would chain them, so entities that meet end to start with one pen become one polyline. No text is read: texts,
-// like every other entity outside the method, are named on the read's "not read" line.
+// would chain them, so entities that meet end to start with one pen become one polyline. No
+// text is read: texts, like every other entity outside the method, are named on the read's
+// "not read" line.
 #include <algorithm>
 #include <cmath>
 #include <memory>

@@ -30,9 +30,9 @@ int Cengine::join_lines() {
     size_t moves = v[0].kind != 0 ? 1 : 0;
     for (size_t k = 1; k < n; ++k) moves += move_between(v[k - 1], v[k]);
     // The moves are counted first and the list spread in place from its end, each record moved
-    // once: a second list beside it held the largest imports' records twice over.
+    // once: a second list beside it held a large drawing's records twice over.
     if (moves > 0) {
-        if (v.capacity() < n + moves) v.reserve(n + moves);
+        v.reserve(n + moves);  // exactly: growing by resize alone would double the list
         v.resize(n + moves);
         size_t w = n + moves;
         for (size_t k = n - 1; k > 0; --k) {
