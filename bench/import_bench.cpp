@@ -1,13 +1,19 @@
 // Reading 50 MB drawing files: an HPGL plot of many short polylines and a DXF of polylines,
 // lines and arcs, both made here with a fixed seed, each by the current and by the older
-// method, a DXF sheet of small holes (the most points a byte a real DXF makes), and an NC file of the HPGL file's polylines (G00 and G01 in mm) beside the HPGL
-// read in vertices per second. Reported as bytes (MB) per second:
+// method, a DXF sheet of small holes (the most points a byte a real DXF makes), an SVG of the
+// HPGL file's polylines (in mm), and an NC file of the same polylines (G00 and G01 in mm) beside
+// the HPGL read in vertices per second. Reported as bytes (MB) per second:
 // - Read: opening the file and every step after reading, with the usual clean-ups on;
-// - ReadOnly: the reader with the optional clean-ups off, with its peak resident memory beside
-//   the size of the drawing it built (points, polylines and pieces);
+// - ReadOnly: the reader with the optional clean-ups off;
 // - Disk: a plain read of the same file through a buffer, the bound of any reader of it.
-// The DXF reader's ReadOnly figure also has the work bound beside it: its numbers parsed, a sine
-// and cosine for every vertex its arcs add, and the drawing's memory written, summed.
+// Every read case also gives the memory its first read held at the peak, beside the file's size
+// and beside the drawing it left (its blocks as the allocator holds them: the points, and each
+// path's polyline, piece and arrays): peak_per_drawing is the share the read held above the
+// drawing, drawing_per_file the bound of any reader that builds this drawing, and
+// vertex_bytes_per_file the part of it that is the vertices alone (32 bytes each).
+// The ReadOnly figures also have the memory bound beside them (the drawing's blocks taken and
+// written, nothing parsed); the DXF reader's the work bound too: its numbers parsed, a sine and
+// cosine for every vertex its arcs add, and the drawing's memory written, summed.
 // Each file must read whole: a read refused (by the point budget or a fault) fails its case
 // rather than being timed. The points a byte of file made stand beside each rate.
 // VORN_BENCH_SHORT=1 makes the files 256 KiB.
@@ -29,6 +35,7 @@
 #include "engine/engine.h"
 #include "geometry/path_group.h"
 #include "platform/files.h"
+#include "platform/heap.h"
 #include "platform/text.h"
 #include "platform/text_stream.h"
 #include "bench_size.h"
@@ -66,6 +73,26 @@ std::string make_plot(bool nc) {
 }
 std::string make_hpgl() { return make_plot(false); }
 std::string make_nc() { return make_plot(true); }
+
+// The plot's polylines, in the same order from the same seed, as SVG paths in millimetres, as
+// many as its own size holds.
+std::string make_svg() {
+    std::mt19937 rng(1);
+    std::string s = "<svg width=\"2400mm\" height=\"1500mm\">\n";
+    s.reserve(file_size() + 4096);
+    while (s.size() < file_size()) {
+        int x = rng() % 96000, y = rng() % 60000;
+        int pen = int(1 + rng() % 8);
+        s += vorn::c_format("<path stroke=\"#%06x\" d=\"M%.3f %.3f", pen * 0x1f1f1f, x * 0.025, y * 0.025);
+        int n = 5 + rng() % 36;
+        for (int i = 0; i < n; ++i) {
+            x += int(rng() % 801) - 400, y += int(rng() % 801) - 400;
+            s += vorn::c_format(" %.3f %.3f", x * 0.025, y * 0.025);
+        }
+        s += "\"/>\n";
+    }
+    return s + "</svg>\n";
+}
 
 std::string make_dxf() {
     std::mt19937 rng(2);
@@ -112,9 +139,9 @@ std::string make_dxf_holes() {
 
 // The file of one format, written once per run.
 const std::string& bench_file(const char* name, std::string (*make)(), size_t* size) {
-    static std::string paths[4];
-    static size_t sizes[4];
-    int k = make == make_hpgl ? 0 : make == make_dxf ? 1 : make == make_nc ? 2 : 3;
+    static std::string paths[5];
+    static size_t sizes[5];
+    int k = make == make_hpgl ? 0 : make == make_dxf ? 1 : make == make_nc ? 2 : make == make_svg ? 4 : 3;
     if (paths[k].empty()) {
         std::string data = make();
         std::string path = temp_path(name);
@@ -223,11 +250,16 @@ std::vector<size_t> drawing_blocks() {
     return v;
 }
 
+// A block as the allocator holds it: its usable size and the size word before it.
+double held(const void* p) { return p ? double(malloc_usable_size(const_cast<void*>(p)) + sizeof(size_t)) : 0; }
+
+// The drawing's own memory as it stands: the piece list, and each piece, its array of
+// polylines, each polyline and its array of points.
 double drawing_bytes() {
-    double b = 0;
+    double b = held(theEngine.m_pieces.data());
     for (const auto& p : theEngine.m_pieces) {
-        b += sizeof(Cpiece);
-        for (const auto& pl : p->plines) b += sizeof(Cpline) + double(pl->count()) * sizeof(Cpt);
+        b += held(p.get()) + held(p->plines.data());
+        for (const auto& pl : p->plines) b += held(pl.get()) + held(pl->points.data());
     }
     return b;
 }
@@ -249,6 +281,7 @@ void run(benchmark::State& state, const char* name, std::string (*make)(), Read 
         state.SkipWithError("cannot write the test file");
         return;
     }
+    vorn::keep_freed_heap();  // as the program starts
     set_cleanups(cleanups ? 1 : 0);
     // The peak is taken on the first read, from a heap given back to the system; the reads
     // after it find the pages of the drawing before, as a repeated open does.
@@ -287,10 +320,14 @@ void run(benchmark::State& state, const char* name, std::string (*make)(), Read 
     state.counters["vertices_per_s"] =
         benchmark::Counter(vertices * double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["points_per_byte"] = vertices / double(size);
+    state.counters["file_MB"] = double(size) / (1 << 20);
+    state.counters["peak_MB"] = peak_kb / 1024;
+    state.counters["peak_per_file"] = peak_kb * 1024 / double(size);
+    state.counters["drawing_MB"] = drawing / (1 << 20);
+    state.counters["drawing_per_file"] = drawing / double(size);
+    state.counters["vertex_bytes_per_file"] = vertices * sizeof(Cpt) / double(size);
+    state.counters["peak_per_drawing"] = drawing > 0 ? peak_kb * 1024 / drawing : 0;
     if (!cleanups) {
-        state.counters["peak_MB"] = peak_kb / 1024;
-        state.counters["drawing_MB"] = drawing / (1 << 20);
-        state.counters["peak_per_drawing"] = drawing > 0 ? peak_kb * 1024 / drawing : 0;
         double touch = touch_seconds(drawing_blocks());
         state.counters["touch_bound_MBps"] = double(size) / (1 << 20) / touch;
         if (make == make_dxf) {
@@ -326,6 +363,7 @@ int read_dxf(const std::string& p) { return theEngine.read_dxf(p); }
 int read_plt_old(const std::string& p) { return theEngine.read_hpgl_old(p); }
 int read_dxf_old(const std::string& p) { return theEngine.read_dxf_old(p); }
 int read_nc(const std::string& p) { return theEngine.read_nc_gerber_cut(p, 0, 1.0); }
+int read_svg(const std::string& p) { return theEngine.read_svg(p); }
 
 void BM_DiskHpgl(benchmark::State& state) { disk(state, "vorn_bench.plt", make_hpgl); }
 void BM_ReadHpgl(benchmark::State& state) { run(state, "vorn_bench.plt", make_hpgl, read_plt, true); }
@@ -336,6 +374,8 @@ void BM_ReadOnlyDxf(benchmark::State& state) { run(state, "vorn_bench.dxf", make
 void BM_ReadOnlyDxfHoles(benchmark::State& state) {
     run(state, "vorn_bench_holes.dxf", make_dxf_holes, read_dxf, false);
 }
+void BM_ReadSvg(benchmark::State& state) { run(state, "vorn_bench.svg", make_svg, read_svg, true); }
+void BM_ReadOnlySvg(benchmark::State& state) { run(state, "vorn_bench.svg", make_svg, read_svg, false); }
 // The older methods on the same files, and the NC reader on the HPGL file's polylines: each
 // beside the current reader's rate of the same run.
 void BM_ReadHpglOld(benchmark::State& state) { run(state, "vorn_bench.plt", make_hpgl, read_plt_old, true); }
@@ -349,6 +389,8 @@ BENCHMARK(BM_DiskDxf)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadDxf)->Unit(benchmark::kMillisecond)->Iterations(bench_short() ? 1 : 2);
 BENCHMARK(BM_ReadOnlyDxf)->Unit(benchmark::kMillisecond)->Iterations(bench_short() ? 1 : 3);
 BENCHMARK(BM_ReadOnlyDxfHoles)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ReadSvg)->Unit(benchmark::kMillisecond)->Iterations(bench_short() ? 1 : 2);
+BENCHMARK(BM_ReadOnlySvg)->Unit(benchmark::kMillisecond)->Iterations(bench_short() ? 1 : 3);
 BENCHMARK(BM_ReadHpglOld)->Unit(benchmark::kMillisecond)->Iterations(bench_short() ? 1 : 2);
 BENCHMARK(BM_ReadDxfOld)->Unit(benchmark::kMillisecond)->Iterations(bench_short() ? 1 : 2);
 BENCHMARK(BM_ReadNc)->Unit(benchmark::kMillisecond)->Iterations(bench_short() ? 1 : 2);
@@ -360,6 +402,7 @@ struct Cleanup {
         std::remove(temp_path("vorn_bench.dxf").c_str());
         std::remove(temp_path("vorn_bench.nc").c_str());
         std::remove(temp_path("vorn_bench_holes.dxf").c_str());
+        std::remove(temp_path("vorn_bench.svg").c_str());
     }
 } cleanup;
 

@@ -5,6 +5,7 @@
 
 #include "engine/engine.h"
 #include "geometry/point_budget.h"
+#include "engine/line_chain.h"
 #include "geometry/cline.h"
 #include "geometry/path_group.h"
 
@@ -38,6 +39,48 @@ std::unique_ptr<Cpiece> piece_taking(Cpline& pl) {
 }
 
 }  // namespace
+
+Cline move_record(int pen, double x0, double y0, double x1, double y1) {
+    Cline r;
+    r.kind = 0;
+    r.pen = pen;
+    r.x0 = x0, r.y0 = y0, r.x1 = x1, r.y1 = y1;
+    return r;
+}
+
+bool move_between(const Cline& a, const Cline& b) {
+    return a.kind != 0 && b.kind != 0 && (std::fabs(b.x0 - a.x1) + std::fabs(b.y0 - a.y1) >= 0.006 || a.pen != b.pen);
+}
+
+void LineChain::add() {
+    const size_t n = cur_.points.size();
+    if (e_.add_pline(cur_) == 0) taken_ += n;
+}
+
+// A move ends the path before it and starts one at its end; a cut that starts away from the
+// end of the record before it does the same at its start. A cut adds its end unless it is too
+// short to matter.
+void LineChain::joined(const Cline& r) {
+    if (r.kind == 0) {
+        add();
+        cur_.add_point(r.x1, r.y1);
+    } else {
+        if (any_ && l1(prev_.x1, prev_.y1, r.x0, r.y0) > kCloseGap) {
+            add();
+            cur_.add_point(r.x0, r.y0);
+        }
+        if (l1(r.x0, r.y0, r.x1, r.y1) > kCloseGap) cur_.add_point(r.x1, r.y1);
+        cur_.sp = r.pen;  // the record's pen as it stands, even one no menu offers
+    }
+    prev_ = r;
+    any_ = true;
+}
+
+void LineChain::cut(const Cline& r) {
+    if (!any_) joined(move_record(r.pen, 0, 0, r.x0, r.y0));
+    else if (move_between(prev_, r)) joined(move_record(r.pen, prev_.x1, prev_.y1, r.x0, r.y0));
+    joined(r);
+}
 
 int Cengine::add_piece(Cpiece& piece) {
     if (piece.plines.empty() || piece.count_points() == 0) return 1;
@@ -112,25 +155,9 @@ int Cengine::pieces_from_lines() {
         m_lines.clear();
         return 0;
     }
-    Cpline cur;
-    for (size_t j = 0; j < m_lines.size(); ++j) {
-        const Cline& r = m_lines[j];
-        if (r.kind == 0) {
-            add_pline(cur);
-            cur.add_point(r.x1, r.y1);
-            continue;
-        }
-        if (j > 0) {
-            const Cline& prev = m_lines[j - 1];
-            if (l1(prev.x1, prev.y1, r.x0, r.y0) > kCloseGap) {
-                add_pline(cur);
-                cur.add_point(r.x0, r.y0);
-            }
-        }
-        if (l1(r.x0, r.y0, r.x1, r.y1) > kCloseGap) cur.add_point(r.x1, r.y1);
-        cur.sp = r.pen;  // the record's pen as it stands, even one no menu offers
-    }
-    add_pline(cur);
+    LineChain chain(*this);
+    for (const Cline& r : m_lines) chain.joined(r);
+    chain.finish();
     m_lines.clear();
     m_lines.shrink_to_fit();
     return 0;

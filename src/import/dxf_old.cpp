@@ -1,7 +1,8 @@
-// The older DXF method: every entity cut into straight segments of the path list, blocks kept
-// as segment lists, and the pieces chained from the segments once the whole file is read, so
-// entities that meet end to start with one pen become one polyline. No text is read: texts,
-// like every other entity outside the method, are named on the read's "not read" line.
+// The older DXF method: every entity cut into straight segments, blocks kept as segment lists,
+// and the drawing's segments chained into pieces as they are made, as the joined path list
+// would chain them, so entities that meet end to start with one pen become one polyline. No
+// text is read: texts, like every other entity outside the method, are named on the read's
+// "not read" line.
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -11,6 +12,7 @@
 
 #include "geometry/point_budget.h"
 #include "engine/engine.h"
+#include "engine/line_chain.h"
 #include "geometry/arc.h"
 #include "geometry/cline.h"
 #include "geometry/geom.h"
@@ -46,9 +48,12 @@ Cline placed(Cline c, const DxfRef& r, double bx, double by, int pen) {
 
 class OldDxfReader : public DxfPairs {
 public:
-    OldDxfReader(Cengine& e, TextStream& in) : DxfPairs(e, in) {}
+    OldDxfReader(Cengine& e, TextStream& in) : DxfPairs(e, in), chain_(e) {}
 
     bool saw_section = false;
+
+    // The drawing's last path, once the data ended.
+    void finish() { chain_.finish(); }
 
     void run() {
         while (next_pair()) {
@@ -64,7 +69,7 @@ public:
             }
             if (at(2, "ENTITIES")) {
                 saw_section = true;
-                out_ = &e_.m_lines;
+                out_ = nullptr;
                 in_block_ = false;
                 while (!eof_ && value_ != "ENDSEC") {
                     if (at(0, "INSERT")) {
@@ -81,7 +86,11 @@ public:
 
 private:
     std::vector<OldBlock> blocks_;
-    std::vector<Cline>* out_ = nullptr;
+    std::vector<Cline>* out_ = nullptr;  // a block's segments; null for the drawing's
+    // The drawing's segments become its pieces as they are made, as the joined path list
+    // would make them: the list itself, 64 bytes a segment, is never held.
+    LineChain chain_;
+    uint64_t drawn_ = 0;  // segments the drawing was given
     bool in_block_ = false;
     int group_ = 0;
     double cx_ = 0, cy_ = 0;  // the end of the last segment
@@ -94,7 +103,17 @@ private:
     }
     // A curve's segments are counted before it is flattened: one that would pass the read's
     // point budget is not made (the read is then refused as too large).
-    bool room(int n) const { return vorn::room_for(out_->size() + static_cast<size_t>(n)); }
+    bool room(int n) const {
+        if (out_) return vorn::room_for(out_->size() + static_cast<size_t>(n));
+        // The pieces made so far took their points from the budget already: the segments are
+        // measured against what it held before them.
+        const uint64_t want = drawn_ + static_cast<uint64_t>(n);
+        return vorn::room_for(want > chain_.taken() ? want - chain_.taken() : 0);
+    }
+    void draw(const Cline& c) {
+        chain_.cut(c);
+        ++drawn_;
+    }
     void emit(double x, double y, int pen) {
         Cline c;
         c.group = group_;
@@ -104,7 +123,8 @@ private:
         c.y0 = cy_;
         c.x1 = x;
         c.y1 = y;
-        out_->push_back(c);
+        if (out_) out_->push_back(c);
+        else draw(c);
         cx_ = x;
         cy_ = y;
     }
@@ -378,7 +398,7 @@ private:
             if (b.name != r.name) continue;
             if (!spend(1 + 2 * b.lines.size())) return;
             for (const Cline& c : b.lines)
-                if (c.pen != kByBlockPen || pen >= 0) e_.m_lines.push_back(placed(c, r, b.bx, b.by, pen));
+                if (c.pen != kByBlockPen || pen >= 0) draw(placed(c, r, b.bx, b.by, pen));
             return;
         }
     }
@@ -404,6 +424,7 @@ int read_dxf_old_stream(Cengine& e, TextStream& in, const std::string& path) {
     const int rc = refused_when_out_of_memory(e, &read, [&]() -> int {
         auto reader = std::make_unique<OldDxfReader>(e, in);
         reader->run();
+        reader->finish();
         const bool no_section = !reader->saw_section;
         const bool bad_number = reader->bad_number(), cut_short = reader->cut_short();
         discard_quietly(reader);
@@ -419,7 +440,6 @@ int read_dxf_old_stream(Cengine& e, TextStream& in, const std::string& path) {
             e.message("file data error\n\nno DXF section", "文件数据错误\n\n没有DXF段");
             return 1;
         }
-        e.pieces_from_lines();
         e.reset_draw_state();
         e.reset_page_state();
         double s = e.m_arc_radius_factor;

@@ -3,19 +3,8 @@
 #include <cmath>
 
 #include "engine/engine.h"
+#include "engine/line_chain.h"
 #include "geometry/cline.h"
-
-namespace {
-
-Cline pen_up(int pen, double x0, double y0, double x1, double y1) {
-    Cline r;
-    r.kind = 0;
-    r.pen = pen;
-    r.x0 = x0, r.y0 = y0, r.x1 = x1, r.y1 = y1;
-    return r;
-}
-
-}  // namespace
 
 int Cengine::join_lines() {
     auto& v = m_lines;
@@ -34,21 +23,28 @@ int Cengine::join_lines() {
         v[j].y1 = v[j + 1].y0;
     }
     if (v.empty()) return -100;
-    if (v[0].kind != 0) v.insert(v.begin(), pen_up(v[0].pen, 0, 0, v[0].x0, v[0].y0));
-    // A move is added between two cuts that do not meet, or whose pens differ. Next to a move
-    // there is none to add: a second move in a row would start an empty path.
-    // Built into a new list in one pass: inserting in place would move the tail at every move.
-    std::vector<Cline> out;
-    out.reserve(v.size() + v.size() / 8);
-    out.push_back(v[0]);
-    for (size_t k = 1; k < v.size(); ++k) {
-        const Cline a = out.back();
-        const Cline& b = v[k];
-        if (a.kind != 0 && b.kind != 0 && (std::fabs(b.x0 - a.x1) + std::fabs(b.y0 - a.y1) >= 0.006 || a.pen != b.pen))
-            out.push_back(pen_up(b.pen, a.x1, a.y1, b.x0, b.y0));
-        out.push_back(b);
+    // A list that starts with a cut gets a move to it from the origin first. A move is added
+    // between two cuts that do not meet, or whose pens differ. Next to a move there is none to
+    // add: a second move in a row would start an empty path.
+    const size_t n = v.size();
+    size_t moves = v[0].kind != 0 ? 1 : 0;
+    for (size_t k = 1; k < n; ++k) moves += move_between(v[k - 1], v[k]);
+    // The moves are counted first and the list spread in place from its end, each record moved
+    // once: a second list beside it held a large drawing's records twice over.
+    if (moves > 0) {
+        v.reserve(n + moves);  // exactly: growing by resize alone would double the list
+        v.resize(n + moves);
+        size_t w = n + moves;
+        for (size_t k = n - 1; k > 0; --k) {
+            const Cline b = v[k];
+            v[--w] = b;
+            // Every slot written from here on lies above k - 1, which stays as it was.
+            if (move_between(v[k - 1], b)) v[--w] = move_record(b.pen, v[k - 1].x1, v[k - 1].y1, b.x0, b.y0);
+        }
+        const Cline first = v[0];
+        v[--w] = first;
+        if (first.kind != 0) v[--w] = move_record(first.pen, 0, 0, first.x0, first.y0);
     }
-    v.swap(out);
     int g = 0;
     for (size_t k = 0; k < v.size(); ++k) {
         if (k > 0 && (v[k].kind != v[k - 1].kind || v[k].pen != v[k - 1].pen)) ++g;

@@ -1,9 +1,11 @@
 // Adding, moving and rebuilding pieces; counts, queries, boxes and the extents they leave.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
+#include "engine/line_chain.h"
 #include "engine_fixture.h"
 #include "geometry/cline.h"
 #include "geometry/remark.h"
@@ -409,6 +411,75 @@ TEST_F(Lists, PiecesFromLines) {
             EXPECT_EQ(got, r.pieces[i]) << "piece " << i;
             EXPECT_EQ(theEngine.m_pieces[i]->at(0).sp, r.pens[i]) << "piece " << i;
         }
+        theEngine.end_edit(1);
+    }
+}
+
+namespace {
+
+// Cuts as a reader makes them (no moves), from a seed: touching, a hair apart (joined), apart
+// by less and by more than the closing gap, a pen change, too short to add a vertex, and the
+// first away from the origin.
+std::vector<Cline> seeded_cuts(unsigned seed, int n) {
+    std::mt19937 rng(seed);
+    std::vector<Cline> v;
+    double x = 3, y = 4;
+    int pen = 1;
+    for (int k = 0; k < n; ++k) {
+        static constexpr double kGaps[] = {0, 0, 0, 0.004, 0.02, 0.5, 7};
+        double g = kGaps[rng() % 7];
+        if (rng() % 9 == 0) pen = int(1 + rng() % 4);
+        double len = rng() % 10 == 0 ? 0.01 : 0.1 * double(1 + rng() % 50);
+        double x0 = x + g, y0 = y - g / 2;
+        x = x0 + len * (rng() % 2 ? 1 : -0.5), y = y0 + len * (rng() % 2 ? 0.5 : -1);
+        v.push_back(rec(1, pen, x0, y0, x, y));
+    }
+    return v;
+}
+
+std::vector<std::vector<double>> drawing_values() {
+    std::vector<std::vector<double>> d;
+    for (const auto& p : theEngine.m_pieces) {
+        for (const auto& pl : p->plines) {
+            std::vector<double> v{double(p->plines.size()), double(pl->sp)};
+            for (const Cpt& q : pl->points) v.insert(v.end(), {q.x, q.y, q.bulge, double(q.flag)});
+            d.push_back(v);
+        }
+    }
+    return d;
+}
+
+}  // namespace
+
+// A reader hands its cuts to the chain one by one instead of holding them as a path list: the
+// pieces must be those the list makes once joined, vertex for vertex.
+TEST_F(Lists, ChainOfCutsMakesThePiecesOfTheJoinedList) {
+    for (unsigned seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        const std::vector<Cline> cuts = seeded_cuts(seed, 3000);
+        theEngine.new_document(nullptr);
+        theEngine.m_lines = cuts;
+        ASSERT_EQ(theEngine.pieces_from_lines(), 0);
+        const auto from_list = drawing_values();
+        theEngine.end_edit(1);
+
+        theEngine.new_document(nullptr);
+        {
+            LineChain chain(theEngine);
+            for (const Cline& c : cuts) chain.cut(c);
+            chain.finish();
+            // The budget is taken for each path's points as made: a lone point, stored twice,
+            // counts once.
+            uint64_t points = 0;
+            for (const auto& p : theEngine.m_pieces) {
+                const auto& v = p->at(0).points;
+                points += v.size() == 2 && v[0].x == v[1].x && v[0].y == v[1].y ? 1 : v.size();
+            }
+            EXPECT_EQ(chain.taken(), points);
+        }
+        EXPECT_TRUE(theEngine.m_lines.empty());
+        EXPECT_GT(from_list.size(), 100u);
+        EXPECT_EQ(drawing_values(), from_list);
         theEngine.end_edit(1);
     }
 }
