@@ -375,11 +375,14 @@ TEST_F(PdfTest, TwoImportsAtOnceEachReadTheirOwnDrawing) {
     const std::string pdfs[2] = {kDir + "pstoedit_sample.pdf", kDir + "reportlab_sample.pdf"};
     // The readers named by which, started together; each one's document, or its errors.
     auto read_at_once = [&](const std::vector<int>& which) {
-        std::string line = "cd '" + home + "' &&";
-        for (int i : which)
-            line += " (VORN_HOME='" + home + "' '" VORN_DUMP_READER "' '" + pdfs[i] + "' >out" + std::to_string(i) +
-                    " 2>err" + std::to_string(i) + " || echo failed >>err" + std::to_string(i) + ") &";
-        line += " wait";
+        std::string line;
+        for (int i : which) {
+            const std::string out = home + "/out" + std::to_string(i), err = home + "/err" + std::to_string(i);
+            std::filesystem::remove(out);
+            line += "(VORN_HOME='" + home + "' '" VORN_DUMP_READER "' '" + pdfs[i] + "' >'" + out + "' 2>'" + err +
+                    "' || echo failed >>'" + err + "') & ";
+        }
+        line += "wait";
         EXPECT_EQ(std::system(line.c_str()), 0) << line;
         std::vector<std::string> got;
         for (int i : which) {
@@ -393,12 +396,14 @@ TEST_F(PdfTest, TwoImportsAtOnceEachReadTheirOwnDrawing) {
     const std::string want[2] = {read_at_once({0})[0], read_at_once({1})[0]};
     ASSERT_EQ(want[0].rfind("reader failed", 0), std::string::npos) << want[0];
     ASSERT_EQ(want[1].rfind("reader failed", 0), std::string::npos) << want[1];
+    ASSERT_FALSE(want[0].empty());
     ASSERT_NE(want[0], want[1]);
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
         const std::vector<std::string> got = read_at_once({0, 1});
-        EXPECT_EQ(got[0], want[0]);
-        EXPECT_EQ(got[1], want[1]);
+        for (int i : {0, 1})
+            EXPECT_TRUE(got[i] == want[i]) << pdfs[i] << " read as:\n" << got[i].substr(0, 300) << "\nnot as:\n"
+                                           << want[i].substr(0, 300);
     }
     std::filesystem::remove_all(home);
 }
