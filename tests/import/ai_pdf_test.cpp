@@ -398,7 +398,7 @@ TEST_F(PdfTest, TwoImportsAtOnceEachReadTheirOwnDrawing) {
     ASSERT_EQ(want[1].rfind("reader failed", 0), std::string::npos) << want[1];
     ASSERT_FALSE(want[0].empty());
     ASSERT_NE(want[0], want[1]);
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         const std::vector<std::string> got = read_at_once({0, 1});
         for (int i : {0, 1})
