@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <iterator>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "geometry/pt.h"
 #include "geometry/remark.h"
 #include "machine/feedback.h"
+#include "platform/ticks.h"
 #include "platform/work.h"
 
 namespace {
@@ -54,6 +56,7 @@ public:
             ++m_steps;
             return 0;
         }
+        if (m_steps + 1 == m_hold_before && !m_holding) hold_for_stop();
         if (vorn::stop_requested()) return 0;
         if (e.m_after_open_trace) {
             std::string s = name;
@@ -83,6 +86,20 @@ public:
     }
 
     void report_to(vorn::WorkScope* work) { m_work = work; }
+
+    // The tests of the unattended run stop the chain in its middle however fast the build is:
+    // the variable names the step (counted from 1) before which the chain waits for a stop,
+    // and the chain says on standard error where it waited and how far it went.
+    void hold_from_environment(int total) {
+        const char* v = std::getenv("VORN_TEST_HOLD_AFTER_OPEN");
+        m_hold_before = v ? std::atoi(v) : 0;
+        m_total = total;
+    }
+    void report_hold() const {
+        if (m_hold_before <= 0) return;
+        std::fprintf(stderr, "vorn: after-open processing ran %d of %d steps\n", m_steps, m_total);
+        std::fflush(stderr);
+    }
 
     void refine_off() { e.m_refine_select = 0; }
     double merge_angle() const { return std::fabs(e.m_merge_angle) * kPi / 180; }
@@ -223,9 +240,21 @@ public:
     void all();
 
 private:
+    // Once only; a stop that never comes lets the chain go on after a minute.
+    void hold_for_stop() {
+        m_holding = true;
+        std::fprintf(stderr, "vorn: after-open processing held before step %d of %d\n", m_steps + 1, m_total);
+        std::fflush(stderr);
+        for (uint32_t t0 = vorn::ticks_ms(); !vorn::stop_requested() && !vorn::ticks_passed(t0, 60000);)
+            vorn::sleep_ms(10);
+    }
+
     Cengine& e;
     bool m_counting = false;
     int m_steps = 0;
+    int m_hold_before = 0;
+    bool m_holding = false;
+    int m_total = 0;
     vorn::WorkScope* m_work = nullptr;
 };
 
@@ -397,7 +426,9 @@ int after_open_steps(Cengine& e) { return Chain(e).count(); }
 
 int Cengine::after_open(int /*ignored*/) {
     Chain chain(*this);
-    vorn::WorkScope work(m_language >= 2 ? "after-open processing" : "打开后处理", chain.count());
+    const int steps = chain.count();
+    vorn::WorkScope work(m_language >= 2 ? "after-open processing" : "打开后处理", steps);
+    chain.hold_from_environment(steps);
     // A chain stopped half way would leave a drawing no setting describes: where the operator
     // can cancel it, the drawing as it was before the chain is kept to come back to. A stop by
     // a signal ends the program, which needs no copy.
@@ -419,6 +450,7 @@ int Cengine::after_open(int /*ignored*/) {
     }
     chain.report_to(&work);
     chain.all();
+    chain.report_hold();
     if (keep && !vorn::stop_requested()) {
         Quiet quiet(*this);
         pieces.clear();

@@ -14,9 +14,11 @@
 #include "import/markup_scan.h"
 #include "import/svg_ai.h"
 #include "machine/feedback.h"
+#include "platform/file_lock.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/text.h"
+#include "platform/work.h"
 
 namespace vorn {
 
@@ -223,6 +225,16 @@ int Cengine::import_pdf(const std::string& path) {
         // line or its scratch files.
         const std::string name = std::filesystem::path(path).filename().string();
         const std::string tool = std::filesystem::path(program).filename().string();
+        // Every import of this program folder, in this process or another (a second batch run,
+        // a hot folder), writes the same page files: one at a time, from clearing them to
+        // reading and removing them, so that none reads another's drawing. A lock file that
+        // cannot be made leaves the converter, in a folder it cannot write either, to fail.
+        vorn::FileLock lock;
+        if (lock.acquire(m_pdf_dir + "convert.lock", 50, m_convert_polls) == vorn::FileLock::Result::busy) {
+            if (!vorn::stop_requested())
+                message("the pdf converter is busy with another file", "pdf转换程序正在转换另一个文件");
+            return 2;
+        }
         std::remove(out.c_str());
         if (svg) remove_page_files(m_pdf_dir);
         // The drawing is cleared only by the reader of the output: a converter that fails leaves

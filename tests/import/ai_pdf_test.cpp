@@ -14,9 +14,11 @@
 #include "import/frame.h"
 #include "import/svg_ai.h"
 #include "import_fixture.h"
+#include "platform/file_lock.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/status.h"
+#include "platform/work.h"
 
 namespace {
 
@@ -326,3 +328,83 @@ TEST_F(PdfTest, OnlyTheFirstPageIsConvertedAndItsFileRemoved) {
             EXPECT_EQ(f.path().filename().string().rfind("zzz", 0), std::string::npos) << f.path();
     }
 }
+
+// While another import of the program folder holds the converter's files, an import waits for
+// them, at most as long as it would wait for its converter: past that, or once a stop was
+// asked, it is refused and the drawing kept. Once they are free it reads.
+TEST_F(PdfTest, ImportWaitsWhileAnotherHoldsTheConverterFiles) {
+    const std::string pdf = kDir + "pstoedit_sample.pdf";
+    vorn::FileLock other;
+    ASSERT_EQ(other.acquire(theEngine.m_pdf_dir + "convert.lock", 1, 0), vorn::FileLock::Result::held);
+    theEngine.m_convert_polls = 3;
+    for (bool stop : {false, true}) {
+        SCOPED_TRACE(stop ? "stopped" : "busy");
+        theEngine.new_document(nullptr);
+        old_drawing();
+        sink.shown.clear();
+        if (stop) vorn::request_stop(SIGTERM);
+        EXPECT_EQ(theEngine.import_pdf(pdf), 2);
+        vorn::clear_stop();
+        if (stop) {
+            EXPECT_TRUE(sink.shown.empty());
+        } else {
+            ASSERT_FALSE(sink.shown.empty());
+            EXPECT_EQ(sink.shown.back().text, "the pdf converter is busy with another file");
+        }
+        expect_old_drawing();
+    }
+    other.release();
+    theEngine.new_document(nullptr);
+    EXPECT_EQ(theEngine.import_pdf(pdf), 0);
+    EXPECT_GT(pieces(), 1);
+}
+
+#ifdef VORN_DUMP_READER
+// Two imports at once under one program folder (two batch runs, two hot folders) share the
+// converter's page file. Each reads its own drawing, every time: here the converter pauses
+// after writing its page file, so that overlapping imports would come upon each other's.
+TEST_F(PdfTest, TwoImportsAtOnceEachReadTheirOwnDrawing) {
+    const std::string home = theEngine.m_exe_dir + "shared";
+    std::filesystem::create_directories(home + "/pdf");
+    const std::string mutool = vorn::find_in_path("mutool");
+    ASSERT_FALSE(mutool.empty());
+    const std::string slow = home + "/pdf/mutool";
+    ASSERT_TRUE(vorn::write_file_atomic(
+        slow, "#!/bin/sh\n'" + mutool + "' \"$@\"\nrc=$?\n[ \"$1\" = convert ] && sleep 0.3\nexit $rc\n"));
+    chmod(slow.c_str(), 0755);
+    const std::string pdfs[2] = {kDir + "pstoedit_sample.pdf", kDir + "reportlab_sample.pdf"};
+    // The readers named by which, started together; each one's document, or its errors.
+    auto read_at_once = [&](const std::vector<int>& which) {
+        std::string line;
+        for (int i : which) {
+            const std::string out = home + "/out" + std::to_string(i), err = home + "/err" + std::to_string(i);
+            std::filesystem::remove(out);
+            line += "(VORN_HOME='" + home + "' '" VORN_DUMP_READER "' '" + pdfs[i] + "' >'" + out + "' 2>'" + err +
+                    "' || echo failed >>'" + err + "') & ";
+        }
+        line += "wait";
+        EXPECT_EQ(std::system(line.c_str()), 0) << line;
+        std::vector<std::string> got;
+        for (int i : which) {
+            std::string out, err;
+            vorn::read_file(home + "/out" + std::to_string(i), &out);
+            vorn::read_file(home + "/err" + std::to_string(i), &err);
+            got.push_back(err.find("failed") == std::string::npos ? out : "reader failed: " + err);
+        }
+        return got;
+    };
+    const std::string want[2] = {read_at_once({0})[0], read_at_once({1})[0]};
+    ASSERT_EQ(want[0].rfind("reader failed", 0), std::string::npos) << want[0];
+    ASSERT_EQ(want[1].rfind("reader failed", 0), std::string::npos) << want[1];
+    ASSERT_FALSE(want[0].empty());
+    ASSERT_NE(want[0], want[1]);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const std::vector<std::string> got = read_at_once({0, 1});
+        for (int i : {0, 1})
+            EXPECT_TRUE(got[i] == want[i]) << pdfs[i] << " read as:\n" << got[i].substr(0, 300) << "\nnot as:\n"
+                                           << want[i].substr(0, 300);
+    }
+    std::filesystem::remove_all(home);
+}
+#endif

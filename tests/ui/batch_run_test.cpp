@@ -448,55 +448,73 @@ std::vector<uint32_t> watch_output(ProgramRun* run, const std::vector<std::strin
     return at;
 }
 
-// A signal while the after-open chain runs ends the run at the chain's next step (or the next
-// pass of its gap linking), within 2 s of the signal, with 128 + the signal; nothing is sent.
+// A signal while the after-open chain runs ends the run at the chain's next step, within 2 s of
+// the signal, with 128 + the signal; nothing is sent and the run leaves no file half written.
+// The chain waits before its third step until the signal has come (a hold only the tests ask
+// for), so the signal lands in its middle however fast the build is.
 TEST(BatchRun, SignalStopsTheAfterOpenChain) {
     const uint32_t ip = machine_ip(7);
     vorn_test::MachineSim sim(sim_options(ip));
     ASSERT_TRUE(sim.ok()) << sim.error();
     sim.log_requests(false);
-    const std::string drawing = write(test_home() + "drawings/chain.plt", large_plt(100000));
-    auto slow_chain = [](Csettings& s) {
+    const std::string drawing = write(test_home() + "drawings/chain.plt", large_plt(2000));
+    auto chain_settings = [](Csettings& s) {
         s.m_auto_del_near = 1;
         s.m_smooth_del_mid = 1;
         s.m_auto_mean_smooth = 1;
         s.m_smooth_passes = 5;
         s.m_auto_insert_smooth = 1;
     };
-    const std::vector<std::string> marks = {"read: ", "start sned to net"};
-    // Unstopped, the chain takes seconds: from the read's summary to the transfer's start.
-    uint32_t chain_ms = 0;
+    constexpr int kHeldStep = 3;
+    auto hold_at = [](int step) {
+        return std::vector<std::pair<std::string, std::string>>{{"VORN_TEST_HOLD_AFTER_OPEN", std::to_string(step)}};
+    };
+    // Unstopped, with a hold past its end, the chain runs all its steps and the job is sent.
+    int steps = 0;
     {
         const std::string home = test_home() + "chain0";
-        write_settings(home, ip, 1, slow_chain);
+        write_settings(home, ip, 1, chain_settings);
+        const size_t before = sim.completed_jobs(1).size();
         ProgramRun run;
-        start(&run, home, {"/m", "/f", drawing, "/q"});
-        const std::vector<uint32_t> at = watch_output(&run, marks, [](const std::vector<uint32_t>& a) { return a[1] != 0; });
+        start(&run, home, {"/m", "/f", drawing, "/q"}, hold_at(1000));
         ASSERT_TRUE(run.wait(kRunMs)) << run.output();
-        EXPECT_EQ(run.code(), 0) << run.output();
-        ASSERT_TRUE(at[0] != 0 && at[1] != 0) << run.output();
-        chain_ms = at[1] - at[0];
-        ASSERT_GE(chain_ms, 2000u) << "the chain is too quick to be stopped in its middle";
+        const std::string out = run.output();
+        EXPECT_EQ(run.code(), 0) << out;
+        EXPECT_EQ(sim.completed_jobs(1).size(), before + 1) << out;
+        EXPECT_EQ(out.find("held before"), std::string::npos) << out;
+        const size_t ran = out.find("after-open processing ran ");
+        ASSERT_NE(ran, std::string::npos) << out;
+        int of = 0;
+        ASSERT_EQ(std::sscanf(out.c_str() + ran, "after-open processing ran %d of %d steps", &steps, &of), 2) << out;
+        EXPECT_EQ(steps, of) << out;
+        ASSERT_GT(steps, kHeldStep) << "the chain has no steps after the held one";
     }
     const size_t whole = sim.completed_jobs(1).size();
+    const std::string held = vorn::c_format("after-open processing held before step %d of %d", kHeldStep, steps);
+    const std::string stopped = vorn::c_format("after-open processing ran %d of %d steps", kHeldStep - 1, steps);
     int n = 0;
     for (int sig : {SIGINT, SIGTERM}) {
         SCOPED_TRACE(sig == SIGINT ? "SIGINT" : "SIGTERM");
         const std::string home = test_home() + "chain" + std::to_string(++n);
-        write_settings(home, ip, 1, slow_chain);
+        write_settings(home, ip, 1, chain_settings);
         const int messages = sim.job_messages();
         ProgramRun run;
-        start(&run, home, {"/m", "/f", drawing, "/q"});
-        const std::vector<uint32_t> at = watch_output(&run, marks, [&](const std::vector<uint32_t>& a) {
-            return a[0] != 0 && vorn::ticks_passed(a[0], chain_ms / 3);
-        });
+        start(&run, home, {"/m", "/f", drawing, "/q"}, hold_at(kHeldStep));
+        const std::vector<uint32_t> at =
+            watch_output(&run, {held, "start sned to net"}, [](const std::vector<uint32_t>& a) { return a[0] != 0; });
         ASSERT_NE(at[0], 0u) << run.output();
         ASSERT_EQ(at[1], 0u) << run.output();
         signal_and_wait(&run, sig);
         const std::string out = run.output();
+        // The held step and those after it never ran.
+        EXPECT_NE(out.find(stopped), std::string::npos) << out;
         EXPECT_EQ(sim.job_messages(), messages) << out;
         EXPECT_EQ(sim.completed_jobs(1).size(), whole) << out;
         EXPECT_EQ(out.find("start sned to net"), std::string::npos) << out;
+        const std::string log = send_log(home);
+        EXPECT_EQ(log.find("1#1"), std::string::npos) << log;
+        for (const auto& f : fs::recursive_directory_iterator(home))
+            EXPECT_EQ(f.path().filename().string().find(".tmp~"), std::string::npos) << f.path();
     }
 }
 // A signal in the middle of the two steps that cut one thing into many: the after-open chain
