@@ -5,7 +5,9 @@
 //   each of its own reads and gives the ratio of the two medians;
 // - a PDF of about 1,000,000 vertices in one uncompressed content stream through the whole PDF
 //   import (converter, page file, SVG reader) beside the converter alone on the same file, run
-//   before each import: the ratio of the median wall times (the import should stay within 1.5).
+//   before each import: the ratio of the median wall times (the import should stay within 1.5);
+// - the converter's page file of that PDF read alone, beside the converter alone: the share of
+//   the import that comes after the converter.
 // VORN_BENCH_SHORT=1 makes the files small.
 #include <benchmark/benchmark.h>
 
@@ -263,9 +265,58 @@ void BM_ImportPdf(benchmark::State& state) {
     clear_quietly();
 }
 
+// The converter's page file of the same PDF, written once, read alone by the SVG reader: the
+// part of the import after the converter. Each read follows a run of the converter alone, and
+// the ratio of the medians of the two wall times is what the import adds to the converter.
+const std::string& converter_page() {
+    static const std::string page = [] {
+        std::string out = temp_path("vorn_bench_alone1.svg");
+        return mutool_alone_seconds() >= 0 && vorn::file_exists(out) ? out : std::string();
+    }();
+    return page;
+}
+
+void BM_ReadConverterPage(benchmark::State& state) {
+    if (converter_page().empty()) {
+        state.SkipWithError("no mutool or no file");
+        return;
+    }
+    theEngine.m_auto_del_isolate = 0;
+    theEngine.m_auto_del_near = 0;
+    std::vector<double> alone, read, cpu;
+    for (auto _ : state) {
+        state.PauseTiming();
+        clear_quietly();
+        double s = mutool_alone_seconds();
+        state.ResumeTiming();
+        if (s < 0) {
+            state.SkipWithError("no mutool");
+            break;
+        }
+        alone.push_back(s);
+        double t0 = wall_seconds(), c0 = cpu_seconds();
+        if (theEngine.read_svg(converter_page()) != 0) {
+            state.SkipWithError("the page file was refused");
+            break;
+        }
+        read.push_back(wall_seconds() - t0);
+        cpu.push_back(cpu_seconds() - c0);
+    }
+    if (state.error_occurred()) {
+        clear_quietly();
+        return;
+    }
+    state.counters["median_ms"] = median(read) * 1e3;
+    state.counters["median_cpu_ms"] = median(cpu) * 1e3;
+    state.counters["mutool_median_ms"] = median(alone) * 1e3;
+    state.counters["read_vs_mutool"] = median(alone) > 0 ? median(read) / median(alone) : 0;
+    clear_quietly();
+}
+
 BENCHMARK(BM_ReadHpglSamePolylines)->Unit(benchmark::kMillisecond)->Iterations(bench_short() ? 1 : 7);
 BENCHMARK(BM_ReadSvg50MB)->Unit(benchmark::kMillisecond)->Iterations(bench_short() ? 1 : 7);
 BENCHMARK(BM_MutoolAlone)->Unit(benchmark::kMillisecond)->Iterations(bench_short() ? 1 : 7);
 BENCHMARK(BM_ImportPdf)->Unit(benchmark::kMillisecond)->Iterations(bench_short() ? 1 : 7);
+BENCHMARK(BM_ReadConverterPage)->Unit(benchmark::kMillisecond)->Iterations(bench_short() ? 1 : 7);
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -165,24 +166,43 @@ int Cengine::read_ai(const std::string& path) {
 namespace {
 
 // The number of pages the converter finds in the PDF (its page list, written to a file of the
-// converter folder and removed again); 0 when it cannot tell.
-int pdf_page_count(const std::string& program, const std::string& src, const std::string& dir, int polls) {
-    const std::string list = dir + "zzzpages.txt";
-    std::remove(list.c_str());
-    pid_t pid = vorn::start_process({program, "show", "-o", list, src, "pages"}, dir);
-    if (pid < 0 || !vorn::wait_process(pid, 50, polls)) return 0;
-    std::string text;
-    int pages = 0;
-    if (vorn::read_file(list, &text, size_t(64) << 20) == vorn::ReadResult::ok) {
-        for (size_t at = 0; at < text.size();) {
-            if (text.compare(at, 5, "page ") == 0) ++pages;
-            size_t end = text.find('\n', at);
-            at = end == std::string::npos ? text.size() : end + 1;
-        }
+// converter folder and removed again). The count runs beside the conversion, on a core of its
+// own where there is one, so that it adds nothing after the read; one left unasked when the
+// import ends otherwise is ended and its list removed.
+class PageCount {
+public:
+    PageCount(const std::string& program, const std::string& src, const std::string& dir)
+        : list_(dir + "zzzpages.txt") {
+        std::remove(list_.c_str());
+        pid_ = vorn::start_process({program, "show", "-o", list_, src, "pages"}, dir);
     }
-    std::remove(list.c_str());
-    return pages;
-}
+    ~PageCount() { pages(0); }
+    PageCount(const PageCount&) = delete;
+    PageCount& operator=(const PageCount&) = delete;
+
+    // The pages, waiting for the count up to polls of 50 ms (0: ended now); 0 when the
+    // converter cannot tell. Asked once.
+    int pages(int polls) {
+        if (pid_ < 0) return 0;
+        const bool counted = vorn::wait_process(pid_, 50, polls);
+        pid_ = -1;
+        std::string text;
+        int n = 0;
+        if (counted && vorn::read_file(list_, &text, size_t(64) << 20) == vorn::ReadResult::ok) {
+            for (size_t at = 0; at < text.size();) {
+                if (text.compare(at, 5, "page ") == 0) ++n;
+                size_t end = text.find('\n', at);
+                at = end == std::string::npos ? text.size() : end + 1;
+            }
+        }
+        std::remove(list_.c_str());
+        return n;
+    }
+
+private:
+    std::string list_;
+    pid_t pid_ = -1;
+};
 
 // The converter's page files ("zzz1.svg", "zzz2.svg", ...) in its folder.
 void remove_page_files(const std::string& dir) {
@@ -245,6 +265,8 @@ int Cengine::import_pdf(const std::string& path) {
             message(en.c_str(), zh.c_str());
             return 1;
         }
+        std::optional<PageCount> count;
+        if (svg) count.emplace(program, src, m_pdf_dir);
         if (!vorn::wait_process(pid, 50, m_convert_polls)) {
             message("convert pdf time out", "convert pdf time out");
             return 2;
@@ -258,7 +280,7 @@ int Cengine::import_pdf(const std::string& path) {
                 del_full_span_lines();
                 end_edit(20);
             }
-            if (int pages = svg ? pdf_page_count(program, src, m_pdf_dir, m_convert_polls) : 0; pages > 1) {
+            if (int pages = count ? count->pages(m_convert_polls) : 0; pages > 1) {
                 const std::string en = vorn::c_format("page 1 of %d read", pages);
                 const std::string zh = vorn::c_format("读取了%d页中的第1页", pages);
                 show_output_line(lang_text(en.c_str(), zh.c_str()));

@@ -88,11 +88,16 @@ bool finish_markup_read(Cengine& e, RefusableRead& read, double unit) {
     e.scale_pieces(unit, unit, 0, 0, 0, 0, start.first_piece);
     if (!place_or_mirror(e, start)) return true;
     if (e.m_auto_del_isolate) e.del_isolated_points(0.03);
-    e.del_near_points(e.m_auto_del_near ? 0.03 : 0.0003);
+    // When the clean-up is the last change before the open edit closes, it measures the boxes
+    // and extents the close would otherwise measure in a pass of its own.
+    const double near = e.m_auto_del_near ? 0.03 : 0.0003;
+    const bool last = !e.m_auto_end_line && e.m_pending_edit != 0;
+    if (last) e.del_near_points_measured(near, false);
+    else e.del_near_points(near);
     if (e.m_auto_end_line) e.add_page_end_line(1);
     // Huge values may only overflow in the steps after reading: the result is what is checked.
     if (refuse_non_finite(e, read)) return false;
-    close_read_edit(e);
+    close_read_edit(e, last);
     return true;
 }
 

@@ -162,12 +162,36 @@ public:
     void took(int c) { b_.took(c); }
     // Separators taken; the byte after them, left.
     VORN_HOT int skip() {
-        int c = peek();
-        while (is_separator(c)) {
-            ++p_;
-            c = peek();
+        for (;;) {
+            const char* p = p_;
+            const char* const e = e_;
+            while (p != e && is_separator(static_cast<unsigned char>(*p))) ++p;
+            p_ = p;
+            if (p != e) return static_cast<unsigned char>(*p);
+            int c = peek();  // the next run
+            if (!is_separator(c)) return c;
         }
-        return c;
+    }
+    // The digits standing at the position taken, each digit's value given to add in turn; the
+    // byte after them, left (-1 at the end). The run in hand is scanned through locals, so
+    // that the loop stores nothing until it leaves.
+    template <class Add>
+    VORN_HOT int digits(Add add) {
+        for (;;) {
+            const char* p = p_;
+            const char* const e = e_;
+            for (; p != e; ++p) {
+                unsigned d = static_cast<unsigned>(static_cast<unsigned char>(*p)) - unsigned('0');
+                if (d > 9) {
+                    p_ = p;
+                    return static_cast<unsigned char>(*p);
+                }
+                add(d);
+            }
+            p_ = p;
+            int c = peek();  // the next run
+            if (c < '0' || c > '9') return c;
+        }
     }
     VORN_HOT bool more() { return starts_number(skip()); }
     // One coordinate: separators, then '-', digits, '.' and digits; 0 when none stand there.
@@ -179,26 +203,20 @@ public:
         if (c == '-' || c == '+') {
             neg = c == '-';
             ++p_;
-            c = peek();
         }
         int64_t whole = 0;
         constexpr int64_t kMaxWhole = static_cast<int64_t>(MarkupScanner::kMaxValue);
-        while (c >= '0' && c <= '9') {
-            if (whole <= kMaxWhole) whole = whole * 10 + (c - '0');
-            ++p_;
-            c = peek();
-        }
+        c = digits([&](unsigned d) {
+            if (whole <= kMaxWhole) whole = whole * 10 + d;
+        });
         double v = static_cast<double>(whole);
         if (c == '.') {
             ++p_;
-            c = peek();
             double u = 0.1;
-            while (c >= '0' && c <= '9') {
-                v += (c - '0') * u;
+            c = digits([&](unsigned d) {
+                v += d * u;
                 u *= 0.1;
-                ++p_;
-                c = peek();
-            }
+            });
         }
         if (c == 'e' || c == 'E') v = exponent(v, out_of_range);
         if (v > MarkupScanner::kMaxValue) *out_of_range = true;
@@ -218,14 +236,11 @@ private:
         if (c == '-' || c == '+') {
             neg = c == '-';
             ++p_;
-            c = peek();
         }
         int x = 0;
-        while (c >= '0' && c <= '9') {
-            if (x < 1000) x = x * 10 + (c - '0');
-            ++p_;
-            c = peek();
-        }
+        digits([&](unsigned d) {
+            if (x < 1000) x = x * 10 + static_cast<int>(d);
+        });
         if (x > 300) {
             if (!neg && v != 0) *out_of_range = true;
             return neg || v == 0 ? 0 : v;
@@ -338,6 +353,11 @@ private:
     // reused).
     void value(std::string* v);
     std::string data_;  // the path data of a glyph being read
+    std::string transform_;  // the transform value being read
+    // The last transform read that was one matrix, its text and its matrix.
+    std::string last_transform_;
+    Matrix last_matrix_;
+    bool last_transform_ok_ = false;
     // Path data drawn where it stands in the file, read up to its closing quote (taken).
     void drawn_path_data();
     // Reads commands up to the quote or the end of the bytes, left there; after a number out
@@ -609,13 +629,22 @@ bool SvgReader::matrix_value(std::string_view t, Matrix* m) {
 }
 
 bool SvgReader::read_matrix(Matrix* m, const Outside** outside) {
-    std::string v;
-    value(&v);
-    std::string_view t = trimmed(v);
+    value(&transform_);
+    std::string_view t = trimmed(transform_);
     if (t.empty() || truncated_) return false;
-    if (matrix_value(t, m)) return true;
-    if (!*outside) *outside = &kOtherTransform;
-    return false;
+    // The converter writes the same transform on every path: a text like the last one read
+    // gives the same matrix (a number out of range in it had already stopped the read).
+    if (!last_transform_ok_ || t != last_transform_) {
+        last_transform_ok_ = false;
+        if (!matrix_value(t, &last_matrix_)) {
+            if (!*outside) *outside = &kOtherTransform;
+            return false;
+        }
+        last_transform_.assign(t);
+        last_transform_ok_ = true;
+    }
+    *m = last_matrix_;
+    return true;
 }
 
 void SvgReader::read_style(const Outside** outside) {

@@ -1,8 +1,11 @@
 // The SVG reader: its subset case by case, the compact forms the PDF converter writes, glyphs
 // placed by use elements, and files it refuses with the drawing kept.
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <sstream>
 
+#include "import/not_read.h"
 #include "import/svg_ai.h"
 #include "import_fixture.h"
 #include "platform/text_stream.h"
@@ -242,6 +245,111 @@ TEST_F(SvgTest, SplitAcrossTheBufferEdge) {
         expect_points(pline(1), {{10, 287}, {13, 287}, {13, 282.5}, {10, 287}}, 1e-12);
         EXPECT_EQ(pline(1).sp, theEngine.pen_for_color(0));  // a glyph is filled black
     }
+}
+
+// The number spellings drawing programs write, read to the last bit as the reader has always
+// read them: the whole part exact, each fraction digit added times a tenth, a hundredth, ... as
+// it comes (so "0.3" is 3 x 0.1, one unit in the last place above the nearest double), and an
+// exponent applied as a power of ten. A correctly rounded parser would move such vertices.
+double fraction_as_read(double whole, const char* digits) {
+    double v = whole, u = 0.1;
+    for (const char* d = digits; *d; ++d, u *= 0.1) v += (*d - '0') * u;
+    return v;
+}
+
+TEST_F(SvgTest, NumberSpellingsToTheLastBit) {
+    struct Case {
+        const char* name;
+        const char* data;
+        Pts want;  // file units; the page is 297 mm high, so y is read as 297 - y
+    };
+    const std::vector<Case> cases = {
+        {"exponents", "M1e2 1E-3L1e+2 2.5e-05",
+         {{100, 1 * std::pow(10.0, -3)}, {100, 2.5 * std::pow(10.0, -5)}}},
+        {"an exponent without digits", "M1e 2L7.e1 3.", {{1, 2}, {70, 3}}},
+        {"points and signs begin numbers", "M.5.5L-.5-.5 +3,-4", {{0.5, 0.5}, {-0.5, -0.5}, {3, -4}}},
+        {"commas and blanks of any count", "M1,2L , 3\t\n,4", {{1, 2}, {3, 4}}},
+        {"fractions digit by digit", "M0.3 0.7L12.375 0.1234567890123456789",
+         {{fraction_as_read(0, "3"), fraction_as_read(0, "7")},
+          {fraction_as_read(12, "375"), fraction_as_read(0, "1234567890123456789")}}},
+        {"long whole parts", "M123456789012.5 000000000000000000000000000001L0 1",
+         {{fraction_as_read(123456789012, "5"), 1}, {0, 1}}},
+        {"text that is no number reads as 0 and is passed over", "M1 2Linf 3 4", {{1, 2}, {0, 0}}},
+        {"exponents below any coordinate read as 0", "M1e-400 5L2e-999 6", {{0, 5}, {0, 6}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        theEngine.new_document(nullptr);
+        ASSERT_EQ(read(std::string("<path d=\"") + c.data + "\"/>"), 0);
+        ASSERT_EQ(pieces(), 1);
+        const Cpline& pl = pline(0);
+        ASSERT_EQ(pl.count(), static_cast<int>(c.want.size()));
+        for (size_t i = 0; i < c.want.size(); ++i) {
+            EXPECT_EQ(pl.points[i].x, c.want[i].first) << i;  // exact: every bit
+            EXPECT_EQ(pl.points[i].y, 297 - c.want[i].second) << i;
+        }
+    }
+}
+
+// Spellings that give no coordinate a drawing can hold: refused, or the path passed over and
+// named, never an infinity or a NaN in the drawing.
+TEST_F(SvgTest, NumberSpellingsThatDrawNothing) {
+    struct Case {
+        const char* name;
+        const char* data;
+        int rc;  // 0: read with the path passed over; -2: refused
+    };
+    const std::vector<Case> cases = {
+        {"nan: its 'a' is an arc command", "M1 2Lnan 3", 0},
+        {"an exponent past any coordinate", "M1 2L1e400 3", -2},
+        {"a whole part past any coordinate", "M1 2L1234567890123456789012345 3", -2},
+        {"an exponent of many digits", "M1 2L5e30000000000000000000 3", -2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        theEngine.new_document(nullptr);
+        sink.shown.clear();
+        EXPECT_EQ(read(std::string("<path d=\"") + c.data + "\"/>"), c.rc);
+        EXPECT_EQ(pieces(), 0);
+        if (c.rc == 0) {
+            EXPECT_NE(vorn::not_read().reported.find("path with relative commands"), std::string::npos);
+        } else {
+            ASSERT_EQ(sink.shown.size(), 1u);
+            EXPECT_EQ(sink.shown[0].text, "file data error\n\na number out of range");
+        }
+    }
+}
+
+// Data that ends within a number, a sign, a point or an exponent, at every byte: refused, and
+// never read past its end (the sanitizer build watches the reads).
+TEST_F(SvgTest, DataEndingInsideANumber) {
+    const std::string whole = "<svg width=\"10mm\" height=\"10mm\"><path transform=\"matrix(1,0,0,-1.5e+1,0,2)\" "
+                              "d=\"M 0 0 L -12.375e-1,.5";
+    for (size_t n = whole.find("matrix"); n < whole.size(); ++n) {
+        SCOPED_TRACE(n);
+        theEngine.new_document(nullptr);
+        sink.shown.clear();
+        // A copy of exactly n bytes, so that a read past them leaves the allocation.
+        std::unique_ptr<char[]> bytes(new char[n]);
+        std::memcpy(bytes.get(), whole.data(), n);
+        EXPECT_EQ(vorn::read_svg_data(theEngine, std::string_view(bytes.get(), n)), -2);
+        EXPECT_EQ(pieces(), 0);
+        ASSERT_EQ(sink.shown.size(), 1u);
+        EXPECT_EQ(sink.shown[0].text, "file data error\n\nthe file ends inside a tag");
+    }
+}
+
+// The same transform on every path, as the PDF converter writes it, and a different one
+// between: each path takes the matrix its own text gives.
+TEST_F(SvgTest, RepeatedTransformsEachTheirOwn) {
+    const std::string flip = "transform=\"matrix(1,0,0,-1,0,297)\"";
+    ASSERT_EQ(read("<path " + flip + " d=\"M1 2L3 4\"/>\n<path transform=\"matrix(2,0,0,2,0,0)\" d=\"M1 2L3 4\"/>\n"
+                   "<path " + flip + " d=\"M1 2L3 4\"/>\n<path transform=\"matrix(1 0 0 -1 0 297)\" d=\"M1 2L3 4\"/>\n"
+                   "<path transform=\"translate(1,1)\" d=\"M1 2L3 4\"/>\n<path " + flip + " d=\"M1 2L3 4\"/>"),
+              0);
+    ASSERT_EQ(pieces(), 5);
+    for (int i : {0, 2, 3, 4}) expect_points(pline(i), {{1, 2}, {3, 4}}, 0);
+    expect_points(pline(1), {{2, 293}, {6, 289}}, 0);
 }
 
 TEST_F(SvgTest, AppendPlacesBesideTheOldDrawing) {
