@@ -362,6 +362,7 @@ TEST_F(PdfTest, ImportWaitsWhileAnotherHoldsTheConverterFiles) {
     const std::string pdf = kDir + "pstoedit_sample.pdf";
     vorn::FileLock other;
     ASSERT_EQ(other.acquire(theEngine.m_pdf_dir + "convert.lock", 1, 0), vorn::FileLock::Result::held);
+    const int polls = theEngine.m_convert_polls;
     theEngine.m_convert_polls = 3;
     for (bool stop : {false, true}) {
         SCOPED_TRACE(stop ? "stopped" : "busy");
@@ -380,6 +381,9 @@ TEST_F(PdfTest, ImportWaitsWhileAnotherHoldsTheConverterFiles) {
         expect_old_drawing();
     }
     other.release();
+    // The converter itself gets its usual time: on a loaded machine it needs more than the
+    // short wait above.
+    theEngine.m_convert_polls = polls;
     theEngine.new_document(nullptr);
     EXPECT_EQ(theEngine.import_pdf(pdf), 0);
     EXPECT_GT(pieces(), 1);
