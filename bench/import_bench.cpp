@@ -2,7 +2,8 @@
 // lines and arcs, both made here with a fixed seed, each by the current and by the older
 // method, a DXF sheet of small holes (the most points a byte a real DXF makes), an SVG of the
 // HPGL file's polylines (in mm), and an NC file of the same polylines (G00 and G01 in mm) beside
-// the HPGL read in vertices per second. Reported as bytes (MB) per second:
+// the HPGL read in vertices per second, and a 240 MB PCE file of empty pieces (millions of
+// records that add nothing to the drawing). Reported as bytes (MB) per second:
 // - Read: opening the file and every step after reading, with the usual clean-ups on;
 // - ReadOnly: the reader with the optional clean-ups off;
 // - Disk: a plain read of the same file through a buffer, the bound of any reader of it.
@@ -34,6 +35,7 @@
 
 #include "engine/engine.h"
 #include "geometry/path_group.h"
+#include "platform/binio.h"
 #include "platform/files.h"
 #include "platform/heap.h"
 #include "platform/text.h"
@@ -137,11 +139,32 @@ std::string make_dxf_holes() {
     return s + "  0\nENDSEC\n  0\nEOF\n";
 }
 
+// Version 1 PCE: a piece count, that many pieces of no polyline, and one piece of one line; 240 MB.
+std::string make_pce_empty() {
+    const size_t size = bench_size<size_t>(size_t(240) << 20, size_t(256) << 10);
+    const int32_t empty = int32_t((size - 60) / 12);
+    vorn::ByteWriter w;
+    w.data().reserve(size + 64);
+    w.i32(1);
+    w.i32(empty + 1);
+    for (int32_t i = 0; i < empty; ++i) w.i32(1), w.i32(0), w.i32(0);
+    const int head[] = {1, 0, 1, 1, 1, 2};
+    const double line[] = {0, 0, 10, 10};
+    w.i32(head, 6);
+    w.f64(line, 4);
+    return std::move(w.data());
+}
+
 // The file of one format, written once per run.
 const std::string& bench_file(const char* name, std::string (*make)(), size_t* size) {
-    static std::string paths[5];
-    static size_t sizes[5];
-    int k = make == make_hpgl ? 0 : make == make_dxf ? 1 : make == make_nc ? 2 : make == make_svg ? 4 : 3;
+    static std::string paths[6];
+    static size_t sizes[6];
+    int k = make == make_hpgl        ? 0
+            : make == make_dxf       ? 1
+            : make == make_nc        ? 2
+            : make == make_svg       ? 4
+            : make == make_pce_empty ? 5
+                                     : 3;
     if (paths[k].empty()) {
         std::string data = make();
         std::string path = temp_path(name);
@@ -364,6 +387,7 @@ int read_plt_old(const std::string& p) { return theEngine.read_hpgl_old(p); }
 int read_dxf_old(const std::string& p) { return theEngine.read_dxf_old(p); }
 int read_nc(const std::string& p) { return theEngine.read_nc_gerber_cut(p, 0, 1.0); }
 int read_svg(const std::string& p) { return theEngine.read_svg(p); }
+int read_pce(const std::string& p) { return theEngine.read_pce(p, 0, 0); }
 
 void BM_DiskHpgl(benchmark::State& state) { disk(state, "vorn_bench.plt", make_hpgl); }
 void BM_ReadHpgl(benchmark::State& state) { run(state, "vorn_bench.plt", make_hpgl, read_plt, true); }
@@ -381,6 +405,10 @@ void BM_ReadOnlySvg(benchmark::State& state) { run(state, "vorn_bench.svg", make
 void BM_ReadHpglOld(benchmark::State& state) { run(state, "vorn_bench.plt", make_hpgl, read_plt_old, true); }
 void BM_ReadDxfOld(benchmark::State& state) { run(state, "vorn_bench.dxf", make_dxf, read_dxf_old, true); }
 void BM_ReadNc(benchmark::State& state) { run(state, "vorn_bench.nc", make_nc, read_nc, true); }
+void BM_DiskPceEmpty(benchmark::State& state) { disk(state, "vorn_bench_empty.pce", make_pce_empty); }
+void BM_ReadPceEmpty(benchmark::State& state) {
+    run(state, "vorn_bench_empty.pce", make_pce_empty, read_pce, true);
+}
 
 BENCHMARK(BM_DiskHpgl)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadHpgl)->Unit(benchmark::kMillisecond)->Iterations(bench_short() ? 1 : 2);
@@ -394,6 +422,8 @@ BENCHMARK(BM_ReadOnlySvg)->Unit(benchmark::kMillisecond)->Iterations(bench_short
 BENCHMARK(BM_ReadHpglOld)->Unit(benchmark::kMillisecond)->Iterations(bench_short() ? 1 : 2);
 BENCHMARK(BM_ReadDxfOld)->Unit(benchmark::kMillisecond)->Iterations(bench_short() ? 1 : 2);
 BENCHMARK(BM_ReadNc)->Unit(benchmark::kMillisecond)->Iterations(bench_short() ? 1 : 2);
+BENCHMARK(BM_DiskPceEmpty)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadPceEmpty)->Unit(benchmark::kMillisecond)->Iterations(bench_short() ? 1 : 2);
 
 // The files are removed when the program ends.
 struct Cleanup {
@@ -403,6 +433,7 @@ struct Cleanup {
         std::remove(temp_path("vorn_bench.nc").c_str());
         std::remove(temp_path("vorn_bench_holes.dxf").c_str());
         std::remove(temp_path("vorn_bench.svg").c_str());
+        std::remove(temp_path("vorn_bench_empty.pce").c_str());
     }
 } cleanup;
 
