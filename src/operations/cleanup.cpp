@@ -231,7 +231,9 @@ int Cengine::split_at_return_to_start(int unused) {
                 if (!split) {
                     begin_edit(1);  // before the first change, as the snapshot must see the drawing whole
                     split = true;
-                    list.reserve(m_pieces.size() + 1);
+                    // Room for a split in every eighth piece: a list that doubled would hold
+                    // three lists of the drawing's size at once and keep twice its room.
+                    list.reserve(m_pieces.size() + m_pieces.size() / 8 + 16);
                     for (size_t k = 0; k < a; ++k) list.push_back(std::move(m_pieces[k]));
                 }
                 // The part up to the return, cut again where it returns itself: left part first.
