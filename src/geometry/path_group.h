@@ -15,8 +15,8 @@ public:
     int32_t box_dirty = 1;
     int32_t selected = 0;
     int32_t outer_first = 0;
+    int32_t tag = 0;  // beside the flags: a piece then fits a smaller heap block
     double min_x = kBoxStart, min_y = kBoxStart, max_x = -kBoxStart, max_y = -kBoxStart;
-    int32_t tag = 0;
     std::vector<std::unique_ptr<Cpline>> plines;
 
     Cpiece() = default;
