@@ -1,5 +1,6 @@
-// Polyline measures on a path of 1,000,000 vertices: the costs every operation over a large
-// drawing pays. Later steps add their own hot paths here.
+// Polyline measures on a path of 1,000,000 vertices (10,000 with VORN_BENCH_SHORT=1): length,
+// box, direction, area, arcs counted, the closed test and a copy, the costs every operation over
+// a large drawing pays. No bound is measured beside these figures.
 #include <benchmark/benchmark.h>
 
 #include <cmath>

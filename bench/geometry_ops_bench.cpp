@@ -1,5 +1,7 @@
-// Geometry operations on paths of 1,000,000 vertices: point in polygon through the integer
-// grid, near-point removal and arc flattening, the steps readers and picking run on every file.
+// Geometry operations on paths of 1,000,000 vertices (10,000 with VORN_BENCH_SHORT=1): point in
+// polygon through the integer grid, near-point removal, arc flattening and the area of a path of
+// arcs, the steps readers and picking run on every file. No bound is measured beside these
+// figures.
 #include <benchmark/benchmark.h>
 
 #include <cmath>

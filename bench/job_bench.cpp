@@ -4,7 +4,8 @@
 // and settings: the read, the after-open processing, the send and, as the program's exit does
 // it, the link's close ("init2" and the pause after it). The job is printed as the steps' own
 // work + the pauses the machine protocol asks for (measured in the send and the close) + the
-// rest, which is what the program adds: its start and its exit (bound 0.1 s). Beside the rest
+// rest, which is what the program adds: its start and its exit (bound 0.1 s); the whole job
+// should stay within 1.25 times the sum of the read, the processing and the send. Beside the rest
 // stands its floor, measured in the same run: the program started and ended with nothing to
 // do ("vorn --version": its libraries loaded and linked, its settings read), the least any
 // start costs. The program is started as a shell starts it (posix_spawn): a fork of this
@@ -15,7 +16,7 @@
 // The steps start on memory handed back to the system (with the allocator set as the program
 // sets it), as the program's do: a new process
 // faults in every page of its drawing, which is no cost of its start or exit; the pages each
-// side faulted in are printed beside the times.
+// side faulted in are printed beside the times. VORN_BENCH_SHORT=1 sends 64 KiB of HPGL.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>

@@ -2,7 +2,7 @@
 // bare QPainter::drawPolyline of the same screen points: what the thinning of sub-pixel steps
 // and the per-polyline pens cost or save against the library's own line drawing. The same
 // paint on a high-DPI screen of ratio 2 (four times the pixels) stands beside ratio 1 in the
-// same run: its bound is four times the ratio-1 time.
+// same run: its bound is four times the ratio-1 time. VORN_BENCH_SHORT=1 paints 10,000 segments.
 #include <benchmark/benchmark.h>
 #include "bench_size.h"
 

@@ -1,5 +1,6 @@
 // Head send lists of a paged job: a drawing of 1,000,000 vertices over 100 pages, built page by
 // page as a send does (page window, selection, the page snapshots, the list and page table).
+// No bound is measured beside the figure. VORN_BENCH_SHORT=1 builds 3 pages.
 #include <benchmark/benchmark.h>
 
 #include <cmath>

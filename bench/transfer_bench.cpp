@@ -17,6 +17,7 @@
 // keeps the two ends of an exchange together changes from run to run and even between the
 // bound and the job of one repetition: the same exchanges then differ five-fold. On one core
 // every wake-up costs the same on both sides, so the gap is the work of the job alone.
+// VORN_BENCH_SHORT=1 sends 20 polylines of 100 vertices in one repetition.
 #include <benchmark/benchmark.h>
 #include <sched.h>
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs every benchmark program of bench/ once in its short mode, so that a benchmark that no
-# longer builds, crashes or reports an error fails the run. Usage: bench_short.sh BUILD_BENCH_DIR
+# longer builds, crashes or reports an error fails the run.
+# Usage: scripts/bench_short.sh [BUILD_BENCH_DIR]   (default build/job/bench)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=${1:-build/job/bench}

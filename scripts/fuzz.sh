@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets of fuzz/ with clang and runs every one at the same time, each for
-# VORN_FUZZ_SECONDS (20) from a seed corpus made afresh from the test fixtures (and from
-# fuzz/corpus/ where a target has one). Any crash, sanitizer report, leak, timeout or oversized
-# allocation fails, with the target's log shown.
+# Builds the libFuzzer targets of fuzz/ with clang (in build/fuzz) and runs them, as many at a
+# time as there are cores, each for VORN_FUZZ_SECONDS (20) from a seed corpus made afresh from
+# the test fixtures (and from fuzz/corpus/ where a target has one). Any crash, sanitizer report,
+# leak, timeout or oversized allocation fails, with the target's log shown.
+# Usage: [VORN_FUZZ_SECONDS=N] scripts/fuzz.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 secs=${VORN_FUZZ_SECONDS:-20}

@@ -7,7 +7,8 @@
 # is only shown: a loaded machine stretches it).
 # The sanitizer build cannot run here (its shadow memory alone is past the limit): give it the
 # build folder of a build without sanitizers, the job preset's.
-# Usage: hostile_limits.sh BUILD_DIR (holding src/vorn and tests/tools/vorn_demo_folder)
+# Usage: scripts/hostile_limits.sh [BUILD_DIR]   (default build/job: src/vorn and
+#        tests/tools/vorn_demo_folder)
 set -u
 cd "$(dirname "$0")/.."
 build=${1:-build/job}

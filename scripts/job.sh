@@ -2,11 +2,13 @@
 # Sends one drawing as a whole unattended job: builds what is missing, prepares a demo program
 # folder, starts the loopback machine, runs "vorn /m /f DRAWING /q", prints what the machine
 # received, stops it and ends with vorn's exit status (0 sent, 1 the send failed, 3 the drawing
-# could not be read or held nothing to send, 130/143 stopped; README, "Exit status").
+# could not be read or held nothing to send, 4 sent in part, 130/143 stopped; the README's
+# table of exit statuses). Its own: 2 no such drawing; 1 the set-up, the build, the demo folder
+# or the loopback machine failed; 124 vorn passed the time limit; 141 its output pipe closed.
 # Usage: scripts/job.sh [drawing]     (default: samples/demo.plt)
-# VORN, VORN_MACHINE_SIM and VORN_DEMO_FOLDER name ready programs (nothing is built then);
-# VORN_JOB_IP chooses the loopback address (default 127.0.0.1); VORN_JOB_LIMIT the seconds
-# the run may take (default 180).
+# VORN, VORN_MACHINE_SIM and VORN_DEMO_FOLDER, all three set, name ready programs (nothing is
+# installed or built then); VORN_JOB_IP chooses the loopback address (default 127.0.0.1);
+# VORN_JOB_LIMIT the seconds the run may take (default 180).
 # Ctrl-C (or SIGTERM) is passed on to vorn, which stops without sending more; whichever way
 # the script ends (a signal, a closed pipe, a limit), the machine and vorn end with it.
 set -u

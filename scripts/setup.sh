@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages vorn builds and tests with. Idempotent: quick and quiet
 # when everything is present; uses sudo when not run as root.
+# Usage: scripts/setup.sh   (no arguments; job.sh, run.sh, test.sh and screenshots.sh call it)
 set -euo pipefail
 
 pkgs=(build-essential cmake ninja-build ccache pkg-config

@@ -2,6 +2,7 @@
 # Installs what is missing, builds the tests (sanitizers on, warnings as errors) and runs them;
 # then the fuzz targets, the hostile files, the benchmarks and the ThreadSanitizer tests. Each
 # stage prints its wall and CPU time when it ends, so a slow stage shows in the log.
+# Usage: scripts/test.sh   (no arguments; .ci/run calls it)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)

@@ -1,16 +1,20 @@
 #!/usr/bin/env python3
 """Checks what the README and the manual state against the program and the tree: the exit
-statuses against `vorn --help`, the reading budget and the file limit against the constants the
-readers use, the test command against .ci/run, the language setting's caption against the
-options dialog, every link and picture of the README and docs/ against the files there, and the
-drawing the manual's pictures show against the screenshot script.
+statuses against `vorn --help`, the switches against its usage text, the reading budget and the
+file limit against the constants the readers use, the environment variables against those the
+program and the scripts read, the job script's time limit and the takeover wait against their
+code, the test command against .ci/run, the language setting's caption against the options
+dialog, every link and picture of the README and docs/ against the files there, and the drawing
+the manual's pictures show against the screenshot script.
 
 Usage: readme_facts_test.py SOURCE_DIR VORN
 """
 import os
 import re
+import shutil
 import subprocess
 import sys
+import tempfile
 
 src, vorn = sys.argv[1], sys.argv[2]
 failures = []
@@ -31,8 +35,13 @@ docs = {name: read(os.path.join("docs", name)) for name in sorted(os.listdir(os.
 
 # The exit-status table: the statuses the README lists are those `vorn --help` names.
 rows = re.findall(r"^\| (\d+) \|", readme, re.M)
-helped = subprocess.run([vorn, "--help"], capture_output=True, text=True, timeout=120,
-                        env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
+# A program folder of its own: the program reads its settings before it answers.
+home = tempfile.mkdtemp(prefix="vorn-readme-")
+try:
+    helped = subprocess.run([vorn, "--help"], capture_output=True, text=True, timeout=120,
+                            env=dict(os.environ, QT_QPA_PLATFORM="offscreen", VORN_HOME=home))
+finally:
+    shutil.rmtree(home, ignore_errors=True)
 if helped.returncode != 0:
     fail(f"vorn --help ended with {helped.returncode}")
 # A new program folder speaks Chinese: the table follows "退出状态:" there, "Exit status:" in English.
@@ -40,6 +49,43 @@ tail = " ".join(re.split(r"Exit status:|退出状态:", helped.stdout, maxsplit=
 named = re.findall(r"(?:^|, )(\d+) ", tail)
 if not rows or rows != named:
     fail(f"exit statuses: README {rows}, vorn --help {named}")
+
+# The switch table says what the usage text says, switch by switch (its English form).
+english_usage = read("src/platform/own_texts.cpp").split('"usage: vorn', 1)[-1].split('"用法', 1)[0]
+usage = dict(re.findall(r'"  (/\w|FILE) +(.+?)\\n"', english_usage))
+table = dict(re.findall(r"^\| `?(/\w|FILE)`? \| (.+?) \|$", readme, re.M))
+if not table or table != usage:
+    fail(f"switches: README {table}, usage text {usage}")
+
+# Every VORN_ variable the README names is one the program or a script reads; every one the
+# program reads in normal use is in the README's environment table (the test hooks are not).
+code = ""
+for folder in ("src", "scripts", "tests/tools"):
+    for root, _, files in os.walk(os.path.join(src, folder)):
+        for name in files:
+            if name.endswith((".cpp", ".h", ".sh")):
+                with open(os.path.join(root, name), encoding="utf-8") as f:
+                    code += f.read()
+for name in sorted(set(re.findall(r"\bVORN_[A-Z_]+\b", readme))):
+    if not re.search(r'getenv\("' + name + r'"\)|\$\{?' + name + r"\b", code):
+        fail(f"the README names {name}, which nothing reads")
+test_hooks = {"VORN_LABEL_PORT"}  # the label server's port, moved by the tests only
+environment = set(re.findall(r"^\| `(\w+)` \|", readme, re.M))
+for root, _, files in os.walk(os.path.join(src, "src")):
+    for name in files:
+        with open(os.path.join(root, name), encoding="utf-8") as f:
+            for var in re.findall(r'getenv\("(VORN_\w+)"\)', f.read()):
+                if not var.startswith("VORN_TEST_") and var not in test_hooks and var not in environment:
+                    fail(f"{os.path.relpath(os.path.join(root, name), src)} reads {var}, not in the README's environment table")
+
+# The job script's time limit and the wait for an older instance are the code's.
+job_limit = re.search(r"limit=\$\{VORN_JOB_LIMIT:-(\d+)\}", read("scripts/job.sh")).group(1)
+flat = " ".join(readme.split())
+if f"(`VORN_JOB_LIMIT` seconds, {job_limit} by default" not in flat:
+    fail(f"the README does not give job.sh's time limit of {job_limit} s")
+takeover = int(re.search(r"m_takeover_limit_ms = (\d+);", read("src/view/vorn_view.h")).group(1)) // 1000
+if f"did not close within {takeover} s" not in flat:
+    fail(f"the README does not give the {takeover} s an older instance has to close")
 
 # The reading budget and the file limit are the readers' own figures.
 budget = read("src/geometry/point_budget.h")
