@@ -18,8 +18,8 @@
 // rather than being timed. The points a byte of file made stand beside each rate, and
 // budget_memory_MB beside the peak: the memory the point budget asks to be available for the
 // drawing (kBytesPerPoint a point). The holes sheet is read with the clean-ups on and off: its
-// 126 million points ask for 16 GB, four times its peak, so where less is free it is refused as
-// too large either way (the clean-ups take nothing from the budget).
+// 126 million points ask for 16.2 GB, almost four times its peak, so where less is free it is
+// refused as too large either way (the clean-ups take nothing from the budget).
 // VORN_BENCH_SHORT=1 makes the files 256 KiB.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
