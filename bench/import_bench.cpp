@@ -16,7 +16,11 @@
 // written, nothing parsed); the DXF reader's the work bound too: its numbers parsed, a sine and
 // cosine for every vertex its arcs add, and the drawing's memory written, summed.
 // Each file must read whole: a read refused (by the point budget or a fault) fails its case
-// rather than being timed. The points a byte of file made stand beside each rate.
+// rather than being timed. The points a byte of file made stand beside each rate, and
+// budget_memory_MB beside the peak: the memory the point budget asks to be available for the
+// drawing (kBytesPerPoint a point). The holes sheet is read with the clean-ups on and off: its
+// 126 million points ask for 16.2 GB, almost four times its peak, so where less is free it is
+// refused as too large either way (the clean-ups take nothing from the budget).
 // VORN_BENCH_SHORT=1 makes the files 256 KiB.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -29,12 +33,14 @@
 #include <cstring>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "engine/engine.h"
 #include "geometry/path_group.h"
+#include "geometry/point_budget.h"
 #include "platform/binio.h"
 #include "platform/files.h"
 #include "platform/heap.h"
@@ -191,6 +197,13 @@ long status_kb(const char* field) {
     return -1;
 }
 
+// The points the memory available now leaves a read room for (kBytesPerPoint each): the budget
+// of a file too large for its size to be the limit.
+double memory_room_points() {
+    vorn::PointBudget budget(std::numeric_limits<uint64_t>::max());
+    return double(vorn::g_points_left);
+}
+
 // Process CPU time, as the benchmark rates are: page faults count as the process's time.
 double cpu_seconds() {
     timespec ts;
@@ -309,6 +322,7 @@ void run(benchmark::State& state, const char* name, std::string (*make)(), Read 
     // The peak is taken on the first read, from a heap given back to the system; the reads
     // after it find the pages of the drawing before, as a repeated open does.
     double peak_kb = 0, drawing = 0, vertices = 0;
+    double memory_room = 0;
     bool first = true;
     for (auto _ : state) {
         state.PauseTiming();
@@ -318,14 +332,19 @@ void run(benchmark::State& state, const char* name, std::string (*make)(), Read 
             malloc_trim(0);
             reset_peak();
             base = status_kb("VmRSS:");
+            memory_room = memory_room_points();
         }
         state.ResumeTiming();
         int rc = read(path);
         benchmark::DoNotOptimize(rc);
         state.PauseTiming();
-        // A refused read (the point budget, a fault) would be timed as a fast one.
+        // A refused read (the point budget, a fault) would be timed as a fast one. Where memory is
+        // short the budget's memory term, not a fault, may be why: the message gives its room.
         if (rc != 0) {
-            state.SkipWithError(vorn::c_format("%s was refused (%d): a real drawing must read whole", name, rc).c_str());
+            state.SkipWithError(vorn::c_format("%s was refused (%d): a real drawing must read whole; the memory "
+                                               "available at the start had room for %.0f million points",
+                                               name, rc, memory_room / 1e6)
+                                    .c_str());
             break;
         }
         if (first) peak_kb = double(status_kb("VmHWM:") - base);
@@ -350,6 +369,7 @@ void run(benchmark::State& state, const char* name, std::string (*make)(), Read 
     state.counters["drawing_per_file"] = drawing / double(size);
     state.counters["vertex_bytes_per_file"] = vertices * sizeof(Cpt) / double(size);
     state.counters["peak_per_drawing"] = drawing > 0 ? peak_kb * 1024 / drawing : 0;
+    state.counters["budget_memory_MB"] = vertices * double(vorn::kBytesPerPoint) / (1 << 20);
     if (!cleanups) {
         double touch = touch_seconds(drawing_blocks());
         state.counters["touch_bound_MBps"] = double(size) / (1 << 20) / touch;
@@ -395,6 +415,7 @@ void BM_ReadOnlyHpgl(benchmark::State& state) { run(state, "vorn_bench.plt", mak
 void BM_DiskDxf(benchmark::State& state) { disk(state, "vorn_bench.dxf", make_dxf); }
 void BM_ReadDxf(benchmark::State& state) { run(state, "vorn_bench.dxf", make_dxf, read_dxf, true); }
 void BM_ReadOnlyDxf(benchmark::State& state) { run(state, "vorn_bench.dxf", make_dxf, read_dxf, false); }
+void BM_ReadDxfHoles(benchmark::State& state) { run(state, "vorn_bench_holes.dxf", make_dxf_holes, read_dxf, true); }
 void BM_ReadOnlyDxfHoles(benchmark::State& state) {
     run(state, "vorn_bench_holes.dxf", make_dxf_holes, read_dxf, false);
 }
@@ -416,6 +437,7 @@ BENCHMARK(BM_ReadOnlyHpgl)->Unit(benchmark::kMillisecond)->Iterations(bench_shor
 BENCHMARK(BM_DiskDxf)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadDxf)->Unit(benchmark::kMillisecond)->Iterations(bench_short() ? 1 : 2);
 BENCHMARK(BM_ReadOnlyDxf)->Unit(benchmark::kMillisecond)->Iterations(bench_short() ? 1 : 3);
+BENCHMARK(BM_ReadDxfHoles)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ReadOnlyDxfHoles)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ReadSvg)->Unit(benchmark::kMillisecond)->Iterations(bench_short() ? 1 : 2);
 BENCHMARK(BM_ReadOnlySvg)->Unit(benchmark::kMillisecond)->Iterations(bench_short() ? 1 : 3);

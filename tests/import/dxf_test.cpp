@@ -2,7 +2,10 @@
 // nested references, inserts, and the steps after reading.
 #include <cmath>
 
+#include "geometry/point_budget.h"
 #include "import_fixture.h"
+#include "platform/text.h"
+#include "platform/text_stream.h"
 
 namespace {
 
@@ -361,6 +364,44 @@ TEST_F(DxfTest, MultiplyingReferencesAreRefusedWhole) {
     EXPECT_TRUE(sink.shown.empty());
     ASSERT_EQ(pieces(), 1);
     EXPECT_EQ(theEngine.m_pieces[0]->count(), 64);
+}
+
+// The clean-ups after a read only take points away: a sheet of small holes that its budget
+// just holds reads to the same drawing with them on and off, and one point less refuses it
+// either way, the drawing as it was. (The budget's memory term refuses the 50 MB sheet of the
+// benchmark where less than 16.2 GB is free, clean-ups or not.)
+TEST_F(DxfTest, CleanUpsTakeNothingFromThePointBudget) {
+    std::string body;
+    for (int i = 0; i < 24; ++i)
+        body += vorn::c_format("0\nCIRCLE\n8\n0\n10\n%d\n20\n%d\n40\n%.3f\n", i % 6 * 30, i / 6 * 30, 1.5 + i * 0.35);
+    const std::string file = entities_dxf(body);
+    // Reads the file with room points left, as a larger file's budget would leave them; sets
+    // *spent to what the read took of them.
+    auto read_with = [&](uint64_t room, uint64_t* spent) {
+        vorn::PointBudget budget(uint64_t{0});
+        EXPECT_TRUE(vorn::take_points(vorn::g_points_left - room));
+        vorn::TextStream in(file);
+        const int rc = vorn::read_dxf_stream(theEngine, in, "");
+        if (spent) *spent = room - vorn::g_points_left;
+        return rc;
+    };
+    uint64_t points = 0;
+    ASSERT_EQ(read_with(1'000'000, &points), 0);
+    const std::string whole = drawing_bytes();
+    ASSERT_EQ(static_cast<uint64_t>(theEngine.count_points()), points);  // the clean-ups removed none
+    for (int on : {1, 0}) {
+        SCOPED_TRACE(on ? "clean-ups on" : "clean-ups off");
+        theEngine.m_auto_del_isolate = theEngine.m_auto_del_near = theEngine.m_smooth_del_mid = on;
+        theEngine.new_document(nullptr);
+        sink.shown.clear();
+        ASSERT_EQ(read_with(points, nullptr), 0);
+        EXPECT_TRUE(sink.shown.empty());
+        EXPECT_EQ(drawing_bytes(), whole);
+        theEngine.end_edit(1);
+        EXPECT_EQ(read_with(points - 1, nullptr), 1);
+        EXPECT_TRUE(sink.saw("file too large"));
+        EXPECT_EQ(drawing_bytes(), whole);
+    }
 }
 
 // 3,000 placements of a 500-line block, as a nesting program writes them (124 KB): read whole

@@ -97,6 +97,9 @@ if not said:
 elif [int(g.replace(",", "")) for g in said.groups()] != [constant("kPointsPerByte"), constant("kPointsBase"),
                                                              constant("kDxfPointsPerByte")]:
     fail(f"reading budget: README {said.groups()}")
+memory = re.search(r"allows at (\d+) bytes a point", " ".join(readme.split()))
+if not memory or int(memory.group(1)) != constant("kBytesPerPoint"):
+    fail(f"memory a point: README {memory and memory.group(1)}, the budget {constant('kBytesPerPoint')}")
 shift = int(re.search(r"max_bytes = size_t\(1\) << (\d+)", read("src/platform/files.h")).group(1))
 limit = re.search(r"larger than (\d+) MB is refused", " ".join(readme.split()))
 if not limit or int(limit.group(1)) != 1 << (shift - 20):
