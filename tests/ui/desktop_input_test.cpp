@@ -173,7 +173,10 @@ TEST(DesktopInput, HeldJogKeySendsOneJogAndOneStop) {
         // The server's own repeat, seen by a plain X client.
         "xev -event keyboard -name xevjog >'" + home + "/xev.log' 2>&1 &\nXP=$!\n"
         "XW=$(timeout 60 xdotool search --sync --name xevjog | head -1)\n"
-        "xdotool windowactivate --sync $XW; xdotool keydown a; sleep 1.5; xdotool keyup a; sleep 0.3\n"
+        // On a loaded machine the window manager may not manage the new window yet: activate
+        // until it takes.
+        "for i in $(seq 100); do xdotool windowactivate --sync $XW 2>/dev/null && break; sleep 0.2; done\n"
+        "xdotool keydown a; sleep 1.5; xdotool keyup a; sleep 0.3\n"
         "kill $XP; wait $XP 2>/dev/null\n"
         "echo \"xev_presses=$(grep -c KeyPress '" + home + "/xev.log')\"\n"
         "VORN_HOME='" + home + "' '" VORN_BINARY "' >'" + home + "/vorn.log' 2>&1 &\n"
