@@ -293,6 +293,14 @@ public:
     // The paths added still need the page height added and the unit applied.
     bool placed_on_page() const { return place_on_page_; }
     int messages_shown() const { return messages_shown_; }
+    // Each piece added is looked at while its points are in the cache: for the near-point
+    // clean-up at near (NearCleanPieces::look) and for values that are no finite number.
+    // looks() is null when pieces were taken back since.
+    void look_at_added(AddedLooks* looks, double near) {
+        looks_ = looks;
+        near_ = near;
+    }
+    const AddedLooks* looks() const { return looks_; }
     const char* error_en = "";
     const char* error_zh = "";
 
@@ -318,6 +326,8 @@ private:
     bool placed_any_ = false, read_again_ = false;
     double placed_h_ = 0, placed_unit_ = 0;  // the page height and unit of the placed paths
     int messages_to_pass_ = 0, messages_shown_ = 0;
+    AddedLooks* looks_ = nullptr;
+    double near_ = 0;
     void message(const char* text);
 
     // The next byte of a tag's attributes that an element's loop acts on: the first byte of
@@ -691,6 +701,7 @@ void SvgReader::group_element() {
 }
 
 void SvgReader::drop_pieces_from(size_t first) {
+    looks_ = nullptr;  // what was looked at may be gone
     ++e_.m_no_edits;
     e_.m_pieces.resize(first);
     --e_.m_no_edits;
@@ -910,7 +921,10 @@ void SvgReader::flush(PathState& st) {
     placed_any_ = place_on_page_;
     placed_h_ = page_h_;
     placed_unit_ = unit_;
+    const size_t before = e_.m_pieces.size();
+    if (looks_ && looks_->finite && !st.work.all_finite()) looks_->finite = false;
     e_.add_pline(st.work);
+    if (looks_) looks_->clean.look(e_.m_pieces, before, near_);
     st.work.points.clear();
 }
 
@@ -933,7 +947,10 @@ int read_svg_stream(Cengine& e, TextStream& first, const SvgBytes& bytes) {
         TextStream* in = &first;
         reset_not_read();
         auto r = std::make_unique<SvgReader>(e, *in, true, 0);
+        AddedLooks looks;
+        if (markup_boxes_hold(e)) r->look_at_added(&looks, markup_near_distance(e));
         bool ok = r->run();
+        const bool looked = r->looks() != nullptr;
         if (r->read_again()) {
             int shown = r->messages_shown();
             discard_quietly(r);
@@ -968,7 +985,7 @@ int read_svg_stream(Cengine& e, TextStream& first, const SvgBytes& bytes) {
         if (!placed) {
             for (int i = e.piece_count() - 1; i >= read.start.first_piece; --i) e.m_pieces[i]->move(0, h);
         }
-        if (!finish_markup_read(e, read, placed ? 1 : unit)) {
+        if (!finish_markup_read(e, read, placed ? 1 : unit, placed && looked ? &looks : nullptr)) {
             reset_not_read();
             return -2;
         }
