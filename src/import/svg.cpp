@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -368,6 +369,25 @@ private:
     std::string last_transform_;
     Matrix last_matrix_;
     bool last_transform_ok_ = false;
+    // The PDF converter writes the same attributes before the data of every path. The bytes of
+    // the last drawn path's tag from its name up to its data, and what reading them left: a
+    // tag that begins with the same bytes, read in the same state (outside clip paths, defs
+    // and transformed groups), leaves the same, so they are passed over.
+    struct SameTag {
+        std::string bytes;  // up to and with d="
+        bool valid = false;
+        bool has_stroke = false, has_matrix = false, pen_set = false;
+        int pen = 0;
+        Matrix m;
+        int bracket = 0;  // the last '<' or '>' among the bytes, 0 none
+    };
+    SameTag same_;
+    int pen_sets_ = 0;  // stroke colours read that set the stroke pen
+    // True when the tag begins with the bytes of same_: they are taken, their flags set.
+    bool same_tag_taken();
+    // At a drawn path's d=": the bytes from start (the tag's run when its attributes began, at
+    // the fills count given) to here and what they left, as same_.
+    void note_same_tag(std::string_view start, uint64_t fills, int pen_sets);
     // Path data drawn where it stands in the file, read up to its closing quote (taken).
     void drawn_path_data();
     // Reads commands up to the quote or the end of the bytes, left there; after a number out
@@ -615,6 +635,7 @@ bool SvgReader::read_stroke(bool* has_stroke, const Outside** outside) {
     else if (digits != 6)
         return false;  // a malformed colour keeps the stroke pen
     stroke_pen_ = e_.pen_for_color(value);
+    ++pen_sets_;
     return true;
 }
 
@@ -707,6 +728,19 @@ void SvgReader::drop_pieces_from(size_t first) {
     --e_.m_no_edits;
 }
 
+bool SvgReader::same_tag_taken() {
+    const size_t n = same_.bytes.size();
+    std::string_view r = in_.run();
+    if (!same_.valid || r.size() < n || std::memcmp(r.data(), same_.bytes.data(), n) != 0) return false;
+    in_.take_to(r.data() + n);
+    if (same_.bracket) s_.took(same_.bracket);
+    has_stroke_ = same_.has_stroke;
+    has_matrix_ = same_.has_matrix;
+    if (same_.has_matrix) m_ = same_.m;
+    if (same_.pen_set) stroke_pen_ = same_.pen;
+    return true;
+}
+
 void SvgReader::path_element() {
     std::string id;
     std::string& data = data_;
@@ -715,6 +749,16 @@ void SvgReader::path_element() {
     const bool glyph = in_defs_ && !in_clip_;
     const bool hidden = !glyph && !in_clip_ && transformed_groups_ > 0;  // its group is named
     const size_t first = e_.m_pieces.size();
+    const bool plain = !in_clip_ && !in_defs_ && transformed_groups_ == 0;
+    // Where the tag's bytes stand in the buffer, for same_.
+    const std::string_view start = in_.run();
+    const uint64_t fills = in_.fills();
+    const int pen_sets = pen_sets_;
+    if (plain && same_tag_taken()) {
+        has_data = true;
+        drawn_path_data();
+        if (truncated_) return;
+    }
     for (int c = next(kPathActs); c != -1 && c != '>'; c = next(kPathActs)) {
         if (!s_.match(kPathActs.rest[c])) continue;
         if (c == 'i') {  // id="
@@ -729,6 +773,7 @@ void SvgReader::path_element() {
             Matrix m;
             if (read_matrix(&m, &outside)) m_ = m, has_matrix_ = true;
         } else if (c == 'd') {  // d="
+            if (plain && !has_data && !outside && !truncated_ && !number_error_) note_same_tag(start, fills, pen_sets);
             has_data = true;
             // Outside defs the data draws where it stands, with the flags read so far.
             if (glyph) value(&data);
@@ -753,6 +798,22 @@ void SvgReader::path_element() {
         return;
     }
     flush(main_);
+}
+
+void SvgReader::note_same_tag(std::string_view start, uint64_t fills, int pen_sets) {
+    // Only bytes still in the buffer, from the tag's name to its data, are kept.
+    const std::string_view now = in_.run();
+    same_.valid = false;
+    if (in_.fills() != fills || now.data() < start.data() || now.data() > start.data() + start.size()) return;
+    same_.bytes.assign(start.data(), static_cast<size_t>(now.data() - start.data()));
+    same_.valid = true;
+    same_.has_stroke = has_stroke_;
+    same_.has_matrix = has_matrix_;
+    same_.m = m_;
+    same_.pen_set = pen_sets_ != pen_sets;
+    same_.pen = stroke_pen_;
+    const size_t b = same_.bytes.find_last_of("<>");
+    same_.bracket = b == std::string::npos ? 0 : static_cast<unsigned char>(same_.bytes[b]);
 }
 
 void SvgReader::use_element() {
