@@ -117,7 +117,8 @@ void refuse_read(Cengine& e, RefusableRead& r) {
 }
 
 bool added_finite(const Cengine& e, const ReadStart& start, bool pieces_known) {
-    for (size_t i = pieces_known ? e.m_pieces.size() : static_cast<size_t>(start.first_piece); i < e.m_pieces.size(); ++i)
+    const size_t first = pieces_known ? e.m_pieces.size() : static_cast<size_t>(start.first_piece);
+    for (size_t i = first; i < e.m_pieces.size(); ++i)
         for (const auto& pl : e.m_pieces[i]->plines)
             if (!pl->all_finite()) return false;
     for (size_t i = static_cast<size_t>(start.first_remark); i < e.m_remarks.size(); ++i) {

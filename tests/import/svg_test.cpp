@@ -406,9 +406,13 @@ TEST_F(SvgTest, SameAttributesAsTheLastPathReadAlike) {
         "<path@ stroke=\"#12\" d=\"M$0 1 $1 2\"/>\n<path@ id=\"a>b\" d=\"M$0 1 $1 2\"/>\n" +
         "<path@ id=\"a>b\" d=\"M$0 1 $1 2\"/>\n<path@ id=\"a<b\" d=\"M$0 1 $1 2\"/>\n" +
         "<path@ id=\"a<b\" d=\"M$0 1 $1 2\"/>\n<path@ stroke=\"#0000ff\" d=\"M$0 1 $1 2\" stroke=\"#ff00ff\"/>\n" +
-        "<path@ stroke=\"#0000ff\" d=\"M$0 1 $1 2\" stroke=\"#ff00ff\"/>\n<path@ style=\"stroke:red\" d=\"M$0 1 $1 2\"/>\n" +
-        "<path@ style=\"stroke:red\" d=\"M$0 1 $1 2\"/>\n<path@ transform=\"matrix(1,0,0,-1,0,720)\" d=\"m$0 1 2 2\"/>\n" +
-        "<path@ transform=\"matrix(1,0,0,-1,0,720)\" d=\"M$0 1 $1 2\"/>\n" + black;
+        "<path@ stroke=\"#0000ff\" d=\"M$0 1 $1 2\" stroke=\"#ff00ff\"/>\n" +
+        "<path@ style=\"stroke:red\" d=\"M$0 1 $1 2\"/>\n<path@ style=\"stroke:red\" d=\"M$0 1 $1 2\"/>\n" +
+        "<path@" + flip + " stroke=\"#000000\" d=\"M$0 10 $0 10 $1 20\"/>\n" +
+        "<path@" + flip + " stroke=\"#000000\" d=\"M$0 10 $1 20 $1.0001 20\"/>\n" + black;
+    // Data passed over takes back what the path had added.
+    const std::string small = "<path@ transform=\"matrix(1,0,0,-1,0,720)\"";
+    const std::string dropped = small + " d=\"M$0 1 $1 2 m1 1 2 2\"/>\n" + small + " d=\"M$0 1 $1 2\"/>\n" + black;
     // The marker, and the coordinates ($0, $1, $2) numbered in turn.
     auto fill = [](const std::string& tags, bool same, int* n) {
         std::string out;
@@ -433,11 +437,21 @@ TEST_F(SvgTest, SameAttributesAsTheLastPathReadAlike) {
         for (int own = 0; own < 2; ++own) {
             int n = 0;
             const std::string body = fill(states, !own, &n) + std::string(pad, '\n') + fill(repeated, !own, &n) +
-                                     fill(states, !own, &n);
+                                     fill(states, !own, &n) + (pad ? "" : fill(dropped, !own, &n));
             ASSERT_GT(body.size(), buffer);
             theEngine.new_document(nullptr);
             ASSERT_EQ(read(body, "width=\"5200pt\" height=\"7200pt\""), 0);
+            const double ext[4] = {theEngine.m_ext_min_x, theEngine.m_ext_min_y, theEngine.m_ext_max_x,
+                                   theEngine.m_ext_max_y};
             got[own] = document_json(theEngine, true);
+            // The pieces the reader looked at as it added them needed no clean-up: done again
+            // over every piece it changes nothing, and the read's extents are every piece's.
+            EXPECT_EQ(ext[0], theEngine.m_ext_min_x);
+            EXPECT_EQ(ext[1], theEngine.m_ext_min_y);
+            EXPECT_EQ(ext[2], theEngine.m_ext_max_x);
+            EXPECT_EQ(ext[3], theEngine.m_ext_max_y);
+            theEngine.del_near_points_measured(0.0003, false);
+            EXPECT_EQ(document_json(theEngine, true), got[own]);
         }
         EXPECT_GT(pieces(), 500);
         EXPECT_EQ(got[0], got[1]);
@@ -449,7 +463,8 @@ TEST_F(SvgTest, SameAttributesAsTheLastPathReadAlike) {
     for (int own = 0; own < 2; ++own) {
         int n = 0;
         theEngine.new_document(nullptr);
-        int rc = theEngine.read_svg(fixture("cut.svg", "<svg width=\"210mm\" height=\"297mm\">\n" + fill(cut, !own, &n)));
+        const std::string file = "<svg width=\"210mm\" height=\"297mm\">\n" + fill(cut, !own, &n);
+        int rc = theEngine.read_svg(fixture("cut.svg", file));
         got[own] = std::to_string(rc) + document_json(theEngine, true);
     }
     EXPECT_EQ(got[0], got[1]);
