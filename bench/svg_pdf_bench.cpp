@@ -5,7 +5,7 @@
 //   each of its own reads and gives the ratio of the two medians;
 // - a PDF of about 1,000,000 vertices in one uncompressed content stream through the whole PDF
 //   import (converter, page file, SVG reader) beside the converter alone on the same file, run
-//   before each import: the ratio of the median wall times (the import should stay within 1.5);
+//   before each import: the ratio of the median wall times (the import should stay within 1.25);
 // - the converter's page file of that PDF read alone, beside the converter alone: the share of
 //   the import that comes after the converter.
 // VORN_BENCH_SHORT=1 makes the files small.

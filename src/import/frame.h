@@ -144,14 +144,16 @@ void refuse_read(Cengine& e, RefusableRead& r);
 // True when every vertex and remark a read added (from start on) is a finite number. Values
 // that each parse as numbers can still make none (a radius of 1e308 turned by its angle, an
 // axis scaled past the range): such a drawing could be neither measured nor saved and read back.
-bool added_finite(const Cengine& e, const ReadStart& start);
+// pieces_known: the reader saw every vertex it added finite and no step since could change
+// that, so only the remarks are looked at.
+bool added_finite(const Cengine& e, const ReadStart& start, bool pieces_known = false);
 // Why what a read made cannot be kept: 0 it can; 1 the read went past its point budget ("file
 // too large"); 2 it made a value that is no finite number ("format error! "). Asked before the
 // drawing is restored; the message of the reason is then shown by unusable_message.
-int read_unusable(const Cengine& e, const ReadStart& start);
+int read_unusable(const Cengine& e, const ReadStart& start, bool pieces_known_finite = false);
 void unusable_message(Cengine& e, int why);
 // read_unusable for a read that can be refused: the drawing and the undo ring as they were.
-bool refuse_non_finite(Cengine& e, RefusableRead& r);
+bool refuse_non_finite(Cengine& e, RefusableRead& r, bool pieces_known_finite = false);
 // Runs a read, or the rest of one whose drawing and undo ring are kept: memory that runs out
 // anywhere in it refuses the read as the point budget does ("file too large", result 1), with
 // the drawing and the ring as they stood when kept. Every reader's entry runs through it, so

@@ -116,8 +116,9 @@ void refuse_read(Cengine& e, RefusableRead& r) {
     restore_undo(e, r.undo);
 }
 
-bool added_finite(const Cengine& e, const ReadStart& start) {
-    for (size_t i = static_cast<size_t>(start.first_piece); i < e.m_pieces.size(); ++i)
+bool added_finite(const Cengine& e, const ReadStart& start, bool pieces_known) {
+    const size_t first = pieces_known ? e.m_pieces.size() : static_cast<size_t>(start.first_piece);
+    for (size_t i = first; i < e.m_pieces.size(); ++i)
         for (const auto& pl : e.m_pieces[i]->plines)
             if (!pl->all_finite()) return false;
     for (size_t i = static_cast<size_t>(start.first_remark); i < e.m_remarks.size(); ++i) {
@@ -128,9 +129,9 @@ bool added_finite(const Cengine& e, const ReadStart& start) {
     return true;
 }
 
-int read_unusable(const Cengine& e, const ReadStart& start) {
+int read_unusable(const Cengine& e, const ReadStart& start, bool pieces_known_finite) {
     if (points_refused()) return 1;
-    return added_finite(e, start) ? 0 : 2;
+    return added_finite(e, start, pieces_known_finite) ? 0 : 2;
 }
 
 void unusable_message(Cengine& e, int why) {
@@ -138,8 +139,8 @@ void unusable_message(Cengine& e, int why) {
     else if (why == 2) e.message("format error! ", "格式不对");
 }
 
-bool refuse_non_finite(Cengine& e, RefusableRead& r) {
-    const int why = read_unusable(e, r.start);
+bool refuse_non_finite(Cengine& e, RefusableRead& r, bool pieces_known_finite) {
+    const int why = read_unusable(e, r.start, pieces_known_finite);
     if (why == 0) return false;
     refuse_read(e, r);
     unusable_message(e, why);

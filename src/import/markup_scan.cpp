@@ -83,20 +83,29 @@ RefusableRead begin_markup_read(Cengine& e) {
     return r;
 }
 
-bool finish_markup_read(Cengine& e, RefusableRead& read, double unit) {
+double markup_near_distance(const Cengine& e) { return e.m_auto_del_near ? 0.03 : 0.0003; }
+
+bool markup_boxes_hold(const Cengine& e) {
+    return e.m_add_file == 0 && e.m_special_mode != 15 && e.m_special_mode != 16 && !e.m_auto_del_isolate;
+}
+
+bool finish_markup_read(Cengine& e, RefusableRead& read, double unit, const AddedLooks* looks) {
     const ReadStart& start = read.start;
     e.scale_pieces(unit, unit, 0, 0, 0, 0, start.first_piece);
     if (!place_or_mirror(e, start)) return true;
     if (e.m_auto_del_isolate) e.del_isolated_points(0.03);
     // When the clean-up is the last change before the open edit closes, it measures the boxes
     // and extents the close would otherwise measure in a pass of its own.
-    const double near = e.m_auto_del_near ? 0.03 : 0.0003;
+    const double near = markup_near_distance(e);
     const bool last = !e.m_auto_end_line && e.m_pending_edit != 0;
-    if (last) e.del_near_points_measured(near, false);
+    const bool hold = looks && unit == 1 && markup_boxes_hold(e);
+    if (last) e.del_near_points_measured(near, hold, hold ? &looks->clean : nullptr);
     else e.del_near_points(near);
     if (e.m_auto_end_line) e.add_page_end_line(1);
     // Huge values may only overflow in the steps after reading: the result is what is checked.
-    if (refuse_non_finite(e, read)) return false;
+    // Unscaled and unmoved, finite vertices stay finite: the clean-up only drops vertices,
+    // clears bulges or snaps an end onto the start, and a page end line is placed by them.
+    if (refuse_non_finite(e, read, hold && looks->finite)) return false;
     close_read_edit(e, last);
     return true;
 }

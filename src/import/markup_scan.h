@@ -5,6 +5,7 @@
 
 #include <string_view>
 
+#include "geometry/drawing_walk.h"
 #include "import/frame.h"
 #include "platform/text_stream.h"
 
@@ -62,10 +63,24 @@ private:
 // gives back, and the text angle reset.
 RefusableRead begin_markup_read(Cengine& e);
 
+// The distance of the near-point clean-up after a markup read.
+double markup_near_distance(const Cengine& e);
+
+// True when the pieces a markup read adds keep the boxes and points they were added with up to
+// its near-point clean-up: a cleared document, no placement, mirror or isolated-point step,
+// and a unit of 1 (the reader placed the paths itself).
+bool markup_boxes_hold(const Cengine& e);
+
 // The steps after reading once the file was accepted: the new pieces scaled by unit
 // (millimetres per file unit) about the origin, placed beside the old drawing when appending
 // or mirrored for special modes 15 and 16, point cleaning, the page end line, the edit closed.
 // false when the result holds a value that is no finite number: refused as refuse_non_finite.
-bool finish_markup_read(Cengine& e, RefusableRead& read, double unit);
+// looks: what the reader found of the pieces it added while each was in the cache, given only
+// when markup_boxes_hold was true before the read and unit is 1.
+struct AddedLooks {
+    NearCleanPieces clean;  // of the near-point clean-up at markup_near_distance
+    bool finite = true;     // every vertex added is a finite number
+};
+bool finish_markup_read(Cengine& e, RefusableRead& read, double unit, const AddedLooks* looks = nullptr);
 
 }  // namespace vorn

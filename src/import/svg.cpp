@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -293,6 +294,14 @@ public:
     // The paths added still need the page height added and the unit applied.
     bool placed_on_page() const { return place_on_page_; }
     int messages_shown() const { return messages_shown_; }
+    // Each piece added is looked at while its points are in the cache: for the near-point
+    // clean-up at near (NearCleanPieces::look) and for values that are no finite number.
+    // looks() is null when pieces were taken back since.
+    void look_at_added(AddedLooks* looks, double near) {
+        looks_ = looks;
+        near_ = near;
+    }
+    const AddedLooks* looks() const { return looks_; }
     const char* error_en = "";
     const char* error_zh = "";
 
@@ -318,6 +327,8 @@ private:
     bool placed_any_ = false, read_again_ = false;
     double placed_h_ = 0, placed_unit_ = 0;  // the page height and unit of the placed paths
     int messages_to_pass_ = 0, messages_shown_ = 0;
+    AddedLooks* looks_ = nullptr;
+    double near_ = 0;
     void message(const char* text);
 
     // The next byte of a tag's attributes that an element's loop acts on: the first byte of
@@ -358,6 +369,25 @@ private:
     std::string last_transform_;
     Matrix last_matrix_;
     bool last_transform_ok_ = false;
+    // The PDF converter writes the same attributes before the data of every path. The bytes of
+    // the last drawn path's tag from its name up to its data, and what reading them left: a
+    // tag that begins with the same bytes, read in the same state (outside clip paths, defs
+    // and transformed groups), leaves the same, so they are passed over.
+    struct SameTag {
+        std::string bytes;  // up to and with d="
+        bool valid = false;
+        bool has_stroke = false, has_matrix = false, pen_set = false;
+        int pen = 0;
+        Matrix m;
+        int bracket = 0;  // the last '<' or '>' among the bytes, 0 none
+    };
+    SameTag same_;
+    int pen_sets_ = 0;  // stroke colours read that set the stroke pen
+    // True when the tag begins with the bytes of same_: they are taken, their flags set.
+    bool same_tag_taken();
+    // At a drawn path's d=": the bytes from start (the tag's run when its attributes began, at
+    // the fills count given) to here and what they left, as same_.
+    void note_same_tag(std::string_view start, uint64_t fills, int pen_sets);
     // Path data drawn where it stands in the file, read up to its closing quote (taken).
     void drawn_path_data();
     // Reads commands up to the quote or the end of the bytes, left there; after a number out
@@ -605,6 +635,7 @@ bool SvgReader::read_stroke(bool* has_stroke, const Outside** outside) {
     else if (digits != 6)
         return false;  // a malformed colour keeps the stroke pen
     stroke_pen_ = e_.pen_for_color(value);
+    ++pen_sets_;
     return true;
 }
 
@@ -691,9 +722,23 @@ void SvgReader::group_element() {
 }
 
 void SvgReader::drop_pieces_from(size_t first) {
+    looks_ = nullptr;  // what was looked at may be gone
     ++e_.m_no_edits;
     e_.m_pieces.resize(first);
     --e_.m_no_edits;
+}
+
+bool SvgReader::same_tag_taken() {
+    const size_t n = same_.bytes.size();
+    std::string_view r = in_.run();
+    if (!same_.valid || r.size() < n || std::memcmp(r.data(), same_.bytes.data(), n) != 0) return false;
+    in_.take_to(r.data() + n);
+    if (same_.bracket) s_.took(same_.bracket);
+    has_stroke_ = same_.has_stroke;
+    has_matrix_ = same_.has_matrix;
+    if (same_.has_matrix) m_ = same_.m;
+    if (same_.pen_set) stroke_pen_ = same_.pen;
+    return true;
 }
 
 void SvgReader::path_element() {
@@ -704,6 +749,16 @@ void SvgReader::path_element() {
     const bool glyph = in_defs_ && !in_clip_;
     const bool hidden = !glyph && !in_clip_ && transformed_groups_ > 0;  // its group is named
     const size_t first = e_.m_pieces.size();
+    const bool plain = !in_clip_ && !in_defs_ && transformed_groups_ == 0;
+    // Where the tag's bytes stand in the buffer, for same_.
+    const std::string_view start = in_.run();
+    const uint64_t fills = in_.fills();
+    const int pen_sets = pen_sets_;
+    if (plain && same_tag_taken()) {
+        has_data = true;
+        drawn_path_data();
+        if (truncated_) return;
+    }
     for (int c = next(kPathActs); c != -1 && c != '>'; c = next(kPathActs)) {
         if (!s_.match(kPathActs.rest[c])) continue;
         if (c == 'i') {  // id="
@@ -718,6 +773,7 @@ void SvgReader::path_element() {
             Matrix m;
             if (read_matrix(&m, &outside)) m_ = m, has_matrix_ = true;
         } else if (c == 'd') {  // d="
+            if (plain && !has_data && !outside && !truncated_ && !number_error_) note_same_tag(start, fills, pen_sets);
             has_data = true;
             // Outside defs the data draws where it stands, with the flags read so far.
             if (glyph) value(&data);
@@ -742,6 +798,22 @@ void SvgReader::path_element() {
         return;
     }
     flush(main_);
+}
+
+void SvgReader::note_same_tag(std::string_view start, uint64_t fills, int pen_sets) {
+    // Only bytes still in the buffer, from the tag's name to its data, are kept.
+    const std::string_view now = in_.run();
+    same_.valid = false;
+    if (in_.fills() != fills || now.data() < start.data() || now.data() > start.data() + start.size()) return;
+    same_.bytes.assign(start.data(), static_cast<size_t>(now.data() - start.data()));
+    same_.valid = true;
+    same_.has_stroke = has_stroke_;
+    same_.has_matrix = has_matrix_;
+    same_.m = m_;
+    same_.pen_set = pen_sets_ != pen_sets;
+    same_.pen = stroke_pen_;
+    const size_t b = same_.bytes.find_last_of("<>");
+    same_.bracket = b == std::string::npos ? 0 : static_cast<unsigned char>(same_.bytes[b]);
 }
 
 void SvgReader::use_element() {
@@ -910,7 +982,10 @@ void SvgReader::flush(PathState& st) {
     placed_any_ = place_on_page_;
     placed_h_ = page_h_;
     placed_unit_ = unit_;
+    const size_t before = e_.m_pieces.size();
+    if (looks_ && looks_->finite && !st.work.all_finite()) looks_->finite = false;
     e_.add_pline(st.work);
+    if (looks_) looks_->clean.look(e_.m_pieces, before, near_);
     st.work.points.clear();
 }
 
@@ -933,7 +1008,10 @@ int read_svg_stream(Cengine& e, TextStream& first, const SvgBytes& bytes) {
         TextStream* in = &first;
         reset_not_read();
         auto r = std::make_unique<SvgReader>(e, *in, true, 0);
+        AddedLooks looks;
+        if (markup_boxes_hold(e)) r->look_at_added(&looks, markup_near_distance(e));
         bool ok = r->run();
+        const bool looked = r->looks() != nullptr;
         if (r->read_again()) {
             int shown = r->messages_shown();
             discard_quietly(r);
@@ -968,7 +1046,7 @@ int read_svg_stream(Cengine& e, TextStream& first, const SvgBytes& bytes) {
         if (!placed) {
             for (int i = e.piece_count() - 1; i >= read.start.first_piece; --i) e.m_pieces[i]->move(0, h);
         }
-        if (!finish_markup_read(e, read, placed ? 1 : unit)) {
+        if (!finish_markup_read(e, read, placed ? 1 : unit, placed && looked ? &looks : nullptr)) {
             reset_not_read();
             return -2;
         }

@@ -61,6 +61,7 @@ ReadResult TextStream::open(const std::string& path, size_t max_bytes) {
 }
 
 bool TextStream::refill() {
+    ++fills_;
     while (!done_) {
         size_t keep = static_cast<size_t>(e_ - p_);
         size_t need = keep + kBuffer + 1;  // + 1: a CR held back from the read before

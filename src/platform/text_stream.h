@@ -80,6 +80,8 @@ public:
     }
     // Takes the bytes of the last run() before p (a position within that run).
     void take_to(const char* p) { p_ = p; }
+    // How many times the buffer was refilled: bytes of a run taken before a refill are gone.
+    uint64_t fills() const { return fills_; }
 
 private:
     int fd_ = -1;
@@ -95,6 +97,7 @@ private:
     bool failed_ = false;
     std::unique_ptr<WorkScope> work_;
     int64_t taken_ = 0;        // bytes read from the file so far
+    uint64_t fills_ = 0;
 
     static constexpr std::ptrdiff_t kShortLine = 16;
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <sstream>
 
+#include "document_json.h"
 #include "import/not_read.h"
 #include "import/svg_ai.h"
 #include "import_fixture.h"
@@ -384,6 +385,89 @@ TEST_F(SvgTest, SvgwriteFileAgainstItsScript) {
         EXPECT_EQ(pline(i).sp, theEngine.pen_for_color(std::stoi(colour, nullptr, 16)));
     }
     EXPECT_EQ(pieces(), i);
+}
+
+// The PDF converter writes the same attributes before every path's data, and a tag whose bytes
+// up to its data are those of the last drawn path is read as that one was. Each file is read
+// with a marker attribute the reader passes over (a stroke-width) the same on every path, and
+// numbered on each: both must draw the same to the last bit, with the reading buffer's edge at
+// several places among the repeated tags, and where a tag's state or what came between it and
+// the last one leaves something else (groups, clip paths, defs, a use's colour, brackets in
+// values, attributes after the data, strokes in a style, data passed over).
+TEST_F(SvgTest, SameAttributesAsTheLastPathReadAlike) {
+    const std::string flip = " transform=\"matrix(1,0,0,-1,0,7200)\" stroke-linecap=\"butt\" fill=\"none\"";
+    const std::string black = "<path@" + flip + " stroke=\"#000000\" d=\"M$0 10 $1 20H$2\"/>\n";
+    const std::string states =
+        "<path@" + flip + " stroke=\"#ff0000\" d=\"M$0 1 $1 2\"/>\n" + black +
+        "<g transform=\"matrix(2,0,0,2,0,0)\">" + black + black + "</g>\n" + black +
+        "<g>" + black + black + "</g>\n<clipPath id=\"c\">" + black + black + "</clipPath>\n" + black +
+        "<defs><path@ id=\"g\" d=\"M0 0 4 4\"/></defs><use href=\"#g\" fill=\"#00ff00\"/>\n" +
+        "<path@ stroke=\"#12\" d=\"M$0 1 $1 2\"/>\n<use href=\"#g\" fill=\"#0000ff\"/>\n" +
+        "<path@ stroke=\"#12\" d=\"M$0 1 $1 2\"/>\n<path@ id=\"a>b\" d=\"M$0 1 $1 2\"/>\n" +
+        "<path@ id=\"a>b\" d=\"M$0 1 $1 2\"/>\n<path@ id=\"a<b\" d=\"M$0 1 $1 2\"/>\n" +
+        "<path@ id=\"a<b\" d=\"M$0 1 $1 2\"/>\n<path@ stroke=\"#0000ff\" d=\"M$0 1 $1 2\" stroke=\"#ff00ff\"/>\n" +
+        "<path@ stroke=\"#0000ff\" d=\"M$0 1 $1 2\" stroke=\"#ff00ff\"/>\n" +
+        "<path@ style=\"stroke:red\" d=\"M$0 1 $1 2\"/>\n<path@ style=\"stroke:red\" d=\"M$0 1 $1 2\"/>\n" +
+        "<path@" + flip + " stroke=\"#000000\" d=\"M$0 10 $0 10 $1 20\"/>\n" +
+        "<path@" + flip + " stroke=\"#000000\" d=\"M$0 10 $1 20 $1.0001 20\"/>\n" + black;
+    // Data passed over takes back what the path had added.
+    const std::string small = "<path@ transform=\"matrix(1,0,0,-1,0,720)\"";
+    const std::string dropped = small + " d=\"M$0 1 $1 2 m1 1 2 2\"/>\n" + small + " d=\"M$0 1 $1 2\"/>\n" + black;
+    // The marker, and the coordinates ($0, $1, $2) numbered in turn.
+    auto fill = [](const std::string& tags, bool same, int* n) {
+        std::string out;
+        int k = 0;
+        for (size_t i = 0; i < tags.size(); ++i) {
+            if (tags[i] == '@') {
+                out += vorn::c_format(" stroke-width=\"%d\"", same ? 1 : ++*n);
+            } else if (tags[i] == '$' && i + 1 < tags.size()) {
+                out += std::to_string(17 * (++k % 97) + tags[++i] - '0');
+            } else {
+                out += tags[i];
+            }
+        }
+        return out;
+    };
+    std::string repeated;
+    for (int i = 0; i < 500; ++i) repeated += black;
+    const size_t buffer = vorn::TextStream::kBuffer;
+    for (size_t pad : {size_t(0), size_t(41), size_t(97), size_t(150)}) {
+        SCOPED_TRACE(pad);
+        std::string got[2];
+        for (int own = 0; own < 2; ++own) {
+            int n = 0;
+            const std::string body = fill(states, !own, &n) + std::string(pad, '\n') + fill(repeated, !own, &n) +
+                                     fill(states, !own, &n) + (pad ? "" : fill(dropped, !own, &n));
+            ASSERT_GT(body.size(), buffer);
+            theEngine.new_document(nullptr);
+            ASSERT_EQ(read(body, "width=\"5200pt\" height=\"7200pt\""), 0);
+            const double ext[4] = {theEngine.m_ext_min_x, theEngine.m_ext_min_y, theEngine.m_ext_max_x,
+                                   theEngine.m_ext_max_y};
+            got[own] = document_json(theEngine, true);
+            // The pieces the reader looked at as it added them needed no clean-up: done again
+            // over every piece it changes nothing, and the read's extents are every piece's.
+            EXPECT_EQ(ext[0], theEngine.m_ext_min_x);
+            EXPECT_EQ(ext[1], theEngine.m_ext_min_y);
+            EXPECT_EQ(ext[2], theEngine.m_ext_max_x);
+            EXPECT_EQ(ext[3], theEngine.m_ext_max_y);
+            theEngine.del_near_points_measured(0.0003, false);
+            EXPECT_EQ(document_json(theEngine, true), got[own]);
+        }
+        EXPECT_GT(pieces(), 500);
+        EXPECT_EQ(got[0], got[1]);
+    }
+    // A file that ends inside its last tag: whether the tags before left it inside one comes
+    // from the brackets their attribute bytes hold.
+    const std::string cut = "<path@ id=\"a>b\" d=\"M$0 1 $1 2\"/>\n<path@ id=\"a>b\" d=\"M$0 1 $1 2\"";
+    std::string got[2];
+    for (int own = 0; own < 2; ++own) {
+        int n = 0;
+        theEngine.new_document(nullptr);
+        const std::string file = "<svg width=\"210mm\" height=\"297mm\">\n" + fill(cut, !own, &n);
+        int rc = theEngine.read_svg(fixture("cut.svg", file));
+        got[own] = std::to_string(rc) + document_json(theEngine, true);
+    }
+    EXPECT_EQ(got[0], got[1]);
 }
 
 }  // namespace
