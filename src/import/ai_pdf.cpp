@@ -166,9 +166,10 @@ int Cengine::read_ai(const std::string& path) {
 namespace {
 
 // The number of pages the converter finds in the PDF (its page list, written to a file of the
-// converter folder and removed again). The count runs beside the conversion, on a core of its
-// own where there is one, so that it adds nothing after the read; one left unasked when the
-// import ends otherwise is ended and its list removed.
+// converter folder and removed again). The count runs beside the read of the page, on a core of
+// its own where there is one, so that it adds nothing after the read; beside the conversion it
+// slowed the converter by a twentieth. One left unasked when the import ends otherwise is ended
+// and its list removed.
 class PageCount {
 public:
     PageCount(const std::string& program, const std::string& src, const std::string& dir)
@@ -265,12 +266,12 @@ int Cengine::import_pdf(const std::string& path) {
             message(en.c_str(), zh.c_str());
             return 1;
         }
-        std::optional<PageCount> count;
-        if (svg) count.emplace(program, src, m_pdf_dir);
         if (!vorn::wait_process(pid, 50, m_convert_polls)) {
             message("convert pdf time out", "convert pdf time out");
             return 2;
         }
+        std::optional<PageCount> count;
+        if (svg && vorn::file_exists(out)) count.emplace(program, src, m_pdf_dir);
         int rc = 1;
         if (vorn::file_exists(out)) rc = svg ? read_svg(out) : read_dxf(out);
         if (svg) remove_page_files(m_pdf_dir);

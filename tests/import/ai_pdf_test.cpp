@@ -2,6 +2,7 @@
 // stand-in converters that check their arguments, write a DXF page, hang or are missing.
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <cerrno>
 #include <cmath>
@@ -278,28 +279,28 @@ TEST_F(PdfTest, FailuresKeepTheDrawing) {
     EXPECT_EQ(errno, ESRCH);
 }
 
-// The page count runs beside the conversion: when the page it converted is refused, the count
-// is not waited for but ended, its process reaped and its list removed, and the drawing kept.
+// The page count runs beside the read of the page: when the page is refused, the count is not
+// waited for but ended, its process reaped and its list removed, and the drawing kept.
 TEST_F(PdfTest, PageCountEndedWhenThePageIsRefused) {
     const std::string pdf = fixture("in.pdf", data_file(kDir + "pstoedit_sample.pdf"));
-    const std::string pid_file = theEngine.m_exe_dir + "count.pid";
-    std::filesystem::remove(pid_file);
-    theEngine.m_convert_polls = 600;  // a count that never starts fails within 30 s
+    theEngine.m_convert_polls = 600;
     no_path_converter();
-    converter("mutool", "if [ \"$1\" = show ]; then echo $$ > '" + pid_file + "'; touch \"$3\"; exec /bin/sleep 60; fi\n"
-                        "printf '<svg width=\"10mm\" height=\"10mm\"><path d=\"M 0 0 L 1' > zzz1.svg\n"
-                        // The page is written once the count has started, so that there is one to end.
-                        "while [ ! -s '" + pid_file + "' ]; do sleep 0.05; done\n");
+    converter("mutool", "if [ \"$1\" = show ]; then touch \"$3\"; exec /bin/sleep 60; fi\n"
+                        "printf '<svg width=\"10mm\" height=\"10mm\"><path d=\"M 0 0 L 1' > zzz1.svg\n");
+    // This process starts with no child of its own, so that any child after the import is one
+    // of the import's.
+    int status = 0;
+    while (waitpid(-1, &status, WNOHANG) > 0) {
+    }
+    ASSERT_EQ(waitpid(-1, &status, WNOHANG), -1);
     old_drawing();
     sink.shown.clear();
     EXPECT_EQ(theEngine.import_pdf(pdf), -2);
     expect_old_drawing();
     EXPECT_TRUE(sink.saw("the pdf converter could not convert in.pdf"));
-    std::ifstream f(pid_file);
-    pid_t pid = 0;
-    ASSERT_TRUE(f >> pid);
-    EXPECT_EQ(kill(pid, 0), -1);
-    EXPECT_EQ(errno, ESRCH);
+    // No process of the import is left, running or unreaped: the converter and the count alike.
+    EXPECT_EQ(waitpid(-1, &status, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
     for (const auto& e : std::filesystem::directory_iterator(theEngine.m_pdf_dir))
         EXPECT_EQ(e.path().filename().string().rfind("zzz", 0), std::string::npos) << e.path();
 }
