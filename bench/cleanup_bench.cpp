@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <memory>
 #include <random>
 #include <vector>
@@ -16,10 +15,11 @@
 #include "engine/engine.h"
 #include "plain_pass.h"
 #include "geometry/path_group.h"
+#include "bench_size.h"
 
 namespace {
 
-int plines_wanted() { return std::getenv("VORN_BENCH_SHORT") ? 1000 : 100000; }
+int plines_wanted() { return bench_size(100000, 1000); }
 
 // Strokes of 10 vertices on a grid of 10 x 5 mm cells; every third is a copy of the one
 // before it, every other copy reversed or moved by 0.1 mm. Seeded shuffle of the order.

@@ -1,12 +1,14 @@
 // Polyline measures on a path of 1,000,000 vertices (10,000 with VORN_BENCH_SHORT=1): length,
 // box, direction, area, arcs counted, the closed test and a copy, the costs every operation over
-// a large drawing pays. No bound is measured beside these figures.
+// a large drawing pays. Each stands beside vertex_pass_ms, one bare loop over the same vertices
+// in the same run.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 
 #include "geometry/pline.h"
 #include "bench_size.h"
+#include "vertex_pass.h"
 
 namespace {
 
@@ -32,36 +34,42 @@ const Cpline& big_ring() {
 void BM_Length(benchmark::State& state) {
     const Cpline& pl = big_ring();
     for (auto _ : state) benchmark::DoNotOptimize(pl.length());
+    set_vertex_pass(state, pl);
 }
 BENCHMARK(BM_Length)->Unit(benchmark::kMillisecond);
 
 void BM_CalcBox(benchmark::State& state) {
     Cpline pl = big_ring();
     for (auto _ : state) benchmark::DoNotOptimize(pl.calc_box(1));
+    set_vertex_pass(state, pl);
 }
 BENCHMARK(BM_CalcBox)->Unit(benchmark::kMillisecond);
 
 void BM_Direction(benchmark::State& state) {
     Cpline pl = big_ring();
     for (auto _ : state) benchmark::DoNotOptimize(pl.direction());
+    set_vertex_pass(state, pl);
 }
 BENCHMARK(BM_Direction)->Unit(benchmark::kMillisecond);
 
 void BM_Area(benchmark::State& state) {
     const Cpline& pl = big_ring();
     for (auto _ : state) benchmark::DoNotOptimize(pl.area());
+    set_vertex_pass(state, pl);
 }
 BENCHMARK(BM_Area)->Unit(benchmark::kMillisecond);
 
 void BM_CountArcs(benchmark::State& state) {
     Cpline pl = big_ring();
     for (auto _ : state) benchmark::DoNotOptimize(pl.count_arcs());
+    set_vertex_pass(state, pl);
 }
 BENCHMARK(BM_CountArcs)->Unit(benchmark::kMillisecond);
 
 void BM_IsClosed(benchmark::State& state) {
     Cpline pl = big_ring();
     for (auto _ : state) benchmark::DoNotOptimize(pl.is_closed(0));
+    set_vertex_pass(state, pl);
 }
 BENCHMARK(BM_IsClosed);
 
@@ -71,6 +79,7 @@ void BM_Copy(benchmark::State& state) {
         Cpline copy(pl);
         benchmark::DoNotOptimize(copy.points.data());
     }
+    set_vertex_pass(state, pl);
 }
 BENCHMARK(BM_Copy)->Unit(benchmark::kMillisecond);
 

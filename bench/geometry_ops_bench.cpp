@@ -1,7 +1,7 @@
 // Geometry operations on paths of 1,000,000 vertices (10,000 with VORN_BENCH_SHORT=1): point in
 // polygon through the integer grid, near-point removal, arc flattening and the area of a path of
-// arcs, the steps readers and picking run on every file. No bound is measured beside these
-// figures.
+// arcs, the steps readers and picking run on every file. Each stands beside vertex_pass_ms, one
+// bare loop over the same path's vertices in the same run.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -9,6 +9,7 @@
 #include "engine/engine.h"
 #include "geometry/pline.h"
 #include "bench_size.h"
+#include "vertex_pass.h"
 
 namespace {
 
@@ -50,6 +51,7 @@ Cpline near_path() {
 void BM_PointInPolygon(benchmark::State& state) {
     Cpline pl = ring();
     for (auto _ : state) benchmark::DoNotOptimize(pl.point_in_polygon(3, 4));
+    set_vertex_pass(state, pl);
 }
 BENCHMARK(BM_PointInPolygon)->Unit(benchmark::kMillisecond);
 
@@ -61,6 +63,7 @@ void BM_DeleteNear(benchmark::State& state) {
         state.ResumeTiming();
         benchmark::DoNotOptimize(pl.delete_near(0.2));
     }
+    set_vertex_pass(state, src);
 }
 BENCHMARK(BM_DeleteNear)->Unit(benchmark::kMillisecond);
 
@@ -72,12 +75,14 @@ void BM_SmashArcs(benchmark::State& state) {
         state.ResumeTiming();
         benchmark::DoNotOptimize(pl.smash_arcs(0));
     }
+    set_vertex_pass(state, src);
 }
 BENCHMARK(BM_SmashArcs)->Unit(benchmark::kMillisecond);
 
 void BM_FlattenedArea(benchmark::State& state) {
     const Cpline pl = arc_path();
     for (auto _ : state) benchmark::DoNotOptimize(pl.area());
+    set_vertex_pass(state, pl);
 }
 BENCHMARK(BM_FlattenedArea)->Unit(benchmark::kMillisecond);
 

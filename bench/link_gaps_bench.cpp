@@ -5,17 +5,17 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <memory>
 #include <random>
 #include <utility>
 
 #include "engine/engine.h"
 #include "geometry/path_group.h"
+#include "bench_size.h"
 
 namespace {
 
-int plines_wanted() { return std::getenv("VORN_BENCH_SHORT") ? 1000 : 100000; }
+int plines_wanted() { return bench_size(100000, 1000); }
 
 // Rows of strokes of 10 vertices; each stroke starts 0.5 mm after the one before it ends, so
 // every row links into one path. Strokes lie in the piece in a shuffled (seeded) order.

@@ -1,6 +1,7 @@
 // Head send lists of a paged job: a drawing of 1,000,000 vertices over 100 pages, built page by
 // page as a send does (page window, selection, the page snapshots, the list and page table).
-// No bound is measured beside the figure. VORN_BENCH_SHORT=1 builds 3 pages.
+// Beside it, plain_pass_ms: one loop over the same drawing that reads every vertex and measures
+// every box, the least any drawing-wide step costs. VORN_BENCH_SHORT=1 builds 3 pages.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -12,6 +13,7 @@
 #include "engine/page_table.h"
 #include "geometry/path_group.h"
 #include "bench_size.h"
+#include "plain_pass.h"
 
 namespace {
 
@@ -39,12 +41,13 @@ void make_drawing() {
 }
 
 void BM_PagedSendLists(benchmark::State& state) {
-    char dir[] = "/tmp/vorn_bench_XXXXXX";
-    if (!mkdtemp(dir)) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/vorn_bench_XXXXXX";
+    if (!mkdtemp(dir.data())) {
         state.SkipWithError("no temporary folder");
         return;
     }
-    theEngine.m_log_dir = std::string(dir) + "/";
+    theEngine.m_log_dir = dir + "/";
     theEngine.m_work_x = 2400;
     theEngine.m_work_y = 1500;
     theEngine.m_paging_on = 1;
@@ -63,6 +66,7 @@ void BM_PagedSendLists(benchmark::State& state) {
         benchmark::DoNotOptimize(theEngine.m_head_lists[0].data());
     }
     state.counters["vertices"] = theEngine.send_list_points(1);
+    state.counters["plain_pass_ms"] = plain_pass_ms();
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
 }
