@@ -1011,7 +1011,6 @@ int read_svg_stream(Cengine& e, TextStream& first, const SvgBytes& bytes) {
         AddedLooks looks;
         if (markup_boxes_hold(e)) r->look_at_added(&looks, markup_near_distance(e));
         bool ok = r->run();
-        const bool looked = r->looks() != nullptr;
         if (r->read_again()) {
             int shown = r->messages_shown();
             discard_quietly(r);
@@ -1031,6 +1030,8 @@ int read_svg_stream(Cengine& e, TextStream& first, const SvgBytes& bytes) {
             r = std::make_unique<SvgReader>(e, *in, false, shown);
             ok = r->run();
         }
+        // Asked of the reader whose pieces stand: a second pass looks at none of them.
+        const bool looked = r->looks() != nullptr;
         const char* error_en = r->error_en;
         const char* error_zh = r->error_zh;
         double h = r->page_height(), unit = r->unit();
