@@ -306,6 +306,8 @@ TEST_F(SupervisionTest, HeadPanelDrawsAndCancelsTheMachinePolyline) {
     e.m_head_request[0] = 1;
     report(sim, 1, 5);
     ASSERT_TRUE(seen(1, 5));
+    // The poll thread reads the special mode: it stops before the setting changes.
+    worker.stop();
     e.m_special_mode = 0;
     e.m_paging_on = 0;
     tick();
