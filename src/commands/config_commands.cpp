@@ -9,8 +9,8 @@
 #include "engine/engine.h"
 #include "platform/message.h"
 #include "platform/operator.h"
-#include "settings/config_dlg.h"
-#include "settings/options_apply.h"
+#include "commands/config_dlg.h"
+#include "commands/options_apply.h"
 #include "settings/quick_options.h"
 #include "commands/handler_common.h"
 

@@ -11,8 +11,8 @@
 #include "engine/page_table.h"
 #include "geometry/path_group.h"
 #include "geometry/remark.h"
-#include "machine/feedback.h"
 #include "platform/net.h"
+#include "platform/status.h"
 #include "platform/text.h"
 #include "platform/ticks.h"
 

@@ -54,16 +54,6 @@ int select_first_where(Cengine& e, Pred pred) {
     return select_where(e, 1, false, [&](int, int, Cpline& pl) { return pred(pl) ? kYes : kNo; });
 }
 
-double box_w(Cpline& pl) {
-    pl.calc_box(0);
-    return pl.max_x - pl.min_x;
-}
-
-double box_h(Cpline& pl) {
-    pl.calc_box(0);
-    return pl.max_y - pl.min_y;
-}
-
 // The one selected polyline the same-length and identical selections start from.
 Cpline* only_selected_pline(Cengine& e) {
     if (e.count_selected_plines(0) != 1) return nullptr;
@@ -87,7 +77,7 @@ int select_flat(Cengine& e, double ratio, bool vertical) {
     const double d = e.m_near_dist;
     return select_where(e, 0, true, [&](int, int, Cpline& pl) {
         if (skip_pen0 && pl.sp == 0) return kLeave;
-        double w = box_w(pl), h = box_h(pl);
+        double w = box_width(pl), h = box_height(pl);
         if (vertical) std::swap(w, h);
         return flat_along(w, h, d, ratio) ? kYes : kNo;
     });
@@ -262,7 +252,7 @@ int Cengine::select_circle_marks() {
     const double ring = std::numbers::pi * d;
     auto within = [](double v, double nominal) { return 0.92 * nominal < v && v < 1.08 * nominal; };
     return select_first_where(*this, [&](Cpline& pl) {
-        return within(pl.length(), ring) && within(box_w(pl), d) && within(box_h(pl), d) && pl.sp > 0;
+        return within(pl.length(), ring) && within(box_width(pl), d) && within(box_height(pl), d) && pl.sp > 0;
     });
 }
 
@@ -304,7 +294,7 @@ int Cengine::select_nearby(int same_pen) {
     clear_sort_keys();
     update_extents(1);
     const double d = m_nearby_dist;
-    auto small = [&](Cpline& q) { return q.all_finite() && box_w(q) <= d && box_h(q) <= d; };
+    auto small = [&](Cpline& q) { return q.all_finite() && box_width(q) <= d && box_height(q) <= d; };
     auto centre = [](Cpline& q, double& x, double& y) {
         q.calc_box(0);
         x = (q.min_x + q.max_x) / 2, y = (q.min_y + q.max_y) / 2;

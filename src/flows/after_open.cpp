@@ -13,7 +13,7 @@
 #include "geometry/path_group.h"
 #include "geometry/pt.h"
 #include "geometry/remark.h"
-#include "machine/feedback.h"
+#include "platform/status.h"
 #include "platform/ticks.h"
 #include "platform/work.h"
 

@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <type_traits>
 
+// A path-list record in a job-group file (".arr", ".tav", version 2): group, kind, pen, x0, y0,
+// x1, y1, without the padding.
+constexpr unsigned kArrRecordBytes = 44;
+
 // 64 bytes, little-endian, field by field as output files and other programs hold it. The
 // padding is a named zero so that a record copied as bytes is always the same bytes.
 struct Cline {

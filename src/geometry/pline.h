@@ -323,3 +323,14 @@ public:
 private:
     void snap_last_to_first();
 };
+
+// The width and height of a polyline's box, brought up to date first (the size rules of the
+// selections and the pen rules).
+inline double box_width(Cpline& pl) {
+    pl.calc_box(0);
+    return pl.max_x - pl.min_x;
+}
+inline double box_height(Cpline& pl) {
+    pl.calc_box(0);
+    return pl.max_y - pl.min_y;
+}

@@ -8,16 +8,16 @@
 #include <string_view>
 #include <vector>
 
-#include "geometry/point_budget.h"
 #include "engine/engine.h"
 #include "geometry/path_group.h"
+#include "geometry/point_budget.h"
 #include "import/frame.h"
 #include "import/markup_scan.h"
 #include "import/svg_ai.h"
-#include "machine/feedback.h"
 #include "platform/file_lock.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "platform/status.h"
 #include "platform/text.h"
 #include "platform/work.h"
 

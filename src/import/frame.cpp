@@ -39,6 +39,15 @@ bool past_read_limit(const std::string& path) {
 
 }  // namespace
 
+int read_text_shown(Cengine& e, const std::string& path, const std::function<int(TextStream&)>& read) {
+    TextStream in;
+    if (int rc = open_text(path, &in); rc != 0) {
+        if (rc < 0) open_failed_message(e, path);
+        return rc;
+    }
+    return read(in);
+}
+
 void open_failed_message(Cengine& e, const std::string& path) {
     // A read ended by a stop is no damaged file: it says so instead.
     if (stop_requested()) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -36,6 +37,9 @@ class TextStream;
 // Opens a text format's file for its reader (read-only, through the buffered text stream).
 // 0 open; 1 the file cannot be opened; -1 it opened but cannot be read as a stream.
 int open_text(const std::string& path, TextStream* in);
+// Opens a text format's file and hands the stream to read: read's result, or the open's (1 the
+// file cannot be opened; -1 after "open file failed").
+int read_text_shown(Cengine& e, const std::string& path, const std::function<int(TextStream&)>& read);
 // "open file failed" with the path, in the operator's language.
 void open_failed_message(Cengine& e, const std::string& path);
 // "not a regular file: PATH": a FIFO, socket, device or folder is refused before it is read.
@@ -59,6 +63,9 @@ bool refused_utf16(Cengine& e, TextStream& in, bool quiet = false);
 // open_text with its failure shown: "open file failed", the path and, for a file over the
 // read cap, why. 0 open; 1 the file is missing (no message when quiet_missing); -1 otherwise.
 int open_text_shown(Cengine& e, const std::string& path, TextStream* in, bool quiet_missing);
+// The whole of a binary format's file into *data (at most cap bytes): 0 read; -1 after "not a
+// regular file" or "open file failed".
+int read_bytes_shown(Cengine& e, const std::string& path, std::string* data, size_t cap = size_t(1) << 30);
 
 // The readers past opening the file: every step of the read and its result. The _data forms
 // take the bytes as the text stream delivers them (Cengine::read_hpgl and read_dxf open the

@@ -14,6 +14,7 @@
 #include "geometry/path_group.h"
 #include "geometry/point_budget.h"
 #include "geometry/remark.h"
+#include "import/digits.h"
 #include "import/frame.h"
 #include "platform/text.h"
 #include "platform/text_stream.h"
@@ -109,12 +110,7 @@ private:
         if (k < 15) x = static_cast<double>(m);
         if (frac && c_ == '.') {
             next();
-            double f = 0.1;
-            while (digit(c_)) {
-                x += (c_ - '0') * f;
-                f *= 0.1;
-                next();
-            }
+            vorn::add_fraction_digits(x, c_, [this] { next(); });
         }
         // An exponent is no HPGL number; a value must still be one once scaled to millimetres.
         bool exponent = (c_ == 'e' || c_ == 'E') && (digit(in_.peek()) || in_.peek() == '-' || in_.peek() == '+');

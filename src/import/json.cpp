@@ -487,12 +487,9 @@ private:
 int Cengine::read_json(const std::string& path, int mode) {
     return vorn::refused_when_out_of_memory(*this, nullptr, [&]() -> int {
         vorn::PointBudget budget(path);
-        vorn::TextStream in;
-        if (int rc = vorn::open_text(path, &in); rc != 0) {
-            if (rc < 0) vorn::open_failed_message(*this, path);
-            return rc;
-        }
-        return vorn::read_json_stream(*this, in, mode, path);
+        return vorn::read_text_shown(*this, path, [&](vorn::TextStream& in) {
+            return vorn::read_json_stream(*this, in, mode, path);
+        });
     });
 }
 

@@ -10,6 +10,7 @@
 #include "geometry/point_budget.h"
 #include "geometry/remark.h"
 #include "import/frame.h"
+#include "platform/files.h"
 #include "platform/text_stream.h"
 
 namespace vorn {
@@ -60,6 +61,17 @@ void restore_undo(Cengine& e, KeptUndo& k) {
     e.m_undo_blocked = k.undo_blocked;
     e.m_redo_blocked = k.redo_blocked;
     e.m_pending_edit = k.pending;
+}
+
+int read_bytes_shown(Cengine& e, const std::string& path, std::string* data, size_t cap) {
+    const ReadResult rr = read_file(path, data, cap);
+    if (rr == ReadResult::ok) return 0;
+    if (rr == ReadResult::not_regular) {
+        not_regular_message(e, path);
+    } else {
+        e.message("open file failed", "打开文件失败");
+    }
+    return -1;
 }
 
 int open_text_shown(Cengine& e, const std::string& path, TextStream* in, bool quiet_missing) {

@@ -11,6 +11,7 @@
 #include "geometry/arc.h"
 #include "geometry/path_group.h"
 #include "import/cutter_label.h"
+#include "import/digits.h"
 #include "import/frame.h"
 #include "platform/text.h"
 #include "platform/text_stream.h"
@@ -109,12 +110,7 @@ private:
         }
         if (c_ == '.') {
             next();
-            double f = 0.1;
-            while (digit(c_)) {
-                x += (c_ - '0') * f;
-                f *= 0.1;
-                next();
-            }
+            vorn::add_fraction_digits(x, c_, [this] { next(); });
         }
         if (mode_ == gcode) x *= 10;
         if (!(x < kMaxNcValue)) {

@@ -1,7 +1,7 @@
 // The tally of what a read passed over (src/import/not_read.h).
 #include "import/not_read.h"
 
-#include "machine/feedback.h"
+#include "platform/status.h"
 #include "platform/text.h"
 
 namespace vorn {

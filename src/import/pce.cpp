@@ -11,9 +11,9 @@
 #include "geometry/path_group.h"
 #include "geometry/remark.h"
 #include "import/frame.h"
-#include "machine/feedback.h"
 #include "platform/binio.h"
 #include "platform/files.h"
+#include "platform/status.h"
 #include "platform/text.h"
 
 namespace {

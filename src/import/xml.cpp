@@ -166,12 +166,9 @@ private:
 int Cengine::read_xml(const std::string& path) {
     return vorn::refused_when_out_of_memory(*this, nullptr, [&]() -> int {
         vorn::PointBudget budget(path);
-        vorn::TextStream in;
-        if (int rc = vorn::open_text(path, &in); rc != 0) {
-            if (rc < 0) vorn::open_failed_message(*this, path);
-            return rc;
-        }
-        return vorn::read_xml_stream(*this, in, path);
+        return vorn::read_text_shown(*this, path, [&](vorn::TextStream& in) {
+            return vorn::read_xml_stream(*this, in, path);
+        });
     });
 }
 

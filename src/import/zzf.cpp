@@ -21,15 +21,7 @@ constexpr size_t kRecord = 20;  // int32 kind, double x, double y
 int Cengine::read_zzf(const std::string& path) {
     return vorn::refused_when_out_of_memory(*this, nullptr, [&]() -> int {
         std::string data;
-        const vorn::ReadResult rr = vorn::read_file(path, &data);
-        if (rr == vorn::ReadResult::not_regular) {
-            message(vorn::not_regular_text(path, false).c_str(), vorn::not_regular_text(path, true).c_str());
-            return -1;
-        }
-        if (rr != vorn::ReadResult::ok) {
-            message("open file failed", "打开文件失败");
-            return -1;
-        }
+        if (vorn::read_bytes_shown(*this, path, &data) != 0) return -1;
         return vorn::read_zzf_data(*this, data);
     });
 }

@@ -1,4 +1,4 @@
-// Feedback code texts, the time-stamped status lines and the daily feedback log.
+// Feedback code texts, the read's summary line and the daily feedback log.
 #include "machine/feedback.h"
 
 #include <fcntl.h>
@@ -217,24 +217,6 @@ std::string feedback_text(int code, bool english, int beams, int pieces, int pli
         if (c.code == code) return (english || !c.zh) ? c.en : c.zh;
     return vorn::c_format("fbk%d", code);
 }
-
-void show_status(const std::string& text, int plain) {
-    if (plain) {
-        vorn::status_pane(kPaneGeneral, text);
-        return;
-    }
-    std::string line = time_text(std::time(nullptr), "[%H:%M:%S] ") + text;
-    vorn::status_pane(kPaneGeneral, line);
-    vorn::status_list_line(vorn::kListGeneral, line);
-}
-
-void show_head_line(int head, const std::string& text, int plain) {
-    std::string line = vorn::c_format("%d ", head) + time_text(std::time(nullptr), "[%H:%M:%S] ") + text;
-    vorn::status_pane(head_pane(head), plain ? text : line);
-    vorn::status_list_line(vorn::kListHeads, line);
-}
-
-void show_output_line(const std::string& text) { show_status(text, 0); }
 
 std::string drawing_summary(Cengine& e) {
     const int plines = e.count_plines(0);

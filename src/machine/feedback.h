@@ -1,30 +1,20 @@
-// What a head reports (its feedback code) as text in the current language, the time-stamped
-// status lines of the main window's panes and the machine window's lists, and the daily CSV
-// feedback log. The window shows what it is handed through vorn::StatusSink (platform/status.h).
+// What a head reports (its feedback code) as text in the current language, the summary line of
+// a read, and the daily CSV feedback log. The time-stamped status lines these write are
+// platform/status.h's.
 #pragma once
 
 #include <ctime>
 #include <string>
 
-class Cengine;
+#include "platform/status.h"
 
-// Status bar panes: the general line, then one per head.
-inline constexpr int kPaneGeneral = 1;
-inline int head_pane(int head) { return head + 1; }  // heads 1..4 -> panes 2..5
+class Cengine;
 
 // The text of one feedback code. pieces, plines and path are the job's (codes 4 and 8);
 // n holds the four numbers of code 69. Codes without a text read "fbk%d".
 std::string feedback_text(int code, bool english, int beams, int pieces, int plines,
                           const std::string& path, const int n[4]);
 
-// The general line: "[%H:%M:%S] " + text into pane 1 and the top of the general list; with
-// plain set, the text alone into the pane and nothing into the list.
-void show_status(const std::string& text, int plain);
-// Head k's line: "k [%H:%M:%S] " + text into pane k + 1 (the text alone with plain), and into
-// the head list whatever plain says.
-void show_head_line(int head, const std::string& text, int plain);
-// The output line of the network code and of many commands.
-void show_output_line(const std::string& text);
 // What a read brought in, for the unattended runs' output: polylines, points and extents.
 std::string drawing_summary(Cengine& e);
 

@@ -25,16 +25,6 @@ uint32_t g_reply_slack_ms = 0;
 
 namespace {
 
-// Longest single wait inside a deadline loop: short, so the deadline is met closely.
-constexpr int kPollSliceMs = 20;
-
-int remaining_ms(uint32_t t0, uint32_t limit) {
-    uint32_t used = vorn::ticks_ms() - t0;
-    if (used >= limit) return 0;
-    uint32_t left = limit - used;
-    return static_cast<int>(left < uint32_t(kPollSliceMs) ? left : uint32_t(kPollSliceMs));
-}
-
 // Sends all of data on a connected socket before the deadline: 0, 2 (error) or 3 (still blocked).
 int send_all(int s, const char* data, size_t len, uint32_t limit_ms) {
     size_t sent = 0;
@@ -47,7 +37,7 @@ int send_all(int s, const char* data, size_t len, uint32_t limit_ms) {
             continue;
         }
         if (vorn::ticks_passed(t0, limit_ms)) return 3;
-        vorn::net_wait_writable(s, remaining_ms(t0, limit_ms));
+        vorn::net_wait_writable(s, vorn::ticks_left(t0, limit_ms));
     }
     return 0;
 }
@@ -88,6 +78,11 @@ void tell_stray(const NetAddr& from) {
 }
 
 }  // namespace
+
+int recv_reply_part(vorn::Socket s, bool tcp, const NetAddr& head, char* buf, size_t got, size_t cap) {
+    if (tcp) return vorn::net_recv(s, buf + got, cap - 1 - got);
+    return recv_from_head(s, buf, cap - 1, head);
+}
 
 int recv_from_head(vorn::Socket s, void* buf, size_t cap, const NetAddr& head) {
     // Bounded: a flood of strangers' datagrams leaves the caller's deadline in charge.
@@ -187,7 +182,7 @@ int Cengine::connect_timeout(int sock, const NetAddr& to) {
             connected = true;
             break;
         }
-        vorn::net_wait_writable(sock, remaining_ms(t0, g_connect_timeout_ms));
+        vorn::net_wait_writable(sock, vorn::ticks_left(t0, g_connect_timeout_ms));
     }
     // A connection that came up is used even when the deadline passed meanwhile.
     if (!connected && vorn::net_connect(sock, to) != vorn::NetConnect::done) return 5;
@@ -389,9 +384,8 @@ int Cengine::machine_exchange(const MachineQuery& q, std::vector<int>* values) {
     bool replied = false;
     uint32_t t0 = vorn::ticks_ms();
     while (!vorn::ticks_passed(t0, limit) && !vorn::stop_requested()) {
-        if (!vorn::net_wait_readable(s, remaining_ms(t0, limit))) continue;
-        size_t room = sizeof buf - 1 - got;
-        int n = tcp ? vorn::net_recv(s, buf + got, room) : recv_from_head(s, buf, sizeof buf - 1, to);
+        if (!vorn::net_wait_readable(s, vorn::ticks_left(t0, limit))) continue;
+        int n = recv_reply_part(s, tcp, to, buf, got, sizeof buf);
         if (n == vorn::kNetWouldBlock) continue;
         if (n == vorn::kNetError || (tcp && n == 0)) {  // on TCP, 0 is the machine closing the link
             if (q.recv_error_en) note(*this, q.recv_error_en, q.recv_error_zh);

@@ -104,6 +104,10 @@ void link_note(const Cengine& e, const std::string& en, const std::string& zh);
 // line at most once a second. The count received, kNetWouldBlock when none of the head's is
 // waiting, or kNetError.
 int recv_from_head(vorn::Socket s, void* buf, size_t cap, const vorn::NetAddr& head);
+// Receives the next part of a reply into buf (cap bytes, of which got already hold the reply),
+// always keeping one byte for a NUL: a stream appends after what it holds, a datagram is a whole
+// reply and is written from the start. The count received, kNetWouldBlock or kNetError.
+int recv_reply_part(vorn::Socket s, bool tcp, const vorn::NetAddr& head, char* buf, size_t got, size_t cap);
 // The datagrams dropped so far for coming from another sender than the head asked.
 uint64_t stray_datagrams();
 

@@ -15,21 +15,17 @@
 
 namespace {
 
-constexpr int kSliceMs = 20;  // longest single wait inside a deadline
-// A TCP reply without its NUL is taken as whole once the machine has been quiet this long.
-constexpr int kQuietMs = 20;
-
-int slice_left(uint32_t t0, uint32_t limit) {
-    uint32_t used = vorn::ticks_ms() - t0;
-    return used >= limit ? 0 : static_cast<int>(std::min<uint32_t>(limit - used, kSliceMs));
-}
+// A TCP reply without its NUL is taken as whole once the machine has been quiet this long: a
+// height-map row or a register block can come in several segments, so the wait is a whole slice
+// (the transfer's replies, checked against what they must be, wait far less: kQuietAfterWrongMs).
+constexpr int kQuietAfterPartMs = 20;
 
 // Reads away the rest of a stream reply that did not fit the buffer, up to its NUL, so that the
 // next reply starts in step.
 void skip_rest(int s, uint32_t t0, uint32_t ms) {
     char scratch[256];
     while (!vorn::ticks_passed(t0, ms)) {
-        if (!vorn::net_wait_readable(s, std::min(slice_left(t0, ms), kQuietMs))) return;
+        if (!vorn::net_wait_readable(s, vorn::ticks_left(t0, ms, kQuietAfterPartMs))) return;
         int n = vorn::net_recv(s, scratch, sizeof scratch);
         if (n == vorn::kNetWouldBlock) continue;
         if (n <= 0 || std::memchr(scratch, '\0', static_cast<size_t>(n))) return;
@@ -45,12 +41,12 @@ int recv_reply(int s, bool tcp, const vorn::NetAddr& to, uint32_t ms, std::strin
     size_t got = 0;
     uint32_t t0 = vorn::ticks_ms();
     while (!vorn::ticks_passed(t0, ms)) {
-        int wait = got > 0 ? std::min(slice_left(t0, ms), kQuietMs) : slice_left(t0, ms);
+        int wait = got > 0 ? vorn::ticks_left(t0, ms, kQuietAfterPartMs) : vorn::ticks_left(t0, ms);
         if (!vorn::net_wait_readable(s, wait)) {
             if (got > 0) break;
             continue;
         }
-        int n = tcp ? vorn::net_recv(s, buf + got, sizeof buf - 1 - got) : recv_from_head(s, buf, sizeof buf - 1, to);
+        int n = recv_reply_part(s, tcp, to, buf, got, sizeof buf);
         if (n == vorn::kNetWouldBlock) continue;
         if (n == vorn::kNetError || (tcp && n == 0)) return -1;
         if (!tcp) {

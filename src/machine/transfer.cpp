@@ -32,14 +32,8 @@ TransferTiming g_transfer_timing;
 
 namespace {
 
-constexpr int kSlice = 20;  // longest single wait inside a deadline
 constexpr int kCompanionPort = 8383;
 constexpr const char* kNoStartFlag = "have not receive start flag";
-
-int slice_left(uint32_t t0, uint32_t limit) {
-    uint32_t used = vorn::ticks_ms() - t0;
-    return used >= limit ? 0 : static_cast<int>(std::min<uint32_t>(limit - used, kSlice));
-}
 
 // Messages wait until the link is released: a box waits for the operator.
 struct Notes {
@@ -77,8 +71,9 @@ private:
 };
 
 // How long a reply that can no longer be the expected one may go quiet before it is taken as
-// whole: its rest is read for the messages, without waiting for the full deadline.
-constexpr int kQuietMs = 5;
+// whole: its rest is read only for the messages, so the wait is short, where a reply still
+// forming (link_exchange.cpp's kQuietAfterPartMs) gets a whole slice.
+constexpr int kQuietAfterWrongMs = 5;
 
 // The status text every packet rewrites ("sendidx:1,2,3; "), into the string's own capacity.
 void set_counts(std::string& out, std::string_view label, std::initializer_list<int> counts) {
@@ -110,13 +105,12 @@ int recv_reply(int s, bool tcp, const NetAddr& to, uint32_t ms, std::string_view
     uint32_t t0 = vorn::ticks_ms();
     while (!vorn::ticks_passed(t0, ms)) {
         if (!vorn::work_poll()) return -1;  // the caller ends the transfer as a broken link
-        int wait = slice_left(t0, ms);
-        if (other) wait = std::min(wait, kQuietMs);
+        int wait = vorn::ticks_left(t0, ms, other ? kQuietAfterWrongMs : vorn::kWaitSliceMs);
         if (!vorn::net_wait_readable(s, wait)) {
             if (other) break;
             continue;
         }
-        int n = tcp ? vorn::net_recv(s, buf + got, sizeof buf - 1 - got) : recv_from_head(s, buf, sizeof buf - 1, to);
+        int n = recv_reply_part(s, tcp, to, buf, got, sizeof buf);
         if (n == vorn::kNetWouldBlock) continue;
         if (n == vorn::kNetError || (tcp && n == 0)) return -1;
         if (!tcp) {
@@ -267,7 +261,7 @@ int send_bytes(int s, bool tcp, const NetAddr& to, const std::string& d, uint32_
         }
         if (vorn::ticks_passed(t0, ms)) return 2;
         if (!vorn::work_poll()) return 1;
-        vorn::net_wait_writable(s, slice_left(t0, ms));
+        vorn::net_wait_writable(s, vorn::ticks_left(t0, ms));
     }
     return 0;
 }

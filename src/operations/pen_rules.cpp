@@ -14,16 +14,6 @@ constexpr int kPenRules = 20;
 constexpr double kCrossMinDeg = 80;
 constexpr double kCrossMaxDeg = 100;
 
-double box_w(Cpline& pl) {
-    pl.calc_box(0);
-    return pl.max_x - pl.min_x;
-}
-
-double box_h(Cpline& pl) {
-    pl.calc_box(0);
-    return pl.max_y - pl.min_y;
-}
-
 Cpt midpoint(const Cpline& pl) {
     return Cpt((pl.points[0].x + pl.points[1].x) / 2, (pl.points[0].y + pl.points[1].y) / 2);
 }
@@ -93,7 +83,7 @@ int Cengine::find_hole_near(double x, double y, double size, double dist, int* p
         for (int j = 0; j < m_pieces[i]->count(); ++j) {
             Cpline& pl = m_pieces[i]->at(j);
             if (pl.sp == 0 || !pl.all_finite() || !pl.is_closed(1)) continue;
-            if (box_w(pl) > size || box_h(pl) > size) continue;
+            if (box_width(pl) > size || box_height(pl) > size) continue;
             const double cx = (pl.min_x + pl.max_x) / 2, cy = (pl.min_y + pl.max_y) / 2;
             if (Cpt(cx, cy).dist(x, y) > dist) continue;
             if (piece_out) *piece_out = i;
@@ -132,7 +122,7 @@ int Cengine::select_text_marks(int pen, double size, int skip) {
         for (auto& pl : p->plines) {
             if (skip) continue;
             if (pen == 1) return 1;
-            if (pl->sp == 1 && pl->all_finite() && box_w(*pl) <= size && box_h(*pl) <= size) pl->set_sp(pen);
+            if (pl->sp == 1 && pl->all_finite() && box_width(*pl) <= size && box_height(*pl) <= size) pl->set_sp(pen);
         }
     return 0;
 }

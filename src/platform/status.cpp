@@ -1,7 +1,9 @@
+// The status sink and the time-stamped lines the core writes through it.
 #include "platform/status.h"
 
 #include <atomic>
 #include <cstdio>
+#include <ctime>
 
 namespace vorn {
 namespace {
@@ -60,3 +62,35 @@ std::vector<RecordingStatus::Line> RecordingStatus::lines() const {
 }
 
 }  // namespace vorn
+
+namespace {
+
+// "[%H:%M:%S] " of the local time now.
+std::string clock_stamp() {
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    char buf[32];
+    size_t n = std::strftime(buf, sizeof buf, "[%H:%M:%S] ", &tm);
+    return std::string(buf, n);
+}
+
+}  // namespace
+
+void show_status(const std::string& text, int plain) {
+    if (plain) {
+        vorn::status_pane(kPaneGeneral, text);
+        return;
+    }
+    std::string line = clock_stamp() + text;
+    vorn::status_pane(kPaneGeneral, line);
+    vorn::status_list_line(vorn::kListGeneral, line);
+}
+
+void show_head_line(int head, const std::string& text, int plain) {
+    std::string line = std::to_string(head) + " " + clock_stamp() + text;
+    vorn::status_pane(head_pane(head), plain ? text : line);
+    vorn::status_list_line(vorn::kListHeads, line);
+}
+
+void show_output_line(const std::string& text) { show_status(text, 0); }

@@ -61,3 +61,16 @@ private:
 };
 
 }  // namespace vorn
+
+// Status bar panes: the general line, then one per head.
+inline constexpr int kPaneGeneral = 1;
+inline int head_pane(int head) { return head + 1; }  // heads 1..4 -> panes 2..5
+
+// The general line: "[%H:%M:%S] " + text into pane 1 and the top of the general list; with
+// plain set, the text alone into the pane and nothing into the list.
+void show_status(const std::string& text, int plain);
+// Head k's line: "k [%H:%M:%S] " + text into pane k + 1 (the text alone with plain), and into
+// the head list whatever plain says.
+void show_head_line(int head, const std::string& text, int plain);
+// The output line of the network code, the readers and many commands.
+void show_output_line(const std::string& text);

@@ -11,8 +11,8 @@
 #include "engine/engine.h"
 #include "geometry/path_group.h"
 #include "platform/message.h"
+#include "platform/status.h"
 #include "platform/text.h"
-#include "machine/feedback.h"
 #include "shapes/missing_glyphs.h"
 #include "shapes/shxfont.h"
 

@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "app/lang.h"
+#include "engine/lang.h"
 #include "engine/engine.h"
 #include "platform/files.h"
 #include "platform/message.h"

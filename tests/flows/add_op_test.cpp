@@ -1,6 +1,6 @@
 // The add-operation dialog's members without its window: category captions, the values it
 // shows for the set-parameter codes, typed values, and what one more row may be.
-#include "flows/add_op.h"
+#include "commands/add_op.h"
 
 #include "flow_fixture.h"
 

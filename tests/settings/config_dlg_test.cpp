@@ -9,7 +9,7 @@
 #include <string>
 
 #include "command_fixture.h"
-#include "settings/config_dlg.h"
+#include "commands/config_dlg.h"
 #include "settings_bytes.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "machine/my_eth.h"
 #include "machine/transfer_fixture.h"
 #include "platform/ticks.h"
-#include "settings/machine_ops.h"
+#include "commands/machine_ops.h"
 
 using vorn_test::EthSim;
 using vorn_test::MachineSim;

@@ -13,8 +13,8 @@
 #include "machine_sim.h"
 #include "platform/operator.h"
 #include "quit_watch.h"
-#include "settings/config_dlg.h"
-#include "settings/options_apply.h"
+#include "commands/config_dlg.h"
+#include "commands/options_apply.h"
 #include "settings/quick_options.h"
 #include "settings/settings_file.h"
 

@@ -110,8 +110,8 @@ if "./scripts/test.sh" not in readme or "scripts/test.sh" not in read(".ci/run")
     fail("the README's test command is not what .ci/run runs")
 
 # The language setting is where the README sends the reader.
-fields = read("src/settings/config_dlg.cpp")
-if 'pick("language", "语言 language", "language", M,' not in fields or '"语言 language"' not in readme:
+fields = read("src/commands/config_dlg.cpp")
+if 'choice("language", "语言 language", "language", M,' not in fields or '"语言 language"' not in readme:
     fail("the language field is not on the options dialog's machine tab as the README says")
 
 # Every relative link and picture resolves.

@@ -19,7 +19,7 @@
 #include "engine_fixture.h"
 #include "loopback.h"
 #include "machine_sim.h"
-#include "settings/machine_ops.h"
+#include "commands/machine_ops.h"
 #include "settings/ui/machine_window.h"
 #include "ui_fixture.h"
 #include "view/vorn_view.h"

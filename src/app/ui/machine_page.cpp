@@ -21,7 +21,7 @@
 #include "platform/number_text.h"
 #include "platform/text.h"
 #include "platform/ticks.h"
-#include "settings/machine_ops.h"
+#include "commands/machine_ops.h"
 #include "view/vorn_view.h"
 
 OperateTiming g_operate_timing;

@@ -4,7 +4,7 @@
 
 #include <QDialog>
 
-#include "flows/add_op.h"
+#include "commands/add_op.h"
 
 class QComboBox;
 class QLineEdit;

@@ -1,5 +1,5 @@
 // The custom page: the job and position buttons call the document's menu commands, the rest
-// runs the custom page commands of flows/custom_page.h.
+// runs the custom page commands of commands/custom_page.h.
 #include "flows/ui/custom_page.h"
 #include "commands/ui/form_widgets.h"
 
@@ -13,7 +13,7 @@
 
 #include "commands/vorn_doc.h"
 #include "engine/engine.h"
-#include "flows/custom_page.h"
+#include "commands/custom_page.h"
 #include "flows/ui/flow_list.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "app/ui/main_frame.h"
 #include "commands/vorn_doc.h"
 #include "engine/engine.h"
-#include "flows/custom_page.h"
+#include "commands/custom_page.h"
 #include "flows/ui/add_op_form.h"
 #include "flows/ui/flow_list.h"
 #include "machine/feedback.h"

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "app/ui/side_panel.h"
-#include "flows/add_op.h"
+#include "commands/add_op.h"
 
 class QCheckBox;
 class QPushButton;

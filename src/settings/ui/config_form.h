@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "settings/config_dlg.h"
+#include "commands/config_dlg.h"
 
 class QLabel;
 class QTabWidget;

@@ -1,11 +1,11 @@
 // The machine window's command buttons: start, pause and cancel per head and for heads 1 and
 // 2, zero, frame, suction, clamp, feed, fast/slow, the free command, sending and single-page
 // continuous cutting. Each reads what it needs of the window and runs the core's button
-// (settings/machine_ops.h); the window's own controls are in machine_window.cpp.
+// (commands/machine_ops.h); the window's own controls are in machine_window.cpp.
 #include <QLineEdit>
 
 #include "platform/text.h"
-#include "settings/machine_ops.h"
+#include "commands/machine_ops.h"
 #include "settings/ui/machine_window.h"
 
 namespace {

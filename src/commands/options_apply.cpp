@@ -1,13 +1,13 @@
 // The options dialogs' drivers after OK: values back, the corrections and exclusive steps that
 // keep dependent settings consistent, both settings files, and what the change needs applied
 // (pages split again, captions renewed, a restart). The dialogs themselves are in ui/.
-#include "settings/options_apply.h"
+#include "commands/options_apply.h"
 
 #include <cmath>
 
 #include "commands/vorn_doc.h"
 #include "engine/engine.h"
-#include "settings/config_dlg.h"
+#include "commands/config_dlg.h"
 #include "platform/operator.h"
 #include "platform/text.h"
 
@@ -15,7 +15,7 @@ namespace vorn {
 
 namespace {
 
-Operator* op() { return the_operator(); }
+Operator* window_op() { return the_operator(); }
 
 // A delete-point error above the near distance would let point removal move paths further than
 // the near distance joins them; small errors are left as typed.
@@ -42,7 +42,7 @@ void split_again(Cengine& e) {
 }
 
 void recaption() {
-    if (op()) op()->recaption_panels();
+    if (window_op()) window_op()->recaption_panels();
 }
 
 }  // namespace

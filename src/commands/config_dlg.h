@@ -1,6 +1,6 @@
 // The full options dialog as plain data: a copy of the settings it shows, the table of its
 // controls (caption in both languages, kind, theme, range, list items) and the changes its
-// buttons make while it is open. The form in ui/ draws the table; the document's driver copies
+// buttons make while it is open. The form in settings/ui/ draws the table; the document's driver copies
 // the values in and, after OK, back into the engine.
 #pragma once
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "settings/options_apply.h"
+#include "commands/options_apply.h"
 #include "settings/settings_record.h"
 
 class Cengine;

@@ -1,7 +1,7 @@
 // The language file "lang.ini" in the program folder (UTF-16LE): lookups of English texts in
 // its [menu] and [button] sections, its seeding at start, and the caption each window shows
 // under the language setting. The INI rules themselves are in src/platform/ini.cpp.
-#include "app/lang.h"
+#include "engine/lang.h"
 
 #include <iterator>
 #include <string_view>

@@ -1,6 +1,6 @@
 // The add-operation dialog's commands over the engine's flow tables (row operations of
 // flow_rows.cpp); the messages and the question go through the message sink.
-#include "flows/add_op.h"
+#include "commands/add_op.h"
 
 #include <cmath>
 

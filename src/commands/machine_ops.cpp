@@ -1,7 +1,7 @@
 // The machine operation window's command buttons over the engine and the document. The window
 // keeps no machine state: each button is a few commands to the heads with short gaps, and a
 // send failure is reported by the link and does not stop the sends that follow.
-#include "settings/machine_ops.h"
+#include "commands/machine_ops.h"
 
 #include <initializer_list>
 #include <mutex>

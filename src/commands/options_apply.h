@@ -1,7 +1,7 @@
 // What the two options dialogs do after OK: their values go back into the engine, dependent
 // settings are put into a consistent state, the settings file and its backup are written, and
 // the change is applied (pages split again, captions renewed, a restart where one is needed).
-// Plain functions of the settings before and after, run without a window; the dialogs are in ui/.
+// Plain functions of the settings before and after, run without a window; the dialogs are in settings/ui/.
 #pragma once
 
 #include <string>

@@ -1,15 +1,15 @@
 // The custom page's commands: "to USB", "save usb", "exe one", the two counter buttons, and
 // the ".opl" read of the flow pages.
-#include "flows/custom_page.h"
+#include "commands/custom_page.h"
 
 #include "commands/dialog_values.h"
 #include "commands/params.h"
 #include "commands/vorn_doc.h"
 #include "engine/engine.h"
-#include "machine/feedback.h"
 #include "platform/files.h"
 #include "platform/message.h"
 #include "platform/operator.h"
+#include "platform/status.h"
 #include "platform/text.h"
 
 namespace vorn {

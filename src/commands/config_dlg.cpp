@@ -1,7 +1,7 @@
 // The full options dialog's table of controls, its value texts and ranges, and the changes its
 // "no optimize" button and head-layout list make; the form is in ui/config_form.cpp and the
 // driver that applies the values after OK in the commands.
-#include "settings/config_dlg.h"
+#include "commands/config_dlg.h"
 
 #include <cmath>
 #include <cstring>
@@ -123,13 +123,13 @@ Field whole(Field f) {
     f.kind = Kind::whole;
     return f;
 }
-Field box(const char* n, const char* zh, const char* en, Tab t, IntAt i, bool step = false,
+Field tick(const char* n, const char* zh, const char* en, Tab t, IntAt i, bool step = false,
           Dlg::Action a = Dlg::kNone) {
     Field f{n, zh, en, Kind::check, t};
     f.i = i, f.step = step, f.action = a;
     return f;
 }
-Field pick(const char* n, const char* zh, const char* en, Tab t, IntAt i, int list, Dlg::Action a = Dlg::kNone,
+Field choice(const char* n, const char* zh, const char* en, Tab t, IntAt i, int list, Dlg::Action a = Dlg::kNone,
            bool step = false) {
     Field f{n, zh, en, Kind::list, t};
     f.i = i, f.list = list, f.action = a, f.step = step;
@@ -159,47 +159,47 @@ std::vector<Field> make_fields() {
         num("machine_ip2", "机器IP machine IP: 192.168.", "machine IP: 192.168.", M, I(m_machine_ip[2]), 0, 254),
         num("machine_ip3", "机器IP第4位 IP .", "IP .", M, I(m_machine_ip[3]), 2, 253),
         num("port", "端口 port", "port", M, I(m_port), 1025, 9999),
-        pick("send_binary", "发送方式 send", "send", M, I(m_send_binary), kSendBinary),
-        pick("beams", "机头布局 head layout", "head layout", M, I(m_beams), kBeams, Dlg::kBeamsChosen),
+        choice("send_binary", "发送方式 send", "send", M, I(m_send_binary), kSendBinary),
+        choice("beams", "机头布局 head layout", "head layout", M, I(m_beams), kBeams, Dlg::kBeamsChosen),
         num("head_distance", "安全距离 safe dist X", "safe dist X", M, D(m_head_distance), 100, 2600),
         num("head_distance_y", "安全距离 safe dist Y", "safe dist Y", M, D(m_head_distance_y), 100, 2600),
         whole(num("beam2_percent", "横梁2比例 beam2 %", "beam2 %", M, D(m_beam2_percent), 5, 95)),
         whole(num("beam3_percent", "横梁3比例 beam3 %", "beam3 %", M, D(m_beam3_percent))),
-        pick("beam2_mode", "横梁2分配 beam2", "beam2", M, I(m_beam2_mode), kBeam2Mode),
-        pick("feed_beam", "拖料横梁 drag", "drag", M, I(m_feed_beam), kFeedBeam),
-        pick("avoid_beam", "避让横梁 avoid", "avoid", M, I(m_avoid_beam), kAvoidBeam),
+        choice("beam2_mode", "横梁2分配 beam2", "beam2", M, I(m_beam2_mode), kBeam2Mode),
+        choice("feed_beam", "拖料横梁 drag", "drag", M, I(m_feed_beam), kFeedBeam),
+        choice("avoid_beam", "避让横梁 avoid", "avoid", M, I(m_avoid_beam), kAvoidBeam),
         // A changed send order ends the page display first.
-        own_rule(pick("send_order", "发送顺序 send order", "send order", M, I(m_inner_number_mode), kSendOrder)),
+        own_rule(choice("send_order", "发送顺序 send order", "send order", M, I(m_inner_number_mode), kSendOrder)),
         button("sp_order", "自定义笔号顺序 >>", ">>", M, Dlg::kSpOrder),
         num("no_send_sp", "不发送的笔号 no send sp", "no send sp", M, I(m_no_send_sp)),
-        pick("print_type", "打印方式 print", "print", M, I(m_print_type), kPrintType),
-        pick("display_unit", "单位 unit", "unit", M, I(m_display_unit), kUnit),
-        pick("language", "语言 language", "language", M, I(m_language), kLanguage),
-        pick("ui_scale", "界面大小 interface scale", "interface scale", M, I(m_ui_scale_setting), kUiScale),
-        pick("instance_mode", "运行实例 instance", "instance", M, I(m_instance_mode), kInstance),
+        choice("print_type", "打印方式 print", "print", M, I(m_print_type), kPrintType),
+        choice("display_unit", "单位 unit", "unit", M, I(m_display_unit), kUnit),
+        choice("language", "语言 language", "language", M, I(m_language), kLanguage),
+        choice("ui_scale", "界面大小 interface scale", "interface scale", M, I(m_ui_scale_setting), kUiScale),
+        choice("instance_mode", "运行实例 instance", "instance", M, I(m_instance_mode), kInstance),
         num("special_mode", "特殊处理 custom", "custom", M, I(m_special_mode)),
 
         // Cut to what the engine holds; a change is read only at start-up and asks for a restart.
         own_rule(Field{"monitor_dir", "监控目录 monitor dir", "monitor dir", Kind::text, P}),
-        box("monitor_plt", "监控plt monitor plt", "monitor plt", P, I(m_monitor_plt)),
-        box("monitor_dxf", "监控dxf monitor dxf", "monitor dxf", P, I(m_monitor_dxf)),
-        box("monitor_hpg", "监控hpg monitor hpg", "monitor hpg", P, I(m_monitor_hpg)),
-        box("del_monitor", "删除监控文件 del monitor", "del monitor", P, I(m_del_monitor), true),
-        box("auto_optimize", "打开后自动优化 auto optimize after open", "auto optimize after open", P,
+        tick("monitor_plt", "监控plt monitor plt", "monitor plt", P, I(m_monitor_plt)),
+        tick("monitor_dxf", "监控dxf monitor dxf", "monitor dxf", P, I(m_monitor_dxf)),
+        tick("monitor_hpg", "监控hpg monitor hpg", "monitor hpg", P, I(m_monitor_hpg)),
+        tick("del_monitor", "删除监控文件 del monitor", "del monitor", P, I(m_del_monitor), true),
+        tick("auto_optimize", "打开后自动优化 auto optimize after open", "auto optimize after open", P,
             I(m_auto_optimize)),
-        box("exe_flow", "执行流程代替自动优化 exe flow replace auto optimize", "exe flow replace auto optimize", P,
+        tick("exe_flow", "执行流程代替自动优化 exe flow replace auto optimize", "exe flow replace auto optimize", P,
             I(m_exe_flow)),
-        box("auto_send", "自动发送到机器 send to machine", "send to machine", P, I(m_auto_send), true),
-        box("auto_save_after_send", "发送后自动保存 auto save after send", "auto save after send", P,
+        tick("auto_send", "自动发送到机器 send to machine", "send to machine", P, I(m_auto_send), true),
+        tick("auto_save_after_send", "发送后自动保存 auto save after send", "auto save after send", P,
             I(m_auto_save_after_send)),
-        box("send_to_wex", "发送到wex send to wex", "send to wex", P, I(m_ask_on_exit)),
-        box("paging", "分页 open page", "open page", P, I(m_paging_on)),
-        box("send_one_page", "单页发送 send one", "send one", P, I(m_one_page_send)),
-        box("page_along_y", "Y向分页 Y page", "Y page", P, I(m_page_along_y)),
+        tick("send_to_wex", "发送到wex send to wex", "send to wex", P, I(m_ask_on_exit)),
+        tick("paging", "分页 open page", "open page", P, I(m_paging_on)),
+        tick("send_one_page", "单页发送 send one", "send one", P, I(m_one_page_send)),
+        tick("page_along_y", "Y向分页 Y page", "Y page", P, I(m_page_along_y)),
         num("page_length", "分页长度 dist", "dist", P, D(m_page_len_setting)),
         num("last_page_comp", "分页补偿 page add", "page add", P, D(m_last_feed_extra), -5000, 5000),
         num("last_page_len", "最后一页长度 lastpage dist", "lastpage dist", P, D(m_last_feed_fixed)),
-        pick("page_mark_mode", "分页标记 page marks", "page marks", P, I(m_mark_mode), kPageMark),
+        choice("page_mark_mode", "分页标记 page marks", "page marks", P, I(m_mark_mode), kPageMark),
     };
     static const char* const kColorZh[] = {"", "dxf颜色1 dxf color sp", "dxf颜色2", "dxf颜色3", "dxf颜色4",
                                            "dxf颜色5", "dxf颜色6", "dxf颜色7", "dxf颜色8"};
@@ -218,18 +218,18 @@ std::vector<Field> make_fields() {
                                  I(m_color_pen[8])};
     for (int k = 1; k <= 8; ++k) {
         t.push_back(num(kColorNames[k], kColorZh[k], kColorEn[k], V, kColor[k]));
-        t.push_back(pick(kPenNames[k], "-->", "-->", V, kPen[k], kPens));
+        t.push_back(choice(kPenNames[k], "-->", "-->", V, kPen[k], kPens));
     }
     const std::vector<Field> rest = {
-        box("dxf_map_other", "其它颜色 other", "other", V, I(m_other_colors_one_pen)),
-        pick("dxf_color_sp0", "-->", "-->", V, I(m_color_pen[0]), kPens),
+        tick("dxf_map_other", "其它颜色 other", "other", V, I(m_other_colors_one_pen)),
+        choice("dxf_color_sp0", "-->", "-->", V, I(m_color_pen[0]), kPens),
         num("dxf_rate", "dxf比例 dxf rate", "dxf rate", V, D(m_arc_radius_factor)),
         num("plt_rate", "plt比例 plt rate", "plt rate", V, D(m_plt_rate), 0.01, 100),
-        pick("import_pen_map", "导入笔号转换 import SP", "import SP", V, I(m_import_pen_map), kPenMap),
-        pick("import_text_mode", "导入的文字 imported text", "imported text", V, I(m_import_text_mode), kTextMode),
-        pick("import_encoding", "文字编码 encoding", "encoding", V, I(m_import_encoding), kEncoding),
-        pick("arc_mode", "圆弧方式 arc mode", "arc mode", V, I(m_arc_mode), kArcMode),
-        pick("finish_color", "完成颜色 finish color", "finish color", V, I(m_sel_color_index), kFinishColor),
+        choice("import_pen_map", "导入笔号转换 import SP", "import SP", V, I(m_import_pen_map), kPenMap),
+        choice("import_text_mode", "导入的文字 imported text", "imported text", V, I(m_import_text_mode), kTextMode),
+        choice("import_encoding", "文字编码 encoding", "encoding", V, I(m_import_encoding), kEncoding),
+        choice("arc_mode", "圆弧方式 arc mode", "arc mode", V, I(m_arc_mode), kArcMode),
+        choice("finish_color", "完成颜色 finish color", "finish color", V, I(m_sel_color_index), kFinishColor),
         num("move_step", "移动步长 move step", "move step", V, D(m_move_step), 0.01, 5000),
         num("rotate_step", "旋转步长 rotate step", "rotate step", V, D(m_rotate_step), 0, 360),
         num("zoom_scale", "缩放比例 zoom scale", "zoom scale", V, D(m_zoom_scale), 0.01, 100),
@@ -260,7 +260,7 @@ std::vector<Field> make_fields() {
         num("smooth_max_error", "光滑最大误差 smooth max err", "smooth max err", E, D(m_smooth_error)),
         num("smooth_max_angle", "光滑最大角度 smooth max ang", "smooth max ang", E, D(m_smooth_max_angle)),
         num("smooth_min_angle", "光滑最小角度 smooth min ang", "smooth min ang", E, D(m_smooth_min_angle)),
-        pick("offset_kind", "按笔号偏移 offset by SP", "offset by SP", E, I(m_pen_offset_type), kOffsetKind,
+        choice("offset_kind", "按笔号偏移 offset by SP", "offset by SP", E, I(m_pen_offset_type), kOffsetKind,
              Dlg::kNone, true),
         num("offset_pen1", "偏移笔号1 SP", "SP 1", E, I(m_pen_offset_sp[0])),
         num("offset_pen_dist1", "偏移距离1 dist", "dist 1", E, D(m_pen_offset_dist[0]), 0, 2000),
@@ -269,100 +269,100 @@ std::vector<Field> make_fields() {
         num("offset_pen3", "偏移笔号3 SP", "SP 3", E, I(m_pen_offset_sp[2])),
         num("offset_pen_dist3", "偏移距离3 dist", "dist 3", E, D(m_pen_offset_dist[2])),
 
-        box("auto_del_repeat", "删除重复线 del repeat pline", "del repeat pline", S1, I(m_auto_del_repeat), true),
-        box("auto_del_near", "删除临近点 del near points", "del near points", S1, I(m_auto_del_near), true),
-        box("auto_del_line_mid", "删除直线中间点 del line mid points", "del line mid points", S1, I(m_smooth_del_mid),
+        tick("auto_del_repeat", "删除重复线 del repeat pline", "del repeat pline", S1, I(m_auto_del_repeat), true),
+        tick("auto_del_near", "删除临近点 del near points", "del near points", S1, I(m_auto_del_near), true),
+        tick("auto_del_line_mid", "删除直线中间点 del line mid points", "del line mid points", S1, I(m_smooth_del_mid),
             true, Dlg::kDelLineMid),
-        box("auto_del_isolate", "删除孤立点 del isolate", "del isolate", S1, I(m_auto_del_isolate), true),
-        box("auto_merge_near", "合并临近线 merge near", "merge near", S1, I(m_auto_merge_near), true),
+        tick("auto_del_isolate", "删除孤立点 del isolate", "del isolate", S1, I(m_auto_del_isolate), true),
+        tick("auto_merge_near", "合并临近线 merge near", "merge near", S1, I(m_auto_merge_near), true),
         num("merge_angle", "合并角度 merge angle", "merge angle", S1, D(m_merge_angle), 0, 181),
-        box("auto_merge_linked", "合并相连线 merge linked", "merge linked", S1, I(m_auto_merge_linked), true),
-        box("auto_make_piece", "自动取片 make piece", "make piece", S1, I(m_auto_make_piece), true),
-        box("auto_near_prior", "近的优先 near prior", "near prior", S1, I(m_auto_near_prior), true),
-        pick("near_prior_start", "判断点 start", "start", S1, I(m_near_prior_start), kNearStart),
-        box("auto_close_to_axis", "贴近坐标轴 close to axis", "close to axis", S1, I(m_close_to_axis), true),
-        box("auto_anticlockwise", "逆时针 anticlockwise", "anticlockwise", S1, I(m_auto_anticlockwise), true),
-        box("auto_clockwise", "顺时针 clockwise", "clockwise", S1, I(m_auto_clockwise), true),
-        box("auto_break_long", "打断长线 break long", "break long", S1, I(m_auto_break_long), true),
+        tick("auto_merge_linked", "合并相连线 merge linked", "merge linked", S1, I(m_auto_merge_linked), true),
+        tick("auto_make_piece", "自动取片 make piece", "make piece", S1, I(m_auto_make_piece), true),
+        tick("auto_near_prior", "近的优先 near prior", "near prior", S1, I(m_auto_near_prior), true),
+        choice("near_prior_start", "判断点 start", "start", S1, I(m_near_prior_start), kNearStart),
+        tick("auto_close_to_axis", "贴近坐标轴 close to axis", "close to axis", S1, I(m_close_to_axis), true),
+        tick("auto_anticlockwise", "逆时针 anticlockwise", "anticlockwise", S1, I(m_auto_anticlockwise), true),
+        tick("auto_clockwise", "顺时针 clockwise", "clockwise", S1, I(m_auto_clockwise), true),
+        tick("auto_break_long", "打断长线 break long", "break long", S1, I(m_auto_break_long), true),
         num("break_long_len", "打断长度 break len", "break len", S1, D(m_break_long_len), 0, 5000),
-        box("auto_break_at_workrect", "在工作区边打断 break at workrect", "break at workrect", S1,
+        tick("auto_break_at_workrect", "在工作区边打断 break at workrect", "break at workrect", S1,
             I(m_auto_break_at_workrect), true),
-        box("auto_insert_mid", "插入中间点 insert mid points", "insert mid points", S1, I(m_auto_insert_mid), true),
-        box("auto_change_start", "改变起点 change start", "change start", S1, I(m_auto_change_start), true),
-        pick("change_start_mode", "起点方式 start mode", "start mode", S1, I(m_change_start_mode), kChangeStart),
-        box("auto_change_start2", "改变起点2 change start", "change start 2", S1, I(m_auto_change_start2), true),
-        pick("change_start_mode2", "起点方式2 start mode", "start mode 2", S1, I(m_change_start_mode2),
+        tick("auto_insert_mid", "插入中间点 insert mid points", "insert mid points", S1, I(m_auto_insert_mid), true),
+        tick("auto_change_start", "改变起点 change start", "change start", S1, I(m_auto_change_start), true),
+        choice("change_start_mode", "起点方式 start mode", "start mode", S1, I(m_change_start_mode), kChangeStart),
+        tick("auto_change_start2", "改变起点2 change start", "change start 2", S1, I(m_auto_change_start2), true),
+        choice("change_start_mode2", "起点方式2 start mode", "start mode 2", S1, I(m_change_start_mode2),
              kChangeStart2),
-        box("auto_forward_cut", "顺切 do forward cut", "do forward cut", S1, I(m_auto_forward_cut), true,
+        tick("auto_forward_cut", "顺切 do forward cut", "do forward cut", S1, I(m_auto_forward_cut), true,
             Dlg::kForwardCut),
-        box("auto_do_overcut", "过切 do overcut", "do overcut", S1, I(m_auto_do_overcut), true, Dlg::kOvercut),
-        pick("auto_overcut_mode", "过切方式 overcut kind", "overcut kind", S1, I(m_auto_overcut_mode), kOvercutMode),
-        box("auto_inner_to_sp1", "内线改SP1 inner to SP1", "inner to SP1", S1, I(m_auto_inner_to_sp1), true),
+        tick("auto_do_overcut", "过切 do overcut", "do overcut", S1, I(m_auto_do_overcut), true, Dlg::kOvercut),
+        choice("auto_overcut_mode", "过切方式 overcut kind", "overcut kind", S1, I(m_auto_overcut_mode), kOvercutMode),
+        tick("auto_inner_to_sp1", "内线改SP1 inner to SP1", "inner to SP1", S1, I(m_auto_inner_to_sp1), true),
         num("inner_min_dist", "最小长度 min dist", "min dist", S1, D(m_inner_len_min)),
         num("inner_max_dist", "最大长度 max dist", "max dist", S1, D(m_inner_len_max)),
         num("inner_min_sp", "最小笔号 minSP", "minSP", S1, I(m_inner_pen_min)),
         num("inner_max_sp", "最大笔号 maxSP", "maxSP", S1, I(m_inner_pen_max)),
-        box("auto_select_t", "选择T刀口 select T", "select T", S1, I(m_auto_select_t), true),
-        box("auto_select_i", "选择I刀口 select I", "select I", S1, I(m_auto_select_i), true),
-        box("auto_select_v", "选择V刀口 select V", "select V", S1, I(m_auto_select_v), true),
-        box("auto_t_to_i", "T刀口转I T --> I", "T --> I", S1, I(m_auto_t_to_i), true),
-        box("auto_u_to_i", "U刀口转I U --> I", "U --> I", S1, I(m_auto_u_to_i), true),
-        box("auto_v_to_i", "V刀口转I V --> I", "V --> I", S1, I(m_auto_v_to_i), true),
-        box("auto_extend_i", "延长I刀口 extend I", "extend I", S1, I(m_i_notch_extend), true),
+        tick("auto_select_t", "选择T刀口 select T", "select T", S1, I(m_auto_select_t), true),
+        tick("auto_select_i", "选择I刀口 select I", "select I", S1, I(m_auto_select_i), true),
+        tick("auto_select_v", "选择V刀口 select V", "select V", S1, I(m_auto_select_v), true),
+        tick("auto_t_to_i", "T刀口转I T --> I", "T --> I", S1, I(m_auto_t_to_i), true),
+        tick("auto_u_to_i", "U刀口转I U --> I", "U --> I", S1, I(m_auto_u_to_i), true),
+        tick("auto_v_to_i", "V刀口转I V --> I", "V --> I", S1, I(m_auto_v_to_i), true),
+        tick("auto_extend_i", "延长I刀口 extend I", "extend I", S1, I(m_i_notch_extend), true),
         num("i_extend_dist", "延长距离 dist", "extend dist", S1, D(m_i_notch_extend_len)),
 
-        box("auto_t_to_v", "T刀口转V T --> V", "T --> V", S2, I(m_auto_t_to_v), true),
+        tick("auto_t_to_v", "T刀口转V T --> V", "T --> V", S2, I(m_auto_t_to_v), true),
         num("t_to_v_width", "T转V宽 W", "T W", S2, D(m_t_to_v_width)),
         num("t_to_v_height", "T转V高 H", "T H", S2, D(m_t_to_v_height)),
-        box("auto_u_to_v", "U刀口转V U --> V", "U --> V", S2, I(m_auto_u_to_v), true),
+        tick("auto_u_to_v", "U刀口转V U --> V", "U --> V", S2, I(m_auto_u_to_v), true),
         num("u_to_v_width", "U转V宽 W", "U W", S2, D(m_u_to_v_width)),
         num("u_to_v_height", "U转V高 H", "U H", S2, D(m_u_to_v_height)),
-        box("auto_i_to_v", "I刀口转V I --> V", "I --> V", S2, I(m_auto_i_to_v), true),
+        tick("auto_i_to_v", "I刀口转V I --> V", "I --> V", S2, I(m_auto_i_to_v), true),
         num("i_to_v_width", "I转V宽 W", "I W", S2, D(m_i_to_v_width)),
         num("i_to_v_height", "I转V高 H", "I H", S2, D(m_i_to_v_height)),
-        box("auto_v_to_v", "V刀口转V V --> V", "V --> V", S2, I(m_auto_v_to_v), true),
-        box("auto_resize_v", "V刀口改尺寸 resize V", "resize V", S2, I(m_auto_resize_v), true),
+        tick("auto_v_to_v", "V刀口转V V --> V", "V --> V", S2, I(m_auto_v_to_v), true),
+        tick("auto_resize_v", "V刀口改尺寸 resize V", "resize V", S2, I(m_auto_resize_v), true),
         num("v_resize_width", "V宽 W", "V W", S2, D(m_v_resize_width), 0, 35),
         num("v_resize_height", "V高 H", "V H", S2, D(m_v_resize_height), 0.1, 35),
-        box("auto_round_v", "V刀口倒圆 round V", "round V", S2, I(m_auto_round_v), true),
+        tick("auto_round_v", "V刀口倒圆 round V", "round V", S2, I(m_auto_round_v), true),
         num("v_round_dist", "倒圆距离 dist", "round V dist", S2, D(m_v_round_dist)),
-        box("auto_round2_sp1", "SP1倒圆2 round2 sp1", "round2 sp1", S2, I(m_auto_round2_sp1), true),
+        tick("auto_round2_sp1", "SP1倒圆2 round2 sp1", "round2 sp1", S2, I(m_auto_round2_sp1), true),
         num("round2_sp1_err", "误差 err", "sp1 err", S2, D(m_round2_sp1_err)),
         num("round2_sp1_max_angle", "最大角度 max ang", "sp1 max ang", S2, D(m_round2_sp1_max_angle)),
-        box("auto_round2_sp4", "SP4倒圆2 round2 sp4", "round2 sp4", S2, I(m_auto_round2_sp4), true),
+        tick("auto_round2_sp4", "SP4倒圆2 round2 sp4", "round2 sp4", S2, I(m_auto_round2_sp4), true),
         num("round2_sp4_err", "误差 err", "sp4 err", S2, D(m_round2_sp4_err)),
         num("round2_sp4_max_angle", "最大角度 max ang", "sp4 max ang", S2, D(m_round2_sp4_max_angle)),
-        box("auto_round1_sp4", "SP4倒圆1 round1 sp4", "round1 sp4", S2, I(m_auto_round1_sp4), true),
+        tick("auto_round1_sp4", "SP4倒圆1 round1 sp4", "round1 sp4", S2, I(m_auto_round1_sp4), true),
         num("round1_sp4_dist", "距离 dist", "round1 dist", S2, D(m_round1_sp4_dist)),
         num("round_dist", "倒圆距离 round dist", "round dist", S2, D(m_round_dist)),
-        box("auto_form_arc", "拟合圆弧 form arc", "form arc", S2, I(m_auto_form_arc), true),
-        box("auto_form_long_line", "拟合长直线 form long line", "form long line", S2, I(m_auto_form_long_line), true),
+        tick("auto_form_arc", "拟合圆弧 form arc", "form arc", S2, I(m_auto_form_arc), true),
+        tick("auto_form_long_line", "拟合长直线 form long line", "form long line", S2, I(m_auto_form_long_line), true),
         num("form_line_min_dist", "最小长度 min dist", "line min dist", S2, D(m_long_line_min)),
         num("form_line_max_angle", "最大角度 max ang", "line max ang", S2, D(m_long_line_angle)),
-        box("auto_del_frame", "删除外框 del frame", "del frame", S2, I(m_auto_del_frame), true),
+        tick("auto_del_frame", "删除外框 del frame", "del frame", S2, I(m_auto_del_frame), true),
         num("del_frame_size", "外框尺寸 frame size", "frame size", S2, D(m_outer_frame_min)),
         Field{"del_z_shape", "删除Z形 del Z shape", "del Z shape", Kind::check, S2},
         Field{"del_sharp", "删除尖角 del sharp", "del sharp", Kind::check, S2},
-        box("auto_insert_smooth", "插入光滑点 insert smooth points", "insert smooth points", S2,
+        tick("auto_insert_smooth", "插入光滑点 insert smooth points", "insert smooth points", S2,
             I(m_auto_insert_smooth), true),
-        box("auto_mean_smooth", "平均光滑 mean smooth", "mean smooth", S2, I(m_auto_mean_smooth), true),
+        tick("auto_mean_smooth", "平均光滑 mean smooth", "mean smooth", S2, I(m_auto_mean_smooth), true),
         num("mean_smooth_passes", "次数 times", "times", S2, I(m_smooth_passes)),
-        box("auto_outer_to_sp4", "长外框改SP4 long outer to sp4", "long outer to sp4", S2, I(m_auto_outer_to_sp4),
+        tick("auto_outer_to_sp4", "长外框改SP4 long outer to sp4", "long outer to sp4", S2, I(m_auto_outer_to_sp4),
             true),
         num("long_dist", "长度 dist", "long dist", S2, D(m_long_size)),
-        box("auto_short_to_sp1", "短线改SP1 short to sp1", "short to sp1", S2, I(m_auto_short_to_sp1), true),
+        tick("auto_short_to_sp1", "短线改SP1 short to sp1", "short to sp1", S2, I(m_auto_short_to_sp1), true),
         num("short_dist", "长度 dist", "short dist", S2, D(m_short_size)),
-        box("auto_inner_sort", "样片内排序 inner sorting", "inner sorting", S2, I(m_auto_inner_sort), true),
-        pick("inner_sort_kind", "内部排序方式 inner kind", "inner kind", S2, I(m_inner_sort_kind), kInnerSort),
-        pick("auto_del_overlap", "删除重叠线 overlap", "overlap", S2, I(m_auto_del_overlap), kDelOverlap, Dlg::kNone,
+        tick("auto_inner_sort", "样片内排序 inner sorting", "inner sorting", S2, I(m_auto_inner_sort), true),
+        choice("inner_sort_kind", "内部排序方式 inner kind", "inner kind", S2, I(m_inner_sort_kind), kInnerSort),
+        choice("auto_del_overlap", "删除重叠线 overlap", "overlap", S2, I(m_auto_del_overlap), kDelOverlap, Dlg::kNone,
              true),
-        pick("auto_rotate", "旋转 rotate", "rotate", S2, I(m_auto_rotate), kRotate, Dlg::kNone, true),
-        pick("industry_process", "特殊处理 special", "special", S2, I(m_industry_process), kIndustryProcess,
+        choice("auto_rotate", "旋转 rotate", "rotate", S2, I(m_auto_rotate), kRotate, Dlg::kNone, true),
+        choice("industry_process", "特殊处理 special", "special", S2, I(m_industry_process), kIndustryProcess,
              Dlg::kNone, true),
         // Copied back; the zone gap its zone sortings prompt for is set at once.
-        pick("sort_prior", "排序 sorting", "sorting", S2, I(m_sort_prior), kSortPrior, Dlg::kSortChosen, true),
-        pick("near_prior_judge", "判断点 judge", "judge", S2, I(m_near_prior_judge), kNearJudge),
-        pick("near_prior_consider", "兼顾 consider", "consider", S2, I(m_near_prior_consider), kNearConsider),
+        choice("sort_prior", "排序 sorting", "sorting", S2, I(m_sort_prior), kSortPrior, Dlg::kSortChosen, true),
+        choice("near_prior_judge", "判断点 judge", "judge", S2, I(m_near_prior_judge), kNearJudge),
+        choice("near_prior_consider", "兼顾 consider", "consider", S2, I(m_near_prior_consider), kNearConsider),
         button("no_optimize", "不优化 no optimize", "no optimize", S2, Dlg::kNoOptimize),
     };
     t.insert(t.end(), rest.begin(), rest.end());
@@ -385,12 +385,12 @@ std::string number_text(double v) { return vorn::shortest_number(v); }
 
 }  // namespace
 
-const std::vector<Field>& CconfigDlg::fields() {
+const std::vector<CconfigDlg::Field>& CconfigDlg::fields() {
     static const std::vector<Field> t = make_fields();
     return t;
 }
 
-const Field* CconfigDlg::field(const char* name) {
+const CconfigDlg::Field* CconfigDlg::field(const char* name) {
     for (const Field& f : fields())
         if (!std::strcmp(f.name, name)) return &f;
     return nullptr;
@@ -522,11 +522,7 @@ void CconfigDlg::no_optimize() {
         if (f.step && f.i) *f.i(*this) = 0;
 }
 
-void CconfigDlg::choose_beams(int beams) {
-    v.m_beams = beams;
-    if (beams == 1 && v.m_inner_number_mode == 0) v.m_inner_number_mode = 1;
-    else if (beams == 0 && v.m_inner_number_mode != 0) v.m_inner_number_mode = 0;
-}
+void CconfigDlg::choose_beams(int beams) { vorn::choose_head_layout(v, beams); }
 
 int vorn::ScriptedOperator::ask_config(CconfigDlg& d) {
     configs_shown.push_back(std::make_shared<CconfigDlg>(d));

@@ -1,0 +1,6 @@
+// The engine may include the settings record and platform's status lines, not machine/ and
+// not a settings file other than the record.
+#include "settings/settings_record.h"
+#include "platform/status.h"
+#include "machine/feedback.h"
+#include "settings/settings_file.h"
