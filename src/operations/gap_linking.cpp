@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -223,11 +224,29 @@ EndKey end_key(const Cpline& p, bool at_back, int sp) {
             std::bit_cast<uint64_t>(d.y), sp};
 }
 
-// Polylines offering the same EndKey, in list order; those before head are gone.
+// Polylines offering the same EndKey, in list order: those filed at the start, and those a join
+// brought here since. A member that went, moved on or may not join is passed over for good:
+// `skip` leads past such runs (each entry its own index while it may still count).
 struct EndGroup {
     EndKey key;
-    std::vector<int> ids;
-    size_t head;
+    std::vector<int> ids, skip;
+    std::set<int> joined;
+
+    // The first member from index k of ids on that out(o) does not rule out for good.
+    template <class Out>
+    size_t alive_from(size_t k, Out out) {
+        size_t r = k;
+        while (r < ids.size() && (skip[r] != static_cast<int>(r) || out(ids[r]))) {
+            if (skip[r] == static_cast<int>(r)) skip[r] = static_cast<int>(r) + 1;
+            r = static_cast<size_t>(skip[r]);
+        }
+        while (k < r) {  // the way shortened for the next walk
+            const size_t t = static_cast<size_t>(skip[k]);
+            skip[k] = static_cast<int>(r);
+            k = t;
+        }
+        return r;
+    }
 };
 
 double abs_turn(double ux, double uy, double vx, double vy) { return std::fabs(vec_angle_between(ux, uy, vx, vy)); }
@@ -313,8 +332,10 @@ int Cengine::link_gaps(int type, double gap_max, double gap_min, double angle, i
             if (filed[i]) keys.emplace_back(end_key(*first(i), type == 1, first(i)->sp), i);
         std::sort(keys.begin(), keys.end());
         for (size_t k = 0; k < keys.size(); ++k) {
-            if (k == 0 || !(keys[k].first == keys[k - 1].first)) groups.push_back({keys[k].first, {}, 0});
-            groups.back().ids.push_back(keys[k].second);
+            if (k == 0 || !(keys[k].first == keys[k - 1].first)) groups.push_back({keys[k].first, {}, {}, {}});
+            EndGroup& g = groups.back();
+            g.skip.push_back(static_cast<int>(g.ids.size()));
+            g.ids.push_back(keys[k].second);
             group_of[keys[k].second] = static_cast<int>(groups.size()) - 1;
         }
     }
@@ -336,11 +357,10 @@ int Cengine::link_gaps(int type, double gap_max, double gap_min, double angle, i
             if (groups[c].key == key) g = c;
         if (g < 0) {
             g = static_cast<int>(groups.size());
-            groups.push_back({key, {}, 0});
+            groups.push_back({key, {}, {}, {}});
             grid.add(g, at.x, at.y);
         }
-        std::vector<int>& ids = groups[g].ids;
-        ids.insert(std::lower_bound(ids.begin() + static_cast<std::ptrdiff_t>(groups[g].head), ids.end(), i), i);
+        groups[g].joined.insert(i);
         group_of[i] = g;
     };
 
@@ -367,18 +387,31 @@ int Cengine::link_gaps(int type, double gap_max, double gap_min, double angle, i
         for (int c : found) {
             EndGroup& grp = groups[c];
             if (grp.key.sp != m.sp) continue;
-            for (size_t k = grp.head; k < grp.ids.size(); ++k) {
-                const int o = grp.ids[k];
+            // Gone, moved to another group, or unable to join: a polyline that may not join now
+            // never may (only M changes, and M may join).
+            auto out = [&](int o) {
                 ++work;
-                if (gone[o] || group_of[o] != c) {
-                    if (k == grp.head) ++grp.head;  // gone or moved on: never a member again
+                return gone[o] || group_of[o] != c || !candidate(o);
+            };
+            auto may_win = [&](int o) { return o != id && !boxes_apart(m, *first(o), gap_max); };
+            int pick = -1;
+            for (size_t k = grp.alive_from(0, out); k < grp.ids.size(); k = grp.alive_from(k + 1, out))
+                if (may_win(grp.ids[k])) {
+                    pick = grp.ids[k];
+                    break;
+                }
+            for (auto it = grp.joined.begin(); it != grp.joined.end() && (pick < 0 || *it < pick);) {
+                if (out(*it)) {
+                    it = grp.joined.erase(it);
                     continue;
                 }
-                if (o == id || !candidate(o)) continue;
-                if (boxes_apart(m, *first(o), gap_max)) continue;
-                firsts.push_back(o);
-                break;
+                if (may_win(*it)) {
+                    pick = *it;
+                    break;
+                }
+                ++it;
             }
+            if (pick >= 0) firsts.push_back(pick);
         }
         std::sort(firsts.begin(), firsts.end());
         double best_b = kNoChoice, best_g = kPi;
