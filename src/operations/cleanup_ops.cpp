@@ -385,6 +385,10 @@ int Cengine::del_repeat_plines(double tol, int only_selected, int extend, double
                 k = static_cast<size_t>(-1);
             }
             if (!removed_any) {
+                if (vorn::stop_requested()) {  // the snapshot copies the whole drawing: not for nothing
+                    stopped = true;
+                    break;
+                }
                 begin_edit(1);  // before the first piece goes: the snapshot must see them all
                 drop_head_lists();
                 removed_any = true;

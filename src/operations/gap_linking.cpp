@@ -312,6 +312,7 @@ int Cengine::link_gaps(int type, double gap_max, double gap_min, double angle, i
     std::vector<char> filed(n, 0), gone(n, 0);
     std::vector<Cpt> filed_at(n);
     for (int i = 0; i < n; ++i) {
+        if ((i & 4095) == 4095 && vorn::stop_requested()) return 0;  // nothing changed yet
         Cpline* p = first(i);
         if (!p) continue;
         p->calc_box(0);
@@ -427,6 +428,7 @@ int Cengine::link_gaps(int type, double gap_max, double gap_min, double angle, i
             continue;
         }
         if (!changed) {
+            if (vorn::stop_requested()) break;  // the snapshot copies the whole drawing: not for nothing
             begin_edit(1);  // before the first change: the snapshot must see the drawing whole
             drop_head_lists();
             changed = true;
@@ -656,6 +658,7 @@ public:
                 if (test.contains(*lines_[hits_[h].id])) take.push_back(hits_[h].id);
             }
             if (take.empty()) continue;
+            if (!e_.m_pending_edit && vorn::stop_requested()) return moved;  // no snapshot for nothing
             if (!e_.m_pending_edit) e_.begin_edit(1);
             e_.drop_head_lists();
             move_lines(*e_.m_pieces[j], to, into, take);
