@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <numeric>
 #include <optional>
 #include <set>
 #include <unordered_map>
@@ -226,7 +227,8 @@ EndKey end_key(const Cpline& p, bool at_back, int sp) {
 
 // Polylines offering the same EndKey, in list order: those filed at the start, and those a join
 // brought here since. A member that went, moved on or may not join is passed over for good:
-// `skip` leads past such runs (each entry its own index while it may still count).
+// `skip` leads past such runs (each entry its own index while it may still count); a lone
+// member needs none.
 struct EndGroup {
     EndKey key;
     std::vector<int> ids, skip;
@@ -235,6 +237,7 @@ struct EndGroup {
     // The first member from index k of ids on that out(o) does not rule out for good.
     template <class Out>
     size_t alive_from(size_t k, Out out) {
+        if (skip.empty()) return k < ids.size() && !out(ids[k]) ? k : ids.size();  // a lone member
         size_t r = k;
         while (r < ids.size() && (skip[r] != static_cast<int>(r) || out(ids[r]))) {
             if (skip[r] == static_cast<int>(r)) skip[r] = static_cast<int>(r) + 1;
@@ -332,13 +335,17 @@ int Cengine::link_gaps(int type, double gap_max, double gap_min, double angle, i
         for (int i = 0; i < n; ++i)
             if (filed[i]) keys.emplace_back(end_key(*first(i), type == 1, first(i)->sp), i);
         std::sort(keys.begin(), keys.end());
+        groups.reserve(keys.size());
         for (size_t k = 0; k < keys.size(); ++k) {
             if (k == 0 || !(keys[k].first == keys[k - 1].first)) groups.push_back({keys[k].first, {}, {}, {}});
-            EndGroup& g = groups.back();
-            g.skip.push_back(static_cast<int>(g.ids.size()));
-            g.ids.push_back(keys[k].second);
+            groups.back().ids.push_back(keys[k].second);
             group_of[keys[k].second] = static_cast<int>(groups.size()) - 1;
         }
+        for (EndGroup& g : groups)
+            if (g.ids.size() > 1) {
+                g.skip.resize(g.ids.size());
+                std::iota(g.skip.begin(), g.skip.end(), 0);
+            }
     }
     PointGrid grid(std::isfinite(gap_max) ? gap_max : 1e300, drawing_extent(*this));
     for (size_t g = 0; g < groups.size(); ++g) {
