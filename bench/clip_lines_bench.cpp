@@ -1,15 +1,19 @@
 // Open lines cut to a closed outline (the intersection of the drawing's lines with the work
 // area): 100,000 lines (1,000 with VORN_BENCH_SHORT=1) of three points, all crossing a 100 mm
 // square, and as many spread over and around it, most wholly inside or outside. The bound is
-// GEOS's C API (GEOSIntersection_r) on the same lines and square in the same run, one call a
-// line; the results are checked against the library called for every line, outside the timing.
+// GEOS's C API on the same lines and square in the same run, one call a line: the general
+// intersection (GEOSIntersection_r) beside all cores, and the rectangle clip (GEOSClipByRect_r)
+// beside one thread, with the real pieces (empty results not counted) and their length on both
+// sides; the results are checked against the library called for every line, outside the timing.
 // Counters: s on every core (or VORN_THREADS), s_1 on one thread in the same run, speedup.
 #include <benchmark/benchmark.h>
 
 #include <geos_c.h>
 
 #include <chrono>
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -66,8 +70,29 @@ Cpiece spread_lines() {
     return p;
 }
 
-// Seconds of GEOS cutting every line of `lines` to the square, one call a line.
-double geos_seconds(const Cpiece& lines, size_t* parts) {
+// What a cut gave: its pieces (empty results not counted) and their total length.
+struct Pieces {
+    size_t count = 0;
+    double length = 0;
+};
+
+// The pieces of one GEOS result, a line or a collection of lines.
+void add_geos_pieces(GEOSContextHandle_t h, const GEOSGeometry* r, Pieces* p) {
+    if (!r || GEOSisEmpty_r(h, r)) return;
+    const int n = GEOSGetNumGeometries_r(h, r);
+    for (int k = 0; k < n; ++k) {
+        const GEOSGeometry* g = GEOSGetGeometryN_r(h, r, k);
+        if (!g || GEOSisEmpty_r(h, g)) continue;
+        double len = 0;
+        GEOSLength_r(h, g, &len);
+        ++p->count;
+        p->length += len;
+    }
+}
+
+// Seconds of GEOS cutting every line of `lines` to the square, one call a line: the general
+// intersection (by_rect false) or the rectangle clip a user of GEOS picks for a work area.
+double geos_seconds(const Cpiece& lines, bool by_rect, Pieces* pieces) {
     GEOSContextHandle_t h = GEOS_init_r();
     GEOSCoordSequence* ring = GEOSCoordSeq_create_r(h, 5, 2);
     const double sx[5] = {0, 100, 100, 0, 0}, sy[5] = {0, 0, 100, 100, 0};
@@ -79,16 +104,17 @@ double geos_seconds(const Cpiece& lines, size_t* parts) {
         for (int k = 0; k < pl->count(); ++k) GEOSCoordSeq_setXY_r(h, s, static_cast<unsigned>(k), pl->points[k].x, pl->points[k].y);
         geoms.push_back(GEOSGeom_createLineString_r(h, s));
     }
-    *parts = 0;
+    std::vector<GEOSGeometry*> results;
+    results.reserve(geoms.size());
     const auto t0 = clock_type::now();
-    for (GEOSGeometry* g : geoms) {
-        GEOSGeometry* r = GEOSIntersection_r(h, g, area);
-        if (r) {
-            *parts += static_cast<size_t>(GEOSGetNumGeometries_r(h, r));
-            GEOSGeom_destroy_r(h, r);
-        }
-    }
+    for (GEOSGeometry* g : geoms)
+        results.push_back(by_rect ? GEOSClipByRect_r(h, g, 0, 0, 100, 100) : GEOSIntersection_r(h, g, area));
     const double s = std::chrono::duration<double>(clock_type::now() - t0).count();
+    *pieces = {};
+    for (GEOSGeometry* r : results) {
+        add_geos_pieces(h, r, pieces);
+        if (r) GEOSGeom_destroy_r(h, r);
+    }
     for (GEOSGeometry* g : geoms) GEOSGeom_destroy_r(h, g);
     GEOSGeom_destroy_r(h, area);
     GEOS_finish_r(h);
@@ -154,10 +180,21 @@ void run(benchmark::State& state, const Cpiece& lines) {
     Cpiece s = lines, c = clip, out;
     theEngine.clip_intersection(&s, &c, &out, 0, 6);
     if (!same_as_every_line_cut(lines, out)) state.SkipWithError("the paths differ from the library's, line by line");
-    size_t geos_parts = 0;
-    const double geos = geos_seconds(lines, &geos_parts);
-    state.counters["paths"] = out.count();
-    state.counters["geos_paths"] = static_cast<double>(geos_parts);
+    Pieces geos_pieces, rect_pieces, own;
+    const double geos = geos_seconds(lines, false, &geos_pieces);
+    const double rect = geos_seconds(lines, true, &rect_pieces);
+    for (const auto& pl : out.plines)
+        if (pl->count() >= 2) ++own.count, own.length += pl->length();
+    state.counters["paths"] = static_cast<double>(own.count);
+    state.counters["geos_paths"] = static_cast<double>(geos_pieces.count);
+    state.counters["rect_paths"] = static_cast<double>(rect_pieces.count);
+    state.counters["rect_s"] = rect;
+    state.counters["one_thread_of_rect"] = one / rect;
+    state.counters["bound_of_rect"] = 1.0;
+    std::printf("%d lines: one thread %.4f s, GEOSClipByRect %.4f s: %.2f x (bound 1 x); pieces %zu against %zu, "
+                "length %.6f against %.6f mm (%.2g relative)\n",
+                static_cast<int>(lines.count()), one, rect, one / rect, own.count, rect_pieces.count, own.length,
+                rect_pieces.length, std::fabs(own.length - rect_pieces.length) / std::max(rect_pieces.length, 1e-300));
     state.counters["s"] = seconds / runs;
     state.counters["s_1"] = one;
     state.counters["speedup"] = one / (seconds / runs);

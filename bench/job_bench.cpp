@@ -63,9 +63,9 @@ double thread_cpu_seconds() {
 
 // Polylines of 100 points with pens 1 to 5 inside the 2400 x 1500 mm work area, in plotter
 // units (40 a millimetre), until the file holds about kBytes.
-std::string drawing() {
+std::string drawing(size_t bytes = kBytes) {
     std::string s = "IN;";
-    for (int i = 0; s.size() < kBytes; ++i) {
+    for (int i = 0; s.size() < bytes; ++i) {
         const int y0 = 200 + (i * 37) % 56000;
         s += "SP" + std::to_string(1 + i % 5) + ";PU200," + std::to_string(y0) + ";PD";
         for (int j = 1; j < 100; ++j) {
@@ -293,6 +293,79 @@ void BM_WholeJob(benchmark::State& state) {
                 floor_faults);
 }
 
+// hp2xx (Debian's plotter-file converter) turning the file into EPS, in seconds; 0 when it is
+// not installed.
+double hp2xx_seconds(const std::string& file) {
+    if (::access("/usr/bin/hp2xx", X_OK) != 0) return 0;
+    const std::string out = file + ".eps";
+    std::vector<const char*> args{"hp2xx", "-q", "-m", "eps", "-f", out.c_str(), file.c_str(), nullptr};
+    auto t0 = clock_type::now();
+    pid_t pid = -1;
+    if (::posix_spawn(&pid, "/usr/bin/hp2xx", nullptr, nullptr, const_cast<char* const*>(args.data()), environ) != 0)
+        return 0;
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    const double s = seconds_since(t0);
+    std::filesystem::remove(out);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? s : 0;
+}
+
+// The whole job of a drawing of range(0) bytes beside its read alone, on one thread in this
+// process (bound: the job within 2 x the read), and beside hp2xx reading the same file into
+// EPS (bound: 1 x); the column is left out, with a note, where hp2xx is not installed.
+void BM_WholeJobBesideRead(benchmark::State& state) {
+    ::setenv("VORN_THREADS", "1", 1);
+    vorn::keep_freed_heap();
+    const size_t bytes = bench_size<size_t>(static_cast<size_t>(state.range(0)), 64u << 10);
+    const std::string file = job().home + "size" + std::to_string(bytes) + ".plt";
+    vorn::write_file_atomic(file, drawing(bytes));
+    Cengine& e = theEngine;
+    double whole = 0, read = 0, hp2xx = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        e.new_document(nullptr);
+        ::malloc_trim(0);
+        auto t0 = clock_type::now();
+        if (e.read_hpgl(file, 0) != 0) {
+            state.SkipWithError("the read failed");
+            break;
+        }
+        read += seconds_since(t0);
+        e.new_document(nullptr);
+        double s = 0;
+        if (program({"/m", "/f", file.c_str(), "/q"}, &s) != 0) {
+            state.SkipWithError("the program did not send the job");
+            break;
+        }
+        whole += s;
+        hp2xx += hp2xx_seconds(file);
+        ++runs;
+    }
+    std::filesystem::remove(file);
+    if (runs == 0) return;
+    whole /= runs, read /= runs, hp2xx /= runs;
+    state.counters["mb"] = double(bytes) / (1 << 20);
+    state.counters["whole_s"] = whole;
+    state.counters["read_s"] = read;
+    state.counters["whole_of_read"] = whole / read;
+    state.counters["bound_of_read"] = 2;
+    std::printf("%.1f MB of HPGL: whole job %.3f s = %.2f x the read alone (%.3f s; bound 2 x)", double(bytes) / (1 << 20),
+                whole, whole / read, read);
+    if (hp2xx > 0) {
+        state.counters["hp2xx_s"] = hp2xx;
+        state.counters["whole_of_hp2xx"] = whole / hp2xx;
+        std::printf("; hp2xx %.3f s, the whole job %.2f x hp2xx (bound 1 x)\n", hp2xx, whole / hp2xx);
+    } else {
+        std::printf("; hp2xx is not installed (scripts/setup.sh installs it): no comparison\n");
+    }
+}
+
 }  // namespace
 
+BENCHMARK(BM_WholeJobBesideRead)
+    ->Arg(25 << 19)
+    ->Arg(50 << 20)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
 BENCHMARK(BM_WholeJob)->Unit(benchmark::kMillisecond)->Iterations(bench_size(2, 1))->UseRealTime();

@@ -25,6 +25,7 @@ pkgs+=(clang libclang-rt-dev)  # the fuzz targets: clang with its libFuzzer and 
 pkgs+=(mold)  # links the test and tool programs, each holding the whole static core
 pkgs+=(libgeos-dev)  # the benchmarks measure against its C API; the program never links it
 pkgs+=(time)  # the hostile files' peak memory (scripts/hostile_limits.sh)
+pkgs+=(hp2xx)  # the whole job is measured beside it on the same HPGL file (bench/job_bench.cpp)
 pkgs+=(linux-perf)  # profiles of the readers and operations where a benchmark says they are slow
 
 # One query for the whole list (a call per package costs seconds): a package dpkg does not know

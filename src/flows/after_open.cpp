@@ -58,6 +58,10 @@ public:
         }
         if (m_steps + 1 == m_hold_before && !m_holding) hold_for_stop();
         if (vorn::stop_requested()) return 0;
+        if (m_hold_before > 0) {
+            std::fprintf(stderr, "vorn: after-open step %d of %d began: %s\n", m_steps + 1, m_total, name);
+            std::fflush(stderr);
+        }
         if (e.m_after_open_trace) {
             std::string s = name;
             s += '(';
@@ -89,7 +93,8 @@ public:
 
     // The tests of the unattended run stop the chain in its middle however fast the build is:
     // the variable names the step (counted from 1) before which the chain waits for a stop,
-    // and the chain says on standard error where it waited and how far it went.
+    // and the chain says on standard error where it waited, each step as it begins and how far
+    // it went.
     void hold_from_environment(int total) {
         const char* v = std::getenv("VORN_TEST_HOLD_AFTER_OPEN");
         m_hold_before = v ? std::atoi(v) : 0;

@@ -204,6 +204,87 @@ int clip_point_in_polygon(const std::vector<Cpt>& path, double x, double y, doub
     return 0;
 }
 
+namespace {
+
+// The vote of one edge a -> b for a point, as the library's point-in-polygon counts it: -1 the
+// point lies on the edge, 1 the ray toward +x crosses it, 0 neither. The library's answer is
+// -1 when any edge says so, else the parity of the crossings, whatever the edges' order.
+int edge_vote(long long ax, long long ay, long long bx, long long by, long long px, long long py) {
+    if (by == py && (bx == px || (ay == py && ((bx > px) == (ax < px))))) return -1;
+    if ((ay < py) == (by < py)) return 0;
+    if (ax >= px && bx > px) return 1;
+    if (ax < px && bx <= px) return 0;
+    // The library's own sign of the cross product, in doubles, so that the answers agree.
+    const double d = static_cast<double>(ax - px) * static_cast<double>(by - py) -
+                     static_cast<double>(bx - px) * static_cast<double>(ay - py);
+    if (d == 0) return -1;
+    return (d > 0) == (by > ay) ? 1 : 0;
+}
+
+}  // namespace
+
+ClipOutline::ClipOutline(const std::vector<Cpt>& path, double units_per_mm) : units_(units_per_mm) {
+    std::vector<ClipperLib::IntPoint> poly;
+    poly.reserve(path.size());
+    for (const Cpt& p : path) {
+        ClipperLib::IntPoint q;
+        if (!to_grid(p.x, units_, &q.X) || !to_grid(p.y, units_, &q.Y)) return;
+        poly.push_back(q);
+    }
+    ok_ = true;
+    const size_t n = poly.size();
+    if (n < 3) return;  // the library calls fewer than three points outside
+    edges_.reserve(n);
+    long long lo = poly[0].Y, hi = poly[0].Y;
+    for (size_t i = 0; i < n; ++i) {
+        const ClipperLib::IntPoint& a = poly[i];
+        const ClipperLib::IntPoint& b = poly[i + 1 == n ? 0 : i + 1];
+        edges_.push_back({a.X, a.Y, b.X, b.Y});
+        lo = std::min(lo, a.Y), hi = std::max(hi, a.Y);
+    }
+    y0_ = lo;
+    // About one band per edge; fewer where edges span so many bands that filing them would
+    // cost more than reading the outline whole a few times.
+    const __int128 span = static_cast<__int128>(hi) - lo + 1;
+    for (size_t bands = std::max<size_t>(1, n);; bands = std::max<size_t>(1, bands / 4)) {
+        band_height_ = (span + static_cast<__int128>(bands) - 1) / static_cast<__int128>(bands);
+        const auto band = [&](long long y) { return static_cast<size_t>((static_cast<__int128>(y) - y0_) / band_height_); };
+        size_t entries = 0;
+        for (const Edge& e : edges_) entries += band(std::max(e.ay, e.by)) - band(std::min(e.ay, e.by)) + 1;
+        if (entries > 8 * n + 64 && bands > 1) continue;
+        const size_t count = band(hi) + 1;
+        band_start_.assign(count + 1, 0);
+        for (const Edge& e : edges_)
+            for (size_t b = band(std::min(e.ay, e.by)), last = band(std::max(e.ay, e.by)); b <= last; ++b)
+                ++band_start_[b + 1];
+        for (size_t b = 0; b < count; ++b) band_start_[b + 1] += band_start_[b];
+        band_edges_.resize(entries);
+        std::vector<int> fill(band_start_.begin(), band_start_.end() - 1);
+        for (size_t k = 0; k < edges_.size(); ++k) {
+            const Edge& e = edges_[k];
+            for (size_t b = band(std::min(e.ay, e.by)), last = band(std::max(e.ay, e.by)); b <= last; ++b)
+                band_edges_[fill[b]++] = static_cast<int>(k);
+        }
+        return;
+    }
+}
+
+int ClipOutline::locate(double x, double y) const {
+    ClipperLib::IntPoint pt;
+    if (!ok_ || !to_grid(x, units_, &pt.X) || !to_grid(y, units_, &pt.Y)) return 0;
+    if (edges_.empty() || pt.Y < y0_) return 0;
+    const __int128 b = (static_cast<__int128>(pt.Y) - y0_) / band_height_;
+    if (b + 1 >= static_cast<__int128>(band_start_.size())) return 0;
+    int inside = 0;
+    for (int k = band_start_[static_cast<size_t>(b)], end = band_start_[static_cast<size_t>(b) + 1]; k < end; ++k) {
+        const Edge& e = edges_[band_edges_[k]];
+        const int v = edge_vote(e.ax, e.ay, e.bx, e.by, pt.X, pt.Y);
+        if (v < 0) return -1;
+        inside ^= v;
+    }
+    return inside;
+}
+
 int clip_convex_inward(const std::vector<Cpt>& path, double delta_mm, const ClipGrid& grid, std::vector<Cpt>* out) {
     out->clear();
     const double delta = delta_mm * grid.units;

@@ -11,6 +11,28 @@
 // when a coordinate does not fit the grid (or is not a number).
 int clip_point_in_polygon(const std::vector<Cpt>& path, double x, double y, double units_per_mm, int* answer);
 
+// One closed outline on the grid of clip_point_in_polygon, converted once and its edges filed
+// in horizontal bands, for many points tested against it: locate() gives what
+// clip_point_in_polygon gives for the same outline and point, reading only the edges of the
+// point's band instead of converting and reading the whole outline each time.
+class ClipOutline {
+public:
+    ClipOutline(const std::vector<Cpt>& path, double units_per_mm);
+    // 1 inside, -1 on the outline, 0 outside or off the grid.
+    int locate(double x, double y) const;
+
+private:
+    struct Edge {
+        long long ax, ay, bx, by;
+    };
+    double units_;
+    bool ok_ = false;
+    long long y0_ = 0;
+    __int128 band_height_ = 1;
+    std::vector<Edge> edges_;
+    std::vector<int> band_start_, band_edges_;  // band b's edges: band_edges_[band_start_[b] .. band_start_[b+1])
+};
+
 // The grid of one offset: a point (x, y) becomes (trunc((x - ox) x units), trunc((y - oy) x
 // units)) and a grid point (X, Y) comes back as (X / units + ox, Y / units + oy).
 struct ClipGrid {

@@ -2,6 +2,9 @@
 // reads one drawing from several threads.
 #pragma once
 
+#include <memory>
+
+class ClipOutline;
 class Cpline;
 
 // is_closed's answer, snapping and storing nothing.
@@ -13,3 +16,26 @@ bool closed_test_writes(const Cpline& pl, int lenient);
 // point_in_polygon (1 inside, -1 on the outline, 0 outside) of a path whose closed test writes
 // nothing, touching nothing.
 int point_in_polygon_settled(const Cpline& pl, double x, double y);
+
+// Cpline::contains asked of one outline for many polylines: the outline is tested closed once
+// and put on the hit-test grid once, with its edges filed by height, so each polyline costs
+// its own points, not the outline's again for every point. The answers are contains()'s as
+// long as neither path nor box changes meanwhile.
+class OutlineContains {
+public:
+    // Runs the outline's closed test (which may snap its end) as contains() does.
+    explicit OutlineContains(Cpline& outline);
+    ~OutlineContains();
+    OutlineContains(const OutlineContains&) = delete;
+    OutlineContains& operator=(const OutlineContains&) = delete;
+
+    bool closed() const { return closed_; }
+    // contains(other) for a polyline whose box is current.
+    int contains(const Cpline& other);
+
+private:
+    Cpline& outline_;
+    bool closed_;
+    double near_;
+    std::unique_ptr<ClipOutline> grid_;  // made at the first point tested
+};

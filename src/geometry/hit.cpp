@@ -273,17 +273,31 @@ int Cpline::walk_backward(double d, int i, double s, int& index, double& offset)
 }
 
 int Cpline::contains(Cpline& other) {
-    if (!is_closed(1)) return 0;
-    calc_box(0);
+    OutlineContains test(*this);
+    if (!test.closed()) return 0;
     other.calc_box(0);
-    double m = theEngine.m_near_dist;
-    if (min_x - m > other.min_x || min_y - m > other.min_y || other.max_x > max_x + m || other.max_y > max_y + m)
+    return test.contains(other);
+}
+
+OutlineContains::OutlineContains(Cpline& outline)
+    : outline_(outline), closed_(outline.is_closed(1) != 0), near_(theEngine.m_near_dist) {
+    if (closed_) outline.calc_box(0);
+}
+
+OutlineContains::~OutlineContains() = default;
+
+int OutlineContains::contains(const Cpline& other) {
+    const Cpline& o = outline_;
+    const double m = near_;
+    if (!closed_) return 0;
+    if (o.min_x - m > other.min_x || o.min_y - m > other.min_y || other.max_x > o.max_x + m || other.max_y > o.max_y + m)
         return 0;
     if (other.count() == 0) return 0;
     for (int k = 1; k < other.count(); ++k) {
         const Cpt& a = other.points[k - 1];
         const Cpt& b = other.points[k];
-        if (point_in_polygon((a.x + b.x) / 2, (a.y + b.y) / 2) == 0) return 0;
+        if (!grid_) grid_ = std::make_unique<ClipOutline>(o.points, kClipUnitsPerMm);
+        if (grid_->locate((a.x + b.x) / 2, (a.y + b.y) / 2) == 0) return 0;
     }
     return 1;
 }

@@ -329,6 +329,8 @@ int Cengine::del_repeat_plines(double tol, int only_selected, int extend, double
     std::vector<char> gone(n, 0);
     std::vector<int> next(n), prev(n);  // the list of pieces still there
     for (int i = 0; i < n; ++i) next[i] = i + 1, prev[i] = i - 1;
+    // A piece that went stays in its cell until the cell is next read: taking each out at once
+    // would read the whole cell for every repeat of a drawing of one shape many times over.
     auto near_pieces = [&](const Cpline& p, int after) {
         std::vector<int> found;
         double kx = cell_of(p.min_x), ky = cell_of(p.min_y);
@@ -336,15 +338,17 @@ int Cengine::del_repeat_plines(double tol, int only_selected, int extend, double
             for (int dy = -1; dy <= 1; ++dy) {
                 auto it = grid.find(key(kx + dx, ky + dy));
                 if (it == grid.end()) continue;
+                std::erase_if(it->second, [&](int i) { return gone[i] != 0; });
                 for (int i : it->second)
-                    if (i > after && !gone[i]) found.push_back(i);
+                    if (i > after) found.push_back(i);
             }
         std::sort(found.begin(), found.end());
         return found;
     };
     bool removed_any = false;
     int visited = 0;
-    for (int c = 0; c < n; c = next[c]) {
+    bool stopped = false;
+    for (int c = 0; c < n && !stopped; c = next[c]) {
         if (++visited % kStopEvery == 0 && vorn::stop_requested()) break;  // what went stays gone
         Cpline* pp = first_of(c);
         if (!pp) continue;
@@ -355,6 +359,11 @@ int Cengine::del_repeat_plines(double tol, int only_selected, int extend, double
         std::vector<int> cand = near_pieces(p, -1);
         int skip = -1;  // the piece that moved into the place of the one removed last
         for (size_t k = 0; k < cand.size(); ++k) {
+            // One shape repeated a million times is one piece's candidates.
+            if (++visited % kStopEvery == 0 && vorn::stop_requested()) {
+                stopped = true;
+                break;
+            }
             int i = cand[k];
             if (gone[i]) continue;
             if (skip >= 0 && i >= skip) {
@@ -376,12 +385,15 @@ int Cengine::del_repeat_plines(double tol, int only_selected, int extend, double
                 k = static_cast<size_t>(-1);
             }
             if (!removed_any) {
+                if (vorn::stop_requested()) {  // the snapshot copies the whole drawing: not for nothing
+                    stopped = true;
+                    break;
+                }
                 begin_edit(1);  // before the first piece goes: the snapshot must see them all
                 drop_head_lists();
                 removed_any = true;
             }
             gone[i] = 1;
-            unfile(i, q.min_x, q.min_y);
             if (prev[i] >= 0) next[prev[i]] = next[i];
             if (next[i] < n) prev[next[i]] = prev[i];
             skip = next[i] < n ? next[i] : -1;

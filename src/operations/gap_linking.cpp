@@ -7,16 +7,22 @@
 // pieces a test could accept, which are then met in list order, so a drawing of 100,000
 // polylines is linked or merged in well under a second.
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <numeric>
 #include <optional>
+#include <set>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/engine.h"
 #include "geometry/arc.h"
+#include "geometry/closed_test.h"
 #include "geometry/link_gap.h"
 #include "geometry/geom.h"
 #include "geometry/path_group.h"
@@ -46,9 +52,9 @@ struct CellHash {
 // Ids by the cell of one point each (an end point, or a box corner). Cells never narrower than
 // a ten-billionth of the coordinates, so a range of cells stays a few wide far from the origin.
 // The points filed before the first query go into one sorted array (a drawing's worth of
-// entries without an allocation each); later ones into a small map. Removing a point from the
-// array only happens by the caller passing the id over: a query may return ids whose point has
-// moved, and may return an id twice; the caller tests what it finds and drops repeats.
+// entries without an allocation each); later ones into a small map. Nothing is removed: a
+// query may return ids whose point has moved, and may return an id twice; the caller tests
+// what it finds and drops repeats.
 class PointGrid {
 public:
     PointGrid(double cell, double extent) : cell_(std::max({cell, 1e-6, 1e-10 * extent})) {
@@ -59,15 +65,6 @@ public:
         CellKey k{index(x), index(y)};
         if (!sorted_) fixed_.push_back({k, id});
         else added_[k].push_back(id);
-    }
-
-    void remove(int id, double x, double y) {
-        auto it = added_.find(CellKey{index(x), index(y)});
-        if (it == added_.end()) return;
-        auto at = std::find(it->second.begin(), it->second.end(), id);
-        if (at == it->second.end()) return;
-        *at = it->second.back();
-        it->second.pop_back();
     }
 
     // Every id whose point may lie in the rectangle (a superset, in no order); a rectangle that
@@ -211,6 +208,50 @@ private:
     std::vector<int> wide_;
 };
 
+// What the measure of a join reads of a polyline offered to it (link_gap): its joining end, the
+// point next to that end and its pen; the coordinates as bits, so that a +0 and a -0, which
+// may turn differently, stay apart.
+struct EndKey {
+    uint64_t x, y, nx, ny;
+    int sp;
+    auto operator<=>(const EndKey&) const = default;
+};
+
+EndKey end_key(const Cpline& p, bool at_back, int sp) {
+    const int n = p.count();
+    const Cpt& c = at_back ? p.points[n - 1] : p.points[0];
+    const Cpt& d = at_back ? p.points[n - 2] : p.points[1];
+    return {std::bit_cast<uint64_t>(c.x), std::bit_cast<uint64_t>(c.y), std::bit_cast<uint64_t>(d.x),
+            std::bit_cast<uint64_t>(d.y), sp};
+}
+
+// Polylines offering the same EndKey, in list order: those filed at the start, and those a join
+// brought here since. A member that went, moved on or may not join is passed over for good:
+// `skip` leads past such runs (each entry its own index while it may still count); a lone
+// member needs none.
+struct EndGroup {
+    EndKey key;
+    std::vector<int> ids, skip;
+    std::set<int> joined;
+
+    // The first member from index k of ids on that out(o) does not rule out for good.
+    template <class Out>
+    size_t alive_from(size_t k, Out out) {
+        if (skip.empty()) return k < ids.size() && !out(ids[k]) ? k : ids.size();  // a lone member
+        size_t r = k;
+        while (r < ids.size() && (skip[r] != static_cast<int>(r) || out(ids[r]))) {
+            if (skip[r] == static_cast<int>(r)) skip[r] = static_cast<int>(r) + 1;
+            r = static_cast<size_t>(skip[r]);
+        }
+        while (k < r) {  // the way shortened for the next walk
+            const size_t t = static_cast<size_t>(skip[k]);
+            skip[k] = static_cast<int>(r);
+            k = t;
+        }
+        return r;
+    }
+};
+
 double abs_turn(double ux, double uy, double vx, double vy) { return std::fabs(vec_angle_between(ux, uy, vx, vy)); }
 
 // The largest coordinate of the finite boxes: sets the grid's smallest cell.
@@ -274,6 +315,7 @@ int Cengine::link_gaps(int type, double gap_max, double gap_min, double angle, i
     std::vector<char> filed(n, 0), gone(n, 0);
     std::vector<Cpt> filed_at(n);
     for (int i = 0; i < n; ++i) {
+        if ((i & 4095) == 4095 && vorn::stop_requested()) return 0;  // nothing changed yet
         Cpline* p = first(i);
         if (!p) continue;
         p->calc_box(0);
@@ -281,19 +323,63 @@ int Cengine::link_gaps(int type, double gap_max, double gap_min, double angle, i
         filed[i] = 1;
         filed_at[i] = offered(*p);
     }
+    // The measure of a join reads of the other polyline only its joining end, the point next
+    // to it and its pen. Polylines alike in these three (to the bit) are filed as one group at
+    // that end: of a group only the first member that may join can win, since a later one
+    // would have to turn less than one that turns the same. A drawing of a thousand strokes
+    // from one point is then one group there, not a thousand candidates for every stroke.
+    std::vector<int> group_of(n, -1);
+    std::vector<EndGroup> groups;
+    {
+        std::vector<std::pair<EndKey, int>> keys;
+        for (int i = 0; i < n; ++i)
+            if (filed[i]) keys.emplace_back(end_key(*first(i), type == 1, first(i)->sp), i);
+        std::sort(keys.begin(), keys.end());
+        groups.reserve(keys.size());
+        for (size_t k = 0; k < keys.size(); ++k) {
+            if (k == 0 || !(keys[k].first == keys[k - 1].first)) groups.push_back({keys[k].first, {}, {}, {}});
+            groups.back().ids.push_back(keys[k].second);
+            group_of[keys[k].second] = static_cast<int>(groups.size()) - 1;
+        }
+        for (EndGroup& g : groups)
+            if (g.ids.size() > 1) {
+                g.skip.resize(g.ids.size());
+                std::iota(g.skip.begin(), g.skip.end(), 0);
+            }
+    }
     PointGrid grid(std::isfinite(gap_max) ? gap_max : 1e300, drawing_extent(*this));
-    for (int i = 0; i < n; ++i)
-        if (filed[i]) grid.add(i, filed_at[i].x, filed_at[i].y);
+    for (size_t g = 0; g < groups.size(); ++g) {
+        const int i = groups[g].ids.front();
+        grid.add(static_cast<int>(g), filed_at[i].x, filed_at[i].y);
+    }
+    std::vector<int> found;
+    // A polyline changed by a join goes to the group of its new end, found at that point.
     auto refile = [&](int i) {
-        if (filed[i]) grid.remove(i, filed_at[i].x, filed_at[i].y);
         filed[i] = 1;
         filed_at[i] = offered(*first(i));
-        grid.add(i, filed_at[i].x, filed_at[i].y);
+        const EndKey key = end_key(*first(i), type == 1, first(i)->sp);
+        const Cpt& at = filed_at[i];
+        grid.query(at.x, at.y, at.x, at.y, found);
+        int g = -1;
+        for (int c : found)
+            if (groups[c].key == key) g = c;
+        if (g < 0) {
+            g = static_cast<int>(groups.size());
+            groups.push_back({key, {}, {}, {}});
+            grid.add(g, at.x, at.y);
+        }
+        groups[g].joined.insert(i);
+        group_of[i] = g;
     };
 
     bool changed = false;
-    std::vector<int> found;
+    std::vector<int> firsts;
+    int64_t work = 0, look_at = 0;  // candidates looked at: a stop is seen every few thousand
     for (int id = 0; id < n;) {
+        if (++work >= look_at) {
+            look_at = work + 4096;
+            if (vorn::stop_requested()) break;  // each join left a whole drawing
+        }
         if (gone[id] || !candidate(id)) {
             ++id;
             continue;
@@ -304,15 +390,42 @@ int Cengine::link_gaps(int type, double gap_max, double gap_min, double angle, i
         grid.query(q.x - reach, q.y - reach, q.x + reach, q.y + reach, found);
         std::sort(found.begin(), found.end());
         found.erase(std::unique(found.begin(), found.end()), found.end());
+        // Each group's first member that may join, met in list order.
+        firsts.clear();
+        for (int c : found) {
+            EndGroup& grp = groups[c];
+            if (grp.key.sp != m.sp) continue;
+            // Gone, moved to another group, or unable to join: a polyline that may not join now
+            // never may (only M changes, and M may join).
+            auto out = [&](int o) {
+                ++work;
+                return gone[o] || group_of[o] != c || !candidate(o);
+            };
+            auto may_win = [&](int o) { return o != id && !boxes_apart(m, *first(o), gap_max); };
+            int pick = -1;
+            for (size_t k = grp.alive_from(0, out); k < grp.ids.size(); k = grp.alive_from(k + 1, out))
+                if (may_win(grp.ids[k])) {
+                    pick = grp.ids[k];
+                    break;
+                }
+            for (auto it = grp.joined.begin(); it != grp.joined.end() && (pick < 0 || *it < pick);) {
+                if (out(*it)) {
+                    it = grp.joined.erase(it);
+                    continue;
+                }
+                if (may_win(*it)) {
+                    pick = *it;
+                    break;
+                }
+                ++it;
+            }
+            if (pick >= 0) firsts.push_back(pick);
+        }
+        std::sort(firsts.begin(), firsts.end());
         double best_b = kNoChoice, best_g = kPi;
         int win = -1;
-        for (int o : found) {
-            if (o == id || gone[o]) continue;
-            if (!candidate(o)) continue;
-            Cpline& ol = *first(o);
-            ol.calc_box(0);
-            if (boxes_apart(m, ol, gap_max) || ol.sp != m.sp) continue;
-            const auto [b, g] = link_gap(type, m, ol, near);
+        for (int o : firsts) {
+            const auto [b, g] = link_gap(type, m, *first(o), near);
             if (!(gap_min <= b && b <= gap_max) || !(any_turn || g < angle)) continue;
             // A later candidate must also turn less; only a nearer one, or one within 0.03, wins.
             if ((b < best_b || b < kSameEnd) && g < best_g) best_b = b, best_g = g, win = o;
@@ -322,6 +435,7 @@ int Cengine::link_gaps(int type, double gap_max, double gap_min, double angle, i
             continue;
         }
         if (!changed) {
+            if (vorn::stop_requested()) break;  // the snapshot copies the whole drawing: not for nothing
             begin_edit(1);  // before the first change: the snapshot must see the drawing whole
             drop_head_lists();
             changed = true;
@@ -338,7 +452,6 @@ int Cengine::link_gaps(int type, double gap_max, double gap_min, double angle, i
         else m.grow_box(had);
         mine.box_dirty = 1;
         while (theirs.count() > 1) mine.take_pline(theirs, 1, 1);
-        grid.remove(win, filed_at[win].x, filed_at[win].y);
         filed[win] = 0;
         gone[win] = 1;
         refile(id);
@@ -491,64 +604,73 @@ namespace {
 // other pieces met from the last to the first and their polylines from the last (down) or the
 // first (up). A containment test never depends on the moves, so the polylines a box query
 // finds are tested in that order and moved. Emptied pieces are only marked gone.
+// Moves change no polyline, so each one's box is read once into flat arrays, where a query's
+// finds are sifted without touching the polylines; the outline is put on the hit-test grid
+// once per gather. Polylines keep an order key within their piece (moves append, and taking
+// some out keeps the others' order), so the finds are ordered by one sort without a search
+// of their pieces.
 class Gathering {
 public:
     explicit Gathering(Cengine& e) : e_(e), grid_(cell_size(e), drawing_extent(e)) {
         const int n = e.piece_count();
         gone_.assign(n, 0);
-        for (int i = 0; i < n; ++i)
-            for (const auto& pl : e.m_pieces[i]->plines) {
+        next_key_.assign(n, 0);
+        for (int i = 0; i < n; ++i) {
+            const Cpiece& p = *e.m_pieces[i];
+            next_key_[i] = p.count();
+            for (int k = 0; k < p.count(); ++k) {
+                Cpline* pl = p.plines[k].get();
                 pl->calc_box(0);
                 if (pl->points.empty() || !pl->all_finite()) continue;
                 int id = static_cast<int>(lines_.size());
-                lines_.push_back(pl.get());
+                lines_.push_back(pl);
                 owner_.push_back(i);
+                key_.push_back(k);
+                boxes_.push_back({pl->min_x, pl->min_y, pl->max_x, pl->max_y});
                 grid_.add(id, pl->min_x, pl->min_y);
             }
+        }
     }
 
+    // The number of polylines moved; a stop asked while the finds are tested moves none of the
+    // pieces not yet reached.
     int gather(int into, bool down) {
         Cpiece& to = *e_.m_pieces[into];
         Cpline& outline = to.at(0);
         if (!outline.all_finite() || !outline.is_closed(1)) return 0;
         outline.calc_box(0);
         const double m = e_.m_near_dist;
-        grid_.query(outline.min_x - m, outline.min_y - m, outline.max_x + m, outline.max_y + m, found_);
-        struct Hit {
-            int piece, index, id;
-        };
-        std::vector<Hit> hits;
-        std::unordered_map<int, std::vector<int>> by_piece;
-        for (int id : found_)
-            if (owner_[id] != into && !gone_[owner_[id]]) by_piece[owner_[id]].push_back(id);
-        for (auto& [j, ids] : by_piece) {
-            const Cpiece& pj = *e_.m_pieces[j];
-            for (int id : ids) {
-                int k = index_in(pj, lines_[id]);
-                if (k >= 0) hits.push_back({j, k, id});
-            }
+        const double x0 = outline.min_x - m, y0 = outline.min_y - m, x1 = outline.max_x + m, y1 = outline.max_y + m;
+        grid_.query(x0, y0, x1, y1, found_);
+        hits_.clear();
+        // Only a polyline whose box lies in the outline's (to m) can be contained.
+        for (int id : found_) {
+            const int j = owner_[id];
+            if (j == into || gone_[j]) continue;
+            const Box& b = boxes_[id];
+            if (x0 > b[0] || y0 > b[1] || b[2] > x1 || b[3] > y1) continue;
+            hits_.push_back({j, down ? -key_[id] : key_[id], id});
         }
-        std::sort(hits.begin(), hits.end(), [down](const Hit& a, const Hit& b) {
-            if (a.piece != b.piece) return a.piece > b.piece;
-            return down ? a.index > b.index : a.index < b.index;
+        std::sort(hits_.begin(), hits_.end(), [](const Hit& a, const Hit& b) {
+            return a.piece != b.piece ? a.piece > b.piece : a.order < b.order;
         });
+        OutlineContains test(outline);
         int moved = 0;
-        for (size_t h = 0; h < hits.size();) {
-            const int j = hits[h].piece;
-            std::vector<int> take;
-            for (; h < hits.size() && hits[h].piece == j; ++h)
-                if (outline.contains(*lines_[hits[h].id])) take.push_back(hits[h].id);
+        std::vector<int> take;
+        for (size_t h = 0; h < hits_.size();) {
+            const int j = hits_[h].piece;
+            take.clear();
+            for (; h < hits_.size() && hits_[h].piece == j; ++h) {
+                if ((h & 1023) == 1023 && vorn::stop_requested()) return moved;
+                if (test.contains(*lines_[hits_[h].id])) take.push_back(hits_[h].id);
+            }
             if (take.empty()) continue;
+            if (!e_.m_pending_edit && vorn::stop_requested()) return moved;  // no snapshot for nothing
             if (!e_.m_pending_edit) e_.begin_edit(1);
             e_.drop_head_lists();
-            Cpiece& from = *e_.m_pieces[j];
-            for (int id : take) {
-                to.outer_first = 1;
-                to.take_pline(from, index_in(from, lines_[id]), 0);
-                owner_[id] = into;
-                ++moved;
-            }
-            if (from.plines.empty()) gone_[j] = 1;
+            move_lines(*e_.m_pieces[j], to, into, take);
+            moved += static_cast<int>(take.size());
+            if (e_.m_pieces[j]->plines.empty()) gone_[j] = 1;
         }
         return moved;
     }
@@ -559,11 +681,41 @@ public:
     }
 
 private:
-    static int index_in(const Cpiece& p, const Cpline* pl) {
-        for (int k = 0; k < p.count(); ++k)
-            if (p.plines[k].get() == pl) return k;
-        return -1;
+    using Box = std::array<double, 4>;
+    struct Hit {
+        int piece, order, id;
+    };
+
+    // What taking the polylines one by one (Cpiece::take_pline to the back, in this order)
+    // does, in one pass over the piece they leave.
+    void move_lines(Cpiece& from, Cpiece& to, int into, const std::vector<int>& take) {
+        std::vector<std::pair<const Cpline*, size_t>> out;  // by address: which place in take
+        out.reserve(take.size());
+        for (size_t t = 0; t < take.size(); ++t) out.emplace_back(lines_[take[t]], t);
+        std::sort(out.begin(), out.end());
+        size_t w = 0;
+        std::vector<std::unique_ptr<Cpline>> moving(take.size());
+        for (size_t k = 0; k < from.plines.size(); ++k) {
+            const Cpline* pl = from.plines[k].get();
+            auto at = std::lower_bound(out.begin(), out.end(), std::make_pair(pl, size_t(0)));
+            if (at == out.end() || at->first != pl) {
+                from.plines[w++] = std::move(from.plines[k]);
+                continue;
+            }
+            if (k == 0) from.outer_first = 0;
+            moving[at->second] = std::move(from.plines[k]);
+        }
+        from.plines.resize(w);
+        to.outer_first = 1;
+        for (size_t t = 0; t < take.size(); ++t) {
+            to.plines.push_back(std::move(moving[t]));
+            owner_[take[t]] = into;
+            key_[take[t]] = next_key_[into]++;
+        }
+        to.box_dirty = 1;
+        from.box_dirty = 1;
     }
+
     // About the size of a typical polyline, so a query reads a few cells per polyline it finds.
     static double cell_size(const Cengine& e) {
         std::vector<double> sizes;
@@ -581,9 +733,12 @@ private:
     Cengine& e_;
     PointGrid grid_;
     std::vector<Cpline*> lines_;
-    std::vector<int> owner_;
+    std::vector<int> owner_, key_;
+    std::vector<Box> boxes_;
+    std::vector<int> next_key_;
     std::vector<char> gone_;
     std::vector<int> found_;
+    std::vector<Hit> hits_;
 };
 
 }  // namespace
@@ -594,7 +749,7 @@ int Cengine::make_piece() {
     update_extents(1);
     {
         Gathering g(*this);
-        for (int i = 0; i < piece_count(); ++i) {
+        for (int i = 0; i < piece_count() && !vorn::stop_requested(); ++i) {
             if (g.gone(i) || m_pieces[i]->plines.empty()) continue;
             Cpline& outline = m_pieces[i]->at(0);
             if (outline.sp == 0 || !outline.is_closed(1)) continue;
@@ -602,12 +757,14 @@ int Cengine::make_piece() {
         }
         g.finish();
     }
+    if (vorn::stop_requested()) return 0;
     link_gaps_all(m_near_dist, m_merge_angle * kPi / 180, 0, 0);
+    if (vorn::stop_requested()) return 0;
     close_small_gaps(m_near_dist);
     update_extents(1);
     {
         Gathering g(*this);
-        for (int i = 0; i < piece_count(); ++i) {
+        for (int i = 0; i < piece_count() && !vorn::stop_requested(); ++i) {
             if (g.gone(i) || m_pieces[i]->plines.empty()) continue;
             Cpiece& p = *m_pieces[i];
             if (p.count() == 1 && (p.at(0).sp == 0 || !p.at(0).is_closed(1))) continue;

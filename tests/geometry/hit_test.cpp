@@ -1,10 +1,15 @@
 // Hit tests, crossings, walks and containment of polylines and pieces.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
+#include <utility>
+#include <vector>
 
 #include "engine_fixture.h"
 #include "geometry/arc.h"
+#include "geometry/clip.h"
 
 using HitTest = EngineTest;
 
@@ -251,5 +256,55 @@ TEST_F(HitTest, PieceOnScreen) {
         Cpiece p;
         p.min_x = c.x0, p.min_y = c.y0, p.max_x = c.x1, p.max_y = c.y1;
         EXPECT_EQ(p.is_on_screen(), c.want);
+    }
+}
+
+// An outline put on the grid once and filed by height answers every point as the library's
+// point-in-polygon does on the whole outline: inside, outside and on it, at its vertices, on
+// level edges, on a path that runs back over itself, far from the origin and off the grid.
+TEST(ClipOutline, AnswersAsTheLibraryDoesOnEveryPoint) {
+    std::mt19937 rng(85);
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    struct Case {
+        const char* name;
+        std::vector<Cpt> outline;
+    };
+    std::vector<Case> cases = {
+        {"square", {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}},
+        {"comb of level edges", {{0, 0}, {8, 0}, {8, 2}, {6, 2}, {6, 1}, {4, 1}, {4, 2}, {2, 2}, {2, 1}, {0, 1}}},
+        {"back over itself", {{0, 0}, {10, 0}, {10, 5}, {0, 5}, {0, 0}, {10, 0}, {5, 8}}},
+        {"two points", {{0, 0}, {5, 5}}},
+        {"far away", {{1e12, 1e12}, {1e12 + 40, 1e12}, {1e12 + 20, 1e12 + 30}}},
+        {"off the grid", {{0, 0}, {1e300, 0}, {0, 1}}},
+    };
+    // Walks on a 0.005 mm grid, so that points fall on vertices and edges often.
+    for (int w = 0; w < 20; ++w) {
+        std::vector<Cpt> walk;
+        int x = 0, y = 0;
+        for (int k = 2 + pick(60); k > 0; --k) {
+            walk.emplace_back(x * 0.005, y * 0.005);
+            x += pick(9) - 4, y += pick(3) == 0 ? 0 : pick(9) - 4;
+        }
+        cases.push_back({"walk", walk});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ClipOutline outline(c.outline, 200);
+        double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+        for (const Cpt& p : c.outline) x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+        std::vector<std::pair<double, double>> points;
+        for (const Cpt& p : c.outline) points.emplace_back(p.x, p.y);
+        for (int k = 0; k < 400; ++k) {
+            const double fx = pick(1001) / 1000.0, fy = pick(1001) / 1000.0;
+            const double x = x0 - 1 + (x1 - x0 + 2) * fx, y = y0 - 1 + (y1 - y0 + 2) * fy;
+            points.emplace_back(std::round(x * 200) / 200, std::round(y * 200) / 200);  // on the grid
+            points.emplace_back(x, y);
+        }
+        points.emplace_back(std::nan(""), 0);
+        for (const auto& [x, y] : points) {
+            int want = 0;
+            clip_point_in_polygon(c.outline, x, y, 200, &want);
+            ASSERT_EQ(outline.locate(x, y), want) << x << " " << y;
+        }
     }
 }

@@ -4,14 +4,18 @@
 // polylines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "document_json.h"
 #include "engine_fixture.h"
 #include "seeded_drawing.h"
 #include "geometry/arc.h"
+#include "geometry/clip.h"
 #include "geometry/geom.h"
 
 namespace {
@@ -175,6 +179,25 @@ void plain_merge_collinear(Cengine& e, double tol) {
     e.reset_page_state();
 }
 
+// Cpline::contains as it was first written: the box, then every segment's midpoint through the
+// library's point-in-polygon on the whole outline.
+bool plain_contains(Cpline& out, Cpline& q) {
+    if (!out.is_closed(1)) return false;
+    out.calc_box(0);
+    q.calc_box(0);
+    const double m = theEngine.m_near_dist;
+    if (out.min_x - m > q.min_x || out.min_y - m > q.min_y || q.max_x > out.max_x + m || q.max_y > out.max_y + m)
+        return false;
+    if (q.count() == 0) return false;
+    for (int k = 1; k < q.count(); ++k) {
+        int answer = 0;
+        clip_point_in_polygon(out.points, (q.points[k - 1].x + q.points[k].x) / 2,
+                              (q.points[k - 1].y + q.points[k].y) / 2, 200, &answer);
+        if (answer == 0) return false;
+    }
+    return true;
+}
+
 // The gathering of make piece; down: polylines from the last, else from the first with an
 // index examined again after a move.
 void plain_gather(Cengine& e, int& i, bool down) {
@@ -186,7 +209,7 @@ void plain_gather(Cengine& e, int& i, bool down) {
         auto test = [&](int k) {
             Cpline& q = pj.at(k);
             q.calc_box(0);
-            if (q.points.empty() || !q.all_finite() || !out.contains(q)) return false;
+            if (q.points.empty() || !q.all_finite() || !plain_contains(out, q)) return false;
             e.m_pieces[i]->outer_first = 1;
             e.m_pieces[i]->take_pline(pj, k, 0);
             return true;
@@ -294,9 +317,88 @@ Pieces seeded_drawing(unsigned seed, int count) {
     return group_lines(lines, [&] { return pick(12) == 0 ? pick(3) : 0; });
 }
 
+// Strokes from a few shared points, many alike to the bit (hatching and labels drawn from one
+// spot), some running on from a hub to the next; closed walks lying over each other with short
+// lines among them (a dense DXF of outlines): the ends filed as groups and the boxes make piece
+// keeps.
+Pieces crowded_drawing(unsigned seed, int count) {
+    std::mt19937 rng(seed);
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    const Cpt hubs[] = {{0, 0}, {0.2, 0.2}, {-0.0, 5}, {5, 5}, {5.1, 5}, {40, 0}};
+    const Cpt steps[] = {{0.225, 0.225}, {0.225, 0}, {0, -0.1}, {-0.225, 0.225}};
+    std::vector<Cpline> lines;
+    while (static_cast<int>(lines.size()) < count) {
+        Cpline pl;
+        pl.sp = 1 + pick(2);
+        const int kind = pick(4);
+        if (kind < 2) {  // a stroke from a hub, or a hub to the next
+            const Cpt& a = hubs[pick(6)];
+            const Cpt& d = steps[pick(4)];
+            pl.points = {a, {a.x + d.x, a.y + d.y}};
+            if (pick(3) == 0) pl.points.push_back(hubs[pick(6)]);
+            if (pick(4) == 0) pl.reverse();
+        } else if (kind == 2) {  // a closed walk
+            double x = pick(60), y = pick(60);
+            for (int k = 4 + pick(10); k > 0; --k) {
+                pl.points.emplace_back(x, y);
+                x += pick(41) - 20, y += pick(41) - 20;
+            }
+            pl.points.push_back(pl.points.front());
+        } else {  // a short line somewhere among the walks
+            const double x = pick(60), y = pick(60);
+            pl.points = {{x, y}, {x + 1 + pick(3), y + pick(2)}};
+        }
+        lines.push_back(pl);
+    }
+    std::shuffle(lines.begin(), lines.end(), rng);
+    return group_lines(lines, [&] { return pick(10) == 0 ? 1 : 0; });
+}
+
+// The pieces' marks the dump leaves out: which ones begin with their outline.
+std::string outer_marks(const Cengine& e) {
+    std::string s;
+    for (const auto& p : e.m_pieces) s += static_cast<char>('0' + p->outer_first);
+    return s;
+}
+
 }  // namespace
 
 using GapLinkingPlain = EngineTest;
+
+// Where many ends meet at one point, linking tries one member of each group of alike ends; make
+// piece sifts the walks' boxes it kept and tests containment on an outline put on the grid once.
+// Both give the plain loops' drawing to the last bit.
+TEST_F(GapLinkingPlain, CrowdedEndsAndOverlappingOutlinesGiveThePlainLoopsResults) {
+    Cengine& e = theEngine;
+    struct Run {
+        const char* name;
+        std::function<void()> plain, fast;
+    } runs[] = {
+        {"0.2 any turn", [&e] { plain_link_gaps_all(e, 0.2, 3.1415926535898); },
+         [&e] { e.link_gaps_all(0.2, 3.1415926535898, 0, 0); }},
+        {"0.03 with a 20 degree turn", [&e] { plain_link_gaps_all(e, 0.03, 0.349); },
+         [&e] { e.link_gaps_all(0.03, 0.349, 0, 0); }},
+        {"2.0 with a 90 degree turn",
+         [&e] { for (int t : {0, 1, 2, 0}) plain_link_gaps(e, t, 2.0, 0.1, 1.571, 0); },
+         [&e] { for (int t : {0, 1, 2, 0}) e.link_gaps(t, 2.0, 0.1, 1.571, 0); }},
+        {"make_piece", [&e] { plain_make_piece(e); }, [&e] { e.make_piece(); }},
+    };
+    for (unsigned seed : {4u, 5u}) {
+        const auto drawing = crowded_drawing(seed, 600);
+        load_copy(drawing);
+        const std::string before = document_json(e, true) + outer_marks(e);
+        for (const Run& r : runs) {
+            SCOPED_TRACE(testing::Message() << "seed " << seed << " " << r.name);
+            load_copy(drawing);
+            r.plain();
+            const std::string plain = document_json(e, true) + outer_marks(e);
+            load_copy(drawing);
+            r.fast();
+            EXPECT_TRUE(document_json(e, true) + outer_marks(e) == plain);
+            EXPECT_FALSE(plain == before);  // the drawing held something to do
+        }
+    }
+}
 
 TEST_F(GapLinkingPlain, GridWalksGiveThePlainLoopsResults) {
     Cengine& e = theEngine;

@@ -517,6 +517,60 @@ TEST(BatchRun, SignalStopsTheAfterOpenChain) {
             EXPECT_EQ(f.path().filename().string().find(".tmp~"), std::string::npos) << f.path();
     }
 }
+// A signal inside the after-open steps that a crowded drawing once held for minutes: linking
+// strokes that all start at one point, and deleting one square repeated over and over. The
+// chain names each step as it begins; the signal follows the step's start at once, while the
+// step has seconds of work before it. The run ends with 128 + the signal, the step after never
+// begins and nothing reaches the machine.
+TEST(BatchRun, SignalStopsTheCrowdedSteps) {
+    const uint32_t ip = machine_ip(38);
+    vorn_test::MachineSim sim(sim_options(ip));
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    sim.log_requests(false);
+    const std::string dir = test_home() + "drawings/";
+    auto repeated = [](const std::string& unit, int times) {
+        std::string s = "IN;SP1;";
+        s.reserve(s.size() + unit.size() * static_cast<size_t>(times));
+        for (int i = 0; i < times; ++i) s += unit;
+        return s;
+    };
+    const struct Case {
+        const char* step;
+        std::string drawing;
+        int sig;
+    } cases[] = {
+        {"link_gaps_all", write(dir + "strokes.plt", repeated("PU0,0;PD9,9;", 400000)), SIGINT},
+        {"del_repeat_plines", write(dir + "squares.plt", repeated("PU0,0;PD400,0,400,400,0,400,0,0;", 400000)), SIGTERM},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        const std::string home = test_home() + "crowded" + std::to_string(++n);
+        write_settings(home, ip, 1, [](Csettings& s) { s.m_auto_del_repeat = s.m_auto_merge_near = 1; });
+        const int messages = sim.job_messages();
+        ProgramRun run;
+        // A hold past the chain's end: the chain names its steps and never waits.
+        start(&run, home, {"/m", "/f", c.drawing, "/q"}, {{"VORN_TEST_HOLD_AFTER_OPEN", "1000"}});
+        const std::string began = std::string(" began: ") + c.step;
+        const std::vector<uint32_t> at =
+            watch_output(&run, {began}, [](const std::vector<uint32_t>& a) { return a[0] != 0; });
+        ASSERT_NE(at[0], 0u) << run.output();
+        signal_and_wait(&run, c.sig);
+        const std::string out = run.output();
+        int step = 0, total = 0;
+        const size_t line = out.rfind("after-open step ", out.find(began));
+        ASSERT_NE(line, std::string::npos) << out;
+        ASSERT_EQ(std::sscanf(out.c_str() + line, "after-open step %d of %d", &step, &total), 2) << out;
+        EXPECT_EQ(out.find(vorn::c_format("after-open step %d of", step + 1)), std::string::npos) << out;
+        EXPECT_NE(out.find(vorn::c_format("after-open processing ran %d of %d steps", step, total)), std::string::npos)
+            << out;
+        EXPECT_EQ(sim.job_messages(), messages) << out;
+        EXPECT_EQ(out.find("start sned to net"), std::string::npos) << out;
+        const std::string log = send_log(home);
+        EXPECT_EQ(log.find("1#1"), std::string::npos) << log;
+    }
+}
+
 // A signal in the middle of the two steps that cut one thing into many: the after-open chain
 // breaking a drawing of labels at its pen-ups, and the read cutting a path at each return to
 // its start (once the whole file was taken in). Each ends the run with 128 + the signal and

@@ -116,6 +116,29 @@ def mtext(paragraphs):
     return "0\nSECTION\n2\nENTITIES\n0\nMTEXT\n8\n0\n10\n0\n20\n0\n40\n5\n" + groups + "0\nENDSEC\n0\nEOF\n"
 
 
+def hpgl_strokes_from_one_point(size):
+    # Every stroke starts where all the others do, so every end is within the gap linking's reach
+    # of every other: what a drawing of short strokes (labels, hatching) is at its worst.
+    head = "IN;SP1;"
+    return head + "PU0,0;PD9,9;" * ((size - len(head)) // 12)
+
+
+def hpgl_repeated_squares(size):
+    # One square drawn over and over: every copy a repeat of the first, all in one cell of the
+    # repeat search.
+    head, unit = "IN;SP1;", "PU0,0;PD400,0,400,400,0,400,0,0;"
+    return head + unit * ((size - len(head)) // len(unit))
+
+
+def after_open_files(pick, mb):
+    # Files that read quickly and then cost the after-open processing (gap linking, deleting
+    # repeats) far more than their size.
+    return [
+        ("strokes_from_one_point.plt", hpgl_strokes_from_one_point(pick(mb, 64 << 10, 256)), "read"),
+        ("repeated_squares.plt", hpgl_repeated_squares(pick(mb, 64 << 10, 256)), "read"),
+    ]
+
+
 def main():
     if len(sys.argv) < 2:
         sys.exit(__doc__)
@@ -147,6 +170,7 @@ def main():
         ("pce_empty_pieces.pce", pce_empty_pieces(pick(240 * mb, 12 << 10, 256)), "read"),
         ("ai_big_curves.ai", ai_big_curves(pick(mb, 2048, 512)), pick("too_large", "read", "read")),
     ]
+    files += after_open_files(pick, mb)
     os.makedirs(out, exist_ok=True)
     for name, data, outcome in files:
         if only is not None and name != only:

@@ -1,0 +1,130 @@
+// The after-open steps that once grew with the square of a crowded drawing, each at 1x, 4x and
+// 16x its input: linking strokes that all start at one point (IN;SP1; then PU0,0;PD9,9; over and
+// over), deleting a square repeated over and over, and making pieces of closed walks lying over
+// each other (rows of tiles of the same density). Each size prints its time per polyline beside
+// that of 1x (linear growth keeps the ratio near 1) and beside a plain pass over the same
+// drawing (plain_pass.h), the least any step over it costs. VORN_BENCH_SHORT=1 runs 1x = 200
+// polylines.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bench_size.h"
+#include "engine/engine.h"
+#include "geometry/path_group.h"
+#include "plain_pass.h"
+
+namespace {
+
+const int kOne = bench_size(5000, 200);
+
+void add_piece(std::vector<Cpt> pts) {
+    auto pc = std::make_unique<Cpiece>();
+    auto pl = std::make_unique<Cpline>();
+    pl->sp = 1;
+    pl->points = std::move(pts);
+    pl->calc_box(1);
+    pc->plines.push_back(std::move(pl));
+    theEngine.m_pieces.push_back(std::move(pc));
+}
+
+// 40 plotter units a millimetre, as the HPGL reader makes them.
+void strokes_from_one_point(int n) {
+    for (int i = 0; i < n; ++i) add_piece({{0, 0}, {9 / 40.0, 9 / 40.0}});
+}
+
+void repeated_squares(int n) {
+    for (int i = 0; i < n; ++i) add_piece({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}});
+}
+
+// Tiles of 100 x 100 mm, each with 40 closed walks of 12 steps lying over each other and 40
+// short lines among them: a larger drawing is more tiles, not a denser one.
+void overlapping_walks(int n) {
+    std::mt19937 rng(85);
+    auto real = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
+    for (int tile = 0; 80 * tile < n; ++tile) {
+        const double x0 = (tile % 20) * 100.0, y0 = (tile / 20) * 100.0;
+        for (int k = 0; k < 40; ++k) {
+            std::vector<Cpt> walk;
+            double x = x0 + real(20, 80), y = y0 + real(20, 80);
+            for (int s = 0; s < 12; ++s) {
+                walk.emplace_back(x, y);
+                x += real(-15, 15), y += real(-15, 15);
+            }
+            walk.push_back(walk.front());
+            add_piece(walk);
+            const double a = x0 + real(10, 90), b = y0 + real(10, 90);
+            add_piece({{a, b}, {a + real(1, 4), b + real(0, 1)}});
+        }
+    }
+}
+
+struct Step {
+    const char* name;
+    void (*make)(int);
+    void (*run)();
+};
+
+const Step kSteps[] = {
+    {"link_gaps_all, strokes from one point", strokes_from_one_point,
+     [] { theEngine.link_gaps_all(theEngine.m_near_dist, kPi, 0, 0); }},
+    {"del_repeat_plines, one square repeated", repeated_squares,
+     [] { theEngine.del_repeat_plines(theEngine.m_overlap_dist, 0, 0, 0.0); }},
+    {"make_piece, overlapping closed walks", overlapping_walks, [] { theEngine.make_piece(); }},
+};
+
+// ns per polyline at 1x, by step: what the larger sizes are compared with.
+std::map<int, double>& per_polyline_at_one() {
+    static std::map<int, double> m;
+    return m;
+}
+
+void BM_CrowdedStep(benchmark::State& state) {
+    const int step = static_cast<int>(state.range(0)), times = static_cast<int>(state.range(1));
+    const Step& s = kSteps[step];
+    Cengine& e = theEngine;
+    double best = 1e300, plain = 0;
+    int polylines = 0, left = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        e.new_document(nullptr);
+        s.make(kOne * times);
+        polylines = e.count_plines(0);
+        plain = plain_pass_ms();
+        e.m_pending_edit = 0;
+        e.reset_undo();
+        state.ResumeTiming();
+        const auto t0 = std::chrono::steady_clock::now();
+        s.run();
+        best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        state.PauseTiming();
+        left = e.count_plines(0);
+        e.new_document(nullptr);
+        state.ResumeTiming();
+    }
+    const double ns = best * 1e6 / polylines;
+    if (times == 1) per_polyline_at_one()[step] = ns;
+    const double at_one = per_polyline_at_one().count(step) ? per_polyline_at_one()[step] : ns;
+    state.counters["polylines"] = polylines;
+    state.counters["left"] = left;
+    state.counters["ns_per_polyline"] = ns;
+    state.counters["growth_of_linear"] = ns / at_one;
+    state.counters["plain_pass_ms"] = plain;
+    std::printf("%s at %dx (%d polylines): %.1f ms, %.0f ns a polyline = %.2f x the 1x figure (linear: 1); "
+                "plain pass over the drawing %.2f ms\n",
+                s.name, times, polylines, best, ns, ns / at_one, plain);
+}
+
+BENCHMARK(BM_CrowdedStep)
+    ->ArgsProduct({{0, 1, 2}, {1, 4, 16}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
+
+}  // namespace
