@@ -169,8 +169,8 @@ TEST_F(SvgTest, RefusedFilesKeepTheDrawing) {
     }
 }
 
-// The last svg element's height counts for every path, also one drawn before that element;
-// each unit message is shown once.
+// The last outermost svg element's height counts for every path, also one drawn before that
+// element; each unit message is shown once. (A nested svg places its content: see below.)
 TEST_F(SvgTest, PageHeightOfALaterSvgElement) {
     struct Case {
         const char* name;
@@ -180,16 +180,16 @@ TEST_F(SvgTest, PageHeightOfALaterSvgElement) {
     };
     const std::string glyph = "<defs><path id=\"g\" d=\"M0 0H1\"/></defs><use xlink:href=\"#g\"/>";
     const std::vector<Case> cases = {
-        {"same height", "<path d=\"M 1 2 L 3 4\"/><svg height=\"297mm\"><path d=\"M 5 6 L 7 8\"/>",
+        {"same height", "<path d=\"M 1 2 L 3 4\"/></svg><svg height=\"297mm\"><path d=\"M 5 6 L 7 8\"/>",
          {{{1, 295}, {3, 293}}, {{5, 291}, {7, 289}}}, 0},
-        {"new height", "<path d=\"M 1 2 L 3 4\"/><svg height=\"100mm\"><path d=\"M 5 6 L 7 8\"/>",
+        {"new height", "<path d=\"M 1 2 L 3 4\"/></svg><svg height=\"100mm\"><path d=\"M 5 6 L 7 8\"/>",
          {{{1, 98}, {3, 96}}, {{5, 94}, {7, 92}}}, 0},
-        {"glyph before the new height", glyph + "<svg height=\"50mm\">",
+        {"glyph before the new height", glyph + "</svg><svg height=\"50mm\">",
          {{{0, 50}, {1, 50}}}, 0},
-        {"height of no size", "<path d=\"M 1 2 L 3 4\"/><svg height=\"0mm\">", {{{1, -2}, {3, -4}}}, 0},
-        {"new unit", "<path d=\"M 1 2 L 3 4\"/><svg width=\"10in\">", {{{25.4, 295 * 25.4}, {76.2, 293 * 25.4}}}, 0},
-        {"unit messages before and after", "<svg height=\"20em\"><path d=\"M 1 2 L 3 4\"/><svg height=\"10em\">",
-         {{{1, 8}, {3, 6}}}, 2},
+        {"height of no size", "<path d=\"M 1 2 L 3 4\"/></svg><svg height=\"0mm\">", {{{1, -2}, {3, -4}}}, 0},
+        {"new unit", "<path d=\"M 1 2 L 3 4\"/></svg><svg width=\"10in\">", {{{25.4, 295 * 25.4}, {76.2, 293 * 25.4}}}, 0},
+        {"unit messages before and after",
+         "</svg><svg height=\"20em\"><path d=\"M 1 2 L 3 4\"/></svg><svg height=\"10em\">", {{{1, 8}, {3, 6}}}, 2},
     };
     for (const Case& c : cases) {
         for (bool in_memory : {false, true}) {
