@@ -709,6 +709,14 @@ void SvgReader::svg_element() {
         sz->plain = s_.peek() == '"';
         value(nullptr);
     };
+    auto after_blank = [&] {  // x=" or y="
+        const int p = s_.peek();
+        if (p != 'x' && p != 'y') return;
+        Size& sz = p == 'x' ? x : y;
+        s_.get();
+        if (s_.match("=\"")) plain_number(&sz);
+    };
+    after_blank();  // the blank after the name went with it
     for (int c = next(kSvgActs); c != -1 && c != '>'; c = next(kSvgActs)) {
         if (!s_.match(kSvgActs.rest[c])) continue;
         if (c == 'w' || c == 'h') {  // width=" or height="
@@ -740,10 +748,8 @@ void SvgReader::svg_element() {
         } else if (c == '/') {  // "/>"
             self_closing = true;
             break;
-        } else if (s_.peek() == 'x' || s_.peek() == 'y') {  // x=" or y=" after a blank
-            Size& sz = s_.peek() == 'x' ? x : y;
-            s_.get();
-            if (s_.match("=\"")) plain_number(&sz);
+        } else {  // a blank
+            after_blank();
         }
         if (truncated_) return;
     }
@@ -772,11 +778,14 @@ void SvgReader::svg_element() {
         if (self_closing) return;
         open_group(true, nullptr, display_none, vis, gs);
         set_view(view);
-        if (has_view_)
-            note_read(c_format("viewBox %g %g %g %g applied: scale %g, %g; moved %.2f, %.2f mm", v[0], v[1], v[2], v[3],
-                               view.a, view.d, view.e * unit_, -view.f * unit_),
-                      c_format("已应用viewBox %g %g %g %g: 比例 %g, %g; 移动 %.2f, %.2f mm", v[0], v[1], v[2], v[3],
-                               view.a, view.d, view.e * unit_, -view.f * unit_));
+        if (has_view_) {
+            // In millimetres, y up as the drawing is cut.
+            const double sx = view.a * unit_, sy = view.d * unit_, mx = view.e * unit_, my = 0.0 - view.f * unit_;
+            const std::string box_text = c_format("%g %g %g %g", v[0], v[1], v[2], v[3]);
+            const std::string size = sx == sy ? c_format("%g", sx) : c_format("%g by %g", sx, sy);
+            note_read(c_format("viewBox %s applied: a unit is %s mm, moved %.2f, %.2f mm", box_text.c_str(), size.c_str(), mx, my),
+                      c_format("已应用viewBox %s: 一个单位为 %s mm, 移动 %.2f, %.2f mm", box_text.c_str(), size.c_str(), mx, my));
+        }
         if (placed_any_ && (page_h_ != placed_h_ || unit_ != placed_unit_)) read_again_ = true;
         return;
     }
