@@ -2,6 +2,7 @@
 // placed by use elements, and files it refuses with the drawing kept.
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <sstream>
 
@@ -632,13 +633,60 @@ TEST_F(SvgTest, SvgwriteFileAgainstItsScript) {
     EXPECT_EQ(pieces(), i);
 }
 
+// make_svgwrite_layouts.py's drawings against their facts: each polyline cut (its vertices in
+// millimetres from the drawing's own coordinates and its stroke's pen), what the not-read line
+// names and the note on the read line; nothing more.
+TEST_F(SvgTest, SvgwriteLayoutsAgainstTheirScript) {
+    const std::string dir = std::string(VORN_TEST_DATA) + "/import/";
+    std::string text;
+    ASSERT_EQ(vorn::read_file(dir + "svgwrite_layouts.facts", &text), vorn::ReadResult::ok);
+    struct Facts {
+        std::vector<std::pair<int, Pts>> paths;  // colour, vertices
+        std::string not_read, note;
+    };
+    std::map<std::string, Facts> files;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream w(line);
+        std::string file, kind;
+        w >> file >> kind;
+        Facts& f = files[file];
+        if (kind == "path") {
+            std::string colour;
+            w >> colour;
+            Pts pts;
+            for (double x, y; w >> x >> y;) pts.push_back({x, y});
+            f.paths.push_back({std::stoi(colour, nullptr, 16), pts});
+        } else {
+            std::string rest;
+            std::getline(w >> std::ws, rest);
+            (kind == "notread" ? f.not_read : f.note) = rest;
+        }
+    }
+    ASSERT_EQ(files.size(), 5u);
+    theEngine.m_language = 2;
+    for (const auto& [file, f] : files) {
+        SCOPED_TRACE(file);
+        theEngine.new_document(nullptr);
+        ASSERT_EQ(theEngine.read_svg(dir + file), 0);
+        ASSERT_EQ(pieces(), static_cast<int>(f.paths.size()));
+        for (int i = 0; i < pieces(); ++i) {
+            expect_points(pline(i), f.paths[static_cast<size_t>(i)].second, 1e-6);
+            EXPECT_EQ(pline(i).sp, theEngine.pen_for_color(f.paths[static_cast<size_t>(i)].first)) << i;
+        }
+        EXPECT_EQ(vorn::not_read().reported, f.not_read.empty() ? "" : "not read: " + f.not_read);
+        const std::string line = drawing_summary(theEngine);
+        EXPECT_EQ(line.substr(std::min(line.size(), line.find(';'))), f.note.empty() ? "" : "; " + f.note) << line;
+    }
+}
+
 // The PDF converter writes the same attributes before every path's data, and a tag whose bytes
 // up to its data are those of the last drawn path is read as that one was. Each file is read
 // with a marker attribute the reader passes over (a stroke-width) the same on every path, and
 // numbered on each: both must draw the same to the last bit, with the reading buffer's edge at
 // several places among the repeated tags, and where a tag's state or what came between it and
 // the last one leaves something else (groups, clip paths, defs, a use's colour, brackets in
-// values, attributes after the data, strokes in a style, data passed over).
+// values, attributes after the data, strokes in a style, hidden paths, data passed over).
 TEST_F(SvgTest, SameAttributesAsTheLastPathReadAlike) {
     const std::string flip = " transform=\"matrix(1,0,0,-1,0,7200)\" stroke-linecap=\"butt\" fill=\"none\"";
     const std::string black = "<path@" + flip + " stroke=\"#000000\" d=\"M$0 10 $1 20H$2\"/>\n";
@@ -653,6 +701,9 @@ TEST_F(SvgTest, SameAttributesAsTheLastPathReadAlike) {
         "<path@ id=\"a<b\" d=\"M$0 1 $1 2\"/>\n<path@ stroke=\"#0000ff\" d=\"M$0 1 $1 2\" stroke=\"#ff00ff\"/>\n" +
         "<path@ stroke=\"#0000ff\" d=\"M$0 1 $1 2\" stroke=\"#ff00ff\"/>\n" +
         "<path@ style=\"stroke:red\" d=\"M$0 1 $1 2\"/>\n<path@ style=\"stroke:red\" d=\"M$0 1 $1 2\"/>\n" +
+        "<path@ d=\"M$0 1 $1 2M$2 3 $0 4\" stroke=\"#00ff00\" transform=\"matrix(2,0,0,2,1,1)\"/>\n" +
+        "<path@ d=\"M$0 1 $1 2M$2 3 $0 4\" stroke=\"#00ff00\" transform=\"matrix(2,0,0,2,1,1)\"/>\n" +
+        "<path@ display=\"none\" d=\"M$0 1 $1 2\"/>\n<path@ display=\"none\" d=\"M$0 1 $1 2\"/>\n" +
         "<path@" + flip + " stroke=\"#000000\" d=\"M$0 10 $0 10 $1 20\"/>\n" +
         "<path@" + flip + " stroke=\"#000000\" d=\"M$0 10 $1 20 $1.0001 20\"/>\n" + black;
     // Data passed over takes back what the path had added.
