@@ -538,7 +538,17 @@ TEST_F(SvgTest, ViewBoxScalesAndMovesTheDrawing) {
         EXPECT_EQ(line.substr(std::min(line.size(), line.find(';'))), c.note) << line;
         EXPECT_EQ(vorn::not_read().reported, "");
     }
+    // The operator's language.
+    theEngine.m_language = 0;
+    for (const char* size : {"width=\"100mm\" height=\"50mm\" viewBox=\"0 0 1000 500\"", "width=\"72\" height=\"72\""}) {
+        theEngine.new_document(nullptr);
+        ASSERT_EQ(read("<path d=\"M 0 0 L 10 0\"/>", size), 0);
+        const std::string line = drawing_summary(theEngine);
+        EXPECT_TRUE(line.ends_with("; 已应用viewBox 0 0 1000 500: 一个单位为 0.1 mm, 移动 0.00, 0.00 mm") ||
+                    line.ends_with("; 宽度没有单位: 按点读取, 1/72英寸")) << line;
+    }
     // A viewBox that cannot map anything is named, and the drawing read unscaled.
+    theEngine.m_language = 2;
     theEngine.new_document(nullptr);
     ASSERT_EQ(read("<path d=\"M 0 0 L 10 0\"/>", "width=\"100mm\" height=\"100mm\" viewBox=\"0 0 0 10\""), 0);
     expect_points(pline(0), {{0, 100}, {10, 100}}, 1e-9);
