@@ -12,6 +12,7 @@
 #include "engine/engine.h"
 #include "geometry/path_group.h"
 #include "geometry/remark.h"
+#include "import/not_read.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "platform/text_stream.h"
@@ -373,6 +374,8 @@ bool vorn::extension_served(const std::string& path, ImportFrom from) {
 int Cengine::read_by_extension(const std::string& path, int from_int) {
     auto from = static_cast<ImportFrom>(from_int);
     vorn::ReadWatch watch(*this);
+    // A reader that takes no notes must not leave the last file's on its read line.
+    vorn::not_read().notes.clear();
     bool picture = false;
     int rc = dispatch(*this, path, from, &picture);
     if (picture || from == ImportFrom::preview) return rc;

@@ -35,6 +35,18 @@ NotRead& not_read() {
     return n;
 }
 
+void note_read(std::string_view en, std::string_view zh) {
+    for (const NotReadKind& k : not_read().notes)
+        if (k.en == en) return;
+    not_read().notes.push_back({std::string(en), std::string(zh), 1});
+}
+
+std::string read_notes_text(int language) {
+    std::string t;
+    for (const NotReadKind& k : not_read().notes) t += "; " + (language >= 2 ? k.en : k.zh);
+    return t;
+}
+
 void reset_not_read() { not_read() = {}; }
 
 void report_not_read(int language) {

@@ -18,6 +18,9 @@ struct NotReadKind {
 struct NotRead {
     std::vector<NotReadKind> kinds;  // in the order first met
     std::string reported;            // the line the read's end showed, "" none
+    // How the read took the drawing where that changes its size or place ("viewBox applied:
+    // scale 0.1"): named on the read line, kept until the next reset.
+    std::vector<NotReadKind> notes;
     // n more elements of this kind.
     void add(std::string_view en, std::string_view zh, int n = 1);
     int total() const;
@@ -29,6 +32,10 @@ struct NotRead {
 NotRead& not_read();
 // Starts a read's tally afresh.
 void reset_not_read();
+// A note on how the read took the drawing, once per text.
+void note_read(std::string_view en, std::string_view zh);
+// "; " and the notes in the operator's language, "" when there are none.
+std::string read_notes_text(int language);
 // When something was passed over since the reset: "not read: ..." on the output line (on
 // standard error too when the program runs without a display), kept in reported until the
 // next reset; the count starts again.

@@ -1,8 +1,10 @@
 // The SVG reader: a character scanner over the small SVG subset drawing programs and the PDF
-// converter write: the svg element's size and unit, path elements with absolute M, L, C, H,
-// V and Z data, a matrix transform, a #rrggbb stroke colour, clip paths (not drawn), and
-// glyph paths in defs placed by use elements. What would change the drawing but lies outside
-// (shapes, relative data, other transforms, style strokes) is passed over whole and named.
+// converter write: the svg element's size, unit and viewBox, nested svg elements placed by x
+// and y, path elements with absolute M, L, C, H, V and Z data, a matrix transform, a #rrggbb
+// stroke colour (the path's own or its groups'), clip paths (not drawn), and glyph paths in
+// defs placed by use elements. What would change the drawing but lies outside (shapes,
+// relative data, other transforms, style strokes, hidden content) is passed over whole and
+// named.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -22,6 +24,7 @@
 #include "import/markup_scan.h"
 #include "import/not_read.h"
 #include "import/svg_ai.h"
+#include "platform/text.h"
 #include "platform/text_stream.h"
 
 namespace vorn {
@@ -76,7 +79,14 @@ const Outside kStyleStroke{"path with a style stroke", "style中有stroke的path
 const Outside kOtherStroke{"stroke other than #rrggbb", "非#rrggbb的stroke"};
 const Outside kGroupTransform{"g with transform", "带transform的g"};
 const Outside kUseAt{"use with x or y", "带x或y的use"};
-const Outside kViewBox{"svg viewBox other than its width and height (drawn unscaled)", "svg的viewBox与宽高不同(未缩放)"};
+const Outside kBadViewBox{"svg viewBox that is not four numbers of some size (drawn unscaled)",
+                         "svg的viewBox不是四个有大小的数(未缩放)"};
+// Hidden by display none or visibility hidden: the drawing program does not show it either.
+const Outside kHidden{"hidden", "隐藏的"};
+const Outside kNestedSvg{"nested svg placed other than by x and y", "嵌套的svg(位置不只由x与y给出)"};
+const Outside kGroupStyleStroke{"path taking its stroke from a g's style", "从g的style取stroke的path"};
+// A class or a style sheet may give the path a stroke the reader cannot see.
+const Outside kSheetStroke{"path whose stroke a style sheet may set", "stroke可能来自样式表的path"};
 const Outside kUseUnknown{"use of an element not read", "use了未读取的元素"};
 // The PDF converter writes each character of text as a use of its glyph, named by data-text.
 const Outside kTextUnknown{"character of text not in outlines", "未转成轮廓的文字"};
@@ -252,6 +262,109 @@ private:
 
 #undef VORN_HOT
 
+// A stroke colour's text: none, #rrggbb or #rgb (either case) into *rgb, a # that is neither,
+// or any other colour.
+enum class Colour { none, rgb, bad_hex, other };
+Colour colour_value(std::string_view t, int* rgb) {
+    if (t == "none") return Colour::none;
+    if (t.empty() || t[0] != '#') return Colour::other;
+    int value = 0;
+    size_t digits = 1;
+    for (; digits < t.size(); ++digits) {
+        int h = hex_digit(t[digits]);
+        if (h < 0) break;
+        if (digits <= 6) value = value * 16 + h;
+    }
+    --digits;
+    if (digits != t.size() - 1) return Colour::bad_hex;
+    if (digits == 3)  // #rgb is #rrggbb with each digit twice
+        value = (value >> 8) * 0x110000 + ((value >> 4) & 15) * 0x1100 + (value & 15) * 0x11;
+    else if (digits != 6)
+        return Colour::bad_hex;
+    *rgb = value;
+    return Colour::rgb;
+}
+
+// What a style attribute's declarations say that the reader acts on.
+struct StyleFacts {
+    bool has_stroke = false;
+    std::string_view stroke;   // its value, trimmed
+    bool display_none = false;
+    int visibility = -1;       // -1 not set, 0 hidden, 1 visible
+};
+// visibility's value: hidden and collapse hide, visible shows, anything else inherits.
+int visibility_value(std::string_view v) {
+    v = trimmed(v);
+    return v == "hidden" || v == "collapse" ? 0 : v == "visible" ? 1 : -1;
+}
+StyleFacts style_facts(std::string_view v) {
+    StyleFacts f;
+    while (!v.empty()) {
+        const size_t end = v.find(';');
+        std::string_view decl = v.substr(0, end);
+        v = end == std::string_view::npos ? std::string_view() : v.substr(end + 1);
+        const size_t colon = decl.find(':');
+        if (colon == std::string_view::npos) continue;
+        std::string_view name = trimmed(decl.substr(0, colon)), value = trimmed(decl.substr(colon + 1));
+        if (name == "stroke") f.has_stroke = true, f.stroke = value;
+        else if (name == "display") f.display_none = value == "none";
+        else if (name == "visibility") f.visibility = visibility_value(value);
+    }
+    return f;
+}
+
+// The value of the attribute name in a tag's text (quoted either way), when the tag has one.
+bool tag_attribute(std::string_view tag, std::string_view name, std::string_view* value) {
+    for (size_t at = tag.find(name); at != std::string_view::npos; at = tag.find(name, at + 1)) {
+        if (at > 0 && !is_space(tag[at - 1])) continue;
+        std::string_view rest = trimmed(tag.substr(at + name.size()));
+        if (rest.empty() || rest[0] != '=') continue;
+        rest = trimmed(rest.substr(1));
+        if (rest.empty() || (rest[0] != '"' && rest[0] != '\'')) continue;
+        const size_t close = rest.find(rest[0], 1);
+        if (close == std::string_view::npos) return false;
+        *value = rest.substr(1, close - 1);
+        return true;
+    }
+    return false;
+}
+
+// The four numbers of a viewBox, false unless there are four and the box has a size.
+bool view_box_numbers(std::string_view text, double v[4]) {
+    StoredBytes b{text};
+    Cursor<StoredBytes> in(b);
+    bool bad = false;
+    for (int i = 0; i < 4; ++i) {
+        if (!in.more()) return false;
+        v[i] = in.number(&bad);
+    }
+    return !bad && in.skip() == -1 && v[2] > 0 && v[3] > 0;
+}
+
+// The map of a viewBox into a viewport w by h, as preserveAspectRatio (aspect) asks: by
+// default the box keeps its shape, is made as large as fits, and is centred (xMidYMid meet).
+Matrix view_box_matrix(const double box[4], double w, double h, std::string_view aspect) {
+    aspect = trimmed(aspect);
+    if (aspect.substr(0, 5) == "defer") aspect = trimmed(aspect.substr(5));
+    double sx = w / box[2], sy = h / box[3];
+    double ax = 0.5, ay = 0.5;  // where the box stands in spare room: 0 min, 0.5 mid, 1 max
+    if (aspect != "none" && aspect.substr(0, 5) != "none ") {
+        if (aspect.size() >= 8 && aspect[0] == 'x' && aspect[4] == 'Y') {
+            auto where = [](std::string_view t) { return t == "Min" ? 0.0 : t == "Max" ? 1.0 : 0.5; };
+            ax = where(aspect.substr(1, 3));
+            ay = where(aspect.substr(5, 3));
+        }
+        const bool slice = aspect.find("slice") != std::string_view::npos;
+        sx = sy = slice ? std::max(sx, sy) : std::min(sx, sy);
+    }
+    Matrix m;
+    m.a = sx;
+    m.d = sy;
+    m.e = -box[0] * sx + (w - box[2] * sx) * ax;
+    m.f = -box[1] * sy + (h - box[3] * sy) * ay;
+    return m;
+}
+
 // What an element's attribute loop acts on: the attribute texts it reads (their first byte and
 // the rest that its match takes), and the tag's end; '<' counts for the tag state.
 struct Acts {
@@ -267,11 +380,12 @@ struct Acts {
         on[static_cast<unsigned char>('<')] = kOpen;
     }
 };
-const Acts kSvgActs{"width=\"", "height=\"", "viewBox=\""};
-// "st" begins both stroke=" and style=": the element's loop tells them apart.
-const Acts kPathActs{"id=\"", "st", "transform=\"", "d=\""};
-const Acts kUseActs{"href=\"#", "st", "fill=\"", "transform=\"", "x=\"", "y=\"", "data-text=\""};
-const Acts kGroupActs{"transform=\""};
+// "st" begins both stroke=" and style=", "vi" viewBox=" and visibility=", and "d" both d=" and
+// display=" (and data-text="): the element's loop tells them apart. x and y are taken only
+// after a blank, so that the end of another name (opacity=") is no y.
+const Acts kSvgActs{"width=\"", "height=\"", "vi", "preserveAspectRatio=\"", "display=\"", "st", "/>", " ", "\n", "\r", "\t"};
+const Acts kPathActs{"id=\"", "st", "transform=\"", "d", "visibility=\"", "class=\""};
+const Acts kUseActs{"href=\"#", "st", "fill=\"", "transform=\"", "x=\"", "y=\"", "d", "visibility=\""};
 
 class SvgReader {
 public:
@@ -314,10 +428,33 @@ private:
     int stroke_pen_ = 1;
     bool has_stroke_ = false, has_matrix_ = false, in_clip_ = false, in_defs_ = false;
     bool saw_svg_ = false, saw_path_ = false, truncated_ = false;
-    // The open g elements, each with whether it has a transform, and how many of them do:
-    // what is inside such a group is not drawn (the group is named once).
-    std::vector<bool> groups_;
-    int transformed_groups_ = 0;
+    // The path's own attributes beside its stroke and matrix: a stroke attribute of any value
+    // (the path inherits none then), a class, display none, and visibility (-1 inherited).
+    bool stroke_given_ = false, classed_ = false, display_none_ = false;
+    int visibility_ = -1;
+    // A style sheet in the file sets strokes: a path without a stroke of its own may get one.
+    bool sheet_strokes_ = false;
+    // The stroke a g or svg element gives the paths inside that have none of their own.
+    struct GroupStroke {
+        enum : unsigned char { unset, none, rgb, outside } state = unset;
+        int rgb_value = 0;
+        const Outside* why = nullptr;
+    };
+    // An open g or svg element and what its content inherits. What is inside a passed group is
+    // not drawn (the group is named once): one with a transform, a hidden one, a nested svg
+    // that is placed otherwise than by x and y.
+    struct Group {
+        bool svg = false, passed = false;
+        int visibility = 1;  // in force inside: 0 hidden, 1 visible
+        GroupStroke stroke;
+        Matrix outer_view;  // the view before the element, back in force after it
+    };
+    std::vector<Group> groups_;
+    int passed_groups_ = 0, svg_depth_ = 0;
+    // The map of user units into file units that the open svg elements' viewBox, x and y give.
+    Matrix view_;
+    bool has_view_ = false;
+    double view_scale_ = 1;  // its scale, for the curves' point count
     Matrix m_;
     PathState main_;
     std::map<std::string, Glyph> glyphs_;
@@ -335,11 +472,25 @@ private:
     // one of the acts' texts (whose rest its match takes), '>', or -1 at the end of the data.
     // The bytes before it would only have been taken one by one, to no effect.
     int next(const Acts& acts);
-    void svg_attributes();
+    void svg_element();
+    // Opens a g or svg element with its own display, visibility and stroke; passed by what.
+    void open_group(bool svg, const Outside* passed, bool display_none, int visibility, const GroupStroke& stroke);
+    // Closes the innermost g (svg false) or the innermost svg element and what it holds.
+    void close_group(bool svg);
+    void set_view(const Matrix& m);
+    // The stroke a g or svg element's attribute and style give.
+    GroupStroke group_stroke(std::string_view attribute, bool has_attribute, const StyleFacts& style);
+    void style_element();
+    // True when the path element ending now is hidden, by itself or its groups.
+    bool path_hidden() const;
+    // The pen of the path ending now, or *why set when its stroke comes from where the reader
+    // does not look.
+    int path_pen(const Outside** why);
     // Takes the rest of a tag up to its '>': true when it ended in "/>", an element that
     // opens no section.
     bool closes_itself();
-    void unit_after_number(const char* text);
+    // The unit's factor (mm per unit), 0 when the number had none, -1 for an unknown one.
+    double unit_after_number(const char* text);
     void path_element();
     void use_element();
     // A colour value after its attribute's quote, up to its closing quote (taken): true with
@@ -350,7 +501,7 @@ private:
     // it is written with; *outside set for any other transform.
     bool read_matrix(Matrix* m, const Outside** outside);
     // A style value after its quote: *outside set when it sets a stroke other than none.
-    void read_style(const Outside** outside);
+    StyleFacts read_style(const Outside** outside);
     bool matrix_value(std::string_view t, Matrix* m);
     // The element's name went on as far as given: true when it ends there (a blank, '/', '>').
     bool name_ends();
@@ -365,6 +516,8 @@ private:
     void value(std::string* v);
     std::string data_;  // the path data of a glyph being read
     std::string transform_;  // the transform value being read
+    std::string attr_;       // a display or visibility value being read
+    std::string style_;      // a style value being read: the facts read from it point into it
     // The last transform read that was one matrix, its text and its matrix.
     std::string last_transform_;
     Matrix last_matrix_;
@@ -372,11 +525,13 @@ private:
     // The PDF converter writes the same attributes before the data of every path. The bytes of
     // the last drawn path's tag from its name up to its data, and what reading them left: a
     // tag that begins with the same bytes, read in the same state (outside clip paths, defs
-    // and transformed groups), leaves the same, so they are passed over.
+    // and passed groups), leaves the same, so they are passed over.
     struct SameTag {
         std::string bytes;  // up to and with d="
         bool valid = false;
         bool has_stroke = false, has_matrix = false, pen_set = false;
+        bool stroke_given = false, classed = false, display_none = false;
+        int visibility = -1;
         int pen = 0;
         Matrix m;
         int bracket = 0;  // the last '<' or '>' among the bytes, 0 none
@@ -395,17 +550,42 @@ private:
     template <class Bytes>
     void path_data(const Bytes& b, PathState& st);
     void flush(PathState& st);
+    // The subpath ended: kept until the path element ends, as the path's attributes written
+    // after its data apply to all of it.
+    void park(PathState& st);
+    // The path element ended: its subpaths go into the drawing, or are dropped.
+    void end_path(int pen);
+    void drop_path();
+    // Adds one subpath, mapped by m when given, with the pen given.
+    void add_line(Cpline& work, int pen, const Matrix* m);
+    std::vector<std::vector<Cpt>> parked_;
+    size_t parked_n_ = 0;
+    uint64_t parked_points_ = 0;
+    Cpline spare_;  // what a parked subpath is added through
 };
 
 bool SvgReader::run() {
+    // .eps files come here as SVG: one that holds PostScript (its "%!" line, or the binary
+    // header before it) is refused as such, not passed over byte by byte.
+    s_.peek();
+    const std::string_view head = in_.run();
+    if (head.substr(0, 2) == "%!" || head.substr(0, 4) == "\xC5\xD0\xD3\xC6") {
+        error_en = "PostScript is not read: an .eps file is read as SVG";
+        error_zh = "不读取PostScript: .eps文件按SVG读取";
+        return false;
+    }
     for (;;) {
         if (!s_.skip_to('<')) break;
         int c = s_.peek();
         // Any XML white space ends an element's name: tools write a line break there too.
         if (c == 's') {
-            if (s_.match("svg") && name_ends()) {
-                saw_svg_ = true;
-                svg_attributes();
+            if (s_.match("svg")) {
+                if (name_ends()) {
+                    saw_svg_ = true;
+                    svg_element();
+                }
+            } else if (s_.peek() == 't' && s_.match("tyle") && name_ends()) {
+                style_element();
             }
         } else if (c == 'c') {
             s_.get();
@@ -419,10 +599,10 @@ bool SvgReader::run() {
             if (s_.peek() == 'c' && s_.match("clipPath>")) in_clip_ = false;
             else if (s_.peek() == 'd' && s_.match("defs>")) in_defs_ = false;
             else if (s_.peek() == 'g' && s_.match("g") && name_ends()) {
-                if (!groups_.empty()) {
-                    transformed_groups_ -= groups_.back();
-                    groups_.pop_back();
-                }
+                close_group(false);
+                s_.skip_to('>');
+            } else if (s_.peek() == 's' && s_.match("svg") && name_ends()) {
+                close_group(true);
                 s_.skip_to('>');
             }
         } else if (c == 'p') {
@@ -513,38 +693,169 @@ int SvgReader::next(const Acts& acts) {
     }
 }
 
-void SvgReader::svg_attributes() {
-    double width = 0;
-    std::string box;
-    bool has_box = false;
+void SvgReader::svg_element() {
+    const bool nested = svg_depth_ > 0;
+    // A size as written: its number, whether the attribute was there, and its unit's factor
+    // (0 none). In a nested svg only a plain number places it.
+    struct Size {
+        double v = 0, unit = 0;
+        bool given = false, plain = false;
+    } w, h, x, y;
+    std::string box, aspect, display, visibility, stroke, style;
+    bool has_box = false, has_stroke = false, self_closing = false;
+    auto plain_number = [&](Size* sz) {
+        sz->given = true;
+        sz->v = s_.number();
+        sz->plain = s_.peek() == '"';
+        value(nullptr);
+    };
+    auto after_blank = [&] {  // x=" or y="
+        const int p = s_.peek();
+        if (p != 'x' && p != 'y') return;
+        Size& sz = p == 'x' ? x : y;
+        s_.get();
+        if (s_.match("=\"")) plain_number(&sz);
+    };
+    after_blank();  // the blank after the name went with it
     for (int c = next(kSvgActs); c != -1 && c != '>'; c = next(kSvgActs)) {
         if (!s_.match(kSvgActs.rest[c])) continue;
-        if (c == 'w') {  // width="
-            width = s_.number();
-            unit_after_number("width unit error");
-        } else if (c == 'h') {  // height="
-            page_h_ = s_.number();
-            unit_after_number("height unit error");
-        } else if (c == 'v') {  // viewBox="
-            value(&box);
-            has_box = true;
+        if (c == 'w' || c == 'h') {  // width=" or height="
+            Size& sz = c == 'w' ? w : h;
+            if (nested) {
+                plain_number(&sz);
+                continue;
+            }
+            sz.given = true;
+            sz.v = s_.number();
+            if (c == 'h') page_h_ = sz.v;
+            sz.unit = unit_after_number(c == 'w' ? "width unit error" : "height unit error");
+        } else if (c == 'v') {  // viewBox=" or visibility="
+            if (s_.peek() == 'e') {
+                if (s_.match("ewBox=\"")) value(&box), has_box = true;
+            } else if (s_.match("sibility=\"")) {
+                value(&visibility);
+            }
+        } else if (c == 'p') {  // preserveAspectRatio="
+            value(&aspect);
+        } else if (c == 'd') {  // display="
+            value(&display);
+        } else if (c == 's') {  // stroke=" or style="
+            if (s_.peek() == 'r') {
+                if (s_.match("roke=\"")) value(&stroke), has_stroke = true;
+            } else if (s_.match("yle=\"")) {
+                value(&style);
+            }
+        } else if (c == '/') {  // "/>"
+            self_closing = true;
+            break;
+        } else {  // a blank
+            after_blank();
         }
+        if (truncated_) return;
     }
-    // The drawing's units are the width's and height's: a viewBox that maps them otherwise
-    // would scale or move the drawing, which the reader does not do.
-    if (has_box && !truncated_) {
-        StoredBytes b{box};
-        Cursor<StoredBytes> in(b);
-        double v[4] = {};
-        bool bad = false;
-        for (double& x : v) x = in.more() ? in.number(&bad) : -1;
-        auto differs = [](double a, double b) { return std::fabs(a - b) > 1e-6 * std::max(1.0, std::fabs(b)); };
-        if (bad || v[0] != 0 || v[1] != 0 || differs(v[2], width) || differs(v[3], page_h_)) not_drawn(kViewBox);
+    if (truncated_) return;
+    const StyleFacts facts = style_facts(style);
+    const bool display_none = trimmed(display) == "none" || facts.display_none;
+    const int vis = facts.visibility >= 0 ? facts.visibility : visibility_value(visibility);
+    const GroupStroke gs = group_stroke(trimmed(stroke), has_stroke, facts);
+    double v[4] = {};
+    const bool box_ok = has_box && view_box_numbers(box, v);
+    if (!nested) {
+        // The outermost svg element: its size is the page, its viewBox maps the drawing onto it.
+        if (has_box && !box_ok) not_drawn(kBadViewBox);
+        // A size without a unit reads in the other size's unit, else in points.
+        const double wu = w.unit > 0 ? w.unit : unit_, hu = h.unit > 0 ? h.unit : unit_;
+        if (w.given && w.unit == 0 && h.unit <= 0 && unit_ == 25.4 / 72)  // exact: the unit no size changed
+            note_read("width without a unit: read as points, 1/72 in", "宽度没有单位: 按点读取, 1/72英寸");
+        Matrix view;
+        if (box_ok) {
+            // Without a width or height the viewBox's shape gives it, without both its size.
+            double vw = w.given ? w.v * wu / unit_ : h.given ? h.v * hu / unit_ * v[2] / v[3] : v[2];
+            double vh = h.given ? h.v * hu / unit_ : vw * v[3] / v[2];
+            if (!h.given) page_h_ = vh;
+            view = view_box_matrix(v, vw, vh, aspect);
+        }
+        if (self_closing) return;
+        open_group(true, nullptr, display_none, vis, gs);
+        set_view(view);
+        if (has_view_) {
+            // In millimetres, y up as the drawing is cut.
+            const double sx = view.a * unit_, sy = view.d * unit_, mx = view.e * unit_, my = 0.0 - view.f * unit_;
+            const std::string box_text = c_format("%g %g %g %g", v[0], v[1], v[2], v[3]);
+            const std::string size = sx == sy ? c_format("%g", sx) : c_format("%g by %g", sx, sy);
+            note_read(c_format("viewBox %s applied: a unit is %s mm, moved %.2f, %.2f mm", box_text.c_str(), size.c_str(), mx, my),
+                      c_format("已应用viewBox %s: 一个单位为 %s mm, 移动 %.2f, %.2f mm", box_text.c_str(), size.c_str(), mx, my));
+        }
+        if (placed_any_ && (page_h_ != placed_h_ || unit_ != placed_unit_)) read_again_ = true;
+        return;
     }
-    if (placed_any_ && (page_h_ != placed_h_ || unit_ != placed_unit_)) read_again_ = true;
+    // A nested svg places its content at its x and y, its viewBox scaled into its width and
+    // height; sizes in units or percent are not taken.
+    const bool placed = (!x.given || x.plain) && (!y.given || y.plain) &&
+                        (!has_box || (box_ok && w.given && w.plain && h.given && h.plain));
+    Matrix view;
+    if (has_box && placed) view = view_box_matrix(v, w.v, h.v, aspect);
+    view.e += x.v;
+    view.f += y.v;
+    if (self_closing) return;
+    open_group(true, placed ? nullptr : &kNestedSvg, display_none, vis, gs);
+    set_view(view_.after(view));
 }
 
-void SvgReader::unit_after_number(const char* text) {
+void SvgReader::open_group(bool svg, const Outside* passed, bool display_none, int visibility,
+                           const GroupStroke& stroke) {
+    if (display_none) passed = &kHidden;
+    if (passed && !in_clip_ && !in_defs_ && passed_groups_ == 0) not_drawn(*passed);
+    Group g;
+    g.svg = svg;
+    g.passed = passed != nullptr;
+    const Group* parent = groups_.empty() ? nullptr : &groups_.back();
+    g.visibility = visibility >= 0 ? visibility : parent ? parent->visibility : 1;
+    g.stroke = stroke.state != GroupStroke::unset || !parent ? stroke : parent->stroke;
+    g.outer_view = view_;
+    groups_.push_back(g);
+    passed_groups_ += g.passed;
+    svg_depth_ += svg;
+}
+
+void SvgReader::close_group(bool svg) {
+    if (!svg && (groups_.empty() || groups_.back().svg)) return;  // an end tag with no start
+    if (svg && svg_depth_ == 0) return;
+    for (bool closed = false; !closed;) {
+        const Group g = groups_.back();
+        groups_.pop_back();
+        passed_groups_ -= g.passed;
+        svg_depth_ -= g.svg;
+        set_view(g.outer_view);
+        closed = !svg || g.svg;
+    }
+}
+
+void SvgReader::set_view(const Matrix& m) {
+    view_ = m;
+    // exact: only a map that moves no point is none, so files without one read as they did
+    has_view_ = !(m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1 && m.e == 0 && m.f == 0);
+    view_scale_ = std::sqrt(std::fabs(m.a * m.d - m.b * m.c));
+}
+
+SvgReader::GroupStroke SvgReader::group_stroke(std::string_view attribute, bool has_attribute,
+                                               const StyleFacts& style) {
+    GroupStroke g;
+    if (style.has_stroke) {
+        if (style.stroke == "none") g.state = GroupStroke::none;
+        else g.state = GroupStroke::outside, g.why = &kGroupStyleStroke;
+        return g;
+    }
+    if (!has_attribute || attribute == "inherit") return g;
+    switch (colour_value(attribute, &g.rgb_value)) {
+    case Colour::none: g.state = GroupStroke::none; break;
+    case Colour::rgb: g.state = GroupStroke::rgb; break;
+    default: g.state = GroupStroke::outside, g.why = &kOtherStroke; break;
+    }
+    return g;
+}
+
+double SvgReader::unit_after_number(const char* text) {
     int c = s_.get();
     double f = 0;
     if (c == 'p') {
@@ -561,9 +872,10 @@ void SvgReader::unit_after_number(const char* text) {
     if (c != '"') {
         if (c == -1) truncated_ = true;
         else message(text);
-        return;
+        return -1;
     }
     if (f) unit_ = f;
+    return f;
 }
 
 void SvgReader::message(const char* text) {
@@ -614,27 +926,20 @@ bool SvgReader::closes_itself() {
 bool SvgReader::read_stroke(bool* has_stroke, const Outside** outside) {
     std::string v;
     value(&v);
-    std::string_view t = trimmed(v);
-    if (t == "none" || truncated_) return false;
-    if (t.empty() || t[0] != '#') {
+    if (truncated_) return false;
+    int rgb = 0;
+    switch (colour_value(trimmed(v), &rgb)) {
+    case Colour::none: return false;
+    case Colour::other:
         if (!*outside) *outside = &kOtherStroke;
         return false;
+    case Colour::bad_hex:  // a malformed colour keeps the stroke pen
+        *has_stroke = true;
+        return false;
+    case Colour::rgb: break;
     }
     *has_stroke = true;
-    int value = 0;
-    size_t digits = 1;
-    for (; digits < t.size(); ++digits) {
-        int h = hex_digit(t[digits]);
-        if (h < 0) break;
-        if (digits <= 6) value = value * 16 + h;
-    }
-    --digits;
-    if (digits != t.size() - 1) return false;
-    if (digits == 3)  // #rgb is #rrggbb with each digit twice
-        value = (value >> 8) * 0x110000 + ((value >> 4) & 15) * 0x1100 + (value & 15) * 0x11;
-    else if (digits != 6)
-        return false;  // a malformed colour keeps the stroke pen
-    stroke_pen_ = e_.pen_for_color(value);
+    stroke_pen_ = e_.pen_for_color(rgb);
     ++pen_sets_;
     return true;
 }
@@ -678,15 +983,11 @@ bool SvgReader::read_matrix(Matrix* m, const Outside** outside) {
     return true;
 }
 
-void SvgReader::read_style(const Outside** outside) {
-    std::string v;
-    value(&v);
-    for (size_t at = v.find("stroke"); at != std::string::npos; at = v.find("stroke", at + 6)) {
-        std::string_view rest = trimmed(std::string_view(v).substr(at + 6));
-        if (rest.empty() || rest[0] != ':') continue;
-        std::string_view colour = trimmed(rest.substr(1).substr(0, rest.substr(1).find(';')));
-        if (colour != "none" && !*outside) *outside = &kStyleStroke;
-    }
+StyleFacts SvgReader::read_style(const Outside** outside) {
+    value(&style_);
+    const StyleFacts f = style_facts(style_);
+    if (f.has_stroke && f.stroke != "none" && !*outside) *outside = &kStyleStroke;
+    return f;
 }
 
 bool SvgReader::name_ends() {
@@ -700,7 +1001,7 @@ bool SvgReader::name_ends() {
 
 void SvgReader::shape_element(const char* name) {
     s_.skip_to('>');
-    if (!in_clip_ && !in_defs_ && transformed_groups_ == 0) not_read().add(name, name);
+    if (!in_clip_ && !in_defs_ && passed_groups_ == 0) not_read().add(name, name);
 }
 
 void SvgReader::group_element() {
@@ -711,14 +1012,33 @@ void SvgReader::group_element() {
     }
     std::string_view t = trimmed(tag);
     if (!t.empty() && t.back() == '/') return;  // an empty group opens nothing
-    bool transformed = false;
-    for (size_t at = t.find("transform"); at != std::string_view::npos; at = t.find("transform", at + 9)) {
-        std::string_view rest = trimmed(t.substr(at + 9));
-        if ((at == 0 || is_space(t[at - 1])) && !rest.empty() && rest[0] == '=') transformed = true;
+    std::string_view v, display, visibility, stroke;
+    const bool transformed = tag_attribute(t, "transform", &v);
+    const StyleFacts facts = tag_attribute(t, "style", &v) ? style_facts(v) : StyleFacts{};
+    const bool display_none = (tag_attribute(t, "display", &display) && trimmed(display) == "none") || facts.display_none;
+    const int vis = facts.visibility >= 0 ? facts.visibility
+                    : tag_attribute(t, "visibility", &visibility) ? visibility_value(visibility) : -1;
+    const bool has_stroke = tag_attribute(t, "stroke", &stroke);
+    open_group(false, transformed ? &kGroupTransform : nullptr, display_none, vis,
+               group_stroke(trimmed(stroke), has_stroke, facts));
+}
+
+void SvgReader::style_element() {
+    if (closes_itself()) return;
+    // Up to "</style": whether some rule sets a stroke (a "stroke" name before a colon).
+    std::string last;  // the last bytes taken, enough to hold either text
+    for (int c = s_.get(); c != -1; c = s_.get()) {
+        if (c == ':') {
+            std::string_view b = trimmed(last);
+            if (b.size() >= 6 && b.substr(b.size() - 6) == "stroke") sheet_strokes_ = true;
+        }
+        last += static_cast<char>(c);
+        if (last.size() > 16) last.erase(0, last.size() - 16);
+        if (last.size() >= 7 && last.compare(last.size() - 7, 7, "</style") == 0) {
+            s_.skip_to('>');
+            return;
+        }
     }
-    if (transformed && !in_clip_ && !in_defs_ && transformed_groups_ == 0) not_drawn(kGroupTransform);
-    groups_.push_back(transformed);
-    transformed_groups_ += transformed;
 }
 
 void SvgReader::drop_pieces_from(size_t first) {
@@ -736,9 +1056,31 @@ bool SvgReader::same_tag_taken() {
     if (same_.bracket) s_.took(same_.bracket);
     has_stroke_ = same_.has_stroke;
     has_matrix_ = same_.has_matrix;
+    stroke_given_ = same_.stroke_given;
+    classed_ = same_.classed;
+    display_none_ = same_.display_none;
+    visibility_ = same_.visibility;
     if (same_.has_matrix) m_ = same_.m;
     if (same_.pen_set) stroke_pen_ = same_.pen;
     return true;
+}
+
+bool SvgReader::path_hidden() const {
+    if (display_none_) return true;
+    return (visibility_ >= 0 ? visibility_ : groups_.empty() ? 1 : groups_.back().visibility) == 0;
+}
+
+int SvgReader::path_pen(const Outside** why) {
+    if (stroke_given_) return has_stroke_ ? stroke_pen_ : 0;
+    const GroupStroke g = groups_.empty() ? GroupStroke{} : groups_.back().stroke;
+    switch (g.state) {
+    case GroupStroke::rgb: return e_.pen_for_color(g.rgb_value);
+    case GroupStroke::outside: *why = g.why; return 0;
+    case GroupStroke::none: return 0;
+    case GroupStroke::unset: break;
+    }
+    if (classed_ || sheet_strokes_) *why = &kSheetStroke;
+    return 0;
 }
 
 void SvgReader::path_element() {
@@ -746,10 +1088,11 @@ void SvgReader::path_element() {
     std::string& data = data_;
     bool has_data = false;
     const Outside* outside = nullptr;
+    stroke_given_ = classed_ = display_none_ = false;
+    visibility_ = -1;
     const bool glyph = in_defs_ && !in_clip_;
-    const bool hidden = !glyph && !in_clip_ && transformed_groups_ > 0;  // its group is named
-    const size_t first = e_.m_pieces.size();
-    const bool plain = !in_clip_ && !in_defs_ && transformed_groups_ == 0;
+    const bool passed = !glyph && !in_clip_ && passed_groups_ > 0;  // its group is named
+    const bool plain = !in_clip_ && !in_defs_ && passed_groups_ == 0;
     // Where the tag's bytes stand in the buffer, for same_.
     const std::string_view start = in_.run();
     const uint64_t fills = in_.fills();
@@ -765,19 +1108,37 @@ void SvgReader::path_element() {
             value(&id);
         } else if (c == 's') {  // stroke=" or style="
             if (s_.peek() == 'r') {
-                if (s_.match("roke=\"")) read_stroke(&has_stroke_, &outside);
+                if (s_.match("roke=\"")) {
+                    stroke_given_ = true;
+                    read_stroke(&has_stroke_, &outside);
+                }
             } else if (s_.match("yle=\"")) {
-                read_style(&outside);
+                const StyleFacts f = read_style(&outside);
+                stroke_given_ |= f.has_stroke;
+                display_none_ |= f.display_none;
+                if (f.visibility >= 0) visibility_ = f.visibility;
             }
         } else if (c == 't') {  // transform="
             Matrix m;
             if (read_matrix(&m, &outside)) m_ = m, has_matrix_ = true;
-        } else if (c == 'd') {  // d="
+        } else if (c == 'v') {  // visibility="
+            value(&attr_);
+            if (visibility_ < 0) visibility_ = visibility_value(attr_);
+        } else if (c == 'c') {  // class="
+            value(nullptr);
+            classed_ = true;
+        } else if (c == 'd' && s_.peek() != '=') {  // display="
+            if (s_.match("isplay=\"")) {
+                value(&attr_);
+                display_none_ |= trimmed(attr_) == "none";
+            }
+        } else if (c == 'd' && s_.match("=\"")) {  // d="
             if (plain && !has_data && !outside && !truncated_ && !number_error_) note_same_tag(start, fills, pen_sets);
             has_data = true;
-            // Outside defs the data draws where it stands, with the flags read so far.
+            // Outside defs the data is read where it stands; its subpaths are kept until the
+            // tag ends, so that attributes after it apply to all of them.
             if (glyph) value(&data);
-            else if (hidden || outside) value(nullptr);
+            else if (passed || outside) value(nullptr);
             else drawn_path_data();
         }
         if (truncated_) return;
@@ -786,18 +1147,15 @@ void SvgReader::path_element() {
         if (has_data && !id.empty()) glyphs_[id] = Glyph{data, m_, has_matrix_, outside};
         return;
     }
-    if (hidden) return;
-    if (outside || main_.outside) {
-        // What its earlier subpaths added goes too: the path is passed over whole.
-        if (!in_clip_) not_drawn(outside ? *outside : *main_.outside);
-        main_.work.points.clear();
-        main_.outside = nullptr;
-        main_.drawn = false;
-        main_.clean = 0;
-        drop_pieces_from(first);
+    if (passed) return;
+    const Outside* why = !in_clip_ && path_hidden() ? &kHidden : outside ? outside : main_.outside;
+    const int pen = in_clip_ || why ? 0 : path_pen(&why);
+    if (why) {
+        if (!in_clip_) not_drawn(*why);
+        drop_path();
         return;
     }
-    flush(main_);
+    end_path(pen);
 }
 
 void SvgReader::note_same_tag(std::string_view start, uint64_t fills, int pen_sets) {
@@ -809,6 +1167,10 @@ void SvgReader::note_same_tag(std::string_view start, uint64_t fills, int pen_se
     same_.valid = true;
     same_.has_stroke = has_stroke_;
     same_.has_matrix = has_matrix_;
+    same_.stroke_given = stroke_given_;
+    same_.classed = classed_;
+    same_.display_none = display_none_;
+    same_.visibility = visibility_;
     same_.m = m_;
     same_.pen_set = pen_sets_ != pen_sets;
     same_.pen = stroke_pen_;
@@ -818,7 +1180,8 @@ void SvgReader::note_same_tag(std::string_view start, uint64_t fills, int pen_se
 
 void SvgReader::use_element() {
     std::string ref, at;
-    bool stroke = false, matrix = false, text = false;
+    bool stroke = false, matrix = false, text = false, display_none = false;
+    int visibility = -1;
     const Outside* outside = nullptr;
     Matrix m;
     for (int c = next(kUseActs); c != -1 && c != '>'; c = next(kUseActs)) {
@@ -829,22 +1192,35 @@ void SvgReader::use_element() {
             if (s_.peek() == 'r') {
                 if (s_.match("roke=\"")) read_stroke(&stroke, &outside);
             } else if (s_.match("yle=\"")) {
-                read_style(&outside);
+                const StyleFacts f = read_style(&outside);
+                display_none |= f.display_none;
+                if (f.visibility >= 0) visibility = f.visibility;
             }
         } else if (c == 'f') {  // fill=": a glyph takes its colour's pen
             read_stroke(&stroke, &outside);
         } else if (c == 't') {  // transform="
             matrix = read_matrix(&m, &outside);
-        } else if (c == 'd') {  // data-text="
-            value(nullptr);
-            text = true;
+        } else if (c == 'd') {  // data-text=" or display="
+            if (s_.peek() == 'a') {
+                if (s_.match("ata-text=\"")) value(nullptr), text = true;
+            } else if (s_.match("isplay=\"")) {
+                value(&attr_);
+                display_none |= trimmed(attr_) == "none";
+            }
+        } else if (c == 'v') {  // visibility="
+            value(&attr_);
+            if (visibility < 0) visibility = visibility_value(attr_);
         } else if (c == 'x' || c == 'y') {  // a use placed by x or y is drawn elsewhere
             value(&at);
             if (at.find_first_of("123456789") != std::string::npos && !outside) outside = &kUseAt;
         }
         if (truncated_) return;
     }
-    if (in_clip_ || in_defs_ || transformed_groups_ > 0) return;
+    if (in_clip_ || in_defs_ || passed_groups_ > 0) return;
+    if (display_none || (visibility >= 0 ? visibility : groups_.empty() ? 1 : groups_.back().visibility) == 0) {
+        not_drawn(kHidden);
+        return;
+    }
     auto it = glyphs_.find(ref);
     if (it == glyphs_.end()) {
         not_drawn(text ? kTextUnknown : kUseUnknown);
@@ -861,6 +1237,7 @@ void SvgReader::use_element() {
         return;
     }
     Matrix place = g.has_matrix ? (matrix ? m.after(g.m) : g.m) : (matrix ? m : Matrix{});
+    if (has_view_) place = view_.after(place);
     PathState st;
     st.place = &place;
     // A glyph is filled, black unless its use element gives a colour: it takes that colour's
@@ -879,6 +1256,8 @@ void SvgReader::use_element() {
 template <class Bytes>
 void SvgReader::path_data(const Bytes& b, PathState& st) {
     Cursor<Bytes> in(b);
+    // A glyph's points are placed as they come; a path's are in user units until the view maps them.
+    const double factor = st.place ? unit_ : unit_ * view_scale_;
     auto placed = [&](double x, double y) {
         if (st.place) st.place->apply(x, y);
         return Cpt(x, y);
@@ -898,7 +1277,10 @@ void SvgReader::path_data(const Bytes& b, PathState& st) {
         in.take();
         switch (c) {
         case 'M': {
-            if (st.drawn) flush(st);
+            if (st.drawn) {
+                if (st.place) flush(st);
+                else park(st);
+            }
             st.work.points.clear();
             st.clean = 0;
             st.drawn = false;
@@ -930,7 +1312,7 @@ void SvgReader::path_data(const Bytes& b, PathState& st) {
                 for (double& x : v) x = in.number(&number_error_);
                 begin_drawing();
                 Cpt p0 = placed(st.x, st.y), p1 = placed(v[0], v[1]), p2 = placed(v[2], v[3]), p3 = placed(v[4], v[5]);
-                st.work.add_cubic_bezier(p0.x, p0.y, p1.x, p1.y, p2.x, p2.y, p3.x, p3.y, unit_, &st.clean);
+                st.work.add_cubic_bezier(p0.x, p0.y, p1.x, p1.y, p2.x, p2.y, p3.x, p3.y, factor, &st.clean);
                 st.x = v[4];
                 st.y = v[5];
             } while (in.more());
@@ -954,18 +1336,60 @@ void SvgReader::path_data(const Bytes& b, PathState& st) {
     in.finish();
 }
 
-// The subpath goes into the drawing with the flags in force now: a path's matrix and stroke
-// count only from the moment their attribute was read.
+// A glyph's subpath goes into the drawing as it ends, placed by its use.
 void SvgReader::flush(PathState& st) {
     st.clean = 0;
-    if (in_clip_) {
+    add_line(st.work, st.glyph_pen, nullptr);
+}
+
+void SvgReader::park(PathState& st) {
+    st.clean = 0;
+    if (st.work.points.empty()) return;
+    // Counted against the read's point budget now, so that one element of endless subpaths
+    // cannot grow without bound; past it the read is refused when it ends.
+    parked_points_ += st.work.points.size();
+    if (!vorn::room_for(parked_points_)) {
         st.work.points.clear();
         return;
     }
-    if (st.work.points.empty()) return;
-    if (!st.place && has_matrix_) st.work.affine_map(m_.a, m_.b, m_.c, m_.d, m_.e, m_.f);
-    // The stroke pen in force at the flush, so a colour written after the data still counts.
-    st.work.sp = st.place ? st.glyph_pen : has_stroke_ ? stroke_pen_ : 0;
+    if (parked_n_ == parked_.size()) parked_.emplace_back();
+    parked_[parked_n_++].swap(st.work.points);
+    st.work.points.clear();  // the buffer of a subpath parked before, its capacity kept
+}
+
+void SvgReader::end_path(int pen) {
+    // The path's matrix, then the view of the svg elements around it.
+    Matrix m;
+    const Matrix* map = nullptr;
+    if (has_matrix_) m = has_view_ ? view_.after(m_) : m_, map = &m;
+    else if (has_view_) map = &view_;
+    for (size_t i = 0; i < parked_n_; ++i) {
+        spare_.points.swap(parked_[i]);
+        add_line(spare_, pen, map);
+    }
+    parked_n_ = 0;
+    parked_points_ = 0;
+    main_.clean = 0;
+    add_line(main_.work, pen, map);
+}
+
+void SvgReader::drop_path() {
+    main_.work.points.clear();
+    main_.outside = nullptr;
+    main_.drawn = false;
+    main_.clean = 0;
+    parked_n_ = 0;
+    parked_points_ = 0;
+}
+
+void SvgReader::add_line(Cpline& work, int pen, const Matrix* m) {
+    if (in_clip_) {
+        work.points.clear();
+        return;
+    }
+    if (work.points.empty()) return;
+    if (m) work.affine_map(m->a, m->b, m->c, m->d, m->e, m->f);
+    work.sp = pen;
     // The file's y axis points down: y becomes page height - y, and file units millimetres,
     // computed as mirroring about 0, moving by the page height and scaling about 0 would (a
     // move or a scale that small is none).
@@ -973,7 +1397,7 @@ void SvgReader::flush(PathState& st) {
     const bool scale = place_on_page_ && unit_ != 1 && !(std::fabs(unit_ - 1) < kNoDirection) &&
                        std::fabs(unit_) > kSamePoint;
     const double h = page_h_, u = unit_;
-    for (Cpt& p : st.work.points) {
+    for (Cpt& p : work.points) {
         p.y = 0.0 - p.y;
         p.bulge = -p.bulge;
         if (move) p.x += 0.0, p.y += h;
@@ -983,10 +1407,10 @@ void SvgReader::flush(PathState& st) {
     placed_h_ = page_h_;
     placed_unit_ = unit_;
     const size_t before = e_.m_pieces.size();
-    if (looks_ && looks_->finite && !st.work.all_finite()) looks_->finite = false;
-    e_.add_pline(st.work);
+    if (looks_ && looks_->finite && !work.all_finite()) looks_->finite = false;
+    e_.add_pline(work);
     if (looks_) looks_->clean.look(e_.m_pieces, before, near_);
-    st.work.points.clear();
+    work.points.clear();
 }
 
 }  // namespace

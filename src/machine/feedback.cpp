@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "engine/engine.h"
+#include "import/not_read.h"
 #include "platform/files.h"
 #include "platform/status.h"
 #include "platform/text.h"
@@ -224,7 +225,8 @@ std::string drawing_summary(Cengine& e) {
     e.update_extents(1);
     return vorn::c_format(e.m_language > 1 ? "read: %d polylines, %d points, x %.2f to %.2f, y %.2f to %.2f"
                                            : "读入: %d 条线, %d 个点, x %.2f 到 %.2f, y %.2f 到 %.2f",
-                          plines, e.count_points(), e.m_ext_min_x, e.m_ext_max_x, e.m_ext_min_y, e.m_ext_max_y);
+                          plines, e.count_points(), e.m_ext_min_x, e.m_ext_max_x, e.m_ext_min_y, e.m_ext_max_y) +
+           vorn::read_notes_text(e.m_language);
 }
 
 FeedbackLog::~FeedbackLog() {

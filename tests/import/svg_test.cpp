@@ -2,6 +2,7 @@
 // placed by use elements, and files it refuses with the drawing kept.
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <sstream>
 
@@ -9,6 +10,7 @@
 #include "import/not_read.h"
 #include "import/svg_ai.h"
 #include "import_fixture.h"
+#include "machine/feedback.h"
 #include "platform/text_stream.h"
 
 namespace {
@@ -169,8 +171,8 @@ TEST_F(SvgTest, RefusedFilesKeepTheDrawing) {
     }
 }
 
-// The last svg element's height counts for every path, also one drawn before that element;
-// each unit message is shown once.
+// The last outermost svg element's height counts for every path, also one drawn before that
+// element; each unit message is shown once. (A nested svg places its content: see below.)
 TEST_F(SvgTest, PageHeightOfALaterSvgElement) {
     struct Case {
         const char* name;
@@ -180,16 +182,16 @@ TEST_F(SvgTest, PageHeightOfALaterSvgElement) {
     };
     const std::string glyph = "<defs><path id=\"g\" d=\"M0 0H1\"/></defs><use xlink:href=\"#g\"/>";
     const std::vector<Case> cases = {
-        {"same height", "<path d=\"M 1 2 L 3 4\"/><svg height=\"297mm\"><path d=\"M 5 6 L 7 8\"/>",
+        {"same height", "<path d=\"M 1 2 L 3 4\"/></svg><svg height=\"297mm\"><path d=\"M 5 6 L 7 8\"/>",
          {{{1, 295}, {3, 293}}, {{5, 291}, {7, 289}}}, 0},
-        {"new height", "<path d=\"M 1 2 L 3 4\"/><svg height=\"100mm\"><path d=\"M 5 6 L 7 8\"/>",
+        {"new height", "<path d=\"M 1 2 L 3 4\"/></svg><svg height=\"100mm\"><path d=\"M 5 6 L 7 8\"/>",
          {{{1, 98}, {3, 96}}, {{5, 94}, {7, 92}}}, 0},
-        {"glyph before the new height", glyph + "<svg height=\"50mm\">",
+        {"glyph before the new height", glyph + "</svg><svg height=\"50mm\">",
          {{{0, 50}, {1, 50}}}, 0},
-        {"height of no size", "<path d=\"M 1 2 L 3 4\"/><svg height=\"0mm\">", {{{1, -2}, {3, -4}}}, 0},
-        {"new unit", "<path d=\"M 1 2 L 3 4\"/><svg width=\"10in\">", {{{25.4, 295 * 25.4}, {76.2, 293 * 25.4}}}, 0},
-        {"unit messages before and after", "<svg height=\"20em\"><path d=\"M 1 2 L 3 4\"/><svg height=\"10em\">",
-         {{{1, 8}, {3, 6}}}, 2},
+        {"height of no size", "<path d=\"M 1 2 L 3 4\"/></svg><svg height=\"0mm\">", {{{1, -2}, {3, -4}}}, 0},
+        {"new unit", "<path d=\"M 1 2 L 3 4\"/></svg><svg width=\"10in\">", {{{25.4, 295 * 25.4}, {76.2, 293 * 25.4}}}, 0},
+        {"unit messages before and after",
+         "</svg><svg height=\"20em\"><path d=\"M 1 2 L 3 4\"/></svg><svg height=\"10em\">", {{{1, 8}, {3, 6}}}, 2},
     };
     for (const Case& c : cases) {
         for (bool in_memory : {false, true}) {
@@ -353,6 +355,260 @@ TEST_F(SvgTest, RepeatedTransformsEachTheirOwn) {
     expect_points(pline(1), {{2, 293}, {6, 289}}, 0);
 }
 
+// An .eps that holds PostScript is refused as such in the operator's language, also after the
+// binary header some programs put before it; the drawing stays as it was.
+TEST_F(SvgTest, PostScriptIsRefusedAsSuch) {
+    const std::string ps = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\nnewpath 0 0 moveto 10 10 lineto stroke\n";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int language;
+        const char* text;
+    };
+    const std::vector<Case> cases = {
+        {"English", ps, 2, "file data error\n\nPostScript is not read: an .eps file is read as SVG"},
+        {"Chinese", ps, 0, "文件数据错误\n\n不读取PostScript: .eps文件按SVG读取"},
+        {"binary header", std::string("\xC5\xD0\xD3\xC6\x20\0\0\0", 8) + ps, 2,
+         "file data error\n\nPostScript is not read: an .eps file is read as SVG"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        theEngine.new_document(nullptr);
+        theEngine.m_language = c.language;
+        Cpline old = make_pline({{0, 0}, {5, 5}});
+        theEngine.add_pline(old);
+        theEngine.end_edit(20);
+        sink.shown.clear();
+        EXPECT_EQ(theEngine.read_svg(fixture("drawing.eps", c.bytes)), -2);
+        ASSERT_EQ(pieces(), 1);
+        ASSERT_EQ(sink.shown.size(), 1u);
+        EXPECT_EQ(sink.shown[0].text, c.text);
+    }
+}
+
+// svgwrite writes attributes in alphabetical order, so a path's d comes before its stroke and
+// transform: these once applied to its last subpath only, the first getting pen 0 where it
+// stood. A plain path after it keeps neither.
+TEST_F(SvgTest, AttributesAfterTheDataApplyToEverySubpath) {
+    const std::string data = "d=\"M 10 10 L 30 10 L 30 30 Z M 50 10 L 70 10 L 70 30 Z\"";
+    const std::string move = " transform=\"matrix(1,0,0,1,5,7)\"";
+    const int red = theEngine.pen_for_color(0xff0000);
+    struct Case {
+        const char* name;
+        std::string tag;
+        double dx, dy;
+        int pen;
+    };
+    const std::vector<Case> cases = {
+        {"stroke after", "<path " + data + " stroke=\"#ff0000\"/>", 0, 0, red},
+        {"transform after", "<path " + data + move + "/>", 5, 7, 0},
+        {"as svgwrite writes them", "<path " + data + " fill=\"none\" stroke=\"#ff0000\"" + move + "/>", 5, 7, red},
+        {"before", "<path stroke=\"#ff0000\"" + move + " " + data + "/>", 5, 7, red},
+        {"between subpaths' tags on lines", "<path\n  " + data + "\n  stroke=\"#ff0000\"\n " + move + " />", 5, 7, red},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        theEngine.new_document(nullptr);
+        ASSERT_EQ(read(c.tag + "\n<path d=\"M 0 0 L 1 0\"/>"), 0);
+        ASSERT_EQ(pieces(), 3);
+        auto at = [&](double x, double y) { return std::make_pair(x + c.dx, 297 - (y + c.dy)); };
+        expect_points(pline(0), {at(10, 10), at(30, 10), at(30, 30), at(10, 10)}, 1e-9);
+        expect_points(pline(1), {at(50, 10), at(70, 10), at(70, 30), at(50, 10)}, 1e-9);
+        EXPECT_EQ(pline(0).sp, c.pen);
+        EXPECT_EQ(pline(1).sp, c.pen);
+        expect_points(pline(2), {{0, 297}, {1, 297}}, 0);
+        EXPECT_EQ(pline(2).sp, 0);
+        EXPECT_EQ(vorn::not_read().reported, "");
+    }
+}
+
+// Hidden content (Inkscape hides a layer with display:none) is not cut and is named; a hidden
+// group is named once, whatever it holds. Each body also holds one plain path, drawn.
+TEST_F(SvgTest, HiddenContentIsNamedNotCut) {
+    const std::string seen = "<path d=\"M 0 0 L 1 0\"/>";
+    struct Case {
+        const char* name;
+        std::string body;
+        int pieces;
+        const char* not_read;
+    };
+    const std::vector<Case> cases = {
+        {"display attribute", "<path display=\"none\" d=\"M 5 5 L 6 5\"/>", 1, "not read: 1 hidden"},
+        {"display after the data", "<path d=\"M 5 5 L 6 5 M 7 7 L 8 8\" display=\"none\"/>", 1, "not read: 1 hidden"},
+        {"display in a style", "<path style=\"fill:none;display:none\" d=\"M 5 5 L 6 5\"/>", 1, "not read: 1 hidden"},
+        {"hidden layer", "<g inkscape:groupmode=\"layer\"\n style=\"display:none\"><path stroke=\"#ff0000\" d=\"M 5 5 L 6 5\"/>"
+         "<g><path d=\"M 5 5 L 6 5\"/></g><rect width=\"1\" height=\"1\"/></g>", 1, "not read: 1 hidden"},
+        {"group attribute, then a group shown", "<g display=\"none\"><path d=\"M 5 5 L 6 5\"/></g><g><path d=\"M 5 5 L 6 5\"/></g>",
+         2, "not read: 1 hidden"},
+        {"visibility", "<path visibility=\"hidden\" d=\"M 5 5 L 6 5\"/>", 1, "not read: 1 hidden"},
+        {"a visible path in a hidden group", "<g visibility=\"hidden\"><path d=\"M 5 5 L 6 5\"/>"
+         "<path visibility=\"visible\" d=\"M 5 5 L 6 5\"/></g>", 2, "not read: 1 hidden"},
+        {"a glyph's use", "<defs><path id=\"g\" d=\"M0 0H1\"/></defs><use xlink:href=\"#g\" style=\"display:none\"/>"
+         "<use xlink:href=\"#g\"/>", 2, "not read: 1 hidden"},
+        {"shown", "<g display=\"inline\" visibility=\"visible\"><path style=\"display:inline\" d=\"M 5 5 L 6 5\"/></g>",
+         2, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        theEngine.new_document(nullptr);
+        ASSERT_EQ(read(c.body + "\n" + seen), 0);
+        EXPECT_EQ(pieces(), c.pieces);
+        expect_points(pline(pieces() - 1), {{0, 297}, {1, 297}}, 0);
+        EXPECT_EQ(vorn::not_read().reported, c.not_read);
+    }
+}
+
+// A nested svg places its content at its x and y (once at 0,0 with the page height of its
+// own), its viewBox scaled into its width and height; what follows it is where it was. One
+// placed by a length in a unit or a percentage is passed over and named.
+TEST_F(SvgTest, NestedSvgPlacedByItsXAndY) {
+    const std::string after = "<path d=\"M 1 1 L 2 1\"/>";
+    struct Case {
+        const char* name;
+        std::string body;
+        std::vector<Pts> want;  // in millimetres on the 297 mm page, the path after it last
+        const char* not_read;
+    };
+    const std::vector<Case> cases = {
+        {"x and y", "<svg x=\"50\" y=\"50\" width=\"100\" height=\"60\"><path d=\"M 10 10 L 20 10\"/></svg>",
+         {{{60, 237}, {70, 237}}}, ""},
+        {"viewBox into its size", "<svg x=\"10\" y=\"20\" width=\"100\" height=\"50\" viewBox=\"0 0 10 5\">"
+         "<path d=\"M 1 1 L 2 1\"/></svg>", {{{20, 267}, {30, 267}}}, ""},
+        {"one in another", "<svg x=\"10\" y=\"10\"><svg x=\"5\" y=\"5\"><path d=\"M 0 0 L 1 0\"/></svg>"
+         "<path d=\"M 0 0 L 1 0\"/></svg>", {{{15, 282}, {16, 282}}, {{10, 287}, {11, 287}}}, ""},
+        {"with a path's matrix", "<svg x=\"50\" y=\"0\"><path transform=\"matrix(2,0,0,2,1,0)\" d=\"M 0 0 L 1 0\"/></svg>",
+         {{{51, 297}, {53, 297}}}, ""},
+        {"x in millimetres", "<svg x=\"5mm\" y=\"5\"><path d=\"M 0 0 L 1 0\"/><rect/></svg>", {},
+         "not read: 1 nested svg placed other than by x and y"},
+        {"a viewBox without a width", "<svg viewBox=\"0 0 10 10\"><path d=\"M 0 0 L 1 0\"/></svg>", {},
+         "not read: 1 nested svg placed other than by x and y"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        theEngine.new_document(nullptr);
+        ASSERT_EQ(read(c.body + after), 0);
+        ASSERT_EQ(pieces(), static_cast<int>(c.want.size()) + 1);
+        for (size_t i = 0; i < c.want.size(); ++i) expect_points(pline(static_cast<int>(i)), c.want[i], 1e-9);
+        expect_points(pline(pieces() - 1), {{1, 296}, {2, 296}}, 1e-9);
+        EXPECT_EQ(vorn::not_read().reported, c.not_read);
+    }
+}
+
+// The viewBox maps the drawing onto the page the width and height give: scaled alike in x and y
+// and centred by default (xMidYMid meet), as preserveAspectRatio asks otherwise; the read line
+// says what was applied. A width without a unit is read as points and the read line says so.
+TEST_F(SvgTest, ViewBoxScalesAndMovesTheDrawing) {
+    struct Case {
+        const char* name;
+        const char* size;
+        const char* data;
+        Pts want;  // millimetres, y up
+        const char* note;  // on the read line after its figures
+    };
+    const std::vector<Case> cases = {
+        {"millimetres", "width=\"100mm\" height=\"50mm\" viewBox=\"0 0 1000 500\"", "M 0 0 L 1000 500", {{0, 50}, {100, 0}},
+         "; viewBox 0 0 1000 500 applied: a unit is 0.1 mm, moved 0.00, 0.00 mm"},
+        {"inches, 96 to the inch", "width=\"4in\" height=\"2in\" viewBox=\"0 0 384 192\"", "M 0 0 L 384 192",
+         {{0, 50.8}, {101.6, 0}}, "; viewBox 0 0 384 192 applied: a unit is 0.264583 mm, moved 0.00, 0.00 mm"},
+        {"moved", "width=\"100mm\" height=\"100mm\" viewBox=\"50 50 100 100\"", "M 50 50 L 150 150", {{0, 100}, {100, 0}},
+         "; viewBox 50 50 100 100 applied: a unit is 1 mm, moved -50.00, 50.00 mm"},
+        {"centred", "width=\"200mm\" height=\"100mm\" viewBox=\"0 0 100 100\"", "M 0 0 L 100 100", {{50, 100}, {150, 0}},
+         "; viewBox 0 0 100 100 applied: a unit is 1 mm, moved 50.00, 0.00 mm"},
+        {"stretched", "width=\"200mm\" height=\"100mm\" viewBox=\"0 0 100 100\" preserveAspectRatio=\"none\"",
+         "M 0 0 L 100 100", {{0, 100}, {200, 0}}, "; viewBox 0 0 100 100 applied: a unit is 2 by 1 mm, moved 0.00, 0.00 mm"},
+        {"sliced from the top left", "width=\"200mm\" height=\"100mm\" viewBox=\"0 0 100 100\" preserveAspectRatio=\"xMinYMin slice\"",
+         "M 0 0 L 50 50", {{0, 100}, {100, 0}}, "; viewBox 0 0 100 100 applied: a unit is 2 mm, moved 0.00, 0.00 mm"},
+        {"no height: the viewBox's shape", "width=\"100mm\" viewBox=\"0 0 1000 500\"", "M 0 0 L 1000 500", {{0, 50}, {100, 0}},
+         "; viewBox 0 0 1000 500 applied: a unit is 0.1 mm, moved 0.00, 0.00 mm"},
+        {"the size's own numbers", "width=\"100mm\" height=\"60mm\" viewBox=\"0 0 100 60\"", "M 0 0 L 100 60", {{0, 60}, {100, 0}},
+         ""},
+        {"width without a unit", "width=\"72\" height=\"72\"", "M 0 0 L 72 72", {{0, 25.4}, {25.4, 0}},
+         "; width without a unit: read as points, 1/72 in"},
+        {"width without a unit, height in millimetres", "width=\"100\" height=\"100mm\"", "M 0 0 L 10 10",
+         {{0, 100}, {10, 90}}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        theEngine.new_document(nullptr);
+        theEngine.m_language = 2;
+        ASSERT_EQ(read(std::string("<path d=\"") + c.data + "\"/>", c.size), 0);
+        ASSERT_EQ(pieces(), 1);
+        expect_points(pline(0), c.want, 1e-9);
+        const std::string line = drawing_summary(theEngine);
+        EXPECT_EQ(line.substr(std::min(line.size(), line.find(';'))), c.note) << line;
+        EXPECT_EQ(vorn::not_read().reported, "");
+    }
+    // The operator's language.
+    theEngine.m_language = 0;
+    for (const char* size : {"width=\"100mm\" height=\"50mm\" viewBox=\"0 0 1000 500\"", "width=\"72\" height=\"72\""}) {
+        theEngine.new_document(nullptr);
+        ASSERT_EQ(read("<path d=\"M 0 0 L 10 0\"/>", size), 0);
+        const std::string line = drawing_summary(theEngine);
+        EXPECT_TRUE(line.ends_with("; 已应用viewBox 0 0 1000 500: 一个单位为 0.1 mm, 移动 0.00, 0.00 mm") ||
+                    line.ends_with("; 宽度没有单位: 按点读取, 1/72英寸")) << line;
+    }
+    // A viewBox that cannot map anything is named, and the drawing read unscaled.
+    theEngine.m_language = 2;
+    theEngine.new_document(nullptr);
+    ASSERT_EQ(read("<path d=\"M 0 0 L 10 0\"/>", "width=\"100mm\" height=\"100mm\" viewBox=\"0 0 0 10\""), 0);
+    expect_points(pline(0), {{0, 100}, {10, 100}}, 1e-9);
+    EXPECT_EQ(vorn::not_read().reported, "not read: 1 svg viewBox that is not four numbers of some size (drawn unscaled)");
+}
+
+// A curve is cut into as many points as its size on the page asks, whether a viewBox or the
+// coordinates themselves make it that size.
+TEST_F(SvgTest, CurvesUnderAViewBoxTakeTheirSizeOnThePage) {
+    ASSERT_EQ(read("<path d=\"M 0 0 C 0 1000 1000 1000 1000 0\"/>", "width=\"10mm\" height=\"10mm\" viewBox=\"0 0 1000 1000\""), 0);
+    const int scaled = pline(0).count();
+    theEngine.new_document(nullptr);
+    ASSERT_EQ(read("<path d=\"M 0 0 C 0 10 10 10 10 0\"/>", "width=\"10mm\" height=\"10mm\""), 0);
+    EXPECT_EQ(pline(0).count(), scaled);
+    EXPECT_GT(scaled, 4);
+}
+
+// A path without a stroke of its own takes its groups' (the innermost that gives one); one whose
+// stroke may come from where the reader does not look (a g's style, a class, a style sheet) is
+// passed over and named, not drawn with pen 0 in silence.
+TEST_F(SvgTest, StrokesFromGroupsAndStyleSheets) {
+    const int red = 0xff0000, blue = 0x0000ff, none = -1;  // each read gives pens in the order met
+    const std::string d = " d=\"M 0 0 L 1 0\"/>";
+    struct Case {
+        const char* name;
+        std::string body;
+        std::vector<int> colours;
+        const char* not_read;
+    };
+    const std::vector<Case> cases = {
+        {"group stroke", "<g stroke=\"#ff0000\"><path" + d + "</g>", {red}, ""},
+        {"innermost group", "<g stroke=\"#ff0000\"><g stroke=\"#00f\"><path" + d + "</g><path" + d + "</g><path" + d,
+         {blue, red, none}, ""},
+        {"own stroke first", "<g stroke=\"#ff0000\"><path stroke=\"#0000ff\"" + d + "<path stroke=\"none\"" + d + "</g>",
+         {blue, none}, ""},
+        {"group without a stroke between", "<g stroke=\"#ff0000\"><g fill=\"none\"><path" + d + "</g></g>", {red}, ""},
+        {"group stroke none", "<g style=\"stroke:none\" stroke=\"#ff0000\"><path" + d + "</g>", {none}, ""},
+        {"group stroke in a style", "<g style=\"stroke:#ff0000\"><path" + d + "<path stroke=\"#ff0000\"" + d + "</g>", {red},
+         "not read: 1 path taking its stroke from a g's style"},
+        {"group stroke by name", "<g stroke=\"red\"><path" + d + "</g>", {}, "not read: 1 stroke other than #rrggbb"},
+        {"class", "<path class=\"cut\"" + d + "<path class=\"cut\" stroke=\"#ff0000\"" + d, {red},
+         "not read: 1 path whose stroke a style sheet may set"},
+        {"style sheet", "<style><![CDATA[ .a > .b { stroke : #f00 } ]]></style><path" + d, {},
+         "not read: 1 path whose stroke a style sheet may set"},
+        {"style sheet without strokes", "<style>* { stroke-linecap: butt; stroke-width: 2 }</style><path" + d, {none}, ""},
+        {"no stroke anywhere", "<path" + d, {none}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        theEngine.new_document(nullptr);
+        ASSERT_EQ(read(c.body), 0);
+        ASSERT_EQ(pieces(), static_cast<int>(c.colours.size()));
+        for (int i = 0; i < pieces(); ++i) {
+            const int colour = c.colours[static_cast<size_t>(i)];
+            EXPECT_EQ(pline(i).sp, colour == none ? 0 : theEngine.pen_for_color(colour)) << i;
+        }
+        EXPECT_EQ(vorn::not_read().reported, c.not_read);
+    }
+}
+
 TEST_F(SvgTest, AppendPlacesBesideTheOldDrawing) {
     theEngine.m_add_file = 1;
     ASSERT_EQ(read("<path d=\"M 0 0 L 10 10\"/>"), 0);
@@ -387,13 +643,60 @@ TEST_F(SvgTest, SvgwriteFileAgainstItsScript) {
     EXPECT_EQ(pieces(), i);
 }
 
+// make_svgwrite_layouts.py's drawings against their facts: each polyline cut (its vertices in
+// millimetres from the drawing's own coordinates and its stroke's pen), what the not-read line
+// names and the note on the read line; nothing more.
+TEST_F(SvgTest, SvgwriteLayoutsAgainstTheirScript) {
+    const std::string dir = std::string(VORN_TEST_DATA) + "/import/";
+    std::string text;
+    ASSERT_EQ(vorn::read_file(dir + "svgwrite_layouts.facts", &text), vorn::ReadResult::ok);
+    struct Facts {
+        std::vector<std::pair<int, Pts>> paths;  // colour, vertices
+        std::string not_read, note;
+    };
+    std::map<std::string, Facts> files;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream w(line);
+        std::string file, kind;
+        w >> file >> kind;
+        Facts& f = files[file];
+        if (kind == "path") {
+            std::string colour;
+            w >> colour;
+            Pts pts;
+            for (double x, y; w >> x >> y;) pts.push_back({x, y});
+            f.paths.push_back({std::stoi(colour, nullptr, 16), pts});
+        } else {
+            std::string rest;
+            std::getline(w >> std::ws, rest);
+            (kind == "notread" ? f.not_read : f.note) = rest;
+        }
+    }
+    ASSERT_EQ(files.size(), 5u);
+    theEngine.m_language = 2;
+    for (const auto& [file, f] : files) {
+        SCOPED_TRACE(file);
+        theEngine.new_document(nullptr);
+        ASSERT_EQ(theEngine.read_svg(dir + file), 0);
+        ASSERT_EQ(pieces(), static_cast<int>(f.paths.size()));
+        for (int i = 0; i < pieces(); ++i) {
+            expect_points(pline(i), f.paths[static_cast<size_t>(i)].second, 1e-6);
+            EXPECT_EQ(pline(i).sp, theEngine.pen_for_color(f.paths[static_cast<size_t>(i)].first)) << i;
+        }
+        EXPECT_EQ(vorn::not_read().reported, f.not_read.empty() ? "" : "not read: " + f.not_read);
+        const std::string line = drawing_summary(theEngine);
+        EXPECT_EQ(line.substr(std::min(line.size(), line.find(';'))), f.note.empty() ? "" : "; " + f.note) << line;
+    }
+}
+
 // The PDF converter writes the same attributes before every path's data, and a tag whose bytes
 // up to its data are those of the last drawn path is read as that one was. Each file is read
 // with a marker attribute the reader passes over (a stroke-width) the same on every path, and
 // numbered on each: both must draw the same to the last bit, with the reading buffer's edge at
 // several places among the repeated tags, and where a tag's state or what came between it and
 // the last one leaves something else (groups, clip paths, defs, a use's colour, brackets in
-// values, attributes after the data, strokes in a style, data passed over).
+// values, attributes after the data, strokes in a style, hidden paths, data passed over).
 TEST_F(SvgTest, SameAttributesAsTheLastPathReadAlike) {
     const std::string flip = " transform=\"matrix(1,0,0,-1,0,7200)\" stroke-linecap=\"butt\" fill=\"none\"";
     const std::string black = "<path@" + flip + " stroke=\"#000000\" d=\"M$0 10 $1 20H$2\"/>\n";
@@ -408,6 +711,9 @@ TEST_F(SvgTest, SameAttributesAsTheLastPathReadAlike) {
         "<path@ id=\"a<b\" d=\"M$0 1 $1 2\"/>\n<path@ stroke=\"#0000ff\" d=\"M$0 1 $1 2\" stroke=\"#ff00ff\"/>\n" +
         "<path@ stroke=\"#0000ff\" d=\"M$0 1 $1 2\" stroke=\"#ff00ff\"/>\n" +
         "<path@ style=\"stroke:red\" d=\"M$0 1 $1 2\"/>\n<path@ style=\"stroke:red\" d=\"M$0 1 $1 2\"/>\n" +
+        "<path@ d=\"M$0 1 $1 2M$2 3 $0 4\" stroke=\"#00ff00\" transform=\"matrix(2,0,0,2,1,1)\"/>\n" +
+        "<path@ d=\"M$0 1 $1 2M$2 3 $0 4\" stroke=\"#00ff00\" transform=\"matrix(2,0,0,2,1,1)\"/>\n" +
+        "<path@ display=\"none\" d=\"M$0 1 $1 2\"/>\n<path@ display=\"none\" d=\"M$0 1 $1 2\"/>\n" +
         "<path@" + flip + " stroke=\"#000000\" d=\"M$0 10 $0 10 $1 20\"/>\n" +
         "<path@" + flip + " stroke=\"#000000\" d=\"M$0 10 $1 20 $1.0001 20\"/>\n" + black;
     // Data passed over takes back what the path had added.

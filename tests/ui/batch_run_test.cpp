@@ -306,6 +306,37 @@ TEST(BatchRun, ExitStatusTellsWhatHappened) {
     }
 }
 
+// An unattended run's read line says how the SVG reader scaled the drawing by its viewBox, and
+// the not-read line what it left out as hidden; both reach standard error, and the drawing is sent.
+TEST(BatchRun, SvgReadLineSaysTheScaleAndWhatWasHidden) {
+    const uint32_t ip = machine_ip(41);
+    vorn_test::MachineSim sim(sim_options(ip));
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    const std::string dir = std::string(VORN_TEST_DATA) + "/import/";
+    struct Case {
+        const char* file;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"svgwrite_viewbox_in.svg",
+         {"read: 1 polylines, 5 points, x 10.16 to 91.44, y 5.08 to 45.72; viewBox 0 0 384 192 applied: a unit is "
+          "0.264583 mm, moved 0.00, 0.00 mm"}},
+        {"svgwrite_hidden.svg", {"read: 3 polylines, 6 points, x 10.00 to 90.00, y 50.00 to 80.00\n", "not read: 3 hidden"}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string home = test_home() + "svg_lines" + std::to_string(++n);
+        write_settings(home, ip);
+        const size_t before = sim.completed_jobs(1).size();
+        ProgramRun run;
+        start(&run, home, {"/m", "/f", dir + c.file, "/q"});
+        ASSERT_TRUE(run.wait(kRunMs)) << run.output();
+        const std::string out = run.output();
+        for (const std::string& line : c.lines) EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+        EXPECT_EQ(sim.completed_jobs(1).size(), before + 1) << out;
+    }
+}
+
 // A board too old for the binary form: nothing is sent, the run says so in both languages'
 // sense and fails; the setting is now text, and the next run sends.
 TEST(BatchRun, BoardTooOldForBinarySendsNothingThenTextNextTime) {

@@ -16,6 +16,7 @@ ps2pdf pstoedit_sample.ps pstoedit_sample.pdf
 pstoedit -f ps2ai pstoedit_sample.ps ps2ai_sample.ai
 mutool convert -O text=path -o mutool_page%d.svg reportlab_sample.pdf && mv mutool_page1.svg mutool_page.svg
 /usr/bin/python3 ./make_svg_files.py > svgwrite_sample.facts
+/usr/bin/python3 ./make_svgwrite_layouts.py > svgwrite_layouts.facts
 # PCE files of our own writer (build the test preset first), and the hand-made ZZF file.
 tools=../../../build/test/tests/tools
 for v in 1 2 3 4; do "$tools/vorn_pce_convert" ezdxf_sample.dxf "ezdxf_sample_v$v.pce" "$v"; done
