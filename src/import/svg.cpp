@@ -634,7 +634,7 @@ bool SvgReader::read_stroke(bool* has_stroke, const Outside** outside) {
         value = (value >> 8) * 0x110000 + ((value >> 4) & 15) * 0x1100 + (value & 15) * 0x11;
     else if (digits != 6)
         return false;  // a malformed colour keeps the stroke pen
-    stroke_pen_ = e_.pen_for_color(value);
+    stroke_pen_ = read_pen_for_color(e_, value);
     ++pen_sets_;
     return true;
 }
@@ -865,7 +865,7 @@ void SvgReader::use_element() {
     st.place = &place;
     // A glyph is filled, black unless its use element gives a colour: it takes that colour's
     // pen as the page's other paths take their stroke's.
-    st.glyph_pen = stroke ? stroke_pen_ : e_.pen_for_color(0);
+    st.glyph_pen = stroke ? stroke_pen_ : read_pen_for_color(e_, 0);
     const size_t first = e_.m_pieces.size();
     path_data(StoredBytes{g.data}, st);
     if (st.outside) {
@@ -1044,6 +1044,7 @@ int read_svg_stream(Cengine& e, TextStream& first, const SvgBytes& bytes) {
             else data_error_message(e, error_en, error_zh);
             return -2;
         }
+        settle_pen_zero(e, static_cast<size_t>(read.start.first_piece));
         if (!placed) {
             for (int i = e.piece_count() - 1; i >= read.start.first_piece; --i) e.m_pieces[i]->move(0, h);
         }
