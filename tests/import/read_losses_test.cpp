@@ -157,3 +157,25 @@ TEST_F(ReadLossesTest, DxfUnitNotAppliedIsNamed) {
     theEngine.m_language = 1;
     EXPECT_NE(drawing_summary(theEngine).find("单位: 英寸 ($INSUNITS 1) 未采用"), std::string::npos);
 }
+
+// A hot folder reads file after file with each format's own reader: what one file lost must not
+// be told of the next, or a whole job would end "sent in part".
+TEST_F(ReadLossesTest, NextReadStartsWithoutTheLastOnesLosses) {
+    // In inches, a line on a layer the file gives no colour, and a HATCH.
+    const std::string lossy = "0\nSECTION\n2\nHEADER\n9\n$INSUNITS\n70\n1\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n"
+                              "0\nLINE\n8\nBARE\n10\n0\n20\n0\n11\n10\n21\n0\n0\nHATCH\n8\n0\n0\nENDSEC\n0\nEOF\n";
+    const std::string hpgl = fixture("whole.plt", "IN;SP1;PU0,0;PD400,0,400,400;");
+    const std::string zzf = kLossFiles + "handwritten.zzf";
+    for (const std::string& next : {hpgl, zzf}) {
+        SCOPED_TRACE(next);
+        ASSERT_EQ(read_dxf_text(lossy), 0);
+        ASSERT_EQ(vorn::not_read().reported, "not read: 1 HATCH");
+        ASSERT_EQ(vorn::pen_zero().plines(), 1);
+        ASSERT_NE(vorn::units_text(2), "");
+        theEngine.new_document(nullptr);
+        ASSERT_EQ(theEngine.read_by_extension(next, static_cast<int>(ImportFrom::hot_folder)), 0);
+        EXPECT_EQ(vorn::not_read().reported, "");
+        EXPECT_EQ(vorn::pen_zero().plines(), 0);
+        EXPECT_EQ(vorn::units_text(2), "");
+    }
+}
