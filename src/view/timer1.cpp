@@ -2,7 +2,10 @@
 // "/f" start file are processed and, with automatic sending on, sent; a "/q" run then ends
 // with a status that says whether the job went out; the second device is mirrored; while
 // continuous cutting runs, the next page follows when the heads have finished the current one.
+#include <QGuiApplication>
+
 #include <cmath>
+#include <cstdio>
 
 #include "app/ui/main_frame.h"
 #include "commands/conti_cut.h"
@@ -23,6 +26,14 @@
 #include "view/vorn_view.h"
 
 namespace {
+
+// A "/q" run with a display shows its lines in a hidden window: what its job left out goes to
+// standard error too (without a display every line goes there already).
+void show_job_line(const std::string& text, bool quit_run) {
+    show_output_line(text);
+    if (quit_run && QGuiApplication::platformName() != "offscreen")
+        std::fprintf(stderr, "%s%s\n", vorn::status_subject_prefix().c_str(), text.c_str());
+}
 
 // Continuous cutting's tick over this view's members; the heads' codes go to the frame's panes.
 void conti_cut(CvornView& view, CvornDoc& doc) {
@@ -65,7 +76,9 @@ void CvornView::auto_send() {
         const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
         // A drawing whose only lines went to pen 0 by rule says which and why.
         const std::string pen_zero = nothing ? vorn::pen_zero().text(e.m_language) : std::string();
-        show_output_line(e.lang_text("send failed: ", "发送失败: ") + name + (pen_zero.empty() ? "" : " (" + pen_zero + ")"));
+        const std::string failed = e.lang_text("send failed: ", "发送失败: ") + name;
+        if (pen_zero.empty()) show_output_line(failed);
+        else show_job_line(failed + " (" + pen_zero + ")", m_switches && m_switches->m_quit_after_job);
         m_doc->LogUnsent(path, "send failed", "发送失败");
         m_doc->m_monitor_hash = 0;  // the same file copied in again is a job to send
         return;
@@ -77,7 +90,7 @@ void CvornView::auto_send() {
     const std::string left_out = left_out_report(e, job_record());
     if (!left_out.empty()) {
         if (m_job_status == 0) m_job_status = kExitSentInPart;
-        show_output_line(left_out);
+        show_job_line(left_out, m_switches && m_switches->m_quit_after_job);
     }
     if (usb) {
         m_usb_wait = 1;
