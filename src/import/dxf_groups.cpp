@@ -137,7 +137,7 @@ int DxfPairs::pen(const DxfPaint& p, bool in_block) const {
     if (!p.own && p.color < 0 && layers_.empty() && p.layer_no >= 1 && p.layer_no <= 9)
         return e_.m_other_colors_one_pen ? e_.m_color_pen[0] : p.layer_no;
     if (!p.own && !p.by_block && p.color == -1) return p.layer_pen >= 0 ? p.layer_pen : read_pen_for_layer(e_, "0");
-    return read_pen_for_color(e_, p.color);
+    return read_pen_for_color(e_, p.color, true);
 }
 
 bool DxfPairs::ref_pen(const DxfRef& r, bool in_block, int* out) const {

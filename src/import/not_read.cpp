@@ -148,7 +148,7 @@ PenZero& pen_zero() {
     return p;
 }
 
-int read_pen_for_color(Cengine& e, int color) {
+int read_pen_for_color(Cengine& e, int color, bool dxf) {
     const int pen = e.pen_for_color(color);
     if (pen != 0 || color < 0 || e.m_other_colors_one_pen) return pen;
     // A key colour the operator sent to pen 0 is his choice, not the table's end.
@@ -157,6 +157,7 @@ int read_pen_for_color(Cengine& e, int color) {
     PenZero& z = pen_zero();
     if (std::find(z.colors.begin(), z.colors.end(), color) == z.colors.end()) z.colors.push_back(color);
     z.one_pen = e.m_color_pen[0];
+    z.dxf_colors = dxf;
     return kPenPastTable;
 }
 

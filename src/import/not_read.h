@@ -70,8 +70,8 @@ inline constexpr int kPenNoColourLayer = kPenPastTable + 1;
 // The read's tally, started afresh with the not-read one and kept with it for the job.
 PenZero& pen_zero();
 // The pen a reader gives a colour (pen_for_color), kPenPastTable where that is pen 0 for being
-// past the table.
-int read_pen_for_color(Cengine& e, int color);
+// past the table; dxf: the colour is a DXF colour number below 256.
+int read_pen_for_color(Cengine& e, int color, bool dxf = false);
 // The pen of an element on a layer with no colour: kPenNoColourLayer and the layer's place
 // where that is pen 0.
 int read_pen_for_layer(Cengine& e, std::string_view layer);

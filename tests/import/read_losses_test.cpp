@@ -86,6 +86,15 @@ TEST_F(ReadLossesTest, PenZeroByRuleIsCountedAndNamed) {
             EXPECT_NE(line.find(c.said), std::string::npos) << line;
         }
     }
+    // DXF colour numbers are named as such.
+    std::string numbers = "0\nSECTION\n2\nENTITIES\n";
+    for (int c = 30; c <= 36; ++c)
+        numbers += "0\nLINE\n62\n" + std::to_string(c) + "\n10\n0\n20\n" + std::to_string(c) + "\n11\n10\n21\n" +
+                   std::to_string(c) + "\n";
+    ASSERT_EQ(read_dxf_text(numbers + "0\nENDSEC\n0\nEOF\n"), 0);
+    EXPECT_EQ(vorn::pen_zero().text(2),
+              "pen 0, not cut: 2 polylines in 2 colours beyond the pen table (colour 35, colour 36); 'other colours one "
+              "pen' cuts them with pen 4");
     // The first five further colours keep their pens 5 to 9.
     theEngine.m_other_colors_one_pen = 0;
     ASSERT_EQ(read_loss_file(LossReader::svg, "svgwrite_ten_colours.svg"), 0);
