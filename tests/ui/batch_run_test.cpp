@@ -309,9 +309,10 @@ TEST(BatchRun, ExitStatusTellsWhatHappened) {
 
 // Drawings of real tools (make_read_losses.py) that a read leaves partly uncut. Before, ten
 // squares in ten colours went out as five with status 0 and no word, lines on a layer without
-// colour ended 3 without saying why, and an inch drawing was cut 25.4 times too small in
-// silence. Now the read line names each, a job without them ends 4 ("sent in part") with the
-// count and the reason, and the inch drawing, read as its numbers, names its unit and ends 0.
+// colour ended 3 without saying why, svgwrite's shapes outside the SVG subset went out as two
+// paths with status 0, and an inch drawing was cut 25.4 times too small in silence. Now the
+// read line names each, a job without them ends 4 ("sent in part") with the count and the
+// reason, and the inch drawing, read as its numbers, names its unit and ends 0.
 TEST(BatchRun, ReadThatLeavesDrawingOutEndsInPart) {
     const uint32_t ip = machine_ip(18);
     vorn_test::MachineSim sim(sim_options(ip));
@@ -337,6 +338,9 @@ TEST(BatchRun, ReadThatLeavesDrawingOutEndsInPart) {
          {"read: 7 polylines, 14 points", "; " + bare, "sent in part, left out: " + bare}, {}},
         {"only a layer without colour", "ezdxf_only_bare_layer.dxf", 3, 0,
          {"read: 3 polylines, 6 points", "send failed: ezdxf_only_bare_layer.dxf (" + bare + ")"}, {"sent in part"}},
+        // svgwrite's shapes outside the SVG subset beside two paths: before, status 0.
+        {"elements not read, SVG", "svgwrite_shapes.svg", 4, 6,  // its two paths, of 4 and 2 points
+         {"sent in part, left out: not read: 1 rect, 1 circle"}, {"pen 0"}},
         {"inches", "ezdxf_inches.dxf", 0, 5,
          {"read: 1 polylines, 5 points, x 0.00 to 230.00, y 0.00 to 110.00; units: inches ($INSUNITS 1) not applied; "
           "the dxf rate setting scales"},
