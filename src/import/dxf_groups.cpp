@@ -125,8 +125,10 @@ void DxfPairs::paint_group(DxfPaint* p) const {
         for (const DxfLayer& l : layers_)
             if (p->color < 0 && l.name == value_) p->color = l.color;
         if (layers_.empty()) p->layer_no = inum();
-        // -1: no colour of its own yet and none from the layer table (an off layer's is negative).
-        p->layer_pen = p->color == -1 ? read_pen_for_layer(e_, value_) : -1;
+        // -1: no colour of its own yet and none from the layer table (an off layer's is negative);
+        // a file without table gives layers 1 to 9 their own pens.
+        const bool numbered = layers_.empty() && p->layer_no >= 1 && p->layer_no <= 9;
+        p->layer_pen = p->color == -1 && !numbered ? read_pen_for_layer(e_, value_) : -1;
     }
 }
 
