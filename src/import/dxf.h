@@ -27,6 +27,7 @@ struct DxfPaint {
     bool by_block = false;  // 62 = 0
     bool layer0 = true;     // on layer "0", which is where an entity without group 8 is
     int layer_no = -1;      // its layer's name as a number (a file without layer table)
+    int layer_pen = -1;     // the pen of its layer when that has no colour in the file
 };
 
 struct DxfLayer {

@@ -93,7 +93,8 @@ void DxfReader::arc(dxfblock* block) {
     if (a.a1 < a.a0) a.a1 += k2Pi;
     int n = segments(a.r, a.a1 - a.a0);
     if (block) block->piece.add_arc(a.cx, a.cy, a.r, a.a0, a.a1, p, n);
-    else shape_added([&] { e_.draw_arc2(a.cx, a.cy, a.r, a.a0, a.a1, p, n); });
+    // The drawing's arc tool cuts a pen-0 arc with its own pen: one past the pen table too.
+    else shape_added([&] { e_.draw_arc2(a.cx, a.cy, a.r, a.a0, a.a1, p >= kPenPastTable ? 0 : p, n); });
 }
 
 // A flipped extrusion runs the parameters the other way round, inside blocks as in the drawing.

@@ -82,6 +82,7 @@ void DxfReader::run() {
             utf8_ = v.size() == 6 && v.substr(0, 2) == "AC" && v.substr(2) >= "1021";
         }
         if (at(9, "$DWGCODEPAGE") && next_pair()) code_page_ = dxf_code_page(value_);
+        if (at(9, "$INSUNITS") && next_pair()) note_dxf_units(inum());
         if (at(2, "TABLES")) read_tables();
         if (at(2, "BLOCKS")) {
             read_blocks();
@@ -352,6 +353,7 @@ int vorn::read_dxf_stream(Cengine& e, TextStream& in, const std::string& path) {
         const bool bad_number = reader->bad_number(), cut_short = reader->cut_short();
         NearCleanPieces known_clean = std::move(reader->known_clean());
         discard_quietly(reader);  // blocks and work polyline are not the drawing
+        settle_pen_zero(e, static_cast<size_t>(start.first_piece));
         // A read stopped at the point budget is refused as too large below.
         if (in.failed() || bad_number || (cut_short && !points_refused())) {
             // Half a drawing, or a line that is not in it, would be taken for the file.

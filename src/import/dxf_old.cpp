@@ -57,6 +57,7 @@ public:
 
     void run() {
         while (next_pair()) {
+            if (at(9, "$INSUNITS") && next_pair()) note_dxf_units(inum());
             if (at(2, "TABLES")) {
                 saw_section = true;
                 read_tables();
@@ -428,6 +429,7 @@ int read_dxf_old_stream(Cengine& e, TextStream& in, const std::string& path) {
         const bool no_section = !reader->saw_section;
         const bool bad_number = reader->bad_number(), cut_short = reader->cut_short();
         discard_quietly(reader);
+        settle_pen_zero(e, static_cast<size_t>(start.first_piece));
         // Past the point budget the file is refused whole, never sent in part.
         if (points_refused()) {
             refuse_read(e, read);

@@ -85,6 +85,37 @@ std::string unescaped(const std::string& t) {
     return out;
 }
 
+// The control codes of TEXT (and of MTEXT after its own): %%c, %%d and %%p the diameter, degree
+// and plus-minus signs, %%u and %%o the underline and overline toggles (not drawn), %%% a
+// percent sign and %%nnn the character of that number. Any other %% stays as written.
+std::string percent_codes(const std::string& t) {
+    if (t.find("%%") == std::string::npos) return t;
+    std::string out;
+    out.reserve(t.size());
+    for (size_t i = 0; i < t.size(); ++i) {
+        if (t[i] != '%' || i + 2 >= t.size() || t[i + 1] != '%') {
+            out.push_back(t[i]);
+            continue;
+        }
+        const char k = static_cast<char>(std::tolower(static_cast<unsigned char>(t[i + 2])));
+        size_t digits = 0;
+        int number = 0;
+        while (digits < 3 && i + 2 + digits < t.size() && std::isdigit(static_cast<unsigned char>(t[i + 2 + digits])))
+            number = number * 10 + (t[i + 2 + digits++] - '0');
+        if (k == 'c') out += "\u2300";
+        else if (k == 'd') out += "\u00b0";
+        else if (k == 'p') out += "\u00b1";
+        else if (k == '%') out.push_back('%');
+        else if (digits > 0 && number >= 32) append_utf8(&out, number);  // no control character
+        else if (k != 'u' && k != 'o') {
+            out.push_back(t[i]);
+            continue;
+        }
+        i += 2 + (digits > 0 ? digits - 1 : 0);
+    }
+    return out;
+}
+
 bool valid_utf8(const std::string& bytes) {
     const std::string back = code_page_to_utf8(bytes, "UTF-8");
     return back == bytes;
@@ -162,14 +193,15 @@ void DxfReader::text(dxfblock* block, bool mtext) {
     e_.m_text_height = h;
     e_.m_text_angle = angle;
     e_.m_text = decode(e_, chunks + last, utf8_, code_page_);
+    // Backslash codes are MTEXT's alone; a TEXT shows its backslashes.
+    if (mtext) e_.strip_mtext_codes();
+    e_.m_text = percent_codes(e_.m_text);
     e_.m_text_pen = 1;
     if (style == 0) {
-        e_.strip_mtext_codes();
         Cpiece* target = block ? &block->piece : nullptr;
         // A font that fails is reported and dropped: the second call draws in the built-in font.
         if (!e_.make_text(x, y, target)) e_.make_text(x, y, target);
     } else if (style == 2) {
-        e_.strip_mtext_codes();
         Cremark r;
         r.x = x;
         r.y = y;

@@ -10,6 +10,7 @@
 #include "geometry/point_budget.h"
 #include "geometry/remark.h"
 #include "import/frame.h"
+#include "import/not_read.h"
 #include "platform/files.h"
 #include "platform/text_stream.h"
 
@@ -92,6 +93,9 @@ int open_text_shown(Cengine& e, const std::string& path, TextStream* in, bool qu
 }
 
 RefusableRead begin_refusable_read(Cengine& e) {
+    // What an earlier read passed over or put on pen 0 is not this drawing's, whatever reader
+    // (or hot folder) reads it.
+    reset_not_read();
     int keep_area = e.m_add_file_remain_workrect;
     e.m_add_file_remain_workrect = 0;
     // Members are initialised in order: the ring and the drawing are kept before clearing.
@@ -101,6 +105,7 @@ RefusableRead begin_refusable_read(Cengine& e) {
 }
 
 RefusableRead keep_for_read(Cengine& e, bool keep_document) {
+    if (!keep_document) reset_not_read();  // as begin_refusable_read
     KeptUndo undo = keep_undo(e, keep_document);
     std::optional<KeptDrawing> kept;
     try {

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+class Cengine;
+
 namespace vorn {
 
 struct NotReadKind {
@@ -40,5 +42,48 @@ std::string read_notes_text(int language);
 // standard error too when the program runs without a display), kept in reported until the
 // next reset; the count starts again.
 void report_not_read(int language);
+
+// A DXF's $INSUNITS, which the read does not apply (the dxf rate setting scales): a unit other
+// than millimetres or none is named on the read line.
+void note_dxf_units(int insunits);
+// "units: inches ($INSUNITS 1) not applied; the dxf rate setting scales", "" when nothing to say.
+std::string units_text(int language);
+
+// What a read drew on pen 0, which is never cut, by a rule rather than the operator's choice:
+// colours past the pen table (after the keys, the next pens up to 9 go to the first further
+// colours and pen 0 to the rest), and DXF layers that have no colour in the file. While the
+// read runs such a polyline carries a pen of its own (kPenPastTable, kPenNoColourLayer plus
+// the layer's place), so the count is of the polylines that reach the drawing, however an
+// element splits, chains or is placed by blocks; the read's end turns them into pen 0.
+struct PenZero {
+    struct Layer {
+        std::string name;
+        int plines = 0;
+    };
+    std::vector<int> colors;  // past the table, in the order first met
+    bool dxf_colors = false;  // colours below 256 are DXF colour numbers, not #rrggbb
+    int color_plines = 0;
+    std::vector<Layer> layers;  // layers without colour, in the order first met
+    int one_pen = 4;            // the pen "other colours one pen" would give them
+    int plines() const { return color_plines + layer_plines(); }
+    int layer_plines() const;
+    // "pen 0, not cut: ..." in the operator's language; "" when the read put nothing there.
+    std::string text(int language) const;
+};
+
+inline constexpr int kPenPastTable = 1 << 22;  // far from every real pen and from the DXF's block pen
+inline constexpr int kPenNoColourLayer = kPenPastTable + 1;
+
+// The read's tally, started afresh with the not-read one and kept with it for the job.
+PenZero& pen_zero();
+// The pen a reader gives a colour (pen_for_color), kPenPastTable where that is pen 0 for being
+// past the table; dxf: the colour is a DXF colour number below 256.
+int read_pen_for_color(Cengine& e, int color, bool dxf = false);
+// The pen of an element on a layer with no colour: kPenNoColourLayer and the layer's place
+// where that is pen 0.
+int read_pen_for_layer(Cengine& e, std::string_view layer);
+// At the read's end, before anything else looks at the pens: the polylines of the pieces from
+// first on that carry a marking pen get pen 0 and are counted.
+void settle_pen_zero(Cengine& e, size_t first);
 
 }  // namespace vorn

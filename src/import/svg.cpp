@@ -939,7 +939,7 @@ bool SvgReader::read_stroke(bool* has_stroke, const Outside** outside) {
     case Colour::rgb: break;
     }
     *has_stroke = true;
-    stroke_pen_ = e_.pen_for_color(rgb);
+    stroke_pen_ = read_pen_for_color(e_, rgb);
     ++pen_sets_;
     return true;
 }
@@ -1074,7 +1074,7 @@ int SvgReader::path_pen(const Outside** why) {
     if (stroke_given_) return has_stroke_ ? stroke_pen_ : 0;
     const GroupStroke g = groups_.empty() ? GroupStroke{} : groups_.back().stroke;
     switch (g.state) {
-    case GroupStroke::rgb: return e_.pen_for_color(g.rgb_value);
+    case GroupStroke::rgb: return read_pen_for_color(e_, g.rgb_value);
     case GroupStroke::outside: *why = g.why; return 0;
     case GroupStroke::none: return 0;
     case GroupStroke::unset: break;
@@ -1242,7 +1242,7 @@ void SvgReader::use_element() {
     st.place = &place;
     // A glyph is filled, black unless its use element gives a colour: it takes that colour's
     // pen as the page's other paths take their stroke's.
-    st.glyph_pen = stroke ? stroke_pen_ : e_.pen_for_color(0);
+    st.glyph_pen = stroke ? stroke_pen_ : read_pen_for_color(e_, 0);
     const size_t first = e_.m_pieces.size();
     path_data(StoredBytes{g.data}, st);
     if (st.outside) {
@@ -1468,6 +1468,7 @@ int read_svg_stream(Cengine& e, TextStream& first, const SvgBytes& bytes) {
             else data_error_message(e, error_en, error_zh);
             return -2;
         }
+        settle_pen_zero(e, static_cast<size_t>(read.start.first_piece));
         if (!placed) {
             for (int i = e.piece_count() - 1; i >= read.start.first_piece; --i) e.m_pieces[i]->move(0, h);
         }

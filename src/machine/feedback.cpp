@@ -221,12 +221,20 @@ std::string feedback_text(int code, bool english, int beams, int pieces, int pli
 
 std::string drawing_summary(Cengine& e) {
     const int plines = e.count_plines(0);
-    if (plines == 0) return e.lang_text("read: no polylines", "读入: 没有线条");
-    e.update_extents(1);
-    return vorn::c_format(e.m_language > 1 ? "read: %d polylines, %d points, x %.2f to %.2f, y %.2f to %.2f"
-                                           : "读入: %d 条线, %d 个点, x %.2f 到 %.2f, y %.2f 到 %.2f",
-                          plines, e.count_points(), e.m_ext_min_x, e.m_ext_max_x, e.m_ext_min_y, e.m_ext_max_y) +
-           vorn::read_notes_text(e.m_language);
+    std::string line;
+    if (plines == 0) {
+        line = e.lang_text("read: no polylines", "读入: 没有线条");
+    } else {
+        e.update_extents(1);
+        line = vorn::c_format(e.m_language > 1 ? "read: %d polylines, %d points, x %.2f to %.2f, y %.2f to %.2f"
+                                               : "读入: %d 条线, %d 个点, x %.2f 到 %.2f, y %.2f 到 %.2f",
+                              plines, e.count_points(), e.m_ext_min_x, e.m_ext_max_x, e.m_ext_min_y, e.m_ext_max_y);
+    }
+    line += vorn::read_notes_text(e.m_language);
+    // What the read put on pen 0 by rule and a unit it did not apply: the drawing is not cut as drawn.
+    for (const std::string& note : {vorn::pen_zero().text(e.m_language), vorn::units_text(e.m_language)})
+        if (!note.empty()) line += "; " + note;
+    return line;
 }
 
 FeedbackLog::~FeedbackLog() {

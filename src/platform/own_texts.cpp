@@ -36,7 +36,8 @@ const OwnText kOwnTexts[] = {
      "The program folder is $VORN_HOME, or ~/.local/share/vorn when that is not set.\n"
      "Exit status: 0 sent, 1 the send failed or the start was refused, 2 usage,\n"
      "3 the drawing could not be read or held nothing to send, 4 sent in part (some of\n"
-     "the drawing lay outside the work area), 130 stopped by SIGINT, 143 stopped by\n"
+     "the drawing lay outside the work area or was left out by its read), 130 stopped\n"
+     "by SIGINT, 143 stopped by\n"
      "SIGTERM or closed by a newer start before the job was complete.\n",
      "用法: vorn [/m] [/f] [/q] [/s] [文件]\n"
      "  /m    隐藏窗口启动\n"
@@ -46,7 +47,7 @@ const OwnText kOwnTexts[] = {
      "  文件  要打开的图形, 按扩展名读取\n"
      "程序目录是 $VORN_HOME, 没有设置时是 ~/.local/share/vorn。\n"
      "退出状态: 0 已发送, 1 发送失败或启动被拒绝, 2 用法错误,\n"
-     "3 图形不能读取或没有可发送的内容, 4 部分发送 (有图形在工作区外),\n"
+     "3 图形不能读取或没有可发送的内容, 4 部分发送 (有图形在工作区外或读入时被略过),\n"
      "130 被 SIGINT 停止, 143 被 SIGTERM 停止或在作业完成前被新启动的程序关闭。\n"},
     {"read %s", "读取 %s"},
     {"vorn: %s: %lld of %lld (%d%%)\n", "vorn: %s: 已完成 %lld, 共 %lld (%d%%)\n"},

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -259,119 +258,62 @@ int Cengine::add_size_text(double h, double dx, double dy, double placement) {
 
 namespace {
 
-// The font and height codes of an MTEXT ("{\f...;" first, then "{\H...;", each with the first
-// "}" after its start) taken out as repeated finds and erases would, without their cost of the
-// square of the text: the bytes form a linked list, the next ";" and "}" come from jump tables,
-// and the places where a code starts are kept in order, looked at again only where a removal
-// joined two bytes.
-class FontCodes {
-public:
-    explicit FontCodes(const std::string& t)
-        : t_(t), n_(t.size()), nx_(n_ + 2), pv_(n_ + 2), semi_(n_ + 2), brace_(n_ + 2) {
-        // Node 0 is before the first byte and node n + 1 after the last; byte i is node i + 1.
-        for (size_t i = 0; i <= n_ + 1; ++i) {
-            nx_[i] = std::min(i + 1, n_ + 1);
-            pv_[i] = i == 0 ? 0 : i - 1;
-            semi_[i] = is(i, ';') || i == n_ + 1 ? i : i + 1;
-            brace_[i] = is(i, '}') || i == n_ + 1 ? i : i + 1;
-        }
-        for (size_t k = 1; k <= n_; ++k) look(k);
-    }
+// The codes that take a value up to the next ";": colour (C, c), font (f, F), height (H), width
+// (W), tracking (T), oblique (Q), alignment (A) and paragraph (p).
+bool takes_value(char code) { return code != 0 && std::strchr("AcCfFHpQTW", code) != nullptr; }
 
-    std::string strip() {
-        const size_t end = n_ + 1;
-        for (;;) {
-            const std::set<size_t>& codes = fonts_.empty() ? heights_ : fonts_;
-            if (codes.empty()) break;
-            const size_t open = *codes.begin();
-            const size_t semi = find(semi_, open), close = find(brace_, open);
-            if (semi == end || close == end) break;
-            size_t after_close = end;
-            if (close > semi) {
-                after_close = nx_[close];
-                unlink(close);
-            }
-            const size_t after = nx_[semi];
-            for (size_t k = open; k != after;) {
-                size_t next = nx_[k];
-                unlink(k);
-                k = next;
-            }
-            // Only a code that spans a place where bytes were joined can be new or gone.
-            look_before(after);
-            if (close > semi) look_before(after_close);
-        }
-        std::string out;
-        out.reserve(n_);
-        for (size_t k = nx_[0]; k != end; k = nx_[k]) out.push_back(t_[k - 1]);
-        return out;
+// A stacked fraction "1/2", "1#2" or "1^2" (the caret's form may put a space before the lower
+// part) as the text "1/2".
+void append_stack(std::string_view body, std::string* out) {
+    const size_t split = body.find_first_of("/#^");
+    if (split == std::string_view::npos) {
+        out->append(body);
+        return;
     }
-
-private:
-    const std::string& t_;
-    size_t n_;
-    std::vector<size_t> nx_, pv_, semi_, brace_;
-    std::set<size_t> fonts_, heights_;  // nodes where "{\f" and "{\H" start
-
-    bool is(size_t node, char c) const { return node >= 1 && node <= n_ && t_[node - 1] == c; }
-    bool code_at(size_t k, char kind) const { return is(k, '{') && is(nx_[k], '\\') && is(nx_[nx_[k]], kind); }
-    void look(size_t k) {
-        if (k < 1 || k > n_) return;
-        if (code_at(k, 'f')) fonts_.insert(k);
-        else fonts_.erase(k);
-        if (code_at(k, 'H')) heights_.insert(k);
-        else heights_.erase(k);
-    }
-    void look_before(size_t joined) {
-        look(pv_[joined]);
-        look(pv_[pv_[joined]]);
-    }
-    // The first node at or after k still in the text that the table marks.
-    static size_t find(std::vector<size_t>& jump, size_t k) {
-        size_t r = k;
-        while (jump[r] != r) r = jump[r];
-        while (jump[k] != r) {
-            size_t next = jump[k];
-            jump[k] = r;
-            k = next;
-        }
-        return r;
-    }
-    void unlink(size_t k) {
-        nx_[pv_[k]] = nx_[k];
-        pv_[nx_[k]] = pv_[k];
-        if (is(k, ';')) semi_[k] = k + 1;
-        if (is(k, '}')) brace_[k] = k + 1;
-        fonts_.erase(k);
-        heights_.erase(k);
-    }
-};
+    std::string_view lower = body.substr(split + 1);
+    if (body[split] == '^' && !lower.empty() && lower[0] == ' ') lower.remove_prefix(1);
+    out->append(body.substr(0, split)).append("/").append(lower);
+}
 
 }  // namespace
 
 int Cengine::strip_mtext_codes() {
-    std::string t = FontCodes(m_text).strip();
-    // A backslash through the next ";" goes; from a backslash without one on, the text stays.
-    std::string kept;
-    kept.reserve(t.size());
-    for (size_t i = 0; i < t.size();) {
-        size_t semi = t[i] == '\\' ? t.find(';', i) : std::string::npos;
-        if (t[i] == '\\' && semi == std::string::npos) {
-            kept.append(t, i, std::string::npos);
-            break;
-        }
-        if (t[i] == '\\') i = semi + 1;
-        else kept.push_back(t[i++]);
-    }
-    // Paragraph codes and every other backslash left become line feeds.
-    m_text.clear();
-    for (size_t i = 0; i < kept.size(); ++i) {
-        if (kept[i] != '\\') {
-            m_text.push_back(kept[i]);
+    // One pass, so a text of a megabyte of codes costs its length: braces only group, toggles
+    // go, a code with a value goes through its ";" and keeps the text after it; escaped
+    // characters stay as characters. A code cut off by the text's end goes without taking
+    // the text behind it, and an unknown one stays as written, so no letter is lost.
+    const std::string& t = m_text;
+    std::string out;
+    out.reserve(t.size());
+    size_t semi = 0;  // the first ";" at or after the code's value, found again only once passed
+    for (size_t i = 0; i < t.size(); ++i) {
+        const char c = t[i];
+        if (c == '{' || c == '}') continue;
+        if (c != '\\' || i + 1 >= t.size()) {
+            out.push_back(c);
             continue;
         }
-        m_text.push_back('\n');
-        if (i + 1 < kept.size() && kept[i + 1] == 'P') ++i;
+        const char code = t[i + 1];
+        if (semi != std::string::npos && semi < i + 2) semi = t.find(';', i + 2);
+        if (code == '\\' || code == '{' || code == '}') {
+            out.push_back(code);
+        } else if (code == 'P' || code == 'N') {  // paragraph and column breaks
+            out.push_back('\n');
+        } else if (code == '~') {
+            out.push_back(' ');  // no break: the text is never wrapped, so a plain space
+        } else if (code != 0 && std::strchr("LlOoKkX", code)) {
+            // underline, overline and strike-through on and off; a dimension's line break mark
+        } else if (code == 'S' && semi != std::string::npos) {
+            append_stack(std::string_view(t).substr(i + 2, semi - i - 2), &out);
+            i = semi - 1;
+        } else if (code == 'S' || takes_value(code)) {
+            if (semi != std::string::npos) i = semi - 1;
+        } else {
+            out.push_back(c);
+            out.push_back(code);
+        }
+        ++i;
     }
+    m_text = std::move(out);
     return 0;
 }

@@ -2,20 +2,23 @@
 // "/f" start file are processed and, with automatic sending on, sent; a "/q" run then ends
 // with a status that says whether the job went out; the second device is mirrored; while
 // continuous cutting runs, the next page follows when the heads have finished the current one.
+#include <QGuiApplication>
+
 #include <cmath>
+#include <cstdio>
 
 #include "app/ui/main_frame.h"
 #include "commands/conti_cut.h"
 #include "commands/vorn_doc.h"
 #include "engine/engine.h"
-#include "geometry/path_group.h"
+#include "import/not_read.h"
 #include "machine/feedback.h"
+#include "machine/left_out.h"
 #include "machine/my_eth.h"
 #include "machine/supervision.h"
 #include "machine/transfer.h"
 #include "platform/operator.h"
 #include "platform/status.h"
-#include "platform/own_texts.h"
 #include "platform/text.h"
 #include "platform/ticks.h"
 #include "platform/work.h"
@@ -24,32 +27,12 @@
 
 namespace {
 
-// A job that went out without some of its drawing: the polylines (and their points) that the
-// transfers did not carry, by why: outside the work area, or on a page that was not sent. Pen 0
-// and the pens the operator holds back are never cut, so they are not missing.
-struct LeftOut {
-    int outside = 0, outside_points = 0, unsent = 0, unsent_points = 0;
-    int lines() const { return outside + unsent; }
-};
-
-LeftOut left_out(Cengine& e, const JobRecord& record) {
-    LeftOut l;
-    for (const auto& piece : e.m_pieces) {
-        // A piece partly outside the work area is held back whole.
-        bool out = false;
-        for (const auto& pl : piece->plines)
-            for (const Cpt& p : pl->points)
-                out = out || p.x < 0 || p.y < 0 || p.x > e.m_work_x + 1 || p.y > e.m_work_y + 1;
-        for (const auto& pl : piece->plines) {
-            if (pl->count() == 0 || pl->sp == 0 || pl->sp == e.m_no_send_sp) continue;
-            if ((record.pen_filter == 1 || record.pen_filter == 3) && pl->sp == 1) continue;
-            if (record.pen_filter == 2 && pl->sp != 1) continue;
-            if (record.sent.count(pl.get())) continue;
-            (out ? l.outside : l.unsent) += 1;
-            (out ? l.outside_points : l.unsent_points) += pl->count();
-        }
-    }
-    return l;
+// A "/q" run with a display shows its lines in a hidden window: what its job left out goes to
+// standard error too (without a display every line goes there already).
+void show_job_line(const std::string& text, bool quit_run) {
+    show_output_line(text);
+    if (quit_run && QGuiApplication::platformName() != "offscreen")
+        std::fprintf(stderr, "%s%s\n", vorn::status_subject_prefix().c_str(), text.c_str());
 }
 
 // Continuous cutting's tick over this view's members; the heads' codes go to the frame's panes.
@@ -91,27 +74,29 @@ void CvornView::auto_send() {
         const std::string path = m_doc->GetTitle();
         const size_t slash = path.find_last_of("/\\");
         const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-        show_output_line(e.lang_text("send failed: ", "发送失败: ") + name);
+        // A drawing whose only lines went to pen 0 by rule says which and why.
+        const std::string pen_zero = nothing ? vorn::pen_zero().text(e.m_language) : std::string();
+        const std::string failed = e.lang_text("send failed: ", "发送失败: ") + name;
+        if (pen_zero.empty()) show_output_line(failed);
+        else show_job_line(failed + " (" + pen_zero + ")", m_switches && m_switches->m_quit_after_job);
         m_doc->LogUnsent(path, "send failed", "发送失败");
         m_doc->m_monitor_hash = 0;  // the same file copied in again is a job to send
-    } else if (usb) {
+        return;
+    }
+    // Nothing outside the work area is ever sent, nor what the read put on pen 0 by rule or
+    // passed over: a run whose job went out without some of its drawing says so, and a "/q"
+    // run ends with a status of its own (a failed USB transfer still ends it as failed). Only
+    // network transfers keep the record of what they carried.
+    const std::string left_out = left_out_report(e, job_record());
+    if (!left_out.empty()) {
+        if (m_job_status == 0) m_job_status = kExitSentInPart;
+        show_job_line(left_out, m_switches && m_switches->m_quit_after_job);
+    }
+    if (usb) {
         m_usb_wait = 1;
         m_usb_wait_t0 = vorn::ticks_ms();
-    } else {
-        // Nothing outside the work area is ever sent; a run whose job went out without some of
-        // its drawing says so, and a "/q" run ends with a status of its own. Only network
-        // transfers keep the record: a send they did not carry is not judged.
-        const LeftOut l = job_record().sent.empty() ? LeftOut() : left_out(e, job_record());
-        if (l.lines() > 0) {
-            if (m_job_status == 0) m_job_status = kExitSentInPart;
-            std::string why;
-            if (l.outside) why += vorn::own_format(vorn::Own::left_out_outside, l.outside, l.outside_points);
-            if (l.unsent)
-                why += vorn::own_format(vorn::Own::left_out_on_unsent_page, why.empty() ? "" : ", ", l.unsent,
-                                        l.unsent_points);
-            show_output_line(e.lang_text("sent in part, left out: ", "部分发送, 未发送: ") + why);
-        }
-        if (m_start_job) m_job_done = true;
+    } else if (m_start_job) {
+        m_job_done = true;
     }
 }
 

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "import_fixture.h"
+#include "platform/status.h"
 
 namespace {
 
@@ -256,4 +257,90 @@ TEST_F(TextEntitiesTest, EzdxfFileTexts) {
         }
         EXPECT_TRUE(found);
     }
+}
+
+// The control codes of TEXT and MTEXT, as ezdxf renders the same entities as plain text (the
+// table's third column is what is drawn; where it differs from ezdxf's, the fourth says why).
+// Before, "%%c" and "{\C1;" were cut as letters, "\S1/2;" lost its fraction and "\~", "\\" made
+// line breaks.
+TEST_F(TextEntitiesTest, ControlCodesAsEzdxfReadsThem) {
+    const std::string dir = std::string(VORN_TEST_DATA) + "/import/";
+    struct Row {
+        std::string kind, ezdxf, ours, why;
+    };
+    std::vector<Row> rows;
+    std::ifstream in(dir + "ezdxf_text_codes.facts");
+    auto feeds = [](std::string t) {
+        for (size_t p; (p = t.find("\\n")) != std::string::npos;) t.replace(p, 2, "\n");
+        return t;
+    };
+    for (std::string line; std::getline(in, line);) {
+        std::vector<std::string> f;
+        for (size_t a = 0;;) {
+            const size_t tab = line.find('\t', a);
+            f.push_back(line.substr(a, tab == std::string::npos ? std::string::npos : tab - a));
+            if (tab == std::string::npos) break;
+            a = tab + 1;
+        }
+        ASSERT_EQ(f.size(), 4u) << line;
+        rows.push_back({f[0], feeds(f[1]), feeds(f[2]), f[3]});
+    }
+    ASSERT_EQ(rows.size(), 18u);
+
+    const std::string file = data_file(dir + "ezdxf_text_codes.dxf");
+    theEngine.m_import_text_mode = 2;
+    ASSERT_EQ(read_dxf_text(file), 0);
+    ASSERT_EQ(theEngine.m_remarks.size(), rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const Row& r = rows[i];
+        SCOPED_TRACE(r.kind + " " + r.ezdxf);
+        EXPECT_EQ(r.why.empty(), r.ours == r.ezdxf);
+        EXPECT_EQ(theEngine.m_remarks[i].text, r.ours + "\n");
+    }
+
+    // Drawn, a sign no font has is named with the characters that lack a glyph, and no code is.
+    theEngine.new_document(nullptr);
+    theEngine.m_import_text_mode = 0;
+    vorn::RecordingStatus lines;
+    vorn::StatusSink* before = vorn::set_status_sink(&lines);
+    ASSERT_EQ(read_dxf_text(file), 0);
+    vorn::set_status_sink(before);
+    std::string glyphless;
+    for (const auto& l : lines.panes())
+        if (l.text.find("no font for") != std::string::npos) glyphless = l.text;
+    EXPECT_NE(glyphless.find("\u2300"), std::string::npos) << glyphless;
+    for (const char* code : {"\\", "{", "%%"}) EXPECT_EQ(glyphless.find(code), std::string::npos) << glyphless;
+}
+
+// A megabyte of codes, nested, cut off or joined, comes out in one pass: its letters, its
+// escaped characters and its line breaks, nothing of the codes.
+TEST_F(TextEntitiesTest, MtextCodesOfAnyLengthAndNesting) {
+    struct Row {
+        const char* in;
+        const char* out;
+    };
+    const Row rows[] = {
+        {"{\\C1;{\\H2x;{\\fA|b1;deep}}}", "deep"},
+        {"\\S1/2", "1/2"},             // no ";": the code goes, the text stays
+        {"a\\H", "a"},                 // a code cut off by the end
+        {"a\\Zb", "a\\Zb"},            // not a code: kept as written
+        {"\\\\P", "\\P"},              // an escaped backslash before a P is no paragraph
+        {"x\\", "x\\"},                // a lone backslash at the end
+        {"\\S;x", "x"},                // an empty stack
+    };
+    for (const Row& r : rows) {
+        theEngine.m_text = r.in;
+        theEngine.strip_mtext_codes();
+        EXPECT_EQ(theEngine.m_text, r.out) << r.in;
+    }
+    std::string many, want;
+    for (int i = 0; i < 20000; ++i) {
+        many += "{\\fA;x\\Py\\C1;\\L\\S1#2;\\~\\\\";
+        want += "x\ny1/2 \\";
+    }
+    many += std::string(20000, '}') + std::string(20000, '\\') + "L";
+    want += std::string(10000, '\\') + "L";
+    theEngine.m_text = many;
+    theEngine.strip_mtext_codes();
+    EXPECT_EQ(theEngine.m_text, want);
 }

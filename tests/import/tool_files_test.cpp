@@ -289,7 +289,8 @@ TEST_F(ToolFilesTest, DxfTextEncodings) {
         {"ANSI_1251", dxf_file(r12 + "9\n$DWGCODEPAGE\n3\nANSI_1251\n", text_entity("\xC4\xE0")), "Да"},
         {"ANSI_936 as the setting says", dxf_file(r12 + "9\n$DWGCODEPAGE\n3\nANSI_936\n", text_entity("\xD6\xD0")), "中"},
         {"UTF-8 Latin and CJK", dxf_file(r2010 + "9\n$DWGCODEPAGE\n3\nANSI_1252\n", text_entity("Ä ö 中")), "Ä ö 中"},
-        {"a doubled backslash stays", dxf_file(r12, text_entity("a\\\\U+0041")), "a\n\nU+0041"},
+        // A TEXT has no backslash codes of its own: it shows what stands there.
+        {"a doubled backslash stays", dxf_file(r12, text_entity("a\\\\U+0041")), "a\\\\U+0041"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

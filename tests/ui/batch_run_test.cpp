@@ -276,10 +276,11 @@ TEST(BatchRun, ExitStatusTellsWhatHappened) {
         {"help", ip, {"--help"}, vorn_test::JobFault::none, 0, 0, "Exit status: 0 sent"},
         {"permission denied", ip, {"/m", "/f", locked, "/q"}, vorn_test::JobFault::none, 3, 0,
          "locked.plt: permission denied"},
-        {"elements not read", ip, {"/m", "/f", shapes, "/q"}, vorn_test::JobFault::none, 0, 3, "not read: 1 rect"},
+        {"elements not read", ip, {"/m", "/f", shapes, "/q"}, vorn_test::JobFault::none, 4, 3,
+         "sent in part, left out: not read: 1 rect"},
         // Its four polylines, the two circles in chords: 189 points.
-        {"DXF elements not read", ip, {"/m", "/f", skipped_dxf, "/q"}, vorn_test::JobFault::none, 0, 189,
-         "not read: 3 HATCH, 1 DIMENSION, 1 SOLID, 1 TRACE, 1 3DFACE"},
+        {"DXF elements not read", ip, {"/m", "/f", skipped_dxf, "/q"}, vorn_test::JobFault::none, 4, 189,
+         "sent in part, left out: not read: 3 HATCH, 1 DIMENSION, 1 SOLID, 1 TRACE, 1 3DFACE"},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -334,6 +335,64 @@ TEST(BatchRun, SvgReadLineSaysTheScaleAndWhatWasHidden) {
         const std::string out = run.output();
         for (const std::string& line : c.lines) EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
         EXPECT_EQ(sim.completed_jobs(1).size(), before + 1) << out;
+
+// Drawings of real tools (make_read_losses.py) that a read leaves partly uncut. Before, ten
+// squares in ten colours went out as five with status 0 and no word, lines on a layer without
+// colour ended 3 without saying why, svgwrite's shapes outside the SVG subset went out as two
+// paths with status 0, and an inch drawing was cut 25.4 times too small in silence. Now the
+// read line names each, a job without them ends 4 ("sent in part") with the count and the
+// reason, and the inch drawing, read as its numbers, names its unit and ends 0.
+TEST(BatchRun, ReadThatLeavesDrawingOutEndsInPart) {
+    const uint32_t ip = machine_ip(18);
+    vorn_test::MachineSim sim(sim_options(ip));
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    const std::string data = std::string(VORN_TEST_DATA) + "/import/";
+    const std::string colours =
+        "pen 0, not cut: 5 polylines in 5 colours beyond the pen table (#ff00ff, #808080, #00ff80, #0080ff, ...); "
+        "'other colours one pen' cuts them with pen 4";
+    const std::string bare = "pen 0, not cut: 3 polylines on layer 'Layer 1', which has no colour";
+    struct Case {
+        const char* name;
+        const char* file;
+        int status;
+        int points;                         // of the job the machine holds afterwards, 0 none
+        std::vector<std::string> output;    // texts standard error must hold
+        std::vector<std::string> not_said;  // and must not
+    } cases[] = {
+        {"ten colours, SVG", "svgwrite_ten_colours.svg", 4, 25,
+         {"read: 10 polylines, 50 points", "; " + colours, "sent in part, left out: " + colours}, {}},
+        {"ten true colours, DXF", "ezdxf_ten_colours.dxf", 4, 25,
+         {"read: 10 polylines, 50 points", "; " + colours, "sent in part, left out: " + colours}, {"units:"}},
+        {"a layer without colour", "ezdxf_bare_layer.dxf", 4, 8,
+         {"read: 7 polylines, 14 points", "; " + bare, "sent in part, left out: " + bare}, {}},
+        {"only a layer without colour", "ezdxf_only_bare_layer.dxf", 3, 0,
+         {"read: 3 polylines, 6 points", "send failed: ezdxf_only_bare_layer.dxf (" + bare + ")"}, {"sent in part"}},
+        // svgwrite's shapes outside the SVG subset beside two paths: before, status 0.
+        {"elements not read, SVG", "svgwrite_shapes.svg", 4, 6,  // its two paths, of 4 and 2 points
+         {"sent in part, left out: not read: 1 rect, 1 circle"}, {"pen 0"}},
+        {"inches", "ezdxf_inches.dxf", 0, 5,
+         {"read: 1 polylines, 5 points, x 0.00 to 230.00, y 0.00 to 110.00; units: inches ($INSUNITS 1) not applied; "
+          "the dxf rate setting scales"},
+         {"sent in part", "pen 0"}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string home = test_home() + "losses" + std::to_string(++n);
+        write_settings(home, ip);
+        const size_t before = sim.completed_jobs(1).size();
+        ProgramRun run;
+        start(&run, home, {"/m", "/f", data + c.file, "/q"});
+        ASSERT_TRUE(run.wait(kRunMs)) << run.output();
+        const std::string out = run.output();
+        EXPECT_EQ(run.code(), c.status) << out;
+        const std::vector<int> jobs = sim.completed_jobs(1);
+        ASSERT_EQ(jobs.size(), before + (c.points ? 1 : 0)) << out;
+        if (c.points) {
+            EXPECT_EQ(jobs.back(), c.points) << out;
+        }
+        for (const std::string& t : c.output) EXPECT_NE(out.find(t), std::string::npos) << t << "\n" << out;
+        for (const std::string& t : c.not_said) EXPECT_EQ(out.find(t), std::string::npos) << t << "\n" << out;
     }
 }
 
