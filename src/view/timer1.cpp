@@ -93,7 +93,7 @@ void CvornView::auto_send() {
         const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
         show_output_line(e.lang_text("send failed: ", "发送失败: ") + name);
         m_doc->LogUnsent(path, "send failed", "发送失败");
-        m_doc->m_monitor_hash = 0;  // the same file copied in again is a job to send
+        m_doc->MonitorSendFailed(path);
     } else if (usb) {
         m_usb_wait = 1;
         m_usb_wait_t0 = vorn::ticks_ms();
