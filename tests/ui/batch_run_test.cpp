@@ -1099,7 +1099,9 @@ const Fault kFaults[] = {
          w.drop("a.dxf", dxf(5), 5);
          w.drop("b.dxf", dxf(6), 6);
          w.drop("c.dxf", dxf(7), 7);
-         if (w.chmod_read_only) ASSERT_EQ(::chmod(w.dir.c_str(), 0555), 0);
+         if (w.chmod_read_only) {
+             ASSERT_EQ(::chmod(w.dir.c_str(), 0555), 0);
+         }
          w.until_jobs(3);
          for (const char* n : {"a.dxf", "b.dxf", "c.dxf"})
              w.at_most_once.push_back(std::string("cannot move ") + n + " into old/: ");
