@@ -38,8 +38,9 @@ namespace {
 
 enum class Test { full, simple };
 enum class Reader { hpgl, dxf, nc, zzf, pce, json };
-enum class Clear { move, copy };
 
+// Every type's files go into "old" the same way (clear_into_old): a move that fails must cost
+// no job and repeat none, whatever the type.
 struct HotType {
     const char* ext;
     int Cengine::*sw;  // nullptr: scanned whatever the switches say
@@ -47,20 +48,19 @@ struct HotType {
     Test test;
     int extra_wait;  // timer path, full test: further ms when the time equals the last one
     int other_wait;  // menu path or "del monitor"
-    Clear clear;
     bool sweep_after;
 };
 
 // In the order of the scan.
 constexpr HotType kTypes[] = {
-    {"plt", &Cengine::m_monitor_plt, Reader::hpgl, Test::full, 150, 120, Clear::move, false},
-    {"dxf", &Cengine::m_monitor_dxf, Reader::dxf, Test::full, 150, 120, Clear::move, true},
-    {"nc", &Cengine::m_monitor_hpg, Reader::nc, Test::full, 200, 20, Clear::move, true},
-    {"hpg", &Cengine::m_monitor_hpg, Reader::hpgl, Test::simple, 0, 20, Clear::copy, false},
-    {"hpgl", &Cengine::m_monitor_hpg, Reader::hpgl, Test::simple, 0, 20, Clear::copy, false},
-    {"zzf", nullptr, Reader::zzf, Test::simple, 0, 20, Clear::copy, true},
-    {"pce", nullptr, Reader::pce, Test::full, 100, 20, Clear::copy, true},
-    {"json", nullptr, Reader::json, Test::simple, 0, 20, Clear::copy, true},
+    {"plt", &Cengine::m_monitor_plt, Reader::hpgl, Test::full, 150, 120, false},
+    {"dxf", &Cengine::m_monitor_dxf, Reader::dxf, Test::full, 150, 120, true},
+    {"nc", &Cengine::m_monitor_hpg, Reader::nc, Test::full, 200, 20, true},
+    {"hpg", &Cengine::m_monitor_hpg, Reader::hpgl, Test::simple, 0, 20, false},
+    {"hpgl", &Cengine::m_monitor_hpg, Reader::hpgl, Test::simple, 0, 20, false},
+    {"zzf", nullptr, Reader::zzf, Test::simple, 0, 20, true},
+    {"pce", nullptr, Reader::pce, Test::full, 100, 20, true},
+    {"json", nullptr, Reader::json, Test::simple, 0, 20, true},
 };
 
 // hpgl_mode: 1 reads HPGL silently, 0 lets the reader say why it refuses a file.
