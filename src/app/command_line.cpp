@@ -1,11 +1,5 @@
 #include "app/command_line.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-
 #include "import/frame.h"
 #include "platform/own_texts.h"
 #include "platform/text.h"
@@ -42,22 +36,7 @@ StartSwitches parse_command_line(const std::vector<std::string>& args) {
 }
 
 std::string start_file_refusal(const std::string& path, bool chinese) {
-    auto say = [chinese](const char* en, const char* zh) { return std::string(chinese ? zh : en); };
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) {
-        if (errno == ENOENT || errno == ENOTDIR) return say("no such file", "文件不存在");
-        if (errno == EACCES) return say("permission denied", "没有读取权限");
-        return std::strerror(errno);
-    }
-    if (S_ISDIR(st.st_mode)) return say("is a folder", "这是一个文件夹");
-    if (!S_ISREG(st.st_mode)) return say("not a regular file", "不是普通文件");
-    if (::access(path.c_str(), R_OK) != 0) return say("permission denied", "没有读取权限");
-    if (!vorn::extension_served(path, ImportFrom::command_line)) {
-        const size_t slash = path.find_last_of('/');
-        return say("unknown file type: ", "不认识的文件类型: ") +
-               (slash == std::string::npos ? path : path.substr(slash + 1));
-    }
-    return "";
+    return vorn::file_refusal(path, ImportFrom::command_line, chinese);
 }
 
 std::string usage_text() { return vorn::own_text(vorn::Own::usage); }

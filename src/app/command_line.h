@@ -18,8 +18,8 @@ struct StartSwitches {
 // names a file, and the first such argument is the start file.
 StartSwitches parse_command_line(const std::vector<std::string>& args);
 
-// Why the start file cannot be opened ("no such file", "permission denied", "is a folder",
-// "unknown file type: NAME"), or "" when its reader may try it; in Chinese when asked.
+// Why the start file cannot be opened, or "" when its reader may try it; in Chinese when asked.
+// The hot folder gives the same reasons (vorn::file_refusal).
 std::string start_file_refusal(const std::string& path, bool chinese = false);
 
 // Exit statuses of a run. Where a refusal has its own number, the run's status says which.

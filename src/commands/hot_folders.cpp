@@ -1,6 +1,8 @@
 // The monitor folder: another program hands drawings over by writing them there. Each call
 // reads at most one new file and clears the other files of its type into "old", never losing
-// one: a clear that cannot complete leaves the file where it is for a later call.
+// one: a clear that cannot complete leaves the file where it is, named once, and a file read
+// is remembered by its size, time and bytes, so that it is never cut twice whatever the folder
+// does. The reasons for refusing a file before its read are the command line's (import/frame.h).
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -8,11 +10,16 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <iterator>
+#include <cctype>
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <iterator>
+#include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -31,8 +38,9 @@ namespace {
 
 enum class Test { full, simple };
 enum class Reader { hpgl, dxf, nc, zzf, pce, json };
-enum class Clear { move, copy };
 
+// Every type's files go into "old" the same way (clear_into_old): a move that fails must cost
+// no job and repeat none, whatever the type.
 struct HotType {
     const char* ext;
     int Cengine::*sw;  // nullptr: scanned whatever the switches say
@@ -40,25 +48,25 @@ struct HotType {
     Test test;
     int extra_wait;  // timer path, full test: further ms when the time equals the last one
     int other_wait;  // menu path or "del monitor"
-    Clear clear;
     bool sweep_after;
 };
 
 // In the order of the scan.
 constexpr HotType kTypes[] = {
-    {"plt", &Cengine::m_monitor_plt, Reader::hpgl, Test::full, 150, 120, Clear::move, false},
-    {"dxf", &Cengine::m_monitor_dxf, Reader::dxf, Test::full, 150, 120, Clear::move, true},
-    {"nc", &Cengine::m_monitor_hpg, Reader::nc, Test::full, 200, 20, Clear::move, true},
-    {"hpg", &Cengine::m_monitor_hpg, Reader::hpgl, Test::simple, 0, 20, Clear::copy, false},
-    {"hpgl", &Cengine::m_monitor_hpg, Reader::hpgl, Test::simple, 0, 20, Clear::copy, false},
-    {"zzf", nullptr, Reader::zzf, Test::simple, 0, 20, Clear::copy, true},
-    {"pce", nullptr, Reader::pce, Test::full, 100, 20, Clear::copy, true},
-    {"json", nullptr, Reader::json, Test::simple, 0, 20, Clear::copy, true},
+    {"plt", &Cengine::m_monitor_plt, Reader::hpgl, Test::full, 150, 120, false},
+    {"dxf", &Cengine::m_monitor_dxf, Reader::dxf, Test::full, 150, 120, true},
+    {"nc", &Cengine::m_monitor_hpg, Reader::nc, Test::full, 200, 20, true},
+    {"hpg", &Cengine::m_monitor_hpg, Reader::hpgl, Test::simple, 0, 20, false},
+    {"hpgl", &Cengine::m_monitor_hpg, Reader::hpgl, Test::simple, 0, 20, false},
+    {"zzf", nullptr, Reader::zzf, Test::simple, 0, 20, true},
+    {"pce", nullptr, Reader::pce, Test::full, 100, 20, true},
+    {"json", nullptr, Reader::json, Test::simple, 0, 20, true},
 };
 
-int read_type(Cengine& e, Reader r, const std::string& path) {
+// hpgl_mode: 1 reads HPGL silently, 0 lets the reader say why it refuses a file.
+int read_type(Cengine& e, Reader r, const std::string& path, int hpgl_mode) {
     switch (r) {
-    case Reader::hpgl: return e.read_hpgl(path, 1);
+    case Reader::hpgl: return e.read_hpgl(path, hpgl_mode);
     case Reader::dxf: return e.read_dxf(path);
     case Reader::nc: return e.read_nc_gerber_cut(path, 0, 1.0);
     case Reader::zzf: return e.read_zzf(path);
@@ -69,23 +77,40 @@ int read_type(Cengine& e, Reader r, const std::string& path) {
 }
 
 struct FileStat {
-    bool ok = false;
+    bool ok = false;    // a regular file, not reached through a link
+    bool link = false;  // a symbolic link, whatever it points at
     long long mtime = 0, ctime = 0;  // whole seconds
     long long mtime_ns = 0;
     long long size = 0;
     bool same_write(const FileStat& o) const { return ok && o.ok && size == o.size && mtime_ns == o.mtime_ns; }
 };
 
+// The entry itself, never what a link points at: a link into another folder, to a device or to
+// nothing is no file handed over.
 FileStat file_stat(const std::string& path) {
     FileStat f;
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return f;
+    if (::lstat(path.c_str(), &st) != 0) return f;
+    f.link = S_ISLNK(st.st_mode);
+    if (!S_ISREG(st.st_mode)) return f;
     f.ok = true;
     f.mtime = st.st_mtim.tv_sec;
     f.ctime = st.st_ctim.tv_sec;
     f.mtime_ns = st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
     f.size = st.st_size;
     return f;
+}
+
+bool gone(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) != 0;
+}
+
+// True when the file still has the size and time it had when it was recorded.
+template <class Record>
+bool unchanged_since(const std::map<std::string, Record>& records, const std::string& path, const FileStat& s) {
+    const auto r = records.find(path);
+    return r != records.end() && r->second.size == s.size && r->second.mtime_ns == s.mtime_ns;
 }
 
 // The names of the folder's entries ending in "." + ext (any letter case), sorted.
@@ -103,75 +128,90 @@ std::vector<std::string> names_of_type(const std::string& dir, const char* ext) 
     return names;
 }
 
-// Copies src into a new file dst (never replacing one); true when every byte arrived and the
-// source did not change meanwhile. A failed copy is removed again.
-bool copy_new(const std::string& src, const std::string& dst, const FileStat& before) {
+// Copies src into a new file dst (never replacing one). 0 when every byte arrived and the
+// source did not change meanwhile, else why not (an errno value); a failed copy is removed.
+int copy_new(const std::string& src, const std::string& dst, const FileStat& before) {
     int in = -1;
     size_t size = 0;
-    if (vorn::open_for_reading(src, SIZE_MAX, &in, &size) != vorn::ReadResult::ok) return false;
+    if (vorn::open_for_reading(src, SIZE_MAX, &in, &size) != vorn::ReadResult::ok) return errno ? errno : EIO;
     int out = ::open(dst.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (out < 0) {
+        const int err = errno;
         ::close(in);
-        return false;
+        return err;
     }
-    bool ok = true;
+    int err = 0;
     char buf[65536];
-    for (;;) {
+    while (err == 0) {
         ssize_t n = ::read(in, buf, sizeof buf);
         if (n == 0) break;
         if (n < 0) {
-            if (errno == EINTR) continue;
-            ok = false;
-            break;
+            if (errno != EINTR) err = errno;
+            continue;
         }
-        for (ssize_t done = 0; done < n;) {
+        for (ssize_t done = 0; done < n && err == 0;) {
             ssize_t w = ::write(out, buf + done, static_cast<size_t>(n - done));
             if (w < 0 && errno == EINTR) continue;
-            if (w <= 0) {
-                ok = false;
-                break;
-            }
-            done += w;
+            if (w <= 0) err = w < 0 ? errno : ENOSPC;
+            else done += w;
         }
-        if (!ok) break;
     }
-    if (ok && ::fsync(out) != 0) ok = false;
-    if (::close(out) != 0) ok = false;
+    if (err == 0 && ::fsync(out) != 0) err = errno;
+    if (::close(out) != 0 && err == 0) err = errno;
     ::close(in);
-    if (ok && !before.same_write(file_stat(src))) ok = false;  // written to while copied
-    if (!ok) ::unlink(dst.c_str());
-    return ok;
+    if (err == 0 && !before.same_write(file_stat(src))) err = EBUSY;  // written to while copied
+    if (err != 0) ::unlink(dst.c_str());
+    return err;
 }
 
 // One try at putting the file under target without replacing anything there: a hard link and
-// an unlink where "old" is on the same file system, else a copy and, once it succeeded, a delete.
-bool put_into(const std::string& path, const std::string& target, const FileStat& st) {
+// an unlink where "old" is on the same file system, else a copy and, once it succeeded, a
+// delete. 0, or why not (an errno value; EEXIST: the target name is taken).
+int put_into(const std::string& path, const std::string& target, const FileStat& st) {
+    int err = 0;
     if (::link(path.c_str(), target.c_str()) == 0) {
-        if (::unlink(path.c_str()) == 0) return true;
+        if (::unlink(path.c_str()) == 0) return 0;
+        err = errno;
         ::unlink(target.c_str());
-        return false;
+        return err;
     }
-    if (errno == EEXIST) return false;
-    if (!copy_new(path, target, st)) return false;
-    if (::unlink(path.c_str()) == 0) return true;
+    err = errno;
+    // Only a file system that cannot link this file is worth a copy: any other failure (no
+    // "old", read-only, a name too long) would fail the copy the same way.
+    if (err != EXDEV && err != EPERM && err != EMLINK && err != EOPNOTSUPP) return err;
+    if ((err = copy_new(path, target, st)) != 0) return err;
+    if (::unlink(path.c_str()) == 0) return 0;
+    err = errno;
     ::unlink(target.c_str());
-    return false;
+    return err;
 }
 
-// Clears one file into the old folder; a name taken there takes the retry name at once.
-bool clear_into_old(Cengine& e, const std::string& path, const std::string& name, const char* ext) {
-    FileStat st = file_stat(path);
-    if (!st.ok) return false;
-    std::string target = e.m_old_dir + name;
-    if (::access(target.c_str(), F_OK) != 0 && put_into(path, target, st)) return true;
-    target = e.m_old_dir + name + vorn::c_format("_%u.%s", vorn::ticks_ms(), ext);
-    return put_into(path, target, st);
+// NAME_<ticks>[_n].ext within the file system's 255-byte name limit: the stem gives way, never
+// the suffix, and it is cut between characters.
+std::string retry_name(const std::string& name, const char* ext, int n) {
+    constexpr size_t kNameMax = 255;
+    const std::string suffix =
+        vorn::c_format("_%u", vorn::ticks_ms()) + (n > 0 ? vorn::c_format("_%d", n) : "") + "." + ext;
+    size_t keep = std::min(name.size(), kNameMax - suffix.size());
+    while (keep > 0 && keep < name.size() && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
+    return name.substr(0, keep) + suffix;
 }
 
-// How long a file the reader refused, or an empty one, is taken as still being written after
-// its last change: a writer pausing between chunks must not have its file cleared.
-constexpr long long kStillWritingNs = 2000LL * 1000 * 1000;
-constexpr uint32_t kStillWritingMs = 2000;
+// Clears one file into "old", made again when it went missing; a name taken there takes a
+// retry name. 0, or why the file stays (an errno value).
+int clear_into_old(Cengine& e, const std::string& path, const std::string& name, const char* ext) {
+    const FileStat st = file_stat(path);
+    if (!st.ok) return ENOENT;
+    if (!vorn::make_dir(e.m_old_dir)) return errno;
+    const std::string target = e.m_old_dir + name;
+    int err = gone(target) ? put_into(path, target, st) : EEXIST;
+    for (int n = 0; err == EEXIST && n < 10; ++n) err = put_into(path, e.m_old_dir + retry_name(name, ext, n), st);
+    return err;
+}
+
+// How long a file must have stood still (neither its size nor its time changed) before it is
+// taken: writers pause between appends, and some close the file between them.
+constexpr long long kQuietNs = 2000LL * 1000 * 1000;
 
 long long now_ns() {
     timespec t{};
@@ -179,15 +219,21 @@ long long now_ns() {
     return t.tv_sec * 1000000000LL + t.tv_nsec;
 }
 
-// One tick of the view's timer: a file whose size and time stood still that long, and that no
-// process holds open for writing, is taken. Writers pause between chunks, and a part of a
-// drawing that is read and sent is a job cut in part.
-constexpr long long kTickNs = 300LL * 1000 * 1000;
+// How long a DXF may stay without its end before it is named as incomplete (it is never taken
+// so); the tests shorten it.
+long long incomplete_after_ns() {
+    static const long long ns = [] {
+        const char* v = std::getenv("VORN_TEST_HOT_INCOMPLETE_MS");
+        const long long ms = v ? std::atoll(v) : 0;
+        return (ms > 0 ? ms : 60000LL) * 1000000LL;
+    }();
+    return ns;
+}
 
 // True while some process has the file open for writing: the kernel then refuses a read
 // lease. Where no lease can be had (another owner, a network file system) nothing is known.
 bool open_for_writing(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
     if (fd < 0) return false;
     // A writer opening the file in the instant the lease is held raises the lease's signal:
     // SIGIO would end the program, SIGURG is ignored.
@@ -201,14 +247,47 @@ bool open_for_writing(const std::string& path) {
 
 bool settled(const std::string& path, const FileStat& s) {
     const long long age = now_ns() - s.mtime_ns;
-    if (age >= 0 && age < kTickNs) return false;  // a time ahead of the clock says nothing
+    if (age >= 0 && age < kQuietNs) return false;  // a time ahead of the clock says nothing
     return !open_for_writing(path);
+}
+
+// A DXF whose writer has not finished it: it begins as a DXF does but lacks the EOF group that
+// ends every one (a binary DXF's "EOF" and its NUL last; a text one's "0" and "EOF" lines, which
+// some writers follow with a comment). Only the two ends of the file are read.
+bool dxf_unfinished(const std::string& path) {
+    if (!vorn::iends_with(path, ".dxf")) return false;
+    int fd = -1;
+    size_t size = 0;
+    if (vorn::open_for_reading(path, SIZE_MAX, &fd, &size) != vorn::ReadResult::ok) return false;
+    char head[256], tail[256];
+    const ssize_t h = ::pread(fd, head, sizeof head, 0);
+    const off_t from = size > sizeof tail ? static_cast<off_t>(size - sizeof tail) : 0;
+    const ssize_t t = ::pread(fd, tail, sizeof tail, from);
+    ::close(fd);
+    if (h <= 0 || t <= 0) return false;
+    const std::string_view start(head, static_cast<size_t>(h));
+    if (start.find("SECTION") == std::string_view::npos && start.rfind("AutoCAD Binary DXF", 0) != 0) return false;
+    std::string end(tail, static_cast<size_t>(t));
+    while (!end.empty() && (std::isspace(static_cast<unsigned char>(end.back())) || end.back() == '\0' || end.back() == '\x1a'))
+        end.pop_back();
+    if (vorn::iends_with(end, "EOF")) return false;
+    std::string prev, line;
+    for (size_t at = 0; at <= end.size(); ++at) {
+        if (at < end.size() && end[at] != '\n') {
+            if (!std::isspace(static_cast<unsigned char>(end[at]))) line += end[at];
+            continue;
+        }
+        if (prev == "0" && vorn::iequals(line, "EOF")) return false;
+        prev = std::move(line);
+        line.clear();
+    }
+    return true;
 }
 
 // The file's bytes as one number (FNV-1a): a rewrite with the same bytes is no new job.
 uint64_t content_hash(const std::string& path) {
     uint64_t h = 1469598103934665603ULL;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
     if (fd < 0) return 0;
     char buf[65536];
     for (;;) {
@@ -221,36 +300,36 @@ uint64_t content_hash(const std::string& path) {
     return h;
 }
 
-// A file not yet settled, a provisionally refused one, an empty one that changed lately, or a
-// refused one that changed since it was refused: its writer may not be done, so the scan
+// A file not yet settled, or a DXF not yet finished: its writer may not be done, so the scan
 // leaves it for a later call.
-bool still_writing(const CvornDoc& doc, const std::string& path, const FileStat& s) {
-    if (!settled(path, s)) return true;
-    auto r = doc.m_monitor_refused.find(path);
-    const bool refused = r != doc.m_monitor_refused.end();
-    if (refused && r->second.provisional) return true;
-    if (!refused && s.size != 0) return false;
-    if (now_ns() - s.mtime_ns < kStillWritingNs) return true;
-    return refused && (r->second.size != s.size || r->second.mtime_ns != s.mtime_ns ||
-                       !vorn::ticks_passed(r->second.tick, kStillWritingMs));
-}
+bool still_writing(const std::string& path, const FileStat& s) { return !settled(path, s) || dxf_unfinished(path); }
 
 std::string base_name(const std::string& path) {
     size_t slash = path.find_last_of("/\\");
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Clears a file that was not read into "old", unless it may still be written; a cleared file
-// is named in an output line and the send log, so none leaves the folder unnoticed.
-// False when the file is still where it was.
-bool clear_unread(CvornDoc& doc, Cengine& e, const std::string& path, const std::string& name, const char* ext) {
-    FileStat s = file_stat(path);
-    if (!s.ok || still_writing(doc, path, s)) return false;
-    if (!clear_into_old(e, path, name, ext)) return false;
-    doc.m_monitor_refused.erase(path);
-    show_output_line(e.lang_text("not read, moved to old: ", "未读取, 已移到old: ") + name);
-    doc.LogUnsent(path, "not read, moved to old", "未读取, 已移到old");
-    return true;
+// A file that stays in the folder because it cannot be moved into "old" is named once, in an
+// output line and the send log, and named again only once it changed.
+void name_unmoved_once(CvornDoc& doc, Cengine& e, const std::string& path, const std::string& name, int err) {
+    const FileStat s = file_stat(path);
+    if (!s.ok || unchanged_since(doc.m_monitor_unmoved, path, s)) return;
+    doc.m_monitor_unmoved[path] = {s.size, s.mtime_ns};
+    const std::string why = std::strerror(err);
+    show_output_line(e.m_language > 1 ? "cannot move " + name + " into old/: " + why
+                                      : "不能把 " + name + " 移到old/: " + why);
+    const std::string en = "cannot move into old/: " + why, zh = "不能移到old/: " + why;
+    doc.LogUnsent(path, en.c_str(), zh.c_str());
+}
+
+// A DXF that stayed without its end that long is named once; it stays where it is, and is
+// taken when its writer finishes it.
+void name_incomplete_once(CvornDoc& doc, Cengine& e, const std::string& path, const std::string& name,
+                          const FileStat& s) {
+    if (now_ns() - s.mtime_ns < incomplete_after_ns() || unchanged_since(doc.m_monitor_incomplete, path, s)) return;
+    doc.m_monitor_incomplete[path] = {s.size, s.mtime_ns};
+    show_output_line(e.lang_text("incomplete, left in the folder: ", "文件不完整, 留在监控目录: ") + name);
+    doc.LogUnsent(path, "incomplete, left in the folder", "文件不完整, 留在监控目录");
 }
 
 // The reader's messages during one read: a refusal of a file that may still be written is not
@@ -283,6 +362,7 @@ public:
         for (const auto& h : m_held) r += (r.empty() ? "" : "; ") + h.first;
         for (char& c : r)
             if (c == '\n' || c == '\r' || c == ',') c = ' ';
+        while (!r.empty() && r.back() == ' ') r.pop_back();
         return r;
     }
 
@@ -293,29 +373,83 @@ private:
     bool m_ended = false;
 };
 
-// A file its reader refused once it stood still: named once, with the reader's reason, in an
-// output line and the send log, and moved into "old" so that no later call tries it again.
+// A file refused for good (by the checks before any read, or by its reader once it stood
+// still): named once, with the reason, in an output line and the send log, and moved into
+// "old"; where it cannot be moved it stays, and is not tried again until it changes.
 void refuse_for_good(CvornDoc& doc, Cengine& e, const std::string& path, const std::string& name, const char* ext,
                      std::string why) {
+    const FileStat s = file_stat(path);
+    if (!s.ok) return;
     if (why.empty()) why = e.lang_text("nothing could be read", "没有可读取的图形");
-    if (!clear_into_old(e, path, name, ext)) return;
-    doc.m_monitor_refused.erase(path);
-    show_output_line(e.lang_text("refused, moved to old: ", "不能读取, 已移到old: ") + name + ": " + why);
+    doc.m_monitor_refused[path] = {s.size, s.mtime_ns};
+    const int err = clear_into_old(e, path, name, ext);
+    if (err == 0) {
+        doc.m_monitor_refused.erase(path);
+        show_output_line(e.lang_text("refused, moved to old: ", "不能读取, 已移到old: ") + name + ": " + why);
+    } else {
+        show_output_line(e.lang_text("refused: ", "不能读取: ") + name + ": " + why);
+    }
     const std::string en = "refused: " + why, zh = "不能读取: " + why;
     doc.LogUnsent(path, en.c_str(), zh.c_str());
+    if (err != 0) name_unmoved_once(doc, e, path, name, err);
+}
+
+// Clears a file out of the folder into "old". One that was read, or refused and named, goes
+// without a word; any other is first checked as the scan would check it before a read (so an
+// empty or oversized file is named with its reason), and is named as not read. A move that
+// fails is named once and the file stays: read already, it is never read again.
+// False when the file is still where it was.
+bool clear_out(CvornDoc& doc, Cengine& e, const std::string& path, const std::string& name, const char* ext) {
+    const FileStat s = file_stat(path);
+    if (!s.ok) return false;
+    const bool named = unchanged_since(doc.m_monitor_taken, path, s) || unchanged_since(doc.m_monitor_refused, path, s);
+    if (!named) {
+        if (still_writing(path, s)) return false;
+        const std::string why = vorn::file_refusal(path, ImportFrom::hot_folder, e.m_language <= 1);
+        if (!why.empty()) {
+            refuse_for_good(doc, e, path, name, ext, why);
+            return !file_stat(path).ok;
+        }
+    }
+    if (const int err = clear_into_old(e, path, name, ext); err != 0) {
+        name_unmoved_once(doc, e, path, name, err);
+        return false;
+    }
+    if (!named) {
+        show_output_line(e.lang_text("not read, moved to old: ", "未读取, 已移到old: ") + name);
+        doc.LogUnsent(path, "not read, moved to old", "未读取, 已移到old");
+    }
+    return true;
 }
 
 // An entry of a type's name that is no regular file is never opened (a FIFO would hold the
-// scan for ever): the first scan that meets it names it, and it stays where it is.
+// scan for ever), nor is a link followed: the first scan that meets it names it, and it stays
+// where it is.
 bool is_special(const std::string& path) {
     struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+    return ::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
 }
 
-void name_special_once(CvornDoc& doc, Cengine& e, const std::string& path, const std::string& name) {
-    if (!is_special(path)) return;
-    if (doc.m_monitor_special.insert(path).second)
-        show_output_line(vorn::not_regular_text(name, e.m_language <= 1));
+void name_special_once(CvornDoc& doc, Cengine& e, const std::string& path, const std::string& name,
+                       const FileStat& s) {
+    if (!is_special(path) || !doc.m_monitor_special.insert(path).second) return;
+    const bool zh = e.m_language <= 1;
+    show_output_line(vorn::not_regular_text(name, zh) + (s.link ? (zh ? " (链接)" : " (a link)") : ""));
+}
+
+template <class Map>
+void forget_gone(Map& records) {
+    for (auto it = records.begin(); it != records.end();) it = gone(it->first) ? records.erase(it) : std::next(it);
+}
+
+// VORN_TEST_HOT_TRACE: each timer scan says on standard error that it ended, so that tests
+// wait for scans instead of for time.
+void trace_scan() {
+    static const bool on = std::getenv("VORN_TEST_HOT_TRACE") != nullptr;
+    static unsigned scans = 0;
+    if (!on) return;
+    std::fprintf(stderr, "vorn: hot folder scan %u\n", ++scans);
+    std::fflush(stderr);
 }
 
 }  // namespace
@@ -343,7 +477,7 @@ int CvornDoc::ReadMonitorFolders(int timer_call) {
             const std::string path = dir + name;
             FileStat s = file_stat(path);
             if (!s.ok) {
-                name_special_once(*this, e, path, name);
+                name_special_once(*this, e, path, name, s);
                 continue;
             }
             if (!move_all) {
@@ -356,21 +490,13 @@ int CvornDoc::ReadMonitorFolders(int timer_call) {
                 }
             }
             if (count != 0) continue;
-            // An empty file is one its writer has only just made.
-            if (s.size == 0) {
-                unsettled.insert(path);
-                continue;
-            }
             int wait = 0;
-            const auto refused = m_monitor_refused.find(path);
+            const auto taken = m_monitor_taken.find(path);
             if (timer_call == 1 && !move_all) {
-                if (refused != m_monitor_refused.end()) {
-                    // Tried again once it changed, or, refused while it may have been written,
-                    // once it stood still for good.
-                    const Refused& r = refused->second;
-                    const bool moved = r.size != s.size || r.mtime_ns != s.mtime_ns;
-                    if (!moved && !(r.provisional && now_ns() - s.mtime_ns >= kStillWritingNs)) continue;
-                } else {
+                // A file read once, or refused, is not tried again while it stays as it was,
+                // whatever became of its move into "old".
+                if (unchanged_since(m_monitor_refused, path, s) || unchanged_since(m_monitor_taken, path, s)) continue;
+                if (taken == m_monitor_taken.end() && m_monitor_refused.find(path) == m_monitor_refused.end()) {
                     const bool rewritten =
                         path == m_monitor_path && (s.size != m_monitor_size || s.mtime_ns != m_monitor_mtime_ns);
                     if (!changed(s, path) && !rewritten) continue;
@@ -379,9 +505,23 @@ int CvornDoc::ReadMonitorFolders(int timer_call) {
             } else {
                 wait = t.other_wait;
             }
-            if (timer_call == 1 && !settled(path, s)) {
-                unsettled.insert(path);
-                continue;
+            if (timer_call == 1) {
+                if (!settled(path, s)) {
+                    unsettled.insert(path);
+                    continue;
+                }
+                // Refused before a byte is read or hashed (empty, too large, unreadable), with
+                // the reason the command line gives for the same file.
+                const std::string why = vorn::file_refusal(path, ImportFrom::hot_folder, e.m_language <= 1);
+                if (!why.empty()) {
+                    if (!gone(path)) refuse_for_good(*this, e, path, name, t.ext, why);
+                    continue;
+                }
+                if (t.reader == Reader::dxf && dxf_unfinished(path)) {
+                    unsettled.insert(path);
+                    name_incomplete_once(*this, e, path, name, s);
+                    continue;
+                }
             }
             vorn::sleep_ms(wait);
             FileStat after = file_stat(path);
@@ -389,24 +529,34 @@ int CvornDoc::ReadMonitorFolders(int timer_call) {
                 unsettled.insert(path);
                 continue;
             }
-            // The file last read, changed: a new job only when its bytes differ.
-            const bool again = timer_call == 1 && path == m_monitor_path && m_monitor_read_ok;
-            const bool was_sent = again && m_monitor_hash != 0;
-            const uint64_t hash = content_hash(path);
-            if (was_sent && hash == m_monitor_hash) {
-                m_monitor_mtime = after.mtime;
-                m_monitor_atime = after.ctime;
-                m_monitor_size = after.size;
-                m_monitor_mtime_ns = after.mtime_ns;
-                continue;
+            // A file read before and changed since: a new job only when its bytes differ.
+            uint64_t hash = 0;
+            bool again = false;
+            if (timer_call == 1) {
+                hash = content_hash(path);
+                if (taken != m_monitor_taken.end()) {
+                    if (hash == taken->second.hash) {
+                        taken->second.size = after.size;
+                        taken->second.mtime_ns = after.mtime_ns;
+                        if (path == m_monitor_path) {
+                            m_monitor_mtime = after.mtime;
+                            m_monitor_atime = after.ctime;
+                            m_monitor_size = after.size;
+                            m_monitor_mtime_ns = after.mtime_ns;
+                        }
+                        continue;
+                    }
+                    again = taken->second.hash != 0;  // 0: its send failed, a copy again is wanted
+                }
             }
             vorn::set_status_subject(name);  // the reader's messages name the file
             HeldMessages held;
             // On the timer a file from which nothing was read is refused like a damaged one:
-            // it would only reach the machine as an empty job.
+            // it would only reach the machine as an empty job. Its readers speak there as on
+            // the command line, so that the reason given is the same.
             const vorn::ReadWatch watch(e);
-            int rc = read_type(e, t.reader, path);
-            if (timer_call == 1) rc = watch.checked(e, rc, path, true);
+            int rc = read_type(e, t.reader, path, timer_call == 1 ? 0 : 1);
+            if (timer_call == 1) rc = watch.checked(e, rc, path, false);
             vorn::set_status_subject("");
             // A stopped read is no verdict on the file: it stays as it was for a later start.
             if (vorn::stop_requested()) {
@@ -414,66 +564,50 @@ int CvornDoc::ReadMonitorFolders(int timer_call) {
                 m_monitor_busy = 0;
                 return 0;
             }
-            // A refusal while the file changed within the last 2 s may be of a part of it.
-            const bool provisional = rc != 0 && now_ns() - after.mtime_ns < kStillWritingNs;
             // The menu's read is the operator's: its refusal is told as it always was.
             held.end(rc == 0 || timer_call != 1);
-            bool for_good = false;
             if (rc == 0) {
                 count = 1;
                 m_monitor_last_file = path;
                 m_monitor_refused.erase(path);
-                m_monitor_hash = hash;
-                if (was_sent) show_output_line(e.lang_text("changed after it was sent: ", "发送后又被修改: ") + name);
+                m_monitor_taken[path] = {{after.size, after.mtime_ns}, hash};
+                if (again) show_output_line(e.lang_text("changed after it was sent: ", "发送后又被修改: ") + name);
             } else {
-                m_monitor_refused[path] = {after.size, after.mtime_ns, vorn::ticks_ms(), provisional};
-                for_good = !provisional && timer_call == 1;
+                m_monitor_refused[path] = {after.size, after.mtime_ns};
             }
             // The file that was the last one is cleared now: once another type's file is the
             // last, its own type's clean-up would take it for new and read it again.
             const std::string previous = m_monitor_path;
-            const bool previous_read = m_monitor_read_ok;
             m_monitor_mtime = after.mtime;
             m_monitor_atime = after.ctime;
             m_monitor_path = path;
             m_monitor_size = after.size;
             m_monitor_mtime_ns = after.mtime_ns;
-            m_monitor_read_ok = rc == 0;
             if (previous != path && previous.size() > dir.size() && previous.compare(0, dir.size(), dir) == 0 &&
                 file_stat(previous).ok) {
                 const std::string prev_name = previous.substr(dir.size());
                 const size_t dot = prev_name.rfind('.');
                 const std::string ext = dot == std::string::npos ? "" : prev_name.substr(dot + 1);
-                if (previous_read) clear_into_old(e, previous, prev_name, ext.c_str());
-                else clear_unread(*this, e, previous, prev_name, ext.c_str());
+                clear_out(*this, e, previous, prev_name, ext.c_str());
             }
-            if (for_good) refuse_for_good(*this, e, path, name, t.ext, held.reason());
+            if (rc != 0 && timer_call == 1) refuse_for_good(*this, e, path, name, t.ext, held.reason());
         }
 
+        // Every other file of the type goes into "old"; one that cannot leaves a line and stays,
+        // and a file read keeps its job: a failed move never costs one.
         for (const std::string& name : names_of_type(dir, t.ext)) {
             const std::string path = dir + name;
             if (unsettled.count(path)) continue;
             FileStat s = file_stat(path);
             if (!s.ok || !(move_all || changed(s, path))) continue;
-            // With "del monitor" the file just read is cleared too; every other one is unread.
-            const bool was_read = count > 0 && path == m_monitor_last_file;
-            if (was_read ? clear_into_old(e, path, name, t.ext) : clear_unread(*this, e, path, name, t.ext)) continue;
-            if (t.clear == Clear::copy || (!was_read && (still_writing(*this, path, s) || !file_stat(path).ok)))
-                continue;
-            const std::string failure = "MoveFileEx failed " + path;
-            if (t.reader == Reader::dxf) {
-                vorn::message_box(failure);
-            } else {
-                show_output_line(failure);
-                count = 0;
-            }
+            clear_out(*this, e, path, name, t.ext);
         }
 
         if (t.sweep_after && e.m_monitor_plt && count > 0) {
             for (const std::string& name : names_of_type(dir, "plt")) {
                 const std::string path = dir + name;
                 FileStat s = file_stat(path);
-                if (s.ok && s.mtime != m_monitor_mtime) clear_unread(*this, e, path, name, "plt");
+                if (s.ok && s.mtime != m_monitor_mtime) clear_out(*this, e, path, name, "plt");
             }
         }
     }
@@ -482,9 +616,12 @@ int CvornDoc::ReadMonitorFolders(int timer_call) {
     // folder afterwards is new even when it is the first one seen.
     if (m_monitor_path.empty()) m_monitor_path = dir;
 
-    // Refused files that are gone (removed by their writer) need no watch.
-    for (auto it = m_monitor_refused.begin(); it != m_monitor_refused.end();)
-        it = file_stat(it->first).ok ? std::next(it) : m_monitor_refused.erase(it);
+    // Files that are gone (moved, or removed by their writer) need no watch: one that comes
+    // back is a new file.
+    forget_gone(m_monitor_refused);
+    forget_gone(m_monitor_taken);
+    forget_gone(m_monitor_unmoved);
+    forget_gone(m_monitor_incomplete);
     for (auto it = m_monitor_special.begin(); it != m_monitor_special.end();)
         it = is_special(*it) ? std::next(it) : m_monitor_special.erase(it);
 
@@ -506,6 +643,11 @@ int CvornDoc::ReadMonitorFolders(int timer_call) {
                                         e.m_ext_max_y - e.m_ext_min_y, e.m_ext_min_x, e.m_ext_min_y, lines));
         show_output_line(drawing_summary(e));
     }
+    if (timer_call == 1) trace_scan();
     m_monitor_busy = 0;
     return count;
+}
+
+void CvornDoc::MonitorSendFailed(const std::string& path) {
+    if (auto t = m_monitor_taken.find(path); t != m_monitor_taken.end()) t->second.hash = 0;
 }

@@ -61,10 +61,12 @@ int CvornDoc::OnNewDocument() {
     m_monitor_last_file.clear();
     m_monitor_mtime = m_monitor_atime = 0;
     m_monitor_path.clear();
-    m_monitor_read_ok = false;
     m_monitor_size = -1;
     m_monitor_mtime_ns = 0;
+    m_monitor_taken.clear();
     m_monitor_refused.clear();
+    m_monitor_unmoved.clear();
+    m_monitor_incomplete.clear();
     SetTitle(" ");
     return 1;
 }

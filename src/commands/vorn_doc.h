@@ -273,25 +273,31 @@ public:
     long long m_monitor_mtime = 0;    // whole seconds; 0 none yet
     long long m_monitor_atime = 0;    // the status-change time (any read moves the access time)
     std::string m_monitor_path;       // empty: none yet
-    bool m_monitor_read_ok = false;   // the last file was read (not the baseline, not refused)
     // The last file's size and modification time in ns: a rewrite within the same second is
     // still a change, so a file completed right after a read of its first part is read again.
     long long m_monitor_size = -1, m_monitor_mtime_ns = 0;
-    // The content of the last file read: the same file rewritten with the same bytes (a touch,
-    // a writer's last empty write) is no new job. 0 once its send failed: copied again, it goes.
-    uint64_t m_monitor_hash = 0;
-    // Files a reader refused, by path: their size and modification time (ns) then, and when.
-    // While such a file may still be written it is left in the folder, never cleared; a
-    // refusal of a file that changed within the last 2 s is only provisional: the file is read
-    // once more when it has stood still that long, and only that refusal is named.
-    struct Refused {
+    // A file as the scan saw it: its size and modification time in ns.
+    struct MonitorSeen {
         long long size = 0, mtime_ns = 0;
-        uint32_t tick = 0;
-        bool provisional = false;
     };
-    std::map<std::string, Refused> m_monitor_refused;
-    // Monitor-folder entries that are no regular file (a FIFO, socket, device or folder): named
-    // once, never opened, left where they are.
+    // Files read from the folder, by path, with the hash of their bytes: never read again while
+    // they stay as they were, whatever became of their move into "old"; a change to other bytes
+    // is a new job. A hash of 0: its send failed, so the same file copied in again is sent.
+    // Forgotten once the file is gone.
+    struct MonitorTaken : MonitorSeen {
+        uint64_t hash = 0;
+    };
+    std::map<std::string, MonitorTaken> m_monitor_taken;
+    // Files a reader (or the checks before it) refused, by path, as they were then: named once,
+    // and not tried again until they change.
+    std::map<std::string, MonitorSeen> m_monitor_refused;
+    // Files named because they could not be moved into "old", and DXF files named as
+    // incomplete: named again only once they changed.
+    std::map<std::string, MonitorSeen> m_monitor_unmoved, m_monitor_incomplete;
+    // The send of the file at path failed: the same file copied in again is a job to send.
+    void MonitorSendFailed(const std::string& path);
+    // Monitor-folder entries that are no regular file (a FIFO, socket, device, folder or a
+    // link of any kind): named once, never opened, left where they are.
     std::set<std::string> m_monitor_special;
     // The last send command's outcome: 0 sent (over USB: handed to the worker), else failed.
     int m_send_result = 0;

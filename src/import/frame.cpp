@@ -3,10 +3,13 @@
 #include "import/frame.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "engine/engine.h"
@@ -30,12 +33,14 @@ int open_text(const std::string& path, TextStream* in) {
 
 namespace {
 
-// A regular file past what a reader opens (TextStream::open's and read_file's 1024 MB): its open
-// was refused for its size, not because it could not be opened.
+// What a reader opens at most (TextStream::open's and read_file's 1024 MB).
+constexpr unsigned long long kReadLimit = 1ull << 30;
+
+// A regular file past the read limit: its open was refused for its size, not because it could
+// not be opened.
 bool past_read_limit(const std::string& path) {
     struct stat st{};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-           static_cast<unsigned long long>(st.st_size) > (1ull << 30);
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && static_cast<unsigned long long>(st.st_size) > kReadLimit;
 }
 
 }  // namespace
@@ -63,6 +68,28 @@ void open_failed_message(Cengine& e, const std::string& path) {
     }
     std::string en = "open file failed\n\n" + path, zh = "打开文件失败\n\n" + path;
     e.message(en.c_str(), zh.c_str());
+}
+
+std::string file_refusal(const std::string& path, ImportFrom from, bool chinese) {
+    auto say = [chinese](const char* en, const char* zh) { return std::string(chinese ? zh : en); };
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return say("no such file", "文件不存在");
+        if (errno == EACCES) return say("permission denied", "没有读取权限");
+        return std::strerror(errno);
+    }
+    if (S_ISDIR(st.st_mode)) return say("is a folder", "这是一个文件夹");
+    if (!S_ISREG(st.st_mode)) return say("not a regular file", "不是普通文件");
+    if (::access(path.c_str(), R_OK) != 0) return say("permission denied", "没有读取权限");
+    if (!extension_served(path, from)) {
+        const size_t slash = path.find_last_of('/');
+        return say("unknown file type: ", "不认识的文件类型: ") + (slash == std::string::npos ? path : path.substr(slash + 1));
+    }
+    // Asked before a byte is read: a sparse file of gigabytes is refused at once, not after it
+    // was read through.
+    if (st.st_size == 0) return say("empty file", "空文件");
+    if (static_cast<unsigned long long>(st.st_size) > kReadLimit) return say("file too large", "文件太大");
+    return "";
 }
 
 void not_regular_message(Cengine& e, const std::string& path) {

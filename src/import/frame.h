@@ -25,6 +25,12 @@ namespace vorn {
 // True when the dispatcher from has a reader for the file's extension.
 bool extension_served(const std::string& path, ImportFrom from);
 
+// Why the file at path is refused before any reader opens it, or "" when its reader may try it:
+// "no such file", "permission denied", "is a folder", "not a regular file", "unknown file type:
+// NAME", "empty file", "file too large" (past the readers' 1024 MB), in Chinese when asked.
+// The command line's start file and the hot folder's files get the same answer.
+std::string file_refusal(const std::string& path, ImportFrom from, bool chinese);
+
 // The state one read carries from the steps before reading to those after it.
 struct ReadStart {
     int first_piece = 0;

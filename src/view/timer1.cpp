@@ -80,7 +80,7 @@ void CvornView::auto_send() {
         if (pen_zero.empty()) show_output_line(failed);
         else show_job_line(failed + " (" + pen_zero + ")", m_switches && m_switches->m_quit_after_job);
         m_doc->LogUnsent(path, "send failed", "发送失败");
-        m_doc->m_monitor_hash = 0;  // the same file copied in again is a job to send
+        m_doc->MonitorSendFailed(path);
         return;
     }
     // Nothing outside the work area is ever sent, nor what the read put on pen 0 by rule or

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "commands/vorn_doc.h"
+#include "import/frame.h"
 #include "command_fixture.h"
 #include "platform/files.h"
 #include "platform/operator.h"
@@ -120,14 +121,17 @@ TEST_F(HotFoldersTest, FirstSightIsTheBaselineATouchReadsIt) {
 }
 
 // A file dropped into the folder after a scan found it empty is new: it is read once it has
-// stood still for a tick, not while its last write is more recent than that.
+// stood still for 2 s, not while its last write is more recent than that (a writer that closes
+// the file between appends pauses for a second or so).
 TEST_F(HotFoldersTest, FirstFileAfterAnEmptyScanIsRead) {
     EXPECT_EQ(doc.ReadMonitorFolders(1), 0);
     put("a.plt", rect_plt(10, 10));
     EXPECT_EQ(doc.ReadMonitorFolders(1), 0);
+    age("a.plt", 1500);
+    EXPECT_EQ(doc.ReadMonitorFolders(1), 0);
     EXPECT_TRUE(in_folder("a.plt"));
     EXPECT_TRUE(old_names().empty());
-    age("a.plt", 400);
+    age("a.plt", 2500);
     EXPECT_EQ(doc.ReadMonitorFolders(1), 1);
     EXPECT_EQ(theEngine.piece_count(), 1);
 }
@@ -146,7 +150,7 @@ TEST_F(HotFoldersTest, FileHeldOpenByItsWriterWaitsForTheClose) {
     EXPECT_TRUE(in_folder("held.plt"));
     ASSERT_EQ(::write(fd, rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
     ::close(fd);
-    age("held.plt", 400);
+    age("held.plt", 2500);
     EXPECT_EQ(doc.ReadMonitorFolders(1), 1);
     ASSERT_EQ(theEngine.piece_count(), 1);
     EXPECT_EQ(theEngine.m_pieces[0]->plines[0]->count(), 5);
@@ -173,21 +177,22 @@ TEST_F(HotFoldersTest, FileRewrittenAfterItsReadIsANewJobOnlyWhenItsBytesDiffer)
     EXPECT_EQ(doc.ReadMonitorFolders(1), 0);
 }
 
-// Files the reader refuses, each dropped alone into the folder once whole: each is named once
-// with the reader's reason (an output line and one line of the send log) and moved into "old";
-// later calls say nothing more of it.
+// Files refused, each dropped alone into the folder once whole: each is named once with the
+// reason the command line gives for the same file (an output line and one line of the send log)
+// and moved into "old"; later calls say nothing more of it.
 TEST_F(HotFoldersTest, RefusedFilesAreNamedOnceAndArchived) {
     Cengine& e = theEngine;
     e.m_language = 2;
     struct Case {
         const char* name;
         std::string bytes;
+        const char* reason;
     } cases[] = {
-        {"garbage.plt", std::string("\x01\x02\xff\xfe\x00garbage", 12)},
-        {"text.plt", "Dear operator,\nthis is a letter, not a drawing.\n"},
-        {"nan.plt", "IN;SP1;PU0,0;PDnan,nan,nan,nan;"},
-        {"short.dxf", "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n30\n"},
-        {"garbage.dxf", "not a dxf at all\n"},
+        {"garbage.plt", std::string("\x01\x02\xff\xfe\x00garbage", 12), "no graph in file: garbage.plt"},
+        {"text.plt", "Dear operator,\nthis is a letter, not a drawing.\n", "no graph in file: text.plt"},
+        {"nan.plt", "IN;SP1;PU0,0;PDnan,nan,nan,nan;", "format error!"},
+        {"garbage.dxf", "not a dxf at all\n", ""},
+        {"empty.plt", "", "empty file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -199,7 +204,7 @@ TEST_F(HotFoldersTest, RefusedFilesAreNamedOnceAndArchived) {
         age(c.name, 3000);
         for (int call = 0; call < 4; ++call) EXPECT_EQ(d.ReadMonitorFolders(1), 0);
         const std::string out = lines_since(from);
-        EXPECT_EQ(count_of(out, std::string("refused, moved to old: ") + c.name + ": "), 1u) << out;
+        EXPECT_EQ(count_of(out, std::string("refused, moved to old: ") + c.name + ": " + c.reason), 1u) << out;
         size_t naming = 0;  // lines that name the file
         for (const auto& l : status.lines()) naming += l.text.find(c.name) != std::string::npos;
         EXPECT_EQ(naming, 1u) << out;
@@ -213,25 +218,36 @@ TEST_F(HotFoldersTest, RefusedFilesAreNamedOnceAndArchived) {
     }
 }
 
-// A DXF cut short while it changed within the last 2 s may still be written: it is neither
-// named nor moved, and its reader's message is held back; once it has stood still that long
-// and is still refused, it is named once and archived.
-TEST_F(HotFoldersTest, ShortDxfStillChangingIsNamedOnlyOnceItStoodStill) {
+// A DXF without its EOF is still being written, however long its writer pauses: it is left in
+// the folder and not read; once it stayed so for a minute it is named once ("incomplete"), and
+// still left. Finished, it is read. The guard: a whole DXF beside it is read as usual.
+TEST_F(HotFoldersTest, DxfWithoutItsEndIsLeftAndNamedOnceAfterAMinute) {
     Cengine& e = theEngine;
     e.m_language = 2;
     EXPECT_EQ(doc.ReadMonitorFolders(1), 0);
     const size_t from = status.lines().size(), boxes = sink.shown.size();
-    put("short.dxf", "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n");
-    age("short.dxf", 500);
+    const std::string cut = "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n30\n21\n40\n0\nENDSEC\n";
+    put("short.dxf", cut);
+    age("short.dxf", 5000);
     for (int call = 0; call < 3; ++call) EXPECT_EQ(doc.ReadMonitorFolders(1), 0);
     EXPECT_TRUE(in_folder("short.dxf"));
     EXPECT_EQ(lines_since(from).find("short.dxf"), std::string::npos) << lines_since(from);
-    EXPECT_EQ(sink.shown.size(), boxes);
-    age("short.dxf", 2500);
+    put("whole.dxf", kDxfLine);
+    age("whole.dxf", 2500);
+    EXPECT_EQ(doc.ReadMonitorFolders(1), 1);
+    EXPECT_EQ(doc.GetTitle(), e.m_monitor_dir + "whole.dxf");
+    EXPECT_TRUE(in_folder("short.dxf"));  // not cleared as unread
+    age("short.dxf", 61000);
     for (int call = 0; call < 3; ++call) EXPECT_EQ(doc.ReadMonitorFolders(1), 0);
-    EXPECT_EQ(count_of(lines_since(from), "refused, moved to old: short.dxf"), 1u) << lines_since(from);
-    EXPECT_TRUE(in_old("short.dxf"));
+    EXPECT_EQ(count_of(lines_since(from), "short.dxf"), 1u) << lines_since(from);
+    EXPECT_EQ(count_of(lines_since(from), "incomplete, left in the folder: short.dxf"), 1u) << lines_since(from);
+    EXPECT_EQ(count_of(send_log(), e.m_monitor_dir + "short.dxf"), 1u) << send_log();
+    EXPECT_TRUE(in_folder("short.dxf"));
     EXPECT_EQ(sink.shown.size(), boxes);
+    put("short.dxf", cut + "0\nEOF\n");
+    age("short.dxf", 2500);
+    EXPECT_EQ(doc.ReadMonitorFolders(1), 1);
+    EXPECT_EQ(doc.GetTitle(), e.m_monitor_dir + "short.dxf");
 }
 
 // After an earlier read: which new file is read and where the others go.
@@ -338,23 +354,110 @@ TEST_F(HotFoldersTest, ReportLineAndTitleFile) {
     EXPECT_EQ(title.size(), 2 + 2 * path.size());
 }
 
-// A name already taken in "old" keeps what is there; the newcomer takes the retry name.
+// A name already taken in "old" keeps what is there; the newcomer takes the retry name, which
+// fits the file system's 255-byte limit even when the name itself uses it all.
 TEST_F(HotFoldersTest, NameTakenInOldTakesTheRetryName) {
-    ASSERT_TRUE(vorn::write_file_atomic(theEngine.m_old_dir + "b.plt", "earlier"));
+    const std::string longest = std::string(251, 'n') + ".plt", wide = std::string(248, 'w') + "\xe5\x9b\xbe.plt";
+    // Written in place: a temporary name beside a name of 255 bytes would pass the limit.
+    auto write = [](const std::string& path, const std::string& bytes) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0) << path.size();
+        ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        ::close(fd);
+        set_mtime(path, 1000000);
+    };
+    for (const std::string& name : {std::string("b.plt"), longest, wide}) {
+        SCOPED_TRACE(name.size());
+        SetUp();
+        CvornDoc d;
+        write(theEngine.m_old_dir + name, "earlier");
+        put("a.plt", rect_plt(10, 10), 1000000);
+        write(theEngine.m_monitor_dir + name, "newer");
+        theEngine.m_del_monitor = 1;
+        EXPECT_EQ(d.ReadMonitorFolders(1), 1);
+        std::string kept;
+        ASSERT_EQ(vorn::read_file(theEngine.m_old_dir + name, &kept), vorn::ReadResult::ok);
+        EXPECT_EQ(kept, "earlier");
+        auto names = old_names();
+        ASSERT_EQ(names.size(), 3u);
+        names.erase(std::remove(names.begin(), names.end(), name), names.end());
+        names.erase(std::remove(names.begin(), names.end(), "a.plt"), names.end());
+        ASSERT_EQ(names.size(), 1u);
+        EXPECT_LE(names[0].size(), 255u);
+        EXPECT_EQ(names[0].rfind(name.substr(0, 1), 0), 0u) << names[0];
+        EXPECT_TRUE(vorn::iends_with(names[0], ".plt"));
+        EXPECT_FALSE(in_folder(name));
+        TearDown();
+    }
+}
+
+// "old" made into something nothing can be moved into (a file in its place, which stops root
+// as well as anyone): every file read is still counted (and so sent), is named once with the
+// reason it stays, and is never read again while it stays the same; changed to other bytes it
+// is a new job. A removed "old" is made again.
+TEST_F(HotFoldersTest, FilesThatCannotBeMovedAreNamedOnceAndNeverReadTwice) {
+    Cengine& e = theEngine;
+    e.m_language = 2;
+    EXPECT_EQ(doc.ReadMonitorFolders(1), 0);
+    ASSERT_EQ(e.m_old_dir, e.m_monitor_dir + "old/");
+    fs::remove_all(e.m_old_dir);
+    ASSERT_TRUE(vorn::write_file_atomic(e.m_monitor_dir + "old", "in the way"));
+    std::map<std::string, int> reads;
+    auto calls = [&](int n) {
+        for (int i = 0; i < n; ++i)
+            if (doc.ReadMonitorFolders(1) > 0) ++reads[doc.GetTitle()];
+    };
+    const size_t from = status.lines().size();
     put("a.plt", rect_plt(10, 10), 1000000);
-    put("b.plt", "newer", 1000000);
-    theEngine.m_del_monitor = 1;
-    EXPECT_EQ(doc.ReadMonitorFolders(1), 1);
-    std::string kept;
-    ASSERT_EQ(vorn::read_file(theEngine.m_old_dir + "b.plt", &kept), vorn::ReadResult::ok);
-    EXPECT_EQ(kept, "earlier");
-    auto names = old_names();
-    ASSERT_EQ(names.size(), 3u);
-    EXPECT_EQ(names[0], "a.plt");
-    EXPECT_EQ(names[1], "b.plt");
-    EXPECT_EQ(names[2].rfind("b.plt_", 0), 0u);
-    EXPECT_TRUE(vorn::iends_with(names[2], ".plt"));
-    EXPECT_FALSE(in_folder("b.plt"));
+    calls(3);
+    put("b.plt", rect_plt(20, 10), 1000000);
+    calls(3);
+    put("c.dxf", kDxfLine, 1000000);
+    calls(10);
+    for (const char* n : {"a.plt", "b.plt", "c.dxf"}) EXPECT_EQ(reads[e.m_monitor_dir + n], 1) << n;
+    const std::string out = lines_since(from);
+    for (const char* n : {"a.plt", "b.plt"}) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(count_of(out, std::string("cannot move ") + n + " into old/: "), 1u) << out;
+        EXPECT_TRUE(in_folder(n));
+        EXPECT_EQ(count_of(send_log(), e.m_monitor_dir + n), 1u) << send_log();
+    }
+    EXPECT_EQ(out.find("not read"), std::string::npos) << out;
+    EXPECT_EQ(out.find("MoveFileEx"), std::string::npos) << out;
+
+    put("a.plt", rect_plt(30, 10), 1000100);  // other bytes: a new job, named as such
+    calls(3);
+    EXPECT_EQ(reads[e.m_monitor_dir + "a.plt"], 2);
+    EXPECT_EQ(count_of(lines_since(from), "changed after it was sent: a.plt"), 1u) << lines_since(from);
+
+    // The file out of the way and "old" not there: made again at the next move.
+    ASSERT_TRUE(fs::remove(e.m_monitor_dir + "old"));
+    put("d.plt", rect_plt(40, 10), 1000200);
+    calls(3);
+    EXPECT_EQ(reads[e.m_monitor_dir + "d.plt"], 1);
+    EXPECT_TRUE(in_old("a.plt"));
+    EXPECT_TRUE(in_old("b.plt"));
+    EXPECT_TRUE(in_old("c.dxf"));
+    EXPECT_EQ(reads.size(), 4u);
+}
+
+// A sparse file of 2 GB is refused for its size before a byte of it is read or hashed, with the
+// command line's reason.
+TEST_F(HotFoldersTest, FileTooLargeIsRefusedBeforeItIsRead) {
+    Cengine& e = theEngine;
+    e.m_language = 2;
+    EXPECT_EQ(doc.ReadMonitorFolders(1), 0);
+    const std::string path = e.m_monitor_dir + "big.plt";
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, 2LL << 30), 0);
+    ::close(fd);
+    age("big.plt", 2500);
+    const size_t from = status.lines().size();
+    EXPECT_EQ(doc.ReadMonitorFolders(1), 0);
+    EXPECT_EQ(count_of(lines_since(from), "refused, moved to old: big.plt: file too large"), 1u) << lines_since(from);
+    EXPECT_EQ(vorn::file_refusal(e.m_old_dir + "big.plt", ImportFrom::command_line, false), "file too large");
+    EXPECT_EQ(vorn::file_refusal(e.m_old_dir + "big.plt", ImportFrom::command_line, true), "文件太大");
 }
 
 TEST_F(HotFoldersTest, UnwritableOldKeepsTheFilesInTheFolder) {
@@ -363,10 +466,10 @@ TEST_F(HotFoldersTest, UnwritableOldKeepsTheFilesInTheFolder) {
     put("b.plt", rect_plt(20, 10), 1000000);
     fs::permissions(theEngine.m_old_dir, fs::perms::owner_read | fs::perms::owner_exec);
     theEngine.m_del_monitor = 1;
-    EXPECT_EQ(doc.ReadMonitorFolders(1), 0);  // the read file could not be moved: counted back
+    EXPECT_EQ(doc.ReadMonitorFolders(1), 1);  // a failed move never costs the job
     EXPECT_TRUE(in_folder("a.plt"));
     EXPECT_TRUE(in_folder("b.plt"));
-    EXPECT_NE(last_pane().find("MoveFileEx failed "), std::string::npos);
+    EXPECT_NE(last_pane().find("into old/: Permission denied"), std::string::npos);
 }
 
 // Two hpgl files written in the same second: the second is still new.
@@ -458,57 +561,69 @@ TEST_F(HotFoldersTest, FilesClearedUnreadAreNamed) {
     EXPECT_EQ(log.find("b.plt"), std::string::npos) << log;
 }
 
-// A FIFO of a watched type once held the scan, and with it all cutting, for ever. It is never
-// opened: named once over many scans, left in the folder, and the files beside it are read.
-TEST_F(HotFoldersTest, FifoIsNamedOnceAndLeft) {
+// A FIFO of a watched type once held the scan, and with it all cutting, for ever; a link in the
+// folder was followed to a drawing elsewhere and cut. Neither is opened: each is named once
+// over many scans and left in the folder, and the files beside them are read.
+TEST_F(HotFoldersTest, FifoAndLinksAreNamedOnceAndLeft) {
     Cengine& e = theEngine;
     e.m_language = 2;
     ASSERT_EQ(doc.ReadMonitorFolders(1), 0);
-    for (const char* n : {"a.plt", "b.dxf"}) ASSERT_EQ(::mkfifo((e.m_monitor_dir + n).c_str(), 0600), 0) << n;
+    const std::string outside = e.m_exe_dir + "outside.plt";
+    ASSERT_TRUE(vorn::write_file_atomic(outside, rect_plt(50, 50)));
+    const struct {
+        const char* name;
+        const char* link_to;  // nullptr: a FIFO
+    } entries[] = {{"a.plt", nullptr}, {"b.dxf", nullptr}, {"d.plt", outside.c_str()},
+                   {"e.plt", "/nowhere/at/all.plt"}, {"f.plt", "/dev/zero"}, {"g.dxf", outside.c_str()}};
+    for (const auto& en : entries) {
+        const std::string path = e.m_monitor_dir + en.name;
+        ASSERT_EQ(en.link_to ? ::symlink(en.link_to, path.c_str()) : ::mkfifo(path.c_str(), 0600), 0) << en.name;
+    }
     put("c.plt", rect_plt(10, 10));
-    age("c.plt", 500);  // a file taken only once it stood still for a tick
+    age("c.plt", 2500);  // a file taken only once it stood still
     ASSERT_EQ(doc.ReadMonitorFolders(1), 1);
     EXPECT_EQ(doc.GetTitle(), e.m_monitor_dir + "c.plt");
-    EXPECT_EQ(doc.ReadMonitorFolders(1), 0);
-    EXPECT_EQ(doc.ReadMonitorFolders(1), 0);
+    for (int call = 0; call < 4; ++call) EXPECT_EQ(doc.ReadMonitorFolders(1), 0);
     std::string lines;
     for (const auto& l : status.lines()) lines += l.text + "\n";
-    for (const char* n : {"a.plt", "b.dxf"}) {
-        SCOPED_TRACE(n);
-        const std::string line = std::string("not a regular file: ") + n;
-        const size_t at = lines.find(line);
-        EXPECT_NE(at, std::string::npos) << lines;
-        EXPECT_EQ(lines.find(line, at + 1), std::string::npos) << lines;  // once
-        EXPECT_TRUE(in_folder(n));
-        EXPECT_FALSE(in_old(n));
+    for (const auto& en : entries) {
+        SCOPED_TRACE(en.name);
+        const std::string line = std::string("not a regular file: ") + en.name + (en.link_to ? " (a link)\n" : "\n");
+        EXPECT_EQ(count_of(lines, line), 1u) << lines;
+        EXPECT_EQ(count_of(lines, en.name), 1u) << lines;
+        struct stat st {};
+        EXPECT_EQ(::lstat((e.m_monitor_dir + en.name).c_str(), &st), 0);  // left where it is
+        EXPECT_FALSE(in_old(en.name));
     }
+    EXPECT_TRUE(fs::exists(outside));
 }
 
-// A file its reader refused may be one whose writer pauses between chunks: while it changed
-// lately, another file's read does not clear it, and once whole it is read. The guard: a
-// refused file that stood still 2 s is named and cleared.
-TEST_F(HotFoldersTest, RefusedFileStillWrittenIsLeftForALaterScan) {
+// A file whose writer pauses between chunks, closing it in between: while it changed in the
+// last 2 s another file's read does not clear it, and once whole it is read. The guard: a file
+// with nothing to read that stood still 2 s is named and cleared.
+TEST_F(HotFoldersTest, FileStillWrittenIsLeftForALaterScan) {
     Cengine& e = theEngine;
     e.m_language = 2;
-    const std::string cut = "IN;SP1;PU0,0;";  // only the head written yet: nothing to read, refused
+    const std::string cut = "IN;SP1;PU0,0;";  // only the head written yet: nothing to read
     put("base.plt", rect_plt(5, 5), 1000000);
     ASSERT_EQ(doc.ReadMonitorFolders(1), 0);
     ASSERT_TRUE(fs::remove(e.m_monitor_dir + "base.plt"));
     put("a.plt", cut);
-    age("a.plt", 500);
-    EXPECT_EQ(doc.ReadMonitorFolders(1), 0);  // refused, for now
+    age("a.plt", 500);  // a writer's pause of half a second
+    EXPECT_EQ(doc.ReadMonitorFolders(1), 0);
     put("b.plt", rect_plt(20, 10));
-    age("b.plt", 500);
+    age("b.plt", 2500);
+    age("a.plt", 1000);
     EXPECT_EQ(doc.ReadMonitorFolders(1), 1);
     EXPECT_EQ(doc.GetTitle(), e.m_monitor_dir + "b.plt");
     EXPECT_TRUE(in_folder("a.plt"));  // not cleared, not cut
     EXPECT_FALSE(in_old("a.plt"));
     put("a.plt", rect_plt(30, 10));  // its writer is done
-    age("a.plt", 500);
+    age("a.plt", 2500);
     EXPECT_EQ(doc.ReadMonitorFolders(1), 1);
     EXPECT_EQ(doc.GetTitle(), e.m_monitor_dir + "a.plt");
 
-    // Refused and then left alone: named and cleared once it stood still 2 s.
+    // Left alone with nothing readable in it: named and cleared once it stood still 2 s.
     TearDown();
     SetUp();
     CvornDoc d;
@@ -522,6 +637,7 @@ TEST_F(HotFoldersTest, RefusedFileStillWrittenIsLeftForALaterScan) {
     EXPECT_TRUE(in_folder("a.plt"));
     const size_t before = status.lines().size();
     age("a.plt", 2500);
+    EXPECT_EQ(d.ReadMonitorFolders(1), 0);
     EXPECT_EQ(d.ReadMonitorFolders(1), 0);
     EXPECT_TRUE(in_old("a.plt"));
     EXPECT_EQ(count_of(lines_since(before), "refused, moved to old: a.plt"), 1u) << lines_since(before);
@@ -541,18 +657,36 @@ TEST_F(HotFoldersTest, RewriteInTheSameSecondIsReadAgainOnce) {
     EXPECT_EQ(doc.ReadMonitorFolders(1), 0);  // unchanged since: not read again
 }
 
-// An empty file is one its writer has only just made: it is not read and not cleared.
-TEST_F(HotFoldersTest, EmptyFileJustMadeIsLeftAlone) {
+// An empty file is one its writer may only just have made: it is not read and not cleared.
+// Once it stayed empty for 2 s it is named once as an empty file and moved into "old", also
+// when it is among the files another file's read clears.
+TEST_F(HotFoldersTest, EmptyFileIsLeftWhileNewThenNamedOnce) {
+    Cengine& e = theEngine;
+    e.m_language = 2;
     put("base.plt", rect_plt(5, 5), 1000000);
     ASSERT_EQ(doc.ReadMonitorFolders(1), 0);
-    ASSERT_TRUE(fs::remove(theEngine.m_monitor_dir + "base.plt"));
+    ASSERT_TRUE(fs::remove(e.m_monitor_dir + "base.plt"));
+    const size_t from = status.lines().size();
     put("a.plt", "");
+    put("e.dxf", "");
     put("b.plt", rect_plt(20, 10));
-    age("b.plt", 500);
+    age("b.plt", 2500);
     EXPECT_EQ(doc.ReadMonitorFolders(1), 1);
-    EXPECT_EQ(doc.GetTitle(), theEngine.m_monitor_dir + "b.plt");
+    EXPECT_EQ(doc.GetTitle(), e.m_monitor_dir + "b.plt");
     EXPECT_TRUE(in_folder("a.plt"));
     EXPECT_FALSE(in_old("a.plt"));
+    age("a.plt", 2500);
+    age("e.dxf", 2500);
+    put("c.plt", rect_plt(30, 10));
+    age("c.plt", 2500);
+    for (int call = 0; call < 4; ++call) doc.ReadMonitorFolders(1);
+    const std::string out = lines_since(from);
+    for (const char* n : {"a.plt", "e.dxf"}) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(count_of(out, n), 1u) << out;
+        EXPECT_EQ(count_of(out, std::string("refused, moved to old: ") + n + ": empty file"), 1u) << out;
+        EXPECT_TRUE(in_old(n));
+    }
 }
 
 // A file that grows during the wait before its read is neither read, remembered nor cleared.

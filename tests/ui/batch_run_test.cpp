@@ -9,6 +9,8 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -123,8 +125,10 @@ struct ProgramRun {
 
 // Starts vorn headless with args and the variables env adds; home is its program folder.
 // nofile, when set, limits the descriptors the program may hold.
+// before_exec, when given, runs in the child just before the program starts; false ends it.
 void start(ProgramRun* run, const std::string& home, const std::vector<std::string>& args,
-           const std::vector<std::pair<std::string, std::string>>& env = {}, rlim_t nofile = 0) {
+           const std::vector<std::pair<std::string, std::string>>& env = {}, rlim_t nofile = 0,
+           const std::function<bool()>& before_exec = {}) {
     static int serial = 0;
     run->log = test_home() + "run" + std::to_string(++serial) + ".log";
     pid_t pid = ::fork();
@@ -146,6 +150,7 @@ void start(ProgramRun* run, const std::string& home, const std::vector<std::stri
             r.rlim_max = std::min(r.rlim_max, nofile);
             if (::setrlimit(RLIMIT_NOFILE, &r) != 0) ::_exit(125);
         }
+        if (before_exec && !before_exec()) ::_exit(124);
         std::vector<std::string> argv = {VORN_BINARY};
         argv.insert(argv.end(), args.begin(), args.end());
         std::vector<char*> p;
@@ -1086,7 +1091,9 @@ TEST(BatchRun, HotFolderNamesEachRefusedFileOnce) {
         {"garbage.plt", std::string("\x01\x02\xff\xfe\x00garbage", 12)},
         {"letter.plt", "Dear operator,\nthis is a letter, not a drawing.\n"},
         {"nan.plt", "IN;SP1;PU0,0;PDnan,nan,nan,nan;"},
-        {"short.dxf", "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n30\n"},
+        // Its EOF written, yet it ends inside its section: refused (one without its EOF is left
+        // as still being written).
+        {"short.dxf", "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n30\n0\nEOF\n"},
     };
     for (const auto& [name, bytes] : files) {
         hot::drop(dir + name, bytes);
@@ -1117,6 +1124,268 @@ TEST(BatchRun, HotFolderNamesEachRefusedFileOnce) {
     EXPECT_TRUE(sim.completed_jobs(1).empty());
 }
 // ---- end hot folder ----
+
+// ---- folder faults ----
+// The hot folder when the folder itself misbehaves, the real program against the machine: each
+// row drops its files and breaks the folder its own way; afterwards the machine has taken each
+// good file exactly once and whole, and every other file is named exactly once with its reason.
+// The rows wait for the program's scans (VORN_TEST_HOT_TRACE), never for time.
+namespace faults {
+
+size_t count_of(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+// A DXF polyline of n vertices, with or without its closing EOF.
+std::string dxf(int n, bool end = true) {
+    std::string s = "0\nSECTION\n2\nENTITIES\n0\nPOLYLINE\n8\n1\n66\n1\n70\n0\n";
+    for (int i = 0; i < n; ++i) s += vorn::c_format("0\nVERTEX\n8\n1\n10\n%d\n20\n%d\n", 10 + i * 10, 10 + (i % 2) * 20);
+    return s + "0\nSEQEND\n8\n1\n0\nENDSEC\n" + (end ? "0\nEOF\n" : "");
+}
+
+// The program's monitor folder made read-only for it alone: a read-only bind mount in a mount
+// namespace of its own (root ignores permissions, and the test must still write there).
+bool bind_read_only(const std::string& dir) {
+    return ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           ::mount(dir.c_str(), dir.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
+           ::mount(nullptr, dir.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+}
+
+bool can_bind_read_only(const std::string& dir) {
+    const pid_t pid = ::fork();
+    if (pid == 0) ::_exit(bind_read_only(dir) ? 0 : 1);
+    int status = 1;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+struct World {
+    ProgramRun run;
+    std::string home, dir;
+    const vorn_test::MachineSim* sim = nullptr;
+    std::vector<int> want;              // the point counts of the jobs the machine must take
+    std::vector<std::string> named;     // lines that must be there exactly once
+    std::vector<std::string> at_most_once;  // lines that may be there, never twice
+    bool chmod_read_only = false;       // no bind mount: the folder is made read-only after the drops
+
+    int scans() const { return static_cast<int>(count_of(run.output(), "vorn: hot folder scan ")); }
+    // Waits until done() holds; false when the run ended or the ceiling passed first.
+    bool until(const std::function<bool()>& done) {
+        for (uint32_t t0 = vorn::ticks_ms(); !done();) {
+            if (run.wait(0) || vorn::ticks_passed(t0, kRunMs)) return false;
+            vorn::sleep_ms(50);
+        }
+        return true;
+    }
+    void after_scans(int n) {
+        const int to = scans() + n;
+        EXPECT_TRUE(until([&] { return scans() >= to; })) << run.output();
+    }
+    void until_jobs(size_t n) {
+        EXPECT_TRUE(until([&] { return sim->completed_jobs(1).size() >= n; })) << run.output();
+    }
+    void drop(const std::string& name, const std::string& bytes, int points = 0) {
+        hot::drop(dir + name, bytes);
+        if (points) want.push_back(points);
+    }
+    // Drops one good file and waits until the machine has taken it.
+    void drop_and_cut(const std::string& name, const std::string& bytes, int points) {
+        drop(name, bytes, points);
+        until_jobs(want.size());
+    }
+    // Writes bytes in parts, closing the file after each; the next part is appended once the
+    // program has scanned the part before at least twice (a pause of 0.6 s or more).
+    void write_closing(const std::string& name, const std::string& bytes, const std::vector<size_t>& cuts, int scans_between) {
+        size_t at = 0;
+        for (size_t i = 0; i <= cuts.size(); ++i) {
+            const size_t to = i < cuts.size() ? cuts[i] : bytes.size();
+            const int fd = ::open((dir + name).c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(::write(fd, bytes.data() + at, to - at), static_cast<ssize_t>(to - at));
+            ::close(fd);
+            at = to;
+            if (i < cuts.size()) after_scans(scans_between);
+        }
+    }
+};
+
+struct Fault {
+    const char* name;
+    void (*act)(World&);
+};
+
+const Fault kFaults[] = {
+    {"old_removed",
+     [](World& w) {
+         ASSERT_TRUE(fs::remove(w.dir + "old"));
+         w.drop_and_cut("a.dxf", dxf(5), 5);
+         w.drop_and_cut("b.dxf", dxf(6), 6);  // a.dxf now goes into an "old" made again
+         w.drop_and_cut("c.plt", zigzag_plt(30), 30);
+         w.drop_and_cut("d.plt", zigzag_plt(31), 31);
+         w.after_scans(3);
+         for (const char* n : {"a.dxf", "b.dxf", "c.plt"}) EXPECT_TRUE(fs::exists(w.dir + "old/" + n)) << n;
+     }},
+    {"monitor_folder_made_again",
+     [](World& w) {
+         w.drop_and_cut("a.plt", zigzag_plt(20), 20);
+         fs::remove_all(w.dir);
+         w.after_scans(2);
+         ASSERT_TRUE(fs::create_directory(w.dir));  // without its "old"
+         w.drop_and_cut("b.dxf", dxf(7), 7);
+         w.drop_and_cut("c.dxf", dxf(8), 8);
+         w.after_scans(3);
+         EXPECT_TRUE(fs::exists(w.dir + "old/b.dxf"));
+     }},
+    {"monitor_folder_read_only",
+     [](World& w) {
+         w.drop("a.dxf", dxf(5), 5);
+         w.drop("b.dxf", dxf(6), 6);
+         w.drop("c.dxf", dxf(7), 7);
+         if (w.chmod_read_only) {
+             ASSERT_EQ(::chmod(w.dir.c_str(), 0555), 0);
+         }
+         w.until_jobs(3);
+         for (const char* n : {"a.dxf", "b.dxf", "c.dxf"})
+             w.at_most_once.push_back(std::string("cannot move ") + n + " into old/: ");
+         // The two files read before the last one stay, and each says why, once.
+         EXPECT_TRUE(w.until([&] { return count_of(w.run.output(), "cannot move ") >= 2; })) << w.run.output();
+     }},
+    {"name_of_255_bytes_twice",
+     [](World& w) {
+         const std::string longest = std::string(251, 'n') + ".plt";
+         w.drop_and_cut(longest, zigzag_plt(40), 40);
+         w.drop_and_cut("x.plt", zigzag_plt(41), 41);  // the long one goes into "old"
+         w.drop_and_cut(longest, zigzag_plt(42), 42);
+         w.drop_and_cut("y.plt", zigzag_plt(43), 43);  // and again, under a retry name
+         w.after_scans(3);
+         int long_ones = 0;
+         for (const auto& f : fs::directory_iterator(w.dir + "old")) {
+             const std::string n = f.path().filename().string();
+             EXPECT_LE(n.size(), 255u);
+             long_ones += n.rfind("nnnnnnnn", 0) == 0 && vorn::iends_with(n, ".plt");
+         }
+         EXPECT_EQ(long_ones, 2);
+     }},
+    {"writer_closes_between_appends",
+     [](World& w) {
+         const std::string plt = zigzag_plt(50);
+         std::vector<size_t> cuts;
+         for (size_t k = 1; k < 8; ++k) cuts.push_back(plt.size() * k / 8);
+         w.want.push_back(50);
+         w.write_closing("parts.plt", plt, cuts, 2);
+         // A DXF whole but for its EOF, which comes long after the 2 s a file must stand still.
+         const std::string d = dxf(9);
+         w.want.push_back(9);
+         w.write_closing("parts.dxf", d, {d.size() - 4}, 12);
+         w.until_jobs(2);
+         w.at_most_once.push_back("incomplete, left in the folder: parts.dxf");
+         EXPECT_EQ(w.run.output().find("changed after it was sent"), std::string::npos) << w.run.output();
+     }},
+    {"dxf_never_finished",
+     [](World& w) {
+         w.drop("open.dxf", dxf(6, false));
+         w.named.push_back("incomplete, left in the folder: open.dxf");
+         EXPECT_TRUE(w.until([&] { return count_of(w.run.output(), w.named.back()) > 0; })) << w.run.output();
+         w.after_scans(5);
+         EXPECT_TRUE(fs::exists(w.dir + "open.dxf"));
+     }},
+    {"refused_before_reading",
+     [](World& w) {
+         w.drop("empty1.plt", "");
+         w.drop("empty2.dxf", "");
+         w.drop("nan.plt", "IN;SP1;PU0,0;PDnan,nan,nan,nan;");
+         const int fd = ::open((w.dir + "big.plt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+         ASSERT_GE(fd, 0);
+         ASSERT_EQ(::ftruncate(fd, 2LL << 30), 0);  // sparse: 2 GB that take no disk
+         ::close(fd);
+         const std::pair<const char*, const char*> reasons[] = {
+             {"empty1.plt", "empty file"}, {"empty2.dxf", "empty file"}, {"nan.plt", "format error!"}, {"big.plt", "file too large"}};
+         for (const auto& [n, why] : reasons) w.named.push_back(std::string("refused, moved to old: ") + n + ": " + why);
+         EXPECT_TRUE(w.until([&] {
+             for (const std::string& l : w.named)
+                 if (count_of(w.run.output(), l) == 0) return false;
+             return true;
+         })) << w.run.output();
+         w.after_scans(5);
+         // The command line says the same of the same file.
+         const std::string other = w.home + "_command_line";
+         write_settings(other, machine_ip(49));
+         for (const auto& [n, why] : reasons) {
+             SCOPED_TRACE(n);
+             EXPECT_TRUE(fs::exists(w.dir + "old/" + n));
+             ProgramRun once;
+             start(&once, other, {"/m", "/f", w.dir + "old/" + n, "/q"});
+             ASSERT_TRUE(once.wait(kRunMs)) << once.output();
+             EXPECT_EQ(once.code(), 3) << once.output();
+             EXPECT_NE(once.output().find(why), std::string::npos) << once.output();
+         }
+     }},
+    {"links",
+     [](World& w) {
+         const std::string outside = w.home + "/outside.plt";
+         hot::drop(outside, zigzag_plt(60));
+         const std::pair<const char*, std::string> links[] = {
+             {"to_drawing.plt", outside}, {"dangling.dxf", w.home + "/nowhere.dxf"}, {"to_zero.plt", "/dev/zero"}};
+         for (const auto& [n, to] : links) {
+             ASSERT_EQ(::symlink(to.c_str(), (w.dir + n).c_str()), 0) << n;
+             w.named.push_back(std::string("not a regular file: ") + n + " (a link)");
+         }
+         w.drop_and_cut("beside.plt", zigzag_plt(21), 21);
+         w.after_scans(5);
+         for (const auto& [n, to] : links) EXPECT_TRUE(fs::is_symlink(w.dir + n)) << n;
+     }},
+};
+
+class HotFolderFaults : public testing::TestWithParam<size_t> {};
+
+TEST_P(HotFolderFaults, EachGoodFileCutOnceEveryOtherNamedOnce) {
+    const size_t row = GetParam();
+    const Fault& f = kFaults[row];
+    const uint32_t ip = machine_ip(40 + static_cast<int>(row));
+    vorn_test::MachineSim sim(sim_options(ip));
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    World w;
+    w.sim = &sim;
+    w.home = test_home() + "fault_" + f.name;
+    w.dir = w.home + "/file/";
+    write_settings(w.home, ip);
+    fs::create_directories(w.dir + "old");
+    std::function<bool()> before_exec;
+    if (std::string(f.name) == "monitor_folder_read_only") {
+        if (can_bind_read_only(w.dir)) before_exec = [dir = w.dir] { return bind_read_only(dir); };
+        else if (::geteuid() != 0) w.chmod_read_only = true;
+        else GTEST_SKIP() << "neither a mount namespace nor an unprivileged user to make the folder read-only";
+    }
+    start(&w.run, w.home, {"/m"}, {{"VORN_TEST_HOT_TRACE", "1"}, {"VORN_TEST_HOT_INCOMPLETE_MS", "4000"}}, 0, before_exec);
+    ASSERT_TRUE(w.until([&] { return w.scans() >= 1; })) << w.run.output();
+    f.act(w);
+    // Time for a file cut twice to show: ten more scans, past the 2 s a file must stand still.
+    w.after_scans(10);
+    if (w.chmod_read_only) ::chmod(w.dir.c_str(), 0755);
+    ::kill(w.run.pid, SIGTERM);
+    ASSERT_TRUE(w.run.wait(kRunMs));
+    const std::string out = w.run.output();
+    std::vector<int> jobs = sim.completed_jobs(1), want = w.want;
+    std::sort(jobs.begin(), jobs.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(jobs, want) << out;
+    for (const std::string& l : w.named) EXPECT_EQ(count_of(out, l), 1u) << l << "\n" << out;
+    for (const std::string& l : w.at_most_once) EXPECT_LE(count_of(out, l), 1u) << l << "\n" << out;
+    // Nothing left the folder unnamed, nor was anything named but what the row expects.
+    EXPECT_EQ(out.find("not read, moved to old"), std::string::npos) << out;
+    EXPECT_EQ(out.find("MoveFileEx"), std::string::npos) << out;
+    // Each line of the send log is one the program said: a file refused or left behind.
+    const std::string log = send_log(w.home);
+    EXPECT_EQ(count_of(log, "cannot move into old/"), count_of(out, "cannot move ")) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Folder, HotFolderFaults, testing::Range<size_t>(0, std::size(kFaults)),
+                         [](const testing::TestParamInfo<size_t>& i) { return std::string(kFaults[i.param].name); });
+
+}  // namespace faults
+// ---- end folder faults ----
 
 // ---- label port ----
 namespace label_port {

@@ -255,9 +255,9 @@ TEST_F(MachineCmdsTest, ContiOneAndTheAutomaticSinglePageSend) {
         const size_t jobs = sim.completed_jobs(1).size();
         std::filesystem::create_directories(e.m_monitor_dir);
         ASSERT_TRUE(vorn::write_file_atomic(e.m_monitor_dir + "a.plt", "IN;SP1;PU0,0;PD1600,0,1600,400,0,400,0,0;"));
-        // Written a second ago: the hot folder takes a file once it has stood still for a tick.
+        // Written three seconds ago: the hot folder takes a file once it has stood still for 2 s.
         std::filesystem::last_write_time(e.m_monitor_dir + "a.plt",
-                                         std::filesystem::file_time_type::clock::now() - std::chrono::seconds(1));
+                                         std::filesystem::file_time_type::clock::now() - std::chrono::seconds(3));
         frame().m_view->OnTimer1();
         EXPECT_EQ(theEngine.piece_count(), 1) << "the file was read";
         EXPECT_EQ(sim.completed_jobs(1).size(), jobs + window) << (boxes().empty() ? "" : boxes().front());

@@ -27,13 +27,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A drawing dropped into the monitor folder by a writer done a second ago: the hot folder
-// takes only files that stood still for a tick.
+// A drawing dropped into the monitor folder by a writer done three seconds ago: the hot folder
+// takes only files that stood still for 2 s.
 void drop_settled(const std::string& path, const std::string& bytes) {
     ASSERT_TRUE(vorn::write_file_atomic(path, bytes));
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
-    const timespec t[2] = {{now.tv_sec - 1, now.tv_nsec}, {now.tv_sec - 1, now.tv_nsec}};
+    const timespec t[2] = {{now.tv_sec - 3, now.tv_nsec}, {now.tv_sec - 3, now.tv_nsec}};
     ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), t, 0), 0);
 }
 
