@@ -43,7 +43,7 @@ Desktop run_on_desktop(const std::string& name, const std::string& screen, const
     s.m_instance_mode = 1;
     EXPECT_TRUE(vorn::write_file_atomic(home + "/xparam.dat", vorn::write_settings_record(s)));
     d.log = home + "/desktop.log";
-    d.grab = grab ? home + "/grab.png" : "";
+    d.grab = grab ? home + "/grab.ppm" : "";  // uncompressed: quick to write and to look at again
     std::string argv;
     for (const std::string& a : args) argv += " '" + a + "'";
     const std::string script = home + "/desktop.sh";
@@ -54,16 +54,22 @@ Desktop run_on_desktop(const std::string& name, const std::string& screen, const
                 "VP=$!\n"
                 "WID=$(timeout 150 xdotool search --sync --name 'version 2025-12-21' | head -1)\n"
                 // The place and the frame once the window manager has framed the window and it
-                // has held still for 2 s (the program moves it after it shows), within 90 s.
+                // has held still for 2 s (the program moves it after it shows), within 150 s.
                 "place() { xwininfo -id $WID | sed -n 's/ *Absolute upper-left X: */x=/p; s/ *Absolute upper-left Y: */y=/p; "
                 "s/ *Width: */w=/p; s/ *Height: */h=/p'\n"
                 "xprop -id $WID _NET_FRAME_EXTENTS | sed -n 's/.*= *\\([0-9]*\\), *\\([0-9]*\\), *\\([0-9]*\\), *\\([0-9]*\\)/left=\\1\\nright=\\2\\ntop=\\3\\nbottom=\\4/p'; }\n"
                 "sleep 4; last=; still=0\n"
-                "for i in $(seq 180); do now=$(place); "
+                "for i in $(seq 300); do now=$(place); "
                 "if [ \"$now\" = \"$last\" ] && echo \"$now\" | grep -q bottom=; then still=$((still + 1)); else still=0; fi; "
                 "[ $still -ge 4 ] && break; last=$now; sleep 0.5; done\n"
                 "echo \"$now\"\n" +
-                (grab ? "import -window root '" + d.grab + "'\n" : std::string()) +
+                // The screen once the drawing is on it: a loaded machine paints the window after
+                // it has settled, so the grab is taken again until red shows, within 150 s.
+                (grab ? "for i in $(seq 150); do import -window root '" + d.grab + "'; "
+                        "red=$(convert '" + d.grab + "' -fill black +opaque '#ff0000' -fill white -opaque '#ff0000' "
+                        "-format '%[fx:int(mean*w*h+0.5)]' info:); "
+                        "[ \"${red:-0}\" -ge 200 ] && break; sleep 1; done\n"
+                      : std::string()) +
                 "kill $VP; wait $VP 2>/dev/null\nexit 0\n"));
     // A display number of this process's own, as the start-up tests choose theirs.
     const std::string display = std::to_string(30000 + (::getpid() % 10000) * 2 + (grab ? 1 : 0));

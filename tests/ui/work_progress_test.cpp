@@ -22,6 +22,7 @@
 #include "loopback.h"
 #include "machine_sim.h"
 #include "plt_fixture.h"
+#include "platform/held_clock.h"
 #include "platform/own_texts.h"
 #include "platform/work.h"
 #include "seeded_drawing.h"
@@ -146,7 +147,12 @@ TEST_F(WorkProgressTest, ChainShowsProgressRepaintsAndRefusesOtherCommands) {
     ASSERT_EQ(start(), 1);
     load_copy(drawing);
     const size_t pieces_before = e.m_pieces.size();
-    Seen seen = watch([&] { EXPECT_TRUE(frame().run_command(32773)); });  // toolbar "optimize"
+    // Each look at the clock moves it on a report's interval: every step of the chain serves
+    // the window, however fast or busy the machine.
+    Seen seen = watch([&] {
+        vorn::HeldClock clock(100);
+        EXPECT_TRUE(frame().run_command(32773));  // toolbar "optimize"
+    });
     EXPECT_EQ(document_json(e, true), alone);
     EXPECT_NE(e.m_pieces.size(), pieces_before);  // the gaps were linked: the chain ran
 
@@ -178,8 +184,12 @@ TEST_F(WorkProgressTest, CancelOfTheChainPutsTheDrawingBack) {
     load_copy(broken_rings(1500));
     e.end_edit(1);
     const std::string before = document_json(e, true);
-    Seen seen = watch([&] { EXPECT_TRUE(frame().run_command(32773)); },
-                      [](Seen& s) {
+    Seen seen = watch(
+        [&] {
+            vorn::HeldClock clock(100);  // every step serves the window
+            EXPECT_TRUE(frame().run_command(32773));
+        },
+        [](Seen& s) {
                           if (s.serves == 2) QTest::mouseClick(theApp->m_frame->m_work->m_cancel, Qt::LeftButton);
                       });
     ASSERT_GE(seen.serves, 2) << "the chain never served the event loop";
@@ -213,6 +223,7 @@ TEST_F(WorkProgressTest, CancelStopsCancellableWorkOnly) {
     bool stopped = false;
     Seen seen = watch(
         [&] {
+            vorn::HeldClock clock;  // each poll's sleep moves it on 1 ms
             vorn::WorkScope w("读取文件", 1000000);
             for (int64_t done = 0; done < 1000000 && !stopped; done += 10) {
                 vorn::sleep_ms(1);
@@ -253,13 +264,11 @@ TEST_F(WorkProgressTest, CaptionsInBothLanguages) {
         frame().m_work->m_text->clear();
         {
             // The caption a reader gives, in the language of the moment.
+            vorn::HeldClock clock;
             vorn::WorkScope work(vorn::own_format(vorn::Own::reading, "a.plt"), 10);
-            // Progress is reported at most every 100 ms: step until the caption shows.
-            const uint32_t t0 = vorn::ticks_ms();
-            while (frame().m_work->m_text->text().isEmpty() && !vorn::ticks_passed(t0, 20000)) {
-                work.long_step(1);
-                vorn::sleep_ms(10);
-            }
+            // Progress is reported at most every 100 ms: the first step after them shows it.
+            clock.advance(100);
+            work.long_step(1);
             EXPECT_EQ(frame().m_work->m_text->text().toStdString(), c.shown);
         }
     }
@@ -284,8 +293,12 @@ TEST_F(WorkProgressTest, CancelOfAReadKeepsTheDrawing) {
         d.chosen = {big};
         return 1;
     });
-    Seen seen = watch([&] { EXPECT_TRUE(frame().run_command(57601)); },
-                      [](Seen& s) {
+    Seen seen = watch(
+        [&] {
+            vorn::HeldClock clock(100);  // the read serves the window at each look at the clock
+            EXPECT_TRUE(frame().run_command(57601));
+        },
+        [](Seen& s) {
                           if (s.serves == 2) QTest::mouseClick(theApp->m_frame->m_work->m_cancel, Qt::LeftButton);
                       });
     vorn::set_operator(&frame());
