@@ -202,13 +202,18 @@ TEST_F(WorkProgressTest, CancelOfTheChainPutsTheDrawingBack) {
     EXPECT_TRUE(e.m_pieces.empty());
 }
 
-// The guard: work that ends before the moment passes shows nothing and serves nothing.
+// The guard: work that ends before the moment passes shows nothing and serves nothing, though
+// it reports its progress (at 100 and 200 ms of its 250, on a clock the test moves).
 TEST_F(WorkProgressTest, ShortWorkShowsNothing) {
     ASSERT_EQ(start(), 1);
     WorkProgress::s_show_after_ms = 300;
     Seen seen = watch([] {
+        vorn::HeldClock clock;
         vorn::WorkScope w("read", 10);
-        for (int k = 1; k <= 10; ++k) w.long_step(k);
+        for (int k = 1; k <= 10; ++k) {
+            clock.advance(25);
+            w.long_step(k);
+        }
     });
     EXPECT_EQ(seen.serves, 0);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
