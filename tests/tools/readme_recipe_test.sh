@@ -24,7 +24,7 @@ for _ in $(seq 1200); do
     status=0
     break
   fi
-  kill -0 "$vorn_pid" 2>/dev/null || break
+  kill -0 "$vorn_pid" 2>/dev/null && kill -0 "$sim_pid" 2>/dev/null || break
   sleep 0.1
 done
 
