@@ -49,7 +49,12 @@ home=$work/home
 : >"$work/machine"
 "$VORN_MACHINE_SIM" --ip "$ip" --print job >"$work/machine" 2>&1 &
 sim_pid=$!
-for _ in $(seq 100); do grep -q '^machine on' "$work/machine" && break; sleep 0.1; done
+# Within two minutes (a loaded machine starts it slowly), unless it ended before.
+for _ in $(seq 1200); do
+  grep -q '^machine on' "$work/machine" && break
+  kill -0 "$sim_pid" 2>/dev/null || break
+  sleep 0.1
+done
 if ! grep -q '^machine on' "$work/machine"; then
   cat "$work/machine" >&2
   exit 1

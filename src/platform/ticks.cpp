@@ -1,22 +1,37 @@
 #include "platform/ticks.h"
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
+#include "platform/held_clock.h"
+
 namespace vorn {
 
+namespace {
+// The held clock: relaxed atomics, as a test's other threads may read it too.
+std::atomic<bool> g_held{false};
+std::atomic<uint32_t> g_held_ticks{0};
+std::atomic<uint32_t> g_per_look{0};
+thread_local int64_t t_slept_us = 0;
+}  // namespace
+
 uint32_t ticks_ms() {
+    if (g_held.load(std::memory_order_relaxed))
+        return g_held_ticks.fetch_add(g_per_look.load(std::memory_order_relaxed), std::memory_order_relaxed);
     using namespace std::chrono;
     return static_cast<uint32_t>(
         duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-namespace {
-thread_local int64_t t_slept_us = 0;
-}
-
 void sleep_ms(int ms) {
     if (ms <= 0) return;
+    if (g_held.load(std::memory_order_relaxed)) {
+        g_held_ticks.fetch_add(static_cast<uint32_t>(ms), std::memory_order_relaxed);
+        t_slept_us += int64_t(ms) * 1000;
+        std::this_thread::yield();
+        return;
+    }
     using namespace std::chrono;
     const auto t0 = steady_clock::now();
     std::this_thread::sleep_for(milliseconds(ms));
@@ -24,5 +39,16 @@ void sleep_ms(int ms) {
 }
 
 int64_t slept_us() { return t_slept_us; }
+
+HeldClock::HeldClock(uint32_t per_look) {
+    // Starts where the real clock stands, so ticks taken just before stay comparable.
+    g_held_ticks.store(ticks_ms(), std::memory_order_relaxed);
+    g_per_look.store(per_look, std::memory_order_relaxed);
+    g_held.store(true, std::memory_order_relaxed);
+}
+
+HeldClock::~HeldClock() { g_held.store(false, std::memory_order_relaxed); }
+
+void HeldClock::advance(uint32_t ms) { g_held_ticks.fetch_add(ms, std::memory_order_relaxed); }
 
 }  // namespace vorn

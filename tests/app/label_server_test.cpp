@@ -34,7 +34,7 @@ using vorn_test::LabelHeadSim;
 namespace {
 
 // A ceiling for what loopback does at once, generous for a loaded machine.
-constexpr int kWaitMs = 30000;
+constexpr int kWaitMs = 120000;
 
 class LabelServerTest : public testing::Test {
 protected:

@@ -9,6 +9,7 @@
 
 #include "app/terminal_progress.h"
 #include "engine/engine.h"
+#include "platform/held_clock.h"
 #include "platform/ticks.h"
 #include "platform/work.h"
 
@@ -51,11 +52,14 @@ TEST(TerminalProgress, AtMostOneLinePerInterval) {
         TerminalProgress sink(f, c.interval_ms);
         vorn::WorkSink* old = vorn::set_work_sink(&sink);
         {
+            // The work's millisecond steps move the clock, so the lines are counted against the
+            // time the work took by its own account, however busy the machine.
+            vorn::HeldClock clock;
             vorn::WorkScope outer("read big.plt", 1000);
             vorn::WorkScope inner("read part", 10);  // only the outermost one is shown
-            for (uint32_t t0 = vorn::ticks_ms(); !vorn::ticks_passed(t0, c.run_ms);) {
+            for (uint32_t ms = 0; ms < c.run_ms; ++ms) {
                 inner.step(5);
-                outer.step(int64_t(vorn::ticks_ms() - t0) * 1000 / c.run_ms);
+                outer.step(int64_t(ms) * 1000 / c.run_ms);
                 vorn::sleep_ms(1);
             }
         }

@@ -50,10 +50,10 @@ protected:
             return confirm ? 1 : 0;
         });
     }
-    // Reads a file the stand-in program writes, waiting for it up to five seconds.
+    // Reads a file the stand-in program writes, waiting for it up to two minutes (a loaded machine).
     static std::string wait_for_file(const std::string& path) {
         std::string s;
-        for (int k = 0; k < 500 && (s.empty() || s.back() != '\n'); ++k) {
+        for (int k = 0; k < 12000 && (s.empty() || s.back() != '\n'); ++k) {
             vorn::read_file(path, &s);
             if (s.empty() || s.back() != '\n') vorn::sleep_ms(10);
         }
@@ -93,7 +93,7 @@ TEST_F(CompanionTest, ProgramsStartInTheirFoldersUnwaitedAndReaped) {
                                    "printf '%s %s\\n' \"$(pwd -P)\" $$ > \"" + out + ".part\"\n"
                                    "mv \"" + out + ".part\" \"" + out + "\"\n"
                                    "n=0\n"
-                                   "while [ ! -e \"" + go + "\" ] && [ $n -lt 500 ]; do sleep 0.01; n=$((n+1)); done\n"
+                                   "while [ ! -e \"" + go + "\" ] && [ $n -lt 12000 ]; do sleep 0.01; n=$((n+1)); done\n"
                                    "[ -e \"" + go + "\" ] || echo late > \"" + out + "\"\n";
         const std::string path = home + c.program;
         ASSERT_TRUE(vorn::write_file_atomic(path, script));
@@ -111,7 +111,7 @@ TEST_F(CompanionTest, ProgramsStartInTheirFoldersUnwaitedAndReaped) {
         ASSERT_TRUE(vorn::write_file_atomic(go, "1"));
         // Reaped once it ended: no zombie is left under that id.
         bool gone = false;
-        for (int k = 0; k < 500 && !gone; ++k) {
+        for (int k = 0; k < 12000 && !gone; ++k) {
             gone = kill(pid, 0) == -1 && errno == ESRCH;
             if (!gone) vorn::sleep_ms(10);
         }

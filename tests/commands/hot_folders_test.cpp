@@ -719,7 +719,7 @@ TEST_F(HotFoldersTest, FileStillBeingWrittenIsLeftForALaterCall) {
                 vorn::sleep_ms(2);
             }
         });
-        for (const uint32_t t = vorn::ticks_ms(); count == 0 && !vorn::ticks_passed(t, 30000);) vorn::sleep_ms(1);
+        for (const uint32_t t = vorn::ticks_ms(); count == 0 && !vorn::ticks_passed(t, 120000);) vorn::sleep_ms(1);
         const uint32_t t0 = vorn::ticks_ms();
         const int n = scan.ReadMonitorFolders(1);
         const uint32_t t1 = vorn::ticks_ms();
@@ -807,7 +807,7 @@ TEST_F(HotFoldersTest, NoFileIsLostWhileAWriterDropsFiles) {
         for (auto& de : fs::directory_iterator(e.m_monitor_dir)) n += de.is_regular_file();
         return n;
     };
-    for (uint32_t t0 = vorn::ticks_ms(); left_in_folder() > 2 && !vorn::ticks_passed(t0, 30000);) {
+    for (uint32_t t0 = vorn::ticks_ms(); left_in_folder() > 2 && !vorn::ticks_passed(t0, 120000);) {
         tick();
         vorn::sleep_ms(100);
     }

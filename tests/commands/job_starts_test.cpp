@@ -362,7 +362,7 @@ TEST_F(JobStartsTest, PrintThroughThePrintUnit) {
     const std::string in = drive_folder("d:\\pltInput\\") + "hp.plt";
     const std::string out = drive_folder("d:\\pltOutput\\") + "out.plt";
     EXPECT_EQ(in, e.m_exe_dir + "d/pltInput/hp.plt");
-    g_job_start_timing.output_tries = 250;  // 5 s for the unit below
+    g_job_start_timing.output_tries = 6000;  // two minutes at most for the unit below
     std::atomic<bool> stop{false};
     std::thread unit([&] {
         while (!stop && !vorn::file_exists(in)) vorn::sleep_ms(5);

@@ -60,7 +60,7 @@ TEST_F(LinkTest, ExchangeFaults) {
             std::vector<int> v{99};
             uint32_t t0 = vorn::ticks_ms();
             int r = theEngine.machine_exchange(test_query(), &v);
-            EXPECT_LT(vorn::ticks_ms() - t0, 30000u);  // bounded, not hung: generous for loaded machines
+            EXPECT_LT(vorn::ticks_ms() - t0, 120000u);  // bounded, not hung: generous for loaded machines
             int want = tcp ? c.tcp_result : c.udp_result;
             EXPECT_EQ(r, want);
             if (want == 0) {

@@ -14,6 +14,7 @@
 #include "machine/label_out.h"
 #include "machine/label_steps.h"
 #include "machine/transfer_fixture.h"
+#include "platform/held_clock.h"
 #include "platform/text.h"
 #include "platform/ticks.h"
 
@@ -46,7 +47,9 @@ protected:
         e.m_remarks.clear();
         const uint32_t ip = vorn_test::test_ip(30);
         for (int k = 0; k < 4; ++k) e.m_label_ip[k] = static_cast<int>((ip >> (24 - 8 * k)) & 255);
-        g_label_step_timing = LabelStepTiming{80, 30, 400};
+        // Short waits keep the tests short; the job's time-out is only a ceiling here, so that a
+        // loaded machine's slow ticks never end a job (the test of the time-out sets its own).
+        g_label_step_timing = LabelStepTiming{80, 30, 120000};
         g_label_reply_ms = 300;
         g_job_start_timing = JobStartTiming{600, 600, 1500, 600, 600, 150, 20, 150};
     }
@@ -71,7 +74,7 @@ protected:
         theEngine.poll_machines(1);
         label_step(theEngine, &m_tick, &m_repeat);
     }
-    bool tick_until(const std::function<bool()>& done, uint32_t ms = 3000) {
+    bool tick_until(const std::function<bool()>& done, uint32_t ms = 120000) {
         const uint32_t t0 = vorn::ticks_ms();
         while (!done()) {
             if (vorn::ticks_passed(t0, ms)) return false;
@@ -196,8 +199,10 @@ TEST_F(LabelStepsTest, WalksFromLabelToLabelByTheMode) {
 }
 
 // A head that stays at the label position gets the label command again and again, and gives
-// up the time-out after the step that sent it first.
+// up the time-out after the step that sent it first. The clock moves only by the ticks' pauses,
+// so the repeats are counted against the time-out however busy the machine.
 TEST_F(LabelStepsTest, RepeatsTheLabelCommandThenTimesOut) {
+    g_label_step_timing.timeout_ms = 400;
     MachineSim sim(heads(1));
     ASSERT_TRUE(sim.ok()) << sim.error();
     LabelPrinterSim printer(vorn_test::test_ip(30));
@@ -205,6 +210,7 @@ TEST_F(LabelStepsTest, RepeatsTheLabelCommandThenTimesOut) {
     sim.set_status(1, ready(48));
     Cengine& e = theEngine;
     add_rect(0, 0, 200, 100);
+    vorn::HeldClock clock;
     start_job(1, 0);
     ASSERT_TRUE(tick_until([&] { return e.mfunc_step == 3; }));
     const uint32_t sent = vorn::ticks_ms();

@@ -121,7 +121,7 @@ TEST_F(LinkTest, ConnectFailuresAndRecovery) {
     m_msgs.shown.clear();
     uint32_t t0 = vorn::ticks_ms();
     EXPECT_EQ(theEngine.send_machine_text("cmd(1002)", 0), 5);
-    EXPECT_LT(vorn::ticks_ms() - t0, 30000u);  // bounded, not hung: generous for loaded machines
+    EXPECT_LT(vorn::ticks_ms() - t0, 120000u);  // bounded, not hung: generous for loaded machines
     EXPECT_EQ(theEngine.m_head_timeout[0], 1);
     std::string addr = vorn::ipv4_text(vorn_test::test_ip(30));
     EXPECT_TRUE(m_msgs.saw("network (recv) time out! can not link machine send str" + addr));

@@ -70,7 +70,7 @@ protected:
     // Waits until the worker has brought head k's report in (code, point and busy state).
     static bool seen(int k, int code, int point = 0, bool running = false) {
         Cengine& e = theEngine;
-        for (uint32_t t0 = vorn::ticks_ms(); !vorn::ticks_passed(t0, 30000); vorn::sleep_ms(2)) {
+        for (uint32_t t0 = vorn::ticks_ms(); !vorn::ticks_passed(t0, 120000); vorn::sleep_ms(2)) {
             std::lock_guard<std::mutex> lock(e.m_lock_b);
             const Cengine::Cheadstatus& b = e.m_head_status[k - 1];
             if (b.feedback() == code && b.line_index() == point && (e.m_head_busy[k] != 0) == running) return true;
@@ -197,7 +197,7 @@ TEST_F(SupervisionTest, SilentHeadGivenUpOnce) {
         g_reply_slack_ms = 0;
         start_worker();
         const int i = c.silent - 1;
-        for (uint32_t t0 = vorn::ticks_ms(); e.m_poll_failures[i] <= 85 && !vorn::ticks_passed(t0, 30000);)
+        for (uint32_t t0 = vorn::ticks_ms(); e.m_poll_failures[i] <= 85 && !vorn::ticks_passed(t0, 120000);)
             vorn::sleep_ms(5);
         worker.stop();
         g_reply_slack_ms = slack;
@@ -290,7 +290,7 @@ TEST_F(SupervisionTest, HeadPanelDrawsAndCancelsTheMachinePolyline) {
 
     st.values[0] = 30000;  // (300, 50)
     sim.set_status(1, st);
-    for (uint32_t t0 = vorn::ticks_ms(); !vorn::ticks_passed(t0, 30000); vorn::sleep_ms(2)) {
+    for (uint32_t t0 = vorn::ticks_ms(); !vorn::ticks_passed(t0, 120000); vorn::sleep_ms(2)) {
         std::lock_guard<std::mutex> lock(e.m_lock_b);
         if (e.m_head_pos[0] == 300) break;
     }

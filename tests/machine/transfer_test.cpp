@@ -707,7 +707,8 @@ TEST(Trailer, TextsByLayout) {
 }
 
 // Over TCP a reply that comes without its NUL is taken as soon as it reads as the expected
-// one. With a deadline of 20 s per reply, waiting for a NUL would hold this job for minutes.
+// one. With a deadline of 10 min per reply, waiting for a NUL would hold this job for hours;
+// taken at once, it ends well within the bound however busy the machine.
 TEST_F(TransferTest, RepliesWithoutNulAreNotWaitedOn) {
     MachineSim::Options o = heads(1);
     o.reply_nul = false;
@@ -716,13 +717,13 @@ TEST_F(TransferTest, RepliesWithoutNulAreNotWaitedOn) {
     std::vector<Cpline> drawing = fixture_drawing();
     set_job(drawing);
     theEngine.m_port = 5001;
-    g_transfer_timing.tcp_reply_ms = 20000;
+    g_transfer_timing.tcp_reply_ms = 600000;
     for (int binary : {0, 1}) {
         SCOPED_TRACE(binary);
         theEngine.m_send_binary = binary;
         auto t0 = std::chrono::steady_clock::now();
         ASSERT_EQ(theEngine.send_to_net(0, 1, 0, 0), 0);
-        EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(10));
+        EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(120));
         expect_job(sim.job(1), drawing, 5e-4);
     }
 }

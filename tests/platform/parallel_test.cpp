@@ -63,7 +63,7 @@ bool ran_side_by_side() {
     std::atomic<bool> met{true};
     vorn::parallel_for(2, [&](int) {
         started.fetch_add(1);
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
         while (started.load() < 2)
             if (std::chrono::steady_clock::now() > until) {
                 met = false;

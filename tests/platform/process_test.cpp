@@ -21,9 +21,9 @@ TEST(ProcessTest, WaitEndsWithTheProcess) {
     pid_t pid = vorn::start_process({"/bin/sleep", "0.2"}, "");
     ASSERT_GT(pid, 0);
     const auto t0 = std::chrono::steady_clock::now();
-    EXPECT_TRUE(vorn::wait_process(pid, 60000, 1));
-    // Far less than the one poll of a minute it was given.
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(30));
+    EXPECT_TRUE(vorn::wait_process(pid, 600000, 1));
+    // Far less than the one poll of ten minutes it was given, however busy the machine.
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(120));
 }
 
 TEST(ProcessTest, HungProcessIsKilledAfterItsPolls) {
@@ -40,9 +40,9 @@ TEST(ProcessTest, StopEndsTheWaitAndTheProcess) {
     ASSERT_GT(pid, 0);
     vorn::request_stop(SIGTERM);
     const auto t0 = std::chrono::steady_clock::now();
-    EXPECT_FALSE(vorn::wait_process(pid, 50, 100000));
+    EXPECT_FALSE(vorn::wait_process(pid, 50, 100000));  // polls of over an hour in all
     vorn::clear_stop();
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(10));
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(120));
     EXPECT_EQ(kill(pid, 0), -1);
 }
 

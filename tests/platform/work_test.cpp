@@ -5,8 +5,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/work.h"
+#include "platform/held_clock.h"
 #include "platform/ticks.h"
+#include "platform/work.h"
 
 using namespace vorn;
 
@@ -52,20 +53,27 @@ TEST(Work, OnlyTheOutermostScopeReachesTheSink) {
     Recorder rec;
     WorkSink* old = set_work_sink(&rec);
     {
+        HeldClock clock;
         WorkScope chain("chain", 3);
         {
             WorkScope read("read", 1000);
-            const uint32_t t0 = ticks_ms();
-            while (!ticks_passed(t0, 150)) read.step(5);  // the inner scope reports nothing
+            for (int k = 0; k < 1500; ++k) {  // 1.5 s of steps: the inner scope reports nothing
+                read.step(5);
+                clock.advance(1);
+            }
         }
-        const uint32_t t0 = ticks_ms();
-        while (!ticks_passed(t0, 250)) chain.step(2);
+        for (int k = 0; k < 2500; ++k) {
+            chain.step(2);
+            clock.advance(1);
+        }
     }
     set_work_sink(old);
-    ASSERT_GE(rec.seen.size(), 3u);
+    ASSERT_GE(rec.seen.size(), 4u);
     EXPECT_EQ(rec.seen.front(), "begin chain 3");
     EXPECT_EQ(rec.seen.back(), "end");
     for (size_t i = 1; i + 1 < rec.seen.size(); ++i) EXPECT_EQ(rec.seen[i], "progress 2/3");
+    // 2.5 s of steps, reported at most every 100 ms.
+    EXPECT_LE(rec.seen.size(), 2u + 25u);
 }
 
 // The outermost scope says whether Cancel may stop the work; an inner read does not change it.
@@ -91,11 +99,13 @@ TEST(Work, LongStepReportsEachSlowStep) {
     Recorder rec;
     WorkSink* old = set_work_sink(&rec);
     {
+        HeldClock clock;
         WorkScope chain("chain", 3, false);
         for (int k = 1; k <= 2; ++k) {
             sleep_ms(120);
             EXPECT_TRUE(chain.long_step(k));
         }
+        EXPECT_TRUE(chain.long_step(3));  // 100 ms have not passed since the last report
     }
     set_work_sink(old);
     const std::vector<std::string> want = {"begin chain 3", "progress 1/3", "progress 2/3", "end"};
@@ -104,13 +114,15 @@ TEST(Work, LongStepReportsEachSlowStep) {
 
 // A wait inside work (a silent machine's reply) reports the outermost work as it stands, so
 // the window is served while nothing counts; outside work, or on another thread than the
-// work's, a wait only looks at the stop.
+// work's, a wait only looks at the stop. The clock moves only by the test's sleep, so the
+// reports are the same on a busy machine.
 TEST(Work, WaitsInsideWorkReportTheOutermostWork) {
     clear_stop();
     Recorder rec;
     WorkSink* old = set_work_sink(&rec);
     EXPECT_TRUE(work_poll());
     {
+        HeldClock clock;
         WorkScope send("send", 10);
         send.long_step(4);
         {

@@ -22,7 +22,7 @@ namespace vorn_test {
 
 // The ceiling of a wait for what loopback does at once (a request arriving, a connection taken):
 // generous, for a loaded machine; the waits end as soon as their condition holds.
-inline constexpr uint32_t kLoopbackWaitMs = 30000;
+inline constexpr uint32_t kLoopbackWaitMs = 120000;
 
 enum class SimFault {
     none,

@@ -61,14 +61,35 @@ sys.stdout.write("".join(out))' >"$big"
 left() {  # processes of these runs still alive
   pgrep -f "$big"; pgrep -f "vorn_machine_sim --ip 127.0.25.3"
 }
+reading() {  # vorn holds the big drawing open: its read is under way, its signals are caught
+  local p
+  for p in $(pgrep -f "$big"); do
+    ls -l "/proc/$p/fd" 2>/dev/null | grep -qF "$big" && return 0
+  done
+  return 1
+}
 export VORN_JOB_IP=127.0.25.3
-timeout --preserve-status -s INT 5 bash "$src/scripts/job.sh" "$big" >"$out/int" 2>&1
+# Ctrl-C comes once vorn reads, not after a fixed time: on a loaded machine the set-up alone may
+# take longer, and a signal that comes before vorn runs is not the one judged here. timeout
+# passes it to job.sh and the rest of its process group, as the terminal does. The job's limit
+# and the ceilings here are only for a run that never stops.
+VORN_JOB_LIMIT=600 timeout --preserve-status -s INT 600 bash "$src/scripts/job.sh" "$big" >"$out/int" 2>&1 &
+stopper=$!
+for _ in $(seq 1200); do
+  reading && break
+  kill -0 "$stopper" 2>/dev/null || break
+  sleep 0.1
+done
+reading || { echo "FAIL Ctrl-C: vorn never began to read $big"; fail=1; }
+kill -INT "$stopper" 2>/dev/null
+wait "$stopper"
 check "Ctrl-C" "$out/int" 130 $?
-timeout -k 30 5 bash "$src/scripts/job.sh" "$big" >"$out/term" 2>&1
+timeout -k 120 5 bash "$src/scripts/job.sh" "$big" >"$out/term" 2>&1
 check "under timeout" "$out/term" 124 $?
 bash "$src/scripts/job.sh" | head -1 >"$out/head"
 check "into head" "$out/head" 0 $?
-sleep 1
+# The runs have ended: what they started is gone, or ends on its own soon after.
+for _ in $(seq 1200); do left >/dev/null || break; sleep 0.1; done
 if left >/dev/null; then
   echo "FAIL: processes left behind:"; left | xargs -r ps -o pid,args -p; fail=1
 fi

@@ -11,18 +11,20 @@ logs=$(mktemp -d "${TMPDIR:-/tmp}/vorn-sim-logs.XXXXXX") || exit 1
 
 "$sim" --ip 127.0.0.1 --heads 2 --home "$home" >"$logs/sim" 2>&1 &
 sim_pid=$!
-for _ in $(seq 100); do grep -q '^machine on' "$logs/sim" && break; sleep 0.1; done
+# The ceilings (two minutes each) only end a run that fails: a loaded machine starts slowly.
+for _ in $(seq 1200); do grep -q '^machine on' "$logs/sim" && break; kill -0 "$sim_pid" 2>/dev/null || break; sleep 0.1; done
 
 VORN_HOME="$home" "$vorn" >"$logs/vorn" 2>&1 &
 vorn_pid=$!
 
 # The first poll reads the board date and number, then asks head 1 for its status.
 status=1
-for _ in $(seq 300); do
+for _ in $(seq 1200); do
   if grep -q '"greg(121)"' "$logs/sim" && grep -q '"que1(7)"' "$logs/sim" && grep -q '"que2(7)"' "$logs/sim"; then
     status=0
     break
   fi
+  kill -0 "$vorn_pid" 2>/dev/null && kill -0 "$sim_pid" 2>/dev/null || break
   sleep 0.1
 done
 

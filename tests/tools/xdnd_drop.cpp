@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
          static_cast<long>(copy));
 
     bool accepted = false, dropped = false;
-    for (const long t0 = now_ms(); now_ms() - t0 < 10000;) {
+    for (const long t0 = now_ms(); now_ms() - t0 < 120000;) {  // a ceiling: a loaded machine answers late
         if (!XPending(dpy)) {
             struct timespec ts = {0, 10 * 1000 * 1000};
             nanosleep(&ts, nullptr);

@@ -972,7 +972,7 @@ TEST(BatchRun, HotFolderBurstNamesEveryFileItDoesNotSend) {
         names.push_back(vorn::c_format("b%02d.plt", i));
         hot::drop(dir + names.back(), polyline_plt(3 + i));
     }
-    hot::Outcome o = hot::settle(&run, dir, names, 60000);
+    hot::Outcome o = hot::settle(&run, dir, names, kRunMs);
     const std::string log = send_log(home);
     for (const std::string& n : names) {
         SCOPED_TRACE(n);
@@ -997,7 +997,7 @@ TEST(BatchRun, HotFolderWithMachineOffNamesEveryFile) {
     const std::string dir = home + "/file/";
     std::vector<std::string> names = {"m0.plt", "m1.plt", "m2.plt"};
     for (size_t i = 0; i < names.size(); ++i) hot::drop(dir + names[i], polyline_plt(4 + static_cast<int>(i)));
-    hot::Outcome o = hot::settle(&run, dir, names, 90000);
+    hot::Outcome o = hot::settle(&run, dir, names, kRunMs);
     const std::string log = send_log(home);
     for (const std::string& n : names) {
         SCOPED_TRACE(n);
@@ -1034,7 +1034,7 @@ TEST(BatchRun, HotFolderSlowDxfGoesOutOnceWhole) {
         }
         ::close(fd);
     }
-    hot::Outcome o = hot::settle(&run, home + "/file/", {"slow.dxf"}, 30000);
+    hot::Outcome o = hot::settle(&run, home + "/file/", {"slow.dxf"}, kRunMs);
     EXPECT_EQ(o.unread.count("slow.dxf"), 0u) << run.output();
     const std::vector<int> jobs = sim.completed_jobs(1);
     ASSERT_EQ(jobs.size(), 1u) << run.output();
@@ -1064,7 +1064,7 @@ TEST(BatchRun, HotFolderSlowWritersEachFileGoesOutOnceWhole) {
         hot::write_slowly(dir + f.name, f.bytes, 3, 1000);
         names.push_back(f.name);
     }
-    hot::Outcome o = hot::settle(&run, dir, names, 60000);
+    hot::Outcome o = hot::settle(&run, dir, names, kRunMs);
     const std::string out = run.output();
     std::vector<int> want;
     for (const File& f : files) {

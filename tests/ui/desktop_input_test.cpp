@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop_script.h"
 #include "loopback.h"
 #include "machine_sim.h"
 #include "platform/files.h"
@@ -81,63 +82,74 @@ TEST(DesktopInput, BandWheelArrowAndUndoShowOnTheScreen) {
     ASSERT_TRUE(vorn::write_file_atomic(plt, grid_plt()));
     const std::string script = home + "/drive.sh";
     const std::string g = home + "/g";
+    const std::string log = home + "/drive.log";
+    // Each step's grab is taken again until the screen shows the step done, however late a
+    // loaded machine paints it.
     ASSERT_TRUE(vorn::write_file_atomic(
         script,
-        "unset QT_QPA_PLATFORM\nopenbox >/dev/null 2>&1 &\n"
-        "for i in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done\n"
+        std::string(desktop::kStartWindowManager) + desktop::shot_function(g) +
         "VORN_HOME='" + home + "' '" VORN_BINARY "' '" + plt + "' >'" + home + "/vorn.log' 2>&1 &\n"
         "VP=$!\n"
-        "WID=$(timeout 150 xdotool search --sync --name 'version 2025-12-21' | head -1)\n"
-        "sleep 4\n"
+        "WID=$(timeout 150 xdotool search --sync --name 'version 2025-12-21' | head -1)\n" +
+        desktop::kSettle +
         "eval $(xdotool getwindowgeometry --shell $WID)\n"
         "CX=$((X + WIDTH / 2)); CY=$((Y + HEIGHT / 2))\n"
         "echo \"centre=$CX,$CY\"\n"
-        "xdotool mousemove $CX $CY; sleep 1\n"
-        "import -window root '" + g + "0.png'\n"
+        "xdotool mousemove $CX $CY\n"
+        "shot 0\n"
         "xdotool mousemove $((CX - 150)) $((CY - 80)) mousedown 1 mousemove $((CX - 100)) $((CY - 40)); sleep 0.3\n"
-        "xdotool mousemove $((CX + 150)) $((CY + 80)); sleep 1\n"
-        "import -window root '" + g + "band.png'\n"
-        "xdotool mouseup 1; sleep 1\n"
-        "import -window root '" + g + "1.png'\n"
-        "xdotool click 4; sleep 1.5\n"
-        "import -window root '" + g + "2.png'\n"
-        "xdotool key Up; sleep 1.5\n"
-        "import -window root '" + g + "3.png'\n"
-        "xdotool key ctrl+z; sleep 1.5\n"
-        "import -window root '" + g + "4.png'\n"
+        "xdotool mousemove $((CX + 150)) $((CY + 80))\n"
+        "shot band\n"
+        "xdotool mouseup 1\n"
+        "shot 1\n"
+        "xdotool click 4\n"
+        "shot 2\n"
+        "xdotool key Up\n"
+        "shot 3\n"
+        "xdotool key ctrl+z\n"
+        "shot 4\n"
         "kill $VP; wait $VP 2>/dev/null\nexit 0\n"));
     const std::string display = std::to_string(40000 + (::getpid() % 10000));
-    const std::string log = home + "/drive.log";
-    ASSERT_EQ(std::system(("xvfb-run -n " + display + " -s '-screen 0 1920x1080x24' sh '" + script + "' >'" + log +
-                           "' 2>&1")
-                              .c_str()),
-              0);
+    desktop::ScriptRun run("xvfb-run -n " + display + " -s '-screen 0 1920x1080x24' sh '" + script + "' >'" + log +
+                           "' 2>&1");
+    // The centre is printed before the first shot.
+    int cx = -1, cy = -1;
+    auto centre = [&] {
+        std::string out;
+        vorn::read_file(log, &out);
+        const size_t at = out.find("centre=");
+        return at != std::string::npos && std::sscanf(out.c_str() + at, "centre=%d,%d", &cx, &cy) == 2;
+    };
+    // The drawing around the cursor, clear of the legends and the status line; the band's top
+    // edge; a column through the lines inside the band's rows.
+    auto drawing = [&] { return QRect(cx - 250, cy - 150, 500, 300); };
+    auto band_top = [&] { return QRect(cx - 140, cy - 80, 280, 1); };
+    auto lines_at = [&](const QImage& img) { return line_centres(img, cx - 200, cy - 60, cy + 60); };
+    QImage plain, band, selected, zoomed, moved, undone;
+    std::vector<double> before;
+    plain = run.take(g, "0", [&](const QImage& img) { return centre() && lines_at(img).size() > 2; });
+    band = run.take(g, "band", [&](const QImage& img) { return changed(plain, img, band_top()) > 0.5; });
+    selected = run.take(g, "1", [&](const QImage& img) {
+        return changed(band, img, band_top()) > 0.5 && changed(plain, img, drawing()) > 0.001;
+    });
+    zoomed = run.take(g, "2", [&](const QImage& img) { return changed(selected, img, drawing()) > 0.001; });
+    before = lines_at(zoomed);
+    moved = run.take(g, "3", [&](const QImage& img) { return !same_lines(lines_at(img), before); });
+    undone = run.take(g, "4", [&](const QImage& img) { return same_lines(lines_at(img), before); });
+    EXPECT_EQ(run.finish(), 0);
     std::string out;
     vorn::read_file(log, &out);
-    const size_t at = out.find("centre=");
-    ASSERT_NE(at, std::string::npos) << out;
-    int cx = 0, cy = 0;
-    ASSERT_EQ(std::sscanf(out.c_str() + at, "centre=%d,%d", &cx, &cy), 2) << out;
-    QImage shots[6];
-    const char* names[6] = {"0", "band", "1", "2", "3", "4"};
-    for (int i = 0; i < 6; ++i) {
-        ASSERT_TRUE(shots[i].load(QString::fromStdString(g + names[i] + ".png"))) << names[i] << "\n" << out;
-        shots[i] = shots[i].convertToFormat(QImage::Format_RGB32);
-    }
-    const QImage &plain = shots[0], &band = shots[1], &selected = shots[2], &zoomed = shots[3], &moved = shots[4],
-                 &undone = shots[5];
-    // The drawing around the cursor, clear of the legends and the status line.
-    const QRect drawing(cx - 250, cy - 150, 500, 300);
+    ASSERT_TRUE(cx >= 0 || centre()) << out;
+    for (const QImage* shot : {&plain, &band, &selected, &zoomed, &moved, &undone})
+        ASSERT_FALSE(shot->isNull()) << out;
     // The band's edge runs along its rectangle: the row under its top edge changes.
-    EXPECT_GT(changed(plain, band, QRect(cx - 140, cy - 80, 280, 1)), 0.5) << "the band shows while dragging";
-    EXPECT_GT(changed(plain, selected, drawing), 0.001) << "the lines in the band show selected";
-    EXPECT_GT(changed(selected, zoomed, drawing), 0.001) << "a wheel notch zooms";
-    const int column = cx - 200, top = cy - 60, bottom = cy + 60;  // inside the band's rows
-    const auto before = line_centres(zoomed, column, top, bottom);
+    EXPECT_GT(changed(plain, band, band_top()), 0.5) << "the band shows while dragging";
+    EXPECT_GT(changed(plain, selected, drawing()), 0.001) << "the lines in the band show selected";
+    EXPECT_GT(changed(selected, zoomed, drawing()), 0.001) << "a wheel notch zooms";
     ASSERT_GT(before.size(), 2u) << "no lines in the band's rows";
-    EXPECT_FALSE(same_lines(line_centres(moved, column, top, bottom), before)) << "the arrow moves the selection";
+    EXPECT_FALSE(same_lines(lines_at(moved), before)) << "the arrow moves the selection";
     // One undo step back: the lines where they were before the arrow (drawn thin once unselected).
-    EXPECT_TRUE(same_lines(line_centres(undone, column, top, bottom), before)) << "Ctrl+Z puts them back";
+    EXPECT_TRUE(same_lines(lines_at(undone), before)) << "Ctrl+Z puts them back";
 }
 
 // X11 repeats a held key as release and press pairs and Qt marks only some releases as
@@ -165,36 +177,56 @@ TEST(DesktopInput, HeldJogKeySendsOneJogAndOneStop) {
     for (int k = 0; k < 4; ++k) s.m_machine_ip[k] = static_cast<int>((ip >> (24 - 8 * k)) & 255);
     s.m_port = 5001;  // TCP from an ephemeral port of ours
     ASSERT_TRUE(vorn::write_file_atomic(home + "/xparam.dat", vorn::write_settings_record(s)));
-    const std::string script = home + "/drive.sh";
+    const std::string script = home + "/drive.sh", stopped = home + "/stopped";
     ASSERT_TRUE(vorn::write_file_atomic(
         script,
-        "unset QT_QPA_PLATFORM\nopenbox >/dev/null 2>&1 &\n"
-        "for i in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done\n"
+        std::string(desktop::kStartWindowManager) +
         // The server's own repeat, seen by a plain X client.
         "xev -event keyboard -name xevjog >'" + home + "/xev.log' 2>&1 &\nXP=$!\n"
-        "XW=$(timeout 60 xdotool search --sync --name xevjog | head -1)\n"
+        "XW=$(timeout 150 xdotool search --sync --name xevjog | head -1)\n"
         // On a loaded machine the window manager may not manage the new window yet: activate
         // until it takes.
-        "for i in $(seq 100); do xdotool windowactivate --sync $XW 2>/dev/null && break; sleep 0.2; done\n"
+        "for i in $(seq 600); do xdotool windowactivate --sync $XW 2>/dev/null && break; sleep 0.2; done\n"
         "xdotool keydown a; sleep 1.5; xdotool keyup a; sleep 0.3\n"
         "kill $XP; wait $XP 2>/dev/null\n"
         "echo \"xev_presses=$(grep -c KeyPress '" + home + "/xev.log')\"\n"
         "VORN_HOME='" + home + "' '" VORN_BINARY "' >'" + home + "/vorn.log' 2>&1 &\n"
         "VP=$!\n"
-        "WID=$(timeout 150 xdotool search --sync --name 'version 2025-12-21' | head -1)\n"
-        "sleep 4\n"
+        "WID=$(timeout 150 xdotool search --sync --name 'version 2025-12-21' | head -1)\n" +
+        desktop::kSettle +
         "eval $(xdotool getwindowgeometry --shell $WID)\n"
         // The middle of the window is the view's, between the side panel and the machine window.
         "xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1; sleep 1\n"
-        "xdotool keydown ctrl+Right; sleep 2; xdotool keyup Right; sleep 0.2; xdotool keyup ctrl; sleep 1.5\n"
+        "xdotool keydown ctrl+Right; sleep 2; xdotool keyup Right; sleep 0.2; xdotool keyup ctrl\n"
+        "echo keys=up\n"
+        // Until the stop has reached the machine (the test says so), then a while for any late
+        // jog of the held key.
+        "for i in $(seq 1200); do [ -e '" + stopped + "' ] && break; sleep 0.1; done; sleep 1.5\n"
         "echo held=done\n"
         "kill $VP; wait $VP 2>/dev/null\nexit 0\n"));
     const std::string display = std::to_string(50000 + (::getpid() % 10000));
     const std::string log = home + "/drive.log";
-    ASSERT_EQ(std::system(("xvfb-run -n " + display + " -s '-screen 0 1366x768x24' sh '" + script + "' >'" + log +
-                           "' 2>&1")
-                              .c_str()),
-              0);
+    auto count = [&sim](int* jogs, int* stops) {
+        *jogs = *stops = 0;
+        for (const vorn_test::SimRequest& r : sim.requests()) {
+            *jogs += r.text.rfind("cmd(1010,", 0) == 0;
+            *stops += r.text == "cmd(1004)";
+        }
+    };
+    {
+        desktop::ScriptRun run("xvfb-run -n " + display + " -s '-screen 0 1366x768x24' sh '" + script + "' >'" + log +
+                               "' 2>&1");
+        // The keys are up once the script says so; the stop follows them to the machine.
+        std::string said;
+        int jogs = 0, stops = 0;
+        for (const uint32_t t0 = vorn::ticks_ms(); !vorn::ticks_passed(t0, 300000); vorn::sleep_ms(50)) {
+            vorn::read_file(log, &said);
+            if (said.find("keys=up") != std::string::npos) count(&jogs, &stops);
+            if (stops > 0 || said.find("held=done") != std::string::npos) break;
+        }
+        ASSERT_TRUE(vorn::write_file_atomic(stopped, ""));
+        ASSERT_EQ(run.finish(), 0);
+    }
     std::string out;
     vorn::read_file(log, &out);
     ASSERT_NE(out.find("held=done"), std::string::npos) << out;
@@ -202,10 +234,7 @@ TEST(DesktopInput, HeldJogKeySendsOneJogAndOneStop) {
     ASSERT_NE(at, std::string::npos) << out;
     EXPECT_GT(std::atoi(out.c_str() + at + 12), 5) << "the server did not repeat the held key\n" << out;
     int jogs = 0, stops = 0;
-    for (const vorn_test::SimRequest& r : sim.requests()) {
-        jogs += r.text.rfind("cmd(1010,", 0) == 0;
-        stops += r.text == "cmd(1004)";
-    }
+    count(&jogs, &stops);
     std::string vlog;
     vorn::read_file(home + "/vorn.log", &vlog);
     EXPECT_EQ(jogs, 1) << sim.requests().size() << " texts reached the machine\n" << vlog;

@@ -12,11 +12,13 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "desktop_script.h"
 #include "platform/files.h"
 #include "platform/ticks.h"
 #include "settings/settings_file.h"
@@ -26,15 +28,17 @@ namespace {
 bool have_desktop(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
 
 struct Desktop {
-    std::string log;       // what the script printed
-    std::string grab;      // the screen's picture, when asked for
+    std::string log;  // what the script printed
+    QImage grab;      // the screen, when asked for
     std::map<std::string, int> values;  // "x", "y", "w", "h" of the client; "left", "right", "top", "bottom" of the frame
 };
 
 // Starts openbox and vorn on a virtual screen of this size, waits for the window and for its
-// frame, reads where it stands (and grabs the screen), then ends both.
+// frame, reads where it stands (and, when `shows` is given, grabs the screen until it shows what
+// that asks), then ends both.
 Desktop run_on_desktop(const std::string& name, const std::string& screen, const std::string& env,
-                       const std::vector<std::string>& args, bool grab) {
+                       const std::vector<std::string>& args,
+                       const std::function<bool(const QImage&)>& shows = {}) {
     Desktop d;
     const std::string home = vorn::program_dir() + name;
     std::filesystem::create_directories(home);
@@ -43,33 +47,25 @@ Desktop run_on_desktop(const std::string& name, const std::string& screen, const
     s.m_instance_mode = 1;
     EXPECT_TRUE(vorn::write_file_atomic(home + "/xparam.dat", vorn::write_settings_record(s)));
     d.log = home + "/desktop.log";
-    d.grab = grab ? home + "/grab.png" : "";
+    const std::string shots = home + "/shot_";
     std::string argv;
     for (const std::string& a : args) argv += " '" + a + "'";
     const std::string script = home + "/desktop.sh";
     EXPECT_TRUE(vorn::write_file_atomic(
-        script, "unset QT_QPA_PLATFORM\nopenbox >/dev/null 2>&1 &\n"
-                "for i in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done\n"
+        script, std::string(desktop::kStartWindowManager) + desktop::shot_function(shots) +
                 "VORN_HOME='" + home + "' " + env + " '" VORN_BINARY "'" + argv + " >'" + home + "/vorn.log' 2>&1 &\n"
                 "VP=$!\n"
-                "WID=$(timeout 150 xdotool search --sync --name 'version 2025-12-21' | head -1)\n"
-                // The place and the frame once the window manager has framed the window and it
-                // has held still for 2 s (the program moves it after it shows), within 90 s.
-                "place() { xwininfo -id $WID | sed -n 's/ *Absolute upper-left X: */x=/p; s/ *Absolute upper-left Y: */y=/p; "
-                "s/ *Width: */w=/p; s/ *Height: */h=/p'\n"
-                "xprop -id $WID _NET_FRAME_EXTENTS | sed -n 's/.*= *\\([0-9]*\\), *\\([0-9]*\\), *\\([0-9]*\\), *\\([0-9]*\\)/left=\\1\\nright=\\2\\ntop=\\3\\nbottom=\\4/p'; }\n"
-                "sleep 4; last=; still=0\n"
-                "for i in $(seq 180); do now=$(place); "
-                "if [ \"$now\" = \"$last\" ] && echo \"$now\" | grep -q bottom=; then still=$((still + 1)); else still=0; fi; "
-                "[ $still -ge 4 ] && break; last=$now; sleep 0.5; done\n"
-                "echo \"$now\"\n" +
-                (grab ? "import -window root '" + d.grab + "'\n" : std::string()) +
+                "WID=$(timeout 150 xdotool search --sync --name 'version 2025-12-21' | head -1)\n" +
+                desktop::kSettle + "echo \"$now\"\n" + (shows ? "shot screen\n" : "") +
                 "kill $VP; wait $VP 2>/dev/null\nexit 0\n"));
     // A display number of this process's own, as the start-up tests choose theirs.
-    const std::string display = std::to_string(30000 + (::getpid() % 10000) * 2 + (grab ? 1 : 0));
-    const std::string cmd = "xvfb-run -n " + display + " -s '-screen 0 " + screen + "x24' sh '" + script + "' >'" +
-                            d.log + "' 2>&1";
-    EXPECT_EQ(std::system(cmd.c_str()), 0);
+    const std::string display = std::to_string(30000 + (::getpid() % 10000) * 2 + (shows ? 1 : 0));
+    desktop::ScriptRun run("xvfb-run -n " + display + " -s '-screen 0 " + screen + "x24' sh '" + script + "' >'" +
+                           d.log + "' 2>&1");
+    // A loaded machine may paint the window well after it has settled: the screen is grabbed
+    // again until it shows the drawing.
+    if (shows) d.grab = run.take(shots, "screen", shows);
+    EXPECT_EQ(run.finish(), 0);
     std::string out;
     vorn::read_file(d.log, &out);
     std::istringstream lines(out);
@@ -96,7 +92,7 @@ QRect frame_of(const Desktop& d) {
 }
 
 TEST_F(DesktopTest, WholeFrameLiesOnASmallScreen) {
-    Desktop d = run_on_desktop("small", "1366x768", "", {}, false);
+    Desktop d = run_on_desktop("small", "1366x768", "", {});
     ASSERT_EQ(d.values.size(), 8u) << d.log;
     EXPECT_GT(d.values["top"], 0) << "no title bar: the window manager did not frame the window";
     const QRect f = frame_of(d);
@@ -107,23 +103,20 @@ TEST_F(DesktopTest, WholeFrameLiesOnASmallScreen) {
 
 // The guard: where the screen has room the window stands at (300, 50), 1360 x 840, frame included.
 TEST_F(DesktopTest, WindowStandsAtItsPlaceOnALargeScreen) {
-    Desktop d = run_on_desktop("large", "1920x1080", "", {}, false);
+    Desktop d = run_on_desktop("large", "1920x1080", "", {});
     ASSERT_EQ(d.values.size(), 8u) << d.log;
     EXPECT_EQ(frame_of(d), QRect(300, 50, 1360, 840));
 }
 
-// A level red line across the drawing, on a screen of scale 2: it is one device pixel high,
-// where a view painted at logical resolution and stretched shows two.
-TEST_F(DesktopTest, OnePixelLineIsOneDevicePixelAtScaleTwo) {
-    const std::string plt = vorn::program_dir() + "level_line.plt";
-    ASSERT_TRUE(vorn::write_file_atomic(plt, "IN;SP1;PU4000,20000;PD76000,20000;PU;"));
-    Desktop d = run_on_desktop("scale2", "3840x2160", "QT_SCALE_FACTOR=2", {plt}, true);
-    QImage img;
-    ASSERT_TRUE(img.load(QString::fromStdString(d.grab))) << d.log;
-    img = img.convertToFormat(QImage::Format_RGB32);
-    const QRgb red = qRgb(255, 0, 0);
+// The pure red runs of a grab, column by column (the first run from the top of each).
+struct RedLine {
     std::map<int, int> heights;  // run height -> columns
-    int columns = 0, left = img.width(), right = -1;
+    int columns = 0, left = 0, right = -1;
+};
+RedLine red_line(const QImage& img) {
+    RedLine r;
+    r.left = img.width();
+    const QRgb red = qRgb(255, 0, 0);
     for (int x = 0; x < img.width(); ++x) {
         int run = 0;
         for (int y = 0; y < img.height(); ++y) {
@@ -131,16 +124,28 @@ TEST_F(DesktopTest, OnePixelLineIsOneDevicePixelAtScaleTwo) {
             else if (run) break;
         }
         if (!run) continue;
-        ++heights[run];
-        ++columns;
-        left = std::min(left, x);
-        right = std::max(right, x);
+        ++r.heights[run];
+        ++r.columns;
+        r.left = std::min(r.left, x);
+        r.right = std::max(r.right, x);
     }
-    ASSERT_GT(columns, 200) << "the line is not on the screen";
-    EXPECT_GT(heights[1], columns * 9 / 10) << "columns one pixel high: " << heights[1] << " of " << columns;
+    return r;
+}
+
+// A level red line across the drawing, on a screen of scale 2: it is one device pixel high,
+// where a view painted at logical resolution and stretched shows two.
+TEST_F(DesktopTest, OnePixelLineIsOneDevicePixelAtScaleTwo) {
+    const std::string plt = vorn::program_dir() + "level_line.plt";
+    ASSERT_TRUE(vorn::write_file_atomic(plt, "IN;SP1;PU4000,20000;PD76000,20000;PU;"));
+    Desktop d = run_on_desktop("scale2", "3840x2160", "QT_SCALE_FACTOR=2", {plt},
+                               [](const QImage& img) { return red_line(img).columns > 200; });
+    ASSERT_FALSE(d.grab.isNull()) << d.log;
+    RedLine line = red_line(d.grab);
+    ASSERT_GT(line.columns, 200) << "the line is not on the screen";
+    EXPECT_GT(line.heights[1], line.columns * 9 / 10) << "columns one pixel high: " << line.heights[1] << " of " << line.columns;
     // The window is painted at the scale: the line's 1800 mm span covers well over a 1920 px
     // logical screen's worth of device pixels' half.
-    EXPECT_GT(right - left, 1000);
+    EXPECT_GT(line.right - line.left, 1000);
 }
 
 #ifdef VORN_XDND_DROP
@@ -157,18 +162,19 @@ TEST_F(DesktopTest, DroppedFileOpens) {
     ASSERT_TRUE(vorn::write_file_atomic(plt, "IN;SP1;PU4000,4000;PD40000,4000,40000,30000,4000,30000,4000,4000;PU;"));
     const std::string log = home + "/desktop.log", script = home + "/desktop.sh";
     ASSERT_TRUE(vorn::write_file_atomic(
-        script, "unset QT_QPA_PLATFORM\nopenbox >/dev/null 2>&1 &\n"
-                "for i in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done\n"
+        script, std::string(desktop::kStartWindowManager) +
                 "VORN_HOME='" + home + "' '" VORN_BINARY "' >'" + home + "/vorn.log' 2>&1 &\n"
                 "VP=$!\n"
-                "WID=$(timeout 150 xdotool search --sync --name 'version 2025-12-21' | head -1)\n"
-                "sleep 4\n"
+                "WID=$(timeout 150 xdotool search --sync --name 'version 2025-12-21' | head -1)\n" +
+                desktop::kSettle +
                 "echo \"before=$(xdotool getwindowname $WID)\"\n"
                 "eval $(xdotool getwindowgeometry --shell $WID)\n"
                 "'" VORN_XDND_DROP "' $WID $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) 'file://" + plt + "'\n"
                 "echo \"drop=$?\"\n"
-                "sleep 2\n"
-                "echo \"after=$(xdotool getwindowname $WID)\"\n"
+                // The title once the dropped file has been read: within 150 s on a loaded machine.
+                "for i in $(seq 1500); do title=$(xdotool getwindowname $WID); "
+                "case \"$title\" in dropped_rect.plt*) break;; esac; sleep 0.1; done\n"
+                "echo \"after=$title\"\n"
                 "kill $VP; wait $VP 2>/dev/null\nexit 0\n"));
     const std::string display = std::to_string(30000 + (::getpid() % 10000) * 2);
     const std::string cmd = "xvfb-run -n " + display + " -s '-screen 0 1920x1080x24' sh '" + script + "' >'" + log + "' 2>&1";

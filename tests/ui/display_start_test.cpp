@@ -83,7 +83,11 @@ void start_on_display(DisplayProgramRun* run, const std::string& home, const std
         const std::string display = std::to_string(200 + (::getpid() % 20000) * 3 + run->attempt);
         std::vector<std::string> argv = {"xvfb-run", "-n", display, "-s", std::string("-screen 0 ") + screen};
         if (window_manager) {
-            for (const char* a : {"sh", "-c", "openbox >/dev/null 2>&1 & sleep 1; exec \"$0\" \"$@\""}) argv.push_back(a);
+            // The program starts once openbox manages the screen (two minutes at most).
+            for (const char* a : {"sh", "-c",
+                                  "openbox >/dev/null 2>&1 & for i in $(seq 1200); do xprop -root _NET_SUPPORTING_WM_CHECK "
+                                  "2>/dev/null | grep -q window && break; sleep 0.1; done; exec \"$0\" \"$@\""})
+                argv.push_back(a);
         }
         argv.push_back(VORN_BINARY);
         argv.insert(argv.end(), args.begin(), args.end());

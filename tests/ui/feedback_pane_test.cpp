@@ -20,10 +20,10 @@ void set_codes(const int (&codes)[4]) {
     for (int k = 0; k < 4; ++k) theEngine.m_head_status[k].w[7] = codes[k];
 }
 
-// Lets the timers run until the pane reads as wanted, at most 30 seconds (a loaded machine).
+// Lets the timers run until the pane reads as wanted, at most two minutes (a loaded machine).
 bool pane_ends_with(CMainFrame& f, int pane, const std::string& tail) {
     uint32_t t0 = vorn::ticks_ms();
-    while (!vorn::ticks_passed(t0, 30000)) {
+    while (!vorn::ticks_passed(t0, 120000)) {
         qt_app().processEvents();
         // A text longer than the pane shows elided; the pane's tooltip holds it whole.
         const QLabel* l = f.m_panes[pane];
@@ -111,7 +111,7 @@ TEST_F(UiTest, RepeatedNoticeOpensOneBox) {
     closer.start(20);
     // Until the first box shows, then a while more, in which a second one would show too.
     auto settle = [&boxes] {
-        for (uint32_t t0 = vorn::ticks_ms(); boxes == 0 && !vorn::ticks_passed(t0, 30000);) {
+        for (uint32_t t0 = vorn::ticks_ms(); boxes == 0 && !vorn::ticks_passed(t0, 120000);) {
             qt_app().processEvents();
             vorn::sleep_ms(5);
         }
@@ -179,7 +179,7 @@ TEST_F(UiTest, LinkFailureBoxLeavesTheWindowAtWork) {
         EXPECT_EQ(notices().size(), 1u);
         EXPECT_TRUE(pane_ends_with(frame(), 1, want));
         open[0]->button(QMessageBox::Ok)->click();
-        for (uint32_t t0 = vorn::ticks_ms(); !notices().empty() && !vorn::ticks_passed(t0, 30000);)
+        for (uint32_t t0 = vorn::ticks_ms(); !notices().empty() && !vorn::ticks_passed(t0, 120000);)
             qt_app().processEvents();
         EXPECT_TRUE(notices().empty());
         EXPECT_EQ(frame().m_box_gate.waiting(), 0u);

@@ -80,12 +80,12 @@ TEST_F(LabelMenuTest, ServerOnlyOnTheLabelMachine) {
     vorn_test::LabelHeadSim head(server_addr());
     ASSERT_TRUE(head.ok());
     const uint32_t t0 = vorn::ticks_ms();
-    while (theEngine.m_sockcount == 0 && !vorn::ticks_passed(t0, 30000)) qt_app().processEvents();
+    while (theEngine.m_sockcount == 0 && !vorn::ticks_passed(t0, 120000)) qt_app().processEvents();
     EXPECT_EQ(theEngine.m_sockcount, 1);
     EXPECT_GT(theEngine.m_sockaccept, 0);
     head.disconnect();
     const uint32_t t1 = vorn::ticks_ms();
-    while (theEngine.m_sockcount == 1 && !vorn::ticks_passed(t1, 30000)) qt_app().processEvents();
+    while (theEngine.m_sockcount == 1 && !vorn::ticks_passed(t1, 120000)) qt_app().processEvents();
     EXPECT_EQ(theEngine.m_sockcount, 0);
     EXPECT_EQ(theEngine.m_sockaccept, 0);
 }

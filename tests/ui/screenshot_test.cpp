@@ -159,7 +159,7 @@ TEST_F(UiTest, ScreenshotsOfAFourHeadRun) {
         for (int k = 0; k < 4; ++k) {
             SCOPED_TRACE(k + 1);
             bool shown = false;
-            for (uint32_t t0 = vorn::ticks_ms(); !shown && !vorn::ticks_passed(t0, 30000); vorn::sleep_ms(5)) {
+            for (uint32_t t0 = vorn::ticks_ms(); !shown && !vorn::ticks_passed(t0, 120000); vorn::sleep_ms(5)) {
                 qt_app().processEvents();
                 // A pane too narrow for the whole feedback shortens it and keeps it whole in its tooltip.
                 const QLabel* pane = frame().m_panes[k + 2];

@@ -19,9 +19,11 @@
 #include "engine_fixture.h"
 #include "flows/after_open.h"
 #include "geometry/pt.h"
+#include "machine/transfer.h"
 #include "loopback.h"
 #include "machine_sim.h"
 #include "plt_fixture.h"
+#include "platform/held_clock.h"
 #include "platform/own_texts.h"
 #include "platform/work.h"
 #include "seeded_drawing.h"
@@ -146,7 +148,12 @@ TEST_F(WorkProgressTest, ChainShowsProgressRepaintsAndRefusesOtherCommands) {
     ASSERT_EQ(start(), 1);
     load_copy(drawing);
     const size_t pieces_before = e.m_pieces.size();
-    Seen seen = watch([&] { EXPECT_TRUE(frame().run_command(32773)); });  // toolbar "optimize"
+    // Each look at the clock moves it on a report's interval: every step of the chain serves
+    // the window, however fast or busy the machine.
+    Seen seen = watch([&] {
+        vorn::HeldClock clock(100);
+        EXPECT_TRUE(frame().run_command(32773));  // toolbar "optimize"
+    });
     EXPECT_EQ(document_json(e, true), alone);
     EXPECT_NE(e.m_pieces.size(), pieces_before);  // the gaps were linked: the chain ran
 
@@ -178,8 +185,12 @@ TEST_F(WorkProgressTest, CancelOfTheChainPutsTheDrawingBack) {
     load_copy(broken_rings(1500));
     e.end_edit(1);
     const std::string before = document_json(e, true);
-    Seen seen = watch([&] { EXPECT_TRUE(frame().run_command(32773)); },
-                      [](Seen& s) {
+    Seen seen = watch(
+        [&] {
+            vorn::HeldClock clock(100);  // every step serves the window
+            EXPECT_TRUE(frame().run_command(32773));
+        },
+        [](Seen& s) {
                           if (s.serves == 2) QTest::mouseClick(theApp->m_frame->m_work->m_cancel, Qt::LeftButton);
                       });
     ASSERT_GE(seen.serves, 2) << "the chain never served the event loop";
@@ -191,13 +202,18 @@ TEST_F(WorkProgressTest, CancelOfTheChainPutsTheDrawingBack) {
     EXPECT_TRUE(e.m_pieces.empty());
 }
 
-// The guard: work that ends before the moment passes shows nothing and serves nothing.
+// The guard: work that ends before the moment passes shows nothing and serves nothing, though
+// it reports its progress (at 100 and 200 ms of its 250, on a clock the test moves).
 TEST_F(WorkProgressTest, ShortWorkShowsNothing) {
     ASSERT_EQ(start(), 1);
     WorkProgress::s_show_after_ms = 300;
     Seen seen = watch([] {
+        vorn::HeldClock clock;
         vorn::WorkScope w("read", 10);
-        for (int k = 1; k <= 10; ++k) w.long_step(k);
+        for (int k = 1; k <= 10; ++k) {
+            clock.advance(25);
+            w.long_step(k);
+        }
     });
     EXPECT_EQ(seen.serves, 0);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
@@ -213,6 +229,7 @@ TEST_F(WorkProgressTest, CancelStopsCancellableWorkOnly) {
     bool stopped = false;
     Seen seen = watch(
         [&] {
+            vorn::HeldClock clock;  // each poll's sleep moves it on 1 ms
             vorn::WorkScope w("读取文件", 1000000);
             for (int64_t done = 0; done < 1000000 && !stopped; done += 10) {
                 vorn::sleep_ms(1);
@@ -253,13 +270,11 @@ TEST_F(WorkProgressTest, CaptionsInBothLanguages) {
         frame().m_work->m_text->clear();
         {
             // The caption a reader gives, in the language of the moment.
+            vorn::HeldClock clock;
             vorn::WorkScope work(vorn::own_format(vorn::Own::reading, "a.plt"), 10);
-            // Progress is reported at most every 100 ms: step until the caption shows.
-            const uint32_t t0 = vorn::ticks_ms();
-            while (frame().m_work->m_text->text().isEmpty() && !vorn::ticks_passed(t0, 20000)) {
-                work.long_step(1);
-                vorn::sleep_ms(10);
-            }
+            // Progress is reported at most every 100 ms: the first step after them shows it.
+            clock.advance(100);
+            work.long_step(1);
             EXPECT_EQ(frame().m_work->m_text->text().toStdString(), c.shown);
         }
     }
@@ -284,8 +299,12 @@ TEST_F(WorkProgressTest, CancelOfAReadKeepsTheDrawing) {
         d.chosen = {big};
         return 1;
     });
-    Seen seen = watch([&] { EXPECT_TRUE(frame().run_command(57601)); },
-                      [](Seen& s) {
+    Seen seen = watch(
+        [&] {
+            vorn::HeldClock clock(100);  // the read serves the window at each look at the clock
+            EXPECT_TRUE(frame().run_command(57601));
+        },
+        [](Seen& s) {
                           if (s.serves == 2) QTest::mouseClick(theApp->m_frame->m_work->m_cancel, Qt::LeftButton);
                       });
     vorn::set_operator(&frame());
@@ -376,10 +395,9 @@ TEST_F(WorkProgressTest, OnePageContinueWaitServesTheWindow) {
 }
 
 // A send to a machine that has gone silent waits for each reply: the window keeps being
-// served (repaints, the Cancel), and Cancel ends the send within a second with nothing more
-// sent, no whole job at the machine and no "finish". What happened is checked on every try;
-// the second is a figure a loaded machine stretches, so a slower try is made again (three at
-// most) and every figure is reported.
+// served all through one wait (repaints, the Cancel), and Cancel ends the send at its next look
+// at the window, with nothing more sent, no whole job at the machine and no "finish". The
+// reply's deadline is made long, so the wait outlasts the serves however busy the machine.
 TEST_F(WorkProgressTest, CancelOfASendToASilentMachine) {
     Cengine& e = theEngine;
     vorn_test::MachineSim sim(machine_for_sends(15));
@@ -387,41 +405,36 @@ TEST_F(WorkProgressTest, CancelOfASendToASilentMachine) {
     ASSERT_EQ(start(), 1);
     load_copy(broken_rings(20));
     e.end_edit(1);
-    std::vector<uint32_t> figures;
-    for (int attempt = 1; attempt <= 3 && (figures.empty() || figures.back() >= 1000); ++attempt) {
-        SCOPED_TRACE(testing::Message() << "try " << attempt);
-        const int first = sim.job_messages();
-        for (int m = first; m < first + 40; ++m) sim.set_job_fault(m, vorn_test::JobFault::no_echo);
-        int paints_at_cancel = -1, messages_at_cancel = -1;
-        uint32_t cancelled_at = 0;
-        Seen seen = watch([&] { EXPECT_TRUE(frame().run_command(32808)); },
-                          [&](Seen& s) {
-                              // Well into the wait for the handshake's reply: 800 ms a try.
-                              if (cancelled_at != 0 || sim.job_messages() < first + 2) return;
-                              paints_at_cancel = s.paints;
-                              messages_at_cancel = sim.job_messages();
-                              cancelled_at = vorn::ticks_ms();
-                              QTest::mouseClick(theApp->m_frame->m_work->m_cancel, Qt::LeftButton);
-                          });
-        const uint32_t ended_after = vorn::ticks_ms() - cancelled_at;
-        ASSERT_NE(cancelled_at, 0u) << "the send never served the event loop while it waited";
-        figures.push_back(ended_after);
-        std::printf("try %d: the send ended %u ms after Cancel\n", attempt, ended_after);
-        EXPECT_GT(paints_at_cancel, 0);
-        EXPECT_GE(seen.serves, 4);  // served all through the 800 ms wait, not once a try
-        EXPECT_TRUE(seen.cancel_shown);
-        EXPECT_EQ(seen.text, "send to head 1");
-        EXPECT_EQ(sim.job_messages(), messages_at_cancel);
-        EXPECT_EQ(sim.job(1).packets, 0);
-        EXPECT_TRUE(sim.completed_jobs(1).empty());
-        EXPECT_EQ(frame().m_panes[1]->text().toStdString().find("finish"), std::string::npos);
-        EXPECT_FALSE(vorn::stop_requested());
-        e.close_all_links();
-    }
-    std::string list;
-    for (uint32_t f : figures) list += std::to_string(f) + " ms ";
-    RecordProperty("ended_after_cancel", list);
-    EXPECT_LT(*std::min_element(figures.begin(), figures.end()), 1000u) << list;
+    const TransferTiming timing = g_transfer_timing;
+    g_transfer_timing.tcp_reply_ms = 120000;
+    const int first = sim.job_messages();
+    for (int m = first; m < first + 40; ++m) sim.set_job_fault(m, vorn_test::JobFault::no_echo);
+    int paints_at_cancel = -1, messages_at_cancel = -1, serves_at_cancel = -1;
+    int waiting_since = -1;  // the serve at which the handshake was out and its reply awaited
+    Seen seen = watch([&] { EXPECT_TRUE(frame().run_command(32808)); },
+                      [&](Seen& s) {
+                          if (serves_at_cancel >= 0 || sim.job_messages() < first + 1) return;
+                          if (waiting_since < 0) waiting_since = s.serves;
+                          // Served again and again while the one reply is awaited.
+                          if (s.serves < waiting_since + 4) return;
+                          paints_at_cancel = s.paints;
+                          messages_at_cancel = sim.job_messages();
+                          serves_at_cancel = s.serves;
+                          QTest::mouseClick(theApp->m_frame->m_work->m_cancel, Qt::LeftButton);
+                      });
+    g_transfer_timing = timing;
+    ASSERT_GE(serves_at_cancel, 0) << "the send never served the event loop while it waited";
+    EXPECT_EQ(messages_at_cancel, first + 1) << "the serves came from more than one wait";
+    EXPECT_LE(seen.serves, serves_at_cancel + 1) << "the send went on after Cancel";
+    EXPECT_GT(paints_at_cancel, 0);
+    EXPECT_TRUE(seen.cancel_shown);
+    EXPECT_EQ(seen.text, "send to head 1");
+    EXPECT_EQ(sim.job_messages(), messages_at_cancel);
+    EXPECT_EQ(sim.job(1).packets, 0);
+    EXPECT_TRUE(sim.completed_jobs(1).empty());
+    EXPECT_EQ(frame().m_panes[1]->text().toStdString().find("finish"), std::string::npos);
+    EXPECT_FALSE(vorn::stop_requested());
+    e.close_all_links();
 }
 
 }  // namespace

@@ -159,7 +159,7 @@ TEST_F(Timer1Test, StartFileSentWithoutWaitingForTheFirstTick) {
     start(1, 1, job_file("job.plt"));
     EXPECT_EQ(op.quits, 0);
     const uint32_t t0 = vorn::ticks_ms();
-    while (op.quits == 0 && !vorn::ticks_passed(t0, 30000)) QApplication::processEvents();
+    while (op.quits == 0 && !vorn::ticks_passed(t0, 120000)) QApplication::processEvents();
     EXPECT_EQ(op.quits, 1);
     EXPECT_EQ(op.quit_code, 0);
     EXPECT_EQ(sim.job(1).plines.size(), 1u);
@@ -566,7 +566,7 @@ TEST_F(Timer1Test, HotFileOnALabelMachineIsLabelledAndCut) {
     ASSERT_EQ(e.m_label_busy, 1);
     EXPECT_EQ(e.m_label_mode, 1);
     const uint32_t t0 = vorn::ticks_ms();
-    while (e.m_label_busy && !vorn::ticks_passed(t0, 30000)) {
+    while (e.m_label_busy && !vorn::ticks_passed(t0, 120000)) {
         e.poll_machines(1);
         view->OnTimer3();
         vorn::sleep_ms(10);

@@ -332,13 +332,18 @@ void CMainFrame::place_window() {
     auto* settle = new QTimer(this);
     settle->setInterval(50);
     auto tries = std::make_shared<int>(0);
+    m_settling = true;
     connect(settle, &QTimer::timeout, this, [this, settle, tries] {
         const bool framed = frameGeometry() != geometry();
         if (framed) {
             const WindowRect p = placement();
             if (QRect(p.x, p.y, p.w, p.h) != geometry()) setGeometry(p.x, p.y, p.w, p.h);
         }
-        if (framed || ++*tries >= 40) settle->deleteLater();
+        // A loaded machine's window manager may frame it seconds late: half a minute of ticks.
+        if (framed || ++*tries >= 600) {
+            settle->deleteLater();
+            m_settling = false;
+        }
     });
     settle->start();
 }
@@ -521,15 +526,23 @@ void CMainFrame::showEvent(QShowEvent* ev) {
     // The test-only panel report, once the window has been placed where it settles.
     if (std::getenv("VORN_TEST_PANELS") && !m_panels_reported) {
         m_panels_reported = 1;
-        QTimer::singleShot(3000, this, [this] {
-            // The view and the status bar come last: a test waits for the view's line.
-            for (QWidget* p : {static_cast<QWidget*>(m_side_panel), static_cast<QWidget*>(m_operate_panel),
-                               static_cast<QWidget*>(m_machine_panel), static_cast<QWidget*>(statusBar()),
-                               static_cast<QWidget*>(m_view)})
-                if (p) std::fprintf(stderr, "%s\n", panel_report_line(p).c_str());
-            std::fflush(stderr);
-        });
+        QTimer::singleShot(3000, this, [this] { report_panels(0); });
     }
+}
+
+void CMainFrame::report_panels(int tries) {
+    // A loaded machine frames the window late: the report waits for the placing (two minutes
+    // at most), not for a fixed time alone.
+    if (m_settling && tries < 600) {
+        QTimer::singleShot(200, this, [this, tries] { report_panels(tries + 1); });
+        return;
+    }
+    // The view and the status bar come last: a test waits for the view's line.
+    for (QWidget* p : {static_cast<QWidget*>(m_side_panel), static_cast<QWidget*>(m_operate_panel),
+                       static_cast<QWidget*>(m_machine_panel), static_cast<QWidget*>(statusBar()),
+                       static_cast<QWidget*>(m_view)})
+        if (p) std::fprintf(stderr, "%s\n", panel_report_line(p).c_str());
+    std::fflush(stderr);
 }
 
 void CMainFrame::build_toolbar(const void* buttons, std::vector<QToolBar*>* bars, int w, int h) {

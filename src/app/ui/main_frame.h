@@ -174,6 +174,7 @@ public:
     int m_bars_at_show = 0;
     int m_bars_built = 0;
     int m_panels_reported = 0;  // VORN_TEST_PANELS: the report is written once
+    bool m_settling = false;    // placed again once the window manager's frame is known
     // Tests decide whether a tray exists (1 or 0); -1 asks the desktop.
     static int s_tray_override;
 
@@ -182,6 +183,8 @@ protected:
     void resizeEvent(QResizeEvent* ev) override;
     void changeEvent(QEvent* ev) override;
     void showEvent(QShowEvent* ev) override;
+    // VORN_TEST_PANELS: the report, once the window stands where it settles.
+    void report_panels(int tries);
 
 private:
     void build_menu();
