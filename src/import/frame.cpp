@@ -12,7 +12,9 @@
 #include "engine/engine.h"
 #include "geometry/path_group.h"
 #include "geometry/remark.h"
+#include "machine/feedback.h"
 #include "platform/files.h"
+#include "platform/own_texts.h"
 #include "platform/text.h"
 #include "platform/text_stream.h"
 #include "platform/work.h"
@@ -40,7 +42,12 @@ bool past_read_limit(const std::string& path) {
 }  // namespace
 
 void open_failed_message(Cengine& e, const std::string& path) {
-    // A read ended by a stop is no damaged file: it says so instead.
+    // A read ended by a stop is no damaged file: it says so instead. The operator's Cancel
+    // put the drawing back and wants no box, only the line that says so.
+    if (stop_reason() == kStopCancel) {
+        show_status(own_text(Own::read_cancelled), 0);
+        return;
+    }
     if (stop_requested()) {
         std::string en = "reading stopped\n\n" + path, zh = "读取已停止\n\n" + path;
         e.message(en.c_str(), zh.c_str());

@@ -6,6 +6,7 @@
 
 #include "app/ui/main_frame.h"
 #include "commands/conti_cut.h"
+#include "commands/left_out.h"
 #include "commands/vorn_doc.h"
 #include "engine/engine.h"
 #include "geometry/path_group.h"
@@ -23,34 +24,6 @@
 #include "view/vorn_view.h"
 
 namespace {
-
-// A job that went out without some of its drawing: the polylines (and their points) that the
-// transfers did not carry, by why: outside the work area, or on a page that was not sent. Pen 0
-// and the pens the operator holds back are never cut, so they are not missing.
-struct LeftOut {
-    int outside = 0, outside_points = 0, unsent = 0, unsent_points = 0;
-    int lines() const { return outside + unsent; }
-};
-
-LeftOut left_out(Cengine& e, const JobRecord& record) {
-    LeftOut l;
-    for (const auto& piece : e.m_pieces) {
-        // A piece partly outside the work area is held back whole.
-        bool out = false;
-        for (const auto& pl : piece->plines)
-            for (const Cpt& p : pl->points)
-                out = out || p.x < 0 || p.y < 0 || p.x > e.m_work_x + 1 || p.y > e.m_work_y + 1;
-        for (const auto& pl : piece->plines) {
-            if (pl->count() == 0 || pl->sp == 0 || pl->sp == e.m_no_send_sp) continue;
-            if ((record.pen_filter == 1 || record.pen_filter == 3) && pl->sp == 1) continue;
-            if (record.pen_filter == 2 && pl->sp != 1) continue;
-            if (record.sent.count(pl.get())) continue;
-            (out ? l.outside : l.unsent) += 1;
-            (out ? l.outside_points : l.unsent_points) += pl->count();
-        }
-    }
-    return l;
-}
 
 // Continuous cutting's tick over this view's members; the heads' codes go to the frame's panes.
 void conti_cut(CvornView& view, CvornDoc& doc) {
@@ -98,19 +71,9 @@ void CvornView::auto_send() {
         m_usb_wait = 1;
         m_usb_wait_t0 = vorn::ticks_ms();
     } else {
-        // Nothing outside the work area is ever sent; a run whose job went out without some of
-        // its drawing says so, and a "/q" run ends with a status of its own. Only network
-        // transfers keep the record: a send they did not carry is not judged.
-        const LeftOut l = job_record().sent.empty() ? LeftOut() : left_out(e, job_record());
-        if (l.lines() > 0) {
-            if (m_job_status == 0) m_job_status = kExitSentInPart;
-            std::string why;
-            if (l.outside) why += vorn::own_format(vorn::Own::left_out_outside, l.outside, l.outside_points);
-            if (l.unsent)
-                why += vorn::own_format(vorn::Own::left_out_on_unsent_page, why.empty() ? "" : ", ", l.unsent,
-                                        l.unsent_points);
-            show_output_line(e.lang_text("sent in part, left out: ", "部分发送, 未发送: ") + why);
-        }
+        // Nothing outside the work area is ever sent; the send has said on the output line what
+        // it left out, and a "/q" run ends with a status of its own.
+        if (vorn::left_out(e, job_record()).lines() > 0 && m_job_status == 0) m_job_status = kExitSentInPart;
         if (m_start_job) m_job_done = true;
     }
 }

@@ -53,6 +53,7 @@ private:
     bool m_active = false;
     bool m_shown = false;
     bool m_serving = false;
+    bool m_cancel_reported = false;  // VORN_TEST_PANELS: this work's Cancel was reported
     uint32_t m_t0 = 0;
     std::string m_what;
     int64_t m_done = 0, m_total = 0;
