@@ -6,11 +6,11 @@
 #include <string>
 
 #include "commands/dialog_values.h"
-#include "commands/left_out.h"
 #include "commands/params.h"
 #include "commands/vorn_doc.h"
 #include "engine/engine.h"
 #include "machine/feedback.h"
+#include "machine/left_out.h"
 #include "machine/my_eth.h"
 #include "machine/transfer.h"
 #include "platform/message.h"
@@ -146,9 +146,9 @@ void CvornDoc::OnSend() {
     job_record().clear();
     m_send_result = SendToMachine(0, 0);
     if (m_send_result == 0) {
-        // What the work area or the pages kept back is counted, in the words an unattended
-        // run uses: the boxes before the send warned, this says how much.
-        const std::string left = vorn::left_out_line(vorn::left_out(e, job_record()));
+        // What the work area or the pages kept back is counted, for the operator and the
+        // unattended run alike: the boxes before the send warned, this says how much.
+        const std::string left = left_out_report(e, job_record());
         if (!left.empty()) show_output_line(left);
         if (e.m_special_mode == 4 && !theMyEth().m_job_started && !e.m_one_page_send && !e.m_mark_mode)
             OnShowRunIndex();

@@ -6,11 +6,11 @@
 
 #include "app/ui/main_frame.h"
 #include "commands/conti_cut.h"
-#include "commands/left_out.h"
 #include "commands/vorn_doc.h"
 #include "engine/engine.h"
 #include "geometry/path_group.h"
 #include "machine/feedback.h"
+#include "machine/left_out.h"
 #include "machine/my_eth.h"
 #include "machine/supervision.h"
 #include "machine/transfer.h"
@@ -72,8 +72,9 @@ void CvornView::auto_send() {
         m_usb_wait_t0 = vorn::ticks_ms();
     } else {
         // Nothing outside the work area is ever sent; the send has said on the output line what
-        // it left out, and a "/q" run ends with a status of its own.
-        if (vorn::left_out(e, job_record()).lines() > 0 && m_job_status == 0) m_job_status = kExitSentInPart;
+        // it left out, and a "/q" run ends with a status of its own. Only network transfers keep
+        // the record: a send they did not carry is not judged.
+        if (!left_out_report(e, job_record()).empty() && m_job_status == 0) m_job_status = kExitSentInPart;
         if (m_start_job) m_job_done = true;
     }
 }
