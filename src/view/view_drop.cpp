@@ -62,6 +62,9 @@ int CvornView::OnDropFiles(const std::string& path) {
     bool picture = false;
     for (int i = 0; i < count; ++i) {
         const int rc = e.read_by_extension(path, static_cast<int>(ImportFrom::drop));
+        // A read refused or cancelled has said why and left the drawing as it was: the title,
+        // the history and the status line keep telling of that drawing.
+        if (rc != 0) break;
         if (kind == StartKind::picture) picture = true;
         // The processing is for the drawing this drop brought: a file that gave nothing would
         // otherwise process the drawing that was already there a second time.

@@ -24,7 +24,7 @@
 
 namespace {
 
-bool have(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
+bool tool_present(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
 
 // One run of the program in its own folder. The script's "gate NAME" waits until the test opens
 // that gate (a file whose text the script may read); the window's buttons and status lines come
@@ -115,7 +115,7 @@ Csettings machine_folder(uint32_t ip) {
     return s;
 }
 
-int count(const vorn_test::MachineSim& sim, const std::string& prefix) {
+int sim_count(const vorn_test::MachineSim& sim, const std::string& prefix) {
     int n = 0;
     for (const vorn_test::SimRequest& r : sim.requests()) n += r.text.rfind(prefix, 0) == 0;
     return n;
@@ -123,7 +123,7 @@ int count(const vorn_test::MachineSim& sim, const std::string& prefix) {
 
 void need_tools() {
     for (const char* tool : {"xvfb-run", "openbox", "xdotool", "xwininfo"})
-        if (!have(tool)) FAIL() << tool << " is missing: scripts/setup.sh installs it";
+        if (!tool_present(tool)) FAIL() << tool << " is missing: scripts/setup.sh installs it";
 }
 
 // Setting zero asks the heads and serves the window meanwhile, where the key's release arrived
@@ -152,19 +152,19 @@ TEST(DesktopOperator, JogKeysWorkAfterSetZeroAndFastSlow) {
                     // A late jog of the held key would come now.
                     "sleep 1\n");
     EXPECT_TRUE(run.wait([&] { return run.script_said().find("ready") != std::string::npos; })) << run.script_said();
-    EXPECT_TRUE(run.wait([&] { return count(sim, "cmd(1057)") >= 2; })) << "set zero reached no head";
+    EXPECT_TRUE(run.wait([&] { return sim_count(sim, "cmd(1057)") >= 2; })) << "set zero reached no head";
     run.open("zero");
-    EXPECT_TRUE(run.wait([&] { return count(sim, "cmd(1056)") >= 1; })) << "fast/slow never came";
+    EXPECT_TRUE(run.wait([&] { return sim_count(sim, "cmd(1056)") >= 1; })) << "fast/slow never came";
     run.open("slow");
-    EXPECT_TRUE(run.wait([&] { return count(sim, "cmd(1010,") >= 1; })) << "the held Ctrl+Right did not jog";
+    EXPECT_TRUE(run.wait([&] { return sim_count(sim, "cmd(1010,") >= 1; })) << "the held Ctrl+Right did not jog";
     run.open("jog");
-    EXPECT_TRUE(run.wait([&] { return count(sim, "cmd(1004)") >= 1; }));
+    EXPECT_TRUE(run.wait([&] { return sim_count(sim, "cmd(1004)") >= 1; }));
     run.open("stop");
     EXPECT_EQ(run.finish(), 0);
     EXPECT_NE(run.script_said().find("steps=done"), std::string::npos) << run.script_said();
-    EXPECT_EQ(count(sim, "cmd(1056)"), 1);
-    EXPECT_EQ(count(sim, "cmd(1010,"), 1) << run.program_said();
-    EXPECT_EQ(count(sim, "cmd(1004)"), 1) << run.program_said();
+    EXPECT_EQ(sim_count(sim, "cmd(1056)"), 1);
+    EXPECT_EQ(sim_count(sim, "cmd(1010,"), 1) << run.program_said();
+    EXPECT_EQ(sim_count(sim, "cmd(1004)"), 1) << run.program_said();
 }
 
 // A one-head folder without "is feedback": Ctrl+arrow says why it does not jog. "conti one"
@@ -195,7 +195,7 @@ TEST(DesktopOperator, RefusedJogSaysWhyAndContiOneAsksTheBoardAndCancels) {
                     "for i in $(seq 600); do [ -e '" + gates + "cancelled' ] && break; "
                     "xdotool mousemove $C click 1; sleep 0.3; done\n");
     EXPECT_TRUE(run.wait([&] { return run.said("keyboard jog needs 'is feedback' on"); })) << run.program_said();
-    EXPECT_EQ(count(sim, "cmd(1010,"), 0);
+    EXPECT_EQ(sim_count(sim, "cmd(1010,"), 0);
     EXPECT_TRUE(run.wait([&] { return !run.centre_of("conti one").empty(); })) << run.program_said();
     run.open("refused");
     run.open("conti", run.centre_of("conti one"));
@@ -210,7 +210,7 @@ TEST(DesktopOperator, RefusedJogSaysWhyAndContiOneAsksTheBoardAndCancels) {
     // The board was asked for before it was judged, and nothing of the old board's refusal.
     const std::vector<vorn_test::SimRequest> req = sim.requests();
     ASSERT_FALSE(req.empty());
-    EXPECT_EQ(count(sim, "greg(121)") >= 1, true);
+    EXPECT_EQ(sim_count(sim, "greg(121)") >= 1, true);
     EXPECT_EQ(said.find("20190420"), std::string::npos) << said;
     EXPECT_EQ(said.find("machine 1 error!"), std::string::npos) << said;
     EXPECT_EQ(said.find("vorn box:"), std::string::npos) << said;
