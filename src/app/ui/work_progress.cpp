@@ -132,7 +132,10 @@ void WorkProgress::work_end() {
         m_shown = false;
     }
     // The operator's Cancel ends this work only; a stop by a signal stays for the program's end.
-    if (vorn::stop_reason() == vorn::kStopCancel) vorn::clear_stop();
+    if (vorn::stop_reason() == vorn::kStopCancel) {
+        ++m_cancelled;
+        vorn::clear_stop();
+    }
     m_active = false;
 }
 
