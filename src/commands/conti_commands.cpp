@@ -15,6 +15,7 @@
 #include "machine/feedback.h"
 #include "platform/message.h"
 #include "platform/operator.h"
+#include "platform/own_texts.h"
 #include "platform/text.h"
 #include "platform/ticks.h"
 #include "platform/work.h"
@@ -26,15 +27,16 @@ namespace {
 using vorn::handlers::focus_view;
 
 // A pause of the run that keeps the window served: the command runs as one piece of work, so
-// each slice of the pause reports to it (busy cursor, caption, no frozen window).
-void pause_ms(int ms) {
+// each slice of the pause reports to it (busy cursor, caption, Cancel, no frozen window).
+// False as soon as a stop was asked, so that a Cancel ends the wait within a slice.
+bool pause_ms(int ms) {
     const uint32_t t0 = vorn::ticks_ms();
     while (!vorn::ticks_passed(t0, uint32_t(ms > 0 ? ms : 0))) {
-        vorn::work_poll();
+        if (!vorn::work_poll()) return false;
         const int left = ms - int(vorn::ticks_ms() - t0);
         vorn::sleep_ms(std::clamp(left, 1, 20));
     }
-    vorn::work_poll();
+    return vorn::work_poll();
 }
 
 // The code head h last reported, as the worker's polls keep it.
@@ -60,7 +62,7 @@ void show_line(Cengine& e, const char* en, const char* zh, int h, int code) {
 // Watches head h until it has the page and, when it waits for the start command, until it
 // cuts. first: this is the run's first watch; other: the other head of a two-head run (0
 // none), paused when this watch is the second and fails while that head cuts. 0 when the
-// head runs, 1 after the failure message.
+// head runs, 1 after the failure message, kWatchStopped when a stop ended the watch.
 int watch_head(Cengine& e, int h, bool first, int other) {
     const OnePageTiming& t = g_one_page_timing;
     const uint32_t extra = h == 1 ? uint32_t(e.m_conti_extra_wait) * t.unit_ms : 0;
@@ -68,7 +70,7 @@ int watch_head(Cengine& e, int h, bool first, int other) {
     int code = head_code(e, h);
     bool got = received(code);
     while (!got && !vorn::ticks_passed(t0, t.receipt_ms + extra)) {
-        pause_ms(t.read_ms);
+        if (!pause_ms(t.read_ms)) return kWatchStopped;
         code = head_code(e, h);
         got = received(code);
     }
@@ -97,7 +99,7 @@ int start_until_running(Cengine& e, int h, bool head2_first, int other) {
     while (!running && !vorn::ticks_passed(t0, limit)) {
         e.send_machine_cmd("cmd(1002)", 10, h - 1);
         if (e.m_language < 2) show_status(vorn::c_format("发送开始指令cmd(1002)给横梁%d", h), 0);
-        pause_ms(t.start_repeat_ms);
+        if (!pause_ms(t.start_repeat_ms)) return kWatchStopped;
         code = head_code(e, h);
         running = started(code, !head2_first);
     }
@@ -106,7 +108,7 @@ int start_until_running(Cengine& e, int h, bool head2_first, int other) {
         return 0;
     }
     if (other && head_code(e, other) == 3) {
-        pause_ms(t.pause_ms);
+        if (!pause_ms(t.pause_ms)) return kWatchStopped;
         e.send_machine_cmd("cmd(1005)", 10, other - 1);
     }
     const std::string m = vorn::c_format(h == 1 ? "machine 1 error! 横梁1没加工, 触摸屏提示[%d]"
@@ -137,8 +139,13 @@ void CvornDoc::OnOnePageContinue() {
         e.message("page is not open", "page is not open没开启分页功能");
         return;
     }
+    // The board is judged once it is known: a folder whose polls have not yet read it asks
+    // now, as a send does, and a failed read has already said why.
+    if (e.learn_board(0) != 0) return;
     if (e.m_board_date < 3190420) {
-        e.message("20190420以前的主板不支持这个功能", "20190420以前的主板不支持这个功能");
+        const std::string en = vorn::own_text(vorn::Own::board_no_page_run, 2);
+        const std::string zh = vorn::own_text(vorn::Own::board_no_page_run, 0);
+        e.message(en.c_str(), zh.c_str());
         return;
     }
     for (auto& f : e.m_head_timeout) f = 0;
@@ -163,9 +170,14 @@ void CvornDoc::OnOnePageContinue() {
     if (SendToMachine(0, 0) != 0) return;
     e.end_edit(320);
     // The watches below last up to half a minute a head: one piece of work, so the window keeps
-    // being painted and shows why it is busy. A page sent is not taken back: no Cancel.
-    vorn::WorkScope work(e.m_language >= 2 ? "one page continue" : "单页连版", 0, false);
-    pause_ms(g_one_page_timing.after_send_ms);
+    // being painted and shows why it is busy. Cancel ends the watching; the page sent stays
+    // at the machine, and the run does not go on.
+    vorn::WorkScope work(e.m_language >= 2 ? "one page continue" : "单页连版", 0, true);
+    auto cancelled = [] {
+        show_status(vorn::own_text(vorn::Own::page_run_cancelled), 0);
+        focus_view();
+    };
+    if (!pause_ms(g_one_page_timing.after_send_ms)) return cancelled();
     e.poll_machines(0);
 
     const bool two = e.m_beams > 1;
@@ -176,8 +188,11 @@ void CvornDoc::OnOnePageContinue() {
     bool first = true;
     for (int h : order) {
         if (!(h == 1 ? watch1 : watch2)) continue;
-        if (!first) pause_ms(int(g_one_page_timing.between_heads_ms));
-        if (watch_head(e, h, first, two ? 3 - h : 0) != 0) return;
+        if (!first && !pause_ms(int(g_one_page_timing.between_heads_ms))) return cancelled();
+        if (const int r = watch_head(e, h, first, two ? 3 - h : 0); r != 0) {
+            if (r == kWatchStopped) cancelled();
+            return;
+        }
         first = false;
     }
     if (e.m_page_count > 1) e.m_conti_cutting = 1;

@@ -21,5 +21,7 @@ class Cengine;
 // Sends "cmd(1002)" to head h (1 or 2) every start_repeat_ms until the head reports that it
 // cuts, within start_ms (start_head2_first_ms for head 2 watched first, where 42 does not
 // count as cutting) plus unit_ms per page_mark_mode step. On failure head `other` (0 none) is
-// paused when it cuts, then the failure box. 0 when the head runs, 1 after the box.
+// paused when it cuts, then the failure box. 0 when the head runs, 1 after the box,
+// kWatchStopped when a stop (the operator's Cancel, a signal) ended the wait first.
+inline constexpr int kWatchStopped = 2;
 int start_until_running(Cengine& e, int h, bool head2_first, int other);

@@ -9,8 +9,10 @@
 #include "engine/engine.h"
 #include "geometry/pt.h"
 #include "machine/commands.h"
+#include "machine/feedback.h"
 #include "platform/message.h"
 #include "platform/operator.h"
+#include "platform/own_texts.h"
 
 namespace vorn {
 
@@ -59,6 +61,12 @@ const char* edit_key_name(int key) {
 
 bool jog_link_up(const Cengine& e, const JogLink* jog) {
     return jog && (e.m_run_display || e.m_beams > 1 || e.m_feedback);
+}
+
+// A jog key that does nothing says why on the status line: a one-head folder without "is
+// feedback" otherwise jogs only with the buttons, and the keys looked dead.
+void say_jog_refused(const JogLink* jog) {
+    show_status(vorn::own_text(jog ? vorn::Own::jog_needs_feedback : vorn::Own::jog_needs_machine_window), 0);
 }
 
 void send_text(const std::string& text, int head) {
@@ -119,9 +127,13 @@ void MouseDispatch::OnKeyDown(int key, int flags, const JogLink* jog) {
     const int mode = e.m_edit_mode;
     if (is_arrow(key)) {
         if (ctrl) {
-            if (jog_link_up(e, jog) && !m_jog_active && e.m_special_mode == 0)
-                send_text(arrow_jog_command(key, jog->speed, e.m_machine_orientation), jog->head);
+            if (m_jog_active) return;  // the key repeating, or another jog key still held
+            // Active before sending: a send that serves the event loop may see the release.
             m_jog_active = 1;
+            m_jog_key = key;
+            if (!jog_link_up(e, jog)) say_jog_refused(jog);
+            else if (e.m_special_mode == 0)
+                send_text(arrow_jog_command(key, jog->speed, e.m_machine_orientation), jog->head);
             return;
         }
         if (mode == 0 || mode == 28 || (mode == 1 && e.m_click_count == 0)) {
@@ -239,14 +251,21 @@ void MouseDispatch::OnKeyDown(int key, int flags, const JogLink* jog) {
             e.reverse_selected();
             repaint();
             return;
-        case kKeyPeriod: case kKeySlash:
+        case kKeyPeriod: case kKeySlash: {
             if (!ctrl) break;
-            if (jog_link_up(e, jog) && !m_jog_active) {
-                const auto& run = key == kKeyPeriod ? jog->set_zero : jog->fast_slow;
-                if (run) run();
-            }
+            if (m_jog_active) return;
+            // Marked before the command runs: setting zero asks the heads and serves the event
+            // loop meanwhile, where this key's release may already arrive and must find it set.
             m_jog_active = 1;
+            m_jog_key = key;
+            if (!jog_link_up(e, jog)) {
+                say_jog_refused(jog);
+                return;
+            }
+            const auto& run = key == kKeyPeriod ? jog->set_zero : jog->fast_slow;
+            if (run) run();
             return;
+        }
         default:
             break;
     }
@@ -259,16 +278,20 @@ void MouseDispatch::OnKeyDown(int key, int flags, const JogLink* jog) {
 void MouseDispatch::OnKeyUp(int key, int flags, const JogLink* jog) {
     const bool ctrl = flags & kCtrl;
     if (is_arrow(key)) {
-        if (ctrl || m_jog_active) StopJog(jog);
+        // Ctrl may have been let go first: the arrow's release still ends its jog.
+        if (ctrl || (m_jog_active && m_jog_key == key)) StopJog(jog);
+    } else if ((key == kKeyPeriod || key == kKeySlash) && m_jog_active && m_jog_key == key) {
         m_jog_active = 0;
-    } else if ((key == kKeyPeriod || key == kKeySlash) && ctrl) {
-        m_jog_active = 0;
+        m_jog_key = 0;
     }
 }
 
 void MouseDispatch::StopJog(const JogLink* jog) {
-    if (jog_link_up(theEngine, jog)) send_text(machine_cmd(kCmdJogStop), jog->head);
+    // Set zero and fast/slow move nothing: only an arrow's jog has a stop to send.
+    const bool moving = !m_jog_active || is_arrow(m_jog_key);
+    if (moving && jog_link_up(theEngine, jog)) send_text(machine_cmd(kCmdJogStop), jog->head);
     m_jog_active = 0;
+    m_jog_key = 0;
 }
 
 }  // namespace vorn

@@ -111,8 +111,9 @@ int machine_start_both(Cengine& e) {
     }
     const bool to1 = e.m_send_heads == 1 || e.m_send_heads == 11;
     const bool to2 = e.m_send_heads == 10 || e.m_send_heads == 11;
-    // Each start is repeated for up to 15 s until its head cuts: the window is served meanwhile.
-    vorn::WorkScope work(e.m_language >= 2 ? "start" : "启动", 0, false);
+    // Each start is repeated for up to 15 s until its head cuts: the window is served meanwhile,
+    // and Cancel ends the repeating (what the heads were sent stays sent).
+    vorn::WorkScope work(e.m_language >= 2 ? "start" : "启动", 0, true);
     if (e.m_avoid_beam == 1) {
         if (to1 && start_until_running(e, 1, false, 0) != 0) return 1;
         if (to2 && start_until_running(e, 2, false, 1) != 0) return 1;

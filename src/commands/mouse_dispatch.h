@@ -76,6 +76,7 @@ public:
     ClientPoint m_drag_start, m_drag_end;  // (0, 0): no left or middle drag
     int m_spool_pending = 0;
     int m_jog_active = 0;
+    int m_jog_key = 0;  // the key that made m_jog_active: only its release ends it
 
     // Mirrored by the window: the band from m_drag_start to m_drag_end, the clip, the cursor.
     bool m_band = false;

@@ -10,7 +10,9 @@
 #include "commands/vorn_doc.h"
 #include "engine/engine.h"
 #include "machine/feedback.h"
+#include "machine/left_out.h"
 #include "machine/my_eth.h"
+#include "machine/transfer.h"
 #include "platform/message.h"
 #include "platform/net.h"
 #include "platform/operator.h"
@@ -141,8 +143,13 @@ void CvornDoc::OnSend() {
         OnSendFileNameString();
         if (e.m_send_name_mode == mode) break;
     }
+    job_record().clear();
     m_send_result = SendToMachine(0, 0);
     if (m_send_result == 0) {
+        // What the work area or the pages kept back is counted, for the operator and the
+        // unattended run alike: the boxes before the send warned, this says how much.
+        const std::string left = left_out_report(e, job_record());
+        if (!left.empty()) show_output_line(left);
         if (e.m_special_mode == 4 && !theMyEth().m_job_started && !e.m_one_page_send && !e.m_mark_mode)
             OnShowRunIndex();
         if (e.m_delete_after_send && !e.m_file_path.empty()) {

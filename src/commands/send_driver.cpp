@@ -39,29 +39,32 @@ int count_closed_pieces(const Cengine& e) {
     return n;
 }
 
-// The work-area warnings: parts outside are not sent, the send goes on.
+// The work-area warning of one side ("Y+", "X-", ...): the part outside is not sent, the send
+// goes on. Both languages say both halves; the Chinese of the unpaged Y warnings has always
+// had a space before the side.
+void warn_side(const char* side, const char* zh_gap = "") {
+    box_in_language(vorn::c_format(" out of range %s: the part outside will not be sent", side),
+                    vorn::c_format("有图形超出范围%s%s,超出部分不会发送", zh_gap, side));
+}
+
 void warn_outside(Cengine& e) {
-    const char* yp_zh = "有图形超出范围Y+,超出部分不会发送";
-    const char* ym_zh = "有图形超出范围Y-,超出部分不会发送";
-    const char* xp_zh = "有图形超出范围X+,超出部分不会发送";
-    const char* xm_zh = "有图形超出范围X-,超出部分不会发送";
     if (e.m_paging_on) {
         if (!e.m_page_along_y) {
-            if (e.m_ext_max_y > e.m_work_y + 1) box_in_language(" out of range Y+", yp_zh);
-            if (e.m_ext_min_y < 0) box_in_language(" out of range Y-", ym_zh);
+            if (e.m_ext_max_y > e.m_work_y + 1) warn_side("Y+");
+            if (e.m_ext_min_y < 0) warn_side("Y-");
         } else {
-            if (e.m_ext_max_x > e.m_work_x + 1) box_in_language(" out of range X+", xp_zh);
-            if (e.m_ext_min_x < 0) box_in_language(" out of range X-", xm_zh);
+            if (e.m_ext_max_x > e.m_work_x + 1) warn_side("X+");
+            if (e.m_ext_min_x < 0) warn_side("X-");
         }
         return;
     }
     if (e.m_work_y > 1250) {
-        if (e.m_ext_max_y > e.m_work_y + 1) box_in_language(" out of range Y+", "有图形超出范围 Y+,超出部分不会发送");
-        if (e.m_ext_min_y < 0) box_in_language(" out of range Y-", "有图形超出范围 Y-,超出部分不会发送");
+        if (e.m_ext_max_y > e.m_work_y + 1) warn_side("Y+", " ");
+        if (e.m_ext_min_y < 0) warn_side("Y-", " ");
     }
     if (e.m_work_x > 1550) {
-        if (e.m_ext_max_x > e.m_work_x + 1) box_in_language(" out of range X+", xp_zh);
-        if (e.m_add_file_remain_workrect != 1 && e.m_ext_min_x < 0) box_in_language(" out of range X-", xm_zh);
+        if (e.m_ext_max_x > e.m_work_x + 1) warn_side("X+");
+        if (e.m_add_file_remain_workrect != 1 && e.m_ext_min_x < 0) warn_side("X-");
     }
 }
 

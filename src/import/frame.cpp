@@ -16,7 +16,9 @@
 #include "geometry/path_group.h"
 #include "geometry/remark.h"
 #include "import/not_read.h"
+#include "platform/status.h"
 #include "platform/files.h"
+#include "platform/own_texts.h"
 #include "platform/text.h"
 #include "platform/text_stream.h"
 #include "platform/work.h"
@@ -55,7 +57,12 @@ int read_text_shown(Cengine& e, const std::string& path, const std::function<int
 }
 
 void open_failed_message(Cengine& e, const std::string& path) {
-    // A read ended by a stop is no damaged file: it says so instead.
+    // A read ended by a stop is no damaged file: it says so instead. The operator's Cancel
+    // put the drawing back and wants no box, only the line that says so.
+    if (stop_reason() == kStopCancel) {
+        show_status(own_text(Own::read_cancelled), 0);
+        return;
+    }
     if (stop_requested()) {
         std::string en = "reading stopped\n\n" + path, zh = "读取已停止\n\n" + path;
         e.message(en.c_str(), zh.c_str());

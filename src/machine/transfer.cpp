@@ -200,8 +200,7 @@ constexpr int kJobBoxBoardDate = 6241122;
 // The box of the job ("cmd(1087,...)") for the machine's own range check, sent after large
 // jobs only. A paged run grows the box with every page, small ones too, so that the box sent
 // with the last page covers the whole run and never a box left from an earlier run.
-template <class AddNote>
-void job_box(Cengine& e, int mode, int hi, double ox, double oy, AddNote add) {
+void job_box(Cengine& e, int mode, int hi, double ox, double oy) {
     const bool large = e.m_send_index > kJobBoxPoints && e.m_board_date >= kJobBoxBoardDate;
     double b[4] = {0, 0, 0, 0};
     if (mode != 1 && e.m_paging_on) {
@@ -229,9 +228,14 @@ void job_box(Cengine& e, int mode, int hi, double ox, double oy, AddNote add) {
     std::string c = vorn::c_format("cmd(1087,%.0f,%.0f,%.0f,%.0f)", x0 * 100, x1 * 100, y0 * 100, y1 * 100);
     vorn::sleep_ms(g_transfer_timing.cmd_pause_ms);
     const double slack = e.m_cross_slack;
-    if (x0 < 0 || x1 > e.m_work_x + slack || y0 < 0 || y1 > e.m_work_y + slack) add(c);
-    else e.send_machine_cmd(c.c_str(), static_cast<int>(c.size()) + 1, hi);
-    show_output_line(c);
+    if (x0 < 0 || x1 > e.m_work_x + slack || y0 < 0 || y1 > e.m_work_y + slack) {
+        // The operator reads a sentence, not the command: the parts outside were warned about
+        // before the send and are counted after it.
+        show_output_line(vorn::own_text(vorn::Own::job_box_not_sent));
+    } else {
+        e.send_machine_cmd(c.c_str(), static_cast<int>(c.size()) + 1, hi);
+        show_output_line(c);
+    }
     vorn::sleep_ms(g_transfer_timing.done_pause_ms);
 }
 
@@ -713,7 +717,7 @@ int Cengine::transfer_job(bool binary, int mode, int head, double dx, double dy)
                 show_output_line(c);
                 vorn::sleep_ms(g_transfer_timing.done_pause_ms);
             }
-            job_box(*this, mode, hi, ox, oy, [&](const std::string& c) { notes.add(c, c); });
+            job_box(*this, mode, hi, ox, oy);
             if (m_send_index < 2) {
                 m_send_message = lang_text("send null", "没有图形要发送");
             } else if (m_beams > 1) {

@@ -50,6 +50,15 @@ const OwnText kOwnTexts[] = {
      "3 图形不能读取或没有可发送的内容, 4 部分发送 (有图形在工作区外或读入时被略过),\n"
      "130 被 SIGINT 停止, 143 被 SIGTERM 停止或在作业完成前被新启动的程序关闭。\n"},
     {"read %s", "读取 %s"},
+    {"read cancelled: the drawing is as it was", "读取已取消: 图形保持原样"},
+    {"keyboard jog needs 'is feedback' on", "键盘点动需要打开 '是否显示触摸屏信息'"},
+    {"keyboard jog needs the machine window", "键盘点动需要显示机器窗口"},
+    {"boards older than 20190420 cannot cut page by page", "20190420以前的主板不支持这个功能"},
+    {"one page continue cancelled: the page sent stays at the machine, the run does not go on",
+     "单页连版已取消: 已发送的这一版留在机器上, 不再继续连版"},
+    {"sent in part, left out: %s", "部分发送, 未发送: %s"},
+    {"the job reaches past the work area: its extent was not sent for the machine's range check",
+     "图形超出工作区: 没有发送图形范围给机器做范围检查"},
     {"vorn: %s: %lld of %lld (%d%%)\n", "vorn: %s: 已完成 %lld, 共 %lld (%d%%)\n"},
 };
 static_assert(sizeof kOwnTexts / sizeof kOwnTexts[0] == static_cast<size_t>(Own::count),

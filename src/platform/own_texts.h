@@ -30,6 +30,13 @@ enum class Own : int {
     argument_ignored,        // %s
     usage,
     reading,                 // %s: the file's name
+    read_cancelled,
+    jog_needs_feedback,
+    jog_needs_machine_window,
+    board_no_page_run,
+    page_run_cancelled,
+    sent_in_part,            // %s: what was left out and why
+    job_box_not_sent,
     terminal_progress,       // %s %lld %lld %d
     count
 };

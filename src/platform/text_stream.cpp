@@ -104,7 +104,9 @@ bool TextStream::refill() {
             done_ = true;
             ::close(fd_);
             fd_ = -1;
-            work_.reset();
+            // A read that stopped keeps its work until the stream goes: the operator's Cancel
+            // ends with the work, and the reader's message must still see why it failed.
+            if (!failed_) work_.reset();
         }
         if (end > fresh) return true;
     }

@@ -29,10 +29,14 @@ namespace {
 
 // A "/q" run with a display shows its lines in a hidden window: what its job left out goes to
 // standard error too (without a display every line goes there already).
+void show_job_line_on_stderr(const std::string& text) {
+    if (QGuiApplication::platformName() != "offscreen")
+        std::fprintf(stderr, "%s%s\n", vorn::status_subject_prefix().c_str(), text.c_str());
+}
+
 void show_job_line(const std::string& text, bool quit_run) {
     show_output_line(text);
-    if (quit_run && QGuiApplication::platformName() != "offscreen")
-        std::fprintf(stderr, "%s%s\n", vorn::status_subject_prefix().c_str(), text.c_str());
+    if (quit_run) show_job_line_on_stderr(text);
 }
 
 // Continuous cutting's tick over this view's members; the heads' codes go to the frame's panes.
@@ -84,13 +88,13 @@ void CvornView::auto_send() {
         return;
     }
     // Nothing outside the work area is ever sent, nor what the read put on pen 0 by rule or
-    // passed over: a run whose job went out without some of its drawing says so, and a "/q"
-    // run ends with a status of its own (a failed USB transfer still ends it as failed). Only
+    // passed over: the send has said on the output line what its job left out, and a "/q" run
+    // ends with a status of its own (a failed USB transfer still ends it as failed). Only
     // network transfers keep the record of what they carried.
     const std::string left_out = left_out_report(e, job_record());
     if (!left_out.empty()) {
         if (m_job_status == 0) m_job_status = kExitSentInPart;
-        show_job_line(left_out, m_switches && m_switches->m_quit_after_job);
+        if (m_switches && m_switches->m_quit_after_job) show_job_line_on_stderr(left_out);
     }
     if (usb) {
         m_usb_wait = 1;

@@ -7,6 +7,8 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include "app/ui/main_frame.h"
+#include "app/ui/work_progress.h"
 #include "commands/vorn_doc.h"
 #include "engine/engine.h"
 #include "import/frame.h"
@@ -29,6 +31,12 @@ std::string dropped_file(const QMimeData* data) {
         return path.toStdString();
     }
     return {};
+}
+
+// How many pieces of work the operator has cancelled in this window so far.
+int cancelled_works(const QWidget& view) {
+    auto* frame = qobject_cast<const CMainFrame*>(view.window());
+    return frame && frame->m_work ? frame->m_work->cancelled_count() : 0;
 }
 
 }  // namespace
@@ -61,7 +69,11 @@ int CvornView::OnDropFiles(const std::string& path) {
     const StartKind kind = start_kind(path);
     bool picture = false;
     for (int i = 0; i < count; ++i) {
+        const int cancels = cancelled_works(*this);
         const int rc = e.read_by_extension(path, static_cast<int>(ImportFrom::drop));
+        // A read the operator cancelled has said so and left the drawing as it was: the title,
+        // the history and the status line keep telling of that drawing.
+        if (rc != 0 && cancelled_works(*this) != cancels) break;
         if (kind == StartKind::picture) picture = true;
         // The processing is for the drawing this drop brought: a file that gave nothing would
         // otherwise process the drawing that was already there a second time.

@@ -16,6 +16,7 @@
 #include "machine/transfer_fixture.h"
 #include "platform/text.h"
 #include "platform/ticks.h"
+#include "platform/work.h"
 
 using vorn_test::MachineSim;
 using vorn_test::SimCutterScript;
@@ -107,7 +108,7 @@ TEST_F(ContiCommandsTest, OnePageContinueRefusals) {
     const Case cases[] = {
         {"four heads", 4, 1, 6241122, "headtype>=4 error"},
         {"paging off", 0, 0, 6241122, "page is not open"},
-        {"board too old", 0, 1, 3190419, "20190420以前的主板不支持这个功能"},
+        {"board too old", 0, 1, 3190419, "boards older than 20190420 cannot cut page by page"},
     };
     Cengine& e = theEngine;
     for (const Case& c : cases) {
@@ -127,6 +128,68 @@ TEST_F(ContiCommandsTest, OnePageContinueRefusals) {
     m_msgs.shown.clear();
     doc.OnOnePageContinue();
     EXPECT_EQ(last_message(), "headtype>=4 error,四横梁的还不能连版切割");
+    e.m_beams = 0;
+    doc.OnOnePageContinue();
+    EXPECT_EQ(last_message(), "20190420以前的主板不支持这个功能");
+}
+
+// A folder whose polls have not read the board yet: the board is asked for first (as a send
+// does) and judged by what the machine says, never by the unknown date's zero.
+TEST_F(ContiCommandsTest, OnePageContinueAsksForTheBoardFirst) {
+    two_pages();
+    g_one_page_timing.receipt_ms = 300;  // nobody polls here: the watch runs out at once
+    struct Case {
+        const char* name;
+        int board;
+        bool sent;
+    } cases[] = {{"new board", 6241122, true}, {"old board", 3190419, false}};
+    Cengine& e = theEngine;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MachineSim::Options o = heads(1);
+        MachineSim sim(o);
+        ASSERT_TRUE(sim.ok()) << sim.error();
+        SimStatus st = sim.status(1);
+        st.board_date = c.board;
+        sim.set_status(1, st);
+        e.m_board_ip = 0;
+        e.m_board_date = 0;
+        m_msgs.shown.clear();
+        doc.OnOnePageContinue();
+        const std::vector<SimRequest> req = sim.requests();
+        ASSERT_FALSE(req.empty());
+        EXPECT_EQ(req[0].text, "greg(121)");
+        EXPECT_EQ(e.m_board_date, c.board);
+        EXPECT_EQ(sim.job(1).handshakes > 0, c.sent);
+        EXPECT_EQ(count_messages("boards older than 20190420 cannot cut page by page"), c.sent ? 0 : 1);
+        e.close_all_links();
+    }
+}
+
+// Cancel while the head is watched ends the watch at once: no failure box, the status line
+// says that the page sent stays and the run does not go on; the next command runs whole.
+TEST_F(ContiCommandsTest, OnePageContinueCancelEndsTheWatch) {
+    MachineSim sim(heads(1));
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    two_pages();
+    start_worker();
+    // Only the Cancel can end this watch within the test's time.
+    g_one_page_timing.receipt_ms = 600000;
+    std::atomic<bool> done{false};
+    std::thread operator_hand([&] {
+        // Once the page is at the machine, the operator clicks Cancel.
+        while (!done && sim.completed_jobs(1).empty()) vorn::sleep_ms(5);
+        if (!done) vorn::request_stop(vorn::kStopCancel);
+    });
+    doc.OnOnePageContinue();
+    done = true;
+    operator_hand.join();
+    EXPECT_TRUE(vorn::stop_requested());
+    vorn::clear_stop();
+    EXPECT_EQ(sim.completed_jobs(1).size(), 1u);
+    EXPECT_TRUE(m_msgs.shown.empty()) << last_message();
+    EXPECT_TRUE(status_saw("one page continue cancelled: the page sent stays at the machine"));
+    EXPECT_EQ(theEngine.m_conti_cutting, 0);
 }
 
 // Head 1 has the page and waits (8): it gets "cmd(1002)" every 100 ms or more until it cuts

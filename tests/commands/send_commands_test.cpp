@@ -91,6 +91,45 @@ TEST_F(SendCommandsTest, SendCommandDeliversTheDrawing) {
     EXPECT_GE(op.focus, 1);
 }
 
+// A drawing larger than the work area: the box before the send says in English what the
+// Chinese says, and after the send the status line counts what was left out and why, in the
+// words of an unattended run; a whole send says nothing of the kind.
+TEST_F(SendCommandsTest, SendCountsWhatTheWorkAreaLeftOut) {
+    MachineSim sim(heads(1));
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    struct Case {
+        int language;
+        double far_y;
+        const char* box;   // "" none
+        const char* line;  // "" none
+    } cases[] = {
+        {2, 1600, " out of range Y+: the part outside will not be sent",
+         "sent in part, left out: 1 polylines (5 points) outside the work area"},
+        {0, 1600, "有图形超出范围 Y+,超出部分不会发送", "部分发送, 未发送: 工作区外 1 条线 (5 个点)"},
+        {2, 1400, "", ""},
+    };
+    Cengine& e = theEngine;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        e.new_document(nullptr);
+        e.m_language = c.language;
+        add_rect(10, 10, 110, 60);
+        add_rect(200, c.far_y - 50, 300, c.far_y, 2);
+        m_msgs.shown.clear();
+        const size_t lines_before = m_status.lines().size();
+        doc.OnCommand(32808);
+        EXPECT_EQ(m_msgs.saw(c.box), *c.box != 0);
+        std::string said;
+        const auto lines = m_status.lines();
+        for (size_t k = lines_before; k < lines.size(); ++k)
+            if (lines[k].text.find(e.m_language > 1 ? "sent in part" : "部分发送") != std::string::npos) said = lines[k].text;
+        if (*c.line) EXPECT_NE(said.find(c.line), std::string::npos) << said;
+        else EXPECT_EQ(said, "");
+        for (const auto& m : m_msgs.shown) EXPECT_EQ(m.text.find("cmd("), std::string::npos) << m.text;
+    }
+    e.m_language = 2;
+}
+
 // Sending to several machines with the typed last octet: the job goes to that machine and
 // the octet stays for the next send; an octet that is no machine's address sends nothing.
 TEST_F(SendCommandsTest, TypedMachineOctet) {

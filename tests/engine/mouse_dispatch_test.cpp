@@ -11,7 +11,11 @@
 #include "commands/mouse_dispatch.h"
 #include "flows/flow_table.h"
 #include "geometry/remark.h"
+#include "loopback.h"
+#include "machine_sim.h"
 #include "platform/files.h"
+#include "platform/own_texts.h"
+#include "platform/ticks.h"
 
 namespace {
 
@@ -812,6 +816,99 @@ TEST_F(Keys, HeldCtrlArrowJogsOnceAndStopsOnRelease) {
     m.OnKeyDown(vorn::kKeyUp, vorn::kCtrl, nullptr);
     m.StopJog(nullptr);
     EXPECT_EQ(m.m_jog_active, 0);
+}
+
+// Setting zero asks the heads and may serve the event loop, where the key's release already
+// arrives; and an operator may let Ctrl go before the key. Either way the jog keys after
+// Ctrl+. or Ctrl+/ were dead for one press (a held Ctrl+arrow sent only its stop). Every key
+// in any order now does its work on every press, counted at the loopback machine.
+TEST_F(Keys, EveryJogKeyWorksOnEveryPressInAnyOrder) {
+    Cengine& e = theEngine;
+    const uint32_t ip = vorn_test::test_ip(31);
+    for (int k = 0; k < 4; ++k) e.m_machine_ip[k] = static_cast<int>((ip >> (24 - 8 * k)) & 255);
+    e.m_port = 5001;
+    vorn_test::MachineSim::Options o;
+    o.base_ip = ip;
+    vorn_test::MachineSim sim(o);
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    e.m_feedback = 1;
+    vorn::JogLink jog;
+    int zeros = 0, slows = 0;
+    jog.set_zero = [&] {
+        ++zeros;
+        m.OnKeyUp(vorn::kKeyPeriod, vorn::kCtrl, &jog);  // released while the command runs
+    };
+    jog.fast_slow = [&] { ++slows; };
+    struct Press {
+        int key;
+        bool ctrl_up_first;  // Ctrl let go before the key
+    };
+    const Press presses[] = {{vorn::kKeyPeriod, false}, {vorn::kKeySlash, true},  {vorn::kKeyRight, false},
+                             {vorn::kKeySlash, false},  {vorn::kKeySlash, true},  {vorn::kKeyPeriod, false},
+                             {vorn::kKeyLeft, true},    {vorn::kKeyPeriod, true}, {vorn::kKeyRight, false}};
+    int arrows = 0;
+    for (const Press& p : presses) {
+        SCOPED_TRACE(testing::Message() << "key " << p.key << (p.ctrl_up_first ? ", Ctrl up first" : ""));
+        m.OnKeyDown(p.key, vorn::kCtrl, &jog);
+        // A key still held repeats, and that does nothing more (Ctrl+. was let go inside).
+        if (p.key != vorn::kKeyPeriod) m.OnKeyDown(p.key, vorn::kCtrl, &jog);
+        m.OnKeyUp(p.key, p.ctrl_up_first ? 0 : vorn::kCtrl, &jog);
+        EXPECT_EQ(m.m_jog_active, 0);
+        arrows += p.key == vorn::kKeyRight || p.key == vorn::kKeyLeft;
+    }
+    EXPECT_EQ(zeros, 3);
+    EXPECT_EQ(slows, 3);
+    auto count = [&sim](const std::string& prefix) {
+        int n = 0;
+        for (const vorn_test::SimRequest& r : sim.requests()) n += r.text.rfind(prefix, 0) == 0;
+        return n;
+    };
+    for (const uint32_t t0 = vorn::ticks_ms(); count("cmd(1004)") < arrows && !vorn::ticks_passed(t0, 120000);)
+        vorn::sleep_ms(10);
+    EXPECT_EQ(count("cmd(1010,"), 2);
+    EXPECT_EQ(count("cmd(1011,"), 1);
+    EXPECT_EQ(count("cmd(1004)"), arrows) << "one stop for each jog, none for set zero or fast/slow";
+    e.close_all_links();
+}
+
+// A jog key that cannot jog says why on the status line, in the interface's language: a
+// one-head folder without "is feedback" jogs only with the buttons, and the keys looked dead.
+TEST_F(Keys, RefusedJogKeySaysWhy) {
+    Cengine& e = theEngine;
+    e.m_feedback = e.m_beams = e.m_run_display = 0;
+    vorn::JogLink jog;
+    int zeros = 0;
+    jog.set_zero = [&] { ++zeros; };
+    struct Case {
+        int language;
+        const vorn::JogLink* link;
+        int key;
+        const char* said;
+    } cases[] = {
+        {2, &jog, vorn::kKeyRight, "keyboard jog needs 'is feedback' on"},
+        {0, &jog, vorn::kKeyUp, "键盘点动需要打开 '是否显示触摸屏信息'"},
+        {2, &jog, vorn::kKeyPeriod, "keyboard jog needs 'is feedback' on"},
+        {2, nullptr, vorn::kKeyDown, "keyboard jog needs the machine window"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said);
+        e.m_language = c.language;
+        const size_t before = status.panes().size();
+        m.OnKeyDown(c.key, vorn::kCtrl, c.link);
+        m.OnKeyUp(c.key, vorn::kCtrl, c.link);
+        ASSERT_EQ(status.panes().size(), before + 1);
+        EXPECT_NE(last_pane().find(c.said), std::string::npos) << last_pane();
+        EXPECT_EQ(m.m_jog_active, 0);
+    }
+    EXPECT_EQ(zeros, 0);
+    // The guard: with the link up nothing is said (the command runs instead).
+    e.m_language = 2;
+    e.m_beams = 2;
+    const size_t before = status.panes().size();
+    m.OnKeyDown(vorn::kKeyPeriod, vorn::kCtrl, &jog);
+    m.OnKeyUp(vorn::kKeyPeriod, vorn::kCtrl, &jog);
+    EXPECT_EQ(zeros, 1);
+    EXPECT_EQ(status.panes().size(), before);
 }
 
 TEST(JogCodes, ByKeyAndOrientation) {

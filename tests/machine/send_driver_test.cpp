@@ -260,7 +260,7 @@ TEST_F(SendDriverTest, WorkAreaWarnings) {
         rect(10, 10, 100, 100);
         rect(200, 10, 300, c.max_y, 2);
         EXPECT_EQ(doc.SendToMachine(0, 1), 0);
-        EXPECT_EQ(m_msgs.saw(" out of range Y+"), c.warned);
+        EXPECT_EQ(m_msgs.saw(" out of range Y+: the part outside will not be sent"), c.warned);
         EXPECT_TRUE(vorn::file_exists(theEngine.m_usb_dir + "ufile_0.ufl"));
     }
 }
@@ -300,6 +300,27 @@ TEST_F(SendDriverTest, JobBoxOnlyAfterLargeJobs) {
         if (n == 20000) EXPECT_TRUE(boxes.empty());
         else EXPECT_EQ(boxes, std::vector<std::string>{"cmd(1087,1001,50951,1001,2001)"});
     }
+}
+
+// A large job whose box reaches past the work area keeps its box back (the machine would refuse
+// it): the operator used to get the raw command in a box. Now a sentence in the language goes
+// to the output line, and no box shows a command.
+TEST_F(SendDriverTest, JobBoxPastTheWorkAreaIsASentenceNotACommand) {
+    vorn_test::MachineSim sim(heads(1));
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    Cengine& e = theEngine;
+    // The drawing ends 0.09 mm inside the table's 500 mm; a negative slack puts its box past.
+    e.m_work_x = 500;
+    e.m_cross_slack = -1;
+    Cpline pl;
+    pl.sp = 1;
+    for (int i = 0; i <= 20000; ++i) pl.points.emplace_back(10 + (i % 1000) * 0.4904, 10 + (i / 1000) * 0.5);
+    set_job({pl});
+    ASSERT_EQ(e.send_to_net(0, 1, 0, 0), 0) << (m_msgs.shown.empty() ? "" : m_msgs.shown.back().text);
+    for (const vorn_test::SimRequest& r : sim.requests()) EXPECT_NE(r.text.rfind("cmd(1087", 0), 0u) << r.text;
+    for (const auto& m : m_msgs.shown) EXPECT_EQ(m.text.find("cmd("), std::string::npos) << m.text;
+    EXPECT_TRUE(status_saw("the job reaches past the work area: its extent was not sent"));
+    for (const auto& l : m_status.lines()) EXPECT_EQ(l.text.find("cmd(1087"), std::string::npos) << l.text;
 }
 
 // With the projectors following, the job's title goes to them after the send.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <memory>
 
 #include "platform/files.h"
 #include "platform/own_texts.h"
@@ -151,7 +152,8 @@ TEST(TextStream, ReportsProgressAndEndsAtAStop) {
     for (bool stop : {false, true}) {
         SCOPED_TRACE(stop);
         sink = Sink();
-        TextStream in;
+        auto stream = std::make_unique<TextStream>();
+        TextStream& in = *stream;
         ASSERT_EQ(in.open(path), vorn::ReadResult::ok);
         EXPECT_EQ(sink.what, vorn::own_format(vorn::Own::reading, "long.txt"));  // in the interface's language
         EXPECT_EQ(sink.total, static_cast<int64_t>(bytes.size()));
@@ -160,6 +162,11 @@ TEST(TextStream, ReportsProgressAndEndsAtAStop) {
         while (in.line(&l)) {
             if (++lines == 10 && stop) vorn::request_stop(SIGINT);
         }
+        // A whole read ends its work with the data. A stopped one keeps it until the stream
+        // goes: the operator's Cancel ends with the work, and the reader's message that comes
+        // after the data must still see the stop.
+        EXPECT_EQ(sink.ends, stop ? 0 : 1);
+        EXPECT_EQ(vorn::stop_requested(), stop);
         vorn::clear_stop();
         EXPECT_EQ(in.failed(), stop);
         if (stop) {
@@ -167,7 +174,8 @@ TEST(TextStream, ReportsProgressAndEndsAtAStop) {
         } else {
             EXPECT_EQ(lines, 200000);
         }
-        EXPECT_EQ(sink.ends, 1);  // the work ended with the data
+        stream.reset();
+        EXPECT_EQ(sink.ends, 1);
     }
     vorn::set_work_sink(old);
 }

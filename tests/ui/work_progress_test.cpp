@@ -312,6 +312,11 @@ TEST_F(WorkProgressTest, CancelOfAReadKeepsTheDrawing) {
     EXPECT_TRUE(seen.cancel_shown);
     EXPECT_EQ(seen.text, "read big.plt");
     EXPECT_EQ(document_json(e, true), before);
+    // No box calls the file bad: the status line says what happened.
+    EXPECT_TRUE(msgs.shown.empty()) << msgs.shown.front().text;
+    EXPECT_NE(frame().m_panes[1]->text().toStdString().find("read cancelled: the drawing is as it was"),
+              std::string::npos)
+        << frame().m_panes[1]->text().toStdString();
     frame().update_title();
     EXPECT_EQ(frame().windowTitle(), caption);
     EXPECT_FALSE(vorn::stop_requested());
@@ -364,7 +369,7 @@ TEST_F(WorkProgressTest, CancelOfASendSendsNoFurtherPacket) {
 
 // "one page continue" watches the head for up to half a minute after the send: the watch used
 // to sleep on the window's thread. Now the window is served while it waits, with the busy
-// cursor and the command's caption, and no Cancel (a page sent is not taken back).
+// cursor, the command's caption and a Cancel (which ends the watch; the page sent stays).
 TEST_F(WorkProgressTest, OnePageContinueWaitServesTheWindow) {
     Cengine& e = theEngine;
     vorn_test::MachineSim sim(machine_for_sends(15));
@@ -387,7 +392,7 @@ TEST_F(WorkProgressTest, OnePageContinueWaitServesTheWindow) {
     EXPECT_GE(seen.serves, 2) << "the watch never served the event loop";
     EXPECT_EQ(seen.text, "单页连版");
     EXPECT_TRUE(seen.busy_cursor);
-    EXPECT_FALSE(seen.cancel_shown);
+    EXPECT_TRUE(seen.cancel_shown);
     ASSERT_FALSE(msgs.shown.empty());
     EXPECT_EQ(msgs.shown.back().text.rfind("machine 1 error!", 0), 0u) << msgs.shown.back().text;
     e.m_language = 2;

@@ -540,8 +540,14 @@ void CMainFrame::report_panels(int tries) {
     // The view and the status bar come last: a test waits for the view's line.
     for (QWidget* p : {static_cast<QWidget*>(m_side_panel), static_cast<QWidget*>(m_operate_panel),
                        static_cast<QWidget*>(m_machine_panel), static_cast<QWidget*>(statusBar()),
-                       static_cast<QWidget*>(m_view)})
+                       static_cast<QWidget*>(m_view)}) {
+        // The machine window's buttons first, so that a test that has the view's line can
+        // click them.
+        if (p && p == m_machine_panel)
+            for (const QPushButton* b : p->findChildren<QPushButton*>())
+                std::fprintf(stderr, "%s\n", control_report_line(b).c_str());
         if (p) std::fprintf(stderr, "%s\n", panel_report_line(p).c_str());
+    }
     std::fflush(stderr);
 }
 
@@ -806,6 +812,9 @@ void CMainFrame::set_pane(int pane, const std::string& text) {
     const QString full = qs(text);
     if (pane == 1) {
         l->setText(full);
+        // The tests that drive the real program on a display read the general line here.
+        static const bool to_stderr = std::getenv("VORN_TEST_STATUS_LINES") != nullptr;
+        if (to_stderr) std::fprintf(stderr, "vorn status: %s\n", text.c_str());
         return;
     }
     // A head pane keeps its width: a longer feedback text ends in "..." and shows whole as the

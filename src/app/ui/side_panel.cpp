@@ -376,6 +376,12 @@ void Cedit::place() {
     place_tabs(QRect(x, 0, std::max(1, width() - x - 2), std::max(1, height() - 1)));
 }
 
+std::string control_report_line(const QWidget* control) {
+    const QRect r(control->mapToGlobal(QPoint(0, 0)), control->size());
+    return vorn::c_format("vorn control %s %d %d %d %d", control->objectName().toStdString().c_str(), r.x(), r.y(),
+                          r.width(), r.height());
+}
+
 std::string panel_report_line(const QWidget* panel) {
     const QRect r(panel->mapToGlobal(QPoint(0, 0)), panel->size());
     int cut = 0;

@@ -13,7 +13,10 @@
 #include <QToolBar>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
+#include "app/ui/side_panel.h"
 #include "engine/engine.h"
 #include "platform/ticks.h"
 
@@ -108,6 +111,14 @@ void WorkProgress::work_progress(int64_t done, int64_t total) {
         m_bar->setRange(0, 0);  // a moving bar: the work cannot count itself
     }
     serve_events();
+    // The tests that drive the real program on a display click the Cancel where it shows, once
+    // the status bar has placed it.
+    static const bool report = std::getenv("VORN_TEST_PANELS") != nullptr;
+    if (report && !m_cancel_reported && m_cancel->isVisible()) {
+        m_cancel_reported = true;
+        std::fprintf(stderr, "%s\n", control_report_line(m_cancel).c_str());
+        std::fflush(stderr);
+    }
 }
 
 void WorkProgress::work_end() {
@@ -121,7 +132,10 @@ void WorkProgress::work_end() {
         m_shown = false;
     }
     // The operator's Cancel ends this work only; a stop by a signal stays for the program's end.
-    if (vorn::stop_reason() == vorn::kStopCancel) vorn::clear_stop();
+    if (vorn::stop_reason() == vorn::kStopCancel) {
+        ++m_cancelled;
+        vorn::clear_stop();
+    }
     m_active = false;
 }
 
@@ -139,6 +153,7 @@ void WorkProgress::show_busy() {
     set_enabled_controls(false);
     qApp->installEventFilter(this);
     m_shown = true;
+    m_cancel_reported = false;
 }
 
 void WorkProgress::serve_events() {

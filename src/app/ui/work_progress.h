@@ -29,6 +29,9 @@ public:
 
     // True from the start of a piece of work to its end.
     bool busy() const { return m_active; }
+    // How many pieces of work the operator's Cancel has ended so far: a caller tells a
+    // cancelled piece from a failed one after its end.
+    int cancelled_count() const { return m_cancelled; }
 
     // Work shorter than this shows nothing; tests lower it.
     static int s_show_after_ms;
@@ -53,6 +56,8 @@ private:
     bool m_active = false;
     bool m_shown = false;
     bool m_serving = false;
+    bool m_cancel_reported = false;  // VORN_TEST_PANELS: this work's Cancel was reported
+    int m_cancelled = 0;
     uint32_t m_t0 = 0;
     std::string m_what;
     int64_t m_done = 0, m_total = 0;

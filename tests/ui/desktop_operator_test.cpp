@@ -1,0 +1,252 @@
+// The real program on a virtual X server with openbox, driven by xdotool as an operator's hand
+// would, each step of the script held at a gate until the test has seen the step's outcome: a
+// command at the loopback machine, a line of the program's standard error (its boxes, its
+// status lines, where its buttons are). The jog keys after set zero and fast/slow, a jog key
+// that cannot jog, "conti one" on a board not yet known and its Cancel, and the Cancel of a read.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "desktop_script.h"
+#include "loopback.h"
+#include "machine_sim.h"
+#include "platform/files.h"
+#include "platform/text.h"
+#include "platform/ticks.h"
+#include "plt_fixture.h"
+#include "settings/settings_file.h"
+
+namespace {
+
+bool tool_present(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
+
+// One run of the program in its own folder. The script's "gate NAME" waits until the test opens
+// that gate (a file whose text the script may read); the window's buttons and status lines come
+// on the program's standard error.
+class OperatorRun {
+public:
+    OperatorRun(const std::string& home, const std::string& args, const std::string& steps)
+        : m_home(home), m_log(home + "/drive.log") {
+        const std::string script = home + "/drive.sh";
+        vorn::write_file_atomic(
+            script,
+            std::string(desktop::kStartWindowManager) +
+                "gate() { for i in $(seq 3000); do [ -e '" + home + "/gate.'\"$1\" ] && return 0; sleep 0.1; done; "
+                "echo \"gate $1 not opened\"; }\n"
+                "VORN_TEST_STATUS_LINES=1 VORN_TEST_PANELS=1 VORN_TEST_BOX_ANSWERS=ok VORN_HOME='" + home + "' '" VORN_BINARY
+                "' " + args + " >'" + home + "/vorn.log' 2>&1 &\n"
+                "VP=$!\n"
+                "WID=$(timeout 150 xdotool search --sync --name 'version 2025-12-21' | head -1)\n" +
+                desktop::kSettle +
+                "eval $(xdotool getwindowgeometry --shell $WID)\n"
+                // The middle of the window is the view's, between the side panel and the machine window.
+                "xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1\n"
+                "echo ready\n" + steps +
+                "echo steps=done\n"
+                "kill $VP; wait $VP 2>/dev/null\nexit 0\n");
+        const std::string display = std::to_string(20000 + (::getpid() % 10000));
+        m_run = std::make_unique<desktop::ScriptRun>("xvfb-run -n " + display + " -s '-screen 0 1366x768x24' sh '" +
+                                                     script + "' >'" + m_log + "' 2>&1");
+    }
+    ~OperatorRun() {
+        for (const std::string& g : m_gates) std::filesystem::remove(m_home + "/gate." + g);
+    }
+
+    // True once what holds; false after two minutes (a loaded machine is slow, a broken one never).
+    bool wait(const std::function<bool()>& what) {
+        for (const uint32_t t0 = vorn::ticks_ms(); !vorn::ticks_passed(t0, 120000); vorn::sleep_ms(50))
+            if (what()) return true;
+        return what();
+    }
+    // Lets the script past "gate NAME"; text is what the gate file holds.
+    void open(const std::string& gate, const std::string& text = "") {
+        m_gates.push_back(gate);
+        vorn::write_file_atomic(m_home + "/gate." + gate, text);
+    }
+    std::string program_said() const {
+        std::string s;
+        vorn::read_file(m_home + "/vorn.log", &s);
+        return s;
+    }
+    std::string script_said() const {
+        std::string s;
+        vorn::read_file(m_log, &s);
+        return s;
+    }
+    bool said(const std::string& text) const { return program_said().find(text) != std::string::npos; }
+    // The centre of the control the program reported ("vorn control NAME X Y W H"), as "X Y".
+    std::string centre_of(const std::string& name) const {
+        const std::string all = program_said(), key = "vorn control " + name + " ";
+        const size_t at = all.rfind(key);
+        int x = 0, y = 0, w = 0, h = 0;
+        if (at == std::string::npos || std::sscanf(all.c_str() + at + key.size(), "%d %d %d %d", &x, &y, &w, &h) != 4)
+            return "";
+        return std::to_string(x + w / 2) + " " + std::to_string(y + h / 2);
+    }
+    int finish() { return m_run->finish(); }
+
+private:
+    std::string m_home, m_log;
+    std::vector<std::string> m_gates;
+    std::unique_ptr<desktop::ScriptRun> m_run;
+};
+
+std::string fresh_home(const char* name) {
+    const std::string home = vorn::program_dir() + name;
+    std::filesystem::create_directories(home);
+    return home;
+}
+
+// A folder in English whose head 1 is the loopback machine at ip.
+Csettings machine_folder(uint32_t ip) {
+    Csettings s;
+    s.m_language = 2;
+    s.m_instance_mode = 1;
+    s.m_layout_vertical = 0;  // the layout with the machine window, whose speed the keys jog at
+    s.m_show_machine_window = 1;
+    for (int k = 0; k < 4; ++k) s.m_machine_ip[k] = static_cast<int>((ip >> (24 - 8 * k)) & 255);
+    s.m_port = 5001;  // TCP from an ephemeral port of ours
+    return s;
+}
+
+int sim_count(const vorn_test::MachineSim& sim, const std::string& prefix) {
+    int n = 0;
+    for (const vorn_test::SimRequest& r : sim.requests()) n += r.text.rfind(prefix, 0) == 0;
+    return n;
+}
+
+void need_tools() {
+    for (const char* tool : {"xvfb-run", "openbox", "xdotool", "xwininfo"})
+        if (!tool_present(tool)) FAIL() << tool << " is missing: scripts/setup.sh installs it";
+}
+
+// Setting zero asks the heads and serves the window meanwhile, where the key's release arrived
+// before the press was marked: the next Ctrl+arrow held for a while sent only its stop, and
+// Ctrl+/ worked every other time. Now Ctrl+., Ctrl+/ and a held Ctrl+Right give one zero, one
+// fast/slow, one jog and one stop.
+TEST(DesktopOperator, JogKeysWorkAfterSetZeroAndFastSlow) {
+    need_tools();
+    const uint32_t ip = vorn_test::test_ip(11);
+    vorn_test::MachineSim::Options o;
+    o.base_ip = ip;
+    o.heads = 2;
+    vorn_test::MachineSim sim(o);
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    const std::string home = fresh_home("desk_keys");
+    Csettings s = machine_folder(ip);
+    s.m_beams = 2;  // the stored feedback switch is cleared at every start; a second beam keeps the link up
+    ASSERT_TRUE(vorn::write_file_atomic(home + "/xparam.dat", vorn::write_settings_record(s)));
+    OperatorRun run(home, "",
+                    "xdotool key ctrl+period\ngate zero\n"
+                    "xdotool key ctrl+slash\ngate slow\n"
+                    // Held while the server repeats it (its delay is well under the time the jog
+                    // takes to reach the machine and a second more).
+                    "xdotool keydown ctrl+Right\ngate jog\nsleep 1\n"
+                    "xdotool keyup Right; xdotool keyup ctrl\ngate stop\n"
+                    // A late jog of the held key would come now.
+                    "sleep 1\n");
+    EXPECT_TRUE(run.wait([&] { return run.script_said().find("ready") != std::string::npos; })) << run.script_said();
+    EXPECT_TRUE(run.wait([&] { return sim_count(sim, "cmd(1057)") >= 2; })) << "set zero reached no head";
+    run.open("zero");
+    EXPECT_TRUE(run.wait([&] { return sim_count(sim, "cmd(1056)") >= 1; })) << "fast/slow never came";
+    run.open("slow");
+    EXPECT_TRUE(run.wait([&] { return sim_count(sim, "cmd(1010,") >= 1; })) << "the held Ctrl+Right did not jog";
+    run.open("jog");
+    EXPECT_TRUE(run.wait([&] { return sim_count(sim, "cmd(1004)") >= 1; }));
+    run.open("stop");
+    EXPECT_EQ(run.finish(), 0);
+    EXPECT_NE(run.script_said().find("steps=done"), std::string::npos) << run.script_said();
+    EXPECT_EQ(sim_count(sim, "cmd(1056)"), 1);
+    EXPECT_EQ(sim_count(sim, "cmd(1010,"), 1) << run.program_said();
+    EXPECT_EQ(sim_count(sim, "cmd(1004)"), 1) << run.program_said();
+}
+
+// A one-head folder without "is feedback": Ctrl+arrow says why it does not jog. "conti one"
+// used to refuse with the old board's text (in Chinese) before anything had read the board;
+// it now asks the machine, sends page 1 and watches the head with Cancel shown, and Cancel
+// ends the watch with a line that says so instead of a box half a minute later.
+TEST(DesktopOperator, RefusedJogSaysWhyAndContiOneAsksTheBoardAndCancels) {
+    need_tools();
+    const uint32_t ip = vorn_test::test_ip(12);
+    vorn_test::MachineSim::Options o;
+    o.base_ip = ip;
+    vorn_test::MachineSim sim(o);
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    const std::string home = fresh_home("desk_conti");
+    Csettings s = machine_folder(ip);
+    s.m_beams = 0;
+    s.m_paging_on = 1;
+    ASSERT_TRUE(vorn::write_file_atomic(home + "/xparam.dat", vorn::write_settings_record(s)));
+    const std::string plt = home + "/two_squares.plt";
+    ASSERT_TRUE(vorn::write_file_atomic(plt, "IN;SP1;PU4000,4000;PD8000,4000,8000,8000,4000,8000,4000,4000;"
+                                             "PU40000,4000;PD44000,4000,44000,8000,40000,8000,40000,4000;PU;"));
+    const std::string gates = home + "/gate.";
+    OperatorRun run(home, "'" + plt + "'",
+                    "xdotool key ctrl+Right\ngate refused\n"
+                    "xdotool mousemove $(cat '" + gates + "conti') click 1\ngate sent\n"
+                    // Cancel shows while the head is watched: clicked until the wait has ended.
+                    "C=$(cat '" + gates + "sent')\n"
+                    "for i in $(seq 600); do [ -e '" + gates + "cancelled' ] && break; "
+                    "xdotool mousemove $C click 1; sleep 0.3; done\n");
+    EXPECT_TRUE(run.wait([&] { return run.said("keyboard jog needs 'is feedback' on"); })) << run.program_said();
+    EXPECT_EQ(sim_count(sim, "cmd(1010,"), 0);
+    EXPECT_TRUE(run.wait([&] { return !run.centre_of("conti one").empty(); })) << run.program_said();
+    run.open("refused");
+    run.open("conti", run.centre_of("conti one"));
+    // Page 1 at the machine, and the wait's Cancel on the screen.
+    EXPECT_TRUE(run.wait([&] { return !sim.completed_jobs(1).empty(); })) << run.program_said();
+    EXPECT_TRUE(run.wait([&] { return !run.centre_of("work_cancel").empty(); })) << run.program_said();
+    run.open("sent", run.centre_of("work_cancel"));
+    EXPECT_TRUE(run.wait([&] { return run.said("one page continue cancelled"); })) << run.program_said();
+    run.open("cancelled");
+    EXPECT_EQ(run.finish(), 0);
+    const std::string said = run.program_said();
+    // The board was asked for before it was judged, and nothing of the old board's refusal.
+    const std::vector<vorn_test::SimRequest> req = sim.requests();
+    ASSERT_FALSE(req.empty());
+    EXPECT_EQ(sim_count(sim, "greg(121)") >= 1, true);
+    EXPECT_EQ(said.find("20190420"), std::string::npos) << said;
+    EXPECT_EQ(said.find("machine 1 error!"), std::string::npos) << said;
+    EXPECT_EQ(said.find("vorn box:"), std::string::npos) << said;
+}
+
+#ifdef VORN_XDND_DROP
+// Cancel in the middle of reading a large drawing dropped on the view: the drawing stays, the
+// status line says so, and no box calls the file bad.
+TEST(DesktopOperator, CancelledReadSaysSoWithoutABox) {
+    need_tools();
+    const std::string home = fresh_home("desk_read");
+    Csettings s;
+    s.m_language = 2;
+    s.m_instance_mode = 1;
+    ASSERT_TRUE(vorn::write_file_atomic(home + "/xparam.dat", vorn::write_settings_record(s)));
+    const std::string small = home + "/small.plt", big = home + "/big.plt";
+    ASSERT_TRUE(vorn::write_file_atomic(small, "IN;SP1;PU4000,4000;PD8000,4000,8000,8000,4000,8000,4000,4000;PU;"));
+    // Seconds of reading under the sanitizers: the Cancel shows after a moment and is clicked.
+    ASSERT_TRUE(vorn::write_file_atomic(big, large_plt(1500000)));
+    const std::string gates = home + "/gate.";
+    OperatorRun run(home, "'" + small + "'",
+                    "'" VORN_XDND_DROP "' $WID $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) 'file://" + big + "' &\n"
+                    "gate reading\nC=$(cat '" + gates + "reading')\n"
+                    "for i in $(seq 600); do [ -e '" + gates + "cancelled' ] && break; "
+                    "xdotool mousemove $C click 1; sleep 0.2; done\n"
+                    "echo \"title=$(xdotool getwindowname $WID)\"\n");
+    EXPECT_TRUE(run.wait([&] { return !run.centre_of("work_cancel").empty(); })) << run.program_said();
+    run.open("reading", run.centre_of("work_cancel"));
+    EXPECT_TRUE(run.wait([&] { return run.said("read cancelled: the drawing is as it was"); })) << run.program_said();
+    run.open("cancelled");
+    EXPECT_EQ(run.finish(), 0);
+    const std::string said = run.program_said();
+    EXPECT_EQ(said.find("vorn box:"), std::string::npos) << said;
+    EXPECT_NE(run.script_said().find("title=small.plt"), std::string::npos) << run.script_said();
+    std::filesystem::remove(big);
+}
+#endif
+
+}  // namespace
