@@ -194,6 +194,19 @@ def pdf_image(side):
                       b" /BitsPerComponent 8 /Filter /FlateDecode" % (side, side), False)])
 
 
+def dxf_bulges(vertices):
+    # One LWPOLYLINE of half circles, a bulge at every vertex.
+    body = "".join("10\n%d\n20\n%d\n42\n0.7\n" % (i * 4, (i % 2) * 4) for i in range(vertices))
+    return ("0\nSECTION\n2\nENTITIES\n0\nLWPOLYLINE\n8\n0\n90\n%d\n70\n0\n" % vertices + body +
+            "0\nENDSEC\n0\nEOF\n")
+
+
+def dxf_fit_spline(points):
+    # A SPLINE given by its fit points alone.
+    fit = "".join("11\n%d.5\n21\n%d.25\n" % (i * 3, (i % 7) * 5) for i in range(points))
+    return "0\nSECTION\n2\nENTITIES\n0\nSPLINE\n8\n0\n70\n8\n71\n3\n74\n%d\n" % points + fit + "0\nENDSEC\n0\nEOF\n"
+
+
 def main():
     if len(sys.argv) < 2:
         sys.exit(__doc__)
@@ -235,6 +248,9 @@ def main():
         ("pdf_lines.pdf", pdf_lines(pick(8000000, 8000000, 10)), pick("refused", "refused", "read")),
         ("pdf_image.pdf", pdf_image(pick(40000, 40000, 8)), pick("refused", "refused", "read")),
         ("pdf_curves.pdf", pdf_curves(pick(200000, 200000, 10)), pick("too_large", "too_large", "read")),
+        # A bulge at every vertex, a spline of fit points.
+        ("dxf_bulges.dxf", dxf_bulges(pick(40000, 2000, 20)), "read"),
+        ("dxf_fit_spline.dxf", dxf_fit_spline(pick(26000, 2000, 20)), "read"),
     ]
     os.makedirs(out, exist_ok=True)
     for name, data, outcome in files:
