@@ -14,30 +14,6 @@ namespace {
 // |dx| + |dy|: the distance the path list measures its joints with.
 double l1(double x0, double y0, double x1, double y1) { return std::fabs(x1 - x0) + std::fabs(y1 - y0); }
 
-// A new piece made of the polyline, which is left empty. A single point is kept as a
-// zero-length segment, so every stored path has a segment to cut. The stored polyline is made
-// once, in place, with an array of exactly its points: the source keeps its array's room for
-// the next path it builds, and the drawing carries no growth slack.
-std::unique_ptr<Cpiece> piece_taking(Cpline& pl) {
-    if (pl.count() == 1) {
-        Cpt only = pl.points[0];  // a copy: the append may move the array
-        pl.add_pt(only);
-    }
-    auto p = std::make_unique<Cpiece>();
-    p->selected = pl.selected;
-    p->tag = pl.tag;
-    auto own = std::make_unique<Cpline>();
-    own->selected = pl.selected;
-    own->sp = pl.sp;
-    own->sort_key = pl.sort_key;
-    own->tag = pl.tag;
-    own->points.assign(pl.points.begin(), pl.points.end());
-    p->plines.push_back(std::move(own));
-    p->calc_box(1);
-    pl.clear();
-    return p;
-}
-
 }  // namespace
 
 Cline move_record(int pen, double x0, double y0, double x1, double y1) {

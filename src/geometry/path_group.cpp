@@ -8,6 +8,29 @@
 
 #include "engine/engine.h"
 
+// A single point is kept as a zero-length segment, so every stored path has a segment to cut.
+// The stored polyline is made once, in place, with an array of exactly its points: the source
+// keeps its array's room for the next path it builds, and the drawing carries no growth slack.
+std::unique_ptr<Cpiece> piece_taking(Cpline& pl) {
+    if (pl.count() == 1) {
+        Cpt only = pl.points[0];  // a copy: the append may move the array
+        pl.add_pt(only);
+    }
+    auto p = std::make_unique<Cpiece>();
+    p->selected = pl.selected;
+    p->tag = pl.tag;
+    auto own = std::make_unique<Cpline>();
+    own->selected = pl.selected;
+    own->sp = pl.sp;
+    own->sort_key = pl.sort_key;
+    own->tag = pl.tag;
+    own->points.assign(pl.points.begin(), pl.points.end());
+    p->plines.push_back(std::move(own));
+    p->calc_box(1);
+    pl.clear();
+    return p;
+}
+
 Cpiece::Cpiece(const Cpline& pl) : selected(pl.selected), tag(pl.tag) {
     Cpline copy(pl);
     add_pline(copy, 0);

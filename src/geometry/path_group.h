@@ -198,3 +198,7 @@ public:
     bool AddChar(int code, double x, double y);
     // ---- end text strokes ----
 };
+
+// A new piece made of the polyline, which is left empty.
+std::unique_ptr<Cpiece> piece_taking(Cpline& pl);
+

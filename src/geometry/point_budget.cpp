@@ -43,10 +43,20 @@ uint64_t memory_for_points() {
 
 }  // namespace
 
+uint64_t points_for_bytes(uint64_t file_bytes, uint64_t per_byte) {
+    return kPointsBase + std::min<uint64_t>(file_bytes, kUnlimited / (2 * per_byte)) * per_byte;
+}
+
+uint64_t memory_for_bytes(uint64_t file_bytes, uint64_t per_byte) {
+    const uint64_t points = points_for_bytes(file_bytes, per_byte);
+    return std::min(points > kUnlimited / kBytesPerPoint ? kUnlimited : points * kBytesPerPoint, memory_for_points());
+}
+
 PointBudget::PointBudget(uint64_t file_bytes, uint64_t per_byte)
     : outer_left_(g_points_left), outer_refused_(g_points_refused) {
-    uint64_t by_file = kPointsBase + std::min<uint64_t>(file_bytes, kUnlimited / (2 * per_byte)) * per_byte;
-    g_points_left = std::min(by_file, memory_for_points() / kBytesPerPoint);
+    // A page the PDF converter wrote is read within what the PDF itself may make: a small
+    // PDF can make a page file of gigabytes.
+    g_points_left = std::min({points_for_bytes(file_bytes, per_byte), memory_for_points() / kBytesPerPoint, outer_left_});
     g_points_refused = false;
 }
 

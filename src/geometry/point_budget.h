@@ -40,9 +40,15 @@ inline bool take_points(uint64_t n) {
     return true;
 }
 
+// The points a file of that many bytes may make, before the memory there is counts.
+uint64_t points_for_bytes(uint64_t file_bytes, uint64_t per_byte = kPointsPerByte);
+// The memory a read of that many bytes may take: its points' worth, within what the system
+// has available.
+uint64_t memory_for_bytes(uint64_t file_bytes, uint64_t per_byte = kPointsPerByte);
+
 // The budget of one read for its scope, from the file's size (or the size of bytes read from
-// memory); a read inside another (the converter's page file) has its own and gives back the
-// outer one's when it ends.
+// memory); a read inside another (the converter's page file) has its own, never more than the
+// outer one has left, and gives back the outer one's when it ends.
 class PointBudget {
 public:
     explicit PointBudget(uint64_t file_bytes, uint64_t per_byte = kPointsPerByte);

@@ -1,5 +1,8 @@
 // AI files in PostScript read line by line as path operators, and PDF (and AI files that are
 // PDF inside) converted by an outside program into a page file the SVG or DXF reader reads.
+#include <signal.h>
+
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -27,6 +30,14 @@ namespace {
 
 constexpr size_t kMaxAiLine = 1000;
 constexpr double kPoint = 25.4 / 72;
+// The converter's page file may take this many bytes for each point the PDF may make: its
+// vertices are written as text of about this length, and a page the reader would refuse for
+// its points need not be written first (a PDF of a few hundred kilobytes can make a page file
+// of gigabytes).
+constexpr uint64_t kPageBytesPerPoint = 16;
+// Processor time the converter may take, a base and more for each megabyte of the PDF: a page
+// of a real drawing converts in a fraction of it, a PDF of forms nested in forms takes hours.
+constexpr uint64_t kConvertSeconds = 3, kConvertSecondsPerMb = 1;
 
 // The next line of data from *at, without its delimiter (and, with line feeds, without the
 // carriage return a text stream drops before one).
@@ -216,10 +227,47 @@ void remove_page_files(const std::string& dir) {
     }
 }
 
+// The size of a file, 0 when there is none.
+uint64_t size_of(const std::string& path) {
+    std::error_code ec;
+    const uintmax_t n = std::filesystem::file_size(path, ec);
+    return ec ? 0 : static_cast<uint64_t>(n);
+}
+
+// Which limit ended the converter, and by how much in the unit of its message; no limit when
+// none did.
+struct Overrun {
+    const char* en = nullptr;
+    const char* zh = nullptr;
+    unsigned long long amount = 0;
+    bool limit = false;
+};
+
+Overrun overrun(const vorn::ProcessEnd& end, const vorn::ProcessLimits& limits, uint64_t page_bytes) {
+    auto mb = [](uint64_t bytes) { return static_cast<unsigned long long>(bytes >> 20); };
+    const bool killed = end.kind == vorn::ProcessEnd::signalled;
+    // The system ends a program past its file size with SIGXFSZ; one that gives up instead,
+    // and a page file the wait found too large, count the same.
+    if (end.kind == vorn::ProcessEnd::over || (killed && end.code == SIGXFSZ) || page_bytes >= limits.file_size)
+        return {"the page grew past %llu MB", "页面超过了%llu MB", mb(limits.file_size), true};
+    if (killed && end.code == SIGXCPU)
+        return {"the pdf converter took more than %llu s", "pdf转换程序用时超过%llu秒",
+                static_cast<unsigned long long>(limits.cpu_seconds), true};
+    // Past its memory an allocation fails: the converter says so and gives up, or dies of it.
+    const std::string& err = end.err;
+    const bool no_memory = err.find("out of memory") != std::string::npos ||
+                           (err.find("alloc") != std::string::npos && err.find("failed") != std::string::npos);
+    if ((end.kind == vorn::ProcessEnd::exited && end.code != 0 && no_memory) || (killed && no_memory))
+        return {"the pdf converter used more than %llu MB", "pdf转换程序使用了超过%llu MB内存", mb(limits.address_space), true};
+    return {};
+}
+
 }  // namespace
 
 int Cengine::import_pdf(const std::string& path) {
     return vorn::refused_when_out_of_memory(*this, nullptr, [&]() -> int {
+        // The page is read within the points the PDF may make, not those of its page file.
+        vorn::PointBudget budget(path);
         // The converter: mutool from the converter folder or the PATH (the SVG route), else the
         // DXF converter in the converter folder.
         std::string program = m_pdf_dir + "mutool";
@@ -259,15 +307,31 @@ int Cengine::import_pdf(const std::string& path) {
         std::remove(out.c_str());
         if (svg) remove_page_files(m_pdf_dir);
         // The drawing is cleared only by the reader of the output: a converter that fails leaves
-        // the drawing as it was.
-        pid_t pid = vorn::start_process(argv, m_pdf_dir);
-        if (pid < 0) {
+        // the drawing as it was. It runs within what the PDF may make: the read's memory, a page
+        // file of the PDF's points and a processor time; past one it is ended at once and the
+        // operator told which, and its page file goes.
+        const uint64_t pdf_bytes = size_of(src);
+        const vorn::ProcessLimits limits{vorn::memory_for_bytes(pdf_bytes),
+                                         vorn::points_for_bytes(pdf_bytes) * vorn::kPageBytesPerPoint,
+                                         vorn::kConvertSeconds + vorn::kConvertSecondsPerMb * (pdf_bytes >> 20)};
+        vorn::LimitedProcess converter(argv, m_pdf_dir, limits);
+        if (!converter.started()) {
             const std::string en = "can not start the pdf converter " + tool, zh = "不能启动pdf转换程序 " + tool;
             message(en.c_str(), zh.c_str());
             return 1;
         }
-        if (!vorn::wait_process(pid, 50, m_convert_polls)) {
-            message("convert pdf time out", "convert pdf time out");
+        const vorn::ProcessEnd end = converter.wait(50, m_convert_polls, [&] { return size_of(out) > limits.file_size; });
+        const Overrun over = overrun(end, limits, size_of(out));
+        if (over.limit || end.kind == vorn::ProcessEnd::stopped || end.kind == vorn::ProcessEnd::timed_out) {
+            if (svg) remove_page_files(m_pdf_dir);
+            else std::remove(out.c_str());
+            // A stop ends the import quietly: the run ends, or the operator asked for it.
+            if (end.kind == vorn::ProcessEnd::timed_out) {
+                message("convert pdf time out", "convert pdf time out");
+            } else if (over.limit) {
+                const std::string en = vorn::c_format(over.en, over.amount), zh = vorn::c_format(over.zh, over.amount);
+                message(en.c_str(), zh.c_str());
+            }
             return 2;
         }
         std::optional<PageCount> count;

@@ -4,6 +4,7 @@
 // both DXF methods read alike, in dxf_groups.cpp.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -111,7 +112,13 @@ protected:
     bool eof_ = false;
     int code_ = -1;           // -1 when the code line is no plain group number
     std::string_view value_;  // without its line end; in the stream's buffer until the next pair
-    std::vector<DxfLayer> layers_;
+    // The colour of each layer by name, looked up for every group 8 by the value's own bytes:
+    // a file may list tens of thousands of layers and name one in every entity.
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, int, NameHash, std::equal_to<>> layer_colors_;
     int spline_cap_ = 60;
     bool bad_number_ = false;
     bool open_section_ = false;

@@ -126,7 +126,10 @@ void DxfPairs::read_layer() {
         }
         next_pair();
     }
-    if (!eof_) layers_.push_back(std::move(l));
+    if (eof_) return;
+    // A name listed twice takes the colour of its first entry that has one, else its last.
+    auto [it, fresh] = layer_colors_.try_emplace(std::move(l.name), l.color);
+    if (!fresh && it->second < 0) it->second = l.color;
 }
 
 void DxfReader::read_blocks() {

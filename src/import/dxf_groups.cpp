@@ -122,12 +122,12 @@ void DxfPairs::paint_group(DxfPaint* p) const {
         }
     } else if (code_ == 8) {
         p->layer0 = value_ == "0";
-        for (const DxfLayer& l : layers_)
-            if (p->color < 0 && l.name == value_) p->color = l.color;
-        if (layers_.empty()) p->layer_no = inum();
+        if (p->color < 0)
+            if (auto l = layer_colors_.find(value_); l != layer_colors_.end()) p->color = l->second;
+        if (layer_colors_.empty()) p->layer_no = inum();
         // -1: no colour of its own yet and none from the layer table (an off layer's is negative);
         // a file without table gives layers 1 to 9 their own pens.
-        const bool numbered = layers_.empty() && p->layer_no >= 1 && p->layer_no <= 9;
+        const bool numbered = layer_colors_.empty() && p->layer_no >= 1 && p->layer_no <= 9;
         p->layer_pen = p->color == -1 && !numbered ? read_pen_for_layer(e_, value_) : -1;
     }
 }
@@ -136,7 +136,7 @@ int DxfPairs::pen(const DxfPaint& p, bool in_block) const {
     if (in_block && (p.by_block || (p.layer0 && !p.own))) return kByBlockPen;
     // A file without layer table names its pens by layer: one pen for a layer, whatever the
     // entity's type.
-    if (!p.own && p.color < 0 && layers_.empty() && p.layer_no >= 1 && p.layer_no <= 9)
+    if (!p.own && p.color < 0 && layer_colors_.empty() && p.layer_no >= 1 && p.layer_no <= 9)
         return e_.m_other_colors_one_pen ? e_.m_color_pen[0] : p.layer_no;
     if (!p.own && !p.by_block && p.color == -1) return p.layer_pen >= 0 ? p.layer_pen : read_pen_for_layer(e_, "0");
     return read_pen_for_color(e_, p.color, true);

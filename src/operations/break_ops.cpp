@@ -4,11 +4,14 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <iterator>
+#include <memory>
 #include <vector>
 
 #include "engine/engine.h"
 #include "geometry/geom.h"
 #include "geometry/path_group.h"
+#include "platform/work.h"
 
 namespace {
 
@@ -57,6 +60,20 @@ void split_for_cross(Cpline& a, Cpline& s, int k, double x, double y, bool at_ve
     a.set_point_xy(0, x, y);
 }
 
+// Every polyline of p but the first as a piece of its own, in the order they stand in front of
+// p: the last polyline first. p keeps its first polyline.
+std::vector<std::unique_ptr<Cpiece>> split_off(Cpiece& p) {
+    theEngine.begin_edit(1);
+    std::vector<std::unique_ptr<Cpiece>> parts;
+    parts.reserve(p.count() - 1);
+    for (int j = p.count() - 1; j >= 1; --j)
+        if (!p.at(j).points.empty()) parts.push_back(piece_taking(p.at(j)));
+    p.plines.erase(p.plines.begin() + 1, p.plines.end());
+    p.box_dirty = 1;
+    p.outer_first = 0;
+    return parts;
+}
+
 }  // namespace
 
 int Cengine::break_at_up(int only_selected, int type, int extend) {
@@ -80,11 +97,9 @@ int Cengine::split_piece(int index) {
     if (index < 0 || index >= piece_count()) return 1;
     Cpiece* p = m_pieces[index].get();
     if (p->count() < 2) return 1;
-    for (int j = 1; j < p->count(); ++j) insert_piece_from_pline(index, p->at(j));
+    std::vector<std::unique_ptr<Cpiece>> parts = split_off(*p);
+    m_pieces.insert(m_pieces.begin() + index, std::make_move_iterator(parts.begin()), std::make_move_iterator(parts.end()));
     drop_head_lists();
-    p->plines.erase(p->plines.begin() + 1, p->plines.end());
-    p->box_dirty = 1;
-    p->outer_first = 0;
     return 0;
 }
 
@@ -106,8 +121,8 @@ int Cengine::break_long(int type) {
         return 1;
     }
 
-    for (int v = 0; v < piece_count();) {
-        Cpiece& p = *m_pieces[v];
+    // Whether piece p broke at a line, each broken part left as a polyline of its own in it.
+    auto break_piece = [&](Cpiece& p) {
         bool broken = false;
         if (type == 2) {
             for (double m : marks)
@@ -140,16 +155,68 @@ int Cengine::break_long(int type) {
             double x = half_break_x(p.min_x, p.max_x);
             if (std::isfinite(x) && p.break_at_x(x, 3, -1) != 0) broken = true;
         }
-        if (!broken) {
-            ++v;
-            continue;
+        return broken;
+    };
+    // A piece's parts are examined again, each before the piece's own first polyline: a half
+    // break repeats until no part is wide enough. They are kept beside the piece they came
+    // from and join the drawing at the end, in front of it: inserting each split into the
+    // list would move every later piece again.
+    struct Part {
+        size_t before;  // the index of the piece it stands in front of
+        std::unique_ptr<Cpiece> piece;
+    };
+    std::vector<Part> parts;
+    // The pieces of the one at v still to examine, the next at the back; null stands for the
+    // piece at v itself, which comes last.
+    std::vector<std::unique_ptr<Cpiece>> todo;
+    size_t v = 0;
+    // Stopped: what was not examined keeps its order.
+    auto drain = [&] {
+        for (auto it = todo.rbegin(); it != todo.rend(); ++it)
+            if (*it) parts.push_back({v, std::move(*it)});
+        todo.clear();
+    };
+    auto join_parts = [&] {
+        drain();
+        if (parts.empty()) return;
+        drop_head_lists();
+        std::vector<std::unique_ptr<Cpiece>> all;
+        all.reserve(m_pieces.size() + parts.size());
+        size_t k = 0;
+        for (size_t i = 0; i < m_pieces.size(); ++i) {
+            for (; k < parts.size() && parts[k].before == i; ++k) all.push_back(std::move(parts[k].piece));
+            all.push_back(std::move(m_pieces[i]));
         }
-        if (type == 3) p.link_gaps(0, 0.015, 0, kPi, 0);
-        p.calc_box(1);
-        if (!(type == 3 && dual && m_inner_number_mode == 5)) split_piece(v);
-        // The parts are examined again: a half break repeats until no part is wide enough.
-        v = v > 0 ? v - 1 : 0;
+        m_pieces.swap(all);
+        parts.clear();
+    };
+    // Whatever ends the walk, a stop or memory running out, no part is lost.
+    struct JoinAtEnd {
+        decltype(join_parts)& join;
+        ~JoinAtEnd() { join(); }
+    } join_at_end{join_parts};
+    const bool split = !(type == 3 && dual && m_inner_number_mode == 5);
+    // A stop leaves every piece whole as broken so far; the after-open chain puts the drawing
+    // back as it was opened.
+    for (; v < m_pieces.size() && !vorn::stop_requested(); ++v) {
+        todo.push_back(nullptr);
+        while (!todo.empty() && !vorn::stop_requested()) {
+            Cpiece& p = todo.back() ? *todo.back() : *m_pieces[v];
+            if (!break_piece(p)) {
+                if (todo.back()) parts.push_back({v, std::move(todo.back())});
+                todo.pop_back();
+                continue;
+            }
+            if (type == 3) p.link_gaps(0, 0.015, 0, kPi, 0);
+            p.calc_box(1);
+            if (!split) continue;
+            // Its parts come first, the last polyline's first.
+            std::vector<std::unique_ptr<Cpiece>> cut = split_off(p);
+            for (auto it = cut.rbegin(); it != cut.rend(); ++it) todo.push_back(std::move(*it));
+        }
+        drain();
     }
+    join_parts();
     reset_page_state();
     return 0;
 }

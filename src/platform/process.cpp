@@ -5,10 +5,12 @@
 #include <signal.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -20,7 +22,12 @@ extern char** environ;
 
 namespace vorn {
 
-pid_t start_process(const std::vector<std::string>& argv, const std::string& cwd) {
+namespace {
+
+// argv[0] started in cwd, standard input and output on /dev/null, standard error on err_fd
+// (or /dev/null when it is -1). The signals of the limits act as the system means them even
+// where this process blocks or handles them.
+pid_t spawn(const std::vector<std::string>& argv, const std::string& cwd, int err_fd) {
     if (argv.empty()) return -1;
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -29,13 +36,47 @@ pid_t start_process(const std::vector<std::string>& argv, const std::string& cwd
     if (posix_spawn_file_actions_init(&fa) != 0) return -1;
     posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    if (err_fd >= 0) posix_spawn_file_actions_adddup2(&fa, err_fd, 2);
+    else posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
     if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&fa, cwd.c_str());
+    posix_spawnattr_t at;
+    posix_spawnattr_init(&at);
+    sigset_t none, limits;
+    sigemptyset(&none);
+    sigemptyset(&limits);
+    sigaddset(&limits, SIGXCPU);
+    sigaddset(&limits, SIGXFSZ);
+    posix_spawnattr_setsigmask(&at, &none);
+    posix_spawnattr_setsigdefault(&at, &limits);
+    posix_spawnattr_setflags(&at, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     pid_t pid = -1;
-    int rc = posix_spawn(&pid, args[0], &fa, nullptr, args.data(), environ);
+    int rc = posix_spawn(&pid, args[0], &fa, &at, args.data(), environ);
+    posix_spawnattr_destroy(&at);
     posix_spawn_file_actions_destroy(&fa);
     return rc == 0 ? pid : -1;
 }
+
+// A soft limit, with the hard one a step above it (processor time: SIGKILL a second after
+// SIGXCPU), never above the hard limit this process may give.
+void limit(pid_t pid, int resource, uint64_t value, uint64_t hard_step) {
+    if (value == 0) return;
+    rlimit old{};
+    if (prlimit(pid, static_cast<__rlimit_resource>(resource), nullptr, &old) != 0) return;
+    rlimit lim{};
+    lim.rlim_cur = std::min<rlim_t>(value, old.rlim_max);
+    lim.rlim_max = std::min<rlim_t>(value + hard_step, old.rlim_max);
+    prlimit(pid, static_cast<__rlimit_resource>(resource), &lim, nullptr);
+}
+
+void kill_and_reap(pid_t pid) {
+    kill(pid, SIGKILL);
+    while (waitpid(pid, nullptr, 0) == -1 && errno == EINTR) {
+    }
+}
+
+}  // namespace
+
+pid_t start_process(const std::vector<std::string>& argv, const std::string& cwd) { return spawn(argv, cwd, -1); }
 
 pid_t start_unwaited(const std::vector<std::string>& argv, const std::string& cwd) {
     const pid_t pid = start_process(argv, cwd);
@@ -70,10 +111,91 @@ bool wait_process(pid_t pid, int poll_ms, int max_polls) {
     }
     if (fd >= 0) close(fd);
     if (ended) return true;
-    kill(pid, SIGKILL);
-    while (waitpid(pid, nullptr, 0) == -1 && errno == EINTR) {
-    }
+    kill_and_reap(pid);
     return false;
+}
+
+// The limits are set the moment the program runs (posix_spawn returns once it does): in that
+// instant it cannot have spent them.
+LimitedProcess::LimitedProcess(const std::vector<std::string>& argv, const std::string& cwd, const ProcessLimits& limits) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return;
+    pid_ = spawn(argv, cwd, fds[1]);
+    close(fds[1]);
+    err_ = fds[0];
+    fcntl(err_, F_SETFL, fcntl(err_, F_GETFL) | O_NONBLOCK);
+    if (pid_ <= 0) return;
+    limit(pid_, RLIMIT_AS, limits.address_space, 0);
+    limit(pid_, RLIMIT_FSIZE, limits.file_size, 0);
+    limit(pid_, RLIMIT_CPU, limits.cpu_seconds, 1);
+    rlimit no_core{0, 0};
+    prlimit(pid_, RLIMIT_CORE, &no_core, nullptr);
+}
+
+LimitedProcess::~LimitedProcess() {
+    if (pid_ > 0) kill_and_reap(pid_);
+    if (err_ >= 0) close(err_);
+}
+
+void LimitedProcess::read_err() {
+    constexpr size_t kKeep = 4096;
+    char buf[4096];
+    while (err_ >= 0) {
+        const ssize_t n = read(err_, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return;  // nothing more for now
+        if (n == 0) {
+            // Closed: a wait on it would end at once, over and over.
+            close(err_);
+            err_ = -1;
+            return;
+        }
+        tail_.append(buf, static_cast<size_t>(n));
+        if (tail_.size() > 2 * kKeep) tail_.erase(0, tail_.size() - kKeep);
+    }
+}
+
+ProcessEnd LimitedProcess::wait(int poll_ms, int max_polls, const std::function<bool()>& over) {
+    ProcessEnd end;
+    if (pid_ <= 0) return end;
+    const int fd = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
+    const uint64_t limit_ms = static_cast<uint64_t>(std::max(poll_ms, 0)) * static_cast<uint64_t>(std::max(max_polls, 0));
+    const auto t0 = std::chrono::steady_clock::now();
+    auto waited_ms = [&] {
+        return static_cast<uint64_t>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count());
+    };
+    for (;;) {
+        int status = 0;
+        const pid_t r = waitpid(pid_, &status, WNOHANG);
+        if (r == pid_ || (r == -1 && errno != EINTR)) {
+            pid_ = -1;
+            if (r == -1) break;  // not a child of ours any more: nothing to tell
+            if (WIFSIGNALED(status)) end.kind = ProcessEnd::signalled, end.code = WTERMSIG(status);
+            else end.code = WEXITSTATUS(status);
+            break;
+        }
+        // A stop does not wait for the program, nor a child past its limits.
+        if (stop_requested()) end.kind = ProcessEnd::stopped;
+        else if (over && over()) end.kind = ProcessEnd::over;
+        else if (waited_ms() >= limit_ms) end.kind = ProcessEnd::timed_out;
+        if (end.kind != ProcessEnd::exited) {
+            kill_and_reap(pid_);
+            pid_ = -1;
+            break;
+        }
+        // Waits on the process and on what it writes, so neither a full pipe nor the end of
+        // the interval holds it; a signal ends the wait early.
+        // (poll passes over a descriptor of -1.)
+        pollfd p[2] = {{fd, POLLIN, 0}, {err_, POLLIN, 0}};
+        const uint64_t waited = waited_ms();
+        poll(p, 2, static_cast<int>(std::min<uint64_t>(waited < limit_ms ? limit_ms - waited : 0, poll_ms)));
+        read_err();
+    }
+    if (fd >= 0) close(fd);
+    read_err();
+    end.err = tail_;
+    return end;
 }
 
 std::string find_in_path(const std::string& name) {

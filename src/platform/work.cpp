@@ -3,6 +3,9 @@
 #include "platform/work.h"
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/ticks.h"
 
@@ -34,6 +37,18 @@ bool stop_requested() noexcept { return g_stop.load(std::memory_order_relaxed) !
 int stop_reason() noexcept { return g_stop.load(std::memory_order_relaxed); }
 
 void clear_stop() noexcept { g_stop.store(0, std::memory_order_relaxed); }
+
+bool stop_requested_in(const char* step) noexcept {
+    static const char* const held_in = std::getenv("VORN_TEST_HOLD_IN");
+    static bool held = false;
+    if (held_in && !held && std::strcmp(held_in, step) == 0) {
+        held = true;
+        std::fprintf(stderr, "vorn: held in %s\n", step);
+        std::fflush(stderr);
+        for (uint32_t t0 = ticks_ms(); !stop_requested() && !ticks_passed(t0, 60000);) sleep_ms(10);
+    }
+    return stop_requested();
+}
 
 WorkSink* set_work_sink(WorkSink* sink) {
     WorkSink* old = g_sink;

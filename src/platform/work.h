@@ -18,6 +18,12 @@ bool stop_requested() noexcept;
 int stop_reason() noexcept;
 void clear_stop() noexcept;
 
+// stop_requested() for a step that looks at the stop inside its own loops. The tests of the
+// unattended run name a step in VORN_TEST_HOLD_IN: its first look waits for a stop (at most a
+// minute), after saying on standard error that it holds there, so that a signal lands inside
+// the step however fast the build is.
+bool stop_requested_in(const char* step) noexcept;
+
 // Where progress goes: the window's status bar, the terminal, or nowhere (no sink).
 class WorkSink {
 public:

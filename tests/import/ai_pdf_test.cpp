@@ -11,6 +11,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <thread>
 
 #include "import/frame.h"
 #include "import/svg_ai.h"
@@ -19,6 +20,7 @@
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/status.h"
+#include "platform/ticks.h"
 #include "platform/work.h"
 
 namespace {
@@ -272,6 +274,87 @@ TEST_F(PdfTest, FailuresKeepTheDrawing) {
         expect_old_drawing();
     }
     // The hung converter was killed and reaped: its process is gone.
+    std::ifstream f(pid_file);
+    pid_t pid = 0;
+    ASSERT_TRUE(f >> pid);
+    EXPECT_EQ(kill(pid, 0), -1);
+    EXPECT_EQ(errno, ESRCH);
+}
+
+// A converter past one of its limits is ended at once and the operator told which: the real
+// converter asked for the raster of a 40,000-pixel image (memory) or drawing forms nested eight
+// deep (processor time), and a stand-in writing a page without end (page file). The drawing is
+// kept, no page file stays behind, and the folder's converter lock is free again.
+TEST_F(PdfTest, ConverterEndedAtItsLimitsWithTheReason) {
+    const std::string dir = theEngine.m_exe_dir + "hostile/";
+    const std::string cmd = "python3 " VORN_TEST_DATA "/import/make_hostile_files.py '" + dir +
+                            "' --small --only pdf_image.pdf > /dev/null && python3 " VORN_TEST_DATA
+                            "/import/make_hostile_files.py '" + dir + "' --small --only pdf_nested_forms.pdf > /dev/null";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    const std::string pdf = fixture("in.pdf", data_file(kDir + "pstoedit_sample.pdf"));
+    struct Case {
+        const char* name;
+        std::string file;
+        std::string mutool;  // a stand-in's script; empty: the real converter
+        int language;
+        std::string message;  // the start of the message
+    };
+    const std::vector<Case> cases = {
+        {"memory", dir + "pdf_image.pdf", "", 2, "the pdf converter used more than "},
+        {"processor time", dir + "pdf_nested_forms.pdf", "", 2, "the pdf converter took more than 3 s"},
+        {"page file", pdf, "exec /usr/bin/head -c 2000000000 /dev/zero > zzz1.svg\n", 2, "the page grew past "},
+        {"page file in Chinese", pdf, "exec /usr/bin/head -c 2000000000 /dev/zero > zzz1.svg\n", 1, "页面超过了"},
+        // A converter that says it ran out gives up by itself.
+        {"memory said", pdf, "echo 'error: malloc (8000000000 bytes) failed' >&2\nexit 1\n", 1, "pdf转换程序使用了超过"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        theEngine.new_document(nullptr);
+        std::filesystem::remove_all(theEngine.m_pdf_dir);
+        std::filesystem::create_directories(theEngine.m_pdf_dir);
+        if (c.mutool.empty()) {
+            setenv("PATH", saved_path_.c_str(), 1);
+            ASSERT_FALSE(vorn::find_in_path("mutool").empty());
+        } else {
+            no_path_converter();
+            converter("mutool", c.mutool);
+        }
+        theEngine.m_language = c.language;
+        old_drawing();
+        sink.shown.clear();
+        EXPECT_EQ(theEngine.import_pdf(c.file), 2);
+        ASSERT_FALSE(sink.shown.empty());
+        EXPECT_EQ(sink.shown.back().text.rfind(c.message, 0), 0u) << sink.shown.back().text;
+        expect_old_drawing();
+        for (const auto& e : std::filesystem::directory_iterator(theEngine.m_pdf_dir))
+            EXPECT_EQ(e.path().filename().string().rfind("zzz", 0), std::string::npos) << e.path();
+        vorn::FileLock next;
+        EXPECT_EQ(next.acquire(theEngine.m_pdf_dir + "convert.lock", 1, 0), vorn::FileLock::Result::held);
+    }
+}
+
+// A stop (a signal, the operator's Cancel) while the converter runs ends it at once: the import
+// gives up quietly, without a time-out, and leaves no converter behind.
+TEST_F(PdfTest, StopEndsTheConverter) {
+    const std::string pdf = fixture("in.pdf", data_file(kDir + "pstoedit_sample.pdf"));
+    const std::string pid_file = theEngine.m_exe_dir + "converter.pid";
+    no_path_converter();
+    converter("mutool", "echo $$ > '" + pid_file + ".tmp'\n/bin/mv '" + pid_file + ".tmp' '" + pid_file +
+                            "'\nexec /bin/sleep 600\n");
+    old_drawing();
+    sink.shown.clear();
+    // Stops once the converter runs.
+    std::thread stopper([&] {
+        for (uint32_t t0 = vorn::ticks_ms(); !std::filesystem::exists(pid_file) && !vorn::ticks_passed(t0, 120000);)
+            vorn::sleep_ms(10);
+        vorn::request_stop(SIGTERM);
+    });
+    const int rc = theEngine.import_pdf(pdf);
+    stopper.join();
+    vorn::clear_stop();
+    EXPECT_EQ(rc, 2);
+    for (const auto& m : sink.shown) EXPECT_EQ(m.text.find("time out"), std::string::npos) << m.text;
+    expect_old_drawing();
     std::ifstream f(pid_file);
     pid_t pid = 0;
     ASSERT_TRUE(f >> pid);

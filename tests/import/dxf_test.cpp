@@ -70,9 +70,13 @@ TEST_F(DxfTest, ColoursGivePens) {
         {"unknown_layer", "8\nNONE\n", 0},
         {"true_colour_number", "420\n200\n", 5},
         {"layer_without_colour_has_none", "8\nPLAIN\n", 0},
+        // A name the table lists twice: its first entry with a colour counts.
+        {"listed_twice_first_colour", "8\nTWICE\n", 1},
+        {"listed_twice_first_without", "8\nLATE\n", 5},
     };
     std::string layers = dxf({{0, "LAYER"}, {2, "RED"}, {70, "0"}, {62, "1"}, {0, "LAYER"}, {2, "BLUE"}, {62, "5"},
-                              {0, "LAYER"}, {2, "PLAIN"}});
+                              {0, "LAYER"}, {2, "PLAIN"}, {0, "LAYER"}, {2, "TWICE"}, {62, "1"}, {0, "LAYER"},
+                              {2, "LATE"}, {0, "LAYER"}, {2, "TWICE"}, {62, "5"}, {0, "LAYER"}, {2, "LATE"}, {62, "5"}});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         theEngine.new_document(nullptr);

@@ -76,3 +76,52 @@ TEST(ProcessTest, EndingAtOnceKeepsBufferedOutputAndStatus) {
     EXPECT_EQ(text(out), "job done\n");
     std::filesystem::remove_all(dir);
 }
+
+// A child under limits is ended by the system past its file size and processor time, has its
+// allocations fail past its address space, and its standard error is kept for the caller; a
+// child within them runs as any other.
+TEST(ProcessTest, LimitsEndTheChildAndItsErrorIsKept) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("vorn-limits-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    struct Case {
+        const char* name;
+        std::string script;
+        vorn::ProcessLimits limits;
+        vorn::ProcessEnd::Kind kind;
+        int code;
+        const char* err;  // a text its standard error holds
+    };
+    const Case cases[] = {
+        {"file size", "exec head -c 100000000 /dev/zero > big", {0, 1 << 20, 0}, vorn::ProcessEnd::signalled, SIGXFSZ, ""},
+        {"processor time", "while :; do :; done", {0, 0, 1}, vorn::ProcessEnd::signalled, SIGXCPU, ""},
+        {"address space", "exec python3 -c 'bytearray(1 << 30)'", {256 << 20, 0, 0}, vorn::ProcessEnd::exited, 1, "MemoryError"},
+        {"within", "head -c 1000 /dev/zero > small; echo done >&2", {256 << 20, 1 << 20, 10}, vorn::ProcessEnd::exited, 0, "done"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vorn::LimitedProcess p({"/bin/sh", "-c", c.script}, dir.string(), c.limits);
+        ASSERT_TRUE(p.started());
+        const vorn::ProcessEnd end = p.wait(50, 2400, {});
+        EXPECT_EQ(end.kind, c.kind);
+        EXPECT_EQ(end.code, c.code);
+        EXPECT_NE(end.err.find(c.err), std::string::npos) << end.err;
+    }
+    EXPECT_EQ(std::filesystem::file_size(dir / "big"), 1u << 20);
+    std::filesystem::remove_all(dir);
+}
+
+// The caller's watch ends a child it finds past a limit of its own, and a stop ends any child
+// at once; neither is left running.
+TEST(ProcessTest, WatchAndStopEndTheLimitedChild) {
+    for (bool stop : {false, true}) {
+        SCOPED_TRACE(stop ? "stop" : "watch");
+        vorn::LimitedProcess p({"/bin/sleep", "600"}, "", {});
+        ASSERT_TRUE(p.started());
+        int looks = 0;
+        if (stop) vorn::request_stop(SIGTERM);
+        const vorn::ProcessEnd end = p.wait(10, 1000000, [&] { return ++looks == 3; });
+        vorn::clear_stop();
+        EXPECT_EQ(end.kind, stop ? vorn::ProcessEnd::stopped : vorn::ProcessEnd::over);
+        EXPECT_EQ(looks, stop ? 0 : 3);
+    }
+}

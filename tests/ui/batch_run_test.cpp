@@ -738,6 +738,42 @@ TEST(BatchRun, SignalStopsTheStepsThatCutIntoMany) {
         EXPECT_EQ(out.find("start sned to net"), std::string::npos) << out;
     }
 }
+// A signal inside the break at page lines, once it has cut the first of a spline's thousands of
+// crossings (the step waits there for the signal, a hold only the tests ask for): the run ends
+// with 128 + the signal and nothing reaches the machine. A step that never looked at the stop
+// would never hold, and would send the job.
+TEST(BatchRun, SignalInsideTheBreakAtPageLines) {
+    const uint32_t ip = machine_ip(43);
+    vorn_test::MachineSim sim(sim_options(ip));
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    sim.log_requests(false);
+    const std::string dir = test_home() + "drawings/";
+    fs::create_directories(dir);
+    const std::string cmd = "python3 " VORN_TEST_DATA "/import/make_hostile_files.py '" + dir +
+                            "' --small --only spline_page_lines.dxf > /dev/null";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    const std::string drawing = dir + "spline_page_lines.dxf";
+    auto break_long_only = [](Csettings& s) { s.m_auto_break_long = 1; };
+    int n = 0;
+    for (int sig : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(sig == SIGINT ? "SIGINT" : "SIGTERM");
+        const std::string home = test_home() + "pagelines" + std::to_string(++n);
+        write_settings(home, ip, 1, break_long_only);
+        const int messages = sim.job_messages();
+        const size_t whole = sim.completed_jobs(1).size();
+        ProgramRun run;
+        start(&run, home, {"/m", "/f", drawing, "/q"}, {{"VORN_TEST_HOLD_IN", "break_long"}});
+        const std::vector<uint32_t> at = watch_output(&run, {"vorn: held in break_long", "start sned to net"},
+                                                      [](const std::vector<uint32_t>& a) { return a[0] != 0; });
+        ASSERT_NE(at[0], 0u) << run.output();
+        ASSERT_EQ(at[1], 0u) << run.output();
+        signal_and_wait(&run, sig);
+        const std::string out = run.output();
+        EXPECT_EQ(sim.job_messages(), messages) << out;
+        EXPECT_EQ(sim.completed_jobs(1).size(), whole) << out;
+        EXPECT_EQ(out.find("start sned to net"), std::string::npos) << out;
+    }
+}
 // A start file that is a FIFO with no writer blocks its open; a signal must still end the run
 // with 128 + the signal, not resume the open and wait forever. A program that refuses the FIFO
 // before opening it ends at once by itself: nothing to signal then.

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes files made to cost a reader far more than their size: points out of proportion to the
-bytes, a huge text value, huge counts, deep nesting, and long paths that once took time growing
-with the square of their length. Nothing here is committed but this script; the tests and
+bytes, a huge text value, huge counts, deep nesting, long paths that once took time growing
+with the square of their length, and PDFs whose conversion would run away. Nothing here is committed but this script; the tests and
 scripts/hostile_limits.sh write the files where they need them.
 
 Usage: make_hostile_files.py OUTDIR [--small | --seeds] [--only NAME]
@@ -15,6 +15,7 @@ Prints one line per file: NAME and what a reader must do with it, "too_large" (r
 import os
 import struct
 import sys
+import zlib
 
 
 def glyph_uses(n_uses, n_curves=400):
@@ -139,6 +140,96 @@ def after_open_files(pick, mb):
     ]
 
 
+def dxf_spline(control):
+    # One SPLINE of control points swinging 100 mm either side of the page line at 2390 mm
+    # while it climbs: the curve crosses the line at nearly every span, and its ends lie a page
+    # apart, so that breaking at page lines cuts it everywhere.
+    n = control
+    pts = [(0.0, 0.0)] + [(2390 + (100 if i % 2 else -100), i * 2.0) for i in range(1, n - 1)] + [(4800.0, 2.0 * n)]
+    knots = [0] * 4 + list(range(1, n - 3)) + [n - 3] * 4
+    out = ["0\nSECTION\n2\nENTITIES\n0\nSPLINE\n8\n0\n70\n8\n71\n3\n72\n%d\n73\n%d\n" % (len(knots), n)]
+    out += ["40\n%d\n" % k for k in knots]
+    out += ["10\n%.1f\n20\n%.1f\n" % p for p in pts]
+    return "".join(out) + "0\nENDSEC\n0\nEOF\n"
+
+
+def dxf_layers(layers, names):
+    # A table of many layers, and one LINE that names a layer again and again (group 8 each
+    # time, the last one standing): every name is looked up in the table.
+    table = "".join("0\nLAYER\n2\nL%d\n62\n%d\n" % (i, 1 + i % 7) for i in range(layers))
+    groups = "".join("8\nL%d\n" % (layers - 1 - i % layers) for i in range(names))
+    return ("0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n" + table + "0\nENDTAB\n0\nENDSEC\n"
+            "0\nSECTION\n2\nENTITIES\n0\nLINE\n" + groups + "10\n0\n20\n0\n11\n10\n21\n10\n0\nENDSEC\n0\nEOF\n")
+
+
+def pdf_file(page_content, resources=b"", objects=(), compress=False):
+    # A PDF of one page written field by field: catalog, page tree, page, its content, then the
+    # objects the resources name (numbered from 5).
+    def stream(data, extra=b"", deflate=False):
+        if deflate:
+            data = zlib.compress(data, 9)
+            extra += b" /Filter /FlateDecode"
+        return b"<< /Length %d%s >>\nstream\n" % (len(data), extra) + data + b"\nendstream"
+    bodies = [b"<< /Type /Catalog /Pages 2 0 R >>", b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+              b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 600] /Contents 4 0 R /Resources << %s >> >>"
+              % resources, stream(page_content, deflate=compress)]
+    bodies += [stream(data, extra, deflate) for data, extra, deflate in objects]
+    out = bytearray(b"%PDF-1.4\n")
+    offsets = []
+    for i, body in enumerate(bodies, 1):
+        offsets.append(len(out))
+        out += b"%d 0 obj\n" % i + body + b"\nendobj\n"
+    xref = len(out)
+    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(bodies) + 1)
+    out += b"".join(b"%010d 00000 n \n" % o for o in offsets)
+    out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(bodies) + 1, xref)
+    return bytes(out)
+
+
+def pdf_nested_forms(depth, fan):
+    # Form k draws form k-1 fan times: a few kilobytes that draw fan^depth paths.
+    forms = []
+    for k in range(depth + 1):
+        if k == 0:
+            forms.append((b"0 0 m 1 1 l S\n", b" /Type /XObject /Subtype /Form /BBox [0 0 600 600]", False))
+        else:
+            body = b"".join(b"q 1 0 0 1 %d %d cm /F Do Q\n" % (i % 7, i // 7) for i in range(fan))
+            forms.append((body, b" /Type /XObject /Subtype /Form /BBox [0 0 600 600]"
+                          b" /Resources << /XObject << /F %d 0 R >> >>" % (5 + k - 1), False))
+    return pdf_file(b"q /F Do Q\n", b"/XObject << /F %d 0 R >>" % (5 + depth), forms)
+
+
+def pdf_lines(count):
+    # One line drawn count times in a compressed content: the page file grows by gigabytes.
+    return pdf_file(b"10 10 m 500 500 l S\n" * count, compress=True)
+
+
+def pdf_curves(count):
+    # Curves across the page in a compressed content: millions of points from a few dozen KB.
+    return pdf_file(b"10 10 m 10 590 590 590 590 10 c S\n" * count, compress=True)
+
+
+def pdf_image(side):
+    # An image side x side pixels wide of a few bytes: the converter asks for its whole raster.
+    data = zlib.compress(b"\0" * (side * 3) * 64, 9)
+    return pdf_file(b"q 600 0 0 600 0 0 cm /I Do Q\n", b"/XObject << /I 5 0 R >>",
+                    [(data, b" /Type /XObject /Subtype /Image /Width %d /Height %d /ColorSpace /DeviceRGB"
+                      b" /BitsPerComponent 8 /Filter /FlateDecode" % (side, side), False)])
+
+
+def dxf_bulges(vertices):
+    # One LWPOLYLINE of half circles, a bulge at every vertex.
+    body = "".join("10\n%d\n20\n%d\n42\n0.7\n" % (i * 4, (i % 2) * 4) for i in range(vertices))
+    return ("0\nSECTION\n2\nENTITIES\n0\nLWPOLYLINE\n8\n0\n90\n%d\n70\n0\n" % vertices + body +
+            "0\nENDSEC\n0\nEOF\n")
+
+
+def dxf_fit_spline(points):
+    # A SPLINE given by its fit points alone.
+    fit = "".join("11\n%d.5\n21\n%d.25\n" % (i * 3, (i % 7) * 5) for i in range(points))
+    return "0\nSECTION\n2\nENTITIES\n0\nSPLINE\n8\n0\n70\n8\n71\n3\n74\n%d\n" % points + fit + "0\nENDSEC\n0\nEOF\n"
+
+
 def main():
     if len(sys.argv) < 2:
         sys.exit(__doc__)
@@ -169,6 +260,20 @@ def main():
         ("dxf_ellipses.dxf", dxf_ellipses(pick(mb, 2048, 512)), pick("too_large", "read", "read")),
         ("pce_empty_pieces.pce", pce_empty_pieces(pick(240 * mb, 12 << 10, 256)), "read"),
         ("ai_big_curves.ai", ai_big_curves(pick(mb, 2048, 512)), pick("too_large", "read", "read")),
+        # A path cut at thousands of page lines, and thousands of layers looked up by name: once
+        # time (and memory) growing with the square of the file.
+        ("spline_page_lines.dxf", dxf_spline(pick(8000, 2000, 40)), "read"),
+        ("dxf_layers.dxf", dxf_layers(pick(28000, 2000, 20), pick(50000, 4000, 40)), "read"),
+        # PDFs of a few kilobytes whose conversion would take hours, gigabytes of page file or
+        # of memory: each ended at its limit and refused with its reason; and one whose page
+        # makes more points than the PDF's size allows, refused as too large.
+        ("pdf_nested_forms.pdf", pdf_nested_forms(pick(8, 8, 2), pick(10, 10, 3)), pick("refused", "refused", "read")),
+        ("pdf_lines.pdf", pdf_lines(pick(8000000, 8000000, 10)), pick("refused", "refused", "read")),
+        ("pdf_image.pdf", pdf_image(pick(40000, 40000, 8)), pick("refused", "refused", "read")),
+        ("pdf_curves.pdf", pdf_curves(pick(200000, 200000, 10)), pick("too_large", "too_large", "read")),
+        # A bulge at every vertex, a spline of fit points.
+        ("dxf_bulges.dxf", dxf_bulges(pick(40000, 2000, 20)), "read"),
+        ("dxf_fit_spline.dxf", dxf_fit_spline(pick(26000, 2000, 20)), "read"),
     ]
     files += after_open_files(pick, mb)
     os.makedirs(out, exist_ok=True)

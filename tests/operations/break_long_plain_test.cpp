@@ -1,0 +1,290 @@
+// Breaking at page lines walks each polyline once, cutting its parts out of one list, and
+// joins the pieces split off at the end; here it is compared with a plain transcription of the
+// loops it replaced (a whole copy of the polyline at each crossing, the later part looked at
+// again from its start, each split inserted into the piece list) on seeded drawings: zigzags
+// across the lines, vertices on them, closed outlines, arcs, pieces of several polylines.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "document_json.h"
+#include "engine_fixture.h"
+#include "seeded_drawing.h"
+#include "geometry/arc.h"
+#include "geometry/geom.h"
+
+namespace {
+
+int plain_break_at_x(Cpiece& pc, double x, int type, int only_index) {
+    Cengine& e = theEngine;
+    const double near = e.m_near_dist;
+    const double g = std::max(near / 4, 0.03);
+    const double page_end = e.page_end_x();
+    const bool dual = e.m_beams == 2 || e.m_beams == 3;
+    const double heads = 1.6 * e.m_head_distance;
+    int breaks = 0;
+    auto shorten_end = [&](Cpline& p, int mode) {
+        const int i = mode == 1 ? 0 : p.count() - 1;
+        const Cpt before = p.point_at(i);
+        p.extend(mode, -g, 0, 0);
+        const Cpt after = p.point_at(mode == 1 ? 0 : p.count() - 1);
+        if (p.count() >= 1 && after.x == before.x && after.y == before.y) {
+            p.remove_points(i, 1);
+            return false;
+        }
+        return true;
+    };
+    for (int f = pc.count() - 1; f >= 0;) {
+        if (only_index >= 1 && f != only_index) {
+            --f;
+            continue;
+        }
+        Cpline& p = pc.at(f);
+        p.calc_box(1);
+        const double w = p.max_x - p.min_x;
+        const bool skip = (dual && type == 0 && w < 0.6 * e.m_work_x - 1) ||
+                          (dual && type == 3 && (w <= heads || (e.m_break_long_len > heads && w <= e.m_break_long_len))) ||
+                          (!dual && (type == 0 || type == 3) && w < page_end - 1) || p.max_x <= x + 2 * near ||
+                          p.min_x >= x - 2 * near || (type == 2 && p.sp == 7) || !p.all_finite();
+        if (skip) {
+            --f;
+            continue;
+        }
+        p.smash_arcs(0);
+        const int n = p.count();
+        int on = -1;
+        for (int i = 0; i < n && on < 0; ++i)
+            if (std::fabs(p.points[i].x - x) < 0.49 * g) on = i;
+        if (on == 0 || on == n - 1) {
+            if (shorten_end(p, on == 0 ? 1 : 0)) ++breaks;
+            continue;
+        }
+        if (on > 0) {
+            Cpline c(p);
+            p.truncate_from(on + 1);
+            p.extend(0, -g, 0, 0);
+            c.truncate_to(on - 1);
+            c.extend(1, -g, 0, 0);
+            pc.insert_pline(f, c);
+            ++breaks;
+            continue;
+        }
+        int j = -1;
+        for (int k = 0; k + 1 < n && j < 0; ++k)
+            if ((p.points[k].x - x) * (p.points[k + 1].x - x) < 0) j = k;
+        if (j < 0) {
+            --f;
+            continue;
+        }
+        const Cpt a0 = p.points[j], b0 = p.points[j + 1];
+        const double cy = a0.y + (b0.y - a0.y) * (x - a0.x) / (b0.x - a0.x);
+        const double a = dist(a0.x, a0.y, x, cy), b = dist(x, cy, b0.x, b0.y);
+        if (p.is_closed(0)) {
+            p.rotate_start(j);
+            p.extend(1, -(a + g), 0, 0);
+            Cpt second = p.points[1];
+            p.add_pt(second);
+            p.extend(0, -(b + g), 0, 0);
+            if (f == 0) pc.outer_first = 0;
+        } else {
+            Cpline c(p);
+            p.truncate_from(j + 2);
+            p.extend(0, -(b + g), 0, 0);
+            c.truncate_to(j - 1);
+            c.extend(1, -(a + g), 0, 0);
+            pc.insert_pline(f, c);
+        }
+        ++breaks;
+    }
+    if (breaks > 0) pc.delete_near(0.03);
+    return breaks;
+}
+
+double half_break_x(double min_x, double max_x) { return (54 * max_x + 46 * min_x) / 100; }
+
+void plain_split_piece(Cengine& e, int index) {
+    Cpiece* p = e.m_pieces[index].get();
+    if (p->count() < 2) return;
+    for (int j = 1; j < p->count(); ++j) e.insert_piece_from_pline(index, p->at(j));
+    e.drop_head_lists();
+    p->plines.erase(p->plines.begin() + 1, p->plines.end());
+    p->box_dirty = 1;
+    p->outer_first = 0;
+}
+
+// Types 0, 1 and 3 (the mark break only adds where its lines stand).
+int plain_break_long(Cengine& e, int type) {
+    const bool dual = e.m_beams == 2 || e.m_beams == 3;
+    double h = e.page_end_x() - 10;
+    if (dual && e.m_inner_number_mode != 5) h = std::min(std::trunc((e.m_work_x - 10) / 2.0), h);
+    if (!(h >= 1)) return 1;
+    e.update_extents(1);
+    const double q0 = e.m_ext_min_x / h, q1 = e.m_ext_max_x / h;
+    if (!std::isfinite(q0) || !std::isfinite(q1) || q0 <= INT_MIN || q1 >= INT_MAX) return 1;
+    const int l0 = static_cast<int>(q0), l1 = static_cast<int>(q1);
+    for (int v = 0; v < e.piece_count();) {
+        Cpiece& p = *e.m_pieces[v];
+        bool broken = false;
+        if (type == 0 || type == 1) {
+            p.calc_box(1);
+            long long from = l0, to = l1;
+            const double lo = std::floor((p.min_x + type) / h), hi = std::ceil((p.max_x + type) / h);
+            if (p.min_x > p.max_x) {
+                to = from - 1;
+            } else if (std::isfinite(lo) && std::isfinite(hi)) {
+                from = static_cast<long long>(std::clamp(lo, static_cast<double>(l0), static_cast<double>(l1) + 1));
+                to = static_cast<long long>(std::clamp(hi, static_cast<double>(l0) - 1, static_cast<double>(l1)));
+            }
+            for (long long l = from; l <= to; ++l)
+                if (plain_break_at_x(p, static_cast<double>(l) * h - type, type, -1) != 0) broken = true;
+        } else if (type == 3 && dual) {
+            for (int k = p.count() - 1; k >= 0; --k) {
+                Cpline& pl = p.at(k);
+                if (!pl.all_finite() || pl.points.empty()) continue;
+                pl.calc_box(1);
+                if (plain_break_at_x(p, half_break_x(pl.min_x, pl.max_x), 3, k) != 0) {
+                    broken = true;
+                    break;
+                }
+            }
+        } else if (type == 3) {
+            p.calc_box(1);
+            double x = half_break_x(p.min_x, p.max_x);
+            if (std::isfinite(x) && plain_break_at_x(p, x, 3, -1) != 0) broken = true;
+        }
+        if (!broken) {
+            ++v;
+            continue;
+        }
+        if (type == 3) p.link_gaps(0, 0.015, 0, kPi, 0);
+        p.calc_box(1);
+        if (!(type == 3 && dual && e.m_inner_number_mode == 5)) plain_split_piece(e, v);
+        v = v > 0 ? v - 1 : 0;
+    }
+    e.reset_page_state();
+    return 0;
+}
+
+// Polylines wandering across the lines at multiples of pitch (less shift): steps of every
+// length, some vertices put on a line, some outlines closed, some segments arcs.
+Pieces wandering_lines(std::mt19937& rng, int count, double pitch, double shift) {
+    std::uniform_real_distribution<double> u(0, 1);
+    std::vector<Cpline> lines;
+    for (int i = 0; i < count; ++i) {
+        Cpline pl;
+        pl.sp = 1 + static_cast<int>(u(rng) * 8);
+        pl.selected = u(rng) < 0.2;
+        const int n = 2 + static_cast<int>(u(rng) * u(rng) * 120);
+        double x = u(rng) * 3 * pitch, y = u(rng) * 500;
+        const double reach = u(rng) < 0.5 ? pitch * 0.2 : pitch * 1.5;
+        for (int k = 0; k < n; ++k) {
+            Cpt v(x, y);
+            if (u(rng) < 0.08) v.x = std::round(x / pitch) * pitch - shift;  // on the line
+            if (u(rng) < 0.1) v.bulge = u(rng) - 0.5;
+            pl.points.push_back(v);
+            x += (u(rng) - 0.5) * reach;
+            y += (u(rng) - 0.3) * 20;
+        }
+        if (u(rng) < 0.15 && n > 3) pl.points.push_back(Cpt(pl.points[0].x, pl.points[0].y));
+        pl.points[0].bulge = 0;
+        lines.push_back(pl);
+    }
+    return group_lines(lines, [&] { return u(rng) < 0.25 ? 1 + static_cast<int>(u(rng) * 3) : 0; });
+}
+
+class BreakLongPlain : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        Cengine& e = theEngine;
+        e.m_work_x = 300;
+        e.m_page_len_setting = 0;
+        e.m_origin_x = 0;
+        e.m_inner_number_mode = 0;
+        e.m_mark_mode = 0;
+        e.m_head_distance = 40;
+        e.m_break_long_len = 0;
+    }
+};
+
+// The whole of break_long, by type and beam layout.
+TEST_F(BreakLongPlain, SameDrawingAsThePlainLoops) {
+    struct Case {
+        const char* name;
+        int type, beams, inner_mode;
+    };
+    const Case cases[] = {
+        {"page_lines", 0, 0, 0},     {"work_edge", 1, 0, 0},        {"half_one_beam", 3, 0, 0},
+        {"page_lines_dual", 0, 2, 0}, {"half_dual", 3, 2, 0}, {"half_dual_unsplit", 3, 3, 5},
+    };
+    for (const Case& c : cases) {
+        for (unsigned seed : {1u, 2u}) {
+            SCOPED_TRACE(std::string(c.name) + " seed " + std::to_string(seed));
+            theEngine.m_beams = c.beams;
+            theEngine.m_inner_number_mode = c.inner_mode;
+            std::mt19937 rng(seed);
+            const Pieces d = wandering_lines(rng, 120, theEngine.page_end_x() - 10, c.type == 1 ? 1 : 0);
+            load_copy(d);
+            plain_break_long(theEngine, c.type);
+            const std::string want = document_json(theEngine, true);
+            load_copy(d);
+            theEngine.break_long(c.type);
+            const std::string got = document_json(theEngine, true);
+            ASSERT_EQ(got, want);
+        }
+    }
+}
+
+// One piece's polylines at one line, as the other steps call it: every type, every polyline or
+// one of them.
+TEST_F(BreakLongPlain, BreakAtXSameAsThePlainLoop) {
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> u(0, 1);
+    for (int round = 0; round < 400; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        theEngine.m_beams = round % 5 == 0 ? 2 : 0;
+        theEngine.m_near_dist = u(rng) < 0.5 ? 0.2 : 0.05;
+        const int type = round % 4, only = static_cast<int>(u(rng) * 4) - 1;
+        const Pieces d = wandering_lines(rng, 1 + static_cast<int>(u(rng) * 4), 100, 0);
+        for (const auto& pc : d) {
+            const double x = std::round(u(rng) * 3) * 100;
+            Cpiece want(*pc), got(*pc);
+            want.outer_first = got.outer_first = 1;
+            const int bw = plain_break_at_x(want, x, type, only), bg = got.break_at_x(x, type, only);
+            ASSERT_EQ(bg, bw);
+            ASSERT_EQ(got.outer_first, want.outer_first);
+            ASSERT_EQ(got.count(), want.count());
+            for (int k = 0; k < got.count(); ++k) {
+                ASSERT_EQ(got.at(k).sp, want.at(k).sp);
+                ASSERT_EQ(got.at(k).selected, want.at(k).selected);
+                ASSERT_EQ(got.at(k).count(), want.at(k).count()) << k;
+                for (int i = 0; i < got.at(k).count(); ++i) {
+                    const Cpt &a = got.at(k).points[i], &b = want.at(k).points[i];
+                    ASSERT_TRUE(a.x == b.x && a.y == b.y && a.bulge == b.bulge) << k << " " << i;  // exact: same steps
+                }
+            }
+        }
+    }
+}
+
+// A path cut at thousands of crossings keeps no more room than its vertices: each part holds
+// exactly its own, where the copies once kept the whole path's.
+TEST_F(BreakLongPlain, PartsHoldOnlyTheirOwnVertices) {
+    Cpline zig;
+    zig.sp = 1;
+    for (int i = 0; i < 4000; ++i) zig.points.push_back(Cpt(i % 2 ? 130 : 70, i * 0.5));
+    zig.points.push_back(Cpt(400, 2000));
+    Cpiece pc(zig);
+    theEngine.m_beams = 0;
+    ASSERT_GT(pc.break_at_x(100, 1, -1), 3000);
+    size_t held = 0, used = 0;
+    for (const auto& p : pc.plines) held += p->points.capacity(), used += p->points.size();
+    EXPECT_EQ(held, used);
+}
+
+}  // namespace
