@@ -12,6 +12,7 @@
 #include "import/frame.h"
 #include "import/open_preview.h"
 #include "machine/feedback.h"
+#include "machine/write_report.h"
 #include "platform/files.h"
 #include "platform/message.h"
 #include "platform/operator.h"
@@ -106,8 +107,8 @@ void CvornDoc::bind_file_open_commands() {
 }
 
 void CvornDoc::write_title_file(const std::string& path) {
-    // A file that cannot be written is left alone: the companion program is optional.
-    vorn::write_file_atomic(theEngine.m_exe_dir + "title.txt", "\xFF\xFE" + vorn::utf8_to_utf16le(path));
+    // The companion program is optional: a file that cannot be written is named and left.
+    vorn::write_file_reported(theEngine.m_exe_dir + "title.txt", "\xFF\xFE" + vorn::utf8_to_utf16le(path));
 }
 
 std::string CvornDoc::start_title(const std::string& path) {

@@ -4,6 +4,7 @@
 
 #include "engine/engine.h"
 #include "flows/flow_table.h"
+#include "machine/write_report.h"
 #include "platform/binio.h"
 #include "platform/files.h"
 #include "platform/text.h"
@@ -132,5 +133,5 @@ int Cengine::read_flow_file(const std::string& path, int selector) {
 
 int Cengine::write_flow_file(const std::string& path, int selector) {
     std::string file = flow_file_path(m_exe_dir, path, selector);
-    return vorn::write_file_atomic(file, vorn::flow_file_bytes(m_flows)) ? 0 : 1;
+    return vorn::write_file_reported(file, vorn::flow_file_bytes(m_flows)) ? 0 : 1;
 }
