@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 
 #include "commands/handler_common.h"
 #include "commands/vorn_doc.h"
@@ -396,6 +397,9 @@ int CvornDoc::SendToMachine(int head, int transport) {
             const std::string copy = job_copy_path(*this, e);
             const bool ok = e.write_pce(copy, e.m_pce_version, 0) == 0;
             vorn::write_reported(copy, ok, errno);
+            // The name was taken by an empty file: a copy not written leaves nothing behind.
+            std::error_code ec;
+            if (!ok && std::filesystem::file_size(copy, ec) == 0 && !ec) std::filesystem::remove(copy, ec);
         }
     }
     if (e.m_auto_save_after_send && e.m_instance_mode == 0 && m_log_dirs[2].empty()) {
