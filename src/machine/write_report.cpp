@@ -14,16 +14,26 @@
 namespace vorn {
 namespace {
 
-// The window's thread and the worker both save; the set is shared.
-std::mutex g_named_mutex;
-std::set<std::string> g_named;
-std::string g_read_only_folder;  // under g_named_mutex
+// The window's thread and the worker both save, so the state is shared under its mutex. It
+// is made on first use and never freed: the engine, a static object itself, reports while it
+// is built and may still save while the program's statics are torn down.
+struct Reports {
+    std::mutex mutex;
+    std::set<std::string> named;    // files that failed and were named since last written
+    std::string read_only_folder;  // the program folder when it cannot be written
+};
+
+Reports& reports() {
+    static Reports* r = new Reports;
+    return *r;
+}
 
 // True the first time path fails since it was last written.
 bool first_failure(const std::string& path) {
-    std::lock_guard<std::mutex> hold(g_named_mutex);
-    if (!g_read_only_folder.empty() && path.starts_with(g_read_only_folder)) return false;
-    return g_named.insert(path).second;
+    Reports& r = reports();
+    std::lock_guard<std::mutex> hold(r.mutex);
+    if (!r.read_only_folder.empty() && path.starts_with(r.read_only_folder)) return false;
+    return r.named.insert(path).second;
 }
 
 }  // namespace
@@ -39,8 +49,9 @@ std::string write_failed_text(const std::string& path, int err) {
 
 bool write_reported(const std::string& path, bool ok, int err) {
     if (ok) {
-        std::lock_guard<std::mutex> hold(g_named_mutex);
-        g_named.erase(path);
+        Reports& r = reports();
+        std::lock_guard<std::mutex> hold(r.mutex);
+        r.named.erase(path);
     } else if (first_failure(path)) {
         tell_operator(write_failed_text(path, err));
     }
@@ -65,18 +76,21 @@ bool append_log_reported(const std::string& path, std::string_view header, std::
 }
 
 void set_read_only_folder(const std::string& dir) {
-    std::lock_guard<std::mutex> hold(g_named_mutex);
-    g_read_only_folder = dir;
+    Reports& r = reports();
+    std::lock_guard<std::mutex> hold(r.mutex);
+    r.read_only_folder = dir;
 }
 
 bool in_read_only_folder(const std::string& path) {
-    std::lock_guard<std::mutex> hold(g_named_mutex);
-    return !g_read_only_folder.empty() && path.starts_with(g_read_only_folder);
+    Reports& r = reports();
+    std::lock_guard<std::mutex> hold(r.mutex);
+    return !r.read_only_folder.empty() && path.starts_with(r.read_only_folder);
 }
 
 void reset_write_reports() {
-    std::lock_guard<std::mutex> hold(g_named_mutex);
-    g_named.clear();
+    Reports& r = reports();
+    std::lock_guard<std::mutex> hold(r.mutex);
+    r.named.clear();
 }
 
 }  // namespace vorn

@@ -171,6 +171,13 @@ inline vorn_test::MachineSim::Options sim_options(uint32_t ip) {
     return o;
 }
 
+// HPGL at 40 units a millimetre: one polyline of n points inside 100 x 100 mm.
+inline std::string polyline_plt(int n) {
+    std::string s = "IN;SP1;PU0,0;PD";
+    for (int i = 1; i < n; ++i) s += std::to_string((i % 100) * 40) + "," + std::to_string((i / 100 % 100) * 40) + (i + 1 < n ? "," : ";");
+    return s;
+}
+
 inline std::string write(const std::string& path, const std::string& bytes) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     EXPECT_TRUE(vorn::write_file_atomic(path, bytes));

@@ -44,13 +44,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// HPGL at 40 units a millimetre: one polyline of n points inside 100 x 100 mm.
-std::string polyline_plt(int n) {
-    std::string s = "IN;SP1;PU0,0;PD";
-    for (int i = 1; i < n; ++i) s += std::to_string((i % 100) * 40) + "," + std::to_string((i / 100 % 100) * 40) + (i + 1 < n ? "," : ";");
-    return s;
-}
-
 // HPGL: one polyline of n points zigzagging along x, no three of them on a line, so no
 // clean-up of the chain takes one away.
 std::string zigzag_plt(int n) {
