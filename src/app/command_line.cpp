@@ -39,17 +39,20 @@ std::string start_file_refusal(const std::string& path, bool chinese) {
     return vorn::file_refusal(path, ImportFrom::command_line, chinese);
 }
 
-std::string usage_text() { return vorn::own_text(vorn::Own::usage); }
+// These answers come before any job, and often from someone new to the program: they follow
+// the locale, not the language of a program folder the caller may never have looked at.
+std::string usage_text() { return vorn::own_text(vorn::Own::usage, vorn::locale_language()); }
 
 OptionAnswer answer_options(const std::vector<std::string>& args) {
     OptionAnswer a;
+    const int language = vorn::locale_language();
     for (const std::string& arg : args) {
         if (arg.empty() || arg[0] != '-') continue;
         a.handled = true;
         // An answer beside a job would end with 0 and the job never run.
         if (!parse_command_line(args).m_start_file.empty() && (arg == "--help" || arg == "-h" || arg == "--version")) {
             a.status = kExitUsage;
-            a.text = vorn::own_format(vorn::Own::option_beside_file, arg.c_str()) + usage_text();
+            a.text = vorn::own_format_for(language, vorn::Own::option_beside_file, arg.c_str()) + usage_text();
             a.to_stderr = true;
         } else if (arg == "--help" || arg == "-h") {
             a.text = usage_text();
@@ -57,7 +60,7 @@ OptionAnswer answer_options(const std::vector<std::string>& args) {
             a.text = std::string("vorn ") + VORN_VERSION + "\n";
         } else {
             a.status = kExitUsage;
-            a.text = vorn::own_format(vorn::Own::option_unknown, arg.c_str()) + usage_text();
+            a.text = vorn::own_format_for(language, vorn::Own::option_unknown, arg.c_str()) + usage_text();
             a.to_stderr = true;
         }
         return a;

@@ -2,11 +2,15 @@
 // list's first entries into it after every change.
 #include "app/file_history.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "engine/engine.h"
 #include "platform/files.h"
+#include "platform/own_texts.h"
 #include "platform/text.h"
+#include "platform/write_report.h"
 
 namespace vorn {
 namespace {
@@ -72,12 +76,15 @@ bool read_journal(const std::string& path, std::vector<std::string>* list) {
     return true;
 }
 
-// The numbered files for the list; false when one could not be written.
-bool write_store_files(const Cengine& e, const std::vector<std::string>& list) {
+// The numbered files for the list; false when one could not be written (*failed names it).
+bool write_store_files(const Cengine& e, const std::vector<std::string>& list, std::string* failed) {
     for (int n = 0; n < kHistoryFiles; ++n) {
         const std::string path = store_path(e, n);
         if (n < static_cast<int>(list.size())) {
-            if (!write_file_atomic(path, "\xFF\xFE" + utf8_to_utf16le(list[n]))) return false;
+            if (!write_file_atomic(path, "\xFF\xFE" + utf8_to_utf16le(list[n]))) {
+                *failed = path;
+                return false;
+            }
         } else {
             std::error_code ec;
             std::filesystem::remove(path, ec);
@@ -94,8 +101,13 @@ int SyncHistoryFiles(Cengine& e, std::vector<std::string>& list, int write) {
         e.message("Couldn't create log directory.", "Couldn't create log directory.");
     const std::string journal = journal_path(e);
     if (write) {
-        if (!write_file_atomic(journal, journal_bytes(list)) || !write_store_files(e, list)) {
+        std::string failed = journal;
+        if (!write_file_atomic(journal, journal_bytes(list)) || !write_store_files(e, list, &failed)) {
+            // The history goes off (as it always has) but never in silence: the operator would
+            // find it empty later and not know why.
+            const int err = errno;
             e.m_history_on = 0;
+            tell_operator(own_format(Own::history_off, failed.c_str(), std::strerror(err)));
             return 0;
         }
         std::error_code ec;
@@ -104,7 +116,7 @@ int SyncHistoryFiles(Cengine& e, std::vector<std::string>& list, int write) {
     }
     // A save that was cut short: its list is the history, and its files are finished now.
     if (std::vector<std::string> saved; read_journal(journal, &saved)) {
-        if (write_store_files(e, saved)) {
+        if (std::string failed; write_store_files(e, saved, &failed)) {
             std::error_code ec;
             std::filesystem::remove(journal, ec);
         }

@@ -20,7 +20,8 @@ std::string history_entry_text(std::string_view bytes);
 
 // Writes (write 1) the first 15 entries into the store and deletes the files beyond them, or
 // reads (write 0) the store's entries onto the end of list. 1 without touching anything when
-// history_on is off; else 0, also when a file could not be written (history_on then goes off).
+// history_on is off; else 0, also when a file could not be written (history_on then goes off,
+// and the output line says so with the file and the reason).
 int SyncHistoryFiles(Cengine& e, std::vector<std::string>& list, int write);
 
 // An opened file goes to the top of the list and the list is stored, unless it is already the

@@ -12,6 +12,12 @@ InstanceLock instance_lock_acquire(const std::string& path, int* fd, long* holde
     *fd = -1;
     *holder = 0;
     int f = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    // A lock file in a folder this run may not write can still be locked.
+    if (f < 0 && errno != ENOENT) {
+        const int err = errno;
+        f = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (f < 0) errno = err;
+    }
     if (f < 0) return InstanceLock::failed;
     if (::flock(f, LOCK_EX | LOCK_NB) != 0) {
         InstanceLock r = errno == EWOULDBLOCK ? InstanceLock::held : InstanceLock::failed;

@@ -4,11 +4,13 @@
 #include "commands/job_starts.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cmath>
 #include <cstdlib>
 #include <string>
 
+#include "commands/handler_common.h"
 #include "commands/vorn_doc.h"
 #include "engine/engine.h"
 #include "geometry/path_group.h"
@@ -20,7 +22,7 @@
 #include "platform/operator.h"
 #include "platform/text.h"
 #include "platform/ticks.h"
-#include "commands/handler_common.h"
+#include "platform/write_report.h"
 
 JobStartTiming g_job_start_timing;
 
@@ -117,8 +119,8 @@ int write_print_file(Cengine& e, const std::string& folder, const std::string& m
     }
     e.build_path_list(1, 0);
     *path = vorn::join_path(folder, "hp.plt");
-    e.write_plt(*path, 1);
-    return 0;
+    const bool ok = e.write_plt(*path, 1) == 0;
+    return vorn::write_reported(*path, ok, errno) ? 0 : 1;
 }
 
 }  // namespace
@@ -535,7 +537,8 @@ int CvornDoc::PrintViaFolder() {
     }
     e.build_path_list(1, 0);
     in_path = vorn::join_path(in_dir, "hp.plt");
-    e.write_plt(in_path, 1);
+    const bool written = e.write_plt(in_path, 1) == 0;
+    if (!vorn::write_reported(in_path, written, errno)) return 1;  // the printer would wait for nothing
     show_output_line("save to  " + in_path);
     vorn::sleep_ms(200);
     bool found = false;

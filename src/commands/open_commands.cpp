@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "commands/dialog_values.h"
+#include "commands/handler_common.h"
 #include "commands/params.h"
 #include "commands/vorn_doc.h"
 #include "engine/engine.h"
@@ -16,7 +17,7 @@
 #include "platform/message.h"
 #include "platform/operator.h"
 #include "platform/text.h"
-#include "commands/handler_common.h"
+#include "platform/write_report.h"
 
 namespace {
 using vorn::handlers::op;
@@ -106,8 +107,8 @@ void CvornDoc::bind_file_open_commands() {
 }
 
 void CvornDoc::write_title_file(const std::string& path) {
-    // A file that cannot be written is left alone: the companion program is optional.
-    vorn::write_file_atomic(theEngine.m_exe_dir + "title.txt", "\xFF\xFE" + vorn::utf8_to_utf16le(path));
+    // The companion program is optional: a file that cannot be written is named and left.
+    vorn::write_file_reported(theEngine.m_exe_dir + "title.txt", "\xFF\xFE" + vorn::utf8_to_utf16le(path));
 }
 
 std::string CvornDoc::start_title(const std::string& path) {

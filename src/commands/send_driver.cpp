@@ -2,8 +2,13 @@
 // paging, divides each page between the beams or heads, has each head's part carried by its
 // transport and writes the day's send log and job copy. Also "all send near"; the two page
 // selections a send makes are the engine's (engine/pages.cpp).
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 
 #include "commands/handler_common.h"
 #include "commands/vorn_doc.h"
@@ -15,6 +20,7 @@
 #include "platform/operator.h"
 #include "platform/text.h"
 #include "platform/ticks.h"
+#include "platform/write_report.h"
 
 namespace {
 
@@ -264,8 +270,32 @@ int send_four_heads(Cengine& e) {
 }
 
 
+// The day folder's copy of the job: NAME.pce, or NAME_2.pce and on when an earlier job (this
+// file sent before, another file of that name, another run) has the name; the pages of one
+// job sent one at a time share the copy they began. The name is taken by making the file, so
+// two runs at once never pick the same one.
+std::string job_copy_path(CvornDoc& doc, const Cengine& e) {
+    const std::string dir = doc.m_log_dirs[2];
+    const std::string job = e.m_file_path + '\n' + dir + e.m_job_name;
+    const bool next_page = e.m_paging_on && e.m_one_page_send && e.m_page_step >= 0.1;
+    if (next_page && job == doc.m_copy_job && vorn::file_exists(doc.m_copy_path)) return doc.m_copy_path;
+    std::string path = dir + e.m_job_name + ".pce";
+    for (int n = 2; n < 1000; ++n) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            ::close(fd);
+            break;
+        }
+        if (errno != EEXIST) break;  // named when the copy is written
+        path = dir + e.m_job_name + vorn::c_format("_%d.pce", n);
+    }
+    doc.m_copy_job = job;
+    doc.m_copy_path = path;
+    return path;
+}
+
 // Appends one line of twelve fields to the day's send log, with the header row first in a new
-// file. 0 written, 1 the log cannot be opened (the operator is told).
+// file. 0 written, 1 not (named once on the output line: the file and the reason).
 int append_send_log(CvornDoc& doc, const std::string (&fields)[12]) {
     Cengine& e = theEngine;
     auto csv = [](const std::string* f) {
@@ -273,37 +303,20 @@ int append_send_log(CvornDoc& doc, const std::string (&fields)[12]) {
         for (int k = 0; k < 12; ++k) line += vorn::csv_field(f[k]) + (k < 11 ? "," : ",\r\n");
         return vorn::utf8_to_gbk(line);  // no length limit: a long file path is kept whole
     };
+    static const std::string zh[12] = {"日期", "时间", "时", "分", "秒", "文件名",
+                                       "分页", "片数", "线条数", "点数", "X跨度", "Y跨度"};
+    static const std::string en[12] = {"date", "time", "hour", "minute", "second", "file",
+                                       "page", "piece", "line", "point", "X span", "Y span"};
+    // Opened for each line: the day's folder changes at midnight, and a file kept open would
+    // take the next day's lines. The row goes out in one write, or not at all: a full disk
+    // must not leave half a row for the next one to be glued to.
     const std::string path = doc.m_log_dirs[2] + "sendlog.csv";
-    // Opened for each line: the day's folder changes at midnight, and a file kept open
-    // would take the next day's lines.
-    if (doc.m_file) std::fclose(doc.m_file);
-    doc.m_file = std::fopen(path.c_str(), "ab");
-    if (!doc.m_file) {
-        box_in_language("can not open " + path, "请检查文件是否被占用,不能打开文件 " + path);
-        e.m_feedback = 0;
-        return 1;
-    }
-    std::fseek(doc.m_file, 0, SEEK_END);
-    std::string out;
-    if (std::ftell(doc.m_file) == 0) {
-        static const std::string zh[12] = {"日期", "时间", "时", "分", "秒", "文件名",
-                                           "分页", "片数", "线条数", "点数", "X跨度", "Y跨度"};
-        static const std::string en[12] = {"date", "time", "hour", "minute", "second", "file",
-                                           "page", "piece", "line", "point", "X span", "Y span"};
-        out = csv(e.m_language < 2 ? zh : en);
-    }
-    out += csv(fields);
-    std::fwrite(out.data(), 1, out.size(), doc.m_file);
-    std::fclose(doc.m_file);
-    doc.m_file = nullptr;
-    return 0;
+    return vorn::append_log_reported(path, csv(e.m_language < 2 ? zh : en), csv(fields)) ? 0 : 1;
 }
 
 }  // namespace
 
-CvornDoc::~CvornDoc() {
-    if (m_file) std::fclose(m_file);
-}
+CvornDoc::~CvornDoc() = default;
 
 int CvornDoc::SendToMachine(int head, int transport) {
     Cengine& e = theEngine;
@@ -383,8 +396,14 @@ int CvornDoc::SendToMachine(int head, int transport) {
         if (e.m_job_name.empty()) e.m_job_name = "temp";
         // Without today's folders the job copy is left out and the line goes to the day folder
         // kept from the last time they were made; with none kept, the line is left out too.
-        const bool made = MakeLogFolders() == 0;
-        if (made) e.write_pce(m_log_dirs[2] + e.m_job_name + ".pce", e.m_pce_version, 0);
+        if (MakeLogFolders() == 0) {
+            const std::string copy = job_copy_path(*this, e);
+            const bool ok = e.write_pce(copy, e.m_pce_version, 0) == 0;
+            vorn::write_reported(copy, ok, errno);
+            // The name was taken by an empty file: a copy not written leaves nothing behind.
+            std::error_code ec;
+            if (!ok && std::filesystem::file_size(copy, ec) == 0 && !ec) std::filesystem::remove(copy, ec);
+        }
     }
     if (e.m_auto_save_after_send && e.m_instance_mode == 0 && m_log_dirs[2].empty()) {
         show_status(e.lang_text("send log not written: no log folder", "发送日志没有写入: 没有日志文件夹"), 0);
@@ -406,11 +425,13 @@ int CvornDoc::SendToMachine(int head, int transport) {
             vorn::c_format("%d", one ? e.count_selected_plines(0) : e.count_plines(0)),
             vorn::c_format("%d", one ? e.count_selected_points() : e.count_points()), vorn::c_format("%.2f", w),
             vorn::c_format("%.2f", h)};
-        if (append_send_log(*this, fields) != 0) return 1;
+        // The job is at the machine: a log that cannot be written is named, and the send
+        // still counts as done (a caller that retried a "failed" send would cut it twice).
+        append_send_log(*this, fields);
     }
     if (e.m_sync_projector) {
         std::string name = "\xFF\xFE" + vorn::utf8_to_utf16le(e.m_job_name);
-        vorn::write_file_atomic(vorn::join_path(e.m_projector_dir, "0") + "/filename.txt", name);
+        vorn::write_file_reported(vorn::join_path(e.m_projector_dir, "0") + "/filename.txt", name);
     }
     e.set_paging_mode(0);
     return 0;

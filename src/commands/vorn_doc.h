@@ -115,7 +115,7 @@ public:
     // The year, month and day log folders of today; 0 made, 1..4 the folder that failed.
     int MakeLogFolders();
     std::string m_log_dirs[3];
-    std::FILE* m_file = nullptr;  // the send log, kept open between sends
+    std::string m_copy_job, m_copy_path;  // the job whose day-folder copy is m_copy_path
     // A line in the day's send log for a file that did not go out: en / zh say what happened.
     void LogUnsent(const std::string& path, const char* en, const char* zh);
 

@@ -16,6 +16,7 @@
 #include "platform/files.h"
 #include "platform/message.h"
 #include "platform/own_texts.h"
+#include "platform/write_report.h"
 
 Cengine theEngine;
 
@@ -27,10 +28,11 @@ std::string with_trailing_separator(std::string s) {
     return s;
 }
 
-// Creates one folder when it is missing; a failure is reported once and start-up goes on.
+// Creates one folder when it is missing; a failure is reported once and start-up goes on. In a
+// read-only program folder the one line said at start covers it.
 void ensure_dir(const std::string& dir, const std::string& failure) {
     if (vorn::dir_exists(dir)) return;
-    if (!vorn::make_dir(dir)) vorn::message_box(failure, vorn::kMsgWarning);
+    if (!vorn::make_dir(dir) && !vorn::in_read_only_folder(dir)) vorn::message_box(failure, vorn::kMsgWarning);
 }
 
 }  // namespace
@@ -53,6 +55,12 @@ Cengine::Cengine() {
     vorn::remove_stale_temporaries(m_exe_dir, {}, 3);
 
     if (load_params(0) != 0) load_params(1);
+    // Jobs still run from a folder that cannot be written, but nothing of them is kept: said
+    // once here (in the language just read), not as a failure of each file the run writes.
+    if (!vorn::folder_writable(m_exe_dir)) {
+        vorn::message_box(vorn::own_format(vorn::Own::program_dir_read_only, m_exe_dir.c_str()), vorn::kMsgWarning);
+        vorn::set_read_only_folder(m_exe_dir);
+    }
     if (read_flow_file("", 0) != 0) read_flow_file("", 1);
     if (m_flows[0].rows < 1) flow_add(1097, 0.0);
 

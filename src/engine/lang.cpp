@@ -10,6 +10,7 @@
 #include "engine/engine.h"
 #include "platform/files.h"
 #include "platform/ini.h"
+#include "platform/write_report.h"
 
 namespace {
 
@@ -139,13 +140,13 @@ int Cengine::lang_seed_key(const std::string& section, const std::string& key, c
     vorn::ReadResult r = vorn::ini_load(path, &to);
     if (r != vorn::ReadResult::ok && r != vorn::ReadResult::missing) return 0;
     seed_key(from, to, section, key);
-    if (to.changed()) vorn::write_file_atomic(path, to.to_bytes());
+    if (to.changed()) vorn::write_file_reported(path, to.to_bytes());
     return 0;
 }
 
 int Cengine::init_lang() {
     std::string path = lang_path(m_exe_dir);
-    if (!vorn::file_exists(path) && !vorn::write_file_atomic(path, "\xFF\xFE")) return 1;
+    if (!vorn::file_exists(path) && !vorn::write_file_reported(path, "\xFF\xFE")) return 1;
     // The whole file is seeded in memory and written once, so a crash never leaves it half
     // seeded; lookups and writes follow the same rules as one call per key would, in one pass
     // over each section rather than one a key (every start seeds some five hundred keys).
@@ -154,7 +155,7 @@ int Cengine::init_lang() {
     f.seed_keys("menu", std::vector<std::string_view>(std::begin(kLangMenuKeys), std::end(kLangMenuKeys)), kLangBuffer);
     f.seed_keys("button", std::vector<std::string_view>(std::begin(kLangButtonKeys), std::end(kLangButtonKeys)),
                 kLangBuffer);
-    if (f.changed()) vorn::write_file_atomic(path, f.to_bytes());
+    if (f.changed()) vorn::write_file_reported(path, f.to_bytes());
     return 0;
 }
 

@@ -4,6 +4,7 @@
 // in src/machine/page_pos.cpp; the beam assignment and the send lists in send_lists.cpp.
 #include "engine/pages.h"
 
+#include <cerrno>
 #include <cmath>
 #include <memory>
 
@@ -15,6 +16,7 @@
 #include "platform/status.h"
 #include "platform/text.h"
 #include "platform/ticks.h"
+#include "platform/write_report.h"
 
 uint32_t g_page_listener_ip = vorn::ipv4(127, 0, 0, 1);
 
@@ -175,10 +177,13 @@ void select_page(Cengine& e) {
 }
 
 // The drawing at this page and the paging state, for a restart; a file that cannot be
-// written is skipped.
+// written is named and skipped.
 void write_snapshots(Cengine& e) {
-    e.write_pce(e.m_log_dir + "lastpagepos.pce", e.m_pce_version, 0);
-    e.write_pagepos();
+    const std::string pce = e.m_log_dir + "lastpagepos.pce";
+    const bool ok = e.write_pce(pce, e.m_pce_version, 0) == 0;
+    vorn::write_reported(pce, ok, errno);
+    const bool pos_ok = e.write_pagepos() == 0;
+    vorn::write_reported(e.m_log_dir + "pagepos.dat", pos_ok, errno);
 }
 
 }  // namespace

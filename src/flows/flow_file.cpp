@@ -7,6 +7,7 @@
 #include "platform/binio.h"
 #include "platform/files.h"
 #include "platform/text.h"
+#include "platform/write_report.h"
 
 namespace vorn {
 namespace {
@@ -132,5 +133,5 @@ int Cengine::read_flow_file(const std::string& path, int selector) {
 
 int Cengine::write_flow_file(const std::string& path, int selector) {
     std::string file = flow_file_path(m_exe_dir, path, selector);
-    return vorn::write_file_atomic(file, vorn::flow_file_bytes(m_flows)) ? 0 : 1;
+    return vorn::write_file_reported(file, vorn::flow_file_bytes(m_flows)) ? 0 : 1;
 }

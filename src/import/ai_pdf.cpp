@@ -2,8 +2,10 @@
 // PDF inside) converted by an outside program into a page file the SVG or DXF reader reads.
 #include <signal.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -19,6 +21,7 @@
 #include "import/svg_ai.h"
 #include "platform/file_lock.h"
 #include "platform/files.h"
+#include "platform/own_texts.h"
 #include "platform/process.h"
 #include "platform/status.h"
 #include "platform/text.h"
@@ -296,13 +299,21 @@ int Cengine::import_pdf(const std::string& path) {
         const std::string tool = std::filesystem::path(program).filename().string();
         // Every import of this program folder, in this process or another (a second batch run,
         // a hot folder), writes the same page files: one at a time, from clearing them to
-        // reading and removing them, so that none reads another's drawing. A lock file that
-        // cannot be made leaves the converter, in a folder it cannot write either, to fail.
+        // reading and removing them, so that none reads another's drawing. A lock that cannot
+        // be taken is no sign that nobody converts: the file is refused, naming the lock.
         vorn::FileLock lock;
-        if (lock.acquire(m_pdf_dir + "convert.lock", 50, m_convert_polls) == vorn::FileLock::Result::busy) {
+        const std::string lock_path = m_pdf_dir + "convert.lock";
+        switch (lock.acquire(lock_path, 50, m_convert_polls)) {
+        case vorn::FileLock::Result::held: break;
+        case vorn::FileLock::Result::busy:
             if (!vorn::stop_requested())
                 message("the pdf converter is busy with another file", "pdf转换程序正在转换另一个文件");
             return 2;
+        case vorn::FileLock::Result::failed: {
+            const std::string why = vorn::own_format(vorn::Own::lock_failed, lock_path.c_str(), std::strerror(errno));
+            message(why.c_str(), why.c_str());
+            return 2;
+        }
         }
         std::remove(out.c_str());
         if (svg) remove_page_files(m_pdf_dir);

@@ -1,17 +1,16 @@
 // Feedback code texts, the read's summary line and the daily feedback log.
 #include "machine/feedback.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <mutex>
 
 #include "engine/engine.h"
 #include "import/not_read.h"
 #include "platform/files.h"
+#include "platform/own_texts.h"
 #include "platform/status.h"
 #include "platform/text.h"
+#include "platform/write_report.h"
 
 namespace {
 
@@ -237,19 +236,6 @@ std::string drawing_summary(Cengine& e) {
     return line;
 }
 
-FeedbackLog::~FeedbackLog() {
-    if (m_fd >= 0) ::close(m_fd);
-}
-
-// Opens (creating, keeping what is there) the log file of one day. 0, or 1 when it cannot.
-int FeedbackLog::open_for(const std::string& date) {
-    if (m_fd >= 0) ::close(m_fd);
-    m_date = date;
-    m_fd = ::open(vorn::join_path(theEngine.m_log_dir, date + ".csv").c_str(),
-                  O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    return m_fd >= 0 ? 0 : 1;
-}
-
 int FeedbackLog::ShowFeedback(int code, int head, int n1, int n2, int n3, int n4) {
     const int n[4] = {n1, n2, n3, n4};
     return show_feedback_at(std::time(nullptr), code, head, n);
@@ -268,29 +254,19 @@ int FeedbackLog::show_feedback_at(std::time_t now, int code, int head, const int
     if (m_count_switch) log_text = vorn::c_format("(%d)", m_work_count) + log_text;
 
     if (!(e.m_feedback || e.m_beams > 1) || e.m_instance_mode != 0) return 0;
+    if (m_count_switch && !counted_code(code)) return 0;
     // The file is chosen by the line's own day, so a line just after midnight starts the new file.
     std::string date = time_text(now, "%Y-%m-%d");
-    auto cannot_open = [&] {
-        e.message(("can not open " + date + ".csv").c_str(),
-                  ("请检查文件是否被占用,不能打开文件 " + date + ".csv").c_str());
-        return 1;
-    };
-    if ((m_fd < 0 || m_date != date) && open_for(date) != 0) {
-        e.m_feedback = 0;
-        return cannot_open();
-    }
-    if (!m_count_switch || counted_code(code)) {
-        std::string head_fields = vorn::csv_field(date) + "," + vorn::csv_field(time_text(now, "%H:%M:%S")) + ",";
-        // A line holds at most 259 bytes; a long text is cut, the line's end is kept.
-        const size_t room = 259 - head_fields.size() - 2;
-        std::string line = head_fields + vorn::csv_field(cut_gbk(vorn::utf8_to_gbk(log_text), room)) + "\r\n";
-        if (::write(m_fd, line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
-            ::close(m_fd);
-            m_fd = -1;
-            return cannot_open();
-        }
-    }
-    // Closed and opened again after every line, so each line is on disk at once.
-    if (open_for(date) != 0) return cannot_open();
-    return 0;
+    std::string head_fields = vorn::csv_field(date) + "," + vorn::csv_field(time_text(now, "%H:%M:%S")) + ",";
+    // A line holds at most 259 bytes; a long text is cut, the line's end is kept.
+    const size_t room = 259 - head_fields.size() - 2;
+    std::string line = head_fields + vorn::csv_field(cut_gbk(vorn::utf8_to_gbk(log_text), room)) + "\r\n";
+    // Opened for each line, so each line is on disk at once and a new day takes a new file. A
+    // line that cannot be written whole is left out; the log goes off, and says so.
+    const bool goes_off = e.m_feedback != 0 && e.m_beams <= 1;  // more beams log whatever the switch says
+    if (vorn::append_log_reported(vorn::join_path(e.m_log_dir, date + ".csv"), "", line,
+                                  goes_off ? vorn::own_text(vorn::Own::feedback_log_off) : std::string()))
+        return 0;
+    e.m_feedback = 0;
+    return 1;
 }

@@ -18,23 +18,15 @@ std::string feedback_text(int code, bool english, int beams, int pieces, int pli
 // What a read brought in, for the unattended runs' output: polylines, points and extents.
 std::string drawing_summary(Cengine& e);
 
-// The main window's feedback members: the open log file, the work counter and its switch.
+// The main window's feedback members: the work counter and its switch; the log is opened for
+// each line.
 class FeedbackLog {
 public:
-    FeedbackLog() = default;
-    ~FeedbackLog();
-    FeedbackLog(const FeedbackLog&) = delete;
-    FeedbackLog& operator=(const FeedbackLog&) = delete;
-
-    // Shows one feedback of head 1..4 and logs it. 1 when a log-file message was shown, else 0.
+    // Shows one feedback of head 1..4 and logs it. 1 when the line could not be logged (and
+    // that was named), else 0.
     int ShowFeedback(int code, int head, int n1 = 0, int n2 = 0, int n3 = 0, int n4 = 0);
     int show_feedback_at(std::time_t now, int code, int head, const int n[4]);
 
     int m_work_count = 0;   // code-8 feedbacks since the window was made
     int m_count_switch = 0;  // set at window creation for special handling 1
-
-private:
-    int open_for(const std::string& date);
-    int m_fd = -1;
-    std::string m_date;  // the day of the open file
 };

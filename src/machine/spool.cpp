@@ -8,6 +8,7 @@
 #include "platform/files.h"
 #include "platform/text.h"
 #include "platform/ticks.h"
+#include "platform/write_report.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ int Cengine::write_spool_arr() {
     for (int k = 1; k <= m_projector_count; ++k) {
         build_path_list(2, k);
         if (!lines_writable(*this, m_lines)) return 1;
-        vorn::write_file_atomic(projector_folder(*this, k) + name, arr_bytes(m_lines));  // skipped when it fails
+        vorn::write_file_reported(projector_folder(*this, k) + name, arr_bytes(m_lines));  // skipped when it fails
     }
     return 0;
 }
@@ -46,7 +47,7 @@ int Cengine::write_spool_cursor() {
         w.i32(m_cursor_kind);
         w.f64(m_cursor_pt2[0] - zx);
         w.f64(m_cursor_pt2[1] - zy);
-        vorn::write_file_atomic(projector_folder(*this, k) + name, w.data());
+        vorn::write_file_reported(projector_folder(*this, k) + name, w.data());
     }
     return 0;
 }

@@ -333,14 +333,14 @@ int Cengine::send_to_net_binary(int mode, int head, double dx, double dy) {
     // The companion program reports its own date codes; 9001113 to 9221111 predate its binary form.
     bool wex_old = m_ask_on_exit && m_board_date >= 9001113 && m_board_date <= 9221111;
     if (m_board_date < kBinaryBoardDate || wex_old) {
-        // Nothing is sent now: both languages say so, and that the next send goes as text.
-        const char* t = wex_old ? "machine is too old < 9221112: it cannot take the binary format, nothing was sent; "
-                                  "the setting is now text format, send again\n"
-                                  "主板程序太老,不能二进制格式发送,这次没有发送; 已自动改成文本格式, 请重新发送"
-                                : "machine is too old < 6221018: it cannot take the binary format, nothing was sent; "
-                                  "the setting is now text format, send again\n"
-                                  "主板程序太老,不能二进制格式发送,这次没有发送; 已自动改成文本格式, 请重新发送";
-        message(t, t);
+        // Nothing is sent now: the text says so, and that the next send goes as text.
+        const std::string en = vorn::c_format("machine is too old < %d: it cannot take the binary format, nothing "
+                                              "was sent; the setting is now text format, send again",
+                                              wex_old ? 9221112 : 6221018);
+        const std::string zh = vorn::c_format("machine is too old < %d \n主板程序太老,不能二进制格式发送,这次没有发送; "
+                                              "已自动改成文本格式, 请重新发送",
+                                              wex_old ? 9221112 : 6221018);
+        message(en.c_str(), zh.c_str());
         m_send_binary = 0;
         save_params(0);
         return -2;

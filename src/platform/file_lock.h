@@ -19,7 +19,7 @@ public:
     // Takes the lock of path (the file is made when missing and never removed: a lock file
     // removed under a waiting process would let two hold it). Waits in polls of poll_ms, at
     // most max_polls of them, and no longer once a stop was asked: busy then. failed: the file
-    // cannot be opened.
+    // cannot be opened (errno says why).
     Result acquire(const std::string& path, int poll_ms, int max_polls);
     void release();
 

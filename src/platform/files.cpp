@@ -167,25 +167,91 @@ bool write_file_atomic(const std::string& path, std::string_view bytes) {
     std::string tmp = path + ".tmp~" + std::to_string(::getpid()) + "." + std::to_string(serial++);
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return false;
+    // The caller names the failure by errno: the clean-up must not replace it.
+    auto fail = [&tmp](int fd_left) {
+        const int err = errno;
+        if (fd_left >= 0) ::close(fd_left);
+        ::unlink(tmp.c_str());
+        errno = err;
+        return false;
+    };
     size_t put = 0;
     while (put < bytes.size()) {
         ssize_t n = ::write(fd, bytes.data() + put, bytes.size() - put);
         if (n < 0) {
             if (errno == EINTR) continue;
-            ::close(fd);
-            ::unlink(tmp.c_str());
-            return false;
+            return fail(fd);
         }
         put += static_cast<size_t>(n);
     }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        ::unlink(tmp.c_str());
-        return false;
+    if (::fsync(fd) != 0) return fail(fd);
+    if (::close(fd) != 0) return fail(-1);
+    if (::rename(tmp.c_str(), path.c_str()) != 0) return fail(-1);
+    return true;
+}
+
+AppendResult append_record(const std::string& path, std::string_view header, std::string_view record,
+                           int* err) {
+    *err = 0;
+    int fd = -1;
+    do fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        *err = errno;
+        // A FIFO without a reader refuses a non-blocking open for writing.
+        struct stat st;
+        return *err == ENXIO || (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) ? AppendResult::not_regular
+                                                                                          : AppendResult::failed;
     }
-    if (::rename(tmp.c_str(), path.c_str()) != 0) {
-        ::unlink(tmp.c_str());
-        return false;
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        *err = errno;
+        ::close(fd);
+        return AppendResult::failed;
     }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return AppendResult::not_regular;
+    }
+    std::string bytes;
+    if (st.st_size == 0) bytes.assign(header);
+    bytes.append(record);
+    const off_t before = st.st_size;
+    ssize_t n = -1;
+    do n = ::write(fd, bytes.data(), bytes.size());
+    while (n < 0 && errno == EINTR);
+    if (n == static_cast<ssize_t>(bytes.size())) {
+        if (::close(fd) == 0) return AppendResult::ok;
+        *err = errno;
+        return AppendResult::failed;
+    }
+    if (n < 0) {
+        *err = errno;
+    } else {
+        // A short write tells no reason; the write of the rest does (ENOSPC, EFBIG, EDQUOT), or
+        // finds room after all.
+        const size_t rest = bytes.size() - size_t(n);
+        const ssize_t m = ::write(fd, bytes.data() + n, rest);
+        if (m == static_cast<ssize_t>(rest)) {
+            if (::close(fd) == 0) return AppendResult::ok;
+            *err = errno;
+            return AppendResult::failed;
+        }
+        *err = m < 0 ? errno : EIO;
+    }
+    if (n > 0 && ::ftruncate(fd, before) != 0) {
+        // Nothing more can be taken back; the record is still named as not written.
+    }
+    ::close(fd);
+    return AppendResult::failed;
+}
+
+bool folder_writable(const std::string& dir) {
+    const std::string probe = join_path(dir, ".write-probe~" + std::to_string(::getpid()));
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return errno != EROFS && errno != EACCES && errno != EPERM;
+    ::close(fd);
+    ::unlink(probe.c_str());
     return true;
 }
 

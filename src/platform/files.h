@@ -39,10 +39,23 @@ ReadResult read_file_start(const std::string& path, std::string* out, size_t max
 // (killed mid-write) removes it first.
 bool write_file_atomic(const std::string& path, std::string_view bytes);
 
+enum class AppendResult { ok, not_regular, failed };
+
+// Appends one record to a log file (made when missing), with header before it when the file
+// is empty, in a single write. The file is opened without blocking and only as a regular file
+// (a FIFO in its place would hold the run until a reader came). A write that is cut short (a
+// full disk) is taken back by cutting the file to its earlier length, so the log never holds
+// half a record that the next one would be glued to. On failed, *err holds the errno.
+AppendResult append_record(const std::string& path, std::string_view header, std::string_view record,
+                           int* err);
+
 // Removes the temporary files of write_file_atomic ("NAME.tmp~PID.N") in dir, and in its
 // folders down to depth levels, whose process no longer runs; with target, only those of that
 // file name. Returns how many went. This process's own are left to it.
 int remove_stale_temporaries(const std::string& dir, std::string_view target = {}, int depth = 0);
+
+// False when no file can be made in dir: a read-only file system or no write permission.
+bool folder_writable(const std::string& dir);
 
 bool file_exists(const std::string& path);
 bool dir_exists(const std::string& path);

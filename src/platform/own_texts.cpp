@@ -1,6 +1,8 @@
 #include "platform/own_texts.h"
 
 #include <atomic>
+#include <cstdlib>
+#include <cstring>
 
 namespace vorn {
 namespace {
@@ -60,6 +62,17 @@ const OwnText kOwnTexts[] = {
     {"the job reaches past the work area: its extent was not sent for the machine's range check",
      "图形超出工作区: 没有发送图形范围给机器做范围检查"},
     {"vorn: %s: %lld of %lld (%d%%)\n", "vorn: %s: 已完成 %lld, 共 %lld (%d%%)\n"},
+    {"cannot write %s: %s", "不能写入文件 %s: %s"},
+    {"not a regular file: %s: the log is not written", "不是普通文件: %s: 日志不写入"},
+    {"cannot write %s: %s; the file history is now off (the history page switches it on again)",
+     "不能写入文件 %s: %s; 文件历史记录已关闭 (可在历史记录页重新打开)"},
+    {"the program folder is read-only: %s: settings, logs and copies will not be kept",
+     "程序目录是只读的: %s: 参数, 日志和副本都不会保存"},
+    {"cannot take the lock %s: %s", "不能获取锁文件 %s: %s"},
+    {"/q ends the run only in instance mode 2 ('instance' = 'only last one'); this run keeps watching the hot "
+     "folder",
+     "/q 只在实例模式 2 ('实例' = '只保留最后一个') 时结束运行; 这次运行会继续监视热文件夹"},
+    {"; the feedback log is now off (the settings switch it on again)", "; 反馈日志已关闭 (可在参数设置中重新打开)"},
 };
 static_assert(sizeof kOwnTexts / sizeof kOwnTexts[0] == static_cast<size_t>(Own::count),
               "one pair of texts for every Own");
@@ -78,6 +91,12 @@ std::string own_text(Own id) { return own_text(id, interface_language()); }
 int interface_language() {
     int (*source)() = g_language_source.load();
     return source ? source() : 2;
+}
+
+int locale_language() {
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"})
+        if (const char* v = std::getenv(name); v && *v) return std::strncmp(v, "zh", 2) == 0 ? 0 : 2;
+    return 2;
 }
 
 void set_language_source(int (*source)()) { g_language_source.store(source); }

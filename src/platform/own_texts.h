@@ -38,6 +38,13 @@ enum class Own : int {
     sent_in_part,            // %s: what was left out and why
     job_box_not_sent,
     terminal_progress,       // %s %lld %lld %d
+    write_failed,            // %s %s: the file, the reason
+    log_not_regular,         // %s: the log's path
+    history_off,             // %s %s: the file, the reason
+    program_dir_read_only,   // %s: the folder
+    lock_failed,             // %s %s: the lock file, the reason
+    quit_needs_mode_2,
+    feedback_log_off,        // added to a failed write of the feedback log
     count
 };
 
@@ -54,6 +61,11 @@ std::string own_text(Own id, int language);
 // The same in the interface's language of the moment.
 std::string own_text(Own id);
 int interface_language();
+
+// The language the locale asks for messages (LC_ALL, LC_MESSAGES, LANG in the C library's order:
+// the first one set decides; "zh..." is Chinese): 0 for Chinese, else 2. What is printed before
+// any program folder is read (usage, version) follows it.
+int locale_language();
 
 // The engine installs the function that answers its language; without one it is English.
 void set_language_source(int (*source)());

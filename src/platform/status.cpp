@@ -33,6 +33,8 @@ void StderrStatus::insert_line(int list, const std::string& text) {
 
 StatusSink* set_status_sink(StatusSink* sink) { return g_status_sink.exchange(sink); }
 
+bool has_status_sink() { return g_status_sink.load() != nullptr; }
+
 void status_pane(int pane, const std::string& text) {
     if (StatusSink* s = g_status_sink.load()) s->set_pane(pane, text);
 }

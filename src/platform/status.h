@@ -22,6 +22,8 @@ public:
 };
 
 StatusSink* set_status_sink(StatusSink* sink);
+// False before the window (or, headless, standard error) takes the lines: a line then goes nowhere.
+bool has_status_sink();
 void status_pane(int pane, const std::string& text);
 void status_list_line(int list, const std::string& text);
 

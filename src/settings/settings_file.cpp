@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "platform/screen.h"
 #include "platform/text.h"
+#include "platform/write_report.h"
 
 namespace vorn {
 namespace {
@@ -538,10 +539,8 @@ int Cengine::save_params(int selector) {
         w.i32(0);
     }
     w.data() += vorn::write_settings_record(*this);
-    if (!vorn::write_file_atomic(path, w.data())) {
+    if (!vorn::write_file_reported(path, w.data())) {
         m_near_dist = kept;  // nothing was written, so nothing changed
-        const std::string zh = "打开要写的参数文件失败,\n" + path;
-        message("open file failed,\n", zh.c_str());
         return 1;
     }
     return 0;

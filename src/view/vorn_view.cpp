@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "app/instance_lock.h"
 #include "app/ui/main_frame.h"
@@ -23,6 +25,7 @@
 #include "platform/files.h"
 #include "platform/message.h"
 #include "platform/operator.h"
+#include "platform/own_texts.h"
 #include "platform/status.h"
 #include "platform/text.h"
 #include "platform/ticks.h"
@@ -62,12 +65,14 @@ void CvornView::OnInitialUpdate(const std::string& frame_title, const std::strin
     Cengine& e = theEngine;
     if (e.m_instance_mode != 1) single_instance();
     m_frame_title = frame_title;
-    if (m_refused == 3) return;  // the older instance still runs: this start reads nothing
+    if (m_refused == 3 || m_refused == 4) return;  // the older instance may still run: this start reads nothing
 
     std::string dir = to_lower(e.m_exe_dir);
     if (dir.find("/temp/") != std::string::npos || dir.find("\\temp\\") != std::string::npos) {
         m_refused = 2;
-        vorn::message_box("当前目录路径不能有\\Temp\\文件夹, 要解压后再打开vorn\n\n" + e.m_exe_dir);
+        e.message(("the program folder must not lie in a \\Temp\\ folder: unpack vorn first and open it there\n\n" +
+                   e.m_exe_dir).c_str(),
+                  ("当前目录路径不能有\\Temp\\文件夹, 要解压后再打开vorn\n\n" + e.m_exe_dir).c_str());
         if (vorn::the_operator()) vorn::the_operator()->quit(kExitSendFailed);
         return;
     }
@@ -85,7 +90,21 @@ void CvornView::single_instance() {
     const std::string path = instance_lock_path(e);
     long holder = 0;
     InstanceLock r = instance_lock_acquire(path, &m_instance_fd, &holder);
-    if (r != InstanceLock::held) return;  // acquired, or the lock file cannot be made: go on
+    if (r == InstanceLock::failed) {
+        // Without the lock a second run could feed the same machine: an unattended run, which
+        // nobody watches, does not start; the window says it once and goes on.
+        const std::string text = vorn::own_format(vorn::Own::lock_failed, path.c_str(), std::strerror(errno));
+        const bool unattended = m_switches && (m_switches->m_start_hidden || m_switches->m_quit_after_job ||
+                                               m_switches->m_run_start_file);
+        if (unattended) {
+            m_refused = 4;
+            e.m_monitor_plt = e.m_monitor_dxf = e.m_monitor_hpg = 0;
+        }
+        vorn::message_box(text, vorn::kMsgWarning);
+        if (unattended && vorn::the_operator()) vorn::the_operator()->quit(kExitSendFailed);
+        return;
+    }
+    if (r != InstanceLock::held) return;
     if (e.m_instance_mode == 0) {
         m_refused = 1;
         // Off for this short life, so a refused start never takes files from the hot folders.
@@ -139,6 +158,11 @@ void CvornView::open_start_file(const std::string& path) {
         e.m_repaint_ticks = 4;
         return;
     }
+    // The job is this file, as one the hot folder read: the send log's row names it and the
+    // job copy is named after it (a "temp" copy was replaced by the next job's).
+    e.m_file_path = path;
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    e.m_job_name = name.substr(0, name.rfind('.'));
     // With "/f" timer 1 processes the file: processing it here too would run the flow twice.
     const bool timer_runs = m_switches && m_switches->m_run_start_file;
     if (e.m_auto_optimize && !timer_runs && kind != StartKind::job && kind != StartKind::picture) {

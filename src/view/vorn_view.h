@@ -66,7 +66,7 @@ public:
     int m_fbk_shown[4] = {};  // the feedback code each head's pane shows
 
     int m_instance_fd = -1;         // the single-instance lock, kept until the process ends
-    int m_refused = 0;              // 1 second instance, 2 temporary folder, 3 older one did not close
+    int m_refused = 0;  // 1 second instance, 2 temporary folder, 3 older one did not close, 4 no lock
     uint32_t m_takeover_limit_ms = 20000;  // instance mode 2: how long the older instance may take to end
     std::string m_frame_title;      // caption after the document title
     QTimer m_timer1, m_timer3;

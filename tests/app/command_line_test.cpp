@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "app/command_line.h"
 #include "engine/engine.h"
 
@@ -49,9 +55,36 @@ TEST(CommandLine, FilesAfterTheStartFileAreIgnored) {
     EXPECT_TRUE(parse_command_line({"/f", "a.plt"}).m_ignored.empty());
 }
 
+// Locale variables for one case, restored afterwards; "" unsets one.
+class LocaleEnv {
+public:
+    LocaleEnv(const char* lc_all, const char* lc_messages, const char* lang) {
+        for (const char* name : kNames) {
+            const char* v = std::getenv(name);
+            m_kept.emplace_back(v != nullptr, v ? v : "");
+        }
+        set("LC_ALL", lc_all);
+        set("LC_MESSAGES", lc_messages);
+        set("LANG", lang);
+    }
+    ~LocaleEnv() {
+        for (size_t i = 0; i < std::size(kNames); ++i)
+            set(kNames[i], m_kept[i].first ? m_kept[i].second.c_str() : "");
+    }
+
+private:
+    static void set(const char* name, const char* v) {
+        if (*v) ::setenv(name, v, 1);
+        else ::unsetenv(name);
+    }
+    static constexpr const char* kNames[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
+    std::vector<std::pair<bool, std::string>> m_kept;
+};
+
 // Arguments that begin with "-" are answered before any window exists: "-x" once started an
-// invisible window that never ended. The answer is in the interface's language: English for
-// language 2, Chinese for 0 and 1.
+// invisible window that never ended. The answer follows the locale, whatever the language of
+// the program folder: a new folder (Chinese) once answered "--help" in Chinese under
+// LANG=C.UTF-8.
 TEST(CommandLine, OptionsAreAnsweredBeforeTheStart) {
     struct OptCase {
         const char* name;
@@ -63,7 +96,7 @@ TEST(CommandLine, OptionsAreAnsweredBeforeTheStart) {
         const char* zh;
     } cases[] = {
         {"no_option", {"/m", "/f", "a.plt", "/q"}, false, 0, false, "", ""},
-        {"help", {"--help"}, true, 0, false, "/q", "/q"},
+        {"help", {"--help"}, true, 0, false, "usage: vorn", "用法: vorn"},
         {"short_help", {"/m", "-h"}, true, 0, false, "VORN_HOME", "VORN_HOME"},
         {"version", {"--version"}, true, 0, false, "vorn ", "vorn "},
         {"unknown", {"-x"}, true, kExitUsage, true, "unknown option -x", "不认识的选项 -x"},
@@ -73,26 +106,42 @@ TEST(CommandLine, OptionsAreAnsweredBeforeTheStart) {
          "--version cannot go with a file", "--version 不能和要打开的文件"},
         {"help_before_file", {"-h", "a.plt"}, true, kExitUsage, true, "-h cannot go with a file", "-h 不能和要打开的文件"},
     };
+    // The first variable set decides, in the C library's order.
+    struct LocaleCase {
+        const char* lc_all;
+        const char* lc_messages;
+        const char* lang;
+        bool chinese;
+    } locales[] = {
+        {"", "", "C.UTF-8", false},         {"", "", "zh_CN.UTF-8", true},   {"", "", "", false},
+        {"zh_TW.UTF-8", "", "C", true},     {"", "C", "zh_CN.UTF-8", false}, {"", "zh_CN", "en_US.UTF-8", true},
+        {"en_GB.UTF-8", "zh_CN", "zh_CN", false},
+    };
     const int kept = theEngine.m_language;
-    for (int language : {2, 0, 1}) {
-        theEngine.m_language = language;
-        for (const OptCase& c : cases) {
-            SCOPED_TRACE(std::string(c.name) + " in language " + std::to_string(language));
-            OptionAnswer a = answer_options(c.args);
-            EXPECT_EQ(a.handled, c.handled);
-            EXPECT_EQ(a.status, c.status);
-            EXPECT_EQ(a.to_stderr, c.to_stderr);
-            EXPECT_NE(a.text.find(language >= 2 ? c.en : c.zh), std::string::npos) << a.text;
+    for (int folder_language : {0, 2}) {
+        theEngine.m_language = folder_language;
+        for (const LocaleCase& l : locales) {
+            LocaleEnv env(l.lc_all, l.lc_messages, l.lang);
+            for (const OptCase& c : cases) {
+                SCOPED_TRACE(std::string(c.name) + " under LC_ALL=" + l.lc_all + " LC_MESSAGES=" + l.lc_messages +
+                             " LANG=" + l.lang + ", folder language " + std::to_string(folder_language));
+                OptionAnswer a = answer_options(c.args);
+                EXPECT_EQ(a.handled, c.handled);
+                EXPECT_EQ(a.status, c.status);
+                EXPECT_EQ(a.to_stderr, c.to_stderr);
+                EXPECT_NE(a.text.find(l.chinese ? c.zh : c.en), std::string::npos) << a.text;
+            }
         }
     }
+    theEngine.m_language = kept;
     // The usage names the exit statuses a batch caller tells apart, in both languages.
-    theEngine.m_language = 2;
-    for (const char* s : {"0 sent", "1 the send failed", "2 usage", "3 the drawing", "4 sent in part", "130", "143"})
-        EXPECT_NE(usage_text().find(s), std::string::npos) << s;
-    theEngine.m_language = 0;
+    {
+        LocaleEnv env("", "", "C.UTF-8");
+        for (const char* s : {"0 sent", "1 the send failed", "2 usage", "3 the drawing", "4 sent in part", "130", "143"})
+            EXPECT_NE(usage_text().find(s), std::string::npos) << s;
+    }
+    LocaleEnv env("", "", "zh_CN.UTF-8");
     for (const char* s : {"0 已发送", "1 发送失败", "2 用法", "3 图形", "4 部分发送", "130", "143"})
         EXPECT_NE(usage_text().find(s), std::string::npos) << s;
-    theEngine.m_language = kept;
 }
-
 }  // namespace

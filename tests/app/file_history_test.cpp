@@ -10,11 +10,13 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <thread>
 
 #include "app/file_history.h"
 #include "engine_fixture.h"
+#include "file_size_limit.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "platform/ticks.h"
@@ -112,22 +114,42 @@ TEST_F(FileHistoryTest, FifoEntryFileIsNamedAndSkipped) {
     EXPECT_TRUE(sink.saw("not a regular file: " + fifo) || sink.saw("不是普通文件: " + fifo)) << sink.shown[0].text;
 }
 
-// A folder nobody can create files in, root included: the store stops and switches itself off;
-// a folder that cannot be made is said so, and the store is still tried.
-TEST_F(FileHistoryTest, UnwritableStoreSwitchesTheHistoryOff) {
-    for (const char* folder : {"/proc/", "/proc/vorn-history/"}) {
+// A folder nobody can create files in (root included), or a full disk: the store stops and
+// switches itself off, as it always has, but no longer in silence: the operator is told which
+// file failed, why, and that the history is off. A folder that cannot be made is said so too.
+TEST_F(FileHistoryTest, UnwritableStoreSwitchesTheHistoryOffAndSaysSo) {
+    const std::string logfile = theEngine.m_exe_dir + "logfile/";
+    struct Case {
+        std::string folder;
+        rlim_t limit;  // 0: none
+        const char* reason;
+        bool made;
+    } cases[] = {
+        {"/proc/", 0, "No such file or directory", true},
+        {"/proc/vorn-history/", 0, "No such file or directory", false},
+        {logfile, 8, "File too large", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
         theEngine.m_history_on = 1;
-        theEngine.m_log_dir = folder;
+        theEngine.m_log_dir = c.folder;
+        std::filesystem::create_directories(logfile);
         sink.shown.clear();
         std::vector<std::string> list = {"a", "b"};
-        EXPECT_EQ(vorn::SyncHistoryFiles(theEngine, list, 1), 0) << folder;
-        EXPECT_EQ(theEngine.m_history_on, 0) << folder;
-        const bool made = std::string(folder) == "/proc/";
-        EXPECT_EQ(sink.shown.empty(), made) << folder;
-        if (!made) {
-            ASSERT_FALSE(sink.shown.empty());
+        {
+            std::optional<vorn_test::FileSizeLimit> full;
+            if (c.limit) {
+                ASSERT_TRUE(full.emplace(c.limit).ok());
+            }
+            EXPECT_EQ(vorn::SyncHistoryFiles(theEngine, list, 1), 0);
+        }
+        EXPECT_EQ(theEngine.m_history_on, 0);
+        ASSERT_FALSE(sink.shown.empty());
+        if (!c.made) {
             EXPECT_EQ(sink.shown[0].text, "Couldn't create log directory.");
         }
+        EXPECT_EQ(sink.shown.back().text, "cannot write " + c.folder + "history.new: " + c.reason +
+                                              "; the file history is now off (the history page switches it on again)");
     }
 }
 

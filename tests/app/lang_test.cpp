@@ -106,7 +106,10 @@ TEST_F(LangTest, NoFileMeansKeys) {
     EXPECT_EQ(theEngine.lang_menu(" open... "), " open...");
     EXPECT_EQ(theEngine.lang_button("send"), "send");
     EXPECT_EQ(theEngine.lang_button(std::string(40, 'k')), std::string(31, 'k'));
-    EXPECT_TRUE(m_sink.shown.empty());
+    // Named with the reason, where it once failed in silence.
+    ASSERT_EQ(m_sink.shown.size(), 1u);
+    EXPECT_NE(m_sink.shown[0].text.find(path() + ": No such file or directory"), std::string::npos)
+        << m_sink.shown[0].text;
 
     theEngine.m_exe_dir = m_exe_dir;
     ASSERT_TRUE(vorn::make_dir(path()));  // a folder in the file's place

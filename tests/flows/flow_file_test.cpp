@@ -214,7 +214,15 @@ TEST_F(FlowTest, NamesStayWithinTheirField) {
     EXPECT_EQ(w.substr(30048 + 64 * 1, 64), vorn::utf8_to_utf16le(std::string(30, 'b')) + std::string(4, '\0'));
 }
 
+// A flow file that cannot be written was once dropped in silence: it is named, with the reason,
+// and only once while it keeps failing.
 TEST_F(FlowTest, WriteFailure) {
-    EXPECT_EQ(theEngine.write_flow_file(theEngine.m_exe_dir + "no/such/dir/x.opl", 100), 1);
-    EXPECT_TRUE(m_sink.shown.empty());
+    const std::string path = theEngine.m_exe_dir + "no/such/dir/x.opl";
+    const int language = theEngine.m_language;
+    theEngine.m_language = 2;
+    EXPECT_EQ(theEngine.write_flow_file(path, 100), 1);
+    EXPECT_EQ(theEngine.write_flow_file(path, 100), 1);
+    theEngine.m_language = language;
+    ASSERT_EQ(m_sink.shown.size(), 1u);
+    EXPECT_EQ(m_sink.shown[0].text, "cannot write " + path + ": No such file or directory");
 }

@@ -1,16 +1,21 @@
 // Feedback texts, the status lines handed to the window and the daily feedback log.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <optional>
 
 #include "engine/engine.h"
 #include "machine/feedback.h"
-#include "support/csv_rows.h"
 #include "platform/files.h"
 #include "platform/message.h"
 #include "platform/status.h"
+#include "platform/write_report.h"
+#include "support/csv_rows.h"
+#include "support/file_size_limit.h"
 
 namespace {
 
@@ -163,13 +168,48 @@ TEST_F(FeedbackLogTest, LineAfterMidnightOpensTheNewDay) {
               "\"2026-03-05\",\"00:00:01\",\"[4] work is completed,piece count/pline count:3/17\"\r\n");
 }
 
-TEST_F(FeedbackLogTest, UnopenableFileStopsWatching) {
-    theEngine.m_log_dir = vorn::program_dir() + "no/such/";
-    FeedbackLog log;
-    EXPECT_EQ(show(log, 3, 1), 1);
-    EXPECT_TRUE(m_msgs.saw("can not open 2026-03-04.csv"));
-    EXPECT_EQ(theEngine.m_feedback, 0);
-    EXPECT_EQ(m_status.panes().size(), 1u);  // the pane still shows it
+// A log that cannot be written (no folder, a full disk) or that is no regular file (a FIFO once
+// held the run at its first line) goes off, and says so once, with the file and the reason.
+TEST_F(FeedbackLogTest, UnwritableLogGoesOffAndSaysSo) {
+    const std::string dir = theEngine.m_log_dir;
+    const std::string fifo_dir = vorn::program_dir() + "fifo/";
+    ASSERT_TRUE(vorn::make_dir(fifo_dir));
+    ASSERT_EQ(::mkfifo((fifo_dir + "2026-03-04.csv").c_str(), 0600), 0);
+    struct Case {
+        const char* name;
+        std::string log_dir;
+        rlim_t limit;  // 0: none
+        std::string said;
+    } cases[] = {
+        {"no folder", vorn::program_dir() + "no/such/", 0,
+         "cannot write " + vorn::program_dir() + "no/such/2026-03-04.csv: No such file or directory"},
+        {"full disk", dir, 1, "cannot write " + dir + "2026-03-04.csv: File too large"},
+        {"fifo", fifo_dir, 0, "not a regular file: " + fifo_dir + "2026-03-04.csv: the log is not written"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vorn::reset_write_reports();
+        theEngine.m_feedback = 1;
+        theEngine.m_log_dir = c.log_dir;
+        const size_t before = m_status.lines().size();
+        FeedbackLog log;
+        {
+            std::optional<vorn_test::FileSizeLimit> full;
+            if (c.limit) {
+                ASSERT_TRUE(full.emplace(c.limit).ok());
+            }
+            EXPECT_EQ(show(log, 3, 1), 1);
+        }
+        EXPECT_EQ(theEngine.m_feedback, 0);
+        const auto lines = m_status.lines();
+        ASSERT_GE(lines.size(), before + 2);  // the feedback itself, then what became of its log
+        EXPECT_EQ(lines.back().text.substr(lines.back().text.find("] ") + 2),
+                  c.said + "; the feedback log is now off (the settings switch it on again)");
+        EXPECT_EQ(show(log, 3, 1), 0);  // off: nothing more is tried or said
+        EXPECT_EQ(m_status.lines().size(), lines.size() + 1);
+    }
+    theEngine.m_log_dir = dir;
+    EXPECT_EQ(log_of("2026-03-04"), "");  // the line that did not fit was taken back whole
 }
 
 // A long text is cut to the line limit at a character boundary; the line keeps its ending.

@@ -5,7 +5,9 @@
 #include "commands/vorn_doc.h"
 #include "platform/binio.h"
 #include "platform/files.h"
+#include "platform/write_report.h"
 #include "support/csv_rows.h"
+#include "support/file_size_limit.h"
 #include "transfer_fixture.h"
 
 namespace {
@@ -35,6 +37,7 @@ protected:
         e.m_sync_projector = 0;
         e.m_add_file_remain_workrect = 0;
         e.reset_page_state();
+        vorn::reset_write_reports();
     }
     static void rect(double x0, double y0, double x1, double y1, int pen = 1) {
         Cpiece p(make_pline({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}}, pen));
@@ -46,6 +49,12 @@ protected:
         for (const auto& r : sim.requests())
             if (head == 0 || r.head == head) out.push_back(r.text.substr(0, r.text.find('(') == 0 ? 0 : 8));
         return out;
+    }
+    // How many lines of the output line hold text.
+    size_t lines_with(const std::string& text) const {
+        size_t n = 0;
+        for (const auto& l : m_status.lines()) n += l.text.find(text) != std::string::npos;
+        return n;
     }
     std::string dump() const {  // the boxes shown, for a failing case
         std::string s;
@@ -555,4 +564,89 @@ TEST_F(SendDriverTest, SendLogWithoutItsFolders) {
     for (size_t p = 0; (p = log.find("\r\n", p)) != std::string::npos; p += 2) ++lines;
     EXPECT_EQ(lines, 3u);  // the header and two sends
     EXPECT_FALSE(vorn::file_exists(day + "job.pce"));
+}
+
+// A full disk once cut the send log's row after 36 bytes with no line end, gluing the next row
+// to it, and said nothing. The job still goes out and counts as sent; the row is written whole
+// or not at all, the log named once while it keeps failing, and again after it was written.
+TEST_F(SendDriverTest, FullDiskKeepsTheSendLogWholeAndNamesItOnce) {
+    vorn_test::MachineSim sim(heads(1));
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    rect(10, 10, 110, 60);
+    theEngine.m_auto_save_after_send = 1;
+    theEngine.m_job_name = "job";
+    ASSERT_EQ(doc.SendToMachine(0, 0), 0) << dump();
+    const std::string log_path = day_folder() + "sendlog.csv";
+    std::string before;
+    ASSERT_EQ(vorn::read_file(log_path, &before), vorn::ReadResult::ok);
+    const std::string named = "cannot write " + log_path + ": File too large";
+    {
+        vorn_test::FileSizeLimit full(before.size() + 30);  // room for a part of the row only
+        ASSERT_TRUE(full.ok());
+        for (int send = 0; send < 2; ++send) {
+            SCOPED_TRACE(send);
+            EXPECT_EQ(doc.SendToMachine(0, 0), 0) << dump();
+            std::string log;
+            ASSERT_EQ(vorn::read_file(log_path, &log), vorn::ReadResult::ok);
+            EXPECT_EQ(log, before);
+            EXPECT_EQ(lines_with(named), 1u);
+        }
+    }
+    EXPECT_EQ(sim.completed_jobs(1).size(), 3u);
+    ASSERT_EQ(doc.SendToMachine(0, 0), 0) << dump();
+    std::string log;
+    ASSERT_EQ(vorn::read_file(log_path, &log), vorn::ReadResult::ok);
+    std::vector<std::vector<std::string>> rows;
+    ASSERT_TRUE(vorn_test::csv_rows(log, &rows)) << log;
+    ASSERT_EQ(rows.size(), 3u) << log;
+    for (const auto& row : rows) EXPECT_EQ(row.size(), 13u) << log;
+    {
+        vorn_test::FileSizeLimit full(log.size());
+        ASSERT_TRUE(full.ok());
+        EXPECT_EQ(doc.SendToMachine(0, 0), 0) << dump();
+    }
+    EXPECT_EQ(lines_with(named), 2u);  // failing again after a write: named again
+}
+
+// A job copy that cannot be written was left out without a word; each copy also once took the
+// name of the one before it. The copy is named after the job and never replaces another's.
+TEST_F(SendDriverTest, JobCopiesKeepTheirNamesAndTheirFailuresAreNamed) {
+    vorn_test::MachineSim sim(heads(1));
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    rect(10, 10, 110, 60);
+    theEngine.m_auto_save_after_send = 1;
+    struct Send {
+        const char* file;
+        const char* name;
+        const char* copy;
+    } sends[] = {
+        {"/jobs/a.plt", "a", "a.pce"},
+        {"/other/a.plt", "a", "a_2.pce"},  // another job of the same name
+        {"/jobs/b.plt", "b", "b.pce"},
+        {"/jobs/a.plt", "a", "a_3.pce"},  // the same file sent again is another job
+    };
+    const std::string day = day_folder();
+    for (const Send& s : sends) {
+        SCOPED_TRACE(s.file);
+        theEngine.m_file_path = s.file;
+        theEngine.m_job_name = s.name;
+        ASSERT_EQ(doc.SendToMachine(0, 0), 0) << dump();
+        EXPECT_TRUE(vorn::file_exists(day + s.copy));
+    }
+    std::string log;
+    ASSERT_EQ(vorn::read_file(day + "sendlog.csv", &log), vorn::ReadResult::ok);
+    std::vector<std::vector<std::string>> rows;
+    ASSERT_TRUE(vorn_test::csv_rows(log, &rows)) << log;
+    ASSERT_EQ(rows.size(), std::size(sends) + 1) << log;
+    for (size_t i = 0; i < std::size(sends); ++i) EXPECT_EQ(rows[i + 1][5], sends[i].file);
+
+    theEngine.m_file_path = "/jobs/c.plt";
+    theEngine.m_job_name = "c";
+    {
+        vorn_test::FileSizeLimit full(16);  // no copy fits; the log is already longer
+        ASSERT_TRUE(full.ok());
+        EXPECT_EQ(doc.SendToMachine(0, 0), 0) << dump();
+    }
+    EXPECT_EQ(lines_with("cannot write " + day + "c.pce: File too large"), 1u);
+    EXPECT_FALSE(vorn::file_exists(day + "c.pce"));  // the name it took is given back
 }

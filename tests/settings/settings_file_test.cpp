@@ -431,11 +431,15 @@ TEST_F(SettingsFile, WriteFailureIsReported) {
     theEngine.m_near_dist = 7;
     EXPECT_EQ(theEngine.save_params(0), 1);
     EXPECT_EQ(theEngine.m_near_dist, 7);  // nothing stored, nothing changed
+    // The text names the file and the reason (it once said "open file failed," and no more).
     ASSERT_EQ(m_sink.shown.size(), 1u);
-    EXPECT_EQ(m_sink.shown[0].text, "打开要写的参数文件失败,\n" + theEngine.m_exe_dir + "xparam.dat");
+    EXPECT_EQ(m_sink.shown[0].text, "不能写入文件 " + theEngine.m_exe_dir + "xparam.dat: No such file or directory");
+    EXPECT_EQ(theEngine.save_params(0), 1);
+    EXPECT_EQ(m_sink.shown.size(), 1u);  // named once while it keeps failing
     theEngine.m_language = 2;
     EXPECT_EQ(theEngine.save_params(1), 1);
-    EXPECT_EQ(m_sink.shown.back().text, "open file failed,\n");
+    EXPECT_EQ(m_sink.shown.back().text,
+              "cannot write " + theEngine.m_exe_dir + "xparam.bak: No such file or directory");
     // Nothing was left behind: no folder made for the file, so no temporary file either.
     EXPECT_FALSE(std::filesystem::exists(program_dir() + "no"));
 }

@@ -17,6 +17,7 @@
 #include "engine/engine.h"
 #include "platform/files.h"
 #include "platform/net.h"
+#include "platform/own_texts.h"
 
 namespace {
 int usage() {
@@ -24,18 +25,11 @@ int usage() {
                          "                        [--layout vertical|machine]\n");
     return 2;
 }
-
-// The locale that names the language of messages, in the order the C library reads it.
-bool chinese_locale() {
-    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"})
-        if (const char* v = std::getenv(name); v && *v) return std::strncmp(v, "zh", 2) == 0;
-    return false;
-}
 }  // namespace
 
 int main(int argc, char** argv) {
     std::string home, ip = "127.0.0.1";
-    int language = chinese_locale() ? 0 : 2;
+    int language = vorn::locale_language();
     std::string layout;
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string a = argv[i], v = argv[i + 1];

@@ -33,6 +33,7 @@
 
 #include "app/label_server.h"
 #include "machine_sim.h"
+#include "program_run.h"
 #include "platform/ini.h"
 #include "plt_fixture.h"
 #include "platform/files.h"
@@ -45,156 +46,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string test_home() { return vorn::program_dir(); }
-
-// The tests of this file run in parallel: each machine has an address of its own (one number
-// per test; two tests on one number fail to bind when ctest runs them together), outside the
-// 127.1-250 range that per-process test addresses take.
-uint32_t machine_ip(int n) {
-    uint32_t ip = 0;
-    vorn::parse_ipv4("127.251." + std::to_string(n) + ".1", &ip);
-    return ip;
-}
-
-struct ProgramRun {
-    pid_t pid = -1;
-    std::string log;
-    bool ended = false;
-    int status = 0;
-    uint32_t ended_at = 0;
-    double cpu_s = 0;  // processor time of the whole run, once it ended
-
-    bool wait(uint32_t limit_ms) {
-        for (uint32_t t0 = vorn::ticks_ms();;) {
-            rusage ru{};
-            if (!ended && ::wait4(pid, &status, WNOHANG, &ru) == pid) {
-                ended = true;
-                ended_at = vorn::ticks_ms();
-                cpu_s = seconds(ru.ru_utime) + seconds(ru.ru_stime);
-            }
-            if (ended || vorn::ticks_passed(t0, limit_ms)) return ended;
-            vorn::sleep_ms(20);
-        }
-    }
-    int code() const { return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status); }
-    // Processor time the running program has used so far (user and system, all its threads).
-    double cpu_now() const {
-        std::string stat;
-        vorn::read_file("/proc/" + std::to_string(pid) + "/stat", &stat);
-        const size_t name_end = stat.rfind(')');
-        if (name_end == std::string::npos) return 0;
-        std::istringstream fields(stat.substr(name_end + 2));
-        std::string skipped;
-        long long utime = 0, stime = 0;
-        // Fields 3 to 13 come before utime (14) and stime (15).
-        for (int field = 3; field < 14; ++field) fields >> skipped;
-        fields >> utime >> stime;
-        return static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
-    }
-    static double seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; }
-    std::string output() const {
-        std::string out;
-        vorn::read_file(log, &out);
-        return out;
-    }
-    // True once the program holds the file open (its reader has begun).
-    bool has_open(const std::string& path) const { return read_position(path) >= 0; }
-    // How far the program has read the file it holds open, -1 while it holds it not.
-    long read_position(const std::string& path) const {
-        const std::string dir = "/proc/" + std::to_string(pid) + "/fd";
-        DIR* d = ::opendir(dir.c_str());
-        long pos = -1;
-        while (dirent* e = d ? ::readdir(d) : nullptr) {
-            char buf[4096];
-            ssize_t n = ::readlink((dir + "/" + e->d_name).c_str(), buf, sizeof buf - 1);
-            if (n <= 0 || std::string(buf, static_cast<size_t>(n)) != path) continue;
-            std::string info;  // "pos:\t<offset>" first
-            vorn::read_file("/proc/" + std::to_string(pid) + "/fdinfo/" + e->d_name, &info, 4096);
-            pos = info.rfind("pos:", 0) == 0 ? std::atol(info.c_str() + 4) : 0;
-        }
-        if (d) ::closedir(d);
-        return pos;
-    }
-    ~ProgramRun() {
-        if (pid > 0 && !ended) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-        }
-    }
-};
-
-// Starts vorn headless with args and the variables env adds; home is its program folder.
-// nofile, when set, limits the descriptors the program may hold.
-// before_exec, when given, runs in the child just before the program starts; false ends it.
-void start(ProgramRun* run, const std::string& home, const std::vector<std::string>& args,
-           const std::vector<std::pair<std::string, std::string>>& env = {}, rlim_t nofile = 0,
-           const std::function<bool()>& before_exec = {}) {
-    static int serial = 0;
-    run->log = test_home() + "run" + std::to_string(++serial) + ".log";
-    pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        int fd = ::open(run->log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (fd < 0) ::_exit(126);
-        ::dup2(fd, 1);
-        ::dup2(fd, 2);
-        ::setenv("VORN_HOME", home.c_str(), 1);
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        ::unsetenv("DISPLAY");
-        ::unsetenv("WAYLAND_DISPLAY");
-        for (const auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
-        if (nofile) {
-            rlimit r{};
-            ::getrlimit(RLIMIT_NOFILE, &r);
-            r.rlim_cur = nofile;
-            r.rlim_max = std::min(r.rlim_max, nofile);
-            if (::setrlimit(RLIMIT_NOFILE, &r) != 0) ::_exit(125);
-        }
-        if (before_exec && !before_exec()) ::_exit(124);
-        std::vector<std::string> argv = {VORN_BINARY};
-        argv.insert(argv.end(), args.begin(), args.end());
-        std::vector<char*> p;
-        for (std::string& a : argv) p.push_back(a.data());
-        p.push_back(nullptr);
-        ::execv(p[0], p.data());
-        ::_exit(127);
-    }
-    run->pid = pid;
-}
-
-// The demo folder's settings: head 1 at the machine over TCP, automatic sending, instance
-// mode 2, both drawing types watched; English texts.
-void write_settings(const std::string& home, uint32_t ip, int send_binary = 1,
-                    const std::function<void(Csettings&)>& more = {}) {
-    Csettings s;
-    for (int k = 0; k < 4; ++k) s.m_machine_ip[k] = static_cast<int>((ip >> (24 - 8 * k)) & 255);
-    s.m_port = 5001;
-    s.m_beams = 0;
-    s.m_auto_send = 1;
-    s.m_instance_mode = 2;
-    s.m_paging_on = 0;
-    s.m_delete_after_send = 0;
-    s.m_monitor_plt = s.m_monitor_dxf = 1;
-    s.m_language = 2;
-    s.m_send_binary = send_binary;
-    if (more) more(s);
-    fs::create_directories(home);
-    ASSERT_TRUE(vorn::write_file_atomic(home + "/xparam.dat", vorn::write_settings_record(s)));
-}
-
-vorn_test::MachineSim::Options sim_options(uint32_t ip) {
-    vorn_test::MachineSim::Options o;
-    o.base_ip = ip;
-    return o;
-}
-
-// HPGL at 40 units a millimetre: one polyline of n points inside 100 x 100 mm.
-std::string polyline_plt(int n) {
-    std::string s = "IN;SP1;PU0,0;PD";
-    for (int i = 1; i < n; ++i) s += std::to_string((i % 100) * 40) + "," + std::to_string((i / 100 % 100) * 40) + (i + 1 < n ? "," : ";");
-    return s;
-}
-
 // HPGL: one polyline of n points zigzagging along x, no three of them on a line, so no
 // clean-up of the chain takes one away.
 std::string zigzag_plt(int n) {
@@ -202,30 +53,6 @@ std::string zigzag_plt(int n) {
     for (int i = 1; i < n; ++i) s += std::to_string(i * 40) + "," + std::to_string((i % 2) * 400) + (i + 1 < n ? "," : ";");
     return s;
 }
-
-std::string write(const std::string& path, const std::string& bytes) {
-    fs::create_directories(fs::path(path).parent_path());
-    EXPECT_TRUE(vorn::write_file_atomic(path, bytes));
-    return path;
-}
-
-// Every line of the day's send log, as text (the log is in the system code page; the names
-// here are ASCII).
-std::string send_log(const std::string& home) {
-    std::string all;
-    if (!fs::exists(home + "/logfile")) return all;
-    for (const auto& f : fs::recursive_directory_iterator(home + "/logfile")) {
-        if (f.path().filename() != "sendlog.csv") continue;
-        std::string bytes;
-        vorn::read_file(f.path().string(), &bytes);
-        all += bytes;
-    }
-    return all;
-}
-
-// A start under the sanitizers takes a few seconds of processor time; a loaded machine
-// stretches it. A run that hangs never ends, so the limits are generous.
-constexpr uint32_t kRunMs = 120000;
 
 // ---- exit status by case ----
 TEST(BatchRun, ExitStatusTellsWhatHappened) {

@@ -149,7 +149,7 @@ TEST_F(DisplayStart, RefusedStartsEndWithTheirMessage) {
          "vorn box: Failed to open document /nowhere/missing.plt: no such file", 3},
         {"second instance", test_home_display() + "second", {}, true, "vorn box: already open ", 1},
         {"temporary folder", test_home_display() + "AppData/Local/Temp/vorn", {}, false,
-         "vorn box: 当前目录路径不能有\\Temp\\文件夹, 要解压后再打开vorn", 1},
+         "vorn box: the program folder must not lie in a \\Temp\\ folder: unpack vorn first", 1},  // an English folder
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -749,7 +749,9 @@ TEST_F(UiTest, TrayMenuAndTemporaryFolder) {
     ASSERT_EQ(start(), 1);
     EXPECT_EQ(frame().m_view->m_refused, 2);
     EXPECT_FALSE(frame().m_view->m_timer1.isActive());
-    EXPECT_TRUE(msgs.saw("当前目录路径不能有\\Temp\\文件夹, 要解压后再打开vorn\n\n" + e.m_exe_dir));
+    // In the folder's language (English here), as every refusal.
+    EXPECT_TRUE(msgs.saw("the program folder must not lie in a \\Temp\\ folder: unpack vorn first and open it there\n\n" +
+                         e.m_exe_dir));
     EXPECT_EQ(frame().m_quit_posted, 1);
     e.m_exe_dir = home;
 }
