@@ -210,7 +210,7 @@ void CvornDoc::OnPickCenter() {
     e.m_pick_center_x = d.values[0];
     e.m_pick_center_y = d.values[1];
     e.clear_selection();
-    e.end_edit(310);
+    e.end_edit(kEditSelectionOnly);
     UpdateAllViews();
     focus_view();
 }

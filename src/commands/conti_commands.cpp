@@ -157,7 +157,7 @@ void CvornDoc::OnOnePageContinue() {
     }
     e.m_conti_ticks = 0;
     e.m_print_cut_continuous = 0;
-    if (e.m_special_mode == 19) e.m_conti_extra_wait = 1;
+    if (e.m_special_mode == kSpecialProjectorHandOff) e.m_conti_extra_wait = 1;
 
     if (e.m_page_step < 0.1) {
         if (e.split_pages(0) != 0) return;
@@ -168,7 +168,7 @@ void CvornDoc::OnOnePageContinue() {
         UpdateAllViews();
     }
     if (SendToMachine(0, 0) != 0) return;
-    e.end_edit(320);
+    e.end_edit(kEditKeepPaging);
     // The watches below last up to half a minute a head: one piece of work, so the window keeps
     // being painted and shows why it is busy. Cancel ends the watching; the page sent stays
     // at the machine, and the run does not go on.
@@ -228,7 +228,7 @@ void CvornDoc::OnPrintCutContinue() {
     if (e.m_paging_on && e.m_page_step < 0.1) {
         if (e.m_paging_mode) e.set_paging_mode(0);
         if (e.split_pages(e.m_adjust_last_page ? 1 : 0) != 0 || e.first_page() != 0) {
-            e.end_edit(310);
+            e.end_edit(kEditSelectionOnly);
             UpdateAllViews();
             focus_view();
             return;

@@ -231,7 +231,7 @@ private:
             // What lies beyond the last page is fed out once more.
             e.update_extents(1);
             if (e.m_ext_max_x > 0.03 - e.m_last_feed_extra) e.next_page();
-            e.end_edit(320);
+            e.end_edit(kEditKeepPaging);
             invalidate();
         }
         if (!on()) return;
@@ -330,7 +330,7 @@ private:
         if (e.next_page() == 0) return true;
         stop();
         tell(e, "nextpage error ", "nextpage分页错误,导致退出连版切割", kLineInChinese | kBox);
-        e.end_edit(320);
+        e.end_edit(kEditKeepPaging);
         return false;
     }
 
@@ -357,7 +357,7 @@ private:
         }
         vorn::sleep_ms(g_conti_timing.after_send_ms);
         invalidate();
-        e.end_edit(320);
+        e.end_edit(kEditKeepPaging);
     }
 
     void switch_two() {
@@ -370,7 +370,7 @@ private:
         if (e.m_sent_page != e.m_now_page) {
             stop();
             tell(e, "nowpage != sendedpage error", "图形被改变,引起当前页被改变,导致退出连版切割", kBox);
-            e.end_edit(320);
+            e.end_edit(kEditKeepPaging);
             return;
         }
         if (!advance()) return;
@@ -391,7 +391,7 @@ private:
             e.poll_machines(0);
         }
         invalidate();
-        e.end_edit(320);
+        e.end_edit(kEditKeepPaging);
     }
 
     void switch_one() {
@@ -424,7 +424,7 @@ private:
             send_failed();
         }
         invalidate();
-        e.end_edit(320);
+        e.end_edit(kEditKeepPaging);
     }
 };
 

@@ -266,7 +266,7 @@ void CvornDoc::OnDrawArc2() {
 void CvornDoc::OnRect() {
     Cengine& e = eng();
     const bool to_end = e.m_draw_to_end != 0;
-    if (e.m_special_mode == 21) {
+    if (e.m_special_mode == kSpecialRectWithCompensation) {
         double x1 = e.m_draw_x1, y1 = e.m_draw_y1;
         if (to_end) drawing_end(1, &x1, &y1);
         Cpar6 d;

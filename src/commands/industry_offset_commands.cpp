@@ -56,7 +56,7 @@ void short_offset(CvornDoc& doc, bool in) {
 
 void offset_command(CvornDoc& doc, bool in) {
     Cengine& e = theEngine;
-    if (e.m_special_mode == 20) return short_offset(doc, in);
+    if (e.m_special_mode == kSpecialPunching) return short_offset(doc, in);
     double d = in ? -e.m_offset_in_out : e.m_offset_in_out;
     int times = 1, auto_link = 0, del_near = 0, outer = 0;
     if (e.m_param_prompt) {

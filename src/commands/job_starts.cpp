@@ -236,7 +236,7 @@ int CvornDoc::StartLabel() {
         return -1;
     }
     if (e.m_paging_on && e.m_page_step < 0.1 && Repaginate() != 0) {
-        e.end_edit(310);
+        e.end_edit(kEditSelectionOnly);
         if (vorn::Operator* op = vorn::the_operator()) {
             op->redraw();
             op->focus_view();

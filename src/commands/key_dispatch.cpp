@@ -132,7 +132,7 @@ void MouseDispatch::OnKeyDown(int key, int flags, const JogLink* jog) {
             m_jog_active = 1;
             m_jog_key = key;
             if (!jog_link_up(e, jog)) say_jog_refused(jog);
-            else if (e.m_special_mode == 0)
+            else if (e.m_special_mode == kSpecialNone)
                 send_text(arrow_jog_command(key, jog->speed, e.m_machine_orientation), jog->head);
             return;
         }
@@ -156,7 +156,7 @@ void MouseDispatch::OnKeyDown(int key, int flags, const JogLink* jog) {
         }
         if (e.m_refine_select || e.count_selected_points() == 0) {
             e.select_by_pen(n, -1, -1);
-            e.end_edit(310);
+            e.end_edit(kEditSelectionOnly);
         } else {
             e.set_pen_selected(n, 0);
             e.end_edit(350);
@@ -207,7 +207,7 @@ void MouseDispatch::OnKeyDown(int key, int flags, const JogLink* jog) {
         case 'P': run_menu(kCmdConfig); return;
         case 'Q':
             e.clear_selection();
-            e.end_edit(310);
+            e.end_edit(kEditSelectionOnly);
             repaint();
             return;
         case 'R': rotate(-kPi / 2); return;

@@ -264,7 +264,7 @@ void machine_send(CvornDoc& doc, int which) {
         break;
     default: return;
     }
-    e.end_edit(320);
+    e.end_edit(kEditKeepPaging);
 }
 
 void run_machine_button(CvornDoc& doc, MachineButton b, int head, const std::string& cmd_text) {

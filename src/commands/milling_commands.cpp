@@ -132,7 +132,7 @@ void CvornDoc::OnFrame() {
 void CvornDoc::OnSlot() {
     Cengine& e = eng();
     const bool prompted = e.m_param_prompt != 0;
-    if (e.m_special_mode == 20) {
+    if (e.m_special_mode == kSpecialPunching) {
         Cpar1 d;
         Command c;
         c.dialog = &d;

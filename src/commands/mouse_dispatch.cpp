@@ -310,7 +310,7 @@ void MouseDispatch::OnLButtonUp(int flags, ClientPoint p) {
             if (manhattan(s, p) > kBandClickPixels || e.count_selected_plines(0) == 0) {
                 if (window(s, p)) {
                     repaint();
-                    e.end_edit(310);
+                    e.end_edit(kEditSelectionOnly);
                 }
                 return;
             }
@@ -347,7 +347,7 @@ void MouseDispatch::OnLButtonUp(int flags, ClientPoint p) {
         }
         if (!e.m_add_select && e.count_selected_plines(0) > 0 && !shift) {
             e.clear_selection();
-            e.end_edit(310);
+            e.end_edit(kEditSelectionOnly);
             e.m_repaint_ticks = 1;
         }
         if (e.m_inside_click_select == 1 && mode == 26) {
@@ -358,7 +358,7 @@ void MouseDispatch::OnLButtonUp(int flags, ClientPoint p) {
                 int& k = e.m_click_sort_next;
                 if (k < 0 || k >= count) k = 0;
                 e.move_piece_order(k, n, n < k ? 1 : 0);
-                if (e.m_special_mode == 8) e.m_pieces[k]->set_sp(1, 0);
+                if (e.m_special_mode == kSpecialClickSort) e.m_pieces[k]->set_sp(1, 0);
                 ++k;
                 if (k >= count) {
                     e.message("finish", "排序完成");
@@ -379,7 +379,7 @@ void MouseDispatch::OnLButtonUp(int flags, ClientPoint p) {
                 if (e.m_sync_projector || e.m_sync_cursor) m_spool_pending = 1;
             }
             repaint();
-            e.end_edit(310);
+            e.end_edit(kEditSelectionOnly);
         }
     }();
     m_drag_start = {};
@@ -545,7 +545,7 @@ int MouseDispatch::CancelMouseOperation() {
     e.m_move_preview = 0;
     m_clipped = false;
     repaint();
-    e.end_edit(310);
+    e.end_edit(kEditSelectionOnly);
     e.selection_extents(1);
     return 0;
 }

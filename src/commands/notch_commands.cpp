@@ -85,7 +85,7 @@ std::function<Rows(const std::vector<int>&)> ti_rows() {
 void notch_leftovers() {
     Cengine& e = eng();
     auto notch_tool = [](int t) { return t == 25 || t == 26; };
-    if (e.m_special_mode != 17 && !notch_tool(e.m_tool_type1) && !notch_tool(e.m_tool_type2)) return;
+    if (e.m_special_mode != kSpecialBedINotch && !notch_tool(e.m_tool_type1) && !notch_tool(e.m_tool_type2)) return;
     e.clear_selection();
     e.select_isolated(1, e.m_notch_max_len, e.m_notch_min_len);
     e.delete_selected();

@@ -386,8 +386,8 @@ void CvornDoc::OnHalfBreakLong() {
 void CvornDoc::OnBreakAtUpAll() {
     Cengine& e = eng();
     auto notch_tool = [](int t) { return t == 25 || t == 26; };
-    const bool notch = e.m_special_mode == 17 || notch_tool(e.m_tool_type1) || notch_tool(e.m_tool_type2);
-    const int turn_preset = e.m_special_mode == 7 ? 1 : 0;
+    const bool notch = e.m_special_mode == kSpecialBedINotch || notch_tool(e.m_tool_type1) || notch_tool(e.m_tool_type2);
+    const int turn_preset = e.m_special_mode == kSpecialSelectionMargins ? 1 : 0;
     Cpar3 d;
     Command c;
     c.dialog = &d;

@@ -38,7 +38,7 @@ void split_again(Cengine& e) {
     e.m_page_count = 0;
     e.split_pages(e.m_adjust_last_page != 0 ? 1 : 0);
     e.first_page();
-    e.end_edit(320);
+    e.end_edit(kEditKeepPaging);
 }
 
 void recaption() {
@@ -106,8 +106,8 @@ int apply_full_options(CvornDoc& doc, const OptionsBefore& before, const FullOpt
     if (e.m_auto_i_to_v) e.m_auto_v_to_i = 0;
 
     if (!(e.m_beams == 2 && e.m_mark_mode == 0)) e.m_page_along_y = 0;
-    if (e.m_special_mode != 12 && e.m_mark_mode == 2) e.m_mark_mode = 1;
-    if (e.m_special_mode == 2)
+    if (e.m_special_mode != kSpecialRepeatedMarks && e.m_mark_mode == 2) e.m_mark_mode = 1;
+    if (e.m_special_mode == kSpecialInkjetHandOff)
         e.m_print_type = 1;
     else if (e.m_print_type == 1)
         e.m_print_type = 0;
@@ -125,7 +125,7 @@ int apply_full_options(CvornDoc& doc, const OptionsBefore& before, const FullOpt
     // Each change read only at start-up says so; the program then ends to be started again.
     const bool restart[] = {monitor_changed, e.m_ui_scale_setting != before.ui_scale,
                             e.m_show_machine_window != before.show_machine_window,
-                            e.m_special_mode != before.special_mode && e.m_special_mode == 18};
+                            e.m_special_mode != before.special_mode && e.m_special_mode == kSpecialLabelMachine};
     const char* const zh[] = {"改变了监控目录需要重启软件,", "改变了字体大小设置需要重启软件,",
                               "改变了界面需要重启软件,", "改变了参数 特殊处理需要重启软件"};
     for (int k = 0; k < 4; ++k)

@@ -99,7 +99,7 @@ void CvornDoc::OnFirstPage() {
     Cengine& e = theEngine;
     if (e.m_paging_mode) e.set_paging_mode(0);
     if (e.split_pages(adjust_arg()) == 0) e.first_page();
-    e.end_edit(320);
+    e.end_edit(kEditKeepPaging);
     UpdateAllViews();
     focus_view();
 }
@@ -109,17 +109,17 @@ void CvornDoc::OnNextPage() {
     if (!e.m_paging_on && !e.m_close_to_axis) {
         // Without paging the next part of a long drawing is shifted into the work area.
         e.move_all(-e.m_work_x, 0);
-        e.end_edit(320);
+        e.end_edit(kEditKeepPaging);
     } else if (e.m_paging_on && e.m_page_step < 0.1) {
         if (e.m_paging_mode) e.set_paging_mode(0);
         if (e.split_pages(adjust_arg()) == 0 && e.first_page() == 0) check_page_marks(e);
-        e.end_edit(310);
+        e.end_edit(kEditSelectionOnly);
     } else {
         if (e.m_paging_mode) e.set_paging_mode(0);
         e.split_pages(adjust_arg());
         e.next_page();
         check_page_marks(e);
-        e.end_edit(320);
+        e.end_edit(kEditKeepPaging);
     }
     UpdateAllViews();
     focus_view();
@@ -129,7 +129,7 @@ void CvornDoc::OnRestartPage() {
     Cengine& e = theEngine;
     e.reset_draw_state();
     e.split_pages(adjust_arg());
-    e.end_edit(320);
+    e.end_edit(kEditKeepPaging);
     UpdateAllViews();
     focus_view();
 }
@@ -138,7 +138,7 @@ void CvornDoc::OnShowPageMsg() {
     Cengine& e = theEngine;
     if (e.m_paging_mode) e.set_paging_mode(0);
     e.split_pages(adjust_arg());
-    e.end_edit(320);
+    e.end_edit(kEditKeepPaging);
     UpdateAllViews();
     if (e.m_page_count > 0) {
         const bool zh = e.m_language < 2;

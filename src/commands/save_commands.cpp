@@ -142,7 +142,7 @@ void CvornDoc::OnSaveAsPlt() {
     const std::string path = ask_save_path("plt", "plt Files (*.plt)");
     if (path.empty()) return;
     show_status("start create plt file", 0);
-    const int r = vorn::write_file_atomic(path, hpgl_save_text(e.m_lines, e.m_special_mode == 9)) ? 0 : 2;
+    const int r = vorn::write_file_atomic(path, hpgl_save_text(e.m_lines, e.m_special_mode == kSpecialPltTwoDecimals)) ? 0 : 2;
     report_save(*this, r, "save plt \"", path);
     focus_view();
 }
@@ -189,7 +189,7 @@ void CvornDoc::OnToUsbDisk() {
     }
     e.m_usb_file_number = static_cast<int>(v);
     SendToMachine(0, 1);
-    e.end_edit(320);
+    e.end_edit(kEditKeepPaging);
     UpdateAllViews();
     focus_view();
 }

@@ -83,7 +83,7 @@ void send_selection_to_head(CvornDoc& doc, int k, bool select_beam) {
                 e.clear_selection();
             }
         }
-        e.end_edit(310);
+        e.end_edit(kEditSelectionOnly);
         doc.UpdateAllViews();
         focus_view();
         return;
@@ -93,7 +93,7 @@ void send_selection_to_head(CvornDoc& doc, int k, bool select_beam) {
     if (select_beam) e.assign_beam(k);
     e.m_beam_sel_count[k - 1] = e.count_selected_plines(1);
     e.send_to_net(1, k, 0.0, 0.0);
-    if (select_beam) e.end_edit(310);
+    if (select_beam) e.end_edit(kEditSelectionOnly);
     doc.UpdateAllViews();
     focus_view();
 }
@@ -126,7 +126,7 @@ void CvornDoc::OnSend() {
         if (m_send_result != 0) return;
         e.m_usb_send_request = 1;
         show_output_line(e.lang_text("start send to usb", "开始发送图形给USB"));
-        e.end_edit(320);
+        e.end_edit(kEditKeepPaging);
         UpdateAllViews();
         focus_view();
         return;
@@ -150,7 +150,7 @@ void CvornDoc::OnSend() {
         // unattended run alike: the boxes before the send warned, this says how much.
         const std::string left = left_out_report(e, job_record());
         if (!left.empty()) show_output_line(left);
-        if (e.m_special_mode == 4 && !theMyEth().m_job_started && !e.m_one_page_send && !e.m_mark_mode)
+        if (e.m_special_mode == kSpecialShowTrack && !theMyEth().m_job_started && !e.m_one_page_send && !e.m_mark_mode)
             OnShowRunIndex();
         if (e.m_delete_after_send && !e.m_file_path.empty()) {
             int yes = vorn::message_box(e.lang_text("delete file or not,\n\nyes = delete  ,  no = remain",
@@ -159,7 +159,7 @@ void CvornDoc::OnSend() {
             if (yes == vorn::kAnswerYes) std::remove(e.m_file_path.c_str());
         }
     }
-    e.end_edit(320);
+    e.end_edit(kEditKeepPaging);
     UpdateAllViews();
     focus_view();
 }

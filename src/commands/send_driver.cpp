@@ -324,7 +324,7 @@ int CvornDoc::SendToMachine(int head, int transport) {
         box_in_language("have no graph ", "没图形");
         return -1;
     }
-    if (e.m_special_mode == 19) e.m_conti_extra_wait = 1;
+    if (e.m_special_mode == kSpecialProjectorHandOff) e.m_conti_extra_wait = 1;
     e.update_extents(1);
     warn_outside(e);
     e.m_cam_mark_count = 0;
@@ -386,7 +386,7 @@ int CvornDoc::SendToMachine(int head, int transport) {
     } else if (e.m_beams == 2 || e.m_beams == 3 || e.m_beams == 4) {
         int r = e.m_beams == 4 ? send_four_heads(e) : send_two_beams(*this, e);
         if (r != 0) return r;
-        e.end_edit(310);
+        e.end_edit(kEditSelectionOnly);
         UpdateAllViews();
     }
     // Continuous cutting ends when the heads finish what was sent here.
@@ -447,7 +447,7 @@ void CvornDoc::OnAllSendNear() {
     if (e.m_paging_on && e.m_page_step < 0.1) {
         if (e.m_paging_mode) e.set_paging_mode(0);
         if (e.split_pages(e.m_adjust_last_page ? 1 : 0) != 0 || e.first_page() != 0) {
-            e.end_edit(310);
+            e.end_edit(kEditSelectionOnly);
             finish();
             return;
         }

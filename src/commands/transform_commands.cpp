@@ -322,7 +322,7 @@ void CvornDoc::OnSetClose() {
 
 void CvornDoc::OnBreakAtUp() {
     Cengine& e = eng();
-    const int special = e.m_special_mode == 7 ? 1 : 0;
+    const int special = e.m_special_mode == kSpecialSelectionMargins ? 1 : 0;
     Cpar2 d;
     Command c;
     c.dialog = &d;
@@ -366,7 +366,7 @@ void CvornDoc::OnResize() {
     }
     const SelBox b = selected_box();
     const double w = resize_size(b.x1 - b.x0), h = resize_size(b.y1 - b.y0);
-    if (e.m_special_mode == 21) {
+    if (e.m_special_mode == kSpecialRectWithCompensation) {
         const bool en = e.m_language >= 2;
         Cpar4 d;
         const double values[4] = {w - e.m_resize_add_x, e.m_resize_add_x, h - e.m_resize_add_y, e.m_resize_add_y};

@@ -149,7 +149,7 @@ void CvornDoc::OnPreviewRunIndex() {
     Cengine& e = theEngine;
     e.set_edit_mode(0);
     e.clear_selection();
-    e.end_edit(310);
+    e.end_edit(kEditSelectionOnly);
     if (e.m_paging_mode) {
         e.set_paging_mode(0);
         UpdateAllViews();
@@ -193,7 +193,7 @@ void CvornDoc::OnShowRunIndex() {
     if ((e.m_beams == 1 || e.m_beams == 3) && e.m_beam_split < 0.1) e.beam_split_position();
     if (e.m_paging_on && e.m_page_step < 0.1) {
         Repaginate();
-        e.end_edit(310);
+        e.end_edit(kEditSelectionOnly);
         UpdateAllViews();
         focus_view();
         return;
@@ -215,7 +215,7 @@ void CvornDoc::OnShowRunIndex() {
     }
     e.set_paging_mode(1);
     vorn::sleep_ms(10);
-    e.end_edit(310);
+    e.end_edit(kEditSelectionOnly);
     UpdateAllViews();
     focus_view();
 }
@@ -228,7 +228,7 @@ void CvornDoc::OnSelectWorked() {
         return;
     }
     if (e.m_paging_on && e.m_page_step < 0.1 && Repaginate() != 0) {
-        e.end_edit(310);
+        e.end_edit(kEditSelectionOnly);
         UpdateAllViews();
         focus_view();
         return;
@@ -282,18 +282,18 @@ void CvornDoc::OnSelectWorked() {
         if (e.m_now_page < 0 || e.m_now_page > target) {
             ok = e.first_page() == 0;
             e.clear_selection();
-            e.begin_edit(320);
+            e.begin_edit(kEditKeepPaging);
         }
         for (int steps = 0; ok && e.m_now_page < target && steps < e.m_page_count; ++steps) {
             ok = e.next_page() == 0;
             e.clear_selection();
-            e.begin_edit(320);
+            e.begin_edit(kEditKeepPaging);
         }
     }
     e.set_paging_mode(1);
     select_first(e.m_head_lists[0], e.progress_pline_head1(index[0]));
     if (two) select_first(e.m_head_lists[2], e.progress_pline_head2(index[1]));
-    e.end_edit(310);
+    e.end_edit(kEditSelectionOnly);
     UpdateAllViews();
     focus_view();
 }

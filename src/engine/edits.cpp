@@ -32,7 +32,7 @@ void bak_error() { theEngine.message("bak error", "bak error"); }
 }  // namespace
 
 int Cengine::open_edit(int kind) {
-    if (kind != 10 && kind != 11 && kind != 12 && kind != 310) push_undo();
+    if (kind != 10 && kind != 11 && kind != 12 && kind != kEditSelectionOnly) push_undo();
     m_pending_edit = kind;
     return 0;
 }
@@ -40,8 +40,8 @@ int Cengine::open_edit(int kind) {
 int Cengine::end_edit(int tag) {
     if (m_end_edit_hook) m_end_edit_hook(tag);
     if (m_pending_edit == 0) return 1;
-    if (tag != 310) {
-        if (tag != 320) reset_page_state();
+    if (tag != kEditSelectionOnly) {
+        if (tag != kEditKeepPaging) reset_page_state();
         update_extents(1);
     }
     if (m_sync_projector) write_spool_arr();
@@ -53,7 +53,7 @@ int Cengine::push_undo() {
     int d = undone_steps(m_undo_head, m_undo_slot);
     if (m_undo_head < 0) m_undo_head = m_undo_slot = m_undo_count = 0;
     if (m_undo_slot >= kRing) bak_error();
-    if (m_pending_edit == 0 || m_pending_edit == 310) m_pending_edit = 11;
+    if (m_pending_edit == 0 || m_pending_edit == kEditSelectionOnly) m_pending_edit = 11;
     if (save_undo_slot(m_undo_slot) != 0) {
         m_undo_blocked = m_redo_blocked = 1;  // the program ends: no step may come back
         return 0;
@@ -109,7 +109,7 @@ int Cengine::undo() {
     if (m_undo_head == m_undo_slot) {
         // Keep the drawing on show, so that redo can come back to it.
         if (m_undo_slot >= kRing) bak_error();
-        if (m_pending_edit == 0 || m_pending_edit == 310) m_pending_edit = 11;
+        if (m_pending_edit == 0 || m_pending_edit == kEditSelectionOnly) m_pending_edit = 11;
         if (save_undo_slot(m_undo_slot) != 0) return 1;  // a signal: the program ends
     } else {
         d = undone_steps(m_undo_head, m_undo_slot);
@@ -149,7 +149,7 @@ int Cengine::redo_available() const {
 int Cengine::apply_undo_slot() {
     ++m_edit_serial;
     if (m_undo_slot >= kRing) bak_error();
-    if (m_pending_edit == 0 || m_pending_edit == 310) m_pending_edit = 10;
+    if (m_pending_edit == 0 || m_pending_edit == kEditSelectionOnly) m_pending_edit = 10;
     restore_slot(m_undo_slot);
     clear_selection();
     m_has_arcs = 1;  // arcs may be back
@@ -157,7 +157,7 @@ int Cengine::apply_undo_slot() {
 }
 
 int Cengine::restore_slot(int slot) {
-    if (m_pending_edit == 0 || m_pending_edit == 310) m_pending_edit = 10;  // a restore takes no snapshot
+    if (m_pending_edit == 0 || m_pending_edit == kEditSelectionOnly) m_pending_edit = 10;  // a restore takes no snapshot
     delete_all_pieces();
     if (slot < 0 || slot > kRing) return 0;
     for (const auto& p : m_undo_pieces[slot]) m_pieces.push_back(std::make_unique<Cpiece>(*p));

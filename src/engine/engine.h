@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/codes.h"
 #include "flows/flow_table.h"
 #include "settings/settings_record.h"
 #include "shapes/shxfont.h"
@@ -53,6 +54,7 @@ public:
     int message(const char* en, const char* zh, int style = 0) const;
 
     // ==== Drawing, edits and undo ring (geometry helper) ====
+    // (bodies: engine/edits.cpp, engine/extents.cpp, engine/tools.cpp)
     // Every change opens an edit first (kind 1 geometry, 310 selection only, 410 one bulge);
     // the first edit of a command takes an undo snapshot; whoever started the command ends it.
     // The first test is inline: a large change calls it once per point, nearly always with
@@ -60,7 +62,7 @@ public:
     int begin_edit(int kind) {
         if (t_task_edits) return task_begin_edit();
         ++m_edit_serial;
-        if (m_no_edits > 0 || (m_pending_edit != 0 && m_pending_edit != 310)) return 0;
+        if (m_no_edits > 0 || (m_pending_edit != 0 && m_pending_edit != kEditSelectionOnly)) return 0;
         return open_edit(kind);
     }
     int open_edit(int kind);  // the rest of begin_edit: the snapshot and the edit's kind
@@ -187,6 +189,7 @@ public:
 
 
     // ==== Construction, folders and document lists ====
+    // (bodies: engine/engine.cpp)
     // Creates the working folders from the folder settings (start-up, after the settings load).
     void make_working_dirs();
     // Index of the picture encoder for a MIME type and its 16-byte id; -1 when there is none.
@@ -210,6 +213,7 @@ public:
 
 
     // ==== Settings file ====
+    // (bodies: settings/settings_file.cpp)
     // selector 0 "xparam.dat", 1 "xparam.bak", 10 and 11 the same with an 8-byte header.
     int load_params(int selector);  // 0 read, 1 cannot open, 2 wrong header or near distance
     int save_params(int selector);  // 0 written, 1 cannot write (after a message)
@@ -220,6 +224,7 @@ public:
 
 
     // ==== Flow tables, flow files and the language file ====
+    // (bodies: flows/flow_rows.cpp, engine/lang.cpp, flows/flow_file.cpp)
     flow_table m_flows[kFlowTables];  // 0 the main flow, 1 to 9 the sub flows
     int m_flow_recording = 0;         // armed by the flow page; one command records, then it drops
 
@@ -255,6 +260,7 @@ public:
 
 
     // ==== Machine link ====
+    // (bodies: machine/link.cpp)
     // Heads are addressed by index 0..3 in commands and by number 1..4 in queries.
     int send_machine_cmd(const char* text, int len, int head);
     int send_machine_text(const std::string& text, int head);   // text and its NUL
@@ -288,6 +294,7 @@ public:
 
 
     // ==== Transforms, point clean-up, hit tests and arc flattening ====
+    // (bodies: operations/placement.cpp, operations/arcs.cpp)
     // Chords for flattening an arc of radius r and this sweep (never below 6).
     int arc_segments(double r, double sweep) const;
     int smash_arcs(int only_selected);  // 1 when no arcs are known to exist
@@ -321,6 +328,7 @@ public:
 
 
     // ==== Shape builders, size marks, ends, corners and placement ====
+    // (bodies: shapes/shape_add.cpp, geometry/extend.cpp)
     // Each adds its shape as a new piece at the end of the drawing; 0 done, 1 nothing added.
     int add_line(int pen, double x1, double y1, double x2, double y2);
     int add_corner_mark(int pen, double x1, double y1, double x2, double y2, double x3, double y3);
@@ -335,6 +343,7 @@ public:
 
 
     // ==== Document lists, counts and clean-ups ====
+    // (bodies: engine/counts.cpp, engine/lists.cpp, operations/cleanup.cpp)
     // Adding stores heap copies and empties the argument; 0 done, 1 refused (nothing to add).
     int add_piece(Cpiece& piece);
     int add_piece_plines(Cpiece& piece);
@@ -396,6 +405,7 @@ public:
 
 
     // ==== Import frame and readers ====
+    // (bodies: operations/cleanup.cpp, shapes/shape_reader.cpp, operations/pens.cpp)
     // Readers return 0 when the file was read (also when it held nothing usable), 1 when it was
     // refused or (HPGL) left no piece, -1 when the opened file cannot be read.
     // HPGL mode: 0 interactive, 1 hot folder (silent), 2 print file into the auxiliary list.
@@ -441,6 +451,7 @@ public:
 
 
     // ==== Pages, beams, path list and send lists ====
+    // (bodies: engine/pages.cpp, machine/send_lists.cpp, machine/pathlist.cpp)
     // Membership of the current page (or, paging off, of the work area); indices must be valid.
     int piece_in_page(int i);
     int piece_in_work_area(int i);
@@ -497,6 +508,7 @@ public:
 
 
     // ==== Job outputs and the send driver ====
+    // (bodies: machine/plt_out.cpp, engine/pages.cpp, machine/arr_file.cpp)
     // File writers return 0 when written and 2 when the file cannot be created.
     int write_arr(const std::string& path);
     int read_arr(const std::string& path);  // 0 read; -1 cannot open; 1 refused (drawing kept)
@@ -529,6 +541,7 @@ public:
 
 
     // ==== Painting ====
+    // (bodies: engine/paint.cpp)
     // The engine paints its own lists into the view's back buffer, a QPainter on a QImage:
     // the send lists first, then the drawing with its pen-up moves, numbers and tool marks.
     int paint_pieces(QPainter& dc);
@@ -558,6 +571,7 @@ public:
 
 
     // ==== Status polling and job transfer ====
+    // (bodies: machine/status_poll.cpp, machine/transfer.cpp)
     // What the last status reply of one head said (reply positions in the comments).
     struct Cheadstatus {
         double x = 0, y = 0;        // 0, 1: head position, mm
@@ -640,6 +654,7 @@ public:
     double m_split_base = 0;
     int m_last_line_index[4] = {-1, -1, -1, -1};  // line index each head reported last
     // ---- continuous cutting ----
+    // (used in: commands/conti_cut.cpp, commands/conti_commands.cpp, machine/supervision.cpp)
     // Per head (index head - 1): given up after too many silent polls; finished the current
     // page (the page switch consumes it); sent the page and awaited to receive and start it.
     std::atomic<int> m_link_lost[4]{};
@@ -653,6 +668,7 @@ public:
 
 
     // ==== head supervision and the one-page continue ====
+    // (used in: machine/supervision.cpp, commands/conti_commands.cpp)
     // Heads 1 and 2: the head's panel asked for the next step. No reply field says so yet,
     // so the polls leave it at 0; the view's tick serves it when set.
     std::atomic<int> m_head_request[4]{};
@@ -662,6 +678,7 @@ public:
 
 
     // ==== Application: worker-thread cells and start-up state ====
+    // (bodies: app/worker.cpp)
     // Cells the worker thread shares with the interface thread; each is read and written whole.
     std::atomic<int> m_usb_send_request{0};        // the send command asks for a USB transfer
     std::atomic<int> m_usb_send_result{0};         // worker: 1 sent, -1 failed; timer 3 resets it
@@ -697,6 +714,7 @@ public:
 
 
     // ---- Drawing-wide queries ----
+    // (bodies: operations/drawing_queries.cpp, geometry/overcut.cpp)
     // Polylines holding a coordinate that is no number are never hit and never contain.
     // 1 when the segment crosses some polyline of the drawing (Cpline::first_crossing).
     int segment_hits_any_pline(double x1, double y1, double x2, double y2);
@@ -711,6 +729,7 @@ public:
     // ---- end drawing-wide queries ----
 
     // ---- Clean-up operations ----
+    // (bodies: operations/cleanup_ops.cpp)
     // Each works on the whole drawing and leaves the edit open for the caller; all return 0.
     // Polylines holding a coordinate that is no number are never compared, cut or removed.
     int del_repeat_plines(double tol, int only_selected, int extend, double extend_dist);
@@ -724,6 +743,7 @@ public:
     int same_shape_shifted(const Cpline& a, const Cpline& b, int refuse) const;
     // ---- end clean-up operations ----
     // ---- Break operations ----
+    // (bodies: operations/break_ops.cpp)
     // Polylines of the whole drawing (or the selection) broken, and pieces separated into one
     // piece per polyline. None opens or ends an edit of its own. Polylines holding a
     // coordinate that is no number are passed over.
@@ -742,6 +762,7 @@ public:
     int break_piece_at_cross(int index, int only_selected);
     // ---- end break operations ----
     // ---- Piece sorting and manual cutting order ----
+    // (bodies: operations/manual_order.cpp, operations/sorting.cpp)
     // Pieces are cut in list order; these reorder the list (all return 0). A piece whose
     // coordinates are not all numbers is never chosen and drifts back like a registration mark.
     int sort_pieces_near(int type, double weight, int move_first, int same_pen_only);
@@ -758,6 +779,7 @@ public:
     int apply_piece_order(const std::vector<int>& order);
     // ---- end piece sorting and manual cutting order ----
     // ---- Start-point and inner-sort operations ----
+    // (bodies: operations/start_sort_ops.cpp)
     // Whole-drawing loops over the per-piece steps; they leave the edit open for the caller
     // and return 0. Polylines holding a coordinate that is no number are left as they are.
     // Cpiece::change_start (type, only_selected) on every piece, last to first.
@@ -770,6 +792,7 @@ public:
     int sort_bars(int one_direction, int keep_vertical_place, int link_after);
     // ---- end start-point and inner-sort operations ----
     // ---- Gap linking, merging and making pieces ----
+    // (bodies: operations/gap_linking.cpp)
     // All return 0 (gap_in_segment 1 when refused) and leave the edit open for the caller; a
     // polyline holding a coordinate that is no number is never linked, merged, split or gathered.
     // Joins polyline 0 of pieces end to start (type 0), end to end (1) or start to start (2)
@@ -786,6 +809,7 @@ public:
     int gap_in_segment(int piece, int pline, int a, int type, int new_piece, double gap);
     // ---- end gap linking, merging and making pieces ----
     // ---- board identity ----
+    // (bodies: machine/board_identity.cpp, machine/status_poll.cpp)
     // The controller's board date code (register 121) and board number (register 134), read
     // from head 1 the first time the program reaches it (the first poll or send) and again once
     // head 1's address has changed (board_identity.cpp). quiet: no box, for the poll. 0 known.
@@ -797,6 +821,7 @@ public:
     std::atomic<uint32_t> m_board_ip{0};  // head 1's address the two were read from; 0 not yet
     // ---- end board identity ----
     // ---- Perspective correction ----
+    // (bodies: operations/camera_marks.cpp)
     // The whole drawing (or the selected polylines) bent onto four or six camera marks.
     // 0 done; 1 refused: no selection, degenerate corners, a corner step above 0.1 radians
     // or marks out of layout, each before anything moved.
@@ -808,6 +833,7 @@ public:
     int perspective_y(double a, double b, double c, double d);
     // ---- end perspective correction ----
     // ---- Drawing tools ----
+    // (bodies: engine/draw_tools.cpp)
     // The hover pick: the first vertex (kind 0) or segment end (kind 1) within 7.8 pixels of
     // the screen point, pieces and polylines in list order; 1 on a hit. An empty drawing
     // leaves the pick as it was.
@@ -832,6 +858,7 @@ public:
     std::shared_ptr<struct Chit_index> m_hit_index;
     // ---- end drawing tools ----
     // ---- Array copy mode ----
+    // (bodies: shapes/array_mode.cpp, shapes/array_search.cpp, shapes/array_copy.cpp)
     // Entering turns the whole drawing into one cell (1 when it has no polyline); reset clears
     // the cell parameters and ends the mode's edit. The copies themselves come elsewhere.
     int array_begin();
@@ -872,6 +899,7 @@ public:
     int m_arrcopy_direction = 0;  // 0 up right, 1 down right, 2 up right without shared edges
     // ---- end array copy mode ----
     // ---- Industry templates ----
+    // (bodies: shapes/industry_templates.cpp)
     // A milling frame, the concave slot template and the curtain panel; 0 done or nothing to
     // frame, 1 refused after a message.
     int add_frame(int check);
@@ -881,15 +909,18 @@ public:
     int m_concave_horizontal = 1;
     // ---- end industry templates ----
     // ---- Milling commands ----
+    // (used in: commands/milling_commands.cpp, commands/industry_offset_commands.cpp)
     int m_clip_pen_a = 6, m_clip_pen_b = 7;
     int m_clip_separate = 1;
     int m_offset_merge = 0;
     int m_cross_insert_only = 0;
     // ---- end milling commands ----
     // ---- Edit commands ----
+    // (used in: commands/edit_commands.cpp, commands/industry_offset_commands.cpp)
     int m_offset_only_outer = 0;  // the offset copy keeps only the outermost outline
     // ---- end edit commands ----
     // ---- Offset operations and booleans ----
+    // (bodies: operations/offset_ops.cpp, operations/booleans.cpp)
     // The selected polylines moved sideways by d, each leaving a pen-0 copy of itself in a new
     // piece just before its own; 1 when one was offset. d below 3e-4 does nothing.
     int offset_left(double d);
@@ -916,6 +947,7 @@ public:
     int union_same_length();
     // ---- end offset operations and booleans ----
     // ---- Selection commands ----
+    // (bodies: engine/selection.cpp, operations/notch_recognition.cpp, ...)
     // Each returns 0 done, 1 refused (after a message); the caller closes the edit with tag
     // 310. A polyline holding a coordinate that is no number is never selected.
     int invert_selection();
@@ -979,6 +1011,7 @@ public:
     int m_step_piece = 0;  // the piece the next / previous piece commands stepped to last
     // ---- end selection commands ----
     // ---- Overcut removal, compensation and corner operations ----
+    // (bodies: operations/overcut_ops.cpp, operations/compensation_ops.cpp)
     // Drawing-wide loops over the per-piece steps, from the last piece to the first; the caller
     // opens and ends the edit. A polyline holding a coordinate that is no number is passed over.
     // type 0 pen-up, 1 also pen-down; plus 10 to treat only corners whose overshoot reaches
@@ -1005,6 +1038,7 @@ public:
     int run_overcut_code(int code);
     // ---- end overcut removal, compensation and corner operations ----
     // ---- Mouse edits ----
+    // (bodies: operations/mouse_edits.cpp)
     // Edits at a click (client pixels) or at the hover pick; 1 done, 0 nothing hit. A pick
     // counts only while it names an existing vertex; indices that name nothing change nothing.
     int segment_edit_at(int sx, int sy, int type, double gap);
@@ -1024,6 +1058,7 @@ public:
     int push_piece_to_side(double gap, int direction);  // 0 done or nothing to do, 1 refused
     // ---- end mouse edits ----
     // ---- text as cutting paths ----
+    // (bodies: shapes/text_layout.cpp)
     // m_text (UTF-8) as stroke polylines from (x, y) at m_text_height and m_text_angle: merged
     // into target, or each character a new piece without one. 1 laid out; 0 for an empty
     // text or a font that failed (reported, and its choice set back to 0).
@@ -1035,6 +1070,7 @@ public:
     int m_text_pen = 1;  // pen of every text stroke
     // ---- end text as cutting paths ----
     // ---- Copy here and text placement ----
+    // (bodies: operations/copy_texts.cpp)
     // All return 0. The text operations pass over pieces without polylines.
     int copy_here(double dx, double dy, int keep_source);
     int place_texts(double a, double b, int centre);
@@ -1043,6 +1079,7 @@ public:
     int copy_operation(int code);
     // ---- end copy here and text placement ----
     // ---- Pens, holes and text marks ----
+    // (bodies: operations/pen_rules.cpp)
     // Pen changes in bulk; all go through Cpline::set_sp and leave the edit open for the
     // caller. A polyline holding a coordinate that is no number is never a hole nor a mark.
     int set_pen_selected(int pen, int keep_selection);
@@ -1056,6 +1093,7 @@ public:
     int pen_operation(int code);
     // ---- end pens, holes and text marks ----
     // ---- Smoothing, dash and circle operations ----
+    // (bodies: operations/smoothing_ops.cpp)
     // All return 0 unless said otherwise and leave the edit open for the caller.
     int smooth(int mode, int only_selected);
     int form_arc(int only_selected, double tol);
@@ -1077,6 +1115,7 @@ public:
     int smoothing_operation(int code);
     // ---- end smoothing, dash and circle operations ----
     // ---- Notch conversions ----
+    // (bodies: operations/notch_conversion.cpp)
     // Drawing-wide notch conversions; each returns 0 and leaves the edit open for the caller.
     // Polylines holding a coordinate that is no number are never converted nor joined into.
     int part_t_notch(int type);
@@ -1096,11 +1135,13 @@ public:
     int notch_operation(int code);
     // ---- end notch conversions ----
     // ---- Operation catalogue ----
+    // (bodies: flows/op_catalogue.cpp)
     // Display name of an operation code (hint 0) or, in Chinese, the value hint of a 4xxx code
     // (hint non-zero); English for a language setting above 1. Sub flows show their names.
     std::string op_name(int code, int hint) const;
     // ---- end operation catalogue ----
     // ---- Flow executor ----
+    // (bodies: flows/op_executor.cpp, flows/flow_runner.cpp, operations/return_lines.cpp)
     // Runs one catalogue code silently against the engine; always 0.
     int run_op(int row, int code, int table);
     // mode 0: every checked row of the table in order; mode 1: row `index` alone; always 0.
@@ -1112,6 +1153,7 @@ public:
     int m_sub_flow_running = 0;   // a sub flow is being run: its 5xxx rows are skipped
     // ---- end flow executor ----
     // ---- After-open processing ----
+    // (bodies: flows/after_open.cpp)
     // The configured chain of optimisations run on a freshly opened drawing; always 0.
     int after_open(int ignored);
     // Keep the drawing as opened, and put it back ("reopen graph"); both always 0.
@@ -1133,17 +1175,20 @@ public:
     std::vector<std::string>* m_after_open_trace = nullptr;
     // ---- end after-open processing ----
     // ---- Page and view commands ----
+    // (used in: commands/page_commands.cpp, commands/small_dialogs.cpp, ...)
     // The file-name string sent to head 1 ("send file name string"): 0 none with a job, 1 the
     // name set last (m_send_name, UTF-8), 2 the drawing's own title. Memory only.
     int m_send_name_mode = 0;
     std::string m_send_name;
     // ---- end page and view commands ----
     // ---- saving ----
+    // (bodies: machine/dxf_out.cpp)
     // The drawing as DXF polylines, one layer per pen, arcs as chord points: 0 written, -1 no
     // pieces, 1 a coordinate is no number (nothing written), 2 the file cannot be created.
     int write_dxf(const std::string& path);
     // ---- end saving ----
     // ---- Readers of cutter files and the older HPGL and DXF methods ----
+    // (bodies: import/nc.cpp, import/json.cpp, import/cutter_label.cpp)
     // NC, Gerber and CUT files: dialect 0 (.nc), 1 (.gbr), 2 (.ger, .cut); scale applies to
     // the new pieces. -2 when G-code follows cutter statements (the drawing stays as it was).
     int read_nc_gerber_cut(const std::string& path, int dialect, double scale);
@@ -1155,9 +1200,11 @@ public:
     int read_dxf_old(const std::string& path);
     // ---- end readers of cutter files and the older HPGL and DXF methods ----
     // ---- file open ----
+    // (used in: commands/open_commands.cpp)
     int m_copy_count = 1;  // copies the copy-add open places side by side (1 to 100); not stored
     // ---- end file open ----
     // ---- Document executor ----
+    // (used in: commands/doc_executor.cpp, commands/sort_commands.cpp)
     // The sorting-tools command's piece order when no zones are chosen (0 near, 1 left,
     // 2 right, 3 down, 4 lower-left corner, 5 up) and the point that judges a piece (0 centre,
     // 1 right or upper, 2 left or lower); memory only.
@@ -1165,6 +1212,7 @@ public:
     int m_sort_dir_point = 0;
     // ---- end document executor ----
     // ---- cutting order ----
+    // (used in: commands/sort_commands.cpp)
     // The sort dialog's other choices, memory only: the point "near" measures a piece by
     // (start, centre, right, left), the secondary criterion of a directional priority (near,
     // smaller Y, smaller X), the inner sort after the outer one and its list index, and the
@@ -1176,6 +1224,7 @@ public:
     double m_sort_outer_weight = 6.0;
     // ---- end cutting order ----
     // ---- batch ----
+    // (bodies: import/txt_batch.cpp)
     // Loads the drawings a text batch file lists side by side, each repeated up to its count:
     // 0 read; 1 the file cannot be opened; -1 it cannot be read as a stream.
     int run_txt_batch(const std::string& path);
@@ -1184,11 +1233,13 @@ public:
     int m_one_page_mode = 0;  // the single-page continuous run; set by the machine window's commands
     // ---- end batch ----
     // ---- send commands ----
+    // (used in: commands/send_commands.cpp)
     // The machine picked last from the list when sending to several machines (0-based);
     // memory only.
     int m_several_choice = 0;
     // ---- end send commands ----
     // ---- label printer output ----
+    // (bodies: machine/label_out.cpp)
     // The label device: the printer over TCP at m_label_ip, port 9100 (link 0), or the label
     // head on the socket the label-head server accepted (link 1). Every label is one frame of
     // at most 1000 bytes; a label that would not fit is refused with 1 before anything is sent.
@@ -1211,6 +1262,7 @@ public:
     int m_label_mode = 0;    // 0 ask, 1 go on, 2 go on to the next page when a page holds no label
     // ---- end label printer output ----
     // ---- label head steps ----
+    // (used in: machine/label_steps.cpp, commands/label_commands.cpp, commands/job_starts.cpp)
     // The running label job: its source (m_label_type when the job started: 1..99 pieces,
     // 100..199 remarks) and the step of the label head's state machine, 0..5.
     int m_label_run_type = 0;
@@ -1221,6 +1273,7 @@ public:
     double m_label_test_type = 0;  // the last label test kind; memory only
     // ---- end label head steps ----
     // ---- JSON, XML and text-table readers ----
+    // (bodies: import/xml.cpp, import/json.cpp, import/text_table.cpp)
     // XML cut lists: 0 read; 1 refused after its message (drawing kept); -1 cannot be opened.
     int read_xml(const std::string& path);
     // JSON garment patterns; mode 1 takes labels and size codes from the block names (special
@@ -1232,6 +1285,7 @@ public:
     int import_text_table(const std::string& text, int layout);
     // ---- end JSON, XML and text-table readers ----
     // ---- readers III ----
+    // (bodies: import/picture.cpp, import/ai_pdf.cpp, import/svg.cpp)
     // Makes a picture file (jpg, bmp, png) the background picture: decoded, turned or mirrored
     // by the rotate-flip type (0..7: none, 90, 180, 270 clockwise, then the same with a
     // horizontal mirror), written as the BMP m_log_picture. 0 done; 1 the picture cannot be
@@ -1250,6 +1304,7 @@ public:
     int m_convert_polls = 6000;
     // ---- end readers III ----
     // ---- PCE and ZZF readers ----
+    // (bodies: import/pce.cpp, import/zzf.cpp)
     // The system's own drawing file: 0 read; 1 refused after its message (drawing kept); -1 the
     // file cannot be opened. keep_edit is passed on to new_document; a password other than 0
     // must match the file's.
@@ -1258,6 +1313,7 @@ public:
     int read_zzf(const std::string& path);
     // ---- end PCE and ZZF readers ----
     // ---- Draw menu ----
+    // (bodies: shapes/shape_nets.cpp, shapes/shape_rows.cpp, shapes/shape_grids.cpp)
     // Shape generators: 0 when they added something (or had nothing to check), 1 when they
     // refused their arguments after a message, adding nothing. Counts above kMaxShapeCount
     // per axis, shapes of more than kMaxShapePoints points and arguments that are no finite

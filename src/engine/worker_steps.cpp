@@ -49,7 +49,7 @@ int task_message(const char* text, int style) {
 // drawing-wide step over a large drawing can take many seconds, and the stop must act within
 // about one. What stops there is either the program ending or work whose drawing is put back.
 void run_piece_steps(Cengine& e, int n, const std::function<void(int)>& step, const std::function<void(int)>& merge) {
-    auto edit_open = [&e] { return e.m_no_edits > 0 || (e.m_pending_edit != 0 && e.m_pending_edit != 310); };
+    auto edit_open = [&e] { return e.m_no_edits > 0 || (e.m_pending_edit != 0 && e.m_pending_edit != kEditSelectionOnly); };
     const bool parallel = vorn::thread_count() > 1;
     int k = 0;
     for (; k < n && (!parallel || !edit_open()); ++k) {

@@ -461,7 +461,7 @@ int Cengine::after_open(int /*ignored*/) {
         pieces.clear();
     }
     if (keep && vorn::stop_requested()) {
-        if (m_pending_edit == 0 || m_pending_edit == 310) m_pending_edit = 10;  // as a restore: no snapshot
+        if (m_pending_edit == 0 || m_pending_edit == kEditSelectionOnly) m_pending_edit = 10;  // as a restore: no snapshot
         delete_all_pieces();
         m_pieces = std::move(pieces);
         m_remarks = std::move(remarks);

@@ -86,7 +86,7 @@ int Cpline::forward_cut() {
     if (count() <= 2 || !all_finite()) return 0;
     if (sp < theEngine.m_comp_pen_min || sp > theEngine.m_comp_pen_max) return 0;
     const Cengine& e = theEngine;
-    const bool special = e.m_special_mode == 17 || e.m_tool_type1 == 25 || e.m_tool_type1 == 26 ||
+    const bool special = e.m_special_mode == kSpecialBedINotch || e.m_tool_type1 == 25 || e.m_tool_type1 == 26 ||
                          e.m_tool_type2 == 25 || e.m_tool_type2 == 26;
     const double d = overcut_negative();
     if (!(d <= -kMinOvercut) || !std::isfinite(d)) return 0;

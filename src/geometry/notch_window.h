@@ -59,7 +59,7 @@ inline Cpline line(std::initializer_list<Cpt> pts, int pen, int selected) {
 // The special blade tools cut a slit on the slant.
 inline bool slanted_slit() {
     const Cengine& e = theEngine;
-    return e.m_special_mode == 17 || e.m_tool_type1 == 25 || e.m_tool_type1 == 26 || e.m_tool_type2 == 25 ||
+    return e.m_special_mode == kSpecialBedINotch || e.m_tool_type1 == 25 || e.m_tool_type1 == 26 || e.m_tool_type2 == 25 ||
            e.m_tool_type2 == 26;
 }
 

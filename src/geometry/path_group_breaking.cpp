@@ -278,7 +278,7 @@ private:
 
 int Cpiece::break_at_up(int only_selected, int type, int extend) {
     const Cengine& e = theEngine;
-    const bool notch_safe = e.m_special_mode == 17 || e.m_tool_type1 == 25 || e.m_tool_type1 == 26 ||
+    const bool notch_safe = e.m_special_mode == kSpecialBedINotch || e.m_tool_type1 == 25 || e.m_tool_type1 == 26 ||
                             e.m_tool_type2 == 25 || e.m_tool_type2 == 26;
     const double lo = e.m_up_angle * kPi / 180, hi = e.m_up_angle_max * kPi / 180;
     const double ext = e.m_extend_dist;

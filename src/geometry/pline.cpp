@@ -176,13 +176,13 @@ int Cpline::append(const Cpline& o) {
 
 int Cpline::set_selected(int s) {
     if (selected == s) return 1;
-    theEngine.begin_edit(310);
+    theEngine.begin_edit(kEditSelectionOnly);
     selected = s;
     return 0;
 }
 
 int Cpline::toggle_selected() {
-    theEngine.begin_edit(310);
+    theEngine.begin_edit(kEditSelectionOnly);
     selected = 1 - selected;
     return 0;
 }

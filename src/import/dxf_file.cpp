@@ -347,7 +347,7 @@ int vorn::read_dxf_stream(Cengine& e, TextStream& in, const std::string& path) {
         // Into a cleared document, unscaled, unmirrored and without the isolated-point step, every
         // piece still has the boxes it was given when it was added, and the points.
         double s = e.m_arc_radius_factor;
-        bool boxes_hold = e.m_add_file == 0 && s == 1 && e.m_special_mode != 15 && e.m_special_mode != 16 &&
+        bool boxes_hold = e.m_add_file == 0 && s == 1 && e.m_special_mode != kSpecialFlipYOnOpen && e.m_special_mode != kSpecialFlipXOnOpen &&
                           !e.m_auto_del_isolate;
         double near = e.m_auto_del_near ? 0.03 : 3e-4;
 
@@ -377,9 +377,9 @@ int vorn::read_dxf_stream(Cengine& e, TextStream& in, const std::string& path) {
         if (e.m_add_file) {
             if (e.m_pieces.empty()) return 0;
             place_beside(e, start, true);
-        } else if (e.m_special_mode == 15) {
+        } else if (e.m_special_mode == kSpecialFlipYOnOpen) {
             e.mirror_all_x_about_zero();
-        } else if (e.m_special_mode == 16) {
+        } else if (e.m_special_mode == kSpecialFlipXOnOpen) {
             e.mirror_all_y_about_zero();
         }
         if (e.m_auto_del_isolate) e.del_isolated_points(0.03);

@@ -160,7 +160,7 @@ void DxfReader::text(dxfblock* block, bool mtext) {
         case 20: y = num(); break;
         case 40:
             h = num();
-            if (!mtext && e_.m_special_mode == 11) h /= 2;
+            if (!mtext && e_.m_special_mode == kSpecialDxfTextHalved) h /= 2;
             break;
         case 50: rotation = num(); break;
         case 1:

@@ -111,7 +111,7 @@ void data_error_message(Cengine& e, const char* en_what, const char* zh_what) {
 
 ReadWatch::ReadWatch(const Cengine& e)
     : pieces(e.m_pieces.size()), remarks(e.m_remarks.size()),
-      adding(e.m_add_file && e.m_special_mode != 15 && e.m_special_mode != 16) {}
+      adding(e.m_add_file && e.m_special_mode != kSpecialFlipYOnOpen && e.m_special_mode != kSpecialFlipXOnOpen) {}
 
 int ReadWatch::checked(Cengine& e, int rc, const std::string& path, bool quiet) const {
     bool nothing = adding ? e.m_pieces.size() <= pieces && e.m_remarks.size() <= remarks
@@ -146,7 +146,7 @@ bool refused_utf16(Cengine& e, TextStream& in, bool quiet) {
 
 KeptDrawing keep_drawing(Cengine& e, bool keep_document) {
     KeptDrawing k;
-    bool appends = e.m_add_file && e.m_special_mode != 15 && e.m_special_mode != 16;
+    bool appends = e.m_add_file && e.m_special_mode != kSpecialFlipYOnOpen && e.m_special_mode != kSpecialFlipXOnOpen;
     if (!appends && !keep_document) {
         k.how = KeptDrawing::How::aside;
         k.pieces = std::move(e.m_pieces);
@@ -224,14 +224,14 @@ ReadStart start_of_read(Cengine& e) {
 }  // namespace
 
 ReadStart begin_read(Cengine& e, bool keep_document) {
-    if (e.m_special_mode == 15 || e.m_special_mode == 16) e.m_add_file = 0;
+    if (e.m_special_mode == kSpecialFlipYOnOpen || e.m_special_mode == kSpecialFlipXOnOpen) e.m_add_file = 0;
     if (e.m_add_file == 0 && !keep_document) e.new_document(nullptr);
     if (e.m_add_file && e.m_add_file_remain_workrect) keep_area(e);
     return start_of_read(e);
 }
 
 ReadStart begin_plain_read(Cengine& e, bool special_modes, const void* keep) {
-    if (special_modes && (e.m_special_mode == 15 || e.m_special_mode == 16)) e.m_add_file = 0;
+    if (special_modes && (e.m_special_mode == kSpecialFlipYOnOpen || e.m_special_mode == kSpecialFlipXOnOpen)) e.m_add_file = 0;
     if (e.m_add_file == 0) e.new_document(keep);
     return start_of_read(e);
 }

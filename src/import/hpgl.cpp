@@ -418,8 +418,8 @@ int read_hpgl_body(Cengine& e, vorn::TextStream& in, int mode, const std::string
     e.m_text_angle = 0;
     // Into a cleared document, unscaled, unmoved, unmirrored and without the isolated-point
     // step, every piece still has the boxes it was given when it was added, and the points.
-    bool boxes_hold = mode != 2 && e.m_add_file == 0 && e.m_plt_rate == 1 && e.m_special_mode != 15 &&
-                      e.m_special_mode != 16 && !e.m_auto_del_isolate;
+    bool boxes_hold = mode != 2 && e.m_add_file == 0 && e.m_plt_rate == 1 && e.m_special_mode != kSpecialFlipYOnOpen &&
+                      e.m_special_mode != kSpecialFlipXOnOpen && !e.m_auto_del_isolate;
     double near = e.m_auto_del_near ? 0.03 : 0.0003;
 
     auto parser = std::make_unique<HpglParser>(e, in, mode, boxes_hold ? near : 0);
@@ -447,8 +447,8 @@ int read_hpgl_body(Cengine& e, vorn::TextStream& in, int mode, const std::string
         return 1;
     }
     if (e.m_add_file && e.m_add_file_remain_workrect != 1) place_beside(e, start, false);
-    else if (e.m_special_mode == 15) e.mirror_all_x_about_zero();
-    else if (e.m_special_mode == 16) e.mirror_all_y_about_zero();
+    else if (e.m_special_mode == kSpecialFlipYOnOpen) e.mirror_all_x_about_zero();
+    else if (e.m_special_mode == kSpecialFlipXOnOpen) e.mirror_all_y_about_zero();
     e.map_pens_on_import();
     if (e.m_auto_del_isolate) e.del_isolated_points(0.03);
     // When the clean-up is the last change before the open edit closes, it measures the boxes

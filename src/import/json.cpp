@@ -499,7 +499,7 @@ int vorn::read_json_data(Cengine& e, std::string_view data, int mode) {
 }
 
 int vorn::read_json_stream(Cengine& e, TextStream& in, int mode, const std::string& path) {
-    if (e.m_special_mode == 10) mode = 1;
+    if (e.m_special_mode == kSpecialJsonSizeInName) mode = 1;
     if (refused_utf16(e, in)) return 1;
     RefusableRead read = begin_markup_read(e);
     return refused_when_out_of_memory(e, &read, [&]() -> int {

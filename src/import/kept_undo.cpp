@@ -24,7 +24,7 @@ KeptUndo keep_undo(Cengine& e, bool keep_document) {
     k.undo_blocked = e.m_undo_blocked;
     k.redo_blocked = e.m_redo_blocked;
     k.pending = e.m_pending_edit;
-    bool appends = e.m_add_file && e.m_special_mode != 15 && e.m_special_mode != 16;
+    bool appends = e.m_add_file && e.m_special_mode != kSpecialFlipYOnOpen && e.m_special_mode != kSpecialFlipXOnOpen;
     ++e.m_no_edits;
     if (!appends && !keep_document) {
         k.whole = true;
@@ -171,9 +171,9 @@ bool place_or_mirror(Cengine& e, const ReadStart& start) {
             return false;
         }
         place_beside(e, start, false);
-    } else if (e.m_special_mode == 15) {
+    } else if (e.m_special_mode == kSpecialFlipYOnOpen) {
         e.mirror_all_x_about_zero();
-    } else if (e.m_special_mode == 16) {
+    } else if (e.m_special_mode == kSpecialFlipXOnOpen) {
         e.mirror_all_y_about_zero();
     }
     return true;

@@ -86,7 +86,7 @@ RefusableRead begin_markup_read(Cengine& e) {
 double markup_near_distance(const Cengine& e) { return e.m_auto_del_near ? 0.03 : 0.0003; }
 
 bool markup_boxes_hold(const Cengine& e) {
-    return e.m_add_file == 0 && e.m_special_mode != 15 && e.m_special_mode != 16 && !e.m_auto_del_isolate;
+    return e.m_add_file == 0 && e.m_special_mode != kSpecialFlipYOnOpen && e.m_special_mode != kSpecialFlipXOnOpen && !e.m_auto_del_isolate;
 }
 
 bool finish_markup_read(Cengine& e, RefusableRead& read, double unit, const AddedLooks* looks) {

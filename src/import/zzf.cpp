@@ -56,7 +56,7 @@ int vorn::read_zzf_data(Cengine& e, std::string_view data) {
         y = c.y1;
     }
 
-    RefusableRead read = keep_for_plain_read(e, e.m_add_file && e.m_special_mode != 15 && e.m_special_mode != 16);
+    RefusableRead read = keep_for_plain_read(e, e.m_add_file && e.m_special_mode != kSpecialFlipYOnOpen && e.m_special_mode != kSpecialFlipXOnOpen);
     return refused_when_out_of_memory(e, &read, [&]() -> int {
         ReadStart start = begin_plain_read(e, true, nullptr);
         // Records a send or a spool write left in the path list are not part of this file.
@@ -66,9 +66,9 @@ int vorn::read_zzf_data(Cengine& e, std::string_view data) {
         if (e.m_add_file) {
             if (e.m_pieces.empty()) return 0;
             place_beside(e, start, false);
-        } else if (e.m_special_mode == 15) {
+        } else if (e.m_special_mode == kSpecialFlipYOnOpen) {
             e.mirror_all_x_about_zero();
-        } else if (e.m_special_mode == 16) {
+        } else if (e.m_special_mode == kSpecialFlipXOnOpen) {
             e.mirror_all_y_about_zero();
         }
         if (e.m_pending_edit) {

@@ -63,7 +63,7 @@ void skipped_lines_tick(Cengine& e, int prev_point[4]) {
             reached = pl;
         } else if (p == 0 && e.m_run_display) {
             e.deselect_head_lists(k);
-            e.end_edit(310);
+            e.end_edit(kEditSelectionOnly);
         }
         prev_point[k - 1] = p;
     }

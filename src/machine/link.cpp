@@ -84,6 +84,14 @@ int recv_reply_part(vorn::Socket s, bool tcp, const NetAddr& head, char* buf, si
     return recv_from_head(s, buf, cap - 1, head);
 }
 
+int wait_reply_part(vorn::Socket s, bool tcp, const NetAddr& head, char* buf, size_t got, size_t cap,
+                    int wait_ms) {
+    if (!vorn::net_wait_readable(s, wait_ms)) return 0;
+    int n = recv_reply_part(s, tcp, head, buf, got, cap);
+    if (n == vorn::kNetError || (tcp && n == 0)) return vorn::kNetError;
+    return n;
+}
+
 int recv_from_head(vorn::Socket s, void* buf, size_t cap, const NetAddr& head) {
     // Bounded: a flood of strangers' datagrams leaves the caller's deadline in charge.
     for (int i = 0; i < 64; ++i) {

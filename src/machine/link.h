@@ -108,6 +108,11 @@ int recv_from_head(vorn::Socket s, void* buf, size_t cap, const vorn::NetAddr& h
 // always keeping one byte for a NUL: a stream appends after what it holds, a datagram is a whole
 // reply and is written from the start. The count received, kNetWouldBlock or kNetError.
 int recv_reply_part(vorn::Socket s, bool tcp, const vorn::NetAddr& head, char* buf, size_t got, size_t cap);
+// recv_reply_part after a wait of at most wait_ms for the socket to be readable: the count
+// received; 0 when nothing came in the wait (the machine is quiet); kNetWouldBlock when it woke
+// for nothing of the head's; kNetError on a receive error or a stream the machine closed.
+int wait_reply_part(vorn::Socket s, bool tcp, const vorn::NetAddr& head, char* buf, size_t got, size_t cap,
+                    int wait_ms);
 // The datagrams dropped so far for coming from another sender than the head asked.
 uint64_t stray_datagrams();
 

@@ -42,13 +42,10 @@ int recv_reply(int s, bool tcp, const vorn::NetAddr& to, uint32_t ms, std::strin
     uint32_t t0 = vorn::ticks_ms();
     while (!vorn::ticks_passed(t0, ms)) {
         int wait = got > 0 ? vorn::ticks_left(t0, ms, kQuietAfterPartMs) : vorn::ticks_left(t0, ms);
-        if (!vorn::net_wait_readable(s, wait)) {
-            if (got > 0) break;
-            continue;
-        }
-        int n = recv_reply_part(s, tcp, to, buf, got, sizeof buf);
-        if (n == vorn::kNetWouldBlock) continue;
-        if (n == vorn::kNetError || (tcp && n == 0)) return -1;
+        int n = wait_reply_part(s, tcp, to, buf, got, sizeof buf, wait);
+        if (n == vorn::kNetError) return -1;
+        if (n == 0 && got > 0) break;  // a reply without its NUL, and the machine went quiet
+        if (n <= 0) continue;
         if (!tcp) {
             got = static_cast<size_t>(n);
             break;

@@ -56,7 +56,7 @@ int Cengine::write_plt(const std::string& path, int print) {
     }
     std::string text = kPltHead;
     if (!print) {
-        append_moves(text, m_lines, m_special_mode == 9);
+        append_moves(text, m_lines, m_special_mode == kSpecialPltTwoDecimals);
         text += kPltTail;
         return vorn::write_file_atomic(path, text) ? 0 : 2;
     }

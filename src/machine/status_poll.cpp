@@ -416,7 +416,7 @@ int Cengine::read_register(int reg, int* value, int local_port, int head, int qu
     } else if (r == 5) {
         box("network (recv) time out! can not link machine reg " + a, "网络不通或者版本不对,\n\n请检查IP地址reg " + a);
     }
-    if ((r == 4 || r == 5) && m_ask_on_exit && m_special_mode != 13) {
+    if ((r == 4 || r == 5) && m_ask_on_exit && m_special_mode != kSpecialLocalWex) {
         m_ask_on_exit = 0;
         box("将会取消勾选发送到wex,除非把特殊处理改成13", "将会取消勾选发送到wex,除非把特殊处理改成13");
     }
@@ -515,7 +515,7 @@ int Cengine::poll_machines(int force) {
         count(1, query_que(1, 1, k1));
         if (r[0] == 0) {
             ++m_poll_successes;
-            if (m_special_mode == 1 && !feedback.load()) feedback.store(1);
+            if (m_special_mode == kSpecialTouchLog && !feedback.load()) feedback.store(1);
         }
         if (k1 == 13) printer_poll();
         if (m_beams >= 2 && m_beams <= 4) {

@@ -59,7 +59,7 @@ void invalidate(const HeadWatchCalls& calls) {
 void track_page_change(Cengine& e, HeadWatch& w, const HeadWatchCalls& calls) {
     e.clear_selection();
     w.track_index[0] = 0;
-    e.end_edit(320);
+    e.end_edit(kEditKeepPaging);
     invalidate(calls);
 }
 
@@ -117,7 +117,7 @@ void track_step(Cengine& e, HeadWatch& w, const HeadWatchCalls& calls, int k, co
     if (k == 1 && r < w.track_index[0]) {
         // The head went back: a new job, marked again from its start.
         e.deselect_head_lists(1);
-        e.end_edit(310);
+        e.end_edit(kEditSelectionOnly);
         if (w.track_index[0] > 0) e.m_repaint_ticks = 1;
         w.track_index[0] = -1;
     }
@@ -140,7 +140,7 @@ void track_step(Cengine& e, HeadWatch& w, const HeadWatchCalls& calls, int k, co
         for (int j = w.track_index[i]; j < r; ++j) list[static_cast<size_t>(j)]->set_selected(1);
         w.track_index[i] = r;
         e.m_repaint_ticks = 1;
-        e.end_edit(310);
+        e.end_edit(kEditSelectionOnly);
     }
 
     if (e.send_list_points(k) != h.total && (e.m_beams <= 1 || !e.m_conti_cutting)) {
@@ -184,7 +184,7 @@ int supervise_heads(Cengine& e, HeadWatch& w, const HeadWatchCalls& calls) {
     }
     if (e.m_head_request[0] && beams <= 1) {
         e.m_head_request[0] = 0;
-        if (e.m_special_mode == 20) {
+        if (e.m_special_mode == kSpecialPunching) {
             if (e.m_edit_mode != 80) {
                 if (e.m_edit_mode != 0) e.set_edit_mode(0);
                 e.set_edit_mode(80);

@@ -105,14 +105,11 @@ int recv_reply(int s, bool tcp, const NetAddr& to, uint32_t ms, std::string_view
     uint32_t t0 = vorn::ticks_ms();
     while (!vorn::ticks_passed(t0, ms)) {
         if (!vorn::work_poll()) return -1;  // the caller ends the transfer as a broken link
-        int wait = vorn::ticks_left(t0, ms, other ? kQuietAfterWrongMs : vorn::kWaitSliceMs);
-        if (!vorn::net_wait_readable(s, wait)) {
-            if (other) break;
-            continue;
-        }
-        int n = recv_reply_part(s, tcp, to, buf, got, sizeof buf);
-        if (n == vorn::kNetWouldBlock) continue;
-        if (n == vorn::kNetError || (tcp && n == 0)) return -1;
+        const int n = wait_reply_part(s, tcp, to, buf, got, sizeof buf,
+                                      vorn::ticks_left(t0, ms, other ? kQuietAfterWrongMs : vorn::kWaitSliceMs));
+        if (n == vorn::kNetError) return -1;
+        if (n == 0 && other) break;  // the rest of a wrong reply has come
+        if (n <= 0) continue;
         if (!tcp) {
             got = static_cast<size_t>(n);
             buf[got] = '\0';

@@ -12,14 +12,9 @@
 #include "geometry/geom.h"
 #include "geometry/path_group.h"
 #include "geometry/remark.h"
+#include "operations/pline_removal.h"
 #include "platform/work.h"
 
-namespace {
-
-// Ends of a polyline that meet within this L1 distance count as one point when comparing.
-double l1(const Cpt& a, const Cpt& b) { return std::fabs(a.x - b.x) + std::fabs(a.y - b.y); }
-
-// Removes polyline k of piece i; an emptied piece goes at once. 1 when the piece went.
 int remove_pline_at(Cengine& e, int i, int k) {
     e.drop_head_lists();  // the send lists may point at the polyline that goes
     Cpiece& p = *e.m_pieces[i];
@@ -28,6 +23,11 @@ int remove_pline_at(Cengine& e, int i, int k) {
     e.delete_piece(i);
     return 1;
 }
+
+namespace {
+
+// Ends of a polyline that meet within this L1 distance count as one point when comparing.
+double l1(const Cpt& a, const Cpt& b) { return std::fabs(a.x - b.x) + std::fabs(a.y - b.y); }
 
 // q repeats p: same pen, same point count when short, same box, length and closure, the same
 // ends (either way round for an open line), and for a closed one the same area.

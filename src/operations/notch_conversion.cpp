@@ -10,6 +10,7 @@
 #include "geometry/geom.h"
 #include "geometry/notch_window.h"
 #include "geometry/path_group.h"
+#include "operations/pline_removal.h"
 
 using notch::leg_in_window;
 using notch::mid;
@@ -29,15 +30,10 @@ constexpr double kMaxAngleErr = 50;
 // Near points merged before breaking: doubled points hide the short last segment.
 constexpr double kBreakMerge = 0.03;
 
-// Removes polyline k of piece i; an emptied piece goes at once. 1 when the piece went.
+// remove_pline_at inside an edit of its own.
 int drop_pline(Cengine& e, int i, int k) {
-    e.begin_edit(1);
-    e.drop_head_lists();  // the send lists may point at the polyline that goes
-    Cpiece& p = *e.m_pieces[i];
-    p.remove_pline(k);
-    if (!p.plines.empty()) return 0;
-    e.delete_piece(i);
-    return 1;
+    e.begin_edit(kEditGeometry);
+    return remove_pline_at(e, i, k);
 }
 
 // The point at distance d from P toward A (extend_point moves P along A->P).
@@ -153,7 +149,7 @@ int Cengine::notch_i_to_v() {
             int end = 0, op = -1, ol = -1, v = 0;
             double s = 0;
             if (!is_i_notch(i, j, &end, &op, &ol, &v, &s)) {
-                if (m_special_mode == 14 && pl.count() == 2 && pl.length() < notch::kLegSlack * m_notch_max_len)
+                if (m_special_mode == kSpecialStrictINotch && pl.count() == 2 && pl.length() < notch::kLegSlack * m_notch_max_len)
                     pl.set_sp(0);
                 continue;
             }

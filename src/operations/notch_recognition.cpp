@@ -95,7 +95,7 @@ int Cengine::is_i_notch(int piece, int pline, int* end, int* outline_piece, int*
     if (pl.count() != 2 || !pl.all_finite() || !pen_may_notch(*this, pl)) return 0;
     const double len = pl.length();
     if (!length_in_window(*this, len, m_notch_min_len)) return 0;
-    const bool strict = m_special_mode == 14;
+    const bool strict = m_special_mode == kSpecialStrictINotch;
 
     // Tolerances from the tightest on; each is tried at end 0, then at end 1.
     double tols[3];

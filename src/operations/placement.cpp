@@ -35,7 +35,7 @@ int place(Cengine& e, double dx, double dy) {
 }  // namespace
 
 int Cengine::close_to_axis() {
-    if (m_special_mode == 5) return close_to_axis_top();
+    if (m_special_mode == kSpecialAxisToYPlus) return close_to_axis_top();
     update_extents(1);
     return place(*this, m_origin_x - m_ext_min_x + kAxisGap, m_origin_y - m_ext_min_y + kAxisGap);
 }

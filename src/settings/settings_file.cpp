@@ -482,19 +482,19 @@ void apply_after_load(Cengine& e) {
     e.m_show_start = 0;
     e.m_param_prompt = 1;
     e.m_inside_click_select = 1;
-    if (e.m_special_mode != 3) e.m_drag_move = 0;
+    if (e.m_special_mode != kSpecialUnlocked) e.m_drag_move = 0;
     e.m_show_nodes = 0;
     e.m_arc_mode = 0;
-    if (e.m_special_mode != 6) e.m_last_page_closed_only = 0;
-    if (e.m_special_mode == 2)
+    if (e.m_special_mode != kSpecialLastPageClosedOnly) e.m_last_page_closed_only = 0;
+    if (e.m_special_mode == kSpecialInkjetHandOff)
         e.m_print_type = 1;
     else if (e.m_print_type == 1)
         e.m_print_type = 0;
-    if (e.m_special_mode == 18)
+    if (e.m_special_mode == kSpecialLabelMachine)
         e.m_label_link = 1;
     else if (e.m_label_link == 1)
         e.m_label_link = 0;
-    if (e.m_special_mode != 3) {
+    if (e.m_special_mode != kSpecialUnlocked) {
         if (e.m_display_unit != 0) {
             e.m_one_page_send = 0;
             e.m_copy_add = 0;
@@ -503,7 +503,7 @@ void apply_after_load(Cengine& e) {
             e.m_plt_rate = 1.0;
         }
     }
-    if (e.m_special_mode != 12 && e.m_mark_mode == 2) e.m_mark_mode = 1;
+    if (e.m_special_mode != kSpecialRepeatedMarks && e.m_mark_mode == 2) e.m_mark_mode = 1;
     if (e.m_up_angle > 160 || e.m_up_angle < 20) e.m_up_angle = 40;
     if (e.m_overcut_angle > 175 || e.m_overcut_angle < 20) e.m_overcut_angle = 60;
     if (e.m_beams > 1) {

@@ -41,7 +41,7 @@ int Cengine::array_begin() {
     m_array_remirror = 1;
     m_array_gap_weight = 20;
     // Everything done in the mode is one undo step: later edits take no snapshot.
-    if (m_pending_edit == 0 || m_pending_edit == 310) m_pending_edit = 12;
+    if (m_pending_edit == 0 || m_pending_edit == kEditSelectionOnly) m_pending_edit = 12;
     clear_selection();
     return array_take_source();
 }

@@ -61,7 +61,7 @@ void CvornView::auto_send() {
         if (frame && frame->m_machine_panel) frame->m_machine_panel->OnOnePageContinue();
         return;
     }
-    if (e.m_special_mode == 18) return m_doc->OnLabelAndCut();
+    if (e.m_special_mode == kSpecialLabelMachine) return m_doc->OnLabelAndCut();
     const bool usb = e.m_usb_send != 0;
     if (usb) {
         // No earlier transfer's result is taken for this one.

@@ -62,13 +62,13 @@ void CvornView::OnTimer2() {
         if (page_of_pline(e, i) < e.m_now_page) {
             e.first_page();
             e.clear_selection();
-            e.end_edit(320);
+            e.end_edit(kEditKeepPaging);
             update();
         }
         if (page_of_pline(e, i) > e.m_now_page) {
             e.next_page();
             e.clear_selection();
-            e.end_edit(320);
+            e.end_edit(kEditKeepPaging);
             update();
         }
     }
@@ -125,7 +125,7 @@ int CvornView::StartSimulation() {
     }
 
     e.set_paging_mode(1);
-    e.end_edit(310);
+    e.end_edit(kEditSelectionOnly);
     m_timer2.start(m_sim_delay);
     e.m_run_index = 0;
     update();

@@ -205,7 +205,7 @@ int CvornView::DrawAll() {
                                            : (en ? "F5: 2point move" : "F5切换: 两点移动方式"));
         double w = e.m_sel_max_x - e.m_sel_min_x, h = e.m_sel_max_y - e.m_sel_min_y;
         std::string sel;
-        if (e.m_special_mode == 7)
+        if (e.m_special_mode == kSpecialSelectionMargins)
             sel = vorn::c_format(en ? "sel[%.2f | %.2f](%.2f,%.2f,%.2f,%.2f)" : "选中[%.2f | %.2f](%.2f,%.2f,%.2f,%.2f)", w,
                                  h, e.m_sel_min_x, e.m_sel_min_y, e.m_work_x - e.m_sel_max_x, e.m_work_y - e.m_sel_max_y);
         else if (e.m_display_unit == 1)
@@ -477,7 +477,7 @@ int CvornView::DrawAll() {
     for (const Cremark& r : e.m_remarks) {
         double size = r.size * scale * 16;
         if (r.selected) size = std::max(size * 1.02, 40.0);
-        if (e.m_special_mode == 18) size = std::min(size, 160.0);
+        if (e.m_special_mode == kSpecialLabelMachine) size = std::min(size, 160.0);
         if (!(size >= 20)) continue;
         size = std::min(size, 1e6);  // a remark zoomed past any screen still makes a sane font
         dc.setPen(r.selected ? QColor(250, 250, 150) : QColor(250, 150, 250));

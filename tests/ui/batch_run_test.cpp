@@ -167,6 +167,8 @@ TEST(BatchRun, SvgReadLineSaysTheScaleAndWhatWasHidden) {
         const std::string out = run.output();
         for (const std::string& line : c.lines) EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
         EXPECT_EQ(sim.completed_jobs(1).size(), before + 1) << out;
+    }
+}
 
 // Drawings of real tools (make_read_losses.py) that a read leaves partly uncut. Before, ten
 // squares in ten colours went out as five with status 0 and no word, lines on a layer without

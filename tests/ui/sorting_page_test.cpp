@@ -20,7 +20,7 @@ protected:
     }
 };
 
-using Pieces = std::vector<int>;
+using PieceOrder = std::vector<int>;
 
 TEST_F(SortingPageTest, TypedNumberSelectsTheFirstPiecesAndTheStepsMoveOn) {
     ASSERT_EQ(start(), 1);
@@ -29,11 +29,11 @@ TEST_F(SortingPageTest, TypedNumberSelectsTheFirstPiecesAndTheStepsMoveOn) {
     theEngine.m_show_sequence = 0;
     type(page.m_seq_edit, "3");
     EXPECT_EQ(page.m_seq, 3);
-    EXPECT_EQ(selected_pieces(), (Pieces{0, 1, 2}));
+    EXPECT_EQ(selected_pieces(), (PieceOrder{0, 1, 2}));
     EXPECT_EQ(theEngine.m_show_sequence, 1);
     struct Step {
         int button;
-        Pieces selected;
+        PieceOrder selected;
         const char* shown;
     };
     for (const Step& s : {Step{1066, {3}, "4"}, {1066, {4}, "5"}, {1065, {3}, "4"}, {1068, {0, 1, 2, 3, 4}, "5"},

@@ -166,7 +166,7 @@ CMainFrame::~CMainFrame() {
 void CMainFrame::PreCreateWindow() {
     // The program file as it really is: the folder of the settings is not where it runs from.
     m_title = QCoreApplication::applicationFilePath().toStdString() + " version 2025-12-21";
-    m_special1 = theEngine.m_special_mode == 1 ? 1 : 0;
+    m_special1 = theEngine.m_special_mode == kSpecialTouchLog ? 1 : 0;
 }
 
 int CMainFrame::OnCreate() {
@@ -245,7 +245,7 @@ int CMainFrame::OnCreateClient() {
     LayoutPanes();
     m_worker.start(theEngine, program_worker_calls());
     // The window opens whether or not the server could listen.
-    if (e.m_special_mode == 18) StartLabelServer();
+    if (e.m_special_mode == kSpecialLabelMachine) StartLabelServer();
     return 1;
 }
 

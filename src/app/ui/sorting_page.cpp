@@ -86,7 +86,7 @@ void Cedit4::step(bool next, int mode) {
     Cengine& e = eng();
     if (next) e.select_next_piece(mode);
     else e.select_prev_piece(mode);
-    e.end_edit(310);
+    e.end_edit(kEditSelectionOnly);
     m_seq = e.m_step_piece + 1;
     m_seq_edit->setText(QString::number(m_seq));
     e.m_show_sequence = 1;
@@ -99,7 +99,7 @@ std::string Cedit4::sequence_typed() {
     Cengine& e = eng();
     e.clear_selection();
     e.select_by_sequence(0, m_seq - 1);
-    e.end_edit(310);
+    e.end_edit(kEditSelectionOnly);
     e.m_show_sequence = 1;
     update_views();
     return "";

@@ -24,8 +24,6 @@ using widgets::qs;
 constexpr int kPrintId = 33241, kCutId = 33245, kPrintAndCutId = 33243, kPrintCutContinueId = 33336;
 constexpr int kCloseToLaserId = 33202, kToLastPosId = 33335;
 
-constexpr int kCounterMachine = 10075;
-
 }  // namespace
 
 Cedit5::Cedit5(CMainFrame* frame) : CeditPage(frame, "Cedit5", QColor(100, 170, 170)) {
@@ -113,7 +111,7 @@ void Cedit5::RefreshList() {
     const Cengine& e = theEngine;
     m_suppress = 1;
     const QSignalBlocker hold(m_list);
-    const bool counters = e.m_special_mode == kCounterMachine;
+    const bool counters = e.m_special_mode == kSpecialCounters;
     // These two exist on one machine only, and only in Chinese.
     m_query->setText("查询");
     m_clear_counter->setText("清零");
