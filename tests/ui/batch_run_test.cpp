@@ -997,7 +997,7 @@ TEST(BatchRun, HotFolderNamesEachRefusedFileOnce) {
 // The rows wait for the program's scans (VORN_TEST_HOT_TRACE), never for time.
 namespace faults {
 
-size_t count_of(const std::string& text, const std::string& what) {
+size_t count_found(const std::string& text, const std::string& what) {
     size_t n = 0;
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
     return n;
@@ -1035,7 +1035,7 @@ struct World {
     std::vector<std::string> at_most_once;  // lines that may be there, never twice
     bool chmod_read_only = false;       // no bind mount: the folder is made read-only after the drops
 
-    int scans() const { return static_cast<int>(count_of(run.output(), "vorn: hot folder scan ")); }
+    int scans() const { return static_cast<int>(count_found(run.output(), "vorn: hot folder scan ")); }
     // Waits until done() holds; false when the run ended or the ceiling passed first.
     bool until(const std::function<bool()>& done) {
         for (uint32_t t0 = vorn::ticks_ms(); !done();) {
@@ -1115,7 +1115,7 @@ const Fault kFaults[] = {
          for (const char* n : {"a.dxf", "b.dxf", "c.dxf"})
              w.at_most_once.push_back(std::string("cannot move ") + n + " into old/: ");
          // The two files read before the last one stay, and each says why, once.
-         EXPECT_TRUE(w.until([&] { return count_of(w.run.output(), "cannot move ") >= 2; })) << w.run.output();
+         EXPECT_TRUE(w.until([&] { return count_found(w.run.output(), "cannot move ") >= 2; })) << w.run.output();
      }},
     {"name_of_255_bytes_twice",
      [](World& w) {
@@ -1152,7 +1152,7 @@ const Fault kFaults[] = {
      [](World& w) {
          w.drop("open.dxf", dxf(6, false));
          w.named.push_back("incomplete, left in the folder: open.dxf");
-         EXPECT_TRUE(w.until([&] { return count_of(w.run.output(), w.named.back()) > 0; })) << w.run.output();
+         EXPECT_TRUE(w.until([&] { return count_found(w.run.output(), w.named.back()) > 0; })) << w.run.output();
          w.after_scans(5);
          EXPECT_TRUE(fs::exists(w.dir + "open.dxf"));
      }},
@@ -1170,7 +1170,7 @@ const Fault kFaults[] = {
          for (const auto& [n, why] : reasons) w.named.push_back(std::string("refused, moved to old: ") + n + ": " + why);
          EXPECT_TRUE(w.until([&] {
              for (const std::string& l : w.named)
-                 if (count_of(w.run.output(), l) == 0) return false;
+                 if (count_found(w.run.output(), l) == 0) return false;
              return true;
          })) << w.run.output();
          w.after_scans(5);
@@ -1236,14 +1236,14 @@ TEST_P(HotFolderFaults, EachGoodFileCutOnceEveryOtherNamedOnce) {
     std::sort(jobs.begin(), jobs.end());
     std::sort(want.begin(), want.end());
     EXPECT_EQ(jobs, want) << out;
-    for (const std::string& l : w.named) EXPECT_EQ(count_of(out, l), 1u) << l << "\n" << out;
-    for (const std::string& l : w.at_most_once) EXPECT_LE(count_of(out, l), 1u) << l << "\n" << out;
+    for (const std::string& l : w.named) EXPECT_EQ(count_found(out, l), 1u) << l << "\n" << out;
+    for (const std::string& l : w.at_most_once) EXPECT_LE(count_found(out, l), 1u) << l << "\n" << out;
     // Nothing left the folder unnamed, nor was anything named but what the row expects.
     EXPECT_EQ(out.find("not read, moved to old"), std::string::npos) << out;
     EXPECT_EQ(out.find("MoveFileEx"), std::string::npos) << out;
     // Each line of the send log is one the program said: a file refused or left behind.
     const std::string log = send_log(w.home);
-    EXPECT_EQ(count_of(log, "cannot move into old/"), count_of(out, "cannot move ")) << log;
+    EXPECT_EQ(count_found(log, "cannot move into old/"), count_found(out, "cannot move ")) << log;
 }
 
 INSTANTIATE_TEST_SUITE_P(Folder, HotFolderFaults, testing::Range<size_t>(0, std::size(kFaults)),
