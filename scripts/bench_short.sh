@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Runs every benchmark program of bench/ once in its short mode, so that a benchmark that no
-# longer builds, crashes or reports an error fails the run.
+# Runs every benchmark program of bench/ once in its short mode, each with a program folder of
+# its own, so that a benchmark that no longer builds, crashes or reports an error fails the run.
 # Usage: scripts/bench_short.sh [BUILD_BENCH_DIR]   (default build/job/bench)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,8 +15,11 @@ for src in bench/*.cpp; do
     continue
   fi
   out=$(mktemp)
+  # A program folder of its own, as every test has: settings left in the user's folder by an
+  # earlier run (paging, another work area) must not change what a benchmark measures.
+  home=$(mktemp -d)
   start=$(date +%s%N)
-  if ! VORN_BENCH_SHORT=1 "$prog" --benchmark_min_time=0.01 >"$out" 2>&1; then
+  if ! VORN_HOME="$home" VORN_BENCH_SHORT=1 "$prog" --benchmark_min_time=0.01 >"$out" 2>&1; then
     cat "$out" >&2
     echo "bench: $name failed" >&2
     status=1
@@ -28,6 +31,6 @@ for src in bench/*.cpp; do
   else
     printf 'bench: %-24s ok (%d ms)\n' "$name" $(( ($(date +%s%N) - start) / 1000000 ))
   fi
-  rm -f "$out"
+  rm -rf "$out" "$home"
 done
 exit $status
