@@ -13,16 +13,6 @@
 
 namespace {
 
-// Runs fill on the next dialog of type T that the frame opens.
-template <class T>
-void drive_next(std::function<void(T&)> fill) {
-    QTimer::singleShot(0, [fill] {
-        auto* form = qobject_cast<T*>(QApplication::activeModalWidget());
-        ASSERT_NE(form, nullptr);
-        fill(*form);
-    });
-}
-
 TEST_F(UiTest, SendNameListChangesTheModeEvenWhenCancelled) {
     Cengine& e = theEngine;
     e.m_send_name_mode = 0;
@@ -31,7 +21,7 @@ TEST_F(UiTest, SendNameListChangesTheModeEvenWhenCancelled) {
     ASSERT_EQ(start(), 1);
     ASSERT_TRUE(frame().command_built(33411));
     bool seen = false;
-    drive_next<SendNameForm>([&seen](SendNameForm& f) {
+    fill_next_dialog<SendNameForm>([&seen](SendNameForm& f) {
         seen = true;
         ASSERT_EQ(f.list->count(), 3);
         EXPECT_EQ(f.list->itemText(0), "no auto send");
@@ -55,7 +45,7 @@ TEST_F(UiTest, ProjectorDialogRefusesACountOfTen) {
     e.m_zone_x1[1] = 0, e.m_zone_x2[1] = 1200, e.m_zone_y1[1] = 0, e.m_zone_y2[1] = 1500;
     ASSERT_EQ(start(), 1);
     int refused = 0;
-    drive_next<ProjectorForm>([&refused](ProjectorForm& f) {
+    fill_next_dialog<ProjectorForm>([&refused](ProjectorForm& f) {
         EXPECT_EQ(f.count_label->text(), "投影仪数量");
         EXPECT_EQ(f.columns[0]->text(), "起点x");
         EXPECT_EQ(f.count->text(), "2");

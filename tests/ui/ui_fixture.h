@@ -43,6 +43,16 @@ void when_shown(bool* driven, std::function<void(T&)> drive) {
     });
 }
 
+// Runs fill on the next dialog of type T that the frame opens.
+template <class T>
+void fill_next_dialog(std::function<void(T&)> fill) {
+    QTimer::singleShot(0, [fill] {
+        auto* form = qobject_cast<T*>(QApplication::activeModalWidget());
+        ASSERT_NE(form, nullptr);
+        fill(*form);
+    });
+}
+
 inline QSize& test_screen_size() {
     static QSize size(2560, 1600);
     return size;
