@@ -1,16 +1,23 @@
 // Edits and the undo ring, and the clearing operations of the document (new document, deleting
 // pieces, send lists, selection, tool and paging state). Extents are in extents.cpp.
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 
 #include "engine/engine.h"
 #include "engine/page_table.h"
+#include "engine/worker_steps.h"
 #include "geometry/cline.h"
 #include "geometry/import_blocks.h"
+#include "platform/parallel.h"
 #include "platform/work.h"
 
 namespace {
 
 constexpr int kRing = 20;  // slots 0..19 of the ring; slot 20 is a spare
+// Runs of pieces a snapshot gives each thread: enough that a run of large pieces leaves no
+// thread idle for long.
+constexpr int kSnapshotRunsPerThread = 8;
 
 // Filling or freeing snapshots, reader scratch and helper pieces changes nothing on show: while
 // one of these lives, polyline copies and destructors open no edit (and so take no snapshot,
@@ -71,15 +78,33 @@ int Cengine::save_undo_slot(int slot) {
     clear_undo_slot(slot);
     NoEdits quiet;
     auto& pieces = m_undo_pieces[slot];
-    pieces.reserve(m_pieces.size());
-    for (const auto& p : m_pieces) {
-        // A copy of millions of pieces takes seconds; a signal ends the program, so the copy for
-        // an undo nobody will ask for is left off. The slot is emptied, never kept in part.
-        if (vorn::stop_reason() > 0) {
-            clear_undo_slot(slot);
-            return 1;
+    pieces.resize(m_pieces.size());
+    // The first step of a drawing-wide operation takes the snapshot before the other steps go to
+    // the pool: runs of pieces are copied on the pool too, so the copy holds no thread idle.
+    const int n = static_cast<int>(m_pieces.size());
+    const int runs = std::min(n, vorn::thread_count() * kSnapshotRunsPerThread);
+    std::atomic<bool> stopped{false};
+    auto copy_run = [&](int r) {
+        for (int k = static_cast<int>(int64_t{n} * r / runs); k < static_cast<int>(int64_t{n} * (r + 1) / runs); ++k) {
+            // A copy of millions of pieces takes seconds; a signal ends the program, so the copy
+            // for an undo nobody will ask for is left off. The slot is emptied, never kept in part.
+            if (stopped.load(std::memory_order_relaxed) || vorn::stop_reason() > 0) {
+                stopped.store(true, std::memory_order_relaxed);
+                return false;
+            }
+            pieces[k] = std::make_unique<Cpiece>(*m_pieces[k]);
         }
-        pieces.push_back(std::make_unique<Cpiece>(*p));
+        return true;
+    };
+    try {
+        run_tasks_apart(*this, runs, copy_run);
+    } catch (...) {
+        clear_undo_slot(slot);  // runs that did not finish left empty places
+        throw;
+    }
+    if (stopped.load()) {
+        clear_undo_slot(slot);
+        return 1;
     }
     m_undo_remarks[slot] = m_remarks;
     return 0;

@@ -59,17 +59,23 @@ void run_piece_steps(Cengine& e, int n, const std::function<void(int)>& step, co
     }
     if (k >= n) return;
     const int first = k;
-    std::vector<TaskEdits> edits(n - first);
-    std::vector<char> ran(n - first, 0);
-    vorn::parallel_for(n - first, [&](int t) {
-        if (vorn::stop_requested()) return;
-        OnTask on(&edits[t]);
+    run_tasks_apart(e, n - first, [&](int t) {
+        if (vorn::stop_requested()) return false;
         step(first + t);
-        ran[t] = 1;
+        return true;
+    }, merge ? [&](int t) { merge(first + t); } : std::function<void(int)>());
+}
+
+void run_tasks_apart(Cengine& e, int n, const std::function<bool(int)>& task, const std::function<void(int)>& merge) {
+    std::vector<TaskEdits> edits(n);
+    std::vector<char> ran(n, 0);
+    vorn::parallel_for(n, [&](int t) {
+        OnTask on(&edits[t]);
+        ran[t] = task(t) ? 1 : 0;
     });
-    for (int t = 0; t < n - first; ++t) {
+    for (int t = 0; t < n; ++t) {
         apply(e, edits[t]);
-        if (merge && ran[t]) merge(first + t);
+        if (merge && ran[t]) merge(t);
     }
 }
 

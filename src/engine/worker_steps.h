@@ -32,6 +32,12 @@ struct TaskEdits {
 void run_piece_steps(Cengine& e, int n, const std::function<void(int)>& step,
                      const std::function<void(int)>& merge = nullptr);
 
+// Runs task(t) for t = 0 .. n-1 on the pool, each task's engine writes kept apart, then, in
+// order, applies them and runs merge(t) (when given) for every task that answered true. A task
+// writes only what belongs to its own index.
+void run_tasks_apart(Cengine& e, int n, const std::function<bool(int)>& task,
+                     const std::function<void(int)>& merge = nullptr);
+
 // f(piece) on every piece of the drawing through run_piece_steps, from the first piece on or
 // from the last back, as the plain loop visits them. f changes its own piece only.
 void for_each_piece(Cengine& e, bool from_last, const std::function<void(Cpiece&)>& f);

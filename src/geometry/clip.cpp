@@ -506,6 +506,20 @@ double slope(const IntPoint& bot, const IntPoint& top) {
     return static_cast<double>(top.X - bot.X) / static_cast<double>(top.Y - bot.Y);
 }
 
+// Whether the one bound of a line that only climbs or only falls (falling: y shrinks along it)
+// is the library's left one. The library's bottom is the greatest y. The line's edge there and
+// the edge closing the path (the library keeps the path as a ring and never outputs that edge)
+// begin the bound; their slopes decide which of them is the left one. A left bound's output
+// runs from the bottom up, a right one's from the top down.
+bool bound_is_left(const ClipperLib::Path& line, bool down) {
+    const size_t n = line.size();
+    const IntPoint& first = line.front();
+    const IntPoint& last = line.back();
+    const double closing = down ? slope(first, last) : slope(last, first);
+    const double edge = down ? slope(line[0], line[1]) : slope(line[n - 1], line[n - 2]);
+    return down ? !(edge < closing) : closing < edge;
+}
+
 // What the library gives back for an open line (consecutive repeats already dropped) that lies
 // inside the clip, when that is known without it: a line with at least one point shorter
 // than two comes back as nothing; a straight level line reversed; a line that only climbs or
@@ -526,21 +540,140 @@ bool known_inside_answer(const ClipperLib::Path& line, bool* none, bool* reverse
         down = down && line[i].Y < line[i - 1].Y;
     }
     if (!up && !down) return false;
-    // The library's bottom is the greatest y. The line's edge there and the edge closing the
-    // path (the library keeps the path as a ring and never outputs that edge) begin the bound;
-    // their slopes decide which of them is the left one.
-    const IntPoint& first = line.front();
-    const IntPoint& last = line.back();
-    const double closing = down ? slope(first, last) : slope(last, first);
-    const double edge = down ? slope(line[0], line[1]) : slope(line[n - 1], line[n - 2]);
-    const bool left = down ? !(edge < closing) : closing < edge;
     // From the bottom when left: the first point when falling, the last when climbing.
-    *reversed = left == up;
+    *reversed = bound_is_left(line, down) == up;
     return true;
 }
 
 void drop_repeats(ClipperLib::Path* p) {
     p->erase(std::unique(p->begin(), p->end()), p->end());
+}
+
+// ---- open lines across one upright rectangle ----
+// A work area or a page is one rectangle with its edges on the axes. The library's sweep meets
+// a line that only climbs or only falls as one bound, from its bottom (greatest y) up, and
+// turns the output on and off at each crossing of a rectangle edge: on a level edge at the
+// line's x rounded on that scan line, on an upright edge at the y its edge equation rounds to.
+// Cutting such a line here gives the library's answer without building its sweep; a line whose
+// answer could hang on a tie (a point on an edge's line, a crossing on a scan line or at a
+// corner) goes to the library.
+
+struct GridRect {
+    cInt x0, y0, x1, y1;
+    bool holds(const IntPoint& p) const { return x0 < p.X && p.X < x1 && y0 < p.Y && p.Y < y1; }
+    bool on_edge_line(const IntPoint& p) const { return p.X == x0 || p.X == x1 || p.Y == y0 || p.Y == y1; }
+};
+
+// The clip as one rectangle with its edges on the axes, when it is one.
+bool as_grid_rect(const ClipperLib::Paths& clips, GridRect* r) {
+    if (clips.size() != 1) return false;
+    ClipperLib::Path p = clips[0];
+    drop_repeats(&p);
+    if (p.size() == 5 && p.front() == p.back()) p.pop_back();
+    if (p.size() != 4) return false;
+    *r = {p[0].X, p[0].Y, p[0].X, p[0].Y};
+    for (const IntPoint& q : p) *r = {std::min(r->x0, q.X), std::min(r->y0, q.Y), std::max(r->x1, q.X), std::max(r->y1, q.Y)};
+    if (r->x0 >= r->x1 || r->y0 >= r->y1) return false;
+    for (size_t i = 0; i < 4; ++i) {
+        const IntPoint &a = p[i], &b = p[(i + 1) % 4], &c = p[(i + 2) % 4];
+        const bool level = a.Y == b.Y, next_level = b.Y == c.Y;
+        if ((a.X == b.X) == level || level == next_level) return false;  // edges turn a right angle each corner
+        if ((a.X != r->x0 && a.X != r->x1) || (a.Y != r->y0 && a.Y != r->y1)) return false;
+    }
+    return true;
+}
+
+// Where the library's sweep puts an edge from bot up to top on scan line y (its TopX).
+cInt sweep_x(const IntPoint& bot, const IntPoint& top, double dx, cInt y) {
+    return y == top.Y ? top.X : bot.X + round_grid(dx * static_cast<double>(y - bot.Y));
+}
+
+// The y where the library puts the crossing of that edge with the upright line at x.
+cInt upright_crossing_y(const IntPoint& bot, double dx, cInt x) {
+    const double b = static_cast<double>(bot.Y) - static_cast<double>(bot.X) / dx;
+    return round_grid(static_cast<double>(x) / dx + b);
+}
+
+// A line (repeats dropped) that only climbs or only falls, cut to the rectangle as the library
+// cuts it, the pieces appended to *out in the library's order; false, with *out as it was,
+// when the library must answer. *pts is room for the points, kept between calls.
+bool cut_by_rect(const GridRect& r, const ClipperLib::Path& line, const ClipGrid& g, ClipperLib::Path* pts,
+                 std::vector<ClipBoolResult>* out) {
+    const size_t n = line.size();
+    if (n < 2) return false;
+    const bool down = line[1].Y < line[0].Y;
+    for (size_t i = 1; i < n; ++i)
+        if (down ? line[i].Y >= line[i - 1].Y : line[i].Y <= line[i - 1].Y) return false;
+    if (std::any_of(line.begin(), line.end(), [&](const IntPoint& p) { return r.on_edge_line(p); })) return false;
+
+    // The points from the bottom up; pieces start where `starts` says.
+    pts->clear();
+    size_t starts[64];
+    size_t pieces = 0;
+    bool inside = false;
+    auto add = [&](const IntPoint& p) {
+        if (pts->back() != p) pts->push_back(p);
+    };
+    auto toggle = [&](const IntPoint& p) {
+        if (inside) {
+            add(p);
+        } else {
+            if (pieces == std::size(starts)) return false;
+            starts[pieces++] = pts->size();
+            pts->push_back(p);
+        }
+        inside = !inside;
+        return true;
+    };
+    auto at = [&](size_t k) -> const IntPoint& { return down ? line[k] : line[n - 1 - k]; };
+    if (r.holds(at(0)) && !toggle(at(0))) return false;
+    for (size_t k = 1; k < n; ++k) {
+        const IntPoint &bot = at(k - 1), &top = at(k);
+        const double dx = static_cast<double>(top.X - bot.X) / static_cast<double>(top.Y - bot.Y);
+        // The scan lines this edge spans, bottom first: its ends and the rectangle's level edges.
+        cInt ys[4];
+        int m = 0;
+        ys[m++] = bot.Y;
+        for (cInt y : {r.y1, r.y0})
+            if (top.Y < y && y < bot.Y) ys[m++] = y;
+        ys[m++] = top.Y;
+        IntPoint events[8];  // at most two crossings on each level edge and in each scan beam
+        int e = 0;
+        for (int j = 1; j + 1 < m; ++j) {  // the level edges
+            const cInt x = sweep_x(bot, top, dx, ys[j]);
+            if (x == r.x0 || x == r.x1) return false;
+            if (r.x0 < x && x < r.x1) events[e++] = {x, ys[j]};
+        }
+        for (int j = 0; j + 1 < m; ++j) {  // the upright edges, between the level ones
+            const cInt lo = ys[j], hi = ys[j + 1];
+            if (lo > r.y1 || hi < r.y0) continue;
+            const cInt xb = sweep_x(bot, top, dx, lo), xt = sweep_x(bot, top, dx, hi);
+            for (cInt x : {r.x0, r.x1}) {
+                if ((xb < x) == (xt < x)) continue;
+                const cInt y = upright_crossing_y(bot, dx, x);
+                if (y <= hi || y >= lo) return false;
+                events[e++] = {x, y};
+            }
+        }
+        for (int j = 1; j < e; ++j)  // bottom first, as the sweep meets them
+            for (int i = j; i > 0 && events[i - 1].Y < events[i].Y; --i) std::swap(events[i - 1], events[i]);
+        for (int j = 0; j < e; ++j) {
+            if (j > 0 && events[j].Y == events[j - 1].Y) return false;
+            if (!toggle(events[j])) return false;
+        }
+        if (inside) add(top);
+    }
+    // A left bound's output runs from the bottom up, a right one's from the top down, its pieces
+    // in the order the sweep met them; a piece of one point is none.
+    const bool reversed = !bound_is_left(line, down);
+    for (size_t p = 0; p < pieces; ++p) {
+        const size_t b = starts[p], e = p + 1 < pieces ? starts[p + 1] : pts->size();
+        if (e - b < 2) continue;
+        ClipperLib::Path piece(pts->begin() + static_cast<std::ptrdiff_t>(b), pts->begin() + static_cast<std::ptrdiff_t>(e));
+        if (reversed) std::reverse(piece.begin(), piece.end());
+        out->push_back({from_grid(piece, g), 1});
+    }
+    return true;
 }
 
 // One line cut by the library alone with the clip paths.
@@ -563,10 +696,10 @@ constexpr size_t kRunsPerThread = 8;
 // Lines [begin, end) cut as clip_open_lines cuts them, the results appended in line order;
 // false when a line does not fit the grid or the library fails.
 bool cut_line_run(const std::vector<const std::vector<Cpt>*>& lines, size_t begin, size_t end,
-                  const ClipperLib::Paths& clip_paths, const EdgeCells& cells, const ClipGrid& grid, int plain,
-                  std::vector<ClipBoolResult>* out) {
+                  const ClipperLib::Paths& clip_paths, const EdgeCells& cells, const GridRect* rect, const ClipGrid& grid,
+                  int plain, std::vector<ClipBoolResult>* out) {
     ClipperLib::Clipper c;
-    ClipperLib::Path line, kept;
+    ClipperLib::Path line, kept, pts;
     for (size_t k = begin; k < end; ++k) {
         if (!to_bool_grid(*lines[k], grid, &line)) return false;
         if (line.empty()) continue;
@@ -583,6 +716,10 @@ bool cut_line_run(const std::vector<const std::vector<Cpt>*>& lines, size_t begi
                     out->push_back({from_grid(kept, grid), 1});
                     continue;
                 }
+            } else if (rect) {
+                kept = line;
+                drop_repeats(&kept);
+                if (cut_by_rect(*rect, kept, grid, &pts, out)) continue;
             }
         }
         if (!cut_by_library(c, clip_paths, line, grid, out)) return false;
@@ -601,6 +738,8 @@ int clip_open_lines(const std::vector<const std::vector<Cpt>*>& lines,
         for (size_t i = 0; i < clips.size(); ++i)
             if (!to_bool_grid(*clips[i], grid, &clip_paths[i])) return 1;
         EdgeCells cells(clip_paths);
+        GridRect rect;
+        const GridRect* one_rect = as_grid_rect(clip_paths, &rect) ? &rect : nullptr;
         // Lines go to the pool in runs of consecutive lines, each run with its own library
         // object and results, joined in line order: the answer of one thread whatever the count.
         const size_t runs = std::min<size_t>(lines.size(), static_cast<size_t>(vorn::thread_count()) * kRunsPerThread);
@@ -608,7 +747,7 @@ int clip_open_lines(const std::vector<const std::vector<Cpt>*>& lines,
         std::vector<char> failed(runs, 0);
         vorn::parallel_for(static_cast<int>(runs), [&](int r) {
             const size_t begin = lines.size() * r / runs, end = lines.size() * (r + 1) / runs;
-            failed[r] = !cut_line_run(lines, begin, end, clip_paths, cells, grid, plain, &cut[r]);
+            failed[r] = !cut_line_run(lines, begin, end, clip_paths, cells, one_rect, grid, plain, &cut[r]);
         });
         if (std::find(failed.begin(), failed.end(), 1) != failed.end()) return 1;
         size_t total = 0;

@@ -73,7 +73,15 @@ int Cpiece::add_pline(Cpline& src, int clear_src) {
         Cpt p = src.points[0];  // a single point is stored as a zero-length segment
         src.add_pt(p);
     }
-    plines.push_back(std::make_unique<Cpline>(src));
+    // A source emptied anyway gives its points over instead of a copy of them.
+    std::vector<Cpt> given;
+    if (clear_src) given.swap(src.points);
+    auto copy = std::make_unique<Cpline>(src);
+    if (clear_src) {
+        copy->points.swap(given);
+        copy->calc_box(1);
+    }
+    plines.push_back(std::move(copy));
     if (clear_src) src.clear();
     return 0;
 }

@@ -106,8 +106,7 @@ int run_boolean(Cpiece* subject, Cpiece* clip, Cpiece* out, int closed_only, int
                 Cpt first = pl.points.front();
                 pl.points.push_back(first);
             }
-            pl.calc_box(1);
-            out->add_pline(pl, 1);
+            out->add_pline(pl, 1);  // boxed there
         }
         out->box_dirty = 1;
     }

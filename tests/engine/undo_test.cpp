@@ -1,9 +1,13 @@
 // The edit protocol and the 20-slot undo ring, run from every position of the ring.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "engine_fixture.h"
+#include "platform/work.h"
 
 namespace {
 
@@ -191,4 +195,35 @@ TEST_F(UndoRing, UndoWhileDrawingAPolyline) {
         EXPECT_EQ(theEngine.m_edit_mode, c.mode_after);
         EXPECT_EQ(theEngine.m_click_count, c.clicks_after);
     }
+}
+
+// The snapshot of a drawing of many pieces is copied in runs on the pool: with one thread and
+// with eight, undo gives back every piece in its place and the edit count moves alike; a stop
+// asked before the copy leaves the slot empty and the step refused, never a slot in part.
+TEST_F(UndoRing, SnapshotOfManyPiecesOnSeveralThreads) {
+    constexpr int kPieces = 3000;
+    uint64_t serial_moved[2] = {0, 0};
+    const char* threads[2] = {"1", "8"};
+    for (int t = 0; t < 2; ++t) {
+        SCOPED_TRACE(threads[t]);
+        setenv("VORN_THREADS", threads[t], 1);
+        theEngine.new_document(nullptr);
+        for (int k = 0; k < kPieces; ++k)
+            theEngine.m_pieces.push_back(std::make_unique<Cpiece>(make_pline({{double(k), 0}, {double(k), 1}, {double(k) + 0.5, 2}})));
+        theEngine.end_edit(1);  // the drawing's own edit: the command below takes the snapshot
+        const uint64_t serial = theEngine.m_edit_serial;
+        command(kPieces);
+        serial_moved[t] = theEngine.m_edit_serial - serial;
+        EXPECT_EQ(undo_cmd(), 0);
+        EXPECT_EQ(markers(), upto(kPieces));
+
+        vorn::request_stop(SIGTERM);
+        theEngine.begin_edit(1);
+        vorn::clear_stop();
+        EXPECT_TRUE(theEngine.m_undo_pieces[theEngine.m_undo_slot].empty());
+        EXPECT_EQ(theEngine.m_undo_blocked, 1);
+        theEngine.end_edit(1);
+    }
+    unsetenv("VORN_THREADS");
+    EXPECT_EQ(serial_moved[0], serial_moved[1]);
 }

@@ -102,6 +102,8 @@ TEST(ClipOpenLines, SeededLinesOnSeveralOutlines) {
         {circle(50, 50, 45, 400)},
         {star},
         {rect(0, 0, 100, 100), rect(0, 0, 100, 100)},  // even-odd: nothing is inside
+        {rect(0, 0, 100, 100)},                         // a work area: cut without the library
+        {{{100, 20}, {100, 70}, {10.5, 70}, {10.5, 20}, {100, 20}}},  // the other way round
     };
     const unsigned seed = 4242;
     std::mt19937 rng(seed);
