@@ -231,9 +231,9 @@ def dxf_fit_spline(points):
 
 
 def hpgl_labels(size):
-    # Labels of 20 characters in rows: a stroke of text (and a piece for every later step) from
-    # about every byte.
-    head = "IN;SP1;SI0.3,0.4;"
+    # Labels of 20 characters in rows beside a line: a stroke of text (and a piece for every
+    # later step) from about every byte.
+    head = "IN;SP1;PU0,0;PD0,4000;SI0.3,0.4;"
     out, total, i = [head], len(head), 0
     while True:
         unit = "PU%d,%d;LB%s\x03" % (i % 50 * 4000, i // 50 * 800, ("LABEL%06d " % i * 2)[:20])
