@@ -166,7 +166,7 @@ public:
 
     // The range becomes the polyline, its parts cut off are handed over, the last cut first.
     std::vector<std::unique_ptr<Cpline>> finish() {
-        settle();
+        settle(false);
         std::reverse(parts_.begin(), parts_.end());
         return std::move(parts_);
     }
@@ -243,8 +243,9 @@ private:
         part->calc_box(1);
         parts_.push_back(std::move(part));
     }
-    // The polyline becomes the range, holding no more memory than it needs.
-    void settle() {
+    // The polyline becomes the range, holding no more memory than it needs; the walk goes on
+    // over it only when asked (the tables cost a pass over the rest of a long path).
+    void settle(bool go_on = true) {
         if (s_ == 0 && t_ == p_.count() - 1) return;
         theEngine.begin_edit(1);
         std::vector<Cpt>& v = pts();
@@ -252,7 +253,7 @@ private:
         v.erase(v.begin(), v.begin() + s_);
         v.shrink_to_fit();
         p_.box_dirty = 1;
-        restart();
+        if (go_on) restart();
     }
 
     struct OnTest {

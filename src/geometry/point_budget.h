@@ -21,6 +21,10 @@ constexpr uint64_t kPointsBase = 3'000'000;
 constexpr uint64_t kDxfPointsPerByte = 4;
 // Memory a point costs as a read goes on: the working path, its piece and an undo snapshot.
 constexpr uint64_t kBytesPerPoint = 128;
+// What a stroke of a text costs the steps after the read (clean-ups, gap linking, making
+// pieces), in points: a file of small labels, a stroke a byte, spent some 45 us a stroke there
+// against under 1 us a point. Texts take it from the budget for each stroke they make.
+constexpr uint64_t kPointsPerTextStroke = 50;
 
 // Points the read in progress may still make (unlimited outside a read), and whether it asked
 // for more than that.

@@ -9,6 +9,7 @@
 
 #include "engine/engine.h"
 #include "geometry/path_group.h"
+#include "geometry/point_budget.h"
 #include "platform/message.h"
 #include "platform/status.h"
 #include "platform/text.h"
@@ -152,10 +153,14 @@ int Cengine::make_text(double x, double y, Cpiece* target) {
     int line = 0;
     Cpiece scratch;
     std::string missing;  // the characters no loaded font has a glyph for, in GBK
+    // False once the read's point budget is spent: a file of texts is refused as too large
+    // before its strokes cost the later steps minutes.
     auto add = [&] {
-        if (target) target->merge(scratch);
-        else add_piece(scratch);
+        const bool room = vorn::take_points(vorn::kPointsPerTextStroke * scratch.plines.size());
+        if (room && target) target->merge(scratch);
+        else if (room) add_piece(scratch);
         scratch.clear();
+        return room && !vorn::points_refused();
     };
     for (size_t i = 0; i < text.size();) {
         const int c = static_cast<unsigned char>(text[i]);
@@ -176,7 +181,7 @@ int Cengine::make_text(double x, double y, Cpiece* target) {
             scratch.move(px, py + m_big_font_offset * k.unit / 100 + k.lift);
             scratch.scale(h / k.unit, h / k.unit, 0, px, py);
             scratch.move(k.extra_x * h, k.extra_y * h);
-            add();
+            if (!add()) break;
             px += k.advance * h;
             continue;
         }
@@ -213,7 +218,7 @@ int Cengine::make_text(double x, double y, Cpiece* target) {
         }
         scratch.calc_box(1);
         px += scratch.max_x - scratch.min_x + kAsciiFonts[ascii].gap * h / 20;
-        add();
+        if (!add()) break;
     }
 
     if (!missing.empty() || !lacking.empty()) {

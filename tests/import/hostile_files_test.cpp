@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <utility>
@@ -148,6 +149,45 @@ TEST_F(HostileFilesTest, PointsOutOfProportionToTheFileRefuseIt) {
     }
 }
 
+// Labels and texts make a stroke from every byte or so, and a stroke costs the steps after the
+// read far more than its few points: each takes its share of the budget, so a file of texts
+// whose points alone would fit what the budget left is refused as too large, the drawing kept;
+// with room the same file reads, to fewer points than that.
+TEST_F(HostileFilesTest, TextsPastTheBudgetRefuseTheFile) {
+    std::string labels = "IN;SP1;SI0.3,0.4;", texts;
+    for (int i = 0; i < 50; ++i) {
+        labels += vorn::c_format("PU%d,0;LBLABEL%06d LABEL;", i * 4000, i);
+        texts += vorn::c_format("0\nTEXT\n8\n0\n10\n%d\n20\n0\n40\n5\n1\nLABEL%06d LABEL\n", i * 60, i);
+    }
+    const std::pair<const char*, std::function<int()>> files[] = {
+        {"labels", [&] { return vorn::read_hpgl_data(theEngine, labels, 0); }},
+        {"texts", [&] { return read_dxf_text(dxf_entities(texts)); }},
+    };
+    constexpr uint64_t kLeft = 20000;
+    for (const auto& [name, read] : files) {
+        SCOPED_TRACE(name);
+        read_kept_drawing();
+        theEngine.m_import_text_mode = 0;  // drawn as strokes
+        KeptState before = kept_state();
+        {
+            vorn::PointBudget budget(uint64_t{0});
+            ASSERT_TRUE(vorn::take_points(vorn::g_points_left - kLeft));
+            sink.shown.clear();
+            EXPECT_NE(read(), 0);
+            EXPECT_TRUE(kept_state() == before);
+            EXPECT_TRUE(sink.saw("file too large"));
+        }
+        EXPECT_FALSE(vorn::points_refused());
+        sink.shown.clear();
+        read_kept_drawing();
+        theEngine.m_import_text_mode = 0;
+        ASSERT_EQ(read(), 0);
+        EXPECT_FALSE(sink.saw("file too large"));
+        EXPECT_GT(theEngine.piece_count(), 500);  // the strokes of 800 characters
+        EXPECT_LT(theEngine.count_points(), static_cast<int>(kLeft));
+    }
+}
+
 namespace {
 
 // The document and the undo ring's counters, as text.
@@ -223,7 +263,8 @@ INSTANTIATE_TEST_SUITE_P(Generated, GeneratedHostileFileTest,
                                          "zzf_count.zzf", "svg_deep.svg", "json_deep.json", "svg_curves.svg",
                                          "hpgl_arcs.plt", "ai_path.ai", "mtext.dxf", "hpgl_big_arcs.plt",
                                          "dxf_circles.dxf", "dxf_ellipses.dxf", "ai_big_curves.ai",
-                                         "pce_empty_pieces.pce"),
+                                         "pce_empty_pieces.pce", "hpgl_labels.plt", "dxf_texts.dxf",
+                                         "dxf_texts_one_place.dxf", "hpgl_chord_arcs.plt"),
                          [](const testing::TestParamInfo<const char*>& i) {
                              std::string n = i.param;
                              for (char& c : n)

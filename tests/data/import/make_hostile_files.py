@@ -230,6 +230,42 @@ def dxf_fit_spline(points):
     return "0\nSECTION\n2\nENTITIES\n0\nSPLINE\n8\n0\n70\n8\n71\n3\n74\n%d\n" % points + fit + "0\nENDSEC\n0\nEOF\n"
 
 
+def hpgl_labels(size):
+    # Labels of 20 characters in rows beside a line: a stroke of text (and a piece for every
+    # later step) from about every byte.
+    head = "IN;SP1;PU0,0;PD0,4000;SI0.3,0.4;"
+    out, total, i = [head], len(head), 0
+    while True:
+        unit = "PU%d,%d;LB%s\x03" % (i % 50 * 4000, i // 50 * 800, ("LABEL%06d " % i * 2)[:20])
+        if total + len(unit) > size:
+            break
+        out.append(unit)
+        total += len(unit)
+        i += 1
+    return "".join(out)
+
+
+def dxf_texts(size, one_place=False):
+    # TEXT entities in rows, or all at one insertion point: the same glyphs over each other.
+    head, tail = "0\nSECTION\n2\nENTITIES\n", "0\nENDSEC\n0\nEOF\n"
+    out, total, i = [head], len(head) + len(tail), 0
+    while True:
+        x, y = (0, 0) if one_place else (i % 100 * 60, i // 100 * 8)
+        unit = "0\nTEXT\n8\n0\n10\n%d\n20\n%d\n40\n5\n1\nTEXT %d\n" % (x, y, i)
+        if total + len(unit) > size:
+            break
+        out.append(unit)
+        total += len(unit)
+        i += 1
+    return "".join(out) + tail
+
+
+def hpgl_chord_arcs(size):
+    # The big arcs with a chord angle of a hundredth of a degree: the chord angle asks for 36,000
+    # chords a turn, which the reader does not take from the file.
+    return repeated("IN;SP1;PU0,0;PD;", "AA99999,0,720,0.01;", "PU;", size)
+
+
 def main():
     if len(sys.argv) < 2:
         sys.exit(__doc__)
@@ -271,9 +307,15 @@ def main():
         ("pdf_lines.pdf", pdf_lines(pick(8000000, 8000000, 10)), pick("refused", "refused", "read")),
         ("pdf_image.pdf", pdf_image(pick(40000, 40000, 8)), pick("refused", "refused", "read")),
         ("pdf_curves.pdf", pdf_curves(pick(200000, 200000, 10)), pick("too_large", "too_large", "read")),
-        # A bulge at every vertex, a spline of fit points.
-        ("dxf_bulges.dxf", dxf_bulges(pick(40000, 2000, 20)), "read"),
-        ("dxf_fit_spline.dxf", dxf_fit_spline(pick(26000, 2000, 20)), "read"),
+        # A bulge at every vertex (1 MB), a spline of fit points (620 KB).
+        ("dxf_bulges.dxf", dxf_bulges(pick(48000, 2000, 20)), "read"),
+        ("dxf_fit_spline.dxf", dxf_fit_spline(pick(32400, 2000, 20)), "read"),
+        # Texts whose strokes would cost the steps after the read minutes: refused while read,
+        # as too large; the small versions read.
+        ("hpgl_labels.plt", hpgl_labels(pick(509 << 10, 2048, 256)), pick("too_large", "read", "read")),
+        ("dxf_texts.dxf", dxf_texts(pick(mb, 4096, 512)), pick("too_large", "read", "read")),
+        ("dxf_texts_one_place.dxf", dxf_texts(pick(mb, 4096, 512), True), pick("too_large", "read", "read")),
+        ("hpgl_chord_arcs.plt", hpgl_chord_arcs(pick(mb, 256, 256)), pick("too_large", "read", "read")),
     ]
     files += after_open_files(pick, mb)
     os.makedirs(out, exist_ok=True)
