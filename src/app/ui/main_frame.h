@@ -226,3 +226,6 @@ public:
     int show_box(const std::string& text, int style);
     // ---- end repeated notices ----
 };
+
+// The tray menu's captions, also used by the File menu when there is no tray.
+void caption_tray_items(QAction* show_item, QAction* exit_item);

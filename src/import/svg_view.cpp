@@ -1,0 +1,236 @@
+// The SVG reader's page and views: the outermost svg element's size, unit and viewBox, nested
+// svg elements placed by x and y, and the g and svg groups their content inherits from. The
+// strokes and styles the groups give are resolved in svg_style.cpp.
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <string_view>
+
+#include "import/not_read.h"
+#include "import/svg_reader.h"
+#include "import/svg_scan.h"
+#include "platform/text.h"
+
+namespace vorn::svg {
+
+bool view_box_numbers(std::string_view text, double v[4]) {
+    StoredBytes b{text};
+    Cursor<StoredBytes> in(b);
+    bool bad = false;
+    for (int i = 0; i < 4; ++i) {
+        if (!in.more()) return false;
+        v[i] = in.number(&bad);
+    }
+    return !bad && in.skip() == -1 && v[2] > 0 && v[3] > 0;
+}
+
+Matrix view_box_matrix(const double box[4], double w, double h, std::string_view aspect) {
+    aspect = trimmed(aspect);
+    if (aspect.substr(0, 5) == "defer") aspect = trimmed(aspect.substr(5));
+    double sx = w / box[2], sy = h / box[3];
+    double ax = 0.5, ay = 0.5;  // where the box stands in spare room: 0 min, 0.5 mid, 1 max
+    if (aspect != "none" && aspect.substr(0, 5) != "none ") {
+        if (aspect.size() >= 8 && aspect[0] == 'x' && aspect[4] == 'Y') {
+            auto where = [](std::string_view t) { return t == "Min" ? 0.0 : t == "Max" ? 1.0 : 0.5; };
+            ax = where(aspect.substr(1, 3));
+            ay = where(aspect.substr(5, 3));
+        }
+        const bool slice = aspect.find("slice") != std::string_view::npos;
+        sx = sy = slice ? std::max(sx, sy) : std::min(sx, sy);
+    }
+    Matrix m;
+    m.a = sx;
+    m.d = sy;
+    m.e = -box[0] * sx + (w - box[2] * sx) * ax;
+    m.f = -box[1] * sy + (h - box[3] * sy) * ay;
+    return m;
+}
+
+void SvgReader::svg_element() {
+    const bool nested = svg_depth_ > 0;
+    // A size as written: its number, whether the attribute was there, and its unit's factor
+    // (0 none). In a nested svg only a plain number places it.
+    struct Size {
+        double v = 0, unit = 0;
+        bool given = false, plain = false;
+    } w, h, x, y;
+    std::string box, aspect, display, visibility, stroke, style;
+    bool has_box = false, has_stroke = false, self_closing = false;
+    auto plain_number = [&](Size* sz) {
+        sz->given = true;
+        sz->v = s_.number();
+        sz->plain = s_.peek() == '"';
+        value(nullptr);
+    };
+    auto after_blank = [&] {  // x=" or y="
+        const int p = s_.peek();
+        if (p != 'x' && p != 'y') return;
+        Size& sz = p == 'x' ? x : y;
+        s_.get();
+        if (s_.match("=\"")) plain_number(&sz);
+    };
+    after_blank();  // the blank after the name went with it
+    for (int c = next(kSvgActs); c != -1 && c != '>'; c = next(kSvgActs)) {
+        if (!s_.match(kSvgActs.rest[c])) continue;
+        if (c == 'w' || c == 'h') {  // width=" or height="
+            Size& sz = c == 'w' ? w : h;
+            if (nested) {
+                plain_number(&sz);
+                continue;
+            }
+            sz.given = true;
+            sz.v = s_.number();
+            if (c == 'h') page_h_ = sz.v;
+            sz.unit = unit_after_number(c == 'w' ? "width unit error" : "height unit error");
+        } else if (c == 'v') {  // viewBox=" or visibility="
+            if (s_.peek() == 'e') {
+                if (s_.match("ewBox=\"")) value(&box), has_box = true;
+            } else if (s_.match("sibility=\"")) {
+                value(&visibility);
+            }
+        } else if (c == 'p') {  // preserveAspectRatio="
+            value(&aspect);
+        } else if (c == 'd') {  // display="
+            value(&display);
+        } else if (c == 's') {  // stroke=" or style="
+            if (s_.peek() == 'r') {
+                if (s_.match("roke=\"")) value(&stroke), has_stroke = true;
+            } else if (s_.match("yle=\"")) {
+                value(&style);
+            }
+        } else if (c == '/') {  // "/>"
+            self_closing = true;
+            break;
+        } else {  // a blank
+            after_blank();
+        }
+        if (truncated_) return;
+    }
+    if (truncated_) return;
+    const StyleFacts facts = style_facts(style);
+    const bool display_none = trimmed(display) == "none" || facts.display_none;
+    const int vis = facts.visibility >= 0 ? facts.visibility : visibility_value(visibility);
+    const GroupStroke gs = group_stroke(trimmed(stroke), has_stroke, facts);
+    double v[4] = {};
+    const bool box_ok = has_box && view_box_numbers(box, v);
+    if (!nested) {
+        // The outermost svg element: its size is the page, its viewBox maps the drawing onto it.
+        if (has_box && !box_ok) not_drawn(kBadViewBox);
+        // A size without a unit reads in the other size's unit, else in points.
+        const double wu = w.unit > 0 ? w.unit : unit_, hu = h.unit > 0 ? h.unit : unit_;
+        if (w.given && w.unit == 0 && h.unit <= 0 && unit_ == 25.4 / 72)  // exact: the unit no size changed
+            note_read("width without a unit: read as points, 1/72 in", "宽度没有单位: 按点读取, 1/72英寸");
+        Matrix view;
+        if (box_ok) {
+            // Without a width or height the viewBox's shape gives it, without both its size.
+            double vw = w.given ? w.v * wu / unit_ : h.given ? h.v * hu / unit_ * v[2] / v[3] : v[2];
+            double vh = h.given ? h.v * hu / unit_ : vw * v[3] / v[2];
+            if (!h.given) page_h_ = vh;
+            view = view_box_matrix(v, vw, vh, aspect);
+        }
+        if (self_closing) return;
+        open_group(true, nullptr, display_none, vis, gs);
+        set_view(view);
+        if (has_view_) {
+            // In millimetres, y up as the drawing is cut.
+            const double sx = view.a * unit_, sy = view.d * unit_, mx = view.e * unit_, my = 0.0 - view.f * unit_;
+            const std::string box_text = c_format("%g %g %g %g", v[0], v[1], v[2], v[3]);
+            const std::string size = sx == sy ? c_format("%g", sx) : c_format("%g by %g", sx, sy);
+            note_read(c_format("viewBox %s applied: a unit is %s mm, moved %.2f, %.2f mm", box_text.c_str(), size.c_str(), mx, my),
+                      c_format("已应用viewBox %s: 一个单位为 %s mm, 移动 %.2f, %.2f mm", box_text.c_str(), size.c_str(), mx, my));
+        }
+        if (placed_any_ && (page_h_ != placed_h_ || unit_ != placed_unit_)) read_again_ = true;
+        return;
+    }
+    // A nested svg places its content at its x and y, its viewBox scaled into its width and
+    // height; sizes in units or percent are not taken.
+    const bool placed = (!x.given || x.plain) && (!y.given || y.plain) &&
+                        (!has_box || (box_ok && w.given && w.plain && h.given && h.plain));
+    Matrix view;
+    if (has_box && placed) view = view_box_matrix(v, w.v, h.v, aspect);
+    view.e += x.v;
+    view.f += y.v;
+    if (self_closing) return;
+    open_group(true, placed ? nullptr : &kNestedSvg, display_none, vis, gs);
+    set_view(view_.after(view));
+}
+
+void SvgReader::open_group(bool svg, const Outside* passed, bool display_none, int visibility,
+                           const GroupStroke& stroke) {
+    if (display_none) passed = &kHidden;
+    if (passed && !in_clip_ && !in_defs_ && passed_groups_ == 0) not_drawn(*passed);
+    Group g;
+    g.svg = svg;
+    g.passed = passed != nullptr;
+    const Group* parent = groups_.empty() ? nullptr : &groups_.back();
+    g.visibility = visibility >= 0 ? visibility : parent ? parent->visibility : 1;
+    g.stroke = stroke.state != GroupStroke::unset || !parent ? stroke : parent->stroke;
+    g.outer_view = view_;
+    groups_.push_back(g);
+    passed_groups_ += g.passed;
+    svg_depth_ += svg;
+}
+
+void SvgReader::close_group(bool svg) {
+    if (!svg && (groups_.empty() || groups_.back().svg)) return;  // an end tag with no start
+    if (svg && svg_depth_ == 0) return;
+    for (bool closed = false; !closed;) {
+        const Group g = groups_.back();
+        groups_.pop_back();
+        passed_groups_ -= g.passed;
+        svg_depth_ -= g.svg;
+        set_view(g.outer_view);
+        closed = !svg || g.svg;
+    }
+}
+
+void SvgReader::set_view(const Matrix& m) {
+    view_ = m;
+    // exact: only a map that moves no point is none, so files without one read as they did
+    has_view_ = !(m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1 && m.e == 0 && m.f == 0);
+    view_scale_ = std::sqrt(std::fabs(m.a * m.d - m.b * m.c));
+}
+
+double SvgReader::unit_after_number(const char* text) {
+    int c = s_.get();
+    double f = 0;
+    if (c == 'p') {
+        int u = s_.get();
+        f = u == 't' ? 25.4 / 72 : u == 'c' ? 25.4 / 6 : u == 'x' ? 25.4 / 96 : 0;
+        c = f ? s_.get() : u;
+    } else if (c == 'm' || c == 'c' || c == 'i') {
+        int u = s_.get();
+        if (c == 'm' && u == 'm') f = 1;
+        else if (c == 'c' && u == 'm') f = 10;
+        else if (c == 'i' && u == 'n') f = 25.4;
+        c = f ? s_.get() : u;
+    }
+    if (c != '"') {
+        if (c == -1) truncated_ = true;
+        else message(text);
+        return -1;
+    }
+    if (f) unit_ = f;
+    return f;
+}
+
+void SvgReader::group_element() {
+    std::string tag;
+    for (int c = s_.get(); c != '>'; c = s_.get()) {
+        if (c == -1) return;
+        tag += static_cast<char>(c);
+    }
+    std::string_view t = trimmed(tag);
+    if (!t.empty() && t.back() == '/') return;  // an empty group opens nothing
+    std::string_view v, display, visibility, stroke;
+    const bool transformed = tag_attribute(t, "transform", &v);
+    const StyleFacts facts = tag_attribute(t, "style", &v) ? style_facts(v) : StyleFacts{};
+    const bool display_none = (tag_attribute(t, "display", &display) && trimmed(display) == "none") || facts.display_none;
+    const int vis = facts.visibility >= 0 ? facts.visibility
+                    : tag_attribute(t, "visibility", &visibility) ? visibility_value(visibility) : -1;
+    const bool has_stroke = tag_attribute(t, "stroke", &stroke);
+    open_group(false, transformed ? &kGroupTransform : nullptr, display_none, vis,
+               group_stroke(trimmed(stroke), has_stroke, facts));
+}
+
+}  // namespace vorn::svg
