@@ -23,12 +23,14 @@
 
 namespace {
 
-// What the operator can read in the widget tree under root that is shown now.
+// What the operator can read in the widget tree under root that is shown now, and in its menus.
 void collect(QWidget* root, std::set<std::string>* out) {
     auto add = [&](const QObject* where, const QString& text) {
         if (!text.trimmed().isEmpty()) out->insert(std::string(where->metaObject()->className()) + ": " + text.toStdString());
     };
-    std::function<void(const QMenu*)> menu = [&](const QMenu* m) {
+    // A menu captions its items as it opens, as the operator sees them.
+    std::function<void(QMenu*)> menu = [&](QMenu* m) {
+        emit m->aboutToShow();
         for (const QAction* a : m->actions()) {
             add(m, a->text());
             add(m, a->toolTip() == a->text() ? QString() : a->toolTip());
