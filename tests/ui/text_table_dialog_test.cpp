@@ -16,7 +16,7 @@ namespace {
 constexpr int kImportText = 33413;
 
 // Runs fill on the text-table dialog the frame opens next.
-void drive_next(std::function<void(TextTableForm&)> fill) {
+void drive_next_table(std::function<void(TextTableForm&)> fill) {
     QTimer::singleShot(0, [fill] {
         auto* form = qobject_cast<TextTableForm*>(QApplication::activeModalWidget());
         ASSERT_NE(form, nullptr);
@@ -33,7 +33,7 @@ TEST_F(UiTest, TextTableDialogAddsEachTimeAndClosesWithNothing) {
     ASSERT_TRUE(frame().command_built(kImportText));
     const int before = e.piece_count();
     bool seen = false;
-    drive_next([&seen](TextTableForm& f) {
+    drive_next_table([&seen](TextTableForm& f) {
         seen = true;
         ASSERT_EQ(f.list->count(), 1);
         EXPECT_EQ(f.list->itemText(0), "X-size  X-add  Y-size  Y-add  count  notes |(unit m)");
@@ -56,7 +56,7 @@ TEST_F(UiTest, TextTableDialogAddsEachTimeAndClosesWithNothing) {
     // Chinese, closed at once: nothing made.
     e.m_language = 0;
     seen = false;
-    drive_next([&seen](TextTableForm& f) {
+    drive_next_table([&seen](TextTableForm& f) {
         seen = true;
         EXPECT_EQ(f.list->itemText(0), "X尺寸  X补偿  Y尺寸  Y补偿  数量  备注 |(单位 米)");
         EXPECT_EQ(f.height->text(), "30");
