@@ -97,7 +97,8 @@ const std::vector<ToolButton>& toolbar1_buttons() { return kBar1; }
 const std::vector<ToolButton>& toolbar2_buttons() { return kBar2; }
 
 std::string toolbar_tooltip(int id, int language) {
-    if (id == 33330) return language == 0 ? "多段线拟合成圆弧form arc" : "";
+    // The form-arc button has a tip of its own in every language, though no caption in the tables.
+    if (id == 33330) return language == 0 ? "多段线拟合成圆弧form arc" : language == 1 ? "多段线拟合成圆弧" : "form arc";
     if (id == 33326 && language == 0) return "圆弧打碎成多段线smash arc";
     if (id == 32882 && language == 0) return "添加文字模式text";
     const char* en = nullptr;

@@ -46,16 +46,17 @@ std::string CconcaveDlg::check() const {
 }
 
 std::string CconcaveDlg::slot_refusal() const {
-    if (r > d) return "error参数错误: r > d";
-    if (slot_round && d < w / 2 + r) return "error参数错误: r+w/2 > d";
+    // The formula names the values, the prefix says in the operator's language what is wrong.
+    const std::string prefix = theEngine.lang_text("error parameter error: ", "error参数错误: ");
+    if (r > d) return prefix + "r > d";
+    if (slot_round && d < w / 2 + r) return prefix + "r+w/2 > d";
     const struct {
         double v;
         const char* text;
-    } distances[] = {{sb1, "error参数错误: sb1 < w+r*2"}, {sb2, "error参数错误: sb2 < w+r*2"},
-                     {sb3, "error参数错误: sb3 < w+r*2"}, {st1, "error参数错误: st1 < w+r*2"},
-                     {st2, "error参数错误: st2 < w+r*2"}, {st3, "error参数错误: st3 < w+r*2"}};
+    } distances[] = {{sb1, "sb1 < w+r*2"}, {sb2, "sb2 < w+r*2"}, {sb3, "sb3 < w+r*2"},
+                     {st1, "st1 < w+r*2"}, {st2, "st2 < w+r*2"}, {st3, "st3 < w+r*2"}};
     for (const auto& s : distances)
-        if (s.v >= kLeastSlot && s.v < w + 2 * r) return s.text;
+        if (s.v >= kLeastSlot && s.v < w + 2 * r) return prefix + s.text;
     return "";
 }
 

@@ -17,6 +17,22 @@
 namespace {
 using vorn::handlers::op;
 
+const char kSpecialHelpEn[] =
+    "special mode numbers:\n"
+    "1 keep the touch screen log in the customer's format\n2 hand over to an external printer\n"
+    "3 allow saving, plt scale, sending one page, opening several copies, drag move\n"
+    "4 show the cut track by itself after a send\n5 close to axis moves to Y+\n"
+    "6 the last page's paging distance counts closed lines only\n"
+    "7 show the distance from the selection to the work area's edges\n"
+    "8 STS_clicksort click sorting, the line clicked becomes SP1\n9 saved PLT has two decimals\n"
+    "10 a JSON file's size is in \"Name\", not in \"Size\"\n"
+    "11 DXF texts are read at half size\n12 allow page mark way 2 (a mark repeated on each single copy)\n"
+    "13 allow sending to the wex program on this computer, 127.0.0.1\n"
+    "14 splitting an I notch into V notches needs the I notch within 30 degrees of square to the edge\n"
+    "15 open files with Y reversed (mirrored along X)\n16 open files with X reversed (mirrored along Y)\n"
+    "17 the cutting bed's joined I notch: a V notch of width 0\n18 label machine on the network: the TCP service on "
+    "port 8100\n19 hand over to an external projector program\n20 punching machine\n"
+    "21 rectangles drawn by size include the compensation\n10075 what belongs to controller customer number 75";
 const char kSpecialHelp[] =
     "特殊处理编号:\n"
     "1 按客户格式保存触摸屏日志\n2 交给外部喷墨机\n3 允许保存,plt比例,单页发送,打开多份,拖动移动\n"
@@ -123,7 +139,7 @@ void CvornDoc::config_action(CconfigDlg& d, int action) {
             d.choose_beams(d.v.m_beams);
             return;
         case CconfigDlg::kCustomHelp:
-            if (e.m_language < 2) vorn::message_box(kSpecialHelp);
+            e.message(kSpecialHelpEn, kSpecialHelp);
             return;
         default:
             return;

@@ -75,11 +75,17 @@ int watch_head(Cengine& e, int h, bool first, int other) {
         got = received(code);
     }
     if (!got) {
-        const char* text = h == 1 ? "machine 1 error! 横梁1没接收到图形, 触摸屏提示[%d]"
-                           : first ? "machine 2 time out error! 横梁2超时,没接收到图形, 触摸屏提示[%d]"
-                                   : "machine 2 error! 横梁2没接收到图形, 触摸屏提示[%d]";
-        const std::string m = vorn::c_format(text, code);
-        e.message(m.c_str(), m.c_str());
+        const bool late = h == 2 && first;
+        const std::string en = vorn::c_format(
+            h == 1 ? "machine 1 error! head 1 did not receive the drawing, touch screen shows [%d]"
+            : late ? "machine 2 time out error! head 2 timed out and did not receive the drawing, touch screen shows [%d]"
+                   : "machine 2 error! head 2 did not receive the drawing, touch screen shows [%d]",
+            code);
+        const std::string zh = vorn::c_format(h == 1 ? "machine 1 error! 横梁1没接收到图形, 触摸屏提示[%d]"
+                                              : late ? "machine 2 time out error! 横梁2超时,没接收到图形, 触摸屏提示[%d]"
+                                                     : "machine 2 error! 横梁2没接收到图形, 触摸屏提示[%d]",
+                                              code);
+        e.message(en.c_str(), zh.c_str());
         return 1;
     }
     show_line(e, "machine %d received graph! fbk: %d", "横梁%d已经接收到图形了,触摸屏提示[ %d ]", h, code);
@@ -98,7 +104,7 @@ int start_until_running(Cengine& e, int h, bool head2_first, int other) {
     bool running = false;
     while (!running && !vorn::ticks_passed(t0, limit)) {
         e.send_machine_cmd("cmd(1002)", 10, h - 1);
-        if (e.m_language < 2) show_status(vorn::c_format("发送开始指令cmd(1002)给横梁%d", h), 0);
+        show_status(vorn::c_format(e.lang_text("send the start command cmd(1002) to head %d", "发送开始指令cmd(1002)给横梁%d"), h), 0);
         if (!pause_ms(t.start_repeat_ms)) return kWatchStopped;
         code = head_code(e, h);
         running = started(code, !head2_first);
@@ -111,10 +117,11 @@ int start_until_running(Cengine& e, int h, bool head2_first, int other) {
         if (!pause_ms(t.pause_ms)) return kWatchStopped;
         e.send_machine_cmd("cmd(1005)", 10, other - 1);
     }
-    const std::string m = vorn::c_format(h == 1 ? "machine 1 error! 横梁1没加工, 触摸屏提示[%d]"
-                                                : "machine 2 error! 横梁2没加工, 触摸屏提示[%d]",
-                                         code);
-    e.message(m.c_str(), m.c_str());
+    const std::string en = vorn::c_format("machine %d error! head %d did not start cutting, touch screen shows [%d]", h, h, code);
+    const std::string zh = vorn::c_format(h == 1 ? "machine 1 error! 横梁1没加工, 触摸屏提示[%d]"
+                                                 : "machine 2 error! 横梁2没加工, 触摸屏提示[%d]",
+                                          code);
+    e.message(en.c_str(), zh.c_str());
     return 1;
 }
 

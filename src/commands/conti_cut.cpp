@@ -13,6 +13,7 @@
 #include "engine/engine.h"
 #include "engine/pages.h"
 #include "machine/feedback.h"
+#include "platform/own_texts.h"
 #include "platform/text.h"
 #include "platform/ticks.h"
 
@@ -35,17 +36,11 @@ bool allowed(int code, bool one_head) { return among(code, kAllowedMany) && !(on
 bool running_code(int code, int head, bool with_47) { return among(code, kRunning) || (with_47 && head == 1 && code == 47); }
 
 // How a message is shown: its status line (in the current language) and its box.
-enum Show { kBox = 1, kLine = 2, kLineInChinese = 4 };
+enum Show { kBox = 1, kLine = 2 };
 
 void tell(Cengine& e, const std::string& en, const std::string& zh, int how) {
-    const bool chinese = e.m_language < 2;
-    if ((how & kLine) || ((how & kLineInChinese) && chinese)) show_status(chinese ? zh : en, 0);
+    if (how & kLine) show_status(e.lang_text(en.c_str(), zh.c_str()), 0);
     if (how & kBox) e.message(en.c_str(), zh.c_str());
-}
-
-// A text that exists only in Chinese: a status line, not shown in English.
-void tell_chinese(Cengine& e, const std::string& zh) {
-    if (e.m_language < 2) show_status(zh, 0);
 }
 
 // The number of heads a head layout drives; 0 for a layout that has none.
@@ -62,7 +57,7 @@ public:
     void run() {
         if (heads == 0) {
             stop();
-            tell(e, "page param error ", "参数错误,导致退出连版切割", kLineInChinese | kBox);
+            tell(e, "page param error: continuous cutting has ended", "参数错误,导致退出连版切割", kLine | kBox);
             return;
         }
         finished_codes();
@@ -135,7 +130,8 @@ private:
             const int want = e.m_beam_plines[k - 1][page];
             if ((c == fin[k - 1] || c == 4 || c == 50) && reached > 0 && reached + 1 != want) {
                 stop();
-                tell(e, vorn::c_format("page %d:head%d finished %d != %d", page, k, reached + 1, want),
+                tell(e, vorn::c_format("page %d: head%d finished %d lines != %d lines of the page, continuous cutting has ended", page, k,
+                                    reached + 1, want),
                      vorn::c_format("这一版%d: 横梁%d加工完的线条数 %d 不等于 之前分页的线条数 %d,退出连版切割", page, k,
                                     reached + 1, want),
                      kLine | kBox);
@@ -154,14 +150,17 @@ private:
                 stop();
                 drop(k);
                 e.m_link_lost[k - 1] = 1;
-                tell(e, vorn::c_format("%d network (recv) time out! ", k),
-                     vorn::c_format("获取横梁%d信息时,网络不通或超时,导致退出连版切割", k), kLineInChinese | kBox);
+                tell(e, vorn::own_format_for(2, vorn::Own::head_silent_run_ended, k),
+                     vorn::own_format_for(0, vorn::Own::head_silent_run_ended, k), kLine | kBox);
             }
             if (r != 5 && r != 1) {
                 stop();
                 drop(k);
                 const std::string field = k == 1 ? "machine_nofbk" : vorn::c_format("machine%d_nofbk", k - 1);
-                tell(e, vorn::c_format("machine%d error: %s==%d ", k, field.c_str(), r),
+                tell(e,
+                     vorn::c_format("machine%d error: reading head %d's information failed, continuous cutting has ended: "
+                                    "%s==%d ",
+                                    k, k, field.c_str(), r),
                      vorn::c_format("machine%d error,获取横梁%d信息时出错导致退出连版切割: %s==%d ", k, k, field.c_str(), r),
                      k == 2 ? kBox : kLine | kBox);
             }
@@ -172,13 +171,19 @@ private:
         stop();
         drop(k);
         if (heads == 1) {
-            tell(e, vorn::c_format("machine error, fbk: %d ", c),
+            tell(e,
+                 vorn::c_format("machine error, fbk: %d: the machine reported an error, continuous cutting has ended"
+                                "\n\nsee the bottom line of the touch screen",
+                                c),
                  vorn::c_format("machine error,机器出错导致退出连版切割, 触摸屏提示:[ %d ] \n\n请查看触摸屏最下面一行的提示信息", c),
                  kLine | kBox);
             return;
         }
         const char* gap = k == 4 ? "" : " ";
-        tell(e, vorn::c_format("machine%d error, fbk: %d ", k, c),
+        tell(e,
+             vorn::c_format("machine%d error, fbk: %d: machine %d reported an error, continuous cutting has ended"
+                            "\n\nsee the bottom line of touch screen %d",
+                            k, c, k, k),
              vorn::c_format("machine%d error,机器%d出错导致退出连版切割,%s触摸屏提示:[ %d ] \n\n请查看触摸屏%d最下面一行的提示信息", k,
                             k, gap, c, k),
              kLine | kBox);
@@ -213,7 +218,7 @@ private:
             if (code[2] == 4 && code[3] == 4) accept(4);
             return;
         }
-        tell_chinese(e, "查询到机器已经割完这一版,开始切换到下一版");
+        tell(e, "the machine has finished this page, switching to the next page", "查询到机器已经割完这一版,开始切换到下一版", kLine);
         accept(2);
     }
 
@@ -222,12 +227,12 @@ private:
         if (!e.m_paging_on || !e.m_one_page_send) {
             stop();
             for (int k = 1; k <= n; ++k) drop(k);
-            tell(e, "page param error ", "参数错误,导致退出连版切割", kLineInChinese | kBox);
+            tell(e, "page param error: continuous cutting has ended", "参数错误,导致退出连版切割", kLine | kBox);
         }
         if (e.m_last_page_sent) {
             stop();
             for (int k = 1; k <= n; ++k) drop(k);
-            if (n == 2) tell_chinese(e, "最后一版完成,自动退出连版切割");
+            if (n == 2) tell(e, "last page finished, continuous cutting ends", "最后一版完成,自动退出连版切割", kLine);
             // What lies beyond the last page is fed out once more.
             e.update_extents(1);
             if (e.m_ext_max_x > 0.03 - e.m_last_feed_extra) e.next_page();
@@ -244,7 +249,9 @@ private:
         if (e.m_sent_page != e.m_now_page) {
             stop();
             for (int k = 1; k <= n; ++k) e.m_page_done[k - 1] = 0;
-            tell(e, vorn::c_format("nowpage(%d)!=sendedpage(%d) error", e.m_now_page + 1, e.m_sent_page + 1),
+            tell(e, vorn::c_format("nowpage(%d)!=sendedpage(%d) error: the current page was changed and is not the page last "
+                                "sent,\ncontinuous cutting has ended",
+                                e.m_now_page + 1, e.m_sent_page + 1),
                  vorn::c_format("当前页(%d)被改变,不等于上次发送页(%d),\n导致退出连版切割", e.m_now_page + 1,
                                 e.m_sent_page + 1),
                  kLine | kBox);
@@ -253,7 +260,9 @@ private:
 
     void time_out(int k, bool started) {
         const int c = code[k - 1];
-        const std::string en = vorn::c_format(started && k >= 3 ? "machine %d error!  fbk: %d" : "machine %d error! fbk: %d", k, c);
+        const std::string en = vorn::c_format(started ? "machine %d error! head %d did not start cutting, fbk: %d"
+                                                      : "machine %d error! head %d did not receive the drawing, fbk: %d",
+                                              k, k, c);
         const std::string zh = vorn::c_format(started ? "machine %d error! 横梁%d没加工,触摸屏提示[ %d ]"
                                                       : "machine %d error! 横梁%d没接收到图形,触摸屏提示[ %d ]",
                                               k, k, c);
@@ -303,7 +312,9 @@ private:
             bool started = false;
             const int r = supervise(k, kStartTicksTwo, kReceiveTicksTwo, true, &started);
             const int c = code[k - 1];
-            if (c == 8) tell_chinese(e, vorn::c_format("发送开始指令cmd(1002)给横梁%d", k));
+            if (c == 8)
+                tell(e, vorn::c_format("send the start command cmd(1002) to head %d", k),
+                     vorn::c_format("发送开始指令cmd(1002)给横梁%d", k), kLine);
             if (r == 1)
                 tell(e, vorn::c_format("machine %d start run! fbk: %d", k, c),
                      vorn::c_format("横梁%d已经开始加工了,触摸屏提示[ %d ]", k, c), kLine);
@@ -311,7 +322,8 @@ private:
             e.m_wait_start[k - 1] = 0;
             const int j = 3 - k;
             if (code[j - 1] == 3 || busy[j - 1]) pause(j);
-            tell_chinese(e, vorn::c_format("横梁%d超时,发送暂停指令cmd(1005)给横梁%d", k, j));
+            tell(e, vorn::c_format("head %d timed out, send the pause command cmd(1005) to head %d", k, j),
+                 vorn::c_format("横梁%d超时,发送暂停指令cmd(1005)给横梁%d", k, j), kLine);
             time_out(k, started);
         }
     }
@@ -329,14 +341,14 @@ private:
         e.m_auto_next_page = 1;
         if (e.next_page() == 0) return true;
         stop();
-        tell(e, "nextpage error ", "nextpage分页错误,导致退出连版切割", kLineInChinese | kBox);
+        tell(e, "nextpage error: paging failed, continuous cutting has ended", "nextpage分页错误,导致退出连版切割", kLine | kBox);
         e.end_edit(kEditKeepPaging);
         return false;
     }
 
     void send_failed() {
         stop();
-        tell(e, "send error ", "发送图形错误,导致退出连版切割", kBox);
+        tell(e, "send error: sending the drawing failed, continuous cutting has ended", "发送图形错误,导致退出连版切割", kBox);
     }
 
     void switch_four() {
@@ -369,23 +381,25 @@ private:
         e.m_auto_next_page = 1;
         if (e.m_sent_page != e.m_now_page) {
             stop();
-            tell(e, "nowpage != sendedpage error", "图形被改变,引起当前页被改变,导致退出连版切割", kBox);
+            tell(e, "nowpage != sendedpage error: the drawing was changed and so was the current page, continuous cutting has ended",
+                 "图形被改变,引起当前页被改变,导致退出连版切割", kBox);
             e.end_edit(kEditKeepPaging);
             return;
         }
         if (!advance()) return;
         if (e.m_non_send_next_page) {
             stop();
-            tell(e, "run nextpage pause ", "设置了单页连版时不发送下一版,导致退出连版切割", kBox);
+            tell(e, "run nextpage pause: the next page is set not to be sent in one page continue, continuous cutting has ended",
+                 "设置了单页连版时不发送下一版,导致退出连版切割", kBox);
         } else if (doc.SendToMachine(0, 0) != 0) {
             send_failed();
         } else {
             const int sent = e.m_send_heads;
             if (sent == 1 || sent == 11) e.m_wait_start[0] = 1;
             if (sent == 10 || sent == 11) e.m_wait_start[1] = 1;
-            if (sent == 1) tell_chinese(e, "只有横梁1有发送图形");
-            else if (sent == 10) tell_chinese(e, "只有横梁2有发送图形");
-            else if (sent == 11) tell_chinese(e, "横梁1和横梁2都有发送图形");
+            if (sent == 1) tell(e, "only head 1 was sent a drawing", "只有横梁1有发送图形", kLine);
+            else if (sent == 10) tell(e, "only head 2 was sent a drawing", "只有横梁2有发送图形", kLine);
+            else if (sent == 11) tell(e, "heads 1 and 2 were both sent a drawing", "横梁1和横梁2都有发送图形", kLine);
             if (e.m_run_display) e.clear_selection();
             vorn::sleep_ms(g_conti_timing.after_send_ms);
             e.poll_machines(0);
@@ -404,7 +418,7 @@ private:
             e.m_label_index = 0;
             if (doc.StartPrintCut() != 0) {
                 stop();
-                tell(e, "send error ", "启动喷墨错误,导致退出连版切割", kBox);
+                tell(e, "send error: starting the printer failed, continuous cutting has ended", "启动喷墨错误,导致退出连版切割", kBox);
             }
         } else if (e.m_label_mode == 2) {
             // The labelling job's end switches the run on again; a page without labels was
@@ -415,7 +429,7 @@ private:
                 e.m_wait_start[0] = 1;
                 e.m_conti_cutting = 1;
             } else if (r != 0) {
-                tell(e, "machine label error ", "启动贴标出现错误,导致退出连版切割", kBox);
+                tell(e, "machine label error: starting the labelling failed, continuous cutting has ended", "启动贴标出现错误,导致退出连版切割", kBox);
             }
         } else if (e.send_to_net(0, 1, 0.0, 0.0) == 0) {
             e.m_last_page_sent = e.m_last_page;

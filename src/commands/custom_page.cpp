@@ -76,8 +76,9 @@ void custom_exe_one(CvornDoc& doc, int row) {
 void custom_query_counters(Cengine& e) {
     if (e.query_que(1, 1, 16) != 0) return;
     const int* c = e.m_machine_counters;
-    message_box(c_format("这次开机: %d,\n总数: %d,\n\n一: %d, \n二: %d, \n三: %d,\n\n四: %d, \n五: %d, \n六: %d", c[0],
-                         c[1], c[2], c[3], c[4], c[5], c[6], c[7]));
+    message_box(c_format(e.lang_text("since power on: %d,\ntotal: %d,\n\n1: %d, \n2: %d, \n3: %d,\n\n4: %d, \n5: %d, \n6: %d",
+                                     "这次开机: %d,\n总数: %d,\n\n一: %d, \n二: %d, \n三: %d,\n\n四: %d, \n五: %d, \n六: %d"),
+                         c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7]));
 }
 
 void custom_clear_counter(Cengine& e) {

@@ -267,7 +267,8 @@ int CvornDoc::RunOperation(int row, int code) {
     if (in(code, 2017, 2024) || in(code, 3043, 3050)) return 0;
     const Route* r = find_route(code);
     if (!r) {
-        vorn::message_box(vorn::c_format("没有处理操作编号:%d", code));
+        theEngine.message(vorn::c_format("no operation handles number %d", code).c_str(),
+                          vorn::c_format("没有处理操作编号:%d", code).c_str());
         return 0;
     }
     for (const Switch& s : r->sets)

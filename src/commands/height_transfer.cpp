@@ -25,8 +25,8 @@ constexpr HandshakeTexts kUploadTexts = {
         "error 004: test network (recv) error!", "error 004: 测试网线没通",
         "error 005: test network (recv) time out! ", "error 005: 测试网线没通",
     },
-    "machine is busy! ", "机器正在加工或者暂停中,不能上传参数",
-    "error 015: test network no match! 2018年5月以前的主板不能上传",
+    "machine is busy! it is cutting or paused, nothing can be uploaded", "机器正在加工或者暂停中,不能上传参数",
+    "error 015: test network no match! boards older than May 2018 cannot upload",
     "error 015: test network no match! 2018年5月以前的主板不能上传",
     true,
 };
@@ -38,8 +38,8 @@ constexpr HandshakeTexts kDownloadTexts = {
         "error 004: test network (recv) error!", "error 004: 测试网线没通",
         "error 005: test network (recv) time out!", "error 005: 测试网线没通",
     },
-    "machine is busy! ", "机器正在加工或者暂停中,不能设置参数",
-    "error 015: test network no match! 2018年5月以前的主板不能设置",
+    "machine is busy! it is cutting or paused, nothing can be set", "机器正在加工或者暂停中,不能设置参数",
+    "error 015: test network no match! boards older than May 2018 cannot be set",
     "error 015: test network no match! 2018年5月以前的主板不能设置",
     true,
 };

@@ -197,7 +197,7 @@ int CvornDoc::StartLabel() {
     const int type = e.m_label_type;
     e.set_edit_mode(0);
     if (e.m_pieces.empty()) {
-        box_in_language("have no graph 没图形", "have no graph 没图形");
+        box_in_language("have no graph", "have no graph 没图形");
         return -1;
     }
     if (type >= 100 && type <= 199 && e.m_remarks.empty()) {

@@ -40,10 +40,10 @@ bool is_arrow(int key) { return key == kKeyLeft || key == kKeyRight || key == kK
 const char* edit_key_name(int key) {
     static const char* const digits[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
     switch (key) {
-        case kKeyLeft: return "左";
-        case kKeyRight: return "右";
-        case kKeyUp: return "上";
-        case kKeyDown: return "下";
+        case kKeyLeft: return "left";
+        case kKeyRight: return "right";
+        case kKeyUp: return "up";
+        case kKeyDown: return "down";
         case kKeyDelete: return "del";
         case 'A': return "A";
         case 'C': return "C";
@@ -98,18 +98,25 @@ void MouseDispatch::run_menu(int id) {
 bool MouseDispatch::refused(const char* key_name) {
     Cengine& e = theEngine;
     if (!e.m_conti_cutting || !key_name) return false;
-    if (e.m_language <= 1) {
-        const std::string name(key_name);
-        message_box(name == "del" ? "单页连版过程中,不能删除图形,按了按键del"
-                                  : "单页连版过程中,不能编辑图形,按了按键" + name);
+    std::string name(key_name);
+    if (name == "del") {
+        e.message("one page continue is running: the drawing cannot be deleted, key del was pressed",
+                  "单页连版过程中,不能删除图形,按了按键del");
+        return true;
     }
+    // The arrows go by their Chinese names in Chinese.
+    static const std::pair<const char*, const char*> kArrows[] = {{"left", "左"}, {"right", "右"}, {"up", "上"}, {"down", "下"}};
+    std::string zh_name = name;
+    for (const auto& [en, zh] : kArrows)
+        if (name == en) zh_name = zh;
+    e.message(("one page continue is running: the drawing cannot be edited, key " + name + " was pressed").c_str(),
+              ("单页连版过程中,不能编辑图形,按了按键" + zh_name).c_str());
     return true;
 }
 
 void MouseDispatch::OnKeyDown(int key, int flags, const JogLink* jog) {
     Cengine& e = theEngine;
     const bool ctrl = flags & kCtrl, shift = flags & kShift;
-    const bool zh = e.m_language <= 1;
     // These Ctrl keys belong to the frame's New, Open, Save and Delete alone.
     if (ctrl && (key == 'N' || key == 'O' || key == 'S' || key == 'X')) return;
     if (refused(edit_key_name(key))) return;
@@ -118,9 +125,9 @@ void MouseDispatch::OnKeyDown(int key, int flags, const JogLink* jog) {
         e.end_edit(430);
         repaint();
     };
-    auto toggle = [&](int& setting, const char* help, bool save) {
+    auto toggle = [&](int& setting, const char* help_en, const char* help_zh, bool save) {
         setting = setting ? 0 : 1;
-        if (zh) message_box(help);
+        e.message(help_en, help_zh);
         if (save) e.save_params(0);
         repaint();
     };
@@ -226,23 +233,34 @@ void MouseDispatch::OnKeyDown(int key, int flags, const JogLink* jog) {
         case 'Z': run_menu(ctrl ? kCmdUndo : kCmdSend); return;
         case kKeyF2:
             toggle(e.m_add_select,
+                   "add select mode:\nright click clears the whole selection,\na click switches a line between selected "
+                   "and not,\nshift with a box takes the lines in it out of the selection\n\n"
+                   "re select mode:\nhold shift to add to the selection",
                    "追加选择模式:\n点鼠标右键取消所有选择, \n单击可以切换选中状态, \n按住shift再框选可以取消选择\n\n"
                    "重新选择模式:\n按住shift可以追加选择",
                    true);
             return;
         case kKeyF3:
             toggle(e.m_inside_click_select,
+                   "piece select mode:\na click or a box selects each piece as a whole\n\n"
+                   "line select mode:\na part of the lines in a piece can be selected alone",
                    "样片选择模式:\n单击和框选都是把样片作为一个整体来选\n\n线条选择模式:\n可以单独选中样片里面的一部分线条",
                    false);
             return;
         case kKeyF4:
             toggle(e.m_cad_select,
+                   "cad select:\na box drawn from left to right selects only what lies wholly inside it, a box drawn "
+                   "from right to left selects whatever it touches\n\n"
+                   "cut select:\na box drawn either way selects whatever it touches",
                    "cad 框选方式:\n从左往右框选只能选中全部框住的, 从右往左框选的时候只要框住一部分就能选中\n\n"
                    "cut 框选方式:\n无论从左往右还是从右往左框选都是只要框住一部分就能选中",
                    false);
             return;
         case kKeyF5:
             toggle(e.m_drag_move,
+                   "2point move:\nthe selected lines are moved only in move mode, by clicking a start point and an end "
+                   "point\n\n"
+                   "drag move:\nthe selected lines are also moved in select mode, by dragging them with the left button",
                    "两点移动方式:\n只能在移动模式下通过左键单击起点和终点来移动选中的线条\n\n"
                    "拖动移动方式:\n在选择模式下也能通过左键拖动来移动选中的线条",
                    true);

@@ -87,12 +87,12 @@ void CvornDoc::OnHeightSave() {
     focus_view();
 }
 
-void CvornDoc::RestartWithSwitch(int* setting, const char* zh) {
+void CvornDoc::RestartWithSwitch(int* setting, const char* en, const char* zh) {
     Cengine& e = theEngine;
     *setting = 1 - *setting;
     e.save_params(0);
     e.save_params(1);  // the backup
-    QuitForRestart("need reopen", zh);
+    QuitForRestart(en, zh);
     focus_view();
 }
 
@@ -104,6 +104,7 @@ void CvornDoc::QuitForRestart(const char* en, const char* zh) {
     if (op()) op()->quit(0);
 }
 
-void CvornDoc::OnShowMachine() { RestartWithSwitch(&theEngine.m_show_machine_window, "需要重启本软件,"); }
+void CvornDoc::OnShowMachine() { RestartWithSwitch(&theEngine.m_show_machine_window, "need reopen: restart the program", "需要重启本软件,"); }
 
-void CvornDoc::OnVerticalSplit() { RestartWithSwitch(&theEngine.m_layout_vertical, "改变了界面需要重启本软件,"); }
+void CvornDoc::OnVerticalSplit() { RestartWithSwitch(&theEngine.m_layout_vertical, "need reopen: the window layout changed, restart the program",
+                      "改变了界面需要重启本软件,"); }

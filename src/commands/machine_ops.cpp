@@ -128,18 +128,18 @@ int warn_out_of_work_area(Cengine& e) {
     const bool check_x = !e.m_paging_on || e.m_page_along_y;
     const bool check_y = !e.m_paging_on || !e.m_page_along_y;
     int shown = 0;
-    auto warn = [&](bool out, const char* text) {
+    auto warn = [&](bool out, const char* en, const char* zh) {
         if (!out) return;
-        e.message(text, text);
+        e.message(en, zh);
         ++shown;
     };
     if (check_x) {
-        warn(e.m_ext_max_x > e.m_work_x, "图形超出范围X+, out of range X+");
-        warn(e.m_ext_min_x < 0, "图形超出范围X-, out of range X-");
+        warn(e.m_ext_max_x > e.m_work_x, "the drawing is out of range X+", "图形超出范围X+, out of range X+");
+        warn(e.m_ext_min_x < 0, "the drawing is out of range X-", "图形超出范围X-, out of range X-");
     }
     if (check_y) {
-        warn(e.m_ext_max_y > e.m_work_y, "图形超出范围Y+, out of range Y+");
-        warn(e.m_ext_min_y < 0, "图形超出范围Y-, out of range Y-");
+        warn(e.m_ext_max_y > e.m_work_y, "the drawing is out of range Y+", "图形超出范围Y+, out of range Y+");
+        warn(e.m_ext_min_y < 0, "the drawing is out of range Y-", "图形超出范围Y-, out of range Y-");
     }
     return shown;
 }
@@ -170,12 +170,12 @@ int machine_set_zero(Cengine& e, int head) {
         return refuse("Beam 2 is cutting or paused: zero cannot be set", "横梁 2 正在加工或暂停,不能定零点");
     // The beams' zero is where the laser pointer stands; a head short of it moves back first.
     if (pos[0] - laser[0] < 0) {
-        refuse("图形超出范围X-, out of range X-", "图形超出范围X-, out of range X-");
+        refuse("the drawing is out of range X-", "图形超出范围X-, out of range X-");
         e.send_machine_text(machine_cmd_mm(kCmdMoveX, {laser[0]}), 0);
         return 1;
     }
     if (pos[1] - laser[1] < 0) {
-        refuse("图形超出范围Y-, out of range Y-", "图形超出范围Y-, out of range Y-");
+        refuse("the drawing is out of range Y-", "图形超出范围Y-, out of range Y-");
         e.send_machine_text(machine_cmd_mm(kCmdMoveY, {laser[1]}), 0);
         return 1;
     }

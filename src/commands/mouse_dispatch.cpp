@@ -125,7 +125,7 @@ void MouseDispatch::left_down_mode(ClientPoint p, double mx, double my) {
             if (!e.has_picked_vertex()) return;
             if (e.m_param_prompt) {
                 Cpar1 d;
-                d.value_captions[0] = "到节点的距离dist";
+                d.value_captions[0] = e.lang_text("distance to the point dist", "到节点的距离dist");
                 d.values[0] = e.m_cut_gap_pos;
                 if (d.DoModal() != IDOK) return;
                 if (d.values[0] != e.m_cut_gap_pos) {
@@ -139,9 +139,9 @@ void MouseDispatch::left_down_mode(ClientPoint p, double mx, double my) {
         case 10: {
             if (e.m_param_prompt) {
                 Cpar1 d;
-                d.value_captions[0] = "倒角半径rad";
+                d.value_captions[0] = e.lang_text("corner radius rad", "倒角半径rad");
                 d.values[0] = e.m_round_radius;
-                d.check_captions[0] = "倒角凹进去concave";
+                d.check_captions[0] = e.lang_text("rounded inwards concave", "倒角凹进去concave");
                 d.checks[0] = e.m_round_concave;
                 if (d.DoModal() != IDOK) return;
                 const double r = std::fabs(d.values[0]);
@@ -217,7 +217,7 @@ void MouseDispatch::left_down_mode(ClientPoint p, double mx, double my) {
         case 22:
             if (e.m_click_count != 0) {
                 Cpar1 d;
-                d.value_captions[0] = "长度dist";
+                d.value_captions[0] = e.lang_text("length dist", "长度dist");
                 d.values[0] = e.m_axis_line_len;
                 if (d.DoModal() == IDOK) e.m_axis_line_len = d.values[0];
             }
@@ -257,7 +257,9 @@ void MouseDispatch::left_down_mode(ClientPoint p, double mx, double my) {
                 const double a = pl.vertex_angle(k) * 180 / 3.1415926535898;
                 const double b = a >= 0 ? 180 - a : -(a + 180);
                 if (!zh)
-                    text = c_format("idx:(piece %d,pline %d,pt %d)  degree:(in %.4f, out %.4f)", i, j, k, b, a);
+                    text = c_format(a >= 0 ? "idx:(piece %d,pline %d,pt %d)  degree(left turn>0):(in %.4f, out %.4f)"
+                                           : "idx:(piece %d,pline %d,pt %d)  degree(right turn<0):(in %.4f, out %.4f)",
+                                    i, j, k, b, a);
                 else if (a >= 0)
                     text = c_format("位置:(样片 %d,线条 %d,节点 %d)  角度(左拐>0):(内角 %.4f, 外角 %.4f)", i, j, k, b, a);
                 else

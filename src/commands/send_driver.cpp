@@ -370,7 +370,7 @@ int CvornDoc::SendToMachine(int head, int transport) {
                 if (e.m_beams == 0 && tr == 0 && !e.m_ask_on_exit) {
                     vorn::sleep_ms(50);
                     if (e.query_pg0() == 0 && e.m_machine_page != c) {
-                        box_in_language(vorn::c_format("machinepage!=page, %d != %d\n丢失分页指令", e.m_machine_page, c),
+                        box_in_language(vorn::c_format("machinepage!=page, %d != %d\na page command was lost", e.m_machine_page, c),
                             vorn::c_format("machinepage!=page, %d != %d\n丢失分页指令", e.m_machine_page, c));
                         return 1;
                     }

@@ -139,7 +139,7 @@ public:
     void OnVerticalSplit();
     // Flips a switch that is read only at start-up, saves the settings, tells the operator,
     // lets the machine link go and quits so that the program starts again with it.
-    void RestartWithSwitch(int* setting, const char* zh);
+    void RestartWithSwitch(int* setting, const char* en, const char* zh);
     // Says why a restart is needed, lets the controller drop the link and ends the program.
     void QuitForRestart(const char* en, const char* zh);
 

@@ -68,6 +68,7 @@ QFont point_font(const std::string& windows_name, int tenths, int weight) {
 }
 
 void text_out(QPainter& dc, int x, int y, const std::string& utf8) {
+    if (g_text_out_watch) g_text_out_watch(utf8);
     QFontMetrics fm(dc.font());
     dc.drawText(QPoint(x, y + fm.ascent()), QString::fromUtf8(utf8.data(), int(utf8.size())));
 }
@@ -228,6 +229,7 @@ int Cengine::paint_pieces(QPainter& dc) {
         // A hint wider than the view wraps, so its end (how to leave the mode) always shows.
         const int x = vorn::device_px(240), y = vorn::device_px(5);
         const int width = std::max(vorn::device_px(120), dc.window().width() - x - vorn::device_px(8));
+        if (vorn::g_text_out_watch) vorn::g_text_out_watch(m_mode_hint);
         dc.drawText(QRect(x, y, width, std::max(dc.window().height() - y, 1)), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
                     QString::fromStdString(m_mode_hint));
     }

@@ -25,6 +25,8 @@ QFont point_font(const std::string& windows_name, int tenths, int weight);
 
 // Text with its cell's top-left corner at (x, y), as a plain text output does.
 void text_out(QPainter& dc, int x, int y, const std::string& utf8);
+// Called with every text text_out draws, when set (tests read what the view wrote).
+inline void (*g_text_out_watch)(const std::string& utf8) = nullptr;
 
 // Device pixels per logical pixel of the painting under way: above 1 on a high-DPI screen
 // while a DevicePixels scope lives, else 1.

@@ -331,9 +331,7 @@ int Cengine::run_op(int row, int code, int table) {
     } else if ((code >= 6001 && code <= 6008) || (code >= 7001 && code <= 7004))
         unhandled = 0;  // drawing commands and mouse modes run only through the document
     if (unhandled) {
-        char text[64];
-        std::snprintf(text, sizeof text, "没有处理操作编号:%d", code);
-        vorn::message_box(text);
+        message(vorn::c_format("no operation handles number %d", code).c_str(), vorn::c_format("没有处理操作编号:%d", code).c_str());
     }
     return 0;
 }

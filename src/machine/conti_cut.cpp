@@ -27,8 +27,11 @@ void skipped_lines_tick(Cengine& e, int prev_point[4]) {
     if (e.m_beams <= 1 || !e.m_conti_cutting) return;
     if (e.m_now_page < 0) {
         e.m_conti_cutting = 0;
-        if (e.m_language < 2) show_status("图形被改变,引起当前页<0,导致退出连版切割", 0);
-        e.message("nowpage <0 error", "图形被改变,引起当前页<0,导致退出连版切割");
+        const char* en = "nowpage <0 error: the drawing was changed and the current page fell below 0, continuous "
+                         "cutting has ended";
+        const char* zh = "图形被改变,引起当前页<0,导致退出连版切割";
+        show_status(e.lang_text(en, zh), 0);
+        e.message(en, zh);
         return;
     }
     int point[4], total[4];
@@ -56,8 +59,8 @@ void skipped_lines_tick(Cengine& e, int prev_point[4]) {
                 show_status(e.m_language < 2
                                 ? vorn::c_format("横梁%d跳过了一些线条  plidx%s: %d > preplidx%s: %d + 1", k, n.c_str(), pl,
                                                  n.c_str(), reached)
-                                : vorn::c_format("head%d  plidx%s: %d > preplidx%s: %d + 1", k, n.c_str(), pl, n.c_str(),
-                                                 reached),
+                                : vorn::c_format("head%d skipped some lines  plidx%s: %d > preplidx%s: %d + 1", k,
+                                                 n.c_str(), pl, n.c_str(), reached),
                             0);
             }
             reached = pl;

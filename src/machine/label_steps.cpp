@@ -121,8 +121,7 @@ int send_label_content(Cengine& e, uint32_t* label_tick) {
     const std::string buf = gbk_prefix(vorn::utf8_to_gbk(content), kLabelContentMax);
     if (buf.empty()) {
         stop_job(e);
-        if (e.m_language > 1) e.message("have no char to label", "have no char to label");
-        else report(e, "have no char to label", "没有生成贴标内容");
+        report(e, "have no char to label", "没有生成贴标内容");
         return 0;
     }
     const int n = static_cast<int>(buf.size());
@@ -170,12 +169,12 @@ void label_step(Cengine& e, uint32_t* label_tick, uint32_t* repeat_tick) {
         report(e, en, zh);
     };
     auto step_error = [&] {
-        fail(vorn::c_format("fbk: %d ,mfunc_step error : %d ", f, step),
+        fail(vorn::c_format("fbk: %d ,wrong state at this touch screen code,mfunc_step error : %d ", f, step),
              vorn::c_format("触摸屏提示:[ %d ]的时候状态错误,mfunc_step error : %d ", f, step));
     };
     auto timeout_test = [&] {
         if (e.m_label_busy == 1 && vorn::ticks_passed(*label_tick, t.timeout_ms))
-            fail(vorn::c_format("fbk: %d ,mfunc_step timeout : %d ", f, step),
+            fail(vorn::c_format("fbk: %d ,timed out at this touch screen code,mfunc_step timeout : %d ", f, step),
                  vorn::c_format("触摸屏提示:[ %d ]的时候 超时,mfunc_step timeout : %d ", f, step));
     };
     // The content may stop the job (no text, no head): then the step is not taken.
@@ -209,7 +208,7 @@ void label_step(Cengine& e, uint32_t* label_tick, uint32_t* repeat_tick) {
         if (step == 2) {
             if (vorn::ticks_passed(*label_tick, t.aim_wait_ms)) {
                 if (e.m_label_check_status && e.label_status(5, e.m_label_link) != 1) {
-                    fail(vorn::c_format("fbk: %d ,have no label,mfunc_step error : %d ", f, step),
+                    fail(vorn::c_format("fbk: %d ,have no label: no label paper came out,mfunc_step error : %d ", f, step),
                          vorn::c_format("触摸屏提示:[ %d ]的时候,没有出来标签纸,mfunc_step error : %d ", f, step));
                     return;
                 }
@@ -251,7 +250,7 @@ void label_step(Cengine& e, uint32_t* label_tick, uint32_t* repeat_tick) {
             *label_tick = vorn::ticks_ms();
         }
         if (e.m_label_check_status && e.label_status(5, e.m_label_link) != 0) {
-            fail(vorn::c_format("fbk: %d ,have label,mfunc_step error : %d ", f, step),
+            fail(vorn::c_format("fbk: %d ,have label: the label paper was not taken away,mfunc_step error : %d ", f, step),
                  vorn::c_format("触摸屏提示:[ %d ]的时候,标签纸没拿走,mfunc_step error : %d ", f, step));
             return;
         }
@@ -283,7 +282,9 @@ void label_step(Cengine& e, uint32_t* label_tick, uint32_t* repeat_tick) {
     case 41:
         return;
     default:
-        fail(vorn::c_format("machine1 error, fbk: %d ", f),
+        fail(vorn::c_format("machine1 error, fbk: %d: machine 1 reported an error and the job ended\n\nsee the bottom "
+                            "line of touch screen 1",
+                            f),
              vorn::c_format("machine1 error,机器1出错导致退出,触摸屏提示:[ %d ] \n\n请查看触摸屏1最下面一行的提示信息", f));
         return;
     }

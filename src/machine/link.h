@@ -76,7 +76,7 @@ inline constexpr const char* kRecvErrorEn = "error 004: test network (recv) erro
 inline constexpr const char* kRecvErrorZh = "error 004: test network (recv) error! 测试网线没通";
 inline constexpr const char* kRecvTimeoutEn = "error 005: test network (recv) time out! ";
 inline constexpr const char* kRecvTimeoutZh = "error 005: test network (recv) time out! 测试网线没通";
-inline constexpr const char* kBusyEn = "machine is busy! ";
+inline constexpr const char* kBusyEn = "machine is busy! it is cutting or paused";
 inline constexpr const char* kBusyZh = "机器正在加工或者暂停中";
 
 // Holds the shared links for one thread's exchanges. Messages the link's routines raise

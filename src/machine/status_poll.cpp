@@ -97,10 +97,10 @@ MachineQuery status_query(const Cengine& e, const std::string& text, int head, i
 }
 
 // The run display goes off with the message of a machine that holds no graphics.
-int no_graphics(Cengine& e, int head, const char* zh) {
+int no_graphics(Cengine& e, int head, const char* en, const char* zh) {
     e.m_run_display = 0;
     close_head_link(e, head);
-    e.message(" graph error", zh);
+    e.message(en, zh);
     return 5;
 }
 
@@ -225,7 +225,8 @@ int Cengine::query_ms2(int head) {
         store_block(m_head_status[std::clamp(head, 1, 4) - 1], v, 15, 100.0);
         mirror_head1(*this);
     }
-    if (m_run_display && at(v, 12) <= 0) return no_graphics(*this, head, head == 2 ? "机器2里面没图形" : "机器1里面没图形");
+    if (m_run_display && at(v, 12) <= 0) return no_graphics(*this, head, head == 2 ? " graph error: machine 2 holds no drawing" : " graph error: machine 1 holds no drawing",
+                       head == 2 ? "机器2里面没图形" : "机器1里面没图形");
     return 0;
 }
 
@@ -247,7 +248,8 @@ int Cengine::query_msg(int head) {
         store_block(m_head_status[std::clamp(head, 1, 4) - 1], v, 13, 100.0);
         mirror_head1(*this);
     }
-    if (m_run_display && at(v, 12) <= 0) return no_graphics(*this, head, head == 2 ? "机器2里面没图形" : "机器1里面没图形");
+    if (m_run_display && at(v, 12) <= 0) return no_graphics(*this, head, head == 2 ? " graph error: machine 2 holds no drawing" : " graph error: machine 1 holds no drawing",
+                       head == 2 ? "机器2里面没图形" : "机器1里面没图形");
     return 0;
 }
 
@@ -284,7 +286,7 @@ int Cengine::query_msg_old(int head) {
         b.w[12] = at(v, 2);
         mirror_head1(*this);
     }
-    if (at(v, 2) <= 0) return no_graphics(*this, head, "机器里面没图形");
+    if (at(v, 2) <= 0) return no_graphics(*this, head, " graph error: the machine holds no drawing", "机器里面没图形");
     return 0;
 }
 
@@ -337,7 +339,8 @@ int Cengine::query_idx(int head) {
         b.idx4 = at(v, 4);
         mirror_head1(*this);
     }
-    if (at(v, 2) <= 0) return no_graphics(*this, head, head == 2 ? "机器2里面没图形" : "机器1里面没图形");
+    if (at(v, 2) <= 0) return no_graphics(*this, head, head == 2 ? " graph error: machine 2 holds no drawing" : " graph error: machine 1 holds no drawing",
+                       head == 2 ? "机器2里面没图形" : "机器1里面没图形");
     return 0;
 }
 
@@ -392,11 +395,12 @@ int Cengine::read_register(int reg, int* value, int local_port, int head, int qu
     auto box = [&](const std::string& en, const std::string& zh) {
         if (!quiet) message(en.c_str(), zh.c_str());
     };
-    std::string a = head_text(*this, head);
+    std::string a = head_text(*this, head), a_zh = a;
     if (m_ask_on_exit) {
         vorn::parse_ipv4("127.0.0.1", &q.dest_ip);
         q.dest_port = 8383;
-        a = " 127.0.0.1 wex 联机版";
+        a = " 127.0.0.1 wex online";
+        a_zh = " 127.0.0.1 wex 联机版";
     }
     std::string reply;
     q.reply_out = &reply;
@@ -412,13 +416,14 @@ int Cengine::read_register(int reg, int* value, int local_port, int head, int qu
     } else if (r == -1 && reply != kBusyReply) {
         box("format error! ", "reg验证格式不对");
     } else if (r == 4) {
-        box(kRecvErrorEn + a, kRecvErrorZh + a);
+        box(kRecvErrorEn + a, kRecvErrorZh + a_zh);
     } else if (r == 5) {
-        box("network (recv) time out! can not link machine reg " + a, "网络不通或者版本不对,\n\n请检查IP地址reg " + a);
+        box("network (recv) time out! can not link machine reg " + a, "网络不通或者版本不对,\n\n请检查IP地址reg " + a_zh);
     }
     if ((r == 4 || r == 5) && m_ask_on_exit && m_special_mode != kSpecialLocalWex) {
         m_ask_on_exit = 0;
-        box("将会取消勾选发送到wex,除非把特殊处理改成13", "将会取消勾选发送到wex,除非把特殊处理改成13");
+        box("sending to wex will be unticked, unless the special mode is set to 13",
+            "将会取消勾选发送到wex,除非把特殊处理改成13");
     }
     if (!reply.empty())
         show_output_line(vorn::c_format("recv greg:%d; ", static_cast<int>(reply.size())) + (link_is_tcp() ? reply : std::string()));
@@ -477,16 +482,16 @@ int Cengine::poll_machines(int force) {
             count(2, query_que(2, 2, kind));
         }
     };
-    if (d < 3190416) return too_old("20190416 machine too old", "20190416以前的主板不支持这个功能", 10);
+    if (d < 3190416) return too_old("20190416 machine too old: boards older than 20190416 do not support this", "20190416以前的主板不支持这个功能", 10);
     if (d < 3191022) {
         count(1, query_msg_old(1));
-        if (two) return too_old("20191021 machine too old", "20191021以前的主板不支持这个功能", 9);
+        if (two) return too_old("20191021 machine too old: boards older than 20191021 do not support this", "20191021以前的主板不支持这个功能", 9);
     } else if (d < 3200328) {
         pair(&Cengine::query_msg, 30);
     } else if (d <= 4000000) {
         pair(&Cengine::query_ms2, 30);
     } else if (d < 4191110) {
-        return too_old("20191110 machine too old", "20191110以前的主板不支持这个功能", 10);
+        return too_old("20191110 machine too old: boards older than 20191110 do not support this", "20191110以前的主板不支持这个功能", 10);
     } else if (d < 4200105) {
         pair(&Cengine::query_msg, 30);
     } else if (d < 4200528) {

@@ -10,6 +10,7 @@
 #include "engine/engine.h"
 #include "geometry/pline.h"
 #include "machine/feedback.h"
+#include "platform/own_texts.h"
 #include "platform/text.h"
 
 namespace {
@@ -72,21 +73,22 @@ void give_up(Cengine& e, HeadWatch& w, int k) {
     e.m_repaint_ticks = 1;
     e.m_link_lost[k - 1] = 1;
     e.m_poll_failures[k - 1] = 0;
-    const std::string en = vorn::c_format("%d network (recv) time out! ", k);
     if (e.m_conti_cutting) {
         e.m_conti_cutting = 0;
-        if (e.m_language < 2) {
-            const std::string zh = vorn::c_format("获取横梁%d信息时,网络不通或超时,导致退出连版切割", k);
-            show_status(zh, 0);
-            e.message(en.c_str(), zh.c_str());
-        } else {
-            e.message(en.c_str(), en.c_str());
-        }
+        const std::string en = vorn::own_format_for(2, vorn::Own::head_silent_run_ended, k);
+        const std::string zh = vorn::own_format_for(0, vorn::Own::head_silent_run_ended, k);
+        show_status(e.lang_text(en.c_str(), zh.c_str()), 0);
+        e.message(en.c_str(), zh.c_str());
         return;
     }
+    const int ip[4] = {e.m_machine_ip[0], e.m_machine_ip[1], e.m_machine_ip[2], e.m_machine_ip[3] + k - 1};
+    const std::string en = vorn::c_format(
+        "%d network (recv) time out! reading head %d's information (%d,%d,%d,%d), the network failed or timed out,\n"
+        "clear the fault, then click 'is feedback' or 'show run index' to read it again",
+        k, k, ip[0], ip[1], ip[2], ip[3]);
     const std::string zh = vorn::c_format(
-        "获取横梁%d信息时,(%d,%d,%d,%d)网络不通或超时,\n排除故障后点显示触摸屏信息或者点显示加工轨迹继续获取信息", k,
-        e.m_machine_ip[0], e.m_machine_ip[1], e.m_machine_ip[2], e.m_machine_ip[3] + k - 1);
+        "获取横梁%d信息时,(%d,%d,%d,%d)网络不通或超时,\n排除故障后点显示触摸屏信息或者点显示加工轨迹继续获取信息", k, ip[0],
+        ip[1], ip[2], ip[3]);
     show_status(e.m_language < 2 ? zh : en, 0);
     e.message(en.c_str(), zh.c_str());
 }
@@ -147,8 +149,8 @@ void track_step(Cengine& e, HeadWatch& w, const HeadWatchCalls& calls, int k, co
         e.m_run_display = 0;
         run_index(e, k) = 0;
         const std::string zh = vorn::c_format("和机器%d的图形不匹配", k);
-        const std::string en = vorn::c_format("head%d graph error", k);
-        if (e.m_language < 2) show_status(zh, 0);
+        const std::string en = vorn::c_format("head%d graph error: the drawing does not match machine %d's", k, k);
+        show_status(e.lang_text(en.c_str(), zh.c_str()), 0);
         e.message(en.c_str(), zh.c_str());
         e.m_repaint_ticks = 1;
     }

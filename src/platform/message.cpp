@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "platform/own_texts.h"
 #include "platform/status.h"
 
 namespace vorn {
@@ -69,7 +70,7 @@ size_t BoxGate::waiting() const {
 
 int RecordingSink::show(const std::string& text, int style) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    shown.push_back({text, style});
+    shown.push_back({text, style, interface_language()});
     if (answers.empty()) return default_answer(style);
     int a = answers.front();
     answers.erase(answers.begin());

@@ -66,6 +66,7 @@ public:
     struct Entry {
         std::string text;
         int style;
+        int language = 0;  // the interface language it was shown in
     };
     std::vector<Entry> shown;
     std::vector<int> answers;  // consumed front to back; when empty, OK / No

@@ -73,6 +73,9 @@ const OwnText kOwnTexts[] = {
      "folder",
      "/q 只在实例模式 2 ('实例' = '只保留最后一个') 时结束运行; 这次运行会继续监视热文件夹"},
     {"; the feedback log is now off (the settings switch it on again)", "; 反馈日志已关闭 (可在参数设置中重新打开)"},
+    {"%d network (recv) time out! reading the head's information, the network failed or timed out: continuous cutting "
+     "has ended",
+     "获取横梁%d信息时,网络不通或超时,导致退出连版切割"},
 };
 static_assert(sizeof kOwnTexts / sizeof kOwnTexts[0] == static_cast<size_t>(Own::count),
               "one pair of texts for every Own");

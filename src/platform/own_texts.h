@@ -45,6 +45,7 @@ enum class Own : int {
     lock_failed,             // %s %s: the lock file, the reason
     quit_needs_mode_2,
     feedback_log_off,        // added to a failed write of the feedback log
+    head_silent_run_ended,   // %d: the head
     count
 };
 

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "platform/own_texts.h"
+
 namespace vorn {
 namespace {
 std::atomic<StatusSink*> g_status_sink{nullptr};
@@ -45,12 +47,12 @@ void status_list_line(int list, const std::string& text) {
 
 void RecordingStatus::set_pane(int pane, const std::string& text) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_panes.push_back({pane, text});
+    m_panes.push_back({pane, text, interface_language()});
 }
 
 void RecordingStatus::insert_line(int list, const std::string& text) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_lines.push_back({list, text});
+    m_lines.push_back({list, text, interface_language()});
 }
 
 std::vector<RecordingStatus::Line> RecordingStatus::panes() const {

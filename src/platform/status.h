@@ -51,6 +51,7 @@ public:
     struct Line {
         int where;  // pane number, or list number
         std::string text;
+        int language = 0;  // the interface language it was written in
     };
     void set_pane(int pane, const std::string& text) override;
     void insert_line(int list, const std::string& text) override;

@@ -21,8 +21,9 @@ constexpr HandshakeTexts kSetTexts = {
         "error 004: test network (recv) error!", "error 004: 测试网线没通",
         "error 005: test network (recv) time out!", "error 005: 测试网线没通",
     },
-    "machine is busy! ", "机器正在加工或者暂停中,不能设置参数",
-    "error 015: test network no match! machine is too old", "2018年5月以前的主板不能设置参数",
+    "machine is busy! it is cutting or paused, the parameters cannot be set", "机器正在加工或者暂停中,不能设置参数",
+    "error 015: test network no match! machine is too old: boards older than May 2018 cannot set parameters",
+    "2018年5月以前的主板不能设置参数",
 };
 constexpr HandshakeTexts kGetTexts = {
     "gpr(0)",
@@ -32,8 +33,9 @@ constexpr HandshakeTexts kGetTexts = {
         "error 004: test network (recv) error!", "error 004: 测试网线没通",
         "error 005: test network (recv) time out!", "error 005: 测试网线没通",
     },
-    "machine is busy! ", "机器正在加工或者暂停中,不能上传参数",
-    "error 015: test network no match! machine is too old", "error 015: 2018年5月以前的主板不能上传参数",
+    "machine is busy! it is cutting or paused, the parameters cannot be uploaded", "机器正在加工或者暂停中,不能上传参数",
+    "error 015: test network no match! machine is too old: boards older than May 2018 cannot upload parameters",
+    "error 015: 2018年5月以前的主板不能上传参数",
 };
 constexpr NetTexts kBlockTexts = {
     "error 006: send graph error",     "error 006: send graph error",

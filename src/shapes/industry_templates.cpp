@@ -124,11 +124,14 @@ int Cengine::add_concave() {
     const double rt = m_concave_corner_rt, rb = m_concave_corner_rb;
     const double r = m_concave_slot_radius, w = m_concave_slot_width;
     const char* refusal = nullptr;
-    if (corner_too_large(rt, f)) refusal = "error参数错误: rt 太大";
-    else if (corner_too_large(rb, f)) refusal = "error参数错误: rb 太大";
-    else if (f.H2 < m_concave_st1 + m_concave_st2 + m_concave_st3 + w / 2 + r) refusal = "error参数错误: st3+st2+st1 太大";
-    else if (f.H2 < m_concave_sb1 + m_concave_sb2 + m_concave_sb3 + w + 2 * r) refusal = "error参数错误: sb1+sb2+sb3 太大";
-    if (refusal) return message(refusal, refusal), 1;
+    const char* refusal_zh = nullptr;
+    if (corner_too_large(rt, f)) refusal = "rt too large", refusal_zh = "error参数错误: rt 太大";
+    else if (corner_too_large(rb, f)) refusal = "rb too large", refusal_zh = "error参数错误: rb 太大";
+    else if (f.H2 < m_concave_st1 + m_concave_st2 + m_concave_st3 + w / 2 + r)
+        refusal = "st3+st2+st1 too large", refusal_zh = "error参数错误: st3+st2+st1 太大";
+    else if (f.H2 < m_concave_sb1 + m_concave_sb2 + m_concave_sb3 + w + 2 * r)
+        refusal = "sb1+sb2+sb3 too large", refusal_zh = "error参数错误: sb1+sb2+sb3 太大";
+    if (refusal) return message(refusal, refusal_zh), 1;
     if (turned) {
         rotate_selection(kQuarter, 1, f.cx, f.cy);
         frame_of_selection(*this, &f);
@@ -176,10 +179,10 @@ int Cengine::add_concave() {
 int Cengine::draw_curtain(double X1, double Y1, double X2, double Y2, double dx, double f, double g, int two) {
     for (double v : {X1, Y1, X2, Y2, dx, f, g})
         if (!std::isfinite(v)) return message("param error", "参数错误"), 1;
-    if (X2 < 2 * g) return message("x2 ", "x2 太小"), 1;
-    if (X1 < X2 + dx) return message("x1 ", "x1 太小"), 1;
-    if (Y2 < g) return message("y2 ", "y2 太小"), 1;
-    if (Y1 < Y2) return message("y1 ", "y1 太小"), 1;
+    if (X2 < 2 * g) return message("x2 too small", "x2 太小"), 1;
+    if (X1 < X2 + dx) return message("x1 too small", "x1 太小"), 1;
+    if (Y2 < g) return message("y2 too small", "y2 太小"), 1;
+    if (Y1 < Y2) return message("y1 too small", "y1 太小"), 1;
     leave_template_page_display(*this);
     const int m = dx < 1 ? 1 : X1 - dx - X2 < 1 ? 2 : 0;
     const double xR = dx + X2, D = Y1 - Y2;

@@ -107,7 +107,7 @@ int CvornView::StartSimulation() {
             update();
         }
         if (e.m_paging_on && e.m_page_step < 0.1) {
-            e.message("page error", "分页错误, 先点第一页或者下一页");
+            e.message("page error: click first page or next page first", "分页错误, 先点第一页或者下一页");
             return 1;
         }
         if (e.m_beam2_mode == 1) {
@@ -118,7 +118,7 @@ int CvornView::StartSimulation() {
         }
     } else if (e.m_beams == 4) {
         if (e.m_paging_on && e.m_page_step < 0.1) {
-            e.message("page error", "分页错误, 先点第一页或者下一页");
+            e.message("page error: click first page or next page first", "分页错误, 先点第一页或者下一页");
             return 1;
         }
         if (e.m_beam2_mode == 0 || (e.m_beam2_mode >= 2 && e.m_beam2_mode <= 4)) build_by_selection(e, 4);

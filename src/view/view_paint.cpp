@@ -226,10 +226,11 @@ int CvornView::DrawAll() {
         std::lock_guard<std::mutex> lock(e.m_lock_b);
         if (!e.m_auto_break_at_workrect && !(e.m_auto_break_long && e.m_mark_mode)) {
             if (e.m_beams < 2)
-                text(56 * L, 128 * L, vorn::c_format("切割数量:%d", e.m_head_status[0].cut_count));
+                text(56 * L, 128 * L, vorn::c_format(en ? "cut count:%d" : "切割数量:%d", e.m_head_status[0].cut_count));
             else
                 text(56 * L, 128 * L,
-                     vorn::c_format("一:%d,二:%d", e.m_head_status[0].cut_count, e.m_head_status[1].cut_count));
+                     vorn::c_format(en ? "1:%d,2:%d" : "一:%d,二:%d", e.m_head_status[0].cut_count,
+                                    e.m_head_status[1].cut_count));
         }
     }
 
@@ -434,30 +435,34 @@ int CvornView::DrawAll() {
         const char* ink;
         QColor ink_col(250, 250, 0);
         if (eth.m_given_up) {
-            ink = "喷墨机断线:%d,[%d,%d],[%.2f,%.2f]";
+            ink = en ? "printer link lost:%d,[%d,%d],[%.2f,%.2f]" : "喷墨机断线:%d,[%d,%d],[%.2f,%.2f]";
             ink_col = QColor(250, 0, 0);
         } else if (eth.printsts == 3) {
-            ink = "喷墨机就绪:%d,[%d,%d],[%.2f,%.2f]";
+            ink = en ? "printer ready:%d,[%d,%d],[%.2f,%.2f]" : "喷墨机就绪:%d,[%d,%d],[%.2f,%.2f]";
             ink_col = QColor(0, 250, 0);
         } else if (eth.printsts == 6) {
-            ink = "喷墨机工作中:%d,[%d,%d],[%.2f,%.2f]";
+            ink = en ? "printer working:%d,[%d,%d],[%.2f,%.2f]" : "喷墨机工作中:%d,[%d,%d],[%.2f,%.2f]";
         } else if (eth.printsts == 7) {
-            ink = "喷墨机暂停中:%d,[%d,%d],[%.2f,%.2f]";
+            ink = en ? "printer paused:%d,[%d,%d],[%.2f,%.2f]" : "喷墨机暂停中:%d,[%d,%d],[%.2f,%.2f]";
         } else {
-            ink = "喷墨机:%d,[%d,%d],[%.2f,%.2f]";
+            ink = en ? "printer:%d,[%d,%d],[%.2f,%.2f]" : "喷墨机:%d,[%d,%d],[%.2f,%.2f]";
         }
         dc.setPen(ink_col);
         text(255 * L, 10 * L, vorn::c_format(ink, eth.printsts, int(eth.m_status1), int(eth.m_status2), eth.m_x, eth.m_y));
         static const struct {
             int state;
-            const char* text;
-        } kCutter[] = {{3, "切割机就绪:%d, %d,%d,%d"},       {5, "切割机启动:%d, %d,%d,%d"},
-                       {6, "切割机切割中:%d, %d,%d,%d"},     {7, "切割机暂停中:%d, %d,%d,%d"},
-                       {100, "切割机切换到喷墨:%d, %d,%d,%d"}, {101, "切割机喷墨中:%d, %d,%d,%d"},
-                       {102, "切割机喷墨暂停:%d, %d,%d,%d"}};
-        const char* cut = "切割机:%d, %d,%d,%d";
+            const char* en;
+            const char* zh;
+        } kCutter[] = {{3, "cutter ready:%d, %d,%d,%d", "切割机就绪:%d, %d,%d,%d"},
+                       {5, "cutter started:%d, %d,%d,%d", "切割机启动:%d, %d,%d,%d"},
+                       {6, "cutter cutting:%d, %d,%d,%d", "切割机切割中:%d, %d,%d,%d"},
+                       {7, "cutter paused:%d, %d,%d,%d", "切割机暂停中:%d, %d,%d,%d"},
+                       {100, "cutter switched to the printer:%d, %d,%d,%d", "切割机切换到喷墨:%d, %d,%d,%d"},
+                       {101, "cutter printing:%d, %d,%d,%d", "切割机喷墨中:%d, %d,%d,%d"},
+                       {102, "cutter printing paused:%d, %d,%d,%d", "切割机喷墨暂停:%d, %d,%d,%d"}};
+        const char* cut = en ? "cutter:%d, %d,%d,%d" : "切割机:%d, %d,%d,%d";
         for (const auto& k : kCutter)
-            if (k.state == eth.cutsts) cut = k.text;
+            if (k.state == eth.cutsts) cut = en ? k.en : k.zh;
         dc.setPen(eth.cutsts == 3 ? QColor(0, 250, 0) : QColor(250, 250, 0));
         text(255 * L, 30 * L, vorn::c_format(cut, eth.cutsts, eth.m_value24, eth.m_value25, eth.m_zero_error));
         dc.setPen(text_colour);

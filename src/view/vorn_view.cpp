@@ -109,7 +109,7 @@ void CvornView::single_instance() {
         m_refused = 1;
         // Off for this short life, so a refused start never takes files from the hot folders.
         e.m_monitor_plt = e.m_monitor_dxf = e.m_monitor_hpg = 0;
-        vorn::message_box(e.m_language < 2 ? "已经打开过了,只能打开一个" : "already open ");
+        e.message("already open: only one can run", "已经打开过了,只能打开一个");
         if (vorn::the_operator()) vorn::the_operator()->quit(kExitSendFailed);
     } else if (e.m_instance_mode == 2 && holder > 0 && holder != ::getpid()) {
         // The running instance closes as its window would (its handler runs the exit rules);

@@ -202,7 +202,8 @@ TEST(Toolbars, TooltipsByLanguage) {
         {33326, 0, "圆弧打碎成多段线smash arc"},
         {33326, 2, "smash arc"},
         {33330, 0, "多段线拟合成圆弧form arc"},
-        {33330, 2, ""},
+        {33330, 2, "form arc"},
+        {33330, 1, "多段线拟合成圆弧"},
         {57603, 0, ""},  // the save button keeps its default text
     };
     for (const Case& c : cases) EXPECT_EQ(toolbar_tooltip(c.id, c.language), c.tip) << c.id << " " << c.language;

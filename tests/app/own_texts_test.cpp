@@ -1,5 +1,6 @@
 // The table of the program's own texts: every one in English and in Chinese, neither left in
-// the other language, both with the same printf conversions (a Chinese text that asked for
+// the other language, the English naming every key, code and number the Chinese names, both
+// with the same printf conversions (a Chinese text that asked for
 // other arguments than the English one would read the wrong ones), and the pick follows the
 // interface language the engine holds.
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "languages.h"
 #include "platform/files.h"
 #include "platform/own_texts.h"
 
@@ -33,13 +35,6 @@ bool all_ascii(const std::string& s) {
     return true;
 }
 
-// A character of the CJK blocks (U+3400 to U+9FFF): a lead byte 0xE3 to 0xE9 in UTF-8.
-bool has_chinese(const std::string& s) {
-    for (unsigned char c : s)
-        if (c >= 0xE3 && c <= 0xE9) return true;
-    return false;
-}
-
 TEST(OwnTexts, EveryTextInBothLanguagesWithTheSameConversions) {
     const vorn::OwnText* table = vorn::own_texts();
     for (int i = 0; i < static_cast<int>(vorn::Own::count); ++i) {
@@ -47,8 +42,9 @@ TEST(OwnTexts, EveryTextInBothLanguagesWithTheSameConversions) {
         SCOPED_TRACE(std::to_string(i) + ": " + en);
         EXPECT_FALSE(en.empty());
         EXPECT_TRUE(all_ascii(en)) << "Chinese left in the English text";
-        EXPECT_TRUE(has_chinese(zh)) << "the Chinese text is missing or English: " << zh;
+        EXPECT_TRUE(vorn_test::has_chinese(zh)) << "the Chinese text is missing or English: " << zh;
         EXPECT_EQ(conversions(en), conversions(zh)) << zh;
+        EXPECT_EQ(vorn_test::latin_words_missing(zh, en), std::vector<std::string>{}) << "the English says less: " << zh;
     }
 }
 

@@ -244,7 +244,7 @@ TEST_F(ContiCommandsTest, OnePageContinueReceiptTimeOut) {
     const uint32_t t0 = vorn::ticks_ms();
     doc.OnOnePageContinue();
     EXPECT_GE(uint32_t(vorn::ticks_ms() - t0), g_one_page_timing.receipt_ms);
-    EXPECT_EQ(last_message(), "machine 1 error! 横梁1没接收到图形, 触摸屏提示[9]");
+    EXPECT_EQ(last_message(), "machine 1 error! head 1 did not receive the drawing, touch screen shows [9]");
     EXPECT_EQ(theEngine.m_conti_cutting, 0);
     EXPECT_TRUE(commands(sim, 1, "cmd(1002)").empty());
 }
@@ -269,7 +269,7 @@ TEST_F(ContiCommandsTest, HeadTwoWatchedFirstDoesNotEndOn42) {
     const auto starts = commands(sim, 2, "cmd(1002)");
     ASSERT_GE(starts.size(), 2u);
     EXPECT_GE(uint32_t(starts.back().ticks - starts.front().ticks), g_one_page_timing.start_head2_first_ms - 150);
-    EXPECT_EQ(last_message(), "machine 2 error! 横梁2没加工, 触摸屏提示[42]");
+    EXPECT_EQ(last_message(), "machine 2 error! head 2 did not start cutting, touch screen shows [42]");
     EXPECT_TRUE(commands(sim, 1, "cmd(1002)").empty());
     EXPECT_TRUE(commands(sim, 1, "cmd(1005)").empty());
     EXPECT_EQ(e.m_conti_cutting, 0);
@@ -304,7 +304,7 @@ TEST_F(ContiCommandsTest, SecondWatchFailingPausesTheOtherHead) {
     EXPECT_GE(uint32_t(start2.front().ticks - start1.back().ticks), g_one_page_timing.between_heads_ms);
     EXPECT_GE(uint32_t(pause1[0].ticks - start2.back().ticks), 20u);
     EXPECT_TRUE(commands(sim, 2, "cmd(1005)").empty());
-    EXPECT_EQ(last_message(), "machine 2 error! 横梁2没加工, 触摸屏提示[8]");
+    EXPECT_EQ(last_message(), "machine 2 error! head 2 did not start cutting, touch screen shows [8]");
     EXPECT_TRUE(status_saw("machine 1 start run! fbk: 3"));
     EXPECT_EQ(e.m_conti_cutting, 0);
 }

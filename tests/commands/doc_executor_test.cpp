@@ -115,14 +115,14 @@ TEST_F(DocExecutorTest, PensWithoutCommandsAreSilent) {
 // them as commands. Codes outside the catalogue give the same message on both paths.
 TEST_F(DocExecutorTest, RoutingOfTheTwoModes) {
     Cengine& e = theEngine;
-    e.m_language = 2;  // the message is Chinese whatever the language
+    e.m_language = 2;
     add_rows({{6009, 1, 0}, {7005, 1, 0}, {8001, 1, 0}, {6001, 1, 0}, {4001, 1, 0.5}, {7002, 1, 0}});
     // A stand-in Draw-menu handler that shows whether the rectangle command ran.
     doc.bind_commands({{32957, &CvornDoc::OnFileNew}});
 
     doc.RunOperationList(0, 0);
-    EXPECT_EQ(messages(), (std::vector<std::string>{"没有处理操作编号:6009", "没有处理操作编号:7005",
-                                                    "没有处理操作编号:8001"}));
+    EXPECT_EQ(messages(), (std::vector<std::string>{"no operation handles number 6009", "no operation handles number 7005",
+                                                    "no operation handles number 8001"}));
     EXPECT_EQ(e.m_edit_mode, 0);   // 7002 skipped
     EXPECT_EQ(e.m_near_dist, 0.5); // the parameter row stored
     EXPECT_EQ(e.m_pieces.size(), 1u);  // 6001 skipped
@@ -130,8 +130,8 @@ TEST_F(DocExecutorTest, RoutingOfTheTwoModes) {
     sink.shown.clear();
     e.m_near_dist = 0.2;
     for (int i = 0; i < 6; ++i) doc.RunOperationList(i, 1);
-    EXPECT_EQ(messages(), (std::vector<std::string>{"没有处理操作编号:6009", "没有处理操作编号:7005",
-                                                    "没有处理操作编号:8001"}));
+    EXPECT_EQ(messages(), (std::vector<std::string>{"no operation handles number 6009", "no operation handles number 7005",
+                                                    "no operation handles number 8001"}));
     EXPECT_EQ(e.m_edit_mode, 1);  // the move mode
     EXPECT_EQ(e.m_near_dist, 0.5);
     EXPECT_TRUE(e.m_pieces.empty());  // the Draw command ran
@@ -139,7 +139,7 @@ TEST_F(DocExecutorTest, RoutingOfTheTwoModes) {
     // A parameter code given straight to the command path is not one of its codes.
     sink.shown.clear();
     doc.RunOperation(0, 4001);
-    EXPECT_EQ(messages(), (std::vector<std::string>{"没有处理操作编号:4001"}));
+    EXPECT_EQ(messages(), (std::vector<std::string>{"no operation handles number 4001"}));
     // Other modes run no row.
     sink.shown.clear();
     doc.RunOperationList(0, 2);

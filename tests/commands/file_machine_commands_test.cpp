@@ -130,10 +130,10 @@ TEST_F(FileMachineCommandsTest, LayoutSwitchesRestartTheProgram) {
         const char* message;
     };
     const Case cases[] = {
-        {33237, &Cengine::m_show_machine_window, 2, false, "need reopen"},
+        {33237, &Cengine::m_show_machine_window, 2, false, "need reopen: restart the program"},
         {33237, &Cengine::m_show_machine_window, 1, true, "需要重启本软件,"},
         {33499, &Cengine::m_layout_vertical, 1, false, "改变了界面需要重启本软件,"},
-        {33499, &Cengine::m_layout_vertical, 3, true, "need reopen"},
+        {33499, &Cengine::m_layout_vertical, 3, true, "need reopen: the window layout changed, restart the program"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);

@@ -22,6 +22,7 @@
 #include "platform/status.h"
 #include "platform/text.h"
 #include "platform/ticks.h"
+#include "quoted_data.h"
 
 namespace fs = std::filesystem;
 
@@ -358,6 +359,7 @@ TEST_F(HotFoldersTest, ReportLineAndTitleFile) {
 // fits the file system's 255-byte limit even when the name itself uses it all.
 TEST_F(HotFoldersTest, NameTakenInOldTakesTheRetryName) {
     const std::string longest = std::string(251, 'n') + ".plt", wide = std::string(248, 'w') + "\xe5\x9b\xbe.plt";
+    vorn_test::quoted_data("\xe5\x9b\xbe");
     // Written in place: a temporary name beside a name of 255 bytes would pass the limit.
     auto write = [](const std::string& path, const std::string& bytes) {
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

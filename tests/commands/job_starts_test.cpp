@@ -185,7 +185,7 @@ TEST_F(JobStartsTest, LabelRefusals) {
         std::function<void(SimStatus&)> set;
         std::string message;
     } cases[] = {
-        {"no drawing", [](SimStatus&) { theEngine.new_document(nullptr); }, "have no graph 没图形"},
+        {"no drawing", [](SimStatus&) { theEngine.new_document(nullptr); }, "have no graph"},
         {"no text", [](SimStatus&) { theEngine.m_label_type = 150; }, "have no text, label type = 150"},
         {"no head", [](SimStatus&) { theEngine.m_label_link = 1; },
          "link label error, m_sockaccept = 0, m_sockcount=0"},

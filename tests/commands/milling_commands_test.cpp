@@ -86,19 +86,19 @@ TEST_F(MillingTest, FrameWritesAllSixAndSavesWhenOneChanged) {
 struct ConcaveCase {
     const char* name;
     std::function<void(CconcaveDlg&)> edit;
-    const char* refusal;  // nullptr: accepted
+    const char* refusal;  // what is wrong, after the language's prefix; nullptr: accepted
 };
 
 TEST_F(MillingTest, ConcaveChecksInOrder) {
     const ConcaveCase cases[] = {
-        {"r > d", [](CconcaveDlg& d) { d.r = 5, d.d = 4; }, "error参数错误: r > d"},
-        {"round too shallow", [](CconcaveDlg& d) { d.slot_round = 1, d.d = 9.9; }, "error参数错误: r+w/2 > d"},
-        {"sb1", [](CconcaveDlg& d) { d.sb1 = 19.9, d.st1 = 1; }, "error参数错误: sb1 < w+r*2"},
-        {"sb2", [](CconcaveDlg& d) { d.sb2 = 1, d.st3 = 1; }, "error参数错误: sb2 < w+r*2"},
-        {"sb3", [](CconcaveDlg& d) { d.sb3 = 2; }, "error参数错误: sb3 < w+r*2"},
-        {"st1", [](CconcaveDlg& d) { d.st1 = 3, d.st2 = 3; }, "error参数错误: st1 < w+r*2"},
-        {"st2", [](CconcaveDlg& d) { d.st2 = 19; }, "error参数错误: st2 < w+r*2"},
-        {"st3", [](CconcaveDlg& d) { d.st3 = 1; }, "error参数错误: st3 < w+r*2"},
+        {"r > d", [](CconcaveDlg& d) { d.r = 5, d.d = 4; }, "r > d"},
+        {"round too shallow", [](CconcaveDlg& d) { d.slot_round = 1, d.d = 9.9; }, "r+w/2 > d"},
+        {"sb1", [](CconcaveDlg& d) { d.sb1 = 19.9, d.st1 = 1; }, "sb1 < w+r*2"},
+        {"sb2", [](CconcaveDlg& d) { d.sb2 = 1, d.st3 = 1; }, "sb2 < w+r*2"},
+        {"sb3", [](CconcaveDlg& d) { d.sb3 = 2; }, "sb3 < w+r*2"},
+        {"st1", [](CconcaveDlg& d) { d.st1 = 3, d.st2 = 3; }, "st1 < w+r*2"},
+        {"st2", [](CconcaveDlg& d) { d.st2 = 19; }, "st2 < w+r*2"},
+        {"st3", [](CconcaveDlg& d) { d.st3 = 1; }, "st3 < w+r*2"},
         {"sb2 below 1 is no slot", [](CconcaveDlg& d) { d.sb2 = 0.5; }, nullptr},
         {"exactly w + 2r", [](CconcaveDlg& d) { d.st1 = 20, d.sb1 = 20; }, nullptr},
     };
@@ -118,7 +118,7 @@ TEST_F(MillingTest, ConcaveChecksInOrder) {
             });
             EXPECT_TRUE(doc.OnCommand(32891));
             if (c.refusal) {
-                EXPECT_EQ(sink.shown.back().text, c.refusal);
+                EXPECT_EQ(sink.shown.back().text, std::string(lang ? "error parameter error: " : "error参数错误: ") + c.refusal);
                 EXPECT_EQ(document_json(theEngine), before);
                 EXPECT_EQ(e.m_concave_sb2, sb2);
                 EXPECT_FALSE(saved());
@@ -191,7 +191,7 @@ TEST_F(MillingTest, RefusedTemplateClosesTheEditUnturned) {
         return 1;
     });
     doc.OnCommand(32891);
-    EXPECT_EQ(sink.shown.back().text, "error参数错误: rt 太大");
+    EXPECT_EQ(sink.shown.back().text, "rt too large");
     EXPECT_EQ(e.m_pending_edit, 0);
     EXPECT_EQ(document_json(theEngine), before);
     EXPECT_FALSE(saved());

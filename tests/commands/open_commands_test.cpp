@@ -14,6 +14,7 @@
 #include "platform/operator.h"
 #include "platform/status.h"
 #include "platform/text.h"
+#include "quoted_data.h"
 
 namespace {
 
@@ -371,6 +372,7 @@ TEST_F(OpenCommandsTest, OutputLineWithSizeUnlessAfterAPicture) {
 TEST_F(OpenCommandsTest, TitleFileOnlyInInstanceModeTwo) {
     Cengine& e = theEngine;
     const std::string title = e.m_exe_dir + "title.txt";
+    vorn_test::quoted_data("图纸");
     const std::string a = home_file("图纸.plt", kSquare);
     op.files.push_back(vorn::ScriptedOperator::browse({a}, true));
     doc.OnCommand(kOpen);

@@ -199,7 +199,7 @@ TEST_F(Document, EditModeSwitch) {
     EXPECT_EQ(theEngine.m_add_select, 1);  // mode 24 turned it on
 }
 
-TEST_F(Document, ModeHintsInChineseOnly) {
+TEST_F(Document, ModeHintsInTheInterfaceLanguage) {
     theEngine.m_language = 0;
     theEngine.set_edit_mode(1);
     EXPECT_EQ(theEngine.m_mode_hint, "移动模式: 左键先点起点,再点终点来实现移动, 点右键返回选择模式");
@@ -207,7 +207,8 @@ TEST_F(Document, ModeHintsInChineseOnly) {
     EXPECT_EQ(theEngine.m_mode_hint, " 点右键返回选择模式");
     theEngine.m_language = 2;
     theEngine.set_edit_mode(29);
-    EXPECT_EQ(theEngine.m_mode_hint, "");
+    EXPECT_EQ(theEngine.m_mode_hint, "draw polyline mode: click the start point, then each point the line passes through, "
+                                     "right click returns to select mode");
 }
 
 TEST_F(Document, LeavingTheHeadPolylineClosesIt) {

@@ -67,6 +67,33 @@ TEST_F(DrawTools, ArrayCopyRefusalsInBothLanguages) {
     }
 }
 
+// Each tool shows a hint at the top of the view in the operator's language: the English one
+// says what the Chinese one says (its keys and numbers too), and names the way back.
+TEST_F(DrawTools, EveryToolHintInBothLanguages) {
+    const int modes[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16,
+                         17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 80};
+    add({{10, 10, 0}, {20, 10, 0}});
+    for (int mode : modes) {
+        SCOPED_TRACE(mode);
+        std::string hint[2];
+        for (int i : {0, 1}) {
+            theEngine.m_language = i == 0 ? 0 : 2;
+            ASSERT_EQ(theEngine.set_edit_mode(0), 0);
+            ASSERT_EQ(theEngine.set_edit_mode(mode), 0);
+            hint[i] = theEngine.m_mode_hint;
+        }
+        const std::string& zh = hint[0];
+        const std::string& en = hint[1];
+        EXPECT_TRUE(vorn_test::has_chinese(zh)) << zh;
+        EXPECT_FALSE(vorn_test::has_chinese(en)) << en;
+        EXPECT_NE(en.find("mode"), std::string::npos) << en;
+        EXPECT_NE(en.find("right click returns to select mode"), std::string::npos) << en;
+        EXPECT_GT(en.size(), std::string(" right click returns to select mode").size() + 10) << en;
+        EXPECT_EQ(vorn_test::latin_words_missing(zh, en), std::vector<std::string>{}) << zh << "\n" << en;
+    }
+    theEngine.set_edit_mode(0);
+}
+
 TEST_F(DrawTools, ArrayCopyEnteredAndLeft) {
     add({{100, 100, 0}, {150, 100, 0}, {150, 120, 0}}, 3, 1);
     add({{120, 130, 0}, {130, 130, 0}});
@@ -89,7 +116,7 @@ TEST_F(DrawTools, ArrayCopyEnteredAndLeft) {
     EXPECT_EQ(e.m_array_mirror_rows, 0);
     ASSERT_EQ(e.m_array_source.size(), 2u);
     EXPECT_EQ(e.m_array_source[0]->at(0).points[0].x, pl(0).points[0].x);
-    EXPECT_EQ(e.m_mode_hint, "");  // English: no hint
+    EXPECT_EQ(e.m_mode_hint, "array copy mode 2: right click returns to select mode");
 
     // Changes made in the mode take no snapshot of their own.
     e.m_array_rows = 3;

@@ -254,7 +254,7 @@ TEST_F(Mouse, BreakAtMiddleAsksTheDistance) {
         });
         click(px(50, 0));
         ASSERT_EQ(op.asked.size(), 1u);
-        EXPECT_EQ(op.asked[0].value_captions[0], "到节点的距离dist");
+        EXPECT_EQ(op.asked[0].value_captions[0], "distance to the point dist");
         EXPECT_DOUBLE_EQ(theEngine.m_cut_gap_pos, answer ? 20 : 8);
         EXPECT_EQ(pl(0).count() != 5 || theEngine.m_pieces[0]->count() != 1, answer == 1);
     }
@@ -305,8 +305,8 @@ TEST_F(Mouse, RoundCornerStoresTheRadiusAndConcaveBox) {
     });
     click(px(100, 0));
     ASSERT_EQ(op.asked.size(), 1u);
-    EXPECT_EQ(op.asked[0].value_captions[0], "倒角半径rad");
-    EXPECT_EQ(op.asked[0].check_captions[0], "倒角凹进去concave");
+    EXPECT_EQ(op.asked[0].value_captions[0], "corner radius rad");
+    EXPECT_EQ(op.asked[0].check_captions[0], "rounded inwards concave");
     EXPECT_DOUBLE_EQ(theEngine.m_round_radius, 12);
     EXPECT_EQ(theEngine.m_round_concave, 1);
 }
@@ -331,7 +331,7 @@ TEST_F(Mouse, AxisLineAsksItsLengthAtTheSecondClick) {
         EXPECT_TRUE(op.asked.empty()) << "the first click asks nothing";
         click(px(200, 12));
         ASSERT_EQ(op.asked.size(), 1u);
-        EXPECT_EQ(op.asked[0].value_captions[0], "长度dist");
+        EXPECT_EQ(op.asked[0].value_captions[0], "length dist");
         ASSERT_EQ(theEngine.piece_count(), 1);
         EXPECT_DOUBLE_EQ(pl(0).points.back().x, c.end_x) << "Cancel keeps the old length";
         EXPECT_DOUBLE_EQ(pl(0).points.back().y, 10);
@@ -383,7 +383,7 @@ TEST_F(Mouse, AngleAtAVertexInBothLanguages) {
         ClientPoint at;
         const char* text;
     } cases[] = {
-        {2, px(100, 0), "idx:(piece 0,pline 0,pt 1)  degree:(in 90.0000, out 90.0000)"},
+        {2, px(100, 0), "idx:(piece 0,pline 0,pt 1)  degree(left turn>0):(in 90.0000, out 90.0000)"},
         {0, px(100, 0), "位置:(样片 0,线条 0,节点 1)  角度(左拐>0):(内角 90.0000, 外角 90.0000)"},
         {2, px(0, 0), "idx: (piece 0,pline 0,pt 0)  start point have no degree"},
         {0, px(100, 100), "位置: (样片 0,线条 0,节点 2)  下刀点位置没有角度"},
@@ -731,11 +731,26 @@ TEST_F(Keys, SwitchesF2AndF5AreSavedF3AndF4AreNot) {
         ASSERT_EQ(vorn::read_file(file, &after), vorn::ReadResult::ok);
         EXPECT_EQ(after != before, c.saved);
     }
-    EXPECT_TRUE(sink.shown.empty()) << "the help boxes are Chinese only";
+    // Each key explains both of its ways in the operator's language, the English as fully as
+    // the Chinese.
+    ASSERT_EQ(sink.shown.size(), 4u);
+    const auto en = sink.shown;
+    sink.shown.clear();
     theEngine.m_language = 0;
-    m.OnKeyDown(vorn::kKeyF3, 0, nullptr);
-    ASSERT_EQ(sink.shown.size(), 1u);
-    EXPECT_EQ(sink.shown[0].text.rfind("样片选择模式", 0), 0u);
+    for (const Case& c : cases) m.OnKeyDown(c.key, 0, nullptr);
+    ASSERT_EQ(sink.shown.size(), 4u);
+    const char* const starts[][2] = {{"add select mode:", "追加选择模式"},
+                                     {"piece select mode:", "样片选择模式"},
+                                     {"cad select:", "cad 框选方式"},
+                                     {"2point move:", "两点移动方式"}};
+    for (int i = 0; i < 4; ++i) {
+        const std::string& zh = sink.shown[i].text;
+        EXPECT_EQ(en[i].text.rfind(starts[i][0], 0), 0u) << en[i].text;
+        EXPECT_EQ(zh.rfind(starts[i][1], 0), 0u) << zh;
+        EXPECT_EQ(vorn_test::latin_words_missing(zh, en[i].text), std::vector<std::string>{}) << en[i].text;
+        // Both ways of each key are explained: two paragraphs in either language.
+        EXPECT_NE(en[i].text.find("\n\n"), std::string::npos) << en[i].text;
+    }
 }
 
 TEST_F(Keys, ContinuousCuttingRefusesEditKeysNamingThem) {
@@ -744,21 +759,22 @@ TEST_F(Keys, ContinuousCuttingRefusesEditKeysNamingThem) {
     theEngine.m_conti_cutting = 1;
     struct Case {
         int key;
-        const char* text;
-    } cases[] = {{vorn::kKeyLeft, "单页连版过程中,不能编辑图形,按了按键左"},
-                 {'3', "单页连版过程中,不能编辑图形,按了按键3"},
-                 {'W', "单页连版过程中,不能编辑图形,按了按键W"},
-                 {vorn::kKeyDelete, "单页连版过程中,不能删除图形,按了按键del"}};
+        const char* zh;
+        const char* en;
+    } cases[] = {{vorn::kKeyLeft, "单页连版过程中,不能编辑图形,按了按键左",
+                  "one page continue is running: the drawing cannot be edited, key left was pressed"},
+                 {'3', "单页连版过程中,不能编辑图形,按了按键3",
+                  "one page continue is running: the drawing cannot be edited, key 3 was pressed"},
+                 {'W', "单页连版过程中,不能编辑图形,按了按键W",
+                  "one page continue is running: the drawing cannot be edited, key W was pressed"},
+                 {vorn::kKeyDelete, "单页连版过程中,不能删除图形,按了按键del",
+                  "one page continue is running: the drawing cannot be deleted, key del was pressed"}};
     for (int lang : {0, 2}) {
         theEngine.m_language = lang;
         for (const Case& c : cases) {
             sink.shown.clear();
             m.OnKeyDown(c.key, 0, nullptr);
-            if (lang == 0) {
-                EXPECT_EQ(shown(), c.text);
-            } else {
-                EXPECT_TRUE(sink.shown.empty());
-            }
+            EXPECT_EQ(shown(), lang == 0 ? c.zh : c.en);
         }
     }
     EXPECT_EQ(theEngine.piece_count(), 1);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "languages.h"
 #include "platform/files.h"
 #include "platform/message.h"
 
@@ -43,7 +44,10 @@ protected:
         std::remove(bak().c_str());
         m_old_sink = vorn::set_message_sink(&m_sink);
     }
-    void TearDown() override { vorn::set_message_sink(m_old_sink); }
+    void TearDown() override {
+        vorn_test::expect_no_chinese_in_english(m_sink);
+        vorn::set_message_sink(m_old_sink);
+    }
 
     static std::string dat() { return theEngine.m_exe_dir + "oplist.dat"; }
     static std::string bak() { return theEngine.m_exe_dir + "oplist.bak"; }

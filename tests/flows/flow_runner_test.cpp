@@ -373,7 +373,7 @@ TEST_F(FlowRunnerTest, EveryCodeRunsItsOperation) {
         c.direct(theEngine);
         EXPECT_TRUE(by_flow == state_of(theEngine)) << by_flow.substr(0, 2000);
         EXPECT_EQ(flow_messages, messages());
-        for (const std::string& m : flow_messages) EXPECT_EQ(m.find("没有处理操作编号"), std::string::npos) << m;
+        for (const std::string& m : flow_messages) EXPECT_EQ(m.find("no operation handles number"), std::string::npos) << m;
         theEngine.end_edit(1);
         if (by_flow == untouched) unchanged.insert(c.code);
     }
@@ -559,15 +559,13 @@ TEST_F(FlowRunnerTest, ModesIndicesAndTables) {
 }
 
 // Drawing commands and mouse modes do nothing here; a code outside the catalogue shows its
-// number in every language and the flow goes on with the next row.
+// number in the operator's language and the flow goes on with the next row.
 TEST_F(FlowRunnerTest, SilentAndUnhandledCodes) {
     struct Case {
         int code;
-        const char* message;  // nullptr: none
-    } cases[] = {{6001, nullptr}, {6008, nullptr}, {7002, nullptr}, {7004, nullptr},
-                 {8001, "没有处理操作编号:8001"}, {2048, "没有处理操作编号:2048"},
-                 {4052, "没有处理操作编号:4052"}, {5010, "没有处理操作编号:5010"},
-                 {1097 + 1000 * 9, "没有处理操作编号:10097"}, {0, "没有处理操作编号:0"}};
+        bool message;
+    } cases[] = {{6001, false}, {6008, false}, {7002, false}, {7004, false}, {8001, true},
+                 {2048, true},  {4052, true},  {5010, true},  {1097 + 1000 * 9, true}, {0, true}};
     for (int language : {0, 2}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message() << c.code << " language " << language);
@@ -579,7 +577,9 @@ TEST_F(FlowRunnerTest, SilentAndUnhandledCodes) {
             EXPECT_EQ(theEngine.m_short_size, 7.0);
             EXPECT_EQ(state_of(theEngine), before);
             if (c.message) {
-                EXPECT_EQ(messages(), std::vector<std::string>{c.message});
+                const std::string n = std::to_string(c.code);
+                EXPECT_EQ(messages(), std::vector<std::string>{language ? "no operation handles number " + n
+                                                                        : "没有处理操作编号:" + n});
             } else {
                 EXPECT_TRUE(sink.shown.empty());
             }

@@ -77,7 +77,7 @@ TEST_F(BoardTest, UnknownDatePollsQuietly) {
     ASSERT_TRUE(sim.ok()) << sim.error();
     sim.set_status(1, board(3190415, 1));
     EXPECT_EQ(theEngine.poll_machines(0), 10);
-    EXPECT_TRUE(m_msgs.saw("20190416 machine too old"));
+    EXPECT_TRUE(m_msgs.saw("20190416 machine too old: boards older than 20190416 do not support this"));
 }
 
 // A send reaches head 1 first: it reads the board before choosing the form and the trailer's
@@ -120,7 +120,7 @@ TEST_F(BoardTest, FailedReadFailsTheSend) {
     sim.push_fault(vorn_test::SimFault::busy);
     m_msgs.shown.clear();
     EXPECT_EQ(theEngine.send_to_net(0, 1, 0, 0), -1);
-    EXPECT_TRUE(m_msgs.saw("machine is busy! "));
+    EXPECT_TRUE(m_msgs.saw("machine is busy! it is cutting or paused"));
     for (auto& f : theEngine.m_head_timeout) f = 0;
     EXPECT_EQ(theEngine.send_to_net(0, 1, 0, 0), 0);
     EXPECT_TRUE(theEngine.board_known());

@@ -399,7 +399,7 @@ TEST_F(ContiCutTest, FourHeadsStartTimeOut) {
     poll();
     tick();
     EXPECT_EQ(e.m_conti_cutting, 0);
-    EXPECT_TRUE(m_msgs.saw("machine 3 error!  fbk: 8")) << boxes();
+    EXPECT_TRUE(m_msgs.saw("machine 3 error! head 3 did not start cutting, fbk: 8")) << boxes();
     EXPECT_EQ(count(sim, 3, "cmd(1002)"), 91);
     for (int k = 0; k < 4; ++k) EXPECT_EQ(e.m_wait_start[k].load(), 0);
     std::vector<SimRequest> sent;
@@ -429,7 +429,8 @@ TEST_F(ContiCutTest, OneHeadReceiveTimeOut) {
         waits[0] = 0;
         set_code(sim, 1, 41);
         EXPECT_EQ(ticks_until_stop(100), 81);
-        EXPECT_TRUE(m_msgs.saw(language ? "machine 1 error! fbk: 41" : "machine 1 error! 横梁1没接收到图形,触摸屏提示[ 41 ]"))
+        EXPECT_TRUE(m_msgs.saw(language ? "machine 1 error! head 1 did not receive the drawing, fbk: 41"
+                                        : "machine 1 error! 横梁1没接收到图形,触摸屏提示[ 41 ]"))
             << boxes();
     }
     EXPECT_EQ(count(sim, 1, "cmd(1005)"), 0);
@@ -445,7 +446,8 @@ TEST_F(ContiCutTest, PageChangedByHandStops) {
     Cengine& e = theEngine;
     ASSERT_EQ(e.next_page(), 0);
     ASSERT_TRUE(run_until([&] { return !e.m_conti_cutting; })) << boxes();
-    EXPECT_TRUE(m_msgs.saw("nowpage(2)!=sendedpage(1) error")) << boxes();
+    EXPECT_TRUE(m_msgs.saw("nowpage(2)!=sendedpage(1) error: the current page was changed and is not the page last sent,\n"
+                           "continuous cutting has ended")) << boxes();
     EXPECT_EQ(e.m_page_done[0].load(), 0);
     EXPECT_EQ(sim.completed_jobs(1).size(), 1u);
 }
@@ -486,8 +488,10 @@ TEST_F(ContiCutTest, NextPageHandedToTheLabelAndPrintStarts) {
         const char* start_message;
         const char* run_message;
     } cases[] = {
-        {"label", 2, 0, "link label error, m_sockaccept = 0, m_sockcount=0", "machine label error "},
-        {"print_and_cut", 0, 1, "cutter is not ready cutsts=0, bprintcut=0", "send error "},
+        {"label", 2, 0, "link label error, m_sockaccept = 0, m_sockcount=0",
+         "machine label error: starting the labelling failed, continuous cutting has ended"},
+        {"print_and_cut", 0, 1, "cutter is not ready cutsts=0, bprintcut=0",
+         "send error: starting the printer failed, continuous cutting has ended"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -562,9 +566,16 @@ TEST_F(ContiCutTest, UnexpectedCodesAndExchangeErrors) {
         int beams, head, code;
         const char* message;  // nullptr: the run goes on
     } cases[] = {
-        {0, 1, 5, "machine error, fbk: 5 "},   {0, 1, 105, "machine error, fbk: 105 "},
-        {2, 1, 105, nullptr},                  {2, 2, 5, "machine2 error, fbk: 5 "},
-        {4, 4, 66, "machine4 error, fbk: 66 "}, {4, 3, 140, nullptr},
+        {0, 1, 5, "machine error, fbk: 5: the machine reported an error, continuous cutting has ended\n\nsee the bottom "
+                  "line of the touch screen"},
+        {0, 1, 105, "machine error, fbk: 105: the machine reported an error, continuous cutting has ended\n\nsee the "
+                    "bottom line of the touch screen"},
+        {2, 1, 105, nullptr},
+        {2, 2, 5, "machine2 error, fbk: 5: machine 2 reported an error, continuous cutting has ended\n\nsee the bottom "
+                  "line of touch screen 2"},
+        {4, 4, 66, "machine4 error, fbk: 66: machine 4 reported an error, continuous cutting has ended\n\nsee the "
+                   "bottom line of touch screen 4"},
+        {4, 3, 140, nullptr},
     };
     MachineSim sim(heads(4));
     ASSERT_TRUE(sim.ok()) << sim.error();
@@ -601,7 +612,9 @@ TEST_F(ContiCutTest, UnexpectedCodesAndExchangeErrors) {
         tick();
         EXPECT_EQ(e.m_conti_cutting, 0);
         const std::string field = head == 1 ? "machine_nofbk" : "machine3_nofbk";
-        EXPECT_TRUE(m_msgs.saw(vorn::c_format("machine%d error: %s==%d ", head, field.c_str(), r))) << boxes();
+        EXPECT_TRUE(m_msgs.saw(vorn::c_format("machine%d error: reading head %d's information failed, continuous cutting has "
+                                                  "ended: %s==%d ",
+                                                  head, head, field.c_str(), r))) << boxes();
     }
     // A head layout beyond four heads drives no head: the run stops at once instead of idling.
     e.m_beams = 5;
@@ -609,7 +622,7 @@ TEST_F(ContiCutTest, UnexpectedCodesAndExchangeErrors) {
     m_msgs.shown.clear();
     tick();
     EXPECT_EQ(e.m_conti_cutting, 0);
-    EXPECT_TRUE(m_msgs.saw("page param error ")) << boxes();
+    EXPECT_TRUE(m_msgs.saw("page param error: continuous cutting has ended")) << boxes();
 }
 
 // The finished-count check compares the polylines a head reached with the split's count of
@@ -635,7 +648,7 @@ TEST_F(ContiCutTest, FinishedCountAndPagesOutsideTheTables) {
         poll();
         tick();
         EXPECT_EQ(e.m_conti_cutting, c.stops ? 0 : 1);
-        if (c.stops) EXPECT_TRUE(m_msgs.saw("page 2:head1 finished 7 != 9")) << boxes();
+        if (c.stops) EXPECT_TRUE(m_msgs.saw("page 2: head1 finished 7 lines != 9 lines of the page, continuous cutting has ended")) << boxes();
         else EXPECT_TRUE(m_msgs.shown.empty()) << boxes();
         shown[0] = 0;
     }
@@ -661,7 +674,9 @@ TEST_F(ContiCutTest, SilentHeadStopsTheRun) {
     EXPECT_EQ(ticks_until_stop(100), 86);
     EXPECT_EQ(e.m_link_lost[1].load(), 1);
     EXPECT_EQ(e.m_link_lost[0].load(), 0);
-    EXPECT_TRUE(m_msgs.saw("2 network (recv) time out! ")) << boxes();
+    EXPECT_TRUE(m_msgs.saw("2 network (recv) time out! reading the head's information, the network failed or timed out: "
+                           "continuous cutting has ended"))
+        << boxes();
 }
 
 // Timer 3's check: a line is shown only when a head jumps two or more polylines; p = 0 with
@@ -701,7 +716,7 @@ TEST_F(ContiCutTest, SkippedLines) {
     } steps[] = {
         {2, 2, nullptr, 0},                                             // polyline 0 from -1: one step
         {6, 2, nullptr, 1},                                             // on to polyline 1
-        {16, 2, "head1  plidx: 3 > preplidx: 1 + 1", 3},                // skipped polyline 2
+        {16, 2, "head1 skipped some lines  plidx: 3 > preplidx: 1 + 1", 3},  // skipped polyline 2
         {16, 2, nullptr, 3},                                            // unchanged point: nothing
         {20, 2, nullptr, 3},                                            // the end is no polyline
         {7, 0, nullptr, 1},                                             // back: no line
@@ -729,7 +744,7 @@ TEST_F(ContiCutTest, SkippedLines) {
         poll();
         status_lines_before = m_status.lines().size();
         skipped_lines_tick(e, prev);
-        EXPECT_EQ(new_lines(), std::vector<std::string>{"head2  plidx1: 2 > preplidx1: -1 + 1"});
+        EXPECT_EQ(new_lines(), std::vector<std::string>{"head2 skipped some lines  plidx1: 2 > preplidx1: -1 + 1"});
     }
     // The track display: a head back at point 0 has its list unmarked.
     e.m_run_display = 1;
@@ -745,6 +760,8 @@ TEST_F(ContiCutTest, SkippedLines) {
         m_msgs.shown.clear();
         skipped_lines_tick(e, prev);
         EXPECT_EQ(e.m_conti_cutting, 0);
-        EXPECT_TRUE(m_msgs.saw(language ? "nowpage <0 error" : "图形被改变,引起当前页<0,导致退出连版切割")) << boxes();
+        EXPECT_TRUE(m_msgs.saw(language ? "nowpage <0 error: the drawing was changed and the current page fell below 0, continuous "
+                                                     "cutting has ended"
+                                                   : "图形被改变,引起当前页<0,导致退出连版切割")) << boxes();
     }
 }

@@ -334,10 +334,10 @@ TEST_F(HeightMapTest, HandshakeRefusals) {
         size_t handshakes;
     };
     const Case cases[] = {
-        {"busy_up", true, false, "machine is busy", 15, "machine is busy! ", 1},
-        {"busy_down", false, true, "machine is busy", 15, "machine is busy! ", 1},
-        {"no_match_up", true, true, "what", 15, "error 015: test network no match! 2018年5月以前的主板不能上传", 1},
-        {"no_match_down", false, false, "what", 15, "error 015: test network no match! 2018年5月以前的主板不能设置", 1},
+        {"busy_up", true, false, "machine is busy", 15, "machine is busy! it is cutting or paused, nothing can be uploaded", 1},
+        {"busy_down", false, true, "machine is busy", 15, "machine is busy! it is cutting or paused, nothing can be set", 1},
+        {"no_match_up", true, true, "what", 15, "error 015: test network no match! boards older than May 2018 cannot upload", 1},
+        {"no_match_down", false, false, "what", 15, "error 015: test network no match! boards older than May 2018 cannot be set", 1},
         {"silent_up", true, false, "", 5, "error 005: test network (recv) time out! " + addr, 5},
         {"silent_down", false, true, "", 5, "error 005: test network (recv) time out!" + addr, 5},
     };

@@ -216,8 +216,8 @@ TEST_F(LabelStepsTest, RepeatsTheLabelCommandThenTimesOut) {
     const uint32_t sent = vorn::ticks_ms();
     ASSERT_TRUE(tick_until([&] { return e.m_label_busy == 0; }));
     EXPECT_GE(static_cast<uint32_t>(vorn::ticks_ms() - sent), 400u - 60u);
-    EXPECT_EQ(last_message(), "fbk: 48 ,mfunc_step timeout : 3 ");
-    EXPECT_EQ(last_line().find("fbk: 48 ,mfunc_step timeout : 3 ") != std::string::npos, true) << last_line();
+    EXPECT_EQ(last_message(), "fbk: 48 ,timed out at this touch screen code,mfunc_step timeout : 3 ");
+    EXPECT_EQ(last_line().find("fbk: 48 ,timed out at this touch screen code,mfunc_step timeout : 3 ") != std::string::npos, true) << last_line();
     int repeats = 0;
     for (const auto& r : sim.requests()) repeats += r.text == "cmd(1086,2,10000,5000)";
     EXPECT_GE(repeats, 3);
@@ -235,12 +235,12 @@ TEST_F(LabelStepsTest, StepErrorsEndTheJob) {
         int step, fbk;
         const char* message;  // "" the job goes on
     } cases[] = {
-        {2, 51, "fbk: 51 ,mfunc_step error : 2 "},
-        {0, 75, "fbk: 75 ,mfunc_step error : 0 "},
-        {1, 74, "fbk: 74 ,mfunc_step error : 1 "},
-        {4, 48, "fbk: 48 ,mfunc_step error : 4 "},
-        {3, 40, "fbk: 40 ,mfunc_step error : 3 "},
-        {1, 99, "machine1 error, fbk: 99 "},
+        {2, 51, "fbk: 51 ,wrong state at this touch screen code,mfunc_step error : 2 "},
+        {0, 75, "fbk: 75 ,wrong state at this touch screen code,mfunc_step error : 0 "},
+        {1, 74, "fbk: 74 ,wrong state at this touch screen code,mfunc_step error : 1 "},
+        {4, 48, "fbk: 48 ,wrong state at this touch screen code,mfunc_step error : 4 "},
+        {3, 40, "fbk: 40 ,wrong state at this touch screen code,mfunc_step error : 3 "},
+        {1, 99, "machine1 error, fbk: 99: machine 1 reported an error and the job ended\n\nsee the bottom line of touch screen 1"},
         {2, 41, ""},
         {0, 3, ""},
         {4, 75, ""},
@@ -307,13 +307,13 @@ TEST_F(LabelStepsTest, PaperChecks) {
     start_job(1, 2);
     m_tick -= 1000;
     tick();
-    EXPECT_EQ(last_message(), "fbk: 48 ,have no label,mfunc_step error : 2 ");
+    EXPECT_EQ(last_message(), "fbk: 48 ,have no label: no label paper came out,mfunc_step error : 2 ");
     EXPECT_EQ(e.m_label_busy, 0);
     printer.set_status_byte(0x12);  // a label lies there
     sim.set_status(1, ready(74));
     start_job(1, 4);
     tick();
-    EXPECT_EQ(last_message(), "fbk: 74 ,have label,mfunc_step error : 0 ");
+    EXPECT_EQ(last_message(), "fbk: 74 ,have label: the label paper was not taken away,mfunc_step error : 0 ");
     EXPECT_EQ(e.m_label_busy, 0);
 }
 

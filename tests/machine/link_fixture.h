@@ -12,6 +12,7 @@
 #include "machine_sim.h"
 #include "platform/message.h"
 #include "platform/net.h"
+#include "languages.h"
 #include "platform/status.h"
 
 class LinkTest : public testing::Test {
@@ -33,6 +34,8 @@ protected:
     void TearDown() override {
         g_reply_slack_ms = 0;
         theEngine.close_all_links();
+        vorn_test::expect_no_chinese_in_english(m_msgs);
+        vorn_test::expect_no_chinese_in_english(m_status);
         vorn::set_message_sink(nullptr);
         vorn::set_status_sink(nullptr);
     }

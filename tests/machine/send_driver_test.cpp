@@ -198,7 +198,7 @@ TEST_F(SendDriverTest, MachineMissingAPageStopsTheRun) {
     rect(2300, 10, 2600, 100);
     theEngine.m_paging_on = 1;
     EXPECT_EQ(doc.SendToMachine(0, 0), 1);  // the machine still reports page 0
-    EXPECT_TRUE(m_msgs.saw("machinepage!=page, 0 != 1\n丢失分页指令"));
+    EXPECT_TRUE(m_msgs.saw("machinepage!=page, 0 != 1\na page command was lost"));
 }
 
 // Two beams, every line given to beam 2: head 1 is told twice that it has nothing, then beam

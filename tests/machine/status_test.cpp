@@ -68,12 +68,12 @@ TEST_F(StatusTest, QueryByBoardDate) {
         std::vector<std::string> sent;
         const char* message;
     } rows[] = {
-        {3190415, 0, 10, {}, "20190416 machine too old"},
-        {3190416, 2, 9, {"pos@1", "sts@1", "idx@1"}, "20191021 machine too old"},
+        {3190415, 0, 10, {}, "20190416 machine too old: boards older than 20190416 do not support this"},
+        {3190416, 2, 9, {"pos@1", "sts@1", "idx@1"}, "20191021 machine too old: boards older than 20191021 do not support this"},
         {3191022, 0, 0, {"msg1(10100,10200,4,2,3,6,5,8,9,10)@1"}, nullptr},
         {3200328, 2, 0, {"ms21@1", "ms22@2"}, nullptr},
         {4000000, 0, 0, {"ms21@1"}, nullptr},
-        {4100000, 0, 10, {}, "20191110 machine too old"},
+        {4100000, 0, 10, {}, "20191110 machine too old: boards older than 20191110 do not support this"},
         {4191110, 0, 0, {"msg1(10100,10200,4,2,3,6,5,8,9,10)@1"}, nullptr},
         {4200105, 0, 0, {"ms21@1"}, nullptr},
         {4200817, 3, 0, {"que1(6)@1", "que2(6)@2"}, nullptr},

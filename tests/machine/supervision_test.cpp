@@ -172,12 +172,19 @@ TEST_F(SupervisionTest, SilentHeadGivenUpOnce) {
                             "网络不通或超时,\n排除故障后点显示触摸屏信息或者点显示加工轨迹继续获取信息";
     const std::string zh2 = "获取横梁2信息时,(" + a + vorn::c_format(",%d)", last + 1) +
                             "网络不通或超时,\n排除故障后点显示触摸屏信息或者点显示加工轨迹继续获取信息";
+    // The English says what the Chinese says: the address, what to do, that the run ended.
+    const std::string en2 = "2 network (recv) time out! reading head 2's information (" + a +
+                            vorn::c_format(",%d)", last + 1) +
+                            ", the network failed or timed out,\nclear the fault, then click 'is feedback' or 'show "
+                            "run index' to read it again";
+    const std::string en1_run = "1 network (recv) time out! reading the head's information, the network failed or "
+                                "timed out: continuous cutting has ended";
     const Case cases[] = {
         {"head 1 alone, chinese", 0, 1, 0, 0, zh1.c_str(), zh1.c_str()},
-        {"head 2 of two, english", 2, 2, 0, 2, "2 network (recv) time out! ", "2 network (recv) time out! "},
+        {"head 2 of two, english", 2, 2, 0, 2, en2.c_str(), en2.c_str()},
         {"head 2 stops the run", 2, 2, 1, 0, "获取横梁2信息时,网络不通或超时,导致退出连版切割",
          "获取横梁2信息时,网络不通或超时,导致退出连版切割"},
-        {"head 1 stops the run, english box only", 0, 1, 1, 2, "1 network (recv) time out! ", ""},
+        {"head 1 stops the run, english", 0, 1, 1, 2, en1_run.c_str(), en1_run.c_str()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -265,7 +272,7 @@ TEST_F(SupervisionTest, TrackMarksWhatTheHeadCut) {
     tick();
     EXPECT_EQ(theEngine.m_run_display, 0);
     EXPECT_EQ(theEngine.m_run_index, 0);
-    EXPECT_EQ(count_messages("head1 graph error"), 1);
+    EXPECT_EQ(count_messages("head1 graph error: the drawing does not match machine 1's"), 1);
 }
 
 // The machine-head polyline (edit mode 80) ends when head 1 reports cancel (5); with special

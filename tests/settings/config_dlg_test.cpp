@@ -251,6 +251,26 @@ TEST_F(ConfigDriver, ZoneSortAsksForTheZoneGap) {
     EXPECT_EQ(op.asked.back().value_captions[0], "分区域(分块)排序的错位距离");
 }
 
+// The special-mode help lists every number in either language, the English naming what the
+// Chinese names.
+TEST_F(ConfigDriver, SpecialModeHelpInBothLanguages) {
+    std::string help[2];
+    for (int i : {0, 1}) {
+        theEngine.m_language = i == 0 ? 0 : 2;
+        sink.shown.clear();
+        open([](CconfigDlg& d) {
+            d.act(d, CconfigDlg::kCustomHelp);
+            return 0;
+        });
+        ASSERT_EQ(sink.shown.size(), 1u);
+        help[i] = sink.shown[0].text;
+    }
+    EXPECT_TRUE(vorn_test::has_chinese(help[0])) << help[0];
+    EXPECT_FALSE(vorn_test::has_chinese(help[1])) << help[1];
+    EXPECT_EQ(vorn_test::latin_words_missing(help[0], help[1]), std::vector<std::string>{}) << help[1];
+    EXPECT_EQ(std::count(help[0].begin(), help[0].end(), '\n'), std::count(help[1].begin(), help[1].end(), '\n'));
+}
+
 // Ticking a box with a command runs the command on the drawing at once (its own prompt first)
 // and shows the values it settled on; unticking runs nothing.
 TEST_F(ConfigDriver, CheckBoxActionsRunTheirCommands) {

@@ -308,7 +308,7 @@ TEST_F(MachineOpsTest, StartBothBeamTwoTimeOutPausesHeadOne) {
     ASSERT_FALSE(start2.empty());
     ASSERT_EQ(pause1.size(), 1u);
     EXPECT_GE(uint32_t(pause1[0].ticks - start2.back().ticks) + 1, 20u);
-    EXPECT_EQ(boxes(), std::vector<std::string>{"machine 2 error! 横梁2没加工, 触摸屏提示[8]"});
+    EXPECT_EQ(boxes(), std::vector<std::string>{"machine 2 error! head 2 did not start cutting, touch screen shows [8]"});
 }
 
 // avoid_beam 0: beam 2 is watched first, within the shorter limit lengthened by the page mark
@@ -334,7 +334,7 @@ TEST_F(MachineOpsTest, StartBothBeamTwoFirstIgnores42) {
     EXPECT_FALSE(only(all, "cmd(1002)", 2).empty());
     EXPECT_TRUE(only(all, "cmd(1002)", 1).empty());
     EXPECT_TRUE(only(all, "cmd(1005)").empty());
-    EXPECT_EQ(boxes(), std::vector<std::string>{"machine 2 error! 横梁2没加工, 触摸屏提示[42]"});
+    EXPECT_EQ(boxes(), std::vector<std::string>{"machine 2 error! head 2 did not start cutting, touch screen shows [42]"});
 }
 
 // Set zero with one beam goes to the chosen head; with two beams it is refused while anything
@@ -367,8 +367,8 @@ TEST_F(MachineOpsTest, SetZeroRefusalsAndRangeMoves) {
         {"head 1 paused", 0, 0, 1, 0, 0, 100, 100, "Beam 1 is cutting or paused: zero cannot be set", nullptr},
         {"head 2 busy", 0, 0, 0, 1, 0, 100, 100, "Beam 2 is cutting or paused: zero cannot be set", nullptr},
         {"head 2 paused", 0, 0, 0, 0, 1, 100, 100, "Beam 2 is cutting or paused: zero cannot be set", nullptr},
-        {"short of X", 0, 0, 0, 0, 0, 1, 100, "图形超出范围X-, out of range X-", "cmd(1034,150)"},
-        {"short of Y", 0, 0, 0, 0, 0, 100, -3, "图形超出范围Y-, out of range Y-", "cmd(1035,-200)"},
+        {"short of X", 0, 0, 0, 0, 0, 1, 100, "the drawing is out of range X-", "cmd(1034,150)"},
+        {"short of Y", 0, 0, 0, 0, 0, 100, -3, "the drawing is out of range Y-", "cmd(1035,-200)"},
     };
     e.m_beams = 2;
     for (const Case& c : cases) {
@@ -413,7 +413,7 @@ TEST_F(MachineOpsTest, SetZeroOfBothBeams) {
     e.m_origin_x = e.m_origin_y = 0;
     add_rect(-50, 10, 2600, 300);  // wider than the 2400 mm table
     EXPECT_EQ(machine_set_zero(e, 3), 0);
-    EXPECT_EQ(boxes(), std::vector<std::string>{"图形超出范围X+, out of range X+"});
+    EXPECT_EQ(boxes(), std::vector<std::string>{"the drawing is out of range X+"});
     EXPECT_GE(e.m_ext_min_x, 0.0);
     ASSERT_TRUE(sim.wait_requests(3, vorn_test::kLoopbackWaitMs));
     const auto all = sim.requests();
@@ -439,8 +439,8 @@ TEST_F(MachineOpsTest, OutOfWorkAreaWarnings) {
         double x0, y0, x1, y1;
         std::vector<std::string> boxes;
     };
-    const std::string xp = "图形超出范围X+, out of range X+", xm = "图形超出范围X-, out of range X-";
-    const std::string yp = "图形超出范围Y+, out of range Y+", ym = "图形超出范围Y-, out of range Y-";
+    const std::string xp = "the drawing is out of range X+", xm = "the drawing is out of range X-";
+    const std::string yp = "the drawing is out of range Y+", ym = "the drawing is out of range Y-";
     const Case cases[] = {
         {"inside", 0, 0, 0, 0, 1000, 500, {}},
         {"all four", 0, 0, -1, -1, 1001, 501, {xp, xm, yp, ym}},

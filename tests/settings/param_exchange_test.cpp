@@ -129,9 +129,10 @@ TEST_F(ParamExchangeTest, HandshakeRefusalsAndSilence) {
         std::string message;
     };
     const Case cases[] = {
-        {"busy", "machine is busy", 2, 15, 1, "machine is busy! "},
+        {"busy", "machine is busy", 2, 15, 1, "machine is busy! it is cutting or paused, the parameters cannot be set"},
         {"busy_zh", "machine is busy", 1, 15, 1, "机器正在加工或者暂停中,不能设置参数"},
-        {"too_old", "spr", 2, 15, 1, "error 015: test network no match! machine is too old"},
+        {"too_old", "spr", 2, 15, 1,
+         "error 015: test network no match! machine is too old: boards older than May 2018 cannot set parameters"},
         {"too_old_zh", "spr", 0, 15, 1, "2018年5月以前的主板不能设置参数"},
         {"silent", "", 2, 5, 5, "error 005: test network (recv) time out!"},
     };

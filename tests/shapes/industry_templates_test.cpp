@@ -99,12 +99,12 @@ TEST_F(TemplateTest, ConcaveRefusalsInOrder) {
     };
     const Case cases[] = {
         {"rt", [](Cengine& e) { e.m_concave_corner_rt = 121, e.m_concave_corner_rb = 200, e.m_concave_st1 = 500; },
-         "error参数错误: rt 太大"},
-        {"rb", [](Cengine& e) { e.m_concave_corner_rb = 110.5, e.m_concave_st1 = 500; }, "error参数错误: rb 太大"},
+         "rt too large"},
+        {"rb", [](Cengine& e) { e.m_concave_corner_rb = 110.5, e.m_concave_st1 = 500; }, "rb too large"},
         {"st", [](Cengine& e) { e.m_concave_st1 = 50, e.m_concave_st2 = 50, e.m_concave_st3 = 0.5, e.m_concave_sb1 = 500; },
-         "error参数错误: st3+st2+st1 太大"},
+         "st3+st2+st1 too large"},
         {"sb", [](Cengine& e) { e.m_concave_sb1 = 50, e.m_concave_sb2 = 40, e.m_concave_sb3 = 0.5; },
-         "error参数错误: sb1+sb2+sb3 太大"},
+         "sb1+sb2+sb3 too large"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -235,7 +235,7 @@ TEST_F(TemplateTest, RefusedCrosswiseTemplateLeavesTheWorkUnturned) {
     // Turned, the frame is 40 wide and 220 high: rt 50 is past its width.
     e.m_concave_corner_rt = 50;
     EXPECT_EQ(e.add_concave(), 1);
-    EXPECT_EQ(sink.shown.back().text, "error参数错误: rt 太大");
+    EXPECT_EQ(sink.shown.back().text, "rt too large");
     ASSERT_EQ(e.m_pieces.size(), 1u);
     const Cpline& work = e.m_pieces[0]->at(0);
     EXPECT_EQ(work.points[1].x, 200);
@@ -291,10 +291,10 @@ TEST_F(TemplateTest, CurtainRefusals) {
         const char* en;
         const char* zh;
     };
-    const Case cases[] = {{1200, 1000, 299.9, 400, 100, "x2 ", "x2 太小"},
-                          {1200, 1000, 600, 400, 600.1, "x1 ", "x1 太小"},
-                          {1200, 1000, 600, 149, 100, "y2 ", "y2 太小"},
-                          {1200, 399, 600, 400, 100, "y1 ", "y1 太小"},
+    const Case cases[] = {{1200, 1000, 299.9, 400, 100, "x2 too small", "x2 太小"},
+                          {1200, 1000, 600, 400, 600.1, "x1 too small", "x1 太小"},
+                          {1200, 1000, 600, 149, 100, "y2 too small", "y2 太小"},
+                          {1200, 399, 600, 400, 100, "y1 too small", "y1 太小"},
                           {NAN, 1000, 600, 400, 100, "param error", "参数错误"}};
     for (int lang : {2, 0})
         for (const Case& c : cases) {

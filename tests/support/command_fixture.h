@@ -7,6 +7,7 @@
 
 #include "commands/vorn_doc.h"
 #include "engine_fixture.h"
+#include "languages.h"
 #include "platform/operator.h"
 #include "platform/status.h"
 
@@ -20,6 +21,7 @@ protected:
         if (vorn::StatusSink* own = vorn::set_status_sink(&status)) vorn::set_status_sink(own);
     }
     void TearDown() override {
+        vorn_test::expect_no_chinese_in_english(status);
         vorn::set_status_sink(nullptr);
         vorn::set_operator(nullptr);
         Base::TearDown();

@@ -11,6 +11,7 @@
 
 #include "engine/engine.h"
 #include "geometry/path_group.h"
+#include "languages.h"
 #include "platform/files.h"
 #include "platform/message.h"
 
@@ -27,6 +28,7 @@ protected:
         theEngine.m_has_arcs = 0;
     }
     void TearDown() override {
+        vorn_test::expect_no_chinese_in_english(sink);
         theEngine.new_document(nullptr);
         vorn::set_message_sink(nullptr);
     }

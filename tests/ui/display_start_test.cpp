@@ -147,7 +147,7 @@ TEST_F(DisplayStart, RefusedStartsEndWithTheirMessage) {
     } cases[] = {
         {"start file cannot be read", test_home_display() + "unreadable", {"/nowhere/missing.plt"}, false,
          "vorn box: Failed to open document /nowhere/missing.plt: no such file", 3},
-        {"second instance", test_home_display() + "second", {}, true, "vorn box: already open ", 1},
+        {"second instance", test_home_display() + "second", {}, true, "vorn box: already open: only one can run", 1},
         {"temporary folder", test_home_display() + "AppData/Local/Temp/vorn", {}, false,
          "vorn box: the program folder must not lie in a \\Temp\\ folder: unpack vorn first", 1},  // an English folder
     };

@@ -589,7 +589,7 @@ TEST_F(UiTest, SecondInstanceRefusedPerMachineNumber) {
     // Another process holds machine number 0 (an open file description of its own).
     ASSERT_EQ(instance_lock_acquire(instance_lock_path(e), &held, &holder), InstanceLock::acquired);
     ASSERT_EQ(start(), 1);
-    EXPECT_TRUE(msgs.saw("already open "));
+    EXPECT_TRUE(msgs.saw("already open: only one can run"));
     EXPECT_EQ(frame().m_quit_posted, 1);
     EXPECT_EQ(e.m_monitor_plt, 0);
     EXPECT_EQ(frame().m_view->m_refused, 1);
@@ -598,7 +598,7 @@ TEST_F(UiTest, SecondInstanceRefusedPerMachineNumber) {
     e.m_machine_ip[2] = 5;
     msgs.shown.clear();
     ASSERT_EQ(start(), 1);
-    EXPECT_FALSE(msgs.saw("already open "));
+    EXPECT_FALSE(msgs.saw("already open: only one can run"));
     EXPECT_EQ(frame().m_quit_posted, 0);
     EXPECT_GE(frame().m_view->m_instance_fd, 0);
 

@@ -126,7 +126,7 @@ TEST_F(MillingMenuTest, ConcaveFormChecksAndStores) {
         });
         frame().m_items.at(32891)->trigger();
         EXPECT_TRUE(driven);
-        EXPECT_TRUE(msgs.saw("error参数错误: r > d"));
+        EXPECT_TRUE(msgs.saw(c.lang ? "error parameter error: r > d" : "error参数错误: r > d"));
         EXPECT_EQ(e.m_concave_slot_depth, 20);
         EXPECT_EQ(document_json(e), before);
 

@@ -507,8 +507,8 @@ TEST_F(OperatePanelTest, SetZeroWithTwoBeamsRefusesWarnsAndTellsBothHeads) {
         int paging, along_y;
         std::vector<std::string> warnings;
     };
-    const std::string xp = "图形超出范围X+, out of range X+", xm = "图形超出范围X-, out of range X-";
-    const std::string yp = "图形超出范围Y+, out of range Y+", ym = "图形超出范围Y-, out of range Y-";
+    const std::string xp = "the drawing is out of range X+", xm = "the drawing is out of range X-";
+    const std::string yp = "the drawing is out of range Y+", ym = "the drawing is out of range Y-";
     const Range ranges[] = {{0, 0, {xp, xm, yp, ym}}, {1, 1, {xp, xm}}, {1, 0, {yp, ym}}};
     for (const Range& g : ranges) {
         SCOPED_TRACE(std::to_string(g.paging) + std::to_string(g.along_y));

@@ -362,14 +362,14 @@ TEST_F(MachinePagesTest, CountersShowOnlyOnTheirMachineAndOnlyWhenTheQueryAnswer
     custom->OnSetActive();
     qt_app().processEvents();
     ASSERT_TRUE(custom->m_query->isVisible());
-    EXPECT_EQ(custom->m_query->text(), "查询");
+    EXPECT_EQ(custom->m_query->text(), "query");
 
     // A query that fails shows only what the query itself says, and no counters.
     for (vorn_test::SimFault fault : {vorn_test::SimFault::no_reply, vorn_test::SimFault::malformed}) {
         msgs.shown.clear();
         sim.push_fault(fault);
         QTest::mouseClick(custom->m_query, Qt::LeftButton);
-        for (const std::string& t : message_texts()) EXPECT_EQ(t.find("这次开机"), std::string::npos) << t;
+        for (const std::string& t : message_texts()) EXPECT_EQ(t.find("since power on"), std::string::npos) << t;
     }
     EXPECT_EQ(message_texts(), std::vector<std::string>{"format error! "});
 
@@ -380,7 +380,7 @@ TEST_F(MachinePagesTest, CountersShowOnlyOnTheirMachineAndOnlyWhenTheQueryAnswer
     QTest::mouseClick(custom->m_query, Qt::LeftButton);
     ASSERT_FALSE(msgs.shown.empty());
     EXPECT_EQ(msgs.shown.back().text,
-              "这次开机: 7,\n总数: 70,\n\n一: 1, \n二: 2, \n三: 3,\n\n四: 4, \n五: 5, \n六: 6");
+              "since power on: 7,\ntotal: 70,\n\n1: 1, \n2: 2, \n3: 3,\n\n4: 4, \n5: 5, \n6: 6");
 }
 
 TEST_F(MachinePagesTest, ClearCounterSendsTheTruncatedStation) {

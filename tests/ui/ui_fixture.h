@@ -18,6 +18,7 @@
 #include "app/ui/main_frame.h"
 #include "app/ui/vorn_app.h"
 #include "engine/engine.h"
+#include "languages.h"
 #include "platform/files.h"
 #include "platform/message.h"
 #include "platform/operator.h"
@@ -102,6 +103,7 @@ protected:
         CMainFrame::s_tray_override = 1;  // a desktop with a tray unless a test says otherwise
     }
     void TearDown() override {
+        vorn_test::expect_no_chinese_in_english(msgs);
         app.reset();
         vorn::set_operator(nullptr);
         vorn::set_status_sink(nullptr);

@@ -204,7 +204,7 @@ TEST_F(ViewInputTest, ScreenshotsOfBandMovePreviewAndMeasure) {
         QTest::mouseClick(&view(), Qt::LeftButton, Qt::NoModifier, {0, 400});
         mouse(QEvent::MouseMove, {60, 350}, Qt::NoButton, Qt::NoButton);
         EXPECT_EQ(theEngine.m_move_preview, 1);
-        EXPECT_EQ(theEngine.m_mode_hint.empty(), lang != 1) << "the hint is Chinese only";
+        EXPECT_EQ(vorn_test::has_chinese(theEngine.m_mode_hint), lang == 1) << theEngine.m_mode_hint;
         EXPECT_NE(shot("move_preview"), selected);
         mouse(QEvent::MouseButtonPress, {0, 0}, Qt::RightButton, Qt::RightButton);
         mouse(QEvent::MouseButtonRelease, {0, 0}, Qt::RightButton, Qt::NoButton);

@@ -13,6 +13,7 @@
 #include "command_fixture.h"
 #include "commands/vorn_doc.h"
 #include "platform/files.h"
+#include "quoted_data.h"
 #include "platform/operator.h"
 #include "platform/text.h"
 #include "shown_view.h"
@@ -270,6 +271,7 @@ TEST_F(DropTest, DroppedDrawingIsProcessedOnce) {
 TEST_F(DropTest, TitleFileInInstanceModeTwo) {
     Cengine& e = theEngine;
     const std::string title_file = e.m_exe_dir + "title.txt";
+    vorn_test::quoted_data("图纸");
     const std::string path = home_file("图纸.plt", kWide);
     drop(path);
     EXPECT_FALSE(fs::exists(title_file));

@@ -386,7 +386,7 @@ TEST_F(TimersTest, PageErrorsStartNothing) {
         e.m_language = language;
         sink.shown.clear();
         EXPECT_EQ(view->StartSimulation(), 1);
-        EXPECT_TRUE(sink.saw(language ? "page error" : "分页错误, 先点第一页或者下一页"));
+        EXPECT_TRUE(sink.saw(language ? "page error: click first page or next page first" : "分页错误, 先点第一页或者下一页"));
         EXPECT_FALSE(view->m_timer2.isActive());
         EXPECT_EQ(e.m_paging_mode, 0);
     }

@@ -11,6 +11,8 @@
 #include "engine/paint.h"
 #include "geometry/path_group.h"
 #include "geometry/remark.h"
+#include "languages.h"
+#include "machine/my_eth.h"
 #include "paint_fixture.h"
 #include "view/vorn_view.h"
 #include "widgets_app.h"
@@ -373,6 +375,62 @@ TEST_F(ViewPaintTest, LongModeHintWrapsInsideTheView) {
     EXPECT_GT(count_tint(img, QRect(235, 28, 460, 40), hint), 30);  // the rest, wrapped
     e.set_edit_mode(0);
     e.m_mode_hint.clear();
+}
+
+// Every text the view writes (the mode legend, the selection, page and cut counters, the
+// printer and cutter states beside the heads, a tool's hint) follows the language: English
+// holds no Chinese, and Chinese is Chinese.
+TEST_F(ViewPaintTest, EveryTextTheViewWritesFollowsTheLanguage) {
+    Cengine& e = theEngine;
+    add_rect(100, 100, 500, 400, 1);
+    e.m_pieces[0]->select(1);
+    e.m_auto_break_at_workrect = 0;
+    e.m_auto_break_long = 0;
+    static std::vector<std::string> written;
+    vorn::g_text_out_watch = [](const std::string& t) { written.push_back(t); };
+    CMyEth& eth = theMyEth();
+    const int kept_connected = eth.m_connected, kept_print_type = e.m_print_type;
+    eth.m_connected = 1;
+    e.m_print_type = 0;
+    struct Scene {
+        const char* name;
+        int beams, feedback, mode, given_up, printer, cutter;
+        const char* zh;  // a text the Chinese view shows in this scene
+    };
+    const Scene scenes[] = {
+        {"one head counting", 0, 1, 0, 0, 3, 3, "切割数量"},
+        {"two heads counting", 2, 0, 0, 0, 6, 100, "一:"},
+        {"printer lost", 0, 1, 0, 1, 7, 102, "喷墨机断线"},
+        {"measure tool", 0, 0, 12, 0, 0, 9, "测量模式"},
+        {"draw line tool", 0, 0, 6, 0, 0, 9, "画线模式"},
+    };
+    for (int lang : {2, 0}) {
+        for (const Scene& sc : scenes) {
+            SCOPED_TRACE(std::string(sc.name) + (lang ? " en" : " zh"));
+            e.m_language = lang;
+            e.m_beams = sc.beams;
+            e.m_feedback = sc.feedback;
+            eth.m_given_up = sc.given_up;
+            eth.printsts = sc.printer;
+            eth.cutsts = sc.cutter;
+            e.set_edit_mode(0);
+            ASSERT_EQ(e.set_edit_mode(sc.mode), 0);
+            written.clear();
+            draw();
+            bool seen = false;
+            for (const std::string& t : written) {
+                EXPECT_TRUE(lang < 2 || !vorn_test::has_chinese(t)) << t;
+                if (t.find(sc.zh) != std::string::npos) seen = true;
+            }
+            EXPECT_TRUE(lang >= 2 || seen) << sc.zh;
+            EXPECT_GE(written.size(), 5u);
+        }
+    }
+    e.set_edit_mode(0);
+    vorn::g_text_out_watch = nullptr;
+    eth.m_connected = kept_connected;
+    eth.m_given_up = 0;
+    e.m_print_type = kept_print_type;
 }
 
 }  // namespace

@@ -112,9 +112,9 @@ void Cedit5::RefreshList() {
     m_suppress = 1;
     const QSignalBlocker hold(m_list);
     const bool counters = e.m_special_mode == kSpecialCounters;
-    // These two exist on one machine only, and only in Chinese.
-    m_query->setText("查询");
-    m_clear_counter->setText("清零");
+    // These two exist on one machine only.
+    m_query->setText(QString::fromUtf8(e.lang_text("query", "查询")));
+    m_clear_counter->setText(QString::fromUtf8(e.lang_text("clear", "清零")));
     for (QPushButton* b : {m_query, m_clear_counter}) {
         b->setVisible(counters);
         b->setEnabled(counters);
