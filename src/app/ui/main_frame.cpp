@@ -1,4 +1,5 @@
 #include "app/ui/main_frame.h"
+#include "app/ui/prompt_title.h"
 #include "flows/ui/flow_page.h"
 #include "commands/ui/form_widgets.h"
 
@@ -546,9 +547,14 @@ void CMainFrame::report_panels(int tries) {
         if (p && p == m_machine_panel)
             for (const QPushButton* b : p->findChildren<QPushButton*>())
                 std::fprintf(stderr, "%s\n", control_report_line(b).c_str());
+        if (p && p == m_view) std::fprintf(stderr, "%s\n", work_area_report_line().c_str());
         if (p) std::fprintf(stderr, "%s\n", panel_report_line(p).c_str());
     }
+    // The side panel's tab bar, for a test to turn its pages (each page is reported as it shows).
+    if (m_side_panel && m_side_panel->tabs())
+        std::fprintf(stderr, "%s\n", control_report_line(m_side_panel->tabs()).c_str());
     std::fflush(stderr);
+    m_panels_reported = 2;
 }
 
 void CMainFrame::build_toolbar(const void* buttons, std::vector<QToolBar*>* bars, int w, int h) {
@@ -749,7 +755,7 @@ int CMainFrame::RefreshFlowList() {
 
 int CMainFrame::ask_params(vorn::ParamDialog& d) {
     ParamForm form(d, this);
-    return form.exec() == QDialog::Accepted ? 1 : 0;
+    return exec_prompt(form, m_doc, d.title.empty());
 }
 
 int CMainFrame::choose_file(vorn::FileDialog& d) {
@@ -811,10 +817,23 @@ void CMainFrame::set_pane(int pane, const std::string& text) {
     if (!l) return;
     const QString full = qs(text);
     if (pane == 1) {
-        l->setText(full);
+        // The status bar keeps one line, and the view above it its height: a message of several
+        // lines shows its first, and shows whole as the tooltip.
+        const qsizetype end = full.indexOf('\n');
+        l->setText(end < 0 ? full : full.left(end) + " ...");
+        l->setToolTip(end < 0 ? QString() : full);
         // The tests that drive the real program on a display read the general line here.
         static const bool to_stderr = std::getenv("VORN_TEST_STATUS_LINES") != nullptr;
         if (to_stderr) std::fprintf(stderr, "vorn status: %s\n", text.c_str());
+        // VORN_TEST_PANELS, after the first report: the status bar again, once the new text is
+        // laid out.
+        if (m_panels_reported == 2)
+            QTimer::singleShot(0, this, [this] {
+                QTimer::singleShot(0, this, [this] {
+                    std::fprintf(stderr, "%s\n", panel_report_line(statusBar()).c_str());
+                    std::fflush(stderr);
+                });
+            });
         return;
     }
     // A head pane keeps its width: a longer feedback text ends in "..." and shows whole as the
