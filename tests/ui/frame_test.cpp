@@ -768,6 +768,28 @@ TEST_F(UiTest, TallerViewKeepsTheDrawingAboveTheBottomEdge) {
     EXPECT_EQ(e.m_view_off_y, off - 50);
 }
 
+// The panels settle after the first paint: a view neither zoomed nor moved since its fit fits
+// the work area again when it gets lower, so its top edge stays in sight; a zoomed view keeps
+// its scale.
+TEST_F(UiTest, ViewAsFittedFitsAgainWhenItsHeightChanges) {
+    ASSERT_EQ(start(), 1);
+    Cengine& e = theEngine;
+    CvornView* v = frame().m_view;
+    v->grab();  // a paint: the first fit
+    ASSERT_EQ(e.m_fit_view, 0);
+    const double fitted = e.m_view_scale;
+    v->resize(v->width(), v->height() - 200);
+    v->grab();
+    EXPECT_LT(e.m_view_scale, fitted);
+    EXPECT_GE(e.screen_y(e.m_work_y), 0);
+    EXPECT_LE(e.screen_y(0), e.m_view_height);
+    e.m_view_scale *= 2;  // the operator zooms in
+    const double zoomed = e.m_view_scale;
+    v->resize(v->width(), v->height() - 50);
+    v->grab();
+    EXPECT_EQ(e.m_view_scale, zoomed);
+}
+
 }  // namespace
 
 namespace {

@@ -210,7 +210,8 @@ TEST(PanelDisplay, SidePanelWithoutMachineWindowOnASmallScreen) {
 }
 
 // A message of several lines on the status line (the poll's error 001, which goes there while
-// its first box is open) keeps the status bar at one line, so the view keeps its height.
+// its first box is open) keeps the status bar at one line, so the view keeps its height. The
+// side panel's "show runindex" starts the polls.
 TEST(PanelDisplay, StatusBarKeepsOneLineForAMessageOfSeveral) {
     ASSERT_EQ(missing_tool(), "") << "missing: scripts/setup.sh installs it";
     Csettings s;
@@ -219,16 +220,17 @@ TEST(PanelDisplay, StatusBarKeepsOneLineForAMessageOfSeveral) {
     s.m_layout_vertical = 0;
     s.m_show_machine_window = 0;
     s.m_panel_start_tab = 0;
-    s.m_feedback = 1;  // the polls run from the start
     // Nothing listens at head 1's address: each poll's connection is refused.
     const int ip[4] = {127, 0, 0, 2};
     std::copy(ip, ip + 4, s.m_machine_ip);
     const std::string out = run_on_small_screen(
         s, "status_two_lines",
-        "for i in $(seq 1200); do grep -q '^vorn status: error 001' \"$LOG\" && break; sleep 0.1; done\n"
-        "n=$(grep -n '^vorn status: error 001' \"$LOG\" | head -1 | cut -d: -f1)\n"
+        "set -- $(grep '^vorn control button1055 ' \"$LOG\" | tail -1 | cut -d' ' -f4-7)\n"
+        "xdotool mousemove $(($1 + $3 / 2)) $(($2 + $4 / 2)) click 1\n"
+        "for i in $(seq 1200); do grep -q '^vorn status: .*error 001' \"$LOG\" && break; sleep 0.1; done\n"
+        "n=$(grep -n '^vorn status: .*error 001' \"$LOG\" | head -1 | cut -d: -f1)\n"
         "for i in $(seq 1200); do tail -n +\"${n:-1}\" \"$LOG\" | grep -q '^vorn panel QStatusBar' && break; sleep 0.1; done\n");
-    const size_t message = out.find("vorn status: error 001");
+    const size_t message = out.find("error 001", out.find("vorn status: "));
     ASSERT_NE(message, std::string::npos) << out;
     EXPECT_NE(out.find("please try again", message), std::string::npos) << "the message has its second line";
     const PanelLine start = find_panel(out, "QStatusBar"), after = find_panel(out.substr(message), "QStatusBar");

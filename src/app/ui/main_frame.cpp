@@ -542,12 +542,15 @@ void CMainFrame::report_panels(int tries) {
     for (QWidget* p : {static_cast<QWidget*>(m_side_panel), static_cast<QWidget*>(m_operate_panel),
                        static_cast<QWidget*>(m_machine_panel), static_cast<QWidget*>(statusBar()),
                        static_cast<QWidget*>(m_view)}) {
-        // The machine window's buttons first, so that a test that has the view's line can
-        // click them.
-        if (p && p == m_machine_panel)
+        // The buttons of the machine window and of the side panel first, so that a test that
+        // has the view's line can click them.
+        if (p && (p == m_machine_panel || p == m_side_panel))
             for (const QPushButton* b : p->findChildren<QPushButton*>())
                 std::fprintf(stderr, "%s\n", control_report_line(b).c_str());
-        if (p && p == m_view) std::fprintf(stderr, "%s\n", work_area_report_line().c_str());
+        if (p && p == m_view) {
+            if (theEngine.m_fit_view) m_view->repaint();  // the fit a resize asked for, as shown
+            std::fprintf(stderr, "%s\n", work_area_report_line().c_str());
+        }
         if (p) std::fprintf(stderr, "%s\n", panel_report_line(p).c_str());
     }
     // The side panel's tab bar, for a test to turn its pages (each page is reported as it shows).
