@@ -220,9 +220,10 @@ TEST(PanelDisplay, StatusBarKeepsOneLineForAMessageOfSeveral) {
     s.m_layout_vertical = 0;
     s.m_show_machine_window = 0;
     s.m_panel_start_tab = 0;
-    // Nothing listens at head 1's address: each poll's connection is refused.
+    // Nothing listens at head 1's address: each poll's connection (TCP, by the port) is refused.
     const int ip[4] = {127, 0, 0, 2};
     std::copy(ip, ip + 4, s.m_machine_ip);
+    s.m_port = 5001;
     const std::string out = run_on_small_screen(
         s, "status_two_lines",
         "set -- $(grep '^vorn control button1055 ' \"$LOG\" | tail -1 | cut -d' ' -f4-7)\n"
