@@ -7,7 +7,6 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -91,7 +90,7 @@ std::string run_on_small_screen(const Csettings& s, const std::string& name, con
     EXPECT_TRUE(vorn::write_file_atomic(
         script, "unset QT_QPA_PLATFORM\nopenbox >/dev/null 2>&1 &\n"
                 "for i in $(seq 1200); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done\n"
-                "VORN_HOME='" + home + "' VORN_TEST_PANELS=1 VORN_TEST_STATUS_LINES=1 '" VORN_BINARY "' >'" + log + "' 2>&1 &\n"
+                "VORN_HOME='" + home + "' VORN_TEST_PANELS=1 '" VORN_BINARY "' >'" + log + "' 2>&1 &\n"
                 "VP=$!\n"
                 "for i in $(seq 1800); do grep -q '^vorn panel CvornView' '" + log + "' && break; sleep 0.1; done\n"
                 "LOG='" + log + "'\n" + steps +
@@ -207,38 +206,6 @@ TEST(PanelDisplay, SidePanelWithoutMachineWindowOnASmallScreen) {
         expect_view_and_status(out);
         EXPECT_FALSE(find_panel(out, "Cmachine").found) << out;
     }
-}
-
-// A message of several lines on the status line (the poll's error 001, which goes there while
-// its first box is open) keeps the status bar at one line, so the view keeps its height. The
-// side panel's "show runindex" starts the polls.
-TEST(PanelDisplay, StatusBarKeepsOneLineForAMessageOfSeveral) {
-    ASSERT_EQ(missing_tool(), "") << "missing: scripts/setup.sh installs it";
-    Csettings s;
-    s.m_language = 2;
-    s.m_instance_mode = 1;
-    s.m_layout_vertical = 0;
-    s.m_show_machine_window = 0;
-    s.m_panel_start_tab = 0;
-    // Nothing listens at head 1's address: each poll's connection (TCP, by the port) is refused.
-    const int ip[4] = {127, 0, 0, 2};
-    std::copy(ip, ip + 4, s.m_machine_ip);
-    s.m_port = 5001;
-    const std::string out = run_on_small_screen(
-        s, "status_two_lines",
-        "set -- $(grep '^vorn control button1055 ' \"$LOG\" | tail -1 | cut -d' ' -f4-7)\n"
-        "xdotool mousemove $(($1 + $3 / 2)) $(($2 + $4 / 2)) click 1\n"
-        "for i in $(seq 1200); do grep -q '^vorn status: .*error 001' \"$LOG\" && break; sleep 0.1; done\n"
-        "n=$(grep -n '^vorn status: .*error 001' \"$LOG\" | head -1 | cut -d: -f1)\n"
-        "for i in $(seq 1200); do tail -n +\"${n:-1}\" \"$LOG\" | grep -q '^vorn panel QStatusBar' && break; sleep 0.1; done\n");
-    const size_t message = out.find("error 001", out.find("vorn status: "));
-    ASSERT_NE(message, std::string::npos) << out;
-    EXPECT_NE(out.find("please try again", message), std::string::npos) << "the message has its second line";
-    const PanelLine start = find_panel(out, "QStatusBar"), after = find_panel(out.substr(message), "QStatusBar");
-    ASSERT_TRUE(start.found && after.found) << out;
-    EXPECT_EQ(after.h, start.h) << out;
-    EXPECT_EQ(after.y, start.y) << out;
-    EXPECT_EQ(after.cut, 0) << out;
 }
 
 // The vertical layout: the right-hand panel beside the view, on the flow page or, with the

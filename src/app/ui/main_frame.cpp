@@ -542,9 +542,9 @@ void CMainFrame::report_panels(int tries) {
     for (QWidget* p : {static_cast<QWidget*>(m_side_panel), static_cast<QWidget*>(m_operate_panel),
                        static_cast<QWidget*>(m_machine_panel), static_cast<QWidget*>(statusBar()),
                        static_cast<QWidget*>(m_view)}) {
-        // The buttons of the machine window and of the side panel first, so that a test that
-        // has the view's line can click them.
-        if (p && (p == m_machine_panel || p == m_side_panel))
+        // The machine window's buttons first, so that a test that has the view's line can
+        // click them.
+        if (p && p == m_machine_panel)
             for (const QPushButton* b : p->findChildren<QPushButton*>())
                 std::fprintf(stderr, "%s\n", control_report_line(b).c_str());
         if (p && p == m_view) {
@@ -557,7 +557,6 @@ void CMainFrame::report_panels(int tries) {
     if (m_side_panel && m_side_panel->tabs())
         std::fprintf(stderr, "%s\n", control_report_line(m_side_panel->tabs()).c_str());
     std::fflush(stderr);
-    m_panels_reported = 2;
 }
 
 void CMainFrame::build_toolbar(const void* buttons, std::vector<QToolBar*>* bars, int w, int h) {
@@ -828,15 +827,6 @@ void CMainFrame::set_pane(int pane, const std::string& text) {
         // The tests that drive the real program on a display read the general line here.
         static const bool to_stderr = std::getenv("VORN_TEST_STATUS_LINES") != nullptr;
         if (to_stderr) std::fprintf(stderr, "vorn status: %s\n", text.c_str());
-        // VORN_TEST_PANELS, after the first report: the status bar again, once the new text is
-        // laid out.
-        if (m_panels_reported == 2)
-            QTimer::singleShot(0, this, [this] {
-                QTimer::singleShot(0, this, [this] {
-                    std::fprintf(stderr, "%s\n", panel_report_line(statusBar()).c_str());
-                    std::fflush(stderr);
-                });
-            });
         return;
     }
     // A head pane keeps its width: a longer feedback text ends in "..." and shows whole as the

@@ -173,7 +173,7 @@ public:
     // OnCreate.
     int m_bars_at_show = 0;
     int m_bars_built = 0;
-    int m_panels_reported = 0;  // VORN_TEST_PANELS: the report is written once (1 asked, 2 written)
+    int m_panels_reported = 0;  // VORN_TEST_PANELS: the report is written once
     bool m_settling = false;    // placed again once the window manager's frame is known
     // Tests decide whether a tray exists (1 or 0); -1 asks the desktop.
     static int s_tray_override;
