@@ -21,6 +21,7 @@ pkgs+=(qt6-translations-l10n)
 pkgs+=(breeze-icon-theme libqt6svg6)
 # Test fixtures: pictures, PostScript to PDF, drawings made by script.
 pkgs+=(imagemagick ghostscript python3-reportlab python3-svgwrite)
+pkgs+=(faketime)  # the manual's pictures: the program's wall clock stands still (scripts/screenshots.sh)
 pkgs+=(clang libclang-rt-dev)  # the fuzz targets: clang with its libFuzzer and sanitizer runtimes
 pkgs+=(mold)  # links the test and tool programs, each holding the whole static core
 pkgs+=(libgeos-dev)  # the benchmarks measure against its C API; the program never links it

@@ -417,6 +417,25 @@ bool menu_item_caption(const Cengine& e, const MenuEntry& m, std::string* out) {
     }
 }
 
+std::string menu_command_name(const Cengine& e, int id) {
+    const MenuEntry* m = menu_find(id);
+    if (!m || m->kind != MenuKind::item) return "";
+    std::string c;
+    if (!menu_item_caption(e, *m, &c)) c = menu_resource_caption(*m);
+    c = c.substr(0, c.find('\t'));
+    // Language 0 shows both languages, each with its key: every "[key]", mnemonic and "..."
+    // goes, and the spaces left close up.
+    std::string name;
+    for (size_t i = 0; i < c.size(); ++i) {
+        if (c[i] == '[' && c.find(']', i) != std::string::npos) i = c.find(']', i);
+        else if (c[i] == '&' || (c[i] == '.' && ((i + 1 < c.size() && c[i + 1] == '.') || (i > 0 && c[i - 1] == '.'))))
+            continue;
+        else if (c[i] != ' ' || (!name.empty() && name.back() != ' ')) name += c[i];
+    }
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    return name;
+}
+
 bool menu_submenu_caption(const Cengine& e, const MenuEntry& m, std::string* out) {
     // The Draw menu's "other draw" keeps its caption in language 3.
     if (e.m_language == 3 && std::strcmp(m.en, "other draw") == 0) return false;

@@ -56,3 +56,7 @@ extern const std::pair<int, int> kModeCommands[31];
 
 // The entry of a command id, nullptr when no item carries it.
 const MenuEntry* menu_find(int id);
+// What a command is called now, as the title of the prompt it opens: its item's caption in
+// the language on show without the key ("[z]", an accelerator) or the dots of an item that
+// opens a dialog; "" when no item carries the id.
+std::string menu_command_name(const Cengine& e, int id);

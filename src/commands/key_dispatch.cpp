@@ -214,6 +214,7 @@ void MouseDispatch::OnKeyDown(int key, int flags, const JogLink* jog) {
         case 'P': run_menu(kCmdConfig); return;
         case 'Q':
             e.clear_selection();
+            e.selection_extents(1);  // the view's "sel" size follows, as after a right click
             e.end_edit(kEditSelectionOnly);
             repaint();
             return;

@@ -99,7 +99,10 @@ bool CvornDoc::HasCommand(int id) const { return m_commands.count(id) != 0; }
 bool CvornDoc::OnCommand(int id) {
     auto it = m_commands.find(id);
     if (it == m_commands.end()) return false;
+    const int outer = m_running_command;  // a flow row's command runs inside the flow's
+    m_running_command = id;
     (this->*(it->second))();
+    m_running_command = outer;
     return true;
 }
 

@@ -41,6 +41,9 @@ public:
     // disable the others); OnCommand runs the handler and answers false for unbound ids.
     bool HasCommand(int id) const;
     bool OnCommand(int id);
+    // The command whose handler runs now (the innermost), 0 outside any: its prompts take
+    // their title from it.
+    int running_command() const { return m_running_command; }
 
     // How a dialog value goes back into an int setting.
     enum class IntStore { truncate, round };
@@ -787,4 +790,5 @@ private:
     int m_modified = 0;
     std::string m_title;
     std::map<int, void (CvornDoc::*)()> m_commands;
+    int m_running_command = 0;
 };

@@ -254,6 +254,7 @@ int CvornView::DrawAll() {
             if (room / e.m_work_x < scale) scale = room / e.m_work_x;
             e.m_view_scale = std::clamp(scale, Cengine::kMinViewScale, Cengine::kMaxViewScale);
             e.m_fit_view = 0;
+            m_fitted = {e.m_view_scale, e.m_view_off_x, e.m_view_off_y};
         }
     }
 

@@ -189,10 +189,15 @@ void CvornView::resizeEvent(QResizeEvent* ev) {
     QWidget::resizeEvent(ev);
     Cengine& e = theEngine;
     int h0 = e.m_view_height;
+    // Exact: the fit's own values, copied. The panels settle after the first paint; a view
+    // that was neither zoomed nor moved since fits again, or a lower view would cut the work
+    // area's top.
+    const bool fitted = m_fitted == std::array<double, 3>{e.m_view_scale, e.m_view_off_x, e.m_view_off_y};
     e.m_view_height = ev->size().height();
     e.m_view_width = ev->size().width();
     // Keeps the drawing at the same distance from the bottom edge.
     e.m_view_off_y += h0 - e.m_view_height;
+    if (fitted) e.m_fit_view = 1;
 }
 
 void CvornView::paintEvent(QPaintEvent*) {

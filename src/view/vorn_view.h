@@ -5,6 +5,8 @@
 // are in their own files; mouse and keys come later.
 #pragma once
 
+#include <array>
+
 #include <QImage>
 #include <QTimer>
 #include <QWidget>
@@ -87,6 +89,9 @@ public:
     int DrawAll();
     int ResetRunIndex();
     QImage m_back;
+    // The scale and offsets the last fit of the work area gave; a view still at them has been
+    // neither zoomed nor moved since.
+    std::array<double, 3> m_fitted{};
 
     // ---- batch ----
     // Timer 1's unattended work: the hot folders, the start file of "/f", the processing and

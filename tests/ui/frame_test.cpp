@@ -768,6 +768,49 @@ TEST_F(UiTest, TallerViewKeepsTheDrawingAboveTheBottomEdge) {
     EXPECT_EQ(e.m_view_off_y, off - 50);
 }
 
+// A message of several lines (the poll's error 001, which goes to the status line while its
+// first box is open) keeps the status bar at one line and the view at its height; the line
+// shows the first line and the whole message as its tooltip. A line of one stays as it is.
+TEST_F(UiTest, StatusLineKeepsOneLineForAMessageOfSeveral) {
+    ASSERT_EQ(start(), 1);
+    auto* line = frame().findChild<QLabel*>("pane1");
+    ASSERT_NE(line, nullptr);
+    QApplication::processEvents();
+    const int bar = frame().statusBar()->height(), view = frame().m_view->height();
+    frame().set_pane(1, kConnectErrorEn);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(line->text().toStdString(), "error 001: connect error, ...");
+    EXPECT_EQ(line->toolTip().toStdString(), kConnectErrorEn);
+    EXPECT_EQ(frame().statusBar()->height(), bar);
+    EXPECT_EQ(frame().m_view->height(), view);
+    frame().set_pane(1, "read: 8 polylines");
+    EXPECT_EQ(line->text().toStdString(), "read: 8 polylines");
+    EXPECT_TRUE(line->toolTip().isEmpty());
+}
+
+// The panels settle after the first paint: a view neither zoomed nor moved since its fit fits
+// the work area again when it gets lower, so its top edge stays in sight; a zoomed view keeps
+// its scale.
+TEST_F(UiTest, ViewAsFittedFitsAgainWhenItsHeightChanges) {
+    ASSERT_EQ(start(), 1);
+    Cengine& e = theEngine;
+    CvornView* v = frame().m_view;
+    v->grab();  // a paint: the first fit
+    ASSERT_EQ(e.m_fit_view, 0);
+    const double fitted = e.m_view_scale;
+    v->resize(v->width(), v->height() - 200);
+    v->grab();
+    EXPECT_LT(e.m_view_scale, fitted);
+    EXPECT_GE(e.screen_y(e.m_work_y), 0);
+    EXPECT_LE(e.screen_y(0), e.m_view_height);
+    e.m_view_scale *= 2;  // the operator zooms in
+    const double zoomed = e.m_view_scale;
+    v->resize(v->width(), v->height() - 50);
+    v->grab();
+    EXPECT_EQ(e.m_view_scale, zoomed);
+}
+
 }  // namespace
 
 namespace {

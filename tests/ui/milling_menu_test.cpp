@@ -15,6 +15,7 @@
 #include <functional>
 
 #include "commands/concave_dialog.h"
+#include "app/menu_table.h"
 #include "commands/ui/concave_form.h"
 #include "commands/ui/frame_form.h"
 #include "commands/ui/param_form.h"
@@ -218,6 +219,40 @@ TEST_F(MillingMenuTest, GenericPromptsCancelCleanly) {
             EXPECT_TRUE(driven);
             EXPECT_EQ(document_json(theEngine), before);
         }
+}
+
+// A prompt with no title of its own is titled with the command that opened it, as its menu
+// item names it in the language on show (without the item's key or dots).
+TEST_F(MillingMenuTest, PromptsAreTitledWithTheirCommand) {
+    ASSERT_EQ(start(), 1);
+    const struct {
+        int lang, id;
+        const char* title;
+    } cases[] = {{0, 32891, "添加凹槽 add concave"}, {2, 32891, "add concave"}, {0, 32789, "开槽 slot"},
+                 {2, 32789, "slot"}, {1, 33452, "填充孔"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.lang) + " " + c.title);
+        theEngine.m_language = c.lang;
+        work();
+        QString title;
+        bool driven = false;
+        when_shown<QDialog>(&driven, [&title](QDialog& f) {
+            title = f.windowTitle();
+            f.reject();
+        });
+        frame().m_items.at(c.id)->trigger();
+        EXPECT_TRUE(driven);
+        EXPECT_EQ(title.toStdString(), c.title);
+    }
+    // Keys and dots go; a name without them stays as the item shows it.
+    theEngine.m_language = 0;
+    EXPECT_EQ(menu_command_name(theEngine, 32773), "执行勾选的优化 optimize");
+    EXPECT_EQ(menu_command_name(theEngine, 33342), "另存为旧版pce save as old pce");
+    theEngine.m_language = 2;
+    EXPECT_EQ(menu_command_name(theEngine, 32773), "optimize");
+    EXPECT_EQ(menu_command_name(theEngine, 57601), "open");
+    EXPECT_EQ(menu_command_name(theEngine, 32997), "autoCad select mode");
+    EXPECT_EQ(menu_command_name(theEngine, 1), "");
 }
 
 }  // namespace

@@ -38,18 +38,47 @@ PanelLine find_panel(const std::string& log, const std::string& name) {
     return p;
 }
 
+// Where the view drew the work area's edges, in the view's pixels, and the view's size.
+struct WorkArea {
+    bool found = false;
+    int left = 0, top = 0, right = 0, bottom = 0, w = 0, h = 0;
+};
+
+WorkArea find_work_area(const std::string& log) {
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream in(line);
+        std::string vorn, what;
+        WorkArea a;
+        if (in >> vorn >> what >> a.left >> a.top >> a.right >> a.bottom >> a.w >> a.h && vorn == "vorn" &&
+            what == "workarea") {
+            a.found = true;
+            return a;
+        }
+    }
+    return {};
+}
+
+// The last line the program wrote for the panel NAME: the report at start, or the one of a
+// page turned to since.
+PanelLine last_panel(const std::string& log, const std::string& name) {
+    const size_t at = log.rfind("vorn panel " + name + " ");
+    return at == std::string::npos ? PanelLine{} : find_panel(log.substr(at), name);
+}
+
 // The first tool of the run that is not installed, "" when all are.
 std::string missing_tool() {
-    for (const char* tool : {"xvfb-run", "openbox", "xprop"})
+    for (const char* tool : {"xvfb-run", "openbox", "xprop", "xdotool"})
         if (std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) != 0) return tool;
     return "";
 }
 
 // Runs the program with these settings on a 1366 x 768 virtual screen, under a window manager
 // whose title bar takes its share of the height, until it has reported
-// its panels, the status bar and the view (the view comes last); returns what it wrote. The
-// screen is kept as grab_NAME.png in the program folder for a look by eye.
-std::string run_on_small_screen(const Csettings& s, const std::string& name) {
+// its panels, the status bar and the view (the view comes last), then runs the shell lines
+// STEPS ($LOG is the program's output); returns what it wrote. The screen is kept as
+// grab_NAME.png in the program folder for a look by eye.
+std::string run_on_small_screen(const Csettings& s, const std::string& name, const std::string& steps = "") {
     const std::string home = vorn::program_dir() + "panels";
     std::filesystem::create_directories(home);
     EXPECT_TRUE(vorn::write_file_atomic(home + "/xparam.dat", vorn::write_settings_record(s)));
@@ -64,6 +93,7 @@ std::string run_on_small_screen(const Csettings& s, const std::string& name) {
                 "VORN_HOME='" + home + "' VORN_TEST_PANELS=1 '" VORN_BINARY "' >'" + log + "' 2>&1 &\n"
                 "VP=$!\n"
                 "for i in $(seq 1800); do grep -q '^vorn panel CvornView' '" + log + "' && break; sleep 0.1; done\n"
+                "LOG='" + log + "'\n" + steps +
                 "command -v import >/dev/null && import -window root '" + home + "/grab_" + name + ".png'\n"
                 "kill $VP; wait $VP 2>/dev/null\nexit 0\n"));
     const std::string display = std::to_string(50000 + (::getpid() % 10000));
@@ -102,6 +132,36 @@ void expect_view_and_status(const std::string& out) {
     ASSERT_TRUE(status.found) << out;
     EXPECT_EQ(status.cut, 0) << out;
     EXPECT_LE(status.y + status.h, 768) << out;
+    // The whole work area shows at start, without a double click.
+    const WorkArea a = find_work_area(out);
+    ASSERT_TRUE(a.found) << out;
+    EXPECT_EQ(a.w, view.w);
+    EXPECT_EQ(a.h, view.h);
+    EXPECT_GE(a.left, 0) << out;
+    EXPECT_GE(a.top, 0) << out;
+    EXPECT_LE(a.right, a.w) << out;
+    EXPECT_LE(a.bottom, a.h) << out;
+    EXPECT_LT(a.left, a.right);
+    EXPECT_LT(a.top, a.bottom);
+}
+
+// Shell lines that turn the side panel to its page 5 as an operator does: a click on the first
+// tab, then the wheel over the tab bar, a page at a time, each turn waiting for the program
+// to report the page it shows.
+const char* const kToPage5 =
+    "set -- $(grep '^vorn control tabs ' \"$LOG\" | tail -1 | cut -d' ' -f4-7)\n"
+    "xdotool mousemove $(($1 + 20)) $(($2 + $4 / 2)) click 1\n"
+    "for p in 2 3 4 5; do\n"
+    "  xdotool click 5\n"
+    "  for i in $(seq 1200); do grep -q \"^vorn panel Cedit .* Cedit$p\\$\" \"$LOG\" && break; sleep 0.1; done\n"
+    "done\n";
+
+// Page 5's flow list, whole: its columns within its width, the codes and values unelided.
+void expect_page5_whole(const std::string& out) {
+    const PanelLine p = last_panel(out, "Cedit");
+    ASSERT_TRUE(p.found) << out;
+    EXPECT_EQ(p.page, "Cedit5") << out;
+    EXPECT_EQ(p.cut, 0) << out;
 }
 
 // The horizontal layout with the machine window, in English and in Chinese: the side panel
@@ -116,8 +176,9 @@ TEST(PanelDisplay, SidePanelAndMachineWindowWholeOnASmallScreen) {
         s.m_layout_vertical = 0;
         s.m_show_machine_window = 1;
         s.m_panel_start_tab = 0;
-        const std::string out = run_on_small_screen(s, "horizontal_machine_" + std::to_string(language));
+        const std::string out = run_on_small_screen(s, "horizontal_machine_" + std::to_string(language), kToPage5);
         expect_whole(out, "Cedit", "Cedit2");
+        expect_page5_whole(out);
         expect_whole(out, "Cmachine", "-");
         expect_view_and_status(out);
         const PanelLine side = find_panel(out, "Cedit"), machine = find_panel(out, "Cmachine"),
@@ -139,8 +200,9 @@ TEST(PanelDisplay, SidePanelWithoutMachineWindowOnASmallScreen) {
         s.m_layout_vertical = 0;
         s.m_show_machine_window = 0;
         s.m_panel_start_tab = 0;
-        const std::string out = run_on_small_screen(s, "horizontal_" + std::to_string(language));
+        const std::string out = run_on_small_screen(s, "horizontal_" + std::to_string(language), kToPage5);
         expect_whole(out, "Cedit", "Cedit2");
+        expect_page5_whole(out);
         expect_view_and_status(out);
         EXPECT_FALSE(find_panel(out, "Cmachine").found) << out;
     }

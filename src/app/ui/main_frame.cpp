@@ -191,8 +191,15 @@ void CMainFrame::report_panels(int tries) {
         if (p && p == m_machine_panel)
             for (const QPushButton* b : p->findChildren<QPushButton*>())
                 std::fprintf(stderr, "%s\n", control_report_line(b).c_str());
+        if (p && p == m_view) {
+            if (theEngine.m_fit_view) m_view->repaint();  // the fit a resize asked for, as shown
+            std::fprintf(stderr, "%s\n", work_area_report_line().c_str());
+        }
         if (p) std::fprintf(stderr, "%s\n", panel_report_line(p).c_str());
     }
+    // The side panel's tab bar, for a test to turn its pages (each page is reported as it shows).
+    if (m_side_panel && m_side_panel->tabs())
+        std::fprintf(stderr, "%s\n", control_report_line(m_side_panel->tabs()).c_str());
     std::fflush(stderr);
 }
 

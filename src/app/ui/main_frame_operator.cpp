@@ -2,6 +2,7 @@
 // redraws and page changes they ask for, the status panes and lists, message boxes from either
 // thread, and the heads' feedback.
 #include "app/ui/main_frame.h"
+#include "app/ui/prompt_title.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -50,7 +51,7 @@ int CMainFrame::RefreshFlowList() {
 
 int CMainFrame::ask_params(vorn::ParamDialog& d) {
     ParamForm form(d, this);
-    return form.exec() == QDialog::Accepted ? 1 : 0;
+    return exec_prompt(form, m_doc, d.title.empty());
 }
 
 int CMainFrame::choose_file(vorn::FileDialog& d) {
@@ -101,7 +102,11 @@ void CMainFrame::set_pane(int pane, const std::string& text) {
     if (!l) return;
     const QString full = qs(text);
     if (pane == 1) {
-        l->setText(full);
+        // The status bar keeps one line, and the view above it its height: a message of several
+        // lines shows its first, and shows whole as the tooltip.
+        const qsizetype end = full.indexOf('\n');
+        l->setText(end < 0 ? full : full.left(end) + " ...");
+        l->setToolTip(end < 0 ? QString() : full);
         // The tests that drive the real program on a display read the general line here.
         static const bool to_stderr = std::getenv("VORN_TEST_STATUS_LINES") != nullptr;
         if (to_stderr) std::fprintf(stderr, "vorn status: %s\n", text.c_str());

@@ -1,8 +1,9 @@
 // The window's answer to the select tools dialog.
 #include "app/ui/main_frame.h"
+#include "app/ui/prompt_title.h"
 #include "commands/ui/select_form.h"
 
 int CMainFrame::ask_select(CselectDlg& d) {
     SelectForm form(d, this);
-    return form.exec() == QDialog::Accepted ? 1 : 0;
+    return exec_prompt(form, m_doc);
 }

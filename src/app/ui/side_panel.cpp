@@ -4,14 +4,19 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QTimer>
+#include <QStyle>
+#include <QTableView>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 
@@ -231,6 +236,7 @@ PanelFrame::PanelFrame(CMainFrame* frame, const char* name, const char* tab_name
     m_tab_control = new QWidget(this);
     m_tab_control->setObjectName(tab_name);
     m_tab = new PanelTabBar(m_tab_control);
+    m_tab->setObjectName("tabs");
     m_tab->setExpanding(false);
     m_tab->setDrawBase(true);
     m_tab->setFocusPolicy(Qt::TabFocus);
@@ -250,7 +256,18 @@ void PanelFrame::add_pages(int start_tab, CeditPage* (*make)(CMainFrame*, int)) 
         m_pages[i] = make(m_frame, int(i));
         m_stack->addWidget(m_pages[i]);
     }
-    connect(m_tab, &QTabBar::currentChanged, this, [this](int) { ShowCurrentPage(); });
+    connect(m_tab, &QTabBar::currentChanged, this, [this](int) {
+        ShowCurrentPage();
+        // VORN_TEST_PANELS: the page a test turned to, once its layout has run.
+        static const bool report = std::getenv("VORN_TEST_PANELS") != nullptr;
+        if (report)
+            QTimer::singleShot(0, this, [this] {
+                QTimer::singleShot(0, this, [this] {
+                    std::fprintf(stderr, "%s\n", panel_report_line(this).c_str());
+                    std::fflush(stderr);
+                });
+            });
+    });
 }
 
 QPushButton* PanelFrame::add_config_button(int id) {
@@ -376,6 +393,12 @@ void Cedit::place() {
     place_tabs(QRect(x, 0, std::max(1, width() - x - 2), std::max(1, height() - 1)));
 }
 
+std::string work_area_report_line() {
+    const Cengine& e = theEngine;
+    return vorn::c_format("vorn workarea %d %d %d %d %d %d", e.screen_x(0), e.screen_y(e.m_work_y),
+                          e.screen_x(e.m_work_x), e.screen_y(0), e.m_view_width, e.m_view_height);
+}
+
 std::string control_report_line(const QWidget* control) {
     const QRect r(control->mapToGlobal(QPoint(0, 0)), control->size());
     return vorn::c_format("vorn control %s %d %d %d %d", control->objectName().toStdString().c_str(), r.x(), r.y(),
@@ -389,6 +412,26 @@ std::string panel_report_line(const QWidget* panel) {
         if (!w->isVisible() || !is_control(w)) continue;
         const QRect c(w->mapTo(panel, QPoint(0, 0)), w->size());
         if (!panel->rect().contains(c) || !caption_fits(w)) ++cut;
+    }
+    // A list cuts its columns when they run past its width, or when a column of codes or
+    // values (every column but the names and notes, which end in "..." with a tooltip) is
+    // narrower than its widest cell.
+    for (const QTableView* t : panel->findChildren<QTableView*>()) {
+        if (!t->isVisible()) continue;
+        const QHeaderView* h = t->horizontalHeader();
+        bool whole = h->length() <= t->viewport()->width();
+        const QAbstractItemModel* m = t->model();
+        const QFontMetrics fm = t->fontMetrics();
+        const int box = t->style()->pixelMetric(QStyle::PM_IndicatorWidth);
+        for (int c = 0; c < h->count(); ++c) {
+            if (h->sectionResizeMode(c) == QHeaderView::Stretch) continue;
+            for (int r = 0; r < m->rowCount(); ++r) {
+                const QModelIndex i = m->index(r, c);
+                const int need = fm.horizontalAdvance(i.data().toString()) + (i.data(Qt::CheckStateRole).isValid() ? box + 4 : 0) + 4;
+                if (need > t->columnWidth(c)) whole = false;
+            }
+        }
+        if (!whole) ++cut;
     }
     std::string page = "-";
     if (auto* frame = qobject_cast<const PanelFrame*>(panel); frame && frame->current_page())

@@ -151,5 +151,8 @@ private:
 // "vorn panel NAME VISIBLE X Y W H CUT PAGE". NAME is the object's name, else its class; CUT
 // counts the controls that lie outside it or whose caption does not fit.
 std::string panel_report_line(const QWidget* panel);
+// "vorn workarea LEFT TOP RIGHT BOTTOM W H": where the view draws the work area's edges, in
+// the view's pixels, and the view's size.
+std::string work_area_report_line();
 // "vorn control NAME X Y W H": a button's place on the screen, for the same tests to click.
 std::string control_report_line(const QWidget* control);

@@ -53,9 +53,7 @@ Cedit5::Cedit5(CMainFrame* frame) : CeditPage(frame, "Cedit5", QColor(100, 170, 
     m_list->setObjectName("flow");
     m_list->setHorizontalHeaderLabels({"id", "name", "param"});
     m_list->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft);
-    m_list->setColumnWidth(0, 50);
-    m_list->setColumnWidth(1, 160);
-    m_list->setColumnWidth(2, 50);
+    vorn::fit_flow_columns(m_list);
     m_list->verticalHeader()->hide();
     m_list->setShowGrid(true);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);

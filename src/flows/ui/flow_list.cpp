@@ -1,5 +1,6 @@
 #include "flows/ui/flow_list.h"
 
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QSignalBlocker>
 #include <QTableWidget>
@@ -8,6 +9,14 @@
 #include "platform/text.h"
 
 namespace vorn {
+
+void fit_flow_columns(QTableWidget* list) {
+    QHeaderView* h = list->horizontalHeader();
+    h->setStretchLastSection(false);
+    for (int c = 0; c < list->columnCount(); ++c)
+        h->setSectionResizeMode(c, c == 1 || c == 3 ? QHeaderView::Stretch : QHeaderView::ResizeToContents);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
 
 void write_flow_row(QTableWidget* list, int i) {
     const Cengine& e = theEngine;

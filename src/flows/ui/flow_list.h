@@ -9,6 +9,9 @@ namespace vorn {
 
 // Writes list row i from main-flow row i; the list's change signals are held back meanwhile.
 void write_flow_row(QTableWidget* list, int i);
+// The list's columns fill its width and never pass it: the code (with its box) and the value
+// as wide as their widest cell, the name and the note share the rest.
+void fit_flow_columns(QTableWidget* list);
 // The lowest selected list row, -1 with none.
 int first_selected_row(const QTableWidget* list);
 

@@ -49,11 +49,7 @@ Coperate2::Coperate2(CMainFrame* frame) : CeditPage(frame, "Coperate2", QColor(1
     m_list->setObjectName("flow");
     m_list->setHorizontalHeaderLabels({"id", "name", "param", "note"});
     m_list->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft);
-    m_list->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    const int widths[4] = {64, 250, 52, 250};
-    for (int c = 0; c < 4; ++c) m_list->setColumnWidth(c, widths[c]);
-    // The note takes what the narrower panel leaves rather than running past its edge.
-    m_list->horizontalHeader()->setStretchLastSection(true);
+    vorn::fit_flow_columns(m_list);
     m_list->verticalHeader()->hide();
     m_list->setShowGrid(true);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
