@@ -32,11 +32,12 @@ bool JobConductor::tick(int& run_start_file, bool quit_run) {
     // After a stop (a signal, a newer start) nothing more is taken or sent; the event loop
     // ends the program with the stop's status.
     if (vorn::stop_requested()) return false;
+    if (!m_doc) return true;
     if (e.m_paging_on && e.m_beams == 2) e.m_one_page_send = 1;
-    m_doc.SetModifiedFlag(0);
+    m_doc->SetModifiedFlag(0);
 
     bool arrived = false;
-    if (m_doc.ReadMonitorFolders(1) > 0) {
+    if (m_doc->ReadMonitorFolders(1) > 0) {
         e.end_edit(20);
         arrived = true;
     }
@@ -73,21 +74,21 @@ void JobConductor::auto_send(bool quit_run) {
         if (one_page_continue) one_page_continue();
         return;
     }
-    if (e.m_special_mode == kSpecialLabelMachine) return m_doc.OnLabelAndCut();
+    if (e.m_special_mode == kSpecialLabelMachine) return m_doc->OnLabelAndCut();
     const bool usb = e.m_usb_send != 0;
     if (usb) {
         // No earlier transfer's result is taken for this one.
         e.m_usb_send_result = kUsbNoResult;
         m_usb_taken = kUsbNoResult;
     }
-    m_doc.m_send_result = 0;
+    m_doc->m_send_result = 0;
     job_record().clear();
-    m_doc.OnSend();
-    if (m_doc.m_send_result != 0) {
+    m_doc->OnSend();
+    if (m_doc->m_send_result != 0) {
         // A drawing that held nothing to send is told apart from a send that failed.
         const bool nothing = e.count_plines(0) == 0 || job_record().nothing_to_send;
         if (m_job_status == kExitSent) m_job_status = nothing ? kExitUnreadable : kExitSendFailed;
-        const std::string path = m_doc.GetTitle();
+        const std::string path = m_doc->GetTitle();
         const size_t slash = path.find_last_of("/\\");
         const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
         // A drawing whose only lines went to pen 0 by rule says which and why.
@@ -99,8 +100,8 @@ void JobConductor::auto_send(bool quit_run) {
             show_output_line(failed + " (" + pen_zero + ")");
             echo(failed + " (" + pen_zero + ")", quit_run);
         }
-        m_doc.LogUnsent(path, "send failed", "发送失败");
-        m_doc.MonitorSendFailed(path);
+        m_doc->LogUnsent(path, "send failed", "发送失败");
+        m_doc->MonitorSendFailed(path);
         return;
     }
     // Nothing outside the work area is ever sent, nor what the read put on pen 0 by rule or

@@ -13,7 +13,8 @@ class CvornDoc;
 
 class JobConductor {
 public:
-    JobConductor(Cengine& e, CvornDoc& doc) : m_e(e), m_doc(doc) {}
+    // A view made without a document (the painting tests) has nothing to conduct.
+    JobConductor(Cengine& e, CvornDoc* doc) : m_e(e), m_doc(doc) {}
 
     // One tick. run_start_file is the "/f" switch, cleared when its file is taken; quit_run the
     // "/q" switch. False when a stop came during the tick: nothing more of it may run.
@@ -50,5 +51,5 @@ private:
     void echo(const std::string& text, bool quit_run) const;
 
     Cengine& m_e;
-    CvornDoc& m_doc;
+    CvornDoc* m_doc;
 };

@@ -43,7 +43,7 @@ std::string to_lower(std::string s) {
 }  // namespace
 
 CvornView::CvornView(CvornDoc* doc, QWidget* parent)
-    : QWidget(parent), m_input(doc), m_job(theEngine, *doc), m_doc(doc) {
+    : QWidget(parent), m_input(doc), m_job(theEngine, doc), m_doc(doc) {
     setObjectName("CvornView");
     m_job.one_page_continue = [this] {
         auto* frame = qobject_cast<CMainFrame*>(window());

@@ -40,7 +40,7 @@ protected:
         theEngine.m_usb_send_request = 0;
         CommandTest::TearDown();
     }
-    JobConductor job{theEngine, doc};
+    JobConductor job{theEngine, &doc};
 };
 
 // One "/f" job ticked to its end: what the machine got, the status and what standard error
@@ -82,7 +82,7 @@ TEST_F(JobConductorTest, StartFileJobEndsWithItsStatus) {
         if (c.rects >= 2) add_rect(3000, 10, 3040, 20);
         vorn::ScriptedOperator o;
         vorn::set_operator(&o);
-        JobConductor j(e, doc);
+        JobConductor j(e, &doc);
         j.m_echo_to_stderr = c.echo;
         j.start_file_read(c.read);
         int run_start_file = 1;
@@ -117,7 +117,7 @@ TEST_F(JobConductorTest, QuitOnlyInInstanceModeTwo) {
         theEngine.m_instance_mode = mode;
         vorn::ScriptedOperator o;
         vorn::set_operator(&o);
-        JobConductor j(theEngine, doc);
+        JobConductor j(theEngine, &doc);
         int run_start_file = 0;
         EXPECT_TRUE(j.tick(run_start_file, true));
         EXPECT_TRUE(j.tick(run_start_file, true));
@@ -154,7 +154,7 @@ TEST_F(JobConductorTest, UsbRunWaitsForTheWorkersAnswer) {
         e.m_usb_send_result = 7;  // an earlier transfer's result
         vorn::ScriptedOperator o;
         vorn::set_operator(&o);
-        JobConductor j(e, doc);
+        JobConductor j(e, &doc);
         j.m_usb_wait_limit = 1000;
         j.start_file_read(0);
         int run_start_file = 1;
