@@ -9,6 +9,7 @@
 
 #include "bench_size.h"
 #include "engine/engine.h"
+#include "shapes/array_mode.h"
 #include "geometry/path_group.h"
 
 namespace {
@@ -63,7 +64,7 @@ void BM_ArrayFill(benchmark::State& state) {
         theEngine.m_arrcopy_gap_x = theEngine.m_arrcopy_gap_y = 0;
         theEngine.m_arrcopy_direction = 0;
         state.ResumeTiming();
-        theEngine.array_fill();
+        array_fill(theEngine);
         state.PauseTiming();
         made = theEngine.m_pieces.size();
         state.ResumeTiming();
@@ -82,7 +83,7 @@ void BM_ArrayUpdate(benchmark::State& state) {
     theEngine.m_array_cell[2] = 6, theEngine.m_array_cell[3] = 5;
     theEngine.m_array_cols = cols(), theEngine.m_array_rows = rows();
     for (auto _ : state) {
-        theEngine.array_update();
+        array_update(theEngine);
         state.PauseTiming();
         theEngine.new_document(nullptr);
         state.ResumeTiming();

@@ -9,6 +9,7 @@
 
 #include "bench_size.h"
 #include "engine/engine.h"
+#include "shapes/draw_shapes.h"
 #include "geometry/path_group.h"
 #include "plain_pass.h"
 
@@ -44,7 +45,7 @@ void BM_ProjectorGrid(benchmark::State& state) {
         e.new_document(nullptr);
         state.ResumeTiming();
         auto t0 = std::chrono::steady_clock::now();
-        e.draw_grid(1, 2000, 1000, n, n, 40);
+        draw_grid(1, 2000, 1000, n, n, 40);
         best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
         arms = e.m_pieces.empty() ? 0 : e.m_pieces[0]->count();
     }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/codes.h"  // the exit statuses
+
 struct StartSwitches {
     int m_start_hidden = 0;
     int m_quit_after_job = 0;
@@ -21,13 +23,6 @@ StartSwitches parse_command_line(const std::vector<std::string>& args);
 // Why the start file cannot be opened, or "" when its reader may try it; in Chinese when asked.
 // The hot folder gives the same reasons (vorn::file_refusal).
 std::string start_file_refusal(const std::string& path, bool chinese = false);
-
-// Exit statuses of a run. Where a refusal has its own number, the run's status says which.
-inline constexpr int kExitSent = 0;         // the job went out (or nothing was asked to go)
-inline constexpr int kExitSendFailed = 1;   // machine unreachable, refused, broken link; a refused start
-inline constexpr int kExitUsage = 2;        // an option the program does not know
-inline constexpr int kExitUnreadable = 3;   // the drawing could not be read or held nothing to send
-inline constexpr int kExitSentInPart = 4;   // the job went out without some of its drawing
 
 // Options are arguments that begin with "-": they are answered before any window exists.
 struct OptionAnswer {

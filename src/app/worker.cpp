@@ -30,7 +30,7 @@ int machine_poll_pass(Cengine& e, const WorkerCalls& calls) {
     if (e.m_usb_send_request.load()) {
         int sent = calls.send_usb_job ? calls.send_usb_job() : 1;
         e.m_usb_send_request.store(0);
-        e.m_usb_send_result.store(sent == 0 ? 1 : -1);  // written after the request is cleared
+        e.m_usb_send_result.store(sent == 0 ? kUsbSent : kUsbFailed);  // written after the request is cleared
     }
     bool busy = false;
     for (int k = 1; k <= 4; ++k) busy = busy || e.m_head_busy[k].load() != 0;

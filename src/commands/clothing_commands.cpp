@@ -11,6 +11,8 @@
 #include "commands/params.h"
 #include "commands/vorn_doc.h"
 #include "engine/engine.h"
+#include "shapes/industry_templates.h"
+#include "shapes/draw_shapes.h"
 #include "platform/operator.h"
 #include "platform/text.h"
 #include "commands/handler_common.h"
@@ -166,12 +168,12 @@ void CvornDoc::curtain_command(double f, double g, int code) {
     d.check_captions[0] = pick("两个拉链门", "two");
     reset_view_interaction();
     if (d.DoModal() != IDOK) return focus_view();
-    const Cengine::DrawEndMark mark = e.mark_draw_end(0);
+    const DrawEndMark mark = mark_draw_end(e, 0);
     // A size the outline cannot take is refused with the generator's own message; nothing was
     // drawn, so nothing is recorded to be replayed.
-    if (e.draw_curtain(d.values[0], d.values[1], d.values[2], d.values[3], d.values[4], f, g, d.checks[0] ? 1 : 0))
+    if (draw_curtain(e, d.values[0], d.values[1], d.values[2], d.values[3], d.values[4], f, g, d.checks[0] ? 1 : 0))
         return focus_view();
-    e.move_to_draw_end(mark);
+    move_to_draw_end(e, mark);
     e.end_edit(130);
     RecordOperation(code, 0.0, 0);
     UpdateAllViews();

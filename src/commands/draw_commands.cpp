@@ -13,6 +13,7 @@
 #include "commands/shape_dialogs.h"
 #include "commands/vorn_doc.h"
 #include "engine/engine.h"
+#include "shapes/draw_shapes.h"
 #include "geometry/path_group.h"
 #include "platform/text.h"
 #include "commands/handler_common.h"
@@ -95,10 +96,10 @@ void drawing_end(int whole, double* x, double* y) {
 template <class Draw>
 void draw_at_end(CvornDoc& doc, int whole, Draw draw) {
     Cengine& e = eng();
-    const Cengine::DrawEndMark mark = e.mark_draw_end(whole);
+    const DrawEndMark mark = mark_draw_end(e, whole);
     draw();
     if (e.piece_count() == 0) return;
-    e.move_to_draw_end(mark);
+    move_to_draw_end(e, mark);
     finish(doc, 130);
 }
 
@@ -128,7 +129,7 @@ bool ellipse_command(CvornDoc& doc) {
         return false;
     }
     // Rows of more ellipses than any table holds would take the memory before a chain refuses.
-    if (double(cx) * cy > Cengine::kMaxShapeCount) {
+    if (double(cx) * cy > kMaxShapeCount) {
         e.message("param error ", "参数错误");
         focus_view();
         return false;
@@ -147,10 +148,10 @@ bool ellipse_command(CvornDoc& doc) {
     if (cx > 1 || cy > 1) {
         if (columns || cx == 1) {
             for (int t = 0; t < cx; ++t)
-                if (e.add_ellipse_chain_y(4, x1 + t * sx, y1, x1 + (t + 1) * sx, y1 + sy, cy, half, 0)) break;
+                if (add_ellipse_chain_y(4, x1 + t * sx, y1, x1 + (t + 1) * sx, y1 + sy, cy, half, 0)) break;
         } else {
             for (int t = 0; t < cy; ++t)
-                if (e.add_ellipse_chain_x(4, x1, y1 + t * sy, x1 + sx, y1 + (t + 1) * sy, cx, half, 0)) break;
+                if (add_ellipse_chain_x(4, x1, y1 + t * sy, x1 + sx, y1 + (t + 1) * sy, cx, half, 0)) break;
         }
     } else if (half) {
         e.add_ellipse_arc(4, x1 + sx / 2, y1 + sy / 2, std::fabs(sx) / 2, std::fabs(sy) / 2, 0, 0, kPi, k2Pi);
@@ -198,7 +199,7 @@ void grid_command(CvornDoc& doc, double cross, const GridTexts& texts) {
             focus_view();
             return;
         }
-    e.draw_grid(1, d.start_x, d.start_y, cols, rows, cross);
+    draw_grid(1, d.start_x, d.start_y, cols, rows, cross);
     finish(doc, 130);
 }
 
@@ -219,10 +220,10 @@ void change_pos_command(CvornDoc& doc, bool centre) {
 }
 
 // Box nets: the same prompt, the generator differs.
-void box_command(CvornDoc& doc, int (Cengine::*draw)(int, double, double, double)) {
+void box_command(CvornDoc& doc, int (*draw)(int, double, double, double)) {
     Cpar3 d;
     if (!ask(doc, d, {{nullptr, nullptr, 1800}, {nullptr, nullptr, 750}, {nullptr, nullptr, 80}})) return;
-    draw_at_end(doc, 0, [&d, draw] { (eng().*draw)(4, d.values[0], d.values[1], d.values[2]); });
+    draw_at_end(doc, 0, [&d, draw] { draw(4, d.values[0], d.values[1], d.values[2]); });
 }
 
 }  // namespace
@@ -288,7 +289,7 @@ void CvornDoc::OnRect() {
         } else {
             e.m_draw_x2 = v[2], e.m_draw_y2 = v[4];
         }
-        e.draw_rect(4, v[0], v[1], x2, y2, 0, 0, 0);
+        draw_rect(4, v[0], v[1], x2, y2, 0, 0, 0);
         finish(*this, 130, 6001);
         return;
     }
@@ -309,7 +310,7 @@ void CvornDoc::OnRect() {
         e.m_draw_x1 = d.start_x, e.m_draw_y1 = d.start_y;
         e.m_draw_x2 = d.end_x, e.m_draw_y2 = d.end_y;
     }
-    e.draw_rect(4, d.start_x, d.start_y, x2, y2, 0, 0, 0);
+    draw_rect(4, d.start_x, d.start_y, x2, y2, 0, 0, 0);
     finish(*this, 130, 6001);
 }
 
@@ -338,9 +339,9 @@ void CvornDoc::OnRoundRect() {
         e.m_rrect_x1 = d.x1, e.m_rrect_y1 = d.y1, e.m_rrect_x2 = d.x2, e.m_rrect_y2 = d.y2;
     }
     if (d.copy_count > 0)
-        e.draw_round_rect2(4, d.x1, d.y1, x2, y2, d.copy_count, d.radius, d.square, d.mid_start, d.half);
+        draw_round_rect2(4, d.x1, d.y1, x2, y2, d.copy_count, d.radius, d.square, d.mid_start, d.half);
     else
-        e.draw_round_rect(4, d.x1, d.y1, x2, y2, d.radius, d.square, d.mid_start, d.four_radii, d.radius2, d.radius3,
+        draw_round_rect(4, d.x1, d.y1, x2, y2, d.radius, d.square, d.mid_start, d.four_radii, d.radius2, d.radius3,
                           d.radius4);
     finish(*this, 130, 6002);
     e.m_show_start = 1;
@@ -420,7 +421,7 @@ void CvornDoc::OnPolygon() {
     int sides = 0;
     if (!typed_to_int(std::fabs(d.values[1]), &sides)) return focus_view();
     const double dia = d.values[0];
-    if (!std::isfinite(dia) || sides > Cengine::kMaxShapePoints) {
+    if (!std::isfinite(dia) || sides > kMaxShapePoints) {
         e.message("param error ", "参数错误");
         return focus_view();
     }
@@ -442,7 +443,7 @@ void CvornDoc::OnTrapezoid() {
     if (!ask(*this, d, {{"Dx1", "Dx1", 100}, {"Dx2", "Dx2", 80}, {"Dy", "Dy", 50}})) return;
     const double lo = std::min(d.values[0], d.values[1]), hi = std::max(d.values[0], d.values[1]);
     const double inset = (hi - lo) / 2, dy = d.values[2];
-    e.draw_trapezoid(4, bx, by, bx + hi, by, bx + lo + inset, by + dy, bx + inset, by + dy);
+    draw_trapezoid(4, bx, by, bx + hi, by, bx + lo + inset, by + dy, bx + inset, by + dy);
     finish(*this, 130);
 }
 
@@ -455,7 +456,7 @@ void CvornDoc::OnArchimedes() {
               {"旋转的总度数", "sum ang", 1080}}))
         return;
     const double* v = d.values.data();
-    eng().draw_spiral(4, v[0], v[1], v[2], v[3] / (2 * kPi), v[4] * 2 * kPi / 360, 0);
+    draw_spiral(4, v[0], v[1], v[2], v[3] / (2 * kPi), v[4] * 2 * kPi / 360, 0);
     finish(*this, 120);
 }
 
@@ -474,33 +475,33 @@ void CvornDoc::OnGrad3() {
         e.m_grid3_cell_x = d.values[0], e.m_grid3_cell_y = d.values[1];
         e.m_grid3_count_x = cx, e.m_grid3_count_y = cy;
     }
-    e.draw_grid3(10, 4, e.m_grid3_cell_x, e.m_grid3_cell_y, e.m_grid3_count_x, e.m_grid3_count_y);
+    draw_grid3(10, 4, e.m_grid3_cell_x, e.m_grid3_cell_y, e.m_grid3_count_x, e.m_grid3_count_y);
     finish(*this, 120);
 }
 
 void CvornDoc::OnTable1() {
     Cpar2 d;
     if (!ask(*this, d, {{nullptr, nullptr, 1500}, {nullptr, nullptr, 1000}})) return;
-    draw_at_end(*this, 1, [&d] { eng().draw_table1(4, d.values[0], d.values[1]); });
+    draw_at_end(*this, 1, [&d] { draw_table1(4, d.values[0], d.values[1]); });
 }
 
 void CvornDoc::OnTable2() {
     Ctable2 d;
     d.x = 1500, d.y = 1000, d.dx = 500, d.dy = 500, d.radius = 100, d.mirror = 0;
     if (!show(*this, d)) return;
-    draw_at_end(*this, 0, [&d] { eng().draw_table2(4, d.x, d.y, d.dx, d.dy, d.radius, d.mirror); });
+    draw_at_end(*this, 0, [&d] { draw_table2(4, d.x, d.y, d.dx, d.dy, d.radius, d.mirror); });
 }
 
 void CvornDoc::OnTable3() {
     Ctable3 d;
     d.x = 1500, d.y = 1000, d.x1 = d.y1 = d.x2 = d.y2 = 500;
     if (!show(*this, d)) return;
-    draw_at_end(*this, 0, [&d] { eng().draw_table3(4, d.x, d.y, d.x1, d.y1, d.x2, d.y2); });
+    draw_at_end(*this, 0, [&d] { draw_table3(4, d.x, d.y, d.x1, d.y1, d.x2, d.y2); });
 }
 
-void CvornDoc::OnBox1() { box_command(*this, &Cengine::draw_box1); }
+void CvornDoc::OnBox1() { box_command(*this, &draw_box1); }
 
-void CvornDoc::OnBox2() { box_command(*this, &Cengine::draw_box2); }
+void CvornDoc::OnBox2() { box_command(*this, &draw_box2); }
 
 void CvornDoc::OnLine1() {
     Cpar4 d;
@@ -510,7 +511,7 @@ void CvornDoc::OnLine1() {
         return;
     int grad = 0;
     if (!rounded_count(d.values[3], &grad)) return focus_view();
-    draw_at_end(*this, 0, [&d, grad] { eng().draw_line1(4, d.values[0], d.values[1], d.values[2], grad, d.checks[0]); });
+    draw_at_end(*this, 0, [&d, grad] { draw_line1(4, d.values[0], d.values[1], d.values[2], grad, d.checks[0]); });
 }
 
 void CvornDoc::OnProjectorGrad() { grid_command(*this, 40, kProjectorGradTexts); }
@@ -533,7 +534,7 @@ void CvornDoc::OnPipe1() {
     if (eng().m_param_prompt &&
         !ask(*this, d, {{"A", "A", 100}, {"a", "a", 25}, {"B", "B", 60}, {"b", "b", 20}}))
         return;
-    eng().draw_pipe1(4, d.values[0], d.values[1], d.values[2], d.values[3]);
+    draw_pipe1(4, d.values[0], d.values[1], d.values[2], d.values[3]);
     finish(*this, 130);
 }
 
@@ -541,6 +542,6 @@ void CvornDoc::OnPipe2() {
     Cpar3 d;
     d.values = {100, 40, 20};
     if (eng().m_param_prompt && !ask(*this, d, {{"L", "L", 100}, {"L1", "L1", 40}, {"H1", "H1", 20}})) return;
-    eng().draw_pipe2(4, d.values[0], d.values[1], d.values[2]);
+    draw_pipe2(4, d.values[0], d.values[1], d.values[2]);
     finish(*this, 130);
 }

@@ -11,6 +11,7 @@
 #include "commands/shape_dialogs.h"
 #include "commands/vorn_doc.h"
 #include "engine/engine.h"
+#include "shapes/array_mode.h"
 #include "geometry/path_group.h"
 #include "platform/operator.h"
 #include "shapes/array_limits.h"
@@ -220,7 +221,7 @@ void CvornDoc::OnArrayCopy() {
     e.m_arrcopy_gap_x = d.gap_x, e.m_arrcopy_gap_y = d.gap_y;
     e.m_arrcopy_step_x = d.step_x, e.m_arrcopy_step_y = d.step_y;
     e.m_arrcopy_direction = d.direction;
-    e.array_copy();
+    array_copy(e);
     e.end_edit(130);
     UpdateAllViews();
     focus_view();
@@ -241,7 +242,7 @@ void CvornDoc::OnFillWorkrect() {
             e.m_arrcopy_gap_x = e.m_arrcopy_gap_y = gap;
             e.m_arrcopy_mode = 0;
         }
-        e.array_fill();
+        array_fill(e);
     };
     c.edit_tag = 130;
     RunCommand(c);

@@ -13,6 +13,7 @@
 #include "commands/handler_common.h"
 #include "commands/vorn_doc.h"
 #include "engine/engine.h"
+#include "machine/label_out.h"
 #include "geometry/path_group.h"
 #include "geometry/remark.h"
 #include "machine/feedback.h"
@@ -210,7 +211,7 @@ int CvornDoc::StartLabel() {
         box_in_language(en, zh);
         return -1;
     }
-    if (e.m_label_check_status && e.label_status(0, e.m_label_link) != 0) {
+    if (e.m_label_check_status && label_status(e, 0, e.m_label_link) != 0) {
         box_in_language("have label", "不能检测到出纸口一定是处于没纸状态");
         return -1;
     }

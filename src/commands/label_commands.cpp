@@ -7,6 +7,7 @@
 #include "commands/params.h"
 #include "commands/vorn_doc.h"
 #include "engine/engine.h"
+#include "machine/label_out.h"
 #include "machine/label_steps.h"
 #include "platform/net.h"
 #include "platform/operator.h"
@@ -48,9 +49,9 @@ void print_test_label(const std::string& text) {
     const int n = static_cast<int>(text.size());
     switch (e.m_label_type) {
     case 1:
-    case 101: e.label_print(text.data(), n, e.m_label_link); break;
-    case 102: e.label_print_text(text.data(), n, e.m_label_link, 0); break;
-    case 103: e.label_print_text(text.data(), n, e.m_label_link, 1); break;
+    case 101: label_print(e, text.data(), n, e.m_label_link); break;
+    case 102: label_print_text(e, text.data(), n, e.m_label_link, 0); break;
+    case 103: label_print_text(e, text.data(), n, e.m_label_link, 1); break;
     default: label_type_error(e.m_label_type); break;
     }
 }
@@ -216,7 +217,7 @@ void CvornDoc::OnLabelTest() {
         box_in_language(en, zh);
         return focus_view();
     }
-    const int st = link == 1 ? e.label_status(5, 1) : e.label_status(4, 0);
+    const int st = link == 1 ? label_status(e, 5, 1) : label_status(e, 4, 0);
     if (st != 0) {
         if (st == 1) box_in_language("have label", "出口有纸堵住");
         else box_in_language("get sts error", "查询出纸状态出错");

@@ -9,6 +9,7 @@
 #include "commands/params.h"
 #include "commands/vorn_doc.h"
 #include "engine/engine.h"
+#include "shapes/draw_shapes.h"
 #include "geometry/path_group.h"
 #include "platform/operator.h"
 #include "platform/text.h"
@@ -116,7 +117,12 @@ void CvornDoc::OnCrossToCircle() {
     RunCommand(c);
 }
 
-void CvornDoc::OnGetCross() { plain_mark(*this, &Cengine::get_cross, 130); }
+void CvornDoc::OnGetCross() {
+    Command c;
+    c.operation = [](const std::vector<int>&) { get_cross(theEngine); };
+    c.edit_tag = 130;
+    RunCommand(c);
+}
 
 void CvornDoc::OnAdd4Corner() {
     Command c;

@@ -11,6 +11,7 @@
 #include "commands/params.h"
 #include "commands/vorn_doc.h"
 #include "engine/engine.h"
+#include "shapes/industry_templates.h"
 #include "geometry/path_group.h"
 #include "platform/operator.h"
 #include "commands/handler_common.h"
@@ -123,7 +124,7 @@ void CvornDoc::OnFrame() {
         for (int k = 0; k < 6; ++k) *settings[k] = typed[k];
         e.save_params(0);
     }
-    e.add_frame(1);
+    add_frame(e, 1);
     e.end_edit(130);
     UpdateAllViews();
     focus_view();
@@ -182,7 +183,7 @@ void CvornDoc::OnConcave() {
         return focus_view();
     }
     concave_to_settings(d);
-    const int r = e.add_concave();
+    const int r = add_concave(e);
     if (r == 0) e.save_params(0);
     // Closed on every path, so a refused template leaves no edit open.
     e.end_edit(130);

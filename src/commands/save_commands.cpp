@@ -57,7 +57,7 @@ void report_save(CvornDoc& doc, int result, const char* prefix, const std::strin
         doc.SetTitle(path);  // the drawing on show is now this file
         doc.m_message = prefix + path + "\"";
         show_status(doc.m_message, 0);
-    } else if (result == 2) {
+    } else if (result == kWriteCannotCreate) {
         vorn::message_box(theEngine.lang_text("save file failed: ", "保存文件失败: ") + path);
     }
 }

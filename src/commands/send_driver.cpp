@@ -98,7 +98,7 @@ std::string local_time(const char* fmt, const std::tm& t) {
 int send_one(Cengine& e, int head, int transport) {
     if (transport == 1) {
         int r = e.write_ufl(0, head, e.m_usb_file_number);
-        if (r == 2) {
+        if (r == kWriteCannotCreate) {
             std::string path = vorn::join_path(e.m_usb_dir, vorn::c_format("ufile_%d.ufl", e.m_usb_file_number));
             box_in_language("can not open " + path, "请检查文件是否被占用,不能打开文件 " + path);
         }

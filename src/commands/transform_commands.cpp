@@ -12,6 +12,7 @@
 #include "commands/resize_dialog.h"
 #include "commands/vorn_doc.h"
 #include "engine/engine.h"
+#include "operations/camera_marks.h"
 #include "platform/operator.h"
 #include "platform/text.h"
 #include "commands/handler_common.h"
@@ -108,7 +109,7 @@ void CvornDoc::OnPerspective() {
     double* U = e.m_cam_dst_x;
     double* V = e.m_cam_dst_y;
     if (e.m_cam_mark_count == 6) {
-        e.perspective_from_marks(X, Y, U, V);
+        perspective_from_marks(e, X, Y, U, V);
     } else if (e.m_cam_mark_count == 4) {
         int function = 0;
         if (e.m_param_prompt) {
@@ -123,8 +124,8 @@ void CvornDoc::OnPerspective() {
             }
             if (!typed_to_int(d.values[0], &function)) return focus_view();
         }
-        if (function == 1) e.camera_adjust(X, Y, U, V);
-        else if (function == 2) e.perspective_4pt(X, Y, U, V, 0);
+        if (function == 1) camera_adjust(e, X, Y, U, V);
+        else if (function == 2) perspective_4pt(e, X, Y, U, V, 0);
     } else {
         if (e.count_selected_pieces() <= 0) {
             e.message("please select same line", "没有选中图形");
@@ -151,7 +152,7 @@ void CvornDoc::OnPerspective() {
             ox[k] = old_pts[2 * k], oy[k] = old_pts[2 * k + 1];
             nx[k] = new_pts[2 * k], ny[k] = new_pts[2 * k + 1];
         }
-        e.perspective_4pt(ox, oy, nx, ny, 0);
+        perspective_4pt(e, ox, oy, nx, ny, 0);
     }
     e.end_edit(400);
     UpdateAllViews();

@@ -2,7 +2,8 @@
 // "special mode" (Cengine::m_special_mode) each turn on one shop's way of working; a folder holds
 // one number at a time, so each name says what its number switches on. The edit kinds and tags
 // of Cengine::begin_edit and end_edit: only those below behave apart; every other tag given to
-// end_edit only labels the calling command family (1, 10, 20, 130, ...).
+// end_edit only labels the calling command family (1, 10, 20, 130, ...). Then the results that
+// callers tell apart: a run's exit status and the worker's USB transfer.
 #pragma once
 
 // m_special_mode
@@ -34,3 +35,20 @@ constexpr int kSpecialCounters = 10075;          // the controller's customer 75
 constexpr int kEditGeometry = 1;         // a change of geometry: the first of a command takes the undo snapshot
 constexpr int kEditSelectionOnly = 310;  // the selected flags only: no snapshot, extents and paging kept
 constexpr int kEditKeepPaging = 320;     // end_edit keeps the paging and pick state (sends, paging)
+
+// Exit statuses of a run. Where a refusal has its own number, the run's status says which.
+inline constexpr int kExitSent = 0;         // the job went out (or nothing was asked to go)
+inline constexpr int kExitSendFailed = 1;   // machine unreachable, refused, broken link; a refused start
+inline constexpr int kExitUsage = 2;        // an option the program does not know
+inline constexpr int kExitUnreadable = 3;   // the drawing could not be read or held nothing to send
+inline constexpr int kExitSentInPart = 4;   // the job went out without some of its drawing
+inline constexpr int kExitSignalBase = 128; // a stopped run: this plus the signal (130 SIGINT, 143 SIGTERM)
+
+// The file writers' (write_pce, write_plt, write_dxf, write_arr, write_ufl) result for a file
+// that could not be created or written; 0 is written, other numbers are each writer's own.
+inline constexpr int kWriteCannotCreate = 2;
+
+// Cengine::m_usb_send_result: the worker's answer to a USB send request.
+inline constexpr int kUsbNoResult = 0;  // none yet, or taken by timer 3
+inline constexpr int kUsbSent = 1;      // the transfer went out
+inline constexpr int kUsbFailed = -1;   // the transfer failed

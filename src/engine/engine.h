@@ -509,7 +509,7 @@ public:
 
     // ==== Job outputs and the send driver ====
     // (bodies: machine/plt_out.cpp, engine/pages.cpp, machine/arr_file.cpp)
-    // File writers return 0 when written and 2 when the file cannot be created.
+    // File writers return 0 when written and kWriteCannotCreate when the file cannot be created.
     int write_arr(const std::string& path);
     int read_arr(const std::string& path);  // 0 read; -1 cannot open; 1 refused (drawing kept)
     int write_plt(const std::string& path, int print);  // -1 nothing to write
@@ -820,18 +820,6 @@ public:
     std::atomic<int> m_board_id{0};
     std::atomic<uint32_t> m_board_ip{0};  // head 1's address the two were read from; 0 not yet
     // ---- end board identity ----
-    // ---- Perspective correction ----
-    // (bodies: operations/camera_marks.cpp)
-    // The whole drawing (or the selected polylines) bent onto four or six camera marks.
-    // 0 done; 1 refused: no selection, degenerate corners, a corner step above 0.1 radians
-    // or marks out of layout, each before anything moved.
-    int perspective_4pt(const double sx[4], const double sy[4], const double tx[4], const double ty[4],
-                        int selected_only);
-    int camera_adjust(const double X[4], const double Y[4], const double U[4], const double V[4]);
-    int perspective_from_marks(const double X[6], const double Y[6], const double U[6], const double V[6]);
-    int perspective_x(double a, double b, double c, double d);  // 0 done, -1 refused
-    int perspective_y(double a, double b, double c, double d);
-    // ---- end perspective correction ----
     // ---- Drawing tools ----
     // (bodies: engine/draw_tools.cpp)
     // The hover pick: the first vertex (kind 0) or segment end (kind 1) within 7.8 pixels of
@@ -858,11 +846,8 @@ public:
     std::shared_ptr<struct Chit_index> m_hit_index;
     // ---- end drawing tools ----
     // ---- Array copy mode ----
-    // (bodies: shapes/array_mode.cpp, shapes/array_search.cpp, shapes/array_copy.cpp)
-    // Entering turns the whole drawing into one cell (1 when it has no polyline); reset clears
-    // the cell parameters and ends the mode's edit. The copies themselves come elsewhere.
-    int array_begin();
-    int array_reset();
+    // (the mode's steps and searches: shapes/array_mode.h)
+    // The cell, its pitch, gaps, turns and staggers, and the copies' counts.
     double m_array_cell[4] = {};  // min x, min y, max x, max y
     double m_array_pitch_x = 0, m_array_pitch_y = 0;
     int m_array_cols = 1, m_array_rows = 1;
@@ -877,21 +862,7 @@ public:
     int m_array_separate_col_gaps = 0, m_array_separate_row_gaps = 0;
     double m_array_min_gap = 0;
     double m_array_gap_weight = 20;
-    // Placing: the drawing rebuilt as cols x rows cells (1 and nothing changed when that many
-    // copies would pass the vertex budget); one cell's copies appended at (x, y).
-    int array_take_source();
-    int array_update();
-    int array_place_cell(double x, double y, int col_kind, int row_kind, double cx, double cy);
-    // Searches for the tightest gaps, the best turns and staggers, the counts that fit.
-    int array_auto_gap(int which);
-    double array_min_gap(Cpiece* band, int kind, int col_kind, int row_kind, double gap_a, double gap_b,
-                         double shift_y, double shift_x);
-    int array_auto_mirror(int allow_rotate, int allow_mirror);
-    int array_auto_stagger(int which, double weight);
-    int array_auto_fill(double length, double width, int remirror, int allow_rotate, int allow_mirror);
-    // The Edit menu's copies of the selection in columns and rows, and its fill of the work area.
-    int array_copy();
-    int array_fill();
+    // The Edit menu's copies of the selection in columns and rows.
     int m_arrcopy_mode = 0;  // 0 by gap, 1 by step
     int m_arrcopy_count_x = 10, m_arrcopy_count_y = 8;
     double m_arrcopy_gap_x = 0, m_arrcopy_gap_y = 0;
@@ -899,12 +870,7 @@ public:
     int m_arrcopy_direction = 0;  // 0 up right, 1 down right, 2 up right without shared edges
     // ---- end array copy mode ----
     // ---- Industry templates ----
-    // (bodies: shapes/industry_templates.cpp)
-    // A milling frame, the concave slot template and the curtain panel; 0 done or nothing to
-    // frame, 1 refused after a message.
-    int add_frame(int check);
-    int add_concave();
-    int draw_curtain(double x1, double y1, double x2, double y2, double dx, double f, double g, int two);
+    // (the templates: shapes/industry_templates.h) The concave template's middle slot.
     double m_concave_mid_r = 0, m_concave_mid_w = 0, m_concave_mid_d = 0;
     int m_concave_horizontal = 1;
     // ---- end industry templates ----
@@ -1239,21 +1205,7 @@ public:
     int m_several_choice = 0;
     // ---- end send commands ----
     // ---- label printer output ----
-    // (bodies: machine/label_out.cpp)
-    // The label device: the printer over TCP at m_label_ip, port 9100 (link 0), or the label
-    // head on the socket the label-head server accepted (link 1). Every label is one frame of
-    // at most 1000 bytes; a label that would not fit is refused with 1 before anything is sent.
-    // 0 the exit is empty, 1 a label lies there; -1 no head, -2 more than one connection,
-    // -3 any other answer (also no answer or no connection to the printer).
-    int label_status(int unused, int link);
-    // QR-code label of data (text below it with with_text), and the text label: 0 sent, 1 no
-    // data or too long for a frame (or, head, none connected), 2 more than one connection.
-    int label_print_text(const char* data, int len, int link, int with_text);
-    int label_print(const char* data, int len, int link);
-    // Bytes to a.b.c.d:port over a connection of its own; a length of 0 sends the string and
-    // its NUL. reply (may be null) receives what one read after the send finds. 0 sent, -1 no
-    // data, 1 connect error, 2 connect refused otherwise, 5 time-out.
-    int send_label_tcp(const char* data, int len, int a, int b, int c, int d, int port, std::string* reply);
+    // (the device's frames and calls: machine/label_out.h)
     int m_sockaccept = 0;    // the label head's socket accepted by the label-head server (0 none)
     int m_sockcount = 0;     // connections that server has accepted
     int m_label_busy = 0;    // a label step is under way
@@ -1313,44 +1265,7 @@ public:
     int read_zzf(const std::string& path);
     // ---- end PCE and ZZF readers ----
     // ---- Draw menu ----
-    // (bodies: shapes/shape_nets.cpp, shapes/shape_rows.cpp, shapes/shape_grids.cpp)
-    // Shape generators: 0 when they added something (or had nothing to check), 1 when they
-    // refused their arguments after a message, adding nothing. Counts above kMaxShapeCount
-    // per axis, shapes of more than kMaxShapePoints points and arguments that are no finite
-    // number are refused, so a typo cannot ask for unbounded memory.
-    static constexpr int kMaxShapeCount = 10000;
-    static constexpr double kMaxShapePoints = 1e7;
-    int draw_spiral(int pen, double cx, double cy, double r0, double k, double total, int count);
-    int add_ellipse_chain_x(int pen, double x1, double y1, double x2, double y2, int count, int open, int n);
-    int add_ellipse_chain_y(int pen, double x1, double y1, double x2, double y2, int count, int open, int n);
-    int draw_rect(int pen, double x1, double y1, double x2, double y2, double r, int cut, int mid_start);
-    int draw_round_rect(int pen, double x1, double y1, double x2, double y2, double r1, int cut, int mid_start,
-                        int four_radii, double r2, double r3, double r4);
-    int draw_round_rect2(int pen, double x1, double y1, double x2, double y2, int count, double e, int cut,
-                         int half, int open);
-    int draw_trapezoid(int pen, double x1, double y1, double x2, double y2, double x3, double y3, double x4,
-                       double y4);
-    int draw_grid(int pen, double width, double height, int cols, int rows, double d);
-    int draw_grid3(int mode, int pen, double cell_w, double cell_h, int cols, int rows);
-    int draw_line1(int pen, double width, double height, double margin, int count, int ellipse);
-    int draw_box1(int pen, double L, double W, double H);
-    int draw_box2(int pen, double L, double W, double H);
-    int draw_table1(int pen, double A, double B);
-    int draw_table2(int pen, double A, double B, double C, double D, double E, int flag);
-    int draw_table3(int pen, double A, double B, double C, double D, double E, double F);
-    int draw_pipe1(int pen, double b, double c, double d, double e);
-    int draw_pipe2(int pen, double L1, double c, double d);
-    int get_cross();
-    // "draw to end" for shapes drawn at their own origin: before the generator runs, where the
-    // drawing ends (whole: the target rounded to whole millimetres); after it, the pieces it
-    // added moved there together. The number of pieces added.
-    struct DrawEndMark {
-        bool active = false;
-        int first = 0;
-        double x = 0, y = 0;
-    };
-    DrawEndMark mark_draw_end(int whole);
-    int move_to_draw_end(const DrawEndMark& mark);
+    // (the generators: shapes/draw_shapes.h; used in: commands/draw_commands.cpp, commands/transform_commands.cpp)
     // The draw memory: what the Draw commands typed last; memory only.
     double m_draw_x1 = 0, m_draw_y1 = 0, m_draw_x2 = 500, m_draw_y2 = 500;
     double m_draw_size_x = 500, m_draw_size_y = 500;

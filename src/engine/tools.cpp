@@ -2,6 +2,7 @@
 // the array-copy refusals, and the tool and selection state reset on a switch.
 #include "engine/engine.h"
 #include "geometry/path_group.h"
+#include "shapes/array_mode.h"
 
 namespace {
 
@@ -110,7 +111,7 @@ int Cengine::set_edit_mode(int mode) {
             message("please exit arr copy mode", "要先退出阵列复制模式,");
             return 1;
         }
-        array_reset();
+        array_reset(*this);
     }
     // Leaving the machine-head polyline with more than two points closes it and ends its edit.
     if (m_edit_mode == 80 && m_click_count > 2 && !m_pieces.empty()) {
@@ -129,7 +130,7 @@ int Cengine::set_edit_mode(int mode) {
             message("have no graph", "没图形,");
             return 1;
         }
-        array_begin();
+        array_begin(*this);
     }
     m_edit_mode = mode;
     m_rubber_rect = m_rubber_line = 0;

@@ -83,25 +83,25 @@ std::string label_qr_frame(const std::string& data, int link, bool with_text, bo
     return fit(f + kPrinterEnd);
 }
 
-int Cengine::label_status(int, int link) {
+int label_status(Cengine& e, int, int link) {
     if (link == 1) {
-        if (m_sockaccept <= 0) return -1;
-        if (m_sockcount > 1) return -2;
+        if (e.m_sockaccept <= 0) return -1;
+        if (e.m_sockcount > 1) return -2;
         // Whatever an earlier answer left is read away first, so the reply is this query's. A head
         // that keeps sending past the bound gives no status that could be told apart.
         char buf[1000];
         size_t drained = 0;
         const uint32_t t0 = vorn::ticks_ms();
-        while (vorn::net_wait_readable(m_sockaccept, 0)) {
+        while (vorn::net_wait_readable(e.m_sockaccept, 0)) {
             if (drained >= kLabelDrainMaxBytes || vorn::ticks_passed(t0, kLabelDrainMaxMs)) return -3;
-            int n = vorn::net_recv(m_sockaccept, buf, sizeof buf);
+            int n = vorn::net_recv(e.m_sockaccept, buf, sizeof buf);
             if (n <= 0) break;
             drained += static_cast<size_t>(n);
         }
-        if (!send_on(m_sockaccept, bytes({0x10, 0x04, 0x05}))) return -3;
+        if (!send_on(e.m_sockaccept, bytes({0x10, 0x04, 0x05}))) return -3;
         vorn::sleep_ms(10);
-        if (!vorn::net_wait_readable(m_sockaccept, static_cast<int>(g_label_reply_ms))) return -3;
-        int n = vorn::net_recv(m_sockaccept, buf, sizeof buf);
+        if (!vorn::net_wait_readable(e.m_sockaccept, static_cast<int>(g_label_reply_ms))) return -3;
+        int n = vorn::net_recv(e.m_sockaccept, buf, sizeof buf);
         if (n < 1) return -3;
         if (static_cast<unsigned char>(buf[0]) == 0x10) return 0;
         if (static_cast<unsigned char>(buf[0]) == 0x14) return 1;
@@ -111,7 +111,7 @@ int Cengine::label_status(int, int link) {
         // No connection or no byte is no answer: never read as a label at the exit.
         std::string reply;
         const std::string q = bytes({0x10, 0x04, 0x04});
-        if (send_label_tcp(q.data(), 3, m_label_ip[0], m_label_ip[1], m_label_ip[2], m_label_ip[3], kLabelPrinterPort,
+        if (send_label_tcp(e, q.data(), 3, e.m_label_ip[0], e.m_label_ip[1], e.m_label_ip[2], e.m_label_ip[3], kLabelPrinterPort,
                            &reply) != 0 ||
             reply.empty())
             return -3;
@@ -129,27 +129,27 @@ int print_frame(Cengine& e, const std::string& frame, int link) {
         send_on(e.m_sockaccept, frame);
         return 0;
     }
-    e.send_label_tcp(frame.data(), static_cast<int>(frame.size()), e.m_label_ip[0], e.m_label_ip[1], e.m_label_ip[2],
-                     e.m_label_ip[3], kLabelPrinterPort, nullptr);
+    send_label_tcp(e, frame.data(), static_cast<int>(frame.size()), e.m_label_ip[0], e.m_label_ip[1], e.m_label_ip[2],
+                   e.m_label_ip[3], kLabelPrinterPort, nullptr);
     return 0;
 }
 
 }  // namespace
 
-int Cengine::label_print_text(const char* data, int len, int link, int with_text) {
+int label_print_text(Cengine& e, const char* data, int len, int link, int with_text) {
     if (!data || len < 1) return 1;
-    return print_frame(*this, label_qr_frame(std::string(data, static_cast<size_t>(len)), link, with_text != 0,
-                                             m_label_font_double > 0),
+    return print_frame(e, label_qr_frame(std::string(data, static_cast<size_t>(len)), link, with_text != 0,
+                                         e.m_label_font_double > 0),
                        link);
 }
 
-int Cengine::label_print(const char* data, int len, int link) {
+int label_print(Cengine& e, const char* data, int len, int link) {
     if (!data || len < 1) return 1;
-    return print_frame(*this, label_text_frame(std::string(data, static_cast<size_t>(len)), link, m_label_font_double > 0),
+    return print_frame(e, label_text_frame(std::string(data, static_cast<size_t>(len)), link, e.m_label_font_double > 0),
                        link);
 }
 
-int Cengine::send_label_tcp(const char* data, int len, int a, int b, int c, int d, int port, std::string* reply) {
+int send_label_tcp(Cengine& e, const char* data, int len, int a, int b, int c, int d, int port, std::string* reply) {
     if (!data || !*data) return -1;
     size_t n = len > 0 ? static_cast<size_t>(len) : std::char_traits<char>::length(data) + 1;
     int s = vorn::net_socket(vorn::NetKind::tcp);
@@ -162,7 +162,7 @@ int Cengine::send_label_tcp(const char* data, int len, int a, int b, int c, int 
         vorn::NetConnect r = vorn::net_connect(s, to);
         if (r == vorn::NetConnect::failed) {
             vorn::net_close(s);
-            message(("error 001: connect error,label,\n\nplease try again after 120 seconds " + where).c_str(),
+            e.message(("error 001: connect error,label,\n\nplease try again after 120 seconds " + where).c_str(),
                     ("error 001: connect error,建立连接失败label,\n\n两分钟后再试一下 " + where).c_str());
             return 1;
         }
@@ -174,7 +174,7 @@ int Cengine::send_label_tcp(const char* data, int len, int a, int b, int c, int 
     }
     if (!up) {
         vorn::net_close(s);
-        message(("network (recv) time out! can not link label " + where).c_str(),
+        e.message(("network (recv) time out! can not link label " + where).c_str(),
                 ("网络不通或者版本不对,\n\n请检查IP地址label " + where).c_str());
         return 5;
     }

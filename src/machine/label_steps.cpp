@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "engine/engine.h"
+#include "machine/label_out.h"
 #include "geometry/path_group.h"
 #include "geometry/remark.h"
 #include "machine/feedback.h"
@@ -135,9 +136,9 @@ int send_label_content(Cengine& e, uint32_t* label_tick) {
         return 0;
     }
     int r = 0;
-    if (type == 102) r = e.label_print_text(buf.data(), n, link, 0);
-    else if (type == 103) r = e.label_print_text(buf.data(), n, link, 1);
-    else r = e.label_print(buf.data(), n, link);
+    if (type == 102) r = label_print_text(e, buf.data(), n, link, 0);
+    else if (type == 103) r = label_print_text(e, buf.data(), n, link, 1);
+    else r = label_print(e, buf.data(), n, link);
     if (r != 0) {
         // A label the device would not take is not counted as printed.
         stop_job(e);
@@ -207,7 +208,7 @@ void label_step(Cengine& e, uint32_t* label_tick, uint32_t* repeat_tick) {
         }
         if (step == 2) {
             if (vorn::ticks_passed(*label_tick, t.aim_wait_ms)) {
-                if (e.m_label_check_status && e.label_status(5, e.m_label_link) != 1) {
+                if (e.m_label_check_status && label_status(e, 5, e.m_label_link) != 1) {
                     fail(vorn::c_format("fbk: %d ,have no label: no label paper came out,mfunc_step error : %d ", f, step),
                          vorn::c_format("触摸屏提示:[ %d ]的时候,没有出来标签纸,mfunc_step error : %d ", f, step));
                     return;
@@ -249,7 +250,7 @@ void label_step(Cengine& e, uint32_t* label_tick, uint32_t* repeat_tick) {
             }
             *label_tick = vorn::ticks_ms();
         }
-        if (e.m_label_check_status && e.label_status(5, e.m_label_link) != 0) {
+        if (e.m_label_check_status && label_status(e, 5, e.m_label_link) != 0) {
             fail(vorn::c_format("fbk: %d ,have label: the label paper was not taken away,mfunc_step error : %d ", f, step),
                  vorn::c_format("触摸屏提示:[ %d ]的时候,标签纸没拿走,mfunc_step error : %d ", f, step));
             return;

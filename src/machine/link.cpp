@@ -25,18 +25,19 @@ uint32_t g_reply_slack_ms = 0;
 
 namespace {
 
-// Sends all of data on a connected socket before the deadline: 0, 2 (error) or 3 (still blocked).
+// Sends all of data on a connected socket before the deadline: kLinkDone, kLinkSendError or
+// kLinkSendTimeout (still blocked).
 int send_all(int s, const char* data, size_t len, uint32_t limit_ms) {
     size_t sent = 0;
     uint32_t t0 = vorn::ticks_ms();
     while (sent < len) {
         int n = vorn::net_send(s, data + sent, len - sent);
-        if (n == vorn::kNetError) return 2;
+        if (n == vorn::kNetError) return kLinkSendError;
         if (n > 0) {
             sent += static_cast<size_t>(n);
             continue;
         }
-        if (vorn::ticks_passed(t0, limit_ms)) return 3;
+        if (vorn::ticks_passed(t0, limit_ms)) return kLinkSendTimeout;
         vorn::net_wait_writable(s, vorn::ticks_left(t0, limit_ms));
     }
     return 0;
@@ -183,9 +184,9 @@ int Cengine::connect_timeout(int sock, const NetAddr& to) {
     uint32_t t0 = vorn::ticks_ms();
     bool connected = false;
     while (!vorn::ticks_passed(t0, g_connect_timeout_ms)) {
-        if (!vorn::work_poll()) return 1;  // a stop does not wait out the connect
+        if (!vorn::work_poll()) return kLinkCannotConnect;  // a stop does not wait out the connect
         vorn::NetConnect r = vorn::net_connect(sock, to);
-        if (r == vorn::NetConnect::failed) return 1;
+        if (r == vorn::NetConnect::failed) return kLinkCannotConnect;
         if (r == vorn::NetConnect::done) {
             connected = true;
             break;
@@ -193,7 +194,7 @@ int Cengine::connect_timeout(int sock, const NetAddr& to) {
         vorn::net_wait_writable(sock, vorn::ticks_left(t0, g_connect_timeout_ms));
     }
     // A connection that came up is used even when the deadline passed meanwhile.
-    if (!connected && vorn::net_connect(sock, to) != vorn::NetConnect::done) return 5;
+    if (!connected && vorn::net_connect(sock, to) != vorn::NetConnect::done) return kLinkNoReply;
     std::lock_guard<std::recursive_mutex> lock(m_link_lock);
     Clink* slot = nullptr;
     for (Clink& l : m_links) {
@@ -225,9 +226,9 @@ int open_link(Cengine& e, const NetAddr& to, int head, const std::string& tag, i
         return 0;
     }
     e.close_socket(s);
-    if (r == 1) {
+    if (r == kLinkCannotConnect) {
         note(e, kConnectErrorEn, kConnectErrorZh);
-    } else if (r == 5) {
+    } else if (r == kLinkNoReply) {
         e.m_head_timeout[head] = 1;
         note(e, "network (recv) time out! can not link machine " + tag + addr,
              "网络不通或者版本不对,\n\n请检查IP地址" + tag + addr);
@@ -262,7 +263,7 @@ int Cengine::send_machine_cmd(const char* text, int len, int head) {
         if (int r = send_all(s, text, n, kSendDeadlineMs); r != 0) {
             // A broken link shows here: it closes, and the next command connects again.
             close_socket(s);
-            note(*this, r == 2 ? kSendErrorEn : kSendTimeoutEn, r == 2 ? kSendErrorZh : kSendTimeoutZh);
+            note(*this, r == kLinkSendError ? kSendErrorEn : kSendTimeoutEn, r == kLinkSendError ? kSendErrorZh : kSendTimeoutZh);
             return r;
         }
         vorn::sleep_ms(kCommandPauseTcpMs);
@@ -377,10 +378,10 @@ int Cengine::machine_exchange(const MachineQuery& q, std::vector<int>* values) {
     if (tcp) {
         sr = send_all(s, out.data(), out.size(), q.timeout_ms);
     } else if (vorn::net_send_to(s, out.data(), out.size(), to) != static_cast<int>(out.size())) {
-        sr = 2;
+        sr = kLinkSendError;
     }
     if (sr != 0) {
-        note(*this, sr == 2 ? kSendErrorEn : kSendTimeoutEn, sr == 2 ? kSendErrorZh : kSendTimeoutZh);
+        note(*this, sr == kLinkSendError ? kSendErrorEn : kSendTimeoutEn, sr == kLinkSendError ? kSendErrorZh : kSendTimeoutZh);
         return fail(sr);
     }
 
@@ -397,7 +398,7 @@ int Cengine::machine_exchange(const MachineQuery& q, std::vector<int>* values) {
         if (n == vorn::kNetWouldBlock) continue;
         if (n == vorn::kNetError || (tcp && n == 0)) {  // on TCP, 0 is the machine closing the link
             if (q.recv_error_en) note(*this, q.recv_error_en, q.recv_error_zh);
-            return fail(4);
+            return fail(kLinkRecvError);
         }
         if (n == 0 && q.skip_empty) continue;
         got = tcp ? got + static_cast<size_t>(n) : static_cast<size_t>(n);
@@ -415,7 +416,7 @@ int Cengine::machine_exchange(const MachineQuery& q, std::vector<int>* values) {
     if (!replied) {
         if (q.flag_head_on_timeout) m_head_timeout[head] = 1;
         if (q.timeout_en) note(*this, q.timeout_en, q.timeout_zh);
-        return fail(5);
+        return fail(kLinkNoReply);
     }
 
     std::string_view reply(buf, std::strlen(buf));

@@ -34,6 +34,16 @@ inline constexpr int kViewLinkClosePauseMs = 300;
 inline constexpr int kCommandPauseTcpMs = 10;
 inline constexpr int kCommandPauseUdpMs = 20;
 
+// What one exchange with a head ended in (machine_exchange, send_machine_cmd, connect_timeout):
+// besides done, the number of the error the operator is told.
+inline constexpr int kLinkDone = 0;
+inline constexpr int kLinkBusyOrBad = -1;     // busy, a malformed reply (by default) or no socket
+inline constexpr int kLinkCannotConnect = 1;  // error 001: no connection, no bind, no head address
+inline constexpr int kLinkSendError = 2;      // error 002: the send failed
+inline constexpr int kLinkSendTimeout = 3;    // error 003: the send stayed blocked
+inline constexpr int kLinkRecvError = 4;      // error 004: the receive failed or the machine closed the link
+inline constexpr int kLinkNoReply = 5;        // no connection or no reply within the time
+
 // One request/reply exchange with a head. The query routines fill it in.
 struct MachineQuery {
     std::string text;          // the query, UTF-8; it goes out in the narrow code page with its NUL
@@ -49,7 +59,7 @@ struct MachineQuery {
     bool keep_link_on_bad = false;
     bool flag_head_on_timeout = false;
     bool flag_head_on_bad = false;
-    int bad_result = -1;       // result of a malformed reply
+    int bad_result = kLinkBusyOrBad;  // result of a malformed reply
     std::string* reply_out = nullptr;  // when given: the reply text, whatever its fate
     bool quiet = false;        // no message of the exchange itself (connect, send, receive)
     // Messages, English and Chinese; a null English text shows none.

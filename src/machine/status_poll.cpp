@@ -131,8 +131,8 @@ int Cengine::query_que(int head, int head_number, int kind) {
     q.reply_out = &reply;
     std::vector<int> v;
     int r = machine_exchange(q, &v);
-    if (r == 1) m_run_display = 0;
-    if (r == -1 && !reply.empty() && reply != kBusyReply) {
+    if (r == kLinkCannotConnect) m_run_display = 0;
+    if (r == kLinkBusyOrBad && !reply.empty() && reply != kBusyReply) {
         int rh = -1, rk = -1;
         bool shaped = reply.size() > 4 && reply.compare(0, 3, "qbk") == 0 && reply[3] >= '0' && reply[3] <= '9';
         size_t i = 4;
@@ -217,7 +217,7 @@ int Cengine::query_ms2(int head) {
     MachineQuery q = status_query(*this, head == 2 ? "ms22" : "ms21", head, kQueryPortBase + head, 40, 80, "msg2", 15);
     std::vector<int> v;
     if (int r = machine_exchange(q, &v); r != 0) {
-        if (r == 1) m_run_display = 0;
+        if (r == kLinkCannotConnect) m_run_display = 0;
         return r;
     }
     {
@@ -240,7 +240,7 @@ int Cengine::query_msg(int head) {
     MachineQuery q = status_query(*this, text, head, kQueryPortBase + head, 40, 80, "get msg", 13);
     std::vector<int> v;
     if (int r = machine_exchange(q, &v); r != 0) {
-        if (r == 1) m_run_display = 0;
+        if (r == kLinkCannotConnect) m_run_display = 0;
         return r;
     }
     {
@@ -263,7 +263,7 @@ int Cengine::query_msg_old(int head) {
         q.recv_error_en = kRecvErrorEn;
         q.recv_error_zh = kRecvErrorZh;
         int r = machine_exchange(q, v);
-        if (r == 1) m_run_display = 0;
+        if (r == kLinkCannotConnect) m_run_display = 0;
         return r;
     };
     std::vector<int> v;
@@ -297,12 +297,12 @@ int Cengine::query_sts(int head) {
     q.bind_zh = "error 001: bind error,绑定网卡失败";
     std::vector<int> v;
     int r = machine_exchange(q, &v);
-    if (r == 4) {
+    if (r == kLinkRecvError) {
         std::string a = head_text(*this, head);
         message(("error 004: test network (recv) error!sts " + a).c_str(), ("error 004: test network (recv) error! 测试网线没通sts " + a).c_str());
     }
     if (r != 0) {
-        if (r == 1) m_run_display = 0;
+        if (r == kLinkCannotConnect) m_run_display = 0;
         return r;
     }
     std::lock_guard<std::mutex> lock(m_lock_b);
@@ -324,9 +324,9 @@ int Cengine::query_idx(int head) {
     q.recv_error_zh = kRecvErrorZh;
     q.bad_result = 1;
     std::vector<int> v;
-    int r = 5;
-    for (int tries = 0; tries < 5 && r == 5; ++tries) r = machine_exchange(q, &v);
-    if (r == 5) message(kRecvTimeoutEn, kRecvTimeoutZh);
+    int r = kLinkNoReply;
+    for (int tries = 0; tries < 5 && r == kLinkNoReply; ++tries) r = machine_exchange(q, &v);
+    if (r == kLinkNoReply) message(kRecvTimeoutEn, kRecvTimeoutZh);
     if (r != 0) {
         m_run_display = 0;
         return r;
@@ -356,14 +356,14 @@ int Cengine::query_pg0() {
     std::vector<int> v;
     int r = machine_exchange(q, &v);
     std::string a = head_text(*this, 1);
-    if (r == 1) {
+    if (r == kLinkCannotConnect) {
         m_head_timeout[0] = 1;
         message("error 001: bind error,pg", "error 001: bind error,绑定网卡失败pg");
-    } else if (r == 4) {
+    } else if (r == kLinkRecvError) {
         message(("error 004: test network (recv) error! pg " + a).c_str(), ("error 004: test network (recv) error! 测试网线没通pg " + a).c_str());
-    } else if (r == 5) {
+    } else if (r == kLinkNoReply) {
         message(("network (recv) time out! pg " + a).c_str(), ("network (recv) time out! 网络不通或者版本不对,\n\n请检查IP地址pg " + a).c_str());
-    } else if (r == -1 && !reply.empty() && reply[0] == '(') {
+    } else if (r == kLinkBusyOrBad && !reply.empty() && reply[0] == '(') {
         message("format error! pg0", "format error! pg0验证格式不对");
     }
     if (!reply.empty())
@@ -407,20 +407,20 @@ int Cengine::read_register(int reg, int* value, int local_port, int head, int qu
     std::vector<int> v;
     int r = machine_exchange(q, &v);
     int hi = std::clamp(head, 1, 4) - 1;
-    if (r == 1 || (r == -1 && reply == kBusyReply)) m_head_timeout[hi] = 1;
+    if (r == kLinkCannotConnect || (r == kLinkBusyOrBad && reply == kBusyReply)) m_head_timeout[hi] = 1;
     if (r == 0 && at(v, 0) != reg) {
         m_head_timeout[hi] = 1;
         close_head_link(*this, head);
         box("format error! ", "regidx反馈不对");
         r = -1;
-    } else if (r == -1 && reply != kBusyReply) {
+    } else if (r == kLinkBusyOrBad && reply != kBusyReply) {
         box("format error! ", "reg验证格式不对");
-    } else if (r == 4) {
+    } else if (r == kLinkRecvError) {
         box(kRecvErrorEn + a, kRecvErrorZh + a_zh);
-    } else if (r == 5) {
+    } else if (r == kLinkNoReply) {
         box("network (recv) time out! can not link machine reg " + a, "网络不通或者版本不对,\n\n请检查IP地址reg " + a_zh);
     }
-    if ((r == 4 || r == 5) && m_ask_on_exit && m_special_mode != kSpecialLocalWex) {
+    if ((r == kLinkRecvError || r == kLinkNoReply) && m_ask_on_exit && m_special_mode != kSpecialLocalWex) {
         m_ask_on_exit = 0;
         box("sending to wex will be unticked, unless the special mode is set to 13",
             "将会取消勾选发送到wex,除非把特殊处理改成13");

@@ -451,7 +451,7 @@ int Cengine::transfer_job(bool binary, int mode, int head, double dx, double dy)
                                                 : lang_text(("connect," + addr).c_str(), ("send graph建立连接connect," + addr).c_str()));
                     } else {
                         close_socket(s);
-                        if (r == 5) {
+                        if (r == kLinkNoReply) {
                             m_head_timeout[hi] = 1;
                             std::string tag = binary ? "send bin " : "send ";
                             notes.add("network (recv) time out! can not link machine " + tag + addr,

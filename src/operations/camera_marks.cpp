@@ -2,6 +2,8 @@
 // map of four corners, the approximate correction of scaling, corner angles and a turn, and
 // the six-mark correction over two quadrilaterals. Degenerate corners are refused before
 // anything moves, so no vertex ever gets a coordinate that is no number.
+#include "operations/camera_marks.h"
+
 #include <cmath>
 
 #include "engine/engine.h"
@@ -62,16 +64,16 @@ Ccamera_plan plan_camera(const double X[4], const double Y[4], const double U[4]
 
 }  // namespace
 
-int Cengine::perspective_4pt(const double sx[4], const double sy[4], const double tx[4], const double ty[4],
-                             int selected_only) {
-    if (selected_only && count_selected_pieces() < 1) {
-        message("please select same line", "没有选中图形");
+int perspective_4pt(Cengine& e, const double sx[4], const double sy[4], const double tx[4], const double ty[4],
+                    int selected_only) {
+    if (selected_only && e.count_selected_pieces() < 1) {
+        e.message("please select same line", "没有选中图形");
         return 1;
     }
     double c[9];
     if (!quad_usable(sx, sy) || !quad_usable(tx, ty) || perspective_solve(sx, sy, tx, ty, c)) return 1;
-    for (int i = piece_count() - 1; i >= 0; --i) {
-        Cpiece& p = *m_pieces[i];
+    for (int i = e.piece_count() - 1; i >= 0; --i) {
+        Cpiece& p = *e.m_pieces[i];
         for (int j = p.count() - 1; j >= 0; --j) {
             Cpline& pl = p.at(j);
             if (selected_only && !pl.selected) continue;
@@ -81,7 +83,7 @@ int Cengine::perspective_4pt(const double sx[4], const double sy[4], const doubl
     return 0;
 }
 
-int Cengine::camera_adjust(const double X[4], const double Y[4], const double U[4], const double V[4]) {
+int camera_adjust(Cengine& e, const double X[4], const double Y[4], const double U[4], const double V[4]) {
     if (!quad_usable(X, Y) || !quad_usable(U, V)) return 1;
     // Every correction depends on the working corners alone: all are checked before the
     // drawing moves, so a refused step never leaves the drawing half corrected.
@@ -90,22 +92,22 @@ int Cengine::camera_adjust(const double X[4], const double Y[4], const double U[
         if (!(std::fabs(s[3] - s[2]) >= kZeroSpan)) return 1;
     for (const auto& s : c.steps) {
         if (!std::isfinite(s[0]) || std::fabs(s[0]) > kMaxOblique) {
-            message("oblique too large >0.1", "倾斜比例太大,不能超过0.1");
+            e.message("oblique too large >0.1", "倾斜比例太大,不能超过0.1");
             return 1;
         }
     }
-    move_all(-X[0], -Y[0]);
+    e.move_all(-X[0], -Y[0]);
     if (c.s1 != 1 || c.s2 != 1)
-        for (auto& p : m_pieces) p->scale(c.s1, c.s2, 0, 0, 0);
-    move_all(U[0], V[0]);
-    perspective_x(c.steps[0][0], c.steps[0][1], c.steps[0][2], c.steps[0][3]);
+        for (auto& p : e.m_pieces) p->scale(c.s1, c.s2, 0, 0, 0);
+    e.move_all(U[0], V[0]);
+    perspective_x(e, c.steps[0][0], c.steps[0][1], c.steps[0][2], c.steps[0][3]);
     for (int pass = 0; pass < 2; ++pass) {
         const double* s0 = c.steps[1 + 2 * pass];
         const double* s3 = c.steps[2 + 2 * pass];
-        perspective_x(s0[0], s0[1], s0[2], s0[3]);
-        perspective_y(s3[0], s3[1], s3[2], s3[3]);
+        perspective_x(e, s0[0], s0[1], s0[2], s0[3]);
+        perspective_y(e, s3[0], s3[1], s3[2], s3[3]);
     }
-    rotate_all(c.r, U[0], V[0]);
+    e.rotate_all(c.r, U[0], V[0]);
     return 0;
 }
 
@@ -127,15 +129,15 @@ int skew_all(Cengine& e, double a, Skew skew) {
 
 }  // namespace
 
-int Cengine::perspective_x(double a, double b, double c, double d) {
-    return skew_all(*this, a, [&](Cpline& pl) { pl.perspective_x(a, b, c, d); });
+int perspective_x(Cengine& e, double a, double b, double c, double d) {
+    return skew_all(e, a, [&](Cpline& pl) { pl.perspective_x(a, b, c, d); });
 }
 
-int Cengine::perspective_y(double a, double b, double c, double d) {
-    return skew_all(*this, a, [&](Cpline& pl) { pl.perspective_y(a, b, c, d); });
+int perspective_y(Cengine& e, double a, double b, double c, double d) {
+    return skew_all(e, a, [&](Cpline& pl) { pl.perspective_y(a, b, c, d); });
 }
 
-int Cengine::perspective_from_marks(const double X[6], const double Y[6], const double U[6], const double V[6]) {
+int perspective_from_marks(Cengine& e, const double X[6], const double Y[6], const double U[6], const double V[6]) {
     // Corner order of the two quadrilaterals, as mark numbers.
     static const int kAcrossY[2][4] = {{0, 1, 5, 4}, {4, 5, 2, 3}};
     static const int kAcrossX[2][4] = {{0, 4, 5, 3}, {4, 1, 2, 5}};
@@ -146,7 +148,7 @@ int Cengine::perspective_from_marks(const double X[6], const double Y[6], const 
     } else if (std::fabs(Y[4] - Y[0]) < kMarkSide) {
         quads = kAcrossX, across_y = false;
     } else {
-        message("bmark6y error", "bmark6y error");
+        e.message("bmark6y error", "bmark6y error");
         return 1;
     }
     double q[2][4][4];  // quadrilateral, then source x, source y, target x, target y
@@ -160,11 +162,11 @@ int Cengine::perspective_from_marks(const double X[6], const double Y[6], const 
     for (auto& h : q) {
         double px = h[0][0], py = h[1][0];
         if (map_quad_point(px, py, h[0], h[1], h[2], h[3])) {
-            message("bmark6y error", "bmark6y error");
+            e.message("bmark6y error", "bmark6y error");
             return 1;
         }
     }
-    for (auto& p : m_pieces)
+    for (auto& p : e.m_pieces)
         for (auto& pl : p->plines)
             for (int i = 0; i < pl->count(); ++i) {
                 double x = pl->points[i].x, y = pl->points[i].y;

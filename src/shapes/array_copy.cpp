@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "shapes/array_mode.h"
 #include "geometry/path_group.h"
 #include "shapes/array_limits.h"
 
@@ -99,23 +100,23 @@ int copy_grid(Cengine& e, int count_x, int count_y, int from_fill) {
 
 }  // namespace
 
-int Cengine::array_copy() { return copy_grid(*this, m_arrcopy_count_x, m_arrcopy_count_y, 0) ? 1 : 0; }
+int array_copy(Cengine& e) { return copy_grid(e, e.m_arrcopy_count_x, e.m_arrcopy_count_y, 0) ? 1 : 0; }
 
-int Cengine::array_fill() {
-    if (count_selected_plines(0) < 1) return message("please select some line", "要先选中图形"), 1;
+int array_fill(Cengine& e) {
+    if (e.count_selected_plines(0) < 1) return e.message("please select some line", "要先选中图形"), 1;
     double x0, y0, x1, y1;
-    selected_plines_box(x0, y0, x1, y1);
+    e.selected_plines_box(x0, y0, x1, y1);
     const double w = x1 - x0, h = y1 - y0;
-    if (!(w > kLeastSide) || !(h > kLeastSide)) return refuse_params(*this), 1;
-    m_arrcopy_mode = 0;
+    if (!(w > kLeastSide) || !(h > kLeastSide)) return refuse_params(e), 1;
+    e.m_arrcopy_mode = 0;
     // The counts ignore the gaps: with a gap the last copies may reach past the work area.
-    const double nx = std::trunc((m_work_x - 0.1) / w), ny = std::trunc((m_work_y - 0.1) / h);
-    if (nx > 1e9 || ny > 1e9) return refuse_params(*this), 1;
-    m_arrcopy_count_x = static_cast<int>(nx);
-    m_arrcopy_count_y = static_cast<int>(ny);
+    const double nx = std::trunc((e.m_work_x - 0.1) / w), ny = std::trunc((e.m_work_y - 0.1) / h);
+    if (nx > 1e9 || ny > 1e9) return refuse_params(e), 1;
+    e.m_arrcopy_count_x = static_cast<int>(nx);
+    e.m_arrcopy_count_y = static_cast<int>(ny);
     // Copies made leave the selection cleared already; a refusal for its numbers keeps it.
-    const int r = copy_grid(*this, m_arrcopy_count_x, m_arrcopy_count_y, 1);
+    const int r = copy_grid(e, e.m_arrcopy_count_x, e.m_arrcopy_count_y, 1);
     if (r == 2) return 1;
-    if (r == 1) clear_selection();
+    if (r == 1) e.clear_selection();
     return 0;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/engine.h"
+#include "shapes/array_mode.h"
 #include "geometry/path_group.h"
 #include "shapes/array_limits.h"
 
@@ -31,9 +32,9 @@ void add_moved(Cpiece& group, const Cpiece& src, double dx, double dy) {
 
 }  // namespace
 
-double Cengine::array_min_gap(Cpiece* band, int kind, int ck, int rk, double ga, double gb, double sy, double sx) {
+double array_min_gap(Cengine& e, Cpiece* band, int kind, int ck, int rk, double ga, double gb, double sy, double sx) {
     if (!band || band->count() == 0 || band->count_points() < 3) return 0;
-    if (search_refusal(*this, ck, rk, sx, sy)) return 0;
+    if (search_refusal(e, ck, rk, sx, sy)) return 0;
     band->calc_box(1);
     const double W = band->max_x - band->min_x, H = band->max_y - band->min_y;
     Cpiece V(*band);
@@ -68,7 +69,7 @@ double Cengine::array_min_gap(Cpiece* band, int kind, int ck, int rk, double ga,
         M.move(ux * d, uy * d);
         p += d;
     };
-    auto test = [&] { return clip_intersection(&F, &M, nullptr, 1, 6); };
+    auto test = [&] { return e.clip_intersection(&F, &M, nullptr, 1, 6); };
 
     int r = test();
     if (r < 0) return 0;
@@ -88,8 +89,8 @@ double Cengine::array_min_gap(Cpiece* band, int kind, int ck, int rk, double ga,
         step(-c);
     }
     if (c > p) {
-        add_piece(F);
-        add_piece(M);
+        e.add_piece(F);
+        e.add_piece(M);
         return kFailed;
     }
     while (2 * E > p) {
@@ -110,45 +111,45 @@ double Cengine::array_min_gap(Cpiece* band, int kind, int ck, int rk, double ga,
     return p > 0 ? std::trunc((p - E) * 100) / 100 : p;
 }
 
-int Cengine::array_auto_gap(int which) {
-    if (m_array_source.size() != 1) return message("must one piece", "只能处理一个样片,先组合成一个片"), 1;
-    if (search_refusal(*this, m_array_mirror_cols, m_array_mirror_rows, m_array_shift_x, m_array_shift_y)) return 2;
-    const double a = m_array_min_gap < 0.011 ? kLeastHalfGap : m_array_min_gap / 2;
+int array_auto_gap(Cengine& e, int which) {
+    if (e.m_array_source.size() != 1) return e.message("must one piece", "只能处理一个样片,先组合成一个片"), 1;
+    if (search_refusal(e, e.m_array_mirror_cols, e.m_array_mirror_rows, e.m_array_shift_x, e.m_array_shift_y)) return 2;
+    const double a = e.m_array_min_gap < 0.011 ? kLeastHalfGap : e.m_array_min_gap / 2;
     // Every path, open or closed, widened into a band: bands apart mean lines at least 2a apart.
-    Cpiece input(*m_array_source[0]);
+    Cpiece input(*e.m_array_source[0]);
     Cpiece band;
     band.offset_closed(input, a, 4, 1, 0, 4);
     if (band.count() == 0) return 1;
     band.set_sp(4, 1);
-    const int ck = m_array_mirror_cols, rk = m_array_mirror_rows;
-    const double sy = m_array_shift_y, sx = m_array_shift_x;
+    const int ck = e.m_array_mirror_cols, rk = e.m_array_mirror_rows;
+    const double sy = e.m_array_shift_y, sx = e.m_array_shift_x;
     // One axis: the gap after even and after odd columns (kinds 0, 2) or rows (1, 3), the
     // other axis's gaps placing the neighbours of the test.
     auto measure = [&](int kind_even, double& even, double& odd, double ga, double gb) {
         for (int k : {kind_even, kind_even + 2}) {
-            const double d = array_min_gap(&band, k, ck, rk, ga, gb, sy, sx);
+            const double d = array_min_gap(e, &band, k, ck, rk, ga, gb, sy, sx);
             if (d == kFailed) return false;
             (k == kind_even ? even : odd) = 2 * a + d;
         }
         return true;
     };
     if ((which == 0 || which == 1) &&
-        !measure(0, m_array_gap_col_even, m_array_gap_col_odd, m_array_gap_row_even, m_array_gap_row_odd))
+        !measure(0, e.m_array_gap_col_even, e.m_array_gap_col_odd, e.m_array_gap_row_even, e.m_array_gap_row_odd))
         return 2;
     if ((which == 0 || which == 2) &&
-        !measure(1, m_array_gap_row_even, m_array_gap_row_odd, m_array_gap_col_even, m_array_gap_col_odd))
+        !measure(1, e.m_array_gap_row_even, e.m_array_gap_row_odd, e.m_array_gap_col_even, e.m_array_gap_col_odd))
         return 2;
     return 0;
 }
 
-int Cengine::array_auto_mirror(int allow_rotate, int allow_mirror) {
-    m_array_shift_x = m_array_shift_y = 0;
-    m_array_mirror_cols = m_array_mirror_rows = 0;
-    m_array_remirror = 0;
-    if (int r = array_auto_gap(0)) return r;
-    auto score = [this] {
-        return m_work_x * (m_array_gap_col_even + m_array_gap_col_odd) +
-               m_work_y * (m_array_gap_row_even + m_array_gap_row_odd);
+int array_auto_mirror(Cengine& e, int allow_rotate, int allow_mirror) {
+    e.m_array_shift_x = e.m_array_shift_y = 0;
+    e.m_array_mirror_cols = e.m_array_mirror_rows = 0;
+    e.m_array_remirror = 0;
+    if (int r = array_auto_gap(e, 0)) return r;
+    auto score = [&e] {
+        return e.m_work_x * (e.m_array_gap_col_even + e.m_array_gap_col_odd) +
+               e.m_work_y * (e.m_array_gap_row_even + e.m_array_gap_row_odd);
     };
     double best = score();
     int best_cols = 0, best_rows = 0;
@@ -160,53 +161,53 @@ int Cengine::array_auto_mirror(int allow_rotate, int allow_mirror) {
                                     {0, 1, allow_rotate != 0}, {0, 2, allow_mirror != 0}, {0, 3, allow_mirror != 0}};
     for (const Candidate& c : candidates) {
         if (!c.allowed) continue;
-        m_array_mirror_cols = c.cols, m_array_mirror_rows = c.rows;
-        if (int r = array_auto_gap(0)) return r;
+        e.m_array_mirror_cols = c.cols, e.m_array_mirror_rows = c.rows;
+        if (int r = array_auto_gap(e, 0)) return r;
         // Only a strictly better score wins: ties keep the earlier, simpler arrangement.
         if (const double s = score(); s < best) best = s, best_cols = c.cols, best_rows = c.rows;
     }
-    m_array_mirror_cols = best_cols, m_array_mirror_rows = best_rows;
-    if (int r = array_auto_gap(0)) return r;
-    array_update();
+    e.m_array_mirror_cols = best_cols, e.m_array_mirror_rows = best_rows;
+    if (int r = array_auto_gap(e, 0)) return r;
+    array_update(e);
     return 0;
 }
 
-int Cengine::array_auto_stagger(int which, double weight) {
+int array_auto_stagger(Cengine& e, int which, double weight) {
     if (which != 1 && which != 2) return 0;
     // The page keeps the weight within 0.1..2000; a flow's value is held to the same floor.
     if (!(weight >= 0.1)) weight = 0.1;
     const bool cols = which == 1;
-    double& shift = cols ? m_array_shift_y : m_array_shift_x;
-    (cols ? m_array_shift_x : m_array_shift_y) = 0;
-    const double pitch = cols ? m_array_pitch_y : m_array_pitch_x;
-    double best_score = cols ? m_array_pitch_x : m_array_pitch_y, best = 0;
+    double& shift = cols ? e.m_array_shift_y : e.m_array_shift_x;
+    (cols ? e.m_array_shift_x : e.m_array_shift_y) = 0;
+    const double pitch = cols ? e.m_array_pitch_y : e.m_array_pitch_x;
+    double best_score = cols ? e.m_array_pitch_x : e.m_array_pitch_y, best = 0;
     for (int i = 0; i < 200; ++i) {
         shift = i * pitch / 200;
-        if (int r = array_auto_gap(which)) {
+        if (int r = array_auto_gap(e, which)) {
             shift = 0;
             return r;
         }
-        const double gaps = cols ? m_array_gap_col_even + m_array_gap_col_odd : m_array_gap_row_even + m_array_gap_row_odd;
+        const double gaps = cols ? e.m_array_gap_col_even + e.m_array_gap_col_odd : e.m_array_gap_row_even + e.m_array_gap_row_odd;
         const double s = gaps + std::min(shift, pitch - shift) / weight;
         if (best_score - 0.01 > s) best_score = s, best = i * pitch / 200;
     }
     shift = best;
     // Past half the pitch the same stagger is shorter the other way, in whole millimetres.
     if (best > pitch - best) shift = -std::trunc(pitch - best);
-    array_auto_gap(which);
+    array_auto_gap(e, which);
     return 0;
 }
 
-int Cengine::array_auto_fill(double length, double width, int remirror, int allow_rotate, int allow_mirror) {
+int array_auto_fill(Cengine& e, double length, double width, int remirror, int allow_rotate, int allow_mirror) {
     int r = 0;
     if (remirror) {
-        r = array_auto_mirror(allow_rotate, allow_mirror);
+        r = array_auto_mirror(e, allow_rotate, allow_mirror);
     } else {
-        if (m_array_cols < 2) r = array_auto_gap(1);
-        if (!r && m_array_rows < 2) r = array_auto_gap(2);
+        if (e.m_array_cols < 2) r = array_auto_gap(e, 1);
+        if (!r && e.m_array_rows < 2) r = array_auto_gap(e, 2);
     }
     if (r) return r;
-    const double pts = std::max(vorn::points_of(m_array_source), 1.0);
+    const double pts = std::max(vorn::points_of(e.m_array_source), 1.0);
     // Counts stop where the copies would pass the vertex budget, so a zero pitch ends too.
     auto count = [pts](double len, double pitch, double even, double odd, double other) {
         int n = 1;
@@ -216,8 +217,8 @@ int Cengine::array_auto_fill(double length, double width, int remirror, int allo
         }
         return n - 1;
     };
-    m_array_cols = count(length, m_array_pitch_x, m_array_gap_col_even, m_array_gap_col_odd, 1);
-    m_array_rows = count(width, m_array_pitch_y, m_array_gap_row_even, m_array_gap_row_odd, std::max(m_array_cols, 1));
-    array_update();
+    e.m_array_cols = count(length, e.m_array_pitch_x, e.m_array_gap_col_even, e.m_array_gap_col_odd, 1);
+    e.m_array_rows = count(width, e.m_array_pitch_y, e.m_array_gap_row_even, e.m_array_gap_row_odd, std::max(e.m_array_cols, 1));
+    array_update(e);
     return 0;
 }

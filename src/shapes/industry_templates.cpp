@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/engine.h"
+#include "shapes/industry_templates.h"
 #include "geometry/path_group.h"
 #include "geometry/pline.h"
 
@@ -89,52 +90,52 @@ Cpline hole(double x0, double y0, double w, double h, int round) {
 
 }  // namespace
 
-int Cengine::add_frame(int check) {
-    leave_template_page_display(*this);
+int add_frame(Cengine& e, int check) {
+    leave_template_page_display(e);
     Frame f;
-    if (!frame_of_selection(*this, &f)) return 0;
+    if (!frame_of_selection(e, &f)) return 0;
     Cpline pl;
     pl.sp = 5;
     to(pl, f.R, f.T), to(pl, f.L, f.T), to(pl, f.L, f.B), to(pl, f.R, f.B), pl.add_point(f.R, f.T);
     if (check) {
-        if (corner_too_large(m_concave_corner_rt, f)) return message("rt too large", "error参数错误: rt 太大"), 1;
-        if (corner_too_large(m_concave_corner_rb, f)) return message("rb too large", "error参数错误: rb 太大"), 1;
-        pl.reshape_vertex(4, m_concave_corner_rt, 170, 5, 0, 0);
-        pl.reshape_vertex(3, m_concave_corner_rb, 170, 5, 0, 0);
+        if (corner_too_large(e.m_concave_corner_rt, f)) return e.message("rt too large", "error参数错误: rt 太大"), 1;
+        if (corner_too_large(e.m_concave_corner_rb, f)) return e.message("rb too large", "error参数错误: rb 太大"), 1;
+        pl.reshape_vertex(4, e.m_concave_corner_rt, 170, 5, 0, 0);
+        pl.reshape_vertex(3, e.m_concave_corner_rb, 170, 5, 0, 0);
     }
-    add_pline(pl);
+    e.add_pline(pl);
     return 0;
 }
 
-int Cengine::add_concave() {
-    if (count_selected_plines(0) < 1) return message("please select some line", "没有选中图形"), 0;
-    leave_template_page_display(*this);
+int add_concave(Cengine& e) {
+    if (e.count_selected_plines(0) < 1) return e.message("please select some line", "没有选中图形"), 0;
+    leave_template_page_display(e);
     Frame f;
-    if (!frame_of_selection(*this, &f)) return 0;
-    const bool turned = m_concave_horizontal != 0;
+    if (!frame_of_selection(e, &f)) return 0;
+    const bool turned = e.m_concave_horizontal != 0;
     if (turned) {
         // The refusals judge the frame as it will be once the work is turned, so a refused
         // template leaves the work unturned.
-        const double* m = m_concave_margins;
+        const double* m = e.m_concave_margins;
         const double hw = (f.R - m[2] - (f.L + m[0])) / 2, hh = (f.T - m[3] - (f.B + m[1])) / 2;
         f.L = f.cx - hh - m[0], f.R = f.cx + hh + m[2];
         f.B = f.cy - hw - m[1], f.T = f.cy + hw + m[3];
         f.H2 = (f.T - f.B) / 2, f.G = (f.T + f.B) / 2;
     }
-    const double rt = m_concave_corner_rt, rb = m_concave_corner_rb;
-    const double r = m_concave_slot_radius, w = m_concave_slot_width;
+    const double rt = e.m_concave_corner_rt, rb = e.m_concave_corner_rb;
+    const double r = e.m_concave_slot_radius, w = e.m_concave_slot_width;
     const char* refusal = nullptr;
     const char* refusal_zh = nullptr;
     if (corner_too_large(rt, f)) refusal = "rt too large", refusal_zh = "error参数错误: rt 太大";
     else if (corner_too_large(rb, f)) refusal = "rb too large", refusal_zh = "error参数错误: rb 太大";
-    else if (f.H2 < m_concave_st1 + m_concave_st2 + m_concave_st3 + w / 2 + r)
+    else if (f.H2 < e.m_concave_st1 + e.m_concave_st2 + e.m_concave_st3 + w / 2 + r)
         refusal = "st3+st2+st1 too large", refusal_zh = "error参数错误: st3+st2+st1 太大";
-    else if (f.H2 < m_concave_sb1 + m_concave_sb2 + m_concave_sb3 + w + 2 * r)
+    else if (f.H2 < e.m_concave_sb1 + e.m_concave_sb2 + e.m_concave_sb3 + w + 2 * r)
         refusal = "sb1+sb2+sb3 too large", refusal_zh = "error参数错误: sb1+sb2+sb3 太大";
-    if (refusal) return message(refusal, refusal_zh), 1;
+    if (refusal) return e.message(refusal, refusal_zh), 1;
     if (turned) {
-        rotate_selection(kQuarter, 1, f.cx, f.cy);
-        frame_of_selection(*this, &f);
+        e.rotate_selection(kQuarter, 1, f.cx, f.cy);
+        frame_of_selection(e, &f);
     }
     const double L = f.L, B = f.B, R = f.R, T = f.T, G = f.G;
     Cpline pl;
@@ -142,11 +143,11 @@ int Cengine::add_concave() {
     pl.selected = 1;
     to(pl, R - rt, T);
     to(pl, L, T);
-    const Slot side{r, w, m_concave_slot_depth, m_concave_slot_round};
-    const Slot mid{m_concave_mid_r > 0.2 ? m_concave_mid_r : r, m_concave_mid_w > 1 ? m_concave_mid_w : w,
-                   m_concave_mid_d > 1 ? m_concave_mid_d : side.d, side.round};
-    const double st1 = m_concave_st1, st2 = m_concave_st2, st3 = m_concave_st3;
-    const double sb1 = m_concave_sb1, sb2 = m_concave_sb2, sb3 = m_concave_sb3;
+    const Slot side{r, w, e.m_concave_slot_depth, e.m_concave_slot_round};
+    const Slot mid{e.m_concave_mid_r > 0.2 ? e.m_concave_mid_r : r, e.m_concave_mid_w > 1 ? e.m_concave_mid_w : w,
+                   e.m_concave_mid_d > 1 ? e.m_concave_mid_d : side.d, side.round};
+    const double st1 = e.m_concave_st1, st2 = e.m_concave_st2, st3 = e.m_concave_st3;
+    const double sb1 = e.m_concave_sb1, sb2 = e.m_concave_sb2, sb3 = e.m_concave_sb3;
     if (st3 >= kLeastSize) add_slot(pl, L, G + st1 + st2 + st3, side);
     if (st2 >= kLeastSize) add_slot(pl, L, G + st1 + st2, side);
     if (st1 >= kLeastSize) add_slot(pl, L, G + st1, side);
@@ -161,29 +162,29 @@ int Cengine::add_concave() {
     to(pl, R, T - rt);
     arc(pl, R - rt, T - rt, R, T - rt, kQuarter);
     to(pl, R - rt, T);
-    add_pline(pl);
-    const double hw = m_concave_hole_w, hh = m_concave_hole_h;
+    e.add_pline(pl);
+    const double hw = e.m_concave_hole_w, hh = e.m_concave_hole_h;
     if (hw >= kLeastSize && hh >= kLeastSize) {
-        const double x0 = L + m_concave_hole_dx;
-        Cpline h1 = hole(x0, G + m_concave_hole_dy, hw, hh, m_concave_hole_round);
-        add_pline(h1);
-        if (m_concave_hole_dy2 >= kLeastSize) {
-            Cpline h2 = hole(x0, G - m_concave_hole_dy2 - hh, hw, hh, m_concave_hole_round);
-            add_pline(h2);
+        const double x0 = L + e.m_concave_hole_dx;
+        Cpline h1 = hole(x0, G + e.m_concave_hole_dy, hw, hh, e.m_concave_hole_round);
+        e.add_pline(h1);
+        if (e.m_concave_hole_dy2 >= kLeastSize) {
+            Cpline h2 = hole(x0, G - e.m_concave_hole_dy2 - hh, hw, hh, e.m_concave_hole_round);
+            e.add_pline(h2);
         }
     }
-    if (turned) rotate_selection(-kQuarter, 1, f.cx, f.cy);
+    if (turned) e.rotate_selection(-kQuarter, 1, f.cx, f.cy);
     return 0;
 }
 
-int Cengine::draw_curtain(double X1, double Y1, double X2, double Y2, double dx, double f, double g, int two) {
+int draw_curtain(Cengine& e, double X1, double Y1, double X2, double Y2, double dx, double f, double g, int two) {
     for (double v : {X1, Y1, X2, Y2, dx, f, g})
-        if (!std::isfinite(v)) return message("param error", "参数错误"), 1;
-    if (X2 < 2 * g) return message("x2 too small", "x2 太小"), 1;
-    if (X1 < X2 + dx) return message("x1 too small", "x1 太小"), 1;
-    if (Y2 < g) return message("y2 too small", "y2 太小"), 1;
-    if (Y1 < Y2) return message("y1 too small", "y1 太小"), 1;
-    leave_template_page_display(*this);
+        if (!std::isfinite(v)) return e.message("param error", "参数错误"), 1;
+    if (X2 < 2 * g) return e.message("x2 too small", "x2 太小"), 1;
+    if (X1 < X2 + dx) return e.message("x1 too small", "x1 太小"), 1;
+    if (Y2 < g) return e.message("y2 too small", "y2 太小"), 1;
+    if (Y1 < Y2) return e.message("y1 too small", "y1 太小"), 1;
+    leave_template_page_display(e);
     const int m = dx < 1 ? 1 : X1 - dx - X2 < 1 ? 2 : 0;
     const double xR = dx + X2, D = Y1 - Y2;
     Cpiece piece;
@@ -228,6 +229,6 @@ int Cengine::draw_curtain(double X1, double Y1, double X2, double Y2, double dx,
         }
         take(u);
     }
-    add_piece(piece);
+    e.add_piece(piece);
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "shapes/draw_shapes.h"
 #include "geometry/path_group.h"
 #include "geometry/pline.h"
 #include "shapes/shape_limits.h"
@@ -37,7 +38,7 @@ int add_grid_lines(int pen, const std::vector<Segment>& lines) {
 
 }  // namespace
 
-int Cengine::draw_grid(int pen, double width, double height, int cols, int rows, double d) {
+int draw_grid(int pen, double width, double height, int cols, int rows, double d) {
     if (!finite({width, height, d}) || !count_ok(cols, 1) || !count_ok(rows, 1)) return refuse();
     const double nodes = (cols + 1.0) * (rows + 1.0);
     if (!points_ok(d >= 1 ? 8 * nodes : 2.0 * (cols + rows + 2))) return refuse();
@@ -60,7 +61,7 @@ int Cengine::draw_grid(int pen, double width, double height, int cols, int rows,
     return add_grid_lines(pen, lines);
 }
 
-int Cengine::draw_grid3(int mode, int pen, double cell_w, double cell_h, int cols, int rows) {
+int draw_grid3(int mode, int pen, double cell_w, double cell_h, int cols, int rows) {
     if (!finite({cell_w, cell_h}) || !count_ok(cols, 1) || !count_ok(rows, 1)) return refuse();
     const double W = cols * cell_w, H = rows * cell_h;
     std::vector<Segment> lines;
@@ -87,7 +88,7 @@ int Cengine::draw_grid3(int mode, int pen, double cell_w, double cell_h, int col
     return add_grid_lines(pen, lines);
 }
 
-int Cengine::draw_line1(int pen, double width, double height, double margin, int count, int ellipse) {
+int draw_line1(int pen, double width, double height, double margin, int count, int ellipse) {
     if (!finite({width, height, margin}) || !count_ok(count, 1)) return refuse();
     leave_page_display();
     if (width < 2 * margin + 1 || height < 2 * margin + 1) return 0;

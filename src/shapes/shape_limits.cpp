@@ -1,6 +1,8 @@
 // The Draw-menu generators' shared checks and the adding of what they built.
 #include "shapes/shape_limits.h"
 
+#include "shapes/draw_shapes.h"
+
 #include <cmath>
 
 namespace shape_limits {
@@ -16,9 +18,9 @@ bool finite(std::initializer_list<double> args) {
     return true;
 }
 
-bool count_ok(long long n, long long lo) { return n >= lo && n <= Cengine::kMaxShapeCount; }
+bool count_ok(long long n, long long lo) { return n >= lo && n <= kMaxShapeCount; }
 
-bool points_ok(double estimate) { return estimate <= Cengine::kMaxShapePoints; }
+bool points_ok(double estimate) { return estimate <= kMaxShapePoints; }
 
 void leave_page_display() {
     theEngine.m_paging_mode = 0;

@@ -14,7 +14,7 @@ namespace shape_limits {
 // "param error " / "参数错误"; 1, the generators' refusal.
 int refuse();
 bool finite(std::initializer_list<double> args);
-// lo <= n <= Cengine::kMaxShapeCount.
+// lo <= n <= kMaxShapeCount.
 bool count_ok(long long n, long long lo);
 bool points_ok(double estimate);
 // The generators leave page display before they draw.

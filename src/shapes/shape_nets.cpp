@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "shapes/draw_shapes.h"
 #include "geometry/arc.h"
 #include "geometry/path_group.h"
 #include "geometry/pline.h"
@@ -33,7 +34,7 @@ int add_one(int pen, std::initializer_list<double> args, Build build) {
 
 }  // namespace
 
-int Cengine::draw_box1(int pen, double L, double W, double H) {
+int draw_box1(int pen, double L, double W, double H) {
     if (!finite({L, W, H})) return refuse();
     leave_page_display();
     Built out;
@@ -47,7 +48,7 @@ int Cengine::draw_box1(int pen, double L, double W, double H) {
     return out.add();
 }
 
-int Cengine::draw_box2(int pen, double L, double W, double H) {
+int draw_box2(int pen, double L, double W, double H) {
     if (!finite({L, W, H})) return refuse();
     leave_page_display();
     const double a = W / 2, b = W / 2 + H, c = 1.5 * W + H, d = 1.5 * W + 2 * H;
@@ -59,7 +60,7 @@ int Cengine::draw_box2(int pen, double L, double W, double H) {
     return out.add();
 }
 
-int Cengine::draw_table1(int pen, double A, double B) {
+int draw_table1(int pen, double A, double B) {
     if (!finite({A, B})) return refuse();
     leave_page_display();
     Built out(3);
@@ -70,15 +71,15 @@ int Cengine::draw_table1(int pen, double A, double B) {
     return out.add();
 }
 
-int Cengine::draw_table2(int pen, double A, double B, double C, double D, double E, int flag) {
+int draw_table2(int pen, double A, double B, double C, double D, double E, int flag) {
     return add_one(pen, {A, B, C, D, E}, [&](Cpline& pl) { pl.make_table2(A, B, C, D, E, flag); });
 }
 
-int Cengine::draw_table3(int pen, double A, double B, double C, double D, double E, double F) {
+int draw_table3(int pen, double A, double B, double C, double D, double E, double F) {
     return add_one(pen, {A, B, C, D, E, F}, [&](Cpline& pl) { pl.make_table3(A, B, C, D, E, F); });
 }
 
-int Cengine::draw_pipe1(int pen, double b, double c, double d, double e) {
+int draw_pipe1(int pen, double b, double c, double d, double e) {
     return add_one(pen, {b, c, d, e}, [&](Cpline& pl) {
         // Each corner is a counter-clockwise quarter of radius 3 from its own start point.
         auto corner = [&pl](double cx, double cy, double sx, double sy) { pl.make_arc_sweep(cx, cy, sx, sy, kHalfPi); };
@@ -100,11 +101,11 @@ int Cengine::draw_pipe1(int pen, double b, double c, double d, double e) {
     });
 }
 
-int Cengine::draw_pipe2(int pen, double L1, double c, double d) {
+int draw_pipe2(int pen, double L1, double c, double d) {
     if (!finite({L1, c, d})) return refuse();
     // Beyond 60 either way the bend has no arcsine.
     if (std::fabs(c) * 45 / 60 > 45) {
-        message("L1>(r1+r2)", "L1>(r1+r2)");
+        theEngine.message("L1>(r1+r2)", "L1>(r1+r2)");
         return 1;
     }
     return add_one(pen, {L1, c, d}, [&](Cpline& pl) {
@@ -129,17 +130,17 @@ int Cengine::draw_pipe2(int pen, double L1, double c, double d) {
     });
 }
 
-int Cengine::get_cross() {
-    for (int i = piece_count() - 1; i >= 0; --i)
-        for (int k = m_pieces[i]->count() - 1; k >= 0; --k) {
-            Cpline& pl = m_pieces[i]->at(k);
+int get_cross(Cengine& e) {
+    for (int i = e.piece_count() - 1; i >= 0; --i)
+        for (int k = e.m_pieces[i]->count() - 1; k >= 0; --k) {
+            Cpline& pl = e.m_pieces[i]->at(k);
             if (!pl.selected || pl.sp == 0) continue;
             pl.calc_box(1);
             const double x0 = pl.min_x, y0 = pl.min_y, x1 = pl.max_x, y1 = pl.max_y;
             const double cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
             pl.set_sp(0);  // before the lines: adding them may move the piece list
-            add_line(7, cx, y0, cx, y1);
-            add_line(7, x0, cy, x1, cy);
+            e.add_line(7, cx, y0, cx, y1);
+            e.add_line(7, x0, cy, x1, cy);
         }
     return 0;
 }

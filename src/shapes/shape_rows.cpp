@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "shapes/draw_shapes.h"
 #include "geometry/pline.h"
 #include "shapes/shape_limits.h"
 
@@ -46,7 +47,7 @@ int add_chain(int pen, double cx, double cy, double step_x, double step_y, doubl
 
 }  // namespace
 
-int Cengine::draw_spiral(int pen, double cx, double cy, double r0, double k, double total, int count) {
+int draw_spiral(int pen, double cx, double cy, double r0, double k, double total, int count) {
     if (!finite({cx, cy, r0, k, total}) || std::fabs(total) / k2Pi > kMaxShapeCount || !points_ok(count))
         return refuse();
     leave_page_display();
@@ -56,21 +57,21 @@ int Cengine::draw_spiral(int pen, double cx, double cy, double r0, double k, dou
     return out.add();
 }
 
-int Cengine::add_ellipse_chain_x(int pen, double x1, double y1, double x2, double y2, int count, int open, int n) {
+int add_ellipse_chain_x(int pen, double x1, double y1, double x2, double y2, int count, int open, int n) {
     if (!finite({x1, y1, x2, y2})) return refuse();
     const double g = std::fabs(x1 - x2);
     static const ChainArcs arcs{kPi, k2Pi, kPi, 0, k2Pi, kPi, 0, kPi};
     return add_chain(pen, (x1 + x2) / 2, (y1 + y2) / 2, g, 0, g / 2, std::fabs(y1 - y2) / 2, count, open, n, arcs);
 }
 
-int Cengine::add_ellipse_chain_y(int pen, double x1, double y1, double x2, double y2, int count, int open, int n) {
+int add_ellipse_chain_y(int pen, double x1, double y1, double x2, double y2, int count, int open, int n) {
     if (!finite({x1, y1, x2, y2})) return refuse();
     const double g = std::fabs(y1 - y2);
     static const ChainArcs arcs{k3HalfPi, 5 * kHalfPi, k3HalfPi, kHalfPi, 5 * kHalfPi, k3HalfPi, kHalfPi, k3HalfPi};
     return add_chain(pen, (x1 + x2) / 2, (y1 + y2) / 2, 0, g, std::fabs(x1 - x2) / 2, g / 2, count, open, n, arcs);
 }
 
-int Cengine::draw_rect(int pen, double x1, double y1, double x2, double y2, double r, int cut, int mid_start) {
+int draw_rect(int pen, double x1, double y1, double x2, double y2, double r, int cut, int mid_start) {
     if (!finite({x1, y1, x2, y2, r})) return refuse();
     leave_page_display();
     Built out(1);
@@ -79,8 +80,8 @@ int Cengine::draw_rect(int pen, double x1, double y1, double x2, double y2, doub
     return out.add();
 }
 
-int Cengine::draw_round_rect(int pen, double x1, double y1, double x2, double y2, double r1, int cut, int mid_start,
-                             int four_radii, double r2, double r3, double r4) {
+int draw_round_rect(int pen, double x1, double y1, double x2, double y2, double r1, int cut, int mid_start,
+                    int four_radii, double r2, double r3, double r4) {
     if (!finite({x1, y1, x2, y2, r1}) || (four_radii && !finite({r2, r3, r4}))) return refuse();
     leave_page_display();
     Built out(1);
@@ -89,7 +90,7 @@ int Cengine::draw_round_rect(int pen, double x1, double y1, double x2, double y2
     return out.add();
 }
 
-int Cengine::draw_round_rect2(int pen, double x1, double y1, double x2, double y2, int count, double e, int cut,
+int draw_round_rect2(int pen, double x1, double y1, double x2, double y2, int count, double e, int cut,
                               int half, int open) {
     if (!finite({x1, y1, x2, y2, e}) || !count_ok(count, 0)) return refuse();
     const double cells = count + 1.0, per_cell = cut || std::fabs(e) < 0.1 ? 6 : 2 * arc_points(0) + 4;
@@ -109,7 +110,7 @@ int Cengine::draw_round_rect2(int pen, double x1, double y1, double x2, double y
     return out.add();
 }
 
-int Cengine::draw_trapezoid(int pen, double x1, double y1, double x2, double y2, double x3, double y3, double x4,
+int draw_trapezoid(int pen, double x1, double y1, double x2, double y2, double x3, double y3, double x4,
                             double y4) {
     if (!finite({x1, y1, x2, y2, x3, y3, x4, y4})) return refuse();
     leave_page_display();

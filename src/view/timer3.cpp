@@ -35,9 +35,9 @@ void CvornView::OnTimer3() {
     // Taken and cleared in one step, so a result the worker writes meanwhile is not lost; a
     // "/q" run waiting in timer 1 gets it from here.
     if (const int r = e.m_usb_send_result.exchange(0)) {
-        if (r == 1) show_status(e.lang_text("send to usb finished", "发送图形给USB完成"), 0);
-        else if (r == -1) show_status(e.lang_text("send to usb failed", "发送给USB失败"), 0);
-        if (m_usb_wait) m_usb_taken = r;
+        if (r == kUsbSent) show_status(e.lang_text("send to usb finished", "发送图形给USB完成"), 0);
+        else if (r == kUsbFailed) show_status(e.lang_text("send to usb failed", "发送给USB失败"), 0);
+        m_job.usb_result_taken(r);
     }
 
     if (take_repaint_tick(e.m_repaint_ticks)) update();

@@ -17,6 +17,7 @@
 #include "app/ui/main_frame.h"
 #include "app/layout.h"
 #include "commands/vorn_doc.h"
+#include "settings/ui/machine_window.h"
 #include "engine/engine.h"
 #include "import/frame.h"
 #include "import/not_read.h"
@@ -41,8 +42,14 @@ std::string to_lower(std::string s) {
 
 }  // namespace
 
-CvornView::CvornView(CvornDoc* doc, QWidget* parent) : QWidget(parent), m_input(doc), m_doc(doc) {
+CvornView::CvornView(CvornDoc* doc, QWidget* parent)
+    : QWidget(parent), m_input(doc), m_job(theEngine, doc), m_doc(doc) {
     setObjectName("CvornView");
+    m_job.one_page_continue = [this] {
+        auto* frame = qobject_cast<CMainFrame*>(window());
+        if (frame && frame->m_machine_panel) frame->m_machine_panel->OnOnePageContinue();
+    };
+    m_job.m_echo_to_stderr = QGuiApplication::platformName() != "offscreen";
     setFocusPolicy(Qt::StrongFocus);
     setMinimumSize(0, 0);
     setMouseTracking(true);
@@ -151,10 +158,8 @@ void CvornView::open_start_file(const std::string& path) {
 
     StartKind kind = start_kind(path);
     vorn::reset_not_read();
-    m_start_read = e.read_by_extension(path, static_cast<int>(ImportFrom::command_line));
-    if (m_start_read != 0) {
-        // The reader said why; nothing is processed, sent or announced as opened.
-        m_job_status = kExitUnreadable;
+    m_job.start_file_read(e.read_by_extension(path, static_cast<int>(ImportFrom::command_line)));
+    if (m_job.m_start_read != 0) {
         e.m_repaint_ticks = 4;
         return;
     }
@@ -176,7 +181,7 @@ void CvornView::open_start_file(const std::string& path) {
         size = vorn::c_format("(dX=%.2f,dY=%.2f)", e.m_ext_max_x - e.m_ext_min_x, e.m_ext_max_y - e.m_ext_min_y);
     }
     show_output_line(m_doc->m_shell_text + size);
-    if (kind != StartKind::picture && m_start_read == 0) show_output_line(drawing_summary(e));
+    if (kind != StartKind::picture && m_job.m_start_read == 0) show_output_line(drawing_summary(e));
     // A "/q" run with a display shows its lines in a hidden window: what its drawing lost goes
     // to standard error too (without a display every line goes there already).
     const std::string& lost = vorn::not_read().reported;

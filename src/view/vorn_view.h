@@ -14,6 +14,7 @@
 #include <string>
 
 #include "app/command_line.h"
+#include "commands/job_conductor.h"
 #include "commands/mouse_dispatch.h"
 #include "machine/supervision.h"
 
@@ -94,20 +95,11 @@ public:
     std::array<double, 3> m_fitted{};
 
     // ---- batch ----
-    // Timer 1's unattended work: the hot folders, the start file of "/f", the processing and
-    // automatic send of what arrived, and the end of a "/q" run once its outcome is known.
+    // Timer 1: the unattended job (m_job), then the second device, continuous cutting and the heads.
     void OnTimer1();
     StartSwitches* m_switches = nullptr;  // the application's start-up switches
-    int m_job_status = 0;     // exit status of a "/q" run: 1 when the start file or the send failed
-    // The start file's job is complete at the machine: a later stop (a signal, a newer start)
-    // no longer changes the run's status.
-    bool m_job_done = false;
-    bool m_start_job = false;  // this tick sends the start file's job
-    int m_start_read = 0;     // the start file reader's result (0 read)
-    int m_usb_wait = 0;       // the automatic send went to the worker; its result is awaited
-    uint32_t m_usb_wait_t0 = 0;
-    uint32_t m_usb_wait_limit = 60000;  // ms; a USB transfer without result by then failed
-    int m_usb_taken = 0;      // the worker's result that timer 3 reported while timer 1 waited
+    // The unattended job each tick conducts: its exit status, the USB wait, the "/q" quit.
+    JobConductor m_job;
     // Timer 1's last step: the heads' feedback, silent heads and the machining track.
     void supervise();
     HeadWatch m_watch;
@@ -135,7 +127,6 @@ protected:
 private:
     void single_instance();
     void open_start_file(const std::string& path);
-    void auto_send();
 
     void sync_input();  // the band, the clip and the cursor as the dispatcher left them
     void flush_jog_key_up();  // the held key's deferred release, now

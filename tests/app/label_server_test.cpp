@@ -93,7 +93,7 @@ protected:
         return out;
     }
     std::string last_message() const { return m_msgs.shown.empty() ? std::string() : m_msgs.shown.back().text; }
-    static int print(const char* text) { return theEngine.label_print(text, static_cast<int>(strlen(text)), 1); }
+    static int print(const char* text) { return label_print(theEngine, text, static_cast<int>(strlen(text)), 1); }
 
     vorn::RecordingSink m_msgs;
     vorn::RecordingStatus m_status;
@@ -124,7 +124,7 @@ TEST_F(LabelServerTest, ConnectCloseConnect) {
     ASSERT_EQ(second.size(), 1u);
     EXPECT_EQ(e.m_sockaccept, second[0]);
     EXPECT_EQ(e.m_sockcount, 1);
-    EXPECT_EQ(e.label_status(5, 1), 0);  // the head answers its status query on the kept socket
+    EXPECT_EQ(label_status(e, 5, 1), 0);  // the head answers its status query on the kept socket
 
     const auto lines = log();
     ASSERT_EQ(lines.size(), 3u);

@@ -9,6 +9,8 @@
 #include "app/menu_table.h"
 #include "optimize_fixture.h"
 #include "settings_bytes.h"
+#include "shapes/draw_shapes.h"
+#include "shapes/industry_templates.h"
 
 namespace {
 
@@ -75,9 +77,9 @@ TEST_F(ClothingTest, CommandTable) {
     auto strokes = [](Cengine& e) { add_strokes(e); };
     auto curtain_at_end = [](double f, double g) {
         return [f, g](Cengine& e) {
-            const Cengine::DrawEndMark m = e.mark_draw_end(0);
-            e.draw_curtain(1200, 1000, 600, 400, 100, f, g, 0);
-            e.move_to_draw_end(m);
+            const DrawEndMark m = mark_draw_end(e, 0);
+            draw_curtain(e, 1200, 1000, 600, 400, 100, f, g, 0);
+            move_to_draw_end(e, m);
         };
     };
     run_rows({

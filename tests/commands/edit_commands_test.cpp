@@ -10,6 +10,7 @@
 #include "commands/vorn_doc.h"
 #include "document_json.h"
 #include "engine/engine.h"
+#include "shapes/array_mode.h"
 #include "platform/files.h"
 #include "settings_bytes.h"
 
@@ -79,8 +80,8 @@ TEST_F(EditCommandsTest, EveryCommandAsTheMenuAndAFlowRunIt) {
         {"copy to up", 33129, 0, Ask::none, false, "", "", 0, [](Cengine& e, Mode) { copy_beside(e, 0, 10); }, {},
          130},
         {"array copy", 33019, 0, Ask::arrcopy, true, "X方向数量", "X count", 3,
-         [](Cengine& e, Mode) { e.array_copy(); }, {}, 130},
-        {"fill workrect", 33074, 0, Ask::param, true, "间隔", "min gap", 2, [](Cengine& e, Mode) { e.array_fill(); },
+         [](Cengine& e, Mode) { array_copy(e); }, {}, 130},
+        {"fill workrect", 33074, 0, Ask::param, true, "间隔", "min gap", 2, [](Cengine& e, Mode) { array_fill(e); },
          {}, 130, false, nullptr, true},
         {"delete", 57635, 3001, Ask::none, false, "", "", 0, [](Cengine& e, Mode) { e.delete_selected(); }, {3001},
          220},

@@ -9,6 +9,7 @@
 #include "app/menu_table.h"
 #include "command_rows.h"
 #include "platform/text.h"
+#include "shapes/draw_shapes.h"
 
 namespace {
 
@@ -138,7 +139,7 @@ TEST_F(IndustryOffsetTest, EveryCommandAsTheMenuAndAFlowRunIt) {
          110},
         {"same circle to SP7", 33000, 1053, Ask::param, true, "圆型mark点直径", "mark dia", 6,
          [](Cengine& e, Mode) { e.circles_to_sp7(1); }, {4044, 1053}, 350, false, clear},
-        {"get cross", 33032, 0, Ask::none, false, "", "", 0, [](Cengine& e, Mode) { e.get_cross(); }, {}, 130},
+        {"get cross", 33032, 0, Ask::none, false, "", "", 0, [](Cengine& e, Mode) { get_cross(e); }, {}, 130},
         {"add 4 corner", 33033, 0, Ask::none, false, "", "", 0,
          [](Cengine& e, Mode) { e.mark_line_corners(0, 0); }, {}, 130},
         {"get span long", 33133, 0, Ask::none, false, "", "", 0, [](Cengine& e, Mode) { e.mark_line_span_long(); },

@@ -18,6 +18,7 @@
 #include "document_json.h"
 #include "edit_drawing.h"
 #include "engine/engine.h"
+#include "operations/camera_marks.h"
 #include "geometry/remark.h"
 #include "commands/resize_dialog.h"
 #include "platform/files.h"
@@ -437,13 +438,13 @@ TEST_F(TransformTest, Perspective) {
     const Captions fn_zh{{"功能"}, {}}, fn_en{{"function number"}, {}};
     run_rows({
         {"six marks", 33324, TransformPrompt::ok, {}, {}, {}, nullptr,
-         [](Cengine& e) { e.perspective_from_marks(e.m_cam_src_x, e.m_cam_src_y, e.m_cam_dst_x, e.m_cam_dst_y); }, {}, 400,
+         [](Cengine& e) { perspective_from_marks(e, e.m_cam_src_x, e.m_cam_src_y, e.m_cam_dst_x, e.m_cam_dst_y); }, {}, 400,
          false, [&](Cengine& e) { marks(e, 6); }},
         {"four marks, camera adjust", 33324, TransformPrompt::ok, fn_zh, fn_en, {1}, nullptr,
-         [](Cengine& e) { e.camera_adjust(e.m_cam_src_x, e.m_cam_src_y, e.m_cam_dst_x, e.m_cam_dst_y); }, {}, 400, false,
+         [](Cengine& e) { camera_adjust(e, e.m_cam_src_x, e.m_cam_src_y, e.m_cam_dst_x, e.m_cam_dst_y); }, {}, 400, false,
          [&](Cengine& e) { marks(e, 4); }},
         {"four marks, perspective", 33324, TransformPrompt::ok, fn_zh, fn_en, {1}, [](vorn::ParamDialog& d) { d.values[0] = 2.7; },
-         [](Cengine& e) { e.perspective_4pt(e.m_cam_src_x, e.m_cam_src_y, e.m_cam_dst_x, e.m_cam_dst_y, 0); }, {}, 400,
+         [](Cengine& e) { perspective_4pt(e, e.m_cam_src_x, e.m_cam_src_y, e.m_cam_dst_x, e.m_cam_dst_y, 0); }, {}, 400,
          false, [&](Cengine& e) { marks(e, 4); }},
         {"four marks, function 3 does nothing", 33324, TransformPrompt::ok, fn_zh, fn_en, {1},
          [](vorn::ParamDialog& d) { d.values[0] = 3; }, nullptr, {}, 400, false, [&](Cengine& e) { marks(e, 4); }},
@@ -505,7 +506,7 @@ TEST_F(TransformTest, PerspectiveByCorners) {
         const std::string start = document_json(theEngine, true);
         double ox[4], oy[4], nx[4], ny[4];
         for (int k = 0; k < 4; ++k) ox[k] = olds[2 * k], oy[k] = olds[2 * k + 1], nx[k] = news[2 * k], ny[k] = news[2 * k + 1];
-        theEngine.perspective_4pt(ox, oy, nx, ny, 0);
+        perspective_4pt(theEngine, ox, oy, nx, ny, 0);
         theEngine.end_edit(1);
         const std::string want = document_json(theEngine, true);
         EXPECT_NE(want, start);

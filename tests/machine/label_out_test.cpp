@@ -77,7 +77,7 @@ TEST_F(LabelTest, HeadFramesByKind) {
         SCOPED_TRACE(c.qr * 100 + c.with_text * 10 + c.big);
         head.clear();
         e.m_label_font_double = c.big;
-        int r = c.qr ? e.label_print_text("AB", 2, 1, c.with_text) : e.label_print("AB", 2, 1);
+        int r = c.qr ? label_print_text(e, "AB", 2, 1, c.with_text) : label_print(e, "AB", 2, 1);
         EXPECT_EQ(r, 0);
         EXPECT_EQ(head.received(), c.want);
     }
@@ -92,9 +92,9 @@ TEST_F(LabelTest, PrinterFramesByKind) {
     const std::string qr = hex({0x1A, 0x31, 0x00, 0x01, 0x02, 0x58, 0x00, 0x18, 0x00, 0x06, 0x00});
     const std::string under = hex({0x1A, 0x54, 0x01, 0x58, 0x00, 0xA8, 0x00, 0x28, 0x00, 0x01, 0x11});
     const std::string alone = hex({0x1A, 0x54, 0x01, 0x58, 0x00, 0x18, 0x00, 0x28, 0x00, 0x01, 0x11});
-    EXPECT_EQ(e.label_print("AB", 2, 0), 0);
-    EXPECT_EQ(e.label_print_text("AB", 2, 0, 0), 0);
-    EXPECT_EQ(e.label_print_text("AB", 2, 0, 1), 0);
+    EXPECT_EQ(label_print(e, "AB", 2, 0), 0);
+    EXPECT_EQ(label_print_text(e, "AB", 2, 0, 0), 0);
+    EXPECT_EQ(label_print_text(e, "AB", 2, 0, 1), 0);
     auto frames = printer.frames();
     ASSERT_EQ(frames.size(), 3u);
     EXPECT_EQ(frames[0], kPrinterStart + alone + "AB" + nul + kPrinterEnd);
@@ -108,7 +108,7 @@ TEST_F(LabelTest, HeadStatusAnswers) {
     LabelHeadSim head(vorn_test::test_ip(31));
     ASSERT_TRUE(head.ok());
     Cengine& e = theEngine;
-    EXPECT_EQ(e.label_status(0, 1), -1);  // no head connected
+    EXPECT_EQ(label_status(e, 0, 1), -1);  // no head connected
     use_head(head);
     struct Case {
         int byte, want;
@@ -116,14 +116,14 @@ TEST_F(LabelTest, HeadStatusAnswers) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.byte);
         head.set_status_byte(c.byte);
-        EXPECT_EQ(e.label_status(0, 1), c.want);
+        EXPECT_EQ(label_status(e, 0, 1), c.want);
     }
     // The query itself went out each time.
     head.set_status_byte(0x10);
     head.clear();
-    EXPECT_EQ(e.label_status(0, 1), 0);
+    EXPECT_EQ(label_status(e, 0, 1), 0);
     EXPECT_EQ(head.received(), hex({0x10, 0x04, 0x05}));
-    EXPECT_EQ(e.label_status(0, 7), -3);  // no such link
+    EXPECT_EQ(label_status(e, 0, 7), -3);  // no such link
 }
 
 // A head that never stops sending once held the status query in its read-away loop: it now
@@ -137,7 +137,7 @@ TEST_F(LabelTest, HeadThatNeverStopsSendingIsNoStatus) {
     ASSERT_GT(queued, kLabelDrainMaxBytes + 4096);
     theEngine.m_sockaccept = sv[0];
     theEngine.m_sockcount = 1;
-    EXPECT_EQ(theEngine.label_status(0, 1), -3);
+    EXPECT_EQ(label_status(theEngine, 0, 1), -3);
     char b[16];
     EXPECT_GT(::recv(sv[0], b, sizeof b, MSG_DONTWAIT), 0);  // the bound stopped the read, not the data
     theEngine.m_sockaccept = 0;
@@ -149,16 +149,16 @@ TEST_F(LabelTest, NoHeadOrTwoConnectionsSendNothing) {
     LabelHeadSim head(vorn_test::test_ip(31));
     ASSERT_TRUE(head.ok());
     Cengine& e = theEngine;
-    EXPECT_EQ(e.label_print("AB", 2, 1), 1);
-    EXPECT_EQ(e.label_print_text("AB", 2, 1, 1), 1);
+    EXPECT_EQ(label_print(e, "AB", 2, 1), 1);
+    EXPECT_EQ(label_print_text(e, "AB", 2, 1, 1), 1);
     use_head(head, 2);
-    EXPECT_EQ(e.label_status(0, 1), -2);
-    EXPECT_EQ(e.label_print("AB", 2, 1), 2);
-    EXPECT_EQ(e.label_print_text("AB", 2, 1, 0), 2);
+    EXPECT_EQ(label_status(e, 0, 1), -2);
+    EXPECT_EQ(label_print(e, "AB", 2, 1), 2);
+    EXPECT_EQ(label_print_text(e, "AB", 2, 1, 0), 2);
     EXPECT_EQ(head.received(), "");
     // No data is refused on either link before anything else.
-    EXPECT_EQ(e.label_print("", 0, 0), 1);
-    EXPECT_EQ(e.label_print_text("AB", 0, 1, 0), 1);
+    EXPECT_EQ(label_print(e, "", 0, 0), 1);
+    EXPECT_EQ(label_print_text(e, "AB", 0, 1, 0), 1);
 }
 
 // A QR label with its text holds the data twice: 478 bytes make a frame of exactly 1000 on
@@ -173,8 +173,8 @@ TEST_F(LabelTest, FrameLimit) {
     const std::string fits(478, 'q'), over(479, 'q');
     for (int link : {0, 1}) {
         SCOPED_TRACE(link);
-        EXPECT_EQ(e.label_print_text(fits.data(), 478, link, 1), 0);
-        EXPECT_EQ(e.label_print_text(over.data(), 479, link, 1), 1);
+        EXPECT_EQ(label_print_text(e, fits.data(), 478, link, 1), 0);
+        EXPECT_EQ(label_print_text(e, over.data(), 479, link, 1), 1);
         EXPECT_EQ(label_qr_frame(fits, link, true, false).size(), link == 1 ? 999u : 1000u);
     }
     EXPECT_EQ(head.received().size(), 999u);
@@ -184,8 +184,8 @@ TEST_F(LabelTest, FrameLimit) {
     // The text label: 984 bytes fit the head's frame, 985 do not.
     head.clear();
     const std::string text(985, 't');
-    EXPECT_EQ(e.label_print(text.data(), 984, 1), 0);
-    EXPECT_EQ(e.label_print(text.data(), 985, 1), 1);
+    EXPECT_EQ(label_print(e, text.data(), 984, 1), 0);
+    EXPECT_EQ(label_print(e, text.data(), 985, 1), 1);
     EXPECT_EQ(head.received().size(), 1000u);
 }
 
@@ -201,7 +201,7 @@ TEST_F(LabelTest, PrinterStatusAnswers) {
         for (const Case& c : cases) {
             SCOPED_TRACE(c.byte);
             printer.set_status_byte(c.byte);
-            EXPECT_EQ(e.label_status(0, 0), c.want);
+            EXPECT_EQ(label_status(e, 0, 0), c.want);
         }
         auto frames = printer.frames();
         ASSERT_EQ(frames.size(), 5u);
@@ -209,7 +209,7 @@ TEST_F(LabelTest, PrinterStatusAnswers) {
         EXPECT_TRUE(m_msgs.shown.empty());
     }
     // No printer at all: no answer, never a label at the exit.
-    EXPECT_EQ(e.label_status(0, 0), -3);
+    EXPECT_EQ(label_status(e, 0, 0), -3);
     ASSERT_EQ(m_msgs.shown.size(), 1u);
     EXPECT_EQ(m_msgs.shown[0].text, "error 001: connect error,label,\n\nplease try again after 120 seconds " +
                                         vorn::ipv4_text(vorn_test::test_ip(30)) + " : 9100");
@@ -219,16 +219,16 @@ TEST_F(LabelTest, TcpSenderResults) {
     Cengine& e = theEngine;
     const uint32_t ip = vorn_test::test_ip(32);
     const int a = ip >> 24, b = (ip >> 16) & 255, c = (ip >> 8) & 255, d = ip & 255;
-    EXPECT_EQ(e.send_label_tcp("", 0, a, b, c, d, 9100, nullptr), -1);
-    EXPECT_EQ(e.send_label_tcp(nullptr, 4, a, b, c, d, 9100, nullptr), -1);
+    EXPECT_EQ(send_label_tcp(e, "", 0, a, b, c, d, 9100, nullptr), -1);
+    EXPECT_EQ(send_label_tcp(e, nullptr, 4, a, b, c, d, 9100, nullptr), -1);
     {
         // A length of 0 sends the string with its NUL.
         LabelPrinterSim printer(ip, 9123);
         ASSERT_TRUE(printer.ok());
         printer.set_status_byte(-1);
-        EXPECT_EQ(e.send_label_tcp("hi", 0, a, b, c, d, 9123, nullptr), 0);
+        EXPECT_EQ(send_label_tcp(e, "hi", 0, a, b, c, d, 9123, nullptr), 0);
         std::string reply = "old";
-        EXPECT_EQ(e.send_label_tcp("hey", 2, a, b, c, d, 9123, &reply), 0);
+        EXPECT_EQ(send_label_tcp(e, "hey", 2, a, b, c, d, 9123, &reply), 0);
         EXPECT_EQ(reply, "");
         auto frames = printer.frames();
         ASSERT_EQ(frames.size(), 2u);
@@ -236,7 +236,7 @@ TEST_F(LabelTest, TcpSenderResults) {
         EXPECT_EQ(frames[1], "he");
     }
     const std::string where = vorn::ipv4_text(ip) + " : 9123";
-    EXPECT_EQ(e.send_label_tcp("hi", 0, a, b, c, d, 9123, nullptr), 1);
+    EXPECT_EQ(send_label_tcp(e, "hi", 0, a, b, c, d, 9123, nullptr), 1);
     ASSERT_EQ(m_msgs.shown.size(), 1u);
     EXPECT_EQ(m_msgs.shown[0].text, "error 001: connect error,label,\n\nplease try again after 120 seconds " + where);
 
@@ -250,7 +250,7 @@ TEST_F(LabelTest, TcpSenderResults) {
     ASSERT_TRUE(stall.ok()) << stall.error();
     stall.fill_backlog();
     g_label_connect_ms = 200;
-    EXPECT_EQ(e.send_label_tcp("hi", 0, a, b, c, d, 9123, nullptr), 5);
+    EXPECT_EQ(send_label_tcp(e, "hi", 0, a, b, c, d, 9123, nullptr), 5);
     ASSERT_EQ(m_msgs.shown.size(), 2u);
     EXPECT_EQ(m_msgs.shown[1].text, "network (recv) time out! can not link label " + where);
 }

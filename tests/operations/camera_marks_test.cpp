@@ -6,6 +6,7 @@
 
 #include "engine_fixture.h"
 #include "geometry/quad_map.h"
+#include "operations/camera_marks.h"
 
 namespace {
 
@@ -45,19 +46,19 @@ protected:
 
 TEST_F(Perspective, IdenticalCornersLeaveEveryPoint) {
     auto before = points();
-    EXPECT_EQ(theEngine.perspective_4pt(sx, sy, sx, sy, 0), 0);
+    EXPECT_EQ(perspective_4pt(theEngine, sx, sy, sx, sy, 0), 0);
     expect_all(before, [](double x, double) { return x; }, [](double, double y) { return y; });
-    EXPECT_EQ(theEngine.camera_adjust(sx, sy, sx, sy), 0);
+    EXPECT_EQ(camera_adjust(theEngine, sx, sy, sx, sy), 0);
     expect_all(before, [](double x, double) { return x; }, [](double, double y) { return y; });
 }
 
 TEST_F(Perspective, FourPointMapNeedsASelectionWhenAsked) {
     auto before = points();
     const double tx[4] = {10, 110, 110, 10};
-    EXPECT_EQ(theEngine.perspective_4pt(sx, sy, tx, sy, 1), 1);
+    EXPECT_EQ(perspective_4pt(theEngine, sx, sy, tx, sy, 1), 1);
     EXPECT_TRUE(sink.saw("please select same line"));
     expect_all(before, [](double x, double) { return x; }, [](double, double y) { return y; });
-    EXPECT_EQ(theEngine.perspective_4pt(sx, sy, tx, sy, 0), 0);
+    EXPECT_EQ(perspective_4pt(theEngine, sx, sy, tx, sy, 0), 0);
     expect_all(before, [](double x, double) { return x + 10; }, [](double, double y) { return y; });
 }
 
@@ -79,7 +80,7 @@ TEST_F(Perspective, CameraAdjustShiftAndScale) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
-        EXPECT_EQ(theEngine.camera_adjust(sx, sy, c.tx, c.ty), 0);
+        EXPECT_EQ(camera_adjust(theEngine, sx, sy, c.tx, c.ty), 0);
         expect_all(start, c.fx, c.fy);
         EXPECT_TRUE(sink.shown.empty());
         TearDown();
@@ -92,11 +93,11 @@ TEST_F(Perspective, TooObliqueTargetRefusedWhole) {
     auto before = points();
     const double tx[4] = {5, 105, 105, 15};
     const double ty[4] = {5, 5, 55, 55};
-    EXPECT_EQ(theEngine.camera_adjust(sx, sy, tx, ty), 1);
+    EXPECT_EQ(camera_adjust(theEngine, sx, sy, tx, ty), 1);
     EXPECT_EQ(sink.shown.size(), 1u);
     EXPECT_TRUE(sink.saw("oblique too large >0.1"));
     expect_all(before, [](double x, double) { return x; }, [](double, double y) { return y; });
-    EXPECT_EQ(theEngine.perspective_x(0.2, 0, 0, 100), -1);
+    EXPECT_EQ(perspective_x(theEngine, 0.2, 0, 0, 100), -1);
     expect_all(before, [](double x, double) { return x; }, [](double, double y) { return y; });
 }
 
@@ -106,7 +107,7 @@ TEST_F(Perspective, SlightlyObliqueTargetMovesCornersOntoTargets) {
     add({{0, 0, 0}, {100, 0, 0}, {100, 50, 0}, {0, 50, 0}});
     const double tx[4] = {0, 100, 101, 1};
     const double ty[4] = {0, 0, 50, 50};
-    EXPECT_EQ(theEngine.camera_adjust(sx, sy, tx, ty), 0);
+    EXPECT_EQ(camera_adjust(theEngine, sx, sy, tx, ty), 0);
     const auto& pts = theEngine.m_pieces[0]->at(0).points;
     for (int k = 0; k < 4; ++k) {
         EXPECT_NEAR(pts[k].x, tx[k], 0.05) << k;
@@ -126,7 +127,7 @@ TEST_F(Perspective, SixMarkLayoutAndSplit) {
     theEngine.new_document(nullptr);
     // (90, 40) lies above the slanted divide but exactly at Y4: the first quadrilateral.
     add({{50, 20, 0}, {90, 40, 0}, {90, 40.5, 0}});
-    EXPECT_EQ(theEngine.perspective_from_marks(X, Y, U, V), 0);
+    EXPECT_EQ(perspective_from_marks(theEngine, X, Y, U, V), 0);
     EXPECT_TRUE(sink.shown.empty());
     const auto& pts = theEngine.m_pieces[0]->at(0).points;
     EXPECT_NEAR(pts[0].x, 51, kEps);
@@ -147,7 +148,7 @@ TEST_F(Perspective, SixMarksOutOfLayoutRefused) {
     const double X[6] = {0, 100, 100, 0, 15, 100};
     const double Y[6] = {0, 0, 100, 100, 20, 40};
     auto before = points();
-    EXPECT_EQ(theEngine.perspective_from_marks(X, Y, X, Y), 1);
+    EXPECT_EQ(perspective_from_marks(theEngine, X, Y, X, Y), 1);
     EXPECT_TRUE(sink.saw("bmark6y error"));
     expect_all(before, [](double x, double) { return x; }, [](double, double y) { return y; });
 }
@@ -170,10 +171,10 @@ TEST_F(Perspective, DegenerateMarksRefused) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.projective_refused) {
-            EXPECT_EQ(theEngine.perspective_4pt(sx, sy, c.x, c.y, 0), 1);
+            EXPECT_EQ(perspective_4pt(theEngine, sx, sy, c.x, c.y, 0), 1);
         }
-        EXPECT_EQ(theEngine.camera_adjust(c.x, c.y, sx, sy), 1);
-        EXPECT_EQ(theEngine.camera_adjust(sx, sy, c.x, c.y), 1);
+        EXPECT_EQ(camera_adjust(theEngine, c.x, c.y, sx, sy), 1);
+        EXPECT_EQ(camera_adjust(theEngine, sx, sy, c.x, c.y), 1);
         double px = 30, py = 20;
         EXPECT_EQ(map_quad_point(px, py, c.x, c.y, sx, sy), 1);
         EXPECT_EQ(px, 30);
@@ -181,7 +182,7 @@ TEST_F(Perspective, DegenerateMarksRefused) {
         // Six marks whose lower quadrilateral (marks 0, 1, 5, 4) is this one.
         const double X[6] = {c.x[0], c.x[1], 100, 0, c.x[3], c.x[2]};
         const double Y[6] = {c.y[0], c.y[1], 100, 100, c.y[3], c.y[2]};
-        EXPECT_EQ(theEngine.perspective_from_marks(X, Y, X, Y), 1);
+        EXPECT_EQ(perspective_from_marks(theEngine, X, Y, X, Y), 1);
         auto after = points();
         ASSERT_EQ(after.size(), before.size());
         for (size_t i = 0; i < after.size(); ++i) {

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "engine_fixture.h"
+#include "shapes/array_mode.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ TEST_F(ArrayCopyTest, GapAndStepPlaceCopiesUpOrDown) {
         theEngine.m_arrcopy_mode = c.mode;
         theEngine.m_arrcopy_direction = c.direction;
         theEngine.m_arrcopy_step_x = theEngine.m_arrcopy_step_y = 30;
-        ASSERT_EQ(theEngine.array_copy(), 0);
+        ASSERT_EQ(array_copy(theEngine), 0);
         std::vector<std::pair<double, double>> want = {{0, 0}};
         for (int i = 0; i < 3; ++i)
             for (int j = 0; j < 2; ++j)
@@ -76,7 +77,7 @@ TEST_F(ArrayCopyTest, SharedEdgesRemovedForBothWindings) {
         theEngine.m_arrcopy_direction = 2;
         theEngine.m_arrcopy_gap_x = theEngine.m_arrcopy_gap_y = 0;
         theEngine.m_arrcopy_count_x = theEngine.m_arrcopy_count_y = 2;
-        ASSERT_EQ(theEngine.array_copy(), 0);
+        ASSERT_EQ(array_copy(theEngine), 0);
         ASSERT_EQ(theEngine.m_pieces.size(), 4u);
         // Pieces 1..3 are copies (0,1), (1,0), (1,1).
         const Cpline& up = theEngine.m_pieces[1]->at(0);
@@ -134,7 +135,7 @@ TEST_F(ArrayCopyTest, RefusalsLeaveTheDrawingAsItWas) {
             add_selected_rect(0, 0, 10, 10);
             c.set(theEngine);
             const size_t before = theEngine.m_pieces.size();
-            EXPECT_EQ(theEngine.array_copy(), 1);
+            EXPECT_EQ(array_copy(theEngine), 1);
             EXPECT_EQ(theEngine.m_pieces.size(), before);
             ASSERT_FALSE(sink.shown.empty());
             EXPECT_EQ(sink.shown.back().text, lang ? c.en : c.zh);
@@ -153,7 +154,7 @@ TEST_F(ArrayCopyTest, FillCountsFollowTheWorkArea) {
         add_selected_rect(0, 0, c.w, c.h);
         theEngine.m_arrcopy_gap_x = theEngine.m_arrcopy_gap_y = 0;
         theEngine.m_arrcopy_mode = 1;
-        ASSERT_EQ(theEngine.array_fill(), 0);
+        ASSERT_EQ(array_fill(theEngine), 0);
         EXPECT_EQ(theEngine.m_arrcopy_mode, 0);
         EXPECT_EQ(theEngine.m_arrcopy_count_x, c.nx);
         EXPECT_EQ(theEngine.m_arrcopy_count_y, c.ny);
@@ -168,7 +169,7 @@ TEST_F(ArrayCopyTest, FillCountsFollowTheWorkArea) {
 
 TEST_F(ArrayCopyTest, FillWiderThanTheWorkAreaMakesNone) {
     add_selected_rect(0, 0, 3000, 10);
-    EXPECT_EQ(theEngine.array_fill(), 0);
+    EXPECT_EQ(array_fill(theEngine), 0);
     EXPECT_EQ(theEngine.m_pieces.size(), 1u);
     EXPECT_EQ(selected_count(), 0);
 }
@@ -177,7 +178,7 @@ TEST_F(ArrayCopyTest, FillWiderThanTheWorkAreaMakesNone) {
 // copies of many vertices. Both are refused before any copy.
 TEST_F(ArrayCopyTest, FillOfAThinOrTinySelectionIsRefused) {
     add_selected_rect(5, 0, 5, 10);  // zero width
-    EXPECT_EQ(theEngine.array_fill(), 1);
+    EXPECT_EQ(array_fill(theEngine), 1);
     EXPECT_EQ(theEngine.m_pieces.size(), 1u);
     EXPECT_TRUE(sink.saw("param error"));
 
@@ -190,7 +191,7 @@ TEST_F(ArrayCopyTest, FillOfAThinOrTinySelectionIsRefused) {
     pl.sp = 1;
     Cpiece p(pl);
     theEngine.m_pieces.push_back(std::make_unique<Cpiece>(p));
-    EXPECT_EQ(theEngine.array_fill(), 1);
+    EXPECT_EQ(array_fill(theEngine), 1);
     EXPECT_EQ(theEngine.m_pieces.size(), 1u);
     EXPECT_TRUE(sink.saw("param error"));
 }

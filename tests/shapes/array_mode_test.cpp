@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine_fixture.h"
+#include "shapes/array_mode.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ Cpiece flag() { return Cpiece(make_pline({{100, 50, 0}, {120, 50, 0}, {100, 60, 
 
 TEST_F(ArrayModeTest, OneByOneIsTheDrawingAtTheOrigin) {
     enter(flag());
-    ASSERT_EQ(theEngine.array_update(), 0);
+    ASSERT_EQ(array_update(theEngine), 0);
     ASSERT_EQ(theEngine.m_pieces.size(), 1u);
     // Moved to the origin as close to axis moves a drawing: its lower-left corner at the cell's.
     const auto& pts = theEngine.m_pieces[0]->at(0).points;
@@ -76,7 +77,7 @@ TEST_F(ArrayModeTest, PlacementFollowsGapsShiftsAndTurns) {
         e.m_array_gap_row_even = c.even_row, e.m_array_gap_row_odd = c.odd_row;
         e.m_array_shift_x = c.shift_x, e.m_array_shift_y = c.shift_y;
         e.m_array_mirror_cols = c.turn_cols, e.m_array_mirror_rows = c.turn_rows;
-        ASSERT_EQ(e.array_update(), 0);
+        ASSERT_EQ(array_update(e), 0);
         ASSERT_EQ(e.m_pieces.size(), 6u);
         // Columns outer, rows inner: piece 2 col + row.
         auto first = [&e](int col, int row) {
@@ -97,15 +98,15 @@ TEST_F(ArrayModeTest, SearchesRefuseWhatTheyCannotMeasure) {
     enter(two);
     Cengine& e = theEngine;
     e.m_array_mirror_cols = 1, e.m_array_mirror_rows = 2;
-    EXPECT_EQ(e.array_auto_gap(0), 2);
+    EXPECT_EQ(array_auto_gap(e, 0), 2);
     EXPECT_TRUE(sink.saw("col and row mirror"));
     e.m_array_mirror_cols = e.m_array_mirror_rows = 0;
     e.m_array_shift_x = 1, e.m_array_shift_y = 1;
-    EXPECT_EQ(e.array_auto_gap(0), 2);
+    EXPECT_EQ(array_auto_gap(e, 0), 2);
     EXPECT_TRUE(sink.saw("col and row misdist"));
     e.m_array_shift_x = e.m_array_shift_y = 0;
     e.m_array_source.push_back(std::make_unique<Cpiece>(flag()));
-    EXPECT_EQ(e.array_auto_gap(0), 1);
+    EXPECT_EQ(array_auto_gap(e, 0), 1);
     EXPECT_TRUE(sink.saw("must one piece"));
 }
 
@@ -122,7 +123,7 @@ TEST_F(ArrayModeTest, AutoGapKeepsTheMinimumDistance) {
     for (const Case& c : {Case{2, 2}, Case{0, 2 * 0.0055}}) {
         SCOPED_TRACE(c.min_gap);
         e.m_array_min_gap = c.min_gap;
-        ASSERT_EQ(e.array_auto_gap(1), 0);
+        ASSERT_EQ(array_auto_gap(e, 1), 0);
         EXPECT_NEAR(e.m_array_gap_col_even, c.want, 0.02);
         EXPECT_NEAR(e.m_array_gap_col_odd, c.want, 0.02);
     }
@@ -134,7 +135,7 @@ TEST_F(ArrayModeTest, NarrowBandFailsAndLeavesItsTestGroups) {
     enter(Cpiece(make_pline({{0, 0, 0}, {0, 50, 0}}, 1)));
     Cengine& e = theEngine;
     const size_t before = e.m_pieces.size();
-    EXPECT_EQ(e.array_auto_gap(1), 2);
+    EXPECT_EQ(array_auto_gap(e, 1), 2);
     ASSERT_EQ(e.m_pieces.size(), before + 2);
     for (size_t k = before; k < e.m_pieces.size(); ++k)
         for (auto& pl : e.m_pieces[k]->plines) EXPECT_EQ(pl->sp, 4);
@@ -146,7 +147,7 @@ TEST_F(ArrayModeTest, EqualMirrorScoresKeepTheEarlierArrangement) {
     enter(Cpiece(rect(0, 0, 20, 20)));
     Cengine& e = theEngine;
     e.m_array_cols = e.m_array_rows = 2;
-    ASSERT_EQ(e.array_auto_mirror(1, 1), 0);
+    ASSERT_EQ(array_auto_mirror(e, 1, 1), 0);
     EXPECT_EQ(e.m_array_mirror_cols, 0);
     EXPECT_EQ(e.m_array_mirror_rows, 0);
     EXPECT_EQ(e.m_array_remirror, 0);
@@ -156,12 +157,12 @@ TEST_F(ArrayModeTest, EqualMirrorScoresKeepTheEarlierArrangement) {
 TEST_F(ArrayModeTest, AutoFillCountsWhatFitsAndShowsOneWhenNothingDoes) {
     enter(Cpiece(rect(0, 0, 20, 10)));
     Cengine& e = theEngine;
-    ASSERT_EQ(e.array_auto_fill(15, 5, 0, 0, 0), 0);
+    ASSERT_EQ(array_auto_fill(e, 15, 5, 0, 0, 0), 0);
     EXPECT_EQ(e.m_array_cols, 0);
     EXPECT_EQ(e.m_array_rows, 0);
     EXPECT_EQ(e.m_pieces.size(), 1u);
     // 100 long: columns 20 wide with about 0.011 between them, four fit (80.03), five do not.
-    ASSERT_EQ(e.array_auto_fill(100, 35, 0, 0, 0), 0);
+    ASSERT_EQ(array_auto_fill(e, 100, 35, 0, 0, 0), 0);
     EXPECT_EQ(e.m_array_cols, 4);
     EXPECT_EQ(e.m_array_rows, 3);
     EXPECT_EQ(e.m_pieces.size(), 12u);
@@ -176,7 +177,7 @@ TEST_F(ArrayModeTest, AutoStaggerNestsTheTeethTheShorterWay) {
                            1));
     enter(cell);
     Cengine& e = theEngine;
-    ASSERT_EQ(e.array_auto_stagger(1, 2000), 0);
+    ASSERT_EQ(array_auto_stagger(e, 1, 2000), 0);
     EXPECT_EQ(e.m_array_shift_x, 0);
     EXPECT_EQ(e.m_array_shift_y, -30);
     EXPECT_LT(e.m_array_gap_col_even + e.m_array_gap_col_odd, -4);
@@ -187,7 +188,7 @@ TEST_F(ArrayModeTest, CountsPastTheBudgetAreRefused) {
     enter(flag());
     Cengine& e = theEngine;
     e.m_array_cols = 1000000, e.m_array_rows = 1000;
-    EXPECT_EQ(e.array_update(), 1);
+    EXPECT_EQ(array_update(e), 1);
     EXPECT_TRUE(sink.saw("param error"));
     EXPECT_EQ(e.m_pieces.size(), 1u);
 }
@@ -196,9 +197,9 @@ TEST_F(ArrayModeTest, OneUndoGivesBackTheDrawingAtTheOrigin) {
     enter(flag());
     Cengine& e = theEngine;
     e.m_array_cols = 3, e.m_array_rows = 2, e.m_array_gap_col_even = 5;
-    ASSERT_EQ(e.array_update(), 0);
+    ASSERT_EQ(array_update(e), 0);
     e.m_array_rows = 4;
-    ASSERT_EQ(e.array_update(), 0);
+    ASSERT_EQ(array_update(e), 0);
     ASSERT_EQ(e.set_edit_mode(0), 0);
     ASSERT_EQ(e.m_pieces.size(), 12u);
     e.undo();

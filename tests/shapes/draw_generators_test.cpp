@@ -12,6 +12,7 @@
 #include "engine_fixture.h"
 #include "dxf_readback.h"
 #include "geometry/arc.h"
+#include "shapes/draw_shapes.h"
 
 namespace {
 
@@ -71,13 +72,13 @@ TEST_F(DrawGeneratorTest, PointShapesExactly) {
     for (int i = 0; i <= 20; ++i) grad.push_back({{100.0 * i, 0.001}, {100.0 * i, 1000}});
     for (int j = 0; j <= 10; ++j) grad.push_back({{0.001, 100.0 * j}, {2000, 100.0 * j}});
     const std::vector<Case> cases = {
-        {"trapezoid", [&e] { e.draw_trapezoid(4, 0, 0, 100, 0, 90, 50, 10, 50); },
+        {"trapezoid", [&e] { draw_trapezoid(4, 0, 0, 100, 0, 90, 50, 10, 50); },
          {{{0, 0}, {100, 0}, {90, 50}, {10, 50}, {0, 0}}}, {4}},
-        {"line1", [&e] { e.draw_line1(4, 800, 500, 100, 12, 0); }, line1, line1_pens},
-        {"line1 too narrow for its margin", [&e] { e.draw_line1(4, 20, 100, 10, 3, 0); }, {}, {}},
-        {"grad", [&e] { e.draw_grid(1, 2000, 1000, 20, 10, 0); }, grad, std::vector<int>(32, 1)},
+        {"line1", [&e] { draw_line1(4, 800, 500, 100, 12, 0); }, line1, line1_pens},
+        {"line1 too narrow for its margin", [&e] { draw_line1(4, 20, 100, 10, 3, 0); }, {}, {}},
+        {"grad", [&e] { draw_grid(1, 2000, 1000, 20, 10, 0); }, grad, std::vector<int>(32, 1)},
         {"grid3 mode 10, the closer lines first",
-         [&e] { e.draw_grid3(10, 4, 20, 10, 3, 2); },
+         [&e] { draw_grid3(10, 4, 20, 10, 3, 2); },
          {{{0.001, 0.001}, {60, 0.001}},
           {{60, 0.001}, {60, 20}},
           {{60, 20}, {0.001, 20}},
@@ -86,9 +87,9 @@ TEST_F(DrawGeneratorTest, PointShapesExactly) {
           {{20, 0.001}, {20, 20}},
           {{40, 0.001}, {40, 20}}},
          std::vector<int>(7, 4)},
-        {"grid3 other mode", [&e] { e.draw_grid3(3, 4, 20, 10, 3, 2); }, {}, {}},
+        {"grid3 other mode", [&e] { draw_grid3(3, 4, 20, 10, 3, 2); }, {}, {}},
         {"box1 folds, slits and outline",
-         [&e] { e.draw_box1(4, 1800, 750, 80); },
+         [&e] { draw_box1(4, 1800, 750, 80); },
          {{{80, 80}, {1880, 80}},
           {{80, 830}, {1880, 830}},
           {{80, 910}, {1880, 910}},
@@ -102,7 +103,7 @@ TEST_F(DrawGeneratorTest, PointShapesExactly) {
           {{0, 0}, {1960, 0}, {1960, 1660}, {1880, 1660}, {1880, 1740}, {80, 1740}, {80, 1660}, {0, 1660}, {0, 0}}},
          {2, 2, 2, 2, 4, 4, 4, 4, 4, 4, 4}},
         {"box1 with L <= 2H keeps folds and slits",
-         [&e] { e.draw_box1(4, 160, 750, 80); },
+         [&e] { draw_box1(4, 160, 750, 80); },
          {{{80, 80}, {240, 80}},
           {{80, 830}, {240, 830}},
           {{80, 910}, {240, 910}},
@@ -114,9 +115,9 @@ TEST_F(DrawGeneratorTest, PointShapesExactly) {
           {{240, 910}, {320, 910}}},
          {2, 2, 2, 4, 4, 4, 4, 4, 4}},
         {"rectangle, corners in either order, radius 0 square",
-         [&e] { e.draw_rect(4, 100, 50, 0, 0, 0, 0, 0); },
+         [&e] { draw_rect(4, 100, 50, 0, 0, 0, 0, 0); },
          {{{0, 0}, {100, 0}, {100, 50}, {0, 50}, {0, 0}}}, {4}},
-        {"table3", [&e] { e.draw_table3(4, 1500, 1000, 500, 500, 500, 500); },
+        {"table3", [&e] { draw_table3(4, 1500, 1000, 500, 500, 500, 500); },
          {{{0, 0}, {1500, 0}, {1500, 500}, {1000, 500}, {1000, 1000}, {500, 1000}, {500, 500}, {0, 500}, {0, 0}}},
          {4}},
     };
@@ -139,12 +140,12 @@ TEST_F(DrawGeneratorTest, PointShapesExactly) {
 TEST_F(DrawGeneratorTest, GridsMakeOnePieceInReverseForOneHeadElseOnePerLine) {
     Cengine& e = theEngine;
     e.m_beams = 0;
-    e.draw_grid(1, 2000, 1000, 20, 10, 40);
+    draw_grid(1, 2000, 1000, 20, 10, 40);
     ASSERT_EQ(e.piece_count(), 1);
     const Cpiece& one = *e.m_pieces[0];
     ASSERT_EQ(one.count(), 860);
     e.m_beams = 1;
-    e.draw_grid(1, 2000, 1000, 20, 10, 40);
+    draw_grid(1, 2000, 1000, 20, 10, 40);
     ASSERT_EQ(e.piece_count(), 861);
     for (int k = 0; k < 860; ++k) {
         const Cpline& arm = e.m_pieces[1 + k]->at(0);
@@ -170,7 +171,7 @@ TEST_F(DrawGeneratorTest, PipesPassTheirCornersAndPipe2RefusesPastSixty) {
         SCOPED_TRACE(arc_mode);
         e.m_arc_mode = arc_mode;
         e.new_document(nullptr);
-        ASSERT_EQ(e.draw_pipe1(4, 100, 25, 60, 20), 0);
+        ASSERT_EQ(draw_pipe1(4, 100, 25, 60, 20), 0);
         ASSERT_EQ(e.piece_count(), 1);
         const Cpline& pipe = e.m_pieces[0]->at(0);
         expect_through(pipe, {{0, 3}, {3, 0}, {72, 0}, {75, 3}, {75, 40}, {97, 40}, {100, 43}, {100, 57}, {97, 60},
@@ -182,7 +183,7 @@ TEST_F(DrawGeneratorTest, PipesPassTheirCornersAndPipe2RefusesPastSixty) {
     }
     e.m_arc_mode = 0;
     e.new_document(nullptr);
-    EXPECT_EQ(e.draw_pipe2(4, 100, 60, 20), 0);
+    EXPECT_EQ(draw_pipe2(4, 100, 60, 20), 0);
     EXPECT_EQ(e.piece_count(), 1);
     const Cpline& bend = e.m_pieces[0]->at(0);
     EXPECT_TRUE(bend.all_finite());
@@ -195,7 +196,7 @@ TEST_F(DrawGeneratorTest, PipesPassTheirCornersAndPipe2RefusesPastSixty) {
         SCOPED_TRACE(c);
         sink.shown.clear();
         const int undo = e.m_undo_count;
-        EXPECT_EQ(e.draw_pipe2(4, 100, c, 20), 1);
+        EXPECT_EQ(draw_pipe2(4, 100, c, 20), 1);
         EXPECT_EQ(e.piece_count(), 1);
         EXPECT_EQ(e.m_undo_count, undo);
         ASSERT_EQ(sink.shown.size(), 1u);
@@ -206,7 +207,7 @@ TEST_F(DrawGeneratorTest, PipesPassTheirCornersAndPipe2RefusesPastSixty) {
 TEST_F(DrawGeneratorTest, SpiralGrowsLinearlyCounterClockwise) {
     Cengine& e = theEngine;
     const double k = 20 / (2 * kPi), total = 1080 * 2 * kPi / 360;
-    ASSERT_EQ(e.draw_spiral(4, 0, 0, 100, k, total, 0), 0);
+    ASSERT_EQ(draw_spiral(4, 0, 0, 100, k, total, 0), 0);
     const Cpline& s = e.m_pieces[0]->at(0);
     EXPECT_EQ(s.sp, 4);
     EXPECT_NEAR(s.points.front().x, 100, kExact);
@@ -236,7 +237,7 @@ TEST_F(DrawGeneratorTest, EllipseChainsTraceTheirCellsInOrder) {
         SCOPED_TRACE(c.name);
         e.new_document(nullptr);
         e.m_arc_mode = c.arc_mode;
-        ASSERT_EQ(e.add_ellipse_chain_x(4, 0, 0, 2 * c.rx, 2 * c.ry, 3, c.open, 0), 0);
+        ASSERT_EQ(add_ellipse_chain_x(4, 0, 0, 2 * c.rx, 2 * c.ry, 3, c.open, 0), 0);
         ASSERT_EQ(e.piece_count(), 1);
         const Cpline& pl = e.m_pieces[0]->at(0);
         const double cy = c.ry;
@@ -264,7 +265,7 @@ TEST_F(DrawGeneratorTest, EllipseChainsTraceTheirCellsInOrder) {
         }
         // The column: the same along Y, one polyline starting at the bottom of cell 0.
         e.new_document(nullptr);
-        ASSERT_EQ(e.add_ellipse_chain_y(4, 0, 0, 2 * c.rx, 2 * c.ry, 3, c.open, 0), 0);
+        ASSERT_EQ(add_ellipse_chain_y(4, 0, 0, 2 * c.rx, 2 * c.ry, 3, c.open, 0), 0);
         const Cpline& col = e.m_pieces[0]->at(0);
         EXPECT_NEAR(col.points.front().x, c.rx, kExact);
         EXPECT_NEAR(col.points.front().y, 0, kExact);
@@ -279,7 +280,7 @@ TEST_F(DrawGeneratorTest, RoundRectRows) {
     Cengine& e = theEngine;
     // Three cells 100 x 50 with corners of 10: every vertex on a side or a corner circle,
     // ending at the final point above the start.
-    ASSERT_EQ(e.draw_round_rect2(4, 0, 0, 100, 50, 2, 10, 0, 0, 0), 0);
+    ASSERT_EQ(draw_round_rect2(4, 0, 0, 100, 50, 2, 10, 0, 0, 0), 0);
     const Cpline& row = e.m_pieces[0]->at(0);
     for (const Cpt& p : row.points) {
         const double cx = std::fmod(p.x, 100);
@@ -295,7 +296,7 @@ TEST_F(DrawGeneratorTest, RoundRectRows) {
     // "mid start" (the half-height flag) and "half" (the open flag): the forward pass only, no
     // final point: the row ends halfway up the last cell's right side.
     e.new_document(nullptr);
-    ASSERT_EQ(e.draw_round_rect2(4, 0, 0, 100, 50, 2, 10, 0, 1, 1), 0);
+    ASSERT_EQ(draw_round_rect2(4, 0, 0, 100, 50, 2, 10, 0, 1, 1), 0);
     const Cpline& open = e.m_pieces[0]->at(0);
     EXPECT_NEAR(open.points.front().x, 0, kExact);
     EXPECT_NEAR(open.points.front().y, 25, kExact);
@@ -305,17 +306,17 @@ TEST_F(DrawGeneratorTest, RoundRectRows) {
 
 TEST_F(DrawGeneratorTest, TablesAndBox2) {
     Cengine& e = theEngine;
-    ASSERT_EQ(e.draw_table1(4, 1500, 1000), 0);
+    ASSERT_EQ(draw_table1(4, 1500, 1000), 0);
     ASSERT_EQ(e.piece_count(), 3);
     for (const auto& p : e.m_pieces)
         for (const Cpt& v : p->at(0).points) EXPECT_LE(std::hypot(v.x, v.y), 750 + 1e-6);
     e.new_document(nullptr);
     const int undo = e.m_undo_count, pending = e.m_pending_edit;
-    EXPECT_EQ(e.draw_table1(4, 1000, 1000), 0);
+    EXPECT_EQ(draw_table1(4, 1000, 1000), 0);
     EXPECT_EQ(e.piece_count(), 0);
     EXPECT_EQ(e.m_undo_count, undo);
     EXPECT_EQ(e.m_pending_edit, pending);
-    ASSERT_EQ(e.draw_table2(4, 1500, 1000, 500, 500, 100, 0), 0);
+    ASSERT_EQ(draw_table2(4, 1500, 1000, 500, 500, 100, 0), 0);
     const Cpline& l = e.m_pieces[0]->at(0);
     // The fillet of radius 100 about (600, 600).
     for (const Cpt& v : l.points)
@@ -323,7 +324,7 @@ TEST_F(DrawGeneratorTest, TablesAndBox2) {
             EXPECT_NEAR(std::hypot(v.x - 600, v.y - 600), 100, 1e-6);
         }
     e.new_document(nullptr);
-    ASSERT_EQ(e.draw_box2(4, 1800, 750, 80), 0);
+    ASSERT_EQ(draw_box2(4, 1800, 750, 80), 0);
     ASSERT_EQ(e.piece_count(), 9);
     for (int k = 0; k < 8; ++k) EXPECT_EQ(e.m_pieces[k]->at(0).sp, 2);
     EXPECT_EQ(e.m_pieces[8]->at(0).sp, 4);
@@ -338,59 +339,59 @@ TEST_F(DrawGeneratorTest, CrossMarksTurnTheirPolylineToPenZeroOnce) {
     Cpiece other(make_pline({{20, 0, 0}, {30, 0, 0}}, 1));
     e.add_piece(other);
     e.end_edit(1);
-    ASSERT_EQ(e.get_cross(), 0);
+    ASSERT_EQ(get_cross(e), 0);
     ASSERT_EQ(e.piece_count(), 4);
     EXPECT_EQ(e.m_pieces[0]->at(0).sp, 0);
     EXPECT_EQ(e.m_pieces[1]->at(0).sp, 1);
     expect_points(e.m_pieces[2]->at(0), {{5, 0}, {5, 10}});
     expect_points(e.m_pieces[3]->at(0), {{0, 5}, {10, 5}});
     EXPECT_EQ(e.m_pieces[2]->at(0).sp, 7);
-    e.get_cross();
+    get_cross(e);
     EXPECT_EQ(e.piece_count(), 4);
 }
 
 TEST_F(DrawGeneratorTest, DegenerateArgumentsAreRefusedLeavingDrawingAndUndo) {
     Cengine& e = theEngine;
-    const int big = Cengine::kMaxShapeCount + 1;
+    const int big = kMaxShapeCount + 1;
     struct Case {
         const char* name;
         std::function<int()> draw;
     };
     const std::vector<Case> cases = {
-        {"spiral NaN", [&e] { return e.draw_spiral(4, kNaN, 0, 100, 1, 6, 0); }},
-        {"spiral past its turns", [&e] { return e.draw_spiral(4, 0, 0, 100, 1, 1e9, 0); }},
-        {"spiral past its points", [&e] { return e.draw_spiral(4, 0, 0, 100, 1, 6, 20000000); }},
-        {"chain x count 0", [&e] { return e.add_ellipse_chain_x(4, 0, 0, 40, 20, 0, 0, 0); }},
-        {"chain x count -1", [&e] { return e.add_ellipse_chain_x(4, 0, 0, 40, 20, -1, 0, 0); }},
-        {"chain x past the bound", [&e] { return e.add_ellipse_chain_x(4, 0, 0, 40, 20, 1000000000, 0, 0); }},
-        {"chain y infinity", [&e] { return e.add_ellipse_chain_y(4, 0, kInf, 40, 20, 3, 0, 0); }},
-        {"chain y past the points", [&e] { return e.add_ellipse_chain_y(4, 0, 0, 40, 20, 9000, 0, 0); }},
-        {"rect NaN", [&e] { return e.draw_rect(4, 0, 0, kNaN, 10, 0, 0, 0); }},
-        {"rect corner too large", [&e] { return e.draw_rect(4, 0, 0, 10, 10, 6, 0, 0); }},
-        {"round rect infinity", [&e] { return e.draw_round_rect(4, 0, 0, 100, 100, 10, 0, 0, 1, kInf, 0, 0); }},
-        {"rect row count -1", [&e] { return e.draw_round_rect2(4, 0, 0, 100, 50, -1, 10, 0, 0, 0); }},
-        {"rect row past the bound", [&e] { return e.draw_round_rect2(4, 0, 0, 100, 50, big, 10, 0, 0, 0); }},
-        {"rect row corner too large", [&e] { return e.draw_round_rect2(4, 0, 0, 100, 50, 2, 30, 0, 0, 0); }},
-        {"trapezoid NaN", [&e] { return e.draw_trapezoid(4, 0, 0, 1, 0, 1, kNaN, 0, 1); }},
-        {"grid columns 0", [&e] { return e.draw_grid(1, 100, 100, 0, 10, 0); }},
-        {"grid rows -1", [&e] { return e.draw_grid(1, 100, 100, 10, -1, 40); }},
-        {"grid past the bound", [&e] { return e.draw_grid(1, 100, 100, big, 10, 0); }},
-        {"grid crosses past the points", [&e] { return e.draw_grid(1, 100, 100, 2000, 2000, 40); }},
-        {"grid NaN", [&e] { return e.draw_grid(1, kNaN, 100, 10, 10, 0); }},
-        {"grid3 count 0", [&e] { return e.draw_grid3(10, 4, 20, 10, 0, 2); }},
-        {"grid3 past the bound", [&e] { return e.draw_grid3(10, 4, 20, 10, 3, 1000000000); }},
-        {"line1 count 0", [&e] { return e.draw_line1(4, 800, 500, 100, 0, 0); }},
-        {"line1 count -1", [&e] { return e.draw_line1(4, 800, 500, 100, -1, 1); }},
-        {"line1 past the bound", [&e] { return e.draw_line1(4, 800, 500, 100, 1000000000, 0); }},
-        {"box1 NaN", [&e] { return e.draw_box1(4, kNaN, 750, 80); }},
-        {"box2 infinity", [&e] { return e.draw_box2(4, 1800, kInf, 80); }},
-        {"table1 NaN", [&e] { return e.draw_table1(4, kNaN, 1000); }},
-        {"table1 of no real width", [&e] { return e.draw_table1(4, -5, -10); }},
-        {"table2 infinity", [&e] { return e.draw_table2(4, 1500, 1000, 500, 500, kInf, 0); }},
-        {"table3 NaN", [&e] { return e.draw_table3(4, 1500, 1000, 500, kNaN, 500, 500); }},
-        {"pipe1 NaN", [&e] { return e.draw_pipe1(4, 100, kNaN, 60, 20); }},
-        {"pipe2 infinity", [&e] { return e.draw_pipe2(4, kInf, 40, 20); }},
-        {"pipe2 below -60", [&e] { return e.draw_pipe2(4, 100, -60.1, 20); }},
+        {"spiral NaN", [&e] { return draw_spiral(4, kNaN, 0, 100, 1, 6, 0); }},
+        {"spiral past its turns", [&e] { return draw_spiral(4, 0, 0, 100, 1, 1e9, 0); }},
+        {"spiral past its points", [&e] { return draw_spiral(4, 0, 0, 100, 1, 6, 20000000); }},
+        {"chain x count 0", [&e] { return add_ellipse_chain_x(4, 0, 0, 40, 20, 0, 0, 0); }},
+        {"chain x count -1", [&e] { return add_ellipse_chain_x(4, 0, 0, 40, 20, -1, 0, 0); }},
+        {"chain x past the bound", [&e] { return add_ellipse_chain_x(4, 0, 0, 40, 20, 1000000000, 0, 0); }},
+        {"chain y infinity", [&e] { return add_ellipse_chain_y(4, 0, kInf, 40, 20, 3, 0, 0); }},
+        {"chain y past the points", [&e] { return add_ellipse_chain_y(4, 0, 0, 40, 20, 9000, 0, 0); }},
+        {"rect NaN", [&e] { return draw_rect(4, 0, 0, kNaN, 10, 0, 0, 0); }},
+        {"rect corner too large", [&e] { return draw_rect(4, 0, 0, 10, 10, 6, 0, 0); }},
+        {"round rect infinity", [&e] { return draw_round_rect(4, 0, 0, 100, 100, 10, 0, 0, 1, kInf, 0, 0); }},
+        {"rect row count -1", [&e] { return draw_round_rect2(4, 0, 0, 100, 50, -1, 10, 0, 0, 0); }},
+        {"rect row past the bound", [&e] { return draw_round_rect2(4, 0, 0, 100, 50, big, 10, 0, 0, 0); }},
+        {"rect row corner too large", [&e] { return draw_round_rect2(4, 0, 0, 100, 50, 2, 30, 0, 0, 0); }},
+        {"trapezoid NaN", [&e] { return draw_trapezoid(4, 0, 0, 1, 0, 1, kNaN, 0, 1); }},
+        {"grid columns 0", [&e] { return draw_grid(1, 100, 100, 0, 10, 0); }},
+        {"grid rows -1", [&e] { return draw_grid(1, 100, 100, 10, -1, 40); }},
+        {"grid past the bound", [&e] { return draw_grid(1, 100, 100, big, 10, 0); }},
+        {"grid crosses past the points", [&e] { return draw_grid(1, 100, 100, 2000, 2000, 40); }},
+        {"grid NaN", [&e] { return draw_grid(1, kNaN, 100, 10, 10, 0); }},
+        {"grid3 count 0", [&e] { return draw_grid3(10, 4, 20, 10, 0, 2); }},
+        {"grid3 past the bound", [&e] { return draw_grid3(10, 4, 20, 10, 3, 1000000000); }},
+        {"line1 count 0", [&e] { return draw_line1(4, 800, 500, 100, 0, 0); }},
+        {"line1 count -1", [&e] { return draw_line1(4, 800, 500, 100, -1, 1); }},
+        {"line1 past the bound", [&e] { return draw_line1(4, 800, 500, 100, 1000000000, 0); }},
+        {"box1 NaN", [&e] { return draw_box1(4, kNaN, 750, 80); }},
+        {"box2 infinity", [&e] { return draw_box2(4, 1800, kInf, 80); }},
+        {"table1 NaN", [&e] { return draw_table1(4, kNaN, 1000); }},
+        {"table1 of no real width", [&e] { return draw_table1(4, -5, -10); }},
+        {"table2 infinity", [&e] { return draw_table2(4, 1500, 1000, 500, 500, kInf, 0); }},
+        {"table3 NaN", [&e] { return draw_table3(4, 1500, 1000, 500, kNaN, 500, 500); }},
+        {"pipe1 NaN", [&e] { return draw_pipe1(4, 100, kNaN, 60, 20); }},
+        {"pipe2 infinity", [&e] { return draw_pipe2(4, kInf, 40, 20); }},
+        {"pipe2 below -60", [&e] { return draw_pipe2(4, 100, -60.1, 20); }},
     };
     // Something to leave alone: a square added as the readers add it.
     Cpiece sq(make_pline({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {0, 0, 0}}, 1));
@@ -415,9 +416,9 @@ TEST_F(DrawGeneratorTest, WrittenDxfReadsBackAlikeInEzdxf) {
     struct Case {
         const char* name;
         std::function<void()> draw;
-    } cases[] = {{"box1", [&e] { e.draw_box1(4, 1800, 750, 80); }},
-                 {"pipe1", [&e] { e.draw_pipe1(4, 100, 25, 60, 20); }},
-                 {"ellipse row", [&e] { e.add_ellipse_chain_x(4, 0, 0, 40, 20, 3, 0, 0); }}};
+    } cases[] = {{"box1", [&e] { draw_box1(4, 1800, 750, 80); }},
+                 {"pipe1", [&e] { draw_pipe1(4, 100, 25, 60, 20); }},
+                 {"ellipse row", [&e] { add_ellipse_chain_x(4, 0, 0, 40, 20, 3, 0, 0); }}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         e.new_document(nullptr);

@@ -8,6 +8,7 @@
 
 #include "dxf_readback.h"
 #include "engine_fixture.h"
+#include "shapes/industry_templates.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ protected:
 TEST_F(TemplateTest, FrameCornerUpToTheHalfHeight) {
     add_selected_rect_template(0, 0, 100, 60);
     theEngine.m_concave_corner_rt = 40;
-    ASSERT_EQ(theEngine.add_frame(1), 0);
+    ASSERT_EQ(add_frame(theEngine, 1), 0);
     ASSERT_EQ(theEngine.m_pieces.size(), 2u);
     EXPECT_EQ(last().sp, 5);
     EXPECT_TRUE(passes_in_order(last(), {{-10, 70}, {-10, -10}, {110, -10}}));
@@ -67,16 +68,16 @@ TEST_F(TemplateTest, FrameCornerUpToTheHalfHeight) {
     for (int lang : {2, 0}) {
         theEngine.m_language = lang;
         theEngine.m_concave_corner_rt = 40.001;
-        EXPECT_EQ(theEngine.add_frame(1), 1);
+        EXPECT_EQ(add_frame(theEngine, 1), 1);
         EXPECT_EQ(theEngine.m_pieces.size(), 2u);
         EXPECT_EQ(sink.shown.back().text, lang ? "rt too large" : "error参数错误: rt 太大");
     }
     theEngine.m_concave_corner_rt = 0;
     theEngine.m_concave_corner_rb = 41;
-    EXPECT_EQ(theEngine.add_frame(1), 1);
+    EXPECT_EQ(add_frame(theEngine, 1), 1);
     EXPECT_EQ(sink.shown.back().text, "error参数错误: rb 太大");
     // Without the check the plain rectangle is added, from the right-top corner.
-    EXPECT_EQ(theEngine.add_frame(0), 0);
+    EXPECT_EQ(add_frame(theEngine, 0), 0);
     EXPECT_TRUE(passes_in_order(last(), {{110, 70}, {-10, 70}, {-10, -10}, {110, -10}, {110, 70}}));
     EXPECT_EQ(last().count(), 5);
 }
@@ -84,8 +85,8 @@ TEST_F(TemplateTest, FrameCornerUpToTheHalfHeight) {
 TEST_F(TemplateTest, NothingSelectedAddsNothing) {
     add_selected_rect_template(0, 0, 10, 10);
     theEngine.m_pieces[0]->at(0).selected = 0;
-    EXPECT_EQ(theEngine.add_frame(1), 0);
-    EXPECT_EQ(theEngine.add_concave(), 0);
+    EXPECT_EQ(add_frame(theEngine, 1), 0);
+    EXPECT_EQ(add_concave(theEngine), 0);
     EXPECT_TRUE(sink.saw("please select some line"));
     EXPECT_EQ(theEngine.m_pieces.size(), 1u);
 }
@@ -111,7 +112,7 @@ TEST_F(TemplateTest, ConcaveRefusalsInOrder) {
         SetUp();
         add_selected_rect_template(0, 0, 100, 200);
         c.set(theEngine);
-        EXPECT_EQ(theEngine.add_concave(), 1);
+        EXPECT_EQ(add_concave(theEngine), 1);
         EXPECT_EQ(theEngine.m_pieces.size(), 1u);
         ASSERT_FALSE(sink.shown.empty());
         EXPECT_EQ(sink.shown.back().text, c.text);
@@ -121,7 +122,7 @@ TEST_F(TemplateTest, ConcaveRefusalsInOrder) {
 
 TEST_F(TemplateTest, ConcaveWithOnlyTheMiddleSlot) {
     add_selected_rect_template(0, 0, 100, 200);
-    ASSERT_EQ(theEngine.add_concave(), 0);
+    ASSERT_EQ(add_concave(theEngine), 0);
     ASSERT_EQ(theEngine.m_pieces.size(), 2u);
     const Cpline& o = last();
     EXPECT_EQ(o.sp, 5);
@@ -140,14 +141,14 @@ TEST_F(TemplateTest, ConcaveSlotPositionsAndMiddleSlot) {
     add_selected_rect_template(0, 0, 100, 200);
     e.m_concave_st1 = 50, e.m_concave_st3 = 30;
     e.m_concave_mid_w = 16, e.m_concave_mid_d = 30;
-    ASSERT_EQ(e.add_concave(), 0);
+    ASSERT_EQ(add_concave(e), 0);
     const Cpline& o = last();
     EXPECT_TRUE(passes_in_order(o, {{10, 185}, {10, 175}, {10, 155}, {10, 145}, {20, 108}, {20, 92}}));
 
     SetUp();
     add_selected_rect_template(0, 0, 100, 200);
     e.m_concave_slot_round = 1;
-    ASSERT_EQ(e.add_concave(), 0);
+    ASSERT_EQ(add_concave(e), 0);
     // Half circle of radius 5 about (5, 100), reaching x = 10 at its deepest.
     EXPECT_TRUE(passes_in_order(last(), {{-5, 105}, {5, 105}, {5, 95}, {-5, 95}}));
     double deepest = -1e9;
@@ -172,7 +173,7 @@ TEST_F(TemplateTest, ConcaveHoles) {
         add_selected_rect_template(0, 0, 100, 200);
         e.m_concave_hole_w = c.w, e.m_concave_hole_h = c.h, e.m_concave_hole_round = c.round;
         e.m_concave_hole_dx = 30, e.m_concave_hole_dy = 20, e.m_concave_hole_dy2 = 15;
-        ASSERT_EQ(e.add_concave(), 0);
+        ASSERT_EQ(add_concave(e), 0);
         ASSERT_EQ(e.m_pieces.size(), 4u);
         // Hole 1 from (L + dx, G + dy) = (20, 120); hole 2 with its top dy2 below the middle.
         const double y0[2] = {120, 100 - 15 - c.h};
@@ -205,7 +206,7 @@ TEST_F(TemplateTest, CrosswiseTemplateTurnedBackWithSlotsOnTop) {
     Cengine& e = theEngine;
     e.m_concave_horizontal = 1;
     add_selected_rect_template(0, 0, 200, 100);
-    ASSERT_EQ(e.add_concave(), 0);
+    ASSERT_EQ(add_concave(e), 0);
     const Cpline& work = e.m_pieces[0]->at(0);
     EXPECT_NEAR(work.points[0].x, 0, 1e-9);
     EXPECT_NEAR(work.points[2].x, 200, 1e-9);
@@ -234,7 +235,7 @@ TEST_F(TemplateTest, RefusedCrosswiseTemplateLeavesTheWorkUnturned) {
     const int undo_before = e.undo_available();
     // Turned, the frame is 40 wide and 220 high: rt 50 is past its width.
     e.m_concave_corner_rt = 50;
-    EXPECT_EQ(e.add_concave(), 1);
+    EXPECT_EQ(add_concave(e), 1);
     EXPECT_EQ(sink.shown.back().text, "rt too large");
     ASSERT_EQ(e.m_pieces.size(), 1u);
     const Cpline& work = e.m_pieces[0]->at(0);
@@ -245,12 +246,12 @@ TEST_F(TemplateTest, RefusedCrosswiseTemplateLeavesTheWorkUnturned) {
     // rt 30 is past the unturned half height (20) but fits the turned frame: the turned box,
     // not the unturned one, is judged.
     e.m_concave_corner_rt = 30;
-    EXPECT_EQ(e.add_concave(), 0);
+    EXPECT_EQ(add_concave(e), 0);
 }
 
 TEST_F(TemplateTest, CurtainWithOneDoor) {
     Cengine& e = theEngine;
-    ASSERT_EQ(e.draw_curtain(1200, 1000, 600, 400, 100, 7, 150, 0), 0);
+    ASSERT_EQ(draw_curtain(e, 1200, 1000, 600, 400, 100, 7, 150, 0), 0);
     ASSERT_EQ(e.m_pieces.size(), 1u);
     Cpiece& c = *e.m_pieces[0];
     ASSERT_EQ(c.count(), 4);
@@ -273,12 +274,12 @@ TEST_F(TemplateTest, CurtainWithOneDoor) {
 TEST_F(TemplateTest, CurtainDoorPositionsAndTwoDoors) {
     Cengine& e = theEngine;
     // dx 0.5: the door at the left edge even though it also reaches the right edge.
-    ASSERT_EQ(e.draw_curtain(600.8, 1000, 600, 400, 0.5, 7, 150, 0), 0);
+    ASSERT_EQ(draw_curtain(e, 600.8, 1000, 600, 400, 0.5, 7, 150, 0), 0);
     Cpiece& left = *e.m_pieces.back();
     EXPECT_TRUE(passes_in_order(left.at(2), {{0, 393}, {450.5, 400}}));
     EXPECT_TRUE(passes_in_order(left.at(3), {{0, 400}, {450.5, 400}, {600.5, 250}, {600.5, 0}}));
 
-    ASSERT_EQ(e.draw_curtain(1200, 1000, 600, 400, 100, 7, 150, 1), 0);
+    ASSERT_EQ(draw_curtain(e, 1200, 1000, 600, 400, 100, 7, 150, 1), 0);
     Cpiece& two = *e.m_pieces.back();
     ASSERT_EQ(two.count(), 7);
     EXPECT_TRUE(passes_in_order(two.at(4), {{693, 1000}, {700, 750}}));
@@ -300,11 +301,11 @@ TEST_F(TemplateTest, CurtainRefusals) {
         for (const Case& c : cases) {
             SCOPED_TRACE(c.en);
             theEngine.m_language = lang;
-            EXPECT_EQ(theEngine.draw_curtain(c.x1, c.y1, c.x2, c.y2, c.dx, 7, 150, 0), 1);
+            EXPECT_EQ(draw_curtain(theEngine, c.x1, c.y1, c.x2, c.y2, c.dx, 7, 150, 0), 1);
             EXPECT_TRUE(theEngine.m_pieces.empty());
             EXPECT_EQ(sink.shown.back().text, lang ? c.en : c.zh);
         }
-    EXPECT_EQ(theEngine.draw_curtain(1200, 1000, 300, 400, 100, 7, 150, 0), 0);
+    EXPECT_EQ(draw_curtain(theEngine, 1200, 1000, 300, 400, 100, 7, 150, 0), 0);
 }
 
 }  // namespace
@@ -319,9 +320,9 @@ TEST_F(TemplateTest, TemplatesReadBackByAnotherReader) {
     e.m_concave_st1 = 40, e.m_concave_sb1 = 40, e.m_concave_slot_round = 1;
     e.m_concave_hole_w = 20, e.m_concave_hole_h = 10, e.m_concave_hole_round = 1;
     e.m_concave_hole_dx = 30, e.m_concave_hole_dy = 20, e.m_concave_hole_dy2 = 15;
-    ASSERT_EQ(e.add_concave(), 0);
-    ASSERT_EQ(e.draw_curtain(1200, 1000, 600, 400, 1600, 7, 150, 1), 1);  // x1 too small
-    ASSERT_EQ(e.draw_curtain(2200, 1000, 600, 400, 1600, 7, 150, 1), 0);  // doors at the right edge
+    ASSERT_EQ(add_concave(e), 0);
+    ASSERT_EQ(draw_curtain(e, 1200, 1000, 600, 400, 1600, 7, 150, 1), 1);  // x1 too small
+    ASSERT_EQ(draw_curtain(e, 2200, 1000, 600, 400, 1600, 7, 150, 1), 0);  // doors at the right edge
     const std::string path = e.m_exe_dir + "templates.dxf";
     ASSERT_EQ(e.write_dxf(path), 0);
     expect_read_back_alike(path);

@@ -12,6 +12,7 @@
 #include "document_json.h"
 #include "engine_fixture.h"
 #include "ui_fixture.h"
+#include "shapes/array_mode.h"
 
 namespace {
 
@@ -72,8 +73,8 @@ TEST_F(EditMenuTest, PromptsOpenFromTheMenu) {
          [](Cengine& e) { e.offset_pieces(-1.5, 0, 1, 0, 1, 0, 5, 0, 0); }},
         {"copy here outer", 32967, "偏移距离(刀半径)", "cut radius",
          [](Cengine& e) { e.offset_pieces(1.5, 0, 1, 0, 1, 0, 5, 0, 0); }},
-        {"array copy", 33019, "X方向数量", "X count", [](Cengine& e) { e.array_copy(); }},
-        {"fill workrect", 33074, "间隔", "min gap", [](Cengine& e) { e.array_fill(); }},
+        {"array copy", 33019, "X方向数量", "X count", [](Cengine& e) { array_copy(e); }},
+        {"fill workrect", 33074, "间隔", "min gap", [](Cengine& e) { array_fill(e); }},
         {"separate", 32924, "提刀角度(外角)", "up angle", [](Cengine& e) { e.break_at_pen_up(1); }},
     };
     Cengine& e = theEngine;

@@ -197,7 +197,7 @@ TEST_F(Timer1Test, StartFileWithoutRunSwitchIsProcessedByTheInitialUpdate) {
     double w = 0, h = 0;
     box(&w, &h);
     EXPECT_NEAR(w, 10, 1e-6);
-    EXPECT_EQ(view->m_start_read, 0);
+    EXPECT_EQ(view->m_job.m_start_read, 0);
     view->OnTimer1();
     box(&w, &h);
     EXPECT_NEAR(w, 10, 1e-6);
@@ -297,7 +297,7 @@ TEST_F(Timer1Test, RefusedOrEmptyStartFileSendsNothing) {
         vorn::ScriptedOperator o;
         vorn::set_operator(&o);
         start(1, 1, job_file("job.dxf", bytes));
-        EXPECT_NE(view->m_start_read, 0);
+        EXPECT_NE(view->m_job.m_start_read, 0);
         EXPECT_EQ(doc.m_shell_text, "");
         view->OnTimer1();
         EXPECT_EQ(o.quits, 1);
@@ -332,7 +332,7 @@ TEST_F(Timer1Test, UsbRunEndsOnceTheWorkerAnswered) {
         vorn::ScriptedOperator o;
         vorn::set_operator(&o);
         start(1, 1, job_file("job.plt"));
-        view->m_usb_wait_limit = 200;
+        view->m_job.m_usb_wait_limit = 200;
         view->OnTimer1();
         EXPECT_EQ(o.quits, 0);
         EXPECT_EQ(theEngine.m_usb_send_request, 1);

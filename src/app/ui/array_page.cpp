@@ -17,6 +17,7 @@
 #include "commands/params.h"
 #include "commands/vorn_doc.h"
 #include "engine/engine.h"
+#include "shapes/array_mode.h"
 #include "machine/feedback.h"
 #include "platform/number_text.h"
 #include "platform/text.h"
@@ -242,7 +243,7 @@ void Cedit6::count_step(int a, int delta) {
     // The mode switch says why it refuses, and then nothing changes.
     if (e.set_edit_mode(kArrayMode) == 0) {
         engine_count(a) += delta;
-        e.array_update();
+        array_update(e);
         ExchangeParams(0);
     }
     finish();
@@ -256,7 +257,7 @@ void Cedit6::count_typed(int a) {
     }
     if (m_axis[a].count > 1 && eng().set_edit_mode(kArrayMode) == 0) {
         write_engine();
-        eng().array_update();
+        array_update(eng());
     }
     update_views();
 }
@@ -266,7 +267,7 @@ void Cedit6::value_step(int a, int which, int sign) {
         double& target = which == 2 ? engine_shift(a) : engine_gap(a, which);
         target += sign * m_step;
         if (which == 0 && !engine_separate(a)) engine_gap(a, 1) = target;
-        eng().array_update();
+        array_update(eng());
         ExchangeParams(0);
     }
     finish();
@@ -276,7 +277,7 @@ void Cedit6::value_typed(int a, int which) {
     if (!axis_active(a)) return;
     if (which == 0 && !m_rows[a].separate->isChecked()) m_rows[a].gap1->setText(m_rows[a].gap0->text());
     if (ExchangeParams(1) != 0) return;
-    eng().array_update();
+    array_update(eng());
     update_views();
 }
 
@@ -294,7 +295,7 @@ void Cedit6::kind_chosen(int a) {
         m_rows[other].kind->setCurrentIndex(0);
     }
     write_engine();
-    eng().array_update();
+    array_update(eng());
     finish();
 }
 
@@ -343,9 +344,9 @@ void Cedit6::AutoGap(int a) {
     UpdateControls();
     write_engine();
     const char* fail_zh[2] = {"计算列间距失败", "计算行间距失败"};
-    if (failed(e.array_auto_gap(a + 1), fail_zh[a])) return;
-    if (clear_other && failed(e.array_auto_gap(other + 1), fail_zh[other])) return;
-    e.array_update();
+    if (failed(array_auto_gap(e, a + 1), fail_zh[a])) return;
+    if (clear_other && failed(array_auto_gap(e, other + 1), fail_zh[other])) return;
+    array_update(e);
     found();
 }
 
@@ -363,7 +364,7 @@ void Cedit6::AutoMirror() {
     write_engine();
     UpdateControls();
     // The search rebuilds the drawing itself.
-    if (failed(e.array_auto_mirror(p.checks[0], p.checks[1]), "计算失败")) return;
+    if (failed(array_auto_mirror(e, p.checks[0], p.checks[1]), "计算失败")) return;
     found();
 }
 
@@ -382,8 +383,8 @@ void Cedit6::Stagger(int a) {
     m_axis[a].count = std::max(m_axis[a].count, 3);
     write_engine();
     UpdateControls();
-    if (failed(e.array_auto_stagger(a + 1, e.m_array_gap_weight), "计算失败")) return;
-    e.array_update();
+    if (failed(array_auto_stagger(e, a + 1, e.m_array_gap_weight), "计算失败")) return;
+    array_update(e);
     found();
 }
 
@@ -411,7 +412,7 @@ void Cedit6::AutoFill() {
     }
     write_engine();
     UpdateControls();
-    if (failed(e.array_auto_fill(fx, fy, p.checks[0], p.checks[1], p.checks[2]), "计算失败")) return;
+    if (failed(array_auto_fill(e, fx, fy, p.checks[0], p.checks[1], p.checks[2]), "计算失败")) return;
     e.close_to_axis();
     e.clear_selection();
     e.select_in_rect(0, 0, fx, fy);

@@ -60,9 +60,9 @@ void catch_stop_signals() {
 // machine ends with that job's status: a caller that retries on failure would cut it twice.
 int exit_status(int code, const CvornApp& app) {
     const int r = vorn::stop_reason();
-    if (r > 0 && app.m_frame && app.m_frame->m_view && app.m_frame->m_view->m_job_done)
-        return app.m_frame->m_view->m_job_status;
-    return r > 0 ? 128 + r : code;
+    if (r > 0 && app.m_frame && app.m_frame->m_view && app.m_frame->m_view->m_job.m_job_done)
+        return app.m_frame->m_view->m_job.m_job_status;
+    return r > 0 ? kExitSignalBase + r : code;
 }
 
 // Two notices the offscreen platform prints on every start without a display (no runtime

@@ -1,0 +1,55 @@
+// The unattended job, one tick at a time: what the hot folders or the "/f" start file bring is
+// processed and, with automatic sending on, sent; a "/q" run then ends with a status that says
+// whether its job went out (over USB once the worker has answered, within a bound). Timer 1 of
+// the view calls tick(); the second device, continuous cutting and the heads stay the view's.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class Cengine;
+class CvornDoc;
+
+class JobConductor {
+public:
+    // A view made without a document (the painting tests) has nothing to conduct.
+    JobConductor(Cengine& e, CvornDoc* doc) : m_e(e), m_doc(doc) {}
+
+    // One tick. run_start_file is the "/f" switch, cleared when its file is taken; quit_run the
+    // "/q" switch. False when a stop came during the tick: nothing more of it may run.
+    bool tick(int& run_start_file, bool quit_run);
+
+    // The start file's reader answered r (0 read): a refused file is neither processed nor sent,
+    // and a "/q" run ends as unreadable.
+    void start_file_read(int r);
+    // Timer 3 took the worker's USB result out of its cell: a run waiting for it gets it here.
+    void usb_result_taken(int r) {
+        if (m_usb_wait) m_usb_taken = r;
+    }
+
+    // What only the window does: the machine window's single-page continuous run.
+    std::function<void()> one_page_continue;
+    // A "/q" run with a display shows its lines in a hidden window: what its job left out goes to
+    // standard error too (without a display every line goes there already).
+    bool m_echo_to_stderr = false;
+
+    int m_job_status = 0;     // exit status of a "/q" run (kExit...)
+    // The start file's job is complete at the machine: a later stop (a signal, a newer start)
+    // no longer changes the run's status.
+    bool m_job_done = false;
+    bool m_start_job = false;  // this tick sends the start file's job
+    int m_start_read = 0;     // the start file reader's result (0 read)
+    int m_usb_wait = 0;       // the automatic send went to the worker; its result is awaited
+    uint32_t m_usb_wait_t0 = 0;
+    uint32_t m_usb_wait_limit = 60000;  // ms; a USB transfer without result by then failed
+    int m_usb_taken = 0;      // the worker's result that timer 3 reported while the run waited
+
+private:
+    void auto_send(bool quit_run);
+    void end_run_when_known();
+    void echo(const std::string& text, bool quit_run) const;
+
+    Cengine& m_e;
+    CvornDoc* m_doc;
+};

@@ -1,0 +1,215 @@
+// The unattended job without a window: the start file's read, the automatic send to the
+// loopback machine, the left-out report, the wait for the worker's USB result and the status
+// a "/q" run ends with. The ticks come from the test; the USB wait runs on a held clock.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "command_fixture.h"
+#include "commands/job_conductor.h"
+#include "machine/transfer_fixture.h"
+#include "platform/held_clock.h"
+#include "platform/operator.h"
+#include "platform/work.h"
+
+namespace {
+
+class JobConductorTest : public CommandTest<TransferTest> {
+protected:
+    void SetUp() override {
+        CommandTest::SetUp();
+        Cengine& e = theEngine;
+        e.m_instance_mode = 2;
+        e.m_auto_send = 1;
+        e.m_exe_flow = 0;
+        e.m_flows[0].rows = 0;
+        e.m_usb_send = 0;
+        e.m_add_file = 0;
+        e.m_special_mode = kSpecialNone;
+        e.m_one_page_mode = 0;
+        e.m_monitor_plt = e.m_monitor_dxf = e.m_monitor_hpg = 0;
+        e.m_work_x = 2400;
+        e.m_work_y = 1500;
+        e.m_usb_send_result = kUsbNoResult;
+        e.m_usb_send_request = 0;
+    }
+    void TearDown() override {
+        theEngine.m_usb_send = 0;
+        theEngine.m_usb_send_result = kUsbNoResult;
+        theEngine.m_usb_send_request = 0;
+        CommandTest::TearDown();
+    }
+    JobConductor job{theEngine, &doc};
+};
+
+// One "/f" job ticked to its end: what the machine got, the status and what standard error
+// carried. A refused start file is not sent; an empty drawing is told apart from a failed send;
+// a drawing partly outside the work area goes out in part, and only a "/q" run with a display
+// repeats the report on standard error.
+TEST_F(JobConductorTest, StartFileJobEndsWithItsStatus) {
+    struct Case {
+        const char* name;
+        int read;           // the start file reader's result
+        int rects;          // 0 none, 1 inside the work area, 2 one inside and one beyond it
+        bool machine;       // a machine answers
+        bool quit, echo;    // "/q"; lines echoed to standard error
+        int quits, status;  // the run's end
+        size_t sent;        // polylines the machine got
+        bool done;          // the job counts as complete at the machine
+        const char* on_stderr;  // "" when standard error stays empty
+    };
+    const Case cases[] = {
+        {"sent", 0, 1, true, true, true, 1, kExitSent, 1, true, ""},
+        {"refused start file", 1, 1, true, true, true, 1, kExitUnreadable, 0, false, ""},
+        {"nothing to send", 0, 0, true, true, true, 1, kExitUnreadable, 0, false, ""},
+        {"no machine", 0, 1, false, true, true, 1, kExitSendFailed, 0, false, ""},
+        {"sent in part", 0, 2, true, true, true, 1, kExitSentInPart, 1, true, "sent in part, left out: "},
+        {"sent in part, no display", 0, 2, true, true, false, 1, kExitSentInPart, 1, true, ""},
+        {"sent in part without /q", 0, 2, true, false, true, 0, kExitSentInPart, 1, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Cengine& e = theEngine;
+        e.new_document(nullptr);
+        e.m_language = 2;
+        std::unique_ptr<vorn_test::MachineSim> sim;
+        if (c.machine) {
+            sim = std::make_unique<vorn_test::MachineSim>(heads(1));
+            ASSERT_TRUE(sim->ok()) << sim->error();
+        }
+        if (c.rects >= 1) add_rect(10, 10, 50, 20);
+        if (c.rects >= 2) add_rect(3000, 10, 3040, 20);
+        vorn::ScriptedOperator o;
+        vorn::set_operator(&o);
+        JobConductor j(e, &doc);
+        j.m_echo_to_stderr = c.echo;
+        j.start_file_read(c.read);
+        int run_start_file = 1;
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(j.tick(run_start_file, c.quit));
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(run_start_file, 0);
+        EXPECT_EQ(o.quits, c.quits);
+        if (c.quits) {
+            EXPECT_EQ(o.quit_code, c.status);
+        }
+        EXPECT_EQ(j.m_job_status, c.status);
+        EXPECT_EQ(j.m_job_done, c.done);
+        if (sim) {
+            EXPECT_EQ(sim->job(1).plines.size(), c.sent);
+        }
+        if (*c.on_stderr) {
+            EXPECT_NE(err.find(c.on_stderr), std::string::npos) << err;
+        } else {
+            EXPECT_EQ(err.find("sent in part"), std::string::npos) << err;
+        }
+        vorn::set_operator(&op);
+        e.close_all_links();
+    }
+}
+
+// Without "/f" a tick takes nothing; a "/q" run ends only in instance mode 2, and every tick
+// after the first asks again (the quit takes effect when the event loop runs).
+TEST_F(JobConductorTest, QuitOnlyInInstanceModeTwo) {
+    for (int mode : {0, 1, 2}) {
+        SCOPED_TRACE(mode);
+        theEngine.m_instance_mode = mode;
+        vorn::ScriptedOperator o;
+        vorn::set_operator(&o);
+        JobConductor j(theEngine, &doc);
+        int run_start_file = 0;
+        EXPECT_TRUE(j.tick(run_start_file, true));
+        EXPECT_TRUE(j.tick(run_start_file, true));
+        EXPECT_EQ(o.quits, mode == 2 ? 2 : 0);
+        if (mode == 2) {
+            EXPECT_EQ(o.quit_code, kExitSent);
+        }
+        vorn::set_operator(&op);
+    }
+}
+
+// Over USB the worker sends after the tick: the run waits for its result, from the cell or
+// handed over by timer 3, until the bound passes; a stale result from before is not taken.
+TEST_F(JobConductorTest, UsbRunWaitsForTheWorkersAnswer) {
+    struct Case {
+        const char* name;
+        int result;      // what the worker reports; kUsbNoResult none
+        bool timer3;     // timer 3 took it from the cell first
+        int status;
+        bool done;
+    };
+    const Case cases[] = {{"sent", kUsbSent, false, kExitSent, true},
+                          {"failed", kUsbFailed, false, kExitSendFailed, false},
+                          {"sent, taken by timer 3", kUsbSent, true, kExitSent, true},
+                          {"failed, taken by timer 3", kUsbFailed, true, kExitSendFailed, false},
+                          {"no answer within the bound", kUsbNoResult, false, kExitSendFailed, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vorn::HeldClock clock;
+        Cengine& e = theEngine;
+        e.new_document(nullptr);
+        add_rect(10, 10, 50, 20);
+        e.m_usb_send = 1;
+        e.m_usb_send_result = 7;  // an earlier transfer's result
+        vorn::ScriptedOperator o;
+        vorn::set_operator(&o);
+        JobConductor j(e, &doc);
+        j.m_usb_wait_limit = 1000;
+        j.start_file_read(0);
+        int run_start_file = 1;
+        EXPECT_TRUE(j.tick(run_start_file, true));
+        EXPECT_EQ(e.m_usb_send_request, 1);
+        EXPECT_EQ(j.m_usb_wait, 1);
+        EXPECT_EQ(o.quits, 0);
+        clock.advance(999);
+        EXPECT_TRUE(j.tick(run_start_file, true));
+        EXPECT_EQ(o.quits, 0);
+        // The worker takes the request and answers.
+        e.m_usb_send_request = 0;
+        e.m_usb_send_result = c.result;
+        if (c.timer3) j.usb_result_taken(e.m_usb_send_result.exchange(kUsbNoResult));
+        if (c.result == kUsbNoResult) clock.advance(1);
+        EXPECT_TRUE(j.tick(run_start_file, true));
+        EXPECT_EQ(o.quits, 1);
+        EXPECT_EQ(o.quit_code, c.status);
+        EXPECT_EQ(j.m_job_done, c.done);
+        EXPECT_EQ(j.m_usb_wait, 0);
+        vorn::set_operator(&op);
+    }
+}
+
+// A stop ends the tick before anything is taken: the start file stays unprocessed and unsent,
+// and the run is not ended from here (the event loop ends it with the stop's status).
+TEST_F(JobConductorTest, StopTakesNothing) {
+    vorn_test::MachineSim sim(heads(1));
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    add_rect(10, 10, 50, 20);
+    job.start_file_read(0);
+    int run_start_file = 1;
+    vorn::request_stop(15);
+    EXPECT_FALSE(job.tick(run_start_file, true));
+    vorn::clear_stop();
+    EXPECT_EQ(run_start_file, 1);
+    EXPECT_EQ(op.quits, 0);
+    EXPECT_EQ(sim.job(1).handshakes, 0);
+}
+
+// With the single-page continuous run on, the automatic send is the machine window's: the
+// conductor hands it over and sends nothing itself.
+TEST_F(JobConductorTest, SinglePageRunIsHandedToTheWindow) {
+    vorn_test::MachineSim sim(heads(1));
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    add_rect(10, 10, 50, 20);
+    theEngine.m_one_page_mode = 1;
+    int handed = 0;
+    job.one_page_continue = [&handed] { ++handed; };
+    job.start_file_read(0);
+    int run_start_file = 1;
+    EXPECT_TRUE(job.tick(run_start_file, false));
+    theEngine.m_one_page_mode = 0;
+    EXPECT_EQ(handed, 1);
+    EXPECT_EQ(sim.job(1).handshakes, 0);
+}
+
+}  // namespace
