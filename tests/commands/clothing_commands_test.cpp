@@ -269,7 +269,7 @@ TEST_F(ClothingTest, CurtainDoorSizeRefusedOrTaken) {
     };
     op.prompts.push_back(door_250);
     doc.OnCommand(33214);
-    EXPECT_EQ(last_message(), "x2 ");
+    EXPECT_EQ(last_message(), "x2 too small");
     EXPECT_EQ(e.piece_count(), 0);
     EXPECT_EQ(e.m_flows[0].rows, 0);
     EXPECT_FALSE(e.undo_available());

@@ -506,7 +506,8 @@ TEST(BatchRun, SignalStopsTheStepsThatCutIntoMany) {
     ASSERT_TRUE(sim.ok()) << sim.error();
     sim.log_requests(false);
     const std::string dir = test_home() + "drawings/";
-    const std::string labels = write(dir + "labels.plt", labels_plt(4000));
+    // As many labels as a file of this size may draw: more strokes are refused as too large.
+    const std::string labels = write(dir + "labels.plt", labels_plt(600));
     const std::string returns = write(dir + "returns.plt", path_plt(2000000, true));
     uint32_t summary_at = 0;  // when the read's summary appeared
     bool opened = false;      // the program has held the path's file open
