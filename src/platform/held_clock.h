@@ -19,4 +19,7 @@ public:
     void advance(uint32_t ms);
 };
 
+// Whether a HeldClock lives now: then ticks_ms() is the test's clock, not the machine's.
+bool clock_held();
+
 }  // namespace vorn

@@ -49,6 +49,8 @@ HeldClock::HeldClock(uint32_t per_look) {
 
 HeldClock::~HeldClock() { g_held.store(false, std::memory_order_relaxed); }
 
+bool clock_held() { return g_held.load(std::memory_order_relaxed); }
+
 void HeldClock::advance(uint32_t ms) { g_held_ticks.fetch_add(ms, std::memory_order_relaxed); }
 
 }  // namespace vorn

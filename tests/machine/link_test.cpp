@@ -1,5 +1,8 @@
 // The machine link against the loopback machine, over real sockets.
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstring>
 #include <thread>
 
 #include "link_fixture.h"
@@ -144,6 +147,32 @@ TEST_F(LinkTest, BindFailureOfTheLocalPort) {
     EXPECT_TRUE(m_msgs.saw(kBindErrorEn));
     EXPECT_EQ(theEngine.m_link_busy, 0);
     vorn::net_close(taken);
+}
+
+// The machine stamps a datagram with the time it reached the socket, not the time its thread
+// got round to it: gaps between a program's sends are judged the same on a busy machine.
+TEST_F(LinkTest, DatagramsKeepTheGapsTheyWereSentWith) {
+    MachineSim sim(heads(1));
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    // The first request holds the machine's thread while the next two arrive.
+    std::atomic<bool> held{false};
+    sim.on_request([&](const SimRequest& r) {
+        if (r.text != "cmd(1)" || held.exchange(true)) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    });
+    const int s = vorn::net_socket(vorn::NetKind::udp);
+    ASSERT_EQ(vorn::net_bind(s, 0), 0);
+    const vorn::NetAddr to{vorn_test::test_ip(10), 1234};
+    for (const char* text : {"cmd(1)", "cmd(2)", "cmd(3)"}) {
+        if (text[4] != '1') vorn::sleep_ms(40);
+        vorn::net_send_to(s, text, std::strlen(text) + 1, to);
+    }
+    ASSERT_TRUE(sim.wait_requests(3, vorn_test::kLoopbackWaitMs));
+    vorn::net_close(s);
+    const std::vector<SimRequest> r = sim.requests();
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_EQ(r[2].text, "cmd(3)");
+    for (size_t i = 1; i < r.size(); ++i) EXPECT_GE(uint32_t(r[i].ticks - r[i - 1].ticks) + 1, 40u) << r[i].text;
 }
 
 TEST_F(LinkTest, UdpNoticeToAGivenAddress) {

@@ -7,6 +7,7 @@
 #include <sys/epoll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -22,6 +23,7 @@
 #include <type_traits>
 
 #include "machine/crc16.h"
+#include "platform/held_clock.h"
 #include "platform/text.h"
 #include "platform/ticks.h"
 
@@ -38,6 +40,22 @@ bool is_command(const std::string& text) { return text.rfind("cmd(", 0) == 0 || 
 
 bool is_packet(std::string_view wire) {
     return !wire.empty() && (wire[0] == '[' || static_cast<unsigned char>(wire[0]) == kBinStart);
+}
+
+// When a datagram reached its socket, on the ticks_ms() clock: the kernel's stamp is taken
+// while the sender's send is still in its call, so gaps between sends do not depend on when
+// this thread got round to reading them. Without a stamp (connections), or while a test holds
+// the clock, the time of handling.
+uint32_t arrival_ticks(const timespec* at) {
+    const uint32_t now = vorn::ticks_ms();
+    if (!at || (at->tv_sec == 0 && at->tv_nsec == 0) || vorn::clock_held()) return now;
+    timespec real{}, mono{};
+    ::clock_gettime(CLOCK_REALTIME, &real);
+    ::clock_gettime(CLOCK_MONOTONIC, &mono);
+    const int64_t age_ns = (int64_t(real.tv_sec) - at->tv_sec) * 1000000000 + (real.tv_nsec - at->tv_nsec);
+    if (age_ns < 0) return now;  // the real-time clock was set back
+    const int64_t mono_ns = int64_t(mono.tv_sec) * 1000000000 + mono.tv_nsec - age_ns;
+    return static_cast<uint32_t>(mono_ns / 1000000);
 }
 
 }  // namespace
@@ -94,7 +112,21 @@ struct MachineSim::Loop {
     };
     std::vector<Datagram> got;
     std::string arena;  // the bytes of every datagram of one round
+    // Datagram i of the last receive: its bytes appended to the arena, its header set back.
+    Datagram take(unsigned i, int fd, int head) {
+        msghdr& h = msgs[i].msg_hdr;
+        timespec at{};
+        for (cmsghdr* c = CMSG_FIRSTHDR(&h); c; c = CMSG_NXTHDR(&h, c))
+            if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_TIMESTAMPNS) std::memcpy(&at, CMSG_DATA(c), sizeof at);
+        const sockaddr_in& sa = senders[i];
+        const size_t len = std::min<size_t>(msgs[i].msg_len, kDatagramCap);
+        Datagram d{at, fd, head, arena.size(), len, vorn::NetAddr{ntohl(sa.sin_addr.s_addr), ntohs(sa.sin_port)}};
+        arena.append(rx.data() + static_cast<size_t>(i) * kDatagramCap, len);
+        reset(i);
+        return d;
+    }
     std::string frame;  // a connection's kept bytes with the next ones joined to them
+    const timespec* handling_at = nullptr;  // the kernel's stamp of the datagram being handled
 };
 
 MachineSim::MachineSim(const Options& o) : m_opt(o), m_loop(std::make_unique<Loop>()) {
@@ -289,7 +321,7 @@ void MachineSim::handle(int fd, bool tcp, int head, int port, std::string_view w
     const bool keep = m_log_jobs.load() || !is_packet(wire);
     if (keep || hook) {
         SimRequest r;
-        r.ticks = vorn::ticks_ms();
+        r.ticks = arrival_ticks(m_loop->handling_at);
         r.head = head;
         r.tcp = tcp;
         r.port = port;
@@ -364,12 +396,17 @@ void MachineSim::handle(int fd, bool tcp, int head, int port, std::string_view w
 void MachineSim::read_datagrams() {
     Loop& L = *m_loop;
     // One head with something to read: its datagrams come in their own order, one per wait
-    // (the wait reports the socket again while more are queued), with no batch and no stamps.
+    // (the wait reports the socket again while more are queued), with no batch to sort.
     if (std::count(L.udp_ready.begin(), L.udp_ready.end(), 1) == 1) {
         const size_t u = static_cast<size_t>(std::find(L.udp_ready.begin(), L.udp_ready.end(), 1) - L.udp_ready.begin());
-        vorn::NetAddr from;
-        int n = vorn::net_recv_from(m_udp[u].first, L.rx.data(), kDatagramCap, &from);
-        if (n >= 0) handle(m_udp[u].first, false, m_udp[u].second, m_opt.udp_port, std::string_view(L.rx.data(), static_cast<size_t>(n)), from);
+        const int fd = m_udp[u].first;
+        L.arena.clear();
+        if (::recvmmsg(fd, L.msgs, 1, MSG_DONTWAIT, nullptr) == 1) {
+            const Loop::Datagram d = L.take(0, fd, m_udp[u].second);
+            L.handling_at = &d.at;
+            handle(fd, false, d.head, m_opt.udp_port, std::string_view(L.arena).substr(d.offset, d.length), d.from);
+            L.handling_at = nullptr;
+        }
         return;
     }
     L.got.clear();
@@ -380,18 +417,7 @@ void MachineSim::read_datagrams() {
         for (int round = 0; round < 4; ++round) {  // bounded: a flood still lets the rest of the loop run
             int n = ::recvmmsg(fd, L.msgs, kBatch, MSG_DONTWAIT, nullptr);
             if (n <= 0) break;
-            for (int i = 0; i < n; ++i) {
-                msghdr& h = L.msgs[i].msg_hdr;
-                timespec at{};
-                for (cmsghdr* c = CMSG_FIRSTHDR(&h); c; c = CMSG_NXTHDR(&h, c))
-                    if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_TIMESTAMPNS) std::memcpy(&at, CMSG_DATA(c), sizeof at);
-                const sockaddr_in& sa = L.senders[i];
-                vorn::NetAddr from{ntohl(sa.sin_addr.s_addr), ntohs(sa.sin_port)};
-                size_t len = std::min<size_t>(L.msgs[i].msg_len, kDatagramCap);
-                L.got.push_back({at, fd, m_udp[u].second, L.arena.size(), len, from});
-                L.arena.append(L.rx.data() + static_cast<size_t>(i) * kDatagramCap, len);
-                L.reset(static_cast<unsigned>(i));
-            }
+            for (int i = 0; i < n; ++i) L.got.push_back(L.take(static_cast<unsigned>(i), fd, m_udp[u].second));
             if (static_cast<unsigned>(n) < kBatch) break;
         }
     }
@@ -399,8 +425,11 @@ void MachineSim::read_datagrams() {
         std::stable_sort(L.got.begin(), L.got.end(), [](const Loop::Datagram& a, const Loop::Datagram& b) {
             return a.at.tv_sec != b.at.tv_sec ? a.at.tv_sec < b.at.tv_sec : a.at.tv_nsec < b.at.tv_nsec;
         });
-    for (const Loop::Datagram& d : L.got)
+    for (const Loop::Datagram& d : L.got) {
+        L.handling_at = &d.at;
         handle(d.fd, false, d.head, m_opt.udp_port, std::string_view(L.arena).substr(d.offset, d.length), d.from);
+    }
+    L.handling_at = nullptr;
 }
 
 // The connections poll found ready: their bytes join what each already holds, and every whole
