@@ -67,6 +67,9 @@ public:
         else added_[k].push_back(id);
     }
 
+    // The column or row of the grid a coordinate falls in.
+    int64_t cell(double v) const { return index(v); }
+
     // Every id whose point may lie in the rectangle (a superset, in no order); a rectangle that
     // is no number finds nothing.
     void query(double x0, double y0, double x1, double y1, std::vector<int>& out) {
@@ -499,9 +502,18 @@ int Cengine::close_small_gaps(double d) {
 int Cengine::link_gaps_all(double gap, double angle, int only_selected, int only_in_piece) {
     // Each pass leaves a whole drawing: a stop (a signal, a Cancel of the after-open chain)
     // is seen between them rather than after seconds of passes on a large drawing.
-    if (!only_in_piece)
-        for (int type : {0, 1, 2, 0})
-            if (!vorn::stop_requested()) link_gaps(type, gap, 0, angle, only_selected);
+    if (!only_in_piece) {
+        // A pass that joins nothing leaves the drawing as the next pass of its kind finds it
+        // (what a pass tidies on its way, boxes and closing ends, it tidies for good): the
+        // second pass of kind 0 is left out when none of the three before it joined.
+        bool joined = false;
+        for (int k = 0; k < 4 && (k < 3 || joined); ++k) {
+            if (vorn::stop_requested()) continue;
+            const int pieces = piece_count();  // each join takes a piece away
+            link_gaps(k == 3 ? 0 : k, gap, 0, angle, only_selected);
+            joined = joined || piece_count() != pieces;
+        }
+    }
     for (int type : {0, 1, 2, 0})
         if (!vorn::stop_requested()) link_gaps_in_pieces(type, gap, 0, angle, only_selected);
     if (!vorn::stop_requested()) close_plines(gap, only_selected);
@@ -615,6 +627,16 @@ public:
         const int n = e.piece_count();
         gone_.assign(n, 0);
         next_key_.assign(n, 0);
+        // Polylines are numbered in the grid's order, cell by cell, so that the boxes a query's
+        // finds are checked against lie together in memory rather than across the drawing.
+        struct Filed {
+            int64_t cx, cy;
+            int piece, k;
+            bool operator<(const Filed& o) const {
+                return cx != o.cx ? cx < o.cx : cy != o.cy ? cy < o.cy : piece != o.piece ? piece < o.piece : k < o.k;
+            }
+        };
+        std::vector<Filed> filed;
         for (int i = 0; i < n; ++i) {
             const Cpiece& p = *e.m_pieces[i];
             next_key_[i] = p.count();
@@ -622,13 +644,18 @@ public:
                 Cpline* pl = p.plines[k].get();
                 pl->calc_box(0);
                 if (pl->points.empty() || !pl->all_finite()) continue;
-                int id = static_cast<int>(lines_.size());
-                lines_.push_back(pl);
-                owner_.push_back(i);
-                key_.push_back(k);
-                boxes_.push_back({pl->min_x, pl->min_y, pl->max_x, pl->max_y});
-                grid_.add(id, pl->min_x, pl->min_y);
+                filed.push_back({grid_.cell(pl->min_x), grid_.cell(pl->min_y), i, k});
             }
+        }
+        std::sort(filed.begin(), filed.end());
+        for (const Filed& f : filed) {
+            Cpline* pl = e.m_pieces[f.piece]->plines[f.k].get();
+            int id = static_cast<int>(lines_.size());
+            lines_.push_back(pl);
+            owner_.push_back(f.piece);
+            key_.push_back(f.k);
+            boxes_.push_back({pl->min_x, pl->min_y, pl->max_x, pl->max_y});
+            grid_.add(id, pl->min_x, pl->min_y);
         }
     }
 
