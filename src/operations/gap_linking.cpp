@@ -78,6 +78,7 @@ public:
         if (!sorted_) {
             std::sort(fixed_.begin(), fixed_.end(), [](const Entry& a, const Entry& b) { return less(a.k, b.k); });
             sorted_ = true;
+            index_columns();
         }
         const double slack = 1e-12 * (1 + std::fabs(x0) + std::fabs(x1) + std::fabs(y0) + std::fabs(y1));
         const int64_t i0 = index(x0 - slack), i1 = index(x1 + slack);
@@ -93,10 +94,13 @@ public:
             return;
         }
         for (int64_t i = i0; i <= i1; ++i) {
-            // The cells of one column are neighbours in the array.
-            auto it = std::lower_bound(fixed_.begin(), fixed_.end(), CellKey{i, j0},
-                                       [](const Entry& e, const CellKey& k) { return less(e.k, k); });
-            for (; it != fixed_.end() && it->k.x == i && it->k.y <= j1; ++it) out.push_back(it->id);
+            // The cells of one column are neighbours in the array, and the column is found by
+            // its number: a search of the whole array for each cost most of a gap linking pass.
+            if (const Column* c = column(i)) {
+                auto it = std::lower_bound(fixed_.begin() + c->begin, fixed_.begin() + c->end, j0,
+                                           [](const Entry& e, int64_t j) { return e.k.y < j; });
+                for (; it != fixed_.begin() + c->end && it->k.y <= j1; ++it) out.push_back(it->id);
+            }
             if (added_.empty()) continue;
             for (int64_t j = j0; j <= j1; ++j) {
                 auto a = added_.find(CellKey{i, j});
@@ -110,12 +114,45 @@ private:
         CellKey k;
         int id;
     };
+    // Where a column's entries lie in the sorted array; columns_ is an open-addressed table of
+    // them (a power of two long, at most half full), empty slots marked by an empty range.
+    struct Column {
+        int64_t x = 0;
+        size_t begin = 0, end = 0;
+    };
     static bool less(const CellKey& a, const CellKey& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; }
     int64_t index(double v) const { return static_cast<int64_t>(std::floor(std::clamp(v / cell_, -1e15, 1e15))); }
+    size_t slot(int64_t x) const {
+        return static_cast<size_t>((static_cast<uint64_t>(x) * 0x9E3779B97F4A7C15ULL) >> 20) & (columns_.size() - 1);
+    }
+
+    void index_columns() {
+        size_t n = 0;
+        for (size_t k = 0; k < fixed_.size(); ++k) n += k == 0 || fixed_[k].k.x != fixed_[k - 1].k.x;
+        size_t size = 16;
+        while (size < 2 * n) size *= 2;
+        columns_.assign(size, Column{});
+        for (size_t k = 0; k < fixed_.size();) {
+            size_t e = k + 1;
+            while (e < fixed_.size() && fixed_[e].k.x == fixed_[k].k.x) ++e;
+            size_t s = slot(fixed_[k].k.x);
+            while (columns_[s].end != 0) s = (s + 1) & (columns_.size() - 1);
+            columns_[s] = {fixed_[k].k.x, k, e};
+            k = e;
+        }
+    }
+    const Column* column(int64_t x) const {
+        for (size_t s = slot(x);; s = (s + 1) & (columns_.size() - 1)) {
+            const Column& c = columns_[s];
+            if (c.end == 0) return nullptr;
+            if (c.x == x) return &c;
+        }
+    }
 
     double cell_;
     bool sorted_ = false;
     std::vector<Entry> fixed_;
+    std::vector<Column> columns_;
     std::unordered_map<CellKey, std::vector<int>, CellHash> added_;
 };
 
