@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <numeric>
 #include <optional>
 #include <set>
 #include <unordered_map>
@@ -268,18 +267,21 @@ EndKey end_key(const Cpline& p, bool at_back, int sp) {
 // Polylines offering the same EndKey, in list order: those filed at the start, and those a join
 // brought here since. A member that went, moved on or may not join is passed over for good:
 // `skip` leads past such runs (each entry its own index while it may still count); a lone
-// member needs none.
+// member needs none. The members filed at the start and their skips are runs of two arrays of
+// the pass, so that a drawing of a hundred thousand strokes is not as many small allocations.
 struct EndGroup {
     EndKey key;
-    std::vector<int> ids, skip;
+    const int* ids = nullptr;
+    int* skip = nullptr;
+    size_t size = 0;
     std::set<int> joined;
 
     // The first member from index k of ids on that out(o) does not rule out for good.
     template <class Out>
     size_t alive_from(size_t k, Out out) {
-        if (skip.empty()) return k < ids.size() && !out(ids[k]) ? k : ids.size();  // a lone member
+        if (!skip) return k < size && !out(ids[k]) ? k : size;  // a lone member
         size_t r = k;
-        while (r < ids.size() && (skip[r] != static_cast<int>(r) || out(ids[r]))) {
+        while (r < size && (skip[r] != static_cast<int>(r) || out(ids[r]))) {
             if (skip[r] == static_cast<int>(r)) skip[r] = static_cast<int>(r) + 1;
             r = static_cast<size_t>(skip[r]);
         }
@@ -370,26 +372,28 @@ int Cengine::link_gaps(int type, double gap_max, double gap_min, double angle, i
     // from one point is then one group there, not a thousand candidates for every stroke.
     std::vector<int> group_of(n, -1);
     std::vector<EndGroup> groups;
+    std::vector<int> members, skips;  // the groups' runs; never resized once filled
     {
         std::vector<std::pair<EndKey, int>> keys;
         for (int i = 0; i < n; ++i)
             if (filed[i]) keys.emplace_back(end_key(*first(i), type == 1, first(i)->sp), i);
         std::sort(keys.begin(), keys.end());
         groups.reserve(keys.size());
+        members.resize(keys.size());
+        skips.resize(keys.size());
         for (size_t k = 0; k < keys.size(); ++k) {
-            if (k == 0 || !(keys[k].first == keys[k - 1].first)) groups.push_back({keys[k].first, {}, {}, {}});
-            groups.back().ids.push_back(keys[k].second);
+            if (k == 0 || !(keys[k].first == keys[k - 1].first))
+                groups.push_back({keys[k].first, members.data() + k, skips.data() + k, 0, {}});
+            members[k] = keys[k].second;
+            skips[k] = static_cast<int>(groups.back().size++);
             group_of[keys[k].second] = static_cast<int>(groups.size()) - 1;
         }
         for (EndGroup& g : groups)
-            if (g.ids.size() > 1) {
-                g.skip.resize(g.ids.size());
-                std::iota(g.skip.begin(), g.skip.end(), 0);
-            }
+            if (g.size == 1) g.skip = nullptr;
     }
     PointGrid grid(std::isfinite(gap_max) ? gap_max : 1e300, drawing_extent(*this));
     for (size_t g = 0; g < groups.size(); ++g) {
-        const int i = groups[g].ids.front();
+        const int i = groups[g].ids[0];
         grid.add(static_cast<int>(g), filed_at[i].x, filed_at[i].y);
     }
     std::vector<int> found;
@@ -405,7 +409,7 @@ int Cengine::link_gaps(int type, double gap_max, double gap_min, double angle, i
             if (groups[c].key == key) g = c;
         if (g < 0) {
             g = static_cast<int>(groups.size());
-            groups.push_back({key, {}, {}, {}});
+            groups.push_back({key, nullptr, nullptr, 0, {}});
             grid.add(g, at.x, at.y);
         }
         groups[g].joined.insert(i);
@@ -443,7 +447,7 @@ int Cengine::link_gaps(int type, double gap_max, double gap_min, double angle, i
             };
             auto may_win = [&](int o) { return o != id && !boxes_apart(m, *first(o), gap_max); };
             int pick = -1;
-            for (size_t k = grp.alive_from(0, out); k < grp.ids.size(); k = grp.alive_from(k + 1, out))
+            for (size_t k = grp.alive_from(0, out); k < grp.size; k = grp.alive_from(k + 1, out))
                 if (may_win(grp.ids[k])) {
                     pick = grp.ids[k];
                     break;
