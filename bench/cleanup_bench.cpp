@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <random>
 #include <vector>
@@ -151,5 +152,51 @@ void BM_DelOverlap(benchmark::State& state) {
     state.counters["ratio"] = plain > 0 ? best / plain : 0;
 }
 BENCHMARK(BM_DelOverlap)->Unit(benchmark::kMillisecond);
+
+// Polylines of 2,000 vertices 0.05 mm apart along straight lines, each 0.001 mm off the line at
+// random (seeded): every middle vertex is removable, so the mid-point removal meets one run as
+// long as the polyline. VORN_BENCH_SHORT=1 runs 4 polylines of 500.
+std::vector<std::unique_ptr<Cpiece>> long_run_drawing() {
+    const int n = bench_size(200, 4), k = bench_size(2000, 500);
+    std::mt19937 rng(13);
+    std::uniform_real_distribution<double> off(-0.001, 0.001);
+    std::vector<Cpline> v(n);
+    for (int i = 0; i < n; ++i) {
+        v[i].sp = 3;
+        for (int j = 0; j < k; ++j) v[i].points.emplace_back(j * 0.05, i * 3.0 + off(rng));
+    }
+    return one_piece_each(v);
+}
+
+void BM_DelMidLongRuns(benchmark::State& state) {
+    const auto src = long_run_drawing();
+    int points_before = 0, points_left = 0;
+    double best = 1e300;
+    for (const auto& p : src) points_before += p->count_points();
+    for (auto _ : state) {
+        state.PauseTiming();
+        load(src);
+        theEngine.m_pending_edit = 10;  // the undo snapshot is no part of what is measured
+        state.ResumeTiming();
+        auto t0 = std::chrono::steady_clock::now();
+        theEngine.del_mid_points(0.02);
+        best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        state.PauseTiming();
+        points_left = theEngine.count_points();
+        theEngine.new_document(nullptr);
+        state.ResumeTiming();
+    }
+    load(src);
+    const double plain = plain_pass_ms();
+    theEngine.new_document(nullptr);
+    state.counters["vertices"] = points_before;
+    state.counters["vertices_left"] = points_left;
+    state.counters["best_ms"] = best;
+    state.counters["plain_pass_ms"] = plain;
+    state.counters["ratio"] = plain > 0 ? best / plain : 0;
+    std::printf("mid-point removal of %d vertices in runs of %d: %.2f ms, %.1f x the plain pass (%.3f ms)\n",
+                points_before, points_before / static_cast<int>(src.size()), best, plain > 0 ? best / plain : 0, plain);
+}
+BENCHMARK(BM_DelMidLongRuns)->Unit(benchmark::kMillisecond);
 
 }  // namespace

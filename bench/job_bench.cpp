@@ -135,6 +135,7 @@ bool steps(Steps* t) {
     CvornDoc doc;
     e.new_document(nullptr);
     ::malloc_trim(0);
+    vorn::keep_freed_heap();  // the heap as the program starts with it
     const long faults0 = page_faults();
     const double cpu0 = thread_cpu_seconds();
     auto t0 = clock_type::now();
@@ -325,6 +326,7 @@ void BM_WholeJobBesideRead(benchmark::State& state) {
     for (auto _ : state) {
         e.new_document(nullptr);
         ::malloc_trim(0);
+        vorn::keep_freed_heap();  // the heap as the program starts with it
         auto t0 = clock_type::now();
         if (e.read_hpgl(file, 0) != 0) {
             state.SkipWithError("the read failed");

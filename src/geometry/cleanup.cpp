@@ -52,6 +52,7 @@ bool mid_passes(const Cpt& a, const Cpt& m, const Cpt& e, double eff, double nea
     double w = dist_point_seg(m.x, m.y, a.x, a.y, e.x, e.y);
     if (w < kOnChord) return true;
     if (w > eff) return false;
+    if (w <= eff / 4) return true;  // the bend below shrinks the tolerance at most four-fold
     // At a bend between long legs the vertex is a real corner: the tolerance shrinks.
     double c = 1;
     if (dist(a.x, a.y, m.x, m.y) + dist(m.x, m.y, e.x, e.y) > near2) {
@@ -60,6 +61,59 @@ bool mid_passes(const Cpt& a, const Cpt& m, const Cpt& e, double eff, double nea
     }
     return !(w > eff / c);
 }
+
+// The vertices a chord from the anchor skips, taken as a sleeve around the chord, so that a long
+// run of removable vertices costs one test per chord end rather than one per skipped vertex. A
+// vertex within a quarter of the tolerance of the chord passes mid_passes whatever its bend (that
+// shrinks the tolerance at most four-fold); the directions from the anchor that keep a vertex
+// within an eighth of it form an angular interval, and the sleeve is the intersection of these.
+// A chord end inside it and beyond every vertex passes them all; the eighth's margin is far
+// above the rounding of the distances computed (the coordinates are checked to allow it). Where
+// the sleeve cannot say, each vertex is tested as before: the answer is always mid_passes's.
+class ChordSleeve {
+public:
+    ChordSleeve(const Cpt& a, double eff) : m_a(a), m_eff(eff), m_scale(std::max(std::fabs(a.x), std::fabs(a.y))) {}
+
+    void add(const Cpt& p) {
+        m_scale = std::max({m_scale, std::fabs(p.x), std::fabs(p.y)});
+        // exact: mid_passes's distance is never more than this one, the same sum of squares
+        double d = dist(m_a.x, m_a.y, p.x, p.y);
+        if (d <= m_eff / 4) return;
+        const double dx = p.x - m_a.x, dy = p.y - m_a.y;
+        if (m_far == 0) m_ref_x = dx, m_ref_y = dy;
+        const double phi = direction(dx, dy), half = std::asin(m_eff / 8 / d);  // below 30 degrees
+        m_lo = std::max(m_lo, phi - half);
+        m_hi = std::min(m_hi, phi + half);
+        m_far = std::max(m_far, d);
+    }
+
+    // True only when every vertex added passes mid_passes on the chord from the anchor to b.
+    bool passes_all(const Cpt& b) const {
+        if (m_far == 0) return true;
+        if (!(std::max({m_scale, std::fabs(b.x), std::fabs(b.y)}) < m_eff * 1e10)) return false;
+        // Every vertex's foot then lies on the chord, not beyond its end.
+        if (!(m_far < dist(m_a.x, m_a.y, b.x, b.y) * (1 - 1e-6))) return false;
+        const double t = direction(b.x - m_a.x, b.y - m_a.y);
+        return t >= m_lo + kSlack && t <= m_hi - kSlack;
+    }
+
+private:
+    static constexpr double kSlack = 1e-9;  // radians, far above the rounding of the directions
+
+    // Directions as angles from the first vertex outside the quarter: all the sleeve holds lie
+    // within 60 degrees of it, so they never wrap.
+    double direction(double dx, double dy) const {
+        return std::atan2(m_ref_x * dy - m_ref_y * dx, m_ref_x * dx + m_ref_y * dy);
+    }
+
+    const Cpt& m_a;
+    double m_eff, m_scale;
+    double m_ref_x = 0, m_ref_y = 0, m_far = 0;
+    double m_lo = -kPi, m_hi = kPi;
+};
+
+// A run shorter than this is tested vertex by vertex: the sleeve's set-up costs more.
+constexpr size_t kSleeveFrom = 8;
 
 }  // namespace
 
@@ -182,8 +236,14 @@ int Cpline::delete_line_mid(double tol, double factor) {
         size_t gone = 0;
         if (!skip) {
             size_t e = r + 1;
+            ChordSleeve sleeve(a, eff);
             // The chord may not run past the end of an arc: the arc's own vertices must stay.
             for (; e < n && !v[e].has_bulge(); ++e) {
+                if (e - r == kSleeveFrom)
+                    for (size_t l = r; l < e; ++l) sleeve.add(v[l]);
+                else if (e - r > kSleeveFrom)
+                    sleeve.add(v[e - 1]);
+                if (e - r >= kSleeveFrom && sleeve.passes_all(v[e])) continue;
                 bool ok = true;
                 for (size_t l = r; l < e && ok; ++l) ok = mid_passes(a, v[l], v[e], eff, near2);
                 if (!ok) break;

@@ -18,9 +18,16 @@ double dist_point_line(double px, double py, double ax, double ay, double bx, do
 
 namespace {
 
-// Unsigned angle between two vectors, as the magnitude of the signed one.
-double open_angle(double ax, double ay, double bx, double by) {
-    return std::fabs(vec_angle_between(ax, ay, bx, by));
+// Whether the unsigned angle between two vectors (the magnitude of vec_angle_between's) is
+// past a right angle. Its acos is taken only where the cosine is too near 0 for its sign alone to
+// answer: the answer is the same, at a fraction of the cost, in the passes over every vertex.
+bool past_right_angle(double ax, double ay, double bx, double by) {
+    double la = vec_len(ax, ay), lb = vec_len(bx, by);
+    if (la < kNoDirection || lb < kNoDirection) return std::fabs(NO_ANGLE) > kHalfPi;
+    double c = vec_turn_cos(ax, ay, bx, by, la, lb);
+    if (c > 1e-6) return false;  // acos(c) is then below pi/2 by about c
+    if (c < -1e-6) return true;
+    return std::acos(c) > kHalfPi;
 }
 
 }  // namespace
@@ -29,8 +36,8 @@ double dist_point_seg(double px, double py, double ax, double ay, double bx, dou
     double m = std::min(dist(px, py, ax, ay), dist(px, py, bx, by));
     double len = dist(ax, ay, bx, by);
     if (m < kSamePoint || len < kNoDirection) return m;
-    if (open_angle(px - ax, py - ay, bx - ax, by - ay) > kHalfPi) return m;  // before A
-    if (open_angle(px - bx, py - by, ax - bx, ay - by) > kHalfPi) return m;  // beyond B
+    if (past_right_angle(px - ax, py - ay, bx - ax, by - ay)) return m;  // before A
+    if (past_right_angle(px - bx, py - by, ax - bx, ay - by)) return m;  // beyond B
     return std::min(m, std::fabs((px - ax) * (by - ay) - (py - ay) * (bx - ax)) / len);
 }
 

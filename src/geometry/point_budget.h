@@ -23,8 +23,10 @@ constexpr uint64_t kDxfPointsPerByte = 4;
 constexpr uint64_t kBytesPerPoint = 128;
 // What a stroke of a text costs the steps after the read (clean-ups, gap linking, making
 // pieces), in points: a file of small labels, a stroke a byte, spent some 45 us a stroke there
-// against under 1 us a point. Texts take it from the budget for each stroke they make.
-constexpr uint64_t kPointsPerTextStroke = 50;
+// against under 1 us a point, and spends about 0.63 of that since those passes lost their
+// allocations and whole-array searches for each stroke. Texts take it from the budget for each
+// stroke they make.
+constexpr uint64_t kPointsPerTextStroke = 32;
 
 // Points the read in progress may still make (unlimited outside a read), and whether it asked
 // for more than that.

@@ -301,7 +301,13 @@ int Cengine::del_repeat_plines(double tol, int only_selected, int extend, double
         return (static_cast<uint64_t>(static_cast<int64_t>(kx) + (int64_t(1) << 31)) << 32) |
                static_cast<uint64_t>(static_cast<int64_t>(ky) + (int64_t(1) << 31));
     };
-    std::unordered_map<uint64_t, std::vector<int>> grid;
+    // Pieces by the cell of their box's lower corner, in one array sorted by cell: the three
+    // cells of a column of neighbours lie side by side in it. A piece filed again once the array
+    // is sorted (its box grew) goes to a small map, and only its newest place counts.
+    std::vector<std::pair<uint64_t, int>> cells;
+    std::unordered_map<uint64_t, std::vector<std::pair<int, int>>> refiled;  // key: (piece, filing)
+    std::vector<int> filing(n, -1);  // how often each piece was filed after the first; -1 not filed
+    bool sorted = false;
     auto first_of = [this](int i) -> Cpline* {
         return m_pieces[i]->plines.empty() ? nullptr : m_pieces[i]->plines[0].get();
     };
@@ -309,11 +315,16 @@ int Cengine::del_repeat_plines(double tol, int only_selected, int extend, double
         Cpline* q = first_of(i);
         if (!q || !q->all_finite()) return;  // never a repeat, never compared
         q->calc_box(0);
-        grid[key(cell_of(q->min_x), cell_of(q->min_y))].push_back(i);
+        const uint64_t k = key(cell_of(q->min_x), cell_of(q->min_y));
+        if (!sorted) {
+            cells.emplace_back(k, i);
+            filing[i] = 0;
+        } else {
+            refiled[k].emplace_back(i, ++filing[i]);
+        }
     };
-    auto unfile = [&](int i, double x, double y) {
-        auto it = grid.find(key(cell_of(x), cell_of(y)));
-        if (it != grid.end()) std::erase(it->second, i);
+    auto unfile = [&](int i) {
+        if (filing[i] >= 0) ++filing[i];  // its places so far no longer count
     };
     // Millions of pieces (labels broken at their pen-ups) take seconds here: a stop is looked at
     // every few thousand, before anything changed and between the removals.
@@ -325,29 +336,35 @@ int Cengine::del_repeat_plines(double tol, int only_selected, int extend, double
         }
         file(i);
     }
+    std::sort(cells.begin(), cells.end());
+    sorted = true;
 
     std::vector<char> gone(n, 0);
     std::vector<int> next(n), prev(n);  // the list of pieces still there
     for (int i = 0; i < n; ++i) next[i] = i + 1, prev[i] = i - 1;
-    // A piece that went stays in its cell until the cell is next read: taking each out at once
-    // would read the whole cell for every repeat of a drawing of one shape many times over.
-    auto near_pieces = [&](const Cpline& p, int after) {
-        std::vector<int> found;
-        double kx = cell_of(p.min_x), ky = cell_of(p.min_y);
-        for (int dx = -1; dx <= 1; ++dx)
+    // The pieces after `after`, still there, filed in p's cell or a neighbour, in list order.
+    auto near_pieces = [&](const Cpline& p, int after, std::vector<int>& found) {
+        found.clear();
+        const double kx = cell_of(p.min_x), ky = cell_of(p.min_y);
+        for (int dx = -1; dx <= 1; ++dx) {
+            const uint64_t k0 = key(kx + dx, ky - 1), k1 = key(kx + dx, ky + 1);
+            for (auto it = std::lower_bound(cells.begin(), cells.end(), std::make_pair(k0, -1));
+                 it != cells.end() && it->first <= k1; ++it)
+                if (it->second > after && !gone[it->second] && filing[it->second] == 0) found.push_back(it->second);
+            if (refiled.empty()) continue;
             for (int dy = -1; dy <= 1; ++dy) {
-                auto it = grid.find(key(kx + dx, ky + dy));
-                if (it == grid.end()) continue;
-                std::erase_if(it->second, [&](int i) { return gone[i] != 0; });
-                for (int i : it->second)
-                    if (i > after) found.push_back(i);
+                auto r = refiled.find(key(kx + dx, ky + dy));
+                if (r == refiled.end()) continue;
+                for (auto [i, f] : r->second)
+                    if (i > after && !gone[i] && filing[i] == f) found.push_back(i);
             }
+        }
         std::sort(found.begin(), found.end());
-        return found;
     };
     bool removed_any = false;
     int visited = 0;
     bool stopped = false;
+    std::vector<int> cand;
     for (int c = 0; c < n && !stopped; c = next[c]) {
         if (++visited % kStopEvery == 0 && vorn::stop_requested()) break;  // what went stays gone
         Cpline* pp = first_of(c);
@@ -356,7 +373,7 @@ int Cengine::del_repeat_plines(double tol, int only_selected, int extend, double
         if (p.sp == 0 || (only_selected && !p.selected) || !p.all_finite()) continue;
         if (p.length() < m_overlap_min_len) continue;
         p.calc_box(0);
-        std::vector<int> cand = near_pieces(p, -1);
+        near_pieces(p, -1, cand);
         int skip = -1;  // the piece that moved into the place of the one removed last
         for (size_t k = 0; k < cand.size(); ++k) {
             // One shape repeated a million times is one piece's candidates.
@@ -376,12 +393,11 @@ int Cengine::del_repeat_plines(double tol, int only_selected, int extend, double
             if (only_selected && !q.selected) continue;
             if (!is_repeat(p, q, tol)) continue;
             if (extend == 1 && std::fabs(extend_dist) > 0.03 && !p.is_closed(1)) {
-                double x = p.min_x, y = p.min_y;
                 p.extend(2, extend_dist, 1, 0);
                 p.calc_box(0);
-                unfile(c, x, y);
+                unfile(c);
                 file(c);
-                cand = near_pieces(p, i);  // the grown box meets other pieces after this one
+                near_pieces(p, i, cand);  // the grown box meets other pieces after this one
                 k = static_cast<size_t>(-1);
             }
             if (!removed_any) {

@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <numeric>
 #include <optional>
 #include <set>
 #include <unordered_map>
@@ -67,6 +66,9 @@ public:
         else added_[k].push_back(id);
     }
 
+    // The column or row of the grid a coordinate falls in.
+    int64_t cell(double v) const { return index(v); }
+
     // Every id whose point may lie in the rectangle (a superset, in no order); a rectangle that
     // is no number finds nothing.
     void query(double x0, double y0, double x1, double y1, std::vector<int>& out) {
@@ -75,6 +77,7 @@ public:
         if (!sorted_) {
             std::sort(fixed_.begin(), fixed_.end(), [](const Entry& a, const Entry& b) { return less(a.k, b.k); });
             sorted_ = true;
+            index_columns();
         }
         const double slack = 1e-12 * (1 + std::fabs(x0) + std::fabs(x1) + std::fabs(y0) + std::fabs(y1));
         const int64_t i0 = index(x0 - slack), i1 = index(x1 + slack);
@@ -90,10 +93,13 @@ public:
             return;
         }
         for (int64_t i = i0; i <= i1; ++i) {
-            // The cells of one column are neighbours in the array.
-            auto it = std::lower_bound(fixed_.begin(), fixed_.end(), CellKey{i, j0},
-                                       [](const Entry& e, const CellKey& k) { return less(e.k, k); });
-            for (; it != fixed_.end() && it->k.x == i && it->k.y <= j1; ++it) out.push_back(it->id);
+            // The cells of one column are neighbours in the array, and the column is found by
+            // its number: a search of the whole array for each cost most of a gap linking pass.
+            if (const Column* c = column(i)) {
+                auto it = std::lower_bound(fixed_.begin() + c->begin, fixed_.begin() + c->end, j0,
+                                           [](const Entry& e, int64_t j) { return e.k.y < j; });
+                for (; it != fixed_.begin() + c->end && it->k.y <= j1; ++it) out.push_back(it->id);
+            }
             if (added_.empty()) continue;
             for (int64_t j = j0; j <= j1; ++j) {
                 auto a = added_.find(CellKey{i, j});
@@ -107,12 +113,45 @@ private:
         CellKey k;
         int id;
     };
+    // Where a column's entries lie in the sorted array; columns_ is an open-addressed table of
+    // them (a power of two long, at most half full), empty slots marked by an empty range.
+    struct Column {
+        int64_t x = 0;
+        size_t begin = 0, end = 0;
+    };
     static bool less(const CellKey& a, const CellKey& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; }
     int64_t index(double v) const { return static_cast<int64_t>(std::floor(std::clamp(v / cell_, -1e15, 1e15))); }
+    size_t slot(int64_t x) const {
+        return static_cast<size_t>((static_cast<uint64_t>(x) * 0x9E3779B97F4A7C15ULL) >> 20) & (columns_.size() - 1);
+    }
+
+    void index_columns() {
+        size_t n = 0;
+        for (size_t k = 0; k < fixed_.size(); ++k) n += k == 0 || fixed_[k].k.x != fixed_[k - 1].k.x;
+        size_t size = 16;
+        while (size < 2 * n) size *= 2;
+        columns_.assign(size, Column{});
+        for (size_t k = 0; k < fixed_.size();) {
+            size_t e = k + 1;
+            while (e < fixed_.size() && fixed_[e].k.x == fixed_[k].k.x) ++e;
+            size_t s = slot(fixed_[k].k.x);
+            while (columns_[s].end != 0) s = (s + 1) & (columns_.size() - 1);
+            columns_[s] = {fixed_[k].k.x, k, e};
+            k = e;
+        }
+    }
+    const Column* column(int64_t x) const {
+        for (size_t s = slot(x);; s = (s + 1) & (columns_.size() - 1)) {
+            const Column& c = columns_[s];
+            if (c.end == 0) return nullptr;
+            if (c.x == x) return &c;
+        }
+    }
 
     double cell_;
     bool sorted_ = false;
     std::vector<Entry> fixed_;
+    std::vector<Column> columns_;
     std::unordered_map<CellKey, std::vector<int>, CellHash> added_;
 };
 
@@ -228,18 +267,21 @@ EndKey end_key(const Cpline& p, bool at_back, int sp) {
 // Polylines offering the same EndKey, in list order: those filed at the start, and those a join
 // brought here since. A member that went, moved on or may not join is passed over for good:
 // `skip` leads past such runs (each entry its own index while it may still count); a lone
-// member needs none.
+// member needs none. The members filed at the start and their skips are runs of two arrays of
+// the pass, so that a drawing of a hundred thousand strokes is not as many small allocations.
 struct EndGroup {
     EndKey key;
-    std::vector<int> ids, skip;
+    const int* ids = nullptr;
+    int* skip = nullptr;
+    size_t size = 0;
     std::set<int> joined;
 
     // The first member from index k of ids on that out(o) does not rule out for good.
     template <class Out>
     size_t alive_from(size_t k, Out out) {
-        if (skip.empty()) return k < ids.size() && !out(ids[k]) ? k : ids.size();  // a lone member
+        if (!skip) return k < size && !out(ids[k]) ? k : size;  // a lone member
         size_t r = k;
-        while (r < ids.size() && (skip[r] != static_cast<int>(r) || out(ids[r]))) {
+        while (r < size && (skip[r] != static_cast<int>(r) || out(ids[r]))) {
             if (skip[r] == static_cast<int>(r)) skip[r] = static_cast<int>(r) + 1;
             r = static_cast<size_t>(skip[r]);
         }
@@ -330,26 +372,28 @@ int Cengine::link_gaps(int type, double gap_max, double gap_min, double angle, i
     // from one point is then one group there, not a thousand candidates for every stroke.
     std::vector<int> group_of(n, -1);
     std::vector<EndGroup> groups;
+    std::vector<int> members, skips;  // the groups' runs; never resized once filled
     {
         std::vector<std::pair<EndKey, int>> keys;
         for (int i = 0; i < n; ++i)
             if (filed[i]) keys.emplace_back(end_key(*first(i), type == 1, first(i)->sp), i);
         std::sort(keys.begin(), keys.end());
         groups.reserve(keys.size());
+        members.resize(keys.size());
+        skips.resize(keys.size());
         for (size_t k = 0; k < keys.size(); ++k) {
-            if (k == 0 || !(keys[k].first == keys[k - 1].first)) groups.push_back({keys[k].first, {}, {}, {}});
-            groups.back().ids.push_back(keys[k].second);
+            if (k == 0 || !(keys[k].first == keys[k - 1].first))
+                groups.push_back({keys[k].first, members.data() + k, skips.data() + k, 0, {}});
+            members[k] = keys[k].second;
+            skips[k] = static_cast<int>(groups.back().size++);
             group_of[keys[k].second] = static_cast<int>(groups.size()) - 1;
         }
         for (EndGroup& g : groups)
-            if (g.ids.size() > 1) {
-                g.skip.resize(g.ids.size());
-                std::iota(g.skip.begin(), g.skip.end(), 0);
-            }
+            if (g.size == 1) g.skip = nullptr;
     }
     PointGrid grid(std::isfinite(gap_max) ? gap_max : 1e300, drawing_extent(*this));
     for (size_t g = 0; g < groups.size(); ++g) {
-        const int i = groups[g].ids.front();
+        const int i = groups[g].ids[0];
         grid.add(static_cast<int>(g), filed_at[i].x, filed_at[i].y);
     }
     std::vector<int> found;
@@ -365,7 +409,7 @@ int Cengine::link_gaps(int type, double gap_max, double gap_min, double angle, i
             if (groups[c].key == key) g = c;
         if (g < 0) {
             g = static_cast<int>(groups.size());
-            groups.push_back({key, {}, {}, {}});
+            groups.push_back({key, nullptr, nullptr, 0, {}});
             grid.add(g, at.x, at.y);
         }
         groups[g].joined.insert(i);
@@ -403,7 +447,7 @@ int Cengine::link_gaps(int type, double gap_max, double gap_min, double angle, i
             };
             auto may_win = [&](int o) { return o != id && !boxes_apart(m, *first(o), gap_max); };
             int pick = -1;
-            for (size_t k = grp.alive_from(0, out); k < grp.ids.size(); k = grp.alive_from(k + 1, out))
+            for (size_t k = grp.alive_from(0, out); k < grp.size; k = grp.alive_from(k + 1, out))
                 if (may_win(grp.ids[k])) {
                     pick = grp.ids[k];
                     break;
@@ -499,9 +543,18 @@ int Cengine::close_small_gaps(double d) {
 int Cengine::link_gaps_all(double gap, double angle, int only_selected, int only_in_piece) {
     // Each pass leaves a whole drawing: a stop (a signal, a Cancel of the after-open chain)
     // is seen between them rather than after seconds of passes on a large drawing.
-    if (!only_in_piece)
-        for (int type : {0, 1, 2, 0})
-            if (!vorn::stop_requested()) link_gaps(type, gap, 0, angle, only_selected);
+    if (!only_in_piece) {
+        // A pass that joins nothing leaves the drawing as the next pass of its kind finds it
+        // (what a pass tidies on its way, boxes and closing ends, it tidies for good): the
+        // second pass of kind 0 is left out when none of the three before it joined.
+        bool joined = false;
+        for (int k = 0; k < 4 && (k < 3 || joined); ++k) {
+            if (vorn::stop_requested()) continue;
+            const int pieces = piece_count();  // each join takes a piece away
+            link_gaps(k == 3 ? 0 : k, gap, 0, angle, only_selected);
+            joined = joined || piece_count() != pieces;
+        }
+    }
     for (int type : {0, 1, 2, 0})
         if (!vorn::stop_requested()) link_gaps_in_pieces(type, gap, 0, angle, only_selected);
     if (!vorn::stop_requested()) close_plines(gap, only_selected);
@@ -615,6 +668,16 @@ public:
         const int n = e.piece_count();
         gone_.assign(n, 0);
         next_key_.assign(n, 0);
+        // Polylines are numbered in the grid's order, cell by cell, so that the boxes a query's
+        // finds are checked against lie together in memory rather than across the drawing.
+        struct Filed {
+            int64_t cx, cy;
+            int piece, k;
+            bool operator<(const Filed& o) const {
+                return cx != o.cx ? cx < o.cx : cy != o.cy ? cy < o.cy : piece != o.piece ? piece < o.piece : k < o.k;
+            }
+        };
+        std::vector<Filed> filed;
         for (int i = 0; i < n; ++i) {
             const Cpiece& p = *e.m_pieces[i];
             next_key_[i] = p.count();
@@ -622,13 +685,18 @@ public:
                 Cpline* pl = p.plines[k].get();
                 pl->calc_box(0);
                 if (pl->points.empty() || !pl->all_finite()) continue;
-                int id = static_cast<int>(lines_.size());
-                lines_.push_back(pl);
-                owner_.push_back(i);
-                key_.push_back(k);
-                boxes_.push_back({pl->min_x, pl->min_y, pl->max_x, pl->max_y});
-                grid_.add(id, pl->min_x, pl->min_y);
+                filed.push_back({grid_.cell(pl->min_x), grid_.cell(pl->min_y), i, k});
             }
+        }
+        std::sort(filed.begin(), filed.end());
+        for (const Filed& f : filed) {
+            Cpline* pl = e.m_pieces[f.piece]->plines[f.k].get();
+            int id = static_cast<int>(lines_.size());
+            lines_.push_back(pl);
+            owner_.push_back(f.piece);
+            key_.push_back(f.k);
+            boxes_.push_back({pl->min_x, pl->min_y, pl->max_x, pl->max_y});
+            grid_.add(id, pl->min_x, pl->min_y);
         }
     }
 

@@ -8,8 +8,9 @@ namespace vorn {
 // Fixes the allocator's thresholds, which otherwise move with every large block freed: freed
 // memory at the top of the heap is kept up to 256 MiB, and every block comes from the heap,
 // the point arrays of a long path too, however large. Reading a drawing then costs time in
-// proportion to its size, whatever was read before. Called once at start-up; the program and
-// the benchmarks that measure it call it alike.
+// proportion to its size, whatever was read before. The heap's next 192 MiB are asked of the
+// kernel in 2 MiB pages. Called once at start-up; the program and the benchmarks that measure
+// it call it alike (a benchmark that trims the heap calls it again).
 void keep_freed_heap();
 
 // Ends the process at once with status code: buffered output is written out, and nothing is

@@ -5,9 +5,11 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <vector>
 
 #include "engine_fixture.h"
 #include "geometry/arc.h"
+#include "geometry/geom.h"
 
 using CleanupTest = EngineTest;
 
@@ -253,6 +255,116 @@ TEST_F(CleanupTest, DeleteLineMidStopsAtArcs) {
     Cpline straight = make_pline({{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}}, 1);
     EXPECT_EQ(straight.delete_line_mid(0.1, 1), 0);
     expect_points(straight, {{0, 0}, {6, 0}});
+}
+
+namespace {
+
+// delete_line_mid as the rule reads: each new chord end tests every vertex it would skip again.
+// The walk may find its answer faster, never another one.
+void delete_line_mid_testing_each(Cpline& pl, double tol, double factor) {
+    const double near2 = 2 * theEngine.m_near_dist;
+    if (factor < 0.1 || factor > 2) factor = pl.size_factor();
+    const double eff = tol * std::clamp(factor, 0.2, 1.0);
+    auto passes = [&](const Cpt& a, const Cpt& m, const Cpt& e) {
+        double w = dist_point_seg(m.x, m.y, a.x, a.y, e.x, e.y);
+        if (w < 0.00033) return true;
+        if (w > eff) return false;
+        double c = 1;
+        if (dist(a.x, a.y, m.x, m.y) + dist(m.x, m.y, e.x, e.y) > near2) {
+            double k = std::fabs(rad_to_deg(vec_angle_between(m.x - a.x, m.y - a.y, e.x - m.x, e.y - m.y)));
+            if (k > 1) c = std::min(std::sqrt(k), 4.0);
+        }
+        return !(w > eff / c);
+    };
+    std::vector<Cpt>& v = pl.points;
+    const size_t n = v.size();
+    size_t w = 1, r = 1;
+    v[0].bulge = 0;
+    while (r + 1 < n) {
+        const Cpt& a = v[w - 1];
+        bool skip = (w > 1 && v[w - 1].has_bulge()) || v[r].has_bulge() || v[r + 1].has_bulge();
+        size_t gone = 0;
+        if (!skip) {
+            size_t e = r + 1;
+            for (; e < n && !v[e].has_bulge(); ++e) {
+                bool ok = true;
+                for (size_t l = r; l < e && ok; ++l) ok = passes(a, v[l], v[e]);
+                if (!ok) break;
+            }
+            gone = e - 1 - r;
+        }
+        r += gone;
+        v[w++] = v[r++];
+    }
+    while (r < n) v[w++] = v[r++];
+    v.resize(w);
+}
+
+}  // namespace
+
+// Long runs of removable vertices (straight with noise of a share of the tolerance, arcs of
+// many radii sampled densely, spirals, runs that turn back, far from the origin, broken by
+// arcs, small closed shapes) give the same vertices, to the bit, as every chord tested whole.
+TEST_F(CleanupTest, DeleteLineMidAsEveryChordTestedWhole) {
+    theEngine.m_near_dist = 0.2;
+    std::mt19937 rng(85);
+    auto unit = [&] { return std::uniform_real_distribution<double>(0, 1)(rng); };
+    struct Shape {
+        const char* name;
+        // the vertex at step i of n, with noise of amplitude `noise` mm
+        Cpt (*at)(int i, int n, double noise, double u);
+    };
+    const Shape shapes[] = {
+        {"line", [](int i, int, double noise, double u) { return Cpt(i * 0.05, noise * (2 * u - 1)); }},
+        {"slanted_line", [](int i, int, double noise, double u) { return Cpt(i * 0.03 + noise * u, i * 0.04); }},
+        {"arc_r5", [](int i, int, double noise, double u) {
+             double t = i * 0.004;
+             return Cpt(5 * std::cos(t) + noise * u, 5 * std::sin(t));
+         }},
+        {"arc_r300", [](int i, int, double noise, double u) {
+             double t = i * 0.0002;
+             return Cpt(300 * std::cos(t), 300 * std::sin(t) + noise * u);
+         }},
+        {"spiral", [](int i, int, double noise, double u) {
+             double t = i * 0.01, rad = 2 + t;
+             return Cpt(rad * std::cos(t) + noise * u, rad * std::sin(t));
+         }},
+        {"turns_back", [](int i, int n, double noise, double u) {
+             double x = i < n / 2 ? i * 0.05 : (n - i) * 0.05 + 0.01;
+             return Cpt(x, noise * u);
+         }},
+        {"far_from_origin", [](int i, int, double noise, double u) { return Cpt(1e6 + i * 0.05, -2e6 + noise * u); }},
+        {"very_far_from_origin", [](int i, int, double noise, double u) { return Cpt(1e9 + i * 0.5, noise * u); }},
+        {"repeated_vertices", [](int i, int, double noise, double u) { return Cpt((i / 3) * 0.05, noise * u); }},
+        {"zigzag", [](int i, int, double noise, double) { return Cpt(i * 0.05, (i % 2) * (noise + 0.001)); }},
+    };
+    const double noises[] = {0, 0.0002, 0.002, 0.005, 0.01, 0.03};
+    for (const Shape& s : shapes) {
+        for (double noise : noises) {
+            for (int round = 0; round < 4; ++round) {
+                SCOPED_TRACE(testing::Message() << s.name << " noise " << noise << " round " << round);
+                const int n = 20 + static_cast<int>(rng() % 400);
+                Cpline pl = make_pline({}, 1);
+                for (int i = 0; i < n; ++i) {
+                    Cpt p = s.at(i, n, noise, unit());
+                    if (round == 1 && rng() % 60 == 0) p.bulge = 0.3;  // runs broken by arcs
+                    pl.points.push_back(p);
+                }
+                if (round == 2) pl.points.push_back(pl.points[0]);  // closed: the size factor applies
+                const double tol = round == 3 ? 0.0003 : 0.02;
+                Cpline walked = pl, tested = pl;
+                walked.delete_line_mid(tol, 0);
+                delete_line_mid_testing_each(tested, tol, 0);
+                ASSERT_EQ(walked.count(), tested.count());
+                for (int i = 0; i < walked.count(); ++i) {
+                    const Cpt &a = walked.points[i], &b = tested.points[i];
+                    ASSERT_EQ(std::memcmp(&a.x, &b.x, 8), 0) << i;
+                    ASSERT_EQ(std::memcmp(&a.y, &b.y, 8), 0) << i;
+                    ASSERT_EQ(std::memcmp(&a.bulge, &b.bulge, 8), 0) << i;
+                }
+            }
+        }
+    }
 }
 
 TEST_F(CleanupTest, SizeFactorShrinksForSmallClosedShapes) {
