@@ -216,15 +216,10 @@ bool same_vertex(const Cpt& a, const Cpt& b) {
     return std::fabs(a.x - b.x) <= kSameVertex && std::fabs(a.y - b.y) <= kSameVertex;
 }
 
-bool has_bulge(const Cpline& pl) {
-    return std::any_of(pl.points.begin(), pl.points.end(), [](const Cpt& p) { return p.bulge != 0; });
-}
-
-// Whether a fill paints anything: not when all its vertices lie on one line (a line filled, as
-// the PDF converter writes a stroked line's fill). An arc or a number that is none paints.
+// Whether a fill of straight segments paints anything: not when all its vertices lie on one
+// line (a line filled, as the PDF converter writes a stroked line's fill).
 bool fill_paints(const Cpline& pl) {
     const std::vector<Cpt>& p = pl.points;
-    if (has_bulge(pl) || !pl.all_finite()) return true;
     if (p.size() < 3) return false;
     size_t far = 0;
     double d2 = 0;
@@ -241,12 +236,12 @@ bool fill_paints(const Cpline& pl) {
 }
 
 // b has a's vertices: in a's order or against it, and when both are closed rings from any of
-// their vertices on. Arcs are not compared: a polyline with one is no outline here.
+// their vertices on. Both are of straight segments.
 bool same_vertices(const Cpline& a, const Cpline& b) {
     const std::vector<Cpt>& p = a.points;
     const std::vector<Cpt>& q = b.points;
     const size_t n = p.size();
-    if (n == 0 || q.size() != n || has_bulge(a) || has_bulge(b)) return false;
+    if (n == 0 || q.size() != n) return false;
     // p[i] against q from start on, m vertices round.
     auto along = [&](size_t start, bool back, size_t m) {
         for (size_t i = 0; i < m; ++i)
@@ -264,23 +259,26 @@ bool same_vertices(const Cpline& a, const Cpline& b) {
     return false;
 }
 
-// The cell of a polyline's least corner, with its vertex count, as one key.
-uint64_t outline_key(size_t count, double x, double y) {
-    auto cell = [](double v) { return static_cast<uint64_t>(static_cast<int64_t>(std::floor(std::clamp(v, -1e15, 1e15) / kOutlineCell))); };
+// The cell of a coordinate; clamped, so that a neighbour's is one more or less.
+int64_t outline_cell(double v) { return static_cast<int64_t>(std::floor(std::clamp(v, -1e15, 1e15) / kOutlineCell)); }
+
+// A vertex count and the cell of a least corner as one key; two that meet only share a list.
+uint64_t outline_key(size_t count, int64_t cx, int64_t cy) {
     uint64_t h = count * 0x9E3779B97F4A7C15ull;
-    h ^= cell(x) * 0xC2B2AE3D27D4EB4Full + (h << 6) + (h >> 2);
-    h ^= cell(y) * 0x165667B19E3779F9ull + (h << 6) + (h >> 2);
+    h ^= static_cast<uint64_t>(cx) * 0xC2B2AE3D27D4EB4Full + (h << 6) + (h >> 2);
+    h ^= static_cast<uint64_t>(cy) * 0x165667B19E3779F9ull + (h << 6) + (h >> 2);
     return h;
 }
 
-Cpt least_corner(const Cpline& pl) {
-    Cpt c = pl.points.front();
-    for (const Cpt& p : pl.points) c.x = std::min(c.x, p.x), c.y = std::min(c.y, p.y);
-    return c;
+uint64_t outline_key(const Cpline& pl, int dx = 0, int dy = 0) {
+    double x = pl.points.front().x, y = pl.points.front().y;
+    for (const Cpt& p : pl.points) x = std::min(x, p.x), y = std::min(y, p.y);
+    return outline_key(pl.points.size(), outline_cell(x) + dx, outline_cell(y) + dy);
 }
 
 // The filled polylines of pieces from first on get pen 0; those that paint and whose outline
-// no polyline of another pen draws are counted.
+// no polyline of another pen draws are counted. Arcs and numbers that are none are not
+// compared: such a fill counts, and such a polyline is no outline.
 void settle_fills(Cengine& e, size_t first, PenZero& z) {
     std::vector<Cpline*> fills;
     std::unordered_map<uint64_t, std::vector<const Cpline*>> outlines;
@@ -288,21 +286,20 @@ void settle_fills(Cengine& e, size_t first, PenZero& z) {
         for (auto& pl : e.m_pieces[i]->plines) {
             if (pl->sp == kPenFilled) {
                 fills.push_back(pl.get());
-            } else if (pl->sp != 0 && pl->count() > 0 && pl->all_finite()) {
-                const Cpt c = least_corner(*pl);
-                outlines[outline_key(pl->points.size(), c.x, c.y)].push_back(pl.get());
+            } else if (pl->sp != 0 && pl->count() > 0 && pl->all_finite() && pl->count_arcs() == 0) {
+                outlines[outline_key(*pl)].push_back(pl.get());
             }
         }
     for (Cpline* f : fills) {
         f->sp = 0;
-        if (!fill_paints(*f)) continue;
+        const bool straight = f->all_finite() && f->count_arcs() == 0;
+        if (straight && !fill_paints(*f)) continue;
         bool outlined = false;
-        if (f->all_finite()) {
-            const Cpt c = least_corner(*f);
+        if (straight) {
             int tries = 0;
             for (int dx = -1; dx <= 1 && !outlined; ++dx)
                 for (int dy = -1; dy <= 1 && !outlined; ++dy) {
-                    auto it = outlines.find(outline_key(f->points.size(), c.x + dx * kOutlineCell, c.y + dy * kOutlineCell));
+                    auto it = outlines.find(outline_key(*f, dx, dy));
                     if (it == outlines.end()) continue;
                     for (const Cpline* o : it->second) {
                         if (outlined || ++tries > kOutlineTries) break;
