@@ -281,15 +281,15 @@ uint64_t outline_key(const Cpline& pl, int dx = 0, int dy = 0) {
 // compared: such a fill counts, and such a polyline is no outline.
 void settle_fills(Cengine& e, size_t first, PenZero& z) {
     std::vector<Cpline*> fills;
+    for (size_t i = first; i < e.m_pieces.size(); ++i)
+        for (auto& pl : e.m_pieces[i]->plines)
+            if (pl->sp == kPenFilled) fills.push_back(pl.get());
+    if (fills.empty()) return;  // most drawings: their outlines need no index
     std::unordered_map<uint64_t, std::vector<const Cpline*>> outlines;
     for (size_t i = first; i < e.m_pieces.size(); ++i)
-        for (auto& pl : e.m_pieces[i]->plines) {
-            if (pl->sp == kPenFilled) {
-                fills.push_back(pl.get());
-            } else if (pl->sp != 0 && pl->count() > 0 && pl->all_finite() && pl->count_arcs() == 0) {
+        for (auto& pl : e.m_pieces[i]->plines)
+            if (pl->sp != kPenFilled && pl->sp != 0 && pl->count() > 0 && pl->all_finite() && pl->count_arcs() == 0)
                 outlines[outline_key(*pl)].push_back(pl.get());
-            }
-        }
     for (Cpline* f : fills) {
         f->sp = 0;
         const bool straight = f->all_finite() && f->count_arcs() == 0;
