@@ -221,7 +221,7 @@ private:
     // The bytes before it would only have been taken one by one, to no effect.
     int next(const Acts& acts);
     void svg_element();
-    // Opens a g or svg element with its own display, visibility and stroke; passed by what.
+    // Opens a g or svg element with its own display, visibility, stroke and fill; passed by what.
     void open_group(bool svg, const Outside* passed, bool display_none, int visibility, const GroupStroke& stroke,
                     Fill fill);
     // Closes the innermost g (svg false) or the innermost svg element and what it holds.

@@ -1,5 +1,5 @@
-// Strokes, styles, visibility and transforms as an SVG element's attributes and its groups give
-// them: the pen of a path, whether it is hidden, its matrix. Where the elements are read is in
+// Strokes, fills, styles, visibility and transforms as an SVG element's attributes and its
+// groups give them: the pen of a path, whether it is hidden, its matrix. Where the elements are read is in
 // svg_view.cpp and svg_path.cpp.
 #include <string>
 #include <string_view>
