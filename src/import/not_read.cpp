@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "engine/engine.h"
+#include "geometry/path_group.h"
 #include "platform/own_texts.h"
 #include "platform/status.h"
 #include "platform/text.h"
