@@ -2,9 +2,13 @@
 #include "import/not_read.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <iterator>
+#include <unordered_map>
 
 #include "engine/engine.h"
+#include "geometry/path_group.h"
 #include "platform/own_texts.h"
 #include "platform/status.h"
 #include "platform/text.h"
@@ -132,6 +136,10 @@ std::string PenZero::text(int language) const {
         if (!t.empty()) t += "; ";
         t += layer_part + (en ? (shown == 1 ? ", which has no colour" : ", which have no colour") : ", 图层没有颜色");
     }
+    if (fill_plines > 0) {
+        if (!t.empty()) t += "; ";
+        t += c_format(en ? "%d filled polylines without an outline" : "%d 条只有填充没有轮廓的线", fill_plines);
+    }
     if (t.empty()) return t;
     return (en ? "pen 0, not cut: " : "笔0, 不切割: ") + t;
 }
@@ -191,8 +199,124 @@ int read_pen_for_layer(Cengine& e, std::string_view layer) {
     return kPenNoColourLayer + static_cast<int>(i);
 }
 
+namespace {
+
+// Two vertices this close (mm) in x and in y are one: far below what a blade tells apart, above
+// the rounding of a converter that writes its numbers to a few places.
+constexpr double kSameVertex = 0.01;
+// The outlines a fill is compared with are looked up by vertex count and least corner, in cells
+// of this size (mm, larger than kSameVertex) and their neighbours.
+constexpr double kOutlineCell = 1.0;
+// At most this many outlines are compared with one fill, and a ring is tried from at most this
+// many starting vertices: a file of many alike shapes cannot make the read quadratic. A fill
+// past them counts as one without an outline.
+constexpr int kOutlineTries = 64;
+constexpr int kRingStarts = 8;
+
+bool same_vertex(const Cpt& a, const Cpt& b) {
+    return std::fabs(a.x - b.x) <= kSameVertex && std::fabs(a.y - b.y) <= kSameVertex;
+}
+
+// Whether a fill of straight segments paints anything: not when all its vertices lie on one
+// line (a line filled, as the PDF converter writes a stroked line's fill).
+bool fill_paints(const Cpline& pl) {
+    const std::vector<Cpt>& p = pl.points;
+    if (p.size() < 3) return false;
+    size_t far = 0;
+    double d2 = 0;
+    for (size_t i = 1; i < p.size(); ++i) {
+        const double dx = p[i].x - p[0].x, dy = p[i].y - p[0].y;
+        if (dx * dx + dy * dy > d2) d2 = dx * dx + dy * dy, far = i;
+    }
+    const double len = std::sqrt(d2);
+    if (len <= kSameVertex) return false;
+    const double ux = (p[far].x - p[0].x) / len, uy = (p[far].y - p[0].y) / len;
+    return std::any_of(p.begin(), p.end(), [&](const Cpt& q) {
+        return std::fabs((q.x - p[0].x) * uy - (q.y - p[0].y) * ux) > kSameVertex;
+    });
+}
+
+// b has a's vertices: in a's order or against it, and when both are closed rings from any of
+// their vertices on. Both are of straight segments.
+bool same_vertices(const Cpline& a, const Cpline& b) {
+    const std::vector<Cpt>& p = a.points;
+    const std::vector<Cpt>& q = b.points;
+    const size_t n = p.size();
+    if (n == 0 || q.size() != n) return false;
+    // p[i] against q from start on, m vertices round.
+    auto along = [&](size_t start, bool back, size_t m) {
+        for (size_t i = 0; i < m; ++i)
+            if (!same_vertex(p[i], q[back ? (start + m - i) % m : (start + i) % m])) return false;
+        return true;
+    };
+    const bool rings = n > 2 && same_vertex(p.front(), p.back()) && same_vertex(q.front(), q.back());
+    if (!rings) return along(0, false, n) || along(n - 1, true, n);
+    int starts = 0;
+    for (size_t s = 0; s < n - 1 && starts < kRingStarts; ++s) {
+        if (!same_vertex(p[0], q[s])) continue;
+        ++starts;
+        if (along(s, false, n - 1) || along(s, true, n - 1)) return true;
+    }
+    return false;
+}
+
+// The cell of a coordinate; clamped, so that a neighbour's is one more or less.
+int64_t outline_cell(double v) { return static_cast<int64_t>(std::floor(std::clamp(v, -1e15, 1e15) / kOutlineCell)); }
+
+// A vertex count and the cell of a least corner as one key; two that meet only share a list.
+uint64_t outline_key(size_t count, int64_t cx, int64_t cy) {
+    uint64_t h = count * 0x9E3779B97F4A7C15ull;
+    h ^= static_cast<uint64_t>(cx) * 0xC2B2AE3D27D4EB4Full + (h << 6) + (h >> 2);
+    h ^= static_cast<uint64_t>(cy) * 0x165667B19E3779F9ull + (h << 6) + (h >> 2);
+    return h;
+}
+
+uint64_t outline_key(const Cpline& pl, int dx = 0, int dy = 0) {
+    double x = pl.points.front().x, y = pl.points.front().y;
+    for (const Cpt& p : pl.points) x = std::min(x, p.x), y = std::min(y, p.y);
+    return outline_key(pl.points.size(), outline_cell(x) + dx, outline_cell(y) + dy);
+}
+
+// The filled polylines of pieces from first on get pen 0; those that paint and whose outline
+// no polyline of another pen draws are counted. Arcs and numbers that are none are not
+// compared: such a fill counts, and such a polyline is no outline.
+void settle_fills(Cengine& e, size_t first, PenZero& z) {
+    std::vector<Cpline*> fills;
+    for (size_t i = first; i < e.m_pieces.size(); ++i)
+        for (auto& pl : e.m_pieces[i]->plines)
+            if (pl->sp == kPenFilled) fills.push_back(pl.get());
+    if (fills.empty()) return;  // most drawings: their outlines need no index
+    std::unordered_map<uint64_t, std::vector<const Cpline*>> outlines;
+    for (size_t i = first; i < e.m_pieces.size(); ++i)
+        for (auto& pl : e.m_pieces[i]->plines)
+            if (pl->sp != kPenFilled && pl->sp != 0 && pl->count() > 0 && pl->all_finite() && pl->count_arcs() == 0)
+                outlines[outline_key(*pl)].push_back(pl.get());
+    for (Cpline* f : fills) {
+        f->sp = 0;
+        const bool straight = f->all_finite() && f->count_arcs() == 0;
+        if (straight && !fill_paints(*f)) continue;
+        bool outlined = false;
+        if (straight) {
+            int tries = 0;
+            for (int dx = -1; dx <= 1 && !outlined; ++dx)
+                for (int dy = -1; dy <= 1 && !outlined; ++dy) {
+                    auto it = outlines.find(outline_key(*f, dx, dy));
+                    if (it == outlines.end()) continue;
+                    for (const Cpline* o : it->second) {
+                        if (outlined || ++tries > kOutlineTries) break;
+                        outlined = same_vertices(*f, *o);
+                    }
+                }
+        }
+        if (!outlined) ++z.fill_plines;
+    }
+}
+
+}  // namespace
+
 void settle_pen_zero(Cengine& e, size_t first) {
     PenZero& z = pen_zero();
+    settle_fills(e, first, z);
     for (size_t i = first; i < e.m_pieces.size(); ++i)
         for (auto& pl : e.m_pieces[i]->plines) {
             if (pl->sp < kPenPastTable) continue;

@@ -1,8 +1,9 @@
 // The SVG reader: a character scanner over the small SVG subset drawing programs and the PDF
 // converter write: the svg element's size, unit and viewBox, nested svg elements placed by x
 // and y, path elements with absolute M, L, C, H, V and Z data, a matrix transform, a #rrggbb
-// stroke colour (the path's own or its groups'), clip paths (not drawn), and glyph paths in
-// defs placed by use elements. What would change the drawing but lies outside (shapes,
+// stroke colour (the path's own or its groups'), whether a path without a stroke is filled (not
+// cut, and named unless a stroked path draws its outline), clip paths (not drawn), and glyph
+// paths in defs placed by use elements. What would change the drawing but lies outside (shapes,
 // relative data, other transforms, style strokes, hidden content) is passed over whole and
 // named.
 // The reader's state is in svg_reader.h; svg and g elements in svg_view.cpp, strokes and styles

@@ -55,6 +55,8 @@ bool SvgReader::same_tag_taken() {
     classed_ = same_.classed;
     display_none_ = same_.display_none;
     visibility_ = same_.visibility;
+    fill_attribute_ = same_.fill_attribute;
+    fill_style_ = same_.fill_style;
     if (same_.has_matrix) m_ = same_.m;
     if (same_.pen_set) stroke_pen_ = same_.pen;
     return true;
@@ -67,6 +69,7 @@ void SvgReader::path_element() {
     const Outside* outside = nullptr;
     stroke_given_ = classed_ = display_none_ = false;
     visibility_ = -1;
+    fill_attribute_ = fill_style_ = Fill::unset;
     const bool glyph = in_defs_ && !in_clip_;
     const bool passed = !glyph && !in_clip_ && passed_groups_ > 0;  // its group is named
     const bool plain = !in_clip_ && !in_defs_ && passed_groups_ == 0;
@@ -93,6 +96,7 @@ void SvgReader::path_element() {
                 const StyleFacts f = read_style(&outside);
                 stroke_given_ |= f.has_stroke;
                 display_none_ |= f.display_none;
+                if (f.fill != Fill::unset) fill_style_ = f.fill;
                 if (f.visibility >= 0) visibility_ = f.visibility;
             }
         } else if (c == 't') {  // transform="
@@ -104,6 +108,9 @@ void SvgReader::path_element() {
         } else if (c == 'c') {  // class="
             value(nullptr);
             classed_ = true;
+        } else if (c == 'f') {  // fill="
+            value(&attr_);
+            fill_attribute_ = fill_value(attr_);
         } else if (c == 'd' && s_.peek() != '=') {  // display="
             if (s_.match("isplay=\"")) {
                 value(&attr_);
@@ -148,6 +155,8 @@ void SvgReader::note_same_tag(std::string_view start, uint64_t fills, int pen_se
     same_.classed = classed_;
     same_.display_none = display_none_;
     same_.visibility = visibility_;
+    same_.fill_attribute = fill_attribute_;
+    same_.fill_style = fill_style_;
     same_.m = m_;
     same_.pen_set = pen_sets_ != pen_sets;
     same_.pen = stroke_pen_;

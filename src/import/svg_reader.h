@@ -86,10 +86,16 @@ inline const Outside kTextUnknown{"character of text not in outlines", "未转�
 enum class Colour { none, rgb, bad_hex, other };
 Colour colour_value(std::string_view t, int* rgb);
 
+// What fills an element: not said (its groups' fill, black at the top), none, or some paint
+// (a colour, a gradient, anything but none).
+enum class Fill : unsigned char { unset, none, paint };
+Fill fill_value(std::string_view t);
+
 // What a style attribute's declarations say that the reader acts on.
 struct StyleFacts {
     bool has_stroke = false;
     std::string_view stroke;   // its value, trimmed
+    Fill fill = Fill::unset;
     bool display_none = false;
     int visibility = -1;       // -1 not set, 0 hidden, 1 visible
 };
@@ -122,8 +128,8 @@ struct Acts {
 // "st" begins both stroke=" and style=", "vi" viewBox=" and visibility=", and "d" both d=" and
 // display=" (and data-text="): the element's loop tells them apart. x and y are taken only
 // after a blank, so that the end of another name (opacity=") is no y.
-inline const Acts kSvgActs{"width=\"", "height=\"", "vi", "preserveAspectRatio=\"", "display=\"", "st", "/>", " ", "\n", "\r", "\t"};
-inline const Acts kPathActs{"id=\"", "st", "transform=\"", "d", "visibility=\"", "class=\""};
+inline const Acts kSvgActs{"width=\"", "height=\"", "vi", "preserveAspectRatio=\"", "display=\"", "st", "fill=\"", "/>", " ", "\n", "\r", "\t"};
+inline const Acts kPathActs{"id=\"", "st", "transform=\"", "d", "visibility=\"", "class=\"", "fill=\""};
 inline const Acts kUseActs{"href=\"#", "st", "fill=\"", "transform=\"", "x=\"", "y=\"", "d", "visibility=\""};
 
 class SvgReader {
@@ -171,6 +177,8 @@ private:
     // (the path inherits none then), a class, display none, and visibility (-1 inherited).
     bool stroke_given_ = false, classed_ = false, display_none_ = false;
     int visibility_ = -1;
+    // The path's fill as its attribute and its style give it (the style's wins).
+    Fill fill_attribute_ = Fill::unset, fill_style_ = Fill::unset;
     // A style sheet in the file sets strokes: a path without a stroke of its own may get one.
     bool sheet_strokes_ = false;
     // The stroke a g or svg element gives the paths inside that have none of their own.
@@ -186,6 +194,7 @@ private:
         bool svg = false, passed = false;
         int visibility = 1;  // in force inside: 0 hidden, 1 visible
         GroupStroke stroke;
+        Fill fill = Fill::unset;  // unset: black
         Matrix outer_view;  // the view before the element, back in force after it
     };
     std::vector<Group> groups_;
@@ -212,8 +221,9 @@ private:
     // The bytes before it would only have been taken one by one, to no effect.
     int next(const Acts& acts);
     void svg_element();
-    // Opens a g or svg element with its own display, visibility and stroke; passed by what.
-    void open_group(bool svg, const Outside* passed, bool display_none, int visibility, const GroupStroke& stroke);
+    // Opens a g or svg element with its own display, visibility, stroke and fill; passed by what.
+    void open_group(bool svg, const Outside* passed, bool display_none, int visibility, const GroupStroke& stroke,
+                    Fill fill);
     // Closes the innermost g (svg false) or the innermost svg element and what it holds.
     void close_group(bool svg);
     void set_view(const Matrix& m);
@@ -225,6 +235,9 @@ private:
     // The pen of the path ending now, or *why set when its stroke comes from where the reader
     // does not look.
     int path_pen(const Outside** why);
+    // The pen of a path without a stroke: pen 0, marked kPenFilled while the read runs when its
+    // fill paints something, so that the read's end can tell whether an outline was drawn too.
+    int unstroked_pen() const;
     // Takes the rest of a tag up to its '>': true when it ended in "/>", an element that
     // opens no section.
     bool closes_itself();
@@ -271,6 +284,7 @@ private:
         bool has_stroke = false, has_matrix = false, pen_set = false;
         bool stroke_given = false, classed = false, display_none = false;
         int visibility = -1;
+        Fill fill_attribute = Fill::unset, fill_style = Fill::unset;
         int pen = 0;
         Matrix m;
         int bracket = 0;  // the last '<' or '>' among the bytes, 0 none

@@ -1,5 +1,5 @@
-// Strokes, styles, visibility and transforms as an SVG element's attributes and its groups give
-// them: the pen of a path, whether it is hidden, its matrix. Where the elements are read is in
+// Strokes, fills, styles, visibility and transforms as an SVG element's attributes and its
+// groups give them: the pen of a path, whether it is hidden, its matrix. Where the elements are read is in
 // svg_view.cpp and svg_path.cpp.
 #include <string>
 #include <string_view>
@@ -39,6 +39,12 @@ Colour colour_value(std::string_view t, int* rgb) {
     return Colour::rgb;
 }
 
+Fill fill_value(std::string_view t) {
+    t = trimmed(t);
+    if (t.empty() || t == "inherit") return Fill::unset;
+    return t == "none" ? Fill::none : Fill::paint;
+}
+
 int visibility_value(std::string_view v) {
     v = trimmed(v);
     return v == "hidden" || v == "collapse" ? 0 : v == "visible" ? 1 : -1;
@@ -53,6 +59,7 @@ StyleFacts style_facts(std::string_view v) {
         if (colon == std::string_view::npos) continue;
         std::string_view name = trimmed(decl.substr(0, colon)), value = trimmed(decl.substr(colon + 1));
         if (name == "stroke") f.has_stroke = true, f.stroke = value;
+        else if (name == "fill") f.fill = fill_value(value);
         else if (name == "display") f.display_none = value == "none";
         else if (name == "visibility") f.visibility = visibility_value(value);
     }
@@ -164,16 +171,26 @@ bool SvgReader::path_hidden() const {
 }
 
 int SvgReader::path_pen(const Outside** why) {
-    if (stroke_given_) return has_stroke_ ? stroke_pen_ : 0;
+    if (stroke_given_) return has_stroke_ ? stroke_pen_ : unstroked_pen();
     const GroupStroke g = groups_.empty() ? GroupStroke{} : groups_.back().stroke;
     switch (g.state) {
     case GroupStroke::rgb: return read_pen_for_color(e_, g.rgb_value);
     case GroupStroke::outside: *why = g.why; return 0;
-    case GroupStroke::none: return 0;
+    case GroupStroke::none: return unstroked_pen();
     case GroupStroke::unset: break;
     }
-    if (classed_ || sheet_strokes_) *why = &kSheetStroke;
-    return 0;
+    if (classed_ || sheet_strokes_) {
+        *why = &kSheetStroke;
+        return 0;
+    }
+    return unstroked_pen();
+}
+
+int SvgReader::unstroked_pen() const {
+    Fill f = fill_style_ != Fill::unset ? fill_style_ : fill_attribute_;
+    if (f == Fill::unset && !groups_.empty()) f = groups_.back().fill;
+    // Without a fill anywhere a path is filled black.
+    return f == Fill::none ? 0 : kPenFilled;
 }
 
 }  // namespace vorn::svg

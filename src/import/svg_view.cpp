@@ -54,7 +54,7 @@ void SvgReader::svg_element() {
         double v = 0, unit = 0;
         bool given = false, plain = false;
     } w, h, x, y;
-    std::string box, aspect, display, visibility, stroke, style;
+    std::string box, aspect, display, visibility, stroke, style, fill;
     bool has_box = false, has_stroke = false, self_closing = false;
     auto plain_number = [&](Size* sz) {
         sz->given = true;
@@ -90,6 +90,8 @@ void SvgReader::svg_element() {
             }
         } else if (c == 'p') {  // preserveAspectRatio="
             value(&aspect);
+        } else if (c == 'f') {  // fill="
+            value(&fill);
         } else if (c == 'd') {  // display="
             value(&display);
         } else if (c == 's') {  // stroke=" or style="
@@ -111,6 +113,7 @@ void SvgReader::svg_element() {
     const bool display_none = trimmed(display) == "none" || facts.display_none;
     const int vis = facts.visibility >= 0 ? facts.visibility : visibility_value(visibility);
     const GroupStroke gs = group_stroke(trimmed(stroke), has_stroke, facts);
+    const Fill gf = facts.fill != Fill::unset ? facts.fill : fill_value(fill);
     double v[4] = {};
     const bool box_ok = has_box && view_box_numbers(box, v);
     if (!nested) {
@@ -129,7 +132,7 @@ void SvgReader::svg_element() {
             view = view_box_matrix(v, vw, vh, aspect);
         }
         if (self_closing) return;
-        open_group(true, nullptr, display_none, vis, gs);
+        open_group(true, nullptr, display_none, vis, gs, gf);
         set_view(view);
         if (has_view_) {
             // In millimetres, y up as the drawing is cut.
@@ -151,12 +154,12 @@ void SvgReader::svg_element() {
     view.e += x.v;
     view.f += y.v;
     if (self_closing) return;
-    open_group(true, placed ? nullptr : &kNestedSvg, display_none, vis, gs);
+    open_group(true, placed ? nullptr : &kNestedSvg, display_none, vis, gs, gf);
     set_view(view_.after(view));
 }
 
 void SvgReader::open_group(bool svg, const Outside* passed, bool display_none, int visibility,
-                           const GroupStroke& stroke) {
+                           const GroupStroke& stroke, Fill fill) {
     if (display_none) passed = &kHidden;
     if (passed && !in_clip_ && !in_defs_ && passed_groups_ == 0) not_drawn(*passed);
     Group g;
@@ -165,6 +168,7 @@ void SvgReader::open_group(bool svg, const Outside* passed, bool display_none, i
     const Group* parent = groups_.empty() ? nullptr : &groups_.back();
     g.visibility = visibility >= 0 ? visibility : parent ? parent->visibility : 1;
     g.stroke = stroke.state != GroupStroke::unset || !parent ? stroke : parent->stroke;
+    g.fill = fill != Fill::unset || !parent ? fill : parent->fill;
     g.outer_view = view_;
     groups_.push_back(g);
     passed_groups_ += g.passed;
@@ -222,15 +226,17 @@ void SvgReader::group_element() {
     }
     std::string_view t = trimmed(tag);
     if (!t.empty() && t.back() == '/') return;  // an empty group opens nothing
-    std::string_view v, display, visibility, stroke;
+    std::string_view v, display, visibility, stroke, fill;
     const bool transformed = tag_attribute(t, "transform", &v);
     const StyleFacts facts = tag_attribute(t, "style", &v) ? style_facts(v) : StyleFacts{};
     const bool display_none = (tag_attribute(t, "display", &display) && trimmed(display) == "none") || facts.display_none;
     const int vis = facts.visibility >= 0 ? facts.visibility
                     : tag_attribute(t, "visibility", &visibility) ? visibility_value(visibility) : -1;
     const bool has_stroke = tag_attribute(t, "stroke", &stroke);
+    const Fill own_fill = facts.fill != Fill::unset ? facts.fill
+                          : tag_attribute(t, "fill", &fill) ? fill_value(fill) : Fill::unset;
     open_group(false, transformed ? &kGroupTransform : nullptr, display_none, vis,
-               group_stroke(trimmed(stroke), has_stroke, facts));
+               group_stroke(trimmed(stroke), has_stroke, facts), own_fill);
 }
 
 }  // namespace vorn::svg

@@ -609,6 +609,90 @@ TEST_F(SvgTest, StrokesFromGroupsAndStyleSheets) {
     }
 }
 
+// A path filled without a stroke is not cut (pen 0). Before, nothing said so: the grey triangle
+// of Inkscape's PDF went uncut with status 0. Now such a fill is named on the read line, unless
+// it paints nothing (all its vertices on one line) or a stroked path draws the same vertices
+// (the PDF converter writes a filled and outlined shape as the two apart), in either order.
+TEST_F(SvgTest, FillsWithoutAnOutlineAreNamed) {
+    const std::string tri = " d=\"M 10 10 L 30 10 L 20 30 Z\"";
+    const std::string red = " stroke=\"#ff0000\" fill=\"none\"";
+    struct Case {
+        const char* name;
+        std::string body;
+        int cut;    // polylines on a pen other than 0
+        int named;  // filled polylines without an outline
+    };
+    const std::vector<Case> cases = {
+        {"fill only", "<path fill=\"#808080\"" + tri + "/>", 0, 1},
+        {"fill after the data, as the PDF converter writes it", "<path" + tri + " fill=\"#808080\"/>", 0, 1},
+        {"no fill and no stroke: black", "<path" + tri + "/>", 0, 1},
+        {"stroke none", "<path stroke=\"none\"" + tri + "/>", 0, 1},
+        {"fill none, stroke none: nothing drawn", "<path fill=\"none\" stroke=\"none\"" + tri + "/>", 0, 0},
+        {"fill and stroke in one", "<path fill=\"#808080\" stroke=\"#ff0000\"" + tri + "/>", 1, 0},
+        {"fill, then its outline", "<path fill=\"#808080\"" + tri + "/><path" + red + tri + "/>", 1, 0},
+        {"outline, then its fill", "<path" + red + tri + "/><path" + tri + " fill=\"#808080\"/>", 1, 0},
+        {"outline the other way round", "<path fill=\"#808080\"" + tri + "/><path" + red + " d=\"M 10 10 L 20 30 L 30 10 Z\"/>",
+         1, 0},
+        {"outline from another vertex", "<path fill=\"#808080\"" + tri + "/><path" + red + " d=\"M 20 30 L 10 10 L 30 10 Z\"/>",
+         1, 0},
+        {"outline within the vertex tolerance", "<path fill=\"#808080\"" + tri + "/><path" + red +
+         " d=\"M 10.005 10 L 30 10 L 20 30.005 Z\"/>", 1, 0},
+        {"one fill outlined, one not", "<path fill=\"#808080\"" + tri + "/><path fill=\"#808080\" d=\"M 50 10 L 70 10 L 60 30 Z\"/>"
+         "<path" + red + tri + "/>", 1, 1},
+        {"an outline of other vertices", "<path fill=\"#808080\"" + tri + "/><path" + red + " d=\"M 10 10 L 30 10 L 20 31 Z\"/>",
+         1, 1},
+        {"an outline of part of it", "<path fill=\"#808080\"" + tri + "/><path" + red + " d=\"M 10 10 L 30 10 L 20 30\"/>", 1, 1},
+        {"an unstroked path is no outline", "<path fill=\"#808080\"" + tri + "/><path fill=\"none\" stroke=\"none\"" + tri + "/>",
+         0, 1},
+        {"a line filled paints nothing", "<path fill=\"#808080\" d=\"M 0 0 L 10 0\"/><path d=\"M 0 5 L 5 5 L 10 5\"/>", 0, 0},
+        {"a compound fill with its outline", "<path fill=\"#808080\" d=\"M 0 0 L 9 0 L 9 9 Z M 20 0 L 29 0 L 29 9 Z\"/>"
+         "<path" + red + " d=\"M 0 0 L 9 0 L 9 9 Z M 20 0 L 29 0 L 29 9 Z\"/>", 2, 0},
+        {"a compound fill outlined in part", "<path fill=\"#808080\" d=\"M 0 0 L 9 0 L 9 9 Z M 20 0 L 29 0 L 29 9 Z\"/>"
+         "<path" + red + " d=\"M 0 0 L 9 0 L 9 9 Z\"/>", 1, 1},
+        {"style fill", "<path style=\"fill:#808080;stroke:none\"" + tri + "/>", 0, 1},
+        {"style fill none", "<path style=\"fill:none;stroke:none\"" + tri + "/>", 0, 0},
+        {"style over the attribute, none", "<path style=\"fill:none\" fill=\"#808080\"" + tri + "/>", 0, 0},
+        {"style over the attribute, paint", "<path fill=\"none\" style=\" fill : #808080 \"" + tri + "/>", 0, 1},
+        {"fill inherit", "<path fill=\"inherit\"" + tri + "/>", 0, 1},
+        {"a group's fill none", "<g fill=\"none\"><path" + tri + "/></g>", 0, 0},
+        {"a group's style fill none, inner group silent", "<g style=\"fill:none\"><g><path" + tri + "/></g></g>", 0, 0},
+        {"own fill over the group's", "<g fill=\"none\"><path fill=\"#808080\"" + tri + "/></g>", 0, 1},
+        {"the group closed", "<g fill=\"none\"></g><path" + tri + "/>", 0, 1},
+        {"an svg element's fill none", "<svg x=\"0\" y=\"0\" fill=\"none\"><path" + tri + "/></svg>", 0, 0},
+        {"the same tag thrice, filled", "<path fill=\"#808080\"" + tri + "/><path fill=\"#808080\" d=\"M 50 10 L 70 10 L 60 30 Z\"/>"
+         "<path fill=\"#808080\" d=\"M 90 10 L 110 10 L 100 30 Z\"/>", 0, 3},
+        {"the same tag thrice, fill none", "<path fill=\"none\"" + tri + "/><path fill=\"none\" d=\"M 50 10 L 70 10 L 60 30 Z\"/>"
+         "<path fill=\"none\" d=\"M 90 10 L 110 10 L 100 30 Z\"/>", 0, 0},
+        {"the same tag thrice, style fill none", "<path style=\"fill:none\"" + tri + "/>"
+         "<path style=\"fill:none\" d=\"M 50 10 L 70 10 L 60 30 Z\"/><path style=\"fill:none\" d=\"M 90 10 L 110 10 L 100 30 Z\"/>",
+         0, 0},
+        {"the same tag, then a style fill after the data", "<path fill=\"none\"" + tri + "/>"
+         "<path fill=\"none\" d=\"M 50 10 L 70 10 L 60 30 Z\" style=\"fill:#808080\"/>", 0, 1},
+    };
+    theEngine.m_language = 2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        theEngine.new_document(nullptr);
+        ASSERT_EQ(read(c.body), 0);
+        int cut = 0;
+        for (int i = 0; i < pieces(); ++i) cut += pline(i).sp != 0;
+        EXPECT_EQ(cut, c.cut);
+        EXPECT_EQ(vorn::pen_zero().fill_plines, c.named);
+        EXPECT_EQ(vorn::not_read().reported, "");
+        const std::string said = vorn::c_format("pen 0, not cut: %d filled polylines without an outline", c.named);
+        const std::string line = drawing_summary(theEngine);
+        EXPECT_EQ(line.find("; pen 0") != std::string::npos, c.named > 0) << line;
+        if (c.named > 0) {
+            EXPECT_NE(line.find("; " + said), std::string::npos) << line;
+        }
+    }
+    // In Chinese.
+    theEngine.m_language = 1;
+    theEngine.new_document(nullptr);
+    ASSERT_EQ(read("<path fill=\"#808080\"" + tri + "/>"), 0);
+    EXPECT_EQ(vorn::pen_zero().text(1), "笔0, 不切割: 1 条只有填充没有轮廓的线");
+}
+
 TEST_F(SvgTest, AppendPlacesBesideTheOldDrawing) {
     theEngine.m_add_file = 1;
     ASSERT_EQ(read("<path d=\"M 0 0 L 10 10\"/>"), 0);

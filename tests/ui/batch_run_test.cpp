@@ -170,10 +170,11 @@ TEST(BatchRun, SvgReadLineSaysTheScaleAndWhatWasHidden) {
     }
 }
 
-// Drawings of real tools (make_read_losses.py) that a read leaves partly uncut. Before, ten
-// squares in ten colours went out as five with status 0 and no word, lines on a layer without
-// colour ended 3 without saying why, svgwrite's shapes outside the SVG subset went out as two
-// paths with status 0, and an inch drawing was cut 25.4 times too small in silence. Now the
+// Drawings of real tools (make_read_losses.py, make_svgwrite_fills.py) that a read leaves partly
+// uncut. Before, ten squares in ten colours went out as five with status 0 and no word, lines on
+// a layer without colour ended 3 without saying why, svgwrite's shapes outside the SVG subset
+// went out as two paths with status 0, a fill without an outline was left out in silence, and
+// an inch drawing was cut 25.4 times too small in silence. Now the
 // read line names each, a job without them ends 4 ("sent in part") with the count and the
 // reason, and the inch drawing, read as its numbers, names its unit and ends 0.
 TEST(BatchRun, ReadThatLeavesDrawingOutEndsInPart) {
@@ -185,6 +186,7 @@ TEST(BatchRun, ReadThatLeavesDrawingOutEndsInPart) {
         "pen 0, not cut: 5 polylines in 5 colours beyond the pen table (#ff00ff, #808080, #00ff80, #0080ff, ...); "
         "'other colours one pen' cuts them with pen 4";
     const std::string bare = "pen 0, not cut: 3 polylines on layer 'Layer 1', which has no colour";
+    const std::string fill = "pen 0, not cut: 1 filled polylines without an outline";
     struct Case {
         const char* name;
         const char* file;
@@ -201,6 +203,12 @@ TEST(BatchRun, ReadThatLeavesDrawingOutEndsInPart) {
          {"read: 7 polylines, 14 points", "; " + bare, "sent in part, left out: " + bare}, {}},
         {"only a layer without colour", "ezdxf_only_bare_layer.dxf", 3, 0,
          {"read: 3 polylines, 6 points", "send failed: ezdxf_only_bare_layer.dxf (" + bare + ")"}, {"sent in part"}},
+        // A grey triangle filled without a stroke beside a square filled and stroked, and one
+        // filled and outlined apart: before, status 0 and no word of the triangle.
+        {"a fill without an outline, SVG", "svgwrite_fills.svg", 4, 10,
+         {"read: 4 polylines, 19 points", "; " + fill, "sent in part, left out: " + fill}, {}},
+        {"only a fill without an outline, SVG", "svgwrite_only_fills.svg", 3, 0,
+         {"read: 1 polylines, 4 points", "send failed: svgwrite_only_fills.svg (" + fill + ")"}, {"sent in part"}},
         // svgwrite's shapes outside the SVG subset beside two paths: before, status 0.
         {"elements not read, SVG", "svgwrite_shapes.svg", 4, 6,  // its two paths, of 4 and 2 points
          {"sent in part, left out: not read: 1 rect, 1 circle"}, {"pen 0"}},

@@ -11,7 +11,7 @@ With "facts" as its argument it prints expected.facts; without, it writes the in
                              the box of one polyline as the drawing's own coordinates give
                              it (y up, the reader's units), COLOUR #rrggbb of its stroke,
                              "none" for a fill alone (pen 0 by the
-                             reader's rule: never cut), or aciN, the DXF colour (256 BYLAYER on
+                             reader's rule: never cut, and named), or aciN, the DXF colour (256 BYLAYER on
                              a layer the file has no entry for); a DXF entity adds its start
                              and end point, where the reader may join it to the next one
   text X0 Y0 X1 Y1           a text: whatever the reader makes of it lies in this box
