@@ -93,6 +93,10 @@ bool SvgReader::run() {
                 else if (t == ' ') in_defs_ = !closes_itself();
                 else if (t != -1) s_.skip_to('>');
             }
+        } else if (c == 'i') {
+            // A picture is not cut; it is named, as a PDF page's photographs come to us as these.
+            if (s_.match("image") && name_ends()) shape_element("image");
+            else if (s_.peek() != '>') s_.skip_to('>');
         } else if (c == 'u') {
             if (s_.match("use ")) use_element();
         } else if (c != '>' && c != -1) {

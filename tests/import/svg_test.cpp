@@ -458,6 +458,28 @@ TEST_F(SvgTest, HiddenContentIsNamedNotCut) {
     }
 }
 
+// A picture is not cut and is named; one inside defs or a clip is not drawn and is not named.
+TEST_F(SvgTest, ImagesAreNamedNotCut) {
+    const std::string seen = "<path d=\"M 0 0 L 1 0\"/>";
+    const struct {
+        const char* name;
+        std::string body;
+        const char* not_read;
+    } cases[] = {
+        {"image", "<image x=\"0\" y=\"0\" width=\"5\" height=\"5\" href=\"data:image/png;base64,AAAA\"/>", "not read: 1 image"},
+        {"two, over lines", "<image\nwidth=\"5\" height=\"5\"></image><image width=\"1\" height=\"1\"/>", "not read: 2 image"},
+        {"in defs", "<defs><image id=\"i\" width=\"5\" height=\"5\"/></defs>", ""},
+        {"another name", "<imagery x=\"1\"/>", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        theEngine.new_document(nullptr);
+        ASSERT_EQ(read(c.body + "\n" + seen), 0);
+        EXPECT_EQ(pieces(), 1);
+        EXPECT_EQ(vorn::not_read().reported, c.not_read);
+    }
+}
+
 // A nested svg places its content at its x and y (once at 0,0 with the page height of its
 // own), its viewBox scaled into its width and height; what follows it is where it was. One
 // placed by a length in a unit or a percentage is passed over and named.
