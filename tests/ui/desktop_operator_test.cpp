@@ -104,11 +104,17 @@ std::string fresh_home(const char* name) {
     return home;
 }
 
-// A folder in English whose head 1 is the loopback machine at ip.
-Csettings machine_folder(uint32_t ip) {
+// A folder in English whose window ends the program when closed, without asking.
+Csettings english_folder() {
     Csettings s;
     s.m_language = 2;
     s.m_instance_mode = 1;
+    return s;
+}
+
+// A folder in English whose head 1 is the loopback machine at ip.
+Csettings machine_folder(uint32_t ip) {
+    Csettings s = english_folder();
     s.m_layout_vertical = 0;  // the layout with the machine window, whose speed the keys jog at
     s.m_show_machine_window = 1;
     for (int k = 0; k < 4; ++k) s.m_machine_ip[k] = static_cast<int>((ip >> (24 - 8 * k)) & 255);
@@ -235,10 +241,7 @@ TEST(DesktopOperator, ViewKeysOpenTheirBoxesAndCtrlQEnds) {
         {"ctrl+o", "", "Open"},
     };
     const std::string home = fresh_home("desk_view_keys");
-    Csettings s;
-    s.m_language = 2;
-    s.m_instance_mode = 1;
-    ASSERT_TRUE(vorn::write_file_atomic(home + "/xparam.dat", vorn::write_settings_record(s)));
+    ASSERT_TRUE(vorn::write_file_atomic(home + "/xparam.dat", vorn::write_settings_record(english_folder())));
     // A drawing on show, so that Ctrl+S has something to save.
     const std::string plt = home + "/square.plt";
     ASSERT_TRUE(vorn::write_file_atomic(plt, "IN;SP1;PU4000,4000;PD8000,4000,8000,8000,4000,8000,4000,4000;PU;"));
@@ -288,10 +291,7 @@ TEST(DesktopOperator, ViewKeysOpenTheirBoxesAndCtrlQEnds) {
 TEST(DesktopOperator, CancelledReadSaysSoWithoutABox) {
     need_tools();
     const std::string home = fresh_home("desk_read");
-    Csettings s;
-    s.m_language = 2;
-    s.m_instance_mode = 1;
-    ASSERT_TRUE(vorn::write_file_atomic(home + "/xparam.dat", vorn::write_settings_record(s)));
+    ASSERT_TRUE(vorn::write_file_atomic(home + "/xparam.dat", vorn::write_settings_record(english_folder())));
     const std::string small = home + "/small.plt", big = home + "/big.plt";
     ASSERT_TRUE(vorn::write_file_atomic(small, "IN;SP1;PU4000,4000;PD8000,4000,8000,8000,4000,8000,4000,4000;PU;"));
     // Seconds of reading under the sanitizers: the Cancel shows after a moment and is clicked.
