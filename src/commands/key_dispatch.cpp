@@ -120,9 +120,11 @@ void MouseDispatch::OnKeyDown(int key, int flags, const JogLink* jog) {
     // These Ctrl keys belong to the frame's New, Open, Save and Delete alone.
     if (ctrl && (key == 'N' || key == 'O' || key == 'S' || key == 'X')) return;
     if (refused(edit_key_name(key))) return;
+    // A turn changes the selection's size: the view's "sel" follows, as after a menu command.
     auto rotate = [&](double radians) {
         e.rotate_selection(radians, 0, 0, 0);
         e.end_edit(430);
+        e.selection_extents(1);
         repaint();
     };
     auto toggle = [&](int& setting, const char* help_en, const char* help_zh, bool save) {
@@ -158,6 +160,7 @@ void MouseDispatch::OnKeyDown(int key, int flags, const JogLink* jog) {
         if (mode == 28 && n >= 1 && n <= 4) {
             static const double kTurns[] = {kPi / 4, kPi / 2};
             e.rotate_selection(n <= 2 ? kTurns[n - 1] : (n == 3 ? 1 : -1) * e.m_rotate_step * kDegToRad, 0, 0, 0);
+            e.selection_extents(1);
             repaint();
             return;
         }

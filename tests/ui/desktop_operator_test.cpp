@@ -2,7 +2,8 @@
 // would, each step of the script held at a gate until the test has seen the step's outcome: a
 // command at the loopback machine, a line of the program's standard error (its boxes, its
 // status lines, where its buttons are). The jog keys after set zero and fast/slow, a jog key
-// that cannot jog, "conti one" on a board not yet known and its Cancel, and the Cancel of a read.
+// that cannot jog, "conti one" on a board not yet known and its Cancel, the view's keys that
+// open boxes and Ctrl+Q, and the Cancel of a read.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -103,11 +104,17 @@ std::string fresh_home(const char* name) {
     return home;
 }
 
-// A folder in English whose head 1 is the loopback machine at ip.
-Csettings machine_folder(uint32_t ip) {
+// A folder in English whose window ends the program when closed, without asking.
+Csettings english_folder() {
     Csettings s;
     s.m_language = 2;
     s.m_instance_mode = 1;
+    return s;
+}
+
+// A folder in English whose head 1 is the loopback machine at ip.
+Csettings machine_folder(uint32_t ip) {
+    Csettings s = english_folder();
     s.m_layout_vertical = 0;  // the layout with the machine window, whose speed the keys jog at
     s.m_show_machine_window = 1;
     for (int k = 0; k < 4; ++k) s.m_machine_ip[k] = static_cast<int>((ip >> (24 - 8 * k)) & 255);
@@ -216,16 +223,75 @@ TEST(DesktopOperator, RefusedJogSaysWhyAndContiOneAsksTheBoardAndCancels) {
     EXPECT_EQ(said.find("vorn box:"), std::string::npos) << said;
 }
 
+// The view's keys as the operator's keyboard sends them through the window manager: each of
+// F2 to F5 explains its mode in a box, each drawing key and Ctrl+S and Ctrl+O open their box,
+// titled by the command (Escape closes it), and Ctrl+Q ends the program.
+TEST(DesktopOperator, ViewKeysOpenTheirBoxesAndCtrlQEnds) {
+    need_tools();
+    const struct {
+        const char* key;
+        const char* box;    // the start of the box's text, or ""
+        const char* title;  // a part of the title of the box of numbers it opens, or ""
+    } cases[] = {
+        {"F2", "add select mode:", ""},     {"F3", "piece select mode:", ""},
+        {"F4", "cad select:", ""},          {"F5", "2point move:", ""},
+        {"a", "", "round rect"},            {"j", "", "rectangle"},
+        {"l", "", "line"},                  {"t", "", "table1"},
+        {"y", "", "circle/ellipse"},        {"ctrl+s", "", "Save As"},
+        {"ctrl+o", "", "Open"},
+    };
+    const std::string home = fresh_home("desk_view_keys");
+    ASSERT_TRUE(vorn::write_file_atomic(home + "/xparam.dat", vorn::write_settings_record(english_folder())));
+    // A drawing on show, so that Ctrl+S has something to save.
+    const std::string plt = home + "/square.plt";
+    ASSERT_TRUE(vorn::write_file_atomic(plt, "IN;SP1;PU4000,4000;PD8000,4000,8000,8000,4000,8000,4000,4000;PU;"));
+    // Each key waits for what it opens (its box, answered and closed, or a window of another
+    // title taking the keys), then for the main window to take the keys again: a key typed
+    // while a box is open goes to the box.
+    std::string steps =
+        "active() { xdotool getwindowname $(xdotool getactivewindow) 2>/dev/null; }\n"
+        "main() { for i in $(seq 1200); do case \"$(active)\" in *version*) return;; esac; sleep 0.1; done; }\n"
+        "LOG='" + home + "/vorn.log'\n";
+    int boxes = 0;
+    for (const auto& c : cases) {
+        steps += std::string("xdotool key ") + c.key + "\n";
+        if (*c.box) {
+            steps += "for i in $(seq 1200); do [ $(grep -c '^vorn box closed' \"$LOG\") -ge " + std::to_string(++boxes) +
+                     " ] && break; sleep 0.1; done\nmain\n";
+        } else {
+            steps += std::string("for i in $(seq 1200); do t=$(active); case \"$t\" in *version*|'') sleep 0.1;; *) break;; esac; done\n") +
+                     "echo \"key " + c.key + " title=$t\"\nxdotool key Escape\nmain\n";
+        }
+    }
+    steps += "xdotool key ctrl+q\n"
+             "for i in $(seq 1200); do kill -0 $VP 2>/dev/null || break; sleep 0.1; done\n"
+             "kill -0 $VP 2>/dev/null || echo ended=yes\n";
+    OperatorRun run(home, "'" + plt + "'", steps);
+    EXPECT_EQ(run.finish(), 0);
+    const std::string said = run.program_said(), script = run.script_said();
+    EXPECT_NE(script.find("steps=done"), std::string::npos) << script;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        if (*c.box) {
+            EXPECT_NE(said.find(std::string("vorn box: ") + c.box), std::string::npos) << said;
+            continue;
+        }
+        const size_t at = script.find(std::string("key ") + c.key + " title=");
+        ASSERT_NE(at, std::string::npos) << script;
+        const std::string line = script.substr(at, script.find('\n', at) - at);
+        EXPECT_EQ(line.find("version"), std::string::npos) << line;
+        EXPECT_NE(line.find(c.title), std::string::npos) << line;
+    }
+    EXPECT_NE(script.find("ended=yes"), std::string::npos) << "Ctrl+Q did not end the program\n" << script;
+}
+
 #ifdef VORN_XDND_DROP
 // Cancel in the middle of reading a large drawing dropped on the view: the drawing stays, the
 // status line says so, and no box calls the file bad.
 TEST(DesktopOperator, CancelledReadSaysSoWithoutABox) {
     need_tools();
     const std::string home = fresh_home("desk_read");
-    Csettings s;
-    s.m_language = 2;
-    s.m_instance_mode = 1;
-    ASSERT_TRUE(vorn::write_file_atomic(home + "/xparam.dat", vorn::write_settings_record(s)));
+    ASSERT_TRUE(vorn::write_file_atomic(home + "/xparam.dat", vorn::write_settings_record(english_folder())));
     const std::string small = home + "/small.plt", big = home + "/big.plt";
     ASSERT_TRUE(vorn::write_file_atomic(small, "IN;SP1;PU4000,4000;PD8000,4000,8000,8000,4000,8000,4000,4000;PU;"));
     // Seconds of reading under the sanitizers: the Cancel shows after a moment and is clicked.

@@ -1,12 +1,14 @@
 // The real program on a virtual X server of an operator's small screen (1366 x 768): the side
 // panel and the machine window of the horizontal layout and the right-hand panel of the
 // vertical one are shown whole on the screen, no control of them or of the status bar is cut,
-// each panel opens on its start page, and the view keeps at least half the screen's height. The program reports its panels itself (VORN_TEST_PANELS) once the window
-// has settled.
+// each panel opens on its start page, and the view keeps at least half the screen's height; a
+// status message of two lines keeps the status bar at one line. The program reports its panels
+// itself (VORN_TEST_PANELS) once the window has settled, and the status line as it changes.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -206,6 +208,55 @@ TEST(PanelDisplay, SidePanelWithoutMachineWindowOnASmallScreen) {
         expect_view_and_status(out);
         EXPECT_FALSE(find_panel(out, "Cmachine").found) << out;
     }
+}
+
+// A message of two lines on the status line keeps the status bar at one line and the view at
+// its height; the line's tooltip holds the whole message. The message is the link's error 001
+// ("connect error,\n\nplease try again ..."): a jog button's press and its release each send
+// to an address where nothing listens, the press's notice opens its box, and the release's
+// same notice goes to the status line while that box is open.
+TEST(PanelDisplay, StatusBarKeepsOneLineForAMessageOfTwo) {
+    ASSERT_EQ(missing_tool(), "") << "missing: scripts/setup.sh installs it";
+    Csettings s;
+    s.m_language = 2;
+    s.m_instance_mode = 1;
+    s.m_layout_vertical = 0;
+    s.m_show_machine_window = 1;
+    s.m_panel_start_tab = 0;
+    // Nothing of this run listens there: the connection (TCP, by the port) is refused at once.
+    const int ip[4] = {127, 0, 0, 200};
+    std::copy(ip, ip + 4, s.m_machine_ip);
+    s.m_port = 5001;
+    const std::string out = run_on_small_screen(
+        s, "status_two_lines",
+        "set -- $(grep '^vorn control jog ' \"$LOG\" | head -1 | awk '{print $(NF-3), $(NF-2), $(NF-1), $NF}')\n"
+        "xdotool mousemove $(($1 + $3 / 2)) $(($2 + $4 / 2)) click 1\n"
+        "for i in $(seq 1200); do grep -q '^vorn statustext .*error 001' \"$LOG\" && break; sleep 0.1; done\n"
+        "n=$(grep -n '^vorn statustext .*error 001' \"$LOG\" | head -1 | cut -d: -f1)\n"
+        "for i in $(seq 1200); do tail -n +\"${n:-1}\" \"$LOG\" | grep -q '^vorn panel CvornView' && break; sleep 0.1; done\n");
+    // The report of the status line that shows the message: its text, its tooltip, the status
+    // bar and the view.
+    size_t tip = out.find("vorn statustext ");
+    while (tip != std::string::npos && out.substr(tip, out.find('\n', tip) - tip).find("error 001") == std::string::npos)
+        tip = out.find("vorn statustext ", tip + 1);
+    ASSERT_NE(tip, std::string::npos) << out;
+    std::istringstream report(out.substr(tip));
+    std::string text, tooltip;
+    std::getline(report, text);
+    std::getline(report, tooltip);
+    EXPECT_EQ(text.find("\\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("error 001: connect error, ..."), std::string::npos) << text;
+    EXPECT_NE(tooltip.find("vorn statustip "), std::string::npos) << tooltip;
+    EXPECT_NE(tooltip.find("error 001: connect error,\\n\\nplease try again after 120 seconds"), std::string::npos)
+        << "the tooltip holds the whole message: " << tooltip;
+    const PanelLine bar = find_panel(out, "QStatusBar"), view = find_panel(out, "CvornView");
+    const PanelLine bar_after = find_panel(out.substr(tip), "QStatusBar"), view_after = find_panel(out.substr(tip), "CvornView");
+    ASSERT_TRUE(bar.found && view.found && bar_after.found && view_after.found) << out;
+    EXPECT_EQ(bar_after.h, bar.h) << out;
+    EXPECT_EQ(bar_after.y, bar.y) << out;
+    EXPECT_EQ(bar_after.cut, 0) << out;
+    EXPECT_EQ(view_after.h, view.h) << out;
+    EXPECT_EQ(view_after.y, view.y) << out;
 }
 
 // The vertical layout: the right-hand panel beside the view, on the flow page or, with the

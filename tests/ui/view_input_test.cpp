@@ -1,7 +1,7 @@
 // The view's mouse, wheel and keys in the real window, offscreen: Qt's events reach the
 // dispatcher, the band shows while dragging and is gone after the release, the drag holds the
-// mouse, a held Ctrl+arrow is one jog whatever the auto-repeat does, and a Ctrl key the frame
-// also binds runs once.
+// mouse, a held Ctrl+arrow is one jog whatever the auto-repeat does, a Ctrl key the frame also
+// binds runs once, and the turning keys turn the selection their way with its size shown anew.
 #include <QApplication>
 #include <QDir>
 #include <QKeyEvent>
@@ -121,6 +121,43 @@ TEST_F(ViewInputTest, ArrowMovesAndCtrlZUndoesOnce) {
     // The frame binds Ctrl+Z to undo too: the view takes it, and one press undoes one step.
     QTest::keyClick(&view(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_DOUBLE_EQ(square().points[0].x, 2);
+}
+
+// The turning keys in the view: F and Shift+F clockwise, S and Shift+S anticlockwise, R and W a
+// quarter turn each way, and in layout mode 2 a quarter anticlockwise. The view's "sel" size
+// kept the size from before the turn.
+TEST_F(ViewInputTest, TurningKeysTurnTheSelectionAndItsSizeFollows) {
+    const struct {
+        const char* name;
+        int key;
+        Qt::KeyboardModifiers mods;
+        int mode;
+        bool clockwise;
+    } cases[] = {
+        {"F", Qt::Key_F, Qt::NoModifier, 0, true},      {"Shift+F", Qt::Key_F, Qt::ShiftModifier, 0, true},
+        {"S", Qt::Key_S, Qt::NoModifier, 0, false},     {"Shift+S", Qt::Key_S, Qt::ShiftModifier, 0, false},
+        {"R", Qt::Key_R, Qt::NoModifier, 0, true},      {"W", Qt::Key_W, Qt::NoModifier, 0, false},
+        {"layout 2", Qt::Key_2, Qt::NoModifier, 28, false},
+    };
+    start_with_square();
+    Cengine& e = theEngine;
+    e.m_rotate_step = 90;  // the step's turn is a quarter too, so every case ends in the same box
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        e.new_document(nullptr);
+        add_rect(0, 0, 100, 40);
+        e.set_edit_mode(c.mode);  // before the selection: layout mode starts with none
+        e.m_pieces[0]->select(1);
+        e.selection_extents(1);
+        QTest::keyClick(&view(), c.key, c.mods);
+        // About the middle (50, 20): the corner at the origin goes to (30, 70) clockwise, to
+        // (70, -30) the other way.
+        EXPECT_NEAR(square().points[0].x, c.clockwise ? 30 : 70, 1e-9);
+        EXPECT_NEAR(square().points[0].y, c.clockwise ? 70 : -30, 1e-9);
+        EXPECT_NEAR(e.m_sel_max_x - e.m_sel_min_x, 40, 1e-9);
+        EXPECT_NEAR(e.m_sel_max_y - e.m_sel_min_y, 100, 1e-9);
+        e.set_edit_mode(0);
+    }
 }
 
 TEST_F(ViewInputTest, HeldCtrlArrowIsOneJogUntilTheRealRelease) {

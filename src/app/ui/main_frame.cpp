@@ -201,6 +201,23 @@ void CMainFrame::report_panels(int tries) {
     if (m_side_panel && m_side_panel->tabs())
         std::fprintf(stderr, "%s\n", control_report_line(m_side_panel->tabs()).c_str());
     std::fflush(stderr);
+    m_panels_reported = 2;
+}
+
+void CMainFrame::report_status_line() {
+    // Once the new text is laid out: the status bar has asked the window for its height, and
+    // the view has taken what is left.
+    QTimer::singleShot(0, this, [this] {
+        QTimer::singleShot(0, this, [this] {
+            // A line each: the text shown, then its tooltip, with their line breaks as "\n".
+            auto one_line = [](QString t) { return t.replace('\n', "\\n").toStdString(); };
+            std::fprintf(stderr, "vorn statustext %s\n", one_line(m_panes[1]->text()).c_str());
+            std::fprintf(stderr, "vorn statustip %s\n", one_line(m_panes[1]->toolTip()).c_str());
+            std::fprintf(stderr, "%s\n", panel_report_line(statusBar()).c_str());
+            if (m_view) std::fprintf(stderr, "%s\n", panel_report_line(m_view).c_str());
+            std::fflush(stderr);
+        });
+    });
 }
 
 void CMainFrame::close_machine_link() {

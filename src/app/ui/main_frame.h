@@ -173,7 +173,7 @@ public:
     // OnCreate.
     int m_bars_at_show = 0;
     int m_bars_built = 0;
-    int m_panels_reported = 0;  // VORN_TEST_PANELS: the report is written once
+    int m_panels_reported = 0;  // VORN_TEST_PANELS: 1 the report is due, 2 written (once)
     bool m_settling = false;    // placed again once the window manager's frame is known
     // Tests decide whether a tray exists (1 or 0); -1 asks the desktop.
     static int s_tray_override;
@@ -185,6 +185,9 @@ protected:
     void showEvent(QShowEvent* ev) override;
     // VORN_TEST_PANELS: the report, once the window stands where it settles.
     void report_panels(int tries);
+    // VORN_TEST_PANELS, after that report: the status line's tooltip, the status bar and the
+    // view, each time the status line's text changes.
+    void report_status_line();
 
 private:
     void build_menu();

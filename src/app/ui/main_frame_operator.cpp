@@ -110,6 +110,7 @@ void CMainFrame::set_pane(int pane, const std::string& text) {
         // The tests that drive the real program on a display read the general line here.
         static const bool to_stderr = std::getenv("VORN_TEST_STATUS_LINES") != nullptr;
         if (to_stderr) std::fprintf(stderr, "vorn status: %s\n", text.c_str());
+        if (m_panels_reported == 2) report_status_line();  // VORN_TEST_PANELS
         return;
     }
     // A head pane keeps its width: a longer feedback text ends in "..." and shows whole as the

@@ -11,6 +11,13 @@
 
 namespace {
 
+// A scripted box has closed: a test that types on waits for this line, as a key typed while the
+// box is open goes to the box.
+void say_box_closed() {
+    std::fprintf(stderr, "vorn box closed\n");
+    std::fflush(stderr);
+}
+
 // The next scripted answer as the box's button, or NoButton when boxes are not scripted.
 QMessageBox::StandardButton scripted_answer() {
     static int taken = 0;
@@ -39,7 +46,8 @@ int exec_message_box(QWidget* parent, const std::string& text, int style) {
                                                                            : QMessageBox::Warning);
         break;
     }
-    if (QMessageBox::StandardButton answer = scripted_answer(); answer != QMessageBox::NoButton) {
+    const QMessageBox::StandardButton answer = scripted_answer();
+    if (answer != QMessageBox::NoButton) {
         std::fprintf(stderr, "vorn box: %s\n", text.c_str());
         // Answered from the box's own loop, after whatever else is waiting there has run.
         QTimer::singleShot(300, &box, [&box, answer] {
@@ -49,6 +57,7 @@ int exec_message_box(QWidget* parent, const std::string& text, int style) {
         });
     }
     const int clicked = box.exec();
+    if (answer != QMessageBox::NoButton) say_box_closed();
     switch (style) {
     case vorn::kMsgYesNo: return clicked == QMessageBox::Yes ? vorn::kAnswerYes : vorn::kAnswerNo;
     case vorn::kMsgOkCancel: return clicked == QMessageBox::Ok ? vorn::kAnswerOk : vorn::kAnswerCancel;
@@ -61,8 +70,12 @@ void open_notice_box(QWidget* parent, const std::string& text, std::function<voi
                                 parent);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
-    QObject::connect(box, &QDialog::finished, [closed = std::move(closed)] { closed(); });
-    if (QMessageBox::StandardButton answer = scripted_answer(); answer != QMessageBox::NoButton) {
+    const bool scripted = scripted_answer() != QMessageBox::NoButton;
+    QObject::connect(box, &QDialog::finished, [closed = std::move(closed), scripted] {
+        closed();
+        if (scripted) say_box_closed();
+    });
+    if (scripted) {
         std::fprintf(stderr, "vorn box: %s\n", text.c_str());
         QTimer::singleShot(300, box, [box] { box->button(QMessageBox::Ok)->click(); });
     }
