@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <iterator>
+#include <list>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -487,48 +488,84 @@ int break_at_lines(Cpiece& pc, const XLines& lines, int type, int only_index) {
     const bool dual = e.m_beams == 2 || e.m_beams == 3;
     const double heads = 1.6 * e.m_head_distance;
     constexpr double kNear = 0.03;  // the clean-up after each line that broke
-    auto skip = [&](double x, double min_x, double max_x) {
+    // Skipped at this line; *for_good when at every later one too: the lines only move right,
+    // and the box of a path that is not cut never grows.
+    auto skip = [&](double x, double min_x, double max_x, bool* for_good) {
         const double w = max_x - min_x;
-        return (dual && type == 0 && w < 0.6 * e.m_work_x - 1) ||
-               (dual && type == 3 && (w <= heads || (e.m_break_long_len > heads && w <= e.m_break_long_len))) ||
-               (!dual && (type == 0 || type == 3) && w < page_end - 1) || max_x <= x + 2 * near ||
-               min_x >= x - 2 * near;
+        *for_good = (dual && type == 0 && w < 0.6 * e.m_work_x - 1) ||
+                    (dual && type == 3 && (w <= heads || (e.m_break_long_len > heads && w <= e.m_break_long_len))) ||
+                    (!dual && (type == 0 || type == 3) && w < page_end - 1) || max_x <= x + 2 * near;
+        return *for_good || min_x >= x - 2 * near;
     };
     // What is known of each polyline between the lines: the walk of one being cut goes on
     // from line to line; of the others, whether box and finiteness must be read again and
     // whether the clean-up is known to leave them as they are.
-    struct Track {
+    struct Path {
+        explicit Path(std::unique_ptr<Cpline> p) : pl(std::move(p)) {}
+        std::unique_ptr<Cpline> pl;
         std::unique_ptr<LineCut> cut;
         bool fresh = true;
         bool finite = false;
         bool clean = false;
+        bool unclean_listed = false;
         int passes = 0;  // clean-ups since it last changed otherwise
     };
-    std::vector<Track> tracks(pc.plines.size());
-    auto settle_all = [&] {
-        for (Track& t : tracks)
-            if (t.cut) t.cut->settle(), t.cut.reset();
+    using Order = std::list<Path>;
+    // The piece's polylines in order; those a later line may still cut, in the same order; and
+    // those the clean-up must still look at. A polyline past every later line leaves the first
+    // list, and one the clean-up leaves as it is the second, so that a line costs what it cuts.
+    Order order;
+    std::list<Order::iterator> open, unclean;
+    // Whatever ends the walk, a stop or memory running out, the piece gets its paths back whole.
+    struct GiveBack {
+        Cpiece& pc;
+        Order& order;
+        void now() {
+            pc.plines.clear();
+            for (Path& p : order) {
+                if (p.cut) p.cut->settle();
+                pc.plines.push_back(std::move(p.pl));
+            }
+            order.clear();
+        }
+        ~GiveBack() {
+            if (!order.empty()) now();
+        }
+    } give_back{pc, order};
+    for (auto& pl : pc.plines) order.emplace_back(std::move(pl));
+    pc.plines.clear();
+    // With only_index, that polyline alone, when there is one.
+    for (auto it = order.begin(); it != order.end(); ++it)
+        if (only_index < 1 || std::distance(order.begin(), it) == only_index) open.push_back(it);
+    auto list_unclean = [&](Order::iterator it) {
+        if (!it->unclean_listed) unclean.push_back(it), it->unclean_listed = true;
     };
+    for (auto it = order.begin(); it != order.end(); ++it) list_unclean(it);
     // The clean-up of Cpiece::delete_near, asking of each path only what may have changed.
     auto clean_up = [&] {
         bool emptied = false;
-        for (size_t f = 0; f < pc.plines.size(); ++f) {
-            Track& t = tracks[f];
-            Cpline& p = *pc.plines[f];
+        for (auto u = unclean.begin(); u != unclean.end();) {
+            Path& t = **u;
+            Cpline& p = *t.pl;
             if (t.cut) {
-                if (!t.cut->ends_finite() || t.cut->clean_near(kNear)) continue;
+                if (!t.cut->ends_finite() || t.cut->clean_near(kNear)) {
+                    ++u;
+                    continue;
+                }
                 t.cut->settle();
                 t.cut.reset();
                 t.fresh = true;
                 t.finite = true;
                 t.clean = false;
                 t.passes = 0;
-            } else if (t.clean) {
-                continue;
             } else if (t.fresh) {
                 t.finite = p.all_finite();
             }
-            if (!t.finite) continue;
+            if (!t.finite) {
+                t.unclean_listed = false;
+                u = unclean.erase(u);
+                continue;
+            }
             // The first pass is told clean by a read of its sides; a path that read cannot
             // vouch for is compared with itself before the next, so it is walked once more at most.
             int settled = 0;
@@ -543,24 +580,39 @@ int break_at_lines(Cpiece& pc, const XLines& lines, int type, int only_index) {
                 t.fresh = t.fresh || !t.clean;
             }
             emptied = emptied || p.points.empty();
+            if (t.clean) {
+                t.unclean_listed = false;
+                u = unclean.erase(u);
+            } else {
+                ++u;
+            }
         }
         if (!emptied) return;
         e.drop_head_lists();  // they may point at the polylines that go
-        for (int k = pc.count() - 1; k >= 0; --k)
-            if (pc.at(k).points.empty()) {
-                pc.remove_pline(k);
-                tracks.erase(tracks.begin() + k);
+        auto empty = [](Order::iterator it) { return it->pl->points.empty(); };
+        open.remove_if(empty);
+        unclean.remove_if(empty);
+        for (auto it = order.begin(); it != order.end();) {
+            if (!it->pl->points.empty()) {
+                ++it;
+                continue;
             }
+            if (it == order.begin()) pc.outer_first = 0;
+            it->pl->clear();
+            it = order.erase(it);
+        }
     };
     int total = 0;
-    // A polyline's parts stand behind it, so walking down from the last one never meets them.
-    const int lo = only_index >= 1 ? only_index : 0;
+    bool last_clean = false;  // the last line broke: the whole piece is cleaned as always
     for (size_t l = 0; l < lines.size() && !vorn::stop_requested(); ++l) {
         const double x = lines.at(l);
         int breaks = 0;
-        for (int f = only_index >= 1 ? std::min(only_index, pc.count() - 1) : pc.count() - 1; f >= lo && !vorn::stop_requested(); --f) {
-            Cpline& p = pc.at(f);
-            Track& t = tracks[f];
+        // A polyline's parts stand behind it, so walking down from the last one never meets them.
+        for (auto o = open.end(); o != open.begin() && !vorn::stop_requested();) {
+            --o;
+            const Order::iterator it = *o;
+            Path& t = *it;
+            Cpline& p = *t.pl;
             double x0 = p.min_x, x1 = p.max_x;
             if (t.cut) {
                 t.cut->box(&x0, &x1);
@@ -570,7 +622,21 @@ int break_at_lines(Cpiece& pc, const XLines& lines, int type, int only_index) {
                 t.finite = p.all_finite();
                 t.fresh = false;
             }
-            if (skip(x, x0, x1) || (type == 2 && p.sp == 7) || !(t.cut ? t.cut->ends_finite() : t.finite)) continue;
+            bool gone = (type == 2 && p.sp == 7) || !(t.cut ? t.cut->ends_finite() : t.finite);
+            if (gone || skip(x, x0, x1, &gone)) {
+                if (!gone) continue;
+                // Past every later line: it is cleaned up as any other path from now on.
+                if (t.cut) {
+                    t.cut->settle();
+                    t.cut.reset();
+                    t.fresh = true;
+                    t.clean = false;
+                    t.passes = 0;
+                    list_unclean(it);
+                }
+                o = open.erase(o);
+                continue;
+            }
             if (t.cut) {
                 t.cut->to_line(l);
             } else {
@@ -579,19 +645,24 @@ int break_at_lines(Cpiece& pc, const XLines& lines, int type, int only_index) {
                 t.cut = std::make_unique<LineCut>(p, lines, l, g);
                 t.clean = false;
                 t.passes = 0;
+                list_unclean(it);
             }
             LineCut& cut = *t.cut;
             // Each part left is looked at again as a polyline of its own; a stop ends the walk
             // with the parts cut so far whole.
             for (double c0, c1; cut.step(&breaks) && !vorn::stop_requested_in("break_long");) {
                 cut.box(&c0, &c1);
-                if (skip(x, c0, c1) || !cut.ends_finite()) break;
+                bool never;
+                if (skip(x, c0, c1, &never) || !cut.ends_finite()) break;
             }
-            if ((cut.opened() || cut.cut_any()) && f == 0) pc.outer_first = 0;
-            std::vector<std::unique_ptr<Cpline>> parts = cut.take_parts();
-            pc.plines.insert(pc.plines.begin() + f + 1, std::make_move_iterator(parts.begin()), std::make_move_iterator(parts.end()));
-            std::vector<Track> fresh(parts.size());
-            tracks.insert(tracks.begin() + f + 1, std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
+            if ((cut.opened() || cut.cut_any()) && it == order.begin()) pc.outer_first = 0;
+            const Order::iterator behind = std::next(it);
+            const auto open_behind = std::next(o);
+            for (std::unique_ptr<Cpline>& part : cut.take_parts()) {
+                const Order::iterator at = order.emplace(behind, std::move(part));
+                open.insert(open_behind, at);
+                list_unclean(at);
+            }
             pc.box_dirty = 1;
         }
         total += breaks;
@@ -599,12 +670,14 @@ int break_at_lines(Cpiece& pc, const XLines& lines, int type, int only_index) {
         // After the last line the paths are whole again and cleaned as always; between lines
         // only what changed is looked at.
         if (l + 1 == lines.size() || vorn::stop_requested()) {
-            settle_all();
-            pc.delete_near(kNear);
-        } else {
-            clean_up();
+            last_clean = true;
+            break;
         }
+        clean_up();
     }
-    settle_all();
+    if (last_clean) {
+        give_back.now();
+        pc.delete_near(kNear);
+    }
     return total;
 }
