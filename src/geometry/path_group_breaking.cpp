@@ -1,5 +1,6 @@
 // Breaking the polylines of one piece: at pen-up corners, outward turns of the outline, every
-// vertex, and a vertical line. Linking loose ends again is in path_group_linking.cpp.
+// vertex, and vertical lines, the page lines all in one walk (line_breaking.h). Linking loose
+// ends again is in path_group_linking.cpp.
 #include <algorithm>
 #include <bit>
 #include <cmath>
