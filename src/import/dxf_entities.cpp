@@ -6,38 +6,11 @@
 
 #include "engine/engine.h"
 #include "geometry/arc.h"
-#include "geometry/collapse.h"
 #include "geometry/geom.h"
 #include "geometry/point_budget.h"
 #include "import/dxf.h"
 
 namespace vorn {
-
-namespace {
-
-// Points the arcs between vertices k - 1 and k (where drawn(k) says both are drawn) are sure to
-// add to a path, counted before any is made: an arc whose chords are all well past the
-// clean-up's collapse length keeps all its new points but the few about its ends. A polyline
-// that must pass the point budget is then refused at once, not after making the budget's
-// millions of points.
-template <class Drawn>
-uint64_t bulge_points_at_least(const Cengine& e, const std::vector<DxfVertex>& v, double straight, Drawn drawn) {
-    if (e.m_arc_mode == 1) return 0;  // arcs stay bulges of a few points
-    uint64_t n = 0;
-    for (size_t k = 1; k < v.size(); ++k) {
-        const double b = v[k - 1].bulge;
-        if (!(std::fabs(b) >= straight) || !drawn(k)) continue;
-        const double sweep = std::fabs(4 * std::atan(b));
-        const double r = dist(v[k - 1].x, v[k - 1].y, v[k].x, v[k].y) * (1 + b * b) / (4 * std::fabs(b));
-        if (!(sweep >= kNoDirection) || !(r >= 1)) continue;
-        const int chords = arc_segment_count(r, sweep, e.m_arc_radius_factor, e.m_near_dist);
-        // A count at a threshold may come out one lower from the arc's rounded start.
-        if (chords > 8 && 2 * r * std::sin(sweep / (2 * (chords + 1))) > 4 * kCollapsed) n += chords - 4;
-    }
-    return n;
-}
-
-}  // namespace
 
 // Returns false, consuming nothing, when the current pair starts no entity this reader knows.
 bool DxfReader::entity(dxfblock* block) {
@@ -163,8 +136,9 @@ void DxfReader::polyline(dxfblock* block) {
     int last = pen(pl.paint, block);
     if (!whole || last < 0 || pl.v.empty()) return;
     const std::vector<DxfVertex>& v = pl.v;
+    // Arcs stay bulges of a few points in arc mode.
     auto drawn = [&](size_t k) { return pen(v[k].paint, block) >= 0 && pen(v[k - 1].paint, block) >= 0; };
-    if (!room_for(wl_.points.size() + bulge_points_at_least(e_, v, kStraight, drawn))) return;
+    if (e_.m_arc_mode != 1 && !room_for(wl_.points.size() + arc_points_at_least(v, kStraight, drawn))) return;
     double ax = v[0].x, ay = v[0].y;
     wl_.sp = pen(v[0].paint, block);
     wl_.add_point(ax, ay);
@@ -200,7 +174,8 @@ void DxfReader::lwpolyline(dxfblock* block) {
     int p = pen(pl.paint, block);
     if (v.empty() || p < 0) return;
     double straight = block ? kStraight : 0.001;
-    if (!room_for(wl_.points.size() + bulge_points_at_least(e_, v, straight, [](size_t) { return true; }))) return;
+    if (e_.m_arc_mode != 1 && !room_for(wl_.points.size() + arc_points_at_least(v, straight, [](size_t) { return true; })))
+        return;
     double ax = v[0].x, ay = v[0].y;
     wl_.sp = p;
     wl_.add_point(ax, ay);
