@@ -3,6 +3,8 @@
 // - breaking at page lines: one path swinging across a page line, 1,000, 4,000 and 16,000
 //   crossings (once a whole copy of the path at every crossing), beside a plain pass over the
 //   same drawing;
+// - breaking one long path at page lines: 24,000, 96,000 and 384,000 points 20 mm apart across
+//   200, 800 and 3,200 page lines (once the rest of the path read again at every line);
 // - the DXF layer look-up: 1,000, 4,000 and 16,000 layers and twice as many group 8 naming them
 //   (once a scan of the layer list for each), beside the same file with comments (group 999)
 //   in place of the names, which the reader only passes over.
@@ -13,7 +15,8 @@
 //   time), one asking for the raster of a 40,000-pixel image (memory) and one drawing the same
 //   line eight million times (its page), each "refused_ms" beside "plain_ms", the converter's
 //   whole import of a PDF of one line, and the limit it met.
-// VORN_BENCH_SHORT=1 runs 250, 1,000 and 4,000 crossings and layers, and the image PDF alone.
+// VORN_BENCH_SHORT=1 runs 250, 1,000 and 4,000 crossings and layers, a long path of 6,000,
+// 24,000 and 96,000 points, and the image PDF alone.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -25,6 +28,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "bench_size.h"
 #include "engine/engine.h"
@@ -80,10 +84,11 @@ void growth(benchmark::State& state, int step, int scale, int base, double ms) {
 }
 
 int base_size() { return bench_size(1000, 250); }
+int long_path_size() { return bench_size(24000, 6000); }
 
-// One path along y that swings 100 mm either side of the page line at 2390 mm n times, its
-// ends a page apart so that the page break looks at it.
-void load_swinging_path(int n) {
+// A drawing of the one path of pen 1 whose vertices are given, on a page of 2400 mm and one
+// beam: page lines every 2390 mm.
+void load_path(std::vector<Cpt> v) {
     Cengine& e = theEngine;
     e.new_document(nullptr);
     e.m_work_x = 2400;
@@ -91,20 +96,35 @@ void load_swinging_path(int n) {
     e.m_beams = 0;
     Cpline pl;
     pl.sp = 1;
-    pl.points.push_back(Cpt(0, 0));
-    for (int i = 1; i <= n; ++i) pl.points.push_back(Cpt(i % 2 ? 2490 : 2290, i * 2.0));
-    pl.points.push_back(Cpt(4800, 2.0 * n + 2));
+    pl.points = std::move(v);
     e.add_pline(pl);
     e.end_edit(20);
 }
 
-void BM_BreakAtPageLines(benchmark::State& state) {
+// One path along y that swings 100 mm either side of the page line at 2390 mm n times, its
+// ends a page apart so that the page break looks at it.
+void load_swinging_path(int n) {
+    std::vector<Cpt> v{Cpt(0, 0)};
+    for (int i = 1; i <= n; ++i) v.push_back(Cpt(i % 2 ? 2490 : 2290, i * 2.0));
+    v.push_back(Cpt(4800, 2.0 * n + 2));
+    load_path(std::move(v));
+}
+
+// One path of n points 20 mm apart rising and falling 4 mm: n / 120 page lines across it.
+void load_long_path(int n) {
+    std::vector<Cpt> v;
+    for (int i = 0; i < n; ++i) v.push_back(Cpt(i * 20.0, (i % 2) * 4.0));
+    load_path(std::move(v));
+}
+
+// break_long(0) on the drawing load(n) makes; counted as `what`.
+void break_long_growth(benchmark::State& state, void (*load)(int), int step, const char* what) {
     vorn::keep_freed_heap();
     const int n = static_cast<int>(state.range(0));
     double ms = 1e300, mb = 0, bound = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        load_swinging_path(n);
+        load(n);
         const double before = resident_mb();
         state.ResumeTiming();
         const double c0 = cpu_ms();
@@ -115,14 +135,17 @@ void BM_BreakAtPageLines(benchmark::State& state) {
         bound = plain_pass_ms();
         state.ResumeTiming();
     }
-    state.counters["crossings"] = n;
+    state.counters[what] = n;
     state.counters["pieces"] = theEngine.piece_count();
     state.counters["cpu_ms"] = ms;
     state.counters["peak_mb"] = mb;
     state.counters["plain_pass_ms"] = bound;
-    growth(state, 0, n, base_size(), ms);
+    growth(state, step, n, step == 0 ? base_size() : long_path_size(), ms);
     theEngine.new_document(nullptr);
 }
+
+void BM_BreakAtPageLines(benchmark::State& state) { break_long_growth(state, load_swinging_path, 0, "crossings"); }
+void BM_BreakLongPathAtPageLines(benchmark::State& state) { break_long_growth(state, load_long_path, 2, "points"); }
 
 // A layer table of n layers and one LINE naming them 2n times, or the same pairs as comments.
 std::string layers_dxf(int n, bool names) {
@@ -164,6 +187,10 @@ void sizes(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_BreakAtPageLines)->Apply(sizes);
+BENCHMARK(BM_BreakLongPathAtPageLines)->Apply([](benchmark::internal::Benchmark* b) {
+    for (int k : {1, 4, 16}) b->Arg(long_path_size() * k);
+    b->Unit(benchmark::kMillisecond)->Iterations(3);
+});
 BENCHMARK(BM_DxfLayerLookup)->Apply(sizes);
 
 // ---- the PDF converter's limits ----

@@ -8,12 +8,12 @@
 
 #include "engine/engine.h"
 #include "geometry/arc.h"
+#include "geometry/collapse.h"
 #include "geometry/geom.h"
 #include "geometry/pline.h"
 
 namespace {
 
-constexpr double kCollapsed = 0.033;  // a segment this short is no segment, whatever the distance asked
 constexpr double kOnChord = 0.00033;  // a middle vertex this near the chord always goes
 
 // The turn at v between prev and next, the tangents of arc segments swung in as

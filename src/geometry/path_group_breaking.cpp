@@ -1,17 +1,23 @@
 // Breaking the polylines of one piece: at pen-up corners, outward turns of the outline, every
-// vertex, and a vertical line. Linking loose ends again is in path_group_linking.cpp.
+// vertex, and vertical lines, the page lines all in one walk (line_breaking.h). Linking loose
+// ends again is in path_group_linking.cpp.
 #include <algorithm>
-#include <climits>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <iterator>
+#include <list>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "engine/engine.h"
 #include "geometry/arc.h"
 #include "geometry/closed_test.h"
+#include "geometry/collapse.h"
 #include "geometry/geom.h"
+#include "geometry/line_breaking.h"
 #include "geometry/path_group.h"
 #include "geometry/pline.h"
 #include "platform/work.h"
@@ -42,68 +48,108 @@ bool near_notch(Cpline& p, int i) {
 
 // The least and greatest x of any run of a fixed list of vertices, each asked in O(log n): the
 // rest of a long path that break_at_x cuts shrinks from both ends, and its box is asked after
-// every cut.
+// every cut. The tree's leaves are blocks of vertices, read directly at the ends of a run, so
+// it costs a fraction of the path's own memory.
 class XRange {
 public:
-    explicit XRange(const std::vector<Cpt>& v) : m_(v.size()), lo_(2 * m_), hi_(2 * m_) {
-        for (size_t i = 0; i < m_; ++i) lo_[m_ + i] = hi_[m_ + i] = v[i].x;
+    explicit XRange(const std::vector<Cpt>& v) : v_(v), m_((v.size() + kBlock - 1) / kBlock), lo_(2 * m_), hi_(2 * m_) {
+        for (size_t k = 0; k < m_; ++k) {
+            double lo = kBoxStart, hi = -kBoxStart;
+            for (size_t i = k * kBlock; i < std::min(v.size(), (k + 1) * kBlock); ++i)
+                lo = std::min(lo, v[i].x), hi = std::max(hi, v[i].x);
+            lo_[m_ + k] = lo, hi_[m_ + k] = hi;
+        }
         for (size_t i = m_ - 1; m_ > 1 && i > 0; --i) {
             lo_[i] = std::min(lo_[2 * i], lo_[2 * i + 1]);
             hi_[i] = std::max(hi_[2 * i], hi_[2 * i + 1]);
         }
     }
-    // Widens [*lo, *hi] by the x of vertices a..b-1.
+    // Widens [*lo, *hi] by the x of vertices a..b-1, which must be as they were when it was made.
     void widen(size_t a, size_t b, double* lo, double* hi) const {
-        for (a += m_, b += m_; a < b; a /= 2, b /= 2) {
-            if (a & 1) {
-                *lo = std::min(*lo, lo_[a]), *hi = std::max(*hi, hi_[a]);
-                ++a;
+        auto read = [&](size_t i, size_t j) {
+            for (; i < j; ++i) *lo = std::min(*lo, v_[i].x), *hi = std::max(*hi, v_[i].x);
+        };
+        const size_t ka = (a + kBlock - 1) / kBlock, kb = b / kBlock;
+        if (ka >= kb) return read(a, b);
+        read(a, ka * kBlock);
+        read(kb * kBlock, b);
+        for (size_t i = ka + m_, j = kb + m_; i < j; i /= 2, j /= 2) {
+            if (i & 1) {
+                *lo = std::min(*lo, lo_[i]), *hi = std::max(*hi, hi_[i]);
+                ++i;
             }
-            if (b & 1) {
-                --b;
-                *lo = std::min(*lo, lo_[b]), *hi = std::max(*hi, hi_[b]);
+            if (j & 1) {
+                --j;
+                *lo = std::min(*lo, lo_[j]), *hi = std::max(*hi, hi_[j]);
             }
         }
     }
 
 private:
+    static constexpr size_t kBlock = 32;
+    const std::vector<Cpt>& v_;
     size_t m_;
     std::vector<double> lo_, hi_;
 };
 
-// The first index from some index on that answers a question about vertices that never change,
-// below a limit that only falls: asked again from a later index it goes on from where it
-// stopped, so a walk over the whole list costs one pass.
-template <class Test>
-class NextFrom {
+// Which of the lines each vertex lies on and each segment crosses, found in one pass over the
+// path: each vertex looks up only the lines about its own x. Asked for the first of either
+// at or after an index, per line, in O(log n).
+class LineHits {
 public:
-    explicit NextFrom(Test test) : test_(test) {}
-    // The first k in [from, limit) with test(k), else limit.
-    int find(int from, int limit) {
-        if (from < from_ || from > found_) {
-            from_ = from;
-            found_ = from;
-            while (found_ < limit && !test_(found_)) ++found_;
+    LineHits(const std::vector<Cpt>& v, const XLines& lines, size_t from, double on_tol) {
+        const int n = static_cast<int>(v.size());
+        size_t at = from;  // the last answer: a path mostly moves little from one vertex to the next
+        auto first = [&](double x, bool strict) { return at = lines.first_from(from, at, x, strict); };
+        for (int i = 0; i < n; ++i) {
+            // The test is |v.x - x| < on_tol; rounding of the reach cannot pass a line it holds.
+            const double reach = 2 * on_tol + std::fabs(v[i].x) * 1e-15;
+            for (size_t l = first(v[i].x - reach, false); l < lines.size() && lines.at(l) <= v[i].x + reach; ++l)
+                if (std::fabs(v[i].x - lines.at(l)) < on_tol) on_.push_back({l, i});
+            if (i + 1 == n) break;
+            // A product below zero needs x strictly between the ends, and is checked as cut does.
+            const double a = v[i].x, b = v[i + 1].x;
+            for (size_t l = first(std::min(a, b), true); l < lines.size() && lines.at(l) < std::max(a, b); ++l)
+                if ((a - lines.at(l)) * (b - lines.at(l)) < 0) cross_.push_back({l, i});
         }
-        return std::min(found_, limit);
+        std::sort(on_.begin(), on_.end());
+        std::sort(cross_.begin(), cross_.end());
     }
+    // The first vertex on line l in [from, limit), else limit.
+    int first_on(size_t l, int from, int limit) const { return first(on_, l, from, limit); }
+    // The first segment k (vertex k to k + 1) across line l in [from, limit), else limit.
+    int first_cross(size_t l, int from, int limit) const { return first(cross_, l, from, limit); }
 
 private:
-    Test test_;
-    int from_ = INT_MAX, found_ = -1;
+    using Hit = std::pair<size_t, int>;
+    static int first(const std::vector<Hit>& hits, size_t l, int from, int limit) {
+        auto it = std::lower_bound(hits.begin(), hits.end(), Hit{l, from});
+        return it != hits.end() && it->first == l && it->second < limit ? it->second : limit;
+    }
+    std::vector<Hit> on_, cross_;
 };
 
 
-// One polyline cut at every crossing of the vertical line at x, as break_at_x has always cut
-// it: the first vertex on the line (an end is shortened, an inner one splits there) or else the
+// One polyline cut at every crossing of each line in turn, as break_at_x has always cut it:
+// the first vertex on the line (an end is shortened, an inner one splits there) or else the
 // first segment across it splits with a gap of g each side, a closed path opening there; each
 // time the later part is looked at again. The later part is a range of the polyline's own list,
-// s..t: a cut copies only the earlier part out and moves one end of the range, and only the
-// range's two ends ever change, so the rest is asked of tables made once.
+// s..t, from one line to the next: a cut copies only the earlier part out and moves one end of
+// the range, and only the range's two ends ever change, so the rest is asked of tables made
+// once for all the lines. The polyline holds the range alone once settled.
 class LineCut {
 public:
-    LineCut(Cpline& p, double x, double g) : p_(p), x_(x), g_(g), on_tol_(0.49 * g) { restart(); }
+    LineCut(Cpline& p, const XLines& lines, size_t line, double g)
+        : p_(p), lines_(lines), line_(line), x_(lines.at(line)), g_(g), on_tol_(0.49 * g) {
+        restart();
+    }
 
+    // The next line, the parts of the last one handed over.
+    void to_line(size_t line) {
+        line_ = line;
+        x_ = lines_.at(line);
+        opened_ = false;
+    }
     int size() const { return t_ - s_ + 1; }
     // The range's box in x; an empty range has the box of an empty polyline.
     void box(double* lo, double* hi) const {
@@ -164,14 +210,61 @@ public:
         return true;
     }
 
-    // The range becomes the polyline, its parts cut off are handed over, the last cut first.
-    std::vector<std::unique_ptr<Cpline>> finish() {
-        settle(false);
-        std::reverse(parts_.begin(), parts_.end());
-        return std::move(parts_);
+    // The parts cut off at this line, the last cut first.
+    std::vector<std::unique_ptr<Cpline>> take_parts() {
+        std::vector<std::unique_ptr<Cpline>> out;
+        out.swap(parts_);
+        std::reverse(out.begin(), out.end());
+        return out;
     }
     bool cut_any() const { return !parts_.empty(); }
     bool opened() const { return opened_; }
+
+    // Cpline::delete_near(d) on the range where its ends tell all it does, true then: every
+    // inner segment is longer than the collapse length, so the walk can only drop vertices
+    // right behind the first (which then moves up) and the one before the last, and snap the
+    // last onto the first. False and nothing done when the whole path must be walked.
+    bool clean_near(double d) {
+        std::vector<Cpt>& v = pts();
+        if (d > kCollapsed || size() < 4 || !straight_ || !v[s_].plainly_straight() || !v[t_].plainly_straight())
+            return false;
+        if (auto it = std::lower_bound(short_.begin(), short_.end(), s_ + 1); it != short_.end() && *it <= t_ - 2)
+            return false;
+        auto collapsed = [&](int i, int k) { return dist(v[i].x, v[i].y, v[k].x, v[k].y) <= kCollapsed; };
+        int r = s_ + 1;
+        while (r < t_ && collapsed(s_, r)) ++r;
+        bool edited = false;
+        if (r > s_ + 1) {
+            theEngine.begin_edit(1);
+            edited = true;
+            v[r - 1] = v[s_];
+            s_ = r - 1;
+        }
+        // With a vertex kept after the first, the last one's neighbour goes when they collapse.
+        if (r < t_ && collapsed(t_ - 1, t_)) {
+            if (!edited) theEngine.begin_edit(1);
+            v[t_ - 1] = v[t_];
+            --t_;
+        }
+        if (size() >= 3 && std::fabs(v[s_].x - v[t_].x) + std::fabs(v[s_].y - v[t_].y) < d / 3) {
+            v[s_].bulge = 0;
+            v[t_] = v[s_];
+        }
+        return true;
+    }
+
+    // The polyline becomes the range, holding no more memory than it needs.
+    void settle() {
+        if (s_ == 0 && t_ == p_.count() - 1) return;
+        theEngine.begin_edit(1);
+        std::vector<Cpt>& v = pts();
+        v.erase(v.begin() + std::max(t_ + 1, s_), v.end());
+        v.erase(v.begin(), v.begin() + s_);
+        v.shrink_to_fit();
+        p_.box_dirty = 1;
+        s_ = 0;
+        t_ = p_.count() - 1;
+    }
 
 private:
     std::vector<Cpt>& pts() const { return p_.points; }
@@ -181,9 +274,15 @@ private:
     void restart() {
         s_ = 0;
         t_ = p_.count() - 1;
-        range_.emplace(pts());
-        next_on_.emplace(OnTest{this});
-        next_cross_.emplace(CrossTest{this});
+        const std::vector<Cpt>& v = pts();
+        range_.emplace(v);
+        hits_.emplace(v, lines_, line_, on_tol_);
+        short_.clear();
+        straight_ = true;
+        for (int i = 0; i + 1 < p_.count(); ++i) {
+            if (dist(v[i].x, v[i].y, v[i + 1].x, v[i + 1].y) <= kCollapsed) short_.push_back(i);
+            straight_ = straight_ && v[i].plainly_straight();
+        }
     }
 
     // The range's ends are looked at as they are now; the vertices between them through the
@@ -191,14 +290,14 @@ private:
     int first_on() {
         if (size() <= 0) return -1;
         if (on_line(s_)) return s_;
-        if (const int k = next_on_->find(s_ + 1, t_); k < t_) return k;
+        if (const int k = hits_->first_on(line_, s_ + 1, t_); k < t_) return k;
         return t_ > s_ && on_line(t_) ? t_ : -1;
     }
     int first_crossing() {
         if (size() < 2) return -1;
         if (crosses(s_)) return s_;
         if (t_ - s_ < 2) return -1;
-        if (const int k = next_cross_->find(s_ + 1, t_ - 1); k < t_ - 1) return k;
+        if (const int k = hits_->first_cross(line_, s_ + 1, t_ - 1); k < t_ - 1) return k;
         return crosses(t_ - 1) ? t_ - 1 : -1;
     }
     // Closed as Cpline::is_closed(0) tells it of the range alone.
@@ -243,37 +342,28 @@ private:
         part->calc_box(1);
         parts_.push_back(std::move(part));
     }
-    // The polyline becomes the range, holding no more memory than it needs; the walk goes on
-    // over it only when asked (the tables cost a pass over the rest of a long path).
-    void settle(bool go_on = true) {
-        if (s_ == 0 && t_ == p_.count() - 1) return;
-        theEngine.begin_edit(1);
-        std::vector<Cpt>& v = pts();
-        v.erase(v.begin() + std::max(t_ + 1, s_), v.end());
-        v.erase(v.begin(), v.begin() + s_);
-        v.shrink_to_fit();
-        p_.box_dirty = 1;
-        if (go_on) restart();
-    }
-
-    struct OnTest {
-        const LineCut* c;
-        bool operator()(int i) const { return c->on_line(i); }
-    };
-    struct CrossTest {
-        const LineCut* c;
-        bool operator()(int k) const { return c->crosses(k); }
-    };
 
     Cpline& p_;
-    const double x_, g_, on_tol_;
+    const XLines& lines_;
+    size_t line_;
+    double x_;
+    const double g_, on_tol_;
     int s_ = 0, t_ = -1;
     std::optional<XRange> range_;
-    std::optional<NextFrom<OnTest>> next_on_;
-    std::optional<NextFrom<CrossTest>> next_cross_;
+    std::optional<LineHits> hits_;
+    std::vector<int> short_;  // the segments k..k+1 no longer than the collapse length
+    bool straight_ = true;    // every bulge +0
     std::vector<std::unique_ptr<Cpline>> parts_;  // the earlier parts, first cut first
     bool opened_ = false;
 };
+
+// Whether two vertex lists are the same to the bit.
+bool same_points(const std::vector<Cpt>& a, const std::vector<Cpt>& b) {
+    auto bits = [](double d) { return std::bit_cast<uint64_t>(d); };
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [&](const Cpt& p, const Cpt& q) {
+        return bits(p.x) == bits(q.x) && bits(p.y) == bits(q.y) && bits(p.bulge) == bits(q.bulge) && p.flag == q.flag;
+    });
+}
 
 }  // namespace
 
@@ -357,41 +447,238 @@ int Cpiece::break_at_vertex(int only_selected) {
     return 0;
 }
 
-int Cpiece::break_at_x(double x, int type, int only_index) {
+size_t XLines::first_from(size_t from, size_t hint, double x, bool strict) const {
+    auto below = [&](size_t i) { return strict ? !(at(i) > x) : at(i) < x; };
+    // Galloping from the hint, then halving: the answer lies in [lo, hi].
+    const size_t h = std::clamp(hint, from, n_);
+    size_t lo = from, hi = h;
+    if (h < n_ && below(h)) {
+        lo = h + 1, hi = n_;
+        for (size_t step = 1; lo + step - 1 < n_; step *= 2) {
+            const size_t probe = lo + step - 1;
+            if (!below(probe)) {
+                hi = probe;
+                break;
+            }
+            lo = probe + 1;
+        }
+    } else {
+        for (size_t step = 1; hi - from >= step; step *= 2) {
+            if (below(hi - step)) {
+                lo = hi - step + 1;
+                break;
+            }
+            hi -= step;
+        }
+    }
+    while (lo < hi) {
+        const size_t mid = lo + (hi - lo) / 2;
+        if (below(mid)) lo = mid + 1;
+        else hi = mid;
+    }
+    return lo;
+}
+
+int Cpiece::break_at_x(double x, int type, int only_index) { return break_at_lines(*this, XLines({x}), type, only_index); }
+
+int break_at_lines(Cpiece& pc, const XLines& lines, int type, int only_index) {
     Cengine& e = theEngine;
     const double near = e.m_near_dist;
     const double g = std::max(near / 4, 0.03);
     const double page_end = e.page_end_x();
     const bool dual = e.m_beams == 2 || e.m_beams == 3;
     const double heads = 1.6 * e.m_head_distance;
-    int breaks = 0;
-    auto skip = [&](double min_x, double max_x) {
+    constexpr double kNear = 0.03;  // the clean-up after each line that broke
+    // Skipped at this line; *for_good when at every later one too: the lines only move right,
+    // and the box of a path that is not cut never grows.
+    auto skip = [&](double x, double min_x, double max_x, bool* for_good) {
         const double w = max_x - min_x;
-        return (dual && type == 0 && w < 0.6 * e.m_work_x - 1) ||
-               (dual && type == 3 && (w <= heads || (e.m_break_long_len > heads && w <= e.m_break_long_len))) ||
-               (!dual && (type == 0 || type == 3) && w < page_end - 1) || max_x <= x + 2 * near ||
-               min_x >= x - 2 * near;
+        *for_good = (dual && type == 0 && w < 0.6 * e.m_work_x - 1) ||
+                    (dual && type == 3 && (w <= heads || (e.m_break_long_len > heads && w <= e.m_break_long_len))) ||
+                    (!dual && (type == 0 || type == 3) && w < page_end - 1) || max_x <= x + 2 * near;
+        return *for_good || min_x >= x - 2 * near;
     };
-    // A polyline's parts stand behind it, so walking down from the last one never meets them.
-    const int lo = only_index >= 1 ? only_index : 0;
-    for (int f = only_index >= 1 ? std::min(only_index, count() - 1) : count() - 1; f >= lo && !vorn::stop_requested(); --f) {
-        Cpline& p = at(f);
-        p.calc_box(1);
-        if (skip(p.min_x, p.max_x) || (type == 2 && p.sp == 7) || !p.all_finite()) continue;
-        // The crossing is found on chords: arcs first become the points that are cut.
-        p.smash_arcs(0);
-        LineCut cut(p, x, g);
-        // Each part left is looked at again as a polyline of its own; a stop ends the walk
-        // with the parts cut so far whole.
-        for (double x0, x1; cut.step(&breaks) && !vorn::stop_requested_in("break_long");) {
-            cut.box(&x0, &x1);
-            if (skip(x0, x1) || !cut.ends_finite()) break;
+    // What is known of each polyline between the lines: the walk of one being cut goes on
+    // from line to line; of the others, whether box and finiteness must be read again and
+    // whether the clean-up is known to leave them as they are.
+    struct Path {
+        explicit Path(std::unique_ptr<Cpline> p) : pl(std::move(p)) {}
+        std::unique_ptr<Cpline> pl;
+        std::unique_ptr<LineCut> cut;
+        bool fresh = true;
+        bool finite = false;
+        bool clean = false;
+        bool unclean_listed = false;
+        int passes = 0;  // clean-ups since it last changed otherwise
+    };
+    using Order = std::list<Path>;
+    // The piece's polylines in order; those a later line may still cut, in the same order; and
+    // those the clean-up must still look at. A polyline past every later line leaves the first
+    // list, and one the clean-up leaves as it is the second, so that a line costs what it cuts.
+    Order order;
+    std::list<Order::iterator> open, unclean;
+    // Whatever ends the walk, a stop or memory running out, the piece gets its paths back whole.
+    struct GiveBack {
+        Cpiece& pc;
+        Order& order;
+        void now() {
+            pc.plines.clear();
+            for (Path& p : order) {
+                if (p.cut) p.cut->settle();
+                pc.plines.push_back(std::move(p.pl));
+            }
+            order.clear();
         }
-        if ((cut.opened() || cut.cut_any()) && f == 0) outer_first = 0;
-        std::vector<std::unique_ptr<Cpline>> parts = cut.finish();
-        plines.insert(plines.begin() + f + 1, std::make_move_iterator(parts.begin()), std::make_move_iterator(parts.end()));
-        box_dirty = 1;
+        ~GiveBack() {
+            if (!order.empty()) now();
+        }
+    } give_back{pc, order};
+    for (auto& pl : pc.plines) order.emplace_back(std::move(pl));
+    pc.plines.clear();
+    // With only_index, that polyline alone, when there is one.
+    for (auto it = order.begin(); it != order.end(); ++it)
+        if (only_index < 1 || std::distance(order.begin(), it) == only_index) open.push_back(it);
+    auto list_unclean = [&](Order::iterator it) {
+        if (!it->unclean_listed) unclean.push_back(it), it->unclean_listed = true;
+    };
+    for (auto it = order.begin(); it != order.end(); ++it) list_unclean(it);
+    // The clean-up of Cpiece::delete_near, asking of each path only what may have changed.
+    auto clean_up = [&] {
+        bool emptied = false;
+        for (auto u = unclean.begin(); u != unclean.end();) {
+            Path& t = **u;
+            Cpline& p = *t.pl;
+            if (t.cut) {
+                if (!t.cut->ends_finite() || t.cut->clean_near(kNear)) {
+                    ++u;
+                    continue;
+                }
+                t.cut->settle();
+                t.cut.reset();
+                t.fresh = true;
+                t.finite = true;
+                t.clean = false;
+                t.passes = 0;
+            } else if (t.fresh) {
+                t.finite = p.all_finite();
+            }
+            if (!t.finite) {
+                t.unclean_listed = false;
+                u = unclean.erase(u);
+                continue;
+            }
+            // The first pass is told clean by a read of its sides; a path that read cannot
+            // vouch for is compared with itself before the next, so it is walked once more at most.
+            int settled = 0;
+            if (t.passes++ == 0) {
+                p.delete_near_from(kNear, &settled);
+                t.clean = p.near_clean(kNear);
+                t.fresh = true;
+            } else {
+                const std::vector<Cpt> before = p.points;
+                p.delete_near_from(kNear, &settled);
+                t.clean = same_points(before, p.points);
+                t.fresh = t.fresh || !t.clean;
+            }
+            emptied = emptied || p.points.empty();
+            if (t.clean) {
+                t.unclean_listed = false;
+                u = unclean.erase(u);
+            } else {
+                ++u;
+            }
+        }
+        if (!emptied) return;
+        e.drop_head_lists();  // they may point at the polylines that go
+        auto empty = [](Order::iterator it) { return it->pl->points.empty(); };
+        open.remove_if(empty);
+        unclean.remove_if(empty);
+        for (auto it = order.begin(); it != order.end();) {
+            if (!it->pl->points.empty()) {
+                ++it;
+                continue;
+            }
+            if (it == order.begin()) pc.outer_first = 0;
+            it->pl->clear();
+            it = order.erase(it);
+        }
+    };
+    int total = 0;
+    bool last_clean = false;  // the last line broke: the whole piece is cleaned as always
+    for (size_t l = 0; l < lines.size() && !vorn::stop_requested(); ++l) {
+        const double x = lines.at(l);
+        int breaks = 0;
+        // A polyline's parts stand behind it, so walking down from the last one never meets them.
+        for (auto o = open.end(); o != open.begin() && !vorn::stop_requested();) {
+            --o;
+            const Order::iterator it = *o;
+            Path& t = *it;
+            Cpline& p = *t.pl;
+            double x0 = p.min_x, x1 = p.max_x;
+            if (t.cut) {
+                t.cut->box(&x0, &x1);
+            } else if (t.fresh) {
+                p.calc_box(1);
+                x0 = p.min_x, x1 = p.max_x;
+                t.finite = p.all_finite();
+                t.fresh = false;
+            }
+            bool gone = (type == 2 && p.sp == 7) || !(t.cut ? t.cut->ends_finite() : t.finite);
+            if (gone || skip(x, x0, x1, &gone)) {
+                if (!gone) continue;
+                // Past every later line: it is cleaned up as any other path from now on.
+                if (t.cut) {
+                    t.cut->settle();
+                    t.cut.reset();
+                    t.fresh = true;
+                    t.clean = false;
+                    t.passes = 0;
+                    list_unclean(it);
+                }
+                o = open.erase(o);
+                continue;
+            }
+            if (t.cut) {
+                t.cut->to_line(l);
+            } else {
+                // The crossing is found on chords: arcs first become the points that are cut.
+                p.smash_arcs(0);
+                t.cut = std::make_unique<LineCut>(p, lines, l, g);
+                t.clean = false;
+                t.passes = 0;
+                list_unclean(it);
+            }
+            LineCut& cut = *t.cut;
+            // Each part left is looked at again as a polyline of its own; a stop ends the walk
+            // with the parts cut so far whole.
+            for (double c0, c1; cut.step(&breaks) && !vorn::stop_requested_in("break_long");) {
+                cut.box(&c0, &c1);
+                bool never;
+                if (skip(x, c0, c1, &never) || !cut.ends_finite()) break;
+            }
+            if ((cut.opened() || cut.cut_any()) && it == order.begin()) pc.outer_first = 0;
+            const Order::iterator behind = std::next(it);
+            const auto open_behind = std::next(o);
+            for (std::unique_ptr<Cpline>& part : cut.take_parts()) {
+                const Order::iterator at = order.emplace(behind, std::move(part));
+                open.insert(open_behind, at);
+                list_unclean(at);
+            }
+            pc.box_dirty = 1;
+        }
+        total += breaks;
+        if (breaks == 0) continue;
+        // After the last line the paths are whole again and cleaned as always; between lines
+        // only what changed is looked at.
+        if (l + 1 == lines.size() || vorn::stop_requested()) {
+            last_clean = true;
+            break;
+        }
+        clean_up();
     }
-    if (breaks > 0) delete_near(0.03);
-    return breaks;
+    if (last_clean) {
+        give_back.now();
+        pc.delete_near(kNear);
+    }
+    return total;
 }

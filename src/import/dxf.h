@@ -4,6 +4,8 @@
 // both DXF methods read alike, in dxf_groups.cpp.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -182,6 +184,11 @@ protected:
     void name_placed(const std::string& name);
     // The flattening count of an arc of radius r and sweep.
     int segments(double r, double sweep) const;
+    // Points the arcs between vertices k - 1 and k (where drawn(k) says both are drawn) are
+    // sure to add to a path, counted before any is made, so that a polyline that must pass
+    // the point budget is refused at once, not after making the budget's millions of points.
+    uint64_t arc_points_at_least(const std::vector<DxfVertex>& v, double straight,
+                                 const std::function<bool(size_t)>& drawn) const;
     // The points of a spline given by fit points alone, sampled as the spans of a spline
     // with control points are; empty when it has fewer than two distinct fit points.
     void fit_points(const DxfSpline& s, std::vector<double>* x, std::vector<double>* y) const;

@@ -7,6 +7,7 @@
 #include "engine/engine.h"
 #include "geometry/arc.h"
 #include "geometry/geom.h"
+#include "geometry/point_budget.h"
 #include "import/dxf.h"
 
 namespace vorn {
@@ -135,6 +136,9 @@ void DxfReader::polyline(dxfblock* block) {
     int last = pen(pl.paint, block);
     if (!whole || last < 0 || pl.v.empty()) return;
     const std::vector<DxfVertex>& v = pl.v;
+    // Arcs stay bulges of a few points in arc mode.
+    auto drawn = [&](size_t k) { return pen(v[k].paint, block) >= 0 && pen(v[k - 1].paint, block) >= 0; };
+    if (e_.m_arc_mode != 1 && !room_for(wl_.points.size() + arc_points_at_least(v, kStraight, drawn))) return;
     double ax = v[0].x, ay = v[0].y;
     wl_.sp = pen(v[0].paint, block);
     wl_.add_point(ax, ay);
@@ -170,6 +174,8 @@ void DxfReader::lwpolyline(dxfblock* block) {
     int p = pen(pl.paint, block);
     if (v.empty() || p < 0) return;
     double straight = block ? kStraight : 0.001;
+    if (e_.m_arc_mode != 1 && !room_for(wl_.points.size() + arc_points_at_least(v, straight, [](size_t) { return true; })))
+        return;
     double ax = v[0].x, ay = v[0].y;
     wl_.sp = p;
     wl_.add_point(ax, ay);

@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "engine/engine.h"
+#include "geometry/arc.h"
+#include "geometry/collapse.h"
 #include "import/dxf.h"
 #include "platform/text.h"
 
@@ -149,6 +151,24 @@ bool DxfPairs::ref_pen(const DxfRef& r, bool in_block, int* out) const {
 
 int DxfPairs::segments(double r, double sweep) const {
     return e_.arc_segments(std::min(std::fabs(r), 1e9), std::min(std::fabs(sweep), kMaxSweep));
+}
+
+// An arc whose chords are all well past the clean-up's collapse length keeps all its new points
+// but the few about its ends, whichever method draws it.
+uint64_t DxfPairs::arc_points_at_least(const std::vector<DxfVertex>& v, double straight,
+                                       const std::function<bool(size_t)>& drawn) const {
+    uint64_t n = 0;
+    for (size_t k = 1; k < v.size(); ++k) {
+        const double b = v[k - 1].bulge;
+        if (!(std::fabs(b) >= straight) || !drawn(k)) continue;
+        const double sweep = std::fabs(4 * std::atan(b));
+        const double r = dist(v[k - 1].x, v[k - 1].y, v[k].x, v[k].y) * (1 + b * b) / (4 * std::fabs(b));
+        if (!(sweep >= kNoDirection) || !(r >= 1)) continue;
+        const int chords = segments(r, sweep);
+        // A count at a threshold may come out one lower from the arc's rounded start.
+        if (chords > 8 && 2 * r * std::sin(sweep / (2 * (chords + 1))) > 4 * kCollapsed) n += chords - 4;
+    }
+    return n;
 }
 
 bool DxfPairs::read_line(DxfLine* l) {

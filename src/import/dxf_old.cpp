@@ -4,7 +4,9 @@
 // text is read: texts, like every other entity outside the method, are named on the read's
 // "not read" line.
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -111,6 +113,8 @@ private:
         const uint64_t want = drawn_ + static_cast<uint64_t>(n);
         return vorn::room_for(want > chain_.taken() ? want - chain_.taken() : 0);
     }
+    // A polyline's arcs counted before the first is drawn (arc_points_at_least).
+    bool room_for_arcs(uint64_t n) const { return room(static_cast<int>(std::min<uint64_t>(n, INT_MAX))); }
     void draw(const Cline& c) {
         chain_.cut(c);
         ++drawn_;
@@ -238,6 +242,7 @@ private:
         const std::vector<DxfVertex>& v = pl.v;
         int p = pen(pl.paint, in_block_);
         if (v.empty() || p < 0) return;
+        if (!room_for_arcs(arc_points_at_least(v, kStraight, [](size_t) { return true; }))) return;
         start(v[0].x, v[0].y);
         for (size_t k = 1; k < v.size(); ++k) to(v[k].x, v[k].y, v[k - 1].bulge, p);
         if (pl.flags & 1) to(v[0].x, v[0].y, v.back().bulge, p);
@@ -250,6 +255,8 @@ private:
         pl = {};
         if (!read_polyline(&pl) || pl.v.empty()) return;
         const std::vector<DxfVertex>& v = pl.v;
+        auto drawn = [&](size_t k) { return pen(v[k].paint, in_block_) >= 0; };
+        if (!room_for_arcs(arc_points_at_least(v, kStraight, drawn))) return;
         start(v[0].x, v[0].y);
         for (size_t k = 1; k < v.size(); ++k) {
             int p = pen(v[k].paint, in_block_);

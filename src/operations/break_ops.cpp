@@ -10,6 +10,7 @@
 
 #include "engine/engine.h"
 #include "geometry/geom.h"
+#include "geometry/line_breaking.h"
 #include "geometry/path_group.h"
 #include "platform/work.h"
 
@@ -138,8 +139,7 @@ int Cengine::break_long(int type) {
                 from = static_cast<long long>(std::clamp(lo, static_cast<double>(l0), static_cast<double>(l1) + 1));
                 to = static_cast<long long>(std::clamp(hi, static_cast<double>(l0) - 1, static_cast<double>(l1)));
             }
-            for (long long l = from; l <= to; ++l)
-                if (p.break_at_x(static_cast<double>(l) * h - type, type, -1) != 0) broken = true;
+            if (break_at_lines(p, XLines(from, to, h, type), type, -1) != 0) broken = true;
         } else if (type == 3 && dual) {
             for (int k = p.count() - 1; k >= 0; --k) {
                 Cpline& pl = p.at(k);

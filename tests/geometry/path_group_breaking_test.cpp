@@ -1,12 +1,20 @@
 // Breaking the polylines of a piece at pen-up corners, outward turns, every vertex and a
-// vertical line; the earlier part of a path always ends at the higher index.
+// vertical line; the earlier part of a path always ends at the higher index. Breaking at many
+// page lines in one walk leaves what break_at_x at each line in turn leaves, to the last bit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "document_json.h"
 #include "engine_fixture.h"
+#include "geometry/line_breaking.h"
 #include "step_fixture.h"
 
 using PieceBreaking = StepTest;
@@ -230,4 +238,143 @@ TEST_F(PieceBreaking, DegenerateInput) {
     EXPECT_EQ(empty.break_at_x(5, 1, 0), 0);
     EXPECT_EQ(empty.link_gaps(0, 1, 0, 3.2, 0), 0);
     EXPECT_EQ(empty.count(), 0);
+}
+
+TEST(XLinesTest, FirstFromIsTheSortedSearchFromAnyHint) {
+    const XLines page(-3, 40, 97.5, 1);
+    const XLines listed({-5, -5, 0, 0.25, 3, 3, 3, 1e6});
+    const XLines one({50});
+    const XLines none(4, 3, 10, 0);
+    for (const XLines* lines : {&page, &listed, &one, &none}) {
+        std::vector<double> xs;
+        for (size_t i = 0; i < lines->size(); ++i) xs.push_back(lines->at(i));
+        std::vector<double> probes = {-1e9, 1e9, -5, 3, 0.25};
+        for (double x : xs) probes.insert(probes.end(), {x, std::nextafter(x, -1e300), std::nextafter(x, 1e300)});
+        for (double x : probes)
+            for (bool strict : {false, true})
+                for (size_t from = 0; from <= xs.size(); ++from)
+                    for (size_t hint = 0; hint <= xs.size() + 2; ++hint) {
+                        auto it = strict ? std::upper_bound(xs.begin() + from, xs.end(), x)
+                                         : std::lower_bound(xs.begin() + from, xs.end(), x);
+                        EXPECT_EQ(lines->first_from(from, hint, x, strict), static_cast<size_t>(it - xs.begin()))
+                            << "x " << x << " strict " << strict << " from " << from << " hint " << hint;
+                    }
+    }
+}
+
+namespace {
+
+using Points = std::vector<Cpt>;
+
+Cpline line_path(const Points& v, int pen = 3) {
+    Cpline pl;
+    pl.points = v;
+    pl.sp = pen;
+    return pl;
+}
+
+bool same_to_the_bit(const Cpiece& a, const Cpiece& b) {
+    auto bits = [](double d) { return std::bit_cast<uint64_t>(d); };
+    if (a.count() != b.count() || a.outer_first != b.outer_first) return false;
+    for (int k = 0; k < a.count(); ++k) {
+        const Cpline& p = a.at(k);
+        const Cpline& q = b.at(k);
+        if (p.sp != q.sp || p.selected != q.selected || p.count() != q.count()) return false;
+        for (int i = 0; i < p.count(); ++i) {
+            const Cpt& u = p.points[i];
+            const Cpt& w = q.points[i];
+            if (bits(u.x) != bits(w.x) || bits(u.y) != bits(w.y) || bits(u.bulge) != bits(w.bulge) || u.flag != w.flag)
+                return false;
+        }
+    }
+    return true;
+}
+
+// Drawings whose paths cross the lines x = l * 100 - 1 (l = 0..9) in the ways that matter: often,
+// both ways, along a line, on a line, closed, with arcs, and with vertices so close to a cut
+// that the clean-up after each line drops or snaps them.
+std::vector<std::pair<std::string, std::vector<Cpline>>> crossing_drawings(std::mt19937& rng) {
+    std::uniform_real_distribution<double> u(0, 1);
+    std::vector<std::pair<std::string, std::vector<Cpline>>> out;
+    Points wiggle;
+    for (double x = 0; x < 950; x += 0.004 + 6 * u(rng) * u(rng)) wiggle.push_back({x, 20 * std::sin(x / 9) + 0.01 * u(rng)});
+    out.push_back({"wiggle_with_near_points", {line_path(wiggle)}});
+    Points serpentine;
+    for (int r = 0; r < 7; ++r)
+        for (int i = 0; i <= 80; ++i) serpentine.push_back({(r % 2 ? 80 - i : i) * 11.3, r * 7 + std::sin(i * 0.7)});
+    out.push_back({"out_and_back", {line_path(serpentine)}});
+    out.push_back({"long_segments", {line_path({{0, 0}, {890, 3}, {12, 9}, {940, 12}, {5, 20}})}});
+    out.push_back({"closed_rectangle", {line_path({{10, 0}, {870, 0}, {870, 40}, {10, 40}, {10, 0}})}});
+    Points circle;
+    for (int i = 0; i <= 400; ++i) circle.push_back({450 + 420 * std::cos(i * kPi / 200), 420 * std::sin(i * kPi / 200)});
+    circle.back() = circle.front();
+    out.push_back({"closed_polygon", {line_path(circle)}});
+    Points arcs;
+    for (int i = 0; i < 45; ++i) arcs.push_back({i * 20.0, (i % 2) * 4.0, i ? 0.7 : 0});
+    out.push_back({"bulges", {line_path(arcs)}});
+    // On a line, within the on-line tolerance of it, and a cut's gap away from it.
+    Points on;
+    for (int l = 0; l < 9; ++l)
+        for (double d : {-0.07, -0.02, 0.0, 0.011, 0.05, 0.06}) on.push_back({l * 100 - 1 + d, (l % 3) * 5 + d * 10});
+    out.push_back({"vertices_at_the_lines", {line_path(on)}});
+    out.push_back({"along_a_line", {line_path({{99, 0}, {99, 30}, {0, 30}, {299, 40}, {299, 60}, {500, 60}})}});
+    // The end comes back to the start after crossing: the clean-up's snap.
+    out.push_back({"ends_meet", {line_path({{50, 0}, {350, 0}, {350, 5}, {50.002, 0.001}})}});
+    // Cut ends land next to vertices closer than the collapse length.
+    Points crowded;
+    for (int l = 1; l < 9; ++l)
+        for (double d : {-0.06, -0.045, -0.03, 0.03, 0.045, 0.065, 0.09}) crowded.push_back({l * 100 - 1 + d, l + d});
+    out.push_back({"crowded_cuts", {line_path(crowded)}});
+    // The rest after the first cut starts a gap (at near 0.2) past line 99, within a hundredth
+    // of its end: the clean-up snaps the end onto it, and a later line opens it as a closed path
+    // or none cuts it again.
+    out.push_back({"rest_closes", {line_path({{0, 0}, {500, 0}, {500, 10}, {99.05, 0.005}})}});
+    out.push_back({"rest_snaps", {line_path({{0, 0}, {180, 0}, {180, 10}, {99.05, 0.005}})}});
+    // Its last vertices all lie within the collapse length of the end but not of each other:
+    // each clean-up after a line takes one more of them.
+    auto with_end_cluster = [](Points v, Cpt end) {
+        for (Cpt d : {Cpt(0, -0.03), Cpt(0, 0.03), Cpt(-0.03, 0), Cpt(0.03, 0), Cpt(0, 0)})
+            v.push_back({end.x + d.x, end.y + d.y});
+        return v;
+    };
+    out.push_back({"end_cluster", {line_path(with_end_cluster({{0, 5}, {950, 5}}, {960, 5}))}});
+    out.push_back({"several_paths",
+                   {line_path(wiggle), line_path({{0, 50}, {40, 50}}), line_path(serpentine, 7),
+                    line_path({{0, 60}, {NAN, 60}, {900, 60}}), line_path({{905, 0}, {0, 70}, {905, 71}}),
+                    line_path(with_end_cluster({{10, 80}, {40, 80}}, {45, 80}))}});
+    return out;
+}
+
+}  // namespace
+
+// Many lines at once leave the pieces that one line after the other leaves, and the same count.
+TEST_F(PieceBreaking, ManyLinesCutAsOneLineAfterAnother) {
+    const unsigned seed = 20261214;
+    std::mt19937 rng(seed);
+    struct Setting {
+        double near;
+        int type;
+    };
+    for (const Setting s : {Setting{0.2, 1}, Setting{0.08, 1}, Setting{1.0, 1}, Setting{0.2, 0}})
+        for (const auto& [name, plines] : crossing_drawings(rng)) {
+            SCOPED_TRACE(name + " near " + std::to_string(s.near) + " type " + std::to_string(s.type) + " seed " +
+                         std::to_string(seed));
+            theEngine.m_near_dist = s.near;
+            // Type 0 spares paths shorter than the page: a page of 300 leaves the wide ones.
+            if (s.type == 0) theEngine.m_work_x = 300;
+            const double h = 100;
+            Cpiece one_walk, line_by_line;
+            for (const Cpline& pl : plines) {
+                Cpline a = pl, b = pl;
+                one_walk.add_pline(a, 0);
+                line_by_line.add_pline(b, 0);
+            }
+            one_walk.outer_first = line_by_line.outer_first = 1;
+            const int walked = break_at_lines(one_walk, XLines(0, 9, h, s.type), s.type, -1);
+            int stepped = 0;
+            for (long long l = 0; l <= 9; ++l)
+                stepped += line_by_line.break_at_x(static_cast<double>(l) * h - s.type, s.type, -1);
+            EXPECT_EQ(walked, stepped);
+            EXPECT_TRUE(same_to_the_bit(one_walk, line_by_line)) << shape(one_walk) << "\n" << shape(line_by_line);
+        }
 }

@@ -7,6 +7,7 @@
 #include "import/frame.h"
 #include "import_fixture.h"
 #include "platform/files.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -214,6 +215,35 @@ TEST_F(DxfOldTest, NestedReferencesAreRefusedWhole) {
     ASSERT_EQ(sink.shown.size(), 1u);
     EXPECT_EQ(sink.shown[0].text, "file too large");
     EXPECT_EQ(drawing_bytes(), before);
+}
+
+// A polyline of half circles of 1 m: 8,000 of them pass a file's point budget and are refused
+// before the first is drawn, the drawing as it was; 300 are read. Both kinds of polyline.
+TEST_F(DxfOldTest, PolylineOfArcsPastTheBudgetIsRefusedWhole) {
+    for (int arcs : {8000, 300})
+        for (bool lw : {true, false}) {
+            SCOPED_TRACE(std::to_string(arcs) + (lw ? " LWPOLYLINE" : " POLYLINE"));
+            std::string body = lw ? "0\nLWPOLYLINE\n62\n1\n70\n0\n" : "0\nPOLYLINE\n62\n1\n66\n1\n70\n0\n";
+            for (int i = 0; i <= arcs; ++i)
+                body += (lw ? "" : "0\nVERTEX\n62\n1\n") + vorn::c_format("10\n%d\n20\n%d\n42\n1\n", i * 2000, i % 2 * 4);
+            if (!lw) body += "0\nSEQEND\n";
+            theEngine.new_document(nullptr);
+            Cpline old = make_pline({{0, 0}, {5, 5}}, 1);
+            theEngine.add_pline(old);
+            theEngine.end_edit(1);
+            const std::string before = drawing_bytes();
+            sink.shown.clear();
+            if (arcs > 1000) {
+                EXPECT_EQ(read_old(entities(body)), 1);
+                ASSERT_EQ(sink.shown.size(), 1u);
+                EXPECT_EQ(sink.shown[0].text, "file too large");
+                EXPECT_EQ(drawing_bytes(), before);
+            } else {
+                EXPECT_EQ(read_old(entities(body)), 0);
+                EXPECT_TRUE(sink.shown.empty());
+                EXPECT_GT(plines().size(), 0u);
+            }
+        }
 }
 
 // 3,000 placements of a 50-line block: read whole or refused whole, never in part.

@@ -264,7 +264,8 @@ INSTANTIATE_TEST_SUITE_P(Generated, GeneratedHostileFileTest,
                                          "hpgl_arcs.plt", "ai_path.ai", "mtext.dxf", "hpgl_big_arcs.plt",
                                          "dxf_circles.dxf", "dxf_ellipses.dxf", "ai_big_curves.ai",
                                          "pce_empty_pieces.pce", "hpgl_labels.plt", "dxf_texts.dxf",
-                                         "dxf_texts_one_place.dxf", "hpgl_chord_arcs.plt"),
+                                         "dxf_texts_one_place.dxf", "hpgl_chord_arcs.plt", "dxf_bulges_page_lines.dxf",
+                                         "dxf_bulges_budget.dxf"),
                          [](const testing::TestParamInfo<const char*>& i) {
                              std::string n = i.param;
                              for (char& c : n)

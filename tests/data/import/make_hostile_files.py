@@ -217,9 +217,9 @@ def pdf_image(side):
                       b" /BitsPerComponent 8 /Filter /FlateDecode" % (side, side), False)])
 
 
-def dxf_bulges(vertices):
-    # One LWPOLYLINE of half circles, a bulge at every vertex.
-    body = "".join("10\n%d\n20\n%d\n42\n0.7\n" % (i * 4, (i % 2) * 4) for i in range(vertices))
+def dxf_bulges(vertices, apart=4, bulge="0.7"):
+    # One LWPOLYLINE of arcs, a bulge at every vertex, the vertices apart mm from each other.
+    body = "".join("10\n%d\n20\n%d\n42\n%s\n" % (i * apart, (i % 2) * 4, bulge) for i in range(vertices))
     return ("0\nSECTION\n2\nENTITIES\n0\nLWPOLYLINE\n8\n0\n90\n%d\n70\n0\n" % vertices + body +
             "0\nENDSEC\n0\nEOF\n")
 
@@ -309,6 +309,11 @@ def main():
         ("pdf_curves.pdf", pdf_curves(pick(200000, 200000, 10)), pick("too_large", "too_large", "read")),
         # A bulge at every vertex (1 MB), a spline of fit points (620 KB).
         ("dxf_bulges.dxf", dxf_bulges(pick(48000, 2000, 20)), "read"),
+        # The same 20 mm apart: millions of points over hundreds of page lines, each line once
+        # cutting the whole rest of the path again; and half circles of 1 m whose one path
+        # passes the point budget, once refused only after making all the budget's points.
+        ("dxf_bulges_page_lines.dxf", dxf_bulges(pick(43500, 2000, 20), 20), "read"),
+        ("dxf_bulges_budget.dxf", dxf_bulges(pick(36000, 8000, 20), 2000, "1"), pick("too_large", "too_large", "read")),
         ("dxf_fit_spline.dxf", dxf_fit_spline(pick(32400, 2000, 20)), "read"),
         # Texts whose strokes would cost the steps after the read minutes: refused while read,
         # as too large; the small versions read.
