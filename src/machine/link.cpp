@@ -226,7 +226,8 @@ int open_link(Cengine& e, const NetAddr& to, int head, const std::string& tag, i
         return 0;
     }
     e.close_socket(s);
-    if (r == kLinkCannotConnect) {
+    // A connect the operator's Cancel (or a signal) cut short is no fault of the link.
+    if (r == kLinkCannotConnect && !vorn::stop_requested()) {
         note(e, kConnectErrorEn, kConnectErrorZh);
     } else if (r == kLinkNoReply) {
         e.m_head_timeout[head] = 1;

@@ -12,6 +12,7 @@
 #include "platform/net.h"
 #include "platform/text.h"
 #include "platform/ticks.h"
+#include "platform/work.h"
 
 namespace {
 
@@ -108,7 +109,7 @@ int open_exchange_link(Cengine& e, ExchangeLink* l, const LinkOpening& o) {
             if (s < 0) return socket_error();
             if (e.connect_timeout(s, l->to) != 0) {
                 e.close_socket(s);
-                exchange_note(e, o.connect_en, o.connect_zh);
+                if (!vorn::stop_requested()) exchange_note(e, o.connect_en, o.connect_zh);
                 return 1;
             }
         }

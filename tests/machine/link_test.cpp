@@ -8,6 +8,7 @@
 #include "link_fixture.h"
 #include "machine/commands.h"
 #include "platform/ticks.h"
+#include "platform/work.h"
 
 using vorn_test::MachineSim;
 using vorn_test::SimFault;
@@ -147,6 +148,24 @@ TEST_F(LinkTest, BindFailureOfTheLocalPort) {
     EXPECT_TRUE(m_msgs.saw(kBindErrorEn));
     EXPECT_EQ(theEngine.m_link_busy, 0);
     vorn::net_close(taken);
+}
+
+// A connect that the operator's Cancel cuts short is not reported as the link's error 001:
+// Cancel during a poll inside "conti one" showed "connect error" as if the machine were gone.
+TEST_F(LinkTest, ConnectCutShortByCancelIsNoConnectError) {
+    theEngine.m_port = 5001;  // nothing listens
+    for (const bool cancelled : {false, true}) {
+        SCOPED_TRACE(cancelled ? "cancelled" : "refused");
+        m_msgs.shown.clear();
+        {
+            vorn::WorkScope work("send", 0, true);
+            if (cancelled) vorn::request_stop(vorn::kStopCancel);
+            EXPECT_EQ(theEngine.send_machine_text("cmd(1002)", 0), 1);
+        }
+        vorn::clear_stop();
+        EXPECT_EQ(m_msgs.saw(kConnectErrorEn), !cancelled);
+        EXPECT_EQ(theEngine.m_sock_connected, 0);
+    }
 }
 
 // The machine stamps a datagram with the time it reached the socket, not the time its thread
