@@ -4,11 +4,15 @@
 // GEOS's C API on the same lines and square in the same run, one call a line: the general
 // intersection (GEOSIntersection_r) beside all cores, and the rectangle clip (GEOSClipByRect_r)
 // beside one thread, with the real pieces (empty results not counted) and their length on both
-// sides; the results are checked against the library called for every line, outside the timing.
+// sides. One thread and the rectangle clip take the best of three runs each, taken in turn, and
+// the allocator keeps what a run frees: otherwise each run pays again for the pages the last
+// gave back, on a virtual machine several times the cut itself. The pieces and their length are
+// checked against the library called for every line, outside the timing.
 // Counters: s on every core (or VORN_THREADS), s_1 on one thread in the same run, speedup.
 #include <benchmark/benchmark.h>
 
 #include <geos_c.h>
+#include <malloc.h>
 
 #include <chrono>
 #include <algorithm>
@@ -180,6 +184,8 @@ double one_thread_seconds(const Cpiece& lines, const Cpiece& clip) {
 }
 
 void run(benchmark::State& state, const Cpiece& lines) {
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
     theEngine.new_document(nullptr);
     theEngine.m_chord_tol = 0.02;
     const Cpiece clip = square();
@@ -198,13 +204,16 @@ void run(benchmark::State& state, const Cpiece& lines) {
         out.reset();
         state.ResumeTiming();
     }
-    const double one = one_thread_seconds(lines, clip);
+    double one = HUGE_VAL, rect = HUGE_VAL;
+    Pieces geos_pieces, rect_pieces, own;
+    for (int k = 0; k < 3; ++k) {
+        one = std::min(one, one_thread_seconds(lines, clip));
+        rect = std::min(rect, geos_seconds(lines, true, &rect_pieces));
+    }
     Cpiece s = lines, c = clip, out;
     theEngine.clip_intersection(&s, &c, &out, 0, 6);
     if (!same_as_every_line_cut(lines)) state.SkipWithError("the pieces differ from the library's, line by line");
-    Pieces geos_pieces, rect_pieces, own;
     const double geos = geos_seconds(lines, false, &geos_pieces);
-    const double rect = geos_seconds(lines, true, &rect_pieces);
     for (const auto& pl : out.plines)
         if (pl->count() >= 2) ++own.count, own.length += pl->length();
     state.counters["paths"] = static_cast<double>(own.count);

@@ -596,6 +596,15 @@ cInt crossing_at(cInt ax, cInt ay, double dx, double dy, cInt x) {
 // rectangle, else its crossings of the edges. The parameters along the segment are quotients
 // of whole numbers, so a touch at a corner compares equal from both edges.
 bool stretch_in_rect(const GridRect& r, const IntPoint& a, const IntPoint& b, IntPoint* from, IntPoint* to) {
+    // Most segments lie wholly inside, or beyond one edge's line (on it counts as beyond).
+    if ((a.X <= r.x0 && b.X <= r.x0) || (a.X >= r.x1 && b.X >= r.x1) || (a.Y <= r.y0 && b.Y <= r.y0) ||
+        (a.Y >= r.y1 && b.Y >= r.y1))
+        return false;
+    if (r.holds(a) && r.holds(b)) {
+        *from = a;
+        *to = b;
+        return true;
+    }
     const double dx = static_cast<double>(b.X - a.X), dy = static_cast<double>(b.Y - a.Y);
     double t0 = 0, t1 = 1;
     // The edges that give t0 and t1: upright (at x) or level (at y), and where.
@@ -725,7 +734,16 @@ int clip_open_lines(const std::vector<const std::vector<Cpt>*>& lines,
         const GridRect* one_rect = as_grid_rect(clip_paths, &rect) ? &rect : nullptr;
         // Lines go to the pool in runs of consecutive lines, each run with its own library
         // object and results, joined in line order: the answer of one thread whatever the count.
-        const size_t runs = std::min<size_t>(lines.size(), static_cast<size_t>(vorn::thread_count()) * kRunsPerThread);
+        // One thread cuts them all in one run, straight into *out.
+        const int threads = vorn::thread_count();
+        if (threads == 1) {
+            if (!cut_line_run(lines, 0, lines.size(), clip_paths, cells, one_rect, grid, plain, out)) {
+                out->clear();
+                return 1;
+            }
+            return 0;
+        }
+        const size_t runs = std::min<size_t>(lines.size(), static_cast<size_t>(threads) * kRunsPerThread);
         std::vector<std::vector<ClipBoolResult>> cut(runs);
         std::vector<char> failed(runs, 0);
         vorn::parallel_for(static_cast<int>(runs), [&](int r) {
