@@ -653,7 +653,9 @@ bool cut_to_rect(const GridRect& r, const std::vector<Cpt>& line, const ClipGrid
         } else {
             if (!open) {
                 out->push_back({{}, 1});
-                out->back().points.reserve(n - i + 1);
+                // Room for a short line's piece at once; a long line's pieces grow as they need,
+                // so that a line crossing the edges often does not hold the rest of it each time.
+                out->back().points.reserve(std::min<size_t>(n - i + 1, 64));
                 out->back().points.push_back(from_grid_point(from, g));
                 last = from;
                 open = true;

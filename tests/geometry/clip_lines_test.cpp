@@ -147,6 +147,13 @@ TEST(ClipOpenLines, RectanglePiecesKeepTheLinesWay) {
     EXPECT_NEAR(in_out_in[0].points.back().y, 100, 0.011);
     EXPECT_NEAR(in_out_in[1].points.front().y, 100, 0.011);
     EXPECT_NEAR(in_out_in[1].points.back().x, 90, 0.011);
+    // A zigzag leaving the area at every turn: a piece for each stretch, left to right (two
+    // crossings beside one turn may round to one x).
+    Pts zigzag;
+    for (int i = 0; i <= 2000; ++i) zigzag.emplace_back(0.5 + 0.0495 * i, i % 2 ? 110 : -10);
+    const std::vector<ClipBoolResult> teeth = cut({zigzag}, area, 0);
+    ASSERT_EQ(teeth.size(), 2000u);
+    for (size_t k = 1; k < teeth.size(); ++k) EXPECT_GE(teeth[k].points.front().x, teeth[k - 1].points.back().x);
     for (const Pts& line : {Pts{{70, 50}, {20, 50}}, Pts{{40, 90}, {35, 50}, {60, 20}}, Pts{{150, 60}, {50, 50}}}) {
         const std::vector<ClipBoolResult> one = cut({line}, area, 0);
         ASSERT_EQ(one.size(), 1u);
