@@ -62,11 +62,14 @@ bool to_bool_grid(const std::vector<Cpt>& pts, const ClipGrid& g, ClipperLib::Pa
     return true;
 }
 
+Cpt from_grid_point(const ClipperLib::IntPoint& q, const ClipGrid& g) {
+    return {static_cast<double>(q.X) / g.units + g.ox, static_cast<double>(q.Y) / g.units + g.oy};
+}
+
 std::vector<Cpt> from_grid(const ClipperLib::Path& path, const ClipGrid& g) {
     std::vector<Cpt> pts;
     pts.reserve(path.size() + 1);
-    for (const ClipperLib::IntPoint& q : path)
-        pts.emplace_back(static_cast<double>(q.X) / g.units + g.ox, static_cast<double>(q.Y) / g.units + g.oy);
+    for (const ClipperLib::IntPoint& q : path) pts.push_back(from_grid_point(q, g));
     return pts;
 }
 
@@ -549,19 +552,19 @@ void drop_repeats(ClipperLib::Path* p) {
     p->erase(std::unique(p->begin(), p->end()), p->end());
 }
 
-// ---- open lines across one upright rectangle ----
-// A work area or a page is one rectangle with its edges on the axes. The library's sweep meets
-// a line that only climbs or only falls as one bound, from its bottom (greatest y) up, and
-// turns the output on and off at each crossing of a rectangle edge: on a level edge at the
-// line's x rounded on that scan line, on an upright edge at the y its edge equation rounds to.
-// Cutting such a line here gives the library's answer without building its sweep; a line whose
-// answer could hang on a tie (a point on an edge's line, a crossing on a scan line or at a
-// corner) goes to the library.
+// ---- open lines cut to one upright rectangle ----
+// A work area or a page is one rectangle with its edges on the axes. Each segment is cut to it
+// on the grid (Liang-Barsky), with no library object and nothing kept between lines but the
+// pieces. What lies in the rectangle's open inside is kept: a stretch along an edge, and a touch
+// of an edge or a corner from outside, are not (the library keeps some of those and drops
+// others, by the side of the sweep they fall on); a vertex on an edge between two kept
+// stretches joins them into one piece. A crossing rounds to the grid as the library rounds it.
+// The pieces keep the line's direction and come in its order; a piece that rounds to one grid
+// point is none, as in the library.
 
 struct GridRect {
     cInt x0, y0, x1, y1;
-    bool holds(const IntPoint& p) const { return x0 < p.X && p.X < x1 && y0 < p.Y && p.Y < y1; }
-    bool on_edge_line(const IntPoint& p) const { return p.X == x0 || p.X == x1 || p.Y == y0 || p.Y == y1; }
+    bool holds(const IntPoint& p) const { return x0 <= p.X && p.X <= x1 && y0 <= p.Y && p.Y <= y1; }
 };
 
 // The clip as one rectangle with its edges on the axes, when it is one.
@@ -583,96 +586,86 @@ bool as_grid_rect(const ClipperLib::Paths& clips, GridRect* r) {
     return true;
 }
 
-// Where the library's sweep puts an edge from bot up to top on scan line y (its TopX).
-cInt sweep_x(const IntPoint& bot, const IntPoint& top, double dx, cInt y) {
-    return y == top.Y ? top.X : bot.X + round_grid(dx * static_cast<double>(y - bot.Y));
+// Where a -> b crosses the upright line at x (or, swapped, the level line at y), rounded.
+cInt crossing_at(cInt ax, cInt ay, double dx, double dy, cInt x) {
+    return ay + round_grid(static_cast<double>(x - ax) * dy / dx);
 }
 
-// The y where the library puts the crossing of that edge with the upright line at x.
-cInt upright_crossing_y(const IntPoint& bot, double dx, cInt x) {
-    const double b = static_cast<double>(bot.Y) - static_cast<double>(bot.X) / dx;
-    return round_grid(static_cast<double>(x) / dx + b);
-}
-
-// A line (repeats dropped) that only climbs or only falls, cut to the rectangle as the library
-// cuts it, the pieces appended to *out in the library's order; false, with *out as it was,
-// when the library must answer. *pts is room for the points, kept between calls.
-bool cut_by_rect(const GridRect& r, const ClipperLib::Path& line, const ClipGrid& g, ClipperLib::Path* pts,
-                 std::vector<ClipBoolResult>* out) {
-    const size_t n = line.size();
-    if (n < 2) return false;
-    const bool down = line[1].Y < line[0].Y;
-    for (size_t i = 1; i < n; ++i)
-        if (down ? line[i].Y >= line[i - 1].Y : line[i].Y <= line[i - 1].Y) return false;
-    if (std::any_of(line.begin(), line.end(), [&](const IntPoint& p) { return r.on_edge_line(p); })) return false;
-
-    // The points from the bottom up; pieces start where `starts` says.
-    pts->clear();
-    size_t starts[64];
-    size_t pieces = 0;
-    bool inside = false;
-    auto add = [&](const IntPoint& p) {
-        if (pts->back() != p) pts->push_back(p);
-    };
-    auto toggle = [&](const IntPoint& p) {
-        if (inside) {
-            add(p);
-        } else {
-            if (pieces == std::size(starts)) return false;
-            starts[pieces++] = pts->size();
-            pts->push_back(p);
-        }
-        inside = !inside;
+// The stretch of a -> b (two points apart) inside the rectangle: false when none of it lies in
+// the open inside; else *from and *to, a and b themselves where they lie in the closed
+// rectangle, else its crossings of the edges. The parameters along the segment are quotients
+// of whole numbers, so a touch at a corner compares equal from both edges.
+bool stretch_in_rect(const GridRect& r, const IntPoint& a, const IntPoint& b, IntPoint* from, IntPoint* to) {
+    // Most segments lie wholly inside, or beyond one edge's line (on it counts as beyond).
+    if ((a.X <= r.x0 && b.X <= r.x0) || (a.X >= r.x1 && b.X >= r.x1) || (a.Y <= r.y0 && b.Y <= r.y0) ||
+        (a.Y >= r.y1 && b.Y >= r.y1))
+        return false;
+    if (r.holds(a) && r.holds(b)) {
+        *from = a;
+        *to = b;
+        return true;
+    }
+    const double dx = static_cast<double>(b.X - a.X), dy = static_cast<double>(b.Y - a.Y);
+    double t0 = 0, t1 = 1;
+    // The edges that give t0 and t1: upright (at x) or level (at y), and where.
+    bool in_upright = true, out_upright = true;
+    cInt in_at = 0, out_at = 0;
+    auto limit = [&](double d, cInt p, cInt lo, cInt hi, bool upright) {
+        if (d == 0) return lo < p && p < hi;  // parallel: inside only strictly between the edges
+        const cInt near = d > 0 ? lo : hi, far = d > 0 ? hi : lo;
+        const double enter = static_cast<double>(near - p) / d, leave = static_cast<double>(far - p) / d;
+        if (enter > t0) t0 = enter, in_upright = upright, in_at = near;
+        if (leave < t1) t1 = leave, out_upright = upright, out_at = far;
         return true;
     };
-    auto at = [&](size_t k) -> const IntPoint& { return down ? line[k] : line[n - 1 - k]; };
-    if (r.holds(at(0)) && !toggle(at(0))) return false;
-    for (size_t k = 1; k < n; ++k) {
-        const IntPoint &bot = at(k - 1), &top = at(k);
-        const double dx = static_cast<double>(top.X - bot.X) / static_cast<double>(top.Y - bot.Y);
-        // The scan lines this edge spans, bottom first: its ends and the rectangle's level edges.
-        cInt ys[4];
-        int m = 0;
-        ys[m++] = bot.Y;
-        for (cInt y : {r.y1, r.y0})
-            if (top.Y < y && y < bot.Y) ys[m++] = y;
-        ys[m++] = top.Y;
-        IntPoint events[8];  // at most two crossings on each level edge and in each scan beam
-        int e = 0;
-        for (int j = 1; j + 1 < m; ++j) {  // the level edges
-            const cInt x = sweep_x(bot, top, dx, ys[j]);
-            if (x == r.x0 || x == r.x1) return false;
-            if (r.x0 < x && x < r.x1) events[e++] = {x, ys[j]};
+    if (!limit(dx, a.X, r.x0, r.x1, true) || !limit(dy, a.Y, r.y0, r.y1, false) || !(t0 < t1)) return false;
+    auto crossing = [&](bool upright, cInt at) -> IntPoint {
+        if (upright) return {at, crossing_at(a.X, a.Y, dx, dy, at)};
+        return {crossing_at(a.Y, a.X, dy, dx, at), at};
+    };
+    *from = r.holds(a) ? a : crossing(in_upright, in_at);
+    *to = r.holds(b) ? b : crossing(out_upright, out_at);
+    return true;
+}
+
+// One line cut to the rectangle, its pieces appended to *out; false when a point is off the grid.
+bool cut_to_rect(const GridRect& r, const std::vector<Cpt>& line, const ClipGrid& g, std::vector<ClipBoolResult>* out) {
+    const size_t n = line.size();
+    IntPoint a, b, from, to, last;
+    bool open = false;  // the last piece ends at a and may go on
+    auto end_piece = [&] {
+        if (open && out->back().points.size() < 2) out->pop_back();
+        open = false;
+    };
+    auto add = [&](const IntPoint& p) {
+        if (p == last) return;
+        out->back().points.push_back(from_grid_point(p, g));
+        last = p;
+    };
+    for (size_t i = 0; i < n; ++i) {
+        if (!to_grid(line[i].x - g.ox, g.units, &b.X) || !to_grid(line[i].y - g.oy, g.units, &b.Y)) return false;
+        if (i == 0 || b == a) {
+            a = b;
+            continue;
         }
-        for (int j = 0; j + 1 < m; ++j) {  // the upright edges, between the level ones
-            const cInt lo = ys[j], hi = ys[j + 1];
-            if (lo > r.y1 || hi < r.y0) continue;
-            const cInt xb = sweep_x(bot, top, dx, lo), xt = sweep_x(bot, top, dx, hi);
-            for (cInt x : {r.x0, r.x1}) {
-                if ((xb < x) == (xt < x)) continue;
-                const cInt y = upright_crossing_y(bot, dx, x);
-                if (y <= hi || y >= lo) return false;
-                events[e++] = {x, y};
+        if (!stretch_in_rect(r, a, b, &from, &to)) {
+            end_piece();
+        } else {
+            if (!open) {
+                out->push_back({{}, 1});
+                // Room for a short line's piece at once; a long line's pieces grow as they need,
+                // so that a line crossing the edges often does not hold the rest of it each time.
+                out->back().points.reserve(std::min<size_t>(n - i + 1, 64));
+                out->back().points.push_back(from_grid_point(from, g));
+                last = from;
+                open = true;
             }
+            add(to);
+            if (to != b) end_piece();
         }
-        for (int j = 1; j < e; ++j)  // bottom first, as the sweep meets them
-            for (int i = j; i > 0 && events[i - 1].Y < events[i].Y; --i) std::swap(events[i - 1], events[i]);
-        for (int j = 0; j < e; ++j) {
-            if (j > 0 && events[j].Y == events[j - 1].Y) return false;
-            if (!toggle(events[j])) return false;
-        }
-        if (inside) add(top);
+        a = b;
     }
-    // A left bound's output runs from the bottom up, a right one's from the top down, its pieces
-    // in the order the sweep met them; a piece of one point is none.
-    const bool reversed = !bound_is_left(line, down);
-    for (size_t p = 0; p < pieces; ++p) {
-        const size_t b = starts[p], e = p + 1 < pieces ? starts[p + 1] : pts->size();
-        if (e - b < 2) continue;
-        ClipperLib::Path piece(pts->begin() + static_cast<std::ptrdiff_t>(b), pts->begin() + static_cast<std::ptrdiff_t>(e));
-        if (reversed) std::reverse(piece.begin(), piece.end());
-        out->push_back({from_grid(piece, g), 1});
-    }
+    end_piece();
     return true;
 }
 
@@ -698,8 +691,13 @@ constexpr size_t kRunsPerThread = 8;
 bool cut_line_run(const std::vector<const std::vector<Cpt>*>& lines, size_t begin, size_t end,
                   const ClipperLib::Paths& clip_paths, const EdgeCells& cells, const GridRect* rect, const ClipGrid& grid,
                   int plain, std::vector<ClipBoolResult>* out) {
+    if (rect && !plain) {
+        for (size_t k = begin; k < end; ++k)
+            if (!cut_to_rect(*rect, *lines[k], grid, out)) return false;
+        return true;
+    }
     ClipperLib::Clipper c;
-    ClipperLib::Path line, kept, pts;
+    ClipperLib::Path line, kept;
     for (size_t k = begin; k < end; ++k) {
         if (!to_bool_grid(*lines[k], grid, &line)) return false;
         if (line.empty()) continue;
@@ -716,10 +714,6 @@ bool cut_line_run(const std::vector<const std::vector<Cpt>*>& lines, size_t begi
                     out->push_back({from_grid(kept, grid), 1});
                     continue;
                 }
-            } else if (rect) {
-                kept = line;
-                drop_repeats(&kept);
-                if (cut_by_rect(*rect, kept, grid, &pts, out)) continue;
             }
         }
         if (!cut_by_library(c, clip_paths, line, grid, out)) return false;
@@ -742,7 +736,16 @@ int clip_open_lines(const std::vector<const std::vector<Cpt>*>& lines,
         const GridRect* one_rect = as_grid_rect(clip_paths, &rect) ? &rect : nullptr;
         // Lines go to the pool in runs of consecutive lines, each run with its own library
         // object and results, joined in line order: the answer of one thread whatever the count.
-        const size_t runs = std::min<size_t>(lines.size(), static_cast<size_t>(vorn::thread_count()) * kRunsPerThread);
+        // One thread cuts them all in one run, straight into *out.
+        const int threads = vorn::thread_count();
+        if (threads == 1) {
+            if (!cut_line_run(lines, 0, lines.size(), clip_paths, cells, one_rect, grid, plain, out)) {
+                out->clear();
+                return 1;
+            }
+            return 0;
+        }
+        const size_t runs = std::min<size_t>(lines.size(), static_cast<size_t>(threads) * kRunsPerThread);
         std::vector<std::vector<ClipBoolResult>> cut(runs);
         std::vector<char> failed(runs, 0);
         vorn::parallel_for(static_cast<int>(runs), [&](int r) {

@@ -90,11 +90,12 @@ int clip_boolean(const std::vector<ClipBoolPath>& paths, int operation, int fill
 // when given that line alone with the clip paths; the results in line order, each line's in the
 // library's order. plain 1 calls the library for every line; plain 0 leaves the call out for a
 // line that no clip edge comes near and whose answer is known: nothing outside, and inside the
-// line itself as the library gives it back; and, where the clip is one rectangle with its edges
-// on the axes, for a line that only climbs or only falls across it, cut here to the library's
-// points and order unless a tie of the library's sweep could decide. The lines are cut on the
-// worker pool, with the results of one thread. Returns 0 with *out filled, or 1 with *out empty
-// when a coordinate does not fit the grid (or is no number) or the library fails.
+// line itself as the library gives it back. plain 0 with a clip that is one rectangle with its
+// edges on the axes (a work area, a page) cuts every line to it here instead: the pieces that
+// lie in its open inside, each in the line's direction and in the line's order, the crossings
+// rounded to the grid; a stretch along an edge or a touch from outside is no piece. The lines
+// are cut on the worker pool, with the results of one thread. Returns 0 with *out filled, or 1
+// with *out empty when a coordinate does not fit the grid (or is no number) or the library fails.
 int clip_open_lines(const std::vector<const std::vector<Cpt>*>& lines,
                     const std::vector<const std::vector<Cpt>*>& clips, const ClipGrid& grid, int plain,
                     std::vector<ClipBoolResult>* out);

@@ -319,9 +319,10 @@ TEST_F(ParallelOps, AfterOpenChainGivesWhatOneThreadGives) {
     }, 600);
 }
 
-// Open lines cut by a concave outline with a hole, on one thread and on eight: the same cuts in
-// the same order, bit for bit, and the same as the library asked line by line. A line that is
-// no number fails the whole cut on any thread count, wherever it lies.
+// Open lines cut by a concave outline with a hole, and by a work area, on one thread and on
+// eight: the same cuts in the same order, bit for bit, and by the outline the same as the
+// library asked line by line. A line that is no number fails the whole cut on any thread count,
+// wherever it lies.
 TEST_F(ParallelOps, OpenLinesAreCutAsOnOneThread) {
     std::mt19937 rng(42);
     auto real = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
@@ -344,11 +345,15 @@ TEST_F(ParallelOps, OpenLinesAreCutAsOnOneThread) {
     }
     clip.add_pline(star, 1);
     clip.add_pline(hole, 1);
+    Cpiece area;
+    Cpline frame;
+    frame.points = {{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}};
+    area.add_pline(frame, 1);
 
-    auto cut = [&](const char* threads, Cpiece& subject) {
+    auto cut = [&](const char* threads, Cpiece& subject, Cpiece& by) {
         setenv("VORN_THREADS", threads, 1);
         Cpiece out;
-        const int n = theEngine.clip_intersection(&subject, &clip, &out, 0, 3);
+        const int n = theEngine.clip_intersection(&subject, &by, &out, 0, 3);
         std::string s = std::to_string(n) + "\n";
         for (const auto& pl : out.plines) {
             for (const Cpt& q : pl->points) {
@@ -360,9 +365,11 @@ TEST_F(ParallelOps, OpenLinesAreCutAsOnOneThread) {
         }
         return s;
     };
-    const std::string one = cut("1", lines);
-    EXPECT_GT(std::count(one.begin(), one.end(), '\n'), 6000 / kScale / 4);  // many lines cut
-    EXPECT_TRUE(one == cut("8", lines)) << "one and eight threads differ";
+    for (Cpiece* by : {&clip, &area}) {
+        const std::string one = cut("1", lines, *by);
+        EXPECT_GT(std::count(one.begin(), one.end(), '\n'), 6000 / kScale / 4);  // many lines cut
+        EXPECT_TRUE(one == cut("8", lines, *by)) << "one and eight threads differ";
+    }
 
     std::vector<const std::vector<Cpt>*> l, c;
     for (const auto& pl : lines.plines) l.push_back(&pl->points);
@@ -381,19 +388,21 @@ TEST_F(ParallelOps, OpenLinesAreCutAsOnOneThread) {
     }
 
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    for (size_t at : {size_t(0), l.size() / 2, l.size() - 1}) {
-        for (const char* threads : {"1", "8"}) {
-            SCOPED_TRACE(testing::Message() << "line " << at << ", threads " << threads);
-            setenv("VORN_THREADS", threads, 1);
-            std::vector<Cpt> broken = *l[at];
-            broken[1].y = nan;
-            std::vector<const std::vector<Cpt>*> with_nan = l;
-            with_nan[at] = &broken;
-            std::vector<ClipBoolResult> out = plain;
-            EXPECT_EQ(clip_open_lines(with_nan, c, grid, 0, &out), 1);
-            EXPECT_TRUE(out.empty());
+    std::vector<const std::vector<Cpt>*> frame_only = {&area.at(0).points};
+    for (const auto* by : {&c, &frame_only})
+        for (size_t at : {size_t(0), l.size() / 2, l.size() - 1}) {
+            for (const char* threads : {"1", "8"}) {
+                SCOPED_TRACE(testing::Message() << "line " << at << ", threads " << threads);
+                setenv("VORN_THREADS", threads, 1);
+                std::vector<Cpt> broken = *l[at];
+                broken[1].y = nan;
+                std::vector<const std::vector<Cpt>*> with_nan = l;
+                with_nan[at] = &broken;
+                std::vector<ClipBoolResult> out = plain;
+                EXPECT_EQ(clip_open_lines(with_nan, *by, grid, 0, &out), 1);
+                EXPECT_TRUE(out.empty());
+            }
         }
-    }
 }
 
 }  // namespace
