@@ -122,6 +122,53 @@ TEST(DesktopOperator, RefusedJogSaysWhyAndContiOneAsksTheBoardAndCancels) {
     EXPECT_EQ(said.find("vorn box:"), std::string::npos) << said;
 }
 
+// "conti one" over three pages, each finished at the machine on the test's word: every page
+// reaches the machine once and whole, in page order, and the run then ends; the same counts come
+// run after run, as each step waits for the one before it at the machine, never for a time.
+TEST(DesktopOperator, ContiOneRunsEveryPageOnce) {
+    need_tools();
+    const uint32_t ip = vorn_test::test_ip(14);
+    vorn_test::MachineSim::Options o;
+    o.base_ip = ip;
+    vorn_test::MachineSim sim(o);
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    // A page held running at its end until finish_page: the test says when it is done.
+    sim.set_cutter_script(1, vorn_test::page_runner(2, 0));
+    const std::string home = fresh_home("desk_conti_pages");
+    Csettings s = machine_folder(ip);
+    s.m_beams = 0;
+    s.m_paging_on = 1;
+    s.m_work_x = 500;  // a page of 500 mm: one square on each
+    ASSERT_TRUE(vorn::write_file_atomic(home + "/xparam.dat", vorn::write_settings_record(s)));
+    const std::string plt = home + "/three_pages.plt";
+    std::string squares = "IN;SP1;";
+    for (int x : {4000, 24000, 44000})
+        squares += vorn::c_format("PU%d,4000;PD%d,4000,%d,8000,%d,8000,%d,4000;", x, x + 4000, x + 4000, x, x);
+    ASSERT_TRUE(vorn::write_file_atomic(plt, squares + "PU;"));
+    const std::string gates = home + "/gate.";
+    OperatorRun run(home, "'" + plt + "'", "xdotool mousemove $(cat '" + gates + "conti') click 1\ngate end\n");
+    EXPECT_TRUE(run.wait([&] { return !run.centre_of("conti one").empty(); })) << run.program_said();
+    run.open("conti", run.centre_of("conti one"));
+    for (size_t page = 1; page <= 3; ++page) {
+        SCOPED_TRACE(page);
+        ASSERT_TRUE(run.wait([&] { return sim.completed_jobs(1).size() >= page; })) << run.program_said();
+        ASSERT_TRUE(run.wait([&] { return sim_count(sim, "cmd(1002)") >= int(page); })) << run.program_said();
+        // The program has seen the page run before it ends.
+        const int seen = sim.answered(1);
+        ASSERT_TRUE(run.wait([&] { return sim.answered(1) >= seen + 4; })) << run.program_said();
+        sim.finish_page(1, 4);
+    }
+    // The last page's end is taken: the run is over and no fourth page goes out.
+    const int seen = sim.answered(1);
+    EXPECT_TRUE(run.wait([&] { return sim.answered(1) >= seen + 10; })) << run.program_said();
+    run.open("end");
+    EXPECT_EQ(run.finish(), 0);
+    EXPECT_EQ(sim.completed_jobs(1), (std::vector<int>{5, 5, 5})) << run.program_said();
+    const std::string said = run.program_said();
+    EXPECT_EQ(said.find("vorn box:"), std::string::npos) << said;
+    EXPECT_EQ(said.find("continuous cutting has ended"), std::string::npos) << said;
+}
+
 // The view's keys as the operator's keyboard sends them through the window manager: each of
 // F2 to F5 explains its mode in a box, each drawing key and Ctrl+S and Ctrl+O open their box,
 // titled by the command (Escape closes it), and Ctrl+Q ends the program.
