@@ -259,6 +259,38 @@ TEST(DesktopOperator, CancelledReadSaysSoWithoutABox) {
     EXPECT_NE(run.script_said().find("title=small.plt"), std::string::npos) << run.script_said();
     std::filesystem::remove(big);
 }
+
+// The processing after the read waits inside a step until a stop comes: its Cancel shows, the
+// click ends it with the drawing as it was opened, and the window takes the keys at once again
+// (a jog key says why it cannot jog in a folder without the machine window).
+TEST(DesktopOperator, CancelOfTheProcessingAfterTheReadGivesTheWindowBack) {
+    need_tools();
+    const std::string home = fresh_home("desk_after_open");
+    Csettings s = english_folder();
+    s.m_auto_optimize = 1;
+    s.m_show_machine_window = 0;
+    ASSERT_TRUE(vorn::write_file_atomic(home + "/xparam.dat", vorn::write_settings_record(s)));
+    const std::string plt = home + "/square.plt";
+    ASSERT_TRUE(vorn::write_file_atomic(plt, "IN;SP1;PU4000,4000;PD8000,4000,8000,8000,4000,8000,4000,4000;PU;"));
+    const std::string gates = home + "/gate.";
+    OperatorRun::Start start;
+    start.env = "VORN_TEST_HOLD_AFTER_OPEN=2 ";
+    OperatorRun run(home, "",
+                    "'" VORN_XDND_DROP "' $WID $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) 'file://" + plt + "' &\n"
+                    "gate held\nxdotool mousemove $(cat '" + gates + "held') click 1\n"
+                    "gate stopped\nxdotool key ctrl+Right\ngate keys\n",
+                    start);
+    EXPECT_TRUE(run.wait([&] { return run.said("vorn: after-open processing held before step"); })) << run.program_said();
+    EXPECT_TRUE(run.wait([&] { return !run.centre_of("work_cancel").empty(); })) << run.program_said();
+    run.open("held", run.centre_of("work_cancel"));
+    EXPECT_TRUE(run.wait([&] { return run.said("after-open processing stopped: the drawing is as it was opened"); }))
+        << run.program_said();
+    run.open("stopped");
+    EXPECT_TRUE(run.wait([&] { return run.said("keyboard jog needs the machine window"); })) << run.program_said();
+    run.open("keys");
+    EXPECT_EQ(run.finish(), 0);
+    EXPECT_EQ(run.program_said().find("vorn box:"), std::string::npos) << run.program_said();
+}
 #endif
 
 }  // namespace

@@ -39,6 +39,7 @@ public:
         // The steps begin as soon as the window is there, before it has settled.
         bool at_once = false;
         int display_base = 20000;
+        std::string env;  // more of the program's environment: "NAME=VALUE " each
     };
     OperatorRun(const std::string& home, const std::string& args, const std::string& steps)
         : OperatorRun(home, args, steps, Start{}) {}
@@ -50,7 +51,7 @@ public:
             std::string(desktop::kStartWindowManager) +
                 "gate() { for i in $(seq 3000); do [ -e '" + home + "/gate.'\"$1\" ] && return 0; sleep 0.1; done; "
                 "echo \"gate $1 not opened\"; }\n"
-                "VORN_TEST_STATUS_LINES=1 VORN_TEST_PANELS=1 " + (start.answer_boxes ? "VORN_TEST_BOX_ANSWERS=ok " : "") +
+                "VORN_TEST_STATUS_LINES=1 VORN_TEST_PANELS=1 " + (start.answer_boxes ? "VORN_TEST_BOX_ANSWERS=ok " : "") + start.env +
                 "VORN_HOME='" + home + "' '" VORN_BINARY "' " + args + " >'" + home + "/vorn.log' 2>&1 &\n"
                 "VP=$!\n"
                 "WID=$(timeout 150 xdotool search --sync " + (start.at_once ? "--onlyvisible " : "") +
