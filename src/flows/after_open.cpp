@@ -245,13 +245,16 @@ public:
     void all();
 
 private:
-    // Once only; a stop that never comes lets the chain go on after a minute.
+    // Once only; a stop that never comes lets the chain go on after a minute. The window is
+    // served meanwhile, as between steps, so that its Cancel can be clicked.
     void hold_for_stop() {
         m_holding = true;
         std::fprintf(stderr, "vorn: after-open processing held before step %d of %d\n", m_steps + 1, m_total);
         std::fflush(stderr);
-        for (uint32_t t0 = vorn::ticks_ms(); !vorn::stop_requested() && !vorn::ticks_passed(t0, 60000);)
+        for (uint32_t t0 = vorn::ticks_ms(); !vorn::stop_requested() && !vorn::ticks_passed(t0, 60000);) {
+            if (!vorn::work_poll()) break;
             vorn::sleep_ms(10);
+        }
     }
 
     Cengine& e;

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "desktop_script.h"
 #include "loopback.h"
 #include "machine_sim.h"
+#include "operator_run.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "platform/ticks.h"
@@ -25,113 +25,12 @@
 
 namespace {
 
-bool tool_present(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
-
-// One run of the program in its own folder. The script's "gate NAME" waits until the test opens
-// that gate (a file whose text the script may read); the window's buttons and status lines come
-// on the program's standard error.
-class OperatorRun {
-public:
-    OperatorRun(const std::string& home, const std::string& args, const std::string& steps)
-        : m_home(home), m_log(home + "/drive.log") {
-        const std::string script = home + "/drive.sh";
-        vorn::write_file_atomic(
-            script,
-            std::string(desktop::kStartWindowManager) +
-                "gate() { for i in $(seq 3000); do [ -e '" + home + "/gate.'\"$1\" ] && return 0; sleep 0.1; done; "
-                "echo \"gate $1 not opened\"; }\n"
-                "VORN_TEST_STATUS_LINES=1 VORN_TEST_PANELS=1 VORN_TEST_BOX_ANSWERS=ok VORN_HOME='" + home + "' '" VORN_BINARY
-                "' " + args + " >'" + home + "/vorn.log' 2>&1 &\n"
-                "VP=$!\n"
-                "WID=$(timeout 150 xdotool search --sync --name 'version 2025-12-21' | head -1)\n" +
-                desktop::kSettle +
-                "eval $(xdotool getwindowgeometry --shell $WID)\n"
-                // The middle of the window is the view's, between the side panel and the machine window.
-                "xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1\n"
-                "echo ready\n" + steps +
-                "echo steps=done\n"
-                "kill $VP; wait $VP 2>/dev/null\nexit 0\n");
-        const std::string display = std::to_string(20000 + (::getpid() % 10000));
-        m_run = std::make_unique<desktop::ScriptRun>("xvfb-run -n " + display + " -s '-screen 0 1366x768x24' sh '" +
-                                                     script + "' >'" + m_log + "' 2>&1");
-    }
-    ~OperatorRun() {
-        for (const std::string& g : m_gates) std::filesystem::remove(m_home + "/gate." + g);
-    }
-
-    // True once what holds; false after two minutes (a loaded machine is slow, a broken one never).
-    bool wait(const std::function<bool()>& what) {
-        for (const uint32_t t0 = vorn::ticks_ms(); !vorn::ticks_passed(t0, 120000); vorn::sleep_ms(50))
-            if (what()) return true;
-        return what();
-    }
-    // Lets the script past "gate NAME"; text is what the gate file holds.
-    void open(const std::string& gate, const std::string& text = "") {
-        m_gates.push_back(gate);
-        vorn::write_file_atomic(m_home + "/gate." + gate, text);
-    }
-    std::string program_said() const {
-        std::string s;
-        vorn::read_file(m_home + "/vorn.log", &s);
-        return s;
-    }
-    std::string script_said() const {
-        std::string s;
-        vorn::read_file(m_log, &s);
-        return s;
-    }
-    bool said(const std::string& text) const { return program_said().find(text) != std::string::npos; }
-    // The centre of the control the program reported ("vorn control NAME X Y W H"), as "X Y".
-    std::string centre_of(const std::string& name) const {
-        const std::string all = program_said(), key = "vorn control " + name + " ";
-        const size_t at = all.rfind(key);
-        int x = 0, y = 0, w = 0, h = 0;
-        if (at == std::string::npos || std::sscanf(all.c_str() + at + key.size(), "%d %d %d %d", &x, &y, &w, &h) != 4)
-            return "";
-        return std::to_string(x + w / 2) + " " + std::to_string(y + h / 2);
-    }
-    int finish() { return m_run->finish(); }
-
-private:
-    std::string m_home, m_log;
-    std::vector<std::string> m_gates;
-    std::unique_ptr<desktop::ScriptRun> m_run;
-};
-
-std::string fresh_home(const char* name) {
-    const std::string home = vorn::program_dir() + name;
-    std::filesystem::create_directories(home);
-    return home;
-}
-
-// A folder in English whose window ends the program when closed, without asking.
-Csettings english_folder() {
-    Csettings s;
-    s.m_language = 2;
-    s.m_instance_mode = 1;
-    return s;
-}
-
-// A folder in English whose head 1 is the loopback machine at ip.
-Csettings machine_folder(uint32_t ip) {
-    Csettings s = english_folder();
-    s.m_layout_vertical = 0;  // the layout with the machine window, whose speed the keys jog at
-    s.m_show_machine_window = 1;
-    for (int k = 0; k < 4; ++k) s.m_machine_ip[k] = static_cast<int>((ip >> (24 - 8 * k)) & 255);
-    s.m_port = 5001;  // TCP from an ephemeral port of ours
-    return s;
-}
-
-int sim_count(const vorn_test::MachineSim& sim, const std::string& prefix) {
-    int n = 0;
-    for (const vorn_test::SimRequest& r : sim.requests()) n += r.text.rfind(prefix, 0) == 0;
-    return n;
-}
-
-void need_tools() {
-    for (const char* tool : {"xvfb-run", "openbox", "xdotool", "xwininfo"})
-        if (!tool_present(tool)) FAIL() << tool << " is missing: scripts/setup.sh installs it";
-}
+using desktop::english_folder;
+using desktop::fresh_home;
+using desktop::machine_folder;
+using desktop::need_tools;
+using desktop::OperatorRun;
+using desktop::sim_count;
 
 // Setting zero asks the heads and serves the window meanwhile, where the key's release arrived
 // before the press was marked: the next Ctrl+arrow held for a while sent only its stop, and
@@ -223,6 +122,53 @@ TEST(DesktopOperator, RefusedJogSaysWhyAndContiOneAsksTheBoardAndCancels) {
     EXPECT_EQ(said.find("vorn box:"), std::string::npos) << said;
 }
 
+// "conti one" over three pages, each finished at the machine on the test's word: every page
+// reaches the machine once and whole, in page order, and the run then ends; the same counts come
+// run after run, as each step waits for the one before it at the machine, never for a time.
+TEST(DesktopOperator, ContiOneRunsEveryPageOnce) {
+    need_tools();
+    const uint32_t ip = vorn_test::test_ip(14);
+    vorn_test::MachineSim::Options o;
+    o.base_ip = ip;
+    vorn_test::MachineSim sim(o);
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    // A page held running at its end until finish_page: the test says when it is done.
+    sim.set_cutter_script(1, vorn_test::page_runner(2, 0));
+    const std::string home = fresh_home("desk_conti_pages");
+    Csettings s = machine_folder(ip);
+    s.m_beams = 0;
+    s.m_paging_on = 1;
+    s.m_work_x = 500;  // a page of 500 mm: one square on each
+    ASSERT_TRUE(vorn::write_file_atomic(home + "/xparam.dat", vorn::write_settings_record(s)));
+    const std::string plt = home + "/three_pages.plt";
+    std::string squares = "IN;SP1;";
+    for (int x : {4000, 24000, 44000})
+        squares += vorn::c_format("PU%d,4000;PD%d,4000,%d,8000,%d,8000,%d,4000;", x, x + 4000, x + 4000, x, x);
+    ASSERT_TRUE(vorn::write_file_atomic(plt, squares + "PU;"));
+    const std::string gates = home + "/gate.";
+    OperatorRun run(home, "'" + plt + "'", "xdotool mousemove $(cat '" + gates + "conti') click 1\ngate end\n");
+    EXPECT_TRUE(run.wait([&] { return !run.centre_of("conti one").empty(); })) << run.program_said();
+    run.open("conti", run.centre_of("conti one"));
+    for (size_t page = 1; page <= 3; ++page) {
+        SCOPED_TRACE(page);
+        ASSERT_TRUE(run.wait([&] { return sim.completed_jobs(1).size() >= page; })) << run.program_said();
+        ASSERT_TRUE(run.wait([&] { return sim_count(sim, "cmd(1002)") >= int(page); })) << run.program_said();
+        // The program has seen the page run before it ends.
+        const int seen = sim.answered(1);
+        ASSERT_TRUE(run.wait([&] { return sim.answered(1) >= seen + 4; })) << run.program_said();
+        sim.finish_page(1, 4);
+    }
+    // The last page's end is taken: the run is over and no fourth page goes out.
+    const int seen = sim.answered(1);
+    EXPECT_TRUE(run.wait([&] { return sim.answered(1) >= seen + 10; })) << run.program_said();
+    run.open("end");
+    EXPECT_EQ(run.finish(), 0);
+    EXPECT_EQ(sim.completed_jobs(1), (std::vector<int>{5, 5, 5})) << run.program_said();
+    const std::string said = run.program_said();
+    EXPECT_EQ(said.find("vorn box:"), std::string::npos) << said;
+    EXPECT_EQ(said.find("continuous cutting has ended"), std::string::npos) << said;
+}
+
 // The view's keys as the operator's keyboard sends them through the window manager: each of
 // F2 to F5 explains its mode in a box, each drawing key and Ctrl+S and Ctrl+O open their box,
 // titled by the command (Escape closes it), and Ctrl+Q ends the program.
@@ -312,6 +258,38 @@ TEST(DesktopOperator, CancelledReadSaysSoWithoutABox) {
     EXPECT_EQ(said.find("vorn box:"), std::string::npos) << said;
     EXPECT_NE(run.script_said().find("title=small.plt"), std::string::npos) << run.script_said();
     std::filesystem::remove(big);
+}
+
+// The processing after the read waits inside a step until a stop comes: its Cancel shows, the
+// click ends it with the drawing as it was opened, and the window takes the keys at once again
+// (a jog key says why it cannot jog in a folder without the machine window).
+TEST(DesktopOperator, CancelOfTheProcessingAfterTheReadGivesTheWindowBack) {
+    need_tools();
+    const std::string home = fresh_home("desk_after_open");
+    Csettings s = english_folder();
+    s.m_auto_optimize = 1;
+    s.m_show_machine_window = 0;
+    ASSERT_TRUE(vorn::write_file_atomic(home + "/xparam.dat", vorn::write_settings_record(s)));
+    const std::string plt = home + "/square.plt";
+    ASSERT_TRUE(vorn::write_file_atomic(plt, "IN;SP1;PU4000,4000;PD8000,4000,8000,8000,4000,8000,4000,4000;PU;"));
+    const std::string gates = home + "/gate.";
+    OperatorRun::Start start;
+    start.env = "VORN_TEST_HOLD_AFTER_OPEN=2 ";
+    OperatorRun run(home, "",
+                    "'" VORN_XDND_DROP "' $WID $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) 'file://" + plt + "' &\n"
+                    "gate held\nxdotool mousemove $(cat '" + gates + "held') click 1\n"
+                    "gate stopped\nxdotool key ctrl+Right\ngate keys\n",
+                    start);
+    EXPECT_TRUE(run.wait([&] { return run.said("vorn: after-open processing held before step"); })) << run.program_said();
+    EXPECT_TRUE(run.wait([&] { return !run.centre_of("work_cancel").empty(); })) << run.program_said();
+    run.open("held", run.centre_of("work_cancel"));
+    EXPECT_TRUE(run.wait([&] { return run.said("after-open processing stopped: the drawing is as it was opened"); }))
+        << run.program_said();
+    run.open("stopped");
+    EXPECT_TRUE(run.wait([&] { return run.said("keyboard jog needs the machine window"); })) << run.program_said();
+    run.open("keys");
+    EXPECT_EQ(run.finish(), 0);
+    EXPECT_EQ(run.program_said().find("vorn box:"), std::string::npos) << run.program_said();
 }
 #endif
 

@@ -152,6 +152,9 @@ int CMainFrame::OnCreateClient() {
     }
     m_splitter->setChildrenCollapsible(false);
     setCentralWidget(m_splitter);
+    // The keys are the view's from the start: otherwise the window's first key went to the first
+    // panel control that takes keys (the side panel's tabs), and a jog key did nothing.
+    m_view->setFocus();
     m_layout_ready = 1;
     LayoutPanes();
     m_worker.start(theEngine, program_worker_calls());
