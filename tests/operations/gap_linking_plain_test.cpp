@@ -464,6 +464,7 @@ TEST_F(GapLinkingPlain, CloseContainmentCallsGiveThePlainLoopsResults) {
         const char* name;
         std::vector<Path> lines;  // each a piece of its own, in this order
         int pen0 = -1;            // the line drawn with pen 0, if any
+        double near = 0.2;        // below it, ends are closed before the gathering
     } cases[] = {
         {"midpoints on the edges", {square(0, 0, 10), {{0, 2}, {0, 8}}, {{2, 10}, {8, 10}, {8, 5}}, {{10, 4}, {12, 4}}}},
         {"corner to corner and along the edge", {{{0, 0}, {10, 10}}, {{0, 0}, {10, 0}}, square(0, 0, 10), {{10, 0}, {10, 10}, {0, 10}}}},
@@ -478,6 +479,13 @@ TEST_F(GapLinkingPlain, CloseContainmentCallsGiveThePlainLoopsResults) {
         {"a point, no number and pen 0",
          {{{5, 5}}, square(0, 0, 10), {{1, 1}, {nan, 2}, {3, 3}, {1, 1}}, square(-1, -1, 12), {{2, 2}, {2, 2}}, square(1, 1, 3)},
          5},
+        // The first line's end lies 0.05 from its start: unsnapped, the middle of its last
+        // segment is 0.01 right of the square; snapped at its own turn, before the square's,
+        // 0.015 inside it.
+        {"snapped before the outline's turn",
+         {{{9.97, 5}, {5, 2}, {5, 8}, {10, 8}, {10.02, 5}}, square(0, 0, 10)}, -1, 0.03},
+        {"outline snapped at its turn",
+         {{{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0.04, 0.01}}, {{1, 1}, {2, 2}}, {{0.01, 4}, {0.03, 5}, {0.01, 6}}}, -1, 0.03},
         {"a bow tie and its lobes", {{{0, 0}, {10, 10}, {10, 0}, {0, 10}, {0, 0}}, {{1, 4}, {1, 6}}, {{4, 5}, {6, 5}}, square(8, 4, 1)}},
     };
     for (const Case& c : cases) {
@@ -490,12 +498,14 @@ TEST_F(GapLinkingPlain, CloseContainmentCallsGiveThePlainLoopsResults) {
         }
         const Pieces drawing = group_lines(lines, [] { return 0; });
         load_copy(drawing);
+        e.m_near_dist = c.near;
         plain_make_piece(e);
         const std::string plain = document_json(e, true) + outer_marks(e);
         for (const char* threads : {"1", "8"}) {
             SCOPED_TRACE(testing::Message() << c.name << ", " << threads << " threads");
             setenv("VORN_THREADS", threads, 1);
             load_copy(drawing);
+            e.m_near_dist = c.near;
             e.make_piece();
             EXPECT_EQ(document_json(e, true) + outer_marks(e), plain);
         }
