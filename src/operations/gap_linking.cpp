@@ -669,7 +669,7 @@ namespace {
 // the pass, so every test that reads such a path waits for its gather and is made there.
 class Gathering {
 public:
-    explicit Gathering(Cengine& e) : e_(e), grid_(cell_size(e), drawing_extent(e)) {
+    explicit Gathering(Cengine& e) : e_(e), look_(look_over(e)), grid_(cell_size(e), drawing_extent(e)) {
         const int n = e.piece_count();
         gone_.assign(n, 0);
         next_key_.assign(n, 0);
@@ -688,9 +688,8 @@ public:
             const Cpiece& p = *e.m_pieces[i];
             next_key_[i] = p.count();
             for (int k = 0; k < p.count(); ++k) {
-                Cpline* pl = p.plines[k].get();
-                pl->calc_box(0);
-                if (pl->points.empty() || !pl->all_finite()) continue;
+                if (look_.kind[look_.start[i] + k] == kNotFiled) continue;
+                const Cpline* pl = p.plines[k].get();
                 filed.push_back({grid_.cell(pl->min_x), grid_.cell(pl->min_y), i, k});
             }
         }
@@ -702,11 +701,12 @@ public:
             owner_.push_back(f.piece);
             key_.push_back(f.k);
             boxes_.push_back({pl->min_x, pl->min_y, pl->max_x, pl->max_y});
-            unsettled_.push_back(closed_test_writes(*pl, 1) ? 1 : 0);
+            unsettled_.push_back(look_.kind[look_.start[f.piece] + f.k] == kUnsettled ? 1 : 0);
             grid_.add(id, pl->min_x, pl->min_y);
             if (f.k == 0) first_id_[f.piece] = id;
         }
         grid_.query(0, 0, 0, 0, found_);  // sorts the grid, so that the pool's queries only read it
+        look_ = {};
     }
 
     // Tests on the pool what the polyline 0 of each piece contains, for the pieces whose closed
@@ -745,14 +745,16 @@ public:
     int gather(int into, bool down) {
         Cpiece& to = *e_.m_pieces[into];
         Cpline& outline = to.at(0);
-        if (!outline.all_finite() || !outline.is_closed(1)) return 0;
+        // An outline tested ahead was filed, so all finite; a snap only copies its first vertex.
+        const bool ahead = !ahead_.empty() && ahead_[into].outline == &outline;
+        if ((!ahead && !outline.all_finite()) || !outline.is_closed(1)) return 0;
         outline.calc_box(0);
         hits_.clear();
         auto hit = [&](int id, bool known) {
             const int j = owner_[id];
             if (j != into && !gone_[j]) hits_.push_back({j, down ? -key_[id] : key_[id], id, known});
         };
-        if (!ahead_.empty() && ahead_[into].outline == &outline) {
+        if (ahead) {
             for (int id : ahead_[into].inside) hit(id, true);
             for (int id : ahead_[into].unsettled) hit(id, false);
         } else {
@@ -800,6 +802,32 @@ private:
         int piece, order, id;
         bool known;  // contained, as tested ahead
     };
+    // Each polyline's box made current and how it is filed, piece by piece on the pool, since
+    // the look reads every vertex: not at all (no points, or a number that is not finite),
+    // settled, or with a closed test that writes. Polyline k of piece i is at start[i] + k.
+    static constexpr char kNotFiled = 0, kSettled = 1, kUnsettled = 2;
+    struct Look {
+        std::vector<size_t> start;
+        std::vector<char> kind;
+    };
+    static Look look_over(Cengine& e) {
+        Look look;
+        const int n = e.piece_count();
+        look.start.resize(n + 1, 0);
+        for (int i = 0; i < n; ++i) look.start[i + 1] = look.start[i] + e.m_pieces[i]->plines.size();
+        look.kind.resize(look.start[n]);
+        vorn::parallel_for(n, [&](int i) {
+            const Cpiece& p = *e.m_pieces[i];
+            for (size_t k = 0; k < p.plines.size(); ++k) {
+                Cpline& pl = *p.plines[k];
+                pl.calc_box(0);
+                char& kind = look.kind[look.start[i] + k];
+                if (pl.points.empty() || !pl.all_finite()) kind = kNotFiled;
+                else kind = closed_test_writes(pl, 1) ? kUnsettled : kSettled;
+            }
+        });
+        return look;
+    }
     // What an outline was found to contain ahead of its gather; used only while the piece's
     // polyline 0 is still that outline.
     struct Ahead {
@@ -852,6 +880,7 @@ private:
     }
 
     Cengine& e_;
+    Look look_;  // until the polylines are filed
     PointGrid grid_;
     std::vector<Cpline*> lines_;
     std::vector<int> owner_, key_;
