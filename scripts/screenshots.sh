@@ -27,12 +27,13 @@ fi
 for p in src/vorn tests/tools/vorn_demo_folder tests/tools/vorn_machine_sim; do
   [ -x "$build/$p" ] || { echo "screenshots.sh: no $build/$p" >&2; exit 1; }
 done
-# The title bar names the program file: the pictures show it at one place, whichever tree built
-# it, and one run of this script at a time uses that place.
+# The title bar names the program file and the log page the drawing's: the pictures show both at
+# one place, whichever tree made them, and one run of this script at a time uses that place.
 shown=/tmp/vorn-pictures
 exec 9>"$shown.lock"
 flock 9
-rm -rf "$shown" && mkdir -p "$shown" && cp "$build/src/vorn" "$shown/vorn" || exit 1
+rm -rf "$shown" && mkdir -p "$shown" && cp "$build/src/vorn" "$drawing" "$shown/" || exit 1
+drawing=$shown/$(basename "$drawing")
 mkdir -p "$out"
 rm -f "$out"/*.png  # a picture the program no longer shows goes with the old ones
 work=$(mktemp -d "${TMPDIR:-/tmp}/vorn-shots.XXXXXX") || exit 1
