@@ -99,17 +99,25 @@ for p in $(seq "$pages"); do
 done
 
 if [ "$layout" = machine ]; then
-  # The first menu, then Right opens the next one, up to the eleventh.
+  # The first menu, then each next one up to the eleventh: Escape closes a menu and leaves the
+  # menu bar at its title, Right goes to the next title and Down opens it (Right alone would
+  # open a submenu that comes first, as Industry's does). Each picture shows a menu open: the
+  # screen still and unlike the window without one.
+  import -window root "$shot.closed.png"
   mark
   xdotool mousemove $first_menu click 1
   changed || exit 1
   for m in $(seq 11); do
-    grab "menu$m" || exit 1
+    for _ in $(seq 60); do
+      still || exit 1
+      [ "$(compare -metric AE "$shot.png" "$shot.closed.png" null: 2>&1)" = 0 ] || break
+    done
+    mv "$shot.png" "$prefix-menu$m.png"
     mark
-    xdotool key Right
+    xdotool key Escape Right Down
     [ "$m" -eq 11 ] || changed || exit 1
   done
-  xdotool key Escape
+  xdotool key Escape Escape
   # The options dialog from the view's P key; Ctrl+Tab turns its tabs.
   xdotool mousemove $view_middle click 3
   xdotool key p
