@@ -27,13 +27,20 @@ fi
 for p in src/vorn tests/tools/vorn_demo_folder tests/tools/vorn_machine_sim; do
   [ -x "$build/$p" ] || { echo "screenshots.sh: no $build/$p" >&2; exit 1; }
 done
+# The title bar names the program file and the log page the drawing's: the pictures show both at
+# one place, whichever tree made them, and one run of this script at a time uses that place.
+shown=/tmp/vorn-pictures
+exec 9>"$shown.lock"
+flock 9
+rm -rf "$shown" && mkdir -p "$shown" && cp "$build/src/vorn" "$drawing" "$shown/" || exit 1
+drawing=$shown/$(basename "$drawing")
 mkdir -p "$out"
 rm -f "$out"/*.png  # a picture the program no longer shows goes with the old ones
 work=$(mktemp -d "${TMPDIR:-/tmp}/vorn-shots.XXXXXX") || exit 1
 sim_pid=
 cleanup() {
   [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null && wait "$sim_pid" 2>/dev/null
-  rm -rf "$work"
+  rm -rf "$work" "$shown"
 }
 trap cleanup EXIT
 
@@ -48,7 +55,7 @@ session() {
   "$build/tests/tools/vorn_demo_folder" --home "$home" --ip "$ip" --language "$language" \
     --layout "$layout" >/dev/null || return 1
   xvfb-run -a -s '-screen 0 1366x768x24' \
-    bash "$root/scripts/screenshots_session.sh" "$build/src/vorn" "$home" "$drawing" "$layout" \
+    bash "$root/scripts/screenshots_session.sh" "$shown/vorn" "$home" "$drawing" "$layout" \
     "$work/$name" >"$work/$name.log" 2>&1
   local status=$?
   [ $status -eq 0 ] || { echo "screenshots.sh: $name failed ($status)" >&2; cat "$work/$name.log" >&2; return 1; }

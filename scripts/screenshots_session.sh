@@ -71,7 +71,9 @@ changed() {
 # and the middle button drags that to the middle of the view.
 side_tab1="260 130" side_part=1366x112+0+113 side_drawing="176 562" side_zoom=11 side_to="700 390"
 right_tab1="1028 222" right_part=392x646+974+110 right_drawing="86 687" right_zoom=8 right_to="515 420"
-first_menu="40 29"
+# The middles of the eleven menu titles, in language 0 (both languages) and in English.
+zh_titles="40 111 184 280 380 473 567 657 757 854 978"
+en_titles="34 89 145 207 271 336 402 462 518 574 642"
 view_middle="500 400"
 
 if [ "$layout" = machine ]; then
@@ -99,17 +101,30 @@ for p in $(seq "$pages"); do
 done
 
 if [ "$layout" = machine ]; then
-  # The first menu, then Right opens the next one, up to the eleventh.
-  mark
-  xdotool mousemove $first_menu click 1
-  changed || exit 1
-  for m in $(seq 11); do
-    grab "menu$m" || exit 1
+  # Each of the eleven menus by a click on its title, the one before closed: keys from menu to
+  # menu would open a submenu that comes first (Industry's) instead of the next menu.
+  import -window root "$shot.closed.png"
+  case $(basename "$prefix") in
+    zh-*) titles=$zh_titles ;;
+    *) titles=$en_titles ;;
+  esac
+  m=0
+  for x in $titles; do
+    m=$((m + 1))
     mark
-    xdotool key Right
-    [ "$m" -eq 11 ] || changed || exit 1
+    xdotool mousemove "$x" 29 click 1
+    changed || exit 1
+    # The picture shows the menu open: still, and unlike the window without one.
+    for _ in $(seq 60); do
+      still || exit 1
+      [ "$(compare -metric AE "$shot.png" "$shot.closed.png" null: 2>&1)" = 0 ] || break
+    done
+    [ "$(compare -metric AE "$shot.png" "$shot.closed.png" null: 2>&1)" = 0 ] && { echo "menu $m did not open"; exit 1; }
+    mv "$shot.png" "$prefix-menu$m.png"
+    mark
+    xdotool key Escape
+    changed || exit 1
   done
-  xdotool key Escape
   # The options dialog from the view's P key; Ctrl+Tab turns its tabs.
   xdotool mousemove $view_middle click 3
   xdotool key p

@@ -194,7 +194,7 @@ void CvornDoc::OnSelectIndustry() {
         e.save_params(0);
         bool changed = false;
         for (int k = 0; k < 6; ++k) changed = changed || *layout[k] != was[k];
-        if (changed) QuitForRestart("need reopen", "改变了界面需要重启软件,");
+        if (changed) QuitForRestart("need reopen: the window layout changed, restart the program", "改变了界面需要重启软件,");
     }
     UpdateAllViews();
     focus_view();

@@ -40,7 +40,7 @@ void custom_to_usb(CvornDoc& doc, int ticked) {
     if (!ticked || !e.m_show_machine_window) return;
     e.m_show_machine_window = 0;
     e.save_params(0);
-    doc.QuitForRestart("need reopen!", "不显示机器操作窗口需要重启软件");
+    doc.QuitForRestart("need reopen: the machine window is not shown, restart the program", "不显示机器操作窗口需要重启软件");
 }
 
 void custom_save_usb(CvornDoc& doc) {

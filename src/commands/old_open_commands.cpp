@@ -7,6 +7,7 @@
 #include "commands/vorn_doc.h"
 #include "engine/engine.h"
 #include "import/frame.h"
+#include "import/not_read.h"
 #include "machine/feedback.h"
 #include "platform/files.h"
 #include "platform/operator.h"
@@ -83,6 +84,7 @@ void CvornDoc::open_with_old_method(bool dxf) {
         e.update_extents(1);
         m_message += vorn::c_format("(dX=%.2f,dY=%.2f)", e.m_ext_max_x - e.m_ext_min_x, e.m_ext_max_y - e.m_ext_min_y);
     }
+    m_message += vorn::opened_file_notes(e.m_language);
     show_output_line(m_message);
     SetTitle(path);
     if (e.m_instance_mode == 2) write_title_file(path);

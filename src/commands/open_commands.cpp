@@ -11,6 +11,7 @@
 #include "commands/vorn_doc.h"
 #include "engine/engine.h"
 #include "import/frame.h"
+#include "import/not_read.h"
 #include "import/open_preview.h"
 #include "machine/feedback.h"
 #include "platform/files.h"
@@ -85,6 +86,7 @@ void finish_open(CvornDoc& doc, const std::string& path, bool with_size) {
         e.update_extents(1);
         doc.m_message += vorn::c_format("(dX=%.2f,dY=%.2f)", e.m_ext_max_x - e.m_ext_min_x, e.m_ext_max_y - e.m_ext_min_y);
     }
+    doc.m_message += vorn::opened_file_notes(e.m_language);
     show_output_line(doc.m_message);
     doc.SetTitle(path);
     if (e.m_instance_mode == 2) CvornDoc::write_title_file(path);
@@ -130,7 +132,8 @@ void CvornDoc::OpenHistoryFile(const std::string& path) {
     m_shell_text = "history file \"" + path + "\"";
     e.update_extents(1);
     show_output_line(m_shell_text + vorn::c_format("(dX=%.2f,dY=%.2f)", e.m_ext_max_x - e.m_ext_min_x,
-                                                   e.m_ext_max_y - e.m_ext_min_y));
+                                                   e.m_ext_max_y - e.m_ext_min_y) +
+                     vorn::opened_file_notes(e.m_language));
     SetTitle(path);
     if (e.m_instance_mode == 2) write_title_file(path);
     e.m_start_title = start_title(path);

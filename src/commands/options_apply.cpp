@@ -126,10 +126,14 @@ int apply_full_options(CvornDoc& doc, const OptionsBefore& before, const FullOpt
     const bool restart[] = {monitor_changed, e.m_ui_scale_setting != before.ui_scale,
                             e.m_show_machine_window != before.show_machine_window,
                             e.m_special_mode != before.special_mode && e.m_special_mode == kSpecialLabelMachine};
+    const char* const en[] = {"need reopen: the monitor folder changed, restart the program",
+                              "need reopen: the interface scale changed, restart the program",
+                              "need reopen: the window layout changed, restart the program",
+                              "need reopen: the setting custom changed, restart the program"};
     const char* const zh[] = {"改变了监控目录需要重启软件,", "改变了字体大小设置需要重启软件,",
                               "改变了界面需要重启软件,", "改变了参数 特殊处理需要重启软件"};
     for (int k = 0; k < 4; ++k)
-        if (restart[k]) doc.QuitForRestart("need reopen", zh[k]);
+        if (restart[k]) doc.QuitForRestart(en[k], zh[k]);
     return 0;
 }
 

@@ -101,6 +101,13 @@ void report_not_read(int language) {
     n.kinds.clear();
 }
 
+std::string opened_file_notes(int language) {
+    std::string t = read_notes_text(language);
+    for (const std::string& note : {not_read().reported, pen_zero().text(language), units_text(language)})
+        if (!note.empty()) t += "; " + note;
+    return t;
+}
+
 int PenZero::layer_plines() const {
     int n = 0;
     for (const Layer& l : layers) n += l.plines;

@@ -42,6 +42,10 @@ std::string read_notes_text(int language);
 // standard error too when the program runs without a display), kept in reported until the
 // next reset; the count starts again.
 void report_not_read(int language);
+// What the last read left uncut or took otherwise, for the line that names an opened file (the
+// "not read" line before it would otherwise be replaced at once): "; " before each of the read
+// notes, the "not read" line, the pen-0 note and the unit note; "" when there are none.
+std::string opened_file_notes(int language);
 
 // A DXF's $INSUNITS, which the read does not apply (the dxf rate setting scales): a unit other
 // than millimetres or none is named on the read line.

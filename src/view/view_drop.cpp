@@ -12,6 +12,7 @@
 #include "commands/vorn_doc.h"
 #include "engine/engine.h"
 #include "import/frame.h"
+#include "import/not_read.h"
 #include "machine/feedback.h"
 #include "platform/operator.h"
 #include "platform/text.h"
@@ -88,7 +89,7 @@ int CvornView::OnDropFiles(const std::string& path) {
             e.update_extents(1);
             size = vorn::c_format("(dX=%.2f,dY=%.2f)", e.m_ext_max_x - e.m_ext_min_x, e.m_ext_max_y - e.m_ext_min_y);
         }
-        show_output_line(m_doc->m_shell_text + size);
+        show_output_line(m_doc->m_shell_text + size + vorn::opened_file_notes(e.m_language));
         m_doc->SetTitle(path);
         if (e.m_instance_mode == 2) CvornDoc::write_title_file(path);
         e.m_start_title = CvornDoc::start_title(path);

@@ -391,7 +391,7 @@ TEST_F(IndustryTest, SimplestIndustryRestarts) {
     bool checked = false;
     op.on_quit = [&] {
         checked = true;
-        EXPECT_EQ(last_message(), "need reopen");
+        EXPECT_EQ(last_message(), "need reopen: the window layout changed, restart the program");
         EXPECT_EQ(e.m_sock_connected, 0);
         EXPECT_TRUE(saved());
     };

@@ -369,6 +369,41 @@ TEST_F(OpenCommandsTest, OutputLineWithSizeUnlessAfterAPicture) {
     EXPECT_EQ(lines[3], "open \"" + a + "\"");
 }
 
+// The line that names an opened file is the one the operator reads last: it carries what the
+// read passed over, put on pen 0 or did not scale (files of ezdxf, tests/data/import/README.md).
+// Before, the "not read" line went by under the open line at once, and the pen-0 and unit notes
+// of an open from the dialog were shown nowhere.
+TEST_F(OpenCommandsTest, OpenLineNamesWhatTheReadLeftUncut) {
+    Cengine& e = theEngine;
+    e.m_auto_optimize = 0;
+    const std::string dir = std::string(VORN_TEST_DATA) + "/import/";
+    struct Case {
+        const char* file;
+        int language;
+        std::string note;  // what the open line says after the size, "" nothing
+    } cases[] = {
+        {"ezdxf_skipped_r2000.dxf", 2,
+         "; not read: 3 HATCH, 1 DIMENSION, 1 SOLID, 1 TRACE, 1 3DFACE; units: metres ($INSUNITS 6) not applied; the "
+         "dxf rate setting scales"},
+        {"ezdxf_skipped_r2000.dxf", 0,
+         "; 未读取: 3 HATCH, 1 DIMENSION, 1 SOLID, 1 TRACE, 1 3DFACE; 单位: 米 ($INSUNITS 6) 未采用; 由dxf比例设置缩放"},
+        {"ezdxf_bare_layer.dxf", 2, "; pen 0, not cut: 3 polylines on layer 'Layer 1', which has no colour"},
+        {"ezdxf_inches.dxf", 2, "; units: inches ($INSUNITS 1) not applied; the dxf rate setting scales"},
+        {"ezdxf_sample.dxf", 2, ""},  // a file read whole says nothing more
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " in language " + std::to_string(c.language));
+        e.m_language = c.language;
+        op.files.push_back(vorn::ScriptedOperator::browse({dir + c.file}, true));
+        doc.OnCommand(kOpen);
+        const std::string line = last_pane(), open = "open \"" + dir + c.file + "\"(dX=";
+        const size_t at = line.find(open), size_end = line.find(')', at);
+        ASSERT_NE(at, std::string::npos) << line;
+        ASSERT_NE(size_end, std::string::npos) << line;
+        EXPECT_EQ(line.substr(size_end + 1), c.note) << line;
+    }
+}
+
 TEST_F(OpenCommandsTest, TitleFileOnlyInInstanceModeTwo) {
     Cengine& e = theEngine;
     const std::string title = e.m_exe_dir + "title.txt";
@@ -411,7 +446,9 @@ TEST_F(OpenCommandsTest, OpenDxfReadsDxfOnly) {
     doc.OnCommand(kOpenDxf);
     ASSERT_EQ(e.piece_count(), 1);
     EXPECT_NEAR(box(0).y1 - box(0).y0, 40, 1e-6);  // processed: the line turned upright
-    EXPECT_EQ(doc.m_message, "open \"" + d + "\"(dX=0.00,dY=40.00)");
+    // A line of no layer goes to pen 0, which the open line says.
+    EXPECT_EQ(doc.m_message,
+              "open \"" + d + "\"(dX=0.00,dY=40.00); pen 0, not cut: 1 polylines on layer '0', which has no colour");
     EXPECT_EQ(op.current_page_shows, 1);
 
     // Adding follows the switch as it stands, and the switch is left alone.

@@ -109,7 +109,7 @@ TEST_F(OptionsApplyTest, MonitorFolderChangeRestarts) {
     op.on_quit = [&] {
         checked = true;
         ASSERT_EQ(sink.shown.size(), 1u);
-        EXPECT_EQ(sink.shown[0].text, "need reopen");
+        EXPECT_EQ(sink.shown[0].text, "need reopen: the monitor folder changed, restart the program");
         EXPECT_EQ(e.m_sock_connected, 0);
         ASSERT_EQ(e.load_params(0), 0);
         EXPECT_EQ(e.m_monitor_path, ".\\hot\\");
@@ -435,7 +435,12 @@ TEST_F(OptionsApplyTest, RestartConditions) {
     };
     const Case cases[] = {
         {"special mode 5", 2, [](Csettings& s) { s.m_special_mode = 5; }, {}},
-        {"special mode 18", 2, [](Csettings& s) { s.m_special_mode = 18; }, {"need reopen"}},
+        {"special mode 18", 2, [](Csettings& s) { s.m_special_mode = 18; },
+         {"need reopen: the setting custom changed, restart the program"}},
+        {"interface scale, English", 2, [](Csettings& s) { s.m_ui_scale_setting = 5; },
+         {"need reopen: the interface scale changed, restart the program"}},
+        {"send to wex, English", 2, [](Csettings& s) { s.m_ask_on_exit = 1; },
+         {"need reopen: the window layout changed, restart the program"}},
         {"special mode 18, Chinese", 1, [](Csettings& s) { s.m_special_mode = 18; }, {"改变了参数 特殊处理需要重启软件"}},
         {"interface scale", 1, [](Csettings& s) { s.m_ui_scale_setting = 5; }, {"改变了字体大小设置需要重启软件,"}},
         {"send to wex", 1, [](Csettings& s) { s.m_ask_on_exit = 1; }, {"改变了界面需要重启软件,"}},

@@ -131,7 +131,7 @@ TEST_F(IndustryMenuTest, IndustryFormFromTheMenu) {
         {0, "选择行业", "最简单行业(基本不用编辑和优化的)", "精度5%,速度95% (临近距离3.0,删点误差0.5)",
          "竖向分割窗口界面(右边按钮,左边图形)", "改变了界面需要重启软件,"},
         {2, "select industry", "simplest industry", "accuracy5%,speed95% (neardist3.0,delerr0.5)", "vertical split",
-         "need reopen"},
+         "need reopen: the window layout changed, restart the program"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lang);

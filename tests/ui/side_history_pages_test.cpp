@@ -433,7 +433,7 @@ TEST_F(MachinePagesTest, ToUsbWithTheMachineWindowEndsTheProgramForARestart) {
     EXPECT_EQ(frame().m_quit_posted, 1);
     EXPECT_EQ(frame().m_quit_code, 0);
     ASSERT_FALSE(msgs.shown.empty());
-    EXPECT_EQ(msgs.shown.back().text, "need reopen!");
+    EXPECT_EQ(msgs.shown.back().text, "need reopen: the machine window is not shown, restart the program");
     ASSERT_TRUE(sim.wait_until([](const auto& rs) { return !rs.empty() && rs.back().text == "init2"; }, vorn_test::kLoopbackWaitMs));
     // The next start reads the setting without the machine window.
     theEngine.m_show_machine_window = 1;
