@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <new>
+
+#include <sys/mman.h>
 
 #include "engine/worker_steps.h"
 #include "geometry/path_group.h"
@@ -27,12 +30,28 @@ void copy_snapshot_points(const std::vector<Cpt>& from, Cpt* to) {
     if (from.size() == 1) to[1] = to[0];
 }
 
+// Room for n vertices, unwritten. A large block is asked for in huge pages where the system
+// gives them: the first touch of each small page of a snapshot of tens of megabytes cost more
+// than copying into it.
+Cpt* point_block(size_t n) {
+    constexpr size_t kHuge = size_t(2) << 20;
+    const size_t bytes = std::max<size_t>(n, 1) * sizeof(Cpt);
+    void* p = nullptr;
+    if (bytes >= kHuge) {
+        p = std::aligned_alloc(kHuge, (bytes + kHuge - 1) / kHuge * kHuge);
+        if (p) madvise(p, (bytes + kHuge - 1) / kHuge * kHuge, MADV_HUGEPAGE);
+    } else {
+        p = std::malloc(bytes);
+    }
+    if (!p) throw std::bad_alloc();
+    return static_cast<Cpt*>(p);
+}
+
 }  // namespace
 
 UndoSnapshot::UndoSnapshot(const UndoSnapshot& o) : m_pieces(o.m_pieces), m_lines(o.m_lines) {
     if (o.m_point_count == 0) return;
-    Cpt* block = static_cast<Cpt*>(std::malloc(o.m_point_count * sizeof(Cpt)));
-    if (!block) throw std::bad_alloc();
+    Cpt* block = point_block(o.m_point_count);
     std::memcpy(static_cast<void*>(block), o.m_points.get(), o.m_point_count * sizeof(Cpt));
     m_points.reset(block);
     m_point_count = o.m_point_count;
@@ -62,8 +81,7 @@ int UndoSnapshot::take(const std::vector<std::unique_ptr<Cpiece>>& from) {
     std::vector<Piece> pieces(n);
     std::vector<Line> lines(lines_at[runs]);
     const size_t total = points_at[runs];
-    std::unique_ptr<Cpt[], Free> block(static_cast<Cpt*>(std::malloc(std::max<size_t>(total, 1) * sizeof(Cpt))));
-    if (!block) throw std::bad_alloc();
+    std::unique_ptr<Cpt[], Free> block(point_block(total));
     std::atomic<bool> stopped{false};
     vorn::parallel_for(runs, [&](int r) {
         size_t line = lines_at[r], point = points_at[r];
