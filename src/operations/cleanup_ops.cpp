@@ -32,12 +32,13 @@ namespace {
 double l1(const Cpt& a, const Cpt& b) { return std::fabs(a.x - b.x) + std::fabs(a.y - b.y); }
 
 // q repeats p: same pen, same point count when short, same box, length and closure, the same
-// ends (either way round for an open line), and for a closed one the same area.
+// ends (either way round for an open line), and for a closed one the same area. Both are filed
+// in the repeat search, so every number of them is finite: a candidate is not read whole again.
 bool is_repeat(Cpline& p, Cpline& q, double tol) {
     if (q.sp != p.sp) return false;
     int n = q.count();
     if (n < 5 && p.count() != n) return false;
-    if (n < 2 || !q.all_finite()) return false;
+    if (n < 2) return false;
     if (n == 3 && l1(p.points[1], q.points[1]) > 2 * tol) return false;
     p.calc_box(0);
     q.calc_box(0);
