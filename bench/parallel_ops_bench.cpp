@@ -2,8 +2,9 @@
 // beside GEOS's C API on the same polygons, all timed in each iteration of the same run: offset
 // in and three concentric copies of 10,000 closed outlines of 99 vertices, the difference of
 // 5,000 outlines from 5,000 (one library call, serial), the per-piece smoothing, arc fitting
-// and compensation steps on the same outlines, and the after-open chain with every step on
-// (bench/after_open_drawing.h). Each prints a row of the speed-up table: the one-thread time,
+// and compensation steps on the same outlines, the near-point, mid-point and repeat clean-ups
+// and the undo snapshot on such outlines with extra vertices and repeats, and the after-open
+// chain with every step on (bench/after_open_drawing.h). Each prints a row of the speed-up table: the one-thread time,
 // the speed-up on each count with the serial share measured there (the run's time outside the
 // worker pool's loops, over the one-thread time), the speed-up that share allows on that count
 // (Amdahl's bound) and the share the speed-up implies (Karp-Flatt), and GEOS on one thread. Counters: ms_1, ms_all (VORN_THREADS or every core), speedup = ms_1 / ms_all,
@@ -63,6 +64,33 @@ Cpline outline(double cx, double cy, double r) {
 Pieces outlines(int n, double shift, double r) {
     std::vector<Cpline> v;
     for (int i = 0; i < n; ++i) v.push_back(outline((i % 100) * 30 + shift, (i / 100) * 30, r));
+    return one_piece_each(v);
+}
+
+// The outlines above with, on every side, a vertex 0.05 mm past the corner and one on the middle
+// of the chord, and after every second outline a copy of it reversed and moved by 0.1 mm: the
+// work of the point and repeat clean-ups of the after-open chain.
+Pieces cleanup_outlines(int n) {
+    std::vector<Cpline> v;
+    for (int i = 0; static_cast<int>(v.size()) < n; ++i) {
+        const Cpline base = outline((i % 100) * 30, (i / 100) * 30, 10);
+        Cpline pl = base;
+        pl.points.clear();
+        for (int k = 0; k + 1 < base.count(); ++k) {
+            const Cpt &a = base.points[k], &b = base.points[k + 1];
+            const double len = std::hypot(b.x - a.x, b.y - a.y);
+            pl.points.push_back(a);
+            pl.points.emplace_back(a.x + 0.05 * (b.x - a.x) / len, a.y + 0.05 * (b.y - a.y) / len);
+            pl.points.emplace_back((a.x + b.x) / 2, (a.y + b.y) / 2);
+        }
+        pl.points.push_back(base.points.back());
+        v.push_back(pl);
+        if (i % 2 == 1 && static_cast<int>(v.size()) < n) {
+            std::reverse(pl.points.begin(), pl.points.end());
+            for (Cpt& q : pl.points) q.x += 0.1;
+            v.push_back(pl);
+        }
+    }
     return one_piece_each(v);
 }
 
@@ -301,6 +329,22 @@ void BM_ForwardCut(benchmark::State& state) {
     run_family(state, "compensation", outlines(kOutlines, 0, 10), [] { theEngine.forward_cut(0); }, nullptr);
 }
 
+// The clean-ups the after-open chain runs first, each with the undo snapshot it takes, and the
+// snapshot alone.
+void BM_NearPoints(benchmark::State& state) {
+    run_family(state, "near points", cleanup_outlines(kOutlines), [] { theEngine.del_near_points(0.2); }, nullptr);
+}
+void BM_MidPoints(benchmark::State& state) {
+    run_family(state, "mid points", cleanup_outlines(kOutlines), [] { theEngine.del_mid_points(0.02); }, nullptr);
+}
+void BM_RepeatedPolylines(benchmark::State& state) {
+    run_family(state, "repeated polylines", cleanup_outlines(kOutlines),
+               [] { theEngine.del_repeat_plines(0.5, 0, 0, 0.0); }, nullptr);
+}
+void BM_UndoSnapshot(benchmark::State& state) {
+    run_family(state, "undo snapshot", cleanup_outlines(kOutlines), [] { theEngine.begin_edit(1); }, nullptr);
+}
+
 // The after-open chain with every step on, on the drawing of bench/after_open_bench.cpp.
 void BM_AfterOpenChain(benchmark::State& state) {
     static const after_open_drawing::Drawing d = after_open_drawing::make_drawing();
@@ -317,6 +361,10 @@ BENCHMARK(BM_Difference)->UseManualTime()->Iterations(kIterations)->Unit(benchma
 BENCHMARK(BM_Smooth)->UseManualTime()->Iterations(kIterations)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FormArc)->UseManualTime()->Iterations(kIterations)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ForwardCut)->UseManualTime()->Iterations(kIterations)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NearPoints)->UseManualTime()->Iterations(kIterations)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MidPoints)->UseManualTime()->Iterations(kIterations)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepeatedPolylines)->UseManualTime()->Iterations(kIterations)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UndoSnapshot)->UseManualTime()->Iterations(kIterations)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AfterOpenChain)->UseManualTime()->Iterations(kIterations)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,27 +1,19 @@
 // Edits and the undo ring, and the clearing operations of the document (new document, deleting
 // pieces, send lists, selection, tool and paging state). Extents are in extents.cpp.
 #include <algorithm>
-#include <atomic>
-#include <cstdint>
 
 #include "engine/engine.h"
 #include "engine/page_table.h"
-#include "engine/worker_steps.h"
 #include "geometry/cline.h"
 #include "geometry/import_blocks.h"
-#include "platform/parallel.h"
-#include "platform/work.h"
 
 namespace {
 
 constexpr int kRing = 20;  // slots 0..19 of the ring; slot 20 is a spare
-// Runs of pieces a snapshot gives each thread: enough that a run of large pieces leaves no
-// thread idle for long.
-constexpr int kSnapshotRunsPerThread = 8;
 
-// Filling or freeing snapshots, reader scratch and helper pieces changes nothing on show: while
-// one of these lives, polyline copies and destructors open no edit (and so take no snapshot,
-// which would write into the very slot being filled or freed).
+// Freeing a drawing that goes with the ring, reader scratch and helper pieces changes nothing on
+// show: while one of these lives, polyline copies and destructors open no edit (and so take no
+// snapshot of what is being freed).
 struct NoEdits {
     NoEdits() { ++theEngine.m_no_edits; }
     ~NoEdits() { --theEngine.m_no_edits; }
@@ -76,46 +68,14 @@ int Cengine::push_undo() {
 int Cengine::save_undo_slot(int slot) {
     if (slot < 0 || slot > kRing) return 0;
     clear_undo_slot(slot);
-    NoEdits quiet;
-    auto& pieces = m_undo_pieces[slot];
-    pieces.resize(m_pieces.size());
-    // The first step of a drawing-wide operation takes the snapshot before the other steps go to
-    // the pool: runs of pieces are copied on the pool too, so the copy holds no thread idle.
-    const int n = static_cast<int>(m_pieces.size());
-    const int runs = std::min(n, vorn::thread_count() * kSnapshotRunsPerThread);
-    std::atomic<bool> stopped{false};
-    auto copy_run = [&](int r) {
-        for (int k = static_cast<int>(int64_t{n} * r / runs); k < static_cast<int>(int64_t{n} * (r + 1) / runs); ++k) {
-            // A copy of millions of pieces takes seconds; a signal ends the program, so the copy
-            // for an undo nobody will ask for is left off. The slot is emptied, never kept in part.
-            if (stopped.load(std::memory_order_relaxed) || vorn::stop_reason() > 0) {
-                stopped.store(true, std::memory_order_relaxed);
-                return false;
-            }
-            pieces[k] = std::make_unique<Cpiece>(*m_pieces[k]);
-        }
-        return true;
-    };
-    try {
-        run_tasks_apart(*this, runs, copy_run);
-    } catch (...) {
-        clear_undo_slot(slot);  // runs that did not finish left empty places
-        throw;
-    }
-    if (stopped.load()) {
-        clear_undo_slot(slot);
-        return 1;
-    }
+    if (m_undo_pieces[slot].take(m_pieces) != 0) return 1;  // a signal: the slot stays empty
     m_undo_remarks[slot] = m_remarks;
     return 0;
 }
 
 int Cengine::clear_undo_slot(int slot) {
     if (slot < 0 || slot > kRing) return 0;
-    NoEdits quiet;
-    auto doomed = std::move(m_undo_pieces[slot]);
     m_undo_pieces[slot].clear();
-    doomed.clear();
     m_undo_remarks[slot].clear();
     return 0;
 }
@@ -185,7 +145,7 @@ int Cengine::restore_slot(int slot) {
     if (m_pending_edit == 0 || m_pending_edit == kEditSelectionOnly) m_pending_edit = 10;  // a restore takes no snapshot
     delete_all_pieces();
     if (slot < 0 || slot > kRing) return 0;
-    for (const auto& p : m_undo_pieces[slot]) m_pieces.push_back(std::make_unique<Cpiece>(*p));
+    m_pieces = m_undo_pieces[slot].copy_pieces();
     m_remarks = m_undo_remarks[slot];
     return 0;
 }

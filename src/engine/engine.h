@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/codes.h"
+#include "engine/undo_snapshot.h"
 #include "flows/flow_table.h"
 #include "settings/settings_record.h"
 #include "shapes/shxfont.h"
@@ -110,7 +111,7 @@ public:
     std::vector<Cline> m_lines;
     std::vector<Cgroup> m_groups;
     std::vector<std::unique_ptr<Cpiece>> m_aux_pieces;
-    std::array<std::vector<std::unique_ptr<Cpiece>>, 21> m_undo_pieces;
+    std::array<UndoSnapshot, 21> m_undo_pieces;
     std::vector<std::unique_ptr<Cpiece>> m_pieces;
     std::array<std::vector<Cpline*>, 8> m_head_lists;  // head k: lists 2k-2 and 2k-1; not owning
     std::array<std::vector<mpage>, 4> m_page_tables;

@@ -3,17 +3,25 @@
 #include <algorithm>
 
 #include "engine/engine.h"
+#include "engine/worker_steps.h"
 #include "geometry/drawing_walk.h"
 #include "geometry/path_group.h"
 #include "geometry/remark.h"
+#include "platform/parallel.h"
 
+// The boxes are measured on the pool in runs of pieces, and gathered in list order: a box that
+// holds a NaN makes the order of the gathering count.
 int Cengine::update_extents(int force) {
+    const size_t n = m_pieces.size();
+    const int runs = pool_run_count(n);
+    vorn::parallel_for(runs, [&](int r) {
+        for (size_t i = pool_run_start(n, runs, r); i < pool_run_start(n, runs, r + 1); ++i) {
+            prefetch_pieces(m_pieces, i);
+            m_pieces[i]->calc_box(force);
+        }
+    });
     PieceExtents ex;
-    for (size_t i = 0; i < m_pieces.size(); ++i) {
-        prefetch_pieces(m_pieces, i);
-        m_pieces[i]->calc_box(force);
-        ex.add(*m_pieces[i]);
-    }
+    for (const auto& p : m_pieces) ex.add(*p);
     return set_extents(*this, ex);
 }
 

@@ -3,6 +3,7 @@
 #include "engine/worker_steps.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "engine/engine.h"
 #include "geometry/path_group.h"
@@ -45,25 +46,59 @@ int task_message(const char* text, int style) {
     return vorn::kAnswerOk;
 }
 
-// A stop (a signal, a newer start, the operator's Cancel) ends the loop between two pieces: a
-// drawing-wide step over a large drawing can take many seconds, and the stop must act within
-// about one. What stops there is either the program ending or work whose drawing is put back.
-void run_piece_steps(Cengine& e, int n, const std::function<void(int)>& step, const std::function<void(int)>& merge) {
+namespace {
+
+// The steps run one by one until the drawing's edit is open, so that the undo snapshot is taken
+// where the plain loop takes it: the first step left for the pool, n when none is left.
+int steps_until_edit_open(Cengine& e, int n, const std::function<void(int)>& step,
+                          const std::function<void(int)>& merge) {
     auto edit_open = [&e] { return e.m_no_edits > 0 || (e.m_pending_edit != 0 && e.m_pending_edit != kEditSelectionOnly); };
     const bool parallel = vorn::thread_count() > 1;
     int k = 0;
     for (; k < n && (!parallel || !edit_open()); ++k) {
-        if (vorn::stop_requested()) return;
+        if (vorn::stop_requested()) return n;
         step(k);
         if (merge) merge(k);
     }
-    if (k >= n) return;
-    const int first = k;
+    return k;
+}
+
+}  // namespace
+
+// A stop (a signal, a newer start, the operator's Cancel) ends the loop between two pieces: a
+// drawing-wide step over a large drawing can take many seconds, and the stop must act within
+// about one. What stops there is either the program ending or work whose drawing is put back.
+void run_piece_steps(Cengine& e, int n, const std::function<void(int)>& step, const std::function<void(int)>& merge) {
+    const int first = steps_until_edit_open(e, n, step, merge);
+    if (first >= n) return;
     run_tasks_apart(e, n - first, [&](int t) {
         if (vorn::stop_requested()) return false;
         step(first + t);
         return true;
     }, merge ? [&](int t) { merge(first + t); } : std::function<void(int)>());
+}
+
+void run_piece_runs(Cengine& e, int n, const std::function<void(int)>& step, const std::function<void(int)>& merge) {
+    const int first = steps_until_edit_open(e, n, step, merge);
+    if (first >= n) return;
+    const int left = n - first;
+    const int runs = pool_run_count(static_cast<size_t>(left));
+    auto start = [&](int r) { return first + static_cast<int>(pool_run_start(static_cast<size_t>(left), runs, r)); };
+    std::vector<int> ran(runs, 0);  // the steps of each run that ran before a stop
+    run_tasks_apart(e, runs, [&](int r) {
+        for (int k = start(r); k < start(r + 1) && !vorn::stop_requested(); ++k) {
+            step(k);
+            ++ran[r];
+        }
+        return true;
+    }, merge ? [&](int r) {
+        for (int k = start(r); k < start(r) + ran[r]; ++k) merge(k);
+    } : std::function<void(int)>());
+}
+
+int pool_run_count(size_t n) {
+    constexpr size_t kRunsPerThread = 8;
+    return static_cast<int>(std::min(n, static_cast<size_t>(vorn::thread_count()) * kRunsPerThread));
 }
 
 void run_tasks_apart(Cengine& e, int n, const std::function<bool(int)>& task, const std::function<void(int)>& merge) {

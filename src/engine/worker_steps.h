@@ -3,6 +3,7 @@
 // kept per step and applied in step order.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -21,6 +22,12 @@ struct TaskEdits {
     std::vector<std::pair<std::string, int>> messages;  // text in the language of the run, style
 };
 
+// The runs of consecutive items a loop over n of them gives the pool: a few per thread, so that
+// a run of large items leaves no thread idle for long and a task's cost stays in its items.
+int pool_run_count(size_t n);
+// Where run r of runs begins (run runs: n).
+inline size_t pool_run_start(size_t n, int runs, int r) { return static_cast<size_t>(uint64_t{n} * r / runs); }
+
 // Runs step(k) and then merge(k) (when given) for k = 0 .. n-1, with the drawing, undo ring,
 // messages and engine state of that plain loop. With more than one thread allowed, the steps
 // run one by one until the drawing's edit is open (so the undo snapshot is taken where the
@@ -31,6 +38,12 @@ struct TaskEdits {
 // answers OK). Merges run on the calling thread.
 void run_piece_steps(Cengine& e, int n, const std::function<void(int)>& step,
                      const std::function<void(int)>& merge = nullptr);
+
+// As run_piece_steps, for loops over many pieces that each take little: the pool's tasks are
+// runs of consecutive steps, and each run's engine writes are applied at once, before the merges
+// of its steps. Merges must not show messages (they would come after those of the whole run).
+void run_piece_runs(Cengine& e, int n, const std::function<void(int)>& step,
+                    const std::function<void(int)>& merge = nullptr);
 
 // Runs task(t) for t = 0 .. n-1 on the pool, each task's engine writes kept apart, then, in
 // order, applies them and runs merge(t) (when given) for every task that answered true. A task

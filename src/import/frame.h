@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/undo_snapshot.h"
 #include "geometry/path_group.h"
 #include "geometry/remark.h"
 
@@ -121,7 +122,7 @@ void restore_drawing(Cengine& e, KeptDrawing& kept, const ReadStart& start);
 struct KeptUndo {
     bool whole = false;
     int slot = -1;  // the copied slot, -1 none
-    std::array<std::vector<std::unique_ptr<Cpiece>>, 21> pieces;
+    std::array<UndoSnapshot, 21> pieces;
     std::array<std::vector<Cremark>, 21> remarks;
     int count = 0, head = 0, at = 0, undo_blocked = 0, redo_blocked = 0, pending = 0;
 

@@ -36,7 +36,7 @@ KeptUndo keep_undo(Cengine& e, bool keep_document) {
         }
     } else if (e.m_undo_slot >= 0 && e.m_undo_slot < static_cast<int>(k.pieces.size())) {
         k.slot = e.m_undo_slot;
-        for (const auto& p : e.m_undo_pieces[k.slot]) k.pieces[0].push_back(std::make_unique<Cpiece>(*p));
+        k.pieces[0] = e.m_undo_pieces[k.slot];
         k.remarks[0] = e.m_undo_remarks[k.slot];
     }
     --e.m_no_edits;

@@ -1,11 +1,13 @@
 // Clean-up operations on the drawing: deleting a piece, cutting a segment out of a polyline,
 // and the clean-ups the readers run after an import. Per-polyline point steps are in src/geometry/.
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/worker_steps.h"
 #include "geometry/arc.h"
 #include "geometry/drawing_walk.h"
 #include "geometry/path_group.h"
@@ -140,30 +142,27 @@ bool boxes_marked_clean(const Cpiece& p) {
 }
 
 int del_near(Cengine& e, double d, bool measure, bool boxes_hold, const NearCleanPieces* known) {
-    // Pieces are cleaned in the order they lie in memory, which a huge drawing reads fastest;
-    // each piece is cleaned alone, so only the removal of emptied pieces goes from the back.
-    // An emptied piece adds nothing to the extents: gathering them before it goes is the same.
+    // Each piece is cleaned alone, on the pool in runs of pieces; the extents are gathered in
+    // the order of the walk, and only the removal of emptied pieces goes from the back. An
+    // emptied piece adds nothing to the extents: gathering them before it goes is the same.
     // The pieces a reader found clean are not read at all: their extents are its.
     static const NearCleanPieces kNoneKnown;
     const NearCleanPieces& k = boxes_hold && known ? *known : kNoneKnown;
+    std::vector<Cpiece*> walk;
+    walk.reserve(k.unsure.size() + e.m_pieces.size() - std::min(k.seen, e.m_pieces.size()));
+    for (size_t i : k.unsure) walk.push_back(e.m_pieces[i].get());
+    for (size_t i = k.seen; i < e.m_pieces.size(); ++i) walk.push_back(e.m_pieces[i].get());
     PieceExtents ex = k.extents;
-    bool emptied = false;
-    auto clean = [&](size_t i) {
-        Cpiece& p = *e.m_pieces[i];
+    std::vector<char> emptied(walk.size(), 0);
+    run_piece_runs(e, static_cast<int>(walk.size()), [&](int t) {
+        Cpiece& p = *walk[t];
         bool unchanged = false;
         p.delete_near(d, &unchanged);
-        emptied = emptied || p.plines.empty();
-        if (!measure) return;
+        emptied[t] = p.plines.empty() ? 1 : 0;
         // Measuring a piece again whose points are as they were measured gives the same boxes.
-        if (!(boxes_hold && unchanged && boxes_marked_clean(p))) p.calc_box(1);
-        ex.add(p);
-    };
-    for (size_t i : k.unsure) clean(i);
-    for (size_t i = k.seen; i < e.m_pieces.size(); ++i) {
-        prefetch_pieces(e.m_pieces, i);
-        clean(i);
-    }
-    if (emptied) e.delete_empty_pieces();
+        if (measure && !(boxes_hold && unchanged && boxes_marked_clean(p))) p.calc_box(1);
+    }, measure ? [&](int t) { ex.add(*walk[t]); } : std::function<void(int)>());
+    if (std::find(emptied.begin(), emptied.end(), 1) != emptied.end()) e.delete_empty_pieces();
     if (measure) set_extents(e, ex);
     return 0;
 }
@@ -176,8 +175,13 @@ int Cengine::del_near_points_measured(double d, bool boxes_hold, const NearClean
     return del_near(*this, d, true, boxes_hold, known);
 }
 
+// From the last piece to the first, as the removal of emptied polylines goes; each piece alone,
+// on the pool in runs of pieces.
 int Cengine::del_mid_points(double e) {
-    for (int i = piece_count() - 1; i >= 0; --i) m_pieces[i]->delete_line_mid(e);
+    std::vector<Cpiece*> walk;
+    walk.reserve(m_pieces.size());
+    for (auto it = m_pieces.rbegin(); it != m_pieces.rend(); ++it) walk.push_back(it->get());
+    run_piece_runs(*this, static_cast<int>(walk.size()), [&](int t) { walk[t]->delete_line_mid(e); });
     delete_empty_pieces();
     return 0;
 }

@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/worker_steps.h"
 #include "geometry/geom.h"
 #include "geometry/path_group.h"
 #include "geometry/remark.h"
 #include "operations/pline_removal.h"
+#include "platform/parallel.h"
 #include "platform/work.h"
 
 int remove_pline_at(Cengine& e, int i, int k) {
@@ -30,12 +32,13 @@ namespace {
 double l1(const Cpt& a, const Cpt& b) { return std::fabs(a.x - b.x) + std::fabs(a.y - b.y); }
 
 // q repeats p: same pen, same point count when short, same box, length and closure, the same
-// ends (either way round for an open line), and for a closed one the same area.
+// ends (either way round for an open line), and for a closed one the same area. Both are filed
+// in the repeat search, so every number of them is finite: a candidate is not read whole again.
 bool is_repeat(Cpline& p, Cpline& q, double tol) {
     if (q.sp != p.sp) return false;
     int n = q.count();
     if (n < 5 && p.count() != n) return false;
-    if (n < 2 || !q.all_finite()) return false;
+    if (n < 2) return false;
     if (n == 3 && l1(p.points[1], q.points[1]) > 2 * tol) return false;
     p.calc_box(0);
     q.calc_box(0);
@@ -307,37 +310,49 @@ int Cengine::del_repeat_plines(double tol, int only_selected, int extend, double
     std::vector<std::pair<uint64_t, int>> cells;
     std::unordered_map<uint64_t, std::vector<std::pair<int, int>>> refiled;  // key: (piece, filing)
     std::vector<int> filing(n, -1);  // how often each piece was filed after the first; -1 not filed
-    bool sorted = false;
     auto first_of = [this](int i) -> Cpline* {
         return m_pieces[i]->plines.empty() ? nullptr : m_pieces[i]->plines[0].get();
     };
-    auto file = [&](int i) {
+    auto refile = [&](int i) {
         Cpline* q = first_of(i);
         if (!q || !q->all_finite()) return;  // never a repeat, never compared
         q->calc_box(0);
-        const uint64_t k = key(cell_of(q->min_x), cell_of(q->min_y));
-        if (!sorted) {
-            cells.emplace_back(k, i);
-            filing[i] = 0;
-        } else {
-            refiled[k].emplace_back(i, ++filing[i]);
-        }
+        refiled[key(cell_of(q->min_x), cell_of(q->min_y))].emplace_back(i, ++filing[i]);
     };
     auto unfile = [&](int i) {
         if (filing[i] >= 0) ++filing[i];  // its places so far no longer count
     };
-    // Millions of pieces (labels broken at their pen-ups) take seconds here: a stop is looked at
-    // every few thousand, before anything changed and between the removals.
-    constexpr int kStopEvery = 4096;
-    for (int i = 0; i < n; ++i) {
-        if (i % kStopEvery == 0 && vorn::stop_requested()) {
-            reset_page_state();
-            return 0;
+    // Each piece's first polyline as it is before any is compared, measured on the pool: whether
+    // it is filed (every number finite: else it is never a repeat, never compared), its cell, and
+    // whether it is long enough to look for its repeats. Only a comparison changes a polyline that is not being visited (the closed test
+    // snaps its end), so one compared before its visit is measured again then.
+    std::vector<uint64_t> first_key(n);
+    std::vector<char> finite(n, 0), long_enough(n, 0), compared(n, 0);
+    const double min_len = m_overlap_min_len;
+    const int runs = pool_run_count(static_cast<size_t>(n));
+    vorn::parallel_for(runs, [&](int r) {
+        for (int i = static_cast<int>(pool_run_start(n, runs, r)); i < static_cast<int>(pool_run_start(n, runs, r + 1)); ++i) {
+            Cpline* q = first_of(i);
+            if (!q || !q->all_finite()) continue;
+            q->calc_box(0);
+            first_key[i] = key(cell_of(q->min_x), cell_of(q->min_y));
+            finite[i] = 1;
+            long_enough[i] = q->sp != 0 && q->length() >= min_len ? 1 : 0;
         }
-        file(i);
+    });
+    // Millions of pieces (labels broken at their pen-ups) take seconds here: a stop is looked at
+    // before anything changed and every few thousand pieces between the removals.
+    constexpr int kStopEvery = 4096;
+    if (vorn::stop_requested()) {
+        reset_page_state();
+        return 0;
     }
+    for (int i = 0; i < n; ++i)
+        if (finite[i]) {
+            cells.emplace_back(first_key[i], i);
+            filing[i] = 0;
+        }
     std::sort(cells.begin(), cells.end());
-    sorted = true;
 
     std::vector<char> gone(n, 0);
     std::vector<int> next(n), prev(n);  // the list of pieces still there
@@ -370,8 +385,8 @@ int Cengine::del_repeat_plines(double tol, int only_selected, int extend, double
         Cpline* pp = first_of(c);
         if (!pp) continue;
         Cpline& p = *pp;
-        if (p.sp == 0 || (only_selected && !p.selected) || !p.all_finite()) continue;
-        if (p.length() < m_overlap_min_len) continue;
+        if (p.sp == 0 || (only_selected && !p.selected) || !finite[c]) continue;
+        if (compared[c] ? p.length() < min_len : !long_enough[c]) continue;
         p.calc_box(0);
         near_pieces(p, -1, cand);
         int skip = -1;  // the piece that moved into the place of the one removed last
@@ -391,12 +406,13 @@ int Cengine::del_repeat_plines(double tol, int only_selected, int extend, double
             if (i == c) continue;
             Cpline& q = *first_of(i);
             if (only_selected && !q.selected) continue;
+            compared[i] = 1;
             if (!is_repeat(p, q, tol)) continue;
             if (extend == 1 && std::fabs(extend_dist) > 0.03 && !p.is_closed(1)) {
                 p.extend(2, extend_dist, 1, 0);
                 p.calc_box(0);
                 unfile(c);
-                file(c);
+                refile(c);
                 near_pieces(p, i, cand);  // the grown box meets other pieces after this one
                 k = static_cast<size_t>(-1);
             }

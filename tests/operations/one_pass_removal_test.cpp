@@ -72,6 +72,17 @@ std::string pieces_state(const Pieces& pieces) {
     return s;
 }
 
+std::string pieces_state(const UndoSnapshot& slot) {
+    std::string s;
+    for (const auto& p : slot.pieces()) {
+        s += vorn::c_format("piece %d sel %d outer %d:", p.tag, p.selected, p.outer_first);
+        for (const auto& l : slot.lines_of(p))
+            s += vorn::c_format(" [%d sel %d sp %d n %d]", l.tag, l.selected, l.sp, static_cast<int>(l.points));
+        s += "\n";
+    }
+    return s;
+}
+
 // The drawing exactly, the selection, where each send-list entry stands, and the undo ring.
 std::string state(Cengine& e) {
     std::string s = document_json(e, true) + pieces_state(e.m_pieces);

@@ -44,8 +44,9 @@ std::string state() {
          std::to_string(e.m_undo_slot) + " " + std::to_string(e.m_pending_edit) + "\n";
     for (size_t i = 0; i < e.m_undo_pieces.size(); ++i) {
         s += "slot " + std::to_string(i) + ":";
-        for (const auto& p : e.m_undo_pieces[i])
-            for (const auto& pl : p->plines) s += " " + std::to_string(pl->count());
+        const UndoSnapshot& slot = e.m_undo_pieces[i];
+        for (const auto& p : slot.pieces())
+            for (const auto& l : slot.lines_of(p)) s += " " + std::to_string(l.points);
         s += " remarks " + std::to_string(e.m_undo_remarks[i].size()) + "\n";
     }
     return s;

@@ -6,14 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <csignal>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <limits>
+#include <map>
 #include <ostream>
 #include <random>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -22,6 +26,7 @@
 #include "engine/engine.h"
 #include "flows/after_open.h"
 #include "geometry/clip.h"
+#include "platform/work.h"
 #include "seeded_drawing.h"
 
 namespace {
@@ -106,31 +111,127 @@ Pieces parallel_drawing(unsigned seed, int count) {
     return pieces;
 }
 
+// Outlines and open strokes with vertices a little apart (near points) and extra vertices on or
+// just beside their chords (mid points), and after every third piece a repeat of its polyline,
+// reversed and shifted by less than the repeat distance; most of them selected, now and then an
+// arc, a piece that is one point, holds a NaN, has pen 0 or is empty. Each piece and polyline carries its number as
+// its tag.
+Pieces cleanup_drawing(unsigned seed, int count) {
+    std::mt19937 rng(seed);
+    auto real = [&](double lo, double hi) {
+        return std::round(std::uniform_real_distribution<double>(lo, hi)(rng) * 1000) / 1000;
+    };
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    // Corners a to b with extra vertices: one near the corner, and some on the chord or beside it
+    // by less than the chord tolerance or by more.
+    auto side = [&](Cpline& pl, double x0, double y0, double x1, double y1) {
+        pl.points.emplace_back(x0, y0);
+        if (pick(3) == 0) pl.points.emplace_back(x0 + real(0.01, 0.08), y0 + real(-0.05, 0.05));
+        std::vector<double> at;
+        for (int m = pick(5); m > 0; --m) at.push_back(real(0.1, 0.9));
+        std::sort(at.begin(), at.end());
+        const double len = std::hypot(x1 - x0, y1 - y0), nx = -(y1 - y0) / len, ny = (x1 - x0) / len;
+        for (double t : at) {
+            const double off = pick(4) == 0 ? real(-0.06, 0.06) : pick(2) ? 0.0 : real(-0.015, 0.015);
+            pl.points.emplace_back(x0 + t * (x1 - x0) + off * nx, y0 + t * (y1 - y0) + off * ny);
+        }
+    };
+    Pieces pieces;
+    auto add = [&](Cpline pl) {
+        auto pc = std::make_unique<Cpiece>();
+        pc->tag = pl.tag = static_cast<int>(pieces.size()) + 1;
+        pl.calc_box(1);
+        pc->plines.push_back(std::make_unique<Cpline>(pl));
+        pieces.push_back(std::move(pc));
+    };
+    for (int i = 0; static_cast<int>(pieces.size()) < count; ++i) {
+        const double cx = (i % 50) * 40 + real(0, 5), cy = (i / 50) * 40 + real(0, 5);
+        const int odd = pick(40);
+        Cpline pl;
+        pl.sp = pick(10) == 0 ? 0 : 1 + pick(4);
+        pl.selected = pick(4) != 0;
+        if (odd == 0) {
+            pl.points.emplace_back(cx, cy);
+        } else if (odd == 1) {
+            pl.points = {{cx, cy}, {cx + 5, cy}, {cx + 5, std::numeric_limits<double>::quiet_NaN()}, {cx, cy}};
+        } else if (odd == 2) {
+            add(pl);  // a piece whose polyline has no points
+            continue;
+        } else if (pick(3) == 0) {
+            double x = cx, y = cy;
+            for (int k = 2 + pick(5); k > 0; --k) {
+                const double x1 = x + real(-12, 12), y1 = y + real(-12, 12);
+                side(pl, x, y, x1, y1);
+                x = x1, y = y1;
+            }
+            pl.points.emplace_back(x, y);
+        } else {
+            const int n = 3 + pick(6);
+            const double r = real(6, 15);
+            for (int k = 0; k < n; ++k) {
+                const double a = 2 * kPi * k / n, b = 2 * kPi * (k + 1) / n;
+                side(pl, cx + r * std::cos(a), cy + r * std::sin(a), cx + r * std::cos(b), cy + r * std::sin(b));
+            }
+            Cpt end = pl.points.front();
+            if (pick(5) == 0) end.x += 0.02;  // closed within the tolerance
+            if (pick(6) == 0) end.bulge = real(0.2, 0.5);
+            pl.points.push_back(end);
+        }
+        const bool repeat = pick(3) == 0 && pl.count() > 1;
+        Cpline again = pl;
+        add(pl);
+        if (!repeat) continue;
+        std::reverse(again.points.begin(), again.points.end());
+        const double dx = real(-0.1, 0.1), dy = real(-0.1, 0.1);
+        for (Cpt& q : again.points) q.x += dx, q.y += dy, q.bulge = 0;
+        add(again);
+    }
+    return pieces;
+}
+
+// The pieces exactly: fields, and every vertex with its bulge and flag in hexadecimal.
+std::string piece_text(int outer_first, int selected) {
+    return "piece " + std::to_string(outer_first) + " " + std::to_string(selected) + "\n";
+}
+template <class Line, class Points>
+std::string pline_text(const Line& pl, const Points& points) {
+    std::string s = " " + std::to_string(pl.sp) + " " + std::to_string(pl.selected) + " " +
+                    std::to_string(pl.sort_key) + " " + std::to_string(pl.tag) + ":";
+    for (const Cpt& q : points) {
+        char buf[128];
+        std::snprintf(buf, sizeof buf, " %a,%a,%a,%d", q.x, q.y, q.bulge, q.flag);
+        s += buf;
+    }
+    return s + "\n";
+}
+// Undo and redo clear the selection: selected = false shows every piece and polyline unselected.
+std::string pieces_text(const Pieces& list, bool selected = true) {
+    std::string s;
+    for (const auto& p : list) {
+        s += piece_text(p->outer_first, selected ? p->selected : 0);
+        for (const auto& pl : p->plines) {
+            struct {
+                int sp, selected, sort_key, tag;
+            } fields = {pl->sp, selected ? pl->selected : 0, pl->sort_key, pl->tag};
+            s += pline_text(fields, pl->points);
+        }
+    }
+    return s;
+}
+
 // Everything an operation may change, exactly: the drawing with the selection, flags and sort
 // keys, every slot of the undo ring, the ring's counters, the open edit, the edit count, the
 // arc flag, the messages and the flow tables.
 std::string exact_state(Cengine& e, const vorn::RecordingSink& sink) {
-    auto pieces = [&](const std::vector<std::unique_ptr<Cpiece>>& list) {
-        std::string s;
-        for (const auto& p : list) {
-            s += "piece " + std::to_string(p->outer_first) + " " + std::to_string(p->selected) + "\n";
-            for (const auto& pl : p->plines) {
-                s += " " + std::to_string(pl->sp) + " " + std::to_string(pl->selected) + " " +
-                     std::to_string(pl->sort_key) + " " + std::to_string(pl->tag) + ":";
-                for (const Cpt& q : pl->points) {
-                    char buf[128];
-                    std::snprintf(buf, sizeof buf, " %a,%a,%a,%d", q.x, q.y, q.bulge, q.flag);
-                    s += buf;
-                }
-                s += "\n";
-            }
+    std::string s = document_json(e, true) + pieces_text(e.m_pieces);
+    for (size_t k = 0; k < e.m_undo_pieces.size(); ++k) {
+        const UndoSnapshot& slot = e.m_undo_pieces[k];
+        s += "undo " + std::to_string(k) + "\n";
+        for (const auto& p : slot.pieces()) {
+            s += piece_text(p.outer_first, p.selected);
+            for (const auto& l : slot.lines_of(p)) s += pline_text(l, slot.points_of(l));
         }
-        return s;
-    };
-    std::string s = document_json(e, true);
-    s += pieces(e.m_pieces);
-    for (size_t k = 0; k < e.m_undo_pieces.size(); ++k)
-        s += "undo " + std::to_string(k) + "\n" + pieces(e.m_undo_pieces[k]);
+    }
     s += "ring " + std::to_string(e.m_undo_head) + " " + std::to_string(e.m_undo_slot) + " " +
          std::to_string(e.m_undo_count) + " " + std::to_string(e.m_undo_blocked) + " " +
          std::to_string(e.m_redo_blocked) + " edit " + std::to_string(e.m_pending_edit) + " serial " +
@@ -200,9 +301,12 @@ protected:
 
     // One thread against eight on a seeded drawing; the drawing must have changed.
     void expect_same(const char* name, unsigned seed, const std::function<void()>& run, int pieces = 2000) {
+        SCOPED_TRACE(testing::Message() << name << ", seed " << seed);
+        expect_same_on(parallel_drawing(seed, pieces / kScale), run);
+    }
+
+    void expect_same_on(const Pieces& drawing, const std::function<void()>& run) {
         {
-            SCOPED_TRACE(testing::Message() << name << ", seed " << seed);
-            const Pieces drawing = parallel_drawing(seed, pieces / kScale);
             load_copy(drawing);
             const std::string before = document_json(theEngine, true);
             const std::string one = run_with("1", drawing, run);
@@ -278,6 +382,139 @@ TEST_P(ParallelOp, EightThreadsGiveWhatOneGives) {
 
 INSTANTIATE_TEST_SUITE_P(Ops, ParallelOp, testing::ValuesIn(kOps),
                          [](const testing::TestParamInfo<Op>& i) { return std::string(i.param.name); });
+
+// The clean-ups of the after-open chain, on a drawing with near points, mid points on chords and
+// repeated polylines. stops_between_pieces: a stop leaves every piece done or as it was.
+struct Cleanup {
+    const char* name;
+    std::function<void(Cengine&)> run;
+    bool stops_between_pieces;
+};
+
+const Cleanup kCleanups[] = {
+    {"NearPoints", [](Cengine& e) { e.del_near_points(0.2); }, true},
+    {"MidPoints", [](Cengine& e) { e.del_mid_points(0.02); }, true},
+    {"RepeatedPolylines", [](Cengine& e) { e.del_repeat_plines(0.5, 0, 0, 0.0); }, true},
+    {"RepeatedSelectedPolylines", [](Cengine& e) { e.del_repeat_plines(0.5, 1, 0, 0.0); }, true},
+    // Each repeat found extends the line it repeats again, so a stop may leave one in between.
+    {"RepeatedPolylinesExtended", [](Cengine& e) { e.del_repeat_plines(0.5, 0, 1, 2.0); }, false},
+};
+
+void PrintTo(const Cleanup& c, std::ostream* os) { *os << c.name; }
+
+class CleanupStep : public ParallelOps, public testing::WithParamInterface<Cleanup> {
+protected:
+    Pieces drawing() const {
+        return cleanup_drawing(static_cast<unsigned>(std::hash<std::string>{}(GetParam().name)), 3000 / kScale);
+    }
+    // The drawing loaded with its own edit closed, so the step takes the snapshot.
+    void load(const Pieces& d) {
+        load_copy(d);
+        theEngine.end_edit(1);
+    }
+    // Each piece's text by its tag.
+    static std::map<int, std::string> by_tag(const Pieces& list) {
+        std::map<int, std::string> out;
+        for (const auto& p : list) {
+            std::string s = piece_text(p->outer_first, p->selected);
+            for (const auto& pl : p->plines) s += pline_text(*pl, pl->points);
+            out[p->tag] = s;
+        }
+        return out;
+    }
+};
+
+// Twice in a row, so the second runs with its edit open, then undone once.
+TEST_P(CleanupStep, EightThreadsGiveWhatOneGives) {
+    const Cleanup& c = GetParam();
+    expect_same_on(drawing(), [&c] {
+        Cengine& e = theEngine;
+        c.run(e);
+        e.end_edit(1);
+        c.run(e);
+        e.end_edit(1);
+        e.undo();
+        e.end_edit(10);
+    });
+}
+
+// The snapshot the step takes gives back the drawing as it was, bit for bit, and redo the
+// drawing as the step left it (both with the selection cleared, as undo and redo leave it).
+TEST_P(CleanupStep, UndoAndRedoGiveBackEachDrawingExactly) {
+    const Cleanup& c = GetParam();
+    const Pieces d = drawing();
+    for (const char* threads : {"1", "8"}) {
+        SCOPED_TRACE(threads);
+        setenv("VORN_THREADS", threads, 1);
+        Cengine& e = theEngine;
+        e.reset_undo();
+        load(d);
+        // The closed test snaps an end that nearly closes without opening an edit (it cleans as
+        // it tests, as the repeat search does): the drawing compared has had it already.
+        for (const auto& p : e.m_pieces)
+            for (const auto& pl : p->plines) pl->is_closed(1);
+        const std::string before = pieces_text(e.m_pieces, false);
+        const int count = e.m_undo_count;
+        c.run(e);
+        e.end_edit(1);
+        const std::string after = pieces_text(e.m_pieces, false);
+        ASSERT_NE(after, before) << "the step did nothing to undo";
+        EXPECT_EQ(e.m_undo_count, count + 1);
+        ASSERT_EQ(e.undo(), 0);
+        e.end_edit(10);
+        EXPECT_TRUE(pieces_text(e.m_pieces, false) == before) << "undo did not give back the drawing";
+        ASSERT_EQ(e.redo(), 0);
+        e.end_edit(10);
+        EXPECT_TRUE(pieces_text(e.m_pieces, false) == after) << "redo did not give back the step's drawing";
+    }
+}
+
+// A stop while the step runs on eight threads (a signal: the program ends) leaves every piece
+// either as the whole step makes it or as it was, and removes no piece the whole step keeps,
+// wherever it lands; a stop asked before the step changes no piece (a piece without polylines
+// may still go).
+TEST_P(CleanupStep, AStopLeavesEachPieceDoneOrAsItWas) {
+    const Cleanup& c = GetParam();
+    if (!c.stops_between_pieces) GTEST_SKIP() << "a stop may leave a piece in between";
+    setenv("VORN_THREADS", "8", 1);
+    Cengine& e = theEngine;
+    const Pieces d = drawing();
+    load(d);
+    c.run(e);
+    const auto done = by_tag(e.m_pieces);
+    load(d);
+    const auto before = by_tag(e.m_pieces);
+    auto expect_done_or_as_it_was = [&](bool stopped_before) {
+        const auto left = by_tag(e.m_pieces);
+        for (const auto& [tag, text] : left) {
+            SCOPED_TRACE(tag);
+            ASSERT_TRUE(before.count(tag));
+            if (stopped_before) EXPECT_EQ(text, before.at(tag));
+            else EXPECT_TRUE(text == before.at(tag) || (done.count(tag) && text == done.at(tag)));
+        }
+        for (const auto& [tag, text] : done) EXPECT_TRUE(left.count(tag)) << "piece " << tag << " went";
+    };
+
+    vorn::request_stop(SIGTERM);
+    c.run(e);
+    vorn::clear_stop();
+    expect_done_or_as_it_was(true);
+
+    load(d);
+    std::atomic<bool> began{false};
+    std::thread stopper([&began] {
+        while (!began.load()) std::this_thread::yield();
+        vorn::request_stop(SIGTERM);
+    });
+    began = true;
+    c.run(e);
+    stopper.join();
+    vorn::clear_stop();
+    expect_done_or_as_it_was(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cleanups, CleanupStep, testing::ValuesIn(kCleanups),
+                         [](const testing::TestParamInfo<Cleanup>& i) { return std::string(i.param.name); });
 
 // The handlers record their codes into the main flow, then the recorded flow runs again.
 TEST_F(ParallelOps, RecordedCommandsAndTheirFlowGiveWhatOneThreadGives) {
