@@ -99,9 +99,10 @@ void CvornDoc::OnLabelTypeConfig() {
         Cpar1 d;
         d.value_captions[0] = lang("贴标类型", "label type");
         d.values[0] = e.m_label_type;
-        d.note = english() ? ""
-                           : "贴标类型= 1:贴自动生成的裁片尺寸\n 101:贴文件中的字符串文字   102:文字的二维码   "
-                             "103:二维码+文字";
+        d.note = lang("贴标类型= 1:贴自动生成的裁片尺寸\n 101:贴文件中的字符串文字   102:文字的二维码   "
+                      "103:二维码+文字",
+                      "label type= 1: the piece's size, made here\n 101: the file's text string   102: the text as "
+                      "a QR code   103: QR code + text");
         set_checks(d, {{"是否检查出纸状态", "check status"}, {"是否放大字体", "font * 2"},
                        {"自动生成内容时贴后面,不要贴裁片中心", "behind"}},
                    {e.m_label_check_status, e.m_label_font_double, e.m_label_behind});
@@ -196,8 +197,9 @@ void CvornDoc::OnLabelTest() {
         Cpar1 d;
         d.value_captions[0] = lang("测试类型", "test type");
         d.values[0] = e.m_label_test_type;
-        d.note = english() ? ""
-                           : " 1:检测有没有吐出来一张标签纸\n 2:再吐出一张标签纸\n 3:在机头当前位置贴一张标签纸";
+        d.note = lang(" 1:检测有没有吐出来一张标签纸\n 2:再吐出一张标签纸\n 3:在机头当前位置贴一张标签纸",
+                      " 1: check whether a label has come out\n 2: feed one more label\n 3: stick a label at the head's "
+                      "current place");
         reset_view_interaction();
         if (d.DoModal() != IDOK) return focus_view();
         e.m_label_test_type = d.values[0];

@@ -620,6 +620,9 @@ public:
     std::atomic<int> m_poll_failures[4]{};  // failed polls in a row per head
     std::atomic<int>& m_conti_ticks = m_poll_failures[0];
     int m_poll_successes = 0;  // good polls of head 1 on the newest boards
+    // The poll thread's own: when it first found a head flagged, for its retry (status_poll.cpp).
+    bool m_poll_held = false;
+    uint32_t m_poll_held_since = 0;
     double m_head_pos[2] = {};       // head 1, drawn by the view
     double m_laser_offset[2] = {};   // head 1
     double m_origin_offset[2] = {};  // head 1

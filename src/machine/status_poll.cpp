@@ -21,6 +21,9 @@
 namespace {
 
 constexpr int kQueryPortBase = 1220;  // status queries bind 1220 + head number
+// How long the polls leave a head alone after it failed to answer: a connect that cannot
+// succeed costs nothing, one that times out holds the link 3 s, so this is the same again.
+constexpr uint32_t kFlaggedRetryMs = 3000;
 
 int at(const std::vector<int>& v, size_t i) { return i < v.size() ? v[i] : 0; }
 
@@ -437,9 +440,22 @@ int Cengine::poll_machines(int force) {
     if (m_link_busy) return 1;
     bool flagged = false;
     for (auto& f : m_head_timeout) flagged = flagged || f != 0;
-    if (flagged) {
-        for (auto& c : m_poll_failures) c = 0;
-        return -1;
+    if (!flagged) {
+        m_poll_held = false;
+    } else {
+        // A head that did not answer is left alone for a while, then asked again: a machine
+        // switched on after the window opened is found without the operator's help.
+        const uint32_t now = vorn::ticks_ms();
+        if (!m_poll_held) {
+            m_poll_held = true;
+            m_poll_held_since = now;
+        }
+        if (!vorn::ticks_passed(m_poll_held_since, kFlaggedRetryMs)) {
+            for (auto& c : m_poll_failures) c = 0;
+            return -1;
+        }
+        m_poll_held = false;
+        for (auto& f : m_head_timeout) f = 0;
     }
     CMyEth& eth = theMyEth();
     // The feedback switch is the window's; this thread reads and sets it whole.

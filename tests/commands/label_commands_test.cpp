@@ -3,12 +3,14 @@
 // they store and save, the label test kinds, and the text commands on their pieces.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "command_fixture.h"
 #include "commands/job_starts.h"
 #include "geometry/remark.h"
+#include "languages.h"
 #include "machine/label_out.h"
 #include "machine/transfer_fixture.h"
 #include "platform/text.h"
@@ -295,6 +297,31 @@ TEST_F(LabelCommandsTest, LabelTestKinds) {
     doc.OnCommand(33481);
     EXPECT_TRUE(m_msgs.shown.empty()) << last_message();
     EXPECT_EQ(head.received(), std::string("\x10\x04\x05", 3) + label_qr_frame("ABC123\r\n2abc", 1, false, false));
+}
+
+// The label type and label test prompts list their choices under the value: the English ones
+// once showed none, so an English operator had to guess what 101 or 3 meant.
+TEST_F(LabelCommandsTest, ChoicesAreListedInEachLanguage) {
+    Cengine& e = theEngine;
+    const int kept = e.m_language;
+    for (int id : {33479, 33481}) {
+        SCOPED_TRACE(id);
+        std::string notes[2];
+        for (int k = 0; k < 2; ++k) {
+            e.m_language = k == 0 ? 1 : 2;
+            cancel();
+            doc.OnCommand(id);
+            ASSERT_FALSE(op.asked.empty());
+            notes[k] = op.asked.back().note;
+        }
+        EXPECT_TRUE(vorn_test::has_chinese(notes[0])) << notes[0];
+        EXPECT_FALSE(notes[1].empty());
+        EXPECT_FALSE(vorn_test::has_chinese(notes[1])) << notes[1];
+        // Every choice number of the Chinese list is in the English one, in the same lines.
+        EXPECT_EQ(vorn_test::latin_words_missing(notes[0], notes[1]), std::vector<std::string>{}) << notes[1];
+        EXPECT_EQ(std::count(notes[0].begin(), notes[0].end(), '\n'), std::count(notes[1].begin(), notes[1].end(), '\n'));
+    }
+    e.m_language = kept;
 }
 
 TEST_F(LabelCommandsTest, TextCommands) {

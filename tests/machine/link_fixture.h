@@ -26,6 +26,7 @@ protected:
         theEngine.m_port = 1234;
         set_head1(vorn_test::test_ip(10));
         for (auto& f : theEngine.m_head_timeout) f = 0;
+        theEngine.m_poll_held = false;
         theEngine.m_link_busy = 0;
         g_connect_timeout_ms = kConnectTimeoutMs;
         // Reply deadlines of 40 to 300 ms get room for a heavily loaded test machine.

@@ -7,6 +7,7 @@
 
 #include "engine/page_table.h"
 #include "machine/my_eth.h"
+#include "platform/held_clock.h"
 
 using vorn_test::EthSim;
 using vorn_test::MachineSim;
@@ -160,6 +161,53 @@ TEST_F(StatusTest, ReplyForTheWrongHead) {
 }
 
 // The other "que" kinds: marks, origin, counters and the printer-aware status.
+// A window opened while the machine was off: the first poll could not connect and flagged
+// head 1, and the polls then stopped for good, so a machine switched on later was never seen.
+// Now a flagged head is left alone 3 s and asked again, every 3 s, until it answers.
+TEST_F(StatusTest, FlaggedHeadIsAskedAgainEveryThreeSeconds) {
+    theEngine.m_port = 5001;
+    theEngine.m_beams = 0;
+    theEngine.m_board_ip = 0;  // nothing has read the board yet
+    vorn::HeldClock clock;
+    EXPECT_NE(theEngine.poll_machines(0), 0);  // nothing listens at head 1: the connect is refused
+    EXPECT_EQ(theEngine.m_head_timeout[0], 1);
+
+    MachineSim sim(heads(1));  // the machine is switched on
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    sim.set_status(1, numbered_status());
+    struct Step {
+        uint32_t advance_ms;
+        int result;
+        size_t requests;
+    } steps[] = {
+        {0, -1, 0},     // held
+        {2999, -1, 0},  // still held
+        {1, 0, 3},      // asked again: the board's date and number, then head 1's state
+        {0, 0, 4},      // answered: polled as usual
+    };
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.requests);
+        clock.advance(st.advance_ms);
+        EXPECT_EQ(theEngine.poll_machines(0), st.result);
+        EXPECT_EQ(sim.requests().size(), st.requests) << testing::PrintToString(texts_since(sim, 0));
+    }
+    EXPECT_EQ(texts_since(sim, 0), (std::vector<std::string>{"greg(121)@1", "greg(134)@1", "que1(7)@1", "que1(7)@1"}));
+    EXPECT_EQ(theEngine.m_fbk_head1, 107);
+    EXPECT_TRUE(theEngine.board_known());
+
+    // Flagged again (a reply that timed out): the next try comes 3 s after the hold began,
+    // however many polls look meanwhile.
+    theEngine.m_head_timeout[0] = 1;
+    EXPECT_EQ(theEngine.poll_machines(0), -1);
+    clock.advance(1500);
+    EXPECT_EQ(theEngine.poll_machines(0), -1);
+    EXPECT_EQ(sim.requests().size(), 4u);
+    clock.advance(1500);
+    EXPECT_EQ(theEngine.poll_machines(0), 0);
+    EXPECT_EQ(sim.requests().size(), 5u);
+    EXPECT_EQ(theEngine.m_head_timeout[0], 0);
+}
+
 TEST_F(StatusTest, QueKindsStoreTheirValues) {
     MachineSim sim(heads(1));
     ASSERT_TRUE(sim.ok()) << sim.error();

@@ -3,7 +3,7 @@
 // command at the loopback machine, a line of the program's standard error (its boxes, its
 // status lines, where its buttons are). The jog keys after set zero and fast/slow, a jog key
 // that cannot jog, "conti one" on a board not yet known and its Cancel, the view's keys that
-// open boxes and Ctrl+Q, and the Cancel of a read.
+// open boxes and Ctrl+Q, the Cancel of a read, and a machine switched on after the window.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -229,6 +229,40 @@ TEST(DesktopOperator, ViewKeysOpenTheirBoxesAndCtrlQEnds) {
         EXPECT_NE(line.find(c.title), std::string::npos) << line;
     }
     EXPECT_NE(script.find("ended=yes"), std::string::npos) << "Ctrl+Q did not end the program\n" << script;
+}
+
+// The window opened while the machine was off: its first polls found no machine and held head 1,
+// and they never asked again, so a machine switched on later stayed unseen until the operator
+// ticked "is feedback" again. The polls ask again every 3 s, and head 1's pane shows its state.
+TEST(DesktopOperator, MachineSwitchedOnAfterTheWindowShowsHeadOnesState) {
+    need_tools();
+    const uint32_t ip = vorn_test::test_ip(13);
+    const std::string home = fresh_home("desk_late_machine");
+    Csettings s = machine_folder(ip);
+    s.m_beams = 2;  // polled from the start
+    ASSERT_TRUE(vorn::write_file_atomic(home + "/xparam.dat", vorn::write_settings_record(s)));
+    OperatorRun run(home, "", "gate seen\n");
+    // The window stands (its polls began before it showed) with no machine at the address.
+    EXPECT_TRUE(run.wait([&] { return run.script_said().find("ready") != std::string::npos; })) << run.script_said();
+    vorn_test::MachineSim::Options o;
+    o.base_ip = ip;
+    o.heads = 2;
+    vorn_test::MachineSim sim(o);
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    vorn_test::SimStatus paused = sim.status(1);
+    paused.values[7] = 9;  // "pause": a state the pane shows (a head "ready" at the start shows nothing)
+    sim.set_status(1, paused);
+    auto pane_shows = [&run](const std::string& line_start, const std::string& text) {
+        const std::string all = run.program_said();
+        for (size_t at = all.find(line_start); at != std::string::npos; at = all.find(line_start, at + 1))
+            if (all.substr(at, all.find('\n', at) - at).find(text) != std::string::npos) return true;
+        return false;
+    };
+    EXPECT_TRUE(run.wait([&] { return pane_shows("vorn pane 2: ", "[9] pause"); })) << run.program_said();
+    EXPECT_GE(sim_count(sim, "que1(7)"), 1);
+    run.open("seen");
+    EXPECT_EQ(run.finish(), 0);
+    EXPECT_EQ(run.program_said().find("vorn box:"), std::string::npos) << run.program_said();
 }
 
 #ifdef VORN_XDND_DROP

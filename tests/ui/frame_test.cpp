@@ -579,6 +579,50 @@ TEST_F(UiTest, ExitSendsInitTwoWhileTheLinkIsUp) {
     e.close_all_links();
 }
 
+// A label job leaves the polls on: they went on after the exit had let go of the link, so
+// the next one connected again, and a machine that refused it showed a connect error as the
+// program ended. The polls now end before the link is let go, and "init2" is the last word.
+TEST_F(UiTest, ExitEndsThePollsBeforeLettingGoOfTheLink) {
+    Cengine& e = theEngine;
+    vorn_test::use_test_local_address();
+    const uint32_t ip = vorn_test::test_ip(11);
+    for (int k = 0; k < 4; ++k) e.m_machine_ip[k] = static_cast<int>((ip >> (24 - 8 * k)) & 255);
+    vorn_test::MachineSim::Options o;
+    o.base_ip = ip;
+    vorn_test::MachineSim sim(o);
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    e.m_port = 5001;
+    e.m_instance_mode = 1;  // closing exits at once
+    e.m_ask_on_exit = 0;    // the board is read from the machine, not from a local program
+    set_program_worker_calls(nullptr);  // the program's own polls
+    ASSERT_EQ(start(), 1);
+    e.m_feedback = 1;  // as the label start sets it
+    auto polls = [&sim] {
+        size_t n = 0;
+        for (const auto& r : sim.requests()) n += r.text == "que1(7)";
+        return n;
+    };
+    ASSERT_TRUE(sim.wait_until([](const auto& rs) {
+        for (const auto& r : rs)
+            if (r.text == "que1(7)") return true;
+        return false;
+    }, vorn_test::kLoopbackWaitMs));
+    ASSERT_TRUE(frame().polling());
+    frame().close();
+    EXPECT_FALSE(frame().polling());
+    const size_t polled = polls();
+    const auto reqs = sim.requests();
+    ASSERT_FALSE(reqs.empty());
+    EXPECT_EQ(reqs.back().text, "init2");
+    EXPECT_EQ(e.m_sock_connected, 0);
+    // Nothing more reaches the machine as the window goes.
+    app.reset();
+    EXPECT_EQ(polls(), polled);
+    EXPECT_EQ(sim.requests().size(), reqs.size());
+    e.m_feedback = 0;
+    e.close_all_links();
+}
+
 TEST_F(UiTest, SecondInstanceRefusedPerMachineNumber) {
     Cengine& e = theEngine;
     e.m_instance_mode = 0;

@@ -224,6 +224,9 @@ void CMainFrame::report_status_line() {
 }
 
 void CMainFrame::close_machine_link() {
+    // The polls end first: one after the link was let go would connect again (a label job
+    // leaves them on) and report the machine's refusal as the program ends.
+    m_worker.stop();
     if (theEngine.m_sock_connected) theEngine.close_machine_link(kLinkClosePauseMs);
 }
 

@@ -207,6 +207,7 @@ public:
     // A label machine's server on port 8100: 0 listening, 1 after its message.
     int StartLabelServer();
     LabelServer* label_server() const { return m_label_server.get(); }
+    bool polling() const { return m_worker.running(); }  // the machine polls' thread runs
 
 private:
     // The listening and accepted sockets' notifiers stand in for the socket window message.

@@ -113,6 +113,9 @@ void CMainFrame::set_pane(int pane, const std::string& text) {
         if (m_panels_reported == 2) report_status_line();  // VORN_TEST_PANELS
         return;
     }
+    // The same tests read the heads' states here.
+    static const bool heads_to_stderr = std::getenv("VORN_TEST_STATUS_LINES") != nullptr;
+    if (heads_to_stderr) std::fprintf(stderr, "vorn pane %d: %s\n", pane, text.c_str());
     // A head pane keeps its width: a longer feedback text ends in "..." and shows whole as the
     // pane's tooltip.
     const int room = l->width() - 2 * l->frameWidth() - 2 * l->margin() - 2;
