@@ -6,14 +6,21 @@
 #include "geometry/drawing_walk.h"
 #include "geometry/path_group.h"
 #include "geometry/remark.h"
+#include "platform/parallel.h"
 
 int Cengine::update_extents(int force) {
+    // A piece's box is its own: the boxes are made on the pool in runs of pieces, then
+    // gathered in list order.
+    constexpr int kRun = 256;
+    const int n = piece_count();
+    vorn::parallel_for((n + kRun - 1) / kRun, [&](int r) {
+        for (int i = r * kRun; i < std::min(n, (r + 1) * kRun); ++i) {
+            prefetch_pieces(m_pieces, static_cast<size_t>(i));
+            m_pieces[i]->calc_box(force);
+        }
+    });
     PieceExtents ex;
-    for (size_t i = 0; i < m_pieces.size(); ++i) {
-        prefetch_pieces(m_pieces, i);
-        m_pieces[i]->calc_box(force);
-        ex.add(*m_pieces[i]);
-    }
+    for (const auto& p : m_pieces) ex.add(*p);
     return set_extents(*this, ex);
 }
 
