@@ -201,17 +201,18 @@ protected:
 
     // One thread against eight on a seeded drawing; the drawing must have changed.
     void expect_same(const char* name, unsigned seed, const std::function<void()>& run, int pieces = 2000) {
-        {
-            SCOPED_TRACE(testing::Message() << name << ", seed " << seed);
-            const Pieces drawing = parallel_drawing(seed, pieces / kScale);
-            load_copy(drawing);
-            const std::string before = document_json(theEngine, true);
-            const std::string one = run_with("1", drawing, run);
-            const std::string changed = document_json(theEngine, true);
-            const std::string eight = run_with("8", drawing, run);
-            EXPECT_NE(changed, before) << "the operation did nothing to compare";
-            EXPECT_TRUE(one == eight) << "one and eight threads differ";
-        }
+        SCOPED_TRACE(testing::Message() << name << ", seed " << seed);
+        expect_same_on(parallel_drawing(seed, pieces / kScale), run);
+    }
+
+    void expect_same_on(const Pieces& drawing, const std::function<void()>& run) {
+        load_copy(drawing);
+        const std::string before = document_json(theEngine, true);
+        const std::string one = run_with("1", drawing, run);
+        const std::string changed = document_json(theEngine, true);
+        const std::string eight = run_with("8", drawing, run);
+        EXPECT_NE(changed, before) << "the operation did nothing to compare";
+        EXPECT_TRUE(one == eight) << "one and eight threads differ";
     }
 };
 
@@ -410,13 +411,7 @@ TEST_F(ParallelOps, GapLinkingGivesWhatOneThreadGives) {
             e.link_gaps_all(c.gap, c.angle, c.only_selected, 0);
             e.end_edit(1);
         };
-        load_copy(drawing);
-        const std::string before = document_json(theEngine, true);
-        const std::string one = run_with("1", drawing, run);
-        const std::string changed = document_json(theEngine, true);
-        const std::string eight = run_with("8", drawing, run);
-        EXPECT_NE(changed, before) << "the linking joined nothing";
-        EXPECT_TRUE(one == eight) << "one and eight threads differ";
+        expect_same_on(drawing, run);
         // Each pass on its own, as the step calls them, with the stop already asked.
         auto stopped = [&] {
             Cengine& e = theEngine;
