@@ -418,6 +418,19 @@ void BM_WholeJobBesideRead(benchmark::State& state) {
     }
 }
 
+// The threads "all" means: the pool's own count, capped by VORN_THREADS as this program found it
+// (a run pinned to a few cores sets it to their number); the cases above set it to 1.
+const int g_threads_given = [] {
+    const char* v = std::getenv("VORN_THREADS");
+    return v ? std::atoi(v) : 0;
+}();
+
+int all_threads() {
+    if (g_threads_given > 0) ::setenv("VORN_THREADS", std::to_string(g_threads_given).c_str(), 1);
+    else ::unsetenv("VORN_THREADS");
+    return vorn::thread_count();
+}
+
 // The after-open chain of the program's default settings on the drawing of a read, step by
 // step: on one thread and on all the pool may use, each side run twice and the second run
 // counted. For each step its time on one thread, on all, its share of the one-thread chain and
@@ -445,8 +458,7 @@ void BM_AfterOpenSteps(benchmark::State& state) {
     }
     const double mb = double(std::filesystem::file_size(file)) / (1 << 20);
     Cengine& e = theEngine;
-    ::unsetenv("VORN_THREADS");
-    const int p = vorn::thread_count();
+    const int p = all_threads();
     std::vector<AfterOpenStepTime> one, all;
     double t1 = 0, tp = 0;
     for (auto _ : state) {
