@@ -258,6 +258,12 @@ const Op kOps[] = {
          e.overcut(11, 0, 1);
      }},
     {"NoOvercutSelected", [](Cengine& e) { e.overcut(1, 1, 0); }},
+    {"DirectionalSortLeftFirst", [](Cengine& e) { e.sort_pieces_directional(1, 6, 1); }},
+    {"DirectionalSortByCentres", [](Cengine& e) { e.sort_pieces_directional(202, 2, 0); }},
+    {"CloseToAxis", [](Cengine& e) {
+         e.m_origin_x = 7.5;
+         e.close_to_axis();
+     }},
 };
 
 void PrintTo(const Op& op, std::ostream* os) { *os << op.name; }
