@@ -17,6 +17,9 @@
 // sets it), as the program's do: a new process
 // faults in every page of its drawing, which is no cost of its start or exit; the pages each
 // side faulted in are printed beside the times. VORN_BENCH_SHORT=1 sends 64 KiB of HPGL.
+// BM_WholeJobBesideRead sets whole jobs beside their reads and beside other programs reading
+// the same files (hp2xx for HPGL, ezdxf for DXF); BM_AfterOpenSteps times the after-open chain
+// step by step on one thread and on all, and prints the chain's serial share.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -25,6 +28,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -36,11 +40,13 @@
 #include "bench_size.h"
 #include "commands/vorn_doc.h"
 #include "engine/engine.h"
+#include "flows/after_open.h"
 #include "loopback.h"
 #include "machine_sim.h"
 #include "platform/files.h"
 #include "platform/heap.h"
 #include "platform/message.h"
+#include "platform/parallel.h"
 #include "platform/ticks.h"
 #include "machine/link.h"
 
@@ -294,41 +300,89 @@ void BM_WholeJob(benchmark::State& state) {
                 floor_faults);
 }
 
-// hp2xx (Debian's plotter-file converter) turning the file into EPS, in seconds; 0 when it is
-// not installed.
-double hp2xx_seconds(const std::string& file) {
-    if (::access("/usr/bin/hp2xx", X_OK) != 0) return 0;
-    const std::string out = file + ".eps";
-    std::vector<const char*> args{"hp2xx", "-q", "-m", "eps", "-f", out.c_str(), file.c_str(), nullptr};
+// Another program run to its end, in seconds; 0 when it could not be started or failed.
+double other_program_seconds(const char* path, std::vector<const char*> args) {
+    if (::access(path, X_OK) != 0) return 0;
+    args.push_back(nullptr);
     auto t0 = clock_type::now();
     pid_t pid = -1;
-    if (::posix_spawn(&pid, "/usr/bin/hp2xx", nullptr, nullptr, const_cast<char* const*>(args.data()), environ) != 0)
-        return 0;
+    if (::posix_spawn(&pid, path, nullptr, nullptr, const_cast<char* const*>(args.data()), environ) != 0) return 0;
     int status = 0;
     ::waitpid(pid, &status, 0);
     const double s = seconds_since(t0);
-    std::filesystem::remove(out);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? s : 0;
 }
 
-// The whole job of a drawing of range(0) bytes beside its read alone, on one thread in this
-// process (bound: the job within 2 x the read), and beside hp2xx reading the same file into
-// EPS (bound: 1 x); the column is left out, with a note, where hp2xx is not installed.
+// hp2xx (Debian's plotter-file converter) turning the file into EPS, in seconds; 0 when it is
+// not installed.
+double hp2xx_seconds(const std::string& file) {
+    const std::string out = file + ".eps";
+    const double s = other_program_seconds("/usr/bin/hp2xx", {"hp2xx", "-q", "-m", "eps", "-f", out.c_str(), file.c_str()});
+    std::filesystem::remove(out);
+    return s;
+}
+
+// Debian's python, which has python3-ezdxf (a python of another installation earlier on the
+// path may not); false when either is missing.
+bool have_ezdxf() {
+    static const bool yes =
+        other_program_seconds("/usr/bin/python3", {"python3", "-c", "import ezdxf"}) > 0;
+    return yes;
+}
+
+// ezdxf reading the file into its document, as a whole process, in seconds.
+double ezdxf_seconds(const std::string& file) {
+    const std::string code = "import ezdxf; ezdxf.readfile('" + file + "')";
+    return other_program_seconds("/usr/bin/python3", {"python3", "-c", code.c_str()});
+}
+
+// The random walks of bench/random_walks_dxf.py, written by ezdxf once per size.
+std::string walks_file(int walks) {
+    const std::string file = job().home + "walks" + std::to_string(walks) + ".dxf";
+    if (std::filesystem::exists(file)) return file;
+    const std::string script = std::string(VORN_BENCH_DIR) + "/random_walks_dxf.py";
+    const std::string count = std::to_string(walks);
+    if (other_program_seconds("/usr/bin/python3", {"python3", script.c_str(), file.c_str(), count.c_str()}) <= 0)
+        return "";
+    return file;
+}
+
+// The whole job of a drawing beside its read alone, on one thread in this process (bound: the
+// job within 2 x the read), and beside another program reading the same file as a whole
+// process (bound: 1 x): hp2xx into EPS for HPGL of range(1) bytes (range(0) == 0), ezdxf for
+// ezdxf's own random walks of range(1) polylines (range(0) == 1). A row whose other program is
+// not installed is printed without it, or left out with a note where it would write the file.
 void BM_WholeJobBesideRead(benchmark::State& state) {
     ::setenv("VORN_THREADS", "1", 1);
     vorn::keep_freed_heap();
-    const size_t bytes = bench_size<size_t>(static_cast<size_t>(state.range(0)), 64u << 10);
-    const std::string file = job().home + "size" + std::to_string(bytes) + ".plt";
-    vorn::write_file_atomic(file, drawing(bytes));
+    const bool dxf = state.range(0) == 1;
+    std::string file;
+    if (dxf) {
+        if (!have_ezdxf()) {
+            std::printf("DXF of random walks: python3-ezdxf is not installed (scripts/setup.sh installs it): no row\n");
+            state.SkipWithError("python3-ezdxf is not installed");
+            return;
+        }
+        file = walks_file(bench_size<int>(static_cast<int>(state.range(1)), 20));
+        if (file.empty()) {
+            state.SkipWithError("ezdxf did not write the walks");
+            return;
+        }
+    } else {
+        const size_t bytes = bench_size<size_t>(static_cast<size_t>(state.range(1)), 64u << 10);
+        file = job().home + "size" + std::to_string(bytes) + ".plt";
+        vorn::write_file_atomic(file, drawing(bytes));
+    }
+    const double mb = double(std::filesystem::file_size(file)) / (1 << 20);
     Cengine& e = theEngine;
-    double whole = 0, read = 0, hp2xx = 0;
+    double whole = 0, read = 0, other = 0;
     int runs = 0;
     for (auto _ : state) {
         e.new_document(nullptr);
         ::malloc_trim(0);
         vorn::keep_freed_heap();  // the heap as the program starts with it
         auto t0 = clock_type::now();
-        if (e.read_hpgl(file, 0) != 0) {
+        if ((dxf ? e.read_by_extension(file, 0) : e.read_hpgl(file, 0)) != 0) {
             state.SkipWithError("the read failed");
             break;
         }
@@ -340,34 +394,128 @@ void BM_WholeJobBesideRead(benchmark::State& state) {
             break;
         }
         whole += s;
-        hp2xx += hp2xx_seconds(file);
+        other += dxf ? ezdxf_seconds(file) : hp2xx_seconds(file);
         ++runs;
     }
-    std::filesystem::remove(file);
+    if (!dxf) std::filesystem::remove(file);
     if (runs == 0) return;
-    whole /= runs, read /= runs, hp2xx /= runs;
-    state.counters["mb"] = double(bytes) / (1 << 20);
+    whole /= runs, read /= runs, other /= runs;
+    state.counters["mb"] = mb;
     state.counters["whole_s"] = whole;
     state.counters["read_s"] = read;
     state.counters["whole_of_read"] = whole / read;
     state.counters["bound_of_read"] = 2;
-    std::printf("%.1f MB of HPGL: whole job %.3f s = %.2f x the read alone (%.3f s; bound 2 x)", double(bytes) / (1 << 20),
-                whole, whole / read, read);
-    if (hp2xx > 0) {
-        state.counters["hp2xx_s"] = hp2xx;
-        state.counters["whole_of_hp2xx"] = whole / hp2xx;
-        std::printf("; hp2xx %.3f s, the whole job %.2f x hp2xx (bound 1 x)\n", hp2xx, whole / hp2xx);
+    const char* kind = dxf ? "DXF of random walks" : "HPGL";
+    const char* other_name = dxf ? "ezdxf" : "hp2xx";
+    std::printf("%.1f MB of %s: whole job %.3f s = %.2f x the read alone (%.3f s; bound 2 x)", mb, kind, whole,
+                whole / read, read);
+    if (other > 0) {
+        state.counters[std::string(other_name) + "_s"] = other;
+        state.counters["whole_of_other"] = whole / other;
+        std::printf("; %s %.3f s, the whole job %.2f x %s (bound 1 x)\n", other_name, other, whole / other, other_name);
     } else {
-        std::printf("; hp2xx is not installed (scripts/setup.sh installs it): no comparison\n");
+        std::printf("; %s is not installed (scripts/setup.sh installs it): no comparison\n", other_name);
     }
+}
+
+// The threads "all" means: the pool's own count, capped by VORN_THREADS as this program found it
+// (a run pinned to a few cores sets it to their number); the cases above set it to 1.
+const int g_threads_given = [] {
+    const char* v = std::getenv("VORN_THREADS");
+    return v ? std::atoi(v) : 0;
+}();
+
+int all_threads() {
+    if (g_threads_given > 0) ::setenv("VORN_THREADS", std::to_string(g_threads_given).c_str(), 1);
+    else ::unsetenv("VORN_THREADS");
+    return vorn::thread_count();
+}
+
+// The after-open chain of the program's default settings on the drawing of a read, step by
+// step: on one thread and on all the pool may use, each side run twice and the second run
+// counted. For each step its time on one thread, on all, its share of the one-thread chain and
+// the time it stayed on one thread among all (outside the pool's loops); for the chain
+// Karp-Flatt's serial fraction e = (p * Tp / T1 - 1) / (p - 1), the share of the chain that no
+// number of threads speeds up (bound: below 0.30 at 8 threads). HPGL of range(1) bytes
+// (range(0) == 0) or ezdxf's walks of range(1) polylines (range(0) == 1).
+void BM_AfterOpenSteps(benchmark::State& state) {
+    const bool dxf = state.range(0) == 1;
+    std::string file;
+    if (dxf) {
+        if (!have_ezdxf()) {
+            state.SkipWithError("python3-ezdxf is not installed");
+            return;
+        }
+        file = walks_file(bench_size<int>(static_cast<int>(state.range(1)), 20));
+    } else {
+        const size_t bytes = bench_size<size_t>(static_cast<size_t>(state.range(1)), 64u << 10);
+        file = job().home + "steps" + std::to_string(bytes) + ".plt";
+        vorn::write_file_atomic(file, drawing(bytes));
+    }
+    if (file.empty()) {
+        state.SkipWithError("ezdxf did not write the walks");
+        return;
+    }
+    const double mb = double(std::filesystem::file_size(file)) / (1 << 20);
+    Cengine& e = theEngine;
+    const int p = all_threads();
+    std::vector<AfterOpenStepTime> one, all;
+    double t1 = 0, tp = 0;
+    for (auto _ : state) {
+        // A first round only warms the heap and the pool, so that neither side pays for them.
+        for (int threads : {1, p, 1, p}) {
+            ::setenv("VORN_THREADS", std::to_string(threads).c_str(), 1);
+            e.new_document(nullptr);
+            ::malloc_trim(0);
+            if ((dxf ? e.read_by_extension(file, 0) : e.read_hpgl(file, 0)) != 0) {
+                state.SkipWithError("the read failed");
+                break;
+            }
+            std::vector<AfterOpenStepTime>& steps = threads == 1 ? one : all;
+            steps.clear();
+            time_after_open_steps(&steps);
+            auto t0 = clock_type::now();
+            e.after_open(0);
+            (threads == 1 ? t1 : tp) = seconds_since(t0);
+            time_after_open_steps(nullptr);
+        }
+        e.new_document(nullptr);
+    }
+    ::unsetenv("VORN_THREADS");
+    if (!dxf) std::filesystem::remove(file);
+    if (one.empty() || one.size() != all.size()) return;
+    std::printf("after-open chain on %.1f MB of %s, %zu steps: one thread | %d threads | share of one | "
+                "on one thread among %d\n",
+                mb, dxf ? "DXF of random walks" : "HPGL", one.size(), p, p);
+    for (size_t k = 0; k < one.size(); ++k)
+        std::printf("  %2zu %-26s %8.4f s | %8.4f s | %5.1f %% | %8.4f s\n", k + 1, one[k].name.c_str(), one[k].seconds,
+                    all[k].seconds, 100 * one[k].seconds / t1, all[k].seconds - all[k].pool_seconds);
+    const double serial = p > 1 ? (p * tp / t1 - 1) / (p - 1) : 1;
+    std::printf("  chain %.4f s | %.4f s: %.2f x on %d threads; serial fraction (Karp-Flatt) %.2f (bound 0.30 at 8)\n",
+                t1, tp, t1 / tp, p, serial);
+    state.counters["mb"] = mb;
+    state.counters["chain_1_s"] = t1;
+    state.counters["chain_p_s"] = tp;
+    state.counters["threads"] = p;
+    state.counters["serial_fraction"] = serial;
+    state.counters["serial_bound"] = 0.30;
 }
 
 }  // namespace
 
 BENCHMARK(BM_WholeJobBesideRead)
-    ->Arg(25 << 19)
-    ->Arg(50 << 20)
+    ->Args({0, 25 << 19})
+    ->Args({0, 50 << 20})
+    ->Args({1, 1000})
+    ->Args({1, 4000})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->UseRealTime();
 BENCHMARK(BM_WholeJob)->Unit(benchmark::kMillisecond)->Iterations(bench_size(2, 1))->UseRealTime();
+BENCHMARK(BM_AfterOpenSteps)
+    ->Args({0, 25 << 19})
+    ->Args({0, 50 << 20})
+    ->Args({1, 1000})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();

@@ -3,6 +3,7 @@
 #include "flows/after_open.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -13,11 +14,14 @@
 #include "geometry/path_group.h"
 #include "geometry/pt.h"
 #include "geometry/remark.h"
+#include "platform/parallel.h"
 #include "platform/status.h"
 #include "platform/ticks.h"
 #include "platform/work.h"
 
 namespace {
+
+std::vector<AfterOpenStepTime>* g_step_times = nullptr;
 
 std::string arg_text(int v) { return std::to_string(v); }
 
@@ -70,7 +74,7 @@ public:
             s += ')';
             e.m_after_open_trace->push_back(std::move(s));
         }
-        const int r = (e.*fn)(args...);
+        const int r = g_step_times ? timed(name, fn, args...) : (e.*fn)(args...);
         if (m_work) m_work->long_step(++m_steps);
         return r;
     }
@@ -245,6 +249,16 @@ public:
     void all();
 
 private:
+    template <typename... P, typename... A>
+    int timed(const char* name, int (Cengine::*fn)(P...), A... args) {
+        const double pool0 = vorn::parallel_loop_seconds();
+        const auto t0 = std::chrono::steady_clock::now();
+        const int r = (e.*fn)(args...);
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - t0;
+        g_step_times->push_back({name, took.count(), vorn::parallel_loop_seconds() - pool0});
+        return r;
+    }
+
     // Once only; a stop that never comes lets the chain go on after a minute. The window is
     // served meanwhile, as between steps, so that its Cancel can be clicked.
     void hold_for_stop() {
@@ -431,6 +445,8 @@ std::vector<int*> after_open_switches(Cengine& e) {
 }
 
 int after_open_steps(Cengine& e) { return Chain(e).count(); }
+
+void time_after_open_steps(std::vector<AfterOpenStepTime>* out) { g_step_times = out; }
 
 int Cengine::after_open(int /*ignored*/) {
     Chain chain(*this);

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/worker_steps.h"
 #include "geometry/arc.h"
 #include "geometry/closed_test.h"
 #include "geometry/link_gap.h"
@@ -38,6 +39,19 @@ constexpr double kAnyTurn = 2.8274333882308205;
 constexpr double kSameEnd = 0.03;
 // Inner vertices turning less than this (degrees) lie in a straight run: no merge point.
 constexpr double kStraightRun = 5.0;
+// Pieces per task of the pool: enough that a task outweighs handing it out.
+constexpr int kPiecesPerTask = 256;
+// A polyline the walk has not searched for ahead of time.
+constexpr int kNotSearched = -2;
+
+// f(i) for every i in [0, n), in runs of kPiecesPerTask on the pool; each f writes only what
+// belongs to its own index.
+void for_runs(int n, const std::function<void(int, int)>& f) {
+    vorn::parallel_for((n + kPiecesPerTask - 1) / kPiecesPerTask, [&](int r) {
+        const int b = r * kPiecesPerTask;
+        f(b, std::min(n, b + kPiecesPerTask));
+    });
+}
 
 struct CellKey {
     int64_t x, y;
@@ -70,16 +84,21 @@ public:
     // The column or row of the grid a coordinate falls in.
     int64_t cell(double v) const { return index(v); }
 
+    // The points filed so far are sorted into the array; queries from then on read the grid
+    // only until the next add, so that several threads may query at once.
+    void settle() {
+        if (sorted_) return;
+        std::sort(fixed_.begin(), fixed_.end(), [](const Entry& a, const Entry& b) { return less(a.k, b.k); });
+        sorted_ = true;
+        index_columns();
+    }
+
     // Every id whose point may lie in the rectangle (a superset, in no order); a rectangle that
     // is no number finds nothing.
     void query(double x0, double y0, double x1, double y1, std::vector<int>& out) {
         out.clear();
         if (!(x0 <= x1 && y0 <= y1)) return;
-        if (!sorted_) {
-            std::sort(fixed_.begin(), fixed_.end(), [](const Entry& a, const Entry& b) { return less(a.k, b.k); });
-            sorted_ = true;
-            index_columns();
-        }
+        settle();
         const double slack = 1e-12 * (1 + std::fabs(x0) + std::fabs(x1) + std::fabs(y0) + std::fabs(y1));
         const int64_t i0 = index(x0 - slack), i1 = index(x1 + slack);
         const int64_t j0 = index(y0 - slack), j1 = index(y1 + slack);
@@ -337,9 +356,9 @@ int Cengine::link_gaps(int type, double gap_max, double gap_min, double angle, i
     if (gap_max <= gap_min) gap_min = 0;
     const int n = piece_count();
     if (n < 2 || type < 0 || type > 2) return 0;
-    const double near = m_near_dist;
+    const double near_dist = m_near_dist;
     const bool any_turn = angle >= kAnyTurn;
-    const bool one_point = gap_max < 1.1 * near;
+    const bool one_point = gap_max < 1.1 * near_dist;
 
     auto first = [this](int i) -> Cpline* {
         return m_pieces[i]->plines.empty() ? nullptr : m_pieces[i]->plines[0].get();
@@ -357,15 +376,18 @@ int Cengine::link_gaps(int type, double gap_max, double gap_min, double angle, i
 
     std::vector<char> filed(n, 0), gone(n, 0);
     std::vector<Cpt> filed_at(n);
-    for (int i = 0; i < n; ++i) {
-        if ((i & 4095) == 4095 && vorn::stop_requested()) return 0;  // nothing changed yet
-        Cpline* p = first(i);
-        if (!p) continue;
-        p->calc_box(0);
-        if (!candidate(i)) continue;
-        filed[i] = 1;
-        filed_at[i] = offered(*p);
-    }
+    // Boxes and finiteness belong to each polyline alone: read on the pool.
+    for_runs(n, [&](int b, int e) {
+        for (int i = b; i < e && !vorn::stop_requested(); ++i) {
+            Cpline* p = first(i);
+            if (!p) continue;
+            p->calc_box(0);
+            if (!candidate(i)) continue;
+            filed[i] = 1;
+            filed_at[i] = offered(*p);
+        }
+    });
+    if (vorn::stop_requested()) return 0;  // nothing changed yet
     // The measure of a join reads of the other polyline only its joining end, the point next
     // to it and its pen. Polylines alike in these three (to the bit) are filed as one group at
     // that end: of a group only the first member that may join can win, since a later one
@@ -392,13 +414,16 @@ int Cengine::link_gaps(int type, double gap_max, double gap_min, double angle, i
         for (EndGroup& g : groups)
             if (g.size == 1) g.skip = nullptr;
     }
-    PointGrid grid(std::isfinite(gap_max) ? gap_max : 1e300, drawing_extent(*this));
+    const double reach = std::isfinite(gap_max) ? gap_max : 1e300;
+    const double extent = drawing_extent(*this);
+    PointGrid grid(reach, extent);
     for (size_t g = 0; g < groups.size(); ++g) {
         const int i = groups[g].ids[0];
         grid.add(static_cast<int>(g), filed_at[i].x, filed_at[i].y);
     }
-    std::vector<int> found;
+    grid.settle();
     // A polyline changed by a join goes to the group of its new end, found at that point.
+    std::vector<int> found;
     auto refile = [&](int i) {
         filed[i] = 1;
         filed_at[i] = offered(*first(i));
@@ -417,8 +442,68 @@ int Cengine::link_gaps(int type, double gap_max, double gap_min, double angle, i
         group_of[i] = g;
     };
 
+    // The partner M joins: of the candidates found near its asking end, each group's first
+    // member that may join (first(c, id) gives it, or -1), met in list order; -1 for none.
+    auto search = [&](int id, std::vector<int>& near, std::vector<int>& firsts, const auto& first_of) {
+        Cpline& m = *first(id);
+        const Cpt q = asking(m);
+        grid.query(q.x - reach, q.y - reach, q.x + reach, q.y + reach, near);
+        std::sort(near.begin(), near.end());
+        near.erase(std::unique(near.begin(), near.end()), near.end());
+        firsts.clear();
+        for (int c : near)
+            if (groups[c].key.sp == m.sp)
+                if (const int pick = first_of(c, id); pick >= 0) firsts.push_back(pick);
+        std::sort(firsts.begin(), firsts.end());
+        double best_b = kNoChoice, best_g = kPi;
+        int win = -1;
+        for (int o : firsts) {
+            const auto [b, g] = link_gap(type, m, *first(o), near_dist);
+            if (!(gap_min <= b && b <= gap_max) || !(any_turn || g < angle)) continue;
+            // A later candidate must also turn less; only a nearer one, or one within 0.03, wins.
+            if ((b < best_b || b < kSameEnd) && g < best_g) best_b = b, best_g = g, win = o;
+        }
+        return win;
+    };
+    auto may_win = [&](const Cpline& m, int id, int o) { return o != id && !boxes_apart(m, *first(o), gap_max); };
+
+    // Until a join, every search reads the drawing as the pass found it, where no member of a
+    // group is out and none has joined: the searches run on the pool ahead of the walk, and
+    // the walk takes a polyline's find as long as no join has touched an end within twice its
+    // reach (a join changes the ends of the two polylines it joins, and only there).
+    std::vector<int> ahead(n, kNotSearched);
+    for_runs(n, [&](int b, int e) {
+        std::vector<int> near, firsts;
+        auto first_of = [&](int c, int asker) {
+            const EndGroup& grp = groups[c];
+            const Cpline& m = *first(asker);
+            for (size_t k = 0; k < grp.size; ++k)
+                if (may_win(m, asker, grp.ids[k])) return grp.ids[k];
+            return -1;
+        };
+        for (int id = b; id < e && !vorn::stop_requested(); ++id)
+            if (filed[id]) ahead[id] = search(id, near, firsts, first_of);
+    });
+    if (vorn::stop_requested()) return 0;  // nothing changed yet
+    const bool bounded = std::isfinite(4 * reach);
+    PointGrid touched(reach, extent);
+    bool any_join = false;
+    std::vector<char> joined_here(n, 0);
+    auto still_ahead = [&](int id) {
+        if (ahead[id] == kNotSearched || joined_here[id]) return false;
+        if (!any_join) return true;
+        if (!bounded) return false;
+        const Cpt q = asking(*first(id));
+        touched.query(q.x - 2 * reach, q.y - 2 * reach, q.x + 2 * reach, q.y + 2 * reach, found);
+        return found.empty();
+    };
+    auto touch = [&](const Cpt& at) {
+        any_join = true;
+        if (bounded) touched.add(0, at.x, at.y);
+    };
+
     bool changed = false;
-    std::vector<int> firsts;
+    std::vector<int> near, firsts;
     int64_t work = 0, look_at = 0;  // candidates looked at: a stop is seen every few thousand
     for (int id = 0; id < n;) {
         if (++work >= look_at) {
@@ -430,50 +515,38 @@ int Cengine::link_gaps(int type, double gap_max, double gap_min, double angle, i
             continue;
         }
         Cpline& m = *first(id);
-        const Cpt q = asking(m);
-        const double reach = std::isfinite(gap_max) ? gap_max : 1e300;
-        grid.query(q.x - reach, q.y - reach, q.x + reach, q.y + reach, found);
-        std::sort(found.begin(), found.end());
-        found.erase(std::unique(found.begin(), found.end()), found.end());
-        // Each group's first member that may join, met in list order.
-        firsts.clear();
-        for (int c : found) {
-            EndGroup& grp = groups[c];
-            if (grp.key.sp != m.sp) continue;
+        int win;
+        if (still_ahead(id)) {
+            win = ahead[id];
+        } else {
             // Gone, moved to another group, or unable to join: a polyline that may not join now
             // never may (only M changes, and M may join).
-            auto out = [&](int o) {
-                ++work;
-                return gone[o] || group_of[o] != c || !candidate(o);
+            auto first_of = [&](int c, int asker) {
+                EndGroup& grp = groups[c];
+                auto out = [&](int o) {
+                    ++work;
+                    return gone[o] || group_of[o] != c || !candidate(o);
+                };
+                int pick = -1;
+                for (size_t k = grp.alive_from(0, out); k < grp.size; k = grp.alive_from(k + 1, out))
+                    if (may_win(m, asker, grp.ids[k])) {
+                        pick = grp.ids[k];
+                        break;
+                    }
+                for (auto it = grp.joined.begin(); it != grp.joined.end() && (pick < 0 || *it < pick);) {
+                    if (out(*it)) {
+                        it = grp.joined.erase(it);
+                        continue;
+                    }
+                    if (may_win(m, asker, *it)) {
+                        pick = *it;
+                        break;
+                    }
+                    ++it;
+                }
+                return pick;
             };
-            auto may_win = [&](int o) { return o != id && !boxes_apart(m, *first(o), gap_max); };
-            int pick = -1;
-            for (size_t k = grp.alive_from(0, out); k < grp.size; k = grp.alive_from(k + 1, out))
-                if (may_win(grp.ids[k])) {
-                    pick = grp.ids[k];
-                    break;
-                }
-            for (auto it = grp.joined.begin(); it != grp.joined.end() && (pick < 0 || *it < pick);) {
-                if (out(*it)) {
-                    it = grp.joined.erase(it);
-                    continue;
-                }
-                if (may_win(*it)) {
-                    pick = *it;
-                    break;
-                }
-                ++it;
-            }
-            if (pick >= 0) firsts.push_back(pick);
-        }
-        std::sort(firsts.begin(), firsts.end());
-        double best_b = kNoChoice, best_g = kPi;
-        int win = -1;
-        for (int o : firsts) {
-            const auto [b, g] = link_gap(type, m, *first(o), near);
-            if (!(gap_min <= b && b <= gap_max) || !(any_turn || g < angle)) continue;
-            // A later candidate must also turn less; only a nearer one, or one within 0.03, wins.
-            if ((b < best_b || b < kSameEnd) && g < best_g) best_b = b, best_g = g, win = o;
+            win = search(id, near, firsts, first_of);
         }
         if (win < 0) {
             ++id;
@@ -488,6 +561,8 @@ int Cengine::link_gaps(int type, double gap_max, double gap_min, double angle, i
         Cpiece& mine = *m_pieces[id];
         Cpiece& theirs = *m_pieces[win];
         Cpline& ol = *first(win);
+        touch(filed_at[win]);
+        touch(filed_at[id]);
         if (type == 1) ol.reverse();
         if (type == 2) m.reverse();
         if (one_point) ol.points.erase(ol.points.begin());
@@ -500,6 +575,8 @@ int Cengine::link_gaps(int type, double gap_max, double gap_min, double angle, i
         filed[win] = 0;
         gone[win] = 1;
         refile(id);
+        touch(filed_at[id]);
+        joined_here[id] = 1;
         // M is examined again at its list index, unless the piece that went lay before it.
         if (win < id) ++id;
     }
@@ -509,21 +586,41 @@ int Cengine::link_gaps(int type, double gap_max, double gap_min, double angle, i
 
 int Cengine::link_gaps_in_pieces(int type, double gap_max, double gap_min, double angle, int only_selected) {
     set_paging_mode(0);
-    for (int i = piece_count() - 1; i >= 0; --i)
-        if (m_pieces[i]->count() > 1) m_pieces[i]->link_gaps(type, gap_max, gap_min, angle, only_selected);
+    // Each piece links its own polylines: from the last piece back, on the pool.
+    for_each_piece(*this, true, [&](Cpiece& p) {
+        if (p.count() > 1) p.link_gaps(type, gap_max, gap_min, angle, only_selected);
+    });
     return 0;
 }
 
 int Cengine::close_plines(double d, int only_selected) {
-    for (const auto& p : m_pieces)
-        for (const auto& pl : p->plines) {
-            if ((only_selected && !pl->selected) || !pl->all_finite()) continue;
-            if (!closing_changes(*pl, d, m_near_dist)) continue;
-            begin_edit(1);
-            pl->set_close(d);
-            pl->box_dirty = 1;
-            p->box_dirty = 1;
+    // Whether a polyline is finite is its own question, read on the pool; the test of its ends
+    // and the change follow in list order, so every write lands where the plain loop puts it
+    // (the ends' test tidies a bulge, which the undo snapshot must see as the plain loop did).
+    const int n = piece_count();
+    std::vector<int> from(n + 1, 0);
+    for (int i = 0; i < n; ++i) from[i + 1] = from[i] + m_pieces[i]->count();
+    std::vector<char> finite(from[n], 0);
+    for_runs(n, [&](int b, int e) {
+        for (int i = b; i < e; ++i) {
+            const Cpiece& p = *m_pieces[i];
+            for (int k = 0; k < p.count(); ++k) {
+                const Cpline& pl = *p.plines[k];
+                finite[from[i] + k] = !(only_selected && !pl.selected) && pl.all_finite();
+            }
         }
+    });
+    for (int i = 0; i < n; ++i) {
+        Cpiece& p = *m_pieces[i];
+        for (int k = 0; k < p.count(); ++k) {
+            Cpline& pl = *p.plines[k];
+            if (!finite[from[i] + k] || !closing_changes(pl, d, m_near_dist)) continue;
+            begin_edit(1);
+            pl.set_close(d);
+            pl.box_dirty = 1;
+            p.box_dirty = 1;
+        }
+    }
     return 0;
 }
 

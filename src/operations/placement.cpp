@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/engine.h"
+#include "engine/worker_steps.h"
 #include "geometry/arc.h"
 #include "geometry/path_group.h"
 #include "geometry/remark.h"
@@ -16,10 +17,20 @@ constexpr double kAlreadyThere = 1e-4;  // a smaller shift is no placement
 constexpr double kMaxIncline = 0.1;
 
 // Polylines are shifted first: the first one opens the edit, and its undo snapshot must still
-// hold the remarks where they were.
+// hold the remarks where they were. Once the edit is open each piece moves alone on the pool;
+// no stop is looked at, as a drawing moved in part is no drawing.
 void shift(Cengine& e, double dx, double dy, bool only_selected, int remark_flag) {
-    for (auto& p : e.m_pieces)
-        if (!only_selected || p->all_plines_selected()) p->move(dx, dy);
+    auto move = [&](Cpiece& p) {
+        if (!only_selected || p.all_plines_selected()) p.move(dx, dy);
+    };
+    auto edit_open = [&e] { return e.m_no_edits > 0 || (e.m_pending_edit != 0 && e.m_pending_edit != kEditSelectionOnly); };
+    const int n = e.piece_count();
+    int k = 0;
+    for (; k < n && !edit_open(); ++k) move(*e.m_pieces[k]);
+    run_tasks_apart(e, n - k, [&](int t) {
+        move(*e.m_pieces[k + t]);
+        return true;
+    });
     for (Cremark& r : e.m_remarks)
         if (remark_flag < 0 || (remark_flag == 0 ? r.selected != 0 : r.selected == remark_flag)) r.x += dx, r.y += dy;
 }

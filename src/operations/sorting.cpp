@@ -11,6 +11,7 @@
 #include "geometry/arc.h"
 #include "geometry/path_group.h"
 #include "geometry/remark.h"
+#include "platform/parallel.h"
 
 namespace {
 
@@ -334,21 +335,29 @@ int Cengine::sort_pieces_directional(int mode, double weight, int move_first) {
     if (n > 0 && known_mode(mode)) {
         std::vector<char> ok(n);
         std::vector<Dir> dir(n);
-        double scale = std::fabs(dx) + std::fabs(dy) + 1;
-        for (int i = 0; i < n; ++i) {
-            Cpiece& p = *m_pieces[i];
-            if (!(ok[i] = chain_sortable(p, m_mark_pen))) continue;
-            Dir& d = dir[i];
-            d.minx = p.min_x, d.miny = p.min_y, d.maxx = p.max_x, d.maxy = p.max_y;
-            d.cx = (p.min_x + p.max_x) / 2, d.cy = (p.min_y + p.max_y) / 2;
-            const Cpt& s = p.at(p.count() - 1).points.front();
-            const Cpt& e = p.at(0).points.back();
-            d.sx = s.x, d.sy = s.y, d.ex = e.x, d.ey = e.y;
-            d.g = mode % 10 == 1 ? dist(dx, dy, d.maxx, d.maxy)
-                                 : (mode % 10 == 2 ? dist(dx, dy, d.minx, d.miny) : dist(dx, dy, d.cx, d.cy));
-            for (double v : {d.minx, d.miny, d.maxx, d.maxy, d.sx, d.sy, d.ex, d.ey})
-                scale = std::max(scale, std::fabs(v));
-        }
+        // Each piece's features are its own, read on the pool in runs of pieces; the scale is
+        // the largest of finite values, which no order of the runs changes.
+        constexpr int kRun = 256;
+        const int runs = (n + kRun - 1) / kRun;
+        std::vector<double> run_scale(runs, std::fabs(dx) + std::fabs(dy) + 1);
+        vorn::parallel_for(runs, [&](int r) {
+            double& scale = run_scale[r];
+            for (int i = r * kRun; i < std::min(n, (r + 1) * kRun); ++i) {
+                const Cpiece& p = *m_pieces[i];
+                if (!(ok[i] = chain_sortable(p, m_mark_pen))) continue;
+                Dir& d = dir[i];
+                d.minx = p.min_x, d.miny = p.min_y, d.maxx = p.max_x, d.maxy = p.max_y;
+                d.cx = (p.min_x + p.max_x) / 2, d.cy = (p.min_y + p.max_y) / 2;
+                const Cpt& s = p.at(p.count() - 1).points.front();
+                const Cpt& e = p.at(0).points.back();
+                d.sx = s.x, d.sy = s.y, d.ex = e.x, d.ey = e.y;
+                d.g = mode % 10 == 1 ? dist(dx, dy, d.maxx, d.maxy)
+                                     : (mode % 10 == 2 ? dist(dx, dy, d.minx, d.miny) : dist(dx, dy, d.cx, d.cy));
+                for (double v : {d.minx, d.miny, d.maxx, d.maxy, d.sx, d.sy, d.ex, d.ey})
+                    scale = std::max(scale, std::fabs(v));
+            }
+        });
+        double scale = run_scale.empty() ? 0 : *std::max_element(run_scale.begin(), run_scale.end());
 
         // The first piece.
         int first = -1;

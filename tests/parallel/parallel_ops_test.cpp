@@ -306,15 +306,13 @@ protected:
     }
 
     void expect_same_on(const Pieces& drawing, const std::function<void()>& run) {
-        {
-            load_copy(drawing);
-            const std::string before = document_json(theEngine, true);
-            const std::string one = run_with("1", drawing, run);
-            const std::string changed = document_json(theEngine, true);
-            const std::string eight = run_with("8", drawing, run);
-            EXPECT_NE(changed, before) << "the operation did nothing to compare";
-            EXPECT_TRUE(one == eight) << "one and eight threads differ";
-        }
+        load_copy(drawing);
+        const std::string before = document_json(theEngine, true);
+        const std::string one = run_with("1", drawing, run);
+        const std::string changed = document_json(theEngine, true);
+        const std::string eight = run_with("8", drawing, run);
+        EXPECT_NE(changed, before) << "the operation did nothing to compare";
+        EXPECT_TRUE(one == eight) << "one and eight threads differ";
     }
 };
 
@@ -360,6 +358,12 @@ const Op kOps[] = {
          e.overcut(11, 0, 1);
      }},
     {"NoOvercutSelected", [](Cengine& e) { e.overcut(1, 1, 0); }},
+    {"DirectionalSortLeftFirst", [](Cengine& e) { e.sort_pieces_directional(1, 6, 1); }},
+    {"DirectionalSortByCentres", [](Cengine& e) { e.sort_pieces_directional(202, 2, 0); }},
+    {"CloseToAxis", [](Cengine& e) {
+         e.m_origin_x = 7.5;
+         e.close_to_axis();
+     }},
 };
 
 void PrintTo(const Op& op, std::ostream* os) { *os << op.name; }
@@ -554,6 +558,114 @@ TEST_F(ParallelOps, AfterOpenChainGivesWhatOneThreadGives) {
         e.m_auto_overcut_mode = 0;
         e.after_open(0);
     }, 600);
+}
+
+// Strokes a gap linking joins: chains of short open polylines, each a piece of its own, whose
+// ends lie 0 to 0.3 apart (some exactly on each other, some reversed), fans of strokes from
+// one point, pens 1 to 3, about a quarter selected, now and then a NaN, and pieces of several
+// open polylines for the linking inside pieces.
+Pieces stroke_drawing(unsigned seed, int count) {
+    std::mt19937 rng(seed);
+    auto real = [&](double lo, double hi) {
+        return std::round(std::uniform_real_distribution<double>(lo, hi)(rng) * 1000) / 1000;
+    };
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    Pieces pieces;
+    auto add = [&](std::vector<Cpline> plines) {
+        auto pc = std::make_unique<Cpiece>();
+        for (Cpline& pl : plines) {
+            pl.calc_box(1);
+            pc->plines.push_back(std::make_unique<Cpline>(std::move(pl)));
+        }
+        pieces.push_back(std::move(pc));
+    };
+    while (static_cast<int>(pieces.size()) < count) {
+        double x = real(0, 600), y = real(0, 400);
+        const int pen = 1 + pick(3);
+        if (pick(10) == 0) {  // a fan: strokes from one point
+            for (int k = 3 + pick(4); k > 0; --k) {
+                Cpline pl;
+                pl.sp = pen;
+                pl.points = {{x, y}, {x + real(-5, 5), y + real(-5, 5)}, {x + real(-9, 9), y + real(-9, 9)}};
+                if (pick(2)) pl.reverse();
+                add({pl});
+            }
+            continue;
+        }
+        if (pick(8) == 0) {  // a piece of open polylines end to end
+            std::vector<Cpline> plines;
+            for (int k = 2 + pick(3); k > 0; --k) {
+                Cpline pl;
+                pl.sp = pen;
+                for (int j = 2 + pick(3); j > 0; --j) {
+                    pl.points.emplace_back(x, y);
+                    x += real(-3, 3), y += real(-3, 3);
+                }
+                x += real(-0.1, 0.1);
+                plines.push_back(pl);
+            }
+            add(plines);
+            continue;
+        }
+        for (int k = 2 + pick(6); k > 0; --k) {  // a chain broken into strokes
+            Cpline pl;
+            pl.sp = pick(12) == 0 ? 1 + pick(3) : pen;
+            pl.selected = pick(4) == 0;
+            for (int j = 2 + pick(4); j > 0; --j) {
+                pl.points.emplace_back(x, y);
+                x += real(-4, 4), y += real(-4, 4);
+            }
+            if (pick(40) == 0) pl.points[1].x = std::numeric_limits<double>::quiet_NaN();
+            const double gap = pick(4) == 0 ? 0 : real(0, 0.3);
+            x = pl.points.back().x + gap, y = pl.points.back().y;
+            if (pick(3) == 0) pl.reverse();
+            add({pl});
+        }
+    }
+    return pieces;
+}
+
+// Gap linking across the drawing and inside pieces, and the closing after it, on one thread
+// and on eight: the same joins in the same order, bit for bit, the undo ring included; with
+// the near distance and with the joined-ends distance, any turn and a turn limit, all
+// polylines or the selected. A stop asked before a pass leaves everything as it was.
+TEST_F(ParallelOps, GapLinkingGivesWhatOneThreadGives) {
+    struct Case {
+        const char* name;
+        double gap, angle;
+        int only_selected;
+    };
+    const Case cases[] = {
+        {"near distance, any turn", 0.2, kPi, 0},
+        {"joined ends, any turn", 0.03, kPi, 0},
+        {"near distance, 60 degrees", 0.2, kPi / 3, 0},
+        {"wide gap, selected only", 0.3, kPi, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Pieces drawing = stroke_drawing(static_cast<unsigned>(std::hash<std::string>{}(c.name)), 4000 / kScale);
+        auto run = [&] {
+            Cengine& e = theEngine;
+            e.m_near_dist = 0.2;
+            e.link_gaps_all(c.gap, c.angle, c.only_selected, 0);
+            e.end_edit(1);
+        };
+        expect_same_on(drawing, run);
+        // Each pass on its own, as the step calls them, with the stop already asked.
+        auto stopped = [&] {
+            Cengine& e = theEngine;
+            vorn::request_stop(vorn::kStopCancel);
+            for (int type : {0, 1, 2}) {
+                e.link_gaps(type, c.gap, 0, c.angle, c.only_selected);
+                e.link_gaps_in_pieces(type, c.gap, 0, c.angle, c.only_selected);
+            }
+            vorn::clear_stop();
+            e.end_edit(1);
+        };
+        const std::string untouched = run_with("1", drawing, [] { theEngine.end_edit(1); });
+        EXPECT_TRUE(run_with("1", drawing, stopped) == untouched) << "a stop on one thread changed the drawing";
+        EXPECT_TRUE(run_with("8", drawing, stopped) == untouched) << "a stop on eight threads changed the drawing";
+    }
 }
 
 // Open lines cut by a concave outline with a hole, and by a work area, on one thread and on
