@@ -376,7 +376,9 @@ int Cengine::transfer_job(bool binary, int mode, int head, double dx, double dy)
             Cengine& e;
             ~Busy() { e.m_link_busy = 0; }
         } busy{*this};
-        vorn::sleep_ms(g_transfer_timing.settle_ms);
+        // The link settles while the job is checked and its list built: the handshake still
+        // waits the whole pause, which no longer holds that work back.
+        const vorn::FilledPause settle;
         const bool tcp = binary ? link_is_tcp() : m_port == 5001;
         const uint32_t T = tcp ? g_transfer_timing.tcp_reply_ms : g_transfer_timing.udp_reply_ms;
         const int hi = head >= 1 && head <= 4 ? head - 1 : 0;
@@ -411,6 +413,8 @@ int Cengine::transfer_job(bool binary, int mode, int head, double dx, double dy)
                       "error 001: 坐标超出范围,没有发送");
             result = 1;
         }
+
+        settle.rest(g_transfer_timing.settle_ms);
 
         // The whole exchange is one piece of work: the waits of the connect, the handshake and
         // every echo serve the window and see a stop while the machine is silent.
