@@ -21,6 +21,7 @@
 #include "machine/job_packets.h"
 #include "machine/link.h"
 #include "platform/net.h"
+#include "platform/filled_pause.h"
 #include "platform/own_texts.h"
 #include "platform/text.h"
 #include "platform/ticks.h"

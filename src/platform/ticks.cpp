@@ -4,6 +4,7 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/filled_pause.h"
 #include "platform/held_clock.h"
 
 namespace vorn {

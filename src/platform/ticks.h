@@ -12,18 +12,6 @@ void sleep_ms(int ms);
 // cost a run, apart from its work.
 int64_t slept_us();
 
-// A pause that work may fill: it begins where it is made, and rest(ms) sleeps what is left of
-// ms then, so the peer sees a gap of at least ms however long the work inside took. Under the
-// held clock the whole pause is slept, as sleep_ms() would.
-class FilledPause {
-public:
-    FilledPause();
-    void rest(int ms) const;
-
-private:
-    int64_t m_begin_ns;
-};
-
 inline bool ticks_passed(uint32_t t0, uint32_t limit_ms) {
     return static_cast<uint32_t>(ticks_ms() - t0) >= limit_ms;
 }
