@@ -9,8 +9,6 @@
 #include "platform/held_clock.h"
 #include "platform/ticks.h"
 
-using namespace vorn;
-
 // Each row fills the pause with work of a length (none, or clearly longer than the pause) and
 // checks only what a slow machine cannot break: the gap is never shorter than the pause, and
 // work that outlasted it adds no sleep.
@@ -28,23 +26,25 @@ TEST(FilledPause, GapIsAtLeastThePauseAndWorkInsideIsNotSleptAgain) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto t0 = clock::now();
-        const FilledPause pause;
+        const vorn::FilledPause pause;
         if (c.work_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(c.work_ms));
-        const int64_t slept0 = slept_us();
+        const int64_t slept0 = vorn::slept_us();
         pause.rest(c.pause_ms);
         EXPECT_GE(clock::now() - t0, std::chrono::milliseconds(c.pause_ms));
-        if (c.work_outlasts) EXPECT_EQ(slept_us(), slept0);
+        if (c.work_outlasts) {
+            EXPECT_EQ(vorn::slept_us(), slept0);
+        }
     }
 }
 
 // Under the held clock no real time passes: the pause moves the clock on by all of it, as the
 // plain sleep it replaces did, so the tests that count a protocol's pauses count the same.
 TEST(FilledPause, HeldClockMovesByTheWholePause) {
-    HeldClock clock;
-    const uint32_t t0 = ticks_ms();
-    const int64_t slept0 = slept_us();
-    const FilledPause pause;
+    vorn::HeldClock clock;
+    const uint32_t t0 = vorn::ticks_ms();
+    const int64_t slept0 = vorn::slept_us();
+    const vorn::FilledPause pause;
     pause.rest(20);
-    EXPECT_EQ(ticks_ms() - t0, 20u);
-    EXPECT_EQ(slept_us() - slept0, 20000);
+    EXPECT_EQ(vorn::ticks_ms() - t0, 20u);
+    EXPECT_EQ(vorn::slept_us() - slept0, 20000);
 }
