@@ -641,7 +641,7 @@ int CvornDoc::ReadMonitorFolders(int timer_call) {
         show_output_line(m_monitor_last_file +
                          vorn::c_format("(dX=%.2f,dY=%.2f),min(%.2f,%.2f),line:%d", e.m_ext_max_x - e.m_ext_min_x,
                                         e.m_ext_max_y - e.m_ext_min_y, e.m_ext_min_x, e.m_ext_min_y, lines));
-        show_output_line(drawing_summary(e));
+        show_output_line(drawing_summary(e, true));
     }
     if (timer_call == 1) trace_scan();
     m_monitor_busy = 0;

@@ -218,13 +218,13 @@ std::string feedback_text(int code, bool english, int beams, int pieces, int pli
     return vorn::c_format("fbk%d", code);
 }
 
-std::string drawing_summary(Cengine& e) {
+std::string drawing_summary(Cengine& e, bool measured) {
     const int plines = e.count_plines(0);
     std::string line;
     if (plines == 0) {
         line = e.lang_text("read: no polylines", "读入: 没有线条");
     } else {
-        e.update_extents(1);
+        if (!measured) e.update_extents(1);
         line = vorn::c_format(e.m_language > 1 ? "read: %d polylines, %d points, x %.2f to %.2f, y %.2f to %.2f"
                                                : "读入: %d 条线, %d 个点, x %.2f 到 %.2f, y %.2f 到 %.2f",
                               plines, e.count_points(), e.m_ext_min_x, e.m_ext_max_x, e.m_ext_min_y, e.m_ext_max_y);

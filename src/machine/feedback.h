@@ -15,8 +15,10 @@ class Cengine;
 std::string feedback_text(int code, bool english, int beams, int pieces, int plines,
                           const std::string& path, const int n[4]);
 
-// What a read brought in, for the unattended runs' output: polylines, points and extents.
-std::string drawing_summary(Cengine& e);
+// What a read brought in, for the unattended runs' output: polylines, points and extents. A
+// caller that has just measured the drawing (Cengine::update_extents) says so, and the
+// extents are taken as they stand rather than measured a second time.
+std::string drawing_summary(Cengine& e, bool measured = false);
 
 // The main window's feedback members: the work counter and its switch; the log is opened for
 // each line.

@@ -16,19 +16,26 @@ struct Unsent {
     int outside = 0, outside_points = 0, unsent = 0, unsent_points = 0;
 };
 
+// A piece partly outside the work area is held back whole.
+bool piece_outside(const Cengine& e, const Cpiece& piece) {
+    for (const auto& pl : piece.plines)
+        for (const Cpt& p : pl->points)
+            if (p.x < 0 || p.y < 0 || p.x > e.m_work_x + 1 || p.y > e.m_work_y + 1) return true;
+    return false;
+}
+
 Unsent unsent_lines(Cengine& e, const JobRecord& record) {
     Unsent l;
     for (const auto& piece : e.m_pieces) {
-        // A piece partly outside the work area is held back whole.
-        bool out = false;
-        for (const auto& pl : piece->plines)
-            for (const Cpt& p : pl->points)
-                out = out || p.x < 0 || p.y < 0 || p.x > e.m_work_x + 1 || p.y > e.m_work_y + 1;
+        // Where the piece lies is asked only once one of its polylines is found missing: a job
+        // that went out whole reads no vertex here.
+        int out = -1;
         for (const auto& pl : piece->plines) {
             if (pl->count() == 0 || pl->sp == 0 || pl->sp == e.m_no_send_sp) continue;
             if ((record.pen_filter == 1 || record.pen_filter == 3) && pl->sp == 1) continue;
             if (record.pen_filter == 2 && pl->sp != 1) continue;
             if (record.sent.count(pl.get())) continue;
+            if (out < 0) out = piece_outside(e, *piece) ? 1 : 0;
             (out ? l.outside : l.unsent) += 1;
             (out ? l.outside_points : l.unsent_points) += pl->count();
         }

@@ -21,6 +21,7 @@
 #include "machine/job_packets.h"
 #include "machine/link.h"
 #include "platform/net.h"
+#include "platform/filled_pause.h"
 #include "platform/own_texts.h"
 #include "platform/text.h"
 #include "platform/ticks.h"
@@ -198,6 +199,8 @@ constexpr int kJobBoxBoardDate = 6241122;
 // jobs only. A paged run grows the box with every page, small ones too, so that the box sent
 // with the last page covers the whole run and never a box left from an earlier run.
 void job_box(Cengine& e, int mode, int hi, double ox, double oy) {
+    // The pause before the box command begins here: measuring the box is done inside it.
+    const vorn::FilledPause pause;
     const bool large = e.m_send_index > kJobBoxPoints && e.m_board_date >= kJobBoxBoardDate;
     double b[4] = {0, 0, 0, 0};
     if (mode != 1 && e.m_paging_on) {
@@ -223,7 +226,7 @@ void job_box(Cengine& e, int mode, int hi, double ox, double oy) {
     if (b[1] - b[0] <= 1.0 || b[3] - b[2] <= 1.0) return;
     const double x0 = b[0] + ox, x1 = b[1] + ox, y0 = b[2] + oy, y1 = b[3] + oy;
     std::string c = vorn::c_format("cmd(1087,%.0f,%.0f,%.0f,%.0f)", x0 * 100, x1 * 100, y0 * 100, y1 * 100);
-    vorn::sleep_ms(g_transfer_timing.cmd_pause_ms);
+    pause.rest(g_transfer_timing.cmd_pause_ms);
     const double slack = e.m_cross_slack;
     if (x0 < 0 || x1 > e.m_work_x + slack || y0 < 0 || y1 > e.m_work_y + slack) {
         // The operator reads a sentence, not the command: the parts outside were warned about
@@ -376,7 +379,9 @@ int Cengine::transfer_job(bool binary, int mode, int head, double dx, double dy)
             Cengine& e;
             ~Busy() { e.m_link_busy = 0; }
         } busy{*this};
-        vorn::sleep_ms(g_transfer_timing.settle_ms);
+        // The link settles while the job is checked and its list built: the handshake still
+        // waits the whole pause, which no longer holds that work back.
+        const vorn::FilledPause settle;
         const bool tcp = binary ? link_is_tcp() : m_port == 5001;
         const uint32_t T = tcp ? g_transfer_timing.tcp_reply_ms : g_transfer_timing.udp_reply_ms;
         const int hi = head >= 1 && head <= 4 ? head - 1 : 0;
@@ -411,6 +416,8 @@ int Cengine::transfer_job(bool binary, int mode, int head, double dx, double dy)
                       "error 001: 坐标超出范围,没有发送");
             result = 1;
         }
+
+        settle.rest(g_transfer_timing.settle_ms);
 
         // The whole exchange is one piece of work: the waits of the connect, the handshake and
         // every echo serve the window and see a stop while the machine is silent.
@@ -695,12 +702,14 @@ int Cengine::transfer_job(bool binary, int mode, int head, double dx, double dy)
         }
 
         if (result == 0) {
+            // The first pause after the trailer's acknowledgement holds the record's keeping.
+            const vorn::FilledPause done;
             JobRecord& record = job_record();
             if (record.sent.empty()) record.pen_filter = m_pen_filter;
             JobPacker sendable(list, po, 0);
             for (const Cpline* pl : list)
                 if (pl->count() > 0 && sendable.sendable(*pl)) record.sent.insert(pl);
-            vorn::sleep_ms(g_transfer_timing.done_pause_ms);
+            done.rest(g_transfer_timing.done_pause_ms);
             if (!tcp) close_socket(s);
             for (auto& f : m_head_timeout) f = 0;
             if (m_paging_on) m_sent_page = m_now_page;

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/filled_pause.h"
 #include "platform/held_clock.h"
 
 namespace vorn {
@@ -39,6 +40,22 @@ void sleep_ms(int ms) {
 }
 
 int64_t slept_us() { return t_slept_us; }
+
+FilledPause::FilledPause()
+    : m_begin_ns(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                     std::chrono::steady_clock::now().time_since_epoch())
+                     .count()) {}
+
+void FilledPause::rest(int ms) const {
+    if (ms <= 0) return;
+    if (g_held.load(std::memory_order_relaxed)) return sleep_ms(ms);
+    using namespace std::chrono;
+    const steady_clock::time_point end{nanoseconds(m_begin_ns) + milliseconds(ms)};
+    const auto t0 = steady_clock::now();
+    if (t0 >= end) return;
+    std::this_thread::sleep_until(end);
+    t_slept_us += duration_cast<microseconds>(steady_clock::now() - t0).count();
+}
 
 HeldClock::HeldClock(uint32_t per_look) {
     // Starts where the real clock stands, so ticks taken just before stay comparable.

@@ -181,7 +181,7 @@ void CvornView::open_start_file(const std::string& path) {
         size = vorn::c_format("(dX=%.2f,dY=%.2f)", e.m_ext_max_x - e.m_ext_min_x, e.m_ext_max_y - e.m_ext_min_y);
     }
     show_output_line(m_doc->m_shell_text + size);
-    if (kind != StartKind::picture && m_job.m_start_read == 0) show_output_line(drawing_summary(e));
+    if (kind != StartKind::picture && m_job.m_start_read == 0) show_output_line(drawing_summary(e, true));
     // A "/q" run with a display shows its lines in a hidden window: what its drawing lost goes
     // to standard error too (without a display every line goes there already).
     const std::string& lost = vorn::not_read().reported;

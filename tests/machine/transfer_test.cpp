@@ -727,3 +727,31 @@ TEST_F(TransferTest, RepliesWithoutNulAreNotWaitedOn) {
         expect_job(sim.job(1), drawing, 5e-4);
     }
 }
+
+// The pauses a job asks of the machine stay whole now that work fills them: the handshake
+// comes no sooner than the settling pause after the send began, and the box command of a large
+// job no sooner than the two pauses after the trailer and its own pause after those. Only the
+// lower bounds are checked, which a slow machine cannot break.
+TEST_F(TransferTest, PausesThatWorkFillsStayWhole) {
+    MachineSim sim(heads(1));
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    std::vector<Cpline> drawing;
+    for (int k = 0; k < 25; ++k) drawing.push_back(zigzag(1000, 1, 10, 10 + 20 * k));
+    set_job(drawing);
+    theEngine.m_port = 5001;
+    g_transfer_timing.settle_ms = 30;
+    g_transfer_timing.done_pause_ms = 25;
+    g_transfer_timing.cmd_pause_ms = 15;
+    const uint32_t t0 = vorn::ticks_ms();
+    ASSERT_EQ(theEngine.send_to_net(0, 1, 0, 0), 0);
+    expect_job(sim.job(1), drawing, 5e-4);
+    const std::vector<vorn_test::SimRequest> reqs = sim.requests();
+    auto arrival = [&](const std::string& prefix) {
+        for (const auto& r : reqs)
+            if (r.text.rfind(prefix, 0) == 0) return r.ticks;
+        ADD_FAILURE() << "no " << prefix;
+        return t0;
+    };
+    EXPECT_GE(arrival("hpgl1") - t0, 30u);
+    EXPECT_GE(arrival("cmd(1087") - arrival("end"), 2 * 25u + 15u);
+}
