@@ -97,9 +97,10 @@ CeditPage* make_page(CMainFrame* frame, int index) {
     case 7: return new Cedit8(frame);
     case 8: return new Cedit9(frame);
     default: {
-        static const char* const names[Cedit::kPages] = {"Cedit1", "Cedit2", "Cedit3", "Cedit4", "Cedit5",
-                                                          "Cedit6", "Cedit7", "Cedit8", "Cedit9", "Cedit10"};
-        return new CeditPage(frame, names[index], QColor(180, 180, 210));
+        // Every tab has its class above; a number past them gets an empty page, not a read
+        // past the table of names.
+        const std::string name = "Cedit" + std::to_string(index + 1);
+        return new CeditPage(frame, name.c_str(), QColor(180, 180, 210));
     }
     }
 }
