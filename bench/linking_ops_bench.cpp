@@ -7,8 +7,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
-#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <random>
@@ -134,66 +132,5 @@ BENCHMARK(BM_Merge1050)->Unit(benchmark::kMillisecond)->Iterations(kIterations);
 BENCHMARK(BM_LinkShortGap1087)->Unit(benchmark::kMillisecond)->Iterations(kIterations);
 BENCHMARK(BM_MergeCollinear)->Unit(benchmark::kMillisecond)->Iterations(kIterations);
 BENCHMARK(BM_MakePiece)->Unit(benchmark::kMillisecond)->Iterations(kIterations);
-
-// Dense random walks as a drawing program's export of traced shapes gives them: 120 steps of up
-// to 6 mm on a 2400 x 1500 mm sheet, every other one closed, so outlines overlap everywhere
-// and each box holds many others; 1,000 walks (250 in the short mode) times the argument.
-Pieces walks(int scale) {
-    const int n = bench_size(1000, 250) * scale;
-    std::mt19937 rng(7);
-    auto real = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
-    std::vector<Cpline> v(n);
-    for (int k = 0; k < n; ++k) {
-        Cpline& pl = v[k];
-        pl.sp = 1;
-        double x = real(0, 2400), y = real(0, 1500);
-        for (int j = 0; j < 120; ++j) {
-            x = std::clamp(x + real(-6, 6), 0.0, 2400.0), y = std::clamp(y + real(-6, 6), 0.0, 1500.0);
-            pl.points.emplace_back(std::round(x * 1000) / 1000, std::round(y * 1000) / 1000);
-        }
-        if (k % 2 == 0) pl.points.push_back(pl.points.front());
-    }
-    return one_piece_each(v);
-}
-
-// Make piece of the walks at 1x, 4x and 16x, on one thread and on all (second argument 0): each
-// figure beside the plain pass over the same walks, so the ratio stays level when the step
-// grows linearly with the drawing.
-void BM_MakePieceWalks(benchmark::State& state) {
-    const Pieces d = walks(static_cast<int>(state.range(0)));
-    if (state.range(1) == 1) setenv("VORN_THREADS", "1", 1);
-    load_copy(d, true);
-    const double plain = plain_pass_ms();
-    // The undo snapshot the first gather takes is the edit layer's cost, not the step's: it is
-    // taken before the clock starts and shown on its own.
-    double total = 0, edit = 0;
-    int left = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        load_copy(d, true);
-        auto t_edit = std::chrono::steady_clock::now();
-        theEngine.begin_edit(1);
-        edit = ms_since(t_edit);
-        state.ResumeTiming();
-        auto t0 = std::chrono::steady_clock::now();
-        theEngine.make_piece();
-        total += ms_since(t0);
-        left = theEngine.piece_count();
-    }
-    unsetenv("VORN_THREADS");
-    const double mean = total / static_cast<double>(state.iterations());
-    state.counters["edit_ms"] = edit;
-    state.counters["walks"] = static_cast<double>(d.size());
-    state.counters["pieces_left"] = left;
-    state.counters["op_ms"] = mean;
-    state.counters["plain_ms"] = plain;
-    state.counters["ratio"] = mean / plain;
-    theEngine.new_document(nullptr);
-}
-BENCHMARK(BM_MakePieceWalks)
-    ->ArgsProduct({{1, 4, 16}, {1, 0}})
-    ->ArgNames({"scale", "threads"})
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(kIterations);
 
 }  // namespace

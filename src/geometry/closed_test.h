@@ -25,9 +25,6 @@ class OutlineContains {
 public:
     // Runs the outline's closed test (which may snap its end) as contains() does.
     explicit OutlineContains(Cpline& outline);
-    // For an outline whose closed test writes nothing (closed_test_writes) and whose box is
-    // current: it only reads the outline, so threads may each test against one of their own.
-    OutlineContains(const Cpline& outline, double near);
     ~OutlineContains();
     OutlineContains(const OutlineContains&) = delete;
     OutlineContains& operator=(const OutlineContains&) = delete;
@@ -37,7 +34,7 @@ public:
     int contains(const Cpline& other);
 
 private:
-    const Cpline& outline_;
+    Cpline& outline_;
     bool closed_;
     double near_;
     std::unique_ptr<ClipOutline> grid_;  // made at the first point tested

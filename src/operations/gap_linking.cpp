@@ -27,7 +27,6 @@
 #include "geometry/geom.h"
 #include "geometry/path_group.h"
 #include "geometry/segment_cut.h"
-#include "platform/parallel.h"
 #include "platform/work.h"
 
 namespace {
@@ -760,17 +759,12 @@ namespace {
 // once per gather. Polylines keep an order key within their piece (moves append, and taking
 // some out keeps the others' order), so the finds are ordered by one sort without a search
 // of their pieces.
-// The containment tests, nearly all of the work, are made ahead on the pool for every outline
-// (test_ahead); the gathers then only sift and move, in list order on this thread. Only a
-// closed test that writes (the snap of an end, a bulge stored back) changes a path during
-// the pass, so every test that reads such a path waits for its gather and is made there.
 class Gathering {
 public:
-    explicit Gathering(Cengine& e) : e_(e), look_(look_over(e)), grid_(cell_size(e), drawing_extent(e)) {
+    explicit Gathering(Cengine& e) : e_(e), grid_(cell_size(e), drawing_extent(e)) {
         const int n = e.piece_count();
         gone_.assign(n, 0);
         next_key_.assign(n, 0);
-        first_id_.assign(n, -1);
         // Polylines are numbered in the grid's order, cell by cell, so that the boxes a query's
         // finds are checked against lie together in memory rather than across the drawing.
         struct Filed {
@@ -785,8 +779,9 @@ public:
             const Cpiece& p = *e.m_pieces[i];
             next_key_[i] = p.count();
             for (int k = 0; k < p.count(); ++k) {
-                if (look_.kind[look_.start[i] + k] == kNotFiled) continue;
-                const Cpline* pl = p.plines[k].get();
+                Cpline* pl = p.plines[k].get();
+                pl->calc_box(0);
+                if (pl->points.empty() || !pl->all_finite()) continue;
                 filed.push_back({grid_.cell(pl->min_x), grid_.cell(pl->min_y), i, k});
             }
         }
@@ -798,43 +793,8 @@ public:
             owner_.push_back(f.piece);
             key_.push_back(f.k);
             boxes_.push_back({pl->min_x, pl->min_y, pl->max_x, pl->max_y});
-            unsettled_.push_back(look_.kind[look_.start[f.piece] + f.k] == kUnsettled ? 1 : 0);
             grid_.add(id, pl->min_x, pl->min_y);
-            if (f.k == 0) first_id_[f.piece] = id;
         }
-        grid_.query(0, 0, 0, 0, found_);  // sorts the grid, so that the pool's queries only read it
-        look_ = {};
-    }
-
-    // Tests on the pool what the polyline 0 of each piece contains, for the pieces whose closed
-    // outline may gather (`may`, asked before any gather). Stops early when a stop is asked.
-    void test_ahead(const std::function<bool(const Cpiece&)>& may) {
-        std::vector<int> outlines;
-        for (int i = 0; i < static_cast<int>(first_id_.size()); ++i) {
-            const int id = first_id_[i];
-            if (id < 0 || unsettled_[id] || !closes(*lines_[id], 1) || !may(*e_.m_pieces[i])) continue;
-            outlines.push_back(i);
-        }
-        ahead_.assign(first_id_.size(), Ahead{});
-        vorn::parallel_for(static_cast<int>(outlines.size()), [&](int t) {
-            if (vorn::stop_requested()) return;
-            const int i = outlines[t], self = first_id_[i];
-            const Cpline& outline = *lines_[self];
-            const Box& o = boxes_[self];
-            const double m = e_.m_near_dist;
-            const double x0 = o[0] - m, y0 = o[1] - m, x1 = o[2] + m, y1 = o[3] + m;
-            thread_local std::vector<int> found;
-            grid_.query(x0, y0, x1, y1, found);
-            Ahead& a = ahead_[i];
-            OutlineContains test(outline, m);
-            for (int id : found) {
-                const Box& b = boxes_[id];
-                if (id == self || x0 > b[0] || y0 > b[1] || b[2] > x1 || b[3] > y1) continue;
-                if (unsettled_[id]) a.unsettled.push_back(id);
-                else if (test.contains(*lines_[id])) a.inside.push_back(id);
-            }
-            a.outline = &outline;
-        });
     }
 
     // The number of polylines moved; a stop asked while the finds are tested moves none of the
@@ -842,27 +802,19 @@ public:
     int gather(int into, bool down) {
         Cpiece& to = *e_.m_pieces[into];
         Cpline& outline = to.at(0);
-        // An outline tested ahead was filed, so all finite; a snap only copies its first vertex.
-        const bool ahead = !ahead_.empty() && ahead_[into].outline == &outline;
-        if ((!ahead && !outline.all_finite()) || !outline.is_closed(1)) return 0;
+        if (!outline.all_finite() || !outline.is_closed(1)) return 0;
         outline.calc_box(0);
+        const double m = e_.m_near_dist;
+        const double x0 = outline.min_x - m, y0 = outline.min_y - m, x1 = outline.max_x + m, y1 = outline.max_y + m;
+        grid_.query(x0, y0, x1, y1, found_);
         hits_.clear();
-        auto hit = [&](int id, bool known) {
+        // Only a polyline whose box lies in the outline's (to m) can be contained.
+        for (int id : found_) {
             const int j = owner_[id];
-            if (j != into && !gone_[j]) hits_.push_back({j, down ? -key_[id] : key_[id], id, known});
-        };
-        if (ahead) {
-            for (int id : ahead_[into].inside) hit(id, true);
-            for (int id : ahead_[into].unsettled) hit(id, false);
-        } else {
-            const double m = e_.m_near_dist;
-            const double x0 = outline.min_x - m, y0 = outline.min_y - m, x1 = outline.max_x + m, y1 = outline.max_y + m;
-            grid_.query(x0, y0, x1, y1, found_);
-            // Only a polyline whose box lies in the outline's (to m) can be contained.
-            for (int id : found_) {
-                const Box& b = boxes_[id];
-                if (x0 <= b[0] && y0 <= b[1] && b[2] <= x1 && b[3] <= y1) hit(id, false);
-            }
+            if (j == into || gone_[j]) continue;
+            const Box& b = boxes_[id];
+            if (x0 > b[0] || y0 > b[1] || b[2] > x1 || b[3] > y1) continue;
+            hits_.push_back({j, down ? -key_[id] : key_[id], id});
         }
         std::sort(hits_.begin(), hits_.end(), [](const Hit& a, const Hit& b) {
             return a.piece != b.piece ? a.piece > b.piece : a.order < b.order;
@@ -875,7 +827,7 @@ public:
             take.clear();
             for (; h < hits_.size() && hits_[h].piece == j; ++h) {
                 if ((h & 1023) == 1023 && vorn::stop_requested()) return moved;
-                if (hits_[h].known || test.contains(*lines_[hits_[h].id])) take.push_back(hits_[h].id);
+                if (test.contains(*lines_[hits_[h].id])) take.push_back(hits_[h].id);
             }
             if (take.empty()) continue;
             if (!e_.m_pending_edit && vorn::stop_requested()) return moved;  // no snapshot for nothing
@@ -897,39 +849,6 @@ private:
     using Box = std::array<double, 4>;
     struct Hit {
         int piece, order, id;
-        bool known;  // contained, as tested ahead
-    };
-    // Each polyline's box made current and how it is filed, piece by piece on the pool, since
-    // the look reads every vertex: not at all (no points, or a number that is not finite),
-    // settled, or with a closed test that writes. Polyline k of piece i is at start[i] + k.
-    static constexpr char kNotFiled = 0, kSettled = 1, kUnsettled = 2;
-    struct Look {
-        std::vector<size_t> start;
-        std::vector<char> kind;
-    };
-    static Look look_over(Cengine& e) {
-        Look look;
-        const int n = e.piece_count();
-        look.start.resize(n + 1, 0);
-        for (int i = 0; i < n; ++i) look.start[i + 1] = look.start[i] + e.m_pieces[i]->plines.size();
-        look.kind.resize(look.start[n]);
-        vorn::parallel_for(n, [&](int i) {
-            const Cpiece& p = *e.m_pieces[i];
-            for (size_t k = 0; k < p.plines.size(); ++k) {
-                Cpline& pl = *p.plines[k];
-                pl.calc_box(0);
-                char& kind = look.kind[look.start[i] + k];
-                if (pl.points.empty() || !pl.all_finite()) kind = kNotFiled;
-                else kind = closed_test_writes(pl, 1) ? kUnsettled : kSettled;
-            }
-        });
-        return look;
-    }
-    // What an outline was found to contain ahead of its gather; used only while the piece's
-    // polyline 0 is still that outline.
-    struct Ahead {
-        const Cpline* outline = nullptr;
-        std::vector<int> inside, unsettled;  // contained; to be tested at the gather
     };
 
     // What taking the polylines one by one (Cpiece::take_pline to the back, in this order)
@@ -977,14 +896,10 @@ private:
     }
 
     Cengine& e_;
-    Look look_;  // until the polylines are filed
     PointGrid grid_;
     std::vector<Cpline*> lines_;
     std::vector<int> owner_, key_;
     std::vector<Box> boxes_;
-    std::vector<char> unsettled_;  // its closed test writes
-    std::vector<int> first_id_;    // each piece's polyline 0 as filed, -1 when not filed
-    std::vector<Ahead> ahead_;
     std::vector<int> next_key_;
     std::vector<char> gone_;
     std::vector<int> found_;
@@ -999,8 +914,7 @@ int Cengine::make_piece() {
     update_extents(1);
     {
         Gathering g(*this);
-        if (!vorn::stop_requested_in("make_piece")) g.test_ahead([](const Cpiece& p) { return p.at(0).sp != 0; });
-        for (int i = 0; i < piece_count() && !vorn::stop_requested_in("make_piece"); ++i) {
+        for (int i = 0; i < piece_count() && !vorn::stop_requested(); ++i) {
             if (g.gone(i) || m_pieces[i]->plines.empty()) continue;
             Cpline& outline = m_pieces[i]->at(0);
             if (outline.sp == 0 || !outline.is_closed(1)) continue;
@@ -1015,10 +929,7 @@ int Cengine::make_piece() {
     update_extents(1);
     {
         Gathering g(*this);
-        // A piece of one polyline gains none before its own gather, so the pen rules it out already.
-        if (!vorn::stop_requested_in("make_piece"))
-            g.test_ahead([](const Cpiece& p) { return p.count() > 1 || p.at(0).sp != 0; });
-        for (int i = 0; i < piece_count() && !vorn::stop_requested_in("make_piece"); ++i) {
+        for (int i = 0; i < piece_count() && !vorn::stop_requested(); ++i) {
             if (g.gone(i) || m_pieces[i]->plines.empty()) continue;
             Cpiece& p = *m_pieces[i];
             if (p.count() == 1 && (p.at(0).sp == 0 || !p.at(0).is_closed(1))) continue;

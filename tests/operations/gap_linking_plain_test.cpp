@@ -6,9 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <functional>
-#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -444,71 +442,5 @@ TEST_F(GapLinkingPlain, GridWalksGiveThePlainLoopsResults) {
             EXPECT_TRUE(document_json(e) == plain);
             EXPECT_FALSE(plain == before);  // the drawing held something to do
         }
-    }
-}
-
-// Make piece on small drawings where containment is a close call, against the plain loops, on
-// one thread and on eight: segment midpoints on an outline's edge or at its vertices, lines
-// along an edge, holes in holes listed inner first, outlines that touch or are alike to the
-// bit (each contains the other, so the order decides), outlines closed only within the
-// tolerance (snapped when looked at, after some tests read them unsnapped), and degenerate
-// outlines (no area, three points, a lone point, one that is no number, pen 0).
-TEST_F(GapLinkingPlain, CloseContainmentCallsGiveThePlainLoopsResults) {
-    Cengine& e = theEngine;
-    using Path = std::vector<Cpt>;
-    auto square = [](double x, double y, double w, double gap = 0) {
-        return Path{{x, y}, {x + w, y}, {x + w, y + w}, {x, y + w}, {x + gap, y}};
-    };
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    struct Case {
-        const char* name;
-        std::vector<Path> lines;  // each a piece of its own, in this order
-        int pen0 = -1;            // the line drawn with pen 0, if any
-        double near = 0.2;        // below it, ends are closed before the gathering
-    } cases[] = {
-        {"midpoints on the edges", {square(0, 0, 10), {{0, 2}, {0, 8}}, {{2, 10}, {8, 10}, {8, 5}}, {{10, 4}, {12, 4}}}},
-        {"corner to corner and along the edge", {{{0, 0}, {10, 10}}, {{0, 0}, {10, 0}}, square(0, 0, 10), {{10, 0}, {10, 10}, {0, 10}}}},
-        {"holes in holes inner first", {square(3, 3, 4), square(2, 2, 6), square(1, 1, 8), square(0, 0, 10), {{4, 4}, {6, 6}}}},
-        {"holes in holes outer first", {square(0, 0, 10), square(1, 1, 8), square(2, 2, 6), square(3, 3, 4), {{4, 4}, {6, 6}}}},
-        {"touching outlines", {square(0, 0, 10), square(10, 0, 10), square(0, 0, 5), square(5, 5, 5), square(-5, 0, 5)}},
-        {"alike to the bit", {square(0, 0, 10), square(0, 0, 10), {{1, 1}, {2, 2}}, square(0, 0, 10)}},
-        {"closed within the tolerance",
-         {square(0, 0, 10, 0.02), square(1, 1, 8, 0.015), {{2, 2}, {3, 3}}, square(0, 0, 10, 0.01), square(0, 0, 10.01, 0.02)}},
-        {"no area and three points",
-         {{{0, 0}, {10, 0}, {0, 0}}, {{0, 0}, {10, 0}, {10, 10}, {0, 0}}, {{2, 1}, {5, 1}}, {{0, 0}, {10, 0}, {10, 0}, {0, 0}}}},
-        {"a point, no number and pen 0",
-         {{{5, 5}}, square(0, 0, 10), {{1, 1}, {nan, 2}, {3, 3}, {1, 1}}, square(-1, -1, 12), {{2, 2}, {2, 2}}, square(1, 1, 3)},
-         5},
-        // The first line's end lies 0.05 from its start: unsnapped, the middle of its last
-        // segment is 0.01 right of the square; snapped at its own turn, before the square's,
-        // 0.015 inside it.
-        {"snapped before the outline's turn",
-         {{{9.97, 5}, {5, 2}, {5, 8}, {10, 8}, {10.02, 5}}, square(0, 0, 10)}, -1, 0.03},
-        {"outline snapped at its turn",
-         {{{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0.04, 0.01}}, {{1, 1}, {2, 2}}, {{0.01, 4}, {0.03, 5}, {0.01, 6}}}, -1, 0.03},
-        {"a bow tie and its lobes", {{{0, 0}, {10, 10}, {10, 0}, {0, 10}, {0, 0}}, {{1, 4}, {1, 6}}, {{4, 5}, {6, 5}}, square(8, 4, 1)}},
-    };
-    for (const Case& c : cases) {
-        std::vector<Cpline> lines;
-        for (size_t k = 0; k < c.lines.size(); ++k) {
-            Cpline pl;
-            pl.points = c.lines[k];
-            pl.sp = static_cast<int>(k) == c.pen0 ? 0 : 1 + static_cast<int>(k % 3);
-            lines.push_back(pl);
-        }
-        const Pieces drawing = group_lines(lines, [] { return 0; });
-        load_copy(drawing);
-        e.m_near_dist = c.near;
-        plain_make_piece(e);
-        const std::string plain = document_json(e, true) + outer_marks(e);
-        for (const char* threads : {"1", "8"}) {
-            SCOPED_TRACE(testing::Message() << c.name << ", " << threads << " threads");
-            setenv("VORN_THREADS", threads, 1);
-            load_copy(drawing);
-            e.m_near_dist = c.near;
-            e.make_piece();
-            EXPECT_EQ(document_json(e, true) + outer_marks(e), plain);
-        }
-        unsetenv("VORN_THREADS");
     }
 }

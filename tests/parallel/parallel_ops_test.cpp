@@ -754,47 +754,4 @@ TEST_F(ParallelOps, OpenLinesAreCutAsOnOneThread) {
         }
 }
 
-// Make piece on the drawing taken apart, one polyline a piece in a shuffled order, with frames
-// around whole blocks of pieces, some outlines twice and every sixth end left a little open:
-// what each outline contains is tested on the pool, the polylines are gathered in list order,
-// and an end snapped by its closed test is tested only when its turn comes. One thread and
-// eight give the same pieces in the same order, to the bit, with the same undo ring.
-TEST_F(ParallelOps, MakePieceGathersAsOnOneThread) {
-    const Pieces grouped = parallel_drawing(43, 2000 / kScale);
-    std::mt19937 rng(43);
-    std::vector<Cpline> lines;
-    for (const auto& p : grouped)
-        for (const auto& pl : p->plines) {
-            lines.push_back(*pl);
-            if (rng() % 9 == 0) lines.push_back(*pl);
-        }
-    for (int f = 0; f < 12; ++f) {
-        Cpline frame;
-        const double x = 40.0 * (rng() % 50), y = 40.0 * (rng() % 30), w = 40.0 * (2 + rng() % 8);
-        frame.points = {{x - 20, y - 20}, {x + w, y - 20}, {x + w, y + w}, {x - 20, y + w}, {x - 20, y - 20}};
-        frame.sp = f % 4 == 0 ? 0 : 2;
-        lines.push_back(frame);
-    }
-    std::shuffle(lines.begin(), lines.end(), rng);
-    Pieces drawing;
-    for (Cpline& pl : lines) {
-        auto pc = std::make_unique<Cpiece>();
-        pc->plines.push_back(std::make_unique<Cpline>(pl));
-        drawing.push_back(std::move(pc));
-    }
-    auto run = [] {
-        Cengine& e = theEngine;
-        e.make_piece();
-        e.end_edit(1);
-        e.undo();
-        e.end_edit(10);
-        e.redo();
-    };
-    const std::string one = run_with("1", drawing, run);
-    const int pieces = theEngine.piece_count();
-    const std::string eight = run_with("8", drawing, run);
-    EXPECT_LT(pieces, static_cast<int>(lines.size()) / 2) << "make piece gathered too little to compare";
-    EXPECT_TRUE(one == eight) << "one and eight threads differ";
-}
-
 }  // namespace

@@ -576,12 +576,11 @@ TEST(BatchRun, SignalStopsTheStepsThatCutIntoMany) {
         EXPECT_EQ(out.find("start sned to net"), std::string::npos) << out;
     }
 }
-// A signal inside a step that looks at the stop in its own loops (the step waits at its first
-// look for the signal, a hold only the tests ask for): inside the break at page lines, once it
-// has cut the first of a spline's thousands of crossings, and inside make piece, whose outlines
-// are tested on the pool. The run ends with 128 + the signal and nothing reaches the machine.
-// A step that never looked at the stop would never hold, and would send the job.
-TEST(BatchRun, SignalInsideALongStep) {
+// A signal inside the break at page lines, once it has cut the first of a spline's thousands of
+// crossings (the step waits there for the signal, a hold only the tests ask for): the run ends
+// with 128 + the signal and nothing reaches the machine. A step that never looked at the stop
+// would never hold, and would send the job.
+TEST(BatchRun, SignalInsideTheBreakAtPageLines) {
     const uint32_t ip = machine_ip(43);
     vorn_test::MachineSim sim(sim_options(ip));
     ASSERT_TRUE(sim.ok()) << sim.error();
@@ -591,43 +590,27 @@ TEST(BatchRun, SignalInsideALongStep) {
     const std::string cmd = "python3 " VORN_TEST_DATA "/import/make_hostile_files.py '" + dir +
                             "' --small --only spline_page_lines.dxf > /dev/null";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-    // Squares in squares, each its own polyline, for make piece to gather.
-    std::string squares = "IN;SP1;";
-    for (int k = 0; k < 40; ++k) {
-        const int lo = 40 * k, hi = 8000 - 40 * k;
-        squares += "PU" + std::to_string(lo) + "," + std::to_string(lo) + ";PD" + std::to_string(hi) + "," +
-                   std::to_string(lo) + "," + std::to_string(hi) + "," + std::to_string(hi) + "," + std::to_string(lo) +
-                   "," + std::to_string(hi) + "," + std::to_string(lo) + "," + std::to_string(lo) + ";";
-    }
-    const struct {
-        const char* step;
-        std::string drawing;
-        std::function<void(Csettings&)> settings;
-    } cases[] = {
-        {"break_long", dir + "spline_page_lines.dxf", [](Csettings& s) { s.m_auto_break_long = 1; }},
-        {"make_piece", write(dir + "squares.plt", squares), [](Csettings& s) { s.m_auto_make_piece = 1; }},
-    };
+    const std::string drawing = dir + "spline_page_lines.dxf";
+    auto break_long_only = [](Csettings& s) { s.m_auto_break_long = 1; };
     int n = 0;
-    for (const auto& c : cases)
-        for (int sig : {SIGINT, SIGTERM}) {
-            SCOPED_TRACE(testing::Message() << c.step << (sig == SIGINT ? " SIGINT" : " SIGTERM"));
-            const std::string home = test_home() + "held" + std::to_string(++n);
-            write_settings(home, ip, 1, c.settings);
-            const int messages = sim.job_messages();
-            const size_t whole = sim.completed_jobs(1).size();
-            ProgramRun run;
-            start(&run, home, {"/m", "/f", c.drawing, "/q"}, {{"VORN_TEST_HOLD_IN", c.step}});
-            const std::string held = std::string("vorn: held in ") + c.step;
-            const std::vector<uint32_t> at = watch_output(&run, {held, "start sned to net"},
-                                                          [](const std::vector<uint32_t>& a) { return a[0] != 0; });
-            ASSERT_NE(at[0], 0u) << run.output();
-            ASSERT_EQ(at[1], 0u) << run.output();
-            signal_and_wait(&run, sig);
-            const std::string out = run.output();
-            EXPECT_EQ(sim.job_messages(), messages) << out;
-            EXPECT_EQ(sim.completed_jobs(1).size(), whole) << out;
-            EXPECT_EQ(out.find("start sned to net"), std::string::npos) << out;
-        }
+    for (int sig : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(sig == SIGINT ? "SIGINT" : "SIGTERM");
+        const std::string home = test_home() + "pagelines" + std::to_string(++n);
+        write_settings(home, ip, 1, break_long_only);
+        const int messages = sim.job_messages();
+        const size_t whole = sim.completed_jobs(1).size();
+        ProgramRun run;
+        start(&run, home, {"/m", "/f", drawing, "/q"}, {{"VORN_TEST_HOLD_IN", "break_long"}});
+        const std::vector<uint32_t> at = watch_output(&run, {"vorn: held in break_long", "start sned to net"},
+                                                      [](const std::vector<uint32_t>& a) { return a[0] != 0; });
+        ASSERT_NE(at[0], 0u) << run.output();
+        ASSERT_EQ(at[1], 0u) << run.output();
+        signal_and_wait(&run, sig);
+        const std::string out = run.output();
+        EXPECT_EQ(sim.job_messages(), messages) << out;
+        EXPECT_EQ(sim.completed_jobs(1).size(), whole) << out;
+        EXPECT_EQ(out.find("start sned to net"), std::string::npos) << out;
+    }
 }
 // A start file that is a FIFO with no writer blocks its open; a signal must still end the run
 // with 128 + the signal, not resume the open and wait forever. A program that refuses the FIFO
