@@ -143,6 +143,8 @@ void MouseDispatch::OnKeyDown(int key, int flags, const JogLink* jog) {
             if (!jog_link_up(e, jog)) say_jog_refused(jog);
             else if (e.m_special_mode == kSpecialNone)
                 send_text(arrow_jog_command(key, jog->speed, e.m_machine_orientation), jog->head);
+            else  // the buttons still jog; the keys, refused, said nothing and looked dead
+                show_status(vorn::own_text(vorn::Own::jog_off_in_special_mode), 0);
             return;
         }
         if (mode == 0 || mode == 28 || (mode == 1 && e.m_click_count == 0)) {

@@ -55,6 +55,7 @@ const OwnText kOwnTexts[] = {
     {"read cancelled: the drawing is as it was", "读取已取消: 图形保持原样"},
     {"keyboard jog needs 'is feedback' on", "键盘点动需要打开 '是否显示触摸屏信息'"},
     {"keyboard jog needs the machine window", "键盘点动需要显示机器窗口"},
+    {"keyboard jog is off while the setting custom is not 0", "参数 特殊处理不为0时键盘点动不可用"},
     {"boards older than 20190420 cannot cut page by page", "20190420以前的主板不支持这个功能"},
     {"one page continue cancelled: the page sent stays at the machine, the run does not go on",
      "单页连版已取消: 已发送的这一版留在机器上, 不再继续连版"},

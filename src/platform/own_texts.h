@@ -33,6 +33,7 @@ enum class Own : int {
     read_cancelled,
     jog_needs_feedback,
     jog_needs_machine_window,
+    jog_off_in_special_mode,
     board_no_page_run,
     page_run_cancelled,
     sent_in_part,            // %s: what was left out and why

@@ -927,6 +927,39 @@ TEST_F(Keys, RefusedJogKeySaysWhy) {
     EXPECT_EQ(status.panes().size(), before);
 }
 
+// With "custom" naming a special handling the keys do not jog (the buttons still do): the key
+// said nothing and looked dead; it now says why, in the interface's language, and no jog goes.
+TEST_F(Keys, JogKeyUnderASpecialHandlingSaysWhy) {
+    Cengine& e = theEngine;
+    const uint32_t ip = vorn_test::test_ip(32);
+    for (int k = 0; k < 4; ++k) e.m_machine_ip[k] = static_cast<int>((ip >> (24 - 8 * k)) & 255);
+    e.m_port = 5001;
+    vorn_test::MachineSim::Options o;
+    o.base_ip = ip;
+    vorn_test::MachineSim sim(o);
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    e.m_feedback = 1;
+    e.m_special_mode = kSpecialLabelMachine;
+    vorn::JogLink jog;
+    const struct {
+        int language;
+        const char* said;
+    } cases[] = {{2, "keyboard jog is off while the setting custom is not 0"}, {0, "参数 特殊处理不为0时键盘点动不可用"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.said);
+        e.m_language = c.language;
+        const size_t before = status.panes().size();
+        m.OnKeyDown(vorn::kKeyRight, vorn::kCtrl, &jog);
+        ASSERT_EQ(status.panes().size(), before + 1);
+        EXPECT_NE(last_pane().find(c.said), std::string::npos) << last_pane();
+        m.OnKeyUp(vorn::kKeyRight, vorn::kCtrl, &jog);
+        EXPECT_EQ(m.m_jog_active, 0);
+    }
+    for (const vorn_test::SimRequest& r : sim.requests()) EXPECT_NE(r.text.rfind("cmd(1010,", 0), 0u) << "a jog was sent";
+    e.m_special_mode = kSpecialNone;
+    e.close_all_links();
+}
+
 TEST(JogCodes, ByKeyAndOrientation) {
     struct Case {
         int key, orientation;
