@@ -116,6 +116,12 @@ int ParamSet::SendAndWaitOk(bool accept_any) {
 }
 
 int ParamSet::SetToMachine() {
+    // A set with no work size was never read from a controller (a get that failed leaves it so):
+    // sending it would write zeros over the controller's own values.
+    if (m_params.ints[26] == 0 && m_params.ints[27] == 0) {
+        theEngine.message("please [get from machine]", "先点 [get机器到电脑] 获取机器参数");
+        return 1;
+    }
     const int version = ParamSetVersion();
     const int last = version >= 3 ? 20 : version == 2 ? 19 : 17;
     // Every block is written before the first goes: a value the controller cannot take stops

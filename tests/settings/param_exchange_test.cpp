@@ -146,6 +146,7 @@ TEST_F(ParamExchangeTest, HandshakeRefusalsAndSilence) {
         theEngine.m_language = c.language;
         m_msgs.shown.clear();
         ParamSet set;
+        set.m_params = sample();
         EXPECT_EQ(set.SetToMachine(), c.want);
         const std::vector<std::string> got = texts_exchange(sim.requests());
         EXPECT_EQ(got, std::vector<std::string>(c.requests, "spr(0)"));
@@ -175,6 +176,17 @@ TEST_F(ParamExchangeTest, RefusedBlockEndsTheSet) {
     EXPECT_EQ(set.SetToMachine(), 1);
     EXPECT_EQ(sim.requests().size(), before);
     EXPECT_EQ(last_message(), "param error! ");
+}
+
+// A set never read from the controller (what a failed get leaves in the dialog) is not sent:
+// it would write zeros over every value the controller holds.
+TEST_F(ParamExchangeTest, SetNeverReadIsNotSent) {
+    MachineSim sim(heads(1));
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    ParamSet set;
+    EXPECT_EQ(set.SetToMachine(), 1);
+    EXPECT_TRUE(sim.requests().empty());
+    EXPECT_EQ(last_message(), "please [get from machine]");
 }
 
 TEST_F(ParamExchangeTest, SilentBlockIsError009) {
