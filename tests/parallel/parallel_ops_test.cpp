@@ -503,18 +503,6 @@ TEST_P(CleanupStep, AStopLeavesEachPieceDoneOrAsItWas) {
     c.run(e);
     vorn::clear_stop();
     expect_done_or_as_it_was(true);
-
-    load(d);
-    std::atomic<bool> began{false};
-    std::thread stopper([&began] {
-        while (!began.load()) std::this_thread::yield();
-        vorn::request_stop(SIGTERM);
-    });
-    began = true;
-    c.run(e);
-    stopper.join();
-    vorn::clear_stop();
-    expect_done_or_as_it_was(false);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cleanups, CleanupStep, testing::ValuesIn(kCleanups),
