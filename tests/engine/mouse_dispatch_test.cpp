@@ -617,7 +617,19 @@ TEST_F(Mouse, ProjectorCursorFollowsBeyondOneScale) {
 
 // ---- keys ----
 
-using Keys = Mouse;
+// The jog keys' tests: the engine pointed at a loopback machine of its own.
+class Keys : public Mouse {
+protected:
+    static std::unique_ptr<vorn_test::MachineSim> machine_at(int n) {
+        Cengine& e = theEngine;
+        const uint32_t ip = vorn_test::test_ip(n);
+        for (int k = 0; k < 4; ++k) e.m_machine_ip[k] = static_cast<int>((ip >> (24 - 8 * k)) & 255);
+        e.m_port = 5001;
+        vorn_test::MachineSim::Options o;
+        o.base_ip = ip;
+        return std::make_unique<vorn_test::MachineSim>(o);
+    }
+};
 
 TEST_F(Keys, ArrowsMoveByTheStepInSelectNestingAndMoveBeforeItsFirstClick) {
     struct Case {
@@ -840,13 +852,9 @@ TEST_F(Keys, HeldCtrlArrowJogsOnceAndStopsOnRelease) {
 // in any order now does its work on every press, counted at the loopback machine.
 TEST_F(Keys, EveryJogKeyWorksOnEveryPressInAnyOrder) {
     Cengine& e = theEngine;
-    const uint32_t ip = vorn_test::test_ip(31);
-    for (int k = 0; k < 4; ++k) e.m_machine_ip[k] = static_cast<int>((ip >> (24 - 8 * k)) & 255);
-    e.m_port = 5001;
-    vorn_test::MachineSim::Options o;
-    o.base_ip = ip;
-    vorn_test::MachineSim sim(o);
-    ASSERT_TRUE(sim.ok()) << sim.error();
+    const std::unique_ptr<vorn_test::MachineSim> machine = machine_at(31);
+    ASSERT_TRUE(machine->ok()) << machine->error();
+    vorn_test::MachineSim& sim = *machine;
     e.m_feedback = 1;
     vorn::JogLink jog;
     int zeros = 0, slows = 0;
@@ -931,13 +939,9 @@ TEST_F(Keys, RefusedJogKeySaysWhy) {
 // said nothing and looked dead; it now says why, in the interface's language, and no jog goes.
 TEST_F(Keys, JogKeyUnderASpecialHandlingSaysWhy) {
     Cengine& e = theEngine;
-    const uint32_t ip = vorn_test::test_ip(32);
-    for (int k = 0; k < 4; ++k) e.m_machine_ip[k] = static_cast<int>((ip >> (24 - 8 * k)) & 255);
-    e.m_port = 5001;
-    vorn_test::MachineSim::Options o;
-    o.base_ip = ip;
-    vorn_test::MachineSim sim(o);
-    ASSERT_TRUE(sim.ok()) << sim.error();
+    const std::unique_ptr<vorn_test::MachineSim> machine = machine_at(32);
+    ASSERT_TRUE(machine->ok()) << machine->error();
+    vorn_test::MachineSim& sim = *machine;
     e.m_feedback = 1;
     e.m_special_mode = kSpecialLabelMachine;
     vorn::JogLink jog;
