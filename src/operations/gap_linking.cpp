@@ -27,6 +27,8 @@
 #include "geometry/geom.h"
 #include "geometry/path_group.h"
 #include "geometry/segment_cut.h"
+#include "operations/pool_sort.h"
+#include "platform/parallel.h"
 #include "platform/work.h"
 
 namespace {
@@ -42,14 +44,51 @@ constexpr double kStraightRun = 5.0;
 constexpr int kPiecesPerTask = 256;
 // A polyline the walk has not searched for ahead of time.
 constexpr int kNotSearched = -2;
+// A pass over fewer vertices than this stays on the calling thread: its loops would take less
+// than waking the pool's threads and waiting for the last of them, which on a busy machine is
+// most of a millisecond (job_bench's walks: both steps ran slower on eight threads than on one).
+constexpr int64_t kPoolFromPoints = 400000;
+// A drawing of this many pieces pays in any case; fewer are counted.
+constexpr int kPoolFromPieces = 8192;
 
-// f(i) for every i in [0, n), in runs of kPiecesPerTask on the pool; each f writes only what
-// belongs to its own index.
-void for_runs(int n, const std::function<void(int, int)>& f) {
-    vorn::parallel_for((n + kPiecesPerTask - 1) / kPiecesPerTask, [&](int r) {
+// Whether a pass over the drawing's polylines should use the pool.
+bool pool_pays(const Cengine& e) {
+    if (e.piece_count() >= kPoolFromPieces) return true;
+    int64_t points = 0;
+    for (const auto& p : e.m_pieces)
+        for (const auto& pl : p->plines) points += pl->count();
+    return points >= kPoolFromPoints;
+}
+
+int run_count(int n) { return (n + kPiecesPerTask - 1) / kPiecesPerTask; }
+
+// f(b, e) over [0, n) in runs of kPiecesPerTask on the pool (run r from r * kPiecesPerTask), or
+// f(0, n) on this thread when the pool does not pay; each f writes only what belongs to its
+// own indices (or its run).
+void for_runs(int n, bool pool, const std::function<void(int, int)>& f) {
+    if (!pool) {
+        if (n > 0) f(0, n);
+        return;
+    }
+    vorn::parallel_for(run_count(n), [&](int r) {
         const int b = r * kPiecesPerTask;
         f(b, std::min(n, b + kPiecesPerTask));
     });
+}
+
+// What fill(b, e, part) put in the parts of the runs, joined in run order: every run's finds
+// in one array, as a plain loop over [0, n) would have pushed them.
+template <class T, class Fill>
+std::vector<T> collect_runs(int n, bool pool, Fill fill) {
+    std::vector<std::vector<T>> parts(pool ? run_count(n) : 1);
+    for_runs(n, pool, [&](int b, int e) { fill(b, e, parts[pool ? b / kPiecesPerTask : 0]); });
+    if (parts.size() == 1) return std::move(parts[0]);
+    std::vector<size_t> at(parts.size() + 1, 0);
+    for (size_t r = 0; r < parts.size(); ++r) at[r + 1] = at[r] + parts[r].size();
+    std::vector<T> all(at.back());
+    vorn::parallel_for(static_cast<int>(parts.size()),
+                       [&](int r) { std::copy(parts[r].begin(), parts[r].end(), all.begin() + at[r]); });
+    return all;
 }
 
 struct CellKey {
@@ -80,14 +119,30 @@ public:
         else added_[k].push_back(id);
     }
 
+    // Files ids 0 to count - 1 of a grid still empty, id k at the point at(k) gives, in runs
+    // on the pool when it pays.
+    template <class At>
+    void add_all(int count, bool pool, At at) {
+        fixed_.resize(static_cast<size_t>(count));
+        for_runs(count, pool, [&](int b, int e) {
+            for (int k = b; k < e; ++k) {
+                const Cpt p = at(k);
+                fixed_[k] = {CellKey{index(p.x), index(p.y)}, k};
+            }
+        });
+    }
+
     // The column or row of the grid a coordinate falls in.
     int64_t cell(double v) const { return index(v); }
 
     // The points filed so far are sorted into the array; queries from then on read the grid
-    // only until the next add, so that several threads may query at once.
+    // only until the next add, so that several threads may query at once. Ids of one cell
+    // come in the order of their numbers, so the array is the same however it was sorted.
     void settle() {
         if (sorted_) return;
-        std::sort(fixed_.begin(), fixed_.end(), [](const Entry& a, const Entry& b) { return less(a.k, b.k); });
+        vorn::sort_on_pool(fixed_, [](const Entry& a, const Entry& b) {
+            return less(a.k, b.k) || (a.k == b.k && a.id < b.id);
+        });
         sorted_ = true;
         index_columns();
     }
@@ -315,15 +370,21 @@ struct EndGroup {
 
 double abs_turn(double ux, double uy, double vx, double vy) { return std::fabs(vec_angle_between(ux, uy, vx, vy)); }
 
-// The largest coordinate of the finite boxes: sets the grid's smallest cell.
-double drawing_extent(const Cengine& e) {
-    double ext = 0;
-    for (const auto& p : e.m_pieces)
-        for (const auto& pl : p->plines)
-            if (!pl->box_dirty && std::isfinite(pl->min_x) && std::isfinite(pl->max_x) && pl->min_x < pl->max_x + 1)
-                ext = std::max({ext, std::fabs(pl->min_x), std::fabs(pl->max_x), std::fabs(pl->min_y),
-                                std::fabs(pl->max_y)});
-    return ext;
+// The largest coordinate of the finite boxes: sets the grid's smallest cell. Read in runs of
+// pieces; a largest value is the same whichever run found it first.
+double drawing_extent(const Cengine& e, bool pool) {
+    const int n = e.piece_count();
+    std::vector<double> ext(static_cast<size_t>(std::max(1, run_count(n))), 0.0);
+    for_runs(n, pool, [&](int b, int end) {
+        double x = 0;
+        for (int i = b; i < end; ++i)
+            for (const auto& pl : e.m_pieces[i]->plines)
+                if (!pl->box_dirty && std::isfinite(pl->min_x) && std::isfinite(pl->max_x) && pl->min_x < pl->max_x + 1)
+                    x = std::max({x, std::fabs(pl->min_x), std::fabs(pl->max_x), std::fabs(pl->min_y),
+                                  std::fabs(pl->max_y)});
+        ext[pool ? b / kPiecesPerTask : 0] = x;
+    });
+    return *std::max_element(ext.begin(), ext.end());
 }
 
 // set_close(d) would change the polyline (so an edit must be open first).
@@ -375,8 +436,16 @@ int Cengine::link_gaps(int type, double gap_max, double gap_min, double angle, i
 
     std::vector<char> filed(n, 0), gone(n, 0);
     std::vector<Cpt> filed_at(n);
-    // Boxes and finiteness belong to each polyline alone: read on the pool.
-    for_runs(n, [&](int b, int e) {
+    const bool pool = pool_pays(*this);
+    // The measure of a join reads of the other polyline only its joining end, the point next
+    // to it and its pen. Polylines alike in these three (to the bit) are filed as one group at
+    // that end: of a group only the first member that may join can win, since a later one
+    // would have to turn less than one that turns the same. A drawing of a thousand strokes
+    // from one point is then one group there, not a thousand candidates for every stroke.
+    // Boxes, finiteness and these keys belong to each polyline alone: read on the pool, and
+    // sorted there (a key and an index tell any two apart, so the order is the plain sort's).
+    using Keyed = std::pair<EndKey, int>;
+    std::vector<Keyed> keys = collect_runs<Keyed>(n, pool, [&](int b, int e, std::vector<Keyed>& part) {
         for (int i = b; i < e && !vorn::stop_requested(); ++i) {
             Cpline* p = first(i);
             if (!p) continue;
@@ -384,22 +453,15 @@ int Cengine::link_gaps(int type, double gap_max, double gap_min, double angle, i
             if (!candidate(i)) continue;
             filed[i] = 1;
             filed_at[i] = offered(*p);
+            part.emplace_back(end_key(*p, type == 1, p->sp), i);
         }
     });
     if (vorn::stop_requested()) return 0;  // nothing changed yet
-    // The measure of a join reads of the other polyline only its joining end, the point next
-    // to it and its pen. Polylines alike in these three (to the bit) are filed as one group at
-    // that end: of a group only the first member that may join can win, since a later one
-    // would have to turn less than one that turns the same. A drawing of a thousand strokes
-    // from one point is then one group there, not a thousand candidates for every stroke.
     std::vector<int> group_of(n, -1);
     std::vector<EndGroup> groups;
     std::vector<int> members, skips;  // the groups' runs; never resized once filled
     {
-        std::vector<std::pair<EndKey, int>> keys;
-        for (int i = 0; i < n; ++i)
-            if (filed[i]) keys.emplace_back(end_key(*first(i), type == 1, first(i)->sp), i);
-        std::sort(keys.begin(), keys.end());
+        vorn::sort_on_pool(keys, std::less<Keyed>());
         groups.reserve(keys.size());
         members.resize(keys.size());
         skips.resize(keys.size());
@@ -414,12 +476,9 @@ int Cengine::link_gaps(int type, double gap_max, double gap_min, double angle, i
             if (g.size == 1) g.skip = nullptr;
     }
     const double reach = std::isfinite(gap_max) ? gap_max : 1e300;
-    const double extent = drawing_extent(*this);
+    const double extent = drawing_extent(*this, pool);
     PointGrid grid(reach, extent);
-    for (size_t g = 0; g < groups.size(); ++g) {
-        const int i = groups[g].ids[0];
-        grid.add(static_cast<int>(g), filed_at[i].x, filed_at[i].y);
-    }
+    grid.add_all(static_cast<int>(groups.size()), pool, [&](int g) { return filed_at[groups[g].ids[0]]; });
     grid.settle();
     // A polyline changed by a join goes to the group of its new end, found at that point.
     std::vector<int> found;
@@ -471,7 +530,7 @@ int Cengine::link_gaps(int type, double gap_max, double gap_min, double angle, i
     // the walk takes a polyline's find as long as no join has touched an end within twice its
     // reach (a join changes the ends of the two polylines it joins, and only there).
     std::vector<int> ahead(n, kNotSearched);
-    for_runs(n, [&](int b, int e) {
+    for_runs(n, pool, [&](int b, int e) {
         std::vector<int> near, firsts;
         auto first_of = [&](int c, int asker) {
             const EndGroup& grp = groups[c];
@@ -600,7 +659,7 @@ int Cengine::close_plines(double d, int only_selected) {
     std::vector<int> from(n + 1, 0);
     for (int i = 0; i < n; ++i) from[i + 1] = from[i] + m_pieces[i]->count();
     std::vector<char> finite(from[n], 0);
-    for_runs(n, [&](int b, int e) {
+    for_runs(n, pool_pays(*this), [&](int b, int e) {
         for (int i = b; i < e; ++i) {
             const Cpiece& p = *m_pieces[i];
             for (int k = 0; k < p.count(); ++k) {
@@ -624,16 +683,31 @@ int Cengine::close_plines(double d, int only_selected) {
 }
 
 int Cengine::close_small_gaps(double d) {
-    for (const auto& p : m_pieces)
-        for (const auto& pl : p->plines) {
-            if (pl->count() <= 2 || !pl->all_finite()) continue;
-            if (!(pl->gap_length() < d) || !(pl->length() > 8 * d)) continue;
-            if (!closing_changes(*pl, 0, m_near_dist)) continue;
-            begin_edit(1);
-            pl->set_close(0);
-            pl->box_dirty = 1;
-            p->box_dirty = 1;
-        }
+    // Whether a polyline's gap is small and the polyline long enough is its own question, asked
+    // on the pool; the test of its ends (which tidies a bulge the undo snapshot must see as the
+    // plain loop left it) and the change follow in list order.
+    const int n = piece_count();
+    const std::vector<std::pair<int, int>> near = collect_runs<std::pair<int, int>>(
+        n, pool_pays(*this), [&](int b, int e, std::vector<std::pair<int, int>>& part) {
+            for (int i = b; i < e; ++i) {
+                const Cpiece& p = *m_pieces[i];
+                for (int k = 0; k < p.count(); ++k) {
+                    const Cpline& pl = *p.plines[k];
+                    if (pl.count() <= 2 || !pl.all_finite()) continue;
+                    if (!(pl.gap_length() < d) || !(pl.length() > 8 * d)) continue;
+                    part.emplace_back(i, k);
+                }
+            }
+        });
+    for (const auto& [i, k] : near) {
+        Cpiece& p = *m_pieces[i];
+        Cpline& pl = *p.plines[k];
+        if (!closing_changes(pl, 0, m_near_dist)) continue;
+        begin_edit(1);
+        pl.set_close(0);
+        pl.box_dirty = 1;
+        p.box_dirty = 1;
+    }
     return 0;
 }
 
@@ -761,7 +835,8 @@ namespace {
 // of their pieces.
 class Gathering {
 public:
-    explicit Gathering(Cengine& e) : e_(e), grid_(cell_size(e), drawing_extent(e)) {
+    explicit Gathering(Cengine& e)
+        : e_(e), pool_(pool_pays(e)), grid_(cell_size(e, pool_), drawing_extent(e, pool_)) {
         const int n = e.piece_count();
         gone_.assign(n, 0);
         next_key_.assign(n, 0);
@@ -774,27 +849,37 @@ public:
                 return cx != o.cx ? cx < o.cx : cy != o.cy ? cy < o.cy : piece != o.piece ? piece < o.piece : k < o.k;
             }
         };
-        std::vector<Filed> filed;
-        for (int i = 0; i < n; ++i) {
-            const Cpiece& p = *e.m_pieces[i];
-            next_key_[i] = p.count();
-            for (int k = 0; k < p.count(); ++k) {
-                Cpline* pl = p.plines[k].get();
-                pl->calc_box(0);
-                if (pl->points.empty() || !pl->all_finite()) continue;
-                filed.push_back({grid_.cell(pl->min_x), grid_.cell(pl->min_y), i, k});
+        // Each polyline's box and numbers are its own: read in runs on the pool, and numbered
+        // there (a cell, a piece and a place tell any two apart, so the order is the plain one).
+        std::vector<Filed> filed = collect_runs<Filed>(n, pool_, [&](int b, int end, std::vector<Filed>& part) {
+            for (int i = b; i < end; ++i) {
+                const Cpiece& p = *e.m_pieces[i];
+                next_key_[i] = p.count();
+                for (int k = 0; k < p.count(); ++k) {
+                    Cpline* pl = p.plines[k].get();
+                    pl->calc_box(0);
+                    if (pl->points.empty() || !pl->all_finite()) continue;
+                    part.push_back({grid_.cell(pl->min_x), grid_.cell(pl->min_y), i, k});
+                }
             }
-        }
-        std::sort(filed.begin(), filed.end());
-        for (const Filed& f : filed) {
-            Cpline* pl = e.m_pieces[f.piece]->plines[f.k].get();
-            int id = static_cast<int>(lines_.size());
-            lines_.push_back(pl);
-            owner_.push_back(f.piece);
-            key_.push_back(f.k);
-            boxes_.push_back({pl->min_x, pl->min_y, pl->max_x, pl->max_y});
-            grid_.add(id, pl->min_x, pl->min_y);
-        }
+        });
+        vorn::sort_on_pool(filed, std::less<Filed>());
+        const int count = static_cast<int>(filed.size());
+        lines_.resize(filed.size());
+        owner_.resize(filed.size());
+        key_.resize(filed.size());
+        boxes_.resize(filed.size());
+        for_runs(count, pool_, [&](int b, int end) {
+            for (int id = b; id < end; ++id) {
+                const Filed& f = filed[id];
+                Cpline* pl = e.m_pieces[f.piece]->plines[f.k].get();
+                lines_[id] = pl;
+                owner_[id] = f.piece;
+                key_[id] = f.k;
+                boxes_[id] = {pl->min_x, pl->min_y, pl->max_x, pl->max_y};
+            }
+        });
+        grid_.add_all(count, pool_, [&](int id) { return Cpt(boxes_[id][0], boxes_[id][1]); });
     }
 
     // The number of polylines moved; a stop asked while the finds are tested moves none of the
@@ -882,20 +967,23 @@ private:
     }
 
     // About the size of a typical polyline, so a query reads a few cells per polyline it finds.
-    static double cell_size(const Cengine& e) {
-        std::vector<double> sizes;
-        for (const auto& p : e.m_pieces)
-            for (const auto& pl : p->plines) {
-                pl->calc_box(0);
-                double s = std::max(pl->max_x - pl->min_x, pl->max_y - pl->min_y);
-                if (std::isfinite(s) && s >= 0) sizes.push_back(s);
-            }
+    static double cell_size(const Cengine& e, bool pool) {
+        std::vector<double> sizes =
+            collect_runs<double>(e.piece_count(), pool, [&](int b, int end, std::vector<double>& part) {
+                for (int i = b; i < end; ++i)
+                    for (const auto& pl : e.m_pieces[i]->plines) {
+                        pl->calc_box(0);
+                        double s = std::max(pl->max_x - pl->min_x, pl->max_y - pl->min_y);
+                        if (std::isfinite(s) && s >= 0) part.push_back(s);
+                    }
+            });
         if (sizes.empty()) return 1;
         std::nth_element(sizes.begin(), sizes.begin() + sizes.size() / 2, sizes.end());
         return std::max(sizes[sizes.size() / 2], e.m_near_dist);
     }
 
     Cengine& e_;
+    bool pool_;
     PointGrid grid_;
     std::vector<Cpline*> lines_;
     std::vector<int> owner_, key_;
@@ -1015,7 +1103,7 @@ int Cengine::merge_collinear(double tol, int only_selected) {
         std::nth_element(sizes.begin(), sizes.begin() + sizes.size() / 2, sizes.end());
         cell = std::max(sizes[sizes.size() / 2], tol);
     }
-    BoxGrid grid(cell, drawing_extent(*this));
+    BoxGrid grid(cell, drawing_extent(*this, pool_pays(*this)));
 
     for (int i = 0; i < n0; ++i) {
         nodes.push_back(Node{m_pieces[i].get(), nullptr, i});
