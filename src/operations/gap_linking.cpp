@@ -398,6 +398,20 @@ bool closing_changes(Cpline& p, double d, double near) {
     return d < kNoDirection || d >= gap;
 }
 
+// Whether closing_changes(p, d, near) may return true or tidy the last bulge; reads only.
+bool closing_may_change(const Cpline& p, double d, double near) {
+    const int n = p.count();
+    if (n < 2) return false;
+    const Cpt& a = p.points[0];
+    const Cpt& b = p.points[n - 1];
+    const double gap = dist(a.x, a.y, b.x, b.y);
+    if (gap < near && !(std::fabs(b.bulge) > kStraightBulge)) {
+        if (!b.plainly_straight()) return true;  // tidied to +0
+        return a.bulge != 0 || a.x != b.x || a.y != b.y;
+    }
+    return d < kNoDirection || d >= gap;
+}
+
 // Drops the pieces marked gone, keeping the order of the others.
 void drop_gone(Cengine& e, const std::vector<char>& gone) {
     size_t w = 0;
@@ -530,6 +544,12 @@ int Cengine::link_gaps(int type, double gap_max, double gap_min, double angle, i
     // the walk takes a polyline's find as long as no join has touched an end within twice its
     // reach (a join changes the ends of the two polylines it joins, and only there).
     std::vector<int> ahead(n, kNotSearched);
+    // Where each filed polyline asks, so that the walk meets a polyline no join touched
+    // without reading it: until a join it stays as filed (a candidate exactly when searched).
+    struct Asked {
+        double x, y;
+    };
+    const auto asked_at = std::make_unique_for_overwrite<Asked[]>(static_cast<size_t>(n));
     for_runs(n, pool, [&](int b, int e) {
         std::vector<int> near, firsts;
         auto first_of = [&](int c, int asker) {
@@ -540,18 +560,22 @@ int Cengine::link_gaps(int type, double gap_max, double gap_min, double angle, i
             return -1;
         };
         for (int id = b; id < e && !vorn::stop_requested(); ++id)
-            if (filed[id]) ahead[id] = search(id, near, firsts, first_of);
+            if (filed[id]) {
+                const Cpt q = asking(*first(id));
+                asked_at[id] = {q.x, q.y};
+                ahead[id] = search(id, near, firsts, first_of);
+            }
     });
     if (vorn::stop_requested()) return 0;  // nothing changed yet
     const bool bounded = std::isfinite(4 * reach);
     PointGrid touched(reach, extent);
     bool any_join = false;
     std::vector<char> joined_here(n, 0);
+    // For a polyline no join touched (joined_here is 0).
     auto still_ahead = [&](int id) {
-        if (ahead[id] == kNotSearched || joined_here[id]) return false;
         if (!any_join) return true;
         if (!bounded) return false;
-        const Cpt q = asking(*first(id));
+        const Asked q = asked_at[id];
         touched.query(q.x - 2 * reach, q.y - 2 * reach, q.x + 2 * reach, q.y + 2 * reach, found);
         return found.empty();
     };
@@ -568,15 +592,18 @@ int Cengine::link_gaps(int type, double gap_max, double gap_min, double angle, i
             look_at = work + 4096;
             if (vorn::stop_requested()) break;  // each join left a whole drawing
         }
-        if (gone[id] || !candidate(id)) {
+        // A polyline no join touched is a candidate as filed (its closed test already tidied
+        // what it tidies), and is read only when its search must be made again.
+        const bool as_filed = !joined_here[id];
+        if (gone[id] || (as_filed ? ahead[id] == kNotSearched : !candidate(id))) {
             ++id;
             continue;
         }
-        Cpline& m = *first(id);
         int win;
-        if (still_ahead(id)) {
+        if (as_filed && still_ahead(id)) {
             win = ahead[id];
         } else {
+            Cpline& m = *first(id);
             // Gone, moved to another group, or unable to join: a polyline that may not join now
             // never may (only M changes, and M may join).
             auto first_of = [&](int c, int asker) {
@@ -610,6 +637,7 @@ int Cengine::link_gaps(int type, double gap_max, double gap_min, double angle, i
             ++id;
             continue;
         }
+        Cpline& m = *first(id);
         if (!changed) {
             if (vorn::stop_requested()) break;  // the snapshot copies the whole drawing: not for nothing
             begin_edit(1);  // before the first change: the snapshot must see the drawing whole
@@ -644,40 +672,52 @@ int Cengine::link_gaps(int type, double gap_max, double gap_min, double angle, i
 
 int Cengine::link_gaps_in_pieces(int type, double gap_max, double gap_min, double angle, int only_selected) {
     set_paging_mode(0);
-    // Each piece links its own polylines: from the last piece back, on the pool.
-    for_each_piece(*this, true, [&](Cpiece& p) {
+    // Each piece links its own polylines: from the last piece back, on the pool, or as the
+    // pool's own plain loop does on this thread when the drawing is too small to pay for it.
+    auto link = [&](Cpiece& p) {
         if (p.count() > 1) p.link_gaps(type, gap_max, gap_min, angle, only_selected);
-    });
+    };
+    if (pool_pays(*this)) {
+        // A piece of one polyline has nothing to link: only the others are handed out.
+        std::vector<int> many = collect_runs<int>(piece_count(), true, [&](int b, int e, std::vector<int>& part) {
+            for (int i = b; i < e; ++i)
+                if (m_pieces[i]->count() > 1) part.push_back(i);
+        });
+        std::reverse(many.begin(), many.end());
+        std::vector<Cpiece*> work(many.size());
+        for (size_t k = 0; k < many.size(); ++k) work[k] = m_pieces[many[k]].get();
+        run_piece_steps(*this, static_cast<int>(work.size()), [&](int k) { link(*work[k]); });
+        return 0;
+    }
+    for (int i = piece_count() - 1; i >= 0 && !vorn::stop_requested(); --i) link(*m_pieces[i]);
     return 0;
 }
 
 int Cengine::close_plines(double d, int only_selected) {
-    // Whether a polyline is finite is its own question, read on the pool; the test of its ends
-    // and the change follow in list order, so every write lands where the plain loop puts it
-    // (the ends' test tidies a bulge, which the undo snapshot must see as the plain loop did).
-    const int n = piece_count();
-    std::vector<int> from(n + 1, 0);
-    for (int i = 0; i < n; ++i) from[i + 1] = from[i] + m_pieces[i]->count();
-    std::vector<char> finite(from[n], 0);
-    for_runs(n, pool_pays(*this), [&](int b, int e) {
-        for (int i = b; i < e; ++i) {
-            const Cpiece& p = *m_pieces[i];
-            for (int k = 0; k < p.count(); ++k) {
-                const Cpline& pl = *p.plines[k];
-                finite[from[i] + k] = !(only_selected && !pl.selected) && pl.all_finite();
+    // Which polylines the test of the ends may change or tidy is each one's own question,
+    // asked on the pool; the test and the change follow in list order, so every write lands
+    // where the plain loop puts it (the ends' test tidies a bulge, which the undo snapshot must
+    // see as the plain loop did).
+    const std::vector<std::pair<int, int>> look = collect_runs<std::pair<int, int>>(
+        piece_count(), pool_pays(*this), [&](int b, int e, std::vector<std::pair<int, int>>& part) {
+            for (int i = b; i < e; ++i) {
+                const Cpiece& p = *m_pieces[i];
+                for (int k = 0; k < p.count(); ++k) {
+                    const Cpline& pl = *p.plines[k];
+                    if ((only_selected && !pl.selected) || !closing_may_change(pl, d, m_near_dist) || !pl.all_finite())
+                        continue;
+                    part.emplace_back(i, k);
+                }
             }
-        }
-    });
-    for (int i = 0; i < n; ++i) {
+        });
+    for (const auto& [i, k] : look) {
         Cpiece& p = *m_pieces[i];
-        for (int k = 0; k < p.count(); ++k) {
-            Cpline& pl = *p.plines[k];
-            if (!finite[from[i] + k] || !closing_changes(pl, d, m_near_dist)) continue;
-            begin_edit(1);
-            pl.set_close(d);
-            pl.box_dirty = 1;
-            p.box_dirty = 1;
-        }
+        Cpline& pl = *p.plines[k];
+        if (!closing_changes(pl, d, m_near_dist)) continue;
+        begin_edit(1);
+        pl.set_close(d);
+        pl.box_dirty = 1;
+        p.box_dirty = 1;
     }
     return 0;
 }
@@ -835,11 +875,14 @@ namespace {
 // of their pieces.
 class Gathering {
 public:
-    explicit Gathering(Cengine& e)
+    // `down`: for the outlines' pass (a piece whose polyline 0 is a closed outline with a pen
+    // gathers), else for the pieces' pass (so does a piece of more than one polyline).
+    Gathering(Cengine& e, bool down)
         : e_(e), pool_(pool_pays(e)), grid_(cell_size(e, pool_), drawing_extent(e, pool_)) {
         const int n = e.piece_count();
         gone_.assign(n, 0);
         next_key_.assign(n, 0);
+        quiet_.assign(n, 0);
         // Polylines are numbered in the grid's order, cell by cell, so that the boxes a query's
         // finds are checked against lie together in memory rather than across the drawing.
         struct Filed {
@@ -855,6 +898,9 @@ public:
             for (int i = b; i < end; ++i) {
                 const Cpiece& p = *e.m_pieces[i];
                 next_key_[i] = p.count();
+                // A closed test that finds no closed outline writes nothing, so the pass may
+                // leave such a piece unread until a move changes it.
+                quiet_[i] = p.plines.empty() || ((down || p.count() == 1) && (p.at(0).sp == 0 || !closes(p.at(0), 1)));
                 for (int k = 0; k < p.count(); ++k) {
                     Cpline* pl = p.plines[k].get();
                     pl->calc_box(0);
@@ -926,6 +972,8 @@ public:
     }
 
     bool gone(int i) const { return gone_[i] != 0; }
+    // The piece, as the pass found it and never touched by a move, cannot gather.
+    bool quiet(int i) const { return quiet_[i] != 0; }
     void finish() {
         if (std::find(gone_.begin(), gone_.end(), 1) != gone_.end()) drop_gone(e_, gone_);
     }
@@ -957,6 +1005,8 @@ private:
         }
         from.plines.resize(w);
         to.outer_first = 1;
+        quiet_[into] = 0;
+        quiet_[owner_[take[0]]] = 0;
         for (size_t t = 0; t < take.size(); ++t) {
             to.plines.push_back(std::move(moving[t]));
             owner_[take[t]] = into;
@@ -989,7 +1039,7 @@ private:
     std::vector<int> owner_, key_;
     std::vector<Box> boxes_;
     std::vector<int> next_key_;
-    std::vector<char> gone_;
+    std::vector<char> gone_, quiet_;
     std::vector<int> found_;
     std::vector<Hit> hits_;
 };
@@ -1001,9 +1051,9 @@ int Cengine::make_piece() {
     close_small_gaps(m_near_dist);
     update_extents(1);
     {
-        Gathering g(*this);
+        Gathering g(*this, true);
         for (int i = 0; i < piece_count() && !vorn::stop_requested(); ++i) {
-            if (g.gone(i) || m_pieces[i]->plines.empty()) continue;
+            if (g.gone(i) || g.quiet(i) || m_pieces[i]->plines.empty()) continue;
             Cpline& outline = m_pieces[i]->at(0);
             if (outline.sp == 0 || !outline.is_closed(1)) continue;
             g.gather(i, true);
@@ -1016,9 +1066,9 @@ int Cengine::make_piece() {
     close_small_gaps(m_near_dist);
     update_extents(1);
     {
-        Gathering g(*this);
+        Gathering g(*this, false);
         for (int i = 0; i < piece_count() && !vorn::stop_requested(); ++i) {
-            if (g.gone(i) || m_pieces[i]->plines.empty()) continue;
+            if (g.gone(i) || g.quiet(i) || m_pieces[i]->plines.empty()) continue;
             Cpiece& p = *m_pieces[i];
             if (p.count() == 1 && (p.at(0).sp == 0 || !p.at(0).is_closed(1))) continue;
             g.gather(i, false);
