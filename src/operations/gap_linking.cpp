@@ -27,9 +27,18 @@
 #include "geometry/geom.h"
 #include "geometry/path_group.h"
 #include "geometry/segment_cut.h"
-#include "operations/pool_sort.h"
+#include "operations/pool_passes.h"
 #include "platform/parallel.h"
 #include "platform/work.h"
+
+int64_t& vorn::pool_pass_from_points() {
+    // A pass over fewer vertices takes less than waking the pool's threads and waiting for the
+    // last of them, which on a busy machine is most of a millisecond: 1,000 random walks of
+    // 120 vertices made pieces in twice the time on the pool (12 ms against 6), 4,000 walks
+    // in two thirds of it (26 ms against 39), gap linking about even at both.
+    static int64_t from = 400000;
+    return from;
+}
 
 namespace {
 
@@ -44,20 +53,17 @@ constexpr double kStraightRun = 5.0;
 constexpr int kPiecesPerTask = 256;
 // A polyline the walk has not searched for ahead of time.
 constexpr int kNotSearched = -2;
-// A pass over fewer vertices than this stays on the calling thread: its loops would take less
-// than waking the pool's threads and waiting for the last of them, which on a busy machine is
-// most of a millisecond (job_bench's walks: both steps ran slower on eight threads than on one).
-constexpr int64_t kPoolFromPoints = 400000;
-// A drawing of this many pieces pays in any case; fewer are counted.
+// A drawing of this many pieces pays for the pool in any case; fewer are counted.
 constexpr int kPoolFromPieces = 8192;
 
 // Whether a pass over the drawing's polylines should use the pool.
 bool pool_pays(const Cengine& e) {
     if (e.piece_count() >= kPoolFromPieces) return true;
+    const int64_t from = vorn::pool_pass_from_points();
     int64_t points = 0;
     for (const auto& p : e.m_pieces)
         for (const auto& pl : p->plines) points += pl->count();
-    return points >= kPoolFromPoints;
+    return points >= from;
 }
 
 int run_count(int n) { return (n + kPiecesPerTask - 1) / kPiecesPerTask; }

@@ -1,17 +1,25 @@
-// A sort of a long array on the pool: parts sorted each on a thread, then merged pairwise in
-// rounds, every merge cut into slices at the same output places (merge path), so the last
-// merge runs on all threads too. For the arrays the operations sort by a key that tells every
-// two elements apart, the order is the one std::sort gives; a short array is sorted in place.
+// How gap linking and making pieces use the pool: the size of drawing from which a pass over
+// it goes there, and a sort of a long array on it. The sort: parts sorted each on a thread,
+// then merged pairwise in rounds, every merge cut into slices at the same output places
+// (merge path), so the last merge runs on all threads too. For the arrays the operations sort
+// by a key that tells every two elements apart, the order is the one std::sort gives; a short
+// array is sorted in place.
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "platform/parallel.h"
 
 namespace vorn {
+
+// The fewest vertices for which a pass of gap linking or making pieces over a drawing of few
+// pieces hands its loops to the pool (a drawing of many pieces always does). A test sets it to
+// 0 to send a small drawing through the pool's path; it is read at the start of every pass.
+int64_t& pool_pass_from_points();
 
 // Below this many elements a merge costs more than the pool gives back.
 inline constexpr size_t kPoolSortFrom = size_t(1) << 13;
