@@ -349,12 +349,13 @@ EndKey end_key(const Cpline& p, bool at_back, int sp) {
 // `skip` leads past such runs (each entry its own index while it may still count); a lone
 // member needs none. The members filed at the start and their skips are runs of two arrays of
 // the pass, so that a drawing of a hundred thousand strokes is not as many small allocations.
+// Plain data, so that the groups of a pass are made on the pool without first being cleared.
 struct EndGroup {
     EndKey key;
-    const int* ids = nullptr;
-    int* skip = nullptr;
-    size_t size = 0;
-    std::set<int> joined;
+    const int* ids;
+    int* skip;
+    size_t size;
+    int joined;  // the set of EndGroups holding the members a join brought, or -1
 
     // The first member from index k of ids on that out(o) does not rule out for good.
     template <class Out>
@@ -372,6 +373,33 @@ struct EndGroup {
         }
         return r;
     }
+};
+
+// The groups of a pass: those filed at its start, in one array filled on the pool, then those
+// joins made; and the members joins brought to each.
+class EndGroups {
+public:
+    // Room for n groups, to be filled before any is read.
+    void start(size_t n) {
+        base_ = std::make_unique_for_overwrite<EndGroup[]>(n);
+        n_ = n;
+    }
+    EndGroup& operator[](size_t c) { return c < n_ ? base_[c] : more_[c - n_]; }
+    size_t size() const { return n_ + more_.size(); }
+    void push_back(const EndGroup& g) { more_.push_back(g); }
+    std::set<int>& joined(EndGroup& g) {
+        if (g.joined < 0) {
+            g.joined = static_cast<int>(sets_.size());
+            sets_.emplace_back();
+        }
+        return sets_[g.joined];
+    }
+
+private:
+    std::unique_ptr<EndGroup[]> base_;
+    size_t n_ = 0;
+    std::vector<EndGroup> more_;
+    std::vector<std::set<int>> sets_;
 };
 
 double abs_turn(double ux, double uy, double vx, double vy) { return std::fabs(vec_angle_between(ux, uy, vx, vy)); }
@@ -478,22 +506,44 @@ int Cengine::link_gaps(int type, double gap_max, double gap_min, double angle, i
     });
     if (vorn::stop_requested()) return 0;  // nothing changed yet
     std::vector<int> group_of(n, -1);
-    std::vector<EndGroup> groups;
-    std::vector<int> members, skips;  // the groups' runs; never resized once filled
+    EndGroups groups;
+    // The groups' runs of members and skips, filled once.
+    const int filed_count = static_cast<int>(keys.size());
+    const auto members = std::make_unique_for_overwrite<int[]>(keys.size());
+    const auto skips = std::make_unique_for_overwrite<int[]>(keys.size());
     {
         vorn::sort_on_pool(keys, std::less<Keyed>());
-        groups.reserve(keys.size());
-        members.resize(keys.size());
-        skips.resize(keys.size());
-        for (size_t k = 0; k < keys.size(); ++k) {
-            if (k == 0 || !(keys[k].first == keys[k - 1].first))
-                groups.push_back({keys[k].first, members.data() + k, skips.data() + k, 0, {}});
-            members[k] = keys[k].second;
-            skips[k] = static_cast<int>(groups.back().size++);
-            group_of[keys[k].second] = static_cast<int>(groups.size()) - 1;
-        }
-        for (EndGroup& g : groups)
-            if (g.size == 1) g.skip = nullptr;
+        // A group begins at each key unlike the one before; the runs count their beginnings,
+        // so that each run knows the number of its first group, and then fill their groups.
+        auto begins = [&](int k) { return k == 0 || !(keys[k].first == keys[k - 1].first); };
+        auto run_of = [&](int b) { return pool ? b / kPiecesPerTask : 0; };
+        std::vector<int> first_group(static_cast<size_t>(std::max(1, run_count(filed_count))) + 1, 0);
+        for_runs(filed_count, pool, [&](int b, int e) {
+            int c = 0;
+            for (int k = b; k < e; ++k) c += begins(k);
+            first_group[run_of(b) + 1] = c;
+        });
+        for (size_t r = 1; r < first_group.size(); ++r) first_group[r] += first_group[r - 1];
+        groups.start(static_cast<size_t>(first_group.back()));
+        for_runs(filed_count, pool, [&](int b, int e) {
+            int g = first_group[run_of(b)] - 1;  // a run may begin inside the group before it
+            for (int k = b; k < e; ++k) {
+                if (begins(k)) groups[++g] = {keys[k].first, members.get() + k, nullptr, 0, -1};
+                members[k] = keys[k].second;
+                group_of[keys[k].second] = g;
+            }
+        });
+        const int group_count = static_cast<int>(groups.size());
+        for_runs(group_count, pool, [&](int b, int e) {
+            for (int g = b; g < e; ++g) {
+                EndGroup& grp = groups[g];
+                const size_t from = static_cast<size_t>(grp.ids - members.get());
+                grp.size = (g + 1 < group_count ? static_cast<size_t>(groups[g + 1].ids - members.get()) : keys.size()) - from;
+                if (grp.size == 1) continue;  // a lone member needs no skips
+                grp.skip = skips.get() + from;
+                for (size_t k = 0; k < grp.size; ++k) grp.skip[k] = static_cast<int>(k);
+            }
+        });
     }
     const double reach = std::isfinite(gap_max) ? gap_max : 1e300;
     const double extent = drawing_extent(*this, pool);
@@ -513,10 +563,10 @@ int Cengine::link_gaps(int type, double gap_max, double gap_min, double angle, i
             if (groups[c].key == key) g = c;
         if (g < 0) {
             g = static_cast<int>(groups.size());
-            groups.push_back({key, nullptr, nullptr, 0, {}});
+            groups.push_back({key, nullptr, nullptr, 0, -1});
             grid.add(g, at.x, at.y);
         }
-        groups[g].joined.insert(i);
+        groups.joined(groups[g]).insert(i);
         group_of[i] = g;
     };
 
@@ -624,9 +674,11 @@ int Cengine::link_gaps(int type, double gap_max, double gap_min, double angle, i
                         pick = grp.ids[k];
                         break;
                     }
-                for (auto it = grp.joined.begin(); it != grp.joined.end() && (pick < 0 || *it < pick);) {
+                if (grp.joined < 0) return pick;
+                std::set<int>& joined = groups.joined(grp);
+                for (auto it = joined.begin(); it != joined.end() && (pick < 0 || *it < pick);) {
                     if (out(*it)) {
-                        it = grp.joined.erase(it);
+                        it = joined.erase(it);
                         continue;
                     }
                     if (may_win(m, asker, *it)) {
