@@ -85,13 +85,13 @@ void for_runs(int n, bool pool, const std::function<void(int, int)>& f) {
 // What fill(b, e, part) put in the parts of the runs, joined in run order: every run's finds
 // in one array, as a plain loop over [0, n) would have pushed them.
 template <class T, class Fill>
-std::vector<T> collect_runs(int n, bool pool, Fill fill) {
-    std::vector<std::vector<T>> parts(pool ? run_count(n) : 1);
+vorn::FilledVector<T> collect_runs(int n, bool pool, Fill fill) {
+    std::vector<vorn::FilledVector<T>> parts(pool ? run_count(n) : 1);
     for_runs(n, pool, [&](int b, int e) { fill(b, e, parts[pool ? b / kPiecesPerTask : 0]); });
     if (parts.size() == 1) return std::move(parts[0]);
     std::vector<size_t> at(parts.size() + 1, 0);
     for (size_t r = 0; r < parts.size(); ++r) at[r + 1] = at[r] + parts[r].size();
-    std::vector<T> all(at.back());
+    vorn::FilledVector<T> all(at.back());
     vorn::parallel_for(static_cast<int>(parts.size()),
                        [&](int r) { std::copy(parts[r].begin(), parts[r].end(), all.begin() + at[r]); });
     return all;
@@ -132,7 +132,7 @@ public:
         fixed_.resize(static_cast<size_t>(count));
         for_runs(count, pool, [&](int b, int e) {
             for (int k = b; k < e; ++k) {
-                const Cpt p = at(k);
+                const auto p = at(k);
                 fixed_[k] = {CellKey{index(p.x), index(p.y)}, k};
             }
         });
@@ -230,7 +230,7 @@ private:
 
     double cell_;
     bool sorted_ = false;
-    std::vector<Entry> fixed_;
+    vorn::FilledVector<Entry> fixed_;
     std::vector<Column> columns_;
     std::unordered_map<CellKey, std::vector<int>, CellHash> added_;
 };
@@ -349,6 +349,13 @@ EndKey end_key(const Cpline& p, bool at_back, int sp) {
 // `skip` leads past such runs (each entry its own index while it may still count); a lone
 // member needs none. The members filed at the start and their skips are runs of two arrays of
 // the pass, so that a drawing of a hundred thousand strokes is not as many small allocations.
+// A point of a pass's arrays: plain data, so that they are filled on the pool without first
+// being cleared.
+struct Where {
+    double x, y;
+};
+Where where(const Cpt& p) { return {p.x, p.y}; }
+
 // Plain data, so that the groups of a pass are made on the pool without first being cleared.
 struct EndGroup {
     EndKey key;
@@ -483,7 +490,7 @@ int Cengine::link_gaps(int type, double gap_max, double gap_min, double angle, i
     auto asking = [type](const Cpline& p) { return type == 2 ? p.points.front() : p.points.back(); };
 
     std::vector<char> filed(n, 0), gone(n, 0);
-    std::vector<Cpt> filed_at(n);
+    vorn::FilledVector<Where> filed_at(n);  // read only where filed
     const bool pool = pool_pays(*this);
     // The measure of a join reads of the other polyline only its joining end, the point next
     // to it and its pen. Polylines alike in these three (to the bit) are filed as one group at
@@ -493,14 +500,14 @@ int Cengine::link_gaps(int type, double gap_max, double gap_min, double angle, i
     // Boxes, finiteness and these keys belong to each polyline alone: read on the pool, and
     // sorted there (a key and an index tell any two apart, so the order is the plain sort's).
     using Keyed = std::pair<EndKey, int>;
-    std::vector<Keyed> keys = collect_runs<Keyed>(n, pool, [&](int b, int e, std::vector<Keyed>& part) {
+    vorn::FilledVector<Keyed> keys = collect_runs<Keyed>(n, pool, [&](int b, int e, auto& part) {
         for (int i = b; i < e && !vorn::stop_requested(); ++i) {
             Cpline* p = first(i);
             if (!p) continue;
             p->calc_box(0);
             if (!candidate(i)) continue;
             filed[i] = 1;
-            filed_at[i] = offered(*p);
+            filed_at[i] = where(offered(*p));
             part.emplace_back(end_key(*p, type == 1, p->sp), i);
         }
     });
@@ -537,8 +544,9 @@ int Cengine::link_gaps(int type, double gap_max, double gap_min, double angle, i
         for_runs(group_count, pool, [&](int b, int e) {
             for (int g = b; g < e; ++g) {
                 EndGroup& grp = groups[g];
-                const size_t from = static_cast<size_t>(grp.ids - members.get());
-                grp.size = (g + 1 < group_count ? static_cast<size_t>(groups[g + 1].ids - members.get()) : keys.size()) - from;
+                auto at = [&](const int* ids) { return static_cast<size_t>(ids - members.get()); };
+                const size_t from = at(grp.ids), to = g + 1 < group_count ? at(groups[g + 1].ids) : keys.size();
+                grp.size = to - from;
                 if (grp.size == 1) continue;  // a lone member needs no skips
                 grp.skip = skips.get() + from;
                 for (size_t k = 0; k < grp.size; ++k) grp.skip[k] = static_cast<int>(k);
@@ -554,9 +562,9 @@ int Cengine::link_gaps(int type, double gap_max, double gap_min, double angle, i
     std::vector<int> found;
     auto refile = [&](int i) {
         filed[i] = 1;
-        filed_at[i] = offered(*first(i));
+        filed_at[i] = where(offered(*first(i)));
         const EndKey key = end_key(*first(i), type == 1, first(i)->sp);
-        const Cpt& at = filed_at[i];
+        const Where& at = filed_at[i];
         grid.query(at.x, at.y, at.x, at.y, found);
         int g = -1;
         for (int c : found)
@@ -602,10 +610,7 @@ int Cengine::link_gaps(int type, double gap_max, double gap_min, double angle, i
     std::vector<int> ahead(n, kNotSearched);
     // Where each filed polyline asks, so that the walk meets a polyline no join touched
     // without reading it: until a join it stays as filed (a candidate exactly when searched).
-    struct Asked {
-        double x, y;
-    };
-    const auto asked_at = std::make_unique_for_overwrite<Asked[]>(static_cast<size_t>(n));
+    const auto asked_at = std::make_unique_for_overwrite<Where[]>(static_cast<size_t>(n));
     for_runs(n, pool, [&](int b, int e) {
         std::vector<int> near, firsts;
         auto first_of = [&](int c, int asker) {
@@ -617,8 +622,7 @@ int Cengine::link_gaps(int type, double gap_max, double gap_min, double angle, i
         };
         for (int id = b; id < e && !vorn::stop_requested(); ++id)
             if (filed[id]) {
-                const Cpt q = asking(*first(id));
-                asked_at[id] = {q.x, q.y};
+                asked_at[id] = where(asking(*first(id)));
                 ahead[id] = search(id, near, firsts, first_of);
             }
     });
@@ -631,11 +635,11 @@ int Cengine::link_gaps(int type, double gap_max, double gap_min, double angle, i
     auto still_ahead = [&](int id) {
         if (!any_join) return true;
         if (!bounded) return false;
-        const Asked q = asked_at[id];
+        const Where q = asked_at[id];
         touched.query(q.x - 2 * reach, q.y - 2 * reach, q.x + 2 * reach, q.y + 2 * reach, found);
         return found.empty();
     };
-    auto touch = [&](const Cpt& at) {
+    auto touch = [&](const Where& at) {
         any_join = true;
         if (bounded) touched.add(0, at.x, at.y);
     };
@@ -737,7 +741,7 @@ int Cengine::link_gaps_in_pieces(int type, double gap_max, double gap_min, doubl
     };
     if (pool_pays(*this)) {
         // A piece of one polyline has nothing to link: only the others are handed out.
-        std::vector<int> many = collect_runs<int>(piece_count(), true, [&](int b, int e, std::vector<int>& part) {
+        auto many = collect_runs<int>(piece_count(), true, [&](int b, int e, auto& part) {
             for (int i = b; i < e; ++i)
                 if (m_pieces[i]->count() > 1) part.push_back(i);
         });
@@ -756,18 +760,18 @@ int Cengine::close_plines(double d, int only_selected) {
     // asked on the pool; the test and the change follow in list order, so every write lands
     // where the plain loop puts it (the ends' test tidies a bulge, which the undo snapshot must
     // see as the plain loop did).
-    const std::vector<std::pair<int, int>> look = collect_runs<std::pair<int, int>>(
-        piece_count(), pool_pays(*this), [&](int b, int e, std::vector<std::pair<int, int>>& part) {
-            for (int i = b; i < e; ++i) {
-                const Cpiece& p = *m_pieces[i];
-                for (int k = 0; k < p.count(); ++k) {
-                    const Cpline& pl = *p.plines[k];
-                    if ((only_selected && !pl.selected) || !closing_may_change(pl, d, m_near_dist) || !pl.all_finite())
-                        continue;
-                    part.emplace_back(i, k);
-                }
+    using At = std::pair<int, int>;
+    const auto look = collect_runs<At>(piece_count(), pool_pays(*this), [&](int b, int e, auto& part) {
+        for (int i = b; i < e; ++i) {
+            const Cpiece& p = *m_pieces[i];
+            for (int k = 0; k < p.count(); ++k) {
+                const Cpline& pl = *p.plines[k];
+                if ((only_selected && !pl.selected) || !closing_may_change(pl, d, m_near_dist) || !pl.all_finite())
+                    continue;
+                part.emplace_back(i, k);
             }
-        });
+        }
+    });
     for (const auto& [i, k] : look) {
         Cpiece& p = *m_pieces[i];
         Cpline& pl = *p.plines[k];
@@ -784,19 +788,18 @@ int Cengine::close_small_gaps(double d) {
     // Whether a polyline's gap is small and the polyline long enough is its own question, asked
     // on the pool; the test of its ends (which tidies a bulge the undo snapshot must see as the
     // plain loop left it) and the change follow in list order.
-    const int n = piece_count();
-    const std::vector<std::pair<int, int>> near = collect_runs<std::pair<int, int>>(
-        n, pool_pays(*this), [&](int b, int e, std::vector<std::pair<int, int>>& part) {
-            for (int i = b; i < e; ++i) {
-                const Cpiece& p = *m_pieces[i];
-                for (int k = 0; k < p.count(); ++k) {
-                    const Cpline& pl = *p.plines[k];
-                    if (pl.count() <= 2 || !pl.all_finite()) continue;
-                    if (!(pl.gap_length() < d) || !(pl.length() > 8 * d)) continue;
-                    part.emplace_back(i, k);
-                }
+    using At = std::pair<int, int>;
+    const auto near = collect_runs<At>(piece_count(), pool_pays(*this), [&](int b, int e, auto& part) {
+        for (int i = b; i < e; ++i) {
+            const Cpiece& p = *m_pieces[i];
+            for (int k = 0; k < p.count(); ++k) {
+                const Cpline& pl = *p.plines[k];
+                if (pl.count() <= 2 || !pl.all_finite()) continue;
+                if (!(pl.gap_length() < d) || !(pl.length() > 8 * d)) continue;
+                part.emplace_back(i, k);
             }
-        });
+        }
+    });
     for (const auto& [i, k] : near) {
         Cpiece& p = *m_pieces[i];
         Cpline& pl = *p.plines[k];
@@ -952,7 +955,7 @@ public:
         };
         // Each polyline's box and numbers are its own: read in runs on the pool, and numbered
         // there (a cell, a piece and a place tell any two apart, so the order is the plain one).
-        std::vector<Filed> filed = collect_runs<Filed>(n, pool_, [&](int b, int end, std::vector<Filed>& part) {
+        auto filed = collect_runs<Filed>(n, pool_, [&](int b, int end, auto& part) {
             for (int i = b; i < end; ++i) {
                 const Cpiece& p = *e.m_pieces[i];
                 next_key_[i] = p.count();
@@ -1076,15 +1079,14 @@ private:
 
     // About the size of a typical polyline, so a query reads a few cells per polyline it finds.
     static double cell_size(const Cengine& e, bool pool) {
-        std::vector<double> sizes =
-            collect_runs<double>(e.piece_count(), pool, [&](int b, int end, std::vector<double>& part) {
-                for (int i = b; i < end; ++i)
-                    for (const auto& pl : e.m_pieces[i]->plines) {
-                        pl->calc_box(0);
-                        double s = std::max(pl->max_x - pl->min_x, pl->max_y - pl->min_y);
-                        if (std::isfinite(s) && s >= 0) part.push_back(s);
-                    }
-            });
+        auto sizes = collect_runs<double>(e.piece_count(), pool, [&](int b, int end, auto& part) {
+            for (int i = b; i < end; ++i)
+                for (const auto& pl : e.m_pieces[i]->plines) {
+                    pl->calc_box(0);
+                    double s = std::max(pl->max_x - pl->min_x, pl->max_y - pl->min_y);
+                    if (std::isfinite(s) && s >= 0) part.push_back(s);
+                }
+        });
         if (sizes.empty()) return 1;
         std::nth_element(sizes.begin(), sizes.begin() + sizes.size() / 2, sizes.end());
         return std::max(sizes[sizes.size() / 2], e.m_near_dist);
@@ -1093,9 +1095,9 @@ private:
     Cengine& e_;
     bool pool_;
     PointGrid grid_;
-    std::vector<Cpline*> lines_;
-    std::vector<int> owner_, key_;
-    std::vector<Box> boxes_;
+    vorn::FilledVector<Cpline*> lines_;
+    vorn::FilledVector<int> owner_, key_;
+    vorn::FilledVector<Box> boxes_;
     std::vector<int> next_key_;
     std::vector<char> gone_, quiet_;
     std::vector<int> found_;

@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "platform/parallel.h"
@@ -23,6 +25,27 @@ int64_t& pool_pass_from_points();
 
 // Below this many elements a merge costs more than the pool gives back.
 inline constexpr size_t kPoolSortFrom = size_t(1) << 13;
+
+// An allocator that leaves a new element of a plain type unset instead of cleared: an array
+// the pool fills in runs is not first written through on one thread.
+template <class T>
+struct FillLater : std::allocator<T> {
+    using std::allocator<T>::allocator;
+    template <class U>
+    struct rebind {
+        using other = FillLater<U>;
+    };
+    template <class U>
+    void construct(U* p) {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... A>
+    void construct(U* p, A&&... a) {
+        ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+    }
+};
+template <class T>
+using FilledVector = std::vector<T, FillLater<T>>;
 
 template <class T, class Less>
 void sort_on_pool(T* v, size_t n, Less less) {
@@ -64,8 +87,8 @@ void sort_on_pool(T* v, size_t n, Less less) {
     static_assert(kParts == 16, "an even number of rounds leaves the merged array in v");
 }
 
-template <class T, class Less>
-void sort_on_pool(std::vector<T>& v, Less less) {
+template <class T, class A, class Less>
+void sort_on_pool(std::vector<T, A>& v, Less less) {
     sort_on_pool(v.data(), v.size(), less);
 }
 

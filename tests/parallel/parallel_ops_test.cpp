@@ -650,7 +650,8 @@ TEST_F(ParallelOps, GapLinkingGivesWhatOneThreadGives) {
             SCOPED_TRACE(testing::Message() << c.name << (pool ? ", on the pool" : ", on the calling thread"));
             std::optional<PoolForAnySize> any_size;
             if (pool) any_size.emplace();
-            const Pieces drawing = stroke_drawing(static_cast<unsigned>(std::hash<std::string>{}(c.name)), 4000 / kScale);
+            const unsigned seed = static_cast<unsigned>(std::hash<std::string>{}(c.name));
+            const Pieces drawing = stroke_drawing(seed, 4000 / kScale);
             auto run = [&] {
                 Cengine& e = theEngine;
                 e.m_near_dist = 0.2;
