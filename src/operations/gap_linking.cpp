@@ -755,60 +755,46 @@ int Cengine::link_gaps_in_pieces(int type, double gap_max, double gap_min, doubl
     return 0;
 }
 
-int Cengine::close_plines(double d, int only_selected) {
-    // Which polylines the test of the ends may change or tidy is each one's own question,
-    // asked on the pool; the test and the change follow in list order, so every write lands
-    // where the plain loop puts it (the ends' test tidies a bulge, which the undo snapshot must
-    // see as the plain loop did).
+namespace {
+
+// Closes, as set_close(d) does, every polyline may(pl) lets through whose ends' test says it
+// changes. Which polylines may is each one's own question, asked on the pool; the test of the
+// ends and the change follow in list order, so every write lands where the plain loop puts it
+// (the ends' test tidies a bulge, which the undo snapshot must see as the plain loop left it).
+template <class May>
+void close_where(Cengine& e, double d, May may) {
     using At = std::pair<int, int>;
-    const auto look = collect_runs<At>(piece_count(), pool_pays(*this), [&](int b, int e, auto& part) {
-        for (int i = b; i < e; ++i) {
-            const Cpiece& p = *m_pieces[i];
-            for (int k = 0; k < p.count(); ++k) {
-                const Cpline& pl = *p.plines[k];
-                if ((only_selected && !pl.selected) || !closing_may_change(pl, d, m_near_dist) || !pl.all_finite())
-                    continue;
-                part.emplace_back(i, k);
-            }
+    const auto look = collect_runs<At>(e.piece_count(), pool_pays(e), [&](int b, int end, auto& part) {
+        for (int i = b; i < end; ++i) {
+            const Cpiece& p = *e.m_pieces[i];
+            for (int k = 0; k < p.count(); ++k)
+                if (may(*p.plines[k])) part.emplace_back(i, k);
         }
     });
     for (const auto& [i, k] : look) {
-        Cpiece& p = *m_pieces[i];
+        Cpiece& p = *e.m_pieces[i];
         Cpline& pl = *p.plines[k];
-        if (!closing_changes(pl, d, m_near_dist)) continue;
-        begin_edit(1);
+        if (!closing_changes(pl, d, e.m_near_dist)) continue;
+        e.begin_edit(1);
         pl.set_close(d);
         pl.box_dirty = 1;
         p.box_dirty = 1;
     }
+}
+
+}  // namespace
+
+int Cengine::close_plines(double d, int only_selected) {
+    close_where(*this, d, [&](const Cpline& pl) {
+        return !(only_selected && !pl.selected) && closing_may_change(pl, d, m_near_dist) && pl.all_finite();
+    });
     return 0;
 }
 
 int Cengine::close_small_gaps(double d) {
-    // Whether a polyline's gap is small and the polyline long enough is its own question, asked
-    // on the pool; the test of its ends (which tidies a bulge the undo snapshot must see as the
-    // plain loop left it) and the change follow in list order.
-    using At = std::pair<int, int>;
-    const auto near = collect_runs<At>(piece_count(), pool_pays(*this), [&](int b, int e, auto& part) {
-        for (int i = b; i < e; ++i) {
-            const Cpiece& p = *m_pieces[i];
-            for (int k = 0; k < p.count(); ++k) {
-                const Cpline& pl = *p.plines[k];
-                if (pl.count() <= 2 || !pl.all_finite()) continue;
-                if (!(pl.gap_length() < d) || !(pl.length() > 8 * d)) continue;
-                part.emplace_back(i, k);
-            }
-        }
+    close_where(*this, 0, [&](const Cpline& pl) {
+        return pl.count() > 2 && pl.all_finite() && pl.gap_length() < d && pl.length() > 8 * d;
     });
-    for (const auto& [i, k] : near) {
-        Cpiece& p = *m_pieces[i];
-        Cpline& pl = *p.plines[k];
-        if (!closing_changes(pl, 0, m_near_dist)) continue;
-        begin_edit(1);
-        pl.set_close(0);
-        pl.box_dirty = 1;
-        p.box_dirty = 1;
-    }
     return 0;
 }
 
