@@ -5,7 +5,9 @@
 // The walks keep the list-order results of the plain loops (every piece against every other,
 // in list order, with their restarts); a grid of end points or box corners only finds the
 // pieces a test could accept, which are then met in list order, so a drawing of 100,000
-// polylines is linked or merged in well under a second.
+// polylines is linked or merged in well under a second. What each polyline answers alone (its
+// box, numbers, keys, a search before any join) is read in runs on the pool, and the keys are
+// sorted there (pool_passes.h); decisions and moves stay in list order on the calling thread.
 #include <algorithm>
 #include <array>
 #include <bit>
