@@ -5,7 +5,9 @@
 // The walks keep the list-order results of the plain loops (every piece against every other,
 // in list order, with their restarts); a grid of end points or box corners only finds the
 // pieces a test could accept, which are then met in list order, so a drawing of 100,000
-// polylines is linked or merged in well under a second.
+// polylines is linked or merged in well under a second. What each polyline answers alone (its
+// box, numbers, keys, a search before any join) is read in runs on the pool, and the keys are
+// sorted there (pool_passes.h); decisions and moves stay in list order on the calling thread.
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -27,7 +29,18 @@
 #include "geometry/geom.h"
 #include "geometry/path_group.h"
 #include "geometry/segment_cut.h"
+#include "operations/pool_passes.h"
+#include "platform/parallel.h"
 #include "platform/work.h"
+
+int64_t& vorn::pool_pass_from_points() {
+    // A pass over fewer vertices takes less than waking the pool's threads and waiting for the
+    // last of them, which on a busy machine is most of a millisecond: 1,000 random walks of
+    // 120 vertices made pieces in twice the time on the pool (12 ms against 6), 4,000 walks
+    // in two thirds of it (26 ms against 39), gap linking about even at both.
+    static int64_t from = 400000;
+    return from;
+}
 
 namespace {
 
@@ -42,14 +55,48 @@ constexpr double kStraightRun = 5.0;
 constexpr int kPiecesPerTask = 256;
 // A polyline the walk has not searched for ahead of time.
 constexpr int kNotSearched = -2;
+// A drawing of this many pieces pays for the pool in any case; fewer are counted.
+constexpr int kPoolFromPieces = 8192;
 
-// f(i) for every i in [0, n), in runs of kPiecesPerTask on the pool; each f writes only what
-// belongs to its own index.
-void for_runs(int n, const std::function<void(int, int)>& f) {
-    vorn::parallel_for((n + kPiecesPerTask - 1) / kPiecesPerTask, [&](int r) {
+// Whether a pass over the drawing's polylines should use the pool.
+bool pool_pays(const Cengine& e) {
+    if (e.piece_count() >= kPoolFromPieces) return true;
+    const int64_t from = vorn::pool_pass_from_points();
+    int64_t points = 0;
+    for (const auto& p : e.m_pieces)
+        for (const auto& pl : p->plines) points += pl->count();
+    return points >= from;
+}
+
+int run_count(int n) { return (n + kPiecesPerTask - 1) / kPiecesPerTask; }
+
+// f(b, e) over [0, n) in runs of kPiecesPerTask on the pool (run r from r * kPiecesPerTask), or
+// f(0, n) on this thread when the pool does not pay; each f writes only what belongs to its
+// own indices (or its run).
+void for_runs(int n, bool pool, const std::function<void(int, int)>& f) {
+    if (!pool) {
+        if (n > 0) f(0, n);
+        return;
+    }
+    vorn::parallel_for(run_count(n), [&](int r) {
         const int b = r * kPiecesPerTask;
         f(b, std::min(n, b + kPiecesPerTask));
     });
+}
+
+// What fill(b, e, part) put in the parts of the runs, joined in run order: every run's finds
+// in one array, as a plain loop over [0, n) would have pushed them.
+template <class T, class Fill>
+vorn::FilledVector<T> collect_runs(int n, bool pool, Fill fill) {
+    std::vector<vorn::FilledVector<T>> parts(pool ? run_count(n) : 1);
+    for_runs(n, pool, [&](int b, int e) { fill(b, e, parts[pool ? b / kPiecesPerTask : 0]); });
+    if (parts.size() == 1) return std::move(parts[0]);
+    std::vector<size_t> at(parts.size() + 1, 0);
+    for (size_t r = 0; r < parts.size(); ++r) at[r + 1] = at[r] + parts[r].size();
+    vorn::FilledVector<T> all(at.back());
+    vorn::parallel_for(static_cast<int>(parts.size()),
+                       [&](int r) { std::copy(parts[r].begin(), parts[r].end(), all.begin() + at[r]); });
+    return all;
 }
 
 struct CellKey {
@@ -80,14 +127,30 @@ public:
         else added_[k].push_back(id);
     }
 
+    // Files ids 0 to count - 1 of a grid still empty, id k at the point at(k) gives, in runs
+    // on the pool when it pays.
+    template <class At>
+    void add_all(int count, bool pool, At at) {
+        fixed_.resize(static_cast<size_t>(count));
+        for_runs(count, pool, [&](int b, int e) {
+            for (int k = b; k < e; ++k) {
+                const auto p = at(k);
+                fixed_[k] = {CellKey{index(p.x), index(p.y)}, k};
+            }
+        });
+    }
+
     // The column or row of the grid a coordinate falls in.
     int64_t cell(double v) const { return index(v); }
 
     // The points filed so far are sorted into the array; queries from then on read the grid
-    // only until the next add, so that several threads may query at once.
+    // only until the next add, so that several threads may query at once. Ids of one cell
+    // come in the order of their numbers, so the array is the same however it was sorted.
     void settle() {
         if (sorted_) return;
-        std::sort(fixed_.begin(), fixed_.end(), [](const Entry& a, const Entry& b) { return less(a.k, b.k); });
+        vorn::sort_on_pool(fixed_, [](const Entry& a, const Entry& b) {
+            return less(a.k, b.k) || (a.k == b.k && a.id < b.id);
+        });
         sorted_ = true;
         index_columns();
     }
@@ -169,7 +232,7 @@ private:
 
     double cell_;
     bool sorted_ = false;
-    std::vector<Entry> fixed_;
+    vorn::FilledVector<Entry> fixed_;
     std::vector<Column> columns_;
     std::unordered_map<CellKey, std::vector<int>, CellHash> added_;
 };
@@ -288,12 +351,20 @@ EndKey end_key(const Cpline& p, bool at_back, int sp) {
 // `skip` leads past such runs (each entry its own index while it may still count); a lone
 // member needs none. The members filed at the start and their skips are runs of two arrays of
 // the pass, so that a drawing of a hundred thousand strokes is not as many small allocations.
+// A point of a pass's arrays: plain data, so that they are filled on the pool without first
+// being cleared.
+struct Where {
+    double x, y;
+};
+Where where(const Cpt& p) { return {p.x, p.y}; }
+
+// Plain data, so that the groups of a pass are made on the pool without first being cleared.
 struct EndGroup {
     EndKey key;
-    const int* ids = nullptr;
-    int* skip = nullptr;
-    size_t size = 0;
-    std::set<int> joined;
+    const int* ids;
+    int* skip;
+    size_t size;
+    int joined;  // the set of EndGroups holding the members a join brought, or -1
 
     // The first member from index k of ids on that out(o) does not rule out for good.
     template <class Out>
@@ -313,17 +384,50 @@ struct EndGroup {
     }
 };
 
+// The groups of a pass: those filed at its start, in one array filled on the pool, then those
+// joins made; and the members joins brought to each.
+class EndGroups {
+public:
+    // Room for n groups, to be filled before any is read.
+    void start(size_t n) {
+        base_ = std::make_unique_for_overwrite<EndGroup[]>(n);
+        n_ = n;
+    }
+    EndGroup& operator[](size_t c) { return c < n_ ? base_[c] : more_[c - n_]; }
+    size_t size() const { return n_ + more_.size(); }
+    void push_back(const EndGroup& g) { more_.push_back(g); }
+    std::set<int>& joined(EndGroup& g) {
+        if (g.joined < 0) {
+            g.joined = static_cast<int>(sets_.size());
+            sets_.emplace_back();
+        }
+        return sets_[g.joined];
+    }
+
+private:
+    std::unique_ptr<EndGroup[]> base_;
+    size_t n_ = 0;
+    std::vector<EndGroup> more_;
+    std::vector<std::set<int>> sets_;
+};
+
 double abs_turn(double ux, double uy, double vx, double vy) { return std::fabs(vec_angle_between(ux, uy, vx, vy)); }
 
-// The largest coordinate of the finite boxes: sets the grid's smallest cell.
-double drawing_extent(const Cengine& e) {
-    double ext = 0;
-    for (const auto& p : e.m_pieces)
-        for (const auto& pl : p->plines)
-            if (!pl->box_dirty && std::isfinite(pl->min_x) && std::isfinite(pl->max_x) && pl->min_x < pl->max_x + 1)
-                ext = std::max({ext, std::fabs(pl->min_x), std::fabs(pl->max_x), std::fabs(pl->min_y),
-                                std::fabs(pl->max_y)});
-    return ext;
+// The largest coordinate of the finite boxes: sets the grid's smallest cell. Read in runs of
+// pieces; a largest value is the same whichever run found it first.
+double drawing_extent(const Cengine& e, bool pool) {
+    const int n = e.piece_count();
+    std::vector<double> ext(static_cast<size_t>(std::max(1, run_count(n))), 0.0);
+    for_runs(n, pool, [&](int b, int end) {
+        double x = 0;
+        for (int i = b; i < end; ++i)
+            for (const auto& pl : e.m_pieces[i]->plines)
+                if (!pl->box_dirty && std::isfinite(pl->min_x) && std::isfinite(pl->max_x) && pl->min_x < pl->max_x + 1)
+                    x = std::max({x, std::fabs(pl->min_x), std::fabs(pl->max_x), std::fabs(pl->min_y),
+                                  std::fabs(pl->max_y)});
+        ext[pool ? b / kPiecesPerTask : 0] = x;
+    });
+    return *std::max_element(ext.begin(), ext.end());
 }
 
 // set_close(d) would change the polyline (so an edit must be open first).
@@ -334,6 +438,20 @@ bool closing_changes(Cpline& p, double d, double near) {
     Cpt& b = p.points[n - 1];
     double gap = dist(a.x, a.y, b.x, b.y);
     if (gap < near && !b.has_bulge()) return a.bulge != 0 || a.x != b.x || a.y != b.y || b.bulge != 0;
+    return d < kNoDirection || d >= gap;
+}
+
+// Whether closing_changes(p, d, near) may return true or tidy the last bulge; reads only.
+bool closing_may_change(const Cpline& p, double d, double near) {
+    const int n = p.count();
+    if (n < 2) return false;
+    const Cpt& a = p.points[0];
+    const Cpt& b = p.points[n - 1];
+    const double gap = dist(a.x, a.y, b.x, b.y);
+    if (gap < near && !(std::fabs(b.bulge) > kStraightBulge)) {
+        if (!b.plainly_straight()) return true;  // tidied to +0
+        return a.bulge != 0 || a.x != b.x || a.y != b.y;
+    }
     return d < kNoDirection || d >= gap;
 }
 
@@ -374,70 +492,91 @@ int Cengine::link_gaps(int type, double gap_max, double gap_min, double angle, i
     auto asking = [type](const Cpline& p) { return type == 2 ? p.points.front() : p.points.back(); };
 
     std::vector<char> filed(n, 0), gone(n, 0);
-    std::vector<Cpt> filed_at(n);
-    // Boxes and finiteness belong to each polyline alone: read on the pool.
-    for_runs(n, [&](int b, int e) {
+    vorn::FilledVector<Where> filed_at(n);  // read only where filed
+    const bool pool = pool_pays(*this);
+    // The measure of a join reads of the other polyline only its joining end, the point next
+    // to it and its pen. Polylines alike in these three (to the bit) are filed as one group at
+    // that end: of a group only the first member that may join can win, since a later one
+    // would have to turn less than one that turns the same. A drawing of a thousand strokes
+    // from one point is then one group there, not a thousand candidates for every stroke.
+    // Boxes, finiteness and these keys belong to each polyline alone: read on the pool, and
+    // sorted there (a key and an index tell any two apart, so the order is the plain sort's).
+    using Keyed = std::pair<EndKey, int>;
+    vorn::FilledVector<Keyed> keys = collect_runs<Keyed>(n, pool, [&](int b, int e, auto& part) {
         for (int i = b; i < e && !vorn::stop_requested(); ++i) {
             Cpline* p = first(i);
             if (!p) continue;
             p->calc_box(0);
             if (!candidate(i)) continue;
             filed[i] = 1;
-            filed_at[i] = offered(*p);
+            filed_at[i] = where(offered(*p));
+            part.emplace_back(end_key(*p, type == 1, p->sp), i);
         }
     });
     if (vorn::stop_requested()) return 0;  // nothing changed yet
-    // The measure of a join reads of the other polyline only its joining end, the point next
-    // to it and its pen. Polylines alike in these three (to the bit) are filed as one group at
-    // that end: of a group only the first member that may join can win, since a later one
-    // would have to turn less than one that turns the same. A drawing of a thousand strokes
-    // from one point is then one group there, not a thousand candidates for every stroke.
     std::vector<int> group_of(n, -1);
-    std::vector<EndGroup> groups;
-    std::vector<int> members, skips;  // the groups' runs; never resized once filled
+    EndGroups groups;
+    // The groups' runs of members and skips, filled once.
+    const int filed_count = static_cast<int>(keys.size());
+    const auto members = std::make_unique_for_overwrite<int[]>(keys.size());
+    const auto skips = std::make_unique_for_overwrite<int[]>(keys.size());
     {
-        std::vector<std::pair<EndKey, int>> keys;
-        for (int i = 0; i < n; ++i)
-            if (filed[i]) keys.emplace_back(end_key(*first(i), type == 1, first(i)->sp), i);
-        std::sort(keys.begin(), keys.end());
-        groups.reserve(keys.size());
-        members.resize(keys.size());
-        skips.resize(keys.size());
-        for (size_t k = 0; k < keys.size(); ++k) {
-            if (k == 0 || !(keys[k].first == keys[k - 1].first))
-                groups.push_back({keys[k].first, members.data() + k, skips.data() + k, 0, {}});
-            members[k] = keys[k].second;
-            skips[k] = static_cast<int>(groups.back().size++);
-            group_of[keys[k].second] = static_cast<int>(groups.size()) - 1;
-        }
-        for (EndGroup& g : groups)
-            if (g.size == 1) g.skip = nullptr;
+        vorn::sort_on_pool(keys, std::less<Keyed>());
+        // A group begins at each key unlike the one before; the runs count their beginnings,
+        // so that each run knows the number of its first group, and then fill their groups.
+        auto begins = [&](int k) { return k == 0 || !(keys[k].first == keys[k - 1].first); };
+        auto run_of = [&](int b) { return pool ? b / kPiecesPerTask : 0; };
+        std::vector<int> first_group(static_cast<size_t>(std::max(1, run_count(filed_count))) + 1, 0);
+        for_runs(filed_count, pool, [&](int b, int e) {
+            int c = 0;
+            for (int k = b; k < e; ++k) c += begins(k);
+            first_group[run_of(b) + 1] = c;
+        });
+        for (size_t r = 1; r < first_group.size(); ++r) first_group[r] += first_group[r - 1];
+        groups.start(static_cast<size_t>(first_group.back()));
+        for_runs(filed_count, pool, [&](int b, int e) {
+            int g = first_group[run_of(b)] - 1;  // a run may begin inside the group before it
+            for (int k = b; k < e; ++k) {
+                if (begins(k)) groups[++g] = {keys[k].first, members.get() + k, nullptr, 0, -1};
+                members[k] = keys[k].second;
+                group_of[keys[k].second] = g;
+            }
+        });
+        const int group_count = static_cast<int>(groups.size());
+        for_runs(group_count, pool, [&](int b, int e) {
+            for (int g = b; g < e; ++g) {
+                EndGroup& grp = groups[g];
+                auto at = [&](const int* ids) { return static_cast<size_t>(ids - members.get()); };
+                const size_t from = at(grp.ids), to = g + 1 < group_count ? at(groups[g + 1].ids) : keys.size();
+                grp.size = to - from;
+                if (grp.size == 1) continue;  // a lone member needs no skips
+                grp.skip = skips.get() + from;
+                for (size_t k = 0; k < grp.size; ++k) grp.skip[k] = static_cast<int>(k);
+            }
+        });
     }
     const double reach = std::isfinite(gap_max) ? gap_max : 1e300;
-    const double extent = drawing_extent(*this);
+    const double extent = drawing_extent(*this, pool);
     PointGrid grid(reach, extent);
-    for (size_t g = 0; g < groups.size(); ++g) {
-        const int i = groups[g].ids[0];
-        grid.add(static_cast<int>(g), filed_at[i].x, filed_at[i].y);
-    }
+    grid.add_all(static_cast<int>(groups.size()), pool, [&](int g) { return filed_at[groups[g].ids[0]]; });
     grid.settle();
     // A polyline changed by a join goes to the group of its new end, found at that point.
     std::vector<int> found;
     auto refile = [&](int i) {
         filed[i] = 1;
-        filed_at[i] = offered(*first(i));
+        filed_at[i] = where(offered(*first(i)));
         const EndKey key = end_key(*first(i), type == 1, first(i)->sp);
-        const Cpt& at = filed_at[i];
+        const Where& at = filed_at[i];
         grid.query(at.x, at.y, at.x, at.y, found);
         int g = -1;
         for (int c : found)
             if (groups[c].key == key) g = c;
         if (g < 0) {
             g = static_cast<int>(groups.size());
-            groups.push_back({key, nullptr, nullptr, 0, {}});
+            groups.push_back({key, nullptr, nullptr, 0, -1});
             grid.add(g, at.x, at.y);
         }
-        groups[g].joined.insert(i);
+        groups.joined(groups[g]).insert(i);
         group_of[i] = g;
     };
 
@@ -471,7 +610,10 @@ int Cengine::link_gaps(int type, double gap_max, double gap_min, double angle, i
     // the walk takes a polyline's find as long as no join has touched an end within twice its
     // reach (a join changes the ends of the two polylines it joins, and only there).
     std::vector<int> ahead(n, kNotSearched);
-    for_runs(n, [&](int b, int e) {
+    // Where each filed polyline asks, so that the walk meets a polyline no join touched
+    // without reading it: until a join it stays as filed (a candidate exactly when searched).
+    const auto asked_at = std::make_unique_for_overwrite<Where[]>(static_cast<size_t>(n));
+    for_runs(n, pool, [&](int b, int e) {
         std::vector<int> near, firsts;
         auto first_of = [&](int c, int asker) {
             const EndGroup& grp = groups[c];
@@ -481,22 +623,25 @@ int Cengine::link_gaps(int type, double gap_max, double gap_min, double angle, i
             return -1;
         };
         for (int id = b; id < e && !vorn::stop_requested(); ++id)
-            if (filed[id]) ahead[id] = search(id, near, firsts, first_of);
+            if (filed[id]) {
+                asked_at[id] = where(asking(*first(id)));
+                ahead[id] = search(id, near, firsts, first_of);
+            }
     });
     if (vorn::stop_requested()) return 0;  // nothing changed yet
     const bool bounded = std::isfinite(4 * reach);
     PointGrid touched(reach, extent);
     bool any_join = false;
     std::vector<char> joined_here(n, 0);
+    // For a polyline no join touched (joined_here is 0).
     auto still_ahead = [&](int id) {
-        if (ahead[id] == kNotSearched || joined_here[id]) return false;
         if (!any_join) return true;
         if (!bounded) return false;
-        const Cpt q = asking(*first(id));
+        const Where q = asked_at[id];
         touched.query(q.x - 2 * reach, q.y - 2 * reach, q.x + 2 * reach, q.y + 2 * reach, found);
         return found.empty();
     };
-    auto touch = [&](const Cpt& at) {
+    auto touch = [&](const Where& at) {
         any_join = true;
         if (bounded) touched.add(0, at.x, at.y);
     };
@@ -509,15 +654,18 @@ int Cengine::link_gaps(int type, double gap_max, double gap_min, double angle, i
             look_at = work + 4096;
             if (vorn::stop_requested()) break;  // each join left a whole drawing
         }
-        if (gone[id] || !candidate(id)) {
+        // A polyline no join touched is a candidate as filed (its closed test already tidied
+        // what it tidies), and is read only when its search must be made again.
+        const bool as_filed = !joined_here[id];
+        if (gone[id] || (as_filed ? ahead[id] == kNotSearched : !candidate(id))) {
             ++id;
             continue;
         }
-        Cpline& m = *first(id);
         int win;
-        if (still_ahead(id)) {
+        if (as_filed && still_ahead(id)) {
             win = ahead[id];
         } else {
+            Cpline& m = *first(id);
             // Gone, moved to another group, or unable to join: a polyline that may not join now
             // never may (only M changes, and M may join).
             auto first_of = [&](int c, int asker) {
@@ -532,9 +680,11 @@ int Cengine::link_gaps(int type, double gap_max, double gap_min, double angle, i
                         pick = grp.ids[k];
                         break;
                     }
-                for (auto it = grp.joined.begin(); it != grp.joined.end() && (pick < 0 || *it < pick);) {
+                if (grp.joined < 0) return pick;
+                std::set<int>& joined = groups.joined(grp);
+                for (auto it = joined.begin(); it != joined.end() && (pick < 0 || *it < pick);) {
                     if (out(*it)) {
-                        it = grp.joined.erase(it);
+                        it = joined.erase(it);
                         continue;
                     }
                     if (may_win(m, asker, *it)) {
@@ -551,6 +701,7 @@ int Cengine::link_gaps(int type, double gap_max, double gap_min, double angle, i
             ++id;
             continue;
         }
+        Cpline& m = *first(id);
         if (!changed) {
             if (vorn::stop_requested()) break;  // the snapshot copies the whole drawing: not for nothing
             begin_edit(1);  // before the first change: the snapshot must see the drawing whole
@@ -585,55 +736,67 @@ int Cengine::link_gaps(int type, double gap_max, double gap_min, double angle, i
 
 int Cengine::link_gaps_in_pieces(int type, double gap_max, double gap_min, double angle, int only_selected) {
     set_paging_mode(0);
-    // Each piece links its own polylines: from the last piece back, on the pool.
-    for_each_piece(*this, true, [&](Cpiece& p) {
+    // Each piece links its own polylines: from the last piece back, on the pool, or as the
+    // pool's own plain loop does on this thread when the drawing is too small to pay for it.
+    auto link = [&](Cpiece& p) {
         if (p.count() > 1) p.link_gaps(type, gap_max, gap_min, angle, only_selected);
-    });
+    };
+    if (pool_pays(*this)) {
+        // A piece of one polyline has nothing to link: only the others are handed out.
+        auto many = collect_runs<int>(piece_count(), true, [&](int b, int e, auto& part) {
+            for (int i = b; i < e; ++i)
+                if (m_pieces[i]->count() > 1) part.push_back(i);
+        });
+        std::reverse(many.begin(), many.end());
+        std::vector<Cpiece*> work(many.size());
+        for (size_t k = 0; k < many.size(); ++k) work[k] = m_pieces[many[k]].get();
+        run_piece_steps(*this, static_cast<int>(work.size()), [&](int k) { link(*work[k]); });
+        return 0;
+    }
+    for (int i = piece_count() - 1; i >= 0 && !vorn::stop_requested(); --i) link(*m_pieces[i]);
     return 0;
 }
 
-int Cengine::close_plines(double d, int only_selected) {
-    // Whether a polyline is finite is its own question, read on the pool; the test of its ends
-    // and the change follow in list order, so every write lands where the plain loop puts it
-    // (the ends' test tidies a bulge, which the undo snapshot must see as the plain loop did).
-    const int n = piece_count();
-    std::vector<int> from(n + 1, 0);
-    for (int i = 0; i < n; ++i) from[i + 1] = from[i] + m_pieces[i]->count();
-    std::vector<char> finite(from[n], 0);
-    for_runs(n, [&](int b, int e) {
-        for (int i = b; i < e; ++i) {
-            const Cpiece& p = *m_pieces[i];
-            for (int k = 0; k < p.count(); ++k) {
-                const Cpline& pl = *p.plines[k];
-                finite[from[i] + k] = !(only_selected && !pl.selected) && pl.all_finite();
-            }
+namespace {
+
+// Closes, as set_close(d) does, every polyline may(pl) lets through whose ends' test says it
+// changes. Which polylines may is each one's own question, asked on the pool; the test of the
+// ends and the change follow in list order, so every write lands where the plain loop puts it
+// (the ends' test tidies a bulge, which the undo snapshot must see as the plain loop left it).
+template <class May>
+void close_where(Cengine& e, double d, May may) {
+    using At = std::pair<int, int>;
+    const auto look = collect_runs<At>(e.piece_count(), pool_pays(e), [&](int b, int end, auto& part) {
+        for (int i = b; i < end; ++i) {
+            const Cpiece& p = *e.m_pieces[i];
+            for (int k = 0; k < p.count(); ++k)
+                if (may(*p.plines[k])) part.emplace_back(i, k);
         }
     });
-    for (int i = 0; i < n; ++i) {
-        Cpiece& p = *m_pieces[i];
-        for (int k = 0; k < p.count(); ++k) {
-            Cpline& pl = *p.plines[k];
-            if (!finite[from[i] + k] || !closing_changes(pl, d, m_near_dist)) continue;
-            begin_edit(1);
-            pl.set_close(d);
-            pl.box_dirty = 1;
-            p.box_dirty = 1;
-        }
+    for (const auto& [i, k] : look) {
+        Cpiece& p = *e.m_pieces[i];
+        Cpline& pl = *p.plines[k];
+        if (!closing_changes(pl, d, e.m_near_dist)) continue;
+        e.begin_edit(1);
+        pl.set_close(d);
+        pl.box_dirty = 1;
+        p.box_dirty = 1;
     }
+}
+
+}  // namespace
+
+int Cengine::close_plines(double d, int only_selected) {
+    close_where(*this, d, [&](const Cpline& pl) {
+        return !(only_selected && !pl.selected) && closing_may_change(pl, d, m_near_dist) && pl.all_finite();
+    });
     return 0;
 }
 
 int Cengine::close_small_gaps(double d) {
-    for (const auto& p : m_pieces)
-        for (const auto& pl : p->plines) {
-            if (pl->count() <= 2 || !pl->all_finite()) continue;
-            if (!(pl->gap_length() < d) || !(pl->length() > 8 * d)) continue;
-            if (!closing_changes(*pl, 0, m_near_dist)) continue;
-            begin_edit(1);
-            pl->set_close(0);
-            pl->box_dirty = 1;
-            p->box_dirty = 1;
-        }
+    close_where(*this, 0, [&](const Cpline& pl) {
+        return pl.count() > 2 && pl.all_finite() && pl.gap_length() < d && pl.length() > 8 * d;
+    });
     return 0;
 }
 
@@ -761,10 +924,14 @@ namespace {
 // of their pieces.
 class Gathering {
 public:
-    explicit Gathering(Cengine& e) : e_(e), grid_(cell_size(e), drawing_extent(e)) {
+    // `down`: for the outlines' pass (a piece whose polyline 0 is a closed outline with a pen
+    // gathers), else for the pieces' pass (so does a piece of more than one polyline).
+    Gathering(Cengine& e, bool down)
+        : e_(e), pool_(pool_pays(e)), grid_(cell_size(e, pool_), drawing_extent(e, pool_)) {
         const int n = e.piece_count();
         gone_.assign(n, 0);
         next_key_.assign(n, 0);
+        quiet_.assign(n, 0);
         // Polylines are numbered in the grid's order, cell by cell, so that the boxes a query's
         // finds are checked against lie together in memory rather than across the drawing.
         struct Filed {
@@ -774,27 +941,40 @@ public:
                 return cx != o.cx ? cx < o.cx : cy != o.cy ? cy < o.cy : piece != o.piece ? piece < o.piece : k < o.k;
             }
         };
-        std::vector<Filed> filed;
-        for (int i = 0; i < n; ++i) {
-            const Cpiece& p = *e.m_pieces[i];
-            next_key_[i] = p.count();
-            for (int k = 0; k < p.count(); ++k) {
-                Cpline* pl = p.plines[k].get();
-                pl->calc_box(0);
-                if (pl->points.empty() || !pl->all_finite()) continue;
-                filed.push_back({grid_.cell(pl->min_x), grid_.cell(pl->min_y), i, k});
+        // Each polyline's box and numbers are its own: read in runs on the pool, and numbered
+        // there (a cell, a piece and a place tell any two apart, so the order is the plain one).
+        auto filed = collect_runs<Filed>(n, pool_, [&](int b, int end, auto& part) {
+            for (int i = b; i < end; ++i) {
+                const Cpiece& p = *e.m_pieces[i];
+                next_key_[i] = p.count();
+                // A closed test that finds no closed outline writes nothing, so the pass may
+                // leave such a piece unread until a move changes it.
+                quiet_[i] = p.plines.empty() || ((down || p.count() == 1) && (p.at(0).sp == 0 || !closes(p.at(0), 1)));
+                for (int k = 0; k < p.count(); ++k) {
+                    Cpline* pl = p.plines[k].get();
+                    pl->calc_box(0);
+                    if (pl->points.empty() || !pl->all_finite()) continue;
+                    part.push_back({grid_.cell(pl->min_x), grid_.cell(pl->min_y), i, k});
+                }
             }
-        }
-        std::sort(filed.begin(), filed.end());
-        for (const Filed& f : filed) {
-            Cpline* pl = e.m_pieces[f.piece]->plines[f.k].get();
-            int id = static_cast<int>(lines_.size());
-            lines_.push_back(pl);
-            owner_.push_back(f.piece);
-            key_.push_back(f.k);
-            boxes_.push_back({pl->min_x, pl->min_y, pl->max_x, pl->max_y});
-            grid_.add(id, pl->min_x, pl->min_y);
-        }
+        });
+        vorn::sort_on_pool(filed, std::less<Filed>());
+        const int count = static_cast<int>(filed.size());
+        lines_.resize(filed.size());
+        owner_.resize(filed.size());
+        key_.resize(filed.size());
+        boxes_.resize(filed.size());
+        for_runs(count, pool_, [&](int b, int end) {
+            for (int id = b; id < end; ++id) {
+                const Filed& f = filed[id];
+                Cpline* pl = e.m_pieces[f.piece]->plines[f.k].get();
+                lines_[id] = pl;
+                owner_[id] = f.piece;
+                key_[id] = f.k;
+                boxes_[id] = {pl->min_x, pl->min_y, pl->max_x, pl->max_y};
+            }
+        });
+        grid_.add_all(count, pool_, [&](int id) { return Cpt(boxes_[id][0], boxes_[id][1]); });
     }
 
     // The number of polylines moved; a stop asked while the finds are tested moves none of the
@@ -841,6 +1021,8 @@ public:
     }
 
     bool gone(int i) const { return gone_[i] != 0; }
+    // The piece, as the pass found it and never touched by a move, cannot gather.
+    bool quiet(int i) const { return quiet_[i] != 0; }
     void finish() {
         if (std::find(gone_.begin(), gone_.end(), 1) != gone_.end()) drop_gone(e_, gone_);
     }
@@ -872,6 +1054,8 @@ private:
         }
         from.plines.resize(w);
         to.outer_first = 1;
+        quiet_[into] = 0;
+        quiet_[owner_[take[0]]] = 0;
         for (size_t t = 0; t < take.size(); ++t) {
             to.plines.push_back(std::move(moving[t]));
             owner_[take[t]] = into;
@@ -882,26 +1066,28 @@ private:
     }
 
     // About the size of a typical polyline, so a query reads a few cells per polyline it finds.
-    static double cell_size(const Cengine& e) {
-        std::vector<double> sizes;
-        for (const auto& p : e.m_pieces)
-            for (const auto& pl : p->plines) {
-                pl->calc_box(0);
-                double s = std::max(pl->max_x - pl->min_x, pl->max_y - pl->min_y);
-                if (std::isfinite(s) && s >= 0) sizes.push_back(s);
-            }
+    static double cell_size(const Cengine& e, bool pool) {
+        auto sizes = collect_runs<double>(e.piece_count(), pool, [&](int b, int end, auto& part) {
+            for (int i = b; i < end; ++i)
+                for (const auto& pl : e.m_pieces[i]->plines) {
+                    pl->calc_box(0);
+                    double s = std::max(pl->max_x - pl->min_x, pl->max_y - pl->min_y);
+                    if (std::isfinite(s) && s >= 0) part.push_back(s);
+                }
+        });
         if (sizes.empty()) return 1;
         std::nth_element(sizes.begin(), sizes.begin() + sizes.size() / 2, sizes.end());
         return std::max(sizes[sizes.size() / 2], e.m_near_dist);
     }
 
     Cengine& e_;
+    bool pool_;
     PointGrid grid_;
-    std::vector<Cpline*> lines_;
-    std::vector<int> owner_, key_;
-    std::vector<Box> boxes_;
+    vorn::FilledVector<Cpline*> lines_;
+    vorn::FilledVector<int> owner_, key_;
+    vorn::FilledVector<Box> boxes_;
     std::vector<int> next_key_;
-    std::vector<char> gone_;
+    std::vector<char> gone_, quiet_;
     std::vector<int> found_;
     std::vector<Hit> hits_;
 };
@@ -913,9 +1099,9 @@ int Cengine::make_piece() {
     close_small_gaps(m_near_dist);
     update_extents(1);
     {
-        Gathering g(*this);
+        Gathering g(*this, true);
         for (int i = 0; i < piece_count() && !vorn::stop_requested(); ++i) {
-            if (g.gone(i) || m_pieces[i]->plines.empty()) continue;
+            if (g.gone(i) || g.quiet(i) || m_pieces[i]->plines.empty()) continue;
             Cpline& outline = m_pieces[i]->at(0);
             if (outline.sp == 0 || !outline.is_closed(1)) continue;
             g.gather(i, true);
@@ -928,9 +1114,9 @@ int Cengine::make_piece() {
     close_small_gaps(m_near_dist);
     update_extents(1);
     {
-        Gathering g(*this);
+        Gathering g(*this, false);
         for (int i = 0; i < piece_count() && !vorn::stop_requested(); ++i) {
-            if (g.gone(i) || m_pieces[i]->plines.empty()) continue;
+            if (g.gone(i) || g.quiet(i) || m_pieces[i]->plines.empty()) continue;
             Cpiece& p = *m_pieces[i];
             if (p.count() == 1 && (p.at(0).sp == 0 || !p.at(0).is_closed(1))) continue;
             g.gather(i, false);
@@ -1015,7 +1201,7 @@ int Cengine::merge_collinear(double tol, int only_selected) {
         std::nth_element(sizes.begin(), sizes.begin() + sizes.size() / 2, sizes.end());
         cell = std::max(sizes[sizes.size() / 2], tol);
     }
-    BoxGrid grid(cell, drawing_extent(*this));
+    BoxGrid grid(cell, drawing_extent(*this, pool_pays(*this)));
 
     for (int i = 0; i < n0; ++i) {
         nodes.push_back(Node{m_pieces[i].get(), nullptr, i});

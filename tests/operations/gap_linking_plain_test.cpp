@@ -17,6 +17,7 @@
 #include "geometry/arc.h"
 #include "geometry/clip.h"
 #include "geometry/geom.h"
+#include "operations/pool_passes.h"
 
 namespace {
 
@@ -361,6 +362,14 @@ std::string outer_marks(const Cengine& e) {
     return s;
 }
 
+// f run with every pass sent to the pool (pool), or as the size of the drawing decides.
+void with_pool(bool pool, const std::function<void()>& f) {
+    const int64_t was = vorn::pool_pass_from_points();
+    if (pool) vorn::pool_pass_from_points() = 0;
+    f();
+    vorn::pool_pass_from_points() = was;
+}
+
 }  // namespace
 
 using GapLinkingPlain = EngineTest;
@@ -392,9 +401,12 @@ TEST_F(GapLinkingPlain, CrowdedEndsAndOverlappingOutlinesGiveThePlainLoopsResult
             load_copy(drawing);
             r.plain();
             const std::string plain = document_json(e, true) + outer_marks(e);
-            load_copy(drawing);
-            r.fast();
-            EXPECT_TRUE(document_json(e, true) + outer_marks(e) == plain);
+            for (const bool pool : {false, true}) {
+                SCOPED_TRACE(pool ? "on the pool" : "as the drawing's size decides");
+                load_copy(drawing);
+                with_pool(pool, r.fast);
+                EXPECT_TRUE(document_json(e, true) + outer_marks(e) == plain);
+            }
             EXPECT_FALSE(plain == before);  // the drawing held something to do
         }
     }
@@ -436,10 +448,13 @@ TEST_F(GapLinkingPlain, GridWalksGiveThePlainLoopsResults) {
             r.plain();
             const int plain_count = e.piece_count();
             const std::string plain = document_json(e);
-            load_copy(drawing);
-            r.fast();
-            EXPECT_EQ(e.piece_count(), plain_count);
-            EXPECT_TRUE(document_json(e) == plain);
+            for (const bool pool : {false, true}) {
+                SCOPED_TRACE(pool ? "on the pool" : "as the drawing's size decides");
+                load_copy(drawing);
+                with_pool(pool, r.fast);
+                EXPECT_EQ(e.piece_count(), plain_count);
+                EXPECT_TRUE(document_json(e) == plain);
+            }
             EXPECT_FALSE(plain == before);  // the drawing held something to do
         }
     }

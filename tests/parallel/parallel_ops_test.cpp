@@ -14,6 +14,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <random>
 #include <string>
@@ -26,6 +27,7 @@
 #include "engine/engine.h"
 #include "flows/after_open.h"
 #include "geometry/clip.h"
+#include "operations/pool_passes.h"
 #include "platform/work.h"
 #include "seeded_drawing.h"
 
@@ -613,10 +615,24 @@ Pieces stroke_drawing(unsigned seed, int count) {
     return pieces;
 }
 
+// Sends every pass of gap linking and making pieces to the pool, however small the drawing,
+// while it lives.
+class PoolForAnySize {
+public:
+    PoolForAnySize() : was_(vorn::pool_pass_from_points()) { vorn::pool_pass_from_points() = 0; }
+    ~PoolForAnySize() { vorn::pool_pass_from_points() = was_; }
+    PoolForAnySize(const PoolForAnySize&) = delete;
+    PoolForAnySize& operator=(const PoolForAnySize&) = delete;
+
+private:
+    int64_t was_;
+};
+
 // Gap linking across the drawing and inside pieces, and the closing after it, on one thread
 // and on eight: the same joins in the same order, bit for bit, the undo ring included; with
 // the near distance and with the joined-ends distance, any turn and a turn limit, all
-// polylines or the selected. A stop asked before a pass leaves everything as it was.
+// polylines or the selected. A stop asked before a pass leaves everything as it was. The
+// drawing is small enough to stay on the calling thread, and is run again through the pool.
 TEST_F(ParallelOps, GapLinkingGivesWhatOneThreadGives) {
     struct Case {
         const char* name;
@@ -629,31 +645,175 @@ TEST_F(ParallelOps, GapLinkingGivesWhatOneThreadGives) {
         {"near distance, 60 degrees", 0.2, kPi / 3, 0},
         {"wide gap, selected only", 0.3, kPi, 1},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const Pieces drawing = stroke_drawing(static_cast<unsigned>(std::hash<std::string>{}(c.name)), 4000 / kScale);
-        auto run = [&] {
-            Cengine& e = theEngine;
-            e.m_near_dist = 0.2;
-            e.link_gaps_all(c.gap, c.angle, c.only_selected, 0);
-            e.end_edit(1);
-        };
-        expect_same_on(drawing, run);
-        // Each pass on its own, as the step calls them, with the stop already asked.
-        auto stopped = [&] {
-            Cengine& e = theEngine;
-            vorn::request_stop(vorn::kStopCancel);
-            for (int type : {0, 1, 2}) {
-                e.link_gaps(type, c.gap, 0, c.angle, c.only_selected);
-                e.link_gaps_in_pieces(type, c.gap, 0, c.angle, c.only_selected);
-            }
-            vorn::clear_stop();
-            e.end_edit(1);
-        };
-        const std::string untouched = run_with("1", drawing, [] { theEngine.end_edit(1); });
-        EXPECT_TRUE(run_with("1", drawing, stopped) == untouched) << "a stop on one thread changed the drawing";
-        EXPECT_TRUE(run_with("8", drawing, stopped) == untouched) << "a stop on eight threads changed the drawing";
+    for (const bool pool : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << (pool ? ", on the pool" : ", on the calling thread"));
+            std::optional<PoolForAnySize> any_size;
+            if (pool) any_size.emplace();
+            const unsigned seed = static_cast<unsigned>(std::hash<std::string>{}(c.name));
+            const Pieces drawing = stroke_drawing(seed, 4000 / kScale);
+            auto run = [&] {
+                Cengine& e = theEngine;
+                e.m_near_dist = 0.2;
+                e.link_gaps_all(c.gap, c.angle, c.only_selected, 0);
+                e.end_edit(1);
+            };
+            expect_same_on(drawing, run);
+            // Each pass on its own, as the step calls them, with the stop already asked.
+            auto stopped = [&] {
+                Cengine& e = theEngine;
+                vorn::request_stop(vorn::kStopCancel);
+                for (int type : {0, 1, 2}) {
+                    e.link_gaps(type, c.gap, 0, c.angle, c.only_selected);
+                    e.link_gaps_in_pieces(type, c.gap, 0, c.angle, c.only_selected);
+                }
+                vorn::clear_stop();
+                e.end_edit(1);
+            };
+            const std::string untouched = run_with("1", drawing, [] { theEngine.end_edit(1); });
+            EXPECT_TRUE(run_with("1", drawing, stopped) == untouched) << "a stop on one thread changed the drawing";
+            EXPECT_TRUE(run_with("8", drawing, stopped) == untouched) << "a stop on eight threads changed the drawing";
+        }
     }
+}
+
+// Rings for making pieces, in groups of three nested ones (each a piece of its own, some
+// turning the other way): some whole, some with their end a little off their start (the
+// closed test snaps it, and that write must land where one thread puts it), some broken
+// into strokes whose gaps chain them closed, and inside each group open strokes to gather,
+// among them fans of strokes alike to the bit (ties in the linking's key order). Pens 1 to
+// 3, now and then a pen 0, a NaN or a piece of one point.
+Pieces nested_drawing(unsigned seed, int groups) {
+    std::mt19937 rng(seed);
+    auto real = [&](double lo, double hi) {
+        return std::round(std::uniform_real_distribution<double>(lo, hi)(rng) * 1000) / 1000;
+    };
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    Pieces pieces;
+    auto add = [&](Cpline pl) {
+        auto pc = std::make_unique<Cpiece>();
+        pl.calc_box(1);
+        pc->plines.push_back(std::make_unique<Cpline>(std::move(pl)));
+        pieces.push_back(std::move(pc));
+    };
+    auto ring = [&](double cx, double cy, double r, int pen) {
+        Cpline pl;
+        pl.sp = pen;
+        const int n = 8 + pick(10);
+        for (int i = 0; i <= n; ++i) {
+            const double a = 2 * kPi * (i % n) / n;
+            pl.points.emplace_back(std::round((cx + r * std::cos(a)) * 1000) / 1000,
+                                   std::round((cy + r * std::sin(a)) * 1000) / 1000);
+        }
+        if (pick(2)) pl.reverse();
+        return pl;
+    };
+    for (int g = 0; g < groups; ++g) {
+        const double cx = real(0, 900), cy = real(0, 600);
+        const int pen = 1 + pick(3);
+        for (const double r : {20.0, 12.0, 5.0}) {
+            Cpline pl = ring(cx + real(-1, 1), cy + real(-1, 1), r * real(0.9, 1.1), pick(15) == 0 ? 0 : pen);
+            switch (pick(4)) {
+                case 0:  // its end a little off its start
+                    pl.points.back().x += 0.02;
+                    add(pl);
+                    break;
+                case 1: {  // strokes whose gaps chain it closed
+                    const int n = pl.count();
+                    for (int from = 0; from < n - 1;) {
+                        const int to = std::min(n - 1, from + 2 + pick(4));
+                        Cpline part;
+                        part.sp = pl.sp;
+                        part.points.assign(pl.points.begin() + from, pl.points.begin() + to + 1);
+                        if (to < n - 1) part.points.back().x += real(0, 0.1);
+                        if (pick(3) == 0) part.reverse();
+                        add(part);
+                        from = to;
+                    }
+                    break;
+                }
+                default:
+                    add(pl);
+            }
+        }
+        for (int k = pick(4); k > 0; --k) {  // strokes inside
+            Cpline pl;
+            pl.sp = pen;
+            double x = cx + real(-3, 3), y = cy + real(-3, 3);
+            for (int j = 2 + pick(3); j > 0; --j) {
+                pl.points.emplace_back(x, y);
+                x += real(-2, 2), y += real(-2, 2);
+            }
+            if (pick(30) == 0) pl.points[0].y = std::numeric_limits<double>::quiet_NaN();
+            add(pl);
+        }
+        if (pick(3) == 0) {  // a fan of strokes alike to the bit
+            Cpline pl;
+            pl.sp = pen;
+            pl.points = {{cx + 8, cy}, {cx + 9.5, cy + 1}, {cx + 10.5, cy - 1}};
+            for (int k = 2 + pick(3); k > 0; --k) add(pl);
+        }
+        if (pick(20) == 0) {
+            Cpline dot;
+            dot.sp = pen;
+            dot.points = {{cx, cy}};
+            add(dot);
+        }
+    }
+    return pieces;
+}
+
+// Making pieces (its closing, its gathers of what each outline holds, its gap linking and its
+// second gathers) on one thread and on eight, through the pool and on the calling thread:
+// the same moves and joins in the same order, bit for bit, the undo ring included. A stop
+// asked before the step leaves its closing of small gaps alone done, alike on any count.
+TEST_F(ParallelOps, MakingPiecesGivesWhatOneThreadGives) {
+    const Pieces drawing = nested_drawing(43, 1200 / kScale);
+    auto run = [] {
+        theEngine.make_piece();
+        theEngine.end_edit(1);
+    };
+    auto stopped = [&] {
+        vorn::request_stop(vorn::kStopCancel);
+        theEngine.make_piece();
+        vorn::clear_stop();
+        EXPECT_EQ(theEngine.piece_count(), static_cast<int>(drawing.size())) << "a stopped step gathered or joined";
+        theEngine.end_edit(1);
+    };
+    for (const bool pool : {false, true}) {
+        SCOPED_TRACE(pool ? "on the pool" : "on the calling thread");
+        std::optional<PoolForAnySize> any_size;
+        if (pool) any_size.emplace();
+        expect_same_on(drawing, run);
+        EXPECT_TRUE(run_with("1", drawing, stopped) == run_with("8", drawing, stopped)) << "a stop acted otherwise";
+    }
+    // The step gathered: fewer pieces than rings and strokes went in.
+    load_copy(drawing);
+    const int before = theEngine.piece_count();
+    theEngine.make_piece();
+    EXPECT_LT(theEngine.piece_count(), before / 2);
+}
+
+// The sort the linking and the gathering order their keys with, against std::sort: keys of
+// few values told apart by an index, at sizes where it sorts in place, merges parts of equal
+// length and parts one longer than others, in a random, a sorted and a reversed order.
+TEST_F(ParallelOps, PoolSortGivesThePlainSortsOrder) {
+    setenv("VORN_THREADS", "8", 1);
+    using Key = std::pair<int, int>;
+    const size_t from = vorn::kPoolSortFrom;
+    for (const size_t n : {from - 1, from, 16 * from, 3 * from + 7})
+        for (const int order : {0, 1, 2}) {
+            SCOPED_TRACE(testing::Message() << n << " keys, order " << order);
+            std::mt19937 rng(static_cast<unsigned>(n) + order);
+            std::vector<Key> keys(n);
+            for (size_t k = 0; k < n; ++k) keys[k] = {static_cast<int>(rng() % 50), static_cast<int>(k)};
+            if (order == 1) std::sort(keys.begin(), keys.end());
+            if (order == 2) std::sort(keys.begin(), keys.end(), std::greater<Key>());
+            std::vector<Key> plain = keys;
+            std::sort(plain.begin(), plain.end());
+            vorn::sort_on_pool(keys, std::less<Key>());
+            EXPECT_TRUE(keys == plain);
+        }
 }
 
 // Open lines cut by a concave outline with a hole, and by a work area, on one thread and on

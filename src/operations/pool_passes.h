@@ -1,0 +1,95 @@
+// How gap linking and making pieces use the pool: the size of drawing from which a pass over
+// it goes there, and a sort of a long array on it. The sort: parts sorted each on a thread,
+// then merged pairwise in rounds, every merge cut into slices at the same output places
+// (merge path), so the last merge runs on all threads too. For the arrays the operations sort
+// by a key that tells every two elements apart, the order is the one std::sort gives; a short
+// array is sorted in place.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <utility>
+#include <vector>
+
+#include "platform/parallel.h"
+
+namespace vorn {
+
+// The fewest vertices for which a pass of gap linking or making pieces over a drawing of few
+// pieces hands its loops to the pool (a drawing of many pieces always does). A test sets it to
+// 0 to send a small drawing through the pool's path; it is read at the start of every pass.
+int64_t& pool_pass_from_points();
+
+// Below this many elements a merge costs more than the pool gives back.
+inline constexpr size_t kPoolSortFrom = size_t(1) << 13;
+
+// An allocator that leaves a new element of a plain type unset instead of cleared: an array
+// the pool fills in runs is not first written through on one thread.
+template <class T>
+struct FillLater : std::allocator<T> {
+    using std::allocator<T>::allocator;
+    template <class U>
+    struct rebind {
+        using other = FillLater<U>;
+    };
+    template <class U>
+    void construct(U* p) {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... A>
+    void construct(U* p, A&&... a) {
+        ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+    }
+};
+template <class T>
+using FilledVector = std::vector<T, FillLater<T>>;
+
+template <class T, class Less>
+void sort_on_pool(T* v, size_t n, Less less) {
+    if (n < kPoolSortFrom || thread_count() < 2) {
+        std::sort(v, v + n, less);
+        return;
+    }
+    constexpr int kParts = 16;  // a power of two: each round halves the runs
+    size_t bound[kParts + 1];
+    for (int c = 0; c <= kParts; ++c) bound[c] = n * static_cast<size_t>(c) / kParts;
+    parallel_for(kParts, [&](int c) { std::sort(v + bound[c], v + bound[c + 1], less); });
+
+    auto spare = std::make_unique_for_overwrite<T[]>(n);
+    T* src = v;
+    T* dst = spare.get();
+    // How many of the first k merged elements come from a (the rest from b), as std::merge
+    // takes them: an element of a goes before an equal one of b.
+    auto from_a = [&](const T* a, size_t na, const T* b, size_t nb, size_t k) {
+        size_t lo = k > nb ? k - nb : 0, hi = std::min(k, na);
+        while (lo < hi) {
+            const size_t i = (lo + hi) / 2;
+            if (less(b[k - i - 1], a[i])) hi = i;
+            else lo = i + 1;
+        }
+        return lo;
+    };
+    for (int h = 1; h < kParts; h *= 2) {
+        const int slices = 2 * h;  // per merged pair, so every round has kParts tasks
+        parallel_for(kParts, [&](int t) {
+            const int pair = t / slices, u = t % slices;
+            const size_t a0 = bound[2 * pair * h], b0 = bound[(2 * pair + 1) * h], e = bound[(2 * pair + 2) * h];
+            const size_t na = b0 - a0, nb = e - b0, len = na + nb;
+            const size_t k0 = len * static_cast<size_t>(u) / slices, k1 = len * static_cast<size_t>(u + 1) / slices;
+            const size_t i0 = from_a(src + a0, na, src + b0, nb, k0), i1 = from_a(src + a0, na, src + b0, nb, k1);
+            std::merge(src + a0 + i0, src + a0 + i1, src + b0 + (k0 - i0), src + b0 + (k1 - i1), dst + a0 + k0, less);
+        });
+        std::swap(src, dst);
+    }
+    static_assert(kParts == 16, "an even number of rounds leaves the merged array in v");
+}
+
+template <class T, class A, class Less>
+void sort_on_pool(std::vector<T, A>& v, Less less) {
+    sort_on_pool(v.data(), v.size(), less);
+}
+
+}  // namespace vorn
