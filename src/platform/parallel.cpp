@@ -1,5 +1,6 @@
 // The worker pool behind parallel_for: threads started on first use and kept for the life of
-// the program, handed out by index one task at a time, so long and short tasks balance.
+// the program, handed out by index one task at a time, so long and short tasks balance; the
+// caller runs small loops alone.
 #include "platform/parallel.h"
 
 #include <time.h>
@@ -28,8 +29,10 @@ std::atomic<int64_t> g_loop_ns{0};    // parallel_loop_seconds, in nanoseconds
 // woken from sleep arrives after a small loop is over.
 constexpr auto kSpin = std::chrono::microseconds(50);
 
-// The CPU time the caller spends on a loop's tasks alone before it asks the helpers in.
+// The time the caller spends on a loop's tasks alone before it asks the helpers in (see
+// Pool::run).
 constexpr auto kAlone = std::chrono::microseconds(30);
+constexpr auto kAloneWall = std::chrono::milliseconds(2);
 
 // The CPU time of the calling thread: unlike the wall clock, it does not run on while the
 // thread waits for a core on a busy machine.
@@ -65,12 +68,12 @@ public:
         for (std::thread& t : m_threads) t.join();
     }
 
-    // Returns false (nothing run) when another thread's loop holds the pool; else the wall
-    // seconds the loop ran on several threads, 0 when the caller ran it alone. The caller runs
-    // the first tasks alone and asks the helpers in only once they have taken kAlone of its
-    // CPU time with tasks left: waking them costs more than small work. Out of tasks, it
-    // closes the loop and waits only for the helpers inside it: one that comes too late finds
-    // the loop closed and leaves it alone.
+    // Nothing (nothing run) when another thread's loop holds the pool; else the wall seconds
+    // the loop ran on several threads, 0 when the caller ran it alone. The caller runs the
+    // first tasks alone and asks the helpers in only once they have cost it about kAlone with
+    // tasks left: waking them costs more than small work. Out of tasks, it closes the loop and
+    // waits only for the helpers inside it: one that comes too late finds the loop closed and
+    // leaves it alone.
     std::optional<double> run(int n, int threads, const std::function<void(int)>& task) {
         std::unique_lock<std::mutex> busy(m_busy, std::try_to_lock);
         if (!busy.owns_lock()) return std::nullopt;
@@ -79,20 +82,23 @@ public:
         m_failed_at = n;
         m_failure = nullptr;
         t_in_loop = true;
-        // The wall clock is cheap to read and the thread's CPU time is not: the CPU time is read
-        // only when the wall clock says the time is up, and a thread kept from its core has the
-        // rest of its time again.
-        const int64_t cpu_until = thread_cpu_ns() + std::chrono::nanoseconds(kAlone).count();
-        auto wall_until = std::chrono::steady_clock::now() + kAlone;
+        // The wall clock is cheap to read and the thread's CPU time is not: past kAlone of wall
+        // time the CPU time is read, and again a third of it later; the helpers come in once
+        // the caller had its core for at least half of such a stretch (it computes, and was not
+        // kept waiting for a core on a busy machine), or once the loop has taken kAloneWall.
+        const auto t_start = std::chrono::steady_clock::now();
+        auto wall_until = t_start + kAlone, wall_mark = t_start;
+        int64_t cpu_mark = -1;
         bool open = false;
         for (int i = 0; i < n; ++i) {
             run_one(i);
             if (i + 1 == n) break;
             const auto now = std::chrono::steady_clock::now();
             if (now < wall_until) continue;
-            const int64_t left = cpu_until - thread_cpu_ns();
-            if (left > 0) {
-                wall_until = now + std::chrono::nanoseconds(left);
+            const int64_t cpu = thread_cpu_ns();
+            const int64_t wall = std::chrono::duration_cast<std::chrono::nanoseconds>(now - wall_mark).count();
+            if (now - t_start < kAloneWall && (cpu_mark < 0 || 2 * (cpu - cpu_mark) < wall)) {
+                cpu_mark = cpu, wall_mark = now, wall_until = now + kAlone / 3;
                 continue;
             }
             m_next.store(i + 1, std::memory_order_relaxed);  // published with the loop
@@ -190,7 +196,7 @@ private:
 
     std::mutex m_busy;  // held by the one loop that uses the threads
     std::mutex m_mutex;
-    std::condition_variable m_wake, m_done;
+    std::condition_variable m_wake;
     std::vector<std::thread> m_threads;
     const std::function<void(int)>* m_task = nullptr;
     int m_n = 0;
