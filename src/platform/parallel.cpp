@@ -29,10 +29,8 @@ std::atomic<int64_t> g_loop_ns{0};    // parallel_loop_seconds, in nanoseconds
 // woken from sleep arrives after a small loop is over.
 constexpr auto kSpin = std::chrono::microseconds(50);
 
-// The time the caller spends on a loop's tasks alone before it asks the helpers in (see
-// Pool::run).
-constexpr auto kAlone = std::chrono::microseconds(30);
-constexpr auto kAloneWall = std::chrono::milliseconds(2);
+// The CPU time the caller spends on a loop's tasks alone before it asks the helpers in.
+constexpr int64_t kAloneNs = 30000;
 
 // The CPU time of the calling thread: unlike the wall clock, it does not run on while the
 // thread waits for a core on a busy machine.
@@ -70,7 +68,7 @@ public:
 
     // Nothing (nothing run) when another thread's loop holds the pool; else the wall seconds
     // the loop ran on several threads, 0 when the caller ran it alone. The caller runs the
-    // first tasks alone and asks the helpers in only once they have cost it about kAlone with
+    // first tasks alone and asks the helpers in only once they have cost it some CPU time with
     // tasks left: waking them costs more than small work. Out of tasks, it closes the loop and
     // waits only for the helpers inside it: one that comes too late finds the loop closed and
     // leaves it alone.
@@ -82,23 +80,21 @@ public:
         m_failed_at = n;
         m_failure = nullptr;
         t_in_loop = true;
-        // The wall clock is cheap to read and the thread's CPU time is not: past kAlone of wall
-        // time the CPU time is read, and again a third of it later; the helpers come in once
-        // the caller had its core for at least half of such a stretch (it computes, and was not
-        // kept waiting for a core on a busy machine), or once the loop has taken kAloneWall.
-        const auto t_start = std::chrono::steady_clock::now();
-        auto wall_until = t_start + kAlone, wall_mark = t_start;
-        int64_t cpu_mark = -1;
+        // The wall clock is cheap to read and the thread's CPU time is not: the CPU time is read
+        // again only when the wall clock says it may be up. A caller kept waiting for a core on
+        // a busy machine, or tasks that wait rather than compute, do not count: their loop is
+        // no more work for the threads.
+        const int64_t cpu_until = thread_cpu_ns() + kAloneNs;
+        auto wall_until = std::chrono::steady_clock::now() + std::chrono::nanoseconds(kAloneNs);
         bool open = false;
         for (int i = 0; i < n; ++i) {
             run_one(i);
             if (i + 1 == n) break;
             const auto now = std::chrono::steady_clock::now();
             if (now < wall_until) continue;
-            const int64_t cpu = thread_cpu_ns();
-            const int64_t wall = std::chrono::duration_cast<std::chrono::nanoseconds>(now - wall_mark).count();
-            if (now - t_start < kAloneWall && (cpu_mark < 0 || 2 * (cpu - cpu_mark) < wall)) {
-                cpu_mark = cpu, wall_mark = now, wall_until = now + kAlone / 3;
+            const int64_t left = cpu_until - thread_cpu_ns();
+            if (left > 0) {
+                wall_until = now + std::chrono::nanoseconds(std::max<int64_t>(left, kAloneNs / 4));
                 continue;
             }
             m_next.store(i + 1, std::memory_order_relaxed);  // published with the loop

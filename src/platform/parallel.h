@@ -17,9 +17,9 @@ int thread_count();
 // the calling thread alone when one thread is allowed, when n is below 2, from inside a task
 // (no nesting) or while another thread's loop holds the pool. Otherwise the calling thread
 // runs the first tasks, in index order, alone, and the other threads take tasks only once
-// those have cost it some 30 us of CPU time (or 2 ms of waiting): a small loop never pays for
-// waking them. An exception a task throws reaches the caller: on the pool once every task has
-// ended, the one of the lowest index.
+// those have cost it some 30 us of CPU time: a small loop never pays for waking them, and
+// tasks that wait rather than compute stay on the caller. An exception a task throws reaches
+// the caller: on the pool once every task has ended, the one of the lowest index.
 void parallel_for(int n, const std::function<void(int)>& task);
 
 // Wall time, in seconds since the program started, that callers spent inside parallel_for

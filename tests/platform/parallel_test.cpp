@@ -2,6 +2,7 @@
 // threads, a loop inside a task or beside another thread's loop runs on its own thread, and a
 // task's exception reaches the caller.
 #include <gtest/gtest.h>
+#include <time.h>
 
 #include <atomic>
 #include <chrono>
@@ -57,14 +58,28 @@ TEST_F(Parallel, EveryIndexRunsOnceAndResultsStayInOrder) {
     }
 }
 
+// Keeps the calling thread computing for this much of its CPU time.
+void burn_cpu(std::chrono::milliseconds t) {
+    auto cpu = [] {
+        timespec ts{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec);
+    };
+    const auto until = cpu() + t;
+    volatile double sink = 0;
+    while (cpu() < until)
+        for (int k = 0; k < 1000; ++k) sink = sink + k;
+}
+
 // Two tasks that each wait for the other to start can only finish on two threads. The caller
-// runs a loop's first tasks alone: a first task that takes longer than that brings the others in.
+// runs a loop's first tasks alone: a first task that computes longer than that brings the
+// others in.
 bool ran_side_by_side() {
     std::atomic<int> started{0};
     std::atomic<bool> met{true};
     vorn::parallel_for(3, [&](int i) {
         if (i == 0) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            burn_cpu(std::chrono::milliseconds(2));
             return;
         }
         started.fetch_add(1);
@@ -92,7 +107,8 @@ TEST_F(Parallel, UsesSeveralThreadsOnlyWhenAllowed) {
 // a loop on one thread (its work is the serial share a benchmark reports), nor one nested in a
 // task.
 TEST_F(Parallel, LoopTimeCountsOnlyLoopsOnSeveralThreads) {
-    auto nap = [](int) { std::this_thread::sleep_for(std::chrono::milliseconds(20)); };
+    // Tasks that compute: a loop of tasks that wait stays on the caller.
+    auto nap = [](int) { burn_cpu(std::chrono::milliseconds(20)); };
     cap("1");
     double before = vorn::parallel_loop_seconds();
     vorn::parallel_for(3, nap);
@@ -116,11 +132,13 @@ TEST_F(Parallel, SmallLoopRunsOnTheCallerInOrder) {
     const auto caller = std::this_thread::get_id();
     for (int n : {2, 16, 64}) {
         SCOPED_TRACE(n);
-        std::vector<int> order;
-        bool elsewhere = false;
+        // Filled before the loop: the tasks touch no new memory, whose first touch costs time.
+        std::vector<int> order(n, -1);
+        std::atomic<int> at{0};
+        std::atomic<bool> elsewhere{false};
         vorn::parallel_for(n, [&](int i) {
             if (std::this_thread::get_id() != caller) elsewhere = true;
-            order.push_back(i);
+            order[at++] = i;
         });
         EXPECT_FALSE(elsewhere);
         std::vector<int> want(n);
