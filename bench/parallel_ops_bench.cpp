@@ -9,7 +9,8 @@
 // worker pool's loops, over the one-thread time), the speed-up that share allows on that count
 // (Amdahl's bound) and the share the speed-up implies (Karp-Flatt), and GEOS on one thread. Counters: ms_1, ms_all (VORN_THREADS or every core), speedup = ms_1 / ms_all,
 // speedup_N, ms_geos, x_geos = ms_all / ms_geos, x_geos_1 = ms_1 / ms_geos. Thread counts
-// above the machine's cores run on its cores. VORN_BENCH_SHORT=1 takes 100 outlines.
+// above the machine's cores run on its cores. BM_SmallLoops sets loops of little work on the
+// pool beside a bare loop. VORN_BENCH_SHORT=1 takes 100 outlines and 100 small loops.
 #include <benchmark/benchmark.h>
 #include <geos_c.h>
 
