@@ -23,9 +23,10 @@ int thread_count();
 void parallel_for(int n, const std::function<void(int)>& task);
 
 // Wall time, in seconds since the program started, that callers spent inside parallel_for
-// loops on several threads (an outermost loop counted once, a nested one not): over a run on
-// several threads, the run's time less the change of this is the time its work stayed on one
-// thread, which bounds its speed-up.
+// loops on several threads, from when the other threads were asked in (an outermost loop
+// counted once, a nested one not, a loop the caller ran alone not): over a run on several
+// threads, the run's time less the change of this is the time its work stayed on one thread,
+// which bounds its speed-up.
 double parallel_loop_seconds();
 
 }  // namespace vorn
