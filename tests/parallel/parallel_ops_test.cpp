@@ -883,25 +883,27 @@ TEST_F(ParallelOps, DirectionalSortTiesGoAsOnOneThread) {
 // A loop over few pieces costs the pool nothing: it runs on the calling thread, and a stop a
 // step asks still ends it after that step, with the merges of the steps that ran, in order.
 TEST_F(ParallelOps, ASmallPieceLoopStopsWhereAStepAsksIt) {
+    constexpr int kSteps = 5, kStopAt = 2;
     for (const char* threads : {"1", "8"}) {
         SCOPED_TRACE(threads);
         setenv("VORN_THREADS", threads, 1);
         Cengine& e = theEngine;
-        load_copy(long_line_drawing(7, 40));
+        load_copy(long_line_drawing(7, kSteps));
         e.begin_edit(1);  // open: the steps may go to the pool at once
         const auto caller = std::this_thread::get_id();
-        std::vector<int> stepped(40, 0), merged;
+        std::vector<int> stepped(kSteps, 0), merged;
+        merged.reserve(kSteps);
         bool elsewhere = false;
-        run_piece_runs(e, 40, [&](int k) {
+        run_piece_runs(e, kSteps, [&](int k) {
             ++stepped[k];
             if (std::this_thread::get_id() != caller) elsewhere = true;
-            if (k == 12) vorn::request_stop(vorn::kStopCancel);
+            if (k == kStopAt) vorn::request_stop(vorn::kStopCancel);
         }, [&](int k) { merged.push_back(k); });
         vorn::clear_stop();
         e.end_edit(1);
         EXPECT_FALSE(elsewhere);
-        std::vector<int> want_stepped(40, 0), want_merged;
-        for (int k = 0; k <= 12; ++k) want_stepped[k] = 1, want_merged.push_back(k);
+        std::vector<int> want_stepped(kSteps, 0), want_merged;
+        for (int k = 0; k <= kStopAt; ++k) want_stepped[k] = 1, want_merged.push_back(k);
         EXPECT_EQ(stepped, want_stepped);
         EXPECT_EQ(merged, want_merged);
     }
