@@ -9,7 +9,8 @@
 // worker pool's loops, over the one-thread time), the speed-up that share allows on that count
 // (Amdahl's bound) and the share the speed-up implies (Karp-Flatt), and GEOS on one thread. Counters: ms_1, ms_all (VORN_THREADS or every core), speedup = ms_1 / ms_all,
 // speedup_N, ms_geos, x_geos = ms_all / ms_geos, x_geos_1 = ms_1 / ms_geos. Thread counts
-// above the machine's cores run on its cores. VORN_BENCH_SHORT=1 takes 100 outlines.
+// above the machine's cores run on its cores. BM_SmallLoops sets loops of little work on the
+// pool beside a bare loop. VORN_BENCH_SHORT=1 takes 100 outlines and 100 small loops.
 #include <benchmark/benchmark.h>
 #include <geos_c.h>
 
@@ -354,6 +355,54 @@ void BM_AfterOpenChain(benchmark::State& state) {
     });
 }
 
+// What a loop of small work costs on the pool: loops of 64 tasks (the runs of pieces a step
+// hands the pool) of 50 or 400 steps of arithmetic each, one after another with a little serial
+// work between them as a chain's steps leave it, through parallel_for on 8 threads beside the
+// same tasks, called the same way, in a bare loop in the same run. Prints the microseconds a
+// loop takes each way; counters us_pool, us_bare, x_bare.
+void BM_SmallLoops(benchmark::State& state) {
+    constexpr int kTasks = 64;
+    const int work = static_cast<int>(state.range(0));
+    const int loops = bench_size(4000, 100);
+    std::vector<double> out(kTasks * 8);  // a cache line each
+    std::vector<double> between(2000);
+    const std::function<void(int)> task = [&](int t) {
+        double s = t;
+        for (int k = 0; k < work; ++k) s = s * 0.999 + k;
+        out[t * 8] = s;
+    };
+    auto serial = [&] {
+        for (size_t k = 1; k < between.size(); ++k) between[k] = between[k - 1] * 0.5 + static_cast<double>(k);
+        benchmark::DoNotOptimize(between.data());
+    };
+    auto run = [&](bool pool) {
+        const auto t0 = std::chrono::steady_clock::now();
+        for (int l = 0; l < loops; ++l) {
+            serial();
+            if (pool)
+                vorn::parallel_for(kTasks, task);
+            else
+                for (int t = 0; t < kTasks; ++t) task(t);
+            benchmark::DoNotOptimize(out.data());
+        }
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() * 1e6 / loops;
+    };
+    threads("8");
+    double pool = 0, bare = 0;
+    for (auto _ : state) {
+        bare = run(false);
+        pool = run(true);
+        state.SetIterationTime(pool * loops * 1e-6);
+    }
+    threads(kAll);
+    std::printf("loops of %d tasks of %d steps, serial work between: %.1f us a loop on 8 threads | %.1f us "
+                "in a bare loop: %.2f x\n",
+                kTasks, work, pool, bare, pool / bare);
+    state.counters["us_pool"] = pool;
+    state.counters["us_bare"] = bare;
+    state.counters["x_bare"] = pool / bare;
+}
+
 const int kIterations = bench_short() ? 1 : 4;
 BENCHMARK(BM_OffsetIn)->UseManualTime()->Iterations(kIterations)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConcentricCopies)->UseManualTime()->Iterations(kIterations)->Unit(benchmark::kMillisecond);
@@ -366,5 +415,6 @@ BENCHMARK(BM_MidPoints)->UseManualTime()->Iterations(kIterations)->Unit(benchmar
 BENCHMARK(BM_RepeatedPolylines)->UseManualTime()->Iterations(kIterations)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UndoSnapshot)->UseManualTime()->Iterations(kIterations)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AfterOpenChain)->UseManualTime()->Iterations(kIterations)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SmallLoops)->Arg(50)->Arg(400)->UseManualTime()->Iterations(kIterations)->Unit(benchmark::kMillisecond);
 
 }  // namespace

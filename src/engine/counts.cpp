@@ -117,6 +117,7 @@ int Cengine::picked_pen() const {
 
 // A page length shorter than 30 % of the work length, not shorter than the work length, or
 // more than 70 % negative makes no sense for a page: it is reset and the whole length is used.
+// A setting already reset is not written again: the long-line break reads it on the pool.
 double Cengine::page_end_x() {
     double len = m_work_x;
     double s = m_page_len_setting;
@@ -127,7 +128,7 @@ double Cengine::page_end_x() {
     } else if (s < 0) {
         page = len + s;
     } else if (s < 0.3 * len || s >= len) {
-        m_page_len_setting = 0;
+        if (s != 0) m_page_len_setting = 0;
         page = len;
     } else {
         page = s;

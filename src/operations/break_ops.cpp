@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/worker_steps.h"
 #include "geometry/geom.h"
 #include "geometry/line_breaking.h"
 #include "geometry/path_group.h"
@@ -160,31 +161,21 @@ int Cengine::break_long(int type) {
     // A piece's parts are examined again, each before the piece's own first polyline: a half
     // break repeats until no part is wide enough. They are kept beside the piece they came
     // from and join the drawing at the end, in front of it: inserting each split into the
-    // list would move every later piece again.
-    struct Part {
-        size_t before;  // the index of the piece it stands in front of
-        std::unique_ptr<Cpiece> piece;
-    };
-    std::vector<Part> parts;
-    // The pieces of the one at v still to examine, the next at the back; null stands for the
-    // piece at v itself, which comes last.
-    std::vector<std::unique_ptr<Cpiece>> todo;
-    size_t v = 0;
-    // Stopped: what was not examined keeps its order.
-    auto drain = [&] {
-        for (auto it = todo.rbegin(); it != todo.rend(); ++it)
-            if (*it) parts.push_back({v, std::move(*it)});
-        todo.clear();
-    };
+    // list would move every later piece again. Each piece breaks alone, on the pool in runs of
+    // pieces, its parts in a list of its own; the pieces of the drawing stay where they are
+    // until the parts join.
+    const size_t n = m_pieces.size();
+    std::vector<std::vector<std::unique_ptr<Cpiece>>> parts(n);
     auto join_parts = [&] {
-        drain();
-        if (parts.empty()) return;
+        size_t added = 0;
+        for (const auto& list : parts) added += list.size();
+        if (added == 0) return;
         drop_head_lists();
         std::vector<std::unique_ptr<Cpiece>> all;
-        all.reserve(m_pieces.size() + parts.size());
-        size_t k = 0;
+        all.reserve(m_pieces.size() + added);
         for (size_t i = 0; i < m_pieces.size(); ++i) {
-            for (; k < parts.size() && parts[k].before == i; ++k) all.push_back(std::move(parts[k].piece));
+            if (i < parts.size())
+                for (auto& part : parts[i]) all.push_back(std::move(part));
             all.push_back(std::move(m_pieces[i]));
         }
         m_pieces.swap(all);
@@ -198,12 +189,25 @@ int Cengine::break_long(int type) {
     const bool split = !(type == 3 && dual && m_inner_number_mode == 5);
     // A stop leaves every piece whole as broken so far; the after-open chain puts the drawing
     // back as it was opened.
-    for (; v < m_pieces.size() && !vorn::stop_requested(); ++v) {
+    run_piece_runs(*this, static_cast<int>(n), [&](int v) {
+        std::vector<std::unique_ptr<Cpiece>>& out = parts[v];
+        // The pieces of the one at v still to examine, the next at the back; null stands for
+        // the piece at v itself, which comes last.
+        std::vector<std::unique_ptr<Cpiece>> todo;
+        // Stopped or out of memory: what was not examined keeps its order.
+        struct Drain {
+            std::vector<std::unique_ptr<Cpiece>>& todo;
+            std::vector<std::unique_ptr<Cpiece>>& out;
+            ~Drain() {
+                for (auto it = todo.rbegin(); it != todo.rend(); ++it)
+                    if (*it) out.push_back(std::move(*it));
+            }
+        } drain{todo, out};
         todo.push_back(nullptr);
         while (!todo.empty() && !vorn::stop_requested()) {
             Cpiece& p = todo.back() ? *todo.back() : *m_pieces[v];
             if (!break_piece(p)) {
-                if (todo.back()) parts.push_back({v, std::move(todo.back())});
+                if (todo.back()) out.push_back(std::move(todo.back()));
                 todo.pop_back();
                 continue;
             }
@@ -214,8 +218,7 @@ int Cengine::break_long(int type) {
             std::vector<std::unique_ptr<Cpiece>> cut = split_off(p);
             for (auto it = cut.rbegin(); it != cut.rend(); ++it) todo.push_back(std::move(*it));
         }
-        drain();
-    }
+    });
     join_parts();
     reset_page_state();
     return 0;

@@ -12,6 +12,7 @@
 #include "geometry/drawing_walk.h"
 #include "geometry/path_group.h"
 #include "geometry/segment_cut.h"
+#include "platform/parallel.h"
 #include "platform/work.h"
 
 int Cengine::delete_piece(int i) {
@@ -86,10 +87,12 @@ namespace {
 
 // Removes from the drawing every polyline the test picks, then every empty piece, each list in
 // one pass: a drawing of many emptied pieces would otherwise move its list once per piece.
+// With only, the pieces marked there alone are looked at: the rest hold nothing the test picks.
 template <class Test>
-void remove_plines_if(Cengine& e, Test test) {
+void remove_plines_if(Cengine& e, Test test, const std::vector<char>* only = nullptr) {
     std::vector<char> picked;
     for (int i = e.piece_count() - 1; i >= 0; --i) {
+        if (only && !(*only)[i]) continue;
         Cpiece& p = *e.m_pieces[i];
         picked.assign(p.plines.size(), 0);
         bool any = false;
@@ -109,9 +112,23 @@ void remove_plines_if(Cengine& e, Test test) {
 
 }  // namespace
 
+// The pieces that hold such a polyline are found on the pool in runs of pieces, reading only;
+// the removal then visits them alone, from the last, as a walk over the whole drawing would.
 int Cengine::del_isolated_points(double d) {
     set_paging_mode(0);
-    remove_plines_if(*this, [d](Cpline& pl) { return pl.count() == 1 || (pl.count() > 1 && pl.length() < d); });
+    auto isolated = [d](const Cpline& pl) { return pl.count() == 1 || (pl.count() > 1 && pl.length() < d); };
+    const size_t n = m_pieces.size();
+    std::vector<char> holds(n, 0);
+    const int runs = pool_run_count(n);
+    vorn::parallel_for(runs, [&](int r) {
+        for (size_t i = pool_run_start(n, runs, r); i < pool_run_start(n, runs, r + 1); ++i)
+            for (const auto& pl : m_pieces[i]->plines)
+                if (isolated(*pl)) {
+                    holds[i] = 1;
+                    break;
+                }
+    });
+    remove_plines_if(*this, [&](Cpline& pl) { return isolated(pl); }, &holds);
     return 0;
 }
 

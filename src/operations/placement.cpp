@@ -17,7 +17,7 @@ constexpr double kAlreadyThere = 1e-4;  // a smaller shift is no placement
 constexpr double kMaxIncline = 0.1;
 
 // Polylines are shifted first: the first one opens the edit, and its undo snapshot must still
-// hold the remarks where they were. Once the edit is open each piece moves alone on the pool;
+// hold the remarks where they were. Once the edit is open the pieces move on the pool;
 // no stop is looked at, as a drawing moved in part is no drawing.
 void shift(Cengine& e, double dx, double dy, bool only_selected, int remark_flag) {
     auto move = [&](Cpiece& p) {
@@ -27,8 +27,11 @@ void shift(Cengine& e, double dx, double dy, bool only_selected, int remark_flag
     const int n = e.piece_count();
     int k = 0;
     for (; k < n && !edit_open(); ++k) move(*e.m_pieces[k]);
-    run_tasks_apart(e, n - k, [&](int t) {
-        move(*e.m_pieces[k + t]);
+    // In runs of pieces: a move is little work for a piece.
+    const size_t left = static_cast<size_t>(n - k);
+    const int runs = pool_run_count(left);
+    run_tasks_apart(e, runs, [&](int r) {
+        for (size_t t = pool_run_start(left, runs, r); t < pool_run_start(left, runs, r + 1); ++t) move(*e.m_pieces[k + t]);
         return true;
     });
     for (Cremark& r : e.m_remarks)

@@ -336,12 +336,20 @@ int Cengine::sort_pieces_directional(int mode, double weight, int move_first) {
         std::vector<char> ok(n);
         std::vector<Dir> dir(n);
         // Each piece's features are its own, read on the pool in runs of pieces; the scale is
-        // the largest of finite values, which no order of the runs changes.
+        // the largest of finite values, which no order of the runs changes. Each run keeps the
+        // first of its best first-piece keys, and the runs' bests are met in order.
         constexpr int kRun = 256;
         const int runs = (n + kRun - 1) / kRun;
         std::vector<double> run_scale(runs, std::fabs(dx) + std::fabs(dy) + 1);
+        const bool largest = (mode >= 50 && mode < 100) || (mode >= 150 && mode < 200);
+        struct First {
+            double key;
+            int index = -1;
+        };
+        std::vector<First> run_first(runs, First{largest ? -kFirstBest : kFirstBest});
         vorn::parallel_for(runs, [&](int r) {
             double& scale = run_scale[r];
+            First& best = run_first[r];
             for (int i = r * kRun; i < std::min(n, (r + 1) * kRun); ++i) {
                 const Cpiece& p = *m_pieces[i];
                 if (!(ok[i] = chain_sortable(p, m_mark_pen))) continue;
@@ -355,45 +363,41 @@ int Cengine::sort_pieces_directional(int mode, double weight, int move_first) {
                                      : (mode % 10 == 2 ? dist(dx, dy, d.minx, d.miny) : dist(dx, dy, d.cx, d.cy));
                 for (double v : {d.minx, d.miny, d.maxx, d.maxy, d.sx, d.sy, d.ex, d.ey})
                     scale = std::max(scale, std::fabs(v));
+                double k;
+                if (mode < 50)
+                    k = mode % 10 == 1 ? d.maxx * w3 + d.maxy : d.minx * w3 + d.miny;
+                else if (mode < 100)
+                    k = mode % 10 == 2 ? d.minx * w3 + d.miny : d.maxx * w3 + d.maxy;
+                else if (mode < 200)
+                    k = mode % 10 == 1 ? d.maxy * w3 + d.maxx : d.miny * w3 + d.minx;
+                else
+                    k = d.g;
+                if (largest ? k > best.key : k < best.key) best.key = k, best.index = i;
             }
         });
         double scale = run_scale.empty() ? 0 : *std::max_element(run_scale.begin(), run_scale.end());
 
         // The first piece.
         int first = -1;
-        bool largest = (mode >= 50 && mode < 100) || (mode >= 150 && mode < 200);
         double best = largest ? -kFirstBest : kFirstBest;
-        for (int i = 0; i < n; ++i) {
-            if (!ok[i]) continue;
-            const Dir& d = dir[i];
-            double k;
-            if (mode < 50)
-                k = mode % 10 == 1 ? d.maxx * w3 + d.maxy : d.minx * w3 + d.miny;
-            else if (mode < 100)
-                k = mode % 10 == 2 ? d.minx * w3 + d.miny : d.maxx * w3 + d.maxy;
-            else if (mode < 200)
-                k = mode % 10 == 1 ? d.maxy * w3 + d.maxx : d.miny * w3 + d.minx;
-            else
-                k = d.g;
-            if (largest ? k > best : k < best) best = k, first = i;
-        }
-        std::vector<int> order(n);
-        std::iota(order.begin(), order.end(), 0);
-        if (move_first && first > 0) {
-            order.erase(order.begin() + first);
-            order.insert(order.begin(), first);
-        }
+        for (const First& f : run_first)
+            if (f.index >= 0 && (largest ? f.key > best : f.key < best)) best = f.key, first = f.index;
+        // Rank r is the piece at old index order(r): the list with the first piece moved ahead.
+        const bool moved = move_first && first > 0;
+        auto order = [&](int r) { return !moved ? r : (r == 0 ? first : (r <= first ? r - 1 : r)); };
         std::vector<char> sortable(n);
         std::vector<Dir> d(n);
         std::vector<std::array<double, 3>> feat(n);
+        vorn::parallel_for(runs, [&](int run) {
+            for (int r = run * kRun; r < std::min(n, (run + 1) * kRun); ++r) {
+                sortable[r] = ok[order(r)];
+                d[r] = dir[order(r)];
+                if (sortable[r]) feat[r] = dir_features(mode, d[r]);
+            }
+        });
         std::vector<int> ranks;
-        for (int r = 0; r < n; ++r) {
-            sortable[r] = ok[order[r]];
-            d[r] = dir[order[r]];
-            if (!sortable[r]) continue;
-            feat[r] = dir_features(mode, d[r]);
-            ranks.push_back(r);
-        }
+        for (int r = 0; r < n; ++r)
+            if (sortable[r]) ranks.push_back(r);
         KdTree tree;
         tree.size_ranks(n);
         tree.build(ranks, feat, mode / 10 == 2 || mode / 10 == 20 ? 3 : 2);
@@ -409,7 +413,7 @@ int Cengine::sort_pieces_directional(int mode, double weight, int move_first) {
             return b.rank;
         };
         std::vector<int> chain = run_chain(n, sortable, pick, [&](int r) { tree.remove(r); });
-        for (int& r : chain) r = order[r];
+        for (int& r : chain) r = order(r);
         // Any link found ends paging, even when the order stays as it was.
         if (linked && m_paging_mode) m_paging_mode = m_send_lists_ready = 0;
         apply_piece_order(chain);

@@ -15,14 +15,18 @@ int thread_count();
 // Runs task(i) for every i in [0, n) and returns when every call has returned; the calling
 // thread runs tasks too. A task writes only what belongs to its own index. Runs the loop on
 // the calling thread alone when one thread is allowed, when n is below 2, from inside a task
-// (no nesting) or while another thread's loop holds the pool. An exception a task throws
-// reaches the caller: in parallel once every task has ended, the one of the lowest index.
+// (no nesting) or while another thread's loop holds the pool. Otherwise the calling thread
+// runs the first tasks, in index order, alone, and the other threads take tasks only once
+// those have cost it some 30 us of CPU time: a small loop never pays for waking them, and
+// tasks that wait rather than compute stay on the caller. An exception a task throws reaches
+// the caller: on the pool once every task has ended, the one of the lowest index.
 void parallel_for(int n, const std::function<void(int)>& task);
 
 // Wall time, in seconds since the program started, that callers spent inside parallel_for
-// loops on several threads (an outermost loop counted once, a nested one not): over a run on
-// several threads, the run's time less the change of this is the time its work stayed on one
-// thread, which bounds its speed-up.
+// loops on several threads, from when the other threads were asked in (an outermost loop
+// counted once, a nested one not, a loop the caller ran alone not): over a run on several
+// threads, the run's time less the change of this is the time its work stayed on one thread,
+// which bounds its speed-up.
 double parallel_loop_seconds();
 
 }  // namespace vorn

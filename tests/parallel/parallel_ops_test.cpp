@@ -25,6 +25,7 @@
 #include "command_fixture.h"
 #include "document_json.h"
 #include "engine/engine.h"
+#include "engine/worker_steps.h"
 #include "flows/after_open.h"
 #include "geometry/clip.h"
 #include "operations/pool_passes.h"
@@ -404,6 +405,9 @@ const Cleanup kCleanups[] = {
     {"RepeatedSelectedPolylines", [](Cengine& e) { e.del_repeat_plines(0.5, 1, 0, 0.0); }, true},
     // Each repeat found extends the line it repeats again, so a stop may leave one in between.
     {"RepeatedPolylinesExtended", [](Cengine& e) { e.del_repeat_plines(0.5, 0, 1, 2.0); }, false},
+    // One-point pieces and the short strokes beside outlines go, pieces emptied with them; the
+    // step runs whole once begun.
+    {"IsolatedPoints", [](Cengine& e) { e.del_isolated_points(0.6); }, false},
 };
 
 void PrintTo(const Cleanup& c, std::ostream* os) { *os << c.name; }
@@ -900,6 +904,169 @@ TEST_F(ParallelOps, OpenLinesAreCutAsOnOneThread) {
                 EXPECT_TRUE(out.empty());
             }
         }
+}
+
+// Lines longer than a page, to be broken at the page lines several times and halved again and
+// again: open zigzags up to four pages long, closed outlines across two or three page lines,
+// pieces of such lines beside short ones, and pieces with nothing to break; now and then a
+// NaN, a one-point line or an empty piece.
+Pieces long_line_drawing(unsigned seed, int count) {
+    std::mt19937 rng(seed);
+    auto real = [&](double lo, double hi) {
+        return std::round(std::uniform_real_distribution<double>(lo, hi)(rng) * 1000) / 1000;
+    };
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    auto line = [&] {
+        Cpline pl;
+        pl.sp = 1 + pick(4);
+        pl.selected = pick(3) == 0;
+        const double x0 = real(-50, 500), y0 = real(0, 300);
+        switch (pick(4)) {
+        case 0: {  // a zigzag up to four pages long
+            const double len = real(20, 800);
+            const int n = 2 + pick(12);
+            for (int k = 0; k < n; ++k) pl.points.emplace_back(x0 + len * k / (n - 1), y0 + (k % 2 ? real(1, 30) : 0));
+            break;
+        }
+        case 1: {  // a closed outline across page lines
+            const double w = real(150, 600), h = real(5, 60);
+            pl.points = {{x0, y0}, {x0 + w, y0}, {x0 + w, y0 + h}, {x0 + w / 3, y0 + h / 2}, {x0, y0 + h}, {x0, y0}};
+            break;
+        }
+        case 2:  // short
+            pl.points = {{x0, y0}, {x0 + real(0.5, 40), y0 + real(-10, 10)}};
+            break;
+        default:  // a straight line exactly on, or ending on, a page line
+            pl.points = {{190.0 * (1 + pick(2)), y0}, {190.0 * (1 + pick(2)) + real(-100, 400), y0 + real(0, 3)}};
+            break;
+        }
+        if (pick(60) == 0) pl.points[0].y = std::numeric_limits<double>::quiet_NaN();
+        if (pick(60) == 0) pl.points.resize(1);
+        return pl;
+    };
+    Pieces pieces;
+    for (int i = 0; i < count; ++i) {
+        auto pc = std::make_unique<Cpiece>();
+        if (pick(80) != 0)
+            for (int m = 1 + (pick(3) == 0 ? pick(3) : 0); m > 0; --m) {
+                Cpline pl = line();
+                pl.tag = i;
+                pl.calc_box(1);
+                pc->plines.push_back(std::make_unique<Cpline>(pl));
+            }
+        pc->tag = i;
+        pieces.push_back(std::move(pc));
+    }
+    return pieces;
+}
+
+// Breaking long lines at the page lines and in halves, on one thread and on eight: the same
+// parts in the same places of the list, bit for bit, the undo ring included; with its edit
+// closed (the walk opens it) and open. A stop asked before the step breaks nothing.
+TEST_F(ParallelOps, LongLinesBreakAsOnOneThread) {
+    struct Case {
+        const char* name;
+        int type;
+        bool edit_open;
+    };
+    const Case cases[] = {
+        {"at page lines", 0, false},
+        {"at page lines, edit open", 0, true},
+        {"at page lines plus one", 1, false},
+        {"in halves", 3, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Pieces drawing = long_line_drawing(static_cast<unsigned>(std::hash<std::string>{}(c.name)), 3000 / kScale);
+        auto prepare = [&](Cengine& e) {
+            e.m_work_x = 200;
+            e.m_page_len_setting = 0;
+            e.m_origin_x = 0;
+            e.m_beams = 1;
+            e.end_edit(1);
+            if (c.edit_open) e.begin_edit(1);
+        };
+        expect_same_on(drawing, [&] {
+            Cengine& e = theEngine;
+            prepare(e);
+            const size_t before = e.m_pieces.size();
+            EXPECT_EQ(e.break_long(c.type), 0);
+            EXPECT_GT(e.m_pieces.size(), before + before / 10);  // many parts, of many pieces
+            e.end_edit(1);
+            e.undo();
+            e.end_edit(10);
+            e.redo();
+            e.end_edit(10);
+        });
+        auto stopped = [&] {
+            Cengine& e = theEngine;
+            prepare(e);
+            vorn::request_stop(vorn::kStopCancel);
+            e.break_long(c.type);
+            vorn::clear_stop();
+            e.end_edit(1);
+        };
+        const std::string untouched = run_with("1", drawing, [&] {
+            prepare(theEngine);
+            theEngine.end_edit(1);
+        });
+        EXPECT_TRUE(run_with("1", drawing, stopped) == untouched) << "a stop on one thread broke lines";
+        EXPECT_TRUE(run_with("8", drawing, stopped) == untouched) << "a stop on eight threads broke lines";
+    }
+}
+
+// Squares on a coarse grid, each drawn twice or more, in runs of pieces far apart in the list:
+// the first piece's key and most links tie, and the ties go to the earliest piece on any thread
+// count; every mode family, with the first piece moved ahead and not.
+TEST_F(ParallelOps, DirectionalSortTiesGoAsOnOneThread) {
+    std::mt19937 rng(11);
+    std::vector<Cpline> lines;
+    for (int i = 0; i < 3000 / kScale; ++i) {
+        const double x = 20.0 * static_cast<double>(rng() % 12), y = 20.0 * static_cast<double>(rng() % 12);
+        Cpline pl;
+        pl.sp = 1 + static_cast<int>(rng() % 2);
+        pl.points = {{x, y}, {x + 10, y}, {x + 10, y + 10}, {x, y + 10}, {x, y}};
+        pl.tag = i;
+        lines.push_back(pl);
+    }
+    const Pieces drawing = group_lines(lines, [] { return 0; });
+    for (int mode : {0, 1, 2, 11, 20, 51, 101, 152, 200, 210, 222})
+        for (int move_first : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << "mode " << mode << ", move first " << move_first);
+            expect_same_on(drawing, [&] {
+                theEngine.sort_pieces_directional(mode, 3, move_first);
+                theEngine.end_edit(1);
+            });
+        }
+}
+
+// A loop over few pieces costs the pool nothing: it runs on the calling thread, and a stop a
+// step asks still ends it after that step, with the merges of the steps that ran, in order.
+TEST_F(ParallelOps, ASmallPieceLoopStopsWhereAStepAsksIt) {
+    constexpr int kSteps = 5, kStopAt = 2;
+    for (const char* threads : {"1", "8"}) {
+        SCOPED_TRACE(threads);
+        setenv("VORN_THREADS", threads, 1);
+        Cengine& e = theEngine;
+        load_copy(long_line_drawing(7, kSteps));
+        e.begin_edit(1);  // open: the steps may go to the pool at once
+        const auto caller = std::this_thread::get_id();
+        std::vector<int> stepped(kSteps, 0), merged;
+        merged.reserve(kSteps);
+        bool elsewhere = false;
+        run_piece_runs(e, kSteps, [&](int k) {
+            ++stepped[k];
+            if (std::this_thread::get_id() != caller) elsewhere = true;
+            if (k == kStopAt) vorn::request_stop(vorn::kStopCancel);
+        }, [&](int k) { merged.push_back(k); });
+        vorn::clear_stop();
+        e.end_edit(1);
+        EXPECT_FALSE(elsewhere);
+        std::vector<int> want_stepped(kSteps, 0), want_merged;
+        for (int k = 0; k <= kStopAt; ++k) want_stepped[k] = 1, want_merged.push_back(k);
+        EXPECT_EQ(stepped, want_stepped);
+        EXPECT_EQ(merged, want_merged);
+    }
 }
 
 }  // namespace

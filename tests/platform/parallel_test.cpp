@@ -2,6 +2,7 @@
 // threads, a loop inside a task or beside another thread's loop runs on its own thread, and a
 // task's exception reaches the caller.
 #include <gtest/gtest.h>
+#include <time.h>
 
 #include <atomic>
 #include <chrono>
@@ -57,11 +58,30 @@ TEST_F(Parallel, EveryIndexRunsOnceAndResultsStayInOrder) {
     }
 }
 
-// Two tasks that each wait for the other to start can only finish on two threads.
+// Keeps the calling thread computing for this much of its CPU time.
+void burn_cpu(std::chrono::milliseconds t) {
+    auto cpu = [] {
+        timespec ts{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec);
+    };
+    const auto until = cpu() + t;
+    volatile double sink = 0;
+    while (cpu() < until)
+        for (int k = 0; k < 1000; ++k) sink = sink + k;
+}
+
+// Two tasks that each wait for the other to start can only finish on two threads. The caller
+// runs a loop's first tasks alone: a first task that computes longer than that brings the
+// others in.
 bool ran_side_by_side() {
     std::atomic<int> started{0};
     std::atomic<bool> met{true};
-    vorn::parallel_for(2, [&](int) {
+    vorn::parallel_for(3, [&](int i) {
+        if (i == 0) {
+            burn_cpu(std::chrono::milliseconds(2));
+            return;
+        }
         started.fetch_add(1);
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
         while (started.load() < 2)
@@ -87,7 +107,8 @@ TEST_F(Parallel, UsesSeveralThreadsOnlyWhenAllowed) {
 // a loop on one thread (its work is the serial share a benchmark reports), nor one nested in a
 // task.
 TEST_F(Parallel, LoopTimeCountsOnlyLoopsOnSeveralThreads) {
-    auto nap = [](int) { std::this_thread::sleep_for(std::chrono::milliseconds(20)); };
+    // Tasks that compute: a loop of tasks that wait stays on the caller.
+    auto nap = [](int) { burn_cpu(std::chrono::milliseconds(20)); };
     cap("1");
     double before = vorn::parallel_loop_seconds();
     vorn::parallel_for(3, nap);
@@ -101,6 +122,66 @@ TEST_F(Parallel, LoopTimeCountsOnlyLoopsOnSeveralThreads) {
     const double counted = vorn::parallel_loop_seconds() - before;
     EXPECT_GE(counted, 0.040);  // each task's nested loop of two naps ran whole inside it
     EXPECT_LE(counted, wall);   // the nested loops were not counted again
+}
+
+// A loop of little work runs on the calling thread alone, in index order, whatever the threads
+// allowed; an exception in it still reaches the caller as on the pool: every task has run, and
+// the one of the lowest index is thrown.
+TEST_F(Parallel, SmallLoopRunsOnTheCallerInOrder) {
+    cap("8");
+    const auto caller = std::this_thread::get_id();
+    for (int n : {2, 16, 64}) {
+        SCOPED_TRACE(n);
+        // Filled before the loop: the tasks touch no new memory, whose first touch costs time.
+        std::vector<int> order(n, -1);
+        std::atomic<int> at{0};
+        std::atomic<bool> elsewhere{false};
+        vorn::parallel_for(n, [&](int i) {
+            if (std::this_thread::get_id() != caller) elsewhere = true;
+            order[at++] = i;
+        });
+        EXPECT_FALSE(elsewhere);
+        std::vector<int> want(n);
+        for (int i = 0; i < n; ++i) want[i] = i;
+        EXPECT_EQ(order, want);
+    }
+    std::vector<int> ran(16, 0);
+    try {
+        vorn::parallel_for(16, [&](int i) {
+            ++ran[i];
+            if (i == 3 || i == 9) throw std::runtime_error(std::to_string(i));
+        });
+        ADD_FAILURE() << "no exception";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "3");
+    }
+    EXPECT_EQ(ran, std::vector<int>(16, 1));
+}
+
+// A loop whose work outlasts the caller's time alone goes on the threads, and every index still
+// runs once: loops of tasks from tiny to long, one after another, on eight threads.
+TEST_F(Parallel, LoopsFromSmallToLargeRunEveryIndexOnce) {
+    if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one core";
+    cap("8");
+    for (int work : {0, 100, 10000, 200000}) {
+        for (int n : {3, 64, 500}) {
+            SCOPED_TRACE(testing::Message() << n << " tasks of " << work << " steps");
+            std::vector<std::atomic<int>> runs(n);
+            std::vector<double> out(n, 0);
+            vorn::parallel_for(n, [&](int i) {
+                double s = i;
+                for (int k = 0; k < work; ++k) s = s * 0.999 + k;
+                out[i] = s;
+                runs[i].fetch_add(1);
+            });
+            for (int i = 0; i < n; ++i) {
+                EXPECT_EQ(runs[i].load(), 1);
+                double s = i;
+                for (int k = 0; k < work; ++k) s = s * 0.999 + k;
+                EXPECT_EQ(out[i], s);
+            }
+        }
+    }
 }
 
 TEST_F(Parallel, LoopInsideATaskRunsOnThatTaskThread) {
