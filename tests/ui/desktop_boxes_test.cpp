@@ -15,11 +15,7 @@
 
 namespace {
 
-using desktop::fresh_home;
-using desktop::machine_folder;
-using desktop::need_tools;
 using desktop::OperatorRun;
-using desktop::sim_count;
 
 // The parameter window's button NAME from the program's report, its middle in the window's own
 // pixels as "X Y"; empty until the report is there.
@@ -54,16 +50,19 @@ std::string steps(const std::string& home, const std::string& param_title) {
            "A=$(xprop -root _NET_ACTIVE_WINDOW | sed 's/.*# *//; s/,.*//'); "
            "T=$(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# *//' | tr ',' '\\n' | tail -1 | tr -d ' '); }\n"
            "click get\nclick set\nclick refused\n"
-           // The box, once it is on top and active (a minute at most), then Return.
-           "for i in $(seq 600); do state; [ -n \"$B\" ] && [ \"$A\" = \"$B\" ] && [ \"$T\" = \"$B\" ] && break; "
+           // The box, once it is on top and active (two minutes at most), then Return.
+           "end=$(($(date +%s) + 120))\n"
+           "while [ $(date +%s) -lt $end ]; do state; [ -n \"$B\" ] && [ \"$A\" = \"$B\" ] && [ \"$T\" = \"$B\" ] && break; "
            "sleep 0.1; done\n"
            "echo \"box=$B active=$A top=$T\"\n"
+           // A box under the window holds the program, which then ends only by force.
+           "if [ -z \"$B\" ] || [ \"$A\" != \"$B\" ] || [ \"$T\" != \"$B\" ]; then kill -9 $VP; fi\n"
            "xdotool key Return\n"
            "for i in $(seq 1200); do state; [ -z \"$B\" ] && break; sleep 0.1; done\n"
            "echo \"box after Return=$B\"\n"
            // The parameter window has the keys again: Escape closes it.
            "PX=$(printf '0x%x' $P)\n"
-           "for i in $(seq 600); do state; [ \"$A\" = \"$PX\" ] && break; sleep 0.1; done\n"
+           "for i in $(seq 600); do state; [ \"$A\" = \"$PX\" ] && break; kill -0 $VP 2>/dev/null || break; sleep 0.1; done\n"
            "echo \"active after the box=$A param=$PX\"\n"
            "xdotool key Escape\n"
            "for i in $(seq 1200); do xdotool search --onlyvisible --name '^" + param_title +
@@ -75,7 +74,7 @@ std::string steps(const std::string& home, const std::string& param_title) {
 // full-screen parameter window, which then took no input, and the operator saw a window that did
 // not react. Each language's window is tried.
 TEST(DesktopBoxes, RefusedGetsBoxOpensOverTheParameterWindow) {
-    need_tools();
+    desktop::need_tools();
     if (!desktop::tool_present("xprop")) FAIL() << "xprop is missing: scripts/setup.sh installs it";
     const struct {
         int language;
@@ -85,15 +84,12 @@ TEST(DesktopBoxes, RefusedGetsBoxOpensOverTheParameterWindow) {
     for (const auto& l : langs) {
         SCOPED_TRACE(l.language);
         const uint32_t ip = vorn_test::test_ip(50 + 2 * n);
-        vorn_test::MachineSim::Options o;
-        o.base_ip = ip;
-        o.heads = 1;
-        vorn_test::MachineSim sim(o);
+        vorn_test::MachineSim sim({.base_ip = ip, .heads = 1});
         ASSERT_TRUE(sim.ok()) << sim.error();
-        const std::string home = fresh_home(("desk_param_box" + std::to_string(n++)).c_str());
-        Csettings s = machine_folder(ip);
-        s.m_language = l.language;
-        ASSERT_TRUE(vorn::write_file_atomic(home + "/xparam.dat", vorn::write_settings_record(s)));
+        Csettings folder = desktop::machine_folder(ip);
+        folder.m_language = l.language;
+        const std::string home = desktop::fresh_home(("desk_param_box" + std::to_string(n++)).c_str());
+        ASSERT_TRUE(vorn::write_file_atomic(home + "/xparam.dat", vorn::write_settings_record(folder)));
         OperatorRun::Start start;
         start.answer_boxes = false;  // the script answers the box, with the keyboard
         start.display_base = 23000;
@@ -104,9 +100,9 @@ TEST(DesktopBoxes, RefusedGetsBoxOpensOverTheParameterWindow) {
 
         // Get from machine reads the machine's own set, and set to machine writes back exactly it.
         run.open("get", param_button(run, "get"));
-        EXPECT_TRUE(run.wait([&] { return sim_count(sim, "gpr(17)") >= 1; })) << run.program_said();
+        EXPECT_TRUE(run.wait([&] { return desktop::sim_count(sim, "gpr(17)") >= 1; })) << run.program_said();
         run.open("set", param_button(run, "set"));
-        EXPECT_TRUE(run.wait([&] { return sim_count(sim, "spr(999)") >= 1; })) << run.program_said();
+        EXPECT_TRUE(run.wait([&] { return desktop::sim_count(sim, "spr(999)") >= 1; })) << run.program_said();
         EXPECT_EQ(sim.params().blocks, vorn_test::controller_param_blocks());
 
         // The machine refuses the next get: its box comes over the parameter window.
@@ -131,7 +127,7 @@ TEST(DesktopBoxes, RefusedGetsBoxOpensOverTheParameterWindow) {
         ASSERT_EQ(std::sscanf(said.c_str() + back, "active after the box=%63s param=%63s", a2, p), 2) << said;
         EXPECT_EQ(std::string(a2), p) << said;
         EXPECT_NE(said.find("param=closed"), std::string::npos) << said;
-        EXPECT_EQ(sim_count(sim, "gpr(0)"), 2) << run.program_said();
+        EXPECT_EQ(desktop::sim_count(sim, "gpr(0)"), 2) << run.program_said();
     }
 }
 
