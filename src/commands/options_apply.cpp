@@ -4,6 +4,7 @@
 #include "commands/options_apply.h"
 
 #include <cmath>
+#include <iterator>
 
 #include "commands/vorn_doc.h"
 #include "engine/engine.h"
@@ -45,6 +46,10 @@ void recaption() {
     if (window_op()) window_op()->recaption_panels();
 }
 
+// The heads the window is built for at start (the beam and head buttons it frees, its head
+// panes). One head and two heads on one beam build alike, as do the two two-beam layouts.
+int heads_built_for(int beams) { return beams == 4 ? 4 : beams >= 2 ? 2 : 1; }
+
 }  // namespace
 
 OptionsBefore remember_options(const Cengine& e) {
@@ -55,6 +60,7 @@ OptionsBefore remember_options(const Cengine& e) {
     b.work_x = e.m_work_x;
     b.show_machine_window = e.m_show_machine_window;
     b.special_mode = e.m_special_mode;
+    b.beams = e.m_beams;
     b.origin_x = e.m_origin_x;
     b.move_step = e.m_move_step;
     return b;
@@ -122,17 +128,23 @@ int apply_full_options(CvornDoc& doc, const OptionsBefore& before, const FullOpt
     if ((e.m_work_x != before.work_x || e.m_origin_x != before.origin_x) && e.m_paging_on) split_again(e);
     if (e.m_language != before.language || std::fabs(e.m_move_step - before.move_step) > 0.01) recaption();
 
-    // Each change read only at start-up says so; the program then ends to be started again.
+    // Each change read only at start-up says so; the program then ends to be started again. The
+    // label machine's menu entries and its listening socket are set up at start, so a change
+    // away from it restarts as well as a change to it.
+    const bool label_changed = e.m_special_mode != before.special_mode &&
+                               (e.m_special_mode == kSpecialLabelMachine || before.special_mode == kSpecialLabelMachine);
     const bool restart[] = {monitor_changed, e.m_ui_scale_setting != before.ui_scale,
-                            e.m_show_machine_window != before.show_machine_window,
-                            e.m_special_mode != before.special_mode && e.m_special_mode == kSpecialLabelMachine};
+                            e.m_show_machine_window != before.show_machine_window, label_changed,
+                            heads_built_for(e.m_beams) != heads_built_for(before.beams)};
     const char* const en[] = {"need reopen: the monitor folder changed, restart the program",
                               "need reopen: the interface scale changed, restart the program",
                               "need reopen: the window layout changed, restart the program",
-                              "need reopen: the setting custom changed, restart the program"};
+                              "need reopen: the setting custom changed, restart the program",
+                              "need reopen: the head layout changed, restart the program"};
     const char* const zh[] = {"改变了监控目录需要重启软件,", "改变了字体大小设置需要重启软件,",
-                              "改变了界面需要重启软件,", "改变了参数 特殊处理需要重启软件"};
-    for (int k = 0; k < 4; ++k)
+                              "改变了界面需要重启软件,", "改变了参数 特殊处理需要重启软件",
+                              "改变了机头布局需要重启软件,"};
+    for (size_t k = 0; k < std::size(restart); ++k)
         if (restart[k]) doc.QuitForRestart(en[k], zh[k]);
     return 0;
 }

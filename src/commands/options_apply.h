@@ -22,6 +22,7 @@ struct OptionsBefore {
     int work_x = 0;
     int show_machine_window = 0;
     int special_mode = 0;
+    int beams = 0;  // m_beams, the head layout
     double origin_x = 0;
     double move_step = 0;
 };

@@ -425,13 +425,16 @@ TEST_F(OptionsApplyTest, CaptionsRenewedOnLanguageOrMoveStep) {
 }
 
 // The changes read only at start-up: each one says so, in the language, and the program ends
-// with code 0; the others end nothing.
+// with code 0; the others end nothing. The label machine's menu and socket are made at start,
+// so leaving it restarts as entering it does; a head layout restarts where the window built for
+// it differs (its beam and head buttons, its head panes).
 TEST_F(OptionsApplyTest, RestartConditions) {
     struct Case {
         const char* name;
         int language;
         std::function<void(Csettings&)> edit;
         std::vector<std::string> messages;
+        std::function<void(Csettings&)> start = {};  // the settings when the dialog opens
     };
     const Case cases[] = {
         {"special mode 5", 2, [](Csettings& s) { s.m_special_mode = 5; }, {}},
@@ -447,12 +450,33 @@ TEST_F(OptionsApplyTest, RestartConditions) {
         {"folder and scale", 0, [](Csettings& s) { s.m_monitor_path = "d:\\hot\\", s.m_ui_scale_setting = 3; },
          {"改变了监控目录需要重启软件,", "改变了字体大小设置需要重启软件,"}},
         {"nothing", 2, [](Csettings&) {}, {}},
+        {"special mode 18 back to 0", 2, [](Csettings& s) { s.m_special_mode = 0; },
+         {"need reopen: the setting custom changed, restart the program"},
+         [](Csettings& s) { s.m_special_mode = 18; }},
+        {"special mode 18 to 5, Chinese", 0, [](Csettings& s) { s.m_special_mode = 5; }, {"改变了参数 特殊处理需要重启软件"},
+         [](Csettings& s) { s.m_special_mode = 18; }},
+        {"special mode 5 to 0", 2, [](Csettings& s) { s.m_special_mode = 0; }, {},
+         [](Csettings& s) { s.m_special_mode = 5; }},
+        {"one head to two beams", 2, [](Csettings& s) { s.m_beams = 2; },
+         {"need reopen: the head layout changed, restart the program"}},
+        {"two beams to four heads, Chinese", 1, [](Csettings& s) { s.m_beams = 4; }, {"改变了机头布局需要重启软件,"},
+         [](Csettings& s) { s.m_beams = 2; }},
+        {"four heads to two heads on one beam", 2, [](Csettings& s) { s.m_beams = 1; },
+         {"need reopen: the head layout changed, restart the program"}, [](Csettings& s) { s.m_beams = 4; }},
+        {"one head to two heads on one beam", 2, [](Csettings& s) { s.m_beams = 1; }, {}},
+        {"two beams to two beams of four heads", 2, [](Csettings& s) { s.m_beams = 3; }, {},
+         [](Csettings& s) { s.m_beams = 2; }},
+        {"head layout and label machine", 2, [](Csettings& s) { s.m_beams = 2, s.m_special_mode = 0; },
+         {"need reopen: the setting custom changed, restart the program",
+          "need reopen: the head layout changed, restart the program"},
+         [](Csettings& s) { s.m_special_mode = 18; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         static_cast<Csettings&>(theEngine) = Csettings{};
         theEngine.m_language = c.language;
         theEngine.m_show_machine_window = 1;
+        if (c.start) c.start(theEngine);
         sink.shown.clear();
         op.quits = 0;
         full_ok(c.edit);

@@ -1,6 +1,7 @@
 // The parameter set against the loopback machine: the blocks of each version over UDP and TCP,
 // the handshake's refusals and silence, a refused block, a get that gives the set back, the
 // runs a bad block reply cuts short, and the worker's polls kept out of a running set.
+#include <map>
 #include <string>
 #include <vector>
 
@@ -223,6 +224,42 @@ TEST_F(ParamExchangeTest, GetGivesTheSetBack) {
     for (int n = 1; n <= 20; ++n) want.push_back("gpr(" + std::to_string(n) + ")");
     const std::vector<std::string> got = texts_exchange(sim.requests());
     EXPECT_EQ(std::vector<std::string>(got.end() - 21, got.end()), want);
+}
+
+// A controller no one has set answers every block whole: get from machine reads its set without
+// a "param error!", and set to machine then writes back exactly what the controller held, the
+// repeated and fixed values of a block among them. A value changed between the two reaches it.
+TEST_F(ParamExchangeTest, GetThenSetGivesTheControllersSetBack) {
+    MachineSim sim(heads(1));
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    const std::map<int, std::vector<int>> held = sim.params().blocks;
+    ASSERT_EQ(held, vorn_test::controller_param_blocks());
+    for (int n = 1; n <= 20; ++n) ASSERT_EQ(held.at(n).size(), static_cast<size_t>(block_size(n))) << n;
+    ParamSet set;
+    EXPECT_EQ(set.GetFromMachine(), 0);
+    EXPECT_TRUE(m_msgs.shown.empty()) << last_message();
+    EXPECT_EQ(set.m_params.ints[26], 2500);  // the work size
+    EXPECT_EQ(set.m_params.ints[27], 1600);
+    EXPECT_DOUBLE_EQ(set.m_params.dbls[21], 300.0);
+    EXPECT_DOUBLE_EQ(set.m_params.dbls[122], 1.0);
+    EXPECT_EQ(set.m_params.ints[130], 3);  // air pumps: code 4
+    EXPECT_DOUBLE_EQ(set.m_params.dbls[149], 5.5);
+    EXPECT_EQ(set.SetToMachine(), 0);
+    EXPECT_TRUE(m_msgs.shown.empty()) << last_message();
+    EXPECT_EQ(sim.params().blocks, held);
+
+    set.m_params.ints[27] = 1250;
+    set.m_params.dbls[22] = 150.5;
+    EXPECT_EQ(set.SetToMachine(), 0);
+    std::map<int, std::vector<int>> want = held;
+    want[4][1] = 1250;
+    want[3][1] = 15050;
+    EXPECT_EQ(sim.params().blocks, want);
+    ParamSet back;
+    EXPECT_EQ(back.GetFromMachine(), 0);
+    EXPECT_TRUE(m_msgs.shown.empty()) << last_message();
+    EXPECT_EQ(back.m_params.ints[27], 1250);
+    EXPECT_DOUBLE_EQ(back.m_params.dbls[22], 150.5);
 }
 
 // A bad reply ends its run of blocks; the next run is still asked for.

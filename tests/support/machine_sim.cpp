@@ -1049,6 +1049,33 @@ bool MachineSim::height_reply(const std::string& text, std::string* reply) {
 
 // ---- parameter blocks ----
 
+std::map<int, std::vector<int>> controller_param_blocks() {
+    // Speeds and lengths in hundredths, scales in ten-thousandths, list choices as the
+    // controller codes them; a value sent twice in a block (or a fixed 360 or 0) is repeated.
+    return {
+        {1, {0, 0, 1, 0, 0, 0, 0, 0, 0}},
+        {2, {3200, 3200, 1600, 1000, 500, 1600, 500, 500}},
+        {3, {30000, 20000, 1000, 500, 300, 1000, 300, 300}},
+        {4, {2500, 1600, 50, 360, 360, 50, 0, 50}},
+        {5, {1, 0, 0, 1, 0, 0, 0, 0, 0}},
+        {6, {3, 0, 0, 0, 0, 0, 0, 0}},
+        {7, {500, 500, 500, 500, 1000, 1000, 1000, 1000}},
+        {8, {10, 10, 10, 10, 0, 0, 0, 0}},
+        {9, {100, 100, 100, 0, 0, 0, 0, 50, 50}},
+        {10, {150, 150, 150, 0, 0, 0, 0, 0, 0}},
+        {11, {200, 200, 0, 0, 0, 0, 0, 0, 0}},
+        {12, {1, 0, 0, 0, 0, 2000, 2000, 0, 0}},
+        {13, {0, 0, 0, 0, 0, 0, 0, 0, 1000}},
+        {14, {0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {15, {0, 0, 500, 0, 500, 0, 0, 0, 0}},
+        {16, {0, 0, 0, 0, 0, 10000, 10000, 10000, 0}},
+        {17, {4, 1, 1, 0, 0, 0, 0, 0, 0}},
+        {18, {1, 0, 300, 0, 1, 1, 0, 0, 0}},
+        {19, {0, 0, 0, 1, 0, 0, 550, 0, 0}},
+        {20, {0, 0, 0, 0, 0, 0}},
+    };
+}
+
 void MachineSim::set_params(const Params& p) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_params = p;

@@ -146,6 +146,10 @@ struct SimLabelScript {
 };
 // ---- end label head codes ----
 
+// The parameter blocks 1 to 20 as a controller holds them before anyone has set them: every
+// block whole, and the values its own checks ask of the first of blocks 2 to 6 within bounds.
+std::map<int, std::vector<int>> controller_param_blocks();
+
 class MachineSim {
 public:
     struct Options {
@@ -361,9 +365,10 @@ private:
     // ---- parameter blocks ----
 public:
     // Head 1's parameter set, after the handshake of the height side: "spr(n,...)" keeps the
-    // values of block n, "gpr(n)" answers "gpr(" (or the prefix), n and the kept values, ")".
+    // values of block n, "gpr(n)" answers "gpr(" (or the prefix), n and the kept values, ")";
+    // until a set, the values a controller comes with.
     struct Params {
-        std::map<int, std::vector<int>> blocks;
+        std::map<int, std::vector<int>> blocks = controller_param_blocks();
         std::string set_reply = "ok";             // to every "spr(n,...)" and "spr(999)"
         std::map<int, std::string> set_replies;   // to the "spr" of one block instead
         std::map<int, std::string> get_replies;   // to "gpr(n)" instead

@@ -50,12 +50,13 @@ int CMainFrame::RefreshFlowList() {
 }
 
 int CMainFrame::ask_params(vorn::ParamDialog& d) {
-    ParamForm form(d, this);
+    ParamForm form(d, box_parent(this));
     return exec_prompt(form, m_doc, d.title.empty());
 }
 
 int CMainFrame::choose_file(vorn::FileDialog& d) {
-    return d.open ? run_file_dialog(this, d) : run_save_dialog(this, d);
+    QWidget* parent = box_parent(this);
+    return d.open ? run_file_dialog(parent, d) : run_save_dialog(parent, d);
 }
 
 void CMainFrame::redraw() {
@@ -165,10 +166,10 @@ int CMainFrame::show_box(const std::string& text, int style) {
         return vorn::kAnswerOk;
     }
     if (style == vorn::kMsgNotice) {
-        open_notice_box(this, text, [this, text] { m_box_gate.leave(text); });
+        open_notice_box(box_parent(this), text, [this, text] { m_box_gate.leave(text); });
         return vorn::kAnswerOk;
     }
-    const int answer = exec_message_box(this, text, style);
+    const int answer = exec_message_box(box_parent(this), text, style);
     if (style != vorn::kMsgYesNo && style != vorn::kMsgOkCancel) m_box_gate.leave(text);
     return answer;
 }

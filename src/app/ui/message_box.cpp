@@ -1,11 +1,15 @@
 #include "app/ui/message_box.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <utility>
 
 #include "platform/message.h"
 
@@ -34,29 +38,38 @@ QMessageBox::StandardButton scripted_answer() {
 
 }  // namespace
 
+QWidget* box_parent(QWidget* fallback) {
+    QWidget* modal = QApplication::activeModalWidget();
+    return modal ? modal : fallback;
+}
+
 int exec_message_box(QWidget* parent, const std::string& text, int style) {
-    QMessageBox box(parent);
-    box.setWindowTitle("vorn");
-    box.setText(QString::fromStdString(text));
+    // On the heap: a parent that goes while the box is open deletes it, and the box must not be
+    // deleted a second time.
+    QPointer<QMessageBox> box = new QMessageBox(parent);
+    box->setWindowTitle("vorn");
+    box->setText(QString::fromStdString(text));
     switch (style) {
-    case vorn::kMsgYesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
-    case vorn::kMsgOkCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
+    case vorn::kMsgYesNo: box->setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+    case vorn::kMsgOkCancel: box->setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
     default:
-        box.setIcon(style == vorn::kMsgInfo || style == vorn::kMsgNotice ? QMessageBox::Information
-                                                                           : QMessageBox::Warning);
+        box->setIcon(style == vorn::kMsgInfo || style == vorn::kMsgNotice ? QMessageBox::Information
+                                                                            : QMessageBox::Warning);
         break;
     }
     const QMessageBox::StandardButton answer = scripted_answer();
     if (answer != QMessageBox::NoButton) {
         std::fprintf(stderr, "vorn box: %s\n", text.c_str());
         // Answered from the box's own loop, after whatever else is waiting there has run.
-        QTimer::singleShot(300, &box, [&box, answer] {
-            QAbstractButton* b = box.button(answer);
-            if (!b) b = box.button(QMessageBox::Ok) ? box.button(QMessageBox::Ok) : box.buttons().value(0);
+        QMessageBox* b0 = box;
+        QTimer::singleShot(300, b0, [b0, answer] {
+            QAbstractButton* b = b0->button(answer);
+            if (!b) b = b0->button(QMessageBox::Ok) ? b0->button(QMessageBox::Ok) : b0->buttons().value(0);
             if (b) b->click();
         });
     }
-    const int clicked = box.exec();
+    const int clicked = box->exec();
+    delete box.data();
     if (answer != QMessageBox::NoButton) say_box_closed();
     switch (style) {
     case vorn::kMsgYesNo: return clicked == QMessageBox::Yes ? vorn::kAnswerYes : vorn::kAnswerNo;
@@ -71,10 +84,16 @@ void open_notice_box(QWidget* parent, const std::string& text, std::function<voi
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
     const bool scripted = scripted_answer() != QMessageBox::NoButton;
-    QObject::connect(box, &QDialog::finished, [closed = std::move(closed), scripted] {
-        closed();
+    // Closed by its button, or deleted with a parent that closed first: either way once.
+    auto once = std::make_shared<std::function<void()>>(std::move(closed));
+    auto finish = [once, scripted] {
+        if (!*once) return;
+        const std::function<void()> run = std::exchange(*once, nullptr);
+        run();
         if (scripted) say_box_closed();
-    });
+    };
+    QObject::connect(box, &QDialog::finished, finish);
+    QObject::connect(box, &QObject::destroyed, finish);
     if (scripted) {
         std::fprintf(stderr, "vorn box: %s\n", text.c_str());
         QTimer::singleShot(300, box, [box] { box->button(QMessageBox::Ok)->click(); });
