@@ -109,8 +109,8 @@ TEST(DesktopInput, BandWheelArrowAndUndoShowOnTheScreen) {
         "xdotool key ctrl+z\n"
         "shot 4\n"
         "kill $VP; wait $VP 2>/dev/null\nexit 0\n"));
-    const std::string display = std::to_string(40000 + (::getpid() % 10000));
-    desktop::ScriptRun run("xvfb-run -n " + display + " -s '-screen 0 1920x1080x24' sh '" + script + "' >'" + log +
+    const int display = 40000 + (::getpid() % 10000);
+    desktop::ScriptRun run(desktop::xvfb_run(display, "1920x1080x24") + " sh '" + script + "' >'" + log +
                            "' 2>&1");
     // The centre is printed before the first shot.
     int cx = -1, cy = -1;
@@ -204,7 +204,7 @@ TEST(DesktopInput, HeldJogKeySendsOneJogAndOneStop) {
         "for i in $(seq 1200); do [ -e '" + stopped + "' ] && break; sleep 0.1; done; sleep 1.5\n"
         "echo held=done\n"
         "kill $VP; wait $VP 2>/dev/null\nexit 0\n"));
-    const std::string display = std::to_string(50000 + (::getpid() % 10000));
+    const int display = 50000 + (::getpid() % 10000);
     const std::string log = home + "/drive.log";
     auto count = [&sim](int* jogs, int* stops) {
         *jogs = *stops = 0;
@@ -214,7 +214,7 @@ TEST(DesktopInput, HeldJogKeySendsOneJogAndOneStop) {
         }
     };
     {
-        desktop::ScriptRun run("xvfb-run -n " + display + " -s '-screen 0 1366x768x24' sh '" + script + "' >'" + log +
+        desktop::ScriptRun run(desktop::xvfb_run(display, "1366x768x24") + " sh '" + script + "' >'" + log +
                                "' 2>&1");
         // The keys are up once the script says so; the stop follows them to the machine.
         std::string said;
