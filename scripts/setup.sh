@@ -15,6 +15,8 @@ pkgs+=(xvfb xauth)
 pkgs+=(openbox xdotool x11-utils)
 # A file dropped on the window by a small X client of the tests.
 pkgs+=(libx11-dev)
+# The view asks the X server whether a jog key is still held down.
+pkgs+=(libxcb1-dev)
 # Qt's own dialog texts (Look in, Cancel, File name) in the interface language.
 pkgs+=(qt6-translations-l10n)
 # Toolbar icons: the freedesktop-named theme icons and Qt's SVG icon and image plugins.

@@ -2,6 +2,7 @@
 // what a window adds: the band on screen, the mouse grab that keeps a drag inside, cursor
 // shapes, the focus, and the stop of a jog whose key-up never arrives.
 #include <QApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QRubberBand>
@@ -11,6 +12,12 @@
 #include "engine/engine.h"
 #include "settings/ui/machine_window.h"
 #include "view/vorn_view.h"
+
+#if VORN_HAVE_XCB && QT_CONFIG(xcb)
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#endif
 
 namespace {
 
@@ -68,6 +75,26 @@ bool view_ctrl_key(int qt_key) {
 bool is_jog_key(int key) {
     return key == vorn::kKeyLeft || key == vorn::kKeyRight || key == vorn::kKeyUp || key == vorn::kKeyDown ||
            key == vorn::kKeyPeriod || key == vorn::kKeySlash;
+}
+
+// Whether the X server holds key `code` down now: a release of a key it still holds was the key
+// repeating, whatever the order its press reaches us in. Unknown off X.
+enum class KeyHeld { yes, no, unknown };
+
+KeyHeld x11_key_held(quint32 code) {
+#if VORN_HAVE_XCB && QT_CONFIG(xcb)
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c || code == 0 || code > 255) return KeyHeld::unknown;
+    xcb_query_keymap_reply_t* r = xcb_query_keymap_reply(c, xcb_query_keymap(c), nullptr);
+    if (!r) return KeyHeld::unknown;
+    const bool down = (r->keys[code / 8] >> (code % 8)) & 1;
+    std::free(r);
+    return down ? KeyHeld::yes : KeyHeld::no;
+#else
+    (void)code;
+    return KeyHeld::unknown;
+#endif
 }
 
 }  // namespace
@@ -182,11 +209,20 @@ void CvornView::keyPressEvent(QKeyEvent* ev) {
 
 void CvornView::keyReleaseEvent(QKeyEvent* ev) {
     // X11 repeats a held key as release and press pairs, and Qt marks only some of them as
-    // repeats: a jog key's release waits for a press of the same key before it stops the jog.
+    // repeats: it marks a release whose press it has already read, which a loaded machine delays.
     if (ev->isAutoRepeat()) return;
     const int key = view_key(ev->key());
     if (m_jog_key_up.isActive()) flush_jog_key_up();
     if (key && m_jog_active && is_jog_key(key)) {
+        // The server knows whether the key is still down; a wait for the press guessed, and a
+        // press held up past the wait stopped the jog and started it again.
+        const KeyHeld held = x11_key_held(ev->nativeScanCode());
+        if (held == KeyHeld::yes) return;
+        if (held == KeyHeld::no) {
+            m_input.OnKeyUp(key, key_flags(ev->modifiers()), jog_link());
+            return;
+        }
+        // Elsewhere, the release waits for a press of the same key before it stops the jog.
         m_jog_key_up_key = key;
         m_jog_key_up_flags = key_flags(ev->modifiers());
         m_jog_key_up.start();

@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include "loopback.h"
 #include "machine_sim.h"
 #include "platform/files.h"
 #include "platform/net.h"
@@ -30,14 +31,10 @@
 
 inline std::string test_home() { return vorn::program_dir(); }
 
-// The tests of this file run in parallel: each machine has an address of its own (one number
-// per test; two tests on one number fail to bind when ctest runs them together), outside the
-// 127.1-250 range that per-process test addresses take.
-inline uint32_t machine_ip(int n, int range = 251) {
-    uint32_t ip = 0;
-    vorn::parse_ipv4("127." + std::to_string(range) + "." + std::to_string(n) + ".1", &ip);
-    return ip;
-}
+// Each machine has an address of its own: host n of this process's 127.a.b.0/24. A fixed
+// address bound by one suite failed to bind, or met the other's program, when two suites ran at
+// once (two builds, two worktrees); the process's own range keeps them apart.
+inline uint32_t machine_ip(int n) { return vorn_test::test_ip(n); }
 
 struct ProgramRun {
     pid_t pid = -1;

@@ -24,8 +24,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Addresses of this file's machines: 127.252.n.1, apart from the other batch tests'.
-uint32_t fault_ip(int n) { return machine_ip(n, 252); }
+// Addresses of this file's machines, apart from the hosts the other batch tests take.
+uint32_t fault_ip(int n) { return machine_ip(100 + n); }
 
 // The day folder a run of today logs into, below home.
 std::string day_folder(const std::string& home) {
@@ -219,7 +219,8 @@ TEST(BatchFaults, ReadOnlyProgramFolderIsNamedAndItsLockNeverAssumed) {
         SCOPED_TRACE(c.name);
         const std::string home = test_home() + "readonly_" + std::to_string(c.lock_file);
         write_settings(home, ip);
-        const std::string lock = home + "/vorninstance4.lock";  // the machine number's lock
+        // The machine number's lock: the third number of its address.
+        const std::string lock = home + "/vorninstance" + std::to_string((ip >> 8) & 255) + ".lock";
         if (c.lock_file) write(lock, "");
         const size_t before = sim.completed_jobs(1).size();
         ProgramRun run;

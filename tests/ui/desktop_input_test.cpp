@@ -109,8 +109,8 @@ TEST(DesktopInput, BandWheelArrowAndUndoShowOnTheScreen) {
         "xdotool key ctrl+z\n"
         "shot 4\n"
         "kill $VP; wait $VP 2>/dev/null\nexit 0\n"));
-    const std::string display = std::to_string(40000 + (::getpid() % 10000));
-    desktop::ScriptRun run("xvfb-run -n " + display + " -s '-screen 0 1920x1080x24' sh '" + script + "' >'" + log +
+    const int display = 40000 + (::getpid() % 10000);
+    desktop::ScriptRun run(desktop::xvfb_run(display, "1920x1080x24") + " sh '" + script + "' >'" + log +
                            "' 2>&1");
     // The centre is printed before the first shot.
     int cx = -1, cy = -1;
@@ -187,7 +187,14 @@ TEST(DesktopInput, HeldJogKeySendsOneJogAndOneStop) {
         // On a loaded machine the window manager may not manage the new window yet: activate
         // until it takes.
         "for i in $(seq 600); do xdotool windowactivate --sync $XW 2>/dev/null && break; sleep 0.2; done\n"
-        "xdotool keydown a; sleep 1.5; xdotool keyup a; sleep 0.3\n"
+        "for i in $(seq 1200); do [ \"$(xdotool getactivewindow 2>/dev/null)\" = \"$XW\" ] && break; sleep 0.1; done\n"
+        // Held until xev has seen the server repeat it, and let go once xev has seen the release:
+        // a starved xev or server takes longer, never less.
+        "xdotool keydown a\n"
+        "for i in $(seq 1200); do [ $(grep -c KeyPress '" + home + "/xev.log') -gt 5 ] && break; sleep 0.1; done\n"
+        "xdotool keyup a\n"
+        "for i in $(seq 1200); do [ $(grep -c KeyRelease '" + home + "/xev.log') -ge $(grep -c KeyPress '" + home +
+        "/xev.log') ] && break; sleep 0.1; done\n"
         "kill $XP; wait $XP 2>/dev/null\n"
         "echo \"xev_presses=$(grep -c KeyPress '" + home + "/xev.log')\"\n"
         "VORN_HOME='" + home + "' '" VORN_BINARY "' >'" + home + "/vorn.log' 2>&1 &\n"
@@ -196,7 +203,8 @@ TEST(DesktopInput, HeldJogKeySendsOneJogAndOneStop) {
         desktop::kSettle +
         "eval $(xdotool getwindowgeometry --shell $WID)\n"
         // The middle of the window is the view's, between the side panel and the machine window.
-        "xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1; sleep 1\n"
+        "xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1\n"
+        "for i in $(seq 1200); do [ \"$(xdotool getactivewindow 2>/dev/null)\" = \"$WID\" ] && break; sleep 0.1; done\n"
         "xdotool keydown ctrl+Right; sleep 2; xdotool keyup Right; sleep 0.2; xdotool keyup ctrl\n"
         "echo keys=up\n"
         // Until the stop has reached the machine (the test says so), then a while for any late
@@ -204,7 +212,7 @@ TEST(DesktopInput, HeldJogKeySendsOneJogAndOneStop) {
         "for i in $(seq 1200); do [ -e '" + stopped + "' ] && break; sleep 0.1; done; sleep 1.5\n"
         "echo held=done\n"
         "kill $VP; wait $VP 2>/dev/null\nexit 0\n"));
-    const std::string display = std::to_string(50000 + (::getpid() % 10000));
+    const int display = 50000 + (::getpid() % 10000);
     const std::string log = home + "/drive.log";
     auto count = [&sim](int* jogs, int* stops) {
         *jogs = *stops = 0;
@@ -214,7 +222,7 @@ TEST(DesktopInput, HeldJogKeySendsOneJogAndOneStop) {
         }
     };
     {
-        desktop::ScriptRun run("xvfb-run -n " + display + " -s '-screen 0 1366x768x24' sh '" + script + "' >'" + log +
+        desktop::ScriptRun run(desktop::xvfb_run(display, "1366x768x24") + " sh '" + script + "' >'" + log +
                                "' 2>&1");
         // The keys are up once the script says so; the stop follows them to the machine.
         std::string said;

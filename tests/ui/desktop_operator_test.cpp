@@ -6,6 +6,9 @@
 // open boxes and Ctrl+Q, the Cancel of a read, and a machine switched on after the window.
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QRect>
+
 #include <unistd.h>
 
 #include <cstdio>
@@ -122,40 +125,59 @@ TEST(DesktopOperator, RefusedJogSaysWhyAndContiOneAsksTheBoardAndCancels) {
     EXPECT_EQ(said.find("vorn box:"), std::string::npos) << said;
 }
 
+// The loopback machine of a "conti one" run, whose pages hold at their end until the test
+// finishes them (finish_page), and its folder: one head, paging on, pages of 500 mm, and a
+// drawing of one square on each of `pages` pages.
+struct ContiMachine {
+    ContiMachine(int host, const char* name, int pages)
+        : ip(vorn_test::test_ip(host)), sim(options(ip)), home(fresh_home(name)), plt(home + "/pages.plt") {
+        sim.set_cutter_script(1, vorn_test::page_runner(2, 0));
+        Csettings s = machine_folder(ip);
+        s.m_beams = 0;
+        s.m_paging_on = 1;
+        s.m_work_x = 500;
+        EXPECT_TRUE(vorn::write_file_atomic(home + "/xparam.dat", vorn::write_settings_record(s)));
+        std::string squares = "IN;SP1;";
+        for (int k = 0, x = 4000; k < pages; ++k, x += 20000)
+            squares += vorn::c_format("PU%d,4000;PD%d,4000,%d,8000,%d,8000,%d,4000;", x, x + 4000, x + 4000, x, x);
+        EXPECT_TRUE(vorn::write_file_atomic(plt, squares + "PU;"));
+    }
+    static vorn_test::MachineSim::Options options(uint32_t ip) {
+        vorn_test::MachineSim::Options o;
+        o.base_ip = ip;
+        return o;
+    }
+    const uint32_t ip;
+    vorn_test::MachineSim sim;
+    const std::string home, plt;
+};
+
+// Page `page` of a "conti one" run has reached the machine whole, started, and the program has
+// seen it run.
+bool page_runs(OperatorRun& run, const vorn_test::MachineSim& sim, size_t page) {
+    if (!run.wait([&] { return sim.completed_jobs(1).size() >= page && sim_count(sim, "cmd(1002)") >= int(page); }))
+        return false;
+    const int seen = sim.answered(1);
+    return run.wait([&] { return sim.answered(1) >= seen + 4; });
+}
+
 // "conti one" over three pages, each finished at the machine on the test's word: every page
 // reaches the machine once and whole, in page order, and the run then ends; the same counts come
 // run after run, as each step waits for the one before it at the machine, never for a time.
 TEST(DesktopOperator, ContiOneRunsEveryPageOnce) {
     need_tools();
-    const uint32_t ip = vorn_test::test_ip(14);
-    vorn_test::MachineSim::Options o;
-    o.base_ip = ip;
-    vorn_test::MachineSim sim(o);
-    ASSERT_TRUE(sim.ok()) << sim.error();
-    // A page held running at its end until finish_page: the test says when it is done.
-    sim.set_cutter_script(1, vorn_test::page_runner(2, 0));
-    const std::string home = fresh_home("desk_conti_pages");
-    Csettings s = machine_folder(ip);
-    s.m_beams = 0;
-    s.m_paging_on = 1;
-    s.m_work_x = 500;  // a page of 500 mm: one square on each
-    ASSERT_TRUE(vorn::write_file_atomic(home + "/xparam.dat", vorn::write_settings_record(s)));
-    const std::string plt = home + "/three_pages.plt";
-    std::string squares = "IN;SP1;";
-    for (int x : {4000, 24000, 44000})
-        squares += vorn::c_format("PU%d,4000;PD%d,4000,%d,8000,%d,8000,%d,4000;", x, x + 4000, x + 4000, x, x);
-    ASSERT_TRUE(vorn::write_file_atomic(plt, squares + "PU;"));
+    ContiMachine m(14, "desk_conti_pages", 3);
+    ASSERT_TRUE(m.sim.ok()) << m.sim.error();
+    vorn_test::MachineSim& sim = m.sim;
+    const std::string& home = m.home;
+    const std::string& plt = m.plt;
     const std::string gates = home + "/gate.";
     OperatorRun run(home, "'" + plt + "'", "xdotool mousemove $(cat '" + gates + "conti') click 1\ngate end\n");
     EXPECT_TRUE(run.wait([&] { return !run.centre_of("conti one").empty(); })) << run.program_said();
     run.open("conti", run.centre_of("conti one"));
     for (size_t page = 1; page <= 3; ++page) {
         SCOPED_TRACE(page);
-        ASSERT_TRUE(run.wait([&] { return sim.completed_jobs(1).size() >= page; })) << run.program_said();
-        ASSERT_TRUE(run.wait([&] { return sim_count(sim, "cmd(1002)") >= int(page); })) << run.program_said();
-        // The program has seen the page run before it ends.
-        const int seen = sim.answered(1);
-        ASSERT_TRUE(run.wait([&] { return sim.answered(1) >= seen + 4; })) << run.program_said();
+        ASSERT_TRUE(page_runs(run, sim, page)) << run.program_said();
         sim.finish_page(1, 4);
     }
     // The last page's end is taken: the run is over and no fourth page goes out.
@@ -167,6 +189,76 @@ TEST(DesktopOperator, ContiOneRunsEveryPageOnce) {
     const std::string said = run.program_said();
     EXPECT_EQ(said.find("vorn box:"), std::string::npos) << said;
     EXPECT_EQ(said.find("continuous cutting has ended"), std::string::npos) << said;
+}
+
+// A jog key pressed while "conti one" runs page 1 of two is refused with a box over the window,
+// which the operator closes with Return; the run goes on, and page 2 reaches the machine once
+// and whole once page 1 is done. The box is judged on a grab of the screen: the operator sees it,
+// not only a line of standard error.
+TEST(DesktopOperator, ContiOneRefusesAJogKeyBetweenPagesWithABox) {
+    need_tools();
+    ContiMachine m(15, "desk_conti_refusal", 2);
+    ASSERT_TRUE(m.sim.ok()) << m.sim.error();
+    vorn_test::MachineSim& sim = m.sim;
+    const std::string& home = m.home;
+    const std::string& plt = m.plt;
+    const std::string gates = home + "/gate.";
+    OperatorRun::Start start;
+    start.answer_boxes = false;  // the operator's Return closes the box
+    OperatorRun run(home, "'" + plt + "'",
+                    "xdotool mousemove $(cat '" + gates + "conti') click 1\ngate between\n"
+                    // The pointer back on the view, whose keys the click on the button took.
+                    "xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))\n"
+                    "xdotool key ctrl+Right\n"
+                    "for i in $(seq 3000); do B=$(xdotool search --onlyvisible --name '^vorn$' 2>/dev/null | head -1); "
+                    "[ -n \"$B\" ] && [ \"$(xdotool getactivewindow 2>/dev/null)\" = \"$B\" ] && break; sleep 0.1; done\n"
+                    "echo \"box=$(xdotool getwindowgeometry --shell $B | tr '\\n' ' ')\"\n"
+                    "shot box\nxdotool key Return\n"
+                    "for i in $(seq 1200); do xdotool search --onlyvisible --name '^vorn$' >/dev/null 2>&1 || break; "
+                    "sleep 0.1; done\necho box=closed\ngate end\n",
+                    start);
+    EXPECT_TRUE(run.wait([&] { return !run.centre_of("conti one").empty(); })) << run.program_said();
+    run.open("conti", run.centre_of("conti one"));
+    ASSERT_TRUE(page_runs(run, sim, 1)) << run.program_said();
+    run.open("between");
+    // The box on the screen: where the script found it, painted with its text over the window.
+    ASSERT_TRUE(run.wait([&] { return run.script_said().find("box=WINDOW=") != std::string::npos; })) << run.script_said();
+    const std::string said = run.script_said();
+    int bx = 0, by = 0, bw = 0, bh = 0;
+    const size_t at = said.find("box=WINDOW=");
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_EQ(std::sscanf(said.c_str() + said.find("X=", at), "X=%d Y=%d WIDTH=%d HEIGHT=%d", &bx, &by, &bw, &bh), 4)
+        << said;
+    auto box_painted = [&](const QImage& img) {
+        if (bw < 100 || bh < 40 || !img.rect().contains(QRect(bx, by, bw, bh))) return false;
+        int dark = 0, light = 0;
+        for (int y = by; y < by + bh; ++y)
+            for (int x = bx; x < bx + bw; ++x) {
+                const int g = qGray(img.pixel(x, y));
+                dark += g < 96;
+                light += g > 200;
+            }
+        // Text on the box's own light ground: a box not yet painted is one flat colour.
+        return dark > 100 && light > bw * bh / 2;
+    };
+    const QImage box = run.take("box", box_painted);
+    EXPECT_TRUE(box_painted(box)) << "no box over the window after the jog key; box at " << bx << "," << by << " " << bw
+                                  << "x" << bh << "\n" << run.program_said();
+    ASSERT_TRUE(run.wait([&] { return run.script_said().find("box=closed") != std::string::npos; })) << run.script_said();
+    // Page 1 done: page 2 follows, once and whole, and the run ends with it.
+    sim.finish_page(1, 4);
+    ASSERT_TRUE(page_runs(run, sim, 2)) << run.program_said();
+    sim.finish_page(1, 4);
+    const int seen_end = sim.answered(1);
+    EXPECT_TRUE(run.wait([&] { return sim.answered(1) >= seen_end + 10; })) << run.program_said();
+    run.open("end");
+    EXPECT_EQ(run.finish(), 0);
+    EXPECT_NE(run.script_said().find("steps=done"), std::string::npos) << run.script_said();
+    EXPECT_EQ(sim.completed_jobs(1), (std::vector<int>{5, 5})) << run.program_said();
+    EXPECT_EQ(sim_count(sim, "cmd(1010,"), 0) << run.program_said();
+    const std::string out = run.program_said();
+    EXPECT_EQ(out.find("continuous cutting has ended"), std::string::npos) << out;
+    EXPECT_EQ(out.find("keyboard jog needs"), std::string::npos) << out;
 }
 
 // The view's keys as the operator's keyboard sends them through the window manager: each of

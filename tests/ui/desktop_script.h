@@ -50,6 +50,14 @@ inline std::string shot_function(const std::string& prefix) {
            "}\n";
 }
 
+// The start of a command that runs under its own virtual X server: display number `display`
+// (a test's own, from its process id), or the next free one when another test holds it. Two
+// groups whose numbers met used to fail at once ("Xvfb failed to start") when they ran side by
+// side; xvfb-run's -a tries the following numbers, and Xvfb's lock file settles a race for one.
+inline std::string xvfb_run(int display, const std::string& screen) {
+    return "xvfb-run -a -n " + std::to_string(display) + " -s '-screen 0 " + screen + "'";
+}
+
 // A desktop script run under xvfb-run on a thread of its own, so that the test can judge the
 // script's shots meanwhile.
 class ScriptRun {

@@ -59,8 +59,8 @@ Desktop run_on_desktop(const std::string& name, const std::string& screen, const
                 desktop::kSettle + "echo \"$now\"\n" + (shows ? "shot screen\n" : "") +
                 "kill $VP; wait $VP 2>/dev/null\nexit 0\n"));
     // A display number of this process's own, as the start-up tests choose theirs.
-    const std::string display = std::to_string(30000 + (::getpid() % 10000) * 2 + (shows ? 1 : 0));
-    desktop::ScriptRun run("xvfb-run -n " + display + " -s '-screen 0 " + screen + "x24' sh '" + script + "' >'" +
+    const int display = 30000 + (::getpid() % 10000) * 2 + (shows ? 1 : 0);
+    desktop::ScriptRun run(desktop::xvfb_run(display, screen + "x24") + " sh '" + script + "' >'" +
                            d.log + "' 2>&1");
     // A loaded machine may paint the window well after it has settled: the screen is grabbed
     // again until it shows the drawing.
@@ -176,8 +176,8 @@ TEST_F(DesktopTest, DroppedFileOpens) {
                 "case \"$title\" in dropped_rect.plt*) break;; esac; sleep 0.1; done\n"
                 "echo \"after=$title\"\n"
                 "kill $VP; wait $VP 2>/dev/null\nexit 0\n"));
-    const std::string display = std::to_string(30000 + (::getpid() % 10000) * 2);
-    const std::string cmd = "xvfb-run -n " + display + " -s '-screen 0 1920x1080x24' sh '" + script + "' >'" + log + "' 2>&1";
+    const int display = 30000 + (::getpid() % 10000) * 2;
+    const std::string cmd = desktop::xvfb_run(display, "1920x1080x24") + " sh '" + script + "' >'" + log + "' 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     std::string out;
     vorn::read_file(log, &out);

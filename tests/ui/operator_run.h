@@ -26,8 +26,8 @@ namespace desktop {
 inline bool tool_present(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
 
 // One run of the program in its own folder. The script's "gate NAME" waits until the test opens
-// that gate (a file whose text the script may read); the window's buttons and status lines come
-// on the program's standard error.
+// that gate (a file whose text the script may read), its "shot NAME" until the test has taken
+// the grab; the window's buttons and status lines come on the program's standard error.
 class OperatorRun {
 public:
     struct Start {
@@ -48,7 +48,7 @@ public:
         const std::string script = home + "/drive.sh";
         vorn::write_file_atomic(
             script,
-            std::string(desktop::kStartWindowManager) +
+            std::string(desktop::kStartWindowManager) + desktop::shot_function(home + "/shot.") +
                 "gate() { for i in $(seq 3000); do [ -e '" + home + "/gate.'\"$1\" ] && return 0; sleep 0.1; done; "
                 "echo \"gate $1 not opened\"; }\n"
                 "VORN_TEST_STATUS_LINES=1 VORN_TEST_PANELS=1 " + (start.answer_boxes ? "VORN_TEST_BOX_ANSWERS=ok " : "") + start.env +
@@ -56,15 +56,20 @@ public:
                 "VP=$!\n"
                 "WID=$(timeout 150 xdotool search --sync " + (start.at_once ? "--onlyvisible " : "") +
                 "--name 'version 2025-12-21' | head -1)\n" +
-                (start.at_once ? "echo ready\n" + steps : "") + desktop::kSettle +
+                // At once, yet not before the window manager has given the window the keys, which a
+                // loaded machine delays: a key typed earlier goes to no window of the program.
+                (start.at_once ? std::string("for i in $(seq 1500); do [ \"$(xdotool getactivewindow 2>/dev/null)\" = \"$WID\" ] "
+                                             "&& break; sleep 0.1; done\necho ready\n") + steps
+                               : "") +
+                desktop::kSettle +
                 "eval $(xdotool getwindowgeometry --shell $WID)\n" +
                 // The middle of the window is the view's, between the side panel and the machine window.
                 (start.click_view ? "xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1\n" : "") +
                 (start.at_once ? "" : "echo ready\n" + steps) +
                 "echo steps=done\n"
                 "kill $VP; wait $VP 2>/dev/null\nexit 0\n");
-        const std::string display = std::to_string(start.display_base + (::getpid() % 10000));
-        m_run = std::make_unique<desktop::ScriptRun>("xvfb-run -n " + display + " -s '-screen 0 1366x768x24' sh '" +
+        const int display = start.display_base + (::getpid() % 10000);
+        m_run = std::make_unique<desktop::ScriptRun>(desktop::xvfb_run(display, "1366x768x24") + " sh '" +
                                                      script + "' >'" + m_log + "' 2>&1");
     }
     ~OperatorRun() {
@@ -101,6 +106,10 @@ public:
         if (at == std::string::npos || std::sscanf(all.c_str() + at + key.size(), "%d %d %d %d", &x, &y, &w, &h) != 4)
             return "";
         return std::to_string(x + w / 2) + " " + std::to_string(y + h / 2);
+    }
+    // The script's "shot NAME", once it shows what `shows` asks (desktop::ScriptRun::take).
+    QImage take(const std::string& name, const std::function<bool(const QImage&)>& shows) {
+        return m_run->take(m_home + "/shot.", name, shows);
     }
     int finish() { return m_run->finish(); }
 

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 
+#include "desktop_script.h"
 #include "platform/files.h"
 #include "settings/settings_file.h"
 
@@ -98,8 +99,8 @@ std::string run_on_small_screen(const Csettings& s, const std::string& name, con
                 "LOG='" + log + "'\n" + steps +
                 "command -v import >/dev/null && import -window root '" + home + "/grab_" + name + ".png'\n"
                 "kill $VP; wait $VP 2>/dev/null\nexit 0\n"));
-    const std::string display = std::to_string(50000 + (::getpid() % 10000));
-    const std::string cmd = "xvfb-run -n " + display + " -s '-screen 0 1366x768x24' sh '" + script + "' >'" + home +
+    const int display = 50000 + (::getpid() % 10000);
+    const std::string cmd = desktop::xvfb_run(display, "1366x768x24") + " sh '" + script + "' >'" + home +
                             "/xvfb.log' 2>&1";
     EXPECT_EQ(std::system(cmd.c_str()), 0);
     std::string out;
