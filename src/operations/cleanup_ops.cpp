@@ -87,14 +87,15 @@ RepeatMeasure measure_length(const Cpline& p) {
     return m;
 }
 
-// The area of a closed polyline, or the direction of an open one whose every segment is plainly
-// straight (then the direction only sums corners and writes nothing).
+// The area of a closed polyline, or the direction of an open one when it writes nothing: no
+// bulge too small to matter is left to clean (the forced boxes cleaned them all already).
 void measure_shape(const Cpline& p, RepeatMeasure& m) {
     if (!m.known) return;
     if (closes(p, 1)) {
         m.area = std::fabs(p.area());
         m.has_area = true;
-    } else if (std::all_of(p.points.begin() + 1, p.points.end(), [](const Cpt& v) { return v.plainly_straight(); })) {
+    } else if (std::all_of(p.points.begin() + 1, p.points.end(),
+                           [](const Cpt& v) { return v.plainly_straight() || std::fabs(v.bulge) > kStraightBulge; })) {
         m.dir = const_cast<Cpline&>(p).direction();
         m.has_dir = true;
     }

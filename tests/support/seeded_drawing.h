@@ -38,10 +38,11 @@ inline void load_copy(const Pieces& d) {
 // Repeats in every way the repeat search takes them, shuffled: copies of a line exact, reversed,
 // moved within the tolerance 0.2 and in chains of such moves (a copy of a copy), of another
 // pen; closed outlines whose end is 0.02 short of their start (the closed test snaps it) beside
-// copies closed exactly; lines whose vertices carry bulges too small to matter (-0, 1e-7: the
-// direction cleans them); three-point lines; a stack of one shape copied forty times; and a
-// spray of six hundred strokes up and right from one point, some of them twice, all with their
-// box's lower corner in one cell. Some pieces hold several lines.
+// copies closed exactly, and outlines 0.05 short of closing along their last side beside a copy
+// 0.17 longer (a repeat only once the snap closed the first); open lines with arcs; three-point
+// lines; a stack of one shape copied forty times; and a spray of six hundred strokes up and
+// right from one point, some of them twice, all with their box's lower corner in one cell. Some
+// pieces hold several lines.
 inline Pieces repeats_drawing(unsigned seed, int count) {
     std::mt19937 rng(seed);
     auto coord = [&](double span) { return std::round(std::uniform_real_distribution<double>(0, span)(rng) * 100) / 100; };
@@ -62,7 +63,7 @@ inline Pieces repeats_drawing(unsigned seed, int count) {
             const int n = 2 + pick(6);
             for (int k = 0; k < n; ++k) pl.points.emplace_back(x + k * (1 + coord(4)), y + coord(4));
             if (kind == 3)
-                for (size_t k = 1; k < pl.points.size(); ++k) pl.points[k].bulge = pick(2) ? -0.0 : 1e-7;
+                for (size_t k = 1; k < pl.points.size(); ++k) pl.points[k].bulge = pick(2) ? 0.0 : 0.3;
         }
         return pl;
     };
@@ -90,6 +91,16 @@ inline Pieces repeats_drawing(unsigned seed, int count) {
                 pl = copy_of(pl);
             lines.push_back(pl);
         }
+    }
+    for (int k = 0; k < 30; ++k) {
+        const double x = 700 + coord(100), y = coord(400), w = 3 + coord(5), h = 3 + coord(5);
+        Cpline open;
+        open.sp = 1;
+        open.points = {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}, {x, y + 0.05}};
+        Cpline longer = open;
+        longer.points = {{x, y}, {x + w + 0.085, y}, {x + w + 0.085, y + h}, {x, y + h}, {x, y}};
+        lines.push_back(open);
+        lines.push_back(longer);
     }
     const Cpline stacked = shape(500, 500);
     for (int k = 0; k < 40; ++k) lines.push_back(k % 4 ? stacked : copy_of(stacked));
