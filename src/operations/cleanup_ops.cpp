@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <unordered_map>
+#include <memory>
 #include <vector>
 
 #include "engine/engine.h"
@@ -38,17 +39,18 @@ double l1(const Cpt& a, const Cpt& b) { return std::fabs(a.x - b.x) + std::fabs(
 // in the repeat search, so every number of them is finite: a candidate is not read whole again.
 // What the repeat test reads of a polyline before it measures anything: taken ahead on the pool
 // and tested there, so the walk in list order compares a piece only with the few that pass.
+// Plain members only: the search's arrays of them are written first on the pool.
 struct RepeatKey {
-    double min_x = 0, min_y = 0, max_x = 0, max_y = 0;
-    Cpt mid;  // the middle vertex of a polyline of three
-    int sp = 0, count = 0;
-    bool selected = false;
+    double min_x, min_y, max_x, max_y;
+    double mid_x, mid_y;  // the middle vertex of a polyline of three
+    int sp, count;
+    bool selected;
 };
 
 RepeatKey repeat_key(Cpline& p) {
     p.calc_box(0);
-    RepeatKey k{p.min_x, p.min_y, p.max_x, p.max_y, {}, p.sp, p.count(), p.selected != 0};
-    if (k.count == 3) k.mid = p.points[1];
+    RepeatKey k{p.min_x, p.min_y, p.max_x, p.max_y, 0, 0, p.sp, p.count(), p.selected != 0};
+    if (k.count == 3) k.mid_x = p.points[1].x, k.mid_y = p.points[1].y;
     return k;
 }
 
@@ -59,7 +61,7 @@ bool may_repeat(const RepeatKey& p, const RepeatKey& q, double tol) {
     int n = q.count;
     if (n < 5 && p.count != n) return false;
     if (n < 2) return false;
-    if (n == 3 && l1(p.mid, q.mid) > 2 * tol) return false;
+    if (n == 3 && std::fabs(p.mid_x - q.mid_x) + std::fabs(p.mid_y - q.mid_y) > 2 * tol) return false;
     return !(std::fabs(p.min_x - q.min_x) > tol || std::fabs(p.min_y - q.min_y) > tol ||
              std::fabs(p.max_x - q.max_x) > tol || std::fabs(p.max_y - q.max_y) > tol);
 }
@@ -68,14 +70,14 @@ bool may_repeat(const RepeatKey& p, const RepeatKey& q, double tol) {
 // test's snap moves no coordinate, and its direction cleans no bulge. Taken ahead on the pool;
 // a polyline extended meanwhile is measured on the spot again.
 struct RepeatMeasure {
-    double len = 0, area = 0;
-    int dir = 0;
-    bool known = false, has_area = false, has_dir = false;
+    double len, area;
+    int dir;
+    bool known, has_area, has_dir;
 };
 
 // The length, when the closed test's snap would move no coordinate.
 RepeatMeasure measure_length(const Cpline& p) {
-    RepeatMeasure m;
+    RepeatMeasure m{};
     if (p.count() < 2) return m;
     if (closes(p, 1)) {
         const Cpt &a = p.points.front(), &b = p.points.back();
@@ -375,7 +377,11 @@ int Cengine::del_repeat_plines(double tol, int only_selected, int extend, double
     // Pieces by the cell of their box's lower corner, in one array sorted by cell: the three
     // cells of a column of neighbours lie side by side in it. A piece filed again once the array
     // is sorted (its box grew) goes to a small map, and only its newest place counts.
-    std::vector<std::pair<uint64_t, int>> cells;
+    struct Cell {
+        uint64_t key;
+        int piece;
+        bool operator<(const Cell& o) const { return key != o.key ? key < o.key : piece < o.piece; }
+    };
     std::unordered_map<uint64_t, std::vector<std::pair<int, int>>> refiled;  // key: (piece, filing)
     std::vector<int> filing(n, -1);  // how often each piece was filed after the first; -1 not filed
     auto first_of = [this](int i) -> Cpline* {
@@ -395,26 +401,38 @@ int Cengine::del_repeat_plines(double tol, int only_selected, int extend, double
     // whether it is long enough to look for its repeats, and what the repeat test reads of it.
     // Only a comparison changes a polyline that is not being visited (the closed test snaps its
     // end), so one compared before its visit and not measured ahead is measured again then.
-    std::vector<uint64_t> first_key(n);
-    std::vector<char> finite(n, 0), long_enough(n, 0), compared(n, 0);
-    std::vector<RepeatKey> keys(n);
-    std::vector<RepeatMeasure> measure(n);
+    // One record per piece, first written on the pool: a drawing of millions of pieces is not
+    // cleared on one thread first.
+    struct Filed {
+        RepeatKey key;
+        RepeatMeasure measure;
+        uint64_t cell;
+        int run, from, to;  // its partners in ahead[run] (below); run -1: not found ahead
+        bool finite, long_enough;
+    };
+    const auto filed = std::make_unique_for_overwrite<Filed[]>(static_cast<size_t>(n));
+    std::vector<char> compared(n, 0);
     const double min_len = m_overlap_min_len;
     const int runs = pool_run_count(static_cast<size_t>(n));
+    std::vector<int> filed_at(runs + 1, 0);  // where each run's filed pieces begin in cells
     auto each_in_run = [n, runs](int r, auto&& f) {
         const int end = static_cast<int>(pool_run_start(n, runs, r + 1));
         for (int i = static_cast<int>(pool_run_start(n, runs, r)); i < end; ++i) f(i);
     };
     vorn::parallel_for(runs, [&](int r) {
         each_in_run(r, [&](int i) {
+            Filed& f = filed[i];
+            f = Filed{};
+            f.run = -1;
             Cpline* q = first_of(i);
             if (!q || !q->all_finite()) return;
-            keys[i] = repeat_key(*q);
-            first_key[i] = key(cell_of(q->min_x), cell_of(q->min_y));
-            finite[i] = 1;
+            f.key = repeat_key(*q);
+            f.cell = key(cell_of(q->min_x), cell_of(q->min_y));
+            f.finite = true;
+            ++filed_at[r + 1];
             if (q->sp == 0) return;  // never looked for, never a repeat
-            measure[i] = measure_length(*q);
-            long_enough[i] = (measure[i].known ? measure[i].len : q->length()) >= min_len ? 1 : 0;
+            f.measure = measure_length(*q);
+            f.long_enough = (f.measure.known ? f.measure.len : q->length()) >= min_len;
         });
     });
     // Millions of pieces (labels broken at their pen-ups) take seconds here: a stop is looked at
@@ -424,17 +442,23 @@ int Cengine::del_repeat_plines(double tol, int only_selected, int extend, double
         reset_page_state();
         return 0;
     }
-    for (int i = 0; i < n; ++i)
-        if (finite[i]) {
-            cells.emplace_back(first_key[i], i);
+    for (int r = 0; r < runs; ++r) filed_at[r + 1] += filed_at[r];
+    const auto cells = std::make_unique_for_overwrite<Cell[]>(static_cast<size_t>(filed_at[runs]));
+    Cell* const cells_end = cells.get() + filed_at[runs];
+    vorn::parallel_for(runs, [&](int r) {
+        int k = filed_at[r];
+        each_in_run(r, [&](int i) {
+            if (!filed[i].finite) return;
+            cells[k++] = {filed[i].cell, i};
             filing[i] = 0;
-        }
-    std::sort(cells.begin(), cells.end());
+        });
+    });
+    std::sort(cells.get(), cells_end);
     // Where the cells of p's column of neighbours (kx - 1 .. kx + 1) begin and end in cells.
     auto column = [&](double kx, double ky) {
         const uint64_t k0 = key(kx, ky - 1), k1 = key(kx, ky + 1);
-        auto a = std::lower_bound(cells.begin(), cells.end(), std::make_pair(k0, -1));
-        auto b = std::upper_bound(a, cells.end(), std::make_pair(k1, n));
+        const Cell* a = std::lower_bound(cells.get(), cells_end, Cell{k0, -1});
+        const Cell* b = std::upper_bound(a, static_cast<const Cell*>(cells_end), Cell{k1, n});
         return std::make_pair(a, b);
     };
 
@@ -445,18 +469,15 @@ int Cengine::del_repeat_plines(double tol, int only_selected, int extend, double
     // The measures of the polylines that have a partner are taken there too.
     constexpr size_t kAheadLooks = 512, kAheadKept = 16;
     const bool may_extend = extend == 1 && std::fabs(extend_dist) > 0.03;
-    std::vector<std::vector<int>> ahead(runs);    // each run's partners, piece after piece
-    struct Ahead {
-        int run = -1, from = 0, to = 0;  // a piece's partners in ahead[run]; run -1: not found ahead
-    };
-    std::vector<Ahead> ahead_at(n);
+    std::vector<std::vector<int>> ahead(runs);  // each run's partners, piece after piece
     if (!may_extend) {
         vorn::parallel_for(runs, [&](int r) {
             std::vector<int>& kept = ahead[r];
             std::vector<int> near;
             each_in_run(r, [&](int c) {
-                if (!finite[c]) return;
-                const RepeatKey& kc = keys[c];
+                Filed& fc = filed[c];
+                if (!fc.finite) return;
+                const RepeatKey& kc = fc.key;
                 const double kx = cell_of(kc.min_x), ky = cell_of(kc.min_y);
                 near.clear();
                 size_t looks = 0;
@@ -464,10 +485,10 @@ int Cengine::del_repeat_plines(double tol, int only_selected, int extend, double
                     auto [a, b] = column(kx + dx, ky);
                     looks += static_cast<size_t>(b - a);
                     if (looks > kAheadLooks) break;
-                    for (auto it = a; it != b; ++it) near.push_back(it->second);
+                    for (const Cell* it = a; it != b; ++it) near.push_back(it->piece);
                 }
                 if (looks > kAheadLooks) {
-                    measure_shape(*first_of(c), measure[c]);
+                    measure_shape(*first_of(c), fc.measure);
                     return;
                 }
                 bool partnered = false;
@@ -476,18 +497,18 @@ int Cengine::del_repeat_plines(double tol, int only_selected, int extend, double
                 const bool looks_for = kc.sp != 0 && !(only_selected && !kc.selected);
                 for (int i : near) {
                     if (i == c) continue;
-                    const RepeatKey& ki = keys[i];
+                    const RepeatKey& ki = filed[i].key;
                     const bool passes = may_repeat(kc, ki, tol);
                     if (passes && looks_for && !(only_selected && !ki.selected)) kept.push_back(i);
                     partnered = partnered || passes || may_repeat(ki, kc, tol);
                 }
-                if (partnered) measure_shape(*first_of(c), measure[c]);
+                if (partnered) measure_shape(*first_of(c), fc.measure);
                 if (kept.size() - from > kAheadKept) {
                     kept.resize(from);
                     return;
                 }
                 std::sort(kept.begin() + static_cast<std::ptrdiff_t>(from), kept.end());
-                ahead_at[c] = {r, static_cast<int>(from), static_cast<int>(kept.size())};
+                fc.run = r, fc.from = static_cast<int>(from), fc.to = static_cast<int>(kept.size());
             });
         });
     }
@@ -501,8 +522,8 @@ int Cengine::del_repeat_plines(double tol, int only_selected, int extend, double
         const double kx = cell_of(p.min_x), ky = cell_of(p.min_y);
         for (int dx = -1; dx <= 1; ++dx) {
             auto [a, b] = column(kx + dx, ky);
-            for (auto it = a; it != b; ++it)
-                if (it->second > after && !gone[it->second] && filing[it->second] == 0) found.push_back(it->second);
+            for (const Cell* it = a; it != b; ++it)
+                if (it->piece > after && !gone[it->piece] && filing[it->piece] == 0) found.push_back(it->piece);
             if (refiled.empty()) continue;
             for (int dy = -1; dy <= 1; ++dy) {
                 auto r = refiled.find(key(kx + dx, ky + dy));
@@ -520,14 +541,14 @@ int Cengine::del_repeat_plines(double tol, int only_selected, int extend, double
     for (int c = 0; c < n && !stopped; c = next[c]) {
         if (++visited % kStopEvery == 0 && vorn::stop_requested()) break;  // what went stays gone
         // Pen and selection are as filed: only a filed piece is compared (its key is read).
-        if (!finite[c] || keys[c].sp == 0 || (only_selected && !keys[c].selected)) continue;
-        const Ahead& at = ahead_at[c];
-        if (at.run >= 0 && at.from == at.to) continue;  // no partner
+        Filed& fc = filed[c];
+        if (!fc.finite || fc.key.sp == 0 || (only_selected && !fc.key.selected)) continue;
+        if (fc.run >= 0 && fc.from == fc.to) continue;  // no partner
         Cpline& p = *first_of(c);
-        if (compared[c] && !measure[c].known ? p.length() < min_len : !long_enough[c]) continue;
+        if (compared[c] && !fc.measure.known ? p.length() < min_len : !fc.long_enough) continue;
         p.calc_box(0);
-        if (at.run >= 0)
-            cand.assign(ahead[at.run].begin() + at.from, ahead[at.run].begin() + at.to);
+        if (fc.run >= 0)
+            cand.assign(ahead[fc.run].begin() + fc.from, ahead[fc.run].begin() + fc.to);
         else
             near_pieces(p, -1, cand);
         int skip = -1;  // the piece that moved into the place of the one removed last
@@ -548,10 +569,10 @@ int Cengine::del_repeat_plines(double tol, int only_selected, int extend, double
             Cpline& q = *first_of(i);
             if (only_selected && !q.selected) continue;
             compared[i] = 1;
-            if (!is_repeat(p, q, tol, &measure[c], &measure[i])) continue;
+            if (!is_repeat(p, q, tol, &fc.measure, &filed[i].measure)) continue;
             if (extend == 1 && std::fabs(extend_dist) > 0.03 && !p.is_closed(1)) {
                 p.extend(2, extend_dist, 1, 0);
-                measure[c] = RepeatMeasure{};
+                fc.measure = RepeatMeasure{};
                 p.calc_box(0);
                 unfile(c);
                 refile(c);
