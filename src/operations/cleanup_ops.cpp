@@ -6,8 +6,8 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <unordered_map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/engine.h"
@@ -34,9 +34,6 @@ namespace {
 // Ends of a polyline that meet within this L1 distance count as one point when comparing.
 double l1(const Cpt& a, const Cpt& b) { return std::fabs(a.x - b.x) + std::fabs(a.y - b.y); }
 
-// q repeats p: same pen, same point count when short, same box, length and closure, the same
-// ends (either way round for an open line), and for a closed one the same area. Both are filed
-// in the repeat search, so every number of them is finite: a candidate is not read whole again.
 // What the repeat test reads of a polyline before it measures anything: taken ahead on the pool
 // and tested there, so the walk in list order compares a piece only with the few that pass.
 // Plain members only: the search's arrays of them are written first on the pool.
@@ -570,7 +567,7 @@ int Cengine::del_repeat_plines(double tol, int only_selected, int extend, double
             if (only_selected && !q.selected) continue;
             compared[i] = 1;
             if (!is_repeat(p, q, tol, &fc.measure, &filed[i].measure)) continue;
-            if (extend == 1 && std::fabs(extend_dist) > 0.03 && !p.is_closed(1)) {
+            if (may_extend && !p.is_closed(1)) {
                 p.extend(2, extend_dist, 1, 0);
                 fc.measure = RepeatMeasure{};
                 p.calc_box(0);
