@@ -473,7 +473,9 @@ int Cengine::del_repeat_plines(double tol, int only_selected, int extend, double
             std::vector<int> near;
             each_in_run(r, [&](int c) {
                 Filed& fc = filed[c];
-                if (!fc.finite) return;
+                // A crowded drawing keeps this pass busy for a while: after a stop the walk is
+                // not begun, so what is left undone here is never read.
+                if (!fc.finite || vorn::stop_requested()) return;
                 const RepeatKey& kc = fc.key;
                 const double kx = cell_of(kc.min_x), ky = cell_of(kc.min_y);
                 near.clear();
@@ -508,6 +510,10 @@ int Cengine::del_repeat_plines(double tol, int only_selected, int extend, double
                 fc.run = r, fc.from = static_cast<int>(from), fc.to = static_cast<int>(kept.size());
             });
         });
+    }
+    if (vorn::stop_requested()) {
+        reset_page_state();
+        return 0;
     }
 
     std::vector<char> gone(n, 0);
