@@ -3,13 +3,16 @@
 // and the sheet frame. Piece deletion and the point clean-ups are in cleanup.cpp; the
 // per-vertex Z and spike tests in src/geometry/kinks.cpp.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/engine.h"
 #include "engine/worker_steps.h"
+#include "geometry/closed_test.h"
 #include "geometry/geom.h"
 #include "geometry/path_group.h"
 #include "geometry/remark.h"
@@ -31,33 +34,97 @@ namespace {
 // Ends of a polyline that meet within this L1 distance count as one point when comparing.
 double l1(const Cpt& a, const Cpt& b) { return std::fabs(a.x - b.x) + std::fabs(a.y - b.y); }
 
+// What the repeat test reads of a polyline before it measures anything: taken ahead on the pool
+// and tested there, so the walk in list order compares a piece only with the few that pass.
+// Plain members only: the search's arrays of them are written first on the pool.
+struct RepeatKey {
+    double min_x, min_y, max_x, max_y;
+    double mid_x, mid_y;  // the middle vertex of a polyline of three
+    int sp, count;
+    bool selected;
+};
+
+RepeatKey repeat_key(Cpline& p) {
+    p.calc_box(0);
+    RepeatKey k{p.min_x, p.min_y, p.max_x, p.max_y, 0, 0, p.sp, p.count(), p.selected != 0};
+    if (k.count == 3) k.mid_x = p.points[1].x, k.mid_y = p.points[1].y;
+    return k;
+}
+
+// The tests of is_repeat that come before its closed test; nothing the search changes (short of
+// extending a polyline) changes their answer.
+bool may_repeat(const RepeatKey& p, const RepeatKey& q, double tol) {
+    if (q.sp != p.sp) return false;
+    int n = q.count;
+    if (n < 5 && p.count != n) return false;
+    if (n < 2) return false;
+    if (n == 3 && std::fabs(p.mid_x - q.mid_x) + std::fabs(p.mid_y - q.mid_y) > 2 * tol) return false;
+    return !(std::fabs(p.min_x - q.min_x) > tol || std::fabs(p.min_y - q.min_y) > tol ||
+             std::fabs(p.max_x - q.max_x) > tol || std::fabs(p.max_y - q.max_y) > tol);
+}
+
+// What the repeat test measures of a polyline, for one that no comparison can change: its closed
+// test's snap moves no coordinate, and its direction cleans no bulge. Taken ahead on the pool;
+// a polyline extended meanwhile is measured on the spot again.
+struct RepeatMeasure {
+    double len, area;
+    int dir;
+    bool known, has_area, has_dir;
+};
+
+// The length, when the closed test's snap would move no coordinate.
+RepeatMeasure measure_length(const Cpline& p) {
+    RepeatMeasure m{};
+    if (p.count() < 2) return m;
+    if (closes(p, 1)) {
+        const Cpt &a = p.points.front(), &b = p.points.back();
+        auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
+        if (bits(a.x) != bits(b.x) || bits(a.y) != bits(b.y)) return m;
+    }
+    m.known = true;
+    m.len = p.length();
+    return m;
+}
+
+// The area of a closed polyline, or the direction of an open one when it writes nothing: no
+// bulge too small to matter is left to clean (the forced boxes cleaned them all already).
+void measure_shape(const Cpline& p, RepeatMeasure& m) {
+    if (!m.known) return;
+    if (closes(p, 1)) {
+        m.area = std::fabs(p.area());
+        m.has_area = true;
+    } else if (std::all_of(p.points.begin() + 1, p.points.end(),
+                           [](const Cpt& v) { return v.plainly_straight() || std::fabs(v.bulge) > kStraightBulge; })) {
+        m.dir = const_cast<Cpline&>(p).direction();
+        m.has_dir = true;
+    }
+}
+
 // q repeats p: same pen, same point count when short, same box, length and closure, the same
 // ends (either way round for an open line), and for a closed one the same area. Both are filed
 // in the repeat search, so every number of them is finite: a candidate is not read whole again.
-bool is_repeat(Cpline& p, Cpline& q, double tol) {
-    if (q.sp != p.sp) return false;
-    int n = q.count();
-    if (n < 5 && p.count() != n) return false;
-    if (n < 2) return false;
-    if (n == 3 && l1(p.points[1], q.points[1]) > 2 * tol) return false;
-    p.calc_box(0);
-    q.calc_box(0);
-    if (std::fabs(p.min_x - q.min_x) > tol || std::fabs(p.min_y - q.min_y) > tol ||
-        std::fabs(p.max_x - q.max_x) > tol || std::fabs(p.max_y - q.max_y) > tol)
-        return false;
+// A measure taken ahead (mp, mq when known) stands for the polyline's own.
+bool is_repeat(Cpline& p, Cpline& q, double tol, const RepeatMeasure* mp = nullptr,
+               const RepeatMeasure* mq = nullptr) {
+    if (!may_repeat(repeat_key(p), repeat_key(q), tol)) return false;
+    const int n = q.count();
     int closed = p.is_closed(1);
     if (closed != q.is_closed(1)) return false;
-    double len = p.length();
-    if (std::fabs(len - q.length()) > tol) return false;
+    if (mp && !mp->known) mp = nullptr;
+    if (mq && !mq->known) mq = nullptr;
+    double len = mp ? mp->len : p.length();
+    if (std::fabs(len - (mq ? mq->len : q.length())) > tol) return false;
     if (closed) {
-        if (n > 3 && std::fabs(std::fabs(p.area()) - std::fabs(q.area())) > tol * len) return false;
+        auto area = [](const Cpline& pl, const RepeatMeasure* m) { return m && m->has_area ? m->area : std::fabs(pl.area()); };
+        if (n > 3 && std::fabs(area(p, mp) - area(q, mq)) > tol * len) return false;
         return true;
     }
+    auto dir = [](Cpline& pl, const RepeatMeasure* m) { return m && m->has_dir ? m->dir : pl.direction(); };
     const Cpt& s = p.points.front();
-    if (l1(s, q.points.front()) <= 2 * tol) return p.direction() == q.direction();
+    if (l1(s, q.points.front()) <= 2 * tol) return dir(p, mp) == dir(q, mq);
     if (l1(s, q.points.back()) <= 2 * tol) {
-        int d = p.direction();
-        return d == 0 || d != q.direction();
+        int d = dir(p, mp);
+        return d == 0 || d != dir(q, mq);
     }
     return false;
 }
@@ -307,7 +374,11 @@ int Cengine::del_repeat_plines(double tol, int only_selected, int extend, double
     // Pieces by the cell of their box's lower corner, in one array sorted by cell: the three
     // cells of a column of neighbours lie side by side in it. A piece filed again once the array
     // is sorted (its box grew) goes to a small map, and only its newest place counts.
-    std::vector<std::pair<uint64_t, int>> cells;
+    struct Cell {
+        uint64_t key;
+        int piece;
+        bool operator<(const Cell& o) const { return key != o.key ? key < o.key : piece < o.piece; }
+    };
     std::unordered_map<uint64_t, std::vector<std::pair<int, int>>> refiled;  // key: (piece, filing)
     std::vector<int> filing(n, -1);  // how often each piece was filed after the first; -1 not filed
     auto first_of = [this](int i) -> Cpline* {
@@ -323,22 +394,43 @@ int Cengine::del_repeat_plines(double tol, int only_selected, int extend, double
         if (filing[i] >= 0) ++filing[i];  // its places so far no longer count
     };
     // Each piece's first polyline as it is before any is compared, measured on the pool: whether
-    // it is filed (every number finite: else it is never a repeat, never compared), its cell, and
-    // whether it is long enough to look for its repeats. Only a comparison changes a polyline that is not being visited (the closed test
-    // snaps its end), so one compared before its visit is measured again then.
-    std::vector<uint64_t> first_key(n);
-    std::vector<char> finite(n, 0), long_enough(n, 0), compared(n, 0);
+    // it is filed (every number finite: else it is never a repeat, never compared), its cell,
+    // whether it is long enough to look for its repeats, and what the repeat test reads of it.
+    // Only a comparison changes a polyline that is not being visited (the closed test snaps its
+    // end), so one compared before its visit and not measured ahead is measured again then.
+    // One record per piece, first written on the pool: a drawing of millions of pieces is not
+    // cleared on one thread first.
+    struct Filed {
+        RepeatKey key;
+        RepeatMeasure measure;
+        uint64_t cell;
+        int run, from, to;  // its partners in ahead[run] (below); run -1: not found ahead
+        bool finite, long_enough;
+    };
+    const auto filed = std::make_unique_for_overwrite<Filed[]>(static_cast<size_t>(n));
+    std::vector<char> compared(n, 0);
     const double min_len = m_overlap_min_len;
     const int runs = pool_run_count(static_cast<size_t>(n));
+    std::vector<int> filed_at(runs + 1, 0);  // where each run's filed pieces begin in cells
+    auto each_in_run = [n, runs](int r, auto&& f) {
+        const int end = static_cast<int>(pool_run_start(n, runs, r + 1));
+        for (int i = static_cast<int>(pool_run_start(n, runs, r)); i < end; ++i) f(i);
+    };
     vorn::parallel_for(runs, [&](int r) {
-        for (int i = static_cast<int>(pool_run_start(n, runs, r)); i < static_cast<int>(pool_run_start(n, runs, r + 1)); ++i) {
+        each_in_run(r, [&](int i) {
+            Filed& f = filed[i];
+            f = Filed{};
+            f.run = -1;
             Cpline* q = first_of(i);
-            if (!q || !q->all_finite()) continue;
-            q->calc_box(0);
-            first_key[i] = key(cell_of(q->min_x), cell_of(q->min_y));
-            finite[i] = 1;
-            long_enough[i] = q->sp != 0 && q->length() >= min_len ? 1 : 0;
-        }
+            if (!q || !q->all_finite()) return;
+            f.key = repeat_key(*q);
+            f.cell = key(cell_of(q->min_x), cell_of(q->min_y));
+            f.finite = true;
+            ++filed_at[r + 1];
+            if (q->sp == 0) return;  // never looked for, never a repeat
+            f.measure = measure_length(*q);
+            f.long_enough = (f.measure.known ? f.measure.len : q->length()) >= min_len;
+        });
     });
     // Millions of pieces (labels broken at their pen-ups) take seconds here: a stop is looked at
     // before anything changed and every few thousand pieces between the removals.
@@ -347,12 +439,82 @@ int Cengine::del_repeat_plines(double tol, int only_selected, int extend, double
         reset_page_state();
         return 0;
     }
-    for (int i = 0; i < n; ++i)
-        if (finite[i]) {
-            cells.emplace_back(first_key[i], i);
+    for (int r = 0; r < runs; ++r) filed_at[r + 1] += filed_at[r];
+    const auto cells = std::make_unique_for_overwrite<Cell[]>(static_cast<size_t>(filed_at[runs]));
+    Cell* const cells_end = cells.get() + filed_at[runs];
+    vorn::parallel_for(runs, [&](int r) {
+        int k = filed_at[r];
+        each_in_run(r, [&](int i) {
+            if (!filed[i].finite) return;
+            cells[k++] = {filed[i].cell, i};
             filing[i] = 0;
-        }
-    std::sort(cells.begin(), cells.end());
+        });
+    });
+    std::sort(cells.get(), cells_end);
+    // Where the cells of p's column of neighbours (kx - 1 .. kx + 1) begin and end in cells.
+    auto column = [&](double kx, double ky) {
+        const uint64_t k0 = key(kx, ky - 1), k1 = key(kx, ky + 1);
+        const Cell* a = std::lower_bound(cells.get(), cells_end, Cell{k0, -1});
+        const Cell* b = std::upper_bound(a, static_cast<const Cell*>(cells_end), Cell{k1, n});
+        return std::make_pair(a, b);
+    };
+
+    // Without an extension nothing the walk does changes which pieces pass may_repeat, so each
+    // piece's partners that pass are found ahead on the pool, in list order, and the walk tries
+    // only those. Linear in the drawing: a piece with more neighbours than kAheadLooks, or more
+    // partners than kAheadKept, keeps none and is compared with all its neighbours in the walk.
+    // The measures of the polylines that have a partner are taken there too.
+    constexpr size_t kAheadLooks = 512, kAheadKept = 16;
+    const bool may_extend = extend == 1 && std::fabs(extend_dist) > 0.03;
+    std::vector<std::vector<int>> ahead(runs);  // each run's partners, piece after piece
+    if (!may_extend) {
+        vorn::parallel_for(runs, [&](int r) {
+            std::vector<int>& kept = ahead[r];
+            std::vector<int> near;
+            each_in_run(r, [&](int c) {
+                Filed& fc = filed[c];
+                // A crowded drawing keeps this pass busy for a while: after a stop the walk is
+                // not begun, so what is left undone here is never read.
+                if (!fc.finite || vorn::stop_requested()) return;
+                const RepeatKey& kc = fc.key;
+                const double kx = cell_of(kc.min_x), ky = cell_of(kc.min_y);
+                near.clear();
+                size_t looks = 0;
+                for (int dx = -1; dx <= 1; ++dx) {
+                    auto [a, b] = column(kx + dx, ky);
+                    looks += static_cast<size_t>(b - a);
+                    if (looks > kAheadLooks) break;
+                    for (const Cell* it = a; it != b; ++it) near.push_back(it->piece);
+                }
+                if (looks > kAheadLooks) {
+                    measure_shape(*first_of(c), fc.measure);
+                    return;
+                }
+                bool partnered = false;
+                const size_t from = kept.size();
+                // Whether c is long enough may change when the closed test snaps it: not asked here.
+                const bool looks_for = kc.sp != 0 && !(only_selected && !kc.selected);
+                for (int i : near) {
+                    if (i == c) continue;
+                    const RepeatKey& ki = filed[i].key;
+                    const bool passes = may_repeat(kc, ki, tol);
+                    if (passes && looks_for && !(only_selected && !ki.selected)) kept.push_back(i);
+                    partnered = partnered || passes || may_repeat(ki, kc, tol);
+                }
+                if (partnered) measure_shape(*first_of(c), fc.measure);
+                if (kept.size() - from > kAheadKept) {
+                    kept.resize(from);
+                    return;
+                }
+                std::sort(kept.begin() + static_cast<std::ptrdiff_t>(from), kept.end());
+                fc.run = r, fc.from = static_cast<int>(from), fc.to = static_cast<int>(kept.size());
+            });
+        });
+    }
+    if (vorn::stop_requested()) {
+        reset_page_state();
+        return 0;
+    }
 
     std::vector<char> gone(n, 0);
     std::vector<int> next(n), prev(n);  // the list of pieces still there
@@ -362,10 +524,9 @@ int Cengine::del_repeat_plines(double tol, int only_selected, int extend, double
         found.clear();
         const double kx = cell_of(p.min_x), ky = cell_of(p.min_y);
         for (int dx = -1; dx <= 1; ++dx) {
-            const uint64_t k0 = key(kx + dx, ky - 1), k1 = key(kx + dx, ky + 1);
-            for (auto it = std::lower_bound(cells.begin(), cells.end(), std::make_pair(k0, -1));
-                 it != cells.end() && it->first <= k1; ++it)
-                if (it->second > after && !gone[it->second] && filing[it->second] == 0) found.push_back(it->second);
+            auto [a, b] = column(kx + dx, ky);
+            for (const Cell* it = a; it != b; ++it)
+                if (it->piece > after && !gone[it->piece] && filing[it->piece] == 0) found.push_back(it->piece);
             if (refiled.empty()) continue;
             for (int dy = -1; dy <= 1; ++dy) {
                 auto r = refiled.find(key(kx + dx, ky + dy));
@@ -382,13 +543,17 @@ int Cengine::del_repeat_plines(double tol, int only_selected, int extend, double
     std::vector<int> cand;
     for (int c = 0; c < n && !stopped; c = next[c]) {
         if (++visited % kStopEvery == 0 && vorn::stop_requested()) break;  // what went stays gone
-        Cpline* pp = first_of(c);
-        if (!pp) continue;
-        Cpline& p = *pp;
-        if (p.sp == 0 || (only_selected && !p.selected) || !finite[c]) continue;
-        if (compared[c] ? p.length() < min_len : !long_enough[c]) continue;
+        // Pen and selection are as filed: only a filed piece is compared (its key is read).
+        Filed& fc = filed[c];
+        if (!fc.finite || fc.key.sp == 0 || (only_selected && !fc.key.selected)) continue;
+        if (fc.run >= 0 && fc.from == fc.to) continue;  // no partner
+        Cpline& p = *first_of(c);
+        if (compared[c] && !fc.measure.known ? p.length() < min_len : !fc.long_enough) continue;
         p.calc_box(0);
-        near_pieces(p, -1, cand);
+        if (fc.run >= 0)
+            cand.assign(ahead[fc.run].begin() + fc.from, ahead[fc.run].begin() + fc.to);
+        else
+            near_pieces(p, -1, cand);
         int skip = -1;  // the piece that moved into the place of the one removed last
         for (size_t k = 0; k < cand.size(); ++k) {
             // One shape repeated a million times is one piece's candidates.
@@ -407,9 +572,10 @@ int Cengine::del_repeat_plines(double tol, int only_selected, int extend, double
             Cpline& q = *first_of(i);
             if (only_selected && !q.selected) continue;
             compared[i] = 1;
-            if (!is_repeat(p, q, tol)) continue;
-            if (extend == 1 && std::fabs(extend_dist) > 0.03 && !p.is_closed(1)) {
+            if (!is_repeat(p, q, tol, &fc.measure, &filed[i].measure)) continue;
+            if (may_extend && !p.is_closed(1)) {
                 p.extend(2, extend_dist, 1, 0);
+                fc.measure = RepeatMeasure{};
                 p.calc_box(0);
                 unfile(c);
                 refile(c);

@@ -127,3 +127,34 @@ TEST_F(CleanupOpsPlain, RepeatSearchGivesThePlainLoopsResult) {
         }
     }
 }
+
+// The same to the bit on drawings of repeats of every kind (snapped ends, chains of copies,
+// bulges the direction cleans, a stack of forty and a cell of six hundred), with and without
+// the selection and the extension, and after a second run.
+TEST_F(CleanupOpsPlain, RepeatSearchGivesThePlainLoopsDrawingExactly) {
+    struct Run {
+        int only_selected, extend;
+        double extend_dist;
+    } runs[] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 8}};
+    for (unsigned seed : {4u, 5u}) {
+        const auto drawing = repeats_drawing(seed, 2500);
+        int lines = 0;
+        for (const auto& p : drawing) lines += p->count();
+        for (const Run& r : runs) {
+            SCOPED_TRACE(testing::Message() << "seed " << seed << " selected " << r.only_selected << " extend " << r.extend);
+            load_copy(drawing);
+            plain_del_repeat(theEngine, 0.2, r.only_selected, r.extend, r.extend_dist);
+            const std::string plain = document_json(theEngine, true);
+            load_copy(drawing);
+            theEngine.del_repeat_plines(0.2, r.only_selected, r.extend, r.extend_dist);
+            EXPECT_TRUE(document_json(theEngine, true) == plain);
+            EXPECT_LT(theEngine.piece_count() + (r.only_selected ? 20 : 200), lines);  // it found repeats
+            plain_del_repeat(theEngine, 0.2, r.only_selected, r.extend, r.extend_dist);
+            const std::string again = document_json(theEngine, true);
+            load_copy(drawing);
+            theEngine.del_repeat_plines(0.2, r.only_selected, r.extend, r.extend_dist);
+            theEngine.del_repeat_plines(0.2, r.only_selected, r.extend, r.extend_dist);
+            EXPECT_TRUE(document_json(theEngine, true) == again);
+        }
+    }
+}

@@ -514,6 +514,24 @@ TEST_P(CleanupStep, AStopLeavesEachPieceDoneOrAsItWas) {
 INSTANTIATE_TEST_SUITE_P(Cleanups, CleanupStep, testing::ValuesIn(kCleanups),
                          [](const testing::TestParamInfo<Cleanup>& i) { return std::string(i.param.name); });
 
+// Repeats that snap, repeats of repeats, pieces whose repeat went already, open lines repeated
+// reversed, a stack of forty copies and a cell of six hundred strokes: the search's partners
+// found ahead on the pool give what one thread gives, with and without the selection.
+TEST_F(ParallelOps, RepeatSearchOnRepeatsOfEveryKind) {
+    for (int only_selected : {0, 1}) {
+        SCOPED_TRACE(only_selected);
+        expect_same_on(repeats_drawing(7, 3000 / kScale), [only_selected] {
+            Cengine& e = theEngine;
+            e.del_repeat_plines(0.2, only_selected, 0, 0.0);
+            e.end_edit(1);
+            e.del_repeat_plines(0.2, only_selected, 0, 0.0);
+            e.end_edit(1);
+            e.undo();
+            e.end_edit(10);
+        });
+    }
+}
+
 // The handlers record their codes into the main flow, then the recorded flow runs again.
 TEST_F(ParallelOps, RecordedCommandsAndTheirFlowGiveWhatOneThreadGives) {
     const int codes[] = {3021, 1019, 1096, 1014, 1052};
