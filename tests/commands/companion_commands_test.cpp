@@ -359,7 +359,7 @@ protected:
         Cengine& e = theEngine;
         e.m_port = 1236;
         const uint32_t ip = vorn_test::test_ip(10);
-        for (int k = 0; k < 4; ++k) e.m_machine_ip[k] = static_cast<int>((ip >> (24 - 8 * k)) & 255);
+        vorn_test::put_address(e.m_machine_ip, ip);
         e.m_panel_start_tab = 0;
         e.m_show_toolbar1 = e.m_show_toolbar2 = e.m_show_machine_window = 1;
         e.m_layout_vertical = 0;

@@ -623,7 +623,7 @@ protected:
     static std::unique_ptr<vorn_test::MachineSim> machine_at(int n) {
         Cengine& e = theEngine;
         const uint32_t ip = vorn_test::test_ip(n);
-        for (int k = 0; k < 4; ++k) e.m_machine_ip[k] = static_cast<int>((ip >> (24 - 8 * k)) & 255);
+        vorn_test::put_address(e.m_machine_ip, ip);
         e.m_port = 5001;
         vorn_test::MachineSim::Options o;
         o.base_ip = ip;

@@ -41,7 +41,7 @@ protected:
         vorn::set_status_sink(nullptr);
     }
     static void set_head1(uint32_t ip) {
-        for (int k = 0; k < 4; ++k) theEngine.m_machine_ip[k] = static_cast<int>((ip >> (24 - 8 * k)) & 255);
+        vorn_test::put_address(theEngine.m_machine_ip, ip);
     }
     static vorn_test::MachineSim::Options heads(int n, int host = 10) {
         vorn_test::MachineSim::Options o;

@@ -34,7 +34,7 @@ protected:
         theEngine.close_all_links();
         theEngine.m_port = 1236;
         const uint32_t ip = vorn_test::test_ip(10);
-        for (int k = 0; k < 4; ++k) theEngine.m_machine_ip[k] = static_cast<int>((ip >> (24 - 8 * k)) & 255);
+        vorn_test::put_address(theEngine.m_machine_ip, ip);
     }
     void TearDown() override {
         theEngine.close_all_links();

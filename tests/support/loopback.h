@@ -13,5 +13,9 @@ void use_test_local_address();
 // A TCP port free on ip just now (bound, read back and closed): for a server that the program
 // starts itself and that a test tells where to listen.
 int free_tcp_port(uint32_t ip);
+// ip (127.a.b.host) as the four octets of an address setting such as m_machine_ip.
+inline void put_address(int (&to)[4], uint32_t ip) {
+    for (int k = 0; k < 4; ++k) to[k] = static_cast<int>((ip >> (24 - 8 * k)) & 255);
+}
 
 }  // namespace vorn_test

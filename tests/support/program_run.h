@@ -163,7 +163,7 @@ inline void start(ProgramRun* run, const std::string& home, const std::vector<st
 inline void write_settings(const std::string& home, uint32_t ip, int send_binary = 1,
                     const std::function<void(Csettings&)>& more = {}) {
     Csettings s;
-    for (int k = 0; k < 4; ++k) s.m_machine_ip[k] = static_cast<int>((ip >> (24 - 8 * k)) & 255);
+    vorn_test::put_address(s.m_machine_ip, ip);
     s.m_port = 5001;
     s.m_beams = 0;
     s.m_auto_send = 1;

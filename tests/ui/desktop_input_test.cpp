@@ -174,7 +174,7 @@ TEST(DesktopInput, HeldJogKeySendsOneJogAndOneStop) {
     s.m_beams = 2;
     s.m_layout_vertical = 0;  // the layout with the machine window, whose speed the keys jog at
     s.m_show_machine_window = 1;
-    for (int k = 0; k < 4; ++k) s.m_machine_ip[k] = static_cast<int>((ip >> (24 - 8 * k)) & 255);
+    vorn_test::put_address(s.m_machine_ip, ip);
     s.m_port = 5001;  // TCP from an ephemeral port of ours
     ASSERT_TRUE(vorn::write_file_atomic(home + "/xparam.dat", vorn::write_settings_record(s)));
     const std::string script = home + "/drive.sh", stopped = home + "/stopped";

@@ -146,7 +146,7 @@ TEST_F(UiTest, LinkFailureBoxLeavesTheWindowAtWork) {
     ASSERT_EQ(start(), 1);
     vorn::set_message_sink(&frame());
     const uint32_t ip = vorn_test::test_ip(30);
-    for (int k = 0; k < 4; ++k) e.m_machine_ip[k] = static_cast<int>((ip >> (24 - 8 * k)) & 255);
+    vorn_test::put_address(e.m_machine_ip, ip);
     e.m_port = 5001;
     int modal = 0;
     QTimer closer;  // a modal box would stop the test here: count it and close it

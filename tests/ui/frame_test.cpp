@@ -552,7 +552,7 @@ TEST_F(UiTest, ExitSendsInitTwoWhileTheLinkIsUp) {
     Cengine& e = theEngine;
     vorn_test::use_test_local_address();
     uint32_t ip = vorn_test::test_ip(10);
-    for (int k = 0; k < 4; ++k) e.m_machine_ip[k] = static_cast<int>((ip >> (24 - 8 * k)) & 255);
+    vorn_test::put_address(e.m_machine_ip, ip);
     vorn_test::MachineSim::Options o;
     o.base_ip = ip;
     vorn_test::MachineSim sim(o);
@@ -586,7 +586,7 @@ TEST_F(UiTest, ExitEndsThePollsBeforeLettingGoOfTheLink) {
     Cengine& e = theEngine;
     vorn_test::use_test_local_address();
     const uint32_t ip = vorn_test::test_ip(11);
-    for (int k = 0; k < 4; ++k) e.m_machine_ip[k] = static_cast<int>((ip >> (24 - 8 * k)) & 255);
+    vorn_test::put_address(e.m_machine_ip, ip);
     vorn_test::MachineSim::Options o;
     o.base_ip = ip;
     vorn_test::MachineSim sim(o);

@@ -58,7 +58,7 @@ protected:
         UiTest::SetUp();
         vorn_test::use_test_local_address();
         const uint32_t ip = vorn_test::test_ip(10);
-        for (int k = 0; k < 4; ++k) theEngine.m_machine_ip[k] = static_cast<int>((ip >> (24 - 8 * k)) & 255);
+        vorn_test::put_address(theEngine.m_machine_ip, ip);
         theEngine.m_port = 1234;
         theEngine.m_board_date = 6241122;
         theEngine.m_board_id = 4711;

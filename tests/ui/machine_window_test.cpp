@@ -52,7 +52,7 @@ protected:
         e.m_move_step = 2.0;
         vorn_test::use_test_local_address();
         const uint32_t ip = vorn_test::test_ip(10);
-        for (int k = 0; k < 4; ++k) e.m_machine_ip[k] = static_cast<int>((ip >> (24 - 8 * k)) & 255);
+        vorn_test::put_address(e.m_machine_ip, ip);
         e.m_port = 1234;
         MachineSim::Options o;
         o.base_ip = ip;

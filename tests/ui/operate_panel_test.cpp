@@ -54,7 +54,7 @@ protected:
         e.close_all_links();
         e.m_port = 1234;
         const uint32_t ip = vorn_test::test_ip(10);
-        for (int k = 0; k < 4; ++k) e.m_machine_ip[k] = static_cast<int>((ip >> (24 - 8 * k)) & 255);
+        vorn_test::put_address(e.m_machine_ip, ip);
         theMyEth().m_connected = 0;
         theMyEth().m_given_up = 0;
     }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "desktop_script.h"
+#include "loopback.h"
 #include "machine_sim.h"
 #include "platform/files.h"
 #include "platform/ticks.h"
@@ -138,7 +139,7 @@ inline Csettings machine_folder(uint32_t ip) {
     Csettings s = english_folder();
     s.m_layout_vertical = 0;  // the layout with the machine window, whose speed the keys jog at
     s.m_show_machine_window = 1;
-    for (int k = 0; k < 4; ++k) s.m_machine_ip[k] = static_cast<int>((ip >> (24 - 8 * k)) & 255);
+    vorn_test::put_address(s.m_machine_ip, ip);
     s.m_port = 5001;  // TCP from an ephemeral port of ours
     return s;
 }

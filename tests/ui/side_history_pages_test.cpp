@@ -299,7 +299,7 @@ protected:
         theEngine.close_all_links();
         theEngine.m_port = 1234;
         const uint32_t ip = vorn_test::test_ip(10);
-        for (int k = 0; k < 4; ++k) theEngine.m_machine_ip[k] = static_cast<int>((ip >> (24 - 8 * k)) & 255);
+        vorn_test::put_address(theEngine.m_machine_ip, ip);
         theEngine.m_beams = 0;
         theMyEth().m_connected = 0;
         theMyEth().m_given_up = 0;

@@ -567,7 +567,7 @@ TEST_F(SidePanelTest, NoCameraSendsTwiceThirtyMillisecondsApart) {
     Cengine& e = theEngine;
     vorn_test::use_test_local_address();
     const uint32_t ip = vorn_test::test_ip(10);
-    for (int k = 0; k < 4; ++k) e.m_machine_ip[k] = static_cast<int>((ip >> (24 - 8 * k)) & 255);
+    vorn_test::put_address(e.m_machine_ip, ip);
     e.m_port = 1234;
     ASSERT_EQ(start(), 1);
     show_window();

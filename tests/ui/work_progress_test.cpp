@@ -328,7 +328,7 @@ vorn_test::MachineSim::Options machine_for_sends(int host) {
     Cengine& e = theEngine;
     vorn_test::use_test_local_address();
     const uint32_t ip = vorn_test::test_ip(host);
-    for (int k = 0; k < 4; ++k) e.m_machine_ip[k] = static_cast<int>((ip >> (24 - 8 * k)) & 255);
+    vorn_test::put_address(e.m_machine_ip, ip);
     e.m_port = 5001;
     e.m_send_binary = 1;
     e.m_paging_on = 0;
