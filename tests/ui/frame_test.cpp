@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
@@ -894,6 +895,16 @@ TEST_F(UiTest, InstanceModeTwoTakesTheMachineNumberOver) {
     EXPECT_EQ(frame().m_quit_posted, 0);
     ::close(ready[0]);
     ::close(ready[1]);
+}
+
+// A notice box left open when the window goes reports its closing to the window's gate of open
+// notices; the gate is a member of the window, so the box must go before the members do.
+TEST_F(UiTest, NoticeBoxOpenWhenTheWindowGoesClosesBeforeTheWindowsMembers) {
+    ASSERT_EQ(start(), 1);
+    frame().show("a notice still open at the end", vorn::kMsgNotice);
+    qt_app().processEvents();
+    ASSERT_FALSE(frame().findChildren<QMessageBox*>().isEmpty());
+    app.reset();
 }
 
 }  // namespace

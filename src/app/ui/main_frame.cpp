@@ -10,7 +10,9 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QSocketNotifier>
 #include <QSplitter>
@@ -21,6 +23,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "app/layout.h"
 #include "app/ui/operate_panel.h"
@@ -64,6 +67,11 @@ CMainFrame::CMainFrame(CvornDoc* doc) : m_doc(doc) {
 }
 
 CMainFrame::~CMainFrame() {
+    // A notice box still open reports its closing to m_box_gate, which must still be there: the
+    // boxes go now, not with the window's children after the members.
+    std::vector<QPointer<QMessageBox>> boxes;
+    for (QMessageBox* b : findChildren<QMessageBox*>()) boxes.emplace_back(b);
+    for (const QPointer<QMessageBox>& b : boxes) delete b.data();  // a box parented to another goes with it
     m_worker.stop();
     // The notifiers go before the sockets they watch are closed.
     for (auto& [s, n] : m_label_notifiers) delete n;
