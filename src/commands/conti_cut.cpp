@@ -189,13 +189,18 @@ private:
              kLine | kBox);
     }
 
-    // Shows head k's code when it changed; false when it did not.
+    // Shows head k's code when it differs from the pane's; whether it changed since the tick
+    // last judged the head.
     bool show_change(int k) {
         const int c = code[k - 1];
-        if (c == v.fbk_shown[k - 1]) return false;
-        if (v.show_feedback) v.show_feedback(c, k);
-        v.fbk_shown[k - 1] = c;
-        return true;
+        int& judged = v.fbk_judged ? v.fbk_judged[k - 1] : v.fbk_shown[k - 1];
+        const bool changed = c != judged;
+        if (c != v.fbk_shown[k - 1]) {
+            if (v.show_feedback) v.show_feedback(c, k);
+            v.fbk_shown[k - 1] = c;
+        }
+        judged = c;
+        return changed;
     }
 
     void watch() {

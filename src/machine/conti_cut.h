@@ -26,6 +26,9 @@ inline constexpr int kStartTicksTwo = 190, kReceiveTicksTwo = 180;  // two beams
 // What the tick keeps in the view and shows through the windows. Arrays are by head - 1.
 struct ContiView {
     int* fbk_shown = nullptr;   // [4] the code each head's pane shows
+    // [4] the code the tick last judged each head by; null: the shown one. The head supervision
+    // shows a change too, and a page end it showed first must still end the page here.
+    int* fbk_judged = nullptr;
     int* start_wait = nullptr;  // [4] ticks spent waiting for a head to receive or start
     std::function<void(int code, int head)> show_feedback;  // the head's pane and the log
     std::function<void()> invalidate;                       // repaint the view with erase

@@ -1,6 +1,7 @@
 // Timer 1, the program's unattended loop (300 ms): each tick the job conductor takes what the
 // hot folders or "/f" bring (commands/job_conductor.cpp); then the second device is mirrored,
 // and while continuous cutting runs, the next page follows when the heads have finished.
+#include <algorithm>
 #include <cmath>
 
 #include "app/ui/main_frame.h"
@@ -18,6 +19,7 @@ namespace {
 void conti_cut(CvornView& view, CvornDoc& doc) {
     ContiView v;
     v.fbk_shown = view.m_fbk_shown;
+    v.fbk_judged = view.m_conti_fbk_judged;
     v.start_wait = view.m_start_wait;
     v.show_feedback = [&view](int code, int head) {
         if (auto* frame = qobject_cast<CMainFrame*>(view.window())) frame->ShowFeedback(code, head, 0, 0, 0, 0);
@@ -29,6 +31,8 @@ void conti_cut(CvornView& view, CvornDoc& doc) {
 }  // namespace
 
 void CvornView::OnTimer1() {
+    // Until a run starts, the codes it judges by are those the panes show.
+    if (!theEngine.m_conti_cutting) std::copy(m_fbk_shown, m_fbk_shown + 4, m_conti_fbk_judged);
     // Long work serves the event loop between its steps; this tick waits for its end.
     if (vorn::work_running() || m_in_timer1) return;
     const TickScope tick(m_in_timer1);

@@ -67,6 +67,7 @@ public:
     unsigned m_label_repeat_tick = 0;  // the last label command of the label head's steps
     int SendLabelContent();
     int m_fbk_shown[4] = {};  // the feedback code each head's pane shows
+    int m_conti_fbk_judged[4] = {};  // the code continuous cutting last judged each head by
 
     int m_instance_fd = -1;         // the single-instance lock, kept until the process ends
     int m_refused = 0;  // 1 second instance, 2 temporary folder, 3 older one did not close, 4 no lock

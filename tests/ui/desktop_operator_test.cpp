@@ -152,11 +152,23 @@ struct ContiMachine {
     const std::string home, plt;
 };
 
+// Lines of head 1's pane that show it running: the program shows the change to [3] once a page,
+// when it has seen that page start.
+int running_shown(const OperatorRun& run) {
+    const std::string all = run.program_said();
+    int n = 0;
+    for (size_t at = all.find("vorn pane 2: "); at != std::string::npos; at = all.find("vorn pane 2: ", at + 1))
+        n += all.substr(at, all.find('\n', at) - at).find("] [3] ") != std::string::npos;
+    return n;
+}
+
 // Page `page` of a "conti one" run has reached the machine whole, started, and the program has
-// seen it run.
+// seen it run and polled on. Until the program has seen the start it repeats "cmd(1002)", which
+// on a page the test had already finished would start that page again.
 bool page_runs(OperatorRun& run, const vorn_test::MachineSim& sim, size_t page) {
     if (!run.wait([&] { return sim.completed_jobs(1).size() >= page && sim_count(sim, "cmd(1002)") >= int(page); }))
         return false;
+    if (!run.wait([&] { return running_shown(run) >= int(page); })) return false;
     const int seen = sim.answered(1);
     return run.wait([&] { return sim.answered(1) >= seen + 4; });
 }

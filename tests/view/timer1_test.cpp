@@ -510,6 +510,36 @@ TEST_F(Timer1Test, ContinuousCuttingFromTheTicks) {
     EXPECT_EQ(view->m_start_wait[0], 0);
 }
 
+// A page end the head supervision showed before continuous cutting looked (the poll wrote the
+// code between the two reads of one tick) still ends the page: the next page goes out.
+TEST_F(Timer1Test, PageEndShownFirstByTheSupervisionStillSwitchesThePage) {
+    vorn_test::MachineSim sim(heads(1));
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    Cengine& e = theEngine;
+    WorkerCalls calls;
+    start_conti_run(sim, false, &calls);
+    ASSERT_FALSE(HasFatalFailure());
+    auto code = [&e] {
+        std::lock_guard<std::mutex> lock(e.m_lock_b);
+        return e.m_head_status[0].feedback();
+    };
+    // Page 1 started, and the run has seen it run.
+    for (int i = 0; i < 40 && view->m_fbk_shown[0] != 3; ++i) {
+        machine_poll_pass(e, calls);
+        view->OnTimer1();
+    }
+    ASSERT_EQ(view->m_fbk_shown[0], 3);
+    // It ends between two ticks, and the supervision shows the end first.
+    for (int i = 0; i < 40 && code() != 4; ++i) machine_poll_pass(e, calls);
+    ASSERT_EQ(code(), 4);
+    view->supervise();
+    ASSERT_EQ(view->m_fbk_shown[0], 4);
+    view->OnTimer1();
+    EXPECT_EQ(e.m_now_page, 1);
+    EXPECT_TRUE(e.m_conti_cutting);
+    EXPECT_EQ(sim.completed_jobs(1).size(), 2u);
+}
+
 // With the machining track on as well, a finished page is advanced once: by continuous
 // cutting's page switch, not again by the track's step on the same tick (which would skip a
 // page and stop the run on the page mismatch).
