@@ -994,7 +994,7 @@ public:
         grid_.add_all(count, pool_, [&](int id) { return Cpt(boxes_[id][0], boxes_[id][1]); });
         grid_.settle();  // the pool's queries only read it
         cap_ = kAheadPerPolyline * filed.size() + kAheadSlack;
-        budget_ = cap_;
+        budget_ = std::max(kLeastBudget, cap_ / 4);
         span_ = kFirstSpan;
     }
 
@@ -1056,6 +1056,7 @@ public:
     // The piece, as the pass found it and never touched by a move, cannot gather.
     bool quiet(int i) const { return quiet_[i] != 0; }
     void finish() {
+        if (ahead_) weigh_window();
         if (std::find(gone_.begin(), gone_.end(), 1) != gone_.end()) drop_gone(e_, gone_);
     }
 
@@ -1068,7 +1069,7 @@ private:
     // An outline of a window: its piece and polyline 0 when looked at, its finds, and where its
     // answers lie in answers_ (an id contained, or ~id to be tested at the turn).
     struct Ahead {
-        enum State : char { kCounted, kReady, kUsed, kDropped };
+        enum State : char { kCounted, kReady, kUsed, kDropped, kOver };
         int piece;
         const Cpline* outline;
         size_t finds, at, end;
@@ -1115,23 +1116,37 @@ private:
         return &a;
     }
 
-    // Tallies the last window, then counts the finds of the coming outlines from piece `from`
-    // on (those counted before and still in place kept), takes as many as the budget allows
-    // and tests them on the pool.
-    void plan(int from, bool down) {
+    // Counts the last window's answers taken at their turns and thrown away, and sizes the
+    // next window by them.
+    void weigh_window() {
         size_t used = 0, lost = 0;
+        bool over = false;
         for (const Ahead& a : window_) {
             if (a.state == Ahead::kUsed) used += a.finds;
             else if (a.state == Ahead::kReady) lost += a.finds;
+            else if (a.state == Ahead::kOver) over = true;
         }
         vorn::gather_ahead_tally().thrown += static_cast<int64_t>(lost);
+        vorn::gather_ahead_tally().kept += static_cast<int64_t>(used);
+        // Answers thrown away halve the next window. It grows back only after one whose answers
+        // were used and filled half its budget (or that held an outline over it), so that what
+        // a grown window may throw away is bounded by what was used before it.
         if (lost > 0 && lost * 4 > used) {
             budget_ = std::max(kLeastBudget, budget_ / 2);
             span_ = std::max(kLeastSpan, span_ / 2);
         } else if (lost * 16 <= used) {
-            budget_ = std::min(cap_, budget_ * 2);
+            if (over || 2 * used >= budget_) budget_ = std::min(cap_, budget_ * 2);
             span_ = std::min(kMostSpan, span_ * 2);
         }
+        for (Ahead& a : window_)
+            if (a.state != Ahead::kCounted) a.state = Ahead::kDropped;
+    }
+
+    // Weighs the last window, then counts the finds of the coming outlines from piece `from`
+    // on (those counted before and still in place kept), takes as many as the budget allows
+    // and tests them on the pool.
+    void plan(int from, bool down) {
+        weigh_window();
         std::vector<Ahead> next;
         for (const Ahead& a : window_)
             if (a.state == Ahead::kCounted && a.piece >= from && !gone_[a.piece] &&
@@ -1164,7 +1179,7 @@ private:
             if (a.state == Ahead::kDropped) continue;
             if (total + a.finds > budget_) {
                 if (taken == 0) {
-                    a.state = Ahead::kDropped;
+                    a.state = Ahead::kOver;
                     vorn::gather_ahead_tally().over_cap += 1;
                     planned_to_ = a.piece + 1;
                 } else {
