@@ -7,7 +7,8 @@
 // pieces a test could accept, which are then met in list order, so a drawing of 100,000
 // polylines is linked or merged in well under a second. What each polyline answers alone (its
 // box, numbers, keys, a search before any join) is read in runs on the pool, and the keys are
-// sorted there (pool_passes.h); decisions and moves stay in list order on the calling thread.
+// sorted there (pool_passes.h), as is what a window of coming outlines contains; decisions and
+// moves stay in list order on the calling thread.
 #include <algorithm>
 #include <array>
 #include <bit>
