@@ -934,7 +934,9 @@ namespace {
 // (an end snapped, a bulge stored back) changes a path: such an outline is tested at its turn,
 // and such a polyline by every outline at that outline's turn. A window keeps at most a fixed
 // multiple of the polylines in answers (an outline with more finds than its window may keep
-// is tested at its turn), and when outlines are gathered into others before their turns, so
+// is tested at its turn; the answers kept for the next window, a share of the budget for each
+// outline with few finds and the budget for those with more make three times that
+// multiple at the most), and when outlines are gathered into others before their turns, so
 // that what was tested for them goes unused, the windows shrink: nested outlines cost a few
 // times the plain pass, not the depth of their nesting times it.
 class Gathering {
@@ -1057,7 +1059,14 @@ public:
     // The piece, as the pass found it and never touched by a move, cannot gather.
     bool quiet(int i) const { return quiet_[i] != 0; }
     void finish() {
-        if (ahead_) weigh_window();
+        if (ahead_) {  // the last window's tally
+            size_t used = 0, lost = 0;
+            for (const Ahead& a : window_) {
+                if (a.state == Ahead::kUsed) used += a.finds;
+                else if (a.state == Ahead::kReady) lost += a.finds;
+            }
+            weigh(used, lost, false);
+        }
         if (std::find(gone_.begin(), gone_.end(), 1) != gone_.end()) drop_gone(e_, gone_);
     }
 
@@ -1117,16 +1126,9 @@ private:
         return &a;
     }
 
-    // Counts the last window's answers taken at their turns and thrown away, and sizes the
-    // next window by them.
-    void weigh_window() {
-        size_t used = 0, lost = 0;
-        bool over = false;
-        for (const Ahead& a : window_) {
-            if (a.state == Ahead::kUsed) used += a.finds;
-            else if (a.state == Ahead::kReady) lost += a.finds;
-            else if (a.state == Ahead::kOver) over = true;
-        }
+    // Tallies the answers of a window taken at their turns (`used` finds) and thrown away
+    // (`lost`), and sizes the next window by them.
+    void weigh(size_t used, size_t lost, bool over) {
         vorn::gather_ahead_tally().thrown += static_cast<int64_t>(lost);
         vorn::gather_ahead_tally().kept += static_cast<int64_t>(used);
         // Answers thrown away halve the next window. It grows back only after one whose answers
@@ -1139,21 +1141,58 @@ private:
             if (over || 2 * used >= budget_) budget_ = std::min(cap_, budget_ * 2);
             span_ = std::min(kMostSpan, span_ * 2);
         }
-        for (Ahead& a : window_)
-            if (a.state != Ahead::kCounted) a.state = Ahead::kDropped;
     }
 
-    // Weighs the last window, then counts the finds of the coming outlines from piece `from`
-    // on (those counted before and still in place kept), takes as many as the budget allows
-    // and tests them on the pool.
+    // Whether the window's outline is still its piece's polyline 0.
+    bool in_place(const Ahead& a) const {
+        return !gone_[a.piece] && !e_.m_pieces[a.piece]->plines.empty() && &e_.m_pieces[a.piece]->at(0) == a.outline;
+    }
+
+    // The answers for outline a: its finds tested, or left to the turn where a test at the turn
+    // is needed; a stop leaves the outline to its turn.
+    void test_ahead(Ahead& a, const std::vector<int>& found, int* out) {
+        OutlineContains test(*a.outline, e_.m_near_dist);
+        int* w = out;
+        for (size_t k = 0; k < found.size(); ++k) {
+            const int id = found[k];
+            if (lines_[id] == a.outline) continue;
+            if ((k & 1023) == 1023 && vorn::stop_requested()) {
+                a.state = Ahead::kDropped;
+                return;
+            }
+            // A polyline of the outline's own piece is tested only if it leaves it first.
+            if (unsettled_[id] || owner_[id] == a.piece) *w++ = ~id;
+            else if (test.contains(*lines_[id])) *w++ = id;
+        }
+        a.end = a.at + static_cast<size_t>(w - out);
+        a.state = Ahead::kReady;
+    }
+
+    // Weighs the last window and keeps of it the outlines not reached yet (with their answers),
+    // then looks at the coming outlines from piece `from` on. On the pool, each new outline's
+    // finds are read and, when they are few (a share of the budget), tested at once; the
+    // outlines with more are tested in a second loop, the first of them up to the budget.
     void plan(int from, bool down) {
-        weigh_window();
         std::vector<Ahead> next;
-        for (const Ahead& a : window_)
-            if (a.state == Ahead::kCounted && a.piece >= from && !gone_[a.piece] &&
-                !e_.m_pieces[a.piece]->plines.empty() && &e_.m_pieces[a.piece]->at(0) == a.outline)
+        vorn::FilledVector<int> kept;  // the answers of the outlines kept
+        size_t used = 0, lost = 0;
+        bool over = false;
+        for (const Ahead& a : window_) {
+            if (a.piece >= from && (a.state == Ahead::kCounted || a.state == Ahead::kReady) && in_place(a)) {
                 next.push_back(a);
-        const size_t kept = next.size();
+                if (a.state == Ahead::kReady) {
+                    next.back().at = kept.size();
+                    kept.insert(kept.end(), answers_.begin() + a.at, answers_.begin() + a.end);
+                    next.back().end = kept.size();
+                }
+                continue;
+            }
+            if (a.state == Ahead::kUsed) used += a.finds;
+            else if (a.state == Ahead::kReady) lost += a.finds;
+            else if (a.state == Ahead::kOver) over = true;
+        }
+        if (!window_.empty()) weigh(used, lost, over);
+        const size_t old = next.size();
         const int n = static_cast<int>(e_.m_pieces.size());
         scanned_to_ = std::max(scanned_to_, from);
         for (; scanned_to_ < n && static_cast<int>(next.size()) < span_; ++scanned_to_)
@@ -1161,25 +1200,41 @@ private:
                 next.push_back({scanned_to_, &e_.m_pieces[scanned_to_]->at(0), 0, 0, 0, Ahead::kCounted});
         window_ = std::move(next);
         turn_ = 0;
-        // The finds of the new outlines; one not finite is left to its turn, which passes it over.
-        vorn::parallel_for(static_cast<int>(window_.size() - kept), [&](int t) {
-            Ahead& a = window_[kept + t];
-            if (!a.outline->all_finite()) {
+        // Every new outline has a share of the budget in answers_, after the answers kept.
+        const size_t share = std::max<size_t>(1, budget_ / static_cast<size_t>(span_));
+        const size_t fresh = window_.size() - old;
+        answers_ = std::move(kept);
+        const size_t base = answers_.size();
+        answers_.resize(base + fresh * share);
+        size_t tally = 0;
+        vorn::parallel_for(static_cast<int>(fresh), [&](int t) {
+            Ahead& a = window_[old + t];
+            if (!a.outline->all_finite()) {  // left to its turn, which passes it over
                 a.state = Ahead::kDropped;
                 return;
             }
             std::vector<int> found;
             finds({a.outline->min_x, a.outline->min_y, a.outline->max_x, a.outline->max_y}, found);
             a.finds = found.size();
+            if (a.finds > share) return;
+            a.at = base + static_cast<size_t>(t) * share;
+            test_ahead(a, found, answers_.data() + a.at);
         });
-        // A window keeps the answers of its first outlines up to the budget; an outline with
-        // more finds than that alone is tested at its turn.
-        size_t total = 0, taken = 0;
+        // The outlines with more finds, in order while the budget lasts: the window ends before
+        // the first that does not fit, or, when nothing came before it, it is tested at its turn.
+        size_t total = 0;
+        bool before = false;
         planned_to_ = scanned_to_;
-        for (Ahead& a : window_) {
-            if (a.state == Ahead::kDropped) continue;
+        std::vector<int> more;
+        for (int t = 0; t < static_cast<int>(window_.size()); ++t) {
+            Ahead& a = window_[t];
+            if (t >= static_cast<int>(old) && a.state == Ahead::kReady) ++tally;
+            if (a.state != Ahead::kCounted) {
+                before = before || a.state == Ahead::kReady;
+                continue;
+            }
             if (total + a.finds > budget_) {
-                if (taken == 0) {
+                if (!before) {
                     a.state = Ahead::kOver;
                     vorn::gather_ahead_tally().over_cap += 1;
                     planned_to_ = a.piece + 1;
@@ -1188,34 +1243,18 @@ private:
                 }
                 break;
             }
-            a.at = total;
+            a.at = base + fresh * share + total;
             total += a.finds;
-            ++taken;
+            more.push_back(t);
+            before = true;
         }
-        answers_.resize(total);
-        std::vector<int> tested;
-        for (int t = 0; t < static_cast<int>(window_.size()); ++t)
-            if (window_[t].piece < planned_to_ && window_[t].state == Ahead::kCounted) tested.push_back(t);
-        vorn::gather_ahead_tally().ahead += static_cast<int64_t>(tested.size());
-        vorn::parallel_for(static_cast<int>(tested.size()), [&](int t) {
-            Ahead& a = window_[tested[t]];
+        answers_.resize(base + fresh * share + total);
+        vorn::gather_ahead_tally().ahead += static_cast<int64_t>(tally + more.size());
+        vorn::parallel_for(static_cast<int>(more.size()), [&](int t) {
+            Ahead& a = window_[more[t]];
             std::vector<int> found;
             finds({a.outline->min_x, a.outline->min_y, a.outline->max_x, a.outline->max_y}, found);
-            OutlineContains test(*a.outline, e_.m_near_dist);
-            size_t w = a.at;
-            for (size_t k = 0; k < found.size(); ++k) {
-                const int id = found[k];
-                if (lines_[id] == a.outline) continue;
-                if ((k & 1023) == 1023 && vorn::stop_requested()) {
-                    a.state = Ahead::kDropped;  // its turn will not come
-                    return;
-                }
-                // A polyline of the outline's own piece is tested only if it leaves it first.
-                if (unsettled_[id] || owner_[id] == a.piece) answers_[w++] = ~id;
-                else if (test.contains(*lines_[id])) answers_[w++] = id;
-            }
-            a.end = w;
-            a.state = Ahead::kReady;
+            test_ahead(a, found, answers_.data() + a.at);
         });
     }
 
