@@ -1206,7 +1206,6 @@ private:
         answers_ = std::move(kept);
         const size_t base = answers_.size();
         answers_.resize(base + fresh * share);
-        size_t tally = 0;
         vorn::parallel_for(static_cast<int>(fresh), [&](int t) {
             Ahead& a = window_[old + t];
             if (!a.outline->all_finite()) {  // left to its turn, which passes it over
@@ -1220,6 +1219,8 @@ private:
             a.at = base + static_cast<size_t>(t) * share;
             test_ahead(a, found, answers_.data() + a.at);
         });
+        const auto tested = std::count_if(window_.begin() + static_cast<std::ptrdiff_t>(old), window_.end(),
+                                          [](const Ahead& a) { return a.state == Ahead::kReady; });
         // The outlines with more finds, in order while the budget lasts: the window ends before
         // the first that does not fit, or, when nothing came before it, it is tested at its turn.
         size_t total = 0;
@@ -1228,7 +1229,6 @@ private:
         std::vector<int> more;
         for (int t = 0; t < static_cast<int>(window_.size()); ++t) {
             Ahead& a = window_[t];
-            if (t >= static_cast<int>(old) && a.state == Ahead::kReady) ++tally;
             if (a.state != Ahead::kCounted) {
                 before = before || a.state == Ahead::kReady;
                 continue;
@@ -1249,7 +1249,7 @@ private:
             before = true;
         }
         answers_.resize(base + fresh * share + total);
-        vorn::gather_ahead_tally().ahead += static_cast<int64_t>(tally + more.size());
+        vorn::gather_ahead_tally().ahead += static_cast<int64_t>(tested) + static_cast<int64_t>(more.size());
         vorn::parallel_for(static_cast<int>(more.size()), [&](int t) {
             Ahead& a = window_[more[t]];
             std::vector<int> found;
