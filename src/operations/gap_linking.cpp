@@ -932,13 +932,13 @@ namespace {
 // coming outlines and taken at their turns, which then only sift and move in list order. An
 // answer depends only on the two paths, and during the pass only a closed test that writes
 // (an end snapped, a bulge stored back) changes a path: such an outline is tested at its turn,
-// and such a polyline by every outline at that outline's turn. A window keeps at most a fixed
-// multiple of the polylines in answers (an outline with more finds than its window may keep
-// is tested at its turn; the answers kept for the next window, a share of the budget for each
-// outline with few finds and the budget for those with more make three times that
-// multiple at the most), and when outlines are gathered into others before their turns, so
-// that what was tested for them goes unused, the windows shrink: nested outlines cost a few
-// times the plain pass, not the depth of their nesting times it.
+// and such a polyline by every outline at that outline's turn. A window's budget of answers is
+// at most a fixed multiple of the polylines, and it holds at most three budgets (the answers
+// it kept for outlines the last window did not reach, a share for each outline of few finds,
+// the budget for those of more); an outline that finds more than the budget is tested at its
+// turn. When outlines are gathered into others before their turns, so that what was tested
+// for them goes unused, the windows shrink: nested outlines cost a few times the plain pass,
+// not their depth times it, and strokes that all start at one point keep no more than a budget.
 class Gathering {
 public:
     // `down`: for the outlines' pass (a piece whose polyline 0 is a closed outline with a pen
