@@ -25,6 +25,9 @@ class OutlineContains {
 public:
     // Runs the outline's closed test (which may snap its end) as contains() does.
     explicit OutlineContains(Cpline& outline);
+    // For an outline whose closed test writes nothing (closed_test_writes) and whose box is
+    // current: only reads it, so that threads may each test against one of their own.
+    OutlineContains(const Cpline& outline, double near);
     ~OutlineContains();
     OutlineContains(const OutlineContains&) = delete;
     OutlineContains& operator=(const OutlineContains&) = delete;
@@ -34,7 +37,7 @@ public:
     int contains(const Cpline& other);
 
 private:
-    Cpline& outline_;
+    const Cpline& outline_;
     bool closed_;
     double near_;
     std::unique_ptr<ClipOutline> grid_;  // made at the first point tested

@@ -284,6 +284,9 @@ OutlineContains::OutlineContains(Cpline& outline)
     if (closed_) outline.calc_box(0);
 }
 
+OutlineContains::OutlineContains(const Cpline& outline, double near)
+    : outline_(outline), closed_(closes(outline, 1) != 0), near_(near) {}
+
 OutlineContains::~OutlineContains() = default;
 
 int OutlineContains::contains(const Cpline& other) {

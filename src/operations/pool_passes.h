@@ -23,6 +23,15 @@ namespace vorn {
 // 0 to send a small drawing through the pool's path; it is read at the start of every pass.
 int64_t& pool_pass_from_points();
 
+// What making pieces did with the containment tests it makes ahead of the outlines' turns,
+// counted over the program's life, for tests: outlines tested ahead, outlines that found more
+// than their window may keep (tested at their turns), and the finds tested ahead whose
+// answers were taken at their turns and those tested for nothing.
+struct GatherAheadTally {
+    int64_t ahead = 0, over_cap = 0, kept = 0, thrown = 0;
+};
+GatherAheadTally& gather_ahead_tally();
+
 // Below this many elements a merge costs more than the pool gives back.
 inline constexpr size_t kPoolSortFrom = size_t(1) << 13;
 

@@ -816,6 +816,110 @@ TEST_F(ParallelOps, MakingPiecesGivesWhatOneThreadGives) {
     EXPECT_LT(theEngine.piece_count(), before / 2);
 }
 
+// Deep nests of rings (each a piece of its own, every seventh with its end a little off its
+// start, so its closed test snaps it at its turn), a few strokes inside each; listed from the
+// outermost ring in, so that the first gathers the others before their turns, or from the
+// innermost out, so that each gathers the one before it at its own turn. After `nests` deep
+// nests, when `frames` is given: rectangles crossing one another (none inside another) around
+// a field of `field` strokes, so that each frame in turn takes all of them from the one before.
+Pieces nests_and_frames(unsigned seed, int nests, int depth, bool outermost_first, int frames, int field) {
+    std::mt19937 rng(seed);
+    auto real = [&](double lo, double hi) {
+        return std::round(std::uniform_real_distribution<double>(lo, hi)(rng) * 1000) / 1000;
+    };
+    Pieces pieces;
+    auto add = [&](Cpline pl) {
+        pl.sp = 2;
+        pl.calc_box(1);
+        auto pc = std::make_unique<Cpiece>();
+        pc->plines.push_back(std::make_unique<Cpline>(std::move(pl)));
+        pieces.push_back(std::move(pc));
+    };
+    auto stroke = [&](double x0, double y0, double x1, double y1) {
+        Cpline pl;
+        for (int k = 0; k < 3; ++k) pl.points.emplace_back(real(x0, x1), real(y0, y1));
+        add(pl);
+    };
+    for (int n = 0; n < nests; ++n) {
+        const double cx = 1000 + 400 * n, cy = 1000;
+        std::vector<Cpline> rings;
+        for (int d = 0; d < depth; ++d) {
+            Cpline pl;
+            const double r = 150 - d;
+            for (int i = 0; i <= 16; ++i) {
+                const double a = 2 * kPi * (i % 16) / 16;
+                pl.points.emplace_back(std::round((cx + r * std::cos(a)) * 1000) / 1000,
+                                       std::round((cy + r * std::sin(a)) * 1000) / 1000);
+            }
+            if (d % 7 == 3) pl.points.back().x += 0.02;
+            rings.push_back(pl);
+        }
+        if (!outermost_first) std::reverse(rings.begin(), rings.end());
+        for (Cpline& pl : rings) add(pl);
+        for (int k = 0; k < 10; ++k) stroke(cx - 10, cy - 10, cx + 10, cy + 10);
+    }
+    for (int f = 0; f < frames; ++f) {
+        // Wider and lower, or taller and narrower, than the frame before: each crosses the others.
+        const double grow = 10 + f, shrink = 5 - 0.2 * f;
+        Cpline pl;
+        if (f % 2 == 0) pl.points = {{-grow, -shrink}, {100 + grow, -shrink}, {100 + grow, 100 + shrink}, {-grow, 100 + shrink}};
+        else pl.points = {{-shrink, -grow}, {100 + shrink, -grow}, {100 + shrink, 100 + grow}, {-shrink, 100 + grow}};
+        pl.points.push_back(pl.points.front());
+        add(pl);
+    }
+    for (int k = 0; k < field; ++k) stroke(1, 1, 99, 99);
+    return pieces;
+}
+
+// Making pieces tests on the pool what a window of coming outlines contains and takes the
+// answers at their turns: on nests deep enough that testing every ring ahead would throw away
+// the square of their depth, and on frames that together find more than a window may keep
+// (after nests that shrank the windows, so that a frame alone is over it and is tested at its
+// turn). One thread and eight give the same pieces to the bit, the undo ring included; what
+// eight threads tested ahead and threw away stays within a few times the polylines, however
+// deep the nests.
+TEST_F(ParallelOps, MakingPiecesTestsAheadWithinItsBounds) {
+    struct Case {
+        const char* name;
+        int nests, depth;
+        bool outermost_first;
+        int frames, field;
+        bool over_cap;  // some outline is tested at its turn for finding more than its window keeps
+    };
+    const Case cases[] = {
+        {"nests from the outermost ring, gathered before their turns", 8, 120, true, 0, 0, false},
+        {"half as many nests twice as deep", 4, 240, true, 0, 0, false},
+        {"nests from the innermost ring, each gathered at its turn", 8, 120, false, 0, 0, false},
+        {"crossing frames over the window's bound", 3, 120, true, 16, 2500, true},
+    };
+    PoolForAnySize any_size;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Pieces drawing = nests_and_frames(7, c.nests, c.depth, c.outermost_first, c.frames, c.field);
+        auto run = [] {
+            theEngine.make_piece();
+            theEngine.end_edit(1);
+            theEngine.undo();
+            theEngine.end_edit(10);
+            theEngine.redo();
+        };
+        const std::string one = run_with("1", drawing, run);
+        const int pieces = theEngine.piece_count();
+        const vorn::GatherAheadTally was = vorn::gather_ahead_tally();
+        const std::string eight = run_with("8", drawing, run);
+        const vorn::GatherAheadTally& now = vorn::gather_ahead_tally();
+        EXPECT_TRUE(one == eight) << "one and eight threads differ";
+        EXPECT_LE(pieces, c.nests + c.frames) << "make piece gathered too little to compare";
+        EXPECT_GT(now.ahead - was.ahead, c.nests) << "the outlines were not tested ahead";
+        EXPECT_GT(now.kept - was.kept, 0) << "no answer tested ahead was taken";
+        EXPECT_EQ(now.over_cap > was.over_cap, c.over_cap) << "outlines over the window's bound";
+        // Every ring of a nest tested ahead would throw away some 67,000 finds in the first case
+        // and twice that in the second; the windows throw away a few thousand in each.
+        EXPECT_LE(now.thrown - was.thrown, 8 * static_cast<int64_t>(drawing.size()))
+            << "tested ahead for nothing: " << now.thrown - was.thrown << " finds";
+    }
+}
+
 // The sort the linking and the gathering order their keys with, against std::sort: keys of
 // few values told apart by an index, at sizes where it sorts in place, merges parts of equal
 // length and parts one longer than others, in a random, a sorted and a reversed order.
