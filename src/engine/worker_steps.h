@@ -42,8 +42,11 @@ void run_piece_steps(Cengine& e, int n, const std::function<void(int)>& step,
 // As run_piece_steps, for loops over many pieces that each take little: the pool's tasks are
 // runs of consecutive steps, and each run's engine writes are applied at once, before the merges
 // of its steps. Merges must not show messages (they would come after those of the whole run).
+// edits(k), when given, tells reading only whether step k will begin an edit: while the edit is
+// closed, the steps before the first that will (searched for on the pool) go to the pool at once,
+// as none of them takes the snapshot; each must then begin no edit, whatever else it writes.
 void run_piece_runs(Cengine& e, int n, const std::function<void(int)>& step,
-                    const std::function<void(int)>& merge = nullptr);
+                    const std::function<void(int)>& merge = nullptr, const std::function<bool(int)>& edits = nullptr);
 
 // Runs task(t) for t = 0 .. n-1 on the pool, each task's engine writes kept apart, then, in
 // order, applies them and runs merge(t) (when given) for every task that answered true. A task

@@ -178,7 +178,8 @@ int del_near(Cengine& e, double d, bool measure, bool boxes_hold, const NearClea
         emptied[t] = p.plines.empty() ? 1 : 0;
         // Measuring a piece again whose points are as they were measured gives the same boxes.
         if (measure && !(boxes_hold && unchanged && boxes_marked_clean(p))) p.calc_box(1);
-    }, measure ? [&](int t) { ex.add(*walk[t]); } : std::function<void(int)>());
+    }, measure ? [&](int t) { ex.add(*walk[t]); } : std::function<void(int)>(),
+       [&](int t) { return walk[t]->delete_near_edits(d); });
     if (std::find(emptied.begin(), emptied.end(), 1) != emptied.end()) e.delete_empty_pieces();
     if (measure) set_extents(e, ex);
     return 0;
