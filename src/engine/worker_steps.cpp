@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 
 #include "engine/engine.h"
@@ -54,13 +55,16 @@ bool edit_open(const Cengine& e) {
 }
 
 // Steps from first on run one by one until the drawing's edit is open, so that the undo snapshot
-// is taken where the plain loop takes it: the first step left for the pool, n when none is left.
+// is taken where the plain loop takes it, or, with budget_us not negative, until that many
+// microseconds have passed: the first step left, n when none is left.
 int steps_until_edit_open(Cengine& e, int first, int n, const std::function<void(int)>& step,
-                          const std::function<void(int)>& merge) {
+                          const std::function<void(int)>& merge, int64_t budget_us = -1) {
     const bool parallel = vorn::thread_count() > 1;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(std::max<int64_t>(budget_us, 0));
     int k = first;
     for (; k < n && (!parallel || !edit_open(e)); ++k) {
         if (vorn::stop_requested()) return n;
+        if (budget_us >= 0 && parallel && std::chrono::steady_clock::now() >= until) break;
         step(k);
         if (merge) merge(k);
     }
@@ -119,15 +123,23 @@ void run_piece_steps(Cengine& e, int n, const std::function<void(int)>& step, co
     }, merge ? [&](int t) { merge(first + t); } : std::function<void(int)>());
 }
 
+// A small drawing is done, or meets its first change, within the budget, and is looked at once.
 void run_piece_runs(Cengine& e, int n, const std::function<void(int)>& step, const std::function<void(int)>& merge,
                     const std::function<bool(int)>& edits) {
-    int first = 0;
-    if (edits && n > 0 && vorn::thread_count() > 1 && !edit_open(e)) {
-        first = first_editing_step(n, edits);
-        steps_in_runs(e, 0, first, step, merge);
+    int first = steps_until_edit_open(e, 0, n, step, merge, edits ? vorn::serial_steps_budget_us() : -1);
+    if (edits && first < n && !edit_open(e)) {
+        const int changed = first + first_editing_step(n - first, [&](int k) { return edits(first + k); });
+        steps_in_runs(e, first, changed, step, merge);
+        first = steps_until_edit_open(e, changed, n, step, merge);
     }
-    first = steps_until_edit_open(e, first, n, step, merge);
     steps_in_runs(e, first, n, step, merge);
+}
+
+int64_t& vorn::serial_steps_budget_us() {
+    // Some hundred small pieces: past them, looking ahead for the first change costs less than
+    // the steps left on one thread.
+    static int64_t us = 100;
+    return us;
 }
 
 int pool_run_count(size_t n) {
