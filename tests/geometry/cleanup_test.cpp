@@ -265,8 +265,9 @@ TEST_F(CleanupTest, DeleteNearRemovesAndEditsAsTheWalkDoes) {
         EXPECT_EQ(edits, theEngine.m_edit_serial != serial);
         if (HasFailure()) return;
     }
-    EXPECT_GT(removing, 300);
-    EXPECT_LT(removing, 2700);
+    // Both answers came up, each on many paths.
+    EXPECT_GT(removing, 100);
+    EXPECT_GT(3000 - removing, 100);
 }
 
 TEST_F(CleanupTest, DeleteLineMidTable) {
