@@ -136,9 +136,10 @@ void run_piece_runs(Cengine& e, int n, const std::function<void(int)>& step, con
 }
 
 int64_t& vorn::serial_steps_budget_us() {
-    // Some hundred small pieces: past them, looking ahead for the first change costs less than
-    // the steps left on one thread.
-    static int64_t us = 100;
+    // A drawing of a few thousand pieces meets its first change within this, as it did one by
+    // one; past it, looking ahead on the pool costs less than the steps left on one thread, and
+    // the pool's extra loops would only slow a small drawing on a busy machine.
+    static int64_t us = 400;
     return us;
 }
 
