@@ -78,8 +78,8 @@ int UndoSnapshot::take(const std::vector<std::unique_ptr<Cpiece>>& from) {
     });
     for (int r = 0; r < runs; ++r) lines_at[r + 1] += lines_at[r], points_at[r + 1] += points_at[r];
 
-    std::vector<Piece> pieces(n);
-    std::vector<Line> lines(lines_at[runs]);
+    vorn::FilledVector<Piece> pieces(n);
+    vorn::FilledVector<Line> lines(lines_at[runs]);
     const size_t total = points_at[runs];
     std::unique_ptr<Cpt[], Free> block(point_block(total));
     std::atomic<bool> stopped{false};

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "geometry/pt.h"
+#include "platform/parallel.h"
 
 class Cpiece;
 
@@ -54,8 +55,9 @@ private:
     struct Free {
         void operator()(Cpt* p) const { std::free(p); }
     };
-    std::vector<Piece> m_pieces;
-    std::vector<Line> m_lines;
+    // Records left unset until the pool's runs write them, as the vertices are.
+    vorn::FilledVector<Piece> m_pieces;
+    vorn::FilledVector<Line> m_lines;
     // Left unwritten until the pool's runs fill it: each thread first touches its own pages.
     std::unique_ptr<Cpt[], Free> m_points;
     size_t m_point_count = 0;

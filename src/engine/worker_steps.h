@@ -42,14 +42,24 @@ void run_piece_steps(Cengine& e, int n, const std::function<void(int)>& step,
 // As run_piece_steps, for loops over many pieces that each take little: the pool's tasks are
 // runs of consecutive steps, and each run's engine writes are applied at once, before the merges
 // of its steps. Merges must not show messages (they would come after those of the whole run).
+// edits(k), when given, tells reading only whether step k will begin an edit: when the steps run
+// one by one for vorn::serial_steps_budget_us() and the edit is still closed, the first step that
+// will begin one is searched for on the pool, and the steps before it go there at once, as none
+// of them takes the snapshot; each must then begin no edit, whatever else it writes.
 void run_piece_runs(Cengine& e, int n, const std::function<void(int)>& step,
-                    const std::function<void(int)>& merge = nullptr);
+                    const std::function<void(int)>& merge = nullptr, const std::function<bool(int)>& edits = nullptr);
 
 // Runs task(t) for t = 0 .. n-1 on the pool, each task's engine writes kept apart, then, in
 // order, applies them and runs merge(t) (when given) for every task that answered true. A task
 // writes only what belongs to its own index.
 void run_tasks_apart(Cengine& e, int n, const std::function<bool(int)>& task,
                      const std::function<void(int)>& merge = nullptr);
+
+namespace vorn {
+// How long run_piece_runs given edits runs its steps one by one before it looks ahead, in
+// microseconds; the tests set 0 to look ahead at once.
+int64_t& serial_steps_budget_us();
+}  // namespace vorn
 
 // f(piece) on every piece of the drawing through run_piece_steps, from the first piece on or
 // from the last back, as the plain loop visits them. f changes its own piece only.

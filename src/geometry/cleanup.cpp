@@ -145,15 +145,16 @@ bool Cpline::near_clean(double d) const {
            z.plainly_straight();
 }
 
-// Up to the first vertex the walk changes, it only reads: every vertex before it is kept where
-// it is, so a walk started there does the same as one started at vertex 1.
-int Cpline::delete_near_from(double d, int* clean) {
-    std::vector<Cpt>& v = points;
+namespace {
+
+// The walk of delete_near_from over v from vertex w on: it keeps v[0..w) and compacts the rest
+// in place, settled counting the leading vertices it leaves where they were. With kProbe it
+// stops before the first removal, having written nothing (bulges too small to be arcs may have
+// become 0, as the whole walk leaves them), and answers whether there is one.
+template <bool kProbe>
+bool walk_near(std::vector<Cpt>& v, double d, double up, size_t& w, size_t& settled) {
     const size_t n = v.size();
-    const double up = theEngine.m_up_angle * kPi / 180;
-    size_t w = std::clamp<size_t>(static_cast<size_t>(std::max(*clean, 1)), 1, std::max<size_t>(n, 1));
     size_t r = w;  // vertex b is v[r]; b itself equals w
-    size_t settled = w;  // v[0..settled) are final, each kept at a clean distance from the one before
     bool edited = false;
     // The array is still whole when the first removal opens the edit (w == r until then), so
     // the undo snapshot sees the path as it was.
@@ -167,11 +168,19 @@ int Cpline::delete_near_from(double d, int* clean) {
         ++w, ++r;
     };
     auto drop_b = [&] {  // examine the same index again
+        if (kProbe) {
+            edited = true;
+            return;
+        }
         open_edit();
         if (r + 1 < n) straighten_short_arc(v[r], v[r + 1], d);
         ++r;
     };
     auto drop_before_b = [&] {  // then go on with b + 1, as the walk's index counts on
+        if (kProbe) {
+            edited = true;
+            return;
+        }
         open_edit();
         straighten_short_arc(v[w - 1], v[r], d);
         --w;
@@ -179,7 +188,7 @@ int Cpline::delete_near_from(double d, int* clean) {
         keep();
         if (r < n) keep();
     };
-    while (n >= 2 && r < n) {
+    while (n >= 2 && r < n && !(kProbe && edited)) {
         const bool last = r == n - 1;
         double s = dist(v[w - 1].x, v[w - 1].y, v[r].x, v[r].y);
         if (s <= kCollapsed) {
@@ -203,7 +212,20 @@ int Cpline::delete_near_from(double d, int* clean) {
             keep();
         }
     }
-    if (edited) {
+    return edited;
+}
+
+size_t first_walked(int clean, size_t n) { return std::clamp<size_t>(static_cast<size_t>(std::max(clean, 1)), 1, std::max<size_t>(n, 1)); }
+
+}  // namespace
+
+// Up to the first vertex the walk changes, it only reads: every vertex before it is kept where
+// it is, so a walk started there does the same as one started at vertex 1.
+int Cpline::delete_near_from(double d, int* clean) {
+    std::vector<Cpt>& v = points;
+    size_t w = first_walked(*clean, v.size());
+    size_t settled = w;  // v[0..settled) are final, each kept at a clean distance from the one before
+    if (walk_near<false>(v, d, theEngine.m_up_angle * kPi / 180, w, settled)) {
         v.resize(w);
         box_dirty = 1;
     }
@@ -219,6 +241,11 @@ int Cpline::delete_near_from(double d, int* clean) {
         return 1;
     }
     return 0;
+}
+
+bool Cpline::delete_near_removes(double d) {
+    size_t w = first_walked(0, points.size()), settled = w;
+    return walk_near<true>(points, d, theEngine.m_up_angle * kPi / 180, w, settled);
 }
 
 int Cpline::delete_line_mid(double tol, double factor) {

@@ -92,6 +92,9 @@ public:
     // Cpline::delete_near on every polyline from the last to the first; a polyline left
     // without points is removed. *unchanged, when asked, tells whether no point changed.
     int delete_near(double d, bool* unchanged = nullptr);
+    // True when delete_near(d) begins an edit: a vertex goes (Cpline::delete_near_removes) or a
+    // polyline without points.
+    bool delete_near_edits(double d);
     // ---- end piece clean-up ----
 
     // ---- Notches ----

@@ -3,6 +3,14 @@
 #include "engine/engine.h"
 #include "geometry/path_group.h"
 
+// A removal and a polyline without points to take out begin an edit; the end snapped onto the
+// start begins none.
+bool Cpiece::delete_near_edits(double d) {
+    for (auto& pl : plines)
+        if (pl->all_finite() && (pl->points.empty() || pl->delete_near_removes(d))) return true;
+    return false;
+}
+
 int Cpiece::delete_near(double d, bool* unchanged) {
     // Each polyline is cleaned alone, in memory order (fastest on huge pieces); only the
     // removal of emptied ones goes from the back.

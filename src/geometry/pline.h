@@ -122,6 +122,9 @@ public:
     // becomes that count for the result; all of them when no vertex moved or went (bulges
     // too small to be arcs may have become 0).
     int delete_near_from(double d, int* clean);
+    // True when delete_near(d) removes a vertex, and so begins an edit: its walk up to that
+    // vertex, which writes nothing but bulges too small to be arcs made 0, as the walk makes them.
+    bool delete_near_removes(double d);
     // True when delete_near(d) is sure to leave the path as it is: every side longer than the
     // collapse length and d, the ends not within the closing distance. A read of the sides'
     // squares; false when unsure.

@@ -162,7 +162,9 @@ int del_near(Cengine& e, double d, bool measure, bool boxes_hold, const NearClea
     // Each piece is cleaned alone, on the pool in runs of pieces; the extents are gathered in
     // the order of the walk, and only the removal of emptied pieces goes from the back. An
     // emptied piece adds nothing to the extents: gathering them before it goes is the same.
-    // The pieces a reader found clean are not read at all: their extents are its.
+    // The pieces a reader found clean are not read at all: their extents are its. With the edit
+    // closed, the pieces before the first that the walk changes are found and cleaned on the
+    // pool too: the snapshot that change takes then holds them as one by one it would.
     static const NearCleanPieces kNoneKnown;
     const NearCleanPieces& k = boxes_hold && known ? *known : kNoneKnown;
     std::vector<Cpiece*> walk;
@@ -178,7 +180,8 @@ int del_near(Cengine& e, double d, bool measure, bool boxes_hold, const NearClea
         emptied[t] = p.plines.empty() ? 1 : 0;
         // Measuring a piece again whose points are as they were measured gives the same boxes.
         if (measure && !(boxes_hold && unchanged && boxes_marked_clean(p))) p.calc_box(1);
-    }, measure ? [&](int t) { ex.add(*walk[t]); } : std::function<void(int)>());
+    }, measure ? [&](int t) { ex.add(*walk[t]); } : std::function<void(int)>(),
+       [&](int t) { return walk[t]->delete_near_edits(d); });
     if (std::find(emptied.begin(), emptied.end(), 1) != emptied.end()) e.delete_empty_pieces();
     if (measure) set_extents(e, ex);
     return 0;

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "geometry/path_group.h"
 #include "geometry/remark.h"
 #include "operations/pline_removal.h"
+#include "operations/pool_passes.h"
 #include "platform/parallel.h"
 #include "platform/work.h"
 
@@ -450,7 +452,8 @@ int Cengine::del_repeat_plines(double tol, int only_selected, int extend, double
             filing[i] = 0;
         });
     });
-    std::sort(cells.get(), cells_end);
+    // Piece numbers tell every two cells apart: the pool's sort gives std::sort's order.
+    vorn::sort_on_pool(cells.get(), static_cast<size_t>(cells_end - cells.get()), std::less<Cell>());
     // Where the cells of p's column of neighbours (kx - 1 .. kx + 1) begin and end in cells.
     auto column = [&](double kx, double ky) {
         const uint64_t k0 = key(kx, ky - 1), k1 = key(kx, ky + 1);

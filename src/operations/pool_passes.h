@@ -35,27 +35,6 @@ GatherAheadTally& gather_ahead_tally();
 // Below this many elements a merge costs more than the pool gives back.
 inline constexpr size_t kPoolSortFrom = size_t(1) << 13;
 
-// An allocator that leaves a new element of a plain type unset instead of cleared: an array
-// the pool fills in runs is not first written through on one thread.
-template <class T>
-struct FillLater : std::allocator<T> {
-    using std::allocator<T>::allocator;
-    template <class U>
-    struct rebind {
-        using other = FillLater<U>;
-    };
-    template <class U>
-    void construct(U* p) {
-        ::new (static_cast<void*>(p)) U;
-    }
-    template <class U, class... A>
-    void construct(U* p, A&&... a) {
-        ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
-    }
-};
-template <class T>
-using FilledVector = std::vector<T, FillLater<T>>;
-
 template <class T, class Less>
 void sort_on_pool(T* v, size_t n, Less less) {
     if (n < kPoolSortFrom || thread_count() < 2) {

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <map>
 #include <numeric>
+#include <utility>
+#include <vector>
 
 #include "engine/engine.h"
 #include "geometry/arc.h"
@@ -56,11 +58,22 @@ public:
         feat_ = &feat;
         nodes_.clear();
         if (items_.empty()) return;
-        nodes_.reserve(4 * items_.size() / kLeaf + 2);  // leaves hold 4 to 8 items
-        make(0, static_cast<int>(items_.size()), -1);
-        for (int n = static_cast<int>(nodes_.size()) - 1; n >= 0; --n)
-            if (nodes_[n].left < 0)
-                for (int i = nodes_[n].b; i < nodes_[n].e; ++i) leaf_of_[items_[i]] = n;
+        const int m = static_cast<int>(items_.size());
+        count_nodes(m);
+        nodes_.resize(static_cast<size_t>(nodes_of(m)));
+        // The top levels are split here and the subtrees below them made on the pool, each in
+        // the places the one-thread preorder gives it: the same tree on any number of threads.
+        const int threads = vorn::thread_count();
+        const int grain = std::max(kLeaf, (m + threads - 1) / threads);
+        std::vector<std::array<int, 4>> subs;  // node, first item, end, parent
+        make_top(0, 0, m, -1, grain, subs);
+        vorn::parallel_for(static_cast<int>(subs.size()), [&](int t) {
+            const auto [id, b, e, parent] = subs[t];
+            make(id, b, e, parent);
+            for (int n = id; n < id + nodes_of(e - b); ++n)
+                if (nodes_[n].left < 0)
+                    for (int i = nodes_[n].b; i < nodes_[n].e; ++i) leaf_of_[items_[i]] = n;
+        });
     }
     // Called once for every rank of any tree so leaf_of_ can be indexed by rank.
     void size_ranks(int n) { leaf_of_.assign(n, -1); }
@@ -86,9 +99,34 @@ private:
     std::vector<Node> nodes_;
     std::vector<int> leaf_of_;
 
-    int make(int b, int e, int parent) {
-        int id = static_cast<int>(nodes_.size());
-        nodes_.push_back(Node{});
+    std::vector<std::pair<int, int>> counts_;  // items of a subtree, its nodes; by items
+
+    // The nodes of a subtree for every count of items one of this build can hold: the counts of
+    // one level differ by at most one, so there are at most two a level.
+    void count_nodes(int m) {
+        std::vector<int> sizes, level{m};
+        while (!level.empty()) {
+            std::vector<int> next;
+            for (int s : level) {
+                sizes.push_back(s);
+                if (s > kLeaf) next.push_back(s / 2), next.push_back(s - s / 2);
+            }
+            std::sort(next.begin(), next.end());
+            next.erase(std::unique(next.begin(), next.end()), next.end());
+            level.swap(next);
+        }
+        std::sort(sizes.begin(), sizes.end());
+        sizes.erase(std::unique(sizes.begin(), sizes.end()), sizes.end());
+        counts_.clear();
+        for (int s : sizes) counts_.emplace_back(s, s > kLeaf ? 1 + nodes_of(s / 2) + nodes_of(s - s / 2) : 1);
+    }
+    int nodes_of(int items) const {
+        return std::lower_bound(counts_.begin(), counts_.end(), std::make_pair(items, 0))->second;
+    }
+
+    // Node id over items [b, e): its box, and for more than a leaf holds its split, with the
+    // children's places (the left one next, the right one after the left one's subtree).
+    Node split(int id, int b, int e, int parent) {
         Node nd{};
         nd.b = b, nd.e = e, nd.parent = parent, nd.alive = e - b, nd.left = nd.right = -1;
         for (int d = 0; d < 3; ++d) nd.lo[d] = HUGE_VAL, nd.hi[d] = -HUGE_VAL;
@@ -104,11 +142,30 @@ private:
             int mid = (b + e) / 2;
             std::nth_element(items_.begin() + b, items_.begin() + mid, items_.begin() + e,
                              [&](int x, int y) { return (*feat_)[x][axis] < (*feat_)[y][axis]; });
-            nd.left = make(b, mid, id);
-            nd.right = make(mid, e, id);
+            nd.left = id + 1;
+            nd.right = id + 1 + nodes_of(mid - b);
         }
+        return nd;
+    }
+
+    void make(int id, int b, int e, int parent) {
+        const Node nd = split(id, b, e, parent);
         nodes_[id] = nd;
-        return id;
+        if (nd.left < 0) return;
+        make(nd.left, b, (b + e) / 2, id);
+        make(nd.right, (b + e) / 2, e, id);
+    }
+
+    // The nodes over more than grain items; the subtrees below them are left to subs.
+    void make_top(int id, int b, int e, int parent, int grain, std::vector<std::array<int, 4>>& subs) {
+        if (e - b <= grain) {
+            subs.push_back({id, b, e, parent});
+            return;
+        }
+        const Node nd = split(id, b, e, parent);
+        nodes_[id] = nd;
+        make_top(nd.left, b, (b + e) / 2, id, grain, subs);
+        make_top(nd.right, (b + e) / 2, e, id, grain, subs);
     }
 
     template <class LB, class Visit>

@@ -5,6 +5,10 @@
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <new>
+#include <utility>
+#include <vector>
 
 namespace vorn {
 
@@ -28,5 +32,26 @@ void parallel_for(int n, const std::function<void(int)>& task);
 // threads, the run's time less the change of this is the time its work stayed on one thread,
 // which bounds its speed-up.
 double parallel_loop_seconds();
+
+// An allocator that leaves a new element of a plain type unset instead of cleared: an array
+// the pool fills in runs is not first written through on one thread.
+template <class T>
+struct FillLater : std::allocator<T> {
+    using std::allocator<T>::allocator;
+    template <class U>
+    struct rebind {
+        using other = FillLater<U>;
+    };
+    template <class U>
+    void construct(U* p) {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... A>
+    void construct(U* p, A&&... a) {
+        ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+    }
+};
+template <class T>
+using FilledVector = std::vector<T, FillLater<T>>;
 
 }  // namespace vorn

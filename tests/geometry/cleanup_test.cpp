@@ -27,6 +27,26 @@ void expect_points(const Cpline& pl, std::initializer_list<Cpt> want) {
     }
 }
 
+// The distances the random paths are cleaned with, in turn.
+constexpr double kSweepDistances[] = {0.03, 3e-4, 0.2};
+
+// A path of 3 to 12 vertices from the origin, each step around the collapse length or one of
+// the distances the tests use, in a random direction; now and then a bulge too small to be an
+// arc, or an arc.
+Cpline steps_path(std::mt19937& rng) {
+    auto unit = [&] { return std::uniform_real_distribution<double>(0, 1)(rng); };
+    const double steps[] = {0.001, 0.0329, 0.033, 0.0331, 0.05, 0.5, 3};
+    Cpline pl;
+    double x = 0, y = 0;
+    pl.add_arc_point(x, y, rng() % 8 == 0 ? 1e-6 : 0);
+    for (int k = 2 + static_cast<int>(rng() % 10); k > 0; --k) {
+        double len = steps[rng() % 7] * (0.5 + unit()), a = unit() * 2 * kPi;
+        x += len * std::cos(a), y += len * std::sin(a);
+        pl.add_arc_point(x, y, rng() % 8 == 0 ? (rng() % 2 ? 1e-5 : 0.4) : 0);
+    }
+    return pl;
+}
+
 }  // namespace
 
 TEST_F(CleanupTest, DeleteNearTable) {
@@ -189,20 +209,11 @@ TEST_F(CleanupTest, NearCleanOnlyWhenDeleteNearChangesNothing) {
         EXPECT_EQ(checked(pl, c.d), c.clean);
     }
     std::mt19937 rng(12);
-    auto unit = [&] { return std::uniform_real_distribution<double>(0, 1)(rng); };
-    const double steps[] = {0.001, 0.0329, 0.033, 0.0331, 0.05, 0.5, 3};
     int clean = 0;
     for (int path = 0; path < 4000; ++path) {
         SCOPED_TRACE(path);
-        const double d = path % 3 == 0 ? 0.03 : path % 3 == 1 ? 3e-4 : 0.2;
-        Cpline pl;
-        double x = 0, y = 0;
-        pl.add_arc_point(x, y, rng() % 8 == 0 ? 1e-6 : 0);
-        for (int k = 2 + static_cast<int>(rng() % 10); k > 0; --k) {
-            double len = steps[rng() % 7] * (0.5 + unit()), a = unit() * 2 * kPi;
-            x += len * std::cos(a), y += len * std::sin(a);
-            pl.add_arc_point(x, y, rng() % 8 == 0 ? (rng() % 2 ? 1e-5 : 0.4) : 0);
-        }
+        Cpline pl = steps_path(rng);
+        const double d = kSweepDistances[path % 3];
         if (rng() % 2) {
             Cpt z = pl.points[0];
             if (rng() % 4 == 0) z.x += 1e-5;
@@ -214,6 +225,49 @@ TEST_F(CleanupTest, NearCleanOnlyWhenDeleteNearChangesNothing) {
         if (HasFailure()) return;
     }
     EXPECT_GT(clean, 100);  // the sweep reached paths it calls clean
+}
+
+// delete_near_removes answers, reading, whether the walk removes a vertex, and a piece's
+// delete_near_edits whether its delete_near begins an edit: random paths of steps around the
+// collapse length and d, tiny bulges and -0, ends near the start, now and then a polyline
+// without points or with a coordinate that is no number. The look writes nothing but bulges
+// too small to be arcs made +0.
+TEST_F(CleanupTest, DeleteNearRemovesAndEditsAsTheWalkDoes) {
+    std::mt19937 rng(13);
+    int removing = 0;
+    for (int path = 0; path < 3000; ++path) {
+        Cpline pl = steps_path(rng);
+        const double d = kSweepDistances[path % 3];
+        SCOPED_TRACE(path);
+        if (rng() % 4 == 0) pl.points[1 + rng() % (pl.count() - 1)].bulge = -0.0;
+        if (rng() % 3 == 0) pl.add_pt(Cpt((rng() % 100) * 1e-4, 0));
+        if (rng() % 40 == 0) pl.points[1].y = NAN;
+
+        Cpline looked = pl, walked = pl;
+        const bool removes = looked.delete_near_removes(d);
+        walked.delete_near(d);
+        EXPECT_EQ(removes, walked.count() < pl.count());
+        removing += removes;
+        ASSERT_EQ(looked.count(), pl.count());
+        for (int i = 0; i < pl.count(); ++i) {
+            const Cpt &a = pl.points[i], &b = looked.points[i];
+            EXPECT_TRUE(std::memcmp(&a.x, &b.x, 8) == 0 && std::memcmp(&a.y, &b.y, 8) == 0) << i;
+            EXPECT_TRUE(std::memcmp(&a.bulge, &b.bulge, 8) == 0 || (b.plainly_straight() && !Cpt(a).has_bulge())) << i;
+        }
+
+        Cpiece piece;
+        piece.plines.push_back(std::make_unique<Cpline>(pl));
+        if (rng() % 10 == 0) piece.plines.push_back(std::make_unique<Cpline>());
+        const bool edits = piece.delete_near_edits(d);
+        theEngine.end_edit(0);
+        const uint64_t serial = theEngine.m_edit_serial;
+        piece.delete_near(d);
+        EXPECT_EQ(edits, theEngine.m_edit_serial != serial);
+        if (HasFailure()) return;
+    }
+    // Both answers came up, each on many paths.
+    EXPECT_GT(removing, 100);
+    EXPECT_GT(3000 - removing, 100);
 }
 
 TEST_F(CleanupTest, DeleteLineMidTable) {

@@ -514,6 +514,73 @@ TEST_P(CleanupStep, AStopLeavesEachPieceDoneOrAsItWas) {
 INSTANTIATE_TEST_SUITE_P(Cleanups, CleanupStep, testing::ValuesIn(kCleanups),
                          [](const testing::TestParamInfo<Cleanup>& i) { return std::string(i.param.name); });
 
+// Outlines the near-point removal changes without an edit (bulges too small to be arcs made 0,
+// and now and then an end 0.03 from its start, snapped onto it) and whose sides are all longer
+// than the distance, then `rest` pieces of the clean-up drawing.
+Pieces near_late_drawing(unsigned seed, int clean, int rest) {
+    std::mt19937 rng(seed);
+    auto real = [&](double lo, double hi) {
+        return std::round(std::uniform_real_distribution<double>(lo, hi)(rng) * 1000) / 1000;
+    };
+    Pieces pieces;
+    for (int i = 0; i < clean; ++i) {
+        Cpline pl;
+        const int n = 3 + static_cast<int>(rng() % 6);
+        const double cx = (i % 50) * 40 + real(0, 5), cy = -40 - (i / 50) * 40 + real(0, 5), r = real(6, 15);
+        for (int k = 0; k < n; ++k)
+            pl.points.emplace_back(cx + r * std::cos(2 * kPi * k / n), cy + r * std::sin(2 * kPi * k / n),
+                                   k > 0 && rng() % 4 == 0 ? (rng() % 2 ? 1e-9 : -0.0) : 0.0);
+        Cpt end = pl.points.front();
+        if (rng() % 2) end.x += 0.03;
+        pl.points.push_back(end);
+        pl.sp = 1 + static_cast<int>(rng() % 4);
+        pl.selected = rng() % 3 == 0;
+        auto pc = std::make_unique<Cpiece>();
+        pc->tag = pl.tag = i + 1;
+        pc->plines.push_back(std::make_unique<Cpline>(pl));
+        pieces.push_back(std::move(pc));
+    }
+    for (auto& p : cleanup_drawing(seed, rest)) pieces.push_back(std::move(p));
+    return pieces;
+}
+
+// The near-point removal cleans the pieces before the first it changes on the pool, with its edit
+// still closed: the snapshot the first change takes then holds their ends snapped, as on one
+// thread, and a drawing it changes only so takes no snapshot at all.
+TEST_F(ParallelOps, NearPointsChangedLateOrOnlyWithoutAnEditAsOnOneThread) {
+    struct Case {
+        const char* name;
+        int clean, rest;
+    };
+    const Case cases[] = {{"FirstChangeLate", 2000 / kScale, 1000 / kScale}, {"NoEdit", 3000 / kScale, 0}};
+    // Looking ahead at once, however fast the first pieces go.
+    const int64_t was = vorn::serial_steps_budget_us();
+    vorn::serial_steps_budget_us() = 0;
+    struct PutBack {
+        int64_t was;
+        ~PutBack() { vorn::serial_steps_budget_us() = was; }
+    } put_back{was};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Pieces d = near_late_drawing(5, c.clean, c.rest);
+        std::string before, after;
+        auto run = [&] {
+            Cengine& e = theEngine;
+            e.end_edit(1);
+            before = pieces_text(e.m_pieces, false);
+            const int count = e.m_undo_count;
+            e.del_near_points(0.2);
+            e.end_edit(1);
+            after = pieces_text(e.m_pieces, false);
+            EXPECT_EQ(e.m_undo_count, count + (c.rest > 0 ? 1 : 0));
+        };
+        const std::string one = run_with("1", d, run);
+        EXPECT_NE(after, before) << "no end was snapped";
+        const std::string eight = run_with("8", d, run);
+        EXPECT_TRUE(one == eight) << "one and eight threads differ";
+    }
+}
+
 // Repeats that snap, repeats of repeats, pieces whose repeat went already, open lines repeated
 // reversed, a stack of forty copies and a cell of six hundred strokes: the search's partners
 // found ahead on the pool give what one thread gives, with and without the selection.
