@@ -89,8 +89,8 @@ public:
     // ---- end drawing ----
 
     // ---- Piece clean-up ----
-    // Cpline::delete_near on every polyline from the last to the first; a polyline left
-    // without points is removed. *unchanged, when asked, tells whether no point changed.
+    // Cpline::delete_near on every polyline in memory order; the polylines left without points
+    // are then removed from the last. *unchanged, when asked, tells whether no point changed.
     int delete_near(double d, bool* unchanged = nullptr);
     // True when delete_near(d) begins an edit: a vertex goes (Cpline::delete_near_removes) or a
     // polyline without points.
