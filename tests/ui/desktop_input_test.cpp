@@ -188,6 +188,13 @@ TEST(DesktopInput, HeldJogKeySendsOneJogAndOneStop) {
         // until it takes.
         "for i in $(seq 600); do xdotool windowactivate --sync $XW 2>/dev/null && break; sleep 0.2; done\n"
         "for i in $(seq 1200); do [ \"$(xdotool getactivewindow 2>/dev/null)\" = \"$XW\" ] && break; sleep 0.1; done\n"
+        // A window manager starved of the processor may leave the focus where it was: a click in
+        // the window gives it the keyboard as the operator's would.
+        "if [ \"$(xdotool getactivewindow 2>/dev/null)\" != \"$XW\" ]; then\n"
+        "  eval $(xdotool getwindowgeometry --shell $XW); xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1\n"
+        "  for i in $(seq 1200); do [ \"$(xdotool getactivewindow 2>/dev/null)\" = \"$XW\" ] && break; sleep 0.1; done\n"
+        "fi\n"
+        "echo \"xev_window=$XW active=$(xdotool getactivewindow 2>/dev/null)\"\n"
         // Held until xev has seen the server repeat it, and let go once xev has seen the release:
         // a starved xev or server takes longer, never less.
         "xdotool keydown a\n"
