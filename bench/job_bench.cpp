@@ -19,7 +19,7 @@
 // side faulted in are printed beside the times. VORN_BENCH_SHORT=1 sends 64 KiB of HPGL.
 // BM_WholeJobBesideRead sets whole jobs beside their reads and beside other programs reading
 // the same files (hp2xx for HPGL, ezdxf for DXF); BM_AfterOpenSteps times the after-open chain
-// step by step on one thread and on all, and prints the chain's serial share.
+// step by step on one thread and on all, and prints the chain's serial share beside a bare loop's.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -30,11 +30,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench_size.h"
@@ -431,6 +433,29 @@ int all_threads() {
     return vorn::thread_count();
 }
 
+// What this machine gives p threads over one on work that shares nothing: a bare loop of
+// arithmetic on threads of its own. On a machine that others load it falls well below p, and
+// the chain's speed-up with it.
+double machine_speedup(int p) {
+    const long steps = bench_size<long>(40000000, 400000);
+    auto seconds = [steps](int threads) {
+        const auto t0 = clock_type::now();
+        std::vector<std::thread> run;
+        for (int k = 0; k < threads; ++k)
+            run.emplace_back([steps, threads, k] {
+                double s = k;
+                for (long i = 0; i < steps / threads; ++i) s += std::sqrt(double(i) + s * 1e-9);
+                benchmark::DoNotOptimize(s);
+            });
+        for (std::thread& t : run) t.join();
+        return seconds_since(t0);
+    };
+    return seconds(1) / seconds(p);
+}
+
+// Karp-Flatt's serial fraction of a speed-up s on p threads.
+double serial_fraction(double s, int p) { return p > 1 && s > 0 ? (p / s - 1) / (p - 1) : 1; }
+
 // The after-open chain of the program's default settings on the drawing of a read, step by
 // step: on one thread and on all the pool may use, each side run twice and the second run
 // counted. For each step its time on one thread, on all, its share of the one-thread chain and
@@ -490,9 +515,15 @@ void BM_AfterOpenSteps(benchmark::State& state) {
     for (size_t k = 0; k < one.size(); ++k)
         std::printf("  %2zu %-26s %8.4f s | %8.4f s | %5.1f %% | %8.4f s\n", k + 1, one[k].name.c_str(), one[k].seconds,
                     all[k].seconds, 100 * one[k].seconds / t1, all[k].seconds - all[k].pool_seconds);
-    const double serial = p > 1 ? (p * tp / t1 - 1) / (p - 1) : 1;
+    const double serial = serial_fraction(t1 / tp, p);
     std::printf("  chain %.4f s | %.4f s: %.2f x on %d threads; serial fraction (Karp-Flatt) %.2f (bound 0.30 at 8)\n",
                 t1, tp, t1 / tp, p, serial);
+    if (p > 1) {
+        const double bare = machine_speedup(p);
+        std::printf("  beside it a bare loop of arithmetic on %d threads of its own: %.2f x (serial fraction %.2f)\n", p,
+                    bare, serial_fraction(bare, p));
+        state.counters["bare_loop_x"] = bare;
+    }
     state.counters["mb"] = mb;
     state.counters["chain_1_s"] = t1;
     state.counters["chain_p_s"] = tp;
