@@ -1,0 +1,214 @@
+// The tally of HPGL instructions passed over (src/import/hpgl_skipped.h). It follows the
+// instruction syntax over the bytes it is given: two letters begin an instruction, its
+// parameters run to ';' or the next letter, and labels, quoted strings, encoded polylines and
+// escape sequences are data whose letters begin nothing.
+#include "import/hpgl_skipped.h"
+
+#include <iterator>
+#include <string>
+
+#include "import/not_read.h"
+
+namespace vorn {
+
+namespace {
+
+constexpr int kSkipEtx = 3;
+constexpr int kSkipEsc = 27;
+// Longer than any PCL or PJL escape sequence; past it the bytes are taken as instructions again.
+constexpr int kMaxEscape = 32;
+
+enum class Needs : uint8_t {
+    always,          // changes the drawing as it stands ("PR;" makes every later pair relative)
+    params,          // with no parameters it draws nothing or sets the default ("SC;": no scaling)
+    nonzero,         // "RO0;" is no rotation
+    params_scaled,   // the scaling points change nothing unless scaling is on somewhere in the file
+};
+
+struct SkippedKind {
+    char a, b;
+    const char* en;  // what the instruction does; nullptr: only its lower-case form is named
+    const char* zh;
+    uint8_t read_by;  // the readers that carry it out (HpglSkipped::Reader bits)
+    Needs needs;
+};
+
+constexpr uint8_t kCurrent = static_cast<uint8_t>(HpglSkipped::Reader::current);
+constexpr uint8_t kOld = static_cast<uint8_t>(HpglSkipped::Reader::old);
+
+// The instructions that change what is cut or where. Those that change nothing cut (IN, DF, VS,
+// LT, PS, CT, PW, ...) are not here: most files begin with them. The commands the readers carry
+// out are here for their lower-case form, which both readers pass over.
+constexpr SkippedKind kSkippedKinds[] = {
+    {'P', 'R', "relative coordinates", "相对坐标", kOld, Needs::always},
+    {'A', 'R', "relative arc", "相对圆弧", 0, Needs::params},
+    {'R', 'T', "relative three-point arc", "相对三点圆弧", 0, Needs::params},
+    {'A', 'T', "three-point arc or marks", "三点圆弧或标记", kCurrent, Needs::params},
+    {'T', 'B', "marks", "标记", kCurrent, Needs::params},
+    {'S', 'C', "scaling", "缩放", 0, Needs::params},
+    {'I', 'P', "scaling points", "缩放参考点", 0, Needs::params_scaled},
+    {'I', 'R', "relative scaling points", "相对缩放参考点", 0, Needs::params_scaled},
+    {'R', 'O', "rotation", "旋转", 0, Needs::nonzero},
+    {'R', 'A', "filled rectangle", "填充矩形", 0, Needs::params},
+    {'R', 'R', "relative filled rectangle", "相对填充矩形", 0, Needs::params},
+    {'E', 'A', "rectangle", "矩形", 0, Needs::params},
+    {'E', 'R', "relative rectangle", "相对矩形", 0, Needs::params},
+    {'E', 'W', "wedge", "扇形", 0, Needs::params},
+    {'W', 'G', "filled wedge", "填充扇形", 0, Needs::params},
+    {'P', 'E', "encoded polyline", "编码折线", 0, Needs::params},
+    {'B', 'Z', "Bezier curves", "贝塞尔曲线", 0, Needs::params},
+    {'B', 'R', "relative Bezier curves", "相对贝塞尔曲线", 0, Needs::params},
+    {'P', 'M', "polygon mode", "多边形模式", 0, Needs::always},
+    {'E', 'P', "polygon outline", "多边形轮廓", 0, Needs::always},
+    {'F', 'P', "polygon fill", "多边形填充", 0, Needs::always},
+    {'P', 'U', nullptr, nullptr, kCurrent | kOld, Needs::always},
+    {'P', 'D', nullptr, nullptr, kCurrent | kOld, Needs::always},
+    {'P', 'A', nullptr, nullptr, kCurrent | kOld, Needs::always},
+    {'A', 'A', nullptr, nullptr, kCurrent | kOld, Needs::always},
+    {'C', 'I', nullptr, nullptr, kCurrent | kOld, Needs::always},
+    {'S', 'P', nullptr, nullptr, kCurrent | kOld, Needs::always},
+    {'L', 'B', nullptr, nullptr, kCurrent | kOld, Needs::always},
+    {'S', 'I', nullptr, nullptr, kCurrent | kOld, Needs::always},
+    {'D', 'I', nullptr, nullptr, kCurrent | kOld, Needs::always},
+    {'D', 'T', nullptr, nullptr, kCurrent, Needs::always},
+};
+constexpr int kScaling = 5;  // SC's place in the table
+
+bool skip_letter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+int upper(int c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
+
+}  // namespace
+
+void HpglSkipped::step(int c, int next, int term) {
+    switch (st_) {
+    case St::start:
+    case St::params:
+        if (skip_letter(c)) {
+            close();
+            if (skip_letter(next)) mnemonic(c, next);
+            else st_ = St::params;  // a letter alone begins no instruction
+            return;
+        }
+        if (c == ';') {
+            close();
+            st_ = St::start;
+        } else if (c == kSkipEsc) {
+            close();
+            st_ = St::escape;
+            esc_len_ = 0;
+            number_ = 0;
+        } else if (st_ == St::start) {
+            if (c == '@') st_ = St::line;  // a job-language line ("@PJL ENTER LANGUAGE=HPGL2")
+        } else if (c == '"') {
+            st_ = St::quote;  // a comment or a name (CO"...", BP1,"...")
+        } else if (c >= '0' && c <= '9') {
+            has_param_ = true;
+            nonzero_ = nonzero_ || c != '0';
+        }
+        return;
+    case St::second: st_ = after_second_; return;
+    case St::label:
+        if (c == term || c == kSkipEtx) st_ = St::start;
+        return;
+    case St::data:
+        if (c == ';') {
+            close();
+            st_ = St::start;
+        } else {
+            has_param_ = true;
+        }
+        return;
+    case St::quote:
+        if (c == '"') st_ = St::params;
+        return;
+    case St::one_char: st_ = St::params; return;
+    case St::escape: escape(c, next, term); return;
+    case St::binary:
+        if (--number_ <= 0) st_ = St::start;
+        return;
+    case St::line:
+        if (c == '\n') st_ = St::start;
+        return;
+    }
+}
+
+void HpglSkipped::mnemonic(int a, int b) {
+    st_ = St::second;
+    const int A = upper(a), B = upper(b);
+    if ((A == 'L' && B == 'B') || (A == 'B' && B == 'L') || (A == 'W' && B == 'D')) after_second_ = St::label;
+    else if (A == 'P' && B == 'E') after_second_ = St::data;
+    else if ((A == 'S' && B == 'M') || (A == 'D' && B == 'T')) after_second_ = St::one_char;
+    else after_second_ = St::params;
+    const bool lower = a != A || b != B;
+    for (int i = 0; i < static_cast<int>(std::size(kSkippedKinds)); ++i) {
+        const SkippedKind& k = kSkippedKinds[i];
+        if (k.a != A || k.b != B) continue;
+        if (!lower && (k.en == nullptr || (k.read_by & static_cast<uint8_t>(reader_)) != 0)) return;
+        if (k.needs == Needs::always) {
+            add(i, lower);
+        } else {
+            pending_ = i;
+            pending_lower_ = lower;
+            has_param_ = nonzero_ = false;
+        }
+        return;
+    }
+}
+
+void HpglSkipped::close() {
+    if (pending_ < 0) return;
+    if (kSkippedKinds[pending_].needs == Needs::nonzero ? nonzero_ : has_param_) add(pending_, pending_lower_);
+    pending_ = -1;
+}
+
+void HpglSkipped::escape(int c, int next, int term) {
+    ++esc_len_;
+    if (esc_len_ == 1) {
+        esc_dot_ = c == '.';
+        if (c < '!' || c > '/') st_ = St::start;  // a sequence of two bytes (ESC E)
+        return;
+    }
+    if (esc_dot_) {
+        // ESC . and a letter, then its parameters up to ':' where it has any.
+        if (esc_len_ == 2 || (c >= '0' && c <= '9') || c == ';') return;
+        st_ = St::start;
+        if (c != ':') step(c, next, term);
+        return;
+    }
+    if (c >= '0' && c <= '9') {
+        if (number_ < (int64_t{1} << 40)) number_ = number_ * 10 + (c - '0');
+    } else if (c >= '@' && c <= '^') {
+        // The sequence's last byte; W and V are followed by that many bytes of binary data.
+        st_ = (c == 'W' || c == 'V') && number_ > 0 ? St::binary : St::start;
+        return;
+    } else if (c >= 'a' && c <= 'z') {
+        number_ = 0;  // the next value of a combined sequence
+    }
+    if (esc_len_ > kMaxEscape) st_ = St::start;
+}
+
+void HpglSkipped::add(int kind, bool lower) {
+    for (Count& c : counts_)
+        if (c.kind == kind && c.lower == lower) {
+            ++c.n;
+            return;
+        }
+    counts_.push_back({kind, lower, 1});
+}
+
+void HpglSkipped::add_to_not_read() {
+    close();
+    bool scaled = false;
+    for (const Count& c : counts_) scaled = scaled || c.kind == kScaling;
+    for (const Count& c : counts_) {
+        const SkippedKind& k = kSkippedKinds[c.kind];
+        if (k.needs == Needs::params_scaled && !scaled) continue;
+        std::string name{k.a, k.b};
+        if (c.lower) name = {static_cast<char>(k.a - 'A' + 'a'), static_cast<char>(k.b - 'A' + 'a')};
+        not_read().add(name + " (" + (c.lower ? "lower case" : k.en) + ")",
+                       name + " (" + (c.lower ? "小写" : k.zh) + ")", c.n);
+    }
+    counts_.clear();
+}
+
+}  // namespace vorn
