@@ -83,8 +83,7 @@ private:
     void next() { c_ = in_.get(); }
     // The current byte goes by unread; the byte after it is looked at only after a letter.
     void pass_over() {
-        const bool letter = (c_ >= 'A' && c_ <= 'Z') || (c_ >= 'a' && c_ <= 'z');
-        skipped_.passed(c_, letter ? in_.peek() : -1, term_);
+        skipped_.passed(c_, vorn::HpglSkipped::letter(c_) ? in_.peek() : -1, term_);
     }
     // A command this reader carries out: its second letter is taken.
     void take() {

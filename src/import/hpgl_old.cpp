@@ -49,8 +49,7 @@ public:
                 st.push_back(static_cast<char>(c));
                 c = in_.get();
             }
-            for (size_t i = 0; i < st.size(); ++i)
-                skipped.passed(static_cast<unsigned char>(st[i]), i + 1 < st.size() ? static_cast<unsigned char>(st[i + 1]) : c, kOldEtx);
+            skipped.passed_text(st, c, kOldEtx);
             if (c == ';') skipped.passed(c, -1, kOldEtx);
             statement(st);
             if (bad_number) return;

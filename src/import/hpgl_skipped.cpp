@@ -4,6 +4,8 @@
 // escape sequences are data whose letters begin nothing.
 #include "import/hpgl_skipped.h"
 
+#include <array>
+#include <cstdint>
 #include <iterator>
 #include <string>
 
@@ -14,7 +16,6 @@ namespace vorn {
 namespace {
 
 constexpr int kSkipEtx = 3;
-constexpr int kSkipEsc = 27;
 // Longer than any PCL or PJL escape sequence; past it the bytes are taken as instructions again.
 constexpr int kMaxEscape = 32;
 
@@ -73,26 +74,56 @@ constexpr SkippedKind kSkippedKinds[] = {
     {'D', 'T', nullptr, nullptr, kCurrent, Needs::always},
 };
 constexpr int kScaling = 5;  // SC's place in the table
+static_assert(kSkippedKinds[kScaling].a == 'S' && kSkippedKinds[kScaling].b == 'C');
 
-bool skip_letter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+// The table's place of each pair of capital letters, -1 none: every instruction met is looked up.
+constexpr std::array<int8_t, 26 * 26> kSkippedIndex = [] {
+    std::array<int8_t, 26 * 26> index{};
+    index.fill(-1);
+    for (size_t i = 0; i < std::size(kSkippedKinds); ++i)
+        index[(kSkippedKinds[i].a - 'A') * 26 + (kSkippedKinds[i].b - 'A')] = static_cast<int8_t>(i);
+    return index;
+}();
+
 int upper(int c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
 
+// The bytes that can neither begin an instruction nor end one's parameters: passed() takes
+// them without a step when no instruction's parameters are counted.
+constexpr std::array<bool, 256> kQuietBytes = [] {
+    std::array<bool, 256> quiet{};
+    for (int c = 0; c < 256; ++c) quiet[c] = !HpglSkipped::letter(c) && c != ';' && c != 27 && c != '"' && c != '@';
+    return quiet;
+}();
+
 }  // namespace
+
+void HpglSkipped::passed_text(std::string_view text, int after, int term) {
+    const size_t n = text.size();
+    auto at = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+    for (size_t i = 0; i < n; ++i) {
+        if (pending_ < 0 && (st_ == St::start || st_ == St::params)) {
+            while (i < n && kQuietBytes[at(i)]) ++i;
+            if (i == n) return;
+        }
+        step(at(i), i + 1 < n ? at(i + 1) : after, term);
+        if (st_ == St::second && i + 1 < n) st_ = after_second_, ++i;  // the mnemonic's second letter
+    }
+}
 
 void HpglSkipped::step(int c, int next, int term) {
     switch (st_) {
     case St::start:
     case St::params:
-        if (skip_letter(c)) {
+        if (letter(c)) {
             close();
-            if (skip_letter(next)) mnemonic(c, next);
+            if (letter(next)) mnemonic(c, next);
             else st_ = St::params;  // a letter alone begins no instruction
             return;
         }
         if (c == ';') {
             close();
             st_ = St::start;
-        } else if (c == kSkipEsc) {
+        } else if (c == kEsc) {
             close();
             st_ = St::escape;
             esc_len_ = 0;
@@ -140,23 +171,20 @@ void HpglSkipped::mnemonic(int a, int b) {
     else if ((A == 'S' && B == 'M') || (A == 'D' && B == 'T')) after_second_ = St::one_char;
     else after_second_ = St::params;
     const bool lower = a != A || b != B;
-    for (int i = 0; i < static_cast<int>(std::size(kSkippedKinds)); ++i) {
-        const SkippedKind& k = kSkippedKinds[i];
-        if (k.a != A || k.b != B) continue;
-        if (!lower && (k.en == nullptr || (k.read_by & static_cast<uint8_t>(reader_)) != 0)) return;
-        if (k.needs == Needs::always) {
-            add(i, lower);
-        } else {
-            pending_ = i;
-            pending_lower_ = lower;
-            has_param_ = nonzero_ = false;
-        }
-        return;
+    const int i = kSkippedIndex[(A - 'A') * 26 + (B - 'A')];
+    if (i < 0) return;
+    const SkippedKind& k = kSkippedKinds[i];
+    if (!lower && (k.en == nullptr || (k.read_by & static_cast<uint8_t>(reader_)) != 0)) return;
+    if (k.needs == Needs::always) {
+        add(i, lower);
+    } else {
+        pending_ = i;
+        pending_lower_ = lower;
+        has_param_ = nonzero_ = false;
     }
 }
 
-void HpglSkipped::close() {
-    if (pending_ < 0) return;
+void HpglSkipped::close_pending() {
     if (kSkippedKinds[pending_].needs == Needs::nonzero ? nonzero_ : has_param_) add(pending_, pending_lower_);
     pending_ = -1;
 }

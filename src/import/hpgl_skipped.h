@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 namespace vorn {
@@ -18,13 +19,21 @@ public:
     // A byte the reader passed over; next is the byte after it (needed only after a letter, -1
     // at the end or when not asked), term the label terminator in force.
     void passed(int c, int next, int term) {
-        // Separators between instructions, the bulk of what a reader passes over.
-        if (st_ == St::start && (c == ';' || c == ' ' || c == '\n' || c == '\r')) return;
+        // Separators, and the numbers of an instruction that is not counted: the bulk of what a
+        // reader passes over, and nothing in them can begin an instruction or data.
+        if (pending_ < 0 && (st_ == St::start || st_ == St::params) && !letter(c) && c != kEsc && c != '"' && c != '@') {
+            if (c == ';') st_ = St::start;
+            return;
+        }
         step(c, next, term);
     }
+    // The bytes of text one after another, as passed() takes them; after is the byte that
+    // follows the text (-1 none).
+    void passed_text(std::string_view text, int after, int term);
+    static constexpr bool letter(int c) { return static_cast<unsigned>((c | 0x20) - 'a') < 26; }
     // The reader carried out an instruction and took its parameters itself.
     void carried_out() {
-        if (st_ == St::start || st_ == St::second || st_ == St::params) {
+        if (st_ == St::second || st_ == St::params) {
             close();
             st_ = St::start;
         }
@@ -35,6 +44,7 @@ public:
     void add_to_not_read();
 
 private:
+    static constexpr int kEsc = 27;
     enum class St : uint8_t { start, second, params, label, data, quote, one_char, escape, binary, line };
     struct Count {
         int kind;
@@ -44,7 +54,8 @@ private:
     Reader reader_;
     St st_ = St::start;
     St after_second_ = St::params;
-    int pending_ = -1;  // the kind of the instruction whose parameters are being passed, -1 none
+    // The kind of the instruction whose parameters are being passed, -1 none (always at start).
+    int pending_ = -1;
     bool pending_lower_ = false;
     bool has_param_ = false, nonzero_ = false;
     int64_t number_ = 0;  // an escape sequence's value; the bytes of binary data left
@@ -54,7 +65,11 @@ private:
 
     void step(int c, int next, int term);
     void mnemonic(int a, int b);
-    void close();
+    // Ends the parameters of the instruction passed over: counted when they make it draw.
+    void close() {
+        if (pending_ >= 0) close_pending();
+    }
+    void close_pending();
     void escape(int c, int next, int term);
     void add(int kind, bool lower);
 };
