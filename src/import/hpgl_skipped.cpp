@@ -34,18 +34,18 @@ struct SkippedKind {
     Needs needs;
 };
 
-constexpr uint8_t kCurrent = static_cast<uint8_t>(HpglSkipped::Reader::current);
-constexpr uint8_t kOld = static_cast<uint8_t>(HpglSkipped::Reader::old);
+constexpr uint8_t kByCurrent = static_cast<uint8_t>(HpglSkipped::Reader::current);
+constexpr uint8_t kByOld = static_cast<uint8_t>(HpglSkipped::Reader::old);
 
 // The instructions that change what is cut or where. Those that change nothing cut (IN, DF, VS,
 // LT, PS, CT, PW, ...) are not here: most files begin with them. The commands the readers carry
 // out are here for their lower-case form, which both readers pass over.
 constexpr SkippedKind kSkippedKinds[] = {
-    {'P', 'R', "relative coordinates", "相对坐标", kOld, Needs::always},
+    {'P', 'R', "relative coordinates", "相对坐标", kByOld, Needs::always},
     {'A', 'R', "relative arc", "相对圆弧", 0, Needs::params},
     {'R', 'T', "relative three-point arc", "相对三点圆弧", 0, Needs::params},
-    {'A', 'T', "three-point arc or marks", "三点圆弧或标记", kCurrent, Needs::params},
-    {'T', 'B', "marks", "标记", kCurrent, Needs::params},
+    {'A', 'T', "three-point arc or marks", "三点圆弧或标记", kByCurrent, Needs::params},
+    {'T', 'B', "marks", "标记", kByCurrent, Needs::params},
     {'S', 'C', "scaling", "缩放", 0, Needs::params},
     {'I', 'P', "scaling points", "缩放参考点", 0, Needs::params_scaled},
     {'I', 'R', "relative scaling points", "相对缩放参考点", 0, Needs::params_scaled},
@@ -62,16 +62,16 @@ constexpr SkippedKind kSkippedKinds[] = {
     {'P', 'M', "polygon mode", "多边形模式", 0, Needs::always},
     {'E', 'P', "polygon outline", "多边形轮廓", 0, Needs::always},
     {'F', 'P', "polygon fill", "多边形填充", 0, Needs::always},
-    {'P', 'U', nullptr, nullptr, kCurrent | kOld, Needs::always},
-    {'P', 'D', nullptr, nullptr, kCurrent | kOld, Needs::always},
-    {'P', 'A', nullptr, nullptr, kCurrent | kOld, Needs::always},
-    {'A', 'A', nullptr, nullptr, kCurrent | kOld, Needs::always},
-    {'C', 'I', nullptr, nullptr, kCurrent | kOld, Needs::always},
-    {'S', 'P', nullptr, nullptr, kCurrent | kOld, Needs::always},
-    {'L', 'B', nullptr, nullptr, kCurrent | kOld, Needs::always},
-    {'S', 'I', nullptr, nullptr, kCurrent | kOld, Needs::always},
-    {'D', 'I', nullptr, nullptr, kCurrent | kOld, Needs::always},
-    {'D', 'T', nullptr, nullptr, kCurrent, Needs::always},
+    {'P', 'U', nullptr, nullptr, kByCurrent | kByOld, Needs::always},
+    {'P', 'D', nullptr, nullptr, kByCurrent | kByOld, Needs::always},
+    {'P', 'A', nullptr, nullptr, kByCurrent | kByOld, Needs::always},
+    {'A', 'A', nullptr, nullptr, kByCurrent | kByOld, Needs::always},
+    {'C', 'I', nullptr, nullptr, kByCurrent | kByOld, Needs::always},
+    {'S', 'P', nullptr, nullptr, kByCurrent | kByOld, Needs::always},
+    {'L', 'B', nullptr, nullptr, kByCurrent | kByOld, Needs::always},
+    {'S', 'I', nullptr, nullptr, kByCurrent | kByOld, Needs::always},
+    {'D', 'I', nullptr, nullptr, kByCurrent | kByOld, Needs::always},
+    {'D', 'T', nullptr, nullptr, kByCurrent, Needs::always},
 };
 constexpr int kScaling = 5;  // SC's place in the table
 static_assert(kSkippedKinds[kScaling].a == 'S' && kSkippedKinds[kScaling].b == 'C');
@@ -85,7 +85,7 @@ constexpr std::array<int8_t, 26 * 26> kSkippedIndex = [] {
     return index;
 }();
 
-int upper(int c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
+int capital(int c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
 
 // The bytes that can neither begin an instruction nor end one's parameters: passed() takes
 // them without a step when no instruction's parameters are counted.
@@ -165,7 +165,7 @@ void HpglSkipped::step(int c, int next, int term) {
 
 void HpglSkipped::mnemonic(int a, int b) {
     st_ = St::second;
-    const int A = upper(a), B = upper(b);
+    const int A = capital(a), B = capital(b);
     if ((A == 'L' && B == 'B') || (A == 'B' && B == 'L') || (A == 'W' && B == 'D')) after_second_ = St::label;
     else if (A == 'P' && B == 'E') after_second_ = St::data;
     else if ((A == 'S' && B == 'M') || (A == 'D' && B == 'T')) after_second_ = St::one_char;

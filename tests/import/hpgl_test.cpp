@@ -241,6 +241,8 @@ const SkippedCase kSkippedCases[] = {
     {"scaling points without scaling", "IN;IP0,0,4000,4000;IR10,10,90,90;PU0,0;PD400,0;", ""},
     {"scaling switched off", "IN;SC;IP;PU0,0;PD400,0;", ""},
     {"rotation", "RO90;PU0,0;PD400,0;RO;RO0;RO 180;", "not read: 2 RO (rotation)"},
+    // Nothing else drawn: the file has no graph, and the line says why.
+    {"only a rectangle", "IN;SP1;PU0,0;RA400,400;PU;", "not read: 1 RA (filled rectangle)"},
     {"rectangles", "PU0,0;EA400,400;ER40,40;RA400,400;RR40,40;PD400,0;",
      "not read: 1 EA (rectangle), 1 ER (relative rectangle), 1 RA (filled rectangle), 1 RR (relative filled rectangle)"},
     {"wedges", "PU0,0;EW100,0,90;WG100,90,90;PD400,0;", "not read: 1 EW (wedge), 1 WG (filled wedge)"},
