@@ -49,8 +49,9 @@ public:
                 st.push_back(static_cast<char>(c));
                 c = in_.get();
             }
-            skipped.passed_text(st, c, kOldEtx);
-            if (c == ';') skipped.passed(c, -1, kOldEtx);
+            // A label ends at its statement's end here, as label() takes it.
+            skipped.passed_text(st, c, ';');
+            if (c == ';') skipped.passed(c, -1, ';');
             statement(st);
             if (bad_number) return;
         }

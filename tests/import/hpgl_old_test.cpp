@@ -215,8 +215,8 @@ const OldSkippedCase kOldSkippedCases[] = {
     {"scaling points alone", "IN;IP0,0,4000,4000;SC;RO0;PU0,0;PD400,0;", ""},
     {"lower case", "PU0,0;PD400,0;pd800,0;pu;", "not read: 1 pd (lower case), 1 pu (lower case)"},
     {"a label holding instruction letters", "PU0,0;PD400,0;LBPR SC RO90 pd\x03;", ""},
-    // The method cuts the label at its ';', but the label runs on to its ETX.
-    {"a label with a semicolon", "PU0,0;PD400,0;LBa;SC1,2,3,4 EA4\x03;", ""},
+    // The method ends a label at its statement's ';' as well as at ETX, and reads on from there.
+    {"a label ended by a semicolon", "PU0,0;PD400,0;LBa;SC1,2,3,4 EA4\x03;", "not read: 1 SC (scaling), 1 EA (rectangle)"},
     {"polygon mode", "PU0,0;PM0;PD400,0,400,400;PM2;EP;FP;PU;",
      "not read: 2 PM (polygon mode), 1 EP (polygon outline), 1 FP (polygon fill)"},
 };

@@ -256,7 +256,7 @@ const SkippedCase kSkippedCases[] = {
      "not read: 2 pu (lower case), 1 sp (lower case), 2 pd (lower case), 1 pr (lower case), 1 sc (lower case), "
      "1 lb (lower case)"},
     {"instructions that change nothing cut", "IN;DF;VS32,1;LT;PS;CT1;PW0.35;PU0,0;PD400,0;BP;EC;PG1;EC1;OE;", ""},
-    {"a label with lower case and instruction letters", "IN;SP1;PU0,0;PD400,0;PU;LBpr sc PR SC RO90 pd\x03;", ""},
+    {"a label with lower case and instruction letters", "IN;SP1;PU0,0;PD400,0;PA800,0;PU;LBpr sc PR SC RO90 pd\x03;", ""},
     {"a label ended by its own terminator", "DT#;PU0,0;PD400,0;LBPR SC#PU;", ""},
     {"a lower-case label", "PU0,0;PD400,0;lbPR SC\x03;", "not read: 1 lb (lower case)"},
     {"a quoted comment", "CO\"PR SC RO90 EA\";PU0,0;PD400,0;", ""},
