@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <string>
 
@@ -95,6 +96,17 @@ constexpr std::array<bool, 256> kQuietBytes = [] {
     return quiet;
 }();
 
+// Whether eight bytes may hold one that is not quiet: a byte from 0x40 up (the letters, '@'),
+// ';', ESC or '"'. Most of a plot is numbers, which this passes eight at a time.
+bool may_hold_loud(uint64_t x) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+    auto has = [&](uint64_t c) {
+        const uint64_t y = x ^ (kOnes * c);
+        return ((y - kOnes) & ~y & kHigh) != 0;
+    };
+    return (x & 0xC0C0C0C0C0C0C0C0ull) != 0 || has(';') || has(27) || has('"');
+}
+
 }  // namespace
 
 void HpglSkipped::passed_text(std::string_view text, int after, int term) {
@@ -102,6 +114,7 @@ void HpglSkipped::passed_text(std::string_view text, int after, int term) {
     auto at = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
     for (size_t i = 0; i < n; ++i) {
         if (pending_ < 0 && (st_ == St::start || st_ == St::params)) {
+            for (uint64_t x; i + 8 <= n && (std::memcpy(&x, text.data() + i, 8), !may_hold_loud(x));) i += 8;
             while (i < n && kQuietBytes[at(i)]) ++i;
             if (i == n) return;
         }

@@ -219,6 +219,9 @@ const OldSkippedCase kOldSkippedCases[] = {
     {"a label ended by a semicolon", "PU0,0;PD400,0;LBa;SC1,2,3,4 EA4\x03;", "not read: 1 SC (scaling), 1 EA (rectangle)"},
     {"polygon mode", "PU0,0;PM0;PD400,0,400,400;PM2;EP;FP;PU;",
      "not read: 2 PM (polygon mode), 1 EP (polygon outline), 1 FP (polygon fill)"},
+    // Numbers are passed eight bytes at a time: the letters after them are still found.
+    {"an instruction after a long run of numbers", "PU0,0;PD400,0,400,400,800,800,1200,1200,1600,1600RO90;PD1,1;EA4",
+     "not read: 1 RO (rotation), 1 EA (rectangle)"},
 };
 
 }  // namespace
