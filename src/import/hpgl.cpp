@@ -82,11 +82,11 @@ private:
 
     void next() { c_ = in_.get(); }
     // The current byte goes by unread; the byte after it is looked at only after a letter.
-    void pass_over() {
+    [[gnu::always_inline]] void pass_over() {
         skipped_.passed(c_, vorn::HpglSkipped::letter(c_) ? in_.peek() : -1, term_);
     }
     // A command this reader carries out: its second letter is taken.
-    void take() {
+    [[gnu::always_inline]] void take() {
         skipped_.carried_out();
         next();
     }

@@ -96,15 +96,13 @@ constexpr std::array<bool, 256> kQuietBytes = [] {
     return quiet;
 }();
 
-// Whether eight bytes may hold one that is not quiet: a byte from 0x40 up (the letters, '@'),
-// ';', ESC or '"'. Most of a plot is numbers, which this passes eight at a time.
-bool may_hold_loud(uint64_t x) {
-    constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
-    auto has = [&](uint64_t c) {
-        const uint64_t y = x ^ (kOnes * c);
-        return ((y - kOnes) & ~y & kHigh) != 0;
-    };
-    return (x & 0xC0C0C0C0C0C0C0C0ull) != 0 || has(';') || has(27) || has('"');
+// Whether eight bytes are all digits, ',', '-', '.' or '/' (0x2C to 0x39): most of a plot, which
+// passed_text() passes eight at a time.
+bool all_number_bytes(uint64_t x) {
+    constexpr uint64_t kHigh = 0x8080808080808080ull, kOnes = 0x0101010101010101ull;
+    // Below 0x80 no byte carries into the next: from 0x2C up a byte plus 0x54 reaches 0x80, and
+    // up to 0x39 one plus 0x46 stays below it.
+    return (x & kHigh) == 0 && ((x + kOnes * 0x54) & kHigh) == kHigh && ((x + kOnes * 0x46) & kHigh) == 0;
 }
 
 }  // namespace
@@ -114,8 +112,11 @@ void HpglSkipped::passed_text(std::string_view text, int after, int term) {
     auto at = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
     for (size_t i = 0; i < n; ++i) {
         if (pending_ < 0 && (st_ == St::start || st_ == St::params)) {
-            for (uint64_t x; i + 8 <= n && (std::memcpy(&x, text.data() + i, 8), !may_hold_loud(x));) i += 8;
-            while (i < n && kQuietBytes[at(i)]) ++i;
+            for (;;) {
+                for (uint64_t x; i + 8 <= n && (std::memcpy(&x, text.data() + i, 8), all_number_bytes(x));) i += 8;
+                if (i == n || !kQuietBytes[at(i)]) break;
+                ++i;
+            }
             if (i == n) return;
         }
         step(at(i), i + 1 < n ? at(i + 1) : after, term);
