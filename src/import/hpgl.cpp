@@ -16,6 +16,8 @@
 #include "geometry/remark.h"
 #include "import/digits.h"
 #include "import/frame.h"
+#include "import/hpgl_skipped.h"
+#include "import/not_read.h"
 #include "platform/text.h"
 #include "platform/text_stream.h"
 #include "shapes/missing_glyphs.h"
@@ -47,7 +49,9 @@ public:
                 if (command(first)) return 1;
                 break;
             }
-            default: next();
+            default:
+                pass_over();
+                next();
             }
         }
         return bad_number_ ? 2 : 0;
@@ -57,6 +61,8 @@ public:
     void finish() { finish_into(mode_ == 2); }
     // The pieces that the clean-up at near leaves as they are.
     NearCleanPieces& known_clean() { return known_clean_; }
+    // The instructions passed over that would have changed the drawing.
+    vorn::HpglSkipped& skipped() { return skipped_; }
 
 private:
     Cengine& e_;
@@ -64,6 +70,7 @@ private:
     int mode_;
     double near_;
     NearCleanPieces known_clean_;
+    vorn::HpglSkipped skipped_{vorn::HpglSkipped::Reader::current};
     int c_ = -1;  // the current byte; -1 at the end
     bool bad_number_ = false;
     int pen_ = 1;
@@ -74,6 +81,15 @@ private:
     int wl_clean_ = 0;  // wl_'s vertices its last arc's near-point clean-up left settled
 
     void next() { c_ = in_.get(); }
+    // The current byte goes by unread; the byte after it is looked at only after a letter.
+    [[gnu::always_inline]] void pass_over() {
+        skipped_.passed(c_, vorn::HpglSkipped::letter(c_) ? in_.peek() : -1, term_);
+    }
+    // A command this reader carries out: its second letter is taken.
+    [[gnu::always_inline]] void take() {
+        skipped_.carried_out();
+        next();
+    }
     static bool digit(int c) { return c >= '0' && c <= '9'; }
 
     // A number begins with a digit, after an optional '-' when signed; the byte that ends it
@@ -162,45 +178,51 @@ private:
         int second = c_;
         switch (first) {
         case 'P':
-            if (second == 'U') return next(), cmd_pu(), 0;
-            if (second == 'D') return next(), cmd_pd(), 0;
-            if (second == 'A') return next(), cmd_pa(), 0;
+            if (second == 'U') return take(), cmd_pu(), 0;
+            if (second == 'D') return take(), cmd_pd(), 0;
+            if (second == 'A') return take(), cmd_pa(), 0;
             break;
         case 'A':
-            if (second == 'A') return next(), cmd_aa(), 0;
-            if (second == 'T') return next(), cmd_marks(false), 0;
+            if (second == 'A') return take(), cmd_aa(), 0;
+            if (second == 'T') return take(), cmd_marks(false), 0;
             break;
         case 'C':
-            if (second == 'I') return next(), cmd_ci(), 0;
+            if (second == 'I') return take(), cmd_ci(), 0;
             break;
         case 'T':
-            if (second == 'B') return next(), cmd_marks(true), 0;
+            if (second == 'B') return take(), cmd_marks(true), 0;
             break;
         case 'M':
-            if (second == 'K' && e_.m_splt) return next(), cmd_mk(), 0;
+            if (second == 'K' && e_.m_splt) return take(), cmd_mk(), 0;
             break;
         case 'S':
-            if (second == 'P') return next(), cmd_sp(0), 0;
-            if (second == '#') return next(), cmd_sp(1), 0;
-            if (second == 'I') return next(), cmd_si(), 0;
+            if (second == 'P') return take(), cmd_sp(0), 0;
+            if (second == '#') return take(), cmd_sp(1), 0;
+            if (second == 'I') return take(), cmd_si(), 0;
             break;
         case 'D':
-            if (second == 'I') return next(), cmd_di(), 0;
+            if (second == 'I') return take(), cmd_di(), 0;
             if (second == 'T') {
-                next();
+                take();
                 if (c_ >= 0) term_ = c_, next();
                 return 0;
             }
             break;
         case 'L':
-            if (second == 'B') return next(), cmd_lb();
-            if (e_.m_splt) return cmd_l(), 0;
+            if (second == 'B') return take(), cmd_lb();
+            if (e_.m_splt) return skipped_.carried_out(), cmd_l(), 0;
+            skipped_.passed(first, second, term_);
             return 0;  // the byte after L is a command letter of its own
         case 'G':
-            if (e_.m_splt) return cmd_g(), 0;
+            if (e_.m_splt) return skipped_.carried_out(), cmd_g(), 0;
+            skipped_.passed(first, second, term_);
             return 0;
         }
-        if (second >= 0) next();  // an unknown second letter goes with its command
+        skipped_.passed(first, second, term_);
+        if (second >= 0) {
+            pass_over();
+            next();  // an unknown second letter goes with its command
+        }
         return 0;
     }
 
@@ -426,6 +448,7 @@ int read_hpgl_body(Cengine& e, vorn::TextStream& in, int mode, const std::string
     int stopped = parser->run();
     if (stopped == 0 && !in.failed()) parser->finish();
     NearCleanPieces known_clean = std::move(parser->known_clean());
+    HpglSkipped skipped = std::move(parser->skipped());
     discard_quietly(parser);  // the working polyline is not the drawing
     const int unusable = stopped == 0 && !in.failed() ? read_unusable(e, start) : 0;
     if (stopped == 2 || in.failed() || unusable) {
@@ -439,6 +462,11 @@ int read_hpgl_body(Cengine& e, vorn::TextStream& in, int mode, const std::string
         return in.failed() ? -1 : 1;
     }
     report_missing_glyphs(e.m_language);
+    // A print file read beside the document is no drawing of the operator's to report on.
+    if (mode != 2) {
+        skipped.add_to_not_read();
+        report_not_read(e.m_language);
+    }
     if (stopped) return 1;
     if (mode == 2) return 0;
     e.scale_pieces(e.m_plt_rate, e.m_plt_rate, 0, 0, 0, 0, start.first_piece);

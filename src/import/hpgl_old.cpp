@@ -11,6 +11,8 @@
 #include "engine/engine.h"
 #include "geometry/path_group.h"
 #include "import/frame.h"
+#include "import/hpgl_skipped.h"
+#include "import/not_read.h"
 #include "platform/text.h"
 #include "platform/text_stream.h"
 
@@ -34,6 +36,8 @@ public:
 
     bool bad_number = false;
     int commands = 0;  // words of the table carried out
+    // The instructions of the file this method does not read that would change the drawing.
+    vorn::HpglSkipped skipped{vorn::HpglSkipped::Reader::old};
 
     void run() {
         std::string st;
@@ -45,6 +49,9 @@ public:
                 st.push_back(static_cast<char>(c));
                 c = in_.get();
             }
+            // A label ends at its statement's end here, as label() takes it.
+            skipped.passed_text(st, c, ';');
+            if (c == ';') skipped.passed(c, -1, ';');
             statement(st);
             if (bad_number) return;
         }
@@ -301,6 +308,7 @@ int vorn::read_hpgl_old_stream(Cengine& e, TextStream& in, const std::string& pa
         const bool bad = parser->bad_number || in.failed() || parser->commands == 0;
         const bool no_commands = parser->commands == 0;
         if (!bad) parser->finish();
+        vorn::HpglSkipped skipped = std::move(parser->skipped);
         discard_quietly(parser);  // the working polyline is not the drawing
         if (bad) {
             refuse_read(e, read);
@@ -310,6 +318,8 @@ int vorn::read_hpgl_old_stream(Cengine& e, TextStream& in, const std::string& pa
             return in.failed() ? -1 : 1;
         }
         if (refuse_non_finite(e, read)) return 1;
+        skipped.add_to_not_read();
+        report_not_read(e.m_language);
             e.reset_draw_state();
         e.scale_pieces(e.m_plt_rate, e.m_plt_rate, 0, 0, 0, 0, start.first_piece);
         if (!place_or_mirror(e, start)) return 0;

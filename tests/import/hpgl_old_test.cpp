@@ -4,6 +4,7 @@
 
 #include "document_json.h"
 #include "import/frame.h"
+#include "import/not_read.h"
 #include "import_fixture.h"
 #include "platform/files.h"
 
@@ -193,4 +194,43 @@ TEST_F(HpglOldTest, WrittenFileAsTheLandedReaderReadsIt) {
     theEngine.new_document(nullptr);
     ASSERT_EQ(theEngine.read_hpgl_old(file), 0);
     EXPECT_EQ(document_json(theEngine), landed);
+}
+
+namespace {
+
+struct OldSkippedCase {
+    const char* name;
+    const char* input;
+    const char* line;  // the read's "not read" line; "" none
+};
+
+// What the older method does not read is named as the current reader names it; relative
+// plotting it reads, the corner marks of AT and TB it does not.
+const OldSkippedCase kOldSkippedCases[] = {
+    {"relative plotting is read", "PR;PU400,0;PD400,0;PA0,0;", ""},
+    {"arcs and marks", "PU0,0;PD400,0;AR0,400,90;AT100,100,200,0;TB1,4000,4000;",
+     "not read: 1 AR (relative arc), 1 AT (three-point arc or marks), 1 TB (marks)"},
+    {"scaling and rotation", "IP0,0,4000,4000;SC0,100,0,100;RO90;PU0,0;PD400,0;",
+     "not read: 1 IP (scaling points), 1 SC (scaling), 1 RO (rotation)"},
+    {"scaling points alone", "IN;IP0,0,4000,4000;SC;RO0;PU0,0;PD400,0;", ""},
+    {"lower case", "PU0,0;PD400,0;pd800,0;pu;", "not read: 1 pd (lower case), 1 pu (lower case)"},
+    {"a label holding instruction letters", "PU0,0;PD400,0;LBPR SC RO90 pd\x03;", ""},
+    // The method ends a label at its statement's ';' as well as at ETX, and reads on from there.
+    {"a label ended by a semicolon", "PU0,0;PD400,0;LBa;SC1,2,3,4 EA4\x03;", "not read: 1 SC (scaling), 1 EA (rectangle)"},
+    {"polygon mode", "PU0,0;PM0;PD400,0,400,400;PM2;EP;FP;PU;",
+     "not read: 2 PM (polygon mode), 1 EP (polygon outline), 1 FP (polygon fill)"},
+    // Numbers are passed eight bytes at a time: the letters after them are still found.
+    {"an instruction after a long run of numbers", "PU0,0;PD400,0,400,400,800,800,1200,1200,1600,1600RO90;PD1,1;EA4",
+     "not read: 1 RO (rotation), 1 EA (rectangle)"},
+};
+
+}  // namespace
+
+TEST_F(HpglOldTest, PassedOverInstructionsAreNamed) {
+    for (const OldSkippedCase& c : kOldSkippedCases) {
+        SCOPED_TRACE(c.name);
+        theEngine.new_document(nullptr);
+        ASSERT_EQ(read_old(c.input), 0);
+        EXPECT_EQ(vorn::not_read().reported, c.line);
+    }
 }

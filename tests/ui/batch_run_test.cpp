@@ -170,11 +170,12 @@ TEST(BatchRun, SvgReadLineSaysTheScaleAndWhatWasHidden) {
     }
 }
 
-// Drawings of real tools (make_read_losses.py, make_svgwrite_fills.py) that a read leaves partly
-// uncut. Before, ten squares in ten colours went out as five with status 0 and no word, lines on
-// a layer without colour ended 3 without saying why, svgwrite's shapes outside the SVG subset
-// went out as two paths with status 0, a fill without an outline was left out in silence, and
-// an inch drawing was cut 25.4 times too small in silence. Now the
+// Drawings of real tools (make_read_losses.py, make_svgwrite_fills.py, make_pstoedit_hpgl.sh)
+// that a read leaves partly uncut. Before, ten squares in ten colours went out as five with
+// status 0 and no word, lines on a layer without colour ended 3 without saying why, svgwrite's
+// shapes outside the SVG subset went out as two paths with status 0, a fill without an outline
+// was left out in silence, an inch drawing was cut 25.4 times too small in silence, and HPGL
+// instructions passed over went out as a drawing that is not the file's with status 0. Now the
 // read line names each, a job without them ends 4 ("sent in part") with the count and the
 // reason, and the inch drawing, read as its numbers, names its unit and ends 0.
 TEST(BatchRun, ReadThatLeavesDrawingOutEndsInPart) {
@@ -212,6 +213,13 @@ TEST(BatchRun, ReadThatLeavesDrawingOutEndsInPart) {
         // svgwrite's shapes outside the SVG subset beside two paths: before, status 0.
         {"elements not read, SVG", "svgwrite_shapes.svg", 4, 6,  // its two paths, of 4 and 2 points
          {"sent in part, left out: not read: 1 rect, 1 circle"}, {"pen 0"}},
+        // pstoedit's HPGL of a fill in polygon mode and a label holding "PR SC": before, status 0
+        // and no word of the polygon mode; its plain plot reads whole and names nothing.
+        {"HPGL instructions not read", "pstoedit_fill_label.hpgl", 4, 64,
+         {"not read: 2 PM (polygon mode), 1 FP (polygon fill), 1 EP (polygon outline)\n",
+          "sent in part, left out: not read: 2 PM (polygon mode), 1 FP (polygon fill), 1 EP (polygon outline)"},
+         {}},
+        {"HPGL read whole", "pstoedit_sample.hpgl", 0, 11, {"read: 3 polylines"}, {"not read", "sent in part"}},
         {"inches", "ezdxf_inches.dxf", 0, 5,
          {"read: 1 polylines, 5 points, x 0.00 to 230.00, y 0.00 to 110.00; units: inches ($INSUNITS 1) not applied; "
           "the dxf rate setting scales"},

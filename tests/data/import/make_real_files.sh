@@ -8,6 +8,7 @@ cd "$(dirname "$0")"
 /usr/bin/python3 ./make_notch_outline.py
 /usr/bin/python3 ./make_ezdxf_texts.py
 pstoedit -f hpgl pstoedit_sample.ps pstoedit_sample.hpgl 2>/dev/null
+sh ./make_pstoedit_hpgl.sh
 /usr/bin/python3 ./make_ezdxf_chains.py
 ./make_pictures.sh
 /usr/bin/python3 ./make_pdf_files.py > reportlab_sample.facts
