@@ -391,15 +391,8 @@ XSpans x_reach(const Cpiece& pc, double margin) {
         if (!pl->all_finite()) continue;
         const std::vector<Cpt>& v = pl->points;
         for (size_t i = 0; i < v.size(); ++i) {
-            double lo = v[i].x, hi = v[i].x;
-            if (i > 0) {
-                lo = std::min(lo, v[i - 1].x), hi = std::max(hi, v[i - 1].x);
-                if (v[i].bulge != 0) {
-                    double x0, y0, x1, y1;
-                    bulge_arc_box(v[i - 1].x, v[i - 1].y, v[i].x, v[i].y, v[i].bulge, x0, y0, x1, y1);
-                    lo = std::min(lo, x0), hi = std::max(hi, x1);
-                }
-            }
+            double lo, hi;
+            segment_x_span(v, i, &lo, &hi);
             const double wide = margin + 1e-9 * std::max(std::fabs(lo), std::fabs(hi));
             // An arc whose box overflowed may reach anywhere.
             if (!(std::isfinite(lo - wide) && std::isfinite(hi + wide))) lo = -kAll, hi = kAll;
@@ -416,6 +409,17 @@ XSpans x_reach(const Cpiece& pc, double margin) {
 }
 
 }  // namespace
+
+void segment_x_span(const std::vector<Cpt>& v, size_t i, double* lo, double* hi) {
+    *lo = *hi = v[i].x;
+    if (i == 0) return;
+    *lo = std::min(*lo, v[i - 1].x), *hi = std::max(*hi, v[i - 1].x);
+    if (v[i].bulge != 0) {
+        double x0, y0, x1, y1;
+        bulge_arc_box(v[i - 1].x, v[i - 1].y, v[i].x, v[i].y, v[i].bulge, x0, y0, x1, y1);
+        *lo = std::min(*lo, x0), *hi = std::max(*hi, x1);
+    }
+}
 
 int Cpiece::break_at_up(int only_selected, int type, int extend) {
     const Cengine& e = theEngine;

@@ -10,7 +10,6 @@
 
 #include "engine/engine.h"
 #include "engine/worker_steps.h"
-#include "geometry/arc.h"
 #include "geometry/geom.h"
 #include "geometry/line_breaking.h"
 #include "geometry/path_group.h"
@@ -21,7 +20,7 @@ namespace {
 constexpr double kMarkMaxWidth = 25;  // a pen-7 shape wider than this is no registration mark
 constexpr double kMarkSame = 6;       // marks whose left edges lie this close give one position
 constexpr double kCrossTol = 1e-7;
-constexpr double kMaxPageLineCuts = 1 << 18;  // beside four a vertex of the drawing
+constexpr double kMaxPageLineCuts = 1 << 16;  // beside four a vertex of the drawing
 
 double sq_dist(const Cpt& a, double x, double y) { return (a.x - x) * (a.x - x) + (a.y - y) * (a.y - y); }
 
@@ -87,15 +86,8 @@ double page_line_cuts(const Cengine& e, double h, double shift) {
             if (!pl->all_finite()) continue;
             const std::vector<Cpt>& v = pl->points;
             for (size_t i = 0; i < v.size(); ++i) {
-                double lo = v[i].x, hi = v[i].x;
-                if (i > 0) {
-                    lo = std::min(lo, v[i - 1].x), hi = std::max(hi, v[i - 1].x);
-                    if (v[i].bulge != 0) {
-                        double x0, y0, x1, y1;
-                        bulge_arc_box(v[i - 1].x, v[i - 1].y, v[i].x, v[i].y, v[i].bulge, x0, y0, x1, y1);
-                        lo = std::min(lo, x0), hi = std::max(hi, x1);
-                    }
-                }
+                double lo, hi;
+                segment_x_span(v, i, &lo, &hi);
                 const double lines = std::floor((hi + 1 + shift) / h) - std::ceil((lo - 1 + shift) / h) + 1;
                 if (!(lines < 1)) n += lines;  // an arc's box that is no number counts for all
             }
