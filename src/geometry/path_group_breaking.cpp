@@ -101,18 +101,23 @@ public:
     LineHits(const std::vector<Cpt>& v, const XLines& lines, size_t from, size_t until, double on_tol)
         : until_(std::min(until, lines.size())) {
         const int n = static_cast<int>(v.size());
+        if (from >= until_) return;
         size_t at = from;  // the last answer: a path mostly moves little from one vertex to the next
         auto first = [&](double x, bool strict) { return at = lines.first_from(from, at, x, strict); };
+        // The window's lines lie from x0 to x1: what lies wholly beside it is not looked up.
+        const double x0 = lines.at(from), x1 = lines.at(until_ - 1);
         for (int i = 0; i < n; ++i) {
             // The test is |v.x - x| < on_tol; rounding of the reach cannot pass a line it holds.
             const double reach = 2 * on_tol + std::fabs(v[i].x) * 1e-15;
-            for (size_t l = first(v[i].x - reach, false); l < until_ && lines.at(l) <= v[i].x + reach; ++l)
-                if (std::fabs(v[i].x - lines.at(l)) < on_tol) on_.push_back({l, i});
+            if (v[i].x + reach >= x0 && v[i].x - reach <= x1)
+                for (size_t l = first(v[i].x - reach, false); l < until_ && lines.at(l) <= v[i].x + reach; ++l)
+                    if (std::fabs(v[i].x - lines.at(l)) < on_tol) on_.push_back({l, i});
             if (i + 1 == n) break;
             // A product below zero needs x strictly between the ends, and is checked as cut does.
             const double a = v[i].x, b = v[i + 1].x;
-            for (size_t l = first(std::min(a, b), true); l < until_ && lines.at(l) < std::max(a, b); ++l)
-                if ((a - lines.at(l)) * (b - lines.at(l)) < 0) cross_.push_back({l, i});
+            if (std::max(a, b) > x0 && std::min(a, b) < x1)
+                for (size_t l = first(std::min(a, b), true); l < until_ && lines.at(l) < std::max(a, b); ++l)
+                    if ((a - lines.at(l)) * (b - lines.at(l)) < 0) cross_.push_back({l, i});
         }
         std::sort(on_.begin(), on_.end());
         std::sort(cross_.begin(), cross_.end());
@@ -282,6 +287,8 @@ private:
         const std::vector<Cpt>& v = pts();
         range_.emplace(v);
         hits_.reset();
+        // A long path's first window is wide: each window costs a look at every vertex.
+        window_ = std::max<size_t>(64, v.size() / 64);
         short_.clear();
         straight_ = true;
         for (int i = 0; i + 1 < p_.count(); ++i) {
@@ -290,13 +297,15 @@ private:
         }
     }
 
-    // The tables of a window of lines from this one on, as wide as the path has vertices: a
-    // path that restarts at every line (a short one, cleaned up after each cut) then costs what
-    // it crosses near that line, not every line ahead. The inner vertices they are read from
-    // are as they were at the restart.
+    // The tables of a window of lines from this one on, twice as wide each time the walk
+    // passes its end: a path that restarts at every line (a short one, cleaned up after each
+    // cut, or the rest of a ring cut twice) then costs what it crosses near that line, not
+    // every line ahead. The inner vertices they are read from are as they were at the restart.
     const LineHits& hits() {
-        if (!hits_ || line_ >= hits_->until())
-            hits_.emplace(pts(), lines_, line_, line_ + std::max<size_t>(64, pts().size()), on_tol_);
+        if (!hits_ || line_ >= hits_->until()) {
+            hits_.emplace(pts(), lines_, line_, line_ + window_, on_tol_);
+            window_ = std::min(2 * window_, lines_.size());
+        }
         return *hits_;
     }
 
@@ -366,6 +375,7 @@ private:
     int s_ = 0, t_ = -1;
     std::optional<XRange> range_;
     std::optional<LineHits> hits_;
+    size_t window_ = 64;
     std::vector<int> short_;  // the segments k..k+1 no longer than the collapse length
     bool straight_ = true;    // every bulge +0
     std::vector<std::unique_ptr<Cpline>> parts_;  // the earlier parts, first cut first
