@@ -379,17 +379,26 @@ TEST_F(PieceBreaking, ManyLinesCutAsOneLineAfterAnother) {
         }
 }
 
-// With more lines than vertices, the lines no path comes near are passed over: paths far apart,
-// an arc that bulges past its ends across a line, lone vertices on lines and a path that is no
-// number still break as one line after the other breaks them.
+// With more lines than vertices, the lines no path comes near are passed over, and a path
+// looks up its crossings a window of lines at a time: paths far apart, an arc that bulges past
+// its ends across a line, lone vertices on lines, a path that is no number, and paths across
+// hundreds of lines still break as one line after the other breaks them.
 TEST_F(PieceBreaking, SparsePathsCutAsOneLineAfterAnother) {
+    Points ring, wave;
+    for (int i = 0; i <= 100; ++i) ring.push_back({40000 + 10000 * std::cos(i * kPi / 50), 10000 * std::sin(i * kPi / 50)});
+    ring.back() = ring.front();
+    for (int i = 0; i < 300; ++i) wave.push_back({i * 100.3, 30 * std::sin(i * 0.9)});
     const std::vector<std::pair<std::string, std::vector<Cpline>>> drawings = {
-        {"far_apart", {line_path({{10, 0}, {250, 5}}), line_path({{150010, 0}, {150390, 9}, {150020, 20}})}},
+        {"far_apart", {line_path({{10, 0}, {250, 5}}), line_path({{95010, 0}, {95390, 9}, {95020, 20}})}},
         {"closed_far", {line_path({{20, 0}, {40, 0}}), line_path({{90050, 0}, {90350, 0}, {90350, 30}, {90050, 0}})}},
         // From 120 to 180 with a bulge of 3: the arc reaches from 100 to 200, across 199.
         {"arc_past_its_ends", {line_path({{120, 0}, {180, 0, 3}}), line_path({{5000, 0}, {5000, 1}})}},
         {"on_lines_alone", {line_path({{99.01, 3}}), line_path({{1099, 0}, {1099, 10}}), line_path({{7000.2, 1}})}},
         {"not_a_number", {line_path({{0, 60}, {NAN, 60}, {900, 60}}), line_path({{30000, 1}, {30450, 2}})}},
+        // Across hundreds of lines: a ring, opened and then cut twice at each, and a wave whose
+        // walk goes on through windows of lines each twice as wide as the last.
+        {"ring", {line_path(ring)}},
+        {"wave", {line_path(wave)}},
     };
     struct Setting {
         double near;
@@ -402,7 +411,7 @@ TEST_F(PieceBreaking, SparsePathsCutAsOneLineAfterAnother) {
             theEngine.m_near_dist = s.near;
             if (s.type == 0) theEngine.m_work_x = 300;
             const double h = 100;
-            const long long last = 1999;
+            const long long last = 999;
             Cpiece one_walk, line_by_line;
             for (const Cpline& pl : plines) {
                 Cpline a = pl, b = pl;
