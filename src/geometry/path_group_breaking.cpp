@@ -412,8 +412,8 @@ XSpans x_reach(const Cpiece& pc, double margin) {
     std::sort(spans.begin(), spans.end());
     XSpans merged;
     for (const auto& s : spans) {
-        if (!merged.empty() && s.first <= merged.back().second) merged.back().second = std::max(merged.back().second, s.second);
-        else merged.push_back(s);
+        if (merged.empty() || s.first > merged.back().second) merged.push_back(s);
+        else merged.back().second = std::max(merged.back().second, s.second);
     }
     return merged;
 }

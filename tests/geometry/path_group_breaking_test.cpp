@@ -385,7 +385,8 @@ TEST_F(PieceBreaking, ManyLinesCutAsOneLineAfterAnother) {
 // hundreds of lines still break as one line after the other breaks them.
 TEST_F(PieceBreaking, SparsePathsCutAsOneLineAfterAnother) {
     Points ring, wave;
-    for (int i = 0; i <= 100; ++i) ring.push_back({40000 + 10000 * std::cos(i * kPi / 50), 10000 * std::sin(i * kPi / 50)});
+    for (int i = 0; i <= 100; ++i)
+        ring.push_back({40000 + 10000 * std::cos(i * kPi / 50), 10000 * std::sin(i * kPi / 50)});
     ring.back() = ring.front();
     for (int i = 0; i < 300; ++i) wave.push_back({i * 100.3, 30 * std::sin(i * 0.9)});
     const std::vector<std::pair<std::string, std::vector<Cpline>>> drawings = {
