@@ -75,6 +75,22 @@ cp "$data/machine/pagepos_golden.dat" "$seeds/pagepos_fuzz/"
 perl -e 'print pack("l<l<", 2, 3);
          print pack("l<l<l<d<d<d<d<", @$_) for [0, 0, 1, 0, 0, 0, 0], [0, 1, 1, 0, 0, 10, 0],
                                                 [0, 3, 2, 10, 0, 10, 5];' >"$seeds/arr_fuzz/three_records"
+# The after-open chain and the send: each fixture behind the byte of its reader (bit 3 set:
+# on several threads too), and the grown HPGL and DXF corpora with that byte in place of the
+# selector byte of their own targets.
+ao=$seeds/after_open_fuzz
+for f in "$data"/import/*.hpgl samples/demo.plt; do (printf '\010'; cat "$f") >"$ao/hpgl_$(basename "$f")"; done
+for f in "$data"/import/*.dxf samples/demo.dxf; do (printf '\011'; cat "$f") >"$ao/dxf_$(basename "$f")"; done
+for f in "$data"/import/*.svg; do (printf '\012'; cat "$f") >"$ao/svg_$(basename "$f")"; done
+for f in "$data"/import/*.json; do
+    case $f in *.golden.json) ;; *) (printf '\013'; cat "$f") >"$ao/json_$(basename "$f")" ;; esac
+done
+for f in "$data"/import/*.nc; do (printf '\014'; cat "$f") >"$ao/nc_$(basename "$f")"; done
+for f in "$data"/import/*.gbr; do (printf '\015'; cat "$f") >"$ao/gbr_$(basename "$f")"; done
+for f in "$data"/import/*.xml; do (printf '\016'; cat "$f") >"$ao/xml_$(basename "$f")"; done
+for f in "$data"/import/*.cut; do (printf '\017'; cat "$f") >"$ao/cut_$(basename "$f")"; done
+for f in fuzz/corpus/hpgl/*; do (printf '\0'; tail -c +2 "$f") >"$ao/hpgl_corpus_$(basename "$f")"; done
+for f in fuzz/corpus/dxf/*; do (printf '\1'; tail -c +2 "$f") >"$ao/dxf_corpus_$(basename "$f")"; done
 printf '\0(12,-3)' >"$seeds/reply_fuzz/values"
 printf '\1qbk17(5,6)' >"$seeds/reply_fuzz/prefix"
 printf '\2greg(121,6221018)' >"$seeds/reply_fuzz/register"
@@ -101,7 +117,10 @@ for t in "${targets[@]}"; do
     cp "$seeds/$t"/* "$run/corpus/"
     # A corpus kept in the tree (fuzz/corpus/hpgl for hpgl_fuzz, ...) seeds it as well.
     if [ -d "fuzz/corpus/${t%_fuzz}" ]; then cp "fuzz/corpus/${t%_fuzz}"/* "$run/corpus/"; fi
-    "$build/fuzz/$t" -max_total_time="$secs" -timeout=15 -malloc_limit_mb=512 -rss_limit_mb=2048 \
+    # Drawings through the whole chain stay small enough to finish well within the time limit.
+    extra=()
+    if [ "$t" = after_open_fuzz ]; then extra=(-max_len=16384); fi
+    "$build/fuzz/$t" "${extra[@]}" -max_total_time="$secs" -timeout=15 -malloc_limit_mb=512 -rss_limit_mb=2048 \
         -print_final_stats=1 -artifact_prefix="$run/" "$run/corpus" >"$run/log" 2>&1 &
     pids+=($!)
 done

@@ -7,6 +7,7 @@
 #include <vector>
 
 class Cpiece;
+struct Cpt;
 
 // Vertical lines at ascending x: a list, or the page lines l h - shift for l = first..last,
 // computed as the callers compute them.
@@ -33,3 +34,7 @@ private:
 // p.break_at_x at each line in turn, the breaks of all of them summed; each path is read once
 // for all the lines, not once a line.
 int break_at_lines(Cpiece& p, const XLines& lines, int type, int only_index);
+
+// The stretch of x of the segment from vertex i - 1 to vertex i of v (vertex 0 alone for i = 0),
+// an arc by its box: the x a page line may cut it at.
+void segment_x_span(const std::vector<Cpt>& v, size_t i, double* lo, double* hi);

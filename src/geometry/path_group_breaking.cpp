@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <iterator>
+#include <limits>
 #include <list>
 #include <memory>
 #include <optional>
@@ -92,29 +93,37 @@ private:
     std::vector<double> lo_, hi_;
 };
 
-// Which of the lines each vertex lies on and each segment crosses, found in one pass over the
-// path: each vertex looks up only the lines about its own x. Asked for the first of either
-// at or after an index, per line, in O(log n).
+// Which of the lines from one to before another each vertex lies on and each segment
+// crosses, found in one pass over the path: each vertex looks up only the lines about its own
+// x. Asked for the first of either at or after an index, per line, in O(log n).
 class LineHits {
 public:
-    LineHits(const std::vector<Cpt>& v, const XLines& lines, size_t from, double on_tol) {
+    LineHits(const std::vector<Cpt>& v, const XLines& lines, size_t from, size_t until, double on_tol)
+        : until_(std::min(until, lines.size())) {
         const int n = static_cast<int>(v.size());
+        if (from >= until_) return;
         size_t at = from;  // the last answer: a path mostly moves little from one vertex to the next
         auto first = [&](double x, bool strict) { return at = lines.first_from(from, at, x, strict); };
+        // The window's lines lie from x0 to x1: what lies wholly beside it is not looked up.
+        const double x0 = lines.at(from), x1 = lines.at(until_ - 1);
         for (int i = 0; i < n; ++i) {
             // The test is |v.x - x| < on_tol; rounding of the reach cannot pass a line it holds.
             const double reach = 2 * on_tol + std::fabs(v[i].x) * 1e-15;
-            for (size_t l = first(v[i].x - reach, false); l < lines.size() && lines.at(l) <= v[i].x + reach; ++l)
-                if (std::fabs(v[i].x - lines.at(l)) < on_tol) on_.push_back({l, i});
+            if (v[i].x + reach >= x0 && v[i].x - reach <= x1)
+                for (size_t l = first(v[i].x - reach, false); l < until_ && lines.at(l) <= v[i].x + reach; ++l)
+                    if (std::fabs(v[i].x - lines.at(l)) < on_tol) on_.push_back({l, i});
             if (i + 1 == n) break;
             // A product below zero needs x strictly between the ends, and is checked as cut does.
             const double a = v[i].x, b = v[i + 1].x;
-            for (size_t l = first(std::min(a, b), true); l < lines.size() && lines.at(l) < std::max(a, b); ++l)
-                if ((a - lines.at(l)) * (b - lines.at(l)) < 0) cross_.push_back({l, i});
+            if (std::max(a, b) > x0 && std::min(a, b) < x1)
+                for (size_t l = first(std::min(a, b), true); l < until_ && lines.at(l) < std::max(a, b); ++l)
+                    if ((a - lines.at(l)) * (b - lines.at(l)) < 0) cross_.push_back({l, i});
         }
         std::sort(on_.begin(), on_.end());
         std::sort(cross_.begin(), cross_.end());
     }
+    // The lines it knows end before this one.
+    size_t until() const { return until_; }
     // The first vertex on line l in [from, limit), else limit.
     int first_on(size_t l, int from, int limit) const { return first(on_, l, from, limit); }
     // The first segment k (vertex k to k + 1) across line l in [from, limit), else limit.
@@ -126,6 +135,7 @@ private:
         auto it = std::lower_bound(hits.begin(), hits.end(), Hit{l, from});
         return it != hits.end() && it->first == l && it->second < limit ? it->second : limit;
     }
+    size_t until_;
     std::vector<Hit> on_, cross_;
 };
 
@@ -276,7 +286,9 @@ private:
         t_ = p_.count() - 1;
         const std::vector<Cpt>& v = pts();
         range_.emplace(v);
-        hits_.emplace(v, lines_, line_, on_tol_);
+        hits_.reset();
+        // A long path's first window is wide: each window costs a look at every vertex.
+        window_ = std::max<size_t>(64, v.size() / 64);
         short_.clear();
         straight_ = true;
         for (int i = 0; i + 1 < p_.count(); ++i) {
@@ -285,19 +297,31 @@ private:
         }
     }
 
+    // The tables of a window of lines from this one on, twice as wide each time the walk
+    // passes its end: a path that restarts at every line (a short one, cleaned up after each
+    // cut, or the rest of a ring cut twice) then costs what it crosses near that line, not
+    // every line ahead. The inner vertices they are read from are as they were at the restart.
+    const LineHits& hits() {
+        if (!hits_ || line_ >= hits_->until()) {
+            hits_.emplace(pts(), lines_, line_, line_ + window_, on_tol_);
+            window_ = std::min(2 * window_, lines_.size());
+        }
+        return *hits_;
+    }
+
     // The range's ends are looked at as they are now; the vertices between them through the
     // tables.
     int first_on() {
         if (size() <= 0) return -1;
         if (on_line(s_)) return s_;
-        if (const int k = hits_->first_on(line_, s_ + 1, t_); k < t_) return k;
+        if (const int k = hits().first_on(line_, s_ + 1, t_); k < t_) return k;
         return t_ > s_ && on_line(t_) ? t_ : -1;
     }
     int first_crossing() {
         if (size() < 2) return -1;
         if (crosses(s_)) return s_;
         if (t_ - s_ < 2) return -1;
-        if (const int k = hits_->first_cross(line_, s_ + 1, t_ - 1); k < t_ - 1) return k;
+        if (const int k = hits().first_cross(line_, s_ + 1, t_ - 1); k < t_ - 1) return k;
         return crosses(t_ - 1) ? t_ - 1 : -1;
     }
     // Closed as Cpline::is_closed(0) tells it of the range alone.
@@ -351,6 +375,7 @@ private:
     int s_ = 0, t_ = -1;
     std::optional<XRange> range_;
     std::optional<LineHits> hits_;
+    size_t window_ = 64;
     std::vector<int> short_;  // the segments k..k+1 no longer than the collapse length
     bool straight_ = true;    // every bulge +0
     std::vector<std::unique_ptr<Cpline>> parts_;  // the earlier parts, first cut first
@@ -365,7 +390,46 @@ bool same_points(const std::vector<Cpt>& a, const std::vector<Cpt>& b) {
     });
 }
 
+// The stretches of x that the segments of the piece's finite polylines reach (an arc by its
+// box), merged, each widened by margin and by far more than rounding; the polylines that are
+// not finite are never cut. A vertical line outside all of them meets no polyline.
+using XSpans = std::vector<std::pair<double, double>>;
+XSpans x_reach(const Cpiece& pc, double margin) {
+    constexpr double kAll = std::numeric_limits<double>::infinity();
+    XSpans spans;
+    for (const auto& pl : pc.plines) {
+        if (!pl->all_finite()) continue;
+        const std::vector<Cpt>& v = pl->points;
+        for (size_t i = 0; i < v.size(); ++i) {
+            double lo, hi;
+            segment_x_span(v, i, &lo, &hi);
+            const double wide = margin + 1e-9 * std::max(std::fabs(lo), std::fabs(hi));
+            // An arc whose box overflowed may reach anywhere.
+            if (!(std::isfinite(lo - wide) && std::isfinite(hi + wide))) lo = -kAll, hi = kAll;
+            spans.emplace_back(lo - wide, hi + wide);
+        }
+    }
+    std::sort(spans.begin(), spans.end());
+    XSpans merged;
+    for (const auto& s : spans) {
+        if (merged.empty() || s.first > merged.back().second) merged.push_back(s);
+        else merged.back().second = std::max(merged.back().second, s.second);
+    }
+    return merged;
+}
+
 }  // namespace
+
+void segment_x_span(const std::vector<Cpt>& v, size_t i, double* lo, double* hi) {
+    *lo = *hi = v[i].x;
+    if (i == 0) return;
+    *lo = std::min(*lo, v[i - 1].x), *hi = std::max(*hi, v[i - 1].x);
+    if (v[i].bulge != 0) {
+        double x0, y0, x1, y1;
+        bulge_arc_box(v[i - 1].x, v[i - 1].y, v[i].x, v[i].y, v[i].bulge, x0, y0, x1, y1);
+        *lo = std::min(*lo, x0), *hi = std::max(*hi, x1);
+    }
+}
 
 int Cpiece::break_at_up(int only_selected, int type, int extend) {
     const Cengine& e = theEngine;
@@ -533,6 +597,23 @@ int break_at_lines(Cpiece& pc, const XLines& lines, int type, int only_index) {
             if (!order.empty()) now();
         }
     } give_back{pc, order};
+    // A line that no segment comes near does nothing, so with more lines than vertices only
+    // those near a segment are walked: a drawing may lie across a billion page lines. The
+    // margin is far beyond what a cut or a clean-up moves a vertex.
+    const bool by_reach = lines.size() > static_cast<size_t>(pc.count_points()) + 2;
+    const XSpans reach = by_reach ? x_reach(pc, 1 + 4 * g) : XSpans();
+    size_t r = 0;
+    // The first line from l on within the reach, else lines.size().
+    auto next_near = [&](size_t l) {
+        while (l < lines.size()) {
+            const double x = lines.at(l);
+            while (r < reach.size() && reach[r].second < x) ++r;
+            if (r == reach.size()) return lines.size();
+            if (x >= reach[r].first) return l;
+            l = lines.first_from(l, l, reach[r].first, false);
+        }
+        return l;
+    };
     for (auto& pl : pc.plines) order.emplace_back(std::move(pl));
     pc.plines.clear();
     // With only_index, that polyline alone, when there is one.
@@ -606,6 +687,8 @@ int break_at_lines(Cpiece& pc, const XLines& lines, int type, int only_index) {
     int total = 0;
     bool last_clean = false;  // the last line broke: the whole piece is cleaned as always
     for (size_t l = 0; l < lines.size() && !vorn::stop_requested(); ++l) {
+        if (by_reach) l = next_near(l);
+        if (l == lines.size()) break;
         const double x = lines.at(l);
         int breaks = 0;
         // A polyline's parts stand behind it, so walking down from the last one never meets them.

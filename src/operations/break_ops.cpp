@@ -20,6 +20,7 @@ namespace {
 constexpr double kMarkMaxWidth = 25;  // a pen-7 shape wider than this is no registration mark
 constexpr double kMarkSame = 6;       // marks whose left edges lie this close give one position
 constexpr double kCrossTol = 1e-7;
+constexpr double kMaxPagesTravelled = 1 << 15;  // beside one a vertex of the drawing
 
 double sq_dist(const Cpt& a, double x, double y) { return (a.x - x) * (a.x - x) + (a.y - y) * (a.y - y); }
 
@@ -76,6 +77,28 @@ std::vector<std::unique_ptr<Cpiece>> split_off(Cpiece& p) {
     return parts;
 }
 
+// How far the finite polylines of the drawing travel along x, in pages of h (an arc by the
+// width of its box): a page line cuts a segment only where it travels across it, so the cuts
+// number at most this and a few for each segment's ends.
+double pages_travelled(const Cengine& e, double h) {
+    double travel = 0;
+    for (const auto& p : e.m_pieces)
+        for (const auto& pl : p->plines) {
+            if (!pl->all_finite()) continue;
+            const std::vector<Cpt>& v = pl->points;
+            for (size_t i = 1; i < v.size(); ++i) {
+                if (v[i].plainly_straight()) {
+                    travel += std::fabs(v[i].x - v[i - 1].x);
+                } else {
+                    double lo, hi;
+                    segment_x_span(v, i, &lo, &hi);
+                    travel += hi - lo;
+                }
+            }
+        }
+    return travel / h;
+}
+
 }  // namespace
 
 int Cengine::break_at_up(int only_selected, int type, int extend) {
@@ -116,6 +139,16 @@ int Cengine::break_long(int type) {
     // Page-line numbers are ints; extents that are no numbers or lie beyond them break nothing.
     if (!std::isfinite(q0) || !std::isfinite(q1) || q0 <= INT_MIN || q1 >= INT_MAX) return 1;
     const int l0 = static_cast<int>(q0), l1 = static_cast<int>(q1);
+    // Each cut leaves a polyline of its own: a drawing whose paths travel across more pages
+    // than it has vertices, and some thirty thousand more, would be broken into far more than
+    // it holds (a path across millions of pages), and is not broken at them.
+    if (type == 0 || type == 1) {
+        if (!(pages_travelled(*this, h) <= kMaxPagesTravelled + count_points())) {
+            message("too many page lines cross the drawing: it is not broken at them",
+                    "图形跨越的分页线太多, 没有在分页线处打断");
+            return 1;
+        }
+    }
 
     std::vector<double> marks;
     if (type == 2 && !collect_marks(*this, marks)) {

@@ -378,3 +378,96 @@ TEST_F(PieceBreaking, ManyLinesCutAsOneLineAfterAnother) {
             EXPECT_TRUE(same_to_the_bit(one_walk, line_by_line)) << shape(one_walk) << "\n" << shape(line_by_line);
         }
 }
+
+// With more lines than vertices, the lines no path comes near are passed over, and a path
+// looks up its crossings a window of lines at a time: paths far apart, an arc that bulges past
+// its ends across a line, lone vertices on lines, a path that is no number, and paths across
+// hundreds of lines still break as one line after the other breaks them.
+TEST_F(PieceBreaking, SparsePathsCutAsOneLineAfterAnother) {
+    Points ring, wave;
+    for (int i = 0; i <= 100; ++i)
+        ring.push_back({40000 + 10000 * std::cos(i * kPi / 50), 10000 * std::sin(i * kPi / 50)});
+    ring.back() = ring.front();
+    for (int i = 0; i < 300; ++i) wave.push_back({i * 100.3, 30 * std::sin(i * 0.9)});
+    const std::vector<std::pair<std::string, std::vector<Cpline>>> drawings = {
+        {"far_apart", {line_path({{10, 0}, {250, 5}}), line_path({{95010, 0}, {95390, 9}, {95020, 20}})}},
+        {"closed_far", {line_path({{20, 0}, {40, 0}}), line_path({{90050, 0}, {90350, 0}, {90350, 30}, {90050, 0}})}},
+        // From 120 to 180 with a bulge of 3: the arc reaches from 100 to 200, across 199.
+        {"arc_past_its_ends", {line_path({{120, 0}, {180, 0, 3}}), line_path({{5000, 0}, {5000, 1}})}},
+        {"on_lines_alone", {line_path({{99.01, 3}}), line_path({{1099, 0}, {1099, 10}}), line_path({{7000.2, 1}})}},
+        {"not_a_number", {line_path({{0, 60}, {NAN, 60}, {900, 60}}), line_path({{30000, 1}, {30450, 2}})}},
+        // Across hundreds of lines: a ring, opened and then cut twice at each, and a wave whose
+        // walk goes on through windows of lines each twice as wide as the last.
+        {"ring", {line_path(ring)}},
+        {"wave", {line_path(wave)}},
+    };
+    struct Setting {
+        double near;
+        int type;
+    };
+    for (const Setting s : {Setting{0.2, 1}, Setting{1.0, 1}, Setting{0.2, 0}}) {
+        int cuts = 0;
+        for (const auto& [name, plines] : drawings) {
+            SCOPED_TRACE(name + " near " + std::to_string(s.near) + " type " + std::to_string(s.type));
+            theEngine.m_near_dist = s.near;
+            if (s.type == 0) theEngine.m_work_x = 300;
+            const double h = 100;
+            const long long last = 999;
+            Cpiece one_walk, line_by_line;
+            for (const Cpline& pl : plines) {
+                Cpline a = pl, b = pl;
+                one_walk.add_pline(a, 0);
+                line_by_line.add_pline(b, 0);
+            }
+            const int walked = break_at_lines(one_walk, XLines(0, last, h, s.type), s.type, -1);
+            int stepped = 0;
+            for (long long l = 0; l <= last; ++l)
+                stepped += line_by_line.break_at_x(static_cast<double>(l) * h - s.type, s.type, -1);
+            cuts += walked;
+            EXPECT_EQ(walked, stepped);
+            EXPECT_TRUE(same_to_the_bit(one_walk, line_by_line)) << shape(one_walk) << "\n" << shape(line_by_line);
+        }
+        EXPECT_GT(cuts, 3);
+    }
+}
+
+// Page lines across a drawing a trillion millimetres wide: marks near the origin and far out,
+// one beyond the boxes' start value (4e11), whose box then reaches back to it. Half a billion
+// page lines lie between them and cross nothing; the walk ends and leaves every path as it was.
+TEST_F(PieceBreaking, PageLinesAcrossAHugeGap) {
+    const std::vector<Cpline> plines = {
+        line_path({{0, 10}, {0, 0}, {10, 0}}, 7),
+        line_path({{1.1e12, 0}, {1.1e12 + 10, 0}}, 7),
+        line_path({{1388888888975.001, 99.99}, {1388888888985.001, 99.99}, {1388888888985.001, 109.99}}, 7),
+    };
+    Cpiece piece, before;
+    for (const Cpline& pl : plines) {
+        Cpline a = pl, b = pl;
+        piece.add_pline(a, 0);
+        before.add_pline(b, 0);
+    }
+    const double h = theEngine.page_end_x() - 10;
+    const long long last = static_cast<long long>(std::ceil(1388888888985.001 / h));
+    ASSERT_GT(last, 500000000);
+    EXPECT_EQ(break_at_lines(piece, XLines(0, last, h, 0), 0, -1), 0);
+    EXPECT_TRUE(same_to_the_bit(piece, before)) << shape(piece);
+}
+
+// One segment across fifty thousand page lines: cut at each, every part between two lines. The
+// short rest after each cut starts its walk again, and costs what it crosses near that line.
+TEST_F(PieceBreaking, ALongSegmentAcrossManyLines) {
+    const long long last = 50000;
+    const double h = 100;
+    Cpiece piece;
+    Cpline pl = line_path({{0, 0}, {last * h + 50, 10}});
+    piece.add_pline(pl, 0);
+    EXPECT_EQ(break_at_lines(piece, XLines(1, last, h, 1), 1, -1), last);
+    ASSERT_EQ(piece.count(), last + 1);
+    for (int k = 0; k < piece.count(); ++k) {
+        Cpline& part = piece.at(k);
+        part.calc_box(1);
+        ASSERT_EQ(part.count(), 2) << k;
+        const double page = std::floor((part.min_x + 1) / h);
+        EXPECT_LT(part.max_x, (page + 1) * h - 1) << k;
+    }
+}

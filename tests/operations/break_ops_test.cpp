@@ -444,3 +444,32 @@ TEST_F(BreakOps, NonFiniteCoordinates) {
             EXPECT_EQ(found, 1);
         }
 }
+
+// Page lines that would cut the drawing into far more polylines than it holds: one segment
+// across two million pages, or a thousand across three hundred each. The break says so and
+// leaves the drawing as it was; a segment across a thousand pages is still cut at each line.
+TEST_F(BreakOps, TooManyPageLineCuts) {
+    const double page = 2390;  // the page of 2400 less the 10 the break keeps back
+    struct Case {
+        const char* name;
+        int segments;
+        double pages;
+        bool refused;
+    } cases[] = {
+        {"one across two million pages", 1, 2e6, true},
+        {"a thousand across three hundred pages", 1000, 300, true},
+        {"one across a thousand pages", 1, 1000, false},
+    };
+    for (const Case& c : cases)
+        for (int type : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << c.name << " type " << type);
+            theEngine.new_document(nullptr);
+            sink.shown.clear();
+            for (int k = 0; k < c.segments; ++k) put({{5, 10.0 + k}, {c.pages * page + 5, 10.0 + k}}, 1);
+            const std::string before = document_json(theEngine);
+            EXPECT_EQ(theEngine.break_long(type), c.refused ? 1 : 0);
+            EXPECT_EQ(sink.saw("too many page lines cross the drawing: it is not broken at them"), c.refused);
+            if (c.refused) EXPECT_EQ(document_json(theEngine), before);
+            else EXPECT_GE(theEngine.count_plines(0), c.pages);
+        }
+}
