@@ -77,6 +77,17 @@ std::vector<std::unique_ptr<Cpiece>> split_off(Cpiece& p) {
     return parts;
 }
 
+// How far the polylines of the drawing travel along x at most, in pages of h, from their boxes
+// alone (no segment travels further than its polyline's box is wide): read in the time of the
+// polylines, not of their vertices. The boxes must be up to date.
+double pages_travelled_at_most(const Cengine& e, double h) {
+    double travel = 0;
+    for (const auto& p : e.m_pieces)
+        for (const auto& pl : p->plines)
+            if (pl->count() > 1) travel += (pl->count() - 1) * (pl->max_x - pl->min_x);
+    return travel / h;
+}
+
 // How far the finite polylines of the drawing travel along x, in pages of h (an arc by the
 // width of its box): a page line cuts a segment only where it travels across it, so the cuts
 // number at most this and a few for each segment's ends.
@@ -143,7 +154,10 @@ int Cengine::break_long(int type) {
     // than it has vertices, and some thirty thousand more, would be broken into far more than
     // it holds (a path across millions of pages), and is not broken at them.
     if (type == 0 || type == 1) {
-        if (!(pages_travelled(*this, h) <= kMaxPagesTravelled + count_points())) {
+        // The boxes (just brought up to date) settle it for any drawing of polylines narrower
+        // than a page; only the others walk their vertices.
+        const double allowed = kMaxPagesTravelled + count_points();
+        if (!(pages_travelled_at_most(*this, h) <= allowed) && !(pages_travelled(*this, h) <= allowed)) {
             message("too many page lines cross the drawing: it is not broken at them",
                     "图形跨越的分页线太多, 没有在分页线处打断");
             return 1;

@@ -450,22 +450,32 @@ TEST_F(BreakOps, NonFiniteCoordinates) {
 // leaves the drawing as it was; a segment across a thousand pages is still cut at each line.
 TEST_F(BreakOps, TooManyPageLineCuts) {
     const double page = 2390;  // the page of 2400 less the 10 the break keeps back
+    // teeth: short steps along y before the long segment, so the path's box spans the pages
+    // once for each of them while the path travels across them once.
     struct Case {
         const char* name;
         int segments;
         double pages;
+        int teeth;
         bool refused;
     } cases[] = {
-        {"one across two million pages", 1, 2e6, true},
-        {"a thousand across three hundred pages", 1000, 300, true},
-        {"one across a thousand pages", 1, 1000, false},
+        {"one across two million pages", 1, 2e6, 0, true},
+        {"a thousand across three hundred pages", 1000, 300, 0, true},
+        {"one across a thousand pages", 1, 1000, 0, false},
+        {"one across a thousand pages after forty steps along y", 1, 1000, 40, false},
+        {"one across forty thousand pages after forty steps along y", 1, 40000, 40, true},
     };
     for (const Case& c : cases)
         for (int type : {0, 1}) {
             SCOPED_TRACE(testing::Message() << c.name << " type " << type);
             theEngine.new_document(nullptr);
             sink.shown.clear();
-            for (int k = 0; k < c.segments; ++k) put({{5, 10.0 + k}, {c.pages * page + 5, 10.0 + k}}, 1);
+            for (int k = 0; k < c.segments; ++k) {
+                std::vector<Cpt> path;
+                for (int t = 0; t <= c.teeth; ++t) path.push_back(Cpt(5, 10.0 + k + t * 0.5));
+                path.push_back(Cpt(c.pages * page + 5, path.back().y));
+                put(path, 1);
+            }
             const std::string before = document_json(theEngine);
             EXPECT_EQ(theEngine.break_long(type), c.refused ? 1 : 0);
             EXPECT_EQ(sink.saw("too many page lines cross the drawing: it is not broken at them"), c.refused);
