@@ -11,7 +11,7 @@ vorn=$1 home=$2 drawing=$3 layout=$4 prefix=$5
 unset QT_QPA_PLATFORM
 openbox >/dev/null 2>&1 &
 wm=$!
-for _ in $(seq 1200); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
+for _ in $(seq 1200); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.1; done
 # The wall clock stands at one time; the timers' own clock runs.
 faketime_lib=$(ls /usr/lib/*/faketime/libfaketime.so.1 2>/dev/null | head -1)
 [ -n "$faketime_lib" ] || { echo "no libfaketime: scripts/setup.sh installs it"; exit 1; }

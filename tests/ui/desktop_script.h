@@ -18,11 +18,21 @@
 
 namespace desktop {
 
-// The start of every script: openbox, and the wait until it manages the screen (two minutes at
-// most: a loaded machine starts it slowly).
+// The start of every script: openbox, and the wait until it manages the screen (a minute a try: a
+// loaded machine starts it slowly), told by the root window's property naming its window ("no
+// such atom on any window" says it is not there yet). A window manager that never came up left
+// a run without frames or focus and every later wait running out; one that exits or stays away
+// is started again, twice at most, and what it said is printed.
 inline const char* const kStartWindowManager =
-    "unset QT_QPA_PLATFORM\nopenbox >/dev/null 2>&1 &\n"
-    "for i in $(seq 1200); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done\n";
+    "unset QT_QPA_PLATFORM\nWM_LOG=$(mktemp)\n"
+    "for try in 1 2 3; do\n"
+    "  openbox --sm-disable >\"$WM_LOG\" 2>&1 &\n  WM=$!\n"
+    "  for i in $(seq 600); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break 2; "
+    "kill -0 $WM 2>/dev/null || break; sleep 0.1; done\n"
+    "  echo \"window manager not up, try $try: $(tr '\\n' ' ' <\"$WM_LOG\")\"\n"
+    "  kill $WM 2>/dev/null; wait $WM 2>/dev/null\n"
+    "done\n"
+    "rm -f \"$WM_LOG\"\n";
 
 // The place and the frame of window $WID, in $now, once the window manager has framed it and it
 // has held still for 2 s (the program moves it after it shows), within 150 s.

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/instance_lock.h"
+#include "desktop_script.h"
 #include "platform/files.h"
 #include "platform/ticks.h"
 #include "settings/settings_file.h"
@@ -83,10 +84,9 @@ void start_on_display(DisplayProgramRun* run, const std::string& home, const std
         const std::string display = std::to_string(200 + (::getpid() % 20000) * 3 + run->attempt);
         std::vector<std::string> argv = {"xvfb-run", "-n", display, "-s", std::string("-screen 0 ") + screen};
         if (window_manager) {
-            // The program starts once openbox manages the screen (two minutes at most).
-            for (const char* a : {"sh", "-c",
-                                  "openbox >/dev/null 2>&1 & for i in $(seq 1200); do xprop -root _NET_SUPPORTING_WM_CHECK "
-                                  "2>/dev/null | grep -q window && break; sleep 0.1; done; exec \"$0\" \"$@\""})
+            // The program starts once openbox manages the screen.
+            for (const std::string& a : {std::string("sh"), std::string("-c"),
+                                         std::string(desktop::kStartWindowManager) + "exec \"$0\" \"$@\""})
                 argv.push_back(a);
         }
         argv.push_back(VORN_BINARY);

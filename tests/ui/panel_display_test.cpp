@@ -91,8 +91,7 @@ std::string run_on_small_screen(const Csettings& s, const std::string& name, con
     // The report comes a few seconds after the window shows; a start under the sanitizers on a
     // loaded machine may take a minute.
     EXPECT_TRUE(vorn::write_file_atomic(
-        script, "unset QT_QPA_PLATFORM\nopenbox >/dev/null 2>&1 &\n"
-                "for i in $(seq 1200); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done\n"
+        script, std::string(desktop::kStartWindowManager) +
                 "VORN_HOME='" + home + "' VORN_TEST_PANELS=1 '" VORN_BINARY "' >'" + log + "' 2>&1 &\n"
                 "VP=$!\n"
                 "for i in $(seq 1800); do grep -q '^vorn panel CvornView' '" + log + "' && break; sleep 0.1; done\n"
