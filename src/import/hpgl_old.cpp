@@ -320,7 +320,7 @@ int vorn::read_hpgl_old_stream(Cengine& e, TextStream& in, const std::string& pa
         if (refuse_non_finite(e, read)) return 1;
         skipped.add_to_not_read();
         report_not_read(e.m_language);
-            e.reset_draw_state();
+        e.reset_draw_state();
         e.scale_pieces(e.m_plt_rate, e.m_plt_rate, 0, 0, 0, 0, start.first_piece);
         if (!place_or_mirror(e, start)) return 0;
         e.map_pens_on_import();
