@@ -22,6 +22,7 @@
 // step by step on one thread and on all, and prints the chain's serial share beside a bare loop's.
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
 #include <malloc.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -35,7 +36,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -170,9 +173,9 @@ bool steps(Steps* t) {
     return r == 0;
 }
 
-// The program with these arguments, end to end; its exit status, or -1 when it could not be
-// started.
-int program(std::vector<const char*> args, double* seconds, double* cpu_seconds = nullptr, long* faults = nullptr) {
+// The program with these arguments started, with its own home and no display (it chooses the
+// offscreen platform); its standard error to err_fd when not -1. Its process, or -1.
+pid_t start_program(std::vector<const char*> args, int err_fd = -1) {
     args.insert(args.begin(), VORN_BINARY);
     args.push_back(nullptr);
     // Its own home, no display: the program chooses the offscreen platform.
@@ -189,10 +192,24 @@ int program(std::vector<const char*> args, double* seconds, double* cpu_seconds 
     std::vector<char*> env;
     for (std::string& v : env_text) env.push_back(v.data());
     env.push_back(nullptr);
-    auto t0 = clock_type::now();
+    posix_spawn_file_actions_t io;
+    ::posix_spawn_file_actions_init(&io);
+    if (err_fd >= 0) {
+        ::posix_spawn_file_actions_addopen(&io, 1, "/dev/null", O_WRONLY, 0);
+        ::posix_spawn_file_actions_adddup2(&io, err_fd, 2);
+    }
     pid_t pid = -1;
-    if (::posix_spawn(&pid, VORN_BINARY, nullptr, nullptr, const_cast<char* const*>(args.data()), env.data()) != 0)
-        return -1;
+    const int r = ::posix_spawn(&pid, VORN_BINARY, &io, nullptr, const_cast<char* const*>(args.data()), env.data());
+    ::posix_spawn_file_actions_destroy(&io);
+    return r == 0 ? pid : -1;
+}
+
+// The program with these arguments, end to end; its exit status, or -1 when it could not be
+// started.
+int program(std::vector<const char*> args, double* seconds, double* cpu_seconds = nullptr, long* faults = nullptr) {
+    auto t0 = clock_type::now();
+    const pid_t pid = start_program(std::move(args));
+    if (pid < 0) return -1;
     int status = 0;
     rusage use{};
     ::wait4(pid, &status, 0, &use);
@@ -453,6 +470,39 @@ double machine_speedup(int p) {
     return seconds(1) / seconds(p);
 }
 
+// The after-open chain as the program itself runs it on a file (`vorn /m /f FILE /q`, threads
+// allowed through VORN_THREADS), from its process's own heap and threads: the seconds from the
+// line saying its first step began to the line saying it ended, each timed as it arrives; 0 when
+// the program gave no such lines.
+double program_chain_seconds(const std::string& file, int threads) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return 0;
+    ::setenv("VORN_THREADS", std::to_string(threads).c_str(), 1);
+    ::setenv("VORN_TEST_HOLD_AFTER_OPEN", "100000", 1);  // no step waits: the steps are only told
+    const pid_t pid = start_program({"/m", "/f", file.c_str(), "/q"}, fds[1]);
+    ::unsetenv("VORN_TEST_HOLD_AFTER_OPEN");
+    ::unsetenv("VORN_THREADS");
+    ::close(fds[1]);
+    double chain = 0;
+    if (pid >= 0) {
+        std::unique_ptr<FILE, int (*)(FILE*)> err(::fdopen(fds[0], "r"), &::fclose);
+        fds[0] = -1;
+        char line[4096];
+        std::optional<clock_type::time_point> first;
+        while (err && std::fgets(line, sizeof line, err.get())) {
+            const auto now = clock_type::now();
+            const std::string_view l(line);
+            if (!first && l.find("after-open step 1 of") != l.npos) first = now;
+            else if (first && chain == 0 && l.find("after-open processing ran") != l.npos)
+                chain = std::chrono::duration<double>(now - *first).count();
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+    }
+    if (fds[0] >= 0) ::close(fds[0]);
+    return chain;
+}
+
 // Karp-Flatt's serial fraction of a speed-up s on p threads.
 double serial_fraction(double s, int p) { return p > 1 && s > 0 ? (p / s - 1) / (p - 1) : 1; }
 
@@ -492,6 +542,7 @@ void BM_AfterOpenSteps(benchmark::State& state) {
             ::setenv("VORN_THREADS", std::to_string(threads).c_str(), 1);
             e.new_document(nullptr);
             ::malloc_trim(0);
+            vorn::keep_freed_heap();  // the heap as the program starts with it
             if ((dxf ? e.read_by_extension(file, 0) : e.read_hpgl(file, 0)) != 0) {
                 state.SkipWithError("the read failed");
                 break;
@@ -507,6 +558,18 @@ void BM_AfterOpenSteps(benchmark::State& state) {
         e.new_document(nullptr);
     }
     ::unsetenv("VORN_THREADS");
+    // The same chain in the program's own process, one thread and all in turn, each side's
+    // median: this process's heap has served earlier rounds, the program's starts fresh.
+    std::vector<double> in_one, in_all;
+    for (int k = 0; k < bench_size(3, 1); ++k) {
+        in_one.push_back(program_chain_seconds(file, 1));
+        in_all.push_back(program_chain_seconds(file, p));
+    }
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    const double pt1 = median(in_one), ptp = median(in_all);
     if (!dxf) std::filesystem::remove(file);
     if (one.empty() || one.size() != all.size()) return;
     std::printf("after-open chain on %.1f MB of %s, %zu steps: one thread | %d threads | share of one | "
@@ -518,6 +581,14 @@ void BM_AfterOpenSteps(benchmark::State& state) {
     const double serial = serial_fraction(t1 / tp, p);
     std::printf("  chain %.4f s | %.4f s: %.2f x on %d threads; serial fraction (Karp-Flatt) %.2f (bound 0.30 at 8)\n",
                 t1, tp, t1 / tp, p, serial);
+    if (pt1 > 0 && ptp > 0) {
+        std::printf("  in the program's own process (vorn /m /f FILE /q, the step lines timed as they arrive): "
+                    "%.4f s | %.4f s: %.2f x; serial fraction %.2f\n",
+                    pt1, ptp, pt1 / ptp, serial_fraction(pt1 / ptp, p));
+        state.counters["program_chain_1_s"] = pt1;
+        state.counters["program_chain_p_s"] = ptp;
+        state.counters["program_serial_fraction"] = serial_fraction(pt1 / ptp, p);
+    }
     if (p > 1) {
         const double bare = machine_speedup(p);
         std::printf("  beside it a bare loop of arithmetic on %d threads of its own: %.2f x (serial fraction %.2f)\n", p,
