@@ -140,8 +140,8 @@ long page_faults() {
     return u.ru_minflt + u.ru_majflt;
 }
 
-// The steps alone, in seconds.
-bool steps(Steps* t) {
+// The steps alone, in seconds, on the job's file or another (HPGL, or any kind by its name).
+bool steps(Steps* t, const std::string& file = job().file, bool by_extension = false) {
     Cengine& e = theEngine;
     CvornDoc doc;
     e.new_document(nullptr);
@@ -150,7 +150,7 @@ bool steps(Steps* t) {
     const long faults0 = page_faults();
     const double cpu0 = thread_cpu_seconds();
     auto t0 = clock_type::now();
-    if (e.read_hpgl(job().file, 0) != 0) return false;
+    if ((by_extension ? e.read_by_extension(file, 0) : e.read_hpgl(file, 0)) != 0) return false;
     t->read = seconds_since(t0);
     t0 = clock_type::now();
     e.after_open(0);
@@ -393,20 +393,19 @@ void BM_WholeJobBesideRead(benchmark::State& state) {
         vorn::write_file_atomic(file, drawing(bytes));
     }
     const double mb = double(std::filesystem::file_size(file)) / (1 << 20);
-    Cengine& e = theEngine;
-    double whole = 0, read = 0, other = 0;
+    double whole = 0, read = 0, other = 0, link = 0, pauses = 0;
     int runs = 0;
     for (auto _ : state) {
-        e.new_document(nullptr);
-        ::malloc_trim(0);
-        vorn::keep_freed_heap();  // the heap as the program starts with it
-        auto t0 = clock_type::now();
-        if ((dxf ? e.read_by_extension(file, 0) : e.read_hpgl(file, 0)) != 0) {
-            state.SkipWithError("the read failed");
+        // The read alone, and what the machine link takes of the job: the send and the link's
+        // close at exit, with the pauses the protocol asks for.
+        Steps t;
+        if (!steps(&t, file, dxf)) {
+            state.SkipWithError("the steps alone failed");
             break;
         }
-        read += seconds_since(t0);
-        e.new_document(nullptr);
+        read += t.read;
+        link += t.send + t.close;
+        pauses += t.send_pauses + t.close_pauses;
         double s = 0;
         if (program({"/m", "/f", file.c_str(), "/q"}, &s) != 0) {
             state.SkipWithError("the program did not send the job");
@@ -418,7 +417,7 @@ void BM_WholeJobBesideRead(benchmark::State& state) {
     }
     if (!dxf) std::filesystem::remove(file);
     if (runs == 0) return;
-    whole /= runs, read /= runs, other /= runs;
+    whole /= runs, read /= runs, other /= runs, link /= runs, pauses /= runs;
     state.counters["mb"] = mb;
     state.counters["whole_s"] = whole;
     state.counters["read_s"] = read;
@@ -435,6 +434,14 @@ void BM_WholeJobBesideRead(benchmark::State& state) {
     } else {
         std::printf("; %s is not installed (scripts/setup.sh installs it): no comparison\n", other_name);
     }
+    // The machine link is a floor no work of the program's lowers: the pauses after commands
+    // and after "init2", and one acknowledged packet at a time.
+    state.counters["link_s"] = link;
+    state.counters["link_pauses_s"] = pauses;
+    std::printf("  of it the machine link %.3f s (send and close at exit, %.3f s of them the protocol's pauses); "
+                "the job less the link %.3f s", link, pauses, whole - link);
+    if (other > 0) std::printf(" = %.2f x %s", (whole - link) / other, other_name);
+    std::printf("\n");
 }
 
 // The threads "all" means: the pool's own count, capped by VORN_THREADS as this program found it
