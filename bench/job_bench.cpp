@@ -22,6 +22,7 @@
 // step by step on one thread and on all, and prints the chain's serial share beside a bare loop's.
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
 #include <malloc.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -35,7 +36,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -137,8 +140,8 @@ long page_faults() {
     return u.ru_minflt + u.ru_majflt;
 }
 
-// The steps alone, in seconds.
-bool steps(Steps* t) {
+// The steps alone, in seconds, on the job's file or another (HPGL, or any kind by its name).
+bool steps(Steps* t, const std::string& file = job().file, bool by_extension = false) {
     Cengine& e = theEngine;
     CvornDoc doc;
     e.new_document(nullptr);
@@ -147,7 +150,7 @@ bool steps(Steps* t) {
     const long faults0 = page_faults();
     const double cpu0 = thread_cpu_seconds();
     auto t0 = clock_type::now();
-    if (e.read_hpgl(job().file, 0) != 0) return false;
+    if ((by_extension ? e.read_by_extension(file, 0) : e.read_hpgl(file, 0)) != 0) return false;
     t->read = seconds_since(t0);
     t0 = clock_type::now();
     e.after_open(0);
@@ -170,9 +173,9 @@ bool steps(Steps* t) {
     return r == 0;
 }
 
-// The program with these arguments, end to end; its exit status, or -1 when it could not be
-// started.
-int program(std::vector<const char*> args, double* seconds, double* cpu_seconds = nullptr, long* faults = nullptr) {
+// The program with these arguments started, with its own home and no display (it chooses the
+// offscreen platform); its standard error to err_fd when not -1. Its process, or -1.
+pid_t start_program(std::vector<const char*> args, int err_fd = -1) {
     args.insert(args.begin(), VORN_BINARY);
     args.push_back(nullptr);
     // Its own home, no display: the program chooses the offscreen platform.
@@ -189,10 +192,24 @@ int program(std::vector<const char*> args, double* seconds, double* cpu_seconds 
     std::vector<char*> env;
     for (std::string& v : env_text) env.push_back(v.data());
     env.push_back(nullptr);
-    auto t0 = clock_type::now();
+    posix_spawn_file_actions_t io;
+    ::posix_spawn_file_actions_init(&io);
+    if (err_fd >= 0) {
+        ::posix_spawn_file_actions_addopen(&io, 1, "/dev/null", O_WRONLY, 0);
+        ::posix_spawn_file_actions_adddup2(&io, err_fd, 2);
+    }
     pid_t pid = -1;
-    if (::posix_spawn(&pid, VORN_BINARY, nullptr, nullptr, const_cast<char* const*>(args.data()), env.data()) != 0)
-        return -1;
+    const int r = ::posix_spawn(&pid, VORN_BINARY, &io, nullptr, const_cast<char* const*>(args.data()), env.data());
+    ::posix_spawn_file_actions_destroy(&io);
+    return r == 0 ? pid : -1;
+}
+
+// The program with these arguments, end to end; its exit status, or -1 when it could not be
+// started.
+int program(std::vector<const char*> args, double* seconds, double* cpu_seconds = nullptr, long* faults = nullptr) {
+    auto t0 = clock_type::now();
+    const pid_t pid = start_program(std::move(args));
+    if (pid < 0) return -1;
     int status = 0;
     rusage use{};
     ::wait4(pid, &status, 0, &use);
@@ -376,20 +393,19 @@ void BM_WholeJobBesideRead(benchmark::State& state) {
         vorn::write_file_atomic(file, drawing(bytes));
     }
     const double mb = double(std::filesystem::file_size(file)) / (1 << 20);
-    Cengine& e = theEngine;
-    double whole = 0, read = 0, other = 0;
+    double whole = 0, read = 0, other = 0, link = 0, pauses = 0;
     int runs = 0;
     for (auto _ : state) {
-        e.new_document(nullptr);
-        ::malloc_trim(0);
-        vorn::keep_freed_heap();  // the heap as the program starts with it
-        auto t0 = clock_type::now();
-        if ((dxf ? e.read_by_extension(file, 0) : e.read_hpgl(file, 0)) != 0) {
-            state.SkipWithError("the read failed");
+        // The read alone, and what the machine link takes of the job: the send and the link's
+        // close at exit, with the pauses the protocol asks for.
+        Steps t;
+        if (!steps(&t, file, dxf)) {
+            state.SkipWithError("the steps alone failed");
             break;
         }
-        read += seconds_since(t0);
-        e.new_document(nullptr);
+        read += t.read;
+        link += t.send + t.close;
+        pauses += t.send_pauses + t.close_pauses;
         double s = 0;
         if (program({"/m", "/f", file.c_str(), "/q"}, &s) != 0) {
             state.SkipWithError("the program did not send the job");
@@ -401,7 +417,7 @@ void BM_WholeJobBesideRead(benchmark::State& state) {
     }
     if (!dxf) std::filesystem::remove(file);
     if (runs == 0) return;
-    whole /= runs, read /= runs, other /= runs;
+    whole /= runs, read /= runs, other /= runs, link /= runs, pauses /= runs;
     state.counters["mb"] = mb;
     state.counters["whole_s"] = whole;
     state.counters["read_s"] = read;
@@ -418,6 +434,14 @@ void BM_WholeJobBesideRead(benchmark::State& state) {
     } else {
         std::printf("; %s is not installed (scripts/setup.sh installs it): no comparison\n", other_name);
     }
+    // The machine link is a floor no work of the program's lowers: the pauses after commands
+    // and after "init2", and one acknowledged packet at a time.
+    state.counters["link_s"] = link;
+    state.counters["link_pauses_s"] = pauses;
+    std::printf("  of it the machine link %.3f s (send and close at exit, %.3f s of them the protocol's pauses); "
+                "the job less the link %.3f s", link, pauses, whole - link);
+    if (other > 0) std::printf(" = %.2f x %s", (whole - link) / other, other_name);
+    std::printf("\n");
 }
 
 // The threads "all" means: the pool's own count, capped by VORN_THREADS as this program found it
@@ -451,6 +475,39 @@ double machine_speedup(int p) {
         return seconds_since(t0);
     };
     return seconds(1) / seconds(p);
+}
+
+// The after-open chain as the program itself runs it on a file (`vorn /m /f FILE /q`, threads
+// allowed through VORN_THREADS), from its process's own heap and threads: the seconds from the
+// line saying its first step began to the line saying it ended, each timed as it arrives; 0 when
+// the program gave no such lines.
+double program_chain_seconds(const std::string& file, int threads) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return 0;
+    ::setenv("VORN_THREADS", std::to_string(threads).c_str(), 1);
+    ::setenv("VORN_TEST_HOLD_AFTER_OPEN", "100000", 1);  // no step waits: the steps are only told
+    const pid_t pid = start_program({"/m", "/f", file.c_str(), "/q"}, fds[1]);
+    ::unsetenv("VORN_TEST_HOLD_AFTER_OPEN");
+    ::unsetenv("VORN_THREADS");
+    ::close(fds[1]);
+    double chain = 0;
+    if (pid >= 0) {
+        std::unique_ptr<FILE, int (*)(FILE*)> err(::fdopen(fds[0], "r"), &::fclose);
+        fds[0] = -1;
+        char line[4096];
+        std::optional<clock_type::time_point> first;
+        while (err && std::fgets(line, sizeof line, err.get())) {
+            const auto now = clock_type::now();
+            const std::string_view l(line);
+            if (!first && l.find("after-open step 1 of") != l.npos) first = now;
+            else if (first && chain == 0 && l.find("after-open processing ran") != l.npos)
+                chain = std::chrono::duration<double>(now - *first).count();
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+    }
+    if (fds[0] >= 0) ::close(fds[0]);
+    return chain;
 }
 
 // Karp-Flatt's serial fraction of a speed-up s on p threads.
@@ -492,6 +549,7 @@ void BM_AfterOpenSteps(benchmark::State& state) {
             ::setenv("VORN_THREADS", std::to_string(threads).c_str(), 1);
             e.new_document(nullptr);
             ::malloc_trim(0);
+            vorn::keep_freed_heap();  // the heap as the program starts with it
             if ((dxf ? e.read_by_extension(file, 0) : e.read_hpgl(file, 0)) != 0) {
                 state.SkipWithError("the read failed");
                 break;
@@ -507,6 +565,18 @@ void BM_AfterOpenSteps(benchmark::State& state) {
         e.new_document(nullptr);
     }
     ::unsetenv("VORN_THREADS");
+    // The same chain in the program's own process, one thread and all in turn, each side's
+    // median: this process's heap has served earlier rounds, the program's starts fresh.
+    std::vector<double> in_one, in_all;
+    for (int k = 0; k < bench_size(3, 1); ++k) {
+        in_one.push_back(program_chain_seconds(file, 1));
+        in_all.push_back(program_chain_seconds(file, p));
+    }
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    const double pt1 = median(in_one), ptp = median(in_all);
     if (!dxf) std::filesystem::remove(file);
     if (one.empty() || one.size() != all.size()) return;
     std::printf("after-open chain on %.1f MB of %s, %zu steps: one thread | %d threads | share of one | "
@@ -518,6 +588,14 @@ void BM_AfterOpenSteps(benchmark::State& state) {
     const double serial = serial_fraction(t1 / tp, p);
     std::printf("  chain %.4f s | %.4f s: %.2f x on %d threads; serial fraction (Karp-Flatt) %.2f (bound 0.30 at 8)\n",
                 t1, tp, t1 / tp, p, serial);
+    if (pt1 > 0 && ptp > 0) {
+        std::printf("  in the program's own process (vorn /m /f FILE /q, the step lines timed as they arrive): "
+                    "%.4f s | %.4f s: %.2f x; serial fraction %.2f\n",
+                    pt1, ptp, pt1 / ptp, serial_fraction(pt1 / ptp, p));
+        state.counters["program_chain_1_s"] = pt1;
+        state.counters["program_chain_p_s"] = ptp;
+        state.counters["program_serial_fraction"] = serial_fraction(pt1 / ptp, p);
+    }
     if (p > 1) {
         const double bare = machine_speedup(p);
         std::printf("  beside it a bare loop of arithmetic on %d threads of its own: %.2f x (serial fraction %.2f)\n", p,
