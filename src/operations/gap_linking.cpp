@@ -800,8 +800,11 @@ int Cengine::close_plines(double d, int only_selected) {
 }
 
 int Cengine::close_small_gaps(double d) {
+    // The ends are read first: most polylines are open far apart or closed already, and are
+    // passed over without walking their vertices twice (finite, then long enough).
     close_where(*this, 0, [&](const Cpline& pl) {
-        return pl.count() > 2 && pl.all_finite() && pl.gap_length() < d && pl.length() > 8 * d;
+        return pl.count() > 2 && pl.gap_length() < d && closing_may_change(pl, 0, m_near_dist) && pl.all_finite() &&
+               pl.length() > 8 * d;
     });
     return 0;
 }
@@ -943,12 +946,28 @@ class Gathering {
 public:
     // `down`: for the outlines' pass (a piece whose polyline 0 is a closed outline with a pen
     // gathers), else for the pieces' pass (so does a piece of more than one polyline).
-    Gathering(Cengine& e, bool down)
-        : e_(e), pool_(pool_pays(e)), grid_(cell_size(e, pool_), drawing_extent(e, pool_)) {
+    Gathering(Cengine& e, bool down) : e_(e), pool_(pool_pays(e)), grid_(1, 0) {
         const int n = e.piece_count();
         gone_.assign(n, 0);
-        next_key_.assign(n, 0);
         quiet_.assign(n, 0);
+        // A closed test that finds no closed outline writes nothing, so the pass may leave such
+        // a piece unread until a move changes it; when every piece is such, nothing is filed.
+        std::vector<char> some(static_cast<size_t>(std::max(1, run_count(n))), 0);
+        for_runs(n, pool_, [&](int b, int end) {
+            char any = 0;
+            for (int i = b; i < end; ++i) {
+                const Cpiece& p = *e.m_pieces[i];
+                quiet_[i] = p.plines.empty() || ((down || p.count() == 1) && (p.at(0).sp == 0 || !closes(p.at(0), 1)));
+                any |= static_cast<char>(!quiet_[i]);
+            }
+            some[pool_ ? b / kPiecesPerTask : 0] = any;
+        });
+        idle_ = std::find(some.begin(), some.end(), 1) == some.end();
+        if (idle_) return;
+        next_key_.assign(n, 0);
+        // The extent reads the boxes as they are, before the cell size brings any up to date.
+        const double extent = drawing_extent(e, pool_);
+        grid_ = PointGrid(cell_size(e, pool_), extent);
         ahead_ = pool_ && vorn::thread_count() > 1;
         // Polylines are numbered in the grid's order, cell by cell, so that the boxes a query's
         // finds are checked against lie together in memory rather than across the drawing.
@@ -965,9 +984,6 @@ public:
             for (int i = b; i < end; ++i) {
                 const Cpiece& p = *e.m_pieces[i];
                 next_key_[i] = p.count();
-                // A closed test that finds no closed outline writes nothing, so the pass may
-                // leave such a piece unread until a move changes it.
-                quiet_[i] = p.plines.empty() || ((down || p.count() == 1) && (p.at(0).sp == 0 || !closes(p.at(0), 1)));
                 for (int k = 0; k < p.count(); ++k) {
                     Cpline* pl = p.plines[k].get();
                     pl->calc_box(0);
@@ -1055,10 +1071,13 @@ public:
         return moved;
     }
 
+    // No piece can gather: the pass has nothing to do.
+    bool idle() const { return idle_; }
     bool gone(int i) const { return gone_[i] != 0; }
     // The piece, as the pass found it and never touched by a move, cannot gather.
     bool quiet(int i) const { return quiet_[i] != 0; }
     void finish() {
+        if (idle_) return;
         if (ahead_) {  // the last window's tally
             size_t used = 0, lost = 0;
             for (const Ahead& a : window_) {
@@ -1307,6 +1326,7 @@ private:
 
     Cengine& e_;
     bool pool_;
+    bool idle_ = false;
     PointGrid grid_;
     vorn::FilledVector<Cpline*> lines_;
     vorn::FilledVector<int> owner_, key_;
@@ -1334,7 +1354,7 @@ int Cengine::make_piece() {
     update_extents(1);
     {
         Gathering g(*this, true);
-        for (int i = 0; i < piece_count() && !vorn::stop_requested(); ++i) {
+        for (int i = 0; i < piece_count() && !g.idle() && !vorn::stop_requested(); ++i) {
             if (g.gone(i) || g.quiet(i) || m_pieces[i]->plines.empty()) continue;
             Cpline& outline = m_pieces[i]->at(0);
             if (outline.sp == 0 || !outline.is_closed(1)) continue;
@@ -1349,7 +1369,7 @@ int Cengine::make_piece() {
     update_extents(1);
     {
         Gathering g(*this, false);
-        for (int i = 0; i < piece_count() && !vorn::stop_requested(); ++i) {
+        for (int i = 0; i < piece_count() && !g.idle() && !vorn::stop_requested(); ++i) {
             if (g.gone(i) || g.quiet(i) || m_pieces[i]->plines.empty()) continue;
             Cpiece& p = *m_pieces[i];
             if (p.count() == 1 && (p.at(0).sp == 0 || !p.at(0).is_closed(1))) continue;
