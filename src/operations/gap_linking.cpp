@@ -146,6 +146,18 @@ public:
         });
     }
 
+    // As add_all, for ids whose cells cell(k) gives already in the order settle() sorts the
+    // array into (by cell, then by id): filed as they stay, without a sort, and settled.
+    template <class Cell>
+    void add_all_in_order(int count, bool pool, Cell cell) {
+        fixed_.resize(static_cast<size_t>(count));
+        for_runs(count, pool, [&](int b, int e) {
+            for (int k = b; k < e; ++k) fixed_[k] = {cell(k), k};
+        });
+        sorted_ = true;
+        index_columns();
+    }
+
     // The column or row of the grid a coordinate falls in.
     int64_t cell(double v) const { return index(v); }
 
@@ -965,35 +977,64 @@ public:
         idle_ = std::find(some.begin(), some.end(), 1) == some.end();
         if (idle_) return;
         next_key_.assign(n, 0);
-        // The extent reads the boxes as they are, before the cell size brings any up to date.
-        const double extent = drawing_extent(e, pool_);
-        grid_ = PointGrid(cell_size(e, pool_), extent);
         ahead_ = pool_ && vorn::thread_count() > 1;
-        // Polylines are numbered in the grid's order, cell by cell, so that the boxes a query's
-        // finds are checked against lie together in memory rather than across the drawing.
-        struct Filed {
-            int64_t cx, cy;
+        // Each polyline is read once, in runs on the pool: for the grid's smallest cell the
+        // drawing's extent from its box as it stands, then for the cell size the box brought up
+        // to date and its size, and, when finite, what is filed of it (box, numbers, whether its
+        // closed test writes). Runs are joined in list order, as separate passes gave them.
+        struct Read {
+            Box box;
+            Cpline* pl;
             int piece, k;
-            bool operator<(const Filed& o) const {
-                return cx != o.cx ? cx < o.cx : cy != o.cy ? cy < o.cy : piece != o.piece ? piece < o.piece : k < o.k;
-            }
+            char unsettled;
         };
-        // Each polyline's box and numbers are its own: read in runs on the pool, and numbered
-        // there (a cell, a piece and a place tell any two apart, so the order is the plain one).
-        auto filed = collect_runs<Filed>(n, pool_, [&](int b, int end, auto& part) {
+        const int runs = pool_ ? run_count(n) : 1;
+        std::vector<double> ext(static_cast<size_t>(std::max(1, runs)), 0.0);
+        std::vector<vorn::FilledVector<double>> sizes(ext.size());
+        std::vector<vorn::FilledVector<Read>> reads(ext.size());
+        for_runs(n, pool_, [&](int b, int end) {
+            const size_t r = pool_ ? static_cast<size_t>(b / kPiecesPerTask) : 0;
+            double x = 0;
             for (int i = b; i < end; ++i) {
                 const Cpiece& p = *e.m_pieces[i];
                 next_key_[i] = p.count();
                 for (int k = 0; k < p.count(); ++k) {
                     Cpline* pl = p.plines[k].get();
+                    if (!pl->box_dirty && std::isfinite(pl->min_x) && std::isfinite(pl->max_x) && pl->min_x < pl->max_x + 1)
+                        x = std::max({x, std::fabs(pl->min_x), std::fabs(pl->max_x), std::fabs(pl->min_y),
+                                      std::fabs(pl->max_y)});
                     pl->calc_box(0);
+                    const double size = std::max(pl->max_x - pl->min_x, pl->max_y - pl->min_y);
+                    if (std::isfinite(size) && size >= 0) sizes[r].push_back(size);
                     if (pl->points.empty() || !pl->all_finite()) continue;
-                    part.push_back({grid_.cell(pl->min_x), grid_.cell(pl->min_y), i, k});
+                    const char writes = ahead_ && closed_test_writes(*pl, 1) ? 1 : 0;
+                    reads[r].push_back({{pl->min_x, pl->min_y, pl->max_x, pl->max_y}, pl, i, k, writes});
                 }
+            }
+            ext[r] = x;
+        });
+        grid_ = PointGrid(median_size(sizes), *std::max_element(ext.begin(), ext.end()));
+        // Polylines are numbered in the grid's order, cell by cell, so that the boxes a query's
+        // finds are checked against lie together in memory rather than across the drawing. A
+        // cell and the place in the list tell any two apart, so the order is the plain one.
+        std::vector<size_t> at(reads.size() + 1, 0);
+        for (size_t r = 0; r < reads.size(); ++r) at[r + 1] = at[r] + reads[r].size();
+        struct Filed {
+            int64_t cx, cy;
+            int place, run;  // in the list order of the finite polylines; the run read it
+            bool operator<(const Filed& o) const {
+                return cx != o.cx ? cx < o.cx : cy != o.cy ? cy < o.cy : place < o.place;
+            }
+        };
+        const int count = static_cast<int>(at.back());
+        vorn::FilledVector<Filed> filed(static_cast<size_t>(count));
+        vorn::parallel_for(static_cast<int>(reads.size()), [&](int r) {
+            for (size_t j = 0; j < reads[r].size(); ++j) {
+                const Box& b = reads[r][j].box;
+                filed[at[r] + j] = {grid_.cell(b[0]), grid_.cell(b[1]), static_cast<int>(at[r] + j), r};
             }
         });
         vorn::sort_on_pool(filed, std::less<Filed>());
-        const int count = static_cast<int>(filed.size());
         lines_.resize(filed.size());
         owner_.resize(filed.size());
         key_.resize(filed.size());
@@ -1002,16 +1043,16 @@ public:
         for_runs(count, pool_, [&](int b, int end) {
             for (int id = b; id < end; ++id) {
                 const Filed& f = filed[id];
-                Cpline* pl = e.m_pieces[f.piece]->plines[f.k].get();
-                lines_[id] = pl;
-                owner_[id] = f.piece;
-                key_[id] = f.k;
-                boxes_[id] = {pl->min_x, pl->min_y, pl->max_x, pl->max_y};
-                if (ahead_) unsettled_[id] = closed_test_writes(*pl, 1) ? 1 : 0;
+                const Read& rd = reads[f.run][static_cast<size_t>(f.place) - at[f.run]];
+                lines_[id] = rd.pl;
+                owner_[id] = rd.piece;
+                key_[id] = rd.k;
+                boxes_[id] = rd.box;
+                if (ahead_) unsettled_[id] = rd.unsettled;
             }
         });
-        grid_.add_all(count, pool_, [&](int id) { return Cpt(boxes_[id][0], boxes_[id][1]); });
-        grid_.settle();  // the pool's queries only read it
+        // The ids are numbered cell by cell: the grid takes them in its own order as they are.
+        grid_.add_all_in_order(count, pool_, [&](int id) { return CellKey{filed[id].cx, filed[id].cy}; });
         cap_ = kAheadPerPolyline * filed.size() + kAheadSlack;
         budget_ = std::max(kLeastBudget, cap_ / 4);
         span_ = kFirstSpan;
@@ -1309,19 +1350,17 @@ private:
         from.box_dirty = 1;
     }
 
-    // About the size of a typical polyline, so a query reads a few cells per polyline it finds.
-    static double cell_size(const Cengine& e, bool pool) {
-        auto sizes = collect_runs<double>(e.piece_count(), pool, [&](int b, int end, auto& part) {
-            for (int i = b; i < end; ++i)
-                for (const auto& pl : e.m_pieces[i]->plines) {
-                    pl->calc_box(0);
-                    double s = std::max(pl->max_x - pl->min_x, pl->max_y - pl->min_y);
-                    if (std::isfinite(s) && s >= 0) part.push_back(s);
-                }
-        });
-        if (sizes.empty()) return 1;
+    // About the size of a typical polyline, so a query reads a few cells per polyline it finds:
+    // the middle one of the sizes the runs read, joined in run order.
+    double median_size(const std::vector<vorn::FilledVector<double>>& runs) const {
+        size_t total = 0;
+        for (const auto& r : runs) total += r.size();
+        if (total == 0) return 1;
+        vorn::FilledVector<double> sizes(total);
+        auto w = sizes.begin();
+        for (const auto& r : runs) w = std::copy(r.begin(), r.end(), w);
         std::nth_element(sizes.begin(), sizes.begin() + sizes.size() / 2, sizes.end());
-        return std::max(sizes[sizes.size() / 2], e.m_near_dist);
+        return std::max(sizes[sizes.size() / 2], e_.m_near_dist);
     }
 
     Cengine& e_;
