@@ -477,7 +477,7 @@ Pieces strokes_then(const std::vector<Cpline>& tail) {
 
 // A square from (x0, y0) to (x1, y1) of pen sp, its end `off` short of its start along its
 // last side.
-Cpline square(double x0, double y0, double x1, double y1, int sp, double off = 0) {
+Cpline ring_of(double x0, double y0, double x1, double y1, int sp, double off = 0) {
     return make_pline({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0 + off}}, sp);
 }
 
@@ -495,12 +495,12 @@ TEST_F(GapLinkingPlain, MakingPiecesWhereFewOrNoPiecesGatherGivesThePlainLoopsRe
     };
     const Case cases[] = {
         {"rings of pen 0 around strokes: neither pass gathers",
-         {square(-1, -1, 25, 25, 0), square(95, 95, 125, 125, 0)},
+         {ring_of(-1, -1, 25, 25, 0), ring_of(95, 95, 125, 125, 0)},
          false,
          false},
-        {"a ring of pen 0 0.05 short of closing: closed, nothing gathers", {square(-1, -1, 25, 25, 0, 0.05)}, true, false},
-        {"one outline, the last piece", {square(-1, -1, 25, 25, 1)}, true, true},
-        {"an outline 0.05 short of closing", {square(-1, -1, 25, 25, 2, 0.05)}, true, true},
+        {"a ring of pen 0 0.05 short of closing: closed, nothing gathers", {ring_of(-1, -1, 25, 25, 0, 0.05)}, true, false},
+        {"one outline, the last piece", {ring_of(-1, -1, 25, 25, 1)}, true, true},
+        {"an outline 0.05 short of closing", {ring_of(-1, -1, 25, 25, 2, 0.05)}, true, true},
         {"an outline in two halves that only the linking joins: the second pass gathers",
          {make_pline({{-1, -1}, {25, -1}, {25, 25}}, 1), make_pline({{25, 25}, {-1, 25}, {-1, -1}}, 1)},
          true,
