@@ -9,19 +9,23 @@
 #include "geometry/remark.h"
 #include "platform/parallel.h"
 
-// The boxes are measured on the pool in runs of pieces, and gathered in list order: a box that
-// holds a NaN makes the order of the gathering count.
+// The boxes are measured on the pool in runs of pieces, each run gathering its own extents, and
+// the runs' are joined in list order: of a +0 and a -0 the first stays, as in one walk.
 int Cengine::update_extents(int force) {
     const size_t n = m_pieces.size();
     const int runs = pool_run_count(n);
+    std::vector<PieceExtents> part(static_cast<size_t>(std::max(runs, 1)));
     vorn::parallel_for(runs, [&](int r) {
+        PieceExtents run;
         for (size_t i = pool_run_start(n, runs, r); i < pool_run_start(n, runs, r + 1); ++i) {
             prefetch_pieces(m_pieces, i);
             m_pieces[i]->calc_box(force);
+            run.add(*m_pieces[i]);
         }
+        part[r] = run;
     });
     PieceExtents ex;
-    for (const auto& p : m_pieces) ex.add(*p);
+    for (const PieceExtents& p : part) ex.join(p);
     return set_extents(*this, ex);
 }
 

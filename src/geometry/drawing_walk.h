@@ -35,6 +35,13 @@ struct PieceExtents {
         x1 = std::max(x1, p.max_x), y1 = std::max(y1, p.max_y);
         points += p.count_points();
     }
+    // The extents of the pieces after those of this walk's, gathered by a walk of their own: as
+    // one walk over both would have gathered them (of two equal coordinates the first stays).
+    void join(const PieceExtents& o) {
+        x0 = std::min(x0, o.x0), y0 = std::min(y0, o.y0);
+        x1 = std::max(x1, o.x1), y1 = std::max(y1, o.y1);
+        points += o.points;
+    }
 };
 
 // What a reader found, while each polyline it added was in the cache, of the near-point

@@ -43,6 +43,57 @@ int64_t& vorn::pool_pass_from_points() {
     return from;
 }
 
+double vorn::nth_on_pool(const std::vector<FilledVector<double>>& parts, size_t k) {
+    constexpr int kDigit = 11;
+    constexpr size_t kBuckets = size_t(1) << kDigit;
+    // Left to a plain selection: about what a pass over the values costs on the pool.
+    constexpr size_t kFew = 4096;
+    const int tasks = std::max(1, std::min(static_cast<int>(parts.size()), thread_count()));
+    auto first_part = [&](int t) { return parts.size() * static_cast<size_t>(t) / static_cast<size_t>(tasks); };
+    auto key = [](double v) { return std::bit_cast<uint64_t>(v) & ~(uint64_t{1} << 63); };  // -0 as +0
+    uint64_t prefix = 0;  // the leading bits of the k-th's key found so far
+    int known = 1;        // how many leading bits those are (the sign is 0)
+    size_t left = 0;      // how many values share them
+    for (const auto& p : parts) left += p.size();
+    std::vector<uint32_t> counts(static_cast<size_t>(tasks) * kBuckets);
+    auto shares = [&](uint64_t u) { return (u >> (64 - known)) == (prefix >> (64 - known)); };
+    while (left > kFew && known < 64) {
+        const int digit = std::min(kDigit, 64 - known), shift = 64 - known - digit;
+        const uint64_t mask = (uint64_t{1} << digit) - 1;
+        std::fill(counts.begin(), counts.end(), 0);
+        parallel_for(tasks, [&](int t) {
+            uint32_t* c = counts.data() + static_cast<size_t>(t) * kBuckets;
+            for (size_t r = first_part(t); r < first_part(t + 1); ++r)
+                for (const double v : parts[r]) {
+                    const uint64_t u = key(v);
+                    if (shares(u)) ++c[(u >> shift) & mask];
+                }
+        });
+        for (uint64_t b = 0;; ++b) {
+            size_t in = 0;
+            for (int t = 0; t < tasks; ++t) in += counts[static_cast<size_t>(t) * kBuckets + b];
+            if (k < in) {
+                prefix |= b << shift;
+                known += digit;
+                left = in;
+                break;
+            }
+            k -= in;
+        }
+    }
+    std::vector<FilledVector<double>> found(static_cast<size_t>(tasks));
+    parallel_for(tasks, [&](int t) {
+        for (size_t r = first_part(t); r < first_part(t + 1); ++r)
+            for (const double v : parts[r])
+                if (shares(key(v))) found[t].push_back(v);
+    });
+    FilledVector<double> few;
+    few.reserve(left);
+    for (const auto& f : found) few.insert(few.end(), f.begin(), f.end());
+    std::nth_element(few.begin(), few.begin() + static_cast<std::ptrdiff_t>(k), few.end());
+    return few[k];
+}
+
 vorn::GatherAheadTally& vorn::gather_ahead_tally() {
     static GatherAheadTally tally;
     return tally;
@@ -144,6 +195,18 @@ public:
                 fixed_[k] = {CellKey{index(p.x), index(p.y)}, k};
             }
         });
+    }
+
+    // As add_all, for ids whose cells cell(k) gives already in the order settle() sorts the
+    // array into (by cell, then by id): filed as they stay, without a sort, and settled.
+    template <class Cell>
+    void add_all_in_order(int count, bool pool, Cell cell) {
+        fixed_.resize(static_cast<size_t>(count));
+        for_runs(count, pool, [&](int b, int e) {
+            for (int k = b; k < e; ++k) fixed_[k] = {cell(k), k};
+        });
+        sorted_ = true;
+        index_columns();
     }
 
     // The column or row of the grid a coordinate falls in.
@@ -800,8 +863,11 @@ int Cengine::close_plines(double d, int only_selected) {
 }
 
 int Cengine::close_small_gaps(double d) {
+    // The ends are read first: most polylines are open far apart or closed already, and are
+    // passed over without walking their vertices twice (finite, then long enough).
     close_where(*this, 0, [&](const Cpline& pl) {
-        return pl.count() > 2 && pl.all_finite() && pl.gap_length() < d && pl.length() > 8 * d;
+        return pl.count() > 2 && pl.gap_length() < d && closing_may_change(pl, 0, m_near_dist) && pl.all_finite() &&
+               pl.length() > 8 * d;
     });
     return 0;
 }
@@ -943,41 +1009,83 @@ class Gathering {
 public:
     // `down`: for the outlines' pass (a piece whose polyline 0 is a closed outline with a pen
     // gathers), else for the pieces' pass (so does a piece of more than one polyline).
-    Gathering(Cengine& e, bool down)
-        : e_(e), pool_(pool_pays(e)), grid_(cell_size(e, pool_), drawing_extent(e, pool_)) {
+    Gathering(Cengine& e, bool down) : e_(e), pool_(pool_pays(e)), grid_(1, 0) {
         const int n = e.piece_count();
         gone_.assign(n, 0);
-        next_key_.assign(n, 0);
         quiet_.assign(n, 0);
-        ahead_ = pool_ && vorn::thread_count() > 1;
-        // Polylines are numbered in the grid's order, cell by cell, so that the boxes a query's
-        // finds are checked against lie together in memory rather than across the drawing.
-        struct Filed {
-            int64_t cx, cy;
-            int piece, k;
-            bool operator<(const Filed& o) const {
-                return cx != o.cx ? cx < o.cx : cy != o.cy ? cy < o.cy : piece != o.piece ? piece < o.piece : k < o.k;
+        // A closed test that finds no closed outline writes nothing, so the pass may leave such
+        // a piece unread until a move changes it; when every piece is such, nothing is filed.
+        std::vector<char> some(static_cast<size_t>(std::max(1, run_count(n))), 0);
+        for_runs(n, pool_, [&](int b, int end) {
+            char any = 0;
+            for (int i = b; i < end; ++i) {
+                const Cpiece& p = *e.m_pieces[i];
+                quiet_[i] = p.plines.empty() || ((down || p.count() == 1) && (p.at(0).sp == 0 || !closes(p.at(0), 1)));
+                any |= static_cast<char>(!quiet_[i]);
             }
+            some[pool_ ? b / kPiecesPerTask : 0] = any;
+        });
+        idle_ = std::find(some.begin(), some.end(), 1) == some.end();
+        if (idle_) return;
+        next_key_.assign(n, 0);
+        ahead_ = pool_ && vorn::thread_count() > 1;
+        // Each polyline is read once, in runs on the pool: for the grid's smallest cell the
+        // drawing's extent from its box as it stands, then for the cell size the box brought up
+        // to date and its size, and, when finite, what is filed of it (box, numbers, whether its
+        // closed test writes). Runs are joined in list order, as separate passes gave them.
+        struct Read {
+            Box box;
+            Cpline* pl;
+            int piece, k;
+            char unsettled;
         };
-        // Each polyline's box and numbers are its own: read in runs on the pool, and numbered
-        // there (a cell, a piece and a place tell any two apart, so the order is the plain one).
-        auto filed = collect_runs<Filed>(n, pool_, [&](int b, int end, auto& part) {
+        const int runs = pool_ ? run_count(n) : 1;
+        std::vector<double> ext(static_cast<size_t>(std::max(1, runs)), 0.0);
+        std::vector<vorn::FilledVector<double>> sizes(ext.size());
+        std::vector<vorn::FilledVector<Read>> reads(ext.size());
+        for_runs(n, pool_, [&](int b, int end) {
+            const size_t r = pool_ ? static_cast<size_t>(b / kPiecesPerTask) : 0;
+            double x = 0;
             for (int i = b; i < end; ++i) {
                 const Cpiece& p = *e.m_pieces[i];
                 next_key_[i] = p.count();
-                // A closed test that finds no closed outline writes nothing, so the pass may
-                // leave such a piece unread until a move changes it.
-                quiet_[i] = p.plines.empty() || ((down || p.count() == 1) && (p.at(0).sp == 0 || !closes(p.at(0), 1)));
                 for (int k = 0; k < p.count(); ++k) {
                     Cpline* pl = p.plines[k].get();
+                    if (!pl->box_dirty && std::isfinite(pl->min_x) && std::isfinite(pl->max_x) && pl->min_x < pl->max_x + 1)
+                        x = std::max({x, std::fabs(pl->min_x), std::fabs(pl->max_x), std::fabs(pl->min_y),
+                                      std::fabs(pl->max_y)});
                     pl->calc_box(0);
+                    const double size = std::max(pl->max_x - pl->min_x, pl->max_y - pl->min_y);
+                    if (std::isfinite(size) && size >= 0) sizes[r].push_back(size);
                     if (pl->points.empty() || !pl->all_finite()) continue;
-                    part.push_back({grid_.cell(pl->min_x), grid_.cell(pl->min_y), i, k});
+                    const char writes = ahead_ && closed_test_writes(*pl, 1) ? 1 : 0;
+                    reads[r].push_back({{pl->min_x, pl->min_y, pl->max_x, pl->max_y}, pl, i, k, writes});
                 }
+            }
+            ext[r] = x;
+        });
+        grid_ = PointGrid(median_size(sizes), *std::max_element(ext.begin(), ext.end()));
+        // Polylines are numbered in the grid's order, cell by cell, so that the boxes a query's
+        // finds are checked against lie together in memory rather than across the drawing. A
+        // cell and the place in the list tell any two apart, so the order is the plain one.
+        std::vector<size_t> at(reads.size() + 1, 0);
+        for (size_t r = 0; r < reads.size(); ++r) at[r + 1] = at[r] + reads[r].size();
+        struct Filed {
+            int64_t cx, cy;
+            int place, run;  // in the list order of the finite polylines; the run read it
+            bool operator<(const Filed& o) const {
+                return cx != o.cx ? cx < o.cx : cy != o.cy ? cy < o.cy : place < o.place;
+            }
+        };
+        const int count = static_cast<int>(at.back());
+        vorn::FilledVector<Filed> filed(static_cast<size_t>(count));
+        vorn::parallel_for(static_cast<int>(reads.size()), [&](int r) {
+            for (size_t j = 0; j < reads[r].size(); ++j) {
+                const Box& b = reads[r][j].box;
+                filed[at[r] + j] = {grid_.cell(b[0]), grid_.cell(b[1]), static_cast<int>(at[r] + j), r};
             }
         });
         vorn::sort_on_pool(filed, std::less<Filed>());
-        const int count = static_cast<int>(filed.size());
         lines_.resize(filed.size());
         owner_.resize(filed.size());
         key_.resize(filed.size());
@@ -986,16 +1094,16 @@ public:
         for_runs(count, pool_, [&](int b, int end) {
             for (int id = b; id < end; ++id) {
                 const Filed& f = filed[id];
-                Cpline* pl = e.m_pieces[f.piece]->plines[f.k].get();
-                lines_[id] = pl;
-                owner_[id] = f.piece;
-                key_[id] = f.k;
-                boxes_[id] = {pl->min_x, pl->min_y, pl->max_x, pl->max_y};
-                if (ahead_) unsettled_[id] = closed_test_writes(*pl, 1) ? 1 : 0;
+                const Read& rd = reads[f.run][static_cast<size_t>(f.place) - at[f.run]];
+                lines_[id] = rd.pl;
+                owner_[id] = rd.piece;
+                key_[id] = rd.k;
+                boxes_[id] = rd.box;
+                if (ahead_) unsettled_[id] = rd.unsettled;
             }
         });
-        grid_.add_all(count, pool_, [&](int id) { return Cpt(boxes_[id][0], boxes_[id][1]); });
-        grid_.settle();  // the pool's queries only read it
+        // The ids are numbered cell by cell: the grid takes them in its own order as they are.
+        grid_.add_all_in_order(count, pool_, [&](int id) { return CellKey{filed[id].cx, filed[id].cy}; });
         cap_ = kAheadPerPolyline * filed.size() + kAheadSlack;
         budget_ = std::max(kLeastBudget, cap_ / 4);
         span_ = kFirstSpan;
@@ -1055,10 +1163,13 @@ public:
         return moved;
     }
 
+    // No piece can gather: the pass has nothing to do.
+    bool idle() const { return idle_; }
     bool gone(int i) const { return gone_[i] != 0; }
     // The piece, as the pass found it and never touched by a move, cannot gather.
     bool quiet(int i) const { return quiet_[i] != 0; }
     void finish() {
+        if (idle_) return;
         if (ahead_) {  // the last window's tally
             size_t used = 0, lost = 0;
             for (const Ahead& a : window_) {
@@ -1290,23 +1401,19 @@ private:
         from.box_dirty = 1;
     }
 
-    // About the size of a typical polyline, so a query reads a few cells per polyline it finds.
-    static double cell_size(const Cengine& e, bool pool) {
-        auto sizes = collect_runs<double>(e.piece_count(), pool, [&](int b, int end, auto& part) {
-            for (int i = b; i < end; ++i)
-                for (const auto& pl : e.m_pieces[i]->plines) {
-                    pl->calc_box(0);
-                    double s = std::max(pl->max_x - pl->min_x, pl->max_y - pl->min_y);
-                    if (std::isfinite(s) && s >= 0) part.push_back(s);
-                }
-        });
-        if (sizes.empty()) return 1;
-        std::nth_element(sizes.begin(), sizes.begin() + sizes.size() / 2, sizes.end());
-        return std::max(sizes[sizes.size() / 2], e.m_near_dist);
+    // About the size of a typical polyline, so a query reads a few cells per polyline it finds:
+    // the middle one of the sizes the runs read. Of a +0 and a -0 either may come: the near
+    // distance and the grid's least cell are larger.
+    double median_size(const std::vector<vorn::FilledVector<double>>& runs) const {
+        size_t total = 0;
+        for (const auto& r : runs) total += r.size();
+        if (total == 0) return 1;
+        return std::max(vorn::nth_on_pool(runs, total / 2), e_.m_near_dist);
     }
 
     Cengine& e_;
     bool pool_;
+    bool idle_ = false;
     PointGrid grid_;
     vorn::FilledVector<Cpline*> lines_;
     vorn::FilledVector<int> owner_, key_;
@@ -1334,7 +1441,7 @@ int Cengine::make_piece() {
     update_extents(1);
     {
         Gathering g(*this, true);
-        for (int i = 0; i < piece_count() && !vorn::stop_requested(); ++i) {
+        for (int i = 0; i < piece_count() && !g.idle() && !vorn::stop_requested(); ++i) {
             if (g.gone(i) || g.quiet(i) || m_pieces[i]->plines.empty()) continue;
             Cpline& outline = m_pieces[i]->at(0);
             if (outline.sp == 0 || !outline.is_closed(1)) continue;
@@ -1349,7 +1456,7 @@ int Cengine::make_piece() {
     update_extents(1);
     {
         Gathering g(*this, false);
-        for (int i = 0; i < piece_count() && !vorn::stop_requested(); ++i) {
+        for (int i = 0; i < piece_count() && !g.idle() && !vorn::stop_requested(); ++i) {
             if (g.gone(i) || g.quiet(i) || m_pieces[i]->plines.empty()) continue;
             Cpiece& p = *m_pieces[i];
             if (p.count() == 1 && (p.at(0).sp == 0 || !p.at(0).is_closed(1))) continue;

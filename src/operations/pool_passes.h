@@ -80,4 +80,10 @@ void sort_on_pool(std::vector<T, A>& v, Less less) {
     sort_on_pool(v.data(), v.size(), less);
 }
 
+// The value std::nth_element puts at place k of the values of parts joined in any order, all
+// of them finite and none below 0 (a +0 and a -0 count as one value): counted on the pool a few
+// bits at a time from the top of the values' bit patterns, which order as the values do, until
+// few share the k-th's leading bits; only those are then ordered. k is below the values' count.
+double nth_on_pool(const std::vector<FilledVector<double>>& parts, size_t k);
+
 }  // namespace vorn

@@ -459,3 +459,69 @@ TEST_F(GapLinkingPlain, GridWalksGiveThePlainLoopsResults) {
         }
     }
 }
+
+namespace {
+
+// Six hundred strokes of three points, each a piece of its own, 10 mm apart on a grid so that
+// none links to another; the pieces of a case follow them, so that the first piece that can
+// gather lies in the last of the pool's runs.
+Pieces strokes_then(const std::vector<Cpline>& tail) {
+    std::vector<Cpline> lines;
+    for (int k = 0; k < 600; ++k) {
+        const double x = 10.0 * (k % 30), y = 10.0 * (k / 30);
+        lines.push_back(make_pline({{x, y}, {x + 2, y + 1}, {x + 3, y}}, 1 + k % 2));
+    }
+    lines.insert(lines.end(), tail.begin(), tail.end());
+    return group_lines(lines, [] { return 0; });
+}
+
+// A square from (x0, y0) to (x1, y1) of pen sp, its end `off` short of its start along its
+// last side.
+Cpline ring_of(double x0, double y0, double x1, double y1, int sp, double off = 0) {
+    return make_pline({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0 + off}}, sp);
+}
+
+}  // namespace
+
+// Making pieces passes over a pass in which no piece can gather without filing a polyline: it
+// must still close small gaps as the plain loops do, and gather where the only piece that can
+// is the last one, or where only the linking or the closing made an outline of it.
+TEST_F(GapLinkingPlain, MakingPiecesWhereFewOrNoPiecesGatherGivesThePlainLoopsResults) {
+    Cengine& e = theEngine;
+    struct Case {
+        const char* name;
+        std::vector<Cpline> tail;
+        bool changes, gathers;  // anything changed; fewer pieces after it
+    };
+    const Case cases[] = {
+        {"rings of pen 0 around strokes: neither pass gathers",
+         {ring_of(-1, -1, 25, 25, 0), ring_of(95, 95, 125, 125, 0)},
+         false,
+         false},
+        {"a ring of pen 0 0.05 short of closing: closed, nothing gathers", {ring_of(-1, -1, 25, 25, 0, 0.05)}, true, false},
+        {"one outline, the last piece", {ring_of(-1, -1, 25, 25, 1)}, true, true},
+        {"an outline 0.05 short of closing", {ring_of(-1, -1, 25, 25, 2, 0.05)}, true, true},
+        {"an outline in two halves that only the linking joins: the second pass gathers",
+         {make_pline({{-1, -1}, {25, -1}, {25, 25}}, 1), make_pline({{25, 25}, {-1, 25}, {-1, -1}}, 1)},
+         true,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Pieces drawing = strokes_then(c.tail);
+        load_copy(drawing);
+        const std::string before = document_json(e, true) + outer_marks(e);
+        plain_make_piece(e);
+        const int plain_count = e.piece_count();
+        const std::string plain = document_json(e, true) + outer_marks(e);
+        EXPECT_EQ(plain != before, c.changes);
+        EXPECT_EQ(plain_count < static_cast<int>(drawing.size()), c.gathers);
+        for (const bool pool : {false, true}) {
+            SCOPED_TRACE(pool ? "on the pool" : "as the drawing's size decides");
+            load_copy(drawing);
+            with_pool(pool, [&e] { e.make_piece(); });
+            EXPECT_EQ(e.piece_count(), plain_count);
+            EXPECT_TRUE(document_json(e, true) + outer_marks(e) == plain);
+        }
+    }
+}

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <csignal>
 #include <cmath>
 #include <cstdio>
@@ -27,6 +28,7 @@
 #include "engine/engine.h"
 #include "engine/worker_steps.h"
 #include "flows/after_open.h"
+#include "geometry/drawing_walk.h"
 #include "geometry/clip.h"
 #include "operations/pool_passes.h"
 #include "platform/work.h"
@@ -1007,6 +1009,77 @@ TEST_F(ParallelOps, PoolSortGivesThePlainSortsOrder) {
             vorn::sort_on_pool(keys, std::less<Key>());
             EXPECT_TRUE(keys == plain);
         }
+}
+
+// The k-th of values read in runs, counted on the pool, against std::nth_element on the runs
+// joined: values over many powers of two, values of one power of two that share all but their
+// last bits (so that the counting goes down to those), many equal values, and zeros of both
+// signs among ones; in runs of uneven length, some empty, on one thread and on eight.
+TEST_F(ParallelOps, PoolSelectionGivesNthElementsValue) {
+    std::mt19937 rng(11);
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    const std::pair<const char*, std::function<double()>> kinds[] = {
+        {"spread", [&] { return std::ldexp(1 + pick(1000) / 1000.0, pick(200) - 100); }},
+        {"shared leading bits", [&] { return 1 + pick(5000) * std::numeric_limits<double>::epsilon(); }},
+        {"many equal", [&] { return pick(50) == 0 ? 7.25 + pick(3) * 0.25 : 7.5; }},
+        {"zeros of both signs", [&] { return pick(3) == 0 ? 1.0 : pick(2) ? 0.0 : -0.0; }},
+    };
+    for (const auto& [name, draw] : kinds)
+        for (const size_t n : {size_t(1), size_t(3), size_t(5000), size_t(60000)}) {
+            std::vector<vorn::FilledVector<double>> runs;
+            std::vector<double> joined;
+            while (joined.size() < n) {
+                runs.emplace_back();
+                for (int k = pick(4) == 0 ? 0 : pick(600); k > 0 && joined.size() < n; --k) {
+                    runs.back().push_back(draw());
+                    joined.push_back(runs.back().back());
+                }
+            }
+            for (const size_t k : {size_t(0), n / 2, n - 1}) {
+                std::vector<double> want = joined;
+                std::nth_element(want.begin(), want.begin() + static_cast<std::ptrdiff_t>(k), want.end());
+                for (const char* threads : {"1", "8"}) {
+                    SCOPED_TRACE(testing::Message() << name << ", " << n << " values, place " << k << ", "
+                                                    << threads << " threads");
+                    setenv("VORN_THREADS", threads, 1);
+                    EXPECT_EQ(vorn::nth_on_pool(runs, k), want[k]);
+                }
+            }
+        }
+}
+
+// The drawing's extents gathered in the pool's runs and joined in list order: where a +0 and a
+// -0 tie for a smallest coordinate in pieces of different runs, the first in the list stays
+// (the +0 of x, the -0 of y), on one thread's runs and on eight's, as one walk keeps it.
+TEST_F(ParallelOps, ExtentsKeepTheFirstOfTiedCoordinates) {
+    std::vector<Cpline> lines;
+    for (int i = 0; i < 200; ++i) {
+        const double x = i == 3 ? 0.0 : i == 160 ? -0.0 : 1 + i % 7;
+        const double y = i == 5 ? -0.0 : i == 150 ? 0.0 : 2 + i % 5;
+        lines.push_back(make_pline({{x, y}, {x + 3, y + 1}, {x + 4, y + 2}}, 1));
+        if (i % 9 == 0) lines.back().points.emplace_back(x + 5, y + 5);
+    }
+    Pieces drawing = group_lines(lines, [] { return 0; });
+    PieceExtents walk;
+    for (const auto& p : drawing) {
+        p->calc_box(1);
+        walk.add(*p);
+    }
+    ASSERT_FALSE(std::signbit(walk.x0));
+    ASSERT_TRUE(std::signbit(walk.y0));
+    auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
+    for (const char* threads : {"1", "8"}) {
+        SCOPED_TRACE(testing::Message() << threads << " threads");
+        setenv("VORN_THREADS", threads, 1);
+        load_copy(drawing);
+        Cengine& e = theEngine;
+        EXPECT_EQ(e.update_extents(1), 1);
+        EXPECT_EQ(bits(e.m_ext_min_x), bits(walk.x0));
+        EXPECT_EQ(bits(e.m_ext_min_y), bits(walk.y0));
+        EXPECT_EQ(bits(e.m_ext_max_x), bits(walk.x1));
+        EXPECT_EQ(bits(e.m_ext_max_y), bits(walk.y1));
+        EXPECT_EQ(e.m_point_total, walk.points);
+    }
 }
 
 // Open lines cut by a concave outline with a hole, and by a work area, on one thread and on
