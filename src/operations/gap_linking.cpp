@@ -11,6 +11,7 @@
 // moves stay in list order on the calling thread.
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -141,18 +142,29 @@ void for_runs(int n, bool pool, const std::function<void(int, int)>& f) {
     });
 }
 
-// What fill(b, e, part) put in the parts of the runs, joined in run order: every run's finds
-// in one array, as a plain loop over [0, n) would have pushed them.
+// What fill(b, e, part) put in the parts of the runs, joined in run order into all: every run's
+// finds in one array, as a plain loop over [0, n) would have pushed them. The caller may keep
+// all's array from one pass to the next.
 template <class T, class Fill>
-vorn::FilledVector<T> collect_runs(int n, bool pool, Fill fill) {
-    std::vector<vorn::FilledVector<T>> parts(pool ? run_count(n) : 1);
-    for_runs(n, pool, [&](int b, int e) { fill(b, e, parts[pool ? b / kPiecesPerTask : 0]); });
-    if (parts.size() == 1) return std::move(parts[0]);
+void collect_runs(int n, bool pool, Fill fill, vorn::FilledVector<T>& all) {
+    all.clear();
+    if (!pool) {
+        if (n > 0) fill(0, n, all);
+        return;
+    }
+    std::vector<vorn::FilledVector<T>> parts(run_count(n));
+    for_runs(n, pool, [&](int b, int e) { fill(b, e, parts[b / kPiecesPerTask]); });
     std::vector<size_t> at(parts.size() + 1, 0);
     for (size_t r = 0; r < parts.size(); ++r) at[r + 1] = at[r] + parts[r].size();
-    vorn::FilledVector<T> all(at.back());
+    all.resize(at.back());
     vorn::parallel_for(static_cast<int>(parts.size()),
                        [&](int r) { std::copy(parts[r].begin(), parts[r].end(), all.begin() + at[r]); });
+}
+
+template <class T, class Fill>
+vorn::FilledVector<T> collect_runs(int n, bool pool, Fill fill) {
+    vorn::FilledVector<T> all;
+    collect_runs(n, pool, fill, all);
     return all;
 }
 
@@ -174,14 +186,22 @@ struct CellHash {
 // what it finds and drops repeats.
 class PointGrid {
 public:
-    PointGrid(double cell, double extent) : cell_(std::max({cell, 1e-6, 1e-10 * extent})) {
-        if (!std::isfinite(cell_)) cell_ = 1e300;
-    }
+    PointGrid(double cell, double extent) { restart(cell, extent); }
 
     void add(int id, double x, double y) {
         CellKey k{index(x), index(y)};
         if (!sorted_) fixed_.push_back({k, id});
         else added_[k].push_back(id);
+    }
+
+    // Empty again, with cells of a new size; its arrays are kept for what is filed next.
+    void restart(double cell, double extent) {
+        cell_ = std::max({cell, 1e-6, 1e-10 * extent});
+        if (!std::isfinite(cell_)) cell_ = 1e300;
+        sorted_ = false;
+        fixed_.clear();
+        columns_.clear();
+        added_.clear();
     }
 
     // Files ids 0 to count - 1 of a grid still empty, id k at the point at(k) gives, in runs
@@ -217,9 +237,10 @@ public:
     // come in the order of their numbers, so the array is the same however it was sorted.
     void settle() {
         if (sorted_) return;
-        vorn::sort_on_pool(fixed_, [](const Entry& a, const Entry& b) {
-            return less(a.k, b.k) || (a.k == b.k && a.id < b.id);
-        });
+        spare_.resize(fixed_.size());
+        vorn::sort_on_pool(
+            fixed_, [](const Entry& a, const Entry& b) { return less(a.k, b.k) || (a.k == b.k && a.id < b.id); },
+            spare_.data());
         sorted_ = true;
         index_columns();
     }
@@ -299,9 +320,9 @@ private:
         }
     }
 
-    double cell_;
+    double cell_ = 0;
     bool sorted_ = false;
-    vorn::FilledVector<Entry> fixed_;
+    vorn::FilledVector<Entry> fixed_, spare_;  // spare_: room for the sort, kept by restart
     std::vector<Column> columns_;
     std::unordered_map<CellKey, std::vector<int>, CellHash> added_;
 };
@@ -457,10 +478,17 @@ struct EndGroup {
 // joins made; and the members joins brought to each.
 class EndGroups {
 public:
-    // Room for n groups, to be filled before any is read.
+    // Room for n groups, to be filled before any is read; those of before are gone, their
+    // array kept for the next pass when large enough.
     void start(size_t n) {
-        base_ = std::make_unique_for_overwrite<EndGroup[]>(n);
+        if (room_ < n) {
+            base_.reset();
+            base_ = std::make_unique_for_overwrite<EndGroup[]>(n);
+            room_ = n;
+        }
         n_ = n;
+        more_.clear();
+        sets_.clear();
     }
     EndGroup& operator[](size_t c) { return c < n_ ? base_[c] : more_[c - n_]; }
     size_t size() const { return n_ + more_.size(); }
@@ -475,7 +503,7 @@ public:
 
 private:
     std::unique_ptr<EndGroup[]> base_;
-    size_t n_ = 0;
+    size_t n_ = 0, room_ = 0;
     std::vector<EndGroup> more_;
     std::vector<std::set<int>> sets_;
 };
@@ -532,25 +560,56 @@ void drop_gone(Cengine& e, const std::vector<char>& gone) {
     e.m_pieces.resize(w);
 }
 
-}  // namespace
+// What the passes of one link_gaps_all (same gap, turn and selection) hand on to the next.
+// Their arrays, kept from pass to pass: this machine is slow to give a process memory it has
+// not touched yet (a pass over 11,000 pieces spent more time on that than on its work). And
+// while none of them joins, what a pass found: one that joins nothing tidies what it tidies
+// (boxes, closing ends) for good, so the next finds the same polylines able to join (filed as
+// the last pass left it) and the same extent; and a pass of type 0 that joined nothing looks,
+// on its own filing of the starts, for whether a pass of type 2 would join anything.
+struct PassShare {
+    struct Keyed {  // plain data, so that the array is filled on the pool without first being cleared
+        EndKey key;
+        int id;
+    };
+    bool kept = false;        // what follows holds for the drawing as it is
+    bool type2_next = false;  // a pass of type 2 is to follow: a pass of type 0 looks for it
+    bool type2_none = false;  // a pass of type 2 would join nothing
+    std::vector<signed char> finite;
+    double extent = 0;
+    std::vector<char> filed;
+    vorn::FilledVector<Where> filed_at;  // read only where filed
+    std::vector<int> group_of;
+    std::unique_ptr<int[]> members, skips;  // the groups' runs of members and skips
+    size_t room = 0;                        // of members and skips
+    EndGroups groups;
+    vorn::FilledVector<Keyed> keys, spare;  // spare: room for the keys' sort
+    std::optional<PointGrid> grid;
+    std::vector<int> ahead;
+    vorn::FilledVector<Where> asked_at;
+};
 
 // Pieces only go here, so the list order is the order of the pieces' first indices. A piece
 // whose polyline 0 can take part is filed under the end it offers (its start for types 0 and 2,
 // its end for type 1); M asks at the end it joins with.
-int Cengine::link_gaps(int type, double gap_max, double gap_min, double angle, int only_selected) {
-    set_paging_mode(0);
+int link_pass(Cengine& e, int type, double gap_max, double gap_min, double angle, int only_selected, PassShare& share) {
+    e.set_paging_mode(0);
     if (gap_max <= gap_min) gap_min = 0;
-    const int n = piece_count();
+    const int n = e.piece_count();
     if (n < 2 || type < 0 || type > 2) return 0;
-    const double near_dist = m_near_dist;
+    const double near_dist = e.m_near_dist;
     const bool any_turn = angle >= kAnyTurn;
     const bool one_point = gap_max < 1.1 * near_dist;
 
-    auto first = [this](int i) -> Cpline* {
-        return m_pieces[i]->plines.empty() ? nullptr : m_pieces[i]->plines[0].get();
+    auto first = [&e](int i) -> Cpline* {
+        return e.m_pieces[i]->plines.empty() ? nullptr : e.m_pieces[i]->plines[0].get();
     };
+    if (type == 2 && share.kept && share.type2_none) return 0;
     // Joins only put finite points together: a polyline's finiteness is read once.
-    std::vector<signed char> finite(n, -1);
+    if (!share.kept) share.finite.assign(static_cast<size_t>(n), -1);
+    std::vector<signed char>& finite = share.finite;
+    const bool known = share.kept;  // which polylines may join, and the extent
+    share.kept = false;             // until this pass has filed and walked without a join
     auto candidate = [&](int i) {
         Cpline* p = first(i);
         if (!p || p->sp == 0 || (only_selected && !p->selected) || p->count() <= 1 || p->is_closed(1)) return false;
@@ -558,77 +617,94 @@ int Cengine::link_gaps(int type, double gap_max, double gap_min, double angle, i
         return finite[i] == 1;
     };
     auto offered = [type](const Cpline& p) { return type == 1 ? p.points.back() : p.points.front(); };
-    auto asking = [type](const Cpline& p) { return type == 2 ? p.points.front() : p.points.back(); };
+    auto asking_in = [](int t, const Cpline& p) { return t == 2 ? p.points.front() : p.points.back(); };
 
-    std::vector<char> filed(n, 0), gone(n, 0);
-    vorn::FilledVector<Where> filed_at(n);  // read only where filed
-    const bool pool = pool_pays(*this);
+    std::vector<char> gone(n, 0);
+    std::vector<char>& filed = share.filed;
+    vorn::FilledVector<Where>& filed_at = share.filed_at;
+    std::vector<int>& group_of = share.group_of;
+    EndGroups& groups = share.groups;
+    const bool pool = pool_pays(e);
+    const double reach = std::isfinite(gap_max) ? gap_max : 1e300;
     // The measure of a join reads of the other polyline only its joining end, the point next
-    // to it and its pen. Polylines alike in these three (to the bit) are filed as one group at
-    // that end: of a group only the first member that may join can win, since a later one
-    // would have to turn less than one that turns the same. A drawing of a thousand strokes
-    // from one point is then one group there, not a thousand candidates for every stroke.
-    // Boxes, finiteness and these keys belong to each polyline alone: read on the pool, and
-    // sorted there (a key and an index tell any two apart, so the order is the plain sort's).
-    using Keyed = std::pair<EndKey, int>;
-    vorn::FilledVector<Keyed> keys = collect_runs<Keyed>(n, pool, [&](int b, int e, auto& part) {
-        for (int i = b; i < e && !vorn::stop_requested(); ++i) {
+    // to it and its pen. Polylines alike in these three (to the bit) are filed as one group
+    // at that end: of a group only the first member that may join can win, since a later
+    // one would have to turn less than one that turns the same. A drawing of a thousand
+    // strokes from one point is then one group there, not a thousand candidates for every
+    // stroke. Boxes, finiteness and these keys belong to each polyline alone: read on the
+    // pool, and sorted there (a key and an index tell any two apart, so the order is the
+    // plain sort's). Where the pass before found which polylines may join, only their keys
+    // are read.
+    if (!known) filed.assign(static_cast<size_t>(n), 0);
+    filed_at.resize(static_cast<size_t>(n));
+    using Keyed = PassShare::Keyed;
+    vorn::FilledVector<Keyed>& keys = share.keys;
+    auto file = [&](int b, int end, vorn::FilledVector<Keyed>& part) {
+        for (int i = b; i < end && !vorn::stop_requested(); ++i) {
             Cpline* p = first(i);
-            if (!p) continue;
-            p->calc_box(0);
-            if (!candidate(i)) continue;
+            if (known ? !filed[i] : (!p || (p->calc_box(0), !candidate(i)))) continue;
             filed[i] = 1;
             filed_at[i] = where(offered(*p));
-            part.emplace_back(end_key(*p, type == 1, p->sp), i);
+            part.push_back({end_key(*p, type == 1, p->sp), i});
         }
-    });
+    };
+    collect_runs<Keyed>(n, pool, file, keys);
     if (vorn::stop_requested()) return 0;  // nothing changed yet
-    std::vector<int> group_of(n, -1);
-    EndGroups groups;
+    group_of.assign(static_cast<size_t>(n), -1);
     // The groups' runs of members and skips, filled once.
     const int filed_count = static_cast<int>(keys.size());
-    const auto members = std::make_unique_for_overwrite<int[]>(keys.size());
-    const auto skips = std::make_unique_for_overwrite<int[]>(keys.size());
-    {
-        vorn::sort_on_pool(keys, std::less<Keyed>());
-        // A group begins at each key unlike the one before; the runs count their beginnings,
-        // so that each run knows the number of its first group, and then fill their groups.
-        auto begins = [&](int k) { return k == 0 || !(keys[k].first == keys[k - 1].first); };
-        auto run_of = [&](int b) { return pool ? b / kPiecesPerTask : 0; };
-        std::vector<int> first_group(static_cast<size_t>(std::max(1, run_count(filed_count))) + 1, 0);
-        for_runs(filed_count, pool, [&](int b, int e) {
-            int c = 0;
-            for (int k = b; k < e; ++k) c += begins(k);
-            first_group[run_of(b) + 1] = c;
-        });
-        for (size_t r = 1; r < first_group.size(); ++r) first_group[r] += first_group[r - 1];
-        groups.start(static_cast<size_t>(first_group.back()));
-        for_runs(filed_count, pool, [&](int b, int e) {
-            int g = first_group[run_of(b)] - 1;  // a run may begin inside the group before it
-            for (int k = b; k < e; ++k) {
-                if (begins(k)) groups[++g] = {keys[k].first, members.get() + k, nullptr, 0, -1};
-                members[k] = keys[k].second;
-                group_of[keys[k].second] = g;
-            }
-        });
-        const int group_count = static_cast<int>(groups.size());
-        for_runs(group_count, pool, [&](int b, int e) {
-            for (int g = b; g < e; ++g) {
-                EndGroup& grp = groups[g];
-                auto at = [&](const int* ids) { return static_cast<size_t>(ids - members.get()); };
-                const size_t from = at(grp.ids), to = g + 1 < group_count ? at(groups[g + 1].ids) : keys.size();
-                grp.size = to - from;
-                if (grp.size == 1) continue;  // a lone member needs no skips
-                grp.skip = skips.get() + from;
-                for (size_t k = 0; k < grp.size; ++k) grp.skip[k] = static_cast<int>(k);
-            }
-        });
+    if (share.room < keys.size()) {
+        share.members.reset();
+        share.skips.reset();
+        share.members = std::make_unique_for_overwrite<int[]>(keys.size());
+        share.skips = std::make_unique_for_overwrite<int[]>(keys.size());
+        share.room = keys.size();
     }
-    const double reach = std::isfinite(gap_max) ? gap_max : 1e300;
-    const double extent = drawing_extent(*this, pool);
-    PointGrid grid(reach, extent);
-    grid.add_all(static_cast<int>(groups.size()), pool, [&](int g) { return filed_at[groups[g].ids[0]]; });
-    grid.settle();
+    int* const members = share.members.get();
+    int* const skips = share.skips.get();
+    share.spare.resize(keys.size());
+    vorn::sort_on_pool(
+        keys, [](const Keyed& a, const Keyed& b) { return a.key < b.key || (a.key == b.key && a.id < b.id); },
+        share.spare.data());
+    // A group begins at each key unlike the one before; the runs count their beginnings,
+    // so that each run knows the number of its first group, and then fill their groups.
+    auto begins = [&](int k) { return k == 0 || !(keys[k].key == keys[k - 1].key); };
+    auto run_of = [&](int b) { return pool ? b / kPiecesPerTask : 0; };
+    std::vector<int> first_group(static_cast<size_t>(std::max(1, run_count(filed_count))) + 1, 0);
+    for_runs(filed_count, pool, [&](int b, int end) {
+        int c = 0;
+        for (int k = b; k < end; ++k) c += begins(k);
+        first_group[run_of(b) + 1] = c;
+    });
+    for (size_t r = 1; r < first_group.size(); ++r) first_group[r] += first_group[r - 1];
+    groups.start(static_cast<size_t>(first_group.back()));
+    for_runs(filed_count, pool, [&](int b, int end) {
+        int g = first_group[run_of(b)] - 1;  // a run may begin inside the group before it
+        for (int k = b; k < end; ++k) {
+            if (begins(k)) groups[++g] = {keys[k].key, members + k, nullptr, 0, -1};
+            members[k] = keys[k].id;
+            group_of[keys[k].id] = g;
+        }
+    });
+    const int group_count = static_cast<int>(groups.size());
+    for_runs(group_count, pool, [&](int b, int end) {
+        for (int g = b; g < end; ++g) {
+            EndGroup& grp = groups[g];
+            auto at = [&](const int* ids) { return static_cast<size_t>(ids - members); };
+            const size_t from = at(grp.ids), to = g + 1 < group_count ? at(groups[g + 1].ids) : keys.size();
+            grp.size = to - from;
+            if (grp.size == 1) continue;  // a lone member needs no skips
+            grp.skip = skips + from;
+            for (size_t k = 0; k < grp.size; ++k) grp.skip[k] = static_cast<int>(k);
+        }
+    });
+    if (!known) share.extent = drawing_extent(e, pool);
+    if (share.grid) share.grid->restart(reach, share.extent);
+    else share.grid.emplace(reach, share.extent);
+    share.grid->add_all(group_count, pool, [&](int g) { return filed_at[groups[g].ids[0]]; });
+    share.grid->settle();
+    PointGrid& grid = *share.grid;
+    const double extent = share.extent;
     // A polyline changed by a join goes to the group of its new end, found at that point.
     std::vector<int> found;
     auto refile = [&](int i) {
@@ -651,9 +727,9 @@ int Cengine::link_gaps(int type, double gap_max, double gap_min, double angle, i
 
     // The partner M joins: of the candidates found near its asking end, each group's first
     // member that may join (first(c, id) gives it, or -1), met in list order; -1 for none.
-    auto search = [&](int id, std::vector<int>& near, std::vector<int>& firsts, const auto& first_of) {
+    auto search = [&](int t, int id, std::vector<int>& near, std::vector<int>& firsts, const auto& first_of) {
         Cpline& m = *first(id);
-        const Cpt q = asking(m);
+        const Cpt q = asking_in(t, m);
         grid.query(q.x - reach, q.y - reach, q.x + reach, q.y + reach, near);
         std::sort(near.begin(), near.end());
         near.erase(std::unique(near.begin(), near.end()), near.end());
@@ -665,36 +741,38 @@ int Cengine::link_gaps(int type, double gap_max, double gap_min, double angle, i
         double best_b = kNoChoice, best_g = kPi;
         int win = -1;
         for (int o : firsts) {
-            const auto [b, g] = link_gap(type, m, *first(o), near_dist);
+            const auto [b, g] = link_gap(t, m, *first(o), near_dist);
             if (!(gap_min <= b && b <= gap_max) || !(any_turn || g < angle)) continue;
             // A later candidate must also turn less; only a nearer one, or one within 0.03, wins.
             if ((b < best_b || b < kSameEnd) && g < best_g) best_b = b, best_g = g, win = o;
         }
         return win;
     };
-    auto may_win = [&](const Cpline& m, int id, int o) { return o != id && !boxes_apart(m, *first(o), gap_max); };
+    auto may_win = [&](const Cpline& m, int id, int o) { return o != id && !e.boxes_apart(m, *first(o), gap_max); };
 
     // Until a join, every search reads the drawing as the pass found it, where no member of a
     // group is out and none has joined: the searches run on the pool ahead of the walk, and
     // the walk takes a polyline's find as long as no join has touched an end within twice its
     // reach (a join changes the ends of the two polylines it joins, and only there).
-    std::vector<int> ahead(n, kNotSearched);
+    std::vector<int>& ahead = share.ahead;
+    ahead.assign(static_cast<size_t>(n), kNotSearched);
     // Where each filed polyline asks, so that the walk meets a polyline no join touched
     // without reading it: until a join it stays as filed (a candidate exactly when searched).
-    const auto asked_at = std::make_unique_for_overwrite<Where[]>(static_cast<size_t>(n));
-    for_runs(n, pool, [&](int b, int e) {
+    vorn::FilledVector<Where>& asked_at = share.asked_at;
+    asked_at.resize(static_cast<size_t>(n));
+    auto first_as_filed = [&](int c, int asker) {
+        const EndGroup& grp = groups[c];
+        const Cpline& m = *first(asker);
+        for (size_t k = 0; k < grp.size; ++k)
+            if (may_win(m, asker, grp.ids[k])) return grp.ids[k];
+        return -1;
+    };
+    for_runs(n, pool, [&](int b, int end) {
         std::vector<int> near, firsts;
-        auto first_of = [&](int c, int asker) {
-            const EndGroup& grp = groups[c];
-            const Cpline& m = *first(asker);
-            for (size_t k = 0; k < grp.size; ++k)
-                if (may_win(m, asker, grp.ids[k])) return grp.ids[k];
-            return -1;
-        };
-        for (int id = b; id < e && !vorn::stop_requested(); ++id)
+        for (int id = b; id < end && !vorn::stop_requested(); ++id)
             if (filed[id]) {
-                asked_at[id] = where(asking(*first(id)));
-                ahead[id] = search(id, near, firsts, first_of);
+                asked_at[id] = where(asking_in(type, *first(id)));
+                ahead[id] = search(type, id, near, firsts, first_as_filed);
             }
     });
     if (vorn::stop_requested()) return 0;  // nothing changed yet
@@ -764,7 +842,7 @@ int Cengine::link_gaps(int type, double gap_max, double gap_min, double angle, i
                 }
                 return pick;
             };
-            win = search(id, near, firsts, first_of);
+            win = search(type, id, near, firsts, first_of);
         }
         if (win < 0) {
             ++id;
@@ -773,12 +851,12 @@ int Cengine::link_gaps(int type, double gap_max, double gap_min, double angle, i
         Cpline& m = *first(id);
         if (!changed) {
             if (vorn::stop_requested()) break;  // the snapshot copies the whole drawing: not for nothing
-            begin_edit(1);  // before the first change: the snapshot must see the drawing whole
-            drop_head_lists();
+            e.begin_edit(1);  // before the first change: the snapshot must see the drawing whole
+            e.drop_head_lists();
             changed = true;
         }
-        Cpiece& mine = *m_pieces[id];
-        Cpiece& theirs = *m_pieces[win];
+        Cpiece& mine = *e.m_pieces[id];
+        Cpiece& theirs = *e.m_pieces[win];
         Cpline& ol = *first(win);
         touch(filed_at[win]);
         touch(filed_at[id]);
@@ -799,8 +877,32 @@ int Cengine::link_gaps(int type, double gap_max, double gap_min, double angle, i
         // M is examined again at its list index, unless the piece that went lay before it.
         if (win < id) ++id;
     }
-    if (changed) drop_gone(*this, gone);
+    if (changed) {
+        drop_gone(e, gone);
+        share.type2_none = false;
+        return 0;
+    }
+    if (vorn::stop_requested()) return 0;
+    share.kept = true;
+    if (type == 0 && share.type2_next) {
+        // Type 2 files the same starts: whether any polyline would join there is asked of this
+        // filing, each run stopping at the first that would.
+        std::atomic<bool> any{false};
+        for_runs(n, pool, [&](int b, int end) {
+            std::vector<int> near, firsts;
+            for (int id = b; id < end && !any.load(std::memory_order_relaxed) && !vorn::stop_requested(); ++id)
+                if (filed[id] && search(2, id, near, firsts, first_as_filed) >= 0) any = true;
+        });
+        share.type2_none = !any && !vorn::stop_requested();
+    }
     return 0;
+}
+
+}  // namespace
+
+int Cengine::link_gaps(int type, double gap_max, double gap_min, double angle, int only_selected) {
+    PassShare alone;
+    return link_pass(*this, type, gap_max, gap_min, angle, only_selected, alone);
 }
 
 int Cengine::link_gaps_in_pieces(int type, double gap_max, double gap_min, double angle, int only_selected) {
@@ -878,12 +980,15 @@ int Cengine::link_gaps_all(double gap, double angle, int only_selected, int only
     if (!only_in_piece) {
         // A pass that joins nothing leaves the drawing as the next pass of its kind finds it
         // (what a pass tidies on its way, boxes and closing ends, it tidies for good): the
-        // second pass of kind 0 is left out when none of the three before it joined.
+        // second pass of kind 0 is left out when none of the three before it joined, and
+        // the passes hand on what they found (PassShare).
         bool joined = false;
+        PassShare share;
         for (int k = 0; k < 4 && (k < 3 || joined); ++k) {
             if (vorn::stop_requested()) continue;
+            share.type2_next = k == 0;
             const int pieces = piece_count();  // each join takes a piece away
-            link_gaps(k == 3 ? 0 : k, gap, 0, angle, only_selected);
+            link_pass(*this, k == 3 ? 0 : k, gap, 0, angle, only_selected, share);
             joined = joined || piece_count() != pieces;
         }
     }

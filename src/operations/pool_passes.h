@@ -35,8 +35,10 @@ GatherAheadTally& gather_ahead_tally();
 // Below this many elements a merge costs more than the pool gives back.
 inline constexpr size_t kPoolSortFrom = size_t(1) << 13;
 
+// spare, when given, is room for n elements that the merges use instead of an array of their
+// own: a caller that sorts pass after pass keeps memory already touched.
 template <class T, class Less>
-void sort_on_pool(T* v, size_t n, Less less) {
+void sort_on_pool(T* v, size_t n, Less less, T* spare = nullptr) {
     if (n < kPoolSortFrom || thread_count() < 2) {
         std::sort(v, v + n, less);
         return;
@@ -46,9 +48,13 @@ void sort_on_pool(T* v, size_t n, Less less) {
     for (int c = 0; c <= kParts; ++c) bound[c] = n * static_cast<size_t>(c) / kParts;
     parallel_for(kParts, [&](int c) { std::sort(v + bound[c], v + bound[c + 1], less); });
 
-    auto spare = std::make_unique_for_overwrite<T[]>(n);
+    std::unique_ptr<T[]> own;
+    if (!spare) {
+        own = std::make_unique_for_overwrite<T[]>(n);
+        spare = own.get();
+    }
     T* src = v;
-    T* dst = spare.get();
+    T* dst = spare;
     // How many of the first k merged elements come from a (the rest from b), as std::merge
     // takes them: an element of a goes before an equal one of b.
     auto from_a = [&](const T* a, size_t na, const T* b, size_t nb, size_t k) {
@@ -76,8 +82,8 @@ void sort_on_pool(T* v, size_t n, Less less) {
 }
 
 template <class T, class A, class Less>
-void sort_on_pool(std::vector<T, A>& v, Less less) {
-    sort_on_pool(v.data(), v.size(), less);
+void sort_on_pool(std::vector<T, A>& v, Less less, T* spare = nullptr) {
+    sort_on_pool(v.data(), v.size(), less, spare);
 }
 
 // The value std::nth_element puts at place k of the values of parts joined in any order, all

@@ -355,6 +355,35 @@ Pieces crowded_drawing(unsigned seed, int count) {
     return group_lines(lines, [&] { return pick(10) == 0 ? 1 : 0; });
 }
 
+// Pairs of strokes on a grid of cells 20 mm apart, each pair meeting as kinds[] allows: end to
+// start (joined by a pass of type 0), end to end (type 1), start to start (type 2), or not at
+// all; a few strokes with a kink and another pen, some selected, shuffled.
+Pieces meeting_pairs(unsigned seed, int pairs, std::vector<int> kinds) {
+    std::mt19937 rng(seed);
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    std::vector<Cpline> lines;
+    for (int k = 0; k < pairs; ++k) {
+        const double x = 20.0 * (k % 40), y = 20.0 * (k / 40), gap = pick(2) ? 0.01 : 0.02;
+        Cpline a, b;
+        a.sp = b.sp = 1 + pick(2);
+        a.points = {{x, y}, {x + 5, y + pick(3)}};
+        b.points = {{x + 5 + gap, y + pick(3) + 0.5}, {x + 10, y + 1}};
+        b.points.front().y = a.points.back().y;  // the ends meet across the gap in x alone
+        switch (kinds[pick(static_cast<int>(kinds.size()))]) {
+            case 0: break;  // a's end meets b's start
+            case 1: b.reverse(); break;
+            case 2: a.reverse(); break;
+            default: b.points.front().x += 3; break;
+        }
+        if (pick(5) == 0) b.points.emplace_back(x + 12, y + 6);
+        a.selected = pick(3) == 0;
+        lines.push_back(a);
+        lines.push_back(b);
+    }
+    std::shuffle(lines.begin(), lines.end(), rng);
+    return group_lines(lines, [&] { return pick(8) == 0 ? 1 : 0; });
+}
+
 // The pieces' marks the dump leaves out: which ones begin with their outline.
 std::string outer_marks(const Cengine& e) {
     std::string s;
@@ -410,6 +439,41 @@ TEST_F(GapLinkingPlain, CrowdedEndsAndOverlappingOutlinesGiveThePlainLoopsResult
             EXPECT_FALSE(plain == before);  // the drawing held something to do
         }
     }
+}
+
+// The passes of one linking hand on what they filed while none of them joins: the ends a pass
+// found able to join, and whether a pass from the starts would join anything. Drawings where
+// only the second pass joins, only the third, none, or each of them give the plain loops'
+// drawing, on the pool and off it, and the joins the pairs call for.
+TEST_F(GapLinkingPlain, PassesAfterPassesThatJoinedNothingGiveThePlainLoopsResults) {
+    Cengine& e = theEngine;
+    struct Case {
+        const char* name;
+        std::vector<int> kinds;
+        bool joins;
+    } cases[] = {
+        {"ends meet ends only", {1}, true},
+        {"starts meet starts only", {2}, true},
+        {"starts meet starts or nothing", {2, 3, 3, 3}, true},
+        {"nothing meets", {3}, false},
+        {"every kind", {0, 1, 2, 3}, true},
+    };
+    for (const Case& c : cases)
+        for (unsigned seed : {1u, 2u}) {
+            SCOPED_TRACE(testing::Message() << c.name << ", seed " << seed);
+            const auto drawing = meeting_pairs(seed, 600, c.kinds);
+            load_copy(drawing);
+            const int before = e.piece_count();
+            plain_link_gaps_all(e, 0.03, 3.1415926535898);
+            const std::string plain = document_json(e);
+            EXPECT_EQ(e.piece_count() < before, c.joins);
+            for (const bool pool : {false, true}) {
+                SCOPED_TRACE(pool ? "on the pool" : "as the drawing's size decides");
+                load_copy(drawing);
+                with_pool(pool, [&e] { e.link_gaps_all(0.03, 3.1415926535898, 0, 0); });
+                EXPECT_TRUE(document_json(e) == plain);
+            }
+        }
 }
 
 TEST_F(GapLinkingPlain, GridWalksGiveThePlainLoopsResults) {
