@@ -10,6 +10,7 @@
 #include "geometry/remark.h"
 #include "import/frame.h"
 #include "import/svg_ai.h"
+#include "operations/pool_passes.h"
 
 namespace {
 
@@ -83,7 +84,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!open_and_process(reader, file, "1")) return 0;
     if (several) {
         const std::string one = drawing_bits();
+        // The passes that take the pool only for large drawings take it here too, so that their
+        // runs and joins are held to the one-thread drawing on a file of a few kilobytes.
+        const int64_t from = vorn::pool_pass_from_points();
+        vorn::pool_pass_from_points() = 0;
         open_and_process(reader, file, "4");
+        vorn::pool_pass_from_points() = from;
         if (drawing_bits() != one) {
             std::fprintf(stderr, "after_open_fuzz: one thread and four give different drawings\n");
             std::abort();
