@@ -117,10 +117,14 @@ for t in "${targets[@]}"; do
     cp "$seeds/$t"/* "$run/corpus/"
     # A corpus kept in the tree (fuzz/corpus/hpgl for hpgl_fuzz, ...) seeds it as well.
     if [ -d "fuzz/corpus/${t%_fuzz}" ]; then cp "fuzz/corpus/${t%_fuzz}"/* "$run/corpus/"; fi
-    # Drawings through the whole chain stay small enough to finish well within the time limit.
-    extra=()
-    if [ "$t" = after_open_fuzz ]; then extra=(-max_len=16384); fi
-    "$build/fuzz/$t" "${extra[@]}" -max_total_time="$secs" -timeout=15 -malloc_limit_mb=512 -rss_limit_mb=2048 \
+    # Drawings through the whole chain stay small enough to finish within the time limit. Yet
+    # a file of a hundred bytes may draw arcs across tens of thousands of page lines, and the
+    # chain cuts them into as many polylines as it allows (some 30,000): about 10 s a run under
+    # the sanitizers, and the target runs the chain twice. Its limit allows that, and still
+    # catches a hang.
+    extra=(-timeout=15)
+    if [ "$t" = after_open_fuzz ]; then extra=(-max_len=16384 -timeout=60); fi
+    "$build/fuzz/$t" "${extra[@]}" -max_total_time="$secs" -malloc_limit_mb=512 -rss_limit_mb=2048 \
         -print_final_stats=1 -artifact_prefix="$run/" "$run/corpus" >"$run/log" 2>&1 &
     pids+=($!)
 done
