@@ -493,6 +493,7 @@ double program_chain_seconds(const std::string& file, int threads) {
     double chain = 0;
     if (pid >= 0) {
         std::unique_ptr<FILE, int (*)(FILE*)> err(::fdopen(fds[0], "r"), &::fclose);
+        if (!err) ::close(fds[0]);  // so that the program's writes fail rather than wait
         fds[0] = -1;
         char line[4096];
         std::optional<clock_type::time_point> first;
@@ -590,7 +591,7 @@ void BM_AfterOpenSteps(benchmark::State& state) {
                 t1, tp, t1 / tp, p, serial);
     if (pt1 > 0 && ptp > 0) {
         std::printf("  in the program's own process (vorn /m /f FILE /q, the step lines timed as they arrive): "
-                    "%.4f s | %.4f s: %.2f x; serial fraction %.2f\n",
+                    "%.4f s | %.4f s: %.2f x; serial fraction %.2f (bound 0.30 at 8)\n",
                     pt1, ptp, pt1 / ptp, serial_fraction(pt1 / ptp, p));
         state.counters["program_chain_1_s"] = pt1;
         state.counters["program_chain_p_s"] = ptp;
