@@ -15,7 +15,7 @@
 #include "engine/undo_snapshot.h"
 #include "flows/flow_table.h"
 #include "settings/settings_record.h"
-#include "shapes/shxfont.h"
+#include "engine/shx_record.h"
 
 class QImage;
 class QPainter;

@@ -2,7 +2,7 @@
 // the array-copy refusals, and the tool and selection state reset on a switch.
 #include "engine/engine.h"
 #include "geometry/path_group.h"
-#include "shapes/array_mode.h"
+#include "engine/array_cell.h"
 
 namespace {
 

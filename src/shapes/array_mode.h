@@ -3,16 +3,13 @@
 // (m_array_*, m_arrcopy_*). The array page of the side panel drives the mode.
 #pragma once
 
+#include "engine/array_cell.h"
+
 class Cengine;
 class Cpiece;
 
-// Entering turns the whole drawing into one cell (1 when it has no polyline); reset clears the
-// cell parameters and ends the mode's edit. The copies themselves come elsewhere.
-int array_begin(Cengine& e);
-int array_reset(Cengine& e);
 // Placing: the drawing rebuilt as cols x rows cells (1 and nothing changed when that many copies
 // would pass the vertex budget); one cell's copies appended at (x, y).
-int array_take_source(Cengine& e);
 int array_update(Cengine& e);
 int array_place_cell(Cengine& e, double x, double y, int col_kind, int row_kind, double cx, double cy);
 // Searches for the tightest gaps, the best turns and staggers, the counts that fit.

@@ -258,15 +258,6 @@ bool starts_with(std::string_view d, std::string_view head) { return d.substr(0,
 
 }  // namespace
 
-void Cshxfont::clear() {
-    glyphs.clear();
-    glyphs.shrink_to_fit();
-    name.clear();
-    ranges.clear();
-    range_count = 0;
-    above = below = modes = width = encoding = kind = 0;
-}
-
 bool shx_load_bytes(Cshxfont& font, std::string_view data) {
     font.clear();
     if (data.size() < 40) return false;

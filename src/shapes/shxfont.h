@@ -1,43 +1,14 @@
-// SHX stroke fonts: the holder of one loaded font (compiled shapes, unifont or big font, or a
-// shape source text), its readers, and the interpreter that draws one glyph as polylines.
+// SHX stroke fonts: the readers of one font (compiled shapes, unifont or big font, or a shape
+// source text) into its holder (engine/shx_record.h), and the interpreter that draws one glyph.
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include "engine/shx_record.h"
 
 class Cpiece;
-
-// One glyph: its code as the file stores it and its shape bytes.
-struct fontchrlink {
-    int16_t code = 0;
-    std::vector<uint8_t> bytes;
-    std::string name;  // empty when the file gives none
-    int count() const { return static_cast<int>(bytes.size()); }
-};
-
-class Cshxfont {
-public:
-    std::string name;
-    uint8_t above = 0, below = 0, modes = 0, width = 0, encoding = 0;
-    uint8_t kind = 0;  // 0 shapes 1.0, 1 shapes 1.1, 2 unifont, 3 big font; text form: as read
-    uint8_t range_count = 0;
-    std::vector<uint8_t> ranges;  // first and last lead byte per range
-    // Slots 0 to 255 hold the glyph of that code (slot 0 stays empty); codes 0 and above 255
-    // follow from slot 256 in file order. Loaded when there is at least one slot.
-    std::vector<std::unique_ptr<fontchrlink>> glyphs;
-
-    Cshxfont() = default;
-    Cshxfont(const Cshxfont&) = delete;
-    Cshxfont& operator=(const Cshxfont&) = delete;
-    ~Cshxfont() { clear(); }
-
-    void clear();
-    int glyph_count() const { return static_cast<int>(glyphs.size()); }
-    bool loaded() const { return !glyphs.empty(); }
-};
 
 // Reads the font file at path into the holder (emptied first). False when the file cannot be
 // read, is shorter than 40 bytes, or is a shape text with a bad byte count.
