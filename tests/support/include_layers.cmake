@@ -1,68 +1,134 @@
-# Includes run downward: no file of the lower folders (platform, geometry, engine, operations,
-# shapes, import, machine, settings, flows) includes a header of commands, app, view or of any
-# ui/ folder, so the lower folders can be read, built and tested without the windows and the
-# document. A file of a lower folder's own ui/ may include headers of that same ui/ folder.
-# Of settings/ and flows/, the folders below them include only the records the engine holds
-# (the settings record, the flow tables), and engine, import and shapes never include machine/:
-# they report through platform/ (the status lines, the operator).
+# Includes run downward through the floors of the house, from the ground:
+#   0 platform, which includes nothing of the project;
+#   1 geometry and engine (one floor: a polyline opens its edit through the engine);
+#   2 operations and shapes;
+#   3 import;
+#   4 machine;
+#   5 settings and flows without their ui/ folders;
+#   6 commands and app without its ui/ folder;
+#   7 the windows: view/ and every ui/ folder, each a room of its own that includes no other's.
+# A file may include its own room's headers and any of its floor or the floors below. The records
+# the engine holds (the settings record, the flow tables) may be included from every floor.
+# Window includes of another window that are still being mended are listed below with the number
+# of includes each pair may have: a new one, or one more, fails.
 #   cmake -D SRC=<the src folder> -P include_layers.cmake
 # Prints every offending include as "file:line: includes header" and fails when there is one.
 cmake_policy(SET CMP0057 NEW)  # if(IN_LIST)
 if(NOT SRC OR NOT IS_DIRECTORY "${SRC}")
   message(FATAL_ERROR "include_layers: SRC must name the source folder (got '${SRC}')")
 endif()
+get_filename_component(SRC "${SRC}" ABSOLUTE)
 
-set(lower platform geometry engine operations shapes import machine settings flows)
-set(below_records platform geometry engine operations shapes import machine)
+set(floor_platform 0)
+set(floor_geometry 1)
+set(floor_engine 1)
+set(floor_operations 2)
+set(floor_shapes 2)
+set(floor_import 3)
+set(floor_machine 4)
+set(floor_settings 5)
+set(floor_flows 5)
+set(floor_commands 6)
+set(floor_app 6)
+set(window_floor 7)
 set(records settings/settings_record.h flows/flow_table.h)
-set(below_machine engine import shapes)
-set(found 0)
-foreach(folder IN LISTS lower)
-  file(GLOB_RECURSE files RELATIVE "${SRC}" "${SRC}/${folder}/*.h" "${SRC}/${folder}/*.hpp"
-       "${SRC}/${folder}/*.cpp" "${SRC}/${folder}/*.cc")
-  list(SORT files)
-  if(folder MATCHES "^(settings|flows)$")
-    # Their windows (settings/ui/, flows/ui/) are of the top floor, as the other windows are.
-    list(FILTER files EXCLUDE REGEX "^[^/]+/ui/")
+# Windows that still include another window: "from>to=most".
+set(window_exceptions
+    app/ui>commands/ui=17 app/ui>flows/ui=3 app/ui>import/ui=1 app/ui>settings/ui=9 app/ui>view=6
+    flows/ui>app/ui=3 flows/ui>commands/ui=3
+    settings/ui>app/ui=3 settings/ui>commands/ui=8 settings/ui>import/ui=2 settings/ui>view=1
+    view>app/ui=5 view>settings/ui=2)
+
+# The room of a path under src/: "view", "<folder>/ui" for a ui/ folder, else its top folder.
+function(room_of path out)
+  if(path MATCHES "^([^/]+)/ui/")
+    set(${out} "${CMAKE_MATCH_1}/ui" PARENT_SCOPE)
+  else()
+    string(REGEX MATCH "^[^/]+" top "${path}")
+    set(${out} "${top}" PARENT_SCOPE)
   endif()
-  foreach(rel IN LISTS files)
-    get_filename_component(own_dir "${rel}" DIRECTORY)
-    # One list element a line: the characters a CMake list would split on or escape are put
-    # aside first (an include line never needs them).
-    file(READ "${SRC}/${rel}" text)
-    string(REGEX REPLACE "[][;\\]" "_" text "${text}")
-    string(REPLACE "\n" ";" lines "${text}")
-    set(n 0)
-    foreach(line IN LISTS lines)
-      math(EXPR n "${n} + 1")
-      if(NOT line MATCHES "^[ \t]*#[ \t]*include[ \t]*[\"<]([^\">]+)[\">]")
-        continue()
-      endif()
-      set(header "${CMAKE_MATCH_1}")
-      # A relative path counts by the folder it reaches: "../commands/x.h" is commands/x.h.
-      string(REGEX REPLACE "^(\\.\\./)+" "" header_path "${header}")
-      get_filename_component(header_dir "${header_path}" DIRECTORY)
-      set(upward FALSE)
-      string(REGEX MATCH "^[^/]+" top "${rel}")
-      if(header_path MATCHES "^(commands|app|view)/")
-        set(upward TRUE)
-      elseif(header_path MATCHES "(^|/)ui/" AND NOT header_dir STREQUAL own_dir)
-        set(upward TRUE)
-      elseif(header_path MATCHES "^(settings|flows)/" AND top IN_LIST below_records
-             AND NOT header_path IN_LIST records)
-        set(upward TRUE)
-      elseif(header_path MATCHES "^machine/" AND top IN_LIST below_machine)
-        set(upward TRUE)
-      endif()
-      if(upward)
-        message("${rel}:${n}: includes ${header}")
-        math(EXPR found "${found} + 1")
-      endif()
-    endforeach()
+endfunction()
+
+function(floor_of room out)
+  if(room STREQUAL "view" OR room MATCHES "/ui$")
+    set(${out} ${window_floor} PARENT_SCOPE)
+  elseif(DEFINED floor_${room})
+    set(${out} ${floor_${room}} PARENT_SCOPE)
+  else()
+    set(${out} "" PARENT_SCOPE)
+  endif()
+endfunction()
+
+set(found 0)
+file(GLOB_RECURSE files RELATIVE "${SRC}" "${SRC}/*.h" "${SRC}/*.hpp" "${SRC}/*.cpp" "${SRC}/*.cc")
+list(SORT files)
+set(pairs "")
+foreach(rel IN LISTS files)
+  room_of("${rel}" own_room)
+  floor_of("${own_room}" own_floor)
+  if(own_floor STREQUAL "")
+    continue()
+  endif()
+  # One list element a line: the characters a CMake list would split on or escape are put
+  # aside first (an include line never needs them).
+  file(READ "${SRC}/${rel}" text)
+  string(REGEX REPLACE "[][;\\]" "_" text "${text}")
+  string(REPLACE "\n" ";" lines "${text}")
+  set(n 0)
+  foreach(line IN LISTS lines)
+    math(EXPR n "${n} + 1")
+    if(NOT line MATCHES "^[ \t]*#[ \t]*include[ \t]*[\"<]([^\">]+)[\">]")
+      continue()
+    endif()
+    set(header "${CMAKE_MATCH_1}")
+    # A relative path counts by the folder it reaches: "../commands/x.h" is commands/x.h; a
+    # bare name is the file's own folder.
+    string(REGEX REPLACE "^(\\.\\./)+" "" header_path "${header}")
+    if(NOT header_path MATCHES "/" OR header_path IN_LIST records)
+      continue()
+    endif()
+    room_of("${header_path}" to_room)
+    floor_of("${to_room}" to_floor)
+    if(to_floor STREQUAL "" OR to_room STREQUAL own_room)
+      continue()
+    endif()
+    if(to_floor GREATER own_floor)
+      message("${rel}:${n}: includes ${header}")
+      math(EXPR found "${found} + 1")
+    elseif(own_floor EQUAL window_floor AND to_floor EQUAL window_floor)
+      list(APPEND pairs "${own_room}>${to_room}")
+      set(line_${own_room}>${to_room} "${rel}:${n}: includes ${header}")
+    endif()
   endforeach()
 endforeach()
 
+# Windows including windows: within an exception's count, else named.
+list(REMOVE_DUPLICATES pairs)
+foreach(pair IN LISTS pairs)
+  set(most 0)
+  foreach(ex IN LISTS window_exceptions)
+    if(ex MATCHES "^(.+)=([0-9]+)$" AND CMAKE_MATCH_1 STREQUAL pair)
+      set(most ${CMAKE_MATCH_2})
+    endif()
+  endforeach()
+  set(count 0)
+  foreach(rel IN LISTS files)
+    room_of("${rel}" r)
+    if(NOT pair MATCHES "^${r}>")
+      continue()
+    endif()
+    string(REGEX REPLACE "^[^>]+>" "" to "${pair}")
+    file(STRINGS "${SRC}/${rel}" incs REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<](\\.\\./)*${to}/")
+    list(LENGTH incs k)
+    math(EXPR count "${count} + ${k}")
+  endforeach()
+  if(count GREATER most)
+    message("${line_${pair}} (window ${pair}: ${count} includes, at most ${most})")
+    math(EXPR found "${found} + 1")
+  endif()
+endforeach()
+
 if(found GREATER 0)
-  message(FATAL_ERROR "include_layers: ${found} include(s) run upward from the lower folders")
+  message(FATAL_ERROR "include_layers: ${found} include(s) run against the order of the floors")
 endif()
-message("include_layers: every include of the lower folders runs downward")
+message("include_layers: every include runs down the floors")
