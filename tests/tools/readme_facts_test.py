@@ -4,8 +4,9 @@ statuses against `vorn --help`, the switches against its usage text, the reading
 file limit against the constants the readers use, the environment variables against those the
 program and the scripts read, the job script's time limit and the takeover wait against their
 code, the test command against .ci/run, the language setting's caption against the options
-dialog, every link and picture of the README and docs/ against the files there, and the drawing
-the manual's pictures show against the screenshot script.
+dialog, every link and picture of the README and docs/ against the files there, the drawing
+the manual's pictures show against the screenshot script, the README's length, and the folder map
+of docs/developer.md against the tree.
 
 Usage: readme_facts_test.py SOURCE_DIR VORN
 """
@@ -127,6 +128,24 @@ if f"`{shown}`" not in docs.get("manual.md", ""):
 for picture in sorted(os.listdir(os.path.join(src, "docs", "images"))):
     if f"images/{picture}" not in docs.get("manual.md", ""):
         fail(f"docs/images/{picture} is not in the manual")
+
+# The README stays short enough to read in one sitting.
+readme_lines = readme.count("\n")
+if readme_lines > 150:
+    fail(f"the README has {readme_lines} lines, more than 150")
+
+# The developers' folder map names every folder of src/ and no other, and every path the notes
+# give is there.
+developer = docs.get("developer.md", "")
+mapped = set(re.findall(r"^\| `(src/[^`]+/)` \|", developer, re.M))
+tree = {os.path.relpath(root, src) + "/" for root, _, _ in os.walk(os.path.join(src, "src"))} - {"src/"}
+for folder in sorted(tree - mapped):
+    fail(f"docs/developer.md's folder map leaves out {folder}")
+for folder in sorted(mapped - tree):
+    fail(f"docs/developer.md's folder map names {folder}, which is not in the tree")
+for path in sorted(set(re.findall(r"`((?:src|tests|scripts|bench|fuzz|docs)/[^`<*\s]+)`", developer))):
+    if not os.path.exists(os.path.join(src, path)):
+        fail(f"docs/developer.md names {path}, which is not in the tree")
 
 for f in failures:
     print("FAIL", f)
