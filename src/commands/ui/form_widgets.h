@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QString>
 #include <string>
 #include <vector>
@@ -36,6 +37,16 @@ inline QComboBox* make_list(QWidget* parent, const std::vector<std::string>& ite
 }
 inline void read_list(const QComboBox* list, int* out) {
     if (list->currentIndex() >= 0) *out = list->currentIndex();
+}
+
+// The OK of a form whose values check themselves: true when they pass; else the reason is shown
+// and the form stays open.
+template <class Values>
+bool values_pass(QWidget* form, const Values& out) {
+    const std::string why = out.check();
+    if (why.empty()) return true;
+    QMessageBox::warning(form, form->windowTitle(), qs(why));
+    return false;
 }
 
 inline QCheckBox* make_box(QWidget* parent, const std::string& caption, int on) {

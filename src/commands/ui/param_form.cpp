@@ -86,11 +86,7 @@ void ParamForm::accept() {
     for (size_t i = 0; i < check_boxes.size(); ++i)
         if (!check_hidden[i]) out.checks[i] = check_boxes[i]->isChecked() ? 1 : 0;
     if (list && list->currentIndex() >= 0) out.choice = list->currentIndex();
-    std::string why = out.check();
-    if (!why.empty()) {
-        QMessageBox::warning(this, windowTitle(), qs(why));
-        return;
-    }
+    if (!widgets::values_pass(this, out)) return;
     m_d = out;
     QDialog::accept();
 }

@@ -93,11 +93,7 @@ void SortForm::accept() {
             return;
         }
     }
-    const std::string why = out.check();
-    if (!why.empty()) {
-        QMessageBox::warning(this, windowTitle(), qs(why));
-        return;
-    }
+    if (!widgets::values_pass(this, out)) return;
     m_d = out;
     QDialog::accept();
 }

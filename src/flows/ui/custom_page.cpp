@@ -49,16 +49,7 @@ Cedit5::Cedit5(CMainFrame* frame) : CeditPage(frame, "Cedit5", QColor(100, 170, 
     m_query = button("query");
     m_clear_counter = button("clear");
 
-    m_list = new QTableWidget(0, 3, this);
-    m_list->setObjectName("flow");
-    m_list->setHorizontalHeaderLabels({"id", "name", "param"});
-    m_list->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft);
-    vorn::fit_flow_columns(m_list);
-    m_list->verticalHeader()->hide();
-    m_list->setShowGrid(true);
-    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_list = vorn::make_flow_list(this, {"id", "name", "param"});
     m_list->setMinimumWidth(280);
 
     auto* grid = new QGridLayout;

@@ -10,6 +10,20 @@
 
 namespace vorn {
 
+QTableWidget* make_flow_list(QWidget* parent, const QStringList& headers) {
+    auto* list = new QTableWidget(0, static_cast<int>(headers.size()), parent);
+    list->setObjectName("flow");
+    list->setHorizontalHeaderLabels(headers);
+    list->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft);
+    fit_flow_columns(list);
+    list->verticalHeader()->hide();
+    list->setShowGrid(true);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    return list;
+}
+
 void fit_flow_columns(QTableWidget* list) {
     QHeaderView* h = list->horizontalHeader();
     h->setStretchLastSection(false);

@@ -3,10 +3,16 @@
 // list has a note column).
 #pragma once
 
+#include <QStringList>
+
 class QTableWidget;
+class QWidget;
 
 namespace vorn {
 
+// A list of the main flow with these column headers: rows selected whole, one at a time, not
+// edited in place, its columns fitted.
+QTableWidget* make_flow_list(QWidget* parent, const QStringList& headers);
 // Writes list row i from main-flow row i; the list's change signals are held back meanwhile.
 void write_flow_row(QTableWidget* list, int i);
 // The list's columns fill its width and never pass it: the code (with its box) and the value

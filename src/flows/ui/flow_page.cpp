@@ -45,16 +45,7 @@ Coperate2::Coperate2(CMainFrame* frame) : CeditPage(frame, "Coperate2", QColor(1
         b->setObjectName(name);
         return b;
     };
-    m_list = new QTableWidget(0, 4, this);
-    m_list->setObjectName("flow");
-    m_list->setHorizontalHeaderLabels({"id", "name", "param", "note"});
-    m_list->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft);
-    vorn::fit_flow_columns(m_list);
-    m_list->verticalHeader()->hide();
-    m_list->setShowGrid(true);
-    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_list = vorn::make_flow_list(this, {"id", "name", "param", "note"});
     m_list->setMinimumHeight(120);
 
     m_exe_one = button("exe one");

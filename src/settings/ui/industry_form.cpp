@@ -4,7 +4,6 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLabel>
-#include <QMessageBox>
 #include <QVBoxLayout>
 
 #include "commands/ui/form_widgets.h"
@@ -57,11 +56,7 @@ void IndustryForm::show_boxes(const Cindustrysel& v) {
 
 void IndustryForm::accept() {
     const Cindustrysel out = current();
-    const std::string why = out.check();
-    if (!why.empty()) {
-        QMessageBox::warning(this, windowTitle(), qs(why));
-        return;
-    }
+    if (!widgets::values_pass(this, out)) return;
     m_d = out;
     QDialog::accept();
 }
