@@ -18,25 +18,11 @@ class CompensationOps : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        theEngine.m_overcut_dist = -3.5;
-        theEngine.m_overcut_angle = 110;
-        theEngine.m_up_angle = 60;
-        theEngine.m_near_dist = 0.01;
-        theEngine.m_compensated = 0;
+        set_blade(-3.5, 110);
     }
 };
 
-Cpiece& put(const Pts& pts, int sp, int selected = 1) {
-    auto pc = std::make_unique<Cpiece>();
-    auto pl = std::make_unique<Cpline>();
-    pl->points = pts;
-    pl->sp = sp;
-    pl->selected = selected;
-    pl->calc_box(1);
-    pc->plines.push_back(std::move(pl));
-    theEngine.m_pieces.push_back(std::move(pc));
-    return *theEngine.m_pieces.back();
-}
+Cpiece& put(const Pts& pts, int sp, int selected = 1) { return put_raw_piece({pts}, sp, selected); }
 
 Pts square(double x0, double y0, double w) { return {{x0, y0}, {x0 + w, y0}, {x0 + w, y0 + w}, {x0, y0 + w}, {x0, y0}}; }
 

@@ -30,21 +30,6 @@ Pts circle(double cx, double cy, double r, int n = 360) {  // anticlockwise, clo
     return pts;
 }
 
-// A piece stored raw (no edit), so a test sees only what the operation opens.
-Cpiece& put_piece_offset(std::vector<Pts> plines, int sp, int selected = 1) {
-    auto pc = std::make_unique<Cpiece>();
-    for (Pts& pts : plines) {
-        auto pl = std::make_unique<Cpline>();
-        pl->points = pts;
-        pl->sp = sp;
-        pl->selected = selected;
-        pl->calc_box(1);
-        pc->plines.push_back(std::move(pl));
-    }
-    theEngine.m_pieces.push_back(std::move(pc));
-    return *theEngine.m_pieces.back();
-}
-
 // Smallest and largest distance of a polyline's vertices from a point.
 void radius_range(const Cpline& pl, double cx, double cy, double* lo, double* hi) {
     *lo = 1e300, *hi = 0;
@@ -81,8 +66,8 @@ TEST_F(OffsetOps, LeftAndRightLeaveAReferenceCopyBefore) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         theEngine.new_document(nullptr);
-        put_piece_offset({{{50, 50}, {60, 50}}}, 3, 0);  // an unselected line before stays alone
-        put_piece_offset({square(0, 0, 10)}, 4);
+        put_raw_piece({{{50, 50}, {60, 50}}}, 3, 0);  // an unselected line before stays alone
+        put_raw_piece({square(0, 0, 10)}, 4);
         EXPECT_EQ(c.left ? theEngine.offset_left(2) : theEngine.offset_right(2), 1);
         ASSERT_EQ(theEngine.piece_count(), 3);
         const Cpline& ref = theEngine.m_pieces[1]->at(0);
@@ -101,7 +86,7 @@ TEST_F(OffsetOps, LeftAndRightLeaveAReferenceCopyBefore) {
 
 // Two selected lines of one piece each get their copy, both before the piece, in order.
 TEST_F(OffsetOps, EverySelectedLineOfAPieceGetsItsCopy) {
-    put_piece_offset({{{0, 0}, {10, 0}}, {{0, 5}, {10, 5}}}, 3);
+    put_raw_piece({{{0, 0}, {10, 0}}, {{0, 5}, {10, 5}}}, 3);
     EXPECT_EQ(theEngine.offset_left(1), 1);
     ASSERT_EQ(theEngine.piece_count(), 3);
     EXPECT_DOUBLE_EQ(theEngine.m_pieces[0]->at(0).points[0].y, 0);
@@ -113,7 +98,7 @@ TEST_F(OffsetOps, EverySelectedLineOfAPieceGetsItsCopy) {
 // Offset in (3005) of a circle of radius 10 by 1.5: radius 8.5 in a new piece after it with
 // the outline's pen; the outline itself turns pen 0 and is deselected.
 TEST_F(OffsetOps, OffsetInOfACircle) {
-    put_piece_offset({circle(0, 0, 10)}, 3);
+    put_raw_piece({circle(0, 0, 10)}, 3);
     EXPECT_EQ(theEngine.offset_pieces(-theEngine.m_offset_in_out, 0, 2, 1, 1, 0, 0, 0, 0), 1);
     ASSERT_EQ(theEngine.piece_count(), 2);
     const Cpline& src = theEngine.m_pieces[0]->at(0);
@@ -129,7 +114,7 @@ TEST_F(OffsetOps, OffsetInOfACircle) {
     EXPECT_NEAR(hi, 8.5, 0.01);
     // Out (3006) the other way, deleting the source with keep 2.
     theEngine.new_document(nullptr);
-    put_piece_offset({circle(0, 0, 10)}, 3);
+    put_raw_piece({circle(0, 0, 10)}, 3);
     EXPECT_EQ(theEngine.offset_pieces(theEngine.m_offset_in_out, 0, 2, 2, 1, 0, 0, 0, 0), 1);
     ASSERT_EQ(theEngine.piece_count(), 1);
     radius_range(theEngine.m_pieces[0]->at(0), 0, 0, &lo, &hi);
@@ -141,7 +126,7 @@ TEST_F(OffsetOps, OffsetInOfACircle) {
 // array's end is cut first, so the innermost sits last.
 TEST_F(OffsetOps, ConcentricCopiesWithTheSource) {
     theEngine.m_penup_link_gap = 0;  // kept apart here; joined below
-    put_piece_offset({circle(0, 0, 10)}, 5);
+    put_raw_piece({circle(0, 0, 10)}, 5);
     EXPECT_EQ(theEngine.offset_pieces(-1.5, 0, 2, 0, 1, 0, 0, 0, 3), 1);
     ASSERT_EQ(theEngine.piece_count(), 1);
     const Cpiece& r = *theEngine.m_pieces[0];
@@ -167,7 +152,7 @@ TEST_F(OffsetOps, ConcentricCopiesWithTheSource) {
     // joined pen-up to pen-down into one path from the outside in.
     theEngine.new_document(nullptr);
     theEngine.m_penup_link_gap = 20;
-    put_piece_offset({circle(0, 0, 10)}, 5);
+    put_raw_piece({circle(0, 0, 10)}, 5);
     EXPECT_EQ(theEngine.offset_pieces(-1.5, 0, 2, 0, 1, 0, 0, 0, 3), 1);
     ASSERT_EQ(theEngine.piece_count(), 1);
     ASSERT_EQ(theEngine.m_pieces[0]->count(), 1);
@@ -178,7 +163,7 @@ TEST_F(OffsetOps, ConcentricCopiesWithTheSource) {
 // Copies stop at the first that gives nothing; the earlier ones stay.
 TEST_F(OffsetOps, ConcentricCopiesStopWhereTheShapeRunsOut) {
     theEngine.m_penup_link_gap = 0;
-    put_piece_offset({square(0, 0, 10)}, 3);
+    put_raw_piece({square(0, 0, 10)}, 3);
     EXPECT_EQ(theEngine.offset_pieces(-2, 0, 2, 1, 1, 0, 0, 0, 5), 1);
     ASSERT_EQ(theEngine.piece_count(), 2);
     EXPECT_EQ(theEngine.m_pieces[1]->count(), 2);  // 6 x 6 and 2 x 2; a third would be empty
@@ -190,9 +175,9 @@ TEST_F(OffsetOps, APieceTooSmallForTheOffsetStays) {
     for (bool small_first : {true, false}) {
         SCOPED_TRACE(small_first ? "small first" : "small last");
         theEngine.new_document(nullptr);
-        if (small_first) put_piece_offset({square(50, 50, 2)}, 3);
-        put_piece_offset({square(0, 0, 20)}, 3);
-        if (!small_first) put_piece_offset({square(50, 50, 2)}, 3);
+        if (small_first) put_raw_piece({square(50, 50, 2)}, 3);
+        put_raw_piece({square(0, 0, 20)}, 3);
+        if (!small_first) put_raw_piece({square(50, 50, 2)}, 3);
         EXPECT_EQ(theEngine.offset_pieces(-1.5, 0, 2, 1, 1, 0, 0, 0, 0), 1);
         ASSERT_EQ(theEngine.piece_count(), 3);
         const int small = small_first ? 0 : 2;
@@ -207,10 +192,10 @@ TEST_F(OffsetOps, APieceTooSmallForTheOffsetStays) {
 // Only pens above 1 and (with only_selected) selected lines are offset; all as one input
 // gives one new piece at the end.
 TEST_F(OffsetOps, TreatedLinesAndAllAsOne) {
-    put_piece_offset({square(0, 0, 10)}, 1);   // pen 1 is never treated
-    put_piece_offset({square(20, 0, 10)}, 3, 0);  // not selected
-    put_piece_offset({square(40, 0, 10)}, 3);
-    put_piece_offset({square(60, 0, 10)}, 4);
+    put_raw_piece({square(0, 0, 10)}, 1);   // pen 1 is never treated
+    put_raw_piece({square(20, 0, 10)}, 3, 0);  // not selected
+    put_raw_piece({square(40, 0, 10)}, 3);
+    put_raw_piece({square(60, 0, 10)}, 4);
     EXPECT_EQ(theEngine.offset_pieces(1, 0, 2, 1, 1, 0, 0, 1, 0), 1);
     ASSERT_EQ(theEngine.piece_count(), 5);
     const Cpiece& all = *theEngine.m_pieces[4];
@@ -235,12 +220,12 @@ TEST_F(OffsetOps, TreatedLinesAndAllAsOne) {
 TEST_F(OffsetOps, ResultsFollowTheirPiecesInEveryKeepMode) {
     theEngine.m_penup_link_gap = 0;
     auto drawing = [] {
-        put_piece_offset({circle(0, 0, 10, 99)}, 3);
-        put_piece_offset({square(30, 0, 10)}, 3, 0);                       // not selected
-        put_piece_offset({circle(60, 0, 10, 99), circle(60, 0, 4, 40)}, 4);  // an outline and its hole
-        put_piece_offset({square(90, 0, 10)}, 1);                          // pen 1 is never treated
-        put_piece_offset({square(120, 0, 2)}, 3);                          // the offset gives nothing
-        Cpiece& mixed = put_piece_offset({square(150, 0, 10), square(165, 0, 10)}, 5);
+        put_raw_piece({circle(0, 0, 10, 99)}, 3);
+        put_raw_piece({square(30, 0, 10)}, 3, 0);                       // not selected
+        put_raw_piece({circle(60, 0, 10, 99), circle(60, 0, 4, 40)}, 4);  // an outline and its hole
+        put_raw_piece({square(90, 0, 10)}, 1);                          // pen 1 is never treated
+        put_raw_piece({square(120, 0, 2)}, 3);                          // the offset gives nothing
+        Cpiece& mixed = put_raw_piece({square(150, 0, 10), square(165, 0, 10)}, 5);
         mixed.plines[1]->selected = 0;                              // one line left behind
     };
     // Pieces, pens, vertices and every selection flag.
@@ -285,7 +270,7 @@ TEST_F(OffsetOps, ResultsFollowTheirPiecesInEveryKeepMode) {
 }
 
 TEST_F(OffsetOps, InsertPiece) {
-    put_piece_offset({square(0, 0, 1)}, 3);
+    put_raw_piece({square(0, 0, 1)}, 3);
     Cpiece empty;
     EXPECT_EQ(theEngine.insert_piece(0, empty), 1);
     Cpiece pointless;
@@ -318,12 +303,12 @@ TEST_F(OffsetOps, DegenerateInputChangesNothing) {
         SCOPED_TRACE(c.name);
         theEngine.new_document(nullptr);
         if (c.bad_piece) {
-            put_piece_offset({{{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}}, 3);
-            put_piece_offset({{{0, 0}, {nan, 0}, {10, 10}, {0, 0}}}, 3);
-            put_piece_offset({{{0, 0}, {inf, 5}, {10, 10}, {0, 0}}}, 3);
+            put_raw_piece({{{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}}, 3);
+            put_raw_piece({{{0, 0}, {nan, 0}, {10, 10}, {0, 0}}}, 3);
+            put_raw_piece({{{0, 0}, {inf, 5}, {10, 10}, {0, 0}}}, 3);
             theEngine.m_pieces[0]->at(0).points[2].y = -inf;
         } else if (c.d != 2) {
-            put_piece_offset({square(0, 0, 10)}, 3);
+            put_raw_piece({square(0, 0, 10)}, 3);
         }
         const std::string before = document_json(theEngine);
         EXPECT_EQ(theEngine.offset_left(c.d), 0);
@@ -357,9 +342,9 @@ protected:
 // A pen entered twice counts once; each pen is offset by its own distance and the flag makes
 // the operation one-shot, with its message the second time.
 TEST_F(PenOffset, PenPairsAndTheOnceFlag) {
-    put_piece_offset({square(0, 0, 10)}, 5, 0);
-    put_piece_offset({square(20, 0, 10)}, 6, 0);
-    put_piece_offset({square(40, 0, 10)}, 7, 0);
+    put_raw_piece({square(0, 0, 10)}, 5, 0);
+    put_raw_piece({square(20, 0, 10)}, 6, 0);
+    put_raw_piece({square(40, 0, 10)}, 7, 0);
     theEngine.m_pen_offset_sp[0] = 5, theEngine.m_pen_offset_sp[1] = 5, theEngine.m_pen_offset_sp[2] = 6;
     theEngine.m_pen_offset_dist[0] = 1, theEngine.m_pen_offset_dist[1] = 2, theEngine.m_pen_offset_dist[2] = 0.5;
     EXPECT_EQ(theEngine.offset_eccentric(1), 0);
@@ -399,7 +384,7 @@ TEST_F(PenOffset, OrientationsOfTypesThreeToSix) {
             theEngine.new_document(nullptr);
             theEngine.m_pen_offset_done = 0;
             Pts outer = square(0, 0, 40), inner = square(15, 15, 10);
-            put_piece_offset({start_clockwise ? clockwise(outer) : outer, start_clockwise ? inner : clockwise(inner)}, 5, 0);
+            put_raw_piece({start_clockwise ? clockwise(outer) : outer, start_clockwise ? inner : clockwise(inner)}, 5, 0);
             theEngine.m_pieces[0]->outer_first = 1;
             theEngine.m_pen_offset_sp[0] = 5, theEngine.m_pen_offset_sp[1] = 0, theEngine.m_pen_offset_sp[2] = 0;
             theEngine.m_pen_offset_dist[0] = 1;
@@ -433,9 +418,9 @@ TEST_F(OffsetOps, UnionSameLength) {
         theEngine.new_document(nullptr);
         theEngine.m_near_dist = 0.2;
         // 0.5 - 0.3 is the double nearest 0.2: the lengths differ by exactly the near distance.
-        put_piece_offset({{{0, 0}, {0.5 - c.diff, 0}}}, 3, 0);
-        put_piece_offset({{{0, 5}, {30, 5}}}, 3, 0);
-        put_piece_offset({{{0, 9}, {0.5, 9}}, {{50, 50}, {51, 51}}}, 3, 0);
+        put_raw_piece({{{0, 0}, {0.5 - c.diff, 0}}}, 3, 0);
+        put_raw_piece({{{0, 5}, {30, 5}}}, 3, 0);
+        put_raw_piece({{{0, 9}, {0.5, 9}}, {{50, 50}, {51, 51}}}, 3, 0);
         EXPECT_EQ(theEngine.union_same_length(), 0);
         ASSERT_EQ(theEngine.piece_count(), c.pieces_left);
         if (c.pieces_left == 2) {
@@ -452,7 +437,7 @@ TEST_F(OffsetOps, UnionSameLength) {
 TEST_F(OffsetOps, ZeroLengthSegments) {
     Pts doubled;
     for (const Cpt& p : square(0, 0, 10)) doubled.push_back(p), doubled.push_back(p);
-    put_piece_offset({doubled}, 3);
+    put_raw_piece({doubled}, 3);
     EXPECT_EQ(theEngine.offset_left(2), 1);
     Cpline& moved = theEngine.m_pieces[1]->at(0);
     moved.calc_box(1);
@@ -460,8 +445,8 @@ TEST_F(OffsetOps, ZeroLengthSegments) {
     EXPECT_NEAR(moved.max_x, 8, 1e-9);
 
     theEngine.new_document(nullptr);
-    put_piece_offset({doubled}, 3);
-    put_piece_offset({{{5, 5}, {5, 5}}}, 3);
+    put_raw_piece({doubled}, 3);
+    put_raw_piece({{{5, 5}, {5, 5}}}, 3);
     EXPECT_EQ(theEngine.offset_pieces(-1.5, 0, 2, 1, 1, 0, 0, 0, 3), 1);
     ASSERT_EQ(theEngine.piece_count(), 3);
     Cpiece& in = *theEngine.m_pieces[1];

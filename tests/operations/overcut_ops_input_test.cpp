@@ -21,25 +21,11 @@ class OvercutOpsInput : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        theEngine.m_overcut_dist = 3.5;
-        theEngine.m_overcut_angle = 45;
-        theEngine.m_up_angle = 60;
-        theEngine.m_near_dist = 0.01;
-        theEngine.m_compensated = 0;
+        set_blade(3.5, 45);
     }
 };
 
-Cpiece& put_input(const Pts& pts, int sp) {
-    auto pc = std::make_unique<Cpiece>();
-    auto pl = std::make_unique<Cpline>();
-    pl->points = pts;
-    pl->sp = sp;
-    pl->selected = 1;
-    pl->calc_box(1);
-    pc->plines.push_back(std::move(pl));
-    theEngine.m_pieces.push_back(std::move(pc));
-    return *theEngine.m_pieces.back();
-}
+Cpiece& put_input(const Pts& pts, int sp) { return put_raw_piece({pts}, sp); }
 
 Pts square_input(double x0, double y0, double w, double h) {
     return {{x0, y0}, {x0 + w, y0}, {x0 + w, y0 + h}, {x0, y0 + h}, {x0, y0}};

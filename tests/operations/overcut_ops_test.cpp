@@ -24,21 +24,6 @@ protected:
     }
 };
 
-// Stored raw: the test sees only what the operation does.
-Cpiece& put_overcut(const std::vector<Pts>& plines, int sp, int selected = 1) {
-    auto pc = std::make_unique<Cpiece>();
-    for (const Pts& pts : plines) {
-        auto pl = std::make_unique<Cpline>();
-        pl->points = pts;
-        pl->sp = sp;
-        pl->selected = selected;
-        pl->calc_box(1);
-        pc->plines.push_back(std::move(pl));
-    }
-    theEngine.m_pieces.push_back(std::move(pc));
-    return *theEngine.m_pieces.back();
-}
-
 Pts square_overcut(double x0, double y0, double w, double h) {
     return {{x0, y0}, {x0 + w, y0}, {x0 + w, y0 + h}, {x0, y0 + h}, {x0, y0}};
 }
@@ -80,7 +65,7 @@ TEST_F(OvercutOps, DistanceSignIsFixedAndATooShortDistanceRefused) {
         SCOPED_TRACE(c.dist);
         theEngine.new_document(nullptr);
         sink.shown.clear();
-        put_overcut({square_overcut(0, 0, 20, 20)}, 3);
+        put_raw_piece({square_overcut(0, 0, 20, 20)}, 3);
         theEngine.m_language = c.language;
         theEngine.m_overcut_dist = c.dist;
         const std::string before = document_json(theEngine);
@@ -118,9 +103,9 @@ TEST_F(OvercutOps, TypesOnASquareAloneAndBesideAShapeItsOvershootReaches) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "type " << c.type << " neighbour " << c.neighbour);
         theEngine.new_document(nullptr);
-        put_overcut({square_overcut(0, 0, 20, 20)}, 3).outer_first = 1;
-        if (c.neighbour == right) put_overcut({square_overcut(21, -5, 9, 30)}, 1);
-        if (c.neighbour == below) put_overcut({square_overcut(-5, -10, 15, 9)}, 1);
+        put_raw_piece({square_overcut(0, 0, 20, 20)}, 3).outer_first = 1;
+        if (c.neighbour == right) put_raw_piece({square_overcut(21, -5, 9, 30)}, 1);
+        if (c.neighbour == below) put_raw_piece({square_overcut(-5, -10, 15, 9)}, 1);
         ASSERT_EQ(theEngine.overcut(c.type, 0, 0), 0);
         const Cpiece& sq = *theEngine.m_pieces[0];
         EXPECT_EQ(sq.count(), c.plines);
@@ -140,8 +125,8 @@ TEST_F(OvercutOps, TypesOnASquareAloneAndBesideAShapeItsOvershootReaches) {
 // Type 11 beside the shape on the right: the pen-up piece at (20,0) runs back from the corner,
 // the square is split at (20,20) without shortening, and the pen-down piece follows the corner.
 TEST_F(OvercutOps, ConsiderOtherSplitsExactlyAtTheMarkedCorners) {
-    put_overcut({square_overcut(0, 0, 20, 20)}, 3);
-    put_overcut({square_overcut(21, -5, 9, 30)}, 3);  // its own overshoots reach nothing
+    put_raw_piece({square_overcut(0, 0, 20, 20)}, 3);
+    put_raw_piece({square_overcut(21, -5, 9, 30)}, 3);  // its own overshoots reach nothing
     ASSERT_EQ(theEngine.overcut(11, 0, 1), 0);
     EXPECT_EQ(theEngine.m_pieces[1]->count(), 1);
     const Cpiece& sq = *theEngine.m_pieces[0];
@@ -170,7 +155,7 @@ TEST_F(OvercutOps, SplittingAtMarksWalksSevenSegmentsAndStopsAtMarks) {
         if (!c.at_start) pts.push_back({-10, 10});
         for (int k = 0; k <= 9; ++k) pts.push_back({0.3 * k, 0});
         if (c.at_start) pts.push_back({2.7, 10});
-        Cpiece& pc = put_overcut({pts}, 3);
+        Cpiece& pc = put_raw_piece({pts}, 3);
         Cpline& s = pc.at(0);
         (c.at_start ? s.points.front() : s.points.back()).flag = c.at_start ? 10 : 1;
         if (c.extra_mark >= 0) s.points[c.extra_mark].flag = 1;
@@ -187,7 +172,7 @@ TEST_F(OvercutOps, SplittingAtMarksWalksSevenSegmentsAndStopsAtMarks) {
     Pts pts;
     for (int k = 0; k <= 9; ++k) pts.push_back({0.3 * k, 0});
     pts.push_back({2.7, 10});
-    Cpiece& pc = put_overcut({pts}, 3);
+    Cpiece& pc = put_raw_piece({pts}, 3);
     pc.no_overcut(1, 0, 0);
     int from_start = 0;
     for (const auto& p : pc.plines)
@@ -217,10 +202,10 @@ TEST_F(OvercutOps, PolylinesNotExaminedAreNeverMarkedNorSplit) {
             theEngine.new_document(nullptr);
             Pts sq = square_overcut(0, 0, 20, 20);
             if (c.open) sq.pop_back();
-            Cpiece& pc = put_overcut({sq}, c.sp, c.selected);
+            Cpiece& pc = put_raw_piece({sq}, c.sp, c.selected);
             pc.at(0).points[1].flag = 1;  // as the joined-V test leaves it on a notch tip
             pc.at(0).points[2].flag = 11;
-            put_overcut({square_overcut(21, -5, 9, 30)}, 1);
+            put_raw_piece({square_overcut(21, -5, 9, 30)}, 1);
             const std::string before = document_json(theEngine);
             ASSERT_EQ(theEngine.overcut(type, c.only_selected, 0), 0);
             EXPECT_EQ(document_json(theEngine), before);
@@ -232,8 +217,8 @@ TEST_F(OvercutOps, PolylinesNotExaminedAreNeverMarkedNorSplit) {
 }
 
 TEST_F(OvercutOps, ShortStrokesBetweenCornersBecomeTheirOwnPolylines) {
-    put_overcut({{{0, 0}, {10, 0}, {10, 2}, {20, 2}, {20, 4}, {30, 4}}}, 3);
-    put_overcut({{{0, 50}, {10, 50}, {10, 52}, {20, 52}}}, 1);  // pen 1 is left alone
+    put_raw_piece({{{0, 0}, {10, 0}, {10, 2}, {20, 2}, {20, 4}, {30, 4}}}, 3);
+    put_raw_piece({{{0, 50}, {10, 50}, {10, 52}, {20, 52}}}, 1);  // pen 1 is left alone
     ASSERT_EQ(theEngine.find_overcut_lines(3), 0);
     std::vector<std::string> got;
     for (const auto& p : theEngine.m_pieces[0]->plines) got.push_back(std::to_string(p->sp) + " " + xy(*p));
@@ -249,8 +234,8 @@ TEST_F(OvercutOps, SplitOutPartRefusesBadIndicesAndMakesPieces) {
     };
     const Case refused[] = {{-1, 0, 0, 1}, {2, 0, 0, 1}, {0, 1, 0, 1}, {0, -1, 0, 1},
                             {1, 0, 0, 0},  {0, 0, -1, 2}, {0, 0, 0, 4}, {0, 0, 2, 2}, {0, 0, 3, 1}};
-    put_overcut({{{0, 0}, {1, 0}, {2, 0}, {3, 0}}}, 3);
-    put_overcut({{{5, 5}}}, 3);
+    put_raw_piece({{{0, 0}, {1, 0}, {2, 0}, {3, 0}}}, 3);
+    put_raw_piece({{{5, 5}}}, 3);
     const std::string before = document_json(theEngine);
     for (const Case& c : refused) {
         SCOPED_TRACE(testing::Message() << c.piece << " " << c.pline << " " << c.a << " " << c.b);
@@ -280,7 +265,7 @@ TEST_F(OvercutOps, TowardSharpReversesTheNextPolylineAtSharpMeetings) {
         theEngine.m_paging_mode = 1;
         const double a = c.turn_deg * kPi / 180;
         // h (polyline 0) starts where s (polyline 1) ends.
-        Cpiece& pc = put_overcut({{{10, 0}, {10 + 10 * std::cos(a), 10 * std::sin(a)}}, {{0, 0}, {10, 0}}}, 3);
+        Cpiece& pc = put_raw_piece({{{10, 0}, {10 + 10 * std::cos(a), 10 * std::sin(a)}}, {{0, 0}, {10, 0}}}, 3);
         ASSERT_EQ(theEngine.cut_toward_sharp(90), 0);
         EXPECT_EQ(pc.at(0).points.back().x == 10, c.reversed);
         EXPECT_EQ(xy(pc.at(1)), "(0,0)(100,0)");
@@ -300,11 +285,11 @@ TEST_F(OvercutOps, RegistrationMarksGetCirclesOfTheCutPen) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.pen << " " << c.size << " " << c.same_size);
         theEngine.new_document(nullptr);
-        put_overcut({square_overcut(100, 100, 5, 5)}, 7);     // the mark
-        put_overcut({square_overcut(0, 0, 40, 40)}, 7);       // too large
-        put_overcut({square_overcut(200, 0, 0.5, 0.5)}, 7);   // too small
-        put_overcut({square_overcut(300, 0, 5, 5)}, 3);       // another pen
-        put_overcut({{{400, 0}, {405, 0}, {405, 5}}}, 7);  // open
+        put_raw_piece({square_overcut(100, 100, 5, 5)}, 7);     // the mark
+        put_raw_piece({square_overcut(0, 0, 40, 40)}, 7);       // too large
+        put_raw_piece({square_overcut(200, 0, 0.5, 0.5)}, 7);   // too small
+        put_raw_piece({square_overcut(300, 0, 5, 5)}, 3);       // another pen
+        put_raw_piece({{{400, 0}, {405, 0}, {405, 5}}}, 7);  // open
         const std::string before = document_json(theEngine);
         ASSERT_EQ(theEngine.cut_mark_points(c.pen, c.size, c.same_size), c.result);
         if (c.result) {
@@ -326,12 +311,12 @@ TEST_F(OvercutOps, RegistrationMarksGetCirclesOfTheCutPen) {
 // A drawing 1000 long: open pieces wholly beyond 900 are kept uncut, and so is every piece
 // starting beyond the leftmost of them; other open pieces go.
 TEST_F(OvercutOps, OnlyClosedKeepsOpenLinesAtTheFarEndUncut) {
-    put_overcut({square_overcut(0, 0, 100, 10)}, 3);                  // 0 kept
-    put_overcut({{{920, 5}, {960, 5}}}, 3);                   // 1 uncut, c = 920
-    put_overcut({square_overcut(930, 0, 70, 10), {{940, 1}, {950, 1}}}, 3);  // 2 starts beyond c: polyline 0 uncut
-    put_overcut({{{100, 20}, {200, 20}}}, 3);                 // 3 deleted
-    put_overcut({{{850, 20}, {990, 20}}}, 3);                 // 4 deleted: starts before 900
-    put_overcut({square_overcut(800, 0, 50, 10)}, 3);                 // 5 kept
+    put_raw_piece({square_overcut(0, 0, 100, 10)}, 3);                  // 0 kept
+    put_raw_piece({{{920, 5}, {960, 5}}}, 3);                   // 1 uncut, c = 920
+    put_raw_piece({square_overcut(930, 0, 70, 10), {{940, 1}, {950, 1}}}, 3);  // 2 starts beyond c: polyline 0 uncut
+    put_raw_piece({{{100, 20}, {200, 20}}}, 3);                 // 3 deleted
+    put_raw_piece({{{850, 20}, {990, 20}}}, 3);                 // 4 deleted: starts before 900
+    put_raw_piece({square_overcut(800, 0, 50, 10)}, 3);                 // 5 kept
     theEngine.update_extents(1);
     ASSERT_EQ(theEngine.only_closed(), 0);
     ASSERT_EQ(theEngine.piece_count(), 4);

@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/engine.h"
 #include "geometry/path_group.h"
@@ -41,6 +42,33 @@ inline Cpline make_pline(std::initializer_list<Cpt> pts, int sp = 0) {
     pl.sp = sp;
     pl.calc_box(1);
     return pl;
+}
+
+// A piece of these polylines, each of pen sp, appended raw to the drawing: no edit is opened, so
+// a test sees only what the operation then opens.
+inline Cpiece& put_raw_piece(const std::vector<std::vector<Cpt>>& plines, int sp, int selected = 1) {
+    auto pc = std::make_unique<Cpiece>();
+    for (const std::vector<Cpt>& pts : plines) {
+        auto pl = std::make_unique<Cpline>();
+        pl->points = pts;
+        pl->sp = sp;
+        pl->selected = selected;
+        pl->calc_box(1);
+        pc->plines.push_back(std::move(pl));
+    }
+    theEngine.m_pieces.push_back(std::move(pc));
+    return *theEngine.m_pieces.back();
+}
+
+// The blade the compensation and overcut tests cut with: this overcut (negative: removed) and
+// corner angle, the knife lifted at turns past 60 degrees, points within 0.01 mm one, and the
+// drawing not yet compensated.
+inline void set_blade(double overcut_dist, double overcut_angle) {
+    theEngine.m_overcut_dist = overcut_dist;
+    theEngine.m_overcut_angle = overcut_angle;
+    theEngine.m_up_angle = 60;
+    theEngine.m_near_dist = 0.01;
+    theEngine.m_compensated = 0;
 }
 
 // A file of these bytes in the program folder; its path.

@@ -36,6 +36,18 @@ inline std::string test_home() { return vorn::program_dir(); }
 // once (two builds, two worktrees); the process's own range keeps them apart.
 inline uint32_t machine_ip(int n) { return vorn_test::test_ip(n); }
 
+// In a forked child: becomes the program with args, behind the wrapper's words (xvfb-run, a
+// shell) when there are any; ends with 127 when it cannot start.
+[[noreturn]] inline void exec_program(std::vector<std::string> argv, const std::vector<std::string>& args) {
+    argv.push_back(VORN_BINARY);
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> p;
+    for (std::string& a : argv) p.push_back(a.data());
+    p.push_back(nullptr);
+    ::execvp(p[0], p.data());
+    ::_exit(127);
+}
+
 struct ProgramRun {
     pid_t pid = -1;
     std::string log;
@@ -131,14 +143,7 @@ inline void start_with(ProgramRun* run, const std::string& home, const std::vect
             if (::setrlimit(RLIMIT_NOFILE, &r) != 0) ::_exit(125);
         }
         if (before_exec && !before_exec()) ::_exit(124);
-        std::vector<std::string> argv = wrapper;
-        argv.push_back(VORN_BINARY);
-        argv.insert(argv.end(), args.begin(), args.end());
-        std::vector<char*> p;
-        for (std::string& a : argv) p.push_back(a.data());
-        p.push_back(nullptr);
-        ::execvp(p[0], p.data());
-        ::_exit(127);
+        exec_program(wrapper, args);
     }
     run->pid = pid;
 }

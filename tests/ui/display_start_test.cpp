@@ -17,13 +17,13 @@
 
 #include "app/instance_lock.h"
 #include "desktop_script.h"
+#include "program_run.h"
 #include "platform/files.h"
 #include "platform/ticks.h"
 #include "settings/settings_file.h"
 
 namespace {
 
-std::string test_home_display() { return vorn::program_dir(); }
 
 struct DisplayProgramRun {
     pid_t pid = -1;  // xvfb-run, leader of its own process group
@@ -67,7 +67,7 @@ bool have_xvfb_run() { return std::system("command -v xvfb-run >/dev/null 2>&1")
 // manager, openbox runs on the display first, as on the operator's desktop.
 void start_on_display(DisplayProgramRun* run, const std::string& home, const std::vector<std::string>& args, const char* answers,
                       const char* screen = "1360x900x24", bool window_manager = false) {
-    run->log = test_home_display() + "run" + std::to_string(vorn::ticks_ms()) + ".log";
+    run->log = test_home() + "run" + std::to_string(vorn::ticks_ms()) + ".log";
     pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
@@ -89,13 +89,7 @@ void start_on_display(DisplayProgramRun* run, const std::string& home, const std
                                          std::string(desktop::kStartWindowManager) + "exec \"$0\" \"$@\""})
                 argv.push_back(a);
         }
-        argv.push_back(VORN_BINARY);
-        argv.insert(argv.end(), args.begin(), args.end());
-        std::vector<char*> p;
-        for (std::string& a : argv) p.push_back(a.data());
-        p.push_back(nullptr);
-        ::execvp(p[0], p.data());
-        ::_exit(127);
+        exec_program(argv, args);
     }
     ::setpgid(pid, pid);
     run->pid = pid;
@@ -145,10 +139,10 @@ TEST_F(DisplayStart, RefusedStartsEndWithTheirMessage) {
         const char* message;
         int status;  // a refused start never ends with 0
     } cases[] = {
-        {"start file cannot be read", test_home_display() + "unreadable", {"/nowhere/missing.plt"}, false,
+        {"start file cannot be read", test_home() + "unreadable", {"/nowhere/missing.plt"}, false,
          "vorn box: Failed to open document /nowhere/missing.plt: no such file", 3},
-        {"second instance", test_home_display() + "second", {}, true, "vorn box: already open: only one can run", 1},
-        {"temporary folder", test_home_display() + "AppData/Local/Temp/vorn", {}, false,
+        {"second instance", test_home() + "second", {}, true, "vorn box: already open: only one can run", 1},
+        {"temporary folder", test_home() + "AppData/Local/Temp/vorn", {}, false,
          "vorn box: the program folder must not lie in a \\Temp\\ folder: unpack vorn first", 1},  // an English folder
     };
     for (const Case& c : cases) {
@@ -177,7 +171,7 @@ TEST_F(DisplayStart, RefusedStartsEndWithTheirMessage) {
 
 // The guard: a start that is not refused shows no box, keeps running, and ends on request.
 TEST_F(DisplayStart, AcceptedStartKeepsRunningUntilClosed) {
-    const std::string home = test_home_display() + "accepted";
+    const std::string home = test_home() + "accepted";
     write_settings_display(home, 0);
     DisplayProgramRun run;
     pid_t vorn = -1;
@@ -211,7 +205,7 @@ TEST_F(DisplayStart, AcceptedStartKeepsRunningUntilClosed) {
 // The side panel started on its machine log page on a 1366x768 screen under a window manager:
 // the panel lies wholly on the screen and no control of the page shown is cut.
 TEST_F(DisplayStart, SidePanelStartsOnTheMachineLogPage) {
-    const std::string home = test_home_display() + "panel";
+    const std::string home = test_home() + "panel";
     Csettings s;
     s.m_language = 2;
     s.m_panel_start_tab = 1;
