@@ -2,7 +2,7 @@
 // redraws and page changes they ask for, the status panes and lists, message boxes from either
 // thread, and the heads' feedback.
 #include "app/ui/main_frame.h"
-#include "app/ui/prompt_title.h"
+#include "widgets/prompt_title.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -16,12 +16,12 @@
 #include "app/ui/message_box.h"
 #include "app/ui/operate_panel.h"
 #include "app/ui/side_panel.h"
-#include "commands/ui/form_widgets.h"
+#include "widgets/form_widgets.h"
 #include "commands/ui/param_form.h"
-#include "commands/ui/save_file_dialog.h"
+#include "widgets/save_file_dialog.h"
 #include "engine/engine.h"
 #include "flows/ui/flow_page.h"
-#include "import/ui/open_file_dialog.h"
+#include "widgets/open_file_dialog.h"
 #include "settings/ui/machine_window.h"
 #include "view/vorn_view.h"
 

@@ -1,6 +1,6 @@
 // The window's answers to the milling frame and concave template dialogs.
 #include "app/ui/main_frame.h"
-#include "app/ui/prompt_title.h"
+#include "widgets/prompt_title.h"
 #include "commands/ui/concave_form.h"
 #include "commands/ui/frame_form.h"
 

@@ -1,6 +1,6 @@
 // The window's answer to the resize dialog.
 #include "app/ui/main_frame.h"
-#include "app/ui/prompt_title.h"
+#include "widgets/prompt_title.h"
 #include "commands/ui/resize_form.h"
 
 int CMainFrame::ask_resize(CresizeDlg& d) {

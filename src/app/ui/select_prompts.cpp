@@ -1,6 +1,6 @@
 // The window's answer to the select tools dialog.
 #include "app/ui/main_frame.h"
-#include "app/ui/prompt_title.h"
+#include "widgets/prompt_title.h"
 #include "commands/ui/select_form.h"
 
 int CMainFrame::ask_select(CselectDlg& d) {

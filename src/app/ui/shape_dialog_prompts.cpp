@@ -1,6 +1,6 @@
 // The window's answers to the shape and placement dialogs.
 #include "app/ui/main_frame.h"
-#include "app/ui/prompt_title.h"
+#include "widgets/prompt_title.h"
 #include "commands/ui/shape_forms.h"
 
 namespace {

@@ -27,7 +27,7 @@
 #include "app/ui/milling_page.h"
 #include "app/ui/optimize_page.h"
 #include "app/ui/sorting_page.h"
-#include "app/ui/typed_field.h"
+#include "widgets/typed_field.h"
 #include "app/ui/work_progress.h"
 #include "commands/vorn_doc.h"
 #include "engine/engine.h"
@@ -43,7 +43,7 @@ constexpr double kDluPx = 1.5;
 
 int dlu(int units) { return int(std::lround(units * kDluPx * std::max(0.5, theEngine.m_ui_factor))); }
 
-struct PanelButton {
+struct SideButton {
     int id;
     int x, y, cx, cy;
     const char* zh;
@@ -51,7 +51,7 @@ struct PanelButton {
     void (CvornDoc::*handler)();
 };
 // Config (1173) opens the options dialogs by the start tab; ">>>" (1172) is the panel's own.
-const PanelButton kButtons[] = {
+const SideButton kButtons[] = {
     {1009, 2, 2, 45, 21, "打开", "open", &CvornDoc::OnFileOpen},
     {1010, 2, 24, 45, 21, "优化", "optimize", &CvornDoc::OnOptimizeChecked},
     {1040, 2, 46, 45, 21, "发送", "send", &CvornDoc::OnSend},
@@ -73,7 +73,7 @@ const TabCaption kTabs[Cedit::kPages] = {
     {"机器日志", "MLog"},    {"广告行业", "Mark"},
 };
 
-QString tab_caption(int index, bool active, int language) {
+QString side_tab_caption(int index, bool active, int language) {
     const TabCaption& t = kTabs[index];
     const std::string n = std::to_string(index + 1);
     std::string s;
@@ -84,7 +84,7 @@ QString tab_caption(int index, bool active, int language) {
 }
 
 // The page of each tab: the built ones by their classes, the others empty with their caption.
-CeditPage* make_page(CMainFrame* frame, int index) {
+CeditPage* make_side_page(CMainFrame* frame, int index) {
     switch (index) {
     case 0: return new Cedit1(frame);
     case 1: return new Cedit2(frame);
@@ -344,14 +344,14 @@ void PanelFrame::keyPressEvent(QKeyEvent* ev) {
 // ---- the side panel ----
 
 Cedit::Cedit(CMainFrame* frame) : PanelFrame(frame, "Cedit", "tab1222", kPages) {
-    for (const PanelButton& b : kButtons) b.id == 1173 ? add_config_button(b.id) : add_button(b.id, b.handler);
+    for (const SideButton& b : kButtons) b.id == 1173 ? add_config_button(b.id) : add_button(b.id, b.handler);
     connect(button(1172), &QPushButton::clicked, this, [this] { OnNextTab(); });
 }
 
 void Cedit::OnInitialUpdate() {
-    for (int i = 0; i < kPages; ++i) m_tab->addTab(tab_caption(i, false, 1));
+    for (int i = 0; i < kPages; ++i) m_tab->addTab(side_tab_caption(i, false, 1));
     const int start = theEngine.m_panel_start_tab;
-    add_pages(start == 1 ? 8 : start == 2 ? 9 : 1, make_page);
+    add_pages(start == 1 ? 8 : start == 2 ? 9 : 1, make_side_page);
     ShowCurrentPage();
 }
 
@@ -359,9 +359,9 @@ void Cedit::ShowCurrentPage() {
     if (!m_tab || m_tab->count() != kPages) return;
     const Cengine& e = theEngine;
     const int cur = m_tab->currentIndex();
-    for (int i = 0; i < kPages; ++i) m_tab->setTabText(i, tab_caption(i, i == cur, e.m_language));
+    for (int i = 0; i < kPages; ++i) m_tab->setTabText(i, side_tab_caption(i, i == cur, e.m_language));
     for (size_t i = 0; i < m_buttons.size(); ++i) {
-        const PanelButton& b = kButtons[i];
+        const SideButton& b = kButtons[i];
         if (b.id == 1172) m_buttons[i]->setText(b.en);
         else m_buttons[i]->setText(QString::fromStdString(e.lang_button_caption(b.en, b.zh)));
     }
@@ -384,7 +384,7 @@ void Cedit::resizeEvent(QResizeEvent* ev) {
 void Cedit::place() {
     std::vector<DluControl> controls;
     for (size_t i = 0; i < m_buttons.size(); ++i) {
-        const PanelButton& b = kButtons[i];
+        const SideButton& b = kButtons[i];
         controls.push_back({m_buttons[i], b.x, b.y, b.cx, b.cy});
     }
     controls.push_back({m_tab_control, 141, 0, 610, 68});

@@ -1,6 +1,6 @@
 // The window's answers to the file-name string and projector zone dialogs.
 #include "app/ui/main_frame.h"
-#include "app/ui/prompt_title.h"
+#include "widgets/prompt_title.h"
 #include "commands/ui/projector_form.h"
 #include "commands/ui/send_name_form.h"
 

@@ -1,6 +1,6 @@
 // The window's answer to the text-table dialog.
 #include "app/ui/main_frame.h"
-#include "app/ui/prompt_title.h"
+#include "widgets/prompt_title.h"
 #include "commands/ui/text_table_form.h"
 
 int CMainFrame::ask_text_table(vorn::TextTableDialog& d) {

@@ -10,7 +10,7 @@
 #include <QMessageBox>
 #include <QVBoxLayout>
 
-#include "commands/ui/form_widgets.h"
+#include "widgets/form_widgets.h"
 
 using namespace widgets;
 

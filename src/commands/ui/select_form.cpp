@@ -12,7 +12,7 @@
 #include <cmath>
 
 #include "commands/select_dialog.h"
-#include "commands/ui/form_widgets.h"
+#include "widgets/form_widgets.h"
 #include "platform/text.h"
 
 using namespace widgets;

@@ -11,7 +11,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "commands/ui/form_widgets.h"
+#include "widgets/form_widgets.h"
 #include "platform/text.h"
 
 using namespace widgets;

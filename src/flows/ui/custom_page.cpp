@@ -1,7 +1,7 @@
 // The custom page: the job and position buttons call the document's menu commands, the rest
 // runs the custom page commands of commands/custom_page.h.
 #include "flows/ui/custom_page.h"
-#include "commands/ui/form_widgets.h"
+#include "widgets/form_widgets.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 #include <cstring>
 
-#include "commands/ui/form_widgets.h"
+#include "widgets/form_widgets.h"
 
 using namespace widgets;
 using Kind = CconfigDlg::Kind;

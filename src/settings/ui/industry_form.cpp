@@ -6,7 +6,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "commands/ui/form_widgets.h"
+#include "widgets/form_widgets.h"
 
 using namespace widgets;
 

@@ -1,6 +1,6 @@
 // The parameter dialog's controls and buttons over ParamSet (src/settings/param_set.*).
 #include "settings/ui/param_dlg.h"
-#include "commands/ui/form_widgets.h"
+#include "widgets/form_widgets.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -16,9 +16,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "commands/ui/save_file_dialog.h"
+#include "widgets/save_file_dialog.h"
 #include "engine/engine.h"
-#include "import/ui/open_file_dialog.h"
+#include "widgets/open_file_dialog.h"
 #include "platform/text.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "commands/ui/form_widgets.h"
+#include "widgets/form_widgets.h"
 #include "platform/own_texts.h"
 #include "platform/text.h"
 

@@ -9,7 +9,7 @@
 #include <QMessageBox>
 #include <QVBoxLayout>
 
-#include "commands/ui/form_widgets.h"
+#include "widgets/form_widgets.h"
 #include "platform/own_texts.h"
 #include "platform/text.h"
 

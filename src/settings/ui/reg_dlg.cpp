@@ -1,7 +1,7 @@
 // The register editor's window over RegisterSet: every button takes the fields it needs, runs
 // the core operation and shows the texts it left.
 #include "settings/ui/reg_dlg.h"
-#include "commands/ui/form_widgets.h"
+#include "widgets/form_widgets.h"
 
 #include <QComboBox>
 #include <QFontDatabase>
@@ -13,9 +13,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "commands/ui/save_file_dialog.h"
+#include "widgets/save_file_dialog.h"
 #include "engine/engine.h"
-#include "import/ui/open_file_dialog.h"
+#include "widgets/open_file_dialog.h"
 #include "platform/message.h"
 
 namespace {

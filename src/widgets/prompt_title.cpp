@@ -1,4 +1,4 @@
-#include "app/ui/prompt_title.h"
+#include "widgets/prompt_title.h"
 
 #include <QDialog>
 

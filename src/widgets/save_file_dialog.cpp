@@ -1,4 +1,4 @@
-#include "commands/ui/save_file_dialog.h"
+#include "widgets/save_file_dialog.h"
 
 #include <QFileDialog>
 
