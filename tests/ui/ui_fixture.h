@@ -17,6 +17,7 @@
 
 #include "app/ui/main_frame.h"
 #include "app/ui/vorn_app.h"
+#include "commands/ui/prompts.h"
 #include "engine/engine.h"
 #include "languages.h"
 #include "platform/files.h"
@@ -25,6 +26,8 @@
 #include "platform/status.h"
 #include "platform/text.h"
 #include "platform/ticks.h"
+#include "settings/ui/prompts.h"
+#include "widgets/prompt_table.h"
 #include "app/worker.h"
 
 // The size of the offscreen screen; a test that needs another sets it before its first start
@@ -111,6 +114,9 @@ protected:
     }
     // Starts the application with these arguments; the frame is app->m_frame.
     int start(const std::vector<std::string>& args = {}) {
+        // The windows' prompts, as the program's entry adds them.
+        add_command_prompts(widgets::prompt_table());
+        add_settings_prompts(widgets::prompt_table());
         app = std::make_unique<CvornApp>();
         int r = app->InitInstance(args);
         qt_app().processEvents();

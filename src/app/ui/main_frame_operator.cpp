@@ -2,7 +2,7 @@
 // redraws and page changes they ask for, the status panes and lists, message boxes from either
 // thread, and the heads' feedback.
 #include "app/ui/main_frame.h"
-#include "widgets/prompt_title.h"
+#include "widgets/prompt_table.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -17,7 +17,6 @@
 #include "app/ui/operate_panel.h"
 #include "app/ui/side_panel.h"
 #include "widgets/form_widgets.h"
-#include "commands/ui/param_form.h"
 #include "widgets/save_file_dialog.h"
 #include "engine/engine.h"
 #include "flows/ui/flow_page.h"
@@ -49,10 +48,7 @@ int CMainFrame::RefreshFlowList() {
     return 0;
 }
 
-int CMainFrame::ask_params(vorn::ParamDialog& d) {
-    ParamForm form(d, box_parent(this));
-    return exec_prompt(form, m_doc, d.title.empty());
-}
+int CMainFrame::ask_params(vorn::ParamDialog& d) { return widgets::prompt_table().ask(d, box_parent(this), m_doc); }
 
 int CMainFrame::choose_file(vorn::FileDialog& d) {
     QWidget* parent = box_parent(this);

@@ -1,7 +1,8 @@
-// Entry point: options answered before anything starts, the application on Qt with the
-// offscreen platform when there is no display, numbers in the C locale, and SIGINT or SIGTERM
-// (the latter also from a newer start in instance mode 2) stopping the work in hand and ending
-// the program with 128 + the signal's number.
+// Entry point, where the program is put together from the window folders' prompts: options
+// answered before anything starts, the application on Qt with the offscreen platform when there
+// is no display, numbers in the C locale, and SIGINT or SIGTERM (the latter also from a newer
+// start in instance mode 2) stopping the work in hand and ending the program with 128 + the
+// signal's number.
 #include <QApplication>
 #include <QScreen>
 #include <QSocketNotifier>
@@ -15,6 +16,7 @@
 #include <cstdlib>
 
 #include "app/terminal_progress.h"
+#include "commands/ui/prompts.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/message_box.h"
 #include "app/ui/vorn_app.h"
@@ -25,6 +27,8 @@
 #include "platform/screen.h"
 #include "platform/work.h"
 #include "settings/settings_file.h"
+#include "settings/ui/prompts.h"
+#include "widgets/prompt_table.h"
 
 namespace {
 int g_stop_pipe[2] = {-1, -1};
@@ -93,6 +97,8 @@ int main(int argc, char** argv) {
     // The engine read its settings before the screen was known; the windows take its scale.
     vorn::rederive_ui_scale(theEngine, vorn::screen_dpi());
 
+    add_command_prompts(widgets::prompt_table());
+    add_settings_prompts(widgets::prompt_table());
     CvornApp app;
     // Messages raised while the engine was built: headless they go to standard error, else
     // the window shows them once it exists.

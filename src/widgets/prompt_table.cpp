@@ -1,0 +1,11 @@
+// The program's one table of dialog prompts.
+#include "widgets/prompt_table.h"
+
+namespace widgets {
+
+PromptTable& prompt_table() {
+    static PromptTable table;
+    return table;
+}
+
+}  // namespace widgets
