@@ -180,42 +180,35 @@ int drop_beyond_reach(Cengine& e) {
     const SendReach r = send_reach(e);
     int sides = 0;
     bool edited = false;
+    std::vector<char> emptied(e.m_pieces.size(), 0);
     // One pass over the vertices; the tests' hold in break_long stays in the cutting, after it.
     for (int pi = 0; pi < e.piece_count() && !vorn::stop_requested(); ++pi) {
         Cpiece& p = *e.m_pieces[pi];
+        const bool had_plines = p.count() > 0;
         for (int k = p.count() - 1; k >= 0; --k) {
             Cpline& pl = p.at(k);
             if (pl.count() < 2 || !pl.all_finite()) continue;
             const std::vector<std::pair<int, int>> runs = runs_within_reach(pl.points, r, &sides);
             if (runs.empty()) continue;
             if (!edited) e.begin_edit(1), e.drop_head_lists(), edited = true;
-            const std::vector<Cpt>& v = pl.points;
             const int n = pl.count();
-            std::vector<std::unique_ptr<Cpline>> parts;
+            int at = k + 1;
             for (const auto& [first, last] : runs) {
                 if (first < 0) break;
-                auto part = std::make_unique<Cpline>();
-                part->selected = pl.selected;
-                part->sp = pl.sp;
-                part->sort_key = pl.sort_key;
-                part->tag = pl.tag;
-                part->points.assign(v.begin() + first, v.begin() + std::min(last, n - 1) + 1);
-                if (last >= n) part->points.insert(part->points.end(), v.begin() + 1, v.begin() + (last - n + 1) + 1);
-                part->calc_box(1);
-                parts.push_back(std::move(part));
+                p.insert_part(at, pl, first, std::min(last, n - 1));
+                if (last >= n) {  // on through the start
+                    Cpline& part = p.at(at);
+                    part.points.insert(part.points.end(), pl.points.begin() + 1, pl.points.begin() + (last - n + 2));
+                    part.calc_box(1);
+                }
+                ++at;
             }
-            p.plines.erase(p.plines.begin() + k);
-            p.plines.insert(p.plines.begin() + k, std::make_move_iterator(parts.begin()),
-                            std::make_move_iterator(parts.end()));
+            p.remove_pline(k);
             p.box_dirty = 1;
-            p.outer_first = 0;
         }
+        emptied[pi] = had_plines && p.count() == 0 ? 1 : 0;
     }
-    if (edited) {
-        std::vector<char> emptied(e.m_pieces.size(), 0);
-        for (size_t i = 0; i < e.m_pieces.size(); ++i) emptied[i] = e.m_pieces[i]->plines.empty() ? 1 : 0;
-        e.delete_pieces_marked(emptied);
-    }
+    e.delete_pieces_marked(emptied);
     return sides;
 }
 
