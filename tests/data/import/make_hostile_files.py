@@ -353,7 +353,7 @@ GROWTH_KINDS = [
     ("rays_%s.plt", hpgl_rays, ("read",) * 3, ("read",) * 3),
     ("huge_circles_%s.plt", hpgl_huge_circles, ("read", "read", "too_large"), ("read",) * 3),
     ("huge_arcs_%s.plt", hpgl_huge_arcs, ("read", "too_large", "too_large"), ("read",) * 3),
-    ("pdf_text_%s.pdf", pdf_text, ("too_large",) * 3, ("read", "read", "too_large")),
+    ("pdf_text_%s.pdf", pdf_text, ("too_large", "too_large", "refused"), ("read", "read", "too_large")),
     ("dxf_text_10m_%s.dxf", lambda size: dxf_texts(size, height=10000), ("read", "read", "too_large"),
      ("read",) * 3),
 ]
