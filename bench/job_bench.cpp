@@ -20,6 +20,9 @@
 // BM_WholeJobBesideRead sets whole jobs beside their reads and beside other programs reading
 // the same files (hp2xx for HPGL, ezdxf for DXF); BM_AfterOpenSteps times the after-open chain
 // step by step on one thread and on all, and prints the chain's serial share beside a bare loop's.
+// BM_HostileGrowth grows the drawings whose cost once grew far past their size (a dense sheet of
+// parts, rays from one point, curves of 100 m, text as outlines in a PDF, DXF text 10 m high) at
+// 1x, 4x and 16x and prints each one's growth beside linear, the dense sheet's job beside ezdxf.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -35,6 +38,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -206,7 +210,8 @@ pid_t start_program(std::vector<const char*> args, int err_fd = -1) {
 
 // The program with these arguments, end to end; its exit status, or -1 when it could not be
 // started.
-int program(std::vector<const char*> args, double* seconds, double* cpu_seconds = nullptr, long* faults = nullptr) {
+int program(std::vector<const char*> args, double* seconds, double* cpu_seconds = nullptr, long* faults = nullptr,
+            double* peak_mb = nullptr) {
     auto t0 = clock_type::now();
     const pid_t pid = start_program(std::move(args));
     if (pid < 0) return -1;
@@ -215,6 +220,7 @@ int program(std::vector<const char*> args, double* seconds, double* cpu_seconds 
     ::wait4(pid, &status, 0, &use);
     *seconds = seconds_since(t0);
     if (faults) *faults = use.ru_minflt + use.ru_majflt;
+    if (peak_mb) *peak_mb = double(use.ru_maxrss) / 1024;
     if (cpu_seconds)
         *cpu_seconds = double(use.ru_utime.tv_sec + use.ru_stime.tv_sec) + double(use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e6;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -611,8 +617,91 @@ void BM_AfterOpenSteps(benchmark::State& state) {
     state.counters["serial_bound"] = 0.30;
 }
 
+// The kinds of drawing whose cost once grew far past their size, as the tests' generator writes
+// them (tests/data/import/make_hostile_files.py), each with its size at 1x, full and short.
+struct GrowthKind {
+    const char* name;
+    size_t full, short_size;
+};
+const GrowthKind kGrowthKinds[] = {
+    {"dense_sheet.dxf", 256 << 10, 16 << 10},
+    {"rays.plt", 16 << 10, 2 << 10},
+    {"huge_circles.plt", 16 << 10, 2 << 10},
+    {"huge_arcs.plt", 16 << 10, 2 << 10},
+    {"pdf_text.pdf", 4 << 10, 1 << 10},
+    {"dxf_text_10m.dxf", 16 << 10, 2 << 10},
+};
+
+// The file of kind k at scale times its size, written once; empty when the generator failed
+// (Debian's python writes the dense sheet with its python3-ezdxf).
+std::string grown_file(int k, int scale) {
+    const GrowthKind& g = kGrowthKinds[k];
+    const std::string dir = job().home + "grown" + std::to_string(k) + "x" + std::to_string(scale);
+    const std::string file = dir + "/" + g.name;
+    if (std::filesystem::exists(file)) return file;
+    const std::string script = std::string(VORN_BENCH_DIR) + "/../tests/data/import/make_hostile_files.py";
+    const std::string bytes = std::to_string(bench_size(g.full, g.short_size) * scale);
+    if (other_program_seconds("/usr/bin/python3", {"python3", script.c_str(), dir.c_str(), "--grow", g.name,
+                                                   bytes.c_str()}) <= 0)
+        return "";
+    return file;
+}
+
+// The whole job of each kind at 1x, 4x and 16x of its size, one thread, a fresh process each:
+// its processor time and peak memory, and the growth of the time over the 1x case's printed
+// beside linear (4, 16; bound 4.5 a 4x); a file of up to 1 MB within 5 s and 512 MB. The dense
+// sheet's job is set beside ezdxf reading the same file as a whole process (bound: 1 x).
+void BM_HostileGrowth(benchmark::State& state) {
+    static std::map<int, double> first_cpu;
+    ::setenv("VORN_THREADS", "1", 1);
+    const int k = static_cast<int>(state.range(0)), scale = static_cast<int>(state.range(1));
+    const std::string file = grown_file(k, scale);
+    if (file.empty()) {
+        state.SkipWithError("the generator did not write the file (is python3-ezdxf installed?)");
+        return;
+    }
+    double wall = 0, cpu = 0, peak = 0;
+    int status = -1;
+    for (auto _ : state) status = program({"/m", "/f", file.c_str(), "/q"}, &wall, &cpu, nullptr, &peak);
+    if (status < 0) {
+        state.SkipWithError("the program did not start");
+        return;
+    }
+    if (scale == 1) first_cpu[k] = cpu;
+    const double kb = double(std::filesystem::file_size(file)) / 1024;
+    // 3 is a refused file, or nothing left to send inside the work area (text 10 m high).
+    const std::string outcome = status == 0 ? "sent" : "ended " + std::to_string(status);
+    state.counters["kb"] = kb;
+    state.counters["cpu_s"] = cpu;
+    state.counters["peak_mb"] = peak;
+    state.SetLabel(outcome);
+    std::printf("%s at %dx (%.0f KB): %s, %.2f s processor, %.0f MB peak (bound for up to 1 MB: 5 s, 512 MB)",
+                kGrowthKinds[k].name, scale, kb, outcome.c_str(), cpu, peak);
+    if (scale > 1 && first_cpu.count(k) && first_cpu[k] > 0) {
+        state.counters["growth"] = cpu / first_cpu[k];
+        state.counters["linear"] = scale;
+        std::printf("; growth %.2f beside linear %d (bound %.2f: 4.5 a 4x)", cpu / first_cpu[k], scale,
+                    std::pow(4.5, std::log(scale) / std::log(4.0)));
+    }
+    std::printf("\n");
+    if (k == 0 && have_ezdxf()) {
+        const double other = ezdxf_seconds(file);
+        if (other > 0) {
+            state.counters["ezdxf_s"] = other;
+            state.counters["whole_of_ezdxf"] = wall / other;
+            std::printf("  whole job %.3f s = %.2f x ezdxf's read of the same file (%.3f s; bound 1 x)\n", wall,
+                        wall / other, other);
+        }
+    }
+}
+
 }  // namespace
 
+BENCHMARK(BM_HostileGrowth)
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {1, 4, 16}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
 BENCHMARK(BM_WholeJobBesideRead)
     ->Args({0, 25 << 19})
     ->Args({0, 50 << 20})

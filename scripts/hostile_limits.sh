@@ -8,8 +8,9 @@
 # time or more than 512 MB fails (the clock is only shown: a loaded machine stretches it).
 # A busy machine stretches processor time too (shared caches, page clearing): an ordinary 8 MB
 # drawing is read first, and when it costs more than its 0.55 s on an idle machine of the kind
-# the 5 s were measured on, the bound grows in proportion, never shrinks. So a file must stay
-# within about nine times an ordinary drawing's cost, whatever else the machine is doing.
+# the 5 s were measured on, the bound grows in proportion, never shrinks, and never passes 7.5 s:
+# a busy machine may excuse half again, not a file that takes 10 s. So a file must stay within
+# about nine times an ordinary drawing's cost, whatever else the machine is doing.
 # The sanitizer build cannot run here (its shadow memory alone is past the limit): give it the
 # build folder of a build without sanitizers, the job preset's.
 # Usage: scripts/hostile_limits.sh [BUILD_DIR [NAME...]]   (default build/job: src/vorn and
@@ -58,6 +59,7 @@ done
 rm -f "$out/ordinary.plt"
 [ "$ordinary" -gt 0 ] || { echo "hostile_limits: the ordinary drawing could not be timed" >&2; exit 1; }
 bound=$(( ordinary > 55 ? ordinary * 500 / 55 : 500 ))
+bound=$(( bound > 750 ? 750 : bound ))
 printf 'an ordinary 8 MB drawing: %d.%02d s processor; bound for a file of up to 1 MB: %d.%02d s\n' \
   $((ordinary / 100)) $((ordinary % 100)) $((bound / 100)) $((bound % 100))
 fail=0

@@ -237,6 +237,10 @@ void SvgReader::use_element() {
         return;
     }
     flush(st);
+    // A glyph is a text's stroke replayed from a few bytes: each of its outlines costs the steps
+    // after the read what a text's stroke does, and takes that from the budget. Past it the read
+    // stops, and is refused as too large.
+    vorn::take_points(vorn::kPointsPerTextStroke * (e_.m_pieces.size() - first));
 }
 
 template <class Bytes>

@@ -5,14 +5,17 @@
 #include <climits>
 #include <cmath>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <vector>
 
 #include "engine/engine.h"
 #include "engine/worker_steps.h"
+#include "geometry/arc.h"
 #include "geometry/geom.h"
 #include "geometry/line_breaking.h"
 #include "geometry/path_group.h"
+#include "platform/text.h"
 #include "platform/work.h"
 
 namespace {
@@ -110,6 +113,125 @@ double pages_travelled(const Cengine& e, double h) {
     return travel / h;
 }
 
+// Where anything can ever be sent: a piece is sent only when its box lies at or past the
+// origin on both axes and within the work area across the pages (engine/pages.cpp); along the
+// pages it may run any length. A margin is kept beyond, far past the pages' own tolerances.
+struct SendReach {
+    double lo_x, lo_y, hi_x, hi_y;
+};
+
+SendReach send_reach(const Cengine& e) {
+    constexpr double kMargin = 10;
+    constexpr double kAny = std::numeric_limits<double>::infinity();
+    SendReach r{-kMargin, -kMargin, kAny, kAny};
+    if (e.m_page_along_y) r.hi_x = e.m_work_x + std::max(e.m_cross_slack, 0.0) + kMargin;
+    else r.hi_y = e.m_work_y + std::max(e.m_cross_slack, 0.0) + kMargin;
+    return r;
+}
+
+// The sides a segment lies wholly beyond, as bits (1 X-, 2 X+, 4 Y-, 8 Y+); an arc by its box.
+int beyond_reach(const std::vector<Cpt>& v, size_t i, const SendReach& r) {
+    double x0 = std::min(v[i - 1].x, v[i].x), x1 = std::max(v[i - 1].x, v[i].x);
+    double y0 = std::min(v[i - 1].y, v[i].y), y1 = std::max(v[i - 1].y, v[i].y);
+    if (v[i].bulge != 0) {
+        double ax0, ay0, ax1, ay1;
+        bulge_arc_box(v[i - 1].x, v[i - 1].y, v[i].x, v[i].y, v[i].bulge, ax0, ay0, ax1, ay1);
+        x0 = std::min(x0, ax0), y0 = std::min(y0, ay0), x1 = std::max(x1, ax1), y1 = std::max(y1, ay1);
+    }
+    return (x1 < r.lo_x ? 1 : 0) | (x0 > r.hi_x ? 2 : 0) | (y1 < r.lo_y ? 4 : 0) | (y0 > r.hi_y ? 8 : 0);
+}
+
+// The runs of vertices [first, last] of v joined by segments within reach, each of two or more
+// vertices; a closed path's run across its start is one run. Empty when all lie within reach
+// (the path stays as it is); *sides gathers the sides of the segments left out.
+std::vector<std::pair<int, int>> runs_within_reach(const std::vector<Cpt>& v, const SendReach& r, int* sides) {
+    std::vector<std::pair<int, int>> runs;
+    const int n = static_cast<int>(v.size());
+    bool any_out = false;
+    int start = -1;
+    for (int i = 1; i < n; ++i) {
+        if (const int b = beyond_reach(v, static_cast<size_t>(i), r)) {
+            *sides |= b;
+            any_out = true;
+            if (start >= 0) runs.emplace_back(start, i - 1);
+            start = -1;
+        } else if (start < 0) {
+            start = i - 1;
+        }
+    }
+    if (!any_out) return runs;
+    if (start >= 0) runs.emplace_back(start, n - 1);
+    const bool closed = n > 2 && v[0].x == v[n - 1].x && v[0].y == v[n - 1].y;
+    if (closed && runs.size() > 1 && runs.front().first == 0 && runs.back().second == n - 1) {
+        // The last run goes on through the start into the first.
+        runs.back().second = n - 1 + runs.front().second;
+        runs.erase(runs.begin());
+    }
+    if (runs.empty()) runs.emplace_back(-1, -1);  // nothing within reach: the path goes
+    return runs;
+}
+
+// What lies wholly where nothing is ever sent is dropped before the drawing is broken at page
+// lines: a curve of a hundred metres would otherwise be cut at every page line it travels
+// across, each cut a piece the send then leaves out. Each polyline keeps its runs of segments
+// within reach, the first in its place and the others after it; the sides something was
+// dropped beyond, as bits of beyond_reach.
+int drop_beyond_reach(Cengine& e) {
+    const SendReach r = send_reach(e);
+    int sides = 0;
+    bool edited = false;
+    std::vector<char> emptied(e.m_pieces.size(), 0);
+    // One pass over the vertices; the tests' hold in break_long stays in the cutting, after it.
+    for (int pi = 0; pi < e.piece_count() && !vorn::stop_requested(); ++pi) {
+        Cpiece& p = *e.m_pieces[pi];
+        const bool had_plines = p.count() > 0;
+        for (int k = p.count() - 1; k >= 0; --k) {
+            Cpline& pl = p.at(k);
+            if (pl.count() < 2 || !pl.all_finite()) continue;
+            const std::vector<std::pair<int, int>> runs = runs_within_reach(pl.points, r, &sides);
+            if (runs.empty()) continue;
+            if (!edited) e.begin_edit(1), e.drop_head_lists(), edited = true;
+            const int n = pl.count();
+            int at = k + 1;
+            for (const auto& [first, last] : runs) {
+                if (first < 0) break;
+                p.insert_part(at, pl, first, std::min(last, n - 1));
+                if (last >= n) {  // on through the start
+                    Cpline& part = p.at(at);
+                    part.points.insert(part.points.end(), pl.points.begin() + 1, pl.points.begin() + (last - n + 2));
+                    part.calc_box(1);
+                }
+                ++at;
+            }
+            p.remove_pline(k);
+            p.box_dirty = 1;
+        }
+        emptied[pi] = had_plines && p.count() == 0 ? 1 : 0;
+    }
+    e.delete_pieces_marked(emptied);
+    return sides;
+}
+
+// A side something was dropped beyond is named as the send names the part outside it, unless
+// what stays still passes that side and the send will name it itself.
+void name_dropped_sides(Cengine& e, int sides) {
+    if (sides == 0) return;
+    e.update_extents(1);
+    const SendReach r = send_reach(e);
+    const struct {
+        int bit;
+        const char* side;
+        bool still_out;
+    } named[] = {{8, "Y+", e.m_ext_max_y > r.hi_y}, {4, "Y-", e.m_ext_min_y < r.lo_y},
+                 {2, "X+", e.m_ext_max_x > r.hi_x}, {1, "X-", e.m_ext_min_x < r.lo_x}};
+    for (const auto& n : named) {
+        if (!(sides & n.bit) || (n.still_out && e.piece_count() > 0)) continue;
+        const char* gap = !e.m_paging_on && n.side[0] == 'Y' ? " " : "";
+        e.message(vorn::c_format(" out of range %s: the part outside will not be sent", n.side).c_str(),
+                  vorn::c_format("有图形超出范围%s%s,超出部分不会发送", gap, n.side).c_str());
+    }
+}
+
 }  // namespace
 
 int Cengine::break_at_up(int only_selected, int type, int extend) {
@@ -145,6 +267,7 @@ int Cengine::break_long(int type) {
     if (dual && m_inner_number_mode != 5) h = std::min(std::trunc((m_work_x - 10) / 2.0), h);
     // A short work length or an origin setting can leave no room between page lines.
     if (!(h >= 1)) return 1;
+    if (type == 0 || type == 1) name_dropped_sides(*this, drop_beyond_reach(*this));
     update_extents(1);
     const double q0 = m_ext_min_x / h, q1 = m_ext_max_x / h;
     // Page-line numbers are ints; extents that are no numbers or lie beyond them break nothing.

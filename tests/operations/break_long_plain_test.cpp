@@ -171,8 +171,9 @@ int plain_break_long(Cengine& e, int type) {
 }
 
 // Polylines wandering across the lines at multiples of pitch (less shift): steps of every
-// length, some vertices put on a line, some outlines closed, some segments arcs.
-Pieces wandering_lines(std::mt19937& rng, int count, double pitch, double shift) {
+// length, some vertices put on a line, some outlines closed, some segments arcs; sendable, all
+// at or past the origin.
+Pieces wandering_lines(std::mt19937& rng, int count, double pitch, double shift, bool sendable = false) {
     std::uniform_real_distribution<double> u(0, 1);
     std::vector<Cpline> lines;
     for (int i = 0; i < count; ++i) {
@@ -194,6 +195,15 @@ Pieces wandering_lines(std::mt19937& rng, int count, double pitch, double shift)
         pl.points[0].bulge = 0;
         lines.push_back(pl);
     }
+    if (sendable) {
+        // Moved by whole pitches past the origin, where break_long keeps them.
+        double min_x = 0, min_y = 0;
+        for (const Cpline& pl : lines)
+            for (const Cpt& v : pl.points) min_x = std::min(min_x, v.x), min_y = std::min(min_y, v.y);
+        const double dx = std::ceil(-min_x / pitch) * pitch;
+        for (Cpline& pl : lines)
+            for (Cpt& v : pl.points) v.x += dx, v.y -= min_y;
+    }
     return group_lines(lines, [&] { return u(rng) < 0.25 ? 1 + static_cast<int>(u(rng) * 3) : 0; });
 }
 
@@ -209,6 +219,7 @@ protected:
         e.m_mark_mode = 0;
         e.m_head_distance = 40;
         e.m_break_long_len = 0;
+        e.m_work_y = 100000;  // the lines wander far across the pages; nothing here is dropped
     }
 };
 
@@ -228,7 +239,7 @@ TEST_F(BreakLongPlain, SameDrawingAsThePlainLoops) {
             theEngine.m_beams = c.beams;
             theEngine.m_inner_number_mode = c.inner_mode;
             std::mt19937 rng(seed);
-            const Pieces d = wandering_lines(rng, 120, theEngine.page_end_x() - 10, c.type == 1 ? 1 : 0);
+            const Pieces d = wandering_lines(rng, 120, theEngine.page_end_x() - 10, c.type == 1 ? 1 : 0, true);
             load_copy(d);
             plain_break_long(theEngine, c.type);
             const std::string want = document_json(theEngine, true);

@@ -12,6 +12,7 @@
 
 #include "document_json.h"
 #include "engine_fixture.h"
+#include "platform/text.h"
 #include "tagged_groups.h"
 
 namespace {
@@ -482,4 +483,57 @@ TEST_F(BreakOps, TooManyPageLineCuts) {
             if (c.refused) EXPECT_EQ(document_json(theEngine), before);
             else EXPECT_GE(theEngine.count_plines(0), c.pages);
         }
+}
+
+// What lies wholly where nothing is ever sent (beyond the work area across the pages, or before
+// the origin) is dropped before the page lines cut it, and the side is named as the send names
+// it when nothing left passes it; a path keeps its runs of segments within reach, a closed one
+// its run across its start as one path; an arc whose ends lie beyond but whose bulge reaches
+// back stays. Paths within reach stay to the bit.
+TEST_F(BreakOps, WhatLiesBeyondThePagesIsDropped) {
+    const Pts inside = square(100, 100, 500);
+    struct Case {
+        const char* name;
+        int along_y;
+        std::vector<Pts> put;
+        std::vector<Pts> left;
+        const char* named;
+    } cases[] = {
+        {"within reach", 0, {inside}, {inside}, nullptr},
+        {"above the work area", 0, {inside, square(100, 2000, 500)}, {inside}, "Y+"},
+        {"below the origin", 0, {inside, square(100, -800, 500)}, {inside}, "Y-"},
+        {"left of the origin", 0, {inside, square(-900, 100, 500)}, {inside}, "X-"},
+        {"a ring running out", 0, {{{100, 100}, {200, 100}, {200, 5000}, {100, 5000}, {100, 100}}},
+         {{{100, 5000}, {100, 100}, {200, 100}, {200, 5000}}}, nullptr},
+        {"a path out and back", 0, {{{100, 100}, {100, 3000}, {300, 3000}, {300, 100}}},
+         {{{100, 100}, {100, 3000}}, {{300, 3000}, {300, 100}}}, nullptr},
+        {"pages along y", 1, {{{100, 100}, {100, 9000}}, square(3000, 100, 500)}, {{{100, 100}, {100, 9000}}}, "X+"},
+        {"arcs beyond the work area", 0,
+         {inside, {{100, 1600}, {500, 1600, 1.0}}, {{100, 1600}, {500, 1600, -1.0}}},
+         {inside, {{100, 1600}, {500, 1600, 1.0}}}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        theEngine.new_document(nullptr);
+        theEngine.m_page_along_y = c.along_y;
+        sink.shown.clear();
+        for (size_t i = 0; i < c.put.size(); ++i) put(c.put[i], 1, static_cast<int>(i));
+        EXPECT_EQ(theEngine.break_long(0), 0);
+        auto text = [](const Pts& pts) {
+            std::string t;
+            for (const Cpt& v : pts) t += vorn::c_format("%g,%g,%g ", v.x, v.y, v.bulge);
+            return t;
+        };
+        std::vector<std::string> left, want;
+        for (const auto& p : theEngine.m_pieces)
+            for (const auto& pl : p->plines) left.push_back(text(pl->points));
+        for (const Pts& pts : c.left) want.push_back(text(pts));
+        std::sort(left.begin(), left.end());
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(left, want);
+        for (const char* side : {"Y+", "Y-", "X+", "X-"})
+            EXPECT_EQ(sink.saw(std::string(" out of range ") + side + ": the part outside will not be sent"),
+                      c.named && side == std::string(c.named))
+                << side;
+    }
 }

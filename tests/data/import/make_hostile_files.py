@@ -4,17 +4,22 @@ bytes, a huge text value, huge counts, deep nesting, long paths that once took t
 with the square of their length, and PDFs whose conversion would run away. Nothing here is committed but this script; the tests and
 scripts/hostile_limits.sh write the files where they need them.
 
-Usage: make_hostile_files.py OUTDIR [--small | --seeds] [--only NAME]
+Usage: make_hostile_files.py OUTDIR [--small | --seeds] [--only NAME] | OUTDIR --grow KIND BYTES
   --small  the versions the sanitizer test build reads quickly: the 1 MB files shrink and the
            DXF text value is 16 MB instead of 1 GB; the long paths keep their full length.
   --seeds  tiny versions of every case, the seeds of the fuzz targets (scripts/fuzz.sh).
   --only   writes (and prints) the one file NAME: a test of one file makes no others.
+  --grow KIND BYTES  writes the one file KIND (a growth kind's name without its size, such as
+           rays.plt) of about BYTES, and prints nothing: the benchmarks' sizes.
 Prints one line per file: NAME and what a reader must do with it, "too_large" (refused with
 "file too large"), "refused" (refused with its own message) or "read" (read within its budget).
 """
+import math
 import os
 import struct
+import subprocess
 import sys
+import tempfile
 import zlib
 
 
@@ -245,13 +250,13 @@ def hpgl_labels(size):
     return "".join(out)
 
 
-def dxf_texts(size, one_place=False):
+def dxf_texts(size, one_place=False, height=5):
     # TEXT entities in rows, or all at one insertion point: the same glyphs over each other.
     head, tail = "0\nSECTION\n2\nENTITIES\n", "0\nENDSEC\n0\nEOF\n"
     out, total, i = [head], len(head) + len(tail), 0
     while True:
         x, y = (0, 0) if one_place else (i % 100 * 60, i // 100 * 8)
-        unit = "0\nTEXT\n8\n0\n10\n%d\n20\n%d\n40\n5\n1\nTEXT %d\n" % (x, y, i)
+        unit = "0\nTEXT\n8\n0\n10\n%d\n20\n%d\n40\n%d\n1\nTEXT %d\n" % (x, y, height, i)
         if total + len(unit) > size:
             break
         out.append(unit)
@@ -266,10 +271,124 @@ def hpgl_chord_arcs(size):
     return repeated("IN;SP1;PU0,0;PD;", "AA99999,0,720,0.01;", "PU;", size)
 
 
+def hpgl_rays(size):
+    # Rays from one point, each drawn from it: every ray's first end meets all the others there.
+    out, total, i = ["IN;SP1;"], 7, 0
+    while True:
+        a, r = i * 2.399963, 20000 + i % 7 * 1000
+        unit = "PU0,0;PD%d,%d;" % (round(r * math.cos(a)), round(r * math.sin(a)))
+        if total + len(unit) > size:
+            return "".join(out)
+        out.append(unit)
+        total += len(unit)
+        i += 1
+
+
+def hpgl_units(size, unit):
+    # unit(i) as often as the size holds, after the pen is chosen.
+    out, total, i = ["IN;SP1;"], 7, 0
+    while total + len(unit(i)) <= size:
+        out.append(unit(i))
+        total += len(out[-1])
+        i += 1
+    return "".join(out)
+
+
+def hpgl_huge_circles(size):
+    # Circles of 100 m about centres 10 mm apart: each flattens into hundreds of points, nearly
+    # all of them far outside the work area, and crosses a page line every 2.39 m.
+    return hpgl_units(size, lambda i: "PU%d,%d;CI4000000;" % (i % 100 * 400, i // 100 * 400))
+
+
+def hpgl_huge_arcs(size):
+    # The same as whole turns of arcs with a chord angle of a hundredth of a degree.
+    return hpgl_units(size, lambda i: "PU%d,%d;PD;AA%d,%d,360,0.01;PU;" % (
+        i % 100 * 400, i // 100 * 400, i % 100 * 400 + 4000000, i // 100 * 400))
+
+
+def pdf_text(size):
+    # Rows of words in the standard Helvetica, which the converter writes as outlines: a glyph
+    # of dozens of points from about a byte of compressed text.
+    rnd, rows, total = 12345, [], 0
+    while total < size * 3:
+        words = []
+        for _ in range(12):
+            rnd = (rnd * 1103515245 + 12345) % 2 ** 31
+            words.append("".join(chr(97 + (rnd >> k) % 26) for k in range(0, 3 + rnd % 7 * 2, 2)))
+        rows.append(" ".join(words))
+        total += len(rows[-1])
+    def page(n):
+        step = 580.0 / max(n, 1)
+        body = b"".join(b"BT /F1 %.3f Tf 10 %.3f Td (%s) Tj ET\n" % (step * 0.9, 590 - (i + 1) * step, r.encode())
+                        for i, r in enumerate(rows[:n]))
+        return pdf_file(body, b"/Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >>", compress=True)
+    lo, hi = 1, len(rows)
+    while lo < hi:  # the most rows whose file holds no more than the size
+        mid = (lo + hi + 1) // 2
+        if len(page(mid)) <= size:
+            lo = mid
+        else:
+            hi = mid - 1
+    return page(lo)
+
+
+def dense_sheet(size):
+    # bench/dense_sheet_dxf.py's sheet, written by ezdxf: about 174 bytes a shape past the
+    # 14 KB of an empty R2000 drawing (kept below the size). Debian's python has python3-ezdxf.
+    script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "bench", "dense_sheet_dxf.py")
+    python = "/usr/bin/python3" if os.path.exists("/usr/bin/python3") else sys.executable
+    with tempfile.TemporaryDirectory() as tmp:
+        path = os.path.join(tmp, "sheet.dxf")
+        subprocess.run([python, script, path, str(max(1, (size - 16000) // 174))], check=True,
+                       stderr=subprocess.DEVNULL)
+        with open(path, "rb") as f:
+            return f.read()
+
+
+# Kinds whose cost once grew with the square of their size, or far past it: a name (with %s
+# for the size), what writes one of a size, and what a reader does with it at each size below,
+# full and small.
+GROWTH_KINDS = [
+    ("dense_sheet_%s.dxf", dense_sheet, ("read",) * 3, ("read",) * 3),
+    ("rays_%s.plt", hpgl_rays, ("read",) * 3, ("read",) * 3),
+    ("huge_circles_%s.plt", hpgl_huge_circles, ("read", "read", "too_large"), ("read",) * 3),
+    ("huge_arcs_%s.plt", hpgl_huge_arcs, ("read", "too_large", "too_large"), ("read",) * 3),
+    ("pdf_text_%s.pdf", pdf_text, ("too_large", "too_large", "refused"), ("read", "read", "too_large")),
+    ("dxf_text_10m_%s.dxf", lambda size: dxf_texts(size, height=10000), ("read", "read", "too_large"),
+     ("read",) * 3),
+]
+
+
+def growth_files(pick):
+    # Each kind at 64 KB, 256 KB and 1 MB (8, 16 and 32 KB in the small versions).
+    sizes = [("64k", pick(64 << 10, 8 << 10, 1024)), ("256k", pick(256 << 10, 16 << 10, 2048)),
+             ("1m", pick(1 << 20, 32 << 10, 4096))]
+    return [(name % tag, lambda make=make, size=size: make(size), pick(full, small, "read"))
+            for name, make, fulls, smalls in GROWTH_KINDS
+            for (tag, size), full, small in zip(sizes, fulls, smalls)]
+
+
+def write_grown(out, kind, size):
+    # One file of a growth kind (its name without the size, "rays.plt") of about size bytes,
+    # written as OUT/KIND: the benchmarks grow each kind at sizes of their own.
+    for name, make, _, _ in GROWTH_KINDS:
+        if name.replace("_%s", "") == kind:
+            data = make(size)
+            os.makedirs(out, exist_ok=True)
+            with open(os.path.join(out, kind), "wb") as f:
+                f.write(data if isinstance(data, bytes) else data.encode())
+            return
+    sys.exit("no growth kind " + kind)
+
+
 def main():
     if len(sys.argv) < 2:
         sys.exit(__doc__)
     out = sys.argv[1]
+    if "--grow" in sys.argv[2:-2]:
+        at = sys.argv.index("--grow")
+        write_grown(out, sys.argv[at + 1], int(sys.argv[at + 2]))
+        return
     small = "--small" in sys.argv[2:]
     seeds = "--seeds" in sys.argv[2:]
     only = sys.argv[sys.argv.index("--only") + 1] if "--only" in sys.argv[2:-1] else None
@@ -323,6 +442,7 @@ def main():
         ("hpgl_chord_arcs.plt", hpgl_chord_arcs(pick(mb, 256, 256)), pick("too_large", "read", "read")),
     ]
     files += after_open_files(pick, mb)
+    files += growth_files(pick)
     os.makedirs(out, exist_ok=True)
     for name, data, outcome in files:
         if only is not None and name != only:
@@ -338,6 +458,8 @@ def main():
                     f.write(piece)
                 f.write(b"\n0\nENDSEC\n0\nEOF\n")
         else:
+            if callable(data):  # made only when asked for: the sheet takes ezdxf seconds
+                data = data()
             with open(path, "wb") as f:
                 f.write(data if isinstance(data, bytes) else data.encode())
         print(name, outcome)
