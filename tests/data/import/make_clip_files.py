@@ -64,7 +64,7 @@ verts = hatch.vertices * side
 for i, code in enumerate(hatch.codes):
     if code == Path.LINETO:
         segments.append((tuple(verts[i - 1]), tuple(verts[i])))
-hatch_len, hatch_pieces = 0.0, 0
+hatch_len = 0.0
 for cx in range(-1, int(w_in * 72 / side) + 2):
     for cy in range(-int(h_in * 72 / side) - 2, 2):
         ox, oy = cx * side, top + cy * side
@@ -74,7 +74,6 @@ for cx in range(-1, int(w_in * 72 / side) + 2):
             s = s and clip_segment(s[0], s[1], rect)
             if s and math.dist(*s) > 1e-9:
                 hatch_len += math.dist(*s) * PT
-                hatch_pieces += 1
 outline = 2 * (rect[2] - rect[0] + rect[3] - rect[1]) * PT
 # The hatch's lines run on across the cells' edges: each line inside the rectangle is one piece
 # however many cells it crosses.
