@@ -8,10 +8,10 @@
 //   before each import: the ratio of the median wall times (the import should stay within 1.25);
 // - the converter's page file of that PDF read alone, beside the converter alone: the share of
 //   the import that comes after the converter;
-// - a page of short polylines all under one clip of 200 edges (as the converter writes a PDF's
-//   clip around the drawing), at 1, 4 and 16 times 1 MB, beside the same page without the clip
-//   read after each read: the ratio of the median times (the clip should cost at most the read
-//   again), and the time per vertex, which must stay flat from 1 to 16 times.
+// - a page of short polylines all under one clip (as the converter writes a PDF's clip around
+//   the drawing), a rectangle or a round clip of 200 edges across the drawing, at 1, 4 and 16
+//   times 1 MB, beside the same page without the clip read after each read: the ratio of the
+//   median times, and the time per vertex, which must stay flat from 1 to 16 times.
 // VORN_BENCH_SHORT=1 makes the files small.
 #include <benchmark/benchmark.h>
 
@@ -325,12 +325,13 @@ struct ClipPage {
     double vertices = 0;
 };
 
-ClipPage clip_page(int scale) {
+ClipPage clip_page(int scale, bool round) {
     const size_t size = bench_size<size_t>(size_t(1) << 20, size_t(64) << 10) * static_cast<size_t>(scale);
     std::mt19937 rng(5);
     ClipPage p;
     std::string clip = "<clipPath id=\"clip_0\">\n<path d=\"M";
-    for (int i = 0; i < 200; ++i) {
+    if (!round) clip += "100 100H900V900H100";
+    for (int i = 0; round && i < 200; ++i) {
         const double a = 2 * 3.14159265358979 * i / 200, r = 400 + 60 * std::sin(7 * a);
         clip += vorn::c_format(" %.3f %.3f", 500 + r * std::cos(a), 500 + r * std::sin(a));
     }
@@ -354,7 +355,7 @@ ClipPage clip_page(int scale) {
 }
 
 void BM_ReadUnderOneClip(benchmark::State& state) {
-    const ClipPage page = clip_page(static_cast<int>(state.range(0)));
+    const ClipPage page = clip_page(static_cast<int>(state.range(0)), state.range(1) != 0);
     const std::string clipped = temp_path("vorn_bench_clipped.svg"), plain = temp_path("vorn_bench_unclipped.svg");
     if (!vorn::write_file_atomic(clipped, page.clipped) || !vorn::write_file_atomic(plain, page.plain)) {
         state.SkipWithError("cannot write the files");
@@ -396,6 +397,6 @@ BENCHMARK(BM_ReadSvg50MB)->Unit(benchmark::kMillisecond)->Iterations(bench_short
 BENCHMARK(BM_MutoolAlone)->Unit(benchmark::kMillisecond)->Iterations(bench_short() ? 1 : 7);
 BENCHMARK(BM_ImportPdf)->Unit(benchmark::kMillisecond)->Iterations(bench_short() ? 1 : 7);
 BENCHMARK(BM_ReadConverterPage)->Unit(benchmark::kMillisecond)->Iterations(bench_short() ? 1 : 7);
-BENCHMARK(BM_ReadUnderOneClip)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond)->Iterations(bench_short() ? 1 : 7);
+BENCHMARK(BM_ReadUnderOneClip)->ArgsProduct({{1, 4, 16}, {0, 1}})->ArgNames({"times", "round"})->Unit(benchmark::kMillisecond)->Iterations(bench_short() ? 1 : 7);
 
 }  // namespace
