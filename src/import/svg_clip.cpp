@@ -392,7 +392,10 @@ void SvgReader::apply_clips() {
     enum : unsigned char { kKeep, kDrop, kReplace };
     std::vector<unsigned char> fate(end - first, kKeep);
     std::vector<std::vector<Cpline>> replaced(end - first);
+    // A replaced piece's polylines that lie whole in the region, not copied unless it is replaced.
+    std::vector<std::vector<const Cpline*>> kept_whole(end - first);
     std::vector<std::vector<int>> named(regions.size());  // the uses whose content is taken back, by region
+    int failed_rings = 0;  // closed polylines the library could not cut
     bool changed = false;
     for (size_t r = 0; r < regions.size(); ++r) {
         std::vector<const std::vector<Cpt>*> lines;
@@ -441,15 +444,16 @@ void SvgReader::apply_clips() {
         for (size_t k = 0; k < lines.size(); ++k) {
             const size_t i = line_piece[k];
             if (whole[k]) {
-                Cpline pl = *line_pl[k];
-                replaced[i].push_back(std::move(pl));
+                // Straight segments may join others below; longer lines are copied only if needed.
+                if (line_pl[k]->points.size() == 2) replaced[i].push_back(*line_pl[k]);
+                else kept_whole[i].push_back(line_pl[k]);
                 continue;
             }
             if (!closes(*line_pl[k], 0)) continue;
             if (!met[k] && !box_of(*lines[k]).overlaps(region.box)) continue;
             Rings inside;
             if (!ring_boolean(Rings{*lines[k]}, &region.rings, false, grid, &inside)) {
-                named[r].push_back(-1);
+                ++failed_rings;
                 continue;
             }
             for (auto& ring : inside) {
@@ -481,9 +485,9 @@ void SvgReader::apply_clips() {
         if (uses.empty()) continue;
         std::sort(uses.begin(), uses.end());
         const int n = static_cast<int>(std::unique(uses.begin(), uses.end()) - uses.begin());
-        const Outside& why = regions[r].why ? *regions[r].why : kClipFailed;
-        not_read().add(why.en, why.zh, n);
+        not_read().add(regions[r].why->en, regions[r].why->zh, n);
     }
+    if (failed_rings > 0) not_read().add(kClipFailed.en, kClipFailed.zh, failed_rings);
     if (!changed || std::all_of(fate.begin(), fate.end(), [](unsigned char f) { return f == kKeep; })) return;
 
     looks_ = nullptr;  // the pieces looked at are no longer where they were
@@ -498,9 +502,13 @@ void SvgReader::apply_clips() {
             e_.m_pieces.push_back(std::move(tail[i]));
             continue;
         }
-        if (fate[i] == kReplace)
-            for (Cpline& pl : replaced[i])
-                if (!pl.points.empty()) e_.add_pline(pl);
+        if (fate[i] != kReplace) continue;
+        for (Cpline& pl : replaced[i])
+            if (!pl.points.empty()) e_.add_pline(pl);
+        for (const Cpline* whole : kept_whole[i]) {
+            Cpline pl = *whole;
+            e_.add_pline(pl);
+        }
     }
     ++e_.m_no_edits;
     tail.clear();
