@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -19,6 +20,7 @@
 #include "geometry/clip.h"
 #include "geometry/closed_test.h"
 #include "geometry/path_group.h"
+#include "geometry/point_budget.h"
 #include "import/not_read.h"
 #include "import/svg_reader.h"
 #include "import/svg_scan.h"
@@ -32,6 +34,9 @@ namespace {
 constexpr double kClipUnitsPerMm = 200;
 // Segments this close (mm) lie on one line: a few grid units, as the cut rounds their ends.
 constexpr double kSameLine = 0.01;
+// What a point of a clip's region costs of the read's point budget: each is united, and later
+// met by every line near it, at the cost of several points read.
+constexpr uint64_t kRegionPointCost = 8;
 // A clipPath that carries a clip-path names another: past this many the chain is taken for a loop.
 constexpr int kClipChain = 32;
 
@@ -312,6 +317,11 @@ void SvgReader::apply_clips() {
                 number_error_ = false;
                 return refused(&kClipNotRead);
             }
+            // Regions count against the read's points: a large clip named by many elements, each
+            // in its own user space, is built as often, and past the budget the read is refused.
+            uint64_t points = 0;
+            for (const auto& ring : rings) points += ring.size();
+            if (!vorn::take_points(points * kRegionPointCost)) return refused(&kClipFailed);
             Rings united;
             if (!ring_boolean(rings, nullptr, c.evenodd, grid, &united)) return refused(&kClipFailed);
             children.push_back(std::move(united));
@@ -342,6 +352,7 @@ void SvgReader::apply_clips() {
     std::map<std::tuple<std::string, std::array<double, 6>, int>, int> shared;
     for (size_t u = 1; u <= n_uses; ++u) {
         if (!needed[u]) continue;
+        if (vorn::points_refused()) return;
         const ClipUse& use = clip_uses_[u - 1];
         const int outer = use.outer ? region_of[use.outer] : -1;
         const Matrix& um = use.user;
