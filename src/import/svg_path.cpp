@@ -102,6 +102,9 @@ void SvgReader::path_element() {
                 stroke_given_ |= f.has_stroke;
                 display_none_ |= f.display_none;
                 evenodd |= f.clip_evenodd;
+                if (!f.clip_path.empty()) clip_ref_.assign(f.clip_path), own_clip = true;
+                std::string mask_id;
+                if (clip_reference(f.mask, &mask_id) && !outside) outside = &kMasked;
                 if (f.fill != Fill::unset) fill_style_ = f.fill;
                 if (f.visibility >= 0) visibility_ = f.visibility;
             }
@@ -125,8 +128,8 @@ void SvgReader::path_element() {
             }
         } else if (c == 'm') {  // mask="
             value(&attr_);
-            std::string id;
-            if (clip_reference(attr_, &id) && !outside) outside = &kMasked;
+            std::string mask_id;
+            if (clip_reference(attr_, &mask_id) && !outside) outside = &kMasked;
         } else if (c == 'f') {  // fill="
             value(&attr_);
             fill_attribute_ = fill_value(attr_);
@@ -211,6 +214,9 @@ void SvgReader::use_element() {
                 const StyleFacts f = read_style(&outside);
                 display_none |= f.display_none;
                 if (f.visibility >= 0) visibility = f.visibility;
+                if (!f.clip_path.empty()) clip_ref_.assign(f.clip_path), own_clip = true;
+                std::string mask_id;
+                if (clip_reference(f.mask, &mask_id) && !outside) outside = &kMasked;
             }
         } else if (c == 'f') {  // fill=": a glyph takes its colour's pen
             read_stroke(&stroke, &outside);
@@ -231,8 +237,8 @@ void SvgReader::use_element() {
             own_clip = true;
         } else if (c == 'm') {  // mask="
             value(&attr_);
-            std::string id;
-            if (clip_reference(attr_, &id) && !outside) outside = &kMasked;
+            std::string mask_id;
+            if (clip_reference(attr_, &mask_id) && !outside) outside = &kMasked;
         } else if (c == 'x' || c == 'y') {  // a use placed by x or y is drawn elsewhere
             value(&at);
             if (at.find_first_of("123456789") != std::string::npos && !outside) outside = &kUseAt;

@@ -108,6 +108,7 @@ struct StyleFacts {
     bool display_none = false;
     int visibility = -1;       // -1 not set, 0 hidden, 1 visible
     bool clip_evenodd = false;  // clip-rule evenodd
+    std::string_view clip_path, mask;  // their values, "" when not set
 };
 // visibility's value: hidden and collapse hide, visible shows, anything else inherits.
 int visibility_value(std::string_view v);

@@ -230,9 +230,9 @@ void SvgReader::group_element() {
     if (!t.empty() && t.back() == '/') return;  // an empty group opens nothing
     std::string_view v, display, visibility, stroke, fill, clip;
     const bool transformed = tag_attribute(t, "transform", &v);
-    std::string mask;
-    const bool masked = tag_attribute(t, "mask", &v) && clip_reference(v, &mask);
     const StyleFacts facts = tag_attribute(t, "style", &v) ? style_facts(v) : StyleFacts{};
+    std::string mask;
+    const bool masked = clip_reference(facts.mask, &mask) || (tag_attribute(t, "mask", &v) && clip_reference(v, &mask));
     const bool display_none = (tag_attribute(t, "display", &display) && trimmed(display) == "none") || facts.display_none;
     const int vis = facts.visibility >= 0 ? facts.visibility
                     : tag_attribute(t, "visibility", &visibility) ? visibility_value(visibility) : -1;
@@ -242,7 +242,9 @@ void SvgReader::group_element() {
     open_group(false, transformed ? &kGroupTransform : masked ? &kMasked : nullptr, display_none, vis,
                group_stroke(trimmed(stroke), has_stroke, facts), own_fill);
     // A group has no transform of its own here: its user space is the view's.
-    if (tag_attribute(t, "clip-path", &clip) && !in_clip_ && !in_defs_ && passed_groups_ == 0) clip_ = clip_for(clip, view_);
+    if (!facts.clip_path.empty()) clip = facts.clip_path;
+    else if (!tag_attribute(t, "clip-path", &clip)) return;
+    if (!in_clip_ && !in_defs_ && passed_groups_ == 0) clip_ = clip_for(clip, view_);
 }
 
 }  // namespace vorn::svg

@@ -106,6 +106,8 @@ TEST_F(SvgClipTest, ContentIsCutToItsClip) {
          {}, 0},
         {"an empty clip hides all", "", "<clipPath id=\"z\"/>" + line + " clip-path=\"url(#z)\"/>", {}, 0},
         {"clip-path none", "", line + " clip-path=\"none\"/>", {100}, 0},
+        {"clip-path in a style", "",
+         std::string(kSquare) + "<g style=\"clip-path:url(#c)\">" + line + " style=\"clip-path:url('#c')\"/></g>", {80}, 0},
         {"a pattern's cells lay one line twice: cut once", "",
          std::string(kSquare) + "<g clip-path=\"url(#c)\"><path stroke=\"#000000\" d=\"M0 50H60M100 50H40M20 20 50 50\"/>"
          "<path stroke=\"#000000\" d=\"M40 40 70 70\"/></g>",
@@ -159,6 +161,7 @@ TEST_F(SvgClipTest, ClipsThatCannotBeAppliedAreNamed) {
     const std::vector<Case> cases = {
         {"a mask on a group", "<g mask=\"url(#m)\">" + line + "/></g>", "not read: 1 content under a mask"},
         {"a mask on a path", line + " mask=\"url(#m)\"/>", "not read: 1 content under a mask"},
+        {"a mask in a style", line + " style=\"mask:url(#m)\"/>", "not read: 1 content under a mask"},
         {"a clip of an id not found", line + " clip-path=\"url(#nothing)\"/>" + line + " clip-path=\"url(#nothing)\"/>",
          "not read: 2 content under a clip-path whose id is not found"},
         {"a clip of text", "<clipPath id=\"t\"><text x=\"1\" y=\"50\">AB</text></clipPath><g clip-path=\"url(#t)\">" + line + "/></g>",
