@@ -7,7 +7,11 @@
 //   import (converter, page file, SVG reader) beside the converter alone on the same file, run
 //   before each import: the ratio of the median wall times (the import should stay within 1.25);
 // - the converter's page file of that PDF read alone, beside the converter alone: the share of
-//   the import that comes after the converter.
+//   the import that comes after the converter;
+// - a page of short polylines all under one clip (as the converter writes a PDF's clip around
+//   the drawing), a rectangle or a round clip of 200 edges across the drawing, at 1, 4 and 16
+//   times 1 MB, beside the same page without the clip read after each read: the ratio of the
+//   median times, and the time per vertex, which must stay flat from 1 to 16 times.
 // VORN_BENCH_SHORT=1 makes the files small.
 #include <benchmark/benchmark.h>
 
@@ -15,6 +19,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -313,10 +318,85 @@ void BM_ReadConverterPage(benchmark::State& state) {
     clear_quietly();
 }
 
+// The polylines of a converter's page under one round clip, its edges crossing the drawing, with
+// the clip or without it; the vertex count.
+struct ClipPage {
+    std::string clipped, plain;
+    double vertices = 0;
+};
+
+ClipPage clip_page(int scale, bool round) {
+    const size_t size = bench_size<size_t>(size_t(1) << 20, size_t(64) << 10) * static_cast<size_t>(scale);
+    std::mt19937 rng(5);
+    ClipPage p;
+    std::string clip = "<clipPath id=\"clip_0\">\n<path d=\"M";
+    if (!round) clip += "100 100H900V900H100";
+    for (int i = 0; round && i < 200; ++i) {
+        const double a = 2 * 3.14159265358979 * i / 200, r = 400 + 60 * std::sin(7 * a);
+        clip += vorn::c_format(" %.3f %.3f", 500 + r * std::cos(a), 500 + r * std::sin(a));
+    }
+    clip += "Z\"/>\n</clipPath>\n";
+    std::string paths;
+    while (paths.size() < size) {
+        double x = rng() % 1000, y = rng() % 1000;
+        paths += vorn::c_format("<path transform=\"matrix(1,0,0,-1,0,1000)\" fill=\"none\" stroke=\"#000000\" d=\"M%.2f %.2f", x, y);
+        const int n = 5 + rng() % 20;
+        for (int i = 0; i < n; ++i) {
+            x += int(rng() % 41) - 20, y += int(rng() % 41) - 20;
+            paths += vorn::c_format(" %.2f %.2f", x, y);
+        }
+        p.vertices += n + 1;
+        paths += "\"/>\n";
+    }
+    const std::string head = "<svg width=\"1000pt\" height=\"1000pt\" viewBox=\"0 0 1000 1000\">\n";
+    p.clipped = head + "<defs>\n" + clip + "</defs>\n<g clip-path=\"url(#clip_0)\">\n" + paths + "</g>\n</svg>\n";
+    p.plain = head + paths + "</svg>\n";
+    return p;
+}
+
+void BM_ReadUnderOneClip(benchmark::State& state) {
+    const ClipPage page = clip_page(static_cast<int>(state.range(0)), state.range(1) != 0);
+    const std::string clipped = temp_path("vorn_bench_clipped.svg"), plain = temp_path("vorn_bench_unclipped.svg");
+    if (!vorn::write_file_atomic(clipped, page.clipped) || !vorn::write_file_atomic(plain, page.plain)) {
+        state.SkipWithError("cannot write the files");
+        return;
+    }
+    theEngine.m_auto_del_isolate = 0;
+    theEngine.m_auto_del_near = 0;
+    std::vector<double> own, bound;
+    for (auto _ : state) {
+        state.PauseTiming();
+        clear_quietly();
+        state.ResumeTiming();
+        double t0 = wall_seconds();
+        if (theEngine.read_svg(clipped) != 0) {
+            state.SkipWithError("the clipped page was refused");
+            break;
+        }
+        own.push_back(wall_seconds() - t0);
+        state.PauseTiming();
+        clear_quietly();
+        t0 = wall_seconds();
+        if (theEngine.read_svg(plain) != 0) {
+            state.SkipWithError("the page was refused");
+            break;
+        }
+        bound.push_back(wall_seconds() - t0);
+        state.ResumeTiming();
+    }
+    clear_quietly();
+    if (state.error_occurred()) return;
+    state.counters["median_ms"] = median(own) * 1e3;
+    state.counters["unclipped_median_ms"] = median(bound) * 1e3;
+    state.counters["clip_vs_unclipped"] = median(own) / median(bound);
+    state.counters["ns_per_vertex"] = median(own) / page.vertices * 1e9;
+}
+
 BENCHMARK(BM_ReadHpglSamePolylines)->Unit(benchmark::kMillisecond)->Iterations(bench_short() ? 1 : 7);
 BENCHMARK(BM_ReadSvg50MB)->Unit(benchmark::kMillisecond)->Iterations(bench_short() ? 1 : 7);
 BENCHMARK(BM_MutoolAlone)->Unit(benchmark::kMillisecond)->Iterations(bench_short() ? 1 : 7);
 BENCHMARK(BM_ImportPdf)->Unit(benchmark::kMillisecond)->Iterations(bench_short() ? 1 : 7);
 BENCHMARK(BM_ReadConverterPage)->Unit(benchmark::kMillisecond)->Iterations(bench_short() ? 1 : 7);
+BENCHMARK(BM_ReadUnderOneClip)->ArgsProduct({{1, 4, 16}, {0, 1}})->ArgNames({"times", "round"})->Unit(benchmark::kMillisecond)->Iterations(bench_short() ? 1 : 7);
 
 }  // namespace

@@ -686,37 +686,61 @@ bool cut_by_library(ClipperLib::Clipper& c, const ClipperLib::Paths& clips, cons
 // other threads idle, few enough that a run's library object and results cost little.
 constexpr size_t kRunsPerThread = 8;
 
+// One line cut as clip_open_lines cuts it, its results appended; false when it does not fit the
+// grid or the library fails. *line is left holding its grid points, except where the line was
+// cut to a rectangle, which needs none.
+bool cut_one_line(const std::vector<Cpt>& pts, const ClipperLib::Paths& clip_paths, const EdgeCells& cells,
+                  const GridRect* rect, const ClipGrid& grid, int plain, ClipperLib::Clipper& c,
+                  ClipperLib::Path* line, std::vector<ClipBoolResult>* out) {
+    if (rect && !plain) return cut_to_rect(*rect, pts, grid, out);
+    if (!to_bool_grid(pts, grid, line)) return false;
+    if (line->empty()) return true;
+    if (!plain) {
+        const EdgeCells::Where w = cells.locate(*line);
+        if (w == EdgeCells::Where::outside) return true;
+        bool none = false, reversed = false;
+        if (w == EdgeCells::Where::inside) {
+            ClipperLib::Path kept = *line;
+            drop_repeats(&kept);
+            if (known_inside_answer(kept, &none, &reversed)) {
+                if (none) return true;
+                if (reversed) std::reverse(kept.begin(), kept.end());
+                out->push_back({from_grid(kept, grid), 1});
+                return true;
+            }
+        }
+    }
+    return cut_by_library(c, clip_paths, *line, grid, out);
+}
+
+// The one result holds the line's grid points without their repeats, either way round.
+bool whole_line(const ClipBoolResult& r, ClipperLib::Path* line, const ClipGrid& g) {
+    drop_repeats(line);
+    if (!r.open || r.points.size() != line->size()) return false;
+    auto same = [&](bool back) {
+        for (size_t i = 0; i < line->size(); ++i) {
+            const Cpt q = from_grid_point((*line)[back ? line->size() - 1 - i : i], g);
+            if (q.x != r.points[i].x || q.y != r.points[i].y) return false;  // exact: both come from one grid point
+        }
+        return true;
+    };
+    return same(false) || same(true);
+}
+
 // Lines [begin, end) cut as clip_open_lines cuts them, the results appended in line order;
 // false when a line does not fit the grid or the library fails.
 bool cut_line_run(const std::vector<const std::vector<Cpt>*>& lines, size_t begin, size_t end,
                   const ClipperLib::Paths& clip_paths, const EdgeCells& cells, const GridRect* rect, const ClipGrid& grid,
                   int plain, std::vector<ClipBoolResult>* out) {
-    if (rect && !plain) {
-        for (size_t k = begin; k < end; ++k)
-            if (!cut_to_rect(*rect, *lines[k], grid, out)) return false;
-        return true;
-    }
     ClipperLib::Clipper c;
-    ClipperLib::Path line, kept;
+    ClipperLib::Path line;
     for (size_t k = begin; k < end; ++k) {
-        if (!to_bool_grid(*lines[k], grid, &line)) return false;
-        if (line.empty()) continue;
-        if (!plain) {
-            const EdgeCells::Where w = cells.locate(line);
-            if (w == EdgeCells::Where::outside) continue;
-            bool none = false, reversed = false;
-            if (w == EdgeCells::Where::inside) {
-                kept = line;
-                drop_repeats(&kept);
-                if (known_inside_answer(kept, &none, &reversed)) {
-                    if (none) continue;
-                    if (reversed) std::reverse(kept.begin(), kept.end());
-                    out->push_back({from_grid(kept, grid), 1});
-                    continue;
-                }
-            }
-        }
-        if (!cut_by_library(c, clip_paths, line, grid, out)) return false;
+        const size_t at = out->size();
+        if (!cut_one_line(*lines[k], clip_paths, cells, rect, grid, plain, c, &line, out)) return false;
+        for (size_t i = at; i < out->size(); ++i) (*out)[i].line = static_cast<int>(k);
+        if (out->size() != at + 1) continue;
+        if (rect && !plain && !to_bool_grid(*lines[k], grid, &line)) return false;
+        (*out)[at].whole = whole_line((*out)[at], &line, grid);
     }
     return true;
 }

@@ -76,6 +76,10 @@ struct ClipBoolPath {
 struct ClipBoolResult {
     std::vector<Cpt> points;
     int open = 0;
+    // clip_open_lines only: the line it was cut from, and 1 when it is that whole line on the
+    // grid (either way round), so that a caller may keep the line as it was.
+    int line = -1;
+    int whole = 0;
 };
 
 // The boolean of the subject and clip paths on the grid (operation 0 intersection, 1 union,
@@ -94,8 +98,9 @@ int clip_boolean(const std::vector<ClipBoolPath>& paths, int operation, int fill
 // edges on the axes (a work area, a page) cuts every line to it here instead: the pieces that
 // lie in its open inside, each in the line's direction and in the line's order, the crossings
 // rounded to the grid; a stretch along an edge or a touch from outside is no piece. The lines
-// are cut on the worker pool, with the results of one thread. Returns 0 with *out filled, or 1
-// with *out empty when a coordinate does not fit the grid (or is no number) or the library fails.
+// are cut on the worker pool, with the results of one thread. Each result names its line and
+// whether it is the whole line. Returns 0 with *out filled, or 1 with *out empty when a
+// coordinate does not fit the grid (or is no number) or the library fails.
 int clip_open_lines(const std::vector<const std::vector<Cpt>*>& lines,
                     const std::vector<const std::vector<Cpt>*>& clips, const ClipGrid& grid, int plain,
                     std::vector<ClipBoolResult>* out);

@@ -2,10 +2,10 @@
 // converter write: the svg element's size, unit and viewBox, nested svg elements placed by x
 // and y, path elements with absolute M, L, C, H, V and Z data, a matrix transform, a #rrggbb
 // stroke colour (the path's own or its groups'), whether a path without a stroke is filled (not
-// cut, and named unless a stroked path draws its outline), clip paths (not drawn), and glyph
-// paths in defs placed by use elements. What would change the drawing but lies outside (shapes,
-// relative data, other transforms, style strokes, hidden content) is passed over whole and
-// named.
+// cut, and named unless a stroked path draws its outline), clip paths (not drawn, but what they
+// clip is cut to them), and glyph paths in defs placed by use elements. What would change the
+// drawing but lies outside (shapes, relative data, other transforms, style strokes, hidden
+// content, masks) is passed over whole and named.
 // The reader's state is in svg_reader.h; svg and g elements in svg_view.cpp, strokes and styles
 // in svg_style.cpp, path and use elements in svg_path.cpp. Here: the walk over the tags, the
 // attribute values, and the read with its second pass.
@@ -53,13 +53,13 @@ bool SvgReader::run() {
         } else if (c == 'c') {
             s_.get();
             if (s_.peek() == 'l') {
-                if (s_.match("lipPath") && name_ends()) in_clip_ = !closes_itself();
+                if (s_.match("lipPath") && name_ends()) clip_path_element();
             } else if (s_.match("ircle") && name_ends()) {
                 shape_element("circle");
             }
         } else if (c == '/') {
             s_.get();
-            if (s_.peek() == 'c' && s_.match("clipPath>")) in_clip_ = false;
+            if (s_.peek() == 'c' && s_.match("clipPath>")) in_clip_ = false, clip_def_ = nullptr;
             else if (s_.peek() == 'd' && s_.match("defs>")) in_defs_ = false;
             else if (s_.peek() == 'g' && s_.match("g") && name_ends()) {
                 close_group(false);
@@ -127,6 +127,7 @@ bool SvgReader::run() {
         error_zh = "use标签太多";
         return false;
     }
+    apply_clips();
     return true;
 }
 
@@ -208,6 +209,10 @@ bool SvgReader::name_ends() {
 }
 
 void SvgReader::shape_element(const char* name) {
+    if (in_clip_) {
+        clip_shape(name);
+        return;
+    }
     s_.skip_to('>');
     if (!in_clip_ && !in_defs_ && passed_groups_ == 0) not_read().add(name, name);
 }

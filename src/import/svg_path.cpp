@@ -1,11 +1,13 @@
 // The SVG reader's path and use elements: their path data (M, L, H, V, C and Z) read into
 // polylines, glyphs of the defs placed by uses, and each polyline mapped, placed on the page and
 // added to the drawing. Attributes resolve in svg_style.cpp; the tag walk is in svg.cpp.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "engine/engine.h"
 #include "geometry/point_budget.h"
@@ -41,6 +43,8 @@ void SvgReader::drop_pieces_from(size_t first) {
     ++e_.m_no_edits;
     e_.m_pieces.resize(first);
     --e_.m_no_edits;
+    while (!clip_runs_.empty() && clip_runs_.back().first >= first) clip_runs_.pop_back();
+    if (!clip_runs_.empty()) clip_runs_.back().end = std::min(clip_runs_.back().end, first);
 }
 
 bool SvgReader::same_tag_taken() {
@@ -67,6 +71,7 @@ void SvgReader::path_element() {
     std::string& data = data_;
     bool has_data = false;
     const Outside* outside = nullptr;
+    bool own_clip = false, evenodd = false, bad_transform = false;
     stroke_given_ = classed_ = display_none_ = false;
     visibility_ = -1;
     fill_attribute_ = fill_style_ = Fill::unset;
@@ -96,18 +101,35 @@ void SvgReader::path_element() {
                 const StyleFacts f = read_style(&outside);
                 stroke_given_ |= f.has_stroke;
                 display_none_ |= f.display_none;
+                evenodd |= f.clip_evenodd;
+                if (!f.clip_path.empty()) clip_ref_.assign(f.clip_path), own_clip = true;
+                std::string mask_id;
+                if (clip_reference(f.mask, &mask_id) && !outside) outside = &kMasked;
                 if (f.fill != Fill::unset) fill_style_ = f.fill;
                 if (f.visibility >= 0) visibility_ = f.visibility;
             }
         } else if (c == 't') {  // transform="
             Matrix m;
             if (read_matrix(&m, &outside)) m_ = m, has_matrix_ = true;
+            else bad_transform = !trimmed(transform_).empty();
         } else if (c == 'v') {  // visibility="
             value(&attr_);
             if (visibility_ < 0) visibility_ = visibility_value(attr_);
-        } else if (c == 'c') {  // class="
-            value(nullptr);
-            classed_ = true;
+        } else if (c == 'c') {  // class=", clip-path=" or clip-rule="
+            if (s_.peek() == 'a') {
+                if (s_.match("ass=\"")) value(nullptr), classed_ = true;
+            } else if (s_.match("ip-")) {
+                if (s_.peek() == 'p') {
+                    if (s_.match("path=\"")) value(&clip_ref_), own_clip = true;
+                } else if (s_.match("rule=\"")) {
+                    value(&attr_);
+                    evenodd = trimmed(attr_) == "evenodd";
+                }
+            }
+        } else if (c == 'm') {  // mask="
+            value(&attr_);
+            std::string mask_id;
+            if (clip_reference(attr_, &mask_id) && !outside) outside = &kMasked;
         } else if (c == 'f') {  // fill="
             value(&attr_);
             fill_attribute_ = fill_value(attr_);
@@ -117,11 +139,13 @@ void SvgReader::path_element() {
                 display_none_ |= trimmed(attr_) == "none";
             }
         } else if (c == 'd' && s_.match("=\"")) {  // d="
-            if (plain && !has_data && !outside && !truncated_ && !number_error_) note_same_tag(start, fills, pen_sets);
+            // A clip of the path's own is not among what the tag's bytes leave.
+            if (plain && !has_data && !outside && !own_clip && !truncated_ && !number_error_)
+                note_same_tag(start, fills, pen_sets);
             has_data = true;
             // Outside defs the data is read where it stands; its subpaths are kept until the
             // tag ends, so that attributes after it apply to all of them.
-            if (glyph) value(&data);
+            if (glyph || in_clip_) value(&data);
             else if (passed || outside) value(nullptr);
             else drawn_path_data();
         }
@@ -129,6 +153,12 @@ void SvgReader::path_element() {
     }
     if (glyph) {
         if (has_data && !id.empty()) glyphs_[id] = Glyph{data, m_, has_matrix_, outside};
+        return;
+    }
+    if (in_clip_) {
+        if (!clip_def_ || !has_data || display_none_) return;
+        if (bad_transform) clip_def_->why = &kClipNotRead;
+        clip_def_->children.push_back({data, has_matrix_ ? m_ : Matrix{}, evenodd});
         return;
     }
     if (passed) return;
@@ -139,7 +169,10 @@ void SvgReader::path_element() {
         drop_path();
         return;
     }
+    const int outer = clip_;
+    if (own_clip) clip_ = clip_for(clip_ref_, has_matrix_ ? (has_view_ ? view_.after(m_) : m_) : view_);
     end_path(pen);
+    clip_ = outer;
 }
 
 void SvgReader::note_same_tag(std::string_view start, uint64_t fills, int pen_sets) {
@@ -166,7 +199,7 @@ void SvgReader::note_same_tag(std::string_view start, uint64_t fills, int pen_se
 
 void SvgReader::use_element() {
     std::string ref, at;
-    bool stroke = false, matrix = false, text = false, display_none = false;
+    bool stroke = false, matrix = false, text = false, display_none = false, own_clip = false;
     int visibility = -1;
     const Outside* outside = nullptr;
     Matrix m;
@@ -181,6 +214,9 @@ void SvgReader::use_element() {
                 const StyleFacts f = read_style(&outside);
                 display_none |= f.display_none;
                 if (f.visibility >= 0) visibility = f.visibility;
+                if (!f.clip_path.empty()) clip_ref_.assign(f.clip_path), own_clip = true;
+                std::string mask_id;
+                if (clip_reference(f.mask, &mask_id) && !outside) outside = &kMasked;
             }
         } else if (c == 'f') {  // fill=": a glyph takes its colour's pen
             read_stroke(&stroke, &outside);
@@ -196,12 +232,21 @@ void SvgReader::use_element() {
         } else if (c == 'v') {  // visibility="
             value(&attr_);
             if (visibility < 0) visibility = visibility_value(attr_);
+        } else if (c == 'c') {  // clip-path="
+            value(&clip_ref_);
+            own_clip = true;
+        } else if (c == 'm') {  // mask="
+            value(&attr_);
+            std::string mask_id;
+            if (clip_reference(attr_, &mask_id) && !outside) outside = &kMasked;
         } else if (c == 'x' || c == 'y') {  // a use placed by x or y is drawn elsewhere
             value(&at);
             if (at.find_first_of("123456789") != std::string::npos && !outside) outside = &kUseAt;
         }
         if (truncated_) return;
     }
+    // Text in a clip path comes as uses of its glyphs: the clip is not applied.
+    if (in_clip_ && clip_def_) clip_def_->why = text ? &kClipOfText : &kClipNotRead;
     if (in_clip_ || in_defs_ || passed_groups_ > 0) return;
     if (display_none || (visibility >= 0 ? visibility : groups_.empty() ? 1 : groups_.back().visibility) == 0) {
         not_drawn(kHidden);
@@ -230,24 +275,28 @@ void SvgReader::use_element() {
     // pen as the page's other paths take their stroke's.
     st.glyph_pen = stroke ? stroke_pen_ : read_pen_for_color(e_, 0);
     const size_t first = e_.m_pieces.size();
+    const int outer = clip_;
+    if (own_clip) clip_ = clip_for(clip_ref_, matrix ? (has_view_ ? view_.after(m) : m) : view_);
     path_data(StoredBytes{g.data}, st);
     if (st.outside) {
         not_drawn(*st.outside);
         drop_pieces_from(first);
-        return;
+    } else {
+        flush(st);
     }
-    flush(st);
     // A glyph is a text's stroke replayed from a few bytes: each of its outlines costs the steps
     // after the read what a text's stroke does, and takes that from the budget. Past it the read
     // stops, and is refused as too large.
     vorn::take_points(vorn::kPointsPerTextStroke * (e_.m_pieces.size() - first));
+    clip_ = outer;
 }
 
 template <class Bytes>
 void SvgReader::path_data(const Bytes& b, PathState& st) {
     Cursor<Bytes> in(b);
-    // A glyph's points are placed as they come; a path's are in user units until the view maps them.
-    const double factor = st.place ? unit_ : unit_ * view_scale_;
+    // A glyph's points are placed as they come; a path's are in user units until the view maps
+    // them; a clip path's are placed on the page, in millimetres once placed.
+    const double factor = st.keep ? (place_on_page_ ? 1 : unit_) : st.place ? unit_ : unit_ * view_scale_;
     auto placed = [&](double x, double y) {
         if (st.place) st.place->apply(x, y);
         return Cpt(x, y);
@@ -326,9 +375,17 @@ void SvgReader::path_data(const Bytes& b, PathState& st) {
     in.finish();
 }
 
+// Clip paths' data is read at the read's end (svg_clip.cpp).
+template void SvgReader::path_data<StoredBytes>(const StoredBytes& b, PathState& st);
+
 // A glyph's subpath goes into the drawing as it ends, placed by its use.
 void SvgReader::flush(PathState& st) {
     st.clean = 0;
+    if (st.keep) {
+        if (!st.work.points.empty()) st.keep->push_back(std::move(st.work.points));
+        st.work.points.clear();
+        return;
+    }
     add_line(st.work, st.glyph_pen, nullptr);
 }
 
@@ -399,6 +456,10 @@ void SvgReader::add_line(Cpline& work, int pen, const Matrix* m) {
     const size_t before = e_.m_pieces.size();
     if (looks_ && looks_->finite && !work.all_finite()) looks_->finite = false;
     e_.add_pline(work);
+    if (clip_ != 0 && e_.m_pieces.size() > before) {
+        if (!clip_runs_.empty() && clip_runs_.back().clip == clip_ && clip_runs_.back().end == before) ++clip_runs_.back().end;
+        else clip_runs_.push_back({before, before + 1, clip_});
+    }
     if (looks_) looks_->clean.look(e_.m_pieces, before, near_);
     work.points.clear();
 }

@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <string_view>
 #include <vector>
 
@@ -52,6 +53,8 @@ struct PathState {
     bool drawn = false;
     double x = 0, y = 0, sx = 0, sy = 0;
     const Matrix* place = nullptr;  // a glyph's placement, else the path's own flush applies
+    // A clip path's outlines are kept here, placed on the page, instead of going into the drawing.
+    std::vector<std::vector<Cpt>>* keep = nullptr;
     int glyph_pen = 0;
     const struct Outside* outside = nullptr;  // the data holds what the reader does not draw
 };
@@ -80,6 +83,12 @@ inline const Outside kSheetStroke{"path whose stroke a style sheet may set", "st
 inline const Outside kUseUnknown{"use of an element not read", "use了未读取的元素"};
 // The PDF converter writes each character of text as a use of its glyph, named by data-text.
 inline const Outside kTextUnknown{"character of text not in outlines", "未转成轮廓的文字"};
+// Content whose clip cannot be applied: it is not cut, as the drawing program may show part of it.
+inline const Outside kMasked{"content under a mask", "蒙版下的内容"};
+inline const Outside kClipNotFound{"content under a clip-path whose id is not found", "clip-path的id不存在的内容"};
+inline const Outside kClipOfText{"content under a clip path of text", "文字剪切路径下的内容"};
+inline const Outside kClipNotRead{"content under a clip path of elements not read", "剪切路径含未读取元素的内容"};
+inline const Outside kClipFailed{"content under a clip path that could not be applied", "剪切路径无法应用的内容"};
 
 // A stroke colour's text: none, #rrggbb or #rgb (either case) into *rgb, a # that is neither,
 // or any other colour.
@@ -98,6 +107,8 @@ struct StyleFacts {
     Fill fill = Fill::unset;
     bool display_none = false;
     int visibility = -1;       // -1 not set, 0 hidden, 1 visible
+    bool clip_evenodd = false;  // clip-rule evenodd
+    std::string_view clip_path, mask;  // their values, "" when not set
 };
 // visibility's value: hidden and collapse hide, visible shows, anything else inherits.
 int visibility_value(std::string_view v);
@@ -129,8 +140,10 @@ struct Acts {
 // display=" (and data-text="): the element's loop tells them apart. x and y are taken only
 // after a blank, so that the end of another name (opacity=") is no y.
 inline const Acts kSvgActs{"width=\"", "height=\"", "vi", "preserveAspectRatio=\"", "display=\"", "st", "fill=\"", "/>", " ", "\n", "\r", "\t"};
-inline const Acts kPathActs{"id=\"", "st", "transform=\"", "d", "visibility=\"", "class=\"", "fill=\""};
-inline const Acts kUseActs{"href=\"#", "st", "fill=\"", "transform=\"", "x=\"", "y=\"", "d", "visibility=\""};
+// "cl" begins class=", clip-path=" and clip-rule=".
+inline const Acts kPathActs{"id=\"", "st", "transform=\"", "d", "visibility=\"", "cl", "fill=\"", "mask=\""};
+inline const Acts kUseActs{"href=\"#", "st", "fill=\"", "transform=\"", "x=\"", "y=\"", "d", "visibility=\"",
+                           "clip-path=\"", "mask=\""};
 
 class SvgReader {
 public:
@@ -196,6 +209,7 @@ private:
         GroupStroke stroke;
         Fill fill = Fill::unset;  // unset: black
         Matrix outer_view;  // the view before the element, back in force after it
+        int outer_clip = 0;  // the clip before the element, back in force after it
     };
     std::vector<Group> groups_;
     int passed_groups_ = 0, svg_depth_ = 0;
@@ -261,6 +275,54 @@ private:
     // A shape element outside the subset, passed over whole.
     void shape_element(const char* name);
     void not_drawn(const Outside& why) { not_read().add(why.en, why.zh); }
+    // What a clip-path or mask value names: none, or an id (*id; "" when the value is no url).
+    static bool clip_reference(std::string_view value, std::string* id);
+
+    // ---- clip paths (svg_clip.cpp) ----
+    // A clipPath element as read: its children's path data (a rect as the data of its outline)
+    // with their matrices, kept until the read's end, when every reference can be resolved.
+    struct ClipChild {
+        std::string data;
+        Matrix m;
+        bool evenodd = false;
+    };
+    struct ClipDef {
+        std::vector<ClipChild> children;
+        Matrix m;  // the clipPath's own transform
+        bool bbox_units = false;  // clipPathUnits objectBoundingBox
+        bool clipped = false;  // the clipPath carries a clip-path itself: its id (none found: "")
+        std::string clip;
+        const Outside* why = nullptr;  // what keeps it from being applied
+    };
+    std::unordered_map<std::string, ClipDef> clip_defs_;
+    ClipDef* clip_def_ = nullptr;  // the clipPath being read, null outside one or for one without an id
+    // An element's clip-path: the clip's id, the map of the element's user space into the file,
+    // and the clip in force around the element (0 none, else its place in clip_uses_ plus 1).
+    struct ClipUse {
+        std::string id;
+        Matrix user;
+        int outer = 0;
+    };
+    std::vector<ClipUse> clip_uses_;
+    int clip_ = 0;  // the clip in force for what is drawn now, as outer above
+    // Pieces [first, end) were drawn under clip.
+    struct ClipRun {
+        size_t first, end;
+        int clip;
+    };
+    std::vector<ClipRun> clip_runs_;
+    // The clip in force for an element whose clip-path value is ref, in the user space user.
+    int clip_for(std::string_view ref, const Matrix& user);
+    void clip_path_element();
+    // A child of a clipPath other than a path: a rect's outline is kept, anything else keeps the
+    // clip from being applied.
+    void clip_shape(const char* name);
+    // The map of file units onto the page as add_line places the points.
+    Matrix page_matrix() const;
+    // At the read's end: each piece drawn under a clip is cut to the clip's region; what is
+    // under a clip that cannot be applied is taken back and named.
+    void apply_clips();
+    std::string clip_ref_;  // a clip-path value being read
     // Takes back the pieces a path passed over had added, from index first on.
     void drop_pieces_from(size_t first);
     // The attribute's text up to its closing quote (taken), into *v when given (its capacity

@@ -62,6 +62,9 @@ StyleFacts style_facts(std::string_view v) {
         else if (name == "fill") f.fill = fill_value(value);
         else if (name == "display") f.display_none = value == "none";
         else if (name == "visibility") f.visibility = visibility_value(value);
+        else if (name == "clip-rule") f.clip_evenodd = value == "evenodd";
+        else if (name == "clip-path") f.clip_path = value;
+        else if (name == "mask") f.mask = value;
     }
     return f;
 }

@@ -170,6 +170,7 @@ void SvgReader::open_group(bool svg, const Outside* passed, bool display_none, i
     g.stroke = stroke.state != GroupStroke::unset || !parent ? stroke : parent->stroke;
     g.fill = fill != Fill::unset || !parent ? fill : parent->fill;
     g.outer_view = view_;
+    g.outer_clip = clip_;
     groups_.push_back(g);
     passed_groups_ += g.passed;
     svg_depth_ += svg;
@@ -184,6 +185,7 @@ void SvgReader::close_group(bool svg) {
         passed_groups_ -= g.passed;
         svg_depth_ -= g.svg;
         set_view(g.outer_view);
+        clip_ = g.outer_clip;
         closed = !svg || g.svg;
     }
 }
@@ -226,17 +228,23 @@ void SvgReader::group_element() {
     }
     std::string_view t = trimmed(tag);
     if (!t.empty() && t.back() == '/') return;  // an empty group opens nothing
-    std::string_view v, display, visibility, stroke, fill;
+    std::string_view v, display, visibility, stroke, fill, clip;
     const bool transformed = tag_attribute(t, "transform", &v);
     const StyleFacts facts = tag_attribute(t, "style", &v) ? style_facts(v) : StyleFacts{};
+    std::string mask;
+    const bool masked = clip_reference(facts.mask, &mask) || (tag_attribute(t, "mask", &v) && clip_reference(v, &mask));
     const bool display_none = (tag_attribute(t, "display", &display) && trimmed(display) == "none") || facts.display_none;
     const int vis = facts.visibility >= 0 ? facts.visibility
                     : tag_attribute(t, "visibility", &visibility) ? visibility_value(visibility) : -1;
     const bool has_stroke = tag_attribute(t, "stroke", &stroke);
     const Fill own_fill = facts.fill != Fill::unset ? facts.fill
                           : tag_attribute(t, "fill", &fill) ? fill_value(fill) : Fill::unset;
-    open_group(false, transformed ? &kGroupTransform : nullptr, display_none, vis,
+    open_group(false, transformed ? &kGroupTransform : masked ? &kMasked : nullptr, display_none, vis,
                group_stroke(trimmed(stroke), has_stroke, facts), own_fill);
+    // A group has no transform of its own here: its user space is the view's.
+    if (!facts.clip_path.empty()) clip = facts.clip_path;
+    else if (!tag_attribute(t, "clip-path", &clip)) return;
+    if (!in_clip_ && !in_defs_ && passed_groups_ == 0) clip_ = clip_for(clip, view_);
 }
 
 }  // namespace vorn::svg

@@ -303,3 +303,28 @@ TEST(ClipOpenLines, OffTheGridRefusesAll) {
         EXPECT_TRUE(out.empty());
     }
 }
+
+// Each result names its line, and says when it is that whole line, on each of the ways a line is
+// cut: to a rectangle, known inside without the library, and by the library.
+TEST(ClipOpenLines, ResultsNameTheirLineAndWhetherItIsWhole) {
+    const std::vector<Pts> lines = {
+        {{-10, 50}, {110, 50}},           // cut at both sides
+        {{60, 60}, {64, 60}},             // far from the edges, inside
+        {{200, 200}, {210, 200}},         // outside
+        {{20, 20}, {30, 25}, {40, 22}},   // inside, up and down
+        {{50, 50}, {50, 150}},            // cut at one side
+    };
+    const std::vector<std::vector<Pts>> clips = {{rect(0, 0, 100, 100)}, {circle(50, 50, 58, 64)}};
+    for (const auto& clip : clips) {
+        for (int plain : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << "clip of " << clip[0].size() << " points, plain " << plain);
+            const std::vector<ClipBoolResult> out = cut(lines, clip, plain);
+            ASSERT_EQ(out.size(), 4u);
+            const int line[4] = {0, 1, 3, 4}, whole[4] = {0, 1, 1, 0};
+            for (size_t k = 0; k < out.size(); ++k) {
+                EXPECT_EQ(out[k].line, line[k]) << k;
+                EXPECT_EQ(out[k].whole, whole[k]) << k;
+            }
+        }
+    }
+}

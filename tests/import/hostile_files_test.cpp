@@ -259,8 +259,8 @@ TEST_P(GeneratedHostileFileTest, RefusedOrReadWithinItsBudget) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Generated, GeneratedHostileFileTest,
-                         testing::Values("glyph_uses.svg", "circles.plt", "long_text.dxf", "lwpolyline_count.dxf",
-                                         "zzf_count.zzf", "svg_deep.svg", "json_deep.json", "svg_curves.svg",
+                         testing::Values("glyph_uses.svg", "clip_uses.svg", "circles.plt", "long_text.dxf",
+                                         "lwpolyline_count.dxf", "zzf_count.zzf", "svg_deep.svg", "json_deep.json", "svg_curves.svg",
                                          "hpgl_arcs.plt", "ai_path.ai", "mtext.dxf", "hpgl_big_arcs.plt",
                                          "dxf_circles.dxf", "dxf_ellipses.dxf", "ai_big_curves.ai",
                                          "pce_empty_pieces.pce", "hpgl_labels.plt", "dxf_texts.dxf",

@@ -11,6 +11,7 @@
 #include "import/svg_ai.h"
 #include "import_fixture.h"
 #include "machine/feedback.h"
+#include "platform/text.h"
 #include "platform/text_stream.h"
 
 namespace {

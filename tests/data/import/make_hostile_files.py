@@ -33,6 +33,16 @@ def glyph_uses(n_uses, n_curves=400):
             % (curves, uses))
 
 
+def clip_uses(n_uses, n_curves=400):
+    # One clip of n_curves curves named by n_uses paths, each in a user space of its own: the
+    # clip's region is built for each of them.
+    curves = "".join(" C%d %d %d %d %d 0" % (i * 12 + 3, 90, i * 12 + 9, 90, i * 12 + 12) for i in range(n_curves))
+    paths = "".join('<path stroke="#000000" transform="matrix(1,0,0,1,%d,%d)" clip-path="url(#c)" d="M0 0L5000 0"/>\n'
+                    % (i % 100, i // 100) for i in range(n_uses))
+    return ('<svg width="2000mm" height="2000mm">\n<defs>\n<clipPath id="c"><path d="M0 0%sZ"/></clipPath>\n</defs>\n'
+            '%s</svg>\n' % (curves, paths))
+
+
 def circles(size):
     # CI of the largest radius the format allows, as often as the size holds.
     head = "IN;SP1;PU0,0;"
@@ -398,6 +408,7 @@ def main():
     files = [
         ("glyph_uses.svg", glyph_uses(pick(4000, 4000, 20), pick(400, 400, 20)),
          pick("too_large", "too_large", "read")),
+        ("clip_uses.svg", clip_uses(pick(4000, 4000, 20), pick(400, 400, 20)), pick("too_large", "too_large", "read")),
         ("circles.plt", circles(pick(mb, 32 << 10, 256)), pick("too_large", "read", "read")),
         ("long_text.dxf", pick(1024 * mb - 200, 16 * mb, 4096), "read"),
         ("lwpolyline_count.dxf", lwpolyline_count(), "read"),

@@ -1,0 +1,529 @@
+// The SVG reader's clip paths: clipPath elements kept as read, the clip-path references of
+// groups, paths and uses, and at the read's end each piece drawn under a clip cut to the clip's
+// region through the clipping library (src/geometry/clip.h). A region is built once for every
+// element that uses the same clip in the same user space inside the same clips, so a page of
+// thousands of paths under one clip cuts them in one call. Resolving at the end also takes a
+// clip defined after the content it clips.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "engine/engine.h"
+#include "geometry/clip.h"
+#include "geometry/closed_test.h"
+#include "geometry/path_group.h"
+#include "geometry/point_budget.h"
+#include "import/not_read.h"
+#include "import/svg_reader.h"
+#include "import/svg_scan.h"
+#include "platform/text.h"
+
+namespace vorn::svg {
+
+namespace {
+
+// Grid units per millimetre the regions and the pieces under them are cut on.
+constexpr double kClipUnitsPerMm = 200;
+// Segments this close (mm) lie on one line: a few grid units, as the cut rounds their ends.
+constexpr double kSameLine = 0.01;
+// What a point of a clip's region costs of the read's point budget: each is united, and later
+// met by every line near it, at the cost of several points read.
+constexpr uint64_t kRegionPointCost = 8;
+// A clipPath that carries a clip-path names another: past this many the chain is taken for a loop.
+constexpr int kClipChain = 32;
+
+using Rings = std::vector<std::vector<Cpt>>;
+
+bool inverse_of(const Matrix& m, Matrix* out) {
+    const double det = m.a * m.d - m.b * m.c;
+    if (!std::isfinite(det) || det == 0) return false;
+    *out = {m.d / det, -m.b / det, -m.c / det, m.a / det, (m.c * m.f - m.d * m.e) / det, (m.b * m.e - m.a * m.f) / det};
+    return true;
+}
+
+struct Box {
+    double x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+    bool any() const { return x0 <= x1 && y0 <= y1; }
+    void add(double x, double y) {
+        if (!any()) x0 = x1 = x, y0 = y1 = y;
+        x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+    }
+    bool overlaps(const Box& b) const { return any() && b.any() && x0 <= b.x1 && b.x0 <= x1 && y0 <= b.y1 && b.y0 <= y1; }
+};
+
+Box box_of(const std::vector<Cpt>& ring, Box b = {}) {
+    for (const Cpt& p : ring) b.add(p.x, p.y);
+    return b;
+}
+
+Box box_of(const Rings& rings) {
+    Box b;
+    for (const auto& r : rings) b = box_of(r, b);
+    return b;
+}
+
+// The boolean of closed rings: the union of a (b empty), filled by the rule given, or a's
+// region meeting b's; false when the library fails.
+bool ring_boolean(const Rings& a, const Rings* b, bool evenodd, const ClipGrid& g, Rings* out) {
+    std::vector<ClipBoolPath> paths;
+    for (const auto& r : a) paths.push_back({&r, 1, 1});
+    if (b)
+        for (const auto& r : *b) paths.push_back({&r, 0, 1});
+    std::vector<ClipBoolResult> res;
+    if (clip_boolean(paths, b ? 0 : 1, evenodd ? 0 : 1, 0, g, &res)) return false;
+    out->clear();
+    for (ClipBoolResult& r : res) out->push_back(std::move(r.points));
+    return true;
+}
+
+// Straight segments of one pen that lie on one line, within tol, and overlap or meet are cut as
+// one: the converter's page draws each cell of a tiling pattern whole, without the cell's
+// bounds, so a hatch's lines run on into the next cells and lie there twice. Each joined run
+// goes to its first segment, in the given order, the others are emptied; the segments changed
+// are marked.
+constexpr double kSameAngle = 1e-3;  // radians: directions in one such step are compared
+
+std::vector<char> join_collinear(const std::vector<Cpline*>& segs, double tol) {
+    struct Seg {
+        int pen;
+        long long angle;
+        double offset;
+        size_t i;
+    };
+    std::vector<Seg> v;
+    std::vector<char> touched(segs.size(), 0);
+    for (size_t i = 0; i < segs.size(); ++i) {
+        const Cpt &a = segs[i]->points[0], &b = segs[i]->points[1];
+        double dx = b.x - a.x, dy = b.y - a.y;
+        const double len = std::hypot(dx, dy);
+        if (!std::isfinite(len) || !(len > tol)) continue;
+        dx /= len, dy /= len;
+        if (dx < 0 || (dx == 0 && dy < 0)) dx = -dx, dy = -dy;
+        v.push_back({segs[i]->sp, std::llround(std::atan2(dy, dx) / kSameAngle), dx * a.y - dy * a.x, i});
+    }
+    std::sort(v.begin(), v.end(), [](const Seg& p, const Seg& q) {
+        return std::tie(p.pen, p.angle, p.offset, p.i) < std::tie(q.pen, q.angle, q.offset, q.i);
+    });
+    struct Span {
+        double t0, t1;
+        Cpt p0, p1;  // the points at t0 and t1
+        size_t i;
+        bool reversed;  // the segment runs from p1 to p0
+    };
+    std::vector<Span> spans;
+    for (size_t g = 0; g < v.size();) {
+        size_t h = g + 1;
+        while (h < v.size() && v[h].pen == v[g].pen && v[h].angle == v[g].angle && v[h].offset - v[h - 1].offset <= tol) ++h;
+        if (h - g > 1) {
+            // Along the direction of the group's first segment.
+            const Cpt &a = segs[v[g].i]->points[0], &b = segs[v[g].i]->points[1];
+            const double len = std::hypot(b.x - a.x, b.y - a.y), ux = (b.x - a.x) / len, uy = (b.y - a.y) / len;
+            spans.clear();
+            for (size_t k = g; k < h; ++k) {
+                const Cpt &p = segs[v[k].i]->points[0], &q = segs[v[k].i]->points[1];
+                const double tp = p.x * ux + p.y * uy, tq = q.x * ux + q.y * uy;
+                spans.push_back(tp <= tq ? Span{tp, tq, p, q, v[k].i, false} : Span{tq, tp, q, p, v[k].i, true});
+            }
+            std::sort(spans.begin(), spans.end(), [](const Span& p, const Span& q) { return std::tie(p.t0, p.i) < std::tie(q.t0, q.i); });
+            for (size_t r = 0; r < spans.size();) {
+                Span run = spans[r];
+                size_t n = r + 1;
+                for (; n < spans.size() && spans[n].t0 <= run.t1 + tol; ++n) {
+                    if (spans[n].t1 > run.t1) run.t1 = spans[n].t1, run.p1 = spans[n].p1;
+                    run.i = std::min(run.i, spans[n].i);
+                }
+                if (n - r > 1) {
+                    for (size_t k = r; k < n; ++k) {
+                        segs[spans[k].i]->points.clear();
+                        touched[spans[k].i] = 1;
+                    }
+                    // The run keeps the way its first segment ran.
+                    const auto keep = std::find_if(spans.begin() + r, spans.begin() + n, [&](const Span& s) { return s.i == run.i; });
+                    segs[run.i]->points = {run.p0, run.p1};
+                    if (keep->reversed) std::swap(segs[run.i]->points[0], segs[run.i]->points[1]);
+                }
+                r = n;
+            }
+        }
+        g = h;
+    }
+    return touched;
+}
+
+// A clip region on the page, or why it cannot be applied.
+struct Region {
+    Rings rings;
+    Box box;
+    const Outside* why = nullptr;
+};
+
+}  // namespace
+
+bool SvgReader::clip_reference(std::string_view v, std::string* id) {
+    id->clear();
+    v = trimmed(v);
+    if (v.empty() || v == "none") return false;
+    if (v.size() > 5 && v.substr(0, 4) == "url(" && v.back() == ')') {
+        v = trimmed(v.substr(4, v.size() - 5));
+        if (v.size() >= 2 && (v.front() == '\'' || v.front() == '"') && v.back() == v.front()) v = v.substr(1, v.size() - 2);
+        if (!v.empty() && v.front() == '#') id->assign(v.substr(1));
+    }
+    return true;
+}
+
+int SvgReader::clip_for(std::string_view ref, const Matrix& user) {
+    std::string id;
+    if (!clip_reference(ref, &id)) return clip_;
+    clip_uses_.push_back({std::move(id), user, clip_});
+    return static_cast<int>(clip_uses_.size());
+}
+
+void SvgReader::clip_path_element() {
+    std::string tag;
+    for (int c = s_.get(); c != '>'; c = s_.get()) {
+        if (c == -1) return;
+        tag += static_cast<char>(c);
+    }
+    const std::string_view t = trimmed(tag);
+    const bool empty = !t.empty() && t.back() == '/';
+    in_clip_ = !empty;
+    clip_def_ = nullptr;
+    std::string_view v;
+    if (!tag_attribute(t, "id", &v)) return;
+    ClipDef& d = clip_defs_[std::string(v)];
+    d = ClipDef{};
+    if (tag_attribute(t, "transform", &v) && !trimmed(v).empty() && !matrix_value(trimmed(v), &d.m)) d.why = &kClipNotRead;
+    d.bbox_units = tag_attribute(t, "clipPathUnits", &v) && trimmed(v) == "objectBoundingBox";
+    d.clipped = tag_attribute(t, "clip-path", &v) && clip_reference(v, &d.clip);
+    if (!empty) clip_def_ = &d;
+}
+
+void SvgReader::clip_shape(const char* name) {
+    std::string tag;
+    for (int c = s_.get(); c != '>'; c = s_.get()) {
+        if (c == -1) return;
+        tag += static_cast<char>(c);
+    }
+    if (!clip_def_) return;
+    const std::string_view kind = name;
+    if (kind != "rect") {
+        clip_def_->why = kind == "text" ? &kClipOfText : &kClipNotRead;
+        return;
+    }
+    const std::string_view t = trimmed(tag);
+    std::string_view v;
+    // Plain numbers only: a rect in other units, or with rounded corners, is not read.
+    auto number = [&](const char* attr, double* out) {
+        *out = 0;
+        if (!tag_attribute(t, attr, &v)) return true;
+        StoredBytes b{v};
+        Cursor<StoredBytes> in(b);
+        bool bad = false;
+        if (!in.more()) return false;
+        *out = in.number(&bad);
+        return !bad && in.skip() == -1;
+    };
+    double x, y, w, h, rx, ry;
+    if (!number("x", &x) || !number("y", &y) || !number("width", &w) || !number("height", &h) || !number("rx", &rx) ||
+        !number("ry", &ry) || rx != 0 || ry != 0) {
+        clip_def_->why = &kClipNotRead;
+        return;
+    }
+    if ((tag_attribute(t, "display", &v) && trimmed(v) == "none") || !(w > 0) || !(h > 0)) return;
+    Matrix m;
+    if (tag_attribute(t, "transform", &v) && !trimmed(v).empty() && !matrix_value(trimmed(v), &m)) {
+        clip_def_->why = &kClipNotRead;
+        return;
+    }
+    const bool evenodd = tag_attribute(t, "clip-rule", &v) && trimmed(v) == "evenodd";
+    clip_def_->children.push_back({c_format("M%.17g %.17gH%.17gV%.17gH%.17gZ", x, y, x + w, y + h, x), m, evenodd});
+}
+
+Matrix SvgReader::page_matrix() const {
+    Matrix p;
+    p.d = -1;
+    if (!place_on_page_) return p;
+    if (!(std::fabs(page_h_) < kNoMove)) p.f = page_h_;
+    if (unit_ != 1 && !(std::fabs(unit_ - 1) < kNoDirection) && std::fabs(unit_) > kSamePoint) {
+        p.a *= unit_;
+        p.d *= unit_;
+        p.f *= unit_;
+    }
+    return p;
+}
+
+void SvgReader::apply_clips() {
+    if (clip_runs_.empty()) return;
+    const Matrix page = page_matrix();
+    ClipGrid grid;
+    grid.units = kClipUnitsPerMm * (place_on_page_ ? 1 : unit_);
+    const size_t n_uses = clip_uses_.size();
+    auto def_of = [&](const std::string& id) -> const ClipDef* {
+        auto it = clip_defs_.find(id);
+        return it == clip_defs_.end() ? nullptr : &it->second;
+    };
+
+    // The uses some piece is drawn under, at once or through the uses around it, and the boxes
+    // of what is drawn under those whose clip is in the box's units, in their user space.
+    std::vector<char> needed(n_uses + 1, 0);
+    std::vector<Box> boxes(n_uses + 1);
+    std::vector<char> boxed(n_uses + 1, 0);
+    std::vector<Matrix> to_user(n_uses + 1);
+    for (size_t u = 1; u <= n_uses; ++u) {
+        const ClipDef* d = def_of(clip_uses_[u - 1].id);
+        boxed[u] = d && d->bbox_units && inverse_of(page.after(clip_uses_[u - 1].user), &to_user[u]);
+    }
+    for (const ClipRun& run : clip_runs_)
+        for (int u = run.clip; u != 0; u = clip_uses_[u - 1].outer) {
+            needed[u] = 1;
+            if (!boxed[u]) continue;
+            for (size_t i = run.first; i < run.end; ++i)
+                for (const auto& pl : e_.m_pieces[i]->plines)
+                    for (Cpt p : pl->points) {
+                        double x = p.x, y = p.y;
+                        to_user[u].apply(x, y);
+                        boxes[u].add(x, y);
+                    }
+        }
+
+    // A clipPath's region placed by place (the user space onto the page), with the clips it
+    // carries in turn.
+    auto def_region = [&](auto&& self, const ClipDef& d, const Matrix& place, int depth) -> Region {
+        Region r;
+        auto refused = [&r](const Outside* why) {
+            r.rings.clear();
+            r.why = why;
+            return r;
+        };
+        if (d.why) return refused(d.why);
+        std::vector<Rings> children;
+        for (const ClipChild& c : d.children) {
+            const Matrix m = place.after(d.m.after(c.m));
+            Rings rings;
+            PathState st;
+            st.place = &m;
+            st.keep = &rings;
+            path_data(StoredBytes{c.data}, st);
+            flush(st);
+            if (st.outside || number_error_) {
+                number_error_ = false;
+                return refused(&kClipNotRead);
+            }
+            // Regions count against the read's points: a large clip named by many elements, each
+            // in its own user space, is built as often, and past the budget the read is refused.
+            uint64_t points = 0;
+            for (const auto& ring : rings) points += ring.size();
+            if (!vorn::take_points(points * kRegionPointCost)) return refused(&kClipFailed);
+            Rings united;
+            if (!ring_boolean(rings, nullptr, c.evenodd, grid, &united)) return refused(&kClipFailed);
+            children.push_back(std::move(united));
+        }
+        if (children.size() == 1) {
+            r.rings = std::move(children[0]);
+        } else {
+            Rings all;
+            for (Rings& c : children) all.insert(all.end(), std::make_move_iterator(c.begin()), std::make_move_iterator(c.end()));
+            if (!all.empty() && !ring_boolean(all, nullptr, false, grid, &r.rings)) return refused(&kClipFailed);
+        }
+        if (d.clipped) {
+            const ClipDef* outer = def_of(d.clip);
+            if (!outer) return refused(&kClipNotFound);
+            if (depth >= kClipChain) return refused(&kClipNotRead);
+            Region o = self(self, *outer, place, depth + 1);
+            if (o.why) return o;
+            Rings met;
+            if (!ring_boolean(r.rings, &o.rings, false, grid, &met)) return refused(&kClipFailed);
+            r.rings = std::move(met);
+        }
+        return r;
+    };
+
+    // Each needed use's region, shared by the uses of one clip in one user space inside one region.
+    std::vector<Region> regions;
+    std::vector<int> region_of(n_uses + 1, -1);
+    std::map<std::tuple<std::string, std::array<double, 6>, int>, int> shared;
+    for (size_t u = 1; u <= n_uses; ++u) {
+        if (!needed[u]) continue;
+        if (vorn::points_refused()) return;
+        const ClipUse& use = clip_uses_[u - 1];
+        const int outer = use.outer ? region_of[use.outer] : -1;
+        const Matrix& um = use.user;
+        const auto key = std::make_tuple(use.id, std::array<double, 6>{um.a, um.b, um.c, um.d, um.e, um.f}, outer);
+        if (!boxed[u]) {
+            auto it = shared.find(key);
+            if (it != shared.end()) {
+                region_of[u] = it->second;
+                continue;
+            }
+        }
+        Region r;
+        const ClipDef* d = def_of(use.id);
+        if (!d) {
+            r.why = &kClipNotFound;
+        } else {
+            Matrix place = page.after(um);
+            if (d->bbox_units) {
+                // Unit square onto the box of what the element draws, in its user space.
+                const Box& b = boxes[u];
+                Matrix unit;
+                unit.a = b.any() ? b.x1 - b.x0 : 0;
+                unit.d = b.any() ? b.y1 - b.y0 : 0;
+                unit.e = b.x0;
+                unit.f = b.y0;
+                place = place.after(unit);
+            }
+            r = def_region(def_region, *d, place, 0);
+        }
+        if (!r.why && outer >= 0) {
+            if (regions[outer].why) {
+                r.why = regions[outer].why;
+            } else {
+                Rings met;
+                if (ring_boolean(r.rings, &regions[outer].rings, false, grid, &met)) r.rings = std::move(met);
+                else r.why = &kClipFailed;
+            }
+        }
+        r.box = box_of(r.rings);
+        regions.push_back(std::move(r));
+        region_of[u] = static_cast<int>(regions.size()) - 1;
+        if (!boxed[u]) shared.emplace(key, region_of[u]);
+    }
+
+    // What becomes of each piece under a clip: kept as it is, taken back, or replaced by its
+    // polylines inside.
+    const size_t first = clip_runs_.front().first, end = clip_runs_.back().end;
+    enum : unsigned char { kKeep, kDrop, kReplace };
+    std::vector<unsigned char> fate(end - first, kKeep);
+    std::vector<std::vector<Cpline>> replaced(end - first);
+    // A replaced piece's polylines that lie whole in the region, not copied unless it is replaced.
+    std::vector<std::vector<const Cpline*>> kept_whole(end - first);
+    std::vector<std::vector<int>> named(regions.size());  // the uses whose content is taken back, by region
+    int failed_rings = 0;  // closed polylines the library could not cut
+    bool changed = false;
+    for (size_t r = 0; r < regions.size(); ++r) {
+        std::vector<const std::vector<Cpt>*> lines;
+        std::vector<const Cpline*> line_pl;
+        std::vector<size_t> line_piece;
+        for (const ClipRun& run : clip_runs_) {
+            if (region_of[run.clip] != static_cast<int>(r)) continue;
+            if (regions[r].why) named[r].push_back(run.clip);
+            for (size_t i = run.first; i < run.end; ++i) {
+                fate[i - first] = kDrop;
+                for (const auto& pl : e_.m_pieces[i]->plines) {
+                    lines.push_back(&pl->points);
+                    line_pl.push_back(pl.get());
+                    line_piece.push_back(i - first);
+                }
+            }
+        }
+        if (lines.empty()) continue;
+        changed = true;
+        const Region& region = regions[r];
+        std::vector<ClipBoolResult> cut;
+        std::vector<const std::vector<Cpt>*> rings;
+        for (const auto& ring : region.rings) rings.push_back(&ring);
+        if (!region.why && clip_open_lines(lines, rings, grid, 0, &cut)) {
+            regions[r].why = &kClipFailed;
+            for (const ClipRun& run : clip_runs_)
+                if (region_of[run.clip] == static_cast<int>(r)) named[r].push_back(run.clip);
+        }
+        if (regions[r].why) continue;
+        // A closed polyline whose outline is cut, or that may hold the region, keeps the parts
+        // of its inside in the region, closed.
+        std::vector<char> whole(lines.size(), 0), met(lines.size(), 0);
+        for (ClipBoolResult& c : cut) {
+            const size_t k = static_cast<size_t>(c.line);
+            met[k] = 1;
+            if (c.whole) {
+                whole[k] = 1;
+                continue;
+            }
+            if (closes(*line_pl[k], 0)) continue;
+            Cpline pl;
+            pl.sp = line_pl[k]->sp;
+            pl.points = std::move(c.points);
+            replaced[line_piece[k]].push_back(std::move(pl));
+        }
+        for (size_t k = 0; k < lines.size(); ++k) {
+            const size_t i = line_piece[k];
+            if (whole[k]) {
+                // Straight segments may join others below; longer lines are copied only if needed.
+                if (line_pl[k]->points.size() == 2) replaced[i].push_back(*line_pl[k]);
+                else kept_whole[i].push_back(line_pl[k]);
+                continue;
+            }
+            if (!closes(*line_pl[k], 0)) continue;
+            if (!met[k] && !box_of(*lines[k]).overlaps(region.box)) continue;
+            Rings inside;
+            if (!ring_boolean(Rings{*lines[k]}, &region.rings, false, grid, &inside)) {
+                ++failed_rings;
+                continue;
+            }
+            for (auto& ring : inside) {
+                Cpline pl;
+                pl.sp = line_pl[k]->sp;
+                pl.points = std::move(ring);
+                pl.points.push_back(pl.points.front());
+                replaced[i].push_back(std::move(pl));
+            }
+        }
+        // A piece whose every polyline lies whole in the region stays as it is, unless it joins others.
+        for (size_t k = 0; k < lines.size(); ++k) fate[line_piece[k]] = kKeep;
+        for (size_t k = 0; k < lines.size(); ++k)
+            if (!whole[k]) fate[line_piece[k]] = kReplace;
+        std::vector<Cpline*> segs;
+        std::vector<size_t> seg_piece;
+        for (size_t k = 0; k < lines.size(); ++k) {
+            const size_t i = line_piece[k];
+            if (k > 0 && line_piece[k - 1] == i) continue;  // a piece's lines stand together
+            for (Cpline& pl : replaced[i])
+                if (pl.points.size() == 2) segs.push_back(&pl), seg_piece.push_back(i);
+        }
+        const std::vector<char> joined = join_collinear(segs, kSameLine * (place_on_page_ ? 1 : 1 / unit_));
+        for (size_t s = 0; s < segs.size(); ++s)
+            if (joined[s]) fate[seg_piece[s]] = kReplace;
+    }
+    for (size_t r = 0; r < regions.size(); ++r) {
+        std::vector<int>& uses = named[r];
+        if (uses.empty()) continue;
+        std::sort(uses.begin(), uses.end());
+        const int n = static_cast<int>(std::unique(uses.begin(), uses.end()) - uses.begin());
+        not_read().add(regions[r].why->en, regions[r].why->zh, n);
+    }
+    if (failed_rings > 0) not_read().add(kClipFailed.en, kClipFailed.zh, failed_rings);
+    if (!changed || std::all_of(fate.begin(), fate.end(), [](unsigned char f) { return f == kKeep; })) return;
+
+    looks_ = nullptr;  // the pieces looked at are no longer where they were
+    std::vector<std::unique_ptr<Cpiece>> tail;
+    tail.reserve(e_.m_pieces.size() - first);
+    for (size_t i = first; i < e_.m_pieces.size(); ++i) tail.push_back(std::move(e_.m_pieces[i]));
+    ++e_.m_no_edits;
+    e_.m_pieces.resize(first);
+    --e_.m_no_edits;
+    for (size_t i = 0; i < tail.size(); ++i) {
+        if (i >= fate.size() || fate[i] == kKeep) {
+            e_.m_pieces.push_back(std::move(tail[i]));
+            continue;
+        }
+        if (fate[i] != kReplace) continue;
+        for (Cpline& pl : replaced[i])
+            if (!pl.points.empty()) e_.add_pline(pl);
+        for (const Cpline* whole : kept_whole[i]) {
+            Cpline pl = *whole;
+            e_.add_pline(pl);
+        }
+    }
+    ++e_.m_no_edits;
+    tail.clear();
+    --e_.m_no_edits;
+}
+
+}  // namespace vorn::svg

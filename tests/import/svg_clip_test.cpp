@@ -1,0 +1,229 @@
+// Clip paths in SVG and in the PDF converter's page: what lies under a clip is cut only inside
+// its region, the clip paths themselves never, and a clip that cannot be applied is named.
+#include <cmath>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "import/not_read.h"
+#include "import/svg_ai.h"
+#include "import_fixture.h"
+
+namespace {
+
+const double kRoot2 = std::sqrt(2.0);
+
+class SvgClipTest : public ImportTest {
+protected:
+    void SetUp() override {
+        ImportTest::SetUp();
+        theEngine.m_auto_del_isolate = 0;
+        theEngine.m_auto_del_near = 0;
+    }
+    // A page of 100 x 100 mm in millimetres: the file's y is 100 - y on the page.
+    static int read(const std::string& body, const char* size = "width=\"100mm\" height=\"100mm\"") {
+        return theEngine.read_svg(fixture("t.svg", std::string("<svg ") + size + ">\n" + body + "\n</svg>\n"));
+    }
+    static double total_length() {
+        double n = 0;
+        for (int i = 0; i < pieces(); ++i) n += pline(i).length();
+        return n;
+    }
+    // The lengths of the pieces, shortest first.
+    static std::vector<double> lengths() {
+        std::vector<double> v;
+        for (int i = 0; i < pieces(); ++i) v.push_back(pline(i).length());
+        std::sort(v.begin(), v.end());
+        return v;
+    }
+};
+
+const char* kSquare = "<clipPath id=\"c\"><path d=\"M 10 10 H 90 V 90 H 10 Z\"/></clipPath>";
+
+TEST_F(SvgClipTest, ContentIsCutToItsClip) {
+    struct Case {
+        const char* name;
+        std::string size;  // "" the 100 mm page
+        std::string body;
+        std::vector<double> lengths;  // each piece's, shortest first
+        int closed;                   // pieces whose last point is their first
+    };
+    const std::string line = "<path stroke=\"#000000\" d=\"M 0 50 L 100 50\"";
+    const std::vector<Case> cases = {
+        {"line across a square clip", "", std::string(kSquare) + line + " clip-path=\"url(#c)\"/>", {80}, 0},
+        {"clip on a group", "", std::string(kSquare) + "<g clip-path=\"url(#c)\">" + line + "/></g>" + line + "/>",
+         {80, 100}, 0},
+        {"clip defined after its content", "", line + " clip-path=\"url(#c)\"/>" + kSquare, {80}, 0},
+        {"hatch lines, one wholly outside, and the outline beside them", "",
+         "<defs><clipPath id=\"h\"><path d=\"M10 10H30V30H10Z\"/></clipPath></defs>"
+         "<g clip-path=\"url(#h)\"><path stroke=\"#000000\" d=\"M0 -10 40 30M0 0 40 40M0 10 40 50M-40 0 0 40\"/></g>"
+         "<path stroke=\"#000000\" d=\"M10 10H30V30H10Z\"/>",
+         {10 * kRoot2, 10 * kRoot2, 20 * kRoot2, 80}, 1},
+        {"nested clips meet", "",
+         "<clipPath id=\"a\"><path d=\"M10 0H60V100H10Z\"/></clipPath><clipPath id=\"b\"><path d=\"M40 0H90V100H40Z\"/></clipPath>"
+         "<g clip-path=\"url(#a)\"><g clip-path=\"url(#b)\">" + line + "/></g>" + line + "/></g>",
+         {20, 50}, 0},
+        {"a clip path carrying a clip-path", "",
+         "<clipPath id=\"b\"><path d=\"M40 0H90V100H40Z\"/></clipPath>"
+         "<clipPath id=\"a\" clip-path=\"url(#b)\"><path d=\"M10 0H60V100H10Z\"/></clipPath>" + line + " clip-path=\"url(#a)\"/>",
+         {20}, 0},
+        {"a clip with a transform", "",
+         "<clipPath id=\"t\" transform=\"matrix(1,0,0,1,50,0)\"><path d=\"M10 0H30V100H10Z\"/></clipPath>" + line +
+             " clip-path=\"url(#t)\"/>",
+         {20}, 0},
+        {"a clip on a path with a transform: in the path's user space", "",
+         std::string(kSquare) + "<path stroke=\"#000000\" transform=\"matrix(0.5,0,0,0.5,0,25)\" d=\"M 0 50 L 200 50\""
+         " clip-path=\"url(#c)\"/>",
+         {40}, 0},
+        {"a clip on a group in a view box", "width=\"100mm\" height=\"100mm\" viewBox=\"0 0 50 50\"",
+         "<clipPath id=\"c\"><path d=\"M5 0H15V50H5Z\"/></clipPath><g clip-path=\"url(#c)\">"
+         "<path stroke=\"#000000\" d=\"M0 25H50\"/></g>",
+         {20}, 0},
+        {"objectBoundingBox units: the box of what the element draws", "",
+         "<clipPath id=\"o\" clipPathUnits=\"objectBoundingBox\"><rect x=\"0.25\" y=\"-0.5\" width=\"0.5\" height=\"2\"/></clipPath>"
+         "<path stroke=\"#000000\" clip-path=\"url(#o)\" d=\"M0 70H100V80\"/>",
+         {50}, 0},
+        {"a closed polyline half inside stays closed", "",
+         "<clipPath id=\"r\"><path d=\"M30 0H100V100H30Z\"/></clipPath>"
+         "<path stroke=\"#000000\" clip-path=\"url(#r)\" d=\"M10 10H50V50H10Z\"/>",
+         {120}, 1},
+        {"even-odd clip rule leaves the hole out", "",
+         "<clipPath id=\"e\"><path clip-rule=\"evenodd\" d=\"M0 0H100V100H0ZM40 0H60V100H40Z\"/></clipPath>" + line +
+             " clip-path=\"url(#e)\"/>",
+         {40, 40}, 0},
+        {"non-zero rule fills the same ring", "",
+         "<clipPath id=\"e\"><path d=\"M0 0H100V100H0ZM40 0H60V100H40Z\"/></clipPath>" + line + " clip-path=\"url(#e)\"/>",
+         {100}, 0},
+        {"two children unite", "",
+         "<clipPath id=\"u\"><rect x=\"0\" y=\"0\" width=\"20\" height=\"100\"/><path d=\"M10 0H30V100H10Z\"/>"
+         "<path d=\"M90 100H70V0H90Z\"/></clipPath>" + line + " clip-path=\"url(#u)\"/>",
+         {20, 30}, 0},
+        {"a use of a glyph under a clip", "",
+         std::string(kSquare) + "<defs><path id=\"g\" d=\"M0 50H100\"/></defs><use xlink:href=\"#g\" clip-path=\"url(#c)\"/>",
+         {80}, 0},
+        {"content wholly outside", "", std::string(kSquare) + "<path clip-path=\"url(#c)\" stroke=\"#000000\" d=\"M0 95H100\"/>",
+         {}, 0},
+        {"an empty clip hides all", "", "<clipPath id=\"z\"/>" + line + " clip-path=\"url(#z)\"/>", {}, 0},
+        {"clip-path none", "", line + " clip-path=\"none\"/>", {100}, 0},
+        {"clip-path in a style", "",
+         std::string(kSquare) + "<g style=\"clip-path:url(#c)\">" + line + " style=\"clip-path:url('#c')\"/></g>", {80}, 0},
+        {"a pattern's cells lay one line twice: cut once", "",
+         std::string(kSquare) + "<g clip-path=\"url(#c)\"><path stroke=\"#000000\" d=\"M0 50H60M100 50H40M20 20 50 50\"/>"
+         "<path stroke=\"#000000\" d=\"M40 40 70 70\"/></g>",
+         {50 * kRoot2, 80}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        theEngine.new_document(nullptr);
+        ASSERT_EQ(c.size.empty() ? read(c.body) : read(c.body, c.size.c_str()), 0);
+        const std::vector<double> got = lengths();
+        ASSERT_EQ(got.size(), c.lengths.size());
+        for (size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], c.lengths[i], 0.02) << i;
+        int closed = 0;
+        for (int i = 0; i < pieces(); ++i) closed += pline(i).count() > 2 && pline(i).points.front().x == pline(i).points.back().x &&
+                                                     pline(i).points.front().y == pline(i).points.back().y;
+        EXPECT_EQ(closed, c.closed);
+        EXPECT_EQ(vorn::not_read().reported, "");
+    }
+}
+
+// The pieces keep their pens and stay in the page's place; what lies wholly inside a clip keeps
+// its points to the bit, as read without the clip.
+TEST_F(SvgClipTest, CutPiecesKeepPenAndPlace) {
+    const std::string inside = "<path stroke=\"#0000ff\" d=\"M 20.123456789 30.1 L 60.987654321 30.7\"/>";
+    ASSERT_EQ(read(inside), 0);
+    const Cpline unclipped = pline(0);
+    theEngine.new_document(nullptr);
+    ASSERT_EQ(read(std::string(kSquare) + "<g clip-path=\"url(#c)\"><path stroke=\"#ff0000\" d=\"M 0 50 L 100 50\"/>" +
+                   inside + "</g>"),
+              0);
+    ASSERT_EQ(pieces(), 2);
+    expect_points(pline(0), {{10, 50}, {90, 50}}, 0.01);
+    EXPECT_EQ(pline(0).sp, theEngine.pen_for_color(0xff0000));
+    ASSERT_EQ(pline(1).count(), unclipped.count());
+    for (int i = 0; i < unclipped.count(); ++i) {
+        EXPECT_EQ(pline(1).points[i].x, unclipped.points[i].x);
+        EXPECT_EQ(pline(1).points[i].y, unclipped.points[i].y);
+    }
+    EXPECT_EQ(pline(1).sp, theEngine.pen_for_color(0x0000ff));
+}
+
+// Content whose clip cannot be applied is not cut, and named with its count; the rest is read.
+TEST_F(SvgClipTest, ClipsThatCannotBeAppliedAreNamed) {
+    const std::string seen = "<path stroke=\"#000000\" d=\"M 0 5 L 10 5\"/>";
+    struct Case {
+        const char* name;
+        std::string body;
+        const char* not_read;
+    };
+    const std::string line = "<path stroke=\"#000000\" d=\"M 0 50 L 100 50\"";
+    const std::vector<Case> cases = {
+        {"a mask on a group", "<g mask=\"url(#m)\">" + line + "/></g>", "not read: 1 content under a mask"},
+        {"a mask on a path", line + " mask=\"url(#m)\"/>", "not read: 1 content under a mask"},
+        {"a mask in a style", line + " style=\"mask:url(#m)\"/>", "not read: 1 content under a mask"},
+        {"a clip of an id not found", line + " clip-path=\"url(#nothing)\"/>" + line + " clip-path=\"url(#nothing)\"/>",
+         "not read: 2 content under a clip-path whose id is not found"},
+        {"a clip of text", "<clipPath id=\"t\"><text x=\"1\" y=\"50\">AB</text></clipPath><g clip-path=\"url(#t)\">" + line + "/></g>",
+         "not read: 1 content under a clip path of text"},
+        {"a clip of a circle", "<clipPath id=\"k\"><circle r=\"5\"/></clipPath>" + line + " clip-path=\"url(#k)\"/>",
+         "not read: 1 content under a clip path of elements not read"},
+        {"a clip inside a clip not found", "<clipPath id=\"a\" clip-path=\"url(#b)\"><path d=\"M0 0H9V9Z\"/></clipPath>" + line +
+                                               " clip-path=\"url(#a)\"/>",
+         "not read: 1 content under a clip-path whose id is not found"},
+        {"clips that name each other", "<clipPath id=\"a\" clip-path=\"url(#b)\"><path d=\"M0 0H99V99Z\"/></clipPath>"
+                                       "<clipPath id=\"b\" clip-path=\"url(#a)\"><path d=\"M0 0H99V99Z\"/></clipPath>" + line +
+                                           " clip-path=\"url(#a)\"/>",
+         "not read: 1 content under a clip path of elements not read"},
+        {"a clip that clips nothing drawn is not named", "<g clip-path=\"url(#nothing)\"></g>", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        theEngine.new_document(nullptr);
+        ASSERT_EQ(read(c.body + seen), 0);
+        ASSERT_EQ(pieces(), 1);
+        expect_points(pline(0), {{0, 95}, {10, 95}}, 0);
+        EXPECT_EQ(vorn::not_read().reported, c.not_read);
+    }
+}
+
+// Files of real tools, each with a clip (the facts of make_clip_files.py): matplotlib's hatch and
+// Inkscape's clipped line come as PDF through the converter, whose page writes every clip as a
+// clipPath; svgwrite's clipped line is read as it stands.
+TEST_F(SvgClipTest, ToolFilesAreCutOnlyInsideTheirClips) {
+    const std::string dir = std::string(VORN_TEST_DATA) + "/import/";
+    std::istringstream facts(data_file(dir + "clip_files.facts"));
+    int files = 0;
+    for (std::string line; std::getline(facts, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream w(line);
+        std::string name, f;
+        w >> name;
+        std::map<std::string, std::string> v;
+        while (w >> f) v[f.substr(0, f.find('='))] = f.substr(f.find('=') + 1);
+        double box[4];
+        ASSERT_EQ(std::sscanf(v["box"].c_str(), "%lf,%lf,%lf,%lf", &box[0], &box[1], &box[2], &box[3]), 4) << line;
+        SCOPED_TRACE(name);
+        ++files;
+        read_fresh(dir + name);
+        int cut = 0;
+        double length = 0;
+        for (int i = 0; i < pieces(); ++i) {
+            const Cpline& pl = pline(i);
+            if (pl.sp == 0) continue;
+            ++cut;
+            length += pl.length();
+            for (const Cpt& p : pl.points) {
+                EXPECT_GE(p.x, box[0] - 0.05);
+                EXPECT_LE(p.x, box[2] + 0.05);
+                EXPECT_GE(p.y, box[1] - 0.05);
+                EXPECT_LE(p.y, box[3] + 0.05);
+            }
+        }
+        EXPECT_EQ(cut, std::stoi(v["pieces"]));
+        EXPECT_NEAR(length, std::stod(v["length"]), 0.05);
+    }
+    EXPECT_EQ(files, 3);
+}
+
+}  // namespace
