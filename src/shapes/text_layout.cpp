@@ -64,7 +64,7 @@ bool drop_of(int c, int font, double* drop) {
 }
 
 // One character of the text: its code for the fonts (a byte below 0x80, or GBK lead byte +
-// 256 * trail byte; 0 where GBK has none, so no SHX font here has it) and the character itself
+// 256 * trail byte; -1 where GBK has none, so no SHX font here has it) and the character itself
 // in UTF-8, for the built-in font's further glyphs and for naming it.
 struct TextChar {
     int code;
@@ -88,7 +88,7 @@ int code_point_of(const std::string& utf8) {
 }
 
 // The text as characters, cut to 999 GBK bytes without splitting a character. A character
-// that GBK lacks ("Ä") gets code 0 instead of becoming a '?' in the cut; bytes that are no
+// that GBK lacks ("Ä") gets code -1 instead of becoming a '?' in the cut; bytes that are no
 // UTF-8 (a GBK file read as UTF-8) are one such character, named as U+FFFD.
 std::vector<TextChar> text_chars(const std::string& utf8) {
     std::vector<TextChar> out;
@@ -108,12 +108,12 @@ std::vector<TextChar> text_chars(const std::string& utf8) {
             at += b.size();
         }
         int code = static_cast<unsigned char>(one[0]);
-        if (len > 1) {
+        if (code >= 0x80) {
             const bool pair = b.size() == 2 && b.find('?') == std::string::npos;
-            code = pair ? static_cast<unsigned char>(b[0]) + 256 * static_cast<unsigned char>(b[1]) : 0;
+            code = pair ? static_cast<unsigned char>(b[0]) + 256 * static_cast<unsigned char>(b[1]) : -1;
             if (!pair && vorn::code_page_to_utf8(one, "UTF-8") != one) one = "\xEF\xBF\xBD";
         }
-        bytes += len > 1 ? 2 : 1;
+        bytes += code >= 0 && code < 0x80 ? 1 : 2;
         if (bytes > kMaxLayoutTextBytes) break;
         out.push_back({code, std::move(one)});
     }
@@ -223,7 +223,7 @@ int Cengine::make_text(double x, double y, Cpiece* target) {
                 continue;
             }
         }
-        if (c >= 0x80 || c == 0) {
+        if (c >= 0x80 || c < 0) {
             // Past ASCII, what the big font lacks the built-in font may have.
             const vorn::StrokeExtra* extra = vorn::stroke_extra(code_point_of(ch.utf8));
             if (!extra) {

@@ -252,6 +252,13 @@ TEST_F(TextLayoutTest, CharactersWithoutAGlyphAreCountedAndNamed) {
     EXPECT_EQ(vorn::missing_glyphs().kind(2).substr(vorn::missing_glyphs().kind(2).size() - 4), " \u2026");
     vorn::reset_missing_glyphs();
 
+    // The euro sign is one byte in code page 936 (0x80): it is named, and the A after it drawn.
+    theEngine.new_document(nullptr);
+    ASSERT_EQ(text("\u20acA"), 1);
+    EXPECT_EQ(theEngine.m_pieces.size(), 1u);
+    EXPECT_EQ(vorn::missing_glyphs().kind(2), "characters without a glyph: \u20ac");
+    vorn::reset_missing_glyphs();
+
     // With a big font of one glyph: 中 from it, the degree sign (GBK A1E3) from the built-in font.
     put_font("GBCBIG.SHX", big_font(3000), shxw::Form::bigfont);
     theEngine.new_document(nullptr);
