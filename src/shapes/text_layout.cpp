@@ -15,6 +15,7 @@
 #include "platform/text.h"
 #include "shapes/missing_glyphs.h"
 #include "shapes/shxfont.h"
+#include "shapes/stroke_font.h"
 
 namespace {
 
