@@ -18,6 +18,7 @@
 #include "platform/message.h"
 #include "platform/operator.h"
 #include "platform/text.h"
+#include "shapes/missing_glyphs.h"
 
 namespace vorn {
 
@@ -183,8 +184,11 @@ void MouseDispatch::left_down_mode(ClientPoint p, double mx, double my) {
                     r.angle = e.m_text_angle;
                     e.m_remarks.push_back(r);
                     repaint();
-                } else if (e.make_text(mx, my, nullptr)) {
-                    done(130);
+                } else {
+                    vorn::reset_missing_glyphs();
+                    const int drawn = e.make_text(mx, my, nullptr);
+                    vorn::report_missing_glyphs(e.m_language);
+                    if (drawn) done(130);
                 }
             }
             m_drag_end = p;

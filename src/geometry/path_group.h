@@ -197,7 +197,8 @@ public:
     // ---- end overcut removal operations ----
     // ---- Text strokes ----
     // The strokes of one character of the built-in font moved by (x, y), as polylines of the
-    // engine's text pen. True for space (nothing drawn) and codes 33 to 126; false otherwise.
+    // engine's text pen. code is a Unicode code point: true for space (nothing drawn), codes 33
+    // to 126 and the font's further characters; false otherwise.
     bool AddChar(int code, double x, double y);
     // ---- end text strokes ----
 };

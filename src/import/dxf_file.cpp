@@ -368,7 +368,6 @@ int vorn::read_dxf_stream(Cengine& e, TextStream& in, const std::string& path) {
             unusable_message(e, why);
             return 1;
         }
-        report_missing_glyphs(e.m_language);
         report_not_read(e.m_language);
         e.reset_draw_state();
         e.reset_page_state();

@@ -461,7 +461,6 @@ int read_hpgl_body(Cengine& e, vorn::TextStream& in, int mode, const std::string
         else e.message("format error! ", "格式不对");
         return in.failed() ? -1 : 1;
     }
-    report_missing_glyphs(e.m_language);
     // A print file read beside the document is no drawing of the operator's to report on.
     if (mode != 2) {
         skipped.add_to_not_read();

@@ -17,6 +17,7 @@
 #include "import/cutter_label.h"
 #include "import/frame.h"
 #include "import/markup_scan.h"
+#include "import/not_read.h"
 #include "platform/text.h"
 
 namespace {
@@ -518,6 +519,7 @@ int vorn::read_json_stream(Cengine& e, TextStream& in, int mode, const std::stri
             return 1;
         }
         if (!finish_markup_read(e, read, 1.0)) return 1;
+        report_not_read(e.m_language);  // the labels' characters without a glyph
         return 0;
     });
 }

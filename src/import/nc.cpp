@@ -13,6 +13,7 @@
 #include "import/cutter_label.h"
 #include "import/digits.h"
 #include "import/frame.h"
+#include "import/not_read.h"
 #include "platform/text.h"
 #include "platform/text_stream.h"
 
@@ -81,10 +82,34 @@ private:
         pl_clean_ = 0;
     }
 
-    void next() { c_ = in_.get(); }
+    // G-code is read word by word, as the language has it: blanks and tabs anywhere in a line
+    // and comments, in parentheses or after ';' to the line's end, are passed over, and a letter
+    // in lower case is its capital. The cutter grammar keeps its blanks ("L " begins a label)
+    // and its labels' letters, so this holds in G-code mode, and in an NC file from its start.
+    bool gcode_words() const { return mode_ == gcode || (mode_ == undecided && dialect_ == 0); }
+    void next() {
+        c_ = in_.get();
+        if (gcode_words()) settle();
+    }
+    // Passes over blanks and comments from the current character on and takes its capital.
+    void settle() {
+        for (;;) {
+            if (c_ == ' ' || c_ == '\t') {
+                c_ = in_.get();
+            } else if (c_ == '(') {
+                while (c_ >= 0 && c_ != ')' && c_ != '\n') c_ = in_.get();
+                if (c_ == ')') c_ = in_.get();
+            } else if (c_ == ';') {
+                while (c_ >= 0 && c_ != '\n') c_ = in_.get();
+            } else {
+                break;
+            }
+        }
+        if (c_ >= 'a' && c_ <= 'z') c_ -= 'a' - 'A';
+    }
     static bool digit(int c) { return c >= '0' && c <= '9'; }
     void skip_blanks() {
-        while (c_ == ' ') next();
+        while (c_ == ' ' || c_ == '\t') next();
     }
     void skip_comma() {
         if (c_ == ',') next();
@@ -131,6 +156,12 @@ private:
     void end_path_statement() {
         close_path();
         pass_rest();
+    }
+    // An M code that ends the path; in G-code the words after it on its line are still read
+    // (the tool of "M06 T2").
+    void end_m_statement() {
+        close_path();
+        if (!gcode_words()) pass_rest();
     }
 
     void begin_cutter() {
@@ -263,7 +294,7 @@ private:
                 pl_.sp = e_.m_i_notch_sp;
                 open_ = true;
                 return;
-            default: end_path_statement(); return;
+            default: end_m_statement(); return;
             }
         }
         if (c_ == '4') {
@@ -276,7 +307,7 @@ private:
             return;
         }
         if (digit(c_)) ++statements;
-        end_path_statement();
+        end_m_statement();
     }
 
     bool list_gap() { return c_ == '*' || c_ == ' ' || c_ == '\n'; }
@@ -398,8 +429,8 @@ private:
             return;
         }
         mode_ = gcode;
+        settle();  // the character after the code was read in the mode before
         ++statements;
-        skip_blanks();
         switch (g) {
         case 0: g00(); break;
         case 1: g01(); break;
@@ -635,7 +666,7 @@ int vorn::read_nc_stream(Cengine& e, TextStream& in, int dialect, double scale, 
             return refused_g >= 0 ? -2 : 1;
         }
         if (refuse_non_finite(e, read)) return 1;
-    
+        report_not_read(e.m_language);  // the label marks' characters without a glyph
         if (std::fabs(scale - 1) > 1e-7) e.scale_pieces(scale, scale, 0, 0, 0, 0, start.first_piece);
         else if (dialect == 1) e.scale_pieces(e.m_gbr_line_scale, e.m_gbr_line_scale, 0, 0, 0, 0, start.first_piece);
         e.scale_pieces(e.m_plt_rate, e.m_plt_rate, 0, 0, 0, 0, start.first_piece);

@@ -12,6 +12,7 @@
 #include "platform/own_texts.h"
 #include "platform/status.h"
 #include "platform/text.h"
+#include "shapes/missing_glyphs.h"
 
 namespace vorn {
 
@@ -65,6 +66,7 @@ int g_dxf_units = 0;  // the last read's $INSUNITS; 0 none
 
 void reset_not_read() {
     not_read() = {};
+    reset_missing_glyphs();
     pen_zero() = {};
     g_dxf_units = 0;
 }
@@ -95,6 +97,11 @@ std::string units_text(int language) {
 
 void report_not_read(int language) {
     NotRead& n = not_read();
+    // Text the fonts could not draw is left out of the cut like any element passed over.
+    if (const MissingGlyphs& glyphs = missing_glyphs(); glyphs.count > 0) {
+        n.add(glyphs.kind(2), glyphs.kind(0), glyphs.count);
+        reset_missing_glyphs();
+    }
     if (n.kinds.empty()) return;
     n.reported = (language >= 2 ? "not read: " : "未读取: ") + n.text(language);
     show_output_line(n.reported);

@@ -32,15 +32,15 @@ struct NotRead {
 
 // The tally the readers add to (one per process, as the engine is).
 NotRead& not_read();
-// Starts a read's tally afresh.
+// Starts a read's tally afresh, with the tally of characters without a glyph.
 void reset_not_read();
 // A note on how the read took the drawing, once per text.
 void note_read(std::string_view en, std::string_view zh);
 // "; " and the notes in the operator's language, "" when there are none.
 std::string read_notes_text(int language);
-// When something was passed over since the reset: "not read: ..." on the output line (on
-// standard error too when the program runs without a display), kept in reported until the
-// next reset; the count starts again.
+// When something was passed over since the reset, characters without a glyph among it:
+// "not read: ..." on the output line (on standard error too when the program runs without a
+// display), kept in reported until the next reset; the count starts again.
 void report_not_read(int language);
 // What the last read left uncut or took otherwise, for the line that names an opened file (the
 // "not read" line before it would otherwise be replaced at once): "; " before each of the read

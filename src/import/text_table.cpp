@@ -10,6 +10,7 @@
 #include "engine/engine.h"
 #include "geometry/path_group.h"
 #include "geometry/remark.h"
+#include "shapes/missing_glyphs.h"
 
 namespace {
 
@@ -107,6 +108,7 @@ int Cengine::import_text_table(const std::string& text, int /*layout*/) {
         }
     }
 
+    vorn::reset_missing_glyphs();
     // The extents grow by each rectangle only: taken once, then widened piece by piece.
     update_extents(1);
     bool empty = m_pieces.empty() && m_remarks.empty();
@@ -160,5 +162,6 @@ int Cengine::import_text_table(const std::string& text, int /*layout*/) {
         }
     }
     update_extents(1);
+    vorn::report_missing_glyphs(m_language);
     return 0;
 }

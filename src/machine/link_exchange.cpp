@@ -16,34 +16,30 @@
 
 namespace {
 
-// A TCP reply without its NUL is taken as whole once the machine has been quiet this long: a
-// height-map row or a register block can come in several segments, so the wait is a whole slice
-// (the transfer's replies, checked against what they must be, wait far less: kQuietAfterWrongMs).
-constexpr int kQuietAfterPartMs = 20;
-
 // Reads away the rest of a stream reply that did not fit the buffer, up to its NUL, so that the
 // next reply starts in step.
 void skip_rest(int s, uint32_t t0, uint32_t ms) {
     char scratch[256];
     while (!vorn::ticks_passed(t0, ms)) {
-        if (!vorn::net_wait_readable(s, vorn::ticks_left(t0, ms, kQuietAfterPartMs))) return;
+        if (!vorn::net_wait_readable(s, vorn::ticks_left(t0, ms))) return;
         int n = vorn::net_recv(s, scratch, sizeof scratch);
         if (n == vorn::kNetWouldBlock) continue;
         if (n <= 0 || std::memchr(scratch, '\0', static_cast<size_t>(n))) return;
     }
 }
 
-// Waits for one reply, its text up to the first NUL in *reply: 1 a reply, 0 none before the
+// Waits for one reply of any text, up to the first NUL in *reply: 1 a reply, 0 none before the
 // deadline, -1 a receive error. At most one byte less than the buffer is read, so a long reply
 // is cut, never written past the buffer; a stream reply is whole at its NUL, at a full buffer,
-// or once the machine goes quiet.
-int recv_reply(int s, bool tcp, const vorn::NetAddr& to, uint32_t ms, std::string* reply) {
+// or once the machine has been quiet for a whole wait slice (a height-map row or a register
+// block can come in several segments; the transfer's replies, checked against what they must
+// be, wait far less).
+int recv_any_reply(int s, bool tcp, const vorn::NetAddr& to, uint32_t ms, std::string* reply) {
     char buf[kReplyBufferSize];
     size_t got = 0;
     uint32_t t0 = vorn::ticks_ms();
     while (!vorn::ticks_passed(t0, ms)) {
-        int wait = got > 0 ? vorn::ticks_left(t0, ms, kQuietAfterPartMs) : vorn::ticks_left(t0, ms);
-        int n = wait_reply_part(s, tcp, to, buf, got, sizeof buf, wait);
+        int n = wait_reply_part(s, tcp, to, buf, got, sizeof buf, vorn::ticks_left(t0, ms));
         if (n == vorn::kNetError) return -1;
         if (n == 0 && got > 0) break;  // a reply without its NUL, and the machine went quiet
         if (n <= 0) continue;
@@ -150,7 +146,7 @@ int exchange_handshake(Cengine& e, ExchangeLink* l, const HandshakeTexts& t, uin
         int sr = send_bytes(l->sock, l->tcp, l->to, hello, ms, &sent);
         if (sr == 1) return fail(2, t.net.send_error_en, t.net.send_error_zh);
         if (sr == 2) return fail(3, t.net.send_timeout_en, t.net.send_timeout_zh);
-        int rr = recv_reply(l->sock, l->tcp, l->to, ms, &reply);
+        int rr = recv_any_reply(l->sock, l->tcp, l->to, ms, &reply);
         if (rr < 0) return fail(4, t.net.recv_error_en, t.net.recv_error_zh);
         replied = rr > 0;
     }
@@ -176,7 +172,7 @@ int exchange_request(Cengine& e, ExchangeLink* l, const std::string& request, ui
         int sr = send_bytes(l->sock, l->tcp, l->to, wire, ms, &sent);
         if (sr == 1) return fail(6, t.send_error_en, t.send_error_zh);
         if (sr == 2) return fail(7, t.send_timeout_en, t.send_timeout_zh);
-        int rr = recv_reply(l->sock, l->tcp, l->to, ms, reply);
+        int rr = recv_any_reply(l->sock, l->tcp, l->to, ms, reply);
         if (rr < 0) return fail(8, t.recv_error_en, t.recv_error_zh);
         if (rr > 0) return 0;
     }

@@ -6,6 +6,13 @@
 #include <cstdint>
 #include <mutex>
 
+// A request of the cutter's panel for the second controller (CMyEth::m_pending): the panel key's
+// own code, or the code of the machine command the key stands for (kCmdPause, kCmdCancel,
+// kCmdStart).
+inline constexpr int kPanelKeyPause = 8;
+inline constexpr int kPanelKeyCancel = 10;
+inline constexpr int kPanelKeyStart = 2;
+
 class CMyEth {
 public:
     CMyEth();

@@ -73,7 +73,7 @@ private:
 
 // How long a reply that can no longer be the expected one may go quiet before it is taken as
 // whole: its rest is read only for the messages, so the wait is short, where a reply still
-// forming (link_exchange.cpp's kQuietAfterPartMs) gets a whole slice.
+// forming gets a whole wait slice.
 constexpr int kQuietAfterWrongMs = 5;
 
 // The status text every packet rewrites ("sendidx:1,2,3; "), into the string's own capacity.
@@ -93,12 +93,13 @@ bool starts_like(const char* buf, size_t got, std::string_view want) {
     return !want.empty() && std::memcmp(buf, want.data(), std::min(got, want.size())) == 0 && got <= want.size();
 }
 
-// Waits for one reply: its text up to the first NUL in *reply, *length the bytes received.
+// Waits for one of the replies a transfer step expects (want, or alt): its text up to the first
+// NUL in *reply, *length the bytes received.
 // 1 a reply, 0 none before the deadline, -1 a receive error. A stream reply is whole at its
 // NUL, or once its bytes form the expected reply (want, or alt) even without a NUL, or once it
 // can be neither and the machine goes quiet. Every receive leaves room for a NUL and the reply
 // is compared as exactly the bytes received, never past them.
-int recv_reply(int s, bool tcp, const NetAddr& to, uint32_t ms, std::string_view want, std::string_view alt,
+int recv_expected_reply(int s, bool tcp, const NetAddr& to, uint32_t ms, std::string_view want, std::string_view alt,
                std::string* reply, int* length) {
     char buf[kPacketBufferSize];
     size_t got = 0;
@@ -330,16 +331,16 @@ int Cengine::send_to_net_binary(int mode, int head, double dx, double dy) {
     // The binary form and the trailer's acknowledgement depend on the board: read it first; a
     // failed read has shown the register query's own message and fails the send.
     if (int r = learn_board(0); r != 0) return r;
-    // The companion program reports its own date codes; 9001113 to 9221111 predate its binary form.
-    bool wex_old = m_ask_on_exit && m_board_date >= 9001113 && m_board_date <= 9221111;
+    bool wex_old = m_ask_on_exit && m_board_date >= kCompanionFirstDate && m_board_date < kCompanionBinaryDate;
     if (m_board_date < kBinaryBoardDate || wex_old) {
         // Nothing is sent now: the text says so, and that the next send goes as text.
+        const int needed = wex_old ? kCompanionBinaryDate : kBinaryBoardDate;
         const std::string en = vorn::c_format("machine is too old < %d: it cannot take the binary format, nothing "
                                               "was sent; the setting is now text format, send again",
-                                              wex_old ? 9221112 : 6221018);
+                                              needed);
         const std::string zh = vorn::c_format("machine is too old < %d \n主板程序太老,不能二进制格式发送,这次没有发送; "
                                               "已自动改成文本格式, 请重新发送",
-                                              wex_old ? 9221112 : 6221018);
+                                              needed);
         message(en.c_str(), zh.c_str());
         m_send_binary = 0;
         save_params(0);
@@ -543,7 +544,7 @@ int Cengine::transfer_job(bool binary, int mode, int head, double dx, double dy)
                 }
                 std::string reply;
                 int len = 0;
-                int got = recv_reply(s, tcp, to, T, hello, {}, &reply, &len);
+                int got = recv_expected_reply(s, tcp, to, T, hello, {}, &reply, &len);
                 if (got < 0 && stopped()) break;
                 if (got < 0) {
                     close_all();
@@ -614,7 +615,7 @@ int Cengine::transfer_job(bool binary, int mode, int head, double dx, double dy)
                     built_ahead = true;
                 }
                 int len = 0;
-                int got = recv_reply(s, tcp, to, T, want, binary ? std::string_view() : kNoStartFlag, &reply, &len);
+                int got = recv_expected_reply(s, tcp, to, T, want, binary ? std::string_view() : kNoStartFlag, &reply, &len);
                 if (got < 0 && stopped()) break;
                 if (got < 0) {
                     broke(8, "error 008: recv graph error");
@@ -677,7 +678,7 @@ int Cengine::transfer_job(bool binary, int mode, int head, double dx, double dy)
             bool page = t.rfind("page", 0) == 0;
             std::string reply;
             int len = 0;
-            int got = recv_reply(s, tcp, to, T, page ? "pageok" : "endok", {}, &reply, &len);
+            int got = recv_expected_reply(s, tcp, to, T, page ? "pageok" : "endok", {}, &reply, &len);
             if (got < 0 && stopped()) break;
             if (got < 0) {
                 broke(8, "error 008: recv graph error");

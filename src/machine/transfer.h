@@ -37,6 +37,10 @@ inline constexpr int kTransferTries = 10;
 inline constexpr int kEndAckBoardDate = 6220406;
 // Boards older than this cannot take the binary form.
 inline constexpr int kBinaryBoardDate = 6221018;
+// The companion program reports date codes of its own, from the first one on; those before its
+// binary date cannot take the binary form either.
+inline constexpr int kCompanionFirstDate = 9001113;
+inline constexpr int kCompanionBinaryDate = 9221112;
 
 // Sends the bytes on a connected TCP socket, or as one datagram to `to`, before the deadline:
 // 0 sent, 1 error, 2 deadline passed; *sent the bytes that went.

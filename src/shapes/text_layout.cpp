@@ -15,6 +15,7 @@
 #include "platform/text.h"
 #include "shapes/missing_glyphs.h"
 #include "shapes/shxfont.h"
+#include "shapes/stroke_font.h"
 
 namespace {
 
@@ -63,33 +64,61 @@ bool drop_of(int c, int font, double* drop) {
     return false;
 }
 
-// The text in GBK, cut to 999 bytes without splitting a double-byte character. A character
-// that GBK lacks ("Ä") has no glyph in any font the generator loads: it goes into *lacking
-// (UTF-8) instead of becoming a '?' in the cut.
-std::string gbk_bytes(const std::string& utf8, std::string* lacking) {
-    std::string g = vorn::utf8_to_gbk(utf8);
-    if (std::count(g.begin(), g.end(), '?') != std::count(utf8.begin(), utf8.end(), '?')) {
-        g.clear();
-        for (size_t i = 0; i < utf8.size();) {
-            const auto lead = static_cast<unsigned char>(utf8[i]);
-            const size_t len = std::min(utf8.size() - i, size_t(lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4));
-            const std::string one = utf8.substr(i, len);
-            i += len;
-            std::string b = len == 1 ? one : vorn::utf8_to_gbk(one);
-            // Bytes that are no UTF-8 (a GBK file read as UTF-8) are named as U+FFFD.
-            if (b.find('?') != std::string::npos && one != "?")
-                *lacking += vorn::code_page_to_utf8(one, "UTF-8") == one ? one : "\xEF\xBF\xBD";
-            else g += b;
+// One character of the text: its code for the fonts (a byte below 0x80, or GBK lead byte +
+// 256 * trail byte; -1 where GBK has none, so no SHX font here has it) and the character itself
+// in UTF-8, for the built-in font's further glyphs and for naming it.
+struct TextChar {
+    int code;
+    std::string utf8;
+};
+
+size_t utf8_length(unsigned char lead) { return lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4; }
+
+// The code point of one UTF-8 character; -1 when the bytes are no UTF-8 character.
+int code_point_of(const std::string& utf8) {
+    const auto* b = reinterpret_cast<const unsigned char*>(utf8.data());
+    const size_t n = utf8.size();
+    if (n == 1) return b[0] < 0x80 ? b[0] : -1;
+    if (n < 2 || n > 4 || n != utf8_length(b[0])) return -1;
+    int c = b[0] & (0x7F >> n);
+    for (size_t i = 1; i < n; ++i) {
+        if ((b[i] & 0xC0) != 0x80) return -1;
+        c = (c << 6) | (b[i] & 0x3F);
+    }
+    return c;
+}
+
+// The text as characters, cut to 999 GBK bytes without splitting a character. A character
+// that GBK lacks ("Ä") gets code -1 instead of becoming a '?' in the cut; bytes that are no
+// UTF-8 (a GBK file read as UTF-8) are one such character, named as U+FFFD.
+std::vector<TextChar> text_chars(const std::string& utf8) {
+    std::vector<TextChar> out;
+    const std::string g = vorn::utf8_to_gbk(utf8);
+    // When the whole text converts, its GBK goes with its characters one by one.
+    const bool whole = std::count(g.begin(), g.end(), '?') == std::count(utf8.begin(), utf8.end(), '?');
+    size_t bytes = 0, at = 0;
+    for (size_t i = 0; i < utf8.size();) {
+        const size_t len = std::min(utf8.size() - i, utf8_length(static_cast<unsigned char>(utf8[i])));
+        std::string one = utf8.substr(i, len);
+        i += len;
+        std::string b = len == 1 ? one : whole ? std::string() : vorn::utf8_to_gbk(one);
+        if (whole) {
+            // Code page 936 keeps a few single bytes past 0x7F (the euro sign is 0x80).
+            const auto lead = static_cast<unsigned char>(at < g.size() ? g[at] : 0);
+            b = g.substr(at, lead < 0x81 || lead == 0xFF ? 1 : 2);
+            at += b.size();
         }
+        int code = static_cast<unsigned char>(one[0]);
+        if (code >= 0x80) {
+            const bool pair = b.size() == 2 && b.find('?') == std::string::npos;
+            code = pair ? static_cast<unsigned char>(b[0]) + 256 * static_cast<unsigned char>(b[1]) : -1;
+            if (!pair && vorn::code_page_to_utf8(one, "UTF-8") != one) one = "\xEF\xBF\xBD";
+        }
+        bytes += code >= 0 && code < 0x80 ? 1 : 2;
+        if (bytes > kMaxLayoutTextBytes) break;
+        out.push_back({code, std::move(one)});
     }
-    size_t end = 0;
-    while (end < g.size()) {
-        size_t len = static_cast<unsigned char>(g[end]) >= 0x80 ? 2 : 1;
-        if (end + len > kMaxLayoutTextBytes) break;
-        end += len;
-    }
-    g.resize(std::min(end, g.size()));
-    return g;
+    return out;
 }
 
 // Loads the holder on first use; false (after the message) when the file cannot be read or
@@ -118,12 +147,26 @@ MissingGlyphs& missing_glyphs() {
 
 void reset_missing_glyphs() { missing_glyphs() = {}; }
 
+void MissingGlyphs::add(const std::string& utf8) {
+    ++count;
+    constexpr size_t kNamed = 20;
+    if (std::find(chars.begin(), chars.end(), utf8) != chars.end()) return;
+    if (chars.size() < kNamed) chars.push_back(utf8);
+    else more = true;
+}
+
+std::string MissingGlyphs::kind(int language) const {
+    if (count == 0) return {};
+    std::string t = language >= 2 ? "characters without a glyph:" : "个字符没有字形:";
+    for (const std::string& c : chars) t += " " + c;
+    if (more) t += " \u2026";
+    return t;
+}
+
 void report_missing_glyphs(int language) {
-    MissingGlyphs& m = missing_glyphs();
+    const MissingGlyphs& m = missing_glyphs();
     if (m.count == 0) return;
-    const std::string& text = m.text;
-    show_output_line(language >= 2 ? c_format("no font for %d characters: ", m.count) + text
-                                   : c_format("%d个字符没有字体: ", m.count) + text);
+    show_output_line(c_format(language >= 2 ? "%d " : "%d", m.count) + m.kind(language));
     reset_missing_glyphs();
 }
 
@@ -133,8 +176,7 @@ int Cengine::make_text(double x, double y, Cpiece* target) {
     m_paging_mode = 0;
     m_send_lists_ready = 0;
     if (m_text.empty()) return 0;
-    std::string lacking;  // characters GBK has no code for, so no font here has them
-    const std::string text = gbk_bytes(m_text, &lacking);
+    const std::vector<TextChar> text = text_chars(m_text);
     const size_t first_new = target ? target->plines.size() : m_pieces.size();
 
     const int big = m_big_font_choice >= 1 && m_big_font_choice <= 4 ? m_big_font_choice : 0;
@@ -152,7 +194,6 @@ int Cengine::make_text(double x, double y, Cpiece* target) {
     double px = x, py = y;
     int line = 0;
     Cpiece scratch;
-    std::string missing;  // the characters no loaded font has a glyph for, in GBK
     // False once the read's point budget is spent: a file of texts is refused as too large
     // before its strokes cost the later steps minutes.
     auto add = [&] {
@@ -162,30 +203,44 @@ int Cengine::make_text(double x, double y, Cpiece* target) {
         scratch.clear();
         return room && !vorn::points_refused();
     };
-    for (size_t i = 0; i < text.size();) {
-        const int c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x80) {
-            const int second = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
-            i += 2;
-            if (!big) {
-                missing += text.substr(i - 2, 2);
-                continue;
-            }
+    // A glyph of the built-in font in the scratch piece, placed on the grid about the line's
+    // upper-left corner: to the pen position, at the text's height.
+    auto place_built_in = [&] {
+        scratch.move(px, py + m_ascii_font_offset * 98 / 100);
+        scratch.scale(h / 98, h / 98, 0, px, py);
+    };
+    for (const TextChar& ch : text) {
+        const int c = ch.code;
+        if (c >= 0x80 && big) {
             const BigFontKind& k = kBigFonts[big];
-            shx_draw_char(m_big_font, scratch, m_text_pen, static_cast<uint16_t>(c + 256 * second), 0, 0, 1, 1);
-            if (scratch.plines.empty()) {
-                missing += text.substr(i - 2, 2);
+            shx_draw_char(m_big_font, scratch, m_text_pen, static_cast<uint16_t>(c), 0, 0, 1, 1);
+            if (!scratch.plines.empty()) {
+                scratch.mirror_x(3, 0);
+                scratch.move(px, py + m_big_font_offset * k.unit / 100 + k.lift);
+                scratch.scale(h / k.unit, h / k.unit, 0, px, py);
+                scratch.move(k.extra_x * h, k.extra_y * h);
+                if (!add()) break;
+                px += k.advance * h;
                 continue;
             }
-            scratch.mirror_x(3, 0);
-            scratch.move(px, py + m_big_font_offset * k.unit / 100 + k.lift);
-            scratch.scale(h / k.unit, h / k.unit, 0, px, py);
-            scratch.move(k.extra_x * h, k.extra_y * h);
+        }
+        if (c >= 0x80 || c < 0) {
+            // Past ASCII, what the big font lacks the built-in font may have.
+            const vorn::StrokeExtra* extra = vorn::stroke_extra(code_point_of(ch.utf8));
+            if (!extra) {
+                vorn::missing_glyphs().add(ch.utf8);
+                continue;
+            }
+            scratch.AddChar(extra->code, 0, 0);
+            double drop = 0;
+            drop_of(extra->base, 0, &drop);
+            scratch.reverse_order();
+            scratch.move(-extra->left, drop - extra->top);
+            place_built_in();
+            px += (extra->right - extra->left) * h / 98 + kAsciiFonts[0].gap * h / 20;
             if (!add()) break;
-            px += k.advance * h;
             continue;
         }
-        ++i;
         double drop = 0;
         const bool dropped = drop_of(c, ascii, &drop);
         if (ascii == 0) {
@@ -204,8 +259,7 @@ int Cengine::make_text(double x, double y, Cpiece* target) {
             if (scratch.plines.empty()) continue;
             scratch.reverse_order();
             scratch.move_corner_to(0, dropped ? drop : 0, 1);
-            scratch.move(px, py + m_ascii_font_offset * 98 / 100);
-            scratch.scale(h / 98, h / 98, 0, px, py);
+            place_built_in();
         } else {
             const AsciiFontKind& k = kAsciiFonts[ascii];
             shx_draw_char(m_ascii_font, scratch, m_text_pen, static_cast<uint16_t>(c), 0, 0, 1, 1);
@@ -221,12 +275,6 @@ int Cengine::make_text(double x, double y, Cpiece* target) {
         if (!add()) break;
     }
 
-    if (!missing.empty() || !lacking.empty()) {
-        vorn::MissingGlyphs& m = vorn::missing_glyphs();
-        m.count += static_cast<int>(missing.size() / 2);
-        for (size_t i = 0; i < lacking.size(); ++i) m.count += (static_cast<unsigned char>(lacking[i]) & 0xC0) != 0x80;
-        if (m.text.size() < 200) m.text += vorn::gbk_to_utf8(missing) + lacking;
-    }
     const double angle = m_text_angle * kPi / 180;
     if (target) {
         for (size_t k = first_new; k < target->plines.size(); ++k) {
@@ -247,6 +295,7 @@ int Cengine::make_text(double x, double y, Cpiece* target) {
 int Cengine::add_size_text(double h, double dx, double dy, double placement) {
     m_paging_mode = 0;
     m_send_lists_ready = 0;
+    vorn::reset_missing_glyphs();
     for (size_t k = m_pieces.size(); k-- > 0;) {
         Cpiece& p = *m_pieces[k];
         p.calc_box(1);
@@ -258,6 +307,7 @@ int Cengine::add_size_text(double h, double dx, double dy, double placement) {
         m_text = buf;
         make_text(x + dx, y + dy, &p);
     }
+    vorn::report_missing_glyphs(m_language);
     return 0;
 }
 

@@ -8,6 +8,7 @@
 #include "commands/conti_cut.h"
 #include "commands/vorn_doc.h"
 #include "engine/engine.h"
+#include "machine/commands.h"
 #include "machine/my_eth.h"
 #include "machine/supervision.h"
 #include "platform/work.h"
@@ -56,9 +57,9 @@ void CvornView::OnTimer1() {
         }
         // The cutter's panel keys, relayed to the second device.
         if (const int key = eth.m_pending) {
-            if (key == 8 || key == 1005) eth_pause();
-            else if (key == 10 || key == 1006) eth_cancel();
-            else if (key == 2 || key == 1002) eth_cmd9();
+            if (key == kPanelKeyPause || key == kCmdPause) eth_pause();
+            else if (key == kPanelKeyCancel || key == kCmdCancel) eth_cancel();
+            else if (key == kPanelKeyStart || key == kCmdStart) eth_cmd9();
             eth.m_pending = 0;
         }
     }

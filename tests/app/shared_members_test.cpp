@@ -2,22 +2,61 @@
 // check mark tells what the program does.
 #include <gtest/gtest.h>
 
+#include <QPainter>
+
 #include "app/menu_table.h"
 #include "engine/engine.h"
+#include "engine/paint.h"
+#include "engine_fixture.h"
+#include "geometry/path_group.h"
+#include "import/frame.h"
+#include "paint_fixture.h"
 
-TEST(SharedMembers, MenuChecksShowTheMembersInUse) {
+class SharedMembers : public EngineTest {};
+
+// Whatever the check mark of "auto add line" shows, a read adds the page end line exactly when
+// it is on; whatever "show sequence 2" shows, the painting numbers a piece's polylines exactly
+// when it is on.
+TEST_F(SharedMembers, MenuChecksShowTheMembersInUse) {
     Cengine& e = theEngine;
-    e.m_auto_end_line = 1;  // the readers add the page end line
-    EXPECT_EQ(menu_checked(e, 33296), 1);
+    const std::string drawing = "IN;SP1;PU0,0;PD400,0,400,400;";
+    int plines[2] = {};
+    for (int on : {0, 1}) {
+        e.m_auto_end_line = on;
+        e.new_document(nullptr);
+        ASSERT_EQ(vorn::read_hpgl_data(e, drawing, 0), 0);
+        plines[on] = e.count_plines(0);
+        EXPECT_EQ(menu_checked(e, 33296), on);
+    }
+    EXPECT_GT(plines[1], plines[0]) << "the page end line";
     e.m_auto_end_line = 0;
-    EXPECT_EQ(menu_checked(e, 33296), 0);
-    e.m_show_inner_sequence = 1;  // the painting numbers the polylines of each piece
-    EXPECT_EQ(menu_checked(e, 33302), 1);
-    e.m_show_inner_sequence = 2;  // checked only at 1
-    EXPECT_EQ(menu_checked(e, 33302), 0);
+
+    paint_app();
+    set_view(400, 300);
+    e.m_edit_mode = 0;
+    e.m_show_start = e.m_show_nodes = 0;
+    const QColor number(100, 160, 250);  // the colour the numbers are painted in
+    int tinted[2] = {};
+    for (int shown : {0, 1}) {
+        e.m_show_inner_sequence = shown;
+        e.new_document(nullptr);
+        Cpiece p(make_pline({{50, 50}, {150, 50}}, 1));
+        e.add_piece(p);
+        e.end_edit(1);
+        e.update_extents(1);
+        QImage img = black_image(e.m_view_width, e.m_view_height);
+        QPainter dc(&img);
+        e.paint_pieces(dc);
+        dc.end();
+        tinted[shown] = count_tint(img, img.rect(), number);
+        EXPECT_EQ(menu_checked(e, 33302), shown);
+    }
+    EXPECT_EQ(tinted[0], 0);
+    EXPECT_GT(tinted[1], 0) << "a number painted";
+    e.m_show_inner_sequence = 0;
 }
 
-TEST(SharedMembers, ViewScaleIsTheSettingsMember) {
+TEST_F(SharedMembers, ViewScaleIsTheSettingsMember) {
     Csettings& s = theEngine;
     s.m_view_scale = 2.5;
     EXPECT_EQ(theEngine.m_view_scale, 2.5);

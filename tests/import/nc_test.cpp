@@ -2,6 +2,7 @@
 // dialects and scales of the extensions, and files it refuses without touching the drawing.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -58,6 +59,16 @@ const NcCase kCasesNc[] = {
     {"comma_after_x", "M15*X,100Y0*M14*X,200Y0*M15*", 2, 1, {{{10, 0}, {20, 0}}}, {6}},
     {"nul_nul_ends", std::string("M15*X0Y0*M14*X100Y0*\0\0X500Y0*M15*", 34), 2, 1,
      {{{0, 0}, {10, 0}}}, {6}},
+    // G-code as post-processors write it: blanks and tabs in and between words, comments, lower case.
+    {"blanks_in_words", "G00 X 10 Y 20\nG01 X 30 Y 20\nG 01 X30 Y 4 0\n", 0, 1, {{{10, 20}, {30, 20}, {30, 40}}}, {-1}},
+    {"tabs_in_words", "G00\tX10\tY20\nG01\tX\t30\tY-\t20\n", 0, 1, {{{10, 20}, {30, -20}}}, {-1}},
+    {"comments_passed_over", "(bracket M15*) G00 X10 Y20 (start)\nG01 X30 Y20 ; edge G01 X99 Y99\n; G00 X0 Y0\n"
+                             "G01 (no end\nG01 X30 (mid) Y40\n", 0, 1, {{{10, 20}, {30, 20}, {30, 40}}}, {-1}},
+    {"lower_case", "g00 x10 y20\ng01 x30 y20\ng01 x30 y40\n", 0, 1, {{{10, 20}, {30, 20}, {30, 40}}}, {-1}},
+    {"tool_after_m06", "M06 T 2\nG00 X0 Y0\nG01 X10 Y0\nM06 T3\nG00 X0 Y5\nG01 X10 Y5\n", 0, 1,
+     {{{0, 0}, {10, 0}}, {{0, 5}, {10, 5}}}, {2, 3}},
+    // The cutter grammar keeps its blanks: "L" without one is no label, a lower-case m no code.
+    {"cutter_keeps_its_blanks", "M15*X0Y0*M14*X100Y0*m15*X 200Y0*M15*", 2, 1, {{{0, 0}, {10, 0}}}, {6}},
 };
 
 }  // namespace
@@ -106,6 +117,30 @@ TEST_F(NcTest, StatementsMakePaths) {
             }
         }
     }
+}
+
+// hp2xx's "-m nc" of a plot (tests/data/import/make_hp2xx_nc.sh): every address letter apart
+// from its number, comments after ';', "M06 T 2" tool changes and Z moves for the pen. The
+// plot's rectangle and line come out with pen 1 and its circle with pen 2, in millimetres.
+TEST_F(NcTest, Hp2xxOutputIsReadAsPlotted) {
+    theEngine.m_auto_del_isolate = 1;
+    ASSERT_EQ(read_nc(data_file(std::string(VORN_TEST_DATA) + "/import/hp2xx_plot.nc")), 0);
+    EXPECT_TRUE(sink.shown.empty());
+    std::vector<const Cpline*> cut;  // the paths of more than one place
+    for (int i = 0; i < pieces(); ++i) {
+        const Cpline& pl = pline(i);
+        const Cpt& a = pl.points.front();
+        if (std::any_of(pl.points.begin(), pl.points.end(), [&](const Cpt& p) { return p.x != a.x || p.y != a.y; }))
+            cut.push_back(&pl);
+    }
+    ASSERT_EQ(cut.size(), 3u);
+    expect_points(*cut[0], {{0, 0}, {100, 0}, {100, 50}, {0, 50}, {0, 0}}, 1e-9);
+    EXPECT_EQ(cut[0]->sp, 1);
+    EXPECT_GT(cut[1]->count(), 30);
+    for (const Cpt& p : cut[1]->points) EXPECT_NEAR(std::hypot(p.x - 25, p.y - 25), 10, 0.01);
+    EXPECT_EQ(cut[1]->sp, 2);
+    expect_points(*cut[2], {{150, 0}, {175, 25}}, 1e-9);
+    EXPECT_EQ(cut[2]->sp, 1);
 }
 
 TEST_F(NcTest, PunchIsACircleOfTheDiameter) {

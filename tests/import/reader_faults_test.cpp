@@ -292,9 +292,9 @@ TEST_F(ReaderFaultsTest, CharactersWithoutAGlyphAreNamed) {
     vorn::set_status_sink(before);
     int named = 0;
     for (const auto& l : status.panes())
-        if (size_t at = l.text.find("no font for"); at != std::string::npos) {
+        if (size_t at = l.text.find("not read"); at != std::string::npos) {
             ++named;
-            EXPECT_EQ(l.text.substr(at), "no font for 4 characters: 中文字字");
+            EXPECT_EQ(l.text.substr(at), "not read: 4 characters without a glyph: 中 文 字");
         }
     EXPECT_EQ(named, 1);
     EXPECT_GT(pieces(), 0);  // ABC is drawn

@@ -298,18 +298,15 @@ TEST_F(TextEntitiesTest, ControlCodesAsEzdxfReadsThem) {
         EXPECT_EQ(theEngine.m_remarks[i].text, r.ours + "\n");
     }
 
-    // Drawn, a sign no font has is named with the characters that lack a glyph, and no code is.
+    // Drawn, every character of the signs has a glyph (the diameter, degree and plus-minus
+    // signs too), and no code is left to lack one.
     theEngine.new_document(nullptr);
     theEngine.m_import_text_mode = 0;
     vorn::RecordingStatus lines;
     vorn::StatusSink* before = vorn::set_status_sink(&lines);
     ASSERT_EQ(read_dxf_text(file), 0);
     vorn::set_status_sink(before);
-    std::string glyphless;
-    for (const auto& l : lines.panes())
-        if (l.text.find("no font for") != std::string::npos) glyphless = l.text;
-    EXPECT_NE(glyphless.find("\u2300"), std::string::npos) << glyphless;
-    for (const char* code : {"\\", "{", "%%"}) EXPECT_EQ(glyphless.find(code), std::string::npos) << glyphless;
+    for (const auto& l : lines.panes()) EXPECT_EQ(l.text.find("without a glyph"), std::string::npos) << l.text;
 }
 
 // A megabyte of codes, nested, cut off or joined, comes out in one pass: its letters, its

@@ -450,20 +450,19 @@ TEST_F(ToolFilesTest, DxfEntitiesOutsideTheSubsetAreNamed) {
     EXPECT_EQ(lines.with("未读取"), std::vector<std::string>(2, "未读取: 1 HATCH"));
 }
 
-// "Ä ö" in an R2010 file were cut as "????" without a word: a character that no loaded font
-// has is named on the output line, whatever its script, and nothing stands in for it.
+// "Ä ö" in an R2010 file were cut as "????" without a word: the built-in font draws the
+// Latin-1 letter, and a character that no loaded font has is named with what the read passed
+// over, whatever its script, and nothing stands in for it.
 TEST_F(ToolFilesTest, DxfCharactersWithoutAGlyphAreNamedNotCut) {
     theEngine.m_import_text_mode = 0;
     theEngine.m_big_font_choice = 0;
-    const std::string file = dxf_file("9\n$ACADVER\n1\nAC1024\n", text_entity("Ä中"));
     LinesSeen lines;
-    ASSERT_EQ(vorn::read_dxf_data(theEngine, file), 0);
-    const auto named = lines.with("no font for");
-    ASSERT_EQ(named.size(), 1u);
-    EXPECT_NE(named[0].find("no font for 2 characters: "), std::string::npos) << named[0];
-    EXPECT_NE(named[0].find("Ä"), std::string::npos) << named[0];
-    EXPECT_NE(named[0].find("中"), std::string::npos) << named[0];
-    EXPECT_EQ(pieces(), 0);  // no '?' drawn in their place
+    ASSERT_EQ(vorn::read_dxf_data(theEngine, dxf_file("9\n$ACADVER\n1\nAC1024\n", text_entity("中"))), 0);
+    EXPECT_EQ(lines.with("not read"), std::vector<std::string>{"not read: 1 characters without a glyph: 中"});
+    EXPECT_EQ(pieces(), 0);  // no '?' drawn in its place
+    theEngine.new_document(nullptr);
+    ASSERT_EQ(vorn::read_dxf_data(theEngine, dxf_file("9\n$ACADVER\n1\nAC1024\n", text_entity("Ä"))), 0);
+    EXPECT_EQ(pieces(), 1);
     // The guard: "A?" keeps its own question mark.
     theEngine.new_document(nullptr);
     ASSERT_EQ(vorn::read_dxf_data(theEngine, dxf_file("9\n$ACADVER\n1\nAC1024\n", text_entity("?"))), 0);

@@ -277,16 +277,33 @@ TEST_F(ShxFontTest, FontFileFoundWithoutRegardToCase) {
     EXPECT_NE(shx_find_char(f, 65), nullptr);
 }
 
-// Every prefix and every single-byte change of each form loads and draws inside the file.
+// Every prefix and every single-byte change of each form loads and draws inside the file: a
+// glyph's program is bytes of the file, and its drawing keeps to what the interpreter allows a
+// glyph (at most 4096 codes at a scale of at most 1e6, none moving further than an arc's
+// diameter of 2 x 65535 units, each adding at most eight points), finite everywhere.
 TEST_F(ShxFontTest, PrefixesAndFlippedBytesLoadSafely) {
+    constexpr double kCodes = 4096, kScale = 1e6, kStep = 2 * 65535.0;
     for (Form form : kForms) {
         const std::string s = shxw::write(sample_font(), form);
         auto load_and_draw = [](const std::string& bytes) {
+            SCOPED_TRACE(testing::PrintToString(bytes));
             Cshxfont f;
             shx_load_bytes(f, bytes);
-            Cpiece p;
-            for (const auto& g : f.glyphs)
-                if (g) shx_draw_char(f, p, 1, static_cast<uint16_t>(g->code), 0, 0, 1, 1);
+            for (const auto& g : f.glyphs) {
+                if (!g) continue;
+                EXPECT_LE(g->bytes.size(), bytes.size());
+                Cpiece p;
+                shx_draw_char(f, p, 1, static_cast<uint16_t>(g->code), 0, 0, 1, 1);
+                size_t points = 0;
+                for (const auto& pl : p.plines) {
+                    points += pl->points.size();
+                    for (const Cpt& q : pl->points) {
+                        ASSERT_TRUE(std::isfinite(q.x) && std::isfinite(q.y)) << g->code;
+                        ASSERT_LE(std::max(std::fabs(q.x), std::fabs(q.y)), kCodes * kScale * kStep) << g->code;
+                    }
+                }
+                EXPECT_LE(points, 8 * (kCodes + 1)) << g->code;
+            }
         };
         for (size_t n = 0; n <= s.size(); ++n) load_and_draw(s.substr(0, n));
         for (size_t i = 0; i < s.size(); ++i)

@@ -9,6 +9,8 @@
 #include "engine_fixture.h"
 #include "platform/files.h"
 #include "platform/text.h"
+#include "platform/status.h"
+#include "shapes/missing_glyphs.h"
 #include "shapes/shxfont.h"
 #include "shx_writer.h"
 
@@ -138,6 +140,133 @@ TEST_F(TextLayoutTest, BuiltInFontGlyphs) {
     EXPECT_FALSE(p.AddChar(127, 0, 0));
     EXPECT_FALSE(p.AddChar(0x4E2D, 0, 0));
     EXPECT_EQ(p.count(), 0);
+}
+
+// Past ASCII the font holds the signs of dimensions and the Latin-1 letters. Each accented
+// letter is its plain letter where the plain one stands, with the accent beside it (the dot of
+// an i gives way to it), so a word keeps its line.
+TEST_F(TextLayoutTest, BuiltInFontSignsAndLatin1Letters) {
+    struct Family {
+        const char* accented;  // UTF-8
+        char plain;
+    };
+    const Family families[] = {{"ÀÁÂÃÄÅ", 'A'}, {"Ç", 'C'},    {"ÈÉÊË", 'E'},   {"ÌÍÎÏ", 'I'}, {"Ñ", 'N'},
+                               {"ÒÓÔÕÖØ", 'O'}, {"ÙÚÛÜ", 'U'}, {"Ý", 'Y'},      {"àáâãäå", 'a'}, {"ç", 'c'},
+                               {"èéêë", 'e'},   {"ìíîï", 'i'}, {"ñ", 'n'},      {"òóôõöø", 'o'}, {"ùúûü", 'u'},
+                               {"ýÿ", 'y'}};
+    const char* signs[] = {"\u2300", "°", "±", "µ", "×", "÷", "ß"};
+    auto code_of = [](const std::string& one) {
+        int c = static_cast<unsigned char>(one[0]) & (one.size() == 2 ? 0x1F : 0x0F);
+        for (size_t i = 1; i < one.size(); ++i) c = (c << 6) | (static_cast<unsigned char>(one[i]) & 0x3F);
+        return c;
+    };
+    auto chars_of = [](const std::string& utf8) {
+        std::vector<std::string> out;
+        for (size_t i = 0; i < utf8.size();) {
+            const size_t n = static_cast<unsigned char>(utf8[i]) < 0xE0 ? 2 : 3;
+            out.push_back(utf8.substr(i, n));
+            i += n;
+        }
+        return out;
+    };
+    theEngine.m_text_pen = 4;
+    std::vector<std::string> all(std::begin(signs), std::end(signs));
+    for (const Family& f : families)
+        for (const std::string& one : chars_of(f.accented)) all.push_back(one);
+    for (const std::string& one : all) {
+        Cpiece p;
+        ASSERT_TRUE(p.AddChar(code_of(one), 0, 0)) << one;
+        EXPECT_GE(p.count(), 1) << one;
+        EXPECT_LE(p.count(), 5) << one;
+        for (const auto& pl : p.plines) {
+            EXPECT_EQ(pl->sp, 4);
+            EXPECT_GE(pl->count(), 2) << one;
+            for (const Cpt& q : pl->points) EXPECT_TRUE(q.x >= 0 && q.x <= 100 && q.y >= 0 && q.y <= 120) << one;
+        }
+        // Laid out, every one of them draws and nothing is named.
+        theEngine.new_document(nullptr);
+        vorn::reset_missing_glyphs();
+        ASSERT_EQ(text(one), 1);
+        EXPECT_EQ(theEngine.m_pieces.size(), 1u) << one;
+        EXPECT_EQ(vorn::missing_glyphs().count, 0) << one;
+    }
+    for (const Family& f : families) {
+        theEngine.new_document(nullptr);
+        ASSERT_EQ(text(std::string(1, f.plain), 3, 4), 1);
+        const Cpiece plain(*theEngine.m_pieces[0]);
+        for (const std::string& one : chars_of(f.accented)) {
+            SCOPED_TRACE(one);
+            theEngine.new_document(nullptr);
+            ASSERT_EQ(text(one, 3, 4), 1);
+            const Cpiece& accented = *theEngine.m_pieces[0];
+            int found = 0;
+            for (const auto& stroke : plain.plines)
+                for (const auto& other : accented.plines)
+                    if (other->count() == stroke->count() &&
+                        std::equal(stroke->points.begin(), stroke->points.end(), other->points.begin(),
+                                   [](const Cpt& a, const Cpt& b) { return std::hypot(a.x - b.x, a.y - b.y) < 1e-9; })) {
+                        ++found;
+                        break;
+                    }
+            EXPECT_EQ(found, plain.count() - (f.plain == 'i' ? 1 : 0));
+            EXPECT_GT(accented.count(), found);
+            // And it advances as the plain letter does.
+            ASSERT_EQ(text(one + "H", 3, 4), 1);
+            const double after_accented = box_of(*theEngine.m_pieces.back()).x0;
+            theEngine.new_document(nullptr);
+            ASSERT_EQ(text(std::string(1, f.plain) + "H", 3, 4), 1);
+            EXPECT_NEAR(after_accented, box_of(*theEngine.m_pieces.back()).x0, 1e-9);
+        }
+    }
+    // What the font leaves out stays out.
+    Cpiece none;
+    for (int c : {0xC6, 0xD0, 0xDE, 0xE6, 0xF0, 0xFE, 0xA0, 0x20AC}) EXPECT_FALSE(none.AddChar(c, 0, 0)) << c;
+    EXPECT_EQ(none.count(), 0);
+}
+
+// A character no font has is counted and named once, each different one once, and takes no room;
+// a sign the big font lacks comes from the built-in font.
+TEST_F(TextLayoutTest, CharactersWithoutAGlyphAreCountedAndNamed) {
+    vorn::reset_missing_glyphs();
+    ASSERT_EQ(text("\u2300\u00b0\u00b1 \u4e2d\u00c6\u4e2d"), 1);
+    EXPECT_EQ(theEngine.m_pieces.size(), 3u);
+    const vorn::MissingGlyphs& m = vorn::missing_glyphs();
+    EXPECT_EQ(m.count, 3);
+    EXPECT_EQ(m.kind(2), "characters without a glyph: \u4e2d \u00c6");
+    EXPECT_EQ(m.kind(0), "个字符没有字形: \u4e2d \u00c6");
+    vorn::RecordingStatus lines;
+    vorn::StatusSink* before = vorn::set_status_sink(&lines);
+    vorn::report_missing_glyphs(2);
+    vorn::set_status_sink(before);
+    ASSERT_FALSE(lines.panes().empty());
+    EXPECT_EQ(lines.panes().back().text.substr(lines.panes().back().text.find("] ") + 2),
+              "3 characters without a glyph: \u4e2d \u00c6");
+    EXPECT_TRUE(sink.shown.empty());  // a line, not a message box
+    EXPECT_EQ(vorn::missing_glyphs().count, 0);
+    // Past twenty different ones the list ends in an ellipsis; the count holds them all.
+    std::string many;
+    for (int i = 0; i < 25; ++i) many += vorn::gbk_to_utf8(std::string{'\xB0', static_cast<char>(0xA1 + i)});
+    ASSERT_EQ(text(many), 1);
+    EXPECT_EQ(vorn::missing_glyphs().count, 25);
+    EXPECT_EQ(vorn::missing_glyphs().chars.size(), 20u);
+    EXPECT_EQ(vorn::missing_glyphs().kind(2).substr(vorn::missing_glyphs().kind(2).size() - 4), " \u2026");
+    vorn::reset_missing_glyphs();
+
+    // The euro sign is one byte in code page 936 (0x80): it is named, and the A after it drawn.
+    theEngine.new_document(nullptr);
+    ASSERT_EQ(text("\u20acA"), 1);
+    EXPECT_EQ(theEngine.m_pieces.size(), 1u);
+    EXPECT_EQ(vorn::missing_glyphs().kind(2), "characters without a glyph: \u20ac");
+    vorn::reset_missing_glyphs();
+
+    // With a big font of one glyph: 中 from it, the degree sign (GBK A1E3) from the built-in font.
+    put_font("GBCBIG.SHX", big_font(3000), shxw::Form::bigfont);
+    theEngine.new_document(nullptr);
+    theEngine.m_big_font_choice = 1;
+    ASSERT_EQ(text("\u4e2d\u00b0\u6587"), 1);
+    EXPECT_EQ(theEngine.m_pieces.size(), 2u);
+    EXPECT_EQ(vorn::missing_glyphs().kind(2), "characters without a glyph: \u6587");
+    vorn::reset_missing_glyphs();
 }
 
 // "A!" at height 10: each glyph's box corner on the pen position, the second 2 to the right of

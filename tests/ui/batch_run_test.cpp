@@ -139,6 +139,47 @@ TEST(BatchRun, ExitStatusTellsWhatHappened) {
     }
 }
 
+// Text is cut whole when the fonts have every character, the signs of dimensions and accented
+// letters included; a character no font has is named, and the run ends as sent in part.
+TEST(BatchRun, TextWithoutAGlyphEndsInPart) {
+    const uint32_t ip = machine_ip(43);
+    vorn_test::MachineSim sim(sim_options(ip));
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    const std::string dir = test_home() + "drawings/";
+    auto text_dxf = [&](const std::string& name, const std::string& text) {
+        return write(dir + name, "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1024\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n"
+                                 "0\nTEXT\n8\n0\n62\n1\n10\n10\n20\n10\n40\n5\n1\n" + text +
+                                 "\n0\nENDSEC\n0\nEOF\n");
+    };
+    struct Case {
+        std::string file;
+        int status;
+        std::string output;  // a text standard error must hold, "" none
+    } cases[] = {
+        {text_dxf("signs.dxf", "%%c10 45%%d %%p0.1 \u00c4\u00f6\u00df\u00e9 5\u00b5m"), 0, ""},
+        {text_dxf("hanzi.dxf", "%%c10 \u5207\u5272"), 4,
+         "sent in part, left out: not read: 2 characters without a glyph: \u5207 \u5272"},
+        {std::string(VORN_TEST_DATA) + "/import/hp2xx_plot.nc", 0, ""},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string home = test_home() + "glyphs" + std::to_string(++n);
+        write_settings(home, ip);
+        const size_t before = sim.completed_jobs(1).size();
+        ProgramRun run;
+        start(&run, home, {"/m", "/f", c.file, "/q"});
+        ASSERT_TRUE(run.wait(kRunMs)) << run.output();
+        const std::string out = run.output();
+        EXPECT_EQ(run.code(), c.status) << out;
+        EXPECT_EQ(sim.completed_jobs(1).size(), before + 1) << out;
+        EXPECT_NE(out.find(c.output.empty() ? "send to net finish" : c.output), std::string::npos) << out;
+        if (c.output.empty()) {
+            EXPECT_EQ(out.find("without a glyph"), std::string::npos) << out;
+        }
+    }
+}
+
 // An unattended run's read line says how the SVG reader scaled the drawing by its viewBox, and
 // the not-read line what it left out as hidden; both reach standard error, and the drawing is sent.
 TEST(BatchRun, SvgReadLineSaysTheScaleAndWhatWasHidden) {

@@ -11,6 +11,7 @@
 
 #include "commands/job_starts.h"
 #include "commands/vorn_doc.h"
+#include "machine/commands.h"
 #include "machine/label_out.h"
 #include "machine/label_steps.h"
 #include "command_fixture.h"
@@ -404,14 +405,33 @@ TEST_F(Timer1Test, AppendSwitchOffForMonitoredFilesUnlessAddMonitor) {
     }
 }
 
+// A start file two pages long, sent automatically with two beams and paging on: the machine
+// gets the first page's rectangle alone, ended as a job of its own (not as a page of a run
+// whose next page it would ask for), and is told it is page 0 of 2.
 TEST_F(Timer1Test, TwoBeamsWithPagingSendOnePageAtATime) {
+    vorn_test::MachineSim sim(heads(1));
+    ASSERT_TRUE(sim.ok()) << sim.error();
     Cengine& e = theEngine;
+    e.m_auto_send = 1;
     e.m_paging_on = 1;
     e.m_beams = 2;
     e.m_one_page_send = 0;
-    start(0, 0, "");
+    e.m_page_len_setting = 0;
+    e.m_close_to_axis = 1;
+    e.reset_page_state();
+    // 40 x 10 mm at the start and at 3 m, past the 2.4 m work area's first page.
+    start(1, 1, job_file("pages.plt", "IN;SP1;PU400,400;PD2000,400,2000,800,400,800,400,400;"
+                                      "PU120400,400;PD122000,400,122000,800,120400,800,120400,400;"));
     view->OnTimer1();
-    EXPECT_EQ(e.m_one_page_send, 1);
+    const auto job = sim.job(1);
+    ASSERT_EQ(job.handshakes, 1);
+    ASSERT_EQ(job.plines.size(), 1u);
+    for (const auto& p : job.plines[0].pts) EXPECT_LT(p.x, 100) << p.x;
+    ASSERT_EQ(job.trailers.size(), 1u);
+    EXPECT_EQ(job.trailers[0].rfind("end", 0), 0u) << job.trailers[0];
+    int told = 0;
+    for (const auto& r : sim.requests()) told += r.text == machine_cmd_ints(kCmdTransfer, {0, 2});
+    EXPECT_EQ(told, 1);
     e.m_paging_on = 0;
     e.m_beams = 0;
 }
