@@ -4,13 +4,15 @@
 // GEOS's C API on the same lines and square in the same run, one call a line: the general
 // intersection (GEOSIntersection_r) beside all cores, and the rectangle clip (GEOSClipByRect_r)
 // beside one thread, with the real pieces (empty results not counted) and their length on both
-// sides. One thread and the rectangle clip take the best of three runs each, taken in turn, and
+// sides. One thread and the rectangle clip take the best of seven runs each, taken in turn, and
 // the allocator keeps what a run frees: otherwise each run pays again for the pages the last
 // gave back, on a virtual machine several times the cut itself: both sides are timed warm. The
 // pieces and their length are checked, outside the timing, against the library called for
 // every line clear of the edges, and on every line against GEOSClipByRect put in the terms of
 // the program's rule for lines that meet the edges (check_every_line), each difference named.
-// Counters: s on every core (or VORN_THREADS), s_1 on one thread in the same run, speedup.
+// Counters: s on every core (or VORN_THREADS), the mean of the loop; s_1, s_2 and s_N the best of
+// seven on 1, 2 and all threads, taken in turn; speedup = s_1 / s_N. The row of thread counts
+// holds each count to one thread's time (5 % for the noise of a shared machine).
 #include <benchmark/benchmark.h>
 
 #include <geos_c.h>
@@ -29,6 +31,7 @@
 #include "engine/engine.h"
 #include "geometry/clip.h"
 #include "geometry/path_group.h"
+#include "platform/parallel.h"
 
 namespace {
 
@@ -323,11 +326,11 @@ Differences check_every_line(const Cpiece& lines) {
     return d;
 }
 
-// One cut of the lines on one thread, the pool's threads put back after.
-double one_thread_seconds(const Cpiece& lines, const Cpiece& clip) {
+// One cut of the lines on `threads` threads (VORN_THREADS), the run's own count put back after.
+double cut_seconds(const Cpiece& lines, const Cpiece& clip, const std::string& threads) {
     const char* given = std::getenv("VORN_THREADS");
     const std::string all = given ? given : "";
-    setenv("VORN_THREADS", "1", 1);
+    setenv("VORN_THREADS", threads.c_str(), 1);
     Cpiece s = lines, c = clip, out;
     const auto t0 = clock_type::now();
     benchmark::DoNotOptimize(theEngine.clip_intersection(&s, &c, &out, 0, 6));
@@ -335,6 +338,15 @@ double one_thread_seconds(const Cpiece& lines, const Cpiece& clip) {
     if (given) setenv("VORN_THREADS", all.c_str(), 1);
     else unsetenv("VORN_THREADS");
     return seconds;
+}
+
+// The thread counts of the speed-up row: one, two and all (VORN_THREADS, else the pool's own).
+std::vector<std::string> row_counts() {
+    const char* v = std::getenv("VORN_THREADS");
+    const std::string all = v && *v ? v : std::to_string(vorn::thread_count());
+    std::vector<std::string> counts = {"1", "2"};
+    if (all != "1" && all != "2") counts.push_back(all);
+    return counts;
 }
 
 void run(benchmark::State& state, const Cpiece& lines) {
@@ -358,12 +370,32 @@ void run(benchmark::State& state, const Cpiece& lines) {
         out.reset();
         state.ResumeTiming();
     }
-    double one = HUGE_VAL, rect = HUGE_VAL;
+    // Each count's best of seven, the counts and GEOS taking turns, all warm: on a shared
+    // machine fewer leave a neighbour's burst in one count's best.
+    const std::vector<std::string> counts = row_counts();
+    std::vector<double> best(counts.size(), HUGE_VAL);
+    double rect = HUGE_VAL;
     Pieces geos_pieces, rect_pieces, own;
-    for (int k = 0; k < 3; ++k) {
-        one = std::min(one, one_thread_seconds(lines, clip));
+    for (int k = 0; k < 7; ++k) {
+        for (size_t i = 0; i < counts.size(); ++i) {
+            const size_t c = (i + k) % counts.size();
+            best[c] = std::min(best[c], cut_seconds(lines, clip, counts[c]));
+        }
         rect = std::min(rect, geos_seconds(lines, true, &rect_pieces));
     }
+    const double one = best[0];
+    // More threads never slower: each count's best against one thread's, and the spread of one
+    // thread's own runs as the measure of the noise.
+    std::string row;
+    for (size_t c = 1; c < counts.size(); ++c) {
+        char cell[128];
+        std::snprintf(cell, sizeof cell, " | %s threads %.4f s, %.2fx one thread (bound 1x: %s)", counts[c].c_str(),
+                      best[c], one / best[c], best[c] <= one * 1.05 ? "held" : "BROKEN");
+        row += cell;
+        state.counters["s_" + counts[c]] = best[c];
+    }
+    std::printf("%d lines, best of seven each, warm: one thread %.4f s%s\n", static_cast<int>(lines.count()), one,
+                row.c_str());
     Cpiece s = lines, c = clip, out;
     theEngine.clip_intersection(&s, &c, &out, 0, 6);
     if (!same_as_every_line_cut(lines)) state.SkipWithError("the pieces differ from the library's, line by line");
@@ -379,13 +411,13 @@ void run(benchmark::State& state, const Cpiece& lines) {
     state.counters["rect_s"] = rect;
     state.counters["one_thread_of_rect"] = one / rect;
     state.counters["bound_of_rect"] = 1.0;
-    std::printf("%d lines: one thread %.4f s, GEOSClipByRect %.4f s (both warm, best of three): %.2f x (bound 1 x); pieces %zu against %zu, "
+    std::printf("%d lines: one thread %.4f s, GEOSClipByRect %.4f s (both warm, best of seven): %.2f x (bound 1 x); pieces %zu against %zu, "
                 "length %.6f against %.6f mm (%.2g relative)\n",
                 static_cast<int>(lines.count()), one, rect, one / rect, own.count, rect_pieces.count, own.length,
                 rect_pieces.length, std::fabs(own.length - rect_pieces.length) / std::max(rect_pieces.length, 1e-300));
     state.counters["s"] = seconds / runs;
     state.counters["s_1"] = one;
-    state.counters["speedup"] = one / (seconds / runs);
+    state.counters["speedup"] = one / best.back();
     state.counters["geos_s"] = geos;
     state.counters["of_geos"] = seconds / runs / geos;
     state.counters["bound_of_geos"] = 1.0;
