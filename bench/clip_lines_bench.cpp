@@ -12,7 +12,7 @@
 // the program's rule for lines that meet the edges (check_every_line), each difference named.
 // Counters: s on every core (or VORN_THREADS), the mean of the loop; s_1, s_2 and s_N the best of
 // seven on 1, 2 and all threads, taken in turn; speedup = s_1 / s_N. The row of thread counts
-// holds each count to one thread's time (5 % for the noise of a shared machine).
+// holds each count to one thread's time (with room for the spread of one thread's own runs).
 #include <benchmark/benchmark.h>
 
 #include <geos_c.h>
@@ -374,23 +374,27 @@ void run(benchmark::State& state, const Cpiece& lines) {
     // machine fewer leave a neighbour's burst in one count's best.
     const std::vector<std::string> counts = row_counts();
     std::vector<double> best(counts.size(), HUGE_VAL);
+    double worst_one = 0;
     double rect = HUGE_VAL;
     Pieces geos_pieces, rect_pieces, own;
     for (int k = 0; k < 7; ++k) {
         for (size_t i = 0; i < counts.size(); ++i) {
             const size_t c = (i + k) % counts.size();
-            best[c] = std::min(best[c], cut_seconds(lines, clip, counts[c]));
+            const double t = cut_seconds(lines, clip, counts[c]);
+            best[c] = std::min(best[c], t);
+            if (c == 0) worst_one = std::max(worst_one, t);
         }
         rect = std::min(rect, geos_seconds(lines, true, &rect_pieces));
     }
     const double one = best[0];
-    // More threads never slower: each count's best against one thread's, and the spread of one
-    // thread's own runs as the measure of the noise.
+    // More threads never slower: each count's best against one thread's, with the spread of one
+    // thread's own runs (at least 5 %) as the room for the noise of a shared machine.
+    const double bound = std::max(1.05, worst_one / one);
     std::string row;
     for (size_t c = 1; c < counts.size(); ++c) {
         char cell[128];
-        std::snprintf(cell, sizeof cell, " | %s threads %.4f s, %.2fx one thread (bound 1x: %s)", counts[c].c_str(),
-                      best[c], one / best[c], best[c] <= one * 1.05 ? "held" : "BROKEN");
+        std::snprintf(cell, sizeof cell, " | %s threads %.4f s, %.2fx one thread's speed (bound %.2fx its time: %s)",
+                      counts[c].c_str(), best[c], one / best[c], bound, best[c] <= one * bound ? "held" : "BROKEN");
         row += cell;
         state.counters["s_" + counts[c]] = best[c];
     }

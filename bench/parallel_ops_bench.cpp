@@ -164,7 +164,8 @@ const std::vector<std::string> kCounts = [] {
 
 struct Figures {
     double one = 0, geos = 0;
-    double best_one = HUGE_VAL;  // the fastest run of each count, for the bound below
+    double best_one = HUGE_VAL, worst_one = 0;  // one thread's fastest and slowest run
+    // The fastest run of each count, for the bound below.
     std::vector<double> best_at = std::vector<double>(kCounts.size(), HUGE_VAL);
     std::vector<double> at = std::vector<double>(kCounts.size(), 0.0);
     std::vector<double> serial_at = std::vector<double>(kCounts.size(), 0.0);  // ms outside the pool's loops
@@ -194,11 +195,13 @@ struct Figures {
             std::snprintf(cell, sizeof cell, " | %d threads %.2fx (serial %.1f%%, bound %.2fx", p, speedup,
                           100 * serial, 1 / (serial + (1 - serial) / p));
             table += cell;
-            // More threads never slower: the count's fastest run against one thread's (5 % for
-            // the noise of a shared machine).
-            const bool held = best_at[c] <= best_one * 1.05;
-            std::snprintf(cell, sizeof cell, "; best %.1f ms against one thread's %.1f ms, bound 1.05x: %s", best_at[c],
-                          best_one, held ? "held" : "BROKEN");
+            // More threads never slower: the count's fastest run against one thread's, with room
+            // for the noise the run measured itself (one thread's slowest run over its fastest,
+            // at least 5 %): on a busy machine identical work spreads that far.
+            const double bound = std::max(1.05, worst_one / best_one);
+            const bool held = best_at[c] <= best_one * bound;
+            std::snprintf(cell, sizeof cell, "; best %.1f ms against one thread's %.1f ms, bound %.2fx: %s", best_at[c],
+                          best_one, bound, held ? "held" : "BROKEN");
             table += cell;
             state.counters["best_of_one_" + kCounts[c]] = best_at[c] / best_one;
             // No speed-up leaves no parallel share to tell apart.
@@ -266,6 +269,7 @@ void run_family(benchmark::State& state, const char* name, const Pieces& src, co
         }
         f.one += ms[0];
         f.best_one = std::min(f.best_one, ms[0]);
+        f.worst_one = std::max(f.worst_one, ms[0]);
         double all = ms[0];
         for (size_t c = 0; c < kCounts.size(); ++c) {
             f.at[c] += ms[c + 1];
