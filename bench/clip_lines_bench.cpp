@@ -4,11 +4,15 @@
 // GEOS's C API on the same lines and square in the same run, one call a line: the general
 // intersection (GEOSIntersection_r) beside all cores, and the rectangle clip (GEOSClipByRect_r)
 // beside one thread, with the real pieces (empty results not counted) and their length on both
-// sides. One thread and the rectangle clip take the best of three runs each, taken in turn, and
+// sides. One thread and the rectangle clip take the best of seven runs each, taken in turn, and
 // the allocator keeps what a run frees: otherwise each run pays again for the pages the last
-// gave back, on a virtual machine several times the cut itself. The pieces and their length are
-// checked against the library called for every line, outside the timing.
-// Counters: s on every core (or VORN_THREADS), s_1 on one thread in the same run, speedup.
+// gave back, on a virtual machine several times the cut itself: both sides are timed warm. The
+// pieces and their length are checked, outside the timing, against the library called for
+// every line clear of the edges, and on every line against GEOSClipByRect put in the terms of
+// the program's rule for lines that meet the edges (check_every_line), each difference named.
+// Counters: s on every core (or VORN_THREADS), the mean of the loop; s_1, s_2 and s_N the best of
+// seven on 1, 2 and all threads, taken in turn; speedup = s_1 / s_N. The row of thread counts
+// holds each count to one thread's time (with room for the spread of one thread's own runs).
 #include <benchmark/benchmark.h>
 
 #include <geos_c.h>
@@ -27,6 +31,7 @@
 #include "engine/engine.h"
 #include "geometry/clip.h"
 #include "geometry/path_group.h"
+#include "platform/parallel.h"
 
 namespace {
 
@@ -169,11 +174,163 @@ bool same_as_every_line_cut(const Cpiece& lines) {
     return own.count == want.count && std::fabs(own.length - want.length) <= 1e-6 * want.length;
 }
 
-// One cut of the lines on one thread, the pool's threads put back after.
-double one_thread_seconds(const Cpiece& lines, const Cpiece& clip) {
+// ---- every line beside GEOSClipByRect ----
+// Line by line, the program's pieces against GEOSClipByRect's on the same line, outside the
+// timing. Where the counts differ, GEOS's answer is put in the terms of the program's rule one
+// step at a time, and the first step after which they agree names the difference: a point where
+// the line touches the rectangle, which GEOS returns as a piece of no length, is no cut; a
+// stretch along an edge is no piece; a line touching an edge from inside stays whole (GEOS
+// splits it there); the program's points lie on its grid (1/100 mm, truncated), so a vertex
+// within a step of an edge is on it or across it there (GEOS then cut on the grid's points and
+// rectangle); a piece shorter than a grid step is none. A difference none of these explains
+// fails the run, as does a length beyond the crossings' rounding.
+using Line = std::vector<Cpt>;
+
+struct Differences {
+    size_t same = 0, point_touch = 0, along_edge = 0, inside_touch = 0, on_grid = 0, grid_short = 0;
+    size_t unexplained = 0, long_by = 0;
+    size_t own = 0, geos = 0;
+};
+
+// The pieces of a GEOS result: its lines (a point, a piece of no length, kept apart as `points`).
+std::vector<Line> geos_lines(GEOSContextHandle_t h, const GEOSGeometry* r, size_t* points) {
+    std::vector<Line> out;
+    if (!r || GEOSisEmpty_r(h, r)) return out;
+    for (int k = 0, n = GEOSGetNumGeometries_r(h, r); k < n; ++k) {
+        const GEOSGeometry* g = GEOSGetGeometryN_r(h, r, k);
+        if (!g || GEOSisEmpty_r(h, g)) continue;
+        if (GEOSGeomTypeId_r(h, g) != GEOS_LINESTRING) {
+            ++*points;
+            continue;
+        }
+        const GEOSCoordSequence* cs = GEOSGeom_getCoordSeq_r(h, g);
+        unsigned size = 0;
+        GEOSCoordSeq_getSize_r(h, cs, &size);
+        Line l(size);
+        for (unsigned i = 0; i < size; ++i) GEOSCoordSeq_getXY_r(h, cs, i, &l[i].x, &l[i].y);
+        out.push_back(std::move(l));
+    }
+    return out;
+}
+
+double line_length(const Line& l) {
+    double s = 0;
+    for (size_t i = 1; i < l.size(); ++i) s += l[i].dist(l[i - 1].x, l[i - 1].y);
+    return s;
+}
+
+struct Rect {
+    double x0, y0, x1, y1;
+};
+
+// GEOSClipByRect of one line, its points kept apart.
+std::vector<Line> geos_clip(GEOSContextHandle_t h, const Line& line, const Rect& r, size_t* points) {
+    GEOSCoordSequence* s = GEOSCoordSeq_create_r(h, static_cast<unsigned>(line.size()), 2);
+    for (size_t k = 0; k < line.size(); ++k) GEOSCoordSeq_setXY_r(h, s, static_cast<unsigned>(k), line[k].x, line[k].y);
+    GEOSGeometry* g = GEOSGeom_createLineString_r(h, s);
+    GEOSGeometry* cut = GEOSClipByRect_r(h, g, r.x0, r.y0, r.x1, r.y1);
+    std::vector<Line> out = geos_lines(h, cut, points);
+    if (cut) GEOSGeom_destroy_r(h, cut);
+    GEOSGeom_destroy_r(h, g);
+    return out;
+}
+
+// Pieces whose every stretch runs along an edge of r dropped.
+void drop_along_edges(std::vector<Line>* pieces, const Rect& r) {
+    std::erase_if(*pieces, [&](const Line& l) {
+        for (size_t i = 1; i < l.size(); ++i) {
+            const Cpt &a = l[i - 1], &b = l[i];
+            const bool upright = a.x == b.x && (a.x == r.x0 || a.x == r.x1);
+            const bool level = a.y == b.y && (a.y == r.y0 || a.y == r.y1);
+            if (!upright && !level) return false;
+        }
+        return true;
+    });
+}
+
+// Consecutive pieces that meet (a touch from inside, where GEOS ends one and starts the next)
+// joined.
+void join_touches(std::vector<Line>* pieces) {
+    std::vector<Line> joined;
+    for (Line& l : *pieces) {
+        if (!joined.empty() && !l.empty() && joined.back().back().x == l.front().x && joined.back().back().y == l.front().y)
+            joined.back().insert(joined.back().end(), l.begin() + 1, l.end());
+        else
+            joined.push_back(std::move(l));
+    }
+    *pieces = std::move(joined);
+}
+
+Differences check_every_line(const Cpiece& lines) {
+    const Cpiece clip = square();
+    std::vector<const std::vector<Cpt>*> c = {&clip.at(0).points};
+    ClipGrid grid;
+    grid.units = 100;
+    grid.ox = lines.min_x - 1;
+    grid.oy = lines.min_y - 1;
+    // A value on the program's grid, back in mm as its pieces' points come back.
+    auto snap = [&](double v, double o) {
+        return static_cast<double>(static_cast<long long>((v - o) * grid.units)) / grid.units + o;
+    };
+    const Rect exact{0, 0, 100, 100};
+    const Rect on_grid{snap(0, grid.ox), snap(0, grid.oy), snap(100, grid.ox), snap(100, grid.oy)};
+    GEOSContextHandle_t h = GEOS_init_r();
+    Differences d;
+    std::vector<ClipBoolResult> own;
+    for (const auto& pl : lines.plines) {
+        const Line& line = pl->points;
+        const std::vector<const std::vector<Cpt>*> one = {&line};
+        if (clip_open_lines(one, c, grid, 0, &own) != 0) {
+            ++d.unexplained;
+            continue;
+        }
+        double own_length = 0;
+        for (const ClipBoolResult& r : own) own_length += line_length(r.points);
+        size_t points = 0;
+        std::vector<Line> geos = geos_clip(h, line, exact, &points);
+        d.own += own.size();
+        d.geos += geos.size() + points;
+        // The rule on the grid's points must give the program's pieces on every line, and
+        // their length but for the crossings' rounding to the grid (half a step's diagonal).
+        Line snapped = line;
+        for (Cpt& p : snapped) p = {snap(p.x, grid.ox), snap(p.y, grid.oy)};
+        size_t grid_points = 0;
+        std::vector<Line> ruled = geos_clip(h, snapped, on_grid, &grid_points);
+        drop_along_edges(&ruled, on_grid);
+        join_touches(&ruled);
+        const size_t with_short = ruled.size();
+        std::erase_if(ruled, [&](const Line& l) { return line_length(l) < 1.0 / grid.units; });
+        double ruled_length = 0;
+        for (const Line& l : ruled) ruled_length += line_length(l);
+        if (ruled.size() != own.size()) {
+            ++d.unexplained;
+            continue;
+        }
+        if (std::fabs(ruled_length - own_length) > 0.0075 * 2 * static_cast<double>(own.size()) + 1e-9) ++d.long_by;
+        // The first step of the rule after which GEOS's own answer has the program's count.
+        auto count_is = [&](const std::vector<Line>& g) { return g.size() == own.size(); };
+        if (points == 0 && count_is(geos)) ++d.same;
+        else if (count_is(geos)) ++d.point_touch;
+        else if (drop_along_edges(&geos, exact), count_is(geos)) ++d.along_edge;
+        else if (join_touches(&geos), count_is(geos)) ++d.inside_touch;
+        else if (with_short == own.size()) ++d.on_grid;
+        else ++d.grid_short;
+    }
+    GEOS_finish_r(h);
+    std::printf("%d lines one by one: pieces %zu against GEOSClipByRect's %zu; the same on %zu lines, else: "
+                "a touch at a point %zu, along an edge %zu, a touch from inside %zu, a vertex within a grid "
+                "step of an edge %zu, a piece within a grid step %zu; the rule on the grid's points: %zu lines "
+                "apart in count, %zu in length\n",
+                static_cast<int>(lines.count()), d.own, d.geos, d.same, d.point_touch, d.along_edge, d.inside_touch,
+                d.on_grid, d.grid_short, d.unexplained, d.long_by);
+    return d;
+}
+
+// One cut of the lines on `threads` threads (VORN_THREADS), the run's own count put back after.
+double cut_seconds(const Cpiece& lines, const Cpiece& clip, const std::string& threads) {
     const char* given = std::getenv("VORN_THREADS");
     const std::string all = given ? given : "";
-    setenv("VORN_THREADS", "1", 1);
+    setenv("VORN_THREADS", threads.c_str(), 1);
     Cpiece s = lines, c = clip, out;
     const auto t0 = clock_type::now();
     benchmark::DoNotOptimize(theEngine.clip_intersection(&s, &c, &out, 0, 6));
@@ -181,6 +338,15 @@ double one_thread_seconds(const Cpiece& lines, const Cpiece& clip) {
     if (given) setenv("VORN_THREADS", all.c_str(), 1);
     else unsetenv("VORN_THREADS");
     return seconds;
+}
+
+// The thread counts of the speed-up row: one, two and all (VORN_THREADS, else the pool's own).
+std::vector<std::string> row_counts() {
+    const char* v = std::getenv("VORN_THREADS");
+    const std::string all = v && *v ? v : std::to_string(vorn::thread_count());
+    std::vector<std::string> counts = {"1", "2"};
+    if (all != "1" && all != "2") counts.push_back(all);
+    return counts;
 }
 
 void run(benchmark::State& state, const Cpiece& lines) {
@@ -204,31 +370,58 @@ void run(benchmark::State& state, const Cpiece& lines) {
         out.reset();
         state.ResumeTiming();
     }
-    double one = HUGE_VAL, rect = HUGE_VAL;
+    // Each count's best of seven, the counts and GEOS taking turns, all warm: on a shared
+    // machine fewer leave a neighbour's burst in one count's best.
+    const std::vector<std::string> counts = row_counts();
+    std::vector<double> best(counts.size(), HUGE_VAL);
+    double worst_one = 0;
+    double rect = HUGE_VAL;
     Pieces geos_pieces, rect_pieces, own;
-    for (int k = 0; k < 3; ++k) {
-        one = std::min(one, one_thread_seconds(lines, clip));
+    for (int k = 0; k < 7; ++k) {
+        for (size_t i = 0; i < counts.size(); ++i) {
+            const size_t c = (i + k) % counts.size();
+            const double t = cut_seconds(lines, clip, counts[c]);
+            best[c] = std::min(best[c], t);
+            if (c == 0) worst_one = std::max(worst_one, t);
+        }
         rect = std::min(rect, geos_seconds(lines, true, &rect_pieces));
     }
+    const double one = best[0];
+    // More threads never slower: each count's best against one thread's, with the spread of one
+    // thread's own runs (at least 5 %) as the room for the noise of a shared machine.
+    const double bound = std::max(1.05, worst_one / one);
+    std::string row;
+    for (size_t c = 1; c < counts.size(); ++c) {
+        char cell[128];
+        std::snprintf(cell, sizeof cell, " | %s threads %.4f s, %.2fx one thread's speed (bound %.2fx its time: %s)",
+                      counts[c].c_str(), best[c], one / best[c], bound, best[c] <= one * bound ? "held" : "BROKEN");
+        row += cell;
+        state.counters["s_" + counts[c]] = best[c];
+    }
+    std::printf("%d lines, best of seven each, warm: one thread %.4f s%s\n", static_cast<int>(lines.count()), one,
+                row.c_str());
     Cpiece s = lines, c = clip, out;
     theEngine.clip_intersection(&s, &c, &out, 0, 6);
     if (!same_as_every_line_cut(lines)) state.SkipWithError("the pieces differ from the library's, line by line");
+    const Differences apart = check_every_line(lines);
+    if (apart.unexplained || apart.long_by) state.SkipWithError("a line's pieces differ from GEOS's beyond the rule");
     const double geos = geos_seconds(lines, false, &geos_pieces);
     for (const auto& pl : out.plines)
         if (pl->count() >= 2) ++own.count, own.length += pl->length();
+    if (apart.own != own.count) state.SkipWithError("the lines cut one by one give other pieces than the whole cut");
     state.counters["paths"] = static_cast<double>(own.count);
     state.counters["geos_paths"] = static_cast<double>(geos_pieces.count);
     state.counters["rect_paths"] = static_cast<double>(rect_pieces.count);
     state.counters["rect_s"] = rect;
     state.counters["one_thread_of_rect"] = one / rect;
     state.counters["bound_of_rect"] = 1.0;
-    std::printf("%d lines: one thread %.4f s, GEOSClipByRect %.4f s: %.2f x (bound 1 x); pieces %zu against %zu, "
+    std::printf("%d lines: one thread %.4f s, GEOSClipByRect %.4f s (both warm, best of seven): %.2f x (bound 1 x); pieces %zu against %zu, "
                 "length %.6f against %.6f mm (%.2g relative)\n",
                 static_cast<int>(lines.count()), one, rect, one / rect, own.count, rect_pieces.count, own.length,
                 rect_pieces.length, std::fabs(own.length - rect_pieces.length) / std::max(rect_pieces.length, 1e-300));
     state.counters["s"] = seconds / runs;
     state.counters["s_1"] = one;
-    state.counters["speedup"] = one / (seconds / runs);
+    state.counters["speedup"] = one / best.back();
     state.counters["geos_s"] = geos;
     state.counters["of_geos"] = seconds / runs / geos;
     state.counters["bound_of_geos"] = 1.0;

@@ -1,15 +1,19 @@
 // The piece operations on 1, 2, 4 and 8 threads (and all cores, when that is another count)
 // beside GEOS's C API on the same polygons, all timed in each iteration of the same run: offset
 // in and three concentric copies of 10,000 closed outlines of 99 vertices, the difference of
-// 5,000 outlines from 5,000 (one library call, serial), the per-piece smoothing, arc fitting
-// and compensation steps on the same outlines, the near-point, mid-point and repeat clean-ups
-// and the undo snapshot on such outlines with extra vertices and repeats, and the after-open
-// chain with every step on (bench/after_open_drawing.h). Each prints a row of the speed-up table: the one-thread time,
-// the speed-up on each count with the serial share measured there (the run's time outside the
-// worker pool's loops, over the one-thread time), the speed-up that share allows on that count
-// (Amdahl's bound) and the share the speed-up implies (Karp-Flatt), and GEOS on one thread. Counters: ms_1, ms_all (VORN_THREADS or every core), speedup = ms_1 / ms_all,
-// speedup_N, ms_geos, x_geos = ms_all / ms_geos, x_geos_1 = ms_1 / ms_geos. Thread counts
-// above the machine's cores run on its cores. BM_SmallLoops sets loops of little work on the
+// 5,000 outlines from 5,000 (one library call, serial), the cut of 100,000 open lines to a work
+// area, the per-piece smoothing, arc fitting and compensation steps on the outlines, the
+// near-point, mid-point and repeat clean-ups and the undo snapshot on such outlines with extra
+// vertices and repeats, and the after-open chain with every step on (bench/after_open_drawing.h).
+// Each prints a row of the speed-up table: the one-thread time, the speed-up on each count with
+// the serial share measured there (the run's time outside the worker pool's loops, over the
+// one-thread time), the speed-up that share allows on that count (Amdahl's bound), the share the
+// speed-up implies (Karp-Flatt), the count's fastest run held to one thread's fastest (more
+// threads must never be slower), and GEOS on one thread. Every side is warm: a first untimed run
+// goes before the timed ones. Counters: ms_1, ms_all (VORN_THREADS or every core the process
+// may use), speedup = ms_1 / ms_all, speedup_N, best_of_one_N (the count's fastest run over one
+// thread's), ms_geos, x_geos = ms_all / ms_geos, x_geos_1 = ms_1 / ms_geos. Thread counts
+// above the cores run on those cores. BM_SmallLoops sets loops of little work on the
 // pool beside a bare loop. VORN_BENCH_SHORT=1 takes 100 outlines and 100 small loops.
 #include <benchmark/benchmark.h>
 #include <geos_c.h>
@@ -39,10 +43,10 @@ const int kBoolOutlines = bench_size(5000, 100);
 constexpr int kRing = 100;  // vertices of an outline, the first repeated last
 constexpr double kIn = 1.5;
 
-// The threads "all cores" means: a VORN_THREADS given to the run, else every core.
+// The threads "all cores" means: a VORN_THREADS given to the run, else every core it may use.
 const std::string kAll = [] {
     const char* v = std::getenv("VORN_THREADS");
-    return std::string(v && *v ? v : std::to_string(std::max(1u, std::thread::hardware_concurrency())));
+    return std::string(v && *v ? v : std::to_string(vorn::thread_count()));
 }();
 
 void threads(const std::string& n) { setenv("VORN_THREADS", n.c_str(), 1); }
@@ -160,6 +164,9 @@ const std::vector<std::string> kCounts = [] {
 
 struct Figures {
     double one = 0, geos = 0;
+    double best_one = HUGE_VAL, worst_one = 0;  // one thread's fastest and slowest run
+    // The fastest run of each count, for the bound below.
+    std::vector<double> best_at = std::vector<double>(kCounts.size(), HUGE_VAL);
     std::vector<double> at = std::vector<double>(kCounts.size(), 0.0);
     std::vector<double> serial_at = std::vector<double>(kCounts.size(), 0.0);  // ms outside the pool's loops
     int n = 0;
@@ -188,6 +195,15 @@ struct Figures {
             std::snprintf(cell, sizeof cell, " | %d threads %.2fx (serial %.1f%%, bound %.2fx", p, speedup,
                           100 * serial, 1 / (serial + (1 - serial) / p));
             table += cell;
+            // More threads never slower: the count's fastest run against one thread's, with room
+            // for the noise the run measured itself (one thread's slowest run over its fastest,
+            // at least 5 %): on a busy machine identical work spreads that far.
+            const double bound = std::max(1.05, worst_one / best_one);
+            const bool held = best_at[c] <= best_one * bound;
+            std::snprintf(cell, sizeof cell, "; best %.1f ms against one thread's %.1f ms, bound %.2fx: %s", best_at[c],
+                          best_one, bound, held ? "held" : "BROKEN");
+            table += cell;
+            state.counters["best_of_one_" + kCounts[c]] = best_at[c] / best_one;
             // No speed-up leaves no parallel share to tell apart.
             if (speedup > 1)
                 std::snprintf(cell, sizeof cell, "; implied serial %.1f%%)", 100 * serial_share(speedup, p));
@@ -252,9 +268,12 @@ void run_family(benchmark::State& state, const char* name, const Pieces& src, co
             break;
         }
         f.one += ms[0];
+        f.best_one = std::min(f.best_one, ms[0]);
+        f.worst_one = std::max(f.worst_one, ms[0]);
         double all = ms[0];
         for (size_t c = 0; c < kCounts.size(); ++c) {
             f.at[c] += ms[c + 1];
+            f.best_at[c] = std::min(f.best_at[c], ms[c + 1]);
             if (kCounts[c] == kAll) all = ms[c + 1];
         }
         state.SetIterationTime(all / 1000);
@@ -317,6 +336,51 @@ void BM_Difference(benchmark::State& state) {
         });
     g.destroy(gs);
     g.destroy(gc);
+}
+
+// Open lines cut to a work area, 100,000 lines of three points crossing a 100 mm square (as in
+// clip_lines_bench): GEOSClipByRect on each line is the bound.
+void BM_ClipLines(benchmark::State& state) {
+    const int n = bench_size(100000, 1000);
+    Cpiece lines, area;
+    for (int i = 0; i < n; ++i) {
+        const double y = -20 + 140.0 * i / n;
+        Cpline pl;
+        pl.sp = 3;
+        pl.points = {{-20, y}, {50, y + 7}, {120, y}};
+        lines.add_pline(pl, 1);
+    }
+    Cpline sq;
+    sq.sp = 4;
+    sq.points = {{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}};
+    area.add_pline(sq, 1);
+    Geos g;
+    std::vector<GEOSGeometry*> geoms;
+    for (const auto& pl : lines.plines) {
+        GEOSCoordSequence* cs = GEOSCoordSeq_create_r(g.ctx, 3, 2);
+        for (int k = 0; k < 3; ++k) GEOSCoordSeq_setXY_r(g.ctx, cs, k, pl->points[k].x, pl->points[k].y);
+        geoms.push_back(GEOSGeom_createLineString_r(g.ctx, cs));
+    }
+    const Pieces none;
+    // The copies the cut takes are made, and its result freed, outside the timing.
+    Cpiece s, c, out;
+    run_family(
+        state, "clip of lines", none, [&] { benchmark::DoNotOptimize(theEngine.clip_intersection(&s, &c, &out, 0, 6)); },
+        [&] {
+            bool ok = true;
+            for (GEOSGeometry* l : geoms) {
+                GEOSGeometry* r = GEOSClipByRect_r(g.ctx, l, 0, 0, 100, 100);
+                ok = ok && r;
+                if (r) g.destroy(r);
+            }
+            return ok;
+        },
+        [&] {
+            s = lines;
+            c = area;
+            out = Cpiece();
+        });
+    for (GEOSGeometry* l : geoms) g.destroy(l);
 }
 
 // The per-piece steps with no GEOS counterpart: one thread is their bound.
@@ -407,6 +471,7 @@ const int kIterations = bench_short() ? 1 : 4;
 BENCHMARK(BM_OffsetIn)->UseManualTime()->Iterations(kIterations)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConcentricCopies)->UseManualTime()->Iterations(kIterations)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Difference)->UseManualTime()->Iterations(kIterations)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClipLines)->UseManualTime()->Iterations(kIterations)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Smooth)->UseManualTime()->Iterations(kIterations)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FormArc)->UseManualTime()->Iterations(kIterations)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ForwardCut)->UseManualTime()->Iterations(kIterations)->Unit(benchmark::kMillisecond);

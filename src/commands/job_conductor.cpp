@@ -10,6 +10,7 @@
 #include "engine/engine.h"
 #include "import/not_read.h"
 #include "machine/left_out.h"
+#include "machine/link_ahead.h"
 #include "machine/transfer.h"
 #include "platform/operator.h"
 #include "platform/status.h"
@@ -26,6 +27,17 @@ void JobConductor::echo(const std::string& text, bool quit_run) const {
     if (quit_run && m_echo_to_stderr)
         std::fprintf(stderr, "%s%s\n", vorn::status_subject_prefix().c_str(), text.c_str());
 }
+
+namespace {
+
+// The automatic send goes to the network with head 1's board read before anything else goes
+// out: no USB, no operator's choice of machine or file-name string before it, one head.
+bool send_reads_board_first(const Cengine& e) {
+    return !e.m_one_page_mode && e.m_special_mode != kSpecialLabelMachine && !e.m_usb_send &&
+           !e.m_send_to_several && e.m_send_name_mode == 0 && e.m_beams <= 1;
+}
+
+}  // namespace
 
 bool JobConductor::tick(int& run_start_file, bool quit_run) {
     Cengine& e = m_e;
@@ -55,10 +67,14 @@ bool JobConductor::tick(int& run_start_file, bool quit_run) {
         // Later files replace the drawing unless added files keep the work area or the
         // operator asked for monitored files to be added.
         if (e.m_add_file && e.m_add_file_remain_workrect != 1 && !e.m_add_monitored) e.m_add_file = 0;
+        // The send's first exchange, reading the board (and connecting), runs while the
+        // drawing is processed; the send takes its outcome where it reads the board.
+        if (e.m_auto_send && send_reads_board_first(e)) start_link_ahead(e);
         if (e.m_exe_flow) e.run_flow(0, 0, 0);
         else e.after_open(0);
         e.m_repaint_ticks = 1;
         if (e.m_auto_send && !vorn::stop_requested()) auto_send(quit_run);
+        drop_link_ahead(e);
         e.end_edit(20);
         vorn::set_status_subject("");
         if (vorn::stop_requested()) return false;

@@ -760,8 +760,10 @@ int clip_open_lines(const std::vector<const std::vector<Cpt>*>& lines,
         const GridRect* one_rect = as_grid_rect(clip_paths, &rect) ? &rect : nullptr;
         // Lines go to the pool in runs of consecutive lines, each run with its own library
         // object and results, joined in line order: the answer of one thread whatever the count.
-        // One thread cuts them all in one run, straight into *out.
-        const int threads = vorn::thread_count();
+        // One thread cuts them all in one run, straight into *out; so does the rectangle's own
+        // cut, whose few arithmetic steps a line cost less than the results' memory, which
+        // threads of their own would take from heaps of their own and the caller hand back.
+        const int threads = one_rect && !plain ? 1 : vorn::thread_count();
         if (threads == 1) {
             if (!cut_line_run(lines, 0, lines.size(), clip_paths, cells, one_rect, grid, plain, out)) {
                 out->clear();

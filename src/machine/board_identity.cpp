@@ -1,6 +1,7 @@
 // The controller's board identity: the date code that decides which status query and which
 // job form its firmware understands, and the board number, both read from head 1's registers.
 #include "engine/engine.h"
+#include "machine/link_ahead.h"
 
 namespace {
 constexpr int kBoardDateRegister = 121;
@@ -14,6 +15,8 @@ bool Cengine::board_known() const {
 }
 
 int Cengine::learn_board(int quiet) {
+    // A read made ahead for the send is the send's: its lines and result come now.
+    if (int r = 0; !quiet && take_link_ahead(*this, &r)) return r;
     if (board_known()) return 0;
     uint32_t ip = 0;
     if (head_address(0, &ip) != 0) ip = 0;  // the read below reports the address

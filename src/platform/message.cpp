@@ -19,6 +19,10 @@ int default_answer(int style) { return style == kMsgYesNo ? kAnswerNo : kAnswerO
 }  // namespace
 
 int message_box(const std::string& text, int style) {
+    if (auto* held = held_output()) {
+        held->push_back({HeldItem::message, text, style});
+        return default_answer(style);
+    }
     MessageSink* sink;
     {
         std::lock_guard<std::mutex> lock(g_mutex);

@@ -3,10 +3,13 @@
 // caller runs small loops alone.
 #include "platform/parallel.h"
 
+#include <sched.h>
 #include <time.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cstdint>
 #include <condition_variable>
@@ -14,8 +17,12 @@
 #include <exception>
 #include <mutex>
 #include <optional>
+#include <sstream>
+#include <string_view>
 #include <thread>
 #include <vector>
+
+#include "platform/files.h"
 
 namespace vorn {
 
@@ -213,10 +220,113 @@ Pool& pool() {
 
 }  // namespace
 
+namespace {
+
+// A whole number of a cgroup file, with the space or end of line that ends it.
+bool cgroup_number(std::string_view text, long long* out) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.remove_suffix(1);
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), *out);
+    return ec == std::errc() && end == text.data() + text.size();
+}
+
+int cores_of_quota(long long quota, long long period) {
+    if (quota <= 0 || period <= 0) return 0;
+    return static_cast<int>(std::min<long long>((quota + period - 1) / period, 1 << 20));
+}
+
+// The CPUs of the calling thread's affinity mask (a new thread inherits its creator's), on a
+// machine of any size; 0 where the kernel will not say.
+int affinity_cores() {
+    for (int cpus = 1024; cpus <= (1 << 20); cpus *= 2) {
+        cpu_set_t* set = CPU_ALLOC(cpus);
+        if (!set) return 0;
+        const size_t size = CPU_ALLOC_SIZE(cpus);
+        const int got = sched_getaffinity(0, size, set) == 0 ? CPU_COUNT_S(size, set) : -1;
+        CPU_FREE(set);
+        if (got >= 0) return got;
+        if (errno != EINVAL) return 0;
+    }
+    return 0;
+}
+
+// The fewest cores a CPU quota allows among the process's cgroups of the CPU controller (v2,
+// and v1 where mounted) and their parents up to each hierarchy's mount, whose quotas bind too;
+// 0 where none is set. The paths come from /proc/self/cgroup and /proc/self/mountinfo.
+int cgroup_quota_cores() {
+    std::string groups, mounts;
+    if (read_file("/proc/self/cgroup", &groups, 1 << 20) != ReadResult::ok ||
+        read_file("/proc/self/mountinfo", &mounts, 1 << 22) != ReadResult::ok)
+        return 0;
+    auto has_cpu = [](const std::string& list) {
+        std::istringstream in(list);
+        for (std::string item; std::getline(in, item, ',');)
+            if (item == "cpu") return true;
+        return false;
+    };
+    // "ID:CONTROLLERS:PATH": the v2 line has ID 0 and no controllers.
+    std::string v1_path, v2_path;
+    std::istringstream lines(groups);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t a = line.find(':'), b = a == std::string::npos ? a : line.find(':', a + 1);
+        if (b == std::string::npos) continue;
+        const std::string controllers = line.substr(a + 1, b - a - 1), path = line.substr(b + 1);
+        if (line.compare(0, a, "0") == 0 && controllers.empty()) v2_path = path;
+        else if (has_cpu(controllers)) v1_path = path;
+    }
+    int fewest = 0;
+    // "ID PARENT MAJ:MIN ROOT MOUNT OPTIONS... - TYPE SOURCE SUPER_OPTIONS"
+    std::istringstream mount_lines(mounts);
+    for (std::string line; std::getline(mount_lines, line);) {
+        const size_t dash = line.find(" - ");
+        if (dash == std::string::npos) continue;
+        std::istringstream head(line.substr(0, dash)), tail(line.substr(dash + 3));
+        std::string skip, root, mount, type, source, options;
+        head >> skip >> skip >> skip >> root >> mount;
+        tail >> type >> source >> options;
+        const std::string* path = type == "cgroup2"                    ? &v2_path
+                                  : type == "cgroup" && has_cpu(options) ? &v1_path
+                                                                         : nullptr;
+        if (!path || path->empty() || mount.empty()) continue;
+        // Seen from inside a cgroup namespace, the path may not lie under the mount's root.
+        std::string rel = root == "/" ? *path : path->compare(0, root.size(), root) == 0 ? path->substr(root.size()) : "";
+        while (!rel.empty() && rel.back() == '/') rel.pop_back();
+        for (;;) {
+            if (const int q = quota_cores(mount + rel); q > 0) fewest = fewest ? std::min(fewest, q) : q;
+            const size_t up = rel.rfind('/');
+            if (up == std::string::npos) break;
+            rel.erase(up);
+        }
+    }
+    return fewest;
+}
+
+}  // namespace
+
+int quota_cores(const std::string& cgroup_dir) {
+    std::string text;
+    if (read_file(cgroup_dir + "/cpu.max", &text, 4096) == ReadResult::ok) {
+        const size_t space = text.find(' ');
+        long long quota = 0, period = 0;
+        if (space == std::string::npos || !cgroup_number(std::string_view(text).substr(space + 1), &period))
+            return 0;
+        if (text.compare(0, space, "max") == 0) return 0;
+        return cgroup_number(std::string_view(text).substr(0, space), &quota) ? cores_of_quota(quota, period) : 0;
+    }
+    std::string period_text;
+    long long quota = 0, period = 0;
+    if (read_file(cgroup_dir + "/cpu.cfs_quota_us", &text, 4096) != ReadResult::ok ||
+        read_file(cgroup_dir + "/cpu.cfs_period_us", &period_text, 4096) != ReadResult::ok ||
+        !cgroup_number(text, &quota) || !cgroup_number(period_text, &period))
+        return 0;
+    return cores_of_quota(quota, period);
+}
+
 int thread_count() {
-    // The cores are read once: the library reads them from a file at every call.
-    static const int cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
-    int n = cores;
+    // The quota is read once (it takes a dozen files); the mask, one system call, every time.
+    static const int quota = cgroup_quota_cores();
+    int n = affinity_cores();
+    if (n <= 0) n = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    if (quota > 0) n = std::min(n, quota);
     if (const char* v = std::getenv("VORN_THREADS")) {
         char* end = nullptr;
         const long cap = std::strtol(v, &end, 10);

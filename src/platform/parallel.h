@@ -1,5 +1,5 @@
 // The one place that starts worker threads for the geometry: a small pool, one thread per core
-// (VORN_THREADS caps it, for tests and benchmarks), that runs the tasks of a loop and returns
+// the process may use (VORN_THREADS caps it, for tests and benchmarks), that runs the tasks of a loop and returns
 // when all have run. No other code sees a thread; callers keep one result slot per index, so
 // their results come back in index order whatever thread ran each task.
 #pragma once
@@ -7,14 +7,23 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <string>
 #include <utility>
 #include <vector>
 
 namespace vorn {
 
-// Threads a loop may use: std::thread::hardware_concurrency, capped by a positive VORN_THREADS,
-// at least 1. Read at every call, so a test can compare one thread with several.
+// Threads a loop may use: the cores the process may run on (its CPU set, less any cgroup CPU
+// quota, as nproc counts them), capped by a positive VORN_THREADS, at least 1. Read at every
+// call, so a test can compare one thread with several and a process moved to other cores
+// follows.
 int thread_count();
+
+// The whole cores a cgroup's CPU quota allows, read from the cgroup's folder: its cpu.max
+// ("150000 100000" allows 1.5 cores, taken as 2; "max 100000" none), else its
+// cpu.cfs_quota_us over cpu.cfs_period_us (a quota of -1: none). 0 where the folder sets no
+// quota or its files cannot be read or parsed.
+int quota_cores(const std::string& cgroup_dir);
 
 // Runs task(i) for every i in [0, n) and returns when every call has returned; the calling
 // thread runs tasks too. A task writes only what belongs to its own index. Runs the loop on

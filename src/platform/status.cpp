@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "platform/message.h"
 #include "platform/own_texts.h"
 
 namespace vorn {
@@ -12,7 +13,13 @@ namespace {
 std::atomic<StatusSink*> g_status_sink{nullptr};
 std::mutex g_subject_mutex;
 std::string g_subject;
+thread_local std::vector<HeldItem>* t_held = nullptr;
 }  // namespace
+
+HeldOutput::HeldOutput(std::vector<HeldItem>* into) : m_outer(t_held) { t_held = into; }
+HeldOutput::~HeldOutput() { t_held = m_outer; }
+
+std::vector<HeldItem>* held_output() { return t_held; }
 
 void set_status_subject(const std::string& name) {
     std::lock_guard<std::mutex> lock(g_subject_mutex);
@@ -82,6 +89,10 @@ std::string clock_stamp() {
 }  // namespace
 
 void show_status(const std::string& text, int plain) {
+    if (auto* held = vorn::held_output()) {
+        held->push_back({vorn::HeldItem::status, text, plain});
+        return;
+    }
     if (plain) {
         vorn::status_pane(kPaneGeneral, text);
         return;
@@ -92,9 +103,23 @@ void show_status(const std::string& text, int plain) {
 }
 
 void show_head_line(int head, const std::string& text, int plain) {
+    if (auto* held = vorn::held_output()) {
+        held->push_back({vorn::HeldItem::head_line, text, head, plain});
+        return;
+    }
     std::string line = std::to_string(head) + " " + clock_stamp() + text;
     vorn::status_pane(head_pane(head), plain ? text : line);
     vorn::status_list_line(vorn::kListHeads, line);
 }
 
 void show_output_line(const std::string& text) { show_status(text, 0); }
+
+void vorn::show_held(const std::vector<HeldItem>& items) {
+    for (const HeldItem& h : items) {
+        switch (h.kind) {
+        case HeldItem::status: show_status(h.text, h.arg); break;
+        case HeldItem::head_line: show_head_line(h.arg, h.text, h.plain); break;
+        case HeldItem::message: message_box(h.text, h.arg); break;
+        }
+    }
+}

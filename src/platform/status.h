@@ -45,6 +45,33 @@ private:
     StatusSink* m_next;
 };
 
+// What a thread would have shown while it held its output (HeldOutput), in the order it came:
+// time-stamped lines (show_status, show_head_line) and message boxes.
+struct HeldItem {
+    enum Kind { status, head_line, message } kind;
+    std::string text;
+    int arg = 0;  // status: plain; head line: the head; message: the box style
+    int plain = 0;  // head line: plain
+};
+
+// While one lives, the lines and message boxes of its thread are kept in *into instead of
+// shown (a box answers its default): work done ahead of its time on a thread of its own shows
+// nothing until its result is taken, and then shows it as if done then (show_held).
+class HeldOutput {
+public:
+    explicit HeldOutput(std::vector<HeldItem>* into);
+    ~HeldOutput();
+    HeldOutput(const HeldOutput&) = delete;
+    HeldOutput& operator=(const HeldOutput&) = delete;
+
+private:
+    std::vector<HeldItem>* m_outer;
+};
+// Where the calling thread holds its output, null when it shows it.
+std::vector<HeldItem>* held_output();
+// Shows held items on the calling thread, each as its call would have, lines stamped now.
+void show_held(const std::vector<HeldItem>& items);
+
 // Records what the window would show (tests).
 class RecordingStatus : public StatusSink {
 public:

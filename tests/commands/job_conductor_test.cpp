@@ -3,7 +3,10 @@
 // a "/q" run ends with. The ticks come from the test; the USB wait runs on a held clock.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "command_fixture.h"
@@ -210,6 +213,141 @@ TEST_F(JobConductorTest, SinglePageRunIsHandedToTheWindow) {
     theEngine.m_one_page_mode = 0;
     EXPECT_EQ(handed, 1);
     EXPECT_EQ(sim.job(1).handshakes, 0);
+}
+
+// What a send showed and what the machine heard, as comparable texts: the boxes, the output
+// lines of the link without their time stamps, and the requests in arrival order.
+struct SendTrace {
+    std::vector<std::string> boxes, lines, heard;
+    bool operator==(const SendTrace&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& o, const SendTrace& t) {
+    for (const auto* list : {&t.boxes, &t.lines, &t.heard}) {
+        o << "[";
+        for (const std::string& s : *list) o << " \"" << s << "\"";
+        o << " ] ";
+    }
+    return o;
+}
+
+// The board is read, and the link comes up, while the drawing is processed, but the send shows
+// and sends what it did when it read the board itself: a send through the conductor against the
+// same send run directly, for a machine over TCP and UDP and for a refused connect, which ends
+// the run as a failed send.
+TEST_F(JobConductorTest, BoardReadAheadLeavesTheSendAsItWas) {
+    struct Case {
+        const char* name;
+        int port;
+        bool machine;
+        int status;
+    } cases[] = {
+        {"tcp", 5001, true, kExitSent},
+        {"udp", 1234, true, kExitSent},
+        {"tcp refused", 5001, false, kExitSendFailed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Cengine& e = theEngine;
+        std::unique_ptr<vorn_test::MachineSim> sim;
+        if (c.machine) {
+            sim = std::make_unique<vorn_test::MachineSim>(heads(1));
+            ASSERT_TRUE(sim->ok()) << sim->error();
+        }
+        auto run = [&](bool conducted) {
+            e.new_document(nullptr);
+            e.close_all_links();
+            e.m_board_ip = 0;  // never read, as in a fresh process
+            e.m_port = c.port;
+            e.m_auto_del_near = 1;
+            add_rect(10, 10, 50, 20);
+            m_msgs.shown.clear();
+            const size_t lines_before = m_status.lines().size();
+            const size_t heard_before = sim ? sim->requests().size() : 0;
+            vorn::ScriptedOperator o;
+            vorn::set_operator(&o);
+            if (conducted) {
+                JobConductor j(e, &doc);
+                j.start_file_read(0);
+                int run_start_file = 1;
+                EXPECT_TRUE(j.tick(run_start_file, true));
+                EXPECT_EQ(j.m_job_status, c.status);
+            } else {
+                doc.OnSend();
+                EXPECT_EQ(doc.m_send_result == 0, c.status == kExitSent);
+            }
+            vorn::set_operator(&op);
+            e.close_all_links();
+            SendTrace t;
+            for (const auto& m : m_msgs.shown) t.boxes.push_back(m.text);
+            const auto lines = m_status.lines();
+            for (size_t i = lines_before; i < lines.size(); ++i) {
+                const std::string& l = lines[i].text;
+                if (l.find("greg") != std::string::npos || l.find("connect") != std::string::npos ||
+                    l.find("sned") != std::string::npos)
+                    t.lines.push_back(l.substr(l.find("] ") + 2));
+            }
+            if (sim) {
+                const auto heard = sim->requests();
+                // A packet by its index: the processing moves the drawing its points come from.
+                for (size_t i = heard_before; i < heard.size(); ++i) {
+                    const std::string& h = heard[i].text;
+                    t.heard.push_back(h[0] == '[' ? h.substr(0, h.find(']') + 1) : h);
+                }
+            }
+            return t;
+        };
+        const SendTrace direct = run(false), conducted = run(true);
+        EXPECT_EQ(conducted, direct);
+        EXPECT_FALSE(direct.lines.empty() && direct.boxes.empty()) << "the send showed nothing";
+        if (sim) {
+            ASSERT_GE(direct.heard.size(), 3u) << direct;
+            EXPECT_EQ(direct.heard[0], "greg(121)");
+        }
+    }
+    theEngine.m_auto_del_near = 0;
+}
+
+// While the drawing is held in its processing, the machine already sees the connection and the
+// board's two queries; a stop then ends the tick with nothing sent and the early link closed.
+TEST_F(JobConductorTest, LinkComesUpWhileTheDrawingIsProcessed) {
+    vorn_test::MachineSim sim(heads(1));
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    Cengine& e = theEngine;
+    e.m_board_ip = 0;
+    e.m_port = 5001;
+    e.m_auto_del_near = 1;
+    add_rect(10, 10, 50, 20);
+    job.start_file_read(0);
+    setenv("VORN_TEST_HOLD_AFTER_OPEN", "1", 1);
+    std::atomic<bool> seen{false};
+    std::thread watch([&] {
+        seen = sim.wait_until(
+            [](const std::vector<vorn_test::SimRequest>& r) {
+                int greg = 0;
+                for (const auto& q : r) greg += q.text == "greg(121)" || q.text == "greg(134)";
+                return greg == 2;
+            },
+            60000);
+        vorn::request_stop(15);
+    });
+    int run_start_file = 1;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(job.tick(run_start_file, true));
+    const std::string err = testing::internal::GetCapturedStderr();
+    watch.join();
+    vorn::clear_stop();
+    unsetenv("VORN_TEST_HOLD_AFTER_OPEN");
+    e.m_auto_del_near = 0;
+    EXPECT_TRUE(seen.load()) << "the board was not read while the drawing was held";
+    EXPECT_NE(err.find("held before step 1"), std::string::npos) << err;
+    EXPECT_EQ(sim.accepted(), 1);
+    EXPECT_EQ(sim.job(1).handshakes, 0);
+    EXPECT_EQ(sim.job_messages(), 0);
+    uint32_t ip = 0;
+    e.head_address(0, &ip);
+    EXPECT_LT(e.link_socket({ip, 5001}), 0) << "the link opened for a send that never came stays open";
+    EXPECT_FALSE(status_saw("greg")) << "what the early read showed outlived it";
 }
 
 }  // namespace

@@ -114,6 +114,28 @@ const Case kWorkAreaCases[] = {
     {"near an edge, outside", {{-0.01, 20}, {-0.02, 80}}, 0, 0, true},
 };
 
+// Lines that meet the rectangle's edges, where GEOS's rectangle clip answers otherwise: it gives
+// a touch as a piece of no length, keeps a stretch along an edge, splits a line where it
+// touches an edge from inside, and cuts the points as given where the program cuts them on its
+// grid (truncated to 1/100 mm), so a vertex less than a step past an edge lies on it.
+const Case kTouchingCases[] = {
+    {"along the top edge", {{20, 100}, {80, 100}}, 0, 0, true},
+    {"along the top edge and beyond both corners", {{-20, 100}, {120, 100}}, 0, 0, true},
+    {"along the bottom edge, then in", {{0, 0}, {50, 0}, {50, 50}}, 1, 50, false},
+    {"in, then along the right edge, then in", {{50, 50}, {100, 50}, {100, 80}, {50, 80}}, 2, 100, true},
+    {"touching a corner from outside, level", {{-20, 100}, {0, 100}, {-20, 120}}, 0, 0, true},
+    {"touching a corner from inside", {{90, 50}, {100, 100}, {50, 90}}, 1, std::hypot(10, 50) + std::hypot(50, 10), false},  // split there
+    {"ending at a corner from inside", {{50, 50}, {100, 100}}, 1, 50 * std::sqrt(2), true},
+    {"ending at a corner from outside", {{150, 150}, {100, 100}}, 0, 0, true},
+    {"ending on an edge from inside", {{50, 50}, {50, 100}}, 1, 50, true},
+    {"ending on an edge from outside", {{50, 150}, {50, 100}}, 0, 0, true},
+    {"starting on an edge from outside, going in", {{50, 150}, {50, 100}, {50, 60}}, 1, 40, true},
+    {"touching the right edge from inside at a vertex", {{50, 20}, {100, 50}, {50, 80}}, 1, 2 * std::hypot(50, 30), true},
+    {"through two corners", {{-10, 110}, {110, -10}}, 1, 100 * std::sqrt(2), true},
+    {"a vertex under a grid step past the top", {{20, 50}, {50, 100.004}, {80, 50}}, 1, 2 * std::hypot(30, 50), false},
+    {"a vertex a grid step past the top", {{20, 50}, {50, 100.02}, {80, 50}}, 2, 2 * std::hypot(30, 50.02) * 50 / 50.02, true},
+};
+
 // Both ways of cutting agree in count, and in length within a few grid units for every piece
 // (the library may put a crossing a few units off where its sweep meets it at a scan line).
 void expect_like_library(const std::vector<ClipBoolResult>& own, const std::vector<ClipBoolResult>& lib) {
@@ -125,7 +147,9 @@ void expect_like_library(const std::vector<ClipBoolResult>& own, const std::vect
 
 TEST(ClipOpenLines, WorkAreaCases) {
     const std::vector<Pts> area = {rect(0, 0, 100, 100)};
-    for (const Case& c : kWorkAreaCases) {
+    std::vector<Case> cases(std::begin(kWorkAreaCases), std::end(kWorkAreaCases));
+    cases.insert(cases.end(), std::begin(kTouchingCases), std::end(kTouchingCases));
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::vector<ClipBoolResult> own = cut({c.line}, area, 0);
         EXPECT_EQ(own.size(), static_cast<size_t>(c.pieces));

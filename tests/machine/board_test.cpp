@@ -1,5 +1,9 @@
 // The board date code and board number are read from head 1's registers the first time the
 // program reaches it, by a poll or by a send, and again once head 1's address has changed.
+#include <algorithm>
+
+#include "machine/link_ahead.h"
+#include "platform/work.h"
 #include "transfer_fixture.h"
 
 using vorn_test::MachineSim;
@@ -124,4 +128,86 @@ TEST_F(BoardTest, FailedReadFailsTheSend) {
     for (auto& f : theEngine.m_head_timeout) f = 0;
     EXPECT_EQ(theEngine.send_to_net(0, 1, 0, 0), 0);
     EXPECT_TRUE(theEngine.board_known());
+}
+
+// The board read ahead on its own thread, while this thread works on the drawing, is the
+// send's own read: the send that takes it shows the same lines and boxes and the machine hears
+// the same requests as when the send reads the board itself, over TCP and UDP, answered,
+// refused and busy. (The thread sanitizer's build runs this.)
+TEST_F(BoardTest, ReadAheadIsTheSendsOwnRead) {
+    struct Case {
+        const char* name;
+        int port;
+        bool machine, busy;
+        int result;
+    } cases[] = {
+        {"tcp", 5001, true, false, 0},   {"udp", 1234, true, false, 0},
+        {"tcp refused", 5001, false, false, 1}, {"udp busy", 1234, true, true, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<MachineSim> sim;
+        if (c.machine) {
+            sim = std::make_unique<MachineSim>(heads(1));
+            ASSERT_TRUE(sim->ok()) << sim->error();
+        }
+        auto run = [&](bool ahead) {
+            theEngine.close_all_links();
+            theEngine.m_board_ip = 0;
+            for (auto& f : theEngine.m_head_timeout) f = 0;
+            theEngine.m_port = c.port;
+            theEngine.new_document(nullptr);
+            set_job({zigzag(40, 1, 0, 0), zigzag(30, 1, 5, 5)});
+            if (sim && c.busy) sim->push_fault(vorn_test::SimFault::busy);
+            m_msgs.shown.clear();
+            const size_t lines_before = m_status.lines().size();
+            const size_t heard_before = sim ? sim->requests().size() : 0;
+            if (ahead) {
+                start_link_ahead(theEngine);
+                theEngine.m_auto_del_near = 1;
+                theEngine.after_open(0);  // the drawing worked on meanwhile
+                theEngine.m_auto_del_near = 0;
+            }
+            EXPECT_EQ(theEngine.send_to_net(0, 1, 0, 0), c.result);
+            drop_link_ahead(theEngine);
+            std::vector<std::string> out;
+            for (const auto& m : m_msgs.shown) out.push_back("box " + m.text);
+            const auto lines = m_status.lines();
+            for (size_t i = lines_before; i < lines.size(); ++i)
+                out.push_back("line " + lines[i].text.substr(lines[i].text.find("] ") + 2));
+            if (sim) {
+                const auto heard = sim->requests();
+                for (size_t i = heard_before; i < heard.size() && heard[i].text.rfind("[", 0) != 0; ++i)
+                    out.push_back("heard " + heard[i].text);
+            }
+            out.push_back(theEngine.board_known() ? "known" : "unknown");
+            return out;
+        };
+        const std::vector<std::string> direct = run(false);
+        EXPECT_EQ(run(true), direct);
+        EXPECT_NE(std::find(direct.begin(), direct.end(), c.result == 0 ? "known" : "unknown"), direct.end());
+    }
+}
+
+// A stop while the early read waits on a connect that never completes ends it at once, with
+// nothing sent: the connect's own deadline is far off.
+TEST_F(BoardTest, StopEndsTheReadAheadInItsConnect) {
+    MachineSim::Options o = heads(1, 31);
+    o.udp = false;
+    o.tcp_accept = false;
+    MachineSim stalled(o);
+    ASSERT_TRUE(stalled.ok()) << stalled.error();
+    stalled.fill_backlog();
+    set_head1(vorn_test::test_ip(31));
+    theEngine.m_port = 5001;
+    g_connect_timeout_ms = 600000;
+    start_link_ahead(theEngine);
+    vorn::request_stop(15);
+    drop_link_ahead(theEngine);  // a hang here is the fault
+    vorn::clear_stop();
+    g_connect_timeout_ms = kConnectTimeoutMs;
+    EXPECT_FALSE(theEngine.board_known());
+    EXPECT_EQ(theEngine.m_sock_connected, 0);
+    EXPECT_TRUE(m_msgs.shown.empty());
+    EXPECT_EQ(stalled.job_messages(), 0);
 }

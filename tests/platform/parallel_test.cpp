@@ -1,12 +1,14 @@
-// The worker pool: every index runs once, results land in index order, VORN_THREADS caps the
-// threads, a loop inside a task or beside another thread's loop runs on its own thread, and a
+// The worker pool: its size follows the CPU set and the cgroup's quota, every index runs once,
+// results land in index order, VORN_THREADS caps the threads, a loop inside a task or beside another thread's loop runs on its own thread, and a
 // task's exception reaches the caller.
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <time.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -14,19 +16,38 @@
 #include <thread>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/parallel.h"
 
 namespace {
+
+// Keeps the calling thread computing for this much of its CPU time.
+void burn_cpu(std::chrono::milliseconds t) {
+    auto cpu = [] {
+        timespec ts{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec);
+    };
+    const auto until = cpu() + t;
+    volatile double sink = 0;
+    while (cpu() < until)
+        for (int k = 0; k < 1000; ++k) sink = sink + k;
+}
 
 class Parallel : public ::testing::Test {
 protected:
     void SetUp() override { unsetenv("VORN_THREADS"); }
     void TearDown() override { unsetenv("VORN_THREADS"); }
     static void cap(const char* v) { setenv("VORN_THREADS", v, 1); }
+    // The threads the pool may have with no cap: the cores this process may use.
+    static int cores() {
+        unsetenv("VORN_THREADS");
+        return vorn::thread_count();
+    }
 };
 
 TEST_F(Parallel, ThreadCountFollowsTheCap) {
-    const int cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    const int cores = Parallel::cores();
     struct Case {
         const char* value;
         int want;
@@ -37,6 +58,94 @@ TEST_F(Parallel, ThreadCountFollowsTheCap) {
         cap(c.value);
         EXPECT_EQ(vorn::thread_count(), c.want);
     }
+}
+
+// Restores the calling thread's CPU set when it goes.
+struct HeldAffinity {
+    cpu_set_t saved;
+    HeldAffinity() {
+        CPU_ZERO(&saved);
+        sched_getaffinity(0, sizeof saved, &saved);
+    }
+    ~HeldAffinity() { sched_setaffinity(0, sizeof saved, &saved); }
+};
+
+// Moved to fewer CPUs, as taskset does, the pool counts only those, and a loop of tasks that
+// compute uses no more threads than that; VORN_THREADS still caps below it.
+TEST_F(Parallel, PoolSizeFollowsTheCpuSet) {
+    HeldAffinity held;
+    std::vector<int> cpus;
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+        if (CPU_ISSET(c, &held.saved)) cpus.push_back(c);
+    const int quota = cores();  // the quota of this cgroup may hold it below the set
+    for (size_t want : {size_t{1}, size_t{2}}) {
+        if (cpus.size() < want) continue;
+        SCOPED_TRACE(testing::Message() << want << " CPUs");
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        for (size_t k = 0; k < want; ++k) CPU_SET(cpus[k], &set);
+        ASSERT_EQ(sched_setaffinity(0, sizeof set, &set), 0);
+        const int size = std::min(static_cast<int>(want), quota);
+        EXPECT_EQ(cores(), size);
+        cap("8");
+        EXPECT_EQ(vorn::thread_count(), size);
+        std::mutex m;
+        std::set<std::thread::id> ids;
+        vorn::parallel_for(8, [&](int) {
+            burn_cpu(std::chrono::milliseconds(2));
+            std::lock_guard<std::mutex> lk(m);
+            ids.insert(std::this_thread::get_id());
+        });
+        EXPECT_LE(ids.size(), static_cast<size_t>(size));
+        cap("1");
+        EXPECT_EQ(vorn::thread_count(), 1);
+    }
+    sched_setaffinity(0, sizeof held.saved, &held.saved);
+    EXPECT_EQ(cores(), std::min(static_cast<int>(cpus.size()), quota));
+}
+
+// A cgroup folder's quota, from its v2 cpu.max or its v1 quota and period: whole cores, rounded
+// up; nothing for no quota, a missing file or text that is not a quota.
+TEST_F(Parallel, QuotaCoresFromTheCgroupFiles) {
+    struct Case {
+        const char* cpu_max;  // nullptr: no such file
+        const char* v1_quota;
+        const char* v1_period;
+        int want;
+    } cases[] = {
+        {"max 100000\n", nullptr, nullptr, 0},
+        {"150000 100000\n", nullptr, nullptr, 2},
+        {"200000 100000\n", nullptr, nullptr, 2},
+        {"50000 100000", nullptr, nullptr, 1},
+        {"800000 100000\n", nullptr, nullptr, 8},
+        {"garbage\n", nullptr, nullptr, 0},
+        {"", nullptr, nullptr, 0},
+        {"150000\n", nullptr, nullptr, 0},
+        {"150000 0\n", nullptr, nullptr, 0},
+        {"-1 100000\n", nullptr, nullptr, 0},
+        {"15x0000 100000\n", nullptr, nullptr, 0},
+        {"max 100000\n", "300000\n", "100000\n", 0},  // v2's file wins where both stand
+        {nullptr, "300000\n", "100000\n", 3},
+        {nullptr, "250000\n", "100000\n", 3},
+        {nullptr, "-1\n", "100000\n", 0},
+        {nullptr, "300000\n", nullptr, 0},
+        {nullptr, "lots\n", "100000\n", 0},
+        {nullptr, nullptr, nullptr, 0},
+    };
+    int k = 0;
+    for (const Case& c : cases) {
+        const std::string dir = vorn::program_dir() + "cgroup" + std::to_string(k++);
+        SCOPED_TRACE(dir);
+        std::filesystem::create_directories(dir);
+        const std::pair<const char*, const char*> files[] = {
+            {"/cpu.max", c.cpu_max}, {"/cpu.cfs_quota_us", c.v1_quota}, {"/cpu.cfs_period_us", c.v1_period}};
+        for (const auto& [name, text] : files)
+            if (text) {
+                ASSERT_TRUE(vorn::write_file_atomic(dir + name, text));
+            }
+        EXPECT_EQ(vorn::quota_cores(dir), c.want);
+    }
+    EXPECT_EQ(vorn::quota_cores(vorn::program_dir() + "no-such-folder"), 0);
 }
 
 TEST_F(Parallel, EveryIndexRunsOnceAndResultsStayInOrder) {
@@ -56,19 +165,6 @@ TEST_F(Parallel, EveryIndexRunsOnceAndResultsStayInOrder) {
             }
         }
     }
-}
-
-// Keeps the calling thread computing for this much of its CPU time.
-void burn_cpu(std::chrono::milliseconds t) {
-    auto cpu = [] {
-        timespec ts{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-        return std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec);
-    };
-    const auto until = cpu() + t;
-    volatile double sink = 0;
-    while (cpu() < until)
-        for (int k = 0; k < 1000; ++k) sink = sink + k;
 }
 
 // Two tasks that each wait for the other to start can only finish on two threads. The caller
@@ -94,7 +190,7 @@ bool ran_side_by_side() {
 }
 
 TEST_F(Parallel, UsesSeveralThreadsOnlyWhenAllowed) {
-    if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one core";
+    if (cores() < 2) GTEST_SKIP() << "one core";
     cap("2");
     EXPECT_TRUE(ran_side_by_side());
     cap("1");
@@ -113,7 +209,7 @@ TEST_F(Parallel, LoopTimeCountsOnlyLoopsOnSeveralThreads) {
     double before = vorn::parallel_loop_seconds();
     vorn::parallel_for(3, nap);
     EXPECT_EQ(vorn::parallel_loop_seconds(), before);
-    if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one core";
+    if (cores() < 2) GTEST_SKIP() << "one core";
     cap("2");
     before = vorn::parallel_loop_seconds();
     const auto t0 = std::chrono::steady_clock::now();
@@ -162,13 +258,16 @@ TEST_F(Parallel, SmallLoopRunsOnTheCallerInOrder) {
     } catch (const std::runtime_error& e) {
         EXPECT_STREQ(e.what(), "3");
     }
-    EXPECT_EQ(ran, std::vector<int>(16, 1));
+    // On one core there is no pool: the loop stops at the first exception.
+    std::vector<int> want(16, 1);
+    if (vorn::thread_count() < 2) std::fill(want.begin() + 4, want.end(), 0);
+    EXPECT_EQ(ran, want);
 }
 
 // A loop whose work outlasts the caller's time alone goes on the threads, and every index still
 // runs once: loops of tasks from tiny to long, one after another, on eight threads.
 TEST_F(Parallel, LoopsFromSmallToLargeRunEveryIndexOnce) {
-    if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one core";
+    if (cores() < 2) GTEST_SKIP() << "one core";
     cap("8");
     for (int work : {0, 100, 10000, 200000}) {
         for (int n : {3, 64, 500}) {
