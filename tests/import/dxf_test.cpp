@@ -137,13 +137,13 @@ TEST_F(DxfTest, CirclesAndArcs) {
     EXPECT_NEAR(a.points.back().y, 100 * std::sin(kPi / 18), 1e-6);
     EXPECT_EQ(a.sp, 1);
 
-    // A flipped extrusion: centre x negated, angles mirrored to 90..180.
+    // A flipped extrusion: centre x negated, angles mirrored to 90..180, run from 180.
     ASSERT_EQ(read_dxf_text(entities_dxf("0\nARC\n10\n5\n20\n0\n40\n10\n50\n0\n51\n90\n230\n-1\n")), 0);
     ASSERT_EQ(pieces(), 1);
     radius_ok(pline(0), -5, 0, 10);
-    EXPECT_NEAR(pline(0).points.front().x, -5, 1e-6);
-    EXPECT_NEAR(pline(0).points.front().y, 10, 1e-6);
-    EXPECT_NEAR(pline(0).points.back().x, -15, 1e-6);
+    EXPECT_NEAR(pline(0).points.back().x, -5, 1e-6);
+    EXPECT_NEAR(pline(0).points.back().y, 10, 1e-6);
+    EXPECT_NEAR(pline(0).points.front().x, -15, 1e-6);
     EXPECT_EQ(pline(0).sp, 6);  // an ARC without pen in the drawing gets the arc tool's 6
 }
 
