@@ -4,6 +4,7 @@
 // both DXF methods read alike, in dxf_groups.cpp.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -98,6 +99,40 @@ struct DxfRef {
     std::vector<PlaneMap> cells(double bx, double by) const;
     // Cells the reference places (at least 1), which the point budget pays for.
     uint64_t cell_count() const;
+};
+
+// A TEXT's or MTEXT's groups.
+struct DxfText {
+    double x = 0, y = 0, x2 = 0, y2 = 0;  // the alignment points (10, 20 and 11, 21 of a TEXT)
+    double height = 0, rotation = 0;      // rotation in degrees
+    double width = 1, oblique = 0;        // a TEXT's width factor and slant in degrees
+    bool mirror_x = false, mirror_y = false;
+    int halign = 0, valign = 0;  // a TEXT's 72 and 73
+    int attach = 1;              // an MTEXT's attachment point, 1 top left to 9 bottom right
+    double width_ref = 0, spacing = 1;  // an MTEXT's reference width and line spacing factor
+    double dir_x = 1, dir_y = 0, dir_z = 0;
+    DxfPlane plane;
+    PlaneMap frame;  // an MTEXT's, once read
+};
+
+// The lines of the font texts are drawn in, at height 1, with its baseline where a text
+// drawn at y = 0 has it.
+struct DxfTextMetrics {
+    bool measured = false;
+    double base = 0, cap = 1, descent = 0, blank = 0.5;
+};
+
+// The box of what a text drew.
+struct DxfInk {
+    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+    void add(const Cpline& pl) {
+        for (const Cpt& p : pl.points) {
+            x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
+            y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+        }
+    }
+    bool empty() const { return x1 < x0; }
+    double width() const { return empty() ? 0 : x1 - x0; }
 };
 
 // A block as read: the record, and its name and its references' names whole (the record's
@@ -324,6 +359,13 @@ private:
     void lwpolyline(dxfblock* block);
     void spline(dxfblock* block);
     void text(dxfblock* block, bool mtext);  // dxf_text.cpp
+    struct TextDrawn;
+    DxfTextMetrics metrics_;
+    DxfInk draw_upright(const TextDrawn& d, double h);
+    const DxfTextMetrics& text_metrics();
+    void place_text(const TextDrawn& d, const DxfText& t);
+    void place_mtext(const TextDrawn& d, const DxfText& t, const std::string& text);
+    PlaneMap mtext_frame(const DxfText& t, bool direction) const;
     void store(dxfblock* block);
     void bulge_segment(double& ax, double& ay, double bx, double by, double b, int pen);
 };
