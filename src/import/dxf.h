@@ -365,7 +365,7 @@ private:
     const DxfTextMetrics& text_metrics();
     void place_text(const TextDrawn& d, const DxfText& t);
     void place_mtext(const TextDrawn& d, const DxfText& t, const std::string& text);
-    PlaneMap mtext_frame(const DxfText& t, bool direction) const;
+    PlaneMap mtext_frame(const DxfText& t, bool direction, bool rotated) const;
     void store(dxfblock* block);
     void bulge_segment(double& ax, double& ay, double bx, double by, double b, int pen);
 };

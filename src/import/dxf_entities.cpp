@@ -56,9 +56,10 @@ void DxfReader::shape_added(dxfblock* block, Add add) {
 
 void DxfReader::store(dxfblock* block) {
     if (wl_.points.empty()) return;
-    if (!plane_.identity()) map_pline(wl_, plane_);
-    if (block) block->piece.add_pline(wl_, 1);
-    else shape_added(nullptr, [&] { e_.add_pline(wl_); });
+    shape_added(block, [&] {
+        if (block) block->piece.add_pline(wl_, 1);
+        else e_.add_pline(wl_);
+    });
 }
 
 // Every entity starts from zero coordinates and no colour: nothing carries over from the one

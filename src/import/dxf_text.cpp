@@ -353,7 +353,7 @@ void DxfReader::place_mtext(const TextDrawn& d, const DxfText& t, const std::str
 void DxfReader::text(dxfblock* block, bool mtext) {
     DxfText t;
     DxfPaint paint;
-    bool second = false, direction = false;
+    bool second = false, direction = false, rotated = false;
     std::string chunks, last;  // an MTEXT's group-3 chunks; the group-1 value with its line feed
     next_pair();
     for (; !eof_ && code_ != 0; next_pair()) {
@@ -365,7 +365,10 @@ void DxfReader::text(dxfblock* block, bool mtext) {
             t.height = num();
             if (!mtext && e_.m_special_mode == kSpecialDxfTextHalved) t.height /= 2;
             break;
-        case 50: t.rotation = num(); break;
+        case 50:
+            t.rotation = num();
+            rotated = true;
+            break;
         case 51:
             if (!mtext) t.oblique = num();
             break;
@@ -433,7 +436,7 @@ void DxfReader::text(dxfblock* block, bool mtext) {
     // world's, its plane turning the lines' up.
     plane_ = plane_map(t.plane);
     double wx = t.x, wy = t.y;
-    if (mtext) t.frame = mtext_frame(t, direction);
+    if (mtext) t.frame = mtext_frame(t, direction, rotated);
     if (style == 0) {
         TextDrawn d{block, block ? block->piece.plines.size() : e_.m_pieces.size()};
         std::string text = e_.m_text;
@@ -461,9 +464,9 @@ void DxfReader::text(dxfblock* block, bool mtext) {
     }
 }
 
-// The MTEXT's frame: x along its direction (given, or its rotation in its plane), y the
-// plane's normal crossed with it, the origin its insertion point.
-PlaneMap DxfReader::mtext_frame(const DxfText& t, bool direction) const {
+// The MTEXT's frame: x along its direction (given, or its rotation in its plane, else the
+// world's x), y the plane's normal crossed with it, the origin its insertion point.
+PlaneMap DxfReader::mtext_frame(const DxfText& t, bool direction, bool rotated) const {
     double n[3] = {t.plane.nx, t.plane.ny, t.plane.nz};
     double nl = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
     if (!(nl > 0) || !std::isfinite(nl)) n[0] = n[1] = 0, n[2] = nl = 1;
@@ -471,6 +474,8 @@ PlaneMap DxfReader::mtext_frame(const DxfText& t, bool direction) const {
     double u[3];
     if (direction && std::fabs(t.rotation) < 3e-4) {
         u[0] = t.dir_x, u[1] = t.dir_y, u[2] = t.dir_z;
+    } else if (!rotated) {
+        u[0] = 1, u[1] = u[2] = 0;
     } else {
         // The rotation turns the plane's own x axis, the first column of its map (whose z
         // part the map leaves out: the axis lies in the plane, normal to n).
