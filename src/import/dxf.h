@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -140,7 +141,7 @@ struct DxfInk {
 struct DxfBlock {
     dxfblock b;
     std::string name;
-    std::vector<DxfRef> refs;  // one per element of b.inserts
+    std::vector<DxfRef> refs;  // the references it holds that are not resolved
 };
 
 // The pair cursor, the layer list and the spending of references both DXF methods share.
@@ -323,7 +324,7 @@ public:
 private:
     DxfPolyline poly_;  // one entity's values, reused
     DxfSpline spline_;
-    std::vector<DxfBlock> blocks_;
+    std::vector<std::unique_ptr<DxfBlock>> blocks_;  // held apart: a block record is large
     // The blocks of each name in list order, made again after each BLOCKS section.
     std::unordered_map<std::string_view, std::vector<size_t>> by_name_;
     Cpline wl_;

@@ -90,7 +90,7 @@ void DxfReader::run() {
             resolve_nested();
             if (points_refused()) return;
             by_name_.clear();
-            for (size_t i = 0; i < blocks_.size(); ++i) by_name_[blocks_[i].name].push_back(i);
+            for (size_t i = 0; i < blocks_.size(); ++i) by_name_[blocks_[i]->name].push_back(i);
         }
         if (at(2, "ENTITIES")) {
             while (!eof_ && value_ != "ENDSEC") {
@@ -169,24 +169,17 @@ void DxfReader::read_block() {
     }
     end_block(blk->name);
     // A block cut off by the end of the data is incomplete and not kept.
-    if (eof_ || value_ != "ENDBLK" || (b.piece.plines.empty() && b.inserts.empty())) return;
+    if (eof_ || value_ != "ENDBLK" || (b.piece.plines.empty() && blk->refs.empty())) return;
     copy_block_name(b.name, blk->name.c_str());
-    blocks_.push_back(std::move(*blk));
+    blocks_.push_back(std::move(blk));
 }
 
-// A reference inside a block: resolved once the whole BLOCKS section is known.
+// A reference inside a block: resolved once the whole BLOCKS section is known. It is held as
+// read, its name whole, not in the record's fixed fields of a thousand bytes.
 void DxfReader::read_block_insert(DxfBlock& blk) {
     DxfRef r;
     if (!read_ref(&r)) return;
     block_places(r.name);
-    dxfsublock s;
-    s.insert_x = r.x;
-    s.insert_y = r.y;
-    s.rotation = r.angle;
-    s.scale_x = r.sx;
-    s.scale_y = r.sy;
-    copy_block_name(s.name, r.name.c_str());
-    blk.b.inserts.push_back(s);
     blk.refs.push_back(std::move(r));
 }
 
@@ -218,24 +211,22 @@ void DxfReader::resolve_nested() {
     std::vector<std::string_view> names;
     std::vector<std::vector<std::string_view>> refs(blocks_.size());
     for (size_t i = 0; i < blocks_.size(); ++i) {
-        names.push_back(blocks_[i].name);
-        for (const DxfRef& r : blocks_[i].refs) refs[i].push_back(r.name);
+        names.push_back(blocks_[i]->name);
+        for (const DxfRef& r : blocks_[i]->refs) refs[i].push_back(r.name);
     }
     Nesting nest;
     if (!nesting(names, refs, &nest)) return;
     for (size_t bi : nest.order) {
-        DxfBlock& blk = blocks_[bi];
+        DxfBlock& blk = *blocks_[bi];
         dxfblock& b = blk.b;
         std::vector<DxfRef> left;
-        std::vector<dxfsublock> left_inserts;
         for (size_t r = 0; r < blk.refs.size(); ++r) {
             const int ti = nest.target[bi][r];
             if (ti < 0) {
                 left.push_back(std::move(blk.refs[r]));
-                left_inserts.push_back(b.inserts[r]);
                 continue;
             }
-            const DxfBlock& t = blocks_[static_cast<size_t>(ti)];
+            const DxfBlock& t = *blocks_[static_cast<size_t>(ti)];
             const DxfRef& ref = blk.refs[r];
             if (!spend(times(ref.cell_count(), copy_work(t.b.piece)))) return;
             const int pen = this->pen(ref.paint, true);
@@ -249,7 +240,6 @@ void DxfReader::resolve_nested() {
                 }
         }
         blk.refs = std::move(left);
-        b.inserts = std::move(left_inserts);
     }
 }
 
@@ -261,7 +251,7 @@ void DxfReader::read_insert() {
     auto it = by_name_.find(r.name);
     if (it == by_name_.end()) return;
     for (size_t i : it->second) {
-        const dxfblock& b = blocks_[i].b;
+        const dxfblock& b = blocks_[i]->b;
         // The drawing takes the copies' points when the pieces are added; the rest is spent here.
         const size_t work = copy_work(b.piece) - static_cast<size_t>(b.piece.count_points()) + b.remarks.size();
         if (!spend(times(r.cell_count(), work))) return;
