@@ -237,6 +237,14 @@ protected:
     // From (0, "POLYLINE") itself to its (0, "SEQEND"); false when it ended without one.
     bool read_polyline(DxfPolyline* pl);
     bool read_spline(DxfSpline* s);
+    // The heads both methods draw an entity from. An LWPOLYLINE into poly_: false when it draws
+    // nothing (cut off by the end of the data, no vertex, a negative pen), else its pen and
+    // its plane. A SPLINE into spline_: false when it draws nothing, else its pen, and either
+    // the points of its fit points (x, y not empty) or control data a curve is drawn from.
+    DxfPolyline poly_;  // one entity's values, reused
+    DxfSpline spline_;
+    bool lwpolyline_head(bool in_block, int* pen, PlaneMap* plane);
+    bool spline_head(bool in_block, int* pen, std::vector<double>* x, std::vector<double>* y);
     bool read_ref(DxfRef* r);
 
     // When the current pair is (0, kind) of an entity the method does not read: counted, unless
@@ -322,8 +330,6 @@ public:
     NearCleanPieces& known_clean() { return known_clean_; }
 
 private:
-    DxfPolyline poly_;  // one entity's values, reused
-    DxfSpline spline_;
     std::vector<std::unique_ptr<DxfBlock>> blocks_;  // held apart: a block record is large
     // The blocks of each name in list order, made again after each BLOCKS section.
     std::unordered_map<std::string_view, std::vector<size_t>> by_name_;

@@ -181,13 +181,10 @@ void DxfReader::polyline(dxfblock* block) {
 }
 
 void DxfReader::lwpolyline(dxfblock* block) {
-    DxfPolyline& pl = poly_;
-    pl = {};
-    if (!read_lwpolyline(&pl)) return;
+    int p;
+    if (!lwpolyline_head(block, &p, &plane_)) return;
+    const DxfPolyline& pl = poly_;
     const std::vector<DxfVertex>& v = pl.v;
-    int p = pen(pl.paint, block);
-    if (v.empty() || p < 0) return;
-    plane_ = plane_map(pl.plane);
     double straight = block ? kStraight : 0.001;
     if (e_.m_arc_mode != 1 && !room_for(wl_.points.size() + arc_points_at_least(v, straight, [](size_t) { return true; })))
         return;
@@ -212,23 +209,18 @@ void DxfReader::lwpolyline(dxfblock* block) {
 }
 
 void DxfReader::spline(dxfblock* block) {
-    DxfSpline& sp = spline_;
-    sp = {};
-    if (!read_spline(&sp)) return;
-    int pn = pen(sp.paint, block);
-    if (pn < 0) return;
-    const std::vector<double>&t = sp.knots, &px = sp.px, &py = sp.py;
-    const int p = sp.degree, m = sp.knot_count, nc = sp.control_count;
-    if (nc == 0 && px.empty() && py.empty() && !sp.fx.empty()) {
-        std::vector<double> x, y;
-        fit_points(sp, &x, &y);
-        wl_.sp = pn;
+    int pn;
+    std::vector<double> x, y;
+    if (!spline_head(block, &pn, &x, &y)) return;
+    wl_.sp = pn;
+    if (!x.empty()) {
         for (size_t i = 0; i < x.size(); ++i) wl_.add_point(x[i], y[i]);
         store(block);
         return;
     }
-    if (!spline_whole(sp) || p <= 0) return;
-    wl_.sp = pn;
+    const DxfSpline& sp = spline_;
+    const std::vector<double>&t = sp.knots, &px = sp.px, &py = sp.py;
+    const int p = sp.degree, m = sp.knot_count, nc = sp.control_count;
     double eps = block ? 1e-6 : 1e-5;
     // A weighted curve is no control polygon whatever its degree.
     bool polygon = p == 1 || (sp.weights.empty() && p >= 6) ||
@@ -244,9 +236,9 @@ void DxfReader::spline(dxfblock* block) {
         int n = std::max(span_chords(span_polygon(sp, s)), p == 2 ? 4 : 8);
         if (near <= 0.1) n = std::max(n, p == 2 ? 8 : 12);
         for (int j = 0; j <= n; ++j) {
-            double x, y;
-            spline_point(sp, s, t[s] + j * (t[k] - t[s]) / n, d.data(), &x, &y);
-            wl_.add_point(x, y);
+            double qx, qy;
+            spline_point(sp, s, t[s] + j * (t[k] - t[s]) / n, d.data(), &qx, &qy);
+            wl_.add_point(qx, qy);
         }
     });
     store(block);

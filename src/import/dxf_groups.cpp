@@ -349,6 +349,29 @@ bool DxfPairs::read_spline(DxfSpline* s) {
     return !eof_;
 }
 
+bool DxfPairs::lwpolyline_head(bool in_block, int* p, PlaneMap* plane) {
+    poly_ = {};
+    if (!read_lwpolyline(&poly_)) return false;
+    *p = pen(poly_.paint, in_block);
+    if (poly_.v.empty() || *p < 0) return false;
+    *plane = plane_map(poly_.plane);
+    return true;
+}
+
+bool DxfPairs::spline_head(bool in_block, int* p, std::vector<double>* x, std::vector<double>* y) {
+    DxfSpline& sp = spline_;
+    sp = {};
+    x->clear(), y->clear();
+    if (!read_spline(&sp)) return false;
+    *p = pen(sp.paint, in_block);
+    if (*p < 0) return false;
+    if (sp.control_count == 0 && sp.px.empty() && sp.py.empty() && !sp.fx.empty()) {
+        fit_points(sp, x, y);
+        return !x->empty();
+    }
+    return spline_whole(sp) && sp.degree > 0;
+}
+
 bool DxfPairs::read_ref(DxfRef* r) {
     for (next_pair(); !eof_ && code_ != 0; next_pair()) {
         switch (code_) {

@@ -96,8 +96,6 @@ private:
     PlaneMap plane_;          // the current entity's plane
     // The blocks of each name in list order, made again after each BLOCKS section.
     std::unordered_map<std::string_view, std::vector<size_t>> by_name_;
-    DxfPolyline poly_;  // one entity's values, reused
-    DxfSpline spline_;
 
     // Points come in the entity's own plane.
     void start(double x, double y) {
@@ -243,13 +241,10 @@ private:
     }
 
     void lwpolyline() {
-        DxfPolyline& pl = poly_;
-        pl = {};
-        if (!read_lwpolyline(&pl)) return;
+        int p;
+        if (!lwpolyline_head(in_block_, &p, &plane_)) return;
+        const DxfPolyline& pl = poly_;
         const std::vector<DxfVertex>& v = pl.v;
-        int p = pen(pl.paint, in_block_);
-        if (v.empty() || p < 0) return;
-        plane_ = plane_map(pl.plane);
         if (!room_for_arcs(arc_points_at_least(v, kStraight, [](size_t) { return true; }))) return;
         start(v[0].x, v[0].y);
         for (size_t k = 1; k < v.size(); ++k) to(v[k - 1], v[k].x, v[k].y, v[k - 1].bulge, p);
@@ -280,24 +275,19 @@ private:
     }
 
     void spline() {
-        DxfSpline& sp = spline_;
-        sp = {};
-        if (!read_spline(&sp)) return;
-        int pn = pen(sp.paint, in_block_);
-        if (pn < 0) return;
-        const std::vector<double>&t = sp.knots, &px = sp.px, &py = sp.py;
-        const int nc = sp.control_count;
-        if (nc == 0 && px.empty() && py.empty() && !sp.fx.empty()) {
-            std::vector<double> x, y;
-            fit_points(sp, &x, &y);
+        int pn;
+        std::vector<double> x, y;
+        if (!spline_head(in_block_, &pn, &x, &y)) return;
+        if (!x.empty()) {
             for (size_t i = 0; i < x.size(); ++i) {
                 if (i == 0) start(x[i], y[i]);
                 else emit(x[i], y[i], pn);
             }
             return;
         }
+        const DxfSpline& sp = spline_;
+        const std::vector<double>& t = sp.knots;
         const int p = sp.degree;
-        if (p <= 0 || !spline_whole(sp)) return;
         const double near = e_.m_near_dist;
         bool started = false;
         std::vector<double> d(3 * (p + 1));
@@ -311,10 +301,10 @@ private:
                 return;
             }
             for (int k = started ? 1 : 0; k <= n; ++k) {
-                double x, y;
-                spline_point(sp, s, t[s] + k * (t[j] - t[s]) / n, d.data(), &x, &y);
-                if (k == 0) start(x, y);
-                else emit(x, y, pn);
+                double qx, qy;
+                spline_point(sp, s, t[s] + k * (t[j] - t[s]) / n, d.data(), &qx, &qy);
+                if (k == 0) start(qx, qy);
+                else emit(qx, qy, pn);
             }
             started = true;
         });
