@@ -3,6 +3,7 @@
 // ATTRIB values are not drawn: they are named on the read's "not read" line.
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <string_view>
 
 #include "engine/engine.h"
@@ -114,6 +115,18 @@ std::string percent_codes(const std::string& t) {
         i += 2 + (digits > 0 ? digits - 1 : 0);
     }
     return out;
+}
+
+// The MTEXT codes that would change the letters' size, spacing, slant or place (\H, \W, \T,
+// \Q, \A, \p), which the strokes do not follow; an escaped backslash starts none.
+int shaping_codes(const std::string& t) {
+    int n = 0;
+    for (size_t i = 0; i + 1 < t.size(); ++i) {
+        if (t[i] != '\\') continue;
+        if (std::strchr("HWTQAp", t[i + 1]) && t[i + 1] != 0) ++n;
+        ++i;  // the code's letter, or the escaped character
+    }
+    return n;
 }
 
 bool valid_utf8(const std::string& bytes) {
@@ -429,6 +442,11 @@ void DxfReader::text(dxfblock* block, bool mtext) {
     e_.m_text_angle = angle;
     e_.m_text = decode(e_, chunks + last, utf8_, code_page_);
     // Backslash codes are MTEXT's alone; a TEXT shows its backslashes.
+    if (mtext && style == 0) {
+        if (int n = shaping_codes(e_.m_text); n > 0)
+            skipped().add("MTEXT formatting codes not applied (height, width, spacing, slant, alignment, indent)",
+                          "MTEXT格式代码未应用 (高度, 宽度, 间距, 倾斜, 对齐, 缩进)", n);
+    }
     if (mtext) e_.strip_mtext_codes();
     e_.m_text = percent_codes(e_.m_text);
     e_.m_text_pen = 1;

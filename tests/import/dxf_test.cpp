@@ -712,3 +712,33 @@ TEST_F(DxfPlacementsTest, TextBoxesStandOnTheirAlignmentPoints) {
     }
     EXPECT_EQ(texts, 30);
 }
+
+// What a method still does not draw is named with its count, so the job ends as sent in part:
+// a mesh (its vertices are no path) by both methods, and MTEXT codes that would change the
+// letters' size or place, which the strokes do not follow.
+TEST_F(DxfPlacementsTest, WhatIsNotDrawnIsNamed) {
+    theEngine.m_import_text_mode = 0;
+    struct Case {
+        const char* name;
+        std::string body;
+        bool old_too;
+        const char* said;
+    };
+    const std::string mesh = "0\nPOLYLINE\n66\n1\n70\n64\n0\nVERTEX\n10\n0\n20\n0\n70\n192\n0\nVERTEX\n10\n5\n20\n0\n"
+                             "70\n192\n0\nVERTEX\n10\n0\n20\n0\n70\n128\n71\n1\n72\n2\n0\nSEQEND\n";
+    const Case cases[] = {
+        {"mesh", mesh, true, "not read: 1 POLYLINE mesh"},
+        {"shaping codes", "0\nMTEXT\n10\n0\n20\n0\n40\n3\n1\n{\\H2x;AB}\\W0.5;C\\\\H\\PD\n", false,
+         "not read: 2 MTEXT formatting codes not applied (height, width, spacing, slant, alignment, indent)"},
+        {"plain codes", "0\nMTEXT\n10\n0\n20\n0\n40\n3\n1\n{\\fArial;AB}\\PC\n", false, ""},
+    };
+    for (const Case& c : cases)
+        for (bool old : {false, true}) {
+            if (old && !c.old_too) continue;
+            SCOPED_TRACE(std::string(c.name) + (old ? " old method" : ""));
+            theEngine.new_document(nullptr);
+            read_method(old, dxf({{0, "SECTION"}, {2, "ENTITIES"}}) + c.body + line_dxf(0, 10, 5, 10) +
+                                 dxf({{0, "ENDSEC"}, {0, "EOF"}}));
+            EXPECT_EQ(vorn::not_read().reported, c.said);
+        }
+}
