@@ -123,7 +123,7 @@ int shaping_codes(const std::string& t) {
     int n = 0;
     for (size_t i = 0; i + 1 < t.size(); ++i) {
         if (t[i] != '\\') continue;
-        if (std::strchr("HWTQAp", t[i + 1]) && t[i + 1] != 0) ++n;
+        if (t[i + 1] != 0 && std::strchr("HWTQAp", t[i + 1])) ++n;
         ++i;  // the code's letter, or the escaped character
     }
     return n;
