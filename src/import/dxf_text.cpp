@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "engine/engine.h"
+#include "geometry/point_budget.h"
 #include "geometry/remark.h"
 #include "import/dxf.h"
 #include "import/not_read.h"
