@@ -7,7 +7,12 @@
 //   200, 800 and 3,200 page lines (once the rest of the path read again at every line);
 // - the DXF layer look-up: 1,000, 4,000 and 16,000 layers and twice as many group 8 naming them
 //   (once a scan of the layer list for each), beside the same file with comments (group 999)
-//   in place of the names, which the reader only passes over.
+//   in place of the names, which the reader only passes over;
+// - DXF blocks nested 1,000, 4,000 and 16,000 deep around one line, listed outermost first (once
+//   a pass over every block for each level), by both DXF methods, beside the same file with
+//   each block's reference as a comment;
+// - DXF arrays: 1,000, 4,000 and 16,000 INSERTs of a 3 x 3 array of a block of four lines, by
+//   both methods, beside the same file with the array counts as comments (one cell each).
 // "growth" is each case's processor time (the least of three runs) over the 1x case's, printed
 // beside "linear", the growth the input alone explains (4, 16); "peak_mb" is the memory the step
 // took beyond what the process held before it.
@@ -192,6 +197,71 @@ BENCHMARK(BM_BreakLongPathAtPageLines)->Apply([](benchmark::internal::Benchmark*
     b->Unit(benchmark::kMillisecond)->Iterations(3);
 });
 BENCHMARK(BM_DxfLayerLookup)->Apply(sizes);
+
+double read_method_ms(const std::string& data, bool old) {
+    theEngine.new_document(nullptr);
+    const double c0 = cpu_ms();
+    benchmark::DoNotOptimize(old ? vorn::read_dxf_old_data(theEngine, data) : vorn::read_dxf_data(theEngine, data));
+    return cpu_ms() - c0;
+}
+
+// n blocks, B(n) holding B(n-1) down to B0 holding one line, listed from the outermost, and an
+// INSERT of the outermost; refs false writes each reference as a comment.
+std::string nested_dxf(int n, bool refs) {
+    std::string s = "0\nSECTION\n2\nBLOCKS\n";
+    for (int i = n; i >= 1; --i)
+        s += vorn::c_format(refs ? "0\nBLOCK\n2\nB%d\n10\n0\n20\n0\n0\nINSERT\n2\nB%d\n10\n1\n20\n0\n0\nENDBLK\n"
+                                 : "0\nBLOCK\n2\nB%d\n10\n0\n20\n0\n999\nB%d\n999\n1\n999\n0\n0\nENDBLK\n",
+                            i, i - 1);
+    s += "0\nBLOCK\n2\nB0\n10\n0\n20\n0\n0\nLINE\n62\n1\n10\n0\n20\n0\n11\n10\n21\n0\n0\nENDBLK\n0\nENDSEC\n";
+    return s + vorn::c_format("0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nB%d\n0\nENDSEC\n0\nEOF\n", n);
+}
+
+// n INSERTs of a 3 x 3 array of a square; arrays false writes the counts as comments.
+std::string arrays_dxf(int n, bool arrays) {
+    std::string s = "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nSQ\n10\n0\n20\n0\n0\nLWPOLYLINE\n70\n1\n"
+                    "10\n0\n20\n0\n10\n5\n20\n0\n10\n5\n20\n5\n10\n0\n20\n5\n0\nENDBLK\n0\nENDSEC\n"
+                    "0\nSECTION\n2\nENTITIES\n";
+    for (int i = 0; i < n; ++i)
+        s += vorn::c_format(arrays ? "0\nINSERT\n2\nSQ\n10\n%d\n20\n%d\n70\n3\n71\n3\n44\n6\n45\n6\n"
+                                   : "0\nINSERT\n2\nSQ\n10\n%d\n20\n%d\n999\n3\n999\n3\n999\n6\n999\n6\n",
+                            i % 100 * 20, i / 100 * 20);
+    return s + "0\nENDSEC\n0\nEOF\n";
+}
+
+// Reads the file make(n, true) makes by the method, beside make(n, false).
+void placement_growth(benchmark::State& state, std::string (*make)(int, bool), int step) {
+    vorn::keep_freed_heap();
+    const int n = static_cast<int>(state.range(0));
+    const bool old = state.range(1) != 0;
+    const std::string file = make(n, true), bound_file = make(n, false);
+    double ms = 1e300, bound = 1e300;
+    for (auto _ : state) {
+        ms = std::min(ms, read_method_ms(file, old));
+        state.PauseTiming();
+        bound = std::min(bound, read_method_ms(bound_file, old));
+        state.ResumeTiming();
+    }
+    state.counters["size"] = n;
+    state.counters["kb"] = static_cast<double>(file.size()) / 1024;
+    state.counters["cpu_ms"] = ms;
+    state.counters["comments_cpu_ms"] = bound;
+    growth(state, step + (old ? 1 : 0), n, base_size(), ms);
+    theEngine.new_document(nullptr);
+}
+
+void BM_DxfNestedBlocks(benchmark::State& state) { placement_growth(state, nested_dxf, 10); }
+void BM_DxfArrays(benchmark::State& state) { placement_growth(state, arrays_dxf, 20); }
+
+// Sizes 1x, 4x, 16x, the current method (0) and the older one (1).
+void method_sizes(benchmark::internal::Benchmark* b) {
+    for (int old : {0, 1})
+        for (int k : {1, 4, 16}) b->Args({base_size() * k, old});
+    b->Unit(benchmark::kMillisecond)->Iterations(3);
+}
+
+BENCHMARK(BM_DxfNestedBlocks)->Apply(method_sizes);
+BENCHMARK(BM_DxfArrays)->Apply(method_sizes);
 
 // ---- the PDF converter's limits ----
 

@@ -4,9 +4,11 @@
 // both DXF methods read alike, in dxf_groups.cpp.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -15,6 +17,7 @@
 #include "geometry/drawing_walk.h"
 #include "geometry/import_blocks.h"
 #include "geometry/path_group.h"
+#include "geometry/plane_map.h"
 #include "import/not_read.h"
 
 class Cengine;
@@ -39,15 +42,6 @@ struct DxfLayer {
     int color = -1;
 };
 
-// A block as read: the record, and its name and its references' names whole (the record's
-// fixed fields keep at most 999 bytes of them).
-struct DxfBlock {
-    dxfblock b;
-    std::string name;
-    std::vector<std::string> ref_names;  // one per element of b.inserts
-    std::vector<DxfPaint> ref_paints;    // likewise
-};
-
 // A block's polyline that takes its pen from the reference placing it (on layer "0" or
 // BYBLOCK); no real pen comes near it.
 inline constexpr int kByBlockPen = 1 << 20;
@@ -56,14 +50,22 @@ inline constexpr int kByBlockPen = 1 << 20;
 inline constexpr double kMaxSweep = 4 * 3.1415926535898;
 inline constexpr double kStraight = 0.01;  // a bulge below this is a straight segment
 
+// The plane of a 2D entity: its extrusion (210, 220, 230), which gives its object coordinate
+// system by the arbitrary-axis rule, and its elevation along it.
+struct DxfPlane {
+    double nx = 0, ny = 0, nz = 1, z = 0;
+};
+
 // The groups of one entity as both methods read them; each parser below fills one.
 struct DxfLine { DxfPaint paint; double x0 = 0, y0 = 0, x1 = 0, y1 = 0; };
-struct DxfCircle { DxfPaint paint; double cx = 0, cy = 0, r = 0, z = 1; };
-struct DxfArc { DxfPaint paint; double cx = 0, cy = 0, r = 0, a0 = 0, a1 = 0, z = 1; };  // angles in radians
+struct DxfCircle { DxfPaint paint; double cx = 0, cy = 0, r = 0; DxfPlane plane; };
+struct DxfArc { DxfPaint paint; double cx = 0, cy = 0, r = 0, a0 = 0, a1 = 0; DxfPlane plane; };  // angles in radians
 struct DxfEllipse {
     DxfPaint paint;
     // The major axis's direction defaults to (1, 0), its length to 0: group 11 sets both X, 21 both Y.
-    double cx = 0, cy = 0, rot_x = 1, rot_y = 0, len_x = 0, len_y = 0, ratio = 0, t0 = 0, t1 = 0, z = 1;
+    // Centre and axis are world coordinates; the extrusion turns the minor axis.
+    double cx = 0, cy = 0, rot_x = 1, rot_y = 0, len_x = 0, len_y = 0, axis_z = 0, ratio = 0, t0 = 0, t1 = 0;
+    DxfPlane plane;
 };
 struct DxfVertex {
     double x, y, bulge;  // the bulge of the segment from here to the next vertex
@@ -74,11 +76,13 @@ struct DxfPolyline {
     std::vector<DxfVertex> v;
     std::vector<double> ys;  // an LWPOLYLINE's y values as they came
     DxfPaint paint;          // after the last vertex
+    DxfPlane plane;
 };
 struct DxfSpline {
     DxfPaint paint;
     int degree = 0, knot_count = 0, control_count = 0;
     std::vector<double> knots, px, py;  // control points
+    std::vector<double> weights;        // one per control point, or none (41)
     std::vector<double> fx, fy;         // fit points (11, 21)
     bool has_t0 = false, has_t1 = false;
     double t0x = 0, t0y = 0, t1x = 0, t1y = 0;  // end tangents (12, 22 and 13, 23)
@@ -87,6 +91,57 @@ struct DxfRef {
     DxfPaint paint;
     std::string name;
     double x = 0, y = 0, angle = 0, sx = 1, sy = 1;
+    // An array of the block: columns along the block's turned x, rows along its y (70, 71, 44, 45).
+    int cols = 1, rows = 1;
+    double col_gap = 0, row_gap = 0;
+    DxfPlane plane;
+    PlaneMap ocs;  // of the plane, once the groups are read
+    // The placements of each cell of the block whose base point is (bx, by), in the drawing.
+    std::vector<PlaneMap> cells(double bx, double by) const;
+    // Cells the reference places (at least 1), which the point budget pays for.
+    uint64_t cell_count() const;
+};
+
+// A TEXT's or MTEXT's groups.
+struct DxfText {
+    double x = 0, y = 0, x2 = 0, y2 = 0;  // the alignment points (10, 20 and 11, 21 of a TEXT)
+    double height = 0, rotation = 0;      // rotation in degrees
+    double width = 1, oblique = 0;        // a TEXT's width factor and slant in degrees
+    bool mirror_x = false, mirror_y = false;
+    int halign = 0, valign = 0;  // a TEXT's 72 and 73
+    int attach = 1;              // an MTEXT's attachment point, 1 top left to 9 bottom right
+    double width_ref = 0, spacing = 1;  // an MTEXT's reference width and line spacing factor
+    double dir_x = 1, dir_y = 0, dir_z = 0;
+    DxfPlane plane;
+    PlaneMap frame;  // an MTEXT's, once read
+};
+
+// The lines of the font texts are drawn in, at height 1, with its baseline where a text
+// drawn at y = 0 has it.
+struct DxfTextMetrics {
+    bool measured = false;
+    double base = 0, cap = 1, descent = 0, blank = 0.5;
+};
+
+// The box of what a text drew.
+struct DxfInk {
+    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+    void add(const Cpline& pl) {
+        for (const Cpt& p : pl.points) {
+            x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
+            y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+        }
+    }
+    bool empty() const { return x1 < x0; }
+    double width() const { return empty() ? 0 : x1 - x0; }
+};
+
+// A block as read: the record, and its name and its references' names whole (the record's
+// fixed fields keep at most 999 bytes of them).
+struct DxfBlock {
+    dxfblock b;
+    std::string name;
+    std::vector<DxfRef> refs;  // the references it holds that are not resolved
 };
 
 // The pair cursor, the layer list and the spending of references both DXF methods share.
@@ -147,6 +202,18 @@ protected:
     // on layer "0" or BYBLOCK. false for content that is not drawn (a negative pen).
     bool ref_pen(const DxfRef& r, bool in_block, int* pen) const;
 
+    // Nested references: for the blocks named names[i] that refer to the blocks refs[i], the
+    // order to complete them in, each after the blocks it copies, and each reference's block:
+    // the first of its name in the list that is complete itself, or -1 where none is (a block
+    // that is missing, or in a cycle), so the reference adds nothing. A look-up spends a unit
+    // of the budget: false once that is spent.
+    struct Nesting {
+        std::vector<size_t> order;
+        std::vector<std::vector<int>> target;
+    };
+    bool nesting(const std::vector<std::string_view>& names, const std::vector<std::vector<std::string_view>>& refs,
+                 Nesting* out);
+
     void read_tables();
     void read_layer();
     // References take their work from the read's point budget (a unit per copied point, four
@@ -154,6 +221,10 @@ protected:
     // could otherwise ask for copies without end. False, and the read refused as too large,
     // once the budget is spent: a file is never read in part.
     bool spend(size_t work);
+    // The work of n placements of one copy, the most there is past the range of size_t.
+    static size_t times(uint64_t n, size_t work) {
+        return work != 0 && n > SIZE_MAX / work ? SIZE_MAX : static_cast<size_t>(n * work);
+    }
 
     // Entity groups (dxf_groups.cpp): from the pair after (0, name) to the next pair of code 0,
     // which stays current; false when the data ended first (the entity is incomplete).
@@ -166,6 +237,14 @@ protected:
     // From (0, "POLYLINE") itself to its (0, "SEQEND"); false when it ended without one.
     bool read_polyline(DxfPolyline* pl);
     bool read_spline(DxfSpline* s);
+    // The heads both methods draw an entity from. An LWPOLYLINE into poly_: false when it draws
+    // nothing (cut off by the end of the data, no vertex, a negative pen), else its pen and
+    // its plane. A SPLINE into spline_: false when it draws nothing, else its pen, and either
+    // the points of its fit points (x, y not empty) or control data a curve is drawn from.
+    DxfPolyline poly_;  // one entity's values, reused
+    DxfSpline spline_;
+    bool lwpolyline_head(bool in_block, int* pen, PlaneMap* plane);
+    bool spline_head(bool in_block, int* pen, std::vector<double>* x, std::vector<double>* y);
     bool read_ref(DxfRef* r);
 
     // When the current pair is (0, kind) of an entity the method does not read: counted, unless
@@ -195,21 +274,46 @@ protected:
 
     // The curves of an entity's values as both methods draw them (dxf_curves.cpp); how many
     // chords each makes stays each method's own.
-    // An ELLIPSE's extrusion flip, axes and rotation, with the end parameter past the start;
-    // false when both axes are too short to draw.
+    // Reads a group of the entity's plane (210, 220, 230); false for any other group.
+    bool plane_group(DxfPlane* p);
+    // The map from the entity's object coordinate system to the drawing, by the arbitrary-axis
+    // rule; an entity whose plane is not the drawing's is projected onto it and counted.
+    PlaneMap plane_map(const DxfPlane& p);
+    // An ELLIPSE as the arc of parameters t0 to t1 (the end past the start) of the ellipse of
+    // axes a and b about (cx, cy) turned by rot, which frame takes to the drawing (where its
+    // plane is not the drawing's); false when both axes are too short to draw.
     struct EllipseShape {
-        double t0, t1, rot, a, b;
+        double t0, t1, a, b, cx, cy, rot;
+        PlaneMap frame;
     };
-    static bool ellipse_shape(const DxfEllipse& el, EllipseShape* s);
+    bool ellipse_shape(const DxfEllipse& el, EllipseShape* s);
     // The arc from A to B whose bulge is b: its centre, its radius and its turn 4 atan |b|.
     static void bulge_arc(double ax, double ay, double bx, double by, double b, double* cx, double* cy, double* r,
                           double* turn);
     // Control data a curve can be drawn from: the counts as given and knots that never run
-    // backwards.
-    static bool spline_whole(const DxfSpline& s);
-    // The point at parameter u of span s of a spline of degree p; dx and dy hold p + 1 values,
-    // the point is left in dx[p], dy[p].
-    static void spline_point(const DxfSpline& sp, int s, int p, double u, double* dx, double* dy);
+    // backwards. Weights that are not one per control point, or one of 0 or less, describe
+    // no curve: the spline is refused and named.
+    bool spline_whole(const DxfSpline& s);
+    // Calls span(s, k) for each span from knot s to knot k = s + 1 that the knots rise over by
+    // more than rise and whose control points and knots all exist.
+    template <class Span>
+    static void spline_spans(const DxfSpline& sp, double rise, Span span) {
+        const std::vector<double>& t = sp.knots;
+        const int p = sp.degree, m = sp.knot_count, nc = sp.control_count;
+        double last = t[0];
+        for (int k = 1; k < m; ++k) {
+            if (!(t[k] > last + rise)) continue;
+            const int s = k - 1;
+            if (s - p < 0 || s >= nc || s + p >= m) continue;
+            span(s, k);
+            last = t[k];
+        }
+    }
+    // The length of the control polygon of span s over its last (at most three) legs.
+    static double span_polygon(const DxfSpline& sp, int s);
+    // The point at parameter u of span s, weighted where the spline has weights; d holds
+    // 3 (p + 1) values for the work.
+    static void spline_point(const DxfSpline& sp, int s, double u, double* d, double* x, double* y);
     // The chords of a span whose control polygon is len long, before a method's own minimum.
     int span_chords(double len) const;
 };
@@ -226,9 +330,9 @@ public:
     NearCleanPieces& known_clean() { return known_clean_; }
 
 private:
-    DxfPolyline poly_;  // one entity's values, reused
-    DxfSpline spline_;
-    std::vector<DxfBlock> blocks_;
+    std::vector<std::unique_ptr<DxfBlock>> blocks_;  // held apart: a block record is large
+    // The blocks of each name in list order, made again after each BLOCKS section.
+    std::unordered_map<std::string_view, std::vector<size_t>> by_name_;
     Cpline wl_;
     int wl_clean_ = 0;  // wl_'s vertices its last arc's near-point clean-up left settled
     double near_;
@@ -237,7 +341,8 @@ private:
     // add() through the engine; with near set, what it added is looked at for the clean-up
     // while it is in the cache.
     template <class Add>
-    void shape_added(Add add);
+    void shape_added(dxfblock* block, Add add);
+    PlaneMap plane_;  // the current entity's plane
 
     // Blocks and references (dxf_file.cpp).
     void read_blocks();
@@ -261,6 +366,13 @@ private:
     void lwpolyline(dxfblock* block);
     void spline(dxfblock* block);
     void text(dxfblock* block, bool mtext);  // dxf_text.cpp
+    struct TextDrawn;
+    DxfTextMetrics metrics_;
+    DxfInk draw_upright(const TextDrawn& d, double h);
+    const DxfTextMetrics& text_metrics();
+    void place_text(const TextDrawn& d, const DxfText& t);
+    void place_mtext(const TextDrawn& d, const DxfText& t, const std::string& text);
+    PlaneMap mtext_frame(const DxfText& t, bool direction, bool rotated) const;
     void store(dxfblock* block);
     void bulge_segment(double& ax, double& ay, double bx, double by, double b, int pen);
 };

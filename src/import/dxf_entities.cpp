@@ -16,6 +16,7 @@ namespace vorn {
 bool DxfReader::entity(dxfblock* block) {
     if (code_ != 0) return false;
     wl_clean_ = 0;  // every entity starts a path of its own
+    plane_ = {};
     if (value_ == "LINE") line(block);
     else if (value_ == "POINT") point(block);
     else if (value_ == "CIRCLE") circle(block);
@@ -32,17 +33,33 @@ bool DxfReader::entity(dxfblock* block) {
     return true;
 }
 
+// What the add made is taken from the entity's plane to the drawing, its boxes measured again.
 template <class Add>
-void DxfReader::shape_added(Add add) {
-    size_t before = e_.m_pieces.size();
+void DxfReader::shape_added(dxfblock* block, Add add) {
+    if (block) {
+        const size_t before = block->piece.plines.size();
+        add();
+        if (plane_.identity()) return;
+        for (size_t k = before; k < block->piece.plines.size(); ++k) map_pline(*block->piece.plines[k], plane_);
+        block->piece.box_dirty = 1;
+        return;
+    }
+    const size_t before = e_.m_pieces.size();
     add();
+    if (!plane_.identity())
+        for (size_t k = before; k < e_.m_pieces.size(); ++k) {
+            for (auto& pl : e_.m_pieces[k]->plines) map_pline(*pl, plane_);
+            e_.m_pieces[k]->calc_box(1);
+        }
     if (near_ > 0) known_clean_.look(e_.m_pieces, before, near_);
 }
 
 void DxfReader::store(dxfblock* block) {
     if (wl_.points.empty()) return;
-    if (block) block->piece.add_pline(wl_, 1);
-    else shape_added([&] { e_.add_pline(wl_); });
+    shape_added(block, [&] {
+        if (block) block->piece.add_pline(wl_, 1);
+        else e_.add_pline(wl_);
+    });
 }
 
 // Every entity starts from zero coordinates and no colour: nothing carries over from the one
@@ -74,10 +91,10 @@ void DxfReader::circle(dxfblock* block) {
     if (!read_circle(&c) || !box_finite(c.cx, c.cy, c.r)) return;
     int p = pen(c.paint, block);
     if (p < 0 || c.r <= 0.01) return;
-    if (c.z < 0) c.cx = -c.cx;
+    plane_ = plane_map(c.plane);
     int n = segments(c.r, k2Pi);
-    if (block) block->piece.add_circle(p, c.cx, c.cy, c.r, n);
-    else shape_added([&] { e_.add_circle(p, c.cx, c.cy, c.r, n); });
+    if (block) shape_added(block, [&] { block->piece.add_circle(p, c.cx, c.cy, c.r, n); });
+    else shape_added(nullptr, [&] { e_.add_circle(p, c.cx, c.cy, c.r, n); });
 }
 
 void DxfReader::arc(dxfblock* block) {
@@ -85,17 +102,12 @@ void DxfReader::arc(dxfblock* block) {
     if (!read_arc(&a) || !box_finite(a.cx, a.cy, a.r)) return;
     int p = pen(a.paint, block);
     if (p < 0 || a.r <= 0.01) return;
-    if (a.z < 0) {
-        double s = kPi - a.a1;
-        a.a1 = kPi - a.a0;
-        a.a0 = s;
-        a.cx = -a.cx;
-    }
+    plane_ = plane_map(a.plane);
     if (a.a1 < a.a0) a.a1 += k2Pi;
     int n = segments(a.r, a.a1 - a.a0);
-    if (block) block->piece.add_arc(a.cx, a.cy, a.r, a.a0, a.a1, p, n);
+    if (block) shape_added(block, [&] { block->piece.add_arc(a.cx, a.cy, a.r, a.a0, a.a1, p, n); });
     // The drawing's arc tool cuts a pen-0 arc with its own pen: one past the pen table too.
-    else shape_added([&] { e_.draw_arc2(a.cx, a.cy, a.r, a.a0, a.a1, p >= kPenPastTable ? 0 : p, n); });
+    else shape_added(nullptr, [&] { e_.draw_arc2(a.cx, a.cy, a.r, a.a0, a.a1, p >= kPenPastTable ? 0 : p, n); });
 }
 
 // A flipped extrusion runs the parameters the other way round, inside blocks as in the drawing.
@@ -105,16 +117,17 @@ void DxfReader::ellipse(dxfblock* block) {
     int p = pen(el.paint, block);
     EllipseShape sh;
     if (p < 0 || !ellipse_shape(el, &sh)) return;
+    plane_ = sh.frame;
     const double rot = sh.rot, a = sh.a, b = sh.b, t0 = sh.t0;
     double t1 = sh.t1;
     if (t1 - t0 > kMaxSweep) t1 = t0 + kMaxSweep;
     int n = segments(std::max(a, b), t1 - t0);
     if (!block) {
         if (n < 60 && e_.m_near_dist <= 0.1) n = 60;
-        shape_added([&] { e_.add_ellipse_arc_dxf(p, el.cx, el.cy, a, b, n, rot, t0, t1); });
+        shape_added(nullptr, [&] { e_.add_ellipse_arc_dxf(p, sh.cx, sh.cy, a, b, n, rot, t0, t1); });
         return;
     }
-    block->piece.add_ellipse_arc(p, el.cx, el.cy, a, b, n, rot, t0, t1);
+    shape_added(block, [&] { block->piece.add_ellipse_arc(p, sh.cx, sh.cy, a, b, n, rot, t0, t1); });
 }
 
 // The arc from A to B whose bulge is b; A becomes the arc's end, B itself up to rounding.
@@ -135,6 +148,7 @@ void DxfReader::polyline(dxfblock* block) {
     bool whole = read_polyline(&pl);
     int last = pen(pl.paint, block);
     if (!whole || last < 0 || pl.v.empty()) return;
+    plane_ = plane_map(pl.plane);
     const std::vector<DxfVertex>& v = pl.v;
     // Arcs stay bulges of a few points in arc mode.
     auto drawn = [&](size_t k) { return pen(v[k].paint, block) >= 0 && pen(v[k - 1].paint, block) >= 0; };
@@ -167,12 +181,10 @@ void DxfReader::polyline(dxfblock* block) {
 }
 
 void DxfReader::lwpolyline(dxfblock* block) {
-    DxfPolyline& pl = poly_;
-    pl = {};
-    if (!read_lwpolyline(&pl)) return;
+    int p;
+    if (!lwpolyline_head(block, &p, &plane_)) return;
+    const DxfPolyline& pl = poly_;
     const std::vector<DxfVertex>& v = pl.v;
-    int p = pen(pl.paint, block);
-    if (v.empty() || p < 0) return;
     double straight = block ? kStraight : 0.001;
     if (e_.m_arc_mode != 1 && !room_for(wl_.points.size() + arc_points_at_least(v, straight, [](size_t) { return true; })))
         return;
@@ -197,25 +209,21 @@ void DxfReader::lwpolyline(dxfblock* block) {
 }
 
 void DxfReader::spline(dxfblock* block) {
-    DxfSpline& sp = spline_;
-    sp = {};
-    if (!read_spline(&sp)) return;
-    int pn = pen(sp.paint, block);
-    if (pn < 0) return;
-    const std::vector<double>&t = sp.knots, &px = sp.px, &py = sp.py;
-    const int p = sp.degree, m = sp.knot_count, nc = sp.control_count;
-    if (nc == 0 && px.empty() && py.empty() && !sp.fx.empty()) {
-        std::vector<double> x, y;
-        fit_points(sp, &x, &y);
-        wl_.sp = pn;
+    int pn;
+    std::vector<double> x, y;
+    if (!spline_head(block, &pn, &x, &y)) return;
+    wl_.sp = pn;
+    if (!x.empty()) {
         for (size_t i = 0; i < x.size(); ++i) wl_.add_point(x[i], y[i]);
         store(block);
         return;
     }
-    if (!spline_whole(sp) || p <= 0) return;
-    wl_.sp = pn;
+    const DxfSpline& sp = spline_;
+    const std::vector<double>&t = sp.knots, &px = sp.px, &py = sp.py;
+    const int p = sp.degree, m = sp.knot_count, nc = sp.control_count;
     double eps = block ? 1e-6 : 1e-5;
-    bool polygon = p == 1 || p >= 6 ||
+    // A weighted curve is no control polygon whatever its degree.
+    bool polygon = p == 1 || (sp.weights.empty() && p >= 6) ||
                    (p == 2 && t[0] > eps && t[m - 1] > eps && std::fabs(t[0] / t[m - 1] - 1) < 1e-4);
     if (polygon) {
         for (int i = 0; i < nc; ++i) wl_.add_point(px[i], py[i]);
@@ -223,24 +231,16 @@ void DxfReader::spline(dxfblock* block) {
         return;
     }
     const double near = e_.m_near_dist;
-    double last = t[0];
-    std::vector<double> dx(p + 1), dy(p + 1);
-    for (int k = 1; k < m; ++k) {
-        if (!(t[k] > last + 1e-4)) continue;
-        int s = k - 1;
-        // Only spans whose control points and knots all exist are evaluated.
-        if (s - p < 0 || s >= nc || s + p >= m) continue;
-        double L = dist(px[s], py[s], px[s - 1], py[s - 1]) + dist(px[s - 1], py[s - 1], px[s - 2], py[s - 2]);
-        if (p >= 3) L += dist(px[s - 2], py[s - 2], px[s - 3], py[s - 3]);
-        int n = std::max(span_chords(L), p == 2 ? 4 : 8);
+    std::vector<double> d(3 * (p + 1));
+    spline_spans(sp, 1e-4, [&](int s, int k) {
+        int n = std::max(span_chords(span_polygon(sp, s)), p == 2 ? 4 : 8);
         if (near <= 0.1) n = std::max(n, p == 2 ? 8 : 12);
         for (int j = 0; j <= n; ++j) {
-            double u = t[s] + j * (t[k] - t[s]) / n;
-            spline_point(sp, s, p, u, dx.data(), dy.data());
-            wl_.add_point(dx[p], dy[p]);
-            last = u;
+            double qx, qy;
+            spline_point(sp, s, t[s] + j * (t[k] - t[s]) / n, d.data(), &qx, &qy);
+            wl_.add_point(qx, qy);
         }
-    }
+    });
     store(block);
 }
 

@@ -3,6 +3,7 @@
 // are in dxf_entities.cpp, the steps all readers share in frame.cpp.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 
@@ -88,6 +89,8 @@ void DxfReader::run() {
             read_blocks();
             resolve_nested();
             if (points_refused()) return;
+            by_name_.clear();
+            for (size_t i = 0; i < blocks_.size(); ++i) by_name_[blocks_[i]->name].push_back(i);
         }
         if (at(2, "ENTITIES")) {
             while (!eof_ && value_ != "ENDSEC") {
@@ -166,45 +169,21 @@ void DxfReader::read_block() {
     }
     end_block(blk->name);
     // A block cut off by the end of the data is incomplete and not kept.
-    if (eof_ || value_ != "ENDBLK" || (b.piece.plines.empty() && b.inserts.empty())) return;
+    if (eof_ || value_ != "ENDBLK" || (b.piece.plines.empty() && blk->refs.empty())) return;
     copy_block_name(b.name, blk->name.c_str());
-    blocks_.push_back(std::move(*blk));
+    blocks_.push_back(std::move(blk));
 }
 
-// A reference inside a block: resolved once the whole BLOCKS section is known.
+// A reference inside a block: resolved once the whole BLOCKS section is known. It is held as
+// read, its name whole, not in the record's fixed fields of a thousand bytes.
 void DxfReader::read_block_insert(DxfBlock& blk) {
     DxfRef r;
     if (!read_ref(&r)) return;
     block_places(r.name);
-    dxfsublock s;
-    s.insert_x = r.x;
-    s.insert_y = r.y;
-    s.rotation = r.angle;
-    s.scale_x = r.sx;
-    s.scale_y = r.sy;
-    copy_block_name(s.name, r.name.c_str());
-    blk.b.inserts.push_back(s);
-    blk.ref_paints.push_back(r.paint);
-    blk.ref_names.push_back(std::move(r.name));
+    blk.refs.push_back(std::move(r));
 }
 
 namespace {
-
-// P' = insertion point + R(angle) S (P - base point), the scales with their signs: a mirrored
-// reference is mirrored, its arcs turned the other way. Unequal scales make arcs ellipses,
-// so arcs become points first.
-void place_pline(Cpline& pl, double ix, double iy, double deg, double sx, double sy, double bx, double by) {
-    double a = deg * kPi / 180, c = std::cos(a), s = std::sin(a);
-    if (std::fabs(std::fabs(sx) - std::fabs(sy)) > 1e-9) pl.smash_arcs(0);
-    bool mirror = sx * sy < 0;
-    for (Cpt& p : pl.points) {
-        double x = sx * (p.x - bx), y = sy * (p.y - by);
-        p.x = ix + c * x - s * y;
-        p.y = iy + s * x + c * y;
-        if (mirror) p.bulge = -p.bulge;
-    }
-    pl.box_dirty = 1;
-}
 
 // The polylines a reference takes its pen to (kByBlockPen) get the reference's pen; with a
 // negative one they are not drawn.
@@ -217,13 +196,6 @@ void paint_by_block(Cpiece& piece, int pen) {
     piece.box_dirty = 1;
 }
 
-void place_remark(Cremark& r, double ix, double iy, double deg, double sx, double sy, double bx, double by) {
-    double a = deg * kPi / 180, c = std::cos(a), s = std::sin(a);
-    double x = sx * (r.x - bx), y = sy * (r.y - by);
-    r.x = ix + c * x - s * y;
-    r.y = iy + s * x + c * y;
-}
-
 }  // namespace
 
 namespace {
@@ -234,47 +206,40 @@ size_t copy_work(const Cpiece& p) { return 1 + 4 * p.plines.size() + static_cast
 
 bool DxfPairs::spend(size_t work) { return take_points(work); }
 
+// Each block is completed once, after the blocks it copies: the work is what the copies hold.
 void DxfReader::resolve_nested() {
-    // Blocks by name in list order, so a reference finds its target without a list scan.
-    std::unordered_map<std::string_view, std::vector<size_t>> by_name;
-    for (size_t i = 0; i < blocks_.size(); ++i) by_name[blocks_[i].name].push_back(i);
-    for (size_t pass = 0; pass < blocks_.size(); ++pass) {
-        bool any = false;
-        for (DxfBlock& blk : blocks_) {
-            dxfblock& b = blk.b;
-            for (size_t r = 0; r < b.inserts.size();) {
-                const dxfsublock ref = b.inserts[r];
-                const DxfBlock* t = nullptr;
-                if (auto it = by_name.find(blk.ref_names[r]); it != by_name.end()) {
-                    for (size_t i : it->second) {
-                        if (!spend(1)) return;
-                        if (blocks_[i].b.inserts.empty()) {
-                            t = &blocks_[i];
-                            break;
-                        }
-                    }
-                }
-                if (!t) {
-                    ++r;
-                    continue;
-                }
-                if (!spend(copy_work(t->b.piece))) return;
-                const int pen = this->pen(blk.ref_paints[r], true);
-                for (const auto& src : t->b.piece.plines) {
+    std::vector<std::string_view> names;
+    std::vector<std::vector<std::string_view>> refs(blocks_.size());
+    for (size_t i = 0; i < blocks_.size(); ++i) {
+        names.push_back(blocks_[i]->name);
+        for (const DxfRef& r : blocks_[i]->refs) refs[i].push_back(r.name);
+    }
+    Nesting nest;
+    if (!nesting(names, refs, &nest)) return;
+    for (size_t bi : nest.order) {
+        DxfBlock& blk = *blocks_[bi];
+        dxfblock& b = blk.b;
+        std::vector<DxfRef> left;
+        for (size_t r = 0; r < blk.refs.size(); ++r) {
+            const int ti = nest.target[bi][r];
+            if (ti < 0) {
+                left.push_back(std::move(blk.refs[r]));
+                continue;
+            }
+            const DxfBlock& t = *blocks_[static_cast<size_t>(ti)];
+            const DxfRef& ref = blk.refs[r];
+            if (!spend(times(ref.cell_count(), copy_work(t.b.piece)))) return;
+            const int pen = this->pen(ref.paint, true);
+            for (const PlaneMap& m : ref.cells(t.b.base_x, t.b.base_y))
+                for (const auto& src : t.b.piece.plines) {
                     if (src->sp == kByBlockPen && pen < 0) continue;
                     Cpline pl(*src);
                     if (pl.sp == kByBlockPen) pl.sp = pen;
-                    place_pline(pl, ref.insert_x, ref.insert_y, ref.rotation, ref.scale_x, ref.scale_y, t->b.base_x,
-                                t->b.base_y);
+                    map_pline(pl, m);
                     b.piece.add_pline(pl, 1);
                 }
-                b.inserts.erase(b.inserts.begin() + static_cast<long>(r));
-                blk.ref_names.erase(blk.ref_names.begin() + static_cast<long>(r));
-                blk.ref_paints.erase(blk.ref_paints.begin() + static_cast<long>(r));
-                any = true;
-            }
         }
-        if (!any) break;  // nothing more can be resolved: the rest are missing or cyclic
+        blk.refs = std::move(left);
     }
 }
 
@@ -283,19 +248,25 @@ void DxfReader::read_insert() {
     if (!read_ref(&r)) return;
     name_placed(r.name);
     const int pen = this->pen(r.paint, false);
-    for (const DxfBlock& blk : blocks_) {
-        if (blk.name != r.name) continue;
-        const dxfblock& b = blk.b;
-        // The drawing takes the copy's points when the piece is added; the rest is spent here.
-        if (!spend(copy_work(b.piece) - static_cast<size_t>(b.piece.count_points()) + b.remarks.size())) return;
+    auto it = by_name_.find(r.name);
+    if (it == by_name_.end()) return;
+    for (size_t i : it->second) {
+        const dxfblock& b = blocks_[i]->b;
+        // The drawing takes the copies' points when the pieces are added; the rest is spent here.
+        const size_t work = copy_work(b.piece) - static_cast<size_t>(b.piece.count_points()) + b.remarks.size();
+        if (!spend(times(r.cell_count(), work))) return;
         Cpiece piece(b.piece);
         paint_by_block(piece, pen);
-        for (auto& pl : piece.plines) place_pline(*pl, r.x, r.y, r.angle, r.sx, r.sy, b.base_x, b.base_y);
-        piece.box_dirty = 1;
-        if (!piece.plines.empty() || b.piece.plines.empty()) e_.add_piece(piece);  // unless all went with a negative pen
-        for (Cremark rm : b.remarks) {
-            place_remark(rm, r.x, r.y, r.angle, r.sx, r.sy, b.base_x, b.base_y);
-            e_.m_remarks.push_back(rm);
+        for (const PlaneMap& m : r.cells(b.base_x, b.base_y)) {
+            Cpiece placed(piece);
+            for (auto& pl : placed.plines) map_pline(*pl, m);
+            placed.box_dirty = 1;
+            if (!placed.plines.empty() || b.piece.plines.empty()) e_.add_piece(placed);  // unless all went with a negative pen
+            for (Cremark rm : b.remarks) {
+                m.apply(rm.x, rm.y);
+                e_.m_remarks.push_back(rm);
+            }
+            if (points_refused()) return;
         }
     }
 }

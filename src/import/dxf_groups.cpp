@@ -202,8 +202,9 @@ bool DxfPairs::read_circle(DxfCircle* c) {
             c->r = num();
             if (c->r < 0.01) c->r = e_.m_mark_size / 2;  // a dot stands for a registration mark
             break;
-        case 230: c->z = num(); break;
-        default: paint_group(&c->paint);
+        case 30: c->plane.z = num(); break;
+        default:
+            if (!plane_group(&c->plane)) paint_group(&c->paint);
         }
     }
     return !eof_;
@@ -217,8 +218,9 @@ bool DxfPairs::read_arc(DxfArc* a) {
         case 40: a->r = num(); break;
         case 50: a->a0 = num() * kPi / 180; break;
         case 51: a->a1 = num() * kPi / 180; break;
-        case 230: a->z = num(); break;
-        default: paint_group(&a->paint);
+        case 30: a->plane.z = num(); break;
+        default:
+            if (!plane_group(&a->plane)) paint_group(&a->paint);
         }
     }
     return !eof_;
@@ -234,8 +236,9 @@ bool DxfPairs::read_ellipse(DxfEllipse* el) {
         case 40: el->ratio = num(); break;
         case 41: el->t0 = num(); break;
         case 42: el->t1 = num(); break;
-        case 230: el->z = num(); break;
-        default: paint_group(&el->paint);
+        case 31: el->axis_z = num(); break;
+        default:
+            if (!plane_group(&el->plane)) paint_group(&el->paint);
         }
     }
     return !eof_;
@@ -254,7 +257,9 @@ bool DxfPairs::read_lwpolyline(DxfPolyline* pl) {
         case 42:
             if (!v.empty()) v.back().bulge = num();  // a bulge before any vertex has none to go with
             break;
-        default: paint_group(&pl->paint);
+        case 38: pl->plane.z = num(); break;
+        default:
+            if (!plane_group(&pl->plane)) paint_group(&pl->paint);
         }
     }
     // The k-th x goes with the k-th y; the shorter list decides the count.
@@ -306,9 +311,16 @@ bool DxfPairs::read_polyline(DxfPolyline* pl) {
         } else if (code_ == 0 && (value_ == "ENDSEC" || value_ == "ENDBLK")) {
             break;  // no SEQEND: the polyline is incomplete
         } else {
-            if (in_header && code_ != 0) paint_group(&own);
+            if (in_header && code_ == 30) pl->plane.z = num();
+            else if (in_header && code_ != 0 && !plane_group(&pl->plane)) paint_group(&own);
             next_pair();
         }
+    }
+    // A 3D polyline's vertices are the world's own; a mesh's vertices are no path.
+    if (pl->flags & 8) pl->plane = {};
+    if ((pl->flags & (16 | 64)) && !eof_ && at(0, "SEQEND")) {
+        skipped().add("POLYLINE mesh", "POLYLINE网格");
+        pl->v.clear();
     }
     if (!pl->v.empty()) pl->v.back().bulge = cur;
     pl->paint = pl->v.empty() ? own : pl->v.back().paint;
@@ -322,6 +334,7 @@ bool DxfPairs::read_spline(DxfSpline* s) {
         case 72: s->knot_count = inum(); break;
         case 73: s->control_count = inum(); break;
         case 40: s->knots.push_back(num()); break;
+        case 41: s->weights.push_back(num()); break;
         case 10: s->px.push_back(num()); break;
         case 20: s->py.push_back(num()); break;
         case 11: s->fx.push_back(num()); break;
@@ -336,6 +349,29 @@ bool DxfPairs::read_spline(DxfSpline* s) {
     return !eof_;
 }
 
+bool DxfPairs::lwpolyline_head(bool in_block, int* p, PlaneMap* plane) {
+    poly_ = {};
+    if (!read_lwpolyline(&poly_)) return false;
+    *p = pen(poly_.paint, in_block);
+    if (poly_.v.empty() || *p < 0) return false;
+    *plane = plane_map(poly_.plane);
+    return true;
+}
+
+bool DxfPairs::spline_head(bool in_block, int* p, std::vector<double>* x, std::vector<double>* y) {
+    DxfSpline& sp = spline_;
+    sp = {};
+    x->clear(), y->clear();
+    if (!read_spline(&sp)) return false;
+    *p = pen(sp.paint, in_block);
+    if (*p < 0) return false;
+    if (sp.control_count == 0 && sp.px.empty() && sp.py.empty() && !sp.fx.empty()) {
+        fit_points(sp, x, y);
+        return !x->empty();
+    }
+    return spline_whole(sp) && sp.degree > 0;
+}
+
 bool DxfPairs::read_ref(DxfRef* r) {
     for (next_pair(); !eof_ && code_ != 0; next_pair()) {
         switch (code_) {
@@ -345,10 +381,19 @@ bool DxfPairs::read_ref(DxfRef* r) {
         case 50: r->angle = num(); break;
         case 41: r->sx = num(); break;
         case 42: r->sy = num(); break;
-        default: paint_group(&r->paint);
+        case 30: r->plane.z = num(); break;
+        // Past these counts an array is refused by the point budget in any case.
+        case 70: r->cols = std::clamp(inum(), 1, 1 << 20); break;
+        case 71: r->rows = std::clamp(inum(), 1, 1 << 20); break;
+        case 44: r->col_gap = num(); break;
+        case 45: r->row_gap = num(); break;
+        default:
+            if (!plane_group(&r->plane)) paint_group(&r->paint);
         }
     }
-    return !eof_;
+    if (eof_) return false;
+    r->ocs = plane_map(r->plane);
+    return true;
 }
 
 namespace {

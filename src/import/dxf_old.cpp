@@ -33,17 +33,11 @@ struct OldBlock {
     std::vector<DxfRef> refs;
 };
 
-// P' = I + R(angle) S (P - B), the scales with their signs, as the current method places
-// references: a scaled block whose base point is off the origin lands where it is put.
-Cline placed(Cline c, const DxfRef& r, double bx, double by, int pen) {
-    double a = r.angle * kPi / 180, co = std::cos(a), si = std::sin(a);
-    auto put = [&](double& x, double& y) {
-        double px = r.sx * (x - bx), py = r.sy * (y - by);
-        x = r.x + co * px - si * py;
-        y = r.y + si * px + co * py;
-    };
-    put(c.x0, c.y0);
-    put(c.x1, c.y1);
+// A segment of a block where one cell of a reference places it, as the current method places
+// references.
+Cline placed(Cline c, const PlaneMap& m, int pen) {
+    m.apply(c.x0, c.y0);
+    m.apply(c.x1, c.y1);
     if (c.pen == kByBlockPen) c.pen = pen;
     return c;
 }
@@ -69,6 +63,8 @@ public:
                 read_blocks();
                 flatten();
                 if (points_refused()) return;
+                by_name_.clear();
+                for (size_t i = 0; i < blocks_.size(); ++i) by_name_[blocks_[i].name].push_back(i);
             }
             if (at(2, "ENTITIES")) {
                 saw_section = true;
@@ -96,11 +92,14 @@ private:
     uint64_t drawn_ = 0;  // segments the drawing was given
     bool in_block_ = false;
     int group_ = 0;
-    double cx_ = 0, cy_ = 0;  // the end of the last segment
-    DxfPolyline poly_;  // one entity's values, reused
-    DxfSpline spline_;
+    double cx_ = 0, cy_ = 0;  // the end of the last segment, in the drawing
+    PlaneMap plane_;          // the current entity's plane
+    // The blocks of each name in list order, made again after each BLOCKS section.
+    std::unordered_map<std::string_view, std::vector<size_t>> by_name_;
 
+    // Points come in the entity's own plane.
     void start(double x, double y) {
+        plane_.apply(x, y);
         cx_ = x;
         cy_ = y;
     }
@@ -120,6 +119,7 @@ private:
         ++drawn_;
     }
     void emit(double x, double y, int pen) {
+        plane_.apply(x, y);
         Cline c;
         c.group = group_;
         c.kind = 1;
@@ -137,6 +137,7 @@ private:
     bool entity() {
         if (code_ != 0) return false;
         ++group_;
+        plane_ = {};
         if (value_ == "LINE") line(false);
         else if (value_ == "POINT") line(true);
         else if (value_ == "CIRCLE") circle();
@@ -168,6 +169,7 @@ private:
         int p = pen(c.paint, in_block_);
         const double x = c.cx, y = c.cy, r = c.r;
         if (p < 0 || !(r > 0.01)) return;
+        plane_ = plane_map(c.plane);
         int n = segments(r, k2Pi);
         if (!room(n)) return;
         start(x + r, y);
@@ -184,6 +186,7 @@ private:
         int p = pen(a.paint, in_block_);
         const double x = a.cx, y = a.cy, r = a.r;
         if (p < 0 || !(r > 0.01)) return;
+        plane_ = plane_map(a.plane);
         double a0 = a.a0, a1 = a.a1;
         if (a1 - a0 < 0) a1 += k2Pi;
         double sweep = std::min(a1 - a0, kMaxSweep);
@@ -202,7 +205,8 @@ private:
         int p = pen(el.paint, in_block_);
         EllipseShape sh;
         if (p < 0 || !ellipse_shape(el, &sh)) return;
-        const double x = el.cx, y = el.cy;
+        plane_ = sh.frame;
+        const double x = sh.cx, y = sh.cy;
         const double rot = sh.rot, a = sh.a, b = sh.b, t0 = sh.t0;
         double sweep = std::min(sh.t1 - t0, kMaxSweep);
         int n = segments(std::max(a, b), sweep);
@@ -217,9 +221,9 @@ private:
         }
     }
 
-    // From the current point to (x, y) along the arc of bulge b, in chords.
-    void bulge_to(double x, double y, double b, int pen) {
-        double ax = cx_, ay = cy_;
+    // From the current point to (x, y) along the arc of bulge b, in chords; ax, ay is the
+    // current point in the entity's plane.
+    void bulge_to(double ax, double ay, double x, double y, double b, int pen) {
         double ccx, ccy, r, theta;
         bulge_arc(ax, ay, x, y, b, &ccx, &ccy, &r, &theta);
         int n = segments(r, theta);
@@ -230,22 +234,21 @@ private:
             emit(px, py, pen);
         }
     }
-    void to(double x, double y, double b, int pen) {
+    // From vertex a to (x, y).
+    void to(const DxfVertex& a, double x, double y, double b, int pen) {
         if (std::fabs(b) < kStraight) emit(x, y, pen);
-        else bulge_to(x, y, b, pen);
+        else bulge_to(a.x, a.y, x, y, b, pen);
     }
 
     void lwpolyline() {
-        DxfPolyline& pl = poly_;
-        pl = {};
-        if (!read_lwpolyline(&pl)) return;
+        int p;
+        if (!lwpolyline_head(in_block_, &p, &plane_)) return;
+        const DxfPolyline& pl = poly_;
         const std::vector<DxfVertex>& v = pl.v;
-        int p = pen(pl.paint, in_block_);
-        if (v.empty() || p < 0) return;
         if (!room_for_arcs(arc_points_at_least(v, kStraight, [](size_t) { return true; }))) return;
         start(v[0].x, v[0].y);
-        for (size_t k = 1; k < v.size(); ++k) to(v[k].x, v[k].y, v[k - 1].bulge, p);
-        if (pl.flags & 1) to(v[0].x, v[0].y, v.back().bulge, p);
+        for (size_t k = 1; k < v.size(); ++k) to(v[k - 1], v[k].x, v[k].y, v[k - 1].bulge, p);
+        if (pl.flags & 1) to(v.back(), v[0].x, v[0].y, v.back().bulge, p);
     }
 
     // The segments join the list only once SEQEND is read; a vertex whose pen is negative
@@ -254,63 +257,57 @@ private:
         DxfPolyline& pl = poly_;
         pl = {};
         if (!read_polyline(&pl) || pl.v.empty()) return;
+        plane_ = plane_map(pl.plane);
         const std::vector<DxfVertex>& v = pl.v;
         auto drawn = [&](size_t k) { return pen(v[k].paint, in_block_) >= 0; };
         if (!room_for_arcs(arc_points_at_least(v, kStraight, drawn))) return;
         start(v[0].x, v[0].y);
         for (size_t k = 1; k < v.size(); ++k) {
             int p = pen(v[k].paint, in_block_);
-            if (p >= 0) to(v[k].x, v[k].y, v[k - 1].bulge, p);
+            if (p >= 0) to(v[k - 1], v[k].x, v[k].y, v[k - 1].bulge, p);
             else start(v[k].x, v[k].y);
         }
         int p = pen(pl.paint, in_block_);
         if ((pl.flags & 1) && p >= 0) {
-            if (in_block_) to(v[0].x, v[0].y, v.back().bulge, p);
+            if (in_block_) to(v.back(), v[0].x, v[0].y, v.back().bulge, p);
             else emit(v[0].x, v[0].y, p);  // the drawing's closing segment is always straight
         }
     }
 
     void spline() {
-        DxfSpline& sp = spline_;
-        sp = {};
-        if (!read_spline(&sp)) return;
-        int pn = pen(sp.paint, in_block_);
-        if (pn < 0) return;
-        const std::vector<double>&t = sp.knots, &px = sp.px, &py = sp.py;
-        const int m = sp.knot_count, nc = sp.control_count;
-        if (nc == 0 && px.empty() && py.empty() && !sp.fx.empty()) {
-            std::vector<double> x, y;
-            fit_points(sp, &x, &y);
+        int pn;
+        std::vector<double> x, y;
+        if (!spline_head(in_block_, &pn, &x, &y)) return;
+        if (!x.empty()) {
             for (size_t i = 0; i < x.size(); ++i) {
                 if (i == 0) start(x[i], y[i]);
                 else emit(x[i], y[i], pn);
             }
             return;
         }
-        if (sp.degree != 3 || !spline_whole(sp)) return;
+        const DxfSpline& sp = spline_;
+        const std::vector<double>& t = sp.knots;
+        const int p = sp.degree;
         const double near = e_.m_near_dist;
-        double last = t[0];
         bool started = false;
-        double dx[4], dy[4];
-        for (int j = 0; j < m; ++j) {
-            if (!(t[j] > last + 0.001)) continue;
-            int s = j - 1;
-            // Only spans whose control points and knots all exist are drawn.
-            if (s - 3 < 0 || s >= nc || s + 3 >= m) continue;
-            double L = dist(px[s - 3], py[s - 3], px[s - 2], py[s - 2]) + dist(px[s - 2], py[s - 2], px[s - 1], py[s - 1]) +
-                       dist(px[s - 1], py[s - 1], px[s], py[s]);
-            int n = std::max(span_chords(L), 8);
+        std::vector<double> d(3 * (p + 1));
+        bool full = false;
+        spline_spans(sp, 0.001, [&](int s, int j) {
+            if (full) return;
+            int n = std::max(span_chords(span_polygon(sp, s)), 8);
             if (near <= 0.1) n = std::max(n, 12);
-            if (!room(n + 1)) return;
+            if (!room(n + 1)) {
+                full = true;
+                return;
+            }
             for (int k = started ? 1 : 0; k <= n; ++k) {
-                double u = t[s] + k * (t[j] - t[s]) / n;
-                spline_point(sp, s, 3, u, dx, dy);
-                if (k == 0) start(dx[3], dy[3]);
-                else emit(dx[3], dy[3], pn);
+                double qx, qy;
+                spline_point(sp, s, t[s] + k * (t[j] - t[s]) / n, d.data(), &qx, &qy);
+                if (k == 0) start(qx, qy);
+                else emit(qx, qy, pn);
             }
             started = true;
-            last = t[j];
-        }
+        });
     }
 
     void read_blocks() {
@@ -358,41 +355,35 @@ private:
         blocks_.push_back(std::move(b));
     }
 
-    // References inside blocks, pass by pass: a block whose own references are all resolved
-    // is copied into those that refer to it. The point budget bounds what nesting can ask for.
+    // References inside blocks: each block completed once, after the blocks it copies. The
+    // point budget bounds what nesting can ask for.
     void flatten() {
-        std::unordered_map<std::string_view, std::vector<size_t>> by_name;
-        for (size_t i = 0; i < blocks_.size(); ++i) by_name[blocks_[i].name].push_back(i);
-        for (size_t pass = 0; pass < blocks_.size(); ++pass) {
-            bool any = false;
-            for (size_t bi = 0; bi < blocks_.size(); ++bi) {
-                for (size_t r = 0; r < blocks_[bi].refs.size();) {
-                    const DxfRef ref = blocks_[bi].refs[r];
-                    const OldBlock* t = nullptr;
-                    if (auto it = by_name.find(ref.name); it != by_name.end()) {
-                        for (size_t i : it->second) {
-                            if (!spend(1)) return;
-                            if (blocks_[i].refs.empty()) {
-                                t = &blocks_[i];
-                                break;
-                            }
-                        }
-                    }
-                    if (!t) {
-                        ++r;
-                        continue;
-                    }
-                    if (!spend(1 + 2 * t->lines.size())) return;  // a segment holds two points
-                    const int pen = this->pen(ref.paint, true);
-                    std::vector<Cline>& dst = blocks_[bi].lines;
-                    dst.reserve(dst.size() + t->lines.size());
-                    for (size_t k = 0, n = t->lines.size(); k < n; ++k)
-                        if (t->lines[k].pen != kByBlockPen || pen >= 0) dst.push_back(placed(t->lines[k], ref, t->bx, t->by, pen));
-                    blocks_[bi].refs.erase(blocks_[bi].refs.begin() + static_cast<long>(r));
-                    any = true;
+        std::vector<std::string_view> names;
+        std::vector<std::vector<std::string_view>> refs(blocks_.size());
+        for (size_t i = 0; i < blocks_.size(); ++i) {
+            names.push_back(blocks_[i].name);
+            for (const DxfRef& r : blocks_[i].refs) refs[i].push_back(r.name);
+        }
+        Nesting nest;
+        if (!nesting(names, refs, &nest)) return;
+        for (size_t bi : nest.order) {
+            OldBlock& b = blocks_[bi];
+            std::vector<DxfRef> left;
+            for (size_t r = 0; r < b.refs.size(); ++r) {
+                const int ti = nest.target[bi][r];
+                if (ti < 0) {
+                    left.push_back(std::move(b.refs[r]));
+                    continue;
                 }
+                const OldBlock& t = blocks_[static_cast<size_t>(ti)];
+                const DxfRef& ref = b.refs[r];
+                if (!spend(times(ref.cell_count(), 1 + 2 * t.lines.size()))) return;  // a segment holds two points
+                const int pen = this->pen(ref.paint, true);
+                for (const PlaneMap& m : ref.cells(t.bx, t.by))
+                    for (const Cline& c : t.lines)
+                        if (c.pen != kByBlockPen || pen >= 0) b.lines.push_back(placed(c, m, pen));
             }
-            if (!any) break;  // the rest are missing or cyclic
+            b.refs = std::move(left);
         }
     }
 
@@ -402,13 +393,13 @@ private:
         if (!read_ref(&r)) return;
         name_placed(r.name);
         const int pen = this->pen(r.paint, false);
-        for (const OldBlock& b : blocks_) {
-            if (b.name != r.name) continue;
-            if (!spend(1 + 2 * b.lines.size())) return;
+        auto it = by_name_.find(r.name);
+        if (it == by_name_.end()) return;
+        const OldBlock& b = blocks_[it->second.front()];
+        if (!spend(times(r.cell_count(), 1 + 2 * b.lines.size()))) return;
+        for (const PlaneMap& m : r.cells(b.bx, b.by))
             for (const Cline& c : b.lines)
-                if (c.pen != kByBlockPen || pen >= 0) draw(placed(c, r, b.bx, b.by, pen));
-            return;
-        }
+                if (c.pen != kByBlockPen || pen >= 0) draw(placed(c, m, pen));
     }
 };
 

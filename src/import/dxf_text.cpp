@@ -3,9 +3,11 @@
 // ATTRIB values are not drawn: they are named on the read's "not read" line.
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <string_view>
 
 #include "engine/engine.h"
+#include "geometry/point_budget.h"
 #include "geometry/remark.h"
 #include "import/dxf.h"
 #include "import/not_read.h"
@@ -116,6 +118,18 @@ std::string percent_codes(const std::string& t) {
     return out;
 }
 
+// The MTEXT codes that would change the letters' size, spacing, slant or place (\H, \W, \T,
+// \Q, \A, \p), which the strokes do not follow; an escaped backslash starts none.
+int shaping_codes(const std::string& t) {
+    int n = 0;
+    for (size_t i = 0; i + 1 < t.size(); ++i) {
+        if (t[i] != '\\') continue;
+        if (t[i + 1] != 0 && std::strchr("HWTQAp", t[i + 1])) ++n;
+        ++i;  // the code's letter, or the escaped character
+    }
+    return n;
+}
+
 bool valid_utf8(const std::string& bytes) {
     const std::string back = code_page_to_utf8(bytes, "UTF-8");
     return back == bytes;
@@ -149,20 +163,229 @@ std::string dxf_code_page(std::string_view name) {
     return {};
 }
 
+namespace {
+
+// The lines of a text's box a justification may put on its point.
+enum class TextLine { baseline, bottom, middle, top, box_middle };
+
+}  // namespace
+
+// The polylines a text drew since the marks, in the block's piece or as the drawing's pieces.
+struct DxfReader::TextDrawn {
+    dxfblock* block;
+    size_t first;  // the first new pline of the block, or the first new piece of the drawing
+    size_t mark(const Cengine& e) const { return block ? block->piece.plines.size() : e.m_pieces.size(); }
+    template <class F>
+    void each(Cengine& e, size_t from, size_t to, F f) const {
+        for (size_t k = from; k < to; ++k) {
+            if (block) f(*block->piece.plines[k]);
+            else
+                for (auto& pl : e.m_pieces[k]->plines) f(*pl);
+        }
+    }
+    template <class F>
+    void each(Cengine& e, size_t from, F f) const {
+        each(e, from, mark(e), f);
+    }
+};
+
+// m_text at height h, upright at the origin; the ink it drew (empty when nothing).
+DxfInk DxfReader::draw_upright(const TextDrawn& d, double h) {
+    const size_t from = d.mark(e_);
+    const double height = e_.m_text_height, angle = e_.m_text_angle;
+    e_.m_text_height = h;
+    e_.m_text_angle = 0;
+    Cpiece* target = d.block ? &d.block->piece : nullptr;
+    // A font that fails is reported and dropped: the second call draws in the built-in font.
+    if (!e_.make_text(0, 0, target)) e_.make_text(0, 0, target);
+    e_.m_text_height = height;
+    e_.m_text_angle = angle;
+    DxfInk ink;
+    d.each(e_, from, [&](Cpline& pl) { ink.add(pl); });
+    return ink;
+}
+
+// The lines of the font the texts are drawn in, at height 1: its baseline and cap height from
+// an H, its descent from a g, and the advance of a blank between two words. Measured once a
+// read, in a piece of its own.
+const DxfTextMetrics& DxfReader::text_metrics() {
+    if (metrics_.measured) return metrics_;
+    const std::string text = e_.m_text;
+    dxfblock scratch;
+    const TextDrawn d{&scratch, 0};
+    auto ink = [&](const char* t) {
+        scratch.piece.clear();
+        e_.m_text = t;
+        return draw_upright(d, 1);
+    };
+    const DxfInk h = ink("H"), g = ink("g"), two = ink("H H");
+    e_.m_text = text;
+    if (!h.empty()) {
+        metrics_.base = h.y0;
+        metrics_.cap = h.y1 - h.y0;
+        metrics_.descent = g.empty() ? 0 : std::max(0.0, h.y0 - g.y0);
+        metrics_.blank = std::max(0.0, two.width() - 2 * h.width());
+    }
+    metrics_.measured = true;
+    return metrics_;
+}
+
+namespace {
+
+// The height in the text's frame of a line of its box whose baseline is at base.
+double line_y(const DxfTextMetrics& m, double h, double base, TextLine line, double bottom) {
+    switch (line) {
+    case TextLine::baseline: return base;
+    case TextLine::bottom: return bottom;
+    case TextLine::middle: return base + m.cap * h / 2;
+    case TextLine::top: return base + m.cap * h;
+    case TextLine::box_middle: return (bottom + base + m.cap * h) / 2;
+    }
+    return base;
+}
+
+}  // namespace
+
+// A TEXT: its box put where its justification says, from the first alignment point (left on
+// the baseline), the second, or between the two (aligned and fit stretch it).
+void DxfReader::place_text(const TextDrawn& d, const DxfText& t) {
+    const DxfTextMetrics& m = text_metrics();
+    const double h = t.height;
+    const size_t from = d.mark(e_);
+    const DxfInk ink = draw_upright(d, h);
+    if (ink.empty()) return;
+    const double base = m.base * h;
+    int halign = t.halign, valign = t.valign;
+    if (halign < 0 || halign > 5) halign = 0;
+    if (valign < 0 || valign > 3) valign = 0;
+    const bool stretched = halign == 3 || halign == 5;
+    // Left on the baseline is the first alignment point; every other justification the second.
+    double px = t.x, py = t.y, angle = t.rotation * kPi / 180, kx = t.width, ky = 1;
+    double rx = ink.x0, share = 0;
+    TextLine line = static_cast<TextLine>(valign);
+    if (halign == 1 || halign == 4) share = 0.5;
+    if (halign == 2) share = 1;
+    if (halign == 4) line = TextLine::box_middle;
+    if (stretched) {
+        line = TextLine::baseline;
+        const double dx = t.x2 - t.x, dy = t.y2 - t.y, len = std::hypot(dx, dy);
+        if (len > 1e-9 && ink.width() > 1e-9) {
+            angle = std::atan2(dy, dx);
+            kx = len / ink.width();
+            // Aligned keeps the letters' proportions; fit keeps the height.
+            ky = halign == 3 ? kx / t.width : 1;
+        }
+    } else if (halign != 0 || valign != 0) {
+        px = t.x2, py = t.y2;
+    }
+    rx = ink.x0 + share * ink.width();
+    const double ry = line_y(m, h, base, line, base - m.descent * h);
+    const double mx = t.mirror_x ? -1 : 1, my = t.mirror_y ? -1 : 1;
+    const PlaneMap slant{1, 0, std::tan(t.oblique * kPi / 180), 1, 0, 0};
+    const PlaneMap place = plane_.after(moved_by(px, py))
+                               .after(turned_by(angle))
+                               .after(scaled_by(mx * kx, my * ky))
+                               .after(moved_by(-rx, -ry))
+                               .after(moved_by(0, base))
+                               .after(slant)
+                               .after(moved_by(0, -base));
+    d.each(e_, from, [&](Cpline& pl) { map_pline(pl, place); });
+}
+
+// An MTEXT: its lines laid out as the box of its reference width (or of its widest line)
+// wraps them, each line set in the box as its attachment says, and the box's attachment point
+// put on the insertion point, along the text's direction.
+void DxfReader::place_mtext(const TextDrawn& d, const DxfText& t, const std::string& text) {
+    const DxfTextMetrics& m = text_metrics();
+    const double h = t.height;
+    const double blank = m.blank * h, pitch = 5.0 / 3 * h * (t.spacing > 0 ? t.spacing : 1);
+    struct Word {
+        size_t from, to;  // its polylines (block) or pieces (drawing)
+        DxfInk ink;
+    };
+    struct Line {
+        std::vector<Word> words;
+        double width = 0;
+    };
+    std::vector<Line> lines;
+    const std::string saved = e_.m_text;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string_view para = std::string_view(text).substr(start, end - start);
+        lines.emplace_back();
+        size_t w0 = 0;
+        double x = 0;  // where the next word starts on the current line
+        while (w0 <= para.size()) {
+            size_t w1 = para.find(' ', w0);
+            if (w1 == std::string_view::npos) w1 = para.size();
+            Word w{d.mark(e_), 0, {}};
+            if (w1 > w0) {
+                e_.m_text.assign(para.substr(w0, w1 - w0));
+                w.ink = draw_upright(d, h);
+                if (points_refused()) return;
+            }
+            w.to = d.mark(e_);
+            Line* l = &lines.back();
+            // A word that would pass the reference width starts the next line.
+            if (t.width_ref > 0 && !l->words.empty() && x + w.ink.width() > t.width_ref + 1e-9) {
+                lines.emplace_back();
+                l = &lines.back();
+                x = 0;
+            }
+            // The word's ink starts where the line has got to.
+            const double dx = x - (w.ink.empty() ? 0 : w.ink.x0);
+            d.each(e_, w.from, w.to, [&](Cpline& pl) { pl.move(dx, 0); });
+            if (!w.ink.empty()) l->width = x + w.ink.width();
+            l->words.push_back(w);
+            x += w.ink.width() + blank;
+            w0 = w1 + 1;
+        }
+        start = end + 1;
+    }
+    e_.m_text = saved;
+    while (lines.size() > 1 && lines.back().width == 0) lines.pop_back();  // the value's own line end
+    const int attach = t.attach >= 1 && t.attach <= 9 ? t.attach : 1;
+    const double share = ((attach - 1) % 3) / 2.0;
+    double box_w = t.width_ref;
+    if (!(box_w > 0))
+        for (const Line& l : lines) box_w = std::max(box_w, l.width);
+    // The first line's cap top is the box's top; its bottom is the last line's baseline.
+    const double top = 0, base0 = -m.cap * h, bottom = base0 - pitch * static_cast<double>(lines.size() - 1);
+    const double ry = attach <= 3 ? top : attach <= 6 ? (top + bottom) / 2 : bottom;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const Line& l = lines[i];
+        const double dx = share * (box_w - l.width), dy = base0 - pitch * static_cast<double>(i) - m.base * h;
+        if (!l.words.empty())
+            d.each(e_, l.words.front().from, l.words.back().to, [&](Cpline& pl) { pl.move(dx, dy); });
+    }
+    const PlaneMap place = t.frame.after(moved_by(-share * box_w, -ry));
+    d.each(e_, d.first, [&](Cpline& pl) { map_pline(pl, place); });
+}
+
 void DxfReader::text(dxfblock* block, bool mtext) {
-    double x = 0, y = 0, h = 0, rotation = 0, dir_x = 1, dir_y = 0;
+    DxfText t;
     DxfPaint paint;
+    bool second = false, direction = false, rotated = false;
     std::string chunks, last;  // an MTEXT's group-3 chunks; the group-1 value with its line feed
     next_pair();
     for (; !eof_ && code_ != 0; next_pair()) {
         switch (code_) {
-        case 10: x = num(); break;
-        case 20: y = num(); break;
+        case 10: t.x = num(); break;
+        case 20: t.y = num(); break;
+        case 30: t.plane.z = num(); break;
         case 40:
-            h = num();
-            if (!mtext && e_.m_special_mode == kSpecialDxfTextHalved) h /= 2;
+            t.height = num();
+            if (!mtext && e_.m_special_mode == kSpecialDxfTextHalved) t.height /= 2;
             break;
-        case 50: rotation = num(); break;
+        case 50:
+            t.rotation = num();
+            rotated = true;
+            break;
+        case 51:
+            if (!mtext) t.oblique = num();
+            break;
         case 1:
             // A text is drawn to its first 999 bytes: a longer value is cut as it is read, not
             // copied whole through every step. An MTEXT's codes come out first, from up to 1 MiB.
@@ -174,43 +397,117 @@ void DxfReader::text(dxfblock* block, bool mtext) {
             if (mtext && chunks.size() < kMaxMtextBytes) chunks.append(value_.substr(0, kMaxMtextBytes - chunks.size()));
             break;
         case 11:
-            if (mtext) dir_x = num();
+            (mtext ? t.dir_x : t.x2) = num();
+            second = direction = true;
             break;
         case 21:
-            if (mtext) dir_y = num();
+            (mtext ? t.dir_y : t.y2) = num();
+            second = direction = true;
             break;
-        default: paint_group(&paint);
+        case 31:
+            if (mtext) t.dir_z = num();
+            break;
+        case 41: (mtext ? t.width_ref : t.width) = num(); break;
+        case 44:
+            if (mtext) t.spacing = num();
+            break;
+        case 71:
+            if (mtext) {
+                t.attach = inum();
+            } else {
+                t.mirror_x = (inum() & 2) != 0;
+                t.mirror_y = (inum() & 4) != 0;
+            }
+            break;
+        case 72:
+            if (!mtext) t.halign = inum();
+            break;
+        case 73:
+            if (!mtext) t.valign = inum();
+            break;
+        default:
+            if (!plane_group(&t.plane)) paint_group(&paint);
         }
     }
     if (eof_) return;
     const int style = e_.m_import_text_mode;
-    if (style == 1 || h <= 0.01 || pen(paint, block) < 0) return;
-    double angle = rotation;
-    if (mtext && std::fabs(rotation) < 3e-4) {
-        double d = std::atan2(dir_y, dir_x) * 180 / kPi;
+    if (style == 1 || t.height <= 0.01 || pen(paint, block) < 0) return;
+    if (!second) t.x2 = t.x, t.y2 = t.y;
+    if (!(std::fabs(t.width) > 1e-9)) t.width = 1;
+    double angle = t.rotation;
+    if (mtext && std::fabs(t.rotation) < 3e-4) {
+        double d = std::atan2(t.dir_y, t.dir_x) * 180 / kPi;
         if (std::fabs(d) > 3e-4) angle = d;
     }
-    e_.m_text_height = h;
+    e_.m_text_height = t.height;
     e_.m_text_angle = angle;
     e_.m_text = decode(e_, chunks + last, utf8_, code_page_);
     // Backslash codes are MTEXT's alone; a TEXT shows its backslashes.
+    if (mtext && style == 0) {
+        if (int n = shaping_codes(e_.m_text); n > 0)
+            skipped().add("MTEXT formatting codes not applied (height, width, spacing, slant, alignment, indent)",
+                          "MTEXT格式代码未应用 (高度, 宽度, 间距, 倾斜, 对齐, 缩进)", n);
+    }
     if (mtext) e_.strip_mtext_codes();
     e_.m_text = percent_codes(e_.m_text);
     e_.m_text_pen = 1;
+    // A TEXT's points are in its plane; an MTEXT's insertion point and direction are the
+    // world's, its plane turning the lines' up.
+    plane_ = plane_map(t.plane);
+    double wx = t.x, wy = t.y;
+    if (mtext) t.frame = mtext_frame(t, direction, rotated);
     if (style == 0) {
-        Cpiece* target = block ? &block->piece : nullptr;
-        // A font that fails is reported and dropped: the second call draws in the built-in font.
-        if (!e_.make_text(x, y, target)) e_.make_text(x, y, target);
+        TextDrawn d{block, block ? block->piece.plines.size() : e_.m_pieces.size()};
+        std::string text = e_.m_text;
+        if (!text.empty() && text.back() == '\n') text.pop_back();
+        if (mtext) {
+            place_mtext(d, t, text);
+        } else {
+            e_.m_text = text;
+            place_text(d, t);
+        }
+        e_.m_text = text;
+        if (block) block->piece.box_dirty = 1;
+        else
+            for (size_t k = d.first; k < e_.m_pieces.size(); ++k) e_.m_pieces[k]->calc_box(1);
     } else if (style == 2) {
         Cremark r;
-        r.x = x;
-        r.y = y;
+        if (!mtext) plane_.apply(wx, wy);
+        r.x = wx;
+        r.y = wy;
         r.size = e_.m_text_height;
         r.angle = e_.m_text_angle;
         r.text = e_.m_text;
         if (block) block->remarks.push_back(r);
         else e_.m_remarks.push_back(r);
     }
+}
+
+// The MTEXT's frame: x along its direction (given, or its rotation in its plane, else the
+// world's x), y the plane's normal crossed with it, the origin its insertion point.
+PlaneMap DxfReader::mtext_frame(const DxfText& t, bool direction, bool rotated) const {
+    double n[3] = {t.plane.nx, t.plane.ny, t.plane.nz};
+    double nl = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    if (!(nl > 0) || !std::isfinite(nl)) n[0] = n[1] = 0, n[2] = nl = 1;
+    for (double& c : n) c /= nl;
+    double u[3];
+    if (direction && std::fabs(t.rotation) < 3e-4) {
+        u[0] = t.dir_x, u[1] = t.dir_y, u[2] = t.dir_z;
+    } else if (!rotated) {
+        u[0] = 1, u[1] = u[2] = 0;
+    } else {
+        // The rotation turns the plane's own x axis, the first column of its map (whose z
+        // part the map leaves out: the axis lies in the plane, normal to n).
+        const double r = t.rotation * kPi / 180, co = std::cos(r), si = std::sin(r);
+        const PlaneMap& a = plane_;
+        u[0] = a.a * co + a.c * si, u[1] = a.b * co + a.d * si;
+        u[2] = std::fabs(n[2]) > 1e-12 ? -(n[0] * u[0] + n[1] * u[1]) / n[2] : 0;
+    }
+    double ul = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
+    if (!(ul > 0) || !std::isfinite(ul)) u[0] = 1, u[1] = u[2] = 0, ul = 1;
+    for (double& c : u) c /= ul;
+    const double vx = n[1] * u[2] - n[2] * u[1], vy = n[2] * u[0] - n[0] * u[2];
+    return {u[0], u[1], vx, vy, t.x, t.y};
 }
 
 // Only what would have shown is named: an invisible attribute (flag 1), an empty value, or

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "geometry/plane_map.h"
 #include "geometry/pline.h"
 #include "import/markup_scan.h"
 #include "import/not_read.h"
@@ -22,19 +23,8 @@ class Cengine;
 
 namespace vorn::svg {
 
-struct Matrix {
-    double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
-    void apply(double& x, double& y) const {
-        double nx = a * x + c * y + e, ny = b * x + d * y + f;
-        x = nx;
-        y = ny;
-    }
-    // This matrix after inner: inner is applied to a point first.
-    Matrix after(const Matrix& in) const {
-        return {a * in.a + c * in.b, b * in.a + d * in.b, a * in.c + c * in.d,
-                b * in.c + d * in.d, a * in.e + c * in.f + e, b * in.e + d * in.f + f};
-    }
-};
+// An SVG transform.
+using Matrix = PlaneMap;
 
 // A path of the defs, drawn only where a use element names it.
 struct Glyph {

@@ -88,7 +88,7 @@ TEST_F(DxfOldTest, SegmentsChainIntoPieces) {
         {"circle_without_radius", "0\nCIRCLE\n10\n0\n20\n0\n", 0, 0},
         {"bulge_0_009_straight", "0\nLWPOLYLINE\n10\n0\n20\n0\n42\n0.009\n10\n10\n20\n0\n", 1, 2},
         {"spline_degree_2", "0\nSPLINE\n71\n2\n72\n6\n73\n3\n40\n0\n40\n0\n40\n0\n40\n1\n40\n1\n40\n1\n"
-                            "10\n0\n20\n0\n10\n5\n20\n5\n10\n10\n20\n0\n", 0, 0},
+                            "10\n0\n20\n0\n10\n5\n20\n5\n10\n10\n20\n0\n", 1, 18},
         // Lists of unequal length pair by the shorter one; a 42 before the first 10 is ignored.
         {"lwpolyline_unequal_lists", "0\nLWPOLYLINE\n42\n1\n10\n0\n20\n0\n10\n10\n20\n0\n10\n20\n", 1, 2},
         {"closed_lwpolyline_no_vertices", "0\nLWPOLYLINE\n70\n1\n", 0, 0},

@@ -1,8 +1,11 @@
 // The DXF reader: pairs and lines, layers and colours, every geometric entity, blocks with
 // nested references, inserts, and the steps after reading.
 #include <cmath>
+#include <fstream>
+#include <sstream>
 
 #include "geometry/point_budget.h"
+#include "import/not_read.h"
 #include "import_fixture.h"
 #include "platform/text.h"
 #include "platform/text_stream.h"
@@ -137,13 +140,13 @@ TEST_F(DxfTest, CirclesAndArcs) {
     EXPECT_NEAR(a.points.back().y, 100 * std::sin(kPi / 18), 1e-6);
     EXPECT_EQ(a.sp, 1);
 
-    // A flipped extrusion: centre x negated, angles mirrored to 90..180.
+    // A flipped extrusion: centre x negated, angles mirrored to 90..180, run from 180.
     ASSERT_EQ(read_dxf_text(entities_dxf("0\nARC\n10\n5\n20\n0\n40\n10\n50\n0\n51\n90\n230\n-1\n")), 0);
     ASSERT_EQ(pieces(), 1);
     radius_ok(pline(0), -5, 0, 10);
-    EXPECT_NEAR(pline(0).points.front().x, -5, 1e-6);
-    EXPECT_NEAR(pline(0).points.front().y, 10, 1e-6);
-    EXPECT_NEAR(pline(0).points.back().x, -15, 1e-6);
+    EXPECT_NEAR(pline(0).points.back().x, -5, 1e-6);
+    EXPECT_NEAR(pline(0).points.back().y, 10, 1e-6);
+    EXPECT_NEAR(pline(0).points.front().x, -15, 1e-6);
     EXPECT_EQ(pline(0).sp, 6);  // an ARC without pen in the drawing gets the arc tool's 6
 }
 
@@ -490,4 +493,252 @@ TEST_F(DxfTest, LongNamesAreHeldWhole) {
     ASSERT_EQ(pieces(), 2);
     expect_points(pline(0), {{0, 0}, {2, 0}});
     expect_points(pline(1), {{0, 0}, {2, 0}});
+}
+
+// Entities placed as ezdxf places them, by both DXF methods: arrays of block references,
+// mirrored entities and one in a tilted plane, weighted splines, and the boxes of justified
+// texts (make_ezdxf_placements.py writes the files and what ezdxf reads back from them).
+namespace {
+
+const std::string kPlaced = std::string(VORN_TEST_DATA) + "/import/";
+constexpr double kTolerance = 0.05;  // mm
+
+using Path = std::vector<std::pair<double, double>>;
+
+int read_method(bool old, std::string_view bytes) {
+    return old ? vorn::read_dxf_old_data(theEngine, bytes) : vorn::read_dxf_data(theEngine, bytes);
+}
+
+// The facts file's paths: a line "KIND N" starts one, "p x y" lines follow.
+std::vector<Path> fact_paths(const std::string& name) {
+    std::ifstream in(kPlaced + name);
+    std::vector<Path> out;
+    for (std::string kind; in >> kind;) {
+        if (kind == "p") {
+            double x, y;
+            in >> x >> y;
+            out.back().emplace_back(x, y);
+        } else {
+            std::string n;
+            in >> n;
+            out.emplace_back();
+        }
+    }
+    return out;
+}
+
+std::vector<Path> drawn_paths() {
+    std::vector<Path> out;
+    for (const auto& piece : theEngine.m_pieces)
+        for (const auto& pl : piece->plines) {
+            out.emplace_back();
+            for (const Cpt& p : Cpline::flattened(pl->points)) out.back().emplace_back(p.x, p.y);
+        }
+    return out;
+}
+
+// The farthest any point of a lies from all of b.
+double farthest(const std::vector<Path>& a, const std::vector<Path>& b) {
+    double worst = 0;
+    for (const Path& pa : a)
+        for (auto [x, y] : pa) {
+            double best = 1e300;
+            for (const Path& pb : b) best = std::min(best, to_polyline(x, y, pb));
+            worst = std::max(worst, best);
+        }
+    return worst;
+}
+
+}  // namespace
+
+class DxfPlacementsTest : public ImportTest {
+protected:
+    void SetUp() override {
+        ImportTest::SetUp();
+        theEngine.m_auto_del_near = 0;
+        theEngine.m_auto_del_isolate = 0;
+        theEngine.m_arc_mode = 0;
+        theEngine.m_language = 2;
+    }
+    // Reads the fixture by one method; the drawing then holds exactly what ezdxf drew, both
+    // ways within the tolerance.
+    void expect_as_ezdxf(bool old, const std::string& dxf_name, const std::vector<Path>& want) {
+        theEngine.new_document(nullptr);
+        ASSERT_EQ(read_method(old, vorn::text_mode(data_file(kPlaced + dxf_name))), 0);
+        const std::vector<Path> got = drawn_paths();
+        ASSERT_FALSE(got.empty());
+        EXPECT_LT(farthest(got, want), kTolerance);
+        EXPECT_LT(farthest(want, got), kTolerance);
+    }
+};
+
+// Every cell of an array is placed in the block's turned frame, 1 x n, n x 1, turned and
+// scaled, and inside a block placed twice.
+TEST_F(DxfPlacementsTest, ArraysPlaceEveryCell) {
+    std::ifstream in(kPlaced + "ezdxf_arrays.facts");
+    std::vector<Path> want;
+    for (std::string kind; in >> kind;) {
+        double x0, y0, x1, y1;
+        in >> x0 >> y0 >> x1 >> y1;
+        want.push_back({{x0, y0}, {x1, y1}});
+    }
+    ASSERT_EQ(want.size(), 108u);
+    for (bool old : {false, true}) {
+        SCOPED_TRACE(old ? "old method" : "current method");
+        expect_as_ezdxf(old, "ezdxf_arrays.dxf", want);
+        double length = 0;
+        for (const Path& p : drawn_paths())
+            for (size_t k = 1; k < p.size(); ++k)
+                length += std::hypot(p[k].first - p[k - 1].first, p[k].second - p[k - 1].second);
+        double want_length = 0;
+        for (const Path& p : want) want_length += std::hypot(p[1].first - p[0].first, p[1].second - p[0].second);
+        EXPECT_NEAR(length, want_length, 0.01);  // no cell twice, none left out
+    }
+}
+
+// A huge array is refused whole by the point budget, the drawing as it was, never read in part.
+TEST_F(DxfPlacementsTest, HugeArrayIsRefusedWhole) {
+    const std::string file = dxf({{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {2, "B"}, {10, "0"}, {20, "0"},
+                                  {0, "LINE"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "0"}, {0, "ENDBLK"},
+                                  {0, "ENDSEC"}, {0, "SECTION"}, {2, "ENTITIES"}, {0, "INSERT"}, {2, "B"},
+                                  {70, "30000"}, {71, "30000"}, {44, "2"}, {45, "2"}, {0, "ENDSEC"}, {0, "EOF"}});
+    for (bool old : {false, true}) {
+        SCOPED_TRACE(old ? "old method" : "current method");
+        theEngine.new_document(nullptr);
+        sink.shown.clear();
+        EXPECT_EQ(read_method(old, file), 1);
+        EXPECT_EQ(pieces(), 0);
+        EXPECT_TRUE(sink.saw("file too large"));
+    }
+}
+
+// CAD's mirror writes the extrusion (0, 0, -1): each kind lands where ezdxf puts it. An entity
+// in a tilted plane is projected onto the drawing's and named.
+TEST_F(DxfPlacementsTest, MirroredAndTiltedEntities) {
+    const std::vector<Path> want = fact_paths("ezdxf_mirrored.facts");
+    ASSERT_EQ(want.size(), 12u);
+    for (bool old : {false, true}) {
+        SCOPED_TRACE(old ? "old method" : "current method");
+        expect_as_ezdxf(old, "ezdxf_mirrored.dxf", want);
+        EXPECT_EQ(vorn::not_read().reported, "not read: 1 entities not in the drawing's plane, projected");
+    }
+}
+
+// Weights pull the curve: a quarter circle of weights 1, 1/sqrt 2, 1 lands on its circle, and
+// every weighted spline follows ezdxf's NURBS curve.
+TEST_F(DxfPlacementsTest, RationalSplines) {
+    const std::vector<Path> want = fact_paths("ezdxf_rational.facts");
+    ASSERT_EQ(want.size(), 3u);
+    for (bool old : {false, true}) {
+        SCOPED_TRACE(old ? "old method" : "current method");
+        expect_as_ezdxf(old, "ezdxf_rational.dxf", want);
+        for (const Path& p : drawn_paths())
+            for (auto [x, y] : p)
+                if (x <= 50.001 && y <= 50.001) {
+                    EXPECT_NEAR(std::hypot(x, y), 50, kTolerance);
+                }
+        EXPECT_EQ(vorn::not_read().reported, "");
+    }
+}
+
+// A weight of 0 or less describes no curve: that spline is refused and named, the rest read.
+TEST_F(DxfPlacementsTest, NonPositiveWeightRefusesTheSpline) {
+    auto spline = [](const char* w1) {
+        return std::string("0\nSPLINE\n71\n2\n72\n6\n73\n3\n40\n0\n40\n0\n40\n0\n40\n1\n40\n1\n40\n1\n") +
+               "10\n0\n20\n0\n10\n5\n20\n5\n10\n10\n20\n0\n41\n1\n41\n" + w1 + "\n41\n1\n";
+    };
+    const std::string file = dxf({{0, "SECTION"}, {2, "ENTITIES"}}) + spline("0") + spline("-2") + spline("2") +
+                             dxf({{0, "ENDSEC"}, {0, "EOF"}});
+    for (bool old : {false, true}) {
+        SCOPED_TRACE(old ? "old method" : "current method");
+        theEngine.new_document(nullptr);
+        ASSERT_EQ(read_method(old, file), 0);
+        EXPECT_EQ(pieces(), 1);
+        EXPECT_EQ(vorn::not_read().reported, "not read: 2 SPLINE with a weight of 0 or less");
+    }
+}
+
+// Each TEXT justification and MTEXT attachment puts the box of the drawn text on ezdxf's
+// alignment point: measured in the text's own frame (x along it, y its up), the box's left,
+// centre or right, and its baseline, bottom, middle or top, lie on the point. Texts of capitals
+// have their baseline at the bottom of their box, those with a g their descent.
+TEST_F(DxfPlacementsTest, TextBoxesStandOnTheirAlignmentPoints) {
+    theEngine.m_import_text_mode = 0;
+    theEngine.m_big_font_choice = theEngine.m_ascii_font_choice = 0;
+    ASSERT_EQ(vorn::read_dxf_data(theEngine, vorn::text_mode(data_file(kPlaced + "ezdxf_justified.dxf"))), 0);
+    std::vector<std::pair<double, double>> ink;
+    for (const Path& p : drawn_paths()) ink.insert(ink.end(), p.begin(), p.end());
+    std::ifstream in(kPlaced + "ezdxf_justified.facts");
+    int texts = 0;
+    for (std::string line; std::getline(in, line); ++texts) {
+        SCOPED_TRACE(line);
+        std::istringstream ls(line);
+        std::string kind;
+        int a, b = 0;
+        double width = 0, x, y, ux, uy, vx, vy, len = 0;
+        ls >> kind >> a;
+        if (kind == "text") ls >> b >> x >> y >> ux >> uy >> vx >> vy >> len;
+        else ls >> width >> x >> y >> ux >> uy >> vx >> vy;
+        // The box of this text's strokes, the only ones within 45 mm of its point.
+        double u0 = 1e300, u1 = -1e300, v0 = 1e300, v1 = -1e300;
+        for (auto [px, py] : ink) {
+            const double du = px - x, dv = py - y;
+            if (std::hypot(du, dv) > 45) continue;
+            const double u = du * ux + dv * uy, v = du * vx + dv * vy;
+            u0 = std::min(u0, u), u1 = std::max(u1, u), v0 = std::min(v0, v), v1 = std::max(v1, v);
+        }
+        ASSERT_LT(u0, u1);
+        // Which share of the box lies on the point across and up.
+        double across = 0, up = 0;
+        if (kind == "text") {
+            across = a == 1 || a == 4 ? 0.5 : a == 2 ? 1 : 0;
+            up = b == 3 ? 1 : b == 2 || a == 4 ? 0.5 : 0;
+            if (a == 3 || a == 5) {  // aligned and fit: from the first point to the second
+                EXPECT_NEAR(u0, 0, kTolerance);
+                EXPECT_NEAR(u1, len, kTolerance);
+                EXPECT_NEAR(v0, 0, kTolerance);
+                continue;
+            }
+        } else {
+            across = ((a - 1) % 3) / 2.0;
+            up = a <= 3 ? 1 : a <= 6 ? 0.5 : 0;
+            if (width > 0) {
+                EXPECT_LE(u1 - u0, width + kTolerance);  // wrapped at its reference width
+                EXPECT_GT(v1 - v0, 2 * 4);               // into more than one line
+            }
+        }
+        EXPECT_NEAR(u0 + across * (u1 - u0), 0, kTolerance);
+        EXPECT_NEAR(v0 + up * (v1 - v0), 0, kTolerance);
+    }
+    EXPECT_EQ(texts, 30);
+}
+
+// What a method still does not draw is named with its count, so the job ends as sent in part:
+// a mesh (its vertices are no path) by both methods, and MTEXT codes that would change the
+// letters' size or place, which the strokes do not follow.
+TEST_F(DxfPlacementsTest, WhatIsNotDrawnIsNamed) {
+    theEngine.m_import_text_mode = 0;
+    struct Case {
+        const char* name;
+        std::string body;
+        bool old_too;
+        const char* said;
+    };
+    const std::string mesh = "0\nPOLYLINE\n66\n1\n70\n64\n0\nVERTEX\n10\n0\n20\n0\n70\n192\n0\nVERTEX\n10\n5\n20\n0\n"
+                             "70\n192\n0\nVERTEX\n10\n0\n20\n0\n70\n128\n71\n1\n72\n2\n0\nSEQEND\n";
+    const Case cases[] = {
+        {"mesh", mesh, true, "not read: 1 POLYLINE mesh"},
+        {"shaping codes", "0\nMTEXT\n10\n0\n20\n0\n40\n3\n1\n{\\H2x;AB}\\W0.5;C\\\\H\\PD\n", false,
+         "not read: 2 MTEXT formatting codes not applied (height, width, spacing, slant, alignment, indent)"},
+        {"plain codes", "0\nMTEXT\n10\n0\n20\n0\n40\n3\n1\n{\\fArial;AB}\\PC\n", false, ""},
+    };
+    for (const Case& c : cases)
+        for (bool old : {false, true}) {
+            if (old && !c.old_too) continue;
+            SCOPED_TRACE(std::string(c.name) + (old ? " old method" : ""));
+            theEngine.new_document(nullptr);
+            read_method(old, dxf({{0, "SECTION"}, {2, "ENTITIES"}}) + c.body + line_dxf(0, 10, 5, 10) +
+                                 dxf({{0, "ENDSEC"}, {0, "EOF"}}));
+            EXPECT_EQ(vorn::not_read().reported, c.said);
+        }
 }

@@ -58,6 +58,20 @@ inline std::string data_file(const std::string& path) {
 }
 
 // Vertices of a polyline as (x, y) pairs, for comparisons with EXPECT_THAT-free loops.
+// The distance from (x, y) to the polyline through the points.
+inline double to_polyline(double x, double y, const std::vector<std::pair<double, double>>& pts) {
+    double best = 1e300;
+    for (size_t i = 0; i + 1 < pts.size(); ++i) {
+        auto [ax, ay] = pts[i];
+        auto [bx, by] = pts[i + 1];
+        double dx = bx - ax, dy = by - ay, l2 = dx * dx + dy * dy;
+        double t = l2 > 0 ? std::clamp(((x - ax) * dx + (y - ay) * dy) / l2, 0.0, 1.0) : 0;
+        best = std::min(best, std::hypot(x - ax - t * dx, y - ay - t * dy));
+    }
+    if (pts.size() == 1) best = std::hypot(x - pts[0].first, y - pts[0].second);
+    return best;
+}
+
 inline void expect_points(const Cpline& pl, std::vector<std::pair<double, double>> want, double tol = 1e-6) {
     ASSERT_EQ(pl.count(), static_cast<int>(want.size()));
     for (size_t i = 0; i < want.size(); ++i) {

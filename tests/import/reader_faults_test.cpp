@@ -49,19 +49,6 @@ void expect_kept(vorn::RecordingSink& sink, Read read, const std::string& input,
     }
 }
 
-// The distance from p to the polyline through the points.
-double to_polyline(double x, double y, const std::vector<std::pair<double, double>>& pts) {
-    double best = 1e300;
-    for (size_t i = 0; i + 1 < pts.size(); ++i) {
-        auto [ax, ay] = pts[i];
-        auto [bx, by] = pts[i + 1];
-        double dx = bx - ax, dy = by - ay, l2 = dx * dx + dy * dy;
-        double t = l2 > 0 ? std::clamp(((x - ax) * dx + (y - ay) * dy) / l2, 0.0, 1.0) : 0;
-        best = std::min(best, std::hypot(x - ax - t * dx, y - ay - t * dy));
-    }
-    return best;
-}
-
 }  // namespace
 
 class ReaderFaultsTest : public ImportTest {};

@@ -37,6 +37,21 @@ std::vector<Pts> strokes_of(const std::string& text, double h, double angle, dou
     return s;
 }
 
+// How far below its top and its baseline the generator draws an H of height 1 from y = 0: a
+// TEXT stands on its insertion point, an MTEXT (attached top left) hangs from it.
+double drop_below(bool top) {
+    double lo = 1e300, hi = -1e300;
+    for (const Pts& s : strokes_of("H", 1, 0, 0, 0))
+        for (auto [x, y] : s) lo = std::min(lo, y), hi = std::max(hi, y);
+    return top ? hi : lo;
+}
+
+// The generator's strokes of a DXF text of height h and angle whose box the reader put on (x, y).
+std::vector<Pts> placed_strokes(const std::string& text, double h, double angle, double x, double y, bool mtext) {
+    const double d = drop_below(mtext) * h, a = angle * kPi / 180;
+    return strokes_of(text, h, angle, x + d * std::sin(a), y - d * std::cos(a));
+}
+
 void expect_same(const std::vector<Pts>& got, const std::vector<Pts>& want, const std::string& what) {
     ASSERT_EQ(got.size(), want.size()) << what;
     ASSERT_FALSE(want.empty()) << what;
@@ -128,7 +143,7 @@ TEST_F(TextEntitiesTest, DxfTextsByModeEncodingAndKind) {
         for (size_t k = 1; k < theEngine.m_pieces.size(); ++k) {
             for (const auto& pl : theEngine.m_pieces[k]->plines) EXPECT_EQ(pl->sp, 1);
         }
-        expect_same(got, strokes_of(r.text, r.h, r.angle, x, y), r.what);
+        expect_same(got, placed_strokes(r.text, r.h, r.angle, x, y, r.pairs.find("MTEXT") != std::string::npos), r.what);
     }
 }
 
@@ -139,7 +154,7 @@ TEST_F(TextEntitiesTest, FontFailureRetriesInTheBuiltInFont) {
     EXPECT_TRUE(sink.saw(theEngine.m_exe_dir + "gbcbig.shx  error"));
     EXPECT_EQ(theEngine.m_big_font_choice, 0);
     std::vector<Pts> got = all_strokes();
-    expect_same(got, strokes_of("AB\n", 5, 0, 0, 0), "retried");
+    expect_same(got, placed_strokes("AB\n", 5, 0, 0, 0, false), "retried");
 }
 
 // Texts of a block go with every reference to it: strokes into the block's piece, remarks
@@ -157,7 +172,7 @@ TEST_F(TextEntitiesTest, BlockTextsGoWithTheirReferences) {
     EXPECT_NEAR(theEngine.m_remarks[1].x, 0, 1e-9);
     EXPECT_NEAR(theEngine.m_remarks[1].y, 51, 1e-9);
 
-    std::vector<Pts> text = strokes_of("AB\n", 2, 0, 1, 0);
+    std::vector<Pts> text = placed_strokes("AB\n", 2, 0, 1, 0, false);
     theEngine.m_import_text_mode = 0;
     ASSERT_EQ(read_dxf_text(blk + entities_text(refs)), 0);
     ASSERT_EQ(theEngine.m_pieces.size(), 2u);
@@ -232,7 +247,7 @@ TEST_F(TextEntitiesTest, EzdxfFileTexts) {
         remarks.erase(it);
     }
 
-    // Strokes: the drawing-level texts drawn from their insertion points.
+    // Strokes: the drawing-level TEXTs drawn on their insertion points.
     theEngine.new_document(nullptr);
     theEngine.m_import_text_mode = 0;
     ASSERT_EQ(read_dxf_text(file), 0);
@@ -240,10 +255,12 @@ TEST_F(TextEntitiesTest, EzdxfFileTexts) {
     std::vector<Pts> got = all_strokes();
     ASSERT_GT(got.size(), 100u);
     for (const Fact& f : facts) {
-        if (f.block || f.angle != 0 || f.text.size() > 20 || static_cast<unsigned char>(f.text[0]) >= 0x80) continue;
+        if (f.block || f.angle != 0 || f.text.size() > 20 || static_cast<unsigned char>(f.text[0]) >= 0x80 ||
+            f.text.find('\n') + 1 != f.text.size())
+            continue;
         SCOPED_TRACE(f.text);
         // The first character's strokes of this text, drawn alone, are among the file's.
-        std::vector<Pts> first = strokes_of(f.text.substr(0, 1), f.h, 0, f.x, f.y);
+        std::vector<Pts> first = placed_strokes(f.text.substr(0, 1), f.h, 0, f.x, f.y, false);
         bool found = false;
         for (size_t i = 0; i + first.size() <= got.size() && !found; ++i) {
             bool all = true;
