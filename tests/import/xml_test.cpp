@@ -12,8 +12,6 @@ using Pts = std::vector<std::pair<double, double>>;
 
 int read_xml(std::string_view bytes) { return vorn::read_xml_data(theEngine, bytes); }
 
-constexpr double kPt = 25.4 / 72;
-
 struct XmlCase {
     const char* name;
     std::string input;
