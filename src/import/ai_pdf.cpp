@@ -417,6 +417,34 @@ bool svg_page_points(const std::string& path, double* w, double* h) {
     return true;
 }
 
+// The text elements of an SVG file: a "<text" tag's start, read a block at a time.
+int svg_text_elements(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return 0;
+    int n = 0;
+    std::string carry;  // the last bytes of the block before, where a tag may begin
+    std::vector<char> block(size_t(1) << 20);
+    for (size_t got; (got = std::fread(block.data(), 1, block.size(), f)) > 0;) {
+        const std::string text = carry + std::string(block.data(), got);
+        for (size_t at = text.find("<text"); at != std::string::npos; at = text.find("<text", at + 1))
+            if (at + 5 < text.size() && (vorn::svg::is_space(text[at + 5]) || text[at + 5] == '>')) ++n;
+        carry = text.substr(text.size() - std::min<size_t>(text.size(), 5));
+    }
+    std::fclose(f);
+    return n;
+}
+
+// False when the system has no font at all (fontconfig's fc-list finds none): the SVG library
+// would then draw each character as a box, which would be cut. True when it cannot tell.
+bool system_has_font(Cengine& e) {
+    const std::string fc_list = vorn::find_in_path("fc-list");
+    if (fc_list.empty()) return true;
+    vorn::LimitedProcess list({fc_list, "-q"}, e.m_pdf_dir, {});
+    if (!list.started()) return true;
+    const vorn::ProcessEnd end = list.wait(50, e.m_convert_polls, [] { return false; });
+    return !(end.kind == vorn::ProcessEnd::exited && end.code == 1);
+}
+
 // The PDF route under the converter lock: src (a PDF, whose converter is limited as for a file
 // of bytes) converted by program and its page read. name: the file the operator opened, as
 // the messages name it; count_pages: a PDF of several pages says which was read.
@@ -523,6 +551,19 @@ int vorn::import_svg(Cengine& e, const std::string& path) {
                                          c_format("%.4fpt", kSvgMargin)})
                 argv.push_back(a);
         }
+        // Text with no font to draw it in is left out, and named, rather than cut as boxes.
+        const int texts = svg_text_elements(src);
+        const bool no_font = texts > 0 && !system_has_font(e);
+        const std::string css = e.m_pdf_dir + "zzzsvg.css";
+        if (no_font) {
+            if (!write_file_atomic(css, "text { display: none !important; }\n")) {
+                const std::string en = "can not write in the converter folder " + e.m_pdf_dir,
+                                  zh = "不能写入转换程序文件夹 " + e.m_pdf_dir;
+                e.message(en.c_str(), zh.c_str());
+                return 2;
+            }
+            argv.insert(argv.end(), {"-s", css});
+        }
         argv.push_back(src);
         const uint64_t bytes = size_of(src);
         ProcessEnd end;
@@ -541,8 +582,11 @@ int vorn::import_svg(Cengine& e, const std::string& path) {
         const int rc = read_converted_pdf(e, program, svg, pdf, name, std::max(bytes, size_of(pdf)), false);
         set_page_margins({});
         remove_pdf();
-        if (rc == 0) note_read("drawn by rsvg-convert: the svg holds what the svg reader does not read",
-                               "由rsvg-convert绘制: 此svg含有svg读取程序不读的内容");
-        return rc;
+        if (no_font) std::remove(css.c_str());
+        if (rc != 0) return rc;
+        note_read("drawn by rsvg-convert: the svg holds what the svg reader does not read",
+                  "由rsvg-convert绘制: 此svg含有svg读取程序不读的内容");
+        if (no_font) report_also_not_read("text without a font", "没有字体的文字", texts, e.m_language);
+        return 0;
     });
 }

@@ -210,6 +210,55 @@ TEST_F(SvgRouteTest, SizesInTheirUnits) {
     }
 }
 
+// What the converters leave out or cannot draw is named and ends the job in part: a picture and
+// a filtered shape (drawn as pictures), and text when the system has no font at all, which is
+// then left out rather than cut as a box for each character. With a font the text is cut in
+// outlines and nothing is named.
+TEST_F(SvgRouteTest, WhatTheConvertersDropIsNamed) {
+    const std::string no_fonts = fixture("no_fonts.conf", "<?xml version=\"1.0\"?><fontconfig></fontconfig>\n");
+    const std::string circle = "<circle cx=\"40\" cy=\"40\" r=\"5\" stroke=\"blue\" fill=\"none\"/>";
+    const std::string pixel = "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==";
+    struct Case {
+        const char* name;
+        std::string body;
+        bool fonts;
+        const char* named;  // the start of the not-read line, "" none
+        int cut;            // polylines with a pen, the circle's among them
+    };
+    const std::vector<Case> cases = {
+        // The PDF converter places the picture in a group that moves it, which the page's read
+        // names as the group it passes over.
+        {"picture", "<image x=\"20\" y=\"20\" width=\"10\" height=\"10\" href=\"" + pixel + "\"/>", true,
+         "not read: ", 1},
+        {"filter", "<defs><filter id=\"b\"><feGaussianBlur stdDeviation=\"1\"/></filter></defs><rect x=\"5\" y=\"5\" "
+                   "width=\"10\" height=\"10\" stroke=\"red\" fill=\"none\" filter=\"url(#b)\"/>",
+         true, "not read: ", 1},
+        {"text without a font", "<text x=\"5\" y=\"20\" style=\"font-size:10px\">Ab</text>", false,
+         "not read: 1 text without a font", 1},
+        {"text with a font", "<text x=\"5\" y=\"20\" style=\"font-size:10px\">Ab</text>", true, "", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.fonts) setenv("FONTCONFIG_FILE", no_fonts.c_str(), 1);
+        read_fresh(fixture("drop.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"50mm\" height=\"50mm\" "
+                                       "viewBox=\"0 0 50 50\">" + c.body + circle + "</svg>\n"));
+        unsetenv("FONTCONFIG_FILE");
+        const std::string& named = vorn::not_read().reported;
+        if (*c.named) {
+            EXPECT_EQ(named.rfind(c.named, 0), 0u) << named;
+        } else {
+            EXPECT_EQ(named, "");
+        }
+        int cut = 0;
+        for (const Cpline* pl : plines()) cut += pl->sp != 0;
+        if (c.cut == 1) {
+            EXPECT_EQ(cut, 1);
+        } else {
+            EXPECT_GE(cut, c.cut);
+        }
+    }
+}
+
 // A file of M, L, C and Z paths with #rrggbb strokes is read by the reader alone, to the bit as
 // the reader reads it: no converter runs (the stand-in converters here would say so).
 TEST_F(SvgRouteTest, FileInsideTheSubsetIsReadDirectly) {
