@@ -36,15 +36,18 @@ std::string scratch(const std::string& name) {
     return std::string(dir && *dir ? dir : "/tmp") + "/" + name;
 }
 
-// An SVG of about bytes bytes on a 1000 x 700 mm page: rows of rects, circles and relative paths
-// stroked in a style, every few in a group that moves them.
+// An SVG of about bytes bytes on a 1000 x 700 mm page: rects, circles and relative paths stroked
+// in a style, a hundred at a time in a group that moves them, all within 200 x 140 mm. Spread
+// over the whole page the SVG library's PDF output grows with the square of the shapes (4,000
+// small rects: 1 s within 100 mm, 13 s across 1 m, in the library alone), which would hide the
+// route's own growth.
 std::string make_svg(size_t bytes) {
     std::mt19937 rng(7);
     std::string s = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1000mm\" height=\"700mm\" viewBox=\"0 0 1000 700\">\n";
     static const char* kColours[] = {"#ff0000", "#0000ff", "#00ff00", "#000000"};
     while (s.size() < bytes) {
-        s += vorn::c_format("<g transform=\"translate(%d,%d)\">\n", int(rng() % 900), int(rng() % 600));
-        for (int i = 0; i < 8; ++i) {
+        s += vorn::c_format("<g transform=\"translate(%d,%d)\">\n", int(rng() % 100), int(rng() % 50));
+        for (int i = 0; i < 100; ++i) {
             const char* colour = kColours[rng() % 4];
             const int x = int(rng() % 90), y = int(rng() % 90);
             switch (i % 3) {

@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -24,8 +25,6 @@
 #include "import/markup_scan.h"
 #include "import/not_read.h"
 #include "import/svg_ai.h"
-#include "import/svg_reader.h"
-#include "import/svg_scan.h"
 #include "platform/file_lock.h"
 #include "platform/files.h"
 #include "platform/own_texts.h"
@@ -48,6 +47,10 @@ constexpr uint64_t kPageBytesPerPoint = 16;
 // Processor time the converter may take, a base and more for each megabyte of the PDF: a page
 // of a real drawing converts in a fraction of it, a PDF of forms nested in forms takes hours.
 constexpr uint64_t kConvertSeconds = 3, kConvertSecondsPerMb = 1;
+// The SVG library draws a megabyte of small shapes close together in about 1.5 s of processor
+// time, but its PDF output grows with the square of the shapes spread over a page: a megabyte
+// of them across a metre takes it about a minute.
+constexpr uint64_t kSvgConvertSecondsPerMb = 60;
 // The margin, in points, of the page the SVG library draws an SVG on around the SVG's own page
 // (3 m): what lies beyond it is left out by the library. Coordinates there keep a thousandth of
 // a point in the single precision the PDF converter computes in.
@@ -280,10 +283,10 @@ Overrun overrun(const vorn::ProcessEnd& end, const vorn::ProcessLimits& limits, 
 }
 
 // The limits of a converter of a file of that many bytes: the read's memory, an output of the
-// points the file may make and a processor time.
-vorn::ProcessLimits converter_limits(uint64_t bytes) {
+// points the file may make and a processor time of seconds_per_mb for each megabyte.
+vorn::ProcessLimits converter_limits(uint64_t bytes, uint64_t seconds_per_mb = vorn::kConvertSecondsPerMb) {
     return {vorn::memory_for_bytes(bytes), vorn::points_for_bytes(bytes) * vorn::kPageBytesPerPoint,
-            vorn::kConvertSeconds + vorn::kConvertSecondsPerMb * (bytes >> 20)};
+            vorn::kConvertSeconds + seconds_per_mb * (bytes >> 20)};
 }
 
 // Runs a converter within its limits up to the end of its polls. When a limit, the polls or a
@@ -317,9 +320,11 @@ bool converter_ran(Cengine& e, const std::vector<std::string>& argv, const std::
 
 // The last line a converter wrote on standard error, as its reason, at most a line's length.
 std::string converter_reason(const std::string& err) {
-    std::string_view t = vorn::svg::trimmed(err);
+    std::string_view t = err;
+    while (!t.empty() && std::isspace(static_cast<unsigned char>(t.back()))) t.remove_suffix(1);
     const size_t nl = t.find_last_of('\n');
-    if (nl != std::string_view::npos) t = vorn::svg::trimmed(t.substr(nl + 1));
+    if (nl != std::string_view::npos) t = t.substr(nl + 1);
+    while (!t.empty() && std::isspace(static_cast<unsigned char>(t.front()))) t.remove_prefix(1);
     constexpr size_t kLongest = 200;
     return std::string(t.substr(0, kLongest));
 }
@@ -363,75 +368,6 @@ std::string full_path(const std::string& path) {
     std::error_code ec;
     const std::filesystem::path full = std::filesystem::absolute(path, ec);
     return ec ? path : full.string();
-}
-
-// A length of the root svg element in points as the SVG library takes it: absolute units as
-// they are, px and plain numbers at 96 an inch; 0 for a size in % or none, -1 for a unit it
-// sizes otherwise (em, ex).
-double svg_length_points(std::string_view t) {
-    t = vorn::svg::trimmed(t);
-    if (t.empty()) return 0;
-    const std::string text(t);
-    char* end = nullptr;
-    const double v = std::strtod(text.c_str(), &end);
-    if (end == text.c_str() || !std::isfinite(v) || v <= 0) return -1;
-    const std::string_view unit = vorn::svg::trimmed(std::string_view(end));
-    static constexpr struct {
-        std::string_view name;
-        double pt;
-    } kUnits[] = {{"", 0.75}, {"px", 0.75}, {"pt", 1}, {"pc", 12}, {"mm", 72 / 25.4}, {"cm", 720 / 25.4}, {"in", 72}};
-    if (unit == "%") return 0;
-    for (const auto& k : kUnits)
-        if (unit == k.name) return v * k.pt;
-    return -1;
-}
-
-// The page the SVG library gives the drawing, in points, from its root svg element: its width
-// and height, a size in % or none taken from the viewBox (in px). False when the element does
-// not tell: without a size and a viewBox the library takes the drawing's extent as its page.
-bool svg_page_points(const std::string& path, double* w, double* h) {
-    std::string head;
-    constexpr size_t kHead = size_t(1) << 20;  // past prologs, comments and a DOCTYPE's entities
-    if (vorn::read_file_start(path, &head, kHead) != vorn::ReadResult::ok) return false;
-    size_t at = 0;
-    for (;; ++at) {
-        at = head.find("<svg", at);
-        if (at == std::string::npos || at + 4 >= head.size()) return false;
-        if (vorn::svg::is_space(head[at + 4]) || head[at + 4] == '>') break;
-    }
-    const size_t end = head.find('>', at);
-    if (end == std::string::npos) return false;
-    const std::string_view tag = std::string_view(head).substr(at + 4, end - at - 4);
-    std::string_view text;
-    *w = vorn::svg::tag_attribute(tag, "width", &text) ? svg_length_points(text) : 0;
-    *h = vorn::svg::tag_attribute(tag, "height", &text) ? svg_length_points(text) : 0;
-    if (*w < 0 || *h < 0) return false;
-    double box[4];
-    const bool has_box = vorn::svg::tag_attribute(tag, "viewBox", &text) && vorn::svg::view_box_numbers(text, box);
-    if (*w > 0 && *h > 0) return true;
-    if (!has_box) return false;
-    // One size given: the other keeps the viewBox's shape.
-    if (*w > 0) *h = *w * box[3] / box[2];
-    else if (*h > 0) *w = *h * box[2] / box[3];
-    else *w = box[2] * 0.75, *h = box[3] * 0.75;
-    return true;
-}
-
-// The text elements of an SVG file: a "<text" tag's start, read a block at a time.
-int svg_text_elements(const std::string& path) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return 0;
-    int n = 0;
-    std::string carry;  // the last bytes of the block before, where a tag may begin
-    std::vector<char> block(size_t(1) << 20);
-    for (size_t got; (got = std::fread(block.data(), 1, block.size(), f)) > 0;) {
-        const std::string text = carry + std::string(block.data(), got);
-        for (size_t at = text.find("<text"); at != std::string::npos; at = text.find("<text", at + 1))
-            if (at + 5 < text.size() && (vorn::svg::is_space(text[at + 5]) || text[at + 5] == '>')) ++n;
-        carry = text.substr(text.size() - std::min<size_t>(text.size(), 5));
-    }
-    std::fclose(f);
-    return n;
 }
 
 // False when the system has no font at all (fontconfig's fc-list finds none): the SVG library
@@ -567,7 +503,7 @@ int vorn::import_svg(Cengine& e, const std::string& path) {
         argv.push_back(src);
         const uint64_t bytes = size_of(src);
         ProcessEnd end;
-        if (!converter_ran(e, argv, pdf, converter_limits(bytes), "svg", remove_pdf, &end))
+        if (!converter_ran(e, argv, pdf, converter_limits(bytes, kSvgConvertSecondsPerMb), "svg", remove_pdf, &end))
             return end.kind == ProcessEnd::exited && end.code == -1 ? 1 : 2;
         if (end.kind != ProcessEnd::exited || end.code != 0 || !file_exists(pdf)) {
             remove_pdf();

@@ -19,6 +19,12 @@ struct PageMargins {
     bool set = false;
 };
 void set_page_margins(const PageMargins& m);
+// The page the SVG library gives the drawing, in points, from its root svg element: its width
+// and height, a size in % or none taken from the viewBox (in px). False when the element does
+// not tell: without a size and a viewBox the library takes the drawing's extent as its page.
+bool svg_page_points(const std::string& path, double* w, double* h);
+// The text elements of an SVG file.
+int svg_text_elements(const std::string& path);
 // A file that holds what the SVG reader passes over (its kinds are in not_read()): the read is
 // given back and nothing shown.
 inline constexpr int kSvgOutsideSubset = 3;

@@ -3,13 +3,17 @@
 // strokes and styles the groups give are resolved in svg_style.cpp.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "import/not_read.h"
 #include "import/svg_ai.h"
 #include "import/svg_reader.h"
 #include "import/svg_scan.h"
+#include "platform/files.h"
 #include "platform/text.h"
 
 namespace vorn {
@@ -18,9 +22,78 @@ namespace {
 
 PageMargins g_page_margins;
 
+// A length of the root svg element in points as the SVG library takes it: absolute units as
+// they are, px and plain numbers at 96 an inch; 0 for a size in % or none, -1 for a unit it
+// sizes otherwise (em, ex).
+double svg_length_points(std::string_view t) {
+    t = svg::trimmed(t);
+    if (t.empty()) return 0;
+    const std::string text(t);
+    char* end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    if (end == text.c_str() || !std::isfinite(v) || v <= 0) return -1;
+    const std::string_view unit = svg::trimmed(std::string_view(end));
+    static constexpr struct {
+        std::string_view name;
+        double pt;
+    } kUnits[] = {{"", 0.75}, {"px", 0.75}, {"pt", 1}, {"pc", 12}, {"mm", 72 / 25.4}, {"cm", 720 / 25.4}, {"in", 72}};
+    if (unit == "%") return 0;
+    for (const auto& k : kUnits)
+        if (unit == k.name) return v * k.pt;
+    return -1;
+}
+
 }  // namespace
 
 void set_page_margins(const PageMargins& m) { g_page_margins = m; }
+
+// The page the SVG library gives the drawing, in points, from its root svg element: its width
+// and height, a size in % or none taken from the viewBox (in px). False when the element does
+// not tell: without a size and a viewBox the library takes the drawing's extent as its page.
+bool svg_page_points(const std::string& path, double* w, double* h) {
+    std::string head;
+    constexpr size_t kHead = size_t(1) << 20;  // past prologs, comments and a DOCTYPE's entities
+    if (read_file_start(path, &head, kHead) != ReadResult::ok) return false;
+    size_t at = 0;
+    for (;; ++at) {
+        at = head.find("<svg", at);
+        if (at == std::string::npos || at + 4 >= head.size()) return false;
+        if (svg::is_space(head[at + 4]) || head[at + 4] == '>') break;
+    }
+    const size_t end = head.find('>', at);
+    if (end == std::string::npos) return false;
+    const std::string_view tag = std::string_view(head).substr(at + 4, end - at - 4);
+    std::string_view text;
+    *w = svg::tag_attribute(tag, "width", &text) ? svg_length_points(text) : 0;
+    *h = svg::tag_attribute(tag, "height", &text) ? svg_length_points(text) : 0;
+    if (*w < 0 || *h < 0) return false;
+    double box[4];
+    const bool has_box = svg::tag_attribute(tag, "viewBox", &text) && svg::view_box_numbers(text, box);
+    if (*w > 0 && *h > 0) return true;
+    if (!has_box) return false;
+    // One size given: the other keeps the viewBox's shape.
+    if (*w > 0) *h = *w * box[3] / box[2];
+    else if (*h > 0) *w = *h * box[2] / box[3];
+    else *w = box[2] * 0.75, *h = box[3] * 0.75;
+    return true;
+}
+
+// The text elements of an SVG file: a "<text" tag's start, read a block at a time.
+int svg_text_elements(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return 0;
+    int n = 0;
+    std::string carry;  // the last bytes of the block before, where a tag may begin
+    std::vector<char> block(size_t(1) << 20);
+    for (size_t got; (got = std::fread(block.data(), 1, block.size(), f)) > 0;) {
+        const std::string text = carry + std::string(block.data(), got);
+        for (size_t at = text.find("<text"); at != std::string::npos; at = text.find("<text", at + 1))
+            if (at + 5 < text.size() && (svg::is_space(text[at + 5]) || text[at + 5] == '>')) ++n;
+        carry = text.substr(text.size() - std::min<size_t>(text.size(), 5));
+    }
+    std::fclose(f);
+    return n;
+}
 
 }  // namespace vorn
 
