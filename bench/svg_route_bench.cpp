@@ -124,7 +124,8 @@ void BM_SvgRouteWholeJob(benchmark::State& state) {
         --theEngine.m_no_edits;
         // The tools alone on the same file, as the route runs them, right before the job.
         const double r = run_seconds({rsvg, "-f", "pdf", "-o", pdf, svg}, scratch(""));
-        const double m = run_seconds({mutool, "convert", "-O", "text=path", "-o", "vorn_bench_route%d.svg", pdf, "1"}, scratch(""));
+        const double m =
+            run_seconds({mutool, "convert", "-O", "text=path", "-o", "vorn_bench_route%d.svg", pdf, "1"}, scratch(""));
         if (!inkscape.empty()) {
             std::filesystem::create_directories(ink_home);
             setenv("HOME", ink_home.c_str(), 1);

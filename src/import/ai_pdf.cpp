@@ -457,9 +457,11 @@ int vorn::import_svg(Cengine& e, const std::string& path) {
         std::string rsvg = e.m_pdf_dir + "rsvg-convert";
         if (!file_exists(rsvg)) rsvg = find_in_path("rsvg-convert");
         if (rsvg.empty()) {
+            // The reader stopped at the first thing it would pass over: that one is named.
             const std::string en = "can not find rsvg-convert (Debian's librsvg2-bin) to draw what " + name +
-                                   " holds beyond the svg reader: " + held;
-            const std::string zh = "没找到rsvg-convert (Debian的librsvg2-bin), 无法绘制" + name + "中svg读取程序不读的内容: " + held;
+                                   " holds beyond the svg reader (the first: " + held + ")";
+            const std::string zh = "没找到rsvg-convert (Debian的librsvg2-bin), 无法绘制" + name + "中svg读取程序不读的内容 (第一个: " +
+                                   held + ")";
             e.message(en.c_str(), zh.c_str());
             return 2;
         }
@@ -469,8 +471,11 @@ int vorn::import_svg(Cengine& e, const std::string& path) {
         const std::string src = full_path(path);
         FileLock lock;
         if (!lock_converter_files(e, &lock)) return 2;
-        const std::string pdf = e.m_pdf_dir + "zzzsvg.pdf";
-        auto remove_pdf = [&] { std::remove(pdf.c_str()); };
+        const std::string pdf = e.m_pdf_dir + "zzzsvg.pdf", css = e.m_pdf_dir + "zzzsvg.css";
+        auto remove_pdf = [&] {
+            std::remove(pdf.c_str());
+            std::remove(css.c_str());
+        };
         remove_pdf();
         // Sizes keep their units: px at 96 an inch, as drawing programs take them.
         std::vector<std::string> argv{rsvg, "-f", "pdf", "-d", "96", "-p", "96", "-o", pdf};
@@ -490,7 +495,6 @@ int vorn::import_svg(Cengine& e, const std::string& path) {
         // Text with no font to draw it in is left out, and named, rather than cut as boxes.
         const int texts = svg_text_elements(src);
         const bool no_font = texts > 0 && !system_has_font(e);
-        const std::string css = e.m_pdf_dir + "zzzsvg.css";
         if (no_font) {
             if (!write_file_atomic(css, "text { display: none !important; }\n")) {
                 const std::string en = "can not write in the converter folder " + e.m_pdf_dir,
@@ -518,7 +522,6 @@ int vorn::import_svg(Cengine& e, const std::string& path) {
         const int rc = read_converted_pdf(e, program, svg, pdf, name, std::max(bytes, size_of(pdf)), false);
         set_page_margins({});
         remove_pdf();
-        if (no_font) std::remove(css.c_str());
         if (rc != 0) return rc;
         note_read("drawn by rsvg-convert: the svg holds what the svg reader does not read",
                   "由rsvg-convert绘制: 此svg含有svg读取程序不读的内容");

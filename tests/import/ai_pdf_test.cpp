@@ -384,10 +384,14 @@ TEST_F(PdfTest, SvgConverterFailuresKeepTheDrawing) {
         std::string message;  // the start of the last message; empty: none
     };
     const std::vector<Case> cases = {
-        {"no svg converter", "", "", true, 6000, false, 2, 2, "can not find rsvg-convert (Debian's librsvg2-bin) to draw what shapes.svg holds beyond the svg reader: 1 rect"},
-        {"no svg converter in Chinese", "", "", true, 6000, false, 1, 2, "没找到rsvg-convert (Debian的librsvg2-bin), 无法绘制shapes.svg中svg读取程序不读的内容: 1 rect"},
+        {"no svg converter", "", "", true, 6000, false, 2, 2,
+         "can not find rsvg-convert (Debian's librsvg2-bin) to draw what shapes.svg holds beyond the svg reader "
+         "(the first: 1 rect)"},
+        {"no svg converter in Chinese", "", "", true, 6000, false, 1, 2,
+         "没找到rsvg-convert (Debian的librsvg2-bin), 无法绘制shapes.svg中svg读取程序不读的内容 (第一个: 1 rect)"},
         {"no pdf converter", draws, "", true, 6000, false, 2, 2, "can not find pdf/mutool"},
-        {"svg converter cannot start", draws, "exit 1\n", false, 6000, false, 2, 1, "can not start the svg converter rsvg-convert"},
+        {"svg converter cannot start", draws, "exit 1\n", false, 6000, false, 2, 1,
+         "can not start the svg converter rsvg-convert"},
         {"svg converter fails", "echo 'Error reading SVG: XML parse error' >&2\nexit 1\n", "exit 1\n", true, 6000, false,
          2, 2, "the svg converter could not draw shapes.svg: Error reading SVG: XML parse error"},
         {"svg converter fails in Chinese", "echo 'Error reading SVG' >&2\nexit 1\n", "exit 1\n", true, 6000, false, 1, 2,

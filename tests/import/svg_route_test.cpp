@@ -217,7 +217,8 @@ TEST_F(SvgRouteTest, SizesInTheirUnits) {
 TEST_F(SvgRouteTest, WhatTheConvertersDropIsNamed) {
     const std::string no_fonts = fixture("no_fonts.conf", "<?xml version=\"1.0\"?><fontconfig></fontconfig>\n");
     const std::string circle = "<circle cx=\"40\" cy=\"40\" r=\"5\" stroke=\"blue\" fill=\"none\"/>";
-    const std::string pixel = "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==";
+    const std::string pixel = "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQ"
+                              "DwAEhQGAhKmMIQAAAABJRU5ErkJggg==";
     struct Case {
         const char* name;
         std::string body;
