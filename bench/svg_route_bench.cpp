@@ -2,7 +2,8 @@
 // path data) at 1, 4 and 16 MB, opened as a file is opened and run through the after-open steps
 // of an unattended job: the SVG library's converter, the PDF converter, the page's read and the
 // steps. Each size prints, in the same run and on the same file:
-// - "route_ms", the median wall time of the whole job;
+// - "route_ms", the median wall time of the whole job, and "read_ms" of its part up to the
+//   after-open steps;
 // - "rsvg_ms" and "mutool_ms", the two converters alone as the route runs them, and
 //   "route_vs_tools", what the job takes over their sum (the bound: the job cannot beat them);
 // - "inkscape_ms", Inkscape's own export of the file to PDF, when Inkscape is installed (it is
@@ -116,7 +117,7 @@ void BM_SvgRouteWholeJob(benchmark::State& state) {
     theEngine.m_auto_del_near = 0;
     const std::string pdf = scratch("vorn_bench_route.pdf"), ink_pdf = scratch("vorn_bench_route_inkscape.pdf");
     const std::string ink_home = scratch("vorn_bench_inkscape_home");
-    std::vector<double> route, rsvg_t, mutool_t, ink_t;
+    std::vector<double> route, read_t, rsvg_t, mutool_t, ink_t;
     for (auto _ : state) {
         state.PauseTiming();
         ++theEngine.m_no_edits;
@@ -143,6 +144,7 @@ void BM_SvgRouteWholeJob(benchmark::State& state) {
             state.SkipWithError("the SVG was refused");
             break;
         }
+        read_t.push_back(wall_seconds() - t0);
         theEngine.after_open(0);
         route.push_back(wall_seconds() - t0);
     }
@@ -150,6 +152,7 @@ void BM_SvgRouteWholeJob(benchmark::State& state) {
     const double job = median(route), tools = median(rsvg_t) + median(mutool_t);
     state.counters["MB"] = kb / 1024.0;
     state.counters["route_ms"] = job * 1e3;
+    state.counters["read_ms"] = median(read_t) * 1e3;  // the job up to the after-open steps
     state.counters["rsvg_ms"] = median(rsvg_t) * 1e3;
     state.counters["mutool_ms"] = median(mutool_t) * 1e3;
     state.counters["route_vs_tools"] = tools > 0 ? job / tools : 0;
