@@ -104,7 +104,10 @@ bool SvgReader::run() {
         }
         if (truncated_ || s_.out_of_range() || number_error_ || too_many_uses_ || read_again_) break;
         // A read that goes elsewhere for what this one passes over stops at the first of it.
-        if (stop_when_passed_ && not_read().total() > 0) return false;
+        if (stop_when_passed_ && drawn_elsewhere()) {
+            stopped_for_outside_ = true;
+            return false;
+        }
         // Past the point budget the read is refused whatever follows: no use is replayed in vain.
         if (vorn::points_refused()) return true;
     }
@@ -191,6 +194,13 @@ void SvgReader::value(std::string* v) {
     }
 }
 
+bool SvgReader::drawn_elsewhere() const {
+    // Hidden content and pictures the SVG library would not cut either: the reader names them.
+    for (const NotReadKind& k : not_read().kinds)
+        if (k.count > 0 && k.en != kHidden.en && k.en != "image") return true;
+    return false;
+}
+
 bool SvgReader::closes_itself() {
     int last = 0;
     for (int c = s_.get(); c != '>'; c = s_.get()) {
@@ -246,8 +256,8 @@ struct SvgBytes {
 
 // 0 read; -2 refused after a "file data error" message, or after "open file failed" when the
 // file could not be read (the drawing as it was); with outside_subset, kSvgOutsideSubset
-// without a message when the file holds what the reader passes over (the drawing as it was,
-// the kinds met in not_read()).
+// without a message when the file holds what the reader passes over and the SVG library would
+// draw (the drawing as it was, the kind met in not_read()).
 int read_svg_stream(Cengine& e, TextStream& first, const SvgBytes& bytes, bool outside_subset = false) {
     RefusableRead read = begin_markup_read(e);
     return refused_when_out_of_memory(e, &read, [&]() -> int {
@@ -259,7 +269,7 @@ int read_svg_stream(Cengine& e, TextStream& first, const SvgBytes& bytes, bool o
         AddedLooks looks;
         if (markup_boxes_hold(e)) r->look_at_added(&looks, markup_near_distance(e));
         bool ok = r->run();
-        if (outside_subset && !ok && not_read().total() > 0) {
+        if (r->stopped_for_outside()) {
             discard_quietly(r);
             refuse_read(e, read);
             return kSvgOutsideSubset;

@@ -25,8 +25,8 @@ void set_page_margins(const PageMargins& m);
 bool svg_page_points(const std::string& path, double* w, double* h);
 // The text elements of an SVG file.
 int svg_text_elements(const std::string& path);
-// A file that holds what the SVG reader passes over (its kinds are in not_read()): the read is
-// given back and nothing shown.
+// A file that holds what the SVG reader passes over and the SVG library would draw (the kind
+// met is in not_read()): the read is given back and nothing shown.
 inline constexpr int kSvgOutsideSubset = 3;
 // The SVG reader's read of a file (as Cengine::read_svg), or kSvgOutsideSubset.
 int read_svg_direct(Cengine& e, const std::string& path);

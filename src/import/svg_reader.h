@@ -161,8 +161,10 @@ public:
         near_ = near;
     }
     const AddedLooks* looks() const { return looks_; }
-    // With on, the read ends, refused, at the first element it passes over.
+    // With on, the read ends, refused, at the first element it passes over that the SVG library
+    // would draw; stopped_for_outside() then says so.
     void stop_when_passed(bool on) { stop_when_passed_ = on; }
+    bool stopped_for_outside() const { return stopped_for_outside_; }
     const char* error_en = "";
     const char* error_zh = "";
 
@@ -215,7 +217,8 @@ private:
     double placed_h_ = 0, placed_unit_ = 0;  // the page height and unit of the placed paths
     int messages_to_pass_ = 0, messages_shown_ = 0;
     AddedLooks* looks_ = nullptr;
-    bool stop_when_passed_ = false;
+    bool stop_when_passed_ = false, stopped_for_outside_ = false;
+    bool drawn_elsewhere() const;
     double near_ = 0;
     void message(const char* text);
 

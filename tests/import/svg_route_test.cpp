@@ -285,13 +285,22 @@ TEST_F(SvgRouteTest, FileInsideTheSubsetIsReadDirectly) {
         }
         return s;
     };
-    theEngine.new_document(nullptr);
-    ASSERT_EQ(theEngine.read_svg(file), 0);
-    const std::string direct = exact();
-    ASSERT_EQ(pieces(), 3);
-    read_fresh(file);
-    EXPECT_EQ(exact(), direct);
-    EXPECT_FALSE(std::filesystem::exists(ran));
+    // Hidden content and a picture, which neither route cuts, keep the reader, which names them.
+    const std::string hidden = fixture(
+        "hidden.svg", "<svg width=\"210mm\" height=\"297mm\">\n<g style=\"display:none\"><rect width=\"5\" height=\"5\" "
+                      "stroke=\"#00ff00\"/></g>\n<image width=\"5\" height=\"5\" href=\"p.png\"/>\n"
+                      "<path stroke=\"#ff0000\" d=\"M 10 20 L 30 40\"/>\n</svg>\n");
+    for (const auto& [path, plines_read] : {std::pair{file, 3}, std::pair{hidden, 1}}) {
+        SCOPED_TRACE(path);
+        theEngine.new_document(nullptr);
+        ASSERT_EQ(theEngine.read_svg(path), 0);
+        const std::string direct = exact();
+        ASSERT_EQ(pieces(), plines_read);
+        read_fresh(path);
+        EXPECT_EQ(exact(), direct);
+        EXPECT_FALSE(std::filesystem::exists(ran));
+    }
+    EXPECT_EQ(vorn::not_read().reported, "not read: 1 hidden, 1 image");
 }
 
 // A size in a unit the reader cannot take is named with what was done instead, in the
