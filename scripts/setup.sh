@@ -29,6 +29,9 @@ pkgs+=(mold)  # links the test and tool programs, each holding the whole static 
 pkgs+=(libgeos-dev)  # the benchmarks measure against its C API; the program never links it
 pkgs+=(time)  # the hostile files' peak memory (scripts/hostile_limits.sh)
 pkgs+=(hp2xx)  # the whole job is measured beside it on the same HPGL file (bench/job_bench.cpp)
+# An SVG outside the reader's subset is drawn into a PDF by rsvg-convert; fc-list tells whether
+# the system has a font for its text.
+pkgs+=(librsvg2-bin fontconfig)
 pkgs+=(linux-perf)  # profiles of the readers and operations where a benchmark says they are slow
 
 # One query for the whole list (a call per package costs seconds): a package dpkg does not know

@@ -2,11 +2,16 @@
 // PDF inside) converted by an outside program into a page file the SVG or DXF reader reads.
 #include <signal.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +23,7 @@
 #include "geometry/point_budget.h"
 #include "import/frame.h"
 #include "import/markup_scan.h"
+#include "import/not_read.h"
 #include "import/svg_ai.h"
 #include "platform/file_lock.h"
 #include "platform/files.h"
@@ -41,6 +47,14 @@ constexpr uint64_t kPageBytesPerPoint = 16;
 // Processor time the converter may take, a base and more for each megabyte of the PDF: a page
 // of a real drawing converts in a fraction of it, a PDF of forms nested in forms takes hours.
 constexpr uint64_t kConvertSeconds = 3, kConvertSecondsPerMb = 1;
+// The SVG library draws a megabyte of small shapes close together in about 1.5 s of processor
+// time, but its PDF output grows with the square of the shapes spread over a page: a megabyte
+// of them across a metre takes it about a minute.
+constexpr uint64_t kSvgConvertSecondsPerMb = 60;
+// The margin, in points, of the page the SVG library draws an SVG on around the SVG's own page
+// (3 m): what lies beyond it is left out by the library. Coordinates there keep a thousandth of
+// a point in the single precision the PDF converter computes in.
+constexpr double kSvgMargin = 3000 / 25.4 * 72;
 
 // The next line of data from *at, without its delimiter (and, with line feeds, without the
 // carriage return a text stream drops before one).
@@ -240,29 +254,174 @@ uint64_t size_of(const std::string& path) {
 // Which limit ended the converter, and by how much in the unit of its message; no limit when
 // none did.
 struct Overrun {
-    const char* en = nullptr;
-    const char* zh = nullptr;
-    unsigned long long amount = 0;
+    std::string en, zh;
     bool limit = false;
 };
 
-Overrun overrun(const vorn::ProcessEnd& end, const vorn::ProcessLimits& limits, uint64_t page_bytes) {
+// kind: the converter's input, "pdf" or "svg", as its messages name it.
+Overrun overrun(const vorn::ProcessEnd& end, const vorn::ProcessLimits& limits, uint64_t page_bytes, const char* kind) {
     auto mb = [](uint64_t bytes) { return static_cast<unsigned long long>(bytes >> 20); };
     const bool killed = end.kind == vorn::ProcessEnd::signalled;
     // The system ends a program past its file size with SIGXFSZ; one that gives up instead,
     // and a page file the wait found too large, count the same.
     if (end.kind == vorn::ProcessEnd::over || (killed && end.code == SIGXFSZ) || page_bytes >= limits.file_size)
-        return {"the page grew past %llu MB", "页面超过了%llu MB", mb(limits.file_size), true};
-    if (killed && end.code == SIGXCPU)
-        return {"the pdf converter took more than %llu s", "pdf转换程序用时超过%llu秒",
-                static_cast<unsigned long long>(limits.cpu_seconds), true};
+        return {vorn::c_format("the page grew past %llu MB", mb(limits.file_size)),
+                vorn::c_format("页面超过了%llu MB", mb(limits.file_size)), true};
+    if (killed && end.code == SIGXCPU) {
+        const auto s = static_cast<unsigned long long>(limits.cpu_seconds);
+        return {vorn::c_format("the %s converter took more than %llu s", kind, s),
+                vorn::c_format("%s转换程序用时超过%llu秒", kind, s), true};
+    }
     // Past its memory an allocation fails: the converter says so and gives up, or dies of it.
     const std::string& err = end.err;
     const bool no_memory = err.find("out of memory") != std::string::npos ||
                            (err.find("alloc") != std::string::npos && err.find("failed") != std::string::npos);
     if ((end.kind == vorn::ProcessEnd::exited && end.code != 0 && no_memory) || (killed && no_memory))
-        return {"the pdf converter used more than %llu MB", "pdf转换程序使用了超过%llu MB内存", mb(limits.address_space), true};
+        return {vorn::c_format("the %s converter used more than %llu MB", kind, mb(limits.address_space)),
+                vorn::c_format("%s转换程序使用了超过%llu MB内存", kind, mb(limits.address_space)), true};
     return {};
+}
+
+// The limits of a converter of a file of that many bytes: the read's memory, an output of the
+// points the file may make and a processor time of seconds_per_mb for each megabyte.
+vorn::ProcessLimits converter_limits(uint64_t bytes, uint64_t seconds_per_mb = vorn::kConvertSecondsPerMb) {
+    return {vorn::memory_for_bytes(bytes), vorn::points_for_bytes(bytes) * vorn::kPageBytesPerPoint,
+            vorn::kConvertSeconds + seconds_per_mb * (bytes >> 20)};
+}
+
+// Runs a converter within its limits up to the end of its polls. When a limit, the polls or a
+// stop ended it: false, its output gone (remove_out) and the operator told which (a stop ends
+// the import quietly: the run ends, or the operator asked for it). *end: how it ended.
+bool converter_ran(Cengine& e, const std::vector<std::string>& argv, const std::string& out,
+                   const vorn::ProcessLimits& limits, const char* kind, const std::function<void()>& remove_out,
+                   vorn::ProcessEnd* end) {
+    vorn::LimitedProcess converter(argv, e.m_pdf_dir, limits);
+    if (!converter.started()) {
+        const std::string tool = std::filesystem::path(argv[0]).filename().string();
+        const std::string en = vorn::c_format("can not start the %s converter ", kind) + tool,
+                          zh = vorn::c_format("不能启动%s转换程序 ", kind) + tool;
+        e.message(en.c_str(), zh.c_str());
+        end->kind = vorn::ProcessEnd::exited;
+        end->code = -1;
+        return false;
+    }
+    *end = converter.wait(50, e.m_convert_polls, [&] { return size_of(out) > limits.file_size; });
+    const Overrun over = overrun(*end, limits, size_of(out), kind);
+    if (!over.limit && end->kind != vorn::ProcessEnd::stopped && end->kind != vorn::ProcessEnd::timed_out) return true;
+    remove_out();
+    if (end->kind == vorn::ProcessEnd::timed_out) {
+        const std::string text = vorn::c_format("convert %s time out", kind);
+        e.message(text.c_str(), text.c_str());
+    } else if (over.limit) {
+        e.message(over.en.c_str(), over.zh.c_str());
+    }
+    return false;
+}
+
+// The last line a converter wrote on standard error, as its reason, at most a line's length.
+std::string converter_reason(const std::string& err) {
+    std::string_view t = err;
+    while (!t.empty() && std::isspace(static_cast<unsigned char>(t.back()))) t.remove_suffix(1);
+    const size_t nl = t.find_last_of('\n');
+    if (nl != std::string_view::npos) t = t.substr(nl + 1);
+    while (!t.empty() && std::isspace(static_cast<unsigned char>(t.front()))) t.remove_prefix(1);
+    constexpr size_t kLongest = 200;
+    return std::string(t.substr(0, kLongest));
+}
+
+// The converter of the PDF route: mutool from the converter folder or the PATH (the SVG route),
+// else the DXF converter in the converter folder; empty after the message when there is none.
+std::string pdf_converter(Cengine& e, bool* svg) {
+    std::string program = e.m_pdf_dir + "mutool";
+    *svg = vorn::file_exists(program) || !(program = vorn::find_in_path("mutool")).empty();
+    if (*svg) return program;
+    program = e.m_pdf_dir + "pdf2xxx";
+    if (vorn::file_exists(program)) return program;
+    e.message("can not find pdf/mutool", "pdf文件夹里面没找到mutool");
+    return {};
+}
+
+// Every import of this program folder, in this process or another (a second batch run, a hot
+// folder), writes the same page files: one at a time, from clearing them to reading and
+// removing them, so that none reads another's drawing. A lock that cannot be taken is no sign
+// that nobody converts: the file is refused, naming the lock. False after the message.
+bool lock_converter_files(Cengine& e, vorn::FileLock* lock) {
+    const std::string lock_path = e.m_pdf_dir + "convert.lock";
+    switch (lock->acquire(lock_path, 50, e.m_convert_polls)) {
+    case vorn::FileLock::Result::held: return true;
+    case vorn::FileLock::Result::busy:
+        if (!vorn::stop_requested())
+            e.message("the pdf converter is busy with another file", "pdf转换程序正在转换另一个文件");
+        return false;
+    case vorn::FileLock::Result::failed: {
+        const std::string why = vorn::own_format(vorn::Own::lock_failed, lock_path.c_str(), std::strerror(errno));
+        e.message(why.c_str(), why.c_str());
+        return false;
+    }
+    }
+    return false;
+}
+
+// The full path of a file the converters are given: they run in the converter folder, so a
+// path relative to ours must not be read relative to that one.
+std::string full_path(const std::string& path) {
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::absolute(path, ec);
+    return ec ? path : full.string();
+}
+
+// False when the system has no font at all (fontconfig's fc-list finds none): the SVG library
+// would then draw each character as a box, which would be cut. True when it cannot tell.
+bool system_has_font(Cengine& e) {
+    const std::string fc_list = vorn::find_in_path("fc-list");
+    if (fc_list.empty()) return true;
+    vorn::LimitedProcess list({fc_list, "-q"}, e.m_pdf_dir, {});
+    if (!list.started()) return true;
+    const vorn::ProcessEnd end = list.wait(50, e.m_convert_polls, [] { return false; });
+    return !(end.kind == vorn::ProcessEnd::exited && end.code == 1);
+}
+
+// The PDF route under the converter lock: src (a PDF, whose converter is limited as for a file
+// of bytes) converted by program and its page read. name: the file the operator opened, as
+// the messages name it; count_pages: a PDF of several pages says which was read.
+int read_converted_pdf(Cengine& e, const std::string& program, bool svg, const std::string& src, const std::string& name,
+                       uint64_t bytes, bool count_pages) {
+    const std::string out = e.m_pdf_dir + (svg ? "zzz1.svg" : "zzz.dxf");
+    // Only page 1 is read: the converter is asked for it alone, so that a PDF of thousands of
+    // pages neither takes their time nor leaves their files.
+    std::vector<std::string> argv = svg ? std::vector<std::string>{program, "convert", "-O", "text=path", "-o",
+                                                                   "zzz%d.svg", src, "1"}
+                                        : std::vector<std::string>{program, src, out};
+    auto remove_out = [&] {
+        if (svg) remove_page_files(e.m_pdf_dir);
+        else std::remove(out.c_str());
+    };
+    remove_out();
+    // The drawing is cleared only by the reader of the output: a converter that fails leaves
+    // the drawing as it was.
+    vorn::ProcessEnd end;
+    if (!converter_ran(e, argv, out, converter_limits(bytes), "pdf", remove_out, &end))
+        return end.kind == vorn::ProcessEnd::exited && end.code == -1 ? 1 : 2;
+    std::optional<PageCount> count;
+    if (svg && count_pages && vorn::file_exists(out)) count.emplace(program, src, e.m_pdf_dir);
+    int rc = 1;
+    if (vorn::file_exists(out)) rc = svg ? e.read_svg(out) : e.read_dxf(out);
+    remove_out();
+    if (rc == 0) {
+        if (!svg) {
+            e.del_full_span_lines();
+            e.end_edit(20);
+        }
+        if (int pages = count ? count->pages(e.m_convert_polls) : 0; pages > 1) {
+            const std::string en = vorn::c_format("page 1 of %d read", pages);
+            const std::string zh = vorn::c_format("读取了%d页中的第1页", pages);
+            show_output_line(e.lang_text(en.c_str(), zh.c_str()));
+        }
+        return 0;
+    }
+    const std::string en = "the pdf converter could not convert " + name, zh = "pdf转换失败: " + name;
+    e.message(en.c_str(), zh.c_str());
+    return rc;
 }
 
 }  // namespace
@@ -271,100 +430,102 @@ int Cengine::import_pdf(const std::string& path) {
     return vorn::refused_when_out_of_memory(*this, nullptr, [&]() -> int {
         // The page is read within the points the PDF may make, not those of its page file.
         vorn::PointBudget budget(path);
-        // The converter: mutool from the converter folder or the PATH (the SVG route), else the
-        // DXF converter in the converter folder.
-        std::string program = m_pdf_dir + "mutool";
-        bool svg = vorn::file_exists(program) || !(program = vorn::find_in_path("mutool")).empty();
-        if (!svg) {
-            program = m_pdf_dir + "pdf2xxx";
-            if (!vorn::file_exists(program)) {
-                message("can not find pdf/mutool", "pdf文件夹里面没找到mutool");
-                return 2;
-            }
-        }
-        const std::string out = m_pdf_dir + (svg ? "zzz1.svg" : "zzz.dxf");
-        // The converter runs in the converter folder: a path relative to ours must not be read
-        // relative to that one.
-        std::error_code ec;
-        const std::filesystem::path full = std::filesystem::absolute(path, ec);
-        const std::string src = ec ? path : full.string();
-        // Only page 1 is read: the converter is asked for it alone, so that a PDF of thousands of
-        // pages neither takes their time nor leaves their files.
-        std::vector<std::string> argv = svg ? std::vector<std::string>{program, "convert", "-O", "text=path", "-o",
-                                                                       "zzz%d.svg", src, "1"}
-                                            : std::vector<std::string>{program, src, out};
+        bool svg = false;
+        const std::string program = pdf_converter(*this, &svg);
+        if (program.empty()) return 2;
+        const std::string src = full_path(path);
+        vorn::FileLock lock;
+        if (!lock_converter_files(*this, &lock)) return 2;
         // The operator learns which file failed and that the converter failed, not its command
         // line or its scratch files.
         const std::string name = std::filesystem::path(path).filename().string();
-        const std::string tool = std::filesystem::path(program).filename().string();
-        // Every import of this program folder, in this process or another (a second batch run,
-        // a hot folder), writes the same page files: one at a time, from clearing them to
-        // reading and removing them, so that none reads another's drawing. A lock that cannot
-        // be taken is no sign that nobody converts: the file is refused, naming the lock.
-        vorn::FileLock lock;
-        const std::string lock_path = m_pdf_dir + "convert.lock";
-        switch (lock.acquire(lock_path, 50, m_convert_polls)) {
-        case vorn::FileLock::Result::held: break;
-        case vorn::FileLock::Result::busy:
-            if (!vorn::stop_requested())
-                message("the pdf converter is busy with another file", "pdf转换程序正在转换另一个文件");
-            return 2;
-        case vorn::FileLock::Result::failed: {
-            const std::string why = vorn::own_format(vorn::Own::lock_failed, lock_path.c_str(), std::strerror(errno));
-            message(why.c_str(), why.c_str());
-            return 2;
-        }
-        }
-        std::remove(out.c_str());
-        if (svg) remove_page_files(m_pdf_dir);
-        // The drawing is cleared only by the reader of the output: a converter that fails leaves
-        // the drawing as it was. It runs within what the PDF may make: the read's memory, a page
-        // file of the PDF's points and a processor time; past one it is ended at once and the
-        // operator told which, and its page file goes.
-        const uint64_t pdf_bytes = size_of(src);
-        const vorn::ProcessLimits limits{vorn::memory_for_bytes(pdf_bytes),
-                                         vorn::points_for_bytes(pdf_bytes) * vorn::kPageBytesPerPoint,
-                                         vorn::kConvertSeconds + vorn::kConvertSecondsPerMb * (pdf_bytes >> 20)};
-        vorn::LimitedProcess converter(argv, m_pdf_dir, limits);
-        if (!converter.started()) {
-            const std::string en = "can not start the pdf converter " + tool, zh = "不能启动pdf转换程序 " + tool;
-            message(en.c_str(), zh.c_str());
-            return 1;
-        }
-        const vorn::ProcessEnd end = converter.wait(50, m_convert_polls, [&] { return size_of(out) > limits.file_size; });
-        const Overrun over = overrun(end, limits, size_of(out));
-        if (over.limit || end.kind == vorn::ProcessEnd::stopped || end.kind == vorn::ProcessEnd::timed_out) {
-            if (svg) remove_page_files(m_pdf_dir);
-            else std::remove(out.c_str());
-            // A stop ends the import quietly: the run ends, or the operator asked for it.
-            if (end.kind == vorn::ProcessEnd::timed_out) {
-                message("convert pdf time out", "convert pdf time out");
-            } else if (over.limit) {
-                const std::string en = vorn::c_format(over.en, over.amount), zh = vorn::c_format(over.zh, over.amount);
-                message(en.c_str(), zh.c_str());
-            }
+        return read_converted_pdf(*this, program, svg, src, name, size_of(src), true);
+    });
+}
+
+int vorn::import_svg(Cengine& e, const std::string& path) {
+    return refused_when_out_of_memory(e, nullptr, [&]() -> int {
+        PointBudget budget(path);
+        const int direct = read_svg_direct(e, path);
+        if (direct != kSvgOutsideSubset) return direct;
+        // The file holds what only a full SVG engine draws: the SVG library draws it into a PDF,
+        // which takes the PDF route. A missing or failing converter refuses the file with its
+        // reason; the drawing stays as it was.
+        const std::string held = not_read().text(e.m_language);
+        reset_not_read();
+        const std::string name = std::filesystem::path(path).filename().string();
+        std::string rsvg = e.m_pdf_dir + "rsvg-convert";
+        if (!file_exists(rsvg)) rsvg = find_in_path("rsvg-convert");
+        if (rsvg.empty()) {
+            // The reader stopped at the first thing it would pass over: that one is named.
+            const std::string en = "can not find rsvg-convert (Debian's librsvg2-bin) to draw what " + name +
+                                   " holds beyond the svg reader (the first: " + held + ")";
+            const std::string zh = "没找到rsvg-convert (Debian的librsvg2-bin), 无法绘制" + name + "中svg读取程序不读的内容 (第一个: " +
+                                   held + ")";
+            e.message(en.c_str(), zh.c_str());
             return 2;
         }
-        std::optional<PageCount> count;
-        if (svg && vorn::file_exists(out)) count.emplace(program, src, m_pdf_dir);
-        int rc = 1;
-        if (vorn::file_exists(out)) rc = svg ? read_svg(out) : read_dxf(out);
-        if (svg) remove_page_files(m_pdf_dir);
-        else std::remove(out.c_str());
-        if (rc == 0) {
-            if (!svg) {
-                del_full_span_lines();
-                end_edit(20);
-            }
-            if (int pages = count ? count->pages(m_convert_polls) : 0; pages > 1) {
-                const std::string en = vorn::c_format("page 1 of %d read", pages);
-                const std::string zh = vorn::c_format("读取了%d页中的第1页", pages);
-                show_output_line(lang_text(en.c_str(), zh.c_str()));
-            }
-            return 0;
+        bool svg = false;
+        const std::string program = pdf_converter(e, &svg);
+        if (program.empty()) return 2;
+        const std::string src = full_path(path);
+        FileLock lock;
+        if (!lock_converter_files(e, &lock)) return 2;
+        const std::string pdf = e.m_pdf_dir + "zzzsvg.pdf", css = e.m_pdf_dir + "zzzsvg.css";
+        auto remove_pdf = [&] {
+            std::remove(pdf.c_str());
+            std::remove(css.c_str());
+        };
+        remove_pdf();
+        // Sizes keep their units: px at 96 an inch, as drawing programs take them.
+        std::vector<std::string> argv{rsvg, "-f", "pdf", "-d", "96", "-p", "96", "-o", pdf};
+        // What lies outside the drawing's page is cut, as the SVG reader cuts it: the library
+        // leaves out what lies wholly outside its page, so it is given a page with wide margins,
+        // which the read of the page takes off again.
+        double w = 0, h = 0;
+        PageMargins margins;
+        if (svg && svg_page_points(src, &w, &h)) {
+            margins = {kSvgMargin, kSvgMargin, h, true};
+            for (const std::string& a : {std::string("--page-width"), c_format("%.4fpt", w + 2 * kSvgMargin),
+                                         std::string("--page-height"), c_format("%.4fpt", h + 2 * kSvgMargin),
+                                         std::string("--left"), c_format("%.4fpt", kSvgMargin), std::string("--top"),
+                                         c_format("%.4fpt", kSvgMargin)})
+                argv.push_back(a);
         }
-        const std::string en = "the pdf converter could not convert " + name, zh = "pdf转换失败: " + name;
-        message(en.c_str(), zh.c_str());
-        return rc;
+        // Text with no font to draw it in is left out, and named, rather than cut as boxes.
+        const int texts = svg_text_elements(src);
+        const bool no_font = texts > 0 && !system_has_font(e);
+        if (no_font) {
+            if (!write_file_atomic(css, "text { display: none !important; }\n")) {
+                const std::string en = "can not write in the converter folder " + e.m_pdf_dir,
+                                  zh = "不能写入转换程序文件夹 " + e.m_pdf_dir;
+                e.message(en.c_str(), zh.c_str());
+                return 2;
+            }
+            argv.insert(argv.end(), {"-s", css});
+        }
+        argv.push_back(src);
+        const uint64_t bytes = size_of(src);
+        ProcessEnd end;
+        if (!converter_ran(e, argv, pdf, converter_limits(bytes, kSvgConvertSecondsPerMb), "svg", remove_pdf, &end))
+            return end.kind == ProcessEnd::exited && end.code == -1 ? 1 : 2;
+        if (end.kind != ProcessEnd::exited || end.code != 0 || !file_exists(pdf)) {
+            remove_pdf();
+            const std::string why = converter_reason(end.err);
+            const std::string en = "the svg converter could not draw " + name + (why.empty() ? "" : ": " + why);
+            const std::string zh = "svg转换失败: " + name + (why.empty() ? "" : ": " + why);
+            e.message(en.c_str(), zh.c_str());
+            return 2;
+        }
+        // The PDF's converter is given what the SVG's size allows, as the PDF is compressed.
+        set_page_margins(margins);
+        const int rc = read_converted_pdf(e, program, svg, pdf, name, std::max(bytes, size_of(pdf)), false);
+        set_page_margins({});
+        remove_pdf();
+        if (rc != 0) return rc;
+        note_read("drawn by rsvg-convert: the svg holds what the svg reader does not read",
+                  "由rsvg-convert绘制: 此svg含有svg读取程序不读的内容");
+        if (no_font) report_also_not_read("text without a font", "没有字体的文字", texts, e.m_language);
+        return 0;
     });
 }

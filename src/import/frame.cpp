@@ -16,6 +16,7 @@
 #include "geometry/path_group.h"
 #include "geometry/remark.h"
 #include "import/not_read.h"
+#include "import/svg_ai.h"
 #include "platform/status.h"
 #include "platform/files.h"
 #include "platform/own_texts.h"
@@ -268,7 +269,7 @@ void close_read_edit(Cengine& e, bool measured) {
 
 namespace {
 
-enum class Reader { none, hpgl, hpgl_splt, dxf, arr, nc, gbr, ger, cut, json, xml, svg, ai, pdf, picture, zzf, pce };
+enum class Reader { none, hpgl, hpgl_splt, dxf, arr, nc, gbr, ger, cut, json, xml, svg, postscript, ai, pdf, picture, zzf, pce };
 
 // One row of the dispatch tables: which dispatchers know the extension. Formats whose reader
 // is not part of this build are listed with Reader::none so every dispatcher refuses them the
@@ -295,6 +296,7 @@ constexpr Row kRows[] = {
     {"pdf", Reader::pdf, true, true, true, true, true, false, false},
     {"svg", Reader::svg, true, true, true, true, true, false, false},
     {"eps", Reader::svg, true, true, true, true, false, false, false},
+    {"ps", Reader::postscript, true, true, true, true, false, false, false},
     {"xml", Reader::xml, true, true, true, false, true, false, false},
     {"ai", Reader::ai, true, true, true, true, true, false, false},
     {"zzf", Reader::zzf, true, true, true, false, true, true, false},
@@ -370,7 +372,12 @@ int dispatch(Cengine& e, const std::string& path, ImportFrom from, bool* picture
         case Reader::cut: return e.read_nc_gerber_cut(path, 2, 1.0);
         case Reader::json: return e.read_json(path, 0);
         case Reader::xml: return e.read_xml(path);
-        case Reader::svg: return e.read_svg(path);
+        case Reader::svg: return vorn::import_svg(e, path);
+        // Known, so that the operator learns why it is not read rather than of an unknown type.
+        case Reader::postscript:
+            vorn::data_error_message(e, "PostScript is not read: save the drawing as PDF",
+                                     "不读取PostScript: 请将图形另存为PDF");
+            return -2;
         case Reader::ai: return e.read_ai(path);
         case Reader::pdf: return e.import_pdf(path);
         case Reader::picture:

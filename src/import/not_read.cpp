@@ -108,6 +108,15 @@ void report_not_read(int language) {
     n.kinds.clear();
 }
 
+void report_also_not_read(std::string_view en, std::string_view zh, int n, int language) {
+    NotRead& t = not_read();
+    t.add(en, zh, n);
+    if (t.reported.empty()) return report_not_read(language);
+    t.reported += ", " + t.text(language);
+    t.kinds.clear();
+    show_output_line(t.reported);
+}
+
 std::string opened_file_notes(int language) {
     std::string t = read_notes_text(language);
     for (const std::string& note : {not_read().reported, pen_zero().text(language), units_text(language)})

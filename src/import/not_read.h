@@ -42,6 +42,9 @@ std::string read_notes_text(int language);
 // "not read: ..." on the output line (on standard error too when the program runs without a
 // display), kept in reported until the next reset; the count starts again.
 void report_not_read(int language);
+// n more elements of a kind passed over after the read's line was shown (by a step after the
+// reader's): added to that line, or shown as one of its own.
+void report_also_not_read(std::string_view en, std::string_view zh, int n, int language);
 // What the last read left uncut or took otherwise, for the line that names an opened file (the
 // "not read" line before it would otherwise be replaced at once): "; " before each of the read
 // notes, the "not read" line, the pen-0 note and the unit note; "" when there are none.

@@ -103,6 +103,11 @@ bool SvgReader::run() {
             s_.skip_to('>');
         }
         if (truncated_ || s_.out_of_range() || number_error_ || too_many_uses_ || read_again_) break;
+        // A read that goes elsewhere for what this one passes over stops at the first of it.
+        if (stop_when_passed_ && drawn_elsewhere()) {
+            stopped_for_outside_ = true;
+            return false;
+        }
         // Past the point budget the read is refused whatever follows: no use is replayed in vain.
         if (vorn::points_refused()) return true;
     }
@@ -190,6 +195,13 @@ void SvgReader::value(std::string* v) {
     }
 }
 
+bool SvgReader::drawn_elsewhere() const {
+    // Hidden content and pictures the SVG library would not cut either: the reader names them.
+    for (const NotReadKind& k : not_read().kinds)
+        if (k.count > 0 && k.en != kHidden.en && k.en != "image") return true;
+    return false;
+}
+
 bool SvgReader::closes_itself() {
     int last = 0;
     for (int c = s_.get(); c != '>'; c = s_.get()) {
@@ -248,17 +260,25 @@ struct SvgBytes {
 };
 
 // 0 read; -2 refused after a "file data error" message, or after "open file failed" when the
-// file could not be read (the drawing as it was).
-int read_svg_stream(Cengine& e, TextStream& first, const SvgBytes& bytes) {
+// file could not be read (the drawing as it was); with outside_subset, kSvgOutsideSubset
+// without a message when the file holds what the reader passes over and the SVG library would
+// draw (the drawing as it was, the kind met in not_read()).
+int read_svg_stream(Cengine& e, TextStream& first, const SvgBytes& bytes, bool outside_subset = false) {
     RefusableRead read = begin_markup_read(e);
     return refused_when_out_of_memory(e, &read, [&]() -> int {
         std::optional<TextStream> again;
         TextStream* in = &first;
         reset_not_read();
         auto r = std::make_unique<SvgReader>(e, *in, true, 0);
+        r->stop_when_passed(outside_subset);
         AddedLooks looks;
         if (markup_boxes_hold(e)) r->look_at_added(&looks, markup_near_distance(e));
         bool ok = r->run();
+        if (r->stopped_for_outside()) {
+            discard_quietly(r);
+            refuse_read(e, read);
+            return kSvgOutsideSubset;
+        }
         if (r->read_again()) {
             int shown = r->messages_shown();
             discard_quietly(r);
@@ -318,6 +338,18 @@ int Cengine::read_svg(const std::string& path) {
             return rc;
         }
         return vorn::read_svg_stream(*this, in, vorn::SvgBytes{path, {}});
+    });
+}
+
+int vorn::read_svg_direct(Cengine& e, const std::string& path) {
+    return refused_when_out_of_memory(e, nullptr, [&]() -> int {
+        PointBudget budget(path);
+        TextStream in;
+        if (int rc = open_text(path, &in); rc != 0) {
+            if (rc == -1) open_failed_message(e, path);
+            return rc;
+        }
+        return read_svg_stream(e, in, SvgBytes{path, {}}, true);
     });
 }
 

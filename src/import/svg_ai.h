@@ -11,6 +11,29 @@ namespace vorn {
 // 0 read; -2 refused after a "file data error" message, or after "open file failed" when the
 // data could not be read (the drawing as it was).
 int read_svg_data(Cengine& e, std::string_view data);
+// The margins a converter drew a page with, around the drawing's own page: taken off by the
+// SVG reads while set (left and top in the page file's units, and the drawing's page height in
+// them), so that the drawing lands where the reader would place it.
+struct PageMargins {
+    double left = 0, top = 0, height = 0;
+    bool set = false;
+};
+void set_page_margins(const PageMargins& m);
+// The page the SVG library gives the drawing, in points, from its root svg element: its width
+// and height, a size in % or none taken from the viewBox (in px). False when the element does
+// not tell: without a size and a viewBox the library takes the drawing's extent as its page.
+bool svg_page_points(const std::string& path, double* w, double* h);
+// The text elements of an SVG file.
+int svg_text_elements(const std::string& path);
+// A file that holds what the SVG reader passes over and the SVG library would draw (the kind
+// met is in not_read()): the read is given back and nothing shown.
+inline constexpr int kSvgOutsideSubset = 3;
+// The SVG reader's read of a file (as Cengine::read_svg), or kSvgOutsideSubset.
+int read_svg_direct(Cengine& e, const std::string& path);
+// An .svg file: read by the SVG reader when it holds only what that reads, else drawn into a
+// PDF by the SVG library's converter (rsvg-convert) and read through the PDF route, under its
+// lock and limits. Results as Cengine::import_pdf's, or the reader's.
+int import_svg(Cengine& e, const std::string& path);
 // The PostScript lines of an AI file whose first line was the PostScript header, read with
 // the line end delim: 0 read; -2 a line over 1000 characters (after "file data error").
 int read_ai_lines(Cengine& e, std::string_view data, char delim);

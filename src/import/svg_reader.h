@@ -164,6 +164,10 @@ public:
         near_ = near;
     }
     const AddedLooks* looks() const { return looks_; }
+    // With on, the read ends, refused, at the first element it passes over that the SVG library
+    // would draw; stopped_for_outside() then says so.
+    void stop_when_passed(bool on) { stop_when_passed_ = on; }
+    bool stopped_for_outside() const { return stopped_for_outside_; }
     const char* error_en = "";
     const char* error_zh = "";
 
@@ -217,6 +221,8 @@ private:
     double placed_h_ = 0, placed_unit_ = 0;  // the page height and unit of the placed paths
     int messages_to_pass_ = 0, messages_shown_ = 0;
     AddedLooks* looks_ = nullptr;
+    bool stop_when_passed_ = false, stopped_for_outside_ = false;
+    bool drawn_elsewhere() const;
     double near_ = 0;
     void message(const char* text);
 
@@ -245,8 +251,9 @@ private:
     // Takes the rest of a tag up to its '>': true when it ended in "/>", an element that
     // opens no section.
     bool closes_itself();
-    // The unit's factor (mm per unit), 0 when the number had none, -1 for an unknown one.
-    double unit_after_number(const char* text);
+    // The unit's factor (mm per unit) up to the value's closing quote (taken), 0 when the number
+    // had none, -1 for one the reader cannot take (its text in *unknown).
+    double unit_after_number(std::string* unknown);
     void path_element();
     void use_element();
     // A colour value after its attribute's quote, up to its closing quote (taken): true with

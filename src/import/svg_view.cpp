@@ -3,13 +3,99 @@
 // strokes and styles the groups give are resolved in svg_style.cpp.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "import/not_read.h"
+#include "import/svg_ai.h"
 #include "import/svg_reader.h"
 #include "import/svg_scan.h"
+#include "platform/files.h"
 #include "platform/text.h"
+
+namespace vorn {
+
+namespace {
+
+PageMargins g_page_margins;
+
+// A length of the root svg element in points as the SVG library takes it: absolute units as
+// they are, px and plain numbers at 96 an inch; 0 for a size in % or none, -1 for a unit it
+// sizes otherwise (em, ex).
+double svg_length_points(std::string_view t) {
+    t = svg::trimmed(t);
+    if (t.empty()) return 0;
+    const std::string text(t);
+    char* end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    if (end == text.c_str() || !std::isfinite(v) || v <= 0) return -1;
+    const std::string_view unit = svg::trimmed(std::string_view(end));
+    static constexpr struct {
+        std::string_view name;
+        double pt;
+    } kUnits[] = {{"", 0.75}, {"px", 0.75}, {"pt", 1}, {"pc", 12}, {"mm", 72 / 25.4}, {"cm", 720 / 25.4}, {"in", 72}};
+    if (unit == "%") return 0;
+    for (const auto& k : kUnits)
+        if (unit == k.name) return v * k.pt;
+    return -1;
+}
+
+}  // namespace
+
+void set_page_margins(const PageMargins& m) { g_page_margins = m; }
+
+// The page the SVG library gives the drawing, in points, from its root svg element: its width
+// and height, a size in % or none taken from the viewBox (in px). False when the element does
+// not tell: without a size and a viewBox the library takes the drawing's extent as its page.
+bool svg_page_points(const std::string& path, double* w, double* h) {
+    std::string head;
+    constexpr size_t kHead = size_t(1) << 20;  // past prologs, comments and a DOCTYPE's entities
+    if (read_file_start(path, &head, kHead) != ReadResult::ok) return false;
+    size_t at = 0;
+    for (;; ++at) {
+        at = head.find("<svg", at);
+        if (at == std::string::npos || at + 4 >= head.size()) return false;
+        if (svg::is_space(head[at + 4]) || head[at + 4] == '>') break;
+    }
+    const size_t end = head.find('>', at);
+    if (end == std::string::npos) return false;
+    const std::string_view tag = std::string_view(head).substr(at + 4, end - at - 4);
+    std::string_view text;
+    *w = svg::tag_attribute(tag, "width", &text) ? svg_length_points(text) : 0;
+    *h = svg::tag_attribute(tag, "height", &text) ? svg_length_points(text) : 0;
+    if (*w < 0 || *h < 0) return false;
+    double box[4];
+    const bool has_box = svg::tag_attribute(tag, "viewBox", &text) && svg::view_box_numbers(text, box);
+    if (*w > 0 && *h > 0) return true;
+    if (!has_box) return false;
+    // One size given: the other keeps the viewBox's shape.
+    if (*w > 0) *h = *w * box[3] / box[2];
+    else if (*h > 0) *w = *h * box[2] / box[3];
+    else *w = box[2] * 0.75, *h = box[3] * 0.75;
+    return true;
+}
+
+// The text elements of an SVG file: a "<text" tag's start, read a block at a time.
+int svg_text_elements(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return 0;
+    int n = 0;
+    std::string carry;  // the last bytes of the block before, where a tag may begin
+    std::vector<char> block(size_t(1) << 20);
+    for (size_t got; (got = std::fread(block.data(), 1, block.size(), f)) > 0;) {
+        const std::string text = carry + std::string(block.data(), got);
+        for (size_t at = text.find("<text"); at != std::string::npos; at = text.find("<text", at + 1))
+            if (at + 5 < text.size() && (svg::is_space(text[at + 5]) || text[at + 5] == '>')) ++n;
+        carry = text.substr(text.size() - std::min<size_t>(text.size(), 5));
+    }
+    std::fclose(f);
+    return n;
+}
+
+}  // namespace vorn
 
 namespace vorn::svg {
 
@@ -53,6 +139,7 @@ void SvgReader::svg_element() {
     struct Size {
         double v = 0, unit = 0;
         bool given = false, plain = false;
+        std::string unknown;  // a unit the reader cannot take
     } w, h, x, y;
     std::string box, aspect, display, visibility, stroke, style, fill;
     bool has_box = false, has_stroke = false, self_closing = false;
@@ -79,9 +166,16 @@ void SvgReader::svg_element() {
                 continue;
             }
             sz.given = true;
+            const double page_h = page_h_;
             sz.v = s_.number();
             if (c == 'h') page_h_ = sz.v;
-            sz.unit = unit_after_number(c == 'w' ? "width unit error" : "height unit error");
+            sz.unit = unit_after_number(&sz.unknown);
+            // A size in a unit the reader cannot take (%, em) is not taken: the viewBox gives
+            // it, else the drawing is read in the unit in force.
+            if (sz.unit < 0) {
+                sz.given = false;
+                page_h_ = page_h;
+            }
         } else if (c == 'v') {  // viewBox=" or visibility="
             if (s_.peek() == 'e') {
                 if (s_.match("ewBox=\"")) value(&box), has_box = true;
@@ -119,6 +213,21 @@ void SvgReader::svg_element() {
     if (!nested) {
         // The outermost svg element: its size is the page, its viewBox maps the drawing onto it.
         if (has_box && !box_ok) not_drawn(kBadViewBox);
+        for (const Size* sz : {&w, &h}) {
+            if (sz->unknown.empty()) continue;
+            const char* what = sz == &w ? "width" : "height";
+            const char* zh_what = sz == &w ? "宽度" : "高度";
+            const char* u = sz->unknown.c_str();
+            if (box_ok) {
+                note_read(c_format("%s in %s: read as the viewBox", what, u), c_format("%s单位为%s: 按viewBox读取", zh_what, u));
+            } else {
+                // exact: unit_ holds one of the table's factors
+                const char* in = unit_ == 1 ? "mm" : unit_ == 10 ? "cm" : unit_ == 25.4 ? "in" : unit_ == 25.4 / 96 ? "px"
+                                 : unit_ == 25.4 / 6 ? "pc" : "pt";
+                note_read(c_format("%s in %s: not taken, the drawing read in %s", what, u, in),
+                          c_format("%s单位为%s: 未采用, 图形按%s读取", zh_what, u, in));
+            }
+        }
         // A size without a unit reads in the other size's unit, else in points.
         const double wu = w.unit > 0 ? w.unit : unit_, hu = h.unit > 0 ? h.unit : unit_;
         if (w.given && w.unit == 0 && h.unit <= 0 && unit_ == 25.4 / 72)  // exact: the unit no size changed
@@ -133,8 +242,17 @@ void SvgReader::svg_element() {
         }
         if (self_closing) return;
         open_group(true, nullptr, display_none, vis, gs, gf);
+        const PageMargins& margins = g_page_margins;
+        if (margins.set) {
+            // The drawing's page within the converter's: its margins go, its height is the page's.
+            Matrix off;
+            off.e = -margins.left;
+            off.f = -margins.top;
+            view = off.after(view);
+            page_h_ = margins.height;
+        }
         set_view(view);
-        if (has_view_) {
+        if (has_view_ && !margins.set) {
             // In millimetres, y up as the drawing is cut.
             const double sx = view.a * unit_, sy = view.d * unit_, mx = view.e * unit_, my = 0.0 - view.f * unit_;
             const std::string box_text = c_format("%g %g %g %g", v[0], v[1], v[2], v[3]);
@@ -197,27 +315,30 @@ void SvgReader::set_view(const Matrix& m) {
     view_scale_ = std::sqrt(std::fabs(m.a * m.d - m.b * m.c));
 }
 
-double SvgReader::unit_after_number(const char* text) {
+double SvgReader::unit_after_number(std::string* unknown) {
+    std::string u;
     int c = s_.get();
-    double f = 0;
-    if (c == 'p') {
-        int u = s_.get();
-        f = u == 't' ? 25.4 / 72 : u == 'c' ? 25.4 / 6 : u == 'x' ? 25.4 / 96 : 0;
-        c = f ? s_.get() : u;
-    } else if (c == 'm' || c == 'c' || c == 'i') {
-        int u = s_.get();
-        if (c == 'm' && u == 'm') f = 1;
-        else if (c == 'c' && u == 'm') f = 10;
-        else if (c == 'i' && u == 'n') f = 25.4;
-        c = f ? s_.get() : u;
-    }
-    if (c != '"') {
-        if (c == -1) truncated_ = true;
-        else message(text);
+    // A unit's few letters; a value that runs on is no unit and is named by its start.
+    constexpr size_t kLongest = 8;
+    for (; c != '"' && c != -1; c = s_.get())
+        if (u.size() < kLongest) u += static_cast<char>(c);
+    if (c == -1) {
+        truncated_ = true;
         return -1;
     }
-    if (f) unit_ = f;
-    return f;
+    const std::string_view t = trimmed(u);
+    static constexpr struct {
+        std::string_view name;
+        double f;
+    } kUnits[] = {{"pt", 25.4 / 72}, {"pc", 25.4 / 6}, {"px", 25.4 / 96}, {"mm", 1}, {"cm", 10}, {"in", 25.4}};
+    if (t.empty()) return 0;
+    for (const auto& k : kUnits)
+        if (t == k.name) {
+            unit_ = k.f;
+            return k.f;
+        }
+    *unknown = std::string(t);
+    return -1;
 }
 
 void SvgReader::group_element() {

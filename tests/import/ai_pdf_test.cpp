@@ -362,6 +362,89 @@ TEST_F(PdfTest, StopEndsTheConverter) {
     EXPECT_EQ(errno, ESRCH);
 }
 
+// An SVG outside the reader's subset takes two converters, the SVG library's and the PDF's. One
+// missing, failing, hung or stopped refuses the file with its reason (none for a stop): the
+// drawing is kept, no converter is left running, no scratch file stays and the lock is free.
+TEST_F(PdfTest, SvgConverterFailuresKeepTheDrawing) {
+    const std::string svg = fixture("shapes.svg", "<svg width=\"10mm\" height=\"10mm\"><rect width=\"5\" height=\"5\" "
+                                                  "stroke=\"red\"/></svg>\n");
+    const std::string pid_file = theEngine.m_exe_dir + "converter.pid";
+    const std::string sleeper = "echo $$ > '" + pid_file + ".tmp'\n/bin/mv '" + pid_file + ".tmp' '" + pid_file +
+                                "'\nexec /bin/sleep 600\n";
+    // A stand-in for the SVG library that writes a PDF to its -o argument.
+    const std::string draws = "while [ \"$1\" != -o ]; do shift; done\n/bin/cp '" + kDir + "pstoedit_sample.pdf' \"$2\"\n";
+    struct Case {
+        const char* name;
+        std::string rsvg, mutool;  // stand-ins' scripts; empty: none
+        bool executable;
+        int polls;
+        bool stop;  // asked once a converter runs
+        int language;
+        int result;
+        std::string message;  // the start of the last message; empty: none
+    };
+    const std::vector<Case> cases = {
+        {"no svg converter", "", "", true, 6000, false, 2, 2,
+         "can not find rsvg-convert (Debian's librsvg2-bin) to draw what shapes.svg holds beyond the svg reader "
+         "(the first: 1 rect)"},
+        {"no svg converter in Chinese", "", "", true, 6000, false, 1, 2,
+         "没找到rsvg-convert (Debian的librsvg2-bin), 无法绘制shapes.svg中svg读取程序不读的内容 (第一个: 1 rect)"},
+        {"no pdf converter", draws, "", true, 6000, false, 2, 2, "can not find pdf/mutool"},
+        {"svg converter cannot start", draws, "exit 1\n", false, 6000, false, 2, 1,
+         "can not start the svg converter rsvg-convert"},
+        {"svg converter fails", "echo 'Error reading SVG: XML parse error' >&2\nexit 1\n", "exit 1\n", true, 6000, false,
+         2, 2, "the svg converter could not draw shapes.svg: Error reading SVG: XML parse error"},
+        {"svg converter fails in Chinese", "echo 'Error reading SVG' >&2\nexit 1\n", "exit 1\n", true, 6000, false, 1, 2,
+         "svg转换失败: shapes.svg: Error reading SVG"},
+        {"svg converter hangs", sleeper, "exit 1\n", true, 10, false, 2, 2, "convert svg time out"},
+        {"svg converter stopped", sleeper, "exit 1\n", true, 6000, true, 2, 2, ""},
+        {"pdf converter stopped", draws, sleeper, true, 6000, true, 2, 2, ""},
+        {"pdf converter fails", draws, "exit 1\n", true, 6000, false, 2, 1, "the pdf converter could not convert shapes.svg"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        theEngine.new_document(nullptr);
+        std::filesystem::remove_all(theEngine.m_pdf_dir);
+        std::filesystem::create_directories(theEngine.m_pdf_dir);
+        std::filesystem::remove(pid_file);
+        no_path_converter();
+        if (!c.rsvg.empty()) converter("rsvg-convert", c.rsvg, c.executable);
+        if (!c.mutool.empty()) converter("mutool", c.mutool);
+        theEngine.m_language = c.language;
+        theEngine.m_convert_polls = c.polls;
+        old_drawing();
+        sink.shown.clear();
+        std::thread stopper;
+        if (c.stop)
+            stopper = std::thread([&] {
+                for (uint32_t t0 = vorn::ticks_ms(); !std::filesystem::exists(pid_file) && !vorn::ticks_passed(t0, 120000);)
+                    vorn::sleep_ms(10);
+                vorn::request_stop(SIGTERM);
+            });
+        const int rc = theEngine.read_by_extension(svg, static_cast<int>(ImportFrom::open));
+        if (stopper.joinable()) stopper.join();
+        vorn::clear_stop();
+        EXPECT_EQ(rc, c.result);
+        if (c.message.empty()) {
+            for (const auto& m : sink.shown) EXPECT_EQ(m.text.find("time out"), std::string::npos) << m.text;
+        } else {
+            ASSERT_FALSE(sink.shown.empty());
+            EXPECT_EQ(sink.shown.back().text.rfind(c.message, 0), 0u) << sink.shown.back().text;
+        }
+        expect_old_drawing();
+        // A converter that hung or was stopped was ended and reaped.
+        std::ifstream f(pid_file);
+        if (pid_t pid = 0; f >> pid) {
+            EXPECT_EQ(kill(pid, 0), -1);
+            EXPECT_EQ(errno, ESRCH);
+        }
+        for (const auto& e : std::filesystem::directory_iterator(theEngine.m_pdf_dir))
+            EXPECT_EQ(e.path().filename().string().rfind("zzz", 0), std::string::npos) << e.path();
+        vorn::FileLock next;
+        EXPECT_EQ(next.acquire(theEngine.m_pdf_dir + "convert.lock", 1, 0), vorn::FileLock::Result::held);
+    }
+}
+
 // The page count runs beside the read of the page: when the page is refused, the count is not
 // waited for but ended, its process reaped and its list removed, and the drawing kept.
 TEST_F(PdfTest, PageCountEndedWhenThePageIsRefused) {

@@ -83,14 +83,6 @@ TEST_F(SvgTest, SubsetCases) {
     }
 }
 
-TEST_F(SvgTest, UnitMessages) {
-    ASSERT_EQ(read("<path d=\"M 0 0 L 10 0\"/>", "width=\"100%\" height=\"297mm\""), 0);
-    EXPECT_TRUE(sink.saw("width unit error"));
-    sink.shown.clear();
-    ASSERT_EQ(read("<path d=\"M 0 0 L 10 0\"/>", "width=\"100mm\" height=\"297em\""), 0);
-    EXPECT_TRUE(sink.saw("height unit error"));
-}
-
 TEST_F(SvgTest, ConverterForms) {
     struct Case {
         const char* name;
@@ -173,26 +165,26 @@ TEST_F(SvgTest, RefusedFilesKeepTheDrawing) {
 }
 
 // The last outermost svg element's height counts for every path, also one drawn before that
-// element; each unit message is shown once. (A nested svg places its content: see below.)
+// element, in both passes. (A nested svg places its content: see below.)
 TEST_F(SvgTest, PageHeightOfALaterSvgElement) {
     struct Case {
         const char* name;
         std::string body;
         std::vector<Pts> want;
-        int unit_messages;
     };
     const std::string glyph = "<defs><path id=\"g\" d=\"M0 0H1\"/></defs><use xlink:href=\"#g\"/>";
     const std::vector<Case> cases = {
         {"same height", "<path d=\"M 1 2 L 3 4\"/></svg><svg height=\"297mm\"><path d=\"M 5 6 L 7 8\"/>",
-         {{{1, 295}, {3, 293}}, {{5, 291}, {7, 289}}}, 0},
+         {{{1, 295}, {3, 293}}, {{5, 291}, {7, 289}}}},
         {"new height", "<path d=\"M 1 2 L 3 4\"/></svg><svg height=\"100mm\"><path d=\"M 5 6 L 7 8\"/>",
-         {{{1, 98}, {3, 96}}, {{5, 94}, {7, 92}}}, 0},
+         {{{1, 98}, {3, 96}}, {{5, 94}, {7, 92}}}},
         {"glyph before the new height", glyph + "</svg><svg height=\"50mm\">",
-         {{{0, 50}, {1, 50}}}, 0},
-        {"height of no size", "<path d=\"M 1 2 L 3 4\"/></svg><svg height=\"0mm\">", {{{1, -2}, {3, -4}}}, 0},
-        {"new unit", "<path d=\"M 1 2 L 3 4\"/></svg><svg width=\"10in\">", {{{25.4, 295 * 25.4}, {76.2, 293 * 25.4}}}, 0},
-        {"unit messages before and after",
-         "</svg><svg height=\"20em\"><path d=\"M 1 2 L 3 4\"/></svg><svg height=\"10em\">", {{{1, 8}, {3, 6}}}, 2},
+         {{{0, 50}, {1, 50}}}},
+        {"height of no size", "<path d=\"M 1 2 L 3 4\"/></svg><svg height=\"0mm\">", {{{1, -2}, {3, -4}}}},
+        {"new unit", "<path d=\"M 1 2 L 3 4\"/></svg><svg width=\"10in\">", {{{25.4, 295 * 25.4}, {76.2, 293 * 25.4}}}},
+        // Named on the read line (svg_route_test.cpp), without a message box.
+        {"heights in em not taken",
+         "</svg><svg height=\"20em\"><path d=\"M 1 2 L 3 4\"/></svg><svg height=\"10em\">", {{{1, 295}, {3, 293}}}},
     };
     for (const Case& c : cases) {
         for (bool in_memory : {false, true}) {
@@ -203,10 +195,7 @@ TEST_F(SvgTest, PageHeightOfALaterSvgElement) {
             ASSERT_EQ(in_memory ? vorn::read_svg_data(theEngine, file) : read(c.body), 0);
             ASSERT_EQ(pieces(), static_cast<int>(c.want.size()));
             for (size_t i = 0; i < c.want.size(); ++i) expect_points(pline(static_cast<int>(i)), c.want[i], 1e-9);
-            int shown = 0;
-            for (const auto& m : sink.shown) shown += m.text == "height unit error";
-            EXPECT_EQ(shown, c.unit_messages);
-            EXPECT_EQ(sink.shown.size(), static_cast<size_t>(c.unit_messages));
+            EXPECT_TRUE(sink.shown.empty());
         }
     }
 }

@@ -117,13 +117,21 @@ std::vector<ToolFact> tool_facts() {
 // Each tool's file against the tool's own account: polylines, closed ones, pens, extents
 // within 0.01 mm, and the "not read" line exactly when the file holds what no reader here
 // reads. No polyline leaves the drawing's own extents (matplotlib's glyphs once reached 1.5 m).
+// The SVG files are read by the SVG reader itself, which names what lies outside its subset;
+// opened, they are drawn whole by the SVG library (svg_route_test.cpp).
 TEST_F(ToolFilesTest, RealToolFilesReadAsTheToolsMadeThem) {
     const std::vector<ToolFact> facts = tool_facts();
     ASSERT_GE(facts.size(), 12u);
     for (const ToolFact& f : facts) {
         SCOPED_TRACE(f.file);
         LinesSeen lines;
-        read_fresh(kDir + f.file);
+        if (f.file.size() > 4 && f.file.compare(f.file.size() - 4, 4, ".svg") == 0) {
+            theEngine.new_document(nullptr);
+            ASSERT_EQ(theEngine.read_svg(kDir + f.file), 0);
+            theEngine.end_edit(1);
+        } else {
+            read_fresh(kDir + f.file);
+        }
         ASSERT_EQ(pieces(), f.polylines);
         int closed_count = 0, points = 0;
         std::vector<int> pens, want;

@@ -71,7 +71,9 @@ TEST(BatchRun, ExitStatusTellsWhatHappened) {
     const std::string locked = write(dir + "locked.plt", polyline_plt(5));
     ::chmod(locked.c_str(), 0);
     const bool root = ::geteuid() == 0;  // reads any file
-    // A drawing that lost an element outside the SVG reader's subset is sent, and says so.
+    // An SVG outside the reader's subset is drawn by the SVG library: its stroked path is sent,
+    // and its rect, filled without an outline, is named as not cut. With the library failing
+    // (a stand-in in the program folder's pdf folder) nothing is sent and the reason is named.
     const std::string shapes = write(dir + "shapes.svg", "<svg width=\"100mm\" height=\"100mm\"><rect width=\"5\" height=\"5\"/>"
                                                          "<path stroke=\"#ff0000\" d=\"M 0 0 L 10 0 L 10 10\"/></svg>");
     // ezdxf's drawing beside a HATCH, a DIMENSION, a SOLID, a TRACE and a 3DFACE: likewise.
@@ -109,7 +111,9 @@ TEST(BatchRun, ExitStatusTellsWhatHappened) {
         {"permission denied", ip, {"/m", "/f", locked, "/q"}, vorn_test::JobFault::none, 3, 0,
          "locked.plt: permission denied"},
         {"elements not read", ip, {"/m", "/f", shapes, "/q"}, vorn_test::JobFault::none, 4, 3,
-         "sent in part, left out: not read: 1 rect"},
+         "sent in part, left out: pen 0, not cut: 1 filled polylines without an outline"},
+        {"svg converter fails", ip, {"/m", "/f", shapes, "/q"}, vorn_test::JobFault::none, 3, 0,
+         "the svg converter could not draw shapes.svg: no drawing today"},
         // Its four polylines, the two circles in chords: 189 points.
         {"DXF elements not read", ip, {"/m", "/f", skipped_dxf, "/q"}, vorn_test::JobFault::none, 4, 189,
          "sent in part, left out: not read: 3 HATCH, 1 DIMENSION, 1 SOLID, 1 TRACE, 1 3DFACE"},
@@ -120,6 +124,10 @@ TEST(BatchRun, ExitStatusTellsWhatHappened) {
         if (root && std::string(c.name) == "permission denied") continue;
         const std::string home = test_home() + "home" + std::to_string(++n);
         write_settings(home, c.ip);
+        if (std::string(c.name) == "svg converter fails") {
+            const std::string rsvg = write(home + "/pdf/rsvg-convert", "#!/bin/sh\necho 'no drawing today' >&2\nexit 1\n");
+            ::chmod(rsvg.c_str(), 0755);
+        }
         const size_t before = sim.completed_jobs(1).size();
         if (c.fault != vorn_test::JobFault::none) sim.set_job_fault(sim.job_messages(), c.fault);
         ProgramRun run;
@@ -251,9 +259,10 @@ TEST(BatchRun, ReadThatLeavesDrawingOutEndsInPart) {
          {"read: 4 polylines, 19 points", "; " + fill, "sent in part, left out: " + fill}, {}},
         {"only a fill without an outline, SVG", "svgwrite_only_fills.svg", 3, 0,
          {"read: 1 polylines, 4 points", "send failed: svgwrite_only_fills.svg (" + fill + ")"}, {"sent in part"}},
-        // svgwrite's shapes outside the SVG subset beside two paths: before, status 0.
-        {"elements not read, SVG", "svgwrite_shapes.svg", 4, 6,  // its two paths, of 4 and 2 points
-         {"sent in part, left out: not read: 1 rect, 1 circle"}, {"pen 0"}},
+        // svgwrite's shapes outside the SVG reader's subset beside two paths: once sent as the two
+        // paths with status 0, then named as not read; now the SVG library draws them all.
+        {"shapes drawn by the SVG library", "svgwrite_shapes.svg", 0, 185,
+         {"drawn by rsvg-convert: the svg holds what the svg reader does not read"}, {"not read:", "sent in part"}},
         // pstoedit's HPGL of a fill in polygon mode and a label holding "PR SC": before, status 0
         // and no word of the polygon mode; its plain plot reads whole and names nothing.
         {"HPGL instructions not read", "pstoedit_fill_label.hpgl", 4, 64,

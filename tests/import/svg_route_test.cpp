@@ -1,0 +1,357 @@
+// SVG files as drawing programs write them, drawn by the SVG library into a PDF and read through
+// the PDF route: each real tool's file against the shapes the tool placed (route.facts), sizes
+// in their units, and a file inside the reader's subset still read by the reader alone.
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "import/frame.h"
+#include "import/not_read.h"
+#include "import/svg_ai.h"
+#include "import_fixture.h"
+#include "platform/files.h"
+#include "platform/status.h"
+#include "platform/text.h"
+
+namespace {
+
+const std::string kRouteDir = std::string(VORN_TEST_DATA) + "/import/svg_route/";
+// How far a cut vertex may lie from where the tool placed it.
+constexpr double kTol = 0.05;
+
+struct RouteFact {
+    std::string kind;    // poly, ellipse, vertices, text, empty, only, named
+    int rgb = 0;
+    bool closed = false;
+    std::vector<double> v;
+};
+
+// route.facts, by file in the order of its lines.
+std::map<std::string, std::vector<RouteFact>> route_facts() {
+    std::map<std::string, std::vector<RouteFact>> out;
+    std::istringstream in(data_file(kRouteDir + "route.facts"));
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream w(line);
+        std::string file;
+        RouteFact f;
+        w >> file >> f.kind;
+        if (f.kind == "poly" || f.kind == "ellipse" || f.kind == "vertices") {
+            std::string colour;
+            w >> colour;
+            f.rgb = std::stoi(colour.substr(1), nullptr, 16);
+        }
+        if (f.kind == "poly") {
+            std::string closed;
+            w >> closed;
+            f.closed = closed == "closed";
+        }
+        for (double d; w >> d;) f.v.push_back(d);
+        out[file].push_back(f);
+    }
+    return out;
+}
+
+bool near_point(const Cpt& p, double x, double y) { return std::hypot(p.x - x, p.y - y) <= kTol; }
+
+// The polyline's vertices without the closing one, and whether it closes.
+std::vector<Cpt> open_vertices(const Cpline& pl, bool* closed) {
+    std::vector<Cpt> v(pl.points.begin(), pl.points.end());
+    *closed = v.size() > 2 && near_point(v.front(), v.back().x, v.back().y);
+    if (*closed) v.pop_back();
+    return v;
+}
+
+// The polyline is the fact's shape: the same vertices in turn (from any one, either way round
+// when closed), or every point on the ellipse reaching its four extremes.
+bool matches(const Cpline& pl, const RouteFact& f) {
+    if (f.kind == "poly") {
+        bool closed = false;
+        const std::vector<Cpt> v = open_vertices(pl, &closed);
+        const size_t n = f.v.size() / 2;
+        if (closed != f.closed || v.size() != n) return false;
+        for (size_t start = 0; start < (closed ? n : 1); ++start)
+            for (int dir : {1, -1}) {
+                bool all = true;
+                for (size_t i = 0; i < n && all; ++i) {
+                    const size_t k = (start + n + dir * static_cast<long>(i)) % n;
+                    all = near_point(v[k], f.v[2 * i], f.v[2 * i + 1]);
+                }
+                if (all) return true;
+                if (!closed) break;
+            }
+        return false;
+    }
+    const double cx = f.v[0], cy = f.v[1], rx = f.v[2], ry = f.v[3];
+    double lo_x = 1e300, hi_x = -1e300, lo_y = 1e300, hi_y = -1e300;
+    for (const Cpt& p : pl.points) {
+        const double r = std::hypot((p.x - cx) / rx, (p.y - cy) / ry);
+        if (std::fabs(r - 1) * std::min(rx, ry) > kTol) return false;
+        lo_x = std::min(lo_x, p.x), hi_x = std::max(hi_x, p.x), lo_y = std::min(lo_y, p.y), hi_y = std::max(hi_y, p.y);
+    }
+    return pl.count() > 8 && std::fabs(lo_x - (cx - rx)) <= kTol && std::fabs(hi_x - (cx + rx)) <= kTol &&
+           std::fabs(lo_y - (cy - ry)) <= kTol && std::fabs(hi_y - (cy + ry)) <= kTol;
+}
+
+class SvgRouteTest : public ImportTest {
+protected:
+    void SetUp() override {
+        ImportTest::SetUp();
+        theEngine.m_auto_del_isolate = 0;
+        theEngine.m_auto_del_near = 0;
+    }
+    // Every polyline of the drawing.
+    static std::vector<const Cpline*> plines() {
+        std::vector<const Cpline*> out;
+        for (const auto& p : theEngine.m_pieces)
+            for (const auto& pl : p->plines) out.push_back(pl.get());
+        return out;
+    }
+};
+
+// Each tool's SVG (and matplotlib's PDF beside its SVG) is cut as the tool placed it: every
+// shape with the pen of its colour within 0.05 mm, text in outlines where it stands, hidden
+// content and nothing else left uncut, and what is not cut (a painted background, colours past
+// the pen table) named so that the job ends 4.
+TEST_F(SvgRouteTest, ToolFilesCutAsTheToolsPlacedThem) {
+    const auto facts = route_facts();
+    ASSERT_EQ(facts.size(), 8u);
+    for (const auto& [file, list] : facts) {
+        SCOPED_TRACE(file);
+        read_fresh(kRouteDir + file);
+        const std::vector<const Cpline*> all = plines();
+        std::vector<bool> used(all.size());
+        int shapes = 0;
+        bool only = false, named = false;
+        const RouteFact* text = nullptr;
+        auto in_box = [](const Cpline& pl, const RouteFact& box) {
+            for (const Cpt& p : pl.points)
+                if (p.x < box.v[0] || p.x > box.v[2] || p.y < box.v[1] || p.y > box.v[3]) return false;
+            return true;
+        };
+        for (const RouteFact& f : list) {
+            if (f.kind == "only") only = true;
+            if (f.kind == "named") named = true;
+            if (f.kind == "text") text = &f;
+            const int pen = f.kind == "poly" || f.kind == "ellipse" || f.kind == "vertices" ? theEngine.pen_for_color(f.rgb) : 0;
+            if (f.kind == "poly" || f.kind == "ellipse") {
+                // A colour past the pen table goes to pen 0, which is named.
+                if (pen == 0) named = true;
+                else ++shapes;
+                bool found = false;
+                for (size_t i = 0; i < all.size() && !found; ++i)
+                    if (!used[i] && all[i]->sp == pen && matches(*all[i], f)) used[i] = found = true;
+                EXPECT_TRUE(found) << f.kind << " #" << std::hex << f.rgb << std::dec << " at " << f.v[0] << ", " << f.v[1]
+                                   << " (pen " << pen << ")";
+            } else if (f.kind == "vertices") {
+                for (size_t k = 0; k + 1 < f.v.size(); k += 2) {
+                    bool found = false;
+                    for (const Cpline* pl : all)
+                        for (const Cpt& p : pl->points) found |= pl->sp == pen && near_point(p, f.v[k], f.v[k + 1]);
+                    EXPECT_TRUE(found) << "#" << std::hex << f.rgb << std::dec << " through " << f.v[k] << ", " << f.v[k + 1];
+                }
+            } else if (f.kind == "empty") {
+                for (const Cpline* pl : all)
+                    for (const Cpt& p : pl->points)
+                        EXPECT_FALSE(pl->sp != 0 && p.x > f.v[0] && p.x < f.v[2] && p.y > f.v[1] && p.y < f.v[3])
+                            << "cut inside " << f.v[0] << " " << f.v[1] << " " << f.v[2] << " " << f.v[3] << ": " << p.x
+                            << ", " << p.y;
+            }
+        }
+        int in_text = 0;
+        if (text)
+            for (const Cpline* pl : all) in_text += pl->sp != 0 && in_box(*pl, *text);
+        if (text) {
+            EXPECT_GE(in_text, 2);  // "Ab": an outline each at least
+        }
+        if (only) {
+            int cut = 0;
+            for (const Cpline* pl : all) cut += pl->sp != 0;
+            EXPECT_EQ(cut - in_text, shapes);
+        }
+        // What makes the job end 4: polylines on pen 0 by rule, or content passed over.
+        const std::string left_out = vorn::pen_zero().text(2) + vorn::not_read().reported;
+        EXPECT_EQ(!left_out.empty(), named) << left_out;
+        if (file.size() > 4 && file.compare(file.size() - 4, 4, ".svg") == 0) {
+            EXPECT_NE(vorn::read_notes_text(2).find("drawn by rsvg-convert"), std::string::npos);
+        }
+    }
+}
+
+// The drawing comes out in its own size: absolute units as written, px and plain numbers at 96
+// an inch, a size in % from the viewBox in px. A rect that fills the viewBox gives the page.
+TEST_F(SvgRouteTest, SizesInTheirUnits) {
+    struct Case {
+        const char* size;
+        double w, h;  // mm
+    };
+    const Case cases[] = {
+        {"width=\"150mm\" height=\"100mm\"", 150, 100},
+        {"width=\"6in\" height=\"4in\"", 152.4, 101.6},
+        {"width=\"300pt\" height=\"200pt\"", 300 * 25.4 / 72, 200 * 25.4 / 72},
+        {"width=\"96px\" height=\"64px\"", 25.4, 64 * 25.4 / 96},
+        {"width=\"96\" height=\"64\"", 25.4, 64 * 25.4 / 96},
+        {"width=\"100%\" height=\"100%\"", 300 * 25.4 / 96, 200 * 25.4 / 96},
+        {"width=\"15cm\"", 150, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        const std::string file = std::string("<svg xmlns=\"http://www.w3.org/2000/svg\" ") + c.size +
+                                 " viewBox=\"0 0 300 200\"><rect x=\"0\" y=\"0\" width=\"300\" height=\"200\" "
+                                 "fill=\"none\" stroke=\"red\"/></svg>\n";
+        read_fresh(fixture("size.svg", file));
+        ASSERT_EQ(pieces(), 1);
+        RouteFact rect{"poly", 0xff0000, true, {0, c.h, c.w, c.h, c.w, 0, 0, 0}};
+        EXPECT_TRUE(matches(pline(0), rect)) << pline(0).points[1].x << ", " << pline(0).points[1].y;
+        EXPECT_EQ(pline(0).sp, theEngine.pen_for_color(0xff0000));
+    }
+}
+
+// What the converters leave out or cannot draw is named and ends the job in part: a picture and
+// a filtered shape (drawn as pictures), and text when the system has no font at all, which is
+// then left out rather than cut as a box for each character. With a font the text is cut in
+// outlines and nothing is named.
+TEST_F(SvgRouteTest, WhatTheConvertersDropIsNamed) {
+    const std::string no_fonts = fixture("no_fonts.conf", "<?xml version=\"1.0\"?><fontconfig></fontconfig>\n");
+    const std::string circle = "<circle cx=\"40\" cy=\"40\" r=\"5\" stroke=\"blue\" fill=\"none\"/>";
+    const std::string pixel = "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQ"
+                              "DwAEhQGAhKmMIQAAAABJRU5ErkJggg==";
+    struct Case {
+        const char* name;
+        std::string body;
+        bool fonts;
+        const char* named;  // the start of the not-read line, "" none
+        int cut;            // polylines with a pen, the circle's among them
+    };
+    const std::vector<Case> cases = {
+        // The PDF converter places the picture in a group that moves it, which the page's read
+        // names as the group it passes over.
+        {"picture", "<image x=\"20\" y=\"20\" width=\"10\" height=\"10\" href=\"" + pixel + "\"/>", true,
+         "not read: ", 1},
+        {"filter", "<defs><filter id=\"b\"><feGaussianBlur stdDeviation=\"1\"/></filter></defs><rect x=\"5\" y=\"5\" "
+                   "width=\"10\" height=\"10\" stroke=\"red\" fill=\"none\" filter=\"url(#b)\"/>",
+         true, "not read: ", 1},
+        {"text without a font", "<text x=\"5\" y=\"20\" style=\"font-size:10px\">Ab</text>", false,
+         "not read: 1 text without a font", 1},
+        {"text with a font", "<text x=\"5\" y=\"20\" style=\"font-size:10px\">Ab</text>", true, "", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.fonts) setenv("FONTCONFIG_FILE", no_fonts.c_str(), 1);
+        read_fresh(fixture("drop.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"50mm\" height=\"50mm\" "
+                                       "viewBox=\"0 0 50 50\">" + c.body + circle + "</svg>\n"));
+        unsetenv("FONTCONFIG_FILE");
+        const std::string& named = vorn::not_read().reported;
+        if (*c.named) {
+            EXPECT_EQ(named.rfind(c.named, 0), 0u) << named;
+        } else {
+            EXPECT_EQ(named, "");
+        }
+        int cut = 0;
+        for (const Cpline* pl : plines()) cut += pl->sp != 0;
+        if (c.cut == 1) {
+            EXPECT_EQ(cut, 1);
+        } else {
+            EXPECT_GE(cut, c.cut);
+        }
+    }
+}
+
+// A file of M, L, C and Z paths with #rrggbb strokes is read by the reader alone, to the bit as
+// the reader reads it: no converter runs (the stand-in converters here would say so).
+TEST_F(SvgRouteTest, FileInsideTheSubsetIsReadDirectly) {
+    std::filesystem::create_directories(theEngine.m_pdf_dir);
+    const std::string ran = theEngine.m_exe_dir + "converter_ran";
+    for (const char* tool : {"rsvg-convert", "mutool"}) {
+        const std::string path = theEngine.m_pdf_dir + tool;
+        ASSERT_TRUE(vorn::write_file_atomic(path, "#!/bin/sh\ntouch '" + ran + "'\nexit 1\n"));
+        chmod(path.c_str(), 0755);
+    }
+    const std::string file = fixture(
+        "subset.svg", "<svg width=\"210mm\" height=\"297mm\">\n"
+                      "<path stroke=\"#ff0000\" d=\"M 10.125 20.5 L 30.3 40.7 C 50 60 70 80 90.9 10.1 Z\"/>\n"
+                      "<path stroke=\"#0000ff\" transform=\"matrix(1,0,0,-1,0,297)\" d=\"M 1 2 L 3 4 M 5 6 L 7 8\"/>\n"
+                      "</svg>\n");
+    // Every vertex and pen exactly.
+    auto exact = [] {
+        std::string s;
+        for (const Cpline* pl : plines()) {
+            s += std::to_string(pl->sp) + ":";
+            for (const Cpt& p : pl->points) s += vorn::c_format(" %a,%a", p.x, p.y);
+            s += "\n";
+        }
+        return s;
+    };
+    // Hidden content and a picture, which neither route cuts, keep the reader, which names them.
+    const std::string hidden = fixture(
+        "hidden.svg", "<svg width=\"210mm\" height=\"297mm\">\n<g style=\"display:none\"><rect width=\"5\" height=\"5\" "
+                      "stroke=\"#00ff00\"/></g>\n<image width=\"5\" height=\"5\" href=\"p.png\"/>\n"
+                      "<path stroke=\"#ff0000\" d=\"M 10 20 L 30 40\"/>\n</svg>\n");
+    for (const auto& [path, plines_read] : {std::pair{file, 3}, std::pair{hidden, 1}}) {
+        SCOPED_TRACE(path);
+        theEngine.new_document(nullptr);
+        ASSERT_EQ(theEngine.read_svg(path), 0);
+        const std::string direct = exact();
+        ASSERT_EQ(pieces(), plines_read);
+        read_fresh(path);
+        EXPECT_EQ(exact(), direct);
+        EXPECT_FALSE(std::filesystem::exists(ran));
+    }
+    EXPECT_EQ(vorn::not_read().reported, "not read: 1 hidden, 1 image");
+}
+
+// A size in a unit the reader cannot take is named with what was done instead, in the
+// operator's language, and no message box stops the read.
+TEST_F(SvgRouteTest, SizeUnitsTheReaderCannotTakeAreNamed) {
+    struct Case {
+        const char* size;
+        int language;
+        const char* note;
+        double x, y;  // where the path's end (10, 0) lands, mm
+    };
+    const Case cases[] = {
+        {"width=\"100%\" height=\"297mm\" viewBox=\"0 0 100 200\"", 2, "width in %: read as the viewBox", 14.85, 297},
+        {"width=\"100%\" height=\"297mm\" viewBox=\"0 0 100 200\"", 1, "宽度单位为%: 按viewBox读取", 14.85, 297},
+        {"width=\"100%\" height=\"297mm\"", 2, "width in %: not taken, the drawing read in mm", 10, 297},
+        {"width=\"100mm\" height=\"50em\"", 2, "height in em: not taken, the drawing read in mm", 10, 841.89},
+        {"width=\"20em\" height=\"10em\"", 1, "高度单位为em: 未采用, 图形按pt读取", 10 * 25.4 / 72, 841.89 * 25.4 / 72},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.size) + " " + c.note);
+        theEngine.m_language = c.language;
+        theEngine.new_document(nullptr);
+        sink.shown.clear();
+        const std::string file = std::string("<svg ") + c.size + ">\n<path d=\"M 0 0 L 10 0\"/>\n</svg>\n";
+        ASSERT_EQ(theEngine.read_svg(fixture("unit.svg", file)), 0);
+        EXPECT_TRUE(sink.shown.empty()) << sink.shown.front().text;
+        EXPECT_NE(vorn::read_notes_text(c.language).find(c.note), std::string::npos) << vorn::read_notes_text(c.language);
+        ASSERT_EQ(pieces(), 1);
+        EXPECT_NEAR(pline(0).points.back().x, c.x, 1e-6);
+        EXPECT_NEAR(pline(0).points.back().y, c.y, 1e-6);
+    }
+}
+
+// PostScript is named as such, whether the file is called .ps or .eps, in both languages and
+// before the command line would call it of an unknown type.
+TEST_F(SvgRouteTest, PostScriptIsNamed) {
+    const std::string ps = fixture("drawing.ps", "%!PS-Adobe-3.0\n0 0 moveto 10 0 lineto stroke\n");
+    EXPECT_EQ(vorn::file_refusal(ps, ImportFrom::command_line, false), "");
+    struct Case {
+        int language;
+        const char* text;
+    };
+    for (Case c : {Case{2, "file data error\n\nPostScript is not read: save the drawing as PDF"},
+                   Case{1, "文件数据错误\n\n不读取PostScript: 请将图形另存为PDF"}}) {
+        theEngine.m_language = c.language;
+        theEngine.new_document(nullptr);
+        sink.shown.clear();
+        EXPECT_NE(theEngine.read_by_extension(ps, static_cast<int>(ImportFrom::command_line)), 0);
+        ASSERT_EQ(sink.shown.size(), 1u);
+        EXPECT_EQ(sink.shown[0].text, c.text);
+    }
+}
+
+}  // namespace
