@@ -16,8 +16,8 @@
 # Each pair ends with a line "ratio NAME: MIN_RATIO min, MEDIAN_RATIO median" for scripts.
 # Usage: scripts/beside_anchors.sh [--short] [--rounds N] [--core N] [--hpgl "MB..."]
 #          [--walks "N..."] [--pdf-vertices N] [BUILD_DIR]
-#   BUILD_DIR (default build/job) gives src/vorn and tests/tools/vorn_demo_folder and vorn_dump;
-#   the targets missing there are built ("cmake --build BUILD_DIR --target ..."), unless VORN,
+#   BUILD_DIR (default build/job) gives src/vorn and tests/tools/vorn_demo_folder and vorn_dump,
+#   brought up to date there ("cmake --build BUILD_DIR --target ..."), unless VORN,
 #   VORN_DEMO_FOLDER and VORN_DUMP name ready programs. Defaults: 3 rounds, 12.5 and 50 MB of
 #   HPGL, 1000 and 4000 walks, 1,000,000 PDF vertices, the last core this process may use.
 #   --short: one round of small files, for CI (scripts/bench_short.sh runs it).
@@ -43,11 +43,8 @@ if [ -z "$core" ]; then
   core=$(taskset -cp $$ | sed 's/.*: //; s/.*[,-]//')
 fi
 if [ -z "${VORN:-}" ] || [ -z "${VORN_DEMO_FOLDER:-}" ] || [ -z "${VORN_DUMP:-}" ]; then
-  missing=()
-  [ -x "$build/src/vorn" ] || missing+=(vorn)
-  [ -x "$build/tests/tools/vorn_demo_folder" ] || missing+=(vorn_demo_folder)
-  [ -x "$build/tests/tools/vorn_dump_reader" ] || missing+=(vorn_dump vorn_dump_reader)
-  [ ${#missing[@]} -eq 0 ] || cmake --build "$build" --target "${missing[@]}" >&2
+  # Brought up to date, so that no figure is of an older program (a built one builds nothing).
+  cmake --build "$build" --target vorn vorn_demo_folder vorn_dump vorn_dump_reader >/dev/null
   VORN=$build/src/vorn
   VORN_DEMO_FOLDER=$build/tests/tools/vorn_demo_folder
   VORN_DUMP=$build/tests/tools/vorn_dump
