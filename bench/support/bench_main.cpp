@@ -18,7 +18,7 @@ public:
         std::vector<Run> runs = reports;
         for (Run& r : runs) {
             if (!r.report_label.empty() || r.run_type != Run::RT_Iteration) continue;
-            r.report_label = r.iterations >= 10 ? "warm: both sides in this process"
+            r.report_label = r.iterations >= 10 ? "warm: calls repeated in this process"
                                                 : "in this process, the case's first call counted";
         }
         ConsoleReporter::ReportRuns(runs);
