@@ -7,6 +7,9 @@
 // - Read: opening the file and every step after reading, with the usual clean-ups on;
 // - ReadOnly: the reader with the optional clean-ups off;
 // - Disk: a plain read of the same file through a buffer, the bound of any reader of it.
+// The rate of a read row is that of warm re-reads (the drawing's pages faulted in by the read
+// before); the first read of each case, from a heap given back to the system as a fresh
+// process's, is timed apart: first_read_MBps, and in the row's label.
 // Every read case also gives the memory its first read held at the peak, beside the file's size
 // and beside the drawing it left (its blocks as the allocator holds them: the points, and each
 // path's polyline, piece and arrays): peak_per_drawing is the share the read held above the
@@ -27,6 +30,7 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -47,6 +51,7 @@
 #include "platform/text.h"
 #include "platform/text_stream.h"
 #include "bench_size.h"
+#include "bound.h"
 
 namespace {
 
@@ -310,7 +315,8 @@ void set_cleanups(int on) {
 }
 
 template <class Read>
-void run(benchmark::State& state, const char* name, std::string (*make)(), Read read, bool cleanups) {
+void run(benchmark::State& state, const char* name, std::string (*make)(), Read read, bool cleanups,
+         const char* method = "current") {
     size_t size = 0;
     const std::string& path = bench_file(name, make, &size);
     if (path.empty()) {
@@ -319,50 +325,55 @@ void run(benchmark::State& state, const char* name, std::string (*make)(), Read 
     }
     vorn::keep_freed_heap();  // as the program starts
     set_cleanups(cleanups ? 1 : 0);
-    // The peak is taken on the first read, from a heap given back to the system; the reads
-    // after it find the pages of the drawing before, as a repeated open does.
-    double peak_kb = 0, drawing = 0, vertices = 0;
+    // A refused read (the point budget, a fault) would be timed as a fast one. Where memory is
+    // short the budget's memory term, not a fault, may be why: the message gives its room.
     double memory_room = 0;
-    bool first = true;
+    auto refused = [&](int rc) {
+        state.SkipWithError(vorn::c_format("%s was refused (%d): a real drawing must read whole; the memory "
+                                           "available at the start had room for %.0f million points",
+                                           name, rc, memory_room / 1e6)
+                                .c_str());
+        clear_quietly();
+    };
+    // The first read, untimed by the loop: from a heap given back to the system it faults in
+    // every page of its drawing as a fresh process's read does (the file itself is in the page
+    // cache). Its rate and its peak are reported apart; the loop's re-reads find the pages of
+    // the drawing before, as a repeated open does, so the rate of the row is warm.
+    clear_quietly();
+    malloc_trim(0);
+    reset_peak();
+    const long base = status_kb("VmRSS:");
+    memory_room = memory_room_points();
+    const auto t0 = std::chrono::steady_clock::now();
+    if (int rc = read(path); rc != 0) return refused(rc);
+    const double first_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double peak_kb = double(status_kb("VmHWM:") - base);
+    double drawing = 0, vertices = 0;
     for (auto _ : state) {
         state.PauseTiming();
         clear_quietly();
-        long base = 0;
-        if (first) {
-            malloc_trim(0);
-            reset_peak();
-            base = status_kb("VmRSS:");
-            memory_room = memory_room_points();
-        }
         state.ResumeTiming();
         int rc = read(path);
         benchmark::DoNotOptimize(rc);
         state.PauseTiming();
-        // A refused read (the point budget, a fault) would be timed as a fast one. Where memory is
-        // short the budget's memory term, not a fault, may be why: the message gives its room.
         if (rc != 0) {
-            state.SkipWithError(vorn::c_format("%s was refused (%d): a real drawing must read whole; the memory "
-                                               "available at the start had room for %.0f million points",
-                                               name, rc, memory_room / 1e6)
-                                    .c_str());
+            refused(rc);
             break;
         }
-        if (first) peak_kb = double(status_kb("VmHWM:") - base);
-        first = false;
         drawing = drawing_bytes();
         vertices = 0;
         for (const auto& p : theEngine.m_pieces) vertices += p->count_points();
         state.ResumeTiming();
     }
-    if (state.error_occurred()) {
-        clear_quietly();
-        return;
-    }
+    if (state.error_occurred()) return;
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(size));
     state.counters["vertices_per_s"] =
         benchmark::Counter(vertices * double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["points_per_byte"] = vertices / double(size);
     state.counters["file_MB"] = double(size) / (1 << 20);
+    state.counters["first_read_MBps"] = double(size) / (1 << 20) / first_s;
+    state.SetLabel(vorn::c_format("warm re-reads; first read (drawing's pages cold) %.1f MB/s",
+                                  double(size) / (1 << 20) / first_s));
     state.counters["peak_MB"] = peak_kb / 1024;
     state.counters["peak_per_file"] = peak_kb * 1024 / double(size);
     state.counters["drawing_MB"] = drawing / (1 << 20);
@@ -370,6 +381,13 @@ void run(benchmark::State& state, const char* name, std::string (*make)(), Read 
     state.counters["vertex_bytes_per_file"] = vertices * sizeof(Cpt) / double(size);
     state.counters["peak_per_drawing"] = drawing > 0 ? peak_kb * 1024 / drawing : 0;
     state.counters["budget_memory_MB"] = vertices * double(vorn::kBytesPerPoint) / (1 << 20);
+    // The point budget refuses a drawing by the memory it asks for each point: a read that held
+    // more at its peak would pass the budget and still run out. A file of mostly empty pieces
+    // (points asking for less than the file's size) is not a drawing the budget weighs.
+    if (vertices * double(vorn::kBytesPerPoint) >= double(size))
+        print_bound(vorn::c_format("peak_MB_within_point_budget/%s/%s/%s", name, method, cleanups ? "cleanups" : "read_only")
+                        .c_str(),
+                    peak_kb / 1024, vertices * double(vorn::kBytesPerPoint) / (1 << 20));
     if (!cleanups) {
         double touch = touch_seconds(drawing_blocks());
         state.counters["touch_bound_MBps"] = double(size) / (1 << 20) / touch;
@@ -423,8 +441,8 @@ void BM_ReadSvg(benchmark::State& state) { run(state, "vorn_bench.svg", make_svg
 void BM_ReadOnlySvg(benchmark::State& state) { run(state, "vorn_bench.svg", make_svg, read_svg, false); }
 // The older methods on the same files, and the NC reader on the HPGL file's polylines: each
 // beside the current reader's rate of the same run.
-void BM_ReadHpglOld(benchmark::State& state) { run(state, "vorn_bench.plt", make_hpgl, read_plt_old, true); }
-void BM_ReadDxfOld(benchmark::State& state) { run(state, "vorn_bench.dxf", make_dxf, read_dxf_old, true); }
+void BM_ReadHpglOld(benchmark::State& state) { run(state, "vorn_bench.plt", make_hpgl, read_plt_old, true, "older"); }
+void BM_ReadDxfOld(benchmark::State& state) { run(state, "vorn_bench.dxf", make_dxf, read_dxf_old, true, "older"); }
 void BM_ReadNc(benchmark::State& state) { run(state, "vorn_bench.nc", make_nc, read_nc, true); }
 void BM_DiskPceEmpty(benchmark::State& state) { disk(state, "vorn_bench_empty.pce", make_pce_empty); }
 void BM_ReadPceEmpty(benchmark::State& state) {

@@ -47,6 +47,7 @@
 #include <vector>
 
 #include "bench_size.h"
+#include "bound.h"
 #include "commands/vorn_doc.h"
 #include "engine/engine.h"
 #include "flows/after_open.h"
@@ -56,6 +57,7 @@
 #include "platform/heap.h"
 #include "platform/message.h"
 #include "platform/parallel.h"
+#include "platform/text.h"
 #include "platform/ticks.h"
 #include "machine/link.h"
 
@@ -304,6 +306,9 @@ void BM_WholeJob(benchmark::State& state) {
     state.counters["rest_s"] = rest;
     state.counters["rest_bound_s"] = 0.1;
     state.counters["start_floor_s"] = floor;
+    state.SetLabel("the program a fresh process (cold); its steps in this process on a heap handed back");
+    print_timing_figure("whole_job_of_steps", whole / steps_s, 1.25);
+    print_timing_figure("whole_job_rest_s", rest, 0.1);
     state.counters["program_cpu_s"] = cpu;
     state.counters["steps_cpu_s"] = steps_cpu;
     state.counters["rest_cpu_s"] = rest_cpu;
@@ -429,6 +434,9 @@ void BM_WholeJobBesideRead(benchmark::State& state) {
     state.counters["read_s"] = read;
     state.counters["whole_of_read"] = whole / read;
     state.counters["bound_of_read"] = 2;
+    state.SetLabel(vorn::c_format("the job and %s fresh processes (cold); the read in this process",
+                                  dxf ? "ezdxf" : "hp2xx"));
+    print_timing_figure(dxf ? "dxf_whole_job_of_read" : "hpgl_whole_job_of_read", whole / read, 2);
     const char* kind = dxf ? "DXF of random walks" : "HPGL";
     const char* other_name = dxf ? "ezdxf" : "hp2xx";
     std::printf("%.1f MB of %s: whole job %.3f s = %.2f x the read alone (%.3f s; bound 2 x)", mb, kind, whole,
@@ -437,6 +445,7 @@ void BM_WholeJobBesideRead(benchmark::State& state) {
         state.counters[std::string(other_name) + "_s"] = other;
         state.counters["whole_of_other"] = whole / other;
         std::printf("; %s %.3f s, the whole job %.2f x %s (bound 1 x)\n", other_name, other, whole / other, other_name);
+        print_timing_figure(dxf ? "dxf_whole_job_of_ezdxf" : "hpgl_whole_job_of_hp2xx", whole / other, 1);
     } else {
         std::printf("; %s is not installed (scripts/setup.sh installs it): no comparison\n", other_name);
     }
@@ -444,8 +453,9 @@ void BM_WholeJobBesideRead(benchmark::State& state) {
     // and after "init2", and one acknowledged packet at a time.
     state.counters["link_s"] = link;
     state.counters["link_pauses_s"] = pauses;
-    std::printf("  of it the machine link %.3f s (send and close at exit, %.3f s of them the protocol's pauses); "
-                "the job less the link %.3f s", link, pauses, whole - link);
+    // The link is timed in this process, not in the program's: the difference is an estimate.
+    std::printf("  of it the machine link %.3f s (send and close at exit, %.3f s of them the protocol's pauses, "
+                "timed in this process); the job less that link %.3f s", link, pauses, whole - link);
     if (other > 0) std::printf(" = %.2f x %s", (whole - link) / other, other_name);
     std::printf("\n");
 }

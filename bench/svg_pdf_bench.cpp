@@ -30,6 +30,7 @@
 #include "platform/process.h"
 #include "platform/text.h"
 #include "bench_size.h"
+#include "bound.h"
 
 namespace {
 
@@ -158,6 +159,8 @@ void read_rate(benchmark::State& state, bool svg) {
     if (svg) {
         state.counters["hpgl_median_Mvertices_per_s"] = p.vertices / median(hpgl) / 1e6;
         state.counters["rate_vs_hpgl"] = median(hpgl) / median(own);
+        // The SVG read should keep at least half the HPGL read's rate: its time within twice.
+        print_timing_figure("svg_read_of_hpgl_read", median(own) / median(hpgl), 2);
     }
     clear_quietly();
 }
@@ -231,6 +234,7 @@ void BM_MutoolAlone(benchmark::State& state) {
         times.push_back(s);
     }
     state.counters["median_ms"] = median(times) * 1e3;
+    state.SetLabel("a fresh converter process each call");
 }
 
 // The whole import beside the converter alone, run right before it in each iteration: the
@@ -267,6 +271,8 @@ void BM_ImportPdf(benchmark::State& state) {
     state.counters["median_ms"] = median(import) * 1e3;
     state.counters["mutool_median_ms"] = median(alone) * 1e3;
     state.counters["time_vs_mutool"] = median(alone) > 0 ? median(import) / median(alone) : 0;
+    state.SetLabel("import in this process (warm after the first), its converter and the one alone fresh processes");
+    if (median(alone) > 0) print_timing_figure("pdf_import_of_mutool_alone", median(import) / median(alone), 1.25);
     clear_quietly();
 }
 
@@ -315,6 +321,7 @@ void BM_ReadConverterPage(benchmark::State& state) {
     state.counters["median_cpu_ms"] = median(cpu) * 1e3;
     state.counters["mutool_median_ms"] = median(alone) * 1e3;
     state.counters["read_vs_mutool"] = median(alone) > 0 ? median(read) / median(alone) : 0;
+    state.SetLabel("read in this process (warm after the first), the converter alone a fresh process");
     clear_quietly();
 }
 

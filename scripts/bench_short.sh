@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Runs every benchmark program of bench/ once in its short mode, each with a program folder of
-# its own, so that a benchmark that no longer builds, crashes or reports an error fails the run.
+# its own, so that a benchmark that no longer builds, crashes, reports an error or prints a broken
+# bound ("bound NAME: ... BROKEN", bench/bound.h) fails the run; then scripts/beside_anchors.sh
+# in its short mode, with the programs of the same build.
 # Usage: scripts/bench_short.sh [BUILD_BENCH_DIR]   (default build/job/bench)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -28,9 +30,22 @@ for src in bench/*.cpp; do
     cat "$out" >&2
     echo "bench: $name reported an error" >&2
     status=1
+  elif grep -aq "bound [^:]*: .* BROKEN$" "$out"; then
+    grep -a "bound [^:]*: .* BROKEN$" "$out" >&2
+    echo "bench: $name broke a bound" >&2
+    status=1
   else
     printf 'bench: %-24s ok (%d ms)\n' "$name" $(( ($(date +%s%N) - start) / 1000000 ))
   fi
   rm -rf "$out" "$home"
 done
+out=$(mktemp)
+if ! bash scripts/beside_anchors.sh --short "$dir/.." >"$out" 2>&1; then
+  cat "$out" >&2
+  echo "bench: beside_anchors.sh --short failed" >&2
+  status=1
+else
+  echo "bench: beside_anchors.sh --short ok"
+fi
+rm -f "$out"
 exit $status

@@ -22,7 +22,7 @@
 namespace {
 int usage() {
     std::fprintf(stderr, "usage: vorn_demo_folder --home DIR [--ip 127.x.y.z] [--language 0|1|2|3]\n"
-                         "                        [--layout vertical|machine]\n");
+                         "                        [--layout vertical|machine] [--auto-send 0|1]\n");
     return 2;
 }
 }  // namespace
@@ -31,10 +31,12 @@ int main(int argc, char** argv) {
     std::string home, ip = "127.0.0.1";
     int language = vorn::locale_language();
     std::string layout;
+    int auto_send = 1;
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string a = argv[i], v = argv[i + 1];
         if (a == "--home") home = v;
         else if (a == "--ip") ip = v;
+        else if (a == "--auto-send" && (v == "0" || v == "1")) auto_send = v[0] - '0';
         else if (a == "--layout" && (v == "vertical" || v == "machine")) layout = v;
         else if (a == "--language" && v.size() == 1 && v[0] >= '0' && v[0] <= '3') language = v[0] - '0';
         else return usage();
@@ -61,7 +63,7 @@ int main(int argc, char** argv) {
     for (int k = 0; k < 4; ++k) e.m_machine_ip[k] = static_cast<int>((addr >> (24 - 8 * k)) & 255);
     e.m_port = 5001;
     e.m_beams = 0;
-    e.m_auto_send = 1;
+    e.m_auto_send = auto_send;
     e.m_instance_mode = 2;
     e.m_paging_on = 0;
     e.m_delete_after_send = 0;
@@ -75,7 +77,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vorn_demo_folder: cannot write the settings in %s\n", home.c_str());
         return 1;
     }
-    std::printf("demo folder %s: head 1 at %s, TCP port 5001, automatic sending, instance mode 2, "
-                "language %d\n", home.c_str(), ip.c_str(), language);
+    std::printf("demo folder %s: head 1 at %s, TCP port 5001, automatic sending %s, instance mode 2, "
+                "language %d\n", home.c_str(), ip.c_str(), auto_send ? "on" : "off", language);
     return 0;
 }

@@ -2,7 +2,7 @@
 # Runs the README's main command, scripts/job.sh, on both shipped samples with the programs of
 # this build, and checks what the loopback machine received, the exit status and the language
 # the demo folder takes from the locale; then a run without a machine, and one whose drawing
-# cannot be opened, must end non-zero; and job.sh stopped by Ctrl-C, by its time limit or cut
+# cannot be opened, must end non-zero, and one without automatic sending zero; and job.sh stopped by Ctrl-C, by its time limit or cut
 # short by a closed pipe leaves no process behind.
 # Usage: job_run_test.sh SOURCE_DIR VORN VORN_MACHINE_SIM VORN_DEMO_FOLDER
 set -u
@@ -48,6 +48,14 @@ QT_QPA_PLATFORM=offscreen VORN_HOME="$home" timeout 300 "$VORN" /m /f "$src/samp
 check "no machine" "$out/none" 1 $?
 QT_QPA_PLATFORM=offscreen VORN_HOME="$home" timeout 300 "$VORN" /m /f "$out/missing.plt" /q >"$out/missing" 2>&1
 check "missing drawing" "$out/missing" 3 $?
+# A folder without automatic sending ends its run after the processing, with nothing to send to
+# (how the job is timed beside other tools); a value other than 0 or 1 is refused.
+"$VORN_DEMO_FOLDER" --home "$out/unsent-home" --ip 127.0.25.2 --auto-send 0 >/dev/null || fail=1
+QT_QPA_PLATFORM=offscreen VORN_HOME="$out/unsent-home" timeout 300 "$VORN" /m /f "$src/samples/demo.plt" /q \
+  >"$out/unsent" 2>&1
+check "automatic sending off" "$out/unsent" 0 $?
+"$VORN_DEMO_FOLDER" --home "$out/refused-home" --auto-send 2 >"$out/refused" 2>&1
+check "automatic sending 2" "$out/refused" 2 $?
 # Stopped from outside, or cut short by a closed pipe: the script ends, and with it vorn and the
 # machine; Ctrl-C reaches vorn, whose status says it was stopped.
 big=$out/big.plt

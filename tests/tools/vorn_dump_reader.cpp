@@ -1,7 +1,8 @@
 // The reading half of vorn_dump: reads one drawing through the readers as the open command
 // does (extension table, messages to stderr) and prints the document as JSON; with --exact
 // every number as its hexadecimal float; with --after-open the drawing as the after-open chain
-// of the default settings leaves it (what an unattended job sends).
+// of the default settings leaves it (what an unattended job sends); with --count only the
+// number of polylines and points, so that a read can be timed as a process of its own.
 #include <clocale>
 #include <cstdio>
 #include <string>
@@ -16,16 +17,17 @@
 
 int main(int argc, char** argv) {
     std::setlocale(LC_NUMERIC, "C");
-    bool exact = false, after_open = false;
+    bool exact = false, after_open = false, count = false;
     int i = 1;
     for (; i < argc - 1; ++i) {
         const std::string a = argv[i];
         if (a == "--exact") exact = true;
         else if (a == "--after-open") after_open = true;
+        else if (a == "--count") count = true;
         else break;
     }
     if (i != argc - 1) {
-        std::fprintf(stderr, "usage: vorn_dump [--exact] [--after-open] FILE\n");
+        std::fprintf(stderr, "usage: vorn_dump [--exact] [--after-open] [--count] FILE\n");
         return 2;
     }
     StderrSink sink;
@@ -34,6 +36,16 @@ int main(int argc, char** argv) {
     theEngine.new_document(nullptr);
     int rc = theEngine.read_by_extension(argv[argc - 1], static_cast<int>(ImportFrom::open));
     if (rc == 0 && after_open) theEngine.after_open(0);
+    if (count) {
+        size_t plines = 0, points = 0;
+        for (const auto& p : theEngine.m_pieces) {
+            plines += p->plines.size();
+            points += static_cast<size_t>(p->count_points());
+        }
+        std::printf("polylines %zu, points %zu\n", plines, points);
+        vorn::set_message_sink(nullptr);
+        return rc == 0 ? 0 : 1;
+    }
     // After the chain, what the vertices alone do not show: the pieces' boxes and marks and the
     // polylines' flags as the chain left them (before the dump renews the boxes), a line each.
     std::string marks;
