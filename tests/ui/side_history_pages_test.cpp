@@ -288,7 +288,7 @@ TEST_F(SidePagesTest, ContiRunsTheOnePageContinueCommand) {
     frame().m_doc->bind_commands({{vorn::kOnePageContinueId, &CvornDoc::OnExeOperateList}});
     frame().m_panes[kPaneGeneral]->clear();
     QTest::mouseClick(mlog->m_conti, Qt::LeftButton);
-    EXPECT_EQ(pane1().rfind("optimize Tick: ", 0), 0u) << pane1();
+    EXPECT_NE(pane1().find("] optimisation took "), std::string::npos) << pane1();
 }
 
 class MachinePagesTest : public SidePagesTest {
@@ -494,7 +494,7 @@ TEST_F(SidePagesTest, RowsRunOneOrAllCheckedAndReadReplacesTheFlow) {
     QTest::mouseClick(custom->m_exe_all, Qt::LeftButton);
     EXPECT_DOUBLE_EQ(e.m_near_dist, 1.5);
     EXPECT_DOUBLE_EQ(e.m_overcut_dist, -3.5);
-    EXPECT_EQ(pane1().rfind("optimize Tick: ", 0), 0u) << pane1();
+    EXPECT_NE(pane1().find("] optimisation took "), std::string::npos) << pane1();
     EXPECT_EQ(pane1().substr(pane1().size() - 3), "   ");
 
     // "exe one" runs the selected row whatever its box says.
