@@ -61,6 +61,8 @@ TEST_F(UiTest, EachHeadsFeedbackReachesItsPane) {
 TEST_F(UiTest, LongFeedbackIsElidedWithATooltip) {
     theEngine.m_beams = 4;
     ASSERT_EQ(start(), 1);
+    frame().show();
+    qt_app().processEvents();
     const std::string long_text = "3 [12:00:00] [105] have no graph, and a very long explanation after it";
     frame().set_pane(4, long_text);
     const QLabel* l = frame().m_panes[4];

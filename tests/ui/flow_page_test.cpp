@@ -109,7 +109,7 @@ protected:
         if (!page->m_edit_box->isChecked()) click(page->m_edit_box);
     }
     std::string last_message() const { return msgs.shown.empty() ? "" : msgs.shown.back().text; }
-    std::string pane1() const { return frame_ref().m_panes[kPaneGeneral]->text().toStdString(); }
+    std::string pane1() const { return frame_ref().m_panes[kPaneGeneral]->full_text().toStdString(); }
     const CMainFrame& frame_ref() const { return *app->m_frame; }
     static std::string dat() { return theEngine.m_exe_dir + "oplist.dat"; }
 

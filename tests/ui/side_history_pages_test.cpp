@@ -100,7 +100,7 @@ protected:
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
         qt_app().processEvents();
     }
-    std::string pane1() const { return frame_ref().m_panes[kPaneGeneral]->text().toStdString(); }
+    std::string pane1() const { return frame_ref().m_panes[kPaneGeneral]->full_text().toStdString(); }
     const CMainFrame& frame_ref() const { return *app->m_frame; }
     std::vector<std::string> message_texts() const {
         std::vector<std::string> out;
@@ -495,7 +495,7 @@ TEST_F(SidePagesTest, RowsRunOneOrAllCheckedAndReadReplacesTheFlow) {
     EXPECT_DOUBLE_EQ(e.m_near_dist, 1.5);
     EXPECT_DOUBLE_EQ(e.m_overcut_dist, -3.5);
     EXPECT_NE(pane1().find("] optimisation took "), std::string::npos) << pane1();
-    EXPECT_EQ(pane1().substr(pane1().size() - 3), "   ");
+    EXPECT_EQ(pane1().substr(pane1().size() - 3), " ms");
 
     // "exe one" runs the selected row whatever its box says.
     custom->m_list->selectRow(1);

@@ -1,7 +1,6 @@
 #include "app/ui/status_pane.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace {
 
@@ -46,13 +45,22 @@ void StatusPane::resizeEvent(QResizeEvent* event) {
     fit();
 }
 
+void StatusPane::showEvent(QShowEvent* event) {
+    QLabel::showEvent(event);
+    fit();
+}
+
 void StatusPane::fit() {
-    // A hidden window's pane that was never laid out has no width to fit: it keeps the line
-    // whole until it is.
+    // A hidden pane keeps the line whole until it shows, and measures nothing: a hidden run
+    // loads no font.
     const int width = contentsRect().width();
-    const int room = width <= 0 && !isVisible() ? std::numeric_limits<int>::max()
-                                                : std::max(width - 2 * margin() - 2, 0);
-    const QString shown = fitted_status_text(fontMetrics(), m_full, room);
+    QString shown;
+    if (!isVisible()) {
+        const qsizetype end = m_full.indexOf('\n');
+        shown = end < 0 ? m_full : m_full.left(end) + QStringLiteral(" ...");
+    } else {
+        shown = fitted_status_text(fontMetrics(), m_full, std::max(width - 2 * margin() - 2, 0));
+    }
     if (text() != shown) setText(shown);
     const QString tip = shown == m_full ? QString() : m_full;
     if (toolTip() != tip) setToolTip(tip);
