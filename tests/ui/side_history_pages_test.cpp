@@ -286,7 +286,7 @@ TEST_F(SidePagesTest, MachineLogCaptionsFollowTheLanguage) {
 TEST_F(SidePagesTest, ContiRunsTheOnePageContinueCommand) {
     start_with_pages();
     frame().m_doc->bind_commands({{vorn::kOnePageContinueId, &CvornDoc::OnExeOperateList}});
-    frame().m_panes[kPaneGeneral]->clear();
+    frame().m_panes[kPaneGeneral]->set_full_text("");
     QTest::mouseClick(mlog->m_conti, Qt::LeftButton);
     EXPECT_NE(pane1().find("] optimisation took "), std::string::npos) << pane1();
 }
@@ -464,7 +464,7 @@ TEST_F(SidePagesTest, SaveUsbWritesTheJobOnlyWhenToUsbIsTickedAndTheFileWritten)
 
     // A folder where no file can be made, whoever runs the test.
     msgs.shown.clear();
-    frame().m_panes[kPaneGeneral]->clear();
+    frame().m_panes[kPaneGeneral]->set_full_text("");
     answer_file_dialog([](QFileDialog&) {}, "/proc/job.plt");
     QTest::mouseClick(custom->m_save_usb, Qt::LeftButton);
     ASSERT_FALSE(msgs.shown.empty());
