@@ -8,6 +8,7 @@
 
 #include "engine/engine.h"
 #include "platform/files.h"
+#include "platform/message.h"
 #include "platform/own_texts.h"
 #include "platform/text.h"
 #include "platform/write_report.h"
@@ -98,7 +99,7 @@ bool write_store_files(const Cengine& e, const std::vector<std::string>& list, s
 int SyncHistoryFiles(Cengine& e, std::vector<std::string>& list, int write) {
     if (!e.m_history_on) return 1;
     if (!dir_exists(e.m_log_dir) && !make_dir(e.m_log_dir))
-        e.message("Couldn't create log directory.", "Couldn't create log directory.");
+        vorn::message_box(vorn::own_format(vorn::Own::log_folder_failed, e.m_log_dir.c_str(), std::strerror(errno)));
     const std::string journal = journal_path(e);
     if (write) {
         std::string failed = journal;

@@ -3,10 +3,11 @@
 #include <unistd.h>
 
 #include "platform/own_texts.h"
+#include "platform/text.h"
 #include "platform/ticks.h"
 
 void TerminalProgress::work_begin(const std::string& what, int64_t) {
-    m_what = what;
+    m_what = vorn::printable(what);
     m_last = vorn::ticks_ms();  // a short work ends before its first line
 }
 

@@ -8,6 +8,7 @@
 #include "import/open_preview.h"
 #include "platform/message.h"
 #include "platform/operator.h"
+#include "platform/own_texts.h"
 #include "platform/status.h"
 #include "platform/text.h"
 #include "platform/ticks.h"
@@ -68,8 +69,7 @@ void CvornDoc::OnExeOperateList() {
     e.run_flow(0, 0, 0);
     e.end_edit(1);
     const int ms = static_cast<int>(vorn::ticks_ms() - t0);
-    vorn::status_pane(1, e.m_language >= 2 ? vorn::c_format("optimize Tick: %d   ", ms)
-                                           : vorn::c_format("优化耗费时间 Tick: %d   ", ms));
+    show_output_line(vorn::own_format(vorn::Own::optimise_took, ms));
     UpdateAllViews();
     focus_view();
 }

@@ -242,8 +242,9 @@ void CvornDoc::OnPrintCutContinue() {
         }
     }
     if (e.m_page_step < 0.1) {
+        // Without paging the first page has said so: one box, not a second "page error".
         if (e.first_page() != 0) {
-            e.message("page error", "page error");
+            if (e.m_paging_on) e.message("page error", "分页错误");
             return;
         }
         UpdateAllViews();

@@ -14,6 +14,7 @@
 #include "machine/transfer.h"
 #include "platform/operator.h"
 #include "platform/status.h"
+#include "platform/text.h"
 #include "platform/ticks.h"
 #include "platform/work.h"
 
@@ -25,7 +26,7 @@ void JobConductor::start_file_read(int r) {
 
 void JobConductor::echo(const std::string& text, bool quit_run) const {
     if (quit_run && m_echo_to_stderr)
-        std::fprintf(stderr, "%s%s\n", vorn::status_subject_prefix().c_str(), text.c_str());
+        std::fprintf(stderr, "%s%s\n", vorn::status_subject_prefix().c_str(), vorn::printable(text, vorn::Breaks::kept).c_str());
 }
 
 namespace {

@@ -52,7 +52,35 @@ bool make_below_program(const std::string& folder) {
     return vorn::make_dir(folder);
 }
 
-constexpr const char* kReadyZh = "切割机没有准备好(3:就绪,6:正在切割,7:切割暂停,101:正在喷墨,102:喷墨暂停)";
+// The cutter's refusal in words the operator can act on: what the cutter reports it is doing
+// (its state, and the print-before-cut flag that holds a ready cutter), and what to do.
+void cutter_not_ready(int state, int print_first) {
+    struct Said {
+        int state;
+        const char* en;
+        const char* zh;
+    };
+    static const Said kStates[] = {
+        {0, "it reports it is not cutting", "它报告没有在切割"},
+        {5, "it has started a job", "它已经开始了一个作业"},
+        {6, "it is cutting", "它正在切割"},
+        {7, "it is paused", "它切割暂停了"},
+        {100, "it is switched to the printer", "它已切换到喷墨机"},
+        {101, "it is printing", "它正在喷墨"},
+        {102, "its printing is paused", "它喷墨暂停了"},
+    };
+    std::string en = vorn::c_format("it reports a state it does not name (%d)", state);
+    std::string zh = vorn::c_format("它报告了一个未知状态 (%d)", state);
+    if (state == 3 && print_first != 0) {
+        en = "it still waits to print before it cuts";
+        zh = "它还在等待先喷墨再切割";
+    }
+    for (const Said& s : kStates)
+        if (s.state == state) en = s.en, zh = s.zh;
+    box_in_language("the cutter is not ready: " + en + "; make it ready at the machine and try again",
+                    "切割机没有准备好: " + zh + "; 请在机器上让它就绪后再试");
+}
+
 constexpr const char* kSendGraphErrorEn = "send graph error";
 constexpr const char* kSendGraphErrorZh = "切割机图形发送失败";
 constexpr const char* kZeroErrorEn = "set zero error";
@@ -150,8 +178,7 @@ int CvornDoc::StartCut() {
         return 1;
     }
     if (cutsts() != 3 || bprintcut() != 0) {
-        const std::string st = vorn::c_format(" cutsts=%d, bprintcut=%d", cutsts(), bprintcut());
-        box_in_language("cutter is no ready" + st, kReadyZh + st);
+        cutter_not_ready(cutsts(), bprintcut());
         return 1;
     }
     vorn::sleep_ms(20);
@@ -405,8 +432,7 @@ int print_beside(CvornDoc& doc, Cengine& e, int head, int kind, bool cut) {
         }
     }
     if (!ready()) {
-        const std::string st = vorn::c_format(" cutsts=%d, bprintcut=%d", cutsts(), bprintcut());
-        box_in_language("cutter is not ready" + st, kReadyZh + st);
+        cutter_not_ready(cutsts(), bprintcut());
         return 1;
     }
     if (cut) {
@@ -454,8 +480,7 @@ int print_beside(CvornDoc& doc, Cengine& e, int head, int kind, bool cut) {
         }
     }
     if (!ready()) {
-        const std::string st = vorn::c_format(" cutsts=%d", cutsts());
-        box_in_language("cutter is not ready " + st, kReadyZh + st);
+        cutter_not_ready(cutsts(), bprintcut());
         return 1;
     }
     const std::string sw = cut ? "cmd(1051)" : "cmd(1050)";

@@ -49,7 +49,8 @@ void CvornDoc::OnMachineParam() {
 void CvornDoc::OnMachineRegister() {
     Cengine& e = theEngine;
     if (e.m_language >= 2) {
-        vorn::message_box("language error! please set Chinese");
+        vorn::message_box("the register editor is in Chinese only: choose Chinese as 'language' in the options (P), "
+                          "then open it again");
         return;
     }
     if (!register_firmware_ok(e.m_board_date))

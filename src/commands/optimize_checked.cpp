@@ -7,6 +7,7 @@
 #include "machine/feedback.h"
 #include "platform/operator.h"
 #include "platform/text.h"
+#include "platform/own_texts.h"
 #include "platform/ticks.h"
 
 void CvornDoc::bind_doc_executor_commands() { bind_commands({{32773, &CvornDoc::OnOptimizeChecked}}); }
@@ -18,7 +19,7 @@ void CvornDoc::OnOptimizeChecked() {
     e.end_edit(1);
     RecordOperation(1097, 0.0, 0);
     const auto ms = static_cast<int>(static_cast<uint32_t>(vorn::ticks_ms() - start));
-    m_message = vorn::c_format(e.m_language > 1 ? "optimize Tick: %d   " : "优化耗费时间 Tick: %d   ", ms);
+    m_message = vorn::own_format(vorn::Own::optimise_took, ms);
     show_output_line(m_message);
     UpdateAllViews();
     if (vorn::Operator* o = vorn::the_operator()) o->focus_view();

@@ -278,7 +278,7 @@ void CvornDoc::OnLinkShortGap() {
     Command c;
     c.dialog = &d;
     c.values = {raw_field(&e.m_link_gap, "连接距离", "link dist", 4041), raw_field(&e.m_link_angle, "最大拐角度数", "max angle", 4042)};
-    c.checks = {box("线条不能反向no reverse", "线条不能反向no reverse", 1)};
+    c.checks = {box("线条不能反向no reverse", "no reverse", 1)};
     c.operation = [&e](const std::vector<int>& k) {
         if (vorn::Operator* o = vorn::the_operator()) o->focus_view();
         const double a = radians(e.m_link_angle);

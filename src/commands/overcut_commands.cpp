@@ -83,7 +83,7 @@ void CvornDoc::corner_overcut_command(bool selected) {
     Command c;
     c.dialog = &d;
     c.values = {overcut_dist(), raw_field(&e.m_overcut_angle, "最大补偿角度(外角)", "max ang")};
-    c.checks = {box("只处理选中的only sel", "只处理选中的only sel", selected, selected)};
+    c.checks = {box("只处理选中的only sel", "only sel", selected, selected)};
     c.operation = [&e](const std::vector<int>& k) { e.corner_overcut(k[0]); };
     c.edit_tag = 410;
     c.cancel_redraws = true;

@@ -18,6 +18,7 @@
 #include "platform/files.h"
 #include "platform/message.h"
 #include "platform/operator.h"
+#include "platform/own_texts.h"
 #include "platform/text.h"
 #include "platform/ticks.h"
 #include "platform/write_report.h"
@@ -49,7 +50,7 @@ int count_closed_pieces(const Cengine& e) {
 // goes on. Both languages say both halves; the Chinese of the unpaged Y warnings has always
 // had a space before the side.
 void warn_side(const char* side, const char* zh_gap = "") {
-    box_in_language(vorn::c_format(" out of range %s: the part outside will not be sent", side),
+    box_in_language(vorn::c_format("out of range %s: the part outside will not be sent", side),
                     vorn::c_format("有图形超出范围%s%s,超出部分不会发送", zh_gap, side));
 }
 
@@ -395,8 +396,12 @@ int CvornDoc::SendToMachine(int head, int transport) {
     if (e.m_auto_save_after_send && e.m_instance_mode == 0) {
         if (e.m_job_name.empty()) e.m_job_name = "temp";
         // Without today's folders the job copy is left out and the line goes to the day folder
-        // kept from the last time they were made; with none kept, the line is left out too.
-        if (MakeLogFolders() == 0) {
+        // kept from the last time they were made; with none kept, the line is left out too. The
+        // box that names the folder and the reason says which.
+        const std::string then = m_log_dirs[2].empty()
+                                     ? vorn::own_text(vorn::Own::log_copy_left_out)
+                                     : vorn::own_format(vorn::Own::log_copy_left_out_kept, m_log_dirs[2].c_str());
+        if (MakeLogFolders(then) == 0) {
             const std::string copy = job_copy_path(*this, e);
             const bool ok = e.write_pce(copy, e.m_pce_version, 0) == 0;
             vorn::write_reported(copy, ok, errno);
@@ -405,9 +410,7 @@ int CvornDoc::SendToMachine(int head, int transport) {
             if (!ok && std::filesystem::file_size(copy, ec) == 0 && !ec) std::filesystem::remove(copy, ec);
         }
     }
-    if (e.m_auto_save_after_send && e.m_instance_mode == 0 && m_log_dirs[2].empty()) {
-        show_status(e.lang_text("send log not written: no log folder", "发送日志没有写入: 没有日志文件夹"), 0);
-    } else if (e.m_auto_save_after_send && e.m_instance_mode == 0) {
+    if (e.m_auto_save_after_send && e.m_instance_mode == 0 && !m_log_dirs[2].empty()) {
         std::time_t now = std::time(nullptr);
         std::tm t{};
         localtime_r(&now, &t);

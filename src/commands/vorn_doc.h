@@ -115,8 +115,9 @@ public:
 
     // The send driver: head 0..4, transport 0 network, 1 U-disk file, 2 USB.
     int SendToMachine(int head, int transport);
-    // The year, month and day log folders of today; 0 made, 1..4 the folder that failed.
-    int MakeLogFolders();
+    // The year, month and day log folders of today; 0 made, 1..4 the folder that failed, named
+    // in a box with the system's reason and then, what is left out for it.
+    int MakeLogFolders(const std::string& then = {});
     std::string m_log_dirs[3];
     std::string m_copy_job, m_copy_path;  // the job whose day-folder copy is m_copy_path
     // A line in the day's send log for a file that did not go out: en / zh say what happened.

@@ -78,7 +78,12 @@ int Cengine::set_bitmap_work_rect() {
     double* ax = m_bmp_corners_a;
     double* ay = m_bmp_corners_b;
     if (n == 1) {
-        if (m_bmp_show_style > 1) return refuse("bmp showtype can not > 1 ", "图片显示模式不对 不能大于1 ");
+        if (m_bmp_show_style > 1)
+            return refuse(vorn::c_format("a frame of 4 or 5 points sets the picture's work area only with 'bmp show "
+                                         "style' 0 or 1 (it is %d now): change it there first",
+                                         m_bmp_show_style).c_str(),
+                          vorn::c_format("四或五点的框线只在 图片显示方式 为0或1时设定图片工作区 (现在是%d): 请先修改",
+                                         m_bmp_show_style).c_str());
         const Cpline& pl = *sel[0];
         if (pl.count() != 4 && pl.count() != 5)
             return refuse("need 4 or 5 points line", "线条错误,需要4或5点线条 ");
@@ -96,7 +101,13 @@ int Cengine::set_bitmap_work_rect() {
         message(t.c_str(), t.c_str());
         return 0;
     }
-    if (m_bmp_show_style != 11) return refuse("bmp showtype !=11 gdiplus", "图片显示模式不对 !=11 gdiplus模式");
+    if (m_bmp_show_style != 11)
+        return refuse(vorn::c_format("set bmp work rect takes one selected frame of 4 or 5 points ('bmp show style' 0 "
+                                     "or 1), or two selected lines of 2 points ('bmp show style' 11; it is %d now)",
+                                     m_bmp_show_style).c_str(),
+                      vorn::c_format("设定图片工作区需要选中一条4或5点的框线 (图片显示方式为0或1), "
+                                     "或者选中两条两点线 (图片显示方式为11, 现在是%d)",
+                                     m_bmp_show_style).c_str());
     if (n != 2) return refuse("please select only two line", "先选中两条线 ");
     for (const Cpline* pl : sel)
         if (pl->count() != 2) return refuse("need two points line", "线条错误,需要两点线条 ");

@@ -228,7 +228,7 @@ int Cengine::query_ms2(int head) {
         store_block(m_head_status[std::clamp(head, 1, 4) - 1], v, 15, 100.0);
         mirror_head1(*this);
     }
-    if (m_run_display && at(v, 12) <= 0) return no_graphics(*this, head, head == 2 ? " graph error: machine 2 holds no drawing" : " graph error: machine 1 holds no drawing",
+    if (m_run_display && at(v, 12) <= 0) return no_graphics(*this, head, head == 2 ? "graph error: machine 2 holds no drawing" : "graph error: machine 1 holds no drawing",
                        head == 2 ? "机器2里面没图形" : "机器1里面没图形");
     return 0;
 }
@@ -251,7 +251,7 @@ int Cengine::query_msg(int head) {
         store_block(m_head_status[std::clamp(head, 1, 4) - 1], v, 13, 100.0);
         mirror_head1(*this);
     }
-    if (m_run_display && at(v, 12) <= 0) return no_graphics(*this, head, head == 2 ? " graph error: machine 2 holds no drawing" : " graph error: machine 1 holds no drawing",
+    if (m_run_display && at(v, 12) <= 0) return no_graphics(*this, head, head == 2 ? "graph error: machine 2 holds no drawing" : "graph error: machine 1 holds no drawing",
                        head == 2 ? "机器2里面没图形" : "机器1里面没图形");
     return 0;
 }
@@ -289,7 +289,7 @@ int Cengine::query_msg_old(int head) {
         b.w[12] = at(v, 2);
         mirror_head1(*this);
     }
-    if (at(v, 2) <= 0) return no_graphics(*this, head, " graph error: the machine holds no drawing", "机器里面没图形");
+    if (at(v, 2) <= 0) return no_graphics(*this, head, "graph error: the machine holds no drawing", "机器里面没图形");
     return 0;
 }
 
@@ -317,7 +317,7 @@ int Cengine::query_sts(int head) {
 
 int Cengine::query_idx(int head) {
     if (m_pieces.empty()) {
-        message(" graph error", "没图形");
+        message("graph error: the drawing is empty", "没图形");
         return -100;
     }
     MachineQuery q = status_query(*this, "idx", head, 0, 50, 80, "idx", 10);
@@ -342,7 +342,7 @@ int Cengine::query_idx(int head) {
         b.idx4 = at(v, 4);
         mirror_head1(*this);
     }
-    if (at(v, 2) <= 0) return no_graphics(*this, head, head == 2 ? " graph error: machine 2 holds no drawing" : " graph error: machine 1 holds no drawing",
+    if (at(v, 2) <= 0) return no_graphics(*this, head, head == 2 ? "graph error: machine 2 holds no drawing" : "graph error: machine 1 holds no drawing",
                        head == 2 ? "机器2里面没图形" : "机器1里面没图形");
     return 0;
 }
@@ -370,7 +370,7 @@ int Cengine::query_pg0() {
         message("format error! pg0", "format error! pg0验证格式不对");
     }
     if (!reply.empty())
-        show_output_line(vorn::c_format("recv pg:%d; ", static_cast<int>(reply.size())) + (link_is_tcp() ? reply : std::string()));
+        show_output_line(vorn::c_format("recv pg:%d; ", static_cast<int>(reply.size())) + (link_is_tcp() ? vorn::printable(reply) : std::string()));
     if (r != 0) return r;
     m_machine_page = at(v, 0);
     for (auto& f : m_head_timeout) f = 0;
@@ -429,7 +429,7 @@ int Cengine::read_register(int reg, int* value, int local_port, int head, int qu
             "将会取消勾选发送到wex,除非把特殊处理改成13");
     }
     if (!reply.empty())
-        show_output_line(vorn::c_format("recv greg:%d; ", static_cast<int>(reply.size())) + (link_is_tcp() ? reply : std::string()));
+        show_output_line(vorn::c_format("recv greg:%d; ", static_cast<int>(reply.size())) + (link_is_tcp() ? vorn::printable(reply) : std::string()));
     if (r != 0) return r;
     *value = at(v, 1);
     for (auto& f : m_head_timeout) f = 0;

@@ -372,6 +372,7 @@ int Cengine::transfer_job(bool binary, int mode, int head, double dx, double dy)
     Notes notes;
     RepeatedLine repeated;
     int result = 0;
+    bool was_stopped = false;
     {
         std::unique_lock<std::recursive_mutex> lock(m_link_lock);
         m_link_busy = 1;
@@ -500,6 +501,7 @@ int Cengine::transfer_job(bool binary, int mode, int head, double dx, double dy)
         // broken one is, and the job is never reported sent.
         auto stopped = [&] {
             if (!vorn::stop_requested()) return false;
+            was_stopped = true;
             close_all();
             notes.add("error 008: sending stopped, the job was not sent completely",
                       "error 008: 发送已停止, 作业没有发送完整");
@@ -509,8 +511,8 @@ int Cengine::transfer_job(bool binary, int mode, int head, double dx, double dy)
         if (result == 0) stopped();
 
         if (result == 0) {
-            m_send_message = binary ? lang_text("start sned to net", "开始发送图形 (二进制格式发送) ")
-                                    : lang_text("start sned to net ", "开始发送图形 (文本格式发送) ");
+            m_send_message = binary ? lang_text("start send (binary) to ", "开始发送图形 (二进制格式发送) ")
+                                    : lang_text("start send to ", "开始发送图形 (文本格式发送) ");
             show_output_line(m_send_message + addr);
         }
 
@@ -624,17 +626,17 @@ int Cengine::transfer_job(bool binary, int mode, int head, double dx, double dy)
                 if (got > 0 && !binary) {
                     if (len > 50) verbose = true;
                     set_counts(m_send_message, "recvidx:", {k, len});
-                    if (verbose) show_output_line(m_send_message + reply);
+                    if (verbose) show_output_line(m_send_message + vorn::printable(reply));
                 }
                 if (got > 0 && reply == want) break;
                 unsettled = true;
                 if (got == 0) {
                     repeated.show("lost", vorn::c_format("lost at: %d, %d", k, tries));
                 } else {
-                    repeated.show("dismatch", vorn::c_format("dismatch at: %d, %d; ", k, tries) + reply);
+                    repeated.show("dismatch", vorn::c_format("dismatch at: %d, %d; ", k, tries) + vorn::printable(reply));
                     if (!binary && reply == kNoStartFlag) {
                         close_udp();
-                        std::string t = packet_text(pkt, binary) + "\n" + reply;
+                        std::string t = packet_text(pkt, binary) + "\n" + vorn::printable(reply);
                         notes.add(t, t);
                         notes.add("error 010: check graph error!", "error 010: 反馈错误,请查看机器提示信息");
                         result = 10;
@@ -686,13 +688,13 @@ int Cengine::transfer_job(bool binary, int mode, int head, double dx, double dy)
             }
             if (got > 0 && !binary) {
                 m_send_message = vorn::c_format("recv end:%d; ", len);
-                if (verbose) show_output_line(m_send_message + reply);
+                if (verbose) show_output_line(m_send_message + vorn::printable(reply));
             }
             if (got > 0 && reply == (page ? "pageok" : "endok")) break;
             if (got == 0) {
                 m_send_message = vorn::c_format(page ? "lost page : %d" : "lost end : %d", tries);
             } else {
-                m_send_message = vorn::c_format(page ? "dismatch page at: %d " : "dismatch end at: %d ", tries) + reply;
+                m_send_message = vorn::c_format(page ? "dismatch page at: %d " : "dismatch end at: %d ", tries) + vorn::printable(reply);
             }
             show_status(m_send_message, 0);
             if (++tries >= kTransferTries) {
@@ -741,6 +743,13 @@ int Cengine::transfer_job(bool binary, int mode, int head, double dx, double dy)
             m_send_message += vorn::c_format(m_language > 1 ? " head %d" : " 机头 %d", hi + 1);
             show_output_line(m_send_message);
         }
+    }
+    // The status line ends the send with its outcome, which stays on screen once its box is
+    // closed (the last line was "start send ..." or a packet's count).
+    if (result != 0) {
+        repeated.flush();
+        show_output_line(was_stopped ? vorn::own_text(vorn::Own::send_stopped)
+                                     : vorn::own_format(vorn::Own::send_failed, result));
     }
     for (auto& m : notes.v) message(m.first.c_str(), m.second.c_str());
     return result;

@@ -5,6 +5,7 @@
 
 #include "platform/own_texts.h"
 #include "platform/status.h"
+#include "platform/text.h"
 
 namespace vorn {
 namespace {
@@ -18,11 +19,13 @@ int default_answer(int style) { return style == kMsgYesNo ? kAnswerNo : kAnswerO
 
 }  // namespace
 
-int message_box(const std::string& text, int style) {
+int message_box(const std::string& shown, int style) {
     if (auto* held = held_output()) {
-        held->push_back({HeldItem::message, text, style});
+        held->push_back({HeldItem::message, shown, style});
         return default_answer(style);
     }
+    // As the status lines: a box or standard error shows only printable text.
+    const std::string text = printable(shown, Breaks::kept);
     MessageSink* sink;
     {
         std::lock_guard<std::mutex> lock(g_mutex);

@@ -73,10 +73,19 @@ const OwnText kOwnTexts[] = {
     {"/q ends the run only in instance mode 2 ('instance' = 'only last one'); this run keeps watching the hot "
      "folder",
      "/q 只在实例模式 2 ('实例' = '只保留最后一个') 时结束运行; 这次运行会继续监视热文件夹"},
+    {", unless its file cannot be read: then it ends at once with status 3", ", 除非文件不能读取: 那时立即结束, 退出状态 3"},
     {"; the feedback log is now off (the settings switch it on again)", "; 反馈日志已关闭 (可在参数设置中重新打开)"},
     {"%d network (recv) time out! reading the head's information, the network failed or timed out: continuous cutting "
      "has ended",
      "获取横梁%d信息时,网络不通或超时,导致退出连版切割"},
+    {"optimisation took %d ms", "优化耗时 %d 毫秒"},
+    {"the flow ran in %d ms", "执行流程耗时 %d 毫秒"},
+    {"send stopped: the job was not sent completely", "发送已停止: 作业没有发送完整"},
+    {"send failed (error %03d): the job was not sent completely", "发送失败 (error %03d): 作业没有发送完整"},
+    {"cannot make the log folder %s: %s", "不能创建日志文件夹 %s: %s"},
+    {"; the job copy and the send log line of this send are left out", "; 这次发送的作业副本和发送日志都没有写入"},
+    {"; the job copy of this send is left out, its send log line goes to %s",
+     "; 这次发送的作业副本没有写入, 发送日志写入 %s"},
 };
 static_assert(sizeof kOwnTexts / sizeof kOwnTexts[0] == static_cast<size_t>(Own::count),
               "one pair of texts for every Own");

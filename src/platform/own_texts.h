@@ -45,8 +45,16 @@ enum class Own : int {
     program_dir_read_only,   // %s: the folder
     lock_failed,             // %s %s: the lock file, the reason
     quit_needs_mode_2,
+    quit_unless_unreadable,  // added to quit_needs_mode_2 when a file is to open
     feedback_log_off,        // added to a failed write of the feedback log
     head_silent_run_ended,   // %d: the head
+    optimise_took,           // %d: milliseconds
+    flow_took,               // %d: milliseconds
+    send_stopped,
+    send_failed,             // %d: the error's number
+    log_folder_failed,       // %s %s: the folder, the reason
+    log_copy_left_out,       // added to log_folder_failed on a send: the copy and the log line
+    log_copy_left_out_kept,  // %s: the same, the send log going to the day folder kept
     count
 };
 

@@ -7,6 +7,7 @@
 
 #include "platform/message.h"
 #include "platform/own_texts.h"
+#include "platform/text.h"
 
 namespace vorn {
 namespace {
@@ -23,7 +24,7 @@ std::vector<HeldItem>* held_output() { return t_held; }
 
 void set_status_subject(const std::string& name) {
     std::lock_guard<std::mutex> lock(g_subject_mutex);
-    g_subject = name;
+    g_subject = printable(name);
 }
 
 std::string status_subject_prefix() {
@@ -44,12 +45,14 @@ StatusSink* set_status_sink(StatusSink* sink) { return g_status_sink.exchange(si
 
 bool has_status_sink() { return g_status_sink.load() != nullptr; }
 
+// Every line passes here on its way to the window and standard error: a machine's reply or a
+// file's name inside it cannot act on a terminal or leave a byte the window cannot show.
 void status_pane(int pane, const std::string& text) {
-    if (StatusSink* s = g_status_sink.load()) s->set_pane(pane, text);
+    if (StatusSink* s = g_status_sink.load()) s->set_pane(pane, printable(text, Breaks::kept));
 }
 
 void status_list_line(int list, const std::string& text) {
-    if (StatusSink* s = g_status_sink.load()) s->insert_line(list, text);
+    if (StatusSink* s = g_status_sink.load()) s->insert_line(list, printable(text, Breaks::kept));
 }
 
 void RecordingStatus::set_pane(int pane, const std::string& text) {

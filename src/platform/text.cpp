@@ -250,6 +250,55 @@ std::string cut_utf16_units(std::string_view utf8, size_t max_units) {
     return std::string(utf8.substr(0, std::min(i, utf8.size())));
 }
 
+std::string printable(std::string_view bytes, Breaks breaks) {
+    std::string out;
+    out.reserve(bytes.size());
+    auto escape = [&](unsigned char c) {
+        static const char kHex[] = "0123456789abcdef";
+        out += "\\x";
+        out += kHex[c >> 4];
+        out += kHex[c & 15];
+    };
+    for (size_t i = 0; i < bytes.size();) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        if (c < 0x80) {
+            const bool kept_break = breaks == Breaks::kept && (c == '\n' || c == '\t');
+            if ((c < 0x20 || c == 0x7f) && !kept_break) escape(c);
+            else out += static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        // The length of a well-formed sequence starting here, 0 when it is not one (overlong
+        // forms, surrogates and code points past U+10FFFF included).
+        size_t len = 0;
+        uint32_t cp = 0;
+        if (c >= 0xC2 && c <= 0xDF) len = 2, cp = c & 0x1F;
+        else if (c >= 0xE0 && c <= 0xEF) len = 3, cp = c & 0x0F;
+        else if (c >= 0xF0 && c <= 0xF4) len = 4, cp = c & 0x07;
+        for (size_t k = 1; k < len; ++k) {
+            const auto b = i + k < bytes.size() ? static_cast<unsigned char>(bytes[i + k]) : 0;
+            if ((b & 0xC0) != 0x80) {
+                len = 0;
+                break;
+            }
+            cp = (cp << 6) | (b & 0x3F);
+        }
+        if (len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) len = 0;
+        if (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) len = 0;
+        if (len == 0) {
+            out += "\xEF\xBF\xBD";  // U+FFFD
+            ++i;
+        } else if (cp < 0xA0) {
+            for (size_t k = 0; k < len; ++k) escape(static_cast<unsigned char>(bytes[i + k]));
+            i += len;
+        } else {
+            out.append(bytes.substr(i, len));
+            i += len;
+        }
+    }
+    return out;
+}
+
 std::string csv_field(std::string_view text) {
     std::string out;
     out.reserve(text.size() + 2);

@@ -44,6 +44,14 @@ bool iends_with(std::string_view s, std::string_view suffix);
 // fields and buffers of a fixed number of units).
 std::string cut_utf16_units(std::string_view utf8, size_t max_units);
 
+// Bytes from a machine or a file as a message or a log may show them: a control byte (and each
+// byte of a C1 control) as "\xNN", a byte that is not part of valid UTF-8 as U+FFFD, so a
+// peer's escape sequences never act on a terminal or a log viewer. With lines kept, line
+// breaks and tabs stay (the program's own texts of several lines); a peer's text is shown
+// without, so it cannot start a line of its own.
+enum class Breaks : int { escaped, kept };
+std::string printable(std::string_view bytes, Breaks breaks = Breaks::escaped);
+
 // One field of a CSV log line: between double quotes, a quote inside doubled; a line break
 // stays inside the quotes, so text from a file name can never start a row of its own.
 std::string csv_field(std::string_view text);

@@ -193,7 +193,7 @@ int RegisterSet::Query(const std::string& number_text) {
         m_note = register_table()[static_cast<size_t>(n)].desc;
         return 0;
     }
-    if (r == -2) say(reply + "\n\n主板程序太老,请升级到6240911以后的程序");
+    if (r == -2) say(vorn::printable(reply) + "\n\n主板程序太老,请升级到6240911以后的程序");
     else if (r == -9 || r == 1) say(reply);
     return 1;
 }

@@ -146,7 +146,7 @@ TEST_F(FileHistoryTest, UnwritableStoreSwitchesTheHistoryOffAndSaysSo) {
         EXPECT_EQ(theEngine.m_history_on, 0);
         ASSERT_FALSE(sink.shown.empty());
         if (!c.made) {
-            EXPECT_EQ(sink.shown[0].text, "Couldn't create log directory.");
+            EXPECT_EQ(sink.shown[0].text, "cannot make the log folder " + c.folder + ": " + c.reason);
         }
         EXPECT_EQ(sink.shown.back().text, "cannot write " + c.folder + "history.new: " + c.reason +
                                               "; the file history is now off (the history page switches it on again)");

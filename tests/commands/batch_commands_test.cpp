@@ -74,13 +74,16 @@ TEST_F(BatchCommandsTest, PlainPathKeepsRecordingAndShowsTheTime) {
     EXPECT_EQ(theEngine.m_flow_recording, 1);
     EXPECT_EQ(op.recording_stops, 0);
     EXPECT_NEAR(width(), 10, 1e-6);
-    auto panes = status.panes();
-    ASSERT_FALSE(panes.empty());
-    const std::string t = panes.back().text, head = "optimize Tick: ";
-    ASSERT_GT(t.size(), head.size() + 3) << t;
-    EXPECT_EQ(t.substr(0, head.size()), head);
-    EXPECT_EQ(t.substr(t.size() - 3), "   ");
-    EXPECT_EQ(t.substr(head.size(), t.size() - head.size() - 3).find_first_not_of("0123456789"), std::string::npos) << t;
+    // The line carries the time, as every status line does, and reaches the general list.
+    auto lines = status.lines();
+    ASSERT_FALSE(lines.empty());
+    const std::string t = lines.back().text, head = "] optimisation took ";
+    const size_t at = t.find(head);
+    ASSERT_EQ(at, 9u) << t;
+    EXPECT_EQ(t[0], '[');
+    EXPECT_EQ(t.substr(t.size() - 3), " ms");
+    EXPECT_EQ(t.substr(at + head.size(), t.size() - at - head.size() - 3).find_first_not_of("0123456789"), std::string::npos) << t;
+    EXPECT_EQ(status.panes().back().text, t);
     theEngine.m_flow_recording = 0;
 }
 

@@ -243,7 +243,10 @@ TEST_F(CompanionTest, BitmapWorkRectFromTheSelection) {
     e.end_edit(1);
     e.reset_undo();
     doc.OnCommand(33470);
-    EXPECT_EQ(last_message(), "bmp showtype !=11 gdiplus");  // nothing selected
+    // Nothing selected: the refusal names both ways of setting the rectangle.
+    EXPECT_EQ(last_message(),
+              "set bmp work rect takes one selected frame of 4 or 5 points ('bmp show style' 0 or 1), or two selected "
+              "lines of 2 points ('bmp show style' 11; it is 0 now)");
     EXPECT_FALSE(saved());
     e.m_pieces[0]->select(1);
     e.end_edit(1);

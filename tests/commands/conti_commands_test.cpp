@@ -396,6 +396,28 @@ TEST_F(ContiCommandsTest, PrintCutContinueSendsTheFirstPage) {
     g_job_start_timing = JobStartTiming{};
 }
 
+// "print+cut++" with paging off: the first page's refusal is the one box, in the operator's
+// language; a second "page error" after it said nothing more and, in Chinese, was English.
+TEST_F(ContiCommandsTest, PrintCutContinueWithoutPagingShowsOneBox) {
+    MachineSim sim(heads(1));
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    Cengine& e = theEngine;
+    add_rect(100, 100, 300, 300, 2);
+    for (int language : {2, 1}) {
+        SCOPED_TRACE(language);
+        e.m_language = language;
+        e.m_paging_on = 0;
+        e.m_page_step = 0;
+        m_msgs.shown.clear();
+        doc.OnPrintCutContinue();
+        ASSERT_EQ(m_msgs.shown.size(), 1u) << last_message();
+        EXPECT_EQ(last_message(), language > 1 ? "page is not open" : "分页功能没打开");
+        EXPECT_TRUE(sim.requests().empty());
+        EXPECT_EQ(e.m_conti_cutting, 0);
+    }
+    e.m_language = 2;
+}
+
 // Print config: a type other than 0 or 2 is refused while a valid pen is stored, a number no
 // int holds is refused by the conversion, and the settings are saved after OK. Without the
 // ask-parameters switch nothing is asked.

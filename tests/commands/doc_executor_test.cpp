@@ -14,10 +14,10 @@
 
 namespace {
 
-// head, then the milliseconds, then three blanks.
-bool is_tick_line(const std::string& s, const std::string& head) {
-    if (!s.starts_with(head) || !s.ends_with("   ")) return false;
-    const std::string ms = s.substr(head.size(), s.size() - head.size() - 3);
+// head, then the milliseconds, then tail.
+bool is_tick_line(const std::string& s, const std::string& head, const std::string& tail) {
+    if (!s.starts_with(head) || !s.ends_with(tail)) return false;
+    const std::string ms = s.substr(head.size(), s.size() - head.size() - tail.size());
     return !ms.empty() && ms.find_first_not_of("0123456789") == std::string::npos;
 }
 
@@ -301,7 +301,7 @@ TEST_F(DocExecutorTest, OptimizeRecordsOnceAndReportsItsTime) {
     EXPECT_EQ(op.recording_stops, 1);
     EXPECT_EQ(op.redraws, 1);
     EXPECT_EQ(op.focus, 1);
-    EXPECT_TRUE(is_tick_line(doc.m_message, "optimize Tick: "));
+    EXPECT_TRUE(is_tick_line(doc.m_message, "optimisation took ", " ms"));
     auto lines = status.lines();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_TRUE(lines[0].text.ends_with("] " + doc.m_message));
@@ -310,7 +310,7 @@ TEST_F(DocExecutorTest, OptimizeRecordsOnceAndReportsItsTime) {
     e.m_language = 1;
     ASSERT_TRUE(doc.OnCommand(32773));
     EXPECT_EQ(e.m_flows[0].rows, 1);
-    EXPECT_TRUE(is_tick_line(doc.m_message, "优化耗费时间 Tick: "));
+    EXPECT_TRUE(is_tick_line(doc.m_message, "优化耗时 ", " 毫秒"));
     EXPECT_EQ(status.lines().size(), 2u);
 }
 

@@ -205,7 +205,8 @@ TEST_F(FileMachineCommandsTest, RegisterEditorLanguageAndFirmware) {
     // In English the editor, which exists only in Chinese, is refused.
     theEngine.m_language = 2;
     doc.OnMachineRegister();
-    EXPECT_EQ(last_message(), "language error! please set Chinese");
+    EXPECT_EQ(last_message(), "the register editor is in Chinese only: choose Chinese as 'language' in the options (P), "
+                              "then open it again");
     EXPECT_EQ(op.register_editors, 0);
 
     struct Case {

@@ -118,17 +118,25 @@ TEST_F(JobStartsTest, CutRefusesAStateOtherThanReady) {
     MachineSim sim(heads(1));
     ASSERT_TRUE(sim.ok()) << sim.error();
     add_rect(100, 100, 300, 200, 2);
+    // The refusal says what the cutter reports and what to do, in words, in either language.
     struct Case {
-        int cutsts, bprintcut, zero_error;
+        int cutsts, bprintcut, zero_error, language;
         std::string message;
     } cases[] = {
-        {7, 0, 0, "cutter is no ready cutsts=7, bprintcut=0"},
-        {6, 0, 0, "cutter is no ready cutsts=6, bprintcut=0"},
-        {3, 1, 0, "cutter is no ready cutsts=3, bprintcut=1"},
-        {3, 0, 1, "set zero error"},
+        {0, 0, 0, 2, "the cutter is not ready: it reports it is not cutting; make it ready at the machine and try again"},
+        {0, 0, 0, 0, "切割机没有准备好: 它报告没有在切割; 请在机器上让它就绪后再试"},
+        {7, 0, 0, 2, "the cutter is not ready: it is paused; make it ready at the machine and try again"},
+        {6, 0, 0, 1, "切割机没有准备好: 它正在切割; 请在机器上让它就绪后再试"},
+        {3, 1, 0, 2,
+         "the cutter is not ready: it still waits to print before it cuts; make it ready at the machine and try again"},
+        {42, 0, 0, 2,
+         "the cutter is not ready: it reports a state it does not name (42); make it ready at the machine and try "
+         "again"},
+        {3, 0, 1, 2, "set zero error"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
+        theEngine.m_language = c.language;
         SimStatus st = ready(c.cutsts);
         st.values[22] = c.bprintcut;
         st.values[26] = c.zero_error;

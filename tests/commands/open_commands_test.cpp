@@ -474,7 +474,7 @@ TEST_F(OpenCommandsTest, OpenLogDirAsksTheDesktopOnce) {
     e.m_log_path = ".\\blocked\\log\\";
     doc.OnCommand(kOpenLogDir);
     EXPECT_EQ(op.opened_folders.size(), 1u);
-    EXPECT_TRUE(sink.saw("Couldn't create log directory."));
+    EXPECT_TRUE(sink.saw("cannot make the log folder " + e.m_exe_dir + "blocked/log/: Not a directory"));
     EXPECT_EQ(op.focus, 2);
 }
 

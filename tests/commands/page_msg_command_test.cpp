@@ -50,15 +50,43 @@ TEST_F(ReadPageMsgTest, BringsBackTheDrawingAndPageOfTheLastRun) {
     EXPECT_EQ(selected_pieces(), (std::vector<int>{2, 3}));
 }
 
-// Without the run's drawing the one shown stays, and the run's page state is not laid on it.
+// Without the run's drawing the one shown stays, and the run's page state is not laid on it:
+// where no page was ever saved the message says so, in the operator's language; a drawing that
+// is there but cannot be read is named.
 TEST_F(ReadPageMsgTest, MissingDrawingKeepsTheOneShown) {
     Cengine& e = theEngine;
-    std::remove((e.m_log_dir + "lastpagepos.pce").c_str());
-    add_rect(0, 0, 5, 5);
-    doc.OnCommand(kReadPageMsg);
-    EXPECT_TRUE(sink.saw("open file failed\n\n" + e.m_log_dir + "lastpagepos.pce"));
-    EXPECT_EQ(e.piece_count(), 1);
-    EXPECT_EQ(e.m_now_page, -1);
+    const std::string path = e.m_log_dir + "lastpagepos.pce";
+    struct Case {
+        int language;
+        bool broken_file;
+        std::string said;
+    };
+    const Case cases[] = {
+        {2, false, "no page was saved yet: the drawing and its page are kept at each first page and next page"},
+        {1, false, "还没有保存过分页: 每次第一页和下一页时才保存图形和当前页"},
+        {2, true, path},  // the reader's own refusal, naming the file
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said);
+        std::remove(path.c_str());
+        if (c.broken_file) {
+            ASSERT_TRUE(vorn::make_dir(path));  // there, yet no file to read
+        }
+        e.new_document(nullptr);
+        e.m_language = c.language;
+        add_rect(0, 0, 5, 5);
+        sink.shown.clear();
+        doc.OnCommand(kReadPageMsg);
+        ASSERT_EQ(sink.shown.size(), 1u);
+        if (c.broken_file) {
+            EXPECT_NE(sink.shown[0].text.find(c.said), std::string::npos) << sink.shown[0].text;
+        } else {
+            EXPECT_EQ(sink.shown[0].text, c.said);
+        }
+        EXPECT_EQ(e.piece_count(), 1);
+        EXPECT_EQ(e.m_now_page, -1);
+        std::filesystem::remove_all(path);
+    }
     EXPECT_TRUE(doc.HasCommand(kReadPageMsg));
 }
 

@@ -103,7 +103,7 @@ TEST_F(SendCommandsTest, SendCountsWhatTheWorkAreaLeftOut) {
         const char* box;   // "" none
         const char* line;  // "" none
     } cases[] = {
-        {2, 1600, " out of range Y+: the part outside will not be sent",
+        {2, 1600, "out of range Y+: the part outside will not be sent",
          "sent in part, left out: 1 polylines (5 points) outside the work area"},
         {0, 1600, "有图形超出范围 Y+,超出部分不会发送", "部分发送, 未发送: 工作区外 1 条线 (5 个点)"},
         {2, 1400, "", ""},
@@ -467,7 +467,7 @@ TEST_F(SendCommandsTest, CutFromTheMenu) {
     const Case cases[] = {
         {2, 0, "cmd(1002)", nullptr},  // the inkjet start needs no ready cutter
         {0, 3, "cmd(1049)", nullptr},
-        {0, 7, nullptr, "cutter is no ready cutsts=7, bprintcut=0"},
+        {0, 7, nullptr, "the cutter is not ready: it is paused; make it ready at the machine and try again"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.print_type * 100 + c.cutsts);

@@ -218,12 +218,18 @@ TEST_F(WorkRectTest, RefusalsInBothLanguages) {
         const char* zh;
     };
     const Case cases[] = {
-        {2, {{{0, 0}, {100, 0}, {100, 50}, {0, 50}}}, "bmp showtype can not > 1 ", "图片显示模式不对 不能大于1 "},
+        {2, {{{0, 0}, {100, 0}, {100, 50}, {0, 50}}},
+         "a frame of 4 or 5 points sets the picture's work area only with 'bmp show style' 0 or 1 (it is 2 now): change "
+         "it there first",
+         "四或五点的框线只在 图片显示方式 为0或1时设定图片工作区 (现在是2): 请先修改"},
         {0, {{{0, 0}, {100, 0}, {100, 50}}}, "need 4 or 5 points line", "线条错误,需要4或5点线条 "},
         {0, {{{100, 0}, {0, 0}, {100, 50}, {0, 50}}}, "point 2 error", "第2点错误 "},
         {0, {{{0, 0}, {100, 60}, {100, 50}, {0, 50}}}, "point 3 error", "第3点错误 "},
         {0, {{{0, 0}, {100, 0}, {100, 50}, {120, 50}}}, "point 4 error", "第4点错误 "},
-        {0, {{{0, 0}, {10, 0}}, {{0, 0}, {0, 10}}}, "bmp showtype !=11 gdiplus", "图片显示模式不对 !=11 gdiplus模式"},
+        {0, {{{0, 0}, {10, 0}}, {{0, 0}, {0, 10}}},
+         "set bmp work rect takes one selected frame of 4 or 5 points ('bmp show style' 0 or 1), or two selected lines "
+         "of 2 points ('bmp show style' 11; it is 0 now)",
+         "设定图片工作区需要选中一条4或5点的框线 (图片显示方式为0或1), 或者选中两条两点线 (图片显示方式为11, 现在是0)"},
         {11, {}, "please select only two line", "先选中两条线 "},
         {11, {{{0, 0}, {10, 0}}, {{0, 0}, {0, 5}}, {{0, 0}, {0, 10}}}, "please select only two line",
          "先选中两条线 "},

@@ -490,7 +490,7 @@ TEST_F(ContiCutTest, NextPageHandedToTheLabelAndPrintStarts) {
     } cases[] = {
         {"label", 2, 0, "link label error, m_sockaccept = 0, m_sockcount=0",
          "machine label error: starting the labelling failed, continuous cutting has ended"},
-        {"print_and_cut", 0, 1, "cutter is not ready cutsts=0, bprintcut=0",
+        {"print_and_cut", 0, 1, "the cutter is not ready: it reports it is not cutting; make it ready at the machine and try again",
          "send error: starting the printer failed, continuous cutting has ended"},
     };
     for (const Case& c : cases) {

@@ -269,7 +269,7 @@ TEST_F(SendDriverTest, WorkAreaWarnings) {
         rect(10, 10, 100, 100);
         rect(200, 10, 300, c.max_y, 2);
         EXPECT_EQ(doc.SendToMachine(0, 1), 0);
-        EXPECT_EQ(m_msgs.saw(" out of range Y+: the part outside will not be sent"), c.warned);
+        EXPECT_EQ(m_msgs.saw("out of range Y+: the part outside will not be sent"), c.warned);
         EXPECT_TRUE(vorn::file_exists(theEngine.m_usb_dir + "ufile_0.ufl"));
     }
 }
@@ -282,11 +282,29 @@ TEST_F(SendDriverTest, EmptyDrawingAndLogFolders) {
     EXPECT_EQ(theEngine.m_log_dir, theEngine.m_exe_dir + "logfile/");
     EXPECT_TRUE(vorn::dir_exists(day_folder()));
     EXPECT_EQ(doc.MakeLogFolders(), 0);
-    // A log folder that cannot be made.
+    // A log folder that cannot be made is named with the system's reason, in the operator's
+    // language.
     ASSERT_TRUE(vorn::write_file_atomic(theEngine.m_exe_dir + "blocked", "x"));
-    theEngine.m_log_path = ".\\blocked\\";
-    EXPECT_EQ(doc.MakeLogFolders(), 1);
-    EXPECT_TRUE(m_msgs.saw("Couldn't create log directory."));
+    const std::string blocked = theEngine.m_exe_dir + "blocked/";
+    struct Case {
+        int language;
+        std::string log_path, said;
+    };
+    const Case cases[] = {
+        {2, ".\\blocked\\", "cannot make the log folder " + blocked + ": File exists"},
+        {1, ".\\blocked\\", "不能创建日志文件夹 " + blocked + ": File exists"},
+        {2, ".\\blocked\\log\\", "cannot make the log folder " + blocked + "log/: Not a directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said);
+        theEngine.m_language = c.language;
+        theEngine.m_log_path = c.log_path;
+        m_msgs.shown.clear();
+        EXPECT_EQ(doc.MakeLogFolders(), 1);
+        ASSERT_EQ(m_msgs.shown.size(), 1u);
+        EXPECT_EQ(m_msgs.shown[0].text, c.said);
+    }
+    theEngine.m_language = 2;
 }
 
 // The job's box goes to the machine only after more than 20000 points.
@@ -530,7 +548,8 @@ TEST_F(SendDriverTest, BeamCountMismatchesRefuseThePage) {
 
 // When the dated folders cannot be made, the job still goes out and the send log goes to the
 // day folder kept from the last send; the job copy is left out. With no day folder kept the
-// line is left out, with a note on the status line, and never lands under a bare name.
+// line is left out and never lands under a bare name. One box says so, naming the folder and
+// the system's reason: no second line follows it (it once did, in Chinese only).
 TEST_F(SendDriverTest, SendLogWithoutItsFolders) {
     vorn_test::MachineSim sim(heads(1));
     ASSERT_TRUE(sim.ok()) << sim.error();
@@ -539,13 +558,26 @@ TEST_F(SendDriverTest, SendLogWithoutItsFolders) {
     theEngine.m_job_name = "job";
     ASSERT_TRUE(vorn::write_file_atomic(theEngine.m_exe_dir + "blocked", "x"));
     theEngine.m_log_path = ".\\blocked\\";
-    EXPECT_EQ(doc.SendToMachine(0, 0), 0);
-    EXPECT_TRUE(m_msgs.saw("Couldn't create log directory."));
+    const std::string blocked = theEngine.m_exe_dir + "blocked/";
+    for (int language : {2, 0}) {
+        theEngine.m_language = language;
+        m_msgs.shown.clear();
+        const size_t lines_before = m_status.lines().size();
+        EXPECT_EQ(doc.SendToMachine(0, 0), 0);
+        ASSERT_EQ(m_msgs.shown.size(), 1u);
+        EXPECT_EQ(m_msgs.shown[0].text,
+                  language > 1 ? "cannot make the log folder " + blocked +
+                                     ": File exists; the job copy and the send log line of this send are left out"
+                               : "不能创建日志文件夹 " + blocked + ": File exists; 这次发送的作业副本和发送日志都没有写入");
+        const auto lines = m_status.lines();
+        for (size_t k = lines_before; k < lines.size(); ++k) {
+            EXPECT_EQ(lines[k].text.find("log"), std::string::npos) << lines[k].text;
+            EXPECT_EQ(lines[k].text.find("日志"), std::string::npos) << lines[k].text;
+        }
+    }
+    theEngine.m_language = 2;
     EXPECT_FALSE(vorn::file_exists("sendlog.csv"));
     EXPECT_EQ(sim.job(1).plines.size(), 1u);  // the job itself went out
-    bool noted = false;
-    for (const auto& l : m_status.panes()) noted = noted || l.text.find("send log not written") != std::string::npos;
-    EXPECT_TRUE(noted);
 
     theEngine.m_log_path = ".\\logfile\\";  // made: the line and the copy
     EXPECT_EQ(doc.SendToMachine(0, 0), 0);
@@ -556,7 +588,8 @@ TEST_F(SendDriverTest, SendLogWithoutItsFolders) {
     theEngine.m_log_path = ".\\blocked\\";  // not made again: the kept day folder takes the line
     m_msgs.shown.clear();
     EXPECT_EQ(doc.SendToMachine(0, 0), 0);
-    EXPECT_TRUE(m_msgs.saw("Couldn't create log directory."));
+    EXPECT_TRUE(m_msgs.saw("cannot make the log folder " + blocked +
+                           ": File exists; the job copy of this send is left out, its send log line goes to " + day));
     EXPECT_EQ(doc.m_log_dirs[2], day);
     std::string log;
     ASSERT_EQ(vorn::read_file(day + "sendlog.csv", &log), vorn::ReadResult::ok);

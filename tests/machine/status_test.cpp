@@ -267,7 +267,7 @@ TEST_F(StatusTest, LineIndexPageAndRegister) {
     theEngine.m_run_display = 1;
     EXPECT_EQ(theEngine.query_idx(1), 5);
     EXPECT_EQ(theEngine.m_run_display, 0);
-    EXPECT_TRUE(m_msgs.saw(" graph error"));
+    EXPECT_TRUE(m_msgs.saw("graph error: the drawing is empty"));
 }
 
 TEST_F(StatusTest, ProgressLookups) {

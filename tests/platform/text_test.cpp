@@ -130,3 +130,34 @@ TEST(Compare, CaseInsensitive) {
     EXPECT_FALSE(iends_with("plt", ".plt"));
     EXPECT_TRUE(iequals("Abc", "aBC"));
 }
+
+// Bytes of a peer or a file as a line shows them: control bytes and C1 controls escaped, bytes
+// that are no UTF-8 replaced, text (Chinese included) as it is; a line break only where kept.
+TEST(Printable, EscapesControlsAndReplacesBrokenUtf8) {
+    struct Case {
+        const char* name;
+        std::string in;
+        std::string escaped, kept;
+    };
+    const std::string fffd = "\xEF\xBF\xBD";
+    const Case cases[] = {
+        {"plain", "dismatch at: 3, 0; 12", "dismatch at: 3, 0; 12", "dismatch at: 3, 0; 12"},
+        {"chinese", "机器1里面没图形", "机器1里面没图形", "机器1里面没图形"},
+        {"escapes", "\x1b]0;t\x07\x1b[2J", "\\x1b]0;t\\x07\\x1b[2J", "\\x1b]0;t\\x07\\x1b[2J"},
+        {"line_break", "a\r\nb\tc", "a\\x0d\\x0ab\\x09c", "a\\x0d\nb\tc"},
+        {"nul_and_del", std::string("a\0b\x7f", 4), "a\\x00b\\x7f", "a\\x00b\\x7f"},
+        {"c1_control", "\xc2\x9b" "1m", "\\xc2\\x9b1m", "\\xc2\\x9b1m"},
+        {"invalid", "a\xff\xfe" "b", "a" + fffd + fffd + "b", "a" + fffd + fffd + "b"},
+        {"cut_sequence", "ab\xe4\xb8", "ab" + fffd + fffd, "ab" + fffd + fffd},
+        {"overlong_slash", "\xc0\xaf", fffd + fffd, fffd + fffd},
+        {"surrogate", "\xed\xa0\x80", fffd + fffd + fffd, fffd + fffd + fffd},
+        {"four_bytes", "\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},
+        {"past_unicode", "\xf4\x90\x80\x80", fffd + fffd + fffd + fffd, fffd + fffd + fffd + fffd},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(printable(c.in), c.escaped);
+        EXPECT_EQ(printable(c.in, Breaks::kept), c.kept);
+        EXPECT_EQ(printable(printable(c.in)), printable(c.in));  // already printable stays so
+    }
+}

@@ -876,7 +876,9 @@ bool MachineSim::job_message(int fd, bool tcp, int head, std::string_view wire, 
             }
         }
         ++m_job_messages;
-        if (fault == JobFault::no_start_flag || fault == JobFault::tcp_close || fault == JobFault::long_echo) take = false;
+        if (fault == JobFault::no_start_flag || fault == JobFault::tcp_close || fault == JobFault::long_echo ||
+            fault == JobFault::hostile_echo)
+            take = false;
         JobState& js = m_jobs[head - 1];
         const bool held = held_by_other(js, fd, tcp, from);
         if (!held) js.heard = vorn::ticks_ms();
@@ -943,6 +945,7 @@ bool MachineSim::job_message(int fd, bool tcp, int head, std::string_view wire, 
     case JobFault::no_echo: answer = false; break;
     case JobFault::no_start_flag: reply = "have not receive start flag"; break;
     case JobFault::long_echo: reply = std::string(60, '9'); break;
+    case JobFault::hostile_echo: reply = kHostileEcho; break;
     case JobFault::tcp_close:  // nothing was taken in
         if (tcp) close_conn(fd);
         return true;

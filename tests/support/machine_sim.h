@@ -48,7 +48,12 @@ enum class JobFault {
     no_endok,       // a trailer is not acknowledged
     long_echo,      // answered with 60 bytes that are no index (nothing taken in)
     echo_no_nul,    // acknowledged without the NUL after the index
+    hostile_echo,   // answered with terminal escapes, control bytes and invalid UTF-8 (nothing taken in)
 };
+
+// The reply of JobFault::hostile_echo: a title change, a screen clear, a colour, a bell, a line
+// break that would start a forged line, bytes that are no UTF-8 and a C1 control.
+inline constexpr char kHostileEcho[] = "\x1b]0;owned\x07\x1b[2J\x1b[31mred\r\nvorn: forged\xff\xfe\xc2\x9b" "1m";
 
 // One point of a received job, the transfer's offsets removed.
 struct SimPoint {

@@ -241,14 +241,25 @@ TEST(BatchFaults, ReadOnlyProgramFolderIsNamedAndItsLockNeverAssumed) {
 
 // "/q" quits only in instance mode 2; elsewhere the run goes on watching the hot folder, and a
 // script waited for ever. It is said at once, before the file is read; where "/q" will act, it
-// is not said.
+// is not said. The line also says that a file that cannot be read ends the run (status 3),
+// and it does.
 TEST(BatchFaults, QuitSwitchThatWillNotActSaysSoAtOnce) {
     const uint32_t ip = fault_ip(5);
     vorn_test::MachineSim sim(sim_options(ip));
     ASSERT_TRUE(sim.ok()) << sim.error();
     const std::string drawing = write(test_home() + "drawings/quit.plt", polyline_plt(4));
     const std::string line =
-        "/q ends the run only in instance mode 2 ('instance' = 'only last one'); this run keeps watching the hot folder";
+        "/q ends the run only in instance mode 2 ('instance' = 'only last one'); this run keeps watching the hot "
+        "folder, unless its file cannot be read: then it ends at once with status 3";
+    {
+        const std::string home = test_home() + "quit_unreadable";
+        write_settings(home, ip, 1, [](Csettings& s) { s.m_instance_mode = 0; });
+        ProgramRun run;
+        start(&run, home, {"/m", "/f", test_home() + "drawings/missing.plt", "/q"});
+        ASSERT_TRUE(run.wait(kRunMs)) << run.output();
+        EXPECT_EQ(run.code(), 3) << run.output();
+        EXPECT_EQ(count_of(run.output(), line), 1u) << run.output();
+    }
     for (int mode : {0, 1, 2}) {
         SCOPED_TRACE(mode);
         const std::string home = test_home() + "quit" + std::to_string(mode);

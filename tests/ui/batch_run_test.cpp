@@ -491,7 +491,7 @@ TEST(BatchRun, SignalStopsTheAfterOpenChain) {
         ProgramRun run;
         start(&run, home, {"/m", "/f", drawing, "/q"}, hold_at(kHeldStep));
         const std::vector<uint32_t> at =
-            watch_output(&run, {held, "start sned to net"}, [](const std::vector<uint32_t>& a) { return a[0] != 0; });
+            watch_output(&run, {held, "start send"}, [](const std::vector<uint32_t>& a) { return a[0] != 0; });
         ASSERT_NE(at[0], 0u) << run.output();
         ASSERT_EQ(at[1], 0u) << run.output();
         signal_and_wait(&run, sig);
@@ -500,7 +500,7 @@ TEST(BatchRun, SignalStopsTheAfterOpenChain) {
         EXPECT_NE(out.find(stopped), std::string::npos) << out;
         EXPECT_EQ(sim.job_messages(), messages) << out;
         EXPECT_EQ(sim.completed_jobs(1).size(), whole) << out;
-        EXPECT_EQ(out.find("start sned to net"), std::string::npos) << out;
+        EXPECT_EQ(out.find("start send"), std::string::npos) << out;
         const std::string log = send_log(home);
         EXPECT_EQ(log.find("1#1"), std::string::npos) << log;
         for (const auto& f : fs::recursive_directory_iterator(home))
@@ -555,7 +555,7 @@ TEST(BatchRun, SignalStopsTheCrowdedSteps) {
         EXPECT_NE(out.find(vorn::c_format("after-open processing ran %d of %d steps", step, total)), std::string::npos)
             << out;
         EXPECT_EQ(sim.job_messages(), messages) << out;
-        EXPECT_EQ(out.find("start sned to net"), std::string::npos) << out;
+        EXPECT_EQ(out.find("start send"), std::string::npos) << out;
         const std::string log = send_log(home);
         EXPECT_EQ(log.find("1#1"), std::string::npos) << log;
     }
@@ -594,7 +594,7 @@ TEST(BatchRun, SignalStopsTheStepsThatCutIntoMany) {
              if (summary_at == 0 && r.output().find("read: ") != std::string::npos) summary_at = vorn::ticks_ms();
              return summary_at != 0 && vorn::ticks_passed(summary_at, 300);
          },
-         "start sned to net"},
+         "start send"},
         {"path cut at its returns", returns, [](Csettings& s) { s.m_auto_del_near = 1; },
          // The cuts follow the parse, which has then taken in the whole file (and may have
          // closed it).
@@ -631,7 +631,7 @@ TEST(BatchRun, SignalStopsTheStepsThatCutIntoMany) {
         EXPECT_EQ(run.code(), 128 + SIGTERM) << out;
         EXPECT_EQ(sim.job_messages(), messages) << out;
         EXPECT_EQ(sim.completed_jobs(1).size(), whole) << out;
-        EXPECT_EQ(out.find("start sned to net"), std::string::npos) << out;
+        EXPECT_EQ(out.find("start send"), std::string::npos) << out;
     }
 }
 // A signal inside the break at page lines, once it has cut the first of a spline's thousands of
@@ -659,7 +659,7 @@ TEST(BatchRun, SignalInsideTheBreakAtPageLines) {
         const size_t whole = sim.completed_jobs(1).size();
         ProgramRun run;
         start(&run, home, {"/m", "/f", drawing, "/q"}, {{"VORN_TEST_HOLD_IN", "break_long"}});
-        const std::vector<uint32_t> at = watch_output(&run, {"vorn: held in break_long", "start sned to net"},
+        const std::vector<uint32_t> at = watch_output(&run, {"vorn: held in break_long", "start send"},
                                                       [](const std::vector<uint32_t>& a) { return a[0] != 0; });
         ASSERT_NE(at[0], 0u) << run.output();
         ASSERT_EQ(at[1], 0u) << run.output();
@@ -667,7 +667,7 @@ TEST(BatchRun, SignalInsideTheBreakAtPageLines) {
         const std::string out = run.output();
         EXPECT_EQ(sim.job_messages(), messages) << out;
         EXPECT_EQ(sim.completed_jobs(1).size(), whole) << out;
-        EXPECT_EQ(out.find("start sned to net"), std::string::npos) << out;
+        EXPECT_EQ(out.find("start send"), std::string::npos) << out;
     }
 }
 // A start file that is a FIFO with no writer blocks its open; a signal must still end the run

@@ -61,15 +61,68 @@ TEST_F(UiTest, EachHeadsFeedbackReachesItsPane) {
 TEST_F(UiTest, LongFeedbackIsElidedWithATooltip) {
     theEngine.m_beams = 4;
     ASSERT_EQ(start(), 1);
+    frame().show();
+    qt_app().processEvents();
     const std::string long_text = "3 [12:00:00] [105] have no graph, and a very long explanation after it";
     frame().set_pane(4, long_text);
     const QLabel* l = frame().m_panes[4];
     EXPECT_EQ(l->toolTip().toStdString(), long_text);
-    EXPECT_TRUE(l->text().endsWith(QChar(0x2026))) << l->text().toStdString();
+    EXPECT_TRUE(l->text().endsWith("...")) << l->text().toStdString();
     EXPECT_LE(l->fontMetrics().horizontalAdvance(l->text()), l->contentsRect().width());
     frame().set_pane(4, "3 [12:00:00] [9] pause");
     EXPECT_EQ(l->text().toStdString(), "3 [12:00:00] [9] pause");
     EXPECT_TRUE(l->toolTip().isEmpty());
+}
+
+// A long line on the status line was cut at the pane's edge mid-word: the file name and the
+// drawing's size, the point of the line, were lost, with no "..." and no tooltip. Every pane
+// now cuts the middle of a path (keeping the file name and what follows it) or, without a
+// path, the end, shows "...", and has the whole text as its tooltip; a message of several
+// lines shows its first line. The cut follows the pane's width as the window changes.
+TEST_F(UiTest, LongStatusLinesKeepTheirEndAndShowWholeAsTooltip) {
+    theEngine.m_beams = 0;
+    ASSERT_EQ(start(), 1);
+    frame().show();
+    qt_app().processEvents();
+    const std::string folder = "/home/shop/" + std::string(150, 'f') + "_a_folder_with_a_rather_long_name/" +
+                               std::string(150, 'g') + "_with_more_words";
+    const std::string path_line = "open \"" + folder + "/drawing.plt\"(dX=200.00,dY=60.00); not read: 2 splines";
+    std::string left_out = "sent in part, left out: ";
+    for (int i = 1; i <= 30; ++i) left_out += std::to_string(i) + " polylines (" + std::to_string(9 * i) + " points) outside the work area; ";
+    struct Case {
+        const char* name;
+        int pane;
+        std::string text;
+        std::string starts, ends;  // of what the pane shows
+    };
+    const Case cases[] = {
+        {"long path", 1, path_line, "open \"/home/shop/", ".../drawing.plt\"(dX=200.00,dY=60.00); not read: 2 splines"},
+        {"long left-out line", 1, left_out, "sent in part, left out: 1 polylines (9 points)", "..."},
+        {"several lines", 1, "error 001: connect error,\n\ntry again in two minutes", "error 001: connect error,",
+         "connect error, ..."},
+        {"head pane path", 2, "1 [12:00:00] [105] " + folder + "/job.plt", "1 [12:00:00]", ".../job.plt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const int width : {frame().width(), frame().width() * 3 / 4}) {
+            frame().resize(width, frame().height());
+            frame().set_pane(c.pane, c.text);
+            qt_app().processEvents();
+            const QLabel* l = frame().m_panes[c.pane];
+            const std::string shown = l->text().toStdString();
+            EXPECT_EQ(shown.rfind(c.starts, 0), 0u) << shown;
+            EXPECT_TRUE(shown.ends_with(c.ends)) << shown;
+            EXPECT_NE(shown.find("..."), std::string::npos) << shown;
+            EXPECT_EQ(l->toolTip().toStdString(), c.text);
+            EXPECT_LE(l->fontMetrics().horizontalAdvance(l->text()), l->contentsRect().width()) << shown;
+        }
+    }
+    // A line that fits shows whole, with no tooltip.
+    frame().resize(frame().width() * 4 / 3, frame().height());
+    frame().set_pane(1, "open \"/tmp/a.plt\"");
+    qt_app().processEvents();
+    EXPECT_EQ(frame().m_panes[1]->text().toStdString(), "open \"/tmp/a.plt\"");
+    EXPECT_TRUE(frame().m_panes[1]->toolTip().isEmpty());
 }
 
 // One head: only head 1 is shown; with feedback watched and instance mode 0 the day's CSV log

@@ -109,7 +109,7 @@ protected:
         if (!page->m_edit_box->isChecked()) click(page->m_edit_box);
     }
     std::string last_message() const { return msgs.shown.empty() ? "" : msgs.shown.back().text; }
-    std::string pane1() const { return frame_ref().m_panes[kPaneGeneral]->text().toStdString(); }
+    std::string pane1() const { return frame_ref().m_panes[kPaneGeneral]->full_text().toStdString(); }
     const CMainFrame& frame_ref() const { return *app->m_frame; }
     static std::string dat() { return theEngine.m_exe_dir + "oplist.dat"; }
 
@@ -325,9 +325,9 @@ TEST_F(FlowPageTest, ExeAllCheckedRunsTheCheckedRowsAndTimesOnlyTheEngineRun) {
     EXPECT_DOUBLE_EQ(e.m_near_dist, 1.5);
     EXPECT_DOUBLE_EQ(e.m_overcut_dist, -3.5);
     const std::string line = pane1();
-    const size_t at = line.find("exe flow Tick: ");
+    const size_t at = line.find("] the flow ran in ");
     ASSERT_NE(at, std::string::npos) << line;
-    EXPECT_EQ(line.substr(line.size() - 3), "   ");
+    EXPECT_EQ(line.substr(line.size() - 3), " ms");
 
     click(page->m_dialog_box);
     vorn::set_status_sink(nullptr);
@@ -336,7 +336,7 @@ TEST_F(FlowPageTest, ExeAllCheckedRunsTheCheckedRowsAndTimesOnlyTheEngineRun) {
     e.m_near_dist = 0.2;
     click(page->m_exe_all);
     EXPECT_DOUBLE_EQ(e.m_near_dist, 1.5);
-    for (const auto& p : status.panes()) EXPECT_EQ(p.text.find("Tick"), std::string::npos) << p.text;
+    for (const auto& p : status.panes()) EXPECT_EQ(p.text.find("the flow ran in"), std::string::npos) << p.text;
     vorn::set_status_sink(&frame());
 }
 

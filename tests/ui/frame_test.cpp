@@ -68,7 +68,7 @@ TEST_F(UiTest, StartWithCommandLines) {
     EXPECT_EQ(app->m_doc->GetTitle(), file);
     EXPECT_EQ(app->m_doc->m_shell_text, "shell\"" + file + "\"");
     // The shell line with the drawing's size went before; the last line says what was read.
-    EXPECT_NE(frame().m_panes[1]->text().toStdString().find("read: 1 polylines, 2 points, x 0.00 to 10.00"),
+    EXPECT_NE(frame().m_panes[1]->full_text().toStdString().find("read: 1 polylines, 2 points, x 0.00 to 10.00"),
               std::string::npos) << frame().m_panes[1]->text().toStdString();
 
     // "/f" last: no processing at the first tick, the file still opens.
@@ -142,7 +142,7 @@ TEST_F(UiTest, HiddenStartMakesItsBarsWhenFirstShown) {
     EXPECT_EQ(frame().findChild<QStatusBar*>(), nullptr);
     EXPECT_TRUE(frame().m_buttons.empty());
     // The status line is kept all the same: the read wrote to it.
-    EXPECT_NE(frame().m_panes[1]->text().toStdString().find("read: 1 polylines"), std::string::npos);
+    EXPECT_NE(frame().m_panes[1]->full_text().toStdString().find("read: 1 polylines"), std::string::npos);
 
     frame().OnTrayShow();
     qt_app().processEvents();
@@ -156,7 +156,7 @@ TEST_F(UiTest, HiddenStartMakesItsBarsWhenFirstShown) {
     EXPECT_EQ(later.line_height, shown.line_height);
     EXPECT_EQ(later.line_gap_below, shown.line_gap_below);
     EXPECT_EQ(frame().m_panes[1]->parentWidget(), frame().statusBar());
-    EXPECT_NE(frame().m_panes[1]->text().toStdString().find("read: 1 polylines"), std::string::npos);
+    EXPECT_NE(frame().m_panes[1]->full_text().toStdString().find("read: 1 polylines"), std::string::npos);
     EXPECT_FALSE(frame().m_buttons.find(32936)->second->icon().isNull());
 }
 

@@ -92,7 +92,7 @@ TEST_F(MachineDialogsTest, ParamDialogInBothLanguages) {
          {"细分数", "一圈距离", "X幅面", "刀深", "SP1", "Vcut2", "cut2", "Zrad", "Z2- 余地", "主板编号", "软件", "定制"},
          "X常开", "空"},
         {3, "en", {"read file", "save param", "set to machine", "get from machin", "reflash workrect", "exit"},
-         {"X", "down", "up", "SP1", "Vcut2", "cut2", "Zrad", "Z2- 余地", "boardID", "soft", "custom", "cut ang"},
+         {"X", "down", "up", "SP1", "Vcut2", "cut2", "Zrad", "Z2-", "boardID", "soft", "custom", "cut ang"},
          "X N O", "null"},
     };
     for (const Case& c : cases) {

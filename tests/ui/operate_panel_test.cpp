@@ -574,21 +574,21 @@ TEST_F(OperatePanelTest, SplitButtonRunsTheFlowOrOptimisesAndKeepsTheChosenMode)
     EXPECT_EQ(split->text(), "exe flow");
     split->click();
     ASSERT_EQ(panes.size(), 1u);
-    EXPECT_NE(panes[0].find("exe flow Tick: "), std::string::npos) << panes[0];
-    EXPECT_EQ(panes[0].substr(panes[0].size() - 3), "   ");
+    EXPECT_NE(panes[0].find("the flow ran in "), std::string::npos) << panes[0];
+    EXPECT_EQ(panes[0].substr(panes[0].size() - 3), " ms");
     panel().split_action(Coperate::kChoiceOptimize)->trigger();
     EXPECT_EQ(panel().m_split_mode, 1);
     EXPECT_EQ(split->text(), "optimize");
     ASSERT_EQ(panes.size(), 2u);
-    EXPECT_NE(panes[1].find("optimize Tick: "), std::string::npos) << panes[1];
+    EXPECT_NE(panes[1].find("optimisation took "), std::string::npos) << panes[1];
     // The next plain click optimises again.
     split->click();
     ASSERT_EQ(panes.size(), 3u);
-    EXPECT_NE(panes[2].find("optimize Tick: "), std::string::npos) << panes[2];
+    EXPECT_NE(panes[2].find("optimisation took "), std::string::npos) << panes[2];
     panel().split_action(Coperate::kChoiceFlow)->trigger();
     EXPECT_EQ(split->text(), "exe flow");
     ASSERT_EQ(panes.size(), 4u);
-    EXPECT_NE(panes[3].find("exe flow Tick: "), std::string::npos) << panes[3];
+    EXPECT_NE(panes[3].find("the flow ran in "), std::string::npos) << panes[3];
     vorn::set_status_sink(nullptr);
 }
 

@@ -100,7 +100,7 @@ protected:
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
         qt_app().processEvents();
     }
-    std::string pane1() const { return frame_ref().m_panes[kPaneGeneral]->text().toStdString(); }
+    std::string pane1() const { return frame_ref().m_panes[kPaneGeneral]->full_text().toStdString(); }
     const CMainFrame& frame_ref() const { return *app->m_frame; }
     std::vector<std::string> message_texts() const {
         std::vector<std::string> out;
@@ -286,9 +286,9 @@ TEST_F(SidePagesTest, MachineLogCaptionsFollowTheLanguage) {
 TEST_F(SidePagesTest, ContiRunsTheOnePageContinueCommand) {
     start_with_pages();
     frame().m_doc->bind_commands({{vorn::kOnePageContinueId, &CvornDoc::OnExeOperateList}});
-    frame().m_panes[kPaneGeneral]->clear();
+    frame().m_panes[kPaneGeneral]->set_full_text("");
     QTest::mouseClick(mlog->m_conti, Qt::LeftButton);
-    EXPECT_EQ(pane1().rfind("optimize Tick: ", 0), 0u) << pane1();
+    EXPECT_NE(pane1().find("] optimisation took "), std::string::npos) << pane1();
 }
 
 class MachinePagesTest : public SidePagesTest {
@@ -464,7 +464,7 @@ TEST_F(SidePagesTest, SaveUsbWritesTheJobOnlyWhenToUsbIsTickedAndTheFileWritten)
 
     // A folder where no file can be made, whoever runs the test.
     msgs.shown.clear();
-    frame().m_panes[kPaneGeneral]->clear();
+    frame().m_panes[kPaneGeneral]->set_full_text("");
     answer_file_dialog([](QFileDialog&) {}, "/proc/job.plt");
     QTest::mouseClick(custom->m_save_usb, Qt::LeftButton);
     ASSERT_FALSE(msgs.shown.empty());
@@ -494,8 +494,8 @@ TEST_F(SidePagesTest, RowsRunOneOrAllCheckedAndReadReplacesTheFlow) {
     QTest::mouseClick(custom->m_exe_all, Qt::LeftButton);
     EXPECT_DOUBLE_EQ(e.m_near_dist, 1.5);
     EXPECT_DOUBLE_EQ(e.m_overcut_dist, -3.5);
-    EXPECT_EQ(pane1().rfind("optimize Tick: ", 0), 0u) << pane1();
-    EXPECT_EQ(pane1().substr(pane1().size() - 3), "   ");
+    EXPECT_NE(pane1().find("] optimisation took "), std::string::npos) << pane1();
+    EXPECT_EQ(pane1().substr(pane1().size() - 3), " ms");
 
     // "exe one" runs the selected row whatever its box says.
     custom->m_list->selectRow(1);

@@ -95,7 +95,7 @@ int CMainFrame::OnCreate() {
     int widths[6];
     status_pane_widths(e.m_beams, widths);
     for (int i = 0; i < 6; ++i) {
-        m_panes[i] = new QLabel(this);
+        m_panes[i] = new StatusPane(this);
         m_panes[i]->setObjectName(QString("pane%1").arg(i));
         if (i == 1) {
             // The status line stretches over what the head panes leave (320 px and more at

@@ -11,6 +11,7 @@
 
 #include "app/label_server.h"
 #include "app/layout.h"
+#include "app/ui/status_pane.h"
 #include "app/worker.h"
 #include "machine/feedback.h"
 #include "platform/message.h"
@@ -154,7 +155,7 @@ public:
     QSplitter* m_splitter = nullptr;
     std::vector<QToolBar*> m_toolbar1, m_toolbar2;  // each toolbar in its separator groups
     int m_toolbar1_resource = 0, m_toolbar2_resource = 0;
-    QLabel* m_panes[6] = {};
+    StatusPane* m_panes[6] = {};
     QSystemTrayIcon* m_tray = nullptr;
     QMenu* m_tray_menu = nullptr;
     std::vector<QMenu*> m_top_menus;               // positions 0 to 10

@@ -95,30 +95,21 @@ void CMainFrame::set_pane(int pane, const std::string& text) {
         QMetaObject::invokeMethod(this, [this, pane, text] { set_pane(pane, text); }, Qt::QueuedConnection);
         return;
     }
-    QLabel* l = m_panes[pane];
+    StatusPane* l = m_panes[pane];
     if (!l) return;
-    const QString full = qs(text);
+    // Every pane keeps one line of its width: a longer text is cut in the middle of its path
+    // (the file name and what follows stay) or at its end, with "...", and shows whole as the
+    // pane's tooltip; a message of several lines shows its first.
+    l->set_full_text(qs(text));
+    // The tests that drive the real program on a display read the general line and the heads'
+    // states here.
+    static const bool to_stderr = std::getenv("VORN_TEST_STATUS_LINES") != nullptr;
     if (pane == 1) {
-        // The status bar keeps one line, and the view above it its height: a message of several
-        // lines shows its first, and shows whole as the tooltip.
-        const qsizetype end = full.indexOf('\n');
-        l->setText(end < 0 ? full : full.left(end) + " ...");
-        l->setToolTip(end < 0 ? QString() : full);
-        // The tests that drive the real program on a display read the general line here.
-        static const bool to_stderr = std::getenv("VORN_TEST_STATUS_LINES") != nullptr;
         if (to_stderr) std::fprintf(stderr, "vorn status: %s\n", text.c_str());
         if (m_panels_reported == 2) report_status_line();  // VORN_TEST_PANELS
         return;
     }
-    // The same tests read the heads' states here.
-    static const bool heads_to_stderr = std::getenv("VORN_TEST_STATUS_LINES") != nullptr;
-    if (heads_to_stderr) std::fprintf(stderr, "vorn pane %d: %s\n", pane, text.c_str());
-    // A head pane keeps its width: a longer feedback text ends in "..." and shows whole as the
-    // pane's tooltip.
-    const int room = l->width() - 2 * l->frameWidth() - 2 * l->margin() - 2;
-    const QString shown = l->fontMetrics().elidedText(full, Qt::ElideRight, std::max(room, 0));
-    l->setText(shown);
-    l->setToolTip(shown == full ? QString() : full);
+    if (to_stderr) std::fprintf(stderr, "vorn pane %d: %s\n", pane, text.c_str());
 }
 
 void CMainFrame::insert_line(int list, const std::string& text) {

@@ -17,6 +17,7 @@
 #include "commands/vorn_doc.h"
 #include "engine/engine.h"
 #include "machine/feedback.h"
+#include "platform/own_texts.h"
 #include "platform/text.h"
 #include "platform/ticks.h"
 
@@ -139,7 +140,7 @@ void Coperate::OnExeFlow(int choice) {
         e.run_flow(0, 0, 0);
         e.end_edit(1);
         const auto ms = static_cast<int>(static_cast<uint32_t>(vorn::ticks_ms() - start));
-        show_output_line(vorn::c_format(e.m_language < 2 ? "执行流程耗费时间 Tick: %d   " : "exe flow Tick: %d   ", ms));
+        show_output_line(vorn::own_format(vorn::Own::flow_took, ms));
         d.UpdateAllViews();
     }
     m_frame->focus_view();

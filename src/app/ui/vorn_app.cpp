@@ -42,11 +42,13 @@ int CvornApp::InitInstance(const std::vector<std::string>& args) {
     load_qt_translations(theEngine.m_language);
     m_doc = std::make_unique<CvornDoc>();
     for (const std::string& a : m_ignored)
-        std::fputs(vorn::own_format(vorn::Own::argument_ignored, a.c_str()).c_str(), stderr);
+        std::fputs(vorn::own_format(vorn::Own::argument_ignored, vorn::printable(a).c_str()).c_str(), stderr);
     // Only instance mode 2 quits after the job; elsewhere the run goes on watching, and a
-    // script waiting for it to end must learn that before it waits.
+    // script waiting for it to end must learn that before it waits, and that a file that
+    // cannot be read still ends the run.
     if (m_quit_after_job && theEngine.m_instance_mode != 2)
-        std::fprintf(stderr, "vorn: %s\n", vorn::own_text(vorn::Own::quit_needs_mode_2).c_str());
+        std::fprintf(stderr, "vorn: %s%s\n", vorn::own_text(vorn::Own::quit_needs_mode_2).c_str(),
+                     m_start_file.empty() ? "" : vorn::own_text(vorn::Own::quit_unless_unreadable).c_str());
     if (!m_start_file.empty()) {
         // As the framework's Open: a start file that cannot be read ends the start-up, and
         // the caller learns which file and why.

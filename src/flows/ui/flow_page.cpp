@@ -21,6 +21,7 @@
 #include "machine/feedback.h"
 #include "platform/message.h"
 #include "platform/operator.h"
+#include "platform/own_texts.h"
 #include "platform/text.h"
 #include "platform/ticks.h"
 
@@ -204,7 +205,7 @@ void Coperate2::OnExeAllChecked() {
     e.run_flow(0, 0, 0);
     e.end_edit(1);
     const int ms = static_cast<int>(vorn::ticks_ms() - t0);
-    show_status(vorn::c_format(e.m_language > 1 ? "exe flow Tick: %d   " : "执行流程耗费时间 Tick: %d   ", ms), 0);
+    show_status(vorn::own_format(vorn::Own::flow_took, ms), 0);
     doc.UpdateAllViews();
 }
 
