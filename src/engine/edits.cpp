@@ -174,6 +174,7 @@ int Cengine::new_document(const void* keep) {
     if (m_paging_mode) m_paging_mode = m_send_lists_ready = 0;
     m_compensated = m_pen_offset_done = m_mirrored_once = 0;
     m_rotated_90 = m_inclined_once = m_picture_on = 0;
+    m_dropped_plines = m_dropped_points = 0;
     if (!keep) m_pending_edit = 0;
     reset_page_state();
     m_int_lists.clear();

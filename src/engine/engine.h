@@ -166,6 +166,9 @@ public:
 
     // Extents of the drawing and of the selection.
     double m_ext_min_x = 0, m_ext_min_y = 0, m_ext_max_x = 0, m_ext_max_y = 0;
+    // What breaking at page lines dropped where nothing is ever sent, since the drawing was
+    // opened: the left-out report counts it with what the send held back outside the work area.
+    int m_dropped_plines = 0, m_dropped_points = 0;
     int m_point_total = 0;
     double m_sel_min_x = 0, m_sel_min_y = 0, m_sel_max_x = 0, m_sel_max_y = 0;
     double m_sel_length = 0;

@@ -48,7 +48,9 @@ Unsent unsent_lines(Cengine& e, const JobRecord& record) {
 std::string left_out_report(Cengine& e, const JobRecord& record) {
     std::string why;
     if (!record.sent.empty()) {
-        const Unsent l = unsent_lines(e, record);
+        Unsent l = unsent_lines(e, record);
+        l.outside += e.m_dropped_plines;
+        l.outside_points += e.m_dropped_points;
         if (l.outside) why += vorn::own_format(vorn::Own::left_out_outside, l.outside, l.outside_points);
         if (l.unsent)
             why += vorn::own_format(vorn::Own::left_out_on_unsent_page, why.empty() ? "" : ", ", l.unsent,

@@ -192,6 +192,15 @@ int drop_beyond_reach(Cengine& e) {
             if (runs.empty()) continue;
             if (!edited) e.begin_edit(1), e.drop_head_lists(), edited = true;
             const int n = pl.count();
+            // A polyline that would be cut is left out, wholly or in part: the job then went out
+            // in part, as when the send holds a piece back outside the work area.
+            if (pl.sp != 0 && pl.sp != e.m_no_send_sp) {
+                int kept = 0;
+                for (const auto& [first, last] : runs)
+                    if (first >= 0) kept += last - first + 1;
+                e.m_dropped_plines += 1;
+                e.m_dropped_points += std::max(n - kept, 0);
+            }
             int at = k + 1;
             for (const auto& [first, last] : runs) {
                 if (first < 0) break;
