@@ -33,6 +33,9 @@ public:
     OutlineContains& operator=(const OutlineContains&) = delete;
 
     bool closed() const { return closed_; }
+    // False only where contains() is 0 for every polyline of two points or more whose first
+    // segment's middle is (x, y): a polyline read once ahead is then passed over unread.
+    bool may_contain_from(double x, double y);
     // contains(other) for a polyline whose box is current.
     int contains(const Cpline& other);
 

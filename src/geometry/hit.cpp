@@ -13,6 +13,8 @@
 namespace {
 
 constexpr double kClipUnitsPerMm = 200;  // 0.005 mm: the grid hit tests have always used
+// Polylines of more points than this ask first whether any edge of the outline meets their box.
+constexpr int kSidedFrom = 4;
 constexpr double kLevel = 3e-4;          // a segment rising less than this never crosses the ray
 constexpr double kSharpTurn = 70;        // degrees: a walk does not run round a sharper corner
 
@@ -289,6 +291,12 @@ OutlineContains::OutlineContains(const Cpline& outline, double near)
 
 OutlineContains::~OutlineContains() = default;
 
+bool OutlineContains::may_contain_from(double x, double y) {
+    if (!closed_) return false;
+    if (!grid_) grid_ = std::make_unique<ClipOutline>(outline_.points, kClipUnitsPerMm);
+    return grid_->locate(x, y) != 0;
+}
+
 int OutlineContains::contains(const Cpline& other) {
     const Cpline& o = outline_;
     const double m = near_;
@@ -296,6 +304,16 @@ int OutlineContains::contains(const Cpline& other) {
     if (o.min_x - m > other.min_x || o.min_y - m > other.min_y || other.max_x > o.max_x + m || other.max_y > o.max_y + m)
         return 0;
     if (other.count() == 0) return 0;
+    // A polyline whose box no outline edge meets lies wholly on one side: its first point
+    // answers for all (a box holds its points, and their middles).
+    if (other.count() > kSidedFrom) {
+        if (!grid_) grid_ = std::make_unique<ClipOutline>(o.points, kClipUnitsPerMm);
+        if (grid_->one_answer_in(other.min_x, other.min_y, other.max_x, other.max_y)) {
+            const Cpt& a = other.points[0];
+            const Cpt& b = other.points[1];
+            return grid_->locate((a.x + b.x) / 2, (a.y + b.y) / 2) == 0 ? 0 : 1;
+        }
+    }
     for (int k = 1; k < other.count(); ++k) {
         const Cpt& a = other.points[k - 1];
         const Cpt& b = other.points[k];
