@@ -510,6 +510,91 @@ private:
 
 double abs_turn(double ux, double uy, double vx, double vy) { return std::fabs(vec_angle_between(ux, uy, vx, vy)); }
 
+// Groups whose ends coincide to the bit, with one pen, as strokes that all start at one point
+// make them: the grid holds them as one entry, and the directions their next points leave in
+// are sorted once, so that a search there reads the few whose turn may win, not every group.
+struct EndHub {
+    Where at;
+    int sp = 0;
+    std::vector<int> groups;    // by the angle their direction leaves at (atan2), then by number
+    std::vector<double> angle;  // of groups, in that order
+    std::vector<int> odd;       // groups whose direction is too short or too long to sort by
+    // Walking the order from k forward (next) or back (prev): k itself while its group may still
+    // give a member, else a step toward one that may; compressed as it is read.
+    std::vector<int> next, prev;
+    size_t alive = 0;
+};
+// Coinciding groups from this many on make a hub; fewer are read one by one.
+constexpr size_t kHubFrom = 16;
+// Coordinates beyond this may overflow a turn's product: their groups are read one by one.
+constexpr double kHubTame = 1e100;
+// How far a computed turn may lie from the angle between the directions' atan2s (an acos near
+// 0 or pi loses half its digits).
+constexpr double kHubMargin = 1e-6;
+
+int hub_step(std::vector<int>& link, int k) {
+    int r = k;
+    while (link[r] != r) r = link[r];
+    while (link[k] != r) {
+        const int t = link[k];
+        link[k] = r;
+        k = t;
+    }
+    return r;
+}
+
+// The hubs of a pass's groups (sorted by key, so that coinciding ones are neighbours); hub_of
+// gives each group's hub or -1.
+std::vector<EndHub> make_hubs(EndGroups& groups, int group_count, std::vector<int>& hub_of) {
+    std::vector<EndHub> hubs;
+    hub_of.assign(static_cast<size_t>(group_count), -1);
+    std::vector<int> run;
+    for (int g = 0; g < group_count;) {
+        const EndKey& k = groups[g].key;
+        int e = g + 1;
+        while (e < group_count && groups[e].key.x == k.x && groups[e].key.y == k.y) ++e;
+        const double x = std::bit_cast<double>(k.x), y = std::bit_cast<double>(k.y);
+        if (static_cast<size_t>(e - g) < kHubFrom || !(std::fabs(x) < kHubTame && std::fabs(y) < kHubTame)) {
+            g = e;
+            continue;
+        }
+        run.clear();
+        for (int c = g; c < e; ++c) run.push_back(c);
+        std::stable_sort(run.begin(), run.end(), [&](int a, int b) { return groups[a].key.sp < groups[b].key.sp; });
+        for (size_t r = 0; r < run.size();) {
+            size_t q = r + 1;
+            while (q < run.size() && groups[run[q]].key.sp == groups[run[r]].key.sp) ++q;
+            if (q - r >= kHubFrom) {
+                EndHub h;
+                h.at = {x, y};
+                h.sp = groups[run[r]].key.sp;
+                std::vector<std::pair<double, int>> by_angle;
+                for (size_t j = r; j < q; ++j) {
+                    const EndKey& gk = groups[run[j]].key;
+                    const double vx = std::bit_cast<double>(gk.nx) - x, vy = std::bit_cast<double>(gk.ny) - y;
+                    if (vec_len(vx, vy) < kNoDirection || !(std::fabs(vx) < kHubTame && std::fabs(vy) < kHubTame))
+                        h.odd.push_back(run[j]);
+                    else by_angle.emplace_back(std::atan2(vy, vx), run[j]);
+                }
+                std::sort(by_angle.begin(), by_angle.end());
+                for (const auto& [a, c] : by_angle) {
+                    h.angle.push_back(a);
+                    h.groups.push_back(c);
+                }
+                h.next.resize(h.groups.size());
+                h.prev.resize(h.groups.size());
+                for (size_t j = 0; j < h.groups.size(); ++j) h.next[j] = h.prev[j] = static_cast<int>(j);
+                h.alive = h.groups.size();
+                for (size_t j = r; j < q; ++j) hub_of[run[j]] = static_cast<int>(hubs.size());
+                hubs.push_back(std::move(h));
+            }
+            r = q;
+        }
+        g = e;
+    }
+    return hubs;
+}
+
 // The largest coordinate of the finite boxes: sets the grid's smallest cell. Read in runs of
 // pieces; a largest value is the same whichever run found it first.
 double drawing_extent(const Cengine& e, bool pool) {
@@ -701,7 +786,15 @@ int link_pass(Cengine& e, int type, double gap_max, double gap_min, double angle
     if (!known) share.extent = drawing_extent(e, pool);
     if (share.grid) share.grid->restart(reach, share.extent);
     else share.grid.emplace(reach, share.extent);
-    share.grid->add_all(group_count, pool, [&](int g) { return filed_at[groups[g].ids[0]]; });
+    std::vector<int> hub_of;
+    std::vector<EndHub> hubs = make_hubs(groups, group_count, hub_of);
+    if (hubs.empty()) {
+        share.grid->add_all(group_count, pool, [&](int g) { return filed_at[groups[g].ids[0]]; });
+    } else {
+        for (int g = 0; g < group_count; ++g)
+            if (hub_of[g] < 0) share.grid->add(g, filed_at[groups[g].ids[0]].x, filed_at[groups[g].ids[0]].y);
+        for (size_t h = 0; h < hubs.size(); ++h) share.grid->add(~static_cast<int>(h), hubs[h].at.x, hubs[h].at.y);
+    }
     share.grid->settle();
     PointGrid& grid = *share.grid;
     const double extent = share.extent;
@@ -715,7 +808,7 @@ int link_pass(Cengine& e, int type, double gap_max, double gap_min, double angle
         grid.query(at.x, at.y, at.x, at.y, found);
         int g = -1;
         for (int c : found)
-            if (groups[c].key == key) g = c;
+            if (c >= 0 && groups[c].key == key) g = c;  // a hub (negative) takes no member
         if (g < 0) {
             g = static_cast<int>(groups.size());
             groups.push_back({key, nullptr, nullptr, 0, -1});
@@ -727,24 +820,103 @@ int link_pass(Cengine& e, int type, double gap_max, double gap_min, double angle
 
     // The partner M joins: of the candidates found near its asking end, each group's first
     // member that may join (first(c, id) gives it, or -1), met in list order; -1 for none.
-    auto search = [&](int t, int id, std::vector<int>& near, std::vector<int>& firsts, const auto& first_of) {
+    // dead(c): group c will never give a member again (asked only where first(c, id) gave none).
+    auto search = [&](int t, int id, std::vector<int>& near, std::vector<int>& firsts, const auto& first_of,
+                      const auto& dead) {
         Cpline& m = *first(id);
         const Cpt q = asking_in(t, m);
         grid.query(q.x - reach, q.y - reach, q.x + reach, q.y + reach, near);
         std::sort(near.begin(), near.end());
         near.erase(std::unique(near.begin(), near.end()), near.end());
         firsts.clear();
-        for (int c : near)
+        size_t hub_end = 0;  // near's hubs (negative) come first: those kept are moved to its front
+        for (int c : near) {
+            if (c < 0) {
+                const EndHub& h = hubs[~c];
+                if (h.sp == m.sp && gap_min <= dist(q.x, q.y, h.at.x, h.at.y) &&
+                    dist(q.x, q.y, h.at.x, h.at.y) <= gap_max)
+                    near[hub_end++] = ~c;
+                continue;
+            }
             if (groups[c].key.sp == m.sp)
                 if (const int pick = first_of(c, id); pick >= 0) firsts.push_back(pick);
+        }
         std::sort(firsts.begin(), firsts.end());
-        double best_b = kNoChoice, best_g = kPi;
+        // The plain choice over firsts: in list order, a later candidate must also turn less;
+        // only a nearer one, or one within 0.03, wins.
+        auto plain = [&] {
+            double best_b = kNoChoice, best_g = kPi;
+            int win = -1;
+            for (int o : firsts) {
+                const auto [b, g] = link_gap(t, m, *first(o), near_dist);
+                if (!(gap_min <= b && b <= gap_max) || !(any_turn || g < angle)) continue;
+                if ((b < best_b || b < kSameEnd) && g < best_g) best_b = b, best_g = g, win = o;
+            }
+            return win;
+        };
+        if (hub_end == 0) return plain();
+        // Where every candidate that passes lies within 0.03, the plain choice is the first in
+        // list order of those that turn least: a hub gives its own such candidate, read from
+        // the directions near the one M turns least into, and the others are read as they are.
+        const int n_m = m.count();
+        const Cpt a = t != 0 && t != 1 ? m.points[1] : m.points[n_m - 2];
+        const Cpt b = t != 0 && t != 1 ? m.points[0] : m.points[n_m - 1];
+        const double ux = b.x - a.x, uy = b.y - a.y;
+        bool fast = vec_len(ux, uy) >= kNoDirection && std::fabs(ux) < kHubTame && std::fabs(uy) < kHubTame;
+        for (size_t k = 0; k < hub_end && fast; ++k) {
+            const double gap = dist(q.x, q.y, hubs[near[k]].at.x, hubs[near[k]].at.y);
+            fast = gap < near_dist && gap < kSameEnd;
+        }
+        double best_g = kPi;
         int win = -1;
-        for (int o : firsts) {
-            const auto [b, g] = link_gap(t, m, *first(o), near_dist);
-            if (!(gap_min <= b && b <= gap_max) || !(any_turn || g < angle)) continue;
-            // A later candidate must also turn less; only a nearer one, or one within 0.03, wins.
-            if ((b < best_b || b < kSameEnd) && g < best_g) best_b = b, best_g = g, win = o;
+        auto offer = [&](int o) {
+            const auto [bo, g] = link_gap(t, m, *first(o), near_dist);
+            if (!(gap_min <= bo && bo <= gap_max) || !(any_turn || g < angle)) return true;
+            if (bo >= kSameEnd) return false;  // the plain choice must decide
+            if (g < best_g || (g == best_g && o < win)) best_g = g, win = o;
+            return true;
+        };
+        for (size_t k = 0; k < firsts.size() && fast; ++k) fast = offer(firsts[k]);
+        if (!fast) {
+            for (size_t k = 0; k < hub_end; ++k) {
+                const EndHub& h = hubs[near[k]];
+                for (const auto* list : {&h.odd, &h.groups})
+                    for (int c : *list)
+                        if (const int pick = first_of(c, id); pick >= 0) firsts.push_back(pick);
+            }
+            std::sort(firsts.begin(), firsts.end());
+            return plain();
+        }
+        const double u_angle = std::atan2(uy, ux);
+        for (size_t k = 0; k < hub_end; ++k) {
+            EndHub& h = hubs[near[k]];
+            for (int c : h.odd)
+                if (const int pick = first_of(c, id); pick >= 0) offer(pick);
+            const int count = static_cast<int>(h.groups.size());
+            if (h.alive == 0) continue;
+            const int start = static_cast<int>(std::lower_bound(h.angle.begin(), h.angle.end(), u_angle) - h.angle.begin());
+            // Each way round from the direction M turns least into, while a group may still turn
+            // no more than the best so far (or the limit).
+            const double limit = any_turn ? kPi : std::min(kPi, angle);
+            for (const int way : {1, -1}) {
+                std::vector<int>& link = way > 0 ? h.next : h.prev;
+                int j = way > 0 ? start % count : (start + count - 1) % count;
+                for (int steps = 0; steps < count && h.alive > 0; ++steps) {
+                    j = hub_step(link, j);
+                    double apart = std::fabs(h.angle[j] - u_angle);
+                    apart = std::min(apart, 2 * kPi - apart);
+                    if (apart > std::min(limit, best_g) + kHubMargin) break;
+                    const int c = h.groups[j];
+                    if (const int pick = first_of(c, id); pick >= 0) {
+                        offer(pick);
+                    } else if (dead(c)) {
+                        h.next[j] = (j + 1) % count;
+                        h.prev[j] = (j + count - 1) % count;
+                        --h.alive;
+                    }
+                    j = way > 0 ? (j + 1) % count : (j + count - 1) % count;
+                }
+            }
         }
         return win;
     };
@@ -760,6 +932,7 @@ int link_pass(Cengine& e, int type, double gap_max, double gap_min, double angle
     // without reading it: until a join it stays as filed (a candidate exactly when searched).
     vorn::FilledVector<Where>& asked_at = share.asked_at;
     asked_at.resize(static_cast<size_t>(n));
+    auto never_dead = [](int) { return false; };
     auto first_as_filed = [&](int c, int asker) {
         const EndGroup& grp = groups[c];
         const Cpline& m = *first(asker);
@@ -772,7 +945,7 @@ int link_pass(Cengine& e, int type, double gap_max, double gap_min, double angle
         for (int id = b; id < end && !vorn::stop_requested(); ++id)
             if (filed[id]) {
                 asked_at[id] = where(asking_in(type, *first(id)));
-                ahead[id] = search(type, id, near, firsts, first_as_filed);
+                ahead[id] = search(type, id, near, firsts, first_as_filed, never_dead);
             }
     });
     if (vorn::stop_requested()) return 0;  // nothing changed yet
@@ -842,7 +1015,14 @@ int link_pass(Cengine& e, int type, double gap_max, double gap_min, double angle
                 }
                 return pick;
             };
-            win = search(type, id, near, firsts, first_of);
+            // A hub's group never gains a member (a join refiles away from hubs), so one whose
+            // members are all out stays so.
+            auto dead = [&](int c) {
+                EndGroup& grp = groups[c];
+                auto out = [&](int o) { return gone[o] || group_of[o] != c || !candidate(o); };
+                return grp.joined < 0 && grp.alive_from(0, out) >= grp.size;
+            };
+            win = search(type, id, near, firsts, first_of, dead);
         }
         if (win < 0) {
             ++id;
@@ -891,7 +1071,7 @@ int link_pass(Cengine& e, int type, double gap_max, double gap_min, double angle
         for_runs(n, pool, [&](int b, int end) {
             std::vector<int> near, firsts;
             for (int id = b; id < end && !any.load(std::memory_order_relaxed) && !vorn::stop_requested(); ++id)
-                if (filed[id] && search(2, id, near, firsts, first_as_filed) >= 0) any = true;
+                if (filed[id] && search(2, id, near, firsts, first_as_filed, never_dead) >= 0) any = true;
         });
         share.type2_none = !any && !vorn::stop_requested();
     }
@@ -1196,6 +1376,7 @@ public:
         key_.resize(filed.size());
         boxes_.resize(filed.size());
         if (ahead_) unsettled_.resize(filed.size());
+        mid_.resize(filed.size());
         for_runs(count, pool_, [&](int b, int end) {
             for (int id = b; id < end; ++id) {
                 const Filed& f = filed[id];
@@ -1205,6 +1386,9 @@ public:
                 key_[id] = rd.k;
                 boxes_[id] = rd.box;
                 if (ahead_) unsettled_[id] = rd.unsettled;
+                const std::vector<Cpt>& pts = rd.pl->points;
+                mid_[id] = pts.size() < 2 ? Where{std::nan(""), std::nan("")}
+                                          : Where{(pts[0].x + pts[1].x) / 2, (pts[0].y + pts[1].y) / 2};
             }
         });
         // The ids are numbered cell by cell: the grid takes them in its own order as they are.
@@ -1231,14 +1415,14 @@ public:
             }
         } else {
             if (!outline.all_finite() || !outline.is_closed(1)) return 0;
-            outline.calc_box(0);
+            test.emplace(outline);
             const Box o{outline.min_x, outline.min_y, outline.max_x, outline.max_y};
             finds(o, found_);
             for (int id : found_) {
                 const int j = owner_[id];
-                if (j != into && !gone_[j]) hits_.push_back({j, down ? -key_[id] : key_[id], id, false});
+                if (j != into && !gone_[j] && may_hold(*test, id))
+                    hits_.push_back({j, down ? -key_[id] : key_[id], id, false});
             }
-            test.emplace(outline);
         }
         std::sort(hits_.begin(), hits_.end(), [](const Hit& a, const Hit& b) {
             return a.piece != b.piece ? a.piece > b.piece : a.order < b.order;
@@ -1320,6 +1504,13 @@ private:
         });
     }
 
+    // Whether the outline may contain polyline id, read from where the test of it begins
+    // without touching the polyline: most finds of a crowded sheet lie outside at once.
+    bool may_hold(OutlineContains& test, int id) const {
+        const Where& m = mid_[id];
+        return std::isnan(m.x) || test.may_contain_from(m.x, m.y);
+    }
+
     // Whether the polyline 0 of piece i may gather at its turn as things stand, read without
     // a write: a window tests only such outlines (its own finiteness is read on the pool).
     bool may_gather(int i, bool down) const {
@@ -1378,7 +1569,7 @@ private:
             }
             // A polyline of the outline's own piece is tested only if it leaves it first.
             if (unsettled_[id] || owner_[id] == a.piece) *w++ = ~id;
-            else if (test.contains(*lines_[id])) *w++ = id;
+            else if (may_hold(test, id) && test.contains(*lines_[id])) *w++ = id;
         }
         a.end = a.at + static_cast<size_t>(w - out);
         a.state = Ahead::kReady;
@@ -1523,6 +1714,9 @@ private:
     vorn::FilledVector<Cpline*> lines_;
     vorn::FilledVector<int> owner_, key_;
     vorn::FilledVector<Box> boxes_;
+    // The middle of each polyline's first segment (no number for fewer than two points): its
+    // closed test writes only at its last point, so it holds for the pass.
+    vorn::FilledVector<Where> mid_;
     std::vector<int> next_key_;
     std::vector<char> gone_, quiet_;
     std::vector<int> found_;
