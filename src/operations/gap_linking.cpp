@@ -194,6 +194,14 @@ public:
         else added_[k].push_back(id);
     }
 
+    // Files id at the point unless its cell holds one already: for a grid only asked whether a
+    // rectangle holds any point, where many points fall in one cell.
+    void add_once(int id, double x, double y) {
+        CellKey k{index(x), index(y)};
+        if (!sorted_) fixed_.push_back({k, id});
+        else if (auto& v = added_[k]; v.empty()) v.push_back(id);
+    }
+
     // Empty again, with cells of a new size; its arrays are kept for what is filed next.
     void restart(double cell, double extent) {
         cell_ = std::max({cell, 1e-6, 1e-10 * extent});
@@ -963,7 +971,7 @@ int link_pass(Cengine& e, int type, double gap_max, double gap_min, double angle
     };
     auto touch = [&](const Where& at) {
         any_join = true;
-        if (bounded) touched.add(0, at.x, at.y);
+        if (bounded) touched.add_once(0, at.x, at.y);
     };
 
     bool changed = false;
@@ -1343,7 +1351,7 @@ public:
                     const double size = std::max(pl->max_x - pl->min_x, pl->max_y - pl->min_y);
                     if (std::isfinite(size) && size >= 0) sizes[r].push_back(size);
                     if (pl->points.empty() || !pl->all_finite()) continue;
-                    const char writes = ahead_ && closed_test_writes(*pl, 1) ? 1 : 0;
+                    const char writes = closed_test_writes(*pl, 1) ? 1 : 0;
                     reads[r].push_back({{pl->min_x, pl->min_y, pl->max_x, pl->max_y}, pl, i, k, writes});
                 }
             }
@@ -1375,8 +1383,9 @@ public:
         owner_.resize(filed.size());
         key_.resize(filed.size());
         boxes_.resize(filed.size());
-        if (ahead_) unsettled_.resize(filed.size());
+        unsettled_.resize(filed.size());
         mid_.resize(filed.size());
+        count_.resize(filed.size());
         for_runs(count, pool_, [&](int b, int end) {
             for (int id = b; id < end; ++id) {
                 const Filed& f = filed[id];
@@ -1385,8 +1394,9 @@ public:
                 owner_[id] = rd.piece;
                 key_[id] = rd.k;
                 boxes_[id] = rd.box;
-                if (ahead_) unsettled_[id] = rd.unsettled;
+                unsettled_[id] = rd.unsettled;
                 const std::vector<Cpt>& pts = rd.pl->points;
+                count_[id] = rd.pl->count();
                 mid_[id] = pts.size() < 2 ? Where{std::nan(""), std::nan("")}
                                           : Where{(pts[0].x + pts[1].x) / 2, (pts[0].y + pts[1].y) / 2};
             }
@@ -1420,8 +1430,9 @@ public:
             finds(o, found_);
             for (int id : found_) {
                 const int j = owner_[id];
-                if (j != into && !gone_[j] && may_hold(*test, id))
-                    hits_.push_back({j, down ? -key_[id] : key_[id], id, false});
+                if (j == into || gone_[j]) continue;
+                if (const int known = known_answer(*test, id); known != 0)
+                    hits_.push_back({j, down ? -key_[id] : key_[id], id, known == 1});
             }
         }
         std::sort(hits_.begin(), hits_.end(), [](const Hit& a, const Hit& b) {
@@ -1504,11 +1515,12 @@ private:
         });
     }
 
-    // Whether the outline may contain polyline id, read from where the test of it begins
-    // without touching the polyline: most finds of a crowded sheet lie outside at once.
-    bool may_hold(OutlineContains& test, int id) const {
-        const Where& m = mid_[id];
-        return std::isnan(m.x) || test.may_contain_from(m.x, m.y);
+    // Whether the outline contains polyline id (1, 0) as far as what was read of it ahead tells,
+    // without touching the polyline: most finds of a crowded sheet are answered so; -1 where
+    // it must be read (also where its closed test writes, which may move its points).
+    int known_answer(OutlineContains& test, int id) const {
+        if (unsettled_[id]) return -1;
+        return test.contains_at(boxes_[id].data(), count_[id], mid_[id].x, mid_[id].y);
     }
 
     // Whether the polyline 0 of piece i may gather at its turn as things stand, read without
@@ -1569,7 +1581,8 @@ private:
             }
             // A polyline of the outline's own piece is tested only if it leaves it first.
             if (unsettled_[id] || owner_[id] == a.piece) *w++ = ~id;
-            else if (may_hold(test, id) && test.contains(*lines_[id])) *w++ = id;
+            else if (const int known = known_answer(test, id); known == 1 || (known < 0 && test.contains(*lines_[id])))
+                *w++ = id;
         }
         a.end = a.at + static_cast<size_t>(w - out);
         a.state = Ahead::kReady;
@@ -1717,6 +1730,7 @@ private:
     // The middle of each polyline's first segment (no number for fewer than two points): its
     // closed test writes only at its last point, so it holds for the pass.
     vorn::FilledVector<Where> mid_;
+    vorn::FilledVector<int> count_;
     std::vector<int> next_key_;
     std::vector<char> gone_, quiet_;
     std::vector<int> found_;
