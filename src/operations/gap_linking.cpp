@@ -27,8 +27,8 @@
 namespace {
 
 constexpr double kNoChoice = 88888888;
-// A turn limit of 162 degrees or more accepts any turn.
-constexpr double kAnyTurn = 2.8274333882308205;
+// A turn limit of 162 degrees (in the program's own pi) or more accepts any turn.
+constexpr double kAnyTurn = 162 * kPi / 180;
 // A polyline the walk has not searched for ahead of time.
 constexpr int kNotSearched = -2;
 
