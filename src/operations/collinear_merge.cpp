@@ -55,19 +55,12 @@ MergePoint find_merge_point(Cpline& h, Cpline& g, double tol) {
     return {};
 }
 
-}  // namespace
-
-// Pieces are inserted here only right before a piece of the list (the parts split off h and g),
-// so each piece of the list on entry keeps a slot holding it and the parts later put before
-// it; the list is the slots read in turn. Polyline 0 of every piece is filed in the cells its
-// box covers.
-int Cengine::merge_collinear(double tol, int only_selected) {
-    set_paging_mode(0);
-    const int n0 = piece_count();
-    if (n0 < 2 || !(tol >= 0) || !std::isfinite(tol)) {
-        reset_page_state();
-        return 0;
-    }
+// The list of pieces the merge walks. Pieces are inserted here only right before a piece of the
+// list (the parts split off h and g), so each piece of the list on entry keeps a slot holding it
+// and the parts later put before it; the list is the slots read in turn. Polyline 0 of every
+// piece is filed in the cells its box covers.
+class MergeSlots {
+public:
     // Pieces of the list stay owned by it until the end; parts split off are owned here.
     struct Node {
         Cpiece* p = nullptr;  // null once the piece went
@@ -77,44 +70,31 @@ int Cengine::merge_collinear(double tol, int only_selected) {
         int sp = 0;
         double box[4] = {0, 0, 0, 0};
     };
-    std::vector<Node> nodes;
-    nodes.reserve(2 * static_cast<size_t>(n0));
-    std::vector<std::vector<int>> slots(n0);
-    std::vector<double> sizes;
-    for (int i = 0; i < n0; ++i) {
-        Cpiece& p = *m_pieces[i];
-        if (!p.plines.empty()) {
-            p.at(0).calc_box(0);
-            double s = std::max(p.at(0).max_x - p.at(0).min_x, p.at(0).max_y - p.at(0).min_y);
-            if (std::isfinite(s) && s >= 0) sizes.push_back(s);
+
+    MergeSlots(Cengine& e, double tol, int only_selected)
+        : e_(e), only_selected_(only_selected), n0(e.piece_count()), slots(n0), grid(grid_for(e, tol)) {
+        nodes.reserve(2 * static_cast<size_t>(n0));
+        for (int i = 0; i < n0; ++i) {
+            nodes.push_back(Node{e.m_pieces[i].get(), nullptr, i});
+            slots[i].push_back(i);
         }
-    }
-    double cell = 1;
-    if (!sizes.empty()) {
-        std::nth_element(sizes.begin(), sizes.begin() + sizes.size() / 2, sizes.end());
-        cell = std::max(sizes[sizes.size() / 2], tol);
-    }
-    BoxGrid grid(cell, drawing_extent(*this, pool_pays(*this)));
-
-    for (int i = 0; i < n0; ++i) {
-        nodes.push_back(Node{m_pieces[i].get(), nullptr, i});
-        slots[i].push_back(i);
+        for (int i = 0; i < n0; ++i) file(i);
     }
 
-    auto usable = [&](int id) -> Cpline* {
+    Cpline* usable(int id) {
         Cpiece& p = *nodes[id].p;
         if (p.plines.empty()) return nullptr;
         Cpline& pl = p.at(0);
-        if (pl.sp == 0 || (only_selected && !pl.selected) || pl.count() < 1 || !pl.all_finite()) return nullptr;
+        if (pl.sp == 0 || (only_selected_ && !pl.selected) || pl.count() < 1 || !pl.all_finite()) return nullptr;
         return &pl;
-    };
-    auto unfile = [&](int id) {
+    }
+    void unfile(int id) {
         Node& nd = nodes[id];
         if (!nd.filed) return;
         grid.remove(id, nd.box);
         nd.filed = false;
-    };
-    auto file = [&](int id) {
+    }
+    void file(int id) {
         Cpline* pl = usable(id);
         if (!pl) {
             unfile(id);
@@ -128,17 +108,16 @@ int Cengine::merge_collinear(double tol, int only_selected) {
         nd.filed = true;
         nd.sp = pl->sp;
         std::copy(box, box + 4, nd.box);
-    };
-    for (int i = 0; i < n0; ++i) file(i);
-    auto pos_in_slot = [&](int id) {
+    }
+    int pos_in_slot(int id) const {
         const auto& s = slots[nodes[id].slot];
         return static_cast<int>(std::find(s.begin(), s.end(), id) - s.begin());
-    };
-    auto before = [&](int a, int b) {
+    }
+    bool before(int a, int b) const {
         if (nodes[a].slot != nodes[b].slot) return nodes[a].slot < nodes[b].slot;
         return pos_in_slot(a) < pos_in_slot(b);
-    };
-    auto next_of = [&](int id) {
+    }
+    int next_of(int id) const {
         int s = nodes[id].slot;
         int k = pos_in_slot(id) + 1;
         while (s < n0) {
@@ -146,24 +125,24 @@ int Cengine::merge_collinear(double tol, int only_selected) {
             ++s, k = 0;
         }
         return -1;
-    };
+    }
     // A new piece holding pl (left empty), put right before the piece `at`.
-    auto new_before = [&](int at, Cpline& pl) {
-        insert_piece_from_pline(piece_count(), pl);
+    int new_before(int at, Cpline& pl) {
+        e_.insert_piece_from_pline(e_.piece_count(), pl);
         int id = static_cast<int>(nodes.size());
-        nodes.push_back(Node{m_pieces.back().get(), std::move(m_pieces.back()), nodes[at].slot});
-        m_pieces.pop_back();
+        nodes.push_back(Node{e_.m_pieces.back().get(), std::move(e_.m_pieces.back()), nodes[at].slot});
+        e_.m_pieces.pop_back();
         auto& s = slots[nodes[id].slot];
         s.insert(s.begin() + pos_in_slot(at), id);
         return id;
-    };
-    auto drop = [&](int id) {
+    }
+    void drop(int id) {
         unfile(id);
         std::erase(slots[nodes[id].slot], id);
         nodes[id].p = nullptr;
-    };
+    }
     // Segment k-1..k of polyline 0 of piece id cut out, as remove_segment (id, 0, k, 1) does.
-    auto cut_segment = [&](int id, int k) {
+    void cut_segment(int id, int k) {
         Cpiece& p = *nodes[id].p;
         Cpline& pl = p.at(0);
         int n = pl.count();
@@ -176,39 +155,90 @@ int Cengine::merge_collinear(double tol, int only_selected) {
         if (std::optional<Cpline> lead = ::cut_segment(pl, k)) file(new_before(id, *lead));
         pl.calc_box(1);
         file(id);
-    };
+    }
+    int first() const { return slots.empty() || slots[0].empty() ? -1 : slots[0][0]; }
+    // The engine's list made of the slots.
+    void hand_back() {
+        std::vector<std::unique_ptr<Cpiece>> list;
+        for (const auto& s : slots)
+            for (int id : s) list.push_back(id < n0 ? std::move(e_.m_pieces[id]) : std::move(nodes[id].own));
+        e_.m_pieces.swap(list);
+    }
+
+private:
+    // Cells about the size of polyline 0 of a typical piece, never below the tolerance; the
+    // boxes are brought up to date before the extent reads them.
+    static BoxGrid grid_for(Cengine& e, double tol) {
+        std::vector<double> sizes;
+        for (int i = 0; i < e.piece_count(); ++i) {
+            Cpiece& p = *e.m_pieces[i];
+            if (!p.plines.empty()) {
+                p.at(0).calc_box(0);
+                double s = std::max(p.at(0).max_x - p.at(0).min_x, p.at(0).max_y - p.at(0).min_y);
+                if (std::isfinite(s) && s >= 0) sizes.push_back(s);
+            }
+        }
+        double cell = 1;
+        if (!sizes.empty()) {
+            std::nth_element(sizes.begin(), sizes.begin() + sizes.size() / 2, sizes.end());
+            cell = std::max(sizes[sizes.size() / 2], tol);
+        }
+        return BoxGrid(cell, drawing_extent(e, pool_pays(e)));
+    }
+
+    Cengine& e_;
+    const int only_selected_;
+
+public:
+    const int n0;
+    std::vector<Node> nodes;
+    std::vector<std::vector<int>> slots;
+    BoxGrid grid;
+};
+
+}  // namespace
+
+int Cengine::merge_collinear(double tol, int only_selected) {
+    set_paging_mode(0);
+    const int n0 = piece_count();
+    if (n0 < 2 || !(tol >= 0) || !std::isfinite(tol)) {
+        reset_page_state();
+        return 0;
+    }
+    MergeSlots w(*this, tol, only_selected);
+    using Node = MergeSlots::Node;
 
     std::vector<int> found;
     bool changed = false;
-    int b = slots.empty() || slots[0].empty() ? -1 : slots[0][0];
+    int b = w.first();
     while (b >= 0) {
-        Cpline* hp = usable(b);
+        Cpline* hp = w.usable(b);
         if (!hp) {
-            b = next_of(b);
+            b = w.next_of(b);
             continue;
         }
         Cpline& h = *hp;
         h.calc_box(0);
         const double area[4] = {h.min_x - tol, h.min_y - tol, h.max_x + tol, h.max_y + tol};
-        grid.query(area, found);
+        w.grid.query(area, found);
         // The filed copies answer without reading the pieces: the walk stays in cache.
         std::erase_if(found, [&](int e) {
-            const Node& nd = nodes[e];
+            const Node& nd = w.nodes[e];
             if (e == b || !nd.p || !nd.filed || nd.sp != h.sp) return true;
             return !box_overlap(h.min_x, h.min_y, h.max_x, h.max_y, nd.box[0], nd.box[1], nd.box[2], nd.box[3], tol);
         });
-        std::sort(found.begin(), found.end(), before);
+        std::sort(found.begin(), found.end(), [&](int x, int y) { return w.before(x, y); });
         MergePoint mp;
         int e = -1;
         for (int c : found) {
-            mp = find_merge_point(h, nodes[c].p->at(0), tol);
+            mp = find_merge_point(h, w.nodes[c].p->at(0), tol);
             if (mp.kind) {
                 e = c;
                 break;
             }
         }
         if (!mp.kind) {
-            b = next_of(b);
+            b = w.next_of(b);
             continue;
         }
         if (!changed) {
@@ -224,32 +254,27 @@ int Cengine::merge_collinear(double tol, int only_selected) {
             lead.truncate_from(mp.d + 1);
             h.remove_points(0, mp.d);
             h.calc_box(1);
-            head = new_before(b, lead);
+            head = w.new_before(b, lead);
         }
-        Cpline& g = nodes[e].p->at(0);
+        Cpline& g = w.nodes[e].p->at(0);
         if (mp.kind == 1 || mp.kind == 2) {
             const Cpt to = g.points[mp.kind == 1 ? mp.i + 1 : mp.i - 1];
-            Cpline& part = nodes[head].p->at(0);
+            Cpline& part = w.nodes[head].p->at(0);
             part.set_point(part.count() - 1, to.x, to.y);
         } else {
             const Cpt to = g.points[mp.i + 1];
             h.set_point(0, to.x, to.y);
         }
         for (int id : {head, b}) {
-            nodes[id].p->at(0).calc_box(1);
-            nodes[id].p->box_dirty = 1;
-            file(id);
+            w.nodes[id].p->at(0).calc_box(1);
+            w.nodes[id].p->box_dirty = 1;
+            w.file(id);
         }
-        cut_segment(e, mp.kind == 2 ? mp.i : mp.i + 1);
+        w.cut_segment(e, mp.kind == 2 ? mp.i : mp.i + 1);
         b = head;  // the walk starts again at the piece now at h's old index
     }
 
-    if (changed) {
-        std::vector<std::unique_ptr<Cpiece>> list;
-        for (const auto& s : slots)
-            for (int id : s) list.push_back(id < n0 ? std::move(m_pieces[id]) : std::move(nodes[id].own));
-        m_pieces.swap(list);
-    }
+    if (changed) w.hand_back();
     reset_page_state();
     return 0;
 }

@@ -240,41 +240,44 @@ struct PassShare {
 
 // Pieces only go here, so the list order is the order of the pieces' first indices. A piece
 // whose polyline 0 can take part is filed under the end it offers (its start for types 0 and 2,
-// its end for type 1); M asks at the end it joins with.
-int link_pass(Cengine& e, int type, double gap_max, double gap_min, double angle, int only_selected, PassShare& share) {
-    e.set_paging_mode(0);
-    if (gap_max <= gap_min) gap_min = 0;
-    const int n = e.piece_count();
-    if (n < 2 || type < 0 || type > 2) return 0;
-    const double near_dist = e.m_near_dist;
-    const bool any_turn = angle >= kAnyTurn;
-    const bool one_point = gap_max < 1.1 * near_dist;
+// its end for type 1); M asks at the end it joins with. The pass's fields keep the names its
+// steps share.
+class LinkPass {
+public:
+    LinkPass(Cengine& e, int type, double gap_max, double gap_min, double angle, int only_selected, PassShare& share)
+        : e(e), type(type), gap_max(gap_max), gap_min(gap_min), angle(angle), only_selected(only_selected),
+          share(share), n(e.piece_count()), near_dist(e.m_near_dist), any_turn(angle >= kAnyTurn),
+          one_point(gap_max < 1.1 * near_dist), reach(std::isfinite(gap_max) ? gap_max : 1e300),
+          finite(share.finite), filed(share.filed), filed_at(share.filed_at), group_of(share.group_of),
+          groups(share.groups), keys(share.keys), ahead(share.ahead), asked_at(share.asked_at) {}
 
-    auto first = [&e](int i) -> Cpline* {
-        return e.m_pieces[i]->plines.empty() ? nullptr : e.m_pieces[i]->plines[0].get();
-    };
-    if (type == 2 && share.kept && share.type2_none) return 0;
-    // Joins only put finite points together: a polyline's finiteness is read once.
-    if (!share.kept) share.finite.assign(static_cast<size_t>(n), -1);
-    std::vector<signed char>& finite = share.finite;
-    const bool known = share.kept;  // which polylines may join, and the extent
-    share.kept = false;             // until this pass has filed and walked without a join
-    auto candidate = [&](int i) {
+    int run() {
+        // Joins only put finite points together: a polyline's finiteness is read once.
+        if (!share.kept) share.finite.assign(static_cast<size_t>(n), -1);
+        known = share.kept;  // which polylines may join, and the extent
+        share.kept = false;  // until this pass has filed and walked without a join
+        gone.assign(n, 0);
+        pool = pool_pays(e);
+        if (!file_ends()) return 0;
+        make_groups();
+        if (!search_ahead()) return 0;
+        return finish(walk());
+    }
+
+private:
+    using Keyed = PassShare::Keyed;
+
+    Cpline* first(int i) const { return e.m_pieces[i]->plines.empty() ? nullptr : e.m_pieces[i]->plines[0].get(); }
+    bool candidate(int i) {
         Cpline* p = first(i);
         if (!p || p->sp == 0 || (only_selected && !p->selected) || p->count() <= 1 || p->is_closed(1)) return false;
         if (finite[i] < 0) finite[i] = p->all_finite() ? 1 : 0;
         return finite[i] == 1;
-    };
-    auto offered = [type](const Cpline& p) { return type == 1 ? p.points.back() : p.points.front(); };
-    auto asking_in = [](int t, const Cpline& p) { return t == 2 ? p.points.front() : p.points.back(); };
+    }
+    Cpt offered(const Cpline& p) const { return type == 1 ? p.points.back() : p.points.front(); }
+    static Cpt asking_in(int t, const Cpline& p) { return t == 2 ? p.points.front() : p.points.back(); }
+    bool may_win(const Cpline& m, int id, int o) const { return o != id && !e.boxes_apart(m, *first(o), gap_max); }
 
-    std::vector<char> gone(n, 0);
-    std::vector<char>& filed = share.filed;
-    vorn::FilledVector<Where>& filed_at = share.filed_at;
-    std::vector<int>& group_of = share.group_of;
-    EndGroups& groups = share.groups;
-    const bool pool = pool_pays(e);
-    const double reach = std::isfinite(gap_max) ? gap_max : 1e300;
     // The measure of a join reads of the other polyline only its joining end, the point next
     // to it and its pen. Polylines alike in these three (to the bit) are filed as one group
     // at that end: of a group only the first member that may join can win, since a later
@@ -284,112 +287,114 @@ int link_pass(Cengine& e, int type, double gap_max, double gap_min, double angle
     // pool, and sorted there (a key and an index tell any two apart, so the order is the
     // plain sort's). Where the pass before found which polylines may join, only their keys
     // are read.
-    if (!known) filed.assign(static_cast<size_t>(n), 0);
-    filed_at.resize(static_cast<size_t>(n));
-    using Keyed = PassShare::Keyed;
-    vorn::FilledVector<Keyed>& keys = share.keys;
-    auto file = [&](int b, int end, vorn::FilledVector<Keyed>& part) {
-        for (int i = b; i < end && !vorn::stop_requested(); ++i) {
-            Cpline* p = first(i);
-            if (known ? !filed[i] : (!p || (p->calc_box(0), !candidate(i)))) continue;
-            filed[i] = 1;
-            filed_at[i] = where(offered(*p));
-            part.push_back({end_key(*p, type == 1, p->sp), i});
-        }
-    };
-    collect_runs<Keyed>(n, pool, file, keys);
-    if (vorn::stop_requested()) return 0;  // nothing changed yet
-    group_of.assign(static_cast<size_t>(n), -1);
-    // The groups' runs of members and skips, filled once.
-    const int filed_count = static_cast<int>(keys.size());
-    if (share.room < keys.size()) {
-        share.members.reset();
-        share.skips.reset();
-        share.members = std::make_unique_for_overwrite<int[]>(keys.size());
-        share.skips = std::make_unique_for_overwrite<int[]>(keys.size());
-        share.room = keys.size();
+    bool file_ends() {
+        if (!known) filed.assign(static_cast<size_t>(n), 0);
+        filed_at.resize(static_cast<size_t>(n));
+        auto file = [&](int b, int end, vorn::FilledVector<Keyed>& part) {
+            for (int i = b; i < end && !vorn::stop_requested(); ++i) {
+                Cpline* p = first(i);
+                if (known ? !filed[i] : (!p || (p->calc_box(0), !candidate(i)))) continue;
+                filed[i] = 1;
+                filed_at[i] = where(offered(*p));
+                part.push_back({end_key(*p, type == 1, p->sp), i});
+            }
+        };
+        collect_runs<Keyed>(n, pool, file, keys);
+        return !vorn::stop_requested();  // nothing changed yet where it stopped
     }
-    int* const members = share.members.get();
-    int* const skips = share.skips.get();
-    share.spare.resize(keys.size());
-    vorn::sort_on_pool(
-        keys, [](const Keyed& a, const Keyed& b) { return a.key < b.key || (a.key == b.key && a.id < b.id); },
-        share.spare.data());
-    // A group begins at each key unlike the one before; the runs count their beginnings,
-    // so that each run knows the number of its first group, and then fill their groups.
-    auto begins = [&](int k) { return k == 0 || !(keys[k].key == keys[k - 1].key); };
-    auto run_of = [&](int b) { return pool ? b / kPiecesPerTask : 0; };
-    std::vector<int> first_group(static_cast<size_t>(std::max(1, run_count(filed_count))) + 1, 0);
-    for_runs(filed_count, pool, [&](int b, int end) {
-        int c = 0;
-        for (int k = b; k < end; ++k) c += begins(k);
-        first_group[run_of(b) + 1] = c;
-    });
-    for (size_t r = 1; r < first_group.size(); ++r) first_group[r] += first_group[r - 1];
-    groups.start(static_cast<size_t>(first_group.back()));
-    for_runs(filed_count, pool, [&](int b, int end) {
-        int g = first_group[run_of(b)] - 1;  // a run may begin inside the group before it
-        for (int k = b; k < end; ++k) {
-            if (begins(k)) groups[++g] = {keys[k].key, members + k, nullptr, 0, -1};
-            members[k] = keys[k].id;
-            group_of[keys[k].id] = g;
+
+    void make_groups() {
+        group_of.assign(static_cast<size_t>(n), -1);
+        // The groups' runs of members and skips, filled once.
+        const int filed_count = static_cast<int>(keys.size());
+        if (share.room < keys.size()) {
+            share.members.reset();
+            share.skips.reset();
+            share.members = std::make_unique_for_overwrite<int[]>(keys.size());
+            share.skips = std::make_unique_for_overwrite<int[]>(keys.size());
+            share.room = keys.size();
         }
-    });
-    const int group_count = static_cast<int>(groups.size());
-    for_runs(group_count, pool, [&](int b, int end) {
-        for (int g = b; g < end; ++g) {
-            EndGroup& grp = groups[g];
-            auto at = [&](const int* ids) { return static_cast<size_t>(ids - members); };
-            const size_t from = at(grp.ids), to = g + 1 < group_count ? at(groups[g + 1].ids) : keys.size();
-            grp.size = to - from;
-            if (grp.size == 1) continue;  // a lone member needs no skips
-            grp.skip = skips + from;
-            for (size_t k = 0; k < grp.size; ++k) grp.skip[k] = static_cast<int>(k);
+        int* const members = share.members.get();
+        int* const skips = share.skips.get();
+        share.spare.resize(keys.size());
+        vorn::sort_on_pool(
+            keys, [](const Keyed& a, const Keyed& b) { return a.key < b.key || (a.key == b.key && a.id < b.id); },
+            share.spare.data());
+        // A group begins at each key unlike the one before; the runs count their beginnings,
+        // so that each run knows the number of its first group, and then fill their groups.
+        auto begins = [&](int k) { return k == 0 || !(keys[k].key == keys[k - 1].key); };
+        auto run_of = [&](int b) { return pool ? b / kPiecesPerTask : 0; };
+        std::vector<int> first_group(static_cast<size_t>(std::max(1, run_count(filed_count))) + 1, 0);
+        for_runs(filed_count, pool, [&](int b, int end) {
+            int c = 0;
+            for (int k = b; k < end; ++k) c += begins(k);
+            first_group[run_of(b) + 1] = c;
+        });
+        for (size_t r = 1; r < first_group.size(); ++r) first_group[r] += first_group[r - 1];
+        groups.start(static_cast<size_t>(first_group.back()));
+        for_runs(filed_count, pool, [&](int b, int end) {
+            int g = first_group[run_of(b)] - 1;  // a run may begin inside the group before it
+            for (int k = b; k < end; ++k) {
+                if (begins(k)) groups[++g] = {keys[k].key, members + k, nullptr, 0, -1};
+                members[k] = keys[k].id;
+                group_of[keys[k].id] = g;
+            }
+        });
+        const int group_count = static_cast<int>(groups.size());
+        for_runs(group_count, pool, [&](int b, int end) {
+            for (int g = b; g < end; ++g) {
+                EndGroup& grp = groups[g];
+                auto at = [&](const int* ids) { return static_cast<size_t>(ids - members); };
+                const size_t from = at(grp.ids), to = g + 1 < group_count ? at(groups[g + 1].ids) : keys.size();
+                grp.size = to - from;
+                if (grp.size == 1) continue;  // a lone member needs no skips
+                grp.skip = skips + from;
+                for (size_t k = 0; k < grp.size; ++k) grp.skip[k] = static_cast<int>(k);
+            }
+        });
+        if (!known) share.extent = drawing_extent(e, pool);
+        if (share.grid) share.grid->restart(reach, share.extent);
+        else share.grid.emplace(reach, share.extent);
+        hubs = make_hubs(groups, group_count, hub_of);
+        if (hubs.empty()) {
+            share.grid->add_all(group_count, pool, [&](int g) { return filed_at[groups[g].ids[0]]; });
+        } else {
+            for (int g = 0; g < group_count; ++g)
+                if (hub_of[g] < 0) share.grid->add(g, filed_at[groups[g].ids[0]].x, filed_at[groups[g].ids[0]].y);
+            for (size_t h = 0; h < hubs.size(); ++h) share.grid->add(~static_cast<int>(h), hubs[h].at.x, hubs[h].at.y);
         }
-    });
-    if (!known) share.extent = drawing_extent(e, pool);
-    if (share.grid) share.grid->restart(reach, share.extent);
-    else share.grid.emplace(reach, share.extent);
-    std::vector<int> hub_of;
-    std::vector<EndHub> hubs = make_hubs(groups, group_count, hub_of);
-    if (hubs.empty()) {
-        share.grid->add_all(group_count, pool, [&](int g) { return filed_at[groups[g].ids[0]]; });
-    } else {
-        for (int g = 0; g < group_count; ++g)
-            if (hub_of[g] < 0) share.grid->add(g, filed_at[groups[g].ids[0]].x, filed_at[groups[g].ids[0]].y);
-        for (size_t h = 0; h < hubs.size(); ++h) share.grid->add(~static_cast<int>(h), hubs[h].at.x, hubs[h].at.y);
+        share.grid->settle();
+        grid = &*share.grid;
     }
-    share.grid->settle();
-    PointGrid& grid = *share.grid;
-    const double extent = share.extent;
+
     // A polyline changed by a join goes to the group of its new end, found at that point.
-    std::vector<int> found;
-    auto refile = [&](int i) {
+    void refile(int i) {
         filed[i] = 1;
         filed_at[i] = where(offered(*first(i)));
         const EndKey key = end_key(*first(i), type == 1, first(i)->sp);
         const Where& at = filed_at[i];
-        grid.query(at.x, at.y, at.x, at.y, found);
+        grid->query(at.x, at.y, at.x, at.y, found);
         int g = -1;
         for (int c : found)
             if (c >= 0 && groups[c].key == key) g = c;  // a hub (negative) takes no member
         if (g < 0) {
             g = static_cast<int>(groups.size());
             groups.push_back({key, nullptr, nullptr, 0, -1});
-            grid.add(g, at.x, at.y);
+            grid->add(g, at.x, at.y);
         }
         groups.joined(groups[g]).insert(i);
         group_of[i] = g;
-    };
+    }
 
     // The partner M joins: of the candidates found near its asking end, each group's first
     // member that may join (first(c, id) gives it, or -1), met in list order; -1 for none.
     // dead(c): group c will never give a member again (asked only where first(c, id) gave none).
-    auto search = [&](int t, int id, std::vector<int>& near, std::vector<int>& firsts, const auto& first_of,
-                      const auto& dead) {
+    template <class FirstOf, class Dead>
+    int search(int t, int id, std::vector<int>& near, std::vector<int>& firsts, const FirstOf& first_of,
+               const Dead& dead) {
         Cpline& m = *first(id);
         const Cpt q = asking_in(t, m);
-        grid.query(q.x - reach, q.y - reach, q.x + reach, q.y + reach, near);
+        grid->query(q.x - reach, q.y - reach, q.x + reach, q.y + reach, near);
         std::sort(near.begin(), near.end());
         near.erase(std::unique(near.begin(), near.end()), near.end());
         firsts.clear();
@@ -483,163 +488,212 @@ int link_pass(Cengine& e, int type, double gap_max, double gap_min, double angle
             }
         }
         return win;
-    };
-    auto may_win = [&](const Cpline& m, int id, int o) { return o != id && !e.boxes_apart(m, *first(o), gap_max); };
+    }
 
     // Until a join, every search reads the drawing as the pass found it, where no member of a
     // group is out and none has joined: the searches run on the pool ahead of the walk, and
     // the walk takes a polyline's find as long as no join has touched an end within twice its
     // reach (a join changes the ends of the two polylines it joins, and only there).
-    std::vector<int>& ahead = share.ahead;
-    ahead.assign(static_cast<size_t>(n), kNotSearched);
-    // Where each filed polyline asks, so that the walk meets a polyline no join touched
-    // without reading it: until a join it stays as filed (a candidate exactly when searched).
-    vorn::FilledVector<Where>& asked_at = share.asked_at;
-    asked_at.resize(static_cast<size_t>(n));
-    auto never_dead = [](int) { return false; };
-    auto first_as_filed = [&](int c, int asker) {
+    bool search_ahead() {
+        ahead.assign(static_cast<size_t>(n), kNotSearched);
+        // Where each filed polyline asks, so that the walk meets a polyline no join touched
+        // without reading it: until a join it stays as filed (a candidate exactly when searched).
+        asked_at.resize(static_cast<size_t>(n));
+        auto never_dead = [](int) { return false; };
+        auto as_filed = [this](int c, int asker) { return first_as_filed(c, asker); };
+        for_runs(n, pool, [&](int b, int end) {
+            std::vector<int> near, firsts;
+            for (int id = b; id < end && !vorn::stop_requested(); ++id)
+                if (filed[id]) {
+                    asked_at[id] = where(asking_in(type, *first(id)));
+                    ahead[id] = search(type, id, near, firsts, as_filed, never_dead);
+                }
+        });
+        return !vorn::stop_requested();  // nothing changed yet where it stopped
+    }
+
+    int first_as_filed(int c, int asker) const {
         const EndGroup& grp = groups[c];
         const Cpline& m = *first(asker);
         for (size_t k = 0; k < grp.size; ++k)
             if (may_win(m, asker, grp.ids[k])) return grp.ids[k];
         return -1;
-    };
-    for_runs(n, pool, [&](int b, int end) {
-        std::vector<int> near, firsts;
-        for (int id = b; id < end && !vorn::stop_requested(); ++id)
-            if (filed[id]) {
-                asked_at[id] = where(asking_in(type, *first(id)));
-                ahead[id] = search(type, id, near, firsts, first_as_filed, never_dead);
-            }
-    });
-    if (vorn::stop_requested()) return 0;  // nothing changed yet
-    const bool bounded = std::isfinite(4 * reach);
-    PointGrid touched(reach, extent);
-    bool any_join = false;
-    std::vector<char> joined_here(n, 0);
-    // For a polyline no join touched (joined_here is 0).
-    auto still_ahead = [&](int id) {
-        if (!any_join) return true;
-        if (!bounded) return false;
-        const Where q = asked_at[id];
-        touched.query(q.x - 2 * reach, q.y - 2 * reach, q.x + 2 * reach, q.y + 2 * reach, found);
-        return found.empty();
-    };
-    auto touch = [&](const Where& at) {
-        any_join = true;
-        if (bounded) touched.add_once(0, at.x, at.y);
-    };
-
-    bool changed = false;
-    std::vector<int> near, firsts;
-    int64_t work = 0, look_at = 0;  // candidates looked at: a stop is seen every few thousand
-    for (int id = 0; id < n;) {
-        if (++work >= look_at) {
-            look_at = work + 4096;
-            if (vorn::stop_requested()) break;  // each join left a whole drawing
-        }
-        // A polyline no join touched is a candidate as filed (its closed test already tidied
-        // what it tidies), and is read only when its search must be made again.
-        const bool as_filed = !joined_here[id];
-        if (gone[id] || (as_filed ? ahead[id] == kNotSearched : !candidate(id))) {
-            ++id;
-            continue;
-        }
-        int win;
-        if (as_filed && still_ahead(id)) {
-            win = ahead[id];
-        } else {
-            Cpline& m = *first(id);
-            // Gone, moved to another group, or unable to join: a polyline that may not join now
-            // never may (only M changes, and M may join).
-            auto first_of = [&](int c, int asker) {
-                EndGroup& grp = groups[c];
-                auto out = [&](int o) {
-                    ++work;
-                    return gone[o] || group_of[o] != c || !candidate(o);
-                };
-                int pick = -1;
-                for (size_t k = grp.alive_from(0, out); k < grp.size; k = grp.alive_from(k + 1, out))
-                    if (may_win(m, asker, grp.ids[k])) {
-                        pick = grp.ids[k];
-                        break;
-                    }
-                if (grp.joined < 0) return pick;
-                std::set<int>& joined = groups.joined(grp);
-                for (auto it = joined.begin(); it != joined.end() && (pick < 0 || *it < pick);) {
-                    if (out(*it)) {
-                        it = joined.erase(it);
-                        continue;
-                    }
-                    if (may_win(m, asker, *it)) {
-                        pick = *it;
-                        break;
-                    }
-                    ++it;
-                }
-                return pick;
-            };
-            // A hub's group never gains a member (a join refiles away from hubs), so one whose
-            // members are all out stays so.
-            auto dead = [&](int c) {
-                EndGroup& grp = groups[c];
-                auto out = [&](int o) { return gone[o] || group_of[o] != c || !candidate(o); };
-                return grp.joined < 0 && grp.alive_from(0, out) >= grp.size;
-            };
-            win = search(type, id, near, firsts, first_of, dead);
-        }
-        if (win < 0) {
-            ++id;
-            continue;
-        }
-        Cpline& m = *first(id);
-        if (!changed) {
-            if (vorn::stop_requested()) break;  // the snapshot copies the whole drawing: not for nothing
-            e.begin_edit(1);  // before the first change: the snapshot must see the drawing whole
-            e.drop_head_lists();
-            changed = true;
-        }
-        Cpiece& mine = *e.m_pieces[id];
-        Cpiece& theirs = *e.m_pieces[win];
-        Cpline& ol = *first(win);
-        touch(filed_at[win]);
-        touch(filed_at[id]);
-        if (type == 1) ol.reverse();
-        if (type == 2) m.reverse();
-        if (one_point) ol.points.erase(ol.points.begin());
-        const int had = m.count();
-        m.points.insert(m.points.end(), ol.points.begin(), ol.points.end());
-        if (type == 2 || m.box_dirty) m.calc_box(1);
-        else m.grow_box(had);
-        mine.box_dirty = 1;
-        while (theirs.count() > 1) mine.take_pline(theirs, 1, 1);
-        filed[win] = 0;
-        gone[win] = 1;
-        refile(id);
-        touch(filed_at[id]);
-        joined_here[id] = 1;
-        // M is examined again at its list index, unless the piece that went lay before it.
-        if (win < id) ++id;
     }
-    if (changed) {
-        drop_gone(e, gone);
-        share.type2_none = false;
+
+    // The search of polyline id made again, as a join left the drawing; `work` counts the
+    // members looked at.
+    int search_again(int id, int64_t& work, std::vector<int>& near, std::vector<int>& firsts) {
+        Cpline& m = *first(id);
+        // Gone, moved to another group, or unable to join: a polyline that may not join now
+        // never may (only M changes, and M may join).
+        auto first_of = [&](int c, int asker) {
+            EndGroup& grp = groups[c];
+            auto out = [&](int o) {
+                ++work;
+                return gone[o] || group_of[o] != c || !candidate(o);
+            };
+            int pick = -1;
+            for (size_t k = grp.alive_from(0, out); k < grp.size; k = grp.alive_from(k + 1, out))
+                if (may_win(m, asker, grp.ids[k])) {
+                    pick = grp.ids[k];
+                    break;
+                }
+            if (grp.joined < 0) return pick;
+            std::set<int>& joined = groups.joined(grp);
+            for (auto it = joined.begin(); it != joined.end() && (pick < 0 || *it < pick);) {
+                if (out(*it)) {
+                    it = joined.erase(it);
+                    continue;
+                }
+                if (may_win(m, asker, *it)) {
+                    pick = *it;
+                    break;
+                }
+                ++it;
+            }
+            return pick;
+        };
+        // A hub's group never gains a member (a join refiles away from hubs), so one whose
+        // members are all out stays so.
+        auto dead = [&](int c) {
+            EndGroup& grp = groups[c];
+            auto out = [&](int o) { return gone[o] || group_of[o] != c || !candidate(o); };
+            return grp.joined < 0 && grp.alive_from(0, out) >= grp.size;
+        };
+        return search(type, id, near, firsts, first_of, dead);
+    }
+
+    // Walks the pieces in list order, joining each to its partner; whether anything changed.
+    bool walk() {
+        const bool bounded = std::isfinite(4 * reach);
+        PointGrid touched(reach, share.extent);
+        bool any_join = false;
+        std::vector<char> joined_here(n, 0);
+        // For a polyline no join touched (joined_here is 0).
+        auto still_ahead = [&](int id) {
+            if (!any_join) return true;
+            if (!bounded) return false;
+            const Where q = asked_at[id];
+            touched.query(q.x - 2 * reach, q.y - 2 * reach, q.x + 2 * reach, q.y + 2 * reach, found);
+            return found.empty();
+        };
+        auto touch = [&](const Where& at) {
+            any_join = true;
+            if (bounded) touched.add_once(0, at.x, at.y);
+        };
+
+        bool changed = false;
+        std::vector<int> near, firsts;
+        int64_t work = 0, look_at = 0;  // candidates looked at: a stop is seen every few thousand
+        for (int id = 0; id < n;) {
+            if (++work >= look_at) {
+                look_at = work + 4096;
+                if (vorn::stop_requested()) break;  // each join left a whole drawing
+            }
+            // A polyline no join touched is a candidate as filed (its closed test already tidied
+            // what it tidies), and is read only when its search must be made again.
+            const bool as_filed = !joined_here[id];
+            if (gone[id] || (as_filed ? ahead[id] == kNotSearched : !candidate(id))) {
+                ++id;
+                continue;
+            }
+            int win;
+            if (as_filed && still_ahead(id)) {
+                win = ahead[id];
+            } else {
+                win = search_again(id, work, near, firsts);
+            }
+            if (win < 0) {
+                ++id;
+                continue;
+            }
+            Cpline& m = *first(id);
+            if (!changed) {
+                if (vorn::stop_requested()) break;  // the snapshot copies the whole drawing: not for nothing
+                e.begin_edit(1);  // before the first change: the snapshot must see the drawing whole
+                e.drop_head_lists();
+                changed = true;
+            }
+            Cpiece& mine = *e.m_pieces[id];
+            Cpiece& theirs = *e.m_pieces[win];
+            Cpline& ol = *first(win);
+            touch(filed_at[win]);
+            touch(filed_at[id]);
+            if (type == 1) ol.reverse();
+            if (type == 2) m.reverse();
+            if (one_point) ol.points.erase(ol.points.begin());
+            const int had = m.count();
+            m.points.insert(m.points.end(), ol.points.begin(), ol.points.end());
+            if (type == 2 || m.box_dirty) m.calc_box(1);
+            else m.grow_box(had);
+            mine.box_dirty = 1;
+            while (theirs.count() > 1) mine.take_pline(theirs, 1, 1);
+            filed[win] = 0;
+            gone[win] = 1;
+            refile(id);
+            touch(filed_at[id]);
+            joined_here[id] = 1;
+            // M is examined again at its list index, unless the piece that went lay before it.
+            if (win < id) ++id;
+        }
+        return changed;
+    }
+
+    int finish(bool changed) {
+        if (changed) {
+            drop_gone(e, gone);
+            share.type2_none = false;
+            return 0;
+        }
+        if (vorn::stop_requested()) return 0;
+        share.kept = true;
+        if (type == 0 && share.type2_next) {
+            // Type 2 files the same starts: whether any polyline would join there is asked of this
+            // filing, each run stopping at the first that would.
+            std::atomic<bool> any{false};
+            auto never_dead = [](int) { return false; };
+            auto as_filed = [this](int c, int asker) { return first_as_filed(c, asker); };
+            for_runs(n, pool, [&](int b, int end) {
+                std::vector<int> near, firsts;
+                for (int id = b; id < end && !any.load(std::memory_order_relaxed) && !vorn::stop_requested(); ++id)
+                    if (filed[id] && search(2, id, near, firsts, as_filed, never_dead) >= 0) any = true;
+            });
+            share.type2_none = !any && !vorn::stop_requested();
+        }
         return 0;
     }
-    if (vorn::stop_requested()) return 0;
-    share.kept = true;
-    if (type == 0 && share.type2_next) {
-        // Type 2 files the same starts: whether any polyline would join there is asked of this
-        // filing, each run stopping at the first that would.
-        std::atomic<bool> any{false};
-        for_runs(n, pool, [&](int b, int end) {
-            std::vector<int> near, firsts;
-            for (int id = b; id < end && !any.load(std::memory_order_relaxed) && !vorn::stop_requested(); ++id)
-                if (filed[id] && search(2, id, near, firsts, first_as_filed, never_dead) >= 0) any = true;
-        });
-        share.type2_none = !any && !vorn::stop_requested();
-    }
-    return 0;
+
+    Cengine& e;
+    const int type;
+    const double gap_max, gap_min, angle;
+    const int only_selected;
+    PassShare& share;
+    const int n;
+    const double near_dist;
+    const bool any_turn, one_point;
+    const double reach;
+    bool known = false, pool = false;
+    std::vector<char> gone;
+    std::vector<signed char>& finite;
+    std::vector<char>& filed;
+    vorn::FilledVector<Where>& filed_at;
+    std::vector<int>& group_of;
+    EndGroups& groups;
+    vorn::FilledVector<Keyed>& keys;
+    std::vector<int>& ahead;
+    vorn::FilledVector<Where>& asked_at;
+    PointGrid* grid = nullptr;
+    std::vector<int> found, hub_of;
+    std::vector<EndHub> hubs;
+};
+
+int link_pass(Cengine& e, int type, double gap_max, double gap_min, double angle, int only_selected, PassShare& share) {
+    e.set_paging_mode(0);
+    if (gap_max <= gap_min) gap_min = 0;
+    const int n = e.piece_count();
+    if (n < 2 || type < 0 || type > 2) return 0;
+    if (type == 2 && share.kept && share.type2_none) return 0;
+    return LinkPass(e, type, gap_max, gap_min, angle, only_selected, share).run();
 }
 
 }  // namespace
