@@ -1,9 +1,10 @@
 #!/usr/bin/python3
 # Writes a dense sheet with python3-ezdxf (Debian's package) as an R2000 DXF: SHAPES LINE, ARC
 # and closed LWPOLYLINE entities (every third, a few edges bowed by bulges) in colours 1 to 7,
-# scattered from a seeded start over one 720 x 710 mm field (the outlines up to 120 mm across), so that the outlines' boxes hold
-# many other shapes, as a nesting sheet of parts with holes does. The same arguments write the
-# same file with the same ezdxf version, which the script prints on standard error.
+# scattered from a seeded start over one 720 x 710 mm field, the outlines up to 120 mm across
+# and the lines and arcs up to 40 mm, so that the outlines' boxes hold many other shapes, as a
+# nesting sheet of parts with holes does. The same arguments write the same file with the same
+# ezdxf version, which the script prints on standard error. 15,700 shapes make about 3 MB.
 # Usage: dense_sheet_dxf.py OUT.dxf SHAPES [SEED]
 import math
 import random
