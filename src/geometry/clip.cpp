@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <numeric>
@@ -209,6 +210,9 @@ int clip_point_in_polygon(const std::vector<Cpt>& path, double x, double y, doub
 
 namespace {
 
+// Grid coordinates below this multiply exactly in 64 bits (and in a double's 53).
+constexpr long long kExactGrid = 1LL << 25;
+
 // The vote of one edge a -> b for a point, as the library's point-in-polygon counts it: -1 the
 // point lies on the edge, 1 the ray toward +x crosses it, 0 neither. The library's answer is
 // -1 when any edge says so, else the parity of the crossings, whatever the edges' order.
@@ -246,6 +250,9 @@ ClipOutline::ClipOutline(const std::vector<Cpt>& path, double units_per_mm) : un
         lo = std::min(lo, a.Y), hi = std::max(hi, a.Y);
     }
     y0_ = lo;
+    small_ = std::all_of(poly.begin(), poly.end(), [](const ClipperLib::IntPoint& q) {
+        return std::llabs(q.X) < kExactGrid && std::llabs(q.Y) < kExactGrid;
+    });
     // About one band per edge; fewer where edges span so many bands that filing them would
     // cost more than reading the outline whole a few times.
     const __int128 span = static_cast<__int128>(hi) - lo + 1;
@@ -286,6 +293,39 @@ int ClipOutline::locate(double x, double y) const {
         inside ^= v;
     }
     return inside;
+}
+
+bool ClipOutline::one_answer_in(double x0, double y0, double x1, double y1) const {
+    ClipperLib::IntPoint lo, hi;
+    if (!ok_ || !to_grid(x0, units_, &lo.X) || !to_grid(y0, units_, &lo.Y) || !to_grid(x1, units_, &hi.X) ||
+        !to_grid(y1, units_, &hi.Y) || lo.X > hi.X || lo.Y > hi.Y)
+        return false;
+    if (edges_.empty()) return true;
+    if (!small_ || std::llabs(lo.X) >= kExactGrid || std::llabs(lo.Y) >= kExactGrid ||
+        std::llabs(hi.X) >= kExactGrid || std::llabs(hi.Y) >= kExactGrid)
+        return false;
+    // The crossings an edge adds to a point's count change only where a point crosses the edge:
+    // a rectangle no edge meets lies wholly inside or wholly outside.
+    const long long bands = static_cast<long long>(band_start_.size()) - 1;
+    const long long b0 = lo.Y < y0_ ? 0 : static_cast<long long>((static_cast<__int128>(lo.Y) - y0_) / band_height_);
+    const long long b1 = hi.Y < y0_ ? -1 : std::min<long long>(bands - 1, static_cast<long long>((static_cast<__int128>(hi.Y) - y0_) / band_height_));
+    for (long long b = b0; b <= b1; ++b)
+        for (int k = band_start_[static_cast<size_t>(b)], end = band_start_[static_cast<size_t>(b) + 1]; k < end; ++k) {
+            const Edge& e = edges_[band_edges_[k]];
+            if (std::max(e.ax, e.bx) < lo.X || std::min(e.ax, e.bx) > hi.X || std::max(e.ay, e.by) < lo.Y ||
+                std::min(e.ay, e.by) > hi.Y)
+                continue;
+            const long long dx = e.bx - e.ax, dy = e.by - e.ay;
+            int above = 0, below = 0;
+            for (const long long px : {lo.X, hi.X})
+                for (const long long py : {lo.Y, hi.Y}) {
+                    const long long c = dx * (py - e.ay) - dy * (px - e.ax);
+                    above += c > 0;
+                    below += c < 0;
+                }
+            if (above < 4 && below < 4) return false;
+        }
+    return true;
 }
 
 int clip_convex_inward(const std::vector<Cpt>& path, double delta_mm, const ClipGrid& grid, std::vector<Cpt>* out) {

@@ -20,6 +20,9 @@ public:
     ClipOutline(const std::vector<Cpt>& path, double units_per_mm);
     // 1 inside, -1 on the outline, 0 outside or off the grid.
     int locate(double x, double y) const;
+    // Whether locate() gives every point of the rectangle the same answer because no edge meets
+    // it; false also where that cannot be told exactly (coordinates too large to multiply).
+    bool one_answer_in(double x0, double y0, double x1, double y1) const;
 
 private:
     struct Edge {
@@ -30,6 +33,7 @@ private:
     long long y0_ = 0;
     __int128 band_height_ = 1;
     std::vector<Edge> edges_;
+    bool small_ = false;  // every vertex within kExactGrid of the origin
     std::vector<int> band_start_, band_edges_;  // band b's edges: band_edges_[band_start_[b] .. band_start_[b+1])
 };
 

@@ -33,6 +33,11 @@ public:
     OutlineContains& operator=(const OutlineContains&) = delete;
 
     bool closed() const { return closed_; }
+    // contains()'s answer for a polyline of `count` points with this current box, whose first
+    // segment's middle is (mx, my) (no number for fewer than two points), where these settle
+    // it: 0 or 1; -1 where the polyline's points must be read. A caller that keeps them read
+    // ahead in arrays so passes over most polylines without touching them.
+    int contains_at(const double box[4], int count, double mx, double my);
     // contains(other) for a polyline whose box is current.
     int contains(const Cpline& other);
 

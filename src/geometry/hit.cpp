@@ -13,6 +13,10 @@
 namespace {
 
 constexpr double kClipUnitsPerMm = 200;  // 0.005 mm: the grid hit tests have always used
+// Polylines of more points than this ask first whether any edge of the outline meets their box.
+constexpr int kSidedFrom = 4;
+// Such a polyline's points are read this many apart, then the ones between.
+constexpr int kSpreadReads = 8;
 constexpr double kLevel = 3e-4;          // a segment rising less than this never crosses the ray
 constexpr double kSharpTurn = 70;        // degrees: a walk does not run round a sharper corner
 
@@ -289,19 +293,36 @@ OutlineContains::OutlineContains(const Cpline& outline, double near)
 
 OutlineContains::~OutlineContains() = default;
 
-int OutlineContains::contains(const Cpline& other) {
+int OutlineContains::contains_at(const double box[4], int count, double mx, double my) {
     const Cpline& o = outline_;
     const double m = near_;
     if (!closed_) return 0;
-    if (o.min_x - m > other.min_x || o.min_y - m > other.min_y || other.max_x > o.max_x + m || other.max_y > o.max_y + m)
-        return 0;
-    if (other.count() == 0) return 0;
-    for (int k = 1; k < other.count(); ++k) {
-        const Cpt& a = other.points[k - 1];
-        const Cpt& b = other.points[k];
-        if (!grid_) grid_ = std::make_unique<ClipOutline>(o.points, kClipUnitsPerMm);
-        if (grid_->locate((a.x + b.x) / 2, (a.y + b.y) / 2) == 0) return 0;
-    }
+    if (o.min_x - m > box[0] || o.min_y - m > box[1] || box[2] > o.max_x + m || box[3] > o.max_y + m) return 0;
+    if (count == 0) return 0;
+    if (count == 1) return 1;
+    if (!grid_) grid_ = std::make_unique<ClipOutline>(o.points, kClipUnitsPerMm);
+    if (grid_->locate(mx, my) == 0) return 0;
+    // A polyline whose box no outline edge meets lies wholly on one side: its first point
+    // answers for all (a box holds its points, and their middles).
+    if (count > kSidedFrom && grid_->one_answer_in(box[0], box[1], box[2], box[3])) return 1;
+    return count == 2 ? 1 : -1;
+}
+
+int OutlineContains::contains(const Cpline& other) {
+    const int n = other.count();
+    const double box[4] = {other.min_x, other.min_y, other.max_x, other.max_y};
+    const double mx = n < 2 ? 0 : (other.points[0].x + other.points[1].x) / 2;
+    const double my = n < 2 ? 0 : (other.points[0].y + other.points[1].y) / 2;
+    if (const int known = contains_at(box, n, mx, my); known >= 0) return known;
+    // Every segment's middle must lie inside, in whatever order they are read: read across the
+    // whole polyline first, so that one lying half outside is answered after a few points.
+    const int stride = n > kSidedFrom ? kSpreadReads : 1;
+    for (int from = 1; from <= stride; ++from)
+        for (int k = from; k < n; k += stride) {
+            const Cpt& a = other.points[k - 1];
+            const Cpt& b = other.points[k];
+            if (grid_->locate((a.x + b.x) / 2, (a.y + b.y) / 2) == 0) return 0;
+        }
     return 1;
 }
 

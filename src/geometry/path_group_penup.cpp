@@ -1,5 +1,5 @@
 // Pen-up moves inside one piece turned into cuts: a polyline whose end nearly meets the start of
-// an earlier one runs on through it. The drawing-wide driver is in src/operations/gap_linking.cpp.
+// an earlier one runs on through it. The drawing-wide driver is in src/operations/segment_gaps.cpp.
 #include "engine/engine.h"
 #include "geometry/arc.h"
 #include "geometry/path_group.h"

@@ -589,3 +589,97 @@ TEST_F(GapLinkingPlain, MakingPiecesWhereFewOrNoPiecesGatherGivesThePlainLoopsRe
         }
     }
 }
+
+namespace {
+
+// Strokes of two or three points from four hub points, in seeded directions and lengths: some
+// along one direction twice (alike turns), some whose first segment is too short to turn from,
+// of pens 1 and 2; beside each hub loose ends 0.01 and 0.05 off it, and one hub whose strokes
+// all start 0.02 from the asking ends of others, so that the hubs' own choice, the plain one it
+// falls back to and a hub met from beside it all decide. Shuffled.
+Pieces star_joints(unsigned seed, int rays) {
+    std::mt19937 rng(seed);
+    auto unit = [&] { return std::uniform_real_distribution<double>(0, 1)(rng); };
+    const Cpt hubs[] = {{0, 0}, {50, 0}, {0, 50}, {50, 50.02}};
+    std::vector<Cpline> lines;
+    for (const Cpt& h : hubs) {
+        for (int k = 0; k < rays; ++k) {
+            const double a = 2 * kPi * unit(), r = 2 + 20 * unit();
+            const Cpt far{h.x + r * std::cos(a), h.y + r * std::sin(a)};
+            Cpline pl = k % 5 == 0 ? make_pline({{h.x, h.y}, {h.x + 1e-8, h.y}, far}, 1)
+                                   : make_pline({{h.x, h.y}, far}, 1 + k % 2);
+            lines.push_back(pl);
+            if (k % 9 == 0) lines.push_back(make_pline({{h.x, h.y}, {h.x + r / 2 * std::cos(a), h.y + r / 2 * std::sin(a)}}, pl.sp));
+            if (k % 4 == 0) lines.push_back(make_pline({far, {h.x, h.y}}, 1));  // ends at the hub
+        }
+        for (const double off : {0.01, 0.05})
+            lines.push_back(make_pline({{h.x + 5, h.y + 5}, {h.x + off, h.y}}, 1));
+    }
+    std::shuffle(lines.begin(), lines.end(), rng);
+    return group_lines(lines, [] { return 0; });
+}
+
+// Outlines nested three deep and overlapping, each ring of many points as a flattened circle is,
+// with loose curves of many points inside, across and outside them, on a field where every
+// outline's box holds many others.
+Pieces dense_outlines(unsigned seed, int count) {
+    std::mt19937 rng(seed);
+    auto unit = [&] { return std::uniform_real_distribution<double>(0, 1)(rng); };
+    auto ring = [](double cx, double cy, double r, int n, int sp, bool closed) {
+        Cpline pl;
+        pl.sp = sp;
+        const int last = closed ? n : n - n / 3;
+        for (int k = 0; k <= last; ++k) pl.points.push_back({cx + r * std::cos(2 * kPi * k / n), cy + r * std::sin(2 * kPi * k / n)});
+        if (closed) pl.points.back() = pl.points.front();
+        return pl;
+    };
+    std::vector<Cpline> lines;
+    for (int k = 0; k < count; ++k) {
+        const double x = 200 * unit(), y = 200 * unit(), r = 5 + 30 * unit();
+        lines.push_back(ring(x, y, r, 24 + k % 40, 1, true));
+        lines.push_back(ring(x + r / 4, y, r / 2, 16, 1 + k % 2, true));
+        lines.push_back(ring(x + r / 4, y, r / 5, 12, 1, k % 3 != 0));
+        lines.push_back(ring(x + r, y, r / 3, 20, 1, false));  // across the outline
+    }
+    std::shuffle(lines.begin(), lines.end(), rng);
+    return group_lines(lines, [] { return 0; });
+}
+
+}  // namespace
+
+// Ends that meet at one point are chosen among by the direction they leave in, read from an
+// order made once, and a piece's polylines are tested first where they begin: every way the
+// turn limit, the gap and the pens decide gives the plain loops' drawing to the last bit.
+TEST_F(GapLinkingPlain, StarJointsAndDenseOutlinesGiveThePlainLoopsResults) {
+    Cengine& e = theEngine;
+    struct Run {
+        const char* name;
+        std::function<Pieces()> drawing;
+        std::function<void()> plain, fast;
+    } runs[] = {
+        {"stars, 0.03 any turn", [] { return star_joints(1, 150); },
+         [&e] { plain_link_gaps_all(e, 0.03, 3.1415926535898); }, [&e] { e.link_gaps_all(0.03, 3.1415926535898, 0, 0); }},
+        {"stars, 0.2 with a 20 degree turn", [] { return star_joints(2, 150); },
+         [&e] { plain_link_gaps_all(e, 0.2, 0.349); }, [&e] { e.link_gaps_all(0.2, 0.349, 0, 0); }},
+        {"stars, 0.1 from 0.015 with a 90 degree turn", [] { return star_joints(3, 120); },
+         [&e] { for (int t : {0, 1, 2, 0}) plain_link_gaps(e, t, 0.1, 0.015, 1.571, 0); },
+         [&e] { for (int t : {0, 1, 2, 0}) e.link_gaps(t, 0.1, 0.015, 1.571, 0); }},
+        {"dense outlines, make_piece", [] { return dense_outlines(4, 150); }, [&e] { plain_make_piece(e); },
+         [&e] { e.make_piece(); }},
+    };
+    for (const Run& r : runs) {
+        SCOPED_TRACE(r.name);
+        const Pieces drawing = r.drawing();
+        load_copy(drawing);
+        const std::string before = document_json(e, true) + outer_marks(e);
+        r.plain();
+        const std::string plain = document_json(e, true) + outer_marks(e);
+        EXPECT_FALSE(plain == before);  // the drawing held something to do
+        for (const bool pool : {false, true}) {
+            SCOPED_TRACE(pool ? "on the pool" : "as the drawing's size decides");
+            load_copy(drawing);
+            with_pool(pool, r.fast);
+            EXPECT_TRUE(document_json(e, true) + outer_marks(e) == plain);
+        }
+    }
+}

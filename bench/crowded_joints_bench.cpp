@@ -1,0 +1,117 @@
+// Two drawings whose cost once grew with the square of their size, each at 1x, 4x and 16x:
+// - linking all gaps of rays from one point (n rays of seeded directions and lengths, every
+//   start at the origin), 1,000, 4,000 and 16,000 rays;
+// - making pieces of a crowded sheet: n closed outlines of 24 to 60 points with as many curves
+//   of 20 points, scattered over one 720 x 710 mm field, 1,000, 4,000 and 16,000 of each.
+// "growth" is each case's processor time (the least of the runs) over the 1x case's, printed
+// beside "linear" (4, 16), and each beside "plain_pass_ms", one pass over the same drawing that
+// reads every vertex. VORN_BENCH_SHORT=1 runs 250, 1,000 and 4,000.
+#include <benchmark/benchmark.h>
+
+#include <time.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <random>
+
+#include "bench_size.h"
+#include "engine/engine.h"
+#include "geometry/path_group.h"
+#include "plain_pass.h"
+
+namespace {
+
+double cpu_ms() {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+int base_size() { return bench_size(1000, 250); }
+
+void add(Cengine& e, std::vector<Cpt> points) {
+    Cpline pl;
+    pl.sp = 1;
+    pl.points = std::move(points);
+    e.add_pline(pl);
+}
+
+void load_rays(int n) {
+    Cengine& e = theEngine;
+    e.new_document(nullptr);
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> unit(0, 1);
+    for (int k = 0; k < n; ++k) {
+        const double a = 2 * M_PI * unit(rng), r = 10 + 9990 * unit(rng);
+        add(e, {{0, 0}, {r * std::cos(a), r * std::sin(a)}});
+    }
+    e.end_edit(20);
+}
+
+void load_sheet(int n) {
+    Cengine& e = theEngine;
+    e.new_document(nullptr);
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> unit(0, 1);
+    for (int k = 0; k < n; ++k) {
+        const double x = 720 * unit(rng), y = 710 * unit(rng), r = 3 + 57 * unit(rng);
+        std::vector<Cpt> ring, curve;
+        const int m = 24 + k % 37;
+        for (int j = 0; j < m; ++j) ring.push_back({x + r * std::cos(2 * M_PI * j / m), y + r * std::sin(2 * M_PI * j / m)});
+        ring.push_back(ring.front());
+        add(e, ring);
+        const double cx = 720 * unit(rng), cy = 710 * unit(rng), cr = 1 + 10 * unit(rng);
+        for (int j = 0; j < 20; ++j) curve.push_back({cx + cr * std::cos(0.2 * j), cy + cr * std::sin(0.2 * j)});
+        add(e, curve);
+    }
+    e.end_edit(20);
+}
+
+std::map<int, double>& first_cpu() {
+    static std::map<int, double> m;
+    return m;
+}
+
+template <class Load, class Step>
+void grow(benchmark::State& state, int which, Load load, Step step) {
+    const int n = static_cast<int>(state.range(0));
+    double ms = 1e300, bound = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        load(n);
+        state.ResumeTiming();
+        const double c0 = cpu_ms();
+        step(theEngine);
+        ms = std::min(ms, cpu_ms() - c0);
+        state.PauseTiming();
+        bound = plain_pass_ms();
+        state.ResumeTiming();
+    }
+    state.counters["n"] = n;
+    state.counters["pieces"] = theEngine.piece_count();
+    state.counters["cpu_ms"] = ms;
+    state.counters["plain_pass_ms"] = bound;
+    if (n == base_size()) first_cpu()[which] = ms;
+    if (const auto f = first_cpu().find(which); f != first_cpu().end() && f->second > 0) {
+        state.counters["growth"] = ms / f->second;
+        state.counters["linear"] = static_cast<double>(n) / base_size();
+    }
+    theEngine.new_document(nullptr);
+}
+
+void BM_RaysFromOnePoint(benchmark::State& state) {
+    grow(state, 0, load_rays, [](Cengine& e) { e.link_gaps_all(e.m_near_dist, M_PI, 0, 0); });
+}
+void BM_CrowdedSheetPieces(benchmark::State& state) {
+    grow(state, 1, load_sheet, [](Cengine& e) { e.make_piece(); });
+}
+
+void sizes(benchmark::internal::Benchmark* b) {
+    for (int k : {1, 4, 16}) b->Arg(base_size() * k);
+    b->Unit(benchmark::kMillisecond)->Iterations(bench_short() ? 1 : 3);
+}
+BENCHMARK(BM_RaysFromOnePoint)->Apply(sizes);
+BENCHMARK(BM_CrowdedSheetPieces)->Apply(sizes);
+
+}  // namespace

@@ -1,0 +1,524 @@
+// Making pieces: each closed outline gathers the polylines of other pieces that it contains, the
+// outlines' pieces first, then every piece of several polylines; the test is geometry/closed_test.h.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "engine/engine.h"
+#include "geometry/closed_test.h"
+#include "geometry/path_group.h"
+#include "operations/drawing_passes.h"
+#include "operations/point_grids.h"
+#include "operations/pool_passes.h"
+#include "platform/parallel.h"
+#include "platform/work.h"
+
+namespace {
+
+// Moves into piece `into` every polyline of the other pieces that its polyline 0 contains, the
+// other pieces met from the last to the first and their polylines from the last (down) or the
+// first (up). A containment test never depends on the moves, so the polylines a box query
+// finds are tested in that order and moved. Emptied pieces are only marked gone.
+// Moves change no polyline, so each one's box is read once into flat arrays, where a query's
+// finds are sifted without touching the polylines; the outline is put on the hit-test grid
+// once per gather. Polylines keep an order key within their piece (moves append, and taking
+// some out keeps the others' order), so the finds are ordered by one sort without a search
+// of their pieces.
+// On the pool, the containment tests (nearly all of the work) are made ahead for a window of
+// coming outlines and taken at their turns, which then only sift and move in list order. An
+// answer depends only on the two paths, and during the pass only a closed test that writes
+// (an end snapped, a bulge stored back) changes a path: such an outline is tested at its turn,
+// and such a polyline by every outline at that outline's turn. A window's budget of answers is
+// at most a fixed multiple of the polylines, and it holds at most three budgets (the answers
+// it kept for outlines the last window did not reach, a share for each outline of few finds,
+// the budget for those of more); an outline that finds more than the budget is tested at its
+// turn. When outlines are gathered into others before their turns, so that what was tested
+// for them goes unused, the windows shrink: nested outlines cost a few times the plain pass,
+// not their depth times it, and strokes that all start at one point keep no more than a budget.
+class Gathering {
+public:
+    // `down`: for the outlines' pass (a piece whose polyline 0 is a closed outline with a pen
+    // gathers), else for the pieces' pass (so does a piece of more than one polyline).
+    Gathering(Cengine& e, bool down) : e_(e), pool_(pool_pays(e)), grid_(1, 0) {
+        const int n = e.piece_count();
+        gone_.assign(n, 0);
+        quiet_.assign(n, 0);
+        // A closed test that finds no closed outline writes nothing, so the pass may leave such
+        // a piece unread until a move changes it; when every piece is such, nothing is filed.
+        std::vector<char> some(static_cast<size_t>(std::max(1, run_count(n))), 0);
+        for_runs(n, pool_, [&](int b, int end) {
+            char any = 0;
+            for (int i = b; i < end; ++i) {
+                const Cpiece& p = *e.m_pieces[i];
+                quiet_[i] = p.plines.empty() || ((down || p.count() == 1) && (p.at(0).sp == 0 || !closes(p.at(0), 1)));
+                any |= static_cast<char>(!quiet_[i]);
+            }
+            some[pool_ ? b / kPiecesPerTask : 0] = any;
+        });
+        idle_ = std::find(some.begin(), some.end(), 1) == some.end();
+        if (idle_) return;
+        next_key_.assign(n, 0);
+        ahead_ = pool_ && vorn::thread_count() > 1;
+        // Each polyline is read once, in runs on the pool: for the grid's smallest cell the
+        // drawing's extent from its box as it stands, then for the cell size the box brought up
+        // to date and its size, and, when finite, what is filed of it (box, numbers, whether its
+        // closed test writes). Runs are joined in list order, as separate passes gave them.
+        struct Read {
+            Box box;
+            Cpline* pl;
+            int piece, k;
+            char unsettled;
+        };
+        const int runs = pool_ ? run_count(n) : 1;
+        std::vector<double> ext(static_cast<size_t>(std::max(1, runs)), 0.0);
+        std::vector<vorn::FilledVector<double>> sizes(ext.size());
+        std::vector<vorn::FilledVector<Read>> reads(ext.size());
+        for_runs(n, pool_, [&](int b, int end) {
+            const size_t r = pool_ ? static_cast<size_t>(b / kPiecesPerTask) : 0;
+            double x = 0;
+            for (int i = b; i < end; ++i) {
+                const Cpiece& p = *e.m_pieces[i];
+                next_key_[i] = p.count();
+                for (int k = 0; k < p.count(); ++k) {
+                    Cpline* pl = p.plines[k].get();
+                    if (!pl->box_dirty && std::isfinite(pl->min_x) && std::isfinite(pl->max_x) && pl->min_x < pl->max_x + 1)
+                        x = std::max({x, std::fabs(pl->min_x), std::fabs(pl->max_x), std::fabs(pl->min_y),
+                                      std::fabs(pl->max_y)});
+                    pl->calc_box(0);
+                    const double size = std::max(pl->max_x - pl->min_x, pl->max_y - pl->min_y);
+                    if (std::isfinite(size) && size >= 0) sizes[r].push_back(size);
+                    if (pl->points.empty() || !pl->all_finite()) continue;
+                    const char writes = closed_test_writes(*pl, 1) ? 1 : 0;
+                    reads[r].push_back({{pl->min_x, pl->min_y, pl->max_x, pl->max_y}, pl, i, k, writes});
+                }
+            }
+            ext[r] = x;
+        });
+        grid_ = PointGrid(median_size(sizes), *std::max_element(ext.begin(), ext.end()));
+        // Polylines are numbered in the grid's order, cell by cell, so that the boxes a query's
+        // finds are checked against lie together in memory rather than across the drawing. A
+        // cell and the place in the list tell any two apart, so the order is the plain one.
+        std::vector<size_t> at(reads.size() + 1, 0);
+        for (size_t r = 0; r < reads.size(); ++r) at[r + 1] = at[r] + reads[r].size();
+        struct Filed {
+            int64_t cx, cy;
+            int place, run;  // in the list order of the finite polylines; the run read it
+            bool operator<(const Filed& o) const {
+                return cx != o.cx ? cx < o.cx : cy != o.cy ? cy < o.cy : place < o.place;
+            }
+        };
+        const int count = static_cast<int>(at.back());
+        vorn::FilledVector<Filed> filed(static_cast<size_t>(count));
+        vorn::parallel_for(static_cast<int>(reads.size()), [&](int r) {
+            for (size_t j = 0; j < reads[r].size(); ++j) {
+                const Box& b = reads[r][j].box;
+                filed[at[r] + j] = {grid_.cell(b[0]), grid_.cell(b[1]), static_cast<int>(at[r] + j), r};
+            }
+        });
+        vorn::sort_on_pool(filed, std::less<Filed>());
+        lines_.resize(filed.size());
+        owner_.resize(filed.size());
+        key_.resize(filed.size());
+        boxes_.resize(filed.size());
+        unsettled_.resize(filed.size());
+        mid_.resize(filed.size());
+        count_.resize(filed.size());
+        for_runs(count, pool_, [&](int b, int end) {
+            for (int id = b; id < end; ++id) {
+                const Filed& f = filed[id];
+                const Read& rd = reads[f.run][static_cast<size_t>(f.place) - at[f.run]];
+                lines_[id] = rd.pl;
+                owner_[id] = rd.piece;
+                key_[id] = rd.k;
+                boxes_[id] = rd.box;
+                unsettled_[id] = rd.unsettled;
+                const std::vector<Cpt>& pts = rd.pl->points;
+                count_[id] = rd.pl->count();
+                mid_[id] = pts.size() < 2 ? Where{std::nan(""), std::nan("")}
+                                          : Where{(pts[0].x + pts[1].x) / 2, (pts[0].y + pts[1].y) / 2};
+            }
+        });
+        // The ids are numbered cell by cell: the grid takes them in its own order as they are.
+        grid_.add_all_in_order(count, pool_, [&](int id) { return CellKey{filed[id].cx, filed[id].cy}; });
+        cap_ = kAheadPerPolyline * filed.size() + kAheadSlack;
+        budget_ = std::max(kLeastBudget, cap_ / 4);
+        span_ = kFirstSpan;
+    }
+
+    // The number of polylines moved; a stop asked while the finds are tested moves none of the
+    // pieces not yet reached.
+    int gather(int into, bool down) {
+        Cpiece& to = *e_.m_pieces[into];
+        Cpline& outline = to.at(0);
+        const Ahead* ready = ahead_ ? answers_for(into, outline, down) : nullptr;
+        hits_.clear();
+        std::optional<OutlineContains> test;
+        if (ready) {
+            // Tested ahead: the outline is finite and closed, its closed test writes nothing.
+            for (size_t k = ready->at; k < ready->end; ++k) {
+                const int v = answers_[k], id = v >= 0 ? v : ~v;
+                const int j = owner_[id];
+                if (j != into && !gone_[j]) hits_.push_back({j, down ? -key_[id] : key_[id], id, v >= 0});
+            }
+        } else {
+            if (!outline.all_finite() || !outline.is_closed(1)) return 0;
+            test.emplace(outline);
+            const Box o{outline.min_x, outline.min_y, outline.max_x, outline.max_y};
+            finds(o, found_);
+            for (int id : found_) {
+                const int j = owner_[id];
+                if (j == into || gone_[j]) continue;
+                if (const int known = known_answer(*test, id); known != 0)
+                    hits_.push_back({j, down ? -key_[id] : key_[id], id, known == 1});
+            }
+        }
+        std::sort(hits_.begin(), hits_.end(), [](const Hit& a, const Hit& b) {
+            return a.piece != b.piece ? a.piece > b.piece : a.order < b.order;
+        });
+        int moved = 0;
+        std::vector<int> take;
+        for (size_t h = 0; h < hits_.size();) {
+            const int j = hits_[h].piece;
+            take.clear();
+            for (; h < hits_.size() && hits_[h].piece == j; ++h) {
+                if ((h & 1023) == 1023 && vorn::stop_requested()) return moved;
+                if (hits_[h].inside) {
+                    take.push_back(hits_[h].id);
+                    continue;
+                }
+                if (!test) test.emplace(outline);
+                if (test->contains(*lines_[hits_[h].id])) take.push_back(hits_[h].id);
+            }
+            if (take.empty()) continue;
+            if (!e_.m_pending_edit && vorn::stop_requested()) return moved;  // no snapshot for nothing
+            if (!e_.m_pending_edit) e_.begin_edit(1);
+            e_.drop_head_lists();
+            move_lines(*e_.m_pieces[j], to, into, take);
+            moved += static_cast<int>(take.size());
+            if (e_.m_pieces[j]->plines.empty()) gone_[j] = 1;
+        }
+        return moved;
+    }
+
+    // No piece can gather: the pass has nothing to do.
+    bool idle() const { return idle_; }
+    bool gone(int i) const { return gone_[i] != 0; }
+    // The piece, as the pass found it and never touched by a move, cannot gather.
+    bool quiet(int i) const { return quiet_[i] != 0; }
+    void finish() {
+        if (idle_) return;
+        if (ahead_) {  // the last window's tally
+            size_t used = 0, lost = 0;
+            for (const Ahead& a : window_) {
+                if (a.state == Ahead::kUsed) used += a.finds;
+                else if (a.state == Ahead::kReady) lost += a.finds;
+            }
+            weigh(used, lost, false);
+        }
+        if (std::find(gone_.begin(), gone_.end(), 1) != gone_.end()) drop_gone(e_, gone_);
+    }
+
+private:
+    using Box = std::array<double, 4>;
+    struct Hit {
+        int piece, order, id;
+        bool inside;  // found contained ahead
+    };
+    // An outline of a window: its piece and polyline 0 when looked at, its finds, and where its
+    // answers lie in answers_ (an id contained, or ~id to be tested at the turn).
+    struct Ahead {
+        enum State : char { kCounted, kReady, kUsed, kDropped, kOver };
+        int piece;
+        const Cpline* outline;
+        size_t finds, at, end;
+        State state;
+    };
+    // Answers a window may keep: this many per polyline, and a few more.
+    static constexpr size_t kAheadPerPolyline = 2;
+    static constexpr size_t kAheadSlack = 4096;
+    // The least a shrunken window may still keep, and its outlines: first, at most and least.
+    static constexpr size_t kLeastBudget = 1024;
+    static constexpr int kFirstSpan = 64, kMostSpan = 4096, kLeastSpan = 4;
+
+    // The polylines whose boxes lie in the outline box o grown by the near distance (only they
+    // can be contained); reads only, so that threads may ask at once.
+    void finds(const Box& o, std::vector<int>& out) {
+        const double m = e_.m_near_dist;
+        const double x0 = o[0] - m, y0 = o[1] - m, x1 = o[2] + m, y1 = o[3] + m;
+        grid_.query(x0, y0, x1, y1, out);
+        std::erase_if(out, [&](int id) {
+            const Box& b = boxes_[id];
+            return x0 > b[0] || y0 > b[1] || b[2] > x1 || b[3] > y1;
+        });
+    }
+
+    // Whether the outline contains polyline id (1, 0) as far as what was read of it ahead tells,
+    // without touching the polyline: most finds of a crowded sheet are answered so; -1 where
+    // it must be read (also where its closed test writes, which may move its points).
+    int known_answer(OutlineContains& test, int id) const {
+        if (unsettled_[id]) return -1;
+        return test.contains_at(boxes_[id].data(), count_[id], mid_[id].x, mid_[id].y);
+    }
+
+    // Whether the polyline 0 of piece i may gather at its turn as things stand, read without
+    // a write: a window tests only such outlines (its own finiteness is read on the pool).
+    bool may_gather(int i, bool down) const {
+        if (gone_[i] || quiet_[i] || e_.m_pieces[i]->plines.empty()) return false;
+        const Cpiece& p = *e_.m_pieces[i];
+        const Cpline& pl = p.at(0);
+        if (!(down ? pl.sp != 0 : p.count() > 1 || pl.sp != 0)) return false;
+        return closes(pl, 1) && !closed_test_writes(pl, 1);
+    }
+
+    // The answers worked out ahead for the outline of piece `into`, when they are still its
+    // own; a new window is planned once the turns have passed the last one.
+    const Ahead* answers_for(int into, const Cpline& outline, bool down) {
+        if (into >= planned_to_) plan(into, down);
+        while (turn_ < window_.size() && window_[turn_].piece < into) ++turn_;
+        if (turn_ == window_.size()) return nullptr;
+        Ahead& a = window_[turn_];
+        if (a.piece != into || a.state != Ahead::kReady || a.outline != &outline) return nullptr;
+        a.state = Ahead::kUsed;
+        return &a;
+    }
+
+    // Tallies the answers of a window taken at their turns (`used` finds) and thrown away
+    // (`lost`), and sizes the next window by them.
+    void weigh(size_t used, size_t lost, bool over) {
+        vorn::gather_ahead_tally().thrown += static_cast<int64_t>(lost);
+        vorn::gather_ahead_tally().kept += static_cast<int64_t>(used);
+        // Answers thrown away halve the next window. It grows back only after one whose answers
+        // were used and filled half its budget (or that held an outline over it), so that what
+        // a grown window may throw away is bounded by what was used before it.
+        if (lost > 0 && lost * 4 > used) {
+            budget_ = std::max(kLeastBudget, budget_ / 2);
+            span_ = std::max(kLeastSpan, span_ / 2);
+        } else if (lost * 16 <= used) {
+            if (over || 2 * used >= budget_) budget_ = std::min(cap_, budget_ * 2);
+            span_ = std::min(kMostSpan, span_ * 2);
+        }
+    }
+
+    // Whether the window's outline is still its piece's polyline 0.
+    bool in_place(const Ahead& a) const {
+        return !gone_[a.piece] && !e_.m_pieces[a.piece]->plines.empty() && &e_.m_pieces[a.piece]->at(0) == a.outline;
+    }
+
+    // The answers for outline a: its finds tested, or left to the turn where a test at the turn
+    // is needed; a stop leaves the outline to its turn.
+    void test_ahead(Ahead& a, const std::vector<int>& found, int* out) {
+        OutlineContains test(*a.outline, e_.m_near_dist);
+        int* w = out;
+        for (size_t k = 0; k < found.size(); ++k) {
+            const int id = found[k];
+            if (lines_[id] == a.outline) continue;
+            if ((k & 1023) == 1023 && vorn::stop_requested()) {
+                a.state = Ahead::kDropped;
+                return;
+            }
+            // A polyline of the outline's own piece is tested only if it leaves it first.
+            if (unsettled_[id] || owner_[id] == a.piece) *w++ = ~id;
+            else if (const int known = known_answer(test, id); known == 1 || (known < 0 && test.contains(*lines_[id])))
+                *w++ = id;
+        }
+        a.end = a.at + static_cast<size_t>(w - out);
+        a.state = Ahead::kReady;
+    }
+
+    // Weighs the last window and keeps of it the outlines not reached yet (with their answers),
+    // then looks at the coming outlines from piece `from` on. On the pool, each new outline's
+    // finds are read and, when they are few (a share of the budget), tested at once; the
+    // outlines with more are tested in a second loop, the first of them up to the budget.
+    void plan(int from, bool down) {
+        std::vector<Ahead> next;
+        vorn::FilledVector<int> kept;  // the answers of the outlines kept
+        size_t used = 0, lost = 0;
+        bool over = false;
+        for (const Ahead& a : window_) {
+            if (a.piece >= from && (a.state == Ahead::kCounted || a.state == Ahead::kReady) && in_place(a)) {
+                next.push_back(a);
+                if (a.state == Ahead::kReady) {
+                    next.back().at = kept.size();
+                    kept.insert(kept.end(), answers_.begin() + a.at, answers_.begin() + a.end);
+                    next.back().end = kept.size();
+                }
+                continue;
+            }
+            if (a.state == Ahead::kUsed) used += a.finds;
+            else if (a.state == Ahead::kReady) lost += a.finds;
+            else if (a.state == Ahead::kOver) over = true;
+        }
+        if (!window_.empty()) weigh(used, lost, over);
+        const size_t old = next.size();
+        const int n = static_cast<int>(e_.m_pieces.size());
+        scanned_to_ = std::max(scanned_to_, from);
+        for (; scanned_to_ < n && static_cast<int>(next.size()) < span_; ++scanned_to_)
+            if (may_gather(scanned_to_, down))
+                next.push_back({scanned_to_, &e_.m_pieces[scanned_to_]->at(0), 0, 0, 0, Ahead::kCounted});
+        window_ = std::move(next);
+        turn_ = 0;
+        // Every new outline has a share of the budget in answers_, after the answers kept.
+        const size_t share = std::max<size_t>(1, budget_ / static_cast<size_t>(span_));
+        const size_t fresh = window_.size() - old;
+        answers_ = std::move(kept);
+        const size_t base = answers_.size();
+        answers_.resize(base + fresh * share);
+        vorn::parallel_for(static_cast<int>(fresh), [&](int t) {
+            Ahead& a = window_[old + t];
+            if (!a.outline->all_finite()) {  // left to its turn, which passes it over
+                a.state = Ahead::kDropped;
+                return;
+            }
+            std::vector<int> found;
+            finds({a.outline->min_x, a.outline->min_y, a.outline->max_x, a.outline->max_y}, found);
+            a.finds = found.size();
+            if (a.finds > share) return;
+            a.at = base + static_cast<size_t>(t) * share;
+            test_ahead(a, found, answers_.data() + a.at);
+        });
+        const auto tested = std::count_if(window_.begin() + static_cast<std::ptrdiff_t>(old), window_.end(),
+                                          [](const Ahead& a) { return a.state == Ahead::kReady; });
+        // The outlines with more finds, in order while the budget lasts: the window ends before
+        // the first that does not fit, or, when nothing came before it, it is tested at its turn.
+        size_t total = 0;
+        bool before = false;
+        planned_to_ = scanned_to_;
+        std::vector<int> more;
+        for (int t = 0; t < static_cast<int>(window_.size()); ++t) {
+            Ahead& a = window_[t];
+            if (a.state != Ahead::kCounted) {
+                before = before || a.state == Ahead::kReady;
+                continue;
+            }
+            if (total + a.finds > budget_) {
+                if (!before) {
+                    a.state = Ahead::kOver;
+                    vorn::gather_ahead_tally().over_cap += 1;
+                    planned_to_ = a.piece + 1;
+                } else {
+                    planned_to_ = a.piece;
+                }
+                break;
+            }
+            a.at = base + fresh * share + total;
+            total += a.finds;
+            more.push_back(t);
+            before = true;
+        }
+        answers_.resize(base + fresh * share + total);
+        vorn::gather_ahead_tally().ahead += static_cast<int64_t>(tested) + static_cast<int64_t>(more.size());
+        vorn::parallel_for(static_cast<int>(more.size()), [&](int t) {
+            Ahead& a = window_[more[t]];
+            std::vector<int> found;
+            finds({a.outline->min_x, a.outline->min_y, a.outline->max_x, a.outline->max_y}, found);
+            test_ahead(a, found, answers_.data() + a.at);
+        });
+    }
+
+    // What taking the polylines one by one (Cpiece::take_pline to the back, in this order)
+    // does, in one pass over the piece they leave.
+    void move_lines(Cpiece& from, Cpiece& to, int into, const std::vector<int>& take) {
+        std::vector<std::pair<const Cpline*, size_t>> out;  // by address: which place in take
+        out.reserve(take.size());
+        for (size_t t = 0; t < take.size(); ++t) out.emplace_back(lines_[take[t]], t);
+        std::sort(out.begin(), out.end());
+        size_t w = 0;
+        std::vector<std::unique_ptr<Cpline>> moving(take.size());
+        for (size_t k = 0; k < from.plines.size(); ++k) {
+            const Cpline* pl = from.plines[k].get();
+            auto at = std::lower_bound(out.begin(), out.end(), std::make_pair(pl, size_t(0)));
+            if (at == out.end() || at->first != pl) {
+                from.plines[w++] = std::move(from.plines[k]);
+                continue;
+            }
+            if (k == 0) from.outer_first = 0;
+            moving[at->second] = std::move(from.plines[k]);
+        }
+        from.plines.resize(w);
+        to.outer_first = 1;
+        quiet_[into] = 0;
+        quiet_[owner_[take[0]]] = 0;
+        for (size_t t = 0; t < take.size(); ++t) {
+            to.plines.push_back(std::move(moving[t]));
+            owner_[take[t]] = into;
+            key_[take[t]] = next_key_[into]++;
+        }
+        to.box_dirty = 1;
+        from.box_dirty = 1;
+    }
+
+    // About the size of a typical polyline, so a query reads a few cells per polyline it finds:
+    // the middle one of the sizes the runs read. Of a +0 and a -0 either may come: the near
+    // distance and the grid's least cell are larger.
+    double median_size(const std::vector<vorn::FilledVector<double>>& runs) const {
+        size_t total = 0;
+        for (const auto& r : runs) total += r.size();
+        if (total == 0) return 1;
+        return std::max(vorn::nth_on_pool(runs, total / 2), e_.m_near_dist);
+    }
+
+    Cengine& e_;
+    bool pool_;
+    bool idle_ = false;
+    PointGrid grid_;
+    vorn::FilledVector<Cpline*> lines_;
+    vorn::FilledVector<int> owner_, key_;
+    vorn::FilledVector<Box> boxes_;
+    // The middle of each polyline's first segment (no number for fewer than two points): its
+    // closed test writes only at its last point, so it holds for the pass.
+    vorn::FilledVector<Where> mid_;
+    vorn::FilledVector<int> count_;
+    std::vector<int> next_key_;
+    std::vector<char> gone_, quiet_;
+    std::vector<int> found_;
+    std::vector<Hit> hits_;
+    // The answers worked out ahead (when the pool has several threads).
+    bool ahead_ = false;
+    vorn::FilledVector<char> unsettled_;  // its closed test writes
+    size_t cap_ = 0, budget_ = 0;         // answers a window may keep: at most, and now
+    int span_ = 0;                        // outlines a window looks at
+    int planned_to_ = 0, scanned_to_ = 0;  // pieces before these were planned, looked at
+    std::vector<Ahead> window_;
+    size_t turn_ = 0;  // the first outline of the window whose turn has not passed
+    vorn::FilledVector<int> answers_;
+};
+
+}  // namespace
+
+int Cengine::make_piece() {
+    set_paging_mode(0);
+    close_small_gaps(m_near_dist);
+    update_extents(1);
+    {
+        Gathering g(*this, true);
+        for (int i = 0; i < piece_count() && !g.idle() && !vorn::stop_requested(); ++i) {
+            if (g.gone(i) || g.quiet(i) || m_pieces[i]->plines.empty()) continue;
+            Cpline& outline = m_pieces[i]->at(0);
+            if (outline.sp == 0 || !outline.is_closed(1)) continue;
+            g.gather(i, true);
+        }
+        g.finish();
+    }
+    if (vorn::stop_requested()) return 0;
+    link_gaps_all(m_near_dist, m_merge_angle * kPi / 180, 0, 0);
+    if (vorn::stop_requested()) return 0;
+    close_small_gaps(m_near_dist);
+    update_extents(1);
+    {
+        Gathering g(*this, false);
+        for (int i = 0; i < piece_count() && !g.idle() && !vorn::stop_requested(); ++i) {
+            if (g.gone(i) || g.quiet(i) || m_pieces[i]->plines.empty()) continue;
+            Cpiece& p = *m_pieces[i];
+            if (p.count() == 1 && (p.at(0).sp == 0 || !p.at(0).is_closed(1))) continue;
+            g.gather(i, false);
+        }
+        g.finish();
+    }
+    return 0;
+}

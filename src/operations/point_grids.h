@@ -1,0 +1,276 @@
+// Grids of ids by cell for the drawing-wide passes: one point per id (PointGrid) or the cells a
+// box covers (BoxGrid); a query gives every id that may lie in a rectangle, and maybe more.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <unordered_map>
+#include <vector>
+
+#include "operations/drawing_passes.h"
+#include "operations/pool_passes.h"
+
+namespace {
+
+struct CellKey {
+    int64_t x, y;
+    bool operator==(const CellKey&) const = default;
+};
+struct CellHash {
+    size_t operator()(const CellKey& k) const {
+        return std::hash<int64_t>()(k.x * 0x9E3779B97F4A7C15LL ^ (k.y + 0x632BE59BD9B4E019LL));
+    }
+};
+
+// Ids by the cell of one point each (an end point, or a box corner). Cells never narrower than
+// a ten-billionth of the coordinates, so a range of cells stays a few wide far from the origin.
+// The points filed before the first query go into one sorted array (a drawing's worth of
+// entries without an allocation each); later ones into a small map. Nothing is removed: a
+// query may return ids whose point has moved, and may return an id twice; the caller tests
+// what it finds and drops repeats.
+class PointGrid {
+public:
+    PointGrid(double cell, double extent) { restart(cell, extent); }
+
+    void add(int id, double x, double y) {
+        CellKey k{index(x), index(y)};
+        if (!sorted_) fixed_.push_back({k, id});
+        else added_[k].push_back(id);
+    }
+
+    // Files id at the point unless its cell holds one already: for a grid only asked whether a
+    // rectangle holds any point, where many points fall in one cell.
+    void add_once(int id, double x, double y) {
+        CellKey k{index(x), index(y)};
+        if (!sorted_) fixed_.push_back({k, id});
+        else if (auto& v = added_[k]; v.empty()) v.push_back(id);
+    }
+
+    // Empty again, with cells of a new size; its arrays are kept for what is filed next.
+    void restart(double cell, double extent) {
+        cell_ = std::max({cell, 1e-6, 1e-10 * extent});
+        if (!std::isfinite(cell_)) cell_ = 1e300;
+        sorted_ = false;
+        fixed_.clear();
+        columns_.clear();
+        added_.clear();
+    }
+
+    // Files ids 0 to count - 1 of a grid still empty, id k at the point at(k) gives, in runs
+    // on the pool when it pays.
+    template <class At>
+    void add_all(int count, bool pool, At at) {
+        fixed_.resize(static_cast<size_t>(count));
+        for_runs(count, pool, [&](int b, int e) {
+            for (int k = b; k < e; ++k) {
+                const auto p = at(k);
+                fixed_[k] = {CellKey{index(p.x), index(p.y)}, k};
+            }
+        });
+    }
+
+    // As add_all, for ids whose cells cell(k) gives already in the order settle() sorts the
+    // array into (by cell, then by id): filed as they stay, without a sort, and settled.
+    template <class Cell>
+    void add_all_in_order(int count, bool pool, Cell cell) {
+        fixed_.resize(static_cast<size_t>(count));
+        for_runs(count, pool, [&](int b, int e) {
+            for (int k = b; k < e; ++k) fixed_[k] = {cell(k), k};
+        });
+        sorted_ = true;
+        index_columns();
+    }
+
+    // The column or row of the grid a coordinate falls in.
+    int64_t cell(double v) const { return index(v); }
+
+    // The points filed so far are sorted into the array; queries from then on read the grid
+    // only until the next add, so that several threads may query at once. Ids of one cell
+    // come in the order of their numbers, so the array is the same however it was sorted.
+    void settle() {
+        if (sorted_) return;
+        spare_.resize(fixed_.size());
+        vorn::sort_on_pool(
+            fixed_, [](const Entry& a, const Entry& b) { return less(a.k, b.k) || (a.k == b.k && a.id < b.id); },
+            spare_.data());
+        sorted_ = true;
+        index_columns();
+    }
+
+    // Every id whose point may lie in the rectangle (a superset, in no order); a rectangle that
+    // is no number finds nothing.
+    void query(double x0, double y0, double x1, double y1, std::vector<int>& out) {
+        out.clear();
+        if (!(x0 <= x1 && y0 <= y1)) return;
+        settle();
+        const double slack = 1e-12 * (1 + std::fabs(x0) + std::fabs(x1) + std::fabs(y0) + std::fabs(y1));
+        const int64_t i0 = index(x0 - slack), i1 = index(x1 + slack);
+        const int64_t j0 = index(y0 - slack), j1 = index(y1 + slack);
+        auto in = [&](const CellKey& k) { return k.x >= i0 && k.x <= i1 && k.y >= j0 && k.y <= j1; };
+        // A range wider than the grid holds: read what is there instead.
+        if (static_cast<double>(i1 - i0 + 1) * static_cast<double>(j1 - j0 + 1) >
+            static_cast<double>(fixed_.size() + added_.size())) {
+            for (const Entry& e : fixed_)
+                if (in(e.k)) out.push_back(e.id);
+            for (const auto& [k, v] : added_)
+                if (in(k)) out.insert(out.end(), v.begin(), v.end());
+            return;
+        }
+        for (int64_t i = i0; i <= i1; ++i) {
+            // The cells of one column are neighbours in the array, and the column is found by
+            // its number: a search of the whole array for each cost most of a gap linking pass.
+            if (const Column* c = column(i)) {
+                auto it = std::lower_bound(fixed_.begin() + c->begin, fixed_.begin() + c->end, j0,
+                                           [](const Entry& e, int64_t j) { return e.k.y < j; });
+                for (; it != fixed_.begin() + c->end && it->k.y <= j1; ++it) out.push_back(it->id);
+            }
+            if (added_.empty()) continue;
+            for (int64_t j = j0; j <= j1; ++j) {
+                auto a = added_.find(CellKey{i, j});
+                if (a != added_.end()) out.insert(out.end(), a->second.begin(), a->second.end());
+            }
+        }
+    }
+
+private:
+    struct Entry {
+        CellKey k;
+        int id;
+    };
+    // Where a column's entries lie in the sorted array; columns_ is an open-addressed table of
+    // them (a power of two long, at most half full), empty slots marked by an empty range.
+    struct Column {
+        int64_t x = 0;
+        size_t begin = 0, end = 0;
+    };
+    static bool less(const CellKey& a, const CellKey& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; }
+    int64_t index(double v) const { return static_cast<int64_t>(std::floor(std::clamp(v / cell_, -1e15, 1e15))); }
+    size_t slot(int64_t x) const {
+        return static_cast<size_t>((static_cast<uint64_t>(x) * 0x9E3779B97F4A7C15ULL) >> 20) & (columns_.size() - 1);
+    }
+
+    void index_columns() {
+        size_t n = 0;
+        for (size_t k = 0; k < fixed_.size(); ++k) n += k == 0 || fixed_[k].k.x != fixed_[k - 1].k.x;
+        size_t size = 16;
+        while (size < 2 * n) size *= 2;
+        columns_.assign(size, Column{});
+        for (size_t k = 0; k < fixed_.size();) {
+            size_t e = k + 1;
+            while (e < fixed_.size() && fixed_[e].k.x == fixed_[k].k.x) ++e;
+            size_t s = slot(fixed_[k].k.x);
+            while (columns_[s].end != 0) s = (s + 1) & (columns_.size() - 1);
+            columns_[s] = {fixed_[k].k.x, k, e};
+            k = e;
+        }
+    }
+    const Column* column(int64_t x) const {
+        for (size_t s = slot(x);; s = (s + 1) & (columns_.size() - 1)) {
+            const Column& c = columns_[s];
+            if (c.end == 0) return nullptr;
+            if (c.x == x) return &c;
+        }
+    }
+
+    double cell_ = 0;
+    bool sorted_ = false;
+    vorn::FilledVector<Entry> fixed_, spare_;  // spare_: room for the sort, kept by restart
+    std::vector<Column> columns_;
+    std::unordered_map<CellKey, std::vector<int>, CellHash> added_;
+};
+
+// Ids by the cells their boxes cover; a box covering more cells than kMaxCells is kept in a
+// list every query meets. Cells as in PointGrid.
+class BoxGrid {
+public:
+    BoxGrid(double cell, double extent) : cell_(std::max({cell, 1e-6, 1e-10 * extent})) {
+        if (!std::isfinite(cell_)) cell_ = 1e300;
+    }
+
+    void add(int id, const double b[4]) {
+        Range r = range(b);
+        if (r.wide) {
+            wide_.push_back(id);
+            return;
+        }
+        for (int64_t i = r.i0; i <= r.i1; ++i)
+            for (int64_t j = r.j0; j <= r.j1; ++j) cells_[CellKey{i, j}].push_back(id);
+    }
+
+    void remove(int id, const double b[4]) {
+        Range r = range(b);
+        if (r.wide) {
+            std::erase(wide_, id);
+            return;
+        }
+        for (int64_t i = r.i0; i <= r.i1; ++i)
+            for (int64_t j = r.j0; j <= r.j1; ++j) take_out(id, i, j);
+    }
+
+    // From box a to box b: only the cells that differ change, so a chain growing along a row
+    // costs its new cells, not all of them again.
+    void move(int id, const double a[4], const double b[4]) {
+        Range ra = range(a), rb = range(b);
+        if (ra.wide || rb.wide) {
+            remove(id, a);
+            add(id, b);
+            return;
+        }
+        auto in = [](const Range& r, int64_t i, int64_t j) { return i >= r.i0 && i <= r.i1 && j >= r.j0 && j <= r.j1; };
+        for (int64_t i = ra.i0; i <= ra.i1; ++i)
+            for (int64_t j = ra.j0; j <= ra.j1; ++j)
+                if (!in(rb, i, j)) take_out(id, i, j);
+        for (int64_t i = rb.i0; i <= rb.i1; ++i)
+            for (int64_t j = rb.j0; j <= rb.j1; ++j)
+                if (!in(ra, i, j)) cells_[CellKey{i, j}].push_back(id);
+    }
+
+    // Every id whose box may meet the area, each once, in no order.
+    void query(const double b[4], std::vector<int>& out) const {
+        out.assign(wide_.begin(), wide_.end());
+        Range r = range(b);
+        if (r.wide) {
+            for (const auto& [k, v] : cells_) out.insert(out.end(), v.begin(), v.end());
+        } else {
+            for (int64_t i = r.i0; i <= r.i1; ++i)
+                for (int64_t j = r.j0; j <= r.j1; ++j) {
+                    auto it = cells_.find(CellKey{i, j});
+                    if (it != cells_.end()) out.insert(out.end(), it->second.begin(), it->second.end());
+                }
+        }
+        std::sort(out.begin(), out.end());
+        out.erase(std::unique(out.begin(), out.end()), out.end());
+    }
+
+private:
+    static constexpr double kMaxCells = 4096;
+    struct Range {
+        int64_t i0, i1, j0, j1;
+        bool wide;
+    };
+    int64_t index(double v) const { return static_cast<int64_t>(std::floor(std::clamp(v / cell_, -1e15, 1e15))); }
+    void take_out(int id, int64_t i, int64_t j) {
+        auto it = cells_.find(CellKey{i, j});
+        if (it == cells_.end()) return;
+        auto at = std::find(it->second.begin(), it->second.end(), id);
+        if (at == it->second.end()) return;
+        *at = it->second.back();
+        it->second.pop_back();
+    }
+    Range range(const double b[4]) const {
+        const double slack = 1e-12 * (1 + std::fabs(b[0]) + std::fabs(b[1]) + std::fabs(b[2]) + std::fabs(b[3]));
+        Range r{index(b[0] - slack), index(b[2] + slack), index(b[1] - slack), index(b[3] + slack), false};
+        // A box that is no number, or spans too many cells, is met by every query.
+        r.wide = !(b[0] <= b[2] && b[1] <= b[3]) ||
+                 static_cast<double>(r.i1 - r.i0 + 1) * static_cast<double>(r.j1 - r.j0 + 1) > kMaxCells;
+        return r;
+    }
+
+    double cell_;
+    std::unordered_map<CellKey, std::vector<int>, CellHash> cells_;
+    std::vector<int> wide_;
+};
+
+}  // namespace
