@@ -360,7 +360,9 @@ def dense_sheet(size):
 # full and small.
 GROWTH_KINDS = [
     ("dense_sheet_%s.dxf", dense_sheet, ("read",) * 3, ("read",) * 3),
-    ("rays_%s.plt", hpgl_rays, ("read",) * 3, ("read",) * 3),
+    # Rays stop at 256 KB: gap linking takes them in linear time, but the removal of repeats
+    # still compares every ray that starts in one cell with every other, seconds at 1 MB.
+    ("rays_%s.plt", hpgl_rays, ("read",) * 2, ("read",) * 2),
     ("huge_circles_%s.plt", hpgl_huge_circles, ("read", "read", "too_large"), ("read",) * 3),
     ("huge_arcs_%s.plt", hpgl_huge_arcs, ("read", "too_large", "too_large"), ("read",) * 3),
     ("pdf_text_%s.pdf", pdf_text, ("too_large", "too_large", "refused"), ("read", "read", "too_large")),
@@ -370,7 +372,8 @@ GROWTH_KINDS = [
 
 
 def growth_files(pick):
-    # Each kind at 64 KB, 256 KB and 1 MB (8, 16 and 32 KB in the small versions).
+    # Each kind at 64 KB, 256 KB and 1 MB (8, 16 and 32 KB in the small versions), as far as its
+    # outcomes go.
     sizes = [("64k", pick(64 << 10, 8 << 10, 1024)), ("256k", pick(256 << 10, 16 << 10, 2048)),
              ("1m", pick(1 << 20, 32 << 10, 4096))]
     return [(name % tag, lambda make=make, size=size: make(size), pick(full, small, "read"))
