@@ -262,7 +262,10 @@ std::string printable(std::string_view bytes, Breaks breaks) {
     for (size_t i = 0; i < bytes.size();) {
         const auto c = static_cast<unsigned char>(bytes[i]);
         if (c < 0x80) {
-            const bool kept_break = breaks == Breaks::kept && (c == '\n' || c == '\t');
+            // A line end written CR LF, as the Windows-born texts are, stays; a lone CR could
+            // write over the line it ends on, so it is escaped.
+            const bool crlf = c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n';
+            const bool kept_break = breaks == Breaks::kept && (c == '\n' || c == '\t' || crlf);
             if ((c < 0x20 || c == 0x7f) && !kept_break) escape(c);
             else out += static_cast<char>(c);
             ++i;

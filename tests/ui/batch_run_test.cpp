@@ -529,7 +529,9 @@ TEST(BatchRun, SignalStopsTheCrowdedSteps) {
         std::string drawing;
         int sig;
     } cases[] = {
-        {"link_gaps_all", write(dir + "strokes.plt", repeated("PU0,0;PD9,9;", 400000)), SIGINT},
+        // Two fans of strokes 0.05 mm apart: ends that meet to the bit are grouped at once, so
+        // the ends near but not on one another keep the linking's search busy.
+        {"link_gaps_all", write(dir + "strokes.plt", repeated("PU0,0;PD9,9;PU2,0;PD9,9;", 200000)), SIGINT},
         {"del_repeat_plines", write(dir + "squares.plt", repeated("PU0,0;PD400,0,400,400,0,400,0,0;", 400000)), SIGTERM},
     };
     int n = 0;
