@@ -545,7 +545,7 @@ int Cengine::del_repeat_plines(double tol, int only_selected, int extend, double
     bool stopped = false;
     std::vector<int> cand;
     for (int c = 0; c < n && !stopped; c = next[c]) {
-        if (++visited % kStopEvery == 0 && vorn::stop_requested()) break;  // what went stays gone
+        if (++visited % kStopEvery == 0 && vorn::stop_requested_in("del_repeat_plines")) break;  // what went stays gone
         // Pen and selection are as filed: only a filed piece is compared (its key is read).
         Filed& fc = filed[c];
         if (!fc.finite || fc.key.sp == 0 || (only_selected && !fc.key.selected)) continue;

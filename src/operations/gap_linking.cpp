@@ -737,7 +737,7 @@ int Cengine::link_gaps_all(double gap, double angle, int only_selected, int only
         bool joined = false;
         PassShare share;
         for (int k = 0; k < 4 && (k < 3 || joined); ++k) {
-            if (vorn::stop_requested()) continue;
+            if (vorn::stop_requested_in("link_gaps_all")) continue;
             share.type2_next = k == 0;
             const int pieces = piece_count();  // each join takes a piece away
             link_pass(*this, k == 3 ? 0 : k, gap, 0, angle, only_selected, share);

@@ -542,7 +542,9 @@ TEST(BatchRun, SignalStopsTheCrowdedSteps) {
         const int messages = sim.job_messages();
         ProgramRun run;
         // A hold past the chain's end: the chain names its steps and never waits.
-        start(&run, home, {"/m", "/f", c.drawing, "/q"}, {{"VORN_TEST_HOLD_AFTER_OPEN", "1000"}});
+        // The step holds at its first look at a stop until the signal comes, however fast it is.
+        start(&run, home, {"/m", "/f", c.drawing, "/q"},
+              {{"VORN_TEST_HOLD_AFTER_OPEN", "1000"}, {"VORN_TEST_HOLD_IN", c.step}});
         const std::string began = std::string(" began: ") + c.step;
         const std::vector<uint32_t> at =
             watch_output(&run, {began}, [](const std::vector<uint32_t>& a) { return a[0] != 0; });

@@ -421,7 +421,10 @@ def main():
         ("svg_curves.svg", svg_curves(pick(16000, 16000, 50)), "read"),
         ("hpgl_arcs.plt", hpgl_arcs(pick(16000, 16000, 50)), "read"),
         ("ai_path.ai", ai_path(pick(mb, mb, 1024)), "read"),
-        ("mtext.dxf", mtext(pick(200000, 200000, 300)), "read"),
+        # Its 200,000 lines of text cost more than the budget under the run's 2 GB of address
+        # space, now that a text's strokes are counted as it is laid out; in the tests' process
+        # the same file reads.
+        ("mtext.dxf", mtext(pick(200000, 200000, 300)), pick("too_large", "read", "read")),
         # Curves of a huge radius, a megabyte of each: counted before they are flattened, so
         # refused after at most the budget's points; the small versions read.
         ("hpgl_big_arcs.plt", hpgl_big_arcs(pick(mb, 256, 256)), pick("too_large", "read", "read")),
