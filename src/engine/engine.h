@@ -799,7 +799,7 @@ public:
     int sort_bars(int one_direction, int keep_vertical_place, int link_after);
     // ---- end start-point and inner-sort operations ----
     // ---- Gap linking, merging and making pieces ----
-    // (bodies by family: operations/gap_linking.cpp, closing_ops.cpp, make_piece.cpp,
+    // (bodies by family: operations/gap_linking.cpp, closing_ops.cpp, outline_gathering.cpp,
     // collinear_merge.cpp, segment_gaps.cpp)
     // All return 0 (gap_in_segment 1 when refused) and leave the edit open for the caller; a
     // polyline holding a coordinate that is no number is never linked, merged, split or gathered.

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "widgets/hold_jog.h"
+#include "ui/hold_jog.h"
 #include "ui_fixture.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "widgets/hold_jog.h"
+#include "ui/hold_jog.h"
 #include "app/ui/machine_page.h"
 #include "app/ui/operate_panel.h"
 #include "commands/vorn_doc.h"

@@ -27,7 +27,7 @@
 #include "platform/text.h"
 #include "platform/ticks.h"
 #include "settings/ui/prompts.h"
-#include "widgets/prompt_table.h"
+#include "ui/prompt_table.h"
 #include "app/worker.h"
 
 // The size of the offscreen screen; a test that needs another sets it before its first start

@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "app/ui/main_frame.h"
-#include "widgets/typed_field.h"
+#include "ui/typed_field.h"
 #include "app/ui/work_progress.h"
 #include "commands/vorn_doc.h"
 #include "engine/engine.h"

@@ -1,7 +1,7 @@
 // The files page over the history store, and the two log pages with the machine log's
 // buttons.
 #include "app/ui/history_pages.h"
-#include "widgets/form_widgets.h"
+#include "ui/form_widgets.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

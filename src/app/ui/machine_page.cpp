@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <mutex>
 
-#include "widgets/hold_jog.h"
+#include "ui/hold_jog.h"
 #include "app/ui/main_frame.h"
 #include "commands/vorn_doc.h"
 #include "engine/engine.h"

@@ -13,7 +13,7 @@
 #include "app/menu_table.h"
 #include "app/ui/vorn_app.h"
 #include "app/ui/work_progress.h"
-#include "widgets/form_widgets.h"
+#include "ui/form_widgets.h"
 #include "commands/vorn_doc.h"
 #include "engine/engine.h"
 

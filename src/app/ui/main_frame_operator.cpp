@@ -2,7 +2,7 @@
 // redraws and page changes they ask for, the status panes and lists, message boxes from either
 // thread, and the heads' feedback.
 #include "app/ui/main_frame.h"
-#include "widgets/prompt_table.h"
+#include "ui/prompt_table.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -16,11 +16,11 @@
 #include "app/ui/message_box.h"
 #include "app/ui/operate_panel.h"
 #include "app/ui/side_panel.h"
-#include "widgets/form_widgets.h"
-#include "widgets/save_file_dialog.h"
+#include "ui/form_widgets.h"
+#include "ui/save_file_dialog.h"
 #include "engine/engine.h"
 #include "flows/ui/flow_page.h"
-#include "widgets/open_file_dialog.h"
+#include "ui/open_file_dialog.h"
 #include "settings/ui/machine_window.h"
 #include "view/vorn_view.h"
 

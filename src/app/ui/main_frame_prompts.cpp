@@ -1,7 +1,7 @@
 // The window's answers to the commands' dialogs: each asked through the program's table of
-// prompts, which the window folders of the dialogs fill (widgets/prompt_table.h).
+// prompts, which the window folders of the dialogs fill (ui/prompt_table.h).
 #include "app/ui/main_frame.h"
-#include "widgets/prompt_table.h"
+#include "ui/prompt_table.h"
 
 namespace {
 

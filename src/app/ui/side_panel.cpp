@@ -27,7 +27,7 @@
 #include "app/ui/milling_page.h"
 #include "app/ui/optimize_page.h"
 #include "app/ui/sorting_page.h"
-#include "widgets/typed_field.h"
+#include "ui/typed_field.h"
 #include "app/ui/work_progress.h"
 #include "commands/vorn_doc.h"
 #include "engine/engine.h"

@@ -5,7 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "widgets/typed_field.h"
+#include "ui/typed_field.h"
 #include "commands/vorn_doc.h"
 #include "engine/engine.h"
 #include "platform/number_text.h"

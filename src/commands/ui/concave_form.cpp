@@ -16,7 +16,7 @@
 #include "commands/concave_dialog.h"
 #include "commands/frame_dialog.h"
 #include "commands/ui/frame_form.h"
-#include "widgets/form_widgets.h"
+#include "ui/form_widgets.h"
 #include "platform/text.h"
 
 ConcavePicture::ConcavePicture(QWidget* parent) : QWidget(parent) { setMinimumSize(260, 360); }

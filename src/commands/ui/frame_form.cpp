@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "commands/frame_dialog.h"
-#include "widgets/form_widgets.h"
+#include "ui/form_widgets.h"
 #include "platform/text.h"
 
 FrameForm::FrameForm(CframeDlg& d, QWidget* parent) : QDialog(parent), m_d(d) {

@@ -12,7 +12,7 @@
 
 #include <cmath>
 
-#include "widgets/form_widgets.h"
+#include "ui/form_widgets.h"
 #include "platform/text.h"
 
 using namespace widgets;

@@ -10,7 +10,7 @@
 #include <QMessageBox>
 #include <QVBoxLayout>
 
-#include "widgets/form_widgets.h"
+#include "ui/form_widgets.h"
 
 using namespace widgets;
 

@@ -1,6 +1,6 @@
 #include "commands/ui/projector_form.h"
 #include "platform/own_texts.h"
-#include "widgets/form_widgets.h"
+#include "ui/form_widgets.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>

@@ -20,8 +20,8 @@
 #include "commands/ui/sort_form.h"
 #include "commands/ui/sp_order_form.h"
 #include "commands/ui/text_table_form.h"
-#include "widgets/prompt_table.h"
-#include "widgets/prompt_title.h"
+#include "ui/prompt_table.h"
+#include "ui/prompt_title.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <limits>
 
 #include "commands/resize_dialog.h"
-#include "widgets/form_widgets.h"
+#include "ui/form_widgets.h"
 #include "platform/text.h"
 
 using namespace widgets;

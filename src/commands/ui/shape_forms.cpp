@@ -15,7 +15,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "widgets/form_widgets.h"
+#include "ui/form_widgets.h"
 #include "platform/text.h"
 
 namespace {

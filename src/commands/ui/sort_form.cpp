@@ -11,7 +11,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "widgets/form_widgets.h"
+#include "ui/form_widgets.h"
 #include "platform/text.h"
 
 using namespace widgets;

@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 
-#include "widgets/form_widgets.h"
+#include "ui/form_widgets.h"
 #include "engine/engine.h"
 #include "flows/flow_table.h"
 

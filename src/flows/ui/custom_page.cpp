@@ -1,7 +1,7 @@
 // The custom page: the job and position buttons call the document's menu commands, the rest
 // runs the custom page commands of commands/custom_page.h.
 #include "flows/ui/custom_page.h"
-#include "widgets/form_widgets.h"
+#include "ui/form_widgets.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

@@ -1,7 +1,7 @@
 // The flow list page over the main flow (table 0): every kept change of the rows is saved to
 // both flow files at once, except the row boxes while "edit" is unticked.
 #include "flows/ui/flow_page.h"
-#include "widgets/form_widgets.h"
+#include "ui/form_widgets.h"
 
 #include <QCheckBox>
 #include <algorithm>

@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 #include <cstring>
 
-#include "widgets/form_widgets.h"
+#include "ui/form_widgets.h"
 
 using namespace widgets;
 using Kind = CconfigDlg::Kind;

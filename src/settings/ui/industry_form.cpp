@@ -6,7 +6,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "widgets/form_widgets.h"
+#include "ui/form_widgets.h"
 
 using namespace widgets;
 

@@ -12,7 +12,7 @@
 #include <QRadioButton>
 
 
-#include "widgets/hold_jog.h"
+#include "ui/hold_jog.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/side_panel.h"
 #include "engine/engine.h"

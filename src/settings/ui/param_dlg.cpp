@@ -1,6 +1,6 @@
 // The parameter dialog's controls and buttons over ParamSet (src/settings/param_set.*).
 #include "settings/ui/param_dlg.h"
-#include "widgets/form_widgets.h"
+#include "ui/form_widgets.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -16,9 +16,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "widgets/save_file_dialog.h"
+#include "ui/save_file_dialog.h"
 #include "engine/engine.h"
-#include "widgets/open_file_dialog.h"
+#include "ui/open_file_dialog.h"
 #include "platform/text.h"
 
 namespace {

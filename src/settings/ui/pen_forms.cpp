@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "widgets/form_widgets.h"
+#include "ui/form_widgets.h"
 #include "platform/own_texts.h"
 #include "platform/text.h"
 

@@ -18,7 +18,7 @@
 #include "settings/ui/pen_forms.h"
 #include "settings/ui/quick_config_form.h"
 #include "settings/ui/reg_dlg.h"
-#include "widgets/prompt_table.h"
+#include "ui/prompt_table.h"
 
 namespace {
 

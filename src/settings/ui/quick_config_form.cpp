@@ -9,7 +9,7 @@
 #include <QMessageBox>
 #include <QVBoxLayout>
 
-#include "widgets/form_widgets.h"
+#include "ui/form_widgets.h"
 #include "platform/own_texts.h"
 #include "platform/text.h"
 

@@ -1,7 +1,7 @@
 // The register editor's window over RegisterSet: every button takes the fields it needs, runs
 // the core operation and shows the texts it left.
 #include "settings/ui/reg_dlg.h"
-#include "widgets/form_widgets.h"
+#include "ui/form_widgets.h"
 
 #include <QComboBox>
 #include <QFontDatabase>
@@ -13,9 +13,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "widgets/save_file_dialog.h"
+#include "ui/save_file_dialog.h"
 #include "engine/engine.h"
-#include "widgets/open_file_dialog.h"
+#include "ui/open_file_dialog.h"
 #include "platform/message.h"
 
 namespace {

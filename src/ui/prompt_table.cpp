@@ -1,5 +1,5 @@
 // The program's one table of dialog prompts.
-#include "widgets/prompt_table.h"
+#include "ui/prompt_table.h"
 
 namespace widgets {
 

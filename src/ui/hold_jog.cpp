@@ -1,6 +1,6 @@
 // Hold-to-jog on one button: the press, the drag off, the release and the owner's focus and
 // visibility, watched through an event filter so the button itself stays a plain button.
-#include "widgets/hold_jog.h"
+#include "ui/hold_jog.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -10,7 +10,7 @@
 
 #include <cstdlib>
 
-#include "widgets/typed_field.h"
+#include "ui/typed_field.h"
 #include "platform/message.h"
 #include "platform/text.h"
 

@@ -1,5 +1,5 @@
 // Number fields checked once when editing ends; the shared refusal texts of the panels.
-#include "widgets/typed_field.h"
+#include "ui/typed_field.h"
 
 #include <QEvent>
 #include <QLineEdit>

@@ -1,5 +1,5 @@
-// The window's file prompt (widgets/open_file_dialog.h).
-#include "widgets/open_file_dialog.h"
+// The window's file prompt (ui/open_file_dialog.h).
+#include "ui/open_file_dialog.h"
 
 #include <QFileDialog>
 

@@ -1,4 +1,4 @@
-#include "widgets/prompt_title.h"
+#include "ui/prompt_title.h"
 
 #include <QDialog>
 

@@ -28,7 +28,7 @@
 #include "platform/work.h"
 #include "settings/settings_file.h"
 #include "settings/ui/prompts.h"
-#include "widgets/prompt_table.h"
+#include "ui/prompt_table.h"
 
 namespace {
 int g_stop_pipe[2] = {-1, -1};

@@ -1,4 +1,4 @@
-#include "widgets/save_file_dialog.h"
+#include "ui/save_file_dialog.h"
 
 #include <QFileDialog>
 
