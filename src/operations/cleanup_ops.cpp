@@ -560,7 +560,7 @@ int Cengine::del_repeat_plines(double tol, int only_selected, int extend, double
         int skip = -1;  // the piece that moved into the place of the one removed last
         for (size_t k = 0; k < cand.size(); ++k) {
             // One shape repeated a million times is one piece's candidates.
-            if (++visited % kStopEvery == 0 && vorn::stop_requested()) {
+            if (++visited % kStopEvery == 0 && vorn::stop_requested_in("del_repeat_plines")) {
                 stopped = true;
                 break;
             }

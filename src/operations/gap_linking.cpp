@@ -588,7 +588,8 @@ private:
         for (int id = 0; id < n;) {
             if (++work >= look_at) {
                 look_at = work + 4096;
-                if (vorn::stop_requested()) break;  // each join left a whole drawing
+                // Each join left a whole drawing. (A test's hold waits here once a join was made.)
+                if (changed ? vorn::stop_requested_in("link_gaps_all") : vorn::stop_requested()) break;
             }
             // A polyline no join touched is a candidate as filed (its closed test already tidied
             // what it tidies), and is read only when its search must be made again.
@@ -737,7 +738,7 @@ int Cengine::link_gaps_all(double gap, double angle, int only_selected, int only
         bool joined = false;
         PassShare share;
         for (int k = 0; k < 4 && (k < 3 || joined); ++k) {
-            if (vorn::stop_requested_in("link_gaps_all")) continue;
+            if (vorn::stop_requested()) continue;
             share.type2_next = k == 0;
             const int pieces = piece_count();  // each join takes a piece away
             link_pass(*this, k == 3 ? 0 : k, gap, 0, angle, only_selected, share);

@@ -508,10 +508,11 @@ TEST(BatchRun, SignalStopsTheAfterOpenChain) {
     }
 }
 // A signal inside the after-open steps that a crowded drawing once held for minutes: linking
-// strokes that all start at one point, and deleting one square repeated over and over. The
-// chain names each step as it begins; the signal follows the step's start at once, while the
-// step has seconds of work before it. The run ends with 128 + the signal, the step after never
-// begins and nothing reaches the machine.
+// strokes that all start at one point, and deleting one square repeated over and over. Each
+// step holds at its first look at a stop inside its work, and the signal comes once it holds.
+// The run ends with 128 + the signal, the step after never begins and nothing reaches the
+// machine. The drawings are no larger than that needs: a sanitized build frees every piece on
+// its way out, and that time counts against the bound too.
 TEST(BatchRun, SignalStopsTheCrowdedSteps) {
     const uint32_t ip = machine_ip(38);
     vorn_test::MachineSim sim(sim_options(ip));
@@ -531,8 +532,8 @@ TEST(BatchRun, SignalStopsTheCrowdedSteps) {
     } cases[] = {
         // Two fans of strokes 0.05 mm apart: ends that meet to the bit are grouped at once, so
         // the ends near but not on one another keep the linking's search busy.
-        {"link_gaps_all", write(dir + "strokes.plt", repeated("PU0,0;PD9,9;PU2,0;PD9,9;", 200000)), SIGINT},
-        {"del_repeat_plines", write(dir + "squares.plt", repeated("PU0,0;PD400,0,400,400,0,400,0,0;", 400000)), SIGTERM},
+        {"link_gaps_all", write(dir + "strokes.plt", repeated("PU0,0;PD9,9;PU2,0;PD9,9;", 100000)), SIGINT},
+        {"del_repeat_plines", write(dir + "squares.plt", repeated("PU0,0;PD400,0,400,400,0,400,0,0;", 100000)), SIGTERM},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -546,8 +547,9 @@ TEST(BatchRun, SignalStopsTheCrowdedSteps) {
         start(&run, home, {"/m", "/f", c.drawing, "/q"},
               {{"VORN_TEST_HOLD_AFTER_OPEN", "1000"}, {"VORN_TEST_HOLD_IN", c.step}});
         const std::string began = std::string(" began: ") + c.step;
-        const std::vector<uint32_t> at =
-            watch_output(&run, {began}, [](const std::vector<uint32_t>& a) { return a[0] != 0; });
+        // The signal goes once the step holds, so it always lands inside the step's work.
+        const std::vector<uint32_t> at = watch_output(&run, {std::string("held in ") + c.step},
+                                                      [](const std::vector<uint32_t>& a) { return a[0] != 0; });
         ASSERT_NE(at[0], 0u) << run.output();
         signal_and_wait(&run, c.sig);
         const std::string out = run.output();
