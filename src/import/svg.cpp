@@ -112,6 +112,7 @@ bool SvgReader::run() {
         if (vorn::points_refused()) return true;
     }
     if (read_again_) return false;
+    settle_pending_group();  // a group the file never closes
     if (s_.inside_tag() || truncated_) {
         error_en = "the file ends inside a tag";
         error_zh = "文件在标签中间结束";
@@ -226,7 +227,9 @@ void SvgReader::shape_element(const char* name) {
         return;
     }
     s_.skip_to('>');
-    if (!in_clip_ && !in_defs_ && passed_groups_ == 0) not_read().add(name, name);
+    if (in_clip_ || in_defs_) return;
+    if (passed_groups_ == 0) not_read().add(name, name);
+    else passed_content(std::string_view(name) == "image");
 }
 
 void SvgReader::style_element() {

@@ -161,7 +161,10 @@ void SvgReader::path_element() {
         clip_def_->children.push_back({data, has_matrix_ ? m_ : Matrix{}, evenodd});
         return;
     }
-    if (passed) return;
+    if (passed) {
+        passed_content(false);
+        return;
+    }
     const Outside* why = !in_clip_ && path_hidden() ? &kHidden : outside ? outside : main_.outside;
     const int pen = in_clip_ || why ? 0 : path_pen(&why);
     if (why) {
@@ -247,7 +250,11 @@ void SvgReader::use_element() {
     }
     // Text in a clip path comes as uses of its glyphs: the clip is not applied.
     if (in_clip_ && clip_def_) clip_def_->why = text ? &kClipOfText : &kClipNotRead;
-    if (in_clip_ || in_defs_ || passed_groups_ > 0) return;
+    if (in_clip_ || in_defs_) return;
+    if (passed_groups_ > 0) {
+        passed_content(false);
+        return;
+    }
     if (display_none || (visibility >= 0 ? visibility : groups_.empty() ? 1 : groups_.back().visibility) == 0) {
         not_drawn(kHidden);
         return;

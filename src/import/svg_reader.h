@@ -207,6 +207,16 @@ private:
     };
     std::vector<Group> groups_;
     int passed_groups_ = 0, svg_depth_ = 0;
+    // The outermost passed group, not hidden, is named by what it holds: by its own reason at
+    // the first content met inside, or not at all when it holds only pictures, which are named
+    // as pictures (a converter's page places each picture in a group that moves it).
+    const Outside* pending_group_ = nullptr;
+    size_t pending_depth_ = 0;  // groups_'s size with the pending group open
+    bool pending_pictures_ = false;
+    // Content met inside a passed group (picture: an image element).
+    void passed_content(bool picture);
+    // The pending group closed (or the read ended): named unless it held only pictures.
+    void settle_pending_group();
     // The map of user units into file units that the open svg elements' viewBox, x and y give.
     Matrix view_;
     bool has_view_ = false;

@@ -279,7 +279,17 @@ void SvgReader::svg_element() {
 void SvgReader::open_group(bool svg, const Outside* passed, bool display_none, int visibility,
                            const GroupStroke& stroke, Fill fill) {
     if (display_none) passed = &kHidden;
-    if (passed && !in_clip_ && !in_defs_ && passed_groups_ == 0) not_drawn(*passed);
+    if (passed && !in_clip_ && !in_defs_) {
+        if (passed_groups_ > 0) {
+            if (passed == &kHidden) passed_content(false);  // what it hides is no picture to name
+        } else if (passed == &kHidden) {
+            not_drawn(*passed);
+        } else {
+            pending_group_ = passed;
+            pending_depth_ = groups_.size() + 1;
+            pending_pictures_ = false;
+        }
+    }
     Group g;
     g.svg = svg;
     g.passed = passed != nullptr;
@@ -305,7 +315,26 @@ void SvgReader::close_group(bool svg) {
         set_view(g.outer_view);
         clip_ = g.outer_clip;
         closed = !svg || g.svg;
+        if (groups_.size() < pending_depth_) settle_pending_group();
     }
+}
+
+void SvgReader::passed_content(bool picture) {
+    if (!pending_group_) return;
+    if (picture && (groups_.empty() || groups_.back().visibility != 0)) {
+        not_read().add("image", "image");
+        pending_pictures_ = true;
+        return;
+    }
+    not_drawn(*pending_group_);
+    pending_group_ = nullptr;
+    pending_depth_ = 0;
+}
+
+void SvgReader::settle_pending_group() {
+    if (pending_group_ && !pending_pictures_) not_drawn(*pending_group_);
+    pending_group_ = nullptr;
+    pending_depth_ = 0;
 }
 
 void SvgReader::set_view(const Matrix& m) {

@@ -224,13 +224,15 @@ TEST_F(SvgRouteTest, WhatTheConvertersDropIsNamed) {
         std::string body;
         bool fonts;
         const char* named;  // the start of the not-read line, "" none
-        int cut;            // polylines with a pen, the circle's among them
+        int cut;            // polylines with a pen, the circle's among them; text's outlines: at least
     };
     const std::vector<Case> cases = {
-        // The PDF converter places the picture in a group that moves it, which the page's read
-        // names as the group it passes over.
+        // The PDF converter places the picture in a group that moves it: named as a picture.
         {"picture", "<image x=\"20\" y=\"20\" width=\"10\" height=\"10\" href=\"" + pixel + "\"/>", true,
-         "not read: ", 1},
+         "not read: 1 image", 1},
+        {"picture in a group that moves it", "<g transform=\"translate(5,5) rotate(10)\"><image x=\"20\" y=\"20\" "
+         "width=\"10\" height=\"10\" href=\"" + pixel + "\"/></g><rect x=\"1\" y=\"1\" width=\"5\" height=\"5\" "
+         "stroke=\"#0000ff\" fill=\"none\"/>", true, "not read: 1 image", 2},
         {"filter", "<defs><filter id=\"b\"><feGaussianBlur stdDeviation=\"1\"/></filter></defs><rect x=\"5\" y=\"5\" "
                    "width=\"10\" height=\"10\" stroke=\"red\" fill=\"none\" filter=\"url(#b)\"/>",
          true, "not read: ", 1},
@@ -252,8 +254,8 @@ TEST_F(SvgRouteTest, WhatTheConvertersDropIsNamed) {
         }
         int cut = 0;
         for (const Cpline* pl : plines()) cut += pl->sp != 0;
-        if (c.cut == 1) {
-            EXPECT_EQ(cut, 1);
+        if (c.body.find("<text") == std::string::npos || !c.fonts) {
+            EXPECT_EQ(cut, c.cut);
         } else {
             EXPECT_GE(cut, c.cut);
         }

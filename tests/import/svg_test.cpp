@@ -448,7 +448,8 @@ TEST_F(SvgTest, HiddenContentIsNamedNotCut) {
     }
 }
 
-// A picture is not cut and is named; one inside defs or a clip is not drawn and is not named.
+// A picture is not cut and is named, also in a group the reader passes over, which is named
+// only for what else it holds; one inside defs or a clip is not drawn and is not named.
 TEST_F(SvgTest, ImagesAreNamedNotCut) {
     const std::string seen = "<path d=\"M 0 0 L 1 0\"/>";
     const struct {
@@ -459,6 +460,18 @@ TEST_F(SvgTest, ImagesAreNamedNotCut) {
         {"image", "<image x=\"0\" y=\"0\" width=\"5\" height=\"5\" href=\"data:image/png;base64,AAAA\"/>", "not read: 1 image"},
         {"two, over lines", "<image\nwidth=\"5\" height=\"5\"></image><image width=\"1\" height=\"1\"/>", "not read: 2 image"},
         {"in defs", "<defs><image id=\"i\" width=\"5\" height=\"5\"/></defs>", ""},
+        // The PDF converter's page places each picture in a group that moves it, under a mask
+        // for a picture with transparency.
+        {"in a group that moves it", "<g transform=\"matrix(28.3,0,0,28.3,56.7,56.7)\"><image width=\"1\" height=\"1\"/></g>",
+         "not read: 1 image"},
+        {"under a mask", "<g clip-path=\"url(#c)\"><g mask=\"url(#m)\"><g transform=\"matrix(2,0,0,2,5,5)\">\n"
+                         "<image width=\"1\" height=\"1\"/></g></g></g><image width=\"1\" height=\"1\"/>",
+         "not read: 2 image"},
+        {"beside a line in the group", "<g transform=\"translate(1,1)\"><image width=\"1\" height=\"1\"/>"
+                                       "<path d=\"M 0 0 L 1 0\"/><image width=\"1\" height=\"1\"/></g>",
+         "not read: 1 image, 1 g with transform"},
+        {"hidden in the group", "<g transform=\"translate(1,1)\"><g display=\"none\"><image width=\"1\"/></g></g>",
+         "not read: 1 g with transform"},
         {"another name", "<imagery x=\"1\"/>", ""},
     };
     for (const auto& c : cases) {
