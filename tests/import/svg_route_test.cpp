@@ -24,7 +24,7 @@ const std::string kRouteDir = std::string(VORN_TEST_DATA) + "/import/svg_route/"
 constexpr double kTol = 0.05;
 
 struct RouteFact {
-    std::string kind;    // poly, ellipse, vertices, text, empty, only, named
+    std::string kind;    // poly, ellipse, vertices, within, text, empty, only, named
     int rgb = 0;
     bool closed = false;
     std::vector<double> v;
@@ -39,7 +39,7 @@ std::map<std::string, std::vector<RouteFact>> route_facts() {
         std::string file;
         RouteFact f;
         w >> file >> f.kind;
-        if (f.kind == "poly" || f.kind == "ellipse" || f.kind == "vertices") {
+        if (f.kind == "poly" || f.kind == "ellipse" || f.kind == "vertices" || f.kind == "within") {
             std::string colour;
             w >> colour;
             f.rgb = std::stoi(colour.substr(1), nullptr, 16);
@@ -113,9 +113,10 @@ protected:
 };
 
 // Each tool's SVG (and matplotlib's PDF beside its SVG) is cut as the tool placed it: every
-// shape with the pen of its colour within 0.05 mm, text in outlines where it stands, hidden
-// content and nothing else left uncut, and what is not cut (a painted background, colours past
-// the pen table) named so that the job ends 4.
+// shape with the pen of its colour within 0.05 mm, text in outlines where it stands, what a clip
+// hides (a hatch beyond its bar, a plot line beyond its axes) left uncut, hidden content and
+// nothing else left uncut, and what is not cut (a painted background, colours past the pen
+// table) named so that the job ends 4.
 TEST_F(SvgRouteTest, ToolFilesCutAsTheToolsPlacedThem) {
     const auto facts = route_facts();
     ASSERT_EQ(facts.size(), 8u);
@@ -136,7 +137,8 @@ TEST_F(SvgRouteTest, ToolFilesCutAsTheToolsPlacedThem) {
             if (f.kind == "only") only = true;
             if (f.kind == "named") named = true;
             if (f.kind == "text") text = &f;
-            const int pen = f.kind == "poly" || f.kind == "ellipse" || f.kind == "vertices" ? theEngine.pen_for_color(f.rgb) : 0;
+            const bool coloured = f.kind == "poly" || f.kind == "ellipse" || f.kind == "vertices" || f.kind == "within";
+            const int pen = coloured ? theEngine.pen_for_color(f.rgb) : 0;
             if (f.kind == "poly" || f.kind == "ellipse") {
                 // A colour past the pen table goes to pen 0, which is named.
                 if (pen == 0) named = true;
@@ -153,6 +155,18 @@ TEST_F(SvgRouteTest, ToolFilesCutAsTheToolsPlacedThem) {
                         for (const Cpt& p : pl->points) found |= pl->sp == pen && near_point(p, f.v[k], f.v[k + 1]);
                     EXPECT_TRUE(found) << "#" << std::hex << f.rgb << std::dec << " through " << f.v[k] << ", " << f.v[k + 1];
                 }
+            } else if (f.kind == "within") {
+                ASSERT_NE(pen, 0) << "#" << std::hex << f.rgb;
+                int inside = 0;
+                for (const Cpline* pl : all) {
+                    if (pl->sp != pen) continue;
+                    ++inside;
+                    for (const Cpt& p : pl->points)
+                        EXPECT_TRUE(p.x >= f.v[0] - kTol && p.x <= f.v[2] + kTol && p.y >= f.v[1] - kTol && p.y <= f.v[3] + kTol)
+                            << "#" << std::hex << f.rgb << std::dec << " cut at " << p.x << ", " << p.y << " outside "
+                            << f.v[0] << " " << f.v[1] << " " << f.v[2] << " " << f.v[3];
+                }
+                EXPECT_GT(inside, 0) << "#" << std::hex << f.rgb << " not cut";
             } else if (f.kind == "empty") {
                 for (const Cpline* pl : all)
                     for (const Cpt& p : pl->points)

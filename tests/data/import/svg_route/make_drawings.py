@@ -13,6 +13,8 @@ A fact a line, the file first:
   ellipse COLOUR cx cy rx ry        a circle or ellipse of that stroke colour
   vertices COLOUR x y ...           a polyline of that colour passes through these points
   empty x0 y0 x1 y1                 nothing is cut inside this box (hidden content)
+  within COLOUR x0 y0 x1 y1         every polyline of that stroke colour lies inside this box,
+                                    one at least (what a clip leaves of it)
   only                              every polyline cut is one of the file's poly and ellipse facts
   text x0 y0 x1 y1                  the outlines of a text are cut inside this box, and only there
   named                             the read names what it does not cut (text in a font the PDF
@@ -247,7 +249,8 @@ def svgwrite_facts(name):
 
 def matplotlib_drawing(scratch):
     # A 120 x 80 mm figure: a line whose last points lie past the axes' x limit (clipped by the
-    # axes), a bar hatched in another colour than its outline, and axis labels.
+    # axes), a hatched bar, and axis labels. matplotlib 3.6 draws a hatch in the bar's edge
+    # colour when one is given, whatever hatch.color says.
     import json
 
     import matplotlib
@@ -286,9 +289,17 @@ def matplotlib_facts(name, scratch):
     def mm(pts):
         return [(x * MM_PER_PT, y * MM_PER_PT) for x, y in pts]
 
+    def within(colour, pts):
+        xs, ys = [x for x, _ in mm(pts)], [y for _, y in mm(pts)]
+        return "%s within %s %s %s %s %s" % (name, colour, num(min(xs)), num(min(ys)), num(max(xs)), num(max(ys)))
+
     line = " ".join(num(c) for p in mm(placed["line"]) for c in p)
+    # The hatch is clipped to its bar (in the bar's colour: the outline and the hatch inside
+    # it) and the line to the axes, whose right edge the line's last points pass.
     return ["%s vertices #1f77b4 %s" % (name, line),
+            within("#1f77b4", placed["axes"]),
             poly(name, "#d62728", True, mm(placed["bar"])),
+            within("#d62728", placed["bar"]),
             "%s vertices #000000 %s" % (name, " ".join(num(c) for p in mm(placed["axes"]) for c in p)),
             "%s named" % name]
 
