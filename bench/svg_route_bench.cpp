@@ -9,7 +9,7 @@
 // - "inkscape_ms", Inkscape's own export of the file to PDF, when Inkscape is installed (it is
 //   not part of the set-up; the column is 0 and a note says so otherwise);
 // - "growth", the job's time over the 1 MB file's, beside "linear", the growth the size alone
-//   explains (4, 16).
+//   explains (4, 16), and "tools_growth", the two converters' time over theirs at 1 MB.
 // VORN_BENCH_SHORT=1 runs files of 64, 256 and 1024 KB once each.
 #include <benchmark/benchmark.h>
 
@@ -38,19 +38,26 @@ std::string scratch(const std::string& name) {
 }
 
 // An SVG of about bytes bytes on a 1000 x 700 mm page: rects, circles and relative paths stroked
-// in a style, a hundred at a time in a group that moves them, all within 200 x 140 mm. Spread
-// over the whole page the SVG library's PDF output grows with the square of the shapes (4,000
-// small rects: 1 s within 100 mm, 13 s across 1 m, in the library alone), which would hide the
-// route's own growth.
+// in a style, a hundred at a time in a group that moves them onto a tile of their own, 60 tiles
+// a row, so that a larger file is more of the same drawing beside it (16 MB fills 840 x 560 mm).
+// Two ways of growing would measure something else:
+// - packed into one area, every outline holds ever more shapes, and the after-open steps, whose
+//   work is the pairs of shapes that lie within each other's box (an outline gathering what it
+//   contains, a line found repeated), grow with the square of the file;
+// - strewn sparsely over the page, the SVG library's PDF output grows with the square of the
+//   shapes (4,000 small rects: 1 s within 100 mm, 13 s across 1 m, in the library alone).
+// On tiles the shapes lie as densely at every size (a shape's box holds about 3 others), and the
+// tiles touch.
 std::string make_svg(size_t bytes) {
+    constexpr int kTile = 14, kTilesPerRow = 60;
     std::mt19937 rng(7);
     std::string s = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1000mm\" height=\"700mm\" viewBox=\"0 0 1000 700\">\n";
     static const char* kColours[] = {"#ff0000", "#0000ff", "#00ff00", "#000000"};
-    while (s.size() < bytes) {
-        s += vorn::c_format("<g transform=\"translate(%d,%d)\">\n", int(rng() % 100), int(rng() % 50));
+    for (int tile = 0; s.size() < bytes; ++tile) {
+        s += vorn::c_format("<g transform=\"translate(%d,%d)\">\n", tile % kTilesPerRow * kTile, tile / kTilesPerRow * kTile);
         for (int i = 0; i < 100; ++i) {
             const char* colour = kColours[rng() % 4];
-            const int x = int(rng() % 90), y = int(rng() % 90);
+            const int x = int(rng() % kTile), y = int(rng() % kTile);
             switch (i % 3) {
             case 0:
                 s += vorn::c_format("<rect x=\"%d\" y=\"%d\" width=\"%d\" height=\"%d\" style=\"fill:none;stroke:%s\"/>\n", x, y,
@@ -99,8 +106,12 @@ const std::string& svg_file(int kb) {
     return at->second;
 }
 
-std::map<int, double>& route_medians() {
-    static std::map<int, double> m;
+// The job's and the converters' medians by size, for the growth over the smallest size run.
+struct RouteMedians {
+    double job, tools;
+};
+std::map<int, RouteMedians>& route_medians() {
+    static std::map<int, RouteMedians> m;
     return m;
 }
 
@@ -158,10 +169,11 @@ void BM_SvgRouteWholeJob(benchmark::State& state) {
     state.counters["route_vs_tools"] = tools > 0 ? job / tools : 0;
     state.counters["inkscape_ms"] = median(ink_t) * 1e3;
     if (inkscape.empty()) state.SetLabel("inkscape not installed: its column is 0");
-    route_medians()[kb] = job;
-    const int base = route_medians().begin()->first;
-    state.counters["growth"] = job / route_medians().begin()->second;
+    route_medians()[kb] = {job, tools};
+    const auto& [base, first] = *route_medians().begin();
+    state.counters["growth"] = job / first.job;
     state.counters["linear"] = double(kb) / base;
+    state.counters["tools_growth"] = first.tools > 0 ? tools / first.tools : 0;
     ++theEngine.m_no_edits;
     theEngine.new_document(nullptr);
     --theEngine.m_no_edits;
