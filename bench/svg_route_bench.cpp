@@ -6,12 +6,15 @@
 //   after-open steps;
 // - "rsvg_ms" and "mutool_ms", the two converters alone as the route runs them, and
 //   "route_vs_tools", what the job takes over their sum (the bound: the job cannot beat them);
+// - "route_cpu_ms" and "tools_cpu_ms", the processor time of the job (with its converters) and
+//   of the two converters alone, which a loaded machine inflates less than their wall times;
 // - "inkscape_ms", Inkscape's own export of the file to PDF, when Inkscape is installed (it is
 //   not part of the set-up; the column is 0 and a note says so otherwise);
 // - "growth", the job's time over the 1 MB file's, beside "linear", the growth the size alone
 //   explains (4, 16), and "tools_growth", the two converters' time over theirs at 1 MB.
 // VORN_BENCH_SHORT=1 runs files of 64, 256 and 1024 KB once each.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -80,6 +83,18 @@ double wall_seconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+// Processor seconds of this process and of the children it has waited for, user and system: on a
+// shared machine the wall times of one run wait on other work, processor time does not.
+double cpu_seconds() {
+    double t = 0;
+    for (int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+        rusage u{};
+        getrusage(who, &u);
+        t += double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+    }
+    return t;
+}
+
 double median(std::vector<double> v) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
@@ -128,16 +143,18 @@ void BM_SvgRouteWholeJob(benchmark::State& state) {
     theEngine.m_auto_del_near = 0;
     const std::string pdf = scratch("vorn_bench_route.pdf"), ink_pdf = scratch("vorn_bench_route_inkscape.pdf");
     const std::string ink_home = scratch("vorn_bench_inkscape_home");
-    std::vector<double> route, read_t, rsvg_t, mutool_t, ink_t;
+    std::vector<double> route, read_t, rsvg_t, mutool_t, ink_t, route_cpu, tools_cpu;
     for (auto _ : state) {
         state.PauseTiming();
         ++theEngine.m_no_edits;
         theEngine.new_document(nullptr);
         --theEngine.m_no_edits;
         // The tools alone on the same file, as the route runs them, right before the job.
+        const double c0 = cpu_seconds();
         const double r = run_seconds({rsvg, "-f", "pdf", "-o", pdf, svg}, scratch(""));
         const double m =
             run_seconds({mutool, "convert", "-O", "text=path", "-o", "vorn_bench_route%d.svg", pdf, "1"}, scratch(""));
+        tools_cpu.push_back(cpu_seconds() - c0);
         if (!inkscape.empty()) {
             std::filesystem::create_directories(ink_home);
             setenv("HOME", ink_home.c_str(), 1);
@@ -150,7 +167,7 @@ void BM_SvgRouteWholeJob(benchmark::State& state) {
         }
         rsvg_t.push_back(r);
         mutool_t.push_back(m);
-        const double t0 = wall_seconds();
+        const double t0 = wall_seconds(), c1 = cpu_seconds();
         if (theEngine.read_by_extension(svg, static_cast<int>(ImportFrom::open)) != 0) {
             state.SkipWithError("the SVG was refused");
             break;
@@ -158,6 +175,7 @@ void BM_SvgRouteWholeJob(benchmark::State& state) {
         read_t.push_back(wall_seconds() - t0);
         theEngine.after_open(0);
         route.push_back(wall_seconds() - t0);
+        route_cpu.push_back(cpu_seconds() - c1);
     }
     if (state.error_occurred()) return;
     const double job = median(route), tools = median(rsvg_t) + median(mutool_t);
@@ -167,6 +185,8 @@ void BM_SvgRouteWholeJob(benchmark::State& state) {
     state.counters["rsvg_ms"] = median(rsvg_t) * 1e3;
     state.counters["mutool_ms"] = median(mutool_t) * 1e3;
     state.counters["route_vs_tools"] = tools > 0 ? job / tools : 0;
+    state.counters["route_cpu_ms"] = median(route_cpu) * 1e3;
+    state.counters["tools_cpu_ms"] = median(tools_cpu) * 1e3;
     state.counters["inkscape_ms"] = median(ink_t) * 1e3;
     if (inkscape.empty()) state.SetLabel("inkscape not installed: its column is 0");
     route_medians()[kb] = {job, tools};
