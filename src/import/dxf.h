@@ -34,12 +34,15 @@ struct DxfPaint {
     bool layer0 = true;     // on layer "0", which is where an entity without group 8 is
     int layer_no = -1;      // its layer's name as a number (a file without layer table)
     int layer_pen = -1;     // the pen of its layer when that has no colour in the file
+    bool hidden = false;    // its layer is switched off (a negative colour), frozen or not plotted
 };
 
 struct DxfLayer {
     std::string name;
     int flags = 0;
-    int color = -1;
+    int color = -1;         // none in the file
+    bool off = false;       // its colour is given below 0
+    bool no_plot = false;   // its plot flag (290) is 0
 };
 
 // A block's polyline that takes its pen from the reference placing it (on layer "0" or
@@ -76,6 +79,7 @@ struct DxfPolyline {
     std::vector<DxfVertex> v;
     std::vector<double> ys;  // an LWPOLYLINE's y values as they came
     DxfPaint paint;          // after the last vertex
+    DxfPaint head;           // a POLYLINE's own, whose layer shows or hides it whole
     DxfPlane plane;
 };
 struct DxfSpline {
@@ -175,7 +179,14 @@ protected:
         using is_transparent = void;
         size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
     };
-    std::unordered_map<std::string, int, NameHash, std::equal_to<>> layer_colors_;
+    struct LayerLook {
+        int color;
+        bool hidden;  // switched off (a colour group below 0), frozen or not plotted
+    };
+    std::unordered_map<std::string, LayerLook, NameHash, std::equal_to<>> layer_colors_;
+    // Text styles by name in capitals: whether the font file a style names is one the stroke
+    // font stands in for.
+    std::unordered_map<std::string, bool> styles_;
     int spline_cap_ = 60;
     bool bad_number_ = false;
     bool open_section_ = false;
@@ -216,6 +227,11 @@ protected:
 
     void read_tables();
     void read_layer();
+    void read_style();
+    // Whether an entity so painted is drawn: not on a layer switched off, frozen or not plotted
+    // (in a block, one on layer "0" shows or hides with its reference), which a CAD plot leaves
+    // out; such an entity is counted and named.
+    bool shown(const DxfPaint& p);
     // References take their work from the read's point budget (a unit per copied point, four
     // per copied polyline, one per block look-up): nested references multiply, so a small file
     // could otherwise ask for copies without end. False, and the read refused as too large,

@@ -66,7 +66,7 @@ void DxfReader::store(dxfblock* block) {
 // before. An entity cut off by the end of the data adds nothing.
 void DxfReader::line(dxfblock* block) {
     DxfLine l;
-    if (!read_line(&l)) return;
+    if (!read_line(&l) || !shown(l.paint)) return;
     int p = pen(l.paint, block);
     if (p < 0) return;
     wl_.sp = p;
@@ -77,7 +77,7 @@ void DxfReader::line(dxfblock* block) {
 
 void DxfReader::point(dxfblock* block) {
     DxfLine l;
-    if (!read_point(&l)) return;
+    if (!read_point(&l) || !shown(l.paint)) return;
     int p = pen(l.paint, block);
     if (p < 0) return;
     wl_.sp = p;
@@ -88,7 +88,7 @@ void DxfReader::point(dxfblock* block) {
 
 void DxfReader::circle(dxfblock* block) {
     DxfCircle c;
-    if (!read_circle(&c) || !box_finite(c.cx, c.cy, c.r)) return;
+    if (!read_circle(&c) || !box_finite(c.cx, c.cy, c.r) || !shown(c.paint)) return;
     int p = pen(c.paint, block);
     if (p < 0 || c.r <= 0.01) return;
     plane_ = plane_map(c.plane);
@@ -99,7 +99,7 @@ void DxfReader::circle(dxfblock* block) {
 
 void DxfReader::arc(dxfblock* block) {
     DxfArc a;
-    if (!read_arc(&a) || !box_finite(a.cx, a.cy, a.r)) return;
+    if (!read_arc(&a) || !box_finite(a.cx, a.cy, a.r) || !shown(a.paint)) return;
     int p = pen(a.paint, block);
     if (p < 0 || a.r <= 0.01) return;
     plane_ = plane_map(a.plane);
@@ -113,7 +113,7 @@ void DxfReader::arc(dxfblock* block) {
 // A flipped extrusion runs the parameters the other way round, inside blocks as in the drawing.
 void DxfReader::ellipse(dxfblock* block) {
     DxfEllipse el;
-    if (!read_ellipse(&el)) return;
+    if (!read_ellipse(&el) || !shown(el.paint)) return;
     int p = pen(el.paint, block);
     EllipseShape sh;
     if (p < 0 || !ellipse_shape(el, &sh)) return;
@@ -145,8 +145,9 @@ void DxfReader::bulge_segment(double& ax, double& ay, double bx, double by, doub
 void DxfReader::polyline(dxfblock* block) {
     DxfPolyline& pl = poly_;
     pl = {};
-    bool whole = read_polyline(&pl);
-    int last = pen(pl.paint, block);
+    const bool whole = read_polyline(&pl);
+    if (whole && !shown(pl.head)) return;
+    int last = pen(pl.paint, block);  // also for one cut short: it numbers the colours after it
     if (!whole || last < 0 || pl.v.empty()) return;
     plane_ = plane_map(pl.plane);
     const std::vector<DxfVertex>& v = pl.v;

@@ -83,7 +83,7 @@ void DxfReader::run() {
             utf8_ = v.size() == 6 && v.substr(0, 2) == "AC" && v.substr(2) >= "1021";
         }
         if (at(9, "$DWGCODEPAGE") && next_pair()) code_page_ = dxf_code_page(value_);
-        if (at(9, "$INSUNITS") && next_pair()) note_dxf_units(inum());
+        if (at(9, "$INSUNITS") && next_pair()) note_dxf_units(inum(), e_.m_arc_radius_factor);
         if (at(2, "TABLES")) read_tables();
         if (at(2, "BLOCKS")) {
             read_blocks();
@@ -109,6 +109,7 @@ void DxfReader::run() {
 void DxfPairs::read_tables() {
     while (!eof_ && value_ != "ENDSEC") {
         if (at(0, "LAYER")) read_layer();
+        else if (at(0, "STYLE")) read_style();
         else next_pair();
     }
 }
@@ -126,13 +127,20 @@ void DxfPairs::read_layer() {
             l.flags = inum();
         } else if (code_ == 62) {
             l.color = inum();
+            l.off = l.color < 0;
+        } else if (code_ == 290) {
+            l.no_plot = inum() == 0;
         }
         next_pair();
     }
     if (eof_) return;
-    // A name listed twice takes the colour of its first entry that has one, else its last.
-    auto [it, fresh] = layer_colors_.try_emplace(std::move(l.name), l.color);
-    if (!fresh && it->second < 0) it->second = l.color;
+    // CAD never plots the layer its dimensions keep their definition points on.
+    l.no_plot = l.no_plot || iequals(l.name, "DEFPOINTS");
+    // A name listed twice takes the colour of its first entry that has one, else its last; it
+    // is shown or hidden as that entry says.
+    const LayerLook look{l.color, l.off || l.no_plot || (l.flags & 1) != 0};
+    auto [it, fresh] = layer_colors_.try_emplace(std::move(l.name), look);
+    if (!fresh && it->second.color < 0) it->second = look;
 }
 
 void DxfReader::read_blocks() {
@@ -178,7 +186,7 @@ void DxfReader::read_block() {
 // read, its name whole, not in the record's fixed fields of a thousand bytes.
 void DxfReader::read_block_insert(DxfBlock& blk) {
     DxfRef r;
-    if (!read_ref(&r)) return;
+    if (!read_ref(&r) || !shown(r.paint)) return;
     block_places(r.name);
     blk.refs.push_back(std::move(r));
 }
@@ -245,7 +253,7 @@ void DxfReader::resolve_nested() {
 
 void DxfReader::read_insert() {
     DxfRef r;
-    if (!read_ref(&r)) return;
+    if (!read_ref(&r) || !shown(r.paint)) return;
     name_placed(r.name);
     const int pen = this->pen(r.paint, false);
     auto it = by_name_.find(r.name);

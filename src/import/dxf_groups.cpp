@@ -32,10 +32,11 @@ void count_kind(NotRead& t, std::string_view kind, int n) {
     else t.add(kind, kind, n);
 }
 
-// A block's tally joins another: the kinds it named as the file wrote them, within the cap.
+// A block's tally joins another: the kinds it named as the file wrote them, within the cap;
+// the reader's own texts (one for each language) as they are.
 void merge_kinds(NotRead& into, const NotRead& from) {
     for (const NotReadKind& k : from.kinds) {
-        if (k.en == kUnknownKind.en || k.en == kOtherKind.en) into.add(k.en, k.zh, k.count);
+        if (k.en != k.zh || k.en == kUnknownKind.en || k.en == kOtherKind.en) into.add(k.en, k.zh, k.count);
         else count_kind(into, k.en, k.count);
     }
 }
@@ -124,14 +125,34 @@ void DxfPairs::paint_group(DxfPaint* p) const {
         }
     } else if (code_ == 8) {
         p->layer0 = value_ == "0";
-        if (p->color < 0)
-            if (auto l = layer_colors_.find(value_); l != layer_colors_.end()) p->color = l->second;
+        const auto l = layer_colors_.find(value_);
+        const bool listed = l != layer_colors_.end();
+        p->hidden = listed && l->second.hidden;
+        if (p->color < 0 && listed) p->color = l->second.color;
         if (layer_colors_.empty()) p->layer_no = inum();
         // -1: no colour of its own yet and none from the layer table (an off layer's is negative);
         // a file without table gives layers 1 to 9 their own pens.
         const bool numbered = layer_colors_.empty() && p->layer_no >= 1 && p->layer_no <= 9;
         p->layer_pen = p->color == -1 && !numbered ? read_pen_for_layer(e_, value_) : -1;
     }
+}
+
+namespace {
+
+const NotReadKind kHiddenLayer{"entities on layers switched off, frozen or not plotted, not cut",
+                               "个实体在关闭、冻结或不打印的图层上, 不切割"};
+
+}  // namespace
+
+bool DxfPairs::shown(const DxfPaint& p) {
+    bool hidden = p.hidden;
+    if (p.layer0) {
+        // An entity without group 8 is on layer "0" too.
+        const auto l = layer_colors_.find(std::string_view("0"));
+        hidden = !reading_block_ && l != layer_colors_.end() && l->second.hidden;
+    }
+    if (hidden) skipped().add(kHiddenLayer.en, kHiddenLayer.zh);
+    return !hidden;
 }
 
 int DxfPairs::pen(const DxfPaint& p, bool in_block) const {
@@ -318,6 +339,7 @@ bool DxfPairs::read_polyline(DxfPolyline* pl) {
     }
     // A 3D polyline's vertices are the world's own; a mesh's vertices are no path.
     if (pl->flags & 8) pl->plane = {};
+    pl->head = own;
     if ((pl->flags & (16 | 64)) && !eof_ && at(0, "SEQEND")) {
         skipped().add("POLYLINE mesh", "POLYLINE网格");
         pl->v.clear();
@@ -351,7 +373,7 @@ bool DxfPairs::read_spline(DxfSpline* s) {
 
 bool DxfPairs::lwpolyline_head(bool in_block, int* p, PlaneMap* plane) {
     poly_ = {};
-    if (!read_lwpolyline(&poly_)) return false;
+    if (!read_lwpolyline(&poly_) || !shown(poly_.paint)) return false;
     *p = pen(poly_.paint, in_block);
     if (poly_.v.empty() || *p < 0) return false;
     *plane = plane_map(poly_.plane);
@@ -362,7 +384,7 @@ bool DxfPairs::spline_head(bool in_block, int* p, std::vector<double>* x, std::v
     DxfSpline& sp = spline_;
     sp = {};
     x->clear(), y->clear();
-    if (!read_spline(&sp)) return false;
+    if (!read_spline(&sp) || !shown(sp.paint)) return false;
     *p = pen(sp.paint, in_block);
     if (*p < 0) return false;
     if (sp.control_count == 0 && sp.px.empty() && sp.py.empty() && !sp.fx.empty()) {

@@ -53,7 +53,7 @@ public:
 
     void run() {
         while (next_pair()) {
-            if (at(9, "$INSUNITS") && next_pair()) note_dxf_units(inum());
+            if (at(9, "$INSUNITS") && next_pair()) note_dxf_units(inum(), e_.m_arc_radius_factor);
             if (at(2, "TABLES")) {
                 saw_section = true;
                 read_tables();
@@ -156,7 +156,7 @@ private:
     // adds nothing. A POINT is a segment of length 0.
     void line(bool point) {
         DxfLine l;
-        if (!(point ? read_point(&l) : read_line(&l))) return;
+        if (!(point ? read_point(&l) : read_line(&l)) || !shown(l.paint)) return;
         int p = pen(l.paint, in_block_);
         if (p < 0) return;
         start(l.x0, l.y0);
@@ -165,7 +165,7 @@ private:
 
     void circle() {
         DxfCircle c;
-        if (!read_circle(&c)) return;
+        if (!read_circle(&c) || !shown(c.paint)) return;
         int p = pen(c.paint, in_block_);
         const double x = c.cx, y = c.cy, r = c.r;
         if (p < 0 || !(r > 0.01)) return;
@@ -182,7 +182,7 @@ private:
 
     void arc() {
         DxfArc a;
-        if (!read_arc(&a)) return;
+        if (!read_arc(&a) || !shown(a.paint)) return;
         int p = pen(a.paint, in_block_);
         const double x = a.cx, y = a.cy, r = a.r;
         if (p < 0 || !(r > 0.01)) return;
@@ -201,7 +201,7 @@ private:
 
     void ellipse() {
         DxfEllipse el;
-        if (!read_ellipse(&el)) return;
+        if (!read_ellipse(&el) || !shown(el.paint)) return;
         int p = pen(el.paint, in_block_);
         EllipseShape sh;
         if (p < 0 || !ellipse_shape(el, &sh)) return;
@@ -256,7 +256,7 @@ private:
     void polyline() {
         DxfPolyline& pl = poly_;
         pl = {};
-        if (!read_polyline(&pl) || pl.v.empty()) return;
+        if (!read_polyline(&pl) || !shown(pl.head) || pl.v.empty()) return;
         plane_ = plane_map(pl.plane);
         const std::vector<DxfVertex>& v = pl.v;
         auto drawn = [&](size_t k) { return pen(v[k].paint, in_block_) >= 0; };
@@ -338,7 +338,7 @@ private:
             }
             if (at(0, "INSERT")) {
                 DxfRef r;
-                if (read_ref(&r)) {
+                if (read_ref(&r) && shown(r.paint)) {
                     block_places(r.name);
                     b.refs.push_back(std::move(r));
                 }
@@ -390,7 +390,7 @@ private:
     // A reference in the drawing: the first block of its name, placed.
     void read_insert() {
         DxfRef r;
-        if (!read_ref(&r)) return;
+        if (!read_ref(&r) || !shown(r.paint)) return;
         name_placed(r.name);
         const int pen = this->pen(r.paint, false);
         auto it = by_name_.find(r.name);

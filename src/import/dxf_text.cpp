@@ -130,6 +130,39 @@ int shaping_codes(const std::string& t) {
     return n;
 }
 
+// Whether the stroke font stands in for a font file a style or an MTEXT switch names: for any
+// but none and "txt", the plain one-stroke font CAD sets its texts in unless told, whose like
+// the stroke font is.
+bool font_stood_in(std::string_view file) {
+    file = file.substr(0, file.find_last_not_of(' ') + 1);
+    if (size_t slash = file.find_last_of("/\\"); slash != std::string_view::npos) file.remove_prefix(slash + 1);
+    if (file.size() > 4 && iequals(file.substr(file.size() - 4), ".shx")) file.remove_suffix(4);
+    return !file.empty() && !iequals(file, "txt");
+}
+
+// A style's name as styles are looked up: DXF names are the same in any case.
+std::string style_key(std::string_view name) {
+    std::string key(name);
+    for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return key;
+}
+
+// Whether an MTEXT's font switches (\f a font family, \F a font file, up to "|" or ";") name a
+// font the stroke font stands in for; an escaped backslash starts none.
+bool font_switch_stood_in(const std::string& t) {
+    for (size_t i = 0; i + 1 < t.size(); ++i) {
+        if (t[i] != '\\') continue;
+        if (t[i + 1] == 'f' || t[i + 1] == 'F') {
+            const size_t end = t.find_first_of("|;", i + 2);
+            if (font_stood_in(std::string_view(t).substr(i + 2, end == std::string::npos ? end : end - i - 2))) return true;
+        }
+        ++i;  // the code's letter, or the escaped character
+    }
+    return false;
+}
+
+const NotReadKind kFontStoodIn{"texts drawn in the stroke font in place of their own font", "个文字以笔画字体代替其自身字体绘制"};
+
 bool valid_utf8(const std::string& bytes) {
     const std::string back = code_page_to_utf8(bytes, "UTF-8");
     return back == bytes;
@@ -364,9 +397,20 @@ void DxfReader::place_mtext(const TextDrawn& d, const DxfText& t, const std::str
     d.each(e_, d.first, [&](Cpline& pl) { map_pline(pl, place); });
 }
 
+// A STYLE entry: its name (2) and the font file (3) its texts are set in.
+void DxfPairs::read_style() {
+    std::string name, font;
+    for (next_pair(); !eof_ && code_ != 0; next_pair()) {
+        if (code_ == 2 && name.empty()) name = style_key(value_);
+        else if (code_ == 3) font = value_;
+    }
+    if (!eof_ && !name.empty()) styles_.try_emplace(std::move(name), font_stood_in(font));
+}
+
 void DxfReader::text(dxfblock* block, bool mtext) {
     DxfText t;
     DxfPaint paint;
+    std::string style_name = "STANDARD";  // a text without group 7
     bool second = false, direction = false, rotated = false;
     std::string chunks, last;  // an MTEXT's group-3 chunks; the group-1 value with its line feed
     next_pair();
@@ -425,13 +469,15 @@ void DxfReader::text(dxfblock* block, bool mtext) {
         case 73:
             if (!mtext) t.valign = inum();
             break;
+        case 7: style_name = style_key(value_); break;
         default:
             if (!plane_group(&t.plane)) paint_group(&paint);
         }
     }
     if (eof_) return;
     const int style = e_.m_import_text_mode;
-    if (style == 1 || t.height <= 0.01 || pen(paint, block) < 0) return;
+    const bool drawn = style == 0 || style == 2;  // as outlines or remarks
+    if (style == 1 || (drawn && !shown(paint)) || t.height <= 0.01 || pen(paint, block) < 0) return;
     if (!second) t.x2 = t.x, t.y2 = t.y;
     if (!(std::fabs(t.width) > 1e-9)) t.width = 1;
     double angle = t.rotation;
@@ -447,6 +493,11 @@ void DxfReader::text(dxfblock* block, bool mtext) {
         if (int n = shaping_codes(e_.m_text); n > 0)
             skipped().add("MTEXT formatting codes not applied (height, width, spacing, slant, alignment, indent)",
                           "MTEXT格式代码未应用 (高度, 宽度, 间距, 倾斜, 对齐, 缩进)", n);
+    }
+    if (style == 0) {
+        const auto st = styles_.find(style_name);
+        if ((st != styles_.end() && st->second) || (mtext && font_switch_stood_in(e_.m_text)))
+            skipped().add(kFontStoodIn.en, kFontStoodIn.zh);
     }
     if (mtext) e_.strip_mtext_codes();
     e_.m_text = percent_codes(e_.m_text);

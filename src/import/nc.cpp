@@ -33,6 +33,9 @@ public:
     // Statements read, the G code that was refused after cutter statements (-1 none), and
     // whether a number was out of range (the file is then refused).
     int statements = 0;
+    // G02 and G03 the parser cuts as a straight segment (by radius in absolute mode, without a
+    // centre, or with one it cannot take): named, as they are not cut as written.
+    int straight_arcs = 0;
     int refused_g = -1;
     bool bad_number = false;
     uint32_t size_code = 0;
@@ -521,6 +524,7 @@ private:
         if (!hy) {
             x_ = vx;
             open_ = true;
+            ++straight_arcs;
             add_xy();
             lx_ = x_;
             ly_ = y_;
@@ -538,6 +542,7 @@ private:
                 if (inc_) {
                     quarter(clockwise, r);
                 } else {
+                    ++straight_arcs;
                     straight_to(x_, y_);
                 }
                 pass_rest();
@@ -561,6 +566,7 @@ private:
         }
         pass_rest(false);
         open_ = true;
+        ++straight_arcs;
         straight_to(x_, y_);
     }
 
@@ -592,6 +598,7 @@ private:
             pl_.make_arc_sweep(cx * kTenth, cy * kTenth, sx * kTenth, sy * kTenth, (clockwise ? -90 : 90) * kPi / 180,
                                &pl_clean_);
         } else {
+            ++straight_arcs;
             add(sx + X, sy + Y);
         }
         lx_ = sx + X;
@@ -608,6 +615,7 @@ private:
             if (!clockwise && a0 > a1) a1 += 2 * kPi;
             pl_.make_arc(cx * kTenth, cy * kTenth, r * kTenth, a0, a1, 0, &pl_clean_);
         } else {
+            ++straight_arcs;
             add_xy();
         }
         lx_ = x_;
@@ -650,6 +658,7 @@ int vorn::read_nc_stream(Cengine& e, TextStream& in, int dialect, double scale, 
         const bool bad = parser->bad_number || in.failed() || parser->statements == 0;
         const bool empty = parser->statements == 0 && !in.failed();
         const uint32_t size_code = parser->size_code;
+        const int straight_arcs = parser->straight_arcs;
         if (refused_g < 0 && !bad) parser->store();
         discard_quietly(parser);  // the current path is not the drawing
         if (refused_g >= 0 || bad) {
@@ -666,6 +675,8 @@ int vorn::read_nc_stream(Cengine& e, TextStream& in, int dialect, double scale, 
             return refused_g >= 0 ? -2 : 1;
         }
         if (refuse_non_finite(e, read)) return 1;
+        if (straight_arcs > 0)
+            not_read().add("G02/G03 arcs cut as straight segments", "G02/G03圆弧按直线切割", straight_arcs);
         report_not_read(e.m_language);  // the label marks' characters without a glyph
         if (std::fabs(scale - 1) > 1e-7) e.scale_pieces(scale, scale, 0, 0, 0, 0, start.first_piece);
         else if (dialect == 1) e.scale_pieces(e.m_gbr_line_scale, e.m_gbr_line_scale, 0, 0, 0, 0, start.first_piece);

@@ -61,6 +61,7 @@ std::string read_notes_text(int language) {
 namespace {
 
 int g_dxf_units = 0;  // the last read's $INSUNITS; 0 none
+double g_dxf_rate = 1;  // the dxf rate setting that read scaled by
 
 }  // namespace
 
@@ -69,14 +70,23 @@ void reset_not_read() {
     reset_missing_glyphs();
     pen_zero() = {};
     g_dxf_units = 0;
+    g_dxf_rate = 1;
 }
 
-void note_dxf_units(int insunits) { g_dxf_units = insunits; }
+void note_dxf_units(int insunits, double rate) {
+    g_dxf_units = insunits;
+    g_dxf_rate = rate;
+}
 
 std::string units_text(int language) {
     const int u = g_dxf_units;
     if (u == 0 || u == 4) return {};
-    // The codes of the DXF header, 1 to 24.
+    // The codes of the DXF header, 1 to 24, and how many millimetres each is.
+    static constexpr double kMillimetres[] = {
+        25.4, 304.8, 1609344, 1, 10, 1000, 1e6, 25.4e-6, 0.0254, 914.4, 1e-7, 1e-6, 1e-3, 100, 1e4, 1e5, 1e12,
+        1.495978707e14, 9.4607304725808e18, 3.0856775814913673e19,
+        1200e3 / 3937, 100e3 / 3937, 3600e3 / 3937, 6336e6 / 3937,  // the US survey foot is 1200/3937 m
+    };
     static const OwnText kUnits[] = {
         {"inches", "英寸"},           {"feet", "英尺"},         {"miles", "英里"},
         {"millimetres", "毫米"},      {"centimetres", "厘米"},  {"metres", "米"},
@@ -87,8 +97,11 @@ std::string units_text(int language) {
         {"light years", "光年"},      {"parsecs", "秒差距"},     {"US survey feet", "美国测量英尺"},
         {"US survey inches", "美国测量英寸"}, {"US survey yards", "美国测量码"}, {"US survey miles", "美国测量英里"},
     };
+    static_assert(std::size(kMillimetres) == std::size(kUnits));
     const bool en = language >= 2;
     const bool known = u >= 1 && u <= static_cast<int>(std::size(kUnits));
+    // A rate that makes the unit millimetres cuts the drawing at its size: nothing was lost.
+    if (known && std::fabs(g_dxf_rate / kMillimetres[u - 1] - 1) < 1e-6) return {};
     const std::string name = known ? (en ? kUnits[u - 1].en : kUnits[u - 1].zh) : (en ? "unknown" : "未知");
     return c_format(en ? "units: %s ($INSUNITS %d) not applied; the dxf rate setting scales"
                        : "单位: %s ($INSUNITS %d) 未采用; 由dxf比例设置缩放",

@@ -50,10 +50,12 @@ void report_also_not_read(std::string_view en, std::string_view zh, int n, int l
 // notes, the "not read" line, the pen-0 note and the unit note; "" when there are none.
 std::string opened_file_notes(int language);
 
-// A DXF's $INSUNITS, which the read does not apply (the dxf rate setting scales): a unit other
-// than millimetres or none is named on the read line.
-void note_dxf_units(int insunits);
-// "units: inches ($INSUNITS 1) not applied; the dxf rate setting scales", "" when nothing to say.
+// A DXF's $INSUNITS, which the read does not apply: the dxf rate setting (rate) scales. A unit
+// other than millimetres or none that the rate does not turn into millimetres is named on the
+// read line and in the left-out report: the drawing is not cut at its size.
+void note_dxf_units(int insunits, double rate);
+// "units: inches ($INSUNITS 1) not applied; the dxf rate setting scales", "" when nothing to say
+// (no unit, millimetres, or a rate of 25.4 for inches).
 std::string units_text(int language);
 
 // What a read drew on pen 0, which is never cut, by a rule rather than the operator's choice:

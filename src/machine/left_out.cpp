@@ -56,8 +56,10 @@ std::string left_out_report(Cengine& e, const JobRecord& record) {
             why += vorn::own_format(vorn::Own::left_out_on_unsent_page, why.empty() ? "" : ", ", l.unsent,
                                     l.unsent_points);
     }
-    // What the read drew on pen 0 by rule, or passed over, was never in the job at all.
-    for (const std::string& read : {vorn::pen_zero().text(e.m_language), vorn::not_read().reported})
+    // What the read drew on pen 0 by rule, or passed over, was never in the job at all; a DXF
+    // unit the read did not apply left the job at another size than drawn.
+    for (const std::string& read :
+         {vorn::pen_zero().text(e.m_language), vorn::not_read().reported, vorn::units_text(e.m_language)})
         if (!read.empty()) why += (why.empty() ? "" : "; ") + read;
     if (why.empty()) return why;
     return e.lang_text("sent in part, left out: ", "部分发送, 未发送: ") + why;

@@ -7,6 +7,8 @@
 #include "geometry/point_budget.h"
 #include "import/not_read.h"
 #include "import_fixture.h"
+#include "machine/left_out.h"
+#include "machine/transfer.h"
 #include "platform/text.h"
 #include "platform/text_stream.h"
 
@@ -509,8 +511,9 @@ int read_method(bool old, std::string_view bytes) {
     return old ? vorn::read_dxf_old_data(theEngine, bytes) : vorn::read_dxf_data(theEngine, bytes);
 }
 
-// The facts file's paths: a line "KIND N" starts one, "p x y" lines follow.
-std::vector<Path> fact_paths(const std::string& name) {
+// The facts file's paths: a line "path N" starts one, "p x y" lines follow; a line "hidden N"
+// gives the count of entities a plot leaves out.
+std::vector<Path> fact_paths(const std::string& name, int* hidden = nullptr) {
     std::ifstream in(kPlaced + name);
     std::vector<Path> out;
     for (std::string kind; in >> kind;) {
@@ -518,6 +521,8 @@ std::vector<Path> fact_paths(const std::string& name) {
             double x, y;
             in >> x >> y;
             out.back().emplace_back(x, y);
+        } else if (kind == "hidden") {
+            in >> *hidden;
         } else {
             std::string n;
             in >> n;
@@ -730,7 +735,7 @@ TEST_F(DxfPlacementsTest, WhatIsNotDrawnIsNamed) {
         {"mesh", mesh, true, "not read: 1 POLYLINE mesh"},
         {"shaping codes", "0\nMTEXT\n10\n0\n20\n0\n40\n3\n1\n{\\H2x;AB}\\W0.5;C\\\\H\\PD\n", false,
          "not read: 2 MTEXT formatting codes not applied (height, width, spacing, slant, alignment, indent)"},
-        {"plain codes", "0\nMTEXT\n10\n0\n20\n0\n40\n3\n1\n{\\fArial;AB}\\PC\n", false, ""},
+        {"plain codes", "0\nMTEXT\n10\n0\n20\n0\n40\n3\n1\n{\\C1;\\Ftxt|c0;AB}\\PC\n", false, ""},
     };
     for (const Case& c : cases)
         for (bool old : {false, true}) {
@@ -741,4 +746,71 @@ TEST_F(DxfPlacementsTest, WhatIsNotDrawnIsNamed) {
                                  dxf({{0, "ENDSEC"}, {0, "EOF"}}));
             EXPECT_EQ(vorn::not_read().reported, c.said);
         }
+}
+
+// A CAD plot leaves out what stands on layers switched off, frozen or not plotted (and on
+// "Defpoints"), and so does the cut: by both methods, a block's entities on such a layer and an
+// INSERT on one (whole) too, while an entity of a block on layer "0" shows as its reference's
+// layer does. What is left out is named with its count, and the job ends as sent in part.
+TEST_F(DxfPlacementsTest, HiddenLayersAreNotCutButNamed) {
+    int hidden = -1;
+    std::vector<Path> want = fact_paths("ezdxf_hidden_layers.facts", &hidden);
+    ASSERT_EQ(want.size(), 6u);
+    ASSERT_EQ(hidden, 19);
+    for (bool old : {false, true}) {
+        SCOPED_TRACE(old ? "old method" : "current method");
+        expect_as_ezdxf(old, "ezdxf_hidden_layers.dxf", want);
+        EXPECT_EQ(vorn::not_read().reported,
+                  vorn::c_format("not read: %d entities on layers switched off, frozen or not plotted, not cut", hidden));
+        EXPECT_EQ(left_out_report(theEngine, JobRecord{}),
+                  "sent in part, left out: " + vorn::not_read().reported);
+    }
+}
+
+// A text whose style names a font file other than the plain stroke font CAD defaults to
+// ("txt"), or an MTEXT that switches to one (\f a family, \F a file), is drawn in the stroke
+// font and named once; a text on a layer switched off is not drawn.
+TEST_F(DxfPlacementsTest, TextsInAFontTheStrokeFontStandsInForAreNamed) {
+    int hidden = -1;
+    std::ifstream facts(kPlaced + "ezdxf_fonts.facts");
+    int texts = 0;
+    for (std::string line; std::getline(facts, line);) {
+        if (line.rfind("text ", 0) == 0) ++texts;
+        else if (line.rfind("hidden ", 0) == 0) hidden = std::stoi(line.substr(7));
+    }
+    ASSERT_EQ(texts, 8);
+    ASSERT_EQ(hidden, 1);
+    const std::string stood_in = "5 texts drawn in the stroke font in place of their own font";
+    const std::string off = "1 entities on layers switched off, frozen or not plotted, not cut";
+    struct Case {
+        const char* name;
+        bool old;
+        int text_mode;  // 0 outlines, 1 none, 2 remarks
+        std::string said;
+    } cases[] = {
+        {"outlines", false, 0, "not read: " + stood_in + ", " + off},
+        {"remarks, in no font", false, 2, "not read: " + off},
+        {"no texts", false, 1, ""},
+        {"old method, which reads no texts", true, 0, "not read: 5 TEXT, 4 MTEXT"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        theEngine.new_document(nullptr);
+        theEngine.m_import_text_mode = c.text_mode;
+        theEngine.m_big_font_choice = theEngine.m_ascii_font_choice = 0;
+        read_method(c.old, vorn::text_mode(data_file(kPlaced + "ezdxf_fonts.dxf")));
+        EXPECT_EQ(vorn::not_read().reported, c.said);
+        if (c.text_mode != 0 || c.old) continue;
+        // Every text but the hidden one drawn at its insertion point.
+        std::vector<std::pair<double, double>> ink;
+        for (const Path& p : drawn_paths()) ink.insert(ink.end(), p.begin(), p.end());
+        auto inked_near = [&](double x, double y) {
+            return std::any_of(ink.begin(), ink.end(), [&](auto p) { return std::hypot(p.first - x, p.second - y) < 12; });
+        };
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_TRUE(inked_near(2, k * 20 + 2)) << "TEXT " << k;
+            EXPECT_TRUE(inked_near(52, k * 20 + 3)) << "MTEXT " << k;
+        }
+        EXPECT_FALSE(inked_near(102, 2));
+    }
 }

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "import/frame.h"
+#include "import/not_read.h"
 #include "import_fixture.h"
 
 namespace {
@@ -189,6 +190,33 @@ TEST_F(NcTest, ArcsAboutTheirCentres) {
                 EXPECT_EQ(turn < 0, c.clockwise);
             }
         }
+    }
+}
+
+// An arc cut as a straight segment (by radius in absolute mode, an incremental one that is no
+// quarter, one with its centre on its start, one without Y) is named with its count, so the job
+// ends as sent in part; arcs cut about their centres name nothing.
+TEST_F(NcTest, ArcsCutStraightAreNamed) {
+    struct Case {
+        const char* name;
+        const char* input;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"radius, absolute", "G00 X0 Y0\nG03 X10 Y10 R10\nG02 X20 Y0 R10\n",
+         "not read: 2 G02/G03 arcs cut as straight segments"},
+        {"incremental, no quarter", "G00 X0 Y0\nG91\nG03 X10 Y8 R10\n", "not read: 1 G02/G03 arcs cut as straight segments"},
+        {"centre on its start", "G00 X0 Y0\nG02 X20 Y0 I0.002 J0\n", "not read: 1 G02/G03 arcs cut as straight segments"},
+        {"no y", "G00 X0 Y5\nG02 X20\n", "not read: 1 G02/G03 arcs cut as straight segments"},
+        {"incremental quarter", "G00 X0 Y0\nG91\nG03 X10 Y10 R10\n", ""},
+        {"about a centre", "G00 X0 Y0\nG02 X20 Y0 I10 J0\nG03 X40 Y0 I10 J0\n", ""},
+    };
+    theEngine.m_language = 2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        theEngine.new_document(nullptr);
+        ASSERT_EQ(read_nc(c.input), 0);
+        EXPECT_EQ(vorn::not_read().reported, c.said);
     }
 }
 

@@ -7,6 +7,8 @@
 #include "import/not_read.h"
 #include "import_fixture.h"
 #include "machine/feedback.h"
+#include "machine/left_out.h"
+#include "machine/transfer.h"
 
 namespace {
 
@@ -103,7 +105,8 @@ TEST_F(ReadLossesTest, PenZeroByRuleIsCountedAndNamed) {
     EXPECT_NE(vorn::pen_zero().text(1).find("笔0, 不切割: 5 条线"), std::string::npos) << vorn::pen_zero().text(1);
 }
 
-// The operator's own pen 0 for a key colour, and a layer that is off, are no loss to name.
+// The operator's own pen 0 for a key colour is no loss to name; a line on a layer that is
+// switched off is not drawn at all, as a CAD plot leaves it out, and named as not read.
 TEST_F(ReadLossesTest, PenZeroTheOperatorChoseIsNotNamed) {
     const std::string lines = "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n0\nLAYER\n2\nOFF\n70\n0\n62\n-3\n0\nENDTAB\n0\n"
                               "ENDSEC\n0\nSECTION\n2\nENTITIES\n"
@@ -111,9 +114,10 @@ TEST_F(ReadLossesTest, PenZeroTheOperatorChoseIsNotNamed) {
                               "0\nLINE\n8\nOFF\n10\n0\n20\n5\n11\n10\n21\n5\n0\nENDSEC\n0\nEOF\n";
     theEngine.m_color_pen[1] = 0;
     ASSERT_EQ(read_dxf_text(lines), 0);
-    EXPECT_EQ(plines_by_pen()[0], 2);
+    EXPECT_EQ(plines_by_pen()[0], 1);
     EXPECT_EQ(vorn::pen_zero().plines(), 0);
     EXPECT_EQ(vorn::pen_zero().text(2), "");
+    EXPECT_EQ(vorn::not_read().reported, "not read: 1 entities on layers switched off, frozen or not plotted, not cut");
 }
 
 // A file of endless layer names without colour names the first sixteen and counts the rest
@@ -137,8 +141,9 @@ TEST_F(ReadLossesTest, ManyBareLayersStayOneShortLine) {
 }
 
 // Before, an inch drawing was cut 25.4 times too small without a word; the unit is still not
-// applied (the dxf rate setting scales), but the read line says so. Millimetres and no unit
-// say nothing.
+// applied (the dxf rate setting scales), but the read line says so and the job ends as sent in
+// part, for it is not cut at its size. Millimetres and no unit say nothing, and neither does a
+// rate that makes the unit millimetres.
 TEST_F(ReadLossesTest, DxfUnitNotAppliedIsNamed) {
     struct Case {
         const char* file;
@@ -160,9 +165,23 @@ TEST_F(ReadLossesTest, DxfUnitNotAppliedIsNamed) {
         }
     }
     // Drawn as the file's numbers: 230 x 110, not 5842 x 2794.
+    for (LossReader m : {LossReader::dxf, LossReader::dxf_old}) {
+        theEngine.m_arc_radius_factor = 1;
+        ASSERT_EQ(read_loss_file(m, "ezdxf_inches.dxf"), 0);
+        theEngine.update_extents(1);
+        EXPECT_NEAR(theEngine.m_ext_max_x - theEngine.m_ext_min_x, 230, 1e-6);
+        EXPECT_EQ(left_out_report(theEngine, JobRecord{}),
+                  "sent in part, left out: units: inches ($INSUNITS 1) not applied; the dxf rate setting scales");
+        // A dxf rate of 25.4 cuts the inch drawing at its size: nothing to name.
+        theEngine.m_arc_radius_factor = 25.4;
+        ASSERT_EQ(read_loss_file(m, "ezdxf_inches.dxf"), 0);
+        theEngine.update_extents(1);
+        EXPECT_NEAR(theEngine.m_ext_max_x - theEngine.m_ext_min_x, 230 * 25.4, 1e-6);
+        EXPECT_EQ(drawing_summary(theEngine).find("units:"), std::string::npos);
+        EXPECT_EQ(left_out_report(theEngine, JobRecord{}), "");
+    }
+    theEngine.m_arc_radius_factor = 1;
     ASSERT_EQ(read_loss_file(LossReader::dxf, "ezdxf_inches.dxf"), 0);
-    theEngine.update_extents(1);
-    EXPECT_NEAR(theEngine.m_ext_max_x - theEngine.m_ext_min_x, 230, 1e-6);
     theEngine.m_language = 1;
     EXPECT_NE(drawing_summary(theEngine).find("单位: 英寸 ($INSUNITS 1) 未采用"), std::string::npos);
 }

@@ -225,8 +225,9 @@ TEST(BatchRun, SvgReadLineSaysTheScaleAndWhatWasHidden) {
 // shapes outside the SVG subset went out as two paths with status 0, a fill without an outline
 // was left out in silence, an inch drawing was cut 25.4 times too small in silence, and HPGL
 // instructions passed over went out as a drawing that is not the file's with status 0. Now the
-// read line names each, a job without them ends 4 ("sent in part") with the count and the
-// reason, and the inch drawing, read as its numbers, names its unit and ends 0.
+// read line names each, and a job without them ends 4 ("sent in part") with the count and the
+// reason; the inch drawing, read as its numbers, names its unit and ends 4 too, for it is not
+// cut at its size.
 TEST(BatchRun, ReadThatLeavesDrawingOutEndsInPart) {
     const uint32_t ip = machine_ip(18);
     vorn_test::MachineSim sim(sim_options(ip));
@@ -270,10 +271,11 @@ TEST(BatchRun, ReadThatLeavesDrawingOutEndsInPart) {
           "sent in part, left out: not read: 2 PM (polygon mode), 1 FP (polygon fill), 1 EP (polygon outline)"},
          {}},
         {"HPGL read whole", "pstoedit_sample.hpgl", 0, 11, {"read: 3 polylines"}, {"not read", "sent in part"}},
-        {"inches", "ezdxf_inches.dxf", 0, 5,
+        {"inches", "ezdxf_inches.dxf", 4, 5,
          {"read: 1 polylines, 5 points, x 0.00 to 230.00, y 0.00 to 110.00; units: inches ($INSUNITS 1) not applied; "
-          "the dxf rate setting scales"},
-         {"sent in part", "pen 0"}},
+          "the dxf rate setting scales",
+          "sent in part, left out: units: inches ($INSUNITS 1) not applied; the dxf rate setting scales"},
+         {"pen 0"}},
     };
     int n = 0;
     for (const Case& c : cases) {
