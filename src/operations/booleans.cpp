@@ -74,6 +74,9 @@ int cut_lines_apart(const std::vector<ClipBoolPath>& paths, const ClipGrid& grid
         if (!p.subject) clips.push_back(p.points);
     }
     if (closed.size() > clips.size() && clip_boolean(closed, 0, 0, 1, grid, res)) return 1;
+    // With no closed subject the pieces go straight into res: a copy of every piece's record
+    // would be memory a first call pays for page by page.
+    if (res->empty()) return clip_open_lines(lines, clips, grid, 0, res);
     std::vector<ClipBoolResult> cut;
     if (clip_open_lines(lines, clips, grid, 0, &cut)) {
         res->clear();
@@ -98,6 +101,7 @@ int run_boolean(Cpiece* subject, Cpiece* clip, Cpiece* out, int closed_only, int
                     : clip_boolean(paths, operation, fill, has_open && !closed_only ? 1 : 0, grid, &res))
         return -1;
     if (out) {
+        out->plines.reserve(out->plines.size() + res.size());
         for (ClipBoolResult& r : res) {
             Cpline pl;
             pl.sp = pen;
