@@ -32,6 +32,7 @@ bool gather(Cpiece& subject, Cpiece& clip, int closed_only, bool open_subjects, 
             bool* has_open) {
     int subjects = 0, clips = 0;
     *has_open = false;
+    paths->reserve(subject.plines.size() + clip.plines.size());
     for (auto& pl : subject.plines) {
         int closed = pl->is_closed(1);
         if (!closed && (closed_only || !open_subjects)) continue;
@@ -68,6 +69,7 @@ bool prepare(Cpiece* subject, Cpiece* clip, double chord_tol, ClipGrid* grid) {
 int cut_lines_apart(const std::vector<ClipBoolPath>& paths, const ClipGrid& grid, std::vector<ClipBoolResult>* res) {
     std::vector<ClipBoolPath> closed;
     std::vector<const std::vector<Cpt>*> lines, clips;
+    lines.reserve(paths.size());
     for (const ClipBoolPath& p : paths) {
         if (p.subject && !p.closed) lines.push_back(p.points);
         else closed.push_back(p);
