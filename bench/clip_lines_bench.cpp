@@ -11,8 +11,9 @@
 // every line clear of the edges, and on every line against GEOSClipByRect put in the terms of
 // the program's rule for lines that meet the edges (check_every_line), each difference named.
 // Counters: s on every core (or VORN_THREADS), the mean of the loop; s_1, s_2 and s_N the best of
-// seven on 1, 2 and all threads, taken in turn; speedup = s_1 / s_N. The row of thread counts
-// holds each count to one thread's time (with room for the spread of one thread's own runs).
+// seven on 1, 2 and all threads, taken in turn; speedup = s_1 / s_N. Each count's timing bound
+// holds it to one thread's time (with room for the spread of one thread's own runs), checked
+// where that many cores were free of other work (bench/bound.h).
 #include <benchmark/benchmark.h>
 
 #include <geos_c.h>

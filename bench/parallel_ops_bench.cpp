@@ -12,7 +12,8 @@
 // the worker pool's loops, over the one-thread time), the speed-up that share allows on that
 // count (Amdahl's bound), the share the speed-up implies (Karp-Flatt), and GEOS on one thread;
 // then, for each count, the timing bound "more threads never slower" (bench/bound.h): the
-// count's fastest run over one thread's, at most 1 with the room the run's own spread gives.
+// count's fastest run over one thread's, at most 1 with the room the run's own spread gives,
+// checked where that many cores were free of other work over the run.
 // Every side is warm: a first untimed run goes before the timed ones. Counters: ms_1, ms_all
 // (VORN_THREADS or every core the process may use), speedup = ms_1 / ms_all, speedup_N,
 // best_of_one_N (the count's fastest run over one thread's), ms_geos, x_geos = ms_all / ms_geos,
