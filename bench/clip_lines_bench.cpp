@@ -11,8 +11,9 @@
 // every line clear of the edges, and on every line against GEOSClipByRect put in the terms of
 // the program's rule for lines that meet the edges (check_every_line), each difference named.
 // Counters: s on every core (or VORN_THREADS), the mean of the loop; s_1, s_2 and s_N the best of
-// seven on 1, 2 and all threads, taken in turn; speedup = s_1 / s_N. The row of thread counts
-// holds each count to one thread's time (with room for the spread of one thread's own runs).
+// seven on 1, 2 and all threads, taken in turn; speedup = s_1 / s_N. Each count's timing bound
+// holds it to one thread's time (with room for the spread of one thread's own runs), checked
+// where that many cores were free of other work (bench/bound.h).
 #include <benchmark/benchmark.h>
 
 #include <geos_c.h>
@@ -28,12 +29,16 @@
 #include <vector>
 
 #include "bench_size.h"
+#include "bound.h"
 #include "engine/engine.h"
 #include "geometry/clip.h"
 #include "geometry/path_group.h"
 #include "platform/parallel.h"
 
 namespace {
+
+// The cores other work left this program, from its start on.
+const FreeCores run_cores;
 
 using clock_type = std::chrono::steady_clock;
 
@@ -349,7 +354,7 @@ std::vector<std::string> row_counts() {
     return counts;
 }
 
-void run(benchmark::State& state, const Cpiece& lines) {
+void run(benchmark::State& state, const char* name, const Cpiece& lines) {
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     mallopt(M_MMAP_THRESHOLD, 1 << 30);
     theEngine.new_document(nullptr);
@@ -374,7 +379,7 @@ void run(benchmark::State& state, const Cpiece& lines) {
     // machine fewer leave a neighbour's burst in one count's best.
     const std::vector<std::string> counts = row_counts();
     std::vector<double> best(counts.size(), HUGE_VAL);
-    double worst_one = 0;
+    std::vector<double> ones;  // every cut on one thread
     double rect = HUGE_VAL;
     Pieces geos_pieces, rect_pieces, own;
     for (int k = 0; k < 7; ++k) {
@@ -382,24 +387,29 @@ void run(benchmark::State& state, const Cpiece& lines) {
             const size_t c = (i + k) % counts.size();
             const double t = cut_seconds(lines, clip, counts[c]);
             best[c] = std::min(best[c], t);
-            if (c == 0) worst_one = std::max(worst_one, t);
+            if (c == 0) ones.push_back(t);
         }
         rect = std::min(rect, geos_seconds(lines, true, &rect_pieces));
     }
-    const double one = best[0];
+    const double one = best[0], free = run_cores.free();
     // More threads never slower: each count's best against one thread's, with the spread of one
-    // thread's own runs (at least 5 %) as the room for the noise of a shared machine.
-    const double bound = std::max(1.05, worst_one / one);
+    // thread's own cuts (the median over the best, at least 5 %, and 0.1 ms for a cut too short
+    // to time closer) as the room for the noise of a shared machine.
+    std::sort(ones.begin(), ones.end());
+    const double bound = std::max({1.05, ones[ones.size() / 2] / one, 1 + 1e-4 / one});
     std::string row;
     for (size_t c = 1; c < counts.size(); ++c) {
         char cell[128];
-        std::snprintf(cell, sizeof cell, " | %s threads %.4f s, %.2fx one thread's speed (bound %.2fx its time: %s)",
-                      counts[c].c_str(), best[c], one / best[c], bound, best[c] <= one * bound ? "held" : "BROKEN");
+        std::snprintf(cell, sizeof cell, " | %s threads %.4f s, %.2fx one thread's speed", counts[c].c_str(), best[c],
+                      one / best[c]);
         row += cell;
         state.counters["s_" + counts[c]] = best[c];
     }
     std::printf("%d lines, best of seven each, warm: one thread %.4f s%s\n", static_cast<int>(lines.count()), one,
                 row.c_str());
+    for (size_t c = 1; c < counts.size(); ++c)
+        print_threads_bound((name + ("_" + counts[c]) + "_threads_of_one").c_str(), best[c] / one, bound,
+                            std::stoi(counts[c]), free);
     Cpiece s = lines, c = clip, out;
     theEngine.clip_intersection(&s, &c, &out, 0, 6);
     if (!same_as_every_line_cut(lines)) state.SkipWithError("the pieces differ from the library's, line by line");
@@ -427,8 +437,8 @@ void run(benchmark::State& state, const Cpiece& lines) {
     state.counters["bound_of_geos"] = 1.0;
 }
 
-void BM_ClipLinesCrossing(benchmark::State& state) { run(state, crossing_lines()); }
-void BM_ClipLinesSpread(benchmark::State& state) { run(state, spread_lines()); }
+void BM_ClipLinesCrossing(benchmark::State& state) { run(state, "clip_crossing", crossing_lines()); }
+void BM_ClipLinesSpread(benchmark::State& state) { run(state, "clip_spread", spread_lines()); }
 BENCHMARK(BM_ClipLinesCrossing)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClipLinesSpread)->Unit(benchmark::kMillisecond);
 

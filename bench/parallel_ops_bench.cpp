@@ -1,20 +1,25 @@
-// The piece operations on 1, 2, 4 and 8 threads (and all cores, when that is another count)
-// beside GEOS's C API on the same polygons, all timed in each iteration of the same run: offset
-// in and three concentric copies of 10,000 closed outlines of 99 vertices, the difference of
-// 5,000 outlines from 5,000 (one library call, serial), the cut of 100,000 open lines to a work
-// area, the per-piece smoothing, arc fitting and compensation steps on the outlines, the
+// The piece operations on one thread, on 2, 4 and 8 threads where the run has more, and on all
+// cores, beside GEOS's C API on the same polygons, all timed in each iteration of the same run:
+// offset in and three concentric copies of 10,000 closed outlines of 99 vertices, the difference
+// of 5,000 outlines from 5,000 (one library call, serial), the cut of 100,000 open lines to a
+// work area, the per-piece smoothing, arc fitting and compensation steps on the outlines, the
 // near-point, mid-point and repeat clean-ups and the undo snapshot on such outlines with extra
-// vertices and repeats, and the after-open chain with every step on (bench/after_open_drawing.h).
-// Each prints a row of the speed-up table: the one-thread time, the speed-up on each count with
-// the serial share measured there (the run's time outside the worker pool's loops, over the
-// one-thread time), the speed-up that share allows on that count (Amdahl's bound), the share the
-// speed-up implies (Karp-Flatt), the count's fastest run held to one thread's fastest (more
-// threads must never be slower), and GEOS on one thread. Every side is warm: a first untimed run
-// goes before the timed ones. Counters: ms_1, ms_all (VORN_THREADS or every core the process
-// may use), speedup = ms_1 / ms_all, speedup_N, best_of_one_N (the count's fastest run over one
-// thread's), ms_geos, x_geos = ms_all / ms_geos, x_geos_1 = ms_1 / ms_geos. Thread counts
-// above the cores run on those cores. BM_SmallLoops sets loops of little work on the
-// pool beside a bare loop. VORN_BENCH_SHORT=1 takes 100 outlines and 100 small loops.
+// vertices and repeats, the drawing-wide steps of the after-open chain (gap linking, closing,
+// the collinear merge, making pieces, the near and directional sorts, the consider-other
+// overcut, the break at page lines) each alone, and the chain with every step on, on its
+// drawing (bench/after_open_drawing.h). Each prints a row of the speed-up table: the one-thread
+// time, the speed-up on each count with the serial share measured there (the run's time outside
+// the worker pool's loops, over the one-thread time), the speed-up that share allows on that
+// count (Amdahl's bound), the share the speed-up implies (Karp-Flatt), and GEOS on one thread;
+// then, for each count, the timing bound "more threads never slower" (bench/bound.h): the
+// count's fastest run over one thread's, at most 1 with the room the run's own spread gives,
+// checked where that many cores were free of other work over the run.
+// Every side is warm: a first untimed run goes before the timed ones. Counters: ms_1, ms_all
+// (VORN_THREADS or every core the process may use), speedup = ms_1 / ms_all, speedup_N,
+// best_of_one_N (the count's fastest run over one thread's), ms_geos, x_geos = ms_all / ms_geos,
+// x_geos_1 = ms_1 / ms_geos. BM_SmallLoops sets loops of little work on the pool beside a bare
+// loop. VORN_BENCH_SHORT=1 takes 100 outlines, the chain's drawing of 5,000 vertices and 100
+// small loops, and five runs of each count.
 #include <benchmark/benchmark.h>
 #include <geos_c.h>
 
@@ -30,6 +35,7 @@
 
 #include "after_open_drawing.h"
 #include "bench_size.h"
+#include "bound.h"
 #include "drawings.h"
 #include "engine/engine.h"
 #include "geometry/path_group.h"
@@ -37,6 +43,9 @@
 #include "platform/parallel.h"
 
 namespace {
+
+// The cores other work left this program, from its start on.
+const FreeCores run_cores;
 
 const int kOutlines = bench_size(10000, 100);
 const int kBoolOutlines = bench_size(5000, 100);
@@ -155,16 +164,21 @@ double time_ms(const std::function<void()>& before, const std::function<void()>&
     return ms_since(t0);
 }
 
-// The speed-up table's thread counts beside one thread, and "all cores" when it is another.
+// The speed-up table's thread counts beside one thread: 2, 4 and 8 where the run has that many,
+// and "all cores" when it is another. A count above the cores would only measure threads
+// waiting for them.
 const std::vector<std::string> kCounts = [] {
-    std::vector<std::string> v = {"2", "4", "8"};
-    if (std::find(v.begin(), v.end(), kAll) == v.end() && kAll != "1") v.push_back(kAll);
+    std::vector<std::string> v;
+    for (const char* n : {"2", "4", "8"})
+        if (std::stoi(n) < std::stoi(kAll)) v.push_back(n);
+    if (kAll != "1") v.push_back(kAll);
     return v;
 }();
 
 struct Figures {
     double one = 0, geos = 0;
-    double best_one = HUGE_VAL, worst_one = 0;  // one thread's fastest and slowest run
+    double best_one = HUGE_VAL;  // one thread's fastest run
+    std::vector<double> ones;    // every run on one thread
     // The fastest run of each count, for the bound below.
     std::vector<double> best_at = std::vector<double>(kCounts.size(), HUGE_VAL);
     std::vector<double> at = std::vector<double>(kCounts.size(), 0.0);
@@ -180,7 +194,13 @@ struct Figures {
     // measured there (Karp-Flatt): what bounds the speed-up when it stops growing.
     static double serial_share(double speedup, int p) { return (1 / speedup - 1.0 / p) / (1 - 1.0 / p); }
 
-    void report(benchmark::State& state, const char* name) const {
+    void report(benchmark::State& state, const char* name, double free_cores) const {
+        struct Held {
+            std::string name;
+            double figure, limit;
+            int threads;
+        };
+        std::vector<Held> bounds;
         state.counters["ms_1"] = one / n;
         state.counters["ms_all"] = all() / n;
         state.counters["speedup"] = one / all();
@@ -196,13 +216,18 @@ struct Figures {
                           100 * serial, 1 / (serial + (1 - serial) / p));
             table += cell;
             // More threads never slower: the count's fastest run against one thread's, with room
-            // for the noise the run measured itself (one thread's slowest run over its fastest,
-            // at least 5 %): on a busy machine identical work spreads that far.
-            const double bound = std::max(1.05, worst_one / best_one);
-            const bool held = best_at[c] <= best_one * bound;
-            std::snprintf(cell, sizeof cell, "; best %.1f ms against one thread's %.1f ms, bound %.2fx: %s", best_at[c],
-                          best_one, bound, held ? "held" : "BROKEN");
+            // for the noise the run measured itself (one thread's median run over its fastest,
+            // at least 5 %, and 0.1 ms for a run too short to time closer): on a busy machine
+            // identical work spreads that far.
+            std::vector<double> sorted = ones;
+            std::sort(sorted.begin(), sorted.end());
+            const double median = (sorted[(sorted.size() - 1) / 2] + sorted[sorted.size() / 2]) / 2;
+            const double bound = std::max({1.05, median / best_one, 1 + 0.1 / best_one});
+            std::snprintf(cell, sizeof cell, "; best %.1f ms against one thread's %.1f ms", best_at[c], best_one);
             table += cell;
+            std::string id = std::string(name) + "_" + kCounts[c] + "_threads_of_one";
+            std::replace(id.begin(), id.end(), ' ', '_');
+            bounds.push_back({id, best_at[c] / best_one, bound, p});
             state.counters["best_of_one_" + kCounts[c]] = best_at[c] / best_one;
             // No speed-up leaves no parallel share to tell apart.
             if (speedup > 1)
@@ -219,6 +244,7 @@ struct Figures {
             table += cell;
         }
         std::printf("%-20s one thread %8.1f ms%s\n", name, one / n, table.c_str());
+        for (const Held& b : bounds) print_threads_bound(b.name.c_str(), b.figure, b.limit, b.threads, free_cores);
         threads(kAll);
     }
 };
@@ -269,7 +295,7 @@ void run_family(benchmark::State& state, const char* name, const Pieces& src, co
         }
         f.one += ms[0];
         f.best_one = std::min(f.best_one, ms[0]);
-        f.worst_one = std::max(f.worst_one, ms[0]);
+        f.ones.push_back(ms[0]);
         double all = ms[0];
         for (size_t c = 0; c < kCounts.size(); ++c) {
             f.at[c] += ms[c + 1];
@@ -287,7 +313,7 @@ void run_family(benchmark::State& state, const char* name, const Pieces& src, co
         }
         ++f.n;
     }
-    if (f.n) f.report(state, name);
+    if (f.n) f.report(state, name, run_cores.free());
     reset_engine();
 }
 
@@ -419,6 +445,49 @@ void BM_AfterOpenChain(benchmark::State& state) {
     });
 }
 
+// The drawing-wide steps of the after-open chain, each alone on the chain's drawing: gap
+// linking, closing, the collinear merge, making pieces, the two sorts, the consider-other
+// overcut and the break at page lines (a work length of 300 mm puts four across the drawing).
+void after_open_step(benchmark::State& state, const char* name, const std::function<void()>& op) {
+    static const after_open_drawing::Drawing d = after_open_drawing::make_drawing();
+    run_family(state, name, d.pieces, op, nullptr, [] {
+        after_open_drawing::configure(theEngine);
+        theEngine.m_overcut_dist = -1.5;
+        theEngine.m_up_angle = 30;
+        theEngine.m_work_x = 300;
+        theEngine.m_page_len_setting = 0;
+    });
+}
+void BM_GapLinking(benchmark::State& state) {
+    after_open_step(state, "gap linking", [] { theEngine.link_gaps_all(0.2, kPi, 0, 0); });
+}
+void BM_CloseSmallGaps(benchmark::State& state) {
+    after_open_step(state, "closing", [] { theEngine.close_small_gaps(0.2); });
+}
+void BM_CollinearMerge(benchmark::State& state) {
+    after_open_step(state, "collinear merge", [] { theEngine.merge_collinear(0.1, 0); });
+}
+void BM_MakePiece(benchmark::State& state) {
+    after_open_step(state, "making pieces", [] { theEngine.make_piece(); });
+}
+void BM_NearSort(benchmark::State& state) {
+    // With the boxes the edit's end measures: the sort leaves a reversed polyline's straight
+    // bulges -0 or +0 by what ran before it in the process, and measuring turns them all +0.
+    after_open_step(state, "near sort", [] {
+        theEngine.sort_pieces_near(0, 6, 1, 1);
+        theEngine.update_extents(1);
+    });
+}
+void BM_DirectionalSort(benchmark::State& state) {
+    after_open_step(state, "directional sort", [] { theEngine.sort_pieces_directional(1, 6, 1); });
+}
+void BM_Overcut(benchmark::State& state) {
+    after_open_step(state, "overcut", [] { theEngine.overcut(11, 0, 0); });
+}
+void BM_BreakAtPageLines(benchmark::State& state) {
+    after_open_step(state, "break at page lines", [] { theEngine.break_long(0); });
+}
+
 // What a loop of small work costs on the pool: loops of 64 tasks (the runs of pieces a step
 // hands the pool) of 50 or 400 steps of arithmetic each, one after another with a little serial
 // work between them as a chain's steps leave it, through parallel_for on 8 threads beside the
@@ -467,7 +536,9 @@ void BM_SmallLoops(benchmark::State& state) {
     state.counters["x_bare"] = pool / bare;
 }
 
-const int kIterations = bench_short() ? 1 : 4;
+// The short mode's inputs take well under a millisecond: more runs give its bounds a fastest
+// run that a moment of load did not slow.
+const int kIterations = bench_short() ? 5 : 4;
 BENCHMARK(BM_OffsetIn)->UseManualTime()->Iterations(kIterations)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConcentricCopies)->UseManualTime()->Iterations(kIterations)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Difference)->UseManualTime()->Iterations(kIterations)->Unit(benchmark::kMillisecond);
@@ -480,6 +551,14 @@ BENCHMARK(BM_MidPoints)->UseManualTime()->Iterations(kIterations)->Unit(benchmar
 BENCHMARK(BM_RepeatedPolylines)->UseManualTime()->Iterations(kIterations)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UndoSnapshot)->UseManualTime()->Iterations(kIterations)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AfterOpenChain)->UseManualTime()->Iterations(kIterations)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GapLinking)->UseManualTime()->Iterations(kIterations)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CloseSmallGaps)->UseManualTime()->Iterations(kIterations)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CollinearMerge)->UseManualTime()->Iterations(kIterations)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MakePiece)->UseManualTime()->Iterations(kIterations)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NearSort)->UseManualTime()->Iterations(kIterations)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DirectionalSort)->UseManualTime()->Iterations(kIterations)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Overcut)->UseManualTime()->Iterations(kIterations)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BreakAtPageLines)->UseManualTime()->Iterations(kIterations)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SmallLoops)->Arg(50)->Arg(400)->UseManualTime()->Iterations(kIterations)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -160,7 +160,7 @@ void read_rate(benchmark::State& state, bool svg) {
         state.counters["hpgl_median_Mvertices_per_s"] = p.vertices / median(hpgl) / 1e6;
         state.counters["rate_vs_hpgl"] = median(hpgl) / median(own);
         // The SVG read should keep at least half the HPGL read's rate: its time within twice.
-        print_timing_figure("svg_read_of_hpgl_read", median(own) / median(hpgl), 2);
+        print_timing_bound("svg_read_of_hpgl_read", median(own) / median(hpgl), 2);
     }
     clear_quietly();
 }

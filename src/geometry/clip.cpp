@@ -805,6 +805,9 @@ int clip_open_lines(const std::vector<const std::vector<Cpt>*>& lines,
         // threads of their own would take from heaps of their own and the caller hand back.
         const int threads = one_rect && !plain ? 1 : vorn::thread_count();
         if (threads == 1) {
+            // Most lines give one piece: room for that many at once costs only the pages the
+            // pieces fill, where growing by doubling would fill each page again on every move.
+            out->reserve(lines.size());
             if (!cut_line_run(lines, 0, lines.size(), clip_paths, cells, one_rect, grid, plain, out)) {
                 out->clear();
                 return 1;

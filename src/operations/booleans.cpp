@@ -32,6 +32,7 @@ bool gather(Cpiece& subject, Cpiece& clip, int closed_only, bool open_subjects, 
             bool* has_open) {
     int subjects = 0, clips = 0;
     *has_open = false;
+    paths->reserve(subject.plines.size() + clip.plines.size());
     for (auto& pl : subject.plines) {
         int closed = pl->is_closed(1);
         if (!closed && (closed_only || !open_subjects)) continue;
@@ -68,12 +69,16 @@ bool prepare(Cpiece* subject, Cpiece* clip, double chord_tol, ClipGrid* grid) {
 int cut_lines_apart(const std::vector<ClipBoolPath>& paths, const ClipGrid& grid, std::vector<ClipBoolResult>* res) {
     std::vector<ClipBoolPath> closed;
     std::vector<const std::vector<Cpt>*> lines, clips;
+    lines.reserve(paths.size());
     for (const ClipBoolPath& p : paths) {
         if (p.subject && !p.closed) lines.push_back(p.points);
         else closed.push_back(p);
         if (!p.subject) clips.push_back(p.points);
     }
     if (closed.size() > clips.size() && clip_boolean(closed, 0, 0, 1, grid, res)) return 1;
+    // With no closed subject the pieces go straight into res: a copy of every piece's record
+    // would be memory a first call pays for page by page.
+    if (res->empty()) return clip_open_lines(lines, clips, grid, 0, res);
     std::vector<ClipBoolResult> cut;
     if (clip_open_lines(lines, clips, grid, 0, &cut)) {
         res->clear();
@@ -98,6 +103,7 @@ int run_boolean(Cpiece* subject, Cpiece* clip, Cpiece* out, int closed_only, int
                     : clip_boolean(paths, operation, fill, has_open && !closed_only ? 1 : 0, grid, &res))
         return -1;
     if (out) {
+        out->plines.reserve(out->plines.size() + res.size());
         for (ClipBoolResult& r : res) {
             Cpline pl;
             pl.sp = pen;
