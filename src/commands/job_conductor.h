@@ -1,7 +1,9 @@
-// The unattended job, one tick at a time: what the hot folders or the "/f" start file bring is
-// processed and, with automatic sending on, sent; a "/q" run then ends with a status that says
-// whether its job went out (over USB once the worker has answered, within a bound). Timer 1 of
-// the view calls tick(); the second device, continuous cutting and the heads stay the view's.
+// The unattended job, from the start of the run to its end: the single-instance rule and the
+// start file named on the command line (job_start.cpp), then one tick at a time what the hot
+// folders or the "/f" start file bring is processed and, with automatic sending on, sent; a "/q"
+// run then ends with a status that says whether its job went out (over USB once the worker has
+// answered, within a bound). The view starts the run and its timer 1 calls tick(); the second
+// device, continuous cutting and the heads stay the view's.
 #pragma once
 
 #include <cstdint>
@@ -10,11 +12,20 @@
 
 class Cengine;
 class CvornDoc;
+struct StartSwitches;
 
 class JobConductor {
 public:
     // A view made without a document (the painting tests) has nothing to conduct.
     JobConductor(Cengine& e, CvornDoc* doc) : m_e(e), m_doc(doc) {}
+
+    // The run's start, switches being the command line's (nullptr: none): the single-instance
+    // rule per machine number and the refusal of a program folder inside a temporary folder.
+    // False when the run is refused and nothing more may start.
+    bool begin_run(const StartSwitches* switches);
+    // The start file: the job's names and the drawing's title, its reading and, without "/f"
+    // (whose first tick processes the file), the after-open steps; its lines go to the output.
+    void open_start_file(const std::string& path, const StartSwitches* switches);
 
     // One tick. run_start_file is the "/f" switch, cleared when its file is taken; quit_run the
     // "/q" switch. False when a stop came during the tick: nothing more of it may run.
@@ -45,7 +56,13 @@ public:
     uint32_t m_usb_wait_limit = 60000;  // ms; a USB transfer without result by then failed
     int m_usb_taken = 0;      // the worker's result that timer 3 reported while the run waited
 
+    int m_instance_fd = -1;  // the single-instance lock, kept until the process ends
+    int m_refused = 0;       // 1 second instance, 2 temporary folder, 3 older one did not close, 4 no lock
+    uint32_t m_takeover_limit_ms = 20000;  // instance mode 2: how long the older instance may take to end
+
 private:
+    void take_instance_lock(const StartSwitches* switches);
+    void take_over_from(long older, const std::string& path);
     void auto_send(bool quit_run);
     void end_run_when_known();
     void echo(const std::string& text, bool quit_run) const;

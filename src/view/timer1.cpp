@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/ui/main_frame.h"
 #include "commands/conti_cut.h"
 #include "commands/vorn_doc.h"
 #include "engine/engine.h"
@@ -12,6 +11,7 @@
 #include "machine/my_eth.h"
 #include "machine/supervision.h"
 #include "platform/work.h"
+#include "ui/window_frame.h"
 #include "view/vorn_view.h"
 
 namespace {
@@ -23,7 +23,7 @@ void conti_cut(CvornView& view, CvornDoc& doc) {
     v.fbk_judged = view.m_conti_fbk_judged;
     v.start_wait = view.m_start_wait;
     v.show_feedback = [&view](int code, int head) {
-        if (auto* frame = qobject_cast<CMainFrame*>(view.window())) frame->ShowFeedback(code, head, 0, 0, 0, 0);
+        if (widgets::WindowFrame* frame = widgets::frame_of(&view)) frame->ShowFeedback(code, head, 0, 0, 0, 0);
     };
     v.invalidate = [&view] { view.update(); };
     conti_cut_tick(theEngine, doc, v);
@@ -73,7 +73,7 @@ void CvornView::supervise() {
     m_watch.track_point = m_track_point;
     m_watch.fbk_shown = m_fbk_shown;
     HeadWatchCalls calls;
-    if (auto* frame = qobject_cast<CMainFrame*>(window()))
+    if (widgets::WindowFrame* frame = widgets::frame_of(this))
         calls.show_feedback = [frame](int code, int head) { frame->ShowFeedback(code, head, 0, 0, 0, 0); };
     calls.invalidate = [this] { update(); };
     calls.one_page_continue = [this] { m_doc->OnOnePageContinue(); };

@@ -7,8 +7,6 @@
 #include <QMimeData>
 #include <QUrl>
 
-#include "app/ui/main_frame.h"
-#include "app/ui/work_progress.h"
 #include "commands/vorn_doc.h"
 #include "engine/engine.h"
 #include "import/frame.h"
@@ -16,7 +14,8 @@
 #include "machine/feedback.h"
 #include "platform/operator.h"
 #include "platform/text.h"
-#include "view/open_kind.h"
+#include "commands/open_kind.h"
+#include "ui/window_frame.h"
 #include "view/vorn_view.h"
 
 namespace {
@@ -36,8 +35,8 @@ std::string dropped_file(const QMimeData* data) {
 
 // How many pieces of work the operator has cancelled in this window so far.
 int cancelled_works(const QWidget& view) {
-    auto* frame = qobject_cast<const CMainFrame*>(view.window());
-    return frame && frame->m_work ? frame->m_work->cancelled_count() : 0;
+    const widgets::WindowFrame* frame = widgets::frame_of(&view);
+    return frame ? frame->work_cancelled_count() : 0;
 }
 
 }  // namespace
@@ -67,7 +66,7 @@ int CvornView::OnDropFiles(const std::string& path) {
         e.m_add_file = 1;
     }
 
-    const StartKind kind = start_kind(path);
+    const StartKind kind = open_kind(path);
     bool picture = false;
     for (int i = 0; i < count; ++i) {
         const int cancels = cancelled_works(*this);

@@ -8,9 +8,9 @@
 #include <QRubberBand>
 #include <QWheelEvent>
 
-#include "app/ui/main_frame.h"
 #include "engine/engine.h"
-#include "settings/ui/machine_window.h"
+#include "ui/machine_panel.h"
+#include "ui/window_frame.h"
 #include "view/vorn_view.h"
 
 #if VORN_HAVE_XCB && QT_CONFIG(xcb)
@@ -100,8 +100,8 @@ KeyHeld x11_key_held(quint32 code) {
 }  // namespace
 
 const vorn::JogLink* CvornView::jog_link() const {
-    auto* frame = qobject_cast<CMainFrame*>(window());
-    return frame && frame->m_machine_panel ? &frame->m_machine_panel->jog_link() : nullptr;
+    widgets::WindowFrame* frame = widgets::frame_of(this);
+    return frame && frame->machine_window() ? &frame->machine_window()->jog_link() : nullptr;
 }
 
 int CvornView::CancelMouseOperation() {

@@ -140,69 +140,49 @@ void head_cross(QPainter& dc, QPoint p, int hx, int h, QColor c) {
     dc.drawLine(p.x(), p.y() - h, p.x(), p.y() + h);
 }
 
-}  // namespace
+// What every step of one composition shares: the painter on the back buffer, the interface
+// scale and language, and the text style the steps return to.
+struct ViewCanvas {
+    QPainter& dc;
+    Cengine& e;
+    double L;
+    bool en;
+    QFont base_font;
+    QColor text_colour;
 
-int CvornView::OnDraw() {
-    if (!m_doc) return 0;
-    theEngine.update_extents(1);
-    return DrawAll();
+    void text(double x, double y, const std::string& t) { vorn::text_out(dc, int(x), int(y), t); }
+};
+
+// The background picture; true when there is one.
+bool paint_background_picture(ViewCanvas& c) {
+    Cengine& e = c.e;
+    std::lock_guard<std::mutex> lock(e.m_lock_a);
+    if (!(e.m_picture_on && e.m_picture && !e.m_picture->isNull())) return false;
+    c.dc.setPen(pen_of(Qt::white, 5));
+    work_outline(c.dc, e);
+    draw_picture(c.dc, e, *e.m_picture);
+    return true;
 }
 
-int CvornView::ResetRunIndex() {
-    Cengine& e = theEngine;
-    if (e.m_beams < 2 && e.m_run_index > 0) e.m_run_index = int(e.m_head_lists[0].size());
-    m_track_index[0] = m_track_index[1] = -1;
-    return 0;
-}
-
-int CvornView::DrawAll() {
-    Cengine& e = theEngine;
-    const double L = e.m_ui_factor;
-    const bool en = e.m_language > 1;
-    const int width = std::max(e.m_view_width, 1), height = std::max(e.m_view_height, 1);
-    e.m_inch_factor = e.m_display_unit == 1 ? 25.4 : 1.0;
-    if (!(e.m_view_scale > Cengine::kMinViewScale)) e.m_view_scale = Cengine::kMinViewScale;
-    if (e.m_view_scale > Cengine::kMaxViewScale) e.m_view_scale = Cengine::kMaxViewScale;
-
-    // On a high-DPI screen the back buffer has the screen's own pixels, not stretched logical ones.
-    const double ratio = std::max(1.0, devicePixelRatioF());
-    QImage back(int(std::lround(width * ratio)), int(std::lround(height * ratio)), QImage::Format_RGB32);
-    back.setDevicePixelRatio(ratio);
-    back.fill(Qt::black);
-    QPainter dc(&back);
-    const QPen penB = pen_of(QColor(200, 128, 192), 1);
-    const QPen penC = pen_of(QColor(168, 60, 80), 1, Qt::DashLine);
-    const QPen penD = pen_of(QColor(255, 0, 255), 1, Qt::DotLine);
-    const QPen penE = pen_of(QColor(168, 60, 80), 1, Qt::DotLine);
-    const QFont base_font = vorn::point_font("Courier New", 96, 400);
-    const QColor text_colour(210, 210, 40);
-    dc.setFont(base_font);
-    dc.setPen(text_colour);
-    auto text = [&](double x, double y, const std::string& t) { vorn::text_out(dc, int(x), int(y), t); };
-
-    // The background picture.
-    bool picture = false;
-    {
-        std::lock_guard<std::mutex> lock(e.m_lock_a);
-        if (e.m_picture_on && e.m_picture && !e.m_picture->isNull()) {
-            picture = true;
-            dc.setPen(pen_of(Qt::white, 5));
-            work_outline(dc, e);
-            draw_picture(dc, e, *e.m_picture);
-        }
-    }
-    dc.setPen(text_colour);
-
-    // Mode legend and selection size (not in the preview).
+// Mode legend and selection size (not in the preview), the page counter (also in the preview)
+// and the cut counts.
+void paint_legends(ViewCanvas& c, bool heads_shown) {
+    Cengine& e = c.e;
+    const double L = c.L;
+    const bool en = c.en;
     if (e.m_paging_mode == 0) {
-        text(56 * L, 8 * L, e.m_add_select ? (en ? "F2: add select" : "F2切换: 追加选择模式")
-                                           : (en ? "F2: re select" : "F2切换: 重新选择模式"));
-        text(56 * L, 28 * L, e.m_inside_click_select ? (en ? "F3: piece select" : "F3切换: 样片选择模式")
-                                                     : (en ? "F3: line select" : "F3切换: 线条选择模式"));
-        text(56 * L, 48 * L, e.m_cad_select ? (en ? "F4: cad select" : "F4切换: cad 框选方式")
-                                            : (en ? "F4: cut select" : "F4切换: cut 框选方式"));
-        text(56 * L, 68 * L, e.m_drag_move ? (en ? "F5: drag move" : "F5切换: 拖动移动方式")
-                                           : (en ? "F5: 2point move" : "F5切换: 两点移动方式"));
+        c.text(56 * L, 8 * L,
+               e.m_add_select ? (en ? "F2: add select" : "F2切换: 追加选择模式")
+                              : (en ? "F2: re select" : "F2切换: 重新选择模式"));
+        c.text(56 * L, 28 * L,
+               e.m_inside_click_select ? (en ? "F3: piece select" : "F3切换: 样片选择模式")
+                                       : (en ? "F3: line select" : "F3切换: 线条选择模式"));
+        c.text(56 * L, 48 * L,
+               e.m_cad_select ? (en ? "F4: cad select" : "F4切换: cad 框选方式")
+                              : (en ? "F4: cut select" : "F4切换: cut 框选方式"));
+        c.text(56 * L, 68 * L,
+               e.m_drag_move ? (en ? "F5: drag move" : "F5切换: 拖动移动方式")
+                             : (en ? "F5: 2point move" : "F5切换: 两点移动方式"));
         double w = e.m_sel_max_x - e.m_sel_min_x, h = e.m_sel_max_y - e.m_sel_min_y;
         std::string sel;
         if (e.m_special_mode == kSpecialSelectionMargins)
@@ -212,57 +192,64 @@ int CvornView::DrawAll() {
             sel = vorn::c_format(en ? "sel %.3f | %.3f inch" : "选中 %.3f | %.3f 英寸", w / 25.4, h / 25.4);
         else
             sel = vorn::c_format(en ? "sel %.2f | %.2f" : "选中 %.2f | %.2f", w, h);
-        text(56 * L, 88 * L, sel);
+        c.text(56 * L, 88 * L, sel);
     }
 
-    // Page counter, also in the preview.
     if (e.m_paging_on && e.m_split_done)
-        text(56 * L, 108 * L,
-             vorn::c_format(en ? "cur page: %d  page count:%d" : "当前页: %d 分页版数:%d", e.m_now_page + 1, e.m_page_count));
+        c.text(56 * L, 108 * L,
+               vorn::c_format(en ? "cur page: %d  page count:%d" : "当前页: %d 分页版数:%d", e.m_now_page + 1,
+                              e.m_page_count));
 
-    // Cut counts.
-    const bool heads_shown = e.m_run_display || e.m_feedback || (e.m_beams >= 2 && e.m_beams <= 4);
     if (heads_shown) {
         std::lock_guard<std::mutex> lock(e.m_lock_b);
         if (!e.m_auto_break_at_workrect && !(e.m_auto_break_long && e.m_mark_mode)) {
             if (e.m_beams < 2)
-                text(56 * L, 128 * L, vorn::c_format(en ? "cut count:%d" : "切割数量:%d", e.m_head_status[0].cut_count));
+                c.text(56 * L, 128 * L,
+                       vorn::c_format(en ? "cut count:%d" : "切割数量:%d", e.m_head_status[0].cut_count));
             else
-                text(56 * L, 128 * L,
-                     vorn::c_format(en ? "1:%d,2:%d" : "一:%d,二:%d", e.m_head_status[0].cut_count,
-                                    e.m_head_status[1].cut_count));
+                c.text(56 * L, 128 * L,
+                       vorn::c_format(en ? "1:%d,2:%d" : "一:%d,二:%d", e.m_head_status[0].cut_count,
+                                      e.m_head_status[1].cut_count));
         }
     }
+}
 
-    // Fit the work area into the window. A window with no room, or an empty work area, keeps
-    // the last transform rather than dividing by zero or turning the scale negative.
-    if (e.m_fit_view) {
-        int p = e.m_paging_on ? 1 : 0;
-        double off_x, room;
-        if (e.m_layout_vertical) {
-            off_x = 60 * L * p + 60 * L;
-            room = e.m_view_width - (150 * L * p + 80 * L);
-        } else {
-            off_x = 150 * L * p + 150 * L;
-            room = e.m_view_width - (200 * L * p + 120 * L);
-        }
-        double vroom = e.m_view_height - 60 * L;
-        if (room > 0 && vroom > 0 && e.m_work_x > 0 && e.m_work_y > 0) {
-            e.m_view_off_x = off_x;
-            e.m_view_off_y = 40 * L - e.m_view_height;
-            double scale = vroom / e.m_work_y;
-            if (room / e.m_work_x < scale) scale = room / e.m_work_x;
-            e.m_view_scale = std::clamp(scale, Cengine::kMinViewScale, Cengine::kMaxViewScale);
-            e.m_fit_view = 0;
-            m_fitted = {e.m_view_scale, e.m_view_off_x, e.m_view_off_y};
-        }
+// Fits the work area into the window; true when it did. A window with no room, or an empty
+// work area, keeps the last transform rather than dividing by zero or turning the scale negative.
+bool fit_work_area(Cengine& e, double L) {
+    int p = e.m_paging_on ? 1 : 0;
+    double off_x, room;
+    if (e.m_layout_vertical) {
+        off_x = 60 * L * p + 60 * L;
+        room = e.m_view_width - (150 * L * p + 80 * L);
+    } else {
+        off_x = 150 * L * p + 150 * L;
+        room = e.m_view_width - (200 * L * p + 120 * L);
     }
+    double vroom = e.m_view_height - 60 * L;
+    if (!(room > 0 && vroom > 0 && e.m_work_x > 0 && e.m_work_y > 0)) return false;
+    e.m_view_off_x = off_x;
+    e.m_view_off_y = 40 * L - e.m_view_height;
+    double scale = vroom / e.m_work_y;
+    if (room / e.m_work_x < scale) scale = room / e.m_work_x;
+    e.m_view_scale = std::clamp(scale, Cengine::kMinViewScale, Cengine::kMaxViewScale);
+    e.m_fit_view = 0;
+    return true;
+}
 
-    // Grid step in mm.
-    const double scale = e.m_view_scale;
+// The grid's and rulers' step in mm at this scale.
+int grid_step(double scale) {
     int c = int(0.4 / scale * 400 < 1e9 ? 0.4 / scale * 400 : 1e9);
-    int step = c >= 200 ? 200 : c >= 100 ? 100 : c >= 40 ? 40 : c >= 20 ? 20 : c >= 10 ? 10 : c >= 4 ? 4 : c >= 2 ? 2 : 1;
+    return c >= 200 ? 200 : c >= 100 ? 100 : c >= 40 ? 40 : c >= 20 ? 20 : c >= 10 ? 10 : c >= 4 ? 4 : c >= 2 ? 2 : 1;
+}
 
+// The work area's outline, the end of the page along X and the grid.
+void paint_work_area(ViewCanvas& c, int step, bool picture) {
+    Cengine& e = c.e;
+    QPainter& dc = c.dc;
+    const QPen penC = pen_of(QColor(168, 60, 80), 1, Qt::DashLine);
+    const QPen penD = pen_of(QColor(255, 0, 255), 1, Qt::DotLine);
+    const QPen penE = pen_of(QColor(168, 60, 80), 1, Qt::DotLine);
     const double W = e.m_work_x, H = e.m_work_y;
     dc.setPen(picture ? penD : penC);
     work_outline(dc, e);
@@ -278,13 +265,19 @@ int CvornView::DrawAll() {
         for (int k = 0; k <= e.m_work_x / step; ++k) model_line(dc, e, k * step, 0, k * step, H);
         for (int k = 0; k <= e.m_work_y / step; ++k) model_line(dc, e, 0, k * step, W, k * step);
     }
+}
 
-    // Rulers along the bottom and the left edge; labels off the window are not drawn.
-    // The labels take the text colour and the ticks the ruler pen, which stays selected after.
+// Rulers along the bottom and the left edge, then the origin lines in the ruler pen; labels off
+// the window are not drawn. The labels take the text colour and the ticks the ruler pen, which
+// stays selected after.
+void paint_rulers(ViewCanvas& c, int step) {
+    Cengine& e = c.e;
+    QPainter& dc = c.dc;
+    const double L = c.L;
     const QPen ruler_pen = pen_of(QColor(120, 80, 80), 1);
     auto label = [&](double x, double y, const std::string& t) {
-        dc.setPen(text_colour);
-        text(x, y, t);
+        dc.setPen(c.text_colour);
+        c.text(x, y, t);
         dc.setPen(ruler_pen);
     };
     dc.setPen(ruler_pen);
@@ -310,166 +303,191 @@ int CvornView::DrawAll() {
     }
     dc.setBrush(Qt::NoBrush);
 
-    // Origin lines, still in the ruler pen.
     if (e.m_close_to_axis || e.m_paging_on) {
-        if (e.m_origin_x > 0.1) model_line(dc, e, e.m_origin_x, 0, e.m_origin_x, H);
-        if (e.m_origin_y > 0.1) model_line(dc, e, 0, e.m_origin_y, W, e.m_origin_y);
+        if (e.m_origin_x > 0.1) model_line(dc, e, e.m_origin_x, 0, e.m_origin_x, e.m_work_y);
+        if (e.m_origin_y > 0.1) model_line(dc, e, 0, e.m_origin_y, e.m_work_x, e.m_origin_y);
     }
+}
 
-    // Page boundaries and the beam split.
-    if (e.m_paging_mode == 0) {
-        if (e.m_paging_on) {
-            dc.setPen(pen_of(QColor(80, 80, 142), 1));
-            if (e.m_page_along_y) {
-                model_line(dc, e, -150, e.m_page_step, W + 150, e.m_page_step);
-            } else {
-                const double y0 = -2 / scale, y1 = H + 15 / scale;
-                model_line(dc, e, e.m_origin_x, y0, e.m_origin_x, y1);
-                int count = std::min(e.m_page_count, Cengine::kMaxPages);
-                if (e.m_split_done && count > 0) {
-                    double s0 = e.m_origin_x;
-                    for (int n = 0; n < std::min(e.m_now_page, count); ++n) s0 -= e.m_page_pos[n];
-                    model_line(dc, e, s0, y0, s0, y1);
-                    double x = s0;
-                    for (int n = 0; n < count; ++n) {
-                        x += e.m_page_pos[n];
-                        dc.setPen(pen_of(QColor(80, 80, 142), 1));
-                        model_line(dc, e, x, y0, x, y1);
-                        dc.setPen(n == e.m_now_page ? QColor(250, 250, 0)
-                                                    : n < e.m_now_page ? QColor(0, 250, 0) : QColor(250, 0, 0));
-                        text(e.screen_x(x - e.m_page_pos[n] / 2) - 4, e.screen_y(H - 20), std::to_string(n + 1));
-                    }
-                    dc.setPen(text_colour);
+// Page boundaries with their numbers, and the beam split (not in the preview).
+void paint_pages_and_beams(ViewCanvas& c) {
+    Cengine& e = c.e;
+    QPainter& dc = c.dc;
+    if (e.m_paging_mode != 0) return;
+    const double W = e.m_work_x, H = e.m_work_y, scale = e.m_view_scale;
+    if (e.m_paging_on) {
+        dc.setPen(pen_of(QColor(80, 80, 142), 1));
+        if (e.m_page_along_y) {
+            model_line(dc, e, -150, e.m_page_step, W + 150, e.m_page_step);
+        } else {
+            const double y0 = -2 / scale, y1 = H + 15 / scale;
+            model_line(dc, e, e.m_origin_x, y0, e.m_origin_x, y1);
+            int count = std::min(e.m_page_count, Cengine::kMaxPages);
+            if (e.m_split_done && count > 0) {
+                double s0 = e.m_origin_x;
+                for (int n = 0; n < std::min(e.m_now_page, count); ++n) s0 -= e.m_page_pos[n];
+                model_line(dc, e, s0, y0, s0, y1);
+                double x = s0;
+                for (int n = 0; n < count; ++n) {
+                    x += e.m_page_pos[n];
+                    dc.setPen(pen_of(QColor(80, 80, 142), 1));
+                    model_line(dc, e, x, y0, x, y1);
+                    dc.setPen(n == e.m_now_page  ? QColor(250, 250, 0)
+                              : n < e.m_now_page ? QColor(0, 250, 0)
+                                                 : QColor(250, 0, 0));
+                    c.text(e.screen_x(x - e.m_page_pos[n] / 2) - 4, e.screen_y(H - 20), std::to_string(n + 1));
                 }
+                dc.setPen(c.text_colour);
             }
         }
-        if ((e.m_beams == 1 || e.m_beams == 3) && e.m_beam_split > 1) {
-            dc.setPen(pen_of(QColor(80, 128, 80), 1));
-            model_line(dc, e, -550, e.m_beam_split, W + 550, e.m_beam_split);
-            model_line(dc, e, -550, e.m_split_base, W + 550, e.m_split_base);
-        }
     }
+    if ((e.m_beams == 1 || e.m_beams == 3) && e.m_beam_split > 1) {
+        dc.setPen(pen_of(QColor(80, 128, 80), 1));
+        model_line(dc, e, -550, e.m_beam_split, W + 550, e.m_beam_split);
+        model_line(dc, e, -550, e.m_split_base, W + 550, e.m_split_base);
+    }
+}
 
-    // The job.
+// The job: the pieces while editing, the send lists with the preview's legend in the preview.
+void paint_job(ViewCanvas& c, double ratio) {
+    Cengine& e = c.e;
+    QPainter& dc = c.dc;
+    const double L = c.L;
+    const bool en = c.en;
     if (e.m_paging_mode == 0) {
         vorn::DevicePixels device(e, dc, ratio);
         e.paint_pieces(dc);
+        return;
+    }
+    {
+        vorn::DevicePixels device(e, dc, ratio);
+        e.paint_send_lists(dc);
+    }
+    std::string legend = en ? "preview" : "加工预览模式preview";
+    QColor colour(250, 100, 160);
+    int order = e.m_inner_number_mode;
+    if (order == 0 || order == 2) {
+        legend = en ? "piece preview" : "按样片预览preview,按右键返回编辑模式";
+    } else if (order == 1 || order == 3 || order == 5) {
+        legend = en ? "SP preview" : "按笔号预览preview,按右键返回编辑模式";
+        colour = QColor(100, 250, 160);
+        if (order == 5) legend = en ? "pline preview" : "按线条预览preview,按右键返回编辑模式";
+    }
+    dc.setFont(vorn::point_font("Courier New", 180, 400));
+    dc.setPen(colour);
+    c.text(250 * L, 5 * L, legend);
+    dc.setFont(c.base_font);
+    dc.setPen(c.text_colour);
+}
+
+// Measured and target marks.
+void paint_marks(ViewCanvas& c) {
+    Cengine& e = c.e;
+    QPainter& dc = c.dc;
+    if (e.m_cam_mark_count <= 3) return;
+    int n = std::min(e.m_cam_mark_count, 20);
+    auto crosses = [&](const double* xs, const double* ys, QColor col) {
+        if (xs[0] + ys[0] <= 1) return;
+        dc.setPen(pen_of(col, 1));
+        for (int i = 0; i < n; ++i) {
+            QPoint p = sp(e, xs[i], ys[i]);
+            dc.drawLine(p.x() - 9, p.y(), p.x() + 9, p.y());
+            dc.drawLine(p.x(), p.y() - 20, p.x(), p.y() + 20);
+        }
+    };
+    crosses(e.m_cam_src_x, e.m_cam_src_y, QColor(180, 180, 0));
+    crosses(e.m_cam_dst_x, e.m_cam_dst_y, QColor(180, 0, 180));
+}
+
+// The machine heads at the positions the view tracks, head 1 with its laser and tool offsets.
+void paint_heads(ViewCanvas& c, const double (&head_pos)[4][2]) {
+    Cengine& e = c.e;
+    QPainter& dc = c.dc;
+    std::lock_guard<std::mutex> lock(e.m_lock_b);
+    const Cengine::Cheadstatus& s1 = e.m_head_status[0];
+    double x = head_pos[0][0], y = head_pos[0][1];
+    if (e.m_head_busy[1]) {
+        head_cross(dc, sp(e, x, y), 9, 20, QColor(150, 150, 0));
+        head_cross(dc, sp(e, x - e.m_laser_offset[0], y - e.m_laser_offset[1]), 9, 20, QColor(250, 250, 0));
     } else {
-        {
-            vorn::DevicePixels device(e, dc, ratio);
-            e.paint_send_lists(dc);
-        }
-        std::string legend = en ? "preview" : "加工预览模式preview";
-        QColor colour(250, 100, 160);
-        int order = e.m_inner_number_mode;
-        if (order == 0 || order == 2) {
-            legend = en ? "piece preview" : "按样片预览preview,按右键返回编辑模式";
-        } else if (order == 1 || order == 3 || order == 5) {
-            legend = en ? "SP preview" : "按笔号预览preview,按右键返回编辑模式";
-            colour = QColor(100, 250, 160);
-            if (order == 5) legend = en ? "pline preview" : "按线条预览preview,按右键返回编辑模式";
-        }
-        dc.setFont(vorn::point_font("Courier New", 180, 400));
-        dc.setPen(colour);
-        text(250 * L, 5 * L, legend);
-        dc.setFont(base_font);
-        dc.setPen(text_colour);
+        head_cross(dc, sp(e, x, y), 9, 20, QColor(250, 250, 0));
+        if (std::fabs(s1.offset3[0]) > 1)
+            head_cross(dc, sp(e, s1.offset3[0], s1.offset3[1]), 5, 10, QColor(125, 50, 50));
+        if (std::fabs(s1.offset2[0]) > 2.5)
+            head_cross(dc, sp(e, x - s1.offset2[0], y - s1.offset2[1]), 9, 15, QColor(255, 50, 50));
     }
-    dc.setRenderHint(QPainter::Antialiasing, false);
-
-    // Measured and target marks.
-    if (e.m_cam_mark_count > 3) {
-        int n = std::min(e.m_cam_mark_count, 20);
-        auto crosses = [&](const double* xs, const double* ys, QColor col) {
-            if (xs[0] + ys[0] <= 1) return;
-            dc.setPen(pen_of(col, 1));
-            for (int i = 0; i < n; ++i) {
-                QPoint p = sp(e, xs[i], ys[i]);
-                dc.drawLine(p.x() - 9, p.y(), p.x() + 9, p.y());
-                dc.drawLine(p.x(), p.y() - 20, p.x(), p.y() + 20);
-            }
-        };
-        crosses(e.m_cam_src_x, e.m_cam_src_y, QColor(180, 180, 0));
-        crosses(e.m_cam_dst_x, e.m_cam_dst_y, QColor(180, 0, 180));
-    }
-
-    // Machine heads.
-    if (heads_shown) {
-        std::lock_guard<std::mutex> lock(e.m_lock_b);
-        const Cengine::Cheadstatus& s1 = e.m_head_status[0];
-        double x = m_head_pos[0][0], y = m_head_pos[0][1];
-        if (e.m_head_busy[1]) {
-            head_cross(dc, sp(e, x, y), 9, 20, QColor(150, 150, 0));
-            head_cross(dc, sp(e, x - e.m_laser_offset[0], y - e.m_laser_offset[1]), 9, 20, QColor(250, 250, 0));
+    struct Other {
+        int head;
+        QColor busy, idle;
+    };
+    const Other others[] = {{2, QColor(0, 150, 0), QColor(0, 250, 0)},
+                            {3, QColor(150, 0, 150), QColor(250, 0, 250)},
+                            {4, QColor(150, 150, 150), QColor(250, 250, 250)}};
+    for (const Other& o : others) {
+        if ((o.head == 2 && e.m_beams <= 1) || (o.head > 2 && e.m_beams <= 3)) continue;
+        double hx = head_pos[o.head - 1][0], hy = head_pos[o.head - 1][1];
+        if (hx + hy <= 100) continue;
+        const double* off = e.m_head_status[o.head - 1].laser;
+        if (e.m_head_busy[o.head] && std::fabs(off[0]) > 2.5) {
+            head_cross(dc, sp(e, hx, hy), 9, 15, o.busy);
+            head_cross(dc, sp(e, hx - off[0], hy - off[1]), 9, 15, o.idle);
         } else {
-            head_cross(dc, sp(e, x, y), 9, 20, QColor(250, 250, 0));
-            if (std::fabs(s1.offset3[0]) > 1) head_cross(dc, sp(e, s1.offset3[0], s1.offset3[1]), 5, 10, QColor(125, 50, 50));
-            if (std::fabs(s1.offset2[0]) > 2.5)
-                head_cross(dc, sp(e, x - s1.offset2[0], y - s1.offset2[1]), 9, 15, QColor(255, 50, 50));
-        }
-        struct Other {
-            int head;
-            QColor busy, idle;
-        };
-        const Other others[] = {{2, QColor(0, 150, 0), QColor(0, 250, 0)},
-                                {3, QColor(150, 0, 150), QColor(250, 0, 250)},
-                                {4, QColor(150, 150, 150), QColor(250, 250, 250)}};
-        for (const Other& o : others) {
-            if ((o.head == 2 && e.m_beams <= 1) || (o.head > 2 && e.m_beams <= 3)) continue;
-            double hx = m_head_pos[o.head - 1][0], hy = m_head_pos[o.head - 1][1];
-            if (hx + hy <= 100) continue;
-            const double* off = e.m_head_status[o.head - 1].laser;
-            if (e.m_head_busy[o.head] && std::fabs(off[0]) > 2.5) {
-                head_cross(dc, sp(e, hx, hy), 9, 15, o.busy);
-                head_cross(dc, sp(e, hx - off[0], hy - off[1]), 9, 15, o.idle);
-            } else {
-                head_cross(dc, sp(e, hx, hy), 9, 15, o.idle);
-            }
+            head_cross(dc, sp(e, hx, hy), 9, 15, o.idle);
         }
     }
+}
 
-    // The second device beside the cutter.
+// The second device beside the cutter: its head and both machines' states.
+void paint_second_device(ViewCanvas& c) {
+    Cengine& e = c.e;
+    QPainter& dc = c.dc;
+    const double L = c.L;
+    const bool en = c.en;
     CMyEth& eth = theMyEth();
-    if (eth.m_connected && e.m_print_type == 0) {
-        e.m_feedback = 1;
-        head_cross(dc, sp(e, eth.m_x, eth.m_y), 9, 20, QColor(0, 250, 0));
-        const char* ink;
-        QColor ink_col(250, 250, 0);
-        if (eth.m_given_up) {
-            ink = en ? "printer link lost:%d,[%d,%d],[%.2f,%.2f]" : "喷墨机断线:%d,[%d,%d],[%.2f,%.2f]";
-            ink_col = QColor(250, 0, 0);
-        } else if (eth.printsts == 3) {
-            ink = en ? "printer ready:%d,[%d,%d],[%.2f,%.2f]" : "喷墨机就绪:%d,[%d,%d],[%.2f,%.2f]";
-            ink_col = QColor(0, 250, 0);
-        } else if (eth.printsts == 6) {
-            ink = en ? "printer working:%d,[%d,%d],[%.2f,%.2f]" : "喷墨机工作中:%d,[%d,%d],[%.2f,%.2f]";
-        } else if (eth.printsts == 7) {
-            ink = en ? "printer paused:%d,[%d,%d],[%.2f,%.2f]" : "喷墨机暂停中:%d,[%d,%d],[%.2f,%.2f]";
-        } else {
-            ink = en ? "printer:%d,[%d,%d],[%.2f,%.2f]" : "喷墨机:%d,[%d,%d],[%.2f,%.2f]";
-        }
-        dc.setPen(ink_col);
-        text(255 * L, 10 * L, vorn::c_format(ink, eth.printsts, int(eth.m_status1), int(eth.m_status2), eth.m_x, eth.m_y));
-        static const struct {
-            int state;
-            const char* en;
-            const char* zh;
-        } kCutter[] = {{3, "cutter ready:%d, %d,%d,%d", "切割机就绪:%d, %d,%d,%d"},
-                       {5, "cutter started:%d, %d,%d,%d", "切割机启动:%d, %d,%d,%d"},
-                       {6, "cutter cutting:%d, %d,%d,%d", "切割机切割中:%d, %d,%d,%d"},
-                       {7, "cutter paused:%d, %d,%d,%d", "切割机暂停中:%d, %d,%d,%d"},
-                       {100, "cutter switched to the printer:%d, %d,%d,%d", "切割机切换到喷墨:%d, %d,%d,%d"},
-                       {101, "cutter printing:%d, %d,%d,%d", "切割机喷墨中:%d, %d,%d,%d"},
-                       {102, "cutter printing paused:%d, %d,%d,%d", "切割机喷墨暂停:%d, %d,%d,%d"}};
-        const char* cut = en ? "cutter:%d, %d,%d,%d" : "切割机:%d, %d,%d,%d";
-        for (const auto& k : kCutter)
-            if (k.state == eth.cutsts) cut = en ? k.en : k.zh;
-        dc.setPen(eth.cutsts == 3 ? QColor(0, 250, 0) : QColor(250, 250, 0));
-        text(255 * L, 30 * L, vorn::c_format(cut, eth.cutsts, eth.m_value24, eth.m_value25, eth.m_zero_error));
-        dc.setPen(text_colour);
+    if (!(eth.m_connected && e.m_print_type == 0)) return;
+    e.m_feedback = 1;
+    head_cross(dc, sp(e, eth.m_x, eth.m_y), 9, 20, QColor(0, 250, 0));
+    const char* ink;
+    QColor ink_col(250, 250, 0);
+    if (eth.m_given_up) {
+        ink = en ? "printer link lost:%d,[%d,%d],[%.2f,%.2f]" : "喷墨机断线:%d,[%d,%d],[%.2f,%.2f]";
+        ink_col = QColor(250, 0, 0);
+    } else if (eth.printsts == 3) {
+        ink = en ? "printer ready:%d,[%d,%d],[%.2f,%.2f]" : "喷墨机就绪:%d,[%d,%d],[%.2f,%.2f]";
+        ink_col = QColor(0, 250, 0);
+    } else if (eth.printsts == 6) {
+        ink = en ? "printer working:%d,[%d,%d],[%.2f,%.2f]" : "喷墨机工作中:%d,[%d,%d],[%.2f,%.2f]";
+    } else if (eth.printsts == 7) {
+        ink = en ? "printer paused:%d,[%d,%d],[%.2f,%.2f]" : "喷墨机暂停中:%d,[%d,%d],[%.2f,%.2f]";
+    } else {
+        ink = en ? "printer:%d,[%d,%d],[%.2f,%.2f]" : "喷墨机:%d,[%d,%d],[%.2f,%.2f]";
     }
+    dc.setPen(ink_col);
+    c.text(255 * L, 10 * L,
+           vorn::c_format(ink, eth.printsts, int(eth.m_status1), int(eth.m_status2), eth.m_x, eth.m_y));
+    static const struct {
+        int state;
+        const char* en;
+        const char* zh;
+    } kCutter[] = {{3, "cutter ready:%d, %d,%d,%d", "切割机就绪:%d, %d,%d,%d"},
+                   {5, "cutter started:%d, %d,%d,%d", "切割机启动:%d, %d,%d,%d"},
+                   {6, "cutter cutting:%d, %d,%d,%d", "切割机切割中:%d, %d,%d,%d"},
+                   {7, "cutter paused:%d, %d,%d,%d", "切割机暂停中:%d, %d,%d,%d"},
+                   {100, "cutter switched to the printer:%d, %d,%d,%d", "切割机切换到喷墨:%d, %d,%d,%d"},
+                   {101, "cutter printing:%d, %d,%d,%d", "切割机喷墨中:%d, %d,%d,%d"},
+                   {102, "cutter printing paused:%d, %d,%d,%d", "切割机喷墨暂停:%d, %d,%d,%d"}};
+    const char* cut = en ? "cutter:%d, %d,%d,%d" : "切割机:%d, %d,%d,%d";
+    for (const auto& k : kCutter)
+        if (k.state == eth.cutsts) cut = en ? k.en : k.zh;
+    dc.setPen(eth.cutsts == 3 ? QColor(0, 250, 0) : QColor(250, 250, 0));
+    c.text(255 * L, 30 * L, vorn::c_format(cut, eth.cutsts, eth.m_value24, eth.m_value25, eth.m_zero_error));
+    dc.setPen(c.text_colour);
+}
 
-    // Remarks: sequence labels, then the texts.
+// Remarks: sequence labels, then the texts.
+void paint_remarks(ViewCanvas& c) {
+    Cengine& e = c.e;
+    QPainter& dc = c.dc;
     if (e.m_show_sequence) {
         QFont thin = vorn::point_font("Courier New", 130, 400), bold = vorn::point_font("Courier New", 150, 900);
         dc.setPen(QColor(250, 200, 250));
@@ -477,11 +495,11 @@ int CvornView::DrawAll() {
             const Cremark& r = e.m_remarks[i];
             dc.setFont(r.selected ? bold : thin);
             QPoint p = sp(e, r.x, r.y);
-            text(p.x(), p.y(), vorn::c_format("A%d", int(i + 1)));
+            c.text(p.x(), p.y(), vorn::c_format("A%d", int(i + 1)));
         }
     }
     for (const Cremark& r : e.m_remarks) {
-        double size = r.size * scale * 16;
+        double size = r.size * e.m_view_scale * 16;
         if (r.selected) size = std::max(size * 1.02, 40.0);
         if (e.m_special_mode == kSpecialLabelMachine) size = std::min(size, 160.0);
         if (!(size >= 20)) continue;
@@ -495,6 +513,56 @@ int CvornView::DrawAll() {
         draw_at(r.x, r.y);
         if (r.selected && e.m_drag_active) draw_at(r.x + e.m_drag_dx, r.y + e.m_drag_dy);
     }
+}
+
+}  // namespace
+
+int CvornView::OnDraw() {
+    if (!m_doc) return 0;
+    theEngine.update_extents(1);
+    return DrawAll();
+}
+
+int CvornView::ResetRunIndex() {
+    Cengine& e = theEngine;
+    if (e.m_beams < 2 && e.m_run_index > 0) e.m_run_index = int(e.m_head_lists[0].size());
+    m_track_index[0] = m_track_index[1] = -1;
+    return 0;
+}
+
+int CvornView::DrawAll() {
+    Cengine& e = theEngine;
+    const int width = std::max(e.m_view_width, 1), height = std::max(e.m_view_height, 1);
+    e.m_inch_factor = e.m_display_unit == 1 ? 25.4 : 1.0;
+    if (!(e.m_view_scale > Cengine::kMinViewScale)) e.m_view_scale = Cengine::kMinViewScale;
+    if (e.m_view_scale > Cengine::kMaxViewScale) e.m_view_scale = Cengine::kMaxViewScale;
+
+    // On a high-DPI screen the back buffer has the screen's own pixels, not stretched logical ones.
+    const double ratio = std::max(1.0, devicePixelRatioF());
+    QImage back(int(std::lround(width * ratio)), int(std::lround(height * ratio)), QImage::Format_RGB32);
+    back.setDevicePixelRatio(ratio);
+    back.fill(Qt::black);
+    QPainter dc(&back);
+    ViewCanvas c{
+        dc, e, e.m_ui_factor, e.m_language > 1, vorn::point_font("Courier New", 96, 400), QColor(210, 210, 40)};
+    dc.setFont(c.base_font);
+    dc.setPen(c.text_colour);
+
+    const bool picture = paint_background_picture(c);
+    dc.setPen(c.text_colour);
+    const bool heads_shown = e.m_run_display || e.m_feedback || (e.m_beams >= 2 && e.m_beams <= 4);
+    paint_legends(c, heads_shown);
+    if (e.m_fit_view && fit_work_area(e, c.L)) m_fitted = {e.m_view_scale, e.m_view_off_x, e.m_view_off_y};
+    const int step = grid_step(e.m_view_scale);
+    paint_work_area(c, step, picture);
+    paint_rulers(c, step);
+    paint_pages_and_beams(c);
+    paint_job(c, ratio);
+    dc.setRenderHint(QPainter::Antialiasing, false);
+    paint_marks(c);
+    if (heads_shown) paint_heads(c, m_head_pos);
+    paint_second_device(c);
+    paint_remarks(c);
     dc.end();
 
     std::lock_guard<std::mutex> lock(e.m_lock_a);

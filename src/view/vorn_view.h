@@ -1,15 +1,14 @@
 // The drawing view: window state only (the drawing, settings and machine link belong to
-// theEngine). Here the view object itself: its members, its initial update with the
-// single-instance rule per machine number, the refusal to run from a temporary folder, its
-// timers and the start file named on the command line. Painting, dropped files and the timers
-// are in their own files; mouse and keys come later.
+// theEngine). Here the view object itself: its members and its initial update, which has the
+// job's conductor begin the run and open the start file named on the command line, then starts
+// its timers. Painting, dropped files and the timers are in their own files; mouse and keys
+// come later.
 #pragma once
 
 #include <array>
 
 #include <QImage>
 #include <QTimer>
-#include <QWidget>
 #include <cstdint>
 #include <string>
 
@@ -17,6 +16,7 @@
 #include "commands/job_conductor.h"
 #include "commands/mouse_dispatch.h"
 #include "machine/supervision.h"
+#include "ui/drawing_view.h"
 
 class QRubberBand;
 
@@ -35,14 +35,14 @@ private:
     int& m_running;
 };
 
-class CvornView : public QWidget {
+class CvornView : public widgets::DrawingView {
     Q_OBJECT
 public:
     explicit CvornView(CvornDoc* doc, QWidget* parent = nullptr);
     ~CvornView() override;
 
     // frame_title is the main frame's title; start_file the application's start file.
-    void OnInitialUpdate(const std::string& frame_title, const std::string& start_file);
+    void OnInitialUpdate(const std::string& frame_title, const std::string& start_file) override;
     CvornDoc* GetDocument() const { return m_doc; }
 
     // Mouse and keys (view_input.cpp): the headless dispatcher holds the drag and jog state.
@@ -69,9 +69,6 @@ public:
     int m_fbk_shown[4] = {};  // the feedback code each head's pane shows
     int m_conti_fbk_judged[4] = {};  // the code continuous cutting last judged each head by
 
-    int m_instance_fd = -1;         // the single-instance lock, kept until the process ends
-    int m_refused = 0;  // 1 second instance, 2 temporary folder, 3 older one did not close, 4 no lock
-    uint32_t m_takeover_limit_ms = 20000;  // instance mode 2: how long the older instance may take to end
     std::string m_frame_title;      // caption after the document title
     QTimer m_timer1, m_timer3;
     QTimer m_timer2;  // the cut-order simulation; runs only while it plays
@@ -80,7 +77,7 @@ public:
     // the head positions. Timer 2: one more polyline of the send lists shown as cut.
     void OnTimer3();
     void OnTimer2();
-    int StartSimulation();
+    int StartSimulation() override;
     int m_in_timer1 = 0, m_in_timer3 = 0, m_in_timer2 = 0;  // a box inside a tick runs the event loop: no second tick
 
     // A file dropped on the view opens by its extension, once or as copies side by side.
@@ -89,7 +86,7 @@ public:
     // Painting (view_paint.cpp): the whole view is composed in m_back, then blitted.
     int OnDraw();          // extents, then DrawAll; nothing without a document
     int DrawAll();
-    int ResetRunIndex();
+    int ResetRunIndex() override;
     QImage m_back;
     // The scale and offsets the last fit of the work area gave; a view still at them has been
     // neither zoomed nor moved since.
@@ -98,9 +95,12 @@ public:
     // ---- batch ----
     // Timer 1: the unattended job (m_job), then the second device, continuous cutting and the heads.
     void OnTimer1();
-    StartSwitches* m_switches = nullptr;  // the application's start-up switches
     // The unattended job each tick conducts: its exit status, the USB wait, the "/q" quit.
     JobConductor m_job;
+    const JobConductor& job() const override { return m_job; }
+    // How the run's start went, as the conductor keeps it.
+    int& m_instance_fd = m_job.m_instance_fd;
+    int& m_refused = m_job.m_refused;
     // Timer 1's last step: the heads' feedback, silent heads and the machining track.
     void supervise();
     HeadWatch m_watch;
@@ -126,9 +126,6 @@ protected:
     void dropEvent(QDropEvent* ev) override;
 
 private:
-    void single_instance();
-    void open_start_file(const std::string& path);
-
     void sync_input();  // the band, the clip and the cursor as the dispatcher left them
     void flush_jog_key_up();  // the held key's deferred release, now
 

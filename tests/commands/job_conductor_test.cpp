@@ -5,12 +5,19 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 #include "command_fixture.h"
+#include "app/command_line.h"
 #include "commands/job_conductor.h"
+#include "commands/vorn_doc.h"
+#include "flows/after_open.h"
 #include "machine/transfer_fixture.h"
 #include "platform/held_clock.h"
 #include "platform/operator.h"
@@ -110,6 +117,50 @@ TEST_F(JobConductorTest, StartFileJobEndsWithItsStatus) {
         vorn::set_operator(&op);
         e.close_all_links();
     }
+}
+
+// The start file reaches the job without a window: it names the job and the drawing, and only
+// without "/f" do the after-open steps run at once ("/f" leaves them to the first tick, which
+// would otherwise process the drawing twice). A file that cannot be read names nothing.
+TEST_F(JobConductorTest, StartFileNamesTheJob) {
+    const std::string dir = std::filesystem::temp_directory_path() / ("vorn_start_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string plt = dir + "/front.panel.plt";
+    std::ofstream(plt) << "IN;SP1;PU0,0;PD4000,0,4000,4000,0,4000,0,0;PU;\n";
+    std::vector<AfterOpenStepTime> steps;
+    struct Case {
+        const char* name;
+        std::string path;
+        bool f;           // "/f"
+        int read;         // the reader's result (0 read)
+        bool after_open;  // the after-open steps ran
+    };
+    const Case cases[] = {
+        {"opened", plt, false, 0, true},
+        {"opened for /f", plt, true, 0, false},
+        {"missing", dir + "/none.plt", false, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Cengine& e = theEngine;
+        e.new_document(nullptr);
+        e.m_auto_optimize = 1;
+        e.m_job_name.clear();
+        StartSwitches sw;
+        sw.m_run_start_file = c.f;
+        JobConductor j(e, &doc);
+        steps.clear();
+        time_after_open_steps(&steps);
+        j.open_start_file(c.path, &sw);
+        time_after_open_steps(nullptr);
+        EXPECT_EQ(j.m_start_read != 0, c.read != 0);
+        EXPECT_EQ(e.m_start_path, c.path);
+        EXPECT_EQ(e.m_start_title, c.read ? "none" : "front");
+        EXPECT_EQ(e.m_job_name, c.read ? "" : "front.panel");
+        EXPECT_EQ(j.m_job_status, c.read ? kExitUnreadable : kExitSent);
+        EXPECT_EQ(!steps.empty(), c.after_open);
+    }
+    std::filesystem::remove_all(dir);
 }
 
 // Without "/f" a tick takes nothing; a "/q" run ends only in instance mode 2, and every tick

@@ -8,7 +8,7 @@ endif()
 include("${SRC}/unity_groups.cmake")
 
 file(GLOB_RECURSE sources "${SRC}/*.cpp")
-list(REMOVE_ITEM sources "${SRC}/app/ui/main.cpp")
+list(REMOVE_ITEM sources "${SRC}/program/ui/main.cpp")
 
 # group_of_<file> for every pair of a grouping, and the folder of each file.
 macro(read_groups prefix)

@@ -7,11 +7,11 @@
 #   5 settings and flows without their ui/ folders;
 #   6 commands and app without its ui/ folder;
 #   7 ui, the window kit every window shares (form widgets, file and prompt dialogs);
-#   8 the windows: view/ and every folder's ui/, each a room of its own that includes no other's.
+#   8 the windows: view/ and every folder's ui/, each a room of its own that includes no other's
+#     (a window reaches another through the kit's seams, the prompt table or the command table);
+#   9 program/ui, where the program is put together: the one room that includes every window.
 # A file may include its own room's headers and any of its floor or the floors below. The records
 # the engine holds (the settings record, the flow tables) may be included from every floor.
-# Window includes of another window that are still being mended are listed below with the number
-# of includes each pair may have: a new one, or one more, fails.
 #   cmake -D SRC=<the src folder> -P include_layers.cmake
 # Prints every offending include as "file:line: includes header" and fails when there is one.
 cmake_policy(SET CMP0057 NEW)  # if(IN_LIST)
@@ -33,11 +33,9 @@ set(floor_commands 6)
 set(floor_app 6)
 set(floor_ui 7)
 set(window_floor 8)
+set(root_room program/ui)
+set(root_floor 9)
 set(records settings/settings_record.h flows/flow_table.h)
-# Windows that still include another window: "from>to=most".
-set(window_exceptions
-    app/ui>commands/ui=1 app/ui>flows/ui=3 app/ui>settings/ui=4 app/ui>view=6 flows/ui>app/ui=3 settings/ui>app/ui=2
-    settings/ui>view=1 view>app/ui=5 view>settings/ui=2)
 
 # The room of a path under src/: "view", "<folder>/ui" for a ui/ folder, else its top folder.
 function(room_of path out)
@@ -50,7 +48,9 @@ function(room_of path out)
 endfunction()
 
 function(floor_of room out)
-  if(room STREQUAL "view" OR room MATCHES "/ui$")
+  if(room STREQUAL root_room)
+    set(${out} ${root_floor} PARENT_SCOPE)
+  elseif(room STREQUAL "view" OR room MATCHES "/ui$")
     set(${out} ${window_floor} PARENT_SCOPE)
   elseif(DEFINED floor_${room})
     set(${out} ${floor_${room}} PARENT_SCOPE)
@@ -62,7 +62,6 @@ endfunction()
 set(found 0)
 file(GLOB_RECURSE files RELATIVE "${SRC}" "${SRC}/*.h" "${SRC}/*.hpp" "${SRC}/*.cpp" "${SRC}/*.cc")
 list(SORT files)
-set(pairs "")
 foreach(rel IN LISTS files)
   room_of("${rel}" own_room)
   floor_of("${own_room}" own_floor)
@@ -96,36 +95,10 @@ foreach(rel IN LISTS files)
       message("${rel}:${n}: includes ${header}")
       math(EXPR found "${found} + 1")
     elseif(own_floor EQUAL window_floor AND to_floor EQUAL window_floor)
-      list(APPEND pairs "${own_room}>${to_room}")
-      set(line_${own_room}>${to_room} "${rel}:${n}: includes ${header}")
+      message("${rel}:${n}: includes ${header} (window ${own_room}>${to_room})")
+      math(EXPR found "${found} + 1")
     endif()
   endforeach()
-endforeach()
-
-# Windows including windows: within an exception's count, else named.
-list(REMOVE_DUPLICATES pairs)
-foreach(pair IN LISTS pairs)
-  set(most 0)
-  foreach(ex IN LISTS window_exceptions)
-    if(ex MATCHES "^(.+)=([0-9]+)$" AND CMAKE_MATCH_1 STREQUAL pair)
-      set(most ${CMAKE_MATCH_2})
-    endif()
-  endforeach()
-  set(count 0)
-  foreach(rel IN LISTS files)
-    room_of("${rel}" r)
-    if(NOT pair MATCHES "^${r}>")
-      continue()
-    endif()
-    string(REGEX REPLACE "^[^>]+>" "" to "${pair}")
-    file(STRINGS "${SRC}/${rel}" incs REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<](\\.\\./)*${to}/")
-    list(LENGTH incs k)
-    math(EXPR count "${count} + ${k}")
-  endforeach()
-  if(count GREATER most)
-    message("${line_${pair}} (window ${pair}: ${count} includes, at most ${most})")
-    math(EXPR found "${found} + 1")
-  endif()
 endforeach()
 
 if(found GREATER 0)

@@ -84,7 +84,7 @@ job_limit = re.search(r"limit=\$\{VORN_JOB_LIMIT:-(\d+)\}", read("scripts/job.sh
 flat = " ".join(readme.split())
 if f"(`VORN_JOB_LIMIT` seconds, {job_limit} by default" not in flat:
     fail(f"the README does not give job.sh's time limit of {job_limit} s")
-takeover = int(re.search(r"m_takeover_limit_ms = (\d+);", read("src/view/vorn_view.h")).group(1)) // 1000
+takeover = int(re.search(r"m_takeover_limit_ms = (\d+);", read("src/commands/job_conductor.h")).group(1)) // 1000
 if f"did not close within {takeover} s" not in flat:
     fail(f"the README does not give the {takeover} s an older instance has to close")
 

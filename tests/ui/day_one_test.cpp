@@ -100,7 +100,7 @@ TEST_F(UiTest, CaptionFollowsEveryOpen) {
     EXPECT_TRUE(theEngine.m_pieces.empty());
     EXPECT_EQ(frame().windowTitle(), "  " + program.mid(1));
     // A dropped file is the drawing on show.
-    frame().m_view->OnDropFiles(good);
+    view().OnDropFiles(good);
     frame().update_title();
     EXPECT_EQ(frame().windowTitle(), "square.plt" + program);
     vorn::set_operator(&frame());

@@ -49,7 +49,7 @@ protected:
         vorn::set_status_sink(&frame());
         frame().show();
         set_flow(codes);
-        page = frame().flow_page();
+        page = static_cast<Coperate2*>(frame().flow_page());
         ASSERT_NE(page, nullptr);
         Coperate& panel = *frame().m_operate_panel;
         ASSERT_EQ(panel.current(), Coperate::kFlowPage);

@@ -45,12 +45,12 @@ TEST_F(UiTest, StartWithoutArguments) {
     EXPECT_EQ(app->m_start_hidden, 0);
     EXPECT_TRUE(frame().isVisible());
     // The first paint fits the work area: its bottom edge sits 40 px above the view's.
-    frame().m_view->OnDraw();
+    view().OnDraw();
     EXPECT_EQ(theEngine.m_fit_view, 0);
     EXPECT_NEAR(theEngine.screen_y(0), theEngine.m_view_height - 40 * theEngine.m_ui_factor, 1);
-    EXPECT_TRUE(frame().m_view->m_timer1.isActive());
-    EXPECT_EQ(frame().m_view->m_timer1.interval(), 300);
-    EXPECT_EQ(frame().m_view->m_timer3.interval(), 60);
+    EXPECT_TRUE(view().m_timer1.isActive());
+    EXPECT_EQ(view().m_timer1.interval(), 300);
+    EXPECT_EQ(view().m_timer3.interval(), 60);
     // The caption names the program file that really runs.
     EXPECT_EQ(frame().windowTitle(), "  - " + QCoreApplication::applicationFilePath() + " version 2025-12-21");
 }
@@ -637,7 +637,7 @@ TEST_F(UiTest, SecondInstanceRefusedPerMachineNumber) {
     EXPECT_TRUE(msgs.saw("already open: only one can run"));
     EXPECT_EQ(frame().m_quit_posted, 1);
     EXPECT_EQ(e.m_monitor_plt, 0);
-    EXPECT_EQ(frame().m_view->m_refused, 1);
+    EXPECT_EQ(view().m_refused, 1);
 
     // Another machine number runs.
     e.m_machine_ip[2] = 5;
@@ -645,7 +645,7 @@ TEST_F(UiTest, SecondInstanceRefusedPerMachineNumber) {
     ASSERT_EQ(start(), 1);
     EXPECT_FALSE(msgs.saw("already open: only one can run"));
     EXPECT_EQ(frame().m_quit_posted, 0);
-    EXPECT_GE(frame().m_view->m_instance_fd, 0);
+    EXPECT_GE(view().m_instance_fd, 0);
 
     // Instance mode 1 takes no lock at all.
     instance_lock_release(held);
@@ -792,8 +792,8 @@ TEST_F(UiTest, TrayMenuAndTemporaryFolder) {
     e.m_exe_dir = home + "AppData/Local/TEMP/x/";
     ASSERT_EQ(start({"a.plt"}), 0);  // the start file does not exist either
     ASSERT_EQ(start(), 1);
-    EXPECT_EQ(frame().m_view->m_refused, 2);
-    EXPECT_FALSE(frame().m_view->m_timer1.isActive());
+    EXPECT_EQ(view().m_refused, 2);
+    EXPECT_FALSE(view().m_timer1.isActive());
     // In the folder's language (English here), as every refusal.
     EXPECT_TRUE(msgs.saw("the program folder must not lie in a \\Temp\\ folder: unpack vorn first and open it there\n\n" +
                          e.m_exe_dir));
@@ -804,7 +804,7 @@ TEST_F(UiTest, TrayMenuAndTemporaryFolder) {
 TEST_F(UiTest, TallerViewKeepsTheDrawingAboveTheBottomEdge) {
     ASSERT_EQ(start(), 1);
     Cengine& e = theEngine;
-    CvornView* v = frame().m_view;
+    CvornView* v = &view();
     double off = e.m_view_off_y;
     int h = v->height();
     v->resize(v->width(), h + 50);
@@ -840,7 +840,7 @@ TEST_F(UiTest, StatusLineKeepsOneLineForAMessageOfSeveral) {
 TEST_F(UiTest, ViewAsFittedFitsAgainWhenItsHeightChanges) {
     ASSERT_EQ(start(), 1);
     Cengine& e = theEngine;
-    CvornView* v = frame().m_view;
+    CvornView* v = &view();
     v->grab();  // a paint: the first fit
     ASSERT_EQ(e.m_fit_view, 0);
     const double fitted = e.m_view_scale;
@@ -884,14 +884,14 @@ TEST_F(UiTest, InstanceModeTwoTakesTheMachineNumberOver) {
     e.m_instance_mode = 3;
     ASSERT_EQ(start(), 1);
     EXPECT_EQ(frame().m_quit_posted, 0);
-    EXPECT_EQ(frame().m_view->m_instance_fd, -1);  // the other instance still holds it
+    EXPECT_EQ(view().m_instance_fd, -1);  // the other instance still holds it
 
     e.m_instance_mode = 2;
     ASSERT_EQ(start(), 1);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFSIGNALED(status));
-    EXPECT_GE(frame().m_view->m_instance_fd, 0);
+    EXPECT_GE(view().m_instance_fd, 0);
     EXPECT_EQ(frame().m_quit_posted, 0);
     ::close(ready[0]);
     ::close(ready[1]);

@@ -62,7 +62,7 @@ protected:
         o.heads = n;
         return o;
     }
-    Cmachine& window() { return *frame().m_machine_panel; }
+    Cmachine& window() { return *static_cast<Cmachine*>(frame().m_machine_panel); }
     void click(const char* name) {
         QAbstractButton* b = window().control(name);
         ASSERT_NE(b, nullptr) << name;
@@ -258,7 +258,7 @@ TEST_F(MachineCmdsTest, ContiOneAndTheAutomaticSinglePageSend) {
         // Written three seconds ago: the hot folder takes a file once it has stood still for 2 s.
         std::filesystem::last_write_time(e.m_monitor_dir + "a.plt",
                                          std::filesystem::file_time_type::clock::now() - std::chrono::seconds(3));
-        frame().m_view->OnTimer1();
+        view().OnTimer1();
         EXPECT_EQ(theEngine.piece_count(), 1) << "the file was read";
         EXPECT_EQ(sim.completed_jobs(1).size(), jobs + window) << (boxes().empty() ? "" : boxes().front());
         app.reset();
@@ -275,7 +275,7 @@ TEST_F(MachineCmdsTest, ViewCtrlPeriodSetsZero) {
     theEngine.m_feedback = 1;
     start();
     choose_head(2);
-    CvornView& view = *frame().m_view;
+    CvornView& view = this->view();
     view.setFocus();
     const size_t from = sim.requests().size();
     QTest::keyClick(&view, Qt::Key_Period, Qt::ControlModifier);

@@ -64,7 +64,7 @@ protected:
         UiTest::TearDown();
         sim.reset();
     }
-    Cmachine& win() { return *frame().m_machine_panel; }
+    Cmachine& win() { return *static_cast<Cmachine*>(frame().m_machine_panel); }
     void show_window() {
         frame().show();
         frame().activateWindow();
@@ -408,7 +408,7 @@ TEST_F(MachineWindowTest, ViewCtrlArrowJogsTheChosenHeadAtTheWindowsSpeed) {
     ed->setFocus();
     ed->selectAll();
     QTest::keyClicks(ed, "120");
-    CvornView* v = frame().m_view;
+    CvornView* v = &view();
     v->setFocus();  // the typed speed is taken as the focus leaves its field
     clear();
     QTest::keyPress(v, Qt::Key_Right, Qt::ControlModifier);
@@ -433,7 +433,7 @@ TEST_F(MachineWindowTest, ViewCtrlArrowWithoutTheWindowSendsNothing) {
     ASSERT_EQ(start(), 1);
     show_window();
     ASSERT_EQ(frame().m_machine_panel, nullptr);
-    CvornView* v = frame().m_view;
+    CvornView* v = &view();
     v->setFocus();
     clear();
     QTest::keyPress(v, Qt::Key_Right, Qt::ControlModifier);

@@ -179,7 +179,8 @@ TEST_F(OptionsDialogsTest, LanguageChangeRecaptionsMenusAndPanels) {
         auto captions = [this] {
             std::vector<QString> out = {frame().m_top_menus.at(0)->title()};
             if (frame().m_side_panel) out.push_back(frame().m_side_panel->tabs()->tabText(0));
-            if (frame().m_machine_panel) out.push_back(frame().m_machine_panel->control("1 repeat")->text());
+            if (auto* m = static_cast<Cmachine*>(frame().m_machine_panel))
+                out.push_back(m->control("1 repeat")->text());
             if (frame().m_operate_panel) {
                 out.push_back(frame().m_operate_panel->tabs()->tabText(0));
                 out.push_back(frame().m_operate_panel->button(1478)->text());

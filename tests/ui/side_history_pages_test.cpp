@@ -230,7 +230,7 @@ TEST_F(SidePagesTest, OpenCommandsAndADropAddTheirFileAndOpenNothingMore) {
         {dir + "d.nc", [&] { doc.OnFileOpen(); }},
         {dir + "b.dxf", [&] { doc.OnOpenDxf(); }},
         {dir + "c.ai", [&] { doc.OnOpenPdfAi(); }},
-        {dir + "e.cut", [&] { frame().m_view->OnDropFiles(dir + "e.cut"); }},
+        {dir + "e.cut", [&] { view().OnDropFiles(dir + "e.cut"); }},
     };
     for (const Case& c : cases) {
         if (c.path.find(".cut") == std::string::npos) answer_file_dialog([](QFileDialog&) {}, c.path);

@@ -234,7 +234,7 @@ TEST_F(SidePanelTest, CaptionsRenewedAfterOpenUndoDropAndEscape) {
              frame().run_command(57643);
              EXPECT_EQ(e.m_edit_mode, 0);
          }},
-        {"drop", [&] { frame().m_view->OnDropFiles(dxf); }},
+        {"drop", [&] { view().OnDropFiles(dxf); }},
         {"escape", [&] { QTest::keyClick(frame().m_view, Qt::Key_Escape); }},
     };
     for (const auto& c : cases) {

@@ -17,7 +17,6 @@
 
 #include "app/ui/main_frame.h"
 #include "app/ui/vorn_app.h"
-#include "commands/ui/prompts.h"
 #include "engine/engine.h"
 #include "languages.h"
 #include "platform/files.h"
@@ -26,8 +25,8 @@
 #include "platform/status.h"
 #include "platform/text.h"
 #include "platform/ticks.h"
-#include "settings/ui/prompts.h"
-#include "ui/prompt_table.h"
+#include "program/ui/windows.h"
+#include "view/vorn_view.h"
 #include "app/worker.h"
 
 // The size of the offscreen screen; a test that needs another sets it before its first start
@@ -114,15 +113,16 @@ protected:
     }
     // Starts the application with these arguments; the frame is app->m_frame.
     int start(const std::vector<std::string>& args = {}) {
-        // The windows' prompts, as the program's entry adds them.
-        add_command_prompts(widgets::prompt_table());
-        add_settings_prompts(widgets::prompt_table());
+        // The windows as the program's entry puts them together.
+        put_windows_together();
         app = std::make_unique<CvornApp>();
         int r = app->InitInstance(args);
         qt_app().processEvents();
         return r;
     }
     CMainFrame& frame() { return *app->m_frame; }
+    // The frame knows its view only through the window kit; the tests read the view's own state.
+    CvornView& view() { return *static_cast<CvornView*>(frame().m_view); }
 
     vorn::RecordingSink msgs;
     std::unique_ptr<CvornApp> app;

@@ -22,7 +22,6 @@ namespace {
 
 class ViewInputTest : public UiTest {
 protected:
-    CvornView& view() { return *frame().m_view; }
     void start_with_square() {
         ASSERT_EQ(start(), 1);
         frame().show();

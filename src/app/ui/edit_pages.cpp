@@ -79,8 +79,8 @@ void make_buttons(CeditPage* page, const PageButton (&table)[N], CMainFrame* fra
         btn->setFocusPolicy(Qt::TabFocus);
         const Action act = b.action;
         QObject::connect(btn, &QPushButton::clicked, page, [page, frame, act] {
-            if (!act || (frame->m_work && frame->m_work->busy())) return;
-            act(*frame->m_doc, *page);
+            if (!act || frame->work_busy()) return;
+            act(frame->document(), *page);
             page->focus_view();
             frame->refresh_toolbars();
         });

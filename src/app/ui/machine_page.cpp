@@ -22,7 +22,6 @@
 #include "platform/text.h"
 #include "platform/ticks.h"
 #include "commands/machine_ops.h"
-#include "view/vorn_view.h"
 
 OperateTiming g_operate_timing;
 
@@ -153,7 +152,7 @@ void Coperate1::add_jog(int id, int x, int y, int cx, int cy) {
     for (const Jog& j : kJogs)
         if (j.id == id) which = j.button;
     // The view may go before the page when the window closes mid-jog.
-    QPointer<QWidget> view(m_frame->m_view);
+    QPointer<QWidget> view(m_frame->drawing_view());
     auto start = [this, which, view] {
         send(jog_command(which, m_jog_speed, m_orient), m_head);
         if (view) view->update();

@@ -32,8 +32,9 @@
 #include "commands/vorn_doc.h"
 #include "engine/engine.h"
 #include "machine/link.h"
-#include "settings/ui/machine_window.h"
-#include "view/vorn_view.h"
+#include "ui/drawing_view.h"
+#include "ui/machine_panel.h"
+#include "ui/window_makers.h"
 
 void caption_tray_items(QAction* show_item, QAction* exit_item) {
     bool zh = theEngine.m_language <= 1;
@@ -139,7 +140,7 @@ int CMainFrame::OnCreate() {
 
 int CMainFrame::OnCreateClient() {
     Cengine& e = theEngine;
-    m_view = new CvornView(m_doc);
+    m_view = widgets::window_makers().view(m_doc);
     if (e.m_layout_vertical) {
         m_splitter = new QSplitter(Qt::Horizontal, this);
         m_operate_panel = new Coperate(this);
@@ -153,7 +154,7 @@ int CMainFrame::OnCreateClient() {
         m_side_panel->OnInitialUpdate();
         m_splitter->addWidget(m_view);
         if (e.m_show_machine_window) {
-            m_machine_panel = new Cmachine(this);
+            m_machine_panel = widgets::window_makers().machine_window(this);
             m_splitter->addWidget(m_machine_panel);
             m_machine_panel->OnInitialUpdate();
         }

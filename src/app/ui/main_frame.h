@@ -17,13 +17,11 @@
 #include "platform/message.h"
 #include "platform/operator.h"
 #include "platform/status.h"
+#include "ui/window_frame.h"
 
 class Cedit;
-class Cmachine;
 class Coperate;
-class Coperate2;
 class CvornDoc;
-class CvornView;
 class QLabel;
 class QMenu;
 class QSplitter;
@@ -32,7 +30,16 @@ class QToolBar;
 class QAction;
 class WorkProgress;
 
-class CMainFrame : public QMainWindow, public vorn::Operator, public vorn::StatusSink, public vorn::MessageSink {
+namespace widgets {
+class DrawingView;
+class FlowPage;
+}  // namespace widgets
+
+class CMainFrame : public QMainWindow,
+                   public vorn::Operator,
+                   public vorn::StatusSink,
+                   public vorn::MessageSink,
+                   public widgets::WindowFrame {
     Q_OBJECT
 public:
     explicit CMainFrame(CvornDoc* doc);
@@ -43,7 +50,7 @@ public:
     int OnCreate();
     int OnCreateClient();
 
-    void LayoutPanes();
+    void LayoutPanes() override;
     // Where the application places the window's client area: the scaled rectangle, frame
     // included, kept on the screen.
     WindowRect placement() const;
@@ -59,7 +66,7 @@ public:
     int StopFlowRecording();
     int RefreshFlowList();
     // The right-hand panel's flow page, nullptr while there is none.
-    Coperate2* flow_page() const;
+    widgets::FlowPage* flow_page() const;
 
     // Runs a command of the menus, toolbars and tray; false when nothing handles the id.
     bool run_command(int id);
@@ -68,7 +75,7 @@ public:
     // The update handlers: caption, check mark and enabled state of every item of a menu.
     void update_menu(QMenu* menu);
     // The idle refresh of the toolbar buttons' check marks and enabled states, and of the title.
-    void refresh_toolbars();
+    void refresh_toolbars() override;
     // The caption: the current drawing's file name and the program file.
     void update_title();
 
@@ -136,6 +143,13 @@ public:
     int ask_pen_offsets(CoffsetspDlg& d) override;
     void recaption_panels() override { RecaptionPanels(); }
     // ---- end options dialogs ----
+    // widgets::WindowFrame
+    CvornDoc& document() const override { return *m_doc; }
+    QWidget* drawing_view() const override;
+    bool work_busy() const override;
+    int work_cancelled_count() const override;
+    vorn::FlowListPage* flow_list() const override;
+    widgets::MachinePanel* machine_window() const override { return m_machine_panel; }
     // vorn::StatusSink
     void set_pane(int pane, const std::string& text) override;
     void insert_line(int list, const std::string& text) override;
@@ -148,10 +162,10 @@ public:
     int m_layout_ready = 0;
     int m_top_height = 0, m_bottom_height = 0;
     CvornDoc* m_doc = nullptr;
-    CvornView* m_view = nullptr;
+    widgets::DrawingView* m_view = nullptr;
     Cedit* m_side_panel = nullptr;
     Coperate* m_operate_panel = nullptr;
-    Cmachine* m_machine_panel = nullptr;
+    widgets::MachinePanel* m_machine_panel = nullptr;
     QSplitter* m_splitter = nullptr;
     std::vector<QToolBar*> m_toolbar1, m_toolbar2;  // each toolbar in its separator groups
     int m_toolbar1_resource = 0, m_toolbar2_resource = 0;
@@ -222,7 +236,7 @@ public:
     // ---- feedback ----
     // Shows one feedback of head 1..4 in its pane and the head list and logs it; 1 when a
     // log-file message was shown. The view's timer calls it when a head's code changes.
-    int ShowFeedback(int code, int head, int n1, int n2, int n3, int n4);
+    int ShowFeedback(int code, int head, int n1, int n2, int n3, int n4) override;
     FeedbackLog m_feedback_log;  // the open log file, the work counter and the counter switch
     // ---- end feedback ----
 

@@ -13,7 +13,7 @@
 #include "app/layout.h"
 #include "app/ui/side_panel.h"
 #include "engine/engine.h"
-#include "settings/ui/machine_window.h"
+#include "ui/machine_panel.h"
 
 WindowRect CMainFrame::placement() const {
     QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();

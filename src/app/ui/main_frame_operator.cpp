@@ -16,13 +16,14 @@
 #include "app/ui/message_box.h"
 #include "app/ui/operate_panel.h"
 #include "app/ui/side_panel.h"
+#include "app/ui/work_progress.h"
 #include "ui/form_widgets.h"
 #include "ui/save_file_dialog.h"
 #include "engine/engine.h"
-#include "flows/ui/flow_page.h"
+#include "ui/drawing_view.h"
+#include "ui/machine_panel.h"
 #include "ui/open_file_dialog.h"
-#include "settings/ui/machine_window.h"
-#include "view/vorn_view.h"
+#include "ui/panel_page.h"
 
 namespace {
 
@@ -30,18 +31,26 @@ using widgets::qs;
 
 }  // namespace
 
-Coperate2* CMainFrame::flow_page() const {
-    return m_operate_panel ? qobject_cast<Coperate2*>(m_operate_panel->page(Coperate::kFlowPage)) : nullptr;
+widgets::FlowPage* CMainFrame::flow_page() const {
+    return m_operate_panel ? dynamic_cast<widgets::FlowPage*>(m_operate_panel->page(Coperate::kFlowPage)) : nullptr;
 }
+
+vorn::FlowListPage* CMainFrame::flow_list() const { return flow_page(); }
+
+QWidget* CMainFrame::drawing_view() const { return m_view; }
+
+bool CMainFrame::work_busy() const { return m_work && m_work->busy(); }
+
+int CMainFrame::work_cancelled_count() const { return m_work ? m_work->cancelled_count() : 0; }
 
 int CMainFrame::StopFlowRecording() {
     theEngine.m_flow_recording = 0;
-    if (Coperate2* page = flow_page()) page->StopRecording();
+    if (widgets::FlowPage* page = flow_page()) page->StopRecording();
     return 0;
 }
 
 int CMainFrame::RefreshFlowList() {
-    Coperate2* page = flow_page();
+    widgets::FlowPage* page = flow_page();
     if (!page) return 0;
     page->RefreshList();
     if (theEngine.m_flows[0].rows > 1) page->ScrollToLast();

@@ -11,7 +11,6 @@
 #include <cstdint>
 
 #include "app/ui/machine_page.h"
-#include "flows/ui/flow_page.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/work_progress.h"
 #include "commands/vorn_doc.h"
@@ -20,6 +19,7 @@
 #include "platform/own_texts.h"
 #include "platform/text.h"
 #include "platform/ticks.h"
+#include "ui/window_makers.h"
 
 namespace {
 
@@ -65,7 +65,8 @@ QString tab_caption(int index, bool active, int language) {
 // The page of each tab.
 CeditPage* make_page(CMainFrame* frame, int index) {
     if (index == Coperate::kMachinePage) return new Coperate1(frame);
-    return new Coperate2(frame);
+    if (const auto& make = widgets::window_makers().flow_page) return make(frame);
+    return new CeditPage(frame, "Coperate2", QColor(100, 100, 170));
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 #include "platform/own_texts.h"
 #include "platform/status.h"
 #include "platform/text.h"
-#include "view/vorn_view.h"
+#include "ui/drawing_view.h"
 
 CvornApp* theApp = nullptr;
 

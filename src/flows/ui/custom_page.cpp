@@ -26,7 +26,7 @@ constexpr int kCloseToLaserId = 33202, kToLastPosId = 33335;
 
 }  // namespace
 
-Cedit5::Cedit5(CMainFrame* frame) : CeditPage(frame, "Cedit5", QColor(100, 170, 170)) {
+Cedit5::Cedit5(widgets::WindowFrame* frame) : CeditPage(frame, "Cedit5", QColor(100, 170, 170)) {
     auto button = [this](const char* name) {
         auto* b = new QPushButton(this);
         b->setObjectName(name);

@@ -2,7 +2,7 @@
 // whose row boxes tick its rows.
 #pragma once
 
-#include "app/ui/side_panel.h"
+#include "ui/panel_page.h"
 
 class QCheckBox;
 class QPushButton;
@@ -11,7 +11,7 @@ class QTableWidget;
 class Cedit5 : public CeditPage {
     Q_OBJECT
 public:
-    explicit Cedit5(CMainFrame* frame);
+    explicit Cedit5(widgets::WindowFrame* frame);
     // Every showing (also after "exe all" and "read") refills captions and rows.
     void UpdateCaptions() override { RefreshList(); }
     void UpdateControls() override;

@@ -12,7 +12,6 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "app/ui/main_frame.h"
 #include "commands/vorn_doc.h"
 #include "engine/engine.h"
 #include "commands/custom_page.h"
@@ -24,6 +23,7 @@
 #include "platform/own_texts.h"
 #include "platform/text.h"
 #include "platform/ticks.h"
+#include "ui/window_frame.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ void please_click(const char* en, const char* zh) { theEngine.message(en, zh); }
 
 }  // namespace
 
-Coperate2::Coperate2(CMainFrame* frame) : CeditPage(frame, "Coperate2", QColor(100, 100, 170)) {
+Coperate2::Coperate2(widgets::WindowFrame* frame) : FlowPage(frame, "Coperate2", QColor(100, 100, 170)) {
     auto button = [this](const char* name) {
         auto* b = new QPushButton(this);
         b->setObjectName(name);
@@ -232,7 +232,7 @@ void Coperate2::OnAdd() {
     }
     Caddop d;
     d.m_start_row = m_current_row;
-    AddOpForm form(d, m_frame->flow_page(), this);
+    AddOpForm form(d, m_frame->flow_list(), this);
     if (form.exec() != QDialog::Accepted) return;
     if (const std::string why = d.check(); !why.empty()) {
         vorn::message_box(why);

@@ -3,17 +3,17 @@
 // from and saved to ".opl" files, and the switch that arms command recording.
 #pragma once
 
-#include "app/ui/side_panel.h"
 #include "commands/add_op.h"
+#include "ui/panel_page.h"
 
 class QCheckBox;
 class QPushButton;
 class QTableWidget;
 
-class Coperate2 : public CeditPage, public vorn::FlowListPage {
+class Coperate2 : public widgets::FlowPage {
     Q_OBJECT
 public:
-    explicit Coperate2(CMainFrame* frame);
+    explicit Coperate2(widgets::WindowFrame* frame);
 
     // vorn::FlowListPage
     void RefreshList() override;
@@ -39,7 +39,7 @@ public:
     void OnAuto();
     void OnItemChanged();
     // Recording stopped elsewhere (a recorded command): "auto" unticked.
-    void StopRecording();
+    void StopRecording() override;
 
     QTableWidget* m_list;
     QPushButton *m_exe_one, *m_exe_all, *m_read, *m_save, *m_add, *m_del, *m_up, *m_down, *m_top, *m_bot;

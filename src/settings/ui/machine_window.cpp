@@ -11,15 +11,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-
-#include "ui/hold_jog.h"
-#include "app/ui/main_frame.h"
-#include "app/ui/side_panel.h"
 #include "engine/engine.h"
 #include "machine/commands.h"
 #include "platform/number_text.h"
 #include "platform/text.h"
-#include "view/vorn_view.h"
+#include "ui/hold_jog.h"
+#include "ui/panel_page.h"
+#include "ui/window_frame.h"
 
 namespace {
 
@@ -79,7 +77,7 @@ const std::vector<Cmachine::CommandButton>& Cmachine::command_buttons() {
     return table;
 }
 
-Cmachine::Cmachine(CMainFrame* frame) : m_frame(frame) {
+Cmachine::Cmachine(widgets::WindowFrame* frame) : m_frame(frame) {
     setObjectName("Cmachine");
     set_background(this, kBackground);
     setFocusPolicy(Qt::ClickFocus);
@@ -88,7 +86,7 @@ Cmachine::Cmachine(CMainFrame* frame) : m_frame(frame) {
 
 Cmachine::~Cmachine() = default;
 
-CvornDoc& Cmachine::doc() const { return *m_frame->m_doc; }
+CvornDoc& Cmachine::doc() const { return m_frame->document(); }
 
 void Cmachine::build() {
     auto* grid = new QGridLayout(this);
@@ -250,9 +248,9 @@ void Cmachine::after_command(bool repaint) {
 // ---- keys and focus ----
 
 void Cmachine::forward_key(QKeyEvent* ev) {
-    if (!m_frame->m_view) return;
+    if (!m_frame->drawing_view()) return;
     QKeyEvent copy(ev->type(), ev->key(), ev->modifiers(), ev->text(), ev->isAutoRepeat(), ev->count());
-    QCoreApplication::sendEvent(m_frame->m_view, &copy);
+    QCoreApplication::sendEvent(m_frame->drawing_view(), &copy);
 }
 
 bool Cmachine::eventFilter(QObject* obj, QEvent* ev) {
@@ -261,7 +259,7 @@ bool Cmachine::eventFilter(QObject* obj, QEvent* ev) {
         forward_key(static_cast<QKeyEvent*>(ev));
         return true;
     }
-    return QWidget::eventFilter(obj, ev);
+    return MachinePanel::eventFilter(obj, ev);
 }
 
 bool Cmachine::typing_in_edit() const {

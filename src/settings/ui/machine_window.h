@@ -4,13 +4,11 @@
 // and the jog speed; the command buttons' actions are in machine_window_cmds.cpp.
 #pragma once
 
-#include <QWidget>
-
 #include <vector>
 
 #include "commands/mouse_dispatch.h"
+#include "ui/machine_panel.h"
 
-class CMainFrame;
 class CvornDoc;
 class QAbstractButton;
 class QComboBox;
@@ -18,19 +16,23 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
-class Cmachine : public QWidget {
+namespace widgets {
+class WindowFrame;
+}
+
+class Cmachine : public widgets::MachinePanel {
     Q_OBJECT
 public:
-    explicit Cmachine(CMainFrame* frame);
+    explicit Cmachine(widgets::WindowFrame* frame);
     ~Cmachine() override;
 
     // Captions and enabling; run at creation, after an orientation change and by the options
     // dialog when the language or the move step changed. Returns 0.
-    int UpdateCaptions();
-    void OnInitialUpdate();
+    int UpdateCaptions() override;
+    void OnInitialUpdate() override;
 
     // ---- command buttons (machine_window_cmds.cpp) ----
-    void OnOnePageContinue();  // "conti one"; also timer 1, the right-hand panel and the log page
+    void OnOnePageContinue() override;  // "conti one"; also timer 1, the right-hand panel and the log page
     void OnRepeat1();
     void OnRepeat2();
     void OnRepeat12();
@@ -72,7 +74,7 @@ public:
     void OnHead(int k);
     void OnOrientation(int item);
     // What the view's keyboard jog uses: this window's speed and head, set zero and fast/slow.
-    const vorn::JogLink& jog_link();
+    const vorn::JogLink& jog_link() override;
 
     // Control by its English caption ("1 repeat", "head 3", "X+" position names "jog X+").
     QAbstractButton* control(const char* name) const;
@@ -109,7 +111,7 @@ private:
     void forward_key(QKeyEvent* ev);
     bool typing_in_edit() const;
 
-    CMainFrame* m_frame;
+    widgets::WindowFrame* m_frame;
     std::vector<QPushButton*> m_buttons;  // in the order of command_buttons()
     QPushButton* m_jog[8] = {};
     QPushButton* m_step[4] = {};

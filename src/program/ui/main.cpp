@@ -1,4 +1,4 @@
-// Entry point, where the program is put together from the window folders' prompts: options
+// Entry point, where the program is put together from its window folders: options
 // answered before anything starts, the application on Qt with the offscreen platform when there
 // is no display, numbers in the C locale, and SIGINT or SIGTERM (the latter also from a newer
 // start in instance mode 2) stopping the work in hand and ending the program with 128 + the
@@ -16,19 +16,18 @@
 #include <cstdlib>
 
 #include "app/terminal_progress.h"
-#include "commands/ui/prompts.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/message_box.h"
 #include "app/ui/vorn_app.h"
-#include "view/vorn_view.h"
+#include "commands/job_conductor.h"
 #include "engine/engine.h"
 #include "platform/heap.h"
 #include "platform/message.h"
 #include "platform/screen.h"
 #include "platform/work.h"
+#include "program/ui/windows.h"
+#include "ui/drawing_view.h"
 #include "settings/settings_file.h"
-#include "settings/ui/prompts.h"
-#include "ui/prompt_table.h"
 
 namespace {
 int g_stop_pipe[2] = {-1, -1};
@@ -64,8 +63,8 @@ void catch_stop_signals() {
 // machine ends with that job's status: a caller that retries on failure would cut it twice.
 int exit_status(int code, const CvornApp& app) {
     const int r = vorn::stop_reason();
-    if (r > 0 && app.m_frame && app.m_frame->m_view && app.m_frame->m_view->m_job.m_job_done)
-        return app.m_frame->m_view->m_job.m_job_status;
+    if (r > 0 && app.m_frame && app.m_frame->m_view && app.m_frame->m_view->job().m_job_done)
+        return app.m_frame->m_view->job().m_job_status;
     return r > 0 ? kExitSignalBase + r : code;
 }
 
@@ -97,8 +96,7 @@ int main(int argc, char** argv) {
     // The engine read its settings before the screen was known; the windows take its scale.
     vorn::rederive_ui_scale(theEngine, vorn::screen_dpi());
 
-    add_command_prompts(widgets::prompt_table());
-    add_settings_prompts(widgets::prompt_table());
+    put_windows_together();
     CvornApp app;
     // Messages raised while the engine was built: headless they go to standard error, else
     // the window shows them once it exists.

@@ -8,7 +8,7 @@
 
 enum class StartKind { drawing, job, picture, none };
 
-inline StartKind start_kind(const std::string& path) {
+inline StartKind open_kind(const std::string& path) {
     static const struct {
         const char* ext;
         StartKind kind;
