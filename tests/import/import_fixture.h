@@ -2,6 +2,8 @@
 // fixtures written as files into the test's own program folder, and short looks at the result.
 #pragma once
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +33,10 @@ protected:
         e.m_arc_mode = 0;
         e.m_splt = 0;
         e.m_other_colors_one_pen = 0;
+        // A test that sets a pen for a colour leaves it for the next one in the same process.
+        const Csettings defaults;
+        std::copy(std::begin(defaults.m_color_key), std::end(defaults.m_color_key), e.m_color_key);
+        std::copy(std::begin(defaults.m_color_pen), std::end(defaults.m_color_pen), e.m_color_pen);
     }
 
     // Writes the bytes as a file of this name in the test's program folder; returns its path.

@@ -60,6 +60,19 @@ inline Cpiece& put_raw_piece(const std::vector<std::vector<Cpt>>& plines, int sp
     return *theEngine.m_pieces.back();
 }
 
+// The menu crawls' drawing, something for every command: a new document with a 200 mm square
+// holding a 100 mm hole (pen 1) and an open zigzag with a spike (pen 2); nothing selected.
+inline void new_holed_square_and_zigzag() {
+    Cengine& e = theEngine;
+    e.new_document(nullptr);
+    Cpiece p(make_pline({{0, 0, 0}, {0, 200, 0}, {200, 200, 0}, {200, 0, 0}, {0, 0, 0}}, 1));
+    p.plines.push_back(
+        std::make_unique<Cpline>(make_pline({{50, 50, 0}, {150, 50, 0}, {150, 150, 0}, {50, 150, 0}, {50, 50, 0}}, 1)));
+    e.add_piece(p);
+    Cpiece z(make_pline({{300, 0, 0}, {340, 0, 0}, {341, 30, 0}, {342, 0, 0}, {400, 0, 0}, {400, 50, 0}}, 2));
+    e.add_piece(z);
+}
+
 // The blade the compensation and overcut tests cut with: this overcut (negative: removed) and
 // corner angle, the knife lifted at turns past 60 degrees, points within 0.01 mm one, and the
 // drawing not yet compensated.

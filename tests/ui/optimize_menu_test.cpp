@@ -33,14 +33,8 @@ class OptimizeMenuTest : public UiTest {
 protected:
     // A drawing with something for every command: a closed square with a hole, an open zigzag.
     static void drawing() {
+        new_holed_square_and_zigzag();
         Cengine& e = theEngine;
-        e.new_document(nullptr);
-        Cpiece p(make_pline({{0, 0, 0}, {0, 200, 0}, {200, 200, 0}, {200, 0, 0}, {0, 0, 0}}, 1));
-        p.plines.push_back(
-            std::make_unique<Cpline>(make_pline({{50, 50, 0}, {150, 50, 0}, {150, 150, 0}, {50, 150, 0}, {50, 50, 0}}, 1)));
-        e.add_piece(p);
-        Cpiece z(make_pline({{300, 0, 0}, {340, 0, 0}, {341, 30, 0}, {342, 0, 0}, {400, 0, 0}, {400, 50, 0}}, 2));
-        e.add_piece(z);
         e.m_pieces[0]->plines[0]->selected = 1;
         e.end_edit(1);
         e.reset_undo();

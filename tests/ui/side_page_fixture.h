@@ -56,17 +56,12 @@ protected:
     // A holed square, a zigzag, a notched outline and three small squares, the outer square's
     // outline and the first small square selected: each page's commands find something to do.
     static void drawing() {
+        new_holed_square_and_zigzag();
         Cengine& e = theEngine;
-        e.new_document(nullptr);
-        Cpiece p(make_pline({{0, 0, 0}, {0, 200, 0}, {200, 200, 0}, {200, 0, 0}, {0, 0, 0}}, 1));
-        p.plines.push_back(
-            std::make_unique<Cpline>(make_pline({{50, 50, 0}, {150, 50, 0}, {150, 150, 0}, {50, 150, 0}, {50, 50, 0}}, 1)));
-        e.add_piece(p);
         auto add = [&e](const Cpline& pl) {
             Cpiece q(pl);
             e.add_piece(q);
         };
-        add(make_pline({{300, 0, 0}, {340, 0, 0}, {341, 30, 0}, {342, 0, 0}, {400, 0, 0}, {400, 50, 0}}, 2));
         // An outline with an I notch, a T notch and a V notch on its edges.
         Cpiece notched(make_pline({{500, 0, 0}, {600, 0, 0}, {600, 80, 0}, {500, 80, 0}, {500, 0, 0}}, 1));
         for (const Cpline& pl : {make_pline({{530, 0, 0}, {530, 5, 0}}, 1), make_pline({{560, 0, 0}, {560, 5, 0}}, 1),
