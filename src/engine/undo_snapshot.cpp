@@ -19,10 +19,6 @@
 
 namespace {
 
-using Doubles = UndoSnapshot::Doubles;
-using Whole = UndoSnapshot::Whole;
-using Extra = UndoSnapshot::Extra;
-
 // A single point is stored as a zero-length segment, as adding a polyline to a piece does.
 size_t snapshot_point_count(const Cpline& pl) { return pl.points.size() == 1 ? 2 : pl.points.size(); }
 
