@@ -20,6 +20,8 @@
 // BM_WholeJobBesideRead sets whole jobs beside their reads and beside other programs reading
 // the same files (hp2xx for HPGL, ezdxf for DXF); BM_AfterOpenSteps times the after-open chain
 // step by step on one thread and on all, and prints the chain's serial share beside a bare loop's.
+// BM_JobMemoryBesideRead sets the peak memory of the whole job without the send beside that of
+// the read alone, both fresh processes.
 // BM_HostileGrowth grows the drawings whose cost once grew far past their size (a dense sheet of
 // parts, rays from one point, curves of 100 m, text as outlines in a PDF, DXF text 10 m high) at
 // 1x, 4x and 16x and prints each one's growth beside linear, the dense sheet's job beside ezdxf.
@@ -179,9 +181,9 @@ bool steps(Steps* t, const std::string& file = job().file, bool by_extension = f
     return r == 0;
 }
 
-// The program with these arguments started, with its own home and no display (it chooses the
+// The program with these arguments started, with its own home (the job's unless given) and no display (it chooses the
 // offscreen platform); its standard error to err_fd when not -1. Its process, or -1.
-pid_t start_program(std::vector<const char*> args, int err_fd = -1) {
+pid_t start_program(std::vector<const char*> args, int err_fd = -1, const std::string& home = job().home) {
     args.insert(args.begin(), VORN_BINARY);
     args.push_back(nullptr);
     // Its own home, no display: the program chooses the offscreen platform.
@@ -193,7 +195,7 @@ pid_t start_program(std::vector<const char*> args, int err_fd = -1) {
             continue;
         env_text.push_back(v);
     }
-    env_text.push_back("VORN_HOME=" + job().home);
+    env_text.push_back("VORN_HOME=" + home);
     env_text.push_back("QT_QPA_PLATFORM=offscreen");
     std::vector<char*> env;
     for (std::string& v : env_text) env.push_back(v.data());
@@ -213,9 +215,9 @@ pid_t start_program(std::vector<const char*> args, int err_fd = -1) {
 // The program with these arguments, end to end; its exit status, or -1 when it could not be
 // started.
 int program(std::vector<const char*> args, double* seconds, double* cpu_seconds = nullptr, long* faults = nullptr,
-            double* peak_mb = nullptr) {
+            double* peak_mb = nullptr, const std::string& home = job().home) {
     auto t0 = clock_type::now();
-    const pid_t pid = start_program(std::move(args));
+    const pid_t pid = start_program(std::move(args), -1, home);
     if (pid < 0) return -1;
     int status = 0;
     rusage use{};
@@ -705,8 +707,112 @@ void BM_HostileGrowth(benchmark::State& state) {
     }
 }
 
+// A program folder beside the job's with its settings and the automatic send off.
+std::string quiet_home() {
+    Cengine& e = theEngine;
+    const std::string home = job().home + "no-send/";
+    std::filesystem::create_directories(home);
+    const int send = e.m_auto_send;
+    const std::string dir = e.m_exe_dir;
+    e.m_auto_send = 0;
+    e.m_exe_dir = home;
+    e.save_params(0);
+    e.m_exe_dir = dir;
+    e.m_auto_send = send;
+    return home;
+}
+
+// The least peak memory, in MB, of three runs of the program, as /usr/bin/time counts it: a
+// process started from this one would count this one's peak as its own (the kernel keeps the
+// peak across exec), and the kernel's large pages make a single peak vary by a few MB. -1 when
+// time is not installed or a run did not end with status 0.
+double least_peak_mb(const char* path, const std::vector<const char*>& args, const std::string& home) {
+    const std::string out = home + "peak.txt";
+    double least = -1;
+    for (int run = 0; run < 3; ++run) {
+        std::vector<const char*> argv{"time", "-f", "%M", "-o", out.c_str(), path};
+        argv.insert(argv.end(), args.begin(), args.end());
+        argv.push_back(nullptr);
+        std::vector<std::string> env_text{"VORN_HOME=" + home, "QT_QPA_PLATFORM=offscreen", "VORN_THREADS=1"};
+        for (char** e = environ; *e; ++e)
+            if (std::string_view(*e).rfind("PATH=", 0) == 0 || std::string_view(*e).rfind("TMPDIR=", 0) == 0)
+                env_text.push_back(*e);
+        std::vector<char*> env;
+        for (std::string& v : env_text) env.push_back(v.data());
+        env.push_back(nullptr);
+        posix_spawn_file_actions_t io;
+        ::posix_spawn_file_actions_init(&io);
+        ::posix_spawn_file_actions_addopen(&io, 1, "/dev/null", O_WRONLY, 0);
+        ::posix_spawn_file_actions_addopen(&io, 2, "/dev/null", O_WRONLY, 0);
+        pid_t pid = -1;
+        const int r =
+            ::posix_spawn(&pid, "/usr/bin/time", &io, nullptr, const_cast<char* const*>(argv.data()), env.data());
+        ::posix_spawn_file_actions_destroy(&io);
+        if (r != 0) return -1;
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        std::string text;
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || vorn::read_file(out, &text) != vorn::ReadResult::ok) return -1;
+        const double mb = std::atof(text.c_str()) / 1024;
+        if (least < 0 || mb < least) least = mb;
+    }
+    return least;
+}
+
+// The peak memory of the whole job without the send ("vorn /m /f FILE /q", the after-open
+// processing of the job's settings) beside that of the read alone ("vorn_dump --count FILE",
+// the reader's own program, as scripts/beside_anchors.sh times it), each above its program's
+// floor (the same run on a drawing of one polyline): fresh processes in this run, the least of
+// three peaks as the system counts them. Bound: the job holds at most 1.5 x what the read
+// holds, so the processing's copies (the undo snapshot of the drawing as read among them) stay
+// within half the drawing. HPGL of range(0) bytes.
+void BM_JobMemoryBesideRead(benchmark::State& state) {
+    if (!*VORN_DUMP_BINARY) {
+        std::printf("job memory: the dump tool is built with the tests (VORN_TESTS): no row\n");
+        state.SkipWithError("vorn_dump was not built");
+        return;
+    }
+    static const std::string home = quiet_home();
+    const size_t bytes = bench_size<size_t>(static_cast<size_t>(state.range(0)), 8u << 20);
+    const std::string file = job().home + "memory" + std::to_string(bytes) + ".plt";
+    const std::string tiny = job().home + "memory-floor.plt";
+    vorn::write_file_atomic(file, drawing(bytes));
+    vorn::write_file_atomic(tiny, drawing(1024));  // one polyline
+    double job_mb = -1, job_floor = -1, read_mb = -1, read_floor = -1;
+    for (auto _ : state) {
+        job_floor = least_peak_mb(VORN_BINARY, {"/m", "/f", tiny.c_str(), "/q"}, home);
+        job_mb = least_peak_mb(VORN_BINARY, {"/m", "/f", file.c_str(), "/q"}, home);
+        read_floor = least_peak_mb(VORN_DUMP_BINARY, {"--count", tiny.c_str()}, home);
+        read_mb = least_peak_mb(VORN_DUMP_BINARY, {"--count", file.c_str()}, home);
+    }
+    std::filesystem::remove(file);
+    std::filesystem::remove(tiny);
+    if (job_floor < 0 || job_mb < 0 || read_floor < 0 || read_mb < 0) {
+        state.SkipWithError("a run did not end with status 0 (or /usr/bin/time is missing: scripts/setup.sh)");
+        return;
+    }
+    const double mb = double(bytes) / (1 << 20), held = job_mb - job_floor, read = read_mb - read_floor;
+    state.counters["job_peak_mb"] = job_mb;
+    state.counters["read_peak_mb"] = read_mb;
+    state.counters["job_of_read"] = held / read;
+    state.SetLabel("fresh processes: peaks above each program's floor");
+    std::printf("%.1f MB of HPGL: peak of the whole job without the send %.1f MB (floor %.1f MB), of the read alone "
+                "%.1f MB (floor %.1f MB); above the floors the job holds %.1f MB = %.2f MB a MB of HPGL = %.2f x "
+                "the read's %.1f MB (bound 1.5 x)\n",
+                mb, job_mb, job_floor, read_mb, read_floor, held, held / mb, held / read, read);
+    print_bound("hpgl_job_peak_of_read", held / read, 1.5);
+}
+
 }  // namespace
 
+BENCHMARK(BM_JobMemoryBesideRead)
+    ->Apply([](benchmark::internal::Benchmark* b) {
+        b->Arg(25 << 19);
+        if (!bench_short()) b->Arg(50 << 20);  // the short mode's one size is the same for both
+    })
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
 BENCHMARK(BM_HostileGrowth)
     ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {1, 4, 16}})
     ->Unit(benchmark::kMillisecond)

@@ -1,9 +1,12 @@
 // The edit protocol and the 20-slot undo ring, run from every position of the ring.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "engine_fixture.h"
@@ -226,4 +229,65 @@ TEST_F(UndoRing, SnapshotOfManyPiecesOnSeveralThreads) {
     }
     unsetenv("VORN_THREADS");
     EXPECT_EQ(serial_moved[0], serial_moved[1]);
+}
+
+// A snapshot gives back, bit for bit, what a copy of each polyline holds, however it keeps the
+// vertices: coordinates as whole numbers of a file unit only where every one comes back the
+// same, else as doubles; bulges and flags only for a polyline that has any.
+TEST_F(UndoRing, SnapshotGivesBackEveryBit) {
+    const double third = 1.0 / 3;
+    Cpt flagged(2, 3);
+    flagged.flag = 4;
+    struct Case {
+        const char* name;
+        std::vector<Cpt> points;
+        size_t bytes_per_point;  // of the snapshot's blocks
+    };
+    const Case cases[] = {
+        {"plotter units", {{901 * 0.025, 200 * 0.025}, {-3 * 0.025, 1e6 * 0.025}}, 8},
+        {"whole numbers", {{0, -7}, {2147483000, 5}}, 8},
+        {"decimals", {{12.345, -0.001}, {99999.999, 0.5}}, 8},
+        {"thirds", {{third, 0}, {1, 1}}, 16},
+        {"minus zero", {{-0.0, 1}, {2, 2}}, 16},
+        {"beyond 32 bits", {{1e12, 0}, {0, 0}}, 16},
+        {"not a number", {{std::nan(""), 0}, {0, 1}}, 16},
+        {"a third after whole numbers", {{1, 1}, {2, 2}, {third, 3}}, 16},
+        // The first vertex's bulge and one too small to be an arc come back as 0.
+        {"arcs", {{0, 0, 0.7}, {1, 0, 0.5}, {1, 1, 1e-6}, {2, 1, -0.0}}, 8 + 16},
+        {"a flag", {{0, 0}, flagged}, 8 + 16},
+        {"a single point", {{third, 2}}, 16},
+        {"no points", {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::unique_ptr<Cpiece>> pieces;
+        pieces.push_back(std::make_unique<Cpiece>());
+        auto pl = std::make_unique<Cpline>();
+        pl->points = c.points;  // raw: as an operation may leave them before the box is measured
+        pl->sp = 3;
+        pl->tag = 9;
+        pieces[0]->plines.push_back(std::move(pl));
+        const Cpline copy(*pieces[0]->plines[0]);
+        std::vector<Cpt> want = copy.points;
+        if (want.size() == 1) want.push_back(want[0]);
+
+        UndoSnapshot snap;
+        ASSERT_EQ(snap.take(pieces), 0);
+        EXPECT_EQ(snap.point_bytes(), c.bytes_per_point * want.size());
+        const std::vector<std::unique_ptr<Cpiece>> back = UndoSnapshot(snap).copy_pieces();
+        ASSERT_EQ(back.size(), 1u);
+        ASSERT_EQ(back[0]->plines.size(), want.empty() ? 0u : 1u);
+        if (want.empty()) continue;
+        const Cpline& got = *back[0]->plines[0];
+        EXPECT_EQ(got.sp, 3);
+        EXPECT_EQ(got.tag, 9);
+        ASSERT_EQ(got.points.size(), want.size());
+        for (size_t i = 0; i < want.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(std::bit_cast<uint64_t>(got.points[i].x), std::bit_cast<uint64_t>(want[i].x));
+            EXPECT_EQ(std::bit_cast<uint64_t>(got.points[i].y), std::bit_cast<uint64_t>(want[i].y));
+            EXPECT_EQ(std::bit_cast<uint64_t>(got.points[i].bulge), std::bit_cast<uint64_t>(want[i].bulge));
+            EXPECT_EQ(got.points[i].flag, want[i].flag);
+        }
+    }
 }
