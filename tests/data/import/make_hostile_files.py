@@ -360,9 +360,7 @@ def dense_sheet(size):
 # full and small.
 GROWTH_KINDS = [
     ("dense_sheet_%s.dxf", dense_sheet, ("read",) * 3, ("read",) * 3),
-    # Rays stop at 256 KB: gap linking takes them in linear time, but the removal of repeats
-    # still compares every ray that starts in one cell with every other, seconds at 1 MB.
-    ("rays_%s.plt", hpgl_rays, ("read",) * 2, ("read",) * 2),
+    ("rays_%s.plt", hpgl_rays, ("read",) * 3, ("read",) * 3),
     ("huge_circles_%s.plt", hpgl_huge_circles, ("read", "read", "too_large"), ("read",) * 3),
     ("huge_arcs_%s.plt", hpgl_huge_arcs, ("read", "too_large", "too_large"), ("read",) * 3),
     ("pdf_text_%s.pdf", pdf_text, ("too_large", "too_large", "refused"), ("read", "read", "too_large")),
