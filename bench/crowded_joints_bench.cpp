@@ -1,6 +1,8 @@
-// Two drawings whose cost once grew with the square of their size, each at 1x, 4x and 16x:
+// Drawings whose cost once grew with the square of their size, each at 1x, 4x and 16x:
 // - linking all gaps of rays from one point (n rays of seeded directions and lengths, every
 //   start at the origin), 1,000, 4,000 and 16,000 rays;
+// - removing the repeats among the same rays (a quarter of them share the cell of their box's
+//   lower corner);
 // - making pieces of a crowded sheet: n closed outlines of 24 to 60 points with as many curves
 //   of 20 points, scattered over one 720 x 710 mm field, 1,000, 4,000 and 16,000 of each.
 // "growth" is each case's processor time (the least of the runs) over the 1x case's, printed
@@ -103,6 +105,9 @@ void grow(benchmark::State& state, int which, Load load, Step step) {
 void BM_RaysFromOnePoint(benchmark::State& state) {
     grow(state, 0, load_rays, [](Cengine& e) { e.link_gaps_all(e.m_near_dist, M_PI, 0, 0); });
 }
+void BM_RepeatsAmongRays(benchmark::State& state) {
+    grow(state, 2, load_rays, [](Cengine& e) { e.del_repeat_plines(e.m_overlap_dist, 0, 0, 0.0); });
+}
 void BM_CrowdedSheetPieces(benchmark::State& state) {
     grow(state, 1, load_sheet, [](Cengine& e) { e.make_piece(); });
 }
@@ -112,6 +117,7 @@ void sizes(benchmark::internal::Benchmark* b) {
     b->Unit(benchmark::kMillisecond)->Iterations(bench_short() ? 1 : 3);
 }
 BENCHMARK(BM_RaysFromOnePoint)->Apply(sizes);
+BENCHMARK(BM_RepeatsAmongRays)->Apply(sizes);
 BENCHMARK(BM_CrowdedSheetPieces)->Apply(sizes);
 
 }  // namespace

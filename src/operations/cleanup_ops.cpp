@@ -374,14 +374,22 @@ int Cengine::del_repeat_plines(double tol, int only_selected, int extend, double
                static_cast<uint64_t>(static_cast<int64_t>(ky) + (int64_t(1) << 31));
     };
     // Pieces by the cell of their box's lower corner, in one array sorted by cell: the three
-    // cells of a column of neighbours lie side by side in it. A piece filed again once the array
-    // is sorted (its box grew) goes to a small map, and only its newest place counts.
+    // cells of a column of neighbours lie side by side in it. Within a cell they are sorted by
+    // the cell of their upper corner, so rays from one point, all in one cell, are told apart.
+    // A piece filed again once the array is sorted (its box grew) goes to a small map, and only
+    // its newest place counts.
     struct Cell {
-        uint64_t key;
+        uint64_t key, upper;
         int piece;
-        bool operator<(const Cell& o) const { return key != o.key ? key < o.key : piece < o.piece; }
+        bool operator<(const Cell& o) const {
+            return key != o.key ? key < o.key : upper != o.upper ? upper < o.upper : piece < o.piece;
+        }
     };
-    std::unordered_map<uint64_t, std::vector<std::pair<int, int>>> refiled;  // key: (piece, filing)
+    struct Refiled {
+        int piece, filing;
+        uint64_t upper;
+    };
+    std::unordered_map<uint64_t, std::vector<Refiled>> refiled;  // by the lower corner's cell
     std::vector<int> filing(n, -1);  // how often each piece was filed after the first; -1 not filed
     auto first_of = [this](int i) -> Cpline* {
         return m_pieces[i]->plines.empty() ? nullptr : m_pieces[i]->plines[0].get();
@@ -390,7 +398,8 @@ int Cengine::del_repeat_plines(double tol, int only_selected, int extend, double
         Cpline* q = first_of(i);
         if (!q || !q->all_finite()) return;  // never a repeat, never compared
         q->calc_box(0);
-        refiled[key(cell_of(q->min_x), cell_of(q->min_y))].emplace_back(i, ++filing[i]);
+        refiled[key(cell_of(q->min_x), cell_of(q->min_y))].push_back(
+            {i, ++filing[i], key(cell_of(q->max_x), cell_of(q->max_y))});
     };
     auto unfile = [&](int i) {
         if (filing[i] >= 0) ++filing[i];  // its places so far no longer count
@@ -405,7 +414,7 @@ int Cengine::del_repeat_plines(double tol, int only_selected, int extend, double
     struct Filed {
         RepeatKey key;
         RepeatMeasure measure;
-        uint64_t cell;
+        uint64_t cell, upper;  // the cells of its box's corners
         int run, from, to;  // its partners in ahead[run] (below); run -1: not found ahead
         bool finite, long_enough;
     };
@@ -427,6 +436,7 @@ int Cengine::del_repeat_plines(double tol, int only_selected, int extend, double
             if (!q || !q->all_finite()) return;
             f.key = repeat_key(*q);
             f.cell = key(cell_of(q->min_x), cell_of(q->min_y));
+            f.upper = key(cell_of(q->max_x), cell_of(q->max_y));
             f.finite = true;
             ++filed_at[r + 1];
             if (q->sp == 0) return;  // never looked for, never a repeat
@@ -448,7 +458,7 @@ int Cengine::del_repeat_plines(double tol, int only_selected, int extend, double
         int k = filed_at[r];
         each_in_run(r, [&](int i) {
             if (!filed[i].finite) return;
-            cells[k++] = {filed[i].cell, i};
+            cells[k++] = {filed[i].cell, filed[i].upper, i};
             filing[i] = 0;
         });
     });
@@ -457,17 +467,35 @@ int Cengine::del_repeat_plines(double tol, int only_selected, int extend, double
     // Where the cells of p's column of neighbours (kx - 1 .. kx + 1) begin and end in cells.
     auto column = [&](double kx, double ky) {
         const uint64_t k0 = key(kx, ky - 1), k1 = key(kx, ky + 1);
-        const Cell* a = std::lower_bound(cells.get(), cells_end, Cell{k0, -1});
-        const Cell* b = std::upper_bound(a, static_cast<const Cell*>(cells_end), Cell{k1, n});
+        const Cell* a = std::lower_bound(cells.get(), cells_end, Cell{k0, 0, -1});
+        const Cell* b = std::upper_bound(a, static_cast<const Cell*>(cells_end), Cell{k1, ~uint64_t(0), n});
         return std::make_pair(a, b);
+    };
+    // Calls f on each range of cells whose lower corner lies in p's cell or a neighbour and whose
+    // upper corner does too: a repeat's box matches p's within tol on every side.
+    auto each_near = [&](double kx, double ky, double ux, double uy, auto&& f) {
+        for (int dx = -1; dx <= 1; ++dx) {
+            const auto [a, b] = column(kx + dx, ky);
+            for (int dy = -1; dy <= 1; ++dy) {
+                const uint64_t k = key(kx + dx, ky + dy);
+                const Cell* la = std::lower_bound(a, b, Cell{k, 0, -1});
+                const Cell* lb = std::upper_bound(la, b, Cell{k, ~uint64_t(0), n});
+                for (int ex = -1; ex <= 1 && la != lb; ++ex) {
+                    const Cell* ua = std::lower_bound(la, lb, Cell{k, key(ux + ex, uy - 1), -1});
+                    const Cell* ub = std::upper_bound(ua, lb, Cell{k, key(ux + ex, uy + 1), n});
+                    f(ua, ub);
+                }
+            }
+        }
     };
 
     // Without an extension nothing the walk does changes which pieces pass may_repeat, so each
     // piece's partners that pass are found ahead on the pool, in list order, and the walk tries
     // only those. Linear in the drawing: a piece with more neighbours than kAheadLooks, or more
-    // partners than kAheadKept, keeps none and is compared with all its neighbours in the walk.
+    // partners than kAheadKept, keeps none and is compared in the walk with all its neighbours
+    // whose upper corner is near its own too.
     // The measures of the polylines that have a partner are taken there too.
-    constexpr size_t kAheadLooks = 512, kAheadKept = 16;
+    constexpr size_t kAheadLooks = 512, kAheadKept = 16, kFineFrom = 48;
     const bool may_extend = extend == 1 && std::fabs(extend_dist) > 0.03;
     std::vector<std::vector<int>> ahead(runs);  // each run's partners, piece after piece
     if (!may_extend) {
@@ -492,6 +520,14 @@ int Cengine::del_repeat_plines(double tol, int only_selected, int extend, double
                 if (looks > kAheadLooks) {
                     measure_shape(*first_of(c), fc.measure);
                     return;
+                }
+                // Many rays from one point share the cell of their lower corner: only those whose
+                // upper corner is near too can pass, so the partners kept are the same.
+                if (looks > kFineFrom) {
+                    near.clear();
+                    each_near(kx, ky, cell_of(kc.max_x), cell_of(kc.max_y), [&](const Cell* a, const Cell* b) {
+                        for (const Cell* it = a; it != b; ++it) near.push_back(it->piece);
+                    });
                 }
                 bool partnered = false;
                 const size_t from = kept.size();
@@ -522,21 +558,30 @@ int Cengine::del_repeat_plines(double tol, int only_selected, int extend, double
     std::vector<char> gone(n, 0);
     std::vector<int> next(n), prev(n);  // the list of pieces still there
     for (int i = 0; i < n; ++i) next[i] = i + 1, prev[i] = i - 1;
-    // The pieces after `after`, still there, filed in p's cell or a neighbour, in list order.
+    // The pieces after `after`, still there, with both corners filed in p's cells or their
+    // neighbours, in list order.
     auto near_pieces = [&](const Cpline& p, int after, std::vector<int>& found) {
         found.clear();
-        const double kx = cell_of(p.min_x), ky = cell_of(p.min_y);
-        for (int dx = -1; dx <= 1; ++dx) {
-            auto [a, b] = column(kx + dx, ky);
+        const double kx = cell_of(p.min_x), ky = cell_of(p.min_y), ux = cell_of(p.max_x), uy = cell_of(p.max_y);
+        each_near(kx, ky, ux, uy, [&](const Cell* a, const Cell* b) {
             for (const Cell* it = a; it != b; ++it)
                 if (it->piece > after && !gone[it->piece] && filing[it->piece] == 0) found.push_back(it->piece);
-            if (refiled.empty()) continue;
-            for (int dy = -1; dy <= 1; ++dy) {
-                auto r = refiled.find(key(kx + dx, ky + dy));
-                if (r == refiled.end()) continue;
-                for (auto [i, f] : r->second)
-                    if (i > after && !gone[i] && filing[i] == f) found.push_back(i);
-            }
+        });
+        if (!refiled.empty()) {
+            // The packed halves of two upper corners' cells differ by at most one each.
+            const uint64_t u = key(ux, uy);
+            auto near_upper = [u](uint64_t v) {
+                auto off = [](uint64_t x, uint64_t y) { return x > y ? x - y : y - x; };
+                return off(u >> 32, v >> 32) <= 1 && off(u & 0xffffffffu, v & 0xffffffffu) <= 1;
+            };
+            for (int dx = -1; dx <= 1; ++dx)
+                for (int dy = -1; dy <= 1; ++dy) {
+                    auto r = refiled.find(key(kx + dx, ky + dy));
+                    if (r == refiled.end()) continue;
+                    for (const Refiled& f : r->second)
+                        if (f.piece > after && !gone[f.piece] && filing[f.piece] == f.filing && near_upper(f.upper))
+                            found.push_back(f.piece);
+                }
         }
         std::sort(found.begin(), found.end());
     };

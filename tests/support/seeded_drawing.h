@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 #include <random>
+#include <tuple>
 #include <vector>
 
 #include "engine/engine.h"
@@ -40,9 +41,9 @@ inline void load_copy(const Pieces& d) {
 // pen; closed outlines whose end is 0.02 short of their start (the closed test snaps it) beside
 // copies closed exactly, and outlines 0.05 short of closing along their last side beside a copy
 // 0.17 longer (a repeat only once the snap closed the first); open lines with arcs; three-point
-// lines; a stack of one shape copied forty times; and a spray of six hundred strokes up and
-// right from one point, some of them twice, all with their box's lower corner in one cell. Some
-// pieces hold several lines.
+// lines; a stack of one shape copied forty times; and sprays of six hundred and of two hundred
+// strokes up and right from one point, some of them twice, each with every box's lower corner
+// in one cell and the upper corners spread over a few. Some pieces hold several lines.
 inline Pieces repeats_drawing(unsigned seed, int count) {
     std::mt19937 rng(seed);
     auto coord = [&](double span) { return std::round(std::uniform_real_distribution<double>(0, span)(rng) * 100) / 100; };
@@ -104,14 +105,15 @@ inline Pieces repeats_drawing(unsigned seed, int count) {
     }
     const Cpline stacked = shape(500, 500);
     for (int k = 0; k < 40; ++k) lines.push_back(k % 4 ? stacked : copy_of(stacked));
-    for (int k = 0; k < 600; ++k) {
-        Cpline pl;
-        pl.sp = 1 + k % 3;
-        const double a = k * kPi / 2 / 600;
-        pl.points = {{600, 600}, {600 + 5 * std::cos(a), 600 + 5 * std::sin(a)}};
-        lines.push_back(pl);
-        if (k % 7 == 0) lines.push_back(copy_of(pl));
-    }
+    for (const auto& [from, count, length] : {std::tuple{600.0, 600, 5.0}, std::tuple{650.0, 200, 2.5}})
+        for (int k = 0; k < count; ++k) {
+            Cpline pl;
+            pl.sp = 1 + k % 3;
+            const double a = k * kPi / 2 / count;
+            pl.points = {{from, from}, {from + length * std::cos(a), from + length * std::sin(a)}};
+            lines.push_back(pl);
+            if (k % 7 == 0) lines.push_back(copy_of(pl));
+        }
     std::shuffle(lines.begin(), lines.end(), rng);
     return group_lines(lines, [&] { return pick(10) == 0 ? pick(3) : 0; });
 }

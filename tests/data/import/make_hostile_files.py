@@ -294,6 +294,25 @@ def hpgl_rays(size):
         i += 1
 
 
+def hpgl_fan(size):
+    # Rays as hpgl_rays draws them, each from a point of its own within 0.2 mm (8 plotter units)
+    # of the origin: the starts lie within the linking gap of one another without meeting.
+    out, total, i, rnd = ["IN;SP1;"], 7, 0, 4321
+    while True:
+        while True:
+            rnd = (rnd * 1103515245 + 12345) % 2 ** 31
+            sx, sy = rnd % 17 - 8, (rnd >> 8) % 17 - 8
+            if sx * sx + sy * sy <= 64:
+                break
+        a, r = i * 2.399963, 20000 + i % 7 * 1000
+        unit = "PU%d,%d;PD%d,%d;" % (sx, sy, sx + round(r * math.cos(a)), sy + round(r * math.sin(a)))
+        if total + len(unit) > size:
+            return "".join(out)
+        out.append(unit)
+        total += len(unit)
+        i += 1
+
+
 def hpgl_units(size, unit):
     # unit(i) as often as the size holds, after the pen is chosen.
     out, total, i = ["IN;SP1;"], 7, 0
@@ -360,9 +379,10 @@ def dense_sheet(size):
 # full and small.
 GROWTH_KINDS = [
     ("dense_sheet_%s.dxf", dense_sheet, ("read",) * 3, ("read",) * 3),
-    # Rays stop at 256 KB: gap linking takes them in linear time, but the removal of repeats
-    # still compares every ray that starts in one cell with every other, seconds at 1 MB.
-    ("rays_%s.plt", hpgl_rays, ("read",) * 2, ("read",) * 2),
+    ("rays_%s.plt", hpgl_rays, ("read",) * 3, ("read",) * 3),
+    # The fan stops at 64 KB: where the ends lie apart, every start within the gap is still
+    # measured against every other, tens of seconds at 256 KB.
+    ("fan_%s.plt", hpgl_fan, ("read",), ("read",)),
     ("huge_circles_%s.plt", hpgl_huge_circles, ("read", "read", "too_large"), ("read",) * 3),
     ("huge_arcs_%s.plt", hpgl_huge_arcs, ("read", "too_large", "too_large"), ("read",) * 3),
     ("pdf_text_%s.pdf", pdf_text, ("too_large", "too_large", "refused"), ("read", "read", "too_large")),
