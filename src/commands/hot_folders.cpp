@@ -452,6 +452,77 @@ void trace_scan() {
     std::fflush(stderr);
 }
 
+// Every other file of the type that is done (settled and `done` says so) goes into "old"; one
+// that cannot leaves a line and stays, and a file read keeps its job: a failed move never costs
+// one.
+template <class Done>
+void clear_others(CvornDoc& doc, Cengine& e, const HotType& t, const std::set<std::string>& unsettled, Done done) {
+    const std::string& dir = e.m_monitor_dir;
+    for (const std::string& name : names_of_type(dir, t.ext)) {
+        const std::string path = dir + name;
+        if (unsettled.count(path)) continue;
+        FileStat s = file_stat(path);
+        if (!s.ok || !done(s, path)) continue;
+        clear_out(doc, e, path, name, t.ext);
+    }
+}
+
+// After a file of a type that sweeps is read, the plot files other than the last one go too.
+void clear_other_plt(CvornDoc& doc, Cengine& e) {
+    const std::string& dir = e.m_monitor_dir;
+    for (const std::string& name : names_of_type(dir, "plt")) {
+        const std::string path = dir + name;
+        FileStat s = file_stat(path);
+        if (s.ok && s.mtime != doc.m_monitor_mtime) clear_out(doc, e, path, name, "plt");
+    }
+}
+
+// The file that was the last one read (previous), still in the folder and not the one just
+// read, is cleared now: once another type's file is the last, its own type's clean-up would
+// take it for new and read it again.
+void clear_previous(CvornDoc& doc, Cengine& e, const std::string& previous, const std::string& path) {
+    const std::string& dir = e.m_monitor_dir;
+    if (previous == path || previous.size() <= dir.size() || previous.compare(0, dir.size(), dir) != 0 ||
+        !file_stat(previous).ok)
+        return;
+    const std::string prev_name = previous.substr(dir.size());
+    const size_t dot = prev_name.rfind('.');
+    const std::string ext = dot == std::string::npos ? "" : prev_name.substr(dot + 1);
+    clear_out(doc, e, previous, prev_name, ext.c_str());
+}
+
+// Files that are gone (moved, or removed by their writer) need no watch: one that comes back
+// is a new file.
+void forget_gone_files(CvornDoc& doc) {
+    forget_gone(doc.m_monitor_refused);
+    forget_gone(doc.m_monitor_taken);
+    forget_gone(doc.m_monitor_unmoved);
+    forget_gone(doc.m_monitor_incomplete);
+    for (auto it = doc.m_monitor_special.begin(); it != doc.m_monitor_special.end();)
+        it = is_special(*it) ? std::next(it) : doc.m_monitor_special.erase(it);
+}
+
+// The file a scan read becomes the document's: its names, its title, and the lines that say
+// what it holds.
+void announce_read(CvornDoc& doc, Cengine& e) {
+    const std::string path = doc.m_monitor_last_file;
+    vorn::set_status_subject(base_name(path));
+    e.m_file_path = path;
+    size_t slash = path.find_last_of("/\\");
+    size_t begin = slash == std::string::npos ? 0 : slash + 1;
+    size_t dot = path.rfind('.');
+    e.m_job_name = path.substr(begin, dot == std::string::npos || dot < begin ? std::string::npos : dot - begin);
+    doc.SetTitle(path);
+    if (e.m_instance_mode == 2) CvornDoc::write_title_file(path);
+    doc.m_monitor_last_file = "monitor\"" + path + "\"";
+    e.update_extents(1);
+    const int lines = e.count_plines(0);
+    show_output_line(doc.m_monitor_last_file +
+                     vorn::c_format("(dX=%.2f,dY=%.2f),min(%.2f,%.2f),line:%d", e.m_ext_max_x - e.m_ext_min_x,
+                                    e.m_ext_max_y - e.m_ext_min_y, e.m_ext_min_x, e.m_ext_min_y, lines));
+    show_output_line(drawing_summary(e, true));
+}
+
 }  // namespace
 
 int CvornDoc::ReadMonitorFolders(int timer_call) {
@@ -575,74 +646,28 @@ int CvornDoc::ReadMonitorFolders(int timer_call) {
             } else {
                 m_monitor_refused[path] = {after.size, after.mtime_ns};
             }
-            // The file that was the last one is cleared now: once another type's file is the
-            // last, its own type's clean-up would take it for new and read it again.
             const std::string previous = m_monitor_path;
             m_monitor_mtime = after.mtime;
             m_monitor_atime = after.ctime;
             m_monitor_path = path;
             m_monitor_size = after.size;
             m_monitor_mtime_ns = after.mtime_ns;
-            if (previous != path && previous.size() > dir.size() && previous.compare(0, dir.size(), dir) == 0 &&
-                file_stat(previous).ok) {
-                const std::string prev_name = previous.substr(dir.size());
-                const size_t dot = prev_name.rfind('.');
-                const std::string ext = dot == std::string::npos ? "" : prev_name.substr(dot + 1);
-                clear_out(*this, e, previous, prev_name, ext.c_str());
-            }
+            clear_previous(*this, e, previous, path);
             if (rc != 0 && timer_call == 1) refuse_for_good(*this, e, path, name, t.ext, held.reason());
         }
 
-        // Every other file of the type goes into "old"; one that cannot leaves a line and stays,
-        // and a file read keeps its job: a failed move never costs one.
-        for (const std::string& name : names_of_type(dir, t.ext)) {
-            const std::string path = dir + name;
-            if (unsettled.count(path)) continue;
-            FileStat s = file_stat(path);
-            if (!s.ok || !(move_all || changed(s, path))) continue;
-            clear_out(*this, e, path, name, t.ext);
-        }
-
-        if (t.sweep_after && e.m_monitor_plt && count > 0) {
-            for (const std::string& name : names_of_type(dir, "plt")) {
-                const std::string path = dir + name;
-                FileStat s = file_stat(path);
-                if (s.ok && s.mtime != m_monitor_mtime) clear_out(*this, e, path, name, "plt");
-            }
-        }
+        clear_others(*this, e, t, unsettled, [&](const FileStat& s, const std::string& path) {
+            return move_all || changed(s, path);
+        });
+        if (t.sweep_after && e.m_monitor_plt && count > 0) clear_other_plt(*this, e);
     }
 
     // Only files already there at the first scan are the baseline: one dropped into the
     // folder afterwards is new even when it is the first one seen.
     if (m_monitor_path.empty()) m_monitor_path = dir;
 
-    // Files that are gone (moved, or removed by their writer) need no watch: one that comes
-    // back is a new file.
-    forget_gone(m_monitor_refused);
-    forget_gone(m_monitor_taken);
-    forget_gone(m_monitor_unmoved);
-    forget_gone(m_monitor_incomplete);
-    for (auto it = m_monitor_special.begin(); it != m_monitor_special.end();)
-        it = is_special(*it) ? std::next(it) : m_monitor_special.erase(it);
-
-    if (count > 0) {
-        const std::string path = m_monitor_last_file;
-        vorn::set_status_subject(base_name(path));
-        e.m_file_path = path;
-        size_t slash = path.find_last_of("/\\");
-        size_t begin = slash == std::string::npos ? 0 : slash + 1;
-        size_t dot = path.rfind('.');
-        e.m_job_name = path.substr(begin, dot == std::string::npos || dot < begin ? std::string::npos : dot - begin);
-        SetTitle(path);
-        if (e.m_instance_mode == 2) write_title_file(path);
-        m_monitor_last_file = "monitor\"" + path + "\"";
-        e.update_extents(1);
-        const int lines = e.count_plines(0);
-        show_output_line(m_monitor_last_file +
-                         vorn::c_format("(dX=%.2f,dY=%.2f),min(%.2f,%.2f),line:%d", e.m_ext_max_x - e.m_ext_min_x,
-                                        e.m_ext_max_y - e.m_ext_min_y, e.m_ext_min_x, e.m_ext_min_y, lines));
-        show_output_line(drawing_summary(e, true));
-    }
+    forget_gone_files(*this);
+    if (count > 0) announce_read(*this, e);
     if (timer_call == 1) trace_scan();
     m_monitor_busy = 0;
     return count;

@@ -114,6 +114,99 @@ bool MouseDispatch::refused(const char* key_name) {
     return true;
 }
 
+void MouseDispatch::arrow_key(int key, bool ctrl, bool shift, const JogLink* jog) {
+    Cengine& e = theEngine;
+    if (ctrl) {
+        if (m_jog_active) return;  // the key repeating, or another jog key still held
+        // Active before sending: a send that serves the event loop may see the release.
+        m_jog_active = 1;
+        m_jog_key = key;
+        if (!jog_link_up(e, jog)) say_jog_refused(jog);
+        else if (e.m_special_mode == kSpecialNone)
+            send_text(arrow_jog_command(key, jog->speed, e.m_machine_orientation), jog->head);
+        else  // the buttons still jog; the keys, refused, said nothing and looked dead
+            show_status(vorn::own_text(vorn::Own::jog_off_in_special_mode), 0);
+        return;
+    }
+    const int mode = e.m_edit_mode;
+    if (mode == 0 || mode == 28 || (mode == 1 && e.m_click_count == 0)) {
+        const double s = e.m_move_step * (shift ? 10 : 1);
+        const double dx = key == kKeyLeft ? -s : key == kKeyRight ? s : 0;
+        const double dy = key == kKeyDown ? -s : key == kKeyUp ? s : 0;
+        e.move_selected(dx, dy);
+        e.end_edit(420);
+        repaint();
+    }
+}
+
+void MouseDispatch::digit_key(int key) {
+    Cengine& e = theEngine;
+    const int n = key - '0';
+    if (e.m_edit_mode == 28 && n >= 1 && n <= 4) {
+        static const double kTurns[] = {kPi / 4, kPi / 2};
+        e.rotate_selection(n <= 2 ? kTurns[n - 1] : (n == 3 ? 1 : -1) * e.m_rotate_step * kDegToRad, 0, 0, 0);
+        e.selection_extents(1);
+        repaint();
+        return;
+    }
+    if (e.m_refine_select || e.count_selected_points() == 0) {
+        e.select_by_pen(n, -1, -1);
+        e.end_edit(kEditSelectionOnly);
+    } else {
+        e.set_pen_selected(n, 0);
+        e.end_edit(350);
+    }
+    repaint();
+}
+
+void MouseDispatch::switch_select_mode(int key) {
+    Cengine& e = theEngine;
+    auto toggle = [&](int& setting, const char* help_en, const char* help_zh, bool save) {
+        setting = setting ? 0 : 1;
+        e.message(help_en, help_zh);
+        if (save) e.save_params(0);
+        repaint();
+    };
+    switch (key) {
+    case kKeyF2:
+        toggle(e.m_add_select,
+               "add select mode:\nright click clears the whole selection,\na click switches a line between selected "
+               "and not,\nshift with a box takes the lines in it out of the selection\n\n"
+               "re select mode:\nhold shift to add to the selection",
+               "追加选择模式:\n点鼠标右键取消所有选择, \n单击可以切换选中状态, \n按住shift再框选可以取消选择\n\n"
+               "重新选择模式:\n按住shift可以追加选择",
+               true);
+        return;
+    case kKeyF3:
+        toggle(e.m_inside_click_select,
+               "piece select mode:\na click or a box selects each piece as a whole\n\n"
+               "line select mode:\na part of the lines in a piece can be selected alone",
+               "样片选择模式:\n单击和框选都是把样片作为一个整体来选\n\n线条选择模式:\n可以单独选中样片里面的一部分线条",
+               false);
+        return;
+    case kKeyF4:
+        toggle(e.m_cad_select,
+               "cad select:\na box drawn from left to right selects only what lies wholly inside it, a box drawn "
+               "from right to left selects whatever it touches\n\n"
+               "cut select:\na box drawn either way selects whatever it touches",
+               "cad 框选方式:\n从左往右框选只能选中全部框住的, 从右往左框选的时候只要框住一部分就能选中\n\n"
+               "cut 框选方式:\n无论从左往右还是从右往左框选都是只要框住一部分就能选中",
+               false);
+        return;
+    case kKeyF5:
+        toggle(e.m_drag_move,
+               "2point move:\nthe selected lines are moved only in move mode, by clicking a start point and an end "
+               "point\n\n"
+               "drag move:\nthe selected lines are also moved in select mode, by dragging them with the left button",
+               "两点移动方式:\n只能在移动模式下通过左键单击起点和终点来移动选中的线条\n\n"
+               "拖动移动方式:\n在选择模式下也能通过左键拖动来移动选中的线条",
+               true);
+        return;
+    default:
+        break;
+    }
+}
+
 void MouseDispatch::OnKeyDown(int key, int flags, const JogLink* jog) {
     Cengine& e = theEngine;
     const bool ctrl = flags & kCtrl, shift = flags & kShift;
@@ -127,53 +220,13 @@ void MouseDispatch::OnKeyDown(int key, int flags, const JogLink* jog) {
         e.selection_extents(1);
         repaint();
     };
-    auto toggle = [&](int& setting, const char* help_en, const char* help_zh, bool save) {
-        setting = setting ? 0 : 1;
-        e.message(help_en, help_zh);
-        if (save) e.save_params(0);
-        repaint();
-    };
     const int mode = e.m_edit_mode;
     if (is_arrow(key)) {
-        if (ctrl) {
-            if (m_jog_active) return;  // the key repeating, or another jog key still held
-            // Active before sending: a send that serves the event loop may see the release.
-            m_jog_active = 1;
-            m_jog_key = key;
-            if (!jog_link_up(e, jog)) say_jog_refused(jog);
-            else if (e.m_special_mode == kSpecialNone)
-                send_text(arrow_jog_command(key, jog->speed, e.m_machine_orientation), jog->head);
-            else  // the buttons still jog; the keys, refused, said nothing and looked dead
-                show_status(vorn::own_text(vorn::Own::jog_off_in_special_mode), 0);
-            return;
-        }
-        if (mode == 0 || mode == 28 || (mode == 1 && e.m_click_count == 0)) {
-            const double s = e.m_move_step * (shift ? 10 : 1);
-            const double dx = key == kKeyLeft ? -s : key == kKeyRight ? s : 0;
-            const double dy = key == kKeyDown ? -s : key == kKeyUp ? s : 0;
-            e.move_selected(dx, dy);
-            e.end_edit(420);
-            repaint();
-        }
+        arrow_key(key, ctrl, shift, jog);
         return;
     }
     if (key >= '0' && key <= '9') {
-        const int n = key - '0';
-        if (mode == 28 && n >= 1 && n <= 4) {
-            static const double kTurns[] = {kPi / 4, kPi / 2};
-            e.rotate_selection(n <= 2 ? kTurns[n - 1] : (n == 3 ? 1 : -1) * e.m_rotate_step * kDegToRad, 0, 0, 0);
-            e.selection_extents(1);
-            repaint();
-            return;
-        }
-        if (e.m_refine_select || e.count_selected_points() == 0) {
-            e.select_by_pen(n, -1, -1);
-            e.end_edit(kEditSelectionOnly);
-        } else {
-            e.set_pen_selected(n, 0);
-            e.end_edit(350);
-        }
-        repaint();
+        digit_key(key);
         return;
     }
     switch (key) {
@@ -237,39 +290,8 @@ void MouseDispatch::OnKeyDown(int key, int flags, const JogLink* jog) {
         case 'W': rotate(kPi / 2); return;
         case 'Y': run_menu(kCmdEllipse); return;
         case 'Z': run_menu(ctrl ? kCmdUndo : kCmdSend); return;
-        case kKeyF2:
-            toggle(e.m_add_select,
-                   "add select mode:\nright click clears the whole selection,\na click switches a line between selected "
-                   "and not,\nshift with a box takes the lines in it out of the selection\n\n"
-                   "re select mode:\nhold shift to add to the selection",
-                   "追加选择模式:\n点鼠标右键取消所有选择, \n单击可以切换选中状态, \n按住shift再框选可以取消选择\n\n"
-                   "重新选择模式:\n按住shift可以追加选择",
-                   true);
-            return;
-        case kKeyF3:
-            toggle(e.m_inside_click_select,
-                   "piece select mode:\na click or a box selects each piece as a whole\n\n"
-                   "line select mode:\na part of the lines in a piece can be selected alone",
-                   "样片选择模式:\n单击和框选都是把样片作为一个整体来选\n\n线条选择模式:\n可以单独选中样片里面的一部分线条",
-                   false);
-            return;
-        case kKeyF4:
-            toggle(e.m_cad_select,
-                   "cad select:\na box drawn from left to right selects only what lies wholly inside it, a box drawn "
-                   "from right to left selects whatever it touches\n\n"
-                   "cut select:\na box drawn either way selects whatever it touches",
-                   "cad 框选方式:\n从左往右框选只能选中全部框住的, 从右往左框选的时候只要框住一部分就能选中\n\n"
-                   "cut 框选方式:\n无论从左往右还是从右往左框选都是只要框住一部分就能选中",
-                   false);
-            return;
-        case kKeyF5:
-            toggle(e.m_drag_move,
-                   "2point move:\nthe selected lines are moved only in move mode, by clicking a start point and an end "
-                   "point\n\n"
-                   "drag move:\nthe selected lines are also moved in select mode, by dragging them with the left button",
-                   "两点移动方式:\n只能在移动模式下通过左键单击起点和终点来移动选中的线条\n\n"
-                   "拖动移动方式:\n在选择模式下也能通过左键拖动来移动选中的线条",
-                   true);
+        case kKeyF2: case kKeyF3: case kKeyF4: case kKeyF5:
+            switch_select_mode(key);
             return;
         case kKeyF7:
             e.reverse_selected();

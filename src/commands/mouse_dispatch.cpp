@@ -57,6 +57,65 @@ void picked_or(Cengine& e, double& x, double& y) {
     }
 }
 
+// The prompts of the vertex tools, when they ask (the "param prompt" setting): false when
+// the operator cancelled. A changed value is kept in the settings file.
+bool ask_gap_distance(Cengine& e) {
+    Cpar1 d;
+    d.value_captions[0] = e.lang_text("distance to the point dist", "到节点的距离dist");
+    d.values[0] = e.m_cut_gap_pos;
+    if (d.DoModal() != IDOK) return false;
+    if (d.values[0] != e.m_cut_gap_pos) {
+        e.m_cut_gap_pos = d.values[0];
+        e.save_params(0);
+    }
+    return true;
+}
+
+bool ask_round_corner(Cengine& e) {
+    Cpar1 d;
+    d.value_captions[0] = e.lang_text("corner radius rad", "倒角半径rad");
+    d.values[0] = e.m_round_radius;
+    d.check_captions[0] = e.lang_text("rounded inwards concave", "倒角凹进去concave");
+    d.checks[0] = e.m_round_concave;
+    if (d.DoModal() != IDOK) return false;
+    const double r = std::fabs(d.values[0]);
+    if (r != e.m_round_radius) {
+        e.m_round_radius = r;
+        e.save_params(0);
+    }
+    e.m_round_concave = d.checks[0] ? 1 : 0;
+    return true;
+}
+
+// The status line of the measuring tool: the two clicks' distances along x, along y and
+// between them.
+std::string distance_line(const Cengine& e, bool zh) {
+    const double* a = e.m_click_points[0];
+    const double* b = e.m_click_points[1];
+    const double dx = b[0] - a[0], dy = b[1] - a[1];
+    const double d = std::hypot(dx, dy);
+    return zh ? c_format(" x横向长度 : %.3f, y竖向长度 : %.3f, xy对角长度(两点的距离) : %.3f", dx, dy, d)
+              : c_format("     x : %.3f,     y : %.3f,     xy(distance) : %.3f", dx, dy, d);
+}
+
+// The status line of the angle tool at the picked vertex: its place and its inner and outer
+// angle (a polyline's ends have none).
+std::string vertex_angle_line(Cengine& e, bool zh) {
+    const int i = e.m_pick_piece, j = e.m_pick_pline, k = e.m_pick_point;
+    Cpline& pl = e.m_pieces[i]->at(j);
+    if (k == 0 || k == pl.count() - 1)
+        return zh ? c_format("位置: (样片 %d,线条 %d,节点 %d)  下刀点位置没有角度", i, j, k)
+                  : c_format("idx: (piece %d,pline %d,pt %d)  start point have no degree", i, j, k);
+    const double a = pl.vertex_angle(k) * 180 / 3.1415926535898;
+    const double b = a >= 0 ? 180 - a : -(a + 180);
+    if (!zh)
+        return c_format(a >= 0 ? "idx:(piece %d,pline %d,pt %d)  degree(left turn>0):(in %.4f, out %.4f)"
+                               : "idx:(piece %d,pline %d,pt %d)  degree(right turn<0):(in %.4f, out %.4f)",
+                        i, j, k, b, a);
+    if (a >= 0) return c_format("位置:(样片 %d,线条 %d,节点 %d)  角度(左拐>0):(内角 %.4f, 外角 %.4f)", i, j, k, b, a);
+    return c_format("位置:(样片 %d,线条 %d,节点 %d)  角度(右拐<0):(内角 %.4f, 外角 %.4f)", i, j, k, b, a);
+}
+
 }  // namespace
 
 void MouseDispatch::repaint() {
@@ -122,52 +181,20 @@ void MouseDispatch::left_down_mode(ClientPoint p, double mx, double my) {
         case 3:
             if (e.segment_edit_at(p.x, p.y, 1, 0.0)) done(610);
             return;
-        case 9: {
+        case 9:
             if (!e.has_picked_vertex()) return;
-            if (e.m_param_prompt) {
-                Cpar1 d;
-                d.value_captions[0] = e.lang_text("distance to the point dist", "到节点的距离dist");
-                d.values[0] = e.m_cut_gap_pos;
-                if (d.DoModal() != IDOK) return;
-                if (d.values[0] != e.m_cut_gap_pos) {
-                    e.m_cut_gap_pos = d.values[0];
-                    e.save_params(0);
-                }
-            }
+            if (e.m_param_prompt && !ask_gap_distance(e)) return;
             if (e.segment_edit_at(p.x, p.y, 0, 0.0)) e.end_edit(610);
             return;
-        }
-        case 10: {
-            if (e.m_param_prompt) {
-                Cpar1 d;
-                d.value_captions[0] = e.lang_text("corner radius rad", "倒角半径rad");
-                d.values[0] = e.m_round_radius;
-                d.check_captions[0] = e.lang_text("rounded inwards concave", "倒角凹进去concave");
-                d.checks[0] = e.m_round_concave;
-                if (d.DoModal() != IDOK) return;
-                const double r = std::fabs(d.values[0]);
-                if (r != e.m_round_radius) {
-                    e.m_round_radius = r;
-                    e.save_params(0);
-                }
-                e.m_round_concave = d.checks[0] ? 1 : 0;
-            }
+        case 10:
+            if (e.m_param_prompt && !ask_round_corner(e)) return;
             if (e.reshape_picked_vertex(p.x, p.y, 3 * e.m_round_concave)) done(730);
             return;
-        }
         case 11:
             if (e.change_start_at(p.x, p.y)) e.end_edit(610);
             return;
         case 12:
-            if (e.on_draw_click(p.x, p.y)) {
-                const double* a = e.m_click_points[0];
-                const double* b = e.m_click_points[1];
-                const double dx = b[0] - a[0], dy = b[1] - a[1];
-                const double d = std::hypot(dx, dy);
-                show_status(zh ? c_format(" x横向长度 : %.3f, y竖向长度 : %.3f, xy对角长度(两点的距离) : %.3f", dx, dy, d)
-                               : c_format("     x : %.3f,     y : %.3f,     xy(distance) : %.3f", dx, dy, d),
-                            0);
-            }
+            if (e.on_draw_click(p.x, p.y)) show_status(distance_line(e, zh), 0);
             repaint();
             return;
         case 14: {
@@ -249,30 +276,11 @@ void MouseDispatch::left_down_mode(ClientPoint p, double mx, double my) {
             e.on_draw_click(p.x, p.y);
             repaint();
             return;
-        case 30: {
+        case 30:
             if (!e.has_picked_vertex()) return;
-            const int i = e.m_pick_piece, j = e.m_pick_pline, k = e.m_pick_point;
-            Cpline& pl = e.m_pieces[i]->at(j);
-            std::string text;
-            if (k == 0 || k == pl.count() - 1) {
-                text = zh ? c_format("位置: (样片 %d,线条 %d,节点 %d)  下刀点位置没有角度", i, j, k)
-                          : c_format("idx: (piece %d,pline %d,pt %d)  start point have no degree", i, j, k);
-            } else {
-                const double a = pl.vertex_angle(k) * 180 / 3.1415926535898;
-                const double b = a >= 0 ? 180 - a : -(a + 180);
-                if (!zh)
-                    text = c_format(a >= 0 ? "idx:(piece %d,pline %d,pt %d)  degree(left turn>0):(in %.4f, out %.4f)"
-                                           : "idx:(piece %d,pline %d,pt %d)  degree(right turn<0):(in %.4f, out %.4f)",
-                                    i, j, k, b, a);
-                else if (a >= 0)
-                    text = c_format("位置:(样片 %d,线条 %d,节点 %d)  角度(左拐>0):(内角 %.4f, 外角 %.4f)", i, j, k, b, a);
-                else
-                    text = c_format("位置:(样片 %d,线条 %d,节点 %d)  角度(右拐<0):(内角 %.4f, 外角 %.4f)", i, j, k, b, a);
-            }
-            show_status(text, 0);
+            show_status(vertex_angle_line(e, zh), 0);
             repaint();
             return;
-        }
         default:  // 7 array copy, 80 machine polyline
             return;
     }

@@ -96,6 +96,11 @@ private:
     void hover(ClientPoint p);
     void zoom(int delta, int flags, ClientPoint p);
     bool refused(const char* key_name);
+    // The key groups of OnKeyDown: the arrows (jog with Ctrl, else move), the digits (pens, or
+    // turns while nesting), and F2 to F5 (the selection's modes).
+    void arrow_key(int key, bool ctrl, bool shift, const JogLink* jog);
+    void digit_key(int key);
+    void switch_select_mode(int key);
     void run_code(int code);
     void run_menu(int id);
     void repaint();

@@ -171,212 +171,245 @@ int Cengine::hit_test(int sx, int sy, int kind) {
     return 0;
 }
 
-int Cengine::on_draw_click(int sx, int sy) {
-    const int mode = m_edit_mode;
-    double x, y;
-    screen_to_model(sx, sy, x, y);
-    auto snap = [&]() {
-        if (!has_picked_vertex()) return false;
-        Cpt p = picked_point();
+namespace {
+
+// One click of a drawing tool at (x, y), model units, and the steps the tools share.
+struct DrawClick {
+    Cengine& e;
+    double x = 0, y = 0;
+    const double* p0 = e.m_click_points[0];  // the first click's point
+
+    // Onto the vertex under the cursor, when there is one.
+    bool snap() {
+        if (!e.has_picked_vertex()) return false;
+        const Cpt p = e.picked_point();
         x = p.x, y = p.y;
         return true;
-    };
-    auto store = [&]() {
-        int c = std::min(m_click_count, kMaxClicks - 1);
-        m_click_points[c][0] = x, m_click_points[c][1] = y;
-        ++m_click_count;
+    }
+    // Keeps the click; its number, the last slot taken again once all are used.
+    int store() {
+        const int c = std::min(e.m_click_count, Cengine::kMaxClicks - 1);
+        e.m_click_points[c][0] = x, e.m_click_points[c][1] = y;
+        ++e.m_click_count;
         return c;
-    };
-    auto rubber_at = [&](double px, double py) {
-        m_rubber_from[0] = m_rubber_to[0] = px;
-        m_rubber_from[1] = m_rubber_to[1] = py;
-    };
-    auto close_edit = [&]() { end_edit(1); };  // no-op answer 1 when nothing is open
-    auto finish_edit_first = [&]() {
+    }
+    void rubber_at(double px, double py) {
+        e.m_rubber_from[0] = e.m_rubber_to[0] = px;
+        e.m_rubber_from[1] = e.m_rubber_to[1] = py;
+    }
+    void close_edit() { e.end_edit(1); }  // no-op answer 1 when nothing is open
+    void finish_edit_first() {
         close_edit();
-        reset_draw_state();
-        clear_selection();
-    };
-    auto finish_edit_last = [&]() {
-        reset_draw_state();
-        clear_selection();
+        e.reset_draw_state();
+        e.clear_selection();
+    }
+    void finish_edit_last() {
+        e.reset_draw_state();
+        e.clear_selection();
         close_edit();
-    };
-    const double* p0 = m_click_points[0];
+    }
+};
 
+// Modes 1, 4, 5 and 13: move (freely, along x, along y) or copy the selection by two clicks.
+int move_click(DrawClick& k, int mode) {
+    Cengine& e = k.e;
+    k.snap();
+    if (k.store() == 0) {
+        e.m_move_preview = 1;
+        e.m_move_offset[0] = e.m_move_offset[1] = 0;
+        e.m_rubber_line = 1;
+        k.rubber_at(k.x, k.y);
+        return 0;
+    }
+    e.m_rubber_from[0] = k.p0[0], e.m_rubber_from[1] = k.p0[1];
+    e.m_rubber_to[0] = k.x, e.m_rubber_to[1] = k.y;
+    e.m_rubber_line = 0;
+    double dx = k.x - k.p0[0], dy = k.y - k.p0[1];
+    if (mode == 4) dy = 0;
+    if (mode == 5) dx = 0;
+    if (mode == 13) e.copy_here(dx, dy, 0);
+    else e.move_selected(dx, dy);
+    k.finish_edit_first();
+    return 1;
+}
+
+// Modes 6 and 22: a line between two clicks in the pen of a vertex clicked, or (22) one of the
+// set length along the axis nearest to the second click's direction.
+int line_click(DrawClick& k, int mode) {
+    Cengine& e = k.e;
+    const bool snapped = k.snap();
+    const int pen = snapped ? e.picked_pen() : 0;
+    const int c = k.store();
+    e.m_click_picks[c][0] = pen;
+    if (c == 0) {
+        e.m_rubber_line = 1;
+        k.rubber_at(k.x, k.y);
+        return 0;
+    }
+    e.m_rubber_line = 0;
+    const int p1 = e.m_click_picks[0][0];
+    const int use = pen >= 1 ? pen : p1 >= 1 ? p1 : 6;
+    double ex = k.x, ey = k.y;
+    if (mode == 22) {
+        const double a = vec_angle(k.x - k.p0[0], k.y - k.p0[1]);
+        const double len = e.m_axis_line_len;
+        ex = k.p0[0], ey = k.p0[1];
+        if (a > kHalfPi / 2 && a <= 3 * kHalfPi / 2) ey += len;
+        else if (a > -kHalfPi / 2 && a <= kHalfPi / 2) ex += len;
+        else if (a > -3 * kHalfPi / 2 && a <= -kHalfPi / 2) ey -= len;
+        else ex -= len;
+    }
+    e.add_line(use, k.p0[0], k.p0[1], ex, ey);
+    k.finish_edit_last();
+    return 1;
+}
+
+// Mode 19: the vertex clicked first moves to the second click.
+int vertex_click(DrawClick& k) {
+    Cengine& e = k.e;
+    const bool snapped = k.snap();
+    if (!snapped && e.m_click_count == 0) return 0;
+    const int c = k.store();
+    if (snapped) {
+        e.m_click_picks[c][0] = e.m_pick_piece;
+        e.m_click_picks[c][1] = e.m_pick_pline;
+        e.m_click_picks[c][2] = e.m_pick_point;
+    } else {
+        e.m_click_picks[c][0] = e.m_click_picks[c][1] = e.m_click_picks[c][2] = -1;
+    }
+    if (c == 0) {
+        k.rubber_at(k.x, k.y);
+        return 0;
+    }
+    e.m_rubber_line = 0;
+    // The vertex of the first click must still exist: an undo in between may have taken it
+    // away.
+    const int i = e.m_click_picks[0][0], j = e.m_click_picks[0][1], v = e.m_click_picks[0][2];
+    if (i >= 0 && i < e.piece_count() && j >= 0 && j < e.m_pieces[i]->count() && v >= 0 &&
+        v < e.m_pieces[i]->at(j).count()) {
+        e.begin_edit(1);
+        e.m_pieces[i]->at(j).set_point_xy(v, k.x, k.y);
+    }
+    k.finish_edit_last();
+    return 1;
+}
+
+// Mode 8: the click toggles the polyline under it; two selected ends make one extension.
+int extend_click(Cengine& e, int sx, int sy) {
+    int i = -1, j = -1, end = 0;
+    if (!e.select_pline_at(sx, sy, &i, &j, &end)) return 0;
+    if (!e.m_pieces[i]->at(j).selected) {
+        if (e.count_selected_plines(0) < 1) e.reset_draw_state();
+        return 0;
+    }
+    if (e.m_click_count >= 1 && e.m_click_picks[0][0] == i && e.m_click_picks[0][1] == j) return 0;
+    const int c = std::min(e.m_click_count++, Cengine::kMaxClicks - 1);
+    e.m_click_picks[c][0] = i, e.m_click_picks[c][1] = j, e.m_click_picks[c][2] = end;
+    if (c == 1) {
+        const int* a = e.m_click_picks[0];
+        e.extend_end_to(a[0], a[1], a[2], i, j, end, e.m_extend_no_extend + 10 * e.m_extend_no_shorten);
+        e.reset_draw_state();
+        e.clear_selection();
+        e.end_edit(1);
+    }
+    return 0;
+}
+
+// Mode 27: a centre, a first direction, then the turn to the third click's direction.
+int rotate_click(DrawClick& k) {
+    Cengine& e = k.e;
+    k.snap();
+    const int c = k.store();
+    if (c == 0) {
+        e.m_rubber_line = 0;
+        k.rubber_at(k.x, k.y);
+        return 0;
+    }
+    if (c == 1) {
+        e.m_rotate_preview = 1;
+        e.m_rotate_points[0] = k.p0[0], e.m_rotate_points[1] = k.p0[1];
+        e.m_rotate_points[2] = e.m_rotate_points[4] = k.x;
+        e.m_rotate_points[3] = e.m_rotate_points[5] = k.y;
+        e.m_rubber_line = 1;
+        k.rubber_at(k.x, k.y);
+        return 0;
+    }
+    e.m_rubber_line = 0;
+    const double* p1 = e.m_click_points[1];
+    const double a = vec_angle_between(p1[0] - k.p0[0], p1[1] - k.p0[1], k.x - k.p0[0], k.y - k.p0[1]);
+    e.rotate_selection(a, 1, k.p0[0], k.p0[1]);
+    k.finish_edit_first();
+    return 1;
+}
+
+// Modes 29 and 80: a polyline grown by clicks (29) or by the machine head's place (80).
+int trace_click(DrawClick& k, int mode) {
+    Cengine& e = k.e;
+    if (mode == 29) {
+        k.snap();
+    } else {
+        const Cengine::Chead1 h = e.head1();
+        k.x = h.pos[0] - h.origin[0];
+        k.y = h.pos[1] - h.origin[1];
+    }
+    e.m_rubber_line = 1;
+    const int c = e.m_click_count++;
+    if (c >= 1 && mode == 80 && std::fabs(k.x - e.m_rubber_from[0]) < kSamePos &&
+        std::fabs(k.y - e.m_rubber_from[1]) < kSamePos) {
+        e.m_click_count = c;  // the head did not move: nothing to add
+        return 0;
+    }
+    if (c == 1) {
+        e.add_line(6, e.m_rubber_from[0], e.m_rubber_from[1], k.x, k.y);
+        k.close_edit();
+    } else if (c >= 2 && !e.m_pieces.empty() && e.m_pieces.back()->count() > 0) {
+        e.m_pieces.back()->at(0).add_point(k.x, k.y);
+        k.close_edit();
+    }
+    k.rubber_at(k.x, k.y);
+    return 0;
+}
+
+}  // namespace
+
+int Cengine::on_draw_click(int sx, int sy) {
+    const int mode = m_edit_mode;
+    DrawClick k{*this};
+    screen_to_model(sx, sy, k.x, k.y);
     switch (mode) {
-        case 1: case 4: case 5: case 13: {
-            snap();
-            int c = store();
-            if (c == 0) {
-                m_move_preview = 1;
-                m_move_offset[0] = m_move_offset[1] = 0;
-                m_rubber_line = 1;
-                rubber_at(x, y);
-                return 0;
-            }
-            m_rubber_from[0] = p0[0], m_rubber_from[1] = p0[1];
-            m_rubber_to[0] = x, m_rubber_to[1] = y;
-            m_rubber_line = 0;
-            double dx = x - p0[0], dy = y - p0[1];
-            if (mode == 4) dy = 0;
-            if (mode == 5) dx = 0;
-            if (mode == 13) copy_here(dx, dy, 0);
-            else move_selected(dx, dy);
-            finish_edit_first();
-            return 1;
-        }
-        case 6: case 22: {
-            bool snapped = snap();
-            int pen = snapped ? picked_pen() : 0;
-            int c = store();
-            m_click_picks[c][0] = pen;
-            if (c == 0) {
-                m_rubber_line = 1;
-                rubber_at(x, y);
+        case 1: case 4: case 5: case 13: return move_click(k, mode);
+        case 6: case 22: return line_click(k, mode);
+        case 15: {  // a half circle over two clicks
+            k.snap();
+            if (k.store() == 0) {
+                k.rubber_at(k.x, k.y);
                 return 0;
             }
             m_rubber_line = 0;
-            int p1 = m_click_picks[0][0];
-            int use = pen >= 1 ? pen : p1 >= 1 ? p1 : 6;
-            double ex = x, ey = y;
-            if (mode == 22) {
-                double a = vec_angle(x - p0[0], y - p0[1]);
-                double len = m_axis_line_len;
-                ex = p0[0], ey = p0[1];
-                if (a > kHalfPi / 2 && a <= 3 * kHalfPi / 2) ey += len;
-                else if (a > -kHalfPi / 2 && a <= kHalfPi / 2) ex += len;
-                else if (a > -3 * kHalfPi / 2 && a <= -kHalfPi / 2) ey -= len;
-                else ex -= len;
-            }
-            add_line(use, p0[0], p0[1], ex, ey);
-            finish_edit_last();
+            draw_arc((k.p0[0] + k.x) / 2, (k.p0[1] + k.y) / 2, k.p0[0], k.p0[1], kPi, 0);
+            k.finish_edit_last();
             return 1;
         }
-        case 15: {
-            snap();
-            int c = store();
-            if (c == 0) {
-                rubber_at(x, y);
-                return 0;
-            }
-            m_rubber_line = 0;
-            draw_arc((p0[0] + x) / 2, (p0[1] + y) / 2, p0[0], p0[1], kPi, 0);
-            finish_edit_last();
-            return 1;
-        }
-        case 12: {
-            snap();
+        case 12: {  // a rubber rectangle over two clicks
+            k.snap();
             m_rubber_rect = 0;
             m_rubber_line = 1;
-            int c = store();
-            if (c == 0) {
-                rubber_at(x, y);
+            if (k.store() == 0) {
+                k.rubber_at(k.x, k.y);
                 return 0;
             }
-            m_rubber_from[0] = p0[0], m_rubber_from[1] = p0[1];
-            m_rubber_to[0] = x, m_rubber_to[1] = y;
+            m_rubber_from[0] = k.p0[0], m_rubber_from[1] = k.p0[1];
+            m_rubber_to[0] = k.x, m_rubber_to[1] = k.y;
             m_rubber_rect = 1;
             m_rubber_line = 0;
             reset_draw_state();
             clear_selection();
             return 1;
         }
-        case 19: {
-            bool snapped = snap();
-            if (!snapped && m_click_count == 0) return 0;
-            int c = store();
-            if (snapped) {
-                m_click_picks[c][0] = m_pick_piece;
-                m_click_picks[c][1] = m_pick_pline;
-                m_click_picks[c][2] = m_pick_point;
-            } else {
-                m_click_picks[c][0] = m_click_picks[c][1] = m_click_picks[c][2] = -1;
-            }
-            if (c == 0) {
-                rubber_at(x, y);
-                return 0;
-            }
-            m_rubber_line = 0;
-            // The vertex of the first click must still exist: an undo in between may have
-            // taken it away.
-            int i = m_click_picks[0][0], j = m_click_picks[0][1], k = m_click_picks[0][2];
-            if (i >= 0 && i < piece_count() && j >= 0 && j < m_pieces[i]->count() && k >= 0 &&
-                k < m_pieces[i]->at(j).count()) {
-                begin_edit(1);
-                m_pieces[i]->at(j).set_point_xy(k, x, y);
-            }
-            finish_edit_last();
-            return 1;
-        }
-        case 8: {
-            // The click toggles the polyline under it; two selected ends make one extension.
-            int i = -1, j = -1, end = 0;
-            if (!select_pline_at(sx, sy, &i, &j, &end)) return 0;
-            if (!m_pieces[i]->at(j).selected) {
-                if (count_selected_plines(0) < 1) reset_draw_state();
-                return 0;
-            }
-            if (m_click_count >= 1 && m_click_picks[0][0] == i && m_click_picks[0][1] == j) return 0;
-            int c = std::min(m_click_count++, kMaxClicks - 1);
-            m_click_picks[c][0] = i, m_click_picks[c][1] = j, m_click_picks[c][2] = end;
-            if (c == 1) {
-                const int* a = m_click_picks[0];
-                extend_end_to(a[0], a[1], a[2], i, j, end, m_extend_no_extend + 10 * m_extend_no_shorten);
-                finish_edit_last();
-            }
-            return 0;
-        }
-        case 27: {
-            snap();
-            int c = store();
-            if (c == 0) {
-                m_rubber_line = 0;
-                rubber_at(x, y);
-                return 0;
-            }
-            if (c == 1) {
-                m_rotate_preview = 1;
-                m_rotate_points[0] = p0[0], m_rotate_points[1] = p0[1];
-                m_rotate_points[2] = m_rotate_points[4] = x;
-                m_rotate_points[3] = m_rotate_points[5] = y;
-                m_rubber_line = 1;
-                rubber_at(x, y);
-                return 0;
-            }
-            m_rubber_line = 0;
-            const double* p1 = m_click_points[1];
-            double a = vec_angle_between(p1[0] - p0[0], p1[1] - p0[1], x - p0[0], y - p0[1]);
-            rotate_selection(a, 1, p0[0], p0[1]);
-            finish_edit_first();
-            return 1;
-        }
-        case 29: case 80: {
-            if (mode == 29) {
-                snap();
-            } else {
-                const Chead1 h = head1();
-                x = h.pos[0] - h.origin[0];
-                y = h.pos[1] - h.origin[1];
-            }
-            m_rubber_line = 1;
-            int c = m_click_count++;
-            if (c >= 1 && mode == 80 && std::fabs(x - m_rubber_from[0]) < kSamePos &&
-                std::fabs(y - m_rubber_from[1]) < kSamePos) {
-                m_click_count = c;  // the head did not move: nothing to add
-                return 0;
-            }
-            if (c == 1) {
-                add_line(6, m_rubber_from[0], m_rubber_from[1], x, y);
-                close_edit();
-            } else if (c >= 2 && !m_pieces.empty() && m_pieces.back()->count() > 0) {
-                m_pieces.back()->at(0).add_point(x, y);
-                close_edit();
-            }
-            rubber_at(x, y);
-            return 0;
-        }
-        default:
-            return 0;
+        case 19: return vertex_click(k);
+        case 8: return extend_click(*this, sx, sy);
+        case 27: return rotate_click(k);
+        case 29: case 80: return trace_click(k, mode);
+        default: return 0;
     }
 }

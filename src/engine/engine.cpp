@@ -7,6 +7,7 @@
 #include <QPen>
 #include <QUuid>
 
+#include <cerrno>
 #include <cstring>
 
 #include "engine/page_table.h"
@@ -28,11 +29,15 @@ std::string with_trailing_separator(std::string s) {
     return s;
 }
 
-// Creates one folder when it is missing; a failure is reported once and start-up goes on. In a
-// read-only program folder the one line said at start covers it.
-void ensure_dir(const std::string& dir, const std::string& failure) {
-    if (vorn::dir_exists(dir)) return;
-    if (!vorn::make_dir(dir) && !vorn::in_read_only_folder(dir)) vorn::message_box(failure, vorn::kMsgWarning);
+// Creates one folder when it is missing; false when it is not there. A failure names the folder
+// and the system's reason, in the language just read, and start-up goes on. In a read-only
+// program folder the one line said at start covers it.
+bool ensure_dir(const std::string& dir, vorn::Own failed = vorn::Own::folder_failed) {
+    if (vorn::dir_exists(dir) || vorn::make_dir(dir)) return true;
+    const int err = errno;
+    if (!vorn::in_read_only_folder(dir))
+        vorn::message_box(vorn::own_format(failed, dir.c_str(), std::strerror(err ? err : EIO)), vorn::kMsgWarning);
+    return false;
 }
 
 }  // namespace
@@ -85,25 +90,25 @@ void Cengine::make_working_dirs() {
     static const char* const masks[10] = {"*.plt", "*.splt", "*.hpg",  "*.hpgl", "*.Zzf",
                                           "*.pce", "*.nc",   "*.json", "*.dxf",  "*.*"};
     for (int i = 0; i < 10; ++i) m_monitor_masks[i] = m_monitor_dir + masks[i];
-    ensure_dir(m_monitor_dir, "Couldn't create monitor directory.");
-    ensure_dir(m_old_dir, "Couldn't create old directory.");
+    // A folder inside one that could not be made fails for the same reason: said once.
+    if (ensure_dir(m_monitor_dir)) ensure_dir(m_old_dir);
 
     m_projector_path = with_trailing_separator(m_projector_path);
     m_projector_dir = vorn::resolve_setting_path(m_projector_path, m_exe_dir);
-    ensure_dir(m_projector_dir, "Couldn't create projector directory.");
-    for (char d = '0'; d <= '9'; ++d) ensure_dir(m_projector_dir + d, "Couldn't create projector directory.");
+    if (ensure_dir(m_projector_dir))
+        for (char d = '0'; d <= '9'; ++d) ensure_dir(m_projector_dir + d);
 
     m_usb_path = with_trailing_separator(m_usb_path);
     m_usb_dir = vorn::resolve_setting_path(m_usb_path, m_exe_dir);
-    ensure_dir(m_usb_dir, "Couldn't create usb directory.");
+    ensure_dir(m_usb_dir);
 
     m_log_path = with_trailing_separator(m_log_path);
     m_log_dir = vorn::resolve_setting_path(m_log_path, m_exe_dir);
     m_log_picture = m_log_dir + "00000.bmp";
-    ensure_dir(m_log_dir, "Couldn't create log directory.");
+    ensure_dir(m_log_dir, vorn::Own::log_folder_failed);
 
     m_pdf_dir = m_exe_dir + "pdf/";
-    ensure_dir(m_pdf_dir, vorn::own_text(vorn::Own::pdf_folder_failed));
+    ensure_dir(m_pdf_dir);
 }
 
 int Cengine::message(const char* en, const char* zh, int style) const {

@@ -66,8 +66,11 @@ PointBudget::PointBudget(const std::string& path, uint64_t per_byte) : PointBudg
 }(), per_byte) {}
 
 PointBudget::~PointBudget() {
+    // A page file the converter made from the outer file that runs past its points makes the
+    // outer file too large as well; outside any read nothing stays refused.
+    const bool inner_refused = g_points_refused && outer_left_ != kUnlimited;
     g_points_left = outer_left_;
-    g_points_refused = outer_refused_;
+    g_points_refused = outer_refused_ || inner_refused;
 }
 
 }  // namespace vorn

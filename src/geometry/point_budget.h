@@ -54,7 +54,7 @@ uint64_t memory_for_bytes(uint64_t file_bytes, uint64_t per_byte = kPointsPerByt
 
 // The budget of one read for its scope, from the file's size (or the size of bytes read from
 // memory); a read inside another (the converter's page file) has its own, never more than the
-// outer one has left, and gives back the outer one's when it ends.
+// outer one has left, and gives back the outer one's when it ends (refused when it was).
 class PointBudget {
 public:
     explicit PointBudget(uint64_t file_bytes, uint64_t per_byte = kPointsPerByte);

@@ -405,7 +405,11 @@ int read_converted_pdf(Cengine& e, const std::string& program, bool svg, const s
     std::optional<PageCount> count;
     if (svg && count_pages && vorn::file_exists(out)) count.emplace(program, src, e.m_pdf_dir);
     int rc = 1;
+    const bool refused_before = vorn::points_refused();
     if (vorn::file_exists(out)) rc = svg ? e.read_svg(out) : e.read_dxf(out);
+    // A page past the PDF's point budget was refused by its reader as too large: that is the
+    // one message, the converter did its part.
+    const bool too_large = !refused_before && vorn::points_refused();
     remove_out();
     if (rc == 0) {
         if (!svg) {
@@ -419,6 +423,7 @@ int read_converted_pdf(Cengine& e, const std::string& program, bool svg, const s
         }
         return 0;
     }
+    if (too_large) return rc;
     const std::string en = "the pdf converter could not convert " + name, zh = "pdf转换失败: " + name;
     e.message(en.c_str(), zh.c_str());
     return rc;

@@ -349,6 +349,450 @@ int Cengine::send_to_net_binary(int mode, int head, double dx, double dy) {
     return transfer_job(true, mode, head, dx, dy);
 }
 
+namespace {
+
+// One job's way to one head, in the order it goes: the checks before the link, the link, the
+// handshake, the packets, the trailer, and the keeping of what was sent. A step runs only while
+// every step before it succeeded (result 0); a failure is noted for the box shown once the link
+// is released, since a box waits for the operator.
+class HeadTransfer {
+public:
+    HeadTransfer(Cengine& e, bool binary, int mode, int head, double ox, double oy)
+        : e(e), m_binary(binary), m_mode(mode), m_head(head), m_hi(head >= 1 && head <= 4 ? head - 1 : 0),
+          m_ox(ox), m_oy(oy) {}
+
+    // The whole exchange, under the link lock.
+    void exchange(bool drawing_ok);
+    // After the lock: the outcome on the status line and the boxes of what went wrong.
+    int report();
+
+private:
+    void check_job(bool drawing_ok);
+    void open_address();
+    void open_socket();
+    void announce();
+    void handshake();
+    void send_packets(JobPacker& pk, vorn::WorkScope& progress);
+    void send_packet(JobPacker& pk, int k, std::string_view want, JobPacker::Result* ahead_r);
+    void send_trailer();
+    void keep_sent(const JobPacker& pk);
+    std::string finish_text(const JobPacker& pk) const;
+
+    void close_all() { e.close_socket(m_sock); }
+    void close_udp() {
+        if (!m_tcp) e.close_socket(m_sock);
+    }
+    void fail(int code, const std::string& en, const std::string& zh) {
+        m_notes.add(en, zh);
+        m_result = code;
+    }
+    // The link broke while the job or its trailer went out or an answer came back: the socket
+    // closes and the job ends with the error numbered code.
+    void broke(int code, const char* text) {
+        close_all();
+        fail(code, text, text);
+    }
+    // A stop (a signal, a newer start, Cancel) sends nothing more: the link is closed as a
+    // broken one is, and the job is never reported sent.
+    bool stopped() {
+        if (!vorn::stop_requested()) return false;
+        m_was_stopped = true;
+        close_all();
+        fail(8, "error 008: sending stopped, the job was not sent completely", "error 008: 发送已停止, 作业没有发送完整");
+        return true;
+    }
+
+    Cengine& e;
+    const bool m_binary;
+    const int m_mode, m_head, m_hi;
+    const double m_ox, m_oy;
+    bool m_tcp = false;
+    uint32_t m_reply_ms = 0;
+    const std::vector<Cpline*>* m_list = nullptr;
+    int m_lines = 0;
+    PackerOptions m_po;
+    int m_sock = -1;
+    NetAddr m_to;
+    std::string m_addr;
+    // While every reply came on time and right, nothing can be left behind to read away
+    // between packets; after a lost, late or wrong one, every send first drains what may have
+    // come since.
+    bool m_unsettled = false;
+    bool m_verbose = false;
+    std::string m_pkt, m_ahead, m_reply;  // reused from packet to packet
+    Notes m_notes;
+    RepeatedLine m_repeated;
+    int m_result = 0;
+    bool m_was_stopped = false;
+};
+
+void HeadTransfer::exchange(bool drawing_ok) {
+    // The link settles while the job is checked and its list built: the handshake still waits
+    // the whole pause, which no longer holds that work back.
+    const vorn::FilledPause settle;
+    m_tcp = m_binary ? e.link_is_tcp() : e.m_port == 5001;
+    m_reply_ms = m_tcp ? g_transfer_timing.tcp_reply_ms : g_transfer_timing.udp_reply_ms;
+    check_job(drawing_ok);
+    settle.rest(g_transfer_timing.settle_ms);
+
+    // The whole exchange is one piece of work: the waits of the connect, the handshake and
+    // every echo serve the window and see a stop while the machine is silent.
+    int64_t points = 0;
+    for (Cpline* pl : *m_list) points += pl->count();
+    vorn::WorkScope progress(vorn::c_format(e.m_language >= 2 ? "send to head %d" : "发送给机头%d", m_hi + 1), points);
+
+    if (m_result == 0) open_address();
+    if (m_result == 0) open_socket();
+    if (m_result == 0) stopped();
+    if (m_result == 0) announce();
+
+    // Handshake, except for the later pages of a run sent in one go. The first message drains
+    // whatever the link held before the job.
+    const bool skip = !e.m_first_page && e.m_paging_on && !e.m_one_page_send && !e.m_mark_mode;
+    m_unsettled = skip;
+    if (m_result == 0 && !skip) handshake();
+
+    JobPacker pk(*m_list, m_po, e.m_send_index);
+    send_packets(pk, progress);
+    send_trailer();
+    if (m_result == 0) keep_sent(pk);
+}
+
+// The list the job goes from, and whether it may go: the count chosen for the beam, something
+// to send, every coordinate within range.
+void HeadTransfer::check_job(bool drawing_ok) {
+    // The extents are recomputed by collect_send_list, which both ways below reach first
+    // (build_send_lists ends in it here: its paged branch is the collect_send_list one).
+    // A paged single-beam run collects one page at a time; every other send builds the job.
+    if (e.m_beams <= 1 && e.m_paging_on && !e.m_one_page_send && !e.m_mark_mode) e.collect_send_list(m_mode, m_head);
+    else e.build_send_lists(m_mode, m_head);
+    m_list = &e.m_head_lists[static_cast<size_t>(e.transfer_list(m_head))];
+    m_lines = static_cast<int>(m_list->size());
+    const int chosen = e.m_beam_sel_count[m_hi];
+    if (m_mode == 1 && e.m_beams > 1 && e.m_pen_filter == 0 && m_lines != chosen) {
+        fail(2, vorn::c_format("send %d line to head %d, != %d", m_lines, m_head, chosen),
+             vorn::c_format("要发送%d条线给横梁%d,不等于选中的%d条", m_lines, m_head, chosen));
+    } else if (m_lines == 0) {
+        job_record().nothing_to_send = true;
+        fail(1, "have no graph in workrect: SP0 lines are not sent, pieces partly outside the work area are not sent",
+             "幅面范围内没有有效的图形,SP0线条无效,有一部分在幅面外的样片无效");
+    }
+    m_po.binary = m_binary;
+    m_po.tcp = m_tcp;
+    m_po.dx = m_ox;
+    m_po.dy = m_oy;
+    m_po.skip_pen = e.m_no_send_sp;
+    m_po.pen_filter = e.m_pen_filter;
+    if (m_result == 0 && !drawing_ok && !job_coords_ok(*m_list, JobPacker(*m_list, m_po, 0), m_ox, m_oy, m_binary))
+        fail(1, "error 001: coordinate out of range, nothing sent", "error 001: 坐标超出范围,没有发送");
+}
+
+// The head's address: the companion program on this computer, else the head's own.
+void HeadTransfer::open_address() {
+    uint32_t ip = 0;
+    if (e.m_ask_on_exit) {
+        vorn::parse_ipv4("127.0.0.1", &ip);
+        m_to = {ip, kCompanionPort};
+    } else if (e.head_address(m_hi, &ip) != 0) {
+        const std::string a = vorn::c_format("%d.%d.%d.%d+%d", e.m_machine_ip[0], e.m_machine_ip[1], e.m_machine_ip[2],
+                                             e.m_machine_ip[3], m_hi);
+        fail(1, "machine IP error: " + a, "机器IP地址错误: " + a);
+    } else {
+        m_to = {ip, m_tcp ? e.m_port : kMachineUdpPort};
+    }
+    m_addr = vorn::ipv4_text(m_to.ip);
+}
+
+// The head's kept TCP link, or a new connection; over UDP a socket bound to our port.
+void HeadTransfer::open_socket() {
+    if (!m_tcp) {
+        m_sock = vorn::net_socket(vorn::NetKind::udp);
+        if (m_sock < 0) {
+            e.m_sock_connected = 0;
+            fail(1, "error 001: socket error, ", "error 001: 创建套接字失败");
+        } else if (vorn::net_bind(m_sock, e.m_port) != 0) {
+            e.close_socket(m_sock);
+            fail(1, "error 001: bind error, ", "error 001: 绑定网卡失败");
+        }
+        return;
+    }
+    m_sock = e.link_socket(m_to);
+    if (m_sock < 0) {
+        m_sock = vorn::net_socket(vorn::NetKind::tcp);
+        if (m_sock < 0) {
+            e.m_sock_connected = 0;
+            fail(1, "error 001: socket error, ", "error 001: 创建套接字失败");
+            return;
+        }
+        const int r = e.connect_timeout(m_sock, m_to);
+        if (r != 0) {
+            e.close_socket(m_sock);
+            if (r == kLinkNoReply) {
+                e.m_head_timeout[m_hi] = 1;
+                const std::string tag = m_binary ? "send bin " : "send ";
+                fail(5, "network (recv) time out! can not link machine " + tag + m_addr,
+                     "网络不通或者版本不对,\n\n请检查IP地址" + tag + m_addr);
+            } else {
+                fail(1, kConnectErrorEn, kConnectErrorZh);
+            }
+            return;
+        }
+        const std::string en = "connect," + m_addr;
+        const std::string zh = (m_binary ? "send bin graph建立连接connect," : "send graph建立连接connect,") + m_addr;
+        show_output_line(e.lang_text(en.c_str(), zh.c_str()));
+    }
+    e.m_sock = m_sock;
+}
+
+void HeadTransfer::announce() {
+    e.m_send_message = m_binary ? e.lang_text("start send (binary) to ", "开始发送图形 (二进制格式发送) ")
+                                : e.lang_text("start send to ", "开始发送图形 (文本格式发送) ");
+    show_output_line(e.m_send_message + m_addr);
+}
+
+// "hpgl1" or "sbin1", sent until the machine says it back.
+void HeadTransfer::handshake() {
+    e.m_send_index = 0;
+    const std::string hello = m_binary ? "sbin1" : "hpgl1";
+    for (int tries = 0;;) {
+        if (stopped()) return;
+        drain_replies(m_sock, m_tcp, m_to);
+        int sent = 0;
+        const int r = send_bytes(m_sock, m_tcp, m_to, hello + std::string(1, '\0'), m_reply_ms, &sent);
+        if (r != 0 && stopped()) return;
+        if (r == 1) {
+            close_all();
+            fail(2, kSendErrorEn, "error 002: 测试网线没通 ");
+            return;
+        }
+        if (!m_binary) e.m_send_message = vorn::c_format("send hpgl:%d,%d; ", 6, sent);
+        if (r == 2) {
+            close_all();
+            fail(3, kSendTimeoutEn, "error 003: 测试网线没通 ");
+            return;
+        }
+        std::string reply;
+        int len = 0;
+        const int got = recv_expected_reply(m_sock, m_tcp, m_to, m_reply_ms, hello, {}, &reply, &len);
+        if (got < 0 && stopped()) return;
+        if (got < 0) {
+            close_all();
+            fail(4, kRecvErrorEn, "error 004: 测试网线没通 ");
+            return;
+        }
+        if (got == 0) {
+            m_unsettled = true;
+            e.m_send_message = vorn::c_format("try: %d", tries);
+            show_output_line(e.m_send_message);
+            if (++tries >= kTransferTries) {
+                close_all();
+                fail(5, kRecvTimeoutEn, "error 005: 测试网线没通 ");
+                return;
+            }
+            continue;
+        }
+        if (!m_binary) e.m_send_message = vorn::c_format("recv hpgl:%d; ", len);
+        if (reply != hello) {
+            close_udp();
+            fail(15, "error 015: test network no match!\n", "error 015: 机器没准备好,看触摸屏最下面一行提示信息");
+        }
+        return;
+    }
+}
+
+// Packets, each sent until the machine echoes its closing index. The next packet is built
+// while the echo of the one just sent travels, into buffers reused throughout.
+void HeadTransfer::send_packets(JobPacker& pk, vorn::WorkScope& progress) {
+    m_pkt.reserve(kPacketBufferSize);
+    m_ahead.reserve(kPacketBufferSize);
+    JobPacker::Result pr = m_result == 0 ? pk.next(&m_pkt) : JobPacker::done;
+    int k = pk.index();  // closing index of the packet in m_pkt
+    while (m_result == 0 && pr != JobPacker::done) {
+        if (pr == JobPacker::refused) {  // checked before; a list changed under us ends here too
+            close_udp();
+            fail(1, "error 001: coordinate out of range, nothing sent", "error 001: 坐标超出范围,没有发送");
+            break;
+        }
+        char want_buf[16] = "[";
+        char* want_end = std::to_chars(want_buf + 1, want_buf + sizeof want_buf - 1, k).ptr;
+        *want_end++ = ']';
+        JobPacker::Result ahead_r = JobPacker::done;
+        send_packet(pk, k, std::string_view(want_buf, static_cast<size_t>(want_end - want_buf)), &ahead_r);
+        if (m_result != 0) break;
+        progress.long_step(k);
+        m_pkt.swap(m_ahead);
+        pr = ahead_r;
+        k = pk.index();
+    }
+    // The index of the last packet sent (or tried): a packet built ahead was never sent.
+    e.m_send_index = k;
+}
+
+// The packet in m_pkt, sent until its echo want comes back; the next one is built into m_ahead
+// after the first send.
+void HeadTransfer::send_packet(JobPacker& pk, int k, std::string_view want, JobPacker::Result* ahead_r) {
+    bool built_ahead = false;
+    for (int tries = 0;;) {
+        if (stopped()) return;
+        if (m_unsettled) drain_replies(m_sock, m_tcp, m_to);
+        int sent = 0;
+        const int r = send_bytes(m_sock, m_tcp, m_to, m_pkt, m_reply_ms, &sent);
+        if (r != 0 && stopped()) return;
+        if (r != 0) {
+            broke(r == 1 ? 6 : 7, r == 1 ? "error 006: send graph error" : "error 007: send graph time out!");
+            return;
+        }
+        if (!m_binary) {
+            set_counts(e.m_send_message, "sendidx:", {k, static_cast<int>(m_pkt.size()), sent});
+            if (m_verbose) show_output_line(e.m_send_message + packet_text(m_pkt, m_binary));
+        }
+        if (!built_ahead) {
+            *ahead_r = pk.next(&m_ahead);
+            built_ahead = true;
+        }
+        int len = 0;
+        const int got = recv_expected_reply(m_sock, m_tcp, m_to, m_reply_ms, want,
+                                            m_binary ? std::string_view() : kNoStartFlag, &m_reply, &len);
+        if (got < 0 && stopped()) return;
+        if (got < 0) {
+            broke(8, "error 008: recv graph error");
+            return;
+        }
+        if (got > 0 && !m_binary) {
+            if (len > 50) m_verbose = true;
+            set_counts(e.m_send_message, "recvidx:", {k, len});
+            if (m_verbose) show_output_line(e.m_send_message + vorn::printable(m_reply));
+        }
+        if (got > 0 && m_reply == want) return;
+        m_unsettled = true;
+        if (got == 0) {
+            m_repeated.show("lost", vorn::c_format("lost at: %d, %d", k, tries));
+        } else {
+            m_repeated.show("dismatch", vorn::c_format("dismatch at: %d, %d; ", k, tries) + vorn::printable(m_reply));
+            if (!m_binary && m_reply == kNoStartFlag) {
+                close_udp();
+                const std::string t = packet_text(m_pkt, m_binary) + "\n" + vorn::printable(m_reply);
+                m_notes.add(t, t);
+                fail(10, "error 010: check graph error!", "error 010: 反馈错误,请查看机器提示信息");
+                return;
+            }
+        }
+        if (++tries >= kTransferTries) {
+            close_udp();
+            fail(9, "error 009: recv graph time out!", "error 009: 数据丢失, 反馈超时");
+            return;
+        }
+    }
+}
+
+// The trailer, acknowledged by "endok" or "pageok" on the newer boards.
+void HeadTransfer::send_trailer() {
+    if (m_result == 0) vorn::sleep_ms(g_transfer_timing.trailer_pause_ms);
+    for (int tries = 0; m_result == 0;) {
+        if (stopped()) return;
+        const std::string t = e.trailer_text();
+        drain_replies(m_sock, m_tcp, m_to);
+        int sent = 0;
+        const int r = send_bytes(m_sock, m_tcp, m_to, t + std::string(1, '\0'), m_reply_ms, &sent);
+        if (r != 0 && stopped()) return;
+        if (r != 0) {
+            broke(r == 1 ? 13 : 14, r == 1 ? "error 013: send <end> error!" : "error 014: send <end> time out!");
+            return;
+        }
+        if (!m_binary) {
+            e.m_send_message = vorn::c_format("send end:%d,%d; ", static_cast<int>(t.size()) + 1, sent);
+            if (m_verbose) show_output_line(e.m_send_message + t);
+        }
+        if (e.m_board_date < kEndAckBoardDate) return;
+        const bool page = t.rfind("page", 0) == 0;
+        std::string reply;
+        int len = 0;
+        const int got = recv_expected_reply(m_sock, m_tcp, m_to, m_reply_ms, page ? "pageok" : "endok", {}, &reply, &len);
+        if (got < 0 && stopped()) return;
+        if (got < 0) {
+            broke(8, "error 008: recv graph error");
+            return;
+        }
+        if (got > 0 && !m_binary) {
+            e.m_send_message = vorn::c_format("recv end:%d; ", len);
+            if (m_verbose) show_output_line(e.m_send_message + vorn::printable(reply));
+        }
+        if (got > 0 && reply == (page ? "pageok" : "endok")) return;
+        if (got == 0) {
+            e.m_send_message = vorn::c_format(page ? "lost page : %d" : "lost end : %d", tries);
+        } else {
+            e.m_send_message =
+                vorn::c_format(page ? "dismatch page at: %d " : "dismatch end at: %d ", tries) + vorn::printable(reply);
+        }
+        show_status(e.m_send_message, 0);
+        if (++tries >= kTransferTries) {
+            close_all();
+            fail(9, "error 009: end recv graph time out! ", "error 009: end 数据丢失, 反馈超时,重启vorn软件再试");
+        }
+    }
+}
+
+// The job is at the head: what was sent is recorded, the page run and the job box told, and
+// the status line says so.
+void HeadTransfer::keep_sent(const JobPacker& pk) {
+    // The first pause after the trailer's acknowledgement holds the record's keeping.
+    const vorn::FilledPause done;
+    JobRecord& record = job_record();
+    if (record.sent.empty()) record.pen_filter = e.m_pen_filter;
+    JobPacker sendable(*m_list, m_po, 0);
+    for (const Cpline* pl : *m_list)
+        if (pl->count() > 0 && sendable.sendable(*pl)) record.sent.insert(pl);
+    done.rest(g_transfer_timing.done_pause_ms);
+    if (!m_tcp) e.close_socket(m_sock);
+    for (auto& f : e.m_head_timeout) f = 0;
+    if (e.m_paging_on) e.m_sent_page = e.m_now_page;
+    e.m_pen_filter = 0;
+    e.m_last_line_index[m_hi] = -1;
+    vorn::sleep_ms(g_transfer_timing.done_pause_ms);
+    if (e.m_paging_on && e.m_one_page_send) {
+        const std::string c = machine_cmd_ints(kCmdTransfer, {e.m_now_page, e.m_page_count});
+        vorn::sleep_ms(g_transfer_timing.cmd_pause_ms);
+        e.send_machine_cmd(c.c_str(), static_cast<int>(c.size()) + 1, m_hi);
+        show_output_line(c);
+        vorn::sleep_ms(g_transfer_timing.done_pause_ms);
+    }
+    job_box(e, m_mode, m_hi, m_ox, m_oy);
+    e.m_send_message = finish_text(pk);
+    show_output_line(e.m_send_message);
+}
+
+std::string HeadTransfer::finish_text(const JobPacker& pk) const {
+    std::string t;
+    const bool en = e.m_language > 1;
+    if (e.m_send_index < 2) {
+        t = e.lang_text("send null", "没有图形要发送");
+    } else if (e.m_beams > 1) {
+        t = en ? vorn::c_format("page:%d send %d line to head %d finish", e.m_now_page + 1, m_lines, m_head)
+               : vorn::c_format("第 %d 版发送 %d 条线给横梁 %d 完成", e.m_now_page + 1, m_lines, m_head);
+    } else if (en) {
+        t = vorn::c_format("send to net finish (nowpage: %d, lines: %d, points: %d)(packets %d, bytes %ld)",
+                           e.m_now_page + 1, m_lines, e.m_send_index, pk.packets(), pk.bytes());
+    } else {
+        t = vorn::c_format("发送图形完成 (第 %d 版, 线条数: %d, 点数: %d)(分包数 %d,总字节数 %ld)", e.m_now_page + 1,
+                           m_lines, e.m_send_index, pk.packets(), pk.bytes());
+    }
+    return t + vorn::c_format(en ? " head %d" : " 机头 %d", m_hi + 1);
+}
+
+int HeadTransfer::report() {
+    // The status line ends the send with its outcome, which stays on screen once its box is
+    // closed (the last line was "start send ..." or a packet's count).
+    if (m_result != 0) {
+        m_repeated.flush();
+        show_output_line(m_was_stopped ? vorn::own_text(vorn::Own::send_stopped)
+                                       : vorn::own_format(vorn::Own::send_failed, m_result));
+    }
+    for (auto& m : m_notes.v) e.message(m.first.c_str(), m.second.c_str());
+    return m_result;
+}
+
+}  // namespace
+
 int Cengine::transfer_job(bool binary, int mode, int head, double dx, double dy) {
     if (m_pieces.empty()) {
         message("have no graph ", "没图形");
@@ -369,10 +813,7 @@ int Cengine::transfer_job(bool binary, int mode, int head, double dx, double dy)
         smash_arcs(0);
         drawing_ok = false;
     }
-    Notes notes;
-    RepeatedLine repeated;
-    int result = 0;
-    bool was_stopped = false;
+    HeadTransfer transfer(*this, binary, mode, head, ox, oy);
     {
         std::unique_lock<std::recursive_mutex> lock(m_link_lock);
         m_link_busy = 1;
@@ -381,376 +822,7 @@ int Cengine::transfer_job(bool binary, int mode, int head, double dx, double dy)
             Cengine& e;
             ~Busy() { e.m_link_busy = 0; }
         } busy{*this};
-        // The link settles while the job is checked and its list built: the handshake still
-        // waits the whole pause, which no longer holds that work back.
-        const vorn::FilledPause settle;
-        const bool tcp = binary ? link_is_tcp() : m_port == 5001;
-        const uint32_t T = tcp ? g_transfer_timing.tcp_reply_ms : g_transfer_timing.udp_reply_ms;
-        const int hi = head >= 1 && head <= 4 ? head - 1 : 0;
-
-        // The extents are recomputed by collect_send_list, which both ways below reach first
-        // (build_send_lists ends in it here: its paged branch is the collect_send_list one).
-        // A paged single-beam run collects one page at a time; every other send builds the job.
-        if (m_beams <= 1 && m_paging_on && !m_one_page_send && !m_mark_mode) collect_send_list(mode, head);
-        else build_send_lists(mode, head);
-        const std::vector<Cpline*>& src = m_head_lists[static_cast<size_t>(transfer_list(head))];
-        const int n = static_cast<int>(src.size());
-        if (mode == 1 && m_beams > 1 && m_pen_filter == 0 && n != m_beam_sel_count[hi]) {
-            notes.add(vorn::c_format("send %d line to head %d, != %d", n, head, m_beam_sel_count[hi]),
-                      vorn::c_format("要发送%d条线给横梁%d,不等于选中的%d条", n, head, m_beam_sel_count[hi]));
-            result = 2;
-        } else if (n == 0) {
-            job_record().nothing_to_send = true;
-            notes.add("have no graph in workrect: SP0 lines are not sent, pieces partly outside the work area are not sent",
-                      "幅面范围内没有有效的图形,SP0线条无效,有一部分在幅面外的样片无效");
-            result = 1;
-        }
-        const std::vector<Cpline*>& list = src;
-        PackerOptions po;
-        po.binary = binary;
-        po.tcp = tcp;
-        po.dx = ox;
-        po.dy = oy;
-        po.skip_pen = m_no_send_sp;
-        po.pen_filter = m_pen_filter;
-        if (result == 0 && !drawing_ok && !job_coords_ok(list, JobPacker(list, po, 0), ox, oy, binary)) {
-            notes.add("error 001: coordinate out of range, nothing sent",
-                      "error 001: 坐标超出范围,没有发送");
-            result = 1;
-        }
-
-        settle.rest(g_transfer_timing.settle_ms);
-
-        // The whole exchange is one piece of work: the waits of the connect, the handshake and
-        // every echo serve the window and see a stop while the machine is silent.
-        int64_t points = 0;
-        for (Cpline* pl : list) points += pl->count();
-        vorn::WorkScope progress(vorn::c_format(m_language >= 2 ? "send to head %d" : "发送给机头%d", hi + 1), points);
-
-        int s = -1;
-        NetAddr to;
-        std::string addr;
-        if (result == 0) {
-            uint32_t ip = 0;
-            if (m_ask_on_exit) {
-                vorn::parse_ipv4("127.0.0.1", &ip);
-                to = {ip, kCompanionPort};
-            } else if (head_address(hi, &ip) != 0) {
-                std::string a = vorn::c_format("%d.%d.%d.%d+%d", m_machine_ip[0], m_machine_ip[1], m_machine_ip[2],
-                                               m_machine_ip[3], hi);
-                notes.add("machine IP error: " + a, "机器IP地址错误: " + a);
-                result = 1;
-            } else {
-                to = {ip, tcp ? m_port : kMachineUdpPort};
-            }
-            addr = vorn::ipv4_text(to.ip);
-        }
-        if (result == 0 && tcp) {
-            s = link_socket(to);
-            if (s < 0) {
-                s = vorn::net_socket(vorn::NetKind::tcp);
-                if (s < 0) {
-                    m_sock_connected = 0;
-                    notes.add("error 001: socket error, ", "error 001: 创建套接字失败");
-                    result = 1;
-                } else {
-                    int r = connect_timeout(s, to);
-                    if (r == 0) {
-                        show_output_line(binary ? lang_text(("connect," + addr).c_str(), ("send bin graph建立连接connect," + addr).c_str())
-                                                : lang_text(("connect," + addr).c_str(), ("send graph建立连接connect," + addr).c_str()));
-                    } else {
-                        close_socket(s);
-                        if (r == kLinkNoReply) {
-                            m_head_timeout[hi] = 1;
-                            std::string tag = binary ? "send bin " : "send ";
-                            notes.add("network (recv) time out! can not link machine " + tag + addr,
-                                      "网络不通或者版本不对,\n\n请检查IP地址" + tag + addr);
-                            result = 5;
-                        } else {
-                            notes.add(kConnectErrorEn, kConnectErrorZh);
-                            result = 1;
-                        }
-                    }
-                }
-            }
-            if (result == 0) m_sock = s;
-        } else if (result == 0) {
-            s = vorn::net_socket(vorn::NetKind::udp);
-            if (s < 0) {
-                m_sock_connected = 0;
-                notes.add("error 001: socket error, ", "error 001: 创建套接字失败");
-                result = 1;
-            } else if (vorn::net_bind(s, m_port) != 0) {
-                close_socket(s);
-                notes.add("error 001: bind error, ", "error 001: 绑定网卡失败");
-                result = 1;
-            }
-        }
-        auto close_all = [&] { close_socket(s); };
-        auto close_udp = [&] {
-            if (!tcp) close_socket(s);
-        };
-        // The link broke while the job or its trailer went out or an answer came back: the
-        // socket closes and the job ends with the error numbered code.
-        auto broke = [&](int code, const char* text) {
-            close_all();
-            notes.add(text, text);
-            result = code;
-        };
-        // A stop (a signal, a newer start, Cancel) sends nothing more: the link is closed as a
-        // broken one is, and the job is never reported sent.
-        auto stopped = [&] {
-            if (!vorn::stop_requested()) return false;
-            was_stopped = true;
-            close_all();
-            notes.add("error 008: sending stopped, the job was not sent completely",
-                      "error 008: 发送已停止, 作业没有发送完整");
-            result = 8;
-            return true;
-        };
-        if (result == 0) stopped();
-
-        if (result == 0) {
-            m_send_message = binary ? lang_text("start send (binary) to ", "开始发送图形 (二进制格式发送) ")
-                                    : lang_text("start send to ", "开始发送图形 (文本格式发送) ");
-            show_output_line(m_send_message + addr);
-        }
-
-        // Handshake, except for the later pages of a run sent in one go.
-        bool skip = !m_first_page && m_paging_on && !m_one_page_send && !m_mark_mode;
-        // While every reply came on time and right, nothing can be left behind to read away
-        // between packets; after a lost, late or wrong one, every send first drains what may
-        // have come since. The first message drains whatever the link held before the job.
-        bool unsettled = skip;
-        if (result == 0 && !skip) {
-            m_send_index = 0;
-            const std::string hello = binary ? "sbin1" : "hpgl1";
-            for (int tries = 0;;) {
-                if (stopped()) break;
-                drain_replies(s, tcp, to);
-                int sent = 0;
-                int r = send_bytes(s, tcp, to, hello + std::string(1, '\0'), T, &sent);
-                if (r != 0 && stopped()) break;
-                if (r == 1) {
-                    close_all();
-                    notes.add(kSendErrorEn, "error 002: 测试网线没通 ");
-                    result = 2;
-                    break;
-                }
-                if (!binary) m_send_message = vorn::c_format("send hpgl:%d,%d; ", 6, sent);
-                if (r == 2) {
-                    close_all();
-                    notes.add(kSendTimeoutEn, "error 003: 测试网线没通 ");
-                    result = 3;
-                    break;
-                }
-                std::string reply;
-                int len = 0;
-                int got = recv_expected_reply(s, tcp, to, T, hello, {}, &reply, &len);
-                if (got < 0 && stopped()) break;
-                if (got < 0) {
-                    close_all();
-                    notes.add(kRecvErrorEn, "error 004: 测试网线没通 ");
-                    result = 4;
-                    break;
-                }
-                if (got == 0) {
-                    unsettled = true;
-                    m_send_message = vorn::c_format("try: %d", tries);
-                    show_output_line(m_send_message);
-                    if (++tries >= kTransferTries) {
-                        close_all();
-                        notes.add(kRecvTimeoutEn, "error 005: 测试网线没通 ");
-                        result = 5;
-                        break;
-                    }
-                    continue;
-                }
-                if (!binary) m_send_message = vorn::c_format("recv hpgl:%d; ", len);
-                if (reply != hello) {
-                    close_udp();
-                    notes.add("error 015: test network no match!\n", "error 015: 机器没准备好,看触摸屏最下面一行提示信息");
-                    result = 15;
-                }
-                break;
-            }
-        }
-
-        // Packets, each sent until the machine echoes its closing index. The next packet is
-        // built while the echo of the one just sent travels, into buffers reused throughout.
-        bool verbose = false;
-        JobPacker pk(list, po, m_send_index);
-        std::string pkt, ahead, reply;
-        pkt.reserve(kPacketBufferSize);
-        ahead.reserve(kPacketBufferSize);
-        JobPacker::Result pr = result == 0 ? pk.next(&pkt) : JobPacker::done;
-        int k = pk.index();  // closing index of the packet in pkt
-        while (result == 0 && pr != JobPacker::done) {
-            if (pr == JobPacker::refused) {  // checked above; a list changed under us ends here too
-                close_udp();
-                notes.add("error 001: coordinate out of range, nothing sent", "error 001: 坐标超出范围,没有发送");
-                result = 1;
-                break;
-            }
-            char want_buf[16] = "[";
-            char* want_end = std::to_chars(want_buf + 1, want_buf + sizeof want_buf - 1, k).ptr;
-            *want_end++ = ']';
-            const std::string_view want(want_buf, static_cast<size_t>(want_end - want_buf));
-            bool built_ahead = false;
-            JobPacker::Result ahead_r = JobPacker::done;
-            for (int tries = 0;;) {
-                if (stopped()) break;
-                if (unsettled) drain_replies(s, tcp, to);
-                int sent = 0;
-                int r = send_bytes(s, tcp, to, pkt, T, &sent);
-                if (r != 0 && stopped()) break;
-                if (r != 0) {
-                    broke(r == 1 ? 6 : 7, r == 1 ? "error 006: send graph error" : "error 007: send graph time out!");
-                    break;
-                }
-                if (!binary) {
-                    set_counts(m_send_message, "sendidx:", {k, static_cast<int>(pkt.size()), sent});
-                    if (verbose) show_output_line(m_send_message + packet_text(pkt, binary));
-                }
-                if (!built_ahead) {
-                    ahead_r = pk.next(&ahead);
-                    built_ahead = true;
-                }
-                int len = 0;
-                int got = recv_expected_reply(s, tcp, to, T, want, binary ? std::string_view() : kNoStartFlag, &reply, &len);
-                if (got < 0 && stopped()) break;
-                if (got < 0) {
-                    broke(8, "error 008: recv graph error");
-                    break;
-                }
-                if (got > 0 && !binary) {
-                    if (len > 50) verbose = true;
-                    set_counts(m_send_message, "recvidx:", {k, len});
-                    if (verbose) show_output_line(m_send_message + vorn::printable(reply));
-                }
-                if (got > 0 && reply == want) break;
-                unsettled = true;
-                if (got == 0) {
-                    repeated.show("lost", vorn::c_format("lost at: %d, %d", k, tries));
-                } else {
-                    repeated.show("dismatch", vorn::c_format("dismatch at: %d, %d; ", k, tries) + vorn::printable(reply));
-                    if (!binary && reply == kNoStartFlag) {
-                        close_udp();
-                        std::string t = packet_text(pkt, binary) + "\n" + vorn::printable(reply);
-                        notes.add(t, t);
-                        notes.add("error 010: check graph error!", "error 010: 反馈错误,请查看机器提示信息");
-                        result = 10;
-                        break;
-                    }
-                }
-                if (++tries >= kTransferTries) {
-                    close_udp();
-                    notes.add("error 009: recv graph time out!", "error 009: 数据丢失, 反馈超时");
-                    result = 9;
-                    break;
-                }
-            }
-            if (result != 0) break;
-            progress.long_step(k);
-            pkt.swap(ahead);
-            pr = ahead_r;
-            k = pk.index();
-        }
-        // The index of the last packet sent (or tried): a packet built ahead was never sent.
-        m_send_index = k;
-
-        // Trailer, acknowledged by "endok" or "pageok" on the newer boards.
-        if (result == 0) vorn::sleep_ms(g_transfer_timing.trailer_pause_ms);
-        for (int tries = 0; result == 0;) {
-            if (stopped()) break;
-            std::string t = trailer_text();
-            drain_replies(s, tcp, to);
-            int sent = 0;
-            int r = send_bytes(s, tcp, to, t + std::string(1, '\0'), T, &sent);
-            if (r != 0 && stopped()) break;
-            if (r != 0) {
-                broke(r == 1 ? 13 : 14, r == 1 ? "error 013: send <end> error!" : "error 014: send <end> time out!");
-                break;
-            }
-            if (!binary) {
-                m_send_message = vorn::c_format("send end:%d,%d; ", static_cast<int>(t.size()) + 1, sent);
-                if (verbose) show_output_line(m_send_message + t);
-            }
-            if (m_board_date < kEndAckBoardDate) break;
-            bool page = t.rfind("page", 0) == 0;
-            std::string reply;
-            int len = 0;
-            int got = recv_expected_reply(s, tcp, to, T, page ? "pageok" : "endok", {}, &reply, &len);
-            if (got < 0 && stopped()) break;
-            if (got < 0) {
-                broke(8, "error 008: recv graph error");
-                break;
-            }
-            if (got > 0 && !binary) {
-                m_send_message = vorn::c_format("recv end:%d; ", len);
-                if (verbose) show_output_line(m_send_message + vorn::printable(reply));
-            }
-            if (got > 0 && reply == (page ? "pageok" : "endok")) break;
-            if (got == 0) {
-                m_send_message = vorn::c_format(page ? "lost page : %d" : "lost end : %d", tries);
-            } else {
-                m_send_message = vorn::c_format(page ? "dismatch page at: %d " : "dismatch end at: %d ", tries) + vorn::printable(reply);
-            }
-            show_status(m_send_message, 0);
-            if (++tries >= kTransferTries) {
-                close_all();
-                notes.add("error 009: end recv graph time out! ", "error 009: end 数据丢失, 反馈超时,重启vorn软件再试");
-                result = 9;
-            }
-        }
-
-        if (result == 0) {
-            // The first pause after the trailer's acknowledgement holds the record's keeping.
-            const vorn::FilledPause done;
-            JobRecord& record = job_record();
-            if (record.sent.empty()) record.pen_filter = m_pen_filter;
-            JobPacker sendable(list, po, 0);
-            for (const Cpline* pl : list)
-                if (pl->count() > 0 && sendable.sendable(*pl)) record.sent.insert(pl);
-            done.rest(g_transfer_timing.done_pause_ms);
-            if (!tcp) close_socket(s);
-            for (auto& f : m_head_timeout) f = 0;
-            if (m_paging_on) m_sent_page = m_now_page;
-            m_pen_filter = 0;
-            m_last_line_index[hi] = -1;
-            vorn::sleep_ms(g_transfer_timing.done_pause_ms);
-            if (m_paging_on && m_one_page_send) {
-                std::string c = machine_cmd_ints(kCmdTransfer, {m_now_page, m_page_count});
-                vorn::sleep_ms(g_transfer_timing.cmd_pause_ms);
-                send_machine_cmd(c.c_str(), static_cast<int>(c.size()) + 1, hi);
-                show_output_line(c);
-                vorn::sleep_ms(g_transfer_timing.done_pause_ms);
-            }
-            job_box(*this, mode, hi, ox, oy);
-            if (m_send_index < 2) {
-                m_send_message = lang_text("send null", "没有图形要发送");
-            } else if (m_beams > 1) {
-                m_send_message = m_language > 1
-                                     ? vorn::c_format("page:%d send %d line to head %d finish", m_now_page + 1, n, head)
-                                     : vorn::c_format("第 %d 版发送 %d 条线给横梁 %d 完成", m_now_page + 1, n, head);
-            } else if (m_language > 1) {
-                m_send_message = vorn::c_format("send to net finish (nowpage: %d, lines: %d, points: %d)(packets %d, bytes %ld)",
-                                                m_now_page + 1, n, m_send_index, pk.packets(), pk.bytes());
-            } else {
-                m_send_message = vorn::c_format("发送图形完成 (第 %d 版, 线条数: %d, 点数: %d)(分包数 %d,总字节数 %ld)",
-                                                m_now_page + 1, n, m_send_index, pk.packets(), pk.bytes());
-            }
-            m_send_message += vorn::c_format(m_language > 1 ? " head %d" : " 机头 %d", hi + 1);
-            show_output_line(m_send_message);
-        }
+        transfer.exchange(drawing_ok);
     }
-    // The status line ends the send with its outcome, which stays on screen once its box is
-    // closed (the last line was "start send ..." or a packet's count).
-    if (result != 0) {
-        repeated.flush();
-        show_output_line(was_stopped ? vorn::own_text(vorn::Own::send_stopped)
-                                     : vorn::own_format(vorn::Own::send_failed, result));
-    }
-    for (auto& m : notes.v) message(m.first.c_str(), m.second.c_str());
-    return result;
+    return transfer.report();
 }

@@ -17,7 +17,7 @@ const OwnText kOwnTexts[] = {
     {"Please enter a number between %g and %g.", "请输入一个介于 %g 和 %g 之间的数字。"},
     {"Please enter an integer between %d and %d.", "请输入一个介于 %d 和 %d 之间的整数。"},
     {"Please enter an integer between %g and %g.", "请输入一个介于 %g 和 %g 之间的整数。"},
-    {"Couldn't create pdf directory.", "不能创建pdf文件夹。"},
+    {"cannot make the folder %s: %s", "不能创建文件夹 %s: %s"},
     {" (%d such lines since the last)", " (此后又有 %d 条同样的信息)"},
     {"%d polylines (%d points) outside the work area", "工作区外 %d 条线 (%d 个点)"},
     {"%s%d polylines (%d points) on a page not sent", "%s没有发送的页上 %d 条线 (%d 个点)"},

@@ -16,7 +16,7 @@ enum class Own : int {
     enter_number_between,   // %g %g
     enter_integer_between,  // %d %d
     enter_whole_between,    // %g %g: a whole number whose bounds are kept as doubles
-    pdf_folder_failed,
+    folder_failed,           // %s %s: the folder, the reason
     lines_held_back,         // %d
     left_out_outside,        // %d %d
     left_out_on_unsent_page, // %s %d %d

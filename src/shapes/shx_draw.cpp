@@ -21,6 +21,49 @@ struct Step {
 const double kDir[16][2] = {{1, 0},  {1, 0.5},  {1, 1},   {0.5, 1},  {0, 1},  {-0.5, 1}, {-1, 1}, {-1, 0.5},
                             {-1, 0}, {-1, -0.5}, {-1, -1}, {-0.5, -1}, {0, -1}, {0.5, -1}, {1, -1}, {1, -0.5}};
 
+// An arc in octants, as codes 10 and 11 give it: radius, start and end octant, direction.
+struct OctantSpan {
+    double r, s, e;
+    bool cw;
+};
+
+// Code 10: a radius byte and an octant byte (start, count, direction).
+OctantSpan octant_span(int r, int o) {
+    if (r == 0) r = 1;
+    int s = (o >> 4) & 7, cnt = o & 7;
+    const bool cw = (o & 0x80) != 0;
+    if (cw) s -= cnt;
+    const int e = static_cast<uint8_t>(s + (cnt ? cnt : 8));
+    return {static_cast<double>(r), static_cast<double>(s), static_cast<double>(e), cw};
+}
+
+// Code 11: the octant arc with fractions of an octant at its start (a) and end (e8), in 256ths.
+OctantSpan fractional_span(int a, int e8, int r, int o) {
+    const bool cw = (o & 0x80) != 0;
+    double s = ((o >> 4) & 7) + a / 256.0, cnt = (o & 7) + e8 / 256.0;
+    if (cnt == 0) cnt = 8;
+    if (cw) {
+        s -= cnt;
+        if (s < 0) s += 8;
+    }
+    const double e = static_cast<uint8_t>(static_cast<int>(s + cnt));
+    return {static_cast<double>(r), s, e, cw};
+}
+
+// Code 12: the bulge arc from p to q (t the bulge, -1..1) as seven inner points; p and q are
+// the pen's own.
+void add_bulge_points(Cpline& pl, double px, double py, double qx, double qy, double t) {
+    double cx, cy, r, a0, a1;
+    if (bulge_to_arc_angles(px, py, qx, qy, t, &cx, &cy, &r, &a0, &a1) != 0) return;
+    const double ap = t >= 0 ? a0 : a1, aq = t >= 0 ? a1 : a0;
+    // y grows downwards here, so a positive bulge turns clockwise: the sweep takes the bulge's
+    // direction, whichever side of 0 the two angles lie.
+    double sweep = aq - ap;
+    if (t > 0 && sweep > 0) sweep -= 2 * kPi;
+    else if (t < 0 && sweep < 0) sweep += 2 * kPi;
+    for (int k = 1; k <= 7; ++k) pl.add_point(cx + r * std::cos(ap + k * sweep / 8), cy + r * std::sin(ap + k * sweep / 8));
+}
+
 class Interpreter {
 public:
     Interpreter(const Cshxfont& f, Cpiece& piece, int pen) : f_(f), piece_(piece), pen_(pen) {}
@@ -56,10 +99,10 @@ void Interpreter::glyph(uint16_t code, double x0, double y0, double sx, double s
         Y -= std::trunc(sy * dy);
         if (down) point();
     };
-    auto chord = [&](double r, double s, double e, bool cw) {
-        double dx = r * (std::cos(e * kPi / 4) - std::cos(s * kPi / 4));
-        double dy = r * (std::sin(e * kPi / 4) - std::sin(s * kPi / 4));
-        if (cw) dx = -dx, dy = -dy;
+    auto chord = [&](const OctantSpan& a) {
+        double dx = a.r * (std::cos(a.e * kPi / 4) - std::cos(a.s * kPi / 4));
+        double dy = a.r * (std::sin(a.e * kPi / 4) - std::sin(a.s * kPi / 4));
+        if (a.cw) dx = -dx, dy = -dy;
         X += std::trunc(dx);
         Y -= std::trunc(dy);
     };
@@ -127,48 +170,21 @@ void Interpreter::glyph(uint16_t code, double x0, double y0, double sx, double s
                 move(dx, dy);
             }
             break;
-        case 10: {
-            int r = ubyte(i), o = ubyte(i + 1);
+        case 10:
+            chord(octant_span(ubyte(i), ubyte(i + 1)));
             i += 2;
-            if (r == 0) r = 1;
-            int s = (o >> 4) & 7, cnt = o & 7;
-            bool cw = (o & 0x80) != 0;
-            if (cw) s -= cnt;
-            int e = static_cast<uint8_t>(s + (cnt ? cnt : 8));
-            chord(r, s, e, cw);
             break;
-        }
-        case 11: {
-            int a = ubyte(i), e8 = ubyte(i + 1), r = std::max(ubyte(i + 2) * 256 + ubyte(i + 3), 1), o = ubyte(i + 4);
+        case 11:
+            chord(fractional_span(ubyte(i), ubyte(i + 1), std::max(ubyte(i + 2) * 256 + ubyte(i + 3), 1), ubyte(i + 4)));
             i += 5;
-            bool cw = (o & 0x80) != 0;
-            double s = ((o >> 4) & 7) + a / 256.0, cnt = (o & 7) + e8 / 256.0;
-            if (cnt == 0) cnt = 8;
-            if (cw) {
-                s -= cnt;
-                if (s < 0) s += 8;
-            }
-            double e = static_cast<uint8_t>(static_cast<int>(s + cnt));
-            chord(r, s, e, cw);
             break;
-        }
         case 12: {
-            int dx = sbyte(i), dy = sbyte(i + 1), bb = sbyte(i + 2);
+            const int dx = sbyte(i), dy = sbyte(i + 1), bb = sbyte(i + 2);
             i += 3;
-            double t = std::clamp(bb, -127, 127) / 127.0;
+            const double t = std::clamp(bb, -127, 127) / 127.0;
             if (down && t != 0) {
-                double px = X + x0, py = Y + y0, qx = px + sx * dx, qy = py - sy * dy;
-                double cx, cy, r, a0, a1;
-                if (bulge_to_arc_angles(px, py, qx, qy, t, &cx, &cy, &r, &a0, &a1) == 0) {
-                    double ap = t >= 0 ? a0 : a1, aq = t >= 0 ? a1 : a0;
-                    // y grows downwards here, so a positive bulge turns clockwise: the sweep
-                    // takes the bulge's direction, whichever side of 0 the two angles lie.
-                    double sweep = aq - ap;
-                    if (t > 0 && sweep > 0) sweep -= 2 * kPi;
-                    else if (t < 0 && sweep < 0) sweep += 2 * kPi;
-                    for (int k = 1; k <= 7; ++k)
-                        pl.add_point(cx + r * std::cos(ap + k * sweep / 8), cy + r * std::sin(ap + k * sweep / 8));
-                }
+                const double px = X + x0, py = Y + y0;
+                add_bulge_points(pl, px, py, px + sx * dx, py - sy * dy, t);
             }
             mx = dx, my = dy;
             break;

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 #include "engine/engine.h"
@@ -41,28 +43,72 @@ TEST(EngineStart, EmptyHomeGivesDefaultsAndOneFlowRow) {
     EXPECT_EQ(theEngine.m_pdf_dir, home + "pdf/");
 }
 
-TEST(EngineStart, FolderSettingsResolveAndFailuresAreReportedOnce) {
+TEST(EngineStart, FolderSettingsResolve) {
     const std::string home = vorn::program_dir();
-    // A regular file where a folder's parent should be: that folder cannot be created.
-    ASSERT_TRUE(vorn::write_file_atomic(home + "blocker", "x"));
-    theEngine.m_monitor_path = home + "hot";          // absolute, no trailing separator
-    theEngine.m_projector_path = ".\\proj";            // relative, Windows form
-    theEngine.m_usb_path = home + "blocker\\usb\\";   // cannot be created
-    theEngine.m_log_path = ".\\logfile\\";             // exists already: no message
-
+    theEngine.m_monitor_path = home + "hot";  // absolute, no trailing separator
+    theEngine.m_projector_path = ".\\proj";  // relative, Windows form
     vorn::RecordingSink sink;
     vorn::set_message_sink(&sink);
     theEngine.make_working_dirs();
     vorn::set_message_sink(nullptr);
-
     EXPECT_EQ(theEngine.m_monitor_path, home + "hot\\");
     EXPECT_EQ(theEngine.m_monitor_dir, home + "hot/");
     EXPECT_TRUE(dir_exists(home + "hot/old"));
     EXPECT_EQ(theEngine.m_projector_dir, home + "proj/");
     EXPECT_TRUE(dir_exists(home + "proj/9"));
-    EXPECT_EQ(theEngine.m_usb_dir, home + "blocker/usb/");
+    EXPECT_TRUE(sink.shown.empty());
+}
+
+// A working folder that cannot be made (a regular file stands where its parent should be) is
+// named with the system's reason, once, in the language of the settings: the folders inside it
+// fail for the same reason and say nothing more.
+TEST(EngineStart, FolderThatCannotBeMadeIsNamedOnceWithTheReason) {
+    const std::string home = vorn::program_dir();
+    ASSERT_TRUE(vorn::write_file_atomic(home + "blocker", "x"));
+    const std::string blocked = home + "blocker\\";
+    struct Case {
+        std::string Cengine::*setting;
+        const char* folder;  // below the blocker
+        const char* en;
+        const char* zh;
+    };
+    const Case cases[] = {
+        {&Cengine::m_monitor_path, "hot/", "cannot make the folder ", "不能创建文件夹 "},
+        {&Cengine::m_projector_path, "proj/", "cannot make the folder ", "不能创建文件夹 "},
+        {&Cengine::m_usb_path, "usb/", "cannot make the folder ", "不能创建文件夹 "},
+        {&Cengine::m_log_path, "log/", "cannot make the log folder ", "不能创建日志文件夹 "},
+    };
+    const std::string reason = std::strerror(ENOTDIR);
+    for (const Case& c : cases) {
+        for (int language : {2, 0}) {
+            SCOPED_TRACE(std::string(c.folder) + (language ? " english" : " chinese"));
+            Cengine& e = theEngine;
+            const std::string kept = e.*c.setting;
+            e.*c.setting = blocked + c.folder;
+            e.m_language = language;
+            vorn::RecordingSink sink;
+            vorn::set_message_sink(&sink);
+            e.make_working_dirs();
+            vorn::set_message_sink(nullptr);
+            e.*c.setting = kept;
+            e.m_language = 2;
+            ASSERT_EQ(sink.shown.size(), 1u);
+            EXPECT_EQ(sink.shown[0].text, (language ? c.en : c.zh) + home + "blocker/" + c.folder + ": " + reason);
+            EXPECT_EQ(sink.shown[0].style, vorn::kMsgWarning);
+        }
+    }
+    // The converter folder has no setting: a file in its place stops it.
+    std::filesystem::remove_all(home + "pdf");
+    ASSERT_TRUE(vorn::write_file_atomic(home + "pdf", "x"));
+    vorn::RecordingSink sink;
+    vorn::set_message_sink(&sink);
+    theEngine.make_working_dirs();
+    vorn::set_message_sink(nullptr);
+    std::filesystem::remove(home + "pdf");
     ASSERT_EQ(sink.shown.size(), 1u);
-    EXPECT_EQ(sink.shown[0].text, "Couldn't create usb directory.");
+    EXPECT_EQ(sink.shown[0].text, "cannot make the folder " + home + "pdf/: " + std::strerror(EEXIST));
+    theEngine.make_working_dirs();
+    EXPECT_TRUE(dir_exists(home + "pdf/"));
 }
 
 TEST(EngineStart, SecondStartReadsWhatTheFirstSaved) {

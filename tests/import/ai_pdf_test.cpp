@@ -13,6 +13,7 @@
 #include <sstream>
 #include <thread>
 
+#include "geometry/point_budget.h"
 #include "import/frame.h"
 #include "import/svg_ai.h"
 #include "import_fixture.h"
@@ -234,6 +235,41 @@ TEST_F(PdfTest, DxfRouteRemovesThePageFrame) {
     EXPECT_EQ(pline(0).count(), 5);
     EXPECT_EQ(pline(1).count(), 4);
     EXPECT_EQ(pline(2).count(), 2);
+}
+
+// A PDF whose page makes more points than its budget leaves is refused as too large, by the
+// real converter's SVG page and by a converter's DXF page alike: that one message, in the
+// operator's language, and no word of a failed conversion (the converter did its part).
+TEST_F(PdfTest, PageOverThePointBudgetSaysOnlyFileTooLarge) {
+    const std::string pdf = fixture("in.pdf", data_file(kDir + "pstoedit_sample.pdf"));
+    for (const bool dxf_route : {false, true}) {
+        for (const int language : {2, 0}) {
+            SCOPED_TRACE(std::string(dxf_route ? "dxf page" : "svg page") + (language ? ", english" : ", chinese"));
+            if (dxf_route) {
+                no_path_converter();
+                converter("pdf2xxx", "/bin/cp '" + kDir + "converter_page.dxf' \"$2\"\n");
+            }
+            theEngine.m_language = language;
+            old_drawing();
+            sink.shown.clear();
+            {
+                // What an outer read would leave: far fewer points than the page makes.
+                vorn::PointBudget outer(uint64_t{0});
+                ASSERT_TRUE(vorn::take_points(vorn::g_points_left - 3));
+                EXPECT_NE(theEngine.import_pdf(pdf), 0);
+            }
+            EXPECT_FALSE(vorn::points_refused());
+            theEngine.m_language = 2;
+            ASSERT_EQ(sink.shown.size(), 1u) << sink.shown.back().text;
+            EXPECT_EQ(sink.shown[0].text, language ? "file too large" : "文件太大");
+            expect_old_drawing();
+            theEngine.new_document(nullptr);
+        }
+    }
+    // With the budget a file of its size has, the same page reads.
+    sink.shown.clear();
+    ASSERT_EQ(theEngine.import_pdf(pdf), 0) << (sink.shown.empty() ? "" : sink.shown.back().text);
+    EXPECT_GE(pieces(), 3);
 }
 
 TEST_F(PdfTest, FailuresKeepTheDrawing) {

@@ -1,7 +1,9 @@
-// Boxes the real program opens while a modal window is up, as an operator meets them through
-// openbox: File > "machine param", get and set against the loopback machine, then a get the
+// Boxes the real program opens, as an operator meets them through openbox. While a modal window
+// is up: File > "machine param", get and set against the loopback machine, then a get the
 // machine refuses. The refusal's box must be the topmost mapped window and hold the focus at the
-// X server, close with Return, and leave the parameter window taking the keys.
+// X server, close with Return, and leave the parameter window taking the keys. Over the main
+// window: the box of a head given up and the box of a failed send hold it alike, and tell the
+// window manager so.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -128,6 +130,59 @@ TEST(DesktopBoxes, RefusedGetsBoxOpensOverTheParameterWindow) {
         EXPECT_EQ(std::string(a2), p) << said;
         EXPECT_NE(said.find("param=closed"), std::string::npos) << said;
         EXPECT_EQ(desktop::sim_count(sim, "gpr(0)"), 2) << run.program_said();
+    }
+}
+
+// The box of a head that stopped answering (the second of two beams, silent from the start,
+// given up by the polls) and the box of a send the machine refused at its handshake both hold
+// the main window: each carries the modal state and names the main window as the one it
+// belongs to, so that the window manager keeps it over that window.
+TEST(DesktopBoxes, GiveUpAndSendBoxesCarryTheModalHint) {
+    desktop::need_tools();
+    if (!desktop::tool_present("xprop")) FAIL() << "xprop is missing: scripts/setup.sh installs it";
+    const struct {
+        const char* name;
+        int beams;
+        bool send;  // the box comes from a send (else from the polls)
+    } cases[] = {{"head given up", 2, false}, {"send refused", 0, true}};
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint32_t ip = vorn_test::test_ip(60 + 2 * n);
+        vorn_test::MachineSim sim({.base_ip = ip, .heads = 2});
+        ASSERT_TRUE(sim.ok()) << sim.error();
+        if (c.send) sim.set_job_fault(0, vorn_test::JobFault::bad_handshake);
+        else sim.set_silent(2, true);
+        const std::string home = desktop::fresh_home(("desk_modal_hint" + std::to_string(n++)).c_str());
+        Csettings folder = desktop::machine_folder(ip);
+        folder.m_beams = c.beams;
+        ASSERT_TRUE(vorn::write_file_atomic(home + "/xparam.dat", vorn::write_settings_record(folder)));
+        const std::string plt = home + "/square.plt";
+        ASSERT_TRUE(vorn::write_file_atomic(plt, "IN;SP1;PU4000,4000;PD8000,4000,8000,8000,4000,8000,4000,4000;PU;"));
+        OperatorRun::Start start;
+        start.answer_boxes = false;  // the script reads the box, then closes it
+        start.display_base = 24000;
+        const std::string steps =
+            std::string(c.send ? "gate send\nxdotool mousemove $(cat '" + home + "/gate.send') click 1\n" : "") +
+            "B=; for i in $(seq 1800); do B=$(xdotool search --onlyvisible --name '^vorn$' 2>/dev/null | head -1); "
+            "[ -n \"$B\" ] && break; sleep 0.1; done\n"
+            "[ -n \"$B\" ] && printf 'box=0x%x main=0x%x\\n' $B $WID && xprop -id $B _NET_WM_STATE WM_TRANSIENT_FOR\n"
+            "xdotool key Return\n";
+        OperatorRun run(home, "'" + plt + "'", steps, start);
+        if (c.send) {
+            ASSERT_TRUE(run.wait([&] { return !run.centre_of("send1").empty(); })) << run.program_said();
+            run.open("send", run.centre_of("send1"));
+        }
+        EXPECT_EQ(run.finish(), 0);
+        const std::string said = run.script_said(), program = run.program_said();
+        EXPECT_NE(program.find(c.send ? "error 015" : "2 network (recv) time out! reading head 2"), std::string::npos)
+            << program;
+        const size_t at = said.find("box=");
+        ASSERT_NE(at, std::string::npos) << "no box\n" << said;
+        char box[32] = {}, main[32] = {};
+        ASSERT_EQ(std::sscanf(said.c_str() + at, "box=%31s main=%31s", box, main), 2) << said;
+        EXPECT_NE(said.find("_NET_WM_STATE(ATOM) = _NET_WM_STATE_MODAL"), std::string::npos) << said;
+        EXPECT_NE(said.find(std::string("WM_TRANSIENT_FOR(WINDOW): window id # ") + main), std::string::npos) << said;
     }
 }
 
