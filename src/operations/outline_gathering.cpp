@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -489,13 +490,290 @@ private:
     vorn::FilledVector<int> answers_;
 };
 
+// The same gathering worked out from where each polyline ends, without making the moves: on a
+// crowded sheet a polyline is moved by every outline that holds it in turn, so the moves grow
+// as the outlines over a point times the polylines. An outline has its turn when no outline
+// with a turn before it took it; a polyline ends in the last outline with a turn that holds
+// it. Where it lies in that piece follows from where it lay before that turn, so only the
+// turns that hold it are looked for, from the last back, as far as telling two apart needs.
+// Only where no closed test writes: a test that snaps an end changes the answers after it.
+class OwnerGathering {
+public:
+    OwnerGathering(Cengine& e, bool down) : e_(e), down_(down), near_(e.m_near_dist) {}
+
+    // False, having changed nothing, where the moves must be made one by one.
+    bool run() {
+        const int n = e_.piece_count();
+        bool any = false;
+        for (int i = 0; i < n && !any; ++i) {
+            const Cpiece& p = *e_.m_pieces[i];
+            any = !p.plines.empty() && !((down_ || p.count() == 1) && (p.at(0).sp == 0 || !closes(p.at(0), 1)));
+        }
+        if (!any) return true;  // nothing can gather: not even a box is read
+        for (const auto& p : e_.m_pieces)
+            for (const auto& pl : p->plines)
+                if (closed_test_writes(*pl, 1)) return false;
+        vorn::gather_ahead_tally().by_owners += 1;
+        read();
+        if (!find_turns() || !settle_owners()) return true;
+        apply();
+        return true;
+    }
+
+private:
+    using Box = std::array<double, 4>;
+    static constexpr int kNoTurn = std::numeric_limits<int>::max();
+    struct Chain {
+        std::vector<int> turns;  // the turns that move it, from the last back
+        const std::vector<int>* cell = nullptr;
+        int in_cell = 0, in_wide = 0;  // where the look for an earlier turn goes on
+        bool begun = false, done = false;
+    };
+
+    // Every polyline numbered in list order; only finite ones of some points take part.
+    void read() {
+        const int n = e_.piece_count();
+        first_.assign(static_cast<size_t>(n) + 1, 0);
+        for (int i = 0; i < n; ++i) first_[i + 1] = first_[i] + e_.m_pieces[i]->count();
+        const int total = first_[n];
+        lines_.resize(total);
+        piece_.resize(total);
+        boxes_.resize(total);
+        item_.assign(total, 0);
+        std::vector<double> sizes;
+        double extent = 0;
+        for (int i = 0; i < n; ++i)
+            for (int k = 0; k < e_.m_pieces[i]->count(); ++k) {
+                const int g = first_[i] + k;
+                Cpline* pl = e_.m_pieces[i]->plines[k].get();
+                pl->calc_box(0);
+                lines_[g] = pl;
+                piece_[g] = i;
+                boxes_[g] = {pl->min_x, pl->min_y, pl->max_x, pl->max_y};
+                if (pl->points.empty() || !pl->all_finite()) continue;
+                item_[g] = 1;
+                sizes.push_back(std::max(pl->max_x - pl->min_x, pl->max_y - pl->min_y));
+                extent = std::max({extent, std::fabs(pl->min_x), std::fabs(pl->max_x), std::fabs(pl->min_y),
+                                   std::fabs(pl->max_y)});
+            }
+        double cell = 1;
+        if (!sizes.empty()) {
+            std::nth_element(sizes.begin(), sizes.begin() + static_cast<std::ptrdiff_t>(sizes.size() / 2), sizes.end());
+            cell = sizes[sizes.size() / 2];
+        }
+        cell = std::max(cell, near_);
+        outlines_.emplace(cell, extent);
+        items_.emplace(cell, extent);
+        for (int g = 0; g < total; ++g)
+            if (item_[g]) items_->add(g, boxes_[g][0], boxes_[g][1]);
+        chains_.resize(total);
+        turn_.assign(n, -1);
+        front_.assign(n, -1);
+        lost_front_.assign(n, 0);
+    }
+
+    // The outline of turn k holds polyline g (g not that outline).
+    bool holds(int k, int g) {
+        const Box& o = boxes_[turn_[k]];
+        const Box& b = boxes_[g];
+        if (o[0] - near_ > b[0] || o[1] - near_ > b[1] || b[2] > o[2] + near_ || b[3] > o[3] + near_) return false;
+        // Tests are asked of outlines in no order: the last few are kept, each on its own slot.
+        Slot& s = tests_[static_cast<size_t>(k) % tests_.size()];
+        if (s.turn != k) {
+            s.test = std::make_unique<OutlineContains>(*lines_[turn_[k]], near_);
+            s.turn = k;
+        }
+        return s.test->contains(*lines_[g]) != 0;
+    }
+
+    // The latest turn before `before` whose outline holds polyline g, going on down from where
+    // the chain's look left off; -1 when there is none.
+    int earlier_turn(Chain& c, int g, int before) {
+        const std::vector<int>& wide = outlines_->wide();
+        if (!c.begun) {
+            c.begun = true;
+            c.cell = outlines_->cell_at(boxes_[g][0], boxes_[g][1]);
+            c.in_cell = c.cell ? static_cast<int>(c.cell->size()) : 0;
+            c.in_wide = static_cast<int>(wide.size());
+        }
+        while (c.in_cell > 0 || c.in_wide > 0) {
+            // Both lists hold turns in piece order: the later of their last entries first.
+            const int a = c.in_cell > 0 ? (*c.cell)[c.in_cell - 1] : -1;
+            const int w = c.in_wide > 0 ? wide[c.in_wide - 1] : -1;
+            const int k = a > w ? a : w;
+            if (a > w) --c.in_cell;
+            else --c.in_wide;
+            if (k >= before || turn_[k] == g) continue;
+            if (holds(k, g)) return k;
+        }
+        return -1;
+    }
+
+    // Whether a turn before `before` took polyline g away from where it lay.
+    bool taken_before(int g, int before) {
+        Chain c;
+        return earlier_turn(c, g, before) >= 0;
+    }
+
+    // The turns in piece order, each from the polylines the turns before it left.
+    bool find_turns() {
+        const int n = e_.piece_count();
+        for (int i = 0; i < n; ++i) {
+            if ((i & 1023) == 1023 && vorn::stop_requested()) return false;
+            const int b = first_[i], end = first_[i + 1];
+            int g = b;
+            for (; g < end && item_[g] && taken_before(g, i); ++g) lost_front_[i] = 1;
+            if (g == end) continue;
+            front_[i] = g;
+            const Cpline& pl = *lines_[g];
+            if (!item_[g] || !closes(pl, 1)) continue;
+            if (pl.sp == 0) {
+                if (down_) continue;
+                // A piece of more than one polyline gathers with an outline of pen 0 too.
+                int more = g + 1;
+                while (more < end && item_[more] && taken_before(more, i)) ++more;
+                if (more == end) continue;
+            }
+            turn_[i] = g;
+            const Box& o = boxes_[g];
+            const double grown[4] = {o[0] - near_, o[1] - near_, o[2] + near_, o[3] + near_};
+            outlines_->add(i, grown);
+        }
+        return true;
+    }
+
+    // The turn at depth d of polyline g's moves (0 the last), or -1 past the first.
+    int moved_by(int g, size_t d) {
+        Chain& c = chains_[g];
+        while (c.turns.size() <= d && !c.done) {
+            const int k = earlier_turn(c, g, kNoTurn);
+            const int below = k == piece_[g] ? earlier_turn(c, g, kNoTurn) : k;
+            // Its own piece's turn moves it only when a turn before took it away.
+            if (k < 0 || below < 0) {
+                c.done = true;
+                break;
+            }
+            c.turns.push_back(k);
+            if (below != k) c.turns.push_back(below);
+        }
+        return d < c.turns.size() ? c.turns[d] : -1;
+    }
+
+    // Whether polyline a comes before b among the polylines the turn of piece `at` moves in,
+    // both ending there: as the moves order them, by the piece each came from (the last first),
+    // then by its place there, which goes back to the turn before.
+    bool before(int a, int b) {
+        if (a == b) return false;
+        bool flip = false;
+        for (size_t d = 1;; ++d) {
+            const int la = moved_by(a, d), lb = moved_by(b, d);
+            const int pa = la >= 0 ? la : piece_[a], pb = lb >= 0 ? lb : piece_[b];
+            if (pa != pb) return (pa > pb) != flip;
+            const bool ha = la < 0, hb = lb < 0;  // still where it was read
+            if (ha && hb) {
+                const int ka = a - first_[pa], kb = b - first_[pb];
+                return (down_ ? ka > kb : ka < kb) != flip;
+            }
+            // Moved-in polylines follow those a piece was read with.
+            if (ha != hb) return (down_ ? hb : ha) != flip;
+            if (down_) flip = !flip;  // taken from the last, so the order turns round each move
+        }
+    }
+
+    // The piece each polyline ends in and the polylines each turn keeps, in order.
+    bool settle_owners() {
+        const int total = static_cast<int>(lines_.size());
+        kept_.assign(e_.piece_count(), {});
+        for (int g = 0; g < total; ++g) {
+            if ((g & 4095) == 4095 && vorn::stop_requested()) return false;
+            if (!item_[g]) continue;
+            const int k = moved_by(g, 0);
+            if (k >= 0) kept_[k].push_back(g);
+        }
+        for (int i = 0; i < e_.piece_count(); ++i) {
+            if ((i & 1023) == 1023 && vorn::stop_requested()) return false;
+            if (kept_[i].size() > 1) std::sort(kept_[i].begin(), kept_[i].end(), [&](int a, int b) { return before(a, b); });
+        }
+        return !vorn::stop_requested();
+    }
+
+    // Whether the turn of piece i moved anything in, also what a later turn took on.
+    bool took_any(int i) {
+        if (turn_[i] < 0) return false;
+        if (!kept_[i].empty()) return true;
+        const Box& o = boxes_[turn_[i]];
+        items_->query(o[0] - near_, o[1] - near_, o[2] + near_, o[3] + near_, found_);
+        for (int g : found_) {
+            if (g == turn_[i] || !holds(i, g)) continue;
+            if (piece_[g] != i || taken_before(g, i)) return true;
+        }
+        return false;
+    }
+
+    void apply() {
+        const int n = e_.piece_count();
+        std::vector<std::unique_ptr<Cpline>> all(lines_.size());
+        std::vector<char> gone(n, 0);
+        bool changed = false;
+        for (size_t g = 0; g < lines_.size(); ++g) changed |= item_[g] && !chains_[g].turns.empty();
+        if (!changed) return;
+        if (!e_.m_pending_edit) e_.begin_edit(1);
+        e_.drop_head_lists();
+        for (int i = 0; i < n; ++i)
+            for (int k = 0; k < e_.m_pieces[i]->count(); ++k) all[first_[i] + k] = std::move(e_.m_pieces[i]->plines[k]);
+        for (int i = 0; i < n; ++i) {
+            Cpiece& p = *e_.m_pieces[i];
+            const bool was = first_[i + 1] > first_[i];
+            bool lost = false;
+            p.plines.clear();
+            for (int g = first_[i]; g < first_[i + 1]; ++g) {
+                if (item_[g] && !chains_[g].turns.empty()) lost = true;
+                else p.plines.push_back(std::move(all[g]));
+            }
+            const bool took = took_any(i);
+            for (int g : kept_[i]) p.plines.push_back(std::move(all[g]));
+            const int f = front_[i];
+            const bool lost_after = f >= 0 && item_[f] && !chains_[f].turns.empty();
+            if (lost_after) p.outer_first = 0;
+            else if (took) p.outer_first = 1;
+            else if (lost_front_[i]) p.outer_first = 0;
+            if (lost || took) p.box_dirty = 1;
+            gone[i] = was && p.plines.empty();
+        }
+        if (std::find(gone.begin(), gone.end(), 1) != gone.end()) drop_gone(e_, gone);
+    }
+
+    struct Slot {
+        int turn = -1;
+        std::unique_ptr<OutlineContains> test;
+    };
+
+    Cengine& e_;
+    bool down_;
+    double near_;
+    std::vector<int> first_;  // piece i's polylines are numbered first_[i] to first_[i + 1] - 1
+    std::vector<Cpline*> lines_;
+    std::vector<int> piece_;  // the piece each was read in
+    std::vector<Box> boxes_;
+    std::vector<char> item_;
+    std::optional<BoxGrid> outlines_;  // the turns' boxes grown by the near distance, by piece
+    std::optional<PointGrid> items_;   // the polylines by their boxes' lower corners
+    std::vector<Chain> chains_;
+    std::vector<int> turn_;   // the outline of piece i's turn, or -1 where it has none
+    std::vector<int> front_;  // piece i's polyline 0 at its turn, or -1 where it was empty
+    std::vector<char> lost_front_;  // piece i's first polyline was taken before its turn
+    std::vector<std::vector<int>> kept_;
+    std::vector<int> found_;
+    std::vector<Slot> tests_ = std::vector<Slot>(4096);
+};
+
 }  // namespace
 
 int Cengine::make_piece() {
     set_paging_mode(0);
     close_small_gaps(m_near_dist);
     update_extents(1);
-    {
+    if (!OwnerGathering(*this, true).run()) {
         Gathering g(*this, true);
         for (int i = 0; i < piece_count() && !g.idle() && !vorn::stop_requested(); ++i) {
             if (g.gone(i) || g.quiet(i) || m_pieces[i]->plines.empty()) continue;
@@ -510,7 +788,7 @@ int Cengine::make_piece() {
     if (vorn::stop_requested()) return 0;
     close_small_gaps(m_near_dist);
     update_extents(1);
-    {
+    if (!OwnerGathering(*this, false).run()) {
         Gathering g(*this, false);
         for (int i = 0; i < piece_count() && !g.idle() && !vorn::stop_requested(); ++i) {
             if (g.gone(i) || g.quiet(i) || m_pieces[i]->plines.empty()) continue;

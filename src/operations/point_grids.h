@@ -244,6 +244,14 @@ public:
         out.erase(std::unique(out.begin(), out.end()), out.end());
     }
 
+    // The ids filed in the cell of one point, in the order they were added (none: nullptr), and
+    // those every query meets; together they hold every id whose box holds the point.
+    const std::vector<int>* cell_at(double x, double y) const {
+        auto it = cells_.find(CellKey{index(x), index(y)});
+        return it == cells_.end() ? nullptr : &it->second;
+    }
+    const std::vector<int>& wide() const { return wide_; }
+
 private:
     static constexpr double kMaxCells = 4096;
     struct Range {

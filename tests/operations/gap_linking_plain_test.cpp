@@ -683,3 +683,85 @@ TEST_F(GapLinkingPlain, StarJointsAndDenseOutlinesGiveThePlainLoopsResults) {
         }
     }
 }
+
+namespace {
+
+// A small sheet where outlines nest, overlap, touch and repeat: rings of 3 to 10 corners, some
+// on the 0.01 grid so that points fall on edges, exact copies, squares sharing a side with the
+// ring they sit in; strokes, bulged strokes and single points among them; pens 0 to 3; some
+// pieces of several polylines, whose first may be open or of pen 0. Every ring closes exactly.
+Pieces nested_sheet(unsigned seed) {
+    std::mt19937 rng(seed);
+    auto unit = [&] { return std::uniform_real_distribution<double>(0, 1)(rng); };
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    const bool grid = pick(2) == 0;
+    auto at = [&](double v) { return grid ? std::round(v * 100) / 100 : v; };
+    std::vector<Cpline> lines;
+    auto ring = [&](double x, double y, double r, int sp) {
+        Cpline pl;
+        pl.sp = sp;
+        const int n = 3 + pick(8);
+        const double turn0 = 2 * kPi * unit();
+        for (int k = 0; k < n; ++k) {
+            const double a = turn0 + 2 * kPi * k / n, q = r * (0.6 + 0.4 * unit());
+            pl.points.push_back({at(x + q * std::cos(a)), at(y + q * std::sin(a))});
+        }
+        pl.points.push_back(pl.points.front());
+        return pl;
+    };
+    const int count = 20 + pick(60);
+    for (int k = 0; k < count; ++k) {
+        const double x = 60 * unit(), y = 60 * unit(), r = 1 + 24 * unit();
+        const int sp = pick(4), kind = pick(7);
+        if (kind <= 1) {
+            lines.push_back(ring(x, y, r, sp));
+        } else if (kind == 2) {
+            lines.push_back(ring(x, y, r, sp));
+            lines.push_back(lines.back());
+        } else if (kind == 3) {
+            Cpline pl;
+            pl.sp = sp;
+            for (int j = 1 + pick(4); j >= 0; --j) pl.points.push_back({at(x + r * (unit() - 0.5)), at(y + r * (unit() - 0.5))});
+            lines.push_back(pl);
+        } else if (kind == 4) {
+            Cpline pl = make_pline({{x, y}, {x + r / 2, y}, {x + r / 2, y + r / 3}}, sp);
+            pl.points[1].bulge = 0.5;
+            pl.points[2].bulge = -0.3;
+            lines.push_back(pl);
+        } else if (kind == 5) {
+            lines.push_back(make_pline({{at(x), at(y)}}, sp));
+        } else {
+            const double s = at(r / 2);
+            lines.push_back(make_pline({{at(x), at(y)}, {at(x) + s, at(y)}, {at(x) + s, at(y) + s}, {at(x), at(y) + s}, {at(x), at(y)}}, sp));
+            lines.push_back(make_pline({{at(x), at(y)}, {at(x) + s / 2, at(y)}, {at(x) + s / 2, at(y) + s / 2}, {at(x), at(y) + s / 2}, {at(x), at(y)}}, 1));
+        }
+    }
+    std::shuffle(lines.begin(), lines.end(), rng);
+    return group_lines(lines, [&] { return pick(5) == 0 ? 1 + pick(2) : 0; });
+}
+
+}  // namespace
+
+// Making pieces works out where each polyline ends rather than moving it at every outline that
+// holds it: on many small sheets of nested, repeated and touching outlines it gives the plain
+// loops' drawing and marks to the last bit, on the pool and off it.
+TEST_F(GapLinkingPlain, NestedSheetsGiveThePlainLoopsResults) {
+    Cengine& e = theEngine;
+    const int64_t by_owners = vorn::gather_ahead_tally().by_owners;
+    int gathered = 0;
+    for (unsigned seed = 1; seed <= 160; ++seed) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        const Pieces drawing = nested_sheet(seed);
+        load_copy(drawing);
+        plain_make_piece(e);
+        const std::string plain = document_json(e, true) + outer_marks(e);
+        gathered += e.piece_count() < static_cast<int>(drawing.size());
+        for (const bool pool : {false, true}) {
+            load_copy(drawing);
+            with_pool(pool, [&e] { e.make_piece(); });
+            ASSERT_TRUE(document_json(e, true) + outer_marks(e) == plain) << (pool ? "on the pool" : "off it");
+        }
+    }
+    EXPECT_GT(gathered, 120);  // the sheets held outlines to gather
+    EXPECT_GT(vorn::gather_ahead_tally().by_owners - by_owners, 320);  // and no closed test wrote
+}
