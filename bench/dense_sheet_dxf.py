@@ -17,6 +17,7 @@ def main():
     out, shapes = sys.argv[1], int(sys.argv[2])
     rnd = random.Random(int(sys.argv[3]) if len(sys.argv) > 3 else 11)
     doc = ezdxf.new("R2000")
+    doc.header["$INSUNITS"] = 4  # millimetres, as drawn; ezdxf would say metres
     msp = doc.modelspace()
     for k in range(shapes):
         x, y = rnd.uniform(0, 720), rnd.uniform(0, 710)

@@ -15,6 +15,7 @@ def main():
     out, walks = sys.argv[1], int(sys.argv[2])
     rnd = random.Random(int(sys.argv[3]) if len(sys.argv) > 3 else 7)
     doc = ezdxf.new()
+    doc.header["$INSUNITS"] = 4  # millimetres, as drawn; ezdxf would say metres
     msp = doc.modelspace()
     for k in range(walks):
         x, y = rnd.uniform(0, 2400), rnd.uniform(0, 1500)
