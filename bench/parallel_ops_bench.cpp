@@ -244,7 +244,14 @@ struct Figures {
             table += cell;
         }
         std::printf("%-20s one thread %8.1f ms%s\n", name, one / n, table.c_str());
-        for (const Held& b : bounds) print_threads_bound(b.name.c_str(), b.figure, b.limit, b.threads, free_cores);
+        // The short mode's drawings take well under a millisecond, below the size where several
+        // operations hand work to the pool at all: their rows are shown, checked at full size only.
+        for (const Held& b : bounds) {
+            if (bench_short())
+                print_timing_figure(b.name.c_str(), b.figure, b.limit);
+            else
+                print_threads_bound(b.name.c_str(), b.figure, b.limit, b.threads, free_cores);
+        }
         threads(kAll);
     }
 };
