@@ -276,6 +276,46 @@ TEST_F(SvgRouteTest, WhatTheConvertersDropIsNamed) {
     }
 }
 
+// A clip on a group that moves, turns or scales its content is applied in that group's own
+// space, as SVG says, so the clip moves with what it clips. Such groups take the route.
+TEST_F(SvgRouteTest, ClipsOnMovedGroupsMoveWithTheirContent) {
+    const std::string line = "<path stroke=\"#000000\" fill=\"none\" d=\"M 0 25 H 50\"/>";
+    const std::string band = "<clipPath id=\"c\"><rect x=\"10\" y=\"-100\" width=\"20\" height=\"300\"/></clipPath>";
+    struct Case {
+        const char* name;
+        std::string body;
+        double x0, y0, x1, y1;  // the one piece left, mm, y up from the page's foot
+    };
+    const std::vector<Case> cases = {
+        {"a moved group", band + "<g transform=\"translate(5,0)\" clip-path=\"url(#c)\">" + line + "</g>", 15, 25, 35, 25},
+        {"a scaled group", band + "<g transform=\"scale(0.5)\" clip-path=\"url(#c)\"><path stroke=\"#000000\" "
+         "fill=\"none\" d=\"M 0 50 H 100\"/></g>", 5, 25, 15, 25},
+        {"a turned group", band + "<g transform=\"matrix(0,1,-1,0,50,0)\" clip-path=\"url(#c)\">" + line + "</g>", 25, 40,
+         25, 20},
+        // A box needs height as well as width, so the path turns down past the clip.
+        {"the box of a scaled group's content", "<clipPath id=\"o\" clipPathUnits=\"objectBoundingBox\"><rect x=\"0.25\" "
+         "y=\"-1\" width=\"0.5\" height=\"3\"/></clipPath><g transform=\"scale(0.5)\" clip-path=\"url(#o)\">"
+         "<path stroke=\"#000000\" fill=\"none\" d=\"M 0 50 H 100 V 60\"/></g>", 12.5, 25, 37.5, 25},
+        {"a moved group inside a clipped one", band + "<clipPath id=\"d\"><rect x=\"20\" y=\"0\" width=\"30\" "
+         "height=\"50\"/></clipPath><g clip-path=\"url(#d)\"><g transform=\"translate(5,0)\" clip-path=\"url(#c)\">" +
+         line + "</g></g>", 20, 25, 35, 25},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        read_fresh(fixture("moved_clip.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"50mm\" height=\"50mm\" "
+                                             "viewBox=\"0 0 50 50\">" + c.body + "</svg>\n"));
+        ASSERT_EQ(pieces(), 1);
+        const Cpline& pl = pline(0);
+        ASSERT_EQ(pl.count(), 2);
+        const Cpt& a = pl.points.front();
+        const Cpt& b = pl.points.back();
+        const bool forward = near_point(a, c.x0, c.y0) && near_point(b, c.x1, c.y1);
+        const bool backward = near_point(b, c.x0, c.y0) && near_point(a, c.x1, c.y1);
+        EXPECT_TRUE(forward || backward) << a.x << "," << a.y << " " << b.x << "," << b.y;
+        EXPECT_EQ(vorn::not_read().reported, "");
+    }
+}
+
 // A file of M, L, C and Z paths with #rrggbb strokes is read by the reader alone, to the bit as
 // the reader reads it: no converter runs (the stand-in converters here would say so).
 TEST_F(SvgRouteTest, FileInsideTheSubsetIsReadDirectly) {
