@@ -152,8 +152,9 @@ Field own_rule(Field f) {
 constexpr Tab M = Dlg::kMachine, P = Dlg::kMonitorPaging, V = Dlg::kImportView, E = Dlg::kEditing,
               S1 = Dlg::kSteps1, S2 = Dlg::kSteps2;
 
-std::vector<Field> make_fields() {
-    std::vector<Field> t = {
+// The controls of each tab, in the order the form shows them.
+void add_machine_tab(std::vector<Field>& t) {
+    t.insert(t.end(), {
         num("work_x", "工作区 workrect X", "workrect X", M, I(m_work_x), 20, 80000),
         num("work_y", "工作区 workrect Y", "workrect Y", M, I(m_work_y), 20, 8000),
         num("machine_ip2", "机器IP machine IP: 192.168.", "machine IP: 192.168.", M, I(m_machine_ip[2]), 0, 254),
@@ -178,7 +179,11 @@ std::vector<Field> make_fields() {
         choice("ui_scale", "界面大小 interface scale", "interface scale", M, I(m_ui_scale_setting), kUiScale),
         choice("instance_mode", "运行实例 instance", "instance", M, I(m_instance_mode), kInstance),
         num("special_mode", "特殊处理 custom", "custom", M, I(m_special_mode)),
+    });
+}
 
+void add_monitor_paging_tab(std::vector<Field>& t) {
+    t.insert(t.end(), {
         // Cut to what the engine holds; a change is read only at start-up and asks for a restart.
         own_rule(Field{"monitor_dir", "监控目录 monitor dir", "monitor dir", Kind::text, P}),
         tick("monitor_plt", "监控plt monitor plt", "monitor plt", P, I(m_monitor_plt)),
@@ -200,7 +205,11 @@ std::vector<Field> make_fields() {
         num("last_page_comp", "分页补偿 page add", "page add", P, D(m_last_feed_extra), -5000, 5000),
         num("last_page_len", "最后一页长度 lastpage dist", "lastpage dist", P, D(m_last_feed_fixed)),
         choice("page_mark_mode", "分页标记 page marks", "page marks", P, I(m_mark_mode), kPageMark),
-    };
+    });
+}
+
+// The DXF colour table's pairs (colour 1 to 8 and its pen) come first, then the other controls.
+void add_import_view_tab(std::vector<Field>& t) {
     static const char* const kColorZh[] = {"", "dxf颜色1 dxf color sp", "dxf颜色2", "dxf颜色3", "dxf颜色4",
                                            "dxf颜色5", "dxf颜色6", "dxf颜色7", "dxf颜色8"};
     static const char* const kColorEn[] = {"", "dxf color sp 1", "color 2", "color 3", "color 4",
@@ -220,7 +229,7 @@ std::vector<Field> make_fields() {
         t.push_back(num(kColorNames[k], kColorZh[k], kColorEn[k], V, kColor[k]));
         t.push_back(choice(kPenNames[k], "-->", "-->", V, kPen[k], kPens));
     }
-    const std::vector<Field> rest = {
+    t.insert(t.end(), {
         tick("dxf_map_other", "其它颜色 other", "other", V, I(m_other_colors_one_pen)),
         choice("dxf_color_sp0", "-->", "-->", V, I(m_color_pen[0]), kPens),
         num("dxf_rate", "dxf比例 dxf rate", "dxf rate", V, D(m_arc_radius_factor)),
@@ -233,7 +242,11 @@ std::vector<Field> make_fields() {
         num("move_step", "移动步长 move step", "move step", V, D(m_move_step), 0.01, 5000),
         num("rotate_step", "旋转步长 rotate step", "rotate step", V, D(m_rotate_step), 0, 360),
         num("zoom_scale", "缩放比例 zoom scale", "zoom scale", V, D(m_zoom_scale), 0.01, 100),
+    });
+}
 
+void add_editing_tab(std::vector<Field>& t) {
+    t.insert(t.end(), {
         num("mill_radius", "铣刀半径 mill rad", "mill rad", E, D(m_offset_in_out), 0, 50),
         num("oblique", "倾斜 oblique", "oblique", E, D(m_incline_oblique), -0.1, 0.1),
         num("near_dist", "临近距离 near dist", "near dist", E, D(m_near_dist), 0.01, 2),
@@ -268,7 +281,11 @@ std::vector<Field> make_fields() {
         num("offset_pen_dist2", "偏移距离2 dist", "dist 2", E, D(m_pen_offset_dist[1])),
         num("offset_pen3", "偏移笔号3 SP", "SP 3", E, I(m_pen_offset_sp[2])),
         num("offset_pen_dist3", "偏移距离3 dist", "dist 3", E, D(m_pen_offset_dist[2])),
+    });
+}
 
+void add_steps1_tab(std::vector<Field>& t) {
+    t.insert(t.end(), {
         tick("auto_del_repeat", "删除重复线 del repeat pline", "del repeat pline", S1, I(m_auto_del_repeat), true),
         tick("auto_del_near", "删除临近点 del near points", "del near points", S1, I(m_auto_del_near), true),
         tick("auto_del_line_mid", "删除直线中间点 del line mid points", "del line mid points", S1, I(m_smooth_del_mid),
@@ -310,7 +327,11 @@ std::vector<Field> make_fields() {
         tick("auto_v_to_i", "V刀口转I V --> I", "V --> I", S1, I(m_auto_v_to_i), true),
         tick("auto_extend_i", "延长I刀口 extend I", "extend I", S1, I(m_i_notch_extend), true),
         num("i_extend_dist", "延长距离 dist", "extend dist", S1, D(m_i_notch_extend_len)),
+    });
+}
 
+void add_steps2_tab(std::vector<Field>& t) {
+    t.insert(t.end(), {
         tick("auto_t_to_v", "T刀口转V T --> V", "T --> V", S2, I(m_auto_t_to_v), true),
         num("t_to_v_width", "T转V宽 W", "T W", S2, D(m_t_to_v_width)),
         num("t_to_v_height", "T转V高 H", "T H", S2, D(m_t_to_v_height)),
@@ -364,8 +385,11 @@ std::vector<Field> make_fields() {
         choice("near_prior_judge", "判断点 judge", "judge", S2, I(m_near_prior_judge), kNearJudge),
         choice("near_prior_consider", "兼顾 consider", "consider", S2, I(m_near_prior_consider), kNearConsider),
         button("no_optimize", "不优化 no optimize", "no optimize", S2, Dlg::kNoOptimize),
-    };
-    t.insert(t.end(), rest.begin(), rest.end());
+    });
+}
+
+// The controls that reach past the record, or whose action is not their kind's.
+void attach_own_values(std::vector<Field>& t) {
     for (Field& f : t) {
         if (!std::strcmp(f.name, "monitor_dir")) f.s = +[](Dlg& c) -> std::string* { return &c.v.m_monitor_path; };
         if (!std::strcmp(f.name, "del_z_shape"))
@@ -374,6 +398,17 @@ std::vector<Field> make_fields() {
             f.i = +[](Dlg& c) -> int* { return &c.del_sharp; }, f.step = true, f.action = Dlg::kDelSharp;
         if (!std::strcmp(f.name, "special_mode")) f.action = Dlg::kCustomHelp;
     }
+}
+
+std::vector<Field> make_fields() {
+    std::vector<Field> t;
+    add_machine_tab(t);
+    add_monitor_paging_tab(t);
+    add_import_view_tab(t);
+    add_editing_tab(t);
+    add_steps1_tab(t);
+    add_steps2_tab(t);
+    attach_own_values(t);
     return t;
 }
 
