@@ -609,8 +609,15 @@ private:
 };
 
 PageLineWalk::PageLineWalk(Cpiece& pc, const XLines& lines, int type)
-    : e_(theEngine), pc_(pc), lines_(lines), type_(type), near_(e_.m_near_dist), g_(std::max(near_ / 4, 0.03)),
-      page_end_(e_.page_end_x()), dual_(e_.m_beams == 2 || e_.m_beams == 3), heads_(1.6 * e_.m_head_distance) {
+    : e_(theEngine),
+      pc_(pc),
+      lines_(lines),
+      type_(type),
+      near_(e_.m_near_dist),
+      g_(std::max(near_ / 4, 0.03)),
+      page_end_(e_.page_end_x()),
+      dual_(e_.m_beams == 2 || e_.m_beams == 3),
+      heads_(1.6 * e_.m_head_distance) {
     by_reach_ = lines.size() > static_cast<size_t>(pc.count_points()) + 2;
     if (by_reach_) reach_ = x_reach(pc, 1 + 4 * g_);
 }

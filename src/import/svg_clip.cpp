@@ -37,7 +37,9 @@ struct ClipBox {
         if (!any()) x0 = x1 = x, y0 = y1 = y;
         x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
     }
-    bool overlaps(const ClipBox& b) const { return any() && b.any() && x0 <= b.x1 && b.x0 <= x1 && y0 <= b.y1 && b.y0 <= y1; }
+    bool overlaps(const ClipBox& b) const {
+        return any() && b.any() && x0 <= b.x1 && b.x0 <= x1 && y0 <= b.y1 && b.y0 <= y1;
+    }
 };
 
 // A clip region on the page, or why it cannot be applied.
@@ -166,7 +168,6 @@ std::vector<char> join_collinear(const std::vector<Cpline*>& segs, double tol) {
     }
     return touched;
 }
-
 
 }  // namespace
 
@@ -310,14 +311,14 @@ private:
     std::vector<ClipBox> boxes_;
     std::vector<Matrix> to_user_;
     std::vector<ClipRegion> regions_;
-    std::vector<int> region_of_;  // by use, -1 when not needed
-    size_t first_ = 0, end_ = 0;  // the pieces drawn under any clip
+    std::vector<int> region_of_;       // by use, -1 when not needed
+    size_t first_ = 0, end_ = 0;       // the pieces drawn under any clip
     std::vector<unsigned char> fate_;  // by piece from first_ on
     std::vector<std::vector<Cpline>> replaced_;
     // A replaced piece's polylines that lie whole in the region, not copied unless it is replaced.
     std::vector<std::vector<const Cpline*>> kept_whole_;
     std::vector<std::vector<int>> named_;  // the uses whose content is taken back, by region
-    int failed_rings_ = 0;  // closed polylines the library could not cut
+    int failed_rings_ = 0;                 // closed polylines the library could not cut
     bool changed_ = false;
 };
 
@@ -401,7 +402,8 @@ ClipRegion SvgReader::ClipPass::def_region(const ClipDef& d, const Matrix& place
         r.rings = std::move(children[0]);
     } else {
         Rings all;
-        for (Rings& c : children) all.insert(all.end(), std::make_move_iterator(c.begin()), std::make_move_iterator(c.end()));
+        for (Rings& c : children)
+            all.insert(all.end(), std::make_move_iterator(c.begin()), std::make_move_iterator(c.end()));
         if (!all.empty() && !ring_boolean(all, nullptr, false, grid_, &r.rings)) return refused(&kClipFailed);
     }
     if (d.clipped) {
@@ -471,8 +473,10 @@ ClipRegion SvgReader::ClipPass::use_region(size_t u, int outer) {
             r.why = regions_[outer].why;
         } else {
             Rings met;
-            if (ring_boolean(r.rings, &regions_[outer].rings, false, grid_, &met)) r.rings = std::move(met);
-            else r.why = &kClipFailed;
+            if (ring_boolean(r.rings, &regions_[outer].rings, false, grid_, &met))
+                r.rings = std::move(met);
+            else
+                r.why = &kClipFailed;
         }
     }
     return r;
@@ -539,8 +543,10 @@ void SvgReader::ClipPass::keep_inside(const ClipRegion& region, const Under& und
         const size_t i = line_piece[k];
         if (whole[k]) {
             // Straight segments may join others below; longer lines are copied only if needed.
-            if (line_pl[k]->points.size() == 2) replaced_[i].push_back(*line_pl[k]);
-            else kept_whole_[i].push_back(line_pl[k]);
+            if (line_pl[k]->points.size() == 2)
+                replaced_[i].push_back(*line_pl[k]);
+            else
+                kept_whole_[i].push_back(line_pl[k]);
             continue;
         }
         if (!closes(*line_pl[k], 0)) continue;

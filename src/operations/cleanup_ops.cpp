@@ -361,10 +361,19 @@ namespace {
 class RepeatSearch {
 public:
     RepeatSearch(Cengine& e, double tol, int only_selected, int extend, double extend_dist)
-        : e_(e), tol_(tol), only_selected_(only_selected), extend_dist_(extend_dist),
-          may_extend_(extend == 1 && std::fabs(extend_dist) > 0.03), n_(e.piece_count()), cell_(std::max(tol, 1.0)),
-          filing_(n_, -1), filed_(std::make_unique_for_overwrite<Filed[]>(static_cast<size_t>(n_))), compared_(n_, 0),
-          min_len_(e.m_overlap_min_len), runs_(pool_run_count(static_cast<size_t>(n_))), filed_at_(runs_ + 1, 0),
+        : e_(e),
+          tol_(tol),
+          only_selected_(only_selected),
+          extend_dist_(extend_dist),
+          may_extend_(extend == 1 && std::fabs(extend_dist) > 0.03),
+          n_(e.piece_count()),
+          cell_(std::max(tol, 1.0)),
+          filing_(n_, -1),
+          filed_(std::make_unique_for_overwrite<Filed[]>(static_cast<size_t>(n_))),
+          compared_(n_, 0),
+          min_len_(e.m_overlap_min_len),
+          runs_(pool_run_count(static_cast<size_t>(n_))),
+          filed_at_(runs_ + 1, 0),
           ahead_(runs_) {}
     void run();
 
@@ -396,7 +405,7 @@ private:
         RepeatKey key;
         RepeatMeasure measure;
         uint64_t cell, upper;  // the cells of its box's corners
-        int run, from, to;  // its partners in ahead_[run] (below); run -1: not found ahead
+        int run, from, to;     // its partners in ahead_[run] (below); run -1: not found ahead
         bool finite, long_enough;
     };
     // Millions of pieces (labels broken at their pen-ups) take seconds here: a stop is looked at
@@ -414,9 +423,7 @@ private:
         return (static_cast<uint64_t>(static_cast<int64_t>(kx) + (int64_t(1) << 31)) << 32) |
                static_cast<uint64_t>(static_cast<int64_t>(ky) + (int64_t(1) << 31));
     }
-    Cpline* first_of(int i) const {
-        return e_.m_pieces[i]->plines.empty() ? nullptr : e_.m_pieces[i]->plines[0].get();
-    }
+    Cpline* first_of(int i) const { return e_.m_pieces[i]->plines.empty() ? nullptr : e_.m_pieces[i]->plines[0].get(); }
     void refile(int i);
     void unfile(int i) {
         if (filing_[i] >= 0) ++filing_[i];  // its places so far no longer count
@@ -720,7 +727,8 @@ int Cengine::del_repeat_plines(double tol, int only_selected, int extend, double
     if (!vorn::stop_requested()) {
         update_extents(1);
         // A tolerance that is no number would make every closed shape of a pen a repeat.
-        if (piece_count() >= 2 && std::isfinite(tol)) RepeatSearch(*this, tol, only_selected, extend, extend_dist).run();
+        if (piece_count() >= 2 && std::isfinite(tol))
+            RepeatSearch(*this, tol, only_selected, extend, extend_dist).run();
     }
     reset_page_state();
     return 0;
