@@ -152,8 +152,9 @@ Field own_rule(Field f) {
 constexpr Tab M = Dlg::kMachine, P = Dlg::kMonitorPaging, V = Dlg::kImportView, E = Dlg::kEditing,
               S1 = Dlg::kSteps1, S2 = Dlg::kSteps2;
 
-std::vector<Field> make_fields() {
-    std::vector<Field> t = {
+// The controls of each tab, in the order the form shows them.
+void add_machine_tab(std::vector<Field>& t) {
+    const std::vector<Field> rows = {
         num("work_x", "工作区 workrect X", "workrect X", M, I(m_work_x), 20, 80000),
         num("work_y", "工作区 workrect Y", "workrect Y", M, I(m_work_y), 20, 8000),
         num("machine_ip2", "机器IP machine IP: 192.168.", "machine IP: 192.168.", M, I(m_machine_ip[2]), 0, 254),
@@ -178,7 +179,12 @@ std::vector<Field> make_fields() {
         choice("ui_scale", "界面大小 interface scale", "interface scale", M, I(m_ui_scale_setting), kUiScale),
         choice("instance_mode", "运行实例 instance", "instance", M, I(m_instance_mode), kInstance),
         num("special_mode", "特殊处理 custom", "custom", M, I(m_special_mode)),
+    };
+    t.insert(t.end(), rows.begin(), rows.end());
+}
 
+void add_monitor_paging_tab(std::vector<Field>& t) {
+    const std::vector<Field> rows = {
         // Cut to what the engine holds; a change is read only at start-up and asks for a restart.
         own_rule(Field{"monitor_dir", "监控目录 monitor dir", "monitor dir", Kind::text, P}),
         tick("monitor_plt", "监控plt monitor plt", "monitor plt", P, I(m_monitor_plt)),
@@ -186,12 +192,12 @@ std::vector<Field> make_fields() {
         tick("monitor_hpg", "监控hpg monitor hpg", "monitor hpg", P, I(m_monitor_hpg)),
         tick("del_monitor", "删除监控文件 del monitor", "del monitor", P, I(m_del_monitor), true),
         tick("auto_optimize", "打开后自动优化 auto optimize after open", "auto optimize after open", P,
-            I(m_auto_optimize)),
+             I(m_auto_optimize)),
         tick("exe_flow", "执行流程代替自动优化 exe flow replace auto optimize", "exe flow replace auto optimize", P,
-            I(m_exe_flow)),
+             I(m_exe_flow)),
         tick("auto_send", "自动发送到机器 send to machine", "send to machine", P, I(m_auto_send), true),
         tick("auto_save_after_send", "发送后自动保存 auto save after send", "auto save after send", P,
-            I(m_auto_save_after_send)),
+             I(m_auto_save_after_send)),
         tick("send_to_wex", "发送到wex send to wex", "send to wex", P, I(m_ask_on_exit)),
         tick("paging", "分页 open page", "open page", P, I(m_paging_on)),
         tick("send_one_page", "单页发送 send one", "send one", P, I(m_one_page_send)),
@@ -201,6 +207,11 @@ std::vector<Field> make_fields() {
         num("last_page_len", "最后一页长度 lastpage dist", "lastpage dist", P, D(m_last_feed_fixed)),
         choice("page_mark_mode", "分页标记 page marks", "page marks", P, I(m_mark_mode), kPageMark),
     };
+    t.insert(t.end(), rows.begin(), rows.end());
+}
+
+// The DXF colour table's pairs (colour 1 to 8 and its pen) come first, then the other controls.
+void add_import_view_tab(std::vector<Field>& t) {
     static const char* const kColorZh[] = {"", "dxf颜色1 dxf color sp", "dxf颜色2", "dxf颜色3", "dxf颜色4",
                                            "dxf颜色5", "dxf颜色6", "dxf颜色7", "dxf颜色8"};
     static const char* const kColorEn[] = {"", "dxf color sp 1", "color 2", "color 3", "color 4",
@@ -220,7 +231,7 @@ std::vector<Field> make_fields() {
         t.push_back(num(kColorNames[k], kColorZh[k], kColorEn[k], V, kColor[k]));
         t.push_back(choice(kPenNames[k], "-->", "-->", V, kPen[k], kPens));
     }
-    const std::vector<Field> rest = {
+    const std::vector<Field> rows = {
         tick("dxf_map_other", "其它颜色 other", "other", V, I(m_other_colors_one_pen)),
         choice("dxf_color_sp0", "-->", "-->", V, I(m_color_pen[0]), kPens),
         num("dxf_rate", "dxf比例 dxf rate", "dxf rate", V, D(m_arc_radius_factor)),
@@ -233,7 +244,12 @@ std::vector<Field> make_fields() {
         num("move_step", "移动步长 move step", "move step", V, D(m_move_step), 0.01, 5000),
         num("rotate_step", "旋转步长 rotate step", "rotate step", V, D(m_rotate_step), 0, 360),
         num("zoom_scale", "缩放比例 zoom scale", "zoom scale", V, D(m_zoom_scale), 0.01, 100),
+    };
+    t.insert(t.end(), rows.begin(), rows.end());
+}
 
+void add_editing_tab(std::vector<Field>& t) {
+    const std::vector<Field> rows = {
         num("mill_radius", "铣刀半径 mill rad", "mill rad", E, D(m_offset_in_out), 0, 50),
         num("oblique", "倾斜 oblique", "oblique", E, D(m_incline_oblique), -0.1, 0.1),
         num("near_dist", "临近距离 near dist", "near dist", E, D(m_near_dist), 0.01, 2),
@@ -261,18 +277,23 @@ std::vector<Field> make_fields() {
         num("smooth_max_angle", "光滑最大角度 smooth max ang", "smooth max ang", E, D(m_smooth_max_angle)),
         num("smooth_min_angle", "光滑最小角度 smooth min ang", "smooth min ang", E, D(m_smooth_min_angle)),
         choice("offset_kind", "按笔号偏移 offset by SP", "offset by SP", E, I(m_pen_offset_type), kOffsetKind,
-             Dlg::kNone, true),
+               Dlg::kNone, true),
         num("offset_pen1", "偏移笔号1 SP", "SP 1", E, I(m_pen_offset_sp[0])),
         num("offset_pen_dist1", "偏移距离1 dist", "dist 1", E, D(m_pen_offset_dist[0]), 0, 2000),
         num("offset_pen2", "偏移笔号2 SP", "SP 2", E, I(m_pen_offset_sp[1])),
         num("offset_pen_dist2", "偏移距离2 dist", "dist 2", E, D(m_pen_offset_dist[1])),
         num("offset_pen3", "偏移笔号3 SP", "SP 3", E, I(m_pen_offset_sp[2])),
         num("offset_pen_dist3", "偏移距离3 dist", "dist 3", E, D(m_pen_offset_dist[2])),
+    };
+    t.insert(t.end(), rows.begin(), rows.end());
+}
 
+void add_steps1_tab(std::vector<Field>& t) {
+    const std::vector<Field> rows = {
         tick("auto_del_repeat", "删除重复线 del repeat pline", "del repeat pline", S1, I(m_auto_del_repeat), true),
         tick("auto_del_near", "删除临近点 del near points", "del near points", S1, I(m_auto_del_near), true),
         tick("auto_del_line_mid", "删除直线中间点 del line mid points", "del line mid points", S1, I(m_smooth_del_mid),
-            true, Dlg::kDelLineMid),
+             true, Dlg::kDelLineMid),
         tick("auto_del_isolate", "删除孤立点 del isolate", "del isolate", S1, I(m_auto_del_isolate), true),
         tick("auto_merge_near", "合并临近线 merge near", "merge near", S1, I(m_auto_merge_near), true),
         num("merge_angle", "合并角度 merge angle", "merge angle", S1, D(m_merge_angle), 0, 181),
@@ -286,15 +307,15 @@ std::vector<Field> make_fields() {
         tick("auto_break_long", "打断长线 break long", "break long", S1, I(m_auto_break_long), true),
         num("break_long_len", "打断长度 break len", "break len", S1, D(m_break_long_len), 0, 5000),
         tick("auto_break_at_workrect", "在工作区边打断 break at workrect", "break at workrect", S1,
-            I(m_auto_break_at_workrect), true),
+             I(m_auto_break_at_workrect), true),
         tick("auto_insert_mid", "插入中间点 insert mid points", "insert mid points", S1, I(m_auto_insert_mid), true),
         tick("auto_change_start", "改变起点 change start", "change start", S1, I(m_auto_change_start), true),
         choice("change_start_mode", "起点方式 start mode", "start mode", S1, I(m_change_start_mode), kChangeStart),
         tick("auto_change_start2", "改变起点2 change start", "change start 2", S1, I(m_auto_change_start2), true),
         choice("change_start_mode2", "起点方式2 start mode", "start mode 2", S1, I(m_change_start_mode2),
-             kChangeStart2),
+               kChangeStart2),
         tick("auto_forward_cut", "顺切 do forward cut", "do forward cut", S1, I(m_auto_forward_cut), true,
-            Dlg::kForwardCut),
+             Dlg::kForwardCut),
         tick("auto_do_overcut", "过切 do overcut", "do overcut", S1, I(m_auto_do_overcut), true, Dlg::kOvercut),
         choice("auto_overcut_mode", "过切方式 overcut kind", "overcut kind", S1, I(m_auto_overcut_mode), kOvercutMode),
         tick("auto_inner_to_sp1", "内线改SP1 inner to SP1", "inner to SP1", S1, I(m_auto_inner_to_sp1), true),
@@ -310,7 +331,12 @@ std::vector<Field> make_fields() {
         tick("auto_v_to_i", "V刀口转I V --> I", "V --> I", S1, I(m_auto_v_to_i), true),
         tick("auto_extend_i", "延长I刀口 extend I", "extend I", S1, I(m_i_notch_extend), true),
         num("i_extend_dist", "延长距离 dist", "extend dist", S1, D(m_i_notch_extend_len)),
+    };
+    t.insert(t.end(), rows.begin(), rows.end());
+}
 
+void add_steps2_tab(std::vector<Field>& t) {
+    const std::vector<Field> rows = {
         tick("auto_t_to_v", "T刀口转V T --> V", "T --> V", S2, I(m_auto_t_to_v), true),
         num("t_to_v_width", "T转V宽 W", "T W", S2, D(m_t_to_v_width)),
         num("t_to_v_height", "T转V高 H", "T H", S2, D(m_t_to_v_height)),
@@ -344,28 +370,32 @@ std::vector<Field> make_fields() {
         Field{"del_z_shape", "删除Z形 del Z shape", "del Z shape", Kind::check, S2},
         Field{"del_sharp", "删除尖角 del sharp", "del sharp", Kind::check, S2},
         tick("auto_insert_smooth", "插入光滑点 insert smooth points", "insert smooth points", S2,
-            I(m_auto_insert_smooth), true),
+             I(m_auto_insert_smooth), true),
         tick("auto_mean_smooth", "平均光滑 mean smooth", "mean smooth", S2, I(m_auto_mean_smooth), true),
         num("mean_smooth_passes", "次数 times", "times", S2, I(m_smooth_passes)),
         tick("auto_outer_to_sp4", "长外框改SP4 long outer to sp4", "long outer to sp4", S2, I(m_auto_outer_to_sp4),
-            true),
+             true),
         num("long_dist", "长度 dist", "long dist", S2, D(m_long_size)),
         tick("auto_short_to_sp1", "短线改SP1 short to sp1", "short to sp1", S2, I(m_auto_short_to_sp1), true),
         num("short_dist", "长度 dist", "short dist", S2, D(m_short_size)),
         tick("auto_inner_sort", "样片内排序 inner sorting", "inner sorting", S2, I(m_auto_inner_sort), true),
         choice("inner_sort_kind", "内部排序方式 inner kind", "inner kind", S2, I(m_inner_sort_kind), kInnerSort),
         choice("auto_del_overlap", "删除重叠线 overlap", "overlap", S2, I(m_auto_del_overlap), kDelOverlap, Dlg::kNone,
-             true),
+               true),
         choice("auto_rotate", "旋转 rotate", "rotate", S2, I(m_auto_rotate), kRotate, Dlg::kNone, true),
         choice("industry_process", "特殊处理 special", "special", S2, I(m_industry_process), kIndustryProcess,
-             Dlg::kNone, true),
+               Dlg::kNone, true),
         // Copied back; the zone gap its zone sortings prompt for is set at once.
         choice("sort_prior", "排序 sorting", "sorting", S2, I(m_sort_prior), kSortPrior, Dlg::kSortChosen, true),
         choice("near_prior_judge", "判断点 judge", "judge", S2, I(m_near_prior_judge), kNearJudge),
         choice("near_prior_consider", "兼顾 consider", "consider", S2, I(m_near_prior_consider), kNearConsider),
         button("no_optimize", "不优化 no optimize", "no optimize", S2, Dlg::kNoOptimize),
     };
-    t.insert(t.end(), rest.begin(), rest.end());
+    t.insert(t.end(), rows.begin(), rows.end());
+}
+
+// The controls that reach past the record, or whose action is not their kind's.
+void attach_own_values(std::vector<Field>& t) {
     for (Field& f : t) {
         if (!std::strcmp(f.name, "monitor_dir")) f.s = +[](Dlg& c) -> std::string* { return &c.v.m_monitor_path; };
         if (!std::strcmp(f.name, "del_z_shape"))
@@ -374,6 +404,17 @@ std::vector<Field> make_fields() {
             f.i = +[](Dlg& c) -> int* { return &c.del_sharp; }, f.step = true, f.action = Dlg::kDelSharp;
         if (!std::strcmp(f.name, "special_mode")) f.action = Dlg::kCustomHelp;
     }
+}
+
+std::vector<Field> make_fields() {
+    std::vector<Field> t;
+    add_machine_tab(t);
+    add_monitor_paging_tab(t);
+    add_import_view_tab(t);
+    add_editing_tab(t);
+    add_steps1_tab(t);
+    add_steps2_tab(t);
+    attach_own_values(t);
     return t;
 }
 

@@ -545,26 +545,23 @@ size_t XLines::first_from(size_t from, size_t hint, double x, bool strict) const
 
 int Cpiece::break_at_x(double x, int type, int only_index) { return break_at_lines(*this, XLines({x}), type, only_index); }
 
-int break_at_lines(Cpiece& pc, const XLines& lines, int type, int only_index) {
-    Cengine& e = theEngine;
-    const double near = e.m_near_dist;
-    const double g = std::max(near / 4, 0.03);
-    const double page_end = e.page_end_x();
-    const bool dual = e.m_beams == 2 || e.m_beams == 3;
-    const double heads = 1.6 * e.m_head_distance;
-    constexpr double kNear = 0.03;  // the clean-up after each line that broke
-    // Skipped at this line; *for_good when at every later one too: the lines only move right,
-    // and the box of a path that is not cut never grows.
-    auto skip = [&](double x, double min_x, double max_x, bool* for_good) {
-        const double w = max_x - min_x;
-        *for_good = (dual && type == 0 && w < 0.6 * e.m_work_x - 1) ||
-                    (dual && type == 3 && (w <= heads || (e.m_break_long_len > heads && w <= e.m_break_long_len))) ||
-                    (!dual && (type == 0 || type == 3) && w < page_end - 1) || max_x <= x + 2 * near;
-        return *for_good || min_x >= x - 2 * near;
-    };
-    // What is known of each polyline between the lines: the walk of one being cut goes on
-    // from line to line; of the others, whether box and finiteness must be read again and
-    // whether the clean-up is known to leave them as they are.
+namespace {
+
+// The walk of break_at_lines over one piece, line after line: each polyline is read once for all
+// the lines. A polyline being cut carries its walk (a LineCut) from line to line; of the others
+// it is known whether box and finiteness must be read again and whether the clean-up is known to
+// leave them as they are. Whatever ends the walk, a stop or memory running out, the piece gets
+// its paths back whole.
+class PageLineWalk {
+public:
+    PageLineWalk(Cpiece& pc, const XLines& lines, int type);
+    ~PageLineWalk() {
+        if (!order_.empty()) give_back();
+    }
+    // The breaks made at every line; with only_index, that polyline alone is cut.
+    int run(int only_index);
+
+private:
     struct Path {
         explicit Path(std::unique_ptr<Cpline> p) : pl(std::move(p)) {}
         std::unique_ptr<Cpline> pl;
@@ -576,192 +573,266 @@ int break_at_lines(Cpiece& pc, const XLines& lines, int type, int only_index) {
         int passes = 0;  // clean-ups since it last changed otherwise
     };
     using Order = std::list<Path>;
+    static constexpr double kNear = 0.03;  // the clean-up after each line that broke
+
+    void take_paths(int only_index);
+    bool skip(double x, double min_x, double max_x, bool* for_good) const;
+    size_t next_near(size_t l);
+    void list_unclean(Order::iterator it) {
+        if (!it->unclean_listed) unclean_.push_back(it), it->unclean_listed = true;
+    }
+    int cut_at(size_t l);
+    void cut_path(std::list<Order::iterator>::iterator o, size_t l, double x, int* breaks);
+    void clean_up();
+    bool clean_path(Path& t);
+    void drop_emptied();
+    void give_back();
+
+    Cengine& e_;
+    Cpiece& pc_;
+    const XLines& lines_;
+    const int type_;
+    const double near_, g_, page_end_;
+    const bool dual_;
+    const double heads_;
     // The piece's polylines in order; those a later line may still cut, in the same order; and
     // those the clean-up must still look at. A polyline past every later line leaves the first
     // list, and one the clean-up leaves as it is the second, so that a line costs what it cuts.
-    Order order;
-    std::list<Order::iterator> open, unclean;
-    // Whatever ends the walk, a stop or memory running out, the piece gets its paths back whole.
-    struct GiveBack {
-        Cpiece& pc;
-        Order& order;
-        void now() {
-            pc.plines.clear();
-            for (Path& p : order) {
-                if (p.cut) p.cut->settle();
-                pc.plines.push_back(std::move(p.pl));
-            }
-            order.clear();
-        }
-        ~GiveBack() {
-            if (!order.empty()) now();
-        }
-    } give_back{pc, order};
+    Order order_;
+    std::list<Order::iterator> open_, unclean_;
     // A line that no segment comes near does nothing, so with more lines than vertices only
     // those near a segment are walked: a drawing may lie across a billion page lines. The
     // margin is far beyond what a cut or a clean-up moves a vertex.
-    const bool by_reach = lines.size() > static_cast<size_t>(pc.count_points()) + 2;
-    const XSpans reach = by_reach ? x_reach(pc, 1 + 4 * g) : XSpans();
-    size_t r = 0;
-    // The first line from l on within the reach, else lines.size().
-    auto next_near = [&](size_t l) {
-        while (l < lines.size()) {
-            const double x = lines.at(l);
-            while (r < reach.size() && reach[r].second < x) ++r;
-            if (r == reach.size()) return lines.size();
-            if (x >= reach[r].first) return l;
-            l = lines.first_from(l, l, reach[r].first, false);
-        }
-        return l;
-    };
-    for (auto& pl : pc.plines) order.emplace_back(std::move(pl));
-    pc.plines.clear();
+    bool by_reach_;
+    XSpans reach_;
+    size_t r_ = 0;
+};
+
+PageLineWalk::PageLineWalk(Cpiece& pc, const XLines& lines, int type)
+    : e_(theEngine),
+      pc_(pc),
+      lines_(lines),
+      type_(type),
+      near_(e_.m_near_dist),
+      g_(std::max(near_ / 4, 0.03)),
+      page_end_(e_.page_end_x()),
+      dual_(e_.m_beams == 2 || e_.m_beams == 3),
+      heads_(1.6 * e_.m_head_distance) {
+    by_reach_ = lines.size() > static_cast<size_t>(pc.count_points()) + 2;
+    if (by_reach_) reach_ = x_reach(pc, 1 + 4 * g_);
+}
+
+// The piece's polylines move into the walk (the destructor gives them back from here on).
+void PageLineWalk::take_paths(int only_index) {
+    for (auto& pl : pc_.plines) order_.emplace_back(std::move(pl));
+    pc_.plines.clear();
     // With only_index, that polyline alone, when there is one.
-    for (auto it = order.begin(); it != order.end(); ++it)
-        if (only_index < 1 || std::distance(order.begin(), it) == only_index) open.push_back(it);
-    auto list_unclean = [&](Order::iterator it) {
-        if (!it->unclean_listed) unclean.push_back(it), it->unclean_listed = true;
-    };
-    for (auto it = order.begin(); it != order.end(); ++it) list_unclean(it);
-    // The clean-up of Cpiece::delete_near, asking of each path only what may have changed.
-    auto clean_up = [&] {
-        bool emptied = false;
-        for (auto u = unclean.begin(); u != unclean.end();) {
-            Path& t = **u;
-            Cpline& p = *t.pl;
-            if (t.cut) {
-                if (!t.cut->ends_finite() || t.cut->clean_near(kNear)) {
-                    ++u;
-                    continue;
-                }
-                t.cut->settle();
-                t.cut.reset();
-                t.fresh = true;
-                t.finite = true;
-                t.clean = false;
-                t.passes = 0;
-            } else if (t.fresh) {
-                t.finite = p.all_finite();
-            }
-            if (!t.finite) {
-                t.unclean_listed = false;
-                u = unclean.erase(u);
-                continue;
-            }
-            // The first pass is told clean by a read of its sides; a path that read cannot
-            // vouch for is compared with itself before the next, so it is walked once more at most.
-            int settled = 0;
-            if (t.passes++ == 0) {
-                p.delete_near_from(kNear, &settled);
-                t.clean = p.near_clean(kNear);
-                t.fresh = true;
-            } else {
-                const std::vector<Cpt> before = p.points;
-                p.delete_near_from(kNear, &settled);
-                t.clean = same_points(before, p.points);
-                t.fresh = t.fresh || !t.clean;
-            }
-            emptied = emptied || p.points.empty();
-            if (t.clean) {
-                t.unclean_listed = false;
-                u = unclean.erase(u);
-            } else {
-                ++u;
-            }
-        }
-        if (!emptied) return;
-        e.drop_head_lists();  // they may point at the polylines that go
-        auto empty = [](Order::iterator it) { return it->pl->points.empty(); };
-        open.remove_if(empty);
-        unclean.remove_if(empty);
-        for (auto it = order.begin(); it != order.end();) {
-            if (!it->pl->points.empty()) {
-                ++it;
-                continue;
-            }
-            if (it == order.begin()) pc.outer_first = 0;
-            it->pl->clear();
-            it = order.erase(it);
-        }
-    };
+    for (auto it = order_.begin(); it != order_.end(); ++it)
+        if (only_index < 1 || std::distance(order_.begin(), it) == only_index) open_.push_back(it);
+    for (auto it = order_.begin(); it != order_.end(); ++it) list_unclean(it);
+}
+
+// Skipped at this line; *for_good when at every later one too: the lines only move right, and
+// the box of a path that is not cut never grows.
+bool PageLineWalk::skip(double x, double min_x, double max_x, bool* for_good) const {
+    const double w = max_x - min_x;
+    *for_good = (dual_ && type_ == 0 && w < 0.6 * e_.m_work_x - 1) ||
+                (dual_ && type_ == 3 && (w <= heads_ || (e_.m_break_long_len > heads_ && w <= e_.m_break_long_len))) ||
+                (!dual_ && (type_ == 0 || type_ == 3) && w < page_end_ - 1) || max_x <= x + 2 * near_;
+    return *for_good || min_x >= x - 2 * near_;
+}
+
+// The first line from l on within the reach, else lines_.size().
+size_t PageLineWalk::next_near(size_t l) {
+    while (l < lines_.size()) {
+        const double x = lines_.at(l);
+        while (r_ < reach_.size() && reach_[r_].second < x) ++r_;
+        if (r_ == reach_.size()) return lines_.size();
+        if (x >= reach_[r_].first) return l;
+        l = lines_.first_from(l, l, reach_[r_].first, false);
+    }
+    return l;
+}
+
+int PageLineWalk::run(int only_index) {
+    take_paths(only_index);
     int total = 0;
     bool last_clean = false;  // the last line broke: the whole piece is cleaned as always
-    for (size_t l = 0; l < lines.size() && !vorn::stop_requested(); ++l) {
-        if (by_reach) l = next_near(l);
-        if (l == lines.size()) break;
-        const double x = lines.at(l);
-        int breaks = 0;
-        // A polyline's parts stand behind it, so walking down from the last one never meets them.
-        for (auto o = open.end(); o != open.begin() && !vorn::stop_requested();) {
-            --o;
-            const Order::iterator it = *o;
-            Path& t = *it;
-            Cpline& p = *t.pl;
-            double x0 = p.min_x, x1 = p.max_x;
-            if (t.cut) {
-                t.cut->box(&x0, &x1);
-            } else if (t.fresh) {
-                p.calc_box(1);
-                x0 = p.min_x, x1 = p.max_x;
-                t.finite = p.all_finite();
-                t.fresh = false;
-            }
-            bool gone = (type == 2 && p.sp == 7) || !(t.cut ? t.cut->ends_finite() : t.finite);
-            if (gone || skip(x, x0, x1, &gone)) {
-                if (!gone) continue;
-                // Past every later line: it is cleaned up as any other path from now on.
-                if (t.cut) {
-                    t.cut->settle();
-                    t.cut.reset();
-                    t.fresh = true;
-                    t.clean = false;
-                    t.passes = 0;
-                    list_unclean(it);
-                }
-                o = open.erase(o);
-                continue;
-            }
-            if (t.cut) {
-                t.cut->to_line(l);
-            } else {
-                // The crossing is found on chords: arcs first become the points that are cut.
-                p.smash_arcs(0);
-                t.cut = std::make_unique<LineCut>(p, lines, l, g);
-                t.clean = false;
-                t.passes = 0;
-                list_unclean(it);
-            }
-            LineCut& cut = *t.cut;
-            // Each part left is looked at again as a polyline of its own; a stop ends the walk
-            // with the parts cut so far whole.
-            for (double c0, c1; cut.step(&breaks) && !vorn::stop_requested_in("break_long");) {
-                cut.box(&c0, &c1);
-                bool never;
-                if (skip(x, c0, c1, &never) || !cut.ends_finite()) break;
-            }
-            if ((cut.opened() || cut.cut_any()) && it == order.begin()) pc.outer_first = 0;
-            const Order::iterator behind = std::next(it);
-            const auto open_behind = std::next(o);
-            for (std::unique_ptr<Cpline>& part : cut.take_parts()) {
-                const Order::iterator at = order.emplace(behind, std::move(part));
-                open.insert(open_behind, at);
-                list_unclean(at);
-            }
-            pc.box_dirty = 1;
-        }
+    for (size_t l = 0; l < lines_.size() && !vorn::stop_requested(); ++l) {
+        if (by_reach_) l = next_near(l);
+        if (l == lines_.size()) break;
+        const int breaks = cut_at(l);
         total += breaks;
         if (breaks == 0) continue;
         // After the last line the paths are whole again and cleaned as always; between lines
         // only what changed is looked at.
-        if (l + 1 == lines.size() || vorn::stop_requested()) {
+        if (l + 1 == lines_.size() || vorn::stop_requested()) {
             last_clean = true;
             break;
         }
         clean_up();
     }
     if (last_clean) {
-        give_back.now();
-        pc.delete_near(kNear);
+        give_back();
+        pc_.delete_near(kNear);
     }
     return total;
+}
+
+// The breaks at line l. A polyline's parts stand behind it, so walking down from the last one
+// never meets them.
+int PageLineWalk::cut_at(size_t l) {
+    const double x = lines_.at(l);
+    int breaks = 0;
+    for (auto o = open_.end(); o != open_.begin() && !vorn::stop_requested();) {
+        --o;
+        const Order::iterator it = *o;
+        Path& t = *it;
+        Cpline& p = *t.pl;
+        double x0 = p.min_x, x1 = p.max_x;
+        if (t.cut) {
+            t.cut->box(&x0, &x1);
+        } else if (t.fresh) {
+            p.calc_box(1);
+            x0 = p.min_x, x1 = p.max_x;
+            t.finite = p.all_finite();
+            t.fresh = false;
+        }
+        bool gone = (type_ == 2 && p.sp == 7) || !(t.cut ? t.cut->ends_finite() : t.finite);
+        if (gone || skip(x, x0, x1, &gone)) {
+            if (!gone) continue;
+            // Past every later line: it is cleaned up as any other path from now on.
+            if (t.cut) {
+                t.cut->settle();
+                t.cut.reset();
+                t.fresh = true;
+                t.clean = false;
+                t.passes = 0;
+                list_unclean(it);
+            }
+            o = open_.erase(o);
+            continue;
+        }
+        cut_path(o, l, x, &breaks);
+    }
+    return breaks;
+}
+
+// The polyline at o crosses line l, at x: its walk goes on there, and the parts it leaves stand
+// behind it, in the order and in the open list.
+void PageLineWalk::cut_path(std::list<Order::iterator>::iterator o, size_t l, double x, int* breaks) {
+    const Order::iterator it = *o;
+    Path& t = *it;
+    if (t.cut) {
+        t.cut->to_line(l);
+    } else {
+        // The crossing is found on chords: arcs first become the points that are cut.
+        t.pl->smash_arcs(0);
+        t.cut = std::make_unique<LineCut>(*t.pl, lines_, l, g_);
+        t.clean = false;
+        t.passes = 0;
+        list_unclean(it);
+    }
+    LineCut& cut = *t.cut;
+    // Each part left is looked at again as a polyline of its own; a stop ends the walk with the
+    // parts cut so far whole.
+    for (double c0, c1; cut.step(breaks) && !vorn::stop_requested_in("break_long");) {
+        cut.box(&c0, &c1);
+        bool never;
+        if (skip(x, c0, c1, &never) || !cut.ends_finite()) break;
+    }
+    if ((cut.opened() || cut.cut_any()) && it == order_.begin()) pc_.outer_first = 0;
+    const Order::iterator behind = std::next(it);
+    const auto open_behind = std::next(o);
+    for (std::unique_ptr<Cpline>& part : cut.take_parts()) {
+        const Order::iterator at = order_.emplace(behind, std::move(part));
+        open_.insert(open_behind, at);
+        list_unclean(at);
+    }
+    pc_.box_dirty = 1;
+}
+
+// The clean-up of Cpiece::delete_near, asking of each path only what may have changed.
+void PageLineWalk::clean_up() {
+    bool emptied = false;
+    for (auto u = unclean_.begin(); u != unclean_.end();) {
+        Path& t = **u;
+        if (t.cut) {
+            if (!t.cut->ends_finite() || t.cut->clean_near(kNear)) {
+                ++u;
+                continue;
+            }
+            t.cut->settle();
+            t.cut.reset();
+            t.fresh = true;
+            t.finite = true;
+            t.clean = false;
+            t.passes = 0;
+        } else if (t.fresh) {
+            t.finite = t.pl->all_finite();
+        }
+        if (!t.finite) {
+            t.unclean_listed = false;
+            u = unclean_.erase(u);
+            continue;
+        }
+        emptied = clean_path(t) || emptied;
+        if (t.clean) {
+            t.unclean_listed = false;
+            u = unclean_.erase(u);
+        } else {
+            ++u;
+        }
+    }
+    if (emptied) drop_emptied();
+}
+
+// One pass of the clean-up over a path, true when it emptied it. The first pass is told clean by
+// a read of its sides; a path that read cannot vouch for is compared with itself before the
+// next, so it is walked once more at most.
+bool PageLineWalk::clean_path(Path& t) {
+    Cpline& p = *t.pl;
+    int settled = 0;
+    if (t.passes++ == 0) {
+        p.delete_near_from(kNear, &settled);
+        t.clean = p.near_clean(kNear);
+        t.fresh = true;
+    } else {
+        const std::vector<Cpt> before = p.points;
+        p.delete_near_from(kNear, &settled);
+        t.clean = same_points(before, p.points);
+        t.fresh = t.fresh || !t.clean;
+    }
+    return p.points.empty();
+}
+
+void PageLineWalk::drop_emptied() {
+    e_.drop_head_lists();  // they may point at the polylines that go
+    auto empty = [](Order::iterator it) { return it->pl->points.empty(); };
+    open_.remove_if(empty);
+    unclean_.remove_if(empty);
+    for (auto it = order_.begin(); it != order_.end();) {
+        if (!it->pl->points.empty()) {
+            ++it;
+            continue;
+        }
+        if (it == order_.begin()) pc_.outer_first = 0;
+        it->pl->clear();
+        it = order_.erase(it);
+    }
+}
+
+void PageLineWalk::give_back() {
+    pc_.plines.clear();
+    for (Path& p : order_) {
+        if (p.cut) p.cut->settle();
+        pc_.plines.push_back(std::move(p.pl));
+    }
+    order_.clear();
+}
+
+}  // namespace
+
+int break_at_lines(Cpiece& pc, const XLines& lines, int type, int only_index) {
+    return PageLineWalk(pc, lines, type).run(only_index);
 }

@@ -28,6 +28,27 @@
 
 namespace vorn::svg {
 
+// Not file-local: the steps of apply_clips (SvgReader::ClipPass) keep them as members.
+// A box of points, empty until one is added.
+struct ClipBox {
+    double x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+    bool any() const { return x0 <= x1 && y0 <= y1; }
+    void add(double x, double y) {
+        if (!any()) x0 = x1 = x, y0 = y1 = y;
+        x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+    }
+    bool overlaps(const ClipBox& b) const {
+        return any() && b.any() && x0 <= b.x1 && b.x0 <= x1 && y0 <= b.y1 && b.y0 <= y1;
+    }
+};
+
+// A clip region on the page, or why it cannot be applied.
+struct ClipRegion {
+    std::vector<std::vector<Cpt>> rings;
+    ClipBox box;
+    const Outside* why = nullptr;
+};
+
 namespace {
 
 // Grid units per millimetre the regions and the pieces under them are cut on.
@@ -49,23 +70,13 @@ bool inverse_of(const Matrix& m, Matrix* out) {
     return true;
 }
 
-struct Box {
-    double x0 = 0, y0 = 0, x1 = -1, y1 = -1;
-    bool any() const { return x0 <= x1 && y0 <= y1; }
-    void add(double x, double y) {
-        if (!any()) x0 = x1 = x, y0 = y1 = y;
-        x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
-    }
-    bool overlaps(const Box& b) const { return any() && b.any() && x0 <= b.x1 && b.x0 <= x1 && y0 <= b.y1 && b.y0 <= y1; }
-};
-
-Box box_of(const std::vector<Cpt>& ring, Box b = {}) {
+ClipBox box_of(const std::vector<Cpt>& ring, ClipBox b = {}) {
     for (const Cpt& p : ring) b.add(p.x, p.y);
     return b;
 }
 
-Box box_of(const Rings& rings) {
-    Box b;
+ClipBox box_of(const Rings& rings) {
+    ClipBox b;
     for (const auto& r : rings) b = box_of(r, b);
     return b;
 }
@@ -157,13 +168,6 @@ std::vector<char> join_collinear(const std::vector<Cpline*>& segs, double tol) {
     }
     return touched;
 }
-
-// A clip region on the page, or why it cannot be applied.
-struct Region {
-    Rings rings;
-    Box box;
-    const Outside* why = nullptr;
-};
 
 }  // namespace
 
@@ -260,270 +264,364 @@ Matrix SvgReader::page_matrix() const {
     return p;
 }
 
-void SvgReader::apply_clips() {
-    if (clip_runs_.empty()) return;
-    const Matrix page = page_matrix();
-    ClipGrid grid;
-    grid.units = kClipUnitsPerMm * (place_on_page_ ? 1 : unit_);
-    const size_t n_uses = clip_uses_.size();
-    auto def_of = [&](const std::string& id) -> const ClipDef* {
-        auto it = clip_defs_.find(id);
-        return it == clip_defs_.end() ? nullptr : &it->second;
-    };
-
-    // The uses some piece is drawn under, at once or through the uses around it, and the boxes
-    // of what is drawn under those whose clip is in the box's units, in their user space.
-    std::vector<char> needed(n_uses + 1, 0);
-    std::vector<Box> boxes(n_uses + 1);
-    std::vector<char> boxed(n_uses + 1, 0);
-    std::vector<Matrix> to_user(n_uses + 1);
-    for (size_t u = 1; u <= n_uses; ++u) {
-        const ClipDef* d = def_of(clip_uses_[u - 1].id);
-        boxed[u] = d && d->bbox_units && inverse_of(page.after(clip_uses_[u - 1].user), &to_user[u]);
+// The steps of apply_clips, in the order they run: which uses some piece is drawn under (and
+// the boxes of what is drawn, for clips in its units), each needed use's region, the cut of the
+// pieces under each region, the names of what could not be cut, and the pieces put back in
+// their places. What is decided of each piece is kept here until the last step.
+class SvgReader::ClipPass {
+public:
+    explicit ClipPass(SvgReader& r) : r_(r), page_(r.page_matrix()), n_uses_(r.clip_uses_.size()) {
+        grid_.units = kClipUnitsPerMm * (r.place_on_page_ ? 1 : r.unit_);
     }
-    for (const ClipRun& run : clip_runs_)
-        for (int u = run.clip; u != 0; u = clip_uses_[u - 1].outer) {
-            needed[u] = 1;
-            if (!boxed[u]) continue;
-            for (size_t i = run.first; i < run.end; ++i)
-                for (const auto& pl : e_.m_pieces[i]->plines)
-                    for (Cpt p : pl->points) {
-                        double x = p.x, y = p.y;
-                        to_user[u].apply(x, y);
-                        boxes[u].add(x, y);
-                    }
-        }
+    void run();
 
-    // A clipPath's region placed by place (the user space onto the page), with the clips it
-    // carries in turn.
-    auto def_region = [&](auto&& self, const ClipDef& d, const Matrix& place, int depth) -> Region {
-        Region r;
-        auto refused = [&r](const Outside* why) {
-            r.rings.clear();
-            r.why = why;
-            return r;
-        };
-        if (d.why) return refused(d.why);
-        std::vector<Rings> children;
-        for (const ClipChild& c : d.children) {
-            const Matrix m = place.after(d.m.after(c.m));
-            Rings rings;
-            PathState st;
-            st.place = &m;
-            st.keep = &rings;
-            path_data(StoredBytes{c.data}, st);
-            flush(st);
-            if (st.outside || number_error_) {
-                number_error_ = false;
-                return refused(&kClipNotRead);
-            }
-            // Regions count against the read's points: a large clip named by many elements, each
-            // in its own user space, is built as often, and past the budget the read is refused.
-            uint64_t points = 0;
-            for (const auto& ring : rings) points += ring.size();
-            if (!vorn::take_points(points * kRegionPointCost)) return refused(&kClipFailed);
-            Rings united;
-            if (!ring_boolean(rings, nullptr, c.evenodd, grid, &united)) return refused(&kClipFailed);
-            children.push_back(std::move(united));
-        }
-        if (children.size() == 1) {
-            r.rings = std::move(children[0]);
-        } else {
-            Rings all;
-            for (Rings& c : children) all.insert(all.end(), std::make_move_iterator(c.begin()), std::make_move_iterator(c.end()));
-            if (!all.empty() && !ring_boolean(all, nullptr, false, grid, &r.rings)) return refused(&kClipFailed);
-        }
-        if (d.clipped) {
-            const ClipDef* outer = def_of(d.clip);
-            if (!outer) return refused(&kClipNotFound);
-            if (depth >= kClipChain) return refused(&kClipNotRead);
-            Region o = self(self, *outer, place, depth + 1);
-            if (o.why) return o;
-            Rings met;
-            if (!ring_boolean(r.rings, &o.rings, false, grid, &met)) return refused(&kClipFailed);
-            r.rings = std::move(met);
-        }
-        return r;
+private:
+    // The polylines drawn under one region, with the piece each is in (from first_ on).
+    struct Under {
+        std::vector<const std::vector<Cpt>*> lines;
+        std::vector<const Cpline*> pl;
+        std::vector<size_t> piece;
     };
-
-    // Each needed use's region, shared by the uses of one clip in one user space inside one region.
-    std::vector<Region> regions;
-    std::vector<int> region_of(n_uses + 1, -1);
-    std::map<std::tuple<std::string, std::array<double, 6>, int>, int> shared;
-    for (size_t u = 1; u <= n_uses; ++u) {
-        if (!needed[u]) continue;
-        if (vorn::points_refused()) return;
-        const ClipUse& use = clip_uses_[u - 1];
-        const int outer = use.outer ? region_of[use.outer] : -1;
-        const Matrix& um = use.user;
-        const auto key = std::make_tuple(use.id, std::array<double, 6>{um.a, um.b, um.c, um.d, um.e, um.f}, outer);
-        if (!boxed[u]) {
-            auto it = shared.find(key);
-            if (it != shared.end()) {
-                region_of[u] = it->second;
-                continue;
-            }
-        }
-        Region r;
-        const ClipDef* d = def_of(use.id);
-        if (!d) {
-            r.why = &kClipNotFound;
-        } else {
-            Matrix place = page.after(um);
-            if (d->bbox_units) {
-                // Unit square onto the box of what the element draws, in its user space.
-                const Box& b = boxes[u];
-                Matrix unit;
-                unit.a = b.any() ? b.x1 - b.x0 : 0;
-                unit.d = b.any() ? b.y1 - b.y0 : 0;
-                unit.e = b.x0;
-                unit.f = b.y0;
-                place = place.after(unit);
-            }
-            r = def_region(def_region, *d, place, 0);
-        }
-        if (!r.why && outer >= 0) {
-            if (regions[outer].why) {
-                r.why = regions[outer].why;
-            } else {
-                Rings met;
-                if (ring_boolean(r.rings, &regions[outer].rings, false, grid, &met)) r.rings = std::move(met);
-                else r.why = &kClipFailed;
-            }
-        }
-        r.box = box_of(r.rings);
-        regions.push_back(std::move(r));
-        region_of[u] = static_cast<int>(regions.size()) - 1;
-        if (!boxed[u]) shared.emplace(key, region_of[u]);
-    }
-
     // What becomes of each piece under a clip: kept as it is, taken back, or replaced by its
     // polylines inside.
-    const size_t first = clip_runs_.front().first, end = clip_runs_.back().end;
     enum : unsigned char { kKeep, kDrop, kReplace };
-    std::vector<unsigned char> fate(end - first, kKeep);
-    std::vector<std::vector<Cpline>> replaced(end - first);
+
+    const ClipDef* def_of(const std::string& id) const {
+        auto it = r_.clip_defs_.find(id);
+        return it == r_.clip_defs_.end() ? nullptr : &it->second;
+    }
+    void find_needed();
+    ClipRegion def_region(const ClipDef& d, const Matrix& place, int depth);
+    bool build_regions();
+    ClipRegion use_region(size_t u, int outer);
+    Under gather(size_t r);
+    void cut_under(size_t r);
+    void keep_inside(const ClipRegion& region, const Under& under, std::vector<ClipBoolResult>& cut);
+    void join_segments(const Under& under);
+    void name_failures();
+    void put_back();
+
+    SvgReader& r_;
+    const Matrix page_;
+    ClipGrid grid_;
+    const size_t n_uses_;
+    // By use (1 .. n_uses_): needed, the box of what is drawn under it, whether its clip is in
+    // that box's units, and the map of the page into its user space.
+    std::vector<char> needed_, boxed_;
+    std::vector<ClipBox> boxes_;
+    std::vector<Matrix> to_user_;
+    std::vector<ClipRegion> regions_;
+    std::vector<int> region_of_;       // by use, -1 when not needed
+    size_t first_ = 0, end_ = 0;       // the pieces drawn under any clip
+    std::vector<unsigned char> fate_;  // by piece from first_ on
+    std::vector<std::vector<Cpline>> replaced_;
     // A replaced piece's polylines that lie whole in the region, not copied unless it is replaced.
-    std::vector<std::vector<const Cpline*>> kept_whole(end - first);
-    std::vector<std::vector<int>> named(regions.size());  // the uses whose content is taken back, by region
-    int failed_rings = 0;  // closed polylines the library could not cut
-    bool changed = false;
-    for (size_t r = 0; r < regions.size(); ++r) {
-        std::vector<const std::vector<Cpt>*> lines;
-        std::vector<const Cpline*> line_pl;
-        std::vector<size_t> line_piece;
-        for (const ClipRun& run : clip_runs_) {
-            if (region_of[run.clip] != static_cast<int>(r)) continue;
-            if (regions[r].why) named[r].push_back(run.clip);
-            for (size_t i = run.first; i < run.end; ++i) {
-                fate[i - first] = kDrop;
-                for (const auto& pl : e_.m_pieces[i]->plines) {
-                    lines.push_back(&pl->points);
-                    line_pl.push_back(pl.get());
-                    line_piece.push_back(i - first);
-                }
-            }
+    std::vector<std::vector<const Cpline*>> kept_whole_;
+    std::vector<std::vector<int>> named_;  // the uses whose content is taken back, by region
+    int failed_rings_ = 0;                 // closed polylines the library could not cut
+    bool changed_ = false;
+};
+
+void SvgReader::apply_clips() {
+    if (clip_runs_.empty()) return;
+    ClipPass(*this).run();
+}
+
+void SvgReader::ClipPass::run() {
+    find_needed();
+    if (!build_regions()) return;
+    first_ = r_.clip_runs_.front().first, end_ = r_.clip_runs_.back().end;
+    fate_.assign(end_ - first_, kKeep);
+    replaced_.resize(end_ - first_);
+    kept_whole_.resize(end_ - first_);
+    named_.resize(regions_.size());
+    for (size_t r = 0; r < regions_.size(); ++r) cut_under(r);
+    name_failures();
+    if (!changed_ || std::all_of(fate_.begin(), fate_.end(), [](unsigned char f) { return f == kKeep; })) return;
+    put_back();
+}
+
+// The uses some piece is drawn under, at once or through the uses around it, and the boxes of
+// what is drawn under those whose clip is in the box's units, in their user space.
+void SvgReader::ClipPass::find_needed() {
+    needed_.assign(n_uses_ + 1, 0);
+    boxes_.resize(n_uses_ + 1);
+    boxed_.assign(n_uses_ + 1, 0);
+    to_user_.resize(n_uses_ + 1);
+    for (size_t u = 1; u <= n_uses_; ++u) {
+        const ClipDef* d = def_of(r_.clip_uses_[u - 1].id);
+        boxed_[u] = d && d->bbox_units && inverse_of(page_.after(r_.clip_uses_[u - 1].user), &to_user_[u]);
+    }
+    for (const ClipRun& run : r_.clip_runs_)
+        for (int u = run.clip; u != 0; u = r_.clip_uses_[u - 1].outer) {
+            needed_[u] = 1;
+            if (!boxed_[u]) continue;
+            for (size_t i = run.first; i < run.end; ++i)
+                for (const auto& pl : r_.e_.m_pieces[i]->plines)
+                    for (Cpt p : pl->points) {
+                        double x = p.x, y = p.y;
+                        to_user_[u].apply(x, y);
+                        boxes_[u].add(x, y);
+                    }
         }
-        if (lines.empty()) continue;
-        changed = true;
-        const Region& region = regions[r];
-        std::vector<ClipBoolResult> cut;
-        std::vector<const std::vector<Cpt>*> rings;
-        for (const auto& ring : region.rings) rings.push_back(&ring);
-        if (!region.why && clip_open_lines(lines, rings, grid, 0, &cut)) {
-            regions[r].why = &kClipFailed;
-            for (const ClipRun& run : clip_runs_)
-                if (region_of[run.clip] == static_cast<int>(r)) named[r].push_back(run.clip);
+}
+
+// A clipPath's region placed by place (the user space onto the page), with the clips it carries
+// in turn.
+ClipRegion SvgReader::ClipPass::def_region(const ClipDef& d, const Matrix& place, int depth) {
+    ClipRegion r;
+    auto refused = [&r](const Outside* why) {
+        r.rings.clear();
+        r.why = why;
+        return r;
+    };
+    if (d.why) return refused(d.why);
+    std::vector<Rings> children;
+    for (const ClipChild& c : d.children) {
+        const Matrix m = place.after(d.m.after(c.m));
+        Rings rings;
+        PathState st;
+        st.place = &m;
+        st.keep = &rings;
+        r_.path_data(StoredBytes{c.data}, st);
+        r_.flush(st);
+        if (st.outside || r_.number_error_) {
+            r_.number_error_ = false;
+            return refused(&kClipNotRead);
         }
-        if (regions[r].why) continue;
-        // A closed polyline whose outline is cut, or that may hold the region, keeps the parts
-        // of its inside in the region, closed.
-        std::vector<char> whole(lines.size(), 0), met(lines.size(), 0);
-        for (ClipBoolResult& c : cut) {
-            const size_t k = static_cast<size_t>(c.line);
-            met[k] = 1;
-            if (c.whole) {
-                whole[k] = 1;
+        // Regions count against the read's points: a large clip named by many elements, each
+        // in its own user space, is built as often, and past the budget the read is refused.
+        uint64_t points = 0;
+        for (const auto& ring : rings) points += ring.size();
+        if (!vorn::take_points(points * kRegionPointCost)) return refused(&kClipFailed);
+        Rings united;
+        if (!ring_boolean(rings, nullptr, c.evenodd, grid_, &united)) return refused(&kClipFailed);
+        children.push_back(std::move(united));
+    }
+    if (children.size() == 1) {
+        r.rings = std::move(children[0]);
+    } else {
+        Rings all;
+        for (Rings& c : children)
+            all.insert(all.end(), std::make_move_iterator(c.begin()), std::make_move_iterator(c.end()));
+        if (!all.empty() && !ring_boolean(all, nullptr, false, grid_, &r.rings)) return refused(&kClipFailed);
+    }
+    if (d.clipped) {
+        const ClipDef* outer = def_of(d.clip);
+        if (!outer) return refused(&kClipNotFound);
+        if (depth >= kClipChain) return refused(&kClipNotRead);
+        ClipRegion o = def_region(*outer, place, depth + 1);
+        if (o.why) return o;
+        Rings met;
+        if (!ring_boolean(r.rings, &o.rings, false, grid_, &met)) return refused(&kClipFailed);
+        r.rings = std::move(met);
+    }
+    return r;
+}
+
+// Each needed use's region, shared by the uses of one clip in one user space inside one region;
+// false when the read ran out of points.
+bool SvgReader::ClipPass::build_regions() {
+    region_of_.assign(n_uses_ + 1, -1);
+    std::map<std::tuple<std::string, std::array<double, 6>, int>, int> shared;
+    for (size_t u = 1; u <= n_uses_; ++u) {
+        if (!needed_[u]) continue;
+        if (vorn::points_refused()) return false;
+        const ClipUse& use = r_.clip_uses_[u - 1];
+        const int outer = use.outer ? region_of_[use.outer] : -1;
+        const Matrix& um = use.user;
+        const auto key = std::make_tuple(use.id, std::array<double, 6>{um.a, um.b, um.c, um.d, um.e, um.f}, outer);
+        if (!boxed_[u]) {
+            auto it = shared.find(key);
+            if (it != shared.end()) {
+                region_of_[u] = it->second;
                 continue;
             }
-            if (closes(*line_pl[k], 0)) continue;
+        }
+        ClipRegion r = use_region(u, outer);
+        r.box = box_of(r.rings);
+        regions_.push_back(std::move(r));
+        region_of_[u] = static_cast<int>(regions_.size()) - 1;
+        if (!boxed_[u]) shared.emplace(key, region_of_[u]);
+    }
+    return true;
+}
+
+// The region of use u, met with the region outer (-1 none) it stands inside.
+ClipRegion SvgReader::ClipPass::use_region(size_t u, int outer) {
+    const ClipUse& use = r_.clip_uses_[u - 1];
+    ClipRegion r;
+    const ClipDef* d = def_of(use.id);
+    if (!d) {
+        r.why = &kClipNotFound;
+    } else {
+        Matrix place = page_.after(use.user);
+        if (d->bbox_units) {
+            // Unit square onto the box of what the element draws, in its user space.
+            const ClipBox& b = boxes_[u];
+            Matrix unit;
+            unit.a = b.any() ? b.x1 - b.x0 : 0;
+            unit.d = b.any() ? b.y1 - b.y0 : 0;
+            unit.e = b.x0;
+            unit.f = b.y0;
+            place = place.after(unit);
+        }
+        r = def_region(*d, place, 0);
+    }
+    if (!r.why && outer >= 0) {
+        if (regions_[outer].why) {
+            r.why = regions_[outer].why;
+        } else {
+            Rings met;
+            if (ring_boolean(r.rings, &regions_[outer].rings, false, grid_, &met))
+                r.rings = std::move(met);
+            else
+                r.why = &kClipFailed;
+        }
+    }
+    return r;
+}
+
+// The polylines drawn under region r; their pieces are taken back unless the cut says otherwise,
+// and the uses are named when the region cannot be applied.
+SvgReader::ClipPass::Under SvgReader::ClipPass::gather(size_t r) {
+    Under under;
+    for (const ClipRun& run : r_.clip_runs_) {
+        if (region_of_[run.clip] != static_cast<int>(r)) continue;
+        if (regions_[r].why) named_[r].push_back(run.clip);
+        for (size_t i = run.first; i < run.end; ++i) {
+            fate_[i - first_] = kDrop;
+            for (const auto& pl : r_.e_.m_pieces[i]->plines) {
+                under.lines.push_back(&pl->points);
+                under.pl.push_back(pl.get());
+                under.piece.push_back(i - first_);
+            }
+        }
+    }
+    return under;
+}
+
+void SvgReader::ClipPass::cut_under(size_t r) {
+    const Under under = gather(r);
+    if (under.lines.empty()) return;
+    changed_ = true;
+    const ClipRegion& region = regions_[r];
+    std::vector<ClipBoolResult> cut;
+    std::vector<const std::vector<Cpt>*> rings;
+    for (const auto& ring : region.rings) rings.push_back(&ring);
+    if (!region.why && clip_open_lines(under.lines, rings, grid_, 0, &cut)) {
+        regions_[r].why = &kClipFailed;
+        for (const ClipRun& run : r_.clip_runs_)
+            if (region_of_[run.clip] == static_cast<int>(r)) named_[r].push_back(run.clip);
+    }
+    if (regions_[r].why) return;
+    keep_inside(region, under, cut);
+    join_segments(under);
+}
+
+// What of each polyline lies in the region. A closed polyline whose outline is cut, or that may
+// hold the region, keeps the parts of its inside in the region, closed.
+void SvgReader::ClipPass::keep_inside(const ClipRegion& region, const Under& under, std::vector<ClipBoolResult>& cut) {
+    const auto& lines = under.lines;
+    const auto& line_pl = under.pl;
+    const auto& line_piece = under.piece;
+    std::vector<char> whole(lines.size(), 0), met(lines.size(), 0);
+    for (ClipBoolResult& c : cut) {
+        const size_t k = static_cast<size_t>(c.line);
+        met[k] = 1;
+        if (c.whole) {
+            whole[k] = 1;
+            continue;
+        }
+        if (closes(*line_pl[k], 0)) continue;
+        Cpline pl;
+        pl.sp = line_pl[k]->sp;
+        pl.points = std::move(c.points);
+        replaced_[line_piece[k]].push_back(std::move(pl));
+    }
+    for (size_t k = 0; k < lines.size(); ++k) {
+        const size_t i = line_piece[k];
+        if (whole[k]) {
+            // Straight segments may join others below; longer lines are copied only if needed.
+            if (line_pl[k]->points.size() == 2)
+                replaced_[i].push_back(*line_pl[k]);
+            else
+                kept_whole_[i].push_back(line_pl[k]);
+            continue;
+        }
+        if (!closes(*line_pl[k], 0)) continue;
+        if (!met[k] && !box_of(*lines[k]).overlaps(region.box)) continue;
+        Rings inside;
+        if (!ring_boolean(Rings{*lines[k]}, &region.rings, false, grid_, &inside)) {
+            ++failed_rings_;
+            continue;
+        }
+        for (auto& ring : inside) {
             Cpline pl;
             pl.sp = line_pl[k]->sp;
-            pl.points = std::move(c.points);
-            replaced[line_piece[k]].push_back(std::move(pl));
+            pl.points = std::move(ring);
+            pl.points.push_back(pl.points.front());
+            replaced_[i].push_back(std::move(pl));
         }
-        for (size_t k = 0; k < lines.size(); ++k) {
-            const size_t i = line_piece[k];
-            if (whole[k]) {
-                // Straight segments may join others below; longer lines are copied only if needed.
-                if (line_pl[k]->points.size() == 2) replaced[i].push_back(*line_pl[k]);
-                else kept_whole[i].push_back(line_pl[k]);
-                continue;
-            }
-            if (!closes(*line_pl[k], 0)) continue;
-            if (!met[k] && !box_of(*lines[k]).overlaps(region.box)) continue;
-            Rings inside;
-            if (!ring_boolean(Rings{*lines[k]}, &region.rings, false, grid, &inside)) {
-                ++failed_rings;
-                continue;
-            }
-            for (auto& ring : inside) {
-                Cpline pl;
-                pl.sp = line_pl[k]->sp;
-                pl.points = std::move(ring);
-                pl.points.push_back(pl.points.front());
-                replaced[i].push_back(std::move(pl));
-            }
-        }
-        // A piece whose every polyline lies whole in the region stays as it is, unless it joins others.
-        for (size_t k = 0; k < lines.size(); ++k) fate[line_piece[k]] = kKeep;
-        for (size_t k = 0; k < lines.size(); ++k)
-            if (!whole[k]) fate[line_piece[k]] = kReplace;
-        std::vector<Cpline*> segs;
-        std::vector<size_t> seg_piece;
-        for (size_t k = 0; k < lines.size(); ++k) {
-            const size_t i = line_piece[k];
-            if (k > 0 && line_piece[k - 1] == i) continue;  // a piece's lines stand together
-            for (Cpline& pl : replaced[i])
-                if (pl.points.size() == 2) segs.push_back(&pl), seg_piece.push_back(i);
-        }
-        const std::vector<char> joined = join_collinear(segs, kSameLine * (place_on_page_ ? 1 : 1 / unit_));
-        for (size_t s = 0; s < segs.size(); ++s)
-            if (joined[s]) fate[seg_piece[s]] = kReplace;
     }
-    for (size_t r = 0; r < regions.size(); ++r) {
-        std::vector<int>& uses = named[r];
+    // A piece whose every polyline lies whole in the region stays as it is, unless it joins others.
+    for (size_t k = 0; k < lines.size(); ++k) fate_[line_piece[k]] = kKeep;
+    for (size_t k = 0; k < lines.size(); ++k)
+        if (!whole[k]) fate_[line_piece[k]] = kReplace;
+}
+
+// The straight segments left under one region that lie on one line are cut as one.
+void SvgReader::ClipPass::join_segments(const Under& under) {
+    std::vector<Cpline*> segs;
+    std::vector<size_t> seg_piece;
+    for (size_t k = 0; k < under.lines.size(); ++k) {
+        const size_t i = under.piece[k];
+        if (k > 0 && under.piece[k - 1] == i) continue;  // a piece's lines stand together
+        for (Cpline& pl : replaced_[i])
+            if (pl.points.size() == 2) segs.push_back(&pl), seg_piece.push_back(i);
+    }
+    const std::vector<char> joined = join_collinear(segs, kSameLine * (r_.place_on_page_ ? 1 : 1 / r_.unit_));
+    for (size_t s = 0; s < segs.size(); ++s)
+        if (joined[s]) fate_[seg_piece[s]] = kReplace;
+}
+
+void SvgReader::ClipPass::name_failures() {
+    for (size_t r = 0; r < regions_.size(); ++r) {
+        std::vector<int>& uses = named_[r];
         if (uses.empty()) continue;
         std::sort(uses.begin(), uses.end());
         const int n = static_cast<int>(std::unique(uses.begin(), uses.end()) - uses.begin());
-        not_read().add(regions[r].why->en, regions[r].why->zh, n);
+        not_read().add(regions_[r].why->en, regions_[r].why->zh, n);
     }
-    if (failed_rings > 0) not_read().add(kClipFailed.en, kClipFailed.zh, failed_rings);
-    if (!changed || std::all_of(fate.begin(), fate.end(), [](unsigned char f) { return f == kKeep; })) return;
+    if (failed_rings_ > 0) not_read().add(kClipFailed.en, kClipFailed.zh, failed_rings_);
+}
 
-    looks_ = nullptr;  // the pieces looked at are no longer where they were
+// The pieces from first_ on, each kept, taken back or replaced by what is left of it.
+void SvgReader::ClipPass::put_back() {
+    Cengine& e = r_.e_;
+    r_.looks_ = nullptr;  // the pieces looked at are no longer where they were
     std::vector<std::unique_ptr<Cpiece>> tail;
-    tail.reserve(e_.m_pieces.size() - first);
-    for (size_t i = first; i < e_.m_pieces.size(); ++i) tail.push_back(std::move(e_.m_pieces[i]));
-    ++e_.m_no_edits;
-    e_.m_pieces.resize(first);
-    --e_.m_no_edits;
+    tail.reserve(e.m_pieces.size() - first_);
+    for (size_t i = first_; i < e.m_pieces.size(); ++i) tail.push_back(std::move(e.m_pieces[i]));
+    ++e.m_no_edits;
+    e.m_pieces.resize(first_);
+    --e.m_no_edits;
     for (size_t i = 0; i < tail.size(); ++i) {
-        if (i >= fate.size() || fate[i] == kKeep) {
-            e_.m_pieces.push_back(std::move(tail[i]));
+        if (i >= fate_.size() || fate_[i] == kKeep) {
+            e.m_pieces.push_back(std::move(tail[i]));
             continue;
         }
-        if (fate[i] != kReplace) continue;
-        for (Cpline& pl : replaced[i])
-            if (!pl.points.empty()) e_.add_pline(pl);
-        for (const Cpline* whole : kept_whole[i]) {
+        if (fate_[i] != kReplace) continue;
+        for (Cpline& pl : replaced_[i])
+            if (!pl.points.empty()) e.add_pline(pl);
+        for (const Cpline* whole : kept_whole_[i]) {
             Cpline pl = *whole;
-            e_.add_pline(pl);
+            e.add_pline(pl);
         }
     }
-    ++e_.m_no_edits;
+    ++e.m_no_edits;
     tail.clear();
-    --e_.m_no_edits;
+    --e.m_no_edits;
 }
 
 }  // namespace vorn::svg

@@ -329,6 +329,7 @@ private:
     // At the read's end: each piece drawn under a clip is cut to the clip's region; what is
     // under a clip that cannot be applied is taken back and named.
     void apply_clips();
+    class ClipPass;         // its steps (svg_clip.cpp)
     std::string clip_ref_;  // a clip-path value being read
     // Takes back the pieces a path passed over had added, from index first on.
     void drop_pieces_from(size_t first);

@@ -350,29 +350,34 @@ bool same_span(const Cpline& p, const Cpline& q, double tol) {
 
 }  // namespace
 
-// Repeats are looked up in a grid of box corners: a repeat's box matches p's within tol on
-// every side, so it lies in p's cell or a neighbour. The list order never changes here (pieces
-// only go), so the loops over list indices run over piece numbers with the same results.
-int Cengine::del_repeat_plines(double tol, int only_selected, int extend, double extend_dist) {
-    set_paging_mode(0);
-    break_at_pen_up(0);
-    if (vorn::stop_requested()) {
-        reset_page_state();
-        return 0;
-    }
-    update_extents(1);
-    const int n = piece_count();
-    // A tolerance that is no number would make every closed shape of a pen a repeat.
-    if (n < 2 || !std::isfinite(tol)) {
-        reset_page_state();
-        return 0;
-    }
-    const double cell = std::max(tol, 1.0);
-    auto cell_of = [cell](double v) { return std::clamp(std::floor(v / cell), -kMaxCell, kMaxCell); };
-    auto key = [](double kx, double ky) {
-        return (static_cast<uint64_t>(static_cast<int64_t>(kx) + (int64_t(1) << 31)) << 32) |
-               static_cast<uint64_t>(static_cast<int64_t>(ky) + (int64_t(1) << 31));
-    };
+namespace {
+
+// The search of del_repeat_plines. Repeats are looked up in a grid of box corners: a repeat's box
+// matches p's within tol on every side, so it lies in p's cell or a neighbour. The list order
+// never changes here (pieces only go), so the loops over list indices run over piece numbers
+// with the same results. The steps: each piece's first polyline filed and measured on the pool,
+// the cells sorted, the partners found ahead where nothing the walk does can change them, the
+// walk in list order taking the repeats out, and the pieces left put back.
+class RepeatSearch {
+public:
+    RepeatSearch(Cengine& e, double tol, int only_selected, int extend, double extend_dist)
+        : e_(e),
+          tol_(tol),
+          only_selected_(only_selected),
+          extend_dist_(extend_dist),
+          may_extend_(extend == 1 && std::fabs(extend_dist) > 0.03),
+          n_(e.piece_count()),
+          cell_(std::max(tol, 1.0)),
+          filing_(n_, -1),
+          filed_(std::make_unique_for_overwrite<Filed[]>(static_cast<size_t>(n_))),
+          compared_(n_, 0),
+          min_len_(e.m_overlap_min_len),
+          runs_(pool_run_count(static_cast<size_t>(n_))),
+          filed_at_(runs_ + 1, 0),
+          ahead_(runs_) {}
+    void run();
+
+private:
     // Pieces by the cell of their box's lower corner, in one array sorted by cell: the three
     // cells of a column of neighbours lie side by side in it. Within a cell they are sorted by
     // the cell of their upper corner, so rays from one point, all in one cell, are told apart.
@@ -389,21 +394,6 @@ int Cengine::del_repeat_plines(double tol, int only_selected, int extend, double
         int piece, filing;
         uint64_t upper;
     };
-    std::unordered_map<uint64_t, std::vector<Refiled>> refiled;  // by the lower corner's cell
-    std::vector<int> filing(n, -1);  // how often each piece was filed after the first; -1 not filed
-    auto first_of = [this](int i) -> Cpline* {
-        return m_pieces[i]->plines.empty() ? nullptr : m_pieces[i]->plines[0].get();
-    };
-    auto refile = [&](int i) {
-        Cpline* q = first_of(i);
-        if (!q || !q->all_finite()) return;  // never a repeat, never compared
-        q->calc_box(0);
-        refiled[key(cell_of(q->min_x), cell_of(q->min_y))].push_back(
-            {i, ++filing[i], key(cell_of(q->max_x), cell_of(q->max_y))});
-    };
-    auto unfile = [&](int i) {
-        if (filing[i] >= 0) ++filing[i];  // its places so far no longer count
-    };
     // Each piece's first polyline as it is before any is compared, measured on the pool: whether
     // it is filed (every number finite: else it is never a repeat, never compared), its cell,
     // whether it is long enough to look for its repeats, and what the repeat test reads of it.
@@ -415,21 +405,93 @@ int Cengine::del_repeat_plines(double tol, int only_selected, int extend, double
         RepeatKey key;
         RepeatMeasure measure;
         uint64_t cell, upper;  // the cells of its box's corners
-        int run, from, to;  // its partners in ahead[run] (below); run -1: not found ahead
+        int run, from, to;     // its partners in ahead_[run] (below); run -1: not found ahead
         bool finite, long_enough;
     };
-    const auto filed = std::make_unique_for_overwrite<Filed[]>(static_cast<size_t>(n));
-    std::vector<char> compared(n, 0);
-    const double min_len = m_overlap_min_len;
-    const int runs = pool_run_count(static_cast<size_t>(n));
-    std::vector<int> filed_at(runs + 1, 0);  // where each run's filed pieces begin in cells
-    auto each_in_run = [n, runs](int r, auto&& f) {
-        const int end = static_cast<int>(pool_run_start(n, runs, r + 1));
-        for (int i = static_cast<int>(pool_run_start(n, runs, r)); i < end; ++i) f(i);
-    };
-    vorn::parallel_for(runs, [&](int r) {
+    // Millions of pieces (labels broken at their pen-ups) take seconds here: a stop is looked at
+    // before anything changed and every few thousand pieces between the removals.
+    static constexpr int kStopEvery = 4096;
+    // Without an extension nothing the walk does changes which pieces pass may_repeat, so each
+    // piece's partners that pass are found ahead on the pool, in list order, and the walk tries
+    // only those. Linear in the drawing: a piece with more neighbours than kAheadLooks, or more
+    // partners than kAheadKept, keeps none and is compared in the walk with all its neighbours
+    // whose upper corner is near its own too.
+    static constexpr size_t kAheadLooks = 512, kAheadKept = 16, kFineFrom = 48;
+
+    double cell_of(double v) const { return std::clamp(std::floor(v / cell_), -kMaxCell, kMaxCell); }
+    static uint64_t key(double kx, double ky) {
+        return (static_cast<uint64_t>(static_cast<int64_t>(kx) + (int64_t(1) << 31)) << 32) |
+               static_cast<uint64_t>(static_cast<int64_t>(ky) + (int64_t(1) << 31));
+    }
+    Cpline* first_of(int i) const { return e_.m_pieces[i]->plines.empty() ? nullptr : e_.m_pieces[i]->plines[0].get(); }
+    void refile(int i);
+    void unfile(int i) {
+        if (filing_[i] >= 0) ++filing_[i];  // its places so far no longer count
+    }
+    void each_in_run(int r, auto&& f) const {
+        const int end = static_cast<int>(pool_run_start(n_, runs_, r + 1));
+        for (int i = static_cast<int>(pool_run_start(n_, runs_, r)); i < end; ++i) f(i);
+    }
+    std::pair<const Cell*, const Cell*> column(double kx, double ky) const;
+    void each_near(double kx, double ky, double ux, double uy, auto&& f) const;
+    void near_pieces(const Cpline& p, int after, std::vector<int>& found) const;
+
+    void file_pieces();
+    void sort_cells();
+    void find_ahead(int r);
+    void partners_ahead(int c, int r, std::vector<int>& near);
+    void walk();
+    bool compare_with_candidates(int c);
+    bool start_removing();
+    void remove_from_list(int i);
+    void drop_gone();
+
+    Cengine& e_;
+    const double tol_;
+    const int only_selected_;
+    const double extend_dist_;
+    const bool may_extend_;
+    const int n_;
+    const double cell_;
+    std::unordered_map<uint64_t, std::vector<Refiled>> refiled_;  // by the lower corner's cell
+    std::vector<int> filing_;  // how often each piece was filed after the first; -1 not filed
+    const std::unique_ptr<Filed[]> filed_;
+    std::vector<char> compared_;
+    const double min_len_;
+    const int runs_;
+    std::vector<int> filed_at_;  // where each run's filed pieces begin in cells_
+    std::unique_ptr<Cell[]> cells_;
+    Cell* cells_end_ = nullptr;
+    std::vector<std::vector<int>> ahead_;  // each run's partners, piece after piece
+    std::vector<char> gone_;
+    std::vector<int> next_, prev_;  // the list of pieces still there
+    std::vector<int> cand_;
+    int visited_ = 0;
+    bool removed_any_ = false;
+};
+
+void RepeatSearch::run() {
+    file_pieces();
+    if (vorn::stop_requested()) return;
+    sort_cells();
+    if (!may_extend_) vorn::parallel_for(runs_, [&](int r) { find_ahead(r); });
+    if (vorn::stop_requested()) return;
+    walk();
+    if (removed_any_) drop_gone();
+}
+
+void RepeatSearch::refile(int i) {
+    Cpline* q = first_of(i);
+    if (!q || !q->all_finite()) return;  // never a repeat, never compared
+    q->calc_box(0);
+    refiled_[key(cell_of(q->min_x), cell_of(q->min_y))].push_back(
+        {i, ++filing_[i], key(cell_of(q->max_x), cell_of(q->max_y))});
+}
+
+void RepeatSearch::file_pieces() {
+    vorn::parallel_for(runs_, [&](int r) {
         each_in_run(r, [&](int i) {
-            Filed& f = filed[i];
+            Filed& f = filed_[i];
             f = Filed{};
             f.run = -1;
             Cpline* q = first_of(i);
@@ -438,219 +500,235 @@ int Cengine::del_repeat_plines(double tol, int only_selected, int extend, double
             f.cell = key(cell_of(q->min_x), cell_of(q->min_y));
             f.upper = key(cell_of(q->max_x), cell_of(q->max_y));
             f.finite = true;
-            ++filed_at[r + 1];
+            ++filed_at_[r + 1];
             if (q->sp == 0) return;  // never looked for, never a repeat
             f.measure = measure_length(*q);
-            f.long_enough = (f.measure.known ? f.measure.len : q->length()) >= min_len;
+            f.long_enough = (f.measure.known ? f.measure.len : q->length()) >= min_len_;
         });
     });
-    // Millions of pieces (labels broken at their pen-ups) take seconds here: a stop is looked at
-    // before anything changed and every few thousand pieces between the removals.
-    constexpr int kStopEvery = 4096;
-    if (vorn::stop_requested()) {
-        reset_page_state();
-        return 0;
-    }
-    for (int r = 0; r < runs; ++r) filed_at[r + 1] += filed_at[r];
-    const auto cells = std::make_unique_for_overwrite<Cell[]>(static_cast<size_t>(filed_at[runs]));
-    Cell* const cells_end = cells.get() + filed_at[runs];
-    vorn::parallel_for(runs, [&](int r) {
-        int k = filed_at[r];
+}
+
+void RepeatSearch::sort_cells() {
+    for (int r = 0; r < runs_; ++r) filed_at_[r + 1] += filed_at_[r];
+    cells_ = std::make_unique_for_overwrite<Cell[]>(static_cast<size_t>(filed_at_[runs_]));
+    cells_end_ = cells_.get() + filed_at_[runs_];
+    vorn::parallel_for(runs_, [&](int r) {
+        int k = filed_at_[r];
         each_in_run(r, [&](int i) {
-            if (!filed[i].finite) return;
-            cells[k++] = {filed[i].cell, filed[i].upper, i};
-            filing[i] = 0;
+            if (!filed_[i].finite) return;
+            cells_[k++] = {filed_[i].cell, filed_[i].upper, i};
+            filing_[i] = 0;
         });
     });
     // Piece numbers tell every two cells apart: the pool's sort gives std::sort's order.
-    vorn::sort_on_pool(cells.get(), static_cast<size_t>(cells_end - cells.get()), std::less<Cell>());
-    // Where the cells of p's column of neighbours (kx - 1 .. kx + 1) begin and end in cells.
-    auto column = [&](double kx, double ky) {
-        const uint64_t k0 = key(kx, ky - 1), k1 = key(kx, ky + 1);
-        const Cell* a = std::lower_bound(cells.get(), cells_end, Cell{k0, 0, -1});
-        const Cell* b = std::upper_bound(a, static_cast<const Cell*>(cells_end), Cell{k1, ~uint64_t(0), n});
-        return std::make_pair(a, b);
-    };
-    // Calls f on each range of cells whose lower corner lies in p's cell or a neighbour and whose
-    // upper corner does too: a repeat's box matches p's within tol on every side.
-    auto each_near = [&](double kx, double ky, double ux, double uy, auto&& f) {
-        for (int dx = -1; dx <= 1; ++dx) {
-            const auto [a, b] = column(kx + dx, ky);
-            for (int dy = -1; dy <= 1; ++dy) {
-                const uint64_t k = key(kx + dx, ky + dy);
-                const Cell* la = std::lower_bound(a, b, Cell{k, 0, -1});
-                const Cell* lb = std::upper_bound(la, b, Cell{k, ~uint64_t(0), n});
-                for (int ex = -1; ex <= 1 && la != lb; ++ex) {
-                    const Cell* ua = std::lower_bound(la, lb, Cell{k, key(ux + ex, uy - 1), -1});
-                    const Cell* ub = std::upper_bound(ua, lb, Cell{k, key(ux + ex, uy + 1), n});
-                    f(ua, ub);
-                }
+    vorn::sort_on_pool(cells_.get(), static_cast<size_t>(cells_end_ - cells_.get()), std::less<Cell>());
+}
+
+// Where the cells of p's column of neighbours (kx - 1 .. kx + 1) begin and end in cells_.
+std::pair<const RepeatSearch::Cell*, const RepeatSearch::Cell*> RepeatSearch::column(double kx, double ky) const {
+    const uint64_t k0 = key(kx, ky - 1), k1 = key(kx, ky + 1);
+    const Cell* a = std::lower_bound(cells_.get(), cells_end_, Cell{k0, 0, -1});
+    const Cell* b = std::upper_bound(a, static_cast<const Cell*>(cells_end_), Cell{k1, ~uint64_t(0), n_});
+    return std::make_pair(a, b);
+}
+
+// Calls f on each range of cells whose lower corner lies in p's cell or a neighbour and whose
+// upper corner does too: a repeat's box matches p's within tol on every side.
+void RepeatSearch::each_near(double kx, double ky, double ux, double uy, auto&& f) const {
+    for (int dx = -1; dx <= 1; ++dx) {
+        const auto [a, b] = column(kx + dx, ky);
+        for (int dy = -1; dy <= 1; ++dy) {
+            const uint64_t k = key(kx + dx, ky + dy);
+            const Cell* la = std::lower_bound(a, b, Cell{k, 0, -1});
+            const Cell* lb = std::upper_bound(la, b, Cell{k, ~uint64_t(0), n_});
+            for (int ex = -1; ex <= 1 && la != lb; ++ex) {
+                const Cell* ua = std::lower_bound(la, lb, Cell{k, key(ux + ex, uy - 1), -1});
+                const Cell* ub = std::upper_bound(ua, lb, Cell{k, key(ux + ex, uy + 1), n_});
+                f(ua, ub);
             }
         }
-    };
+    }
+}
 
-    // Without an extension nothing the walk does changes which pieces pass may_repeat, so each
-    // piece's partners that pass are found ahead on the pool, in list order, and the walk tries
-    // only those. Linear in the drawing: a piece with more neighbours than kAheadLooks, or more
-    // partners than kAheadKept, keeps none and is compared in the walk with all its neighbours
-    // whose upper corner is near its own too.
-    // The measures of the polylines that have a partner are taken there too.
-    constexpr size_t kAheadLooks = 512, kAheadKept = 16, kFineFrom = 48;
-    const bool may_extend = extend == 1 && std::fabs(extend_dist) > 0.03;
-    std::vector<std::vector<int>> ahead(runs);  // each run's partners, piece after piece
-    if (!may_extend) {
-        vorn::parallel_for(runs, [&](int r) {
-            std::vector<int>& kept = ahead[r];
-            std::vector<int> near;
-            each_in_run(r, [&](int c) {
-                Filed& fc = filed[c];
-                // A crowded drawing keeps this pass busy for a while: after a stop the walk is
-                // not begun, so what is left undone here is never read.
-                if (!fc.finite || vorn::stop_requested()) return;
-                const RepeatKey& kc = fc.key;
-                const double kx = cell_of(kc.min_x), ky = cell_of(kc.min_y);
-                near.clear();
-                size_t looks = 0;
-                for (int dx = -1; dx <= 1; ++dx) {
-                    auto [a, b] = column(kx + dx, ky);
-                    looks += static_cast<size_t>(b - a);
-                    if (looks > kAheadLooks) break;
-                    for (const Cell* it = a; it != b; ++it) near.push_back(it->piece);
-                }
-                if (looks > kAheadLooks) {
-                    measure_shape(*first_of(c), fc.measure);
-                    return;
-                }
-                // Many rays from one point share the cell of their lower corner: only those whose
-                // upper corner is near too can pass, so the partners kept are the same.
-                if (looks > kFineFrom) {
-                    near.clear();
-                    each_near(kx, ky, cell_of(kc.max_x), cell_of(kc.max_y), [&](const Cell* a, const Cell* b) {
-                        for (const Cell* it = a; it != b; ++it) near.push_back(it->piece);
-                    });
-                }
-                bool partnered = false;
-                const size_t from = kept.size();
-                // Whether c is long enough may change when the closed test snaps it: not asked here.
-                const bool looks_for = kc.sp != 0 && !(only_selected && !kc.selected);
-                for (int i : near) {
-                    if (i == c) continue;
-                    const RepeatKey& ki = filed[i].key;
-                    const bool passes = may_repeat(kc, ki, tol);
-                    if (passes && looks_for && !(only_selected && !ki.selected)) kept.push_back(i);
-                    partnered = partnered || passes || may_repeat(ki, kc, tol);
-                }
-                if (partnered) measure_shape(*first_of(c), fc.measure);
-                if (kept.size() - from > kAheadKept) {
-                    kept.resize(from);
-                    return;
-                }
-                std::sort(kept.begin() + static_cast<std::ptrdiff_t>(from), kept.end());
-                fc.run = r, fc.from = static_cast<int>(from), fc.to = static_cast<int>(kept.size());
-            });
+// One run's pieces' partners that pass, in list order; the measures of the polylines that have
+// a partner are taken here too.
+void RepeatSearch::find_ahead(int r) {
+    std::vector<int> near;
+    each_in_run(r, [&](int c) {
+        // A crowded drawing keeps this pass busy for a while: after a stop the walk is not
+        // begun, so what is left undone here is never read.
+        if (!filed_[c].finite || vorn::stop_requested()) return;
+        partners_ahead(c, r, near);
+    });
+}
+
+void RepeatSearch::partners_ahead(int c, int r, std::vector<int>& near) {
+    std::vector<int>& kept = ahead_[r];
+    Filed& fc = filed_[c];
+    const RepeatKey& kc = fc.key;
+    const double kx = cell_of(kc.min_x), ky = cell_of(kc.min_y);
+    near.clear();
+    size_t looks = 0;
+    for (int dx = -1; dx <= 1; ++dx) {
+        auto [a, b] = column(kx + dx, ky);
+        looks += static_cast<size_t>(b - a);
+        if (looks > kAheadLooks) break;
+        for (const Cell* it = a; it != b; ++it) near.push_back(it->piece);
+    }
+    if (looks > kAheadLooks) {
+        measure_shape(*first_of(c), fc.measure);
+        return;
+    }
+    // Many rays from one point share the cell of their lower corner: only those whose upper
+    // corner is near too can pass, so the partners kept are the same.
+    if (looks > kFineFrom) {
+        near.clear();
+        each_near(kx, ky, cell_of(kc.max_x), cell_of(kc.max_y), [&](const Cell* a, const Cell* b) {
+            for (const Cell* it = a; it != b; ++it) near.push_back(it->piece);
         });
     }
-    if (vorn::stop_requested()) {
-        reset_page_state();
-        return 0;
+    bool partnered = false;
+    const size_t from = kept.size();
+    // Whether c is long enough may change when the closed test snaps it: not asked here.
+    const bool looks_for = kc.sp != 0 && !(only_selected_ && !kc.selected);
+    for (int i : near) {
+        if (i == c) continue;
+        const RepeatKey& ki = filed_[i].key;
+        const bool passes = may_repeat(kc, ki, tol_);
+        if (passes && looks_for && !(only_selected_ && !ki.selected)) kept.push_back(i);
+        partnered = partnered || passes || may_repeat(ki, kc, tol_);
     }
+    if (partnered) measure_shape(*first_of(c), fc.measure);
+    if (kept.size() - from > kAheadKept) {
+        kept.resize(from);
+        return;
+    }
+    std::sort(kept.begin() + static_cast<std::ptrdiff_t>(from), kept.end());
+    fc.run = r, fc.from = static_cast<int>(from), fc.to = static_cast<int>(kept.size());
+}
 
-    std::vector<char> gone(n, 0);
-    std::vector<int> next(n), prev(n);  // the list of pieces still there
-    for (int i = 0; i < n; ++i) next[i] = i + 1, prev[i] = i - 1;
-    // The pieces after `after`, still there, with both corners filed in p's cells or their
-    // neighbours, in list order.
-    auto near_pieces = [&](const Cpline& p, int after, std::vector<int>& found) {
-        found.clear();
-        const double kx = cell_of(p.min_x), ky = cell_of(p.min_y), ux = cell_of(p.max_x), uy = cell_of(p.max_y);
-        each_near(kx, ky, ux, uy, [&](const Cell* a, const Cell* b) {
-            for (const Cell* it = a; it != b; ++it)
-                if (it->piece > after && !gone[it->piece] && filing[it->piece] == 0) found.push_back(it->piece);
-        });
-        if (!refiled.empty()) {
-            // The packed halves of two upper corners' cells differ by at most one each.
-            const uint64_t u = key(ux, uy);
-            auto near_upper = [u](uint64_t v) {
-                auto off = [](uint64_t x, uint64_t y) { return x > y ? x - y : y - x; };
-                return off(u >> 32, v >> 32) <= 1 && off(u & 0xffffffffu, v & 0xffffffffu) <= 1;
-            };
-            for (int dx = -1; dx <= 1; ++dx)
-                for (int dy = -1; dy <= 1; ++dy) {
-                    auto r = refiled.find(key(kx + dx, ky + dy));
-                    if (r == refiled.end()) continue;
-                    for (const Refiled& f : r->second)
-                        if (f.piece > after && !gone[f.piece] && filing[f.piece] == f.filing && near_upper(f.upper))
-                            found.push_back(f.piece);
-                }
-        }
-        std::sort(found.begin(), found.end());
-    };
-    bool removed_any = false;
-    int visited = 0;
-    bool stopped = false;
-    std::vector<int> cand;
-    for (int c = 0; c < n && !stopped; c = next[c]) {
-        if (++visited % kStopEvery == 0 && vorn::stop_requested_in("del_repeat_plines")) break;  // what went stays gone
+// The pieces after `after`, still there, with both corners filed in p's cells or their
+// neighbours, in list order.
+void RepeatSearch::near_pieces(const Cpline& p, int after, std::vector<int>& found) const {
+    found.clear();
+    const double kx = cell_of(p.min_x), ky = cell_of(p.min_y), ux = cell_of(p.max_x), uy = cell_of(p.max_y);
+    each_near(kx, ky, ux, uy, [&](const Cell* a, const Cell* b) {
+        for (const Cell* it = a; it != b; ++it)
+            if (it->piece > after && !gone_[it->piece] && filing_[it->piece] == 0) found.push_back(it->piece);
+    });
+    if (!refiled_.empty()) {
+        // The packed halves of two upper corners' cells differ by at most one each.
+        const uint64_t u = key(ux, uy);
+        auto near_upper = [u](uint64_t v) {
+            auto off = [](uint64_t x, uint64_t y) { return x > y ? x - y : y - x; };
+            return off(u >> 32, v >> 32) <= 1 && off(u & 0xffffffffu, v & 0xffffffffu) <= 1;
+        };
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy) {
+                auto r = refiled_.find(key(kx + dx, ky + dy));
+                if (r == refiled_.end()) continue;
+                for (const Refiled& f : r->second)
+                    if (f.piece > after && !gone_[f.piece] && filing_[f.piece] == f.filing && near_upper(f.upper))
+                        found.push_back(f.piece);
+            }
+    }
+    std::sort(found.begin(), found.end());
+}
+
+// The pieces in list order, each compared with its candidates after it; what went stays gone
+// after a stop.
+void RepeatSearch::walk() {
+    gone_.assign(n_, 0);
+    next_.resize(n_), prev_.resize(n_);
+    for (int i = 0; i < n_; ++i) next_[i] = i + 1, prev_[i] = i - 1;
+    for (int c = 0; c < n_; c = next_[c]) {
+        if (++visited_ % kStopEvery == 0 && vorn::stop_requested_in("del_repeat_plines")) break;
         // Pen and selection are as filed: only a filed piece is compared (its key is read).
-        Filed& fc = filed[c];
-        if (!fc.finite || fc.key.sp == 0 || (only_selected && !fc.key.selected)) continue;
+        Filed& fc = filed_[c];
+        if (!fc.finite || fc.key.sp == 0 || (only_selected_ && !fc.key.selected)) continue;
         if (fc.run >= 0 && fc.from == fc.to) continue;  // no partner
         Cpline& p = *first_of(c);
-        if (compared[c] && !fc.measure.known ? p.length() < min_len : !fc.long_enough) continue;
+        if (compared_[c] && !fc.measure.known ? p.length() < min_len_ : !fc.long_enough) continue;
         p.calc_box(0);
         if (fc.run >= 0)
-            cand.assign(ahead[fc.run].begin() + fc.from, ahead[fc.run].begin() + fc.to);
+            cand_.assign(ahead_[fc.run].begin() + fc.from, ahead_[fc.run].begin() + fc.to);
         else
-            near_pieces(p, -1, cand);
-        int skip = -1;  // the piece that moved into the place of the one removed last
-        for (size_t k = 0; k < cand.size(); ++k) {
-            // One shape repeated a million times is one piece's candidates.
-            if (++visited % kStopEvery == 0 && vorn::stop_requested_in("del_repeat_plines")) {
-                stopped = true;
-                break;
-            }
-            int i = cand[k];
-            if (gone[i]) continue;
-            if (skip >= 0 && i >= skip) {
-                bool skipped = i == skip;
-                skip = -1;
-                if (skipped) continue;
-            }
-            if (i == c) continue;
-            Cpline& q = *first_of(i);
-            if (only_selected && !q.selected) continue;
-            compared[i] = 1;
-            if (!is_repeat(p, q, tol, &fc.measure, &filed[i].measure)) continue;
-            if (may_extend && !p.is_closed(1)) {
-                p.extend(2, extend_dist, 1, 0);
-                fc.measure = RepeatMeasure{};
-                p.calc_box(0);
-                unfile(c);
-                refile(c);
-                near_pieces(p, i, cand);  // the grown box meets other pieces after this one
-                k = static_cast<size_t>(-1);
-            }
-            if (!removed_any) {
-                if (vorn::stop_requested()) {  // the snapshot copies the whole drawing: not for nothing
-                    stopped = true;
-                    break;
-                }
-                begin_edit(1);  // before the first piece goes: the snapshot must see them all
-                drop_head_lists();
-                removed_any = true;
-            }
-            gone[i] = 1;
-            if (prev[i] >= 0) next[prev[i]] = next[i];
-            if (next[i] < n) prev[next[i]] = prev[i];
-            skip = next[i] < n ? next[i] : -1;
-        }
+            near_pieces(p, -1, cand_);
+        if (!compare_with_candidates(c)) break;
     }
-    if (removed_any) {
-        std::vector<std::unique_ptr<Cpiece>> kept;
-        kept.reserve(n);
-        for (int i = 0; i < n; ++i)
-            if (!gone[i]) kept.push_back(std::move(m_pieces[i]));
-        m_pieces.swap(kept);
+}
+
+// Takes out the candidates that repeat piece c; false on a stop.
+bool RepeatSearch::compare_with_candidates(int c) {
+    Filed& fc = filed_[c];
+    Cpline& p = *first_of(c);
+    int skip = -1;  // the piece that moved into the place of the one removed last
+    for (size_t k = 0; k < cand_.size(); ++k) {
+        // One shape repeated a million times is one piece's candidates.
+        if (++visited_ % kStopEvery == 0 && vorn::stop_requested_in("del_repeat_plines")) return false;
+        int i = cand_[k];
+        if (gone_[i]) continue;
+        if (skip >= 0 && i >= skip) {
+            bool skipped = i == skip;
+            skip = -1;
+            if (skipped) continue;
+        }
+        if (i == c) continue;
+        Cpline& q = *first_of(i);
+        if (only_selected_ && !q.selected) continue;
+        compared_[i] = 1;
+        if (!is_repeat(p, q, tol_, &fc.measure, &filed_[i].measure)) continue;
+        if (may_extend_ && !p.is_closed(1)) {
+            p.extend(2, extend_dist_, 1, 0);
+            fc.measure = RepeatMeasure{};
+            p.calc_box(0);
+            unfile(c);
+            refile(c);
+            near_pieces(p, i, cand_);  // the grown box meets other pieces after this one
+            k = static_cast<size_t>(-1);
+        }
+        if (!start_removing()) return false;
+        remove_from_list(i);
+        skip = next_[i] < n_ ? next_[i] : -1;
+    }
+    return true;
+}
+
+// Before the first piece goes: the snapshot must see them all; false on a stop, since the
+// snapshot copies the whole drawing: not for nothing.
+bool RepeatSearch::start_removing() {
+    if (removed_any_) return true;
+    if (vorn::stop_requested()) return false;
+    e_.begin_edit(1);
+    e_.drop_head_lists();
+    removed_any_ = true;
+    return true;
+}
+
+void RepeatSearch::remove_from_list(int i) {
+    gone_[i] = 1;
+    if (prev_[i] >= 0) next_[prev_[i]] = next_[i];
+    if (next_[i] < n_) prev_[next_[i]] = prev_[i];
+}
+
+void RepeatSearch::drop_gone() {
+    std::vector<std::unique_ptr<Cpiece>> kept;
+    kept.reserve(n_);
+    for (int i = 0; i < n_; ++i)
+        if (!gone_[i]) kept.push_back(std::move(e_.m_pieces[i]));
+    e_.m_pieces.swap(kept);
+}
+
+}  // namespace
+
+int Cengine::del_repeat_plines(double tol, int only_selected, int extend, double extend_dist) {
+    set_paging_mode(0);
+    break_at_pen_up(0);
+    if (!vorn::stop_requested()) {
+        update_extents(1);
+        // A tolerance that is no number would make every closed shape of a pen a repeat.
+        if (piece_count() >= 2 && std::isfinite(tol))
+            RepeatSearch(*this, tol, only_selected, extend, extend_dist).run();
     }
     reset_page_state();
     return 0;

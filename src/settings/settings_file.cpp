@@ -3,6 +3,7 @@
 // put the settings into a consistent state after every load.
 #include "settings/settings_file.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -29,10 +30,11 @@ Field F(int (&a)[N]) { return {FieldKind::i32, int(N), a}; }
 template <size_t N>
 Field F(double (&a)[N]) { return {FieldKind::f64, int(N), a}; }
 
-// One row per stored field, in file order. The kind and size of a row follow from the
-// member's own type, so the reader and the writer cannot drift apart.
-std::array<Field, kSettingsFieldCount> fields(Csettings& s) {
-    return {{
+// The rows of the table, one per stored field, in file order. That order mixes topics, so the
+// table is cut into blocks by row number. The kind and size of a row follow from the member's
+// own type, so the reader and the writer cannot drift apart.
+auto rows_0_to_79(Csettings& s) {
+    return std::to_array<Field>({
         F(s.m_near_dist),                   // 0 near_dist
         F(s.m_other_colors_one_pen),        // 1 dxf_map_other
         F(s.m_color_key),                   // 2 dxf_colors
@@ -113,6 +115,11 @@ std::array<Field, kSettingsFieldCount> fields(Csettings& s) {
         F(s.m_overcut_dist),                // 77 overcut_dist
         F(s.m_auto_change_start),           // 78 auto_change_start
         F(s.m_auto_do_overcut),             // 79 auto_do_overcut
+    });
+}
+
+auto rows_80_to_159(Csettings& s) {
+    return std::to_array<Field>({
         F(s.m_near_prior_start),            // 80 near_prior_start
         F(s.m_near_prior_judge),            // 81 near_prior_judge
         F(s.m_sort_weight),                 // 82 sort_weight
@@ -193,6 +200,11 @@ std::array<Field, kSettingsFieldCount> fields(Csettings& s) {
         F(s.m_size_mark_width),             // 157 size_mark_width
         F(s.m_size_mark_height),            // 158 size_mark_height
         F(s.m_size_mark_gap),               // 159 size_mark_gap
+    });
+}
+
+auto rows_160_to_239(Csettings& s) {
+    return std::to_array<Field>({
         F(s.m_size_mark_half_gap),          // 160 size_mark_half_gap
         F(s.m_size_mark_count),             // 161 size_mark_size
         F(s.m_size_mark_halves),            // 162 size_mark_add_half
@@ -273,6 +285,11 @@ std::array<Field, kSettingsFieldCount> fields(Csettings& s) {
         F(s.m_z_max_error),                 // 237 z_shape_max_error
         F(s.m_auto_outer_to_sp4),           // 238 auto_outer_to_sp4
         F(s.m_auto_select_i),               // 239 auto_select_i
+    });
+}
+
+auto rows_240_to_309(Csettings& s) {
+    return std::to_array<Field>({
         F(s.m_auto_short_to_sp1),           // 240 auto_short_to_sp1
         F(s.m_last_page_closed_only),       // 241 only_closed
         F(s.m_next_page_prior),             // 242 next_page_prior
@@ -343,7 +360,21 @@ std::array<Field, kSettingsFieldCount> fields(Csettings& s) {
         F(s.m_several_count),               // 307 several_count
         F(s.m_label_ip),                    // 308 label_ip
         F(s.m_delete_after_send),           // 309 delete_after_send
-    }};
+    });
+}
+
+// The blocks one after the other; a row left out or one too many is a compile error.
+template <size_t... N>
+std::array<Field, kSettingsFieldCount> stored_rows(const std::array<Field, N>&... blocks) {
+    static_assert((N + ...) == kSettingsFieldCount, "one row for every stored field");
+    std::array<Field, kSettingsFieldCount> all{};
+    auto out = all.begin();
+    ((out = std::copy(blocks.begin(), blocks.end(), out)), ...);
+    return all;
+}
+
+std::array<Field, kSettingsFieldCount> fields(Csettings& s) {
+    return stored_rows(rows_0_to_79(s), rows_80_to_159(s), rows_160_to_239(s), rows_240_to_309(s));
 }
 
 // The folder text as stored: at most 999 code units (never half a surrogate pair), then zeros.
