@@ -20,6 +20,7 @@
 #include "engine/engine.h"
 #include "geometry/path_group.h"
 #include "geometry/pline.h"
+#include "platform/heap.h"
 
 namespace {
 
@@ -172,7 +173,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "first_call: the count must be a whole number above 0\n");
         return 2;
     }
-    const Result r = std::strcmp(argv[1], "geos") == 0 ? geos_call(n, clip) : clip ? vorn_clip(n) : vorn_offset(n);
+    const bool geos = std::strcmp(argv[1], "geos") == 0;
+    // The program sets its heap up so at start-up, before it reads anything.
+    if (!geos) vorn::keep_freed_heap();
+    const Result r = geos ? geos_call(n, clip) : clip ? vorn_clip(n) : vorn_offset(n);
     std::printf("first %.6f s, pieces %zu, length %.3f, page faults %ld\n", r.seconds, r.pieces, r.length, r.faults);
     return 0;
 }

@@ -146,16 +146,20 @@ int Cengine::lang_seed_key(const std::string& section, const std::string& key, c
 
 int Cengine::init_lang() {
     std::string path = lang_path(m_exe_dir);
-    if (!vorn::file_exists(path) && !vorn::write_file_reported(path, "\xFF\xFE")) return 1;
     // The whole file is seeded in memory and written once, so a crash never leaves it half
     // seeded; lookups and writes follow the same rules as one call per key would, in one pass
-    // over each section rather than one a key (every start seeds some five hundred keys).
+    // over each section rather than one a key (every start seeds some five hundred keys). A
+    // missing file is seeded from an empty UTF-16LE one and written once too.
     vorn::IniFile f;
-    if (vorn::ini_load(path, &f) != vorn::ReadResult::ok) return 1;  // never replace an unreadable file
+    const vorn::ReadResult r = vorn::ini_load(path, &f);
+    if (r == vorn::ReadResult::missing) f = vorn::IniFile::from_bytes("\xFF\xFE");
+    else if (r != vorn::ReadResult::ok) return 1;  // never replace an unreadable file
     f.seed_keys("menu", std::vector<std::string_view>(std::begin(kLangMenuKeys), std::end(kLangMenuKeys)), kLangBuffer);
     f.seed_keys("button", std::vector<std::string_view>(std::begin(kLangButtonKeys), std::end(kLangButtonKeys)),
                 kLangBuffer);
-    if (f.changed()) vorn::write_file_reported(path, f.to_bytes());
+    if ((f.changed() || r == vorn::ReadResult::missing) && !vorn::write_file_reported(path, f.to_bytes()) &&
+        r == vorn::ReadResult::missing)
+        return 1;
     return 0;
 }
 

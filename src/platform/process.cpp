@@ -14,6 +14,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <string>
+#include <string_view>
 #include <thread>
 
 #include "platform/work.h"
@@ -24,10 +26,10 @@ namespace vorn {
 
 namespace {
 
-// argv[0] started in cwd, standard input and output on /dev/null, standard error on err_fd
-// (or /dev/null when it is -1). The signals of the limits act as the system means them even
-// where this process blocks or handles them.
-pid_t spawn(const std::vector<std::string>& argv, const std::string& cwd, int err_fd) {
+// argv[0] started in cwd with the environment env, standard input and output on /dev/null,
+// standard error on err_fd (or /dev/null when it is -1). The signals of the limits act as the
+// system means them even where this process blocks or handles them.
+pid_t spawn(const std::vector<std::string>& argv, const std::string& cwd, int err_fd, char* const* env = environ) {
     if (argv.empty()) return -1;
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -50,7 +52,7 @@ pid_t spawn(const std::vector<std::string>& argv, const std::string& cwd, int er
     posix_spawnattr_setsigdefault(&at, &limits);
     posix_spawnattr_setflags(&at, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     pid_t pid = -1;
-    int rc = posix_spawn(&pid, args[0], &fa, &at, args.data(), environ);
+    int rc = posix_spawn(&pid, args[0], &fa, &at, args.data(), env);
     posix_spawnattr_destroy(&at);
     posix_spawn_file_actions_destroy(&fa);
     return rc == 0 ? pid : -1;
@@ -66,6 +68,27 @@ void limit(pid_t pid, int resource, uint64_t value, uint64_t hard_step) {
     lim.rlim_cur = std::min<rlim_t>(value, old.rlim_max);
     lim.rlim_max = std::min<rlim_t>(value + hard_step, old.rlim_max);
     prlimit(pid, static_cast<__rlimit_resource>(resource), &lim, nullptr);
+}
+
+// This process's environment with the C library's allocator of the child asked for the
+// kernel's 2 MiB pages (glibc.malloc.hugetlb=1, beside any tunables already set). A converter
+// builds a large page in fresh memory; faulted in 4 KiB at a time, that was a fifth of its time
+// on a virtual machine. The output is the same; a child of another C library ignores it.
+std::vector<std::string> large_page_environment() {
+    constexpr std::string_view kName = "GLIBC_TUNABLES=", kTunable = "glibc.malloc.hugetlb";
+    std::vector<std::string> env;
+    bool set = false;
+    for (char** e = environ; *e; ++e) {
+        std::string v = *e;
+        if (v.compare(0, kName.size(), kName) == 0) {
+            set = true;
+            if (v.find(kTunable) == std::string::npos)
+                v += (v.size() > kName.size() ? ":" : "") + std::string(kTunable) + "=1";
+        }
+        env.push_back(std::move(v));
+    }
+    if (!set) env.push_back(std::string(kName) + std::string(kTunable) + "=1");
+    return env;
 }
 
 void kill_and_reap(pid_t pid) {
@@ -120,7 +143,11 @@ bool wait_process(pid_t pid, int poll_ms, int max_polls) {
 LimitedProcess::LimitedProcess(const std::vector<std::string>& argv, const std::string& cwd, const ProcessLimits& limits) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return;
-    pid_ = spawn(argv, cwd, fds[1]);
+    std::vector<std::string> env = large_page_environment();
+    std::vector<char*> envp;
+    for (std::string& v : env) envp.push_back(v.data());
+    envp.push_back(nullptr);
+    pid_ = spawn(argv, cwd, fds[1], envp.data());
     close(fds[1]);
     err_ = fds[0];
     fcntl(err_, F_SETFL, fcntl(err_, F_GETFL) | O_NONBLOCK);

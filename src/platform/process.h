@@ -46,8 +46,9 @@ struct ProcessEnd {
     std::string err;  // the last few kilobytes it wrote on standard error
 };
 
-// A child started as start_process starts one, under limits, its standard error kept. It is
-// killed and reaped when the object goes, so none is left behind whatever ends the caller.
+// A child started as start_process starts one, under limits, its standard error kept, and its
+// C library's heap in 2 MiB pages where the kernel gives them. It is killed and reaped when the
+// object goes, so none is left behind whatever ends the caller.
 class LimitedProcess {
 public:
     LimitedProcess(const std::vector<std::string>& argv, const std::string& cwd, const ProcessLimits& limits);

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -124,4 +125,32 @@ TEST(ProcessTest, WatchAndStopEndTheLimitedChild) {
         EXPECT_EQ(end.kind, stop ? vorn::ProcessEnd::stopped : vorn::ProcessEnd::over);
         EXPECT_EQ(looks, stop ? 0 : 3);
     }
+}
+
+// A limited child's C library is asked for large pages beside the tunables the caller set, and a
+// choice the caller made about them stands.
+TEST(ProcessTest, LimitedChildIsAskedForLargePagesBesideTheCallersTunables) {
+    const char* before = std::getenv("GLIBC_TUNABLES");
+    const std::string kept = before ? before : "";
+    struct Case {
+        const char* set;  // the caller's GLIBC_TUNABLES, null for none
+        const char* child;
+    };
+    const Case cases[] = {
+        {nullptr, "glibc.malloc.hugetlb=1"},
+        {"", "glibc.malloc.hugetlb=1"},
+        {"glibc.malloc.tcache_count=0", "glibc.malloc.tcache_count=0:glibc.malloc.hugetlb=1"},
+        {"glibc.malloc.hugetlb=0", "glibc.malloc.hugetlb=0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.set ? c.set : "none");
+        if (c.set) ::setenv("GLIBC_TUNABLES", c.set, 1);
+        else ::unsetenv("GLIBC_TUNABLES");
+        vorn::LimitedProcess p({"/bin/sh", "-c", "echo \"[$GLIBC_TUNABLES]\" >&2"}, "", {});
+        ASSERT_TRUE(p.started());
+        const vorn::ProcessEnd end = p.wait(50, 2400, {});
+        EXPECT_EQ(end.err, "[" + std::string(c.child) + "]\n");
+    }
+    if (before) ::setenv("GLIBC_TUNABLES", kept.c_str(), 1);
+    else ::unsetenv("GLIBC_TUNABLES");
 }

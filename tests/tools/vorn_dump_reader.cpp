@@ -11,6 +11,7 @@
 #include "geometry/path_group.h"
 #include "engine/engine.h"
 #include "import/frame.h"
+#include "platform/heap.h"
 #include "platform/message.h"
 #include "platform/text.h"
 #include "stderr_sink.h"
@@ -30,6 +31,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: vorn_dump [--exact] [--after-open] [--count] FILE\n");
         return 2;
     }
+    // The heap as the program sets it up, so that a read timed here costs what the program's does.
+    vorn::keep_freed_heap();
     StderrSink sink;
     vorn::set_message_sink(&sink);
     theEngine.m_language = 2;
@@ -44,6 +47,11 @@ int main(int argc, char** argv) {
         }
         std::printf("polylines %zu, points %zu\n", plines, points);
         vorn::set_message_sink(nullptr);
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+        // Ends as the program's unattended run does, without handing the drawing back piece by
+        // piece; sanitized builds end the usual way for their leak check.
+        vorn::end_process_now(rc == 0 ? 0 : 1);
+#endif
         return rc == 0 ? 0 : 1;
     }
     // After the chain, what the vertices alone do not show: the pieces' boxes and marks and the
