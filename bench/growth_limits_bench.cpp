@@ -8,10 +8,10 @@
 // - the DXF layer look-up: 1,000, 4,000 and 16,000 layers and twice as many group 8 naming them
 //   (once a scan of the layer list for each), beside the same file with comments (group 999)
 //   in place of the names, which the reader only passes over;
-// - DXF blocks nested 1,000, 4,000 and 16,000 deep around one line, listed outermost first (once
-//   a pass over every block for each level), by both DXF methods, beside the same file with
-//   each block's reference as a comment;
-// - DXF arrays: 1,000, 4,000 and 16,000 INSERTs of a 3 x 3 array of a block of four lines, by
+// - DXF blocks nested 16,000, 64,000 and 256,000 deep around one line, listed outermost first
+//   (once a pass over every block for each level, later a few cache misses a name), by both
+//   DXF methods, beside the same file with each block's reference as a comment;
+// - DXF arrays: 4,000, 16,000 and 64,000 INSERTs of a 3 x 3 array of a block of four lines, by
 //   both methods, beside the same file with the array counts as comments (one cell each).
 // "growth" is each case's processor time (the least of three runs) over the 1x case's, printed
 // beside "linear", the growth the input alone explains (4, 16); "peak_mb" is the memory the step
@@ -20,8 +20,8 @@
 //   time), one asking for the raster of a 40,000-pixel image (memory) and one drawing the same
 //   line eight million times (its page), each "refused_ms" beside "plain_ms", the converter's
 //   whole import of a PDF of one line, and the limit it met.
-// VORN_BENCH_SHORT=1 runs 250, 1,000 and 4,000 crossings and layers, a long path of 6,000,
-// 24,000 and 96,000 points, and the image PDF alone.
+// VORN_BENCH_SHORT=1 runs 250, 1,000 and 4,000 crossings, layers, nested blocks and arrays, a
+// long path of 6,000, 24,000 and 96,000 points, and the image PDF alone.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -90,6 +90,10 @@ void growth(benchmark::State& state, int step, int scale, int base, double ms) {
 
 int base_size() { return bench_size(1000, 250); }
 int long_path_size() { return bench_size(24000, 6000); }
+// Nested blocks and array references: the 1x read takes some 10 to 20 ms, above start-up and
+// noise, and the 16x one stays within what the heap keeps between reads.
+int nested_size() { return bench_size(16000, 250); }
+int array_size() { return bench_size(4000, 250); }
 
 // A drawing of the one path of pen 1 whose vertices are given, on a page of 2400 mm and one
 // beam: page lines every 2390 mm.
@@ -230,7 +234,7 @@ std::string arrays_dxf(int n, bool arrays) {
 }
 
 // Reads the file make(n, true) makes by the method, beside make(n, false).
-void placement_growth(benchmark::State& state, std::string (*make)(int, bool), int step) {
+void placement_growth(benchmark::State& state, std::string (*make)(int, bool), int step, int base) {
     vorn::keep_freed_heap();
     const int n = static_cast<int>(state.range(0));
     const bool old = state.range(1) != 0;
@@ -246,22 +250,22 @@ void placement_growth(benchmark::State& state, std::string (*make)(int, bool), i
     state.counters["kb"] = static_cast<double>(file.size()) / 1024;
     state.counters["cpu_ms"] = ms;
     state.counters["comments_cpu_ms"] = bound;
-    growth(state, step + (old ? 1 : 0), n, base_size(), ms);
+    growth(state, step + (old ? 1 : 0), n, base, ms);
     theEngine.new_document(nullptr);
 }
 
-void BM_DxfNestedBlocks(benchmark::State& state) { placement_growth(state, nested_dxf, 10); }
-void BM_DxfArrays(benchmark::State& state) { placement_growth(state, arrays_dxf, 20); }
+void BM_DxfNestedBlocks(benchmark::State& state) { placement_growth(state, nested_dxf, 10, nested_size()); }
+void BM_DxfArrays(benchmark::State& state) { placement_growth(state, arrays_dxf, 20, array_size()); }
 
-// Sizes 1x, 4x, 16x, the current method (0) and the older one (1).
-void method_sizes(benchmark::internal::Benchmark* b) {
+// Sizes 1x, 4x, 16x of base, the current method (0) and the older one (1).
+void method_sizes(benchmark::internal::Benchmark* b, int base) {
     for (int old : {0, 1})
-        for (int k : {1, 4, 16}) b->Args({base_size() * k, old});
+        for (int k : {1, 4, 16}) b->Args({base * k, old});
     b->Unit(benchmark::kMillisecond)->Iterations(3);
 }
 
-BENCHMARK(BM_DxfNestedBlocks)->Apply(method_sizes);
-BENCHMARK(BM_DxfArrays)->Apply(method_sizes);
+BENCHMARK(BM_DxfNestedBlocks)->Apply([](benchmark::internal::Benchmark* b) { method_sizes(b, nested_size()); });
+BENCHMARK(BM_DxfArrays)->Apply([](benchmark::internal::Benchmark* b) { method_sizes(b, array_size()); });
 
 // ---- the PDF converter's limits ----
 

@@ -93,7 +93,7 @@ struct DxfSpline {
 };
 struct DxfRef {
     DxfPaint paint;
-    std::string name;
+    uint32_t name = 0;  // the block's name by its number (DxfPairs::name_id)
     double x = 0, y = 0, angle = 0, sx = 1, sy = 1;
     // An array of the block: columns along the block's turned x, rows along its y (70, 71, 44, 45).
     int cols = 1, rows = 1;
@@ -140,12 +140,37 @@ struct DxfInk {
     double width() const { return empty() ? 0 : x1 - x0; }
 };
 
-// A block as read: the record, and its name and its references' names whole (the record's
-// fixed fields keep at most 999 bytes of them).
+// A block as read: its name by number (held whole in the name table), its base point, what it
+// draws, and the references it holds that are not resolved yet.
 struct DxfBlock {
-    dxfblock b;
-    std::string name;
-    std::vector<DxfRef> refs;  // the references it holds that are not resolved
+    uint32_t name = 0;
+    double base_x = 0, base_y = 0;
+    Cpiece piece;
+    std::vector<Cremark> remarks;
+    std::vector<DxfRef> refs;
+};
+
+// Block names, each numbered once as first met, held whole. A look-up reads one slot of an
+// open-addressed table and the name it numbers; a node-based map would chase three pointers
+// through the heap, which in a file of a hundred thousand names is three cache misses a name.
+class DxfNames {
+public:
+    // The name's number; a name not met before is numbered next.
+    uint32_t id(std::string_view name);
+    size_t size() const { return names_.size(); }
+
+private:
+    std::vector<std::string> names_;
+    std::vector<uint64_t> slots_;  // a name's hash's upper half, then its number + 1; 0 empty
+    void put(size_t hash, uint32_t number);
+};
+
+// The blocks of each name in list order: first[name number], then next[block] until -1.
+struct DxfBlocksByName {
+    std::vector<int> first, next;
+    // From the name numbers of the blocks in list order, names of them below name_count.
+    void build(const std::vector<uint32_t>& names, size_t name_count);
+    int first_of(uint32_t name) const { return name < first.size() ? first[name] : -1; }
 };
 
 // The pair cursor, the layer list and the spending of references both DXF methods share.
@@ -162,10 +187,19 @@ protected:
     // What lies outside a method's subset is counted by kind: in the drawing into the read's
     // tally, in a block into the block's, which is named once, when the drawing first places
     // the block (itself or through another block). A definition nothing places loses nothing.
+    // Definitions of one name count as one.
     struct BlockSkips {
         NotRead skipped;
-        std::vector<std::string> places;  // the names of the blocks it refers to
-        bool named = false;
+        std::vector<uint32_t> places;  // the names of the blocks it refers to
+    };
+    struct NameSkips {
+        bool defined = false, named = false;
+        int skipped = -1;                      // its tally in skip_tallies_, none while nothing was passed over
+        int first_place = -1, last_place = -1;  // its chain in places_
+    };
+    struct Place {
+        uint32_t name;
+        int next = -1;
     };
 
     Cengine& e_;
@@ -190,9 +224,18 @@ protected:
     int spline_cap_ = 60;
     bool bad_number_ = false;
     bool open_section_ = false;
-    std::unordered_map<std::string, BlockSkips> block_skips_;  // by name; definitions of one name as one
+    // Blocks, references and the tallies above are looked up by the name's number, so a file
+    // of many thousand nested blocks hashes each name once where it stands and holds a few
+    // small records a block.
+    DxfNames names_;
+    std::vector<NameSkips> name_skips_;  // by name number
+    std::vector<NotRead> skip_tallies_;
+    std::vector<Place> places_;
+    std::vector<uint32_t> todo_;  // name_placed's
     BlockSkips block_;  // of the block being read
     bool reading_block_ = false;
+    uint32_t name_id(std::string_view name);
+    size_t name_count() const { return name_skips_.size(); }
 
     // A circle or arc whose box is past the range of numbers (a radius of 1e308) cannot be
     // drawn: false, and the read stops and is refused as for a number that is none.
@@ -213,17 +256,18 @@ protected:
     // on layer "0" or BYBLOCK. false for content that is not drawn (a negative pen).
     bool ref_pen(const DxfRef& r, bool in_block, int* pen) const;
 
-    // Nested references: for the blocks named names[i] that refer to the blocks refs[i], the
-    // order to complete them in, each after the blocks it copies, and each reference's block:
-    // the first of its name in the list that is complete itself, or -1 where none is (a block
-    // that is missing, or in a cycle), so the reference adds nothing. A look-up spends a unit
-    // of the budget: false once that is spent.
+    // Nested references: for the blocks by_name holds, block i referring to the blocks named
+    // refs[ref_start[i]] up to refs[ref_start[i + 1]], the order to complete them in, each after
+    // the blocks it copies, and each reference's block (target, by the references' place in
+    // refs): the first of its name in the list that is complete itself, or -1 where none is (a
+    // block that is missing, or in a cycle), so the reference adds nothing. A look-up spends a
+    // unit of the budget: false once that is spent.
     struct Nesting {
         std::vector<size_t> order;
-        std::vector<std::vector<int>> target;
+        std::vector<int> target;
     };
-    bool nesting(const std::vector<std::string_view>& names, const std::vector<std::vector<std::string_view>>& refs,
-                 Nesting* out);
+    bool nesting(const DxfBlocksByName& by_name, const std::vector<size_t>& ref_start,
+                 const std::vector<uint32_t>& refs, Nesting* out);
 
     void read_tables();
     void read_layer();
@@ -272,11 +316,11 @@ protected:
     void attrib(bool definition);
     NotRead& skipped() { return reading_block_ ? block_.skipped : not_read(); }
     void start_block();
-    void block_places(const std::string& name) { block_.places.push_back(name); }
-    void end_block(const std::string& name);
+    void block_places(uint32_t name) { block_.places.push_back(name); }
+    void end_block(uint32_t name);
     // The drawing places the block of this name: what it and the blocks it refers to passed
     // over joins the read's tally, once a block.
-    void name_placed(const std::string& name);
+    void name_placed(uint32_t name);
     // The flattening count of an arc of radius r and sweep.
     int segments(double r, double sweep) const;
     // Points the arcs between vertices k - 1 and k (where drawn(k) says both are drawn) are
@@ -346,9 +390,8 @@ public:
     NearCleanPieces& known_clean() { return known_clean_; }
 
 private:
-    std::vector<std::unique_ptr<DxfBlock>> blocks_;  // held apart: a block record is large
-    // The blocks of each name in list order, made again after each BLOCKS section.
-    std::unordered_map<std::string_view, std::vector<size_t>> by_name_;
+    std::vector<std::unique_ptr<DxfBlock>> blocks_;  // held apart: a piece is copied, not moved
+    DxfBlocksByName by_name_;  // made again after each BLOCKS section
     Cpline wl_;
     int wl_clean_ = 0;  // wl_'s vertices its last arc's near-point clean-up left settled
     double near_;
@@ -357,7 +400,7 @@ private:
     // add() through the engine; with near set, what it added is looked at for the clean-up
     // while it is in the cache.
     template <class Add>
-    void shape_added(dxfblock* block, Add add);
+    void shape_added(DxfBlock* block, Add add);
     PlaneMap plane_;  // the current entity's plane
 
     // Blocks and references (dxf_file.cpp).
@@ -365,23 +408,24 @@ private:
     void read_block();
     void read_block_insert(DxfBlock& b);
     void resolve_nested();
+    void index_blocks();  // by_name_ from blocks_
     void read_insert();
 
     // Entities (dxf_entities.cpp); block null is the drawing.
-    bool entity(dxfblock* block);
+    bool entity(DxfBlock* block);
     bool utf8_ = false;  // texts are UTF-8 by the file's version, whatever the setting
     // The iconv name of the file's $DWGCODEPAGE when it is not the system's own (ANSI_936),
     // which decides the bytes of its texts before AC1021; "" for the encoding setting's rule.
     std::string code_page_;
-    void line(dxfblock* block);
-    void point(dxfblock* block);
-    void circle(dxfblock* block);
-    void arc(dxfblock* block);
-    void ellipse(dxfblock* block);
-    void polyline(dxfblock* block);
-    void lwpolyline(dxfblock* block);
-    void spline(dxfblock* block);
-    void text(dxfblock* block, bool mtext);  // dxf_text.cpp
+    void line(DxfBlock* block);
+    void point(DxfBlock* block);
+    void circle(DxfBlock* block);
+    void arc(DxfBlock* block);
+    void ellipse(DxfBlock* block);
+    void polyline(DxfBlock* block);
+    void lwpolyline(DxfBlock* block);
+    void spline(DxfBlock* block);
+    void text(DxfBlock* block, bool mtext);  // dxf_text.cpp
     struct TextDrawn;
     DxfTextMetrics metrics_;
     DxfInk draw_upright(const TextDrawn& d, double h);
@@ -389,7 +433,7 @@ private:
     void place_text(const TextDrawn& d, const DxfText& t);
     void place_mtext(const TextDrawn& d, const DxfText& t, const std::string& text);
     PlaneMap mtext_frame(const DxfText& t, bool direction, bool rotated) const;
-    void store(dxfblock* block);
+    void store(DxfBlock* block);
     void bulge_segment(double& ax, double& ay, double bx, double by, double b, int pen);
 };
 

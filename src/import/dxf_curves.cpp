@@ -172,61 +172,58 @@ std::vector<PlaneMap> DxfRef::cells(double bx, double by) const {
 
 // Depth first, with a stack of its own: a file may nest blocks tens of thousands deep. Each
 // block and each reference is looked at once, so the work is what the file holds.
-bool DxfPairs::nesting(const std::vector<std::string_view>& names,
-                       const std::vector<std::vector<std::string_view>>& refs, Nesting* out) {
-    const size_t n = names.size();
-    std::unordered_map<std::string_view, std::vector<size_t>> by_name;
-    for (size_t i = 0; i < n; ++i) by_name[names[i]].push_back(i);
+bool DxfPairs::nesting(const DxfBlocksByName& by_name, const std::vector<size_t>& ref_start,
+                       const std::vector<uint32_t>& refs, Nesting* out) {
+    const size_t n = by_name.next.size();
     enum State : char { kNew, kOpen, kComplete, kIncomplete };
     std::vector<State> state(n, kNew);
     out->order.clear();
-    out->target.assign(n, {});
+    out->order.reserve(n);
+    out->target.assign(refs.size(), -1);
+    constexpr int kUnstarted = -2;  // the reference's candidates are not looked at yet
     struct Frame {
-        size_t block, ref = 0, candidate = 0;
+        size_t block, ref;
+        int candidate = kUnstarted;  // the next block of the reference's name to look at, -1 none
         bool complete = true;
     };
     std::vector<Frame> stack;
     for (size_t root = 0; root < n; ++root) {
         if (state[root] != kNew) continue;
-        stack.push_back({root});
+        stack.push_back({root, ref_start[root]});
         state[root] = kOpen;
         while (!stack.empty()) {
             Frame& f = stack.back();
-            const std::vector<std::string_view>& rs = refs[f.block];
-            if (f.ref == rs.size()) {
+            if (f.ref == ref_start[f.block + 1]) {
                 state[f.block] = f.complete ? kComplete : kIncomplete;
                 out->order.push_back(f.block);
                 stack.pop_back();
                 continue;
             }
-            std::vector<int>& target = out->target[f.block];
-            target.resize(rs.size(), -1);
-            auto it = by_name.find(rs[f.ref]);
-            const std::vector<size_t>* cands = it == by_name.end() ? nullptr : &it->second;
+            if (f.candidate == kUnstarted) f.candidate = by_name.first_of(refs[f.ref]);
             bool found = false;
             size_t open = n;  // a block to complete before this reference can be looked at again
-            while (cands && f.candidate < cands->size()) {
-                const size_t c = (*cands)[f.candidate];
+            while (f.candidate >= 0) {
+                const auto c = static_cast<size_t>(f.candidate);
                 if (state[c] == kNew) {
                     open = c;
                     break;
                 }
                 if (!spend(1)) return false;
-                ++f.candidate;
+                f.candidate = by_name.next[c];
                 if (state[c] == kComplete) {
-                    target[f.ref] = static_cast<int>(c);
+                    out->target[f.ref] = static_cast<int>(c);
                     found = true;
                     break;
                 }
             }
             if (open < n) {
                 state[open] = kOpen;
-                stack.push_back({open});
+                stack.push_back({open, ref_start[open]});
                 continue;
             }
             if (!found) f.complete = false;
             ++f.ref;
-            f.candidate = 0;
+            f.candidate = kUnstarted;
         }
     }
     return true;

@@ -13,7 +13,7 @@
 namespace vorn {
 
 // Returns false, consuming nothing, when the current pair starts no entity this reader knows.
-bool DxfReader::entity(dxfblock* block) {
+bool DxfReader::entity(DxfBlock* block) {
     if (code_ != 0) return false;
     wl_clean_ = 0;  // every entity starts a path of its own
     plane_ = {};
@@ -35,7 +35,7 @@ bool DxfReader::entity(dxfblock* block) {
 
 // What the add made is taken from the entity's plane to the drawing, its boxes measured again.
 template <class Add>
-void DxfReader::shape_added(dxfblock* block, Add add) {
+void DxfReader::shape_added(DxfBlock* block, Add add) {
     if (block) {
         const size_t before = block->piece.plines.size();
         add();
@@ -54,7 +54,7 @@ void DxfReader::shape_added(dxfblock* block, Add add) {
     if (near_ > 0) known_clean_.look(e_.m_pieces, before, near_);
 }
 
-void DxfReader::store(dxfblock* block) {
+void DxfReader::store(DxfBlock* block) {
     if (wl_.points.empty()) return;
     shape_added(block, [&] {
         if (block) block->piece.add_pline(wl_, 1);
@@ -64,7 +64,7 @@ void DxfReader::store(dxfblock* block) {
 
 // Every entity starts from zero coordinates and no colour: nothing carries over from the one
 // before. An entity cut off by the end of the data adds nothing.
-void DxfReader::line(dxfblock* block) {
+void DxfReader::line(DxfBlock* block) {
     DxfLine l;
     if (!read_line(&l) || !shown(l.paint)) return;
     int p = pen(l.paint, block);
@@ -75,7 +75,7 @@ void DxfReader::line(dxfblock* block) {
     store(block);
 }
 
-void DxfReader::point(dxfblock* block) {
+void DxfReader::point(DxfBlock* block) {
     DxfLine l;
     if (!read_point(&l) || !shown(l.paint)) return;
     int p = pen(l.paint, block);
@@ -86,7 +86,7 @@ void DxfReader::point(dxfblock* block) {
     store(block);
 }
 
-void DxfReader::circle(dxfblock* block) {
+void DxfReader::circle(DxfBlock* block) {
     DxfCircle c;
     if (!read_circle(&c) || !box_finite(c.cx, c.cy, c.r) || !shown(c.paint)) return;
     int p = pen(c.paint, block);
@@ -97,7 +97,7 @@ void DxfReader::circle(dxfblock* block) {
     else shape_added(nullptr, [&] { e_.add_circle(p, c.cx, c.cy, c.r, n); });
 }
 
-void DxfReader::arc(dxfblock* block) {
+void DxfReader::arc(DxfBlock* block) {
     DxfArc a;
     if (!read_arc(&a) || !box_finite(a.cx, a.cy, a.r) || !shown(a.paint)) return;
     int p = pen(a.paint, block);
@@ -111,7 +111,7 @@ void DxfReader::arc(dxfblock* block) {
 }
 
 // A flipped extrusion runs the parameters the other way round, inside blocks as in the drawing.
-void DxfReader::ellipse(dxfblock* block) {
+void DxfReader::ellipse(DxfBlock* block) {
     DxfEllipse el;
     if (!read_ellipse(&el) || !shown(el.paint)) return;
     int p = pen(el.paint, block);
@@ -142,7 +142,7 @@ void DxfReader::bulge_segment(double& ax, double& ay, double bx, double by, doub
 
 // The colour may change from vertex to vertex; a vertex whose pen is negative is passed over,
 // and the polyline whose last pen is negative adds nothing.
-void DxfReader::polyline(dxfblock* block) {
+void DxfReader::polyline(DxfBlock* block) {
     DxfPolyline& pl = poly_;
     pl = {};
     const bool whole = read_polyline(&pl);
@@ -181,7 +181,7 @@ void DxfReader::polyline(dxfblock* block) {
     store(block);
 }
 
-void DxfReader::lwpolyline(dxfblock* block) {
+void DxfReader::lwpolyline(DxfBlock* block) {
     int p;
     if (!lwpolyline_head(block, &p, &plane_)) return;
     const DxfPolyline& pl = poly_;
@@ -209,7 +209,7 @@ void DxfReader::lwpolyline(dxfblock* block) {
     store(block);
 }
 
-void DxfReader::spline(dxfblock* block) {
+void DxfReader::spline(DxfBlock* block) {
     int pn;
     std::vector<double> x, y;
     if (!spline_head(block, &pn, &x, &y)) return;

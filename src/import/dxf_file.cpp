@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 
 #include "engine/engine.h"
 #include "geometry/cline.h"
@@ -87,10 +86,8 @@ void DxfReader::run() {
         if (at(2, "TABLES")) read_tables();
         if (at(2, "BLOCKS")) {
             read_blocks();
-            resolve_nested();
+            resolve_nested();  // which indexes the blocks by name for the drawing's references
             if (points_refused()) return;
-            by_name_.clear();
-            for (size_t i = 0; i < blocks_.size(); ++i) by_name_[blocks_[i]->name].push_back(i);
         }
         if (at(2, "ENTITIES")) {
             while (!eof_ && value_ != "ENDSEC") {
@@ -153,13 +150,14 @@ void DxfReader::read_blocks() {
 void DxfReader::read_block() {
     next_pair();
     auto blk = std::make_unique<DxfBlock>();
-    dxfblock& b = blk->b;
+    DxfBlock& b = *blk;
     bool named = false, based = false;
+    b.name = name_id("");
     start_block();
     while (!eof_ && value_ != "ENDBLK" && !at(0, "ENDSEC")) {
         if (code_ == 2 && !named) {
-            blk->name = value_;
-            named = !blk->name.empty();
+            named = !value_.empty();
+            b.name = name_id(value_);
             next_pair();
             continue;
         }
@@ -175,15 +173,19 @@ void DxfReader::read_block() {
             next_pair();
         }
     }
-    end_block(blk->name);
+    end_block(b.name);
     // A block cut off by the end of the data is incomplete and not kept.
-    if (eof_ || value_ != "ENDBLK" || (b.piece.plines.empty() && blk->refs.empty())) return;
-    copy_block_name(b.name, blk->name.c_str());
+    if (eof_ || value_ != "ENDBLK" || (b.piece.plines.empty() && b.refs.empty())) return;
     blocks_.push_back(std::move(blk));
 }
 
-// A reference inside a block: resolved once the whole BLOCKS section is known. It is held as
-// read, its name whole, not in the record's fixed fields of a thousand bytes.
+void DxfReader::index_blocks() {
+    std::vector<uint32_t> names(blocks_.size());
+    for (size_t i = 0; i < blocks_.size(); ++i) names[i] = blocks_[i]->name;
+    by_name_.build(names, name_count());
+}
+
+// A reference inside a block: resolved once the whole BLOCKS section is known.
 void DxfReader::read_block_insert(DxfBlock& blk) {
     DxfRef r;
     if (!read_ref(&r) || !shown(r.paint)) return;
@@ -216,30 +218,31 @@ bool DxfPairs::spend(size_t work) { return take_points(work); }
 
 // Each block is completed once, after the blocks it copies: the work is what the copies hold.
 void DxfReader::resolve_nested() {
-    std::vector<std::string_view> names;
-    std::vector<std::vector<std::string_view>> refs(blocks_.size());
-    for (size_t i = 0; i < blocks_.size(); ++i) {
-        names.push_back(blocks_[i]->name);
-        for (const DxfRef& r : blocks_[i]->refs) refs[i].push_back(r.name);
+    index_blocks();
+    std::vector<size_t> ref_start{0};
+    std::vector<uint32_t> refs;
+    ref_start.reserve(blocks_.size() + 1);
+    for (const auto& blk : blocks_) {
+        for (const DxfRef& r : blk->refs) refs.push_back(r.name);
+        ref_start.push_back(refs.size());
     }
     Nesting nest;
-    if (!nesting(names, refs, &nest)) return;
+    if (!nesting(by_name_, ref_start, refs, &nest)) return;
     for (size_t bi : nest.order) {
-        DxfBlock& blk = *blocks_[bi];
-        dxfblock& b = blk.b;
+        DxfBlock& b = *blocks_[bi];
         std::vector<DxfRef> left;
-        for (size_t r = 0; r < blk.refs.size(); ++r) {
-            const int ti = nest.target[bi][r];
+        for (size_t r = 0; r < b.refs.size(); ++r) {
+            const int ti = nest.target[ref_start[bi] + r];
             if (ti < 0) {
-                left.push_back(std::move(blk.refs[r]));
+                left.push_back(std::move(b.refs[r]));
                 continue;
             }
             const DxfBlock& t = *blocks_[static_cast<size_t>(ti)];
-            const DxfRef& ref = blk.refs[r];
-            if (!spend(times(ref.cell_count(), copy_work(t.b.piece)))) return;
+            const DxfRef& ref = b.refs[r];
+            if (!spend(times(ref.cell_count(), copy_work(t.piece)))) return;
             const int pen = this->pen(ref.paint, true);
-            for (const PlaneMap& m : ref.cells(t.b.base_x, t.b.base_y))
-                for (const auto& src : t.b.piece.plines) {
+            for (const PlaneMap& m : ref.cells(t.base_x, t.base_y))
+                for (const auto& src : t.piece.plines) {
                     if (src->sp == kByBlockPen && pen < 0) continue;
                     Cpline pl(*src);
                     if (pl.sp == kByBlockPen) pl.sp = pen;
@@ -247,7 +250,7 @@ void DxfReader::resolve_nested() {
                     b.piece.add_pline(pl, 1);
                 }
         }
-        blk.refs = std::move(left);
+        b.refs = std::move(left);
     }
 }
 
@@ -256,10 +259,8 @@ void DxfReader::read_insert() {
     if (!read_ref(&r) || !shown(r.paint)) return;
     name_placed(r.name);
     const int pen = this->pen(r.paint, false);
-    auto it = by_name_.find(r.name);
-    if (it == by_name_.end()) return;
-    for (size_t i : it->second) {
-        const dxfblock& b = blocks_[i]->b;
+    for (int i = by_name_.first_of(r.name); i >= 0; i = by_name_.next[static_cast<size_t>(i)]) {
+        const DxfBlock& b = *blocks_[static_cast<size_t>(i)];
         // The drawing takes the copies' points when the pieces are added; the rest is spent here.
         const size_t work = copy_work(b.piece) - static_cast<size_t>(b.piece.count_points()) + b.remarks.size();
         if (!spend(times(r.cell_count(), work))) return;

@@ -57,28 +57,87 @@ void DxfPairs::passed_over() {
     count_kind(skipped(), value_, 1);
 }
 
+uint32_t DxfNames::id(std::string_view name) {
+    const size_t hash = std::hash<std::string_view>{}(name);
+    const auto tag = static_cast<uint32_t>(static_cast<uint64_t>(hash) >> 32);
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = hash & mask; !slots_.empty(); i = (i + 1) & mask) {
+        const uint64_t s = slots_[i];
+        if (s == 0) break;
+        if (static_cast<uint32_t>(s >> 32) == tag && names_[static_cast<uint32_t>(s) - 1] == name)
+            return static_cast<uint32_t>(s) - 1;
+    }
+    // At most half the slots are taken, so a probe ends soon at an empty one.
+    if (2 * (names_.size() + 1) > slots_.size()) {
+        slots_.assign(std::max<size_t>(1024, 2 * slots_.size()), 0);
+        for (size_t k = 0; k < names_.size(); ++k)
+            put(std::hash<std::string_view>{}(names_[k]), static_cast<uint32_t>(k));
+    }
+    names_.emplace_back(name);
+    const auto number = static_cast<uint32_t>(names_.size() - 1);
+    put(hash, number);
+    return number;
+}
+
+void DxfNames::put(size_t hash, uint32_t number) {
+    const size_t mask = slots_.size() - 1;
+    size_t i = hash & mask;
+    while (slots_[i] != 0) i = (i + 1) & mask;
+    slots_[i] = static_cast<uint64_t>(static_cast<uint64_t>(hash) >> 32) << 32 | (uint64_t(number) + 1);
+}
+
+uint32_t DxfPairs::name_id(std::string_view name) {
+    const uint32_t id = names_.id(name);
+    if (id == name_skips_.size()) name_skips_.emplace_back();
+    return id;
+}
+
 void DxfPairs::start_block() {
-    block_ = {};
+    block_.skipped = {};
+    block_.places.clear();
     reading_block_ = true;
 }
 
-void DxfPairs::end_block(const std::string& name) {
+void DxfPairs::end_block(uint32_t name) {
     reading_block_ = false;
-    BlockSkips& b = block_skips_[name];
-    merge_kinds(b.skipped, block_.skipped);
-    b.places.insert(b.places.end(), block_.places.begin(), block_.places.end());
-    block_ = {};
+    NameSkips& b = name_skips_[name];
+    b.defined = true;
+    if (!block_.skipped.kinds.empty()) {
+        if (b.skipped < 0) {
+            b.skipped = static_cast<int>(skip_tallies_.size());
+            skip_tallies_.emplace_back();
+        }
+        merge_kinds(skip_tallies_[static_cast<size_t>(b.skipped)], block_.skipped);
+    }
+    for (uint32_t p : block_.places) {
+        const int at = static_cast<int>(places_.size());
+        places_.push_back({p});
+        if (b.last_place >= 0) places_[static_cast<size_t>(b.last_place)].next = at;
+        else b.first_place = at;
+        b.last_place = at;
+    }
+    block_.skipped = {};
+    block_.places.clear();
 }
 
-void DxfPairs::name_placed(const std::string& name) {
-    std::vector<const std::string*> todo{&name};
-    while (!todo.empty()) {
-        auto it = block_skips_.find(*todo.back());
-        todo.pop_back();
-        if (it == block_skips_.end() || it->second.named) continue;
-        it->second.named = true;
-        merge_kinds(not_read(), it->second.skipped);
-        for (const std::string& p : it->second.places) todo.push_back(&p);
+void DxfPairs::name_placed(uint32_t name) {
+    todo_.assign(1, name);
+    while (!todo_.empty()) {
+        NameSkips& b = name_skips_[todo_.back()];
+        todo_.pop_back();
+        if (!b.defined || b.named) continue;
+        b.named = true;
+        if (b.skipped >= 0) merge_kinds(not_read(), skip_tallies_[static_cast<size_t>(b.skipped)]);
+        for (int p = b.first_place; p >= 0; p = places_[static_cast<size_t>(p)].next) todo_.push_back(places_[static_cast<size_t>(p)].name);
+    }
+}
+
+void DxfBlocksByName::build(const std::vector<uint32_t>& names, size_t name_count) {
+    first.assign(name_count, -1);
+    next.assign(names.size(), -1);
+    for (size_t i = names.size(); i-- > 0;) {
+        next[i] = first[names[i]];
+        first[names[i]] = static_cast<int>(i);
     }
 }
 
@@ -395,11 +454,15 @@ bool DxfPairs::spline_head(bool in_block, int* p, std::vector<double>* x, std::v
 }
 
 bool DxfPairs::read_ref(DxfRef* r) {
+    bool named = false;
     for (next_pair(); !eof_ && code_ != 0; next_pair()) {
         switch (code_) {
         case 10: r->x = num(); break;
         case 20: r->y = num(); break;
-        case 2: r->name = value_; break;
+        case 2:
+            r->name = name_id(value_);
+            named = true;
+            break;
         case 50: r->angle = num(); break;
         case 41: r->sx = num(); break;
         case 42: r->sy = num(); break;
@@ -414,6 +477,7 @@ bool DxfPairs::read_ref(DxfRef* r) {
         }
     }
     if (eof_) return false;
+    if (!named) r->name = name_id("");
     r->ocs = plane_map(r->plane);
     return true;
 }

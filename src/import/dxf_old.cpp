@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "geometry/point_budget.h"
@@ -27,7 +26,7 @@ namespace vorn {
 namespace {
 
 struct OldBlock {
-    std::string name;
+    uint32_t name = 0;  // by its number
     double bx = 0, by = 0;
     std::vector<Cline> lines;
     std::vector<DxfRef> refs;
@@ -61,10 +60,8 @@ public:
             if (at(2, "BLOCKS")) {
                 saw_section = true;
                 read_blocks();
-                flatten();
+                flatten();  // which indexes the blocks by name for the drawing's references
                 if (points_refused()) return;
-                by_name_.clear();
-                for (size_t i = 0; i < blocks_.size(); ++i) by_name_[blocks_[i].name].push_back(i);
             }
             if (at(2, "ENTITIES")) {
                 saw_section = true;
@@ -94,8 +91,7 @@ private:
     int group_ = 0;
     double cx_ = 0, cy_ = 0;  // the end of the last segment, in the drawing
     PlaneMap plane_;          // the current entity's plane
-    // The blocks of each name in list order, made again after each BLOCKS section.
-    std::unordered_map<std::string_view, std::vector<size_t>> by_name_;
+    DxfBlocksByName by_name_;  // made again after each BLOCKS section
 
     // Points come in the entity's own plane.
     void start(double x, double y) {
@@ -323,11 +319,12 @@ private:
         out_ = &b.lines;
         in_block_ = true;
         bool named = false, based = false;
+        b.name = name_id("");
         start_block();
         while (!eof_ && value_ != "ENDBLK" && !at(0, "ENDSEC")) {
             if (code_ == 2 && !named) {
-                b.name = value_;
-                named = !b.name.empty();
+                named = !value_.empty();
+                b.name = name_id(value_);
                 next_pair();
                 continue;
             }
@@ -358,19 +355,23 @@ private:
     // References inside blocks: each block completed once, after the blocks it copies. The
     // point budget bounds what nesting can ask for.
     void flatten() {
-        std::vector<std::string_view> names;
-        std::vector<std::vector<std::string_view>> refs(blocks_.size());
+        std::vector<uint32_t> names(blocks_.size());
+        std::vector<size_t> ref_start{0};
+        std::vector<uint32_t> refs;
+        ref_start.reserve(blocks_.size() + 1);
         for (size_t i = 0; i < blocks_.size(); ++i) {
-            names.push_back(blocks_[i].name);
-            for (const DxfRef& r : blocks_[i].refs) refs[i].push_back(r.name);
+            names[i] = blocks_[i].name;
+            for (const DxfRef& r : blocks_[i].refs) refs.push_back(r.name);
+            ref_start.push_back(refs.size());
         }
+        by_name_.build(names, name_count());
         Nesting nest;
-        if (!nesting(names, refs, &nest)) return;
+        if (!nesting(by_name_, ref_start, refs, &nest)) return;
         for (size_t bi : nest.order) {
             OldBlock& b = blocks_[bi];
             std::vector<DxfRef> left;
             for (size_t r = 0; r < b.refs.size(); ++r) {
-                const int ti = nest.target[bi][r];
+                const int ti = nest.target[ref_start[bi] + r];
                 if (ti < 0) {
                     left.push_back(std::move(b.refs[r]));
                     continue;
@@ -393,9 +394,9 @@ private:
         if (!read_ref(&r) || !shown(r.paint)) return;
         name_placed(r.name);
         const int pen = this->pen(r.paint, false);
-        auto it = by_name_.find(r.name);
-        if (it == by_name_.end()) return;
-        const OldBlock& b = blocks_[it->second.front()];
+        const int first = by_name_.first_of(r.name);
+        if (first < 0) return;
+        const OldBlock& b = blocks_[static_cast<size_t>(first)];
         if (!spend(times(r.cell_count(), 1 + 2 * b.lines.size()))) return;
         for (const PlaneMap& m : r.cells(b.bx, b.by))
             for (const Cline& c : b.lines)

@@ -205,7 +205,7 @@ enum class TextLine { baseline, bottom, middle, top, box_middle };
 
 // The polylines a text drew since the marks, in the block's piece or as the drawing's pieces.
 struct DxfReader::TextDrawn {
-    dxfblock* block;
+    DxfBlock* block;
     size_t first;  // the first new pline of the block, or the first new piece of the drawing
     size_t mark(const Cengine& e) const { return block ? block->piece.plines.size() : e.m_pieces.size(); }
     template <class F>
@@ -244,7 +244,7 @@ DxfInk DxfReader::draw_upright(const TextDrawn& d, double h) {
 const DxfTextMetrics& DxfReader::text_metrics() {
     if (metrics_.measured) return metrics_;
     const std::string text = e_.m_text;
-    dxfblock scratch;
+    DxfBlock scratch;
     const TextDrawn d{&scratch, 0};
     auto ink = [&](const char* t) {
         scratch.piece.clear();
@@ -407,7 +407,7 @@ void DxfPairs::read_style() {
     if (!eof_ && !name.empty()) styles_.try_emplace(std::move(name), font_stood_in(font));
 }
 
-void DxfReader::text(dxfblock* block, bool mtext) {
+void DxfReader::text(DxfBlock* block, bool mtext) {
     DxfText t;
     DxfPaint paint;
     std::string style_name = "STANDARD";  // a text without group 7

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "geometry/point_budget.h"
+#include "import/dxf.h"
 #include "import/not_read.h"
 #include "import_fixture.h"
 #include "machine/left_out.h"
@@ -484,6 +485,18 @@ TEST_F(DxfTest, OpenFailure) {
     EXPECT_EQ(theEngine.read_dxf(path), 1);
     ASSERT_EQ(sink.shown.size(), 1u);
     EXPECT_EQ(sink.shown[0].text, "open file failed\n\n" + path);
+}
+
+// Names keep their numbers while the table grows past many sizes; names that differ only past
+// a thousand bytes, in case or by a trailing blank, and the empty name, are each their own.
+TEST(DxfNamesTest, EachNameKeepsOneNumber) {
+    vorn::DxfNames names;
+    const std::string long_a = std::string(1500, 'n') + "A", long_b = std::string(1500, 'n') + "B";
+    std::vector<std::string> all = {"", long_a, long_b, "b1", "B1", "B1 "};
+    for (int i = 0; i < 5000; ++i) all.push_back("BLOCK" + std::to_string(i));
+    for (size_t k = 0; k < all.size(); ++k) ASSERT_EQ(names.id(all[k]), k) << all[k];
+    for (size_t k = all.size(); k-- > 0;) ASSERT_EQ(names.id(all[k]), k) << all[k];
+    EXPECT_EQ(names.size(), all.size());
 }
 
 TEST_F(DxfTest, LongNamesAreHeldWhole) {

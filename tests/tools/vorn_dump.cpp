@@ -1,4 +1,4 @@
-// vorn_dump [--exact] [--after-open] [--count] FILE: shows what a drawing file becomes. It runs the reader program beside it
+// vorn_dump [--exact] [--after-open] [--count] [--old-dxf] FILE: shows what a drawing file becomes. It runs the reader program beside it
 // with a fresh program folder (VORN_HOME) of its own, removed afterwards, so no settings of a
 // real installation are read or written; this launcher itself links none of the engine.
 #include <sys/wait.h>
@@ -13,10 +13,11 @@
 int main(int argc, char** argv) {
     if (argc < 2) {
         std::fprintf(stderr,
-                     "usage: vorn_dump [--exact] [--after-open] [--count] FILE\n  prints the document the file reads into, as JSON\n"
+                     "usage: vorn_dump [--exact] [--after-open] [--count] [--old-dxf] FILE\n  prints the document the file reads into, as JSON\n"
                      "  --exact: every number as its hexadecimal float\n"
                      "  --after-open: after the after-open processing of the default settings\n"
-                     "  --count: only the number of polylines and points\n");
+                     "  --count: only the number of polylines and points\n"
+                     "  --old-dxf: a DXF file by the older DXF method\n");
         return 2;
     }
     const char* base = std::getenv("TMPDIR");

@@ -2,7 +2,8 @@
 // does (extension table, messages to stderr) and prints the document as JSON; with --exact
 // every number as its hexadecimal float; with --after-open the drawing as the after-open chain
 // of the default settings leaves it (what an unattended job sends); with --count only the
-// number of polylines and points, so that a read can be timed as a process of its own.
+// number of polylines and points, so that a read can be timed as a process of its own; with
+// --old-dxf a DXF file by the older DXF method, as the older open command reads it.
 #include <clocale>
 #include <cstdio>
 #include <string>
@@ -18,17 +19,18 @@
 
 int main(int argc, char** argv) {
     std::setlocale(LC_NUMERIC, "C");
-    bool exact = false, after_open = false, count = false;
+    bool exact = false, after_open = false, count = false, old_dxf = false;
     int i = 1;
     for (; i < argc - 1; ++i) {
         const std::string a = argv[i];
         if (a == "--exact") exact = true;
         else if (a == "--after-open") after_open = true;
         else if (a == "--count") count = true;
+        else if (a == "--old-dxf") old_dxf = true;
         else break;
     }
     if (i != argc - 1) {
-        std::fprintf(stderr, "usage: vorn_dump [--exact] [--after-open] [--count] FILE\n");
+        std::fprintf(stderr, "usage: vorn_dump [--exact] [--after-open] [--count] [--old-dxf] FILE\n");
         return 2;
     }
     // The heap as the program sets it up, so that a read timed here costs what the program's does.
@@ -37,7 +39,10 @@ int main(int argc, char** argv) {
     vorn::set_message_sink(&sink);
     theEngine.m_language = 2;
     theEngine.new_document(nullptr);
-    int rc = theEngine.read_by_extension(argv[argc - 1], static_cast<int>(ImportFrom::open));
+    const std::string path = argv[argc - 1];
+    const bool dxf = path.size() > 4 && vorn::iequals(path.substr(path.size() - 4), ".dxf");
+    int rc = old_dxf && dxf ? theEngine.read_dxf_old(path)
+                            : theEngine.read_by_extension(path, static_cast<int>(ImportFrom::open));
     if (rc == 0 && after_open) theEngine.after_open(0);
     if (count) {
         size_t plines = 0, points = 0;
