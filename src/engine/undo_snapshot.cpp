@@ -116,6 +116,7 @@ size_t UndoSnapshot::point_bytes() const {
 }
 
 int UndoSnapshot::take(const std::vector<std::unique_ptr<Cpiece>>& from) {
+    const vorn::StayOnCaller small = stay_on_caller_if_small(from);
     clear();
     const size_t n = from.size();
     if (n == 0) return 0;

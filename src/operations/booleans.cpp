@@ -3,13 +3,16 @@
 // length. The grid and the library calls are in src/geometry/clip.cpp.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <iterator>
 #include <memory>
 
 #include "engine/engine.h"
+#include "engine/worker_steps.h"
 #include "geometry/clip.h"
 #include "geometry/path_group.h"
 #include "geometry/pline.h"
+#include "platform/parallel.h"
 
 namespace {
 
@@ -90,6 +93,7 @@ int cut_lines_apart(const std::vector<ClipBoolPath>& paths, const ClipGrid& grid
 
 int run_boolean(Cpiece* subject, Cpiece* clip, Cpiece* out, int closed_only, int operation, int fill, int pen,
                 double chord_tol) {
+    const vorn::StayOnCaller small(kGeometryVertexWork * (int64_t{subject->count_points()} + clip->count_points()));
     ClipGrid grid;
     if (!prepare(subject, clip, chord_tol, &grid)) return -1;
     std::vector<ClipBoolPath> paths;

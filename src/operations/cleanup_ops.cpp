@@ -354,6 +354,7 @@ bool same_span(const Cpline& p, const Cpline& q, double tol) {
 // every side, so it lies in p's cell or a neighbour. The list order never changes here (pieces
 // only go), so the loops over list indices run over piece numbers with the same results.
 int Cengine::del_repeat_plines(double tol, int only_selected, int extend, double extend_dist) {
+    const vorn::StayOnCaller small = stay_on_caller_if_small(*this);
     set_paging_mode(0);
     break_at_pen_up(0);
     if (vorn::stop_requested()) {
