@@ -93,9 +93,9 @@ int cut_lines_apart(const std::vector<ClipBoolPath>& paths, const ClipGrid& grid
 
 int run_boolean(Cpiece* subject, Cpiece* clip, Cpiece* out, int closed_only, int operation, int fill, int pen,
                 double chord_tol) {
-    const vorn::StayOnCaller small(kGeometryVertexWork * (int64_t{subject->count_points()} + clip->count_points()));
     ClipGrid grid;
     if (!prepare(subject, clip, chord_tol, &grid)) return -1;
+    const vorn::StayOnCaller small(kGeometryVertexWork * (int64_t{subject->count_points()} + clip->count_points()));
     std::vector<ClipBoolPath> paths;
     bool has_open = false;
     // The difference never takes open subject paths; the intersection and union do unless
