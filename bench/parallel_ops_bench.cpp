@@ -16,10 +16,12 @@
 // checked where that many cores were free of other work over the run.
 // Every side is warm: a first untimed run goes before the timed ones. Counters: ms_1, ms_all
 // (VORN_THREADS or every core the process may use), speedup = ms_1 / ms_all, speedup_N,
-// best_of_one_N (the count's fastest run over one thread's), ms_geos, x_geos = ms_all / ms_geos,
-// x_geos_1 = ms_1 / ms_geos. BM_SmallLoops sets loops of little work on the pool beside a bare
+// best_of_one_N (the count's fastest run over one thread's), ms_geos, x_geos = ms_1 / ms_geos
+// (one thread each). BM_SmallLoops sets loops of little work on the pool beside a bare
 // loop. VORN_BENCH_SHORT=1 takes 100 outlines, the chain's drawing of 5,000 vertices and 100
-// small loops, and five runs of each count.
+// small loops, and five runs of each count: drawings below the work from which an operation
+// goes to the pool (platform/parallel.h), so its bounds check that such an operation stays on
+// the calling thread at one thread's speed; the full size is above it.
 #include <benchmark/benchmark.h>
 #include <geos_c.h>
 
@@ -238,20 +240,12 @@ struct Figures {
         }
         if (geos > 0) {
             state.counters["ms_geos"] = geos / n;
-            state.counters["x_geos"] = all() / geos;
-            state.counters["x_geos_1"] = one / geos;
+            state.counters["x_geos"] = one / geos;
             std::snprintf(cell, sizeof cell, " | GEOS on one thread %.0f ms: one thread %.2fx it", geos / n, one / geos);
             table += cell;
         }
         std::printf("%-20s one thread %8.1f ms%s\n", name, one / n, table.c_str());
-        // The short mode's drawings take well under a millisecond, below the size where several
-        // operations hand work to the pool at all: their rows are shown, checked at full size only.
-        for (const Held& b : bounds) {
-            if (bench_short())
-                print_timing_figure(b.name.c_str(), b.figure, b.limit);
-            else
-                print_threads_bound(b.name.c_str(), b.figure, b.limit, b.threads, free_cores);
-        }
+        for (const Held& b : bounds) print_threads_bound(b.name.c_str(), b.figure, b.limit, b.threads, free_cores);
         threads(kAll);
     }
 };
@@ -478,12 +472,7 @@ void BM_MakePiece(benchmark::State& state) {
     after_open_step(state, "making pieces", [] { theEngine.make_piece(); });
 }
 void BM_NearSort(benchmark::State& state) {
-    // With the boxes the edit's end measures: the sort leaves a reversed polyline's straight
-    // bulges -0 or +0 by what ran before it in the process, and measuring turns them all +0.
-    after_open_step(state, "near sort", [] {
-        theEngine.sort_pieces_near(0, 6, 1, 1);
-        theEngine.update_extents(1);
-    });
+    after_open_step(state, "near sort", [] { theEngine.sort_pieces_near(0, 6, 1, 1); });
 }
 void BM_DirectionalSort(benchmark::State& state) {
     after_open_step(state, "directional sort", [] { theEngine.sort_pieces_directional(1, 6, 1); });

@@ -12,6 +12,7 @@
 // The boxes are measured on the pool in runs of pieces, each run gathering its own extents, and
 // the runs' are joined in list order: of a +0 and a -0 the first stays, as in one walk.
 int Cengine::update_extents(int force) {
+    const vorn::StayOnCaller small = stay_on_caller_if_small(*this);
     const size_t n = m_pieces.size();
     const int runs = pool_run_count(n);
     std::vector<PieceExtents> part(static_cast<size_t>(std::max(runs, 1)));

@@ -116,6 +116,7 @@ size_t UndoSnapshot::point_bytes() const {
 }
 
 int UndoSnapshot::take(const std::vector<std::unique_ptr<Cpiece>>& from) {
+    const vorn::StayOnCaller small = stay_on_caller_if_small(from);
     clear();
     const size_t n = from.size();
     if (n == 0) return 0;
@@ -240,6 +241,7 @@ std::vector<Cpt> UndoSnapshot::points_of(const Line& l) const {
 }
 
 std::vector<std::unique_ptr<Cpiece>> UndoSnapshot::copy_pieces() const {
+    const vorn::StayOnCaller small(static_cast<int64_t>(m_doubles_count + m_whole_count));
     const size_t n = m_pieces.size();
     std::vector<std::unique_ptr<Cpiece>> out(n);
     const int runs = pool_run_count(n);

@@ -114,6 +114,7 @@ int first_editing_step(int n, const std::function<bool(int)>& edits) {
 // drawing-wide step over a large drawing can take many seconds, and the stop must act within
 // about one. What stops there is either the program ending or work whose drawing is put back.
 void run_piece_steps(Cengine& e, int n, const std::function<void(int)>& step, const std::function<void(int)>& merge) {
+    const vorn::StayOnCaller small = stay_on_caller_if_small(e, kGeometryVertexWork);
     const int first = steps_until_edit_open(e, 0, n, step, merge);
     if (first >= n) return;
     run_tasks_apart(e, n - first, [&](int t) {
@@ -126,6 +127,7 @@ void run_piece_steps(Cengine& e, int n, const std::function<void(int)>& step, co
 // A small drawing is done, or meets its first change, within the budget, and is looked at once.
 void run_piece_runs(Cengine& e, int n, const std::function<void(int)>& step, const std::function<void(int)>& merge,
                     const std::function<bool(int)>& edits) {
+    const vorn::StayOnCaller small = stay_on_caller_if_small(e);
     int first = steps_until_edit_open(e, 0, n, step, merge, edits ? vorn::serial_steps_budget_us() : -1);
     if (edits && first < n && !edit_open(e)) {
         const int changed = first + first_editing_step(n - first, [&](int k) { return edits(first + k); });
@@ -143,12 +145,27 @@ int64_t& vorn::serial_steps_budget_us() {
     return us;
 }
 
+vorn::StayOnCaller stay_on_caller_if_small(const std::vector<std::unique_ptr<Cpiece>>& pieces, int64_t per_vertex) {
+    // On one thread, or inside an operation already kept there, there is nothing to count.
+    if (vorn::thread_count() < 2) return vorn::StayOnCaller(0);
+    const int64_t from = vorn::pool_from_vertices();
+    int64_t work = 0;
+    for (size_t k = 0; k < pieces.size() && work < from; ++k)
+        for (const auto& pl : pieces[k]->plines) work += per_vertex * pl->count();
+    return vorn::StayOnCaller(work);
+}
+
+vorn::StayOnCaller stay_on_caller_if_small(const Cengine& e, int64_t per_vertex) {
+    return stay_on_caller_if_small(e.m_pieces, per_vertex);
+}
+
 int pool_run_count(size_t n) {
     constexpr size_t kRunsPerThread = 8;
     return static_cast<int>(std::min(n, static_cast<size_t>(vorn::thread_count()) * kRunsPerThread));
 }
 
 void run_tasks_apart(Cengine& e, int n, const std::function<bool(int)>& task, const std::function<void(int)>& merge) {
+    const vorn::StayOnCaller small = stay_on_caller_if_small(e);
     std::vector<TaskEdits> edits(n);
     std::vector<char> ran(n, 0);
     vorn::parallel_for(n, [&](int t) {

@@ -6,9 +6,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "platform/parallel.h"
 
 class Cengine;
 class Cpiece;
@@ -21,6 +24,18 @@ struct TaskEdits {
     bool drop_head_lists = false;
     std::vector<std::pair<std::string, int>> messages;  // text in the language of the run, style
 };
+
+// What a vertex of per-piece geometry (offsets, smoothing, arc fitting, compensation, overcuts,
+// clipping) weighs beside one that a drawing-wide pass reads or moves, in the work
+// vorn::pool_from_vertices() counts: those steps paid for the pool from about a tenth of the
+// vertices (parallel_ops_bench's rows at growing sizes, on 2 and 4 pinned cores).
+inline constexpr int64_t kGeometryVertexWork = 10;
+
+// Keeps an operation on the pieces, or on the drawing, on the calling thread while it lives when
+// their vertices, each weighing per_vertex, come to less work than vorn::pool_from_vertices()
+// (counted only that far).
+vorn::StayOnCaller stay_on_caller_if_small(const std::vector<std::unique_ptr<Cpiece>>& pieces, int64_t per_vertex = 1);
+vorn::StayOnCaller stay_on_caller_if_small(const Cengine& e, int64_t per_vertex = 1);
 
 // The runs of consecutive items a loop over n of them gives the pool: a few per thread, so that
 // a run of large items leaves no thread idle for long and a task's cost stays in its items.

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "engine/worker_steps.h"
 #include "geometry/path_group.h"
 #include "geometry/pt.h"
 #include "geometry/remark.h"
@@ -449,6 +450,7 @@ int after_open_steps(Cengine& e) { return Chain(e).count(); }
 void time_after_open_steps(std::vector<AfterOpenStepTime>* out) { g_step_times = out; }
 
 int Cengine::after_open(int /*ignored*/) {
+    const vorn::StayOnCaller small = stay_on_caller_if_small(*this);
     Chain chain(*this);
     const int steps = chain.count();
     vorn::WorkScope work(m_language >= 2 ? "after-open processing" : "打开后处理", steps);

@@ -470,8 +470,10 @@ int Cpline::reverse() {
     int n = static_cast<int>(old.size());
     points.reserve(old.size());  // sorts reverse many polylines: one allocation each
     for (int i = n - 1; i >= 0; --i) {
-        // The arc that ran from i to i+1 now ends at i and turns the other way.
-        double b = i == n - 1 ? 0 : -old[i + 1].bulge;
+        // The arc that ran from i to i+1 now ends at i and turns the other way. Subtracted from
+        // +0, not negated: a straight segment stays +0 (a negated +0 is -0, which a copy, whose
+        // box measuring cleans bulges, would no longer equal).
+        double b = i == n - 1 ? 0 : 0.0 - old[i + 1].bulge;
         add_pt(Cpt(old[i].x, old[i].y, b));
     }
     box_dirty = 1;

@@ -3,13 +3,16 @@
 // length. The grid and the library calls are in src/geometry/clip.cpp.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <iterator>
 #include <memory>
 
 #include "engine/engine.h"
+#include "engine/worker_steps.h"
 #include "geometry/clip.h"
 #include "geometry/path_group.h"
 #include "geometry/pline.h"
+#include "platform/parallel.h"
 
 namespace {
 
@@ -92,6 +95,7 @@ int run_boolean(Cpiece* subject, Cpiece* clip, Cpiece* out, int closed_only, int
                 double chord_tol) {
     ClipGrid grid;
     if (!prepare(subject, clip, chord_tol, &grid)) return -1;
+    const vorn::StayOnCaller small(kGeometryVertexWork * (int64_t{subject->count_points()} + clip->count_points()));
     std::vector<ClipBoolPath> paths;
     bool has_open = false;
     // The difference never takes open subject paths; the intersection and union do unless

@@ -271,6 +271,7 @@ int Cengine::split_piece(int index) {
 }
 
 int Cengine::break_long(int type) {
+    const vorn::StayOnCaller small = stay_on_caller_if_small(*this);
     const bool dual = m_beams == 2 || m_beams == 3;
     double h = page_end_x() - 10;
     if (dual && m_inner_number_mode != 5) h = std::min(std::trunc((m_work_x - 10) / 2.0), h);

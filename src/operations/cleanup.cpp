@@ -115,6 +115,7 @@ void remove_plines_if(Cengine& e, Test test, const std::vector<char>* only = nul
 // The pieces that hold such a polyline are found on the pool in runs of pieces, reading only;
 // the removal then visits them alone, from the last, as a walk over the whole drawing would.
 int Cengine::del_isolated_points(double d) {
+    const vorn::StayOnCaller small = stay_on_caller_if_small(*this);
     set_paging_mode(0);
     auto isolated = [d](const Cpline& pl) { return pl.count() == 1 || (pl.count() > 1 && pl.length() < d); };
     const size_t n = m_pieces.size();
@@ -159,6 +160,7 @@ bool boxes_marked_clean(const Cpiece& p) {
 }
 
 int del_near(Cengine& e, double d, bool measure, bool boxes_hold, const NearCleanPieces* known) {
+    const vorn::StayOnCaller small = stay_on_caller_if_small(e);
     // Each piece is cleaned alone, on the pool in runs of pieces; the extents are gathered in
     // the order of the walk, and only the removal of emptied pieces goes from the back. An
     // emptied piece adds nothing to the extents: gathering them before it goes is the same.
@@ -198,6 +200,7 @@ int Cengine::del_near_points_measured(double d, bool boxes_hold, const NearClean
 // From the last piece to the first, as the removal of emptied polylines goes; each piece alone,
 // on the pool in runs of pieces.
 int Cengine::del_mid_points(double e) {
+    const vorn::StayOnCaller small = stay_on_caller_if_small(*this);
     std::vector<Cpiece*> walk;
     walk.reserve(m_pieces.size());
     for (auto it = m_pieces.rbegin(); it != m_pieces.rend(); ++it) walk.push_back(it->get());

@@ -722,6 +722,7 @@ void RepeatSearch::drop_gone() {
 }  // namespace
 
 int Cengine::del_repeat_plines(double tol, int only_selected, int extend, double extend_dist) {
+    const vorn::StayOnCaller small = stay_on_caller_if_small(*this);
     set_paging_mode(0);
     break_at_pen_up(0);
     if (!vorn::stop_requested()) {

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "engine/engine.h"
+#include "engine/worker_steps.h"
 #include "geometry/arc.h"
 #include "geometry/path_group.h"
 #include "operations/drawing_passes.h"
@@ -40,6 +41,7 @@ bool closing_may_change(const Cpline& p, double d, double near) {
 // (the ends' test tidies a bulge, which the undo snapshot must see as the plain loop left it).
 template <class May>
 void close_where(Cengine& e, double d, May may) {
+    const vorn::StayOnCaller small = stay_on_caller_if_small(e);
     using At = std::pair<int, int>;
     const auto look = collect_runs<At>(e.piece_count(), pool_pays(e), [&](int b, int end, auto& part) {
         for (int i = b; i < end; ++i) {

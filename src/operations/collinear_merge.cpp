@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/worker_steps.h"
 #include "geometry/arc.h"
 #include "geometry/geom.h"
 #include "geometry/path_group.h"
@@ -199,6 +200,7 @@ public:
 }  // namespace
 
 int Cengine::merge_collinear(double tol, int only_selected) {
+    const vorn::StayOnCaller small = stay_on_caller_if_small(*this);
     set_paging_mode(0);
     const int n0 = piece_count();
     if (n0 < 2 || !(tol >= 0) || !std::isfinite(tol)) {

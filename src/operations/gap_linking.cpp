@@ -700,11 +700,13 @@ int link_pass(Cengine& e, int type, double gap_max, double gap_min, double angle
 }  // namespace
 
 int Cengine::link_gaps(int type, double gap_max, double gap_min, double angle, int only_selected) {
+    const vorn::StayOnCaller small = stay_on_caller_if_small(*this);
     PassShare alone;
     return link_pass(*this, type, gap_max, gap_min, angle, only_selected, alone);
 }
 
 int Cengine::link_gaps_in_pieces(int type, double gap_max, double gap_min, double angle, int only_selected) {
+    const vorn::StayOnCaller small = stay_on_caller_if_small(*this);
     set_paging_mode(0);
     // Each piece links its own polylines: from the last piece back, on the pool, or as the
     // pool's own plain loop does on this thread when the drawing is too small to pay for it.
@@ -728,6 +730,7 @@ int Cengine::link_gaps_in_pieces(int type, double gap_max, double gap_min, doubl
 }
 
 int Cengine::link_gaps_all(double gap, double angle, int only_selected, int only_in_piece) {
+    const vorn::StayOnCaller small = stay_on_caller_if_small(*this);
     // Each pass leaves a whole drawing: a stop (a signal, a Cancel of the after-open chain)
     // is seen between them rather than after seconds of passes on a large drawing.
     if (!only_in_piece) {

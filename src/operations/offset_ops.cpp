@@ -114,6 +114,7 @@ int Cengine::insert_piece(int index, Cpiece& piece) {
 
 int Cengine::offset_pieces(double d, int end_type, int join_type, int keep, int only_selected, int result_mode,
                            int pen, int as_one, int copies) {
+    const vorn::StayOnCaller small = stay_on_caller_if_small(*this, kGeometryVertexWork);
     if (!(std::fabs(d) >= 0.03) || !std::isfinite(d)) return 0;
     if (as_one == 1) {
         // One input from the whole drawing: a coordinate that is no number refuses it all

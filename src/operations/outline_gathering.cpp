@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/worker_steps.h"
 #include "geometry/closed_test.h"
 #include "geometry/path_group.h"
 #include "operations/drawing_passes.h"
@@ -770,6 +771,7 @@ private:
 }  // namespace
 
 int Cengine::make_piece() {
+    const vorn::StayOnCaller small = stay_on_caller_if_small(*this);
     set_paging_mode(0);
     close_small_gaps(m_near_dist);
     update_extents(1);

@@ -215,6 +215,7 @@ Cpline slice(const Cpline& src, int a, int b) {
 }  // namespace
 
 int Cengine::overcut(int type, int only_selected, int uncut) {
+    const vorn::StayOnCaller small = stay_on_caller_if_small(*this, kGeometryVertexWork);
     if (m_overcut_dist > 0.1) m_overcut_dist = -m_overcut_dist;
     if (m_overcut_dist > -0.1) {
         message("overcut dist must < -0.1", "过切长度要小于 -0.1");

@@ -20,6 +20,7 @@ constexpr double kMaxIncline = 0.1;
 // hold the remarks where they were. Once the edit is open the pieces move on the pool;
 // no stop is looked at, as a drawing moved in part is no drawing.
 void shift(Cengine& e, double dx, double dy, bool only_selected, int remark_flag) {
+    const vorn::StayOnCaller small = stay_on_caller_if_small(e);
     auto move = [&](Cpiece& p) {
         if (!only_selected || p.all_plines_selected()) p.move(dx, dy);
     };

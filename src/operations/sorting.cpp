@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/worker_steps.h"
 #include "geometry/arc.h"
 #include "geometry/path_group.h"
 #include "geometry/remark.h"
@@ -236,6 +237,7 @@ int Cengine::apply_piece_order(const std::vector<int>& order) {
 }
 
 int Cengine::sort_pieces_near(int type, double weight, int move_first, int same_pen_only) {
+    const vorn::StayOnCaller small = stay_on_caller_if_small(*this);
     if (m_paging_mode) m_paging_mode = m_send_lists_ready = 0;
     if (type >= 1 && type <= 3) return sort_pieces_directional(19 + type, weight, move_first);
     if (type != 0) return 0;
@@ -384,6 +386,7 @@ double dir_bound(int mode, const Dir& p, const KdTree::Node& nd, double w, doubl
 }  // namespace
 
 int Cengine::sort_pieces_directional(int mode, double weight, int move_first) {
+    const vorn::StayOnCaller small = stay_on_caller_if_small(*this);
     update_extents(1);
     double w = weight >= 1 ? weight : 1;  // also a weight that is no number
     const double w3 = 3 * w, dx = m_ext_min_x, dy = m_ext_min_y;

@@ -29,6 +29,7 @@ namespace vorn {
 namespace {
 
 thread_local bool t_in_loop = false;  // a pool thread, or a caller whose loop is running
+thread_local int t_staying = 0;       // StayOnCaller objects of this thread that keep it alone
 std::atomic<int64_t> g_loop_ns{0};    // parallel_loop_seconds, in nanoseconds
 
 // A helper that finds no loop waits this long on the CPU before it sleeps: the steps of a
@@ -321,7 +322,25 @@ int quota_cores(const std::string& cgroup_dir) {
     return cores_of_quota(quota, period);
 }
 
+int64_t& pool_from_vertices() {
+    // Measured with parallel_ops_bench's rows on drawings of 30,000 to 1,000,000 vertices, on 2
+    // and 4 pinned cores of a busy machine: at 600,000 making pieces, the break at page lines and
+    // the directional sort were still up to 1.6 times slower on the pool; from 1,000,000 on the
+    // drawing-wide passes kept level or gained.
+    static int64_t from = 1000000;
+    return from;
+}
+
+StayOnCaller::StayOnCaller(int64_t work) : m_stays(work < pool_from_vertices()) {
+    if (m_stays) ++t_staying;
+}
+
+StayOnCaller::~StayOnCaller() {
+    if (m_stays) --t_staying;
+}
+
 int thread_count() {
+    if (t_staying > 0) return 1;
     // The quota is read once (it takes a dozen files); the mask, one system call, every time.
     static const int quota = cgroup_quota_cores();
     int n = affinity_cores();

@@ -4,6 +4,7 @@
 // their results come back in index order whatever thread ran each task.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <new>
@@ -14,10 +15,32 @@
 namespace vorn {
 
 // Threads a loop may use: the cores the process may run on (its CPU set, less any cgroup CPU
-// quota, as nproc counts them), capped by a positive VORN_THREADS, at least 1. Read at every
-// call, so a test can compare one thread with several and a process moved to other cores
-// follows.
+// quota, as nproc counts them), capped by a positive VORN_THREADS, at least 1; 1 inside an
+// operation kept on the calling thread (StayOnCaller). Read at every call, so a test can
+// compare one thread with several and a process moved to other cores follows.
 int thread_count();
+
+// The work of an operation, in vertices that a drawing-wide pass reads or moves (a vertex of
+// costlier geometry counts as several), from which its loops go to the pool: below it, waking
+// the threads, cutting the work into runs and joining their results cost more than the threads
+// give back, and the operation stays on the calling thread. Read where each operation starts;
+// a test sets it to 0 to send a small drawing through the pool.
+int64_t& pool_from_vertices();
+
+// While it lives, every loop of the calling thread runs on it alone (thread_count() answers 1,
+// so the operation takes the paths it takes on one thread) when work, the size of the
+// operation that makes it, is below pool_from_vertices(). One made inside it keeps that,
+// whatever its own size.
+class StayOnCaller {
+public:
+    explicit StayOnCaller(int64_t work);
+    ~StayOnCaller();
+    StayOnCaller(const StayOnCaller&) = delete;
+    StayOnCaller& operator=(const StayOnCaller&) = delete;
+
+private:
+    bool m_stays;
+};
 
 // The whole cores a cgroup's CPU quota allows, read from the cgroup's folder: its cpu.max
 // ("150000 100000" allows 1.5 cores, taken as 2; "max 100000" none), else its

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine_fixture.h"
+#include "platform/parallel.h"
 #include "platform/work.h"
 
 namespace {
@@ -207,6 +208,8 @@ TEST_F(UndoRing, SnapshotOfManyPiecesOnSeveralThreads) {
     constexpr int kPieces = 3000;
     uint64_t serial_moved[2] = {0, 0};
     const char* threads[2] = {"1", "8"};
+    const int64_t pool_from = vorn::pool_from_vertices();
+    vorn::pool_from_vertices() = 0;  // a drawing this small would stay on the calling thread
     for (int t = 0; t < 2; ++t) {
         SCOPED_TRACE(threads[t]);
         setenv("VORN_THREADS", threads[t], 1);
@@ -228,6 +231,7 @@ TEST_F(UndoRing, SnapshotOfManyPiecesOnSeveralThreads) {
         theEngine.end_edit(1);
     }
     unsetenv("VORN_THREADS");
+    vorn::pool_from_vertices() = pool_from;
     EXPECT_EQ(serial_moved[0], serial_moved[1]);
 }
 

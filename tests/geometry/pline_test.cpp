@@ -150,6 +150,11 @@ TEST_F(PlineTest, ReverseMovesBulgesToTheOtherEnd) {
     EXPECT_EQ(three.points[1].bulge, 0.4);
     EXPECT_EQ(three.points[2].bulge, -0.2);
     EXPECT_EQ(theEngine.m_has_arcs, 1);
+    // A straight segment comes back +0 whichever zero it held, as a copy of the result holds it.
+    Cpline straight = make_pline({{0, 0}, {1, 0}, {2, 1}});
+    straight.points[2].bulge = -0.0;
+    straight.reverse();
+    for (const Cpt& p : straight.points) EXPECT_FALSE(std::signbit(p.bulge)) << p.x;
 }
 
 TEST_F(PlineTest, RotateStart) {

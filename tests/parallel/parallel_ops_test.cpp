@@ -4,6 +4,7 @@
 // replayed as a flow, and through the after-open chain, on seeded drawings of a few thousand
 // pieces with holes, arcs, pens, selections and degenerate pieces (one point, NaN, no area).
 #include <gtest/gtest.h>
+#include <time.h>
 
 #include <algorithm>
 #include <atomic>
@@ -279,14 +280,19 @@ void settings(Cengine& e) {
 
 class ParallelOps : public CommandTest<> {
 protected:
+    // The drawings here are small: every operation is sent to the pool however small, or none
+    // of them would reach it.
     void SetUp() override {
         CommandTest<>::SetUp();
         for (flow_table& t : theEngine.m_flows) t = flow_table{};
+        vorn::pool_from_vertices() = 0;
     }
     void TearDown() override {
         unsetenv("VORN_THREADS");
+        vorn::pool_from_vertices() = pool_from_;
         CommandTest<>::TearDown();
     }
+    const int64_t pool_from_ = vorn::pool_from_vertices();
 
     // The state after `run` on a fresh copy of the drawing, with this many threads.
     std::string run_with(const char* threads, const Pieces& drawing, const std::function<void()>& run) {
@@ -1312,6 +1318,36 @@ TEST_F(ParallelOps, DirectionalSortTiesGoAsOnOneThread) {
 // the stop ran. Whether the pool's other threads join such a loop depends on what its first
 // steps cost the caller, so with eight threads a neighbour of the asking step may have started
 // before it or not at all; the benchmark's small loops show what the pool costs.
+// Below the work from which the pool pays, an operation's loops stay on the calling thread on
+// any number of threads, and take the paths they take on one thread, even where each step
+// takes long enough that the pool would ask its threads in.
+TEST_F(ParallelOps, ASmallDrawingStaysOnTheCallingThread) {
+    constexpr int kSteps = 64;
+    setenv("VORN_THREADS", "8", 1);
+    vorn::pool_from_vertices() = pool_from_;
+    Cengine& e = theEngine;
+    load_copy(long_line_drawing(7, kSteps));
+    ASSERT_LT(e.count_points(), pool_from_);
+    e.begin_edit(1);  // open: the steps may go to the pool at once
+    std::vector<std::thread::id> ran_on(kSteps);
+    std::vector<int> threads_seen(kSteps);
+    auto cpu_us = [] {
+        timespec ts{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return int64_t{ts.tv_sec} * 1000000 + ts.tv_nsec / 1000;
+    };
+    run_piece_steps(e, kSteps, [&](int k) {
+        for (const int64_t until = cpu_us() + 100; cpu_us() < until;) {}
+        ran_on[k] = std::this_thread::get_id();
+        threads_seen[k] = vorn::thread_count();
+    });
+    e.end_edit(1);
+    for (int k = 0; k < kSteps; ++k) {
+        EXPECT_EQ(ran_on[k], std::this_thread::get_id()) << "step " << k;
+        EXPECT_EQ(threads_seen[k], 1) << "step " << k;
+    }
+}
+
 TEST_F(ParallelOps, ASmallPieceLoopStopsWhereAStepAsksIt) {
     constexpr int kSteps = 5, kStopAt = 2;
     for (const char* threads : {"1", "8"}) {

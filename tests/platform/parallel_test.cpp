@@ -199,6 +199,36 @@ TEST_F(Parallel, UsesSeveralThreadsOnlyWhenAllowed) {
     EXPECT_EQ(ids, std::set<std::thread::id>{std::this_thread::get_id()});
 }
 
+// An operation smaller than the work from which the pool pays sees one thread while it runs, so
+// its loops stay on the caller however long their tasks; one inside it keeps that, whatever its
+// own size; at that work and over it the cap counts again.
+TEST_F(Parallel, SmallWorkStaysOnTheCaller) {
+    cap("8");
+    const int allowed = vorn::thread_count();
+    const int64_t was = vorn::pool_from_vertices();
+    vorn::pool_from_vertices() = 1000;
+    {
+        const vorn::StayOnCaller small(999);
+        EXPECT_EQ(vorn::thread_count(), 1);
+        {
+            const vorn::StayOnCaller inner(5000);
+            EXPECT_EQ(vorn::thread_count(), 1);
+        }
+        std::set<std::thread::id> ids;
+        vorn::parallel_for(8, [&](int) {
+            burn_cpu(std::chrono::milliseconds(1));  // past the caller's time alone
+            ids.insert(std::this_thread::get_id());  // one thread: no race
+        });
+        EXPECT_EQ(ids, std::set<std::thread::id>{std::this_thread::get_id()});
+    }
+    EXPECT_EQ(vorn::thread_count(), allowed);
+    {
+        const vorn::StayOnCaller at(1000);
+        EXPECT_EQ(vorn::thread_count(), allowed);
+    }
+    vorn::pool_from_vertices() = was;
+}
+
 // The time in loops counts a loop that ran on several threads, once, for as long as it ran: not
 // a loop on one thread (its work is the serial share a benchmark reports), nor one nested in a
 // task.
