@@ -3,6 +3,9 @@
 //   start at the origin), 1,000, 4,000 and 16,000 rays;
 // - removing the repeats among the same rays (a quarter of them share the cell of their box's
 //   lower corner);
+// - linking all gaps of a fan: as many strokes, each from a start of its own on the 0.025 mm
+//   grid within 0.2 mm of the origin, so that starts lie within the gap of one another without
+//   meeting;
 // - making pieces of a crowded sheet: n closed outlines of 24 to 60 points with as many curves
 //   of 20 points, scattered over one 720 x 710 mm field, 1,000, 4,000 and 16,000 of each.
 // "growth" is each case's processor time (the least of the runs) over the 1x case's, printed
@@ -47,6 +50,22 @@ void load_rays(int n) {
     for (int k = 0; k < n; ++k) {
         const double a = 2 * M_PI * unit(rng), r = 10 + 9990 * unit(rng);
         add(e, {{0, 0}, {r * std::cos(a), r * std::sin(a)}});
+    }
+    e.end_edit(20);
+}
+
+void load_fan(int n) {
+    Cengine& e = theEngine;
+    e.new_document(nullptr);
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> unit(0, 1);
+    std::uniform_int_distribution<int> step(-8, 8);
+    for (int k = 0; k < n; ++k) {
+        int sx, sy;
+        do sx = step(rng), sy = step(rng);
+        while (sx * sx + sy * sy > 64);
+        const double x = sx * 0.025, y = sy * 0.025, a = 2 * M_PI * unit(rng), r = 10 + 990 * unit(rng);
+        add(e, {{x, y}, {x + r * std::cos(a), y + r * std::sin(a)}});
     }
     e.end_edit(20);
 }
@@ -108,6 +127,9 @@ void BM_RaysFromOnePoint(benchmark::State& state) {
 void BM_RepeatsAmongRays(benchmark::State& state) {
     grow(state, 2, load_rays, [](Cengine& e) { e.del_repeat_plines(e.m_overlap_dist, 0, 0, 0.0); });
 }
+void BM_LooseFan(benchmark::State& state) {
+    grow(state, 3, load_fan, [](Cengine& e) { e.link_gaps_all(e.m_near_dist, M_PI, 0, 0); });
+}
 void BM_CrowdedSheetPieces(benchmark::State& state) {
     grow(state, 1, load_sheet, [](Cengine& e) { e.make_piece(); });
 }
@@ -118,6 +140,7 @@ void sizes(benchmark::internal::Benchmark* b) {
 }
 BENCHMARK(BM_RaysFromOnePoint)->Apply(sizes);
 BENCHMARK(BM_RepeatsAmongRays)->Apply(sizes);
+BENCHMARK(BM_LooseFan)->Apply(sizes);
 BENCHMARK(BM_CrowdedSheetPieces)->Apply(sizes);
 
 }  // namespace

@@ -23,8 +23,9 @@
 // BM_JobMemoryBesideRead sets the peak memory of the whole job without the send beside that of
 // the read alone, both fresh processes.
 // BM_HostileGrowth grows the drawings whose cost once grew far past their size (a dense sheet of
-// parts, rays from one point, curves of 100 m, text as outlines in a PDF, DXF text 10 m high) at
-// 1x, 4x and 16x and prints each one's growth beside linear, the dense sheet's job beside ezdxf.
+// parts, rays from one point, strokes from points near one another, curves of 100 m, text as
+// outlines in a PDF, DXF text 10 m high) at 1x, 4x and 16x and prints each one's growth beside
+// linear, the dense sheet's job beside ezdxf.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -638,6 +639,7 @@ struct GrowthKind {
 const GrowthKind kGrowthKinds[] = {
     {"dense_sheet.dxf", 256 << 10, 16 << 10},
     {"rays.plt", 16 << 10, 2 << 10},
+    {"fan.plt", 64 << 10, 2 << 10},
     {"huge_circles.plt", 16 << 10, 2 << 10},
     {"huge_arcs.plt", 16 << 10, 2 << 10},
     {"pdf_text.pdf", 4 << 10, 1 << 10},
@@ -814,7 +816,7 @@ BENCHMARK(BM_JobMemoryBesideRead)
     ->Iterations(1)
     ->UseRealTime();
 BENCHMARK(BM_HostileGrowth)
-    ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {1, 4, 16}})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6}, {1, 4, 16}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->UseRealTime();

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <numbers>
 #include <optional>
 #include <set>
 #include <utility>
@@ -118,42 +119,49 @@ Where where(const Cpt& p) { return {p.x, p.y}; }
 
 // Groups whose ends coincide to the bit, with one pen, as strokes that all start at one point
 // make them: the grid holds them as one entry, and the directions their next points leave in
-// are sorted once, so that a search there reads the few whose turn may win, not every group.
+// are sorted once. Over that order a tree keeps the least of each stretch of groups' first
+// members still in, so that the first member whose turn lies within a window of directions is
+// found without reading the others.
 struct EndHub {
     Where at;
     int sp = 0;
     std::vector<int> groups;    // by the angle their direction leaves at (atan2), then by number
     std::vector<double> angle;  // of groups, in that order
     std::vector<int> odd;       // groups whose direction is too short or too long to sort by
-    // Walking the order from k forward (next) or back (prev): k itself while its group may still
-    // give a member, else a step toward one that may; compressed as it is read.
-    std::vector<int> next, prev;
-    size_t alive = 0;
+    // The tree: leaf k (at groups.size() + k) holds the member a group gives first, as its number
+    // and then k (hub_leaf), or kNoLeaf once it gives none; each inner node the least of its two.
+    std::vector<int64_t> least;
+
+    int64_t least_in(size_t lo, size_t hi) const {  // of the places [lo, hi)
+        int64_t r = kNoLeaf;
+        for (lo += groups.size(), hi += groups.size(); lo < hi; lo >>= 1, hi >>= 1) {
+            if (lo & 1) r = std::min(r, least[lo++]);
+            if (hi & 1) r = std::min(r, least[--hi]);
+        }
+        return r;
+    }
+    void set_leaf(size_t k, int64_t v) {
+        k += groups.size();
+        least[k] = v;
+        for (; k > 1; k >>= 1) least[k >> 1] = std::min(least[k], least[k ^ 1]);
+    }
+    static constexpr int64_t kNoLeaf = INT64_MAX;
 };
+int64_t hub_leaf(int member, size_t place) { return static_cast<int64_t>(member) << 32 | static_cast<int64_t>(place); }
 // Coinciding groups from this many on make a hub; fewer are read one by one.
-constexpr size_t kHubFrom = 16;
+constexpr size_t kHubFrom = 4;
 // Coordinates beyond this may overflow a turn's product: their groups are read one by one.
 constexpr double kHubTame = 1e100;
 // How far a computed turn may lie from the angle between the directions' atan2s (an acos near
 // 0 or pi loses half its digits).
 constexpr double kHubMargin = 1e-6;
 
-int hub_step(std::vector<int>& link, int k) {
-    int r = k;
-    while (link[r] != r) r = link[r];
-    while (link[k] != r) {
-        const int t = link[k];
-        link[k] = r;
-        k = t;
-    }
-    return r;
-}
-
 // The hubs of a pass's groups (sorted by key, so that coinciding ones are neighbours); hub_of
-// gives each group's hub or -1.
-std::vector<EndHub> make_hubs(EndGroups& groups, int group_count, std::vector<int>& hub_of) {
+// gives each group's hub or -1, place_of its place in its hub's order.
+std::vector<EndHub> make_hubs(EndGroups& groups, int group_count, std::vector<int>& hub_of, std::vector<int>& place_of) {
     std::vector<EndHub> hubs;
     hub_of.assign(static_cast<size_t>(group_count), -1);
+    place_of.assign(static_cast<size_t>(group_count), -1);
     std::vector<int> run;
     for (int g = 0; g < group_count;) {
         const EndKey& k = groups[g].key;
@@ -187,10 +195,10 @@ std::vector<EndHub> make_hubs(EndGroups& groups, int group_count, std::vector<in
                     h.angle.push_back(a);
                     h.groups.push_back(c);
                 }
-                h.next.resize(h.groups.size());
-                h.prev.resize(h.groups.size());
-                for (size_t j = 0; j < h.groups.size(); ++j) h.next[j] = h.prev[j] = static_cast<int>(j);
-                h.alive = h.groups.size();
+                h.least.assign(2 * h.groups.size(), EndHub::kNoLeaf);
+                for (size_t j = 0; j < h.groups.size(); ++j) h.least[h.groups.size() + j] = hub_leaf(groups[h.groups[j]].ids[0], j);
+                for (size_t j = h.groups.size(); j-- > 1;) h.least[j] = std::min(h.least[2 * j], h.least[2 * j + 1]);
+                for (size_t j = 0; j < h.groups.size(); ++j) place_of[h.groups[j]] = static_cast<int>(j);
                 for (size_t j = r; j < q; ++j) hub_of[run[j]] = static_cast<int>(hubs.size());
                 hubs.push_back(std::move(h));
             }
@@ -236,6 +244,24 @@ struct PassShare {
     std::optional<PointGrid> grid;
     std::vector<int> ahead;
     vorn::FilledVector<Where> asked_at;
+};
+
+// What one search needs besides the pass, kept by its caller from one search to the next.
+struct LinkSearchRoom {
+    // Where the search may take its next candidate from: one candidate, or a hub's members.
+    struct Source {
+        double b, g;      // the gap; the turn of pick
+        int pick;         // the least member found whose turn was below the bound then asked
+        int hub;          // or -1 for one candidate
+        double from;      // a hub's members' turns are measured from this direction (atan2)
+        double floor;     // the turn into the gap every member shares, where two
+        bool two;         // turns are measured into the gap and out of it
+    };
+    std::vector<int> near, firsts;
+    std::vector<Source> sources;
+    std::vector<std::pair<int, int>> queue;      // (least member it may give, source)
+    std::vector<std::pair<size_t, size_t>> passed;  // (hub source, place) passed over
+    std::vector<size_t> mine;
 };
 
 // Pieces only go here, so the list order is the order of the pieces' first indices. A piece
@@ -355,7 +381,7 @@ private:
         if (!known) share.extent = drawing_extent(e, pool);
         if (share.grid) share.grid->restart(reach, share.extent);
         else share.grid.emplace(reach, share.extent);
-        hubs = make_hubs(groups, group_count, hub_of);
+        hubs = make_hubs(groups, group_count, hub_of, place_of);
         if (hubs.empty()) {
             share.grid->add_all(group_count, pool, [&](int g) { return filed_at[groups[g].ids[0]]; });
         } else {
@@ -388,10 +414,10 @@ private:
 
     // The partner M joins: of the candidates found near its asking end, each group's first
     // member that may join (first(c, id) gives it, or -1), met in list order; -1 for none.
-    // dead(c): group c will never give a member again (asked only where first(c, id) gave none).
-    template <class FirstOf, class Dead>
-    int search(int t, int id, std::vector<int>& near, std::vector<int>& firsts, const FirstOf& first_of,
-               const Dead& dead) {
+    template <class FirstOf>
+    int search(int t, int id, LinkSearchRoom& room, const FirstOf& first_of) {
+        std::vector<int>& near = room.near;
+        std::vector<int>& firsts = room.firsts;
         Cpline& m = *first(id);
         const Cpt q = asking_in(t, m);
         grid->query(q.x - reach, q.y - reach, q.x + reach, q.y + reach, near);
@@ -423,30 +449,7 @@ private:
             }
             return win;
         };
-        if (hub_end == 0) return plain();
-        // Where every candidate that passes lies within 0.03, the plain choice is the first in
-        // list order of those that turn least: a hub gives its own such candidate, read from
-        // the directions near the one M turns least into, and the others are read as they are.
-        const int n_m = m.count();
-        const Cpt a = t != 0 && t != 1 ? m.points[1] : m.points[n_m - 2];
-        const Cpt b = t != 0 && t != 1 ? m.points[0] : m.points[n_m - 1];
-        const double ux = b.x - a.x, uy = b.y - a.y;
-        bool fast = vec_len(ux, uy) >= kNoDirection && std::fabs(ux) < kHubTame && std::fabs(uy) < kHubTame;
-        for (size_t k = 0; k < hub_end && fast; ++k) {
-            const double gap = dist(q.x, q.y, hubs[near[k]].at.x, hubs[near[k]].at.y);
-            fast = gap < near_dist && gap < kSameEnd;
-        }
-        double best_g = kPi;
-        int win = -1;
-        auto offer = [&](int o) {
-            const auto [bo, g] = link_gap(t, m, *first(o), near_dist);
-            if (!(gap_min <= bo && bo <= gap_max) || !(any_turn || g < angle)) return true;
-            if (bo >= kSameEnd) return false;  // the plain choice must decide
-            if (g < best_g || (g == best_g && o < win)) best_g = g, win = o;
-            return true;
-        };
-        for (size_t k = 0; k < firsts.size() && fast; ++k) fast = offer(firsts[k]);
-        if (!fast) {
+        auto every_first = [&] {  // the hubs' groups read one by one
             for (size_t k = 0; k < hub_end; ++k) {
                 const EndHub& h = hubs[near[k]];
                 for (const auto* list : {&h.odd, &h.groups})
@@ -455,37 +458,131 @@ private:
             }
             std::sort(firsts.begin(), firsts.end());
             return plain();
-        }
+        };
+        if (hub_end == 0) return plain();
+        const int n_m = m.count();
+        const Cpt a = t != 0 && t != 1 ? m.points[1] : m.points[n_m - 2];
+        const Cpt b = t != 0 && t != 1 ? m.points[0] : m.points[n_m - 1];
+        const double ux = b.x - a.x, uy = b.y - a.y;
+        auto tame = [](double x, double y) {
+            return vec_len(x, y) >= kNoDirection && std::fabs(x) < kHubTame && std::fabs(y) < kHubTame;
+        };
+        if (!tame(ux, uy)) return every_first();
+        // The plain choice changes only where it takes a candidate: it takes next, of the
+        // candidates whose gap may still win (nearer than the last taken, or within 0.03), the
+        // first in list order that turns less. Any such one before the last taken would have
+        // been taken then, so the next is the least of each source's first that turns less.
+        // A hub is one source, its gap and the direction turns are measured from shared by all
+        // its members; a queue of the sources by the least member each may still give meets
+        // them in list order, and a source is read again only when it comes up.
+        using Source = LinkSearchRoom::Source;
+        std::vector<Source>& sources = room.sources;
+        std::vector<std::pair<int, int>>& queue = room.queue;
+        sources.clear();
+        queue.clear();
+        room.passed.clear();
+        auto later = [](const std::pair<int, int>& x, const std::pair<int, int>& y) { return x.first > y.first; };
+        auto enqueue = [&](int member, size_t s) {
+            queue.emplace_back(member, static_cast<int>(s));
+            std::push_heap(queue.begin(), queue.end(), later);
+        };
+        auto one = [&](int o) {  // a candidate read as it is
+            const auto [bo, g] = link_gap(t, m, *first(o), near_dist);
+            if (!(gap_min <= bo && bo <= gap_max) || !(any_turn || g < angle)) return;
+            sources.push_back({bo, g, o, -1, 0, -1, false});
+            enqueue(o, sources.size() - 1);
+        };
+        for (int o : firsts) one(o);
         const double u_angle = std::atan2(uy, ux);
         for (size_t k = 0; k < hub_end; ++k) {
-            EndHub& h = hubs[near[k]];
+            const EndHub& h = hubs[near[k]];
             for (int c : h.odd)
-                if (const int pick = first_of(c, id); pick >= 0) offer(pick);
-            const int count = static_cast<int>(h.groups.size());
-            if (h.alive == 0) continue;
-            const int start = static_cast<int>(std::lower_bound(h.angle.begin(), h.angle.end(), u_angle) - h.angle.begin());
-            // Each way round from the direction M turns least into, while a group may still turn
-            // no more than the best so far (or the limit).
-            const double limit = any_turn ? kPi : std::min(kPi, angle);
-            for (const int way : {1, -1}) {
-                std::vector<int>& link = way > 0 ? h.next : h.prev;
-                int j = way > 0 ? start % count : (start + count - 1) % count;
-                for (int steps = 0; steps < count && h.alive > 0; ++steps) {
-                    j = hub_step(link, j);
-                    double apart = std::fabs(h.angle[j] - u_angle);
-                    apart = std::min(apart, 2 * kPi - apart);
-                    if (apart > std::min(limit, best_g) + kHubMargin) break;
-                    const int c = h.groups[j];
-                    if (const int pick = first_of(c, id); pick >= 0) {
-                        offer(pick);
-                    } else if (dead(c)) {
-                        h.next[j] = (j + 1) % count;
-                        h.prev[j] = (j + count - 1) % count;
-                        --h.alive;
+                if (const int pick = first_of(c, id); pick >= 0) one(pick);
+            if (h.groups.empty() || h.least[1] == EndHub::kNoLeaf) continue;
+            // Within near_dist a member turns from M's direction into its own; farther, into the
+            // gap and out of it, so that the turn into the gap is a floor all members share.
+            const double bo = dist(q.x, q.y, h.at.x, h.at.y);
+            Source s{bo, 0, -1, near[k], u_angle, -1, false};
+            if (!(bo < near_dist)) {
+                const double wx = h.at.x - q.x, wy = h.at.y - q.y;
+                if (!tame(wx, wy)) return every_first();
+                s.from = std::atan2(wy, wx);
+                s.floor = std::fabs(vec_angle_between(ux, uy, wx, wy));
+                s.two = true;
+            }
+            sources.push_back(s);
+            enqueue(static_cast<int>(h.least[1] >> 32), sources.size() - 1);
+        }
+        // Hub source si's least member whose turn is below y: kept in the source, false for none.
+        // The tree gives the least member within the directions that may turn less (with a
+        // margin); one whose measured turn is not below y, or whose group gives another member
+        // to M, is passed over for the rest of the search (y only falls).
+        std::vector<size_t>& mine = room.mine;
+        auto hub_first = [&](size_t si, double y) {
+            const EndHub& h = hubs[sources[si].hub];
+            if (sources[si].two && !(sources[si].floor < y)) return false;
+            const size_t count = h.groups.size();
+            const double half = y + 2 * kHubMargin, from = sources[si].from;
+            auto at = [&](double v) { return static_cast<size_t>(std::lower_bound(h.angle.begin(), h.angle.end(), v) - h.angle.begin()); };
+            auto past = [&](double v) { return static_cast<size_t>(std::upper_bound(h.angle.begin(), h.angle.end(), v) - h.angle.begin()); };
+            constexpr double kRound = 2 * std::numbers::pi;
+            std::pair<size_t, size_t> runs[2] = {{0, count}, {0, 0}};
+            if (half < std::numbers::pi) {
+                if (from - half < -std::numbers::pi) runs[0] = {at(from - half + kRound), count}, runs[1] = {0, past(from + half)};
+                else if (from + half > std::numbers::pi) runs[0] = {at(from - half), count}, runs[1] = {0, past(from + half - kRound)};
+                else runs[0] = {at(from - half), past(from + half)};
+            }
+            for (;;) {
+                mine.clear();
+                for (const auto& [s, place] : room.passed)
+                    if (s == si) mine.push_back(place);
+                std::sort(mine.begin(), mine.end());
+                int64_t least = EndHub::kNoLeaf;
+                for (auto [lo, hi] : runs) {
+                    for (auto it = std::lower_bound(mine.begin(), mine.end(), lo); it != mine.end() && *it < hi; ++it) {
+                        least = std::min(least, h.least_in(lo, *it));
+                        lo = *it + 1;
                     }
-                    j = way > 0 ? (j + 1) % count : (j + count - 1) % count;
+                    if (lo < hi) least = std::min(least, h.least_in(lo, hi));
+                }
+                if (least == EndHub::kNoLeaf) return false;
+                const int member = static_cast<int>(least >> 32);
+                const size_t place = static_cast<size_t>(least & 0xffffffff);
+                // The turn as the group's key gives it, so that a member is read only once it may win.
+                const int c = h.groups[place];
+                const EndKey& key = groups[c].key;
+                const double g = link_gap(t, m, std::bit_cast<double>(key.x), std::bit_cast<double>(key.y),
+                                          std::bit_cast<double>(key.nx), std::bit_cast<double>(key.ny), near_dist)
+                                     .turn;
+                if (g < y && (any_turn || g < angle)) {
+                    const int pick = first_of(c, id);
+                    if (pick == member) {
+                        sources[si].pick = pick, sources[si].g = g;
+                        return true;
+                    }
+                    if (pick >= 0) one(pick);  // its group gives another member: read as it is
+                }
+                room.passed.emplace_back(si, place);
+            }
+        };
+        double best_b = kNoChoice, best_g = kPi;
+        int win = -1;
+        while (!queue.empty()) {
+            std::pop_heap(queue.begin(), queue.end(), later);
+            const auto [key, s] = queue.back();
+            queue.pop_back();
+            const size_t si = static_cast<size_t>(s);
+            if (!(sources[si].b < best_b || sources[si].b < kSameEnd)) continue;  // and never will again
+            const double y = any_turn ? best_g : std::min(best_g, angle);
+            if (sources[si].pick != key || !(sources[si].g < y)) {
+                if (sources[si].hub < 0 || !hub_first(si, y)) continue;
+                if (sources[si].pick != key) {
+                    enqueue(sources[si].pick, si);
+                    continue;
                 }
             }
+            best_b = sources[si].b, best_g = sources[si].g, win = sources[si].pick;
+            if (sources[si].hub >= 0) enqueue(key, si);
         }
         return win;
     }
@@ -499,14 +596,13 @@ private:
         // Where each filed polyline asks, so that the walk meets a polyline no join touched
         // without reading it: until a join it stays as filed (a candidate exactly when searched).
         asked_at.resize(static_cast<size_t>(n));
-        auto never_dead = [](int) { return false; };
         auto as_filed = [this](int c, int asker) { return first_as_filed(c, asker); };
         for_runs(n, pool, [&](int b, int end) {
-            std::vector<int> near, firsts;
+            LinkSearchRoom room;
             for (int id = b; id < end && !vorn::stop_requested(); ++id)
                 if (filed[id]) {
                     asked_at[id] = where(asking_in(type, *first(id)));
-                    ahead[id] = search(type, id, near, firsts, as_filed, never_dead);
+                    ahead[id] = search(type, id, room, as_filed);
                 }
         });
         return !vorn::stop_requested();  // nothing changed yet where it stopped
@@ -522,7 +618,7 @@ private:
 
     // The search of polyline id made again, as a join left the drawing; `work` counts the
     // members looked at.
-    int search_again(int id, int64_t& work, std::vector<int>& near, std::vector<int>& firsts) {
+    int search_again(int id, int64_t& work, LinkSearchRoom& room) {
         Cpline& m = *first(id);
         // Gone, moved to another group, or unable to join: a polyline that may not join now
         // never may (only M changes, and M may join).
@@ -553,14 +649,17 @@ private:
             }
             return pick;
         };
-        // A hub's group never gains a member (a join refiles away from hubs), so one whose
-        // members are all out stays so.
-        auto dead = [&](int c) {
-            EndGroup& grp = groups[c];
-            auto out = [&](int o) { return gone[o] || group_of[o] != c || !candidate(o); };
-            return grp.joined < 0 && grp.alive_from(0, out) >= grp.size;
-        };
-        return search(type, id, near, firsts, first_of, dead);
+        return search(type, id, room, first_of);
+    }
+
+    // A hub's group after a join took a member from it: its leaf holds the first member still
+    // in. A hub's group never gains a member (a join refiles away from hubs).
+    void settle_leaf(int c) {
+        if (c < 0 || static_cast<size_t>(c) >= place_of.size() || place_of[c] < 0) return;  // not in a hub's order
+        EndGroup& grp = groups[c];
+        auto out = [&](int o) { return gone[o] || group_of[o] != c || !candidate(o); };
+        const size_t k = grp.alive_from(0, out), place = static_cast<size_t>(place_of[c]);
+        hubs[hub_of[c]].set_leaf(place, k < grp.size ? hub_leaf(grp.ids[k], place) : EndHub::kNoLeaf);
     }
 
     // Walks the pieces in list order, joining each to its partner; whether anything changed.
@@ -583,7 +682,7 @@ private:
         };
 
         bool changed = false;
-        std::vector<int> near, firsts;
+        LinkSearchRoom room;
         int64_t work = 0, look_at = 0;  // candidates looked at: a stop is seen every few thousand
         for (int id = 0; id < n;) {
             if (++work >= look_at) {
@@ -602,7 +701,7 @@ private:
             if (as_filed && still_ahead(id)) {
                 win = ahead[id];
             } else {
-                win = search_again(id, work, near, firsts);
+                win = search_again(id, work, room);
             }
             if (win < 0) {
                 ++id;
@@ -631,7 +730,10 @@ private:
             while (theirs.count() > 1) mine.take_pline(theirs, 1, 1);
             filed[win] = 0;
             gone[win] = 1;
+            const int left = group_of[id];
             refile(id);
+            settle_leaf(group_of[win]);
+            settle_leaf(left);
             touch(filed_at[id]);
             joined_here[id] = 1;
             // M is examined again at its list index, unless the piece that went lay before it.
@@ -652,12 +754,11 @@ private:
             // Type 2 files the same starts: whether any polyline would join there is asked of this
             // filing, each run stopping at the first that would.
             std::atomic<bool> any{false};
-            auto never_dead = [](int) { return false; };
             auto as_filed = [this](int c, int asker) { return first_as_filed(c, asker); };
             for_runs(n, pool, [&](int b, int end) {
-                std::vector<int> near, firsts;
+                LinkSearchRoom room;
                 for (int id = b; id < end && !any.load(std::memory_order_relaxed) && !vorn::stop_requested(); ++id)
-                    if (filed[id] && search(2, id, near, firsts, as_filed, never_dead) >= 0) any = true;
+                    if (filed[id] && search(2, id, room, as_filed) >= 0) any = true;
             });
             share.type2_none = !any && !vorn::stop_requested();
         }
@@ -684,7 +785,7 @@ private:
     std::vector<int>& ahead;
     vorn::FilledVector<Where>& asked_at;
     PointGrid* grid = nullptr;
-    std::vector<int> found, hub_of;
+    std::vector<int> found, hub_of, place_of;
     std::vector<EndHub> hubs;
 };
 

@@ -265,7 +265,7 @@ INSTANTIATE_TEST_SUITE_P(Generated, GeneratedHostileFileTest,
                                          "dxf_circles.dxf", "dxf_ellipses.dxf", "ai_big_curves.ai",
                                          "pce_empty_pieces.pce", "hpgl_labels.plt", "dxf_texts.dxf",
                                          "dxf_texts_one_place.dxf", "hpgl_chord_arcs.plt", "dxf_bulges_page_lines.dxf",
-                                         "dxf_bulges_budget.dxf", "dense_sheet_1m.dxf", "rays_1m.plt", "fan_64k.plt",
+                                         "dxf_bulges_budget.dxf", "dense_sheet_1m.dxf", "rays_1m.plt", "fan_1m.plt",
                                          "huge_circles_1m.plt", "huge_arcs_1m.plt", "pdf_text_256k.pdf",
                                          "pdf_text_1m.pdf", "dxf_text_10m_1m.dxf"),
                          [](const testing::TestParamInfo<const char*>& i) {

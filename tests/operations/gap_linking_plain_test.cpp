@@ -686,6 +686,84 @@ TEST_F(GapLinkingPlain, StarJointsAndDenseOutlinesGiveThePlainLoopsResults) {
 
 namespace {
 
+// Fans whose strokes start at a few points close together: on one point, 0.01, exactly 0.03,
+// exactly the near distance (0.2) and up to 0.45 apart, in two clusters (the second off the
+// origin, so its gaps are not exact). Each point holds enough strokes of pen 1 to be read
+// through its order of directions, and some of pen 2. Among them strokes alike to the bit, strokes
+// in one of a few shared directions, second points 1e-8 from the first, strokes that end at the
+// point, and strokes that turn once.
+Pieces loose_fans(unsigned seed) {
+    std::mt19937 rng(seed);
+    auto unit = [&] { return std::uniform_real_distribution<double>(0, 1)(rng); };
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    std::vector<Cpt> spots = {{0, 0}, {0.01, 0}, {0.03, 0}, {0.2, 0}, {0, 0.2}, {0.12, 0.09}, {-0.05, 0.31}, {0.25, -0.2}};
+    std::shuffle(spots.begin(), spots.end(), rng);
+    spots.resize(static_cast<size_t>(3 + pick(5)));
+    std::vector<Cpline> lines;
+    for (const double base : {0.0, 30.7}) {
+        for (const Cpt& s : spots) {
+            const Cpt at{base + s.x, base + s.y};
+            for (int sp : {1, 2}) {
+                for (int k = sp == 1 ? 16 + pick(30) : pick(20); k > 0; --k) {
+                    const double a = pick(4) == 0 ? pick(3) * 2.0943951023931953 : 2 * kPi * unit(), r = 1 + 20 * unit();
+                    const Cpt far{at.x + r * std::cos(a), at.y + r * std::sin(a)};
+                    const int kind = pick(12);
+                    Cpline pl = kind == 0   ? make_pline({at, {at.x + 1e-8, at.y}, far}, sp)
+                                : kind == 1 ? make_pline({far, at}, sp)
+                                : kind == 2 ? make_pline({at, far, {far.x + 3 * unit(), far.y - 3 * unit()}}, sp)
+                                            : make_pline({at, far}, sp);
+                    lines.push_back(pl);
+                    if (kind == 3) lines.push_back(pl);
+                }
+            }
+        }
+    }
+    std::shuffle(lines.begin(), lines.end(), rng);
+    return group_lines(lines, [&] { return pick(20) == 0 ? 1 : 0; });
+}
+
+}  // namespace
+
+// Where strokes start near one another without meeting, each point's strokes are read through
+// their order of directions, and the gap, the turn and list order still decide as the plain
+// loops do: within and past 0.03, within and past the near distance, with and without a turn
+// limit or a least gap, on the pool and off it.
+TEST_F(GapLinkingPlain, LooseFansGiveThePlainLoopsResults) {
+    Cengine& e = theEngine;
+    struct Run {
+        const char* name;
+        std::function<void()> plain, fast;
+    } runs[] = {
+        {"0.2 any turn", [&e] { plain_link_gaps_all(e, 0.2, 3.1415926535898); },
+         [&e] { e.link_gaps_all(0.2, 3.1415926535898, 0, 0); }},
+        {"0.2 with a 20 degree turn", [&e] { plain_link_gaps_all(e, 0.2, 0.349); },
+         [&e] { e.link_gaps_all(0.2, 0.349, 0, 0); }},
+        {"0.5 past the near distance, any turn", [&e] { for (int t : {0, 1, 2, 0}) plain_link_gaps(e, t, 0.5, 0, 3.1415926535898, 0); },
+         [&e] { for (int t : {0, 1, 2, 0}) e.link_gaps(t, 0.5, 0, 3.1415926535898, 0); }},
+        {"0.35 from 0.015 with a 90 degree turn", [&e] { for (int t : {0, 1, 2, 0}) plain_link_gaps(e, t, 0.35, 0.015, 1.571, 0); },
+         [&e] { for (int t : {0, 1, 2, 0}) e.link_gaps(t, 0.35, 0.015, 1.571, 0); }},
+    };
+    for (unsigned seed = 1; seed <= 24; ++seed) {
+        const Pieces drawing = loose_fans(seed);
+        for (const Run& r : runs) {
+            SCOPED_TRACE(testing::Message() << "seed " << seed << ", " << r.name);
+            load_copy(drawing);
+            const std::string before = document_json(e, true);
+            r.plain();
+            const std::string plain = document_json(e, true);
+            EXPECT_FALSE(plain == before);  // the drawing held something to do
+            for (const bool pool : {false, true}) {
+                SCOPED_TRACE(pool ? "on the pool" : "as the drawing's size decides");
+                load_copy(drawing);
+                with_pool(pool, r.fast);
+                EXPECT_TRUE(document_json(e, true) == plain);
+            }
+        }
+    }
+}
+
+namespace {
+
 // A small sheet where outlines nest, overlap, touch and repeat: rings of 3 to 10 corners, some
 // on the 0.01 grid so that points fall on edges, exact copies, squares sharing a side with the
 // ring they sit in; strokes, bulged strokes and single points among them; pens 0 to 3; some

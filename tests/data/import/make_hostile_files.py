@@ -380,9 +380,7 @@ def dense_sheet(size):
 GROWTH_KINDS = [
     ("dense_sheet_%s.dxf", dense_sheet, ("read",) * 3, ("read",) * 3),
     ("rays_%s.plt", hpgl_rays, ("read",) * 3, ("read",) * 3),
-    # The fan stops at 64 KB: where the ends lie apart, every start within the gap is still
-    # measured against every other, tens of seconds at 256 KB.
-    ("fan_%s.plt", hpgl_fan, ("read",), ("read",)),
+    ("fan_%s.plt", hpgl_fan, ("read",) * 3, ("read",) * 3),
     ("huge_circles_%s.plt", hpgl_huge_circles, ("read", "read", "too_large"), ("read",) * 3),
     ("huge_arcs_%s.plt", hpgl_huge_arcs, ("read", "too_large", "too_large"), ("read",) * 3),
     ("pdf_text_%s.pdf", pdf_text, ("too_large", "too_large", "refused"), ("read", "read", "too_large")),
