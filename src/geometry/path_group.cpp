@@ -24,7 +24,10 @@ std::unique_ptr<Cpiece> piece_taking(Cpline& pl) {
     own->sp = pl.sp;
     own->sort_key = pl.sort_key;
     own->tag = pl.tag;
-    own->points.assign(pl.points.begin(), pl.points.end());
+    // An array built to its size (an arc's) is taken as it is: a copy and a free for each of
+    // many shapes leaves the heap full of holes that every later allocation searches.
+    if (pl.points.capacity() == pl.points.size()) own->points = std::move(pl.points);
+    else own->points.assign(pl.points.begin(), pl.points.end());
     p->plines.push_back(std::move(own));
     p->calc_box(1);
     pl.clear();

@@ -148,6 +148,10 @@ int Cpline::make_arc(double cx, double cy, double r, double a0, double a1, int c
         double v = r < lr ? sw * (m * r / lr) * 0.5 / kPi : sw * m * 0.5 / kPi;
         int n = clamp_count(count > 1 ? count : std::trunc(v), 4, 720);
         if (!room_for_curve(*this, n)) return 1;
+        // One block for the whole arc (a read of many arcs otherwise spends its time growing
+        // them), still doubling where a path is built of many arcs in turn.
+        const size_t need = points.size() + static_cast<size_t>(n) + 1;
+        if (points.capacity() < need) points.reserve(std::max(need, 2 * points.capacity()));
         for (int i = 0; i <= n; ++i) {
             double a = a0 + i * (a1 - a0) / n;
             add_point(cx + r * std::cos(a), cy + r * std::sin(a));

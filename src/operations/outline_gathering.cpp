@@ -8,6 +8,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -683,17 +684,33 @@ private:
 
     // The piece each polyline ends in and the polylines each turn keeps, in order.
     bool settle_owners() {
-        const int total = static_cast<int>(lines_.size());
         kept_.assign(e_.piece_count(), {});
-        for (int g = 0; g < total; ++g) {
-            if ((g & 4095) == 4095 && vorn::stop_requested()) return false;
-            if (!item_[g]) continue;
-            const int k = moved_by(g, 0);
+        // Looked at cell by cell, so that neighbours ask the same outlines in turn, whose tests
+        // and boxes are then at hand; the turns before the last, which the order of a piece of
+        // several needs, are looked for so too.
+        std::vector<std::pair<CellKey, int>> near;
+        for (int g = 0; g < static_cast<int>(lines_.size()); ++g)
+            if (item_[g]) near.push_back({CellKey{items_->cell(boxes_[g][0]), items_->cell(boxes_[g][1])}, g});
+        std::sort(near.begin(), near.end(), [](const auto& a, const auto& b) {
+            return std::tie(a.first.x, a.first.y, a.second) < std::tie(b.first.x, b.first.y, b.second);
+        });
+        // A polyline's look may read a few hundred outlines on a crowded sheet: a stop is looked
+        // for often enough to act within a fraction of a second.
+        for (size_t at = 0; at < near.size(); ++at) {
+            if ((at & 255) == 255 && vorn::stop_requested()) return false;
+            const int g = near[at].second, k = moved_by(g, 0);
             if (k >= 0) kept_[k].push_back(g);
         }
+        for (size_t at = 0; at < near.size(); ++at) {
+            if ((at & 255) == 255 && vorn::stop_requested()) return false;
+            const int g = near[at].second;
+            if (const int k = moved_by(g, 0); k >= 0 && kept_[k].size() > 1) moved_by(g, 1);
+        }
         for (int i = 0; i < e_.piece_count(); ++i) {
-            if ((i & 1023) == 1023 && vorn::stop_requested()) return false;
-            if (kept_[i].size() > 1) std::sort(kept_[i].begin(), kept_[i].end(), [&](int a, int b) { return before(a, b); });
+            if (kept_[i].size() < 2) continue;
+            if (vorn::stop_requested()) return false;
+            std::sort(kept_[i].begin(), kept_[i].end());  // as the list gave them, whatever looked first
+            std::sort(kept_[i].begin(), kept_[i].end(), [&](int a, int b) { return before(a, b); });
         }
         return !vorn::stop_requested();
     }
