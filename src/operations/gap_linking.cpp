@@ -464,10 +464,27 @@ private:
         const Cpt a = t != 0 && t != 1 ? m.points[1] : m.points[n_m - 2];
         const Cpt b = t != 0 && t != 1 ? m.points[0] : m.points[n_m - 1];
         const double ux = b.x - a.x, uy = b.y - a.y;
-        auto tame = [](double x, double y) {
-            return vec_len(x, y) >= kNoDirection && std::fabs(x) < kHubTame && std::fabs(y) < kHubTame;
-        };
         if (!tame(ux, uy)) return every_first();
+        const int win = search_sources(t, id, room, first_of, m, q, ux, uy, hub_end);
+        return win == kReadEveryFirst ? every_first() : win;
+    }
+
+    // A direction the hubs' order can measure turns from.
+    static bool tame(double x, double y) {
+        return vec_len(x, y) >= kNoDirection && std::fabs(x) < kHubTame && std::fabs(y) < kHubTame;
+    }
+
+    // What search_sources gives where a direction is too short or too huge to measure turns
+    // from: the hubs' groups are then read one by one.
+    static constexpr int kReadEveryFirst = -2;
+
+    // The search of M (its last direction ux, uy, asking at q) where hubs are near: near's first
+    // hub_end are those hubs, firsts the other candidates' first members.
+    template <class FirstOf>
+    int search_sources(int t, int id, LinkSearchRoom& room, const FirstOf& first_of, Cpline& m, const Cpt q, double ux,
+                       double uy, size_t hub_end) {
+        const std::vector<int>& near = room.near;
+        const std::vector<int>& firsts = room.firsts;
         // The plain choice changes only where it takes a candidate: it takes next, of the
         // candidates whose gap may still win (nearer than the last taken, or within 0.03), the
         // first in list order that turns less. Any such one before the last taken would have
@@ -505,7 +522,7 @@ private:
             Source s{bo, 0, -1, near[k], u_angle, -1, false};
             if (!(bo < near_dist)) {
                 const double wx = h.at.x - q.x, wy = h.at.y - q.y;
-                if (!tame(wx, wy)) return every_first();
+                if (!tame(wx, wy)) return kReadEveryFirst;
                 s.from = std::atan2(wy, wx);
                 s.floor = std::fabs(vec_angle_between(ux, uy, wx, wy));
                 s.two = true;
