@@ -18,6 +18,7 @@
 #include "geometry/clip.h"
 #include "geometry/geom.h"
 #include "operations/pool_passes.h"
+#include "platform/parallel.h"
 
 namespace {
 
@@ -394,9 +395,11 @@ std::string outer_marks(const Cengine& e) {
 // f run with every pass sent to the pool (pool), or as the size of the drawing decides.
 void with_pool(bool pool, const std::function<void()>& f) {
     const int64_t was = vorn::pool_pass_from_points();
-    if (pool) vorn::pool_pass_from_points() = 0;
+    const int64_t from = vorn::pool_from_vertices();
+    if (pool) vorn::pool_pass_from_points() = 0, vorn::pool_from_vertices() = 0;
     f();
     vorn::pool_pass_from_points() = was;
+    vorn::pool_from_vertices() = from;
 }
 
 }  // namespace
