@@ -1,14 +1,19 @@
 // vorn_dump [--exact] [--after-open] [--count] [--old-dxf] FILE: shows what a drawing file becomes. It runs the reader program beside it
 // with a fresh program folder (VORN_HOME) of its own, removed afterwards, so no settings of a
 // real installation are read or written; this launcher itself links none of the engine.
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+extern char** environ;
 
 int main(int argc, char** argv) {
     if (argc < 2) {
@@ -32,19 +37,24 @@ int main(int argc, char** argv) {
     std::error_code ec;
     std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
     std::string reader = (self.parent_path() / "vorn_dump_reader").string();
-    pid_t pid = fork();
-    if (pid == 0) {
-        setenv("VORN_HOME", home, 1);
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        std::vector<char*> args{reader.data()};
-        for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
-        args.push_back(nullptr);
-        execv(reader.c_str(), args.data());
-        std::perror("vorn_dump: cannot run vorn_dump_reader");
-        _exit(127);
-    }
+    // The reader takes this process's environment; the launcher itself reads nothing more of it.
+    setenv("VORN_HOME", home, 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    std::vector<char*> args{reader.data()};
+    for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
+    args.push_back(nullptr);
+    // Spawned rather than forked: the C library starts the child without copying this process's
+    // mappings, which a timed read of a small file would otherwise pay for.
+    pid_t pid = -1;
+    const int err = posix_spawn(&pid, reader.c_str(), nullptr, nullptr, args.data(), environ);
     int status = 1;
-    if (pid > 0) waitpid(pid, &status, 0);
+    if (err != 0) {
+        std::fprintf(stderr, "vorn_dump: cannot run vorn_dump_reader: %s\n", std::strerror(err));
+    } else {
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
     std::filesystem::remove_all(home, ec);
-    return pid > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+    if (err != 0) return 127;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }
