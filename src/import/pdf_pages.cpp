@@ -28,10 +28,12 @@ constexpr size_t kFirstWindow = 2048, kLastWindow = size_t(4) << 20;
 // line end.
 constexpr uint64_t kEntryBytes = 20;
 // Beyond these the file is left to the converter: the object numbers a PDF may use, sections
-// of incremental updates, and objects of the page tree (each one read costs a system call).
+// of incremental updates, and objects of the page tree. A tree object costs some 8 us here, on
+// the read's own thread (a file of 10,000 pages about 80 ms); the converter counts a larger
+// tree beside the read, on a core of its own where there is one.
 constexpr uint64_t kMostObjects = 8388608;
 constexpr int kMostSections = 1000, kDeepestTree = 64, kDeepestValue = 64;
-constexpr size_t kMostTreeObjects = 100000;
+constexpr size_t kMostTreeObjects = 10000;
 
 bool pdf_white(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\0'; }
 
@@ -398,6 +400,8 @@ private:
         if (type->second.text != "Pages" || count == node.end() || count->second.kind != PdfValue::integer ||
             count->second.number < 0 || kids == node.end() || kids->second.kind != PdfValue::refs)
             return -1;
+        // A node stating more pages than the walk may read is not walked in vain.
+        if (count->second.number > static_cast<int64_t>(kMostTreeObjects - seen->size())) return -1;
         int64_t sum = 0;
         for (const PdfRef& kid : kids->second.list) {
             const int64_t n = pages_under(kid, depth + 1, seen);
