@@ -196,9 +196,9 @@ namespace {
 
 // The number of pages the converter finds in a PDF whose file does not state it plainly (its
 // page list, written to a file of the converter folder and removed again). The count runs
-// beside the read of the page, on a core of its own where there is one; on one core it takes
-// the read's time, beside the conversion it slowed the converter by a twentieth. One left unasked when the import ends otherwise is ended
-// and its list removed.
+// beside the read of the page, on a core of its own where there is one (on one core it takes
+// the read's time); beside the conversion it slowed the converter by a twentieth. One left
+// unasked when the import ends otherwise is ended and its list removed.
 class PageCount {
 public:
     PageCount(const std::string& program, const std::string& src, const std::string& dir)
