@@ -24,6 +24,7 @@
 #include "import/frame.h"
 #include "import/markup_scan.h"
 #include "import/not_read.h"
+#include "import/pdf_pages.h"
 #include "import/svg_ai.h"
 #include "platform/file_lock.h"
 #include "platform/files.h"
@@ -193,11 +194,11 @@ int Cengine::read_ai(const std::string& path) {
 
 namespace {
 
-// The number of pages the converter finds in the PDF (its page list, written to a file of the
-// converter folder and removed again). The count runs beside the read of the page, on a core of
-// its own where there is one, so that it adds nothing after the read; beside the conversion it
-// slowed the converter by a twentieth. One left unasked when the import ends otherwise is ended
-// and its list removed.
+// The number of pages the converter finds in a PDF whose file does not state it plainly (its
+// page list, written to a file of the converter folder and removed again). The count runs
+// beside the read of the page, on a core of its own where there is one (on one core it takes
+// the read's time); beside the conversion it slowed the converter by a twentieth. One left
+// unasked when the import ends otherwise is ended and its list removed.
 class PageCount {
 public:
     PageCount(const std::string& program, const std::string& src, const std::string& dir)
@@ -402,8 +403,12 @@ int read_converted_pdf(Cengine& e, const std::string& program, bool svg, const s
     vorn::ProcessEnd end;
     if (!converter_ran(e, argv, out, converter_limits(bytes), "pdf", remove_out, &end))
         return end.kind == vorn::ProcessEnd::exited && end.code == -1 ? 1 : 2;
+    // The count the file states costs a few reads; only a file that does not state it plainly
+    // takes a second converter process.
+    int pages = 0;
     std::optional<PageCount> count;
-    if (svg && count_pages && vorn::file_exists(out)) count.emplace(program, src, e.m_pdf_dir);
+    if (svg && count_pages && vorn::file_exists(out) && (pages = vorn::pdf_stated_pages(src)) < 0)
+        count.emplace(program, src, e.m_pdf_dir);
     int rc = 1;
     const bool refused_before = vorn::points_refused();
     if (vorn::file_exists(out)) rc = svg ? e.read_svg(out) : e.read_dxf(out);
@@ -416,7 +421,8 @@ int read_converted_pdf(Cengine& e, const std::string& program, bool svg, const s
             e.del_full_span_lines();
             e.end_edit(20);
         }
-        if (int pages = count ? count->pages(e.m_convert_polls) : 0; pages > 1) {
+        if (count) pages = count->pages(e.m_convert_polls);
+        if (pages > 1) {
             const std::string en = vorn::c_format("page 1 of %d read", pages);
             const std::string zh = vorn::c_format("读取了%d页中的第1页", pages);
             show_output_line(e.lang_text(en.c_str(), zh.c_str()));

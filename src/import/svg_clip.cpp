@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/worker_steps.h"
 #include "geometry/clip.h"
 #include "geometry/closed_test.h"
 #include "geometry/path_group.h"
@@ -24,6 +25,7 @@
 #include "import/not_read.h"
 #include "import/svg_reader.h"
 #include "import/svg_scan.h"
+#include "platform/parallel.h"
 #include "platform/text.h"
 
 namespace vorn::svg {
@@ -508,7 +510,14 @@ void SvgReader::ClipPass::cut_under(size_t r) {
     const ClipRegion& region = regions_[r];
     std::vector<ClipBoolResult> cut;
     std::vector<const std::vector<Cpt>*> rings;
-    for (const auto& ring : region.rings) rings.push_back(&ring);
+    int64_t vertices = 0;
+    for (const auto& ring : region.rings) {
+        rings.push_back(&ring);
+        vertices += static_cast<int64_t>(ring.size());
+    }
+    for (const std::vector<Cpt>* line : under.lines) vertices += static_cast<int64_t>(line->size());
+    // A cut of a few lines stays on this thread, as the other pool operations do.
+    const vorn::StayOnCaller small(kGeometryVertexWork * vertices);
     if (!region.why && clip_open_lines(under.lines, rings, grid_, 0, &cut)) {
         regions_[r].why = &kClipFailed;
         for (const ClipRun& run : r_.clip_runs_)

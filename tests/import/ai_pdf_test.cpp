@@ -141,6 +141,12 @@ protected:
         std::filesystem::create_directories(empty);
         setenv("PATH", empty.c_str(), 1);
     }
+    // A copy of the PDF whose tables the converter has to repair: its count is the converter's.
+    static std::string unsettled_copy(const std::string& pdf, const std::string& name) {
+        std::string bytes = data_file(pdf);
+        bytes.replace(bytes.rfind("startxref"), std::string::npos, "startxref\n0\n%%EOF\n");
+        return fixture(name, bytes);
+    }
     void old_drawing() {
         Cpline old = make_pline({{0, 0}, {5, 5}});
         theEngine.add_pline(old);
@@ -481,10 +487,11 @@ TEST_F(PdfTest, SvgConverterFailuresKeepTheDrawing) {
     }
 }
 
-// The page count runs beside the read of the page: when the page is refused, the count is not
-// waited for but ended, its process reaped and its list removed, and the drawing kept.
+// The converter's page count runs beside the read of the page: when the page is refused, the
+// count is not waited for but ended, its process reaped and its list removed, and the drawing
+// kept.
 TEST_F(PdfTest, PageCountEndedWhenThePageIsRefused) {
-    const std::string pdf = fixture("in.pdf", data_file(kDir + "pstoedit_sample.pdf"));
+    const std::string pdf = unsettled_copy(kDir + "pstoedit_sample.pdf", "in.pdf");
     theEngine.m_convert_polls = 600;
     no_path_converter();
     converter("mutool", "if [ \"$1\" = show ]; then touch \"$3\"; exec /bin/sleep 60; fi\n"
@@ -531,8 +538,9 @@ TEST_F(PdfTest, RelativePathReadsAsTheFullPath) {
     EXPECT_EQ(pieces(), want);
 }
 
-// A PDF of several pages: only page 1 is converted and read, the output line says so, and no
-// page file stays in the converter folder.
+// A PDF of several pages: only page 1 is converted and read, the output line says so (with the
+// count the file states, or the converter's where the file must be repaired), and no page file
+// stays in the converter folder.
 TEST_F(PdfTest, OnlyTheFirstPageIsConvertedAndItsFileRemoved) {
     ASSERT_EQ(theEngine.import_pdf(kDir + "pstoedit_sample.pdf"), 0);
     const std::string one_page = drawing_bytes();
@@ -541,7 +549,8 @@ TEST_F(PdfTest, OnlyTheFirstPageIsConvertedAndItsFileRemoved) {
     pid_t merge = vorn::start_process({vorn::find_in_path("mutool"), "merge", "-o", three, src, src, src}, theEngine.m_exe_dir);
     ASSERT_GT(merge, 0);
     ASSERT_TRUE(vorn::wait_process(merge, 50, 600));
-    for (const std::string& pdf : {three, src}) {
+    const std::string repaired = unsettled_copy(three, "repaired.pdf");
+    for (const std::string& pdf : {three, repaired, src}) {
         SCOPED_TRACE(pdf);
         vorn::RecordingStatus status;
         vorn::set_status_sink(&status);
@@ -552,7 +561,7 @@ TEST_F(PdfTest, OnlyTheFirstPageIsConvertedAndItsFileRemoved) {
         EXPECT_EQ(drawing_bytes(), one_page);
         bool said = false;
         for (const auto& l : status.panes()) said |= l.text.find("page 1 of 3 read") != std::string::npos;
-        EXPECT_EQ(said, pdf == three);
+        EXPECT_EQ(said, pdf != src);
         for (const auto& f : std::filesystem::directory_iterator(theEngine.m_pdf_dir))
             EXPECT_EQ(f.path().filename().string().rfind("zzz", 0), std::string::npos) << f.path();
     }
