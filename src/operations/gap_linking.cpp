@@ -650,17 +650,24 @@ private:
     // members looked at.
     int search_again(int id, int64_t& work, LinkSearchRoom& room) {
         Cpline& m = *first(id);
+        // Only a join changes a polyline here, and only the one it joins to (joined_here): any
+        // other is as filed, a candidate with its filed box, and is not read again.
+        auto may_win_now = [&](int asker, int o) {
+            if (joined_here[o]) return may_win(m, asker, o);
+            const PassShare::FiledBox& b = filed_box[o];
+            return o != asker && !box_apart(m.min_x, m.min_y, m.max_x, m.max_y, b.min_x, b.min_y, b.max_x, b.max_y, gap_max);
+        };
         // Gone, moved to another group, or unable to join: a polyline that may not join now
         // never may (only M changes, and M may join).
         auto first_of = [&](int c, int asker) {
             EndGroup& grp = groups[c];
             auto out = [&](int o) {
                 ++work;
-                return gone[o] || group_of[o] != c || !candidate(o);
+                return gone[o] || group_of[o] != c || (joined_here[o] && !candidate(o));
             };
             int pick = -1;
             for (size_t k = grp.alive_from(0, out); k < grp.size; k = grp.alive_from(k + 1, out))
-                if (may_win(m, asker, grp.ids[k])) {
+                if (may_win_now(asker, grp.ids[k])) {
                     pick = grp.ids[k];
                     break;
                 }
@@ -671,7 +678,7 @@ private:
                     it = joined.erase(it);
                     continue;
                 }
-                if (may_win(m, asker, *it)) {
+                if (may_win_now(asker, *it)) {
                     pick = *it;
                     break;
                 }
@@ -687,7 +694,7 @@ private:
     void settle_leaf(int c) {
         if (c < 0 || static_cast<size_t>(c) >= place_of.size() || place_of[c] < 0) return;  // not in a hub's order
         EndGroup& grp = groups[c];
-        auto out = [&](int o) { return gone[o] || group_of[o] != c || !candidate(o); };
+        auto out = [&](int o) { return gone[o] || group_of[o] != c || (joined_here[o] && !candidate(o)); };
         const size_t k = grp.alive_from(0, out), place = static_cast<size_t>(place_of[c]);
         hubs[hub_of[c]].set_leaf(place, k < grp.size ? hub_leaf(grp.ids[k], place) : EndHub::kNoLeaf);
     }
@@ -697,7 +704,7 @@ private:
         const bool bounded = std::isfinite(4 * reach);
         PointGrid touched(reach, share.extent);
         bool any_join = false;
-        std::vector<char> joined_here(n, 0);
+        joined_here.assign(static_cast<size_t>(n), 0);
         // For a polyline no join touched (joined_here is 0).
         auto still_ahead = [&](int id) {
             if (!any_join) return true;
@@ -817,6 +824,7 @@ private:
     vorn::FilledVector<Where>& asked_at;
     PointGrid* grid = nullptr;
     std::vector<int> found, hub_of, place_of;
+    std::vector<char> joined_here;  // of the walk: the polylines a join changed
     std::vector<EndHub> hubs;
 };
 
