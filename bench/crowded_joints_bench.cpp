@@ -24,6 +24,7 @@
 #include "engine/engine.h"
 #include "geometry/path_group.h"
 #include "plain_pass.h"
+#include "platform/heap.h"
 
 namespace {
 
@@ -96,6 +97,7 @@ std::map<int, double>& first_cpu() {
 
 template <class Load, class Step>
 void grow(benchmark::State& state, int which, Load load, Step step) {
+    vorn::keep_freed_heap();  // as the program starts
     const int n = static_cast<int>(state.range(0));
     double ms = 1e300, bound = 0;
     for (auto _ : state) {

@@ -394,6 +394,45 @@ private:
         int piece, filing;
         uint64_t upper;
     };
+    // The runs of cells_ by cell, or by cell and upper cell, found by hash: a piece's neighbours
+    // cost the same to find in a drawing of any size. Linear probing in a table at most half
+    // full of runs, each told by its first cell.
+    class Runs {
+    public:
+        void start(const Cell* cells, size_t runs, bool by_upper) {
+            cells_ = cells;
+            by_upper_ = by_upper;
+            slots_.assign(std::bit_ceil(2 * runs + 2), Slot{-1, -1});
+            mask_ = slots_.size() - 1;
+        }
+        void add(int begin, int end) {
+            size_t i = slot(cells_[begin].key, by_upper_ ? cells_[begin].upper : 0);
+            while (slots_[i].begin >= 0) i = (i + 1) & mask_;
+            slots_[i] = {begin, end};
+        }
+        // The run's [begin, end) in cells_, or {-1, -1}; upper is read only by upper cell.
+        std::pair<int, int> find(uint64_t key, uint64_t upper) const {
+            for (size_t i = slot(key, by_upper_ ? upper : 0);; i = (i + 1) & mask_) {
+                const Slot& s = slots_[i];
+                if (s.begin < 0) return {-1, -1};
+                const Cell& c = cells_[s.begin];
+                if (c.key == key && (!by_upper_ || c.upper == upper)) return {s.begin, s.end};
+            }
+        }
+
+    private:
+        struct Slot {
+            int begin, end;  // begin -1: empty
+        };
+        size_t slot(uint64_t key, uint64_t upper) const {
+            const uint64_t h = key * 0x9E3779B97F4A7C15ULL ^ (upper + 0x632BE59BD9B4E019ULL) * 0xC2B2AE3D27D4EB4FULL;
+            return static_cast<size_t>(h ^ (h >> 31)) & mask_;
+        }
+        const Cell* cells_ = nullptr;
+        bool by_upper_ = false;
+        std::vector<Slot> slots_;
+        size_t mask_ = 0;
+    };
     // Each piece's first polyline as it is before any is compared, measured on the pool: whether
     // it is filed (every number finite: else it is never a repeat, never compared), its cell,
     // whether it is long enough to look for its repeats, and what the repeat test reads of it.
@@ -433,6 +472,7 @@ private:
         for (int i = static_cast<int>(pool_run_start(n_, runs_, r)); i < end; ++i) f(i);
     }
     std::pair<const Cell*, const Cell*> column(double kx, double ky) const;
+    std::pair<const Cell*, const Cell*> span_of(const Runs& runs, auto&& keys) const;
     void each_near(double kx, double ky, double ux, double uy, auto&& f) const;
     void near_pieces(const Cpline& p, int after, std::vector<int>& found) const;
 
@@ -462,6 +502,7 @@ private:
     std::vector<int> filed_at_;  // where each run's filed pieces begin in cells_
     std::unique_ptr<Cell[]> cells_;
     Cell* cells_end_ = nullptr;
+    Runs cell_runs_, upper_runs_;  // cells_'s runs by cell, and by cell and upper cell
     std::vector<std::vector<int>> ahead_;  // each run's partners, piece after piece
     std::vector<char> gone_;
     std::vector<int> next_, prev_;  // the list of pieces still there
@@ -522,32 +563,56 @@ void RepeatSearch::sort_cells() {
     });
     // Piece numbers tell every two cells apart: the pool's sort gives std::sort's order.
     vorn::sort_on_pool(cells_.get(), static_cast<size_t>(cells_end_ - cells_.get()), std::less<Cell>());
+    const int count = static_cast<int>(cells_end_ - cells_.get());
+    size_t cells = 0, uppers = 0;
+    for (int k = 0; k < count; ++k) {
+        const bool new_cell = k == 0 || cells_[k].key != cells_[k - 1].key;
+        cells += new_cell;
+        uppers += new_cell || cells_[k].upper != cells_[k - 1].upper;
+    }
+    cell_runs_.start(cells_.get(), cells, false);
+    upper_runs_.start(cells_.get(), uppers, true);
+    for (int k = 0, b = 0; k < count; k = b) {
+        for (b = k + 1; b < count && cells_[b].key == cells_[k].key;) ++b;
+        cell_runs_.add(k, b);
+        for (int u = k, v; u < b; u = v) {
+            for (v = u + 1; v < b && cells_[v].upper == cells_[u].upper;) ++v;
+            upper_runs_.add(u, v);
+        }
+    }
 }
 
 // Where the cells of p's column of neighbours (kx - 1 .. kx + 1) begin and end in cells_.
 std::pair<const RepeatSearch::Cell*, const RepeatSearch::Cell*> RepeatSearch::column(double kx, double ky) const {
-    const uint64_t k0 = key(kx, ky - 1), k1 = key(kx, ky + 1);
-    const Cell* a = std::lower_bound(cells_.get(), cells_end_, Cell{k0, 0, -1});
-    const Cell* b = std::upper_bound(a, static_cast<const Cell*>(cells_end_), Cell{k1, ~uint64_t(0), n_});
-    return std::make_pair(a, b);
+    return span_of(cell_runs_, [&](int dy) { return std::make_pair(key(kx, ky + dy), uint64_t(0)); });
+}
+
+// The runs of keys(-1), keys(0) and keys(1), neighbours in cells_'s order, as one range.
+std::pair<const RepeatSearch::Cell*, const RepeatSearch::Cell*> RepeatSearch::span_of(const Runs& runs, auto&& keys) const {
+    int a = -1, b = -1;
+    for (int d = -1; d <= 1; ++d) {
+        const auto [k, u] = keys(d);
+        if (const auto [from, to] = runs.find(k, u); from >= 0) {
+            if (a < 0) a = from;
+            b = to;
+        }
+    }
+    if (a < 0) return {cells_end_, cells_end_};
+    return {cells_.get() + a, cells_.get() + b};
 }
 
 // Calls f on each range of cells whose lower corner lies in p's cell or a neighbour and whose
 // upper corner does too: a repeat's box matches p's within tol on every side.
 void RepeatSearch::each_near(double kx, double ky, double ux, double uy, auto&& f) const {
-    for (int dx = -1; dx <= 1; ++dx) {
-        const auto [a, b] = column(kx + dx, ky);
+    for (int dx = -1; dx <= 1; ++dx)
         for (int dy = -1; dy <= 1; ++dy) {
             const uint64_t k = key(kx + dx, ky + dy);
-            const Cell* la = std::lower_bound(a, b, Cell{k, 0, -1});
-            const Cell* lb = std::upper_bound(la, b, Cell{k, ~uint64_t(0), n_});
-            for (int ex = -1; ex <= 1 && la != lb; ++ex) {
-                const Cell* ua = std::lower_bound(la, lb, Cell{k, key(ux + ex, uy - 1), -1});
-                const Cell* ub = std::upper_bound(ua, lb, Cell{k, key(ux + ex, uy + 1), n_});
+            if (cell_runs_.find(k, 0).first < 0) continue;
+            for (int ex = -1; ex <= 1; ++ex) {
+                const auto [ua, ub] = span_of(upper_runs_, [&](int ey) { return std::make_pair(k, key(ux + ex, uy + ey)); });
                 f(ua, ub);
             }
         }
-    }
 }
 
 // One run's pieces' partners that pass, in list order; the measures of the polylines that have

@@ -127,6 +127,7 @@ struct EndHub {
     int sp = 0;
     std::vector<int> groups;    // by the angle their direction leaves at (atan2), then by number
     std::vector<double> angle;  // of groups, in that order
+    std::vector<Where> next;    // the point each group's direction leaves for, in that order
     std::vector<int> odd;       // groups whose direction is too short or too long to sort by
     // The tree: leaf k (at groups.size() + k) holds the member a group gives first, as its number
     // and then k (hub_leaf), or kNoLeaf once it gives none; each inner node the least of its two.
@@ -194,6 +195,7 @@ std::vector<EndHub> make_hubs(EndGroups& groups, int group_count, std::vector<in
                 for (const auto& [a, c] : by_angle) {
                     h.angle.push_back(a);
                     h.groups.push_back(c);
+                    h.next.push_back({std::bit_cast<double>(groups[c].key.nx), std::bit_cast<double>(groups[c].key.ny)});
                 }
                 h.least.assign(2 * h.groups.size(), EndHub::kNoLeaf);
                 for (size_t j = 0; j < h.groups.size(); ++j) h.least[h.groups.size() + j] = hub_leaf(groups[h.groups[j]].ids[0], j);
@@ -225,6 +227,11 @@ std::vector<EndHub> make_hubs(EndGroups& groups, int group_count, std::vector<in
 // the last pass left it) and the same extent; and a pass of type 0 that joined nothing looks,
 // on its own filing of the starts, for whether a pass of type 2 would join anything.
 struct PassShare {
+    // A box as a filed polyline had it: the searches before any join read these, side by side,
+    // rather than each polyline's own.
+    struct FiledBox {
+        double min_x, min_y, max_x, max_y;
+    };
     struct Keyed {  // plain data, so that the array is filled on the pool without first being cleared
         EndKey key;
         int id;
@@ -236,6 +243,7 @@ struct PassShare {
     double extent = 0;
     std::vector<char> filed;
     vorn::FilledVector<Where> filed_at;  // read only where filed
+    vorn::FilledVector<FiledBox> filed_box;  // each filed polyline's box as filed
     std::vector<int> group_of;
     std::unique_ptr<int[]> members, skips;  // the groups' runs of members and skips
     size_t room = 0;                        // of members and skips
@@ -274,7 +282,8 @@ public:
         : e(e), type(type), gap_max(gap_max), gap_min(gap_min), angle(angle), only_selected(only_selected),
           share(share), n(e.piece_count()), near_dist(e.m_near_dist), any_turn(angle >= kAnyTurn),
           one_point(gap_max < 1.1 * near_dist), reach(std::isfinite(gap_max) ? gap_max : 1e300),
-          finite(share.finite), filed(share.filed), filed_at(share.filed_at), group_of(share.group_of),
+          finite(share.finite), filed(share.filed), filed_at(share.filed_at), filed_box(share.filed_box),
+          group_of(share.group_of),
           groups(share.groups), keys(share.keys), ahead(share.ahead), asked_at(share.asked_at) {}
 
     int run() {
@@ -316,12 +325,14 @@ private:
     bool file_ends() {
         if (!known) filed.assign(static_cast<size_t>(n), 0);
         filed_at.resize(static_cast<size_t>(n));
+        filed_box.resize(static_cast<size_t>(n));
         auto file = [&](int b, int end, vorn::FilledVector<Keyed>& part) {
             for (int i = b; i < end && !vorn::stop_requested(); ++i) {
                 Cpline* p = first(i);
                 if (known ? !filed[i] : (!p || (p->calc_box(0), !candidate(i)))) continue;
                 filed[i] = 1;
                 filed_at[i] = where(offered(*p));
+                filed_box[i] = {p->min_x, p->min_y, p->max_x, p->max_y};
                 part.push_back({end_key(*p, type == 1, p->sp), i});
             }
         };
@@ -565,14 +576,11 @@ private:
                 if (least == EndHub::kNoLeaf) return false;
                 const int member = static_cast<int>(least >> 32);
                 const size_t place = static_cast<size_t>(least & 0xffffffff);
-                // The turn as the group's key gives it, so that a member is read only once it may win.
-                const int c = h.groups[place];
-                const EndKey& key = groups[c].key;
-                const double g = link_gap(t, m, std::bit_cast<double>(key.x), std::bit_cast<double>(key.y),
-                                          std::bit_cast<double>(key.nx), std::bit_cast<double>(key.ny), near_dist)
-                                     .turn;
+                // The turn as the group's key gives it (kept in the hub's order), so that a member
+                // is read only once it may win.
+                const double g = link_gap(t, m, h.at.x, h.at.y, h.next[place].x, h.next[place].y, near_dist).turn;
                 if (g < y && (any_turn || g < angle)) {
-                    const int pick = first_of(c, id);
+                    const int pick = first_of(h.groups[place], id);
                     if (pick == member) {
                         sources[si].pick = pick, sources[si].g = g;
                         return true;
@@ -625,11 +633,16 @@ private:
         return !vorn::stop_requested();  // nothing changed yet where it stopped
     }
 
+    // may_win as the drawing was filed: the asker is filed too.
     int first_as_filed(int c, int asker) const {
         const EndGroup& grp = groups[c];
-        const Cpline& m = *first(asker);
-        for (size_t k = 0; k < grp.size; ++k)
-            if (may_win(m, asker, grp.ids[k])) return grp.ids[k];
+        const PassShare::FiledBox& m = filed_box[asker];
+        for (size_t k = 0; k < grp.size; ++k) {
+            const int o = grp.ids[k];
+            const PassShare::FiledBox& b = filed_box[o];
+            if (o != asker && !box_apart(m.min_x, m.min_y, m.max_x, m.max_y, b.min_x, b.min_y, b.max_x, b.max_y, gap_max))
+                return o;
+        }
         return -1;
     }
 
@@ -637,17 +650,24 @@ private:
     // members looked at.
     int search_again(int id, int64_t& work, LinkSearchRoom& room) {
         Cpline& m = *first(id);
+        // Only a join changes a polyline here, and only the one it joins to (joined_here): any
+        // other is as filed, a candidate with its filed box, and is not read again.
+        auto may_win_now = [&](int asker, int o) {
+            if (joined_here[o]) return may_win(m, asker, o);
+            const PassShare::FiledBox& b = filed_box[o];
+            return o != asker && !box_apart(m.min_x, m.min_y, m.max_x, m.max_y, b.min_x, b.min_y, b.max_x, b.max_y, gap_max);
+        };
         // Gone, moved to another group, or unable to join: a polyline that may not join now
         // never may (only M changes, and M may join).
         auto first_of = [&](int c, int asker) {
             EndGroup& grp = groups[c];
             auto out = [&](int o) {
                 ++work;
-                return gone[o] || group_of[o] != c || !candidate(o);
+                return gone[o] || group_of[o] != c || (joined_here[o] && !candidate(o));
             };
             int pick = -1;
             for (size_t k = grp.alive_from(0, out); k < grp.size; k = grp.alive_from(k + 1, out))
-                if (may_win(m, asker, grp.ids[k])) {
+                if (may_win_now(asker, grp.ids[k])) {
                     pick = grp.ids[k];
                     break;
                 }
@@ -658,7 +678,7 @@ private:
                     it = joined.erase(it);
                     continue;
                 }
-                if (may_win(m, asker, *it)) {
+                if (may_win_now(asker, *it)) {
                     pick = *it;
                     break;
                 }
@@ -674,7 +694,7 @@ private:
     void settle_leaf(int c) {
         if (c < 0 || static_cast<size_t>(c) >= place_of.size() || place_of[c] < 0) return;  // not in a hub's order
         EndGroup& grp = groups[c];
-        auto out = [&](int o) { return gone[o] || group_of[o] != c || !candidate(o); };
+        auto out = [&](int o) { return gone[o] || group_of[o] != c || (joined_here[o] && !candidate(o)); };
         const size_t k = grp.alive_from(0, out), place = static_cast<size_t>(place_of[c]);
         hubs[hub_of[c]].set_leaf(place, k < grp.size ? hub_leaf(grp.ids[k], place) : EndHub::kNoLeaf);
     }
@@ -684,7 +704,7 @@ private:
         const bool bounded = std::isfinite(4 * reach);
         PointGrid touched(reach, share.extent);
         bool any_join = false;
-        std::vector<char> joined_here(n, 0);
+        joined_here.assign(static_cast<size_t>(n), 0);
         // For a polyline no join touched (joined_here is 0).
         auto still_ahead = [&](int id) {
             if (!any_join) return true;
@@ -796,6 +816,7 @@ private:
     std::vector<signed char>& finite;
     std::vector<char>& filed;
     vorn::FilledVector<Where>& filed_at;
+    vorn::FilledVector<PassShare::FiledBox>& filed_box;
     std::vector<int>& group_of;
     EndGroups& groups;
     vorn::FilledVector<Keyed>& keys;
@@ -803,6 +824,7 @@ private:
     vorn::FilledVector<Where>& asked_at;
     PointGrid* grid = nullptr;
     std::vector<int> found, hub_of, place_of;
+    std::vector<char> joined_here;  // of the walk: the polylines a join changed
     std::vector<EndHub> hubs;
 };
 
