@@ -272,7 +272,13 @@ int Cpline::delete_line_mid(double tol, double factor) {
     std::vector<Cpt>& v = points;
     const size_t n = v.size();
     size_t w = 1, r = 1;  // the anchor is v[w - 1]; the vertex after it v[r]
-    v[0].bulge = 0;
+    // Until the first removal every vertex stays where it is, unwritten: most paths of a drawing
+    // already cleaned come out of a pass as they went in, and a write would only dirty them.
+    auto keep_next = [&] {
+        if (w != r) v[w] = v[r];
+        ++w, ++r;
+    };
+    if (!v[0].plainly_straight()) v[0].bulge = 0;
     while (r + 1 < n) {
         const Cpt& a = v[w - 1];
         bool skip = (w > 1 && v[w - 1].has_bulge()) || v[r].has_bulge() || v[r + 1].has_bulge();
@@ -295,9 +301,9 @@ int Cpline::delete_line_mid(double tol, double factor) {
         }
         if (gone > 0 && w == r) theEngine.begin_edit(1);  // first removal: the array is still whole
         r += gone;
-        v[w++] = v[r++];
+        keep_next();
     }
-    while (r < n) v[w++] = v[r++];
+    while (r < n) keep_next();
     // A path that kept every vertex keeps its box: the first bulge, now 0, is never boxed.
     if (w < n) {
         v.resize(w);

@@ -292,7 +292,7 @@ int Cpline::calc_box(int force) {
     min_x = min_y = kBoxStart, max_x = max_y = -kBoxStart;
     if (!points.empty()) {
         Cpt& p = points[0];
-        p.bulge = 0;
+        if (!p.plainly_straight()) p.bulge = 0;  // written only to change it: boxing only reads the points
         min_x = std::min(min_x, p.x), min_y = std::min(min_y, p.y);
         max_x = std::max(max_x, p.x), max_y = std::max(max_y, p.y);
     }
