@@ -65,7 +65,8 @@ bool mid_passes(const Cpt& a, const Cpt& m, const Cpt& e, double eff, double nea
     if (la + lb > near2) {
         // The vertex passes when its bend is at most the angle whose tolerance is w, which is
         // compared as a cosine, not taken by acos. Within 1e-12 of that cosine (a thousand times
-        // the rounding of both ways) the bend is measured as below, so the answer is always theirs.
+        // the rounding of both ways) the bend is measured as below, so the answer is always the
+        // angle's.
         if (la >= kNoDirection && lb >= kNoDirection) {
             const double cs = vec_turn_cos(m.x - a.x, m.y - a.y, e.x - m.x, e.y - m.y, la, lb);
             const double q = eff / w, bound = small_angle_cos(q * q * kPi / 180);

@@ -25,7 +25,8 @@ inline size_t prefetch_points(const std::vector<Cpt>& pts, size_t most = 4096) {
 // Before the walk takes piece i: each piece ahead is asked one step further along the chain
 // piece -> polyline array -> first polyline -> its points the nearer it is, every step
 // reading only what an earlier hint brought in. Only a hint: nothing changes. It reads the
-// pieces ahead, so the walk may not change the arrays of pieces another thread walks.
+// pieces ahead, which on the pool may be another thread's: only a walk that changes no
+// polyline or vertex array may use it there.
 inline void prefetch_pieces(const std::vector<std::unique_ptr<Cpiece>>& v, size_t i) {
     constexpr size_t kPiece = 12, kArray = 8, kPline = 4, kPoints = 2;
     size_t n = v.size();
