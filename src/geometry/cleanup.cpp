@@ -15,6 +15,12 @@
 namespace {
 
 constexpr double kOnChord = 0.00033;  // a middle vertex this near the chord always goes
+// The cosine of an angle of at most 0.28 (16 degrees) by its series to the 12th power: the
+// terms left off are below 1e-18.
+double small_angle_cos(double t) {
+    const double u = t * t;
+    return 1 - u / 2 * (1 - u / 12 * (1 - u / 30 * (1 - u / 56 * (1 - u / 90 * (1 - u / 132)))));
+}
 
 // The turn at v between prev and next, the tangents of arc segments swung in as
 // Cpline::vertex_angle does for an inner vertex.
@@ -55,7 +61,18 @@ bool mid_passes(const Cpt& a, const Cpt& m, const Cpt& e, double eff, double nea
     if (w <= eff / 4) return true;  // the bend below shrinks the tolerance at most four-fold
     // At a bend between long legs the vertex is a real corner: the tolerance shrinks.
     double c = 1;
-    if (dist(a.x, a.y, m.x, m.y) + dist(m.x, m.y, e.x, e.y) > near2) {
+    const double la = dist(a.x, a.y, m.x, m.y), lb = dist(m.x, m.y, e.x, e.y);
+    if (la + lb > near2) {
+        // The vertex passes when its bend is at most the angle whose tolerance is w, which is
+        // compared as a cosine, not taken by acos. Within 1e-12 of that cosine (a thousand times
+        // the rounding of both ways) the bend is measured as below, so the answer is always the
+        // angle's.
+        if (la >= kNoDirection && lb >= kNoDirection) {
+            const double cs = vec_turn_cos(m.x - a.x, m.y - a.y, e.x - m.x, e.y - m.y, la, lb);
+            const double q = eff / w, bound = small_angle_cos(q * q * kPi / 180);
+            if (cs > bound + 1e-12) return true;
+            if (cs < bound - 1e-12) return false;
+        }
         double k = std::fabs(rad_to_deg(vec_angle_between(m.x - a.x, m.y - a.y, e.x - m.x, e.y - m.y)));
         if (k > 1) c = std::min(std::sqrt(k), 4.0);
     }
@@ -256,7 +273,13 @@ int Cpline::delete_line_mid(double tol, double factor) {
     std::vector<Cpt>& v = points;
     const size_t n = v.size();
     size_t w = 1, r = 1;  // the anchor is v[w - 1]; the vertex after it v[r]
-    v[0].bulge = 0;
+    // Until the first removal every vertex stays where it is, unwritten: most paths of a drawing
+    // already cleaned come out of a pass as they went in, and a write would only dirty them.
+    auto keep_next = [&] {
+        if (w != r) v[w] = v[r];
+        ++w, ++r;
+    };
+    if (!v[0].plainly_straight()) v[0].bulge = 0;
     while (r + 1 < n) {
         const Cpt& a = v[w - 1];
         bool skip = (w > 1 && v[w - 1].has_bulge()) || v[r].has_bulge() || v[r + 1].has_bulge();
@@ -279,11 +302,14 @@ int Cpline::delete_line_mid(double tol, double factor) {
         }
         if (gone > 0 && w == r) theEngine.begin_edit(1);  // first removal: the array is still whole
         r += gone;
-        v[w++] = v[r++];
+        keep_next();
     }
-    while (r < n) v[w++] = v[r++];
-    v.resize(w);
-    box_dirty = 1;
+    while (r < n) keep_next();
+    // A path that kept every vertex keeps its box: the first bulge, now 0, is never boxed.
+    if (w < n) {
+        v.resize(w);
+        box_dirty = 1;
+    }
     return 0;
 }
 

@@ -11,17 +11,36 @@
 
 class Cengine;
 
+// A polyline's points asked for whole (up to `most` bytes) at once: a walk over a dense drawing
+// otherwise waits on each line of every array in turn, until the processor's own prefetching
+// has seen a stride. The bytes asked for.
+inline size_t prefetch_points(const std::vector<Cpt>& pts, size_t most = 4096) {
+    constexpr size_t kLine = 64;
+    const char* from = reinterpret_cast<const char*>(pts.data());
+    const size_t bytes = std::min(pts.size() * sizeof(Cpt), most);
+    for (size_t b = 0; b < bytes; b += kLine) __builtin_prefetch(from + b);
+    return bytes;
+}
+
 // Before the walk takes piece i: each piece ahead is asked one step further along the chain
-// piece -> polyline array -> first polyline -> its first points the nearer it is, every step
-// reading only what an earlier hint brought in. Only a hint: nothing changes.
+// piece -> polyline array -> first polyline -> its points the nearer it is, every step
+// reading only what an earlier hint brought in. Only a hint: nothing changes. It reads the
+// pieces ahead, which on the pool may be another thread's: only a walk that changes no
+// polyline or vertex array may use it there.
 inline void prefetch_pieces(const std::vector<std::unique_ptr<Cpiece>>& v, size_t i) {
     constexpr size_t kPiece = 12, kArray = 8, kPline = 4, kPoints = 2;
     size_t n = v.size();
     if (i + kPiece < n) __builtin_prefetch(v[i + kPiece].get());
     if (i + kArray < n) __builtin_prefetch(v[i + kArray]->plines.data());
     if (i + kPline < n && !v[i + kPline]->plines.empty()) __builtin_prefetch(v[i + kPline]->plines[0].get());
-    if (i + kPoints < n && !v[i + kPoints]->plines.empty())
-        __builtin_prefetch(v[i + kPoints]->plines[0]->points.data());
+    if (i + kPoints < n && !v[i + kPoints]->plines.empty()) prefetch_points(v[i + kPoints]->plines[0]->points);
+}
+
+// Before a walk that changes pieces works on p: the points of its first polylines (8 KiB at
+// most) asked for at once, so that their misses overlap. It reads p alone, the walker's own.
+inline void prefetch_piece_points(const Cpiece& p) {
+    size_t left = 8192;
+    for (size_t k = 0; k < p.plines.size() && left > 0; ++k) left -= prefetch_points(p.plines[k]->points, left);
 }
 
 // The drawing's extents as a walk over the pieces gathers them: each piece's box (as it

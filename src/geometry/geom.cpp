@@ -21,7 +21,10 @@ namespace {
 // Whether the unsigned angle between two vectors (the magnitude of vec_angle_between's) is
 // past a right angle. Its acos is taken only where the cosine is too near 0 for its sign alone to
 // answer: the answer is the same, at a fraction of the cost, in the passes over every vertex.
+// A cosine of 0 or more never is: its acos is at most pi/2 rounded, below kHalfPi's 13 digits,
+// so the lengths are measured only for the vectors that turn back.
 bool past_right_angle(double ax, double ay, double bx, double by) {
+    if (!(ax * bx + ay * by < 0)) return false;
     double la = vec_len(ax, ay), lb = vec_len(bx, by);
     if (la < kNoDirection || lb < kNoDirection) return std::fabs(NO_ANGLE) > kHalfPi;
     double c = vec_turn_cos(ax, ay, bx, by, la, lb);

@@ -28,22 +28,28 @@ constexpr double kNoCandidate = 88888888;
 // Polyline ids (their index when the walk began) by the cell of one of their end points.
 // Cells are as wide as the largest gap, so an end within reach lies in the 3 x 3 cells around
 // the asking point; never narrower than a ten-billionth of the coordinates, so a range of
-// cells stays a few wide on drawings far from the origin. An infinite reach is one cell.
+// cells stays a few wide on drawings far from the origin. An infinite reach is one cell, and so
+// are a few ends: every end is then a candidate, as an infinite reach makes it, which costs less
+// than a table of cells for each small piece.
 class EndGrid {
 public:
-    EndGrid(double reach, double extent)
-        : reach_(reach), cell_(std::max({reach, 1e-6, 1e-10 * extent})), one_cell_(!std::isfinite(reach)) {}
+    EndGrid(double reach, double extent, int ends)
+        : reach_(reach), cell_(std::max({reach, 1e-6, 1e-10 * extent})),
+          one_cell_(!std::isfinite(reach) || ends <= kFewEnds) {}
 
-    void add(int id, const Cpt& p) { cells_[key(p.x, p.y)].push_back(id); }
+    void add(int id, const Cpt& p) { (one_cell_ ? all_ : cells_[key(p.x, p.y)]).push_back(id); }
 
     void remove(int id, const Cpt& p) {
-        auto it = cells_.find(key(p.x, p.y));
-        if (it == cells_.end()) return;
-        std::vector<int>& v = it->second;
-        auto at = std::find(v.begin(), v.end(), id);
-        if (at == v.end()) return;
-        *at = v.back();
-        v.pop_back();
+        std::vector<int>* v = &all_;
+        if (!one_cell_) {
+            auto it = cells_.find(key(p.x, p.y));
+            if (it == cells_.end()) return;
+            v = &it->second;
+        }
+        auto at = std::find(v->begin(), v->end(), id);
+        if (at == v->end()) return;
+        *at = v->back();
+        v->pop_back();
     }
 
     // Every id whose point may lie within reach of (x, y), in no particular order. The range
@@ -53,8 +59,7 @@ public:
         out.clear();
         if (std::isnan(reach_)) return;
         if (one_cell_) {
-            auto it = cells_.find(Key{0, 0});
-            if (it != cells_.end()) out = it->second;
+            out = all_;
             return;
         }
         const double slack = 1e-12 * (1 + std::fabs(x) + std::fabs(y) + reach_);
@@ -68,6 +73,7 @@ public:
     }
 
 private:
+    static constexpr int kFewEnds = 16;
     struct Key {
         int64_t x, y;
         bool operator==(const Key&) const = default;
@@ -78,10 +84,11 @@ private:
         }
     };
     int64_t index(double v) const { return static_cast<int64_t>(std::floor(std::clamp(v / cell_, -1e18, 1e18))); }
-    Key key(double x, double y) const { return one_cell_ ? Key{0, 0} : Key{index(x), index(y)}; }
+    Key key(double x, double y) const { return Key{index(x), index(y)}; }
 
     double reach_, cell_;
     bool one_cell_;
+    std::vector<int> all_;  // the one cell's ids
     std::unordered_map<Key, std::vector<int>, KeyHash> cells_;
 };
 
@@ -117,7 +124,7 @@ int Cpiece::link_gaps(int type, double gap_max, double gap_min, double max_angle
         grid_at[k] = far_end(p);
         extent = std::max({extent, std::fabs(p.min_x), std::fabs(p.max_x), std::fabs(p.min_y), std::fabs(p.max_y)});
     }
-    EndGrid grid(gap_max, extent);
+    EndGrid grid(gap_max, extent, static_cast<int>(std::count(gridded.begin(), gridded.end(), 1)));
     for (int k = 0; k < n; ++k)
         if (gridded[k]) grid.add(k, grid_at[k]);
     int lowest = 0;  // the lowest live id: polyline 0 of the piece
@@ -127,8 +134,8 @@ int Cpiece::link_gaps(int type, double gap_max, double gap_min, double max_angle
     for (int id = n - 1; id >= 0; --id) {
         if (!alive[id]) continue;
         Cpline& nl = at(id);
-        // Only finite paths are joined, so N stays as finite as it was: tested once.
-        if (!takes_part(nl)) continue;
+        // N is still as the walk found it: only N's own turn joins others to it.
+        if (!gridded[id]) continue;
         while (!nl.is_closed(1)) {
             const Cpt q = near_end(nl);
             grid.near(q.x, q.y, found);

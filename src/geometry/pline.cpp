@@ -3,7 +3,9 @@
 #include "geometry/pline.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <exception>
 
 #include "engine/engine.h"
@@ -260,9 +262,19 @@ int Cpline::arc_of_segment(int index, double* cx, double* cy, double* radius, do
     return 0;
 }
 
+// Every step asks this of every polyline, so it runs without a branch per vertex: a number is
+// not finite exactly when its exponent bits are all set, and a block's are gathered by OR.
 int Cpline::all_finite() const {
-    for (const Cpt& p : points)
-        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.bulge)) return 0;
+    constexpr uint64_t kExponent = 0x7ff0000000000000;
+    auto unfinite = [](double v) { return (std::bit_cast<uint64_t>(v) & kExponent) == kExponent; };
+    const Cpt* p = points.data();
+    const size_t n = points.size();
+    for (size_t at = 0; at < n;) {
+        const size_t end = std::min(n, at + 64);
+        bool bad = false;
+        for (; at < end; ++at) bad |= unfinite(p[at].x) | unfinite(p[at].y) | unfinite(p[at].bulge);
+        if (bad) return 0;
+    }
     return 1;
 }
 
@@ -280,7 +292,7 @@ int Cpline::calc_box(int force) {
     min_x = min_y = kBoxStart, max_x = max_y = -kBoxStart;
     if (!points.empty()) {
         Cpt& p = points[0];
-        p.bulge = 0;
+        if (!p.plainly_straight()) p.bulge = 0;  // written only to change it: boxing only reads the points
         min_x = std::min(min_x, p.x), min_y = std::min(min_y, p.y);
         max_x = std::max(max_x, p.x), max_y = std::max(max_y, p.y);
     }

@@ -177,6 +177,7 @@ int del_near(Cengine& e, double d, bool measure, bool boxes_hold, const NearClea
     std::vector<char> emptied(walk.size(), 0);
     run_piece_runs(e, static_cast<int>(walk.size()), [&](int t) {
         Cpiece& p = *walk[t];
+        prefetch_piece_points(p);
         bool unchanged = false;
         p.delete_near(d, &unchanged);
         emptied[t] = p.plines.empty() ? 1 : 0;
@@ -204,7 +205,10 @@ int Cengine::del_mid_points(double e) {
     std::vector<Cpiece*> walk;
     walk.reserve(m_pieces.size());
     for (auto it = m_pieces.rbegin(); it != m_pieces.rend(); ++it) walk.push_back(it->get());
-    run_piece_runs(*this, static_cast<int>(walk.size()), [&](int t) { walk[t]->delete_line_mid(e); });
+    run_piece_runs(*this, static_cast<int>(walk.size()), [&](int t) {
+        prefetch_piece_points(*walk[t]);
+        walk[t]->delete_line_mid(e);
+    });
     delete_empty_pieces();
     return 0;
 }

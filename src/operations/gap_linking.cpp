@@ -16,6 +16,7 @@
 #include "engine/engine.h"
 #include "engine/worker_steps.h"
 #include "geometry/arc.h"
+#include "geometry/drawing_walk.h"
 #include "geometry/geom.h"
 #include "geometry/link_gap.h"
 #include "geometry/path_group.h"
@@ -851,7 +852,9 @@ int Cengine::link_gaps_in_pieces(int type, double gap_max, double gap_min, doubl
     // Each piece links its own polylines: from the last piece back, on the pool, or as the
     // pool's own plain loop does on this thread when the drawing is too small to pay for it.
     auto link = [&](Cpiece& p) {
-        if (p.count() > 1) p.link_gaps(type, gap_max, gap_min, angle, only_selected);
+        if (p.count() < 2) return;
+        prefetch_piece_points(p);
+        p.link_gaps(type, gap_max, gap_min, angle, only_selected);
     };
     if (pool_pays(*this)) {
         // A piece of one polyline has nothing to link: only the others are handed out.

@@ -421,6 +421,29 @@ TEST_F(CleanupTest, DeleteLineMidAsEveryChordTestedWhole) {
     }
 }
 
+// A middle vertex whose bend is where the tolerance it shrinks to meets its distance from the
+// chord (a bend of q * q degrees at a distance of tolerance / q), turned a hair either way: kept
+// and removed as with the bend measured by its angle.
+TEST_F(CleanupTest, DeleteLineMidDecidesBendsAtTheBoundaryAsByTheAngle) {
+    theEngine.m_near_dist = 0.2;
+    int kept = 0, removed = 0;
+    for (double deg : {1.0, 1.5, 4.0, 9.0, 15.9, 16.0}) {
+        for (double shift : {-1e-6, -1e-9, -1e-12, -1e-14, 0.0, 1e-14, 1e-12, 1e-9, 1e-6}) {
+            SCOPED_TRACE(testing::Message() << deg << " degrees, shifted " << shift);
+            const double half = deg * kPi / 360, w = std::sin(half), tol = w * std::sqrt(deg);
+            const double turned = half * (1 + shift);
+            const Cpline in = make_pline({{0, 0}, {std::cos(turned), std::sin(turned)}, {2 * std::cos(turned), 0}}, 1);
+            Cpline walked = in, tested = in;
+            walked.delete_line_mid(tol, 1);
+            delete_line_mid_testing_each(tested, tol, 1);
+            ASSERT_EQ(walked.count(), tested.count());
+            ++(walked.count() == 3 ? kept : removed);
+        }
+    }
+    EXPECT_GT(kept, 0);
+    EXPECT_GT(removed, 0);
+}
+
 TEST_F(CleanupTest, SizeFactorShrinksForSmallClosedShapes) {
     struct Case { const char* name; double side; int closed; double factor; };
     const Case cases[] = {

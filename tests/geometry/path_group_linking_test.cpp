@@ -180,15 +180,15 @@ void link_gaps_plain(Cpiece& pc, int type, double gap_max, double gap_min, doubl
     }
 }
 
-// A piece of short paths whose ends lie on a 0.5 grid, so many gaps tie exactly; some pen 0,
-// some other pens, some selected, some closed, some single segments.
-Cpiece seeded_piece(unsigned seed, int n) {
+// A piece of short paths whose ends lie on a 0.5 grid of span steps each way, so many gaps tie
+// exactly; some pen 0, some other pens, some selected, some closed, some single segments.
+Cpiece seeded_piece(unsigned seed, int n, int span = 60) {
     std::mt19937 rng(seed);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     Cpiece pc;
     for (int i = 0; i < n; ++i) {
         auto pl = std::make_unique<Cpline>();
-        double x = pick(0, 60) * 0.5, y = pick(0, 60) * 0.5;
+        double x = pick(0, span) * 0.5, y = pick(0, span) * 0.5;
         int m = pick(2, 5);
         pl->points.emplace_back(x, y);
         for (int k = 1; k < m; ++k) {
@@ -217,27 +217,35 @@ TEST_F(PieceLinking, SameAsPlainLoops) {
         {0, 1.0, 0, 3.2, 0}, {1, 1.0, 0, 3.2, 0},  {2, 1.0, 0, 3.2, 0},   {0, 0.1, 0, 3.2, 0},
         {0, 1.2, 0.4, 1.0, 1}, {1, 0.7, 0, 0.8, 0}, {2, 2.0, 0.5, 1.2, 1}, {0, 0.0, 0, 3.2, 0},
     };
-    for (unsigned seed = 1; seed <= 4; ++seed)
-        for (const Args& g : args) {
-            SCOPED_TRACE("seed " + std::to_string(seed) + " type " + std::to_string(g.type) + " gap " +
-                         std::to_string(g.gap_max) + " angle " + std::to_string(g.max_angle));
-            Cpiece fast = seeded_piece(seed, 2000);
-            Cpiece plain = seeded_piece(seed, 2000);
-            fast.link_gaps(g.type, g.gap_max, g.gap_min, g.max_angle, g.only_selected);
-            link_gaps_plain(plain, g.type, g.gap_max, g.gap_min, g.max_angle, g.only_selected);
-            ASSERT_EQ(fast.count(), plain.count());
-            for (int k = 0; k < fast.count(); ++k) {
-                const Cpline& f = fast.at(k);
-                const Cpline& p = plain.at(k);
-                ASSERT_EQ(f.sp, p.sp) << k;
-                ASSERT_EQ(f.count(), p.count()) << k;
-                for (int i = 0; i < f.count(); ++i) {
-                    ASSERT_EQ(f.points[i].x, p.points[i].x) << k << " " << i;
-                    ASSERT_EQ(f.points[i].y, p.points[i].y) << k << " " << i;
-                    ASSERT_EQ(f.points[i].bulge, p.points[i].bulge) << k << " " << i;
+    // A large piece, and small ones (crowded, so they link) on both sides of where every end
+    // becomes a candidate of every other.
+    struct Size {
+        int n, span, seeds;
+    };
+    for (const Size& z : {Size{2000, 60, 4}, Size{17, 6, 30}, Size{16, 6, 30}, Size{5, 3, 30}}) {
+        for (unsigned seed = 1; seed <= static_cast<unsigned>(z.seeds); ++seed)
+            for (const Args& g : args) {
+                SCOPED_TRACE("size " + std::to_string(z.n) + " seed " + std::to_string(seed) + " type " +
+                             std::to_string(g.type) + " gap " + std::to_string(g.gap_max) + " angle " +
+                             std::to_string(g.max_angle));
+                Cpiece fast = seeded_piece(seed, z.n, z.span);
+                Cpiece plain = seeded_piece(seed, z.n, z.span);
+                fast.link_gaps(g.type, g.gap_max, g.gap_min, g.max_angle, g.only_selected);
+                link_gaps_plain(plain, g.type, g.gap_max, g.gap_min, g.max_angle, g.only_selected);
+                ASSERT_EQ(fast.count(), plain.count());
+                for (int k = 0; k < fast.count(); ++k) {
+                    const Cpline& f = fast.at(k);
+                    const Cpline& p = plain.at(k);
+                    ASSERT_EQ(f.sp, p.sp) << k;
+                    ASSERT_EQ(f.count(), p.count()) << k;
+                    for (int i = 0; i < f.count(); ++i) {
+                        ASSERT_EQ(f.points[i].x, p.points[i].x) << k << " " << i;
+                        ASSERT_EQ(f.points[i].y, p.points[i].y) << k << " " << i;
+                        ASSERT_EQ(f.points[i].bulge, p.points[i].bulge) << k << " " << i;
+                    }
                 }
             }
-        }
+    }
 }
 
 // Far from the origin, with the smallest gaps and with a gap that is no number or infinite,

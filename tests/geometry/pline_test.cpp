@@ -336,14 +336,27 @@ TEST_F(PlineTest, SplitSegmentKeepsArcsOnTheirCircle) {
     EXPECT_EQ(pl.count(), 2);
 }
 
+// Each field of a vertex, at the start, the end and both sides of a block of 64 vertices; the
+// largest and the smallest numbers are finite.
 TEST_F(PlineTest, AllFiniteSeesNanAndInfinity) {
+    using limits = std::numeric_limits<double>;
     Cpline pl;
-    pl.add_point(0, 0);
-    pl.add_point(1, 1);
+    for (int i = 0; i < 130; ++i) pl.add_point(i, -i);
     EXPECT_EQ(pl.all_finite(), 1);
-    pl.points[1].y = std::numeric_limits<double>::infinity();
-    EXPECT_EQ(pl.all_finite(), 0);
-    pl.points[1].y = 1;
-    pl.points[1].bulge = std::nan("");
-    EXPECT_EQ(pl.all_finite(), 0);
+    for (int at : {0, 63, 64, 129}) {
+        for (double Cpt::*field : {&Cpt::x, &Cpt::y, &Cpt::bulge}) {
+            for (double v : {limits::quiet_NaN(), -limits::quiet_NaN(), limits::infinity(), -limits::infinity()}) {
+                SCOPED_TRACE(testing::Message() << "vertex " << at << " value " << v);
+                Cpline bad = pl;
+                bad.points[at].*field = v;
+                EXPECT_EQ(bad.all_finite(), 0);
+            }
+            for (double v : {limits::max(), -limits::max(), limits::denorm_min(), -0.0}) {
+                Cpline fine = pl;
+                fine.points[at].*field = v;
+                EXPECT_EQ(fine.all_finite(), 1) << at << " " << v;
+            }
+        }
+    }
+    EXPECT_EQ(Cpline().all_finite(), 1);
 }
