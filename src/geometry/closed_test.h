@@ -3,8 +3,11 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <vector>
 
-class ClipOutline;
+#include "geometry/clip.h"
+
 class Cpline;
 
 // is_closed's answer, snapping and storing nothing.
@@ -16,6 +19,18 @@ bool closed_test_writes(const Cpline& pl, int lenient);
 // point_in_polygon (1 inside, -1 on the outline, 0 outside) of a path whose closed test writes
 // nothing, touching nothing.
 int point_in_polygon_settled(const Cpline& pl, double x, double y);
+
+// A run of a polyline's segments as OutlineContains reads them: the box of the run's points (no
+// numbers where one has none) and the middle of its first segment. A run whose box no outline
+// edge meets is answered by that middle alone.
+struct SegmentRun {
+    double x0, y0, x1, y1;
+    double mx, my;
+};
+
+// The runs of pl's segments, appended to out; none for a polyline of so few points that its
+// segments are read one by one.
+void segment_runs(const Cpline& pl, std::vector<SegmentRun>& out);
 
 // Cpline::contains asked of one outline for many polylines: the outline is tested closed once
 // and put on the hit-test grid once, with its edges filed by height, so each polyline costs
@@ -40,10 +55,19 @@ public:
     int contains_at(const double box[4], int count, double mx, double my);
     // contains(other) for a polyline whose box is current.
     int contains(const Cpline& other);
+    // contains(other) where contains_at left it to the points (-1): whether every segment's
+    // middle lies inside or on the outline. `runs`: other's segment_runs, read ahead by a caller
+    // that keeps them, or null to read them here.
+    int middles_inside(const Cpline& other, const SegmentRun* runs = nullptr);
 
 private:
+    // The outline's box grown by the near distance, read once: the answers hold while the box
+    // stays as it was.
+    void keep_box();
+
     const Cpline& outline_;
     bool closed_;
     double near_;
-    std::unique_ptr<ClipOutline> grid_;  // made at the first point tested
+    double grown_[4];
+    std::optional<ClipOutline> grid_;  // made at the first point tested
 };

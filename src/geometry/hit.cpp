@@ -1,6 +1,7 @@
 // Questions asked of one Cpline or Cpiece without changing it: hits, nearest vertex, boxes and
 // rectangles, crossings, walks along the path and containment; plus clip_at_line, the one edit
 // that follows from a crossing. Integer point-in-polygon goes through clip.h.
+#include <algorithm>
 #include <cmath>
 
 #include "engine/engine.h"
@@ -286,21 +287,28 @@ int Cpline::contains(Cpline& other) {
 OutlineContains::OutlineContains(Cpline& outline)
     : outline_(outline), closed_(outline.is_closed(1) != 0), near_(theEngine.m_near_dist) {
     if (closed_) outline.calc_box(0);
+    keep_box();
 }
 
 OutlineContains::OutlineContains(const Cpline& outline, double near)
-    : outline_(outline), closed_(closes(outline, 1) != 0), near_(near) {}
+    : outline_(outline), closed_(closes(outline, 1) != 0), near_(near) {
+    keep_box();
+}
+
+void OutlineContains::keep_box() {
+    const Cpline& o = outline_;
+    const double m = near_;
+    grown_[0] = o.min_x - m, grown_[1] = o.min_y - m, grown_[2] = o.max_x + m, grown_[3] = o.max_y + m;
+}
 
 OutlineContains::~OutlineContains() = default;
 
 int OutlineContains::contains_at(const double box[4], int count, double mx, double my) {
-    const Cpline& o = outline_;
-    const double m = near_;
     if (!closed_) return 0;
-    if (o.min_x - m > box[0] || o.min_y - m > box[1] || box[2] > o.max_x + m || box[3] > o.max_y + m) return 0;
+    if (grown_[0] > box[0] || grown_[1] > box[1] || box[2] > grown_[2] || box[3] > grown_[3]) return 0;
     if (count == 0) return 0;
     if (count == 1) return 1;
-    if (!grid_) grid_ = std::make_unique<ClipOutline>(o.points, kClipUnitsPerMm);
+    if (!grid_) grid_.emplace(outline_.points, kClipUnitsPerMm);
     if (grid_->locate(mx, my) == 0) return 0;
     // A polyline whose box no outline edge meets lies wholly on one side: its first point
     // answers for all (a box holds its points, and their middles).
@@ -314,16 +322,59 @@ int OutlineContains::contains(const Cpline& other) {
     const double mx = n < 2 ? 0 : (other.points[0].x + other.points[1].x) / 2;
     const double my = n < 2 ? 0 : (other.points[0].y + other.points[1].y) / 2;
     if (const int known = contains_at(box, n, mx, my); known >= 0) return known;
-    // Every segment's middle must lie inside, in whatever order they are read: read across the
-    // whole polyline first, so that one lying half outside is answered after a few points.
-    const int stride = n > kSidedFrom ? kSpreadReads : 1;
-    for (int from = 1; from <= stride; ++from)
-        for (int k = from; k < n; k += stride) {
-            const Cpt& a = other.points[k - 1];
-            const Cpt& b = other.points[k];
-            if (grid_->locate((a.x + b.x) / 2, (a.y + b.y) / 2) == 0) return 0;
-        }
+    return middles_inside(other);
+}
+
+int OutlineContains::middles_inside(const Cpline& other, const SegmentRun* runs) {
+    const int n = other.count();
+    const std::vector<Cpt>& pts = other.points;
+    const auto inside = [&](int k) {
+        return grid_->locate((pts[k - 1].x + pts[k].x) / 2, (pts[k - 1].y + pts[k].y) / 2) != 0;
+    };
+    if (n <= kSidedFrom) {
+        for (int k = 1; k < n; ++k)
+            if (!inside(k)) return 0;
+        return 1;
+    }
+    std::vector<SegmentRun> own;
+    if (!runs) {
+        segment_runs(other, own);
+        runs = own.data();
+    }
+    // Every segment's middle must lie inside, in whatever order they are read: the first of
+    // each run across the whole polyline first, so that one lying half outside is answered
+    // after a few points. A run whose box no outline edge meets has one answer for all its
+    // middles (they lie in that box), which its first has given.
+    const int count = (n - 2) / kSpreadReads + 1;
+    for (int r = 0; r < count; ++r)
+        if (grid_->locate(runs[r].mx, runs[r].my) == 0) return 0;
+    for (int r = 0; r < count; ++r) {
+        const int first = 1 + r * kSpreadReads, last = std::min(n - 1, first + kSpreadReads - 1);
+        const SegmentRun& run = runs[r];
+        if (last == first || grid_->one_answer_in(run.x0, run.y0, run.x1, run.y1)) continue;
+        for (int k = first + 1; k <= last; ++k)
+            if (!inside(k)) return 0;
+    }
     return 1;
+}
+
+void segment_runs(const Cpline& pl, std::vector<SegmentRun>& out) {
+    const int n = pl.count();
+    if (n <= kSidedFrom) return;
+    const std::vector<Cpt>& pts = pl.points;
+    for (int first = 1; first < n; first += kSpreadReads) {
+        const int last = std::min(n - 1, first + kSpreadReads - 1);
+        SegmentRun run{pts[first - 1].x, pts[first - 1].y, pts[first - 1].x, pts[first - 1].y,
+                       (pts[first - 1].x + pts[first].x) / 2, (pts[first - 1].y + pts[first].y) / 2};
+        bool numbers = true;  // a box would pass a NaN over
+        for (int k = first - 1; k <= last; ++k) {
+            numbers = numbers && !std::isnan(pts[k].x) && !std::isnan(pts[k].y);
+            run.x0 = std::min(run.x0, pts[k].x), run.x1 = std::max(run.x1, pts[k].x);
+            run.y0 = std::min(run.y0, pts[k].y), run.y1 = std::max(run.y1, pts[k].y);
+        }
+        if (!numbers) run.x0 = run.y0 = run.x1 = run.y1 = std::nan("");
+        out.push_back(run);
+    }
 }
 
 // A crossing count along a ray toward +x; a point on or next to the outline counts as inside.

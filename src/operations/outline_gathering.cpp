@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -541,6 +542,9 @@ private:
         lines_.resize(total);
         piece_.resize(total);
         boxes_.resize(total);
+        count_.assign(total, 0);
+        run_at_.assign(total, -1);
+        mid_.resize(total);
         item_.assign(total, 0);
         std::vector<double> sizes;
         double extent = 0;
@@ -553,6 +557,10 @@ private:
                 piece_[g] = i;
                 boxes_[g] = {pl->min_x, pl->min_y, pl->max_x, pl->max_y};
                 if (pl->points.empty() || !pl->all_finite()) continue;
+                const std::vector<Cpt>& pts = pl->points;
+                count_[g] = pl->count();
+                mid_[g] = pts.size() < 2 ? Where{std::nan(""), std::nan("")}
+                                         : Where{(pts[0].x + pts[1].x) / 2, (pts[0].y + pts[1].y) / 2};
                 item_[g] = 1;
                 sizes.push_back(std::max(pl->max_x - pl->min_x, pl->max_y - pl->min_y));
                 extent = std::max({extent, std::fabs(pl->min_x), std::fabs(pl->max_x), std::fabs(pl->min_y),
@@ -569,6 +577,8 @@ private:
         for (int g = 0; g < total; ++g)
             if (item_[g]) items_->add(g, boxes_[g][0], boxes_[g][1]);
         chains_.resize(total);
+        tests_.assign(n, nullptr);
+        grown_.resize(n);
         turn_.assign(n, -1);
         front_.assign(n, -1);
         lost_front_.assign(n, 0);
@@ -576,16 +586,22 @@ private:
 
     // The outline of turn k holds polyline g (g not that outline).
     bool holds(int k, int g) {
-        const Box& o = boxes_[turn_[k]];
+        const Box& o = grown_[k];
         const Box& b = boxes_[g];
-        if (o[0] - near_ > b[0] || o[1] - near_ > b[1] || b[2] > o[2] + near_ || b[3] > o[3] + near_) return false;
-        // Tests are asked of outlines in no order: the last few are kept, each on its own slot.
-        Slot& s = tests_[static_cast<size_t>(k) % tests_.size()];
-        if (s.turn != k) {
-            s.test = std::make_unique<OutlineContains>(*lines_[turn_[k]], near_);
-            s.turn = k;
+        if (o[0] > b[0] || o[1] > b[1] || b[2] > o[2] || b[3] > o[3]) return false;
+        // Each outline's test is made once and kept: the looks ask the outlines near one cell
+        // after another, and each outline again at every depth of the chains.
+        OutlineContains*& test = tests_[k];
+        if (!test) test = &made_.emplace_back(*lines_[turn_[k]], near_);
+        // Most are answered by what read() kept; the polyline's points are read only for the rest,
+        // the first time in runs that are kept for its later tests.
+        const int known = test->contains_at(b.data(), count_[g], mid_[g].x, mid_[g].y);
+        if (known >= 0) return known != 0;
+        if (run_at_[g] < 0) {
+            run_at_[g] = static_cast<int>(runs_.size());
+            segment_runs(*lines_[g], runs_);
         }
-        return s.test->contains(*lines_[g]) != 0;
+        return test->middles_inside(*lines_[g], runs_.data() + run_at_[g]) != 0;
     }
 
     // The latest turn before `before` whose outline holds polyline g, going on down from where
@@ -605,7 +621,7 @@ private:
             const int k = a > w ? a : w;
             if (a > w) --c.in_cell;
             else --c.in_wide;
-            if (k >= before || turn_[k] == g) continue;
+            if (k >= before || (k == piece_[g] && turn_[k] == g)) continue;  // its own outline
             if (holds(k, g)) return k;
         }
         return -1;
@@ -638,8 +654,8 @@ private:
             }
             turn_[i] = g;
             const Box& o = boxes_[g];
-            const double grown[4] = {o[0] - near_, o[1] - near_, o[2] + near_, o[3] + near_};
-            outlines_->add(i, grown);
+            grown_[i] = {o[0] - near_, o[1] - near_, o[2] + near_, o[3] + near_};
+            outlines_->add(i, grown_[i].data());
         }
         return true;
     }
@@ -661,25 +677,44 @@ private:
         return d < c.turns.size() ? c.turns[d] : -1;
     }
 
-    // Whether polyline a comes before b among the polylines the turn of piece `at` moves in,
-    // both ending there: as the moves order them, by the piece each came from (the last first),
-    // then by its place there, which goes back to the turn before.
-    bool before(int a, int b) {
-        if (a == b) return false;
-        bool flip = false;
-        for (size_t d = 1;; ++d) {
-            const int la = moved_by(a, d), lb = moved_by(b, d);
-            const int pa = la >= 0 ? la : piece_[a], pb = lb >= 0 ? lb : piece_[b];
-            if (pa != pb) return (pa > pb) != flip;
-            const bool ha = la < 0, hb = lb < 0;  // still where it was read
-            if (ha && hb) {
-                const int ka = a - first_[pa], kb = b - first_[pb];
-                return (down_ ? ka > kb : ka < kb) != flip;
-            }
-            // Moved-in polylines follow those a piece was read with.
-            if (ha != hb) return (down_ ? hb : ha) != flip;
-            if (down_) flip = !flip;  // taken from the last, so the order turns round each move
+    // A run of the polylines a turn keeps, kept_[piece][lo, hi), whose chains agree down to the
+    // depth being ordered.
+    struct Tie {
+        int piece;
+        size_t lo, hi;
+    };
+    // Where a polyline stood before the move at one depth of its chain: the piece it came from,
+    // and its place there when it was still where it was read (-1 when it came by a move).
+    struct Step {
+        int piece, place, g;
+    };
+
+    // Orders the run t by where its polylines stood before the moves at depth d (d >= 1), as
+    // the moves order them: by the piece each came from (the last first), those a piece was
+    // read with before those moved into it, the read ones by their place. Taken from the last
+    // (down), the order turns round with each move. The runs still tied go on to `next`.
+    void order_at(const Tie& t, size_t d, std::vector<Tie>& next) {
+        std::vector<int>& kept = kept_[t.piece];
+        const bool flip = down_ && d % 2 == 0;
+        steps_.clear();
+        for (size_t j = t.lo; j < t.hi; ++j) {
+            const int g = kept[j], k = moved_by(g, d);
+            steps_.push_back({k >= 0 ? k : piece_[g], k >= 0 ? -1 : g - first_[piece_[g]], g});
         }
+        std::sort(steps_.begin(), steps_.end(), [&](const Step& a, const Step& b) {
+            if (a.piece != b.piece) return (a.piece > b.piece) != flip;
+            const bool ha = a.place >= 0, hb = b.place >= 0;  // still where it was read
+            if (ha != hb) return (down_ ? hb : ha) != flip;
+            return ha && a.place != b.place && (down_ ? a.place > b.place : a.place < b.place) != flip;
+        });
+        for (size_t j = 0; j < steps_.size();) {
+            size_t end = j + 1;
+            if (steps_[j].place < 0)
+                while (end < steps_.size() && steps_[end].place < 0 && steps_[end].piece == steps_[j].piece) ++end;
+            if (end - j > 1) next.push_back({t.piece, t.lo + j, t.lo + end});
+            j = end;
+        }
+        for (size_t j = 0; j < steps_.size(); ++j) kept[t.lo + j] = steps_[j].g;
     }
 
     // The piece each polyline ends in and the polylines each turn keeps, in order.
@@ -701,16 +736,28 @@ private:
             const int g = near[at].second, k = moved_by(g, 0);
             if (k >= 0) kept_[k].push_back(g);
         }
-        for (size_t at = 0; at < near.size(); ++at) {
-            if ((at & 255) == 255 && vorn::stop_requested()) return false;
-            const int g = near[at].second;
-            if (const int k = moved_by(g, 0); k >= 0 && kept_[k].size() > 1) moved_by(g, 1);
-        }
-        for (int i = 0; i < e_.piece_count(); ++i) {
-            if (kept_[i].size() < 2) continue;
-            if (vorn::stop_requested()) return false;
-            std::sort(kept_[i].begin(), kept_[i].end());  // as the list gave them, whatever looked first
-            std::sort(kept_[i].begin(), kept_[i].end(), [&](int a, int b) { return before(a, b); });
+        // The pieces of several are ordered a depth at a time, each depth only within the runs
+        // the depths above left tied, so each chain is read once per depth and only as deep as
+        // telling it from the others needs. A piece's polylines lie within its outline and ask
+        // the same outlines: it is ordered whole before the next.
+        std::vector<std::pair<CellKey, int>> several;
+        for (int i = 0; i < e_.piece_count(); ++i)
+            if (kept_[i].size() > 1) {
+                const Box& o = boxes_[turn_[i]];
+                several.push_back({CellKey{items_->cell(o[0]), items_->cell(o[1])}, i});
+            }
+        std::sort(several.begin(), several.end(), [](const auto& a, const auto& b) {
+            return std::tie(a.first.x, a.first.y, a.second) < std::tie(b.first.x, b.first.y, b.second);
+        });
+        std::vector<Tie> open, next;
+        for (const auto& [cell, i] : several) {
+            open.assign(1, {i, 0, kept_[i].size()});
+            for (size_t d = 1; !open.empty(); ++d) {
+                if (vorn::stop_requested()) return false;
+                next.clear();
+                for (const Tie& t : open) order_at(t, d, next);
+                open.swap(next);
+            }
         }
         return !vorn::stop_requested();
     }
@@ -761,11 +808,6 @@ private:
         if (std::find(gone.begin(), gone.end(), 1) != gone.end()) drop_gone(e_, gone);
     }
 
-    struct Slot {
-        int turn = -1;
-        std::unique_ptr<OutlineContains> test;
-    };
-
     Cengine& e_;
     bool down_;
     double near_;
@@ -773,16 +815,25 @@ private:
     std::vector<Cpline*> lines_;
     std::vector<int> piece_;  // the piece each was read in
     std::vector<Box> boxes_;
+    std::vector<int> count_;  // points
+    // The middle of the first segment (no number for fewer than two points), as contains_at
+    // takes it.
+    std::vector<Where> mid_;
+    std::vector<int> run_at_;  // where its segment runs begin in runs_, once read
+    std::vector<SegmentRun> runs_;
     std::vector<char> item_;
     std::optional<BoxGrid> outlines_;  // the turns' boxes grown by the near distance, by piece
     std::optional<PointGrid> items_;   // the polylines by their boxes' lower corners
     std::vector<Chain> chains_;
     std::vector<int> turn_;   // the outline of piece i's turn, or -1 where it has none
+    std::vector<Box> grown_;  // its box grown by the near distance
     std::vector<int> front_;  // piece i's polyline 0 at its turn, or -1 where it was empty
     std::vector<char> lost_front_;  // piece i's first polyline was taken before its turn
     std::vector<std::vector<int>> kept_;
+    std::vector<Step> steps_;  // order_at's
     std::vector<int> found_;
-    std::vector<Slot> tests_ = std::vector<Slot>(4096);
+    std::deque<OutlineContains> made_;
+    std::vector<OutlineContains*> tests_;  // by turn, made at its first test
 };
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "engine_fixture.h"
 #include "geometry/arc.h"
 #include "geometry/clip.h"
+#include "geometry/closed_test.h"
 
 using HitTest = EngineTest;
 
@@ -307,4 +308,87 @@ TEST(ClipOutline, AnswersAsTheLibraryDoesOnEveryPoint) {
             ASSERT_EQ(outline.locate(x, y), want) << x << " " << y;
         }
     }
+}
+
+// A polyline is contained when every segment's middle lies inside or on the outline. Reading
+// the middles run by run (a run whose box no edge meets answered by its first middle), with the
+// runs read ahead or not, gives that answer for curves of many points inside, across, beside and
+// around outlines of many points, lines along an edge, and curves with a point of no number.
+TEST_F(HitTest, ContainmentReadInRunsAnswersAsEveryMiddleDoes) {
+    std::mt19937 rng(29);
+    auto unit = [&] { return std::uniform_real_distribution<double>(0, 1)(rng); };
+    auto ring = [](double cx, double cy, double r, int n, double from, double sweep) {
+        std::vector<Cpt> pts;
+        for (int k = 0; k <= n; ++k) {
+            const double a = from + sweep * k / n;
+            pts.emplace_back(std::round((cx + r * std::cos(a)) * 1000) / 1000, std::round((cy + r * std::sin(a)) * 1000) / 1000);
+        }
+        return pts;
+    };
+    auto path = [](std::vector<Cpt> pts) {
+        Cpline pl;
+        pl.points = std::move(pts);
+        pl.calc_box(1);
+        return pl;
+    };
+    // Every middle read; a box that no edge meets answers by the first middle at once, as
+    // contains_at does (a point of no number adds nothing to a box).
+    auto plain = [](Cpline& outline, const Cpline& pl) {
+        if (!outline.is_closed(1) || pl.count() == 0) return 0;
+        const double m = theEngine.m_near_dist;
+        if (outline.min_x - m > pl.min_x || outline.min_y - m > pl.min_y || pl.max_x > outline.max_x + m ||
+            pl.max_y > outline.max_y + m)
+            return 0;
+        const ClipOutline grid(outline.points, 200);
+        const auto inside = [&](int k) {
+            const Cpt& a = pl.points[k - 1];
+            const Cpt& b = pl.points[k];
+            return outline.point_in_polygon((a.x + b.x) / 2, (a.y + b.y) / 2) != 0;
+        };
+        if (pl.count() > 4 && grid.one_answer_in(pl.min_x, pl.min_y, pl.max_x, pl.max_y)) return inside(1) ? 1 : 0;
+        for (int k = 1; k < pl.count(); ++k)
+            if (!inside(k)) return 0;
+        return 1;
+    };
+    std::vector<Cpline> outlines;
+    for (int k = 0; k < 6; ++k) {
+        std::vector<Cpt> pts = ring(0, 0, 20 + 10 * unit(), 5 + k * 9, unit(), 2 * kPi);
+        for (size_t j = 1; j + 1 < pts.size(); j += 2) pts[j].x *= 0.8;  // a star, not a circle
+        pts.back() = pts.front();
+        outlines.push_back(path(pts));
+    }
+    outlines.push_back(make_pline({{-20, -20}, {20, -20}, {20, 20}, {-20, 20}, {-20, -20}}));
+    std::vector<Cpline> lines;
+    for (int k = 0; k < 300; ++k) {
+        const double cx = 60 * unit() - 30, cy = 60 * unit() - 30, r = 1 + 12 * unit();
+        lines.push_back(path(ring(cx, cy, r, 2 + static_cast<int>(70 * unit()), 6.3 * unit(), 1 + 5 * unit())));
+    }
+    lines.push_back(make_pline({{-20, -20}, {0, -20}, {20, -20}, {20, 0}, {20, 20}, {0, 20}}));  // along the edges
+    for (int k = 0; k < 40; ++k) {
+        Cpline gap = path(ring(50 * unit() - 25, 50 * unit() - 25, 2 + 8 * unit(), 40, 6.3 * unit(), 4));
+        gap.points[10 + k % 20].x = std::nan("");
+        lines.push_back(gap);
+    }
+    int inside = 0, across = 0;
+    for (Cpline& outline : outlines) {
+        outline.calc_box(0);
+        OutlineContains test(outline);
+        OutlineContains ahead(outline, theEngine.m_near_dist);
+        for (Cpline& pl : lines) {
+            pl.calc_box(0);
+            const int want = plain(outline, pl);
+            ASSERT_EQ(test.contains(pl), want) << pl.count();
+            const double box[4] = {pl.min_x, pl.min_y, pl.max_x, pl.max_y};
+            const Cpt& a = pl.points[0];
+            const Cpt& b = pl.points[1];
+            const int known = ahead.contains_at(box, pl.count(), (a.x + b.x) / 2, (a.y + b.y) / 2);
+            std::vector<SegmentRun> runs;
+            segment_runs(pl, runs);
+            ASSERT_EQ(known >= 0 ? known : ahead.middles_inside(pl, runs.data()), want) << pl.count();
+            inside += want;
+            across += want == 0 && known < 0;
+        }
+    }
+    EXPECT_GT(inside, 100);  // the curves lie inside often, and across an edge often
+    EXPECT_GT(across, 100);
 }

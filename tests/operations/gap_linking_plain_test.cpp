@@ -624,8 +624,9 @@ Pieces star_joints(unsigned seed, int rays) {
 
 // Outlines nested three deep and overlapping, each ring of many points as a flattened circle is,
 // with loose curves of many points inside, across and outside them, on a field where every
-// outline's box holds many others.
-Pieces dense_outlines(unsigned seed, int count) {
+// outline's box holds many others. `mixed`: a few rings of pen 0, and a few pieces of several
+// polylines from the start.
+Pieces dense_outlines(unsigned seed, int count, bool mixed = false) {
     std::mt19937 rng(seed);
     auto unit = [&] { return std::uniform_real_distribution<double>(0, 1)(rng); };
     auto ring = [](double cx, double cy, double r, int n, int sp, bool closed) {
@@ -643,9 +644,10 @@ Pieces dense_outlines(unsigned seed, int count) {
         lines.push_back(ring(x + r / 4, y, r / 2, 16, 1 + k % 2, true));
         lines.push_back(ring(x + r / 4, y, r / 5, 12, 1, k % 3 != 0));
         lines.push_back(ring(x + r, y, r / 3, 20, 1, false));  // across the outline
+        if (mixed && k % 5 == 0) lines[lines.size() - 3 - k % 2].sp = 0;
     }
     std::shuffle(lines.begin(), lines.end(), rng);
-    return group_lines(lines, [] { return 0; });
+    return group_lines(lines, [&] { return mixed && rng() % 8 == 0 ? 1 + static_cast<int>(rng() % 3) : 0; });
 }
 
 }  // namespace
@@ -669,6 +671,8 @@ TEST_F(GapLinkingPlain, StarJointsAndDenseOutlinesGiveThePlainLoopsResults) {
          [&e] { for (int t : {0, 1, 2, 0}) e.link_gaps(t, 0.1, 0.015, 1.571, 0); }},
         {"dense outlines, make_piece", [] { return dense_outlines(4, 150); }, [&e] { plain_make_piece(e); },
          [&e] { e.make_piece(); }},
+        {"dense outlines with pen 0 in pieces of several, make_piece", [] { return dense_outlines(5, 200, true); },
+         [&e] { plain_make_piece(e); }, [&e] { e.make_piece(); }},
     };
     for (const Run& r : runs) {
         SCOPED_TRACE(r.name);
