@@ -204,7 +204,9 @@ int Cengine::del_mid_points(double e) {
     std::vector<Cpiece*> walk;
     walk.reserve(m_pieces.size());
     for (auto it = m_pieces.rbegin(); it != m_pieces.rend(); ++it) walk.push_back(it->get());
-    run_piece_runs(*this, static_cast<int>(walk.size()), [&](int t) { walk[t]->delete_line_mid(e); });
+    run_piece_runs(*this, static_cast<int>(walk.size()), [&](int t) {
+        if (!vorn::stop_requested_in("del_mid_points")) walk[t]->delete_line_mid(e);
+    });
     delete_empty_pieces();
     return 0;
 }
