@@ -513,7 +513,8 @@ TEST(BatchRun, SignalStopsTheAfterOpenChain) {
 // of parts keeps busy for seconds: linking strokes that all start at one point, deleting one
 // square repeated over and over; and on a sheet of outlines that overlap, each holding a hole and
 // a cut line, the read, the snapshot for undo that making pieces takes, deleting mid points and
-// both passes that settle which outline owns what. Each step holds at its first look at a stop
+// both passes that settle which outline owns what; and the clean-up that ends a DXF read, after
+// which a drawing is announced as opened. Each step holds at its first look at a stop
 // inside its work, and the signal comes once it holds. The run ends with 128 + the signal, no
 // step begins after it and nothing reaches the machine. The drawings are no larger than that
 // needs: a sanitized build frees every piece on its way out, and that time counts against the
@@ -548,12 +549,14 @@ TEST(BatchRun, SignalStopsTheCrowdedSteps) {
     const std::string outlines = write(dir + "outlines.plt", sheet);
     auto pieces_made = [](Csettings& s) { s.m_auto_make_piece = s.m_smooth_del_mid = 1; };
     auto merged = [](Csettings& s) { s.m_auto_del_repeat = s.m_auto_merge_near = 1; };
+    const std::string dxf = std::string(VORN_TEST_DATA) + "/import/ezdxf_r2000.dxf";
     const struct Case {
         const char* step;
         const char* within;  // the after-open step the hold lies in; none for the read
         std::string drawing;
         std::function<void(Csettings&)> settings;
         int sig;
+        const char* read_says = nullptr;  // a read stopped before its end says so
     } cases[] = {
         // Two fans of strokes 0.05 mm apart: ends that meet to the bit are grouped at once, so
         // the ends near but not on one another keep the linking's search busy.
@@ -561,8 +564,9 @@ TEST(BatchRun, SignalStopsTheCrowdedSteps) {
          merged, SIGINT},
         {"del_repeat_plines", "del_repeat_plines",
          write(dir + "squares.plt", repeated("PU0,0;PD400,0,400,400,0,400,0,0;", 100000)), merged, SIGTERM},
-        {"read", nullptr, outlines, pieces_made, SIGTERM},
+        {"read", nullptr, outlines, pieces_made, SIGTERM, "reading stopped"},
         {"del_mid_points", "del_mid_points", outlines, pieces_made, SIGINT},
+        {"del_mid_points", nullptr, dxf, pieces_made, SIGTERM},
         // Nothing before making pieces changes this sheet: its first change takes the snapshot.
         {"undo_snapshot", "make_piece", outlines, pieces_made, SIGTERM},
         {"settle_owners/outlines", "make_piece", outlines, pieces_made, SIGINT},
@@ -570,7 +574,7 @@ TEST(BatchRun, SignalStopsTheCrowdedSteps) {
     };
     int n = 0;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.step);
+        SCOPED_TRACE(std::string(c.step) + " in " + fs::path(c.drawing).filename().string());
         const std::string home = test_home() + "crowded" + std::to_string(++n);
         write_settings(home, ip, 1, c.settings);
         const int messages = sim.job_messages();
@@ -598,9 +602,12 @@ TEST(BatchRun, SignalStopsTheCrowdedSteps) {
                       std::string::npos)
                 << out;
         } else {
-            // Stopped before the drawing was whole: it is neither announced nor processed.
-            EXPECT_NE(out.find("reading stopped"), std::string::npos) << out;
-            EXPECT_EQ(out.find("read: "), std::string::npos) << out;
+            // Stopped before the read was over: the drawing is neither announced nor processed.
+            if (c.read_says) {
+                EXPECT_NE(out.find(c.read_says), std::string::npos) << out;
+            }
+            EXPECT_EQ(out.find("shell\""), std::string::npos) << out;
+            EXPECT_EQ(out.find("] read: "), std::string::npos) << out;  // the read's summary
             EXPECT_EQ(out.find("after-open"), std::string::npos) << out;
         }
         EXPECT_EQ(sim.job_messages(), messages) << out;
