@@ -1,14 +1,16 @@
 #!/usr/bin/python3
 # How long an unattended run takes to end after SIGINT or SIGTERM lands inside each of its long
 # steps, from the signal to the process's end (wall and processor seconds), beside the floor: the
-# same for a run stopped in the read of a drawing of one line, which is what ending costs with
-# nothing to drop. Goal: 1 s from the signal on a loaded machine.
+# same for a run of a drawing of one line stopped before its after-open chain, which is what ending
+# costs with nothing to drop. Goal: 1 s from the signal on a loaded machine.
 #
 # A step named as it holds (read, undo_snapshot, del_mid_points, link_gaps_all,
 # settle_owners/outlines, settle_owners/pieces, del_repeat_plines, break_long) is held at its first
 # look at a stop (VORN_TEST_HOLD_IN), and the signal goes once it holds. A step given as
 # NAME+SECONDS (make_piece+2.5) gets the signal that long after the after-open chain said it
 # began, and START+SECONDS that long after the start: that works on a build without the holds.
+# The floor's run waits before the chain's first step (VORN_TEST_HOLD_AFTER_OPEN), as every build
+# can.
 #
 # Usage: stop_times.py VORN DEMO_FOLDER_TOOL DRAWING [--steps a,b,...] [--rounds N] [--core N]
 #        [--signal INT|TERM] [--threads N]
@@ -36,7 +38,10 @@ def stopped_run(args, home, drawing, step, sig):
     env = dict(os.environ, VORN_HOME=home, VORN_THREADS=str(args.threads), QT_QPA_PLATFORM="offscreen",
                VORN_TEST_HOLD_AFTER_OPEN="1000")
     name, plus, delay = step.partition("+")
-    if plus:
+    if name == "CHAIN":
+        env["VORN_TEST_HOLD_AFTER_OPEN"] = "1"
+        wait_for, delay = "held before step 1", 0.0
+    elif plus:
         wait_for, delay = (None if name == "START" else " began: " + name), float(delay)
     else:
         env["VORN_TEST_HOLD_IN"] = name
@@ -87,7 +92,7 @@ def main():
         tiny = os.path.join(tmp, "tiny.plt")
         with open(tiny, "w") as f:
             f.write("IN;SP1;PU0,0;PD400,400;")
-        rows = [("floor: read of one line", tiny, "read")] + [(s, args.drawing, s) for s in args.steps.split(",")]
+        rows = [("floor: one line, held", tiny, "CHAIN")] + [(s, args.drawing, s) for s in args.steps.split(",")]
         print("%-28s %s" % ("step", "wall s / cpu s from the signal, each round (status)"))
         for label, drawing, step in rows:
             cells = []

@@ -799,6 +799,7 @@ int Cengine::make_piece() {
     set_paging_mode(0);
     close_small_gaps(m_near_dist);
     update_extents(1);
+    if (vorn::stop_requested()) return 0;
     if (!OwnerGathering(*this, true).run()) {
         Gathering g(*this, true);
         for (int i = 0; i < piece_count() && !g.idle() && !vorn::stop_requested(); ++i) {
@@ -814,6 +815,7 @@ int Cengine::make_piece() {
     if (vorn::stop_requested()) return 0;
     close_small_gaps(m_near_dist);
     update_extents(1);
+    if (vorn::stop_requested()) return 0;
     if (!OwnerGathering(*this, false).run()) {
         Gathering g(*this, false);
         for (int i = 0; i < piece_count() && !g.idle() && !vorn::stop_requested(); ++i) {
