@@ -76,7 +76,9 @@ bool JobConductor::tick(int& run_start_file, bool quit_run) {
         e.m_repaint_ticks = 1;
         if (e.m_auto_send && !vorn::stop_requested()) auto_send(quit_run);
         drop_link_ahead(e);
-        e.end_edit(20);
+        // A signal ends the program: the boxes and page of a dense drawing would be measured
+        // again, and the projector handed a drawing processed in part, for nobody.
+        if (vorn::stop_reason() <= 0) e.end_edit(20);
         vorn::set_status_subject("");
         if (vorn::stop_requested()) return false;
     }

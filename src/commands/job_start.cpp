@@ -130,7 +130,9 @@ void JobConductor::open_start_file(const std::string& path, const StartSwitches*
     StartKind kind = open_kind(path);
     vorn::reset_not_read();
     start_file_read(e.read_by_extension(path, static_cast<int>(ImportFrom::command_line)));
-    if (m_start_read != 0) {
+    // A signal ends the program: a drawing whose read's clean-up it broke off is neither
+    // processed nor measured and announced as opened.
+    if (m_start_read != 0 || vorn::stop_reason() > 0) {
         e.m_repaint_ticks = 4;
         return;
     }

@@ -133,7 +133,8 @@ int UndoSnapshot::take(const std::vector<std::unique_ptr<Cpiece>>& from) {
     // undo nobody will ask for is left off. The slot stays empty, never kept in part.
     std::atomic<bool> stopped{false};
     auto stop = [&] {
-        if (stopped.load(std::memory_order_relaxed) || vorn::stop_reason() > 0) {
+        if (stopped.load(std::memory_order_relaxed) ||
+            (vorn::stop_requested_in("undo_snapshot") && vorn::stop_reason() > 0)) {
             stopped.store(true, std::memory_order_relaxed);
             return true;
         }

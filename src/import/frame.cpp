@@ -19,6 +19,7 @@
 #include "import/svg_ai.h"
 #include "platform/status.h"
 #include "platform/files.h"
+#include "platform/heap.h"
 #include "platform/own_texts.h"
 #include "platform/text.h"
 #include "platform/text_stream.h"
@@ -170,6 +171,8 @@ void restore_drawing(Cengine& e, KeptDrawing& k, const ReadStart& start) {
         if (static_cast<int>(e.m_remarks.size()) > start.first_remark)
             e.m_remarks.resize(static_cast<size_t>(start.first_remark));
     } else {
+        // A signal ends the program: what the read built goes with the process.
+        if (stop_reason() > 0) leave_to_exit(std::move(e.m_pieces));
         e.m_pieces = std::move(k.pieces);
         e.m_remarks = std::move(k.remarks);
     }

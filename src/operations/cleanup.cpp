@@ -206,6 +206,7 @@ int Cengine::del_mid_points(double e) {
     walk.reserve(m_pieces.size());
     for (auto it = m_pieces.rbegin(); it != m_pieces.rend(); ++it) walk.push_back(it->get());
     run_piece_runs(*this, static_cast<int>(walk.size()), [&](int t) {
+        if (vorn::stop_requested_in("del_mid_points")) return;
         prefetch_piece_points(*walk[t]);
         walk[t]->delete_line_mid(e);
     });

@@ -532,6 +532,8 @@ void RepeatSearch::refile(int i) {
 void RepeatSearch::file_pieces() {
     vorn::parallel_for(runs_, [&](int r) {
         each_in_run(r, [&](int i) {
+            // A pass over every point of the drawing: after a stop nothing filed is read.
+            if (vorn::stop_requested()) return;
             Filed& f = filed_[i];
             f = Filed{};
             f.run = -1;

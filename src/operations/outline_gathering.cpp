@@ -731,8 +731,9 @@ private:
         });
         // A polyline's look may read a few hundred outlines on a crowded sheet: a stop is looked
         // for often enough to act within a fraction of a second.
+        const char* step = down_ ? "settle_owners/outlines" : "settle_owners/pieces";
         for (size_t at = 0; at < near.size(); ++at) {
-            if ((at & 255) == 255 && vorn::stop_requested()) return false;
+            if ((at & 255) == 255 && vorn::stop_requested_in(step)) return false;
             const int g = near[at].second, k = moved_by(g, 0);
             if (k >= 0) kept_[k].push_back(g);
         }
@@ -782,6 +783,13 @@ private:
         bool changed = false;
         for (size_t g = 0; g < lines_.size(); ++g) changed |= item_[g] && !chains_[g].turns.empty();
         if (!changed) return;
+        // What each turn took is asked before anything moves: on a crowded sheet the asking
+        // takes a while, and a stop then still finds the drawing as it was.
+        std::vector<char> took(n, 0);
+        for (int i = 0; i < n; ++i) {
+            if ((i & 255) == 255 && vorn::stop_requested()) return;
+            took[i] = took_any(i);
+        }
         if (!e_.m_pending_edit) e_.begin_edit(1);
         e_.drop_head_lists();
         for (int i = 0; i < n; ++i)
@@ -795,14 +803,13 @@ private:
                 if (item_[g] && !chains_[g].turns.empty()) lost = true;
                 else p.plines.push_back(std::move(all[g]));
             }
-            const bool took = took_any(i);
             for (int g : kept_[i]) p.plines.push_back(std::move(all[g]));
             const int f = front_[i];
             const bool lost_after = f >= 0 && item_[f] && !chains_[f].turns.empty();
             if (lost_after) p.outer_first = 0;
-            else if (took) p.outer_first = 1;
+            else if (took[i]) p.outer_first = 1;
             else if (lost_front_[i]) p.outer_first = 0;
-            if (lost || took) p.box_dirty = 1;
+            if (lost || took[i]) p.box_dirty = 1;
             gone[i] = was && p.plines.empty();
         }
         if (std::find(gone.begin(), gone.end(), 1) != gone.end()) drop_gone(e_, gone);
@@ -843,6 +850,7 @@ int Cengine::make_piece() {
     set_paging_mode(0);
     close_small_gaps(m_near_dist);
     update_extents(1);
+    if (vorn::stop_requested()) return 0;
     if (!OwnerGathering(*this, true).run()) {
         Gathering g(*this, true);
         for (int i = 0; i < piece_count() && !g.idle() && !vorn::stop_requested(); ++i) {
@@ -858,6 +866,7 @@ int Cengine::make_piece() {
     if (vorn::stop_requested()) return 0;
     close_small_gaps(m_near_dist);
     update_extents(1);
+    if (vorn::stop_requested()) return 0;
     if (!OwnerGathering(*this, false).run()) {
         Gathering g(*this, false);
         for (int i = 0; i < piece_count() && !g.idle() && !vorn::stop_requested(); ++i) {

@@ -3,6 +3,9 @@
 // and a process that ends without freeing it at all.
 #pragma once
 
+#include <utility>
+#include <vector>
+
 namespace vorn {
 
 // Fixes the allocator's thresholds, which otherwise move with every large block freed: freed
@@ -18,5 +21,16 @@ void keep_freed_heap();
 // written and closed), where handing a large drawing back piece by piece and the toolkit's own
 // teardown only delay the end that the caller waits for.
 [[noreturn]] void end_process_now(int code);
+
+// Leaves v to the end of the process, which a signal's stop has made near, instead of freeing it
+// now: a drawing of hundreds of thousands of pieces handed back one by one delays that end for
+// nothing. Sanitized builds free it at once, as they end the usual way.
+template <class T>
+void leave_to_exit([[maybe_unused]] T v) {
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    static auto* const left = new std::vector<T>;  // reachable, never freed
+    left->push_back(std::move(v));
+#endif
+}
 
 }  // namespace vorn

@@ -82,7 +82,7 @@ bool TextStream::refill() {
         if (held_cr_) *end++ = '\r', held_cr_ = false;
         ssize_t n = 0;
         size_t want = std::min(kBuffer, left_);
-        if (work_ && !work_->long_step(taken_)) want = 0, failed_ = true;
+        if (work_ && (!work_->long_step(taken_) || (taken_ > 0 && stop_requested_in("read")))) want = 0, failed_ = true;
         // A signal's stop ends a read that waits (a pipe, a slow mount) as a failed one.
         while (want > 0 && (n = ::read(fd_, end, want)) < 0 && errno == EINTR && !stop_requested()) {
         }

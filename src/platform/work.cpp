@@ -40,9 +40,9 @@ void clear_stop() noexcept { g_stop.store(0, std::memory_order_relaxed); }
 
 bool stop_requested_in(const char* step) noexcept {
     static const char* const held_in = std::getenv("VORN_TEST_HOLD_IN");
-    static bool held = false;
-    if (held_in && !held && std::strcmp(held_in, step) == 0) {
-        held = true;
+    // Steps that look from the pool's threads hold on the first of them only.
+    static std::atomic<bool> held{false};
+    if (held_in && !held.load(std::memory_order_relaxed) && std::strcmp(held_in, step) == 0 && !held.exchange(true)) {
         std::fprintf(stderr, "vorn: held in %s\n", step);
         std::fflush(stderr);
         for (uint32_t t0 = ticks_ms(); !stop_requested() && !ticks_passed(t0, 60000);) sleep_ms(10);

@@ -509,12 +509,16 @@ TEST(BatchRun, SignalStopsTheAfterOpenChain) {
             EXPECT_EQ(f.path().filename().string().find(".tmp~"), std::string::npos) << f.path();
     }
 }
-// A signal inside the after-open steps that a crowded drawing once held for minutes: linking
-// strokes that all start at one point, and deleting one square repeated over and over. Each
-// step holds at its first look at a stop inside its work, and the signal comes once it holds.
-// The run ends with 128 + the signal, the step after never begins and nothing reaches the
-// machine. The drawings are no larger than that needs: a sanitized build frees every piece on
-// its way out, and that time counts against the bound too.
+// A signal inside the steps that a crowded drawing once held for minutes or that a dense sheet
+// of parts keeps busy for seconds: linking strokes that all start at one point, deleting one
+// square repeated over and over; and on a sheet of outlines that overlap, each holding a hole and
+// a cut line, the read, the snapshot for undo that making pieces takes, deleting mid points and
+// both passes that settle which outline owns what; and the clean-up that ends a DXF read, after
+// which a drawing is announced as opened. Each step holds at its first look at a stop
+// inside its work, and the signal comes once it holds. The run ends with 128 + the signal, no
+// step begins after it and nothing reaches the machine. The drawings are no larger than that
+// needs: a sanitized build frees every piece on its way out, and that time counts against the
+// bound too.
 TEST(BatchRun, SignalStopsTheCrowdedSteps) {
     const uint32_t ip = machine_ip(38);
     vorn_test::MachineSim sim(sim_options(ip));
@@ -527,41 +531,85 @@ TEST(BatchRun, SignalStopsTheCrowdedSteps) {
         for (int i = 0; i < times; ++i) s += unit;
         return s;
     };
+    // 20 x 20 outlines 36 mm across, 30 mm apart: each overlaps its neighbours' boxes, so the
+    // owners' passes have several outlines to ask for most polylines, and more than the 256
+    // polylines between two looks at a stop.
+    std::string sheet = "IN;SP1;";
+    for (int i = 0; i < 20; ++i) {
+        for (int j = 0; j < 20; ++j) {
+            const int x = i * 1200, y = j * 1200, h = 320;
+            sheet += vorn::c_format("PU%d,%d;PD%d,%d,%d,%d,%d,%d,%d,%d;", x, y, x + 1440, y, x + 1440, y + 1440, x,
+                                    y + 1440, x, y);
+            sheet += vorn::c_format("PU%d,%d;PD%d,%d,%d,%d,%d,%d,%d,%d;", x + h, y + h, x + 2 * h, y + h, x + 2 * h,
+                                    y + 2 * h, x + h, y + 2 * h, x + h, y + h);
+            sheet += vorn::c_format("PU%d,%d;PD%d,%d,%d,%d;", x + 3 * h, y + h, x + 3 * h + 100, y + h + 3, x + 4 * h,
+                                    y + 3 * h);
+        }
+    }
+    const std::string outlines = write(dir + "outlines.plt", sheet);
+    auto pieces_made = [](Csettings& s) { s.m_auto_make_piece = s.m_smooth_del_mid = 1; };
+    auto merged = [](Csettings& s) { s.m_auto_del_repeat = s.m_auto_merge_near = 1; };
+    const std::string dxf = std::string(VORN_TEST_DATA) + "/import/ezdxf_r2000.dxf";
     const struct Case {
         const char* step;
+        const char* within;  // the after-open step the hold lies in; none for the read
         std::string drawing;
+        std::function<void(Csettings&)> settings;
         int sig;
+        const char* read_says = nullptr;  // a read stopped before its end says so
     } cases[] = {
         // Two fans of strokes 0.05 mm apart: ends that meet to the bit are grouped at once, so
         // the ends near but not on one another keep the linking's search busy.
-        {"link_gaps_all", write(dir + "strokes.plt", repeated("PU0,0;PD9,9;PU2,0;PD9,9;", 100000)), SIGINT},
-        {"del_repeat_plines", write(dir + "squares.plt", repeated("PU0,0;PD400,0,400,400,0,400,0,0;", 100000)), SIGTERM},
+        {"link_gaps_all", "link_gaps_all", write(dir + "strokes.plt", repeated("PU0,0;PD9,9;PU2,0;PD9,9;", 100000)),
+         merged, SIGINT},
+        {"del_repeat_plines", "del_repeat_plines",
+         write(dir + "squares.plt", repeated("PU0,0;PD400,0,400,400,0,400,0,0;", 100000)), merged, SIGTERM},
+        {"read", nullptr, outlines, pieces_made, SIGTERM, "reading stopped"},
+        {"del_mid_points", "del_mid_points", outlines, pieces_made, SIGINT},
+        {"del_mid_points", nullptr, dxf, pieces_made, SIGTERM},
+        // Nothing before making pieces changes this sheet: its first change takes the snapshot.
+        {"undo_snapshot", "make_piece", outlines, pieces_made, SIGTERM},
+        {"settle_owners/outlines", "make_piece", outlines, pieces_made, SIGINT},
+        {"settle_owners/pieces", "make_piece", outlines, pieces_made, SIGTERM},
     };
     int n = 0;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.step);
+        SCOPED_TRACE(std::string(c.step) + " in " + fs::path(c.drawing).filename().string());
         const std::string home = test_home() + "crowded" + std::to_string(++n);
-        write_settings(home, ip, 1, [](Csettings& s) { s.m_auto_del_repeat = s.m_auto_merge_near = 1; });
+        write_settings(home, ip, 1, c.settings);
         const int messages = sim.job_messages();
         ProgramRun run;
         // A hold past the chain's end: the chain names its steps and never waits.
         // The step holds at its first look at a stop until the signal comes, however fast it is.
         start(&run, home, {"/m", "/f", c.drawing, "/q"},
               {{"VORN_TEST_HOLD_AFTER_OPEN", "1000"}, {"VORN_TEST_HOLD_IN", c.step}});
-        const std::string began = std::string(" began: ") + c.step;
+        const std::string held = std::string("held in ") + c.step;
         // The signal goes once the step holds, so it always lands inside the step's work.
-        const std::vector<uint32_t> at = watch_output(&run, {std::string("held in ") + c.step},
-                                                      [](const std::vector<uint32_t>& a) { return a[0] != 0; });
+        const std::vector<uint32_t> at =
+            watch_output(&run, {held}, [](const std::vector<uint32_t>& a) { return a[0] != 0; });
         ASSERT_NE(at[0], 0u) << run.output();
         signal_and_wait(&run, c.sig);
         const std::string out = run.output();
-        int step = 0, total = 0;
-        const size_t line = out.rfind("after-open step ", out.find(began));
-        ASSERT_NE(line, std::string::npos) << out;
-        ASSERT_EQ(std::sscanf(out.c_str() + line, "after-open step %d of %d", &step, &total), 2) << out;
-        EXPECT_EQ(out.find(vorn::c_format("after-open step %d of", step + 1)), std::string::npos) << out;
-        EXPECT_NE(out.find(vorn::c_format("after-open processing ran %d of %d steps", step, total)), std::string::npos)
-            << out;
+        EXPECT_EQ(out.find(" began: ", out.find(held)), std::string::npos) << out;
+        if (c.within) {
+            int step = 0, total = 0;
+            const size_t line = out.rfind("after-open step ", out.find(std::string(" began: ") + c.within));
+            ASSERT_NE(line, std::string::npos) << out;
+            ASSERT_LT(line, out.find(held)) << out;
+            ASSERT_EQ(std::sscanf(out.c_str() + line, "after-open step %d of %d", &step, &total), 2) << out;
+            EXPECT_EQ(out.find(vorn::c_format("after-open step %d of", step + 1)), std::string::npos) << out;
+            EXPECT_NE(out.find(vorn::c_format("after-open processing ran %d of %d steps", step, total)),
+                      std::string::npos)
+                << out;
+        } else {
+            // Stopped before the read was over: the drawing is neither announced nor processed.
+            if (c.read_says) {
+                EXPECT_NE(out.find(c.read_says), std::string::npos) << out;
+            }
+            EXPECT_EQ(out.find("shell\""), std::string::npos) << out;
+            EXPECT_EQ(out.find("] read: "), std::string::npos) << out;  // the read's summary
+            EXPECT_EQ(out.find("after-open"), std::string::npos) << out;
+        }
         EXPECT_EQ(sim.job_messages(), messages) << out;
         EXPECT_EQ(out.find("start send"), std::string::npos) << out;
         const std::string log = send_log(home);

@@ -68,6 +68,16 @@ int exit_status(int code, const CvornApp& app) {
     return r > 0 ? kExitSignalBase + r : code;
 }
 
+// An unattended run is over once its windows are gone (the link let go, every file written),
+// also when a stop ended it before its loop began: freeing its drawing and the toolkit's
+// teardown (which loads the font database only to drop it) would hold up the caller for
+// nothing. Sanitized builds end the usual way, so their leak check still sees every block.
+void end_unattended_run([[maybe_unused]] const CvornApp& app, [[maybe_unused]] int code) {
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    if (app.m_quit_after_job) vorn::end_process_now(code);
+#endif
+}
+
 // Two notices the offscreen platform prints on every start without a display (no runtime
 // folder, no tray window) say nothing about the run: they are left out.
 void quiet_offscreen_notices(QtMsgType type, const QMessageLogContext& ctx, const QString& msg) {
@@ -122,6 +132,7 @@ int main(int argc, char** argv) {
         code = exit_status(code, app);
         vorn::set_message_sink(nullptr);
         app.ExitInstance();
+        end_unattended_run(app, code);
         return code;
     }
 
@@ -138,12 +149,6 @@ int main(int argc, char** argv) {
     const int code = exit_status(qapp.exec(), app);  // while the view still knows its job
     vorn::set_message_sink(nullptr);
     app.ExitInstance();
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-    // An unattended run is over once its windows are gone (the link let go, every file
-    // written): freeing its drawing and the toolkit's teardown (which loads the font database
-    // only to drop it) would hold up the caller for nothing. Sanitized builds end the usual way,
-    // so their leak check still sees every block.
-    if (app.m_quit_after_job) vorn::end_process_now(code);
-#endif
+    end_unattended_run(app, code);
     return code;
 }
