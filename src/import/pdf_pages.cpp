@@ -266,6 +266,12 @@ private:
     // read in growing windows; *at moves past it.
     bool dict_at(uint64_t* at, bool (*before)(PdfLexer&, const void*), const void* arg, PdfDict* out) const {
         for (size_t n = kFirstWindow;; n *= 2) {
+            // Objects that lie apart are read in windows of at most four times their bytes, and
+            // a small one in one first window: past that, objects overlap one another (each
+            // written inside the last one's string), which would read the file again for each.
+            const uint64_t budget = 4 * uint64_t{size_} + (kMostTreeObjects + 1) * kFirstWindow;
+            if (object_bytes_ + n > budget) return false;
+            object_bytes_ += n;
             const std::string w = window(*at, n);
             PdfLexer lex(w);
             out->clear();
@@ -414,6 +420,7 @@ private:
     int fd_ = -1;
     size_t size_ = 0;
     std::vector<std::vector<PdfSubsection>> sections_;  // the newest table first
+    mutable uint64_t object_bytes_ = 0;  // what the objects' windows have read so far
 };
 
 }  // namespace

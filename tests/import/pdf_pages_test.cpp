@@ -92,6 +92,25 @@ TEST_F(PdfPagesTest, WhatThePageTreeStates) {
                    std::to_string(stream.find("4 0 obj")) + "\n%%EOF\n");
     std::string freed = updated_pdf(one, {});
     freed.insert(freed.rfind("trailer"), "2 1\n0000000000 00001 f \n");
+    // Pages written each inside the last one's string: every page's dictionary runs on to the end
+    // of them all, so reading each alone would read the file again for every page.
+    constexpr int kNested = 100;
+    std::string nested = "%PDF-1.4\n", kids;
+    std::map<int, size_t> nested_at{{1, nested.size()}};
+    nested += "1 0 obj\n" + kPagesCatalog + "\nendobj\n";
+    for (int k = 0; k < kNested; ++k) kids += std::to_string(k + 3) + " 0 R ";
+    nested_at[2] = nested.size();
+    nested += "2 0 obj\n<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(kNested) + " >>\nendobj\n";
+    for (int k = 0; k < kNested; ++k) {
+        nested_at[k + 3] = nested.size();
+        nested += std::to_string(k + 3) + " 0 obj\n<< /Type /Page /Pad (";
+    }
+    nested += std::string(128 << 10, 'x');
+    for (int k = 0; k < kNested; ++k) nested += ") >>\nendobj\n";
+    const size_t nested_table = nested.size();
+    nested += xref_table(nested_at, " \n", true) + "trailer\n<< /Size " + std::to_string(kNested + 3) +
+              " /Root 1 0 R >>\nstartxref\n" + std::to_string(nested_table) + "\n%%EOF\n";
+    const std::string large_page = "<< /Type /Page /Parent 2 0 R /Pad (" + std::string(200 << 10, 'x') + ") >>";
     struct Case {
         const char* name;
         std::string pdf;
@@ -115,6 +134,8 @@ TEST_F(PdfPagesTest, WhatThePageTreeStates) {
         {"entries ending in CR LF", plain_pdf({kPagesCatalog, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>", kPagesLeaf}, "", "\r\n"), 1},
         {"entries ending in space CR", plain_pdf({kPagesCatalog, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>", kPagesLeaf}, "", " \r"), 1},
         {"an update that adds a page", two, 2},
+        {"pages of large dictionaries side by side",
+         plain_pdf({kPagesCatalog, "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>", large_page, large_page, large_page}), 3},
         // Each of these the converter repairs, decompresses or reads its own way.
         {"entries of 19 bytes", plain_pdf({kPagesCatalog, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>", kPagesLeaf}, "", "\n"), -1},
         {"a count above the kids", plain_pdf({kPagesCatalog, "<< /Type /Pages /Kids [3 0 R] /Count 3 >>", kPagesLeaf}), -1},
@@ -131,6 +152,7 @@ TEST_F(PdfPagesTest, WhatThePageTreeStates) {
         {"an object not where its entry says", moved, -1},
         {"an object of another generation", regenerated, -1},
         {"the tree freed by an update", freed, -1},
+        {"pages written inside one another", nested, -1},
         {"a table whose trailer points back at itself", updated_pdf(one, {{4, kPagesLeaf}}, true), -1},
         {"a cross-reference stream", stream, -1},
         {"a table beside a stream", plain_pdf({kPagesCatalog, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>", kPagesLeaf}, "/XRefStm 9 "), -1},
