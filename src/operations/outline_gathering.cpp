@@ -16,6 +16,7 @@
 #include "engine/engine.h"
 #include "engine/worker_steps.h"
 #include "geometry/closed_test.h"
+#include "geometry/holding_boxes.h"
 #include "geometry/path_group.h"
 #include "operations/drawing_passes.h"
 #include "operations/point_grids.h"
@@ -526,11 +527,14 @@ public:
 private:
     using Box = std::array<double, 4>;
     static constexpr int kNoTurn = std::numeric_limits<int>::max();
+    // A look that would walk more outlines than this asks the index instead.
+    static constexpr int kWalkAtMost = 64;
     struct Chain {
         std::vector<int> turns;  // the turns that move it, from the last back
         const std::vector<int>* cell = nullptr;
         int in_cell = 0, in_wide = 0;  // where the look for an earlier turn goes on
-        bool begun = false, done = false;
+        int below = kNoTurn;           // or, asking the index, the turn it goes on below
+        bool begun = false, done = false, by_index = false;
     };
 
     // Every polyline numbered in list order; only finite ones of some points take part.
@@ -613,7 +617,10 @@ private:
             c.cell = outlines_->cell_at(boxes_[g][0], boxes_[g][1]);
             c.in_cell = c.cell ? static_cast<int>(c.cell->size()) : 0;
             c.in_wide = static_cast<int>(wide.size());
+            c.by_index = c.in_cell + c.in_wide > kWalkAtMost;
+            crowded_ = crowded_ || c.by_index;
         }
+        if (c.by_index) return indexed_turn(c, g, before);
         while (c.in_cell > 0 || c.in_wide > 0) {
             // Both lists hold turns in piece order: the later of their last entries first.
             const int a = c.in_cell > 0 ? (*c.cell)[c.in_cell - 1] : -1;
@@ -625,6 +632,29 @@ private:
             if (holds(k, g)) return k;
         }
         return -1;
+    }
+
+    // earlier_turn where many outlines lie over the polyline's corner (outlines piled over one
+    // place, or wider than the grid): the index names only those whose boxes hold its box, in
+    // the walk's order, so the answers are the walk's.
+    int indexed_turn(Chain& c, int g, int before) {
+        if (!held_.built()) {
+            // Every polyline that may be an outline, grown as its turn's box would be.
+            for (int h = 0; h < static_cast<int>(lines_.size()); ++h) {
+                const Box& o = boxes_[h];
+                if (item_[h] && closes(*lines_[h], 1))
+                    held_.file(h, {o[0] - near_, o[1] - near_, o[2] + near_, o[3] + near_});
+            }
+            held_.build();
+            for (int k : turns_) held_.number(turn_[k], k);
+        }
+        for (;;) {
+            const int k = held_.latest_holding(boxes_[g], std::min(c.below, before));
+            c.below = std::max(k, 0);
+            if (k < 0) return -1;
+            if (k == piece_[g] && turn_[k] == g) continue;  // its own outline
+            if (holds(k, g)) return k;
+        }
     }
 
     // Whether a turn before `before` took polyline g away from where it lay.
@@ -656,6 +686,8 @@ private:
             const Box& o = boxes_[g];
             grown_[i] = {o[0] - near_, o[1] - near_, o[2] + near_, o[3] + near_};
             outlines_->add(i, grown_[i].data());
+            turns_.push_back(i);
+            if (held_.built()) held_.number(g, i);
         }
         return true;
     }
@@ -767,8 +799,18 @@ private:
     bool took_any(int i) {
         if (turn_[i] < 0) return false;
         if (!kept_[i].empty()) return true;
-        const Box& o = boxes_[turn_[i]];
-        items_->query(o[0] - near_, o[1] - near_, o[2] + near_, o[3] + near_, found_);
+        if (crowded_) {
+            // Outlines piled over one place: the grid would name the polylines under every one.
+            if (!lines_box_.built()) {
+                for (int g = 0; g < static_cast<int>(lines_.size()); ++g)
+                    if (item_[g]) lines_box_.file(g, boxes_[g]);
+                lines_box_.build();
+            }
+            lines_box_.held_by(grown_[i], found_);
+        } else {
+            const Box& o = boxes_[turn_[i]];
+            items_->query(o[0] - near_, o[1] - near_, o[2] + near_, o[3] + near_, found_);
+        }
         for (int g : found_) {
             if (g == turn_[i] || !holds(i, g)) continue;
             if (piece_[g] != i || taken_before(g, i)) return true;
@@ -830,6 +872,11 @@ private:
     std::vector<SegmentRun> runs_;
     std::vector<char> item_;
     std::optional<BoxGrid> outlines_;  // the turns' boxes grown by the near distance, by piece
+    std::vector<int> turns_;           // the pieces with turns, in order
+    // The polylines' boxes grown, the turns' numbered: built at the first look that needs it.
+    vorn::HoldingBoxes held_;
+    bool crowded_ = false;             // some look asked held_
+    vorn::HoldingBoxes lines_box_;     // the polylines taking part, filed when crowded
     std::optional<PointGrid> items_;   // the polylines by their boxes' lower corners
     std::vector<Chain> chains_;
     std::vector<int> turn_;   // the outline of piece i's turn, or -1 where it has none

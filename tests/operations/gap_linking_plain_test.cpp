@@ -625,8 +625,8 @@ Pieces star_joints(unsigned seed, int rays) {
 // Outlines nested three deep and overlapping, each ring of many points as a flattened circle is,
 // with loose curves of many points inside, across and outside them, on a field where every
 // outline's box holds many others. `mixed`: a few rings of pen 0, and a few pieces of several
-// polylines from the start.
-Pieces dense_outlines(unsigned seed, int count, bool mixed = false) {
+// polylines from the start. On a `field` a few wide, hundreds of outlines pile over one place.
+Pieces dense_outlines(unsigned seed, int count, bool mixed = false, double field = 200) {
     std::mt19937 rng(seed);
     auto unit = [&] { return std::uniform_real_distribution<double>(0, 1)(rng); };
     auto ring = [](double cx, double cy, double r, int n, int sp, bool closed) {
@@ -639,7 +639,7 @@ Pieces dense_outlines(unsigned seed, int count, bool mixed = false) {
     };
     std::vector<Cpline> lines;
     for (int k = 0; k < count; ++k) {
-        const double x = 200 * unit(), y = 200 * unit(), r = 5 + 30 * unit();
+        const double x = field * unit(), y = field * unit(), r = 5 + 30 * unit();
         lines.push_back(ring(x, y, r, 24 + k % 40, 1, true));
         lines.push_back(ring(x + r / 4, y, r / 2, 16, 1 + k % 2, true));
         lines.push_back(ring(x + r / 4, y, r / 5, 12, 1, k % 3 != 0));
@@ -672,6 +672,10 @@ TEST_F(GapLinkingPlain, StarJointsAndDenseOutlinesGiveThePlainLoopsResults) {
         {"dense outlines, make_piece", [] { return dense_outlines(4, 150); }, [&e] { plain_make_piece(e); },
          [&e] { e.make_piece(); }},
         {"dense outlines with pen 0 in pieces of several, make_piece", [] { return dense_outlines(5, 200, true); },
+         [&e] { plain_make_piece(e); }, [&e] { e.make_piece(); }},
+        {"outlines piled over one place, make_piece", [] { return dense_outlines(6, 120, false, 4); },
+         [&e] { plain_make_piece(e); }, [&e] { e.make_piece(); }},
+        {"piled outlines with pen 0 in pieces of several, make_piece", [] { return dense_outlines(7, 120, true, 4); },
          [&e] { plain_make_piece(e); }, [&e] { e.make_piece(); }},
     };
     for (const Run& r : runs) {

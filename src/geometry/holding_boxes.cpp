@@ -1,0 +1,140 @@
+// The k-d tree of HoldingBoxes: built once, searched branch and bound on number.
+#include "geometry/holding_boxes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace vorn {
+
+namespace {
+
+constexpr int kHoldingLeafEntries = 8;
+constexpr double kHoldingFar = std::numeric_limits<double>::infinity();
+constexpr int kNoNumber = -1;
+
+// A side of the holding box that is no number holds whatever it is compared with; so does a
+// side of the held box: the one as low, the other as high as can be.
+double holding_side(double v) { return std::isnan(v) ? -kHoldingFar : v; }
+double held_side(double v) { return std::isnan(v) ? kHoldingFar : v; }
+
+}  // namespace
+
+void HoldingBoxes::file(int id, const Box& b) {
+    entries_.push_back(
+        {{holding_side(b[0]), holding_side(b[1]), holding_side(-b[2]), holding_side(-b[3])}, id, kNoNumber});
+}
+
+void HoldingBoxes::build() {
+    built_ = true;
+    nodes_.clear();
+    if (entries_.empty()) return;
+    nodes_.reserve(2 * entries_.size() / kHoldingLeafEntries + 2);
+    build(0, static_cast<int>(entries_.size()), -1);
+    leaf_of_.assign(entries_.size(), -1);
+    int most_id = 0;
+    for (const Entry& e : entries_) most_id = std::max(most_id, e.id);
+    at_.assign(static_cast<size_t>(most_id) + 1, -1);
+    for (size_t k = 0; k < nodes_.size(); ++k)
+        if (nodes_[k].left < 0)
+            for (int i = nodes_[k].begin; i < nodes_[k].end; ++i) leaf_of_[i] = static_cast<int>(k);
+    for (size_t i = 0; i < entries_.size(); ++i) at_[entries_[i].id] = static_cast<int>(i);
+}
+
+int HoldingBoxes::build(int begin, int end, int up) {
+    const int at = static_cast<int>(nodes_.size());
+    nodes_.push_back({});
+    Node n;
+    n.begin = begin;
+    n.end = end;
+    n.up = up;
+    n.least = {kHoldingFar, kHoldingFar, kHoldingFar, kHoldingFar};
+    n.most = {-kHoldingFar, -kHoldingFar, -kHoldingFar, -kHoldingFar};
+    n.lowest = std::numeric_limits<int>::max();
+    n.highest = kNoNumber;
+    for (int i = begin; i < end; ++i)
+        for (int d = 0; d < 4; ++d) {
+            n.least[d] = std::min(n.least[d], entries_[i].p[d]);
+            n.most[d] = std::max(n.most[d], entries_[i].p[d]);
+        }
+    if (end - begin > kHoldingLeafEntries) {
+        // Split across the side that spreads most (an infinite spread counts as the most).
+        int split = 0;
+        double widest = -1;
+        for (int d = 0; d < 4; ++d) {
+            double spread = n.most[d] - n.least[d];
+            if (std::isnan(spread)) spread = kHoldingFar;
+            if (spread > widest) {
+                widest = spread;
+                split = d;
+            }
+        }
+        const int mid = begin + (end - begin) / 2;
+        std::nth_element(entries_.begin() + begin, entries_.begin() + mid, entries_.begin() + end,
+                         [split](const Entry& x, const Entry& y) { return x.p[split] < y.p[split]; });
+        n.left = build(begin, mid, at);
+        n.right = build(mid, end, at);
+    }
+    nodes_[at] = n;
+    return at;
+}
+
+void HoldingBoxes::number(int id, int number) {
+    const int i = at_[id];
+    entries_[i].number = number;
+    for (int k = leaf_of_[i]; k >= 0; k = nodes_[k].up) {
+        Node& n = nodes_[k];
+        n.lowest = std::min(n.lowest, number);
+        n.highest = std::max(n.highest, number);
+    }
+}
+
+void HoldingBoxes::search(int node, const std::array<double, 4>& q, int below, int& best) const {
+    const Node& n = nodes_[node];
+    if (n.lowest >= below || n.highest <= best) return;
+    if (n.least[0] > q[0] || n.least[1] > q[1] || n.least[2] > q[2] || n.least[3] > q[3]) return;
+    if (n.left < 0) {
+        for (int i = n.begin; i < n.end; ++i) {
+            const Entry& e = entries_[i];
+            if (e.number < below && e.number > best && e.p[0] <= q[0] && e.p[1] <= q[1] && e.p[2] <= q[2] &&
+                e.p[3] <= q[3])
+                best = e.number;
+        }
+        return;
+    }
+    // The side whose numbers reach higher first: the other is then often passed over whole.
+    const bool left_first = nodes_[n.left].highest >= nodes_[n.right].highest;
+    search(left_first ? n.left : n.right, q, below, best);
+    search(left_first ? n.right : n.left, q, below, best);
+}
+
+int HoldingBoxes::latest_holding(const Box& b, int below) const {
+    if (nodes_.empty()) return kNoNumber;
+    const std::array<double, 4> q{held_side(b[0]), held_side(b[1]), held_side(-b[2]), held_side(-b[3])};
+    int best = kNoNumber;
+    search(0, q, below, best);
+    return best;
+}
+
+void HoldingBoxes::gather(int node, const std::array<double, 4>& q, std::vector<int>& out) const {
+    const Node& n = nodes_[node];
+    if (n.most[0] < q[0] || n.most[1] < q[1] || n.most[2] < q[2] || n.most[3] < q[3]) return;
+    if (n.left < 0) {
+        for (int i = n.begin; i < n.end; ++i) {
+            const Entry& e = entries_[i];
+            if (e.p[0] >= q[0] && e.p[1] >= q[1] && e.p[2] >= q[2] && e.p[3] >= q[3]) out.push_back(e.id);
+        }
+        return;
+    }
+    gather(n.left, q, out);
+    gather(n.right, q, out);
+}
+
+void HoldingBoxes::held_by(const Box& o, std::vector<int>& out) const {
+    out.clear();
+    if (nodes_.empty()) return;
+    const std::array<double, 4> q{holding_side(o[0]), holding_side(o[1]), holding_side(-o[2]), holding_side(-o[3])};
+    gather(0, q, out);
+}
+
+}  // namespace vorn

@@ -1,0 +1,54 @@
+// Boxes filed once, some given numbers later, asked for the highest number below a bound whose
+// box holds a given box (or for every box one holds): where outlines pile over one place.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <vector>
+
+namespace vorn {
+
+// A box is {min x, min y, max x, max y}. Box o holds box b when !(o[0] > b[0] || o[1] > b[1] ||
+// b[2] > o[2] || b[3] > o[3]): the comparison as written, so a side that is no number holds.
+// One k-d tree over (min x, min y, -max x, -max y), whose nodes know their least and most
+// corner and the lowest and highest number below them: a question costs about the logarithm
+// of the boxes, however many overlap, and giving a number costs the tree's depth.
+class HoldingBoxes {
+public:
+    using Box = std::array<double, 4>;
+
+    // Files box b under id (ids from 0, each once), without a number; then build() once.
+    void file(int id, const Box& b);
+    void build();
+    // Gives the box of id a number (from 0; each box at most one).
+    void number(int id, int number);
+    // The highest number below `below` whose box holds b; -1 when there is none.
+    int latest_holding(const Box& b, int below) const;
+    // The id of every box that o holds, numbered or not, in no order; the filed boxes must
+    // be numbers here.
+    void held_by(const Box& o, std::vector<int>& out) const;
+    bool built() const { return built_; }
+
+private:
+    struct Entry {
+        std::array<double, 4> p;  // the box as a point that is at most the point of a box it holds
+        int id, number;
+    };
+    struct Node {
+        std::array<double, 4> least, most;
+        int lowest, highest;  // numbers; none: lowest above highest
+        int begin, end;       // entries
+        int left = -1, right = -1, up = -1;
+    };
+    int build(int begin, int end, int up);
+    void search(int node, const std::array<double, 4>& q, int below, int& best) const;
+    void gather(int node, const std::array<double, 4>& q, std::vector<int>& out) const;
+
+    std::vector<Entry> entries_;
+    std::vector<Node> nodes_;   // nodes_[0] the root
+    std::vector<int> leaf_of_;  // by entry, once built
+    std::vector<int> at_;       // by id: its entry
+    bool built_ = false;
+};
+
+}  // namespace vorn
