@@ -527,8 +527,8 @@ public:
 private:
     using Box = std::array<double, 4>;
     static constexpr int kNoTurn = std::numeric_limits<int>::max();
-    // A look that would walk more outlines than this asks the index instead.
-    static constexpr int kWalkAtMost = 64;
+    // A look that has walked this many outlines without an answer asks the index for the rest.
+    static constexpr int kWalkAtMost = 256;
     struct Chain {
         std::vector<int> turns;  // the turns that move it, from the last back
         const std::vector<int>* cell = nullptr;
@@ -548,6 +548,7 @@ private:
         boxes_.resize(total);
         count_.assign(total, 0);
         run_at_.assign(total, -1);
+        piled_.assign(total, 0);
         mid_.resize(total);
         item_.assign(total, 0);
         std::vector<double> sizes;
@@ -617,11 +618,9 @@ private:
             c.cell = outlines_->cell_at(boxes_[g][0], boxes_[g][1]);
             c.in_cell = c.cell ? static_cast<int>(c.cell->size()) : 0;
             c.in_wide = static_cast<int>(wide.size());
-            c.by_index = c.in_cell + c.in_wide > kWalkAtMost;
-            crowded_ = crowded_ || c.by_index;
         }
         if (c.by_index) return indexed_turn(c, g, before);
-        while (c.in_cell > 0 || c.in_wide > 0) {
+        for (int walked = 0; c.in_cell > 0 || c.in_wide > 0; ++walked) {
             // Both lists hold turns in piece order: the later of their last entries first.
             const int a = c.in_cell > 0 ? (*c.cell)[c.in_cell - 1] : -1;
             const int w = c.in_wide > 0 ? wide[c.in_wide - 1] : -1;
@@ -630,13 +629,20 @@ private:
             else --c.in_wide;
             if (k >= before || (k == piece_[g] && turn_[k] == g)) continue;  // its own outline
             if (holds(k, g)) return k;
+            if (walked >= kWalkAtMost) {
+                c.by_index = true;
+                piled_[g] = 1;
+                c.below = k;
+                return indexed_turn(c, g, before);
+            }
         }
         return -1;
     }
 
-    // earlier_turn where many outlines lie over the polyline's corner (outlines piled over one
-    // place, or wider than the grid): the index names only those whose boxes hold its box, in
-    // the walk's order, so the answers are the walk's.
+    // earlier_turn where many outlines lie over the polyline's corner and few hold it (outlines
+    // piled over one place, or wider than the grid): the index names only those whose boxes hold
+    // its box, in the walk's order, so the answers are the walk's. A crowded sheet's look most
+    // often ends among the first outlines it walks, which is cheaper than the index.
     int indexed_turn(Chain& c, int g, int before) {
         if (!held_.built()) {
             // Every polyline that may be an outline, grown as its turn's box would be.
@@ -799,8 +805,9 @@ private:
     bool took_any(int i) {
         if (turn_[i] < 0) return false;
         if (!kept_[i].empty()) return true;
-        if (crowded_) {
-            // Outlines piled over one place: the grid would name the polylines under every one.
+        if (piled_[turn_[i]]) {
+            // An outline piled with others over one place: the grid would name the polylines
+            // under every one of them.
             if (!lines_box_.built()) {
                 for (int g = 0; g < static_cast<int>(lines_.size()); ++g)
                     if (item_[g]) lines_box_.file(g, boxes_[g]);
@@ -875,8 +882,8 @@ private:
     std::vector<int> turns_;           // the pieces with turns, in order
     // The polylines' boxes grown, the turns' numbered: built at the first look that needs it.
     vorn::HoldingBoxes held_;
-    bool crowded_ = false;             // some look asked held_
-    vorn::HoldingBoxes lines_box_;     // the polylines taking part, filed when crowded
+    std::vector<char> piled_;          // a look for it went on in held_
+    vorn::HoldingBoxes lines_box_;     // the polylines taking part, filed for a piled outline
     std::optional<PointGrid> items_;   // the polylines by their boxes' lower corners
     std::vector<Chain> chains_;
     std::vector<int> turn_;   // the outline of piece i's turn, or -1 where it has none

@@ -626,17 +626,20 @@ Pieces star_joints(unsigned seed, int rays) {
 // with loose curves of many points inside, across and outside them, on a field where every
 // outline's box holds many others. `mixed`: a few rings of pen 0, and a few pieces of several
 // polylines from the start. On a `field` a few wide, hundreds of outlines pile over one place.
+// A circle of n points as flattening makes it, or two thirds of it.
+Cpline flat_ring(double cx, double cy, double r, int n, int sp, bool closed) {
+    Cpline pl;
+    pl.sp = sp;
+    const int last = closed ? n : n - n / 3;
+    for (int k = 0; k <= last; ++k) pl.points.push_back({cx + r * std::cos(2 * kPi * k / n), cy + r * std::sin(2 * kPi * k / n)});
+    if (closed) pl.points.back() = pl.points.front();
+    return pl;
+}
+
 Pieces dense_outlines(unsigned seed, int count, bool mixed = false, double field = 200) {
     std::mt19937 rng(seed);
     auto unit = [&] { return std::uniform_real_distribution<double>(0, 1)(rng); };
-    auto ring = [](double cx, double cy, double r, int n, int sp, bool closed) {
-        Cpline pl;
-        pl.sp = sp;
-        const int last = closed ? n : n - n / 3;
-        for (int k = 0; k <= last; ++k) pl.points.push_back({cx + r * std::cos(2 * kPi * k / n), cy + r * std::sin(2 * kPi * k / n)});
-        if (closed) pl.points.back() = pl.points.front();
-        return pl;
-    };
+    const auto ring = flat_ring;
     std::vector<Cpline> lines;
     for (int k = 0; k < count; ++k) {
         const double x = field * unit(), y = field * unit(), r = 5 + 30 * unit();
@@ -648,6 +651,23 @@ Pieces dense_outlines(unsigned seed, int count, bool mixed = false, double field
     }
     std::shuffle(lines.begin(), lines.end(), rng);
     return group_lines(lines, [&] { return mixed && rng() % 8 == 0 ? 1 + static_cast<int>(rng() % 3) : 0; });
+}
+
+// Rings of one size about centres 0.5 apart on a line, as circles far larger than the drawing
+// are: hundreds of outlines over every place and none holding another, with rings and strokes
+// inside them all.
+Pieces piled_rings(unsigned seed, int count) {
+    std::mt19937 rng(seed);
+    auto unit = [&] { return std::uniform_real_distribution<double>(0, 1)(rng); };
+    std::vector<Cpline> lines;
+    for (int k = 0; k < count; ++k) {
+        const double x = 0.5 * k;
+        lines.push_back(flat_ring(x, 0, 300, 48, 1, true));
+        lines.push_back(flat_ring(x + 3 * unit(), 3 * unit(), 20 + 10 * unit(), 16, 1 + k % 2, k % 3 != 0));
+        lines.push_back(make_pline({{x, 0}, {x + 5, 5 * unit()}}, 1));
+    }
+    std::shuffle(lines.begin(), lines.end(), rng);
+    return group_lines(lines, [&] { return rng() % 8 == 0 ? 1 + static_cast<int>(rng() % 3) : 0; });
 }
 
 }  // namespace
@@ -676,6 +696,8 @@ TEST_F(GapLinkingPlain, StarJointsAndDenseOutlinesGiveThePlainLoopsResults) {
         {"outlines piled over one place, make_piece", [] { return dense_outlines(6, 120, false, 4); },
          [&e] { plain_make_piece(e); }, [&e] { e.make_piece(); }},
         {"piled outlines with pen 0 in pieces of several, make_piece", [] { return dense_outlines(7, 120, true, 4); },
+         [&e] { plain_make_piece(e); }, [&e] { e.make_piece(); }},
+        {"rings far larger than their spacing, make_piece", [] { return piled_rings(8, 320); },
          [&e] { plain_make_piece(e); }, [&e] { e.make_piece(); }},
     };
     for (const Run& r : runs) {
