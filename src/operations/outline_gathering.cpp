@@ -529,6 +529,9 @@ private:
     static constexpr int kNoTurn = std::numeric_limits<int>::max();
     // A look that has walked this many outlines without an answer asks the index for the rest.
     static constexpr int kWalkAtMost = 256;
+    // Outlines over a polyline's corner past which the grid, asked for what its outline holds,
+    // would name a pile of polylines too.
+    static constexpr int kPiledOver = 4 * kWalkAtMost;
     struct Chain {
         std::vector<int> turns;  // the turns that move it, from the last back
         const std::vector<int>* cell = nullptr;
@@ -631,7 +634,7 @@ private:
             if (holds(k, g)) return k;
             if (walked >= kWalkAtMost) {
                 c.by_index = true;
-                piled_[g] = 1;
+                piled_[g] = static_cast<int>(c.cell ? c.cell->size() : 0) + static_cast<int>(wide.size()) > kPiledOver;
                 c.below = k;
                 return indexed_turn(c, g, before);
             }
