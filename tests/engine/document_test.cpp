@@ -132,6 +132,8 @@ TEST_F(Document, StepsThatMeasureAsTheyWalkLeaveNoStaleBox) {
     } steps[] = {
         {"del_repeat_plines", [] { theEngine.del_repeat_plines(0.2, 0, 0, 0); }},
         {"break_long", [] { theEngine.break_long(0); }},
+        {"sort_pieces_directional", [] { theEngine.sort_pieces_directional(0, 1, 1); }},
+        {"sort_pieces_directional, unknown mode", [] { theEngine.sort_pieces_directional(3, 1, 1); }},
     };
     for (const auto& s : steps) {
         SCOPED_TRACE(s.step);
