@@ -129,6 +129,7 @@ void JobConductor::open_start_file(const std::string& path, const StartSwitches*
 
     StartKind kind = open_kind(path);
     vorn::reset_not_read();
+    const uint64_t serial_before_read = e.m_edit_serial;
     start_file_read(e.read_by_extension(path, static_cast<int>(ImportFrom::command_line)));
     // A signal ends the program: a drawing whose read's clean-up it broke off is neither
     // processed nor measured and announced as opened.
@@ -143,14 +144,18 @@ void JobConductor::open_start_file(const std::string& path, const StartSwitches*
     e.m_job_name = name.substr(0, name.rfind('.'));
     // With "/f" the first tick processes the file: processing it here too would run the flow twice.
     const bool tick_runs = sw && sw->m_run_start_file;
+    // The read's own close measured a drawing that nothing has changed since: a dense sheet is not
+    // read again from memory only for its size.
+    bool measured = e.m_edit_serial != serial_before_read && e.extents_hold_since_close();
     if (e.m_auto_optimize && !tick_runs && kind != StartKind::job && kind != StartKind::picture) {
+        measured = false;
         if (e.m_exe_flow) e.run_flow(0, 0, 0);
         else e.after_open(0);
     }
     m_doc->m_shell_text = "shell\"" + path + "\"";
     std::string size;
     if (kind != StartKind::picture) {
-        e.update_extents(1);
+        if (!measured) e.update_extents(1);
         size = vorn::c_format("(dX=%.2f,dY=%.2f)", e.m_ext_max_x - e.m_ext_min_x, e.m_ext_max_y - e.m_ext_min_y);
     }
     show_output_line(m_doc->m_shell_text + size);

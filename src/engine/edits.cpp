@@ -42,6 +42,7 @@ int Cengine::end_edit(int tag) {
     if (tag != kEditSelectionOnly) {
         if (tag != kEditKeepPaging) reset_page_state();
         update_extents(1);
+        m_measured_close = m_edit_serial;
     }
     if (m_sync_projector) write_spool_arr();
     m_pending_edit = 0;

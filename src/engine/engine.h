@@ -68,6 +68,9 @@ public:
     }
     int open_edit(int kind);  // the rest of begin_edit: the snapshot and the edit's kind
     int end_edit(int tag);
+    // True when the last edit closed by end_edit measured every box and the extents and no edit
+    // has begun since: every change begins one, so they still hold.
+    bool extents_hold_since_close() const { return m_pending_edit == 0 && m_measured_close == m_edit_serial; }
     // Called with every tag end_edit is given, before anything else; tests watch the tags
     // commands close their edits with.
     void (*m_end_edit_hook)(int tag) = nullptr;
@@ -851,6 +854,7 @@ public:
     double m_circle_diameter = 6.0;  // the circles of mode 18
     // Bumped whenever the drawing may change; the hover pick's box index is rebuilt after it.
     uint64_t m_edit_serial = 0;
+    uint64_t m_measured_close = ~uint64_t{0};  // m_edit_serial when end_edit last measured and closed
     std::shared_ptr<struct Chit_index> m_hit_index;
     // ---- end drawing tools ----
     // ---- Array copy mode ----

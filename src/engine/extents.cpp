@@ -30,6 +30,12 @@ int Cengine::update_extents(int force) {
     return set_extents(*this, ex);
 }
 
+int set_extents_from_boxes(Cengine& e) {
+    PieceExtents ex;
+    for (const auto& p : e.m_pieces) ex.add(*p);
+    return set_extents(e, ex);
+}
+
 int set_extents(Cengine& e, const PieceExtents& ex) {
     double x0 = ex.x0, y0 = ex.y0, x1 = ex.x1, y1 = ex.y1;
     e.m_point_total = 0;

@@ -88,3 +88,7 @@ struct NearCleanPieces {
 // The engine's extents and point total from a walk over all its pieces, the remarks added;
 // update_extents' result (extents.cpp).
 int set_extents(Cengine& e, const PieceExtents& ex);
+// update_extents(1)'s result from the pieces' boxes as they stand, reading no point: for a step
+// that measured every piece (calc_box(1)) after its last change to it, while its points were in
+// the cache. Gathered in list order, as one walk gathers them.
+int set_extents_from_boxes(Cengine& e);

@@ -12,6 +12,7 @@
 #include "engine/engine.h"
 #include "engine/worker_steps.h"
 #include "geometry/arc.h"
+#include "geometry/drawing_walk.h"
 #include "geometry/geom.h"
 #include "geometry/line_breaking.h"
 #include "geometry/path_group.h"
@@ -175,14 +176,16 @@ std::vector<std::pair<int, int>> runs_within_reach(const std::vector<Cpt>& v, co
 // lines: a curve of a hundred metres would otherwise be cut at every page line it travels
 // across, each cut a piece the send then leaves out. Each polyline keeps its runs of segments
 // within reach, the first in its place and the others after it; the sides something was
-// dropped beyond, as bits of beyond_reach.
-int drop_beyond_reach(Cengine& e) {
+// dropped beyond, as bits of beyond_reach. Each piece is measured (calc_box(1)) as it is left,
+// while its points are in the cache: *measured tells whether every piece was.
+int drop_beyond_reach(Cengine& e, bool* measured) {
     const SendReach r = send_reach(e);
     int sides = 0;
     bool edited = false;
     std::vector<char> emptied(e.m_pieces.size(), 0);
     // One pass over the vertices; the tests' hold in break_long stays in the cutting, after it.
-    for (int pi = 0; pi < e.piece_count() && !vorn::stop_requested(); ++pi) {
+    int pi = 0;
+    for (; pi < e.piece_count() && !vorn::stop_requested(); ++pi) {
         Cpiece& p = *e.m_pieces[pi];
         const bool had_plines = p.count() > 0;
         for (int k = p.count() - 1; k >= 0; --k) {
@@ -215,8 +218,10 @@ int drop_beyond_reach(Cengine& e) {
             p.remove_pline(k);
             p.box_dirty = 1;
         }
+        p.calc_box(1);
         emptied[pi] = had_plines && p.count() == 0 ? 1 : 0;
     }
+    *measured = pi == e.piece_count();
     e.delete_pieces_marked(emptied);
     return sides;
 }
@@ -277,8 +282,10 @@ int Cengine::break_long(int type) {
     if (dual && m_inner_number_mode != 5) h = std::min(std::trunc((m_work_x - 10) / 2.0), h);
     // A short work length or an origin setting can leave no room between page lines.
     if (!(h >= 1)) return 1;
-    if (type == 0 || type == 1) name_dropped_sides(*this, drop_beyond_reach(*this));
-    update_extents(1);
+    bool measured = false;
+    if (type == 0 || type == 1) name_dropped_sides(*this, drop_beyond_reach(*this, &measured));
+    if (measured) set_extents_from_boxes(*this);
+    else update_extents(1);
     const double q0 = m_ext_min_x / h, q1 = m_ext_max_x / h;
     // Page-line numbers are ints; extents that are no numbers or lie beyond them break nothing.
     if (!std::isfinite(q0) || !std::isfinite(q1) || q0 <= INT_MIN || q1 >= INT_MAX) return 1;

@@ -14,6 +14,7 @@
 #include "engine/engine.h"
 #include "engine/worker_steps.h"
 #include "geometry/closed_test.h"
+#include "geometry/drawing_walk.h"
 #include "geometry/geom.h"
 #include "geometry/path_group.h"
 #include "geometry/remark.h"
@@ -529,11 +530,14 @@ void RepeatSearch::refile(int i) {
         {i, ++filing_[i], key(cell_of(q->max_x), cell_of(q->max_y))});
 }
 
+// Each piece is measured where it is filed, while its points are in the cache, and the extents
+// are gathered from the boxes; a stop leaves pieces unmeasured, and the boxes are measured after it.
 void RepeatSearch::file_pieces() {
     vorn::parallel_for(runs_, [&](int r) {
         each_in_run(r, [&](int i) {
             // A pass over every point of the drawing: after a stop nothing filed is read.
             if (vorn::stop_requested()) return;
+            e_.m_pieces[i]->calc_box(1);
             Filed& f = filed_[i];
             f = Filed{};
             f.run = -1;
@@ -549,6 +553,8 @@ void RepeatSearch::file_pieces() {
             f.long_enough = (f.measure.known ? f.measure.len : q->length()) >= min_len_;
         });
     });
+    if (vorn::stop_requested()) e_.update_extents(1);
+    else set_extents_from_boxes(e_);
 }
 
 void RepeatSearch::sort_cells() {
@@ -793,10 +799,10 @@ int Cengine::del_repeat_plines(double tol, int only_selected, int extend, double
     set_paging_mode(0);
     break_at_pen_up(0);
     if (!vorn::stop_requested()) {
-        update_extents(1);
-        // A tolerance that is no number would make every closed shape of a pen a repeat.
-        if (piece_count() >= 2 && std::isfinite(tol))
-            RepeatSearch(*this, tol, only_selected, extend, extend_dist).run();
+        // A tolerance that is no number would make every closed shape of a pen a repeat. The
+        // search measures the boxes and extents as it files the pieces.
+        if (piece_count() >= 2 && std::isfinite(tol)) RepeatSearch(*this, tol, only_selected, extend, extend_dist).run();
+        else update_extents(1);
     }
     reset_page_state();
     return 0;

@@ -12,6 +12,7 @@
 #include "engine/engine.h"
 #include "engine/worker_steps.h"
 #include "geometry/arc.h"
+#include "geometry/drawing_walk.h"
 #include "geometry/path_group.h"
 #include "geometry/remark.h"
 #include "platform/parallel.h"
@@ -387,19 +388,35 @@ double dir_bound(int mode, const Dir& p, const KdTree::Node& nd, double w, doubl
 
 int Cengine::sort_pieces_directional(int mode, double weight, int move_first) {
     const vorn::StayOnCaller small = stay_on_caller_if_small(*this);
-    update_extents(1);
     double w = weight >= 1 ? weight : 1;  // also a weight that is no number
-    const double w3 = 3 * w, dx = m_ext_min_x, dy = m_ext_min_y;
+    const double w3 = 3 * w;
     const int n = piece_count();
 
     if (n > 0 && known_mode(mode)) {
         std::vector<char> ok(n);
         std::vector<Dir> dir(n);
-        // Each piece's features are its own, read on the pool in runs of pieces; the scale is
-        // the largest of finite values, which no order of the runs changes. Each run keeps the
-        // first of its best first-piece keys, and the runs' bests are met in order.
+        // Each piece's features are its own, read on the pool in runs of pieces: first its box,
+        // measured while its points are read for the test of what can be sorted, then, with the
+        // extents gathered from the boxes, what is measured from their corner. The scale is the
+        // largest of finite values, which no order of the runs changes. Each run keeps the first
+        // of its best first-piece keys, and the runs' bests are met in order.
         constexpr int kRun = 256;
         const int runs = (n + kRun - 1) / kRun;
+        vorn::parallel_for(runs, [&](int r) {
+            for (int i = r * kRun; i < std::min(n, (r + 1) * kRun); ++i) {
+                Cpiece& p = *m_pieces[i];
+                p.calc_box(1);
+                if (!(ok[i] = chain_sortable(p, m_mark_pen))) continue;
+                Dir& d = dir[i];
+                d.minx = p.min_x, d.miny = p.min_y, d.maxx = p.max_x, d.maxy = p.max_y;
+                d.cx = (p.min_x + p.max_x) / 2, d.cy = (p.min_y + p.max_y) / 2;
+                const Cpt& s = p.at(p.count() - 1).points.front();
+                const Cpt& e = p.at(0).points.back();
+                d.sx = s.x, d.sy = s.y, d.ex = e.x, d.ey = e.y;
+            }
+        });
+        set_extents_from_boxes(*this);
+        const double dx = m_ext_min_x, dy = m_ext_min_y;
         std::vector<double> run_scale(runs, std::fabs(dx) + std::fabs(dy) + 1);
         const bool largest = (mode >= 50 && mode < 100) || (mode >= 150 && mode < 200);
         struct First {
@@ -411,14 +428,8 @@ int Cengine::sort_pieces_directional(int mode, double weight, int move_first) {
             double& scale = run_scale[r];
             First& best = run_first[r];
             for (int i = r * kRun; i < std::min(n, (r + 1) * kRun); ++i) {
-                const Cpiece& p = *m_pieces[i];
-                if (!(ok[i] = chain_sortable(p, m_mark_pen))) continue;
+                if (!ok[i]) continue;
                 Dir& d = dir[i];
-                d.minx = p.min_x, d.miny = p.min_y, d.maxx = p.max_x, d.maxy = p.max_y;
-                d.cx = (p.min_x + p.max_x) / 2, d.cy = (p.min_y + p.max_y) / 2;
-                const Cpt& s = p.at(p.count() - 1).points.front();
-                const Cpt& e = p.at(0).points.back();
-                d.sx = s.x, d.sy = s.y, d.ex = e.x, d.ey = e.y;
                 d.g = mode % 10 == 1 ? dist(dx, dy, d.maxx, d.maxy)
                                      : (mode % 10 == 2 ? dist(dx, dy, d.minx, d.miny) : dist(dx, dy, d.cx, d.cy));
                 for (double v : {d.minx, d.miny, d.maxx, d.maxy, d.sx, d.sy, d.ex, d.ey})
@@ -477,6 +488,8 @@ int Cengine::sort_pieces_directional(int mode, double weight, int move_first) {
         // Any link found ends paging, even when the order stays as it was.
         if (linked && m_paging_mode) m_paging_mode = m_send_lists_ready = 0;
         apply_piece_order(chain);
+    } else {
+        update_extents(1);
     }
 
     // Remarks by x w + y; those whose key is no number or too large stay behind, in order.

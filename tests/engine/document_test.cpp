@@ -1,9 +1,13 @@
 // Clearing the document, extents, send lists, selection, paging and the edit mode switch.
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "engine/codes.h"
 #include "engine/page_table.h"
 #include "engine_fixture.h"
 #include "geometry/cline.h"
+#include "geometry/drawing_walk.h"
 #include "geometry/import_blocks.h"
 #include "geometry/remark.h"
 
@@ -117,6 +121,71 @@ TEST_F(Document, ExtentsOfPiecesAndRemarks) {
     EXPECT_EQ(theEngine.m_ext_max_x, 3);
     theEngine.update_extents(1);
     EXPECT_GT(theEngine.m_ext_max_x, 29);
+}
+
+// Steps that measure each piece as they walk it take the extents from those boxes: boxes a
+// direct write left stale before the step (marked clean) must not reach them.
+TEST_F(Document, StepsThatMeasureAsTheyWalkLeaveNoStaleBox) {
+    const struct {
+        const char* step;
+        std::function<void()> run;
+    } steps[] = {
+        {"del_repeat_plines", [] { theEngine.del_repeat_plines(0.2, 0, 0, 0); }},
+        {"break_long", [] { theEngine.break_long(0); }},
+        {"sort_pieces_directional", [] { theEngine.sort_pieces_directional(0, 1, 1); }},
+        {"sort_pieces_directional, unknown mode", [] { theEngine.sort_pieces_directional(3, 1, 1); }},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.step);
+        theEngine.new_document(nullptr);
+        add_piece(make_pline({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}, 1));
+        add_piece(make_pline({{20, 0}, {30, 0}, {30, 5, 1}}, 1));
+        Cpline& written = theEngine.m_pieces[1]->at(0);
+        written.points[1].x = 40;
+        written.points[2].y = 12;  // the half circle now bulges past x = 40
+        ASSERT_EQ(written.box_dirty, 0);
+        s.run();
+        ASSERT_EQ(theEngine.m_pieces.size(), 2u);
+        PieceExtents fresh;
+        for (const auto& p : theEngine.m_pieces) {
+            Cpiece copy(*p);
+            copy.calc_box(1);
+            EXPECT_EQ(p->max_x, copy.max_x);
+            EXPECT_EQ(p->max_y, copy.max_y);
+            fresh.add(copy);
+        }
+        EXPECT_GT(fresh.x1, 40);
+        EXPECT_EQ(theEngine.m_ext_min_x, fresh.x0);
+        EXPECT_EQ(theEngine.m_ext_min_y, fresh.y0);
+        EXPECT_EQ(theEngine.m_ext_max_x, fresh.x1);
+        EXPECT_EQ(theEngine.m_ext_max_y, fresh.y1);
+    }
+}
+
+// A measure is trusted only from a close that measured until the next edit begins; a close of
+// the selection alone measures nothing, nor does an undo.
+TEST_F(Document, ExtentsHoldFromAMeasuredCloseUntilAnEditBegins) {
+    put_raw_piece({{{0, 0}, {10, 0}}}, 1);
+    EXPECT_FALSE(theEngine.extents_hold_since_close());
+    theEngine.begin_edit(1);
+    EXPECT_FALSE(theEngine.extents_hold_since_close());
+    theEngine.end_edit(1);
+    EXPECT_TRUE(theEngine.extents_hold_since_close());
+    EXPECT_EQ(theEngine.m_ext_max_x, 10);
+    theEngine.begin_edit(1);
+    theEngine.m_pieces[0]->at(0).points[1].x = 20;
+    EXPECT_FALSE(theEngine.extents_hold_since_close());
+    theEngine.end_edit(1);
+    EXPECT_TRUE(theEngine.extents_hold_since_close());
+    EXPECT_EQ(theEngine.m_ext_max_x, 20);
+    theEngine.begin_edit(1);
+    theEngine.end_edit(kEditSelectionOnly);
+    EXPECT_FALSE(theEngine.extents_hold_since_close());
+    theEngine.begin_edit(1);
+    theEngine.end_edit(1);
+    EXPECT_TRUE(theEngine.extents_hold_since_close());
+    theEngine.undo();
+    EXPECT_FALSE(theEngine.extents_hold_since_close());
 }
 
 TEST_F(Document, SendListsAndSelection) {
