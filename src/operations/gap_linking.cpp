@@ -31,8 +31,11 @@ namespace {
 constexpr double kNoChoice = 88888888;
 // A turn limit of 162 degrees (in the program's own pi) or more accepts any turn.
 constexpr double kAnyTurn = 162 * kPi / 180;
-// A polyline the walk has not searched for ahead of time.
+// A polyline the walk has not searched for ahead of time: not filed, or filed but not yet
+// reached by the windows searched ahead.
 constexpr int kNotSearched = -2;
+// A filed polyline not searched ahead, since a join had touched its end already.
+constexpr int kSearchAgain = -3;
 
 // What the measure of a join reads of a polyline offered to it (link_gap): its joining end, the
 // point next to that end and its pen; the coordinates as bits, so that a +0 and a -0, which
@@ -148,6 +151,35 @@ struct EndHub {
         for (; k > 1; k >>= 1) least[k >> 1] = std::min(least[k], least[k ^ 1]);
     }
     static constexpr int64_t kNoLeaf = INT64_MAX;
+
+    // The first place from k on whose group gives a member, or groups.size() for none; the
+    // last before k, or groups.size(). Nearby places are read one by one, then the tree halves.
+    size_t live_from(size_t k) const {
+        const size_t count = groups.size();
+        for (size_t end = std::min(count, k + 8); k < end; ++k)
+            if (least[count + k] != kNoLeaf) return k;
+        if (k >= count || least_in(k, count) == kNoLeaf) return count;
+        size_t lo = k, hi = count;  // [k, hi) holds one
+        while (hi - lo > 1) {
+            const size_t mid = lo + (hi - lo) / 2;
+            if (least_in(k, mid) != kNoLeaf) hi = mid;
+            else lo = mid;
+        }
+        return lo;
+    }
+    size_t live_before(size_t k) const {
+        const size_t count = groups.size();
+        for (size_t end = k > 8 ? k - 8 : 0; k > end; --k)
+            if (least[count + k - 1] != kNoLeaf) return k - 1;
+        if (k == 0 || least_in(0, k) == kNoLeaf) return count;
+        size_t lo = 0, hi = k;  // [lo, k) holds one
+        while (hi - lo > 1) {
+            const size_t mid = lo + (hi - lo) / 2;
+            if (least_in(mid, k) != kNoLeaf) lo = mid;
+            else hi = mid;
+        }
+        return lo;
+    }
 };
 int64_t hub_leaf(int member, size_t place) { return static_cast<int64_t>(member) << 32 | static_cast<int64_t>(place); }
 // Coinciding groups from this many on make a hub; fewer are read one by one.
@@ -296,7 +328,6 @@ public:
         pool = pool_pays(e);
         if (!file_ends()) return 0;
         make_groups();
-        if (!search_ahead()) return 0;
         return finish(walk());
     }
 
@@ -542,6 +573,7 @@ private:
             sources.push_back(s);
             enqueue(static_cast<int>(h.least[1] >> 32), sources.size() - 1);
         }
+        if (const std::optional<int> win = least_turn_near(t, id, first_of, m, sources); win) return *win;
         // Hub source si's least member whose turn is below y: kept in the source, false for none.
         // The tree gives the least member within the directions that may turn less (with a
         // margin); one whose measured turn is not below y, or whose group gives another member
@@ -613,25 +645,92 @@ private:
         return win;
     }
 
+    // Where every source lies within kSameEnd of M's end and turns once (sources as
+    // search_sources made them), a candidate taken keeps out every farther one after it, and
+    // only those that turn less follow: the plain choice ends on the first of those that turn
+    // least. A hub gives that one from its directions nearest M's own. Nothing where a source
+    // lies farther, or a hub cannot tell its least turn without reading more of its members.
+    template <class FirstOf>
+    std::optional<int> least_turn_near(int t, int id, const FirstOf& first_of, const Cpline& m,
+                                       const std::vector<LinkSearchRoom::Source>& sources) {
+        int win = -1;
+        double win_g = any_turn ? kPi : std::min(kPi, angle);  // turns must lie below both
+        auto take = [&](double g, int o) {
+            if (g < win_g || (g == win_g && o < win)) win_g = g, win = o;
+        };
+        for (const LinkSearchRoom::Source& s : sources) {
+            if (!(s.b < kSameEnd) || s.two) return std::nullopt;
+            if (s.hub < 0) {
+                take(s.g, s.pick);
+                continue;
+            }
+            const EndHub& h = hubs[s.hub];
+            const size_t count = h.groups.size();
+            auto apart = [&](size_t k) {  // from s.from, round the circle
+                const double d = std::fabs(h.angle[k] - s.from);
+                return std::min(d, 2 * std::numbers::pi - d);
+            };
+            const size_t p = static_cast<size_t>(std::lower_bound(h.angle.begin(), h.angle.end(), s.from) - h.angle.begin());
+            size_t right = h.live_from(p), left = h.live_before(p);
+            if (right == count) right = h.live_from(0);
+            if (left == count) left = h.live_before(count);
+            if (right == count) continue;  // every group's members are out
+            // A turn lies within 2 kHubMargin of the directions' angle between (see hub_first):
+            // any direction farther than this from M's turns more than the nearest does.
+            const double band = std::min(apart(right), apart(left)) + 4 * kHubMargin;
+            size_t places[kNearestMost];
+            size_t found = 0;
+            auto gather = [&](size_t k, auto step) {
+                for (size_t seen = 0; seen < count && apart(k) <= band; ++seen, k = step(k)) {
+                    if (std::find(places, places + found, k) != places + found) return true;  // round the circle
+                    if (found == kNearestMost) return false;
+                    places[found++] = k;
+                }
+                return true;
+            };
+            auto next = [&](size_t k) { const size_t r = h.live_from(k + 1); return r < count ? r : h.live_from(0); };
+            auto before = [&](size_t k) { const size_t l = h.live_before(k); return l < count ? l : h.live_before(count); };
+            if (!gather(right, next) || !gather(left, before)) return std::nullopt;
+            for (size_t j = 0; j < found; ++j) {
+                const size_t k = places[j];
+                const int pick = first_of(h.groups[k], id);
+                if (pick < 0) return std::nullopt;  // the nearest gives none: others may count
+                take(link_gap(t, m, h.at.x, h.at.y, h.next[k].x, h.next[k].y, near_dist).turn, pick);
+            }
+        }
+        return win;
+    }
+    // The most directions a hub reads for least_turn_near.
+    static constexpr size_t kNearestMost = 16;
+
     // Until a join, every search reads the drawing as the pass found it, where no member of a
     // group is out and none has joined: the searches run on the pool ahead of the walk, and
     // the walk takes a polyline's find as long as no join has touched an end within twice its
-    // reach (a join changes the ends of the two polylines it joins, and only there).
-    bool search_ahead() {
-        ahead.assign(static_cast<size_t>(n), kNotSearched);
-        // Where each filed polyline asks, so that the walk meets a polyline no join touched
-        // without reading it: until a join it stays as filed (a candidate exactly when searched).
-        asked_at.resize(static_cast<size_t>(n));
+    // reach (a join changes the ends of the two polylines it joins, and only there, so such a
+    // search reads what it would have read at the start). They run a window of the list at a
+    // time, and one whose end a join touched already is left to the walk: where every stroke
+    // asks at one point, a join there would throw all their searches away.
+    bool search_ahead(int from, int to, PointGrid* touched) {
         auto as_filed = [this](int c, int asker) { return first_as_filed(c, asker); };
-        for_runs(n, pool, [&](int b, int end) {
+        for_runs(to - from, pool, [&](int b, int end) {
             LinkSearchRoom room;
-            for (int id = b; id < end && !vorn::stop_requested(); ++id)
-                if (filed[id]) {
-                    asked_at[id] = where(asking_in(type, *first(id)));
-                    ahead[id] = search(type, id, room, as_filed);
-                }
+            std::vector<int> near_join;
+            for (int id = from + b; id < from + end && !vorn::stop_requested(); ++id) {
+                if (!filed[id] || joined_here[id]) continue;
+                asked_at[id] = where(asking_in(type, *first(id)));
+                ahead[id] = touched && touched_near(*touched, asked_at[id], near_join) ? kSearchAgain
+                                                                                        : search(type, id, room, as_filed);
+            }
         });
-        return !vorn::stop_requested();  // nothing changed yet where it stopped
+        return !vorn::stop_requested();
+    }
+
+    // Whether a join touched an end within twice the reach of q (touched holds none where the
+    // reach has no bound: any join then counts).
+    bool touched_near(PointGrid& touched, const Where& q, std::vector<int>& found) const {
+        if (!std::isfinite(4 * reach)) return true;
+        touched.query(q.x - 2 * reach, q.y - 2 * reach, q.x + 2 * reach, q.y + 2 * reach, found);
+        return !found.empty();
     }
 
     // may_win as the drawing was filed: the asker is filed too.
@@ -706,17 +805,28 @@ private:
         PointGrid touched(reach, share.extent);
         bool any_join = false;
         joined_here.assign(static_cast<size_t>(n), 0);
-        // For a polyline no join touched (joined_here is 0).
+        ahead.assign(static_cast<size_t>(n), kNotSearched);
+        // Where each filed polyline asks, so that the walk meets a polyline no join touched
+        // without reading it: until a join it stays as filed (a candidate exactly when searched).
+        asked_at.resize(static_cast<size_t>(n));
+        // For a polyline no join touched (joined_here is 0) and searched ahead.
         auto still_ahead = [&](int id) {
             if (!any_join) return true;
-            if (!bounded) return false;
-            const Where q = asked_at[id];
-            touched.query(q.x - 2 * reach, q.y - 2 * reach, q.x + 2 * reach, q.y + 2 * reach, found);
-            return found.empty();
+            if (ahead[id] == kSearchAgain) return false;
+            return !touched_near(touched, asked_at[id], found);
         };
         auto touch = [&](const Where& at) {
             any_join = true;
             if (bounded) touched.add_once(0, at.x, at.y);
+        };
+        // The windows searched ahead double from one run of the pool.
+        int ahead_to = 0, window = kPiecesPerTask;
+        auto search_window = [&] {
+            const int from = ahead_to;
+            ahead_to = static_cast<int>(std::min<int64_t>(n, int64_t{from} + window));
+            window = static_cast<int>(std::min<int64_t>(int64_t{window} * 2, n));
+            if (any_join) touched.settle();  // its queries then only read it, on the pool at once
+            return search_ahead(from, ahead_to, any_join ? &touched : nullptr);
         };
 
         bool changed = false;
@@ -728,6 +838,7 @@ private:
                 // Each join left a whole drawing. (A test's hold waits here once a join was made.)
                 if (changed ? vorn::stop_requested_in("link_gaps_all") : vorn::stop_requested()) break;
             }
+            if (id >= ahead_to && !search_window()) break;  // what was joined so far is whole
             // A polyline no join touched is a candidate as filed (its closed test already tidied
             // what it tidies), and is read only when its search must be made again.
             const bool as_filed = !joined_here[id];
