@@ -464,10 +464,12 @@ private:
         Cpline& m = *first(id);
         const Cpt q = asking_in(t, m);
         grid->query(q.x - reach, q.y - reach, q.x + reach, q.y + reach, near);
-        std::sort(near.begin(), near.end());
-        near.erase(std::unique(near.begin(), near.end()), near.end());
+        // The grid files each once. Its hubs (negative) go first, in order; the groups' order
+        // is of no account, as their first members are sorted.
+        const auto groups_from = std::partition(near.begin(), near.end(), [](int c) { return c < 0; });
+        std::sort(near.begin(), groups_from);
         firsts.clear();
-        size_t hub_end = 0;  // near's hubs (negative) come first: those kept are moved to its front
+        size_t hub_end = 0;  // those hubs kept are moved to near's front
         for (int c : near) {
             if (c < 0) {
                 const EndHub& h = hubs[~c];
@@ -476,7 +478,10 @@ private:
                     near[hub_end++] = ~c;
                 continue;
             }
-            if (groups[c].key.sp == m.sp)
+            // The gap is the group's: one out of range is not asked for its members.
+            const EndKey& k = groups[c].key;
+            const double b = dist(q.x, q.y, std::bit_cast<double>(k.x), std::bit_cast<double>(k.y));
+            if (k.sp == m.sp && gap_min <= b && b <= gap_max)
                 if (const int pick = first_of(c, id); pick >= 0) firsts.push_back(pick);
         }
         std::sort(firsts.begin(), firsts.end());
