@@ -244,6 +244,65 @@ std::vector<EndHub> make_hubs(EndGroups& groups, int group_count, std::vector<in
     return hubs;
 }
 
+// The cells (squares of a side given) of the points where joins touched ends: an open-addressed
+// table, as a pass asks for nearly every polyline whether a few cells about its end hold one.
+class TouchedCells {
+public:
+    TouchedCells(double cell, double extent) : cell_(std::max({cell, 1e-6, 1e-10 * extent})) {}
+
+    void add(double x, double y) {
+        if (2 * (count_ + 1) > slots_.size()) grow();
+        count_ += put({index(x), index(y)});
+    }
+    void clear() {
+        if (count_ == 0) return;
+        std::fill(slots_.begin(), slots_.end(), CellKey{kEmpty, 0});
+        count_ = 0;
+    }
+    // Whether a cell the rectangle meets holds one: true for every such point, and perhaps for
+    // some near it.
+    bool any_in(double x0, double y0, double x1, double y1) const {
+        if (count_ == 0) return false;
+        const int64_t i0 = index(x0), i1 = index(x1), j0 = index(y0), j1 = index(y1);
+        if (i1 - i0 > 8 || j1 - j0 > 8) return true;  // not for a rectangle of many cells
+        for (int64_t i = i0; i <= i1; ++i)
+            for (int64_t j = j0; j <= j1; ++j)
+                for (size_t s = slot({i, j});; s = (s + 1) & (slots_.size() - 1)) {
+                    if (slots_[s].x == kEmpty) break;
+                    if (slots_[s] == CellKey{i, j}) return true;
+                }
+        return false;
+    }
+
+private:
+    static constexpr int64_t kEmpty = INT64_MIN;  // never a cell: index() clamps
+    int64_t index(double v) const { return static_cast<int64_t>(std::floor(std::clamp(v / cell_, -1e15, 1e15))); }
+    size_t slot(const CellKey& k) const {
+        uint64_t h = static_cast<uint64_t>(k.x) * 0x9E3779B97F4A7C15ULL ^ static_cast<uint64_t>(k.y) * 0xC2B2AE3D27D4EB4FULL;
+        h ^= h >> 29;
+        return static_cast<size_t>(h) & (slots_.size() - 1);
+    }
+    bool put(const CellKey& k) {  // whether k was not there yet
+        for (size_t s = slot(k);; s = (s + 1) & (slots_.size() - 1)) {
+            if (slots_[s] == k) return false;
+            if (slots_[s].x == kEmpty) {
+                slots_[s] = k;
+                return true;
+            }
+        }
+    }
+    void grow() {
+        std::vector<CellKey> had = std::move(slots_);
+        slots_.assign(std::max<size_t>(64, 2 * had.size()), CellKey{kEmpty, 0});
+        for (const CellKey& k : had)
+            if (k.x != kEmpty) put(k);
+    }
+
+    double cell_;
+    size_t count_ = 0;
+    std::vector<CellKey> slots_;
+};
+
 // The walks keep the list-order results of the plain loops (every piece against every other,
 // in list order, with their restarts); a grid of end points or box corners only finds the
 // pieces a test could accept, which are then met in list order, so a drawing of 100,000
@@ -715,16 +774,14 @@ private:
     // search reads what it would have read at the start). They run a window of the list at a
     // time, and one whose end a join touched already is left to the walk: where every stroke
     // asks at one point, a join there would throw all their searches away.
-    bool search_ahead(int from, int to, PointGrid* touched) {
+    bool search_ahead(int from, int to, const TouchedCells* touched) {
         auto as_filed = [this](int c, int asker) { return first_as_filed(c, asker); };
         for_runs(to - from, pool, [&](int b, int end) {
             LinkSearchRoom room;
-            std::vector<int> near_join;
             for (int id = from + b; id < from + end && !vorn::stop_requested(); ++id) {
                 if (!filed[id] || joined_here[id]) continue;
                 asked_at[id] = where(asking_in(type, *first(id)));
-                ahead[id] = touched && touched_near(*touched, asked_at[id], near_join) ? kSearchAgain
-                                                                                        : search(type, id, room, as_filed);
+                ahead[id] = touched && touched_near(*touched, asked_at[id]) ? kSearchAgain : search(type, id, room, as_filed);
             }
         });
         return !vorn::stop_requested();
@@ -732,10 +789,9 @@ private:
 
     // Whether a join touched an end within twice the reach of q (touched holds none where the
     // reach has no bound: any join then counts).
-    bool touched_near(PointGrid& touched, const Where& q, std::vector<int>& found) const {
+    bool touched_near(const TouchedCells& touched, const Where& q) const {
         if (!std::isfinite(4 * reach)) return true;
-        touched.query(q.x - 2 * reach, q.y - 2 * reach, q.x + 2 * reach, q.y + 2 * reach, found);
-        return !found.empty();
+        return touched.any_in(q.x - 2 * reach, q.y - 2 * reach, q.x + 2 * reach, q.y + 2 * reach);
     }
 
     // may_win as the drawing was filed: the asker is filed too.
@@ -807,7 +863,10 @@ private:
     // Walks the pieces in list order, joining each to its partner; whether anything changed.
     bool walk() {
         const bool bounded = std::isfinite(4 * reach);
-        PointGrid touched(reach, share.extent);
+        // Where joins touched ends, and where since the window searched ahead last began: a
+        // window's searches are made only where nothing was touched before, so the walk asks
+        // only of what was touched since (a few cells, mostly none).
+        TouchedCells touched(reach, share.extent), lately(reach, share.extent);
         bool any_join = false;
         joined_here.assign(static_cast<size_t>(n), 0);
         ahead.assign(static_cast<size_t>(n), kNotSearched);
@@ -818,11 +877,11 @@ private:
         auto still_ahead = [&](int id) {
             if (!any_join) return true;
             if (ahead[id] == kSearchAgain) return false;
-            return !touched_near(touched, asked_at[id], found);
+            return !touched_near(lately, asked_at[id]);
         };
         auto touch = [&](const Where& at) {
             any_join = true;
-            if (bounded) touched.add_once(0, at.x, at.y);
+            if (bounded) touched.add(at.x, at.y), lately.add(at.x, at.y);
         };
         // The windows searched ahead double from one run of the pool.
         int ahead_to = 0, window = kPiecesPerTask;
@@ -830,7 +889,7 @@ private:
             const int from = ahead_to;
             ahead_to = static_cast<int>(std::min<int64_t>(n, int64_t{from} + window));
             window = static_cast<int>(std::min<int64_t>(int64_t{window} * 2, n));
-            if (any_join) touched.settle();  // its queries then only read it, on the pool at once
+            lately.clear();
             return search_ahead(from, ahead_to, any_join ? &touched : nullptr);
         };
 
