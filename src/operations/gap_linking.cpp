@@ -31,8 +31,11 @@ namespace {
 constexpr double kNoChoice = 88888888;
 // A turn limit of 162 degrees (in the program's own pi) or more accepts any turn.
 constexpr double kAnyTurn = 162 * kPi / 180;
-// A polyline the walk has not searched for ahead of time.
+// A polyline the walk has not searched for ahead of time: not filed, or filed but not yet
+// reached by the windows searched ahead.
 constexpr int kNotSearched = -2;
+// A filed polyline not searched ahead, since a join had touched its end already.
+constexpr int kSearchAgain = -3;
 
 // What the measure of a join reads of a polyline offered to it (link_gap): its joining end, the
 // point next to that end and its pen; the coordinates as bits, so that a +0 and a -0, which
@@ -148,6 +151,35 @@ struct EndHub {
         for (; k > 1; k >>= 1) least[k >> 1] = std::min(least[k], least[k ^ 1]);
     }
     static constexpr int64_t kNoLeaf = INT64_MAX;
+
+    // The first place from k on whose group gives a member, or groups.size() for none; the
+    // last before k, or groups.size(). Nearby places are read one by one, then the tree halves.
+    size_t live_from(size_t k) const {
+        const size_t count = groups.size();
+        for (size_t end = std::min(count, k + 8); k < end; ++k)
+            if (least[count + k] != kNoLeaf) return k;
+        if (k >= count || least_in(k, count) == kNoLeaf) return count;
+        size_t lo = k, hi = count;  // [k, hi) holds one
+        while (hi - lo > 1) {
+            const size_t mid = lo + (hi - lo) / 2;
+            if (least_in(k, mid) != kNoLeaf) hi = mid;
+            else lo = mid;
+        }
+        return lo;
+    }
+    size_t live_before(size_t k) const {
+        const size_t count = groups.size();
+        for (size_t end = k > 8 ? k - 8 : 0; k > end; --k)
+            if (least[count + k - 1] != kNoLeaf) return k - 1;
+        if (k == 0 || least_in(0, k) == kNoLeaf) return count;
+        size_t lo = 0, hi = k;  // [lo, k) holds one
+        while (hi - lo > 1) {
+            const size_t mid = lo + (hi - lo) / 2;
+            if (least_in(mid, k) != kNoLeaf) lo = mid;
+            else hi = mid;
+        }
+        return lo;
+    }
 };
 int64_t hub_leaf(int member, size_t place) { return static_cast<int64_t>(member) << 32 | static_cast<int64_t>(place); }
 // Coinciding groups from this many on make a hub; fewer are read one by one.
@@ -211,6 +243,65 @@ std::vector<EndHub> make_hubs(EndGroups& groups, int group_count, std::vector<in
     }
     return hubs;
 }
+
+// The cells (squares of a side given) of the points where joins touched ends: an open-addressed
+// table, as a pass asks for nearly every polyline whether a few cells about its end hold one.
+class TouchedCells {
+public:
+    TouchedCells(double cell, double extent) : cell_(std::max({cell, 1e-6, 1e-10 * extent})) {}
+
+    void add(double x, double y) {
+        if (2 * (count_ + 1) > slots_.size()) grow();
+        count_ += put({index(x), index(y)});
+    }
+    void clear() {
+        if (count_ == 0) return;
+        std::fill(slots_.begin(), slots_.end(), CellKey{kEmpty, 0});
+        count_ = 0;
+    }
+    // Whether a cell the rectangle meets holds one: true for every such point, and perhaps for
+    // some near it.
+    bool any_in(double x0, double y0, double x1, double y1) const {
+        if (count_ == 0) return false;
+        const int64_t i0 = index(x0), i1 = index(x1), j0 = index(y0), j1 = index(y1);
+        if (i1 - i0 > 8 || j1 - j0 > 8) return true;  // not for a rectangle of many cells
+        for (int64_t i = i0; i <= i1; ++i)
+            for (int64_t j = j0; j <= j1; ++j)
+                for (size_t s = slot({i, j});; s = (s + 1) & (slots_.size() - 1)) {
+                    if (slots_[s].x == kEmpty) break;
+                    if (slots_[s] == CellKey{i, j}) return true;
+                }
+        return false;
+    }
+
+private:
+    static constexpr int64_t kEmpty = INT64_MIN;  // never a cell: index() clamps
+    int64_t index(double v) const { return static_cast<int64_t>(std::floor(std::clamp(v / cell_, -1e15, 1e15))); }
+    size_t slot(const CellKey& k) const {
+        uint64_t h = static_cast<uint64_t>(k.x) * 0x9E3779B97F4A7C15ULL ^ static_cast<uint64_t>(k.y) * 0xC2B2AE3D27D4EB4FULL;
+        h ^= h >> 29;
+        return static_cast<size_t>(h) & (slots_.size() - 1);
+    }
+    bool put(const CellKey& k) {  // whether k was not there yet
+        for (size_t s = slot(k);; s = (s + 1) & (slots_.size() - 1)) {
+            if (slots_[s] == k) return false;
+            if (slots_[s].x == kEmpty) {
+                slots_[s] = k;
+                return true;
+            }
+        }
+    }
+    void grow() {
+        std::vector<CellKey> had = std::move(slots_);
+        slots_.assign(std::max<size_t>(64, 2 * had.size()), CellKey{kEmpty, 0});
+        for (const CellKey& k : had)
+            if (k.x != kEmpty) put(k);
+    }
+
+    double cell_;
+    size_t count_ = 0;
+    std::vector<CellKey> slots_;
+};
 
 // The walks keep the list-order results of the plain loops (every piece against every other,
 // in list order, with their restarts); a grid of end points or box corners only finds the
@@ -296,7 +387,6 @@ public:
         pool = pool_pays(e);
         if (!file_ends()) return 0;
         make_groups();
-        if (!search_ahead()) return 0;
         return finish(walk());
     }
 
@@ -433,10 +523,12 @@ private:
         Cpline& m = *first(id);
         const Cpt q = asking_in(t, m);
         grid->query(q.x - reach, q.y - reach, q.x + reach, q.y + reach, near);
-        std::sort(near.begin(), near.end());
-        near.erase(std::unique(near.begin(), near.end()), near.end());
+        // The grid files each once. Its hubs (negative) go first, in order; the groups' order
+        // is of no account, as their first members are sorted.
+        const auto groups_from = std::partition(near.begin(), near.end(), [](int c) { return c < 0; });
+        std::sort(near.begin(), groups_from);
         firsts.clear();
-        size_t hub_end = 0;  // near's hubs (negative) come first: those kept are moved to its front
+        size_t hub_end = 0;  // those hubs kept are moved to near's front
         for (int c : near) {
             if (c < 0) {
                 const EndHub& h = hubs[~c];
@@ -445,7 +537,10 @@ private:
                     near[hub_end++] = ~c;
                 continue;
             }
-            if (groups[c].key.sp == m.sp)
+            // The gap is the group's: one out of range is not asked for its members.
+            const EndKey& k = groups[c].key;
+            const double b = dist(q.x, q.y, std::bit_cast<double>(k.x), std::bit_cast<double>(k.y));
+            if (k.sp == m.sp && gap_min <= b && b <= gap_max)
                 if (const int pick = first_of(c, id); pick >= 0) firsts.push_back(pick);
         }
         std::sort(firsts.begin(), firsts.end());
@@ -542,6 +637,7 @@ private:
             sources.push_back(s);
             enqueue(static_cast<int>(h.least[1] >> 32), sources.size() - 1);
         }
+        if (const std::optional<int> win = least_turn_near(t, id, first_of, m, sources); win) return *win;
         // Hub source si's least member whose turn is below y: kept in the source, false for none.
         // The tree gives the least member within the directions that may turn less (with a
         // margin); one whose measured turn is not below y, or whose group gives another member
@@ -613,25 +709,89 @@ private:
         return win;
     }
 
+    // Where every source lies within kSameEnd of M's end and turns once (sources as
+    // search_sources made them), a candidate taken keeps out every farther one after it, and
+    // only those that turn less follow: the plain choice ends on the first of those that turn
+    // least. A hub gives that one from its directions nearest M's own. Nothing where a source
+    // lies farther, or a hub cannot tell its least turn without reading more of its members.
+    template <class FirstOf>
+    std::optional<int> least_turn_near(int t, int id, const FirstOf& first_of, const Cpline& m,
+                                       const std::vector<LinkSearchRoom::Source>& sources) {
+        int win = -1;
+        double win_g = any_turn ? kPi : std::min(kPi, angle);  // turns must lie below both
+        auto take = [&](double g, int o) {
+            if (g < win_g || (g == win_g && o < win)) win_g = g, win = o;
+        };
+        for (const LinkSearchRoom::Source& s : sources) {
+            if (!(s.b < kSameEnd) || s.two) return std::nullopt;
+            if (s.hub < 0) {
+                take(s.g, s.pick);
+                continue;
+            }
+            const EndHub& h = hubs[s.hub];
+            const size_t count = h.groups.size();
+            auto apart = [&](size_t k) {  // from s.from, round the circle
+                const double d = std::fabs(h.angle[k] - s.from);
+                return std::min(d, 2 * std::numbers::pi - d);
+            };
+            const size_t p = static_cast<size_t>(std::lower_bound(h.angle.begin(), h.angle.end(), s.from) - h.angle.begin());
+            size_t right = h.live_from(p), left = h.live_before(p);
+            if (right == count) right = h.live_from(0);
+            if (left == count) left = h.live_before(count);
+            if (right == count) continue;  // every group's members are out
+            // A turn lies within 2 kHubMargin of the directions' angle between (see hub_first):
+            // any direction farther than this from M's turns more than the nearest does.
+            const double band = std::min(apart(right), apart(left)) + 4 * kHubMargin;
+            size_t places[kNearestMost];
+            size_t found = 0;
+            auto gather = [&](size_t k, auto step) {
+                for (size_t seen = 0; seen < count && apart(k) <= band; ++seen, k = step(k)) {
+                    if (std::find(places, places + found, k) != places + found) return true;  // round the circle
+                    if (found == kNearestMost) return false;
+                    places[found++] = k;
+                }
+                return true;
+            };
+            auto next = [&](size_t k) { const size_t r = h.live_from(k + 1); return r < count ? r : h.live_from(0); };
+            auto before = [&](size_t k) { const size_t l = h.live_before(k); return l < count ? l : h.live_before(count); };
+            if (!gather(right, next) || !gather(left, before)) return std::nullopt;
+            for (size_t j = 0; j < found; ++j) {
+                const size_t k = places[j];
+                const int pick = first_of(h.groups[k], id);
+                if (pick < 0) return std::nullopt;  // the nearest gives none: others may count
+                take(link_gap(t, m, h.at.x, h.at.y, h.next[k].x, h.next[k].y, near_dist).turn, pick);
+            }
+        }
+        return win;
+    }
+    // The most directions a hub reads for least_turn_near.
+    static constexpr size_t kNearestMost = 16;
+
     // Until a join, every search reads the drawing as the pass found it, where no member of a
     // group is out and none has joined: the searches run on the pool ahead of the walk, and
     // the walk takes a polyline's find as long as no join has touched an end within twice its
-    // reach (a join changes the ends of the two polylines it joins, and only there).
-    bool search_ahead() {
-        ahead.assign(static_cast<size_t>(n), kNotSearched);
-        // Where each filed polyline asks, so that the walk meets a polyline no join touched
-        // without reading it: until a join it stays as filed (a candidate exactly when searched).
-        asked_at.resize(static_cast<size_t>(n));
+    // reach (a join changes the ends of the two polylines it joins, and only there, so such a
+    // search reads what it would have read at the start). They run a window of the list at a
+    // time, and one whose end a join touched already is left to the walk: where every stroke
+    // asks at one point, a join there would throw all their searches away.
+    bool search_ahead(int from, int to, const TouchedCells* touched) {
         auto as_filed = [this](int c, int asker) { return first_as_filed(c, asker); };
-        for_runs(n, pool, [&](int b, int end) {
+        for_runs(to - from, pool, [&](int b, int end) {
             LinkSearchRoom room;
-            for (int id = b; id < end && !vorn::stop_requested(); ++id)
-                if (filed[id]) {
-                    asked_at[id] = where(asking_in(type, *first(id)));
-                    ahead[id] = search(type, id, room, as_filed);
-                }
+            for (int id = from + b; id < from + end && !vorn::stop_requested(); ++id) {
+                if (!filed[id] || joined_here[id]) continue;
+                asked_at[id] = where(asking_in(type, *first(id)));
+                ahead[id] = touched && touched_near(*touched, asked_at[id]) ? kSearchAgain : search(type, id, room, as_filed);
+            }
         });
-        return !vorn::stop_requested();  // nothing changed yet where it stopped
+        return !vorn::stop_requested();
+    }
+
+    // Whether a join touched an end within twice the reach of q (touched holds none where the
+    // reach has no bound: any join then counts).
+    bool touched_near(const TouchedCells& touched, const Where& q) const {
+        if (!std::isfinite(4 * reach)) return true;
+        return touched.any_in(q.x - 2 * reach, q.y - 2 * reach, q.x + 2 * reach, q.y + 2 * reach);
     }
 
     // may_win as the drawing was filed: the asker is filed too.
@@ -703,20 +863,34 @@ private:
     // Walks the pieces in list order, joining each to its partner; whether anything changed.
     bool walk() {
         const bool bounded = std::isfinite(4 * reach);
-        PointGrid touched(reach, share.extent);
+        // Where joins touched ends, and where since the window searched ahead last began: a
+        // window's searches are made only where nothing was touched before, so the walk asks
+        // only of what was touched since (a few cells, mostly none).
+        TouchedCells touched(reach, share.extent), lately(reach, share.extent);
         bool any_join = false;
         joined_here.assign(static_cast<size_t>(n), 0);
-        // For a polyline no join touched (joined_here is 0).
+        ahead.assign(static_cast<size_t>(n), kNotSearched);
+        // Where each filed polyline asks, so that the walk meets a polyline no join touched
+        // without reading it: until a join it stays as filed (a candidate exactly when searched).
+        asked_at.resize(static_cast<size_t>(n));
+        // For a polyline no join touched (joined_here is 0) and searched ahead.
         auto still_ahead = [&](int id) {
             if (!any_join) return true;
-            if (!bounded) return false;
-            const Where q = asked_at[id];
-            touched.query(q.x - 2 * reach, q.y - 2 * reach, q.x + 2 * reach, q.y + 2 * reach, found);
-            return found.empty();
+            if (ahead[id] == kSearchAgain) return false;
+            return !touched_near(lately, asked_at[id]);
         };
         auto touch = [&](const Where& at) {
             any_join = true;
-            if (bounded) touched.add_once(0, at.x, at.y);
+            if (bounded) touched.add(at.x, at.y), lately.add(at.x, at.y);
+        };
+        // The windows searched ahead double from one run of the pool.
+        int ahead_to = 0, window = kPiecesPerTask;
+        auto search_window = [&] {
+            const int from = ahead_to;
+            ahead_to = static_cast<int>(std::min<int64_t>(n, int64_t{from} + window));
+            window = static_cast<int>(std::min<int64_t>(int64_t{window} * 2, n));
+            lately.clear();
+            return search_ahead(from, ahead_to, any_join ? &touched : nullptr);
         };
 
         bool changed = false;
@@ -728,6 +902,7 @@ private:
                 // Each join left a whole drawing. (A test's hold waits here once a join was made.)
                 if (changed ? vorn::stop_requested_in("link_gaps_all") : vorn::stop_requested()) break;
             }
+            if (id >= ahead_to && !search_window()) break;  // what was joined so far is whole
             // A polyline no join touched is a candidate as filed (its closed test already tidied
             // what it tidies), and is read only when its search must be made again.
             const bool as_filed = !joined_here[id];

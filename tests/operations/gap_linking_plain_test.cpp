@@ -622,6 +622,28 @@ Pieces star_joints(unsigned seed, int rays) {
     return group_lines(lines, [] { return 0; });
 }
 
+// Strokes from one point of which many leave in one direction (lengths 1 to 40) and some in the
+// opposite one, among strokes in every direction and strokes that end at the point: a stroke
+// turning into that direction finds more directions as near as the nearest than it reads one by
+// one. A second such point 0.01 off a third, so that a loose end shares the choice.
+Pieces collinear_stars(unsigned seed) {
+    std::mt19937 rng(seed);
+    auto unit = [&] { return std::uniform_real_distribution<double>(0, 1)(rng); };
+    std::vector<Cpline> lines;
+    for (const Cpt& h : {Cpt{0, 0}, Cpt{30, 30}, Cpt{30.01, 30}}) {
+        const double a = 2 * kPi * unit();
+        for (int k = 1; k <= 40; ++k) lines.push_back(make_pline({h, {h.x + k * std::cos(a), h.y + k * std::sin(a)}}, 1));
+        for (int k = 1; k <= 12; ++k) lines.push_back(make_pline({h, {h.x - k * std::cos(a), h.y - k * std::sin(a)}}, 1));
+        for (int k = 0; k < 30; ++k) {
+            const double b = 2 * kPi * unit(), r = 1 + 20 * unit();
+            const Cpt far{h.x + r * std::cos(b), h.y + r * std::sin(b)};
+            lines.push_back(k % 3 == 0 ? make_pline({far, h}, 1) : make_pline({h, far}, 1));
+        }
+    }
+    std::shuffle(lines.begin(), lines.end(), rng);
+    return group_lines(lines, [] { return 0; });
+}
+
 // Outlines nested three deep and overlapping, each ring of many points as a flattened circle is,
 // with loose curves of many points inside, across and outside them, on a field where every
 // outline's box holds many others. `mixed`: a few rings of pen 0, and a few pieces of several
@@ -689,6 +711,10 @@ TEST_F(GapLinkingPlain, StarJointsAndDenseOutlinesGiveThePlainLoopsResults) {
         {"stars, 0.1 from 0.015 with a 90 degree turn", [] { return star_joints(3, 120); },
          [&e] { for (int t : {0, 1, 2, 0}) plain_link_gaps(e, t, 0.1, 0.015, 1.571, 0); },
          [&e] { for (int t : {0, 1, 2, 0}) e.link_gaps(t, 0.1, 0.015, 1.571, 0); }},
+        {"stars of strokes in one direction, 0.03 any turn", [] { return collinear_stars(6); },
+         [&e] { plain_link_gaps_all(e, 0.03, 3.1415926535898); }, [&e] { e.link_gaps_all(0.03, 3.1415926535898, 0, 0); }},
+        {"stars of strokes in one direction, 0.2 with a 90 degree turn", [] { return collinear_stars(7); },
+         [&e] { plain_link_gaps_all(e, 0.2, 1.571); }, [&e] { e.link_gaps_all(0.2, 1.571, 0, 0); }},
         {"dense outlines, make_piece", [] { return dense_outlines(4, 150); }, [&e] { plain_make_piece(e); },
          [&e] { e.make_piece(); }},
         {"dense outlines with pen 0 in pieces of several, make_piece", [] { return dense_outlines(5, 200, true); },
