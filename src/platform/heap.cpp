@@ -45,20 +45,23 @@ size_t most_to_mark() {
     size_t most = size_t(INT_MAX) - 2 * kLargePage;
     const long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGESIZE);
     if (pages > 0 && page > 0) most = std::min(most, size_t(pages) / 4 * size_t(page));
-    rlimit lim{};
-    if (getrlimit(RLIMIT_AS, &lim) == 0 && lim.rlim_cur != RLIM_INFINITY) {
-        size_t used = 0;
-        if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-            unsigned long long n = 0;
-            if (std::fscanf(f, "%llu", &n) == 1) used = size_t(n) * size_t(page > 0 ? page : 4096);
-            std::fclose(f);
-        }
-        most = std::min(most, lim.rlim_cur > used ? size_t(lim.rlim_cur - used) / 4 : 0);
-    }
-    return most;
+    return static_cast<size_t>(std::min<uint64_t>(most, address_space_left() / 4));
 }
 
 }  // namespace
+
+uint64_t address_space_left() {
+    rlimit lim{};
+    if (getrlimit(RLIMIT_AS, &lim) != 0 || lim.rlim_cur == RLIM_INFINITY) return UINT64_MAX;
+    uint64_t used = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        unsigned long long pages = 0;
+        if (std::fscanf(f, "%llu", &pages) == 1) used = pages * 4096;
+        std::fclose(f);
+    }
+    // Under a sanitizer the address space in use is its shadow, past any limit: no measure.
+    return lim.rlim_cur > used ? lim.rlim_cur - used : UINT64_MAX;
+}
 
 void keep_freed_heap() {
     g_trim_bytes = kTrimBytes;

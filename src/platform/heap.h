@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -24,6 +25,10 @@ void keep_freed_heap();
 // drawing's 4 KiB pages cost it a tenth of its time on a virtual machine, and their misses in
 // the address cache slowed every later pass over it. Does nothing before keep_freed_heap.
 void expect_heap_growth(size_t bytes);
+
+// The room an address-space limit leaves this process, in bytes; UINT64_MAX without a limit, or
+// where the space in use is past it (a sanitizer's shadow).
+uint64_t address_space_left();
 
 // Ends the process at once with status code: buffered output is written out, and nothing is
 // freed or destroyed. For a run whose work is over (windows closed, machine link let go, files
