@@ -1,12 +1,13 @@
 // The point budget of a read (geometry/point_budget.h).
 #include "geometry/point_budget.h"
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <limits>
+
+#include "platform/heap.h"
 
 namespace vorn {
 
@@ -27,18 +28,7 @@ uint64_t memory_for_points() {
             }
         std::fclose(f);
     }
-    rlimit lim{};
-    if (getrlimit(RLIMIT_AS, &lim) == 0 && lim.rlim_cur != RLIM_INFINITY) {
-        uint64_t used = 0;
-        if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-            unsigned long long pages = 0;
-            if (std::fscanf(f, "%llu", &pages) == 1) used = pages * 4096;
-            std::fclose(f);
-        }
-        // Under a sanitizer the address space in use is its shadow, past any limit: no measure.
-        if (lim.rlim_cur > used) avail = std::min<uint64_t>(avail, lim.rlim_cur - used);
-    }
-    return avail;
+    return std::min(avail, address_space_left());
 }
 
 }  // namespace

@@ -81,6 +81,17 @@ struct DxfPolyline {
     DxfPaint paint;          // after the last vertex
     DxfPaint head;           // a POLYLINE's own, whose layer shows or hides it whole
     DxfPlane plane;
+    // As made, its arrays' room kept for the next entity: a sheet of a hundred thousand
+    // polylines otherwise grows two arrays from nothing for each.
+    void reset() {
+        std::vector<DxfVertex> kept_v = std::move(v);
+        std::vector<double> kept_ys = std::move(ys);
+        *this = {};
+        v = std::move(kept_v);
+        ys = std::move(kept_ys);
+        v.clear();
+        ys.clear();
+    }
 };
 struct DxfSpline {
     DxfPaint paint;

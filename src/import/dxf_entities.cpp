@@ -144,7 +144,7 @@ void DxfReader::bulge_segment(double& ax, double& ay, double bx, double by, doub
 // and the polyline whose last pen is negative adds nothing.
 void DxfReader::polyline(DxfBlock* block) {
     DxfPolyline& pl = poly_;
-    pl = {};
+    pl.reset();
     const bool whole = read_polyline(&pl);
     if (whole && !shown(pl.head)) return;
     int last = pen(pl.paint, block);  // also for one cut short: it numbers the colours after it

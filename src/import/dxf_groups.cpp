@@ -431,7 +431,7 @@ bool DxfPairs::read_spline(DxfSpline* s) {
 }
 
 bool DxfPairs::lwpolyline_head(bool in_block, int* p, PlaneMap* plane) {
-    poly_ = {};
+    poly_.reset();
     if (!read_lwpolyline(&poly_) || !shown(poly_.paint)) return false;
     *p = pen(poly_.paint, in_block);
     if (poly_.v.empty() || *p < 0) return false;

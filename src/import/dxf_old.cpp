@@ -251,7 +251,7 @@ private:
     // starts the next segment without one to it.
     void polyline() {
         DxfPolyline& pl = poly_;
-        pl = {};
+        pl.reset();
         if (!read_polyline(&pl) || !shown(pl.head) || pl.v.empty()) return;
         plane_ = plane_map(pl.plane);
         const std::vector<DxfVertex>& v = pl.v;

@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -272,6 +273,10 @@ void close_read_edit(Cengine& e, bool measured) {
 
 namespace {
 
+// The heap a read and the steps after it may grow by, for each byte of the file: the dense DXF
+// sheet of flattened arcs, with its undo snapshot and the pieces made of it, peaks at 22.
+constexpr uint64_t kHeapPerFileByte = 24;
+
 enum class Reader { none, hpgl, hpgl_splt, dxf, arr, nc, gbr, ger, cut, json, xml, svg, postscript, ai, pdf, picture, zzf, pce };
 
 // One row of the dispatch tables: which dispatchers know the extension. Formats whose reader
@@ -420,6 +425,10 @@ int Cengine::read_by_extension(const std::string& path, int from_int) {
     vorn::ReadWatch watch(*this);
     // A reader that takes no notes must not leave the last file's on its read line.
     vorn::not_read().notes.clear();
+    // The heap's pages for what the file may grow to are marked before the read first touches them.
+    struct stat st{};
+    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+        vorn::expect_heap_growth(std::min<uint64_t>(st.st_size, SIZE_MAX / kHeapPerFileByte) * kHeapPerFileByte);
     bool picture = false;
     int rc = dispatch(*this, path, from, &picture);
     if (picture || from == ImportFrom::preview) return rc;

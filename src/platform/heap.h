@@ -3,6 +3,8 @@
 // and a process that ends without freeing it at all.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -15,6 +17,18 @@ namespace vorn {
 // kernel in 2 MiB pages. Called once at start-up; the program and the benchmarks that measure
 // it call it alike (a benchmark that trims the heap calls it again).
 void keep_freed_heap();
+
+// Readies the heap kept so for a read that may grow it by about `bytes`: that much above its top
+// is asked of the kernel in 2 MiB pages too, and freed memory at the top is kept up to that much,
+// so that what the read frees does not give the marked pages back. At most a quarter of the
+// machine's memory, and of the room an address-space limit leaves. Past the first 192 MiB a
+// drawing's 4 KiB pages cost it a tenth of its time on a virtual machine, and their misses in
+// the address cache slowed every later pass over it. Does nothing before keep_freed_heap.
+void expect_heap_growth(size_t bytes);
+
+// The room an address-space limit leaves this process, in bytes; UINT64_MAX without a limit, or
+// where the space in use is past it (a sanitizer's shadow).
+uint64_t address_space_left();
 
 // Ends the process at once with status code: buffered output is written out, and nothing is
 // freed or destroyed. For a run whose work is over (windows closed, machine link let go, files
