@@ -80,11 +80,14 @@ public:
     // Called once for every rank of any tree so leaf_of_ can be indexed by rank.
     void size_ranks(int n) { leaf_of_.assign(n, -1); }
 
+    // The boxes shrink to the items left: a sweep removes the items on one side first, and a box
+    // that kept them would bound every later query far below its true key.
     void remove(int rank) {
         int n = leaf_of_[rank];
         if (n < 0) return;
         leaf_of_[rank] = -1;
-        for (; n >= 0; n = nodes_[n].parent) --nodes_[n].alive;
+        for (int a = n; a >= 0; a = nodes_[a].parent) --nodes_[a].alive;
+        for (bool changed = true; n >= 0 && changed; n = nodes_[n].parent) changed = refit(n);
     }
 
     // lb(node) is a lower bound of the key over the node's box; visit(rank) evaluates one item.
@@ -124,6 +127,30 @@ private:
     }
     int nodes_of(int items) const {
         return std::lower_bound(counts_.begin(), counts_.end(), std::make_pair(items, 0))->second;
+    }
+
+    // Node n's box over its items still in the tree; whether it changed.
+    bool refit(int n) {
+        Node& nd = nodes_[n];
+        double lo[3], hi[3];
+        for (int d = 0; d < 3; ++d) lo[d] = HUGE_VAL, hi[d] = -HUGE_VAL;
+        auto take = [&](const double* l, const double* h) {
+            for (int d = 0; d < dims_; ++d) lo[d] = std::min(lo[d], l[d]), hi[d] = std::max(hi[d], h[d]);
+        };
+        if (nd.left < 0) {
+            for (int i = nd.b; i < nd.e; ++i)
+                if (leaf_of_[items_[i]] >= 0) {
+                    const double* v = (*feat_)[items_[i]].data();
+                    take(v, v);
+                }
+        } else {
+            for (int c : {nd.left, nd.right})
+                if (nodes_[c].alive > 0) take(nodes_[c].lo, nodes_[c].hi);
+        }
+        bool changed = false;
+        for (int d = 0; d < dims_; ++d) changed = changed || lo[d] != nd.lo[d] || hi[d] != nd.hi[d];
+        std::copy(lo, lo + 3, nd.lo), std::copy(hi, hi + 3, nd.hi);
+        return changed;
     }
 
     // Node id over items [b, e): its box, and for more than a leaf holds its split, with the
