@@ -380,8 +380,25 @@ double dir_key(int mode, const Dir& p, const Dir& q, double w, double dx, double
     }
 }
 
+// Modes whose key is |a - e| + s (b - b of P) w, a a cut end's coordinate and b a box one:
+// it is max(u - e, v + e) less s w (b of P) with u = a + s w b and v = s w b - a, so a tree on
+// u and v bounds it at the corner of a box, where one on a and b misses the slant of the key's
+// level lines and walks every node along them.
+bool slanted(int mode, double w) {
+    const int c = mode / 10;
+    return (c == 0 || c == 1 || c == 5 || c == 10 || c == 15) && w <= 1e6;
+}
+double slant_sign(int mode) { return mode / 10 == 5 || mode / 10 == 15 ? -1 : 1; }
+double slant_b(int mode, const Dir& q) {
+    return mode / 10 >= 10 ? by_end(mode, q.cy, q.maxy, q.miny) : by_end(mode, q.cx, q.maxx, q.minx);
+}
+
 // The features a mode's tree is built on and the lower bound of its key over a box of them.
-std::array<double, 3> dir_features(int mode, const Dir& q) {
+std::array<double, 3> dir_features(int mode, const Dir& q, double w) {
+    if (slanted(mode, w)) {
+        const double a = mode / 10 >= 10 ? q.sx : q.sy, b = slant_sign(mode) * w * slant_b(mode, q);
+        return {a + b, b - a, 0};
+    }
     switch (mode / 10) {
     case 0:
     case 1:
@@ -396,6 +413,10 @@ std::array<double, 3> dir_features(int mode, const Dir& q) {
 }
 
 double dir_bound(int mode, const Dir& p, const KdTree::Node& nd, double w, double dx, double dy) {
+    if (slanted(mode, w)) {
+        const double e = mode / 10 == 1 ? dy : (mode / 10 >= 10 ? p.ex : p.ey);
+        return std::max(nd.lo[0] - e, nd.lo[1] + e) - slant_sign(mode) * w * slant_b(mode, p);
+    }
     switch (mode / 10) {
     case 0: return gap1(p.ey, nd.lo[0], nd.hi[0]) + (nd.lo[1] - by_end(mode, p.cx, p.maxx, p.minx)) * w;
     case 1: return gap1(dy, nd.lo[0], nd.hi[0]) + (nd.lo[1] - by_end(mode, p.cx, p.maxx, p.minx)) * w;
@@ -490,7 +511,7 @@ int Cengine::sort_pieces_directional(int mode, double weight, int move_first) {
             for (int r = run * kRun; r < std::min(n, (run + 1) * kRun); ++r) {
                 sortable[r] = ok[order(r)];
                 d[r] = dir[order(r)];
-                if (sortable[r]) feat[r] = dir_features(mode, d[r]);
+                if (sortable[r]) feat[r] = dir_features(mode, d[r], w);
             }
         });
         std::vector<int> ranks;
