@@ -40,6 +40,25 @@ void seeded_drawing_reference(unsigned seed, int n) {
     }
 }
 
+// Glyph-like outlines 10 m across, each shifted from the last by 60 mm along a row and rows
+// 8 mm apart, with coordinates off any binary grid: every piece lies over all the others and
+// the keys of neighbours differ in their last bits.
+void piled_drawing_reference(int n) {
+    for (int t = 0; t < n; ++t) {
+        const double x = t % 30 * 60.1, y = t / 30 * 8.3;
+        const int shape = t % 3;
+        auto p = std::make_unique<Cpiece>();
+        auto pl = std::make_unique<Cpline>();
+        pl->points.emplace_back(x + 0.7 + shape * 1700.3, y + 9000.1);
+        pl->points.emplace_back(x + 5100.9, y + 0.3 + shape * 2300.7);
+        pl->points.emplace_back(x + 10000.3 - shape * 900.1, y + 10000.7);
+        pl->sp = 1;
+        p->plines.push_back(std::move(pl));
+        p->tag = t;
+        theEngine.m_pieces.push_back(std::move(p));
+    }
+}
+
 class SortingReference : public EngineTest {};
 
 TEST_F(SortingReference, NearSort) {
@@ -60,15 +79,19 @@ TEST_F(SortingReference, DirectionalModes) {
     const int modes[] = {0,   1,   2,   10,  11,  12,  20,  21,  22,  50,  51,  52,  100, 101,
                          102, 150, 151, 152, 200, 201, 202, 210, 211, 212, 220, 221, 222};
     for (int mode : modes)
-        for (double w : {6.0, 0.5}) {
-            SCOPED_TRACE(testing::Message() << "mode " << mode << " weight " << w);
-            theEngine.new_document(nullptr);
-            seeded_drawing_reference(10 + mode, 1000);
-            std::vector<R> want = model();
-            directional(want, mode, w, 1);
-            theEngine.sort_pieces_directional(mode, w, 1);
-            expect_same(want);
-        }
+        for (double w : {6.0, 0.5, 1e7})
+            for (bool piled : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "mode " << mode << " weight " << w << " piled " << piled);
+                theEngine.new_document(nullptr);
+                if (piled)
+                    piled_drawing_reference(600);
+                else
+                    seeded_drawing_reference(10 + mode, 1000);
+                std::vector<R> want = model();
+                directional(want, mode, w, 1);
+                theEngine.sort_pieces_directional(mode, w, 1);
+                expect_same(want);
+            }
 }
 
 TEST_F(SortingReference, Zones) {
