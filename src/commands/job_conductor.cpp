@@ -71,8 +71,16 @@ bool JobConductor::tick(int& run_start_file, bool quit_run) {
         // The send's first exchange, reading the board (and connecting), runs while the
         // drawing is processed; the send takes its outcome where it reads the board.
         if (e.m_auto_send && send_reads_board_first(e)) start_link_ahead(e);
-        if (e.m_exe_flow) e.run_flow(0, 0, 0);
-        else e.after_open(0);
+        if (e.m_exe_flow) {
+            e.run_flow(0, 0, 0);
+        } else {
+            // A "/q" run of instance mode 2 ends with this tick (over USB it waits for the
+            // worker, its window at hand): no undo of the processing can ever be asked for.
+            const bool unseen = quit_run && e.m_instance_mode == 2 && !e.m_usb_send;
+            e.m_undo_unseen += unseen;
+            e.after_open(0);
+            e.m_undo_unseen -= unseen;
+        }
         e.m_repaint_ticks = 1;
         if (e.m_auto_send && !vorn::stop_requested()) auto_send(quit_run);
         drop_link_ahead(e);

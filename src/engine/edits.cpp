@@ -54,6 +54,9 @@ int Cengine::push_undo() {
     if (m_undo_head < 0) m_undo_head = m_undo_slot = m_undo_count = 0;
     if (m_undo_slot >= kRing) bak_error();
     if (m_pending_edit == 0 || m_pending_edit == kEditSelectionOnly) m_pending_edit = 11;
+    // The copy of a dense drawing is the largest an unattended job makes: where no undo can
+    // follow, leaving it out spares its time and memory.
+    if (m_undo_unseen > 0) return reset_undo();
     if (save_undo_slot(m_undo_slot) != 0) {
         m_undo_blocked = m_redo_blocked = 1;  // the program ends: no step may come back
         return 0;

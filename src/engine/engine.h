@@ -134,6 +134,9 @@ public:
         else m_has_arcs = 1;
     }
     int m_no_edits = 0;  // above 0 while freeing storage that is not the drawing: no edit opens
+    // Above 0 while nobody can ever undo the edits made (the run ends after them): they take no
+    // snapshot, and the ring is emptied instead, so no undo goes back past them.
+    int m_undo_unseen = 0;
 
     // Pick and tool state.
     int m_pick_piece = -1;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <bit>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -229,6 +230,61 @@ TEST_F(JobConductorTest, UsbRunWaitsForTheWorkersAnswer) {
         EXPECT_EQ(o.quit_code, c.status);
         EXPECT_EQ(j.m_job_done, c.done);
         EXPECT_EQ(j.m_usb_wait, 0);
+        vorn::set_operator(&op);
+    }
+}
+
+// Only a run that ends with its tick (a "/q" run of instance mode 2 that awaits no USB answer)
+// processes the drawing without an undo snapshot; in any other the operator's undo gives back
+// the drawing as it was read, bit for bit.
+TEST_F(JobConductorTest, ProcessingIsUndoableWhereTheRunGoesOn) {
+    struct Case {
+        const char* name;
+        bool quit;
+        int mode, usb;
+        bool undo;  // the processing can be undone
+    };
+    const Case cases[] = {{"/q in mode 2", true, 2, 0, false},
+                          {"without /q", false, 2, 0, true},
+                          {"/q in mode 1", true, 1, 0, true},
+                          {"/q over USB", true, 2, 1, true}};
+    // A doubled corner and a point halfway along a side, which the processing takes out.
+    const std::initializer_list<Cpt> corners = {{10, 10}, {30, 10}, {50, 10}, {50, 10.001}, {50, 20}, {10, 20}, {10, 10}};
+    const std::vector<Cpt> read(corners);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Cengine& e = theEngine;
+        e.new_document(nullptr);
+        e.m_auto_del_near = e.m_smooth_del_mid = 1;
+        e.m_near_dist = 0.1;
+        e.m_instance_mode = c.mode;
+        e.m_usb_send = c.usb;
+        e.m_auto_send = c.usb;  // only a USB send, which no machine has to answer
+        Cpiece p(make_pline(corners));
+        e.add_piece(p);
+        e.end_edit(1);
+        vorn::ScriptedOperator o;
+        vorn::set_operator(&o);
+        JobConductor j(e, &doc);
+        j.start_file_read(0);
+        int run_start_file = 1;
+        EXPECT_TRUE(j.tick(run_start_file, c.quit));
+        ASSERT_EQ(e.m_pieces.size(), 1u);
+        EXPECT_LT(e.m_pieces[0]->at(0).points.size(), read.size());
+        EXPECT_EQ(e.undo_available(), c.undo ? 1 : 0);
+        doc.OnEditUndo();
+        const std::vector<Cpt>& now = e.m_pieces[0]->at(0).points;
+        if (c.undo) {
+            ASSERT_EQ(now.size(), read.size());
+            for (size_t k = 0; k < read.size(); ++k) {
+                EXPECT_EQ(std::bit_cast<uint64_t>(now[k].x), std::bit_cast<uint64_t>(read[k].x)) << k;
+                EXPECT_EQ(std::bit_cast<uint64_t>(now[k].y), std::bit_cast<uint64_t>(read[k].y)) << k;
+            }
+        } else {
+            EXPECT_LT(now.size(), read.size());
+            for (const UndoSnapshot& slot : e.m_undo_pieces) EXPECT_TRUE(slot.empty());
+        }
+        EXPECT_EQ(e.m_undo_unseen, 0);
         vorn::set_operator(&op);
     }
 }

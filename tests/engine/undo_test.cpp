@@ -201,6 +201,33 @@ TEST_F(UndoRing, UndoWhileDrawingAPolyline) {
     }
 }
 
+// Commands made while nobody can undo them take no snapshot and empty the ring: however many
+// steps stood behind them, undo then gives back nothing older than they left, and the commands
+// after them undo to it as ever. (Keeping the old slots would let undo jump back past them.)
+TEST_F(UndoRing, UnseenCommandsEmptyTheRing) {
+    struct Case {
+        int before, unseen, after;  // commands before, while unseen, after
+        std::vector<int> undone;    // the markers once everything that can be undone is
+    };
+    const Case cases[] = {{0, 1, 0, {0}}, {3, 2, 0, {0, 1, 2, 3, 4}}, {25, 1, 2, upto(26)}, {2, 2, 3, upto(4)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.before << "/" << c.unseen << "/" << c.after);
+        theEngine.new_document(nullptr);
+        int marker = 0;
+        for (int k = 0; k < c.before; ++k) command(marker++);
+        ++theEngine.m_undo_unseen;
+        for (int k = 0; k < c.unseen; ++k) command(marker++);
+        --theEngine.m_undo_unseen;
+        for (const UndoSnapshot& slot : theEngine.m_undo_pieces) EXPECT_TRUE(slot.empty());
+        EXPECT_EQ(theEngine.undo_available(), 0);
+        for (int k = 0; k < c.after; ++k) command(marker++);
+        EXPECT_EQ(theEngine.m_undo_count, c.after);
+        for (int k = 0; k < c.after; ++k) ASSERT_EQ(undo_cmd(), 0) << k;
+        EXPECT_EQ(theEngine.undo_available(), 0);
+        EXPECT_EQ(markers(), c.undone);
+    }
+}
+
 // The snapshot of a drawing of many pieces is copied in runs on the pool: with one thread and
 // with eight, undo gives back every piece in its place and the edit count moves alike; a stop
 // asked before the copy leaves the slot empty and the step refused, never a slot in part.
