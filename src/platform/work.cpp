@@ -25,6 +25,19 @@ bool g_cancellable = false;
 // Between two looks at the clock; a look costs more than a step.
 constexpr int kStepsPerLook = 256;
 constexpr uint32_t kReportMs = 100;
+
+// Code that leaves the upper halves of the AVX registers in use (the window's start-up does)
+// makes every later SSE instruction of ours wait on them: a dense DXF sheet read three times
+// as fast once they were cleared. Long work starts with them clear, and so does the work after
+// each report, which may serve the window.
+void clear_vector_uppers() noexcept {
+#if defined(__x86_64__)
+    static const bool avx = __builtin_cpu_supports("avx");
+    if (avx)
+        __asm__ volatile("vzeroupper" ::: "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8",
+                         "xmm9", "xmm10", "xmm11", "xmm12", "xmm13", "xmm14", "xmm15");
+#endif
+}
 }  // namespace
 
 void request_stop(int reason) noexcept {
@@ -73,6 +86,7 @@ WorkScope::WorkScope(const std::string& what, int64_t total, bool cancellable)
     if (m_outer) g_outer = this;
     if (m_outer) g_cancellable = cancellable;
     if (m_outer && g_sink) g_sink->work_begin(what, m_total);
+    clear_vector_uppers();
 }
 
 WorkScope::~WorkScope() {
@@ -99,7 +113,9 @@ bool WorkScope::long_step(int64_t done) {
 }
 
 void WorkScope::report() {
-    if (m_outer && g_sink) g_sink->work_progress(m_done, m_total);
+    if (!m_outer || !g_sink) return;
+    g_sink->work_progress(m_done, m_total);
+    clear_vector_uppers();
 }
 
 }  // namespace vorn

@@ -2,12 +2,17 @@
 
 #include <signal.h>
 
+#include <functional>
 #include <thread>
 #include <vector>
 
 #include "platform/held_clock.h"
 #include "platform/ticks.h"
 #include "platform/work.h"
+
+#if defined(__x86_64__)
+#include <cpuid.h>
+#endif
 
 using namespace vorn;
 
@@ -143,6 +148,73 @@ TEST(Work, WaitsInsideWorkReportTheOutermostWork) {
     const std::vector<std::string> want = {"begin send 10", "progress 4/10", "end"};
     EXPECT_EQ(rec.seen, want);
 }
+
+#if defined(__x86_64__)
+namespace {
+// Whether the processor tells if the upper halves of the AVX registers are in use (XGETBV 1).
+bool uppers_told() {
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    return __builtin_cpu_supports("avx") && __get_cpuid_count(0xd, 1, &a, &b, &c, &d) && (a & 4) != 0;
+}
+
+bool uppers_in_use() {
+    unsigned lo = 0, hi = 0;
+    __asm__ volatile("xgetbv" : "=a"(lo), "=d"(hi) : "c"(1));
+    return (lo & 4) != 0;
+}
+
+// What code built for AVX does when it returns without clearing them.
+void fill_uppers() {
+    __asm__ volatile("vxorps %%ymm1, %%ymm1, %%ymm1\n\tvcmpps $15, %%ymm1, %%ymm1, %%ymm0" ::: "xmm0", "xmm1");
+}
+
+struct FillingSink : WorkSink {
+    void work_begin(const std::string&, int64_t) override { fill_uppers(); }
+    void work_progress(int64_t, int64_t) override { fill_uppers(); }
+    void work_end() override {}
+};
+}  // namespace
+
+// Long work begins, and goes on after each report, with the upper halves of the AVX registers
+// clear, whatever was in them and whatever the sink (the window's start-up, its events) left in
+// them: otherwise every SSE instruction of the work waits on them.
+TEST(Work, WorkGoesOnWithTheVectorUppersClear) {
+    if (!uppers_told()) GTEST_SKIP() << "the processor does not tell which registers are in use";
+    FillingSink filling;
+    struct Case {
+        const char* name;
+        WorkSink* sink;
+        std::function<void(WorkScope&)> then;  // after the scope began
+    };
+    const Case cases[] = {
+        {"a scope begins, no sink", nullptr, [](WorkScope&) {}},
+        {"a scope begins, the sink fills them", &filling, [](WorkScope&) {}},
+        {"a report, the sink fills them", &filling,
+         [](WorkScope& w) {
+             fill_uppers();
+             sleep_ms(120);
+             w.long_step(1);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clear_stop();
+        WorkSink* old = set_work_sink(c.sink);
+        {
+            HeldClock clock;
+            fill_uppers();
+            if (!uppers_in_use()) {
+                set_work_sink(old);
+                GTEST_SKIP() << "the registers are cleared on their own here";
+            }
+            WorkScope work("read", 10);
+            c.then(work);
+            EXPECT_FALSE(uppers_in_use());
+        }
+        set_work_sink(old);
+    }
+}
+#endif
 
 // Only a sink that offers a Cancel (the visible window) lets cancellable work prepare for it.
 TEST(Work, CancelIsOfferedOnlyBySinksThatHaveOne) {
