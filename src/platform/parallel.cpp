@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/work.h"
 
 namespace vorn {
 
@@ -132,6 +133,7 @@ public:
 private:
     void serve(int id) {
         t_in_loop = true;
+        clear_vector_uppers();
         uint64_t seen = 0;
         for (;;) {
             const auto until = std::chrono::steady_clock::now() + kSpin;

@@ -25,11 +25,10 @@ bool g_cancellable = false;
 // Between two looks at the clock; a look costs more than a step.
 constexpr int kStepsPerLook = 256;
 constexpr uint32_t kReportMs = 100;
+}  // namespace
 
-// Code that leaves the upper halves of the AVX registers in use (the window's start-up does)
-// makes every later SSE instruction of ours wait on them: a dense DXF sheet read three times
-// as fast once they were cleared. Long work starts with them clear, and so does the work after
-// each report, which may serve the window.
+// The window's start-up leaves them in use: a dense DXF sheet then read three times as fast
+// once they were cleared.
 void clear_vector_uppers() noexcept {
 #if defined(__x86_64__)
     static const bool avx = __builtin_cpu_supports("avx");
@@ -38,7 +37,6 @@ void clear_vector_uppers() noexcept {
                          "xmm9", "xmm10", "xmm11", "xmm12", "xmm13", "xmm14", "xmm15");
 #endif
 }
-}  // namespace
 
 void request_stop(int reason) noexcept {
     int none = 0;

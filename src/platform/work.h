@@ -54,6 +54,12 @@ bool work_cancel_offered() noexcept;
 // once a stop was asked; outside any work only the stop is looked at.
 bool work_poll();
 
+// Clears the upper halves of the AVX registers where code built for AVX left them in use: every
+// SSE instruction after it would wait on them. Long work calls it as it begins and after each
+// report (which may serve the window); a pool thread as it starts, since a new thread takes its
+// creator's registers.
+void clear_vector_uppers() noexcept;
+
 // One piece of long work. Scopes nest: only the outermost one begins and ends what the sink
 // shows, so a reader called by the after-open chain does not replace the chain's bar.
 class WorkScope {

@@ -2,11 +2,13 @@
 
 #include <signal.h>
 
+#include <atomic>
 #include <functional>
 #include <thread>
 #include <vector>
 
 #include "platform/held_clock.h"
+#include "platform/parallel.h"
 #include "platform/ticks.h"
 #include "platform/work.h"
 
@@ -213,6 +215,27 @@ TEST(Work, WorkGoesOnWithTheVectorUppersClear) {
         }
         set_work_sink(old);
     }
+}
+
+// A new thread takes its creator's registers: the pool's threads, started by a caller that left
+// the upper halves in use, clear them before their first task. (No other test of this program
+// starts the pool.)
+TEST(Work, PoolThreadsStartWithTheVectorUppersClear) {
+    if (!uppers_told()) GTEST_SKIP() << "the processor does not tell which registers are in use";
+    const std::thread::id caller = std::this_thread::get_id();
+    std::atomic<int> helped{0}, in_use{0};
+    fill_uppers();
+    vorn::parallel_for(256, [&](int) {
+        if (std::this_thread::get_id() != caller) {
+            ++helped;
+            if (uppers_in_use()) ++in_use;
+        }
+        volatile double sum = 0;  // computes, so that the caller asks the other threads in
+        for (int k = 0; k < 200000; ++k) sum = sum + k;
+    });
+    clear_vector_uppers();
+    if (helped == 0) GTEST_SKIP() << "the pool has no thread beside the caller here";
+    EXPECT_EQ(in_use, 0);
 }
 #endif
 
