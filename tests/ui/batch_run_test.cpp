@@ -549,6 +549,12 @@ TEST(BatchRun, SignalStopsTheCrowdedSteps) {
     const std::string outlines = write(dir + "outlines.plt", sheet);
     auto pieces_made = [](Csettings& s) { s.m_auto_make_piece = s.m_smooth_del_mid = 1; };
     auto merged = [](Csettings& s) { s.m_auto_del_repeat = s.m_auto_merge_near = 1; };
+    // A run that goes on after its job: a "/q" run of instance mode 2 ends with it and so takes
+    // no undo snapshot.
+    auto pieces_made_kept = [&](Csettings& s) {
+        pieces_made(s);
+        s.m_instance_mode = 1;
+    };
     const std::string dxf = std::string(VORN_TEST_DATA) + "/import/ezdxf_r2000.dxf";
     const struct Case {
         const char* step;
@@ -568,7 +574,7 @@ TEST(BatchRun, SignalStopsTheCrowdedSteps) {
         {"del_mid_points", "del_mid_points", outlines, pieces_made, SIGINT},
         {"del_mid_points", nullptr, dxf, pieces_made, SIGTERM},
         // Nothing before making pieces changes this sheet: its first change takes the snapshot.
-        {"undo_snapshot", "make_piece", outlines, pieces_made, SIGTERM},
+        {"undo_snapshot", "make_piece", outlines, pieces_made_kept, SIGTERM},
         {"settle_owners/outlines", "make_piece", outlines, pieces_made, SIGINT},
         {"settle_owners/pieces", "make_piece", outlines, pieces_made, SIGTERM},
     };
