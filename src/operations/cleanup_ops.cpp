@@ -532,13 +532,16 @@ void RepeatSearch::refile(int i) {
 }
 
 // Each piece is measured where it is filed, while its points are in the cache, and the extents
-// are gathered from the boxes; a stop leaves pieces unmeasured, and the boxes are measured after it.
+// are gathered from the boxes there, each run's joined in list order as one walk gathers them; a
+// stop leaves pieces unmeasured, and the boxes are measured after it.
 void RepeatSearch::file_pieces() {
+    std::vector<PieceExtents> extents(static_cast<size_t>(runs_));
     vorn::parallel_for(runs_, [&](int r) {
         each_in_run(r, [&](int i) {
             // A pass over every point of the drawing: after a stop nothing filed is read.
             if (vorn::stop_requested()) return;
             e_.m_pieces[i]->calc_box(1);
+            extents[r].add(*e_.m_pieces[i]);
             Filed& f = filed_[i];
             f = Filed{};
             f.run = -1;
@@ -554,8 +557,13 @@ void RepeatSearch::file_pieces() {
             f.long_enough = (f.measure.known ? f.measure.len : q->length()) >= min_len_;
         });
     });
-    if (vorn::stop_requested()) e_.update_extents(1);
-    else set_extents_from_boxes(e_);
+    if (vorn::stop_requested()) {
+        e_.update_extents(1);
+        return;
+    }
+    PieceExtents all;
+    for (const PieceExtents& part : extents) all.join(part);
+    set_extents(e_, all);
 }
 
 void RepeatSearch::sort_cells() {
