@@ -243,9 +243,10 @@ int drop_beyond_reach(Cengine& e, LeftPieces* left) {
 
 // A side something was dropped beyond is named as the send names the part outside it, unless
 // what stays still passes that side and the send will name it itself.
-void name_dropped_sides(Cengine& e, int sides) {
+void name_dropped_sides(Cengine& e, int sides, const LeftPieces& left) {
     if (sides == 0) return;
-    e.update_extents(1);
+    if (left.measured) set_extents(e, left.extents);
+    else e.update_extents(1);
     const SendReach r = send_reach(e);
     const struct {
         int bit;
@@ -298,7 +299,10 @@ int Cengine::break_long(int type) {
     // A short work length or an origin setting can leave no room between page lines.
     if (!(h >= 1)) return 1;
     LeftPieces left;
-    if (type == 0 || type == 1) name_dropped_sides(*this, drop_beyond_reach(*this, &left));
+    if (type == 0 || type == 1) {
+        const int sides = drop_beyond_reach(*this, &left);
+        name_dropped_sides(*this, sides, left);
+    }
     if (left.measured) set_extents(*this, left.extents);
     else update_extents(1);
     const double q0 = m_ext_min_x / h, q1 = m_ext_max_x / h;
