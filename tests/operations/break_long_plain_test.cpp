@@ -225,7 +225,30 @@ protected:
     }
 };
 
-// The whole of break_long, by type and beam layout.
+// The boxes left marked measured are those a measure finds: pieces and the parts split off
+// them keep the boxes measured before the cut instead of reading their points again.
+void expect_marked_boxes_true_to_the_points() {
+    auto same = [](double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); };
+    int kept = 0;
+    for (const auto& pc : theEngine.m_pieces) {
+        double x0 = kBoxStart, y0 = kBoxStart, x1 = -kBoxStart, y1 = -kBoxStart;
+        for (const auto& pl : pc->plines) {
+            Cpline measured(*pl);
+            measured.calc_box(1);
+            x0 = std::min(x0, measured.min_x), y0 = std::min(y0, measured.min_y);
+            x1 = std::max(x1, measured.max_x), y1 = std::max(y1, measured.max_y);
+            if (pl->box_dirty) continue;
+            ++kept;
+            ASSERT_TRUE(same(pl->min_x, measured.min_x) && same(pl->min_y, measured.min_y) &&
+                        same(pl->max_x, measured.max_x) && same(pl->max_y, measured.max_y));
+        }
+        if (pc->box_dirty) continue;
+        ASSERT_TRUE(same(pc->min_x, x0) && same(pc->min_y, y0) && same(pc->max_x, x1) && same(pc->max_y, y1));
+    }
+    EXPECT_GT(kept, 0);
+}
+
+// The whole of break_long, by type and beam layout; and the boxes it leaves.
 TEST_F(BreakLongPlain, SameDrawingAsThePlainLoops) {
     struct Case {
         const char* name;
@@ -247,51 +270,9 @@ TEST_F(BreakLongPlain, SameDrawingAsThePlainLoops) {
             const std::string want = document_json(theEngine, true);
             load_copy(d);
             theEngine.break_long(c.type);
+            expect_marked_boxes_true_to_the_points();
             const std::string got = document_json(theEngine, true);
             ASSERT_EQ(got, want);
-        }
-    }
-}
-
-// The boxes break_long leaves marked measured are those a measure finds: pieces and the parts
-// split off them keep the boxes measured before the cut instead of reading their points again.
-// With a work area this low, some paths are dropped beyond it first, and some pieces emptied.
-TEST_F(BreakLongPlain, BoxesLeftMeasuredAreTheBoxesOfThePoints) {
-    struct Case {
-        const char* name;
-        int type, beams;
-        double work_y;
-    };
-    const Case cases[] = {
-        {"page_lines", 0, 0, 100000}, {"work_edge", 1, 0, 100000}, {"page_lines_dual", 0, 2, 100000},
-        {"half_one_beam", 3, 0, 100000}, {"page_lines_some_dropped", 0, 0, 300}, {"work_edge_some_dropped", 1, 0, 300},
-    };
-    auto same = [](double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); };
-    for (const Case& c : cases) {
-        for (unsigned seed : {3u, 4u}) {
-            SCOPED_TRACE(std::string(c.name) + " seed " + std::to_string(seed));
-            theEngine.m_beams = c.beams;
-            theEngine.m_work_y = c.work_y;
-            std::mt19937 rng(seed);
-            load_copy(wandering_lines(rng, 120, theEngine.page_end_x() - 10, c.type == 1 ? 1 : 0, true));
-            ASSERT_EQ(theEngine.break_long(c.type), 0);
-            int kept = 0;
-            for (const auto& pc : theEngine.m_pieces) {
-                double x0 = kBoxStart, y0 = kBoxStart, x1 = -kBoxStart, y1 = -kBoxStart;
-                for (const auto& pl : pc->plines) {
-                    Cpline measured(*pl);
-                    measured.calc_box(1);
-                    x0 = std::min(x0, measured.min_x), y0 = std::min(y0, measured.min_y);
-                    x1 = std::max(x1, measured.max_x), y1 = std::max(y1, measured.max_y);
-                    if (pl->box_dirty) continue;
-                    ++kept;
-                    ASSERT_TRUE(same(pl->min_x, measured.min_x) && same(pl->min_y, measured.min_y) &&
-                                same(pl->max_x, measured.max_x) && same(pl->max_y, measured.max_y));
-                }
-                if (pc->box_dirty) continue;
-                ASSERT_TRUE(same(pc->min_x, x0) && same(pc->min_y, y0) && same(pc->max_x, x1) && same(pc->max_y, y1));
-            }
-            EXPECT_GT(kept, 0);
         }
     }
 }
