@@ -11,10 +11,11 @@
 // A single point is kept as a zero-length segment, so every stored path has a segment to cut.
 // The stored polyline is made once, in place, with an array of exactly its points: the source
 // keeps its array's room for the next path it builds, and the drawing carries no growth slack.
-std::unique_ptr<Cpiece> piece_taking(Cpline& pl) {
+std::unique_ptr<Cpiece> piece_taking(Cpline& pl, bool box_known) {
     if (pl.count() == 1) {
         Cpt only = pl.points[0];  // a copy: the append may move the array
         pl.add_pt(only);
+        box_known = false;
     }
     auto p = std::make_unique<Cpiece>();
     p->selected = pl.selected;
@@ -28,8 +29,12 @@ std::unique_ptr<Cpiece> piece_taking(Cpline& pl) {
     // many shapes leaves the heap full of holes that every later allocation searches.
     if (pl.points.capacity() == pl.points.size()) own->points = std::move(pl.points);
     else own->points.assign(pl.points.begin(), pl.points.end());
+    if (box_known) {
+        own->min_x = pl.min_x, own->min_y = pl.min_y, own->max_x = pl.max_x, own->max_y = pl.max_y;
+        own->box_dirty = 0;
+    }
     p->plines.push_back(std::move(own));
-    p->calc_box(1);
+    p->calc_box(box_known ? 0 : 1);
     pl.clear();
     return p;
 }

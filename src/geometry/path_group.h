@@ -203,6 +203,7 @@ public:
     // ---- end text strokes ----
 };
 
-// A new piece made of the polyline, which is left empty.
-std::unique_ptr<Cpiece> piece_taking(Cpline& pl);
+// A new piece made of the polyline, which is left empty. box_known: the polyline's box was
+// measured (calc_box(1)) since its points last changed, and the piece takes it unread.
+std::unique_ptr<Cpiece> piece_taking(Cpline& pl, bool box_known = false);
 

@@ -618,7 +618,8 @@ PageLineWalk::PageLineWalk(Cpiece& pc, const XLines& lines, int type)
       page_end_(e_.page_end_x()),
       dual_(e_.m_beams == 2 || e_.m_beams == 3),
       heads_(1.6 * e_.m_head_distance) {
-    by_reach_ = lines.size() > static_cast<size_t>(pc.count_points()) + 2;
+    // A piece's points are counted only when the lines are more than a few.
+    by_reach_ = lines.size() > 2 && lines.size() > static_cast<size_t>(pc.count_points()) + 2;
     if (by_reach_) reach_ = x_reach(pc, 1 + 4 * g_);
 }
 

@@ -17,8 +17,11 @@ int Cpiece::add_ellipse_arc(int sp, double cx, double cy, double rx, double ry, 
 int Cpiece::delete_line_mid(double e) {
     for (int k = count() - 1; k >= 0; --k) {
         Cpline& pl = at(k);
-        if (!pl.all_finite()) continue;  // a coordinate that is no number: left as it was
-        pl.delete_line_mid(e, 0);
+        // A path too short to lose a vertex, or of no cutting pen, is left as it is unread.
+        if (pl.count() >= 3 && pl.sp >= 1) {
+            if (!pl.all_finite()) continue;  // a coordinate that is no number: left as it was
+            pl.delete_line_mid(e, 0);
+        }
         if (pl.points.empty()) {
             theEngine.drop_head_lists();  // they may point at the polyline that goes
             remove_pline(k);

@@ -68,27 +68,31 @@ void split_for_cross(Cpline& a, Cpline& s, int k, double x, double y, bool at_ve
 }
 
 // Every polyline of p but the first as a piece of its own, in the order they stand in front of
-// p: the last polyline first. p keeps its first polyline.
-std::vector<std::unique_ptr<Cpiece>> split_off(Cpiece& p) {
+// p: the last polyline first. p keeps its first polyline. With boxes_known the boxes of p's
+// polylines are up to date and the parts keep them.
+std::vector<std::unique_ptr<Cpiece>> split_off(Cpiece& p, bool boxes_known) {
     theEngine.begin_edit(1);
     std::vector<std::unique_ptr<Cpiece>> parts;
     parts.reserve(p.count() - 1);
     for (int j = p.count() - 1; j >= 1; --j)
-        if (!p.at(j).points.empty()) parts.push_back(piece_taking(p.at(j)));
+        if (!p.at(j).points.empty()) parts.push_back(piece_taking(p.at(j), boxes_known));
     p.plines.erase(p.plines.begin() + 1, p.plines.end());
     p.box_dirty = 1;
     p.outer_first = 0;
     return parts;
 }
 
-// How far the polylines of the drawing travel along x at most, in pages of h, from their boxes
+// How far the polylines of one piece travel along x at most, added to travel, from their boxes
 // alone (no segment travels further than its polyline's box is wide): read in the time of the
 // polylines, not of their vertices. The boxes must be up to date.
+void add_travel_at_most(const Cpiece& p, double& travel) {
+    for (const auto& pl : p.plines)
+        if (pl->count() > 1) travel += (pl->count() - 1) * (pl->max_x - pl->min_x);
+}
+
 double pages_travelled_at_most(const Cengine& e, double h) {
     double travel = 0;
-    for (const auto& p : e.m_pieces)
-        for (const auto& pl : p->plines)
-            if (pl->count() > 1) travel += (pl->count() - 1) * (pl->max_x - pl->min_x);
+    for (const auto& p : e.m_pieces) add_travel_at_most(*p, travel);
     return travel / h;
 }
 
@@ -172,13 +176,21 @@ std::vector<std::pair<int, int>> runs_within_reach(const std::vector<Cpt>& v, co
     return runs;
 }
 
+// What drop_beyond_reach gathers of the pieces it leaves, in list order, while each is in the
+// cache: the drawing's extents and point count, and the travel of add_travel_at_most.
+struct LeftPieces {
+    PieceExtents extents;
+    double travel = 0;
+    bool measured = false;  // every piece was measured: a stop came before none
+};
+
 // What lies wholly where nothing is ever sent is dropped before the drawing is broken at page
 // lines: a curve of a hundred metres would otherwise be cut at every page line it travels
 // across, each cut a piece the send then leaves out. Each polyline keeps its runs of segments
 // within reach, the first in its place and the others after it; the sides something was
 // dropped beyond, as bits of beyond_reach. Each piece is measured (calc_box(1)) as it is left,
-// while its points are in the cache: *measured tells whether every piece was.
-int drop_beyond_reach(Cengine& e, bool* measured) {
+// while its points are in the cache, and gathered into *left.
+int drop_beyond_reach(Cengine& e, LeftPieces* left) {
     const SendReach r = send_reach(e);
     int sides = 0;
     bool edited = false;
@@ -220,17 +232,21 @@ int drop_beyond_reach(Cengine& e, bool* measured) {
         }
         p.calc_box(1);
         emptied[pi] = had_plines && p.count() == 0 ? 1 : 0;
+        // An emptied piece adds nothing: gathering it before it goes is the same.
+        left->extents.add(p);
+        add_travel_at_most(p, left->travel);
     }
-    *measured = pi == e.piece_count();
+    left->measured = pi == e.piece_count();
     e.delete_pieces_marked(emptied);
     return sides;
 }
 
 // A side something was dropped beyond is named as the send names the part outside it, unless
 // what stays still passes that side and the send will name it itself.
-void name_dropped_sides(Cengine& e, int sides) {
+void name_dropped_sides(Cengine& e, int sides, const LeftPieces& left) {
     if (sides == 0) return;
-    e.update_extents(1);
+    if (left.measured) set_extents(e, left.extents);
+    else e.update_extents(1);
     const SendReach r = send_reach(e);
     const struct {
         int bit;
@@ -269,7 +285,7 @@ int Cengine::split_piece(int index) {
     if (index < 0 || index >= piece_count()) return 1;
     Cpiece* p = m_pieces[index].get();
     if (p->count() < 2) return 1;
-    std::vector<std::unique_ptr<Cpiece>> parts = split_off(*p);
+    std::vector<std::unique_ptr<Cpiece>> parts = split_off(*p, false);
     m_pieces.insert(m_pieces.begin() + index, std::make_move_iterator(parts.begin()), std::make_move_iterator(parts.end()));
     drop_head_lists();
     return 0;
@@ -282,9 +298,12 @@ int Cengine::break_long(int type) {
     if (dual && m_inner_number_mode != 5) h = std::min(std::trunc((m_work_x - 10) / 2.0), h);
     // A short work length or an origin setting can leave no room between page lines.
     if (!(h >= 1)) return 1;
-    bool measured = false;
-    if (type == 0 || type == 1) name_dropped_sides(*this, drop_beyond_reach(*this, &measured));
-    if (measured) set_extents_from_boxes(*this);
+    LeftPieces left;
+    if (type == 0 || type == 1) {
+        const int sides = drop_beyond_reach(*this, &left);
+        name_dropped_sides(*this, sides, left);
+    }
+    if (left.measured) set_extents(*this, left.extents);
     else update_extents(1);
     const double q0 = m_ext_min_x / h, q1 = m_ext_max_x / h;
     // Page-line numbers are ints; extents that are no numbers or lie beyond them break nothing.
@@ -296,8 +315,9 @@ int Cengine::break_long(int type) {
     if (type == 0 || type == 1) {
         // The boxes (just brought up to date) settle it for any drawing of polylines narrower
         // than a page; only the others walk their vertices.
-        const double allowed = kMaxPagesTravelled + count_points();
-        if (!(pages_travelled_at_most(*this, h) <= allowed) && !(pages_travelled(*this, h) <= allowed)) {
+        const double allowed = kMaxPagesTravelled + (left.measured ? left.extents.points : count_points());
+        const double at_most = left.measured ? left.travel / h : pages_travelled_at_most(*this, h);
+        if (!(at_most <= allowed) && !(pages_travelled(*this, h) <= allowed)) {
             message("too many page lines cross the drawing: it is not broken at them",
                     "图形跨越的分页线太多, 没有在分页线处打断");
             return 1;
@@ -318,7 +338,9 @@ int Cengine::break_long(int type) {
                 if (m_ext_min_x + 100 < m && m < m_ext_max_x - 60 && p.break_at_x(m, 2, -1) != 0) broken = true;
         } else if (type == 0 || type == 1) {
             // Page lines outside the piece's box break nothing; only those across it are tried.
-            p.calc_box(1);
+            // Every piece comes here measured, or with only its own box to gather again from
+            // boxes measured: a drawing is not read once more for each page line pass.
+            p.calc_box(0);
             long long from = l0, to = l1;
             const double lo = std::floor((p.min_x + type) / h), hi = std::ceil((p.max_x + type) / h);
             if (p.min_x > p.max_x) {
@@ -402,7 +424,7 @@ int Cengine::break_long(int type) {
             p.calc_box(1);
             if (!split) continue;
             // Its parts come first, the last polyline's first.
-            std::vector<std::unique_ptr<Cpiece>> cut = split_off(p);
+            std::vector<std::unique_ptr<Cpiece>> cut = split_off(p, true);
             for (auto it = cut.rbegin(); it != cut.rend(); ++it) todo.push_back(std::move(*it));
         }
     });

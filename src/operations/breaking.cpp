@@ -30,17 +30,20 @@ std::unique_ptr<Cpiece> piece_of(std::unique_ptr<Cpline> pl) {
 int Cengine::break_at_pen_up(int only_selected) {
     auto breaks = [only_selected](const Cpiece& p) { return p.count() > 1 && !(only_selected && !p.all_plines_selected()); };
     size_t total = 0;
-    bool any = false, adds = false;
+    bool any = false, adds = false, flagged = false;
     for (const auto& p : m_pieces) {
         total += 1;
+        flagged = flagged || (p->count() <= 1 && p->outer_first != 0);
         if (!breaks(*p)) continue;
         any = true;
         total += p->plines.size() - 1;
         for (size_t j = 1; j < p->plines.size() && !adds; ++j) adds = !p->plines[j]->points.empty();
     }
     if (!any) {
-        for (auto& p : m_pieces)
-            if (p->count() <= 1) p->outer_first = 0;
+        // Read once already: a drawing of single polylines is not walked again for nothing.
+        if (flagged)
+            for (auto& p : m_pieces)
+                if (p->count() <= 1) p->outer_first = 0;
         return 0;
     }
     if (adds) begin_edit(1);

@@ -205,12 +205,16 @@ int Cengine::del_mid_points(double e) {
     std::vector<Cpiece*> walk;
     walk.reserve(m_pieces.size());
     for (auto it = m_pieces.rbegin(); it != m_pieces.rend(); ++it) walk.push_back(it->get());
+    // Each piece is asked whether it is left empty while it is in the cache: only then, or when
+    // a stop left pieces unvisited, is the list walked again for the empty ones.
+    std::vector<char> unsure(walk.size(), 1);
     run_piece_runs(*this, static_cast<int>(walk.size()), [&](int t) {
         if (vorn::stop_requested_in("del_mid_points")) return;
         prefetch_piece_points(*walk[t]);
         walk[t]->delete_line_mid(e);
+        unsure[t] = walk[t]->plines.empty() ? 1 : 0;
     });
-    delete_empty_pieces();
+    if (std::find(unsure.begin(), unsure.end(), 1) != unsure.end()) delete_empty_pieces();
     return 0;
 }
 

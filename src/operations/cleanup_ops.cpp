@@ -503,6 +503,7 @@ private:
     std::vector<int> filed_at_;  // where each run's filed pieces begin in cells_
     std::unique_ptr<Cell[]> cells_;
     Cell* cells_end_ = nullptr;
+    std::unique_ptr<RepeatKey[]> cell_keys_;  // filed_[cells_[k].piece].key at k
     Runs cell_runs_, upper_runs_;  // cells_'s runs by cell, and by cell and upper cell
     std::vector<std::vector<int>> ahead_;  // each run's partners, piece after piece
     std::vector<char> gone_;
@@ -531,13 +532,16 @@ void RepeatSearch::refile(int i) {
 }
 
 // Each piece is measured where it is filed, while its points are in the cache, and the extents
-// are gathered from the boxes; a stop leaves pieces unmeasured, and the boxes are measured after it.
+// are gathered from the boxes there, each run's joined in list order as one walk gathers them; a
+// stop leaves pieces unmeasured, and the boxes are measured after it.
 void RepeatSearch::file_pieces() {
+    std::vector<PieceExtents> extents(static_cast<size_t>(runs_));
     vorn::parallel_for(runs_, [&](int r) {
         each_in_run(r, [&](int i) {
             // A pass over every point of the drawing: after a stop nothing filed is read.
             if (vorn::stop_requested()) return;
             e_.m_pieces[i]->calc_box(1);
+            extents[r].add(*e_.m_pieces[i]);
             Filed& f = filed_[i];
             f = Filed{};
             f.run = -1;
@@ -553,8 +557,13 @@ void RepeatSearch::file_pieces() {
             f.long_enough = (f.measure.known ? f.measure.len : q->length()) >= min_len_;
         });
     });
-    if (vorn::stop_requested()) e_.update_extents(1);
-    else set_extents_from_boxes(e_);
+    if (vorn::stop_requested()) {
+        e_.update_extents(1);
+        return;
+    }
+    PieceExtents all;
+    for (const PieceExtents& part : extents) all.join(part);
+    set_extents(e_, all);
 }
 
 void RepeatSearch::sort_cells() {
@@ -572,6 +581,15 @@ void RepeatSearch::sort_cells() {
     // Piece numbers tell every two cells apart: the pool's sort gives std::sort's order.
     vorn::sort_on_pool(cells_.get(), static_cast<size_t>(cells_end_ - cells_.get()), std::less<Cell>());
     const int count = static_cast<int>(cells_end_ - cells_.get());
+    // The keys in the cells' order for the search ahead: a piece's neighbours are then read
+    // side by side, not each from its own place in a drawing-wide array.
+    if (!may_extend_) cell_keys_ = std::make_unique_for_overwrite<RepeatKey[]>(static_cast<size_t>(count));
+    const int key_runs = may_extend_ ? 0 : pool_run_count(static_cast<size_t>(count));
+    vorn::parallel_for(key_runs, [&](int r) {
+        const size_t end = pool_run_start(static_cast<size_t>(count), key_runs, r + 1);
+        for (size_t k = pool_run_start(static_cast<size_t>(count), key_runs, r); k < end; ++k)
+            cell_keys_[k] = filed_[cells_[k].piece].key;
+    });
     size_t cells = 0, uppers = 0;
     for (int k = 0; k < count; ++k) {
         const bool new_cell = k == 0 || cells_[k].key != cells_[k - 1].key;
@@ -640,13 +658,13 @@ void RepeatSearch::partners_ahead(int c, int r, std::vector<int>& near) {
     Filed& fc = filed_[c];
     const RepeatKey& kc = fc.key;
     const double kx = cell_of(kc.min_x), ky = cell_of(kc.min_y);
-    near.clear();
+    near.clear();  // places in cells_
     size_t looks = 0;
     for (int dx = -1; dx <= 1; ++dx) {
         auto [a, b] = column(kx + dx, ky);
         looks += static_cast<size_t>(b - a);
         if (looks > kAheadLooks) break;
-        for (const Cell* it = a; it != b; ++it) near.push_back(it->piece);
+        for (const Cell* it = a; it != b; ++it) near.push_back(static_cast<int>(it - cells_.get()));
     }
     if (looks > kAheadLooks) {
         measure_shape(*first_of(c), fc.measure);
@@ -657,16 +675,17 @@ void RepeatSearch::partners_ahead(int c, int r, std::vector<int>& near) {
     if (looks > kFineFrom) {
         near.clear();
         each_near(kx, ky, cell_of(kc.max_x), cell_of(kc.max_y), [&](const Cell* a, const Cell* b) {
-            for (const Cell* it = a; it != b; ++it) near.push_back(it->piece);
+            for (const Cell* it = a; it != b; ++it) near.push_back(static_cast<int>(it - cells_.get()));
         });
     }
     bool partnered = false;
     const size_t from = kept.size();
     // Whether c is long enough may change when the closed test snaps it: not asked here.
     const bool looks_for = kc.sp != 0 && !(only_selected_ && !kc.selected);
-    for (int i : near) {
+    for (int at : near) {
+        const int i = cells_[at].piece;
         if (i == c) continue;
-        const RepeatKey& ki = filed_[i].key;
+        const RepeatKey& ki = cell_keys_[at];
         const bool passes = may_repeat(kc, ki, tol_);
         if (passes && looks_for && !(only_selected_ && !ki.selected)) kept.push_back(i);
         partnered = partnered || passes || may_repeat(ki, kc, tol_);

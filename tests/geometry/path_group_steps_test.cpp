@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 #include "engine_fixture.h"
 
@@ -43,13 +44,25 @@ TEST_F(PieceStepsTest, DeleteLineMidThinsEveryPolyline) {
     p.add_pline(pen0, 0);
     p.add_pline(nan, 0);
     p.add_pline(run, 0);
+    // Paths too short to lose a vertex are passed over as they are, a first bulge too small to
+    // be an arc and a coordinate that is no number too; one without points goes.
+    Cpline two = make_pline({{0, 0}, {5, 0}}, 1);
+    Cpline two_nan = make_pline({{0, 0}, {5, std::nan("")}}, 1);
+    p.add_pline(two, 0);
+    p.add_pline(two_nan, 0);
+    p.plines.insert(p.plines.begin() + 1, std::make_unique<Cpline>());
+    p.at(5).points[0].bulge = 1e-12;  // the copy the piece took was boxed, which cleaned it
     EXPECT_EQ(p.delete_line_mid(0.1), 0);
-    ASSERT_EQ(p.count(), 4);
+    ASSERT_EQ(p.count(), 6);
     EXPECT_EQ(p.at(0).count(), 2);
     EXPECT_EQ(p.at(1).count(), 51);
     EXPECT_EQ(p.at(2).count(), 51);
     EXPECT_EQ(p.at(3).count(), 2);
     EXPECT_EQ(p.at(3).points[1].x, 50);
+    ASSERT_EQ(p.at(4).count(), 2);
+    EXPECT_EQ(p.at(4).points[0].bulge, 1e-12);
+    ASSERT_EQ(p.at(5).count(), 2);
+    EXPECT_TRUE(std::isnan(p.at(5).points[1].y));
 }
 
 TEST_F(PieceStepsTest, ReverseOrderTurnsTheCuttingOrderRound) {

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
@@ -223,7 +225,30 @@ protected:
     }
 };
 
-// The whole of break_long, by type and beam layout.
+// The boxes left marked measured are those a measure finds: pieces and the parts split off
+// them keep the boxes measured before the cut instead of reading their points again.
+void expect_marked_boxes_true_to_the_points() {
+    auto same = [](double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); };
+    int kept = 0;
+    for (const auto& pc : theEngine.m_pieces) {
+        double x0 = kBoxStart, y0 = kBoxStart, x1 = -kBoxStart, y1 = -kBoxStart;
+        for (const auto& pl : pc->plines) {
+            Cpline measured(*pl);
+            measured.calc_box(1);
+            x0 = std::min(x0, measured.min_x), y0 = std::min(y0, measured.min_y);
+            x1 = std::max(x1, measured.max_x), y1 = std::max(y1, measured.max_y);
+            if (pl->box_dirty) continue;
+            ++kept;
+            ASSERT_TRUE(same(pl->min_x, measured.min_x) && same(pl->min_y, measured.min_y) &&
+                        same(pl->max_x, measured.max_x) && same(pl->max_y, measured.max_y));
+        }
+        if (pc->box_dirty) continue;
+        ASSERT_TRUE(same(pc->min_x, x0) && same(pc->min_y, y0) && same(pc->max_x, x1) && same(pc->max_y, y1));
+    }
+    EXPECT_GT(kept, 0);
+}
+
+// The whole of break_long, by type and beam layout; and the boxes it leaves.
 TEST_F(BreakLongPlain, SameDrawingAsThePlainLoops) {
     struct Case {
         const char* name;
@@ -245,6 +270,7 @@ TEST_F(BreakLongPlain, SameDrawingAsThePlainLoops) {
             const std::string want = document_json(theEngine, true);
             load_copy(d);
             theEngine.break_long(c.type);
+            expect_marked_boxes_true_to_the_points();
             const std::string got = document_json(theEngine, true);
             ASSERT_EQ(got, want);
         }

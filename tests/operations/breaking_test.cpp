@@ -58,6 +58,33 @@ TEST_F(Breaking, BreakAtPenUpOnlySelectedPieces) {
     EXPECT_EQ(theEngine.m_pieces[1]->outer_first, 1);
 }
 
+// Nothing to break: single polylines still lose the outline flag, wherever one carries it, and
+// a piece of several left whole keeps its own.
+TEST_F(Breaking, BreakAtPenUpWithNothingToBreakClearsOnlySingleFlags) {
+    struct Case {
+        const char* name;
+        std::vector<std::vector<int>> groups;
+        std::vector<int> flags, want;
+        int only_selected;
+    } cases[] = {
+        {"no flag anywhere", {{1}, {2}, {3}}, {0, 0, 0}, {0, 0, 0}, 0},
+        {"the last flagged", {{1}, {2}, {3}}, {0, 0, 1}, {0, 0, 0}, 0},
+        {"the first flagged", {{1}, {2}, {3}}, {1, 0, 0}, {0, 0, 0}, 0},
+        {"a whole piece beside", {{1}, {10, 11}, {3}}, {0, 1, 1}, {0, 1, 0}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        theEngine.new_document(nullptr);
+        for (size_t i = 0; i < c.groups.size(); ++i) add_group(c.groups[i], 0, c.flags[i]);
+        theEngine.end_edit(1);
+        EXPECT_EQ(theEngine.break_at_pen_up(c.only_selected), 0);
+        EXPECT_EQ(pieces(), c.groups);
+        std::vector<int> flags;
+        for (const auto& p : theEngine.m_pieces) flags.push_back(p->outer_first);
+        EXPECT_EQ(flags, c.want);
+    }
+}
+
 // The separated polylines are freed: send lists that held them must not be left dangling.
 TEST_F(Breaking, BreakAtPenUpDropsSendLists) {
     add_group({10, 11}, 0, 0);

@@ -115,12 +115,20 @@ TEST_F(CleanupOpsPlain, RepeatSearchGivesThePlainLoopsResult) {
         for (const Run& r : runs) {
             SCOPED_TRACE(testing::Message() << "seed " << seed << " tol " << r.tol << " selected " << r.only_selected
                                             << " extend " << r.extend);
+            // The extents and point count the search leaves are those of the drawing it was given.
+            auto extents = [] {
+                const Cengine& e = theEngine;
+                return std::vector<double>{e.m_ext_min_x, e.m_ext_min_y, e.m_ext_max_x, e.m_ext_max_y,
+                                           static_cast<double>(e.m_point_total)};
+            };
             load_copy(drawing);
             plain_del_repeat(theEngine, r.tol, r.only_selected, r.extend, r.extend_dist);
+            const std::vector<double> plain_extents = extents();
             int plain_count = theEngine.piece_count();
             std::string plain = document_json(theEngine);
             load_copy(drawing);
             theEngine.del_repeat_plines(r.tol, r.only_selected, r.extend, r.extend_dist);
+            EXPECT_EQ(extents(), plain_extents);
             EXPECT_EQ(theEngine.piece_count(), plain_count);
             EXPECT_TRUE(document_json(theEngine) == plain);
             EXPECT_LT(plain_count, total);  // the drawing held repeats

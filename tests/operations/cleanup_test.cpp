@@ -1,6 +1,7 @@
 // Deleting pieces and cutting one segment out of a polyline.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "engine_fixture.h"
@@ -127,6 +128,39 @@ TEST_F(Cleanup, DelIsolatedPoints) {
     ASSERT_EQ(theEngine.m_pieces[0]->count(), 1);
     EXPECT_EQ(theEngine.m_pieces[0]->at(0).points[1].x, 0.3);
     EXPECT_EQ(theEngine.m_pieces[1]->at(0).points[0].x, 20);
+}
+
+// The mid-point pass thins each path and takes out the pieces it leaves without polylines,
+// wherever they stand, and only those; with none, no edit begins.
+TEST_F(Cleanup, DelMidPointsRemovesOnlyTheEmptyPieces) {
+    enum Kind { kLine, kRun, kNoPlines, kEmptyPline };
+    struct Case {
+        const char* name;
+        std::vector<Kind> pieces;
+        std::vector<std::vector<std::vector<int>>> left;
+        bool edits;
+    } cases[] = {
+        {"nothing to do", {kLine, kLine}, {{{0, 5}}, {{10, 15}}}, false},
+        {"a run thinned", {kLine, kRun}, {{{0, 5}}, {{10, 13}}}, true},
+        {"no polylines first", {kNoPlines, kLine, kLine}, {{{10, 15}}, {{20, 25}}}, true},
+        {"an empty polyline last", {kLine, kLine, kEmptyPline}, {{{0, 5}}, {{10, 15}}}, true},
+        {"both between", {kLine, kEmptyPline, kNoPlines, kLine}, {{{0, 5}}, {{30, 35}}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        theEngine.new_document(nullptr);
+        for (size_t i = 0; i < c.pieces.size(); ++i) {
+            const int x = 10 * static_cast<int>(i);
+            auto& p = theEngine.m_pieces.emplace_back(std::make_unique<Cpiece>());
+            if (c.pieces[i] == kLine) p->plines.push_back(std::make_unique<Cpline>(line_cleanup({x, x + 5})));
+            if (c.pieces[i] == kRun) p->plines.push_back(std::make_unique<Cpline>(line_cleanup({x, x + 1, x + 2, x + 3})));
+            if (c.pieces[i] == kEmptyPline) p->plines.push_back(std::make_unique<Cpline>());
+        }
+        theEngine.end_edit(1);
+        EXPECT_EQ(theEngine.del_mid_points(0.02), 0);
+        EXPECT_EQ(drawing(), c.left);
+        EXPECT_EQ(theEngine.m_pending_edit != 0, c.edits);
+    }
 }
 
 TEST_F(Cleanup, DelFullSpanLines) {
