@@ -528,7 +528,7 @@ private:
     using Box = std::array<double, 4>;
     static constexpr int kNoTurn = std::numeric_limits<int>::max();
     // A look that has walked this many outlines without an answer asks the index for the rest.
-    static constexpr int kWalkAtMost = 256;
+    static constexpr int kWalkAtMost = 64;
     // Outlines over a polyline's corner past which the grid, asked for what its outline holds,
     // would name a pile of polylines too.
     static constexpr int kPiledOver = 4 * kWalkAtMost;
@@ -761,6 +761,7 @@ private:
     // The piece each polyline ends in and the polylines each turn keeps, in order.
     bool settle_owners() {
         kept_.assign(e_.piece_count(), {});
+        last_.assign(lines_.size(), -1);
         // Looked at cell by cell, so that neighbours ask the same outlines in turn, whose tests
         // and boxes are then at hand; the turns before the last, which the order of a piece of
         // several needs, are looked for so too.
@@ -776,6 +777,7 @@ private:
         for (size_t at = 0; at < near.size(); ++at) {
             if ((at & 255) == 255 && vorn::stop_requested_in(step)) return false;
             const int g = near[at].second, k = moved_by(g, 0);
+            last_[g] = k;
             if (k >= 0) kept_[k].push_back(g);
         }
         // The pieces of several are ordered a depth at a time, each depth only within the runs
@@ -808,24 +810,31 @@ private:
     bool took_any(int i) {
         if (turn_[i] < 0) return false;
         if (!kept_[i].empty()) return true;
-        if (piled_[turn_[i]]) {
-            // An outline piled with others over one place: the grid would name the polylines
-            // under every one of them.
-            if (!lines_box_.built()) {
-                for (int g = 0; g < static_cast<int>(lines_.size()); ++g)
-                    if (item_[g]) lines_box_.file(g, boxes_[g]);
-                lines_box_.build();
-            }
-            lines_box_.held_by(grown_[i], found_);
-        } else {
+        // The last turn that holds a polyline keeps it and this one keeps none: only a polyline
+        // whose last turn comes later may be held by it, and one such moved in answers.
+        const auto took = [&](int g) {
+            if (last_[g] <= i || g == turn_[i] || !holds(i, g)) return false;
+            return piece_[g] != i || taken_before(g, i);
+        };
+        // The grid names every polyline with a corner under the outline's box, which for a
+        // large or piled outline is a good part of the drawing: past a walk's worth of them the
+        // polylines whose boxes its box holds are asked for instead.
+        if (!piled_[turn_[i]]) {
             const Box& o = boxes_[turn_[i]];
-            items_->query(o[0] - near_, o[1] - near_, o[2] + near_, o[3] + near_, found_);
+            int walked = 0;
+            bool over = false;
+            const bool found = items_->find_in(o[0] - near_, o[1] - near_, o[2] + near_, o[3] + near_, [&](int g) {
+                over = ++walked > kWalkAtMost;
+                return over || took(g);
+            });
+            if (!over) return found;
         }
-        for (int g : found_) {
-            if (g == turn_[i] || !holds(i, g)) continue;
-            if (piece_[g] != i || taken_before(g, i)) return true;
+        if (!lines_box_.built()) {
+            for (int g = 0; g < static_cast<int>(lines_.size()); ++g)
+                if (item_[g]) lines_box_.file(g, boxes_[g]);
+            lines_box_.build();
         }
-        return false;
+        return lines_box_.find_held(grown_[i], took);
     }
 
     void apply() {
@@ -894,6 +903,7 @@ private:
     std::vector<int> front_;  // piece i's polyline 0 at its turn, or -1 where it was empty
     std::vector<char> lost_front_;  // piece i's first polyline was taken before its turn
     std::vector<std::vector<int>> kept_;
+    std::vector<int> last_;  // the last turn that holds polyline g (its depth 0), or -1
     std::vector<Step> steps_;  // order_at's
     std::vector<int> found_;
     std::deque<OutlineContains> made_;
