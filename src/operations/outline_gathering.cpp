@@ -532,8 +532,12 @@ private:
     // Outlines over a polyline's corner past which the grid, asked for what its outline holds,
     // would name a pile of polylines too.
     static constexpr int kPiledOver = 4 * kWalkAtMost;
+    // The depths of a polyline's moves are asked one after another (0 when settling, then one
+    // deeper for each depth it stays tied), and a look finds at most two: only the last two
+    // found are kept, by depth, so that no chain holds memory of its own.
     struct Chain {
-        std::vector<int> turns;  // the turns that move it, from the last back
+        int found = 0;        // the turns that move it found so far, from the last back
+        int recent[2] = {};   // of them, the one at depth d in recent[d % 2]
         const std::vector<int>* cell = nullptr;
         int in_cell = 0, in_wide = 0;  // where the look for an earlier turn goes on
         int below = kNoTurn;           // or, asking the index, the turn it goes on below
@@ -704,7 +708,7 @@ private:
     // The turn at depth d of polyline g's moves (0 the last), or -1 past the first.
     int moved_by(int g, size_t d) {
         Chain& c = chains_[g];
-        while (c.turns.size() <= d && !c.done) {
+        while (static_cast<size_t>(c.found) <= d && !c.done) {
             const int k = earlier_turn(c, g, kNoTurn);
             const int below = k == piece_[g] ? earlier_turn(c, g, kNoTurn) : k;
             // Its own piece's turn moves it only when a turn before took it away.
@@ -712,10 +716,10 @@ private:
                 c.done = true;
                 break;
             }
-            c.turns.push_back(k);
-            if (below != k) c.turns.push_back(below);
+            c.recent[c.found++ % 2] = k;
+            if (below != k) c.recent[c.found++ % 2] = below;
         }
-        return d < c.turns.size() ? c.turns[d] : -1;
+        return d < static_cast<size_t>(c.found) ? c.recent[d % 2] : -1;
     }
 
     // A run of the polylines a turn keeps, kept_[piece][lo, hi), whose chains agree down to the
@@ -842,7 +846,7 @@ private:
         std::vector<std::unique_ptr<Cpline>> all(lines_.size());
         std::vector<char> gone(n, 0);
         bool changed = false;
-        for (size_t g = 0; g < lines_.size(); ++g) changed |= item_[g] && !chains_[g].turns.empty();
+        for (size_t g = 0; g < lines_.size(); ++g) changed |= item_[g] && chains_[g].found > 0;
         if (!changed) return;
         // What each turn took is asked before anything moves: on a crowded sheet the asking
         // takes a while, and a stop then still finds the drawing as it was.
@@ -861,12 +865,12 @@ private:
             bool lost = false;
             p.plines.clear();
             for (int g = first_[i]; g < first_[i + 1]; ++g) {
-                if (item_[g] && !chains_[g].turns.empty()) lost = true;
+                if (item_[g] && chains_[g].found > 0) lost = true;
                 else p.plines.push_back(std::move(all[g]));
             }
             for (int g : kept_[i]) p.plines.push_back(std::move(all[g]));
             const int f = front_[i];
-            const bool lost_after = f >= 0 && item_[f] && !chains_[f].turns.empty();
+            const bool lost_after = f >= 0 && item_[f] && chains_[f].found > 0;
             if (lost_after) p.outer_first = 0;
             else if (took[i]) p.outer_first = 1;
             else if (lost_front_[i]) p.outer_first = 0;
