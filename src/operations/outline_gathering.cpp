@@ -558,6 +558,7 @@ private:
         piled_.assign(total, 0);
         mid_.resize(total);
         item_.assign(total, 0);
+        floor_.assign(total, 0);
         std::vector<double> sizes;
         double extent = 0;
         for (int i = 0; i < n; ++i)
@@ -634,6 +635,10 @@ private:
             const int k = a > w ? a : w;
             if (a > w) --c.in_cell;
             else --c.in_wide;
+            if (k < floor_[g]) {  // the turns from here down were asked already
+                c.in_cell = c.in_wide = 0;
+                return -1;
+            }
             if (k >= before || (k == piece_[g] && turn_[k] == g)) continue;  // its own outline
             if (holds(k, g)) return k;
             if (walked >= kWalkAtMost) {
@@ -663,8 +668,8 @@ private:
         }
         for (;;) {
             const int k = held_.latest_holding(boxes_[g], std::min(c.below, before));
-            c.below = std::max(k, 0);
-            if (k < 0) return -1;
+            c.below = k < floor_[g] ? 0 : k;
+            if (k < floor_[g]) return -1;
             if (k == piece_[g] && turn_[k] == g) continue;  // its own outline
             if (holds(k, g)) return k;
         }
@@ -685,6 +690,7 @@ private:
             int g = b;
             for (; g < end && item_[g] && taken_before(g, i); ++g) lost_front_[i] = 1;
             if (g == end) continue;
+            if (item_[g]) floor_[g] = i;
             front_[i] = g;
             const Cpline& pl = *lines_[g];
             if (!item_[g] || !closes(pl, 1)) continue;
@@ -894,6 +900,9 @@ private:
     std::vector<int> run_at_;  // where its segment runs begin in runs_, once read
     std::vector<SegmentRun> runs_;
     std::vector<char> item_;
+    // No turn below this one holds the polyline: a front polyline that no turn before its own
+    // took, as its piece's turn found, whose later looks then stop there.
+    std::vector<int> floor_;
     std::optional<BoxGrid> outlines_;  // the turns' boxes grown by the near distance, by piece
     std::vector<int> turns_;           // the pieces with turns, in order
     // The polylines' boxes grown, the turns' numbered: built at the first look that needs it.
