@@ -257,7 +257,7 @@ ClipOutline::ClipOutline(const std::vector<Cpt>& path, double units_per_mm) : un
     // cost more than reading the outline whole a few times.
     const __int128 span = static_cast<__int128>(hi) - lo + 1;
     for (size_t bands = std::max<size_t>(1, n);; bands = std::max<size_t>(1, bands / 4)) {
-        band_height_ = (span + static_cast<__int128>(bands) - 1) / static_cast<__int128>(bands);
+        band_height_ = static_cast<long long>((span + static_cast<__int128>(bands) - 1) / static_cast<__int128>(bands));
         const auto band = [&](long long y) { return static_cast<size_t>((static_cast<__int128>(y) - y0_) / band_height_); };
         size_t entries = 0;
         for (const Edge& e : edges_) entries += band(std::max(e.ay, e.by)) - band(std::min(e.ay, e.by)) + 1;
@@ -283,8 +283,9 @@ int ClipOutline::locate(double x, double y) const {
     ClipperLib::IntPoint pt;
     if (!ok_ || !to_grid(x, units_, &pt.X) || !to_grid(y, units_, &pt.Y)) return 0;
     if (edges_.empty() || pt.Y < y0_) return 0;
-    const __int128 b = (static_cast<__int128>(pt.Y) - y0_) / band_height_;
-    if (b + 1 >= static_cast<__int128>(band_start_.size())) return 0;
+    // Both lie within the grid's range, a quarter of the type's: the difference fits.
+    const long long b = (pt.Y - y0_) / band_height_;
+    if (b + 1 >= static_cast<long long>(band_start_.size())) return 0;
     int inside = 0;
     for (int k = band_start_[static_cast<size_t>(b)], end = band_start_[static_cast<size_t>(b) + 1]; k < end; ++k) {
         const Edge& e = edges_[band_edges_[k]];
@@ -307,8 +308,8 @@ bool ClipOutline::one_answer_in(double x0, double y0, double x1, double y1) cons
     // The crossings an edge adds to a point's count change only where a point crosses the edge:
     // a rectangle no edge meets lies wholly inside or wholly outside.
     const long long bands = static_cast<long long>(band_start_.size()) - 1;
-    const long long b0 = lo.Y < y0_ ? 0 : static_cast<long long>((static_cast<__int128>(lo.Y) - y0_) / band_height_);
-    const long long b1 = hi.Y < y0_ ? -1 : std::min<long long>(bands - 1, static_cast<long long>((static_cast<__int128>(hi.Y) - y0_) / band_height_));
+    const long long b0 = lo.Y < y0_ ? 0 : (lo.Y - y0_) / band_height_;
+    const long long b1 = hi.Y < y0_ ? -1 : std::min<long long>(bands - 1, (hi.Y - y0_) / band_height_);
     for (long long b = b0; b <= b1; ++b)
         for (int k = band_start_[static_cast<size_t>(b)], end = band_start_[static_cast<size_t>(b) + 1]; k < end; ++k) {
             const Edge& e = edges_[band_edges_[k]];

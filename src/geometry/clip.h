@@ -31,7 +31,9 @@ private:
     double units_;
     bool ok_ = false;
     long long y0_ = 0;
-    __int128 band_height_ = 1;
+    // At most the outline's height on the grid, which fits: a point's band is then a division
+    // in 64 bits, with no 128-bit call for every point tested.
+    long long band_height_ = 1;
     std::vector<Edge> edges_;
     bool small_ = false;  // every vertex within kExactGrid of the origin
     std::vector<int> band_start_, band_edges_;  // band b's edges: band_edges_[band_start_[b] .. band_start_[b+1])

@@ -116,25 +116,16 @@ int HoldingBoxes::latest_holding(const Box& b, int below) const {
     return best;
 }
 
-void HoldingBoxes::gather(int node, const std::array<double, 4>& q, std::vector<int>& out) const {
-    const Node& n = nodes_[node];
-    if (n.most[0] < q[0] || n.most[1] < q[1] || n.most[2] < q[2] || n.most[3] < q[3]) return;
-    if (n.left < 0) {
-        for (int i = n.begin; i < n.end; ++i) {
-            const Entry& e = entries_[i];
-            if (e.p[0] >= q[0] && e.p[1] >= q[1] && e.p[2] >= q[2] && e.p[3] >= q[3]) out.push_back(e.id);
-        }
-        return;
-    }
-    gather(n.left, q, out);
-    gather(n.right, q, out);
+std::array<double, 4> HoldingBoxes::held_corner(const Box& o) {
+    return {holding_side(o[0]), holding_side(o[1]), holding_side(-o[2]), holding_side(-o[3])};
 }
 
 void HoldingBoxes::held_by(const Box& o, std::vector<int>& out) const {
     out.clear();
-    if (nodes_.empty()) return;
-    const std::array<double, 4> q{holding_side(o[0]), holding_side(o[1]), holding_side(-o[2]), holding_side(-o[3])};
-    gather(0, q, out);
+    find_held(o, [&](int id) {
+        out.push_back(id);
+        return false;
+    });
 }
 
 }  // namespace vorn

@@ -27,6 +27,12 @@ public:
     // The id of every box that o holds, numbered or not, in no order; the filed boxes must
     // be numbers here.
     void held_by(const Box& o, std::vector<int>& out) const;
+    // Whether found(id) is true of a box that o holds, asked of them in held_by's order until
+    // one answers, so that a caller wanting one such box leaves the rest of the tree unread.
+    template <class Found>
+    bool find_held(const Box& o, Found found) const {
+        return !nodes_.empty() && find_held(0, held_corner(o), found);
+    }
     bool built() const { return built_; }
 
 private:
@@ -42,7 +48,19 @@ private:
     };
     int build(int begin, int end, int up);
     void search(int node, const std::array<double, 4>& q, int below, int& best) const;
-    void gather(int node, const std::array<double, 4>& q, std::vector<int>& out) const;
+    // The point a box held by o is at least.
+    static std::array<double, 4> held_corner(const Box& o);
+    template <class Found>
+    bool find_held(int node, const std::array<double, 4>& q, Found& found) const {
+        const Node& n = nodes_[node];
+        if (n.most[0] < q[0] || n.most[1] < q[1] || n.most[2] < q[2] || n.most[3] < q[3]) return false;
+        if (n.left >= 0) return find_held(n.left, q, found) || find_held(n.right, q, found);
+        for (int i = n.begin; i < n.end; ++i) {
+            const Entry& e = entries_[i];
+            if (e.p[0] >= q[0] && e.p[1] >= q[1] && e.p[2] >= q[2] && e.p[3] >= q[3] && found(e.id)) return true;
+        }
+        return false;
+    }
 
     std::vector<Entry> entries_;
     std::vector<Node> nodes_;   // nodes_[0] the root

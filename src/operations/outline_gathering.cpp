@@ -528,12 +528,16 @@ private:
     using Box = std::array<double, 4>;
     static constexpr int kNoTurn = std::numeric_limits<int>::max();
     // A look that has walked this many outlines without an answer asks the index for the rest.
-    static constexpr int kWalkAtMost = 256;
+    static constexpr int kWalkAtMost = 64;
     // Outlines over a polyline's corner past which the grid, asked for what its outline holds,
     // would name a pile of polylines too.
     static constexpr int kPiledOver = 4 * kWalkAtMost;
+    // The depths of a polyline's moves are asked one after another (0 when settling, then one
+    // deeper for each depth it stays tied), and a look finds at most two: only the last two
+    // found are kept, by depth, so that no chain holds memory of its own.
     struct Chain {
-        std::vector<int> turns;  // the turns that move it, from the last back
+        int found = 0;        // the turns that move it found so far, from the last back
+        int recent[2] = {};   // of them, the one at depth d in recent[d % 2]
         const std::vector<int>* cell = nullptr;
         int in_cell = 0, in_wide = 0;  // where the look for an earlier turn goes on
         int below = kNoTurn;           // or, asking the index, the turn it goes on below
@@ -554,6 +558,7 @@ private:
         piled_.assign(total, 0);
         mid_.resize(total);
         item_.assign(total, 0);
+        floor_.assign(total, 0);
         std::vector<double> sizes;
         double extent = 0;
         for (int i = 0; i < n; ++i)
@@ -630,6 +635,10 @@ private:
             const int k = a > w ? a : w;
             if (a > w) --c.in_cell;
             else --c.in_wide;
+            if (k < floor_[g]) {  // the turns from here down were asked already
+                c.in_cell = c.in_wide = 0;
+                return -1;
+            }
             if (k >= before || (k == piece_[g] && turn_[k] == g)) continue;  // its own outline
             if (holds(k, g)) return k;
             if (walked >= kWalkAtMost) {
@@ -659,8 +668,8 @@ private:
         }
         for (;;) {
             const int k = held_.latest_holding(boxes_[g], std::min(c.below, before));
-            c.below = std::max(k, 0);
-            if (k < 0) return -1;
+            c.below = k < floor_[g] ? 0 : k;
+            if (k < floor_[g]) return -1;
             if (k == piece_[g] && turn_[k] == g) continue;  // its own outline
             if (holds(k, g)) return k;
         }
@@ -681,6 +690,7 @@ private:
             int g = b;
             for (; g < end && item_[g] && taken_before(g, i); ++g) lost_front_[i] = 1;
             if (g == end) continue;
+            if (item_[g]) floor_[g] = i;
             front_[i] = g;
             const Cpline& pl = *lines_[g];
             if (!item_[g] || !closes(pl, 1)) continue;
@@ -704,7 +714,7 @@ private:
     // The turn at depth d of polyline g's moves (0 the last), or -1 past the first.
     int moved_by(int g, size_t d) {
         Chain& c = chains_[g];
-        while (c.turns.size() <= d && !c.done) {
+        while (static_cast<size_t>(c.found) <= d && !c.done) {
             const int k = earlier_turn(c, g, kNoTurn);
             const int below = k == piece_[g] ? earlier_turn(c, g, kNoTurn) : k;
             // Its own piece's turn moves it only when a turn before took it away.
@@ -712,10 +722,10 @@ private:
                 c.done = true;
                 break;
             }
-            c.turns.push_back(k);
-            if (below != k) c.turns.push_back(below);
+            c.recent[c.found++ % 2] = k;
+            if (below != k) c.recent[c.found++ % 2] = below;
         }
-        return d < c.turns.size() ? c.turns[d] : -1;
+        return d < static_cast<size_t>(c.found) ? c.recent[d % 2] : -1;
     }
 
     // A run of the polylines a turn keeps, kept_[piece][lo, hi), whose chains agree down to the
@@ -761,6 +771,7 @@ private:
     // The piece each polyline ends in and the polylines each turn keeps, in order.
     bool settle_owners() {
         kept_.assign(e_.piece_count(), {});
+        last_.assign(lines_.size(), -1);
         // Looked at cell by cell, so that neighbours ask the same outlines in turn, whose tests
         // and boxes are then at hand; the turns before the last, which the order of a piece of
         // several needs, are looked for so too.
@@ -776,6 +787,7 @@ private:
         for (size_t at = 0; at < near.size(); ++at) {
             if ((at & 255) == 255 && vorn::stop_requested_in(step)) return false;
             const int g = near[at].second, k = moved_by(g, 0);
+            last_[g] = k;
             if (k >= 0) kept_[k].push_back(g);
         }
         // The pieces of several are ordered a depth at a time, each depth only within the runs
@@ -808,24 +820,31 @@ private:
     bool took_any(int i) {
         if (turn_[i] < 0) return false;
         if (!kept_[i].empty()) return true;
-        if (piled_[turn_[i]]) {
-            // An outline piled with others over one place: the grid would name the polylines
-            // under every one of them.
-            if (!lines_box_.built()) {
-                for (int g = 0; g < static_cast<int>(lines_.size()); ++g)
-                    if (item_[g]) lines_box_.file(g, boxes_[g]);
-                lines_box_.build();
-            }
-            lines_box_.held_by(grown_[i], found_);
-        } else {
+        // The last turn that holds a polyline keeps it and this one keeps none: only a polyline
+        // whose last turn comes later may be held by it, and one such moved in answers.
+        const auto took = [&](int g) {
+            if (last_[g] <= i || g == turn_[i] || !holds(i, g)) return false;
+            return piece_[g] != i || taken_before(g, i);
+        };
+        // The grid names every polyline with a corner under the outline's box, which for a
+        // large or piled outline is a good part of the drawing: past a walk's worth of them the
+        // polylines whose boxes its box holds are asked for instead.
+        if (!piled_[turn_[i]]) {
             const Box& o = boxes_[turn_[i]];
-            items_->query(o[0] - near_, o[1] - near_, o[2] + near_, o[3] + near_, found_);
+            int walked = 0;
+            bool over = false;
+            const bool found = items_->find_in(o[0] - near_, o[1] - near_, o[2] + near_, o[3] + near_, [&](int g) {
+                over = ++walked > kWalkAtMost;
+                return over || took(g);
+            });
+            if (!over) return found;
         }
-        for (int g : found_) {
-            if (g == turn_[i] || !holds(i, g)) continue;
-            if (piece_[g] != i || taken_before(g, i)) return true;
+        if (!lines_box_.built()) {
+            for (int g = 0; g < static_cast<int>(lines_.size()); ++g)
+                if (item_[g]) lines_box_.file(g, boxes_[g]);
+            lines_box_.build();
         }
-        return false;
+        return lines_box_.find_held(grown_[i], took);
     }
 
     void apply() {
@@ -833,7 +852,7 @@ private:
         std::vector<std::unique_ptr<Cpline>> all(lines_.size());
         std::vector<char> gone(n, 0);
         bool changed = false;
-        for (size_t g = 0; g < lines_.size(); ++g) changed |= item_[g] && !chains_[g].turns.empty();
+        for (size_t g = 0; g < lines_.size(); ++g) changed |= item_[g] && chains_[g].found > 0;
         if (!changed) return;
         // What each turn took is asked before anything moves: on a crowded sheet the asking
         // takes a while, and a stop then still finds the drawing as it was.
@@ -852,12 +871,12 @@ private:
             bool lost = false;
             p.plines.clear();
             for (int g = first_[i]; g < first_[i + 1]; ++g) {
-                if (item_[g] && !chains_[g].turns.empty()) lost = true;
+                if (item_[g] && chains_[g].found > 0) lost = true;
                 else p.plines.push_back(std::move(all[g]));
             }
             for (int g : kept_[i]) p.plines.push_back(std::move(all[g]));
             const int f = front_[i];
-            const bool lost_after = f >= 0 && item_[f] && !chains_[f].turns.empty();
+            const bool lost_after = f >= 0 && item_[f] && chains_[f].found > 0;
             if (lost_after) p.outer_first = 0;
             else if (took[i]) p.outer_first = 1;
             else if (lost_front_[i]) p.outer_first = 0;
@@ -881,6 +900,9 @@ private:
     std::vector<int> run_at_;  // where its segment runs begin in runs_, once read
     std::vector<SegmentRun> runs_;
     std::vector<char> item_;
+    // No turn below this one holds the polyline: a front polyline that no turn before its own
+    // took, as its piece's turn found, whose later looks then stop there.
+    std::vector<int> floor_;
     std::optional<BoxGrid> outlines_;  // the turns' boxes grown by the near distance, by piece
     std::vector<int> turns_;           // the pieces with turns, in order
     // The polylines' boxes grown, the turns' numbered: built at the first look that needs it.
@@ -894,6 +916,7 @@ private:
     std::vector<int> front_;  // piece i's polyline 0 at its turn, or -1 where it was empty
     std::vector<char> lost_front_;  // piece i's first polyline was taken before its turn
     std::vector<std::vector<int>> kept_;
+    std::vector<int> last_;  // the last turn that holds polyline g (its depth 0), or -1
     std::vector<Step> steps_;  // order_at's
     std::vector<int> found_;
     std::deque<OutlineContains> made_;

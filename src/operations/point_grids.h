@@ -103,7 +103,17 @@ public:
     // is no number finds nothing.
     void query(double x0, double y0, double x1, double y1, std::vector<int>& out) {
         out.clear();
-        if (!(x0 <= x1 && y0 <= y1)) return;
+        find_in(x0, y0, x1, y1, [&](int id) {
+            out.push_back(id);
+            return false;
+        });
+    }
+
+    // Whether found(id) is true of an id query() would give, asked of them in query()'s order
+    // until one answers: a caller that wants one such id reads no more of a crowded rectangle.
+    template <class Found>
+    bool find_in(double x0, double y0, double x1, double y1, Found found) {
+        if (!(x0 <= x1 && y0 <= y1)) return false;
         settle();
         const double slack = 1e-12 * (1 + std::fabs(x0) + std::fabs(x1) + std::fabs(y0) + std::fabs(y1));
         const int64_t i0 = index(x0 - slack), i1 = index(x1 + slack);
@@ -113,10 +123,12 @@ public:
         if (static_cast<double>(i1 - i0 + 1) * static_cast<double>(j1 - j0 + 1) >
             static_cast<double>(fixed_.size() + added_.size())) {
             for (const Entry& e : fixed_)
-                if (in(e.k)) out.push_back(e.id);
+                if (in(e.k) && found(e.id)) return true;
             for (const auto& [k, v] : added_)
-                if (in(k)) out.insert(out.end(), v.begin(), v.end());
-            return;
+                if (in(k))
+                    for (int id : v)
+                        if (found(id)) return true;
+            return false;
         }
         for (int64_t i = i0; i <= i1; ++i) {
             // The cells of one column are neighbours in the array, and the column is found by
@@ -124,14 +136,18 @@ public:
             if (const Column* c = column(i)) {
                 auto it = std::lower_bound(fixed_.begin() + c->begin, fixed_.begin() + c->end, j0,
                                            [](const Entry& e, int64_t j) { return e.k.y < j; });
-                for (; it != fixed_.begin() + c->end && it->k.y <= j1; ++it) out.push_back(it->id);
+                for (; it != fixed_.begin() + c->end && it->k.y <= j1; ++it)
+                    if (found(it->id)) return true;
             }
             if (added_.empty()) continue;
             for (int64_t j = j0; j <= j1; ++j) {
                 auto a = added_.find(CellKey{i, j});
-                if (a != added_.end()) out.insert(out.end(), a->second.begin(), a->second.end());
+                if (a != added_.end())
+                    for (int id : a->second)
+                        if (found(id)) return true;
             }
         }
+        return false;
     }
 
 private:

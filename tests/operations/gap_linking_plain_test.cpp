@@ -902,3 +902,81 @@ TEST_F(GapLinkingPlain, NestedSheetsGiveThePlainLoopsResults) {
     EXPECT_GT(gathered, 120);  // the sheets held outlines to gather
     EXPECT_GT(vorn::gather_ahead_tally().by_owners - by_owners, 320);  // and no closed test wrote
 }
+
+namespace {
+
+// Rings of 3 to 10 corners and three-point strokes, every one a piece of its own and on the
+// 0.01 grid: the rings' centres within `spread` of the sheet's middle, the strokes anywhere on
+// it, `length` long at most.
+struct PiledSheet {
+    const char* name;
+    int rings;
+    double spread, least_r, most_r;
+    int strokes;
+    double length;
+};
+
+Pieces piled_sheet(const PiledSheet& s, unsigned seed) {
+    std::mt19937 rng(seed);
+    auto real = [&](double lo, double hi) {
+        return std::round(std::uniform_real_distribution<double>(lo, hi)(rng) * 100) / 100;
+    };
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    std::vector<Cpline> lines;
+    for (int k = 0; k < s.rings; ++k) {
+        Cpline pl;
+        pl.sp = 1 + pick(3);
+        const double x = 50 + real(-s.spread, s.spread), y = 50 + real(-s.spread, s.spread);
+        const double r = real(s.least_r, s.most_r), turn0 = real(0, 6.28);
+        const int n = 3 + pick(8);
+        for (int j = 0; j < n; ++j) {
+            const double a = turn0 + 2 * kPi * j / n;
+            pl.points.push_back({std::round((x + r * std::cos(a)) * 100) / 100, std::round((y + r * std::sin(a)) * 100) / 100});
+        }
+        pl.points.push_back(pl.points.front());
+        lines.push_back(pl);
+    }
+    for (int k = 0; k < s.strokes; ++k) {
+        double x = real(0, 100), y = real(0, 100);
+        Cpline pl;
+        pl.sp = 1 + pick(3);
+        for (int j = 0; j < 3; ++j) {
+            pl.points.push_back({x, y});
+            x = std::round((x + real(-s.length, s.length) / 2) * 100) / 100;
+            y = std::round((y + real(-s.length, s.length) / 2) * 100) / 100;
+        }
+        lines.push_back(pl);
+    }
+    std::shuffle(lines.begin(), lines.end(), rng);
+    return group_lines(lines, [] { return 0; });
+}
+
+}  // namespace
+
+// Where more outlines lie over a polyline than a look walks before asking the index, and an
+// outline's box lies over more polylines than are walked before the polylines it holds are
+// asked for (many of its turns keeping nothing, being taken in turn by a later outline), the
+// pieces are the plain loops' to the last bit.
+TEST_F(GapLinkingPlain, PiledSheetsGiveThePlainLoopsResults) {
+    Cengine& e = theEngine;
+    const PiledSheet sheets[] = {
+        {"rings piled over one place", 320, 2, 10, 40, 150, 3},
+        {"large rings over a field of short strokes", 120, 40, 15, 45, 600, 3},
+        {"small rings among long strokes", 80, 45, 1, 5, 500, 30},
+        {"rings over more long strokes than a walk, holding a few short ones", 80, 40, 10, 20, 1200, 30},
+    };
+    for (const PiledSheet& s : sheets)
+        for (unsigned seed = 1; seed <= 3; ++seed) {
+            SCOPED_TRACE(testing::Message() << s.name << ", seed " << seed);
+            const Pieces drawing = piled_sheet(s, seed);
+            load_copy(drawing);
+            plain_make_piece(e);
+            const std::string plain = document_json(e, true) + outer_marks(e);
+            EXPECT_LT(e.piece_count(), static_cast<int>(drawing.size()));  // something was gathered
+            for (const bool pool : {false, true}) {
+                load_copy(drawing);
+                with_pool(pool, [&e] { e.make_piece(); });
+                ASSERT_TRUE(document_json(e, true) + outer_marks(e) == plain) << (pool ? "on the pool" : "off it");
+            }
+        }
+}

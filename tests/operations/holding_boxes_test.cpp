@@ -101,7 +101,20 @@ TEST(HoldingBoxes, AnswersAsThePlainWalkOverATableOfBoxes) {
         EXPECT_EQ(f.chain(asked[a], false), f.chain(asked[a], true));
         for (int below : {0, 3, 6, 12, 100})
             EXPECT_EQ(f.index.latest_holding(asked[a], below), f.plain_latest(asked[a], below)) << below;
-        EXPECT_EQ(numbers_only.held(asked[a], false), numbers_only.held(asked[a], true));
+        const std::vector<int> held = numbers_only.held(asked[a], true);
+        EXPECT_EQ(numbers_only.held(asked[a], false), held);
+        // Asked for one box, find_held answers whether o holds it and reads nothing after it.
+        for (int target = 0; target < static_cast<int>(numbers_only.boxes.size()); ++target) {
+            int after = 0;
+            bool hit = false;
+            const bool found = numbers_only.index.find_held(asked[a], [&](int id) {
+                after += hit;
+                hit = id == target;
+                return hit;
+            });
+            EXPECT_EQ(found, std::binary_search(held.begin(), held.end(), target)) << target;
+            EXPECT_EQ(after, 0) << target;
+        }
     }
 }
 
