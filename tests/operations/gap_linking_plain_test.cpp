@@ -667,6 +667,10 @@ Pieces meeting_fans(unsigned seed, int pairs) {
     return group_lines(lines, [] { return 0; });
 }
 
+// Linking all gaps of the drawing loaded, by the plain loops and by the program.
+std::function<void()> plain_all(double gap, double turn) { return [=] { plain_link_gaps_all(theEngine, gap, turn); }; }
+std::function<void()> fast_all(double gap, double turn) { return [=] { theEngine.link_gaps_all(gap, turn, 0, 0); }; }
+
 // Outlines nested three deep and overlapping, each ring of many points as a flattened circle is,
 // with loose curves of many points inside, across and outside them, on a field where every
 // outline's box holds many others. `mixed`: a few rings of pen 0, and a few pieces of several
@@ -739,10 +743,8 @@ TEST_F(GapLinkingPlain, StarJointsAndDenseOutlinesGiveThePlainLoopsResults) {
          [&e] { plain_link_gaps_all(e, 0.03, 3.1415926535898); }, [&e] { e.link_gaps_all(0.03, 3.1415926535898, 0, 0); }},
         {"stars of strokes in one direction, 0.2 with a 90 degree turn", [] { return collinear_stars(7); },
          [&e] { plain_link_gaps_all(e, 0.2, 1.571); }, [&e] { e.link_gaps_all(0.2, 1.571, 0, 0); }},
-        {"fans whose far ends meet, 0.03 any turn", [] { return meeting_fans(9, 300); },
-         [&e] { plain_link_gaps_all(e, 0.03, 3.1415926535898); }, [&e] { e.link_gaps_all(0.03, 3.1415926535898, 0, 0); }},
-        {"fans whose far ends meet, 0.2 any turn", [] { return meeting_fans(10, 300); },
-         [&e] { plain_link_gaps_all(e, 0.2, 3.1415926535898); }, [&e] { e.link_gaps_all(0.2, 3.1415926535898, 0, 0); }},
+        {"fans whose far ends meet, 0.03 any turn", [] { return meeting_fans(9, 300); }, plain_all(0.03, kPi), fast_all(0.03, kPi)},
+        {"fans whose far ends meet, 0.2 any turn", [] { return meeting_fans(10, 300); }, plain_all(0.2, kPi), fast_all(0.2, kPi)},
         {"fans whose far ends meet, 0.35 from 0.015 with a 170 degree turn", [] { return meeting_fans(11, 300); },
          [&e] { for (int t : {0, 1, 2, 0}) plain_link_gaps(e, t, 0.35, 0.015, 2.967, 0); },
          [&e] { for (int t : {0, 1, 2, 0}) e.link_gaps(t, 0.35, 0.015, 2.967, 0); }},
