@@ -153,6 +153,8 @@ struct EndHub {
         for (; k > 1; k >>= 1) least[k >> 1] = std::min(least[k], least[k ^ 1]);
     }
     static constexpr int64_t kNoLeaf = INT64_MAX;
+    // Whether a member may still come of it (a group's members only ever go).
+    bool gives() const { return !odd.empty() || (!groups.empty() && least[1] != kNoLeaf); }
 
     // The first place from k on whose group gives a member, or groups.size() for none; the
     // last before k, or groups.size(). Nearby places are read one by one, then the tree halves.
@@ -568,6 +570,9 @@ private:
             h.groups.clear();
             h.least.clear();
         }
+        // A group none of whose members is still in never gives one again: it is left out.
+        std::erase_if(carry, [&](int c) { return first_member(c) < 0; });
+        if (carry.empty()) return;
         if (level == p.hubs.size()) {
             p.hubs.push_back(static_cast<int>(hubs.size()));
             EndHub& h = hubs.emplace_back();
@@ -603,8 +608,9 @@ private:
         Cpline& m = *first(id);
         const Cpt q = asking_in(t, m);
         grid->query(q.x - reach, q.y - reach, q.x + reach, q.y + reach, near);
-        // The grid files each once. Its hubs (negative) go first, in order; the groups' order
-        // is of no account, as their first members are sorted.
+        // The grid files each once. Its hubs (negative) go first, in order, those that give no
+        // member left out; the groups' order is of no account, as their first members are sorted.
+        std::erase_if(near, [&](int c) { return c < 0 && !hubs[~c].gives(); });
         const auto groups_from = std::partition(near.begin(), near.end(), [](int c) { return c < 0; });
         std::sort(near.begin(), groups_from);
         firsts.clear();
@@ -612,7 +618,7 @@ private:
         for (int c : near) {
             if (c < 0) {
                 const EndHub& h = hubs[~c];
-                if (h.sp == m.sp && !(h.groups.empty() && h.odd.empty()) && gap_min <= dist(q.x, q.y, h.at.x, h.at.y) &&
+                if (h.sp == m.sp && gap_min <= dist(q.x, q.y, h.at.x, h.at.y) &&
                     dist(q.x, q.y, h.at.x, h.at.y) <= gap_max)
                     near[hub_end++] = ~c;
                 continue;
