@@ -543,11 +543,12 @@ private:
 
     // Where joins bring many new groups to one point (strokes whose far ends meet, each join
     // leaving its end at another's start), a search there would read them all: past the first
-    // few, they are kept in hubs of 1, 2, 4, ... groups, two of one size made one, so that a
-    // search reads a few hubs and each group is sorted into one a few times.
+    // few, they are kept in hubs of up to 1, 2, 4, ... groups, a new one merged with those of
+    // the sizes below it, so that a search reads a few hubs and each group is sorted into one a
+    // few times.
     struct LatePoint {
         int loose = 0;          // groups filed one by one
-        std::vector<int> hubs;  // the hub of 2^k groups at k, or one left empty
+        std::vector<int> hubs;  // at k a hub of at most 2^k groups, or one left empty
     };
 
     void file_late(int g) {
@@ -571,7 +572,11 @@ private:
             h.least.clear();
         }
         // A group none of whose members is still in never gives one again: it is left out.
-        std::erase_if(carry, [&](int c) { return first_member(c) < 0; });
+        std::erase_if(carry, [&](int c) {
+            if (first_member(c) >= 0) return false;
+            hub_of[c] = place_of[c] = -1;
+            return true;
+        });
         if (carry.empty()) return;
         if (level == p.hubs.size()) {
             p.hubs.push_back(static_cast<int>(hubs.size()));
