@@ -529,8 +529,13 @@ private:
         const Where& at = filed_at[i];
         grid->query(at.x, at.y, at.x, at.y, found);
         int g = -1;
-        for (int c : found)
-            if (c >= 0 && groups[c].key == key) g = c;  // a hub (negative) takes no member
+        size_t loose = 0;  // groups filed one by one at this point with this pen
+        for (int c : found) {
+            if (c < 0) continue;  // a hub takes no member
+            const EndKey& k = groups[c].key;
+            if (k == key) g = c;
+            loose += k.x == key.x && k.y == key.y && k.sp == key.sp;
+        }
         const bool fresh = g < 0;
         if (fresh) {
             g = static_cast<int>(groups.size());
@@ -538,31 +543,29 @@ private:
         }
         groups.joined(groups[g]).insert(i);
         group_of[i] = g;
-        if (fresh) file_late(g);
+        if (fresh) file_late(g, loose);
     }
 
     // Where joins bring many new groups to one point (strokes whose far ends meet, each join
     // leaving its end at another's start), a search there would read them all: past the first
-    // few, they are kept in hubs of up to 1, 2, 4, ... groups, a new one merged with those of
-    // the sizes below it, so that a search reads a few hubs and each group is sorted into one a
-    // few times.
+    // few (`loose` are filed one by one there), they are kept in hubs of up to 1, 2, 4, ...
+    // groups, a new one merged with those of the sizes below it, so that a search reads a few
+    // hubs and each group is sorted into one a few times.
     struct LatePoint {
-        int loose = 0;          // groups filed one by one
         std::vector<int> hubs;  // at k a hub of at most 2^k groups, or one left empty
     };
 
-    void file_late(int g) {
+    void file_late(int g, size_t loose) {
         hub_of.resize(groups.size(), -1);
         place_of.resize(groups.size(), -1);
         const EndKey key = groups[g].key;
         const Where at{std::bit_cast<double>(key.x), std::bit_cast<double>(key.y)};
-        LatePoint& p = late[{key.x, key.y, key.sp}];
         const bool tame_at = std::fabs(at.x) < kHubTame && std::fabs(at.y) < kHubTame;
-        if (!tame_at || !sortable_direction(key, at.x, at.y) || p.loose + 1 < static_cast<int>(kHubFrom)) {
-            p.loose += tame_at;
+        if (loose + 1 < kHubFrom || !tame_at || !sortable_direction(key, at.x, at.y)) {
             grid->add(g, at.x, at.y);
             return;
         }
+        LatePoint& p = late[{key.x, key.y, key.sp}];
         std::vector<int> carry{g};
         size_t level = 0;
         for (; level < p.hubs.size() && !hubs[p.hubs[level]].groups.empty(); ++level) {
