@@ -6,6 +6,8 @@
 // - linking all gaps of a fan: as many strokes, each from a start of its own on the 0.025 mm
 //   grid within 0.2 mm of the origin, so that starts lie within the gap of one another without
 //   meeting;
+// - linking all gaps of a fan whose strokes come in pairs with one far end, so that each pair
+//   joined end to end leaves its new end among the starts;
 // - making pieces of a crowded sheet: n closed outlines of 24 to 60 points with as many curves
 //   of 20 points, scattered over one 720 x 710 mm field, 1,000, 4,000 and 16,000 of each.
 // "growth" is each case's processor time (the least of the runs) over the 1x case's, printed
@@ -55,18 +57,41 @@ void load_rays(int n) {
     e.end_edit(20);
 }
 
+// A start on the 0.025 mm grid within 0.2 mm of the origin.
+Cpt fan_start(std::mt19937& rng) {
+    std::uniform_int_distribution<int> step(-8, 8);
+    int sx, sy;
+    do sx = step(rng), sy = step(rng);
+    while (sx * sx + sy * sy > 64);
+    return {sx * 0.025, sy * 0.025};
+}
+
 void load_fan(int n) {
     Cengine& e = theEngine;
     e.new_document(nullptr);
     std::mt19937 rng(7);
     std::uniform_real_distribution<double> unit(0, 1);
-    std::uniform_int_distribution<int> step(-8, 8);
     for (int k = 0; k < n; ++k) {
-        int sx, sy;
-        do sx = step(rng), sy = step(rng);
-        while (sx * sx + sy * sy > 64);
-        const double x = sx * 0.025, y = sy * 0.025, a = 2 * M_PI * unit(rng), r = 10 + 990 * unit(rng);
+        const Cpt s = fan_start(rng);
+        const double x = s.x, y = s.y, a = 2 * M_PI * unit(rng), r = 10 + 990 * unit(rng);
         add(e, {{x, y}, {x + r * std::cos(a), y + r * std::sin(a)}});
+    }
+    e.end_edit(20);
+}
+
+// Strokes in pairs from starts on the fan's grid whose far ends meet exactly: joined end to end,
+// each pair leaves its new end at a start, where the ends of the pairs joined before gather.
+void load_meeting_fan(int n) {
+    Cengine& e = theEngine;
+    e.new_document(nullptr);
+    std::mt19937 rng(13);
+    std::uniform_real_distribution<double> unit(0, 1);
+    for (int k = 0; k < n / 2; ++k) {
+        const Cpt a = fan_start(rng), b = fan_start(rng);
+        const double t = 2 * M_PI * unit(rng), r = 10 + 990 * unit(rng);
+        const Cpt far{a.x + r * std::cos(t), a.y + r * std::sin(t)};
+        add(e, {a, far});
+        add(e, {b, far});
     }
     e.end_edit(20);
 }
@@ -132,6 +157,9 @@ void BM_RepeatsAmongRays(benchmark::State& state) {
 void BM_LooseFan(benchmark::State& state) {
     grow(state, 3, load_fan, [](Cengine& e) { e.link_gaps_all(e.m_near_dist, M_PI, 0, 0); });
 }
+void BM_FanWhoseFarEndsMeet(benchmark::State& state) {
+    grow(state, 4, load_meeting_fan, [](Cengine& e) { e.link_gaps_all(e.m_near_dist, M_PI, 0, 0); });
+}
 void BM_CrowdedSheetPieces(benchmark::State& state) {
     grow(state, 1, load_sheet, [](Cengine& e) { e.make_piece(); });
 }
@@ -143,6 +171,7 @@ void sizes(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_RaysFromOnePoint)->Apply(sizes);
 BENCHMARK(BM_RepeatsAmongRays)->Apply(sizes);
 BENCHMARK(BM_LooseFan)->Apply(sizes);
+BENCHMARK(BM_FanWhoseFarEndsMeet)->Apply(sizes);
 BENCHMARK(BM_CrowdedSheetPieces)->Apply(sizes);
 
 }  // namespace

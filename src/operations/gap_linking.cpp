@@ -6,10 +6,12 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <numbers>
 #include <optional>
 #include <set>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -151,6 +153,8 @@ struct EndHub {
         for (; k > 1; k >>= 1) least[k >> 1] = std::min(least[k], least[k ^ 1]);
     }
     static constexpr int64_t kNoLeaf = INT64_MAX;
+    // Whether a member may still come of it (a group's members only ever go).
+    bool gives() const { return !odd.empty() || (!groups.empty() && least[1] != kNoLeaf); }
 
     // The first place from k on whose group gives a member, or groups.size() for none; the
     // last before k, or groups.size(). Nearby places are read one by one, then the tree halves.
@@ -190,13 +194,51 @@ constexpr double kHubTame = 1e100;
 // 0 or pi loses half its digits).
 constexpr double kHubMargin = 1e-6;
 
+// Whether a group's direction, from its end at (x, y) to its key's next point, can be sorted
+// by angle: not too short, nor so long that a turn's product may overflow.
+bool sortable_direction(const EndKey& k, double x, double y) {
+    const double vx = std::bit_cast<double>(k.nx) - x, vy = std::bit_cast<double>(k.ny) - y;
+    return !(vec_len(vx, vy) < kNoDirection) && std::fabs(vx) < kHubTame && std::fabs(vy) < kHubTame;
+}
+
+// Fills hub h (its point and pen set) with groups cs: by the angle each direction leaves at,
+// then by number, those that cannot be sorted in h.odd; first(c) is group c's first member,
+// or -1 for none. Each sorted group's place goes to place_of.
+template <class First>
+void fill_hub(EndHub& h, EndGroups& groups, const std::vector<int>& cs, First first, std::vector<int>& place_of) {
+    h.odd.clear();
+    h.angle.clear();
+    h.groups.clear();
+    h.next.clear();
+    std::vector<std::pair<double, int>> by_angle;
+    for (int c : cs) {
+        const EndKey& gk = groups[c].key;
+        if (!sortable_direction(gk, h.at.x, h.at.y)) h.odd.push_back(c);
+        else by_angle.emplace_back(std::atan2(std::bit_cast<double>(gk.ny) - h.at.y, std::bit_cast<double>(gk.nx) - h.at.x), c);
+    }
+    std::sort(by_angle.begin(), by_angle.end());
+    for (const auto& [a, c] : by_angle) {
+        h.angle.push_back(a);
+        h.groups.push_back(c);
+        h.next.push_back({std::bit_cast<double>(groups[c].key.nx), std::bit_cast<double>(groups[c].key.ny)});
+    }
+    const size_t count = h.groups.size();
+    h.least.assign(2 * count, EndHub::kNoLeaf);
+    for (size_t j = 0; j < count; ++j) {
+        const int m = first(h.groups[j]);
+        if (m >= 0) h.least[count + j] = hub_leaf(m, j);
+        place_of[h.groups[j]] = static_cast<int>(j);
+    }
+    for (size_t j = count; j-- > 1;) h.least[j] = std::min(h.least[2 * j], h.least[2 * j + 1]);
+}
+
 // The hubs of a pass's groups (sorted by key, so that coinciding ones are neighbours); hub_of
 // gives each group's hub or -1, place_of its place in its hub's order.
 std::vector<EndHub> make_hubs(EndGroups& groups, int group_count, std::vector<int>& hub_of, std::vector<int>& place_of) {
     std::vector<EndHub> hubs;
     hub_of.assign(static_cast<size_t>(group_count), -1);
     place_of.assign(static_cast<size_t>(group_count), -1);
-    std::vector<int> run;
+    std::vector<int> run, members;
     for (int g = 0; g < group_count;) {
         const EndKey& k = groups[g].key;
         int e = g + 1;
@@ -216,25 +258,9 @@ std::vector<EndHub> make_hubs(EndGroups& groups, int group_count, std::vector<in
                 EndHub h;
                 h.at = {x, y};
                 h.sp = groups[run[r]].key.sp;
-                std::vector<std::pair<double, int>> by_angle;
-                for (size_t j = r; j < q; ++j) {
-                    const EndKey& gk = groups[run[j]].key;
-                    const double vx = std::bit_cast<double>(gk.nx) - x, vy = std::bit_cast<double>(gk.ny) - y;
-                    if (vec_len(vx, vy) < kNoDirection || !(std::fabs(vx) < kHubTame && std::fabs(vy) < kHubTame))
-                        h.odd.push_back(run[j]);
-                    else by_angle.emplace_back(std::atan2(vy, vx), run[j]);
-                }
-                std::sort(by_angle.begin(), by_angle.end());
-                for (const auto& [a, c] : by_angle) {
-                    h.angle.push_back(a);
-                    h.groups.push_back(c);
-                    h.next.push_back({std::bit_cast<double>(groups[c].key.nx), std::bit_cast<double>(groups[c].key.ny)});
-                }
-                h.least.assign(2 * h.groups.size(), EndHub::kNoLeaf);
-                for (size_t j = 0; j < h.groups.size(); ++j) h.least[h.groups.size() + j] = hub_leaf(groups[h.groups[j]].ids[0], j);
-                for (size_t j = h.groups.size(); j-- > 1;) h.least[j] = std::min(h.least[2 * j], h.least[2 * j + 1]);
-                for (size_t j = 0; j < h.groups.size(); ++j) place_of[h.groups[j]] = static_cast<int>(j);
-                for (size_t j = r; j < q; ++j) hub_of[run[j]] = static_cast<int>(hubs.size());
+                members.assign(run.begin() + static_cast<std::ptrdiff_t>(r), run.begin() + static_cast<std::ptrdiff_t>(q));
+                fill_hub(h, groups, members, [&](int c) { return groups[c].ids[0]; }, place_of);
+                for (int c : members) hub_of[c] = static_cast<int>(hubs.size());
                 hubs.push_back(std::move(h));
             }
             r = q;
@@ -503,15 +529,82 @@ private:
         const Where& at = filed_at[i];
         grid->query(at.x, at.y, at.x, at.y, found);
         int g = -1;
-        for (int c : found)
-            if (c >= 0 && groups[c].key == key) g = c;  // a hub (negative) takes no member
-        if (g < 0) {
+        size_t loose = 0;  // groups filed one by one at this point with this pen
+        for (int c : found) {
+            if (c < 0) continue;  // a hub takes no member
+            const EndKey& k = groups[c].key;
+            if (k == key) g = c;
+            loose += k.x == key.x && k.y == key.y && k.sp == key.sp;
+        }
+        const bool fresh = g < 0;
+        if (fresh) {
             g = static_cast<int>(groups.size());
             groups.push_back({key, nullptr, nullptr, 0, -1});
-            grid->add(g, at.x, at.y);
         }
         groups.joined(groups[g]).insert(i);
         group_of[i] = g;
+        if (fresh) file_late(g, loose);
+    }
+
+    // Where joins bring many new groups to one point (strokes whose far ends meet, each join
+    // leaving its end at another's start), a search there would read them all: past the first
+    // few (`loose` are filed one by one there), they are kept in hubs of up to 1, 2, 4, ...
+    // groups, a new one merged with those of the sizes below it, so that a search reads a few
+    // hubs and each group is sorted into one a few times.
+    struct LatePoint {
+        std::vector<int> hubs;  // at k a hub of at most 2^k groups, or one left empty
+    };
+
+    void file_late(int g, size_t loose) {
+        hub_of.resize(groups.size(), -1);
+        place_of.resize(groups.size(), -1);
+        const EndKey key = groups[g].key;
+        const Where at{std::bit_cast<double>(key.x), std::bit_cast<double>(key.y)};
+        const bool tame_at = std::fabs(at.x) < kHubTame && std::fabs(at.y) < kHubTame;
+        if (loose + 1 < kHubFrom || !tame_at || !sortable_direction(key, at.x, at.y)) {
+            grid->add(g, at.x, at.y);
+            return;
+        }
+        LatePoint& p = late[{key.x, key.y, key.sp}];
+        std::vector<int> carry{g};
+        size_t level = 0;
+        for (; level < p.hubs.size() && !hubs[p.hubs[level]].groups.empty(); ++level) {
+            EndHub& h = hubs[p.hubs[level]];
+            carry.insert(carry.end(), h.groups.begin(), h.groups.end());
+            h.groups.clear();
+            h.least.clear();
+        }
+        // A group none of whose members is still in never gives one again: it is left out.
+        std::erase_if(carry, [&](int c) {
+            if (first_member(c) >= 0) return false;
+            hub_of[c] = place_of[c] = -1;
+            return true;
+        });
+        if (carry.empty()) return;
+        if (level == p.hubs.size()) {
+            p.hubs.push_back(static_cast<int>(hubs.size()));
+            EndHub& h = hubs.emplace_back();
+            h.at = at;
+            h.sp = key.sp;
+            grid->add(~p.hubs.back(), at.x, at.y);
+        }
+        fill_hub(hubs[p.hubs[level]], groups, carry, [&](int c) { return first_member(c); }, place_of);
+        for (int c : carry) hub_of[c] = p.hubs[level];
+    }
+
+    // The first member of group c that is still in, or -1.
+    int first_member(int c) {
+        EndGroup& grp = groups[c];
+        auto out = [&](int o) { return gone[o] || group_of[o] != c || (joined_here[o] && !candidate(o)); };
+        const size_t k = grp.alive_from(0, out);
+        int pick = k < grp.size ? grp.ids[k] : -1;
+        if (grp.joined < 0) return pick;
+        std::set<int>& joined = groups.joined(grp);
+        for (auto it = joined.begin(); it != joined.end() && (pick < 0 || *it < pick);) {
+            if (!out(*it)) return *it;
+            it = joined.erase(it);
+        }
+        return pick;
     }
 
     // The partner M joins: of the candidates found near its asking end, each group's first
@@ -523,8 +616,9 @@ private:
         Cpline& m = *first(id);
         const Cpt q = asking_in(t, m);
         grid->query(q.x - reach, q.y - reach, q.x + reach, q.y + reach, near);
-        // The grid files each once. Its hubs (negative) go first, in order; the groups' order
-        // is of no account, as their first members are sorted.
+        // The grid files each once. Its hubs (negative) go first, in order, those that give no
+        // member left out; the groups' order is of no account, as their first members are sorted.
+        std::erase_if(near, [&](int c) { return c < 0 && !hubs[~c].gives(); });
         const auto groups_from = std::partition(near.begin(), near.end(), [](int c) { return c < 0; });
         std::sort(near.begin(), groups_from);
         firsts.clear();
@@ -851,13 +945,13 @@ private:
     }
 
     // A hub's group after a join took a member from it: its leaf holds the first member still
-    // in. A hub's group never gains a member (a join refiles away from hubs).
+    // in. A hub's group never gains a member (a join refiles to a group found in the grid, or
+    // to a new one).
     void settle_leaf(int c) {
         if (c < 0 || static_cast<size_t>(c) >= place_of.size() || place_of[c] < 0) return;  // not in a hub's order
-        EndGroup& grp = groups[c];
-        auto out = [&](int o) { return gone[o] || group_of[o] != c || (joined_here[o] && !candidate(o)); };
-        const size_t k = grp.alive_from(0, out), place = static_cast<size_t>(place_of[c]);
-        hubs[hub_of[c]].set_leaf(place, k < grp.size ? hub_leaf(grp.ids[k], place) : EndHub::kNoLeaf);
+        const int pick = first_member(c);
+        const size_t place = static_cast<size_t>(place_of[c]);
+        hubs[hub_of[c]].set_leaf(place, pick >= 0 ? hub_leaf(pick, place) : EndHub::kNoLeaf);
     }
 
     // Walks the pieces in list order, joining each to its partner; whether anything changed.
@@ -1002,6 +1096,7 @@ private:
     std::vector<int> found, hub_of, place_of;
     std::vector<char> joined_here;  // of the walk: the polylines a join changed
     std::vector<EndHub> hubs;
+    std::map<std::tuple<uint64_t, uint64_t, int>, LatePoint> late;  // by point and pen
 };
 
 int link_pass(Cengine& e, int type, double gap_max, double gap_min, double angle, int only_selected, PassShare& share) {

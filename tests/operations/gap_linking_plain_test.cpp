@@ -644,6 +644,33 @@ Pieces collinear_stars(unsigned seed) {
     return group_lines(lines, [] { return 0; });
 }
 
+// Strokes from a few points 0.01 to 0.3 apart whose far ends meet in pairs, exactly or 0.01
+// off: joined end to end, each pair leaves its new end at a start, where many such ends then
+// gather during the walk and join on. Some of pen 2, some of three points, and lone strokes.
+Pieces meeting_fans(unsigned seed, int pairs) {
+    std::mt19937 rng(seed);
+    auto unit = [&] { return std::uniform_real_distribution<double>(0, 1)(rng); };
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    const Cpt spots[] = {{0, 0}, {0.01, 0}, {0.2, 0}, {0.12, 0.09}, {-0.05, 0.25}};
+    std::vector<Cpline> lines;
+    for (int k = 0; k < pairs; ++k) {
+        const Cpt a = spots[pick(5)], b = spots[pick(5)];
+        const double t = 2 * kPi * unit(), r = 5 + 20 * unit(), off = pick(3) == 0 ? 0.01 * unit() : 0;
+        const Cpt far{a.x + r * std::cos(t), a.y + r * std::sin(t)};
+        const int sp = pick(8) == 0 ? 2 : 1;
+        lines.push_back(pick(6) == 0 ? make_pline({a, {a.x + r / 2 * std::cos(t), a.y + r / 2 * std::sin(t)}, far}, sp)
+                                     : make_pline({a, far}, sp));
+        lines.push_back(make_pline({b, {far.x + off, far.y - off}}, sp));
+        if (k % 7 == 0) lines.push_back(make_pline({b, {b.x + r * std::cos(t + 1), b.y + r * std::sin(t + 1)}}, 1));
+    }
+    std::shuffle(lines.begin(), lines.end(), rng);
+    return group_lines(lines, [] { return 0; });
+}
+
+// Linking all gaps of the drawing loaded, by the plain loops and by the program.
+std::function<void()> plain_all(double gap, double turn) { return [=] { plain_link_gaps_all(theEngine, gap, turn); }; }
+std::function<void()> fast_all(double gap, double turn) { return [=] { theEngine.link_gaps_all(gap, turn, 0, 0); }; }
+
 // Outlines nested three deep and overlapping, each ring of many points as a flattened circle is,
 // with loose curves of many points inside, across and outside them, on a field where every
 // outline's box holds many others. `mixed`: a few rings of pen 0, and a few pieces of several
@@ -695,7 +722,8 @@ Pieces piled_rings(unsigned seed, int count) {
 }  // namespace
 
 // Ends that meet at one point are chosen among by the direction they leave in, read from an
-// order made once, and a piece's polylines are tested first where they begin: every way the
+// order made once or, for ends joins brought there, from orders of 1, 2, 4, ... of them kept as
+// the walk goes; and a piece's polylines are tested first where they begin: every way the
 // turn limit, the gap and the pens decide gives the plain loops' drawing to the last bit.
 TEST_F(GapLinkingPlain, StarJointsAndDenseOutlinesGiveThePlainLoopsResults) {
     Cengine& e = theEngine;
@@ -715,6 +743,11 @@ TEST_F(GapLinkingPlain, StarJointsAndDenseOutlinesGiveThePlainLoopsResults) {
          [&e] { plain_link_gaps_all(e, 0.03, 3.1415926535898); }, [&e] { e.link_gaps_all(0.03, 3.1415926535898, 0, 0); }},
         {"stars of strokes in one direction, 0.2 with a 90 degree turn", [] { return collinear_stars(7); },
          [&e] { plain_link_gaps_all(e, 0.2, 1.571); }, [&e] { e.link_gaps_all(0.2, 1.571, 0, 0); }},
+        {"fans whose far ends meet, 0.03 any turn", [] { return meeting_fans(9, 300); }, plain_all(0.03, kPi), fast_all(0.03, kPi)},
+        {"fans whose far ends meet, 0.2 any turn", [] { return meeting_fans(10, 300); }, plain_all(0.2, kPi), fast_all(0.2, kPi)},
+        {"fans whose far ends meet, 0.35 from 0.015 with a 170 degree turn", [] { return meeting_fans(11, 300); },
+         [&e] { for (int t : {0, 1, 2, 0}) plain_link_gaps(e, t, 0.35, 0.015, 2.967, 0); },
+         [&e] { for (int t : {0, 1, 2, 0}) e.link_gaps(t, 0.35, 0.015, 2.967, 0); }},
         {"dense outlines, make_piece", [] { return dense_outlines(4, 150); }, [&e] { plain_make_piece(e); },
          [&e] { e.make_piece(); }},
         {"dense outlines with pen 0 in pieces of several, make_piece", [] { return dense_outlines(5, 200, true); },
