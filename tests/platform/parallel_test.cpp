@@ -253,15 +253,16 @@ TEST_F(Parallel, LoopTimeCountsOnlyLoopsOnSeveralThreads) {
 // A loop of little work runs on the calling thread alone, in index order, whatever the threads
 // allowed; an exception in it still reaches the caller as on the pool: every task has run, and
 // the one of the lowest index is thrown. What the caller's first tasks cost is its processor
-// time, which an interrupt or a page fault on a busy machine can swell now and then: of a few
-// tries, one must run alone.
+// time, which an interrupt, a page fault or a shared core on a busy machine can swell now and
+// then (under the thread sanitizer 64 tasks come near the bound): of many tries, one must run
+// alone.
 TEST_F(Parallel, SmallLoopRunsOnTheCallerInOrder) {
     cap("8");
     const auto caller = std::this_thread::get_id();
     for (int n : {2, 16, 64}) {
         SCOPED_TRACE(n);
         bool alone = false;
-        for (int attempt = 0; attempt < 5 && !alone; ++attempt) {
+        for (int attempt = 0; attempt < 20 && !alone; ++attempt) {
             // Filled before the loop: the tasks touch no new memory, whose first touch costs time.
             std::vector<int> order(n, -1);
             std::atomic<int> at{0};
