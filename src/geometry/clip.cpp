@@ -241,12 +241,13 @@ ClipOutline::ClipOutline(const std::vector<Cpt>& path, double units_per_mm) : un
     ok_ = true;
     const size_t n = poly.size();
     if (n < 3) return;  // the library calls fewer than three points outside
-    edges_.reserve(n);
+    std::vector<Edge> edges;
+    edges.reserve(n);
     long long lo = poly[0].Y, hi = poly[0].Y;
     for (size_t i = 0; i < n; ++i) {
         const ClipperLib::IntPoint& a = poly[i];
         const ClipperLib::IntPoint& b = poly[i + 1 == n ? 0 : i + 1];
-        edges_.push_back({a.X, a.Y, b.X, b.Y});
+        edges.push_back({a.X, a.Y, b.X, b.Y});
         lo = std::min(lo, a.Y), hi = std::max(hi, a.Y);
     }
     y0_ = lo;
@@ -260,21 +261,27 @@ ClipOutline::ClipOutline(const std::vector<Cpt>& path, double units_per_mm) : un
         band_height_ = static_cast<long long>((span + static_cast<__int128>(bands) - 1) / static_cast<__int128>(bands));
         const auto band = [&](long long y) { return static_cast<size_t>((static_cast<__int128>(y) - y0_) / band_height_); };
         size_t entries = 0;
-        for (const Edge& e : edges_) entries += band(std::max(e.ay, e.by)) - band(std::min(e.ay, e.by)) + 1;
+        for (const Edge& e : edges) entries += band(std::max(e.ay, e.by)) - band(std::min(e.ay, e.by)) + 1;
         if (entries > 8 * n + 64 && bands > 1) continue;
         const size_t count = band(hi) + 1;
         band_start_.assign(count + 1, 0);
-        for (const Edge& e : edges_)
+        for (const Edge& e : edges)
             for (size_t b = band(std::min(e.ay, e.by)), last = band(std::max(e.ay, e.by)); b <= last; ++b)
                 ++band_start_[b + 1];
         for (size_t b = 0; b < count; ++b) band_start_[b + 1] += band_start_[b];
-        band_edges_.resize(entries);
-        std::vector<int> fill(band_start_.begin(), band_start_.end() - 1);
-        for (size_t k = 0; k < edges_.size(); ++k) {
-            const Edge& e = edges_[k];
-            for (size_t b = band(std::min(e.ay, e.by)), last = band(std::max(e.ay, e.by)); b <= last; ++b)
-                band_edges_[fill[b]++] = static_cast<int>(k);
-        }
+        // Each band keeps its own copies of its edges, in the outline's order, so that a point's
+        // test reads one run of memory; an outline near the origin keeps them in 32 bits.
+        const auto file = [&](auto& out) {
+            using Side = decltype(out[0].ax);
+            out.resize(entries);
+            std::vector<int> fill(band_start_.begin(), band_start_.end() - 1);
+            for (const Edge& e : edges)
+                for (size_t b = band(std::min(e.ay, e.by)), last = band(std::max(e.ay, e.by)); b <= last; ++b)
+                    out[fill[b]++] = {static_cast<Side>(e.ax), static_cast<Side>(e.ay), static_cast<Side>(e.bx),
+                                      static_cast<Side>(e.by)};
+        };
+        if (small_) file(small_edges_);
+        else file(wide_edges_);
         return;
     }
 }
@@ -282,18 +289,21 @@ ClipOutline::ClipOutline(const std::vector<Cpt>& path, double units_per_mm) : un
 int ClipOutline::locate(double x, double y) const {
     ClipperLib::IntPoint pt;
     if (!ok_ || !to_grid(x, units_, &pt.X) || !to_grid(y, units_, &pt.Y)) return 0;
-    if (edges_.empty() || pt.Y < y0_) return 0;
+    if (band_start_.empty() || pt.Y < y0_) return 0;
     // Both lie within the grid's range, a quarter of the type's: the difference fits.
     const long long b = (pt.Y - y0_) / band_height_;
     if (b + 1 >= static_cast<long long>(band_start_.size())) return 0;
-    int inside = 0;
-    for (int k = band_start_[static_cast<size_t>(b)], end = band_start_[static_cast<size_t>(b) + 1]; k < end; ++k) {
-        const Edge& e = edges_[band_edges_[k]];
-        const int v = edge_vote(e.ax, e.ay, e.bx, e.by, pt.X, pt.Y);
-        if (v < 0) return -1;
-        inside ^= v;
-    }
-    return inside;
+    const auto votes = [&](const auto& edges) {
+        int inside = 0;
+        for (int k = band_start_[static_cast<size_t>(b)], end = band_start_[static_cast<size_t>(b) + 1]; k < end; ++k) {
+            const auto& e = edges[k];
+            const int v = edge_vote(e.ax, e.ay, e.bx, e.by, pt.X, pt.Y);
+            if (v < 0) return -1;
+            inside ^= v;
+        }
+        return inside;
+    };
+    return small_ ? votes(small_edges_) : votes(wide_edges_);
 }
 
 bool ClipOutline::one_answer_in(double x0, double y0, double x1, double y1) const {
@@ -301,7 +311,7 @@ bool ClipOutline::one_answer_in(double x0, double y0, double x1, double y1) cons
     if (!ok_ || !to_grid(x0, units_, &lo.X) || !to_grid(y0, units_, &lo.Y) || !to_grid(x1, units_, &hi.X) ||
         !to_grid(y1, units_, &hi.Y) || lo.X > hi.X || lo.Y > hi.Y)
         return false;
-    if (edges_.empty()) return true;
+    if (band_start_.empty()) return true;
     if (!small_ || std::llabs(lo.X) >= kExactGrid || std::llabs(lo.Y) >= kExactGrid ||
         std::llabs(hi.X) >= kExactGrid || std::llabs(hi.Y) >= kExactGrid)
         return false;
@@ -310,22 +320,23 @@ bool ClipOutline::one_answer_in(double x0, double y0, double x1, double y1) cons
     const long long bands = static_cast<long long>(band_start_.size()) - 1;
     const long long b0 = lo.Y < y0_ ? 0 : (lo.Y - y0_) / band_height_;
     const long long b1 = hi.Y < y0_ ? -1 : std::min<long long>(bands - 1, (hi.Y - y0_) / band_height_);
-    for (long long b = b0; b <= b1; ++b)
-        for (int k = band_start_[static_cast<size_t>(b)], end = band_start_[static_cast<size_t>(b) + 1]; k < end; ++k) {
-            const Edge& e = edges_[band_edges_[k]];
-            if (std::max(e.ax, e.bx) < lo.X || std::min(e.ax, e.bx) > hi.X || std::max(e.ay, e.by) < lo.Y ||
-                std::min(e.ay, e.by) > hi.Y)
-                continue;
-            const long long dx = e.bx - e.ax, dy = e.by - e.ay;
-            int above = 0, below = 0;
-            for (const long long px : {lo.X, hi.X})
-                for (const long long py : {lo.Y, hi.Y}) {
-                    const long long c = dx * (py - e.ay) - dy * (px - e.ax);
-                    above += c > 0;
-                    below += c < 0;
-                }
-            if (above < 4 && below < 4) return false;
-        }
+    if (b0 > b1) return true;
+    // The bands' edges lie one after another: those of b0 to b1 are one run.
+    for (int k = band_start_[static_cast<size_t>(b0)], end = band_start_[static_cast<size_t>(b1) + 1]; k < end; ++k) {
+        const Edge e{small_edges_[k].ax, small_edges_[k].ay, small_edges_[k].bx, small_edges_[k].by};
+        if (std::max(e.ax, e.bx) < lo.X || std::min(e.ax, e.bx) > hi.X || std::max(e.ay, e.by) < lo.Y ||
+            std::min(e.ay, e.by) > hi.Y)
+            continue;
+        const long long dx = e.bx - e.ax, dy = e.by - e.ay;
+        int above = 0, below = 0;
+        for (const long long px : {lo.X, hi.X})
+            for (const long long py : {lo.Y, hi.Y}) {
+                const long long c = dx * (py - e.ay) - dy * (px - e.ax);
+                above += c > 0;
+                below += c < 0;
+            }
+        if (above < 4 && below < 4) return false;
+    }
     return true;
 }
 

@@ -2,6 +2,7 @@
 // else, with the range checked and the library's exceptions caught.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "geometry/pt.h"
@@ -34,9 +35,15 @@ private:
     // At most the outline's height on the grid, which fits: a point's band is then a division
     // in 64 bits, with no 128-bit call for every point tested.
     long long band_height_ = 1;
-    std::vector<Edge> edges_;
     bool small_ = false;  // every vertex within kExactGrid of the origin
-    std::vector<int> band_start_, band_edges_;  // band b's edges: band_edges_[band_start_[b] .. band_start_[b+1])
+    // Band b's edges are entries band_start_[b] to band_start_[b + 1] - 1 of small_edges_ where
+    // the outline is small, else of wide_edges_.
+    struct SmallEdge {
+        int32_t ax, ay, bx, by;
+    };
+    std::vector<int> band_start_;
+    std::vector<SmallEdge> small_edges_;
+    std::vector<Edge> wide_edges_;
 };
 
 // The grid of one offset: a point (x, y) becomes (trunc((x - ox) x units), trunc((y - oy) x

@@ -262,7 +262,8 @@ TEST_F(HitTest, PieceOnScreen) {
 
 // An outline put on the grid once and filed by height answers every point as the library's
 // point-in-polygon does on the whole outline: inside, outside and on it, at its vertices, on
-// level edges, on a path that runs back over itself, far from the origin and off the grid.
+// level edges, on a path that runs back over itself, either side of the reach of its 32-bit
+// edges, far from the origin and off the grid.
 TEST(ClipOutline, AnswersAsTheLibraryDoesOnEveryPoint) {
     std::mt19937 rng(85);
     auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
@@ -276,6 +277,9 @@ TEST(ClipOutline, AnswersAsTheLibraryDoesOnEveryPoint) {
         {"back over itself", {{0, 0}, {10, 0}, {10, 5}, {0, 5}, {0, 0}, {10, 0}, {5, 8}}},
         {"two points", {{0, 0}, {5, 5}}},
         {"far away", {{1e12, 1e12}, {1e12 + 40, 1e12}, {1e12 + 20, 1e12 + 30}}},
+        // Filed in 32 bits below 2^25 grid units from the origin, in 64 from there on.
+        {"last of the small", {{-167772.155, -20}, {-167700, -20}, {-167740, 167772.155}}},
+        {"first of the wide", {{-167772.16, -20}, {-167700, -20}, {-167740, 167772.155}}},
         {"off the grid", {{0, 0}, {1e300, 0}, {0, 1}}},
     };
     // Walks on a 0.005 mm grid, so that points fall on vertices and edges often.
