@@ -8,6 +8,7 @@
 #include <iterator>
 #include <limits>
 #include <list>
+#include <map>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -571,6 +572,10 @@ private:
         bool clean = false;
         bool unclean_listed = false;
         int passes = 0;  // clean-ups since it last changed otherwise
+        // Set aside until line `wake`, in waiting_[wake] at `slot`.
+        bool waiting = false;
+        size_t wake = 0;
+        std::list<std::list<Path>::iterator>::iterator slot;
     };
     using Order = std::list<Path>;
     static constexpr double kNear = 0.03;  // the clean-up after each line that broke
@@ -581,6 +586,9 @@ private:
     void list_unclean(Order::iterator it) {
         if (!it->unclean_listed) unclean_.push_back(it), it->unclean_listed = true;
     }
+    void set_aside(Order::iterator it, size_t wake);
+    void take_back(Order::iterator it);
+    void wake_up(size_t l);
     int cut_at(size_t l);
     void cut_path(std::list<Order::iterator>::iterator o, size_t l, double x, int* breaks);
     void clean_up();
@@ -600,6 +608,10 @@ private:
     // list, and one the clean-up leaves as it is the second, so that a line costs what it cuts.
     Order order_;
     std::list<Order::iterator> open_, unclean_;
+    // The uncut polylines of the open list that no line before the key can change: each is
+    // looked at again only at the line that may cut it or leave it behind, or after the
+    // clean-up changed it, so that a line costs what it crosses, not the piece's size.
+    std::map<size_t, std::list<Order::iterator>> waiting_;
     // A line that no segment comes near does nothing, so with more lines than vertices only
     // those near a segment are walked: a drawing may lie across a billion page lines. The
     // margin is far beyond what a cut or a clean-up moves a vertex.
@@ -641,6 +653,31 @@ bool PageLineWalk::skip(double x, double min_x, double max_x, bool* for_good) co
                 (dual_ && type_ == 3 && (w <= heads_ || (e_.m_break_long_len > heads_ && w <= e_.m_break_long_len))) ||
                 (!dual_ && (type_ == 0 || type_ == 3) && w < page_end_ - 1) || max_x <= x + 2 * near_;
     return *for_good || min_x >= x - 2 * near_;
+}
+
+void PageLineWalk::set_aside(Order::iterator it, size_t wake) {
+    std::list<Order::iterator>& w = waiting_[wake];
+    it->slot = w.insert(w.end(), it);
+    it->waiting = true;
+    it->wake = wake;
+}
+
+void PageLineWalk::take_back(Order::iterator it) {
+    const auto w = waiting_.find(it->wake);
+    w->second.erase(it->slot);
+    if (w->second.empty()) waiting_.erase(w);
+    it->waiting = false;
+}
+
+// The polylines set aside until line l or before join the open list, to be looked at there.
+void PageLineWalk::wake_up(size_t l) {
+    while (!waiting_.empty() && waiting_.begin()->first <= l) {
+        for (const Order::iterator it : waiting_.begin()->second) {
+            it->waiting = false;
+            open_.push_front(it);
+        }
+        waiting_.erase(waiting_.begin());
+    }
 }
 
 // The first line from l on within the reach, else lines_.size().
@@ -685,6 +722,7 @@ int PageLineWalk::run(int only_index) {
 int PageLineWalk::cut_at(size_t l) {
     const double x = lines_.at(l);
     int breaks = 0;
+    wake_up(l);
     for (auto o = open_.end(); o != open_.begin() && !vorn::stop_requested();) {
         --o;
         const Order::iterator it = *o;
@@ -701,6 +739,15 @@ int PageLineWalk::cut_at(size_t l) {
         }
         bool gone = (type_ == 2 && p.sp == 7) || !(t.cut ? t.cut->ends_finite() : t.finite);
         if (gone || skip(x, x0, x1, &gone)) {
+            if (!gone && !t.cut) {
+                // Unchanged, it is skipped up to the first line that may cut it or pass it by
+                // (woken a little early, where rounding could tell otherwise).
+                const double first = std::min(x1 - 2 * near_, x0 + 2 * near_);
+                const double at = first - 1e-9 * (1 + std::fabs(first));
+                set_aside(it, lines_.first_from(l + 1, l + 1, at, false));
+                o = open_.erase(o);
+                continue;
+            }
             if (!gone) continue;
             // Past every later line: it is cleaned up as any other path from now on.
             if (t.cut) {
@@ -778,6 +825,11 @@ void PageLineWalk::clean_up() {
             continue;
         }
         emptied = clean_path(t) || emptied;
+        // Changed, it is looked at again at the next line, as every open path is.
+        if (t.fresh && t.waiting && t.wake != 0) {
+            take_back(*u);
+            set_aside(*u, 0);
+        }
         if (t.clean) {
             t.unclean_listed = false;
             u = unclean_.erase(u);
@@ -817,6 +869,7 @@ void PageLineWalk::drop_emptied() {
             ++it;
             continue;
         }
+        if (it->waiting) take_back(it);
         if (it == order_.begin()) pc_.outer_first = 0;
         it->pl->clear();
         it = order_.erase(it);

@@ -174,8 +174,9 @@ int plain_break_long(Cengine& e, int type) {
 
 // Polylines wandering across the lines at multiples of pitch (less shift): steps of every
 // length, some vertices put on a line, some outlines closed, some segments arcs; sendable, all
-// at or past the origin.
-Pieces wandering_lines(std::mt19937& rng, int count, double pitch, double shift, bool sendable = false) {
+// at or past the origin. Pieces of a few polylines, or of `together` each when given.
+Pieces wandering_lines(std::mt19937& rng, int count, double pitch, double shift, bool sendable = false,
+                       int together = 0) {
     std::uniform_real_distribution<double> u(0, 1);
     std::vector<Cpline> lines;
     for (int i = 0; i < count; ++i) {
@@ -206,6 +207,7 @@ Pieces wandering_lines(std::mt19937& rng, int count, double pitch, double shift,
         for (Cpline& pl : lines)
             for (Cpt& v : pl.points) v.x += dx, v.y -= min_y;
     }
+    if (together > 0) return group_lines(lines, [&] { return together - 1; });
     return group_lines(lines, [&] { return u(rng) < 0.25 ? 1 + static_cast<int>(u(rng) * 3) : 0; });
 }
 
@@ -248,15 +250,19 @@ void expect_marked_boxes_true_to_the_points() {
     EXPECT_GT(kept, 0);
 }
 
-// The whole of break_long, by type and beam layout; and the boxes it leaves.
+// The whole of break_long, by type and beam layout; and the boxes it leaves. Pieces of many
+// polylines spread over many pages have most of them waiting for a later line, some changed by
+// the clean-up meanwhile.
 TEST_F(BreakLongPlain, SameDrawingAsThePlainLoops) {
     struct Case {
         const char* name;
         int type, beams, inner_mode;
+        int together = 0;
     };
     const Case cases[] = {
         {"page_lines", 0, 0, 0},     {"work_edge", 1, 0, 0},        {"half_one_beam", 3, 0, 0},
         {"page_lines_dual", 0, 2, 0}, {"half_dual", 3, 2, 0}, {"half_dual_unsplit", 3, 3, 5},
+        {"page_lines_large_pieces", 0, 0, 0, 60}, {"page_lines_dual_large_pieces", 0, 2, 0, 60},
     };
     for (const Case& c : cases) {
         for (unsigned seed : {1u, 2u}) {
@@ -264,7 +270,8 @@ TEST_F(BreakLongPlain, SameDrawingAsThePlainLoops) {
             theEngine.m_beams = c.beams;
             theEngine.m_inner_number_mode = c.inner_mode;
             std::mt19937 rng(seed);
-            const Pieces d = wandering_lines(rng, 120, theEngine.page_end_x() - 10, c.type == 1 ? 1 : 0, true);
+            const Pieces d =
+                wandering_lines(rng, 120, theEngine.page_end_x() - 10, c.type == 1 ? 1 : 0, true, c.together);
             load_copy(d);
             plain_break_long(theEngine, c.type);
             const std::string want = document_json(theEngine, true);
