@@ -58,8 +58,8 @@ pid_t spawn(const std::vector<std::string>& argv, const std::string& cwd, int er
     return rc == 0 ? pid : -1;
 }
 
-// A soft limit, with the hard one a step above it (processor time: SIGKILL a second after
-// SIGXCPU), never above the hard limit this process may give.
+// A soft limit of process pid (0: this one), with the hard one a step above it (processor time:
+// SIGKILL a second after SIGXCPU), never above the hard limit it may give.
 void limit(pid_t pid, int resource, uint64_t value, uint64_t hard_step) {
     if (value == 0) return;
     rlimit old{};
@@ -89,6 +89,63 @@ std::vector<std::string> large_page_environment() {
     }
     if (!set) env.push_back(std::string(kName) + std::string(kTunable) + "=1");
     return env;
+}
+
+// As spawn, with the limits set in the child before the program runs. Between the fork and the
+// program only calls a signal handler may make are made (this process has other threads); a
+// program that cannot be run is reported by the child on a pipe that the run closes, so that it
+// fails here as posix_spawn fails.
+pid_t spawn_limited(const std::vector<std::string>& argv, const std::string& cwd, int err_fd, char* const* env,
+                    const ProcessLimits& limits) {
+    if (argv.empty()) return -1;
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    const char* dir = cwd.empty() ? nullptr : cwd.c_str();
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0) return -1;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        struct sigaction dfl {};
+        dfl.sa_handler = SIG_DFL;
+        sigaction(SIGXCPU, &dfl, nullptr);
+        sigaction(SIGXFSZ, &dfl, nullptr);
+        limit(0, RLIMIT_AS, limits.address_space, 0);
+        limit(0, RLIMIT_FSIZE, limits.file_size, 0);
+        limit(0, RLIMIT_CPU, limits.cpu_seconds, 1);
+        const rlimit no_core{0, 0};
+        setrlimit(RLIMIT_CORE, &no_core);
+        const int in = open("/dev/null", O_RDONLY), out = open("/dev/null", O_WRONLY);
+        int err = 0;
+        if (in < 0 || out < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err_fd >= 0 ? err_fd : out, 2) < 0 ||
+            (dir && chdir(dir) != 0)) {
+            err = errno;
+        } else {
+            if (in > 2) close(in);
+            if (out > 2) close(out);
+            execve(args[0], args.data(), env);
+            err = errno;
+        }
+        [[maybe_unused]] const ssize_t w = write(report[1], &err, sizeof err);
+        _exit(127);
+    }
+    close(report[1]);
+    if (pid < 0) {
+        close(report[0]);
+        return -1;
+    }
+    int err = 0;
+    ssize_t n;
+    while ((n = read(report[0], &err, sizeof err)) < 0 && errno == EINTR) {
+    }
+    close(report[0]);
+    if (n == 0) return pid;  // the pipe closed as the program ran
+    while (waitpid(pid, nullptr, 0) == -1 && errno == EINTR) {
+    }
+    return -1;
 }
 
 void kill_and_reap(pid_t pid) {
@@ -138,8 +195,8 @@ bool wait_process(pid_t pid, int poll_ms, int max_polls) {
     return false;
 }
 
-// The limits are set the moment the program runs (posix_spawn returns once it does): in that
-// instant it cannot have spent them.
+// The limits are set in the child before it runs the program: set from here after the start,
+// a program on a busy machine had written past its file limit before they arrived.
 LimitedProcess::LimitedProcess(const std::vector<std::string>& argv, const std::string& cwd, const ProcessLimits& limits) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return;
@@ -147,16 +204,10 @@ LimitedProcess::LimitedProcess(const std::vector<std::string>& argv, const std::
     std::vector<char*> envp;
     for (std::string& v : env) envp.push_back(v.data());
     envp.push_back(nullptr);
-    pid_ = spawn(argv, cwd, fds[1], envp.data());
+    pid_ = spawn_limited(argv, cwd, fds[1], envp.data(), limits);
     close(fds[1]);
     err_ = fds[0];
     fcntl(err_, F_SETFL, fcntl(err_, F_GETFL) | O_NONBLOCK);
-    if (pid_ <= 0) return;
-    limit(pid_, RLIMIT_AS, limits.address_space, 0);
-    limit(pid_, RLIMIT_FSIZE, limits.file_size, 0);
-    limit(pid_, RLIMIT_CPU, limits.cpu_seconds, 1);
-    rlimit no_core{0, 0};
-    prlimit(pid_, RLIMIT_CORE, &no_core, nullptr);
 }
 
 LimitedProcess::~LimitedProcess() {

@@ -111,6 +111,31 @@ TEST(ProcessTest, LimitsEndTheChildAndItsErrorIsKept) {
     std::filesystem::remove_all(dir);
 }
 
+// The limits hold from the program's first instruction, and a program that cannot be run (no
+// such file, no such folder to run it in) is not started, as before the limits were set in the
+// child.
+TEST(ProcessTest, LimitedChildStartsUnderItsLimitsOrNotAtAll) {
+    const vorn::ProcessLimits limits{256 << 20, 1 << 20, 10};
+    // The shell's own view of its limits, read before it does anything else.
+    vorn::LimitedProcess p({"/bin/sh", "-c", "ulimit -f >&2; ulimit -v >&2; ulimit -t >&2; ulimit -c >&2"}, "", limits);
+    ASSERT_TRUE(p.started());
+    const vorn::ProcessEnd end = p.wait(50, 2400, {});
+    EXPECT_EQ(end.kind, vorn::ProcessEnd::exited);
+    EXPECT_EQ(end.err, "2048\n262144\n10\n0\n");  // 512-byte blocks, KiB, seconds, no core
+    struct Case {
+        const char* name;
+        std::vector<std::string> argv;
+        std::string cwd;
+    };
+    const Case cases[] = {{"no such program", {"/nonexistent/converter"}, ""},
+                          {"no such folder", {"/bin/true"}, "/nonexistent/folder"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vorn::LimitedProcess q(c.argv, c.cwd, limits);
+        EXPECT_FALSE(q.started());
+    }
+}
+
 // The caller's watch ends a child it finds past a limit of its own, and a stop ends any child
 // at once; neither is left running.
 TEST(ProcessTest, WatchAndStopEndTheLimitedChild) {
