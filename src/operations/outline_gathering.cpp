@@ -918,7 +918,6 @@ private:
     std::vector<std::vector<int>> kept_;
     std::vector<int> last_;  // the last turn that holds polyline g (its depth 0), or -1
     std::vector<Step> steps_;  // order_at's
-    std::vector<int> found_;
     std::deque<OutlineContains> made_;
     std::vector<OutlineContains*> tests_;  // by turn, made at its first test
 };
