@@ -747,12 +747,19 @@ TEST(BatchRun, SignalEndsABlockedOpen) {
         write_settings(home, machine_ip(8));
         ProgramRun run;
         start(&run, home, {"/m", "/f", fifo, "/q"});
-        // Its open of the FIFO is under way once the main thread waits for the FIFO's writer.
-        auto in_open = [&run] {
-            std::string call, wchan;
-            vorn::read_file("/proc/" + std::to_string(run.pid) + "/syscall", &call, 4096);
-            vorn::read_file("/proc/" + std::to_string(run.pid) + "/wchan", &wchan, 4096);
-            return call.rfind("257 ", 0) == 0 || wchan == "wait_for_partner";
+        // Its open of the FIFO is under way once the main thread waits for the FIFO's writer. Where
+        // the kernel hides that wait, an open under way counts only once the program catches the
+        // signal: the loader's opens of its libraries come before that, and a signal then is the
+        // system's to act on, not the program's.
+        auto in_open = [&run, sig] {
+            const std::string proc = "/proc/" + std::to_string(run.pid) + "/";
+            std::string call, wchan, status;
+            vorn::read_file(proc + "syscall", &call, 4096);
+            vorn::read_file(proc + "wchan", &wchan, 4096);
+            vorn::read_file(proc + "status", &status, 8192);
+            const size_t at = status.find("SigCgt:");
+            const unsigned long long caught = at == std::string::npos ? 0 : std::strtoull(status.c_str() + at + 7, nullptr, 16);
+            return wchan == "wait_for_partner" || (call.rfind("257 ", 0) == 0 && (caught >> (sig - 1) & 1));
         };
         bool blocked = false;
         for (uint32_t t0 = vorn::ticks_ms(); !blocked && !vorn::ticks_passed(t0, kRunMs) && !run.wait(0);) {
