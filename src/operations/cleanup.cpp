@@ -222,24 +222,30 @@ namespace {
 
 // The first vertex where the path of the n points at v comes back to its start (from vertex 2
 // on) or, failing that, passes again through its end (up to vertex n-4); 0 when it does neither.
-// A return must lie within 0.03 and nearer than the first (or last) segment is long.
+// A return must lie within 0.03 and nearer than the first (or last) segment is long. One walk
+// asks both: a read of long closed paths finds neither, and read them twice. Vertices past the
+// margin are passed on their squared distance: no rounding of its root comes back within 0.03.
 int return_to_start_vertex(const Cpt* v, int n) {
     constexpr double kBack = 0.03;
+    constexpr double kFar2 = 0.0301 * 0.0301;
     const Cpt& p0 = v[0];
-    double s0 = dist(p0.x, p0.y, v[1].x, v[1].y);
-    for (int i = 2; i == 2 || i <= n - 3; ++i) {
-        if (i >= n) break;
-        double d = dist(p0.x, p0.y, v[i].x, v[i].y);
-        if (d < kBack && d < s0) return i;
-    }
     const Cpt& q = v[n - 1];
-    double sl = dist(q.x, q.y, v[n - 2].x, v[n - 2].y);
-    for (int i = 1; i == 1 || i <= n - 4; ++i) {
-        if (i >= n - 1) break;
-        double d = dist(q.x, q.y, v[i].x, v[i].y);
-        if (d < kBack && d < sl) return i;
+    const double s0 = dist(p0.x, p0.y, v[1].x, v[1].y);
+    const double sl = dist(q.x, q.y, v[n - 2].x, v[n - 2].y);
+    auto back = [&](const Cpt& a, const Cpt& b, double seg) {
+        const double d2 = dist2(a.x, a.y, b.x, b.y);
+        if (d2 >= kFar2) return false;
+        const double d = std::sqrt(d2);
+        return d < kBack && d < seg;
+    };
+    const int start_last = std::min(std::max(2, n - 3), n - 1);  // the returns to the start
+    const int end_last = std::min(std::max(1, n - 4), n - 2);     // the passes through the end
+    int through_end = 0;
+    for (int i = 1; i <= std::max(start_last, end_last); ++i) {
+        if (i >= 2 && i <= start_last && back(p0, v[i], s0)) return i;
+        if (through_end == 0 && i <= end_last && back(q, v[i], sl)) through_end = i;
     }
-    return 0;
+    return through_end;
 }
 
 // The split of a path of more than 3 points at v[s..t): the vertex where it returns, 0 for none.
