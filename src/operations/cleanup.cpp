@@ -117,7 +117,7 @@ void remove_plines_if(Cengine& e, Test test, const std::vector<char>* only = nul
 int Cengine::del_isolated_points(double d) {
     const vorn::StayOnCaller small = stay_on_caller_if_small(*this);
     set_paging_mode(0);
-    auto isolated = [d](const Cpline& pl) { return pl.count() == 1 || (pl.count() > 1 && pl.length() < d); };
+    auto isolated = [d](const Cpline& pl) { return pl.count() == 1 || (pl.count() > 1 && pl.shorter_than(d)); };
     const size_t n = m_pieces.size();
     std::vector<char> holds(n, 0);
     const int runs = pool_run_count(n);
