@@ -34,7 +34,7 @@ public:
     // near > 0: each polyline added is looked at for the near-point clean-up at that distance
     // while its points are in the cache (known_clean).
     HpglParser(Cengine& e, vorn::TextStream& in, int mode, double near)
-        : e_(e), in_(in), mode_(mode), near_(near) {}
+        : e_(e), in_(in), mode_(mode), near_(near), looked_(e.m_pieces.size()) {}
 
     // 0 at the end of the data; 1 when a label stopped the reading; 2 when a number was no
     // finite value.
@@ -47,6 +47,7 @@ public:
                 int first = c_;
                 next();
                 if (command(first)) return 1;
+                look_at_added();
                 break;
             }
             default:
@@ -63,6 +64,11 @@ public:
     NearCleanPieces& known_clean() { return known_clean_; }
     // The instructions passed over that would have changed the drawing.
     vorn::HpglSkipped& skipped() { return skipped_; }
+    // Every piece the read added was looked at and holds finite values only.
+    bool added_all_finite() {
+        look_at_added();
+        return finite_so_far_;
+    }
 
 private:
     Cengine& e_;
@@ -71,6 +77,8 @@ private:
     double near_;
     NearCleanPieces known_clean_;
     vorn::HpglSkipped skipped_{vorn::HpglSkipped::Reader::current};
+    size_t looked_;              // the pieces before this one were looked at for finite values
+    bool finite_so_far_ = true;  // and held nothing else
     int c_ = -1;  // the current byte; -1 at the end
     bool bad_number_ = false;
     int pen_ = 1;
@@ -144,6 +152,18 @@ private:
     bool uint(double* v) { return number(v, false, false); }
     void skip_blanks_commas() {
         while (c_ == ' ' || c_ == ',') next();
+    }
+
+    // The pieces each command added are looked at for values that are no finite number while
+    // their points are in the cache: the read's own check need not walk the drawing again.
+    void look_at_added() {
+        const auto& pieces = e_.m_pieces;
+        if (pieces.size() < looked_) {  // pieces were taken back: what stays is not vouched for
+            finite_so_far_ = false;
+            looked_ = pieces.size();
+        }
+        for (; looked_ < pieces.size(); ++looked_)
+            for (const auto& pl : pieces[looked_]->plines) finite_so_far_ = finite_so_far_ && pl->all_finite();
     }
 
     void finish_into(bool aux) {
@@ -449,8 +469,9 @@ int read_hpgl_body(Cengine& e, vorn::TextStream& in, int mode, const std::string
     if (stopped == 0 && !in.failed()) parser->finish();
     NearCleanPieces known_clean = std::move(parser->known_clean());
     HpglSkipped skipped = std::move(parser->skipped());
+    const bool finite = parser->added_all_finite();
     discard_quietly(parser);  // the working polyline is not the drawing
-    const int unusable = stopped == 0 && !in.failed() ? read_unusable(e, start) : 0;
+    const int unusable = stopped == 0 && !in.failed() ? read_unusable(e, start, finite) : 0;
     if (stopped == 2 || in.failed() || unusable) {
         // Half a drawing would be taken for the whole one: the file is refused.
         refuse_read(e, read);
