@@ -500,13 +500,17 @@ int read_hpgl_body(Cengine& e, vorn::TextStream& in, int mode, const std::string
     e.map_pens_on_import();
     if (e.m_auto_del_isolate) e.del_isolated_points(0.03);
     // When the clean-up is the last change before the open edit closes, it measures the boxes
-    // and extents the close would otherwise measure in a pass of its own.
-    bool last = !e.m_auto_del_near && !e.m_auto_end_line && e.m_pending_edit != 0;
+    // and extents the close would otherwise measure in a pass of its own; so does the split at
+    // returns to the start, in the one walk it then shares with the clean-up.
+    const bool open = e.m_pending_edit != 0 && e.m_pending_edit != kEditSelectionOnly;
+    const bool last = !e.m_auto_del_near && !e.m_auto_end_line && e.m_pending_edit != 0;
+    const bool one_walk = e.m_auto_del_near && !e.m_auto_end_line && open;
     if (last) e.del_near_points_measured(near, boxes_hold, &known_clean);
+    else if (one_walk) e.del_near_and_split_read(near);
     else e.del_near_points(near);
-    if (e.m_auto_del_near) e.split_at_return_to_start(0);
+    if (e.m_auto_del_near && !one_walk) e.split_at_return_to_start(0);
     if (e.m_auto_end_line) e.add_page_end_line(1);
-    close_read_edit(e, last);
+    close_read_edit(e, last || one_walk);
     return 0;
 }
 

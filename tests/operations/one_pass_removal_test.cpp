@@ -342,6 +342,54 @@ TEST_F(OnePass, SplitAtReturnGivesTheCopyingLoopsResult) {
     }
 }
 
+// A read's clean-ups in one walk: the drawing, send lists, undo snapshot, extents and point
+// total of the near-point clean-up, the split at returns and the measuring in turn, with the
+// read's edit open; over paths that return, near points and pieces the clean-up empties.
+TEST_F(OnePass, ReadCleanUpInOneWalkGivesTheStepsInTurn) {
+    Cengine& e = theEngine;
+    // The extents and every box, which later steps take as measured.
+    auto extents = [&e] {
+        std::string s = vorn::c_format("extents %a %a %a %a points %d\n", e.m_ext_min_x, e.m_ext_min_y, e.m_ext_max_x,
+                                       e.m_ext_max_y, e.m_point_total);
+        for (const auto& p : e.m_pieces) {
+            s += vorn::c_format("%d %a %a %a %a:", p->box_dirty, p->min_x, p->min_y, p->max_x, p->max_y);
+            for (const auto& pl : p->plines)
+                s += vorn::c_format(" %d %a %a %a %a", pl->box_dirty, pl->min_x, pl->min_y, pl->max_x, pl->max_y);
+            s += "\n";
+        }
+        return s;
+    };
+    const struct {
+        const char* name;
+        Pieces drawing;
+    } drawings[] = {
+        {"returning paths", returning_drawing(9, 1500)},
+        {"near points and emptied pieces", removal_drawing(10, 3000)},
+    };
+    for (const auto& d : drawings) {
+        SCOPED_TRACE(d.name);
+        std::string plain;
+        for (int pass = 0; pass < 2; ++pass) {
+            e.reset_undo();
+            load_copy(d.drawing);
+            fill_send_lists(e);
+            e.m_pending_edit = 0;
+            e.begin_edit(1);
+            e.m_ext_min_x = e.m_ext_min_y = e.m_ext_max_x = e.m_ext_max_y = -1;
+            if (pass == 0) {
+                e.del_near_points(0.03);
+                e.split_at_return_to_start(0);
+                e.update_extents(1);
+                plain = state(e) + extents();
+            } else {
+                e.del_near_and_split_read(0.03);
+            }
+        }
+        EXPECT_NE(e.piece_count(), static_cast<int>(d.drawing.size()));  // something was split or went
+        EXPECT_TRUE(state(e) + extents() == plain);
+    }
+}
+
 // Returns just within and just past the 0.03 limit, in every direction, to the start and
 // through the end, in paths of four vertices and more: cut exactly where the distance says.
 TEST_F(OnePass, SplitAtReturnDecidesAtTheLimitAsTheDistanceDoes) {
