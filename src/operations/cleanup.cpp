@@ -336,8 +336,14 @@ int Cengine::del_near_and_split_read(double near) {
     run_piece_runs(*this, static_cast<int>(n), [&](int t) {
         Cpiece& p = *m_pieces[t];
         prefetch_piece_points(p);
-        p.delete_near(near);
-        p.delete_near(kReturnNear);
+        // Sides all longer than the larger distance are left as they are at both, read once.
+        const bool clean = near <= kReturnNear && std::all_of(p.plines.begin(), p.plines.end(), [](const auto& pl) {
+            return pl->near_clean(kReturnNear);
+        });
+        if (!clean) {
+            p.delete_near(near);
+            p.delete_near(kReturnNear);
+        }
         emptied[t] = p.plines.empty() ? 1 : 0;
         for (const auto& pl : p.plines)
             if (split_vertex(pl->points, 0, pl->count()) != 0) may_split[t] = 1;
