@@ -237,7 +237,8 @@ int Cpline::make_ellipse_arc(double cx, double cy, double rx, double ry, int cou
             }
         }
     }
-    delete_near(0.03);
+    // A large ellipse's sides are all long: read once without a root each, it is left as it is.
+    if (!near_clean(0.03)) delete_near(0.03);
     return 0;
 }
 
