@@ -443,6 +443,9 @@ public:
     int del_near_points_measured(double d, bool boxes_hold, const NearCleanPieces* known = nullptr);
     int del_mid_points(double e);
     int split_at_return_to_start(int unused);
+    // del_near_points(near), split_at_return_to_start and update_extents(1) in turn, with the
+    // edit open (a read's): each piece visited once, while its points are in the cache.
+    int del_near_and_split_read(double near);
 
     // Shapes the readers add.
     int draw_arc2(double cx, double cy, double r, double a0, double a1, int pen, int count);

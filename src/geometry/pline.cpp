@@ -414,6 +414,17 @@ double Cpline::area() const {
 
 double Cpline::length() const { return length_to(count()); }
 
+// A sum of sides never falls as a side is added, however it rounds: once it reaches d the
+// whole does too, and a sum that is no number compares as the whole would.
+bool Cpline::shorter_than(double d) const {
+    double len = 0;
+    for (int i = 1; i < count(); ++i) {
+        len += dist(points[i - 1].x, points[i - 1].y, points[i].x, points[i].y);
+        if (len >= d) return false;
+    }
+    return len < d;
+}
+
 double Cpline::length_to(int n) const {
     n = std::min(n, count());
     double len = 0;

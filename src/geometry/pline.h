@@ -77,6 +77,8 @@ public:
     int direction();
     double area() const;
     double length() const;
+    // length() < d, the sum left as soon as it reaches d: a long path answers at its first sides.
+    bool shorter_than(double d) const;
     double length_to(int n) const;
     double length_between(int a, int b);
     double seg_length(int index);

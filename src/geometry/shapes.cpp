@@ -39,6 +39,14 @@ int bezier_points(double len, double factor) {
 // budget is not made at all (the read is then refused as too large).
 bool room_for_curve(const Cpline& pl, int n) { return vorn::room_for(pl.points.size() + static_cast<size_t>(n) + 1); }
 
+// One block for a whole curve of n steps: a read of many arcs otherwise spends its time growing
+// them, and an array built to its size becomes a piece as it is. Still doubling where a path is
+// built of many curves in turn.
+void reserve_for_curve(Cpline& pl, int n) {
+    const size_t need = pl.points.size() + static_cast<size_t>(n) + 1;
+    if (pl.points.capacity() < need) pl.points.reserve(std::max(need, 2 * pl.points.capacity()));
+}
+
 const char* const kParamErrorEn = "param error ";
 const char* const kParamErrorZh = "参数错误";
 
@@ -148,10 +156,7 @@ int Cpline::make_arc(double cx, double cy, double r, double a0, double a1, int c
         double v = r < lr ? sw * (m * r / lr) * 0.5 / kPi : sw * m * 0.5 / kPi;
         int n = clamp_count(count > 1 ? count : std::trunc(v), 4, 720);
         if (!room_for_curve(*this, n)) return 1;
-        // One block for the whole arc (a read of many arcs otherwise spends its time growing
-        // them), still doubling where a path is built of many arcs in turn.
-        const size_t need = points.size() + static_cast<size_t>(n) + 1;
-        if (points.capacity() < need) points.reserve(std::max(need, 2 * points.capacity()));
+        reserve_for_curve(*this, n);
         for (int i = 0; i <= n; ++i) {
             double a = a0 + i * (a1 - a0) / n;
             add_point(cx + r * std::cos(a), cy + r * std::sin(a));
@@ -223,6 +228,7 @@ int Cpline::make_ellipse_arc(double cx, double cy, double rx, double ry, int cou
             m = std::clamp(m, 20, 720);
             int n = count > 2 ? count : m;
             if (!room_for_curve(*this, n)) return 1;
+            reserve_for_curve(*this, n);
             for (int i = 0; i <= n; ++i) {
                 double t = a0 + i * sweep / n;
                 double x = cx + rx * std::cos(t), y = cy + ry * std::sin(t);
@@ -231,7 +237,8 @@ int Cpline::make_ellipse_arc(double cx, double cy, double rx, double ry, int cou
             }
         }
     }
-    delete_near(0.03);
+    // A large ellipse's sides are all long: read once without a root each, it is left as it is.
+    if (!near_clean(0.03)) delete_near(0.03);
     return 0;
 }
 

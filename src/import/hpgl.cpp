@@ -34,7 +34,7 @@ public:
     // near > 0: each polyline added is looked at for the near-point clean-up at that distance
     // while its points are in the cache (known_clean).
     HpglParser(Cengine& e, vorn::TextStream& in, int mode, double near)
-        : e_(e), in_(in), mode_(mode), near_(near) {}
+        : e_(e), in_(in), mode_(mode), near_(near), looked_(e.m_pieces.size()) {}
 
     // 0 at the end of the data; 1 when a label stopped the reading; 2 when a number was no
     // finite value.
@@ -47,6 +47,7 @@ public:
                 int first = c_;
                 next();
                 if (command(first)) return 1;
+                look_at_added();
                 break;
             }
             default:
@@ -63,6 +64,11 @@ public:
     NearCleanPieces& known_clean() { return known_clean_; }
     // The instructions passed over that would have changed the drawing.
     vorn::HpglSkipped& skipped() { return skipped_; }
+    // Every piece the read added was looked at and holds finite values only.
+    bool added_all_finite() {
+        look_at_added();
+        return finite_so_far_;
+    }
 
 private:
     Cengine& e_;
@@ -71,6 +77,8 @@ private:
     double near_;
     NearCleanPieces known_clean_;
     vorn::HpglSkipped skipped_{vorn::HpglSkipped::Reader::current};
+    size_t looked_;              // the pieces before this one were looked at for finite values
+    bool finite_so_far_ = true;  // and held nothing else
     int c_ = -1;  // the current byte; -1 at the end
     bool bad_number_ = false;
     int pen_ = 1;
@@ -144,6 +152,18 @@ private:
     bool uint(double* v) { return number(v, false, false); }
     void skip_blanks_commas() {
         while (c_ == ' ' || c_ == ',') next();
+    }
+
+    // The pieces each command added are looked at for values that are no finite number while
+    // their points are in the cache: the read's own check need not walk the drawing again.
+    void look_at_added() {
+        const auto& pieces = e_.m_pieces;
+        if (pieces.size() < looked_) {  // pieces were taken back: what stays is not vouched for
+            finite_so_far_ = false;
+            looked_ = pieces.size();
+        }
+        for (; looked_ < pieces.size(); ++looked_)
+            for (const auto& pl : pieces[looked_]->plines) finite_so_far_ = finite_so_far_ && pl->all_finite();
     }
 
     void finish_into(bool aux) {
@@ -449,8 +469,9 @@ int read_hpgl_body(Cengine& e, vorn::TextStream& in, int mode, const std::string
     if (stopped == 0 && !in.failed()) parser->finish();
     NearCleanPieces known_clean = std::move(parser->known_clean());
     HpglSkipped skipped = std::move(parser->skipped());
+    const bool finite = parser->added_all_finite();
     discard_quietly(parser);  // the working polyline is not the drawing
-    const int unusable = stopped == 0 && !in.failed() ? read_unusable(e, start) : 0;
+    const int unusable = stopped == 0 && !in.failed() ? read_unusable(e, start, finite) : 0;
     if (stopped == 2 || in.failed() || unusable) {
         // Half a drawing would be taken for the whole one: the file is refused.
         refuse_read(e, read);
@@ -479,13 +500,17 @@ int read_hpgl_body(Cengine& e, vorn::TextStream& in, int mode, const std::string
     e.map_pens_on_import();
     if (e.m_auto_del_isolate) e.del_isolated_points(0.03);
     // When the clean-up is the last change before the open edit closes, it measures the boxes
-    // and extents the close would otherwise measure in a pass of its own.
-    bool last = !e.m_auto_del_near && !e.m_auto_end_line && e.m_pending_edit != 0;
+    // and extents the close would otherwise measure in a pass of its own; so does the split at
+    // returns to the start, in the one walk it then shares with the clean-up.
+    const bool open = e.m_pending_edit != 0 && e.m_pending_edit != kEditSelectionOnly;
+    const bool last = !e.m_auto_del_near && !e.m_auto_end_line && e.m_pending_edit != 0;
+    const bool one_walk = e.m_auto_del_near && !e.m_auto_end_line && open;
     if (last) e.del_near_points_measured(near, boxes_hold, &known_clean);
+    else if (one_walk) e.del_near_and_split_read(near);
     else e.del_near_points(near);
-    if (e.m_auto_del_near) e.split_at_return_to_start(0);
+    if (e.m_auto_del_near && !one_walk) e.split_at_return_to_start(0);
     if (e.m_auto_end_line) e.add_page_end_line(1);
-    close_read_edit(e, last);
+    close_read_edit(e, last || one_walk);
     return 0;
 }
 

@@ -117,7 +117,7 @@ void remove_plines_if(Cengine& e, Test test, const std::vector<char>* only = nul
 int Cengine::del_isolated_points(double d) {
     const vorn::StayOnCaller small = stay_on_caller_if_small(*this);
     set_paging_mode(0);
-    auto isolated = [d](const Cpline& pl) { return pl.count() == 1 || (pl.count() > 1 && pl.length() < d); };
+    auto isolated = [d](const Cpline& pl) { return pl.count() == 1 || (pl.count() > 1 && pl.shorter_than(d)); };
     const size_t n = m_pieces.size();
     std::vector<char> holds(n, 0);
     const int runs = pool_run_count(n);
@@ -222,42 +222,52 @@ namespace {
 
 // The first vertex where the path of the n points at v comes back to its start (from vertex 2
 // on) or, failing that, passes again through its end (up to vertex n-4); 0 when it does neither.
-// A return must lie within 0.03 and nearer than the first (or last) segment is long.
+// A return must lie within 0.03 and nearer than the first (or last) segment is long. One walk
+// asks both: a read of long closed paths finds neither, and read them twice. Vertices past the
+// margin are passed on their squared distance: no rounding of its root comes back within 0.03.
 int return_to_start_vertex(const Cpt* v, int n) {
     constexpr double kBack = 0.03;
+    constexpr double kFar2 = 0.0301 * 0.0301;
     const Cpt& p0 = v[0];
-    double s0 = dist(p0.x, p0.y, v[1].x, v[1].y);
-    for (int i = 2; i == 2 || i <= n - 3; ++i) {
-        if (i >= n) break;
-        double d = dist(p0.x, p0.y, v[i].x, v[i].y);
-        if (d < kBack && d < s0) return i;
-    }
     const Cpt& q = v[n - 1];
-    double sl = dist(q.x, q.y, v[n - 2].x, v[n - 2].y);
-    for (int i = 1; i == 1 || i <= n - 4; ++i) {
-        if (i >= n - 1) break;
-        double d = dist(q.x, q.y, v[i].x, v[i].y);
-        if (d < kBack && d < sl) return i;
+    const double s0 = dist(p0.x, p0.y, v[1].x, v[1].y);
+    const double sl = dist(q.x, q.y, v[n - 2].x, v[n - 2].y);
+    auto back = [&](const Cpt& a, const Cpt& b, double seg) {
+        const double d2 = dist2(a.x, a.y, b.x, b.y);
+        if (d2 >= kFar2) return false;
+        const double d = std::sqrt(d2);
+        return d < kBack && d < seg;
+    };
+    const int start_last = std::min(std::max(2, n - 3), n - 1);  // the returns to the start
+    const int end_last = std::min(std::max(1, n - 4), n - 2);     // the passes through the end
+    int through_end = 0;
+    for (int i = 1; i <= std::max(start_last, end_last); ++i) {
+        if (i >= 2 && i <= start_last && back(p0, v[i], s0)) return i;
+        if (through_end == 0 && i <= end_last && back(q, v[i], sl)) through_end = i;
     }
-    return 0;
+    return through_end;
 }
 
 // The split of a path of more than 3 points at v[s..t): the vertex where it returns, 0 for none.
 int split_vertex(const std::vector<Cpt>& v, int s, int t) { return t - s > 3 ? return_to_start_vertex(v.data() + s, t - s) : 0; }
 
-}  // namespace
+// The distance of the near-point clean-up before the split at returns to the start.
+constexpr double kReturnNear = 0.033;
 
 // A path that comes back to its start is cut there: the part up to the return becomes a piece
 // in front of its own (cut again wherever it returns itself), and the rest is looked at again.
 // Each path is walked once by index ranges: cutting a copy of the whole rest at every return
-// made a path of millions of points take minutes.
-int Cengine::split_at_return_to_start(int unused) {
-    (void)unused;
-    del_near_points(0.033);
+// made a path of millions of points take minutes. With may_split, only the pieces it marks are
+// looked at: the others hold no path that returns.
+void split_returns(Cengine& e, const std::vector<char>* may_split) {
     std::vector<std::unique_ptr<Cpiece>> list;
     bool split = false;
-    for (size_t a = 0; a < m_pieces.size(); ++a) {
-        Cpiece& p = *m_pieces[a];
+    for (size_t a = 0; a < e.m_pieces.size(); ++a) {
+        Cpiece& p = *e.m_pieces[a];
+        if (may_split && !(*may_split)[a]) {
+            if (split) list.push_back(std::move(e.m_pieces[a]));
+            continue;
+        }
         for (auto& own : p.plines) {
             Cpline& pl = *own;
             const std::vector<Cpt>& v = pl.points;
@@ -265,12 +275,12 @@ int Cengine::split_at_return_to_start(int unused) {
             int b = 0;  // the rest starts here
             for (int i; (i = split_vertex(v, b, n)) != 0; b += i) {
                 if (!split) {
-                    begin_edit(1);  // before the first change, as the snapshot must see the drawing whole
+                    e.begin_edit(1);  // before the first change, as the snapshot must see the drawing whole
                     split = true;
                     // Room for a split in every eighth piece: a list that doubled would hold
                     // three lists of the drawing's size at once and keep twice its room.
-                    list.reserve(m_pieces.size() + m_pieces.size() / 8 + 16);
-                    for (size_t k = 0; k < a; ++k) list.push_back(std::move(m_pieces[k]));
+                    list.reserve(e.m_pieces.size() + e.m_pieces.size() / 8 + 16);
+                    for (size_t k = 0; k < a; ++k) list.push_back(std::move(e.m_pieces[k]));
                 }
                 // The part up to the return, cut again where it returns itself: left part first.
                 std::vector<std::pair<int, int>> parts = {{b, b + i + 1}};
@@ -302,8 +312,54 @@ int Cengine::split_at_return_to_start(int unused) {
                 pl.box_dirty = 1;
             }
         }
-        if (split) list.push_back(std::move(m_pieces[a]));
+        if (split) list.push_back(std::move(e.m_pieces[a]));
     }
-    if (split) m_pieces.swap(list);
+    if (split) e.m_pieces.swap(list);
+}
+
+}  // namespace
+
+int Cengine::split_at_return_to_start(int unused) {
+    (void)unused;
+    del_near_points(kReturnNear);
+    split_returns(*this, nullptr);
     return 0;
+}
+
+// Each piece is cleaned at both distances, looked at for returns and measured in one visit,
+// on the pool in runs of pieces: a large drawing is read from memory once, not four times.
+// The edit is open, so no step waits for the first change.
+int Cengine::del_near_and_split_read(double near) {
+    const vorn::StayOnCaller small = stay_on_caller_if_small(*this);
+    const size_t n = m_pieces.size();
+    std::vector<char> emptied(n, 0), may_split(n, 0);
+    run_piece_runs(*this, static_cast<int>(n), [&](int t) {
+        Cpiece& p = *m_pieces[t];
+        prefetch_piece_points(p);
+        // Sides all longer than the larger distance are left as they are at both, read once.
+        const bool clean = near <= kReturnNear && std::all_of(p.plines.begin(), p.plines.end(), [](const auto& pl) {
+            return pl->near_clean(kReturnNear);
+        });
+        if (!clean) {
+            p.delete_near(near);
+            p.delete_near(kReturnNear);
+        }
+        emptied[t] = p.plines.empty() ? 1 : 0;
+        for (const auto& pl : p.plines)
+            if (split_vertex(pl->points, 0, pl->count()) != 0) may_split[t] = 1;
+        if (!may_split[t]) p.calc_box(1);
+    });
+    if (std::find(emptied.begin(), emptied.end(), 1) != emptied.end()) {
+        size_t kept = 0;
+        for (size_t i = 0; i < n; ++i)
+            if (!emptied[i]) may_split[kept++] = may_split[i];
+        may_split.resize(kept);
+        delete_pieces_marked(emptied);
+    }
+    std::vector<Cpiece*> split_ones;
+    for (size_t i = 0; i < may_split.size(); ++i)
+        if (may_split[i]) split_ones.push_back(m_pieces[i].get());
+    split_returns(*this, &may_split);
+    for (Cpiece* p : split_ones) p->calc_box(1);  // the parts cut off were measured as they were made
+    return set_extents_from_boxes(*this);
 }

@@ -1,32 +1,13 @@
 // The engine's simple shape generators: a line, an L corner mark, an arc by sweep, a circle or
 // regular polygon, an ellipse; each becomes a new piece at the end of the drawing. The
 // geometry comes from the Cpline builders in src/geometry/shapes.cpp.
-#include <memory>
-
 #include "engine/engine.h"
 #include "geometry/path_group.h"
 #include "geometry/pline.h"
-#include "geometry/point_budget.h"
 #include "shapes/shape_limits.h"
 
 namespace {
 using shape_limits::leave_page_display;
-
-// A copy of the polyline as a new piece (edit and snapshot first), the source emptied with
-// its pen kept; 1 for a polyline without vertices or past a read's point budget (the read is
-// then refused as too large).
-int append_pline_piece(Cpline& pl) {
-    if (pl.points.empty()) return 1;
-    if (!vorn::take_points(pl.points.size())) return pl.clear(), 1;
-    theEngine.begin_edit(1);
-    if (pl.count() == 1) {
-        Cpt p = pl.points[0];
-        pl.add_pt(p);
-    }
-    theEngine.m_pieces.push_back(std::make_unique<Cpiece>(pl));
-    pl.clear();
-    return 0;
-}
 
 // The pen of the picked polyline; 0 when nothing (or nothing that exists) is picked.
 int picked_polyline_pen() {
@@ -46,7 +27,7 @@ int Cengine::add_line(int pen, double x1, double y1, double x2, double y2) {
     pl.sp = pen;
     pl.add_point(x1, y1);
     pl.add_point(x2, y2);
-    return append_pline_piece(pl);
+    return add_pline(pl);
 }
 
 int Cengine::add_corner_mark(int pen, double x1, double y1, double x2, double y2, double x3, double y3) {
@@ -56,7 +37,7 @@ int Cengine::add_corner_mark(int pen, double x1, double y1, double x2, double y2
     pl.add_point(x1, y1);
     pl.add_point(x2, y2);
     pl.add_point(x3, y3);
-    return append_pline_piece(pl);
+    return add_pline(pl);
 }
 
 int Cengine::draw_arc(double cx, double cy, double sx, double sy, double sweep, int pen) {
@@ -68,7 +49,7 @@ int Cengine::draw_arc(double cx, double cy, double sx, double sy, double sweep, 
     Cpline pl;
     pl.sp = pen;
     pl.make_arc_sweep(cx, cy, sx, sy, sweep);
-    return append_pline_piece(pl);
+    return add_pline(pl);
 }
 
 int Cengine::add_circle(int pen, double cx, double cy, double r, int sides) {
@@ -76,7 +57,7 @@ int Cengine::add_circle(int pen, double cx, double cy, double r, int sides) {
     Cpline pl;
     pl.sp = pen;
     pl.make_ellipse_in_box(cx - r, cy - r, cx + r, cy + r, sides);
-    append_pline_piece(pl);
+    add_pline(pl);
     return 0;
 }
 
@@ -85,5 +66,5 @@ int Cengine::add_ellipse(int pen, double x1, double y1, double x2, double y2, in
     Cpline pl;
     pl.sp = pen;
     pl.make_ellipse_in_box(x1, y1, x2, y2, segments);
-    return append_pline_piece(pl);
+    return add_pline(pl);
 }

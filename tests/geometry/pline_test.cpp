@@ -338,6 +338,44 @@ TEST_F(PlineTest, SplitSegmentKeepsArcsOnTheirCircle) {
 
 // Each field of a vertex, at the start, the end and both sides of a block of 64 vertices; the
 // largest and the smallest numbers are finite.
+// The early answer agrees with the whole sum at every limit: sums that reach the limit by their
+// last side or miss it by a rounding, tiny sides by the thousand, and sides that are no number.
+TEST_F(PlineTest, ShorterThanAnswersAsTheWholeLengthDoes) {
+    using limits = std::numeric_limits<double>;
+    auto steps = [](int n, double dx, double dy) {
+        Cpline pl;
+        for (int i = 0; i <= n; ++i) pl.points.emplace_back(0.1 + i * dx, 7.3 - i * dy);
+        return pl;
+    };
+    auto with = [](Cpline pl, int at, double x) {
+        pl.points[at].x = x;
+        return pl;
+    };
+    const struct {
+        const char* name;
+        Cpline pl;
+    } paths[] = {
+        {"empty", Cpline()},
+        {"one point", steps(0, 1, 1)},
+        {"a side of 0.03", steps(1, 0.03, 0)},
+        {"a slanted side", steps(1, 0.018, 0.024)},
+        {"three sides near 0.03", steps(3, 0.01, 0)},
+        {"a thousand tiny sides", steps(1000, 3e-5, 1e-6)},
+        {"a long first side", with(steps(5, 0.001, 0), 0, -100)},
+        {"no number at the end", with(steps(5, 0.01, 0), 5, limits::quiet_NaN())},
+        {"no number first", with(steps(5, 0.01, 0), 0, limits::quiet_NaN())},
+        {"infinity", with(steps(3, 0.01, 0), 2, limits::infinity())},
+    };
+    for (const auto& p : paths) {
+        const double whole = p.pl.length();
+        for (double d : {0.03, std::nextafter(0.03, 0.0), std::nextafter(0.03, 1.0), whole, std::nextafter(whole, 0.0),
+                         std::nextafter(whole, limits::infinity()), 0.0, -1.0, 1e9, limits::infinity(), limits::quiet_NaN()}) {
+            SCOPED_TRACE(testing::Message() << p.name << ", limit " << d);
+            EXPECT_EQ(p.pl.shorter_than(d), p.pl.length() < d);
+        }
+    }
+}
+
 TEST_F(PlineTest, AllFiniteSeesNanAndInfinity) {
     using limits = std::numeric_limits<double>;
     Cpline pl;

@@ -179,6 +179,43 @@ TEST_F(ShapesTest, EllipseArcs) {
     EXPECT_EQ(none.count(), 0);
 }
 
+// A flattened ellipse, point for point, is every step of the flattening cleaned at 0.03: small
+// ones whose steps fall below it, large ones whose steps never do, ends that meet the start or
+// stop short of it, rotated, clockwise, appended to a path, and at the largest radii.
+TEST_F(ShapesTest, FlattenedEllipseIsTheWholeFlatteningCleaned) {
+    const double radii[][2] = {{0.012, 0.012}, {0.02, 0.5}, {0.3, 0.3}, {5, 2}, {100, 100}, {1e5, 1e5}, {1e5, 0.02}};
+    // The turn short by 0.0012 ends a few thousandths from the start on the ellipse of 5 by 2, which
+    // the clean-up snaps onto it.
+    const double sweeps[][2] = {{0, k2Pi}, {0, k2Pi - 0.0012}, {0.3, 2.1}, {kPi, 0}, {-1, 5.2}, {0, 1e-3}};
+    for (const auto& r : radii)
+        for (const auto& a : sweeps)
+            for (int count : {3, 16, 250})
+                for (double rot : {0.0, 0.7})
+                    for (bool appended : {false, true}) {
+                        SCOPED_TRACE(testing::Message() << "radii " << r[0] << " " << r[1] << " angles " << a[0] << " "
+                                                        << a[1] << " count " << count << " rot " << rot
+                                                        << (appended ? " appended" : ""));
+                        const double cx = 12.5, cy = -3.25;
+                        Cpline built, plain;
+                        if (appended) built.points = plain.points = {{cx - 7, cy + 1}, {cx + r[0], cy}};
+                        built.make_ellipse_arc(cx, cy, r[0], r[1], count, rot, a[0], a[1]);
+                        for (int i = 0; i <= count; ++i) {
+                            const double t = a[0] + i * (a[1] - a[0]) / count;
+                            double x = cx + r[0] * std::cos(t), y = cy + r[1] * std::sin(t);
+                            rotate_point(x, y, cx, cy, rot);
+                            plain.points.emplace_back(x, y);
+                        }
+                        plain.delete_near(0.03);
+                        ASSERT_EQ(built.count(), plain.count());
+                        for (int i = 0; i < built.count(); ++i) {
+                            const Cpt &p = built.points[i], &q = plain.points[i];
+                            EXPECT_TRUE(std::memcmp(&p.x, &q.x, sizeof p.x) == 0 && std::memcmp(&p.y, &q.y, sizeof p.y) == 0 &&
+                                        std::memcmp(&p.bulge, &q.bulge, sizeof p.bulge) == 0 && p.flag == q.flag)
+                                << i;
+                        }
+                    }
+}
+
 struct RectCase {
     const char* name;
     int arc_mode;

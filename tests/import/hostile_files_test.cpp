@@ -35,11 +35,13 @@ std::string dxf_entities(const std::string& body) {
     return "0\nSECTION\n2\nENTITIES\n" + body + "0\nENDSEC\n0\nEOF\n";
 }
 
-// One hostile file, the reader that takes it, and its extension.
+// One hostile file, the reader that takes it, and its extension; labels drawn (0) or kept as
+// remarks (2).
 struct Hostile {
     const char* name;
     const char* ext;
     std::string bytes;
+    int text_mode = 2;
 };
 
 std::vector<Hostile> non_finite_files() {
@@ -50,6 +52,7 @@ std::vector<Hostile> non_finite_files() {
                                "10\n21\n10\n0\nENDBLK\n0\nENDSEC\n" +
                                dxf_entities("0\nINSERT\n2\nB\n10\n0\n20\n0\n41\n1e308\n42\n1e308\n");
     const std::string digits(400, '9');
+    const std::string huge = "17" + std::string(307, '0');
     std::vector<Hostile> files = {
         {"circle radius", "dxf", dxf_entities(circle)},
         {"arc angles", "dxf", dxf_entities(arc)},
@@ -57,6 +60,11 @@ std::vector<Hostile> non_finite_files() {
         {"insert scale", "dxf", insert},
         {"ai number", "ai", "%!PS-Adobe-3.0\n0 0 m\n" + digits + " 5 L\n"},
         {"ai curve", "ai", "%!PS-Adobe-3.0\n0 0 m\n1 1 2 2 " + digits + " 3 c\n"},
+        // A text height of 1.7e308 read, ten times it drawn or kept.
+        {"hpgl text height, drawn", "plt", "IN;SP1;SI1," + huge + ";PU0,0;LBA\x03;", 0},
+        {"hpgl text height, drawn among circles and paths", "plt",
+         "IN;SP1;PU0,0;CI400;PD400,0;PU;SI1," + huge + ";PU40,40;LBA\x03;PU0,0;PD10,10;PU;CI100;", 0},
+        {"hpgl text height, a remark", "plt", "IN;SP1;SI1," + huge + ";PU0,0;LBA\x03;", 2},
     };
     return files;
 }
@@ -77,6 +85,7 @@ TEST_F(HostileFilesTest, ValuesThatMakeNoFiniteVertexRefuseTheFile) {
                 read_kept_drawing();
                 theEngine.m_remarks.push_back(Cremark{});
                 theEngine.m_add_file = append;
+                theEngine.m_import_text_mode = h.text_mode;
                 KeptState before = kept_state();
                 sink.shown.clear();
                 int rc = old_method ? theEngine.read_dxf_old(path)

@@ -165,19 +165,19 @@ void plain_break_at_pen_up(Cengine& e, int only_selected) {
 int plain_return_vertex(const Cpline& pl) {
     const std::vector<Cpt>& v = pl.points;
     const int n = pl.count();
+    // Distances as the clean-up measures them, to the last bit: paths end right at the limit.
+    auto d = [](const Cpt& a, const Cpt& b) { return std::sqrt((b.y - a.y) * (b.y - a.y) + (b.x - a.x) * (b.x - a.x)); };
     const Cpt& p0 = v[0];
-    const double s0 = std::hypot(v[1].x - p0.x, v[1].y - p0.y);
+    const double s0 = d(p0, v[1]);
     for (int i = 2; i == 2 || i <= n - 3; ++i) {
         if (i >= n) break;
-        const double d = std::hypot(v[i].x - p0.x, v[i].y - p0.y);
-        if (d < 0.03 && d < s0) return i;
+        if (d(p0, v[i]) < 0.03 && d(p0, v[i]) < s0) return i;
     }
     const Cpt& q = v[n - 1];
-    const double sl = std::hypot(v[n - 2].x - q.x, v[n - 2].y - q.y);
+    const double sl = d(q, v[n - 2]);
     for (int i = 1; i == 1 || i <= n - 4; ++i) {
         if (i >= n - 1) break;
-        const double d = std::hypot(v[i].x - q.x, v[i].y - q.y);
-        if (d < 0.03 && d < sl) return i;
+        if (d(q, v[i]) < 0.03 && d(q, v[i]) < sl) return i;
     }
     return 0;
 }
@@ -339,6 +339,114 @@ TEST_F(OnePass, SplitAtReturnGivesTheCopyingLoopsResult) {
             EXPECT_GT(e.piece_count(), static_cast<int>(drawing.size()));  // something was split
             EXPECT_TRUE(state(e) == plain);
         }
+    }
+}
+
+// A read's clean-ups in one walk: the drawing, send lists, undo snapshot, extents and point
+// total of the near-point clean-up, the split at returns and the measuring in turn, with the
+// read's edit open; over paths that return, near points and pieces the clean-up empties.
+TEST_F(OnePass, ReadCleanUpInOneWalkGivesTheStepsInTurn) {
+    Cengine& e = theEngine;
+    // The extents and every box, which later steps take as measured.
+    auto extents = [&e] {
+        std::string s = vorn::c_format("extents %a %a %a %a points %d\n", e.m_ext_min_x, e.m_ext_min_y, e.m_ext_max_x,
+                                       e.m_ext_max_y, e.m_point_total);
+        for (const auto& p : e.m_pieces) {
+            s += vorn::c_format("%d %a %a %a %a:", p->box_dirty, p->min_x, p->min_y, p->max_x, p->max_y);
+            for (const auto& pl : p->plines)
+                s += vorn::c_format(" %d %a %a %a %a", pl->box_dirty, pl->min_x, pl->min_y, pl->max_x, pl->max_y);
+            s += "\n";
+        }
+        return s;
+    };
+    const struct {
+        const char* name;
+        Pieces drawing;
+    } drawings[] = {
+        {"returning paths", returning_drawing(9, 1500)},
+        {"near points and emptied pieces", removal_drawing(10, 3000)},
+    };
+    for (const auto& d : drawings) {
+        SCOPED_TRACE(d.name);
+        std::string plain;
+        for (int pass = 0; pass < 2; ++pass) {
+            e.reset_undo();
+            load_copy(d.drawing);
+            fill_send_lists(e);
+            e.m_pending_edit = 0;
+            e.begin_edit(1);
+            e.m_ext_min_x = e.m_ext_min_y = e.m_ext_max_x = e.m_ext_max_y = -1;
+            if (pass == 0) {
+                e.del_near_points(0.03);
+                e.split_at_return_to_start(0);
+                e.update_extents(1);
+                plain = state(e) + extents();
+            } else {
+                e.del_near_and_split_read(0.03);
+            }
+        }
+        EXPECT_NE(e.piece_count(), static_cast<int>(d.drawing.size()));  // something was split or went
+        EXPECT_TRUE(state(e) + extents() == plain);
+    }
+}
+
+// Returns just within and just past the 0.03 limit, in every direction, to the start and
+// through the end, in paths of four vertices and more: cut exactly where the distance says.
+TEST_F(OnePass, SplitAtReturnDecidesAtTheLimitAsTheDistanceDoes) {
+    Cengine& e = theEngine;
+    const double reaches[] = {0.02, 0.0299, 0.02999999, 0.03, 0.03000001, 0.0301, 0.03011, 0.031, 0.05};
+    const double degrees[] = {0, 17, 45, 90, 133, 180, 251, 315};
+    // Each path's vertices with (ox, oy) the return's offset from the vertex it comes back to.
+    struct Shape {
+        const char* name;
+        std::vector<Cpt> (*points)(double x, double y, double ox, double oy);
+    } shapes[] = {
+        {"back to the start, then on",
+         [](double x, double y, double ox, double oy) {
+             return std::vector<Cpt>{{x, y}, {x + 10, y}, {x + 10, y + 10}, {x, y + 10}, {x + ox, y + oy}, {x + 5, y - 3}, {x + 8, y - 6}};
+         }},
+        {"through the end, after a lead-in",
+         [](double x, double y, double ox, double oy) {
+             return std::vector<Cpt>{{x - 5, y - 5}, {x, y}, {x + 10, y}, {x + 10, y + 10}, {x, y + 10}, {x + ox, y + oy}};
+         }},
+        {"four vertices",
+         [](double x, double y, double ox, double oy) {
+             return std::vector<Cpt>{{x, y}, {x + 10, y}, {x + ox, y + oy}, {x + 5, y + 7}};
+         }},
+        {"five vertices, through the end",
+         [](double x, double y, double ox, double oy) {
+             return std::vector<Cpt>{{x + 3, y - 9}, {x, y}, {x + 10, y}, {x + 10, y + 10}, {x + ox, y + oy}};
+         }},
+    };
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        Pieces drawing;
+        for (double r : reaches)
+            for (double deg : degrees) {
+                const double a = deg * kPi / 180;
+                auto pc = std::make_unique<Cpiece>();
+                pc->tag = static_cast<int>(drawing.size()) + 1;
+                Cpline pl;
+                pl.sp = 1;
+                pl.tag = pc->tag;
+                pl.points = shape.points(123.4 + 40 * pc->tag, 56.7, r * std::cos(a), r * std::sin(a));
+                pl.calc_box(1);
+                pc->plines.push_back(std::make_unique<Cpline>(pl));
+                pc->calc_box(1);
+                drawing.push_back(std::move(pc));
+            }
+        std::string plain;
+        for (int pass = 0; pass < 2; ++pass) {
+            e.reset_undo();
+            load_copy(drawing);
+            e.m_pending_edit = 0;
+            pass == 0 ? plain_split_at_return(e) : void(e.split_at_return_to_start(0));
+            if (pass == 0) plain = state(e);
+        }
+        // Some paths were cut and some were not.
+        EXPECT_GT(e.piece_count(), static_cast<int>(drawing.size()));
+        EXPECT_LT(e.piece_count(), static_cast<int>(2 * drawing.size()));
+        EXPECT_TRUE(state(e) == plain);
     }
 }
 
