@@ -215,8 +215,10 @@ constexpr long long kExactGrid = 1LL << 25;
 
 // The vote of one edge a -> b for a point, as the library's point-in-polygon counts it: -1 the
 // point lies on the edge, 1 the ray toward +x crosses it, 0 neither. The library's answer is
-// -1 when any edge says so, else the parity of the crossings, whatever the edges' order.
-int edge_vote(long long ax, long long ay, long long bx, long long by, long long px, long long py) {
+// -1 when any edge says so, else the parity of the crossings, whatever the edges' order. Read
+// for every edge of a point's band, it is kept inline: a call cost about as much as the vote.
+[[gnu::always_inline]] inline int edge_vote(long long ax, long long ay, long long bx, long long by, long long px,
+                                            long long py) {
     if (by == py && (bx == px || (ay == py && ((bx > px) == (ax < px))))) return -1;
     if ((ay < py) == (by < py)) return 0;
     if (ax >= px && bx > px) return 1;
