@@ -215,8 +215,10 @@ constexpr long long kExactGrid = 1LL << 25;
 
 // The vote of one edge a -> b for a point, as the library's point-in-polygon counts it: -1 the
 // point lies on the edge, 1 the ray toward +x crosses it, 0 neither. The library's answer is
-// -1 when any edge says so, else the parity of the crossings, whatever the edges' order.
-int edge_vote(long long ax, long long ay, long long bx, long long by, long long px, long long py) {
+// -1 when any edge says so, else the parity of the crossings, whatever the edges' order. Read
+// for every edge of a point's band, it is kept inline: a call cost about as much as the vote.
+[[gnu::always_inline]] inline int edge_vote(long long ax, long long ay, long long bx, long long by, long long px,
+                                            long long py) {
     if (by == py && (bx == px || (ay == py && ((bx > px) == (ax < px))))) return -1;
     if ((ay < py) == (by < py)) return 0;
     if (ax >= px && bx > px) return 1;
@@ -259,7 +261,8 @@ ClipOutline::ClipOutline(const std::vector<Cpt>& path, double units_per_mm) : un
     const __int128 span = static_cast<__int128>(hi) - lo + 1;
     for (size_t bands = std::max<size_t>(1, n);; bands = std::max<size_t>(1, bands / 4)) {
         band_height_ = static_cast<long long>((span + static_cast<__int128>(bands) - 1) / static_cast<__int128>(bands));
-        const auto band = [&](long long y) { return static_cast<size_t>((static_cast<__int128>(y) - y0_) / band_height_); };
+        // Both lie within the grid's range, a quarter of the type's: the difference fits.
+        const auto band = [&](long long y) { return static_cast<size_t>((y - y0_) / band_height_); };
         size_t entries = 0;
         for (const Edge& e : edges) entries += band(std::max(e.ay, e.by)) - band(std::min(e.ay, e.by)) + 1;
         if (entries > 8 * n + 64 && bands > 1) continue;
@@ -282,6 +285,17 @@ ClipOutline::ClipOutline(const std::vector<Cpt>& path, double units_per_mm) : un
         };
         if (small_) file(small_edges_);
         else file(wide_edges_);
+        if (small_) {
+            first_start_.assign(count + 1, 0);
+            for (const Edge& e : edges) ++first_start_[band(std::min(e.ay, e.by)) + 1];
+            for (size_t b = 0; b < count; ++b) first_start_[b + 1] += first_start_[b];
+            first_edges_.resize(n);
+            std::vector<int> fill(first_start_.begin(), first_start_.end() - 1);
+            for (const Edge& e : edges)
+                first_edges_[fill[band(std::min(e.ay, e.by))]++] = {
+                    static_cast<int32_t>(e.ax), static_cast<int32_t>(e.ay), static_cast<int32_t>(e.bx),
+                    static_cast<int32_t>(e.by)};
+        }
         return;
     }
 }
@@ -321,12 +335,11 @@ bool ClipOutline::one_answer_in(double x0, double y0, double x1, double y1) cons
     const long long b0 = lo.Y < y0_ ? 0 : (lo.Y - y0_) / band_height_;
     const long long b1 = hi.Y < y0_ ? -1 : std::min<long long>(bands - 1, (hi.Y - y0_) / band_height_);
     if (b0 > b1) return true;
-    // The bands' edges lie one after another: those of b0 to b1 are one run.
-    for (int k = band_start_[static_cast<size_t>(b0)], end = band_start_[static_cast<size_t>(b1) + 1]; k < end; ++k) {
-        const Edge e{small_edges_[k].ax, small_edges_[k].ay, small_edges_[k].bx, small_edges_[k].by};
+    const auto meets = [&](const SmallEdge& s) {
+        const Edge e{s.ax, s.ay, s.bx, s.by};
         if (std::max(e.ax, e.bx) < lo.X || std::min(e.ax, e.bx) > hi.X || std::max(e.ay, e.by) < lo.Y ||
             std::min(e.ay, e.by) > hi.Y)
-            continue;
+            return false;
         const long long dx = e.bx - e.ax, dy = e.by - e.ay;
         int above = 0, below = 0;
         for (const long long px : {lo.X, hi.X})
@@ -335,8 +348,14 @@ bool ClipOutline::one_answer_in(double x0, double y0, double x1, double y1) cons
                 above += c > 0;
                 below += c < 0;
             }
-        if (above < 4 && below < 4) return false;
-    }
+        return above < 4 && below < 4;
+    };
+    // Every edge that reaches band b0 is among its edges; the others that reach b1 begin above.
+    const auto b = [](long long v) { return static_cast<size_t>(v); };
+    for (int k = band_start_[b(b0)], end = band_start_[b(b0) + 1]; k < end; ++k)
+        if (meets(small_edges_[k])) return false;
+    for (int k = first_start_[b(b0) + 1], end = first_start_[b(b1) + 1]; k < end; ++k)
+        if (meets(first_edges_[k])) return false;
     return true;
 }
 

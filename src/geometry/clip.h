@@ -44,6 +44,11 @@ private:
     std::vector<int> band_start_;
     std::vector<SmallEdge> small_edges_;
     std::vector<Edge> wide_edges_;
+    // A small outline's edges once more, each once, by the band of its lower end: band b's are
+    // entries first_start_[b] to first_start_[b + 1] - 1 of first_edges_. A rectangle over many
+    // bands reads its lowest band's edges and those that begin above it, each edge once.
+    std::vector<int> first_start_;
+    std::vector<SmallEdge> first_edges_;
 };
 
 // The grid of one offset: a point (x, y) becomes (trunc((x - ox) x units), trunc((y - oy) x

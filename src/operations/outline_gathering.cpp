@@ -657,12 +657,15 @@ private:
     // often ends among the first outlines it walks, which is cheaper than the index.
     int indexed_turn(Chain& c, int g, int before) {
         if (!held_.built()) {
-            // Every polyline that may be an outline, grown as its turn's box would be.
-            for (int h = 0; h < static_cast<int>(lines_.size()); ++h) {
+            // Every polyline that may be an outline, grown as its turn's box would be; once the
+            // turns are found, only they, so that a look reads a smaller tree.
+            for (int h = 0; h < static_cast<int>(lines_.size()) && !turns_found_; ++h) {
                 const Box& o = boxes_[h];
                 if (item_[h] && closes(*lines_[h], 1))
                     held_.file(h, {o[0] - near_, o[1] - near_, o[2] + near_, o[3] + near_});
             }
+            if (turns_found_)
+                for (int k : turns_) held_.file(turn_[k], grown_[k]);
             held_.build();
             for (int k : turns_) held_.number(turn_[k], k);
         }
@@ -708,6 +711,8 @@ private:
             turns_.push_back(i);
             if (held_.built()) held_.number(g, i);
         }
+        turns_found_ = true;
+        if (held_.built()) held_ = vorn::HoldingBoxes();  // built again of the turns alone
         return true;
     }
 
@@ -907,6 +912,7 @@ private:
     std::vector<int> turns_;           // the pieces with turns, in order
     // The polylines' boxes grown, the turns' numbered: built at the first look that needs it.
     vorn::HoldingBoxes held_;
+    bool turns_found_ = false;
     std::vector<char> piled_;          // a look for it went on in held_
     vorn::HoldingBoxes lines_box_;     // the polylines taking part, filed for a piled outline
     std::optional<PointGrid> items_;   // the polylines by their boxes' lower corners

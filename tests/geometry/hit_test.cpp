@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <random>
 #include <utility>
@@ -311,6 +312,88 @@ TEST(ClipOutline, AnswersAsTheLibraryDoesOnEveryPoint) {
             clip_point_in_polygon(c.outline, x, y, 200, &want);
             ASSERT_EQ(outline.locate(x, y), want) << x << " " << y;
         }
+    }
+}
+
+// A rectangle that no edge meets has one answer for all its points, wherever it lies among the
+// bands the edges are filed in: in the lowest band, over every band, above and below the
+// outline, across edges that span many bands, on a vertex, and as a single point. The answer
+// is that of reading every edge of the outline once, and where it is yes, points spread over
+// the rectangle all locate alike.
+TEST(ClipOutline, OneAnswerInAsEveryEdgeTells) {
+    std::mt19937 rng(41);
+    auto unit = [&] { return std::uniform_real_distribution<double>(0, 1)(rng); };
+    struct Case {
+        const char* name;
+        std::vector<Cpt> outline;
+    };
+    std::vector<Case> cases = {
+        {"square", {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}},
+        {"tall sliver", {{0, 0}, {1, 0}, {0.6, 40}, {0.4, 40}, {0, 0}}},
+        {"comb of level edges", {{0, 0}, {8, 0}, {8, 2}, {6, 2}, {6, 1}, {4, 1}, {4, 2}, {2, 2}, {2, 1}, {0, 1}}},
+    };
+    std::vector<Cpt> star;  // long edges across many bands beside short ones
+    for (int k = 0; k <= 24; ++k) {
+        const double a = 2 * kPi * k / 24, r = k % 3 ? 20 : 6;
+        star.emplace_back(std::round(r * std::cos(a) * 1000) / 1000, std::round(r * std::sin(a) * 1000) / 1000);
+    }
+    star.back() = star.front();
+    cases.push_back({"star", star});
+    // The plain answer: every edge on the grid read once, the rectangle wholly to one side of
+    // each edge's line that comes near it.
+    auto plain = [](const std::vector<Cpt>& path, double x0, double y0, double x1, double y1) {
+        const auto g = [](double v) { return static_cast<long long>(v * 200); };
+        const long long lx = g(x0), ly = g(y0), hx = g(x1), hy = g(y1);
+        for (size_t i = 0; i < path.size(); ++i) {
+            const Cpt& p = path[i];
+            const Cpt& q = path[(i + 1) % path.size()];
+            const long long ax = g(p.x), ay = g(p.y), bx = g(q.x), by = g(q.y);
+            if (std::max(ax, bx) < lx || std::min(ax, bx) > hx || std::max(ay, by) < ly || std::min(ay, by) > hy)
+                continue;
+            int above = 0, below = 0;
+            for (const long long px : {lx, hx})
+                for (const long long py : {ly, hy}) {
+                    const long long c = (bx - ax) * (py - ay) - (by - ay) * (px - ax);
+                    above += c > 0;
+                    below += c < 0;
+                }
+            if (above < 4 && below < 4) return false;
+        }
+        return true;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ClipOutline outline(c.outline, 200);
+        double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+        for (const Cpt& p : c.outline) x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+        const double w = x1 - x0, h = y1 - y0;
+        std::vector<std::array<double, 4>> rects = {
+            {x0 - 1, y0 - 1, x1 + 1, y1 + 1},                      // over every band
+            {x0 + w * 0.4, y0 - 2, x0 + w * 0.6, y1 + 2},          // a tall column
+            {x0 + w * 0.45, y0, x0 + w * 0.55, y0 + h * 0.01},     // in the lowest band
+            {x0, y1 + 1, x1, y1 + 3},                              // above
+            {x0, y0 - 3, x1, y0 - 1},                              // below
+            {c.outline[1].x, c.outline[1].y, c.outline[1].x, c.outline[1].y},  // a vertex
+            {x0 + w * 0.5, y0 + h * 0.5, x0 + w * 0.5, y0 + h * 0.5},          // one point
+        };
+        for (int k = 0; k < 300; ++k) {
+            const double ax = x0 - 2 + (w + 4) * unit(), ay = y0 - 2 + (h + 4) * unit();
+            const double s = unit() < 0.5 ? 0.5 * unit() : (w + h) * unit();  // small, or over many bands
+            rects.push_back({ax, ay, ax + s * unit(), ay + s * unit()});
+        }
+        int one = 0, met = 0;
+        for (const auto& r : rects) {
+            const bool got = outline.one_answer_in(r[0], r[1], r[2], r[3]);
+            ASSERT_EQ(got, plain(c.outline, r[0], r[1], r[2], r[3])) << r[0] << " " << r[1] << " " << r[2] << " " << r[3];
+            (got ? one : met) += 1;
+            if (!got) continue;
+            const int first = outline.locate(r[0], r[1]);
+            for (int k = 0; k <= 8; ++k)
+                for (int j = 0; j <= 8; ++j)
+                    ASSERT_EQ(outline.locate(r[0] + (r[2] - r[0]) * k / 8, r[1] + (r[3] - r[1]) * j / 8), first);
+        }
+        EXPECT_GT(one, 20);
+        EXPECT_GT(met, 20);
     }
 }
 
