@@ -581,6 +581,7 @@ private:
     static constexpr double kNear = 0.03;  // the clean-up after each line that broke
 
     void take_paths(int only_index);
+    bool cuts_none();
     bool skip(double x, double min_x, double max_x, bool* for_good) const;
     size_t next_near(size_t l);
     void list_unclean(Order::iterator it) {
@@ -692,7 +693,26 @@ size_t PageLineWalk::next_near(size_t l) {
     return l;
 }
 
+// Whether no line can cut any polyline, found as the walk would find it at each line: most
+// pieces lie between two page lines, and walking them would only move their polylines into the
+// walk's lists and back. Each polyline is measured as the walk's first line measures it.
+bool PageLineWalk::cuts_none() {
+    constexpr size_t kFewLines = 4;  // more are walked: a long path may pass between many
+    if (by_reach_ || lines_.size() > kFewLines) return false;
+    for (const auto& pl : pc_.plines) {
+        pl->calc_box(1);
+        if ((type_ == 2 && pl->sp == 7) || !pl->all_finite()) continue;
+        for (size_t l = 0; l < lines_.size(); ++l) {
+            bool for_good;
+            if (!skip(lines_.at(l), pl->min_x, pl->max_x, &for_good)) return false;
+            if (for_good) break;
+        }
+    }
+    return true;
+}
+
 int PageLineWalk::run(int only_index) {
+    if (lines_.size() == 0 || (only_index < 1 && cuts_none())) return 0;
     take_paths(only_index);
     int total = 0;
     bool last_clean = false;  // the last line broke: the whole piece is cleaned as always

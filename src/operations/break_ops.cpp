@@ -176,6 +176,14 @@ std::vector<std::pair<int, int>> runs_within_reach(const std::vector<Cpt>& v, co
     return runs;
 }
 
+// The vertices [first, last] (first < last) of pl as pl itself, measured: what
+// Cpiece::insert_part makes of them, without a new polyline.
+void keep_run(Cpline& pl, int first, int last) {
+    pl.points.erase(pl.points.begin() + last + 1, pl.points.end());
+    pl.points.erase(pl.points.begin(), pl.points.begin() + first);
+    pl.calc_box(1);
+}
+
 // What drop_beyond_reach gathers of the pieces it leaves, in list order, while each is in the
 // cache: the drawing's extents and point count, and the travel of add_travel_at_most.
 struct LeftPieces {
@@ -216,8 +224,13 @@ int drop_beyond_reach(Cengine& e, LeftPieces* left) {
                 e.m_dropped_plines += 1;
                 e.m_dropped_points += std::max(n - kept, 0);
             }
+            // The first run stays in the polyline itself when it ends before the start: a copy
+            // and a free for each path cut at the edge fill the heap with holes that every later
+            // allocation searches.
+            const bool first_in_place = runs[0].first >= 0 && runs[0].second < n;
             int at = k + 1;
-            for (const auto& [first, last] : runs) {
+            for (size_t r = first_in_place ? 1 : 0; r < runs.size(); ++r) {
+                const auto [first, last] = runs[r];
                 if (first < 0) break;
                 p.insert_part(at, pl, first, std::min(last, n - 1));
                 if (last >= n) {  // on through the start
@@ -227,7 +240,12 @@ int drop_beyond_reach(Cengine& e, LeftPieces* left) {
                 }
                 ++at;
             }
-            p.remove_pline(k);
+            if (first_in_place) {
+                keep_run(pl, runs[0].first, runs[0].second);
+                if (k == 0) p.outer_first = 0;
+            } else {
+                p.remove_pline(k);
+            }
             p.box_dirty = 1;
         }
         p.calc_box(1);
