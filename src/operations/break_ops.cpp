@@ -348,6 +348,9 @@ int Cengine::break_long(int type) {
         return 1;
     }
 
+    // The walk over the pieces measured every polyline, and each part split off below keeps
+    // the boxes just measured: the lines need not read them again.
+    const bool boxes_measured = left.measured;
     // Whether piece p broke at a line, each broken part left as a polyline of its own in it.
     auto break_piece = [&](Cpiece& p) {
         bool broken = false;
@@ -367,7 +370,7 @@ int Cengine::break_long(int type) {
                 from = static_cast<long long>(std::clamp(lo, static_cast<double>(l0), static_cast<double>(l1) + 1));
                 to = static_cast<long long>(std::clamp(hi, static_cast<double>(l0) - 1, static_cast<double>(l1)));
             }
-            if (break_at_lines(p, XLines(from, to, h, type), type, -1) != 0) broken = true;
+            if (break_at_lines(p, XLines(from, to, h, type), type, -1, boxes_measured) != 0) broken = true;
         } else if (type == 3 && dual) {
             for (int k = p.count() - 1; k >= 0; --k) {
                 Cpline& pl = p.at(k);

@@ -19,6 +19,7 @@
 #include "seeded_drawing.h"
 #include "geometry/arc.h"
 #include "geometry/geom.h"
+#include "geometry/line_breaking.h"
 #include "platform/text.h"
 
 namespace {
@@ -447,6 +448,51 @@ TEST_F(BreakLongPlain, BreakAtXSameAsThePlainLoop) {
             }
         }
     }
+}
+
+// A path holding a coordinate or bulge that is no number is never cut, whether or not a line
+// comes near its box, and does not keep a finite path beside it from being cut; the lines read
+// boxes just measured as they stand.
+TEST_F(BreakLongPlain, PathsWithNoNumberAsThePlainLoopLeavesThem) {
+    const double nan = std::nan(""), inf = HUGE_VAL;
+    const std::vector<Cpt> across = {{50, 0}, {150, 10}}, away = {{300, 0}, {400, 10}};
+    struct Case {
+        const char* name;
+        std::vector<std::vector<Cpt>> paths;
+    } cases[] = {
+        {"no number across the line", {{{50, 0}, {nan, 5}, {150, 10}}}},
+        {"no number away from the line", {{{300, 0}, {nan, 5}, {400, 10}}, away}},
+        {"infinite bulge across the line", {{{50, 0}, {150, 0, inf}}}},
+        {"finite path across beside one with no number", {{{300, 0}, {nan, 5}, {400, 10}}, across}},
+        {"no number beside a finite path away", {away, {{60, 0}, {140, nan}}}},
+        {"no number across before a finite path across", {{{50, 0}, {nan, 5}, {150, 10}}, across}},
+    };
+    auto bits = [](const Cpiece& pc) {
+        std::string t;
+        for (const auto& pl : pc.plines) {
+            for (const Cpt& v : pl->points) t += vorn::c_format("%a,%a,%a ", v.x, v.y, v.bulge);
+            t += "| ";
+        }
+        return t;
+    };
+    theEngine.m_beams = 0;
+    for (const Case& c : cases)
+        for (int type : {0, 1, 2}) {
+            SCOPED_TRACE(std::string(c.name) + " type " + std::to_string(type));
+            Cpiece d;
+            for (const auto& pts : c.paths) {
+                Cpline pl;
+                pl.sp = 1;
+                pl.points = pts;
+                d.add_pline(pl, 1);
+            }
+            for (bool measured : {false, true}) {
+                Cpiece want(d), got(d);
+                const int bw = plain_break_at_x(want, 100, type, -1);
+                ASSERT_EQ(break_at_lines(got, XLines({100.0}), type, -1, measured), bw);
+                ASSERT_EQ(bits(got), bits(want));
+            }
+        }
 }
 
 // A path cut at thousands of crossings keeps no more room than its vertices: each part holds
