@@ -373,15 +373,14 @@ TEST_F(BreakLongPlain, SameDrawingAsThePlainLoops) {
 TEST_F(BreakLongPlain, DropBeyondTheWorkAreaSameAsThePlainLoop) {
     struct Case {
         const char* name;
-        int type;
+        int type, together;  // the break's type; polylines a piece, when not a few
         double work_y;
-        int together;
     };
     const Case cases[] = {
-        {"page_lines", 0, 300, 0},
-        {"work_edge", 1, 300, 0},
-        {"little_kept", 0, 40, 0},
-        {"large_pieces", 0, 300, 60},
+        {"page_lines", 0, 0, 300},
+        {"work_edge", 1, 0, 300},
+        {"little_kept", 0, 0, 40},
+        {"large_pieces", 0, 60, 300},
     };
     // The narrow work area is this test's own: the suites after it read the engine's.
     struct KeepWorkY {
