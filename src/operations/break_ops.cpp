@@ -147,10 +147,12 @@ int beyond_reach(const std::vector<Cpt>& v, size_t i, const SendReach& r) {
 }
 
 // The runs of vertices [first, last] of v joined by segments within reach, each of two or more
-// vertices; a closed path's run across its start is one run. Empty when all lie within reach
-// (the path stays as it is); *sides gathers the sides of the segments left out.
-std::vector<std::pair<int, int>> runs_within_reach(const std::vector<Cpt>& v, const SendReach& r, int* sides) {
-    std::vector<std::pair<int, int>> runs;
+// vertices, into runs (one array for the whole walk); a closed path's run across its start is
+// one run. Empty when all lie within reach (the path stays as it is); *sides gathers the sides
+// of the segments left out.
+void runs_within_reach(const std::vector<Cpt>& v, const SendReach& r, int* sides,
+                       std::vector<std::pair<int, int>>& runs) {
+    runs.clear();
     const int n = static_cast<int>(v.size());
     bool any_out = false;
     int start = -1;
@@ -164,7 +166,7 @@ std::vector<std::pair<int, int>> runs_within_reach(const std::vector<Cpt>& v, co
             start = i - 1;
         }
     }
-    if (!any_out) return runs;
+    if (!any_out) return;
     if (start >= 0) runs.emplace_back(start, n - 1);
     const bool closed = n > 2 && v[0].x == v[n - 1].x && v[0].y == v[n - 1].y;
     if (closed && runs.size() > 1 && runs.front().first == 0 && runs.back().second == n - 1) {
@@ -173,7 +175,6 @@ std::vector<std::pair<int, int>> runs_within_reach(const std::vector<Cpt>& v, co
         runs.erase(runs.begin());
     }
     if (runs.empty()) runs.emplace_back(-1, -1);  // nothing within reach: the path goes
-    return runs;
 }
 
 // The vertices [first, last] (first < last) of pl as pl itself, measured: what
@@ -203,6 +204,7 @@ int drop_beyond_reach(Cengine& e, LeftPieces* left) {
     int sides = 0;
     bool edited = false;
     std::vector<char> emptied(e.m_pieces.size(), 0);
+    std::vector<std::pair<int, int>> runs;
     // One pass over the vertices; the tests' hold in break_long stays in the cutting, after it.
     int pi = 0;
     for (; pi < e.piece_count() && !vorn::stop_requested(); ++pi) {
@@ -211,7 +213,7 @@ int drop_beyond_reach(Cengine& e, LeftPieces* left) {
         for (int k = p.count() - 1; k >= 0; --k) {
             Cpline& pl = p.at(k);
             if (pl.count() < 2 || !pl.all_finite()) continue;
-            const std::vector<std::pair<int, int>> runs = runs_within_reach(pl.points, r, &sides);
+            runs_within_reach(pl.points, r, &sides, runs);
             if (runs.empty()) continue;
             if (!edited) e.begin_edit(1), e.drop_head_lists(), edited = true;
             const int n = pl.count();
@@ -229,8 +231,8 @@ int drop_beyond_reach(Cengine& e, LeftPieces* left) {
             // allocation searches.
             const bool first_in_place = runs[0].first >= 0 && runs[0].second < n;
             int at = k + 1;
-            for (size_t r = first_in_place ? 1 : 0; r < runs.size(); ++r) {
-                const auto [first, last] = runs[r];
+            for (size_t j = first_in_place ? 1 : 0; j < runs.size(); ++j) {
+                const auto [first, last] = runs[j];
                 if (first < 0) break;
                 p.insert_part(at, pl, first, std::min(last, n - 1));
                 if (last >= n) {  // on through the start
