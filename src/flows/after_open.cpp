@@ -76,7 +76,9 @@ public:
             s += ')';
             e.m_after_open_trace->push_back(std::move(s));
         }
-        const int r = m_pass_over ? 0 : g_step_times ? timed(name, fn, args...) : (e.*fn)(args...);
+        int r = 0;
+        if (!m_pass_over) r = g_step_times ? timed(name, fn, args...) : (e.*fn)(args...);
+        else if (g_step_times) g_step_times->push_back({name, 0.0, 0.0});  // the times list every step
         if (m_work) m_work->long_step(++m_steps);
         return r;
     }
