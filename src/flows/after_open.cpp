@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
@@ -75,7 +76,9 @@ public:
             s += ')';
             e.m_after_open_trace->push_back(std::move(s));
         }
-        const int r = g_step_times ? timed(name, fn, args...) : (e.*fn)(args...);
+        int r = 0;
+        if (!m_pass_over) r = g_step_times ? timed(name, fn, args...) : (e.*fn)(args...);
+        else if (g_step_times) g_step_times->push_back({name, 0.0, 0.0});  // the times list every step
         if (m_work) m_work->long_step(++m_steps);
         return r;
     }
@@ -119,8 +122,13 @@ public:
         if (e.m_auto_del_repeat) run("del_repeat_plines", &Cengine::del_repeat_plines, e.m_overlap_dist, 0, 0, 0.0);
         if (e.m_auto_del_near) run("del_near_points", &Cengine::del_near_points, e.m_near_dist);
         if (e.m_smooth_del_mid) {
+            const uint64_t before = e.m_edit_serial;
             run("del_mid_points", &Cengine::del_mid_points, e.m_chord_tol);
+            // The second pass removes only what the first's removals left removable: after a
+            // first that removed nothing (every removal begins an edit) it is counted, not run.
+            m_pass_over = e.m_edit_serial == before;
             if (e.m_near_dist > 0.16) run("del_mid_points", &Cengine::del_mid_points, e.m_chord_tol);
+            m_pass_over = false;
         }
     }
 
@@ -274,6 +282,7 @@ private:
 
     Cengine& e;
     bool m_counting = false;
+    bool m_pass_over = false;  // the next step is counted and traced, not run
     int m_steps = 0;
     int m_hold_before = 0;
     bool m_holding = false;

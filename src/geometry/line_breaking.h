@@ -32,8 +32,9 @@ private:
 };
 
 // p.break_at_x at each line in turn, the breaks of all of them summed; each path is read once
-// for all the lines, not once a line.
-int break_at_lines(Cpiece& p, const XLines& lines, int type, int only_index);
+// for all the lines, not once a line. With boxes_measured the boxes of p's polylines were just
+// measured and nothing has changed them since: a path no line comes near is not read.
+int break_at_lines(Cpiece& p, const XLines& lines, int type, int only_index, bool boxes_measured = false);
 
 // The stretch of x of the segment from vertex i - 1 to vertex i of v (vertex 0 alone for i = 0),
 // an arc by its box: the x a page line may cut it at.

@@ -555,7 +555,7 @@ namespace {
 // its paths back whole.
 class PageLineWalk {
 public:
-    PageLineWalk(Cpiece& pc, const XLines& lines, int type);
+    PageLineWalk(Cpiece& pc, const XLines& lines, int type, bool boxes_measured);
     ~PageLineWalk() {
         if (!order_.empty()) give_back();
     }
@@ -581,6 +581,7 @@ private:
     static constexpr double kNear = 0.03;  // the clean-up after each line that broke
 
     void take_paths(int only_index);
+    bool cuts_none();
     bool skip(double x, double min_x, double max_x, bool* for_good) const;
     size_t next_near(size_t l);
     void list_unclean(Order::iterator it) {
@@ -603,6 +604,7 @@ private:
     const double near_, g_, page_end_;
     const bool dual_;
     const double heads_;
+    const bool boxes_measured_;
     // The piece's polylines in order; those a later line may still cut, in the same order; and
     // those the clean-up must still look at. A polyline past every later line leaves the first
     // list, and one the clean-up leaves as it is the second, so that a line costs what it cuts.
@@ -620,7 +622,7 @@ private:
     size_t r_ = 0;
 };
 
-PageLineWalk::PageLineWalk(Cpiece& pc, const XLines& lines, int type)
+PageLineWalk::PageLineWalk(Cpiece& pc, const XLines& lines, int type, bool boxes_measured)
     : e_(theEngine),
       pc_(pc),
       lines_(lines),
@@ -629,7 +631,8 @@ PageLineWalk::PageLineWalk(Cpiece& pc, const XLines& lines, int type)
       g_(std::max(near_ / 4, 0.03)),
       page_end_(e_.page_end_x()),
       dual_(e_.m_beams == 2 || e_.m_beams == 3),
-      heads_(1.6 * e_.m_head_distance) {
+      heads_(1.6 * e_.m_head_distance),
+      boxes_measured_(boxes_measured) {
     // A piece's points are counted only when the lines are more than a few.
     by_reach_ = lines.size() > 2 && lines.size() > static_cast<size_t>(pc.count_points()) + 2;
     if (by_reach_) reach_ = x_reach(pc, 1 + 4 * g_);
@@ -692,7 +695,30 @@ size_t PageLineWalk::next_near(size_t l) {
     return l;
 }
 
+// Whether no line can cut any polyline, found as the walk would find it at each line: most
+// pieces lie between two page lines, and walking them would only move their polylines into the
+// walk's lists and back. Each polyline is measured as the walk's first line measures it (boxes
+// just measured stand as they are); its vertices are read for their finiteness only when a line
+// comes near its box.
+bool PageLineWalk::cuts_none() {
+    constexpr size_t kFewLines = 4;  // more are walked: a long path may pass between many
+    if (by_reach_ || lines_.size() > kFewLines) return false;
+    for (const auto& pl : pc_.plines) {
+        pl->calc_box(boxes_measured_ ? 0 : 1);
+        if (type_ == 2 && pl->sp == 7) continue;
+        bool near = false;
+        for (size_t l = 0; l < lines_.size() && !near; ++l) {
+            bool for_good;
+            near = !skip(lines_.at(l), pl->min_x, pl->max_x, &for_good);
+            if (for_good) break;
+        }
+        if (near && pl->all_finite()) return false;
+    }
+    return true;
+}
+
 int PageLineWalk::run(int only_index) {
+    if (lines_.size() == 0 || (only_index < 1 && cuts_none())) return 0;
     take_paths(only_index);
     int total = 0;
     bool last_clean = false;  // the last line broke: the whole piece is cleaned as always
@@ -887,6 +913,6 @@ void PageLineWalk::give_back() {
 
 }  // namespace
 
-int break_at_lines(Cpiece& pc, const XLines& lines, int type, int only_index) {
-    return PageLineWalk(pc, lines, type).run(only_index);
+int break_at_lines(Cpiece& pc, const XLines& lines, int type, int only_index, bool boxes_measured) {
+    return PageLineWalk(pc, lines, type, boxes_measured).run(only_index);
 }

@@ -147,10 +147,12 @@ int beyond_reach(const std::vector<Cpt>& v, size_t i, const SendReach& r) {
 }
 
 // The runs of vertices [first, last] of v joined by segments within reach, each of two or more
-// vertices; a closed path's run across its start is one run. Empty when all lie within reach
-// (the path stays as it is); *sides gathers the sides of the segments left out.
-std::vector<std::pair<int, int>> runs_within_reach(const std::vector<Cpt>& v, const SendReach& r, int* sides) {
-    std::vector<std::pair<int, int>> runs;
+// vertices, into runs (one array for the whole walk); a closed path's run across its start is
+// one run. Empty when all lie within reach (the path stays as it is); *sides gathers the sides
+// of the segments left out.
+void runs_within_reach(const std::vector<Cpt>& v, const SendReach& r, int* sides,
+                       std::vector<std::pair<int, int>>& runs) {
+    runs.clear();
     const int n = static_cast<int>(v.size());
     bool any_out = false;
     int start = -1;
@@ -164,7 +166,7 @@ std::vector<std::pair<int, int>> runs_within_reach(const std::vector<Cpt>& v, co
             start = i - 1;
         }
     }
-    if (!any_out) return runs;
+    if (!any_out) return;
     if (start >= 0) runs.emplace_back(start, n - 1);
     const bool closed = n > 2 && v[0].x == v[n - 1].x && v[0].y == v[n - 1].y;
     if (closed && runs.size() > 1 && runs.front().first == 0 && runs.back().second == n - 1) {
@@ -173,7 +175,14 @@ std::vector<std::pair<int, int>> runs_within_reach(const std::vector<Cpt>& v, co
         runs.erase(runs.begin());
     }
     if (runs.empty()) runs.emplace_back(-1, -1);  // nothing within reach: the path goes
-    return runs;
+}
+
+// The vertices [first, last] (first < last) of pl as pl itself, measured: what
+// Cpiece::insert_part makes of them, without a new polyline.
+void keep_run(Cpline& pl, int first, int last) {
+    pl.points.erase(pl.points.begin() + last + 1, pl.points.end());
+    pl.points.erase(pl.points.begin(), pl.points.begin() + first);
+    pl.calc_box(1);
 }
 
 // What drop_beyond_reach gathers of the pieces it leaves, in list order, while each is in the
@@ -195,6 +204,7 @@ int drop_beyond_reach(Cengine& e, LeftPieces* left) {
     int sides = 0;
     bool edited = false;
     std::vector<char> emptied(e.m_pieces.size(), 0);
+    std::vector<std::pair<int, int>> runs;
     // One pass over the vertices; the tests' hold in break_long stays in the cutting, after it.
     int pi = 0;
     for (; pi < e.piece_count() && !vorn::stop_requested(); ++pi) {
@@ -203,7 +213,7 @@ int drop_beyond_reach(Cengine& e, LeftPieces* left) {
         for (int k = p.count() - 1; k >= 0; --k) {
             Cpline& pl = p.at(k);
             if (pl.count() < 2 || !pl.all_finite()) continue;
-            const std::vector<std::pair<int, int>> runs = runs_within_reach(pl.points, r, &sides);
+            runs_within_reach(pl.points, r, &sides, runs);
             if (runs.empty()) continue;
             if (!edited) e.begin_edit(1), e.drop_head_lists(), edited = true;
             const int n = pl.count();
@@ -216,8 +226,13 @@ int drop_beyond_reach(Cengine& e, LeftPieces* left) {
                 e.m_dropped_plines += 1;
                 e.m_dropped_points += std::max(n - kept, 0);
             }
+            // The first run stays in the polyline itself when it ends before the start: a copy
+            // and a free for each path cut at the edge fill the heap with holes that every later
+            // allocation searches.
+            const bool first_in_place = runs[0].first >= 0 && runs[0].second < n;
             int at = k + 1;
-            for (const auto& [first, last] : runs) {
+            for (size_t j = first_in_place ? 1 : 0; j < runs.size(); ++j) {
+                const auto [first, last] = runs[j];
                 if (first < 0) break;
                 p.insert_part(at, pl, first, std::min(last, n - 1));
                 if (last >= n) {  // on through the start
@@ -227,7 +242,12 @@ int drop_beyond_reach(Cengine& e, LeftPieces* left) {
                 }
                 ++at;
             }
-            p.remove_pline(k);
+            if (first_in_place) {
+                keep_run(pl, runs[0].first, runs[0].second);
+                if (k == 0) p.outer_first = 0;
+            } else {
+                p.remove_pline(k);
+            }
             p.box_dirty = 1;
         }
         p.calc_box(1);
@@ -330,6 +350,9 @@ int Cengine::break_long(int type) {
         return 1;
     }
 
+    // The walk over the pieces measured every polyline, and each part split off below keeps
+    // the boxes just measured: the lines need not read them again.
+    const bool boxes_measured = left.measured;
     // Whether piece p broke at a line, each broken part left as a polyline of its own in it.
     auto break_piece = [&](Cpiece& p) {
         bool broken = false;
@@ -349,7 +372,7 @@ int Cengine::break_long(int type) {
                 from = static_cast<long long>(std::clamp(lo, static_cast<double>(l0), static_cast<double>(l1) + 1));
                 to = static_cast<long long>(std::clamp(hi, static_cast<double>(l0) - 1, static_cast<double>(l1)));
             }
-            if (break_at_lines(p, XLines(from, to, h, type), type, -1) != 0) broken = true;
+            if (break_at_lines(p, XLines(from, to, h, type), type, -1, boxes_measured) != 0) broken = true;
         } else if (type == 3 && dual) {
             for (int k = p.count() - 1; k >= 0; --k) {
                 Cpline& pl = p.at(k);

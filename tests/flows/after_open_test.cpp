@@ -3,6 +3,7 @@
 // drawing and its restore.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,48 @@ TEST_F(AfterOpenTest, MidPointsAreDeletedTwiceAboveANearDistanceOf016) {
         Calls want(c.times, "del_mid_points(0.02)");
         want.push_back(kLast);
         EXPECT_EQ(run_chain(), want) << "near distance " << c.near;
+    }
+}
+
+// The second mid-point pass finds what the first's removals left removable; after a first that
+// removed nothing it is counted and not run. Either way the drawing is that of two plain passes:
+// paths close to straight, whose second pass removes more, beside outlines with nothing to remove.
+TEST_F(AfterOpenTest, TheSecondMidPointPassLeavesWhatTwoPassesLeave) {
+    struct Case {
+        const char* name;
+        int wavy;  // paths close to straight, beside the squares
+        bool second_removes;
+    };
+    const Case cases[] = {{"nothing to remove", 0, false}, {"the second pass removes more", 40, true}};
+    theEngine.m_smooth_del_mid = 1;
+    theEngine.m_near_dist = 0.2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::mt19937 rng(5);
+        std::uniform_real_distribution<double> off(-0.018, 0.018);
+        auto load = [&] {
+            rng.seed(5);
+            theEngine.new_document(nullptr);
+            for (int k = 0; k < 6; ++k) add_square(20.0 * k, 0);
+            for (int k = 0; k < c.wavy; ++k) {
+                Cpline pl;
+                pl.sp = 1;
+                for (int i = 0; i < 30; ++i) pl.points.push_back(Cpt(0.5 * i, 30 + k + off(rng)));
+                Cpiece p;
+                p.add_pline(pl, 1);
+                theEngine.add_piece(p);
+            }
+        };
+        load();
+        theEngine.del_mid_points(0.02);
+        const std::string one = document_json(theEngine, true);
+        theEngine.del_mid_points(0.02);
+        EXPECT_EQ(document_json(theEngine, true) != one, c.second_removes);
+        theEngine.del_near_points(0.0003);
+        const std::string two = document_json(theEngine, true);
+        load();
+        EXPECT_EQ(run_chain(), (Calls{"del_mid_points(0.02)", "del_mid_points(0.02)", kLast}));
+        EXPECT_EQ(document_json(theEngine, true), two);
     }
 }
 

@@ -19,6 +19,8 @@
 #include "seeded_drawing.h"
 #include "geometry/arc.h"
 #include "geometry/geom.h"
+#include "geometry/line_breaking.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -172,6 +174,87 @@ int plain_break_long(Cengine& e, int type) {
     return 0;
 }
 
+// What lies wholly beyond the send's reach (pages along x: before the origin on either axis, or
+// past the work area across the pages) goes before the lines cut: each polyline with a segment
+// beyond is replaced in its place by a copy of each run of segments within reach, a closed
+// path's runs across its start joined; a piece left empty goes.
+void plain_drop_beyond_reach(Cengine& e) {
+    const double lo = -10, hi_y = e.m_work_y + std::max(e.m_cross_slack, 0.0) + 10;
+    auto beyond = [&](const Cpt& a, const Cpt& b) {
+        double x0 = std::min(a.x, b.x), x1 = std::max(a.x, b.x), y0 = std::min(a.y, b.y), y1 = std::max(a.y, b.y);
+        if (b.bulge != 0) {
+            double ax0, ay0, ax1, ay1;
+            bulge_arc_box(a.x, a.y, b.x, b.y, b.bulge, ax0, ay0, ax1, ay1);
+            x0 = std::min(x0, ax0), y0 = std::min(y0, ay0), x1 = std::max(x1, ax1), y1 = std::max(y1, ay1);
+        }
+        return x1 < lo || y1 < lo || y0 > hi_y;
+    };
+    std::vector<char> emptied(e.m_pieces.size(), 0);
+    for (size_t i = 0; i < e.m_pieces.size(); ++i) {
+        Cpiece& p = *e.m_pieces[i];
+        const bool had = p.count() > 0;
+        for (int k = p.count() - 1; k >= 0; --k) {
+            const Cpline pl = p.at(k);
+            const std::vector<Cpt>& v = pl.points;
+            const int n = pl.count();
+            if (n < 2 || !pl.all_finite()) continue;
+            std::vector<std::pair<int, std::vector<Cpt>>> runs;  // first vertex, vertices
+            bool any = false;
+            for (int s = 1; s < n; ++s) {
+                if (beyond(v[s - 1], v[s])) {
+                    any = true;
+                    continue;
+                }
+                if (runs.empty() || runs.back().first + static_cast<int>(runs.back().second.size()) != s)
+                    runs.push_back({s - 1, {v[s - 1]}});
+                runs.back().second.push_back(v[s]);
+            }
+            if (!any) continue;
+            const bool closed = n > 2 && v[0].x == v[n - 1].x && v[0].y == v[n - 1].y;
+            if (closed && runs.size() > 1 && runs.front().first == 0 &&
+                runs.back().first + static_cast<int>(runs.back().second.size()) == n) {
+                runs.back().second.insert(runs.back().second.end(), runs.front().second.begin() + 1,
+                                          runs.front().second.end());
+                runs.erase(runs.begin());
+            }
+            if (pl.sp != 0 && pl.sp != e.m_no_send_sp) {
+                int kept = 0;
+                for (const auto& r : runs) kept += static_cast<int>(r.second.size());
+                e.m_dropped_plines += 1;
+                e.m_dropped_points += std::max(n - kept, 0);
+            }
+            p.plines.erase(p.plines.begin() + k);
+            if (k == 0) p.outer_first = 0;
+            for (size_t r = 0; r < runs.size(); ++r) {
+                auto part = std::make_unique<Cpline>(pl);
+                part->points = runs[r].second;
+                part->calc_box(1);
+                p.plines.insert(p.plines.begin() + k + static_cast<int>(r), std::move(part));
+            }
+        }
+        p.calc_box(1);
+        emptied[i] = had && p.count() == 0 ? 1 : 0;
+    }
+    e.delete_pieces_marked(emptied);
+}
+
+// Every field the steps keep of the drawing, to the bit: pieces' flags and boxes, polylines'
+// flags, keys, boxes and vertices with their flags.
+std::string whole_state(const Cengine& e) {
+    std::string s = vorn::c_format("dropped %d %d\n", e.m_dropped_plines, e.m_dropped_points);
+    for (const auto& pc : e.m_pieces) {
+        s += vorn::c_format("piece %d %d %d %d %a %a %a %a\n", pc->selected, pc->outer_first, pc->tag, pc->box_dirty,
+                            pc->min_x, pc->min_y, pc->max_x, pc->max_y);
+        for (const auto& pl : pc->plines) {
+            s += vorn::c_format(" pline %d %d %d %d %d %a %a %a %a:", pl->sp, pl->selected, pl->sort_key, pl->tag,
+                                pl->box_dirty, pl->min_x, pl->min_y, pl->max_x, pl->max_y);
+            for (const Cpt& v : pl->points) s += vorn::c_format(" %a,%a,%a,%d", v.x, v.y, v.bulge, v.flag);
+            s += "\n";
+        }
+    }
+    return s;
+}
+
 // Polylines wandering across the lines at multiples of pitch (less shift): steps of every
 // length, some vertices put on a line, some outlines closed, some segments arcs; sendable, all
 // at or past the origin. Pieces of a few polylines, or of `together` each when given.
@@ -284,6 +367,56 @@ TEST_F(BreakLongPlain, SameDrawingAsThePlainLoops) {
     }
 }
 
+// With a narrow work area the wandering paths run out of it and back, closed ones across their
+// start, arcs among them: what stays of each path is the plain loop's to the bit, flags, keys and
+// boxes too, and so is the breaking after it.
+TEST_F(BreakLongPlain, DropBeyondTheWorkAreaSameAsThePlainLoop) {
+    struct Case {
+        const char* name;
+        int type, together;  // the break's type; polylines a piece, when not a few
+        double work_y;
+    };
+    const Case cases[] = {
+        {"page_lines", 0, 0, 300},
+        {"work_edge", 1, 0, 300},
+        {"little_kept", 0, 0, 40},
+        {"large_pieces", 0, 60, 300},
+    };
+    // The narrow work area is this test's own: the suites after it read the engine's.
+    struct KeepWorkY {
+        double y = theEngine.m_work_y;
+        ~KeepWorkY() { theEngine.m_work_y = y; }
+    } keep;
+    for (const Case& c : cases) {
+        for (unsigned seed : {3u, 4u}) {
+            SCOPED_TRACE(std::string(c.name) + " seed " + std::to_string(seed));
+            Cengine& e = theEngine;
+            e.m_beams = 0;
+            std::mt19937 rng(seed);
+            const Pieces d = wandering_lines(rng, 150, e.page_end_x() - 10, c.type == 1 ? 1 : 0, true, c.together);
+            for (const auto& pc : d) {
+                pc->outer_first = 1;
+                for (auto& pl : pc->plines) {
+                    pl->sort_key = static_cast<int>(rng() % 100);
+                    pl->tag = static_cast<int>(rng() % 100);
+                }
+            }
+            load_copy(d);
+            e.m_work_y = c.work_y;
+            e.m_dropped_plines = e.m_dropped_points = 0;
+            plain_drop_beyond_reach(e);
+            plain_break_long(e, c.type);
+            const std::string want = whole_state(e);
+            ASSERT_GT(e.m_dropped_plines, 0);
+            load_copy(d);
+            e.m_work_y = c.work_y;
+            e.m_dropped_plines = e.m_dropped_points = 0;
+            e.break_long(c.type);
+            ASSERT_EQ(whole_state(e), want);
+        }
+    }
+}
+
 // One piece's polylines at one line, as the other steps call it: every type, every polyline or
 // one of them.
 TEST_F(BreakLongPlain, BreakAtXSameAsThePlainLoop) {
@@ -314,6 +447,51 @@ TEST_F(BreakLongPlain, BreakAtXSameAsThePlainLoop) {
             }
         }
     }
+}
+
+// A path holding a coordinate or bulge that is no number is never cut, whether or not a line
+// comes near its box, and does not keep a finite path beside it from being cut; the lines read
+// boxes just measured as they stand.
+TEST_F(BreakLongPlain, PathsWithNoNumberAsThePlainLoopLeavesThem) {
+    const double nan = std::nan(""), inf = HUGE_VAL;
+    const std::vector<Cpt> across = {{50, 0}, {150, 10}}, away = {{300, 0}, {400, 10}};
+    struct Case {
+        const char* name;
+        std::vector<std::vector<Cpt>> paths;
+    } cases[] = {
+        {"no number across the line", {{{50, 0}, {nan, 5}, {150, 10}}}},
+        {"no number away from the line", {{{300, 0}, {nan, 5}, {400, 10}}, away}},
+        {"infinite bulge across the line", {{{50, 0}, {150, 0, inf}}}},
+        {"finite path across beside one with no number", {{{300, 0}, {nan, 5}, {400, 10}}, across}},
+        {"no number beside a finite path away", {away, {{60, 0}, {140, nan}}}},
+        {"no number across before a finite path across", {{{50, 0}, {nan, 5}, {150, 10}}, across}},
+    };
+    auto bits = [](const Cpiece& pc) {
+        std::string t;
+        for (const auto& pl : pc.plines) {
+            for (const Cpt& v : pl->points) t += vorn::c_format("%a,%a,%a ", v.x, v.y, v.bulge);
+            t += "| ";
+        }
+        return t;
+    };
+    theEngine.m_beams = 0;
+    for (const Case& c : cases)
+        for (int type : {0, 1, 2}) {
+            SCOPED_TRACE(std::string(c.name) + " type " + std::to_string(type));
+            Cpiece d;
+            for (const auto& pts : c.paths) {
+                Cpline pl;
+                pl.sp = 1;
+                pl.points = pts;
+                d.add_pline(pl, 1);
+            }
+            for (bool measured : {false, true}) {
+                Cpiece want(d), got(d);
+                const int bw = plain_break_at_x(want, 100, type, -1);
+                ASSERT_EQ(break_at_lines(got, XLines({100.0}), type, -1, measured), bw);
+                ASSERT_EQ(bits(got), bits(want));
+            }
+        }
 }
 
 // A path cut at thousands of crossings keeps no more room than its vertices: each part holds
