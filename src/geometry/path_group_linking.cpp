@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/engine.h"
@@ -31,25 +30,48 @@ constexpr double kNoCandidate = 88888888;
 // cells stays a few wide on drawings far from the origin. An infinite reach is one cell, and so
 // are a few ends: every end is then a candidate, as an infinite reach makes it, which costs less
 // than a table of cells for each small piece.
+// The cells are one flat table, each holding the first id of a list threaded through the ids:
+// every piece of a crowded sheet builds one, and a heap block for each cell cost more than the
+// linking itself. A cell emptied keeps its slot; an id is in at most one cell at a time.
 class EndGrid {
 public:
-    EndGrid(double reach, double extent, int ends)
-        : reach_(reach), cell_(std::max({reach, 1e-6, 1e-10 * extent})),
-          one_cell_(!std::isfinite(reach) || ends <= kFewEnds) {}
+    EndGrid(double reach, double extent, int ends, int ids)
+        : reach_(reach),
+          cell_(std::max({reach, 1e-6, 1e-10 * extent})),
+          one_cell_(!std::isfinite(reach) || ends <= kFewEnds) {
+        if (one_cell_) return;
+        // Every join files one id anew, so the cells named over the walk are at most twice the
+        // ids: a table of four times as many slots stays at most half full.
+        size_t size = 16;
+        while (size < 4 * static_cast<size_t>(ids)) size *= 2;
+        slots_.assign(size, Slot{});
+        next_.assign(ids, -1);
+    }
 
-    void add(int id, const Cpt& p) { (one_cell_ ? all_ : cells_[key(p.x, p.y)]).push_back(id); }
+    void add(int id, const Cpt& p) {
+        if (one_cell_) {
+            all_.push_back(id);
+            return;
+        }
+        Slot& s = slot(key(p.x, p.y), true);
+        next_[id] = s.head;
+        s.head = id;
+    }
 
     void remove(int id, const Cpt& p) {
-        std::vector<int>* v = &all_;
-        if (!one_cell_) {
-            auto it = cells_.find(key(p.x, p.y));
-            if (it == cells_.end()) return;
-            v = &it->second;
+        if (one_cell_) {
+            auto at = std::find(all_.begin(), all_.end(), id);
+            if (at == all_.end()) return;
+            *at = all_.back();
+            all_.pop_back();
+            return;
         }
-        auto at = std::find(v->begin(), v->end(), id);
-        if (at == v->end()) return;
-        *at = v->back();
-        v->pop_back();
+        Slot& s = slot(key(p.x, p.y), false);
+        for (int* link = &s.head; *link >= 0; link = &next_[*link])
+            if (*link == id) {
+                *link = next_[id];
+                return;
+            }
     }
 
     // Every id whose point may lie within reach of (x, y), in no particular order. The range
@@ -66,10 +88,8 @@ public:
         const int64_t x0 = index(x - reach_ - slack), x1 = index(x + reach_ + slack);
         const int64_t y0 = index(y - reach_ - slack), y1 = index(y + reach_ + slack);
         for (int64_t i = x0; i <= x1; ++i)
-            for (int64_t j = y0; j <= y1; ++j) {
-                auto it = cells_.find(Key{i, j});
-                if (it != cells_.end()) out.insert(out.end(), it->second.begin(), it->second.end());
-            }
+            for (int64_t j = y0; j <= y1; ++j)
+                for (int id = find(Key{i, j}); id >= 0; id = next_[id]) out.push_back(id);
     }
 
 private:
@@ -78,18 +98,49 @@ private:
         int64_t x, y;
         bool operator==(const Key&) const = default;
     };
-    struct KeyHash {
-        size_t operator()(const Key& k) const {
-            return std::hash<int64_t>()(k.x * 0x9E3779B97F4A7C15LL ^ (k.y + 0x632BE59BD9B4E019LL));
-        }
+    struct Slot {
+        Key key{0, 0};
+        int head = -1;
+        bool used = false;
     };
+    // Mixed down to the low bits, which pick the slot.
+    static size_t hash(const Key& k) {
+        uint64_t h =
+            static_cast<uint64_t>(k.x) * 0x9E3779B97F4A7C15ULL ^ (static_cast<uint64_t>(k.y) + 0x632BE59BD9B4E019ULL);
+        h ^= h >> 31;
+        h *= 0xBF58476D1CE4E5B9ULL;
+        return h ^ (h >> 29);
+    }
     int64_t index(double v) const { return static_cast<int64_t>(std::floor(std::clamp(v / cell_, -1e18, 1e18))); }
     Key key(double x, double y) const { return Key{index(x), index(y)}; }
+
+    // The slot of cell k, claimed when `claim` and it has none; an unclaimed miss gives the empty
+    // slot it would take, whose list is empty.
+    Slot& slot(const Key& k, bool claim) {
+        const size_t mask = slots_.size() - 1;
+        for (size_t i = hash(k) & mask;; i = (i + 1) & mask) {
+            Slot& s = slots_[i];
+            if (!s.used) {
+                if (claim) s.used = true, s.key = k;
+                return s;
+            }
+            if (s.key == k) return s;
+        }
+    }
+    int find(const Key& k) const {
+        const size_t mask = slots_.size() - 1;
+        for (size_t i = hash(k) & mask;; i = (i + 1) & mask) {
+            const Slot& s = slots_[i];
+            if (!s.used) return -1;
+            if (s.key == k) return s.head;
+        }
+    }
 
     double reach_, cell_;
     bool one_cell_;
     std::vector<int> all_;  // the one cell's ids
-    std::unordered_map<Key, std::vector<int>, KeyHash> cells_;
+    std::vector<Slot> slots_;
+    std::vector<int> next_;  // the next id in the same cell, -1 at a cell's last
 };
 
 }  // namespace
@@ -124,7 +175,7 @@ int Cpiece::link_gaps(int type, double gap_max, double gap_min, double max_angle
         grid_at[k] = far_end(p);
         extent = std::max({extent, std::fabs(p.min_x), std::fabs(p.max_x), std::fabs(p.min_y), std::fabs(p.max_y)});
     }
-    EndGrid grid(gap_max, extent, static_cast<int>(std::count(gridded.begin(), gridded.end(), 1)));
+    EndGrid grid(gap_max, extent, static_cast<int>(std::count(gridded.begin(), gridded.end(), 1)), n);
     for (int k = 0; k < n; ++k)
         if (gridded[k]) grid.add(k, grid_at[k]);
     int lowest = 0;  // the lowest live id: polyline 0 of the piece
@@ -172,8 +223,10 @@ int Cpiece::link_gaps(int type, double gap_max, double gap_min, double max_angle
                 nl.append(ol);
             }
             // A reversed N, or one whose box was never recomputed here, is measured whole.
-            if (type == 2 || !boxed[id]) nl.calc_box(1);
-            else nl.grow_box(had);
+            if (type == 2 || !boxed[id])
+                nl.calc_box(1);
+            else
+                nl.grow_box(had);
             boxed[id] = 1;
             alive[win] = 0;
             removed = true;
