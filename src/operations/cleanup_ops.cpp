@@ -482,7 +482,14 @@ private:
     void file_pieces();
     void sort_cells();
     void find_ahead(int r);
-    void partners_ahead(int c, int r, std::vector<int>& near);
+    // The neighbours gathered for the piece before: one shape repeated many times has them all
+    // alike, and gathers them once.
+    struct Near {
+        std::vector<int> at;  // places in cells_
+        uint64_t cell = 0, upper = 0;
+        bool known = false, too_many = false, crowded = false;
+    };
+    void partners_ahead(int c, int r, Near& near);
     void walk();
     bool compare_with_candidates(int c);
     bool start_removing();
@@ -640,7 +647,7 @@ void RepeatSearch::each_near_in(const CellRun& run, double ux, double uy, auto&&
 // One run's pieces' partners that pass, in list order; the measures of the polylines that have
 // a partner are taken here too.
 void RepeatSearch::find_ahead(int r) {
-    std::vector<int> near;
+    Near near;
     each_in_run(r, [&](int c) {
         // A crowded drawing keeps this pass busy for a while: after a stop the walk is not
         // begun, so what is left undone here is never read.
@@ -649,29 +656,31 @@ void RepeatSearch::find_ahead(int r) {
     });
 }
 
-void RepeatSearch::partners_ahead(int c, int r, std::vector<int>& near) {
+void RepeatSearch::partners_ahead(int c, int r, Near& near) {
     std::vector<int>& kept = ahead_[r];
     Filed& fc = filed_[c];
     const RepeatKey& kc = fc.key;
-    const double kx = cell_of(kc.min_x), ky = cell_of(kc.min_y);
-    near.clear();  // places in cells_
-    CellRun runs[9];
-    const size_t looks = cells_about(kx, ky, runs);
-    // Many rays from one point share the cell of their lower corner, and the lower corners of
-    // rays along an axis crowd its cells as the drawing grows: only the neighbours whose upper
-    // corner is near too can pass, so the partners kept are the same, and a piece reads a number
-    // of them that does not grow with the drawing.
-    const bool crowded = looks > kAheadLooks;
-    if (looks > kFineFrom) {
+    if (!near.known || near.cell != fc.cell || near.upper != fc.upper) {
+        near.at.clear();
+        near.cell = fc.cell, near.upper = fc.upper, near.known = true;
+        CellRun runs[9];
+        const size_t looks = cells_about(cell_of(kc.min_x), cell_of(kc.min_y), runs);
+        // Many rays from one point share the cell of their lower corner, and the lower corners
+        // of rays along an axis crowd its cells as the drawing grows: only the neighbours whose
+        // upper corner is near too can pass, so the partners kept are the same, and a piece reads
+        // a number of them that does not grow with the drawing. Past kAheadLooks none are kept.
+        near.too_many = false;
+        auto gather = [&](const Cell* from, const Cell* to) {
+            near.too_many = near.too_many || near.at.size() + static_cast<size_t>(to - from) > kAheadLooks;
+            if (!near.too_many)
+                for (const Cell* it = from; it != to; ++it) near.at.push_back(static_cast<int>(it - cells_.get()));
+        };
         for (const CellRun& run : runs)
-            each_near_in(run, cell_of(kc.max_x), cell_of(kc.max_y), [&](const Cell* from, const Cell* to) {
-                for (const Cell* it = from; it != to; ++it) near.push_back(static_cast<int>(it - cells_.get()));
-            });
-    } else {
-        for (const auto& [a, b] : runs)
-            for (const Cell* it = a; it != b; ++it) near.push_back(static_cast<int>(it - cells_.get()));
+            if (looks > kFineFrom) each_near_in(run, cell_of(kc.max_x), cell_of(kc.max_y), gather);
+            else gather(run.first, run.second);
+        near.crowded = looks > kAheadLooks;
     }
-    if (near.size() > kAheadLooks) {
+    if (near.too_many) {
         measure_shape(*first_of(c), fc.measure);
         return;
     }
@@ -679,7 +688,7 @@ void RepeatSearch::partners_ahead(int c, int r, std::vector<int>& near) {
     const size_t from = kept.size();
     // Whether c is long enough may change when the closed test snaps it: not asked here.
     const bool looks_for = kc.sp != 0 && !(only_selected_ && !kc.selected);
-    for (int at : near) {
+    for (int at : near.at) {
         const int i = cells_[at].piece;
         if (i == c) continue;
         const RepeatKey& ki = cell_keys_[at];
@@ -687,7 +696,7 @@ void RepeatSearch::partners_ahead(int c, int r, std::vector<int>& near) {
         if (passes && looks_for && !(only_selected_ && !ki.selected)) kept.push_back(i);
         partnered = partnered || passes || may_repeat(ki, kc, tol_);
     }
-    if (partnered || crowded) measure_shape(*first_of(c), fc.measure);
+    if (partnered || near.crowded) measure_shape(*first_of(c), fc.measure);
     if (kept.size() - from > kAheadKept) {
         kept.resize(from);
         return;
