@@ -368,7 +368,7 @@ public:
           extend_dist_(extend_dist),
           may_extend_(extend == 1 && std::fabs(extend_dist) > 0.03),
           n_(e.piece_count()),
-          cell_(std::max(tol, 1.0)),
+          cell_(std::max(tol, kLeastCell)),
           filing_(n_, -1),
           filed_(std::make_unique_for_overwrite<Filed[]>(static_cast<size_t>(n_))),
           compared_(n_, 0),
@@ -395,29 +395,27 @@ private:
         int piece, filing;
         uint64_t upper;
     };
-    // The runs of cells_ by cell, or by cell and upper cell, found by hash: a piece's neighbours
-    // cost the same to find in a drawing of any size. Linear probing in a table at most half
-    // full of runs, each told by its first cell.
+    // The runs of cells_ by cell, found by hash: a piece's neighbours cost the same to find in a
+    // drawing of any size. Linear probing in a table at most half full of runs, each told by its
+    // first cell.
     class Runs {
     public:
-        void start(const Cell* cells, size_t runs, bool by_upper) {
+        void start(const Cell* cells, size_t runs) {
             cells_ = cells;
-            by_upper_ = by_upper;
             slots_.assign(std::bit_ceil(2 * runs + 2), Slot{-1, -1});
             mask_ = slots_.size() - 1;
         }
         void add(int begin, int end) {
-            size_t i = slot(cells_[begin].key, by_upper_ ? cells_[begin].upper : 0);
+            size_t i = slot(cells_[begin].key);
             while (slots_[i].begin >= 0) i = (i + 1) & mask_;
             slots_[i] = {begin, end};
         }
-        // The run's [begin, end) in cells_, or {-1, -1}; upper is read only by upper cell.
-        std::pair<int, int> find(uint64_t key, uint64_t upper) const {
-            for (size_t i = slot(key, by_upper_ ? upper : 0);; i = (i + 1) & mask_) {
+        // The run's [begin, end) in cells_, or {-1, -1}.
+        std::pair<int, int> find(uint64_t key) const {
+            for (size_t i = slot(key);; i = (i + 1) & mask_) {
                 const Slot& s = slots_[i];
                 if (s.begin < 0) return {-1, -1};
-                const Cell& c = cells_[s.begin];
-                if (c.key == key && (!by_upper_ || c.upper == upper)) return {s.begin, s.end};
+                if (cells_[s.begin].key == key) return {s.begin, s.end};
             }
         }
 
@@ -425,12 +423,11 @@ private:
         struct Slot {
             int begin, end;  // begin -1: empty
         };
-        size_t slot(uint64_t key, uint64_t upper) const {
-            const uint64_t h = key * 0x9E3779B97F4A7C15ULL ^ (upper + 0x632BE59BD9B4E019ULL) * 0xC2B2AE3D27D4EB4FULL;
+        size_t slot(uint64_t key) const {
+            const uint64_t h = key * 0x9E3779B97F4A7C15ULL;
             return static_cast<size_t>(h ^ (h >> 31)) & mask_;
         }
         const Cell* cells_ = nullptr;
-        bool by_upper_ = false;
         std::vector<Slot> slots_;
         size_t mask_ = 0;
     };
@@ -453,10 +450,14 @@ private:
     static constexpr int kStopEvery = 4096;
     // Without an extension nothing the walk does changes which pieces pass may_repeat, so each
     // piece's partners that pass are found ahead on the pool, in list order, and the walk tries
-    // only those. Linear in the drawing: a piece with more neighbours than kAheadLooks, or more
-    // partners than kAheadKept, keeps none and is compared in the walk with all its neighbours
-    // whose upper corner is near its own too.
-    static constexpr size_t kAheadLooks = 512, kAheadKept = 16, kFineFrom = 48;
+    // only those. Linear in the drawing: a piece with more neighbours than kAheadLooks (counting,
+    // past kFineFrom, only those whose upper corner is near its own too), or more partners than
+    // kAheadKept, keeps none and is compared in the walk with all those neighbours.
+    static constexpr size_t kAheadLooks = 512, kAheadKept = 16, kFineFrom = 8;
+    // The cells are as small as the tolerance allows, so that the ends of rays crowding one
+    // circle do not all become neighbours, but no smaller than this: cells are counted in 32
+    // bits, and the far cells of a drawing hundreds of kilometres wide must not crowd into one.
+    static constexpr double kLeastCell = 0.05;
 
     double cell_of(double v) const { return std::clamp(std::floor(v / cell_), -kMaxCell, kMaxCell); }
     static uint64_t key(double kx, double ky) {
@@ -472,15 +473,23 @@ private:
         const int end = static_cast<int>(pool_run_start(n_, runs_, r + 1));
         for (int i = static_cast<int>(pool_run_start(n_, runs_, r)); i < end; ++i) f(i);
     }
-    std::pair<const Cell*, const Cell*> column(double kx, double ky) const;
-    std::pair<const Cell*, const Cell*> span_of(const Runs& runs, auto&& keys) const;
+    using CellRun = std::pair<const Cell*, const Cell*>;
+    size_t cells_about(double kx, double ky, CellRun (&runs)[9]) const;
     void each_near(double kx, double ky, double ux, double uy, auto&& f) const;
+    void each_near_in(const CellRun& run, double ux, double uy, auto&& f) const;
     void near_pieces(const Cpline& p, int after, std::vector<int>& found) const;
 
     void file_pieces();
     void sort_cells();
     void find_ahead(int r);
-    void partners_ahead(int c, int r, std::vector<int>& near);
+    // The neighbours gathered for the piece before: one shape repeated many times has them all
+    // alike, and gathers them once.
+    struct Near {
+        std::vector<int> at;  // places in cells_
+        uint64_t cell = 0, upper = 0;
+        bool known = false, too_many = false, crowded = false;
+    };
+    void partners_ahead(int c, int r, Near& near);
     void walk();
     bool compare_with_candidates(int c);
     bool start_removing();
@@ -504,7 +513,7 @@ private:
     std::unique_ptr<Cell[]> cells_;
     Cell* cells_end_ = nullptr;
     std::unique_ptr<RepeatKey[]> cell_keys_;  // filed_[cells_[k].piece].key at k
-    Runs cell_runs_, upper_runs_;  // cells_'s runs by cell, and by cell and upper cell
+    Runs cell_runs_;  // cells_'s runs by cell
     std::vector<std::vector<int>> ahead_;  // each run's partners, piece after piece
     std::vector<char> gone_;
     std::vector<int> next_, prev_;  // the list of pieces still there
@@ -590,61 +599,55 @@ void RepeatSearch::sort_cells() {
         for (size_t k = pool_run_start(static_cast<size_t>(count), key_runs, r); k < end; ++k)
             cell_keys_[k] = filed_[cells_[k].piece].key;
     });
-    size_t cells = 0, uppers = 0;
-    for (int k = 0; k < count; ++k) {
-        const bool new_cell = k == 0 || cells_[k].key != cells_[k - 1].key;
-        cells += new_cell;
-        uppers += new_cell || cells_[k].upper != cells_[k - 1].upper;
-    }
-    cell_runs_.start(cells_.get(), cells, false);
-    upper_runs_.start(cells_.get(), uppers, true);
+    size_t cells = 0;
+    for (int k = 0; k < count; ++k) cells += k == 0 || cells_[k].key != cells_[k - 1].key;
+    cell_runs_.start(cells_.get(), cells);
     for (int k = 0, b = 0; k < count; k = b) {
         for (b = k + 1; b < count && cells_[b].key == cells_[k].key;) ++b;
         cell_runs_.add(k, b);
-        for (int u = k, v; u < b; u = v) {
-            for (v = u + 1; v < b && cells_[v].upper == cells_[u].upper;) ++v;
-            upper_runs_.add(u, v);
-        }
     }
 }
 
-// Where the cells of p's column of neighbours (kx - 1 .. kx + 1) begin and end in cells_.
-std::pair<const RepeatSearch::Cell*, const RepeatSearch::Cell*> RepeatSearch::column(double kx, double ky) const {
-    return span_of(cell_runs_, [&](int dy) { return std::make_pair(key(kx, ky + dy), uint64_t(0)); });
-}
-
-// The runs of keys(-1), keys(0) and keys(1), neighbours in cells_'s order, as one range.
-std::pair<const RepeatSearch::Cell*, const RepeatSearch::Cell*> RepeatSearch::span_of(const Runs& runs, auto&& keys) const {
-    int a = -1, b = -1;
-    for (int d = -1; d <= 1; ++d) {
-        const auto [k, u] = keys(d);
-        if (const auto [from, to] = runs.find(k, u); from >= 0) {
-            if (a < 0) a = from;
-            b = to;
-        }
+// The runs in cells_ of the cell (kx, ky) and its eight neighbours, empty where a cell holds
+// none; how many pieces they hold.
+size_t RepeatSearch::cells_about(double kx, double ky, CellRun (&runs)[9]) const {
+    size_t count = 0;
+    for (int d = 0; d < 9; ++d) {
+        const auto [from, to] = cell_runs_.find(key(kx + d / 3 - 1, ky + d % 3 - 1));
+        runs[d] = from < 0 ? CellRun{cells_end_, cells_end_} : CellRun{cells_.get() + from, cells_.get() + to};
+        count += static_cast<size_t>(runs[d].second - runs[d].first);
     }
-    if (a < 0) return {cells_end_, cells_end_};
-    return {cells_.get() + a, cells_.get() + b};
+    return count;
 }
 
 // Calls f on each range of cells whose lower corner lies in p's cell or a neighbour and whose
 // upper corner does too: a repeat's box matches p's within tol on every side.
 void RepeatSearch::each_near(double kx, double ky, double ux, double uy, auto&& f) const {
-    for (int dx = -1; dx <= 1; ++dx)
-        for (int dy = -1; dy <= 1; ++dy) {
-            const uint64_t k = key(kx + dx, ky + dy);
-            if (cell_runs_.find(k, 0).first < 0) continue;
-            for (int ex = -1; ex <= 1; ++ex) {
-                const auto [ua, ub] = span_of(upper_runs_, [&](int ey) { return std::make_pair(k, key(ux + ex, uy + ey)); });
-                f(ua, ub);
-            }
-        }
+    CellRun runs[9];
+    cells_about(kx, ky, runs);
+    for (const CellRun& run : runs) each_near_in(run, ux, uy, f);
+}
+
+// each_near within one cell's run, which is sorted by upper cell: the three upper cells of a
+// column of neighbours are neighbours in that order, so each such range is found by halving
+// the run, however crowded the cell (the outer bounds in the whole run, the others between).
+void RepeatSearch::each_near_in(const CellRun& run, double ux, double uy, auto&& f) const {
+    auto below = [](uint64_t v) { return [v](const Cell& c) { return c.upper < v; }; };
+    auto up_to = [](uint64_t v) { return [v](const Cell& c) { return c.upper <= v; }; };
+    const Cell* first = std::partition_point(run.first, run.second, below(key(ux - 1, uy - 1)));
+    const Cell* last = std::partition_point(first, run.second, up_to(key(ux + 1, uy + 1)));
+    for (int ex = -1; ex <= 1 && first != last; ++ex) {
+        const Cell* from = ex < 0 ? first : std::partition_point(first, last, below(key(ux + ex, uy - 1)));
+        const Cell* to = ex > 0 ? last : std::partition_point(from, last, up_to(key(ux + ex, uy + 1)));
+        if (from != to) f(from, to);
+        first = to;
+    }
 }
 
 // One run's pieces' partners that pass, in list order; the measures of the polylines that have
 // a partner are taken here too.
 void RepeatSearch::find_ahead(int r) {
-    std::vector<int> near;
+    Near near;
     each_in_run(r, [&](int c) {
         // A crowded drawing keeps this pass busy for a while: after a stop the walk is not
         // begun, so what is left undone here is never read.
@@ -653,36 +656,39 @@ void RepeatSearch::find_ahead(int r) {
     });
 }
 
-void RepeatSearch::partners_ahead(int c, int r, std::vector<int>& near) {
+void RepeatSearch::partners_ahead(int c, int r, Near& near) {
     std::vector<int>& kept = ahead_[r];
     Filed& fc = filed_[c];
     const RepeatKey& kc = fc.key;
-    const double kx = cell_of(kc.min_x), ky = cell_of(kc.min_y);
-    near.clear();  // places in cells_
-    size_t looks = 0;
-    for (int dx = -1; dx <= 1; ++dx) {
-        auto [a, b] = column(kx + dx, ky);
-        looks += static_cast<size_t>(b - a);
-        if (looks > kAheadLooks) break;
-        for (const Cell* it = a; it != b; ++it) near.push_back(static_cast<int>(it - cells_.get()));
+    if (!near.known || near.cell != fc.cell || near.upper != fc.upper) {
+        near.at.clear();
+        near.cell = fc.cell, near.upper = fc.upper, near.known = true;
+        CellRun runs[9];
+        const size_t looks = cells_about(cell_of(kc.min_x), cell_of(kc.min_y), runs);
+        // Many rays from one point share the cell of their lower corner, and the lower corners
+        // of rays along an axis crowd its cells as the drawing grows: only the neighbours whose
+        // upper corner is near too can pass, so the partners kept are the same, and a piece reads
+        // a number of them that does not grow with the drawing. Past kAheadLooks none are kept.
+        near.too_many = false;
+        auto gather = [&](const Cell* from, const Cell* to) {
+            near.too_many = near.too_many || near.at.size() + static_cast<size_t>(to - from) > kAheadLooks;
+            if (!near.too_many)
+                for (const Cell* it = from; it != to; ++it) near.at.push_back(static_cast<int>(it - cells_.get()));
+        };
+        for (const CellRun& run : runs)
+            if (looks > kFineFrom) each_near_in(run, cell_of(kc.max_x), cell_of(kc.max_y), gather);
+            else gather(run.first, run.second);
+        near.crowded = looks > kAheadLooks;
     }
-    if (looks > kAheadLooks) {
+    if (near.too_many) {
         measure_shape(*first_of(c), fc.measure);
         return;
-    }
-    // Many rays from one point share the cell of their lower corner: only those whose upper
-    // corner is near too can pass, so the partners kept are the same.
-    if (looks > kFineFrom) {
-        near.clear();
-        each_near(kx, ky, cell_of(kc.max_x), cell_of(kc.max_y), [&](const Cell* a, const Cell* b) {
-            for (const Cell* it = a; it != b; ++it) near.push_back(static_cast<int>(it - cells_.get()));
-        });
     }
     bool partnered = false;
     const size_t from = kept.size();
     // Whether c is long enough may change when the closed test snaps it: not asked here.
     const bool looks_for = kc.sp != 0 && !(only_selected_ && !kc.selected);
-    for (int at : near) {
+    for (int at : near.at) {
         const int i = cells_[at].piece;
         if (i == c) continue;
         const RepeatKey& ki = cell_keys_[at];
@@ -690,7 +696,7 @@ void RepeatSearch::partners_ahead(int c, int r, std::vector<int>& near) {
         if (passes && looks_for && !(only_selected_ && !ki.selected)) kept.push_back(i);
         partnered = partnered || passes || may_repeat(ki, kc, tol_);
     }
-    if (partnered) measure_shape(*first_of(c), fc.measure);
+    if (partnered || near.crowded) measure_shape(*first_of(c), fc.measure);
     if (kept.size() - from > kAheadKept) {
         kept.resize(from);
         return;

@@ -631,10 +631,11 @@ private:
                     near[hub_end++] = ~c;
                 continue;
             }
-            // The gap is the group's: one out of range is not asked for its members.
+            // The gap and the turn are the group's: one out of range, or turning too far, is not
+            // asked for its members (where far ends crowd, most groups near meet M head on).
             const EndKey& k = groups[c].key;
             const double b = dist(q.x, q.y, std::bit_cast<double>(k.x), std::bit_cast<double>(k.y));
-            if (k.sp == m.sp && gap_min <= b && b <= gap_max)
+            if (k.sp == m.sp && gap_min <= b && b <= gap_max && turns_within(t, m, k))
                 if (const int pick = first_of(c, id); pick >= 0) firsts.push_back(pick);
         }
         std::sort(firsts.begin(), firsts.end());
@@ -668,6 +669,14 @@ private:
         if (!tame(ux, uy)) return every_first();
         const int win = search_sources(t, id, room, first_of, m, q, ux, uy, hub_end);
         return win == kReadEveryFirst ? every_first() : win;
+    }
+
+    // Whether M's join to a member of the group of key k turns less than the limit, measured
+    // as the plain choice measures it: of the member it reads only what the key holds.
+    bool turns_within(int t, const Cpline& m, const EndKey& k) const {
+        if (any_turn) return true;
+        const double x = std::bit_cast<double>(k.x), y = std::bit_cast<double>(k.y);
+        return link_gap(t, m, x, y, std::bit_cast<double>(k.nx), std::bit_cast<double>(k.ny), near_dist).turn < angle;
     }
 
     // A direction the hubs' order can measure turns from.

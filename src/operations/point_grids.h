@@ -37,7 +37,7 @@ public:
     void add(int id, double x, double y) {
         CellKey k{index(x), index(y)};
         if (!sorted_) fixed_.push_back({k, id});
-        else added_[k].push_back(id);
+        else add_late(k).push_back(id);
     }
 
     // Files id at the point unless its cell holds one already: for a grid only asked whether a
@@ -45,7 +45,7 @@ public:
     void add_once(int id, double x, double y) {
         CellKey k{index(x), index(y)};
         if (!sorted_) fixed_.push_back({k, id});
-        else if (auto& v = added_[k]; v.empty()) v.push_back(id);
+        else if (auto& v = add_late(k); v.empty()) v.push_back(id);
     }
 
     // Empty again, with cells of a new size; its arrays are kept for what is filed next.
@@ -56,6 +56,7 @@ public:
         fixed_.clear();
         columns_.clear();
         added_.clear();
+        added_bits_.clear();
     }
 
     // Files ids 0 to count - 1 of a grid still empty, id k at the point at(k) gives, in runs
@@ -141,6 +142,7 @@ public:
             }
             if (added_.empty()) continue;
             for (int64_t j = j0; j <= j1; ++j) {
+                if (!may_be_added(CellKey{i, j})) continue;
                 auto a = added_.find(CellKey{i, j});
                 if (a != added_.end())
                     for (int id : a->second)
@@ -182,6 +184,30 @@ private:
             k = e;
         }
     }
+    // The cells filed late, as bits by hash: a query reads the map only for a cell whose bit is
+    // set, as most cells it asks of hold none (joins file thousands of ends far from where the
+    // searches ask) and a map of many cells misses the cache on each look.
+    std::vector<int>& add_late(const CellKey& k) {
+        if (added_bits_.empty() || 16 * (added_.size() + 1) > 64 * added_bits_.size()) {
+            added_bits_.assign(std::max<size_t>(16, 2 * added_bits_.size()), 0);
+            for (const auto& [c, v] : added_) mark_added(c);
+        }
+        mark_added(k);
+        return added_[k];
+    }
+    size_t added_bit(const CellKey& k) const {
+        const uint64_t h = (static_cast<uint64_t>(k.x) * 0x9E3779B97F4A7C15ULL) ^ (static_cast<uint64_t>(k.y) * 0xC2B2AE3D27D4EB4FULL);
+        return static_cast<size_t>(h ^ (h >> 29)) & (64 * added_bits_.size() - 1);
+    }
+    void mark_added(const CellKey& k) {
+        const size_t b = added_bit(k);
+        added_bits_[b >> 6] |= uint64_t{1} << (b & 63);
+    }
+    bool may_be_added(const CellKey& k) const {
+        const size_t b = added_bit(k);
+        return added_bits_[b >> 6] >> (b & 63) & 1;
+    }
+
     const Column* column(int64_t x) const {
         for (size_t s = slot(x);; s = (s + 1) & (columns_.size() - 1)) {
             const Column& c = columns_[s];
@@ -195,6 +221,7 @@ private:
     vorn::FilledVector<Entry> fixed_, spare_;  // spare_: room for the sort, kept by restart
     std::vector<Column> columns_;
     std::unordered_map<CellKey, std::vector<int>, CellHash> added_;
+    std::vector<uint64_t> added_bits_;  // a power of two words, at least 16 bits per cell filed late
 };
 
 // Ids by the cells their boxes cover; a box covering more cells than kMaxCells is kept in a

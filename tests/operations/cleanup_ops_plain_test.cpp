@@ -166,3 +166,41 @@ TEST_F(CleanupOpsPlain, RepeatSearchGivesThePlainLoopsDrawingExactly) {
         }
     }
 }
+
+// Rays from one point with their far ends crowding three circles (as the rays of a large plot
+// file do): the lower corners of a quarter of them share one cell, and those of the rays along
+// an axis crowd its row of cells, so the search ahead reads only the neighbours whose upper
+// corner is near too. Copies (exact, reversed, moved within and beyond the tolerance) make
+// repeats among them; tolerances below, at and above the least cell, and above the old one.
+TEST_F(CleanupOpsPlain, CrowdedRaysGiveThePlainLoopsDrawingExactly) {
+    std::vector<Cpline> lines;
+    for (int k = 0; k < 2400; ++k) {
+        Cpline pl;
+        pl.sp = 1 + k % 2;
+        const double a = k * 2.399963, r = 20 + k % 3 * 0.5;
+        auto grid = [](double v) { return std::round(v * 40) / 40; };
+        pl.points = {{100, 100}, {grid(100 + r * std::cos(a)), grid(100 + r * std::sin(a))}};
+        lines.push_back(pl);
+        if (k % 9 == 0) {
+            Cpline cp = pl;
+            if (k % 4 == 1) cp.reverse();
+            if (k % 4 == 2) cp.move(0.1, 0);
+            if (k % 4 == 3) cp.move(0.6, -0.6);
+            lines.push_back(cp);
+        }
+    }
+    std::mt19937 rng(6);
+    std::shuffle(lines.begin(), lines.end(), rng);
+    const Pieces drawing = group_lines(lines, [] { return 0; });
+    for (double tol : {0.01, 0.05, 0.2, 1.5}) {
+        SCOPED_TRACE(testing::Message() << "tol " << tol);
+        load_copy(drawing);
+        plain_del_repeat(theEngine, tol, 0, 0, 0);
+        const std::string plain = document_json(theEngine, true);
+        const int plain_count = theEngine.piece_count();
+        load_copy(drawing);
+        theEngine.del_repeat_plines(tol, 0, 0, 0);
+        EXPECT_TRUE(document_json(theEngine, true) == plain);
+        EXPECT_LT(plain_count, static_cast<int>(lines.size()));  // the drawing held repeats
+    }
+}

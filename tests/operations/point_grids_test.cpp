@@ -1,0 +1,89 @@
+// The grid of points the drawing-wide passes file ends in: whatever was filed before its first
+// query or after, a query gives every id whose point lies in the rectangle, and only ids whose
+// point lies within a cell of it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <set>
+#include <vector>
+
+#include "operations/point_grids.h"
+
+namespace {
+
+struct Filed {
+    double x, y;
+};
+
+// The ids a query must give (points inside the rectangle) and may give (within a cell of it).
+std::set<int> inside(const std::vector<Filed>& pts, double x0, double y0, double x1, double y1, double margin) {
+    std::set<int> ids;
+    for (size_t i = 0; i < pts.size(); ++i)
+        if (pts[i].x >= x0 - margin && pts[i].x <= x1 + margin && pts[i].y >= y0 - margin && pts[i].y <= y1 + margin)
+            ids.insert(static_cast<int>(i));
+    return ids;
+}
+
+}  // namespace
+
+// Late points spread over many cells (the filter of late cells grows several times), crowded
+// into a few, or far from the origin, some filed once per cell; asked of with small rectangles
+// about filed points and empty places, and with rectangles wider than the grid.
+TEST(PointGrids, QueriesFindEveryPointFiledBeforeOrAfterTheFirst) {
+    struct Case {
+        const char* name;
+        int early, late;
+        double spread, offset;
+        bool once;
+    } cases[] = {
+        {"few late", 500, 20, 100, 0, false},
+        {"many late cells", 200, 6000, 300, 0, false},
+        {"late crowd", 300, 3000, 0.5, 0, false},
+        {"far away", 400, 2000, 50, 1e7, false},
+        {"once per cell", 300, 3000, 20, 0, true},
+    };
+    const double cell = 0.2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::mt19937 rng(17);
+        std::uniform_real_distribution<double> at(c.offset, c.offset + c.spread);
+        PointGrid grid(cell, c.offset + c.spread);
+        std::vector<Filed> pts;
+        auto file = [&] {
+            const Filed p{at(rng), at(rng)};
+            const int id = static_cast<int>(pts.size());
+            pts.push_back(p);
+            if (c.once) grid.add_once(id, p.x, p.y);
+            else grid.add(id, p.x, p.y);
+        };
+        for (int k = 0; k < c.early; ++k) file();
+        std::vector<int> found;
+        grid.query(0, 0, 0, 0, found);  // sorts what was filed: what follows is filed late
+        for (int k = 0; k < c.late; ++k) {
+            file();
+            if (k % 97 != 0) continue;
+            // Between the late filings, about the point just filed, one filed before, and a place
+            // maybe empty.
+            for (const Filed& q : {pts.back(), pts[rng() % pts.size()], Filed{at(rng), at(rng)}}) {
+                const double r = k % 2 ? 0.05 : 0.3;
+                grid.query(q.x - r, q.y - r, q.x + r, q.y + r, found);
+                const std::set<int> got(found.begin(), found.end());
+                const std::set<int> must = inside(pts, q.x - r, q.y - r, q.x + r, q.y + r, 0);
+                const std::set<int> may = inside(pts, q.x - r, q.y - r, q.x + r, q.y + r, 2 * cell);
+                if (!c.once) {
+                    EXPECT_TRUE(std::includes(got.begin(), got.end(), must.begin(), must.end()));
+                } else if (!must.empty()) {
+                    EXPECT_FALSE(got.empty());  // one per cell is kept
+                }
+                EXPECT_TRUE(std::includes(may.begin(), may.end(), got.begin(), got.end()));
+            }
+        }
+        grid.query(c.offset - 1, c.offset - 1, c.offset + c.spread + 1, c.offset + c.spread + 1, found);
+        const std::set<int> all(found.begin(), found.end());
+        if (!c.once) {
+            EXPECT_EQ(all.size(), pts.size());
+        }
+    }
+}
