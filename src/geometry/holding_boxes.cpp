@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace vorn {
@@ -27,6 +28,7 @@ void HoldingBoxes::file(int id, const Box& b) {
 
 void HoldingBoxes::build() {
     built_ = true;
+    asked_once_ = listed_ = false;
     nodes_.clear();
     if (entries_.empty()) return;
     nodes_.reserve(2 * entries_.size() / kHoldingLeafEntries + 2);
@@ -80,6 +82,7 @@ int HoldingBoxes::build(int begin, int end, int up) {
 }
 
 void HoldingBoxes::number(int id, int number) {
+    asked_once_ = listed_ = false;
     const int i = at_[id];
     entries_[i].number = number;
     for (int k = leaf_of_[i]; k >= 0; k = nodes_[k].up) {
@@ -108,9 +111,46 @@ void HoldingBoxes::search(int node, const std::array<double, 4>& q, int below, i
     search(left_first ? n.right : n.left, q, below, best);
 }
 
+void HoldingBoxes::list_holding(int node, const std::array<double, 4>& q) const {
+    const Node& n = nodes_[node];
+    if (n.lowest > n.highest) return;
+    if (n.least[0] > q[0] || n.least[1] > q[1] || n.least[2] > q[2] || n.least[3] > q[3]) return;
+    if (n.left >= 0) {
+        list_holding(n.left, q);
+        list_holding(n.right, q);
+        return;
+    }
+    for (int i = n.begin; i < n.end; ++i) {
+        const Entry& e = entries_[i];
+        if (e.number != kNoNumber && e.p[0] <= q[0] && e.p[1] <= q[1] && e.p[2] <= q[2] && e.p[3] <= q[3])
+            holding_.push_back(e.number);
+    }
+}
+
 int HoldingBoxes::latest_holding(const Box& b, int below) const {
     if (nodes_.empty()) return kNoNumber;
     const std::array<double, 4> q{held_side(b[0]), held_side(b[1]), held_side(-b[2]), held_side(-b[3])};
+    if (asked_once_ && q == asked_) {
+        if (!listed_) {
+            listed_ = true;
+            holding_.clear();
+            list_holding(0, q);
+            std::sort(holding_.begin(), holding_.end(), std::greater<int>());
+            answered_ = 0;
+        }
+        // Asked below its last answer, as a walk down asks, the next answer follows it.
+        size_t k = answered_;
+        if (k < holding_.size() && holding_[k] == below)
+            while (k < holding_.size() && holding_[k] >= below) ++k;
+        else
+            k = static_cast<size_t>(std::upper_bound(holding_.begin(), holding_.end(), below, std::greater<int>()) -
+                                    holding_.begin());
+        answered_ = k;
+        return k == holding_.size() ? kNoNumber : holding_[k];
+    }
+    asked_ = q;
+    asked_once_ = true;
+    listed_ = false;
     int best = kNoNumber;
     search(0, q, below, best);
     return best;

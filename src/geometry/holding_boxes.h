@@ -22,7 +22,9 @@ public:
     void build();
     // Gives the box of id a number (from 0; each box at most one).
     void number(int id, int number);
-    // The highest number below `below` whose box holds b; -1 when there is none.
+    // The highest number below `below` whose box holds b; -1 when there is none. Asked again of
+    // the same box, it answers from the numbers found holding it the time before, so it is not
+    // to be asked from two threads at once.
     int latest_holding(const Box& b, int below) const;
     // The id of every box that o holds, numbered or not, in no order; the filed boxes must
     // be numbers here.
@@ -48,6 +50,8 @@ private:
     };
     int build(int begin, int end, int up);
     void search(int node, const std::array<double, 4>& q, int below, int& best) const;
+    // Adds to holding_ the number of every numbered box below node that holds the box at q.
+    void list_holding(int node, const std::array<double, 4>& q) const;
     // The point a box held by o is at least.
     static std::array<double, 4> held_corner(const Box& o);
     template <class Found>
@@ -67,6 +71,12 @@ private:
     std::vector<int> leaf_of_;  // by entry, once built
     std::vector<int> at_;       // by id: its entry
     bool built_ = false;
+    // A caller walking down the boxes that hold one box asks of it once for each: from its second
+    // question on, the numbers of every box that holds it, highest first, answer without the tree.
+    mutable std::array<double, 4> asked_{};
+    mutable bool asked_once_ = false, listed_ = false;
+    mutable std::vector<int> holding_;
+    mutable size_t answered_ = 0;  // where in holding_ the last answer was
 };
 
 }  // namespace vorn

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <random>
 #include <vector>
@@ -147,6 +148,37 @@ TEST(HoldingBoxes, AnswersAsThePlainWalkWhereManyBoxesPileUp) {
             EXPECT_EQ(f.index.latest_holding(b, next / 2), f.plain_latest(b, next / 2));
             EXPECT_EQ(f.held(b, false), f.held(b, true));
         }
+    }
+}
+
+TEST(HoldingBoxes, AskedAgainOfOneBoxAnswersAsThePlainWalk) {
+    // A box asked again and again answers from what it found before: bounds that rise again, a
+    // number given between two questions, two boxes of one number, another box asked between,
+    // each against the plain walk.
+    FiledBoxes f;
+    f.boxes = {{0, 0, 100, 100}, {10, 10, 90, 90}, {-5, -5, 50, 50},
+               {20, 20, 30, 30}, {0, 0, 100, 100}, {25, 25, 26, 26}};
+    f.numbers = {4, 1, -1, 6, -1, -1};
+    f.build();
+    const Box asked{25, 25, 26, 26}, other{0, 0, 40, 40};
+    struct Step {
+        int number_id, number;  // first give box number_id this number (-1: none)
+        const Box* box;
+        int below;
+    };
+    const Step steps[] = {
+        {-1, 0, &asked, 100}, {-1, 0, &asked, 6}, {-1, 0, &asked, 4}, {-1, 0, &asked, 100}, {-1, 0, &asked, 1},
+        {2, 5, &asked, 100},  {-1, 0, &asked, 6}, {-1, 0, &asked, 5}, {-1, 0, &other, 100}, {-1, 0, &asked, 5},
+        {-1, 0, &asked, 4},   {4, 2, &asked, 3},  {-1, 0, &asked, 2}, {-1, 0, &asked, 0},   {5, 6, &asked, 8},
+        {-1, 0, &other, 8},   {-1, 0, &other, 3}, {-1, 0, &asked, 8}, {-1, 0, &asked, 7},   {-1, 0, &asked, 6},
+    };
+    for (size_t s = 0; s < std::size(steps); ++s) {
+        const Step& step = steps[s];
+        if (step.number_id >= 0) {
+            f.numbers[step.number_id] = step.number;
+            f.index.number(step.number_id, step.number);
+        }
+        EXPECT_EQ(f.index.latest_holding(*step.box, step.below), f.plain_latest(*step.box, step.below)) << s;
     }
 }
 
