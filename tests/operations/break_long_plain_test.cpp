@@ -296,9 +296,14 @@ Pieces wandering_lines(std::mt19937& rng, int count, double pitch, double shift,
 
 class BreakLongPlain : public EngineTest {
 protected:
+    // The settings below are this suite's own: the suites after it in one process read the
+    // engine's as they were.
+    Csettings kept_;
+
     void SetUp() override {
         EngineTest::SetUp();
         Cengine& e = theEngine;
+        kept_ = e;
         e.m_work_x = 300;
         e.m_page_len_setting = 0;
         e.m_origin_x = 0;
@@ -307,6 +312,10 @@ protected:
         e.m_head_distance = 40;
         e.m_break_long_len = 0;
         e.m_work_y = 100000;  // the lines wander far across the pages; nothing here is dropped
+    }
+    void TearDown() override {
+        static_cast<Csettings&>(theEngine) = kept_;
+        EngineTest::TearDown();
     }
 };
 
@@ -382,11 +391,6 @@ TEST_F(BreakLongPlain, DropBeyondTheWorkAreaSameAsThePlainLoop) {
         {"little_kept", 0, 0, 40},
         {"large_pieces", 0, 60, 300},
     };
-    // The narrow work area is this test's own: the suites after it read the engine's.
-    struct KeepWorkY {
-        double y = theEngine.m_work_y;
-        ~KeepWorkY() { theEngine.m_work_y = y; }
-    } keep;
     for (const Case& c : cases) {
         for (unsigned seed : {3u, 4u}) {
             SCOPED_TRACE(std::string(c.name) + " seed " + std::to_string(seed));
