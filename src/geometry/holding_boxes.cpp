@@ -111,7 +111,7 @@ void HoldingBoxes::search(int node, const std::array<double, 4>& q, int below, i
     search(left_first ? n.right : n.left, q, below, best);
 }
 
-void HoldingBoxes::list_holding(int node, const std::array<double, 4>& q) const {
+void HoldingBoxes::list_holding(int node, const std::array<double, 4>& q) {
     const Node& n = nodes_[node];
     if (n.lowest > n.highest) return;
     if (n.least[0] > q[0] || n.least[1] > q[1] || n.least[2] > q[2] || n.least[3] > q[3]) return;
@@ -127,7 +127,7 @@ void HoldingBoxes::list_holding(int node, const std::array<double, 4>& q) const 
     }
 }
 
-int HoldingBoxes::latest_holding(const Box& b, int below) const {
+int HoldingBoxes::latest_holding(const Box& b, int below) {
     if (nodes_.empty()) return kNoNumber;
     const std::array<double, 4> q{held_side(b[0]), held_side(b[1]), held_side(-b[2]), held_side(-b[3])};
     if (asked_once_ && q == asked_) {

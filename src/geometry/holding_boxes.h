@@ -23,9 +23,8 @@ public:
     // Gives the box of id a number (from 0; each box at most one).
     void number(int id, int number);
     // The highest number below `below` whose box holds b; -1 when there is none. Asked again of
-    // the same box, it answers from the numbers found holding it the time before, so it is not
-    // to be asked from two threads at once.
-    int latest_holding(const Box& b, int below) const;
+    // the same box, it answers from the numbers found holding it the time before, which it keeps.
+    int latest_holding(const Box& b, int below);
     // The id of every box that o holds, numbered or not, in no order; the filed boxes must
     // be numbers here.
     void held_by(const Box& o, std::vector<int>& out) const;
@@ -51,7 +50,7 @@ private:
     int build(int begin, int end, int up);
     void search(int node, const std::array<double, 4>& q, int below, int& best) const;
     // Adds to holding_ the number of every numbered box below node that holds the box at q.
-    void list_holding(int node, const std::array<double, 4>& q) const;
+    void list_holding(int node, const std::array<double, 4>& q);
     // The point a box held by o is at least.
     static std::array<double, 4> held_corner(const Box& o);
     template <class Found>
@@ -73,10 +72,10 @@ private:
     bool built_ = false;
     // A caller walking down the boxes that hold one box asks of it once for each: from its second
     // question on, the numbers of every box that holds it, highest first, answer without the tree.
-    mutable std::array<double, 4> asked_{};
-    mutable bool asked_once_ = false, listed_ = false;
-    mutable std::vector<int> holding_;
-    mutable size_t answered_ = 0;  // where in holding_ the last answer was
+    std::array<double, 4> asked_{};
+    bool asked_once_ = false, listed_ = false;
+    std::vector<int> holding_;
+    size_t answered_ = 0;  // where in holding_ the last answer was
 };
 
 }  // namespace vorn

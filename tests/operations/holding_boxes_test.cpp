@@ -38,7 +38,7 @@ struct FiledBoxes {
                 best = numbers[i];
         return best;
     }
-    std::vector<int> chain(const Box& b, bool plain) const {
+    std::vector<int> chain(const Box& b, bool plain) {
         std::vector<int> out;
         for (int below = std::numeric_limits<int>::max();;) {
             const int k = plain ? plain_latest(b, below) : index.latest_holding(b, below);
