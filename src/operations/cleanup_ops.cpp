@@ -374,8 +374,7 @@ public:
           compared_(n_, 0),
           min_len_(e.m_overlap_min_len),
           runs_(pool_run_count(static_cast<size_t>(n_))),
-          filed_at_(runs_ + 1, 0),
-          ahead_(runs_) {}
+          filed_at_(runs_ + 1, 0) {}
     void run();
 
 private:
@@ -444,6 +443,7 @@ private:
         uint64_t cell, upper;  // the cells of its box's corners
         int run, from, to;     // its partners in ahead_[run] (below); run -1: not found ahead
         bool finite, long_enough;
+        bool shaped;  // its shape is measured after the search ahead
     };
     // Millions of pieces (labels broken at their pen-ups) take seconds here: a stop is looked at
     // before anything changed and every few thousand pieces between the removals.
@@ -475,6 +475,22 @@ private:
     }
     using CellRun = std::pair<const Cell*, const Cell*>;
     size_t cells_about(double kx, double ky, CellRun (&runs)[9]) const;
+    // cells_about for pieces taken in the cells' order: where each of the cells about a piece
+    // begins only moves on, so a stretch of pieces reads cells_ in a few streams and asks no
+    // hash. Four bounds a column: the three cells of a column lie side by side in cells_.
+    class Sweep {
+    public:
+        Sweep(const Cell* begin, const Cell* end) : begin_(begin), end_(end) {}
+        // The key's cell's runs and its neighbours', as cells_about gives them; keys never
+        // smaller than the last one asked.
+        size_t cells_about(uint64_t cell, CellRun (&runs)[9]);
+
+    private:
+        const Cell* const begin_;
+        const Cell* const end_;
+        const Cell* at_[3][4] = {};
+        bool started_ = false;
+    };
     void each_near(double kx, double ky, double ux, double uy, auto&& f) const;
     void each_near_in(const CellRun& run, double ux, double uy, auto&& f) const;
     void near_pieces(const Cpline& p, int after, std::vector<int>& found) const;
@@ -489,7 +505,7 @@ private:
         uint64_t cell = 0, upper = 0;
         bool known = false, too_many = false, crowded = false;
     };
-    void partners_ahead(int c, int r, Near& near);
+    void partners_ahead(int at, int r, Near& near, Sweep& sweep);
     void walk();
     bool compare_with_candidates(int c);
     bool start_removing();
@@ -514,7 +530,8 @@ private:
     Cell* cells_end_ = nullptr;
     std::unique_ptr<RepeatKey[]> cell_keys_;  // filed_[cells_[k].piece].key at k
     Runs cell_runs_;  // cells_'s runs by cell
-    std::vector<std::vector<int>> ahead_;  // each run's partners, piece after piece
+    int ahead_runs_ = 0;  // the stretches of cells_ searched ahead
+    std::vector<std::vector<int>> ahead_;  // each stretch's partners, piece after piece
     std::vector<char> gone_;
     std::vector<int> next_, prev_;  // the list of pieces still there
     std::vector<int> cand_;
@@ -526,8 +543,16 @@ void RepeatSearch::run() {
     file_pieces();
     if (vorn::stop_requested()) return;
     sort_cells();
-    if (!may_extend_) vorn::parallel_for(runs_, [&](int r) { find_ahead(r); });
+    if (!may_extend_) vorn::parallel_for(ahead_runs_, [&](int r) { find_ahead(r); });
     if (vorn::stop_requested()) return;
+    if (!may_extend_) {
+        // The shapes are measured in list order, each polyline read where it lies in memory.
+        vorn::parallel_for(runs_, [&](int r) {
+            each_in_run(r, [&](int i) {
+                if (filed_[i].shaped) measure_shape(*first_of(i), filed_[i].measure);
+            });
+        });
+    }
     walk();
     if (removed_any_) drop_gone();
 }
@@ -593,10 +618,11 @@ void RepeatSearch::sort_cells() {
     // The keys in the cells' order for the search ahead: a piece's neighbours are then read
     // side by side, not each from its own place in a drawing-wide array.
     if (!may_extend_) cell_keys_ = std::make_unique_for_overwrite<RepeatKey[]>(static_cast<size_t>(count));
-    const int key_runs = may_extend_ ? 0 : pool_run_count(static_cast<size_t>(count));
-    vorn::parallel_for(key_runs, [&](int r) {
-        const size_t end = pool_run_start(static_cast<size_t>(count), key_runs, r + 1);
-        for (size_t k = pool_run_start(static_cast<size_t>(count), key_runs, r); k < end; ++k)
+    ahead_runs_ = may_extend_ ? 0 : pool_run_count(static_cast<size_t>(count));
+    ahead_.resize(static_cast<size_t>(ahead_runs_));
+    vorn::parallel_for(ahead_runs_, [&](int r) {
+        const size_t end = pool_run_start(static_cast<size_t>(count), ahead_runs_, r + 1);
+        for (size_t k = pool_run_start(static_cast<size_t>(count), ahead_runs_, r); k < end; ++k)
             cell_keys_[k] = filed_[cells_[k].piece].key;
     });
     size_t cells = 0;
@@ -615,6 +641,26 @@ size_t RepeatSearch::cells_about(double kx, double ky, CellRun (&runs)[9]) const
     for (int d = 0; d < 9; ++d) {
         const auto [from, to] = cell_runs_.find(key(kx + d / 3 - 1, ky + d % 3 - 1));
         runs[d] = from < 0 ? CellRun{cells_end_, cells_end_} : CellRun{cells_.get() + from, cells_.get() + to};
+        count += static_cast<size_t>(runs[d].second - runs[d].first);
+    }
+    return count;
+}
+
+size_t RepeatSearch::Sweep::cells_about(uint64_t cell, CellRun (&runs)[9]) {
+    // The packed key of the cell dx, dy away is the key plus dx << 32 plus dy: the cells are
+    // far enough from the ends of 32 bits.
+    for (int dx = 0; dx < 3; ++dx)
+        for (int dy = 0; dy < 4; ++dy) {
+            const uint64_t to = cell + (static_cast<uint64_t>(dx) << 32) + static_cast<uint64_t>(dy) -
+                                (uint64_t(1) << 32) - 1;
+            const Cell*& at = at_[dx][dy];
+            if (!started_) at = std::partition_point(begin_, end_, [to](const Cell& c) { return c.key < to; });
+            while (at != end_ && at->key < to) ++at;
+        }
+    started_ = true;
+    size_t count = 0;
+    for (int d = 0; d < 9; ++d) {
+        runs[d] = {at_[d / 3][d % 3], at_[d / 3][d % 3 + 1]};
         count += static_cast<size_t>(runs[d].second - runs[d].first);
     }
     return count;
@@ -644,27 +690,34 @@ void RepeatSearch::each_near_in(const CellRun& run, double ux, double uy, auto&&
     }
 }
 
-// One run's pieces' partners that pass, in list order; the measures of the polylines that have
-// a partner are taken here too.
+// One stretch of cells_'s pieces' partners that pass, in the cells' order: the neighbours of
+// pieces side by side there lie side by side too, where a piece's own in list order lie
+// anywhere in a drawing too large for the caches. Which polylines have their shapes measured
+// is marked here.
 void RepeatSearch::find_ahead(int r) {
+    const size_t count = static_cast<size_t>(cells_end_ - cells_.get());
+    const int end = static_cast<int>(pool_run_start(count, ahead_runs_, r + 1));
     Near near;
-    each_in_run(r, [&](int c) {
+    Sweep sweep(cells_.get(), cells_end_);
+    for (int at = static_cast<int>(pool_run_start(count, ahead_runs_, r)); at < end; ++at) {
         // A crowded drawing keeps this pass busy for a while: after a stop the walk is not
         // begun, so what is left undone here is never read.
-        if (!filed_[c].finite || vorn::stop_requested()) return;
-        partners_ahead(c, r, near);
-    });
+        if (vorn::stop_requested()) return;
+        partners_ahead(at, r, near, sweep);
+    }
 }
 
-void RepeatSearch::partners_ahead(int c, int r, Near& near) {
+void RepeatSearch::partners_ahead(int at_c, int r, Near& near, Sweep& sweep) {
     std::vector<int>& kept = ahead_[r];
+    const Cell& cell = cells_[at_c];
+    const int c = cell.piece;
     Filed& fc = filed_[c];
-    const RepeatKey& kc = fc.key;
-    if (!near.known || near.cell != fc.cell || near.upper != fc.upper) {
+    const RepeatKey& kc = cell_keys_[at_c];
+    if (!near.known || near.cell != cell.key || near.upper != cell.upper) {
         near.at.clear();
-        near.cell = fc.cell, near.upper = fc.upper, near.known = true;
+        near.cell = cell.key, near.upper = cell.upper, near.known = true;
         CellRun runs[9];
-        const size_t looks = cells_about(cell_of(kc.min_x), cell_of(kc.min_y), runs);
+        const size_t looks = sweep.cells_about(cell.key, runs);
         // Many rays from one point share the cell of their lower corner, and the lower corners
         // of rays along an axis crowd its cells as the drawing grows: only the neighbours whose
         // upper corner is near too can pass, so the partners kept are the same, and a piece reads
@@ -681,7 +734,7 @@ void RepeatSearch::partners_ahead(int c, int r, Near& near) {
         near.crowded = looks > kAheadLooks;
     }
     if (near.too_many) {
-        measure_shape(*first_of(c), fc.measure);
+        fc.shaped = true;
         return;
     }
     bool partnered = false;
@@ -696,7 +749,7 @@ void RepeatSearch::partners_ahead(int c, int r, Near& near) {
         if (passes && looks_for && !(only_selected_ && !ki.selected)) kept.push_back(i);
         partnered = partnered || passes || may_repeat(ki, kc, tol_);
     }
-    if (partnered || near.crowded) measure_shape(*first_of(c), fc.measure);
+    fc.shaped = partnered || near.crowded;
     if (kept.size() - from > kAheadKept) {
         kept.resize(from);
         return;

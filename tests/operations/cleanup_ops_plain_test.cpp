@@ -204,3 +204,43 @@ TEST_F(CleanupOpsPlain, CrowdedRaysGiveThePlainLoopsDrawingExactly) {
         EXPECT_LT(plain_count, static_cast<int>(lines.size()));  // the drawing held repeats
     }
 }
+
+// Strokes on a lattice as fine as the cells, about zero and far out where the cells stop
+// growing, with copies moved by a cell or a tolerance either way: a repeat's lower corner lies
+// in the next column or row of cells, or in the same clamped one. Taken in the cells' order
+// and split into stretches anywhere, the search finds what the plain loops find.
+TEST_F(CleanupOpsPlain, RepeatsAcrossCellsAndFarOutGiveThePlainLoopsDrawing) {
+    std::mt19937 rng(7);
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    std::vector<Cpline> lines;
+    for (double origin : {0.0, -1e9, 3e9}) {
+        for (int k = 0; k < 900; ++k) {
+            Cpline pl;
+            pl.sp = 1 + pick(2);
+            const double x = origin + (pick(40) - 20) * 0.05, y = origin + (pick(40) - 20) * 0.05;
+            pl.points = {{x, y}, {x + 4 + 0.05 * pick(3), y + 0.05 * pick(3)}};
+            if (pick(4) == 0) pl.points.push_back({x + 4.25, y - 0.1});
+            lines.push_back(pl);
+            for (int copies = pick(3); copies > 0; --copies) {
+                Cpline cp = pl;
+                const double step[] = {0.05, -0.05, 0.02, -0.03, 0.06};
+                cp.move(step[pick(5)], step[pick(5)]);
+                if (pick(3) == 0) cp.reverse();
+                lines.push_back(cp);
+            }
+        }
+    }
+    std::shuffle(lines.begin(), lines.end(), rng);
+    const Pieces drawing = group_lines(lines, [] { return 0; });
+    for (double tol : {0.03, 0.05, 0.12}) {
+        SCOPED_TRACE(testing::Message() << "tol " << tol);
+        load_copy(drawing);
+        plain_del_repeat(theEngine, tol, 0, 0, 0);
+        const std::string plain = document_json(theEngine, true);
+        const int plain_count = theEngine.piece_count();
+        load_copy(drawing);
+        theEngine.del_repeat_plines(tol, 0, 0, 0);
+        EXPECT_TRUE(document_json(theEngine, true) == plain);
+        EXPECT_LT(plain_count, static_cast<int>(lines.size()));  // the drawing held repeats
+    }
+}
