@@ -493,7 +493,8 @@ private:
     };
     void each_near(double kx, double ky, double ux, double uy, auto&& f) const;
     void each_near_in(const CellRun& run, double ux, double uy, auto&& f) const;
-    void near_pieces(const Cpline& p, int after, std::vector<int>& found) const;
+    void near_pieces(const Cpline& p, int after, std::vector<int>& found);
+    void index_cells();
 
     void file_pieces();
     void sort_cells();
@@ -529,7 +530,8 @@ private:
     std::unique_ptr<Cell[]> cells_;
     Cell* cells_end_ = nullptr;
     std::unique_ptr<RepeatKey[]> cell_keys_;  // filed_[cells_[k].piece].key at k
-    Runs cell_runs_;  // cells_'s runs by cell
+    Runs cell_runs_;  // cells_'s runs by cell, once a piece is looked up in the walk
+    bool indexed_ = false;
     int ahead_runs_ = 0;  // the stretches of cells_ searched ahead
     std::vector<std::vector<int>> ahead_;  // each stretch's partners, piece after piece
     std::vector<char> gone_;
@@ -625,6 +627,14 @@ void RepeatSearch::sort_cells() {
         for (size_t k = pool_run_start(static_cast<size_t>(count), ahead_runs_, r); k < end; ++k)
             cell_keys_[k] = filed_[cells_[k].piece].key;
     });
+}
+
+// Most pieces of a drawing without an extension find their partners ahead: the cells are
+// indexed by hash only when the walk looks a piece up.
+void RepeatSearch::index_cells() {
+    if (indexed_) return;
+    indexed_ = true;
+    const int count = static_cast<int>(cells_end_ - cells_.get());
     size_t cells = 0;
     for (int k = 0; k < count; ++k) cells += k == 0 || cells_[k].key != cells_[k - 1].key;
     cell_runs_.start(cells_.get(), cells);
@@ -760,7 +770,8 @@ void RepeatSearch::partners_ahead(int at_c, int r, Near& near, Sweep& sweep) {
 
 // The pieces after `after`, still there, with both corners filed in p's cells or their
 // neighbours, in list order.
-void RepeatSearch::near_pieces(const Cpline& p, int after, std::vector<int>& found) const {
+void RepeatSearch::near_pieces(const Cpline& p, int after, std::vector<int>& found) {
+    index_cells();
     found.clear();
     const double kx = cell_of(p.min_x), ky = cell_of(p.min_y), ux = cell_of(p.max_x), uy = cell_of(p.max_y);
     each_near(kx, ky, ux, uy, [&](const Cell* a, const Cell* b) {
