@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <random>
 #include <vector>
 
@@ -96,6 +97,22 @@ Pieces seeded_drawing(unsigned seed, int count) {
     }
     std::shuffle(lines.begin(), lines.end(), rng);
     return group_lines(lines, [&] { return pick(10) == 0 ? pick(3) : 0; });
+}
+
+// At each tolerance the search leaves the plain loops' drawing to the bit, and the drawing of
+// `lines` polylines held repeats.
+void expect_plain_drawing(const Pieces& drawing, int lines, std::initializer_list<double> tols) {
+    for (double tol : tols) {
+        SCOPED_TRACE(testing::Message() << "tol " << tol);
+        load_copy(drawing);
+        plain_del_repeat(theEngine, tol, 0, 0, 0);
+        const std::string plain = document_json(theEngine, true);
+        const int plain_count = theEngine.piece_count();
+        load_copy(drawing);
+        theEngine.del_repeat_plines(tol, 0, 0, 0);
+        EXPECT_TRUE(document_json(theEngine, true) == plain);
+        EXPECT_LT(plain_count, lines);
+    }
 }
 
 }  // namespace
@@ -192,17 +209,7 @@ TEST_F(CleanupOpsPlain, CrowdedRaysGiveThePlainLoopsDrawingExactly) {
     std::mt19937 rng(6);
     std::shuffle(lines.begin(), lines.end(), rng);
     const Pieces drawing = group_lines(lines, [] { return 0; });
-    for (double tol : {0.01, 0.05, 0.2, 1.5}) {
-        SCOPED_TRACE(testing::Message() << "tol " << tol);
-        load_copy(drawing);
-        plain_del_repeat(theEngine, tol, 0, 0, 0);
-        const std::string plain = document_json(theEngine, true);
-        const int plain_count = theEngine.piece_count();
-        load_copy(drawing);
-        theEngine.del_repeat_plines(tol, 0, 0, 0);
-        EXPECT_TRUE(document_json(theEngine, true) == plain);
-        EXPECT_LT(plain_count, static_cast<int>(lines.size()));  // the drawing held repeats
-    }
+    expect_plain_drawing(drawing, static_cast<int>(lines.size()), {0.01, 0.05, 0.2, 1.5});
 }
 
 // Strokes on a lattice as fine as the cells, about zero and far out where the cells stop
@@ -232,15 +239,5 @@ TEST_F(CleanupOpsPlain, RepeatsAcrossCellsAndFarOutGiveThePlainLoopsDrawing) {
     }
     std::shuffle(lines.begin(), lines.end(), rng);
     const Pieces drawing = group_lines(lines, [] { return 0; });
-    for (double tol : {0.03, 0.05, 0.12}) {
-        SCOPED_TRACE(testing::Message() << "tol " << tol);
-        load_copy(drawing);
-        plain_del_repeat(theEngine, tol, 0, 0, 0);
-        const std::string plain = document_json(theEngine, true);
-        const int plain_count = theEngine.piece_count();
-        load_copy(drawing);
-        theEngine.del_repeat_plines(tol, 0, 0, 0);
-        EXPECT_TRUE(document_json(theEngine, true) == plain);
-        EXPECT_LT(plain_count, static_cast<int>(lines.size()));  // the drawing held repeats
-    }
+    expect_plain_drawing(drawing, static_cast<int>(lines.size()), {0.03, 0.05, 0.12});
 }
