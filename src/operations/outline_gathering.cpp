@@ -777,21 +777,18 @@ private:
     bool settle_owners() {
         kept_.assign(e_.piece_count(), {});
         last_.assign(lines_.size(), -1);
-        // Looked at cell by cell, so that neighbours ask the same outlines in turn, whose tests
-        // and boxes are then at hand; the turns before the last, which the order of a piece of
-        // several needs, are looked for so too.
-        std::vector<std::pair<CellKey, int>> near;
-        for (int g = 0; g < static_cast<int>(lines_.size()); ++g)
-            if (item_[g]) near.push_back({CellKey{items_->cell(boxes_[g][0]), items_->cell(boxes_[g][1])}, g});
-        std::sort(near.begin(), near.end(), [](const auto& a, const auto& b) {
-            return std::tie(a.first.x, a.first.y, a.second) < std::tie(b.first.x, b.first.y, b.second);
-        });
+        // Looked at cell by cell, as the grid of their lower corners holds them, so that
+        // neighbours ask the same outlines in turn, whose tests and boxes are then at hand; the
+        // turns before the last, which the order of a piece of several needs, are looked for so too.
+        std::vector<int> near;
+        near.reserve(lines_.size());
+        items_->each_in_order([&](int g) { near.push_back(g); });
         // A polyline's look may read a few hundred outlines on a crowded sheet: a stop is looked
         // for often enough to act within a fraction of a second.
         const char* step = down_ ? "settle_owners/outlines" : "settle_owners/pieces";
         for (size_t at = 0; at < near.size(); ++at) {
             if ((at & 255) == 255 && vorn::stop_requested_in(step)) return false;
-            const int g = near[at].second, k = moved_by(g, 0);
+            const int g = near[at], k = moved_by(g, 0);
             last_[g] = k;
             if (k >= 0) kept_[k].push_back(g);
         }
