@@ -628,26 +628,38 @@ private:
             c.in_wide = static_cast<int>(wide.size());
         }
         if (c.by_index) return indexed_turn(c, g, before);
-        for (int walked = 0; c.in_cell > 0 || c.in_wide > 0; ++walked) {
+        // Most outlines walked past do not hold even the polyline's box: the walk tells so from
+        // its own copy of the box, and keeps its places at hand until it stops.
+        const Box b = boxes_[g];
+        const int bottom = floor_[g], own = piece_[g];
+        const int* cell = c.cell ? c.cell->data() : nullptr;
+        int in_cell = c.in_cell, in_wide = c.in_wide;
+        for (int walked = 0; in_cell > 0 || in_wide > 0; ++walked) {
             // Both lists hold turns in piece order: the later of their last entries first.
-            const int a = c.in_cell > 0 ? (*c.cell)[c.in_cell - 1] : -1;
-            const int w = c.in_wide > 0 ? wide[c.in_wide - 1] : -1;
+            const int a = in_cell > 0 ? cell[in_cell - 1] : -1;
+            const int w = in_wide > 0 ? wide[in_wide - 1] : -1;
             const int k = a > w ? a : w;
-            if (a > w) --c.in_cell;
-            else --c.in_wide;
-            if (k < floor_[g]) {  // the turns from here down were asked already
+            if (a > w) --in_cell;
+            else --in_wide;
+            if (k < bottom) {  // the turns from here down were asked already
                 c.in_cell = c.in_wide = 0;
                 return -1;
             }
-            if (k >= before || (k == piece_[g] && turn_[k] == g)) continue;  // its own outline
-            if (holds(k, g)) return k;
+            if (k >= before || (k == own && turn_[k] == g)) continue;  // its own outline
+            const Box& o = grown_[k];
+            if (!(o[0] > b[0] || o[1] > b[1] || b[2] > o[2] || b[3] > o[3]) && holds(k, g)) {
+                c.in_cell = in_cell, c.in_wide = in_wide;
+                return k;
+            }
             if (walked >= kWalkAtMost) {
+                c.in_cell = in_cell, c.in_wide = in_wide;
                 c.by_index = true;
                 piled_[g] = static_cast<int>(c.cell ? c.cell->size() : 0) + static_cast<int>(wide.size()) > kPiledOver;
                 c.below = k;
                 return indexed_turn(c, g, before);
             }
         }
+        c.in_cell = in_cell, c.in_wide = in_wide;
         return -1;
     }
 
@@ -777,21 +789,18 @@ private:
     bool settle_owners() {
         kept_.assign(e_.piece_count(), {});
         last_.assign(lines_.size(), -1);
-        // Looked at cell by cell, so that neighbours ask the same outlines in turn, whose tests
-        // and boxes are then at hand; the turns before the last, which the order of a piece of
-        // several needs, are looked for so too.
-        std::vector<std::pair<CellKey, int>> near;
-        for (int g = 0; g < static_cast<int>(lines_.size()); ++g)
-            if (item_[g]) near.push_back({CellKey{items_->cell(boxes_[g][0]), items_->cell(boxes_[g][1])}, g});
-        std::sort(near.begin(), near.end(), [](const auto& a, const auto& b) {
-            return std::tie(a.first.x, a.first.y, a.second) < std::tie(b.first.x, b.first.y, b.second);
-        });
+        // Looked at cell by cell, as the grid of their lower corners holds them, so that
+        // neighbours ask the same outlines in turn, whose tests and boxes are then at hand; the
+        // turns before the last, which the order of a piece of several needs, are looked for so too.
+        std::vector<int> near;
+        near.reserve(lines_.size());
+        items_->each_in_order([&](int g) { near.push_back(g); });
         // A polyline's look may read a few hundred outlines on a crowded sheet: a stop is looked
         // for often enough to act within a fraction of a second.
         const char* step = down_ ? "settle_owners/outlines" : "settle_owners/pieces";
         for (size_t at = 0; at < near.size(); ++at) {
             if ((at & 255) == 255 && vorn::stop_requested_in(step)) return false;
-            const int g = near[at].second, k = moved_by(g, 0);
+            const int g = near[at], k = moved_by(g, 0);
             last_[g] = k;
             if (k >= 0) kept_[k].push_back(g);
         }

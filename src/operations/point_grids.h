@@ -100,6 +100,14 @@ public:
         index_columns();
     }
 
+    // Every id by cell and then by number, for a grid that had all its points before it was
+    // first asked: the order settle() sorts them into, read without another sort.
+    template <class Each>
+    void each_in_order(Each each) {
+        settle();
+        for (const Entry& e : fixed_) each(e.id);
+    }
+
     // Every id whose point may lie in the rectangle (a superset, in no order); a rectangle that
     // is no number finds nothing.
     void query(double x0, double y0, double x1, double y1, std::vector<int>& out) {

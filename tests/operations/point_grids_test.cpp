@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <random>
 #include <set>
 #include <vector>
@@ -85,5 +86,52 @@ TEST(PointGrids, QueriesFindEveryPointFiledBeforeOrAfterTheFirst) {
         if (!c.once) {
             EXPECT_EQ(all.size(), pts.size());
         }
+    }
+}
+
+// Read in order, the grid gives every id once, as sorting the ids by their cells' columns, rows
+// and numbers would: ids filed out of their order, many in one cell, cells either side of the
+// origin and of a column's border, points far away, and a grid already asked before.
+TEST(PointGrids, EachInOrderIsTheOrderOfASortByCellAndNumber) {
+    struct Case {
+        const char* name;
+        int count;
+        double spread, offset;
+        bool shuffled, asked;
+    } cases[] = {
+        {"in order", 800, 20, -10, false, false},
+        {"shuffled", 800, 20, -10, true, false},
+        {"one crowded cell", 500, 0.05, 0.01, true, false},
+        {"far away", 600, 50, -1e7, true, false},
+        {"asked before", 700, 5, -2.5, true, true},
+    };
+    const double cell = 0.2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::mt19937 rng(23);
+        std::uniform_real_distribution<double> at(c.offset, c.offset + c.spread);
+        std::vector<int> ids(c.count);
+        for (int k = 0; k < c.count; ++k) ids[k] = k;
+        if (c.shuffled) std::shuffle(ids.begin(), ids.end(), rng);
+        std::vector<Filed> pts(c.count);
+        PointGrid grid(cell, std::fabs(c.offset) + c.spread);
+        for (int id : ids) {
+            pts[id] = {at(rng), at(rng)};
+            grid.add(id, pts[id].x, pts[id].y);
+        }
+        if (c.asked) {
+            std::vector<int> found;
+            grid.query(c.offset, c.offset, c.offset + c.spread, c.offset + c.spread, found);
+            ASSERT_EQ(found.size(), static_cast<size_t>(c.count));
+        }
+        std::vector<int> plain(ids);
+        std::sort(plain.begin(), plain.end(), [&](int a, int b) {
+            const int64_t ax = grid.cell(pts[a].x), ay = grid.cell(pts[a].y);
+            const int64_t bx = grid.cell(pts[b].x), by = grid.cell(pts[b].y);
+            return ax != bx ? ax < bx : ay != by ? ay < by : a < b;
+        });
+        std::vector<int> read;
+        grid.each_in_order([&](int id) { read.push_back(id); });
+        EXPECT_EQ(read, plain);
     }
 }
