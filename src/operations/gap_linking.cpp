@@ -395,6 +395,7 @@ struct LinkSearchRoom {
     std::vector<int> near, firsts;
     std::vector<Source> sources;
     std::vector<std::pair<int, int>> queue;      // (least member it may give, source)
+    std::vector<int64_t> ready;                  // the sources as first found: member << 32 | source
     std::vector<std::pair<size_t, size_t>> passed;  // (hub source, place) passed over
     std::vector<size_t> mine;
 };
@@ -720,15 +721,24 @@ private:
         // been taken then, so the next is the least of each source's first that turns less.
         // A hub is one source, its gap and the direction turns are measured from shared by all
         // its members; a queue of the sources by the least member each may still give meets
-        // them in list order, and a source is read again only when it comes up.
+        // them in list order, and a source is read again only when it comes up. No member is the
+        // least of two sources at once, so the sources as first found are sorted once rather
+        // than each pushed and popped: only those read again go through the queue.
         using Source = LinkSearchRoom::Source;
         std::vector<Source>& sources = room.sources;
         std::vector<std::pair<int, int>>& queue = room.queue;
+        std::vector<int64_t>& ready = room.ready;
         sources.clear();
         queue.clear();
+        ready.clear();
         room.passed.clear();
+        bool finding = true;  // while the sources are first found
         auto later = [](const std::pair<int, int>& x, const std::pair<int, int>& y) { return x.first > y.first; };
         auto enqueue = [&](int member, size_t s) {
+            if (finding) {
+                ready.push_back(static_cast<int64_t>(member) << 32 | static_cast<int64_t>(s));
+                return;
+            }
             queue.emplace_back(member, static_cast<int>(s));
             std::push_heap(queue.begin(), queue.end(), later);
         };
@@ -810,12 +820,20 @@ private:
                 room.passed.emplace_back(si, place);
             }
         };
+        finding = false;
+        std::sort(ready.begin(), ready.end());
         double best_b = kNoChoice, best_g = kPi;
         int win = -1;
-        while (!queue.empty()) {
-            std::pop_heap(queue.begin(), queue.end(), later);
-            const auto [key, s] = queue.back();
-            queue.pop_back();
+        for (size_t r = 0; r < ready.size() || !queue.empty();) {
+            int key, s;
+            if (!queue.empty() && (r == ready.size() || queue.front().first < static_cast<int>(ready[r] >> 32))) {
+                std::pop_heap(queue.begin(), queue.end(), later);
+                std::tie(key, s) = queue.back();
+                queue.pop_back();
+            } else {
+                key = static_cast<int>(ready[r] >> 32), s = static_cast<int>(ready[r] & 0xffffffff);
+                ++r;
+            }
             const size_t si = static_cast<size_t>(s);
             if (!(sources[si].b < best_b || sources[si].b < kSameEnd)) continue;  // and never will again
             const double y = any_turn ? best_g : std::min(best_g, angle);
