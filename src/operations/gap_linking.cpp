@@ -637,11 +637,11 @@ private:
         Cpline& m = *first(id);
         const Cpt q = asking_in(t, m);
         grid->query(q.x - reach, q.y - reach, q.x + reach, q.y + reach, near);
-        // The grid files each once. Its hubs (negative) go first, in order, those that give no
-        // member left out; the groups' order is of no account, as their first members are sorted.
+        // The grid files each once. Its hubs (negative) go first, those that give no member left
+        // out; neither their order nor the groups' is of account, as the sources they give are
+        // met by their members, and the groups' first members are sorted.
         std::erase_if(near, [&](int c) { return c < 0 && !glance[~c].gives(); });
-        const auto groups_from = std::partition(near.begin(), near.end(), [](int c) { return c < 0; });
-        std::sort(near.begin(), groups_from);
+        std::partition(near.begin(), near.end(), [](int c) { return c < 0; });
         firsts.clear();
         size_t hub_end = 0;  // those hubs kept are moved to near's front
         for (int c : near) {
