@@ -856,6 +856,71 @@ TEST_F(GapLinkingPlain, LooseFansGiveThePlainLoopsResults) {
 
 namespace {
 
+// Strokes from every point of a 0.025 lattice within 0.2 of the origin, as a plotter's units put
+// the starts of a fan drawn by hand: some fifty points, all within the near distance of one
+// another and neighbours within 0.03, each with a few strokes of pen 1 (some of pen 2, some
+// ending at the point, some alike in direction), so that one search meets dozens of points'
+// orders of directions at once, and the joins take them away as the walk goes.
+Pieces lattice_fan(unsigned seed) {
+    std::mt19937 rng(seed);
+    auto unit = [&] { return std::uniform_real_distribution<double>(0, 1)(rng); };
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    std::vector<Cpline> lines;
+    for (int i = -8; i <= 8; ++i) {
+        for (int j = -8; j <= 8; ++j) {
+            if (i * i + j * j > 64 || pick(4) == 0) continue;
+            const Cpt at{0.025 * i, 0.025 * j};
+            for (int k = 4 + pick(5); k > 0; --k) {
+                const double a = pick(5) == 0 ? pick(4) * 1.5707963267948966 : 2 * kPi * unit(), r = 5 + 20 * unit();
+                const Cpt far{at.x + r * std::cos(a), at.y + r * std::sin(a)};
+                const int sp = pick(6) == 0 ? 2 : 1;
+                lines.push_back(pick(8) == 0 ? make_pline({far, at}, sp) : make_pline({at, far}, sp));
+            }
+        }
+    }
+    std::shuffle(lines.begin(), lines.end(), rng);
+    return group_lines(lines, [] { return 0; });
+}
+
+}  // namespace
+
+// Where the starts of a fan spread over dozens of points close together, a search chooses among
+// all their orders of directions at once and still gives the plain loops' drawing: within the
+// near distance and past it, with and without a turn limit, on the pool and off it.
+TEST_F(GapLinkingPlain, LatticeFansGiveThePlainLoopsResults) {
+    Cengine& e = theEngine;
+    struct Run {
+        const char* name;
+        std::function<void()> plain, fast;
+    } runs[] = {
+        {"0.2 any turn", plain_all(0.2, kPi), fast_all(0.2, kPi)},
+        {"0.2 with a 30 degree turn", plain_all(0.2, 0.524), fast_all(0.2, 0.524)},
+        {"0.03 any turn", plain_all(0.03, kPi), fast_all(0.03, kPi)},
+        {"0.3 past the near distance with a 120 degree turn",
+         [&e] { for (int t : {0, 1, 2, 0}) plain_link_gaps(e, t, 0.3, 0, 2.094, 0); },
+         [&e] { for (int t : {0, 1, 2, 0}) e.link_gaps(t, 0.3, 0, 2.094, 0); }},
+    };
+    for (unsigned seed = 1; seed <= 6; ++seed) {
+        const Pieces drawing = lattice_fan(seed);
+        for (const Run& r : runs) {
+            SCOPED_TRACE(testing::Message() << "seed " << seed << ", " << r.name);
+            load_copy(drawing);
+            const std::string before = document_json(e, true);
+            r.plain();
+            const std::string plain = document_json(e, true);
+            EXPECT_FALSE(plain == before);  // the drawing held something to do
+            for (const bool pool : {false, true}) {
+                SCOPED_TRACE(pool ? "on the pool" : "as the drawing's size decides");
+                load_copy(drawing);
+                with_pool(pool, r.fast);
+                EXPECT_TRUE(document_json(e, true) == plain);
+            }
+        }
+    }
+}
+
+namespace {
+
 // A small sheet where outlines nest, overlap, touch and repeat: rings of 3 to 10 corners, some
 // on the 0.01 grid so that points fall on edges, exact copies, squares sharing a side with the
 // ring they sit in; strokes, bulged strokes and single points among them; pens 0 to 3; some
