@@ -814,30 +814,19 @@ Pieces loose_fans(unsigned seed) {
     return group_lines(lines, [&] { return pick(20) == 0 ? 1 : 0; });
 }
 
-}  // namespace
+// Linking by the plain loops and by the program, with the gap and turn a run names.
+struct LinkRun {
+    const char* name;
+    std::function<void()> plain, fast;
+};
 
-// Where strokes start near one another without meeting, each point's strokes are read through
-// their order of directions, and the gap, the turn and list order still decide as the plain
-// loops do: within and past 0.03, within and past the near distance, with and without a turn
-// limit or a least gap, on the pool and off it.
-TEST_F(GapLinkingPlain, LooseFansGiveThePlainLoopsResults) {
+// Each seeded drawing from 1 to seeds linked by each run: the program, on the pool and off it,
+// gives the drawing the plain loops give, and they changed it.
+void expect_plain_links(unsigned seeds, Pieces (*drawing_of)(unsigned), const std::vector<LinkRun>& runs) {
     Cengine& e = theEngine;
-    struct Run {
-        const char* name;
-        std::function<void()> plain, fast;
-    } runs[] = {
-        {"0.2 any turn", [&e] { plain_link_gaps_all(e, 0.2, 3.1415926535898); },
-         [&e] { e.link_gaps_all(0.2, 3.1415926535898, 0, 0); }},
-        {"0.2 with a 20 degree turn", [&e] { plain_link_gaps_all(e, 0.2, 0.349); },
-         [&e] { e.link_gaps_all(0.2, 0.349, 0, 0); }},
-        {"0.5 past the near distance, any turn", [&e] { for (int t : {0, 1, 2, 0}) plain_link_gaps(e, t, 0.5, 0, 3.1415926535898, 0); },
-         [&e] { for (int t : {0, 1, 2, 0}) e.link_gaps(t, 0.5, 0, 3.1415926535898, 0); }},
-        {"0.35 from 0.015 with a 90 degree turn", [&e] { for (int t : {0, 1, 2, 0}) plain_link_gaps(e, t, 0.35, 0.015, 1.571, 0); },
-         [&e] { for (int t : {0, 1, 2, 0}) e.link_gaps(t, 0.35, 0.015, 1.571, 0); }},
-    };
-    for (unsigned seed = 1; seed <= 24; ++seed) {
-        const Pieces drawing = loose_fans(seed);
-        for (const Run& r : runs) {
+    for (unsigned seed = 1; seed <= seeds; ++seed) {
+        const Pieces drawing = drawing_of(seed);
+        for (const LinkRun& r : runs) {
             SCOPED_TRACE(testing::Message() << "seed " << seed << ", " << r.name);
             load_copy(drawing);
             const std::string before = document_json(e, true);
@@ -852,6 +841,26 @@ TEST_F(GapLinkingPlain, LooseFansGiveThePlainLoopsResults) {
             }
         }
     }
+}
+
+}  // namespace
+
+// Where strokes start near one another without meeting, each point's strokes are read through
+// their order of directions, and the gap, the turn and list order still decide as the plain
+// loops do: within and past 0.03, within and past the near distance, with and without a turn
+// limit or a least gap, on the pool and off it.
+TEST_F(GapLinkingPlain, LooseFansGiveThePlainLoopsResults) {
+    Cengine& e = theEngine;
+    expect_plain_links(24, loose_fans, {
+        {"0.2 any turn", [&e] { plain_link_gaps_all(e, 0.2, 3.1415926535898); },
+         [&e] { e.link_gaps_all(0.2, 3.1415926535898, 0, 0); }},
+        {"0.2 with a 20 degree turn", [&e] { plain_link_gaps_all(e, 0.2, 0.349); },
+         [&e] { e.link_gaps_all(0.2, 0.349, 0, 0); }},
+        {"0.5 past the near distance, any turn", [&e] { for (int t : {0, 1, 2, 0}) plain_link_gaps(e, t, 0.5, 0, 3.1415926535898, 0); },
+         [&e] { for (int t : {0, 1, 2, 0}) e.link_gaps(t, 0.5, 0, 3.1415926535898, 0); }},
+        {"0.35 from 0.015 with a 90 degree turn", [&e] { for (int t : {0, 1, 2, 0}) plain_link_gaps(e, t, 0.35, 0.015, 1.571, 0); },
+         [&e] { for (int t : {0, 1, 2, 0}) e.link_gaps(t, 0.35, 0.015, 1.571, 0); }},
+    });
 }
 
 namespace {
@@ -889,34 +898,14 @@ Pieces lattice_fan(unsigned seed) {
 // near distance and past it, with and without a turn limit, on the pool and off it.
 TEST_F(GapLinkingPlain, LatticeFansGiveThePlainLoopsResults) {
     Cengine& e = theEngine;
-    struct Run {
-        const char* name;
-        std::function<void()> plain, fast;
-    } runs[] = {
+    expect_plain_links(6, lattice_fan, {
         {"0.2 any turn", plain_all(0.2, kPi), fast_all(0.2, kPi)},
         {"0.2 with a 30 degree turn", plain_all(0.2, 0.524), fast_all(0.2, 0.524)},
         {"0.03 any turn", plain_all(0.03, kPi), fast_all(0.03, kPi)},
         {"0.3 past the near distance with a 120 degree turn",
          [&e] { for (int t : {0, 1, 2, 0}) plain_link_gaps(e, t, 0.3, 0, 2.094, 0); },
          [&e] { for (int t : {0, 1, 2, 0}) e.link_gaps(t, 0.3, 0, 2.094, 0); }},
-    };
-    for (unsigned seed = 1; seed <= 6; ++seed) {
-        const Pieces drawing = lattice_fan(seed);
-        for (const Run& r : runs) {
-            SCOPED_TRACE(testing::Message() << "seed " << seed << ", " << r.name);
-            load_copy(drawing);
-            const std::string before = document_json(e, true);
-            r.plain();
-            const std::string plain = document_json(e, true);
-            EXPECT_FALSE(plain == before);  // the drawing held something to do
-            for (const bool pool : {false, true}) {
-                SCOPED_TRACE(pool ? "on the pool" : "as the drawing's size decides");
-                load_copy(drawing);
-                with_pool(pool, r.fast);
-                EXPECT_TRUE(document_json(e, true) == plain);
-            }
-        }
-    }
+    });
 }
 
 namespace {
