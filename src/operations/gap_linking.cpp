@@ -185,6 +185,15 @@ struct EndHub {
         return lo;
     }
 };
+// What a search reads of every hub near it, side by side: a search meets some fifty hubs where
+// strokes crowd, and reading each hub's own arrays for these misses the cache at every one.
+struct HubGlance {
+    double x, y;
+    int64_t least;  // the tree's root, or kNoLeaf where the hub has no sorted group
+    int sp;
+    bool odd;  // whether the hub has groups it could not sort
+    bool gives() const { return odd || least != EndHub::kNoLeaf; }
+};
 int64_t hub_leaf(int member, size_t place) { return static_cast<int64_t>(member) << 32 | static_cast<int64_t>(place); }
 // Coinciding groups from this many on make a hub; fewer are read one by one.
 constexpr size_t kHubFrom = 4;
@@ -386,6 +395,7 @@ struct LinkSearchRoom {
     std::vector<int> near, firsts;
     std::vector<Source> sources;
     std::vector<std::pair<int, int>> queue;      // (least member it may give, source)
+    std::vector<int64_t> ready;                  // the sources as first found: member << 32 | source
     std::vector<std::pair<size_t, size_t>> passed;  // (hub source, place) passed over
     std::vector<size_t> mine;
 };
@@ -510,6 +520,8 @@ private:
         if (share.grid) share.grid->restart(reach, share.extent);
         else share.grid.emplace(reach, share.extent);
         hubs = make_hubs(groups, group_count, hub_of, place_of);
+        glance.clear();
+        for (size_t h = 0; h < hubs.size(); ++h) glance_at(h);
         if (hubs.empty()) {
             share.grid->add_all(group_count, pool, [&](int g) { return filed_at[groups[g].ids[0]]; });
         } else {
@@ -573,6 +585,7 @@ private:
             carry.insert(carry.end(), h.groups.begin(), h.groups.end());
             h.groups.clear();
             h.least.clear();
+            glance_at(static_cast<size_t>(p.hubs[level]));
         }
         // A group none of whose members is still in never gives one again: it is left out.
         std::erase_if(carry, [&](int c) {
@@ -590,6 +603,14 @@ private:
         }
         fill_hub(hubs[p.hubs[level]], groups, carry, [&](int c) { return first_member(c); }, place_of);
         for (int c : carry) hub_of[c] = p.hubs[level];
+        glance_at(static_cast<size_t>(p.hubs[level]));
+    }
+
+    // Hub h's glance, after a change to its groups or their first members.
+    void glance_at(size_t h) {
+        const EndHub& hub = hubs[h];
+        if (glance.size() < hubs.size()) glance.resize(hubs.size());
+        glance[h] = {hub.at.x, hub.at.y, hub.groups.empty() ? EndHub::kNoLeaf : hub.least[1], hub.sp, !hub.odd.empty()};
     }
 
     // The first member of group c that is still in, or -1.
@@ -616,18 +637,17 @@ private:
         Cpline& m = *first(id);
         const Cpt q = asking_in(t, m);
         grid->query(q.x - reach, q.y - reach, q.x + reach, q.y + reach, near);
-        // The grid files each once. Its hubs (negative) go first, in order, those that give no
-        // member left out; the groups' order is of no account, as their first members are sorted.
-        std::erase_if(near, [&](int c) { return c < 0 && !hubs[~c].gives(); });
-        const auto groups_from = std::partition(near.begin(), near.end(), [](int c) { return c < 0; });
-        std::sort(near.begin(), groups_from);
+        // The grid files each once. Its hubs (negative) go first, those that give no member left
+        // out; neither their order nor the groups' is of account, as the sources they give are
+        // met by their members, and the groups' first members are sorted.
+        std::erase_if(near, [&](int c) { return c < 0 && !glance[~c].gives(); });
+        std::partition(near.begin(), near.end(), [](int c) { return c < 0; });
         firsts.clear();
         size_t hub_end = 0;  // those hubs kept are moved to near's front
         for (int c : near) {
             if (c < 0) {
-                const EndHub& h = hubs[~c];
-                if (h.sp == m.sp && gap_min <= dist(q.x, q.y, h.at.x, h.at.y) &&
-                    dist(q.x, q.y, h.at.x, h.at.y) <= gap_max)
+                const HubGlance& h = glance[~c];
+                if (h.sp == m.sp && gap_min <= dist(q.x, q.y, h.x, h.y) && dist(q.x, q.y, h.x, h.y) <= gap_max)
                     near[hub_end++] = ~c;
                 continue;
             }
@@ -701,15 +721,24 @@ private:
         // been taken then, so the next is the least of each source's first that turns less.
         // A hub is one source, its gap and the direction turns are measured from shared by all
         // its members; a queue of the sources by the least member each may still give meets
-        // them in list order, and a source is read again only when it comes up.
+        // them in list order, and a source is read again only when it comes up. No member is the
+        // least of two sources at once, so the sources as first found are sorted once rather
+        // than each pushed and popped: only those read again go through the queue.
         using Source = LinkSearchRoom::Source;
         std::vector<Source>& sources = room.sources;
         std::vector<std::pair<int, int>>& queue = room.queue;
+        std::vector<int64_t>& ready = room.ready;
         sources.clear();
         queue.clear();
+        ready.clear();
         room.passed.clear();
+        bool finding = true;  // while the sources are first found
         auto later = [](const std::pair<int, int>& x, const std::pair<int, int>& y) { return x.first > y.first; };
         auto enqueue = [&](int member, size_t s) {
+            if (finding) {
+                ready.push_back(static_cast<int64_t>(member) << 32 | static_cast<int64_t>(s));
+                return;
+            }
             queue.emplace_back(member, static_cast<int>(s));
             std::push_heap(queue.begin(), queue.end(), later);
         };
@@ -722,23 +751,24 @@ private:
         for (int o : firsts) one(o);
         const double u_angle = std::atan2(uy, ux);
         for (size_t k = 0; k < hub_end; ++k) {
-            const EndHub& h = hubs[near[k]];
-            for (int c : h.odd)
-                if (const int pick = first_of(c, id); pick >= 0) one(pick);
-            if (h.groups.empty() || h.least[1] == EndHub::kNoLeaf) continue;
+            const HubGlance& h = glance[near[k]];
+            if (h.odd)
+                for (int c : hubs[near[k]].odd)
+                    if (const int pick = first_of(c, id); pick >= 0) one(pick);
+            if (h.least == EndHub::kNoLeaf) continue;
             // Within near_dist a member turns from M's direction into its own; farther, into the
             // gap and out of it, so that the turn into the gap is a floor all members share.
-            const double bo = dist(q.x, q.y, h.at.x, h.at.y);
+            const double bo = dist(q.x, q.y, h.x, h.y);
             Source s{bo, 0, -1, near[k], u_angle, -1, false};
             if (!(bo < near_dist)) {
-                const double wx = h.at.x - q.x, wy = h.at.y - q.y;
+                const double wx = h.x - q.x, wy = h.y - q.y;
                 if (!tame(wx, wy)) return kReadEveryFirst;
                 s.from = std::atan2(wy, wx);
                 s.floor = std::fabs(vec_angle_between(ux, uy, wx, wy));
                 s.two = true;
             }
             sources.push_back(s);
-            enqueue(static_cast<int>(h.least[1] >> 32), sources.size() - 1);
+            enqueue(static_cast<int>(h.least >> 32), sources.size() - 1);
         }
         if (const std::optional<int> win = least_turn_near(t, id, first_of, m, sources); win) return *win;
         // Hub source si's least member whose turn is below y: kept in the source, false for none.
@@ -790,12 +820,20 @@ private:
                 room.passed.emplace_back(si, place);
             }
         };
+        finding = false;
+        std::sort(ready.begin(), ready.end());
         double best_b = kNoChoice, best_g = kPi;
         int win = -1;
-        while (!queue.empty()) {
-            std::pop_heap(queue.begin(), queue.end(), later);
-            const auto [key, s] = queue.back();
-            queue.pop_back();
+        for (size_t r = 0; r < ready.size() || !queue.empty();) {
+            int key, s;
+            if (!queue.empty() && (r == ready.size() || queue.front().first < static_cast<int>(ready[r] >> 32))) {
+                std::pop_heap(queue.begin(), queue.end(), later);
+                std::tie(key, s) = queue.back();
+                queue.pop_back();
+            } else {
+                key = static_cast<int>(ready[r] >> 32), s = static_cast<int>(ready[r] & 0xffffffff);
+                ++r;
+            }
             const size_t si = static_cast<size_t>(s);
             if (!(sources[si].b < best_b || sources[si].b < kSameEnd)) continue;  // and never will again
             const double y = any_turn ? best_g : std::min(best_g, angle);
@@ -825,8 +863,10 @@ private:
         auto take = [&](double g, int o) {
             if (g < win_g || (g == win_g && o < win)) win_g = g, win = o;
         };
-        for (const LinkSearchRoom::Source& s : sources) {
+        // Any source farther is enough to give up, before a hub is read.
+        for (const LinkSearchRoom::Source& s : sources)
             if (!(s.b < kSameEnd) || s.two) return std::nullopt;
+        for (const LinkSearchRoom::Source& s : sources) {
             if (s.hub < 0) {
                 take(s.g, s.pick);
                 continue;
@@ -961,6 +1001,7 @@ private:
         const int pick = first_member(c);
         const size_t place = static_cast<size_t>(place_of[c]);
         hubs[hub_of[c]].set_leaf(place, pick >= 0 ? hub_leaf(pick, place) : EndHub::kNoLeaf);
+        glance_at(static_cast<size_t>(hub_of[c]));
     }
 
     // Walks the pieces in list order, joining each to its partner; whether anything changed.
@@ -1105,6 +1146,7 @@ private:
     std::vector<int> found, hub_of, place_of;
     std::vector<char> joined_here;  // of the walk: the polylines a join changed
     std::vector<EndHub> hubs;
+    std::vector<HubGlance> glance;  // of hubs, in their order
     std::map<std::tuple<uint64_t, uint64_t, int>, LatePoint> late;  // by point and pen
 };
 

@@ -814,30 +814,19 @@ Pieces loose_fans(unsigned seed) {
     return group_lines(lines, [&] { return pick(20) == 0 ? 1 : 0; });
 }
 
-}  // namespace
+// Linking by the plain loops and by the program, with the gap and turn a run names.
+struct LinkRun {
+    const char* name;
+    std::function<void()> plain, fast;
+};
 
-// Where strokes start near one another without meeting, each point's strokes are read through
-// their order of directions, and the gap, the turn and list order still decide as the plain
-// loops do: within and past 0.03, within and past the near distance, with and without a turn
-// limit or a least gap, on the pool and off it.
-TEST_F(GapLinkingPlain, LooseFansGiveThePlainLoopsResults) {
+// Each seeded drawing from 1 to seeds linked by each run: the program, on the pool and off it,
+// gives the drawing the plain loops give, and they changed it.
+void expect_plain_links(unsigned seeds, Pieces (*drawing_of)(unsigned), const std::vector<LinkRun>& runs) {
     Cengine& e = theEngine;
-    struct Run {
-        const char* name;
-        std::function<void()> plain, fast;
-    } runs[] = {
-        {"0.2 any turn", [&e] { plain_link_gaps_all(e, 0.2, 3.1415926535898); },
-         [&e] { e.link_gaps_all(0.2, 3.1415926535898, 0, 0); }},
-        {"0.2 with a 20 degree turn", [&e] { plain_link_gaps_all(e, 0.2, 0.349); },
-         [&e] { e.link_gaps_all(0.2, 0.349, 0, 0); }},
-        {"0.5 past the near distance, any turn", [&e] { for (int t : {0, 1, 2, 0}) plain_link_gaps(e, t, 0.5, 0, 3.1415926535898, 0); },
-         [&e] { for (int t : {0, 1, 2, 0}) e.link_gaps(t, 0.5, 0, 3.1415926535898, 0); }},
-        {"0.35 from 0.015 with a 90 degree turn", [&e] { for (int t : {0, 1, 2, 0}) plain_link_gaps(e, t, 0.35, 0.015, 1.571, 0); },
-         [&e] { for (int t : {0, 1, 2, 0}) e.link_gaps(t, 0.35, 0.015, 1.571, 0); }},
-    };
-    for (unsigned seed = 1; seed <= 24; ++seed) {
-        const Pieces drawing = loose_fans(seed);
-        for (const Run& r : runs) {
+    for (unsigned seed = 1; seed <= seeds; ++seed) {
+        const Pieces drawing = drawing_of(seed);
+        for (const LinkRun& r : runs) {
             SCOPED_TRACE(testing::Message() << "seed " << seed << ", " << r.name);
             load_copy(drawing);
             const std::string before = document_json(e, true);
@@ -852,6 +841,71 @@ TEST_F(GapLinkingPlain, LooseFansGiveThePlainLoopsResults) {
             }
         }
     }
+}
+
+}  // namespace
+
+// Where strokes start near one another without meeting, each point's strokes are read through
+// their order of directions, and the gap, the turn and list order still decide as the plain
+// loops do: within and past 0.03, within and past the near distance, with and without a turn
+// limit or a least gap, on the pool and off it.
+TEST_F(GapLinkingPlain, LooseFansGiveThePlainLoopsResults) {
+    Cengine& e = theEngine;
+    expect_plain_links(24, loose_fans, {
+        {"0.2 any turn", [&e] { plain_link_gaps_all(e, 0.2, 3.1415926535898); },
+         [&e] { e.link_gaps_all(0.2, 3.1415926535898, 0, 0); }},
+        {"0.2 with a 20 degree turn", [&e] { plain_link_gaps_all(e, 0.2, 0.349); },
+         [&e] { e.link_gaps_all(0.2, 0.349, 0, 0); }},
+        {"0.5 past the near distance, any turn", [&e] { for (int t : {0, 1, 2, 0}) plain_link_gaps(e, t, 0.5, 0, 3.1415926535898, 0); },
+         [&e] { for (int t : {0, 1, 2, 0}) e.link_gaps(t, 0.5, 0, 3.1415926535898, 0); }},
+        {"0.35 from 0.015 with a 90 degree turn", [&e] { for (int t : {0, 1, 2, 0}) plain_link_gaps(e, t, 0.35, 0.015, 1.571, 0); },
+         [&e] { for (int t : {0, 1, 2, 0}) e.link_gaps(t, 0.35, 0.015, 1.571, 0); }},
+    });
+}
+
+namespace {
+
+// Strokes from every point of a 0.025 lattice within 0.2 of the origin, as a plotter's units put
+// the starts of a fan drawn by hand: some fifty points, all within the near distance of one
+// another and neighbours within 0.03, each with a few strokes of pen 1 (some of pen 2, some
+// ending at the point, some alike in direction), so that one search meets dozens of points'
+// orders of directions at once, and the joins take them away as the walk goes.
+Pieces lattice_fan(unsigned seed) {
+    std::mt19937 rng(seed);
+    auto unit = [&] { return std::uniform_real_distribution<double>(0, 1)(rng); };
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    std::vector<Cpline> lines;
+    for (int i = -8; i <= 8; ++i) {
+        for (int j = -8; j <= 8; ++j) {
+            if (i * i + j * j > 64 || pick(4) == 0) continue;
+            const Cpt at{0.025 * i, 0.025 * j};
+            for (int k = 4 + pick(5); k > 0; --k) {
+                const double a = pick(5) == 0 ? pick(4) * 1.5707963267948966 : 2 * kPi * unit(), r = 5 + 20 * unit();
+                const Cpt far{at.x + r * std::cos(a), at.y + r * std::sin(a)};
+                const int sp = pick(6) == 0 ? 2 : 1;
+                lines.push_back(pick(8) == 0 ? make_pline({far, at}, sp) : make_pline({at, far}, sp));
+            }
+        }
+    }
+    std::shuffle(lines.begin(), lines.end(), rng);
+    return group_lines(lines, [] { return 0; });
+}
+
+}  // namespace
+
+// Where the starts of a fan spread over dozens of points close together, a search chooses among
+// all their orders of directions at once and still gives the plain loops' drawing: within the
+// near distance and past it, with and without a turn limit, on the pool and off it.
+TEST_F(GapLinkingPlain, LatticeFansGiveThePlainLoopsResults) {
+    Cengine& e = theEngine;
+    expect_plain_links(6, lattice_fan, {
+        {"0.2 any turn", plain_all(0.2, kPi), fast_all(0.2, kPi)},
+        {"0.2 with a 30 degree turn", plain_all(0.2, 0.524), fast_all(0.2, 0.524)},
+        {"0.03 any turn", plain_all(0.03, kPi), fast_all(0.03, kPi)},
+        {"0.3 past the near distance with a 120 degree turn",
+         [&e] { for (int t : {0, 1, 2, 0}) plain_link_gaps(e, t, 0.3, 0, 2.094, 0); },
+         [&e] { for (int t : {0, 1, 2, 0}) e.link_gaps(t, 0.3, 0, 2.094, 0); }},
+    });
 }
 
 namespace {
