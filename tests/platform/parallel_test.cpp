@@ -254,12 +254,17 @@ TEST_F(Parallel, LoopTimeCountsOnlyLoopsOnSeveralThreads) {
 // allowed; an exception in it still reaches the caller as on the pool: every task has run, and
 // the one of the lowest index is thrown. What the caller's first tasks cost is its processor
 // time, which an interrupt, a page fault or a shared core on a busy machine can swell now and
-// then (under the thread sanitizer 64 tasks come near the bound): of many tries, one must run
-// alone.
+// then: of many tries, one must run alone. The thread sanitizer makes each task cost several
+// times as much, and on a slow, busy machine 32 of them pass the bound, so it tries up to 16.
 TEST_F(Parallel, SmallLoopRunsOnTheCallerInOrder) {
     cap("8");
     const auto caller = std::this_thread::get_id();
-    for (int n : {2, 16, 64}) {
+#if defined(__SANITIZE_THREAD__)
+    const int most = 16;
+#else
+    const int most = 64;
+#endif
+    for (int n : {2, most / 4, most}) {
         SCOPED_TRACE(n);
         bool alone = false;
         for (int attempt = 0; attempt < 20 && !alone; ++attempt) {
