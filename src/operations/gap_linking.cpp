@@ -123,6 +123,18 @@ private:
 
 Where where(const Cpt& p) { return {p.x, p.y}; }
 
+// What a search reads of M, the polyline asking: the point before its asking end (a), that end
+// (b) and its pen.
+struct Asker {
+    Where a, b;
+    int sp;
+};
+Asker asker_of(const Cpline& m, int t) {
+    const int n = m.count();
+    if (t == 2) return {where(m.points[1]), where(m.points[0]), m.sp};
+    return {where(m.points[n - 2]), where(m.points[n - 1]), m.sp};
+}
+
 // Groups whose ends coincide to the bit, with one pen, as strokes that all start at one point
 // make them: the grid holds them as one entry, and the directions their next points leave in
 // are sorted once. Over that order a tree keeps the least of each stretch of groups' first
@@ -378,7 +390,9 @@ struct PassShare {
     vorn::FilledVector<Keyed> keys, spare;  // spare: room for the keys' sort
     std::optional<PointGrid> grid;
     std::vector<int> ahead;
-    vorn::FilledVector<Where> asked_at;
+    // Each filed polyline as it asks in this pass, filed with its key: the searches before a
+    // join read these side by side, rather than each polyline's points.
+    vorn::FilledVector<Asker> askers;
 };
 
 // What one search needs besides the pass, kept by its caller from one search to the next.
@@ -412,7 +426,7 @@ public:
           one_point(gap_max < 1.1 * near_dist), reach(std::isfinite(gap_max) ? gap_max : 1e300),
           finite(share.finite), filed(share.filed), filed_at(share.filed_at), filed_box(share.filed_box),
           group_of(share.group_of),
-          groups(share.groups), keys(share.keys), ahead(share.ahead), asked_at(share.asked_at) {}
+          groups(share.groups), keys(share.keys), ahead(share.ahead), askers(share.askers) {}
 
     int run() {
         // Joins only put finite points together: a polyline's finiteness is read once.
@@ -437,7 +451,6 @@ private:
         return finite[i] == 1;
     }
     Cpt offered(const Cpline& p) const { return type == 1 ? p.points.back() : p.points.front(); }
-    static Cpt asking_in(int t, const Cpline& p) { return t == 2 ? p.points.front() : p.points.back(); }
     bool may_win(const Cpline& m, int id, int o) const { return o != id && !e.boxes_apart(m, *first(o), gap_max); }
 
     // The measure of a join reads of the other polyline only its joining end, the point next
@@ -453,6 +466,7 @@ private:
         if (!known) filed.assign(static_cast<size_t>(n), 0);
         filed_at.resize(static_cast<size_t>(n));
         filed_box.resize(static_cast<size_t>(n));
+        askers.resize(static_cast<size_t>(n));
         auto file = [&](int b, int end, vorn::FilledVector<Keyed>& part) {
             for (int i = b; i < end && !vorn::stop_requested(); ++i) {
                 Cpline* p = first(i);
@@ -460,6 +474,7 @@ private:
                 filed[i] = 1;
                 filed_at[i] = where(offered(*p));
                 filed_box[i] = {p->min_x, p->min_y, p->max_x, p->max_y};
+                askers[i] = asker_of(*p, type);
                 part.push_back({end_key(*p, type == 1, p->sp), i});
             }
         };
@@ -631,11 +646,10 @@ private:
     // The partner M joins: of the candidates found near its asking end, each group's first
     // member that may join (first(c, id) gives it, or -1), met in list order; -1 for none.
     template <class FirstOf>
-    int search(int t, int id, LinkSearchRoom& room, const FirstOf& first_of) {
+    int search(int t, const Asker& m, int id, LinkSearchRoom& room, const FirstOf& first_of) {
         std::vector<int>& near = room.near;
         std::vector<int>& firsts = room.firsts;
-        Cpline& m = *first(id);
-        const Cpt q = asking_in(t, m);
+        const Where q = m.b;
         grid->query(q.x - reach, q.y - reach, q.x + reach, q.y + reach, near);
         // The grid files each once. Its hubs (negative) go first, those that give no member left
         // out; neither their order nor the groups' is of account, as the sources they give are
@@ -655,7 +669,7 @@ private:
             // asked for its members (where far ends crowd, most groups near meet M head on).
             const EndKey& k = groups[c].key;
             const double b = dist(q.x, q.y, std::bit_cast<double>(k.x), std::bit_cast<double>(k.y));
-            if (k.sp == m.sp && gap_min <= b && b <= gap_max && turns_within(t, m, k))
+            if (k.sp == m.sp && gap_min <= b && b <= gap_max && turns_within(m, k))
                 if (const int pick = first_of(c, id); pick >= 0) firsts.push_back(pick);
         }
         std::sort(firsts.begin(), firsts.end());
@@ -665,7 +679,7 @@ private:
             double best_b = kNoChoice, best_g = kPi;
             int win = -1;
             for (int o : firsts) {
-                const auto [b, g] = link_gap(t, m, *first(o), near_dist);
+                const auto [b, g] = link_gap(t, m.a, m.b, *first(o), near_dist);
                 if (!(gap_min <= b && b <= gap_max) || !(any_turn || g < angle)) continue;
                 if ((b < best_b || b < kSameEnd) && g < best_g) best_b = b, best_g = g, win = o;
             }
@@ -682,10 +696,7 @@ private:
             return plain();
         };
         if (hub_end == 0) return plain();
-        const int n_m = m.count();
-        const Cpt a = t != 0 && t != 1 ? m.points[1] : m.points[n_m - 2];
-        const Cpt b = t != 0 && t != 1 ? m.points[0] : m.points[n_m - 1];
-        const double ux = b.x - a.x, uy = b.y - a.y;
+        const double ux = m.b.x - m.a.x, uy = m.b.y - m.a.y;
         if (!tame(ux, uy)) return every_first();
         const int win = search_sources(t, id, room, first_of, m, q, ux, uy, hub_end);
         return win == kReadEveryFirst ? every_first() : win;
@@ -693,10 +704,10 @@ private:
 
     // Whether M's join to a member of the group of key k turns less than the limit, measured
     // as the plain choice measures it: of the member it reads only what the key holds.
-    bool turns_within(int t, const Cpline& m, const EndKey& k) const {
+    bool turns_within(const Asker& m, const EndKey& k) const {
         if (any_turn) return true;
         const double x = std::bit_cast<double>(k.x), y = std::bit_cast<double>(k.y);
-        return link_gap(t, m, x, y, std::bit_cast<double>(k.nx), std::bit_cast<double>(k.ny), near_dist).turn < angle;
+        return link_gap(m.a, m.b, x, y, std::bit_cast<double>(k.nx), std::bit_cast<double>(k.ny), near_dist).turn < angle;
     }
 
     // A direction the hubs' order can measure turns from.
@@ -711,7 +722,7 @@ private:
     // The search of M (its last direction ux, uy, asking at q) where hubs are near: near's first
     // hub_end are those hubs, firsts the other candidates' first members.
     template <class FirstOf>
-    int search_sources(int t, int id, LinkSearchRoom& room, const FirstOf& first_of, Cpline& m, const Cpt q, double ux,
+    int search_sources(int t, int id, LinkSearchRoom& room, const FirstOf& first_of, const Asker& m, const Where q, double ux,
                        double uy, size_t hub_end) {
         const std::vector<int>& near = room.near;
         const std::vector<int>& firsts = room.firsts;
@@ -743,7 +754,7 @@ private:
             std::push_heap(queue.begin(), queue.end(), later);
         };
         auto one = [&](int o) {  // a candidate read as it is
-            const auto [bo, g] = link_gap(t, m, *first(o), near_dist);
+            const auto [bo, g] = link_gap(t, m.a, m.b, *first(o), near_dist);
             if (!(gap_min <= bo && bo <= gap_max) || !(any_turn || g < angle)) return;
             sources.push_back({bo, g, o, -1, 0, -1, false});
             enqueue(o, sources.size() - 1);
@@ -770,7 +781,7 @@ private:
             sources.push_back(s);
             enqueue(static_cast<int>(h.least >> 32), sources.size() - 1);
         }
-        if (const std::optional<int> win = least_turn_near(t, id, first_of, m, sources); win) return *win;
+        if (const std::optional<int> win = least_turn_near(id, first_of, m, sources); win) return *win;
         // Hub source si's least member whose turn is below y: kept in the source, false for none.
         // The tree gives the least member within the directions that may turn less (with a
         // margin); one whose measured turn is not below y, or whose group gives another member
@@ -808,7 +819,7 @@ private:
                 const size_t place = static_cast<size_t>(least & 0xffffffff);
                 // The turn as the group's key gives it (kept in the hub's order), so that a member
                 // is read only once it may win.
-                const double g = link_gap(t, m, h.at.x, h.at.y, h.next[place].x, h.next[place].y, near_dist).turn;
+                const double g = link_gap(m.a, m.b, h.at.x, h.at.y, h.next[place].x, h.next[place].y, near_dist).turn;
                 if (g < y && (any_turn || g < angle)) {
                     const int pick = first_of(h.groups[place], id);
                     if (pick == member) {
@@ -856,7 +867,7 @@ private:
     // least. A hub gives that one from its directions nearest M's own. Nothing where a source
     // lies farther, or a hub cannot tell its least turn without reading more of its members.
     template <class FirstOf>
-    std::optional<int> least_turn_near(int t, int id, const FirstOf& first_of, const Cpline& m,
+    std::optional<int> least_turn_near(int id, const FirstOf& first_of, const Asker& m,
                                        const std::vector<LinkSearchRoom::Source>& sources) {
         int win = -1;
         double win_g = any_turn ? kPi : std::min(kPi, angle);  // turns must lie below both
@@ -902,7 +913,7 @@ private:
                 const size_t k = places[j];
                 const int pick = first_of(h.groups[k], id);
                 if (pick < 0) return std::nullopt;  // the nearest gives none: others may count
-                take(link_gap(t, m, h.at.x, h.at.y, h.next[k].x, h.next[k].y, near_dist).turn, pick);
+                take(link_gap(m.a, m.b, h.at.x, h.at.y, h.next[k].x, h.next[k].y, near_dist).turn, pick);
             }
         }
         return win;
@@ -923,8 +934,8 @@ private:
             LinkSearchRoom room;
             for (int id = from + b; id < from + end && !vorn::stop_requested(); ++id) {
                 if (!filed[id] || joined_here[id]) continue;
-                asked_at[id] = where(asking_in(type, *first(id)));
-                ahead[id] = touched && touched_near(*touched, asked_at[id]) ? kSearchAgain : search(type, id, room, as_filed);
+                const Asker& m = askers[id];
+                ahead[id] = touched && touched_near(*touched, m.b) ? kSearchAgain : search(type, m, id, room, as_filed);
             }
         });
         return !vorn::stop_requested();
@@ -948,6 +959,13 @@ private:
                 return o;
         }
         return -1;
+    }
+
+    // Polyline id as it asks in a pass of type 2, read of its key in this pass of type 0: both
+    // at its start, the key holding the point next to it and its pen.
+    Asker start_asker(int id) const {
+        const EndKey& k = groups[group_of[id]].key;
+        return {{std::bit_cast<double>(k.nx), std::bit_cast<double>(k.ny)}, {std::bit_cast<double>(k.x), std::bit_cast<double>(k.y)}, k.sp};
     }
 
     // The search of polyline id made again, as a join left the drawing; `work` counts the
@@ -990,7 +1008,7 @@ private:
             }
             return pick;
         };
-        return search(type, id, room, first_of);
+        return search(type, asker_of(m, type), id, room, first_of);
     }
 
     // A hub's group after a join took a member from it: its leaf holds the first member still
@@ -1014,14 +1032,12 @@ private:
         bool any_join = false;
         joined_here.assign(static_cast<size_t>(n), 0);
         ahead.assign(static_cast<size_t>(n), kNotSearched);
-        // Where each filed polyline asks, so that the walk meets a polyline no join touched
-        // without reading it: until a join it stays as filed (a candidate exactly when searched).
-        asked_at.resize(static_cast<size_t>(n));
         // For a polyline no join touched (joined_here is 0) and searched ahead.
         auto still_ahead = [&](int id) {
             if (!any_join) return true;
             if (ahead[id] == kSearchAgain) return false;
-            return !touched_near(lately, asked_at[id]);
+            // Where it asks, as filed: until a join it stays so (a candidate exactly when searched).
+            return !touched_near(lately, askers[id].b);
         };
         auto touch = [&](const Where& at) {
             any_join = true;
@@ -1115,7 +1131,7 @@ private:
             for_runs(n, pool, [&](int b, int end) {
                 LinkSearchRoom room;
                 for (int id = b; id < end && !any.load(std::memory_order_relaxed) && !vorn::stop_requested(); ++id)
-                    if (filed[id] && search(2, id, room, as_filed) >= 0) any = true;
+                    if (filed[id] && search(2, start_asker(id), id, room, as_filed) >= 0) any = true;
             });
             share.type2_none = !any && !vorn::stop_requested();
         }
@@ -1141,7 +1157,7 @@ private:
     EndGroups& groups;
     vorn::FilledVector<Keyed>& keys;
     std::vector<int>& ahead;
-    vorn::FilledVector<Where>& asked_at;
+    vorn::FilledVector<Asker>& askers;
     PointGrid* grid = nullptr;
     std::vector<int> found, hub_of, place_of;
     std::vector<char> joined_here;  // of the walk: the polylines a join changed
