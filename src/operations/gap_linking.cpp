@@ -291,65 +291,6 @@ std::vector<EndHub> make_hubs(EndGroups& groups, int group_count, std::vector<in
     return hubs;
 }
 
-// The cells (squares of a side given) of the points where joins touched ends: an open-addressed
-// table, as a pass asks for nearly every polyline whether a few cells about its end hold one.
-class TouchedCells {
-public:
-    TouchedCells(double cell, double extent) : cell_(std::max({cell, 1e-6, 1e-10 * extent})) {}
-
-    void add(double x, double y) {
-        if (2 * (count_ + 1) > slots_.size()) grow();
-        count_ += put({index(x), index(y)});
-    }
-    void clear() {
-        if (count_ == 0) return;
-        std::fill(slots_.begin(), slots_.end(), CellKey{kEmpty, 0});
-        count_ = 0;
-    }
-    // Whether a cell the rectangle meets holds one: true for every such point, and perhaps for
-    // some near it.
-    bool any_in(double x0, double y0, double x1, double y1) const {
-        if (count_ == 0) return false;
-        const int64_t i0 = index(x0), i1 = index(x1), j0 = index(y0), j1 = index(y1);
-        if (i1 - i0 > 8 || j1 - j0 > 8) return true;  // not for a rectangle of many cells
-        for (int64_t i = i0; i <= i1; ++i)
-            for (int64_t j = j0; j <= j1; ++j)
-                for (size_t s = slot({i, j});; s = (s + 1) & (slots_.size() - 1)) {
-                    if (slots_[s].x == kEmpty) break;
-                    if (slots_[s] == CellKey{i, j}) return true;
-                }
-        return false;
-    }
-
-private:
-    static constexpr int64_t kEmpty = INT64_MIN;  // never a cell: index() clamps
-    int64_t index(double v) const { return static_cast<int64_t>(std::floor(std::clamp(v / cell_, -1e15, 1e15))); }
-    size_t slot(const CellKey& k) const {
-        uint64_t h = static_cast<uint64_t>(k.x) * 0x9E3779B97F4A7C15ULL ^ static_cast<uint64_t>(k.y) * 0xC2B2AE3D27D4EB4FULL;
-        h ^= h >> 29;
-        return static_cast<size_t>(h) & (slots_.size() - 1);
-    }
-    bool put(const CellKey& k) {  // whether k was not there yet
-        for (size_t s = slot(k);; s = (s + 1) & (slots_.size() - 1)) {
-            if (slots_[s] == k) return false;
-            if (slots_[s].x == kEmpty) {
-                slots_[s] = k;
-                return true;
-            }
-        }
-    }
-    void grow() {
-        std::vector<CellKey> had = std::move(slots_);
-        slots_.assign(std::max<size_t>(64, 2 * had.size()), CellKey{kEmpty, 0});
-        for (const CellKey& k : had)
-            if (k.x != kEmpty) put(k);
-    }
-
-    double cell_;
-    size_t count_ = 0;
-    std::vector<CellKey> slots_;
-};
-
 // The walks keep the list-order results of the plain loops (every piece against every other,
 // in list order, with their restarts); a grid of end points or box corners only finds the
 // pieces a test could accept, which are then met in list order, so a drawing of 100,000
@@ -928,7 +869,7 @@ private:
     // search reads what it would have read at the start). They run a window of the list at a
     // time, and one whose end a join touched already is left to the walk: where every stroke
     // asks at one point, a join there would throw all their searches away.
-    bool search_ahead(int from, int to, const TouchedCells* touched) {
+    bool search_ahead(int from, int to, const CellSet* touched) {
         auto as_filed = [this](int c, int asker) { return first_as_filed(c, asker); };
         for_runs(to - from, pool, [&](int b, int end) {
             LinkSearchRoom room;
@@ -943,7 +884,7 @@ private:
 
     // Whether a join touched an end within twice the reach of q (touched holds none where the
     // reach has no bound: any join then counts).
-    bool touched_near(const TouchedCells& touched, const Where& q) const {
+    bool touched_near(const CellSet& touched, const Where& q) const {
         if (!std::isfinite(4 * reach)) return true;
         return touched.any_in(q.x - 2 * reach, q.y - 2 * reach, q.x + 2 * reach, q.y + 2 * reach);
     }
@@ -1028,7 +969,7 @@ private:
         // Where joins touched ends, and where since the window searched ahead last began: a
         // window's searches are made only where nothing was touched before, so the walk asks
         // only of what was touched since (a few cells, mostly none).
-        TouchedCells touched(reach, share.extent), lately(reach, share.extent);
+        CellSet touched(reach, share.extent), lately(reach, share.extent);
         bool any_join = false;
         joined_here.assign(static_cast<size_t>(n), 0);
         ahead.assign(static_cast<size_t>(n), kNotSearched);

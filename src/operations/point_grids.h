@@ -232,6 +232,89 @@ private:
     std::vector<uint64_t> added_bits_;  // a power of two words, at least 16 bits per cell filed late
 };
 
+// The cells (squares of a side given) of the points added, for a pass that asks for nearly every
+// polyline whether a few cells about its end hold one: an open-addressed table of blocks of 8 by
+// 8 cells, a bit a cell, so that a question reads a block or four rather than a slot a cell.
+// Cells as in PointGrid.
+class CellSet {
+public:
+    CellSet(double cell, double extent) : cell_(std::max({cell, 1e-6, 1e-10 * extent})) {}
+
+    void add(double x, double y) {
+        if (2 * (count_ + 1) > slots_.size()) grow();
+        const int64_t i = index(x), j = index(y);
+        put({i >> 3, j >> 3}, uint64_t{1} << (8 * (i & 7) + (j & 7)));
+    }
+    void clear() {
+        if (count_ == 0) return;
+        std::fill(slots_.begin(), slots_.end(), Block{});
+        count_ = 0;
+    }
+    // Whether a cell the rectangle meets holds one: true for every such point, and perhaps for
+    // some near it.
+    bool any_in(double x0, double y0, double x1, double y1) const {
+        if (count_ == 0) return false;
+        const int64_t i0 = index(x0), i1 = index(x1), j0 = index(y0), j1 = index(y1);
+        if (i1 - i0 > 8 || j1 - j0 > 8) return true;  // not for a rectangle of many cells
+        for (int64_t bi = i0 >> 3; bi <= i1 >> 3; ++bi)
+            for (int64_t bj = j0 >> 3; bj <= j1 >> 3; ++bj) {
+                const uint64_t bits = block_bits({bi, bj});
+                if (bits == 0) continue;
+                // The rectangle's cells in the block: rows r0 to r1 of columns c0 to c1.
+                const int64_t r0 = std::max(i0, 8 * bi) - 8 * bi, r1 = std::min(i1, 8 * bi + 7) - 8 * bi;
+                const int64_t c0 = std::max(j0, 8 * bj) - 8 * bj, c1 = std::min(j1, 8 * bj + 7) - 8 * bj;
+                const uint64_t row = (uint64_t{2} << c1) - (uint64_t{1} << c0);
+                uint64_t mask = 0;
+                for (int64_t r = r0; r <= r1; ++r) mask |= row << (8 * r);
+                if (bits & mask) return true;
+            }
+        return false;
+    }
+
+private:
+    struct Block {
+        CellKey k{kEmpty, 0};  // column and row of 8 by 8 cells
+        uint64_t bits = 0;     // cell (8 i + j) of the block's rows i and columns j
+    };
+    static constexpr int64_t kEmpty = INT64_MIN;  // never a block: index() clamps
+    int64_t index(double v) const { return static_cast<int64_t>(std::floor(std::clamp(v / cell_, -1e15, 1e15))); }
+    size_t slot(const CellKey& k) const {
+        uint64_t h = static_cast<uint64_t>(k.x) * 0x9E3779B97F4A7C15ULL ^ static_cast<uint64_t>(k.y) * 0xC2B2AE3D27D4EB4FULL;
+        h ^= h >> 29;
+        return static_cast<size_t>(h) & (slots_.size() - 1);
+    }
+    uint64_t block_bits(const CellKey& k) const {
+        for (size_t s = slot(k);; s = (s + 1) & (slots_.size() - 1)) {
+            if (slots_[s].k == k) return slots_[s].bits;
+            if (slots_[s].k.x == kEmpty) return 0;
+        }
+    }
+    void put(const CellKey& k, uint64_t bits) {
+        for (size_t s = slot(k);; s = (s + 1) & (slots_.size() - 1)) {
+            if (slots_[s].k == k) {
+                slots_[s].bits |= bits;
+                return;
+            }
+            if (slots_[s].k.x == kEmpty) {
+                slots_[s] = {k, bits};
+                ++count_;
+                return;
+            }
+        }
+    }
+    void grow() {
+        std::vector<Block> had = std::move(slots_);
+        slots_.assign(std::max<size_t>(64, 2 * had.size()), Block{});
+        count_ = 0;
+        for (const Block& b : had)
+            if (b.k.x != kEmpty) put(b.k, b.bits);
+    }
+
+    double cell_;
+    size_t count_ = 0;  // blocks
+    std::vector<Block> slots_;
+};
+
 // Ids by the cells their boxes cover; a box covering more cells than kMaxCells is kept in a
 // list every query meets. Cells as in PointGrid.
 class BoxGrid {

@@ -135,3 +135,60 @@ TEST(PointGrids, EachInOrderIsTheOrderOfASortByCellAndNumber) {
         EXPECT_EQ(read, plain);
     }
 }
+
+// The set of cells answers as asking each cell the rectangle meets of a plain set would: points
+// either side of the origin and of the blocks' borders, crowded into one block or spread over
+// many (the table grows several times), far from the origin, and cleared and filled again.
+TEST(PointGrids, CellSetAnswersAsAPlainSetOfCells) {
+    struct Case {
+        const char* name;
+        int count;
+        double spread, offset;
+    } cases[] = {
+        {"about the origin", 300, 6, -3},
+        {"one block", 40, 1.5, 0.05},
+        {"spread", 3000, 400, -200},
+        {"far away", 500, 30, -1e7},
+    };
+    const double cell = 0.2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::mt19937 rng(29);
+        std::uniform_real_distribution<double> at(c.offset, c.offset + c.spread);
+        const double extent = std::fabs(c.offset) + c.spread;
+        CellSet cells(cell, extent);
+        std::set<std::pair<int64_t, int64_t>> plain;
+        auto index = [&](double v) { return static_cast<int64_t>(std::floor(v / cell)); };
+        auto plain_any = [&](double x0, double y0, double x1, double y1) {
+            if (plain.empty()) return false;
+            const int64_t i0 = index(x0), i1 = index(x1), j0 = index(y0), j1 = index(y1);
+            if (i1 - i0 > 8 || j1 - j0 > 8) return true;
+            for (int64_t i = i0; i <= i1; ++i)
+                for (int64_t j = j0; j <= j1; ++j)
+                    if (plain.count({i, j})) return true;
+            return false;
+        };
+        for (int round = 0; round < 2; ++round) {
+            for (int k = 0; k < c.count; ++k) {
+                const double x = at(rng), y = at(rng);
+                cells.add(x, y);
+                plain.insert({index(x), index(y)});
+                if (k % 7 != 0) continue;
+                // Squares of 1 to 10 cells about the point just added, one near the border of its
+                // block, and a place maybe empty.
+                const double border_x = 8 * cell * std::floor(x / (8 * cell)) + 1e-3;
+                for (const Filed q : {Filed{x, y}, Filed{border_x, y}, Filed{at(rng), at(rng)}}) {
+                    for (double r : {0.01, 0.1, 0.35, 0.79, 0.85, 1.1}) {
+                        const double dx = r * (k % 3), dy = r * (k % 5 == 0);
+                        EXPECT_EQ(cells.any_in(q.x - r, q.y - r + dy, q.x + r - dx, q.y + r),
+                                  plain_any(q.x - r, q.y - r + dy, q.x + r - dx, q.y + r))
+                            << q.x << " " << q.y << " " << r;
+                    }
+                }
+            }
+            cells.clear();
+            plain.clear();
+            EXPECT_FALSE(cells.any_in(c.offset, c.offset, c.offset + 0.5, c.offset + 0.5));
+        }
+    }
+}
