@@ -54,7 +54,9 @@ public:
         if (!std::isfinite(cell_)) cell_ = 1e300;
         sorted_ = false;
         fixed_.clear();
+        rows_.clear();
         columns_.clear();
+        starts_.clear();
         added_.clear();
         added_bits_.clear();
     }
@@ -142,11 +144,12 @@ public:
         for (int64_t i = i0; i <= i1; ++i) {
             // The cells of one column are neighbours in the array, and the column is found by
             // its number: a search of the whole array for each cost most of a gap linking pass.
-            if (const Column* c = column(i)) {
-                auto it = std::lower_bound(fixed_.begin() + c->begin, fixed_.begin() + c->end, j0,
-                                           [](const Entry& e, int64_t j) { return e.k.y < j; });
-                for (; it != fixed_.begin() + c->end && it->k.y <= j1; ++it)
-                    if (found(it->id)) return true;
+            // Its rows are searched in rows_, three to a line of the cache where fixed_ has one.
+            size_t b, e;
+            if (column(i, b, e)) {
+                for (size_t k = static_cast<size_t>(std::lower_bound(rows_.begin() + b, rows_.begin() + e, j0) - rows_.begin());
+                     k < e && rows_[k] <= j1; ++k)
+                    if (found(fixed_[k].id)) return true;
             }
             if (added_.empty()) continue;
             for (int64_t j = j0; j <= j1; ++j) {
@@ -178,8 +181,27 @@ private:
     }
 
     void index_columns() {
+        rows_.resize(fixed_.size());
         size_t n = 0;
-        for (size_t k = 0; k < fixed_.size(); ++k) n += k == 0 || fixed_[k].k.x != fixed_[k - 1].k.x;
+        for (size_t k = 0; k < fixed_.size(); ++k) {
+            n += k == 0 || fixed_[k].k.x != fixed_[k - 1].k.x;
+            rows_[k] = fixed_[k].k.y;
+        }
+        // Columns that fill most of their span are found by place: neighbouring columns, which a
+        // query asks of together, are then neighbours in memory rather than anywhere in a table.
+        first_x_ = fixed_.empty() ? 0 : fixed_.front().k.x;
+        const size_t span = fixed_.empty() ? 0 : static_cast<size_t>(fixed_.back().k.x - first_x_) + 1;
+        starts_.clear();
+        columns_.clear();
+        if (!fixed_.empty() && span <= 4 * n + 64) {
+            starts_.resize(span + 1);
+            size_t k = 0;
+            for (size_t c = 0; c <= span; ++c) {
+                while (k < fixed_.size() && fixed_[k].k.x < first_x_ + static_cast<int64_t>(c)) ++k;
+                starts_[c] = k;
+            }
+            return;
+        }
         size_t size = 16;
         while (size < 2 * n) size *= 2;
         columns_.assign(size, Column{});
@@ -216,18 +238,31 @@ private:
         return added_bits_[b >> 6] >> (b & 63) & 1;
     }
 
-    const Column* column(int64_t x) const {
+    // Where column x's entries lie in the sorted array, [b, e); false for none.
+    bool column(int64_t x, size_t& b, size_t& e) const {
+        if (!starts_.empty()) {
+            if (x < first_x_ || x - first_x_ >= static_cast<int64_t>(starts_.size()) - 1) return false;
+            b = starts_[x - first_x_], e = starts_[x - first_x_ + 1];
+            return b < e;
+        }
+        if (columns_.empty()) return false;
         for (size_t s = slot(x);; s = (s + 1) & (columns_.size() - 1)) {
             const Column& c = columns_[s];
-            if (c.end == 0) return nullptr;
-            if (c.x == x) return &c;
+            if (c.end == 0) return false;
+            if (c.x == x) {
+                b = c.begin, e = c.end;
+                return true;
+            }
         }
     }
 
     double cell_ = 0;
     bool sorted_ = false;
     vorn::FilledVector<Entry> fixed_, spare_;  // spare_: room for the sort, kept by restart
-    std::vector<Column> columns_;
+    vorn::FilledVector<int64_t> rows_;          // of fixed_'s entries, once sorted
+    std::vector<Column> columns_;               // or, where the columns lie close, starts_
+    std::vector<size_t> starts_;                // column first_x_ + c at [starts_[c], starts_[c + 1])
+    int64_t first_x_ = 0;
     std::unordered_map<CellKey, std::vector<int>, CellHash> added_;
     std::vector<uint64_t> added_bits_;  // a power of two words, at least 16 bits per cell filed late
 };

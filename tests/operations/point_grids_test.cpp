@@ -30,8 +30,9 @@ std::set<int> inside(const std::vector<Filed>& pts, double x0, double y0, double
 }  // namespace
 
 // Late points spread over many cells (the filter of late cells grows several times), crowded
-// into a few, or far from the origin, some filed once per cell; asked of with small rectangles
-// about filed points and empty places, and with rectangles wider than the grid.
+// into a few, far from the origin, or in columns too far apart to be found by place, some filed
+// once per cell; asked of with small rectangles about filed points and empty places, and with
+// rectangles wider than the grid.
 TEST(PointGrids, QueriesFindEveryPointFiledBeforeOrAfterTheFirst) {
     struct Case {
         const char* name;
@@ -44,6 +45,7 @@ TEST(PointGrids, QueriesFindEveryPointFiledBeforeOrAfterTheFirst) {
         {"late crowd", 300, 3000, 0.5, 0, false},
         {"far away", 400, 2000, 50, 1e7, false},
         {"once per cell", 300, 3000, 20, 0, true},
+        {"columns far apart", 150, 30, 20000, -5000, false},
     };
     const double cell = 0.2;
     for (const Case& c : cases) {
