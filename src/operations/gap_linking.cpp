@@ -478,11 +478,16 @@ private:
         hubs = make_hubs(groups, group_count, hub_of, place_of);
         glance.clear();
         for (size_t h = 0; h < hubs.size(); ++h) glance_at(h);
+        // A group's end is its key's, read in the groups' order rather than each first member's.
+        auto end_of = [&](int g) {
+            const EndKey& k = groups[g].key;
+            return Where{std::bit_cast<double>(k.x), std::bit_cast<double>(k.y)};
+        };
         if (hubs.empty()) {
-            share.grid->add_all(group_count, pool, [&](int g) { return filed_at[groups[g].ids[0]]; });
+            share.grid->add_all(group_count, pool, end_of);
         } else {
             for (int g = 0; g < group_count; ++g)
-                if (hub_of[g] < 0) share.grid->add(g, filed_at[groups[g].ids[0]].x, filed_at[groups[g].ids[0]].y);
+                if (hub_of[g] < 0) share.grid->add(g, end_of(g).x, end_of(g).y);
             for (size_t h = 0; h < hubs.size(); ++h) share.grid->add(~static_cast<int>(h), hubs[h].at.x, hubs[h].at.y);
         }
         share.grid->settle();

@@ -95,9 +95,8 @@ public:
     void settle() {
         if (sorted_) return;
         spare_.resize(fixed_.size());
-        vorn::sort_on_pool(
-            fixed_, [](const Entry& a, const Entry& b) { return less(a.k, b.k) || (a.k == b.k && a.id < b.id); },
-            spare_.data());
+        if (!sort_by_columns())
+            vorn::sort_on_pool(fixed_, in_order, spare_.data());
         sorted_ = true;
         index_columns();
     }
@@ -175,6 +174,27 @@ private:
         size_t begin = 0, end = 0;
     };
     static bool less(const CellKey& a, const CellKey& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; }
+    static bool in_order(const Entry& a, const Entry& b) { return less(a.k, b.k) || (a.k == b.k && a.id < b.id); }
+
+    // Sorts the entries as settle() does where their columns lie close: counted into their
+    // columns, and each column's few sorted alone, as a sort of the whole array read it from
+    // memory a dozen times over. False, and nothing done, where the columns lie far apart.
+    bool sort_by_columns() {
+        if (fixed_.empty()) return false;
+        int64_t lo = fixed_[0].k.x, hi = lo;
+        for (const Entry& e : fixed_) lo = std::min(lo, e.k.x), hi = std::max(hi, e.k.x);
+        const size_t span = static_cast<size_t>(hi - lo) + 1;
+        if (span > 2 * fixed_.size() + 64) return false;
+        starts_.assign(span + 1, 0);
+        for (const Entry& e : fixed_) ++starts_[static_cast<size_t>(e.k.x - lo) + 1];
+        for (size_t c = 1; c <= span; ++c) starts_[c] += starts_[c - 1];
+        for (const Entry& e : fixed_) spare_[starts_[static_cast<size_t>(e.k.x - lo)]++] = e;
+        // Each column's end is now where the next began.
+        for (size_t c = 0, b = 0; c < span; b = starts_[c++])
+            std::sort(spare_.begin() + static_cast<std::ptrdiff_t>(b), spare_.begin() + static_cast<std::ptrdiff_t>(starts_[c]), in_order);
+        fixed_.swap(spare_);
+        return true;
+    }
     int64_t index(double v) const { return static_cast<int64_t>(std::floor(std::clamp(v / cell_, -1e15, 1e15))); }
     size_t slot(int64_t x) const {
         return static_cast<size_t>((static_cast<uint64_t>(x) * 0x9E3779B97F4A7C15ULL) >> 20) & (columns_.size() - 1);

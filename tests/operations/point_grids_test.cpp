@@ -93,7 +93,8 @@ TEST(PointGrids, QueriesFindEveryPointFiledBeforeOrAfterTheFirst) {
 
 // Read in order, the grid gives every id once, as sorting the ids by their cells' columns, rows
 // and numbers would: ids filed out of their order, many in one cell, cells either side of the
-// origin and of a column's border, points far away, and a grid already asked before.
+// origin and of a column's border, points far away, columns too far apart to be counted into,
+// and a grid already asked before.
 TEST(PointGrids, EachInOrderIsTheOrderOfASortByCellAndNumber) {
     struct Case {
         const char* name;
@@ -106,6 +107,7 @@ TEST(PointGrids, EachInOrderIsTheOrderOfASortByCellAndNumber) {
         {"one crowded cell", 500, 0.05, 0.01, true, false},
         {"far away", 600, 50, -1e7, true, false},
         {"asked before", 700, 5, -2.5, true, true},
+        {"columns far apart", 300, 20000, -5000, true, false},
     };
     const double cell = 0.2;
     for (const Case& c : cases) {
