@@ -1129,29 +1129,42 @@ int Cengine::link_gaps(int type, double gap_max, double gap_min, double angle, i
     return link_pass(*this, type, gap_max, gap_min, angle, only_selected, alone);
 }
 
-int Cengine::link_gaps_in_pieces(int type, double gap_max, double gap_min, double angle, int only_selected) {
-    const vorn::StayOnCaller small = stay_on_caller_if_small(*this);
-    set_paging_mode(0);
-    // Each piece links its own polylines: from the last piece back, on the pool, or as the
-    // pool's own plain loop does on this thread when the drawing is too small to pay for it.
+namespace {
+
+// Each piece links its own polylines: from the last piece back, on the pool, or as the pool's
+// own plain loop does on this thread when the drawing is too small to pay for it. A piece of one
+// polyline has nothing to link: only the others are handed out, found once into `many` while
+// it holds none and kept there for the next kinds of linking (a piece's own linking never gives
+// it more polylines, and no piece comes or goes).
+void link_in_pieces(Cengine& e, int type, double gap_max, double gap_min, double angle, int only_selected,
+                    std::optional<std::vector<Cpiece*>>& many) {
+    e.set_paging_mode(0);
     auto link = [&](Cpiece& p) {
         if (p.count() < 2) return;
         prefetch_piece_points(p);
         p.link_gaps(type, gap_max, gap_min, angle, only_selected);
     };
-    if (pool_pays(*this)) {
-        // A piece of one polyline has nothing to link: only the others are handed out.
-        auto many = collect_runs<int>(piece_count(), true, [&](int b, int e, auto& part) {
-            for (int i = b; i < e; ++i)
-                if (m_pieces[i]->count() > 1) part.push_back(i);
-        });
-        std::reverse(many.begin(), many.end());
-        std::vector<Cpiece*> work(many.size());
-        for (size_t k = 0; k < many.size(); ++k) work[k] = m_pieces[many[k]].get();
-        run_piece_steps(*this, static_cast<int>(work.size()), [&](int k) { link(*work[k]); });
-        return 0;
+    if (pool_pays(e)) {
+        if (!many) {
+            auto found = collect_runs<int>(e.piece_count(), true, [&](int b, int end, auto& part) {
+                for (int i = b; i < end; ++i)
+                    if (e.m_pieces[i]->count() > 1) part.push_back(i);
+            });
+            many.emplace(found.size());
+            for (size_t k = 0; k < found.size(); ++k) (*many)[k] = e.m_pieces[found[found.size() - 1 - k]].get();
+        }
+        run_piece_steps(e, static_cast<int>(many->size()), [&](int k) { link(*(*many)[k]); });
+        return;
     }
-    for (int i = piece_count() - 1; i >= 0 && !vorn::stop_requested(); --i) link(*m_pieces[i]);
+    for (int i = e.piece_count() - 1; i >= 0 && !vorn::stop_requested(); --i) link(*e.m_pieces[i]);
+}
+
+}  // namespace
+
+int Cengine::link_gaps_in_pieces(int type, double gap_max, double gap_min, double angle, int only_selected) {
+    const vorn::StayOnCaller small = stay_on_caller_if_small(*this);
+    std::optional<std::vector<Cpiece*>> many;
+    link_in_pieces(*this, type, gap_max, gap_min, angle, only_selected, many);
     return 0;
 }
 
@@ -1174,8 +1187,9 @@ int Cengine::link_gaps_all(double gap, double angle, int only_selected, int only
             joined = joined || piece_count() != pieces;
         }
     }
+    std::optional<std::vector<Cpiece*>> many;  // the pieces of more than one polyline, once found
     for (int type : {0, 1, 2, 0})
-        if (!vorn::stop_requested()) link_gaps_in_pieces(type, gap, 0, angle, only_selected);
+        if (!vorn::stop_requested()) link_in_pieces(*this, type, gap, 0, angle, only_selected, many);
     if (!vorn::stop_requested()) close_plines(gap, only_selected);
     return 0;
 }
