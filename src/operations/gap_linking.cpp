@@ -222,16 +222,26 @@ bool sortable_direction(const EndKey& k, double x, double y) {
     return !(vec_len(vx, vy) < kNoDirection) && std::fabs(vx) < kHubTame && std::fabs(vy) < kHubTame;
 }
 
+// What making hubs works in, kept from pass to pass with the hubs themselves: where strokes
+// crowd at one point its hub holds them all, and arrays that large taken anew from the system
+// each pass cost more than filling them.
+struct HubRoom {
+    std::vector<int> run, members;
+    std::vector<std::pair<double, int>> by_angle;
+};
+
 // Fills hub h (its point and pen set) with groups cs: by the angle each direction leaves at,
 // then by number, those that cannot be sorted in h.odd; first(c) is group c's first member,
 // or -1 for none. Each sorted group's place goes to place_of.
 template <class First>
-void fill_hub(EndHub& h, EndGroups& groups, const std::vector<int>& cs, First first, std::vector<int>& place_of) {
+void fill_hub(EndHub& h, EndGroups& groups, const std::vector<int>& cs, First first, std::vector<int>& place_of,
+              HubRoom& room) {
     h.odd.clear();
     h.angle.clear();
     h.groups.clear();
     h.next.clear();
-    std::vector<std::pair<double, int>> by_angle;
+    std::vector<std::pair<double, int>>& by_angle = room.by_angle;
+    by_angle.clear();
     for (int c : cs) {
         const EndKey& gk = groups[c].key;
         if (!sortable_direction(gk, h.at.x, h.at.y)) h.odd.push_back(c);
@@ -253,13 +263,16 @@ void fill_hub(EndHub& h, EndGroups& groups, const std::vector<int>& cs, First fi
     for (size_t j = count; j-- > 1;) h.least[j] = std::min(h.least[2 * j], h.least[2 * j + 1]);
 }
 
-// The hubs of a pass's groups (sorted by key, so that coinciding ones are neighbours); hub_of
-// gives each group's hub or -1, place_of its place in its hub's order.
-std::vector<EndHub> make_hubs(EndGroups& groups, int group_count, std::vector<int>& hub_of, std::vector<int>& place_of) {
-    std::vector<EndHub> hubs;
+// The hubs of a pass's groups (sorted by key, so that coinciding ones are neighbours), made in
+// those of the pass before; hub_of gives each group's hub or -1, place_of its place in its
+// hub's order.
+void make_hubs(EndGroups& groups, int group_count, std::vector<EndHub>& hubs, std::vector<int>& hub_of,
+               std::vector<int>& place_of, HubRoom& room) {
+    size_t made = 0;
     hub_of.assign(static_cast<size_t>(group_count), -1);
     place_of.assign(static_cast<size_t>(group_count), -1);
-    std::vector<int> run, members;
+    std::vector<int>& run = room.run;
+    std::vector<int>& members = room.members;
     for (int g = 0; g < group_count;) {
         const EndKey& k = groups[g].key;
         int e = g + 1;
@@ -276,19 +289,20 @@ std::vector<EndHub> make_hubs(EndGroups& groups, int group_count, std::vector<in
             size_t q = r + 1;
             while (q < run.size() && groups[run[q]].key.sp == groups[run[r]].key.sp) ++q;
             if (q - r >= kHubFrom) {
-                EndHub h;
+                if (made == hubs.size()) hubs.emplace_back();
+                EndHub& h = hubs[made];
                 h.at = {x, y};
                 h.sp = groups[run[r]].key.sp;
                 members.assign(run.begin() + static_cast<std::ptrdiff_t>(r), run.begin() + static_cast<std::ptrdiff_t>(q));
-                fill_hub(h, groups, members, [&](int c) { return groups[c].ids[0]; }, place_of);
-                for (int c : members) hub_of[c] = static_cast<int>(hubs.size());
-                hubs.push_back(std::move(h));
+                fill_hub(h, groups, members, [&](int c) { return groups[c].ids[0]; }, place_of, room);
+                for (int c : members) hub_of[c] = static_cast<int>(made);
+                ++made;
             }
             r = q;
         }
         g = e;
     }
-    return hubs;
+    hubs.resize(made);
 }
 
 // The walks keep the list-order results of the plain loops (every piece against every other,
@@ -331,6 +345,10 @@ struct PassShare {
     vorn::FilledVector<Keyed> keys, spare;  // spare: room for the keys' sort
     std::optional<PointGrid> grid;
     std::vector<int> ahead;
+    // The hubs of the last pass and their arrays, refilled by the next.
+    std::vector<EndHub> hubs;
+    std::vector<int> hub_of, place_of;
+    HubRoom hub_room;
     // Each filed polyline as it asks in this pass, filed with its key: the searches before a
     // join read these side by side, rather than each polyline's points.
     vorn::FilledVector<Asker> askers;
@@ -367,7 +385,8 @@ public:
           one_point(gap_max < 1.1 * near_dist), reach(std::isfinite(gap_max) ? gap_max : 1e300),
           finite(share.finite), filed(share.filed), filed_at(share.filed_at), filed_box(share.filed_box),
           group_of(share.group_of),
-          groups(share.groups), keys(share.keys), ahead(share.ahead), askers(share.askers) {}
+          groups(share.groups), keys(share.keys), ahead(share.ahead), askers(share.askers),
+          hub_of(share.hub_of), place_of(share.place_of), hubs(share.hubs) {}
 
     int run() {
         // Joins only put finite points together: a polyline's finiteness is read once.
@@ -475,7 +494,7 @@ private:
         if (!known) share.extent = drawing_extent(e, pool);
         if (share.grid) share.grid->restart(reach, share.extent);
         else share.grid.emplace(reach, share.extent);
-        hubs = make_hubs(groups, group_count, hub_of, place_of);
+        make_hubs(groups, group_count, hubs, hub_of, place_of, share.hub_room);
         glance.clear();
         for (size_t h = 0; h < hubs.size(); ++h) glance_at(h);
         // A group's end is its key's, read in the groups' order rather than each first member's.
@@ -562,7 +581,7 @@ private:
             h.sp = key.sp;
             grid->add(~p.hubs.back(), at.x, at.y);
         }
-        fill_hub(hubs[p.hubs[level]], groups, carry, [&](int c) { return first_member(c); }, place_of);
+        fill_hub(hubs[p.hubs[level]], groups, carry, [&](int c) { return first_member(c); }, place_of, share.hub_room);
         for (int c : carry) hub_of[c] = p.hubs[level];
         glance_at(static_cast<size_t>(p.hubs[level]));
     }
@@ -1105,9 +1124,11 @@ private:
     std::vector<int>& ahead;
     vorn::FilledVector<Asker>& askers;
     PointGrid* grid = nullptr;
-    std::vector<int> found, hub_of, place_of;
+    std::vector<int> found;
+    std::vector<int>& hub_of;
+    std::vector<int>& place_of;
     std::vector<char> joined_here;  // of the walk: the polylines a join changed
-    std::vector<EndHub> hubs;
+    std::vector<EndHub>& hubs;
     std::vector<HubGlance> glance;  // of hubs, in their order
     std::map<std::tuple<uint64_t, uint64_t, int>, LatePoint> late;  // by point and pen
 };
