@@ -76,7 +76,7 @@ struct RepeatMeasure {
     bool known, has_area, has_dir;
     bool settled;  // known, and the closed test writes nothing: closed is its answer
     bool closed;
-    Cpt first, last;  // its ends, where it is settled: nothing in the search moves them then
+    double first_x, first_y, last_x, last_y;  // where it is settled nothing in the search moves them
 };
 
 // The length, when the closed test's snap would move no coordinate.
@@ -91,7 +91,8 @@ RepeatMeasure measure_length(const Cpline& p) {
     }
     m.known = true;
     m.settled = !closed_test_writes(p, 1);
-    m.first = p.points.front(), m.last = p.points.back();
+    m.first_x = p.points.front().x, m.first_y = p.points.front().y;
+    m.last_x = p.points.back().x, m.last_y = p.points.back().y;
     m.len = p.length();
     return m;
 }
@@ -101,7 +102,8 @@ RepeatMeasure measure_length(const Cpline& p) {
 bool told_apart(const RepeatMeasure& p, const RepeatMeasure& q, double tol) {
     if (!p.settled || !q.settled) return false;
     if (p.closed != q.closed || std::fabs(p.len - q.len) > tol) return true;
-    return !p.closed && l1(p.first, q.first) > 2 * tol && l1(p.first, q.last) > 2 * tol;
+    const Cpt s(p.first_x, p.first_y);
+    return !p.closed && l1(s, {q.first_x, q.first_y}) > 2 * tol && l1(s, {q.last_x, q.last_y}) > 2 * tol;
 }
 
 // The area of a closed polyline, or the direction of an open one when it writes nothing: no
@@ -556,6 +558,7 @@ private:
     bool indexed_ = false;
     int ahead_runs_ = 0;  // the stretches of cells_ searched ahead
     std::vector<std::vector<int>> ahead_;  // each stretch's partners, piece after piece
+    std::vector<char> shaped_in_;  // whether a stretch marked any piece for measuring its shape
     std::vector<char> gone_;
     std::vector<int> next_, prev_;  // the list of pieces still there
     std::vector<int> cand_;
@@ -569,7 +572,8 @@ void RepeatSearch::run() {
     sort_cells();
     if (!may_extend_) vorn::parallel_for(ahead_runs_, [&](int r) { find_ahead(r); });
     if (vorn::stop_requested()) return;
-    if (!may_extend_) {
+    // Most drawings cleaned once have no piece left to measure: their records are not read again.
+    if (!may_extend_ && std::find(shaped_in_.begin(), shaped_in_.end(), 1) != shaped_in_.end()) {
         // The shapes are measured in list order, each polyline read where it lies in memory.
         vorn::parallel_for(runs_, [&](int r) {
             each_in_run(r, [&](int i) {
@@ -644,6 +648,7 @@ void RepeatSearch::sort_cells() {
     if (!may_extend_) cell_keys_ = std::make_unique_for_overwrite<RepeatKey[]>(static_cast<size_t>(count));
     ahead_runs_ = may_extend_ ? 0 : pool_run_count(static_cast<size_t>(count));
     ahead_.resize(static_cast<size_t>(ahead_runs_));
+    shaped_in_.assign(static_cast<size_t>(ahead_runs_), 0);
     vorn::parallel_for(ahead_runs_, [&](int r) {
         const size_t end = pool_run_start(static_cast<size_t>(count), ahead_runs_, r + 1);
         for (size_t k = pool_run_start(static_cast<size_t>(count), ahead_runs_, r); k < end; ++k)
@@ -772,6 +777,7 @@ void RepeatSearch::partners_ahead(int at_c, int r, Near& near, Sweep& sweep) {
     }
     if (near.too_many) {
         fc.shaped = true;
+        shaped_in_[r] = 1;
         return;
     }
     bool partnered = false;
@@ -788,6 +794,7 @@ void RepeatSearch::partners_ahead(int at_c, int r, Near& near, Sweep& sweep) {
         partnered = partnered || passes || (may_repeat(ki, kc, tol_) && !told_apart(mi, fc.measure, tol_));
     }
     fc.shaped = partnered || near.crowded;
+    if (fc.shaped) shaped_in_[r] = 1;
     if (kept.size() - from > kAheadKept) {
         kept.resize(from);
         return;
