@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -73,20 +74,36 @@ struct RepeatMeasure {
     double len, area;
     int dir;
     bool known, has_area, has_dir;
+    bool settled;  // known, and the closed test writes nothing: closed is its answer
+    bool closed;
+    double first_x, first_y, last_x, last_y;  // where it is settled nothing in the search moves them
 };
 
 // The length, when the closed test's snap would move no coordinate.
 RepeatMeasure measure_length(const Cpline& p) {
     RepeatMeasure m{};
     if (p.count() < 2) return m;
-    if (closes(p, 1)) {
+    m.closed = closes(p, 1);
+    if (m.closed) {
         const Cpt &a = p.points.front(), &b = p.points.back();
         auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
         if (bits(a.x) != bits(b.x) || bits(a.y) != bits(b.y)) return m;
     }
     m.known = true;
+    m.settled = !closed_test_writes(p, 1);
+    m.first_x = p.points.front().x, m.first_y = p.points.front().y;
+    m.last_x = p.points.back().x, m.last_y = p.points.back().y;
     m.len = p.length();
     return m;
+}
+
+// is_repeat answers no for the pair at its closed test, its length or, for open ones, its ends,
+// having written nothing to either: taken ahead, the pair need not be compared in the walk.
+bool told_apart(const RepeatMeasure& p, const RepeatMeasure& q, double tol) {
+    if (!p.settled || !q.settled) return false;
+    if (p.closed != q.closed || std::fabs(p.len - q.len) > tol) return true;
+    const Cpt s(p.first_x, p.first_y);
+    return !p.closed && l1(s, {q.first_x, q.first_y}) > 2 * tol && l1(s, {q.last_x, q.last_y}) > 2 * tol;
 }
 
 // The area of a closed polyline, or the direction of an open one when it writes nothing: no
@@ -454,6 +471,8 @@ private:
     // past kFineFrom, only those whose upper corner is near its own too), or more partners than
     // kAheadKept, keeps none and is compared in the walk with all those neighbours.
     static constexpr size_t kAheadLooks = 512, kAheadKept = 16, kFineFrom = 8;
+    // Runs of a cell up to this long are read through rather than halved.
+    static constexpr std::ptrdiff_t kReadThrough = 32;
     // The cells are as small as the tolerance allows, so that the ends of rays crowding one
     // circle do not all become neighbours, but no smaller than this: cells are counted in 32
     // bits, and the far cells of a drawing hundreds of kilometres wide must not crowd into one.
@@ -463,6 +482,11 @@ private:
     static uint64_t key(double kx, double ky) {
         return (static_cast<uint64_t>(static_cast<int64_t>(kx) + (int64_t(1) << 31)) << 32) |
                static_cast<uint64_t>(static_cast<int64_t>(ky) + (int64_t(1) << 31));
+    }
+    // The packed halves of two upper corners' cells differ by at most one each.
+    static bool near_upper(uint64_t u, uint64_t v) {
+        auto off = [](uint64_t x, uint64_t y) { return x > y ? x - y : y - x; };
+        return off(u >> 32, v >> 32) <= 1 && off(u & 0xffffffffu, v & 0xffffffffu) <= 1;
     }
     Cpline* first_of(int i) const { return e_.m_pieces[i]->plines.empty() ? nullptr : e_.m_pieces[i]->plines[0].get(); }
     void refile(int i);
@@ -534,6 +558,7 @@ private:
     bool indexed_ = false;
     int ahead_runs_ = 0;  // the stretches of cells_ searched ahead
     std::vector<std::vector<int>> ahead_;  // each stretch's partners, piece after piece
+    std::vector<char> shaped_in_;  // whether a stretch marked any piece for measuring its shape
     std::vector<char> gone_;
     std::vector<int> next_, prev_;  // the list of pieces still there
     std::vector<int> cand_;
@@ -547,7 +572,8 @@ void RepeatSearch::run() {
     sort_cells();
     if (!may_extend_) vorn::parallel_for(ahead_runs_, [&](int r) { find_ahead(r); });
     if (vorn::stop_requested()) return;
-    if (!may_extend_) {
+    // Most drawings cleaned once have no piece left to measure: their records are not read again.
+    if (!may_extend_ && std::find(shaped_in_.begin(), shaped_in_.end(), 1) != shaped_in_.end()) {
         // The shapes are measured in list order, each polyline read where it lies in memory.
         vorn::parallel_for(runs_, [&](int r) {
             each_in_run(r, [&](int i) {
@@ -622,6 +648,7 @@ void RepeatSearch::sort_cells() {
     if (!may_extend_) cell_keys_ = std::make_unique_for_overwrite<RepeatKey[]>(static_cast<size_t>(count));
     ahead_runs_ = may_extend_ ? 0 : pool_run_count(static_cast<size_t>(count));
     ahead_.resize(static_cast<size_t>(ahead_runs_));
+    shaped_in_.assign(static_cast<size_t>(ahead_runs_), 0);
     vorn::parallel_for(ahead_runs_, [&](int r) {
         const size_t end = pool_run_start(static_cast<size_t>(count), ahead_runs_, r + 1);
         for (size_t k = pool_run_start(static_cast<size_t>(count), ahead_runs_, r); k < end; ++k)
@@ -738,13 +765,19 @@ void RepeatSearch::partners_ahead(int at_c, int r, Near& near, Sweep& sweep) {
             if (!near.too_many)
                 for (const Cell* it = from; it != to; ++it) near.at.push_back(static_cast<int>(it - cells_.get()));
         };
+        // A short run is read through: the cells each_near_in would halve it into, in its order.
+        const double ux = cell_of(kc.max_x), uy = cell_of(kc.max_y);
         for (const CellRun& run : runs)
-            if (looks > kFineFrom) each_near_in(run, cell_of(kc.max_x), cell_of(kc.max_y), gather);
-            else gather(run.first, run.second);
+            if (looks <= kFineFrom) gather(run.first, run.second);
+            else if (run.second - run.first > kReadThrough) each_near_in(run, ux, uy, gather);
+            else
+                for (const Cell* it = run.first; it != run.second; ++it)
+                    if (near_upper(cell.upper, it->upper)) gather(it, it + 1);
         near.crowded = looks > kAheadLooks;
     }
     if (near.too_many) {
         fc.shaped = true;
+        shaped_in_[r] = 1;
         return;
     }
     bool partnered = false;
@@ -755,11 +788,13 @@ void RepeatSearch::partners_ahead(int at_c, int r, Near& near, Sweep& sweep) {
         const int i = cells_[at].piece;
         if (i == c) continue;
         const RepeatKey& ki = cell_keys_[at];
-        const bool passes = may_repeat(kc, ki, tol_);
+        const RepeatMeasure& mi = filed_[i].measure;
+        const bool passes = may_repeat(kc, ki, tol_) && !told_apart(fc.measure, mi, tol_);
         if (passes && looks_for && !(only_selected_ && !ki.selected)) kept.push_back(i);
-        partnered = partnered || passes || may_repeat(ki, kc, tol_);
+        partnered = partnered || passes || (may_repeat(ki, kc, tol_) && !told_apart(mi, fc.measure, tol_));
     }
     fc.shaped = partnered || near.crowded;
+    if (fc.shaped) shaped_in_[r] = 1;
     if (kept.size() - from > kAheadKept) {
         kept.resize(from);
         return;
@@ -779,18 +814,13 @@ void RepeatSearch::near_pieces(const Cpline& p, int after, std::vector<int>& fou
             if (it->piece > after && !gone_[it->piece] && filing_[it->piece] == 0) found.push_back(it->piece);
     });
     if (!refiled_.empty()) {
-        // The packed halves of two upper corners' cells differ by at most one each.
         const uint64_t u = key(ux, uy);
-        auto near_upper = [u](uint64_t v) {
-            auto off = [](uint64_t x, uint64_t y) { return x > y ? x - y : y - x; };
-            return off(u >> 32, v >> 32) <= 1 && off(u & 0xffffffffu, v & 0xffffffffu) <= 1;
-        };
         for (int dx = -1; dx <= 1; ++dx)
             for (int dy = -1; dy <= 1; ++dy) {
                 auto r = refiled_.find(key(kx + dx, ky + dy));
                 if (r == refiled_.end()) continue;
                 for (const Refiled& f : r->second)
-                    if (f.piece > after && !gone_[f.piece] && filing_[f.piece] == f.filing && near_upper(f.upper))
+                    if (f.piece > after && !gone_[f.piece] && filing_[f.piece] == f.filing && near_upper(u, f.upper))
                         found.push_back(f.piece);
             }
     }

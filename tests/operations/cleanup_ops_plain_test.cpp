@@ -241,3 +241,46 @@ TEST_F(CleanupOpsPlain, RepeatsAcrossCellsAndFarOutGiveThePlainLoopsDrawing) {
     const Pieces drawing = group_lines(lines, [] { return 0; });
     expect_plain_drawing(drawing, static_cast<int>(lines.size()), {0.03, 0.05, 0.12});
 }
+
+// Lines crossing through one point, as rays joined at their common end make them: two of each
+// such X share box, middle vertex and length and differ at their ends, so the search ahead tells
+// them apart without comparing them in the walk. Stacks of copies of both (exact, reversed,
+// moved within the tolerance) pass the box test with more and with fewer partners than the
+// search ahead keeps. Closed squares beside open ones and ones whose ends the closed test snaps,
+// and zigzags as long as a straight line within the tolerance or not, share boxes too.
+TEST_F(CleanupOpsPlain, CrossingLinesGiveThePlainLoopsDrawingExactly) {
+    std::mt19937 rng(8);
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    auto grid = [](double v) { return std::round(v * 40) / 40; };
+    std::vector<Cpline> lines;
+    auto add = [&](std::vector<Cpt> pts, int copies) {
+        Cpline pl;
+        pl.sp = 1;
+        pl.points = std::move(pts);
+        lines.push_back(pl);
+        for (int c = 0; c < copies; ++c) {
+            Cpline cp = pl;
+            if (pick(3) == 0) cp.reverse();
+            if (pick(3) == 0) cp.move(0.025 * (pick(3) - 1), 0.025 * (pick(3) - 1));
+            lines.push_back(cp);
+        }
+    };
+    for (int k = 0; k < 700; ++k) {
+        const double cx = grid(50 + 40 * std::cos(k * 0.7)), cy = grid(50 + 40 * std::sin(k * 1.3));
+        const double a = grid(1 + pick(400) * 0.05), b = grid(1 + pick(400) * 0.05);
+        const int copies = k % 5 == 0 ? pick(14) : pick(2);
+        add({{cx - a, cy - b}, {cx, cy}, {cx + a, cy + b}}, copies);
+        add({{cx - a, cy + b}, {cx, cy}, {cx + a, cy - b}}, k % 5 == 0 ? pick(14) : pick(2));
+        if (k % 4 == 0) {
+            const double gap = pick(2) ? 0 : 0.01;
+            add({{cx, cy}, {cx + a, cy}, {cx + a, cy + b}, {cx, cy + b}, {cx + gap, cy}}, pick(2));
+            add({{cx, cy + b}, {cx, cy}, {cx + a, cy}, {cx + a, cy + b}, {cx + 0.1, cy + b}}, pick(2));
+            const double w = pick(2) ? 0.02 : 0.6;
+            add({{cx, cy}, {cx + a / 4, cy + w}, {cx + a / 2, cy}, {cx + 3 * a / 4, cy + w}, {cx + a, cy}}, pick(2));
+            add({{cx, cy}, {cx + a / 4, cy}, {cx + a / 2, cy}, {cx + 3 * a / 4, cy + w}, {cx + a, cy + w}}, pick(2));
+        }
+    }
+    std::shuffle(lines.begin(), lines.end(), rng);
+    const Pieces drawing = group_lines(lines, [&] { return pick(12) == 0 ? 1 : 0; });
+    expect_plain_drawing(drawing, static_cast<int>(lines.size()), {0.03, 0.2, 0.7});
+}
