@@ -13,6 +13,11 @@ namespace {
 constexpr int kHoldingLeafEntries = 8;
 constexpr double kHoldingFar = std::numeric_limits<double>::infinity();
 constexpr int kNoNumber = -1;
+// A run of a side's order longer than this is left to the tree.
+constexpr ptrdiff_t kRunAtMost = 48;
+// How far below the least side a holder may lie, relative to the sizes of the numbers: far more
+// than rounding can move a sum and a difference.
+constexpr double kRunSlack = 1e-9;
 
 // A side of the holding box that is no number holds whatever it is compared with; so does a
 // side of the held box: the one as low, the other as high as can be.
@@ -28,7 +33,7 @@ void HoldingBoxes::file(int id, const Box& b) {
 
 void HoldingBoxes::build() {
     built_ = true;
-    asked_once_ = listed_ = false;
+    asked_once_ = listed_ = sides_sorted_ = runs_ = false;
     nodes_.clear();
     if (entries_.empty()) return;
     nodes_.reserve(2 * entries_.size() / kHoldingLeafEntries + 2);
@@ -111,6 +116,57 @@ void HoldingBoxes::search(int node, const std::array<double, 4>& q, int below, i
     search(left_first ? n.right : n.left, q, below, best);
 }
 
+void HoldingBoxes::sort_sides() {
+    sides_sorted_ = true;
+    runs_ = !entries_.empty();
+    for (const Entry& e : entries_)
+        runs_ = runs_ && std::isfinite(e.p[0]) && std::isfinite(e.p[1]) && std::isfinite(e.p[2]) && std::isfinite(e.p[3]);
+    if (!runs_) return;
+    for (int d = 0; d < 2; ++d) {
+        std::vector<Side>& sides = sides_[d];
+        sides.resize(entries_.size());
+        least_less_[d] = kHoldingFar;
+        for (size_t i = 0; i < entries_.size(); ++i) {
+            const std::array<double, 4>& p = entries_[i].p;
+            sides[i] = {p, static_cast<int>(i)};
+            least_less_[d] = std::min(least_less_[d], p[d] + p[d + 2]);
+        }
+        std::sort(sides.begin(), sides.end(),
+                  [d](const Side& a, const Side& b) { return a.p[d] != b.p[d] ? a.p[d] < b.p[d] : a.entry < b.entry; });
+    }
+}
+
+bool HoldingBoxes::search_run(const std::array<double, 4>& q, int below, int& best) {
+    if (!sides_sorted_) sort_sides();
+    if (!runs_) return false;
+    // A holder p has p[d] <= q[d] and p[d + 2] <= q[d + 2], so p[d] >= least_less_[d] - q[d + 2].
+    const std::vector<Side>* run = nullptr;
+    ptrdiff_t from = 0, to = 0;
+    for (int d = 0; d < 2; ++d) {
+        const double size = std::fabs(least_less_[d]) + std::fabs(q[d]) + std::fabs(q[d + 2]);
+        if (!std::isfinite(size)) continue;
+        const std::vector<Side>& sides = sides_[d];
+        const double lowest = least_less_[d] - q[d + 2] - kRunSlack * size;
+        const auto lo =
+            std::lower_bound(sides.begin(), sides.end(), lowest, [d](const Side& s, double v) { return s.p[d] < v; });
+        const auto hi = std::upper_bound(lo, sides.end(), q[d], [d](double v, const Side& s) { return v < s.p[d]; });
+        if (!run || hi - lo < to - from) {
+            run = &sides;
+            from = lo - sides.begin();
+            to = hi - sides.begin();
+        }
+    }
+    if (!run || to - from > kRunAtMost) return false;
+    for (ptrdiff_t k = from; k < to; ++k) {
+        const std::array<double, 4>& p = (*run)[k].p;
+        if (p[0] <= q[0] && p[1] <= q[1] && p[2] <= q[2] && p[3] <= q[3]) {
+            const int number = entries_[(*run)[k].entry].number;  // given after the sort
+            if (number < below && number > best) best = number;
+        }
+    }
+    return true;
+}
+
 void HoldingBoxes::list_holding(int node, const std::array<double, 4>& q) {
     const Node& n = nodes_[node];
     if (n.lowest > n.highest) return;
@@ -152,7 +208,7 @@ int HoldingBoxes::latest_holding(const Box& b, int below) {
     asked_once_ = true;
     listed_ = false;
     int best = kNoNumber;
-    search(0, q, below, best);
+    if (!search_run(q, below, best)) search(0, q, below, best);
     return best;
 }
 
