@@ -133,36 +133,52 @@ void HoldingBoxes::sort_sides() {
         }
         std::sort(sides.begin(), sides.end(),
                   [d](const Side& a, const Side& b) { return a.p[d] != b.p[d] ? a.p[d] < b.p[d] : a.entry < b.entry; });
+        side_at_[d].resize(sides.size());
+        for (size_t i = 0; i < sides.size(); ++i) side_at_[d][i] = sides[i].p[d];
     }
 }
 
-bool HoldingBoxes::search_run(const std::array<double, 4>& q, int below, int& best) {
+bool HoldingBoxes::find_run(const std::array<double, 4>& q, Run& run) {
     if (!sides_sorted_) sort_sides();
     if (!runs_) return false;
     // A holder p has p[d] <= q[d] and p[d + 2] <= q[d + 2], so p[d] >= least_less_[d] - q[d + 2].
-    const std::vector<Side>* run = nullptr;
-    ptrdiff_t from = 0, to = 0;
+    // The first side whose run is short enough.
     for (int d = 0; d < 2; ++d) {
         const double size = std::fabs(least_less_[d]) + std::fabs(q[d]) + std::fabs(q[d + 2]);
         if (!std::isfinite(size)) continue;
-        const std::vector<Side>& sides = sides_[d];
+        const std::vector<double>& at = side_at_[d];
         const double lowest = least_less_[d] - q[d + 2] - kRunSlack * size;
-        const auto lo =
-            std::lower_bound(sides.begin(), sides.end(), lowest, [d](const Side& s, double v) { return s.p[d] < v; });
-        const auto hi = std::upper_bound(lo, sides.end(), q[d], [d](double v, const Side& s) { return v < s.p[d]; });
-        if (!run || hi - lo < to - from) {
-            run = &sides;
-            from = lo - sides.begin();
-            to = hi - sides.begin();
+        const auto lo = std::lower_bound(at.begin(), at.end(), lowest);
+        const auto hi = std::upper_bound(lo, at.end(), q[d]);
+        if (hi - lo <= kRunAtMost) {
+            run = {&sides_[d], lo - at.begin(), hi - at.begin()};
+            return true;
         }
     }
-    if (!run || to - from > kRunAtMost) return false;
-    for (ptrdiff_t k = from; k < to; ++k) {
-        const std::array<double, 4>& p = (*run)[k].p;
-        if (p[0] <= q[0] && p[1] <= q[1] && p[2] <= q[2] && p[3] <= q[3]) {
-            const int number = entries_[(*run)[k].entry].number;  // given after the sort
+    return false;
+}
+
+bool HoldingBoxes::search_run(const std::array<double, 4>& q, int below, int& best) {
+    Run run;
+    if (!find_run(q, run)) return false;
+    for (ptrdiff_t k = run.from; k < run.to; ++k) {
+        const Side& s = (*run.sides)[k];
+        if (s.p[0] <= q[0] && s.p[1] <= q[1] && s.p[2] <= q[2] && s.p[3] <= q[3]) {
+            const int number = entries_[s.entry].number;  // given after the sort
             if (number < below && number > best) best = number;
         }
+    }
+    return true;
+}
+
+bool HoldingBoxes::list_run(const std::array<double, 4>& q) {
+    Run run;
+    if (!find_run(q, run)) return false;
+    for (ptrdiff_t k = run.from; k < run.to; ++k) {
+        const Side& s = (*run.sides)[k];
+        if (s.p[0] <= q[0] && s.p[1] <= q[1] && s.p[2] <= q[2] && s.p[3] <= q[3] &&
+            entries_[s.entry].number != kNoNumber)
+            holding_.push_back(entries_[s.entry].number);
     }
     return true;
 }
@@ -190,7 +206,7 @@ int HoldingBoxes::latest_holding(const Box& b, int below) {
         if (!listed_) {
             listed_ = true;
             holding_.clear();
-            list_holding(0, q);
+            if (!list_run(q)) list_holding(0, q);
             std::sort(holding_.begin(), holding_.end(), std::greater<int>());
             answered_ = 0;
         }

@@ -49,9 +49,16 @@ private:
     };
     int build(int begin, int end, int up);
     void search(int node, const std::array<double, 4>& q, int below, int& best) const;
-    // search() for a box whose holders lie in a short run of one side's order; false, having
-    // looked at nothing, where the run is long.
+    // search() and list_holding(0, q) for a box whose holders lie in a short run of one side's
+    // order; false, having looked at nothing, where the run is long.
+    struct Side;
+    struct Run {
+        const std::vector<Side>* sides = nullptr;
+        std::ptrdiff_t from = 0, to = 0;
+    };
+    bool find_run(const std::array<double, 4>& q, Run& run);
     bool search_run(const std::array<double, 4>& q, int below, int& best);
+    bool list_run(const std::array<double, 4>& q);
     void sort_sides();
     // Adds to holding_ the number of every numbered box below node that holds the box at q.
     void list_holding(int node, const std::array<double, 4>& q);
@@ -84,6 +91,7 @@ private:
     };
     bool sides_sorted_ = false, runs_ = false;
     std::array<std::vector<Side>, 2> sides_;
+    std::array<std::vector<double>, 2> side_at_;  // p[d] of sides_[d], to look a run up in
     std::array<double, 2> least_less_{};  // the least p[d] + p[d + 2]
     // A caller walking down the boxes that hold one box asks of it once for each: from its second
     // question on, the numbers of every box that holds it, highest first, answer without the tree.

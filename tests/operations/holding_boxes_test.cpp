@@ -155,8 +155,8 @@ TEST(HoldingBoxes, AnswersAsThePlainWalkAlongARowOfPiledBoxes) {
     // Boxes of a few sizes along a row, each far wider than the step between them (as text set
     // close and tall piles them): near the origin, far from it, and where sums round. Asked for
     // filed boxes (a holder at the very edge), boxes a hair larger or smaller, boxes of no size
-    // on a side, narrow ones between, each below several bounds; another box asked in between,
-    // so that every answer is looked for afresh.
+    // on a side, narrow ones between: each walked down its holders, then below several bounds with
+    // another box asked in between, so that every answer is looked for afresh.
     const double sizes[][2] = {{4286, 7347}, {3980, 7347}, {1531, 7347}, {4286, 3000}, {200, 100}};
     for (double origin : {0.0, -3e7, 1e12, 1e12 + 0.1, 12345.678}) {
         SCOPED_TRACE(origin);
@@ -180,11 +180,13 @@ TEST(HoldingBoxes, AnswersAsThePlainWalkAlongARowOfPiledBoxes) {
             asked.push_back({b[0] + 700, 30, b[0] + 2231, 7000});
         }
         const Box between{origin, 0, origin + 1, 1};
-        for (size_t a = 0; a < asked.size(); ++a)
+        for (size_t a = 0; a < asked.size(); ++a) {
+            ASSERT_EQ(f.chain(asked[a], false), f.chain(asked[a], true)) << a;
             for (int below : {std::numeric_limits<int>::max(), 1000, static_cast<int>(a / 7), 3, 0}) {
                 f.index.latest_holding(between, below);
                 ASSERT_EQ(f.index.latest_holding(asked[a], below), f.plain_latest(asked[a], below)) << a << " " << below;
             }
+        }
     }
 }
 
