@@ -15,6 +15,8 @@ constexpr double kHoldingFar = std::numeric_limits<double>::infinity();
 constexpr int kNoNumber = -1;
 // A run of a side's order longer than this is left to the tree.
 constexpr ptrdiff_t kRunAtMost = 48;
+// Runs looked up before their lengths tell whether looking them up pays.
+constexpr int kRunTrial = 64;
 // How far below the least side a holder may lie, relative to the sizes of the numbers: far more
 // than rounding can move a sum and a difference.
 constexpr double kRunSlack = 1e-9;
@@ -34,6 +36,7 @@ void HoldingBoxes::file(int id, const Box& b) {
 void HoldingBoxes::build() {
     built_ = true;
     asked_once_ = listed_ = sides_sorted_ = runs_ = false;
+    run_looks_ = run_long_ = 0;
     nodes_.clear();
     if (entries_.empty()) return;
     nodes_.reserve(2 * entries_.size() / kHoldingLeafEntries + 2);
@@ -140,7 +143,10 @@ void HoldingBoxes::sort_sides() {
 
 bool HoldingBoxes::find_run(const std::array<double, 4>& q, Run& run) {
     if (!sides_sorted_) sort_sides();
-    if (!runs_) return false;
+    // Where most runs are long (boxes of many sizes, or crowded in both sides), the tree alone
+    // answers, without the lookups first.
+    if (!runs_ || (run_looks_ >= kRunTrial && 2 * run_long_ > run_looks_)) return false;
+    ++run_looks_;
     // A holder p has p[d] <= q[d] and p[d + 2] <= q[d + 2], so p[d] >= least_less_[d] - q[d + 2].
     // The first side whose run is short enough.
     for (int d = 0; d < 2; ++d) {
@@ -155,6 +161,7 @@ bool HoldingBoxes::find_run(const std::array<double, 4>& q, Run& run) {
             return true;
         }
     }
+    ++run_long_;
     return false;
 }
 

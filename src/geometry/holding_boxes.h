@@ -93,6 +93,7 @@ private:
     std::array<std::vector<Side>, 2> sides_;
     std::array<std::vector<double>, 2> side_at_;  // p[d] of sides_[d], to look a run up in
     std::array<double, 2> least_less_{};  // the least p[d] + p[d + 2]
+    int run_looks_ = 0, run_long_ = 0;    // runs looked up, and found too long
     // A caller walking down the boxes that hold one box asks of it once for each: from its second
     // question on, the numbers of every box that holds it, highest first, answer without the tree.
     std::array<double, 4> asked_{};
