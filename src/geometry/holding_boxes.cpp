@@ -13,6 +13,13 @@ namespace {
 constexpr int kHoldingLeafEntries = 8;
 constexpr double kHoldingFar = std::numeric_limits<double>::infinity();
 constexpr int kNoNumber = -1;
+// A run of a side's order longer than this is left to the tree.
+constexpr ptrdiff_t kRunAtMost = 48;
+// Runs looked up before their lengths tell whether looking them up pays.
+constexpr int kRunTrial = 64;
+// How far below the least side a holder may lie, relative to the sizes of the numbers: far more
+// than rounding can move a sum and a difference.
+constexpr double kRunSlack = 1e-9;
 
 // A side of the holding box that is no number holds whatever it is compared with; so does a
 // side of the held box: the one as low, the other as high as can be.
@@ -28,7 +35,8 @@ void HoldingBoxes::file(int id, const Box& b) {
 
 void HoldingBoxes::build() {
     built_ = true;
-    asked_once_ = listed_ = false;
+    asked_once_ = listed_ = sides_sorted_ = runs_ = false;
+    run_looks_ = run_long_ = 0;
     nodes_.clear();
     if (entries_.empty()) return;
     nodes_.reserve(2 * entries_.size() / kHoldingLeafEntries + 2);
@@ -111,6 +119,77 @@ void HoldingBoxes::search(int node, const std::array<double, 4>& q, int below, i
     search(left_first ? n.right : n.left, q, below, best);
 }
 
+void HoldingBoxes::sort_sides() {
+    sides_sorted_ = true;
+    runs_ = !entries_.empty();
+    for (const Entry& e : entries_)
+        runs_ = runs_ && std::isfinite(e.p[0]) && std::isfinite(e.p[1]) && std::isfinite(e.p[2]) && std::isfinite(e.p[3]);
+    if (!runs_) return;
+    for (int d = 0; d < 2; ++d) {
+        std::vector<Side>& sides = sides_[d];
+        sides.resize(entries_.size());
+        least_less_[d] = kHoldingFar;
+        for (size_t i = 0; i < entries_.size(); ++i) {
+            const std::array<double, 4>& p = entries_[i].p;
+            sides[i] = {p, static_cast<int>(i)};
+            least_less_[d] = std::min(least_less_[d], p[d] + p[d + 2]);
+        }
+        std::sort(sides.begin(), sides.end(),
+                  [d](const Side& a, const Side& b) { return a.p[d] != b.p[d] ? a.p[d] < b.p[d] : a.entry < b.entry; });
+        side_at_[d].resize(sides.size());
+        for (size_t i = 0; i < sides.size(); ++i) side_at_[d][i] = sides[i].p[d];
+    }
+}
+
+bool HoldingBoxes::find_run(const std::array<double, 4>& q, Run& run) {
+    if (!sides_sorted_) sort_sides();
+    // Where most runs are long (boxes of many sizes, or crowded in both sides), the tree alone
+    // answers, without the lookups first.
+    if (!runs_ || (run_looks_ >= kRunTrial && 2 * run_long_ > run_looks_)) return false;
+    ++run_looks_;
+    // A holder p has p[d] <= q[d] and p[d + 2] <= q[d + 2], so p[d] >= least_less_[d] - q[d + 2].
+    // The first side whose run is short enough.
+    for (int d = 0; d < 2; ++d) {
+        const double size = std::fabs(least_less_[d]) + std::fabs(q[d]) + std::fabs(q[d + 2]);
+        if (!std::isfinite(size)) continue;
+        const std::vector<double>& at = side_at_[d];
+        const double lowest = least_less_[d] - q[d + 2] - kRunSlack * size;
+        const auto lo = std::lower_bound(at.begin(), at.end(), lowest);
+        const auto hi = std::upper_bound(lo, at.end(), q[d]);
+        if (hi - lo <= kRunAtMost) {
+            run = {&sides_[d], lo - at.begin(), hi - at.begin()};
+            return true;
+        }
+    }
+    ++run_long_;
+    return false;
+}
+
+bool HoldingBoxes::search_run(const std::array<double, 4>& q, int below, int& best) {
+    Run run;
+    if (!find_run(q, run)) return false;
+    for (ptrdiff_t k = run.from; k < run.to; ++k) {
+        const Side& s = (*run.sides)[k];
+        if (s.p[0] <= q[0] && s.p[1] <= q[1] && s.p[2] <= q[2] && s.p[3] <= q[3]) {
+            const int number = entries_[s.entry].number;  // given after the sort
+            if (number < below && number > best) best = number;
+        }
+    }
+    return true;
+}
+
+bool HoldingBoxes::list_run(const std::array<double, 4>& q) {
+    Run run;
+    if (!find_run(q, run)) return false;
+    for (ptrdiff_t k = run.from; k < run.to; ++k) {
+        const Side& s = (*run.sides)[k];
+        if (s.p[0] <= q[0] && s.p[1] <= q[1] && s.p[2] <= q[2] && s.p[3] <= q[3] &&
+            entries_[s.entry].number != kNoNumber)
+            holding_.push_back(entries_[s.entry].number);
+    }
+    return true;
+}
+
 void HoldingBoxes::list_holding(int node, const std::array<double, 4>& q) {
     const Node& n = nodes_[node];
     if (n.lowest > n.highest) return;
@@ -134,7 +213,7 @@ int HoldingBoxes::latest_holding(const Box& b, int below) {
         if (!listed_) {
             listed_ = true;
             holding_.clear();
-            list_holding(0, q);
+            if (!list_run(q)) list_holding(0, q);
             std::sort(holding_.begin(), holding_.end(), std::greater<int>());
             answered_ = 0;
         }
@@ -152,7 +231,7 @@ int HoldingBoxes::latest_holding(const Box& b, int below) {
     asked_once_ = true;
     listed_ = false;
     int best = kNoNumber;
-    search(0, q, below, best);
+    if (!search_run(q, below, best)) search(0, q, below, best);
     return best;
 }
 

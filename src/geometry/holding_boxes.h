@@ -49,6 +49,17 @@ private:
     };
     int build(int begin, int end, int up);
     void search(int node, const std::array<double, 4>& q, int below, int& best) const;
+    // search() and list_holding(0, q) for a box whose holders lie in a short run of one side's
+    // order; false, having looked at nothing, where the run is long.
+    struct Side;
+    struct Run {
+        const std::vector<Side>* sides = nullptr;
+        std::ptrdiff_t from = 0, to = 0;
+    };
+    bool find_run(const std::array<double, 4>& q, Run& run);
+    bool search_run(const std::array<double, 4>& q, int below, int& best);
+    bool list_run(const std::array<double, 4>& q);
+    void sort_sides();
     // Adds to holding_ the number of every numbered box below node that holds the box at q.
     void list_holding(int node, const std::array<double, 4>& q);
     // The point a box held by o is at least.
@@ -70,6 +81,19 @@ private:
     std::vector<int> leaf_of_;  // by entry, once built
     std::vector<int> at_;       // by id: its entry
     bool built_ = false;
+    // A box that holds another has its lower side (p[d]) no lower than the other's upper side
+    // less the widest (tallest) box's size: in a row of boxes piled about one place, which a tree
+    // tells apart poorly, the boxes in that run of either side's order are few however long the row.
+    // Sorted at the first question (only where every side is a number); by side, then entry.
+    struct Side {
+        std::array<double, 4> p;
+        int entry;
+    };
+    bool sides_sorted_ = false, runs_ = false;
+    std::array<std::vector<Side>, 2> sides_;
+    std::array<std::vector<double>, 2> side_at_;  // p[d] of sides_[d], to look a run up in
+    std::array<double, 2> least_less_{};  // the least p[d] + p[d + 2]
+    int run_looks_ = 0, run_long_ = 0;    // runs looked up, and found too long
     // A caller walking down the boxes that hold one box asks of it once for each: from its second
     // question on, the numbers of every box that holds it, highest first, answer without the tree.
     std::array<double, 4> asked_{};

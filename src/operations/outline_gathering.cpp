@@ -854,8 +854,9 @@ private:
             if (!over) return found;
         }
         if (!lines_box_.built()) {
+            // A polyline that no turn holds is taken by none: a pile's strokes are mostly such.
             for (int g = 0; g < static_cast<int>(lines_.size()); ++g)
-                if (item_[g]) lines_box_.file(g, boxes_[g]);
+                if (item_[g] && last_[g] >= 0) lines_box_.file(g, boxes_[g]);
             lines_box_.build();
         }
         return lines_box_.find_held(grown_[i], took);
@@ -923,7 +924,7 @@ private:
     vorn::HoldingBoxes held_;
     bool turns_found_ = false;
     std::vector<char> piled_;          // a look for it went on in held_
-    vorn::HoldingBoxes lines_box_;     // the polylines taking part, filed for a piled outline
+    vorn::HoldingBoxes lines_box_;     // the polylines a turn holds, filed for a piled outline
     std::optional<PointGrid> items_;   // the polylines by their boxes' lower corners
     std::vector<Chain> chains_;
     std::vector<int> turn_;   // the outline of piece i's turn, or -1 where it has none

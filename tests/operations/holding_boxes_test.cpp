@@ -151,6 +151,45 @@ TEST(HoldingBoxes, AnswersAsThePlainWalkWhereManyBoxesPileUp) {
     }
 }
 
+TEST(HoldingBoxes, AnswersAsThePlainWalkAlongARowOfPiledBoxes) {
+    // Boxes of a few sizes along a row, each far wider than the step between them (as text set
+    // close and tall piles them): near the origin, far from it, and where sums round. Asked for
+    // filed boxes (a holder at the very edge), boxes a hair larger or smaller, boxes of no size
+    // on a side, narrow ones between: each walked down its holders, then below several bounds with
+    // another box asked in between, so that every answer is looked for afresh.
+    const double sizes[][2] = {{4286, 7347}, {3980, 7347}, {1531, 7347}, {4286, 3000}, {200, 100}};
+    for (double origin : {0.0, -3e7, 1e12, 1e12 + 0.1, 12345.678}) {
+        SCOPED_TRACE(origin);
+        FiledBoxes f;
+        for (int i = 0; i < 1500; ++i) {
+            const double x = origin + 60.0 * i, y = (i % 7) * 8.0;
+            const double* s = sizes[i % 5];
+            f.boxes.push_back({x, y, x + s[0], y + s[1]});
+            f.numbers.push_back(i % 9 == 0 ? -1 : i);
+        }
+        f.build();
+        std::vector<Box> asked;
+        for (size_t i = 0; i < f.boxes.size(); i += 7) {
+            const Box& b = f.boxes[i];
+            asked.push_back(b);
+            asked.push_back({std::nextafter(b[0], -kUnheldFar), b[1], b[2], b[3]});
+            asked.push_back({b[0], b[1], std::nextafter(b[2], kUnheldFar), b[3]});
+            asked.push_back({std::nextafter(b[0], kUnheldFar), b[1], std::nextafter(b[2], -kUnheldFar), b[3]});
+            asked.push_back({b[0], b[1], b[0], b[1]});
+            asked.push_back({b[2], b[3], b[2], b[3]});
+            asked.push_back({b[0] + 700, 30, b[0] + 2231, 7000});
+        }
+        const Box between{origin, 0, origin + 1, 1};
+        for (size_t a = 0; a < asked.size(); ++a) {
+            ASSERT_EQ(f.chain(asked[a], false), f.chain(asked[a], true)) << a;
+            for (int below : {std::numeric_limits<int>::max(), 1000, static_cast<int>(a / 7), 3, 0}) {
+                f.index.latest_holding(between, below);
+                ASSERT_EQ(f.index.latest_holding(asked[a], below), f.plain_latest(asked[a], below)) << a << " " << below;
+            }
+        }
+    }
+}
+
 TEST(HoldingBoxes, AskedAgainOfOneBoxAnswersAsThePlainWalk) {
     // A box asked again and again answers from what it found before: bounds that rise again, a
     // number given between two questions, two boxes of one number, another box asked between,
