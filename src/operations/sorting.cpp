@@ -56,8 +56,11 @@ public:
 
     void build(const std::vector<int>& ranks, const std::vector<std::array<double, 3>>& feat, int dims) {
         dims_ = dims;
-        items_ = ranks;
-        feat_ = &feat;
+        // Each item carries its features and whether it is still in the tree, so the builds,
+        // refits and walks read the items in place rather than through the ranks.
+        items_.resize(ranks.size());
+        for (size_t i = 0; i < ranks.size(); ++i)
+            items_[i] = {feat[ranks[i]][0], feat[ranks[i]][1], feat[ranks[i]][2], ranks[i], 1};
         nodes_.clear();
         if (items_.empty()) return;
         const int m = static_cast<int>(items_.size());
@@ -74,7 +77,7 @@ public:
             make(id, b, e, parent);
             for (int n = id; n < id + nodes_of(e - b); ++n)
                 if (nodes_[n].left < 0)
-                    for (int i = nodes_[n].b; i < nodes_[n].e; ++i) leaf_of_[items_[i]] = n;
+                    for (int i = nodes_[n].b; i < nodes_[n].e; ++i) leaf_of_[items_[i].rank] = n;
         });
     }
     // Called once for every rank of any tree so leaf_of_ can be indexed by rank.
@@ -86,6 +89,8 @@ public:
         int n = leaf_of_[rank];
         if (n < 0) return;
         leaf_of_[rank] = -1;
+        for (int i = nodes_[n].b; i < nodes_[n].e; ++i)
+            if (items_[i].rank == rank) items_[i].live = 0;
         for (int a = n; a >= 0; a = nodes_[a].parent) --nodes_[a].alive;
         for (bool changed = true; n >= 0 && changed; n = nodes_[n].parent) changed = refit(n);
     }
@@ -98,9 +103,12 @@ public:
 
 private:
     static constexpr int kLeaf = 8;
+    struct Item {
+        double f[3];
+        int rank, live;
+    };
     int dims_ = 2;
-    std::vector<int> items_;
-    const std::vector<std::array<double, 3>>* feat_ = nullptr;
+    std::vector<Item> items_;
     std::vector<Node> nodes_;
     std::vector<int> leaf_of_;
 
@@ -139,10 +147,7 @@ private:
         };
         if (nd.left < 0) {
             for (int i = nd.b; i < nd.e; ++i)
-                if (leaf_of_[items_[i]] >= 0) {
-                    const double* v = (*feat_)[items_[i]].data();
-                    take(v, v);
-                }
+                if (items_[i].live) take(items_[i].f, items_[i].f);
         } else {
             for (int c : {nd.left, nd.right})
                 if (nodes_[c].alive > 0) take(nodes_[c].lo, nodes_[c].hi);
@@ -161,7 +166,7 @@ private:
         for (int d = 0; d < 3; ++d) nd.lo[d] = HUGE_VAL, nd.hi[d] = -HUGE_VAL;
         for (int i = b; i < e; ++i)
             for (int d = 0; d < dims_; ++d) {
-                double v = (*feat_)[items_[i]][d];
+                double v = items_[i].f[d];
                 nd.lo[d] = std::min(nd.lo[d], v), nd.hi[d] = std::max(nd.hi[d], v);
             }
         if (e - b > kLeaf) {
@@ -170,7 +175,7 @@ private:
                 if (nd.hi[d] - nd.lo[d] > nd.hi[axis] - nd.lo[axis]) axis = d;
             int mid = (b + e) / 2;
             std::nth_element(items_.begin() + b, items_.begin() + mid, items_.begin() + e,
-                             [&](int x, int y) { return (*feat_)[x][axis] < (*feat_)[y][axis]; });
+                             [&](const Item& x, const Item& y) { return x.f[axis] < y.f[axis]; });
             nd.left = id + 1;
             nd.right = id + 1 + nodes_of(mid - b);
         }
@@ -203,7 +208,7 @@ private:
         if (nd.alive == 0) return;
         if (nd.left < 0) {
             for (int i = nd.b; i < nd.e; ++i)
-                if (leaf_of_[items_[i]] >= 0) visit(items_[i]);
+                if (items_[i].live) visit(items_[i].rank);
             return;
         }
         double a = lb(nodes_[nd.left]), c = lb(nodes_[nd.right]);
