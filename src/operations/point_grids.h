@@ -18,6 +18,16 @@ struct CellKey {
     int64_t x, y;
     bool operator==(const CellKey&) const = default;
 };
+
+// The side of a grid's cells: never narrower than a ten-billionth of the coordinates, so a range
+// of cells stays a few wide far from the origin; a side that is no finite number makes one cell.
+inline double grid_cell(double cell, double extent) {
+    const double side = std::max({cell, 1e-6, 1e-10 * extent});
+    return std::isfinite(side) ? side : 1e300;
+}
+
+// The column or row of a grid of cells of that side a coordinate falls in.
+inline int64_t grid_index(double v, double cell) { return static_cast<int64_t>(std::floor(std::clamp(v / cell, -1e15, 1e15))); }
 struct CellHash {
     size_t operator()(const CellKey& k) const {
         return std::hash<int64_t>()(k.x * 0x9E3779B97F4A7C15LL ^ (k.y + 0x632BE59BD9B4E019LL));
@@ -50,8 +60,7 @@ public:
 
     // Empty again, with cells of a new size; its arrays are kept for what is filed next.
     void restart(double cell, double extent) {
-        cell_ = std::max({cell, 1e-6, 1e-10 * extent});
-        if (!std::isfinite(cell_)) cell_ = 1e300;
+        cell_ = grid_cell(cell, extent);
         sorted_ = false;
         fixed_.clear();
         rows_.clear();
@@ -195,7 +204,7 @@ private:
         fixed_.swap(spare_);
         return true;
     }
-    int64_t index(double v) const { return static_cast<int64_t>(std::floor(std::clamp(v / cell_, -1e15, 1e15))); }
+    int64_t index(double v) const { return grid_index(v, cell_); }
     size_t slot(int64_t x) const {
         return static_cast<size_t>((static_cast<uint64_t>(x) * 0x9E3779B97F4A7C15ULL) >> 20) & (columns_.size() - 1);
     }
@@ -293,7 +302,7 @@ private:
 // Cells as in PointGrid.
 class CellSet {
 public:
-    CellSet(double cell, double extent) : cell_(std::max({cell, 1e-6, 1e-10 * extent})) {}
+    CellSet(double cell, double extent) : cell_(grid_cell(cell, extent)) {}
 
     void add(double x, double y) {
         if (2 * (count_ + 1) > slots_.size()) grow();
@@ -332,7 +341,7 @@ private:
         uint64_t bits = 0;     // cell (8 i + j) of the block's rows i and columns j
     };
     static constexpr int64_t kEmpty = INT64_MIN;  // never a block: index() clamps
-    int64_t index(double v) const { return static_cast<int64_t>(std::floor(std::clamp(v / cell_, -1e15, 1e15))); }
+    int64_t index(double v) const { return grid_index(v, cell_); }
     size_t slot(const CellKey& k) const {
         uint64_t h = static_cast<uint64_t>(k.x) * 0x9E3779B97F4A7C15ULL ^ static_cast<uint64_t>(k.y) * 0xC2B2AE3D27D4EB4FULL;
         h ^= h >> 29;
@@ -374,9 +383,7 @@ private:
 // list every query meets. Cells as in PointGrid.
 class BoxGrid {
 public:
-    BoxGrid(double cell, double extent) : cell_(std::max({cell, 1e-6, 1e-10 * extent})) {
-        if (!std::isfinite(cell_)) cell_ = 1e300;
-    }
+    BoxGrid(double cell, double extent) : cell_(grid_cell(cell, extent)) {}
 
     void add(int id, const double b[4]) {
         Range r = range(b);
@@ -447,7 +454,7 @@ private:
         int64_t i0, i1, j0, j1;
         bool wide;
     };
-    int64_t index(double v) const { return static_cast<int64_t>(std::floor(std::clamp(v / cell_, -1e15, 1e15))); }
+    int64_t index(double v) const { return grid_index(v, cell_); }
     void take_out(int id, int64_t i, int64_t j) {
         auto it = cells_.find(CellKey{i, j});
         if (it == cells_.end()) return;
