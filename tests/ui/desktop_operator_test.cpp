@@ -97,7 +97,9 @@ TEST(DesktopOperator, RefusedJogSaysWhyAndContiOneAsksTheBoardAndCancels) {
                                              "PU40000,4000;PD44000,4000,44000,8000,40000,8000,40000,4000;PU;"));
     const std::string gates = home + "/gate.";
     OperatorRun run(home, "'" + plt + "'",
-                    "xdotool key ctrl+Right\ngate refused\n"
+                    // One gate, opened with what it holds: past a gate of its own the script could
+                    // read the centre before the test had written it.
+                    "xdotool key ctrl+Right\ngate conti\n"
                     "xdotool mousemove $(cat '" + gates + "conti') click 1\ngate sent\n"
                     // Cancel shows while the head is watched: clicked until the wait has ended.
                     "C=$(cat '" + gates + "sent')\n"
@@ -106,7 +108,6 @@ TEST(DesktopOperator, RefusedJogSaysWhyAndContiOneAsksTheBoardAndCancels) {
     EXPECT_TRUE(run.wait([&] { return run.said("keyboard jog needs 'is feedback' on"); })) << run.program_said();
     EXPECT_EQ(sim_count(sim, "cmd(1010,"), 0);
     EXPECT_TRUE(run.wait([&] { return !run.centre_of("conti one").empty(); })) << run.program_said();
-    run.open("refused");
     run.open("conti", run.centre_of("conti one"));
     // Page 1 at the machine, and the wait's Cancel on the screen.
     EXPECT_TRUE(run.wait([&] { return !sim.completed_jobs(1).empty(); })) << run.program_said();
@@ -184,7 +185,7 @@ TEST(DesktopOperator, ContiOneRunsEveryPageOnce) {
     const std::string& home = m.home;
     const std::string& plt = m.plt;
     const std::string gates = home + "/gate.";
-    OperatorRun run(home, "'" + plt + "'", "xdotool mousemove $(cat '" + gates + "conti') click 1\ngate end\n");
+    OperatorRun run(home, "'" + plt + "'", "gate conti\nxdotool mousemove $(cat '" + gates + "conti') click 1\ngate end\n");
     EXPECT_TRUE(run.wait([&] { return !run.centre_of("conti one").empty(); })) << run.program_said();
     run.open("conti", run.centre_of("conti one"));
     for (size_t page = 1; page <= 3; ++page) {
@@ -218,7 +219,7 @@ TEST(DesktopOperator, ContiOneRefusesAJogKeyBetweenPagesWithABox) {
     OperatorRun::Start start;
     start.answer_boxes = false;  // the operator's Return closes the box
     OperatorRun run(home, "'" + plt + "'",
-                    "xdotool mousemove $(cat '" + gates + "conti') click 1\ngate between\n"
+                    "gate conti\nxdotool mousemove $(cat '" + gates + "conti') click 1\ngate between\n"
                     // The pointer back on the view, whose keys the click on the button took.
                     "xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))\n"
                     "xdotool key ctrl+Right\n"
