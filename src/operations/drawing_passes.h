@@ -81,6 +81,14 @@ vorn::FilledVector<T> collect_runs(int n, bool pool, Fill fill) {
     return all;
 }
 
+// x grown by the largest coordinate of the piece's finite boxes, the measured ones only.
+inline double grow_extent(double x, const Cpiece& p) {
+    for (const auto& pl : p.plines)
+        if (!pl->box_dirty && std::isfinite(pl->min_x) && std::isfinite(pl->max_x) && pl->min_x < pl->max_x + 1)
+            x = std::max({x, std::fabs(pl->min_x), std::fabs(pl->max_x), std::fabs(pl->min_y), std::fabs(pl->max_y)});
+    return x;
+}
+
 // The largest coordinate of the finite boxes: sets the grid's smallest cell. Read in runs of
 // pieces; a largest value is the same whichever run found it first.
 inline double drawing_extent(const Cengine& e, bool pool) {
@@ -88,11 +96,7 @@ inline double drawing_extent(const Cengine& e, bool pool) {
     std::vector<double> ext(static_cast<size_t>(std::max(1, run_count(n))), 0.0);
     for_runs(n, pool, [&](int b, int end) {
         double x = 0;
-        for (int i = b; i < end; ++i)
-            for (const auto& pl : e.m_pieces[i]->plines)
-                if (!pl->box_dirty && std::isfinite(pl->min_x) && std::isfinite(pl->max_x) && pl->min_x < pl->max_x + 1)
-                    x = std::max({x, std::fabs(pl->min_x), std::fabs(pl->max_x), std::fabs(pl->min_y),
-                                  std::fabs(pl->max_y)});
+        for (int i = b; i < end; ++i) x = grow_extent(x, *e.m_pieces[i]);
         ext[pool ? b / kPiecesPerTask : 0] = x;
     });
     return *std::max_element(ext.begin(), ext.end());

@@ -427,16 +427,23 @@ private:
         filed_at.resize(static_cast<size_t>(n));
         filed_box.resize(static_cast<size_t>(n));
         askers.resize(static_cast<size_t>(n));
+        // The drawing's extent is read in the same walk, each run's in its own place: a second
+        // walk over every piece costs a large drawing its trip from memory again.
+        if (!known) extents.assign(static_cast<size_t>(std::max(1, run_count(n))), 0.0);
         auto file = [&](int b, int end, vorn::FilledVector<Keyed>& part) {
+            double x = 0;
             for (int i = b; i < end && !vorn::stop_requested(); ++i) {
                 Cpline* p = first(i);
-                if (known ? !filed[i] : (!p || (p->calc_box(0), !candidate(i)))) continue;
+                const bool passed = known ? !filed[i] : (!p || (p->calc_box(0), !candidate(i)));
+                if (!known) x = grow_extent(x, *e.m_pieces[i]);
+                if (passed) continue;
                 filed[i] = 1;
                 filed_at[i] = where(offered(*p));
                 filed_box[i] = {p->min_x, p->min_y, p->max_x, p->max_y};
                 askers[i] = asker_of(*p, type);
                 part.push_back({end_key(*p, type == 1, p->sp), i});
             }
+            if (!known) extents[pool ? b / kPiecesPerTask : 0] = x;
         };
         collect_runs<Keyed>(n, pool, file, keys);
         return !vorn::stop_requested();  // nothing changed yet where it stopped
@@ -491,7 +498,7 @@ private:
                 for (size_t k = 0; k < grp.size; ++k) grp.skip[k] = static_cast<int>(k);
             }
         });
-        if (!known) share.extent = drawing_extent(e, pool);
+        if (!known) share.extent = *std::max_element(extents.begin(), extents.end());
         if (share.grid) share.grid->restart(reach, share.extent);
         else share.grid.emplace(reach, share.extent);
         make_hubs(groups, group_count, hubs, hub_of, place_of, share.hub_room);
@@ -1114,6 +1121,7 @@ private:
     const double reach;
     bool known = false, pool = false;
     std::vector<char> gone;
+    std::vector<double> extents;  // of file_ends' runs, where the pass files afresh
     std::vector<signed char>& finite;
     std::vector<char>& filed;
     vorn::FilledVector<Where>& filed_at;
