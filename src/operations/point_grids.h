@@ -26,8 +26,12 @@ inline double grid_cell(double cell, double extent) {
     return std::isfinite(side) ? side : 1e300;
 }
 
-// The column or row of a grid of cells of that side a coordinate falls in.
-inline int64_t grid_index(double v, double cell) { return static_cast<int64_t>(std::floor(std::clamp(v / cell, -1e15, 1e15))); }
+// The column or row of a grid of cells of that side a coordinate falls in. Far coordinates go to
+// the outermost columns; one that is no number to the lowest, as a NaN has no integer.
+inline int64_t grid_index(double v, double cell) {
+    const double q = v / cell;
+    return static_cast<int64_t>(q >= -1e15 ? std::floor(std::min(q, 1e15)) : -1e15);
+}
 struct CellHash {
     size_t operator()(const CellKey& k) const {
         return std::hash<int64_t>()(k.x * 0x9E3779B97F4A7C15LL ^ (k.y + 0x632BE59BD9B4E019LL));

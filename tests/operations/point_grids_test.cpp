@@ -196,3 +196,16 @@ TEST(PointGrids, CellSetAnswersAsAPlainSetOfCells) {
         }
     }
 }
+
+// The column of a coordinate: floor of the cell count, clamped far out; one that is no number
+// has a column too (the integer of a NaN is undefined), the lowest, like minus infinity.
+TEST(PointGrids, EveryCoordinateHasAColumn) {
+    const double nan = std::nan(""), inf = HUGE_VAL;
+    struct Case {
+        double v, cell;
+        int64_t column;
+    } cases[] = {{0, 1, 0},         {-0.0, 1, 0},      {2.5, 1, 2},       {-2.5, 1, -3},  {7, 2, 3},
+                 {1e20, 1, 1000000000000000}, {-1e20, 1, -1000000000000000}, {inf, 1, 1000000000000000},
+                 {-inf, 1, -1000000000000000}, {nan, 1, -1000000000000000}, {1, nan, -1000000000000000}};
+    for (const Case& c : cases) EXPECT_EQ(grid_index(c.v, c.cell), c.column) << c.v << " / " << c.cell;
+}
