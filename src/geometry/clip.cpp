@@ -261,6 +261,7 @@ ClipOutline::ClipOutline(const std::vector<Cpt>& path, double units_per_mm) : un
     const __int128 span = static_cast<__int128>(hi) - lo + 1;
     for (size_t bands = std::max<size_t>(1, n);; bands = std::max<size_t>(1, bands / 4)) {
         band_height_ = static_cast<long long>((span + static_cast<__int128>(bands) - 1) / static_cast<__int128>(bands));
+        band_inverse_ = 1.0 / static_cast<double>(band_height_);
         // Both lie within the grid's range, a quarter of the type's: the difference fits.
         const auto band = [&](long long y) { return static_cast<size_t>((y - y0_) / band_height_); };
         size_t entries = 0;
@@ -305,7 +306,7 @@ int ClipOutline::locate(double x, double y) const {
     if (!ok_ || !to_grid(x, units_, &pt.X) || !to_grid(y, units_, &pt.Y)) return 0;
     if (band_start_.empty() || pt.Y < y0_) return 0;
     // Both lie within the grid's range, a quarter of the type's: the difference fits.
-    const long long b = (pt.Y - y0_) / band_height_;
+    const long long b = grid_quotient(pt.Y - y0_, band_height_, band_inverse_);
     if (b + 1 >= static_cast<long long>(band_start_.size())) return 0;
     const auto votes = [&](const auto& edges) {
         int inside = 0;
@@ -332,8 +333,9 @@ bool ClipOutline::one_answer_in(double x0, double y0, double x1, double y1) cons
     // The crossings an edge adds to a point's count change only where a point crosses the edge:
     // a rectangle no edge meets lies wholly inside or wholly outside.
     const long long bands = static_cast<long long>(band_start_.size()) - 1;
-    const long long b0 = lo.Y < y0_ ? 0 : (lo.Y - y0_) / band_height_;
-    const long long b1 = hi.Y < y0_ ? -1 : std::min<long long>(bands - 1, (hi.Y - y0_) / band_height_);
+    const long long b0 = lo.Y < y0_ ? 0 : grid_quotient(lo.Y - y0_, band_height_, band_inverse_);
+    const long long b1 =
+        hi.Y < y0_ ? -1 : std::min<long long>(bands - 1, grid_quotient(hi.Y - y0_, band_height_, band_inverse_));
     if (b0 > b1) return true;
     const auto meets = [&](const SmallEdge& s) {
         const Edge e{s.ax, s.ay, s.bx, s.by};

@@ -12,6 +12,18 @@
 // when a coordinate does not fit the grid (or is not a number).
 int clip_point_in_polygon(const std::vector<Cpt>& path, double x, double y, double units_per_mm, int* answer);
 
+// dy / height for 0 <= dy and 0 < height, given inverse = 1 / height: by a product where that
+// is off by less than one, which a comparison each way puts right, else by a division (the
+// slowest step of a point's test against an outline).
+inline long long grid_quotient(long long dy, long long height, double inverse) {
+    constexpr long long kByProduct = 1LL << 50;  // both exact in a double, the error below one
+    if (dy >= kByProduct || height >= kByProduct) return dy / height;
+    long long q = static_cast<long long>(static_cast<double>(dy) * inverse);
+    if (q * height > dy) --q;
+    else if ((q + 1) * height <= dy) ++q;
+    return q;
+}
+
 // One closed outline on the grid of clip_point_in_polygon, converted once and its edges filed
 // in horizontal bands, for many points tested against it: locate() gives what
 // clip_point_in_polygon gives for the same outline and point, reading only the edges of the
@@ -35,6 +47,7 @@ private:
     // At most the outline's height on the grid, which fits: a point's band is then a division
     // in 64 bits, with no 128-bit call for every point tested.
     long long band_height_ = 1;
+    double band_inverse_ = 1;  // 1 / band_height_, for grid_quotient
     bool small_ = false;  // every vertex within kExactGrid of the origin
     // Band b's edges are entries band_start_[b] to band_start_[b + 1] - 1 of small_edges_ where
     // the outline is small, else of wide_edges_.

@@ -264,7 +264,7 @@ TEST_F(HitTest, PieceOnScreen) {
 // An outline put on the grid once and filed by height answers every point as the library's
 // point-in-polygon does on the whole outline: inside, outside and on it, at its vertices, on
 // level edges, on a path that runs back over itself, either side of the reach of its 32-bit
-// edges, far from the origin and off the grid.
+// edges, far from the origin, taller than a band is found by a product, and off the grid.
 TEST(ClipOutline, AnswersAsTheLibraryDoesOnEveryPoint) {
     std::mt19937 rng(85);
     auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
@@ -282,6 +282,8 @@ TEST(ClipOutline, AnswersAsTheLibraryDoesOnEveryPoint) {
         {"last of the small", {{-167772.155, -20}, {-167700, -20}, {-167740, 167772.155}}},
         {"first of the wide", {{-167772.16, -20}, {-167700, -20}, {-167740, 167772.155}}},
         {"off the grid", {{0, 0}, {1e300, 0}, {0, 1}}},
+        // Heights on the grid past 2^50: a point's band comes of a division, not a product.
+        {"taller than a product is exact", {{0, -6e12}, {3, 6e12}, {-3, 6e12}, {0, -6e12}}},
     };
     // Walks on a 0.005 mm grid, so that points fall on vertices and edges often.
     for (int w = 0; w < 20; ++w) {
@@ -312,6 +314,29 @@ TEST(ClipOutline, AnswersAsTheLibraryDoesOnEveryPoint) {
             clip_point_in_polygon(c.outline, x, y, 200, &want);
             ASSERT_EQ(outline.locate(x, y), want) << x << " " << y;
         }
+    }
+}
+
+// A point's band comes of a product with the band height's inverse: it is the quotient on the
+// exact multiples (where the product may fall short of the integer), beside them, and past the
+// heights where a product is exact enough.
+TEST(ClipOutline, BandsAreTheQuotients) {
+    std::vector<long long> heights;
+    for (long long h = 1; h <= 2000; ++h) heights.push_back(h);
+    for (long long h : {49LL, 98LL, 12345677LL, (1LL << 49) - 3, (1LL << 50) - 1, 1LL << 50, (1LL << 61) + 7})
+        heights.push_back(h);
+    for (const long long h : heights) {
+        const double inverse = 1.0 / static_cast<double>(h);
+        for (const long long m : {0LL, 1LL, 2LL, 3LL, 7LL, 49LL, 1000LL, 99991LL, 1LL << 30}) {
+            if (m > 0 && h > (1LL << 62) / m) continue;  // past the grid
+            for (const long long d : {-1LL, 0LL, 1LL}) {
+                const long long dy = m * h + d;
+                if (dy < 0) continue;
+                ASSERT_EQ(grid_quotient(dy, h, inverse), dy / h) << dy << " / " << h;
+            }
+        }
+        for (const long long dy : {(1LL << 50) - 1, 1LL << 50, (1LL << 62) - 1})
+            ASSERT_EQ(grid_quotient(dy, h, inverse), dy / h) << dy << " / " << h;
     }
 }
 
