@@ -39,6 +39,24 @@ std::unique_ptr<Cpiece> piece_taking(Cpline& pl, bool box_known) {
     return p;
 }
 
+std::unique_ptr<Cpiece> exact_copy(const Cpiece& p) {
+    // Every field is copied by name: one added to either class must be added here too.
+    static_assert(sizeof(Cpiece) == 72 && sizeof(Cpline) == 80, "a field was added: copy it below");
+    auto c = std::make_unique<Cpiece>();
+    c->box_dirty = p.box_dirty, c->selected = p.selected, c->outer_first = p.outer_first, c->tag = p.tag;
+    c->min_x = p.min_x, c->min_y = p.min_y, c->max_x = p.max_x, c->max_y = p.max_y;
+    c->plines.reserve(p.plines.size());
+    for (const auto& pl : p.plines) {
+        auto q = std::make_unique<Cpline>();
+        q->box_dirty = pl->box_dirty, q->selected = pl->selected, q->sp = pl->sp;
+        q->points = pl->points;
+        q->min_x = pl->min_x, q->min_y = pl->min_y, q->max_x = pl->max_x, q->max_y = pl->max_y;
+        q->sort_key = pl->sort_key, q->tag = pl->tag;
+        c->plines.push_back(std::move(q));
+    }
+    return c;
+}
+
 Cpiece::Cpiece(const Cpline& pl) : selected(pl.selected), tag(pl.tag) {
     Cpline copy(pl);
     add_pline(copy, 0);

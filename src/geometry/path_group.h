@@ -207,3 +207,8 @@ public:
 // measured (calc_box(1)) since its points last changed, and the piece takes it unread.
 std::unique_ptr<Cpiece> piece_taking(Cpline& pl, bool box_known = false);
 
+// The piece and its polylines in fresh blocks, every field and point as they are (the copy
+// constructors measure boxes again and make a single point two): a drawing put in a new order
+// moves into such copies, so that a walk in that order reads the heap in order.
+std::unique_ptr<Cpiece> exact_copy(const Cpiece& p);
+

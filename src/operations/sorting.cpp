@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <new>
 #include <numeric>
 #include <utility>
 #include <vector>
@@ -254,6 +255,17 @@ std::vector<int> run_chain(int n, const std::vector<char>& sortable, const Pick&
     return out;
 }
 
+// Whether a new order leaves most of many pieces beside others than the heap holds them by: a
+// walk in it then reads memory all over, which, once a drawing of small paths outgrows the
+// caches, made the steps after a sort and the send up to three times as slow as in read order.
+bool scatters(const std::vector<int>& order) {
+    constexpr size_t kFrom = 4096;
+    if (order.size() < kFrom) return false;
+    size_t jumps = 0;
+    for (size_t i = 1; i < order.size(); ++i) jumps += order[i] != order[i - 1] + 1;
+    return jumps >= order.size() / 4;
+}
+
 }  // namespace
 
 int Cengine::apply_piece_order(const std::vector<int>& order) {
@@ -264,7 +276,18 @@ int Cengine::apply_piece_order(const std::vector<int>& order) {
     begin_edit(1);
     std::vector<std::unique_ptr<Cpiece>> moved;
     moved.reserve(order.size());
-    for (int i : order) moved.push_back(std::move(m_pieces[i]));
+    if (scatters(order)) {
+        // Copied whole before anything goes (for a while the drawing is held twice): short of
+        // memory, the pieces only change places. The old blocks go in their own order, the heap's.
+        try {
+            for (int i : order) moved.push_back(exact_copy(*m_pieces[i]));
+            drop_head_lists();  // their polylines go with the old blocks
+        } catch (const std::bad_alloc&) {
+            moved.clear();
+        }
+    }
+    if (moved.empty())
+        for (int i : order) moved.push_back(std::move(m_pieces[i]));
     m_pieces.swap(moved);
     return 1;
 }

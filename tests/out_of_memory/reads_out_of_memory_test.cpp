@@ -1,11 +1,13 @@
 // Memory that runs out at any allocation of a read: the read is refused as too large and the
-// drawing, its remarks and the undo ring stay as they were. This program replaces the global
+// drawing, its remarks and the undo ring stay as they were. Memory that runs out while many
+// pieces move into fresh blocks in a new order: the order applies all the same. This program replaces the global
 // operator new so that the nth allocation from arming fails; it is a program of its own so that
 // no other test runs with the replacement.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -158,6 +160,46 @@ TEST_P(ReadsOutOfMemoryTest, RefusedAndDrawingKeptWhereverMemoryRunsOut) {
             EXPECT_EQ(state(), after);
         }
     }
+}
+
+// A new order of many pieces copies them into fresh memory before the old goes; memory running
+// out at any copy leaves them to change places only, with the same drawing in the same order.
+TEST(PieceOrderOutOfMemory, OrderAppliesWhereverTheCopiesRunOut) {
+    Cengine& e = theEngine;
+    const int n = 5000;
+    const auto make = [&] {
+        e.new_document(nullptr);
+        for (int i = 0; i < n; ++i) {
+            auto pl = std::make_unique<Cpline>();
+            pl->points = {Cpt(i, -i), Cpt(i + 0.5, -i, 0.25)};
+            pl->sp = 1 + i % 3;
+            pl->calc_box(1);
+            auto p = std::make_unique<Cpiece>();
+            p->plines.push_back(std::move(pl));
+            p->calc_box(1);
+            e.m_pieces.push_back(std::move(p));
+        }
+        e.begin_edit(1);  // the undo copy taken: only the order's own blocks are counted
+    };
+    std::vector<int> order(n);
+    for (int i = 0; i < n; ++i) order[i] = (i * 7919) % n;
+    make();
+    g_made = 0;
+    g_countdown = 1L << 40;
+    ASSERT_EQ(e.apply_piece_order(order), 1);
+    g_countdown = 0;
+    const long made = g_made;
+    const std::string after = document_json(e, true);
+    // The first block is the new list's own, which the order cannot do without.
+    for (long k : {2L, 3L, 4L, 5L, made / 3, made / 2, made - 2, made - 1}) {
+        make();
+        g_countdown = k;
+        const int rc = e.apply_piece_order(order);
+        ASSERT_EQ(g_countdown, 0) << "allocation " << k << " of " << made;
+        EXPECT_EQ(rc, 1);
+        EXPECT_EQ(document_json(e, true), after) << "allocation " << k << " of " << made;
+    }
+    e.new_document(nullptr);
 }
 
 const char* const kReaders[] = {"hpgl", "hpgl_old", "dxf", "dxf_old", "nc", "json", "xml",
