@@ -255,9 +255,9 @@ std::vector<int> run_chain(int n, const std::vector<char>& sortable, const Pick&
     return out;
 }
 
-// Whether a new order leaves most of many pieces beside others than the heap holds them by: a
-// walk in it then reads memory all over, which, once a drawing of small paths outgrows the
-// caches, made the steps after a sort and the send up to three times as slow as in read order.
+// Whether a new order leaves a quarter or more of many pieces beside others than the heap holds
+// them by: a walk in it then reads memory all over, which, once a drawing of small paths outgrows
+// the caches, made the steps after a sort and the send up to three times as slow as in read order.
 bool scatters(const std::vector<int>& order) {
     constexpr size_t kFrom = 4096;
     if (order.size() < kFrom) return false;
@@ -276,12 +276,14 @@ int Cengine::apply_piece_order(const std::vector<int>& order) {
     begin_edit(1);
     std::vector<std::unique_ptr<Cpiece>> moved;
     moved.reserve(order.size());
-    if (scatters(order)) {
+    // The send lists point at the polylines (a job under way shows its progress on them): while
+    // they hold any, the pieces keep their blocks.
+    const bool listed = std::any_of(m_head_lists.begin(), m_head_lists.end(), [](const auto& l) { return !l.empty(); });
+    if (!listed && scatters(order)) {
         // Copied whole before anything goes (for a while the drawing is held twice): short of
         // memory, the pieces only change places. The old blocks go in their own order, the heap's.
         try {
             for (int i : order) moved.push_back(exact_copy(*m_pieces[i]));
-            drop_head_lists();  // their polylines go with the old blocks
         } catch (const std::bad_alloc&) {
             moved.clear();
         }

@@ -319,64 +319,82 @@ TEST_F(Sorting, PiecesWhosePointsCoincideSortByTheirPosition) {
 
 // A new order of many pieces moves them into fresh memory: every piece and polyline keeps each
 // field and point as it was (a single point stays one, a box left stale stays so, a coordinate
-// that is no number stays), and no send list keeps a polyline that went.
+// that is no number stays). While a send list points at a polyline, the pieces only change
+// places and the list still reads the drawing's own polyline.
 TEST_F(Sorting, ManyPiecesReorderedKeepEveryField) {
-    Cengine& e = theEngine;
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    const int n = 6000;
-    for (int i = 0; i < n; ++i) {
-        auto p = std::make_unique<Cpiece>();
-        const int lines = i % 7 == 0 ? 0 : 1 + i % 3;
-        for (int k = 0; k < lines; ++k) {
-            auto pl = std::make_unique<Cpline>();
-            const int count = (i + k) % 5 == 0 ? 1 : 2 + (i + k) % 4;
-            for (int j = 0; j < count; ++j) pl->points.push_back(Cpt(i + j * 0.5, k - j * 0.25, j % 2 ? 0.3 : 0));
-            if (i % 11 == 0) pl->points.back().x = nan;
-            pl->points.front().flag = 1 + i % 3;
-            pl->sp = i % 9, pl->selected = i % 2, pl->sort_key = i, pl->tag = -i;
-            if (i % 4) pl->calc_box(1);
-            else pl->min_x = i;  // stale: the box is still to be measured
-            p->plines.push_back(std::move(pl));
+    for (const bool listed : {false, true}) {
+        SCOPED_TRACE(listed ? "a send list held" : "no send list");
+        Cengine& e = theEngine;
+        e.new_document(nullptr);
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        const int n = 6000;
+        for (int i = 0; i < n; ++i) {
+            auto p = std::make_unique<Cpiece>();
+            const int lines = i % 7 == 0 ? 0 : 1 + i % 3;
+            for (int k = 0; k < lines; ++k) {
+                auto pl = std::make_unique<Cpline>();
+                const int count = (i + k) % 5 == 0 ? 1 : 2 + (i + k) % 4;
+                for (int j = 0; j < count; ++j) pl->points.push_back(Cpt(i + j * 0.5, k - j * 0.25, j % 2 ? 0.3 : 0));
+                if (i % 11 == 0) pl->points.back().x = nan;
+                pl->points.front().flag = 1 + i % 3;
+                pl->sp = i % 9, pl->selected = i % 2, pl->sort_key = i, pl->tag = -i;
+                if (i % 4)
+                    pl->calc_box(1);
+                else
+                    pl->min_x = i;  // stale: the box is still to be measured
+                p->plines.push_back(std::move(pl));
+            }
+            p->tag = i, p->selected = i % 5 == 0, p->outer_first = i % 2;
+            if (i % 6) p->calc_box(1);
+            e.m_pieces.push_back(std::move(p));
         }
-        p->tag = i, p->selected = i % 5 == 0, p->outer_first = i % 2;
-        if (i % 6) p->calc_box(1);
-        e.m_pieces.push_back(std::move(p));
-    }
-    const auto fields = [](const Cpiece& p) {
-        std::string s;
-        const auto put = [&s](double v) {
-            char b[40];
-            std::snprintf(b, sizeof b, " %a", v);
-            s += b;
+        const auto fields = [](const Cpiece& p) {
+            std::string s;
+            const auto put = [&s](double v) {
+                char b[40];
+                std::snprintf(b, sizeof b, " %a", v);
+                s += b;
+            };
+            s += std::to_string(p.box_dirty) + " " + std::to_string(p.selected) + " " + std::to_string(p.outer_first) +
+                 " " + std::to_string(p.tag);
+            for (double v : {p.min_x, p.min_y, p.max_x, p.max_y}) put(v);
+            for (const auto& pl : p.plines) {
+                s += " | " + std::to_string(pl->box_dirty) + " " + std::to_string(pl->selected) + " " +
+                     std::to_string(pl->sp) + " " + std::to_string(pl->sort_key) + " " + std::to_string(pl->tag);
+                for (double v : {pl->min_x, pl->min_y, pl->max_x, pl->max_y}) put(v);
+                for (const Cpt& q : pl->points) {
+                    for (double v : {q.x, q.y, q.bulge}) put(v);
+                    s += " " + std::to_string(q.flag);
+                }
+            }
+            return s;
         };
-        s += std::to_string(p.box_dirty) + " " + std::to_string(p.selected) + " " + std::to_string(p.outer_first) + " " +
-             std::to_string(p.tag);
-        for (double v : {p.min_x, p.min_y, p.max_x, p.max_y}) put(v);
-        for (const auto& pl : p.plines) {
-            s += " | " + std::to_string(pl->box_dirty) + " " + std::to_string(pl->selected) + " " +
-                 std::to_string(pl->sp) + " " + std::to_string(pl->sort_key) + " " + std::to_string(pl->tag);
-            for (double v : {pl->min_x, pl->min_y, pl->max_x, pl->max_y}) put(v);
-            for (const Cpt& q : pl->points) {
-                for (double v : {q.x, q.y, q.bulge}) put(v);
-                s += " " + std::to_string(q.flag);
+        std::vector<std::string> before;
+        std::vector<const Cpiece*> old;
+        for (const auto& p : e.m_pieces) before.push_back(fields(*p)), old.push_back(p.get());
+        std::vector<int> order(n);
+        for (int i = 0; i < n; ++i) order[i] = i;
+        std::shuffle(order.begin(), order.end(), std::mt19937(7));
+        Cpline* const sent = &e.m_pieces[1]->at(0);
+        if (listed) e.m_head_lists[1].push_back(sent);
+        ASSERT_EQ(e.apply_piece_order(order), 1);
+        ASSERT_EQ(e.m_pieces.size(), static_cast<size_t>(n));
+        for (int r = 0; r < n; ++r) {
+            ASSERT_EQ(fields(*e.m_pieces[r]), before[order[r]]) << "rank " << r;
+            if (listed) {
+                ASSERT_EQ(e.m_pieces[r].get(), old[order[r]]);
+            } else {
+                ASSERT_NE(e.m_pieces[r].get(), old[order[r]]);
             }
         }
-        return s;
-    };
-    std::vector<std::string> before;
-    std::vector<const Cpiece*> old;
-    for (const auto& p : e.m_pieces) before.push_back(fields(*p)), old.push_back(p.get());
-    std::vector<int> order(n);
-    for (int i = 0; i < n; ++i) order[i] = i;
-    std::shuffle(order.begin(), order.end(), std::mt19937(7));
-    e.m_head_lists[1].push_back(&e.m_pieces[1]->at(0));
-    ASSERT_EQ(e.apply_piece_order(order), 1);
-    ASSERT_EQ(e.m_pieces.size(), static_cast<size_t>(n));
-    for (int r = 0; r < n; ++r) {
-        ASSERT_EQ(fields(*e.m_pieces[r]), before[order[r]]) << "rank " << r;
-        ASSERT_NE(e.m_pieces[r].get(), old[order[r]]);
+        if (listed) {
+            ASSERT_EQ(e.m_head_lists[1].size(), 1u);
+            EXPECT_EQ(e.m_head_lists[1][0], sent);
+            EXPECT_EQ(sent->tag, -1);  // still the drawing's own polyline
+            e.m_head_lists[1].clear();
+        }
+        for (const auto& list : e.m_head_lists) EXPECT_TRUE(list.empty());
     }
-    for (const auto& list : e.m_head_lists) EXPECT_TRUE(list.empty());
 }
 
 }  // namespace
