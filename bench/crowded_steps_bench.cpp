@@ -1,10 +1,11 @@
 // The after-open steps that once grew with the square of a crowded drawing, each at 1x, 4x and
 // 16x its input: linking strokes that all start at one point (IN;SP1; then PU0,0;PD9,9; over and
-// over), deleting a square repeated over and over, and making pieces of closed walks lying over
-// each other (rows of tiles of the same density). Each size prints its time per polyline beside
-// that of 1x (linear growth keeps the ratio near 1) and beside a plain pass over the same
-// drawing (plain_pass.h), the least any step over it costs. VORN_BENCH_SHORT=1 runs 1x = 200
-// polylines.
+// over), deleting a square repeated over and over, making pieces of closed walks lying over
+// each other (rows of tiles of the same density), and straightening zigzags among outlines and
+// strokes, each turn's overshoot tested against the other lines. Each size prints its time per
+// polyline beside that of 1x (linear growth keeps the ratio near 1) and beside a plain pass over
+// the same drawing (plain_pass.h), the least any step over it costs. VORN_BENCH_SHORT=1 runs
+// 1x = 200 polylines.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -24,10 +25,10 @@ namespace {
 
 const int kOne = bench_size(5000, 200);
 
-void add_piece(std::vector<Cpt> pts) {
+void add_piece(std::vector<Cpt> pts, int sp = 1) {
     auto pc = std::make_unique<Cpiece>();
     auto pl = std::make_unique<Cpline>();
-    pl->sp = 1;
+    pl->sp = sp;
     pl->points = std::move(pts);
     pl->calc_box(1);
     pc->plines.push_back(std::move(pl));
@@ -65,6 +66,35 @@ void overlapping_walks(int n) {
     }
 }
 
+// Tiles of 100 x 100 mm, each with 20 zigzags of short legs and sharp turns, 10 closed outlines
+// about them and 10 strokes across: every turn's overshoot is tested against its neighbours.
+void corners_in_tiles(int n) {
+    std::mt19937 rng(29);
+    auto real = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
+    for (int tile = 0; 40 * tile < n; ++tile) {
+        const double x0 = (tile % 20) * 100.0, y0 = (tile / 20) * 100.0;
+        for (int k = 0; k < 20; ++k) {
+            std::vector<Cpt> zigzag;
+            double x = x0 + real(10, 70), y = y0 + real(10, 90);
+            for (int s = 0; s < 10; ++s) {
+                zigzag.emplace_back(x, y);
+                x += real(0.5, 4), y += (s % 2 ? 1 : -1) * real(0.5, 4);
+            }
+            add_piece(zigzag, 2);  // a cutting pen: straightened
+        }
+        for (int k = 0; k < 10; ++k) {
+            std::vector<Cpt> outline;
+            const double cx = x0 + real(15, 85), cy = y0 + real(15, 85), r = real(3, 12);
+            for (int s = 0; s < 12; ++s)
+                outline.emplace_back(cx + r * std::cos(s * kPi / 6), cy + r * std::sin(s * kPi / 6));
+            outline.push_back(outline.front());
+            add_piece(outline);
+            const double a = x0 + real(5, 95), b = y0 + real(5, 95);
+            add_piece({{a, b}, {a + real(-10, 10), b + real(-10, 10)}});
+        }
+    }
+}
+
 struct Step {
     const char* name;
     void (*make)(int);
@@ -77,6 +107,10 @@ const Step kSteps[] = {
     {"del_repeat_plines, one square repeated", repeated_squares,
      [] { theEngine.del_repeat_plines(theEngine.m_overlap_dist, 0, 0, 0.0); }},
     {"make_piece, overlapping closed walks", overlapping_walks, [] { theEngine.make_piece(); }},
+    {"straighten, looking at the other lines", corners_in_tiles, [] {
+         theEngine.m_consider_other = 1;
+         theEngine.straighten(3.85);
+     }},
 };
 
 // ns per polyline at 1x, by step: what the larger sizes are compared with.
@@ -122,7 +156,7 @@ void BM_CrowdedStep(benchmark::State& state) {
 }
 
 BENCHMARK(BM_CrowdedStep)
-    ->ArgsProduct({{0, 1, 2}, {1, 4, 16}})
+    ->ArgsProduct({{0, 1, 2, 3}, {1, 4, 16}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->UseRealTime();

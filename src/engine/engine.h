@@ -25,6 +25,7 @@ class Cpline;
 struct Cpt;
 struct MachineQuery;
 struct NearCleanPieces;
+class OvershootScan;
 struct TaskEdits;
 
 // Set on a pool thread while it runs a step of run_piece_steps (engine/worker_steps.h): the
@@ -742,6 +743,9 @@ public:
     // ends inside a closed polyline or crosses a line on the way; the first 0.03 is not
     // tested, so the vertex's own segments never count.
     int overshoot_hits(double px, double py, double ux, double uy, double len);
+    // While a straightening pass runs: its index of the drawing, which overshoot_hits reads
+    // instead of every polyline (operations/overshoot_scan.h).
+    OvershootScan* m_overshoot_scan = nullptr;
     // ---- end drawing-wide queries ----
 
     // ---- Clean-up operations ----

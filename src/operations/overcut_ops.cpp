@@ -12,6 +12,7 @@
 #include "geometry/closed_test.h"
 #include "geometry/geom.h"
 #include "geometry/path_group.h"
+#include "operations/overshoot_scan.h"
 #include "platform/parallel.h"
 
 namespace {
@@ -260,12 +261,18 @@ int Cengine::straighten(double x) {
     if (x < 0.03) return 0;
     // Looking at the other lines, each polyline's overshoot test reads every piece: those after
     // it already straightened, those before it not yet. Only that order gives the result, so
-    // the loop stays on one thread; alone, each piece changes only itself.
+    // the loop stays on one thread, its tests reading the drawing through an index; alone, each
+    // piece changes only itself.
     if (!m_consider_other) {
         for_each_piece(*this, true, [x](Cpiece& p) { p.straighten_plines(x); });
         return 0;
     }
-    for (int i = piece_count() - 1; i >= 0; --i) m_pieces[i]->straighten_plines(x);
+    const std::unique_ptr<OvershootScan> scan = OvershootScan::begin(*this);
+    for (int i = piece_count() - 1; i >= 0; --i)
+        for (int k = m_pieces[i]->count() - 1; k >= 0; --k) {
+            scan->set_current(i, k);
+            m_pieces[i]->at(k).straighten(x);
+        }
     return 0;
 }
 

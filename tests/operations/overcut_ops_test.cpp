@@ -1,9 +1,13 @@
 // Overcut removal over the drawing: the distance's sign, the four types on a square alone and
 // beside a shape its overshoot reaches, splitting at marks, polylines never marked, short
-// strokes split out, toward sharp, registration marks and only closed.
+// strokes split out, toward sharp, registration marks and only closed; straightening that
+// looks at the other lines as reading every line would.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -329,3 +333,104 @@ TEST_F(OvercutOps, OnlyClosedKeepsOpenLinesAtTheFarEndUncut) {
 }
 
 }  // namespace
+
+namespace {
+
+// A crowded field for straightening: zigzags with short legs and sharp turns (pens 1 to 4, so
+// some are passed over), closed outlines around them, some 0.02 short of closing (the closed
+// test snaps them) or with an arc, strokes across, and now and then a polyline with a NaN, one
+// of one point or none. A third of the boxes are left not current.
+std::vector<std::unique_ptr<Cpiece>> crowded_corners(unsigned seed, int count) {
+    std::mt19937 rng(seed);
+    auto real = [&](double lo, double hi) {
+        return std::round(std::uniform_real_distribution<double>(lo, hi)(rng) * 100) / 100;
+    };
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    std::vector<std::unique_ptr<Cpiece>> pieces;
+    for (int k = 0; k < count; ++k) {
+        Cpline pl;
+        pl.sp = 1 + pick(4);
+        const double x = real(0, 60), y = real(0, 60);
+        switch (pick(6)) {
+        case 0: case 1: {  // a zigzag
+            double px = x, py = y;
+            for (int s = 0; s < 4 + pick(8); ++s) {
+                pl.points.emplace_back(px, py);
+                px += real(0.3, 4), py += (s % 2 ? 1 : -1) * real(0.3, 4);
+            }
+            break;
+        }
+        case 2: case 3: {  // an outline
+            const double r = real(2, 9);
+            const int n = 4 + pick(6);
+            for (int s = 0; s < n; ++s)
+                pl.points.emplace_back(x + r * std::cos(6.283 * s / n) * real(0.5, 1),
+                                       y + r * std::sin(6.283 * s / n) * real(0.5, 1));
+            pl.points.push_back(pl.points.front());
+            if (pick(3) == 0) pl.points.back().x += 0.02;
+            if (pick(4) == 0) pl.points[1 + pick(n - 1)].bulge = real(-0.5, 0.5);
+            break;
+        }
+        case 4:
+            pl.points = {{x, y}, {x + real(-8, 8), y + real(-8, 8)}};
+            break;
+        default:
+            if (pick(3) == 0) pl.points = {{x, y}, {x + 1, std::nan("")}, {x + 2, y}};
+            else if (pick(2) == 0) pl.points = {{x, y}};
+        }
+        if (pick(3) != 0) pl.calc_box(1);
+        auto pc = std::make_unique<Cpiece>();
+        pc->plines.push_back(std::make_unique<Cpline>(pl));
+        if (pick(4) == 0 && !pieces.empty()) pieces.back()->plines.push_back(std::make_unique<Cpline>(pl));
+        else pieces.push_back(std::move(pc));
+    }
+    return pieces;
+}
+
+// Every field a step may write, the bulges' and boxes' bits included.
+std::vector<double> drawing_bits() {
+    std::vector<double> v;
+    for (const auto& pc : theEngine.m_pieces)
+        for (const auto& p : pc->plines) {
+            v.insert(v.end(), {double(p->sp), double(p->box_dirty), p->min_x, p->min_y, p->max_x, p->max_y});
+            for (const Cpt& q : p->points) v.insert(v.end(), {q.x, q.y, q.bulge, double(q.flag)});
+        }
+    return v;
+}
+
+bool same_bits(const std::vector<double>& a, const std::vector<double>& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](double x, double y) {
+               return std::bit_cast<uint64_t>(x) == std::bit_cast<uint64_t>(y);
+           });
+}
+
+}  // namespace
+
+// Each overshoot test of the pass reads only the lines filed near it and those whose boxes are
+// not current, in the drawing's order: the result, down to the bits of every box and bulge the
+// tests closed and boxed on the way, is that of every test reading every line of the drawing,
+// at two lengths, and the other lines did change what was straightened.
+TEST_F(OvercutOps, StraighteningLooksAtTheOtherLinesAsReadingEveryLine) {
+    int mattered = 0;
+    for (const unsigned seed : {3u, 17u, 29u, 41u})
+        for (const double len : {1.65, 3.85}) {
+            SCOPED_TRACE(testing::Message() << "seed " << seed << " length " << len);
+            const auto drawing = crowded_corners(seed, 400);
+            auto load = [&] {
+                theEngine.new_document(nullptr);
+                for (const auto& pc : drawing) theEngine.m_pieces.push_back(std::make_unique<Cpiece>(*pc));
+            };
+            load();
+            theEngine.m_consider_other = 1;
+            for (int i = theEngine.piece_count() - 1; i >= 0; --i) theEngine.m_pieces[i]->straighten_plines(len);
+            const std::vector<double> every_line = drawing_bits();
+            load();
+            theEngine.straighten(len);
+            EXPECT_TRUE(same_bits(drawing_bits(), every_line));
+            load();
+            theEngine.m_consider_other = 0;
+            theEngine.straighten(len);
+            mattered += !same_bits(drawing_bits(), every_line);
+        }
+    EXPECT_GT(mattered, 4);
+}

@@ -39,10 +39,8 @@ namespace {
 
 // ThreadSanitizer runs every step some ten times slower: a smaller drawing still has hundreds
 // of pieces per thread. Under AddressSanitizer the time goes into the allocator's page faults
-// (every edit copies the drawing into the undo ring) and, for straightening, into the look at
-// every other outline from each segment, which grows with the square of the pieces: 2,000
-// pieces took 40 to 60 s a case on a machine busy with other builds, and timed out under more load; half of them
-// still give each of eight threads over a hundred pieces and each odd kind dozens of times.
+// (every edit copies the drawing into the undo ring): half the drawing still gives each of
+// eight threads over a hundred pieces and each odd kind dozens of times.
 #if defined(__SANITIZE_THREAD__)
 constexpr int kScale = 4;
 #elif defined(__SANITIZE_ADDRESS__)
