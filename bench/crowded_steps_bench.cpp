@@ -1,11 +1,12 @@
 // The after-open steps that once grew with the square of a crowded drawing, each at 1x, 4x and
 // 16x its input: linking strokes that all start at one point (IN;SP1; then PU0,0;PD9,9; over and
 // over), deleting a square repeated over and over, making pieces of closed walks lying over
-// each other (rows of tiles of the same density), and straightening zigzags among outlines and
-// strokes, each turn's overshoot tested against the other lines. Each size prints its time per
-// polyline beside that of 1x (linear growth keeps the ratio near 1) and beside a plain pass over
-// the same drawing (plain_pass.h), the least any step over it costs. VORN_BENCH_SHORT=1 runs
-// 1x = 200 polylines.
+// each other (rows of tiles of the same density), straightening zigzags among outlines and
+// strokes, each turn's overshoot tested against the other lines, and breaking I notches off
+// outline tails that each ask whether another path starts at their corner. Each size prints its
+// time per polyline beside that of 1x (linear growth keeps the ratio near 1) and beside a plain
+// pass over the same drawing (plain_pass.h), the least any step over it costs. VORN_BENCH_SHORT=1
+// runs 1x = 200 polylines.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -95,6 +96,21 @@ void corners_in_tiles(int n) {
     }
 }
 
+// Outlines (pen 3) whose last 5 mm turn square at the corner, in rows of a hundred; every other
+// one has a line starting 0.1 mm from its corner, so half the tails break and half ask in vain
+// (the search of the whole drawing the plain loop made for each).
+void outline_tails(int n) {
+    for (int k = 0, made = 0; made < n; ++k) {
+        const double x = (k % 100) * 40.0, y = (k / 100) * 20.0;
+        add_piece({{x, y}, {x + 20, y}, {x + 20, y + 10}, {x + 15, y + 10}}, 3);
+        ++made;
+        if (k % 2 == 0 && made < n) {
+            add_piece({{x + 20.1, y + 10}, {x + 30, y + 10}}, 4);
+            ++made;
+        }
+    }
+}
+
 struct Step {
     const char* name;
     void (*make)(int);
@@ -111,6 +127,7 @@ const Step kSteps[] = {
          theEngine.m_consider_other = 1;
          theEngine.straighten(3.85);
      }},
+    {"break_i_notch, outline tails", outline_tails, [] { theEngine.break_i_notch(0); }},
 };
 
 // ns per polyline at 1x, by step: what the larger sizes are compared with.
@@ -156,7 +173,7 @@ void BM_CrowdedStep(benchmark::State& state) {
 }
 
 BENCHMARK(BM_CrowdedStep)
-    ->ArgsProduct({{0, 1, 2, 3}, {1, 4, 16}})
+    ->ArgsProduct({{0, 1, 2, 3, 4}, {1, 4, 16}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->UseRealTime();

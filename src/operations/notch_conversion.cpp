@@ -2,8 +2,13 @@
 // pen or into V notches joined into their outlines, joined notches parted, reshaped and moved,
 // and I notches drawn as outline tails broken off. Recognition: notch_recognition.cpp; the
 // steps on one piece or polyline: geometry/notch*.cpp.
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <optional>
+#include <vector>
 
 #include "engine/engine.h"
 #include "geometry/arc.h"
@@ -11,6 +16,7 @@
 #include "geometry/notch_window.h"
 #include "geometry/path_group.h"
 #include "operations/pline_removal.h"
+#include "operations/point_grids.h"
 
 using notch::leg_in_window;
 using notch::mid;
@@ -97,6 +103,92 @@ double cross_angle_deg(const Cpline& a, const Cpline& b) {
                                  b.points[1].x - b.points[0].x, b.points[1].y - b.points[0].y);
     return is_no_angle(r) ? -1 : std::fabs(rad_to_deg(r));
 }
+
+// Whether q starts within near of c: what a tail's corner asks of every polyline before its
+// I notch breaks off.
+bool starts_within(const Cpline& q, const Cpt& c, double near) {
+    return q.count() > 0 && c.dist(q.points[0].x, q.points[0].y) <= near;
+}
+
+// The first points of the drawing's polylines by cells of the near distance, kept as the I tail
+// breaking changes them, so that a corner reads a few cells rather than the whole drawing. A
+// candidate is tested with starts_within as the plain scan tests it, so the answers agree: the
+// grid only has to offer every polyline that may pass. It does, as find_in widens the rectangle
+// by 1e-12 of its coordinates, more than the rounding (and the squares' underflow) by which a
+// start just past the near distance in x or y can still measure within it.
+class FirstPointGrid {
+public:
+    explicit FirstPointGrid(const Cengine& e) : near_(e.m_near_dist), grid_(0, 0) {
+        double extent = 0;
+        for (int i = 0; i < e.piece_count(); ++i) {
+            first_.push_back(static_cast<int>(lines_.size()));
+            for (const auto& pl : e.m_pieces[i]->plines) {
+                lines_.push_back(filed(*pl));
+                const Filed& f = lines_.back();
+                if (f.has && std::isfinite(f.x) && std::isfinite(f.y))
+                    extent = std::max({extent, std::fabs(f.x), std::fabs(f.y)});
+            }
+        }
+        first_.push_back(static_cast<int>(lines_.size()));
+        grid_.restart(near_, extent);
+        for (int id = 0; id < static_cast<int>(lines_.size()); ++id)
+            if (lines_[id].has) grid_.add(id, lines_[id].x, lines_[id].y);
+    }
+
+    // Piece i after its delete_near, which was as filed until then (only its own turn changes
+    // it). The merge keeps first points and drops only empty polylines, but what it changed is
+    // filed again all the same: a stale start would be a wrong answer, a dropped one freed memory.
+    void refile(int i, const Cpiece& p) {
+        const int b = first_[i], n = first_[i + 1] - b;
+        const bool same = p.count() == n;  // delete_near only drops polylines
+        for (int k = 0; k < n; ++k) {
+            Filed& f = lines_[b + k];
+            if (same && f.pl == p.plines[k].get() && unmoved(f, *f.pl)) continue;
+            f.pl = nullptr;
+            if (same) add(p.at(k));
+        }
+        if (!same)
+            for (const auto& pl : p.plines) add(*pl);
+    }
+
+    // The polylines p gained from index `from` on.
+    void add_from(const Cpiece& p, int from) {
+        for (int k = from; k < p.count(); ++k) add(p.at(k));
+    }
+
+    bool any_near(const Cpt& c) {
+        return grid_.find_in(c.x - near_, c.y - near_, c.x + near_, c.y + near_, [&](int id) {
+            const Cpline* q = lines_[id].pl;
+            return q && starts_within(*q, c, near_);
+        });
+    }
+
+private:
+    struct Filed {
+        const Cpline* pl;  // null once its polyline changed or went
+        double x, y;       // its first point as filed, when it had one
+        bool has;
+    };
+    static Filed filed(const Cpline& pl) {
+        if (pl.points.empty()) return {&pl, 0, 0, false};
+        return {&pl, pl.points[0].x, pl.points[0].y, true};
+    }
+    static bool unmoved(const Filed& f, const Cpline& pl) {
+        auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
+        const Filed now = filed(pl);
+        return now.has == f.has && bits(now.x) == bits(f.x) && bits(now.y) == bits(f.y);
+    }
+    void add(const Cpline& pl) {
+        const int id = static_cast<int>(lines_.size());
+        lines_.push_back(filed(pl));
+        if (lines_.back().has) grid_.add(id, lines_.back().x, lines_.back().y);
+    }
+
+    double near_;
+    std::vector<Filed> lines_;  // by id
+    std::vector<int> first_;    // piece i's polylines as first filed: ids first_[i] to first_[i + 1] - 1
+    PointGrid grid_;
+};
 
 }  // namespace
 
@@ -295,11 +387,26 @@ int Cengine::v_notch_to_i(int no_outer) {
 
 int Cengine::break_i_notch(int head) {
     set_paging_mode(0);
+    // A tail asks whether any polyline starts at its corner. A near distance below 0 or of no
+    // finite size has no cells: every polyline is asked then, as it always was.
+    const bool by_cells = !head && m_near_dist >= 0 && std::isfinite(m_near_dist);
+    std::optional<FirstPointGrid> firsts;  // made at the first question, as most drawings ask none
+    auto starts_near = [&](const Cpt& c) {
+        if (by_cells) {
+            if (!firsts) firsts.emplace(*this);
+            return firsts->any_near(c);
+        }
+        for (int a = piece_count() - 1; a >= 0; --a)
+            for (int b = m_pieces[a]->count() - 1; b >= 0; --b)
+                if (starts_within(m_pieces[a]->at(b), c, m_near_dist)) return true;
+        return false;
+    };
     for (int i = piece_count() - 1; i >= 0; --i) {
         Cpiece& p = *m_pieces[i];
         if (p.plines.empty()) continue;
         if (std::fabs(m_i_notch_angle_err) > kMaxAngleErr) m_i_notch_angle_err = kMaxAngleErr;
         p.delete_near(kBreakMerge);
+        if (firsts) firsts->refile(i, p);
         const double err = m_i_notch_angle_err;
         auto square = [&](Cpline& pl, int k) {
             double t = pl.corner_angle_abs_deg(k);
@@ -315,21 +422,16 @@ int Cengine::break_i_notch(int head) {
             } else {
                 if (!leg_in_window(seg(pl, n - 2, n - 1), m_notch_min_len, m_notch_max_len) || !square(pl, n - 2))
                     continue;
-                const Cpt& c = pl.points[n - 2];
-                bool met = false;
-                for (int a = piece_count() - 1; a >= 0 && !met; --a)
-                    for (int b = m_pieces[a]->count() - 1; b >= 0 && !met; --b) {
-                        const Cpline& q = m_pieces[a]->at(b);
-                        met = q.count() > 0 && c.dist(q.points[0].x, q.points[0].y) <= m_near_dist;
-                    }
-                if (!met) continue;
+                if (!starts_near(pl.points[n - 2])) continue;
                 from = n - 1, to = n - 2;
             }
             const Cpt loose = pl.points[from];
             Cpt corner = toward(loose, pl.points[to], kBreakGapShare * m_near_dist);
             Cpline notch_line = notch::line({loose, corner}, m_i_notch_sp, pl.selected);
-            pl.remove_points(from, 1);
+            pl.remove_points(from, 1);  // a tail loses its last point: its first stays as filed
+            const int had = p.count();
             p.add_pline(notch_line, 0);
+            if (firsts) firsts->add_from(p, had);
         }
     }
     return 0;

@@ -1,12 +1,20 @@
 // Notch conversions over the whole drawing: separate notches joined into their outlines as V
 // notches, T and V notches turned into I notches, the catalogue codes with their extend switch,
-// I notches broken off outline tails and heads, and joined I spikes slid along the outline.
+// I notches broken off outline tails and heads (the tails' search of the drawing against a plain
+// transcription of it), and joined I spikes slid along the outline.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <random>
+#include <string>
 #include <vector>
 
+#include "document_json.h"
 #include "engine_fixture.h"
+#include "geometry/arc.h"
+#include "geometry/notch_window.h"
+#include "seeded_drawing.h"
 #include "tagged_groups.h"
 
 using namespace tagged;
@@ -306,6 +314,147 @@ TEST_F(NotchConversion, BreakPassesOverLowPensAndEmptyPieces) {
     theEngine.break_i_notch(0);
     EXPECT_EQ(theEngine.m_pieces[1]->count(), 1);
     EXPECT_EQ(theEngine.m_pieces[1]->at(0).count(), 4) << "pen 2 is no outline";
+}
+
+// Cengine::break_i_notch(0) with the search written out: the drawing as it stands asked whole.
+void plain_break_i_tail(Cengine& e) {
+    e.set_paging_mode(0);
+    for (int i = e.piece_count() - 1; i >= 0; --i) {
+        Cpiece& p = *e.m_pieces[i];
+        if (p.plines.empty()) continue;
+        if (std::fabs(e.m_i_notch_angle_err) > 50) e.m_i_notch_angle_err = 50;
+        p.delete_near(0.03);
+        const double err = e.m_i_notch_angle_err;
+        for (int j = p.count() - 1; j >= 0; --j) {
+            Cpline& pl = p.at(j);
+            const int n = pl.count();
+            if (pl.sp < 3 || n < 3 || !pl.all_finite()) continue;
+            const double t = pl.corner_angle_abs_deg(n - 2);
+            if (!notch::leg_in_window(notch::seg(pl, n - 2, n - 1), e.m_notch_min_len, e.m_notch_max_len) ||
+                !(t > 90 - err && t < 90 + err))
+                continue;
+            const Cpt c = pl.points[n - 2];
+            bool met = false;
+            for (const auto& piece : e.m_pieces)
+                for (const auto& q : piece->plines)
+                    met = met || (q->count() > 0 && c.dist(q->points[0].x, q->points[0].y) <= e.m_near_dist);
+            if (!met) continue;
+            const Cpt loose = pl.points[n - 1];
+            double x = c.x, y = c.y;
+            extend_point(loose.x, loose.y, x, y, -0.3 * e.m_near_dist);
+            Cpline cut = notch::line({loose, Cpt(x, y)}, e.m_i_notch_sp, pl.selected);
+            pl.remove_points(n - 1, 1);
+            p.add_pline(cut, 0);
+        }
+    }
+}
+
+// Tails turning square (or nearly, or not) with last legs in and out of the notch window, and
+// lines starting about their corners: exactly on one, at 1e-170 from a corner at the origin
+// (whose square underflows, so it measures 0), and a few units in the last place either side of
+// the near distance along an axis or a diagonal. Tails also turn at another's loose end, where
+// the notch line broken off that one starts if it went first; some start with a doubled point
+// or hide their last leg behind one, which the merge before the walk takes away; empty polylines
+// (the merge drops them) and ones holding NaN or infinity are among them.
+Pieces tails_drawing(unsigned seed, int count, double near) {
+    std::mt19937 rng(seed);
+    auto real = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    const double r = std::isfinite(near) && near > 0 ? near : 0.2;
+    std::vector<Cpt> corners, ends;
+    auto about = [&](const Cpt& s) {
+        if (pick(4) == 0) return s;
+        const double a = pick(8) * kPi / 4, d = pick(3) == 0 ? real(0, 2 * r) : r;
+        double x = s.x + d * std::cos(a), y = s.y + d * std::sin(a);
+        for (int ulps = pick(7) - 3; ulps != 0; ulps += ulps > 0 ? -1 : 1) {
+            x = std::nextafter(x, ulps > 0 ? inf : -inf);
+            y = std::nextafter(y, ulps > 0 ? inf : -inf);
+        }
+        return Cpt(x, y);
+    };
+    std::vector<Cpline> lines;
+    auto tail = [&](Cpt c) {
+        Cpline pl;
+        pl.sp = 2 + pick(3);
+        pl.selected = pick(2);
+        const double a = pick(4) == 0 ? real(0, 2 * kPi) : pick(4) * kPi / 2;
+        const double turn = (pick(2) ? 1 : -1) * (pick(3) ? 90 : real(50, 130)) * kPi / 180;
+        const double legs[] = {5, 0.5, 13.2, 0.4, 14, real(0.5, 13)};
+        const double leg = legs[pick(6)];
+        const Cpt b(c.x - 10 * std::cos(a), c.y - 10 * std::sin(a));
+        const Cpt loose(c.x + leg * std::cos(a + turn), c.y + leg * std::sin(a + turn));
+        pl.points = {{b.x + real(-8, 8), b.y + real(-8, 8)}, b, c, loose};
+        if (pick(6) == 0) pl.points.insert(pl.points.begin() + 1, Cpt(pl.points[0].x + 0.01, pl.points[0].y));
+        if (pick(6) == 0) pl.points.push_back(Cpt(loose.x + 0.01, loose.y - 0.01));
+        corners.push_back(c);
+        ends.push_back(loose);
+        lines.push_back(pl);
+    };
+    tail({0, 0});
+    lines.back().sp = 3;
+    lines.back().points = {{-10, -8}, {-10, 0}, {0, 0}, {0, 5}};
+    ends.back() = Cpt(0, 5);
+    Cpline under;
+    under.sp = 1;
+    under.points = {{1e-170, -1e-170}, {5, 5}};
+    lines.push_back(under);
+    while (static_cast<int>(lines.size()) < count) {
+        const int kind = pick(20);
+        if (kind < 8) {
+            tail(kind < 3 && !ends.empty() ? about(ends[pick(static_cast<int>(ends.size()))])
+                                           : Cpt(std::round(real(0, 200)), std::round(real(0, 200))));
+        } else if (kind < 17 && !corners.empty()) {
+            Cpline pl;
+            pl.sp = pick(5);
+            const Cpt s = about(corners[pick(static_cast<int>(corners.size()))]);
+            pl.points = {s, {s.x + real(-5, 5), s.y + real(-5, 5)}};
+            if (pick(4) == 0) pl.points.insert(pl.points.begin() + 1, Cpt(s.x + 0.02, s.y));
+            lines.push_back(pl);
+        } else if (kind == 17) {
+            lines.emplace_back();
+        } else {
+            Cpline pl;
+            pl.sp = 3;
+            const double odd = pick(2) ? nan : -inf;
+            const Cpt c = corners[pick(static_cast<int>(corners.size()))];
+            pl.points = {{odd, c.y}, {c.x + 10, c.y}, {c.x + 10, c.y + 5}, {c.x + 5, odd}};
+            if (pick(2)) pl.points.front() = c;
+            lines.push_back(pl);
+        }
+    }
+    std::shuffle(lines.begin(), lines.end(), rng);
+    return group_lines(lines, [&] { return pick(4) == 0 ? pick(6) : 0; });
+}
+
+// At each near distance the grid leaves the plain walk's drawing to the bit: pens, points and
+// order of every polyline of every piece. Those of no size the grid can hold (NaN, below 0,
+// infinite) are asked plainly, and checked the same.
+TEST_F(NotchConversion, GridGivesThePlainWalksDrawingExactly) {
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    for (double near : {0.2, 0.0, 1e-9, 3.0, 150.0, nan, -0.5, inf}) {
+        for (unsigned seed : {1u, 2u, 3u}) {
+            SCOPED_TRACE(testing::Message() << "near " << near << " seed " << seed);
+            const Pieces drawing = tails_drawing(seed, 1500, near);
+            theEngine.m_near_dist = near;
+            load_copy(drawing);
+            plain_break_i_tail(theEngine);
+            const std::string plain = document_json(theEngine, true);
+            const int plain_lines = theEngine.count_plines(0);
+            load_copy(drawing);
+            theEngine.m_near_dist = near;
+            theEngine.break_i_notch(0);
+            EXPECT_TRUE(document_json(theEngine, true) == plain);
+            // The merge drops only the empty polylines; every other change is a break.
+            int kept = 0;
+            for (const auto& p : drawing)
+                for (const auto& pl : p->plines) kept += pl->count() > 0;
+            EXPECT_EQ(theEngine.count_plines(0), plain_lines);
+            if (near >= 0 && std::isfinite(near)) {
+                EXPECT_GT(plain_lines, kept + 50) << "tails broke";
+            }
+        }
+    }
 }
 
 TEST_F(NotchConversion, MoveISlidesEveryJoinedSpike) {
