@@ -1,7 +1,10 @@
 // Sorting the piece list of a large drawing: 100,000 pieces of 10 vertices scattered over a
 // 4 m square (VORN_BENCH_SHORT=1: 2,000 pieces). Each figure is shown beside a plain pass over
 // the same drawing (every vertex read, every box recomputed) measured in the same run, and
-// beside the undo snapshot that opening the command's edit takes.
+// beside the undo snapshot that opening the command's edit takes. Then the sorts that once grew
+// with the square of their input, each at 1x, 4x and 16x (VORN_BENCH_SHORT=1: 1x = 100
+// polylines; growth.h): the bar sort on a rack of bars, and the inner sort it runs, on one piece
+// of many strokes.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -13,7 +16,9 @@
 #include <random>
 #include <vector>
 
+#include "bench_size.h"
 #include "engine/engine.h"
+#include "growth.h"
 #include "plain_pass.h"
 #include "geometry/path_group.h"
 
@@ -134,5 +139,67 @@ void BM_OrderLast(benchmark::State& state) {
     run(state, [] { return theEngine.order_last(); });
 }
 BENCHMARK(BM_OrderLast)->Unit(benchmark::kMillisecond);
+
+// ---- Growth ----
+
+const int kGrowthOne = bench_size(2000, 100);
+
+void add_stroke(double x0, double y0, double x1, double y1) {
+    Cpline pl;
+    pl.points = {{x0, y0}, {x1, y1}};
+    pl.sp = 1;
+    theEngine.m_pieces.push_back(std::make_unique<Cpiece>(pl));
+}
+
+// Cells of 40 mm, each with a vertical and a horizontal bar set off a little at random (so no
+// two are collinear), every bar a piece of its own and the pieces in shuffled order, as a file
+// of bars drawn in any order reads.
+void bar_rack(int n) {
+    std::mt19937 rng(41);
+    std::uniform_real_distribution<double> jitter(0, 1);
+    const int side = static_cast<int>(std::ceil(std::sqrt(n / 2.0)));
+    for (int c = 0; 2 * c < n; ++c) {
+        const double x0 = 40.0 * (c % side) + jitter(rng), y0 = 40.0 * (c / side) + jitter(rng);
+        add_stroke(x0 + 5, y0 + 5, x0 + 5, y0 + 35);
+        add_stroke(x0 + 10, y0 + 20, x0 + 35, y0 + 20);
+    }
+    std::shuffle(theEngine.m_pieces.begin(), theEngine.m_pieces.end(), rng);
+}
+
+// One piece of short strokes scattered over a square that grows with the count (about one a
+// 10 mm x 10 mm), in the order they were made.
+void stroke_piece(int n) {
+    std::mt19937 rng(42);
+    const double side = 10 * std::sqrt(static_cast<double>(n));
+    std::uniform_real_distribution<double> at(0, side), step(-3, 3);
+    auto pc = std::make_unique<Cpiece>();
+    for (int i = 0; i < n; ++i) {
+        auto pl = std::make_unique<Cpline>();
+        const double x = at(rng), y = at(rng);
+        pl->points = {{x, y}, {x + step(rng), y + step(rng)}};
+        pl->sp = 1;
+        pl->selected = 1;
+        pl->calc_box(1);
+        pc->plines.push_back(std::move(pl));
+    }
+    theEngine.m_pieces.push_back(std::move(pc));
+}
+
+const GrowthStep kGrowth[] = {
+    {"sort_bars, a rack of bars", bar_rack, [] { theEngine.sort_bars(0, 0, 0); }},
+    {"inner sort 5 (lowest first, as the bar sort), one piece of strokes", stroke_piece,
+     [] { theEngine.sort_key_ops(5, theEngine.m_sort_weight, 1, 0); }},
+    {"inner sort 14 (highest first), one piece of strokes", stroke_piece,
+     [] { theEngine.sort_key_ops(14, theEngine.m_sort_weight, 1, 0); }},
+};
+
+void BM_SortGrowth(benchmark::State& state) {
+    growth_row(state, kGrowth[state.range(0)], kGrowthOne, static_cast<int>(state.range(1)));
+}
+BENCHMARK(BM_SortGrowth)
+    ->ArgsProduct({{0, 1, 2}, {1, 4, 16}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 }  // namespace
