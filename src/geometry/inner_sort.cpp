@@ -49,8 +49,6 @@ public:
         if (!items_.empty()) build(0, static_cast<int>(items_.size()), -1);
     }
 
-    bool is_dead(int rank) const { return dead_[rank] != 0; }
-
     // Marks the rank taken, whether or not it has a point in the tree.
     void kill(int rank) {
         if (rank < 0 || rank >= static_cast<int>(leaf_of_.size())) return;
@@ -189,29 +187,109 @@ void move_to_index(Cpiece& pc, int from, int to) {
     pc.plines.insert(pc.plines.begin() + to, std::move(p));
 }
 
+// The least key of the live candidates over each span of ranks, for the chains whose key is the
+// candidate's own: a segment tree whose leaves are the ranks. A rank taken out, or with no key,
+// holds +inf, which no threshold of the chains passes.
+class KeyTree {
+public:
+    // keys[r] is rank r's key; a NaN key, like the plain scan's comparisons, never wins.
+    explicit KeyTree(const std::vector<double>& keys) {
+        while (leaves_ < keys.size()) leaves_ *= 2;
+        min_.assign(2 * leaves_, kInf);
+        for (size_t r = 0; r < keys.size(); ++r) min_[leaves_ + r] = std::isnan(keys[r]) ? kInf : keys[r];
+        for (size_t v = leaves_ - 1; v >= 1; --v) min_[v] = std::min(min_[2 * v], min_[2 * v + 1]);
+    }
+
+    double least() const { return min_[1]; }
+
+    void kill(int rank) {
+        size_t v = leaves_ + static_cast<size_t>(rank);
+        min_[v] = kInf;
+        for (v /= 2; v >= 1; v /= 2) min_[v] = std::min(min_[2 * v], min_[2 * v + 1]);
+    }
+
+    // The highest rank below `below` whose key is less than t, or -1. The walk starts at the leaf
+    // just below and climbs only as far as the answer lies, so the next record of a scan, which
+    // is often close, costs little more than the step to it.
+    int last_below(double t, int below) const {
+        if (below <= 0) return -1;
+        size_t v = leaves_ + static_cast<size_t>(below) - 1;
+        while (!(min_[v] < t)) {
+            while (v % 2 == 0) v /= 2;  // a left child: what lies left of it lies left of its parent
+            if (v == 1) return -1;
+            --v;  // the subtree just left of v's
+        }
+        while (v < leaves_) v = min_[2 * v + 1] < t ? 2 * v + 1 : 2 * v;
+        return static_cast<int>(v - leaves_);
+    }
+
+private:
+    static constexpr double kInf = std::numeric_limits<double>::infinity();
+    size_t leaves_ = 1;
+    std::vector<double> min_;  // node v covers children 2v and 2v+1; leaf of rank r at leaves_ + r
+};
+
+// The order of a chain over the candidates' ranks 0..m-1 (rank r at array index b + r) that
+// starts with rank m-1: next(j) names the rank cut after rank j, or -1 when none won and the
+// highest rank left follows, as it already lies next; kill(r) takes r out of next's searches.
+// seq[k] is the rank that ends at index b + m-1-k.
+template <class Next, class Kill>
+std::vector<int> chain_order(int m, Next next, Kill kill) {
+    std::vector<char> taken(m, 0);
+    std::vector<int> seq;
+    seq.reserve(m);
+    int top = m - 1;  // highest rank not yet taken
+    auto take = [&](int r) {
+        taken[r] = 1;
+        kill(r);
+        seq.push_back(r);
+        while (top >= 0 && taken[top]) --top;
+    };
+    take(m - 1);
+    while (top >= 0) {
+        const int r = next(seq.back());
+        take(r >= 0 ? r : top);
+    }
+    return seq;
+}
+
+// Puts the chain's order in place at once, opening the edit first: nothing moved before, so the
+// snapshot sees what one move at a time would have shown it at the first move.
+void place_chain(Cpiece& pc, int b, const std::vector<int>& seq) {
+    const int n = pc.count(), m = static_cast<int>(seq.size());
+    bool same = true;
+    for (int j = 0; j < m && same; ++j) same = seq[j] == m - 1 - j;
+    if (same) return;
+    theEngine.begin_edit(1);
+    std::vector<std::unique_ptr<Cpline>> old(m);
+    for (int r = 0; r < m; ++r) old[r] = std::move(pc.plines[b + r]);
+    for (int j = 0; j < m; ++j) pc.plines[n - 1 - j] = std::move(old[seq[j]]);
+}
+
+// The winner k of a chain step follows j reversed when its end lies nearer j's end than its
+// start by more than the gain.
+void reverse_if_nearer(const Cpline& jl, Cpline& kl) {
+    if (travel_b(jl, kl) < travel_a(jl, kl) - kReverseGain) kl.reverse();
+}
+
 // Criterion 0 over any number of polylines: the chain of nearest next starts. Each step's two
 // searches (nearest start, nearest end, each keeping the earlier-scanned candidate unless a
 // later one is nearer by the margin) are answered by rank trees: the candidates keep their
 // relative order while the chain takes them out, so a candidate's rank is its original index,
 // and a margin search is a run of "highest rank nearer than the best so far less the margin".
 void nearest_start_chain(Cpiece& pc, int b) {
-    const int n = pc.count();
-    const int m = n - b;  // candidates get ranks 0..m-1, rank r at array index b + r
+    const int m = pc.count() - b;  // candidates get ranks 0..m-1, rank r at array index b + r
     if (m < 2) return;
+    std::vector<char> ok(m);
     std::vector<RankTree::Item> starts, ends;
     for (int r = 0; r < m; ++r) {
         const Cpline& pl = pc.at(b + r);
-        if (!usable(pl)) continue;
+        ok[r] = usable(pl);
+        if (!ok[r]) continue;
         starts.push_back({first_pt(pl).x, first_pt(pl).y, r});
         ends.push_back({last_pt(pl).x, last_pt(pl).y, r});
     }
     RankTree by_start(std::move(starts), m), by_end(std::move(ends), m);
-    int top = m - 1;  // highest rank not yet taken
-    auto take = [&](int r) {
-        by_start.kill(r);
-        by_end.kill(r);
-        while (top >= 0 && by_start.is_dead(top)) --top;
-    };
     // The records of a margin search have falling keys. Any point nearer than X - 0.03 that
     // has the highest rank among those nearer than X is a record whatever came before it (all
     // before it were X or more away), and nothing X or more away can follow it: so the search
@@ -241,79 +319,122 @@ void nearest_start_chain(Cpiece& pc, int b) {
             won = below = r;
         }
     };
-
-    std::vector<int> seq;  // seq[j] is the rank that ends at array index n-1-j
-    seq.reserve(m);
-    int j_rank = m - 1;
-    take(j_rank);
-    seq.push_back(j_rank);
-    while (top >= 0) {
-        Cpline& jl = pc.at(b + j_rank);
-        int next = -1;
-        if (usable(jl)) {
-            const Cpt end = last_pt(jl);
-            double best_a, best_b;
-            int wa = margin_search(by_start, end, false, best_a);
-            int wb = margin_search(by_end, end, true, best_b);
-            if (wb >= 0 && best_b < best_a - kReverseGain) {
-                pc.at(b + wb).reverse();
-                next = wb;
-            } else {
-                next = wa;
-            }
+    auto next = [&](int j) {
+        if (!ok[j]) return -1;
+        const Cpt end = last_pt(pc.at(b + j));
+        double best_a, best_b;
+        int wa = margin_search(by_start, end, false, best_a);
+        int wb = margin_search(by_end, end, true, best_b);
+        if (wb >= 0 && best_b < best_a - kReverseGain) {
+            pc.at(b + wb).reverse();
+            return wb;
         }
-        if (next < 0) next = top;  // no candidate won: the one already next stays next
-        take(next);
-        seq.push_back(next);
-        j_rank = next;
-    }
-
-    bool same = true;
-    for (int j = 0; j < m && same; ++j) same = seq[j] == m - 1 - j;
-    if (same) return;
-    theEngine.begin_edit(1);
-    std::vector<std::unique_ptr<Cpline>> old(m);
-    for (int r = 0; r < m; ++r) old[r] = std::move(pc.plines[b + r]);
-    for (int j = 0; j < m; ++j) pc.plines[n - 1 - j] = std::move(old[seq[j]]);
+        return wa;
+    };
+    auto kill = [&](int r) {
+        by_start.kill(r);
+        by_end.kill(r);
+    };
+    place_chain(pc, b, chain_order(m, next, kill));
 }
 
-// The chain of every criterion but 0, 7 and 10 to 12, as a plain scan.
-void backward_chain(Cpiece& pc, int criterion, double weight, int reverse_ok, int b) {
+// The key of the criteria that look at the candidate alone (1, 3, 5, 8, 9, 14, 15).
+double own_key(const Cpline& kl, int criterion) {
+    switch (criterion) {
+    case 1: return kl.min_x * 100 + kl.min_y;
+    case 3: return kl.max_x * 100 + kl.min_y;
+    case 5: return kl.min_y * 100 + kl.min_x;
+    case 8: case 14: return kl.max_y * 100 + kl.min_x;
+    case 9: return kl.sort_key;
+    case 15: return kl.max_x * 100 + kl.min_y;
+    }
+    return 0;
+}
+
+// The chain of criteria 1, 3, 5, 8, 9, 14 and 15, the same as a plain scan that keeps the best
+// key unless a later-scanned one beats it by the margin: as for criterion 0, each replacement is
+// "the highest rank below the last whose key beats the best by the margin", here asked of a key
+// tree. 14 and 15 keep the greatest key: stored negated, as -(x + c) is exactly -x - c.
+void own_key_chain(Cpiece& pc, int criterion, int reverse_ok, int b) {
+    const int m = pc.count() - b;
+    if (m < 2) return;
     const bool maximise = criterion == 14 || criterion == 15;
+    std::vector<char> ok(m);
+    std::vector<double> keys(m, std::numeric_limits<double>::infinity());
+    for (int r = 0; r < m; ++r) {
+        Cpline& kl = pc.at(b + r);
+        ok[r] = usable(kl);
+        if (!ok[r]) continue;
+        kl.calc_box(0);
+        const double key = own_key(kl, criterion);
+        keys[r] = maximise ? -key : key;
+    }
+    KeyTree tree(keys);
+    // As for the nearest start: a candidate whose key is below X - 0.03 and that has the highest
+    // rank among those below X is a record whatever came before it, so the scan may start there.
+    auto margin_search = [&] {
+        const double least = tree.least();
+        // -inf (coordinates near the largest number, times 100) beats every key but its own kind:
+        // the highest ranked one wins and nothing after it. Only -inf lies below the lowest number.
+        if (least == -std::numeric_limits<double>::infinity())
+            return tree.last_below(std::numeric_limits<double>::lowest(), m);
+        int won = -1, below = m;
+        double best = kNoBest;
+        // A first reach too small to move a key of huge size would only be quadrupled until it does.
+        for (double reach = std::max(0.1, std::fabs(least) * 1e-15); least + reach < kNoBest - kSortMargin;
+             reach *= 4) {
+            const double x = least + reach;
+            int r = tree.last_below(x, m);
+            if (r >= 0 && keys[r] < x - kSortMargin) {
+                best = keys[r];
+                won = below = r;
+                break;
+            }
+        }
+        for (int r; (r = tree.last_below(best - kSortMargin, below)) >= 0;) best = keys[r], won = below = r;
+        return won;
+    };
+    auto next = [&](int j) {
+        if (!ok[j]) return -1;
+        const int won = margin_search();
+        if (won >= 0 && reverse_ok) reverse_if_nearer(pc.at(b + j), pc.at(b + won));
+        return won;
+    };
+    place_chain(pc, b, chain_order(m, next, [&](int r) { tree.kill(r); }));
+}
+
+// The chain of criteria 2, 4, 6 and 13, whose key depends on the polyline cut just before, as
+// a plain scan.
+void near_key_chain(Cpiece& pc, int criterion, double weight, int reverse_ok, int b) {
     const bool always_reverse = criterion == 2 || criterion == 13;
     double cx = 0, cy = 0;
     if (criterion == 6) usable_centre(pc, cx, cy);
+    std::vector<char> ok(pc.count());  // by array index, moved along with the polylines
+    for (int i = 0; i < pc.count(); ++i) ok[i] = usable(pc.at(i));
     for (int i = pc.count() - 1; i >= b + 1; --i) {
         Cpline& jl = pc.at(i);
-        if (!usable(jl)) continue;
-        double best = maximise ? -kNoBest : kNoBest;
+        if (!ok[i]) continue;
+        double best = kNoBest;
         int won = -1;
         for (int k = i - 1; k >= b; --k) {
+            if (!ok[k]) continue;
             Cpline& kl = pc.at(k);
-            if (!usable(kl)) continue;
             kl.calc_box(0);
             double da = travel_a(jl, kl);
             double near = reverse_ok ? std::min(da, travel_b(jl, kl)) : da;
             double key = 0;
             switch (criterion) {
-            case 1: key = kl.min_x * 100 + kl.min_y; break;
             case 2: key = kl.min_x * weight + near; break;
-            case 3: key = kl.max_x * 100 + kl.min_y; break;
             case 4: key = kl.length() * 100 + da; break;
-            case 5: key = kl.min_y * 100 + kl.min_x; break;
             case 6: key = kl.distance_to(cx, cy, 1) * 100 + da; break;
-            case 8: key = kl.max_y * 100 + kl.min_x; break;
-            case 9: key = kl.sort_key; break;
             case 13: key = kl.min_y * weight + near; break;
-            case 14: key = kl.max_y * 100 + kl.min_x; break;
-            case 15: key = kl.max_x * 100 + kl.min_y; break;
             }
-            if (maximise ? key > best + kSortMargin : key < best - kSortMargin) best = key, won = k;
+            if (key < best - kSortMargin) best = key, won = k;
         }
         if (won < 0) continue;
-        Cpline& kl = pc.at(won);
-        if ((always_reverse || reverse_ok) && travel_b(jl, kl) < travel_a(jl, kl) - kReverseGain) kl.reverse();
+        if (always_reverse || reverse_ok) reverse_if_nearer(jl, pc.at(won));
         move_to_index(pc, won, i - 1);
+        std::rotate(ok.begin() + won, ok.begin() + won + 1, ok.begin() + i);
     }
 }
 
@@ -419,7 +540,10 @@ int Cpiece::sort_inner(int criterion, double weight, int reverse_ok) {
     case 1: case 2: case 3: case 4: case 5: case 6: case 8: case 9: case 13: case 14: case 15: {
         int s = find_start_pline(kStartRule[criterion]);
         if (s >= 0) move_to_index(*this, s, n - 1);
-        backward_chain(*this, criterion, weight, reverse_ok, b);
+        if (criterion == 2 || criterion == 4 || criterion == 6 || criterion == 13)
+            near_key_chain(*this, criterion, weight, reverse_ok, b);
+        else
+            own_key_chain(*this, criterion, reverse_ok, b);
         return 0;
     }
     case 7:

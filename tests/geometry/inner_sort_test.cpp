@@ -1,13 +1,17 @@
 // Inner sorting of a piece: the criteria on small pieces, reversals, the margins, containment,
-// pens, ordering along a line, the reordering steps, and the nearest-start chain checked against
-// a plain transcription of its loops on large seeded pieces full of ties.
+// pens, ordering along a line, the reordering steps, and the chains checked against plain
+// transcriptions of their loops on large seeded pieces full of ties.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
+#include "document_json.h"
 #include "engine_fixture.h"
 #include "geometry/arc.h"
 
@@ -295,4 +299,184 @@ TEST_F(InnerSortTest, NearestStartMatchesPlainLoops) {
                 ++differ;
         EXPECT_EQ(differ, 0);
     }
+}
+
+namespace {
+
+// The chains of every criterion but 0, 7 and 10 to 12 exactly as their loops read: the first
+// cut chosen and moved last; then for every index from the end whose polyline can be measured,
+// a scan of the measurable candidates before it from the nearest down, a later one replacing
+// the best only when its key is less by 0.03 (greater for 14 and 15), and the winner reversed
+// when that saves more than 1 and moved right before the polyline just cut.
+void plain_chain(Cpiece& pc, int criterion, double weight, int reverse_ok) {
+    static const int kStartRule[16] = {0, 1, 1, 2, 3, 4, 5, 0, 6, 7, 0, 0, 0, 4, 8, 9};
+    auto ok = [](const Cpline& p) { return p.count() > 0 && p.all_finite(); };
+    auto move = [&](int from, int to) {
+        if (from == to) return;
+        theEngine.begin_edit(1);
+        auto p = std::move(pc.plines[from]);
+        pc.plines.erase(pc.plines.begin() + from);
+        pc.plines.insert(pc.plines.begin() + to, std::move(p));
+    };
+    if (pc.count() < 3) return;
+    const int b = pc.outer_first == 1 && pc.at(0).is_closed(1) ? 1 : 0;
+    if (int s = pc.find_start_pline(kStartRule[criterion]); s >= 0) move(s, pc.count() - 1);
+    double x0 = kBoxStart, y0 = kBoxStart, x1 = -kBoxStart, y1 = -kBoxStart;  // 6: the centre of what can be measured
+    for (const auto& p : pc.plines) {
+        if (!ok(*p)) continue;
+        x0 = std::min(x0, p->min_x), y0 = std::min(y0, p->min_y);
+        x1 = std::max(x1, p->max_x), y1 = std::max(y1, p->max_y);
+    }
+    const bool most = criterion == 14 || criterion == 15;
+    for (int i = pc.count() - 1; i >= b + 1; --i) {
+        if (!ok(pc.at(i))) continue;
+        const Cpt e = pc.at(i).points.back();
+        double best = most ? -2e8 : 2e8;
+        int won = -1;
+        for (int k = i - 1; k >= b; --k) {
+            Cpline& c = pc.at(k);
+            if (!ok(c)) continue;
+            const double da = dist(e.x, e.y, c.points.front().x, c.points.front().y);
+            const double near = reverse_ok ? std::min(da, dist(e.x, e.y, c.points.back().x, c.points.back().y)) : da;
+            double key = 0;
+            switch (criterion) {
+            case 1: key = c.min_x * 100 + c.min_y; break;
+            case 2: key = c.min_x * weight + near; break;
+            case 3: case 15: key = c.max_x * 100 + c.min_y; break;
+            case 4: key = c.length() * 100 + da; break;
+            case 5: key = c.min_y * 100 + c.min_x; break;
+            case 6: key = c.distance_to((x0 + x1) / 2, (y0 + y1) / 2, 1) * 100 + da; break;
+            case 8: case 14: key = c.max_y * 100 + c.min_x; break;
+            case 9: key = c.sort_key; break;
+            case 13: key = c.min_y * weight + near; break;
+            }
+            if (most ? key > best + 0.03 : key < best - 0.03) best = key, won = k;
+        }
+        if (won < 0) continue;
+        Cpline& c = pc.at(won);
+        const bool turn = criterion == 2 || criterion == 13 || reverse_ok;
+        if (turn && dist(e.x, e.y, c.points.back().x, c.points.back().y) <
+                        dist(e.x, e.y, c.points.front().x, c.points.front().y) - 1)
+            c.reverse();
+        move(won, i - 1);
+    }
+}
+
+// Polylines whose keys crowd within the 0.03 margin and tie: each has one coordinate on a
+// coarse grid and the other on the grid nudged by steps of 0.01, so the keys that multiply the
+// first by 100 fall in runs 0.01 apart; few sort keys. Mixed with some whose keys pass 2e8,
+// whose keys overflow to infinities (coordinates near the largest number), that hold a
+// coordinate that is no number, or that have no vertex at all.
+Cpiece crowded_piece(unsigned seed, int count, bool outline) {
+    std::mt19937 rng(seed);
+    auto pick = [&](int k) { return static_cast<int>(rng() % static_cast<unsigned>(k)); };
+    Cpiece pc;
+    if (outline) {
+        pc.plines.push_back(std::make_unique<Cpline>(square_at(-10, -10, 40)));
+        pc.outer_first = 1;
+    }
+    for (int i = 0; i < count; ++i) {
+        auto pl = std::make_unique<Cpline>();
+        const int kind = pick(30);
+        const bool across = pick(2);
+        for (int k = kind == 0 ? 0 : 1 + pick(3); k > 0; --k) {
+            const double grid = pick(3) * 5, nudged = pick(3) * 5 + (pick(31) - 15) * 0.01;
+            pl->points.emplace_back(across ? grid : nudged, across ? nudged : grid);
+        }
+        if (kind == 1) pl->points[0].y = std::numeric_limits<double>::quiet_NaN();
+        if (kind == 2) pl->points[0].x = 3e6 + pick(2) * 0.01;
+        if (kind == 3) pl->points.assign(2, Cpt(-1e307, -1e307));
+        if (kind == 4) pl->points.back() = Cpt(1e307, 1e307);
+        pl->sp = 3;
+        pl->sort_key = kind == 5 ? 300000000 : pick(6);
+        pl->tag = i;
+        pl->selected = 1;
+        pl->calc_box(1);
+        pc.plines.push_back(std::move(pl));
+    }
+    return pc;
+}
+
+// Every bit of the drawing: vertices, order (by tag), flags and the outline flag.
+std::string drawing_bits() {
+    std::string s;
+    for (const auto& p : theEngine.m_pieces) {
+        s += "piece " + std::to_string(p->outer_first) + ":";
+        for (const auto& pl : p->plines)
+            s += " " + std::to_string(pl->tag) + "/" + std::to_string(pl->selected) + "/" +
+                 std::to_string(pl->sort_key) + "/" + std::to_string(pl->box_dirty);
+        s += "\n";
+    }
+    return s + document_json(theEngine, true);
+}
+
+struct Outcome {
+    std::string after;
+    int pending;
+    std::string undone;  // after the edit closed and was undone: the snapshot it took
+};
+
+Outcome sorted_with(const std::vector<Cpiece>& pieces, const std::function<void()>& sort) {
+    Cengine& e = theEngine;
+    e.new_document(nullptr);
+    for (const Cpiece& p : pieces) e.m_pieces.push_back(std::make_unique<Cpiece>(p));
+    e.m_pending_edit = 0;
+    e.reset_undo();
+    sort();
+    Outcome o{drawing_bits(), e.m_pending_edit, ""};
+    e.end_edit(1);
+    e.undo();
+    o.undone = drawing_bits();
+    return o;
+}
+
+}  // namespace
+
+// The chains answer each step's scan from a tree of keys and put the order in place once; the
+// plain scan moves every winner at once. Both must leave the same drawing, bit for bit, and the
+// same undo: the edit opened before the first change.
+TEST_F(InnerSortTest, ChainsMatchPlainLoops) {
+    struct Case {
+        unsigned seed;
+        int count;
+        bool outline, partly_selected, only_selected;
+    };
+    const Case cases[] = {{11, 250, false, false, false}, {12, 250, true, false, false}, {13, 200, false, true, true},
+                          {14, 40, true, true, false},    {15, 3, false, false, false},  {16, 400, false, false, true}};
+    for (const Case& c : cases) {
+        std::vector<Cpiece> pieces = {crowded_piece(c.seed, c.count, c.outline),
+                                      crowded_piece(c.seed + 100, c.count / 2, !c.outline)};
+        if (c.partly_selected) pieces[0].at(c.count / 2).selected = 0;
+        for (int criterion : {1, 2, 3, 4, 5, 6, 8, 9, 13, 14, 15}) {
+            for (int reverse_ok : {0, 1}) {
+                SCOPED_TRACE(testing::Message()
+                             << "seed " << c.seed << " criterion " << criterion << " reverse " << reverse_ok);
+                const Outcome fast =
+                    sorted_with(pieces, [&] { theEngine.sort_key_ops(criterion, 6, reverse_ok, c.only_selected); });
+                const Outcome plain = sorted_with(pieces, [&] {
+                    for (auto& p : theEngine.m_pieces)
+                        if (!c.only_selected || p->all_plines_selected()) plain_chain(*p, criterion, 6, reverse_ok);
+                });
+                EXPECT_EQ(fast.pending, plain.pending);
+                EXPECT_TRUE(fast.after == plain.after) << "the sorted drawings differ";
+                EXPECT_TRUE(fast.undone == plain.undone) << "the undone drawings differ";
+            }
+        }
+    }
+}
+
+// A scan may be entered part way only at a candidate that wins whatever was scanned before it.
+// Lowest-x-first keys (here the start y of strokes at x = 0) in scan order 0.16, 0.13, 0.11, 0.08,
+// 0.12, 0.05, 0.18: 0.13 lies below the least key + 0.1, yet does not beat 0.16 by more than the
+// margin; entered there, the scan ends at 0.08 instead of 0.05.
+TEST_F(InnerSortTest, ScanEnteredOnlyWhereItsWinnerCannotChange) {
+    std::vector<Cpline> strokes;
+    for (double y : {0.18, 0.05, 0.12, 0.08, 0.11, 0.13, 0.16}) strokes.push_back(stroke(0, y, 0, y + 5));
+    strokes.push_back(stroke(-10, 0, -10, 5));  // the least key of all: cut first
+    Cpiece fast = piece_of(strokes);
+    Cpiece plain = fast;
+    fast.sort_inner(1, 6, 0);
+    plain_chain(plain, 1, 6, 0);
+    EXPECT_EQ(fast.at(6).points[0].y, 0.05);
+    for (int i = 0; i < fast.count(); ++i) EXPECT_EQ(fast.at(i).points[0].y, plain.at(i).points[0].y) << i;
 }
