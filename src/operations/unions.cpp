@@ -1,5 +1,7 @@
 // Unions of pieces: several pieces grouped into one, so they are ordered, moved and cut as
 // one piece. Boolean operations on the shapes themselves go through geometry/clip.
+#include <vector>
+
 #include "engine/engine.h"
 #include "geometry/path_group.h"
 
@@ -12,9 +14,11 @@ int Cengine::union_pieces(int i, int j) {
 }
 
 // The highest fully selected piece collects the others: its own polylines first, then those
-// of the lower pieces from the nearest down.
+// of the lower pieces from the nearest down. The emptied pieces go in one pass at the end: one
+// at a time, each removal moved the rest of the list down.
 int Cengine::union_selected() {
     int target = -1;
+    std::vector<char> merged;
     for (int i = piece_count() - 1; i >= 0; --i) {
         Cpiece& p = *m_pieces[i];
         if (!p.all_plines_selected()) continue;
@@ -26,8 +30,11 @@ int Cengine::union_selected() {
             target = i;
             continue;
         }
-        union_pieces(target, i);
-        --target;
+        set_paging_mode(0);
+        m_pieces[target]->merge(p);
+        if (merged.empty()) merged.assign(m_pieces.size(), 0);
+        merged[i] = 1;
     }
+    delete_pieces_marked(merged);
     return 0;
 }
