@@ -9,18 +9,14 @@
 // runs 1x = 200 polylines.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <cstdio>
-#include <map>
 #include <memory>
 #include <random>
-#include <string>
 #include <vector>
 
 #include "bench_size.h"
 #include "engine/engine.h"
 #include "geometry/path_group.h"
-#include "plain_pass.h"
+#include "growth.h"
 
 namespace {
 
@@ -111,13 +107,7 @@ void outline_tails(int n) {
     }
 }
 
-struct Step {
-    const char* name;
-    void (*make)(int);
-    void (*run)();
-};
-
-const Step kSteps[] = {
+const GrowthStep kSteps[] = {
     {"link_gaps_all, strokes from one point", strokes_from_one_point,
      [] { theEngine.link_gaps_all(theEngine.m_near_dist, kPi, 0, 0); }},
     {"del_repeat_plines, one square repeated", repeated_squares,
@@ -130,46 +120,8 @@ const Step kSteps[] = {
     {"break_i_notch, outline tails", outline_tails, [] { theEngine.break_i_notch(0); }},
 };
 
-// ns per polyline at 1x, by step: what the larger sizes are compared with.
-std::map<int, double>& per_polyline_at_one() {
-    static std::map<int, double> m;
-    return m;
-}
-
 void BM_CrowdedStep(benchmark::State& state) {
-    const int step = static_cast<int>(state.range(0)), times = static_cast<int>(state.range(1));
-    const Step& s = kSteps[step];
-    Cengine& e = theEngine;
-    double best = 1e300, plain = 0;
-    int polylines = 0, left = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        e.new_document(nullptr);
-        s.make(kOne * times);
-        polylines = e.count_plines(0);
-        plain = plain_pass_ms();
-        e.m_pending_edit = 0;
-        e.reset_undo();
-        state.ResumeTiming();
-        const auto t0 = std::chrono::steady_clock::now();
-        s.run();
-        best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-        state.PauseTiming();
-        left = e.count_plines(0);
-        e.new_document(nullptr);
-        state.ResumeTiming();
-    }
-    const double ns = best * 1e6 / polylines;
-    if (times == 1) per_polyline_at_one()[step] = ns;
-    const double at_one = per_polyline_at_one().count(step) ? per_polyline_at_one()[step] : ns;
-    state.counters["polylines"] = polylines;
-    state.counters["left"] = left;
-    state.counters["ns_per_polyline"] = ns;
-    state.counters["growth_of_linear"] = ns / at_one;
-    state.counters["plain_pass_ms"] = plain;
-    std::printf("%s at %dx (%d polylines): %.1f ms, %.0f ns a polyline = %.2f x the 1x figure (linear: 1); "
-                "plain pass over the drawing %.2f ms\n",
-                s.name, times, polylines, best, ns, ns / at_one, plain);
+    growth_row(state, kSteps[state.range(0)], kOne, static_cast<int>(state.range(1)));
 }
 
 BENCHMARK(BM_CrowdedStep)
