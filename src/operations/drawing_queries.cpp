@@ -38,9 +38,15 @@ int Cengine::point_inside_any_pline(double x, double y) {
     return 0;
 }
 
+namespace {
+
+// The start of an overshoot not tested, so that the vertex's own segments never count.
+constexpr double kOwnSegments = 0.03;
+
+}  // namespace
+
 int Cengine::overshoot_hits(double px, double py, double ux, double uy, double len) {
     if (m_overshoot_scan) return m_overshoot_scan->hits(px, py, ux, uy, len);
-    constexpr double kOwnSegments = 0.03;
     double ex = px + len * ux, ey = py + len * uy;
     if (point_inside_any_pline(ex, ey)) return 1;
     return segment_hits_any_pline(px + kOwnSegments * ux, py + kOwnSegments * uy, ex, ey);
@@ -107,7 +113,6 @@ public:
     // ask it.
     int hits(double px, double py, double ux, double uy, double len) override {
         if (current_ >= 0 && lines_[current_]->box_dirty) unbox(current_);
-        constexpr double kOwnSegments = 0.03;
         const double ex = px + len * ux, ey = py + len * uy;
         const bool inside = read_near({ex, ey, ex, ey}, [&](int id) {
             Cpline& pl = *lines_[id];
