@@ -254,12 +254,18 @@ TEST_F(SvgRouteTest, WhatTheConvertersDropIsNamed) {
          "not read: 1 text without a font", 1},
         {"text with a font", "<text x=\"5\" y=\"20\" style=\"font-size:10px\">Ab</text>", true, "", 3},
     };
+    // The test programs' own font configuration, put back after the case without fonts.
+    const std::string pinned = getenv("FONTCONFIG_FILE") ? getenv("FONTCONFIG_FILE") : "";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (!c.fonts) setenv("FONTCONFIG_FILE", no_fonts.c_str(), 1);
         read_fresh(fixture("drop.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"50mm\" height=\"50mm\" "
                                        "viewBox=\"0 0 50 50\">" + c.body + circle + "</svg>\n"));
-        unsetenv("FONTCONFIG_FILE");
+        if (pinned.empty()) {
+            unsetenv("FONTCONFIG_FILE");
+        } else {
+            setenv("FONTCONFIG_FILE", pinned.c_str(), 1);
+        }
         const std::string& named = vorn::not_read().reported;
         if (*c.named) {
             EXPECT_EQ(named.rfind(c.named, 0), 0u) << named;
