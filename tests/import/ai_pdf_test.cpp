@@ -329,8 +329,8 @@ TEST_F(PdfTest, FailuresKeepTheDrawing) {
 // kept, no page file stays behind, and the folder's converter lock is free again.
 TEST_F(PdfTest, ConverterEndedAtItsLimitsWithTheReason) {
     const std::string dir = theEngine.m_exe_dir + "hostile/";
-    const std::string cmd = "python3 " VORN_TEST_DATA "/import/make_hostile_files.py '" + dir +
-                            "' --small --only pdf_image.pdf > /dev/null && python3 " VORN_TEST_DATA
+    const std::string cmd = "python3 " + std::string(VORN_TEST_DATA) + "/import/make_hostile_files.py '" + dir +
+                            "' --small --only pdf_image.pdf > /dev/null && python3 " + std::string(VORN_TEST_DATA) +
                             "/import/make_hostile_files.py '" + dir + "' --small --only pdf_nested_forms.pdf > /dev/null";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     const std::string pdf = fixture("in.pdf", data_file(kDir + "pstoedit_sample.pdf"));

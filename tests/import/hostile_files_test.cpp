@@ -218,7 +218,7 @@ std::vector<std::pair<std::string, std::string>> generated_hostile_file(const st
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     const std::string list = dir + "list.txt";
-    const std::string cmd = "python3 " VORN_TEST_DATA "/import/make_hostile_files.py '" + dir + "' --small --only '" +
+    const std::string cmd = "python3 " + std::string(VORN_TEST_DATA) + "/import/make_hostile_files.py '" + dir + "' --small --only '" +
                             name + "' > '" + list + "'";
     EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
     std::vector<std::pair<std::string, std::string>> files;

@@ -3,11 +3,13 @@
 // in their units, and a file inside the reader's subset still read by the reader alone.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <tuple>
 
 #include "import/frame.h"
 #include "import/not_read.h"
@@ -279,6 +281,56 @@ TEST_F(SvgRouteTest, WhatTheConvertersDropIsNamed) {
         } else {
             EXPECT_GE(cut, c.cut);
         }
+    }
+}
+
+// Text drawn by the SVG library takes the outlines of the font the machine resolves: with a second
+// version of the default serif in view (as a desktop machine has it) the letters' points change,
+// the drawing does not. Each polyline keeps its place and closure within a fraction of a stroke.
+TEST_F(SvgRouteTest, AnotherVersionOfTheFontMovesPointsNotShapes) {
+    struct Shape {
+        bool closed;
+        double x0, y0, x1, y1, length;
+    };
+    const auto read_shapes = [&](const std::string& conf, int* points) {
+        const std::string pinned = getenv("FONTCONFIG_FILE") ? getenv("FONTCONFIG_FILE") : "";
+        setenv("FONTCONFIG_FILE", conf.c_str(), 1);
+        read_fresh(std::string(VORN_TEST_DATA) + "/import/svgwrite_shapes.svg");
+        setenv("FONTCONFIG_FILE", pinned.c_str(), 1);
+        std::vector<Shape> out;
+        *points = 0;
+        for (const Cpline* pl : plines()) {
+            const auto& p = pl->points;
+            Shape sh{p.size() > 2 && std::hypot(p.front().x - p.back().x, p.front().y - p.back().y) < 0.01,
+                     1e300, 1e300, -1e300, -1e300, 0};
+            for (size_t i = 0; i < p.size(); ++i) {
+                if (i) sh.length += std::hypot(p[i].x - p[i - 1].x, p[i].y - p[i - 1].y);
+                sh.x0 = std::min(sh.x0, p[i].x), sh.y0 = std::min(sh.y0, p[i].y);
+                sh.x1 = std::max(sh.x1, p[i].x), sh.y1 = std::max(sh.y1, p[i].y);
+            }
+            *points += static_cast<int>(p.size());
+            out.push_back(sh);
+        }
+        std::sort(out.begin(), out.end(), [](const Shape& a, const Shape& b) {
+            return std::tie(a.x0, a.y0) < std::tie(b.x0, b.y0);
+        });
+        return out;
+    };
+    const std::string fonts = std::string(VORN_TEST_DATA) + "/../";
+    int points_one = 0, points_two = 0;
+    const std::vector<Shape> one = read_shapes(fonts + "fonts.conf", &points_one);
+    const std::vector<Shape> two = read_shapes(fonts + "fonts_extra.conf", &points_two);
+    // The second font is really in view: its letters flatten to other points.
+    EXPECT_NE(points_one, points_two);
+    ASSERT_EQ(one.size(), two.size());
+    ASSERT_EQ(one.size(), 16u);  // eleven shapes and the five outlines of "svg"
+    for (size_t i = 0; i < one.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(one[i].closed, two[i].closed);
+        for (auto [a, b] : {std::pair{one[i].x0, two[i].x0}, {one[i].y0, two[i].y0}, {one[i].x1, two[i].x1},
+                            {one[i].y1, two[i].y1}})
+            EXPECT_NEAR(a, b, 0.2);
+        EXPECT_NEAR(one[i].length, two[i].length, 0.05 * one[i].length + 0.1);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/message.h"
+#include "test_data.h"
 
 namespace {
 

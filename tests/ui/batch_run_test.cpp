@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -228,6 +229,32 @@ TEST(BatchRun, SvgReadLineSaysTheScaleAndWhatWasHidden) {
 // read line names each, and a job without them ends 4 ("sent in part") with the count and the
 // reason; the inch drawing, read as its numbers, names its unit and ends 4 too, for it is not
 // cut at its size.
+// What a converter drew, judged as geometry: a converter's version or another version of a font
+// moves a point count by one (the SVG library's text), never the shapes. Sizes in mm.
+struct DrawnJob {
+    int polylines = 0;
+    int closed = 0;
+    double length = 0;
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
+DrawnJob drawn_job(const vorn_test::SimJob& job) {
+    DrawnJob d;
+    d.polylines = static_cast<int>(job.plines.size());
+    d.x0 = d.y0 = 1e300;
+    d.x1 = d.y1 = -1e300;
+    for (const vorn_test::SimPolyline& pl : job.plines) {
+        const auto& p = pl.pts;
+        d.closed += p.size() > 2 && std::hypot(p.front().x - p.back().x, p.front().y - p.back().y) < 0.01;
+        for (size_t i = 0; i < p.size(); ++i) {
+            if (i) d.length += std::hypot(p[i].x - p[i - 1].x, p[i].y - p[i - 1].y);
+            d.x0 = std::min(d.x0, p[i].x), d.y0 = std::min(d.y0, p[i].y);
+            d.x1 = std::max(d.x1, p[i].x), d.y1 = std::max(d.y1, p[i].y);
+        }
+    }
+    return d;
+}
+
 TEST(BatchRun, ReadThatLeavesDrawingOutEndsInPart) {
     const uint32_t ip = machine_ip(18);
     vorn_test::MachineSim sim(sim_options(ip));
@@ -238,6 +265,8 @@ TEST(BatchRun, ReadThatLeavesDrawingOutEndsInPart) {
         "'other colours one pen' cuts them with pen 4";
     const std::string bare = "pen 0, not cut: 3 polylines on layer 'Layer 1', which has no colour";
     const std::string fill = "pen 0, not cut: 1 filled polylines without an outline";
+    // A job drawn by a converter: its points are not counted but its shapes judged (drawn).
+    constexpr int kDrawn = -1;
     struct Case {
         const char* name;
         const char* file;
@@ -245,6 +274,7 @@ TEST(BatchRun, ReadThatLeavesDrawingOutEndsInPart) {
         int points;                         // of the job the machine holds afterwards, 0 none
         std::vector<std::string> output;    // texts standard error must hold
         std::vector<std::string> not_said;  // and must not
+        DrawnJob drawn = {};                // the job's shapes where points is kDrawn
     } cases[] = {
         {"ten colours, SVG", "svgwrite_ten_colours.svg", 4, 25,
          {"read: 10 polylines, 50 points", "; " + colours, "sent in part, left out: " + colours}, {}},
@@ -261,9 +291,12 @@ TEST(BatchRun, ReadThatLeavesDrawingOutEndsInPart) {
         {"only a fill without an outline, SVG", "svgwrite_only_fills.svg", 3, 0,
          {"read: 1 polylines, 4 points", "send failed: svgwrite_only_fills.svg (" + fill + ")"}, {"sent in part"}},
         // svgwrite's shapes outside the SVG reader's subset beside two paths: once sent as the two
-        // paths with status 0, then named as not read; now the SVG library draws them all.
-        {"shapes drawn by the SVG library", "svgwrite_shapes.svg", 0, 185,
-         {"drawn by rsvg-convert: the svg holds what the svg reader does not read"}, {"not read:", "sent in part"}},
+        // paths with status 0, then named as not read; now the SVG library draws them all, the
+        // word "svg" in five outlines of the default serif (185 points in Liberation Serif 1, 186
+        // in 2: judged as shapes).
+        {"shapes drawn by the SVG library", "svgwrite_shapes.svg", 0, kDrawn,
+         {"drawn by rsvg-convert: the svg holds what the svg reader does not read"}, {"not read:", "sent in part"},
+         {16, 10, 99.79, 0, 0, 22.49, 17.20}},
         // pstoedit's HPGL of a fill in polygon mode and a label holding "PR SC": before, status 0
         // and no word of the polygon mode; its plain plot reads whole and names nothing.
         {"HPGL instructions not read", "pstoedit_fill_label.hpgl", 4, 64,
@@ -290,7 +323,17 @@ TEST(BatchRun, ReadThatLeavesDrawingOutEndsInPart) {
         EXPECT_EQ(run.code(), c.status) << out;
         const std::vector<int> jobs = sim.completed_jobs(1);
         ASSERT_EQ(jobs.size(), before + (c.points ? 1 : 0)) << out;
-        if (c.points) {
+        if (c.points == kDrawn) {
+            // The letters' outlines may move by a fraction of a stroke and their length by a
+            // fraction of a percent between fonts; a lost or added shape moves far more.
+            const DrawnJob d = drawn_job(sim.job(1));
+            EXPECT_EQ(d.polylines, c.drawn.polylines) << out;
+            EXPECT_EQ(d.closed, c.drawn.closed) << out;
+            EXPECT_NEAR(d.length, c.drawn.length, c.drawn.length * 0.01) << out;
+            for (auto [got, want] : {std::pair{d.x0, c.drawn.x0}, {d.y0, c.drawn.y0}, {d.x1, c.drawn.x1},
+                                     {d.y1, c.drawn.y1}})
+                EXPECT_NEAR(got, want, 0.2) << out;
+        } else if (c.points) {
             EXPECT_EQ(jobs.back(), c.points) << out;
         }
         for (const std::string& t : c.output) EXPECT_NE(out.find(t), std::string::npos) << t << "\n" << out;
@@ -707,7 +750,7 @@ TEST(BatchRun, SignalInsideTheBreakAtPageLines) {
     sim.log_requests(false);
     const std::string dir = test_home() + "drawings/";
     fs::create_directories(dir);
-    const std::string cmd = "python3 " VORN_TEST_DATA "/import/make_hostile_files.py '" + dir +
+    const std::string cmd = "python3 " + std::string(VORN_TEST_DATA) + "/import/make_hostile_files.py '" + dir +
                             "' --small --only spline_page_lines.dxf > /dev/null";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     const std::string drawing = dir + "spline_page_lines.dxf";

@@ -1,0 +1,10 @@
+// Where the test programs find their fixture files (tests/data of the checkout that built them).
+// A function, not a path compiled into every test file: the compile cache then serves a fresh
+// clone in another folder from what an earlier clone compiled.
+#pragma once
+
+namespace vorn_test {
+const char* test_data_dir();
+}  // namespace vorn_test
+
+#define VORN_TEST_DATA (::vorn_test::test_data_dir())
