@@ -621,7 +621,7 @@ TEST_F(PdfTest, TwoImportsAtOnceEachReadTheirOwnDrawing) {
         for (int i : which) {
             const std::string out = home + "/out" + std::to_string(i), err = home + "/err" + std::to_string(i);
             std::filesystem::remove(out);
-            line += "(VORN_HOME='" + home + "' '" VORN_DUMP_READER "' '" + pdfs[i] + "' >'" + out + "' 2>'" + err +
+            line += "(VORN_HOME='" + home + "' '" + std::string(VORN_DUMP_READER) + "' '" + pdfs[i] + "' >'" + out + "' 2>'" + err +
                     "' || echo failed >>'" + err + "') & ";
         }
         line += "wait";

@@ -5,6 +5,11 @@
 
 namespace vorn_test {
 const char* test_data_dir();
+// The programs of the build that some test programs start (VORN_BINARY, VORN_DUMP_READER,
+// VORN_FAKE_USB), each named in a small file of its own in those programs alone.
+const char* vorn_binary();
+const char* dump_reader();
+const char* fake_usb();
 }  // namespace vorn_test
 
 #define VORN_TEST_DATA (::vorn_test::test_data_dir())
