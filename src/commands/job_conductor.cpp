@@ -8,7 +8,6 @@
 
 #include "commands/vorn_doc.h"
 #include "engine/engine.h"
-#include "import/not_read.h"
 #include "machine/left_out.h"
 #include "machine/link_ahead.h"
 #include "machine/transfer.h"
@@ -112,21 +111,11 @@ void JobConductor::auto_send(bool quit_run) {
     job_record().clear();
     m_doc->OnSend();
     if (m_doc->m_send_result != 0) {
-        // A drawing that held nothing to send is told apart from a send that failed.
+        // A drawing that held nothing to send is told apart from a send that failed. The send's
+        // outcome line has named the first cause; the log row names the file.
         const bool nothing = e.count_plines(0) == 0 || job_record().nothing_to_send;
         if (m_job_status == kExitSent) m_job_status = nothing ? kExitUnreadable : kExitSendFailed;
         const std::string path = m_doc->GetTitle();
-        const size_t slash = path.find_last_of("/\\");
-        const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-        // A drawing whose only lines went to pen 0 by rule says which and why.
-        const std::string pen_zero = nothing ? vorn::pen_zero().text(e.m_language) : std::string();
-        const std::string failed = e.lang_text("send failed: ", "发送失败: ") + name;
-        if (pen_zero.empty()) {
-            show_output_line(failed);
-        } else {
-            show_output_line(failed + " (" + pen_zero + ")");
-            echo(failed + " (" + pen_zero + ")", quit_run);
-        }
         m_doc->LogUnsent(path, "send failed", "发送失败");
         m_doc->MonitorSendFailed(path);
         return;
