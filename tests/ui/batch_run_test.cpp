@@ -89,7 +89,8 @@ TEST(BatchRun, ExitStatusTellsWhatHappened) {
         std::string output;  // a text standard output or error must hold
     } cases[] = {
         {"sent", ip, {"/m", "/f", drawing, "/q"}, vorn_test::JobFault::none, 0, 5, "send to net finish"},
-        {"no machine", nobody, {"/m", "/f", drawing, "/q"}, vorn_test::JobFault::none, 1, 0, "send failed: demo.plt"},
+        {"no machine", nobody, {"/m", "/f", drawing, "/q"}, vorn_test::JobFault::none, 1, 0,
+         "] send failed: error 001: connect error, please try again after 120 seconds\n"},
         {"refused handshake", ip, {"/m", "/f", drawing, "/q"}, vorn_test::JobFault::bad_handshake, 1, 0,
          "error 015"},
         {"missing", ip, {"/m", "/f", dir + "missing.plt", "/q"}, vorn_test::JobFault::none, 3, 0,
@@ -142,6 +143,9 @@ TEST(BatchRun, ExitStatusTellsWhatHappened) {
             EXPECT_EQ(jobs.back(), c.completes) << out;
         }
         EXPECT_NE(out.find(c.output), std::string::npos) << out;
+        const OwnLines own(out);
+        EXPECT_TRUE(own.untidy.empty()) << testing::PrintToString(own.untidy) << "\n" << out;
+        EXPECT_LE(own.count("send failed"), 1) << out;
         // The offscreen platform's two notices say nothing about the run.
         EXPECT_EQ(out.find("XDG_RUNTIME_DIR"), std::string::npos) << out;
         EXPECT_EQ(out.find("systemTrayWindowChanged"), std::string::npos) << out;
@@ -283,13 +287,13 @@ TEST(BatchRun, ReadThatLeavesDrawingOutEndsInPart) {
         {"a layer without colour", "ezdxf_bare_layer.dxf", 4, 8,
          {"read: 7 polylines, 14 points", "; " + bare, "sent in part, left out: " + bare}, {}},
         {"only a layer without colour", "ezdxf_only_bare_layer.dxf", 3, 0,
-         {"read: 3 polylines, 6 points", "send failed: ezdxf_only_bare_layer.dxf (" + bare + ")"}, {"sent in part"}},
+         {"read: 3 polylines, 6 points", "] send failed: nothing to send: " + bare + "\n"}, {"sent in part"}},
         // A grey triangle filled without a stroke beside a square filled and stroked, and one
         // filled and outlined apart: before, status 0 and no word of the triangle.
         {"a fill without an outline, SVG", "svgwrite_fills.svg", 4, 10,
          {"read: 4 polylines, 19 points", "; " + fill, "sent in part, left out: " + fill}, {}},
         {"only a fill without an outline, SVG", "svgwrite_only_fills.svg", 3, 0,
-         {"read: 1 polylines, 4 points", "send failed: svgwrite_only_fills.svg (" + fill + ")"}, {"sent in part"}},
+         {"read: 1 polylines, 4 points", "] send failed: nothing to send: " + fill + "\n"}, {"sent in part"}},
         // svgwrite's shapes outside the SVG reader's subset beside two paths: once sent as the two
         // paths with status 0, then named as not read; now the SVG library draws them all, the
         // word "svg" in five outlines of the default serif (185 points in Liberation Serif 1, 186
@@ -958,6 +962,19 @@ struct Outcome {
     std::set<std::string> read, unread, failed;
 };
 
+// The files whose send failed: the subject each failure's one line is written under
+// ("vorn: NAME: [12:00:00] send failed: CAUSE").
+std::set<std::string> failed_sends(const std::string& out) {
+    std::set<std::string> names;
+    std::istringstream in(out);
+    for (std::string l; std::getline(in, l);) {
+        if (l.rfind("vorn: ", 0) != 0 || l.find("] send failed: ") == std::string::npos) continue;
+        const size_t end = l.find(": [", 6);
+        if (end != std::string::npos) names.insert(l.substr(6, end - 6));
+    }
+    return names;
+}
+
 // Waits until every one of names is either read or named as not read and the last send has
 // ended (at least a few ticks, at most limit_ms), and ends the run.
 Outcome settle(ProgramRun* run, const std::string& dir, const std::vector<std::string>& names, uint32_t limit_ms) {
@@ -967,7 +984,7 @@ Outcome settle(ProgramRun* run, const std::string& dir, const std::vector<std::s
         const std::string out = run->output();
         o.read = named(out, "monitor\"" + dir, '"');
         o.unread = named(out, "not read, moved to old: ");
-        o.failed = named(out, "send failed: ");
+        o.failed = failed_sends(out);
         size_t known = 0;
         for (const std::string& n : names) known += o.read.count(n) + o.unread.count(n);
         auto last = [&out](const char* m) {
