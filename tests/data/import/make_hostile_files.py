@@ -362,16 +362,26 @@ def pdf_text(size):
 
 
 def dense_sheet(size):
-    # bench/dense_sheet_dxf.py's sheet, written by ezdxf: about 174 bytes a shape past the
-    # 14 KB of an empty R2000 drawing (kept below the size). Debian's python has python3-ezdxf.
+    # bench/dense_sheet_dxf.py's sheet, written by ezdxf, of as many shapes as the size holds: about
+    # 174 bytes a shape past the 14 KB of an empty R2000 drawing, a guess that is then mended, as a
+    # sheet of fewer shapes is the first shapes of a larger one (at least one shape, whatever the
+    # size). Debian's python has python3-ezdxf.
     script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "bench", "dense_sheet_dxf.py")
     python = "/usr/bin/python3" if os.path.exists("/usr/bin/python3") else sys.executable
     with tempfile.TemporaryDirectory() as tmp:
         path = os.path.join(tmp, "sheet.dxf")
-        subprocess.run([python, script, path, str(max(1, (size - 16000) // 174))], check=True,
-                       stderr=subprocess.DEVNULL)
-        with open(path, "rb") as f:
-            return f.read()
+        def sheet(shapes):
+            subprocess.run([python, script, path, str(shapes)], check=True, stderr=subprocess.DEVNULL)
+            with open(path, "rb") as f:
+                return f.read()
+        shapes = max(1, (size - 16000) // 174)
+        data = sheet(shapes)
+        while len(data) > size and shapes > 1:
+            # The bytes a shape takes in this sheet, past those of an empty one.
+            per_shape = max(1, (len(data) - 14000) / shapes)
+            shapes = max(1, min(shapes - 1, int((size - 14000) / per_shape)))
+            data = sheet(shapes)
+        return data
 
 
 # Kinds whose cost once grew with the square of their size, or far past it: a name (with %s
