@@ -14,7 +14,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -172,6 +174,34 @@ pid_t spawn_limited(const std::vector<std::string>& argv, const std::string& cwd
     return -1;
 }
 
+// The processor time of a running child and of the children it waited for, in milliseconds,
+// from /proc (0 when it cannot be read: its time on the clock then counts whole).
+uint64_t processor_ms(pid_t pid) {
+    char path[32];
+    std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    char buf[1024];
+    const ssize_t n = read(fd, buf, sizeof buf - 1);
+    close(fd);
+    if (n <= 0) return 0;
+    buf[n] = '\0';
+    // The fields after the program's name, which may hold blanks and parentheses: the state is
+    // the third field, utime, stime, cutime and cstime the 14th to the 17th.
+    const char* p = std::strrchr(buf, ')');
+    if (!p) return 0;
+    unsigned long long ticks = 0;
+    for (int field = 3; field <= 17; ++field) {
+        while (*++p == ' ') {
+        }
+        if (*p == '\0') return 0;
+        if (field >= 14) ticks += std::strtoull(p, nullptr, 10);
+        while (p[1] != ' ' && p[1] != '\0') ++p;
+    }
+    const long hz = sysconf(_SC_CLK_TCK);
+    return hz > 0 ? ticks * 1000 / static_cast<unsigned long long>(hz) : 0;
+}
+
 void kill_and_reap(pid_t pid) {
     kill(pid, SIGKILL);
     while (waitpid(pid, nullptr, 0) == -1 && errno == EINTR) {
@@ -223,7 +253,7 @@ bool wait_process(pid_t pid, int poll_ms, int max_polls) {
 // a program on a busy machine had written past its file limit before they arrived.
 LimitedProcess::LimitedProcess(const std::vector<std::string>& argv, const std::string& cwd, const ProcessLimits& limits,
                                const ChildSetup& setup)
-    : wall_ms_(limits.wall_ms), counted_line_(setup.counted_line) {
+    : waiting_ms_(limits.waiting_ms), counted_line_(setup.counted_line) {
     int in = -1;
     size_t size = 0;
     if (!setup.input.empty() && open_for_reading(setup.input, SIZE_MAX, &in, &size) != ReadResult::ok) return;
@@ -285,12 +315,21 @@ ProcessEnd LimitedProcess::wait(int poll_ms, int max_polls, const std::function<
     ProcessEnd end;
     if (pid_ <= 0) return end;
     const int fd = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
-    uint64_t limit_ms = static_cast<uint64_t>(std::max(poll_ms, 0)) * static_cast<uint64_t>(std::max(max_polls, 0));
-    if (wall_ms_ > 0) limit_ms = std::min(limit_ms, wall_ms_);
+    const uint64_t limit_ms = static_cast<uint64_t>(std::max(poll_ms, 0)) * static_cast<uint64_t>(std::max(max_polls, 0));
     const auto t0 = std::chrono::steady_clock::now();
     auto waited_ms = [&] {
         return static_cast<uint64_t>(
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count());
+    };
+    // What is left of the time the child may go without computing; the polls' time without it.
+    auto left_ms = [&] {
+        const uint64_t waited = waited_ms();
+        uint64_t left = waited < limit_ms ? limit_ms - waited : 0;
+        if (waiting_ms_ > 0) {
+            const uint64_t cpu = processor_ms(pid_), idle = waited > cpu ? waited - cpu : 0;
+            left = std::min(left, idle < waiting_ms_ ? waiting_ms_ - idle : 0);
+        }
+        return left;
     };
     for (;;) {
         int status = 0;
@@ -305,7 +344,7 @@ ProcessEnd LimitedProcess::wait(int poll_ms, int max_polls, const std::function<
         // A stop does not wait for the program, nor a child past its limits.
         if (stop_requested()) end.kind = ProcessEnd::stopped;
         else if (over && over()) end.kind = ProcessEnd::over;
-        else if (waited_ms() >= limit_ms) end.kind = ProcessEnd::timed_out;
+        else if (left_ms() == 0) end.kind = ProcessEnd::timed_out;
         if (end.kind != ProcessEnd::exited) {
             kill_and_reap(pid_);
             pid_ = -1;
@@ -315,8 +354,7 @@ ProcessEnd LimitedProcess::wait(int poll_ms, int max_polls, const std::function<
         // the interval holds it; a signal ends the wait early.
         // (poll passes over a descriptor of -1.)
         pollfd p[2] = {{fd, POLLIN, 0}, {err_, POLLIN, 0}};
-        const uint64_t waited = waited_ms();
-        poll(p, 2, static_cast<int>(std::min<uint64_t>(waited < limit_ms ? limit_ms - waited : 0, poll_ms)));
+        poll(p, 2, static_cast<int>(std::min<uint64_t>(left_ms(), poll_ms)));
         read_err();
     }
     if (fd >= 0) close(fd);

@@ -28,12 +28,14 @@ bool wait_process(pid_t pid, int poll_ms, int max_polls);
 // Limits a child runs under, 0 for none: its address space and the largest file it may write,
 // in bytes, and its processor time in seconds. Past the first its allocations fail; past the
 // others the system ends it (SIGXFSZ, SIGXCPU). None is ever above the limit this process runs
-// under. It leaves no core file. wall_ms: how long on the clock its wait lets it run.
+// under. It leaves no core file. waiting_ms: how long on the clock its wait lets it go without
+// computing (its time on the clock less its processor time), so a child that waits on a file
+// ends as one that computes would, and one that computes is not ended for sharing its core.
 struct ProcessLimits {
     uint64_t address_space = 0;
     uint64_t file_size = 0;
     uint64_t cpu_seconds = 0;
-    uint64_t wall_ms = 0;
+    uint64_t waiting_ms = 0;
 };
 
 // What a limited child is given beside its arguments: a file it reads as its standard input
@@ -76,8 +78,8 @@ public:
 
     bool started() const { return pid_ > 0; }
     // Waits as wait_process does, up to max_polls polls of poll_ms and no longer than its
-    // limits' wall_ms, asking over() at every poll; a child still running at the end, once a
-    // stop was asked or when over() is true is killed and reaped.
+    // limits' waiting_ms allows, asking over() at every poll; a child still running at the end,
+    // once a stop was asked or when over() is true is killed and reaped.
     ProcessEnd wait(int poll_ms, int max_polls, const std::function<bool()>& over);
 
 private:
@@ -86,7 +88,7 @@ private:
     pid_t pid_ = -1;
     int err_ = -1;
     std::string tail_;
-    uint64_t wall_ms_ = 0;
+    uint64_t waiting_ms_ = 0;
     std::string counted_line_;
     size_t matched_ = 0;   // bytes of counted_line_ the line being written began with so far
     bool in_line_ = false; // past its start: counted, or not to be

@@ -218,8 +218,10 @@ TEST(ProcessTest, LimitedChildReadsItsInputAndItsLinesAreCounted) {
 }
 
 // A child's limits are never above those this process runs under (a shop's own file size
-// limit), and its time on the clock ends its wait however many polls were allowed.
-TEST(ProcessTest, LimitedChildKeepsTheCallersLimitsAndItsTimeOnTheClock) {
+// limit). Its time without computing ends its wait however many polls were allowed: a child
+// that waits (on a FIFO, a device) is ended once that time has passed, one that computes is not
+// ended by it, as a loaded machine keeps it waiting for a core.
+TEST(ProcessTest, LimitedChildKeepsTheCallersLimitsAndWaitsNoLongerThanItsTime) {
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("vorn-caller-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     {
@@ -232,10 +234,21 @@ TEST(ProcessTest, LimitedChildKeepsTheCallersLimitsAndItsTimeOnTheClock) {
         EXPECT_EQ(end.code, SIGXFSZ);
     }
     EXPECT_EQ(std::filesystem::file_size(dir / "big"), 4096u);
-    vorn::ProcessLimits limits;
-    limits.wall_ms = 200;
-    vorn::LimitedProcess p({"/bin/sleep", "600"}, "", limits);
-    ASSERT_TRUE(p.started());
-    EXPECT_EQ(p.wait(50, 1000000, {}).kind, vorn::ProcessEnd::timed_out);
+    struct Case {
+        const char* name;
+        std::vector<std::string> argv;
+        vorn::ProcessLimits limits;
+        vorn::ProcessEnd::Kind kind;
+    };
+    const Case cases[] = {
+        {"waits", {"/bin/sleep", "600"}, {0, 0, 0, 300}, vorn::ProcessEnd::timed_out},
+        {"computes", {"/bin/sh", "-c", "while :; do :; done"}, {0, 0, 1, 5000}, vorn::ProcessEnd::signalled},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vorn::LimitedProcess p(c.argv, "", c.limits);
+        ASSERT_TRUE(p.started());
+        EXPECT_EQ(p.wait(50, 1000000, {}).kind, c.kind);
+    }
     std::filesystem::remove_all(dir);
 }
