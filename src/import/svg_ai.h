@@ -32,6 +32,8 @@ struct SvgRouteFacts {
     int external_references = 0;
 };
 SvgRouteFacts svg_route_facts(const std::string& path);
+// The same of SVG bytes in memory.
+SvgRouteFacts svg_route_facts_data(std::string_view data);
 // A file that holds what the SVG reader passes over and the SVG library would draw (the kind
 // met is in not_read()): the read is given back and nothing shown.
 inline constexpr int kSvgOutsideSubset = 3;

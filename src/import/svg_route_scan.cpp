@@ -285,4 +285,11 @@ SvgRouteFacts svg_route_facts(const std::string& path) {
     return facts;
 }
 
+SvgRouteFacts svg_route_facts_data(std::string_view data) {
+    SvgRouteFacts facts;
+    RouteScan scan(&facts);
+    for (const char c : data) scan.take(c);
+    return facts;
+}
+
 }  // namespace vorn
