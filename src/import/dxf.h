@@ -33,7 +33,7 @@ struct DxfPaint {
     bool by_block = false;  // 62 = 0
     bool layer0 = true;     // on layer "0", which is where an entity without group 8 is
     int layer_no = -1;      // its layer's name as a number (a file without layer table)
-    int layer_pen = -1;     // the pen of its layer when that has no colour in the file
+    int layer_pen = -1;     // the pen of its layer when its entry in the table has no colour
     bool hidden = false;    // its layer is switched off (a negative colour), frozen or not plotted
 };
 
@@ -44,6 +44,10 @@ struct DxfLayer {
     bool off = false;       // its colour is given below 0
     bool no_plot = false;   // its plot flag (290) is 0
 };
+
+// The colour of a layer the file does not list (or of every layer of a file without a layer
+// table): CAD draws it in its default colour, white on a dark screen, black on paper.
+inline constexpr int kUnlistedLayerColor = 7;
 
 // A block's polyline that takes its pen from the reference placing it (on layer "0" or
 // BYBLOCK); no real pen comes near it.
@@ -262,6 +266,8 @@ protected:
     void paint_group(DxfPaint* p) const;
     // The pen of an entity so painted; kByBlockPen for what a reference paints (in_block).
     int pen(const DxfPaint& p, bool in_block) const;
+    // The pen of an entity without group 8, which stands on layer "0".
+    int unlayered_pen() const;
     // The pen the polylines a reference placed take from it: by_block_pen of its content
     // becomes the reference's own pen, itself kByBlockPen for a reference that is inside a block
     // on layer "0" or BYBLOCK. false for content that is not drawn (a negative pen).

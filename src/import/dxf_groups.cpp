@@ -187,13 +187,19 @@ void DxfPairs::paint_group(DxfPaint* p) const {
         const auto l = layer_colors_.find(value_);
         const bool listed = l != layer_colors_.end();
         p->hidden = listed && l->second.hidden;
-        if (p->color < 0 && listed) p->color = l->second.color;
         if (layer_colors_.empty()) p->layer_no = inum();
-        // -1: no colour of its own yet and none from the layer table (an off layer's is negative);
-        // a file without table gives layers 1 to 9 their own pens.
+        // A file without table gives layers 1 to 9 their own pens.
         const bool numbered = layer_colors_.empty() && p->layer_no >= 1 && p->layer_no <= 9;
+        if (p->color < 0 && !numbered) p->color = listed ? l->second.color : kUnlistedLayerColor;
+        // -1: no colour of its own yet and none in its layer's entry (an off layer's is negative).
         p->layer_pen = p->color == -1 && !numbered ? read_pen_for_layer(e_, value_) : -1;
     }
+}
+
+int DxfPairs::unlayered_pen() const {
+    const auto l = layer_colors_.find(std::string_view("0"));
+    if (l == layer_colors_.end()) return read_pen_for_color(e_, kUnlistedLayerColor, true);
+    return l->second.color == -1 ? read_pen_for_layer(e_, "0") : read_pen_for_color(e_, l->second.color, true);
 }
 
 namespace {
@@ -220,7 +226,7 @@ int DxfPairs::pen(const DxfPaint& p, bool in_block) const {
     // entity's type.
     if (!p.own && p.color < 0 && layer_colors_.empty() && p.layer_no >= 1 && p.layer_no <= 9)
         return e_.m_other_colors_one_pen ? e_.m_color_pen[0] : p.layer_no;
-    if (!p.own && !p.by_block && p.color == -1) return p.layer_pen >= 0 ? p.layer_pen : read_pen_for_layer(e_, "0");
+    if (!p.own && p.color == -1) return p.layer_pen >= 0 ? p.layer_pen : unlayered_pen();
     return read_pen_for_color(e_, p.color, true);
 }
 

@@ -387,7 +387,9 @@ TEST_F(OpenCommandsTest, OpenLineNamesWhatTheReadLeftUncut) {
          "dxf rate setting scales"},
         {"ezdxf_skipped_r2000.dxf", 0,
          "; 未读取: 3 HATCH, 1 DIMENSION, 1 SOLID, 1 TRACE, 1 3DFACE; 单位: 米 ($INSUNITS 6) 未采用; 由dxf比例设置缩放"},
-        {"ezdxf_bare_layer.dxf", 2, "; pen 0, not cut: 3 polylines on layer 'Layer 1', which has no colour"},
+        {"ezdxf_ten_colours.dxf", 2,
+         "; pen 0, not cut: 5 polylines in 5 colours beyond the pen table (#ff00ff, #808080, #00ff80, #0080ff, ...); "
+         "'other colours one pen' cuts them with pen 4"},
         {"ezdxf_inches.dxf", 2, "; units: inches ($INSUNITS 1) not applied; the dxf rate setting scales"},
         {"ezdxf_sample.dxf", 2, ""},  // a file read whole says nothing more
     };
@@ -446,9 +448,9 @@ TEST_F(OpenCommandsTest, OpenDxfReadsDxfOnly) {
     doc.OnCommand(kOpenDxf);
     ASSERT_EQ(e.piece_count(), 1);
     EXPECT_NEAR(box(0).y1 - box(0).y0, 40, 1e-6);  // processed: the line turned upright
-    // A line of no layer goes to pen 0, which the open line says.
-    EXPECT_EQ(doc.m_message,
-              "open \"" + d + "\"(dX=0.00,dY=40.00); pen 0, not cut: 1 polylines on layer '0', which has no colour");
+    // A line of no layer stands on layer "0", which the file does not list: CAD's colour 7, cut
+    // with its pen, so the open line has nothing to add.
+    EXPECT_EQ(doc.m_message, "open \"" + d + "\"(dX=0.00,dY=40.00)");
     EXPECT_EQ(op.current_page_shows, 1);
 
     // Adding follows the switch as it stands, and the switch is left alone.

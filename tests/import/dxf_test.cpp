@@ -61,7 +61,8 @@ TEST_F(DxfTest, OverlongLinesKeepPairsInStep) {
 
 TEST_F(DxfTest, ColoursGivePens) {
     // Defaults: colour slots 1, 112, 2, 174 give pens 1, 2, 3, 4; other colours 5, 6, ... in
-    // the order met; no colour gives pen 0.
+    // the order met; a layer the table lacks has CAD's colour 7; a listed layer without a
+    // colour gives pen 0.
     struct Case {
         const char* name;
         const char* extra;
@@ -72,8 +73,8 @@ TEST_F(DxfTest, ColoursGivePens) {
         {"own_colour_wins_after_layer", "8\nBLUE\n62\n1\n", 1},
         {"own_colour_wins_before_layer", "62\n2\n8\nBLUE\n", 3},
         {"layer_colour", "8\nBLUE\n", 5},
-        {"by_block_no_layer", "62\n0\n", 0},
-        {"unknown_layer", "8\nNONE\n", 0},
+        {"by_block_no_layer", "62\n0\n", 5},
+        {"unknown_layer", "8\nNONE\n", 5},
         {"true_colour_number", "420\n200\n", 5},
         {"layer_without_colour_has_none", "8\nPLAIN\n", 0},
         // A name the table lists twice: its first entry with a colour counts.
@@ -150,7 +151,13 @@ TEST_F(DxfTest, CirclesAndArcs) {
     EXPECT_NEAR(pline(0).points.back().x, -5, 1e-6);
     EXPECT_NEAR(pline(0).points.back().y, 10, 1e-6);
     EXPECT_NEAR(pline(0).points.front().x, -15, 1e-6);
-    EXPECT_EQ(pline(0).sp, 6);  // an ARC without pen in the drawing gets the arc tool's 6
+    EXPECT_EQ(pline(0).sp, 5);  // on layer "0", which the file does not list: colour 7's pen
+    // An ARC the drawing puts on pen 0 (a listed layer without colour) gets the arc tool's 6.
+    ASSERT_EQ(read_dxf_text(layer_table(dxf({{0, "LAYER"}, {2, "BARE"}})) +
+                            entities_dxf("0\nARC\n8\nBARE\n10\n5\n20\n0\n40\n10\n50\n0\n51\n90\n")),
+              0);
+    ASSERT_EQ(pieces(), 1);
+    EXPECT_EQ(pline(0).sp, 6);
 }
 
 TEST_F(DxfTest, Ellipses) {
@@ -674,6 +681,65 @@ TEST_F(DxfPlacementsTest, NonPositiveWeightRefusesTheSpline) {
         EXPECT_EQ(pieces(), 1);
         EXPECT_EQ(vorn::not_read().reported, "not read: 2 SPLINE with a weight of 0 or less");
     }
+}
+
+// OpenSCAD and potrace write DXF without a LAYER table, every entity on layer "0": such a file
+// was refused whole ("715 polylines on layer '0', which has no colour"). A layer the file does
+// not list has CAD's default colour 7, and 7 takes its pen by the colour rule: the pen the
+// operator keyed it to, else the next pen past the keys. What is drawn is what ezdxf draws (the
+// old method draws a closed POLYLINE's closing segment straight, as it always has, where potrace
+// bulges it).
+TEST_F(DxfPlacementsTest, LayersTheFileDoesNotListTakeColourSeven) {
+    const struct {
+        const char* name;
+        bool old;
+    } files[] = {{"openscad_bracket", false}, {"openscad_bracket", true}, {"potrace_logo", false}};
+    for (const auto& [name, old] : files) {
+        const std::string file = data_file(kPlaced + name + ".dxf");
+        ASSERT_EQ(file.find("LAYER"), std::string::npos) << name;  // as the tools write it
+        const std::vector<Path> want = fact_paths(std::string(name) + ".facts");
+        for (int keyed : {0, 1}) {
+            SCOPED_TRACE(std::string(name) + (old ? ", old method" : "") + (keyed ? ", 7 keyed to pen 6" : ""));
+            theEngine.m_color_key[3] = keyed ? 7 : 2;
+            theEngine.m_color_pen[3] = keyed ? 6 : 3;
+            expect_as_ezdxf(old, std::string(name) + ".dxf", want);
+            for (const auto& piece : theEngine.m_pieces)
+                for (const auto& pl : piece->plines) EXPECT_EQ(pl->sp, keyed ? 6 : theEngine.m_color_pen[0] + 1);
+            EXPECT_EQ(vorn::pen_zero().text(2), "");
+            EXPECT_EQ(vorn::not_read().reported, "");
+        }
+    }
+    theEngine.m_color_key[3] = 2;
+    theEngine.m_color_pen[3] = 3;
+    // Where an entity stands: the layer "0" it stands on without group 8 has its listed colour;
+    // a file without table still gives the layers 1 to 9 their own pens; a listed layer without
+    // a colour is still named, for the file says nothing of it.
+    const std::string zero_yellow = layer_table(dxf({{0, "LAYER"}, {2, "0"}, {62, "2"}}));
+    const std::string bare = layer_table(dxf({{0, "LAYER"}, {2, "BARE"}, {70, "0"}}));
+    const int seven = theEngine.m_color_pen[0] + 1;
+    struct Case {
+        const char* name;
+        std::string tables, extra;
+        int pen;
+        const char* said;
+    } cases[] = {
+        {"no table, no group 8", "", "", seven, ""},
+        {"no table, layer 0", "", "8\n0\n", seven, ""},
+        {"no table, layer 3", "", "8\n3\n", 3, ""},
+        {"a table without the layer", bare, "8\nOTHER\n", seven, ""},
+        {"no group 8, layer 0 listed", zero_yellow, "", 3, ""},
+        {"a listed layer without colour", bare, "8\nBARE\n", 0,
+         "pen 0, not cut: 1 polylines on layer 'BARE', which has no colour"},
+    };
+    for (const Case& c : cases)
+        for (bool old : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (old ? ", old method" : ""));
+            theEngine.new_document(nullptr);
+            ASSERT_EQ(read_method(old, c.tables + entities_dxf(line_dxf(0, 0, 10, 0, c.extra))), 0);
+            ASSERT_EQ(pieces(), 1);
+            EXPECT_EQ(pline(0).sp, c.pen);
+            EXPECT_EQ(vorn::pen_zero().text(2), c.said);
+        }
 }
 
 // Each TEXT justification and MTEXT attachment puts the box of the drawn text on ezdxf's

@@ -27,13 +27,24 @@ protected:
 
 enum class LossReader { svg, dxf, dxf_old };
 
+// A fixture of this folder by its name, or a file by its whole path.
 int read_loss_file(LossReader m, const std::string& file) {
     theEngine.new_document(nullptr);
     vorn::reset_not_read();
-    if (m == LossReader::svg) return theEngine.read_svg(kLossFiles + file);
-    if (m == LossReader::dxf) return theEngine.read_dxf(kLossFiles + file);
-    return vorn::read_dxf_old_data(theEngine, data_file(kLossFiles + file));
+    const std::string path = file.starts_with("/") ? file : kLossFiles + file;
+    if (m == LossReader::svg) return theEngine.read_svg(path);
+    if (m == LossReader::dxf) return theEngine.read_dxf(path);
+    return vorn::read_dxf_old_data(theEngine, data_file(path));
 }
+
+// Four lines on a red layer and three on a layer the table lists without a colour.
+const char* const kListedBareLayer =
+    "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n0\nLAYER\n2\nRED\n70\n0\n62\n1\n0\nLAYER\n2\nLayer 1\n70\n0\n"
+    "0\nENDTAB\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n"
+    "0\nLINE\n8\nRED\n10\n0\n20\n0\n11\n10\n21\n0\n0\nLINE\n8\nRED\n10\n0\n20\n5\n11\n10\n21\n5\n"
+    "0\nLINE\n8\nRED\n10\n0\n20\n10\n11\n10\n21\n10\n0\nLINE\n8\nRED\n10\n0\n20\n15\n11\n10\n21\n15\n"
+    "0\nLINE\n8\nLayer 1\n10\n0\n20\n20\n11\n10\n21\n20\n0\nLINE\n8\nLayer 1\n10\n0\n20\n25\n11\n10\n21\n25\n"
+    "0\nLINE\n8\nLayer 1\n10\n0\n20\n30\n11\n10\n21\n30\n0\nENDSEC\n0\nEOF\n";
 
 // The polylines of the drawing on each pen; a marking pen that outlived the read fails here.
 std::vector<int> plines_by_pen() {
@@ -49,8 +60,10 @@ std::vector<int> plines_by_pen() {
 }  // namespace
 
 // Before, ten squares in ten colours read as ten polylines, five of them on pen 0 that no line
-// named; a DXF layer without colour put its lines on pen 0 alike.
+// named; a DXF layer without colour put its lines on pen 0 alike. A layer the table does not
+// list at all ("Layer 1" of ezdxf's R12 file) has CAD's colour 7 and is cut with its pen.
 TEST_F(ReadLossesTest, PenZeroByRuleIsCountedAndNamed) {
+    const std::string listed_bare = fixture("listed_bare_layer.dxf", kListedBareLayer);
     const std::string five_colours =
         "pen 0, not cut: 5 polylines in 5 colours beyond the pen table (#ff00ff, #808080, #00ff80, #0080ff, ...); "
         "'other colours one pen' cuts them with pen 4";
@@ -58,20 +71,24 @@ TEST_F(ReadLossesTest, PenZeroByRuleIsCountedAndNamed) {
     struct Case {
         const char* name;
         LossReader method;
-        const char* file;
+        std::string file;
         int one_pen;      // "other colours one pen"
         int pen0, pen4;   // polylines on pen 0 and on pen 4 after the read
         std::string said; // the pen-0 part of the read line, "" none
+        int pen5 = -1;    // polylines on pen 5, the first colour past the keys; -1 not looked at
     } cases[] = {
         {"svg", LossReader::svg, "svgwrite_ten_colours.svg", 0, 5, 0, five_colours},
         {"svg, one pen", LossReader::svg, "svgwrite_ten_colours.svg", 1, 0, 10, ""},
         {"true colours", LossReader::dxf, "ezdxf_ten_colours.dxf", 0, 5, 0, five_colours},
         {"true colours, older method", LossReader::dxf_old, "ezdxf_ten_colours.dxf", 0, 5, 0, five_colours},
         {"true colours, one pen", LossReader::dxf, "ezdxf_ten_colours.dxf", 1, 0, 10, ""},
-        {"layer without colour", LossReader::dxf, "ezdxf_bare_layer.dxf", 0, 3, 0, bare_layer},
-        {"layer without colour, older method", LossReader::dxf_old, "ezdxf_bare_layer.dxf", 0, 3, 0, bare_layer},
-        {"layer without colour, one pen", LossReader::dxf, "ezdxf_bare_layer.dxf", 1, 0, 3, ""},
-        {"only a layer without colour", LossReader::dxf, "ezdxf_only_bare_layer.dxf", 0, 3, 0, bare_layer},
+        {"layer without colour", LossReader::dxf, listed_bare, 0, 3, 0, bare_layer},
+        {"layer without colour, older method", LossReader::dxf_old, listed_bare, 0, 3, 0, bare_layer},
+        {"layer without colour, one pen", LossReader::dxf, listed_bare, 1, 0, 3, ""},
+        {"layer not listed", LossReader::dxf, "ezdxf_bare_layer.dxf", 0, 0, 0, "", 3},
+        {"layer not listed, older method", LossReader::dxf_old, "ezdxf_bare_layer.dxf", 0, 0, 0, "", 3},
+        {"layer not listed, one pen", LossReader::dxf, "ezdxf_bare_layer.dxf", 1, 0, 3, "", 0},
+        {"only a layer not listed", LossReader::dxf, "ezdxf_only_bare_layer.dxf", 0, 0, 0, "", 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -80,6 +97,9 @@ TEST_F(ReadLossesTest, PenZeroByRuleIsCountedAndNamed) {
         const std::vector<int> pens = plines_by_pen();
         EXPECT_EQ(pens[0], c.pen0);
         EXPECT_EQ(pens[4], c.pen4);
+        if (c.pen5 >= 0) {
+            EXPECT_EQ(pens[5], c.pen5);
+        }
         EXPECT_EQ(vorn::pen_zero().plines(), c.pen0);
         EXPECT_EQ(vorn::pen_zero().text(2), c.said);
         const std::string line = drawing_summary(theEngine);
@@ -123,12 +143,15 @@ TEST_F(ReadLossesTest, PenZeroTheOperatorChoseIsNotNamed) {
 // A file of endless layer names without colour names the first sixteen and counts the rest
 // together; a name in another encoding or with control bytes reaches the line as "?".
 TEST_F(ReadLossesTest, ManyBareLayersStayOneShortLine) {
-    std::string body;
-    for (int i = 0; i < 40; ++i)
-        body += "0\nLINE\n8\nL" + std::to_string(i) + (i == 0 ? "\xD6\xD0\x01" : "") + "\n10\n" + std::to_string(i * 20) +
-                "\n20\n0\n11\n" + std::to_string(i * 20 + 10) + "\n21\n0\n";
-    const std::string file = "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n0\nLAYER\n2\n0\n62\n7\n0\nENDTAB\n0\nENDSEC\n"
-                             "0\nSECTION\n2\nENTITIES\n" + body + "0\nENDSEC\n0\nEOF\n";
+    std::string layers, body;
+    for (int i = 0; i < 40; ++i) {
+        const std::string name = "L" + std::to_string(i) + (i == 0 ? "\xD6\xD0\x01" : "");
+        layers += "0\nLAYER\n2\n" + name + "\n70\n0\n";
+        body += "0\nLINE\n8\n" + name + "\n10\n" + std::to_string(i * 20) + "\n20\n0\n11\n" +
+                std::to_string(i * 20 + 10) + "\n21\n0\n";
+    }
+    const std::string file = "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n0\nLAYER\n2\n0\n62\n7\n" + layers +
+                             "0\nENDTAB\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n" + body + "0\nENDSEC\n0\nEOF\n";
     theEngine.m_import_encoding = 1;
     ASSERT_EQ(read_dxf_text(file), 0);
     const vorn::PenZero& z = vorn::pen_zero();
@@ -190,7 +213,9 @@ TEST_F(ReadLossesTest, DxfUnitNotAppliedIsNamed) {
 // be told of the next, or a whole job would end "sent in part".
 TEST_F(ReadLossesTest, NextReadStartsWithoutTheLastOnesLosses) {
     // In inches, a line on a layer the file gives no colour, and a HATCH.
-    const std::string lossy = "0\nSECTION\n2\nHEADER\n9\n$INSUNITS\n70\n1\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n"
+    const std::string lossy = "0\nSECTION\n2\nHEADER\n9\n$INSUNITS\n70\n1\n0\nENDSEC\n0\nSECTION\n2\nTABLES\n"
+                              "0\nTABLE\n2\nLAYER\n0\nLAYER\n2\nBARE\n70\n0\n0\nENDTAB\n0\nENDSEC\n"
+                              "0\nSECTION\n2\nENTITIES\n"
                               "0\nLINE\n8\nBARE\n10\n0\n20\n0\n11\n10\n21\n0\n0\nHATCH\n8\n0\n0\nENDSEC\n0\nEOF\n";
     const std::string hpgl = fixture("whole.plt", "IN;SP1;PU0,0;PD400,0,400,400;");
     const std::string zzf = kLossFiles + "handwritten.zzf";

@@ -347,10 +347,12 @@ TEST_F(ToolFilesTest, DxfAttributesAreNamed) {
         ASSERT_EQ(vorn::read_dxf_data(theEngine, c.file), 0);
         lines.expect_not_read(c.line);
         // The block's line placed by the insert, and the line after it with the pen of the
-        // first colour beyond the slots that the file met: the value's colour 200 is not one.
+        // second colour beyond the slots that the file met (the first is colour 7 of the block's
+        // line, on layer "0", which the file does not list): the value's colour 200 is not one.
         ASSERT_EQ(pieces(), 2);
         EXPECT_EQ(theEngine.m_remarks.size(), 0u);
         theEngine.m_other_colors.clear();
+        EXPECT_EQ(pline(0).sp, theEngine.pen_for_color(7));
         EXPECT_EQ(pline(1).sp, theEngine.pen_for_color(201));
     }
     // A value the data ends inside: the file is cut short and refused, and nothing is named.

@@ -226,7 +226,8 @@ TEST(BatchRun, SvgReadLineSaysTheScaleAndWhatWasHidden) {
 
 // Drawings of real tools (make_read_losses.py, make_svgwrite_fills.py, make_pstoedit_hpgl.sh)
 // that a read leaves partly uncut. Before, ten squares in ten colours went out as five with
-// status 0 and no word, lines on a layer without colour ended 3 without saying why, svgwrite's
+// status 0 and no word, lines on a layer the file did not list ended 3 without saying why (they
+// are cut in CAD's colour 7 now), svgwrite's
 // shapes outside the SVG subset went out as two paths with status 0, a fill without an outline
 // was left out in silence, an inch drawing was cut 25.4 times too small in silence, and HPGL
 // instructions passed over went out as a drawing that is not the file's with status 0. Now the
@@ -267,7 +268,6 @@ TEST(BatchRun, ReadThatLeavesDrawingOutEndsInPart) {
     const std::string colours =
         "pen 0, not cut: 5 polylines in 5 colours beyond the pen table (#ff00ff, #808080, #00ff80, #0080ff, ...); "
         "'other colours one pen' cuts them with pen 4";
-    const std::string bare = "pen 0, not cut: 3 polylines on layer 'Layer 1', which has no colour";
     const std::string fill = "pen 0, not cut: 1 filled polylines without an outline";
     // A job drawn by a converter: its points are not counted but its shapes judged (drawn).
     constexpr int kDrawn = -1;
@@ -284,10 +284,12 @@ TEST(BatchRun, ReadThatLeavesDrawingOutEndsInPart) {
          {"read: 10 polylines, 50 points", "; " + colours, "sent in part, left out: " + colours}, {}},
         {"ten true colours, DXF", "ezdxf_ten_colours.dxf", 4, 25,
          {"read: 10 polylines, 50 points", "; " + colours, "sent in part, left out: " + colours}, {"units:"}},
-        {"a layer without colour", "ezdxf_bare_layer.dxf", 4, 8,
-         {"read: 7 polylines, 14 points", "; " + bare, "sent in part, left out: " + bare}, {}},
-        {"only a layer without colour", "ezdxf_only_bare_layer.dxf", 3, 0,
-         {"read: 3 polylines, 6 points", "] send failed: nothing to send: " + bare + "\n"}, {"sent in part"}},
+        // Lines on a layer the R12 table does not list: once pen 0 and named, now CAD's colour 7
+        // with its pen, and cut.
+        {"a layer not listed", "ezdxf_bare_layer.dxf", 0, 14, {"read: 7 polylines, 14 points"},
+         {"pen 0", "sent in part"}},
+        {"only a layer not listed", "ezdxf_only_bare_layer.dxf", 0, 6, {"read: 3 polylines, 6 points"},
+         {"pen 0", "send failed"}},
         // A grey triangle filled without a stroke beside a square filled and stroked, and one
         // filled and outlined apart: before, status 0 and no word of the triangle.
         {"a fill without an outline, SVG", "svgwrite_fills.svg", 4, 10,

@@ -1,0 +1,28 @@
+#!/bin/sh
+# Remakes the drawings a sign or CAD shop gets from tools no other script here runs: OpenSCAD's
+# and potrace's DXF (LINEs and bulged POLYLINEs on layer "0", without a LAYER table) with
+# ezdxf's reading of each (openscad_bracket.facts, potrace_logo.facts), and gerbv's RS-274X
+# export of the hand-written circuit board handwritten_board.gbr. The tests only read the
+# committed files; the tools that only this script needs are installed here, not by
+# scripts/setup.sh.
+set -eu
+cd "$(dirname "$0")"
+need="openscad potrace gerbv python3-ezdxf"
+missing=""
+for p in $need; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing="$missing $p"
+done
+if [ -n "$missing" ]; then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo apt-get update -qq
+  $sudo apt-get install -y -qq --no-install-recommends $missing >/dev/null
+fi
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+openscad -o openscad_bracket.dxf openscad_bracket.scad 2>/dev/null
+/usr/bin/python3 ./make_shop_files.py "$scratch"
+potrace -b dxf -o potrace_logo.dxf "$scratch/potrace_logo.pbm"
+gerbv -x rs274x -o gerbv_board.gbr handwritten_board.gbr 2>/dev/null
+/usr/bin/python3 ./make_shop_files.py facts
