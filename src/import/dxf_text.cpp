@@ -18,6 +18,7 @@ namespace vorn {
 namespace {
 
 constexpr size_t kMaxTextBytes = 999;
+constexpr double kMinCap = 0.05;  // of the font's height: the stroke font's H is 0.735 of it
 constexpr size_t kMaxMtextBytes = size_t(1) << 20;
 
 int hex_value(std::string_view h) {
@@ -240,7 +241,8 @@ DxfInk DxfReader::draw_upright(const TextDrawn& d, double h) {
 
 // The lines of the font the texts are drawn in, at height 1: its baseline and cap height from
 // an H, its descent from a g, and the advance of a blank between two words. Measured once a
-// read, in a piece of its own.
+// read, in a piece of its own. A DXF text's height is its capitals' (CAD draws an H that tall),
+// so the texts are drawn at their height over the cap height measured here.
 const DxfTextMetrics& DxfReader::text_metrics() {
     if (metrics_.measured) return metrics_;
     const std::string text = e_.m_text;
@@ -253,7 +255,8 @@ const DxfTextMetrics& DxfReader::text_metrics() {
     };
     const DxfInk h = ink("H"), g = ink("g"), two = ink("H H");
     e_.m_text = text;
-    if (!h.empty()) {
+    // A font whose H is no taller than a stroke's rounding draws its texts at their height.
+    if (!h.empty() && h.y1 - h.y0 > kMinCap) {
         metrics_.base = h.y0;
         metrics_.cap = h.y1 - h.y0;
         metrics_.descent = g.empty() ? 0 : std::max(0.0, h.y0 - g.y0);
@@ -283,7 +286,7 @@ double line_y(const DxfTextMetrics& m, double h, double base, TextLine line, dou
 // the baseline), the second, or between the two (aligned and fit stretch it).
 void DxfReader::place_text(const TextDrawn& d, const DxfText& t) {
     const DxfTextMetrics& m = text_metrics();
-    const double h = t.height;
+    const double h = t.height / m.cap;
     const size_t from = d.mark(e_);
     const DxfInk ink = draw_upright(d, h);
     if (ink.empty()) return;
@@ -330,8 +333,8 @@ void DxfReader::place_text(const TextDrawn& d, const DxfText& t) {
 // put on the insertion point, along the text's direction.
 void DxfReader::place_mtext(const TextDrawn& d, const DxfText& t, const std::string& text) {
     const DxfTextMetrics& m = text_metrics();
-    const double h = t.height;
-    const double blank = m.blank * h, pitch = 5.0 / 3 * h * (t.spacing > 0 ? t.spacing : 1);
+    const double h = t.height / m.cap;
+    const double blank = m.blank * h, pitch = 5.0 / 3 * t.height * (t.spacing > 0 ? t.spacing : 1);
     struct Word {
         size_t from, to;  // its polylines (block) or pieces (drawing)
         DxfInk ink;

@@ -46,10 +46,12 @@ double drop_below(bool top) {
     return top ? hi : lo;
 }
 
-// The generator's strokes of a DXF text of height h and angle whose box the reader put on (x, y).
+// The generator's strokes of a DXF text of height h and angle whose box the reader put on (x, y):
+// drawn at the size whose capitals stand h tall.
 std::vector<Pts> placed_strokes(const std::string& text, double h, double angle, double x, double y, bool mtext) {
-    const double d = drop_below(mtext) * h, a = angle * kPi / 180;
-    return strokes_of(text, h, angle, x + d * std::sin(a), y - d * std::cos(a));
+    const double size = h / (drop_below(true) - drop_below(false));
+    const double d = drop_below(mtext) * size, a = angle * kPi / 180;
+    return strokes_of(text, size, angle, x + d * std::sin(a), y - d * std::cos(a));
 }
 
 void expect_same(const std::vector<Pts>& got, const std::vector<Pts>& want, const std::string& what) {
@@ -145,6 +147,57 @@ TEST_F(TextEntitiesTest, DxfTextsByModeEncodingAndKind) {
         }
         expect_same(got, placed_strokes(r.text, r.h, r.angle, x, y, r.pairs.find("MTEXT") != std::string::npos), r.what);
     }
+}
+
+// A DXF text's height is its capitals' height, as CAD draws it: before, a TEXT of height 10 was
+// cut with capitals 7.35 mm high. Texts of capitals written by ezdxf (make_ezdxf_heights.py),
+// measured in each text's own frame against ezdxf's reading: a TEXT's capitals stand on its
+// insertion point as tall as its height, also turned or narrowed; an MTEXT's hang from it, its
+// lines' baselines 5/3 of the height apart times the spacing factor. The text tool keeps its
+// own layout.
+TEST_F(TextEntitiesTest, DxfCapitalsStandAsTallAsTheirHeight) {
+    const std::string dir = std::string(VORN_TEST_DATA) + "/import/";
+    struct Fact {
+        std::string kind;
+        double x, y, h, angle;
+        int lines;
+        double spacing;
+    };
+    std::vector<Fact> facts;
+    std::ifstream in(dir + "ezdxf_heights.facts");
+    for (Fact f; in >> f.kind >> f.x >> f.y >> f.h >> f.angle >> f.lines >> f.spacing;) facts.push_back(f);
+    ASSERT_EQ(facts.size(), 8u);
+    theEngine.m_import_text_mode = 0;
+    ASSERT_EQ(read_dxf_text(data_file(dir + "ezdxf_heights.dxf")), 0);
+    const std::vector<Pts> got = all_strokes();
+    for (const Fact& f : facts) {
+        SCOPED_TRACE(f.kind + " " + std::to_string(f.h) + " at " + std::to_string(f.x) + ", " + std::to_string(f.y));
+        // The box of its strokes (the only ones within 100 mm of its point) across and up its frame.
+        const double a = f.angle * kPi / 180, ux = std::cos(a), uy = std::sin(a);
+        double u0 = 1e300, u1 = -1e300, v0 = 1e300, v1 = -1e300;
+        for (const Pts& stroke : got)
+            for (auto [px, py] : stroke) {
+                const double dx = px - f.x, dy = py - f.y;
+                if (std::hypot(dx, dy) > 100) continue;
+                const double u = dx * ux + dy * uy, v = -dx * uy + dy * ux;
+                u0 = std::min(u0, u), u1 = std::max(u1, u), v0 = std::min(v0, v), v1 = std::max(v1, v);
+            }
+        ASSERT_LT(u0, u1);
+        const double pitch = 5.0 / 3 * f.h * f.spacing;
+        const double tall = f.h + pitch * (f.lines - 1);
+        EXPECT_NEAR(v1 - v0, tall, 0.05);
+        EXPECT_NEAR(f.kind == "text" ? v0 : v1, 0, 0.05);
+    }
+    // The text tool draws as it always has: its capitals are 0.735 of its height.
+    theEngine.new_document(nullptr);
+    theEngine.m_text = "HEXLT";
+    theEngine.m_text_height = 10;
+    theEngine.m_text_angle = 0;
+    theEngine.make_text(0, 0, nullptr);
+    double lo = 1e300, hi = -1e300;
+    for (const Pts& stroke : all_strokes())
+        for (auto [px, py] : stroke) lo = std::min(lo, py), hi = std::max(hi, py);
+    EXPECT_NEAR(hi - lo, 7.35, 0.05);
 }
 
 TEST_F(TextEntitiesTest, FontFailureRetriesInTheBuiltInFont) {

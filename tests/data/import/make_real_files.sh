@@ -9,6 +9,7 @@ export FONTCONFIG_FILE="$PWD/../../fonts.conf"
 /usr/bin/python3 ./make_ezdxf_sample.py
 /usr/bin/python3 ./make_notch_outline.py
 /usr/bin/python3 ./make_ezdxf_texts.py
+/usr/bin/python3 ./make_ezdxf_heights.py
 pstoedit -f hpgl pstoedit_sample.ps pstoedit_sample.hpgl 2>/dev/null
 sh ./make_pstoedit_hpgl.sh
 /usr/bin/python3 ./make_ezdxf_chains.py
@@ -29,3 +30,5 @@ perl -e 'print pack("l<l<", 1001, 6);
     >handwritten.zzf
 # The real-tool table (tool_files.facts): installs the tools only it needs, then runs them.
 sh ./make_tool_files.sh
+# OpenSCAD's, potrace's and gerbv's drawings: installs the tools only it needs, then runs them.
+sh ./make_shop_files.sh
