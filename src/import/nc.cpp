@@ -1,6 +1,7 @@
-// The reader of NC files (two-digit G-code in millimetres) and of garment cutter files (.gbr,
-// .ger, .cut: M and D codes in tenths of a millimetre, punches and piece labels). One byte
-// scanner serves both; the first G00 to G03 or M14/M15 decides which grammar the file uses.
+// The reader of NC files (G-code in millimetres) and of garment cutter files (.gbr, .ger, .cut:
+// M and D codes in tenths of a millimetre, punches and piece labels). One byte scanner serves
+// both; the first G0 to G3 or M14/M15 decides which grammar the file uses. A circuit board's
+// RS-274X Gerber, which shares the .gbr extension, is told by its '%' parameters and refused.
 #include <cmath>
 #include <memory>
 #include <string>
@@ -38,11 +39,15 @@ public:
     int straight_arcs = 0;
     int refused_g = -1;
     bool bad_number = false;
+    // A '%' block of the format (%FS), the unit (%MO) or an aperture (%AD, %AM) was met.
+    bool gerber = false;
+    // Paths of G-code cut before any tool word, with the pen 1 they were given.
+    int untooled_paths = 0;
     uint32_t size_code = 0;
 
     void run() {
         next();
-        while (c_ >= 0 && refused_g < 0 && !bad_number) {
+        while (c_ >= 0 && refused_g < 0 && !bad_number && !gerber) {
             switch (c_) {
             case 0:
                 next();
@@ -56,11 +61,13 @@ public:
             case 'T': tool_statement(true); break;
             case 'G': g_statement(); break;
             case 'L': l_statement(); break;
+            case '%': percent(); break;
             default: next();  // line feeds, blanks and bytes of no statement
             }
         }
     }
     void store() {
+        if (pen_defaulted_ && mode_ == gcode && pl_.sp == 1 && pl_.count() > 1) ++untooled_paths;
         e_.add_pline(pl_);
         pl_clean_ = 0;
     }
@@ -77,6 +84,8 @@ private:
     double lx_ = 0, ly_ = 0;  // the position
     int tool_ = 1;
     int tool_zero_ = 0;
+    bool tool_word_ = false;      // an H or T statement was read
+    bool pen_defaulted_ = false;  // G-code began without one, and its paths took pen 1
     bool inc_ = false;
     Cpline pl_;
     int pl_clean_ = 0;  // pl_'s vertices its last arc's near-point clean-up left settled
@@ -168,8 +177,10 @@ private:
     }
 
     void begin_cutter() {
+        pen_defaulted_ = false;
         if (mode_ == gcode) {
             // Only what this read added goes: an appended drawing stays.
+            untooled_paths = 0;
             ++e_.m_no_edits;
             e_.free_head_lists(0);
             if (e_.piece_count() > first_piece_) e_.m_pieces.resize(static_cast<size_t>(first_piece_));
@@ -293,6 +304,7 @@ private:
                 pl_.tag = static_cast<int32_t>(size_code);
                 pl_.sp = 4;
                 store();
+                pen_defaulted_ = false;
                 add_xy();
                 pl_.sp = e_.m_i_notch_sp;
                 open_ = true;
@@ -354,6 +366,7 @@ private:
         next();
         if (c_ < 0) return;
         if (digit(c_)) {
+            tool_word_ = true;
             tool_ = c_ - '0';
             if (t && tool_ == 0) tool_zero_ = 1;
             ++statements;
@@ -364,6 +377,7 @@ private:
             add_xy();
         }
         pl_.sp = t ? tool_ + tool_zero_ : tool_;
+        pen_defaulted_ = false;
     }
 
     void l_statement() {
@@ -408,36 +422,50 @@ private:
         size_code = vorn::label_size_code(label, e_.m_text);
     }
 
+    // RS-274X opens with its extended parameters in '%' blocks; G-code's own '%' (a tape's
+    // start and end) stands alone on its line.
+    void percent() {
+        next();
+        const int a = c_, b = in_.peek();
+        gerber = (a == 'F' && b == 'S') || (a == 'M' && b == 'O') || (a == 'A' && (b == 'D' || b == 'M'));
+    }
+
+    // A G code's number in any spelling: G1, G01 and G001 are one command, as exporters write
+    // them. A G followed by no digit passes that character over.
     void g_statement() {
         next();
-        int d1 = c_;
-        if (d1 < 0) return;
-        next();
-        if (d1 == '9') {
-            if (c_ == '0' || c_ == '1') {
-                inc_ = c_ == '1';
-                ++statements;
-            }
-            if (c_ >= 0) next();
+        if (c_ < 0) return;
+        if (!digit(c_)) {
+            next();
             return;
         }
-        if (d1 != '0') return;  // that character is passed over
-        int d2 = c_;
-        if (d2 < 0) return;
-        next();
-        if (d2 < '0' || d2 > '3') return;
-        int g = d2 - '0';
-        if (mode_ == cutter) {
-            refused_g = g;
+        int code = 0;
+        while (digit(c_)) {
+            if (code < 1000) code = code * 10 + (c_ - '0');  // past every code there is
+            next();
+        }
+        if (code == 90 || code == 91) {
+            inc_ = code == 91;
+            ++statements;
             return;
+        }
+        if (code > 3) return;
+        if (mode_ == cutter) {
+            refused_g = code;
+            return;
+        }
+        if (mode_ != gcode && !tool_word_) {
+            // A single-tool exporter writes no tool word: its moves are cut with the first pen.
+            pl_.sp = 1;
+            pen_defaulted_ = true;
         }
         mode_ = gcode;
         settle();  // the character after the code was read in the mode before
         ++statements;
-        switch (g) {
+        switch (code) {
         case 0: g00(); break;
         case 1: g01(); break;
-        default: arc(g == 2); break;
+        default: arc(code == 2); break;
         }
     }
 
@@ -534,6 +562,13 @@ private:
         x_ = vx;
         y_ = vy;
         skip_blanks();
+        if (c_ == 'Z') {
+            // Engraving exporters write the depth between the end and the centre: G02 X Y Z I J.
+            next();
+            double z;
+            number(&z);
+            skip_blanks();
+        }
         double r = 0, i = 0, j = 0;
         if (c_ == 'R') {
             next();
@@ -623,12 +658,6 @@ private:
     }
 };
 
-void refuse(Cengine& e, const char* en_what, const char* zh_what) {
-    std::string en = std::string("file data error\n\n") + en_what;
-    std::string zh = std::string("文件数据错误\n\n") + zh_what;
-    e.message(en.c_str(), zh.c_str());
-}
-
 }  // namespace
 
 int Cengine::read_nc_gerber_cut(const std::string& path, int dialect, double scale) {
@@ -655,10 +684,12 @@ int vorn::read_nc_stream(Cengine& e, TextStream& in, int dialect, double scale, 
         auto parser = std::make_unique<NcParser>(e, in, dialect, start.first_piece);
         parser->run();
         const int refused_g = parser->refused_g;
-        const bool bad = parser->bad_number || in.failed() || parser->statements == 0;
+        const bool gerber = parser->gerber && !in.failed();
+        const bool bad = parser->bad_number || in.failed() || parser->statements == 0 || gerber;
         const bool empty = parser->statements == 0 && !in.failed();
         const uint32_t size_code = parser->size_code;
         const int straight_arcs = parser->straight_arcs;
+        const int untooled_paths = parser->untooled_paths;
         if (refused_g < 0 && !bad) parser->store();
         discard_quietly(parser);  // the current path is not the drawing
         if (refused_g >= 0 || bad) {
@@ -670,11 +701,17 @@ int vorn::read_nc_stream(Cengine& e, TextStream& in, int dialect, double scale, 
             if (refused_g == 0) e.message("NC type 2 error", "NC type 2 error,G00之前出现过M14 M15");
             else if (refused_g == 1) e.message("NC type 2 error", "NC type 2 error,G01之前出现过M14 M15");
             else if (refused_g > 1) e.message("NC type 2 error", "NC type 2 error");
-            else if (empty) refuse(e, "no statement of an NC or cutter file", "没有NC或切割文件的语句");
-            else refuse(e, "a number out of range", "数值超出范围");
+            else if (gerber)
+                data_error_message(e,
+                                   "an RS-274X Gerber file (a circuit board's photoplot: %FS, %MO, apertures) is not "
+                                   "a cutter file",
+                                   "RS-274X Gerber文件 (电路板光绘: %FS, %MO, 光圈) 不是切割文件");
+            else if (empty) data_error_message(e, "no statement of an NC or cutter file", "没有NC或切割文件的语句");
+            else data_error_message(e, "a number out of range", "数值超出范围");
             return refused_g >= 0 ? -2 : 1;
         }
         if (refuse_non_finite(e, read)) return 1;
+        if (untooled_paths > 0) note_read("no tool word (T or H): cut with pen 1", "没有刀具指令 (T或H): 用笔1切割");
         if (straight_arcs > 0)
             not_read().add("G02/G03 arcs cut as straight segments", "G02/G03圆弧按直线切割", straight_arcs);
         report_not_read(e.m_language);  // the label marks' characters without a glyph

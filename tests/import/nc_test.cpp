@@ -9,6 +9,7 @@
 #include "import/frame.h"
 #include "import/not_read.h"
 #include "import_fixture.h"
+#include "machine/feedback.h"
 
 namespace {
 
@@ -32,7 +33,11 @@ struct NcCase {
 const NcCase kCasesNc[] = {
     {"g00_g01_path_and_end_point", "G00 X10 Y20\nG01 X30 Y20\nG01 X30 Y40\nG00 X0 Y0\n", 0, 1,
      {{{10, 20}, {30, 20}, {30, 40}}, {{0, 0}, {0, 0}}}, {-1, -1}},
-    {"one_digit_codes_add_nothing", "G0 X10 Y20\nG1 X30 Y20\nG1 X30 Y40\n", 0, 1, {}, {}},
+    // One digit, leading zeros and either case are one code, as exporters write them; a longer
+    // code that starts alike (G21 millimetres, G04 dwell) is none of them.
+    {"one_digit_codes", "G0 X10 Y20\nG1 X30 Y20\nG1 X30 Y40\n", 0, 1, {{{10, 20}, {30, 20}, {30, 40}}}, {1}},
+    {"leading_zeros_and_case", "G000X10Y20\ng001 x30 y20\nG0001X30Y40\n", 0, 1, {{{10, 20}, {30, 20}, {30, 40}}}, {1}},
+    {"longer_codes_alike", "G21\nG0 X10 Y20\nG04 P1\nG1 X30 Y20\nG30\n", 0, 1, {{{10, 20}, {30, 20}}}, {1}},
     {"g91_moves_from_position", "G00 X10 Y10\nG91\nG01 X5 Y0\nG01 X0 Y5\n", 0, 1,
      {{{10, 10}, {15, 10}, {15, 15}}}, {-1}},
     {"x_only_keeps_last_y_read", "G00 X10 Y10\nG91\nG01 X5 Y0\nG01 X5\n", 0, 1,
@@ -100,6 +105,17 @@ protected:
         bool operator==(const State&) const = default;
     };
     static State state() { return {drawing_bytes(), theEngine.m_undo_count, theEngine.m_undo_head}; }
+    // The pieces of more than one place, as a run cuts them: a move's end point alone is none.
+    static std::vector<const Cpline*> cut_paths() {
+        std::vector<const Cpline*> cut;
+        for (int i = 0; i < pieces(); ++i) {
+            const Cpline& pl = pline(i);
+            const Cpt& a = pl.points.front();
+            if (std::any_of(pl.points.begin(), pl.points.end(), [&](const Cpt& p) { return p.x != a.x || p.y != a.y; }))
+                cut.push_back(&pl);
+        }
+        return cut;
+    }
 };
 
 TEST_F(NcTest, StatementsMakePaths) {
@@ -120,6 +136,79 @@ TEST_F(NcTest, StatementsMakePaths) {
     }
 }
 
+
+// A single-tool exporter writes no tool word: before, its moves took pen 0 and a run ended 3
+// with "SP0 lines are not sent", which did not say why. They are cut with pen 1, and the read
+// line says that no tool word was given; a tool word before the cuts says nothing.
+TEST_F(NcTest, WithoutToolWordCutsWithPenOne) {
+    struct Case {
+        const char* name;
+        const char* input;
+        int dialect;
+        std::vector<int> pens;  // of the cut paths
+        bool said;
+    } cases[] = {
+        {"no tool word", "G0 X0 Y0\nG1 X10 Y0\nG0 X0 Y5\nG1 X10 Y5\n", 0, {1, 1}, true},
+        {"a tool word first", "T2\nG0 X0 Y0\nG1 X10 Y0\n", 0, {2}, false},
+        {"a tool word after the first move", "G0 X0 Y0\nM6 T3\nG1 X10 Y0\n", 0, {3}, false},
+        {"cut before the tool word", "G0 X0 Y0\nG1 X10 Y0\nT2\nG0 X0 Y5\nG1 X10 Y5\n", 0, {1, 2}, true},
+        {"a cutter file", "M15*X0Y0*M14*X100Y0*M15*", 1, {6}, false},
+    };
+    theEngine.m_language = 2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        theEngine.new_document(nullptr);
+        ASSERT_EQ(read_nc(c.input, c.dialect), 0);
+        std::vector<int> pens;
+        for (const Cpline* pl : cut_paths()) pens.push_back(pl->sp);
+        EXPECT_EQ(pens, c.pens);
+        const std::string line = drawing_summary(theEngine);
+        EXPECT_EQ(line.find("; no tool word (T or H): cut with pen 1") != std::string::npos, c.said) << line;
+        EXPECT_EQ(vorn::not_read().reported, "");  // nothing is left out: a job of it is sent whole
+    }
+    theEngine.m_language = 1;
+    ASSERT_EQ(read_nc(cases[0].input), 0);
+    EXPECT_EQ(vorn::read_notes_text(1), "; 没有刀具指令 (T或H): 用笔1切割");
+}
+
+// Hand-written G-code as exporters write it (tests/data/import/handwritten_one_digit.nc in one-
+// digit words with the beam switched by M3 and M5, handwritten_gcodetools.nc as Inkscape's
+// Gcodetools writes it, with depths, feeds and comments): a rectangle and a circle each, cut
+// as the file's own coordinates say, with pen 1.
+TEST_F(NcTest, ExportersGcodeIsCutAsWritten) {
+    struct Case {
+        const char* file;
+        std::vector<std::pair<double, double>> outline;
+        double cx, cy, r;  // the hole
+    } cases[] = {
+        {"handwritten_one_digit.nc", {{10, 10}, {70, 10}, {70, 50}, {10, 50}, {10, 10}}, 40, 30, 10},
+        {"handwritten_gcodetools.nc", {{100, 10}, {140, 10}, {140, 40}, {100, 40}, {100, 10}}, 120, 25, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        theEngine.new_document(nullptr);
+        ASSERT_EQ(read_nc(data_file(std::string(VORN_TEST_DATA) + "/import/" + c.file)), 0);
+        const std::vector<const Cpline*> cut = cut_paths();
+        ASSERT_EQ(cut.size(), 2u);
+        expect_points(*cut[0], c.outline, 1e-9);
+        const Cpline& hole = *cut[1];
+        EXPECT_GT(hole.count(), 30);
+        double x0 = 1e300, x1 = -1e300, y0 = 1e300, y1 = -1e300;
+        for (const Cpt& p : hole.points) {
+            EXPECT_NEAR(std::hypot(p.x - c.cx, p.y - c.cy), c.r, 0.05);
+            x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+        }
+        // All round, back to its start.
+        EXPECT_NEAR(x1 - x0, 2 * c.r, 0.05);
+        EXPECT_NEAR(y1 - y0, 2 * c.r, 0.05);
+        EXPECT_NEAR(hole.points.front().x, hole.points.back().x, 1e-9);
+        EXPECT_NEAR(hole.points.front().y, hole.points.back().y, 1e-9);
+        for (const Cpline* pl : cut) EXPECT_EQ(pl->sp, 1);
+        EXPECT_EQ(vorn::read_notes_text(2), "; no tool word (T or H): cut with pen 1");
+        EXPECT_EQ(vorn::not_read().reported, "");
+    }
+}
+
 // hp2xx's "-m nc" of a plot (tests/data/import/make_hp2xx_nc.sh): every address letter apart
 // from its number, comments after ';', "M06 T 2" tool changes and Z moves for the pen. The
 // plot's rectangle and line come out with pen 1 and its circle with pen 2, in millimetres.
@@ -127,13 +216,7 @@ TEST_F(NcTest, Hp2xxOutputIsReadAsPlotted) {
     theEngine.m_auto_del_isolate = 1;
     ASSERT_EQ(read_nc(data_file(std::string(VORN_TEST_DATA) + "/import/hp2xx_plot.nc")), 0);
     EXPECT_TRUE(sink.shown.empty());
-    std::vector<const Cpline*> cut;  // the paths of more than one place
-    for (int i = 0; i < pieces(); ++i) {
-        const Cpline& pl = pline(i);
-        const Cpt& a = pl.points.front();
-        if (std::any_of(pl.points.begin(), pl.points.end(), [&](const Cpt& p) { return p.x != a.x || p.y != a.y; }))
-            cut.push_back(&pl);
-    }
+    const std::vector<const Cpline*> cut = cut_paths();
     ASSERT_EQ(cut.size(), 3u);
     expect_points(*cut[0], {{0, 0}, {100, 0}, {100, 50}, {0, 50}, {0, 0}}, 1e-9);
     EXPECT_EQ(cut[0]->sp, 1);
@@ -163,6 +246,9 @@ TEST_F(NcTest, ArcsAboutTheirCentres) {
         {"g03_incremental_quarter", "G00 X0 Y0\nG91\nG03 X10 Y10 R10\n", 0, 10, 10, 10, 10, false},
         {"g02_centre_half_circle", "G00 X0 Y0\nG02 X20 Y0 I10 J0\n", 10, 0, 10, 20, 0, true},
         {"g03_centre_half_circle", "G00 X0 Y0\nG03 X20 Y0 I10 J0\n", 10, 0, 10, 20, 0, false},
+        {"g2_one_digit", "G0 X0 Y0\nG2 X20 Y0 I10 J0\n", 10, 0, 10, 20, 0, true},
+        // Engraving exporters give the depth between the end and the centre.
+        {"g02_with_depth", "G00 X0 Y0\nG02 X20 Y0 Z-0.125 I10 J0 F400\n", 10, 0, 10, 20, 0, true},
     };
     for (int arc_mode : {0, 1}) {
         for (const Case& c : cases) {
@@ -269,6 +355,10 @@ TEST_F(NcTest, ExtensionsReadWithTheirDialectAndScale) {
 }
 
 TEST_F(NcTest, RefusedFilesLeaveTheDrawing) {
+    const std::string kData = std::string(VORN_TEST_DATA) + "/import/";
+    const char* kGerber =
+        "file data error\n\nan RS-274X Gerber file (a circuit board's photoplot: %FS, %MO, apertures) is not a "
+        "cutter file";
     struct Case {
         const char* name;
         std::string input;
@@ -285,6 +375,10 @@ TEST_F(NcTest, RefusedFilesLeaveTheDrawing) {
          "file data error\n\nno statement of an NC or cutter file"},
         {"huge_number", "G00 X0 Y0\nG01 X" + std::string(400, '9') + " Y0\n", 1,
          "file data error\n\na number out of range"},
+        // A circuit board's Gerber in inches once went out as one 2.39 m line along the table.
+        {"rs274x_gerber", data_file(kData + "handwritten_board.gbr"), 1, kGerber},
+        {"rs274x_by_gerbv", data_file(kData + "gerbv_board.gbr"), 1, kGerber},
+        {"rs274x_aperture_first", "G04 board*\n%ADD10C,0.010*%\nX0Y0D02*\nG01X20000Y0D01*\n", 1, kGerber},
     };
     for (int append : {0, 1}) {
         for (const Case& c : cases) {
