@@ -263,4 +263,104 @@ TEST(BatchRun, RealToolDrawingsAreCutAsReadOrNamed) {
     }
 }
 
+// The paths of a facts file of ezdxf's reading: "path N" starts one, "p x y" lines follow.
+std::vector<std::vector<std::pair<double, double>>> ezdxf_paths(const std::string& path) {
+    std::vector<std::vector<std::pair<double, double>>> out;
+    std::ifstream in(path);
+    for (std::string kind; in >> kind;) {
+        if (kind == "p") {
+            double x, y;
+            in >> x >> y;
+            out.back().emplace_back(x, y);
+        } else {
+            in >> kind;
+            out.emplace_back();
+        }
+    }
+    return out;
+}
+
+// The farthest any point of a lies from all of b.
+double farthest_from(const std::vector<std::vector<std::pair<double, double>>>& a,
+                     const std::vector<std::vector<std::pair<double, double>>>& b) {
+    double worst = 0;
+    for (const auto& pa : a)
+        for (const auto& [x, y] : pa) {
+            double best = 1e300;
+            for (const auto& pb : b) best = std::min(best, distance_to_received(pb, x, y));
+            worst = std::max(worst, best);
+        }
+    return worst;
+}
+
+// Drawings a sign or CAD shop gets (tests/data/import/make_shop_files.sh and the hand-written
+// files beside them). OpenSCAD's and potrace's DXF have no LAYER table: once refused whole
+// ("715 polylines on layer '0', which has no colour", status 3), now cut as ezdxf draws them,
+// within 0.05 mm both ways. A circuit board's RS-274X Gerber in inches, once cut as one 2.39 m
+// line along the table's edge, is refused by name with nothing sent. G-code in one-digit words
+// without a tool word, once "no graph in file", is cut with pen 1 and the read line says why.
+TEST(BatchRun, ShopDrawingsAreCutOrRefusedByName) {
+    const uint32_t ip = machine_ip(21);
+    vorn_test::MachineSim sim(sim_options(ip));
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    const std::string dir = std::string(VORN_TEST_DATA) + "/import/";
+    const std::string gerber =
+        "an RS-274X Gerber file (a circuit board's photoplot: %FS, %MO, apertures) is not a cutter file";
+    struct Case {
+        const char* file;
+        int status;
+        int polylines;            // received; 0 nothing sent
+        const char* facts;        // ezdxf's reading the received lines must match, or null
+        std::vector<ToolBox> boxes;  // else the boxes of the received lines
+        std::vector<std::string> said, not_said;
+    } cases[] = {
+        {"openscad_bracket.dxf", 0, 4, "openscad_bracket.facts", {}, {"read: "}, {"pen 0", "not read", "no colour"}},
+        {"potrace_logo.dxf", 0, 4, "potrace_logo.facts", {}, {"read: "}, {"pen 0", "not read", "no colour"}},
+        {"handwritten_board.gbr", 3, 0, nullptr, {}, {gerber}, {"read: "}},
+        {"gerbv_board.gbr", 3, 0, nullptr, {}, {gerber}, {"read: "}},
+        {"handwritten_one_digit.nc", 0, 2, nullptr, {{10, 10, 70, 50}, {30, 20, 50, 40}},
+         {"; no tool word (T or H): cut with pen 1"}, {"not read", "sent in part"}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string home = test_home() + "shop" + std::to_string(++n);
+        write_settings(home, ip);
+        const size_t before = sim.completed_jobs(1).size();
+        ProgramRun run;
+        start(&run, home, {"/m", "/f", dir + c.file, "/q"});
+        ASSERT_TRUE(run.wait(kRunMs)) << run.output();
+        const std::string out = run.output();
+        EXPECT_EQ(run.code(), c.status) << out;
+        for (const std::string& t : c.said) EXPECT_NE(out.find(t), std::string::npos) << t << "\n" << out;
+        for (const std::string& t : c.not_said) EXPECT_EQ(out.find(t), std::string::npos) << t << "\n" << out;
+        ASSERT_EQ(sim.completed_jobs(1).size(), before + (c.polylines ? 1 : 0)) << out;
+        if (c.polylines == 0) continue;
+        std::vector<vorn_test::SimPolyline> got = sim.job(1).plines;
+        ASSERT_EQ(static_cast<int>(got.size()), c.polylines) << out << describe_received(got);
+        double ox = 0, oy = 0;
+        ASSERT_TRUE(read_corner(out, &ox, &oy)) << out;
+        std::vector<std::vector<std::pair<double, double>>> received;
+        for (auto& pl : got) {
+            for (auto& p : pl.pts) p.x += ox, p.y += oy, p.cx += ox, p.cy += oy;
+            received.push_back(received_points(pl));
+        }
+        if (c.facts) {
+            const auto want = ezdxf_paths(dir + c.facts);
+            EXPECT_LT(farthest_from(received, want), 0.05) << describe_received(got);
+            EXPECT_LT(farthest_from(want, received), 0.05) << describe_received(got);
+        } else {
+            // In the order the job cuts them: holes before their outlines.
+            for (const ToolBox& b : c.boxes) {
+                EXPECT_EQ(std::count_if(received.begin(), received.end(),
+                                        [&](const auto& pts) { return received_box(pts).near(b, 0.05); }),
+                          1)
+                    << describe_received(got);
+            }
+        }
+        // One pen for all: colour 7's, or the first tool's.
+        for (const auto& pl : got) EXPECT_EQ(pl.pen, got[0].pen) << describe_received(got);
+    }
+}
+
 }  // namespace
