@@ -84,7 +84,7 @@ private:
     double lx_ = 0, ly_ = 0;  // the position
     int tool_ = 1;
     int tool_zero_ = 0;
-    bool tool_word_ = false;      // an H or T statement was read
+    bool tool_word_ = false;      // an H or T statement with its digit was read
     bool pen_defaulted_ = false;  // G-code began without one, and its paths took pen 1
     bool inc_ = false;
     Cpline pl_;
@@ -454,7 +454,7 @@ private:
             refused_g = code;
             return;
         }
-        if (mode_ != gcode && !tool_word_) {
+        if (mode_ != gcode && !tool_word_ && pl_.sp == 0) {
             // A single-tool exporter writes no tool word: its moves are cut with the first pen.
             pl_.sp = 1;
             pen_defaulted_ = true;
