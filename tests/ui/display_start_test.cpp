@@ -172,7 +172,7 @@ TEST_F(DisplayStart, RefusedStartsEndWithTheirMessage) {
 }
 
 // A shop's script started where a display exists, with "/m /f FILE /q": a drawing all on pen 0
-// (a layer without colour), a plot whose scaling is not applied and so shrinks to nothing, and a
+// (a layer the table lists without a colour), a plot whose scaling is not applied and so shrinks to nothing, and a
 // machine whose board reply cannot be read. Each once waited for good on a box nobody clicks;
 // now each ends with the status it ends with without a display, saying why in one line, once.
 // The boxes are not answered here: a box that waited would hold the run past its limit.
@@ -185,6 +185,10 @@ TEST_F(DisplayStart, UnattendedRunNeverWaitsOnABox) {
     const std::string dir = test_home() + "drawings/";
     const std::string scaled = write(dir + "scaled_plot.plt", "IN;SC0,1,0,1;SP1;PU1,1;PD2,1,2,2,1,2,1,1;PU;SP0;\n");
     const std::string plain = write(dir + "plain.plt", polyline_plt(5));
+    const std::string bare = write(dir + "bare_layer.dxf",
+                                   "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n0\nLAYER\n2\nLayer 1\n70\n0\n0\nENDTAB\n"
+                                   "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nLINE\n8\nLayer 1\n10\n0\n20\n0\n11\n50\n21\n0\n"
+                                   "0\nLINE\n8\nLayer 1\n10\n0\n20\n10\n11\n50\n21\n10\n0\nENDSEC\n0\nEOF\n");
     struct Case {
         const char* name;
         std::string file;
@@ -192,8 +196,8 @@ TEST_F(DisplayStart, UnattendedRunNeverWaitsOnABox) {
         int status;
         std::string outcome;  // the one line that says why
     } cases[] = {
-        {"all on pen 0", std::string(VORN_TEST_DATA) + "/import/real_tools/inkscape_drawing_r12.dxf", false, 3,
-         "send failed: nothing to send: pen 0, not cut: 69 polylines on layer 'Layer 1', which has no colour"},
+        {"all on pen 0", bare, false, 3,
+         "send failed: nothing to send: pen 0, not cut: 2 polylines on layer 'Layer 1', which has no colour"},
         {"nothing left", scaled, false, 3, "send failed: have no graph"},
         {"board reply unreadable", plain, true, 1, "send failed: the machine's reply could not be read"},
     };
