@@ -24,6 +24,8 @@ stage setup bash scripts/setup.sh
 stage configure-test quiet cmake --preset test
 stage build-test cmake --build --preset test
 stage suite ctest --preset test -j "$test_jobs"
+# ---- test programs run whole, as by hand: no VORN_HOME, an operator's settings in HOME ----
+stage whole-binaries bash scripts/whole_binaries.sh build/test test_commands test_settings test_engine
 # ---- the fuzz targets: built with clang, all run at once, each from its seeds ----
 stage fuzz bash scripts/fuzz.sh
 # ---- end of the fuzz run ----
