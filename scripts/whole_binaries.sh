@@ -23,8 +23,9 @@ export LSAN_OPTIONS="suppressions=$PWD/tests/support/lsan.supp${LSAN_OPTIONS:+:$
 
 run_one() {  # program: its status, its failed tests and the end of its output when it failed
   local name=$1 log=$logs/$1.log t0=$SECONDS
-  if env -u VORN_HOME -u XDG_CONFIG_HOME HOME="$user" QT_QPA_PLATFORM=offscreen \
-       "$build/tests/$name" >"$log" 2>&1; then
+  # From the programs' folder, as ctest runs them: pictures for a person go beside them.
+  if (cd "$build/tests" && env -u VORN_HOME -u XDG_CONFIG_HOME HOME="$user" QT_QPA_PLATFORM=offscreen \
+        "./$name" >"$log" 2>&1); then
     echo "whole $name: passed in $((SECONDS - t0)) s"
   else
     echo "whole $name: FAILED (status $?, after $((SECONDS - t0)) s, output in $log)"
