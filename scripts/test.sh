@@ -32,6 +32,8 @@ stage suite ctest --preset test -j "$test_jobs"
 converted='^(SvgRouteTest|RealFileTest|ToolFilesTest|AiTest|PdfTest|PdfPagesTest|FrameTest|BatchRun)\.'
 stage suite-other-fonts env VORN_TEST_FONTS="$PWD/tests/fonts_extra.conf" \
   ctest --preset test -j "$test_jobs" -R "$converted"
+# ---- test programs run whole, as by hand: no VORN_HOME, an operator's settings in HOME ----
+stage whole-binaries bash scripts/whole_binaries.sh build/test test_commands test_settings test_engine
 # ---- the fuzz targets: built with clang, all run at once, each from its seeds ----
 stage fuzz bash scripts/fuzz.sh
 # ---- end of the fuzz run ----

@@ -231,6 +231,7 @@ public:
     int apply_accuracy_level();     // near distance and delete-point error from the level
 
     double m_ui_factor = 1.0;  // interface scale factor (1.0 at 96 dpi), derived at each load
+    bool m_ui_scale_derived = false;  // a settings file was read: only then is the scale derived
     // ==== end settings file ====
 
 

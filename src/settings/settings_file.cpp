@@ -500,13 +500,10 @@ void derive_ui_scale(Cengine& e, int dpi) {
     e.m_ui_factor = i >= 0 && i < 8 ? factor[i] : 4.0;
 }
 
-// Set once a settings file was read: only then is the scale derived at all.
-bool g_scale_derived = false;
-
 // Settings forced after every successful load, in this order.
 void apply_after_load(Cengine& e) {
     derive_ui_scale(e, vorn::screen_dpi());
-    g_scale_derived = true;
+    e.m_ui_scale_derived = true;
     if (e.m_layout_vertical == 0) e.m_show_menu = 1;
     e.apply_accuracy_level();
     e.m_feedback = 0;
@@ -556,7 +553,7 @@ void apply_after_load(Cengine& e) {
 }  // namespace
 
 void vorn::rederive_ui_scale(Cengine& e, int dpi) {
-    if (g_scale_derived && e.m_ui_scale_setting == 2) derive_ui_scale(e, dpi);
+    if (e.m_ui_scale_derived && e.m_ui_scale_setting == 2) derive_ui_scale(e, dpi);
 }
 
 int Cengine::save_params(int selector) {

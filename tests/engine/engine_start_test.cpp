@@ -1,5 +1,5 @@
-// The engine as the program starts it: every test process starts with an empty VORN_HOME, so
-// theEngine was built on nothing at all.
+// The engine as the program starts it: every test starts on an empty program folder of its own,
+// so theEngine was built on nothing at all.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -2,10 +2,9 @@
 # groups, each group one process (a fresh program folder from isolate.sh) for up to GROUP tests
 # of one suite. Starting an instrumented program costs about as much as a typical test, so one
 # process per test spent a third of the suite's time starting programs.
-# Suites matching ALONE (a regular expression) keep one process per test.
 # A group's cost is its time-out, so a run that knows no times yet starts the groups and the
 # window tests first and ends on the short single tests, which fill the cores to the end.
-# Variables: PROGRAM, ISOLATE, OUT, TIMEOUT (seconds per test), GROUP, ALONE, ENV (a list).
+# Variables: PROGRAM, ISOLATE, OUT, TIMEOUT (seconds per test), GROUP, ENV (a list).
 execute_process(COMMAND ${ISOLATE} ${PROGRAM} --gtest_list_tests
                 OUTPUT_VARIABLE listing RESULT_VARIABLE status ERROR_VARIABLE err)
 if(NOT status EQUAL 0)
@@ -45,15 +44,11 @@ function(flush)
   if(suite STREQUAL "")
     return()
   endif()
-  set(size ${GROUP})
-  if(NOT ALONE STREQUAL "" AND suite MATCHES "${ALONE}")
-    set(size 1)
-  endif()
   set(chunk "")
   foreach(m IN LISTS members)
     list(APPEND chunk "${m}")
     list(LENGTH chunk n)
-    if(n GREATER_EQUAL size)
+    if(n GREATER_EQUAL GROUP)
       emit_group("${suite}" "${chunk}")
       set(chunk "")
     endif()

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "fresh_state.h"
 #include "platform/message.h"
 #include "test_data.h"
 
@@ -25,5 +26,6 @@ int main(int argc, char** argv) {
     std::setlocale(LC_NUMERIC, "C");
     pin_fonts();
     testing::InitGoogleTest(&argc, argv);
+    vorn_test::start_each_test_fresh();
     return RUN_ALL_TESTS();
 }

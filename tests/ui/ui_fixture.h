@@ -81,10 +81,18 @@ inline QApplication& qt_app() {
     return *app;
 }
 
+// Qt keeps the file dialogs' last folder for the life of the process: each test's dialogs start
+// in its own program folder, not where the test before left them (in /proc, a dialog that reads
+// the files to tell their type blocks).
+inline void start_file_dialogs_in(const std::string& folder) {
+    QFileDialog d(nullptr, QString(), QString::fromStdString(folder));
+}
+
 class UiTest : public testing::Test {
 protected:
     void SetUp() override {
         qt_app();
+        start_file_dialogs_in(theEngine.m_exe_dir);
         // The window's worker thread polls no machine here; the simulator tests talk to it directly.
         WorkerCalls quiet;
         quiet.sleep_ms = [](int ms) { vorn::sleep_ms(ms); };
