@@ -11,7 +11,7 @@ namespace vorn {
 namespace {
 
 std::mutex g_mutex;
-MessageSink* g_sink = nullptr;
+MessageSink* g_message_sink = nullptr;
 bool g_log = false;
 std::vector<std::pair<std::string, int>> g_queue;
 
@@ -29,7 +29,7 @@ int message_box(const std::string& shown, int style) {
     MessageSink* sink;
     {
         std::lock_guard<std::mutex> lock(g_mutex);
-        sink = g_sink;
+        sink = g_message_sink;
         if (!sink) {
             if (g_log) std::fprintf(stderr, "vorn: %s%s\n", status_subject_prefix().c_str(), text.c_str());
             // A bounded queue: a headless run that raises thousands of messages keeps the first ones.
@@ -42,8 +42,8 @@ int message_box(const std::string& shown, int style) {
 
 MessageSink* set_message_sink(MessageSink* sink) {
     std::lock_guard<std::mutex> lock(g_mutex);
-    MessageSink* old = g_sink;
-    g_sink = sink;
+    MessageSink* old = g_message_sink;
+    g_message_sink = sink;
     return old;
 }
 

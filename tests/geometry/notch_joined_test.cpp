@@ -5,14 +5,9 @@
 
 #include "engine_fixture.h"
 #include "step_fixture.h"
+#include "test_data.h"
 
 using JoinedNotch = StepTest;
-
-namespace {
-
-const double kNaN = std::nan("");
-
-}  // namespace
 
 TEST_F(JoinedNotch, Table) {
     struct Case {

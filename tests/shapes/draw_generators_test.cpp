@@ -13,12 +13,11 @@
 #include "dxf_readback.h"
 #include "geometry/arc.h"
 #include "shapes/draw_shapes.h"
+#include "test_data.h"
 
 namespace {
 
 constexpr double kExact = 1e-9;
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
 
 struct P {
     double x, y;
