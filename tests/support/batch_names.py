@@ -3,7 +3,9 @@
 of one batch declare the same file-local name (a member of an anonymous namespace, or a static
 at namespace scope), and no file of a batch leaks a using-directive, using-declaration or macro
 into the files after it. Either would let one file's helper take part in another file's lookup
-or overloads, silently. Usage: batch_names.py BUILD_DIR (every Unity/*.cxx below it)."""
+or overloads, silently. Since a file added to a folder moves the batches after it, any of its
+files may meet in a batch: --folders also checks each folder below the ones given whole, in the
+order of its file names. Usage: batch_names.py BUILD_DIR [SRC_DIR] [--folders FOLDER...]."""
 import argparse, collections, glob, os, re, sys
 
 IDENT = re.compile(r'[A-Za-z_]\w*$')
