@@ -76,10 +76,18 @@ def run_all(jobs, launcher, compiles):
         return [f for f in pool.map(one, compiles) if f]
 
 
-def first_errors(output):
-    lines = output.splitlines()
-    first = next((i for i, l in enumerate(lines) if ' error: ' in l or ' error ' in l), 0)
-    return '\n'.join('    ' + l for l in lines[max(0, first - 2):first + ERROR_LINES])
+def report(problems, failures, what, done):
+    """Prints the problems found before compiling, then each failed compile with its first
+    errors, then the count; the exit status."""
+    for label, output in failures:
+        lines = output.splitlines()
+        first = next((i for i, l in enumerate(lines) if ' error: ' in l), 0)
+        shown = lines[max(0, first - 2):first + ERROR_LINES]
+        problems.append(f'{label}: {what}\n' + '\n'.join('    ' + l for l in shown))
+    for p in problems:
+        print(p)
+    print(f'{done}, {len(problems)} failed')
+    return 1 if problems else 0
 
 
 def alone(build_dir, folder, jobs, launcher):
@@ -92,12 +100,8 @@ def alone(build_dir, folder, jobs, launcher):
             continue
         args, directory = commands[f]
         compiles.append((f, syntax_only(args, f, keep_pch=False), directory))
-    for f, output in run_all(jobs, launcher, compiles):
-        problems.append(f'{f}: does not compile alone\n{first_errors(output)}')
-    for p in problems:
-        print(p)
-    print(f'{len(files)} files compiled alone, {len(problems)} failed')
-    return 1 if problems else 0
+    return report(problems, run_all(jobs, launcher, compiles), 'does not compile alone',
+                  f'{len(files)} files compiled alone')
 
 
 def write_if_changed(path, text):
@@ -125,7 +129,7 @@ def shifted(build_dir, folders, batch_size, jobs, launcher):
     compiles, problems, checked = [], [], 0
     # The moved batches stay where the next run writes the same ones, which the launcher's
     # cache then knows.
-    scratch = os.path.join(build_dir, 'moved_batches')
+    scratch = os.path.abspath(os.path.join(build_dir, 'moved_batches'))
     os.makedirs(scratch, exist_ok=True)
     for folder in (os.path.abspath(f) for f in folders):
         files = sorted(os.path.abspath(f) for f in glob.glob(os.path.join(folder, '*.cpp')))
@@ -151,12 +155,8 @@ def shifted(build_dir, folders, batch_size, jobs, launcher):
                     f'to {os.path.basename(part[-1])})'
             compiles.append((label, syntax_only(args, unit, keep_pch=True), directory))
             checked += 1
-    for label, output in run_all(jobs, launcher, compiles):
-        problems.append(f'{label}: does not compile\n{first_errors(output)}')
-    for p in problems:
-        print(p)
-    print(f'{checked} moved batches of {len(folders)} folders compiled, {len(problems)} failed')
-    return 1 if problems else 0
+    return report(problems, run_all(jobs, launcher, compiles), 'does not compile',
+                  f'{checked} moved batches of {len(folders)} folders compiled')
 
 
 def main():
