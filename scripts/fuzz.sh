@@ -54,7 +54,7 @@ cp "$data"/import/*.svg "$seeds/svg_fuzz/"
 hostile=$build/hostile
 rm -rf "$hostile"
 python3 "$data"/import/make_hostile_files.py "$hostile" --seeds >/dev/null
-for f in glyph_uses clip_uses svg_deep svg_curves; do cp "$hostile/$f.svg" "$seeds/svg_fuzz/hostile_$f"; done
+for f in glyph_uses clip_uses svg_deep svg_curves svg_filters svg_texts; do cp "$hostile/$f.svg" "$seeds/svg_fuzz/hostile_$f"; done
 for f in circles hpgl_arcs; do
     (printf '\0'; cat "$hostile/$f.plt") >"$seeds/hpgl_fuzz/hostile_$f"
     (printf '\0'; cat "$hostile/$f.plt") >"$seeds/hpgl_old_fuzz/hostile_$f"

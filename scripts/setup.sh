@@ -6,7 +6,13 @@ set -euo pipefail
 
 pkgs=(build-essential cmake ninja-build ccache pkg-config
       qt6-base-dev libgl-dev libpolyclipping-dev libgtest-dev libgmock-dev libbenchmark-dev
-      mupdf-tools fonts-liberation fonts-wqy-zenhei python3-ezdxf)
+      mupdf-tools python3-ezdxf)
+# The fonts the tests see, and none other (tests/fonts.conf): text drawn through a converter
+# then has the same outlines on every machine.
+pkgs+=(fonts-dejavu-core fonts-liberation fonts-wqy-zenhei)
+# A second version of the default serif, as desktop machines have beside the first: the suite
+# reads its converted drawings again with it in view (tests/fonts_extra.conf).
+pkgs+=(fonts-liberation2)
 # Roman simplex stroke glyphs: the built-in font's table and the test-made SHX font come from them.
 pkgs+=(hershey-fonts-data)
 # The start-up tests run the program on a virtual X display.

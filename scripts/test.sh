@@ -20,10 +20,18 @@ stage() {
 }
 quiet() { "$@" >/dev/null; }
 stage setup bash scripts/setup.sh
+# Every stage sees the project's fonts alone (tests/fonts.conf): the program, the converters it
+# runs and the test programs draw text with the same outlines on every machine.
+export FONTCONFIG_FILE="$PWD/tests/fonts.conf"
 # ---- the suite under AddressSanitizer and UndefinedBehaviorSanitizer ----
 stage configure-test quiet cmake --preset test
 stage build-test cmake --build --preset test
 stage suite ctest --preset test -j "$test_jobs"
+# The drawings read through a converter once more, with one more font package in view as on a
+# desktop machine (tests/fonts_extra.conf): a result that depends on the fonts installed fails here.
+converted='^(SvgRouteTest|RealFileTest|ToolFilesTest|AiTest|PdfTest|PdfPagesTest|FrameTest|BatchRun)\.'
+stage suite-other-fonts env VORN_TEST_FONTS="$PWD/tests/fonts_extra.conf" \
+  ctest --preset test -j "$test_jobs" -R "$converted"
 # ---- the fuzz targets: built with clang, all run at once, each from its seeds ----
 stage fuzz bash scripts/fuzz.sh
 # ---- end of the fuzz run ----

@@ -10,6 +10,16 @@ bool is_switch(const std::string& a, const char* s) { return vorn::iequals(a, s)
 bool is_any_switch(const std::string& a) {
     return is_switch(a, "/m") || is_switch(a, "/s") || is_switch(a, "/q") || is_switch(a, "/f");
 }
+
+// The argument after "/f" names a file whatever it begins with ("-rf.plt" is no option there);
+// a switch stays a switch.
+bool follows_f(const std::vector<std::string>& args, size_t i) {
+    return i > 0 && is_switch(args[i - 1], "/f") && !is_any_switch(args[i]);
+}
+
+bool is_option(const std::vector<std::string>& args, size_t i) {
+    return !args[i].empty() && args[i][0] == '-' && !follows_f(args, i);
+}
 }  // namespace
 
 StartSwitches parse_command_line(const std::vector<std::string>& args) {
@@ -19,16 +29,13 @@ StartSwitches parse_command_line(const std::vector<std::string>& args) {
         const std::string& a = args[i];
         if (is_switch(a, "/m")) s.m_start_hidden = 1;
         if (is_switch(a, "/q")) s.m_quit_after_job = 1;
-        if (is_switch(a, "/f") && i + 1 < args.size()) {
-            s.m_run_start_file = 1;
-            s.m_start_file = args[i + 1];
-        }
+        if (is_switch(a, "/f") && i + 1 < args.size()) s.m_run_start_file = 1;
     }
     // The start file is then the first argument that is neither a switch nor an option; any
     // further one is ignored, and named so that a caller sees its file was not taken.
-    s.m_start_file.clear();
-    for (const std::string& a : args) {
-        if (a.empty() || a[0] == '-' || is_any_switch(a)) continue;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a.empty() || is_option(args, i) || is_any_switch(a)) continue;
         if (s.m_start_file.empty()) s.m_start_file = a;
         else s.m_ignored.push_back(a);
     }
@@ -46,8 +53,9 @@ std::string usage_text() { return vorn::own_text(vorn::Own::usage, vorn::locale_
 OptionAnswer answer_options(const std::vector<std::string>& args) {
     OptionAnswer a;
     const int language = vorn::locale_language();
-    for (const std::string& arg : args) {
-        if (arg.empty() || arg[0] != '-') continue;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (!is_option(args, i)) continue;
         a.handled = true;
         // An answer beside a job would end with 0 and the job never run.
         if (!parse_command_line(args).m_start_file.empty() && (arg == "--help" || arg == "-h" || arg == "--version")) {

@@ -13,6 +13,10 @@ struct StartSwitches {
     int m_run_start_file = 0;
     std::string m_start_file;
     std::vector<std::string> m_ignored;  // file arguments after the start file
+
+    // Started hidden (a hot folder), with "/f" or with "/q": a run nobody watches, whose boxes
+    // never wait, display or not.
+    bool unattended() const { return m_start_hidden || m_quit_after_job || m_run_start_file; }
 };
 
 // args are the arguments after the program name. Only the exact switches (any letter case)

@@ -342,7 +342,7 @@ public:
     int show(const std::string& text, int style) override {
         if (style == vorn::kMsgYesNo || style == vorn::kMsgOkCancel || std::this_thread::get_id() != m_thread) {
             if (m_prev) return m_prev->show(text, style);
-            std::fprintf(stderr, "vorn: %s\n", text.c_str());
+            vorn::message_to_stderr(text);
             return style == vorn::kMsgYesNo ? vorn::kAnswerNo : vorn::kAnswerOk;
         }
         m_held.push_back({text, style});
@@ -360,9 +360,9 @@ public:
     std::string reason() const {
         std::string r;
         for (const auto& h : m_held) r += (r.empty() ? "" : "; ") + h.first;
+        r = vorn::one_line(r);
         for (char& c : r)
-            if (c == '\n' || c == '\r' || c == ',') c = ' ';
-        while (!r.empty() && r.back() == ' ') r.pop_back();
+            if (c == ',') c = ' ';
         return r;
     }
 

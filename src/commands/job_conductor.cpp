@@ -3,18 +3,15 @@
 // itself is the document's (send_commands.cpp), the left-out report the machine's (left_out.cpp).
 #include "commands/job_conductor.h"
 
-#include <cstdio>
 #include <string>
 
 #include "commands/vorn_doc.h"
 #include "engine/engine.h"
-#include "import/not_read.h"
 #include "machine/left_out.h"
 #include "machine/link_ahead.h"
 #include "machine/transfer.h"
 #include "platform/operator.h"
 #include "platform/status.h"
-#include "platform/text.h"
 #include "platform/ticks.h"
 #include "platform/work.h"
 
@@ -22,11 +19,6 @@ void JobConductor::start_file_read(int r) {
     m_start_read = r;
     // The reader said why; nothing is processed, sent or announced as opened.
     if (r != 0) m_job_status = kExitUnreadable;
-}
-
-void JobConductor::echo(const std::string& text, bool quit_run) const {
-    if (quit_run && m_echo_to_stderr)
-        std::fprintf(stderr, "%s%s\n", vorn::status_subject_prefix().c_str(), vorn::printable(text, vorn::Breaks::kept).c_str());
 }
 
 namespace {
@@ -82,7 +74,7 @@ bool JobConductor::tick(int& run_start_file, bool quit_run) {
             e.m_undo_unseen -= unseen;
         }
         e.m_repaint_ticks = 1;
-        if (e.m_auto_send && !vorn::stop_requested()) auto_send(quit_run);
+        if (e.m_auto_send && !vorn::stop_requested()) auto_send();
         drop_link_ahead(e);
         // A signal ends the program: the boxes and page of a dense drawing would be measured
         // again, and the projector handed a drawing processed in part, for nobody.
@@ -94,7 +86,7 @@ bool JobConductor::tick(int& run_start_file, bool quit_run) {
     return true;
 }
 
-void JobConductor::auto_send(bool quit_run) {
+void JobConductor::auto_send() {
     Cengine& e = m_e;
     // The single-page continuous run is the machine window's: without it nothing is sent.
     if (e.m_one_page_mode) {
@@ -112,21 +104,11 @@ void JobConductor::auto_send(bool quit_run) {
     job_record().clear();
     m_doc->OnSend();
     if (m_doc->m_send_result != 0) {
-        // A drawing that held nothing to send is told apart from a send that failed.
+        // A drawing that held nothing to send is told apart from a send that failed. The send's
+        // outcome line has named the first cause; the log row names the file.
         const bool nothing = e.count_plines(0) == 0 || job_record().nothing_to_send;
         if (m_job_status == kExitSent) m_job_status = nothing ? kExitUnreadable : kExitSendFailed;
         const std::string path = m_doc->GetTitle();
-        const size_t slash = path.find_last_of("/\\");
-        const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-        // A drawing whose only lines went to pen 0 by rule says which and why.
-        const std::string pen_zero = nothing ? vorn::pen_zero().text(e.m_language) : std::string();
-        const std::string failed = e.lang_text("send failed: ", "发送失败: ") + name;
-        if (pen_zero.empty()) {
-            show_output_line(failed);
-        } else {
-            show_output_line(failed + " (" + pen_zero + ")");
-            echo(failed + " (" + pen_zero + ")", quit_run);
-        }
         m_doc->LogUnsent(path, "send failed", "发送失败");
         m_doc->MonitorSendFailed(path);
         return;
@@ -135,11 +117,7 @@ void JobConductor::auto_send(bool quit_run) {
     // passed over: the send has said on the output line what its job left out, and a "/q" run
     // ends with a status of its own (a failed USB transfer still ends it as failed). Only
     // network transfers keep the record of what they carried.
-    const std::string left_out = left_out_report(e, job_record());
-    if (!left_out.empty()) {
-        if (m_job_status == kExitSent) m_job_status = kExitSentInPart;
-        echo(left_out, quit_run);
-    }
+    if (!left_out_report(e, job_record()).empty() && m_job_status == kExitSent) m_job_status = kExitSentInPart;
     if (usb) {
         m_usb_wait = 1;
         m_usb_wait_t0 = vorn::ticks_ms();

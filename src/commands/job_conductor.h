@@ -41,9 +41,6 @@ public:
 
     // What only the window does: the machine window's single-page continuous run.
     std::function<void()> one_page_continue;
-    // A "/q" run with a display shows its lines in a hidden window: what its job left out goes to
-    // standard error too (without a display every line goes there already).
-    bool m_echo_to_stderr = false;
 
     int m_job_status = 0;     // exit status of a "/q" run (kExit...)
     // The start file's job is complete at the machine: a later stop (a signal, a newer start)
@@ -63,9 +60,8 @@ public:
 private:
     void take_instance_lock(const StartSwitches* switches);
     void take_over_from(long older, const std::string& path);
-    void auto_send(bool quit_run);
+    void auto_send();
     void end_run_when_known();
-    void echo(const std::string& text, bool quit_run) const;
 
     Cengine& m_e;
     CvornDoc* m_doc;

@@ -8,7 +8,6 @@
 
 #include <cctype>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 #include "app/command_line.h"
@@ -33,10 +32,6 @@ namespace {
 std::string lowered_folder(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
-}
-
-bool unattended_run(const StartSwitches* sw) {
-    return sw && (sw->m_start_hidden || sw->m_quit_after_job || sw->m_run_start_file);
 }
 
 }  // namespace
@@ -67,7 +62,7 @@ void JobConductor::take_instance_lock(const StartSwitches* sw) {
         // Without the lock a second run could feed the same machine: an unattended run, which
         // nobody watches, does not start; the window says it once and goes on.
         const std::string text = vorn::own_format(vorn::Own::lock_failed, path.c_str(), std::strerror(errno));
-        const bool unattended = unattended_run(sw);
+        const bool unattended = sw && sw->unattended();
         if (unattended) {
             m_refused = 4;
             e.m_monitor_plt = e.m_monitor_dxf = e.m_monitor_hpg = 0;
@@ -160,10 +155,5 @@ void JobConductor::open_start_file(const std::string& path, const StartSwitches*
     }
     show_output_line(m_doc->m_shell_text + size);
     if (kind != StartKind::picture) show_output_line(drawing_summary(e, true));
-    // A "/q" run with a display shows its lines in a hidden window: what its drawing lost goes
-    // to standard error too (without a display every line goes there already).
-    const std::string& lost = vorn::not_read().reported;
-    if (sw && sw->m_quit_after_job && !lost.empty() && m_echo_to_stderr)
-        std::fprintf(stderr, "%s%s\n", vorn::status_subject_prefix().c_str(), lost.c_str());
     e.m_repaint_ticks = 4;
 }

@@ -15,6 +15,7 @@
 #include "engine/engine.h"
 #include "geometry/path_group.h"
 #include "machine/feedback.h"
+#include "machine/transfer.h"
 #include "platform/files.h"
 #include "platform/message.h"
 #include "platform/operator.h"
@@ -321,13 +322,23 @@ CvornDoc::~CvornDoc() = default;
 
 int CvornDoc::SendToMachine(int head, int transport) {
     Cengine& e = theEngine;
+    // The warnings of what lies outside come first, for the operator to read before the job
+    // goes; from there on what goes wrong is the send's own, told once in its outcome.
+    if (!e.m_pieces.empty()) {
+        e.update_extents(1);
+        warn_outside(e);
+    }
+    SendOutcome outcome;
+    return outcome.end(send_job(head, transport));
+}
+
+int CvornDoc::send_job(int head, int transport) {
+    Cengine& e = theEngine;
     if (e.m_pieces.empty()) {
         box_in_language("have no graph ", "没图形");
         return -1;
     }
     if (e.m_special_mode == kSpecialProjectorHandOff) e.m_conti_extra_wait = 1;
-    e.update_extents(1);
-    warn_outside(e);
     e.m_cam_mark_count = 0;
     e.m_cam_src_x[0] = e.m_cam_src_y[0] = e.m_cam_dst_x[0] = e.m_cam_dst_y[0] = 0.0;
     e.m_job_pieces = e.m_job_plines = 0;

@@ -113,8 +113,11 @@ public:
     void OnEmpty() {}
     void OnAllSendNear();
 
-    // The send driver: head 0..4, transport 0 network, 1 U-disk file, 2 USB.
+    // The send driver: head 0..4, transport 0 network, 1 U-disk file, 2 USB. A send that fails
+    // ends with one outcome line naming its first cause (SendOutcome).
     int SendToMachine(int head, int transport);
+    // The send after its warnings: the pages, the heads' transports, the log and the job copy.
+    int send_job(int head, int transport);
     // The year, month and day log folders of today; 0 made, 1..4 the folder that failed, named
     // in a box with the system's reason and then, what is left out for it.
     int MakeLogFolders(const std::string& then = {});

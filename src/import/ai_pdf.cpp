@@ -33,6 +33,7 @@
 #include "platform/status.h"
 #include "platform/text.h"
 #include "platform/work.h"
+#include "platform/write_report.h"
 
 namespace vorn {
 
@@ -45,13 +46,17 @@ constexpr double kPoint = 25.4 / 72;
 // its points need not be written first (a PDF of a few hundred kilobytes can make a page file
 // of gigabytes).
 constexpr uint64_t kPageBytesPerPoint = 16;
-// Processor time the converter may take, a base and more for each megabyte of the PDF: a page
-// of a real drawing converts in a fraction of it, a PDF of forms nested in forms takes hours.
+// Processor time a converter may take, a base and more for each megabyte of its file: a page of
+// a real drawing converts in a fraction of it, a PDF of forms nested in forms or an SVG of
+// filters takes hours. A megabyte of small shapes spread over a metre takes the SVG library
+// about 2 s (with the heap kept, see process.cpp).
 constexpr uint64_t kConvertSeconds = 3, kConvertSecondsPerMb = 1;
-// The SVG library draws a megabyte of small shapes close together in about 1.5 s of processor
-// time, but its PDF output grows with the square of the shapes spread over a page: a megabyte
-// of them across a metre takes it about a minute.
-constexpr uint64_t kSvgConvertSecondsPerMb = 60;
+// And twice that on the clock spent not computing: a converter that waits (on a FIFO, a device,
+// a lock) ends within the time one that computes would, however loaded the machine.
+constexpr uint64_t kConvertWaitPerCpu = 2;
+// What a converter that failed may have failed to write: a folder that cannot take this much
+// more is named as the reason. Converters write through buffers of a few kilobytes.
+constexpr size_t kWriteProbeBytes = size_t(64) << 10;
 // The margin, in points, of the page the SVG library draws an SVG on around the SVG's own page
 // (3 m): what lies beyond it is left out by the library. Coordinates there keep a thousandth of
 // a point in the single precision the PDF converter computes in.
@@ -264,8 +269,9 @@ Overrun overrun(const vorn::ProcessEnd& end, const vorn::ProcessLimits& limits, 
     auto mb = [](uint64_t bytes) { return static_cast<unsigned long long>(bytes >> 20); };
     const bool killed = end.kind == vorn::ProcessEnd::signalled;
     // The system ends a program past its file size with SIGXFSZ; one that gives up instead,
-    // and a page file the wait found too large, count the same.
-    if (end.kind == vorn::ProcessEnd::over || (killed && end.code == SIGXFSZ) || page_bytes >= limits.file_size)
+    // and a page file the wait found too large, count the same. (Below the page's limit the
+    // system's was this process's own: a write that failed.)
+    if (end.kind == vorn::ProcessEnd::over || page_bytes >= limits.file_size)
         return {vorn::c_format("the page grew past %llu MB", mb(limits.file_size)),
                 vorn::c_format("页面超过了%llu MB", mb(limits.file_size)), true};
     if (killed && end.code == SIGXCPU) {
@@ -274,8 +280,10 @@ Overrun overrun(const vorn::ProcessEnd& end, const vorn::ProcessLimits& limits, 
                 vorn::c_format("%s转换程序用时超过%llu秒", kind, s), true};
     }
     // Past its memory an allocation fails: the converter says so and gives up, or dies of it.
+    // (The SVG library's drawing of a filter past it ends "rendering error: NoMemory".)
     const std::string& err = end.err;
     const bool no_memory = err.find("out of memory") != std::string::npos ||
+                           err.find("rendering error: NoMemory") != std::string::npos ||
                            (err.find("alloc") != std::string::npos && err.find("failed") != std::string::npos);
     if ((end.kind == vorn::ProcessEnd::exited && end.code != 0 && no_memory) || (killed && no_memory))
         return {vorn::c_format("the %s converter used more than %llu MB", kind, mb(limits.address_space)),
@@ -284,19 +292,32 @@ Overrun overrun(const vorn::ProcessEnd& end, const vorn::ProcessLimits& limits, 
 }
 
 // The limits of a converter of a file of that many bytes: the read's memory, an output of the
-// points the file may make and a processor time of seconds_per_mb for each megabyte.
-vorn::ProcessLimits converter_limits(uint64_t bytes, uint64_t seconds_per_mb = vorn::kConvertSecondsPerMb) {
-    return {vorn::memory_for_bytes(bytes), vorn::points_for_bytes(bytes) * vorn::kPageBytesPerPoint,
-            vorn::kConvertSeconds + seconds_per_mb * (bytes >> 20)};
+// points the file may make, and its times.
+vorn::ProcessLimits converter_limits(uint64_t bytes) {
+    const uint64_t cpu = vorn::kConvertSeconds + vorn::kConvertSecondsPerMb * (bytes >> 20);
+    return {vorn::memory_for_bytes(bytes), vorn::points_for_bytes(bytes) * vorn::kPageBytesPerPoint, cpu,
+            cpu * vorn::kConvertWaitPerCpu * 1000};
 }
 
-// Runs a converter within its limits up to the end of its polls. When a limit, the polls or a
-// stop ended it: false, its output gone (remove_out) and the operator told which (a stop ends
-// the import quietly: the run ends, or the operator asked for it). *end: how it ended.
+
+// The errno of a write the converter failed on, 0 when it did not end for one: ended by the
+// file size limit this process runs under (below the page's own), or failed in a folder that
+// cannot be written (a full disk: neither converter says why, or not so that it can be told).
+int failed_write(const vorn::ProcessEnd& end, const vorn::ProcessLimits& limits, uint64_t out_bytes,
+                 const std::string& dir) {
+    if (end.kind == vorn::ProcessEnd::signalled && end.code == SIGXFSZ && out_bytes < limits.file_size) return EFBIG;
+    const bool failed = end.kind == vorn::ProcessEnd::exited && end.code != 0;
+    return failed ? vorn::folder_write_error(dir, vorn::kWriteProbeBytes) : 0;
+}
+
+// Runs a converter within its limits up to the end of its polls. When a limit, the polls, a
+// failed write or a stop ended it: false, its output gone (remove_out) and the operator told
+// which (a stop ends the import quietly: the run ends, or the operator asked for it). *end: how
+// it ended.
 bool converter_ran(Cengine& e, const std::vector<std::string>& argv, const std::string& out,
                    const vorn::ProcessLimits& limits, const char* kind, const std::function<void()>& remove_out,
-                   vorn::ProcessEnd* end) {
-    vorn::LimitedProcess converter(argv, e.m_pdf_dir, limits);
+                   vorn::ProcessEnd* end, const vorn::ChildSetup& setup = {}) {
+    vorn::LimitedProcess converter(argv, e.m_pdf_dir, limits, setup);
     if (!converter.started()) {
         const std::string tool = std::filesystem::path(argv[0]).filename().string();
         const std::string en = vorn::c_format("can not start the %s converter ", kind) + tool,
@@ -307,6 +328,13 @@ bool converter_ran(Cengine& e, const std::vector<std::string>& argv, const std::
         return false;
     }
     *end = converter.wait(50, e.m_convert_polls, [&] { return size_of(out) > limits.file_size; });
+    // The folder is asked before the output goes: a full disk is still full.
+    if (const int err = failed_write(*end, limits, size_of(out), e.m_pdf_dir)) {
+        remove_out();
+        const std::string why = vorn::write_failed_text(out, err);
+        e.message(why.c_str(), why.c_str());
+        return false;
+    }
     const Overrun over = overrun(*end, limits, size_of(out), kind);
     if (!over.limit && end->kind != vorn::ProcessEnd::stopped && end->kind != vorn::ProcessEnd::timed_out) return true;
     remove_out();
@@ -376,17 +404,19 @@ std::string full_path(const std::string& path) {
 bool system_has_font(Cengine& e) {
     const std::string fc_list = vorn::find_in_path("fc-list");
     if (fc_list.empty()) return true;
-    vorn::LimitedProcess list({fc_list, "-q"}, e.m_pdf_dir, {});
+    vorn::ProcessLimits limits;
+    limits.waiting_ms = converter_limits(0).waiting_ms;
+    vorn::LimitedProcess list({fc_list, "-q"}, e.m_pdf_dir, limits);
     if (!list.started()) return true;
     const vorn::ProcessEnd end = list.wait(50, e.m_convert_polls, [] { return false; });
     return !(end.kind == vorn::ProcessEnd::exited && end.code == 1);
 }
 
-// The PDF route under the converter lock: src (a PDF, whose converter is limited as for a file
-// of bytes) converted by program and its page read. name: the file the operator opened, as
-// the messages name it; count_pages: a PDF of several pages says which was read.
+// The PDF route under the converter lock: src (a PDF) converted by program within limits and
+// its page read. name: the file the operator opened, as the messages name it; count_pages: a
+// PDF of several pages says which was read.
 int read_converted_pdf(Cengine& e, const std::string& program, bool svg, const std::string& src, const std::string& name,
-                       uint64_t bytes, bool count_pages) {
+                       const vorn::ProcessLimits& limits, bool count_pages) {
     const std::string out = e.m_pdf_dir + (svg ? "zzz1.svg" : "zzz.dxf");
     // Only page 1 is read: the converter is asked for it alone, so that a PDF of thousands of
     // pages neither takes their time nor leaves their files.
@@ -401,7 +431,7 @@ int read_converted_pdf(Cengine& e, const std::string& program, bool svg, const s
     // The drawing is cleared only by the reader of the output: a converter that fails leaves
     // the drawing as it was.
     vorn::ProcessEnd end;
-    if (!converter_ran(e, argv, out, converter_limits(bytes), "pdf", remove_out, &end))
+    if (!converter_ran(e, argv, out, limits, "pdf", remove_out, &end))
         return end.kind == vorn::ProcessEnd::exited && end.code == -1 ? 1 : 2;
     // The count the file states costs a few reads; only a file that does not state it plainly
     // takes a second converter process.
@@ -450,9 +480,90 @@ int Cengine::import_pdf(const std::string& path) {
         // The operator learns which file failed and that the converter failed, not its command
         // line or its scratch files.
         const std::string name = std::filesystem::path(path).filename().string();
-        return read_converted_pdf(*this, program, svg, src, name, size_of(src), true);
+        return read_converted_pdf(*this, program, svg, src, name, converter_limits(size_of(src)), true);
     });
 }
+
+namespace vorn {
+namespace {
+
+// What the SVG library's drawing of an SVG left out, to be named once the page is read, and the
+// margins of the page it drew on.
+struct SvgDrawn {
+    PageMargins margins;
+    int texts = 0;       // text elements, when the system has no font
+    int references = 0;  // to other files, not followed
+    int unloaded = 0;    // pictures it could not load
+};
+
+// The SVG library's files in the converter folder: the PDF it draws, and the style sheet that
+// leaves out text without a font.
+constexpr const char* kSvgPdf = "zzzsvg.pdf";
+constexpr const char* kSvgCss = "zzzsvg.css";
+
+void remove_svg_files(const Cengine& e) {
+    std::remove((e.m_pdf_dir + kSvgPdf).c_str());
+    std::remove((e.m_pdf_dir + kSvgCss).c_str());
+}
+
+// The SVG library's run of the route, under the converter lock: the drawing src drawn into its
+// PDF file. 0 drawn; else the import's result, after the message.
+int draw_svg(Cengine& e, const std::string& rsvg, bool svg, const std::string& src, const std::string& name,
+             const ProcessLimits& limits, SvgDrawn* drawn) {
+    const std::string pdf = e.m_pdf_dir + kSvgPdf, css = e.m_pdf_dir + kSvgCss;
+    auto remove_pdf = [&] { remove_svg_files(e); };
+    remove_pdf();
+    // Sizes keep their units: px at 96 an inch, as drawing programs take them.
+    std::vector<std::string> argv{rsvg, "-f", "pdf", "-d", "96", "-p", "96", "-o", pdf};
+    // What lies outside the drawing's page is cut, as the SVG reader cuts it: the library
+    // leaves out what lies wholly outside its page, so it is given a page with wide margins,
+    // which the read of the page takes off again.
+    double w = 0, h = 0;
+    if (svg && svg_page_points(src, &w, &h)) {
+        drawn->margins = {kSvgMargin, kSvgMargin, h, true};
+        for (const std::string& a : {std::string("--page-width"), c_format("%.4fpt", w + 2 * kSvgMargin),
+                                     std::string("--page-height"), c_format("%.4fpt", h + 2 * kSvgMargin),
+                                     std::string("--left"), c_format("%.4fpt", kSvgMargin), std::string("--top"),
+                                     c_format("%.4fpt", kSvgMargin)})
+            argv.push_back(a);
+    }
+    // Text with no font to draw it in is left out, and named, rather than cut as boxes.
+    const SvgRouteFacts facts = svg_route_facts(src);
+    drawn->references = facts.external_references;
+    if (facts.text_elements > 0 && !system_has_font(e)) {
+        drawn->texts = facts.text_elements;
+        if (!write_file_atomic(css, "text { display: none !important; }\n")) {
+            const std::string why = write_failed_text(css, errno);
+            e.message(why.c_str(), why.c_str());
+            return 2;
+        }
+        argv.insert(argv.end(), {"-s", css});
+    }
+    // The library reads the drawing on its standard input: with no file to stand beside, a
+    // reference to another one (a picture, a clone, an included text, a style sheet) has nothing
+    // to be found against and is not followed, whether it names a file beside the drawing, a
+    // FIFO that would hold the run or a device. Its log (on standard output) names each
+    // picture it could not load.
+    ChildSetup setup;
+    setup.input = src;
+    setup.env = {"RSVG_LOG=1"};
+    setup.output_kept = true;
+    setup.counted_line = "could not load image \"data:";
+    ProcessEnd end;
+    if (!converter_ran(e, argv, pdf, limits, "svg", remove_pdf, &end, setup))
+        return end.kind == ProcessEnd::exited && end.code == -1 ? 1 : 2;
+    drawn->unloaded = end.counted;
+    if (end.kind == ProcessEnd::exited && end.code == 0 && file_exists(pdf)) return 0;
+    remove_pdf();
+    const std::string why = converter_reason(end.err);
+    const std::string en = "the svg converter could not draw " + name + (why.empty() ? "" : ": " + why);
+    const std::string zh = "svg转换失败: " + name + (why.empty() ? "" : ": " + why);
+    e.message(en.c_str(), zh.c_str());
+    return 2;
+}
+
+}  // namespace
+}  // namespace vorn
 
 int vorn::import_svg(Cengine& e, const std::string& path) {
     return refused_when_out_of_memory(e, nullptr, [&]() -> int {
@@ -482,61 +593,29 @@ int vorn::import_svg(Cengine& e, const std::string& path) {
         const std::string src = full_path(path);
         FileLock lock;
         if (!lock_converter_files(e, &lock)) return 2;
-        const std::string pdf = e.m_pdf_dir + "zzzsvg.pdf", css = e.m_pdf_dir + "zzzsvg.css";
-        auto remove_pdf = [&] {
-            std::remove(pdf.c_str());
-            std::remove(css.c_str());
-        };
-        remove_pdf();
-        // Sizes keep their units: px at 96 an inch, as drawing programs take them.
-        std::vector<std::string> argv{rsvg, "-f", "pdf", "-d", "96", "-p", "96", "-o", pdf};
-        // What lies outside the drawing's page is cut, as the SVG reader cuts it: the library
-        // leaves out what lies wholly outside its page, so it is given a page with wide margins,
-        // which the read of the page takes off again.
-        double w = 0, h = 0;
-        PageMargins margins;
-        if (svg && svg_page_points(src, &w, &h)) {
-            margins = {kSvgMargin, kSvgMargin, h, true};
-            for (const std::string& a : {std::string("--page-width"), c_format("%.4fpt", w + 2 * kSvgMargin),
-                                         std::string("--page-height"), c_format("%.4fpt", h + 2 * kSvgMargin),
-                                         std::string("--left"), c_format("%.4fpt", kSvgMargin), std::string("--top"),
-                                         c_format("%.4fpt", kSvgMargin)})
-                argv.push_back(a);
-        }
-        // Text with no font to draw it in is left out, and named, rather than cut as boxes.
-        const int texts = svg_text_elements(src);
-        const bool no_font = texts > 0 && !system_has_font(e);
-        if (no_font) {
-            if (!write_file_atomic(css, "text { display: none !important; }\n")) {
-                const std::string en = "can not write in the converter folder " + e.m_pdf_dir,
-                                  zh = "不能写入转换程序文件夹 " + e.m_pdf_dir;
-                e.message(en.c_str(), zh.c_str());
-                return 2;
-            }
-            argv.insert(argv.end(), {"-s", css});
-        }
-        argv.push_back(src);
         const uint64_t bytes = size_of(src);
-        ProcessEnd end;
-        if (!converter_ran(e, argv, pdf, converter_limits(bytes, kSvgConvertSecondsPerMb), "svg", remove_pdf, &end))
-            return end.kind == ProcessEnd::exited && end.code == -1 ? 1 : 2;
-        if (end.kind != ProcessEnd::exited || end.code != 0 || !file_exists(pdf)) {
-            remove_pdf();
-            const std::string why = converter_reason(end.err);
-            const std::string en = "the svg converter could not draw " + name + (why.empty() ? "" : ": " + why);
-            const std::string zh = "svg转换失败: " + name + (why.empty() ? "" : ": " + why);
-            e.message(en.c_str(), zh.c_str());
-            return 2;
-        }
-        // The PDF's converter is given what the SVG's size allows, as the PDF is compressed.
-        set_page_margins(margins);
-        const int rc = read_converted_pdf(e, program, svg, pdf, name, std::max(bytes, size_of(pdf)), false);
+        const ProcessLimits limits = converter_limits(bytes);
+        const std::string pdf = e.m_pdf_dir + kSvgPdf;
+        SvgDrawn drawn;
+        if (const int rc = draw_svg(e, rsvg, svg, src, name, limits, &drawn); rc != 0) return rc;
+        // The PDF's converter is given the memory and page the SVG's size allows, as the PDF is
+        // compressed, or the PDF's where that is more; its time is the SVG's, whatever the
+        // library wrote (a picture of every filter makes megabytes).
+        ProcessLimits pdf_limits = converter_limits(std::max(bytes, size_of(pdf)));
+        pdf_limits.cpu_seconds = limits.cpu_seconds;
+        pdf_limits.waiting_ms = limits.waiting_ms;
+        set_page_margins(drawn.margins);
+        const int rc = read_converted_pdf(e, program, svg, pdf, name, pdf_limits, false);
         set_page_margins({});
-        remove_pdf();
+        remove_svg_files(e);
         if (rc != 0) return rc;
         note_read("drawn by rsvg-convert: the svg holds what the svg reader does not read",
                   "由rsvg-convert绘制: 此svg含有svg读取程序不读的内容");
-        if (no_font) report_also_not_read("text without a font", "没有字体的文字", texts, e.m_language);
+        if (drawn.texts > 0) report_also_not_read("text without a font", "没有字体的文字", drawn.texts, e.m_language);
+        if (drawn.references > 0)
+            report_also_not_read("external reference", "外部引用", drawn.references, e.m_language);
+        if (drawn.unloaded > 0)
+            report_also_not_read("image that could not be loaded", "不能载入的图像", drawn.unloaded, e.m_language);
         return 0;
     });
 }

@@ -329,7 +329,7 @@ bool row_serves(const ReaderRow& r, ImportFrom from) {
     return false;
 }
 
-std::string lower(std::string s) {
+std::string lower_ascii(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
 }
@@ -343,7 +343,7 @@ bool matches(const std::string& path, const std::string& after_dot, const Reader
     case ImportFrom::preview: return after_dot == r.ext;
     case ImportFrom::batch: {
         std::string ext = r.ext;
-        return ext.size() == 3 && path.size() >= 3 && lower(path.substr(path.size() - 3)) == ext;
+        return ext.size() == 3 && path.size() >= 3 && lower_ascii(path.substr(path.size() - 3)) == ext;
     }
     default: return vorn::iends_with(path, std::string(".") + r.ext);
     }
@@ -353,7 +353,7 @@ bool matches(const std::string& path, const std::string& after_dot, const Reader
 // does not serve.
 int dispatch(Cengine& e, const std::string& path, ImportFrom from, bool* picture) {
     size_t dot = path.rfind('.');
-    std::string after_dot = lower(dot == std::string::npos ? path : path.substr(dot + 1));
+    std::string after_dot = lower_ascii(dot == std::string::npos ? path : path.substr(dot + 1));
     for (const ReaderRow& r : kRows) {
         if (!row_serves(r, from) || !matches(path, after_dot, r, from)) continue;
         int mode = from == ImportFrom::hot_folder ? 1 : 0;
@@ -414,7 +414,7 @@ int dispatch(Cengine& e, const std::string& path, ImportFrom from, bool* picture
 
 bool vorn::extension_served(const std::string& path, ImportFrom from) {
     size_t dot = path.rfind('.');
-    const std::string after_dot = lower(dot == std::string::npos ? path : path.substr(dot + 1));
+    const std::string after_dot = lower_ascii(dot == std::string::npos ? path : path.substr(dot + 1));
     for (const ReaderRow& r : kRows)
         if (r.reader != Reader::none && row_serves(r, from) && matches(path, after_dot, r, from)) return true;
     return false;

@@ -23,8 +23,17 @@ void set_page_margins(const PageMargins& m);
 // and height, a size in % or none taken from the viewBox (in px). False when the element does
 // not tell: without a size and a viewBox the library takes the drawing's extent as its page.
 bool svg_page_points(const std::string& path, double* w, double* h);
-// The text elements of an SVG file.
-int svg_text_elements(const std::string& path);
+// What the SVG route needs to know of a drawing before the SVG library draws it: its text
+// elements (drawn in a font the system may lack), and its references to other files (by an
+// href, a url() or an @import, also in a style sheet or an entity's value), which the library
+// is not let follow. A fragment (#id), a data: URL and a link (a) are no such reference.
+struct SvgRouteFacts {
+    int text_elements = 0;
+    int external_references = 0;
+};
+SvgRouteFacts svg_route_facts(const std::string& path);
+// The same of SVG bytes in memory.
+SvgRouteFacts svg_route_facts_data(std::string_view data);
 // A file that holds what the SVG reader passes over and the SVG library would draw (the kind
 // met is in not_read()): the read is given back and nothing shown.
 inline constexpr int kSvgOutsideSubset = 3;

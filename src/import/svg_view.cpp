@@ -78,23 +78,6 @@ bool svg_page_points(const std::string& path, double* w, double* h) {
     return true;
 }
 
-// The text elements of an SVG file: a "<text" tag's start, read a block at a time.
-int svg_text_elements(const std::string& path) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return 0;
-    int n = 0;
-    std::string carry;  // the last bytes of the block before, where a tag may begin
-    std::vector<char> block(size_t(1) << 20);
-    for (size_t got; (got = std::fread(block.data(), 1, block.size(), f)) > 0;) {
-        const std::string text = carry + std::string(block.data(), got);
-        for (size_t at = text.find("<text"); at != std::string::npos; at = text.find("<text", at + 1))
-            if (at + 5 < text.size() && (svg::is_space(text[at + 5]) || text[at + 5] == '>')) ++n;
-        carry = text.substr(text.size() - std::min<size_t>(text.size(), 5));
-    }
-    std::fclose(f);
-    return n;
-}
-
 }  // namespace vorn
 
 namespace vorn::svg {

@@ -44,6 +44,11 @@ inline constexpr int kLinkSendTimeout = 3;    // error 003: the send stayed bloc
 inline constexpr int kLinkRecvError = 4;      // error 004: the receive failed or the machine closed the link
 inline constexpr int kLinkNoReply = 5;        // no connection or no reply within the time
 
+// A reply outside the grammar. "format error!" is a file's text (a number that is no finite
+// number): a machine's reply says what it is.
+inline constexpr const char* kUnreadableReplyEn = "the machine's reply could not be read";
+inline constexpr const char* kUnreadableReplyZh = "无法读取机器的回复";
+
 // One request/reply exchange with a head. The query routines fill it in.
 struct MachineQuery {
     std::string text;          // the query, UTF-8; it goes out in the narrow code page with its NUL
@@ -69,8 +74,8 @@ struct MachineQuery {
     const char* recv_error_zh = nullptr;
     const char* timeout_en = nullptr;
     const char* timeout_zh = nullptr;
-    const char* bad_en = "format error! ";
-    const char* bad_zh = "格式不对";
+    const char* bad_en = kUnreadableReplyEn;
+    const char* bad_zh = kUnreadableReplyZh;
 };
 
 // The numbered texts every routine of the link may show.

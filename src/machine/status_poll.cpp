@@ -149,7 +149,7 @@ int Cengine::query_que(int head, int head_number, int kind) {
             message(vorn::c_format("dismatch! qbk%d%d   que%d(%d)", rh, rk, head_number, kind).c_str(),
                     vorn::c_format("dismatch! qbk%d%d不匹配que%d(%d)", rh, rk, head_number, kind).c_str());
         } else {
-            message("format error! ", "格式不对");
+            message("the machine's status reply could not be read", "无法读取机器的状态回复");
         }
     }
     if (r != 0) return r;
@@ -367,7 +367,7 @@ int Cengine::query_pg0() {
     } else if (r == kLinkNoReply) {
         message(("network (recv) time out! pg " + a).c_str(), ("network (recv) time out! 网络不通或者版本不对,\n\n请检查IP地址pg " + a).c_str());
     } else if (r == kLinkBusyOrBad && !reply.empty() && reply[0] == '(') {
-        message("format error! pg0", "format error! pg0验证格式不对");
+        message("the machine's page reply could not be read (pg0)", "无法读取机器的分页回复 (pg0验证格式不对)");
     }
     if (!reply.empty())
         show_output_line(vorn::c_format("recv pg:%d; ", static_cast<int>(reply.size())) + (link_is_tcp() ? vorn::printable(reply) : std::string()));
@@ -414,10 +414,11 @@ int Cengine::read_register(int reg, int* value, int local_port, int head, int qu
     if (r == 0 && at(v, 0) != reg) {
         m_head_timeout[hi] = 1;
         close_head_link(*this, head);
-        box("format error! ", "regidx反馈不对");
+        box(std::string(kUnreadableReplyEn) + ": it answers for another register",
+            std::string(kUnreadableReplyZh) + ": regidx反馈不对");
         r = -1;
     } else if (r == kLinkBusyOrBad && reply != kBusyReply) {
-        box("format error! ", "reg验证格式不对");
+        box(kUnreadableReplyEn, std::string(kUnreadableReplyZh) + ": reg验证格式不对");
     } else if (r == kLinkRecvError) {
         box(kRecvErrorEn + a, kRecvErrorZh + a_zh);
     } else if (r == kLinkNoReply) {

@@ -16,6 +16,7 @@
 #include "engine/engine.h"
 #include "geometry/arc.h"
 #include "geometry/path_group.h"
+#include "import/not_read.h"
 #include "machine/commands.h"
 #include "machine/feedback.h"
 #include "machine/job_packets.h"
@@ -35,6 +36,9 @@ namespace {
 
 constexpr int kCompanionPort = 8383;
 constexpr const char* kNoStartFlag = "have not receive start flag";
+// No link was tried: the number 001 is the connection's, so this text carries none.
+constexpr const char* kOutOfRangeEn = "coordinate out of range, nothing sent";
+constexpr const char* kOutOfRangeZh = "坐标超出范围,没有发送";
 
 // Messages wait until the link is released: a box waits for the operator.
 struct Notes {
@@ -318,9 +322,49 @@ JobRecord& job_record() {
     return r;
 }
 
+namespace {
+thread_local SendOutcome* t_send = nullptr;  // the outermost send under way on this thread
+}  // namespace
+
+SendOutcome::SendOutcome() {
+    if (t_send) return;
+    t_send = this;
+    m_outermost = true;
+    m_kept = std::make_unique<vorn::KeptMessages>();
+}
+
+SendOutcome::~SendOutcome() {
+    end(0);
+    if (m_outermost) t_send = nullptr;
+}
+
+void SendOutcome::stopped() {
+    if (t_send) t_send->m_stopped = true;
+}
+
+int SendOutcome::end(int result) {
+    if (!m_kept) return result;
+    std::vector<std::pair<std::string, int>> kept = std::move(m_kept->kept);
+    m_kept.reset();
+    size_t shown = 0;
+    if (result != 0) {
+        // The first message is the cause; what followed it (a setting switched off, the reply
+        // beside a refused packet) is said after.
+        const std::string cause = kept.empty() ? std::string() : vorn::one_line(kept.front().first);
+        if (m_stopped || vorn::stop_reason() > 0) show_output_line(vorn::own_text(vorn::Own::send_stopped));
+        else if (cause.empty()) show_output_line(vorn::own_text(vorn::Own::send_failed_unnamed));
+        else show_output_line(vorn::own_format(vorn::Own::send_failed, cause.c_str()));
+        if (!kept.empty()) vorn::operator_box(kept.front().first, kept.front().second);
+        shown = std::min<size_t>(kept.size(), 1);
+    }
+    for (size_t i = shown; i < kept.size(); ++i) vorn::message_box(kept[i].first, kept[i].second);
+    return result;
+}
+
 int Cengine::send_to_net(int mode, int head, double dx, double dy) {
-    if (m_send_binary == 1) return send_to_net_binary(mode, head, dx, dy);
-    return transfer_job(false, mode, head, dx, dy);
+    SendOutcome outcome;
+    return outcome.end(m_send_binary == 1 ? send_to_net_binary(mode, head, dx, dy)
+                                          : transfer_job(false, mode, head, dx, dy));
 }
 
 int Cengine::send_to_net_binary(int mode, int head, double dx, double dy) {
@@ -353,8 +397,8 @@ namespace {
 
 // One job's way to one head, in the order it goes: the checks before the link, the link, the
 // handshake, the packets, the trailer, and the keeping of what was sent. A step runs only while
-// every step before it succeeded (result 0); a failure is noted for the box shown once the link
-// is released, since a box waits for the operator.
+// every step before it succeeded (result 0); a failure is noted for the message raised once the
+// link is released, since a box waits for the operator, and its first note is the send's cause.
 class HeadTransfer {
 public:
     HeadTransfer(Cengine& e, bool binary, int mode, int head, double ox, double oy)
@@ -368,6 +412,7 @@ public:
 
 private:
     void check_job(bool drawing_ok);
+    void fail_nothing_to_send();
     void open_address();
     void open_socket();
     void announce();
@@ -474,8 +519,7 @@ void HeadTransfer::check_job(bool drawing_ok) {
              vorn::c_format("要发送%d条线给横梁%d,不等于选中的%d条", m_lines, m_head, chosen));
     } else if (m_lines == 0) {
         job_record().nothing_to_send = true;
-        fail(1, "have no graph in workrect: SP0 lines are not sent, pieces partly outside the work area are not sent",
-             "幅面范围内没有有效的图形,SP0线条无效,有一部分在幅面外的样片无效");
+        fail_nothing_to_send();
     }
     m_po.binary = m_binary;
     m_po.tcp = m_tcp;
@@ -484,7 +528,22 @@ void HeadTransfer::check_job(bool drawing_ok) {
     m_po.skip_pen = e.m_no_send_sp;
     m_po.pen_filter = e.m_pen_filter;
     if (m_result == 0 && !drawing_ok && !job_coords_ok(*m_list, JobPacker(*m_list, m_po, 0), m_ox, m_oy, m_binary))
-        fail(1, "error 001: coordinate out of range, nothing sent", "error 001: 坐标超出范围,没有发送");
+        fail(1, kOutOfRangeEn, kOutOfRangeZh);
+}
+
+// The first cause of an empty job: a drawing wholly on pen 0, which is never cut, with the read's
+// reason for putting it there where it had one; else nothing inside the work area.
+void HeadTransfer::fail_nothing_to_send() {
+    if (e.count_plines(1) > 0) {
+        fail(1, "have no graph in workrect: SP0 lines are not sent, pieces partly outside the work area are not sent",
+             "幅面范围内没有有效的图形,SP0线条无效,有一部分在幅面外的样片无效");
+        return;
+    }
+    const std::string why = vorn::pen_zero().text(e.m_language);
+    if (why.empty())
+        fail(1, "nothing to send: every polyline is on pen 0, which is not cut", "没有可发送的图形: 所有线条都是SP0, SP0线条不切割");
+    else
+        fail(1, "nothing to send: " + why, "没有可发送的图形: " + why);
 }
 
 // The head's address: the companion program on this computer, else the head's own.
@@ -610,7 +669,7 @@ void HeadTransfer::send_packets(JobPacker& pk, vorn::WorkScope& progress) {
     while (m_result == 0 && pr != JobPacker::done) {
         if (pr == JobPacker::refused) {  // checked before; a list changed under us ends here too
             close_udp();
-            fail(1, "error 001: coordinate out of range, nothing sent", "error 001: 坐标超出范围,没有发送");
+            fail(1, kOutOfRangeEn, kOutOfRangeZh);
             break;
         }
         char want_buf[16] = "[";
@@ -671,9 +730,10 @@ void HeadTransfer::send_packet(JobPacker& pk, int k, std::string_view want, JobP
             m_repeated.show("dismatch", vorn::c_format("dismatch at: %d, %d; ", k, tries) + vorn::printable(m_reply));
             if (!m_binary && m_reply == kNoStartFlag) {
                 close_udp();
+                // The error first, as the cause; the packet and the reply after it.
+                fail(10, "error 010: check graph error!", "error 010: 反馈错误,请查看机器提示信息");
                 const std::string t = packet_text(m_pkt, m_binary) + "\n" + vorn::printable(m_reply);
                 m_notes.add(t, t);
-                fail(10, "error 010: check graph error!", "error 010: 反馈错误,请查看机器提示信息");
                 return;
             }
         }
@@ -780,13 +840,9 @@ std::string HeadTransfer::finish_text(const JobPacker& pk) const {
 }
 
 int HeadTransfer::report() {
-    // The status line ends the send with its outcome, which stays on screen once its box is
-    // closed (the last line was "start send ..." or a packet's count).
-    if (m_result != 0) {
-        m_repeated.flush();
-        show_output_line(m_was_stopped ? vorn::own_text(vorn::Own::send_stopped)
-                                       : vorn::own_format(vorn::Own::send_failed, m_result));
-    }
+    // The send's outcome line follows, naming the first note as its cause (SendOutcome).
+    m_repeated.flush();
+    if (m_was_stopped) SendOutcome::stopped();
     for (auto& m : m_notes.v) e.message(m.first.c_str(), m.second.c_str());
     return m_result;
 }

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_set>
 
+#include "platform/message.h"
 #include "platform/net.h"
 
 struct TransferTiming {
@@ -30,6 +32,28 @@ struct JobRecord {
     void clear() { *this = JobRecord(); }
 };
 JobRecord& job_record();
+
+// One send, from its first check to its outcome on the output line. The messages raised on its
+// thread meanwhile are kept: a send that fails names the first of them as its cause, on one
+// line ("send failed: CAUSE", or "send stopped: ..." after a stop), which is all an unattended
+// run says of it; the window then shows that cause in a box as well, and every other message as
+// it came. A send inside another (a page of a paged run) leaves the outcome to the outer one.
+class SendOutcome {
+public:
+    SendOutcome();
+    ~SendOutcome();
+    SendOutcome(const SendOutcome&) = delete;
+    SendOutcome& operator=(const SendOutcome&) = delete;
+    // The send's result (0 sent): the outcome is told, and the result passed on.
+    int end(int result);
+    // The send under way on this thread was stopped (Cancel, a signal) before it was complete.
+    static void stopped();
+
+private:
+    std::unique_ptr<vorn::KeptMessages> m_kept;  // null inside another send, and once told
+    bool m_outermost = false;
+    bool m_stopped = false;
+};
 
 // Tries of the handshake, of each packet and of the trailer before the transfer gives up.
 inline constexpr int kTransferTries = 10;

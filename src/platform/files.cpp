@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -253,6 +254,29 @@ bool folder_writable(const std::string& dir) {
     ::close(fd);
     ::unlink(probe.c_str());
     return true;
+}
+
+int folder_write_error(const std::string& dir, size_t bytes) {
+    // Past this process's own file size limit the system would end it (SIGXFSZ): the limit is
+    // the reason, told without the write.
+    if (rlimit lim{}; ::getrlimit(RLIMIT_FSIZE, &lim) == 0 && lim.rlim_cur != RLIM_INFINITY && lim.rlim_cur < bytes)
+        return EFBIG;
+    const std::string probe = join_path(dir, ".write-probe~" + std::to_string(::getpid()));
+    int fd = -1;
+    do fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) return errno;
+    const std::vector<char> zeros(std::min<size_t>(bytes, size_t(64) << 10));
+    int err = 0;
+    for (size_t done = 0; done < bytes && err == 0;) {
+        const ssize_t n = ::write(fd, zeros.data(), std::min(zeros.size(), bytes - done));
+        if (n > 0) done += static_cast<size_t>(n);
+        else if (n == 0 || errno != EINTR) err = n == 0 ? EIO : errno;
+    }
+    if (err == 0 && ::fsync(fd) != 0) err = errno;
+    if (::close(fd) != 0 && err == 0 && errno != EINTR) err = errno;
+    ::unlink(probe.c_str());
+    return err;
 }
 
 bool file_exists(const std::string& path) {

@@ -57,6 +57,12 @@ int remove_stale_temporaries(const std::string& dir, std::string_view target = {
 // False when no file can be made in dir: a read-only file system or no write permission.
 bool folder_writable(const std::string& dir);
 
+// Why bytes cannot be written to a new file in dir (written, synced and removed again): its
+// errno (a full disk, a quota, a read-only file system, EFBIG past the file size this process
+// may write), 0 when they can. What another program that wrote there failed on, when the
+// program does not say.
+int folder_write_error(const std::string& dir, size_t bytes);
+
 bool file_exists(const std::string& path);
 bool dir_exists(const std::string& path);
 // Creates one folder, not its parents (as the stored folder settings expect). True when it

@@ -14,8 +14,10 @@ std::mutex g_mutex;
 MessageSink* g_message_sink = nullptr;
 bool g_log = false;
 std::vector<std::pair<std::string, int>> g_queue;
+thread_local KeptMessages* t_kept = nullptr;
 
 int default_answer(int style) { return style == kMsgYesNo ? kAnswerNo : kAnswerOk; }
+bool is_question(int style) { return style == kMsgYesNo || style == kMsgOkCancel; }
 
 }  // namespace
 
@@ -26,12 +28,16 @@ int message_box(const std::string& shown, int style) {
     }
     // As the status lines: a box or standard error shows only printable text.
     const std::string text = printable(shown, Breaks::kept);
+    if (t_kept && !is_question(style)) {
+        t_kept->kept.emplace_back(text, style);
+        return kAnswerOk;
+    }
     MessageSink* sink;
     {
         std::lock_guard<std::mutex> lock(g_mutex);
         sink = g_message_sink;
         if (!sink) {
-            if (g_log) std::fprintf(stderr, "vorn: %s%s\n", status_subject_prefix().c_str(), text.c_str());
+            if (g_log) message_to_stderr(text);
             // A bounded queue: a headless run that raises thousands of messages keeps the first ones.
             if (g_queue.size() < 1000) g_queue.emplace_back(text, style);
             return default_answer(style);
@@ -58,6 +64,29 @@ void set_message_log_to_stderr(bool on) {
     std::lock_guard<std::mutex> lock(g_mutex);
     g_log = on;
 }
+
+void message_to_stderr(const std::string& text) {
+    std::fprintf(stderr, "vorn: %s%s\n", status_subject_prefix().c_str(), one_line(text).c_str());
+}
+
+int operator_box(const std::string& text, int style) {
+    // A thread that holds its output shows it later, through its own sink.
+    if (!held_output()) {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        if (!g_message_sink || !g_message_sink->shows_boxes()) return default_answer(style);
+    }
+    return message_box(text, style);
+}
+
+int UnattendedSink::show(const std::string& text, int style) {
+    const std::string line = one_line(text);
+    if (has_status_sink()) show_output_line(line);
+    if (!status_lines_on_stderr()) message_to_stderr(line);
+    return default_answer(style);
+}
+
+KeptMessages::KeptMessages() : m_outer(t_kept) { t_kept = this; }
+KeptMessages::~KeptMessages() { t_kept = m_outer; }
 
 bool BoxGate::enter(const std::string& text) {
     std::lock_guard<std::mutex> lock(m_mutex);

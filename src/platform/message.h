@@ -27,6 +27,8 @@ class MessageSink {
 public:
     virtual ~MessageSink() = default;
     virtual int show(const std::string& text, int style) = 0;
+    // False where nobody reads boxes (an unattended run): its output line is its record.
+    virtual bool shows_boxes() const { return true; }
 };
 
 // Shows text through the current sink and returns its answer. With no sink installed the
@@ -42,6 +44,40 @@ std::vector<std::pair<std::string, int>> take_queued_messages();
 
 // Headless runs log queued messages to stderr instead of keeping them for a window.
 void set_message_log_to_stderr(bool on);
+
+// Writes a message to standard error as one line, "vorn: SUBJECT: text" (status_subject_prefix):
+// no blank line and no trailing blank, however the box would break it.
+void message_to_stderr(const std::string& text);
+
+// Shows text in a box only where an operator reads boxes, for a cause the output line has just
+// named: an unattended run or a run without a window has said it there already. Returns the
+// box's answer, or the safe default when none was shown.
+int operator_box(const std::string& text, int style = kMsgInfo);
+
+// The sink of an unattended run ("/m", "/f" or "/q"), display or not: nobody is there to answer
+// a box, and a box that waits would hold the run for good. What the box would say goes to the
+// output line, and to standard error where the output lines do not go there already, as one
+// line; a question takes its safe default (OK, No), and the run goes on.
+class UnattendedSink : public MessageSink {
+public:
+    int show(const std::string& text, int style) override;
+    bool shows_boxes() const override { return false; }
+};
+
+// While one lives, the messages (not the questions) raised on its thread are kept, in order,
+// instead of shown: work that ends with one outcome line names the first of them as its cause
+// and then shows them itself. The innermost one keeps.
+class KeptMessages {
+public:
+    KeptMessages();
+    ~KeptMessages();
+    KeptMessages(const KeptMessages&) = delete;
+    KeptMessages& operator=(const KeptMessages&) = delete;
+    std::vector<std::pair<std::string, int>> kept;
+
+private:
+    KeptMessages* m_outer;
+};
 
 // The notices a window has open or waiting to open. A poll that fails every 80 ms raises the
 // same notice again and again: while one box of that text is open or queued, the next is not

@@ -51,7 +51,8 @@ enum class Own : int {
     optimise_took,           // %d: milliseconds
     flow_took,               // %d: milliseconds
     send_stopped,
-    send_failed,             // %d: the error's number
+    send_failed,             // %s: the first cause, whose text carries its error's number where it has one
+    send_failed_unnamed,     // a send that failed without naming why
     log_folder_failed,       // %s %s: the folder, the reason
     log_copy_left_out,       // added to log_folder_failed on a send: the copy and the log line
     log_copy_left_out_kept,  // %s: the same, the send log going to the day folder kept

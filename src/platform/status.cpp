@@ -37,13 +37,18 @@ void StderrStatus::set_pane(int pane, const std::string& text) {
 }
 
 void StderrStatus::insert_line(int list, const std::string& text) {
-    std::fprintf(stderr, "vorn: %s%s\n", status_subject_prefix().c_str(), text.c_str());
+    std::fprintf(stderr, "vorn: %s%s\n", status_subject_prefix().c_str(), one_line(text).c_str());
     if (m_next) m_next->insert_line(list, text);
 }
 
 StatusSink* set_status_sink(StatusSink* sink) { return g_status_sink.exchange(sink); }
 
 bool has_status_sink() { return g_status_sink.load() != nullptr; }
+
+bool status_lines_on_stderr() {
+    StatusSink* s = g_status_sink.load();
+    return s && s->writes_stderr();
+}
 
 // Every line passes here on its way to the window and standard error: a machine's reply or a
 // file's name inside it cannot act on a terminal or leave a byte the window cannot show.

@@ -19,11 +19,15 @@ public:
     virtual void set_pane(int pane, const std::string& text) = 0;
     // Inserts a line at the top of a machine window list, when that window exists.
     virtual void insert_line(int list, const std::string& text) = 0;
+    // True when every list line also goes to standard error (StderrStatus).
+    virtual bool writes_stderr() const { return false; }
 };
 
 StatusSink* set_status_sink(StatusSink* sink);
 // False before the window (or, headless, standard error) takes the lines: a line then goes nowhere.
 bool has_status_sink();
+// Whether the output lines reach standard error (an unattended run, or no display).
+bool status_lines_on_stderr();
 void status_pane(int pane, const std::string& text);
 void status_list_line(int list, const std::string& text);
 
@@ -33,13 +37,14 @@ void set_status_subject(const std::string& name);
 // "NAME: ", or "" without a subject.
 std::string status_subject_prefix();
 
-// Without a display: every list line also goes to standard error, naming its subject, and
-// then to the next sink (the hidden window).
+// Without a display, and in an unattended run: every list line also goes to standard error as
+// one line naming its subject, and then to the next sink (the hidden window).
 class StderrStatus : public StatusSink {
 public:
     explicit StderrStatus(StatusSink* next) : m_next(next) {}
     void set_pane(int pane, const std::string& text) override;
     void insert_line(int list, const std::string& text) override;
+    bool writes_stderr() const override { return true; }
 
 private:
     StatusSink* m_next;

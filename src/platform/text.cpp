@@ -250,6 +250,26 @@ std::string cut_utf16_units(std::string_view utf8, size_t max_units) {
     return std::string(utf8.substr(0, std::min(i, utf8.size())));
 }
 
+std::string one_line(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    bool broken = false;  // a line break came since the last character kept
+    for (char c : text) {
+        const bool blank = c == ' ' || c == '\t';
+        if (c == '\n' || c == '\r') {
+            broken = true;
+            while (!out.empty() && (out.back() == ' ' || out.back() == '\t')) out.pop_back();
+            continue;
+        }
+        if ((broken || out.empty()) && blank) continue;
+        if (broken && !out.empty()) out += ' ';
+        broken = false;
+        out += c;
+    }
+    while (!out.empty() && (out.back() == ' ' || out.back() == '\t')) out.pop_back();
+    return out;
+}
+
 std::string printable(std::string_view bytes, Breaks breaks) {
     std::string out;
     out.reserve(bytes.size());

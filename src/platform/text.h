@@ -52,6 +52,11 @@ std::string cut_utf16_units(std::string_view utf8, size_t max_units);
 enum class Breaks : int { escaped, kept };
 std::string printable(std::string_view bytes, Breaks breaks = Breaks::escaped);
 
+// A text of several lines as one line, as standard error and the log columns take it: each line
+// break, with the blanks beside it, becomes one blank, and the blanks at both ends go. A box's
+// "error 001: connect error,\n\nplease try again " reads "error 001: connect error, please try again".
+std::string one_line(std::string_view text);
+
 // One field of a CSV log line: between double quotes, a quote inside doubled; a line break
 // stays inside the quotes, so text from a file name can never start a row of its own.
 std::string csv_field(std::string_view text);

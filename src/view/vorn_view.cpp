@@ -1,6 +1,5 @@
 #include "view/vorn_view.h"
 
-#include <QGuiApplication>
 #include <QPainter>
 #include <QResizeEvent>
 
@@ -18,7 +17,6 @@ CvornView::CvornView(CvornDoc* doc, QWidget* parent)
         widgets::WindowFrame* frame = widgets::frame_of(this);
         if (frame && frame->machine_window()) frame->machine_window()->OnOnePageContinue();
     };
-    m_job.m_echo_to_stderr = QGuiApplication::platformName() != "offscreen";
     setFocusPolicy(Qt::StrongFocus);
     setMinimumSize(0, 0);
     setMouseTracking(true);

@@ -34,6 +34,10 @@ const Case kCases[] = {
     {"s_has_no_effect", {"/s", "c.plt"}, 0, 0, 0, "c.plt"},
     {"options_are_not_files", {"-platform", "/m"}, 1, 0, 0, ""},
     {"path_like_switch_is_a_file", {"/mnt"}, 0, 0, 0, "/mnt"},
+    // The argument after "/f" is the file whatever it begins with: "-rf.plt" once printed the
+    // usage; elsewhere such an argument stays an option.
+    {"f_with_dash_file", {"/m", "/f", "-rf.plt", "/q"}, 1, 1, 1, "-rf.plt"},
+    {"dash_file_without_f", {"-rf.plt", "a.plt"}, 0, 0, 0, "a.plt"},
 };
 
 TEST(CommandLine, SwitchesAndStartFile) {
@@ -105,6 +109,8 @@ TEST(CommandLine, OptionsAreAnsweredBeforeTheStart) {
         {"version_after_job", {"/m", "/f", "a.plt", "/q", "--version"}, true, kExitUsage, true,
          "--version cannot go with a file", "--version 不能和要打开的文件"},
         {"help_before_file", {"-h", "a.plt"}, true, kExitUsage, true, "-h cannot go with a file", "-h 不能和要打开的文件"},
+        {"dash_file_after_f", {"/m", "/f", "-rf.plt", "/q"}, false, 0, false, "", ""},
+        {"option_after_f_file", {"/f", "-rf.plt", "-x"}, true, kExitUsage, true, "unknown option -x", "不认识的选项 -x"},
     };
     // The first variable set decides, in the C library's order.
     struct LocaleCase {

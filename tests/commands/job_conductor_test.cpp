@@ -3,6 +3,7 @@
 // a "/q" run ends with. The ticks come from the test; the USB wait runs on a held clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <bit>
 #include <cstdlib>
@@ -54,30 +55,29 @@ protected:
     JobConductor job{theEngine, &doc};
 };
 
-// One "/f" job ticked to its end: what the machine got, the status and what standard error
-// carried. A refused start file is not sent; an empty drawing is told apart from a failed send;
-// a drawing partly outside the work area goes out in part, and only a "/q" run with a display
-// repeats the report on standard error.
+// One "/f" job ticked to its end: what the machine got, the status and the outcome the output
+// line carried (which an unattended run also writes to standard error). A refused start file is
+// not sent; an empty drawing is told apart from a failed send, each in one line naming why; a
+// drawing partly outside the work area goes out in part.
 TEST_F(JobConductorTest, StartFileJobEndsWithItsStatus) {
     struct Case {
         const char* name;
         int read;           // the start file reader's result
         int rects;          // 0 none, 1 inside the work area, 2 one inside and one beyond it
         bool machine;       // a machine answers
-        bool quit, echo;    // "/q"; lines echoed to standard error
+        bool quit;          // "/q"
         int quits, status;  // the run's end
         size_t sent;        // polylines the machine got
         bool done;          // the job counts as complete at the machine
-        const char* on_stderr;  // "" when standard error stays empty
+        const char* outcome;  // the output line that ends the send, "" when nothing was sent
     };
     const Case cases[] = {
-        {"sent", 0, 1, true, true, true, 1, kExitSent, 1, true, ""},
-        {"refused start file", 1, 1, true, true, true, 1, kExitUnreadable, 0, false, ""},
-        {"nothing to send", 0, 0, true, true, true, 1, kExitUnreadable, 0, false, ""},
-        {"no machine", 0, 1, false, true, true, 1, kExitSendFailed, 0, false, ""},
-        {"sent in part", 0, 2, true, true, true, 1, kExitSentInPart, 1, true, "sent in part, left out: "},
-        {"sent in part, no display", 0, 2, true, true, false, 1, kExitSentInPart, 1, true, ""},
-        {"sent in part without /q", 0, 2, true, false, true, 0, kExitSentInPart, 1, true, ""},
+        {"sent", 0, 1, true, true, 1, kExitSent, 1, true, "send to net finish"},
+        {"refused start file", 1, 1, true, true, 1, kExitUnreadable, 0, false, ""},
+        {"nothing to send", 0, 0, true, true, 1, kExitUnreadable, 0, false, "send failed: have no graph"},
+        {"no machine", 0, 1, false, true, 1, kExitSendFailed, 0, false, "send failed: "},
+        {"sent in part", 0, 2, true, true, 1, kExitSentInPart, 1, true, "sent in part, left out: "},
+        {"sent in part without /q", 0, 2, true, false, 0, kExitSentInPart, 1, true, "sent in part, left out: "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -94,12 +94,10 @@ TEST_F(JobConductorTest, StartFileJobEndsWithItsStatus) {
         vorn::ScriptedOperator o;
         vorn::set_operator(&o);
         JobConductor j(e, &doc);
-        j.m_echo_to_stderr = c.echo;
         j.start_file_read(c.read);
         int run_start_file = 1;
-        testing::internal::CaptureStderr();
+        const size_t lines_before = m_status.lines().size();
         EXPECT_TRUE(j.tick(run_start_file, c.quit));
-        const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(run_start_file, 0);
         EXPECT_EQ(o.quits, c.quits);
         if (c.quits) {
@@ -110,11 +108,18 @@ TEST_F(JobConductorTest, StartFileJobEndsWithItsStatus) {
         if (sim) {
             EXPECT_EQ(sim->job(1).plines.size(), c.sent);
         }
-        if (*c.on_stderr) {
-            EXPECT_NE(err.find(c.on_stderr), std::string::npos) << err;
-        } else {
-            EXPECT_EQ(err.find("sent in part"), std::string::npos) << err;
+        // One line tells how the send ended, and a failure no second one.
+        std::vector<std::string> said;
+        const auto lines = m_status.lines();
+        for (size_t i = lines_before; i < lines.size(); ++i) said.push_back(lines[i].text);
+        int failed = 0;
+        for (const std::string& l : said) failed += l.find("send failed") != std::string::npos;
+        if (*c.outcome) {
+            EXPECT_TRUE(std::any_of(said.begin(), said.end(),
+                                    [&](const std::string& l) { return l.find(c.outcome) != std::string::npos; }))
+                << testing::PrintToString(said);
         }
+        EXPECT_EQ(failed, std::string(c.outcome).rfind("send failed", 0) == 0 ? 1 : 0) << testing::PrintToString(said);
         vorn::set_operator(&op);
         e.close_all_links();
     }

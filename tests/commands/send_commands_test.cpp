@@ -434,7 +434,8 @@ TEST_F(SendCommandsTest, SelectionSentCloseToTheAxes) {
     EXPECT_EQ(sim.job_messages(), sent);
 }
 
-// The USB road raises the worker's request; a driver that fails touches nothing.
+// The USB road raises the worker's request; a driver that fails touches nothing, and its
+// outcome line says why.
 TEST_F(SendCommandsTest, UsbRoad) {
     Cengine& e = theEngine;
     e.m_usb_send = 1;
@@ -442,7 +443,8 @@ TEST_F(SendCommandsTest, UsbRoad) {
     EXPECT_TRUE(m_msgs.saw("have no graph "));
     EXPECT_EQ(e.m_usb_send_request, 0);
     EXPECT_EQ(op.redraws, 0);
-    EXPECT_TRUE(m_status.panes().empty());
+    ASSERT_EQ(m_status.panes().size(), 1u);
+    EXPECT_TRUE(m_status.panes().back().text.ends_with("] send failed: have no graph")) << m_status.panes().back().text;
 
     add_rect(10, 10, 110, 60);
     doc.OnCommand(32808);

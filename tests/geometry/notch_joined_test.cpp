@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "engine_fixture.h"
+#include "non_finite.h"
 #include "step_fixture.h"
-#include "test_data.h"
 
 using JoinedNotch = StepTest;
 

@@ -11,7 +11,7 @@
 #include "document_json.h"
 #include "engine_fixture.h"
 #include "geometry/notch_settings.h"
-#include "test_data.h"
+#include "non_finite.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "document_json.h"
 #include "engine_fixture.h"
-#include "test_data.h"
+#include "non_finite.h"
 
 namespace {
 

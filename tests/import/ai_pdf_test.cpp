@@ -7,9 +7,11 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -23,6 +25,7 @@
 #include "platform/status.h"
 #include "platform/ticks.h"
 #include "platform/work.h"
+#include "support/file_size_limit.h"
 #include "test_data.h"
 
 namespace {
@@ -329,8 +332,8 @@ TEST_F(PdfTest, FailuresKeepTheDrawing) {
 // kept, no page file stays behind, and the folder's converter lock is free again.
 TEST_F(PdfTest, ConverterEndedAtItsLimitsWithTheReason) {
     const std::string dir = theEngine.m_exe_dir + "hostile/";
-    const std::string cmd = "python3 " VORN_TEST_DATA "/import/make_hostile_files.py '" + dir +
-                            "' --small --only pdf_image.pdf > /dev/null && python3 " VORN_TEST_DATA
+    const std::string cmd = "python3 " + std::string(VORN_TEST_DATA) + "/import/make_hostile_files.py '" + dir +
+                            "' --small --only pdf_image.pdf > /dev/null && python3 " + std::string(VORN_TEST_DATA) +
                             "/import/make_hostile_files.py '" + dir + "' --small --only pdf_nested_forms.pdf > /dev/null";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     const std::string pdf = fixture("in.pdf", data_file(kImportData + "pstoedit_sample.pdf"));
@@ -440,6 +443,12 @@ TEST_F(PdfTest, SvgConverterFailuresKeepTheDrawing) {
         {"svg converter fails in Chinese", "echo 'Error reading SVG' >&2\nexit 1\n", "exit 1\n", true, 6000, false, 1, 2,
          "svg转换失败: shapes.svg: Error reading SVG"},
         {"svg converter hangs", sleeper, "exit 1\n", true, 10, false, 2, 2, "convert svg time out"},
+        // Its limits are the pdf converter's: once 60 s of processor time a megabyte, and only
+        // the folder's five minutes on the clock, which a FIFO the drawing named could hold.
+        {"svg converter's processor time", "ulimit -t >&2\nexit 1\n", "exit 1\n", true, 6000, false, 2, 2,
+         "the svg converter could not draw shapes.svg: 3"},
+        {"svg converter waits past its time on the clock", sleeper, "exit 1\n", true, 6000, false, 2, 2,
+         "convert svg time out"},
         {"svg converter stopped", sleeper, "exit 1\n", true, 6000, true, 2, 2, ""},
         {"pdf converter stopped", draws, sleeper, true, 6000, true, 2, 2, ""},
         {"pdf converter fails", draws, "exit 1\n", true, 6000, false, 2, 1, "the pdf converter could not convert shapes.svg"},
@@ -485,6 +494,62 @@ TEST_F(PdfTest, SvgConverterFailuresKeepTheDrawing) {
             EXPECT_EQ(e.path().filename().string().rfind("zzz", 0), std::string::npos) << e.path();
         vorn::FileLock next;
         EXPECT_EQ(next.acquire(theEngine.m_pdf_dir + "convert.lock", 1, 0), vorn::FileLock::Result::held);
+    }
+}
+
+// A full disk under the program folder once came out as the drawing's fault ("file data error",
+// "Write Error"). A write a converter failed on is named with its reason and the file: ended
+// by the system's file size limit (the real converters, under a limit of this process, which is
+// the full disk a test can make without privilege), or given up in a folder that cannot take
+// a write. One that gives up where the folder can is not blamed on it. The drawing is kept and
+// no scratch file stays behind.
+TEST_F(PdfTest, FailedWritesOfTheConvertersAreNamedWithTheirReason) {
+    const std::string svg = fixture("shapes.svg", "<svg width=\"10mm\" height=\"10mm\"><rect width=\"5\" height=\"5\" "
+                                                  "stroke=\"red\"/><circle cx=\"5\" cy=\"5\" r=\"3\" stroke=\"blue\" "
+                                                  "fill=\"none\"/></svg>\n");
+    const std::string pdf = fixture("in.pdf", data_file(kImportData + "pstoedit_sample.pdf"));
+    const std::string too_large = std::strerror(EFBIG);
+    const std::string dir = theEngine.m_pdf_dir;
+    struct Case {
+        const char* name;
+        std::string file;
+        std::string rsvg, mutool;  // stand-ins' scripts; empty: the real converters
+        bool full;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"an svg's converter", svg, "", "", true, "cannot write " + dir + "zzzsvg.pdf: " + too_large},
+        {"a pdf's converter", pdf, "", "", true, "cannot write " + dir + "zzz1.svg: " + too_large},
+        {"an svg's converter giving up", svg, "echo 'Write Error' >&2\nexit 1\n", "", true,
+         "cannot write " + dir + "zzzsvg.pdf: " + too_large},
+        {"a pdf's converter giving up", pdf, "", "echo 'error: cannot fwrite' >&2\nexit 1\n", true,
+         "cannot write " + dir + "zzz1.svg: " + too_large},
+        {"an svg's converter giving up with room to write", svg, "echo 'Write Error' >&2\nexit 1\n", "", false,
+         "the svg converter could not draw shapes.svg: Write Error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        theEngine.new_document(nullptr);
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        if (!c.rsvg.empty()) converter("rsvg-convert", c.rsvg);
+        if (!c.mutool.empty()) converter("mutool", c.mutool);
+        theEngine.m_language = 2;
+        old_drawing();
+        sink.shown.clear();
+        {
+            // Below both converters' outputs (about a kilobyte each).
+            std::optional<vorn_test::FileSizeLimit> full;
+            if (c.full) full.emplace(512);
+            EXPECT_EQ(theEngine.read_by_extension(c.file, static_cast<int>(ImportFrom::open)), 2);
+        }
+        ASSERT_FALSE(sink.shown.empty());
+        EXPECT_EQ(sink.shown.back().text, c.message);
+        expect_old_drawing();
+        for (const auto& e : std::filesystem::directory_iterator(dir)) {
+            const std::string f = e.path().filename().string();
+            EXPECT_TRUE(f == "convert.lock" || f == "rsvg-convert" || f == "mutool") << f;
+        }
     }
 }
 
@@ -622,7 +687,7 @@ TEST_F(PdfTest, TwoImportsAtOnceEachReadTheirOwnDrawing) {
         for (int i : which) {
             const std::string out = home + "/out" + std::to_string(i), err = home + "/err" + std::to_string(i);
             std::filesystem::remove(out);
-            line += "(VORN_HOME='" + home + "' '" VORN_DUMP_READER "' '" + pdfs[i] + "' >'" + out + "' 2>'" + err +
+            line += "(VORN_HOME='" + home + "' '" + std::string(VORN_DUMP_READER) + "' '" + pdfs[i] + "' >'" + out + "' 2>'" + err +
                     "' || echo failed >>'" + err + "') & ";
         }
         line += "wait";

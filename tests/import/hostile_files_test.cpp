@@ -218,7 +218,7 @@ std::vector<std::pair<std::string, std::string>> generated_hostile_file(const st
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     const std::string list = dir + "list.txt";
-    const std::string cmd = "python3 " VORN_TEST_DATA "/import/make_hostile_files.py '" + dir + "' --small --only '" +
+    const std::string cmd = "python3 " + std::string(VORN_TEST_DATA) + "/import/make_hostile_files.py '" + dir + "' --small --only '" +
                             name + "' > '" + list + "'";
     EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
     std::vector<std::pair<std::string, std::string>> files;
@@ -276,7 +276,7 @@ INSTANTIATE_TEST_SUITE_P(Generated, GeneratedHostileFileTest,
                                          "dxf_texts_one_place.dxf", "hpgl_chord_arcs.plt", "dxf_bulges_page_lines.dxf",
                                          "dxf_bulges_budget.dxf", "dense_sheet_1m.dxf", "rays_1m.plt", "fan_1m.plt",
                                          "huge_circles_1m.plt", "huge_arcs_1m.plt", "pdf_text_256k.pdf",
-                                         "pdf_text_1m.pdf", "dxf_text_10m_1m.dxf"),
+                                         "pdf_text_1m.pdf", "dxf_text_10m_1m.dxf", "svg_filters.svg", "svg_texts.svg"),
                          [](const testing::TestParamInfo<const char*>& i) {
                              std::string n = i.param;
                              for (char& c : n)

@@ -3,11 +3,16 @@
 // in their units, and a file inside the reader's subset still read by the reader alone.
 #include <sys/stat.h>
 
+#include <QByteArray>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <tuple>
 
 #include "import/frame.h"
 #include "import/not_read.h"
@@ -247,6 +252,9 @@ TEST_F(SvgRouteTest, WhatTheConvertersDropIsNamed) {
         {"picture in a group that moves it", "<g transform=\"translate(5,5) rotate(10)\"><image x=\"20\" y=\"20\" "
          "width=\"10\" height=\"10\" href=\"" + pixel + "\"/></g><rect x=\"1\" y=\"1\" width=\"5\" height=\"5\" "
          "stroke=\"#0000ff\" fill=\"none\"/>", true, "not read: 1 image", 2},
+        // A picture the library cannot load it leaves out: nothing of it reaches the page.
+        {"picture that cannot be loaded", "<image x=\"20\" y=\"20\" width=\"10\" height=\"10\" "
+         "href=\"data:image/png;base64,AAAA\"/>", true, "not read: 1 image that could not be loaded", 1},
         {"filter", "<defs><filter id=\"b\"><feGaussianBlur stdDeviation=\"1\"/></filter></defs><rect x=\"5\" y=\"5\" "
                    "width=\"10\" height=\"10\" stroke=\"red\" fill=\"none\" filter=\"url(#b)\"/>",
          true, "not read: ", 1},
@@ -254,12 +262,18 @@ TEST_F(SvgRouteTest, WhatTheConvertersDropIsNamed) {
          "not read: 1 text without a font", 1},
         {"text with a font", "<text x=\"5\" y=\"20\" style=\"font-size:10px\">Ab</text>", true, "", 3},
     };
+    // The test programs' own font configuration, put back after the case without fonts.
+    const std::string pinned = getenv("FONTCONFIG_FILE") ? getenv("FONTCONFIG_FILE") : "";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (!c.fonts) setenv("FONTCONFIG_FILE", no_fonts.c_str(), 1);
         read_fresh(fixture("drop.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"50mm\" height=\"50mm\" "
                                        "viewBox=\"0 0 50 50\">" + c.body + circle + "</svg>\n"));
-        unsetenv("FONTCONFIG_FILE");
+        if (pinned.empty()) {
+            unsetenv("FONTCONFIG_FILE");
+        } else {
+            setenv("FONTCONFIG_FILE", pinned.c_str(), 1);
+        }
         const std::string& named = vorn::not_read().reported;
         if (*c.named) {
             EXPECT_EQ(named.rfind(c.named, 0), 0u) << named;
@@ -274,6 +288,156 @@ TEST_F(SvgRouteTest, WhatTheConvertersDropIsNamed) {
             EXPECT_GE(cut, c.cut);
         }
     }
+}
+
+// Text drawn by the SVG library takes the outlines of the font the machine resolves: with a second
+// version of the default serif in view (as a desktop machine has it) the letters' points change,
+// the drawing does not. Each polyline keeps its place and closure within a fraction of a stroke.
+TEST_F(SvgRouteTest, AnotherVersionOfTheFontMovesPointsNotShapes) {
+    struct Shape {
+        bool closed;
+        double x0, y0, x1, y1, length;
+    };
+    const auto read_shapes = [&](const std::string& conf, int* points) {
+        const std::string pinned = getenv("FONTCONFIG_FILE") ? getenv("FONTCONFIG_FILE") : "";
+        setenv("FONTCONFIG_FILE", conf.c_str(), 1);
+        read_fresh(std::string(VORN_TEST_DATA) + "/import/svgwrite_shapes.svg");
+        setenv("FONTCONFIG_FILE", pinned.c_str(), 1);
+        std::vector<Shape> out;
+        *points = 0;
+        for (const Cpline* pl : plines()) {
+            const auto& p = pl->points;
+            Shape sh{p.size() > 2 && std::hypot(p.front().x - p.back().x, p.front().y - p.back().y) < 0.01,
+                     1e300, 1e300, -1e300, -1e300, 0};
+            for (size_t i = 0; i < p.size(); ++i) {
+                if (i) sh.length += std::hypot(p[i].x - p[i - 1].x, p[i].y - p[i - 1].y);
+                sh.x0 = std::min(sh.x0, p[i].x), sh.y0 = std::min(sh.y0, p[i].y);
+                sh.x1 = std::max(sh.x1, p[i].x), sh.y1 = std::max(sh.y1, p[i].y);
+            }
+            *points += static_cast<int>(p.size());
+            out.push_back(sh);
+        }
+        std::sort(out.begin(), out.end(), [](const Shape& a, const Shape& b) {
+            return std::tie(a.x0, a.y0) < std::tie(b.x0, b.y0);
+        });
+        return out;
+    };
+    const std::string fonts = std::string(VORN_TEST_DATA) + "/../";
+    int points_one = 0, points_two = 0;
+    const std::vector<Shape> one = read_shapes(fonts + "fonts.conf", &points_one);
+    const std::vector<Shape> two = read_shapes(fonts + "fonts_extra.conf", &points_two);
+    // The second font is really in view: its letters flatten to other points.
+    EXPECT_NE(points_one, points_two);
+    ASSERT_EQ(one.size(), two.size());
+    ASSERT_EQ(one.size(), 16u);  // eleven shapes and the five outlines of "svg"
+    for (size_t i = 0; i < one.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(one[i].closed, two[i].closed);
+        for (auto [a, b] : {std::pair{one[i].x0, two[i].x0}, {one[i].y0, two[i].y0}, {one[i].x1, two[i].x1},
+                            {one[i].y1, two[i].y1}})
+            EXPECT_NEAR(a, b, 0.2);
+        EXPECT_NEAR(one[i].length, two[i].length, 0.05 * one[i].length + 0.1);
+    }
+}
+
+// A reference to another file (a picture, a clone, an included text, a style sheet) once made
+// the SVG library read the files beside the drawing and cut them in silence, and a FIFO among
+// them held the run until the converter's time ran out. None is followed now, be it a plain
+// file, a FIFO or a link to a device beside the drawing, or a device: the drawing is cut as if
+// it were not there (each file beside it would add a cut or change one), the reference is named
+// so that the job ends in part, and nothing waits on it.
+TEST_F(SvgRouteTest, ReferencesToOtherFilesAreNotFollowed) {
+    const std::string dir = theEngine.m_exe_dir + "references/";
+    const std::string pixel = "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==";
+    struct Reference {
+        const char* name;
+        const char* file;  // the file beside the drawing it names
+        std::string content;  // what that file holds when it is a plain one
+        std::string element;  // with HREF for the reference
+    };
+    const std::vector<Reference> references = {
+        {"image", "beside.png", QByteArray::fromBase64(pixel.c_str()).toStdString(),
+         "<image x=\"30\" y=\"30\" width=\"10\" height=\"10\" href=\"HREF\"/>"},
+        {"use", "beside.svg",
+         "<svg xmlns=\"http://www.w3.org/2000/svg\"><g id=\"a\"><rect x=\"20\" y=\"20\" width=\"5\" height=\"5\" "
+         "stroke=\"blue\" fill=\"none\"/></g></svg>\n",
+         "<use href=\"HREF#a\"/>"},
+        {"xi:include", "beside.txt", "SECRET\n",
+         "<text x=\"5\" y=\"40\" style=\"font-size:8px\"><xi:include href=\"HREF\" parse=\"text\"/></text>"},
+        {"@import", "beside.css", "rect { stroke: #0000ff; stroke-width: 3 }\n", "<style>@import url(\"HREF\");</style>"},
+    };
+    enum class Kind { plain, fifo, device_link, device };
+    const std::pair<const char*, Kind> targets[] = {{"a file beside the drawing", Kind::plain},
+                                                    {"a FIFO beside the drawing", Kind::fifo},
+                                                    {"a link to a device beside the drawing", Kind::device_link},
+                                                    {"a device", Kind::device}};
+    for (const Reference& r : references) {
+        for (const auto& [target, kind] : targets) {
+            SCOPED_TRACE(std::string(r.name) + " of " + target);
+            std::filesystem::remove_all(dir);
+            std::filesystem::create_directories(dir);
+            const std::string beside = dir + r.file;
+            if (kind == Kind::plain) {
+                ASSERT_TRUE(vorn::write_file_atomic(beside, r.content));
+            } else if (kind == Kind::fifo) {
+                ASSERT_EQ(::mkfifo(beside.c_str(), 0600), 0);
+            } else if (kind == Kind::device_link) {
+                std::filesystem::create_symlink("/dev/zero", beside);
+            }
+            std::string element = r.element;
+            element.replace(element.find("HREF"), 4, kind == Kind::device ? "/dev/zero" : r.file);
+            const std::string svg = fixture(
+                "references/drawing.svg",
+                "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xi=\"http://www.w3.org/2001/XInclude\" width=\"50mm\" "
+                "height=\"50mm\" viewBox=\"0 0 50 50\">" + element +
+                    "<rect x=\"5\" y=\"5\" width=\"10\" height=\"10\" stroke=\"#ff0000\" fill=\"none\"/></svg>\n");
+            sink.shown.clear();
+            read_fresh(svg);
+            for (const auto& m : sink.shown) ADD_FAILURE() << m.text;
+            EXPECT_EQ(vorn::not_read().reported, "not read: 1 external reference");
+            ASSERT_EQ(pieces(), 1);
+            EXPECT_EQ(pline(0).sp, theEngine.pen_for_color(0xff0000));
+        }
+    }
+}
+
+// What the route asks of a drawing before the library draws it: its text elements, and its
+// references to other files however they are written, and only those (a fragment, a data:
+// URL, a link, a comment are none).
+TEST_F(SvgRouteTest, TextsAndReferencesAreFoundHoweverWritten) {
+    struct Case {
+        const char* name;
+        std::string body;
+        int texts, references;
+    };
+    const Case cases[] = {
+        {"hrefs", "<use href=\"#a\"/><use xlink:href=\"other.svg#a\"/><image href=\" data:image/png;base64,AA\"/>"
+                  "<image href='DATA:x'/><image href=\"p.png\"/><svg:image href=\"  /dev/zero\"/><image href=\"\"/>",
+         0, 3},
+        {"links are no references", "<a href=\"https://example.com/\"><rect/></a><a xlink:href=\"x.svg\"/>", 0, 0},
+        {"url() in attributes and styles", "<rect fill=\"url(#g)\" stroke=\"url(other.svg#g)\" "
+                                           "style=\"filter:URL( 'f.svg#x' ); clip-path:url(#c)\"/>", 0, 2},
+        {"style sheets", "<style>@import \"a.css\"; @import url(b.css); @import url('data:text/css,x');\n"
+                         "/* url(c.css) @import \"d.css\"; */ rect { fill: url(#g) }</style>", 0, 2},
+        {"a style sheet in CDATA", "<style type=\"text/css\"><![CDATA[ @import url(\"s.css\"); ]]></style>", 0, 1},
+        {"instructions", "<?xml-stylesheet type=\"text/css\" href=\"s.css\"?><?other href=\"x.css\"?>", 0, 1},
+        {"an included text", "<text><xi:include href=\"secret.txt\" parse=\"text\"/></text>", 1, 1},
+        {"comments", "<!-- <text>x</text> <image href=\"c.png\"/> -->", 0, 0},
+        {"texts", "<text>a</text><svg:text>b</svg:text><textPath href=\"#p\"/><text/>", 3, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const vorn::SvgRouteFacts f = vorn::svg_route_facts(fixture("facts.svg", "<svg>" + c.body + "</svg>\n"));
+        EXPECT_EQ(f.text_elements, c.texts);
+        EXPECT_EQ(f.external_references, c.references);
+    }
+    // The values of the DOCTYPE's entities are markup put in place where they are named (an
+    // apostrophe in a comment of the subset ends no value).
+    const vorn::SvgRouteFacts f = vorn::svg_route_facts(fixture(
+        "facts.svg", "<?xml version=\"1.0\"?>\n<!DOCTYPE svg [\n<!-- it's -->\n<!ENTITY i \"<image href='p.png'/>\">\n"
+                     "<!ENTITY t '<text>A</text>'>\n]>\n<svg>&i;&t;<image href=\"q.png\"/></svg>\n"));
+    EXPECT_EQ(f.text_elements, 1);
+    EXPECT_EQ(f.external_references, 2);
 }
 
 // A clip on a group that moves, turns or scales its content is applied in that group's own

@@ -34,7 +34,7 @@ const FaultCase kFaults[] = {
     {"good", SimFault::none, 0, 0, nullptr, true},
     {"no_reply", SimFault::no_reply, 5, 5, kRecvTimeoutEn, false},
     {"late_reply", SimFault::late_reply, 5, 5, kRecvTimeoutEn, false},
-    {"malformed", SimFault::malformed, -1, -1, "format error! ", false},
+    {"malformed", SimFault::malformed, -1, -1, "the machine's reply could not be read", false},
     {"busy", SimFault::busy, -1, -1, kBusyEn, false},
     {"no_nul", SimFault::no_nul, 0, 0, nullptr, true},
     // Exactly the size of the reply buffer: read up to one byte short, never past it.
@@ -120,7 +120,7 @@ TEST_F(LinkTest, EmptyReply) {
     std::vector<int> v;
     sim.push_fault(SimFault::empty);
     EXPECT_EQ(theEngine.machine_exchange(q, &v), -1);
-    EXPECT_TRUE(m_msgs.saw("format error! "));
+    EXPECT_TRUE(m_msgs.saw("the machine's reply could not be read"));
     q.skip_empty = true;
     sim.push_fault(SimFault::empty);
     EXPECT_EQ(theEngine.machine_exchange(q, &v), 5);

@@ -4,8 +4,12 @@
 // are no UTF-8 is shown escaped on standard error and in the window's lines.
 #include "transfer_fixture.h"
 
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "import/not_read.h"
+#include "platform/message.h"
 #include "platform/text.h"
 #include "platform/work.h"
 
@@ -101,8 +105,8 @@ TEST_F(TransferTest, TheLastLineOfASendIsItsOutcome) {
         {"sent", 2, false, JobFault::none, " head 1"},
         {"stopped", 2, true, JobFault::none, "] send stopped: the job was not sent completely"},
         {"stopped_zh", 1, true, JobFault::none, "] 发送已停止: 作业没有发送完整"},
-        {"failed", 2, false, JobFault::no_start_flag, "] send failed (error 010): the job was not sent completely"},
-        {"failed_zh", 0, false, JobFault::no_start_flag, "] 发送失败 (error 010): 作业没有发送完整"},
+        {"failed", 2, false, JobFault::no_start_flag, "] send failed: error 010: check graph error!"},
+        {"failed_zh", 0, false, JobFault::no_start_flag, "] 发送失败: error 010: 反馈错误,请查看机器提示信息"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -121,8 +125,86 @@ TEST_F(TransferTest, TheLastLineOfASendIsItsOutcome) {
         ASSERT_FALSE(lines.empty());
         EXPECT_TRUE(lines.back().text.ends_with(c.last)) << lines.back().text;
         EXPECT_TRUE(m_status.panes().back().text.ends_with(c.last)) << m_status.panes().back().text;
+        // The window shows the cause in a box too, first, and then what came with it.
+        if (c.fault == JobFault::no_start_flag) {
+            ASSERT_EQ(m_msgs.shown.size(), 2u);
+            EXPECT_TRUE(c.last.ends_with(m_msgs.shown[0].text)) << m_msgs.shown[0].text;
+            EXPECT_NE(m_msgs.shown[1].text.find("have not receive start flag"), std::string::npos);
+        }
     }
     theEngine.m_language = 2;
+}
+
+// An unattended run shows no box: a failed send once said its outcome line, the box the window
+// shows beside it, and before that "send failed (error 001)" for a job that never reached a
+// link, so that one failure read as three lines, a number that did not mean it among them, and
+// a blank line and a trailing blank where the box broke its text. Now its one line names the
+// first cause, the number only where the cause has one; what followed the cause is a line of
+// its own. The guard: a job that goes out says no failure.
+TEST_F(TransferTest, AnUnattendedSendSaysItsFailureInOneLine) {
+    struct Case {
+        const char* name;
+        bool machine;
+        JobFault fault;
+        int pen;
+        std::string outcome;       // the failure's line; "" for a job that went out
+        std::string after;         // a line that follows it, "" none
+    };
+    const Case cases[] = {
+        {"sent", true, JobFault::none, 1, "", ""},
+        {"only pen 0", true, JobFault::none, 0, "send failed: nothing to send: every polyline is on pen 0, which is not cut", ""},
+        {"no machine", false, JobFault::none, 1, "send failed: error 001: connect error, please try again after 120 seconds", ""},
+        {"refused packet", true, JobFault::no_start_flag, 1, "send failed: error 010: check graph error!",
+         "have not receive start flag"},
+    };
+    theEngine.m_port = 5001;  // over TCP: a machine that is not there refuses the connection
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        theEngine.new_document(nullptr);
+        vorn::reset_not_read();  // no read put anything on pen 0 by rule
+        set_job({zigzag(40, c.pen, 0, 10)});
+        std::unique_ptr<MachineSim> sim;
+        if (c.machine) {
+            sim = std::make_unique<MachineSim>(heads(1));
+            ASSERT_TRUE(sim->ok()) << sim->error();
+            if (c.fault != JobFault::none) sim->set_job_fault(1, c.fault);
+        }
+        vorn::UnattendedSink unattended;
+        vorn::StderrStatus to_stderr(&m_status);
+        vorn::set_message_sink(&unattended);
+        vorn::set_status_sink(&to_stderr);
+        m_msgs.shown.clear();
+        testing::internal::CaptureStderr();
+        const int r = theEngine.send_to_net(0, 1, 0, 0);
+        const std::string err = testing::internal::GetCapturedStderr();
+        vorn::set_status_sink(&m_status);
+        vorn::set_message_sink(&m_msgs);
+        theEngine.close_all_links();
+        EXPECT_EQ(r == 0, c.outcome.empty()) << err;
+        EXPECT_TRUE(m_msgs.shown.empty());
+        std::vector<std::string> lines;
+        for (size_t from = 0, to; from < err.size(); from = to + 1) {
+            to = err.find('\n', from);
+            if (to == std::string::npos) to = err.size();
+            lines.push_back(err.substr(from, to - from));
+        }
+        int failed = 0;
+        size_t failed_at = 0;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            EXPECT_EQ(lines[i].rfind("vorn: ", 0), 0u) << err;
+            EXPECT_FALSE(lines[i].ends_with(" ")) << err;
+            if (lines[i].find("send failed") == std::string::npos) continue;
+            ++failed;
+            failed_at = i;
+            EXPECT_TRUE(lines[i].ends_with("] " + c.outcome)) << lines[i];
+        }
+        EXPECT_EQ(failed, c.outcome.empty() ? 0 : 1) << err;
+        if (!c.after.empty()) {
+            ASSERT_GT(lines.size(), failed_at + 1) << err;
+            EXPECT_NE(lines[failed_at + 1].find(c.after), std::string::npos) << err;
+        }
+    }
+    theEngine.m_port = 1234;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <limits>
 #include <thread>
 
+#include "import/not_read.h"
 #include "machine/crc16.h"
 #include "platform/ticks.h"
 
@@ -289,7 +290,7 @@ TEST_F(TransferTest, VerticesOutOfRangeStopTheJobBeforeAnythingGoesOut) {
             SimJob job = sim.job(1);
             EXPECT_EQ(r == 0, c.sent);
             EXPECT_EQ(job.handshakes, c.sent ? 1 : 0);
-            EXPECT_EQ(m_msgs.saw("error 001: coordinate out of range, nothing sent"), !c.sent);
+            EXPECT_EQ(m_msgs.saw("coordinate out of range, nothing sent"), !c.sent);
             if (c.sent) {
                 EXPECT_EQ(job.plines.size(), 2u);
             }
@@ -312,7 +313,7 @@ TEST_F(TransferTest, OtherProgramsPiecesOutOfRangeStopTheJob) {
         theEngine.m_pen_filter = 4;
         m_msgs.shown.clear();
         EXPECT_NE(theEngine.send_to_net(1, 1, 1.5e6, 1.5e6), 0);
-        EXPECT_TRUE(m_msgs.saw("error 001: coordinate out of range, nothing sent"));
+        EXPECT_TRUE(m_msgs.saw("coordinate out of range, nothing sent"));
         EXPECT_EQ(sim.job(1).handshakes, 0);
     }
     theEngine.m_aux_pieces.clear();
@@ -438,10 +439,11 @@ TEST_P(TransferModes, FaultsEndInTheirErrors) {
         if (c.result == 0) expect_job(job, drawing, 5e-4);  // no point twice, none missing
         EXPECT_EQ(theEngine.m_link_busy, 0);
         if (c.fault == JobFault::no_start_flag) {
-            // The packet text and the machine's words come first.
+            // The error first, as the send's cause; the packet text and the machine's words after it.
             ASSERT_GE(m_msgs.shown.size(), 2u);
-            EXPECT_EQ(m_msgs.shown[0].text.rfind("[0](0,1,10.010,20.010,1.00)", 0), 0u);
-            EXPECT_NE(m_msgs.shown[0].text.find("\nhave not receive start flag"), std::string::npos);
+            EXPECT_EQ(m_msgs.shown[0].text, c.text);
+            EXPECT_EQ(m_msgs.shown[1].text.rfind("[0](0,1,10.010,20.010,1.00)", 0), 0u);
+            EXPECT_NE(m_msgs.shown[1].text.find("\nhave not receive start flag"), std::string::npos);
         }
     }
 }
@@ -612,7 +614,12 @@ TEST_P(TransferModes, PagesOfOneRunContinueTheIndex) {
 TEST_P(TransferModes, EmptyListAndOutOfRangeCoordinatesSendNothing) {
     MachineSim sim(heads(1));
     ASSERT_TRUE(sim.ok()) << sim.error();
+    vorn::reset_not_read();  // no read put the line on pen 0 by rule
     theEngine.m_pieces.push_back(std::make_unique<Cpiece>(zigzag(2, 0, 0, 0)));  // pen 0 is never sent
+    EXPECT_EQ(theEngine.send_to_net(0, 1, 0, 0), 1);
+    EXPECT_TRUE(m_msgs.saw("nothing to send: every polyline is on pen 0, which is not cut"));
+    // Beside a line of another pen that lies outside, it is the work area that held nothing.
+    theEngine.m_pieces.push_back(std::make_unique<Cpiece>(zigzag(2, 1, -100, 0)));
     EXPECT_EQ(theEngine.send_to_net(0, 1, 0, 0), 1);
     EXPECT_TRUE(m_msgs.saw("have no graph in workrect: SP0 lines are not sent, pieces partly outside the work area are not sent"));
     theEngine.new_document(nullptr);

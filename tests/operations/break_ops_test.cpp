@@ -12,9 +12,9 @@
 
 #include "document_json.h"
 #include "engine_fixture.h"
+#include "non_finite.h"
 #include "platform/text.h"
 #include "tagged_groups.h"
-#include "test_data.h"
 
 namespace {
 

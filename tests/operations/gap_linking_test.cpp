@@ -12,7 +12,7 @@
 
 #include "document_json.h"
 #include "engine_fixture.h"
-#include "test_data.h"
+#include "non_finite.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "document_golden.h"
 #include "engine/engine.h"
 #include "geometry/path_group.h"
+#include "test_data.h"
 
 inline const std::string kOpsData = std::string(VORN_TEST_DATA) + "/operations/";
 // The operations' own sample (in kOpsData) and two drawings of other programs (in kImportData).

@@ -84,7 +84,7 @@ protected:
 
     std::vector<ReaderCase> cases() {
         Cengine& e = theEngine;
-        const std::string data = VORN_TEST_DATA "/import/";
+        const std::string data = std::string(VORN_TEST_DATA) + "/import/";
         // An ARR file of the drawing, from the writer.
         make_drawing();
         const std::string arr = fixture("drawing.arr", "");

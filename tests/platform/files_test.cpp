@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include "platform/binio.h"
 #include "platform/files.h"
 #include "platform/message.h"
+#include "support/file_size_limit.h"
 
 using namespace vorn;
 
@@ -30,6 +32,23 @@ TEST(Files, AtomicWriteReplacesWhole) {
     for (const auto& f : std::filesystem::directory_iterator(program_dir()))
         EXPECT_EQ(f.path().filename().string().find(".tmp~"), std::string::npos) << f.path();
     EXPECT_FALSE(write_file_atomic(program_dir() + "no/such/dir/a.dat", "x"));
+}
+
+// Why a folder cannot take a write, as a converter that failed there does not say: nothing
+// where it can, the reason where it cannot (a file size limit, which this process's own write
+// would not survive, told without writing; a folder that is gone), and no probe left behind.
+TEST(Files, FolderWriteErrorGivesTheReason) {
+    const std::string dir = program_dir() + "probed/";
+    ASSERT_TRUE(make_dir(dir));
+    EXPECT_EQ(folder_write_error(dir, size_t(64) << 10), 0);
+    {
+        vorn_test::FileSizeLimit full(4096);
+        ASSERT_TRUE(full.ok());
+        EXPECT_EQ(folder_write_error(dir, size_t(64) << 10), EFBIG);
+        EXPECT_EQ(folder_write_error(dir, 4096), 0);
+    }
+    EXPECT_EQ(folder_write_error(dir + "gone/", 10), ENOENT);
+    EXPECT_TRUE(std::filesystem::is_empty(dir));
 }
 
 TEST(Files, ReadIsBounded) {

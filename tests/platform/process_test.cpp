@@ -2,6 +2,7 @@
 // that outlives its polls is killed and reaped; a process ended at once keeps its output.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include "platform/heap.h"
 #include "platform/process.h"
 #include "platform/work.h"
+#include "support/file_size_limit.h"
 
 TEST(ProcessTest, WaitEndsWithTheProcess) {
     pid_t pid = vorn::start_process({"/bin/sleep", "0.2"}, "");
@@ -152,20 +154,23 @@ TEST(ProcessTest, WatchAndStopEndTheLimitedChild) {
     }
 }
 
-// A limited child's C library is asked for large pages beside the tunables the caller set, and a
-// choice the caller made about them stands.
+// A limited child's C library is asked for large pages and a heap it keeps, beside the tunables
+// the caller set, and a choice the caller made about them stands.
 TEST(ProcessTest, LimitedChildIsAskedForLargePagesBesideTheCallersTunables) {
     const char* before = std::getenv("GLIBC_TUNABLES");
     const std::string kept = before ? before : "";
+    const std::string ours = "glibc.malloc.hugetlb=1:glibc.malloc.mmap_threshold=33554432:"
+                             "glibc.malloc.trim_threshold=67108864";
     struct Case {
         const char* set;  // the caller's GLIBC_TUNABLES, null for none
-        const char* child;
+        std::string child;
     };
     const Case cases[] = {
-        {nullptr, "glibc.malloc.hugetlb=1"},
-        {"", "glibc.malloc.hugetlb=1"},
-        {"glibc.malloc.tcache_count=0", "glibc.malloc.tcache_count=0:glibc.malloc.hugetlb=1"},
-        {"glibc.malloc.hugetlb=0", "glibc.malloc.hugetlb=0"},
+        {nullptr, ours},
+        {"", ours},
+        {"glibc.malloc.tcache_count=0", "glibc.malloc.tcache_count=0:" + ours},
+        {"glibc.malloc.hugetlb=0:glibc.malloc.trim_threshold=0",
+         "glibc.malloc.hugetlb=0:glibc.malloc.trim_threshold=0:glibc.malloc.mmap_threshold=33554432"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.set ? c.set : "none");
@@ -174,8 +179,76 @@ TEST(ProcessTest, LimitedChildIsAskedForLargePagesBesideTheCallersTunables) {
         vorn::LimitedProcess p({"/bin/sh", "-c", "echo \"[$GLIBC_TUNABLES]\" >&2"}, "", {});
         ASSERT_TRUE(p.started());
         const vorn::ProcessEnd end = p.wait(50, 2400, {});
-        EXPECT_EQ(end.err, "[" + std::string(c.child) + "]\n");
+        EXPECT_EQ(end.err, "[" + c.child + "]\n");
     }
     if (before) ::setenv("GLIBC_TUNABLES", kept.c_str(), 1);
     else ::unsetenv("GLIBC_TUNABLES");
+}
+
+// A limited child reads the file it is given on its standard input, with its own variables set
+// (one of the caller's replaced), and the lines of its standard output and error that begin as
+// asked are counted, however long they are; a file that is no regular one (a FIFO no one
+// writes) starts no child at all.
+TEST(ProcessTest, LimitedChildReadsItsInputAndItsLinesAreCounted) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("vorn-input-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string input = (dir / "in.txt").string(), fifo = (dir / "fifo").string();
+    {
+        std::ofstream f(input);
+        f << "could not load a\ncould not\nnot could not load b\ncould not load " << std::string(100000, 'c') << "\n";
+    }
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ::setenv("VORN_CHILD_SETUP", "the caller's", 1);
+    vorn::ChildSetup setup;
+    setup.input = input;
+    setup.env = {"VORN_CHILD_SETUP=the child's"};
+    setup.output_kept = true;
+    setup.counted_line = "could not load ";
+    vorn::LimitedProcess p({"/bin/sh", "-c", "cat; echo \"[$VORN_CHILD_SETUP]\" >&2"}, "", {}, setup);
+    ::unsetenv("VORN_CHILD_SETUP");
+    ASSERT_TRUE(p.started());
+    const vorn::ProcessEnd end = p.wait(50, 2400, {});
+    EXPECT_EQ(end.kind, vorn::ProcessEnd::exited);
+    EXPECT_EQ(end.counted, 2);
+    EXPECT_NE(end.err.find("[the child's]\n"), std::string::npos) << end.err.substr(end.err.size() - 100);
+    setup.input = fifo;
+    vorn::LimitedProcess q({"/bin/cat"}, "", {}, setup);
+    EXPECT_FALSE(q.started());
+    std::filesystem::remove_all(dir);
+}
+
+// A child's limits are never above those this process runs under (a shop's own file size
+// limit). Its time without computing ends its wait however many polls were allowed: a child
+// that waits (on a FIFO, a device) is ended once that time has passed, one that computes is not
+// ended by it, as a loaded machine keeps it waiting for a core.
+TEST(ProcessTest, LimitedChildKeepsTheCallersLimitsAndWaitsNoLongerThanItsTime) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("vorn-caller-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    {
+        vorn_test::FileSizeLimit full(4096);
+        ASSERT_TRUE(full.ok());
+        vorn::LimitedProcess p({"/bin/sh", "-c", "exec head -c 100000 /dev/zero > big"}, dir.string(), {0, 1 << 20, 0});
+        ASSERT_TRUE(p.started());
+        const vorn::ProcessEnd end = p.wait(50, 2400, {});
+        EXPECT_EQ(end.kind, vorn::ProcessEnd::signalled);
+        EXPECT_EQ(end.code, SIGXFSZ);
+    }
+    EXPECT_EQ(std::filesystem::file_size(dir / "big"), 4096u);
+    struct Case {
+        const char* name;
+        std::vector<std::string> argv;
+        vorn::ProcessLimits limits;
+        vorn::ProcessEnd::Kind kind;
+    };
+    const Case cases[] = {
+        {"waits", {"/bin/sleep", "600"}, {0, 0, 0, 300}, vorn::ProcessEnd::timed_out},
+        {"computes", {"/bin/sh", "-c", "while :; do :; done"}, {0, 0, 1, 5000}, vorn::ProcessEnd::signalled},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vorn::LimitedProcess p(c.argv, "", c.limits);
+        ASSERT_TRUE(p.started());
+        EXPECT_EQ(p.wait(50, 1000000, {}).kind, c.kind);
+    }
+    std::filesystem::remove_all(dir);
 }

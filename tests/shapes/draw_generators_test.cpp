@@ -12,8 +12,8 @@
 #include "engine_fixture.h"
 #include "dxf_readback.h"
 #include "geometry/arc.h"
+#include "non_finite.h"
 #include "shapes/draw_shapes.h"
-#include "test_data.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 
 #include "engine/engine.h"
 #include "geometry/path_group.h"
+#include "test_data.h"
 
 struct Readback {
     struct Poly {
@@ -28,7 +29,7 @@ struct Readback {
 // What ezdxf finds in a file, through the committed script.
 inline Readback ezdxf_read(const std::string& path) {
     Readback r;
-    const std::string cmd = "/usr/bin/python3 " VORN_TEST_DATA "/../tools/dxf_readback.py '" + path + "' 2>&1";
+    const std::string cmd = "/usr/bin/python3 " + std::string(VORN_TEST_DATA) + "/../tools/dxf_readback.py '" + path + "' 2>&1";
     FILE* f = popen(cmd.c_str(), "r");
     if (!f) return r;
     std::string out;

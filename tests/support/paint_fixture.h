@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "test_data.h"
 
 inline void paint_app() {
     static int argc = 1;

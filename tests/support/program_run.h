@@ -216,6 +216,29 @@ inline std::string send_log(const std::string& home) {
     return all;
 }
 
+// The lines of the program's own on standard error ("vorn: ..."), and whether each reads as one
+// line: no blank after it, no empty line after it (a message's own line breaks).
+struct OwnLines {
+    std::vector<std::string> lines;
+    std::vector<std::string> untidy;
+    explicit OwnLines(const std::string& out) {
+        std::istringstream in(out);
+        bool after_own = false;
+        for (std::string l; std::getline(in, l);) {
+            if (after_own && l.empty()) untidy.push_back("(an empty line after the one before)");
+            after_own = l.rfind("vorn: ", 0) == 0;
+            if (!after_own) continue;
+            lines.push_back(l);
+            if (l.back() == ' ' || l.back() == '\t') untidy.push_back(l);
+        }
+    }
+    int count(const std::string& text) const {
+        int n = 0;
+        for (const std::string& l : lines) n += l.find(text) != std::string::npos;
+        return n;
+    }
+};
+
 // A start under the sanitizers takes a few seconds of processor time; a loaded machine
 // stretches it. A run that hangs never ends, so the limits are generous.
 inline constexpr uint32_t kRunMs = 120000;

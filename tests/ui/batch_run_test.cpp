@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -88,7 +89,8 @@ TEST(BatchRun, ExitStatusTellsWhatHappened) {
         std::string output;  // a text standard output or error must hold
     } cases[] = {
         {"sent", ip, {"/m", "/f", drawing, "/q"}, vorn_test::JobFault::none, 0, 5, "send to net finish"},
-        {"no machine", nobody, {"/m", "/f", drawing, "/q"}, vorn_test::JobFault::none, 1, 0, "send failed: demo.plt"},
+        {"no machine", nobody, {"/m", "/f", drawing, "/q"}, vorn_test::JobFault::none, 1, 0,
+         "] send failed: error 001: connect error, please try again after 120 seconds\n"},
         {"refused handshake", ip, {"/m", "/f", drawing, "/q"}, vorn_test::JobFault::bad_handshake, 1, 0,
          "error 015"},
         {"missing", ip, {"/m", "/f", dir + "missing.plt", "/q"}, vorn_test::JobFault::none, 3, 0,
@@ -141,6 +143,9 @@ TEST(BatchRun, ExitStatusTellsWhatHappened) {
             EXPECT_EQ(jobs.back(), c.completes) << out;
         }
         EXPECT_NE(out.find(c.output), std::string::npos) << out;
+        const OwnLines own(out);
+        EXPECT_TRUE(own.untidy.empty()) << testing::PrintToString(own.untidy) << "\n" << out;
+        EXPECT_LE(own.count("send failed"), 1) << out;
         // The offscreen platform's two notices say nothing about the run.
         EXPECT_EQ(out.find("XDG_RUNTIME_DIR"), std::string::npos) << out;
         EXPECT_EQ(out.find("systemTrayWindowChanged"), std::string::npos) << out;
@@ -228,6 +233,32 @@ TEST(BatchRun, SvgReadLineSaysTheScaleAndWhatWasHidden) {
 // read line names each, and a job without them ends 4 ("sent in part") with the count and the
 // reason; the inch drawing, read as its numbers, names its unit and ends 4 too, for it is not
 // cut at its size.
+// What a converter drew, judged as geometry: a converter's version or another version of a font
+// moves a point count by one (the SVG library's text), never the shapes. Sizes in mm.
+struct DrawnJob {
+    int polylines = 0;
+    int closed = 0;
+    double length = 0;
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
+DrawnJob drawn_job(const vorn_test::SimJob& job) {
+    DrawnJob d;
+    d.polylines = static_cast<int>(job.plines.size());
+    d.x0 = d.y0 = 1e300;
+    d.x1 = d.y1 = -1e300;
+    for (const vorn_test::SimPolyline& pl : job.plines) {
+        const auto& p = pl.pts;
+        d.closed += p.size() > 2 && std::hypot(p.front().x - p.back().x, p.front().y - p.back().y) < 0.01;
+        for (size_t i = 0; i < p.size(); ++i) {
+            if (i) d.length += std::hypot(p[i].x - p[i - 1].x, p[i].y - p[i - 1].y);
+            d.x0 = std::min(d.x0, p[i].x), d.y0 = std::min(d.y0, p[i].y);
+            d.x1 = std::max(d.x1, p[i].x), d.y1 = std::max(d.y1, p[i].y);
+        }
+    }
+    return d;
+}
+
 TEST(BatchRun, ReadThatLeavesDrawingOutEndsInPart) {
     const uint32_t ip = machine_ip(18);
     vorn_test::MachineSim sim(sim_options(ip));
@@ -238,6 +269,8 @@ TEST(BatchRun, ReadThatLeavesDrawingOutEndsInPart) {
         "'other colours one pen' cuts them with pen 4";
     const std::string bare = "pen 0, not cut: 3 polylines on layer 'Layer 1', which has no colour";
     const std::string fill = "pen 0, not cut: 1 filled polylines without an outline";
+    // A job drawn by a converter: its points are not counted but its shapes judged (drawn).
+    constexpr int kDrawn = -1;
     struct Case {
         const char* name;
         const char* file;
@@ -245,6 +278,7 @@ TEST(BatchRun, ReadThatLeavesDrawingOutEndsInPart) {
         int points;                         // of the job the machine holds afterwards, 0 none
         std::vector<std::string> output;    // texts standard error must hold
         std::vector<std::string> not_said;  // and must not
+        DrawnJob drawn = {};                // the job's shapes where points is kDrawn
     } cases[] = {
         {"ten colours, SVG", "svgwrite_ten_colours.svg", 4, 25,
          {"read: 10 polylines, 50 points", "; " + colours, "sent in part, left out: " + colours}, {}},
@@ -253,17 +287,20 @@ TEST(BatchRun, ReadThatLeavesDrawingOutEndsInPart) {
         {"a layer without colour", "ezdxf_bare_layer.dxf", 4, 8,
          {"read: 7 polylines, 14 points", "; " + bare, "sent in part, left out: " + bare}, {}},
         {"only a layer without colour", "ezdxf_only_bare_layer.dxf", 3, 0,
-         {"read: 3 polylines, 6 points", "send failed: ezdxf_only_bare_layer.dxf (" + bare + ")"}, {"sent in part"}},
+         {"read: 3 polylines, 6 points", "] send failed: nothing to send: " + bare + "\n"}, {"sent in part"}},
         // A grey triangle filled without a stroke beside a square filled and stroked, and one
         // filled and outlined apart: before, status 0 and no word of the triangle.
         {"a fill without an outline, SVG", "svgwrite_fills.svg", 4, 10,
          {"read: 4 polylines, 19 points", "; " + fill, "sent in part, left out: " + fill}, {}},
         {"only a fill without an outline, SVG", "svgwrite_only_fills.svg", 3, 0,
-         {"read: 1 polylines, 4 points", "send failed: svgwrite_only_fills.svg (" + fill + ")"}, {"sent in part"}},
+         {"read: 1 polylines, 4 points", "] send failed: nothing to send: " + fill + "\n"}, {"sent in part"}},
         // svgwrite's shapes outside the SVG reader's subset beside two paths: once sent as the two
-        // paths with status 0, then named as not read; now the SVG library draws them all.
-        {"shapes drawn by the SVG library", "svgwrite_shapes.svg", 0, 185,
-         {"drawn by rsvg-convert: the svg holds what the svg reader does not read"}, {"not read:", "sent in part"}},
+        // paths with status 0, then named as not read; now the SVG library draws them all, the
+        // word "svg" in five outlines of the default serif (185 points in Liberation Serif 1, 186
+        // in 2: judged as shapes).
+        {"shapes drawn by the SVG library", "svgwrite_shapes.svg", 0, kDrawn,
+         {"drawn by rsvg-convert: the svg holds what the svg reader does not read"}, {"not read:", "sent in part"},
+         {16, 10, 99.79, 0, 0, 22.49, 17.20}},
         // pstoedit's HPGL of a fill in polygon mode and a label holding "PR SC": before, status 0
         // and no word of the polygon mode; its plain plot reads whole and names nothing.
         {"HPGL instructions not read", "pstoedit_fill_label.hpgl", 4, 64,
@@ -290,7 +327,17 @@ TEST(BatchRun, ReadThatLeavesDrawingOutEndsInPart) {
         EXPECT_EQ(run.code(), c.status) << out;
         const std::vector<int> jobs = sim.completed_jobs(1);
         ASSERT_EQ(jobs.size(), before + (c.points ? 1 : 0)) << out;
-        if (c.points) {
+        if (c.points == kDrawn) {
+            // The letters' outlines may move by a fraction of a stroke and their length by a
+            // fraction of a percent between fonts; a lost or added shape moves far more.
+            const DrawnJob d = drawn_job(sim.job(1));
+            EXPECT_EQ(d.polylines, c.drawn.polylines) << out;
+            EXPECT_EQ(d.closed, c.drawn.closed) << out;
+            EXPECT_NEAR(d.length, c.drawn.length, c.drawn.length * 0.01) << out;
+            for (auto [got, want] : {std::pair{d.x0, c.drawn.x0}, {d.y0, c.drawn.y0}, {d.x1, c.drawn.x1},
+                                     {d.y1, c.drawn.y1}})
+                EXPECT_NEAR(got, want, 0.2) << out;
+        } else if (c.points) {
             EXPECT_EQ(jobs.back(), c.points) << out;
         }
         for (const std::string& t : c.output) EXPECT_NE(out.find(t), std::string::npos) << t << "\n" << out;
@@ -707,7 +754,7 @@ TEST(BatchRun, SignalInsideTheBreakAtPageLines) {
     sim.log_requests(false);
     const std::string dir = test_home() + "drawings/";
     fs::create_directories(dir);
-    const std::string cmd = "python3 " VORN_TEST_DATA "/import/make_hostile_files.py '" + dir +
+    const std::string cmd = "python3 " + std::string(VORN_TEST_DATA) + "/import/make_hostile_files.py '" + dir +
                             "' --small --only spline_page_lines.dxf > /dev/null";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     const std::string drawing = dir + "spline_page_lines.dxf";
@@ -915,6 +962,19 @@ struct Outcome {
     std::set<std::string> read, unread, failed;
 };
 
+// The files whose send failed: the subject each failure's one line is written under
+// ("vorn: NAME: [12:00:00] send failed: CAUSE").
+std::set<std::string> failed_sends(const std::string& out) {
+    std::set<std::string> names;
+    std::istringstream in(out);
+    for (std::string l; std::getline(in, l);) {
+        if (l.rfind("vorn: ", 0) != 0 || l.find("] send failed: ") == std::string::npos) continue;
+        const size_t end = l.find(": [", 6);
+        if (end != std::string::npos) names.insert(l.substr(6, end - 6));
+    }
+    return names;
+}
+
 // Waits until every one of names is either read or named as not read and the last send has
 // ended (at least a few ticks, at most limit_ms), and ends the run.
 Outcome settle(ProgramRun* run, const std::string& dir, const std::vector<std::string>& names, uint32_t limit_ms) {
@@ -924,7 +984,7 @@ Outcome settle(ProgramRun* run, const std::string& dir, const std::vector<std::s
         const std::string out = run->output();
         o.read = named(out, "monitor\"" + dir, '"');
         o.unread = named(out, "not read, moved to old: ");
-        o.failed = named(out, "send failed: ");
+        o.failed = failed_sends(out);
         size_t known = 0;
         for (const std::string& n : names) known += o.read.count(n) + o.unread.count(n);
         auto last = [&out](const char* m) {

@@ -88,7 +88,7 @@ TEST(DesktopInput, BandWheelArrowAndUndoShowOnTheScreen) {
     ASSERT_TRUE(vorn::write_file_atomic(
         script,
         std::string(desktop::kStartWindowManager) + desktop::shot_function(g) +
-        "VORN_HOME='" + home + "' '" VORN_BINARY "' '" + plt + "' >'" + home + "/vorn.log' 2>&1 &\n"
+        "VORN_HOME='" + home + "' '" + std::string(VORN_BINARY) + "' '" + plt + "' >'" + home + "/vorn.log' 2>&1 &\n"
         "VP=$!\n"
         "WID=$(timeout 150 xdotool search --sync --name 'version 2025-12-21' | head -1)\n" +
         desktop::kSettle +
@@ -204,7 +204,7 @@ TEST(DesktopInput, HeldJogKeySendsOneJogAndOneStop) {
         "/xev.log') ] && break; sleep 0.1; done\n"
         "kill $XP; wait $XP 2>/dev/null\n"
         "echo \"xev_presses=$(grep -c KeyPress '" + home + "/xev.log')\"\n"
-        "VORN_HOME='" + home + "' '" VORN_BINARY "' >'" + home + "/vorn.log' 2>&1 &\n"
+        "VORN_HOME='" + home + "' '" + std::string(VORN_BINARY) + "' >'" + home + "/vorn.log' 2>&1 &\n"
         "VP=$!\n"
         "WID=$(timeout 150 xdotool search --sync --name 'version 2025-12-21' | head -1)\n" +
         desktop::kSettle +

@@ -53,7 +53,7 @@ Desktop run_on_desktop(const std::string& name, const std::string& screen, const
     const std::string script = home + "/desktop.sh";
     EXPECT_TRUE(vorn::write_file_atomic(
         script, std::string(desktop::kStartWindowManager) + desktop::shot_function(shots) +
-                "VORN_HOME='" + home + "' " + env + " '" VORN_BINARY "'" + argv + " >'" + home + "/vorn.log' 2>&1 &\n"
+                "VORN_HOME='" + home + "' " + env + " '" + std::string(VORN_BINARY) + "'" + argv + " >'" + home + "/vorn.log' 2>&1 &\n"
                 "VP=$!\n"
                 "WID=$(timeout 150 xdotool search --sync --name 'version 2025-12-21' | head -1)\n" +
                 desktop::kSettle + "echo \"$now\"\n" + (shows ? "shot screen\n" : "") +
@@ -163,7 +163,7 @@ TEST_F(DesktopTest, DroppedFileOpens) {
     const std::string log = home + "/desktop.log", script = home + "/desktop.sh";
     ASSERT_TRUE(vorn::write_file_atomic(
         script, std::string(desktop::kStartWindowManager) +
-                "VORN_HOME='" + home + "' '" VORN_BINARY "' >'" + home + "/vorn.log' 2>&1 &\n"
+                "VORN_HOME='" + home + "' '" + std::string(VORN_BINARY) + "' >'" + home + "/vorn.log' 2>&1 &\n"
                 "VP=$!\n"
                 "WID=$(timeout 150 xdotool search --sync --name 'version 2025-12-21' | head -1)\n" +
                 desktop::kSettle +

@@ -1,6 +1,7 @@
 // The real program started on a virtual X display (xvfb-run), its boxes answered by the
 // program's own test hook: every refused start shows its message and ends within seconds,
-// and a start that is not refused keeps running until it is asked to close.
+// and a start that is not refused keeps running until it is asked to close. An unattended run
+// on a desktop shows no box at all: nothing answers them there.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -17,6 +18,7 @@
 
 #include "app/instance_lock.h"
 #include "desktop_script.h"
+#include "machine_sim.h"
 #include "program_run.h"
 #include "platform/files.h"
 #include "platform/ticks.h"
@@ -167,6 +169,71 @@ TEST_F(DisplayStart, RefusedStartsEndWithTheirMessage) {
         EXPECT_EQ(out.find("runtime error"), std::string::npos) << out;
         instance_lock_release(held);
     }
+}
+
+// A shop's script started where a display exists, with "/m /f FILE /q": a drawing all on pen 0
+// (a layer without colour), a plot whose scaling is not applied and so shrinks to nothing, and a
+// machine whose board reply cannot be read. Each once waited for good on a box nobody clicks;
+// now each ends with the status it ends with without a display, saying why in one line, once.
+// The boxes are not answered here: a box that waited would hold the run past its limit.
+TEST_F(DisplayStart, UnattendedRunNeverWaitsOnABox) {
+    const uint32_t ip = machine_ip(61), bad_ip = machine_ip(62);
+    vorn_test::MachineSim sim(sim_options(ip)), bad_board(sim_options(bad_ip));
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    ASSERT_TRUE(bad_board.ok()) << bad_board.error();
+    bad_board.set_reply("greg(121)", "rxg(12x,1)");
+    const std::string dir = test_home() + "drawings/";
+    const std::string scaled = write(dir + "scaled_plot.plt", "IN;SC0,1,0,1;SP1;PU1,1;PD2,1,2,2,1,2,1,1;PU;SP0;\n");
+    const std::string plain = write(dir + "plain.plt", polyline_plt(5));
+    struct Case {
+        const char* name;
+        std::string file;
+        bool bad_board;  // the machine answers the board's read with no reply vorn can read
+        int status;
+        std::string outcome;  // the one line that says why
+    } cases[] = {
+        {"all on pen 0", std::string(VORN_TEST_DATA) + "/import/real_tools/inkscape_drawing_r12.dxf", false, 3,
+         "send failed: nothing to send: pen 0, not cut: 69 polylines on layer 'Layer 1', which has no colour"},
+        {"nothing left", scaled, false, 3, "send failed: have no graph"},
+        {"board reply unreadable", plain, true, 1, "send failed: the machine's reply could not be read"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool display : {true, false}) {
+            SCOPED_TRACE(display ? "display" : "no display");
+            const std::string home = test_home() + "unattended" + std::to_string(++n);
+            write_settings(home, c.bad_board ? bad_ip : ip);
+            const std::vector<std::string> args = {"/m", "/f", c.file, "/q"};
+            std::string out;
+            int status = -1;
+            if (display) {
+                DisplayProgramRun run;
+                for (;;) {
+                    start_on_display(&run, home, args, nullptr, "1366x768x24", true);
+                    EXPECT_TRUE(run.wait(kLimitMs)) << "still running:\n" << run.output();
+                    if (!run.display_failed() || run.attempt == 2) break;
+                    run.retry();
+                }
+                out = run.output();
+                if (run.ended && WIFEXITED(run.status)) status = WEXITSTATUS(run.status);
+            } else {
+                ProgramRun run;
+                start(&run, home, args);
+                EXPECT_TRUE(run.wait(kRunMs)) << run.output();
+                out = run.output();
+                status = run.code();
+            }
+            EXPECT_EQ(status, c.status) << out;
+            const OwnLines own(out);
+            EXPECT_EQ(own.count(c.outcome), 1) << out;
+            EXPECT_EQ(own.count("send failed"), 1) << out;
+            EXPECT_TRUE(own.untidy.empty()) << testing::PrintToString(own.untidy) << "\n" << out;
+            EXPECT_EQ(out.find("runtime error"), std::string::npos) << out;
+        }
+    }
+    EXPECT_TRUE(sim.completed_jobs(1).empty());
+    EXPECT_TRUE(bad_board.completed_jobs(1).empty());
 }
 
 // The guard: a start that is not refused shows no box, keeps running, and ends on request.

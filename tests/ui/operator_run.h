@@ -53,7 +53,7 @@ public:
                 "gate() { for i in $(seq 3000); do [ -e '" + home + "/gate.'\"$1\" ] && return 0; sleep 0.1; done; "
                 "echo \"gate $1 not opened\"; }\n"
                 "VORN_TEST_STATUS_LINES=1 VORN_TEST_PANELS=1 " + (start.answer_boxes ? "VORN_TEST_BOX_ANSWERS=ok " : "") + start.env +
-                "VORN_HOME='" + home + "' '" VORN_BINARY "' " + args + " >'" + home + "/vorn.log' 2>&1 &\n"
+                "VORN_HOME='" + home + "' '" + std::string(VORN_BINARY) + "' " + args + " >'" + home + "/vorn.log' 2>&1 &\n"
                 "VP=$!\n"
                 "WID=$(timeout 150 xdotool search --sync " + (start.at_once ? "--onlyvisible " : "") +
                 "--name 'version 2025-12-21' | head -1)\n" +

@@ -92,7 +92,7 @@ std::string run_on_small_screen(const Csettings& s, const std::string& name, con
     // loaded machine may take a minute.
     EXPECT_TRUE(vorn::write_file_atomic(
         script, std::string(desktop::kStartWindowManager) +
-                "VORN_HOME='" + home + "' VORN_TEST_PANELS=1 '" VORN_BINARY "' >'" + log + "' 2>&1 &\n"
+                "VORN_HOME='" + home + "' VORN_TEST_PANELS=1 '" + std::string(VORN_BINARY) + "' >'" + log + "' 2>&1 &\n"
                 "VP=$!\n"
                 "for i in $(seq 1800); do grep -q '^vorn panel CvornView' '" + log + "' && break; sleep 0.1; done\n"
                 "LOG='" + log + "'\n" + steps +

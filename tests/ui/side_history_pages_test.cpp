@@ -371,7 +371,7 @@ TEST_F(MachinePagesTest, CountersShowOnlyOnTheirMachineAndOnlyWhenTheQueryAnswer
         QTest::mouseClick(custom->m_query, Qt::LeftButton);
         for (const std::string& t : message_texts()) EXPECT_EQ(t.find("since power on"), std::string::npos) << t;
     }
-    EXPECT_EQ(message_texts(), std::vector<std::string>{"format error! "});
+    EXPECT_EQ(message_texts(), std::vector<std::string>{"the machine's status reply could not be read"});
 
     msgs.shown.clear();
     vorn_test::SimStatus st = sim.status(1);

@@ -23,7 +23,7 @@ void send_to_several_command() {
 
 void deliver_queued_messages(bool headless) {
     for (auto& [text, style] : vorn::take_queued_messages()) {
-        if (headless) std::fprintf(stderr, "vorn: %s\n", text.c_str());
+        if (headless) vorn::message_to_stderr(text);
         else vorn::message_box(text, style);
     }
 }
@@ -31,6 +31,9 @@ void deliver_queued_messages(bool headless) {
 CvornApp::CvornApp() { theApp = this; }
 
 CvornApp::~CvornApp() {
+    // An unattended run's sink goes with the run.
+    vorn::MessageSink* sink = vorn::set_message_sink(m_sink_before);
+    if (sink != &m_unattended_messages) vorn::set_message_sink(sink);
     m_frame.reset();
     m_doc.reset();
     if (theApp == this) theApp = nullptr;
@@ -38,6 +41,8 @@ CvornApp::~CvornApp() {
 
 int CvornApp::InitInstance(const std::vector<std::string>& args) {
     static_cast<StartSwitches&>(*this) = parse_command_line(args);
+    // Nobody answers an unattended run's boxes, display or not: from here on they are lines.
+    if (unattended()) m_sink_before = vorn::set_message_sink(&m_unattended_messages);
 
     load_qt_translations(theEngine.m_language);
     m_doc = std::make_unique<CvornDoc>();
@@ -73,7 +78,7 @@ int CvornApp::InitInstance(const std::vector<std::string>& args) {
     }
     m_frame->OnCreateClient();
     vorn::set_operator(m_frame.get());
-    if (m_headless) m_lines = std::make_unique<vorn::StderrStatus>(m_frame.get());
+    if (m_headless || unattended()) m_lines = std::make_unique<vorn::StderrStatus>(m_frame.get());
     vorn::set_status_sink(m_lines ? static_cast<vorn::StatusSink*>(m_lines.get()) : m_frame.get());
     m_frame->m_view->m_switches = this;
     m_frame->m_view->OnInitialUpdate(m_frame->m_title, m_start_file);

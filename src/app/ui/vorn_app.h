@@ -9,6 +9,7 @@
 
 #include "app/command_line.h"
 
+#include "platform/message.h"
 #include "platform/status.h"
 
 class CMainFrame;
@@ -26,9 +27,13 @@ public:
 
     std::unique_ptr<CvornDoc> m_doc;
     std::unique_ptr<CMainFrame> m_frame;
-    // Without a display the status lines also go to standard error.
+    // Without a display, and in an unattended run, the status lines also go to standard error.
     bool m_headless = false;
     std::unique_ptr<vorn::StderrStatus> m_lines;
+    // An unattended run's messages, from its first on: output lines, never a box that waits;
+    // the sink it replaced comes back when the run's application object goes.
+    vorn::UnattendedSink m_unattended_messages;
+    vorn::MessageSink* m_sink_before = nullptr;
     // The exit status of a start that ended before the window existed.
     int m_start_status = 0;
 };

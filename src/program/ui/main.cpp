@@ -118,10 +118,12 @@ int main(int argc, char** argv) {
     }
     app.m_headless = offscreen;
     const int started = app.InitInstance(args);
-    // Boxes over the window, or on their own when the start-up ended before there was one.
+    // Boxes over the window, or on their own when the start-up ended before there was one; an
+    // unattended run keeps the sink its start installed, whose boxes are lines.
     OwnerlessBoxes ownerless;
     if (!offscreen) {
-        vorn::set_message_sink(app.m_frame ? static_cast<vorn::MessageSink*>(app.m_frame.get()) : &ownerless);
+        if (!app.unattended())
+            vorn::set_message_sink(app.m_frame ? static_cast<vorn::MessageSink*>(app.m_frame.get()) : &ownerless);
         deliver_queued_messages(false);
     }
     if (!started || app.m_frame->m_quit_posted || vorn::stop_requested()) {

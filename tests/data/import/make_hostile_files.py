@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes files made to cost a reader far more than their size: points out of proportion to the
 bytes, a huge text value, huge counts, deep nesting, long paths that once took time growing
-with the square of their length, and PDFs whose conversion would run away. Nothing here is committed but this script; the tests and
+with the square of their length, and PDFs and SVGs whose conversion would run away. Nothing here is committed but this script; the tests and
 scripts/hostile_limits.sh write the files where they need them.
 
 Usage: make_hostile_files.py OUTDIR [--small | --seeds] [--only NAME] | OUTDIR --grow KIND BYTES
@@ -361,17 +361,50 @@ def pdf_text(size):
     return page(lo)
 
 
+def svg_filters(size):
+    # Shapes under a filter of turbulence and blur, drawn by the SVG library (the SVG reader passes
+    # filters over): each a picture that costs it a tenth of a second and hundreds of megabytes.
+    head = ('<svg xmlns="http://www.w3.org/2000/svg" width="500mm" height="500mm" viewBox="0 0 500 500">\n'
+            '<filter id="f"><feTurbulence baseFrequency="0.05" numOctaves="10"/><feGaussianBlur stdDeviation="2"/>'
+            '</filter>\n')
+    return repeated(head, '<rect x="40" y="40" width="20" height="20" stroke="red" filter="url(#f)"/>\n', "</svg>\n", size)
+
+
+def svg_texts(size):
+    # Lines of text, drawn by the SVG library in outlines of the system's fonts: a line of glyphs
+    # from 60 bytes.
+    head = '<svg xmlns="http://www.w3.org/2000/svg" width="500mm" height="500mm" viewBox="0 0 500 500">\n'
+    out, total, i = [head], len(head) + 7, 0
+    while True:
+        unit = '<text x="%d" y="%d" style="font-size:3px">TEXT %06d words</text>\n' % (i % 20 * 25, i // 20 % 160 * 3 + 3, i)
+        if total + len(unit) > size:
+            return "".join(out) + "</svg>\n"
+        out.append(unit)
+        total += len(unit)
+        i += 1
+
+
 def dense_sheet(size):
-    # bench/dense_sheet_dxf.py's sheet, written by ezdxf: about 174 bytes a shape past the
-    # 14 KB of an empty R2000 drawing (kept below the size). Debian's python has python3-ezdxf.
+    # bench/dense_sheet_dxf.py's sheet, written by ezdxf, of as many shapes as the size holds: about
+    # 174 bytes a shape past the 14 KB of an empty R2000 drawing, a guess that is then mended, as a
+    # sheet of fewer shapes is the first shapes of a larger one (at least one shape, whatever the
+    # size). Debian's python has python3-ezdxf.
     script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "bench", "dense_sheet_dxf.py")
     python = "/usr/bin/python3" if os.path.exists("/usr/bin/python3") else sys.executable
     with tempfile.TemporaryDirectory() as tmp:
         path = os.path.join(tmp, "sheet.dxf")
-        subprocess.run([python, script, path, str(max(1, (size - 16000) // 174))], check=True,
-                       stderr=subprocess.DEVNULL)
-        with open(path, "rb") as f:
-            return f.read()
+        def sheet(shapes):
+            subprocess.run([python, script, path, str(shapes)], check=True, stderr=subprocess.DEVNULL)
+            with open(path, "rb") as f:
+                return f.read()
+        shapes = max(1, (size - 16000) // 174)
+        data = sheet(shapes)
+        while len(data) > size and shapes > 1:
+            # The bytes a shape takes in this sheet, past those of an empty one.
+            per_shape = max(1, (len(data) - 14000) / shapes)
+            shapes = max(1, min(shapes - 1, int((size - 14000) / per_shape)))
+            data = sheet(shapes)
+        return data
 
 
 # Kinds whose cost once grew with the square of their size, or far past it: a name (with %s
@@ -461,6 +494,10 @@ def main():
         ("pdf_lines.pdf", pdf_lines(pick(8000000, 8000000, 10)), pick("refused", "refused", "read")),
         ("pdf_image.pdf", pdf_image(pick(40000, 40000, 8)), pick("refused", "refused", "read")),
         ("pdf_curves.pdf", pdf_curves(pick(200000, 200000, 10)), pick("too_large", "too_large", "read")),
+        # SVGs the SVG library would take minutes and gigabytes to draw: ended at its limits (the
+        # PDF converter's) and refused with the reason; the small text reads.
+        ("svg_filters.svg", svg_filters(pick(mb, 4096, 512)), pick("refused", "refused", "read")),
+        ("svg_texts.svg", svg_texts(pick(mb, 16 << 10, 512)), pick("refused", "read", "read")),
         # A bulge at every vertex (1 MB), a spline of fit points (620 KB).
         ("dxf_bulges.dxf", dxf_bulges(pick(48000, 2000, 20)), "read"),
         # The same 20 mm apart: millions of points over hundreds of page lines, each line once

@@ -7,6 +7,8 @@
 # here, not by scripts/setup.sh.
 set -eu
 cd "$(dirname "$0")"
+# Text is drawn in the fonts the tests see, whatever else this machine has installed.
+export FONTCONFIG_FILE="$PWD/../../fonts.conf"
 need="pstoedit ghostscript inkscape python3-matplotlib python3-ezdxf python3-svgwrite python3-reportlab"
 missing=""
 for p in $need; do

@@ -5,6 +5,8 @@
 # read the committed files; the tools are installed here when missing, not by scripts/setup.sh.
 set -eu
 cd "$(dirname "$0")"
+# Text is drawn in the fonts the tests see, whatever else this machine has installed.
+export FONTCONFIG_FILE="$PWD/../../../fonts.conf"
 # Inkscape runs its DXF exports in Python, with the CSS modules it only recommends.
 need="inkscape python3-cssselect python3-tinycss2 pstoedit ghostscript python3-matplotlib python3-ezdxf"
 missing=""

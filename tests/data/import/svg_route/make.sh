@@ -6,6 +6,8 @@
 # when missing, not by scripts/setup.sh.
 set -eu
 cd "$(dirname "$0")"
+# Text is drawn in the fonts the tests see, whatever else this machine has installed.
+export FONTCONFIG_FILE="$PWD/../../../fonts.conf"
 need="inkscape python3-matplotlib python3-svgwrite hp2xx pstoedit ghostscript fig2dev"
 missing=""
 for p in $need; do
