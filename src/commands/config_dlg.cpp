@@ -16,7 +16,7 @@
 namespace {
 
 using Dlg = CconfigDlg;
-using Field = CconfigDlg::Field;
+using DlgField = CconfigDlg::Field;
 using Kind = CconfigDlg::Kind;
 using Tab = CconfigDlg::Tab;
 using IntAt = int* (*)(Dlg&);
@@ -26,7 +26,7 @@ using DblAt = double* (*)(Dlg&);
 #define D(m) +[](Dlg& c) -> double* { return &c.v.m; }
 
 // The lists of the dialog; the sorting lists are the sort dialog's own.
-enum List {
+enum DialogList {
     kSendBinary, kBeams, kBeam2Mode, kFeedBeam, kAvoidBeam, kSendOrder, kPrintType, kUnit, kLanguage, kUiScale,
     kInstance, kPageMark, kPens, kPenMap, kTextMode, kEncoding, kArcMode, kFinishColor, kOffsetKind, kNearStart,
     kChangeStart, kChangeStart2, kOvercutMode, kInnerSort, kDelOverlap, kRotate, kIndustryProcess, kSortPrior,
@@ -98,53 +98,53 @@ const Items& fixed_items(int list) {
     return all[list];
 }
 
-Field num(const char* n, const char* zh, const char* en, Tab t, IntAt i) {
-    Field f{n, zh, en, Kind::whole, t};
+DlgField num(const char* n, const char* zh, const char* en, Tab t, IntAt i) {
+    DlgField f{n, zh, en, Kind::whole, t};
     f.i = i;
     return f;
 }
-Field num(const char* n, const char* zh, const char* en, Tab t, IntAt i, double lo, double hi) {
-    Field f = num(n, zh, en, t, i);
+DlgField num(const char* n, const char* zh, const char* en, Tab t, IntAt i, double lo, double hi) {
+    DlgField f = num(n, zh, en, t, i);
     f.ranged = true, f.lo = lo, f.hi = hi;
     return f;
 }
-Field num(const char* n, const char* zh, const char* en, Tab t, DblAt d) {
-    Field f{n, zh, en, Kind::decimal, t};
+DlgField num(const char* n, const char* zh, const char* en, Tab t, DblAt d) {
+    DlgField f{n, zh, en, Kind::decimal, t};
     f.d = d;
     return f;
 }
-Field num(const char* n, const char* zh, const char* en, Tab t, DblAt d, double lo, double hi) {
-    Field f = num(n, zh, en, t, d);
+DlgField num(const char* n, const char* zh, const char* en, Tab t, DblAt d, double lo, double hi) {
+    DlgField f = num(n, zh, en, t, d);
     f.ranged = true, f.lo = lo, f.hi = hi;
     return f;
 }
 // A whole number the record keeps as a double.
-Field whole(Field f) {
+DlgField whole(DlgField f) {
     f.kind = Kind::whole;
     return f;
 }
-Field tick(const char* n, const char* zh, const char* en, Tab t, IntAt i, bool step = false,
-          Dlg::Action a = Dlg::kNone) {
-    Field f{n, zh, en, Kind::check, t};
+DlgField tick(const char* n, const char* zh, const char* en, Tab t, IntAt i, bool step = false,
+              Dlg::Action a = Dlg::kNone) {
+    DlgField f{n, zh, en, Kind::check, t};
     f.i = i, f.step = step, f.action = a;
     return f;
 }
-Field choice(const char* n, const char* zh, const char* en, Tab t, IntAt i, int list, Dlg::Action a = Dlg::kNone,
-           bool step = false) {
-    Field f{n, zh, en, Kind::list, t};
+DlgField choice(const char* n, const char* zh, const char* en, Tab t, IntAt i, int list, Dlg::Action a = Dlg::kNone,
+                bool step = false) {
+    DlgField f{n, zh, en, Kind::list, t};
     f.i = i, f.list = list, f.action = a, f.step = step;
     return f;
 }
 // The buttons change the engine at once: the pen order, and "no optimize"'s text switches and
 // unstored steps.
-Field button(const char* n, const char* zh, const char* en, Tab t, Dlg::Action a) {
-    Field f{n, zh, en, Kind::button, t};
+DlgField button(const char* n, const char* zh, const char* en, Tab t, Dlg::Action a) {
+    DlgField f{n, zh, en, Kind::button, t};
     f.action = a;
     f.back = Dlg::Back::at_once;
     return f;
 }
 // A value the driver takes back by a rule of its own.
-Field own_rule(Field f) {
+DlgField own_rule(DlgField f) {
     f.back = Dlg::Back::own_rule;
     return f;
 }
@@ -153,8 +153,8 @@ constexpr Tab M = Dlg::kMachine, P = Dlg::kMonitorPaging, V = Dlg::kImportView, 
               S1 = Dlg::kSteps1, S2 = Dlg::kSteps2;
 
 // The controls of each tab, in the order the form shows them.
-void add_machine_tab(std::vector<Field>& t) {
-    const std::vector<Field> rows = {
+void add_machine_tab(std::vector<DlgField>& t) {
+    const std::vector<DlgField> rows = {
         num("work_x", "工作区 workrect X", "workrect X", M, I(m_work_x), 20, 80000),
         num("work_y", "工作区 workrect Y", "workrect Y", M, I(m_work_y), 20, 8000),
         num("machine_ip2", "机器IP machine IP: 192.168.", "machine IP: 192.168.", M, I(m_machine_ip[2]), 0, 254),
@@ -183,10 +183,10 @@ void add_machine_tab(std::vector<Field>& t) {
     t.insert(t.end(), rows.begin(), rows.end());
 }
 
-void add_monitor_paging_tab(std::vector<Field>& t) {
-    const std::vector<Field> rows = {
+void add_monitor_paging_tab(std::vector<DlgField>& t) {
+    const std::vector<DlgField> rows = {
         // Cut to what the engine holds; a change is read only at start-up and asks for a restart.
-        own_rule(Field{"monitor_dir", "监控目录 monitor dir", "monitor dir", Kind::text, P}),
+        own_rule(DlgField{"monitor_dir", "监控目录 monitor dir", "monitor dir", Kind::text, P}),
         tick("monitor_plt", "监控plt monitor plt", "monitor plt", P, I(m_monitor_plt)),
         tick("monitor_dxf", "监控dxf monitor dxf", "monitor dxf", P, I(m_monitor_dxf)),
         tick("monitor_hpg", "监控hpg monitor hpg", "monitor hpg", P, I(m_monitor_hpg)),
@@ -211,7 +211,7 @@ void add_monitor_paging_tab(std::vector<Field>& t) {
 }
 
 // The DXF colour table's pairs (colour 1 to 8 and its pen) come first, then the other controls.
-void add_import_view_tab(std::vector<Field>& t) {
+void add_import_view_tab(std::vector<DlgField>& t) {
     static const char* const kColorZh[] = {"", "dxf颜色1 dxf color sp", "dxf颜色2", "dxf颜色3", "dxf颜色4",
                                            "dxf颜色5", "dxf颜色6", "dxf颜色7", "dxf颜色8"};
     static const char* const kColorEn[] = {"", "dxf color sp 1", "color 2", "color 3", "color 4",
@@ -231,7 +231,7 @@ void add_import_view_tab(std::vector<Field>& t) {
         t.push_back(num(kColorNames[k], kColorZh[k], kColorEn[k], V, kColor[k]));
         t.push_back(choice(kPenNames[k], "-->", "-->", V, kPen[k], kPens));
     }
-    const std::vector<Field> rows = {
+    const std::vector<DlgField> rows = {
         tick("dxf_map_other", "其它颜色 other", "other", V, I(m_other_colors_one_pen)),
         choice("dxf_color_sp0", "-->", "-->", V, I(m_color_pen[0]), kPens),
         num("dxf_rate", "dxf比例 dxf rate", "dxf rate", V, D(m_arc_radius_factor)),
@@ -248,8 +248,8 @@ void add_import_view_tab(std::vector<Field>& t) {
     t.insert(t.end(), rows.begin(), rows.end());
 }
 
-void add_editing_tab(std::vector<Field>& t) {
-    const std::vector<Field> rows = {
+void add_editing_tab(std::vector<DlgField>& t) {
+    const std::vector<DlgField> rows = {
         num("mill_radius", "铣刀半径 mill rad", "mill rad", E, D(m_offset_in_out), 0, 50),
         num("oblique", "倾斜 oblique", "oblique", E, D(m_incline_oblique), -0.1, 0.1),
         num("near_dist", "临近距离 near dist", "near dist", E, D(m_near_dist), 0.01, 2),
@@ -288,8 +288,8 @@ void add_editing_tab(std::vector<Field>& t) {
     t.insert(t.end(), rows.begin(), rows.end());
 }
 
-void add_steps1_tab(std::vector<Field>& t) {
-    const std::vector<Field> rows = {
+void add_steps1_tab(std::vector<DlgField>& t) {
+    const std::vector<DlgField> rows = {
         tick("auto_del_repeat", "删除重复线 del repeat pline", "del repeat pline", S1, I(m_auto_del_repeat), true),
         tick("auto_del_near", "删除临近点 del near points", "del near points", S1, I(m_auto_del_near), true),
         tick("auto_del_line_mid", "删除直线中间点 del line mid points", "del line mid points", S1, I(m_smooth_del_mid),
@@ -335,8 +335,8 @@ void add_steps1_tab(std::vector<Field>& t) {
     t.insert(t.end(), rows.begin(), rows.end());
 }
 
-void add_steps2_tab(std::vector<Field>& t) {
-    const std::vector<Field> rows = {
+void add_steps2_tab(std::vector<DlgField>& t) {
+    const std::vector<DlgField> rows = {
         tick("auto_t_to_v", "T刀口转V T --> V", "T --> V", S2, I(m_auto_t_to_v), true),
         num("t_to_v_width", "T转V宽 W", "T W", S2, D(m_t_to_v_width)),
         num("t_to_v_height", "T转V高 H", "T H", S2, D(m_t_to_v_height)),
@@ -367,8 +367,8 @@ void add_steps2_tab(std::vector<Field>& t) {
         num("form_line_max_angle", "最大角度 max ang", "line max ang", S2, D(m_long_line_angle)),
         tick("auto_del_frame", "删除外框 del frame", "del frame", S2, I(m_auto_del_frame), true),
         num("del_frame_size", "外框尺寸 frame size", "frame size", S2, D(m_outer_frame_min)),
-        Field{"del_z_shape", "删除Z形 del Z shape", "del Z shape", Kind::check, S2},
-        Field{"del_sharp", "删除尖角 del sharp", "del sharp", Kind::check, S2},
+        DlgField{"del_z_shape", "删除Z形 del Z shape", "del Z shape", Kind::check, S2},
+        DlgField{"del_sharp", "删除尖角 del sharp", "del sharp", Kind::check, S2},
         tick("auto_insert_smooth", "插入光滑点 insert smooth points", "insert smooth points", S2,
              I(m_auto_insert_smooth), true),
         tick("auto_mean_smooth", "平均光滑 mean smooth", "mean smooth", S2, I(m_auto_mean_smooth), true),
@@ -395,8 +395,8 @@ void add_steps2_tab(std::vector<Field>& t) {
 }
 
 // The controls that reach past the record, or whose action is not their kind's.
-void attach_own_values(std::vector<Field>& t) {
-    for (Field& f : t) {
+void attach_own_values(std::vector<DlgField>& t) {
+    for (DlgField& f : t) {
         if (!std::strcmp(f.name, "monitor_dir")) f.s = +[](Dlg& c) -> std::string* { return &c.v.m_monitor_path; };
         if (!std::strcmp(f.name, "del_z_shape"))
             f.i = +[](Dlg& c) -> int* { return &c.del_z_shape; }, f.step = true, f.action = Dlg::kDelZShape;
@@ -406,8 +406,8 @@ void attach_own_values(std::vector<Field>& t) {
     }
 }
 
-std::vector<Field> make_fields() {
-    std::vector<Field> t;
+std::vector<DlgField> make_fields() {
+    std::vector<DlgField> t;
     add_machine_tab(t);
     add_monitor_paging_tab(t);
     add_import_view_tab(t);
@@ -427,12 +427,12 @@ std::string number_text(double v) { return vorn::shortest_number(v); }
 }  // namespace
 
 const std::vector<CconfigDlg::Field>& CconfigDlg::fields() {
-    static const std::vector<Field> t = make_fields();
+    static const std::vector<DlgField> t = make_fields();
     return t;
 }
 
 const CconfigDlg::Field* CconfigDlg::field(const char* name) {
-    for (const Field& f : fields())
+    for (const DlgField& f : fields())
         if (!std::strcmp(f.name, name)) return &f;
     return nullptr;
 }
@@ -444,9 +444,9 @@ const char* CconfigDlg::tab_caption(Tab t, int language) {
     return language > 1 ? en[t] : zh[t];
 }
 
-std::string CconfigDlg::caption(const Field& f) const { return language > 1 ? f.en : f.zh; }
+std::string CconfigDlg::caption(const DlgField& f) const { return language > 1 ? f.en : f.zh; }
 
-std::vector<std::string> CconfigDlg::items(const Field& f) const {
+std::vector<std::string> CconfigDlg::items(const DlgField& f) const {
     if (f.kind != Kind::list) return {};
     const bool zh = language <= 1;
     switch (f.list) {
@@ -459,7 +459,7 @@ std::vector<std::string> CconfigDlg::items(const Field& f) const {
     }
 }
 
-std::string CconfigDlg::text(const Field& f) const {
+std::string CconfigDlg::text(const DlgField& f) const {
     Dlg& c = const_cast<Dlg&>(*this);
     if (f.s) return *f.s(c);
     if (f.i) return std::to_string(*f.i(c));
@@ -468,7 +468,7 @@ std::string CconfigDlg::text(const Field& f) const {
 }
 
 namespace {
-std::string range_reason(const Field& f, const std::string& caption, int language) {
+std::string range_reason(const DlgField& f, const std::string& caption, int language) {
     const bool zh = language <= 1;
     std::string why = caption + ": ";
     const bool whole = f.kind == Kind::whole;
@@ -479,14 +479,14 @@ std::string range_reason(const Field& f, const std::string& caption, int languag
 }
 }  // namespace
 
-double CconfigDlg::stored_value(const Field& f) const {
+double CconfigDlg::stored_value(const DlgField& f) const {
     // The field's accessor reaches into v: read it on a copy whose v is the stored record.
     Dlg was = *this;
     was.v = stored;
     return f.i ? *f.i(was) : f.d ? *f.d(was) : 0.0;
 }
 
-std::string CconfigDlg::set_text(const Field& f, const std::string& typed) {
+std::string CconfigDlg::set_text(const DlgField& f, const std::string& typed) {
     if (f.s) {
         // A longer folder than the engine holds would be cut without a word.
         if (vorn::cut_utf16_units(typed, vorn::kMonitorPathUnits).size() != typed.size())
@@ -509,9 +509,9 @@ std::string CconfigDlg::set_text(const Field& f, const std::string& typed) {
     return "";
 }
 
-std::string CconfigDlg::check(const Field** bad) const {
+std::string CconfigDlg::check(const DlgField** bad) const {
     Dlg& c = const_cast<Dlg&>(*this);
-    for (const Field& f : fields()) {
+    for (const DlgField& f : fields()) {
         if (!f.ranged) continue;
         const double value = f.i ? *f.i(c) : f.d ? *f.d(c) : 0.0;
         if ((value >= f.lo && value <= f.hi) || value == stored_value(f)) continue;
@@ -547,7 +547,7 @@ void CconfigDlg::copy_back(const vorn::FullOptions& v, Cengine& e) {
     to.v = e;
     to.del_z_shape = e.m_del_z_shape;
     to.del_sharp = e.m_del_sharp_corner;
-    for (const Field& f : fields()) {
+    for (const DlgField& f : fields()) {
         if (f.back != Back::copied) continue;
         if (f.i) *f.i(to) = *f.i(from);
         else if (f.d) *f.d(to) = *f.d(from);
@@ -559,7 +559,7 @@ void CconfigDlg::copy_back(const vorn::FullOptions& v, Cengine& e) {
 }
 
 void CconfigDlg::no_optimize() {
-    for (const Field& f : fields())
+    for (const DlgField& f : fields())
         if (f.step && f.i) *f.i(*this) = 0;
 }
 

@@ -255,7 +255,7 @@ const Route* find_route(int code) {
     return r != end && r->code == code ? r : nullptr;
 }
 
-bool in(int code, int lo, int hi) { return code >= lo && code <= hi; }
+bool between(int code, int lo, int hi) { return code >= lo && code <= hi; }
 
 // The row whose value the engine executor reads; only parameter rows use it, and those never
 // come here, so any row outside the table reads row 0 rather than past its end.
@@ -264,7 +264,7 @@ int value_row(int row) { return row >= 0 && row < kFlowRows ? row : 0; }
 }  // namespace
 
 int CvornDoc::RunOperation(int row, int code) {
-    if (in(code, 2017, 2024) || in(code, 3043, 3050)) return 0;
+    if (between(code, 2017, 2024) || between(code, 3043, 3050)) return 0;
     const Route* r = find_route(code);
     if (!r) {
         theEngine.message(vorn::c_format("no operation handles number %d", code).c_str(),
@@ -289,7 +289,7 @@ int CvornDoc::RunOperationList(int index, int mode) {
     if (mode == 1) {
         if (index >= 0 && index < rows()) {
             const int code = flow.code[index];
-            if (in(code, 4001, 5999)) theEngine.run_op(index, code, 0);
+            if (between(code, 4001, 5999)) theEngine.run_op(index, code, 0);
             else RunOperation(index, code);
         }
     } else if (mode == 0) {
@@ -297,7 +297,7 @@ int CvornDoc::RunOperationList(int index, int mode) {
         for (int i = 0; i < rows(); ++i) {
             if (!flow.checked[i]) continue;
             const int code = flow.code[i];
-            if (in(code, 4001, 5999) || in(code, 6001, 7999)) theEngine.run_op(i, code, 0);
+            if (between(code, 4001, 5999) || between(code, 6001, 7999)) theEngine.run_op(i, code, 0);
             else RunOperation(i, code);
         }
     }

@@ -26,7 +26,7 @@ using vorn::handlers::focus_view;
 
 // In-place copies one command may make: the array copy dialog's range per axis. A typed count
 // or a negative pen far beyond it would otherwise copy the drawing without end.
-constexpr int64_t kMaxCopies = 1000;
+constexpr int64_t kMaxCopiesInPlace = 1000;
 
 // The copies "copy here" makes: pen, pen-1, ... (never below SP1) with "SP--", else pen,
 // pen+1, ... (never above SP8); pen 0 with "SP--" makes one SP0 copy. false, after "param
@@ -44,7 +44,7 @@ bool copy_here_pens(int pen, int count, bool decreasing, std::vector<int>* pens)
     for (const auto& p : e.m_pieces)
         for (const auto& pl : p->plines)
             if (pl->selected == 1) points += pl->count();
-    if (n > kMaxCopies || !vorn::array_fits(double(n), points)) {
+    if (n > kMaxCopiesInPlace || !vorn::array_fits(double(n), points)) {
         e.message("param error", "参数错误");
         return false;
     }

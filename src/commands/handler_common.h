@@ -20,6 +20,8 @@ inline const char* pick(const char* zh, const char* en) { return english() ? en 
 inline int box_in_language(const std::string& en, const std::string& zh) {
     return theEngine.message(en.c_str(), zh.c_str());
 }
+// The two beam layouts (2 and 3), whose two heads are driven and shown together.
+inline bool two_beams(const Cengine& e) { return e.m_beams == 2 || e.m_beams == 3; }
 // The argument the page commands give for "adjust the last page".
 inline int adjust_arg() { return theEngine.m_adjust_last_page ? 1 : 0; }
 

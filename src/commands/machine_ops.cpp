@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "commands/conti_commands.h"
+#include "commands/handler_common.h"
 #include "commands/vorn_doc.h"
 #include "engine/engine.h"
 #include "machine/commands.h"
@@ -21,6 +22,7 @@
 MachineOpsTiming g_machine_ops_timing;
 
 namespace {
+using vorn::handlers::two_beams;
 
 void send(Cengine& e, int code, int head) { e.send_machine_text(machine_cmd(code), head); }
 
@@ -55,8 +57,6 @@ void also_print_unit(int (*command)()) {
 void redraw() {
     if (vorn::Operator* op = vorn::the_operator()) op->redraw();
 }
-
-bool two_beams(const Cengine& e) { return e.m_beams == 2 || e.m_beams == 3; }
 
 }  // namespace
 

@@ -18,8 +18,8 @@
 using namespace optimize;
 
 namespace {
+using vorn::handlers::box_in_language;
 using vorn::handlers::focus_view;
-
 
 void plain_mark(CvornDoc& doc, int (Cengine::*operation)(), int tag) {
     CvornDoc::Command c;
@@ -27,9 +27,6 @@ void plain_mark(CvornDoc& doc, int (Cengine::*operation)(), int tag) {
     c.edit_tag = tag;
     doc.RunCommand(c);
 }
-
-// The count the mark commands report, shown also when it is 0.
-void show_found(const std::string& en, const std::string& zh) { theEngine.message(en.c_str(), zh.c_str()); }
 
 int valid_cross_pen(int pen) { return pen >= 1 && pen <= 9 ? pen : 7; }
 
@@ -64,7 +61,7 @@ void CvornDoc::OnSameCirclesToSP7() {
         e.circles_to_sp7(from_settings);
         e.m_same_circle_to_sp7 = 1;
         const int n = e.count_selected_plines(0);
-        show_found(vorn::c_format("find %d ", n), vorn::c_format("总共找到 %d 个相似图形", n));
+        box_in_language(vorn::c_format("find %d ", n), vorn::c_format("总共找到 %d 个相似图形", n));
     };
     c.edit_tag = 350;
     c.code = 1053;
@@ -110,7 +107,7 @@ void CvornDoc::OnCrossToCircle() {
         e.m_cross_pen = valid_cross_pen(e.m_cross_pen);
         const int n = e.cross_to_circle(from_settings, e.m_cross_pen);
         e.m_cross_to_circle = 1;
-        show_found(vorn::c_format("find %d ", n), vorn::c_format("总共找到 %d 个十字", n));
+        box_in_language(vorn::c_format("find %d ", n), vorn::c_format("总共找到 %d 个十字", n));
     };
     c.edit_tag = 1;
     c.code = 1054;
@@ -206,7 +203,7 @@ void CvornDoc::OnReduceSP7Mark() {
         e.reduce_mark_lines(k[0]);
         e.m_reduce_sp7_mark = 1;
         const int n = e.count_selected_plines(0);
-        show_found(vorn::c_format("find %d ", n), vorn::c_format("总共找到 %d 个多余mark点", n));
+        box_in_language(vorn::c_format("find %d ", n), vorn::c_format("总共找到 %d 个多余mark点", n));
     };
     c.edit_tag = 350;
     RunCommand(c);

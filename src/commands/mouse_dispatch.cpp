@@ -38,7 +38,7 @@ constexpr double kMaxViewOffset = 1e12;
 int manhattan(ClientPoint a, ClientPoint b) { return std::abs(a.x - b.x) + std::abs(a.y - b.y); }
 bool is_zero(ClientPoint p) { return p.x == 0 && p.y == 0; }
 
-bool in(int mode, std::initializer_list<int> modes) {
+bool one_of(int mode, std::initializer_list<int> modes) {
     return std::find(modes.begin(), modes.end(), mode) != modes.end();
 }
 
@@ -292,7 +292,7 @@ void MouseDispatch::OnLButtonUp(int flags, ClientPoint p) {
     const ClientPoint s = m_drag_start;
     const bool shift = flags & kShift;
     [&] {
-        if (in(mode, {0, 28}) && m_drag_moving) {
+        if (one_of(mode, {0, 28}) && m_drag_moving) {
             const bool moved = drag_move_armed() && manhattan(s, p) > kDragMovePixels && !is_zero(s);
             // A drag that did not move leaves no preview behind either.
             m_drag_moving = 0;
@@ -307,7 +307,7 @@ void MouseDispatch::OnLButtonUp(int flags, ClientPoint p) {
                 return;
             }
         }
-        if (!in(mode, {0, 1, 4, 5, 13, 16, 24, 25, 26, 27, 28}) || is_zero(s)) return;
+        if (!one_of(mode, {0, 1, 4, 5, 13, 16, 24, 25, 26, 27, 28}) || is_zero(s)) return;
         m_band = false;
         if (mode == 16) {
             if (e.erase_in_rect(s.x, s.y, p.x, p.y)) {
@@ -398,7 +398,7 @@ void MouseDispatch::OnLButtonUp(int flags, ClientPoint p) {
     }();
     m_drag_start = {};
     m_band = false;
-    if (in(mode, {26, 28})) {
+    if (one_of(mode, {26, 28})) {
         m_drag_moving = 0;
         e.m_move_preview = 0;
     }
@@ -461,7 +461,7 @@ void MouseDispatch::OnMouseMove(int flags, ClientPoint p) {
     e.screen_to_model(p.x, p.y, mx, my);
     const int buttons = flags & ~kCtrl;
     if (buttons == kLeft || buttons == (kLeft | kShift)) {
-        if (in(mode, {0, 28}) && m_drag_moving) {
+        if (one_of(mode, {0, 28}) && m_drag_moving) {
             if (!is_zero(m_drag_start) && manhattan(m_drag_start, p) > kDragPreviewPixels) {
                 e.m_move_offset[0] = mx - m_drag_from[0];
                 e.m_move_offset[1] = my - m_drag_from[1];
@@ -469,7 +469,7 @@ void MouseDispatch::OnMouseMove(int flags, ClientPoint p) {
             }
             return;
         }
-        if (!in(mode, {0, 28, 1, 4, 5, 13, 16, 24, 25, 27})) return;
+        if (!one_of(mode, {0, 28, 1, 4, 5, 13, 16, 24, 25, 27})) return;
         if (is_zero(m_drag_start)) {
             plain_cursor_update(mx, my);
             return;
@@ -494,7 +494,7 @@ void MouseDispatch::OnMouseMove(int flags, ClientPoint p) {
         }
         return;
     }
-    if (in(mode, {1, 4, 5, 13})) {
+    if (one_of(mode, {1, 4, 5, 13})) {
         if (e.count_selected_points() > 0) hover(p);
         if (!e.m_move_preview) {
             plain_cursor_update(mx, my);
@@ -528,7 +528,7 @@ void MouseDispatch::OnMouseMove(int flags, ClientPoint p) {
         e.hit_test(p.x, p.y, e.m_pick_mark - 1);
         repaint();
     }
-    if (in(mode, {6, 12, 15, 19, 22, 29}) && e.m_click_count > 0) {
+    if (one_of(mode, {6, 12, 15, 19, 22, 29}) && e.m_click_count > 0) {
         double x = mx, y = my;
         picked_or(e, x, y);
         e.m_rubber_to[0] = x, e.m_rubber_to[1] = y;

@@ -35,9 +35,7 @@ constexpr const char* kOpenFilter =
 constexpr const char* kDxfFilter = "dxf Files (*.dxf)";
 constexpr const char* kPdfAiFilter = "Files (*.pdf *.ai);;pdf Files (*.pdf);;ai Files (*.ai)";
 
-constexpr int kMaxCopies = 100;
-
-
+constexpr int kMaxFileCopies = 100;
 
 // Shows an open dialog whose every new selection is previewed; the chosen paths, none on Cancel.
 std::vector<std::string> run_open_dialog(const char* filter, bool multiple) {
@@ -159,7 +157,7 @@ int CvornDoc::AskCopyCount() {
         else refused = true;
         e.m_add_file_gap = d.values[1];
     }
-    if (refused || e.m_copy_count > kMaxCopies) {
+    if (refused || e.m_copy_count > kMaxFileCopies) {
         vorn::message_box("count is too large");
         e.m_copy_count = 1;
         return 0;

@@ -12,8 +12,6 @@
 namespace {
 constexpr double kMaxSize = 100000;
 constexpr double kMinRate = 1, kMaxRate = 10000;
-// An opening size not above this gives no ratio: the other size is left as typed.
-constexpr double kLeastSize = 3e-4;
 }  // namespace
 
 std::string CresizeDlg::check(int* field) const {

@@ -8,6 +8,8 @@
 
 class CresizeDlg {
 public:
+    // An opening size not above this gives no ratio or scale factor: it is not divided by.
+    static constexpr double kLeastSize = 3e-4;
     double old_x = 0, old_y = 0;    // the selection's width and height when the dialog opened
     double size_x = 0, size_y = 0;  // 0 to 100000 mm
     double rate_x = 0, rate_y = 0;  // 1 to 10000 %

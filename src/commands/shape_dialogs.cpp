@@ -6,9 +6,9 @@
 
 namespace {
 using vorn::handlers::op;
+using vorn::handlers::pick;
 
 bool chinese() { return theEngine.m_language < 2; }
-const char* pick(const char* zh, const char* en) { return chinese() ? zh : en; }
 
 }  // namespace
 

@@ -25,8 +25,6 @@ using vorn::handlers::eng;
 using vorn::handlers::focus_view;
 
 constexpr double kQuarterTurn = 1.5707963267949;
-// Sizes not above this give no scale factor: the axis is flattened rather than divided by it.
-constexpr double kLeastSize = 3e-4;
 
 // The box of the fully selected pieces.
 struct SelBox {
@@ -50,7 +48,8 @@ double resize_size(double v) {
     if (v < 0) v = 1e-7;
     return std::trunc(v * 10000 + 0.49) * 1e-4;
 }
-double factor(double typed, double old) { return std::fabs(old) > kLeastSize ? typed / old : 0.0; }
+// A size too small to divide by gives no factor: the axis is flattened.
+double factor(double typed, double old) { return std::fabs(old) > CresizeDlg::kLeastSize ? typed / old : 0.0; }
 
 }  // namespace
 

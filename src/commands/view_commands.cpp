@@ -23,11 +23,9 @@
 
 namespace {
 using vorn::handlers::focus_view;
-
+using vorn::handlers::two_beams;
 
 enum class Saved { no, yes };
-
-bool two_beams(const Cengine& e) { return e.m_beams == 2 || e.m_beams == 3; }
 
 // b + d kept within int, for zone corners read from a settings file.
 int add_clamped(int b, int d) {

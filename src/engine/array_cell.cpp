@@ -2,7 +2,10 @@
 // repeats; the mode's steps and searches over that cell are shapes code (shapes/array_mode.h).
 #include "engine/array_cell.h"
 
+#include <memory>
+
 #include "engine/engine.h"
+#include "geometry/path_group.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 
 namespace {
 
-bool in_range(int i, int n) { return i >= 0 && i < n; }
+bool valid_index(int i, int n) { return i >= 0 && i < n; }
 
 // A stored vertex keeps a tiny bulge as given; only the has-arcs test looks through a copy.
 void note_arc(Cpt p) {
@@ -99,7 +99,7 @@ int Cpline::split_segment(int index, double t) {
 int Cpline::set_point(int index, double x, double y) { return set_pt(index, Cpt(x, y)); }
 
 int Cpline::set_pt(int index, const Cpt& p) {
-    if (!in_range(index, count())) return 1;
+    if (!valid_index(index, count())) return 1;
     theEngine.begin_edit(1);
     points[index] = p;
     box_dirty = 1;
@@ -108,7 +108,7 @@ int Cpline::set_pt(int index, const Cpt& p) {
 }
 
 int Cpline::set_point_xy(int index, double x, double y) {
-    if (!in_range(index, count())) return 1;
+    if (!valid_index(index, count())) return 1;
     theEngine.begin_edit(1);
     points[index].x = x;
     points[index].y = y;
@@ -117,14 +117,14 @@ int Cpline::set_point_xy(int index, double x, double y) {
 }
 
 int Cpline::set_point_flag(int index, int flag) {
-    if (!in_range(index, count()) || points[index].flag == flag) return 1;
+    if (!valid_index(index, count()) || points[index].flag == flag) return 1;
     theEngine.begin_edit(1);
     points[index].flag = flag;
     return 0;
 }
 
 int Cpline::set_bulge(int index, double bulge) {
-    if (!in_range(index, count()) || points[index].bulge == bulge) return 1;  // exact: unchanged value
+    if (!valid_index(index, count()) || points[index].bulge == bulge) return 1;  // exact: unchanged value
     theEngine.begin_edit(410);
     points[index].bulge = bulge;
     if (std::fabs(bulge) > kStraightBulge) theEngine.note_arcs();
@@ -132,7 +132,7 @@ int Cpline::set_bulge(int index, double bulge) {
 }
 
 int Cpline::remove_points(int index, int n) {
-    if (n < 1 || !in_range(index, count())) return 1;
+    if (n < 1 || !valid_index(index, count())) return 1;
     theEngine.begin_edit(1);
     int end = std::min(count(), index + n);
     points.erase(points.begin() + index, points.begin() + end);
@@ -141,7 +141,7 @@ int Cpline::remove_points(int index, int n) {
 }
 
 int Cpline::truncate_from(int index) {
-    if (!in_range(index, count())) return 1;
+    if (!valid_index(index, count())) return 1;
     theEngine.begin_edit(1);
     points.erase(points.begin() + index, points.end());
     box_dirty = 1;
@@ -149,7 +149,7 @@ int Cpline::truncate_from(int index) {
 }
 
 int Cpline::truncate_to(int index) {
-    if (!in_range(index, count())) return 1;
+    if (!valid_index(index, count())) return 1;
     theEngine.begin_edit(1);
     points.erase(points.begin(), points.begin() + index + 1);
     box_dirty = 1;
@@ -246,7 +246,7 @@ bool closed_test_writes(const Cpline& pl, int lenient) {
 }
 
 int Cpline::is_arc_segment(int index) {
-    if (!in_range(index, count())) return 0;
+    if (!valid_index(index, count())) return 0;
     if (index == 0) {
         points[0].bulge = 0;
         return 0;
@@ -324,7 +324,7 @@ void Cpline::grow_box(int from) {
 
 double Cpline::vertex_angle(int i) {
     int n = count();
-    if (n < 3 || !in_range(i, n)) return NO_ANGLE;
+    if (n < 3 || !valid_index(i, n)) return NO_ANGLE;
     int prev = i - 1, next = i + 1;
     bool arc_in, arc_out;
     double b_in = points[i].bulge;
@@ -441,7 +441,7 @@ double Cpline::length_between(int a, int b) {
 
 double Cpline::seg_length(int index) {
     int n = count();
-    if (n <= 1 || !in_range(index, n)) return 0;
+    if (n <= 1 || !valid_index(index, n)) return 0;
     if (index == n - 1) {
         if (!is_closed(1)) return 0;
         return dist(points[n - 1].x, points[n - 1].y, points[1].x, points[1].y);  // the first side again
@@ -451,7 +451,7 @@ double Cpline::seg_length(int index) {
 
 double Cpline::seg_length_before(int index) {
     int n = count();
-    if (n <= 1 || !in_range(index, n)) return 0;
+    if (n <= 1 || !valid_index(index, n)) return 0;
     if (index == 0) {
         if (!is_closed(1)) return 0;
         return dist(points[n - 2].x, points[n - 2].y, points[0].x, points[0].y);

@@ -12,7 +12,7 @@ constexpr double kShortEdge = 1e-7;   // shorter vectors have no angle
 constexpr double kFlatCorner = 1e-9;  // sine of a corner below this: the corners lie in a line
 constexpr double kZeroSpan = 1e-9;    // a corner step spread over less than this divides by zero
 
-double turn(double ax, double ay, double bx, double by) { return vec_angle_between(ax, ay, bx, by); }
+double edge_turn(double ax, double ay, double bx, double by) { return vec_angle_between(ax, ay, bx, by); }
 
 }  // namespace
 
@@ -48,8 +48,8 @@ int map_quad_point(double& x, double& y, const double src_x[4], const double src
     double py = dy[0] + (y - src_y[0]) * ky;
 
     auto corner1 = [&]() {
-        double a = turn(dx[1] - dx[0], dy[1] - dy[0], dx[2] - dx[1], dy[2] - dy[1]) -
-                   turn(sx[1] - sx[0], sy[1] - sy[0], sx[2] - sx[1], sy[2] - sy[1]);
+        double a = edge_turn(dx[1] - dx[0], dy[1] - dy[0], dx[2] - dx[1], dy[2] - dy[1]) -
+                   edge_turn(sx[1] - sx[0], sy[1] - sy[0], sx[2] - sx[1], sy[2] - sy[1]);
         double span = sx[2] - sx[3];
         if (std::fabs(span) < kZeroSpan) return false;
         rotate_point(px, py, px, sy[1], a * (px - sx[3]) / span);
@@ -57,8 +57,8 @@ int map_quad_point(double& x, double& y, const double src_x[4], const double src
         return true;
     };
     auto corner0 = [&]() {
-        double a = turn(dx[1] - dx[0], dy[1] - dy[0], dx[3] - dx[0], dy[3] - dy[0]) -
-                   turn(sx[1] - sx[0], sy[1] - sy[0], sx[3] - sx[0], sy[3] - sy[0]);
+        double a = edge_turn(dx[1] - dx[0], dy[1] - dy[0], dx[3] - dx[0], dy[3] - dy[0]) -
+                   edge_turn(sx[1] - sx[0], sy[1] - sy[0], sx[3] - sx[0], sy[3] - sy[0]);
         double span = sx[3] - sx[2];
         if (std::fabs(span) < kZeroSpan) return false;
         rotate_point(px, py, px, sy[0], a * (px - sx[2]) / span);
@@ -66,8 +66,8 @@ int map_quad_point(double& x, double& y, const double src_x[4], const double src
         return true;
     };
     auto opposite = [&]() {
-        double a = turn(dx[0] - dx[1], dy[0] - dy[1], dx[3] - dx[2], dy[3] - dy[2]) -
-                   turn(sx[0] - sx[1], sy[0] - sy[1], sx[3] - sx[2], sy[3] - sy[2]);
+        double a = edge_turn(dx[0] - dx[1], dy[0] - dy[1], dx[3] - dx[2], dy[3] - dy[2]) -
+                   edge_turn(sx[0] - sx[1], sy[0] - sy[1], sx[3] - sx[2], sy[3] - sy[2]);
         double span = sy[3] - sy[0];
         if (std::fabs(span) < kZeroSpan) return false;
         rotate_point(px, py, sx[2], py, a * (py - sy[0]) / span);
@@ -75,7 +75,7 @@ int map_quad_point(double& x, double& y, const double src_x[4], const double src
         return true;
     };
     if (!corner1() || !corner0() || !opposite() || !corner0() || !opposite()) return 1;
-    rotate_point(px, py, dx[0], dy[0], turn(sx[1] - sx[0], sy[1] - sy[0], dx[1] - dx[0], dy[1] - dy[0]));
+    rotate_point(px, py, dx[0], dy[0], edge_turn(sx[1] - sx[0], sy[1] - sy[0], dx[1] - dx[0], dy[1] - dy[0]));
     if (!std::isfinite(px) || !std::isfinite(py)) return 1;
     x = px;
     y = py;

@@ -11,9 +11,9 @@ namespace {
 constexpr double kStartMargin = 3e-4;  // keys closer than this tie, and the earlier vertex stays
 constexpr double kNearStart = 0.015;   // near points removed before a start is chosen
 
-double turn_deg(Cpline& pl, int i) { return std::fabs(pl.corner_angle_deg(i)); }
+double corner_deg(Cpline& pl, int i) { return std::fabs(pl.corner_angle_deg(i)); }
 double raw_turn(Cpline& pl, int i) { return std::fabs(pl.vertex_angle(i)); }
-bool is_corner(Cpline& pl, int i) { return turn_deg(pl, i) > theEngine.m_up_angle; }
+bool is_corner(Cpline& pl, int i) { return corner_deg(pl, i) > theEngine.m_up_angle; }
 
 // A vertex that ends an arc cannot be the start: after the rotation it would end the closing
 // segment, and a closing arc fails the closed test, so every later step would see an open path.
@@ -83,10 +83,10 @@ int Cpline::change_start(int type) {
         const Cpt& p = points[i];
         *ok = true;
         switch (type) {
-        case 1: return p.dist(min_x, min_y) * w - turn_deg(*this, i);
-        case 2: return p.dist(max_x, min_y) * w - turn_deg(*this, i);
-        case 3: return p.dist(max_x, max_y) * w - turn_deg(*this, i);
-        case 4: return p.dist(min_x, max_y) * w - turn_deg(*this, i);
+        case 1: return p.dist(min_x, min_y) * w - corner_deg(*this, i);
+        case 2: return p.dist(max_x, min_y) * w - corner_deg(*this, i);
+        case 3: return p.dist(max_x, max_y) * w - corner_deg(*this, i);
+        case 4: return p.dist(min_x, max_y) * w - corner_deg(*this, i);
         case 11: return std::fabs(p.x - min_x);
         case 12: return std::fabs(p.y - min_y);
         case 13: return std::fabs(p.x - max_x);
@@ -96,7 +96,7 @@ int Cpline::change_start(int type) {
         case 22: *ok = is_corner(*this, i); return seg_length_before(i);
         case 23: *ok = sp >= 2; return seg_length_before(i);
         case 29: {
-            double t = turn_deg(*this, i);
+            double t = corner_deg(*this, i);
             *ok = t < 175;
             return t;
         }
@@ -116,7 +116,7 @@ int Cpline::change_start(int type) {
     case 20: case 23: best = l0; break;
     case 21: best = is_corner(*this, 0) ? first_len : 0; break;
     case 22: best = is_corner(*this, 0) ? closing_len : 0; break;
-    case 29: best = turn_deg(*this, 0); break;
+    case 29: best = corner_deg(*this, 0); break;
     default: return 0;
     }
     int b = 0;

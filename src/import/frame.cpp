@@ -282,13 +282,13 @@ enum class Reader { none, hpgl, hpgl_splt, dxf, arr, nc, gbr, ger, cut, json, xm
 // One row of the dispatch tables: which dispatchers know the extension. Formats whose reader
 // is not part of this build are listed with Reader::none so every dispatcher refuses them the
 // way it refuses an unknown extension.
-struct Row {
+struct ReaderRow {
     const char* ext;
     Reader reader;
     bool open, preview, drop, command_line, history, hot_folder, batch;
 };
 
-constexpr Row kRows[] = {
+constexpr ReaderRow kRows[] = {
     {"plt", Reader::hpgl, true, true, true, true, true, true, true},
     {"hpg", Reader::hpgl, true, true, true, true, true, true, false},
     {"hpgl", Reader::hpgl, true, true, true, true, true, true, false},
@@ -316,7 +316,7 @@ constexpr Row kRows[] = {
     {"png", Reader::picture, true, true, true, true, false, false, false},
 };
 
-bool row_serves(const Row& r, ImportFrom from) {
+bool row_serves(const ReaderRow& r, ImportFrom from) {
     switch (from) {
     case ImportFrom::open: return r.open;
     case ImportFrom::preview: return r.preview;
@@ -329,7 +329,7 @@ bool row_serves(const Row& r, ImportFrom from) {
     return false;
 }
 
-std::string lower(std::string s) {
+std::string lower_ascii(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
 }
@@ -337,13 +337,13 @@ std::string lower(std::string s) {
 // The open command and the preview take what follows the last dot (the whole path without
 // one); drop, command line, history and hot folders compare the path's tail with ".ext"; the
 // batch file compares the last three characters.
-bool matches(const std::string& path, const std::string& after_dot, const Row& r, ImportFrom from) {
+bool matches(const std::string& path, const std::string& after_dot, const ReaderRow& r, ImportFrom from) {
     switch (from) {
     case ImportFrom::open:
     case ImportFrom::preview: return after_dot == r.ext;
     case ImportFrom::batch: {
         std::string ext = r.ext;
-        return ext.size() == 3 && path.size() >= 3 && lower(path.substr(path.size() - 3)) == ext;
+        return ext.size() == 3 && path.size() >= 3 && lower_ascii(path.substr(path.size() - 3)) == ext;
     }
     default: return vorn::iends_with(path, std::string(".") + r.ext);
     }
@@ -353,8 +353,8 @@ bool matches(const std::string& path, const std::string& after_dot, const Row& r
 // does not serve.
 int dispatch(Cengine& e, const std::string& path, ImportFrom from, bool* picture) {
     size_t dot = path.rfind('.');
-    std::string after_dot = lower(dot == std::string::npos ? path : path.substr(dot + 1));
-    for (const Row& r : kRows) {
+    std::string after_dot = lower_ascii(dot == std::string::npos ? path : path.substr(dot + 1));
+    for (const ReaderRow& r : kRows) {
         if (!row_serves(r, from) || !matches(path, after_dot, r, from)) continue;
         int mode = from == ImportFrom::hot_folder ? 1 : 0;
         // Checked here for every reader, also those that hand the path to a library or the
@@ -414,8 +414,8 @@ int dispatch(Cengine& e, const std::string& path, ImportFrom from, bool* picture
 
 bool vorn::extension_served(const std::string& path, ImportFrom from) {
     size_t dot = path.rfind('.');
-    const std::string after_dot = lower(dot == std::string::npos ? path : path.substr(dot + 1));
-    for (const Row& r : kRows)
+    const std::string after_dot = lower_ascii(dot == std::string::npos ? path : path.substr(dot + 1));
+    for (const ReaderRow& r : kRows)
         if (r.reader != Reader::none && row_serves(r, from) && matches(path, after_dot, r, from)) return true;
     return false;
 }

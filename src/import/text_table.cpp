@@ -25,7 +25,7 @@ struct Row {
     std::string note;
 };
 
-bool separator(unsigned char c) { return c == ' ' || c == ',' || c == '\t' || c == '"' || c == '\''; }
+bool is_field_separator(unsigned char c) { return c == ' ' || c == ',' || c == '\t' || c == '"' || c == '\''; }
 bool number_char(unsigned char c) { return (c >= '0' && c <= '9') || c == '.' || c == '-'; }
 
 // The leading number of the token, 0 when there is none.
@@ -66,7 +66,7 @@ int parse(const std::string& text, std::vector<Row>* rows) {
             if (static_cast<int>(rows->size()) >= kMaxRows) return 0;
         } else {
             // Bytes of a character beyond ASCII come one by one: each is kept and separates.
-            if (!separator(c) && j == 5) note.push_back(static_cast<char>(c));
+            if (!is_field_separator(c) && j == 5) note.push_back(static_cast<char>(c));
             store();
         }
     }

@@ -11,7 +11,7 @@ namespace vorn {
 namespace {
 
 std::mutex g_mutex;
-MessageSink* g_sink = nullptr;
+MessageSink* g_message_sink = nullptr;
 bool g_log = false;
 std::vector<std::pair<std::string, int>> g_queue;
 thread_local KeptMessages* t_kept = nullptr;
@@ -35,7 +35,7 @@ int message_box(const std::string& shown, int style) {
     MessageSink* sink;
     {
         std::lock_guard<std::mutex> lock(g_mutex);
-        sink = g_sink;
+        sink = g_message_sink;
         if (!sink) {
             if (g_log) message_to_stderr(text);
             // A bounded queue: a headless run that raises thousands of messages keeps the first ones.
@@ -48,8 +48,8 @@ int message_box(const std::string& shown, int style) {
 
 MessageSink* set_message_sink(MessageSink* sink) {
     std::lock_guard<std::mutex> lock(g_mutex);
-    MessageSink* old = g_sink;
-    g_sink = sink;
+    MessageSink* old = g_message_sink;
+    g_message_sink = sink;
     return old;
 }
 
@@ -73,7 +73,7 @@ int operator_box(const std::string& text, int style) {
     // A thread that holds its output shows it later, through its own sink.
     if (!held_output()) {
         std::lock_guard<std::mutex> lock(g_mutex);
-        if (!g_sink || !g_sink->shows_boxes()) return default_answer(style);
+        if (!g_message_sink || !g_message_sink->shows_boxes()) return default_answer(style);
     }
     return message_box(text, style);
 }

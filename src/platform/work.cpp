@@ -15,7 +15,7 @@ namespace {
 std::atomic<int> g_stop{0};
 static_assert(std::atomic<int>::is_always_lock_free);
 
-WorkSink* g_sink = nullptr;
+WorkSink* g_work_sink = nullptr;
 int g_depth = 0;
 // The outermost work of the thread that runs it: waits on other threads (the worker's polls)
 // only look at the stop.
@@ -62,8 +62,8 @@ bool stop_requested_in(const char* step) noexcept {
 }
 
 WorkSink* set_work_sink(WorkSink* sink) {
-    WorkSink* old = g_sink;
-    g_sink = sink;
+    WorkSink* old = g_work_sink;
+    g_work_sink = sink;
     return old;
 }
 
@@ -71,7 +71,7 @@ bool work_running() noexcept { return g_depth > 0; }
 
 bool work_cancellable() noexcept { return g_depth > 0 && g_cancellable; }
 
-bool work_cancel_offered() noexcept { return work_cancellable() && g_sink && g_sink->offers_cancel(); }
+bool work_cancel_offered() noexcept { return work_cancellable() && g_work_sink && g_work_sink->offers_cancel(); }
 
 bool work_poll() {
     if (!g_outer) return !stop_requested();
@@ -83,14 +83,14 @@ WorkScope::WorkScope(const std::string& what, int64_t total, bool cancellable)
     ++g_depth;
     if (m_outer) g_outer = this;
     if (m_outer) g_cancellable = cancellable;
-    if (m_outer && g_sink) g_sink->work_begin(what, m_total);
+    if (m_outer && g_work_sink) g_work_sink->work_begin(what, m_total);
     clear_vector_uppers();
 }
 
 WorkScope::~WorkScope() {
     --g_depth;
     if (m_outer) g_outer = nullptr;
-    if (m_outer && g_sink) g_sink->work_end();
+    if (m_outer && g_work_sink) g_work_sink->work_end();
 }
 
 bool WorkScope::step(int64_t done) {
@@ -111,8 +111,8 @@ bool WorkScope::long_step(int64_t done) {
 }
 
 void WorkScope::report() {
-    if (!m_outer || !g_sink) return;
-    g_sink->work_progress(m_done, m_total);
+    if (!m_outer || !g_work_sink) return;
+    g_work_sink->work_progress(m_done, m_total);
     clear_vector_uppers();
 }
 

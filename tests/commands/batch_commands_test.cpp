@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kExecuteTxt = 33433, kExeList = 33528, kExeListDlg = 33529, kReadMonitorDir = 32807;
-constexpr const char* kSquare = "IN;SP1;PU0,0;PD400,0,400,400,0,400,0,0;";
+constexpr const char* kSquarePlt = "IN;SP1;PU0,0;PD400,0,400,400,0,400,0,0;";
 
 class BatchCommandsTest : public CommandTest<> {
 protected:
@@ -96,8 +96,8 @@ TEST_F(BatchCommandsTest, ReadMonitorDirRestoresTheSwitches) {
     ASSERT_TRUE(doc.OnCommand(kReadMonitorDir));
     EXPECT_TRUE(sink.saw("monitor dir have no plt or dxf\n\n" + e.m_monitor_dir));
     EXPECT_EQ(e.piece_count(), 0);
-    ASSERT_TRUE(vorn::write_file_atomic(e.m_monitor_dir + "a.plt", kSquare));
-    ASSERT_TRUE(vorn::write_file_atomic(e.m_monitor_dir + "b.plt", kSquare));
+    ASSERT_TRUE(vorn::write_file_atomic(e.m_monitor_dir + "a.plt", kSquarePlt));
+    ASSERT_TRUE(vorn::write_file_atomic(e.m_monitor_dir + "b.plt", kSquarePlt));
     ASSERT_TRUE(doc.OnCommand(kReadMonitorDir));
     EXPECT_EQ(e.piece_count(), 1);
     EXPECT_TRUE(fs::exists(e.m_monitor_dir + "a.plt"));  // "del monitor" was off for the read
@@ -111,9 +111,9 @@ TEST_F(BatchCommandsTest, ReadMonitorDirRestoresTheSwitches) {
 TEST_F(BatchCommandsTest, ExecuteTxt) {
     Cengine& e = theEngine;
     const std::string empty = home_file("empty.plt", "IN;");
-    const std::string other = home_file("other.plt", kSquare);
+    const std::string other = home_file("other.plt", kSquarePlt);
     fs::create_directories(e.m_projector_dir);
-    ASSERT_TRUE(vorn::write_file_atomic(e.m_projector_dir + "a.plt", kSquare));
+    ASSERT_TRUE(vorn::write_file_atomic(e.m_projector_dir + "a.plt", kSquarePlt));
     const std::string batch = home_file("batch.txt", "F=a.plt N=3 G=2\n");
     struct Case {
         const char* name;

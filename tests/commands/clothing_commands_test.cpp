@@ -7,19 +7,13 @@
 #include <vector>
 
 #include "app/menu_table.h"
+#include "end_edit_tags.h"
 #include "optimize_fixture.h"
 #include "settings_bytes.h"
 #include "shapes/draw_shapes.h"
 #include "shapes/industry_templates.h"
 
 namespace {
-
-// Every end_edit tag the command under test gave.
-std::vector<int>& tags() {
-    static std::vector<int> t;
-    return t;
-}
-void record_tag(int tag) { tags().push_back(tag); }
 
 // A piece added as the readers add it, with no edit.
 void add_raw(Cengine& e, std::initializer_list<Cpline> plines) {
@@ -55,7 +49,7 @@ protected:
         OptimizeTest::SetUp();
         theEngine.m_draw_to_end = 1;
         m_settings = theEngine;
-        tags().clear();
+        g_tags.clear();
         theEngine.m_end_edit_hook = record_tag;
     }
     void TearDown() override {
@@ -136,7 +130,7 @@ TEST_F(ClothingTest, CommandTable) {
          [](Cengine& e) { EXPECT_EQ(e.m_show_nc_label, 0); }},
     });
     std::vector<int> ended;  // but the fixture's own end of each drawing's edit
-    for (int t : tags())
+    for (int t : g_tags)
         if (t != 1) ended.push_back(t);
     EXPECT_EQ(ended, std::vector<int>({520, 520, 520, 120, 120, 120, 130, 130, 130}));
 }
@@ -360,7 +354,7 @@ TEST_F(ClothingTest, PickCenterAndRecenter) {
     EXPECT_EQ(e.m_pick_center_x, 50);
     EXPECT_EQ(e.m_pick_center_y, 30);
     EXPECT_EQ(e.count_selected_plines(0), 0);
-    EXPECT_EQ(tags().back(), 310);
+    EXPECT_EQ(g_tags.back(), 310);
     EXPECT_TRUE(sink.shown.empty());
 
     // Nothing selected: the warning, the old centre offered; Cancel keeps it, OK too.
@@ -397,7 +391,7 @@ TEST_F(ClothingTest, PickCenterAndRecenter) {
     EXPECT_NEAR((moved.min_x + moved.max_x) / 2, 50, 1e-9);
     EXPECT_NEAR((moved.min_y + moved.max_y) / 2, 30, 1e-9);
     EXPECT_EQ(e.count_selected_plines(0), 0);
-    EXPECT_EQ(tags().back(), 420);
+    EXPECT_EQ(g_tags.back(), 420);
     EXPECT_TRUE(e.undo_available());
     e.undo();
     e.m_pieces[1]->calc_box(1);

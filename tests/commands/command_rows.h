@@ -10,13 +10,10 @@
 #include "command_fixture.h"
 #include "commands/vorn_doc.h"
 #include "document_json.h"
+#include "end_edit_tags.h"
 #include "engine/engine.h"
 #include "platform/files.h"
 #include "settings_bytes.h"
-
-// The end_edit tags a command left, in order.
-inline std::vector<int> g_tags;
-inline void record_tag(int tag) { g_tags.push_back(tag); }
 
 enum class Ask { none, param, offset, arrcopy };
 enum class Mode { ok, off, cancel, replay };

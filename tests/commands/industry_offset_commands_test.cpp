@@ -15,7 +15,7 @@ namespace {
 
 // A 100 x 50 rectangle of pen 2 (pen 1 takes no offset), an open three-point line of pen 4, two circles of diameter 6
 // of pen 1 and a cross of two 6 mm lines of pen 3, each a piece of its own.
-void build_drawing(bool select) {
+void build_offset_drawing(bool select) {
     Cengine& e = theEngine;
     e.new_document(nullptr);
     add_rect(0, 0, 100, 50, 2);
@@ -74,7 +74,7 @@ protected:
         e.m_same_circle_to_sp7 = e.m_cross_to_circle = e.m_reduce_sp7_mark = 0;
         e.m_work_x = 2400, e.m_work_y = 1500;
     }
-    void build_rows() override { build_drawing(true); }
+    void build_rows() override { build_offset_drawing(true); }
 
     // Answers the next generic prompt with these values (and boxes, when given).
     void answer(std::vector<double> values, std::vector<int> checks = {}, bool confirm = true) {
@@ -87,7 +87,7 @@ protected:
     // Starts a case: the settings reset, the drawing built, no settings file.
     void fresh(bool select = true) {
         reset_settings();
-        build_drawing(select);
+        build_offset_drawing(select);
         op.prompts.clear(), op.asked.clear(), op.offsets.clear(), op.offsets_shown.clear();
         std::remove(settings_path().c_str());
     }

@@ -9,11 +9,6 @@ namespace {
 constexpr double kPi = 3.1415926535898;
 double rad(double deg) { return deg * kPi / 180; }
 
-void set_values(vorn::ParamDialog& d, std::initializer_list<double> v) {
-    size_t k = 0;
-    for (double x : v) d.values[k++] = x;
-}
-
 TEST_F(OptimizeTest, CleanUpLinkingAndBreaking) {
     const std::vector<OptimizeRow> rows = {
         // del near: the box ticked also deletes isolated points and records 1005 after 1003.

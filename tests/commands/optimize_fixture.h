@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,12 @@ inline void build_drawing(Drawing d) {
     }
     e.end_edit(1);
     e.reset_undo();
+}
+
+// A prompt's first values, as the operator types them.
+inline void set_values(vorn::ParamDialog& d, std::initializer_list<double> v) {
+    size_t k = 0;
+    for (double x : v) d.values[k++] = x;
 }
 
 struct OptimizeRow {

@@ -6,11 +6,6 @@
 
 namespace {
 
-void set_values(vorn::ParamDialog& d, std::initializer_list<double> v) {
-    size_t k = 0;
-    for (double x : v) d.values[k++] = x;
-}
-
 TEST_F(OptimizeTest, SmoothingPointsShapesAndTransforms) {
     const std::vector<OptimizeRow> rows = {
         {"mean smooth", 33061, Drawing::zigzag, Prompt::ok, [](vorn::ParamDialog& d) { d.checks[0] = 1; },

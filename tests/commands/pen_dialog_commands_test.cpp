@@ -10,19 +10,18 @@
 
 #include "command_fixture.h"
 #include "document_json.h"
+#include "end_edit_tags.h"
 #include "settings/pen_dialogs.h"
 #include "settings_bytes.h"
 
 namespace {
-
-std::vector<int> g_tags;
 
 class PenDialogCommandsTest : public CommandTest<> {
 protected:
     void SetUp() override {
         CommandTest::SetUp();
         g_tags.clear();
-        theEngine.m_end_edit_hook = [](int tag) { g_tags.push_back(tag); };
+        theEngine.m_end_edit_hook = record_tag;
         theEngine.m_param_prompt = 1;
     }
     void TearDown() override {

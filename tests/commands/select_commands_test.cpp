@@ -13,13 +13,11 @@
 #include "command_fixture.h"
 #include "commands/select_dialog.h"
 #include "commands/vorn_doc.h"
+#include "end_edit_tags.h"
 #include "page_fixture.h"
 #include "platform/files.h"
 
 namespace {
-
-std::vector<int> g_tags_select;  // every end_edit of the command under test
-void record_tag(int tag) { g_tags_select.push_back(tag); }
 
 void add_piece(std::initializer_list<Cpline> plines) {
     auto p = std::make_unique<Cpiece>();
@@ -63,7 +61,7 @@ void build_fixture() {
     add_piece({square(1400, 0, 40, true, 4)});
     e.end_edit(1);
     e.reset_undo();
-    g_tags_select.clear();
+    g_tags.clear();
 }
 
 // "piece.pline" of each selected polyline, and the drawing's size.
@@ -78,10 +76,10 @@ std::string selection() {
 void select_pline(int piece, int k) {
     theEngine.m_pieces[piece]->at(k).set_selected(1);
     theEngine.end_edit(310);
-    g_tags_select.clear();
+    g_tags.clear();
 }
 
-enum class Ask { none, prompt, always };
+enum class PromptRule { none, prompt, always };
 enum class Way { ok, off, cancel, replay };
 
 struct Caption {
@@ -93,7 +91,7 @@ struct SelectRow {
     const char* name;
     int id;
     int code;  // the operation code a flow row replays it with; 0: none
-    Ask ask;
+    PromptRule ask;
     std::vector<Caption> captions = {};
     std::vector<double> presets = {};
     std::function<void(vorn::ParamDialog&)> edit = nullptr;  // before OK
@@ -140,7 +138,7 @@ protected:
         op.asked.clear();
         op.redraws = op.focus = 0;
         sink.shown.clear();
-        g_tags_select.clear();
+        g_tags.clear();
     }
     std::vector<int> recorded() const {
         const flow_table& f = theEngine.m_flows[0];
@@ -165,7 +163,8 @@ protected:
         Cengine& e = theEngine;
         restart(r);
         const std::string start = selection();
-        const bool prompted = r.ask == Ask::always || (r.ask == Ask::prompt && how != Way::off && how != Way::replay);
+        const bool prompted =
+            r.ask == PromptRule::always || (r.ask == PromptRule::prompt && how != Way::off && how != Way::replay);
         e.m_param_prompt = how == Way::off || how == Way::replay ? 0 : 1;
         e.m_flow_recording = how == Way::off ? 0 : 1;
         op.prompts.push_back([&](vorn::ParamDialog& d) {
@@ -181,20 +180,20 @@ protected:
         EXPECT_GE(op.focus, 1);
         if (how == Way::cancel && prompted) {
             EXPECT_EQ(selection(), start);
-            EXPECT_TRUE(g_tags_select.empty());
+            EXPECT_TRUE(g_tags.empty());
             EXPECT_TRUE(recorded().empty());
             EXPECT_EQ(e.m_flow_recording, 1);
             EXPECT_FALSE(saved());
             EXPECT_EQ(op.redraws, 0);
             return;
         }
-        EXPECT_EQ(g_tags_select, std::vector<int>{r.tag});
+        EXPECT_EQ(g_tags, std::vector<int>{r.tag});
         EXPECT_EQ(op.redraws, 1);
         EXPECT_EQ(saved(), how == Way::ok && r.saves);
         if (how == Way::ok && r.after_ok) r.after_ok(e);
         if (how == Way::off) {
             EXPECT_TRUE(recorded().empty());
-        } else if (how == Way::ok || r.ask == Ask::none) {
+        } else if (how == Way::ok || r.ask == PromptRule::none) {
             EXPECT_EQ(recorded(), r.codes);
         } else {
             // Unchanged settings: the same rows.
@@ -211,92 +210,98 @@ const std::vector<SelectRow>& select_rows() {
     using E = Cengine;
     static const std::vector<SelectRow> rows = [] {
         std::vector<SelectRow> t = {
-            {"select all", 32912, 2002, Ask::none, {}, {}, nullptr, [](E& e) { e.select_all(); }, {2002}},
-            {"invert", 32842, 2003, Ask::none, {}, {}, nullptr, [](E& e) { e.invert_selection(); }, {2003}, 310, false,
-             [](E&) { select_pline(1, 0); }},
-            {"clear", 33185, 2001, Ask::none, {}, {}, nullptr, [](E& e) { e.clear_selection(); }, {2001}, 310, false,
-             [](E&) { select_pline(1, 0); }},
-            {"closed", 32776, 2029, Ask::none, {}, {}, nullptr, [](E& e) { e.select_closed(0); }, {2029}},
-            {"clockwise", 32774, 2034, Ask::none, {}, {}, nullptr, [](E& e) { e.select_clockwise(0); }, {2034}},
-            {"anticlockwise", 32775, 2033, Ask::none, {}, {}, nullptr, [](E& e) { e.select_anticlockwise(0); }, {2033}},
-            {"X start small", 32846, 2041, Ask::none, {}, {}, nullptr, [](E& e) { e.select_x_start_small(); }, {2041}},
-            {"X end small", 32847, 2042, Ask::none, {}, {}, nullptr, [](E& e) { e.select_x_end_small(); }, {2042}},
-            {"Y start small", 32849, 2043, Ask::none, {}, {}, nullptr, [](E& e) { e.select_y_start_small(); }, {2043}},
-            {"Y end small", 32848, 2044, Ask::none, {}, {}, nullptr, [](E& e) { e.select_y_end_small(); }, {2044}},
-            {"horizontal", 33027, 2038, Ask::none, {}, {}, nullptr, [](E& e) { e.select_horizontal(4); }, {2038}},
-            {"vertical", 33028, 2039, Ask::none, {}, {}, nullptr, [](E& e) { e.select_vertical(4); }, {2039}},
-            {"isolate", 32844, 0, Ask::none, {}, {}, nullptr, [](E& e) { e.select_isolated(0, 0, 100000); }, {}},
-            {"closed long", 32996, 2030, Ask::prompt, {{"more than", "大于长度"}}, {200},
+            {"select all", 32912, 2002, PromptRule::none, {}, {}, nullptr, [](E& e) { e.select_all(); }, {2002}},
+            {"invert", 32842, 2003, PromptRule::none, {}, {}, nullptr, [](E& e) { e.invert_selection(); }, {2003}, 310,
+             false, [](E&) { select_pline(1, 0); }},
+            {"clear", 33185, 2001, PromptRule::none, {}, {}, nullptr, [](E& e) { e.clear_selection(); }, {2001}, 310,
+             false, [](E&) { select_pline(1, 0); }},
+            {"closed", 32776, 2029, PromptRule::none, {}, {}, nullptr, [](E& e) { e.select_closed(0); }, {2029}},
+            {"clockwise", 32774, 2034, PromptRule::none, {}, {}, nullptr, [](E& e) { e.select_clockwise(0); }, {2034}},
+            {"anticlockwise", 32775, 2033, PromptRule::none, {}, {}, nullptr,
+             [](E& e) { e.select_anticlockwise(0); }, {2033}},
+            {"X start small", 32846, 2041, PromptRule::none, {}, {}, nullptr,
+             [](E& e) { e.select_x_start_small(); }, {2041}},
+            {"X end small", 32847, 2042, PromptRule::none, {}, {}, nullptr,
+             [](E& e) { e.select_x_end_small(); }, {2042}},
+            {"Y start small", 32849, 2043, PromptRule::none, {}, {}, nullptr,
+             [](E& e) { e.select_y_start_small(); }, {2043}},
+            {"Y end small", 32848, 2044, PromptRule::none, {}, {}, nullptr,
+             [](E& e) { e.select_y_end_small(); }, {2044}},
+            {"horizontal", 33027, 2038, PromptRule::none, {}, {}, nullptr,
+             [](E& e) { e.select_horizontal(4); }, {2038}},
+            {"vertical", 33028, 2039, PromptRule::none, {}, {}, nullptr, [](E& e) { e.select_vertical(4); }, {2039}},
+            {"isolate", 32844, 0, PromptRule::none, {}, {}, nullptr, [](E& e) { e.select_isolated(0, 0, 100000); }, {}},
+            {"closed long", 32996, 2030, PromptRule::prompt, {{"more than", "大于长度"}}, {200},
              [](vorn::ParamDialog& d) { d.values[0] = 100.9; }, [](E& e) { e.select_closed_long(); }, {4018, 2030}, 310,
              true, nullptr, [](E& e) { EXPECT_EQ(e.m_long_size, 100); }},
-            {"closed short", 33103, 0, Ask::prompt, {{"less than", "小于长度"}}, {15},
+            {"closed short", 33103, 0, PromptRule::prompt, {{"less than", "小于长度"}}, {15},
              [](vorn::ParamDialog& d) { d.values[0] = 90.5; }, [](E& e) { e.select_closed_short(); }, {}, 310, true,
              nullptr, [](E& e) { EXPECT_EQ(e.m_short_size, 90); }},
-            {"outer frame", 33102, 2031, Ask::prompt, {{"more than", "大于长度"}}, {200}, nullptr,
+            {"outer frame", 33102, 2031, PromptRule::prompt, {{"more than", "大于长度"}}, {200}, nullptr,
              [](E& e) { e.select_outer_frames(1); }, {4018, 2031}},
-            {"long span", 33119, 2025, Ask::prompt, {{"more than", "大于跨度"}}, {200},
+            {"long span", 33119, 2025, PromptRule::prompt, {{"more than", "大于跨度"}}, {200},
              [](vorn::ParamDialog& d) { d.values[0] = 60; }, [](E& e) { e.select_long(2, e.m_long_size); },
              {4018, 2025}, 310, true},
-            {"long length", 32853, 2026, Ask::prompt, {{"more than", "大于长度"}}, {200},
+            {"long length", 32853, 2026, PromptRule::prompt, {{"more than", "大于长度"}}, {200},
              [](vorn::ParamDialog& d) { d.values[0] = 12.7; }, [](E& e) { e.select_long(0, e.m_long_size); },
              {4018, 2026}, 310, true, nullptr, [](E& e) {
                  EXPECT_EQ(e.m_long_size, 12);
                  EXPECT_EQ(e.m_flows[0].param[0], 12.0);
              }},
-            {"short span", 33115, 2027, Ask::prompt, {{"less than", "小于跨度"}}, {15}, nullptr,
+            {"short span", 33115, 2027, PromptRule::prompt, {{"less than", "小于跨度"}}, {15}, nullptr,
              [](E& e) { e.select_short(2, e.m_short_size); }, {4019, 2027}},
-            {"short length", 32895, 2028, Ask::prompt, {{"less than", "小于长度"}}, {15},
+            {"short length", 32895, 2028, PromptRule::prompt, {{"less than", "小于长度"}}, {15},
              [](vorn::ParamDialog& d) { d.values[0] = 55; }, [](E& e) { e.select_short(0, e.m_short_size); },
              {4019, 2028}, 310, true},
-            {"mid span", 33531, 2046, Ask::prompt, {{"short dist", "短距离"}, {"long dist", "长距离"}}, {15, 200},
+            {"mid span", 33531, 2046, PromptRule::prompt, {{"short dist", "短距离"}, {"long dist", "长距离"}}, {15, 200},
              [](vorn::ParamDialog& d) { d.values[0] = 40.5, d.values[1] = 260.25; },
              [](E& e) { e.select_mid(2, e.m_short_size, e.m_long_size); }, {4019, 4018, 2046}, 610, true, nullptr,
              [](E& e) {
                  EXPECT_EQ(e.m_short_size, 40.5);
                  EXPECT_EQ(e.m_long_size, 260.25);
              }},
-            {"mid length", 33530, 2047, Ask::prompt, {{"short dist", "短距离"}, {"long dist", "长距离"}}, {15, 200},
+            {"mid length", 33530, 2047, PromptRule::prompt, {{"short dist", "短距离"}, {"long dist", "长距离"}}, {15, 200},
              [](vorn::ParamDialog& d) { d.values[0] = 12.7, d.values[1] = 30.2; },
              [](E& e) { e.select_mid(0, e.m_short_size, e.m_long_size); }, {4019, 4018, 2047}, 610, true, nullptr,
              [](E& e) {
                  EXPECT_EQ(e.m_short_size, 12.7);
                  EXPECT_EQ(e.m_long_size, 30.2);
              }},
-            {"inner line", 33167, 2032, Ask::prompt,
+            {"inner line", 33167, 2032, PromptRule::prompt,
              {{"min dist", "最小长度"}, {"max dist", "最大长度"}, {"min SP", "最小SP"}, {"max SP", "最大SP"}},
              {0.01, 5000, 3, 8}, [](vorn::ParamDialog& d) { d.values[2] = 2.9; },
              [](E& e) { e.select_inner_lines(1, e.m_inner_len_min, e.m_inner_len_max, 2, 8, 1); }, {2032}, 310, true,
              nullptr, [](E& e) { EXPECT_EQ(e.m_inner_pen_min, 2); }},
-            {"short seg", 32896, 2040, Ask::prompt, {{"max dist", "最大长度"}, {"min dist", "最小长度"}}, {10, 1},
+            {"short seg", 32896, 2040, PromptRule::prompt, {{"max dist", "最大长度"}, {"min dist", "最小长度"}}, {10, 1},
              [](vorn::ParamDialog& d) { d.values[0] = 60; },
              [](E& e) { e.select_isolated(1, e.m_short_seg_min, e.m_short_seg_max); }, {2040}, 310, true},
-            {"circle mark", 33525, 2045, Ask::always, {{"mark dia", "圆型mark点直径"}}, {6},
+            {"circle mark", 33525, 2045, PromptRule::always, {{"mark dia", "圆型mark点直径"}}, {6},
              [](vorn::ParamDialog& d) { d.values[0] = 6.2; }, [](E& e) { e.select_circle_marks(); }, {4044, 2045},
              350, false, nullptr, [](E& e) {
                  EXPECT_EQ(e.m_mark_size, 6.2);
                  EXPECT_EQ(e.m_flows[0].param[0], 6.2);
              }},
-            {"nearby", 33445, 0, Ask::prompt, {{"nearby dist", "附近多远距离"}}, {6},
+            {"nearby", 33445, 0, PromptRule::prompt, {{"nearby dist", "附近多远距离"}}, {6},
              [](vorn::ParamDialog& d) { d.values[0] = -150, d.checks[0] = 0; },
              [](E& e) { e.select_nearby(e.m_nearby_dist == 6 ? 1 : 0); }, {}, 310, true,
              [](E&) { select_pline(4, 0); }, [](E& e) { EXPECT_EQ(e.m_nearby_dist, 150); }},
-            {"same", 33435, 0, Ask::none, {}, {}, nullptr, [](E& e) { e.select_identical(); }, {}, 1, false,
+            {"same", 33435, 0, PromptRule::none, {}, {}, nullptr, [](E& e) { e.select_identical(); }, {}, 1, false,
              [](E&) { select_pline(4, 0); }},
-            {"same dist", 32897, 0, Ask::prompt, {{"dist error", "长度的允许误差"}}, {5},
+            {"same dist", 32897, 0, PromptRule::prompt, {{"dist error", "长度的允许误差"}}, {5},
              [](vorn::ParamDialog& d) { d.values[0] = 0.5; }, [](E& e) { e.select_same_length(); }, {}, 310, false,
              [](E&) { select_pline(2, 0); }, [](E& e) { EXPECT_EQ(e.m_same_len_tol, 0.5); }},
-            {"del same dist", 33321, 0, Ask::none, {}, {}, nullptr,
+            {"del same dist", 33321, 0, PromptRule::none, {}, {}, nullptr,
              [](E& e) {
                  e.select_same_length();
                  e.delete_selected();
              },
              {}, 200, false, [](E&) { select_pline(2, 0); }},
-            {"this page", 33370, 0, Ask::none, {}, {}, nullptr, [](E& e) { e.select_this_page(); }, {}},
+            {"this page", 33370, 0, PromptRule::none, {}, {}, nullptr, [](E& e) { e.select_this_page(); }, {}},
         };
         for (int n = 0; n <= 11; ++n) {
             static const int ids[] = {32925, 32926, 32927, 32928, 32929, 32930,
                                       32931, 32932, 32933, 32934, 33310, 33311};
-            t.push_back({"SP", ids[n], 2005 + n, Ask::none, {}, {}, nullptr,
+            t.push_back({"SP", ids[n], 2005 + n, PromptRule::none, {}, {}, nullptr,
                          [n](E& e) { e.select_by_pen(n, -1, -1); }, {2005 + n}});
         }
         return t;
@@ -320,7 +325,7 @@ TEST_F(SelectCommandsTest, EveryCommandAsTheRuleItStandsFor) {
 // Captions and presets as each language shows them.
 TEST_F(SelectCommandsTest, PromptCaptionsAndPresetsInBothLanguages) {
     for (const SelectRow& r : select_rows()) {
-        if (r.ask == Ask::none) continue;
+        if (r.ask == PromptRule::none) continue;
         SCOPED_TRACE(r.name);
         for (int lang : {2, 0}) {
             restart(r);
@@ -405,7 +410,7 @@ TEST_F(SelectCommandsTest, LongSpanDeletesWithTag200AgainWithoutThePrompt) {
     ASSERT_LT(second_from_first, first);
     build_fixture();
     ASSERT_GT(e.count_plines(0), first);
-    g_tags_select.clear();
+    g_tags.clear();
     op.prompts.push_back([](vorn::ParamDialog& d) {
         EXPECT_EQ(d.check_captions[0], "del sel");
         EXPECT_EQ(d.checks[0], 0);
@@ -413,16 +418,16 @@ TEST_F(SelectCommandsTest, LongSpanDeletesWithTag200AgainWithoutThePrompt) {
         return 1;
     });
     doc.OnCommand(33119);
-    EXPECT_EQ(g_tags_select, std::vector<int>{200});
+    EXPECT_EQ(g_tags, std::vector<int>{200});
     EXPECT_EQ(e.m_delete_after_select, 1);
     EXPECT_FALSE(saved());  // the box is no saved setting
     EXPECT_EQ(e.count_plines(0), first);
     // Without the prompt the setting still deletes.
-    g_tags_select.clear();
+    g_tags.clear();
     e.m_param_prompt = 0;
     e.m_long_size = 40;
     doc.OnCommand(33119);
-    EXPECT_EQ(g_tags_select, std::vector<int>{200});
+    EXPECT_EQ(g_tags, std::vector<int>{200});
     EXPECT_EQ(e.count_plines(0), second_from_first);
 }
 
@@ -438,7 +443,7 @@ TEST_F(SelectCommandsTest, ThresholdBeyondIntRangeRefusesTheCommand) {
     EXPECT_TRUE(sink.saw("value out of range"));
     EXPECT_EQ(e.m_long_size, 200);
     EXPECT_EQ(selection(), "/9");
-    EXPECT_TRUE(g_tags_select.empty());
+    EXPECT_TRUE(g_tags.empty());
     EXPECT_TRUE(recorded().empty());
     EXPECT_FALSE(saved());
 }
@@ -461,7 +466,7 @@ TEST_F(SelectCommandsTest, BySequenceAlwaysAsksAndSelectsPiecesByNumber) {
         for (int prompt : {1, 0}) {
             build_fixture();
             e.m_param_prompt = prompt;
-            g_tags_select.clear();
+            g_tags.clear();
             sink.shown.clear();
             op.asked.clear();
             op.redraws = 0;
@@ -477,7 +482,7 @@ TEST_F(SelectCommandsTest, BySequenceAlwaysAsksAndSelectsPiecesByNumber) {
             EXPECT_EQ(op.asked.size(), 1u);
             EXPECT_EQ(selection(), c.want);
             EXPECT_EQ(sink.saw("value out of range"), c.refused);
-            EXPECT_EQ(g_tags_select, c.refused ? std::vector<int>{} : std::vector<int>{310});
+            EXPECT_EQ(g_tags, c.refused ? std::vector<int>{} : std::vector<int>{310});
             EXPECT_EQ(op.redraws, c.refused ? 0 : 1);
         }
     }
@@ -516,11 +521,11 @@ TEST_F(SelectCommandsTest, FoundCountsAndRefusals) {
         e.m_language = c.lang;
         c.before();
         sink.shown.clear();
-        g_tags_select.clear();
+        g_tags.clear();
         doc.OnCommand(c.id);
         ASSERT_EQ(sink.shown.size(), 1u);
         EXPECT_EQ(sink.shown[0].text, c.message);
-        EXPECT_EQ(g_tags_select.size(), 1u);  // a refusal still ends the edit
+        EXPECT_EQ(g_tags.size(), 1u);  // a refusal still ends the edit
     }
 }
 
@@ -529,7 +534,7 @@ TEST_F(SelectCommandsTest, DelSameDistReturnsAtOnceWhenRefused) {
     op.focus = op.redraws = 0;
     doc.OnCommand(33321);
     EXPECT_TRUE(sink.saw("please select only one line"));
-    EXPECT_TRUE(g_tags_select.empty());
+    EXPECT_TRUE(g_tags.empty());
     EXPECT_EQ(op.redraws, 0);
     EXPECT_EQ(op.focus, 0);
     EXPECT_EQ(theEngine.piece_count(), 9);
@@ -545,7 +550,7 @@ TEST_F(SelectCommandsTest, SelectInSelTogglesAndARepliedRowTurnsItOn) {
     doc.OnCommand(32884);
     EXPECT_EQ(e.m_refine_select, 0);
     EXPECT_EQ(recorded(), (std::vector<int>{2004, 2004}));
-    EXPECT_TRUE(g_tags_select.empty());
+    EXPECT_TRUE(g_tags.empty());
     EXPECT_EQ(op.redraws, 0);
     EXPECT_EQ(op.focus, 2);
     for (int k = 0; k < 2; ++k) doc.RunOperation(0, 2004);
@@ -587,7 +592,7 @@ TEST_F(SelectCommandsTest, SelectionModeSwitches) {
         }
         EXPECT_NE(files[0], files[1]);  // the file holds the new state each time
     }
-    EXPECT_TRUE(g_tags_select.empty());
+    EXPECT_TRUE(g_tags.empty());
 }
 
 TEST_F(SelectCommandsTest, SelectThisPageWithPagingOff) {
@@ -596,7 +601,7 @@ TEST_F(SelectCommandsTest, SelectThisPageWithPagingOff) {
     doc.OnCommand(33370);
     EXPECT_TRUE(sink.saw("page is not open"));
     EXPECT_EQ(selection(), "1.0 /9");
-    EXPECT_EQ(g_tags_select, std::vector<int>{310});
+    EXPECT_EQ(g_tags, std::vector<int>{310});
 }
 
 // The heads on a job of pages in a work area of 2400 x 1500.
@@ -621,13 +626,13 @@ TEST_F(SelectHeadTest, PagingNotAdvancedSplitsFirst) {
     e.m_paging_on = 1;
     e.m_paging_mode = 1;
     e.m_page_step = 0;
-    g_tags_select.clear();
+    g_tags.clear();
     doc.OnCommand(33065);
     EXPECT_EQ(e.m_paging_mode, 0);
     EXPECT_EQ(e.m_split_done, 1);
     EXPECT_GE(e.m_page_step, 0.1);
     EXPECT_EQ(e.m_beam_sel_count[1], e.count_selected_plines(1));
-    EXPECT_EQ(g_tags_select, std::vector<int>{310});
+    EXPECT_EQ(g_tags, std::vector<int>{310});
     EXPECT_EQ(op.redraws, 1);
 }
 
@@ -638,11 +643,11 @@ TEST_F(SelectHeadTest, FailedSplitSelectsNothingAndStillEndsTheEdit) {
     e.m_paging_on = 1;
     e.m_page_step = 0;
     e.m_beam_sel_count[1] = -5;
-    g_tags_select.clear();
+    g_tags.clear();
     doc.OnCommand(33065);
     EXPECT_EQ(e.count_selected_plines(0), 0);
     EXPECT_EQ(e.m_beam_sel_count[1], -5);
-    EXPECT_EQ(g_tags_select, std::vector<int>{310});
+    EXPECT_EQ(g_tags, std::vector<int>{310});
 }
 
 TEST_F(SelectHeadTest, PagingOffSelectsTheBeamAndCountsIt) {
@@ -712,7 +717,7 @@ TEST_F(SelectCommandsTest, SelectToolsKindsRulesAndModes) {
             e.m_seltool_mode = 1;  // the stored mode is not the one the dialog opens at
             e.m_flow_recording = 1;
             std::remove(settings_path().c_str());
-            g_tags_select.clear();
+            g_tags.clear();
             op.selects = {[&](CselectDlg& d) {
                 EXPECT_EQ(d.mode, 0);
                 d.mode = mode, d.kind = r.kind, d.min = lo, d.max = hi;
@@ -728,7 +733,7 @@ TEST_F(SelectCommandsTest, SelectToolsKindsRulesAndModes) {
             EXPECT_EQ(e.m_seltool_max, hi);
             EXPECT_TRUE(recorded().empty());
             EXPECT_FALSE(saved());
-            EXPECT_EQ(g_tags_select, std::vector<int>{310});
+            EXPECT_EQ(g_tags, std::vector<int>{310});
             // Without the prompt the stored mode and rule run again.
             start();
             e.m_param_prompt = 0;
@@ -768,7 +773,7 @@ TEST_F(SelectCommandsTest, SelectToolsPresetsAndCancel) {
     EXPECT_EQ(e.m_seltool_kind, 2);   // Cancel keeps the rest
     EXPECT_EQ(e.m_seltool_mode, 2);
     EXPECT_EQ(selection(), "1.0 /9");
-    EXPECT_TRUE(g_tags_select.empty());
+    EXPECT_TRUE(g_tags.empty());
     EXPECT_EQ(op.redraws, 0);
     EXPECT_EQ(op.focus, 1);
     EXPECT_TRUE(recorded().empty());

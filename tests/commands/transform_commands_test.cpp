@@ -17,6 +17,7 @@
 #include "commands/vorn_doc.h"
 #include "document_json.h"
 #include "edit_drawing.h"
+#include "end_edit_tags.h"
 #include "engine/engine.h"
 #include "operations/camera_marks.h"
 #include "geometry/remark.h"
@@ -31,18 +32,15 @@ namespace {
 
 enum class TransformPrompt { ok, cancel, off };
 
-std::vector<int> g_tags;
-void record_tag(int tag) { g_tags.push_back(tag); }
-
-struct Captions {
+struct PromptCaptions {
     std::vector<std::string> values, checks;  // the shown ones, in order ("" hidden)
 };
 
-struct Row {
+struct TransformRow {
     const char* name;
     int id;
     TransformPrompt prompt;
-    Captions zh, en;                                          // empty: no prompt shown
+    PromptCaptions zh, en;                                    // empty: no prompt shown
     std::vector<double> presets = {};                         // the values the prompt opens with
     std::function<void(vorn::ParamDialog&)> edit = nullptr;  // the operator's changes before OK
     std::function<void(Cengine&)> expected = nullptr;        // what should have run
@@ -87,7 +85,7 @@ protected:
         e.m_resize_add_x = e.m_resize_add_y = 0;
     }
 
-    std::string reference(const Row& r, int language) {
+    std::string reference(const TransformRow& r, int language) {
         reset_settings(language);
         build();
         if (r.before) r.before(theEngine);
@@ -96,7 +94,7 @@ protected:
     }
 
     // Runs the row in one language, by menu id (replay false) or by its operation code.
-    void run(const Row& r, int language, bool replay, bool armed = true) {
+    void run(const TransformRow& r, int language, bool replay, bool armed = true) {
         SCOPED_TRACE(testing::Message() << r.name << " language " << language << (replay ? " replayed" : "")
                                         << (armed ? "" : " disarmed"));
         const std::string want = reference(r, language);
@@ -125,7 +123,7 @@ protected:
             ASSERT_TRUE(doc.HasCommand(r.id));
             ASSERT_TRUE(doc.OnCommand(r.id));
         }
-        const Captions& want_captions = language >= 2 ? r.en : r.zh;
+        const PromptCaptions& want_captions = language >= 2 ? r.en : r.zh;
         const bool shown = !want_captions.values.empty() || !want_captions.checks.empty();
         ASSERT_EQ(op.asked.size(), shown ? 1u : 0u);
         if (shown) {
@@ -168,8 +166,8 @@ protected:
         }
     }
 
-    void run_rows(const std::vector<Row>& rows) {
-        for (const Row& r : rows)
+    void run_rows(const std::vector<TransformRow>& rows) {
+        for (const TransformRow& r : rows)
             for (int language : {0, 2}) {
                 run(r, language, false);
                 if (r.replay) run(r, language, true);
@@ -191,8 +189,8 @@ void add_kinked(Cengine& e) {
     e.reset_undo();
 }
 
-const Captions kMirrorZh{{""}, {"基于坐标轴进行镜像", "各自独立镜像", "保留原图"}};
-const Captions kMirrorEn{{""}, {"ref 0", "ref self", "copy"}};
+const PromptCaptions kMirrorZh{{""}, {"基于坐标轴进行镜像", "各自独立镜像", "保留原图"}};
+const PromptCaptions kMirrorEn{{""}, {"ref 0", "ref self", "copy"}};
 constexpr double kQuarter = 1.5707963267949;
 
 TEST_F(TransformTest, MirrorsAndTurns) {
@@ -229,18 +227,19 @@ TEST_F(TransformTest, MirrorsAndTurns) {
 }
 
 TEST_F(TransformTest, ShapeEdits) {
-    const Captions dash_zh{{"先空多少毫米", "再画多少毫米"}, {}}, dash_en{{"gap", "line"}, {}};
-    const Captions dash2_zh{{"先画多少毫米", "再空多少毫米"}, {}}, dash2_en{{"line", "gap"}, {}};
-    const Captions round0_zh{{"倒角半径", "最小倒角角度(外角)", "最大倒角角度(外角)"}, {}};
-    const Captions round0_en{{"round radius", "min angle", "max angle"}, {}};
-    const Captions round1_zh{{"切点距离", "最小倒角角度(外角)", "最大倒角角度(外角)"}, {}};
-    const Captions round1_en{{"dist", "min angle", "max angle"}, {}};
-    const Captions round2_zh{{"倒角位置最小误差", "倒角位置最大误差", "最大倒角角度(外角)", "最小倒角角度(外角)"}, {"只处理选中的"}};
-    const Captions round2_en{{"round min error", "round max error", "max angle", "min angle"}, {"only sel"}};
-    const Captions shrink_zh{{"收缩后的长度"}, {"收缩到跨度的长度"}}, shrink_en{{"shrink dist"}, {"same dist"}};
-    const Captions close_zh{{"能闭合的最大缺口间距"}, {"不考虑缺口间距强行闭合", "只处理选中的"}};
-    const Captions close_en{{"max gap"}, {"force close", "only do selected"}};
-    const Captions penup_zh{{"样片内最大可连接距离"}, {}}, penup_en{{"piece max link dist"}, {}};
+    const PromptCaptions dash_zh{{"先空多少毫米", "再画多少毫米"}, {}}, dash_en{{"gap", "line"}, {}};
+    const PromptCaptions dash2_zh{{"先画多少毫米", "再空多少毫米"}, {}}, dash2_en{{"line", "gap"}, {}};
+    const PromptCaptions round0_zh{{"倒角半径", "最小倒角角度(外角)", "最大倒角角度(外角)"}, {}};
+    const PromptCaptions round0_en{{"round radius", "min angle", "max angle"}, {}};
+    const PromptCaptions round1_zh{{"切点距离", "最小倒角角度(外角)", "最大倒角角度(外角)"}, {}};
+    const PromptCaptions round1_en{{"dist", "min angle", "max angle"}, {}};
+    const PromptCaptions round2_zh{{"倒角位置最小误差", "倒角位置最大误差", "最大倒角角度(外角)", "最小倒角角度(外角)"},
+                                   {"只处理选中的"}};
+    const PromptCaptions round2_en{{"round min error", "round max error", "max angle", "min angle"}, {"only sel"}};
+    const PromptCaptions shrink_zh{{"收缩后的长度"}, {"收缩到跨度的长度"}}, shrink_en{{"shrink dist"}, {"same dist"}};
+    const PromptCaptions close_zh{{"能闭合的最大缺口间距"}, {"不考虑缺口间距强行闭合", "只处理选中的"}};
+    const PromptCaptions close_en{{"max gap"}, {"force close", "only do selected"}};
+    const PromptCaptions penup_zh{{"样片内最大可连接距离"}, {}}, penup_en{{"piece max link dist"}, {}};
     run_rows({
         {"shrink to center, a new length", 33218, TransformPrompt::ok, shrink_zh, shrink_en, {0},
          [](vorn::ParamDialog& d) { d.values[0] = -4; },
@@ -324,9 +323,10 @@ TEST_F(TransformTest, ShapeEdits) {
 }
 
 TEST_F(TransformTest, Breaks) {
-    const Captions up_zh{{"提刀角度(外角)", "延伸长度"}, {"只处理选中的", "打断后全部打散", "只打断左拐的位置", "打断后延伸"}};
-    const Captions up_en{{"up angle", "ext dist"}, {"only sel", "separate all", "only turn left", "extend"}};
-    const Captions vertex_zh{{""}, {"只处理选中的"}}, vertex_en{{""}, {"only sel"}};
+    const PromptCaptions up_zh{{"提刀角度(外角)", "延伸长度"},
+                               {"只处理选中的", "打断后全部打散", "只打断左拐的位置", "打断后延伸"}};
+    const PromptCaptions up_en{{"up angle", "ext dist"}, {"only sel", "separate all", "only turn left", "extend"}};
+    const PromptCaptions vertex_zh{{""}, {"只处理选中的"}}, vertex_en{{""}, {"only sel"}};
     auto show_start = [](Cengine& e) { e.m_show_start = 1; };
     run_rows({
         {"break at up", 33113, TransformPrompt::ok, up_zh, up_en, {60, 8}, nullptr,
@@ -435,7 +435,7 @@ TEST_F(TransformTest, Perspective) {
             e.m_cam_dst_x[k] = xs[k] + 0.5, e.m_cam_dst_y[k] = ys[k] + 0.25 * (k % 2);
         }
     };
-    const Captions fn_zh{{"功能"}, {}}, fn_en{{"function number"}, {}};
+    const PromptCaptions fn_zh{{"功能"}, {}}, fn_en{{"function number"}, {}};
     run_rows({
         {"six marks", 33324, TransformPrompt::ok, {}, {}, {}, nullptr,
          [](Cengine& e) { perspective_from_marks(e, e.m_cam_src_x, e.m_cam_src_y, e.m_cam_dst_x, e.m_cam_dst_y); }, {}, 400,

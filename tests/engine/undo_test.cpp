@@ -35,7 +35,7 @@ int redo_cmd() {
     return r;
 }
 
-std::vector<int> markers() {
+std::vector<int> undo_markers() {
     std::vector<int> m;
     for (const auto& p : theEngine.m_pieces) m.push_back(int(p->at(0).points[0].x));
     return m;
@@ -69,23 +69,23 @@ TEST_F(UndoRing, UndoRedoFromEveryRingPosition) {
             EXPECT_EQ(theEngine.undo_available(), 1);
             EXPECT_EQ(theEngine.redo_available(), 0);
             EXPECT_EQ(undo_cmd(), 0);
-            EXPECT_EQ(markers(), upto(n + 1));
+            EXPECT_EQ(undo_markers(), upto(n + 1));
             EXPECT_EQ(undo_cmd(), 0);
-            EXPECT_EQ(markers(), upto(n));
+            EXPECT_EQ(undo_markers(), upto(n));
             EXPECT_EQ(theEngine.undo_available(), n > 0 ? 1 : 0);
             EXPECT_EQ(theEngine.redo_available(), 1);
             EXPECT_EQ(redo_cmd(), 0);
-            EXPECT_EQ(markers(), upto(n + 1));
+            EXPECT_EQ(undo_markers(), upto(n + 1));
             EXPECT_EQ(redo_cmd(), 0);
-            EXPECT_EQ(markers(), upto(n + 2));  // saved by the first undo
+            EXPECT_EQ(undo_markers(), upto(n + 2));  // saved by the first undo
             EXPECT_EQ(theEngine.redo_available(), 0);
             EXPECT_EQ(redo_cmd(), 1);
-            EXPECT_EQ(markers(), upto(n + 2));
+            EXPECT_EQ(undo_markers(), upto(n + 2));
             EXPECT_EQ(undo_cmd(), 0);
             command(n + 1);
             EXPECT_EQ(theEngine.redo_available(), 0);  // the undone step is gone
             EXPECT_EQ(undo_cmd(), 0);
-            EXPECT_EQ(markers(), upto(n + 1));
+            EXPECT_EQ(undo_markers(), upto(n + 1));
         }
     }
 }
@@ -101,14 +101,14 @@ TEST_F(UndoRing, TwentiethUndoRefusedAtEveryPosition) {
         for (int k = 0; k < n; ++k) command(k);
         for (int i = 1; i <= 19; ++i) {
             ASSERT_EQ(undo_cmd(), 0) << i;
-            ASSERT_EQ(markers(), upto(n - i)) << i;
+            ASSERT_EQ(undo_markers(), upto(n - i)) << i;
             EXPECT_EQ(theEngine.m_undo_blocked, i == 19 ? 1 : 0) << i;
         }
         EXPECT_EQ(theEngine.undo_available(), 0);
         EXPECT_EQ(undo_cmd(), 1);
-        EXPECT_EQ(markers(), upto(n - 19));
+        EXPECT_EQ(undo_markers(), upto(n - 19));
         for (int i = 1; i <= 19; ++i) ASSERT_EQ(redo_cmd(), 0) << i;
-        EXPECT_EQ(markers(), upto(n));
+        EXPECT_EQ(undo_markers(), upto(n));
         EXPECT_EQ(redo_cmd(), 1);
     }
 }
@@ -116,11 +116,11 @@ TEST_F(UndoRing, TwentiethUndoRefusedAtEveryPosition) {
 TEST_F(UndoRing, FewerThanTwentyCommandsAllUndo) {
     for (int k = 0; k < 5; ++k) command(k);
     for (int i = 1; i <= 5; ++i) ASSERT_EQ(undo_cmd(), 0);
-    EXPECT_TRUE(markers().empty());
+    EXPECT_TRUE(undo_markers().empty());
     EXPECT_EQ(theEngine.undo_available(), 0);  // nothing left, yet not blocked
     EXPECT_EQ(theEngine.m_undo_blocked, 0);
     EXPECT_EQ(undo_cmd(), 0);  // Ctrl+Z past the end shows the oldest state again
-    EXPECT_TRUE(markers().empty());
+    EXPECT_TRUE(undo_markers().empty());
     EXPECT_EQ(theEngine.m_undo_slot, 0);
 }
 
@@ -224,7 +224,7 @@ TEST_F(UndoRing, UnseenCommandsEmptyTheRing) {
         EXPECT_EQ(theEngine.m_undo_count, c.after);
         for (int k = 0; k < c.after; ++k) ASSERT_EQ(undo_cmd(), 0) << k;
         EXPECT_EQ(theEngine.undo_available(), 0);
-        EXPECT_EQ(markers(), c.undone);
+        EXPECT_EQ(undo_markers(), c.undone);
     }
 }
 
@@ -248,7 +248,7 @@ TEST_F(UndoRing, SnapshotOfManyPiecesOnSeveralThreads) {
         command(kPieces);
         serial_moved[t] = theEngine.m_edit_serial - serial;
         EXPECT_EQ(undo_cmd(), 0);
-        EXPECT_EQ(markers(), upto(kPieces));
+        EXPECT_EQ(undo_markers(), upto(kPieces));
 
         vorn::request_stop(SIGTERM);
         theEngine.begin_edit(1);

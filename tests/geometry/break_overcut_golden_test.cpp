@@ -12,22 +12,24 @@
 #include "step_fixture.h"
 #include "import/frame.h"
 #include "platform/files.h"
+#include "test_data.h"
 
 namespace {
 
-const std::string kImport = std::string(VORN_TEST_DATA) + "/import/";
-const std::string kGolden = std::string(VORN_TEST_DATA) + "/geometry/break_overcut/";
+const std::string kBreakOvercutGolden = std::string(VORN_TEST_DATA) + "/geometry/break_overcut/";
 
 class BreakOvercutGolden : public StepTest {
 protected:
     // The file read as on opening it, every polyline then given pen 3 so that the steps,
     // which leave pens below 2 or 3 alone, have work to do.
     void read(const char* name) {
-        ASSERT_EQ(theEngine.read_by_extension(kImport + name, static_cast<int>(ImportFrom::open)), 0);
+        ASSERT_EQ(theEngine.read_by_extension(kImportData + name, static_cast<int>(ImportFrom::open)), 0);
         for (auto& p : theEngine.m_pieces) p->set_sp(3, 1);
     }
 
-    void check(const std::string& golden) { expect_text_golden(kGolden + golden, golden, document_json(theEngine)); }
+    void check(const std::string& golden) {
+        expect_text_golden(kBreakOvercutGolden + golden, golden, document_json(theEngine));
+    }
 
     static int plines() {
         int n = 0;
@@ -46,7 +48,7 @@ protected:
     }
 };
 
-const char* const kFiles[] = {"ezdxf_sample.dxf", "pstoedit_sample.hpgl"};
+const char* const kBreakOvercutFiles[] = {"ezdxf_sample.dxf", "pstoedit_sample.hpgl"};
 
 std::string base(const char* name) {
     std::string s = name;
@@ -65,13 +67,13 @@ TEST_F(BreakOvercutGolden, BreakAtUpWithExtension) {
     };
     const Facts facts[] = {{8, 15}, {3, 8}};
     for (int f = 0; f < 2; ++f) {
-        SCOPED_TRACE(kFiles[f]);
+        SCOPED_TRACE(kBreakOvercutFiles[f]);
         theEngine.new_document(nullptr);
-        read(kFiles[f]);
+        read(kBreakOvercutFiles[f]);
         EXPECT_EQ(plines(), facts[f].plines_before);
         for (auto& p : theEngine.m_pieces) EXPECT_EQ(p->break_at_up(0, 0, 1), 0);
         EXPECT_EQ(plines(), facts[f].plines_after);
-        check(base(kFiles[f]) + ".break_at_up.golden.json");
+        check(base(kBreakOvercutFiles[f]) + ".break_at_up.golden.json");
     }
 }
 
@@ -83,14 +85,14 @@ TEST_F(BreakOvercutGolden, OvercutType1) {
     };
     const Facts facts[] = {{37}, {24}};
     for (int f = 0; f < 2; ++f) {
-        SCOPED_TRACE(kFiles[f]);
+        SCOPED_TRACE(kBreakOvercutFiles[f]);
         theEngine.new_document(nullptr);
-        read(kFiles[f]);
+        read(kBreakOvercutFiles[f]);
         // Split-off pieces are cut where the path was: the length cut stays the same.
         double before = length();
         for (auto& p : theEngine.m_pieces) EXPECT_EQ(p->no_overcut(1, 0, 0), 0);
         EXPECT_NEAR(length(), before, 1e-6);
         EXPECT_EQ(plines(), facts[f].plines_after);
-        check(base(kFiles[f]) + ".overcut_type1.golden.json");
+        check(base(kBreakOvercutFiles[f]) + ".overcut_type1.golden.json");
     }
 }

@@ -15,7 +15,7 @@ using CleanupTest = EngineTest;
 
 namespace {
 
-void expect_points(const Cpline& pl, std::initializer_list<Cpt> want) {
+void expect_vertices(const Cpline& pl, std::initializer_list<Cpt> want) {
     ASSERT_EQ(pl.count(), static_cast<int>(want.size()));
     int i = 0;
     for (const Cpt& w : want) {
@@ -85,7 +85,7 @@ TEST_F(CleanupTest, DeleteNearTable) {
         SCOPED_TRACE(c.name);
         Cpline pl = c.in;
         EXPECT_EQ(pl.delete_near(c.d), c.result);
-        expect_points(pl, c.want);
+        expect_vertices(pl, c.want);
         // Told its true shortest side, the removal comes to the same, walking or not.
         double shortest = 1e300;
         for (int i = 1; i < c.in.count(); ++i)
@@ -93,7 +93,7 @@ TEST_F(CleanupTest, DeleteNearTable) {
                                                c.in.points[i].y));
         Cpline told = c.in;
         EXPECT_EQ(told.delete_near(c.d, shortest), c.result);
-        expect_points(told, c.want);
+        expect_vertices(told, c.want);
     }
 }
 
@@ -304,11 +304,11 @@ TEST_F(CleanupTest, DeleteLineMidTable) {
 TEST_F(CleanupTest, DeleteLineMidStopsAtArcs) {
     Cpline pl = make_pline({{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0, 0.2}, {5, 0}, {6, 0}}, 1);
     EXPECT_EQ(pl.delete_line_mid(0.1, 1), 0);
-    expect_points(pl, {{0, 0}, {3, 0}, {4, 0, 0.2}, {5, 0}, {6, 0}});
+    expect_vertices(pl, {{0, 0}, {3, 0}, {4, 0, 0.2}, {5, 0}, {6, 0}});
     // The guard: without the arc the whole run is one segment.
     Cpline straight = make_pline({{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}}, 1);
     EXPECT_EQ(straight.delete_line_mid(0.1, 1), 0);
-    expect_points(straight, {{0, 0}, {6, 0}});
+    expect_vertices(straight, {{0, 0}, {6, 0}});
 }
 
 namespace {

@@ -19,7 +19,7 @@ using Pts = std::vector<Cpt>;
 
 Pts rect(double x0, double y0, double x1, double y1) { return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}}; }
 
-Pts circle(double cx, double cy, double r, int n) {
+Pts ring_points(double cx, double cy, double r, int n) {
     Pts pts;
     for (int i = 0; i < n; ++i) pts.emplace_back(cx + r * std::cos(2 * kPi * i / n), cy + r * std::sin(2 * kPi * i / n));
     return pts;
@@ -220,7 +220,7 @@ TEST(ClipOpenLines, SeededLinesOnSeveralOutlines) {
     const Pts star = {{50, 0}, {80, 95}, {0, 35}, {100, 35}, {20, 95}, {50, 0}};
     const std::vector<std::vector<Pts>> outlines = {
         {rect(0, 0, 100, 100), rect(30, 30, 70, 70)},
-        {circle(50, 50, 45, 400)},
+        {ring_points(50, 50, 45, 400)},
         {star},
         {rect(0, 0, 100, 100), rect(0, 0, 100, 100)},  // even-odd: nothing is inside
     };
@@ -338,7 +338,7 @@ TEST(ClipOpenLines, ResultsNameTheirLineAndWhetherItIsWhole) {
         {{20, 20}, {30, 25}, {40, 22}},   // inside, up and down
         {{50, 50}, {50, 150}},            // cut at one side
     };
-    const std::vector<std::vector<Pts>> clips = {{rect(0, 0, 100, 100)}, {circle(50, 50, 58, 64)}};
+    const std::vector<std::vector<Pts>> clips = {{rect(0, 0, 100, 100)}, {ring_points(50, 50, 58, 64)}};
     for (const auto& clip : clips) {
         for (int plain : {0, 1}) {
             SCOPED_TRACE(testing::Message() << "clip of " << clip[0].size() << " points, plain " << plain);

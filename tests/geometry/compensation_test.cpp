@@ -21,7 +21,7 @@ protected:
     }
 };
 
-bool same_points(const Cpline& a, const std::vector<Cpt>& b) {
+bool same_vertices(const Cpline& a, const std::vector<Cpt>& b) {
     if (a.points.size() != b.size()) return false;
     for (size_t i = 0; i < b.size(); ++i)
         if (a.points[i].x != b[i].x || a.points[i].y != b[i].y || a.points[i].bulge != b[i].bulge) return false;
@@ -64,7 +64,7 @@ TEST_F(CompensationTest, BackwardCutRefusals) {
         pl.points = c.pts;
         pl.sp = c.sp;
         EXPECT_EQ(pl.backward_cut(), 0);
-        EXPECT_TRUE(same_points(pl, c.pts));
+        EXPECT_TRUE(same_vertices(pl, c.pts));
     }
 }
 
@@ -204,7 +204,7 @@ TEST_F(CompensationTest, CornerOvercutLeavesWeakRuns) {
         pl.sp = 3;
         Cpiece pc(pl);
         pc.corner_overcut(0);
-        EXPECT_TRUE(same_points(pc.at(0), c.pts));
+        EXPECT_TRUE(same_vertices(pc.at(0), c.pts));
     }
 }
 

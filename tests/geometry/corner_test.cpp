@@ -19,7 +19,7 @@ protected:
 };
 
 Cpline right_corner() { return make_pline({{0, 0}, {10, 0}, {10, 10}}); }
-Cpline square() { return make_pline({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}); }
+Cpline square10() { return make_pline({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}); }
 
 // Side of the line a->b on which p lies: +1 left, -1 right.
 int side(double ax, double ay, double bx, double by, const Cpt& p) {
@@ -61,7 +61,7 @@ TEST_F(CornerTest, CornersLeftAlone) {
 }
 
 TEST_F(CornerTest, ClosingCornerMovesTheStart) {
-    Cpline pl = square();
+    Cpline pl = square10();
     EXPECT_EQ(pl.reshape_vertex(0, 2, 170, 5, 0, 0), 0);
     // Radius 2: a = min(22, 12) = 12 points, more than 1 + 90 / 20; 90 / 5 + 1 = 19 wins.
     ASSERT_EQ(pl.count(), 5 + 19);
@@ -78,11 +78,11 @@ TEST_F(CornerTest, ClosingCornerMovesTheStart) {
 // Rounding the closing corner by tangent length to a radius of 1 mm or less writes nothing;
 // it used to answer "done" all the same.
 TEST_F(CornerTest, SmallClosingArcReportsNothingDone) {
-    Cpline small = square();
+    Cpline small = square10();
     EXPECT_EQ(small.reshape_vertex(0, 0.8, 170, 5, 1, 0), 1);
     EXPECT_EQ(small.count(), 5);
     EXPECT_EQ(small.points[0].x, 0);
-    Cpline large = square();
+    Cpline large = square10();
     EXPECT_EQ(large.reshape_vertex(0, 1.5, 170, 5, 1, 0), 0);
     EXPECT_GT(large.count(), 5);
 }

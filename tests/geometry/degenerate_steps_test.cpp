@@ -37,7 +37,7 @@ const Step kSteps[] = {
     {"link_gaps_2", [](Cpiece& p) { p.link_gaps(2, 2, 0, 0.5, 0); }},
 };
 
-Cpiece& drawing_piece(std::initializer_list<Cpline> pls) {
+Cpiece& outlined_piece(std::initializer_list<Cpline> pls) {
     Cpiece piece;
     for (const Cpline& pl : pls) piece.plines.push_back(std::make_unique<Cpline>(pl));
     piece.outer_first = 1;
@@ -58,7 +58,7 @@ TEST_F(DegenerateSteps, NonFiniteLeftAsItWas) {
             SCOPED_TRACE(s.name);
             theEngine.new_document(nullptr);
             // Beside it a path ending where the bad one starts: linking must not reach across.
-            Cpiece& pc = drawing_piece({b, make_pline({{-10, 0}, {0, 0}}, 3)});
+            Cpiece& pc = outlined_piece({b, make_pline({{-10, 0}, {0, 0}}, 3)});
             const std::vector<Cpt> before = pc.at(0).points;
             s.run(pc);
             ASSERT_GE(pc.count(), 1);
@@ -102,7 +102,7 @@ TEST_F(DegenerateSteps, FinishWithFiniteCoordinates) {
         for (const Cpline& pl : shapes) {
             SCOPED_TRACE(s.name);
             theEngine.new_document(nullptr);
-            Cpiece& pc = drawing_piece({pl, make_pline({{0, 0}, {4, 0}, {4, 4}}, 3)});
+            Cpiece& pc = outlined_piece({pl, make_pline({{0, 0}, {4, 0}, {4, 4}}, 3)});
             s.run(pc);
             for (const auto& p : pc.plines) EXPECT_TRUE(p->all_finite()) << shape(pc);
         }

@@ -17,7 +17,7 @@ using HitTest = EngineTest;
 
 namespace {
 
-Cpline square(double x0, double y0, double s, bool ccw = true) {
+Cpline square_from(double x0, double y0, double s, bool ccw = true) {
     if (ccw) return make_pline({{x0, y0}, {x0 + s, y0}, {x0 + s, y0 + s}, {x0, y0 + s}, {x0, y0}});
     return make_pline({{x0, y0}, {x0, y0 + s}, {x0 + s, y0 + s}, {x0 + s, y0}, {x0, y0}});
 }
@@ -176,7 +176,7 @@ TEST_F(HitTest, WalksStopAtSharpCorners) {
 
 TEST_F(HitTest, PointInsideClosedPaths) {
     struct Case { const char* name; double x, y; int contains, pip; };
-    Cpline sq = square(0, 0, 10);
+    Cpline sq = square_from(0, 0, 10);
     const Case cases[] = {
         {"inside", 5, 5, 1, 1},
         {"outside", 15, 5, 0, 0},
@@ -206,9 +206,9 @@ TEST_F(HitTest, PointInsideClosedPaths) {
 }
 
 TEST_F(HitTest, ContainsAnotherPolyline) {
-    Cpline outer = square(0, 0, 10);
-    Cpline inner = square(2, 2, 3);
-    Cpline across = square(8, 2, 4);
+    Cpline outer = square_from(0, 0, 10);
+    Cpline inner = square_from(2, 2, 3);
+    Cpline across = square_from(8, 2, 4);
     Cpline touching = make_pline({{0, 5}, {10, 5}});  // every chord midpoint on or inside
     Cpline nothing;
     EXPECT_EQ(outer.contains(inner), 1);
@@ -222,9 +222,9 @@ TEST_F(HitTest, ContainsAnotherPolyline) {
 
 TEST_F(HitTest, PieceContainmentFollowsWinding) {
     Cpiece p;
-    Cpline outline = square(0, 0, 30);
-    Cpline hole = square(10, 10, 10, false);
-    Cpline island = square(13, 13, 4);
+    Cpline outline = square_from(0, 0, 30);
+    Cpline hole = square_from(10, 10, 10, false);
+    Cpline island = square_from(13, 13, 4);
     p.add_pline(outline, 0);
     p.add_pline(hole, 0);
     EXPECT_EQ(p.contains_point(5, 5), 1);

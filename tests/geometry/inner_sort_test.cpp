@@ -254,7 +254,7 @@ void plain_nearest_start(Cpiece& pc) {
 
 // Strokes on a coarse grid (many equal distances) with ends nudged by steps of 0.01, so that
 // many keys lie within the 0.03 margin of each other.
-Cpiece seeded_piece(unsigned seed, int count, double spread) {
+Cpiece seeded_sort_piece(unsigned seed, int count, double spread) {
     std::mt19937 rng(seed);
     std::uniform_int_distribution<int> cell(0, static_cast<int>(spread));
     std::uniform_int_distribution<int> nudge(-3, 3);
@@ -281,7 +281,7 @@ TEST_F(InnerSortTest, NearestStartMatchesPlainLoops) {
     const Case cases[] = {{1, 3000, 30, 0}, {2, 2000, 8, 0}, {3, 2500, 200, 1}, {4, 50, 3, 0}, {5, 4000, 60, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "seed " << c.seed);
-        Cpiece fast = seeded_piece(c.seed, c.count, c.spread);
+        Cpiece fast = seeded_sort_piece(c.seed, c.count, c.spread);
         if (c.outline) {
             Cpline outline = square_at(-10, -10, c.spread + 20);
             fast.insert_pline(0, outline);

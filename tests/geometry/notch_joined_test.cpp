@@ -4,15 +4,10 @@
 #include <cmath>
 
 #include "engine_fixture.h"
+#include "non_finite.h"
 #include "step_fixture.h"
 
 using JoinedNotch = StepTest;
-
-namespace {
-
-const double kNaN = std::nan("");
-
-}  // namespace
 
 TEST_F(JoinedNotch, Table) {
     struct Case {

@@ -11,6 +11,7 @@
 #include "document_json.h"
 #include "engine_fixture.h"
 #include "geometry/notch_settings.h"
+#include "non_finite.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ protected:
     }
 };
 
-void expect_points(const Cpline& pl, std::vector<std::pair<double, double>> want) {
+void expect_part_points(const Cpline& pl, std::vector<std::pair<double, double>> want) {
     ASSERT_EQ(pl.count(), static_cast<int>(want.size()));
     for (int i = 0; i < pl.count(); ++i) {
         EXPECT_NEAR(pl.points[i].x, want[i].first, 1e-9) << "point " << i;
@@ -43,9 +44,6 @@ Cpline u_outline() {
     return pl;
 }
 
-const double kNaNPart = std::numeric_limits<double>::quiet_NaN();
-const double kInf = std::numeric_limits<double>::infinity();
-
 }  // namespace
 
 TEST_F(NotchPartTest, PartTNotch) {
@@ -54,9 +52,9 @@ TEST_F(NotchPartTest, PartTNotch) {
     Cpiece p0(t_outline());
     EXPECT_EQ(p0.part_t_notch(0.2, 12, 0.5, 0), 0);
     ASSERT_EQ(p0.count(), 3);
-    expect_points(p0.at(0), {{0, 0}, {10, 0}, {20, 0}});
-    expect_points(p0.at(1), {{8, -5}, {12, -5}});
-    expect_points(p0.at(2), {{10, -5}, {10, -0.06}});
+    expect_part_points(p0.at(0), {{0, 0}, {10, 0}, {20, 0}});
+    expect_part_points(p0.at(1), {{8, -5}, {12, -5}});
+    expect_part_points(p0.at(2), {{10, -5}, {10, -0.06}});
     for (int k = 1; k <= 2; ++k) {
         EXPECT_EQ(p0.at(k).sp, 3);
         EXPECT_EQ(p0.at(k).selected, 1);
@@ -67,7 +65,7 @@ TEST_F(NotchPartTest, PartTNotch) {
     Cpiece p5(t_outline());
     EXPECT_EQ(p5.part_t_notch(0.2, 12, 0.5, 5), 0);
     ASSERT_EQ(p5.count(), 2);
-    expect_points(p5.at(1), {{10, -5}, {10, -0.06}});
+    expect_part_points(p5.at(1), {{10, -5}, {10, -0.06}});
     EXPECT_EQ(p5.at(1).sp, 2);
     EXPECT_EQ(p5.at(1).selected, 0);
 
@@ -80,8 +78,8 @@ TEST_F(NotchPartTest, PartTNotch) {
     EXPECT_EQ(p6.part_t_notch(0.2, 12, 0.5, 6), 0);
     ASSERT_EQ(p6.count(), 3);
     EXPECT_EQ(p6.at(0).count(), 8);
-    expect_points(p6.at(1), {{8, -5}, {12, -5}});
-    expect_points(p6.at(2), {{10, -5}, {10, -0.06}});
+    expect_part_points(p6.at(1), {{8, -5}, {12, -5}});
+    expect_part_points(p6.at(2), {{10, -5}, {10, -0.06}});
     EXPECT_EQ(p6.at(2).sp, 1);
 
     theEngine.m_notch_include_sp1 = 0;
@@ -100,8 +98,8 @@ TEST_F(NotchPartTest, PartUNotch) {
     Cpiece p0(u_outline());
     EXPECT_EQ(p0.part_u_notch(0.2, 0), 0);
     ASSERT_EQ(p0.count(), 2);
-    expect_points(p0.at(0), {{0, 0}, {18, 0}, {22, 0}, {40, 0}});
-    expect_points(p0.at(1), {{18, -0.06}, {18, -4}, {22, -4}, {22, -0.06}});
+    expect_part_points(p0.at(0), {{0, 0}, {18, 0}, {22, 0}, {40, 0}});
+    expect_part_points(p0.at(1), {{18, -0.06}, {18, -4}, {22, -4}, {22, -0.06}});
     EXPECT_EQ(p0.at(1).sp, 3);
     EXPECT_EQ(p0.at(1).selected, 1);
 
@@ -109,14 +107,14 @@ TEST_F(NotchPartTest, PartUNotch) {
     Cpiece p5(u_outline());
     EXPECT_EQ(p5.part_u_notch(0.2, 5), 0);
     ASSERT_EQ(p5.count(), 2);
-    expect_points(p5.at(1), {{20, -4}, {20, -0.06}});
+    expect_part_points(p5.at(1), {{20, -4}, {20, -0.06}});
     EXPECT_EQ(p5.at(1).sp, 2);
     EXPECT_EQ(p5.at(1).selected, 1);
 
     theEngine.m_i_notch_extend = 1;
     Cpiece ext(u_outline());
     EXPECT_EQ(ext.part_u_notch(0.2, 5), 0);
-    expect_points(ext.at(1), {{20, -15.06}, {20, -0.06}});
+    expect_part_points(ext.at(1), {{20, -15.06}, {20, -0.06}});
 
     // A U that is the whole polyline is not parted.
     Cpiece whole(make_pline({{0, 0}, {0, -4}, {4, -4}, {4, 0}}, 3));
@@ -134,8 +132,8 @@ TEST_F(NotchPartTest, ConversionsOnEveryPolyline) {
     p.add_pline(u, 0);
     EXPECT_EQ(p.notch_v_to_i(12, 0.5, 155, 10, 0, 2), 0);
     EXPECT_EQ(p.notch_u_to_i(12, 0.5, 0, 2), 0);
-    expect_points(p.at(1), {{2, 6}, {2, 10}});
-    expect_points(p.at(2), {{12, 6}, {12, 10}});
+    expect_part_points(p.at(1), {{2, 6}, {2, 10}});
+    expect_part_points(p.at(2), {{12, 6}, {12, 10}});
     EXPECT_EQ(p.at(0).count(), 6);  // the outline is neither
 
     // Sliding: only the selected polylines when asked.
@@ -188,8 +186,8 @@ TEST_F(NotchPartTest, DegenerateInputChangesNothing) {
     const Case cases[] = {
         {"no polylines", [&] { return piece_with({}); }},
         {"0 and 1 vertex", [&] { return piece_with({Cpline(), make_pline({{1, 1}}, 3)}); }},
-        {"NaN at the end", [&] { return piece_with({notched(kNaNPart, 14)}); }},
-        {"NaN in the U", [&] { return piece_with({notched(kNaNPart, 9)}); }},
+        {"NaN at the end", [&] { return piece_with({notched(kNaN, 14)}); }},
+        {"NaN in the U", [&] { return piece_with({notched(kNaN, 9)}); }},
         {"infinity in the T", [&] { return piece_with({notched(kInf, 3)}); }},
         {"separate notches with infinity",
          [&] {

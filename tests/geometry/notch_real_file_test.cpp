@@ -16,7 +16,7 @@
 namespace {
 
 const std::string kFile = std::string(VORN_TEST_DATA) + "/import/notch_outline.dxf";
-const std::string kGolden = std::string(VORN_TEST_DATA) + "/geometry/notch_outline.golden.txt";
+const std::string kNotchGolden = std::string(VORN_TEST_DATA) + "/geometry/notch_outline.golden.txt";
 
 class NotchFileTest : public ImportTest {
 protected:
@@ -84,7 +84,7 @@ TEST_F(NotchFileTest, ReworksMatchGolden) {
         got += std::string("== ") + name + "\n" + document_json(theEngine);
     }
     std::string want;
-    EXPECT_EQ(vorn::read_file(kGolden, &want), vorn::ReadResult::ok);
+    EXPECT_EQ(vorn::read_file(kNotchGolden, &want), vorn::ReadResult::ok);
     if (got != want) vorn::write_file_atomic(theEngine.m_exe_dir + "notch_outline.actual.txt", got);
     EXPECT_EQ(got, want);
 }

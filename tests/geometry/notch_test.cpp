@@ -11,6 +11,7 @@
 #include "engine_fixture.h"
 #include "geometry/notch_settings.h"
 #include "geometry/arc.h"
+#include "non_finite.h"
 
 namespace {
 
@@ -46,9 +47,6 @@ void expect_notch_points(const Cpline& pl, std::vector<std::pair<double, double>
         EXPECT_NEAR(pl.points[i].y, want[i].second, 1e-9) << "point " << i;
     }
 }
-
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
-const double kInf = std::numeric_limits<double>::infinity();
 
 }  // namespace
 

@@ -14,7 +14,7 @@ using PieceLinking = StepTest;
 
 namespace {
 
-Cpiece piece_of(std::initializer_list<Cpline> pls) {
+Cpiece raw_piece(std::initializer_list<Cpline> pls) {
     Cpiece pc;
     for (const Cpline& p : pls) pc.plines.push_back(std::make_unique<Cpline>(p));
     return pc;
@@ -39,54 +39,54 @@ TEST_F(PieceLinking, Rules) {
     const double any = 3.1415926535898;
     Case cases[] = {
         // Ends meeting exactly with a largest gap below 1.1 x the near distance: one point.
-        {"collinear_meeting", piece_of({make_pline({{0, 0}, {10, 0}}, 3), make_pline({{10, 0}, {20, 0}}, 3)}), 0,
-         0.03, 0, any, 0, "3:0,0 10,0 20,0"},
+        {"collinear_meeting", raw_piece({make_pline({{0, 0}, {10, 0}}, 3), make_pline({{10, 0}, {20, 0}}, 3)}), 0, 0.03,
+         0, any, 0, "3:0,0 10,0 20,0"},
         // A larger gap becomes a segment.
-        {"gap_becomes_segment", piece_of({make_pline({{0, 0}, {10, 0}}, 3), make_pline({{11, 0}, {20, 0}}, 3)}), 0,
-         2, 0, any, 0, "3:0,0 10,0 11,0 20,0"},
-        {"not_across_pens", piece_of({make_pline({{0, 0}, {10, 0}}, 3), make_pline({{10, 0}, {20, 0}}, 4)}), 0,
-         1, 0, any, 0, "3:0,0 10,0|4:10,0 20,0"},
-        {"not_pen_0", piece_of({make_pline({{0, 0}, {10, 0}}, 0), make_pline({{10, 0}, {20, 0}}, 0)}), 0, 1, 0,
-         any, 0, "0:0,0 10,0|0:10,0 20,0"},
+        {"gap_becomes_segment", raw_piece({make_pline({{0, 0}, {10, 0}}, 3), make_pline({{11, 0}, {20, 0}}, 3)}), 0, 2,
+         0, any, 0, "3:0,0 10,0 11,0 20,0"},
+        {"not_across_pens", raw_piece({make_pline({{0, 0}, {10, 0}}, 3), make_pline({{10, 0}, {20, 0}}, 4)}), 0, 1, 0,
+         any, 0, "3:0,0 10,0|4:10,0 20,0"},
+        {"not_pen_0", raw_piece({make_pline({{0, 0}, {10, 0}}, 0), make_pline({{10, 0}, {20, 0}}, 0)}), 0, 1, 0, any, 0,
+         "0:0,0 10,0|0:10,0 20,0"},
         {"not_closed",
-         piece_of({make_pline({{0, 0}, {10, 0}}, 3), make_pline({{10, 0}, {20, 0}, {20, 10}, {10, 0}}, 3)}), 0, 1,
-         0, any, 0, "3:0,0 10,0|3:10,0 20,0 20,10 10,0"},
+         raw_piece({make_pline({{0, 0}, {10, 0}}, 3), make_pline({{10, 0}, {20, 0}, {20, 10}, {10, 0}}, 3)}), 0, 1, 0,
+         any, 0, "3:0,0 10,0|3:10,0 20,0 20,10 10,0"},
         {"only_selected_needs_both",
-         piece_of({sel(make_pline({{0, 0}, {10, 0}}, 3)), make_pline({{10, 0}, {20, 0}}, 3)}), 0, 1, 0, any, 1,
+         raw_piece({sel(make_pline({{0, 0}, {10, 0}}, 3)), make_pline({{10, 0}, {20, 0}}, 3)}), 0, 1, 0, any, 1,
          "3:0,0 10,0|3:10,0 20,0"},
         {"only_selected_both",
-         piece_of({sel(make_pline({{0, 0}, {10, 0}}, 3)), sel(make_pline({{10.5, 0}, {20, 0}}, 3))}), 0, 1, 0,
-         any, 1, "3:0,0 10,0 10.5,0 20,0"},
-        {"below_gap_min", piece_of({make_pline({{0, 0}, {10, 0}}, 3), make_pline({{10.5, 0}, {20, 0}}, 3)}), 0, 2,
-         1, any, 0, "3:0,0 10,0|3:10.5,0 20,0"},
+         raw_piece({sel(make_pline({{0, 0}, {10, 0}}, 3)), sel(make_pline({{10.5, 0}, {20, 0}}, 3))}), 0, 1, 0, any, 1,
+         "3:0,0 10,0 10.5,0 20,0"},
+        {"below_gap_min", raw_piece({make_pline({{0, 0}, {10, 0}}, 3), make_pline({{10.5, 0}, {20, 0}}, 3)}), 0, 2, 1,
+         any, 0, "3:0,0 10,0|3:10.5,0 20,0"},
         // gap_max not above gap_min: the minimum is dropped.
-        {"min_dropped", piece_of({make_pline({{0, 0}, {10, 0}}, 3), make_pline({{10.5, 0}, {20, 0}}, 3)}), 0, 1, 1,
+        {"min_dropped", raw_piece({make_pline({{0, 0}, {10, 0}}, 3), make_pline({{10.5, 0}, {20, 0}}, 3)}), 0, 1, 1,
          any, 0, "3:0,0 10,0 10.5,0 20,0"},
         // End to end reverses the other; start to start reverses N. N is the last polyline.
-        {"end_to_end", piece_of({make_pline({{0, 0}, {10, 0}}, 3), make_pline({{20, 0}, {11, 0}}, 3)}), 1, 2, 0, any,
+        {"end_to_end", raw_piece({make_pline({{0, 0}, {10, 0}}, 3), make_pline({{20, 0}, {11, 0}}, 3)}), 1, 2, 0, any,
          0, "3:20,0 11,0 10,0 0,0"},
-        {"start_to_start", piece_of({make_pline({{11, 0}, {20, 0}}, 3), make_pline({{10, 0}, {0, 0}}, 3)}), 2, 2, 0,
+        {"start_to_start", raw_piece({make_pline({{11, 0}, {20, 0}}, 3), make_pline({{10, 0}, {0, 0}}, 3)}), 2, 2, 0,
          any, 0, "3:0,0 10,0 11,0 20,0"},
         // Nearest wins when the angle is ignored; within 0.5 rad only the straight one fits.
         {"nearest",
-         piece_of({make_pline({{0, 0}, {10, 0}}, 3), make_pline({{11, 0}, {20, 0}}, 3),
-                   make_pline({{10.5, 0}, {10.5, 10}}, 3)}),
+         raw_piece({make_pline({{0, 0}, {10, 0}}, 3), make_pline({{11, 0}, {20, 0}}, 3),
+                    make_pline({{10.5, 0}, {10.5, 10}}, 3)}),
          0, 2, 0, any, 0, "3:0,0 10,0 10.5,0 10.5,10|3:11,0 20,0"},
         {"angle",
-         piece_of({make_pline({{0, 0}, {10, 0}}, 3), make_pline({{11, 0}, {20, 0}}, 3),
-                   make_pline({{10.5, 0}, {10.5, 10}}, 3)}),
+         raw_piece({make_pline({{0, 0}, {10, 0}}, 3), make_pline({{11, 0}, {20, 0}}, 3),
+                    make_pline({{10.5, 0}, {10.5, 10}}, 3)}),
          0, 2, 0, 0.5, 0, "3:0,0 10,0 11,0 20,0|3:10.5,0 10.5,10"},
         // Within the near distance only the two paths' directions count, not the gap's.
         {"near_gap_direction_ignored",
-         piece_of({make_pline({{0, 0}, {10, 0}}, 3), make_pline({{10, 0.1}, {20, 0.1}}, 3)}), 0, 2, 0, 0.5, 0,
+         raw_piece({make_pline({{0, 0}, {10, 0}}, 3), make_pline({{10, 0.1}, {20, 0.1}}, 3)}), 0, 2, 0, 0.5, 0,
          "3:0,0 10,0 10,0.1 20,0.1"},
         {"far_gap_direction_counts",
-         piece_of({make_pline({{0, 0}, {10, 0}}, 3), make_pline({{10, 0.3}, {20, 0.3}}, 3)}), 0, 2, 0, 0.5, 0,
+         raw_piece({make_pline({{0, 0}, {10, 0}}, 3), make_pline({{10, 0.3}, {20, 0.3}}, 3)}), 0, 2, 0, 0.5, 0,
          "3:0,0 10,0|3:10,0.3 20,0.3"},
         // Equal gaps: the candidate at the higher index is met first and kept.
         {"tie_to_higher_index",
-         piece_of({make_pline({{0, 0}, {10, 0}}, 3), make_pline({{11, 0}, {11, 10}}, 3),
-                   make_pline({{11, 0}, {11, -10}}, 3)}),
+         raw_piece({make_pline({{0, 0}, {10, 0}}, 3), make_pline({{11, 0}, {11, 10}}, 3),
+                    make_pline({{11, 0}, {11, -10}}, 3)}),
          0, 2, 0, any, 0, "3:0,0 10,0 11,0 11,-10|3:11,0 11,10"},
     };
     for (Case& c : cases) {
@@ -99,7 +99,7 @@ TEST_F(PieceLinking, Rules) {
 // Ends counting as one used to drop N's last point, turning an arc that ended there into its
 // chord; N keeps its point and the other path's first goes.
 TEST_F(PieceLinking, SharedPointKeepsArc) {
-    Cpiece pc = piece_of({make_pline({{0, 0}, {10, 0, 0.4}}, 3), make_pline({{10.01, 0}, {20, 0}}, 3)});
+    Cpiece pc = raw_piece({make_pline({{0, 0}, {10, 0, 0.4}}, 3), make_pline({{10.01, 0}, {20, 0}}, 3)});
     pc.link_gaps(0, 0.03, 0, 3.2, 0);
     ASSERT_EQ(pc.count(), 1);
     ASSERT_EQ(pc.at(0).count(), 3);
@@ -109,7 +109,7 @@ TEST_F(PieceLinking, SharedPointKeepsArc) {
 }
 
 TEST_F(PieceLinking, OuterFirstClearedWhenPolylineZeroGoes) {
-    Cpiece pc = piece_of({make_pline({{10, 0}, {20, 0}}, 3), make_pline({{0, 0}, {10, 0}}, 3)});
+    Cpiece pc = raw_piece({make_pline({{10, 0}, {20, 0}}, 3), make_pline({{0, 0}, {10, 0}}, 3)});
     pc.outer_first = 1;
     pc.link_gaps(0, 0.03, 0, 3.2, 0);
     EXPECT_EQ(shape(pc), "3:0,0 10,0 20,0");
@@ -252,15 +252,16 @@ TEST_F(PieceLinking, SameAsPlainLoops) {
 // linking still finishes promptly with the plain result.
 TEST_F(PieceLinking, ExtremeCoordinatesAndGaps) {
     const double far = 1e11;
-    Cpiece pc = piece_of({make_pline({{far, far}, {far + 10, far}}, 3), make_pline({{far + 10, far}, {far + 20, far}}, 3)});
+    Cpiece pc =
+        raw_piece({make_pline({{far, far}, {far + 10, far}}, 3), make_pline({{far + 10, far}, {far + 20, far}}, 3)});
     pc.link_gaps(0, 0.03, 0, 3.2, 0);
     EXPECT_EQ(pc.count(), 1);
     for (double gap : {std::nan(""), -1.0}) {
-        Cpiece p2 = piece_of({make_pline({{0, 0}, {10, 0}}, 3), make_pline({{10, 0}, {20, 0}}, 3)});
+        Cpiece p2 = raw_piece({make_pline({{0, 0}, {10, 0}}, 3), make_pline({{10, 0}, {20, 0}}, 3)});
         p2.link_gaps(0, gap, 0, 3.2, 0);
         EXPECT_EQ(p2.count(), 2) << gap;
     }
-    Cpiece p3 = piece_of({make_pline({{0, 0}, {10, 0}}, 3), make_pline({{1000, 0}, {2000, 0}}, 3)});
+    Cpiece p3 = raw_piece({make_pline({{0, 0}, {10, 0}}, 3), make_pline({{1000, 0}, {2000, 0}}, 3)});
     p3.link_gaps(0, INFINITY, 0, 3.2, 0);
     EXPECT_EQ(shape(p3), "3:1000,0 2000,0 0,0 10,0");  // the last polyline is N first
 }

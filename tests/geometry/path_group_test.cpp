@@ -9,7 +9,7 @@ using PieceTest = EngineTest;
 namespace {
 
 // A piece of n two-vertex polylines; polyline k runs from (k, 0) to (k, 1).
-Cpiece piece_of(int n) {
+Cpiece piece_of_lines(int n) {
     Cpiece p;
     for (int k = 0; k < n; ++k) {
         Cpline pl = make_pline({{double(k), 0}, {double(k), 1}});
@@ -44,7 +44,7 @@ TEST_F(PieceTest, OneVertexPolylineIsStoredDoubled) {
 }
 
 TEST_F(PieceTest, AddSegmentGoesInFrontOfTheOutline) {
-    Cpiece p = piece_of(2);
+    Cpiece p = piece_of_lines(2);
     p.outer_first = 1;
     p.add_segment(5, 0, 0, 9, 9);
     ASSERT_EQ(p.count(), 3);
@@ -56,7 +56,7 @@ TEST_F(PieceTest, AddSegmentGoesInFrontOfTheOutline) {
 // The index must name one of the source's polylines (comparing it with the vertex count read
 // past the array); taking to the front of an empty piece puts the polyline at index 0.
 TEST_F(PieceTest, TakePlineChecksThePolylineIndex) {
-    Cpiece src = piece_of(2);  // 2 polylines, 4 vertices
+    Cpiece src = piece_of_lines(2);  // 2 polylines, 4 vertices
     Cpiece dst;
     for (int bad : {2, 3, -1}) {
         SCOPED_TRACE(bad);
@@ -71,7 +71,7 @@ TEST_F(PieceTest, TakePlineChecksThePolylineIndex) {
     EXPECT_EQ(dst.plines[0].get(), moved);  // the polyline itself, not a copy
     EXPECT_EQ(src.count(), 1);
     EXPECT_EQ(dst.box_dirty, 1);
-    Cpiece more = piece_of(3);
+    Cpiece more = piece_of_lines(3);
     more.outer_first = 1;
     EXPECT_EQ(more.take_pline(src, 0, 1), 0);  // after the outline
     EXPECT_EQ(more.plines[1]->points[0].x, 0);
@@ -97,7 +97,7 @@ TEST_F(PieceTest, OutlineFlagFollowsPolylineZero) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Cpiece p = piece_of(3);
+        Cpiece p = piece_of_lines(3);
         p.outer_first = 1;
         c.change(p);
         EXPECT_EQ(p.outer_first, c.flag);
@@ -106,7 +106,7 @@ TEST_F(PieceTest, OutlineFlagFollowsPolylineZero) {
 
 TEST_F(PieceTest, InsertPartTakesAStretch) {
     Cpline src = make_pline({{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}});
-    Cpiece p = piece_of(1);
+    Cpiece p = piece_of_lines(1);
     EXPECT_EQ(p.insert_part(1, src, 5, 2), 0);
     ASSERT_EQ(p.count(), 2);
     const Cpline& part = p.at(1);
@@ -123,7 +123,7 @@ TEST_F(PieceTest, BoxSelectionAndPens) {
     EXPECT_EQ(empty.max_x, -4e11);
     EXPECT_EQ(empty.all_plines_selected(), 1);
 
-    Cpiece p = piece_of(3);
+    Cpiece p = piece_of_lines(3);
     double x0, y0, x1, y1;
     p.get_box(x0, y0, x1, y1);
     EXPECT_EQ(x1, 2);
@@ -146,7 +146,7 @@ TEST_F(PieceTest, BoxSelectionAndPens) {
 }
 
 TEST_F(PieceTest, CopiesAreDeepAndReverseLineFollowsTheOutline) {
-    Cpiece p = piece_of(2);
+    Cpiece p = piece_of_lines(2);
     p.outer_first = 1;
     p.tag = 5 << 24;
     Cpiece q(p);
@@ -154,14 +154,14 @@ TEST_F(PieceTest, CopiesAreDeepAndReverseLineFollowsTheOutline) {
     EXPECT_NE(q.plines[0].get(), p.plines[0].get());
     EXPECT_EQ(q.outer_first, 1);
     EXPECT_EQ(q.tag, 5 << 24);
-    Cpiece r = piece_of(3);
+    Cpiece r = piece_of_lines(3);
     r = p;  // replaces what r held
     EXPECT_EQ(r.count(), 2);
     EXPECT_EQ(p.add_reverse_line(0), 0);
     ASSERT_EQ(p.count(), 3);
     EXPECT_EQ(p.at(1).points[0].y, 1);
     EXPECT_EQ(p.add_reverse_line(1), 1);  // polyline 0 not selected
-    Cpiece src = piece_of(2);
+    Cpiece src = piece_of_lines(2);
     EXPECT_EQ(q.merge(src), 0);
     EXPECT_EQ(q.count(), 4);
     EXPECT_EQ(src.count(), 0);

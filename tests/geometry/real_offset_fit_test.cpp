@@ -11,11 +11,11 @@
 #include "geometry/arc.h"
 #include "import/frame.h"
 #include "platform/files.h"
+#include "test_data.h"
 
 namespace {
 
-const std::string kImport = std::string(VORN_TEST_DATA) + "/import/";
-const std::string kGolden = std::string(VORN_TEST_DATA) + "/geometry/";
+const std::string kOffsetFitGolden = std::string(VORN_TEST_DATA) + "/geometry/";
 
 class RealOffsetFitTest : public EngineTest {
 protected:
@@ -43,7 +43,7 @@ protected:
 
     // The drawing read, its pieces taken out of the document.
     static std::vector<std::unique_ptr<Cpiece>> read(const std::string& name) {
-        EXPECT_EQ(theEngine.read_by_extension(kImport + name, static_cast<int>(ImportFrom::open)), 0) << name;
+        EXPECT_EQ(theEngine.read_by_extension(kImportData + name, static_cast<int>(ImportFrom::open)), 0) << name;
         std::vector<std::unique_ptr<Cpiece>> pieces;
         pieces.swap(theEngine.m_pieces);
         return pieces;
@@ -52,7 +52,7 @@ protected:
     static void expect_golden(const std::string& base) {
         std::string got = document_json(theEngine);
         std::string want;
-        EXPECT_EQ(vorn::read_file(kGolden + base + ".golden.json", &want), vorn::ReadResult::ok) << base;
+        EXPECT_EQ(vorn::read_file(kOffsetFitGolden + base + ".golden.json", &want), vorn::ReadResult::ok) << base;
         if (got != want) vorn::write_file_atomic(theEngine.m_exe_dir + base + ".actual.json", got);
         EXPECT_EQ(got, want) << base;
     }

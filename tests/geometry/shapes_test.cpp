@@ -24,7 +24,7 @@ protected:
 
 const double kQuarterBulge = std::tan(kPi / 8);
 
-void expect_points(const Cpline& pl, const std::vector<Cpt>& want, double tol = 1e-9) {
+void expect_shape_vertices(const Cpline& pl, const std::vector<Cpt>& want, double tol = 1e-9) {
     ASSERT_EQ(pl.count(), static_cast<int>(want.size()));
     for (size_t i = 0; i < want.size(); ++i) {
         SCOPED_TRACE(i);
@@ -64,7 +64,7 @@ TEST_F(ShapesTest, ArcModeArcsByAngles) {
         SCOPED_TRACE(c.name);
         Cpline pl;
         EXPECT_EQ(pl.make_arc(0, 0, 10, c.a0, c.a1, 0), 0);
-        expect_points(pl, c.want);
+        expect_shape_vertices(pl, c.want);
         for (int i = 1; i < pl.count(); ++i) {  // every segment is an arc of the asked circle
             double cx, cy, r;
             ASSERT_EQ(pl.arc_of_segment(i, &cx, &cy, &r, nullptr), 0);
@@ -79,7 +79,7 @@ TEST_F(ShapesTest, ArcModeArcJoinsThePathUnderConstruction) {
     arc_mode(1);
     Cpline pl = make_pline({{20, 0}, {10, 0}});
     pl.make_arc(0, 0, 10, 0, kPi, 0);
-    expect_points(pl, {{20, 0}, {10, 0}, {-10, 0, 1}});
+    expect_shape_vertices(pl, {{20, 0}, {10, 0}, {-10, 0, 1}});
 }
 
 // Flattened arcs run from a0 to a1 in either direction; the arc mode now agrees on the side.
@@ -112,11 +112,11 @@ TEST_F(ShapesTest, ArcsBySweep) {
     arc_mode(1);
     Cpline circle;
     EXPECT_EQ(circle.make_circle(0, 0, 5), 0);
-    expect_points(circle, {{5, 0}, {-5, 0, 1}, {5, 0, 1}});
+    expect_shape_vertices(circle, {{5, 0}, {-5, 0, 1}, {5, 0, 1}});
 
     Cpline cw;
     cw.make_arc_sweep(0, 0, 10, 0, -kHalfPi);
-    expect_points(cw, {{10, 0}, {0, -10, -kQuarterBulge}});
+    expect_shape_vertices(cw, {{10, 0}, {0, -10, -kQuarterBulge}});
 
     Cpline close;  // arc mode draws whatever the radius
     EXPECT_EQ(close.make_arc_sweep(0, 0, 0.02, 0, kPi), 0);
@@ -148,7 +148,7 @@ TEST_F(ShapesTest, EllipseArcs) {
     const double c300 = 5.235987755983, c299 = 299 * kPi / 180;
     Cpline split;  // 300 degrees of a circle: two bulge segments split at the middle angle
     split.make_ellipse_arc(0, 0, 10, 10, 0, 0, 0, c300);
-    expect_points(split, {{10, 0},
+    expect_shape_vertices(split, {{10, 0},
                           {10 * std::cos(c300 / 2), 10 * std::sin(c300 / 2), std::tan(c300 / 8)},
                           {10 * std::cos(c300), 10 * std::sin(c300), std::tan(c300 / 8)}});
     Cpline one;
@@ -157,11 +157,11 @@ TEST_F(ShapesTest, EllipseArcs) {
 
     Cpline rotated;  // the rotation shifts both angles
     rotated.make_ellipse_arc(0, 0, 10, 10, 0, kHalfPi, 0, kPi);
-    expect_points(rotated, {{0, 10}, {0, -10, 1}});
+    expect_shape_vertices(rotated, {{0, 10}, {0, -10, 1}});
 
     Cpline top_cw;  // a half circle from pi down to 0 is the upper half, clockwise
     top_cw.make_ellipse_arc(5, 5, 5, 5, 0, 0, kPi, 0);
-    expect_points(top_cw, {{0, 5}, {10, 5, -1}});
+    expect_shape_vertices(top_cw, {{0, 5}, {10, 5, -1}});
 
     Cpline box;  // a true ellipse is flattened in either mode
     box.make_ellipse_in_box(0, 0, 20, 10, 8);
@@ -245,7 +245,7 @@ TEST_F(ShapesTest, RectanglesInArcMode) {
         arc_mode(c.arc_mode);
         Cpline pl;
         EXPECT_EQ(pl.make_rect(c.x1, c.y1, c.x2, c.y2, c.r, c.cut, c.mid), 0);
-        expect_points(pl, c.want);
+        expect_shape_vertices(pl, c.want);
     }
     EXPECT_TRUE(sink.shown.empty());
 }
@@ -271,7 +271,7 @@ TEST_F(ShapesTest, CornersThatDoNotFitAreRefused) {
     // Each side must hold its two radii, within 0.03.
     Cpline fits;
     EXPECT_EQ(fits.make_round_rect(0, 0, 10, 10, 5, 1, 0, 1, 5.02, 1, 1), 0);
-    expect_points(fits, {{5, 0}, {4.98, 0}, {10, 5.02}, {10, 9}, {9, 10}, {1, 10}, {0, 9}, {0, 5}, {5, 0}});
+    expect_shape_vertices(fits, {{5, 0}, {4.98, 0}, {10, 5.02}, {10, 9}, {9, 10}, {1, 10}, {0, 9}, {0, 5}, {5, 0}});
     sink.shown.clear();
     Cpline too_big;
     EXPECT_EQ(too_big.make_round_rect(0, 0, 10, 10, 5, 1, 0, 1, 5.04, 1, 1), 1);
@@ -289,11 +289,11 @@ TEST_F(ShapesTest, FourRadiiRoundRectangle) {
     ASSERT_EQ(pl.make_round_rect(10, 6, 0, 0, 1, 0, 1, 1, 2, 1, 2), 0);
     const double q = kQuarterBulge;
     // u = ((0 + 1) + (10 - 2)) / 2
-    expect_points(pl, {{4.5, 0}, {8, 0}, {10, 2, q}, {10, 5}, {9, 6, q}, {2, 6}, {0, 4, q}, {0, 1}, {1, 0, q},
+    expect_shape_vertices(pl, {{4.5, 0}, {8, 0}, {10, 2, q}, {10, 5}, {9, 6, q}, {2, 6}, {0, 4, q}, {0, 1}, {1, 0, q},
                        {4.5, 0}});
     Cpline same;  // four equal radii of half the side: a circle
     same.make_round_rect(0, 0, 6, 6, 3, 0, 0, 1, 3, 3, 3);
-    expect_points(same, {{6, 3}, {0, 3, 1}, {6, 3, 1}});
+    expect_shape_vertices(same, {{6, 3}, {0, 3, 1}, {6, 3, 1}});
 }
 
 struct CellCase {
@@ -318,7 +318,7 @@ TEST_F(ShapesTest, MeanderCellsWithSquareCorners) {
         SCOPED_TRACE(c.name);
         Cpline pl;
         EXPECT_EQ(pl.make_meander_cell(10, 6, 0, 0, 0.05, 0, c.mid, c.type), 0);
-        expect_points(pl, c.want);
+        expect_shape_vertices(pl, c.want);
     }
 }
 
@@ -337,15 +337,15 @@ TEST_F(ShapesTest, MeanderCellsWithRoundAndCutCorners) {
         SCOPED_TRACE(c.name);
         Cpline pl;
         EXPECT_EQ(pl.make_meander_cell(0, 0, 10, 6, 2, 0, c.mid, c.type), 0);
-        expect_points(pl, c.want);
+        expect_shape_vertices(pl, c.want);
     }
     Cpline cut;
     cut.make_meander_cell(0, 0, 10, 6, 2, 1, 0, 1);
-    expect_points(cut, {{0, 4}, {2, 6}, {8, 6}, {10, 4}});
+    expect_shape_vertices(cut, {{0, 4}, {2, 6}, {8, 6}, {10, 4}});
 
     Cpline half;  // a square cell with corners of half its side: the upper half circle, clockwise
     half.make_meander_cell(0, 0, 10, 10, 5, 0, 0, 1);
-    expect_points(half, {{0, 5}, {10, 5, -1}});
+    expect_shape_vertices(half, {{0, 5}, {10, 5, -1}});
 
     arc_mode(0);
     Cpline flat;
@@ -360,14 +360,14 @@ TEST_F(ShapesTest, MeanderCellsWithRoundAndCutCorners) {
 TEST_F(ShapesTest, BoxNets) {
     Cpline outline;
     EXPECT_EQ(outline.make_box1(10, 8, 2, 0), 0);
-    expect_points(outline, {{0, 0}, {14, 0}, {14, 20}, {12, 20}, {12, 22}, {2, 22}, {2, 20}, {0, 20}, {0, 0}});
+    expect_shape_vertices(outline, {{0, 0}, {14, 0}, {14, 20}, {12, 20}, {12, 22}, {2, 22}, {2, 20}, {0, 20}, {0, 0}});
     Cpline fold;
     fold.make_box1(10, 8, 2, 1);
-    expect_points(fold, {{2, 0}, {2, 20}, {12, 20}, {12, 0}});
+    expect_shape_vertices(fold, {{2, 0}, {2, 20}, {12, 20}, {12, 0}});
     Cpline second;
     EXPECT_EQ(second.make_box2(10, 8, 2, 0), 0);
-    expect_points(second, {{4, 0}, {14, 0}, {14, 6}, {18, 6}, {18, 14}, {14, 14}, {14, 20}, {4, 20}, {4, 14}, {0, 14},
-                           {0, 6}, {4, 6}, {4, 0}});
+    expect_shape_vertices(second, {{4, 0}, {14, 0}, {14, 6}, {18, 6}, {18, 14}, {14, 14}, {14, 20}, {4, 20}, {4, 14},
+                                   {0, 14}, {0, 6}, {4, 6}, {4, 0}});
     Cpline refused;
     EXPECT_EQ(refused.make_box1(4, 8, 2, 0), 1);
     EXPECT_EQ(refused.make_box2(10, 4, 2, 0), 1);
@@ -379,26 +379,27 @@ TEST_F(ShapesTest, TableTops) {
     Cpline leaf;  // diameter 100, leaf 60: straight edges 80 long, arcs of bulge tan(asin(0.6) / 2)
     EXPECT_EQ(leaf.make_table1(100, 60, 0), 0);
     const double b = 1.0 / 3;
-    expect_points(leaf, {{-40, -30}, {40, -30}, {40, 30, b}, {-40, 30}, {-40, -30, b}});
+    expect_shape_vertices(leaf, {{-40, -30}, {40, -30}, {40, 30, b}, {-40, 30}, {-40, -30, b}});
     Cpline cap;
     cap.make_table1(60, 100, 1);
-    expect_points(cap, {{40, -30}, {-40, -30}, {40, -30, std::tan((kPi - 2 * std::asin(0.6)) / 4)}});
+    expect_shape_vertices(cap, {{40, -30}, {-40, -30}, {40, -30, std::tan((kPi - 2 * std::asin(0.6)) / 4)}});
     Cpline same;
     EXPECT_EQ(same.make_table1(50, 50, 0), 1);
 
     Cpline left;  // the inner corner turns right: a clockwise quarter
     EXPECT_EQ(left.make_table2(100, 60, 30, 20, 10, 0), 0);
     const double q = kQuarterBulge;
-    expect_points(left, {{0, 0}, {100, 0}, {100, 40}, {40, 40}, {30, 50, -q}, {30, 60}, {0, 60}, {0, 0}});
+    expect_shape_vertices(left, {{0, 0}, {100, 0}, {100, 40}, {40, 40}, {30, 50, -q}, {30, 60}, {0, 60}, {0, 0}});
     Cpline right;
     right.make_table2(100, 60, 30, 20, 10, 1);
-    expect_points(right, {{0, 0}, {100, 0}, {100, 60}, {70, 60}, {70, 50}, {60, 40, -q}, {0, 40}, {0, 0}});
+    expect_shape_vertices(right, {{0, 0}, {100, 0}, {100, 60}, {70, 60}, {70, 50}, {60, 40, -q}, {0, 40}, {0, 0}});
     Cpline narrow;
     EXPECT_EQ(narrow.make_table2(35, 60, 30, 20, 10, 0), 1);
 
     Cpline notched;
     EXPECT_EQ(notched.make_table3(100, 60, 20, 10, 30, 15), 0);
-    expect_points(notched, {{0, 0}, {100, 0}, {100, 45}, {70, 45}, {70, 60}, {20, 60}, {20, 50}, {0, 50}, {0, 0}});
+    expect_shape_vertices(notched,
+                          {{0, 0}, {100, 0}, {100, 45}, {70, 45}, {70, 60}, {20, 60}, {20, 50}, {0, 50}, {0, 0}});
     EXPECT_EQ(notched.make_table3(40, 60, 20, 10, 30, 15), 1);
 }
 
@@ -428,7 +429,7 @@ TEST_F(ShapesTest, BezierPointCounts) {
 TEST_F(ShapesTest, Spiral) {
     Cpline pl;
     EXPECT_EQ(pl.make_spiral(0, 0, 1, 1, k2Pi, 4), 0);
-    expect_points(pl, {{1, 0}, {0, 1 + kHalfPi}, {-(1 + kPi), 0}, {0, -(1 + k3HalfPi)}, {1 + k2Pi, 0}});
+    expect_shape_vertices(pl, {{1, 0}, {0, 1 + kHalfPi}, {-(1 + kPi), 0}, {0, -(1 + k3HalfPi)}, {1 + k2Pi, 0}});
     Cpline chosen;  // a count below 3: 180 x 0.3 / 0.2 = 270 steps for one turn
     chosen.make_spiral(0, 0, 1, 1, k2Pi, 0);
     EXPECT_EQ(chosen.count(), 271);

@@ -12,7 +12,7 @@ namespace {
 
 using Xy = std::vector<std::pair<double, double>>;
 
-void expect_xy(const Cpline& pl, const Xy& want) {
+void expect_xy_pairs(const Cpline& pl, const Xy& want) {
     ASSERT_EQ(pl.count(), static_cast<int>(want.size()));
     for (size_t i = 0; i < want.size(); ++i) {
         EXPECT_NEAR(pl.points[i].x, want[i].first, 1e-9) << "vertex " << i;
@@ -89,7 +89,7 @@ TEST_F(StartPointTest, Types) {
         SCOPED_TRACE(c.name);
         Cpline pl = closed(c.in, c.sp);
         EXPECT_EQ(pl.change_start(c.type), c.result);
-        expect_xy(pl, c.want);
+        expect_xy_pairs(pl, c.want);
         EXPECT_EQ(pl.is_closed(0), 1);
     }
 }
@@ -121,10 +121,10 @@ TEST_F(StartPointTest, SharpCornersPreferredNearBoxCorner) {
 TEST_F(StartPointTest, NearestVertex) {
     Cpline pl = closed({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}});
     EXPECT_EQ(pl.start_nearest_to(9, 9), 0);
-    expect_xy(pl, {{10, 10}, {0, 10}, {0, 0}, {10, 0}, {10, 10}});
+    expect_xy_pairs(pl, {{10, 10}, {0, 10}, {0, 0}, {10, 0}, {10, 10}});
     EXPECT_EQ(pl.start_nearest_to(10.0002, 10), 1);  // within 0.0003 of the start
     EXPECT_EQ(pl.start_nearest_to(10.0004, 10), 0);  // the start itself is nearest: no change
-    expect_xy(pl, {{10, 10}, {0, 10}, {0, 0}, {10, 0}, {10, 10}});
+    expect_xy_pairs(pl, {{10, 10}, {0, 10}, {0, 0}, {10, 0}, {10, 10}});
 }
 
 TEST_F(StartPointTest, OpenPolylinesUntouched) {
@@ -193,7 +193,7 @@ TEST_F(StartPointTest, StartsThatWouldEndAnArcAreRefused) {
     pl.sp = 3;
     double area = pl.area();
     EXPECT_EQ(pl.change_start(20), 0);
-    expect_xy(pl, {{15, 0}, {30, 0}, {30, 10}, {0, 10}, {0, 0}, {15, 0}});
+    expect_xy_pairs(pl, {{15, 0}, {30, 0}, {30, 10}, {0, 10}, {0, 0}, {15, 0}});
     EXPECT_DOUBLE_EQ(pl.points[2].bulge, 1);
     EXPECT_NEAR(pl.area(), area, 1e-9);
     EXPECT_EQ(pl.is_closed(0), 1);

@@ -10,6 +10,7 @@
 
 #include "document_json.h"
 #include "engine_fixture.h"
+#include "non_finite.h"
 
 namespace {
 
@@ -22,13 +23,13 @@ protected:
     }
 };
 
-struct Step {
+struct SortStep {
     const char* name;
     std::function<void(Cpiece&)> run;
 };
 
-std::vector<Step> all_steps() {
-    std::vector<Step> steps;
+std::vector<SortStep> all_steps() {
+    std::vector<SortStep> steps;
     for (int type : {1, 2, 3, 4, 11, 12, 13, 14, 20, 21, 22, 23, 29, 30, 31, 32})
         steps.push_back({"change_start", [type](Cpiece& pc) { pc.change_start(type, 0); }});
     steps.push_back({"start_nearest_to", [](Cpiece& pc) { pc.start_nearest_to(3, 3); }});
@@ -58,14 +59,11 @@ void put_piece(std::vector<std::vector<Cpt>> plines) {
     theEngine.m_pieces.push_back(std::move(pc));
 }
 
-bool all_finite(const Cpiece& pc) {
+bool all_points_finite(const Cpiece& pc) {
     for (const auto& pl : pc.plines)
         if (!pl->all_finite()) return false;
     return true;
 }
-
-const double kNan = std::numeric_limits<double>::quiet_NaN();
-const double kInf = std::numeric_limits<double>::infinity();
 
 }  // namespace
 
@@ -77,11 +75,11 @@ TEST_F(DegenerateInputTest, RefusedInputStaysAsItWas) {
     const Case cases[] = {
         {"no_polylines", {}},
         {"no_vertices", {{}}},
-        {"nan", {{{0, 0}, {10, 0}, {10, kNan}, {0, 10}, {0, 0}}}},
+        {"nan", {{{0, 0}, {10, 0}, {10, kNaN}, {0, 10}, {0, 0}}}},
         {"infinite", {{{0, 0}, {kInf, 0}, {10, 10}, {0, 10}, {0, 0}}}},
     };
     for (const Case& c : cases) {
-        for (const Step& s : all_steps()) {
+        for (const SortStep& s : all_steps()) {
             SCOPED_TRACE(testing::Message() << c.name << " " << s.name);
             put_piece(c.plines);
             std::string before = document_json(theEngine);
@@ -99,9 +97,9 @@ TEST_F(DegenerateInputTest, RefusedInputStaysAsItWas) {
 // Among usable polylines a polyline holding a NaN is passed over: its vertices stay as they were
 // and nothing turns its coordinates into integers.
 TEST_F(DegenerateInputTest, NonFinitePolylineAmongOthers) {
-    const std::vector<Cpt> bad = {{5, kNan}, {15, 0}, {25, 10}};
+    const std::vector<Cpt> bad = {{5, kNaN}, {15, 0}, {25, 10}};
     const std::vector<Cpt> far = {{12, -kInf}, {12, 10}, {14, 12}};
-    for (const Step& s : all_steps()) {
+    for (const SortStep& s : all_steps()) {
         SCOPED_TRACE(s.name);
         put_piece({{{0, 0}, {30, 0}, {30, 30}, {0, 30}, {0, 0}}, bad, {{10, 10}, {20, 10}, {20, 20}}, far,
                    {{2, 2}, {4, 2}}});
@@ -133,11 +131,11 @@ TEST_F(DegenerateInputTest, DegenerateGeometryFinishes) {
         {"run_to_end", {{{0, 0}, {50, 0}, {51.7, 0.15}, {53.4, 0.6}, {55.0, 1.3}, {56.5, 2.3}, {57.8, 3.5}}}},
     };
     for (const Case& c : cases) {
-        for (const Step& s : all_steps()) {
+        for (const SortStep& s : all_steps()) {
             SCOPED_TRACE(testing::Message() << c.name << " " << s.name);
             put_piece(c.plines);
             s.run(*theEngine.m_pieces[0]);
-            EXPECT_TRUE(all_finite(*theEngine.m_pieces[0]));
+            EXPECT_TRUE(all_points_finite(*theEngine.m_pieces[0]));
         }
     }
     // The run that reaches the last vertex gets no transition points and keeps its end.

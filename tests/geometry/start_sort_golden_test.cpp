@@ -10,12 +10,12 @@
 #include "document_json.h"
 #include "import/frame.h"
 #include "import/import_fixture.h"
+#include "test_data.h"
 
 namespace {
 
-const std::string kImport = std::string(VORN_TEST_DATA) + "/import/";
-const std::string kGolden = std::string(VORN_TEST_DATA) + "/geometry/start_sort_compensation/";
-const char* const kFiles[] = {"ezdxf_sample.dxf", "pstoedit_sample.hpgl"};
+const std::string kStartSortGolden = std::string(VORN_TEST_DATA) + "/geometry/start_sort_compensation/";
+const char* const kStartSortFiles[] = {"ezdxf_sample.dxf", "pstoedit_sample.hpgl"};
 
 class RealFileStepsTest : public ImportTest {
 protected:
@@ -31,7 +31,7 @@ protected:
 
     static void read(const std::string& name) {
         theEngine.new_document(nullptr);
-        ASSERT_EQ(theEngine.read_by_extension(kImport + name, static_cast<int>(ImportFrom::open)), 0);
+        ASSERT_EQ(theEngine.read_by_extension(kImportData + name, static_cast<int>(ImportFrom::open)), 0);
     }
 
     // All polylines gathered into the first piece, as an inner sort would see one piece.
@@ -45,7 +45,7 @@ protected:
     // Compares the document with the golden of this file and step (make_goldens.sh there
     // writes them with VORN_UPDATE_GOLDEN=1).
     static void expect_golden(const std::string& file, const std::string& step) {
-        expect_document_golden(kGolden, file.substr(0, file.find('.')) + "." + step);
+        expect_document_golden(kStartSortGolden, file.substr(0, file.find('.')) + "." + step);
     }
 };
 
@@ -65,7 +65,7 @@ std::vector<Shape> shapes() {
 }  // namespace
 
 TEST_F(RealFileStepsTest, StartPoints) {
-    for (const char* file : kFiles) {
+    for (const char* file : kStartSortFiles) {
         for (int type : {11, 20, 32}) {
             SCOPED_TRACE(testing::Message() << file << " type " << type);
             read(file);
@@ -101,7 +101,7 @@ TEST_F(RealFileStepsTest, StartPoints) {
 }
 
 TEST_F(RealFileStepsTest, InnerSorts) {
-    for (const char* file : kFiles) {
+    for (const char* file : kStartSortFiles) {
         for (int criterion : {0, 7}) {
             SCOPED_TRACE(testing::Message() << file << " criterion " << criterion);
             read(file);
@@ -120,7 +120,7 @@ TEST_F(RealFileStepsTest, InnerSorts) {
 }
 
 TEST_F(RealFileStepsTest, ForwardCut) {
-    for (const char* file : kFiles) {
+    for (const char* file : kStartSortFiles) {
         SCOPED_TRACE(file);
         read(file);
         std::vector<Shape> before = shapes();

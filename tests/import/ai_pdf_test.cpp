@@ -26,11 +26,11 @@
 #include "platform/ticks.h"
 #include "platform/work.h"
 #include "support/file_size_limit.h"
+#include "test_data.h"
 
 namespace {
 
-constexpr double kPt = 25.4 / 72;
-const std::string kDir = std::string(VORN_TEST_DATA) + "/import/";
+constexpr double kMmPerPt = 25.4 / 72;
 
 class AiTest : public ImportTest {
 protected:
@@ -67,7 +67,7 @@ TEST_F(AiTest, PostScriptLines) {
         ASSERT_EQ(pieces(), static_cast<int>(c.want.size()));
         for (size_t i = 0; i < c.want.size(); ++i) {
             Pts mm;
-            for (auto [x, y] : c.want[i]) mm.push_back({x * kPt, y * kPt});
+            for (auto [x, y] : c.want[i]) mm.push_back({x * kMmPerPt, y * kMmPerPt});
             expect_points(pline(static_cast<int>(i)), mm, 1e-9);
             EXPECT_EQ(pline(static_cast<int>(i)).sp, 4);
         }
@@ -91,16 +91,16 @@ TEST_F(AiTest, CurvesVAndYAreCubics) {
         ASSERT_EQ(pieces(), 1);
         const Cpline& pl = pline(0);
         ASSERT_GT(pl.count(), 4);
-        EXPECT_NEAR(pl.points.back().x, 100 * kPt, 1e-9);
+        EXPECT_NEAR(pl.points.back().x, 100 * kMmPerPt, 1e-9);
         double top = 0;
         for (const Cpt& p : pl.points) top = std::max(top, p.y);
-        EXPECT_NEAR(top, c.top_y * kPt, 0.1);
+        EXPECT_NEAR(top, c.top_y * kMmPerPt, 0.1);
         // A v bends its peak towards the end, a y towards the start.
         double peak_x = 0;
         for (const Cpt& p : pl.points)
             if (p.y == top) peak_x = p.x;
-        if (c.op[0] == 'v' || c.op[0] == 'V') EXPECT_GT(peak_x, 50 * kPt);
-        else EXPECT_LT(peak_x, 50 * kPt);
+        if (c.op[0] == 'v' || c.op[0] == 'V') EXPECT_GT(peak_x, 50 * kMmPerPt);
+        else EXPECT_LT(peak_x, 50 * kMmPerPt);
     }
 }
 
@@ -162,11 +162,11 @@ protected:
 };
 
 TEST_F(PdfTest, GhostscriptPdfReadsLikeTheHpglOfTheSameDrawing) {
-    ASSERT_EQ(theEngine.read_hpgl(kDir + "pstoedit_sample.hpgl", 0), 0);
+    ASSERT_EQ(theEngine.read_hpgl(kImportData + "pstoedit_sample.hpgl", 0), 0);
     std::vector<Cpline> want;
     for (int i = 0; i < pieces(); ++i) want.push_back(pline(i));
     theEngine.new_document(nullptr);
-    ASSERT_EQ(theEngine.import_pdf(kDir + "pstoedit_sample.pdf"), 0);
+    ASSERT_EQ(theEngine.import_pdf(kImportData + "pstoedit_sample.pdf"), 0);
     ASSERT_EQ(pieces(), static_cast<int>(want.size()));
     for (size_t i = 0; i < want.size(); ++i) {
         const Cpline& got = pline(static_cast<int>(i));
@@ -181,15 +181,15 @@ TEST_F(PdfTest, GhostscriptPdfReadsLikeTheHpglOfTheSameDrawing) {
 // The facts of make_pdf_files.py: the rectangle, the curve and the box of the text "Ab".
 TEST_F(PdfTest, ReportlabPdfAndTheSameFileNamedAi) {
     std::map<std::string, std::vector<double>> facts;
-    std::istringstream in(data_file(kDir + "reportlab_sample.facts"));
+    std::istringstream in(data_file(kImportData + "reportlab_sample.facts"));
     for (std::string line; std::getline(in, line);) {
         std::istringstream w(line);
         std::string kind;
         w >> kind;
-        for (double v; w >> v;) facts[kind].push_back(v * kPt);
+        for (double v; w >> v;) facts[kind].push_back(v * kMmPerPt);
     }
-    const std::string ai = fixture("reportlab_sample.ai", data_file(kDir + "reportlab_sample.pdf"));
-    for (const std::string& path : {kDir + "reportlab_sample.pdf", ai}) {
+    const std::string ai = fixture("reportlab_sample.ai", data_file(kImportData + "reportlab_sample.pdf"));
+    for (const std::string& path : {kImportData + "reportlab_sample.pdf", ai}) {
         SCOPED_TRACE(path);
         theEngine.new_document(nullptr);
         ASSERT_EQ(theEngine.read_by_extension(path, static_cast<int>(ImportFrom::open)), 0);
@@ -220,7 +220,7 @@ TEST_F(PdfTest, ReportlabPdfAndTheSameFileNamedAi) {
 // sample PostScript and a hand-written EPS header go to the converter, which cannot read them.
 TEST_F(PdfTest, PostScriptHeaderWithMoreTextGoesToTheConverter) {
     const std::string eps = fixture("eps.ai", "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 100 100\n0 0 m\n10 0 L\n");
-    for (const std::string& ai : {eps, kDir + "ps2ai_sample.ai"}) {
+    for (const std::string& ai : {eps, kImportData + "ps2ai_sample.ai"}) {
         SCOPED_TRACE(ai);
         theEngine.new_document(nullptr);
         sink.shown.clear();
@@ -234,11 +234,11 @@ TEST_F(PdfTest, PostScriptHeaderWithMoreTextGoesToTheConverter) {
 
 TEST_F(PdfTest, DxfRouteRemovesThePageFrame) {
     no_path_converter();
-    const std::string pdf = fixture("in.pdf", data_file(kDir + "pstoedit_sample.pdf"));
+    const std::string pdf = fixture("in.pdf", data_file(kImportData + "pstoedit_sample.pdf"));
     const std::string out = theEngine.m_pdf_dir + "zzz.dxf";
     converter("pdf2xxx", "[ \"$#\" = 2 ] && [ \"$1\" = '" + pdf + "' ] && [ \"$2\" = '" + out +
-                             "' ] && [ \"$(pwd)/\" = '" + theEngine.m_pdf_dir + "' ] || exit 3\n/bin/cp '" + kDir +
-                             "converter_page.dxf' \"$2\"\n");
+                             "' ] && [ \"$(pwd)/\" = '" + theEngine.m_pdf_dir + "' ] || exit 3\n/bin/cp '" +
+                             kImportData + "converter_page.dxf' \"$2\"\n");
     ASSERT_EQ(theEngine.import_pdf(pdf), 0) << (sink.shown.empty() ? "" : sink.shown.back().text);
     ASSERT_EQ(pieces(), 3);
     EXPECT_EQ(pline(0).count(), 5);
@@ -250,13 +250,13 @@ TEST_F(PdfTest, DxfRouteRemovesThePageFrame) {
 // real converter's SVG page and by a converter's DXF page alike: that one message, in the
 // operator's language, and no word of a failed conversion (the converter did its part).
 TEST_F(PdfTest, PageOverThePointBudgetSaysOnlyFileTooLarge) {
-    const std::string pdf = fixture("in.pdf", data_file(kDir + "pstoedit_sample.pdf"));
+    const std::string pdf = fixture("in.pdf", data_file(kImportData + "pstoedit_sample.pdf"));
     for (const bool dxf_route : {false, true}) {
         for (const int language : {2, 0}) {
             SCOPED_TRACE(std::string(dxf_route ? "dxf page" : "svg page") + (language ? ", english" : ", chinese"));
             if (dxf_route) {
                 no_path_converter();
-                converter("pdf2xxx", "/bin/cp '" + kDir + "converter_page.dxf' \"$2\"\n");
+                converter("pdf2xxx", "/bin/cp '" + kImportData + "converter_page.dxf' \"$2\"\n");
             }
             theEngine.m_language = language;
             old_drawing();
@@ -282,7 +282,7 @@ TEST_F(PdfTest, PageOverThePointBudgetSaysOnlyFileTooLarge) {
 }
 
 TEST_F(PdfTest, FailuresKeepTheDrawing) {
-    const std::string pdf = fixture("in.pdf", data_file(kDir + "pstoedit_sample.pdf"));
+    const std::string pdf = fixture("in.pdf", data_file(kImportData + "pstoedit_sample.pdf"));
     struct Case {
         const char* name;
         std::string mutool;  // script; empty: none
@@ -336,7 +336,7 @@ TEST_F(PdfTest, ConverterEndedAtItsLimitsWithTheReason) {
                             "' --small --only pdf_image.pdf > /dev/null && python3 " + std::string(VORN_TEST_DATA) +
                             "/import/make_hostile_files.py '" + dir + "' --small --only pdf_nested_forms.pdf > /dev/null";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-    const std::string pdf = fixture("in.pdf", data_file(kDir + "pstoedit_sample.pdf"));
+    const std::string pdf = fixture("in.pdf", data_file(kImportData + "pstoedit_sample.pdf"));
     struct Case {
         const char* name;
         std::string file;
@@ -381,7 +381,7 @@ TEST_F(PdfTest, ConverterEndedAtItsLimitsWithTheReason) {
 // A stop (a signal, the operator's Cancel) while the converter runs ends it at once: the import
 // gives up quietly, without a time-out, and leaves no converter behind.
 TEST_F(PdfTest, StopEndsTheConverter) {
-    const std::string pdf = fixture("in.pdf", data_file(kDir + "pstoedit_sample.pdf"));
+    const std::string pdf = fixture("in.pdf", data_file(kImportData + "pstoedit_sample.pdf"));
     const std::string pid_file = theEngine.m_exe_dir + "converter.pid";
     no_path_converter();
     converter("mutool", "echo $$ > '" + pid_file + ".tmp'\n/bin/mv '" + pid_file + ".tmp' '" + pid_file +
@@ -417,7 +417,8 @@ TEST_F(PdfTest, SvgConverterFailuresKeepTheDrawing) {
     const std::string sleeper = "echo $$ > '" + pid_file + ".tmp'\n/bin/mv '" + pid_file + ".tmp' '" + pid_file +
                                 "'\nexec /bin/sleep 600\n";
     // A stand-in for the SVG library that writes a PDF to its -o argument.
-    const std::string draws = "while [ \"$1\" != -o ]; do shift; done\n/bin/cp '" + kDir + "pstoedit_sample.pdf' \"$2\"\n";
+    const std::string draws =
+        "while [ \"$1\" != -o ]; do shift; done\n/bin/cp '" + kImportData + "pstoedit_sample.pdf' \"$2\"\n";
     struct Case {
         const char* name;
         std::string rsvg, mutool;  // stand-ins' scripts; empty: none
@@ -506,7 +507,7 @@ TEST_F(PdfTest, FailedWritesOfTheConvertersAreNamedWithTheirReason) {
     const std::string svg = fixture("shapes.svg", "<svg width=\"10mm\" height=\"10mm\"><rect width=\"5\" height=\"5\" "
                                                   "stroke=\"red\"/><circle cx=\"5\" cy=\"5\" r=\"3\" stroke=\"blue\" "
                                                   "fill=\"none\"/></svg>\n");
-    const std::string pdf = fixture("in.pdf", data_file(kDir + "pstoedit_sample.pdf"));
+    const std::string pdf = fixture("in.pdf", data_file(kImportData + "pstoedit_sample.pdf"));
     const std::string too_large = std::strerror(EFBIG);
     const std::string dir = theEngine.m_pdf_dir;
     struct Case {
@@ -556,7 +557,7 @@ TEST_F(PdfTest, FailedWritesOfTheConvertersAreNamedWithTheirReason) {
 // count is not waited for but ended, its process reaped and its list removed, and the drawing
 // kept.
 TEST_F(PdfTest, PageCountEndedWhenThePageIsRefused) {
-    const std::string pdf = unsettled_copy(kDir + "pstoedit_sample.pdf", "in.pdf");
+    const std::string pdf = unsettled_copy(kImportData + "pstoedit_sample.pdf", "in.pdf");
     theEngine.m_convert_polls = 600;
     no_path_converter();
     converter("mutool", "if [ \"$1\" = show ]; then touch \"$3\"; exec /bin/sleep 60; fi\n"
@@ -591,11 +592,11 @@ TEST_F(PdfTest, MissingConverterMessageInChinese) {
 // The converter runs in its own folder: a path given relative to the program's folder (as on a
 // command line) reaches it whole and reads as the full path does.
 TEST_F(PdfTest, RelativePathReadsAsTheFullPath) {
-    ASSERT_EQ(theEngine.import_pdf(kDir + "pstoedit_sample.pdf"), 0);
+    ASSERT_EQ(theEngine.import_pdf(kImportData + "pstoedit_sample.pdf"), 0);
     const int want = pieces();
     ASSERT_GT(want, 0);
     const std::filesystem::path here = std::filesystem::current_path();
-    std::filesystem::current_path(kDir);
+    std::filesystem::current_path(kImportData);
     theEngine.new_document(nullptr);
     const int rc = theEngine.import_pdf("pstoedit_sample.pdf");
     std::filesystem::current_path(here);
@@ -607,10 +608,10 @@ TEST_F(PdfTest, RelativePathReadsAsTheFullPath) {
 // count the file states, or the converter's where the file must be repaired), and no page file
 // stays in the converter folder.
 TEST_F(PdfTest, OnlyTheFirstPageIsConvertedAndItsFileRemoved) {
-    ASSERT_EQ(theEngine.import_pdf(kDir + "pstoedit_sample.pdf"), 0);
+    ASSERT_EQ(theEngine.import_pdf(kImportData + "pstoedit_sample.pdf"), 0);
     const std::string one_page = drawing_bytes();
     const std::string three = theEngine.m_exe_dir + "three.pdf";
-    const std::string src = kDir + "pstoedit_sample.pdf";
+    const std::string src = kImportData + "pstoedit_sample.pdf";
     pid_t merge = vorn::start_process({vorn::find_in_path("mutool"), "merge", "-o", three, src, src, src}, theEngine.m_exe_dir);
     ASSERT_GT(merge, 0);
     ASSERT_TRUE(vorn::wait_process(merge, 50, 600));
@@ -636,7 +637,7 @@ TEST_F(PdfTest, OnlyTheFirstPageIsConvertedAndItsFileRemoved) {
 // them, at most as long as it would wait for its converter: past that, or once a stop was
 // asked, it is refused and the drawing kept. Once they are free it reads.
 TEST_F(PdfTest, ImportWaitsWhileAnotherHoldsTheConverterFiles) {
-    const std::string pdf = kDir + "pstoedit_sample.pdf";
+    const std::string pdf = kImportData + "pstoedit_sample.pdf";
     vorn::FileLock other;
     ASSERT_EQ(other.acquire(theEngine.m_pdf_dir + "convert.lock", 1, 0), vorn::FileLock::Result::held);
     const int polls = theEngine.m_convert_polls;
@@ -679,7 +680,7 @@ TEST_F(PdfTest, TwoImportsAtOnceEachReadTheirOwnDrawing) {
     ASSERT_TRUE(vorn::write_file_atomic(
         slow, "#!/bin/sh\n'" + mutool + "' \"$@\"\nrc=$?\n[ \"$1\" = convert ] && sleep 0.3\nexit $rc\n"));
     chmod(slow.c_str(), 0755);
-    const std::string pdfs[2] = {kDir + "pstoedit_sample.pdf", kDir + "reportlab_sample.pdf"};
+    const std::string pdfs[2] = {kImportData + "pstoedit_sample.pdf", kImportData + "reportlab_sample.pdf"};
     // The readers named by which, started together; each one's document, or its errors.
     auto read_at_once = [&](const std::vector<int>& which) {
         std::string line;

@@ -11,7 +11,7 @@ namespace {
 
 const std::string kDirCutter = std::string(VORN_TEST_DATA) + "/import/";
 
-int open_file(const std::string& name) {
+int open_cutter_file(const std::string& name) {
     theEngine.new_document(nullptr);
     return theEngine.read_by_extension(kDirCutter + name, static_cast<int>(ImportFrom::open));
 }
@@ -54,7 +54,7 @@ protected:
 };
 
 TEST_F(CutterFilesTest, NcBracketAsWritten) {
-    ASSERT_EQ(open_file("handwritten_nc.nc"), 0);
+    ASSERT_EQ(open_cutter_file("handwritten_nc.nc"), 0);
     ASSERT_EQ(pieces(), 3);  // the last rapid move's lone point is cleaned away
     // The outline: straight edges, a counter-clockwise corner arc of radius 20 about (90, 60),
     // closed at its start.
@@ -85,7 +85,7 @@ TEST_F(CutterFilesTest, NcBracketAsWritten) {
 }
 
 TEST_F(CutterFilesTest, GerberPiecesWithTheirSizes) {
-    ASSERT_EQ(open_file("handwritten_gbr.gbr"), 0);
+    ASSERT_EQ(open_cutter_file("handwritten_gbr.gbr"), 0);
     // The front piece: its outline with the size code of 170/92A, a notch, three punches.
     const Cpline* front = starting_at(100, 100, 4);
     ASSERT_NE(front, nullptr);
@@ -116,7 +116,7 @@ TEST_F(CutterFilesTest, GerberPiecesWithTheirSizes) {
 }
 
 TEST_F(CutterFilesTest, GerAndCutScales) {
-    ASSERT_EQ(open_file("handwritten_ger.ger"), 0);
+    ASSERT_EQ(open_cutter_file("handwritten_ger.ger"), 0);
     const Cpline* sleeve = starting_at(0, 0, 4);
     ASSERT_NE(sleeve, nullptr);
     expect_points(*sleeve, {{0, 0}, {508, 0}, {508, 381}, {0, 381}, {0, 0}}, 1e-9);
@@ -125,7 +125,7 @@ TEST_F(CutterFilesTest, GerAndCutScales) {
     ASSERT_NE(hole, nullptr);
     expect_on_circle(*hole, 0, hole->count() - 1, 127, 127, 1.5 * 2.54);
 
-    ASSERT_EQ(open_file("handwritten_cut.cut"), 0);
+    ASSERT_EQ(open_cutter_file("handwritten_cut.cut"), 0);
     const Cpline* collar = starting_at(10, 10, 4);
     ASSERT_NE(collar, nullptr);
     expect_points(*collar, {{10, 10}, {160, 10}, {160, 60}, {10, 60}, {10, 10}});
@@ -146,7 +146,7 @@ TEST_F(CutterFilesTest, DumpMatchesGolden) {
     theEngine.m_language = 2;
     for (const char* name : {"handwritten_nc.nc", "handwritten_gbr.gbr", "handwritten_ger.ger", "handwritten_cut.cut"}) {
         SCOPED_TRACE(name);
-        ASSERT_EQ(open_file(name), 0);
+        ASSERT_EQ(open_cutter_file(name), 0);
         std::string got = document_json(theEngine);
         std::string base = std::string(name).substr(0, std::string(name).find('.'));
         std::string want;

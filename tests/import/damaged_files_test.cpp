@@ -18,7 +18,7 @@ const char* const kHpgl[] = {
     "G0 0 L400 0 L400 400 MK5,5,4000,2000; G-800 800 L1200 -800 LBabc;",
 };
 
-const char* const kDxf =
+const char* const kDamagedDxf =
     "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n0\nLAYER\n2\nA\n62\n3\n0\nENDTAB\n0\nENDSEC\n"
     "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nB\n10\n1\n20\n1\n0\nLINE\n8\nA\n10\n0\n20\n0\n11\n5\n21\n5\n"
     "0\nINSERT\n2\nC\n10\n1\n20\n2\n41\n-1\n50\n30\n0\nENDBLK\n0\nBLOCK\n2\nC\n0\nCIRCLE\n10\n0\n20\n0\n40\n2\n"
@@ -83,8 +83,8 @@ TEST_F(DamagedTest, HpglPrefixesAndFlips) {
 }
 
 TEST_F(DamagedTest, DxfPrefixesAndFlips) {
-    prefixes(true, kDxf, 100000);
-    flips(true, kDxf, 600, 17);
+    prefixes(true, kDamagedDxf, 100000);
+    flips(true, kDamagedDxf, 600, 17);
 }
 
 TEST_F(DamagedTest, WrittenDxfPrefixesAndFlips) {

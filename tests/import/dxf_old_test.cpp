@@ -13,7 +13,7 @@ namespace {
 
 const std::string kDirOld = std::string(VORN_TEST_DATA) + "/import/";
 
-int read_old(std::string_view bytes) { return vorn::read_dxf_old_data(theEngine, bytes); }
+int read_dxf_old(std::string_view bytes) { return vorn::read_dxf_old_data(theEngine, bytes); }
 
 std::string entities(const std::string& body) { return "0\nSECTION\n2\nENTITIES\n" + body + "0\nENDSEC\n0\nEOF\n"; }
 
@@ -98,7 +98,7 @@ TEST_F(DxfOldTest, SegmentsChainIntoPieces) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         theEngine.new_document(nullptr);
-        EXPECT_EQ(read_old(entities(c.body)), 0);
+        EXPECT_EQ(read_dxf_old(entities(c.body)), 0);
         ASSERT_EQ(pieces(), c.pieces);
         if (c.pieces) {
             EXPECT_EQ(pline(0).count(), c.first_points);
@@ -109,8 +109,8 @@ TEST_F(DxfOldTest, SegmentsChainIntoPieces) {
 TEST_F(DxfOldTest, ArcsCirclesAndEllipsesAsChords) {
     // A circle of radius 0 takes half the mark size; an arc from 350 to 10 degrees goes
     // through 0.
-    ASSERT_EQ(read_old(entities("0\nCIRCLE\n62\n1\n10\n5\n20\n5\n40\n0\n"
-                                "0\nARC\n62\n2\n10\n100\n20\n0\n40\n10\n50\n350\n51\n10\n")),
+    ASSERT_EQ(read_dxf_old(entities("0\nCIRCLE\n62\n1\n10\n5\n20\n5\n40\n0\n"
+                                    "0\nARC\n62\n2\n10\n100\n20\n0\n40\n10\n50\n350\n51\n10\n")),
               0);
     ASSERT_EQ(pieces(), 2);
     for (const Cpt& p : pline(0).points) EXPECT_NEAR(std::hypot(p.x - 5, p.y - 5), 3, 1e-9);
@@ -126,20 +126,22 @@ TEST_F(DxfOldTest, ArcsCirclesAndEllipsesAsChords) {
     theEngine.m_near_dist = 0.1;
     const std::string ell = "0\nELLIPSE\n62\n1\n10\n0\n20\n0\n11\n2\n21\n0\n40\n0.5\n41\n0\n42\n6.283185307\n";
     theEngine.new_document(nullptr);
-    ASSERT_EQ(read_old(entities(ell)), 0);
+    ASSERT_EQ(read_dxf_old(entities(ell)), 0);
     EXPECT_GE(pline(0).count(), 161);
     int free_count = pline(0).count();
     theEngine.new_document(nullptr);
-    ASSERT_EQ(read_old(with_blocks("0\nBLOCK\n2\nE\n10\n0\n20\n0\n" + ell + "0\nENDBLK\n", "0\nINSERT\n2\nE\n10\n0\n20\n0\n")),
+    ASSERT_EQ(read_dxf_old(with_blocks("0\nBLOCK\n2\nE\n10\n0\n20\n0\n" + ell + "0\nENDBLK\n",
+                                       "0\nINSERT\n2\nE\n10\n0\n20\n0\n")),
               0);
     EXPECT_EQ(pline(0).count(), theEngine.arc_segments(2, k2Pi) + 1);
     EXPECT_LT(pline(0).count(), free_count);
 
     // Extrusion -1: parameters 0 to pi/2 are drawn from -pi/2 to 0.
     theEngine.new_document(nullptr);
-    ASSERT_EQ(read_old(entities("0\nELLIPSE\n62\n1\n10\n0\n20\n0\n11\n10\n21\n0\n40\n1\n41\n0\n42\n1.5707963267949\n"
-                                "230\n-1\n")),
-              0);
+    ASSERT_EQ(
+        read_dxf_old(entities("0\nELLIPSE\n62\n1\n10\n0\n20\n0\n11\n10\n21\n0\n40\n1\n41\n0\n42\n1.5707963267949\n"
+                              "230\n-1\n")),
+        0);
     EXPECT_TRUE(near(pline(0).points.front(), 0, -10));
     EXPECT_TRUE(near(pline(0).points.back(), 10, 0));
 }
@@ -147,30 +149,32 @@ TEST_F(DxfOldTest, ArcsCirclesAndEllipsesAsChords) {
 TEST_F(DxfOldTest, ClosingSegments) {
     const std::string verts = "10\n0\n20\n0\n10\n10\n20\n0\n42\n1\n";
     // LWPOLYLINE: the last vertex's bulge closes with a half circle.
-    ASSERT_EQ(read_old(entities("0\nLWPOLYLINE\n62\n1\n70\n1\n" + verts)), 0);
+    ASSERT_EQ(read_dxf_old(entities("0\nLWPOLYLINE\n62\n1\n70\n1\n" + verts)), 0);
     EXPECT_TRUE(run_on_circle(5, 0, 5, 10, 0, 0, 0));
     // POLYLINE in the drawing: straight; inside a block: the half circle.
     const std::string poly = "0\nPOLYLINE\n70\n1\n0\nVERTEX\n62\n1\n10\n0\n20\n0\n0\nVERTEX\n10\n10\n20\n0\n42\n1\n0\nSEQEND\n";
     theEngine.new_document(nullptr);
-    ASSERT_EQ(read_old(entities(poly)), 0);
+    ASSERT_EQ(read_dxf_old(entities(poly)), 0);
     expect_points(pline(0), {{0, 0}, {10, 0}, {0, 0}});
     theEngine.new_document(nullptr);
-    ASSERT_EQ(read_old(with_blocks("0\nBLOCK\n2\nP\n10\n0\n20\n0\n" + poly + "0\nENDBLK\n", "0\nINSERT\n2\nP\n")), 0);
+    ASSERT_EQ(read_dxf_old(with_blocks("0\nBLOCK\n2\nP\n10\n0\n20\n0\n" + poly + "0\nENDBLK\n", "0\nINSERT\n2\nP\n")),
+              0);
     EXPECT_TRUE(run_on_circle(5, 0, 5, 10, 0, 0, 0));
 }
 
 TEST_F(DxfOldTest, CubicSplineOneSpan) {
-    ASSERT_EQ(read_old(entities("0\nSPLINE\n62\n1\n71\n3\n72\n8\n73\n4\n40\n0\n40\n0\n40\n0\n40\n0\n40\n1\n40\n1\n40\n1\n"
-                                "40\n1\n10\n0\n20\n0\n10\n1\n20\n2\n10\n2\n20\n2\n10\n3\n20\n0\n")),
-              0);
+    ASSERT_EQ(
+        read_dxf_old(entities("0\nSPLINE\n62\n1\n71\n3\n72\n8\n73\n4\n40\n0\n40\n0\n40\n0\n40\n0\n40\n1\n40\n1\n40\n1\n"
+                              "40\n1\n10\n0\n20\n0\n10\n1\n20\n2\n10\n2\n20\n2\n10\n3\n20\n0\n")),
+        0);
     ASSERT_EQ(pieces(), 1);
     EXPECT_GE(pline(0).count(), 9);
     EXPECT_TRUE(near(pline(0).points.front(), 0, 0));
     EXPECT_TRUE(near(pline(0).points.back(), 3, 0));
     // Knots that do not start with four equal values leave spans without their points out.
     theEngine.new_document(nullptr);
-    ASSERT_EQ(read_old(entities("0\nSPLINE\n62\n1\n71\n3\n72\n5\n73\n2\n40\n0\n40\n1\n40\n2\n40\n3\n40\n4\n"
-                                "10\n0\n20\n0\n10\n1\n20\n2\n")),
+    ASSERT_EQ(read_dxf_old(entities("0\nSPLINE\n62\n1\n71\n3\n72\n5\n73\n2\n40\n0\n40\n1\n40\n2\n40\n3\n40\n4\n"
+                                    "10\n0\n20\n0\n10\n1\n20\n2\n")),
               0);
     EXPECT_EQ(pieces(), 0);
 }
@@ -193,7 +197,7 @@ TEST_F(DxfOldTest, ReferencesPlaceBlocks) {
         SCOPED_TRACE(c.name);
         theEngine.new_document(nullptr);
         // A second block of the same name is never placed.
-        ASSERT_EQ(read_old(with_blocks(blk + other, c.insert)), 0);
+        ASSERT_EQ(read_dxf_old(with_blocks(blk + other, c.insert)), 0);
         ASSERT_EQ(pieces(), 1);
         expect_points(pline(0), {{c.x0, c.y0}, {c.x1, c.y1}}, 1e-9);
     }
@@ -211,7 +215,7 @@ TEST_F(DxfOldTest, NestedReferencesAreRefusedWhole) {
     theEngine.end_edit(1);
     const std::string before = drawing_bytes();
     sink.shown.clear();
-    EXPECT_EQ(read_old(with_blocks(blocks, "0\nINSERT\n2\nB40\n")), 1);
+    EXPECT_EQ(read_dxf_old(with_blocks(blocks, "0\nINSERT\n2\nB40\n")), 1);
     ASSERT_EQ(sink.shown.size(), 1u);
     EXPECT_EQ(sink.shown[0].text, "file too large");
     EXPECT_EQ(drawing_bytes(), before);
@@ -234,12 +238,12 @@ TEST_F(DxfOldTest, PolylineOfArcsPastTheBudgetIsRefusedWhole) {
             const std::string before = drawing_bytes();
             sink.shown.clear();
             if (arcs > 1000) {
-                EXPECT_EQ(read_old(entities(body)), 1);
+                EXPECT_EQ(read_dxf_old(entities(body)), 1);
                 ASSERT_EQ(sink.shown.size(), 1u);
                 EXPECT_EQ(sink.shown[0].text, "file too large");
                 EXPECT_EQ(drawing_bytes(), before);
             } else {
-                EXPECT_EQ(read_old(entities(body)), 0);
+                EXPECT_EQ(read_dxf_old(entities(body)), 0);
                 EXPECT_TRUE(sink.shown.empty());
                 EXPECT_GT(plines().size(), 0u);
             }
@@ -255,7 +259,7 @@ TEST_F(DxfOldTest, ManyPlacementsAreReadWholeOrRefused) {
     for (int i = 0; i < 3000; ++i)
         inserts += "0\nINSERT\n2\nP\n10\n" + std::to_string(i % 60 * 100) + "\n20\n" + std::to_string(i / 60 * 20) + "\n";
     sink.shown.clear();
-    const int rc = read_old(with_blocks(body, inserts));
+    const int rc = read_dxf_old(with_blocks(body, inserts));
     if (rc == 0) {
         EXPECT_TRUE(sink.shown.empty()) << sink.shown[0].text;
         EXPECT_EQ(plines().size(), 3000u * 50u);
@@ -274,12 +278,12 @@ TEST_F(DxfOldTest, FileCutInsideItsSectionIsRefused) {
     for (size_t at : {full.find("20\n0\n11\n30"), full.find("0\nENDSEC")}) {
         SCOPED_TRACE(at);
         sink.shown.clear();
-        EXPECT_EQ(read_old(full.substr(0, at)), 1);
+        EXPECT_EQ(read_dxf_old(full.substr(0, at)), 1);
         EXPECT_EQ(pieces(), 0);
         ASSERT_EQ(sink.shown.size(), 1u);
         EXPECT_EQ(sink.shown[0].text, "file data error\n\nthe file ends inside a section");
     }
-    ASSERT_EQ(read_old(full.substr(0, full.find("0\nEOF"))), 0);
+    ASSERT_EQ(read_dxf_old(full.substr(0, full.find("0\nEOF"))), 0);
     EXPECT_EQ(pieces(), 2);
 }
 
@@ -289,7 +293,7 @@ TEST_F(DxfOldTest, AppendsBesideTheDrawing) {
     theEngine.end_edit(1);
     theEngine.m_add_file = 1;
     theEngine.m_add_file_gap = 10;
-    ASSERT_EQ(read_old(entities(line(3, 4, 13, 4))), 0);
+    ASSERT_EQ(read_dxf_old(entities(line(3, 4, 13, 4))), 0);
     ASSERT_EQ(pieces(), 2);
     expect_points(pline(1), {{510, 20}, {520, 20}}, 1e-9);
 }
@@ -304,13 +308,13 @@ TEST_F(DxfOldTest, RefusedFilesLeaveTheDrawing) {
             SCOPED_TRACE(std::to_string(c.size()) + " append " + std::to_string(append));
             theEngine.new_document(nullptr);
             theEngine.m_add_file = 0;
-            ASSERT_EQ(read_old(entities(line(0, 0, 10, 0))), 0);
+            ASSERT_EQ(read_dxf_old(entities(line(0, 0, 10, 0))), 0);
             theEngine.end_edit(1);
             std::string before = drawing_bytes();
             int count = theEngine.m_undo_count, head = theEngine.m_undo_head;
             theEngine.m_add_file = append;
             sink.shown.clear();
-            EXPECT_EQ(read_old(c), 1);
+            EXPECT_EQ(read_dxf_old(c), 1);
             EXPECT_EQ(drawing_bytes(), before);
             EXPECT_EQ(theEngine.m_undo_count, count);
             EXPECT_EQ(theEngine.m_undo_head, head);

@@ -12,7 +12,7 @@ namespace {
 
 using Pts = std::vector<std::pair<double, double>>;
 
-int read_old(std::string_view bytes) { return vorn::read_hpgl_old_data(theEngine, bytes); }
+int read_hpgl_old(std::string_view bytes) { return vorn::read_hpgl_old_data(theEngine, bytes); }
 
 struct OldCase {
     const char* name;
@@ -22,7 +22,7 @@ struct OldCase {
 };
 
 // Coordinates in mm (40 plotter units each).
-const OldCase kCases[] = {
+const OldCase kOldCases[] = {
     {"pu_pd_pairs", "IN;SP1;PU400,400;PD800,400,800,800;PU;", {{{10, 10}, {20, 10}, {20, 20}}}, {1}},
     {"relative_then_absolute", "PR;PU400,0;PD400,0,0,400;PA0,0;", {{{10, 0}, {20, 0}, {20, 10}, {0, 0}}}, {1}},
     {"search_goes_on_behind_parameters", "PU0,0PD4000,0", {{{0, 0}, {100, 0}}}, {1}},
@@ -51,10 +51,10 @@ protected:
 };
 
 TEST_F(HpglOldTest, StatementsMakePolylines) {
-    for (const OldCase& c : kCases) {
+    for (const OldCase& c : kOldCases) {
         SCOPED_TRACE(c.name);
         theEngine.new_document(nullptr);
-        EXPECT_EQ(read_old(c.input), 0);
+        EXPECT_EQ(read_hpgl_old(c.input), 0);
         EXPECT_TRUE(sink.shown.empty());
         ASSERT_EQ(pieces(), static_cast<int>(c.paths.size()));
         for (size_t i = 0; i < c.paths.size(); ++i) {
@@ -65,7 +65,7 @@ TEST_F(HpglOldTest, StatementsMakePolylines) {
 }
 
 TEST_F(HpglOldTest, ArcsInOneDegreeSteps) {
-    ASSERT_EQ(read_old("PU0,0;PD;AA0,4000,90;PD4000,4000;"), 0);
+    ASSERT_EQ(read_hpgl_old("PU0,0;PD;AA0,4000,90;PD4000,4000;"), 0);
     ASSERT_EQ(pieces(), 2);
     const Cpline& arc = pline(0);
     ASSERT_EQ(arc.count(), 91);  // the start (once: its copy is cleaned) and 90 steps
@@ -78,7 +78,7 @@ TEST_F(HpglOldTest, ArcsInOneDegreeSteps) {
     expect_points(pline(1), {{100, 100}, {100, 100}});
 
     theEngine.new_document(nullptr);
-    ASSERT_EQ(read_old("PU0,0;PD;AA0,4000,2.5;"), 0);
+    ASSERT_EQ(read_hpgl_old("PU0,0;PD;AA0,4000,2.5;"), 0);
     ASSERT_EQ(pieces(), 1);
     ASSERT_EQ(pline(0).count(), 4);
     const double steps[] = {0, 1, 2, 2.5};
@@ -89,14 +89,14 @@ TEST_F(HpglOldTest, ArcsInOneDegreeSteps) {
     }
     // Clockwise for a negative sweep; a damaged sweep stops at two turns.
     theEngine.new_document(nullptr);
-    ASSERT_EQ(read_old("PU0,0;PD;AA0,4000,-90;"), 0);
+    ASSERT_EQ(read_hpgl_old("PU0,0;PD;AA0,4000,-90;"), 0);
     EXPECT_NEAR(pline(0).points.back().x, -100, 1e-9);
     theEngine.new_document(nullptr);
-    ASSERT_EQ(read_old("PU0,0;PD;AA0,40,1000000000000;"), 0);
+    ASSERT_EQ(read_hpgl_old("PU0,0;PD;AA0,40,1000000000000;"), 0);
     EXPECT_LE(pline(0).count(), 722);
     // Fewer than two commas: the statement ends, nothing is drawn.
     theEngine.new_document(nullptr);
-    ASSERT_EQ(read_old("PU0,0;PD;AA0,4000;"), 0);
+    ASSERT_EQ(read_hpgl_old("PU0,0;PD;AA0,4000;"), 0);
     EXPECT_EQ(pieces(), 1);
     EXPECT_EQ(pline(0).count(), 2);
 }
@@ -116,7 +116,7 @@ TEST_F(HpglOldTest, CirclePointCountFromChordTolerance) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input);
         theEngine.new_document(nullptr);
-        ASSERT_EQ(read_old(c.input), 0);
+        ASSERT_EQ(read_hpgl_old(c.input), 0);
         ASSERT_EQ(pieces(), 1);
         const Cpline& pl = pline(0);
         EXPECT_EQ(pl.count(), c.points);
@@ -130,33 +130,33 @@ TEST_F(HpglOldTest, CirclePointCountFromChordTolerance) {
 }
 
 TEST_F(HpglOldTest, TextSettingsAndLabels) {
-    ASSERT_EQ(read_old("SI0.2,0.3;"), 0);
+    ASSERT_EQ(read_hpgl_old("SI0.2,0.3;"), 0);
     EXPECT_NEAR(theEngine.m_text_height, 3, 1e-12);
-    ASSERT_EQ(read_old("SI0.3;"), 0);
+    ASSERT_EQ(read_hpgl_old("SI0.3;"), 0);
     EXPECT_EQ(theEngine.m_text_height, 0);
     theEngine.m_text_height = 10;
     theEngine.m_import_text_mode = 0;
-    ASSERT_EQ(read_old("DI0,1;PU400,400;LBtext\x03;"), 0);
+    ASSERT_EQ(read_hpgl_old("DI0,1;PU400,400;LBtext\x03;"), 0);
     EXPECT_EQ(theEngine.m_text, "text");
     EXPECT_NEAR(theEngine.m_text_angle, 90, 1e-9);
     EXPECT_GT(pieces(), 0);
     // Other text settings make nothing.
     theEngine.m_import_text_mode = 1;
     theEngine.new_document(nullptr);
-    ASSERT_EQ(read_old("PU400,400;LBtext\x03;"), 0);
+    ASSERT_EQ(read_hpgl_old("PU400,400;LBtext\x03;"), 0);
     EXPECT_EQ(pieces(), 0);
     EXPECT_EQ(theEngine.m_text_angle, 0);
     // Label bytes are GBK.
-    ASSERT_EQ(read_old("LB\xC7\xB0\x03;"), 0);
+    ASSERT_EQ(read_hpgl_old("LB\xC7\xB0\x03;"), 0);
     EXPECT_EQ(theEngine.m_text, "\xE5\x89\x8D");
 }
 
 TEST_F(HpglOldTest, AppendsAtPltRate) {
-    ASSERT_EQ(read_old("PU0,0;PD400,0,400,400;"), 0);
+    ASSERT_EQ(read_hpgl_old("PU0,0;PD400,0,400,400;"), 0);
     theEngine.end_edit(1);
     theEngine.m_add_file = 1;
     theEngine.m_plt_rate = 2;
-    ASSERT_EQ(read_old("PU400,400;PD800,400;"), 0);
+    ASSERT_EQ(read_hpgl_old("PU400,400;PD800,400;"), 0);
     ASSERT_EQ(pieces(), 2);
     expect_points(pline(0), {{0, 0}, {10, 0}, {10, 10}});
     expect_points(pline(1), {{15, 0}, {35, 0}}, 1e-9);
@@ -170,13 +170,13 @@ TEST_F(HpglOldTest, RefusedFilesLeaveTheDrawing) {
             SCOPED_TRACE(c.substr(0, 20) + " append " + std::to_string(append));
             theEngine.new_document(nullptr);
             theEngine.m_add_file = 0;
-            ASSERT_EQ(read_old("PU0,0;PD400,0;"), 0);
+            ASSERT_EQ(read_hpgl_old("PU0,0;PD400,0;"), 0);
             theEngine.end_edit(1);
             std::string before = drawing_bytes();
             int count = theEngine.m_undo_count, head = theEngine.m_undo_head;
             theEngine.m_add_file = append;
             sink.shown.clear();
-            EXPECT_EQ(read_old(c), 1);
+            EXPECT_EQ(read_hpgl_old(c), 1);
             EXPECT_EQ(drawing_bytes(), before);
             EXPECT_EQ(theEngine.m_undo_count, count);
             EXPECT_EQ(theEngine.m_undo_head, head);
@@ -230,7 +230,7 @@ TEST_F(HpglOldTest, PassedOverInstructionsAreNamed) {
     for (const OldSkippedCase& c : kOldSkippedCases) {
         SCOPED_TRACE(c.name);
         theEngine.new_document(nullptr);
-        ASSERT_EQ(read_old(c.input), 0);
+        ASSERT_EQ(read_hpgl_old(c.input), 0);
         EXPECT_EQ(vorn::not_read().reported, c.line);
     }
 }

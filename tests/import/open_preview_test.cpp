@@ -16,7 +16,7 @@ const std::string kData = std::string(VORN_TEST_DATA) + "/import/";
 const std::string kThreePieces = "pstoedit_sample.hpgl";
 const std::string kDxfPreview = "ezdxf_sample.dxf";
 // One 10 mm square at (100, 100) mm.
-constexpr std::string_view kSquare = "IN;SP1;PU4000,4000;PD4400,4000,4400,4400,4000,4400,4000,4000;";
+constexpr std::string_view kSquarePreview = "IN;SP1;PU4000,4000;PD4400,4000,4400,4400,4000,4400,4000,4000;";
 
 class OpenPreviewTest : public ImportTest {
 protected:
@@ -27,7 +27,7 @@ protected:
         theEngine.m_origin_y = 0;
         a_plt = copy(kThreePieces, "a.plt");
         b_dxf = copy(kDxfPreview, "b.dxf");
-        b_plt = fixture("b.plt", kSquare);
+        b_plt = fixture("b.plt", kSquarePreview);
     }
     void TearDown() override {
         vorn::set_operator(nullptr);

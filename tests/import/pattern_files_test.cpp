@@ -9,19 +9,18 @@
 #include "kept_state.h"
 #include "platform/files.h"
 #include "settings/settings_record.h"
+#include "test_data.h"
 
 namespace {
 
-const std::string kDir = std::string(VORN_TEST_DATA) + "/import/";
-
 std::string slurp(const std::string& name) {
     std::string s;
-    EXPECT_EQ(vorn::read_file(kDir + name, &s), vorn::ReadResult::ok) << name;
+    EXPECT_EQ(vorn::read_file(kImportData + name, &s), vorn::ReadResult::ok) << name;
     return s;
 }
 
 int open_file(const std::string& name) {
-    return theEngine.read_by_extension(kDir + name, static_cast<int>(ImportFrom::open));
+    return theEngine.read_by_extension(kImportData + name, static_cast<int>(ImportFrom::open));
 }
 
 void expect_circle(const Cpline& pl, double cx, double cy, double r) {
@@ -95,7 +94,7 @@ TEST_F(PatternFilesTest, DumpMatchesGolden) {
         std::string got = document_json(theEngine);
         std::string base = std::string(name).substr(0, std::string(name).find('.'));
         std::string want;
-        ASSERT_EQ(vorn::read_file(kDir + base + ".golden.json", &want), vorn::ReadResult::ok);
+        ASSERT_EQ(vorn::read_file(kImportData + base + ".golden.json", &want), vorn::ReadResult::ok);
         if (got != want) vorn::write_file_atomic(theEngine.m_exe_dir + base + ".actual.json", got);
         EXPECT_EQ(got, want);
     }

@@ -8,15 +8,14 @@
 #include "import/frame.h"
 #include "import_fixture.h"
 #include "platform/files.h"
+#include "test_data.h"
 #include "written_files.h"
 
 namespace {
 
-const std::string kDir = std::string(VORN_TEST_DATA) + "/import/";
-
 std::string dump_of(const std::string& name) {
     theEngine.new_document(nullptr);
-    EXPECT_EQ(theEngine.read_by_extension(kDir + name, static_cast<int>(ImportFrom::open)), 0) << name;
+    EXPECT_EQ(theEngine.read_by_extension(kImportData + name, static_cast<int>(ImportFrom::open)), 0) << name;
     return document_json(theEngine);
 }
 
@@ -39,7 +38,7 @@ TEST_F(PceZzfFilesTest, DumpMatchesGoldenAndTheSourceDrawing) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         const std::string got = dump_of(c.file);
-        expect_document_golden(kDir, std::string(c.file).substr(0, std::string(c.file).find('.')));
+        expect_document_golden(kImportData, std::string(c.file).substr(0, std::string(c.file).find('.')));
         if (c.source) {
             EXPECT_EQ(got, dump_of(c.source));
         }
@@ -51,7 +50,7 @@ TEST_F(PceZzfFilesTest, DamagedCopies) {
     Cengine& e = theEngine;
     for (const char* name : {"ezdxf_sample_v4.pce", "ezdxf_sample_v1.pce", "handwritten.zzf"}) {
         SCOPED_TRACE(name);
-        const std::string data = slurp(kDir + name);
+        const std::string data = slurp(kImportData + name);
         const bool pce = std::string(name).ends_with(".pce");
         auto check = [&](std::string_view bytes) {
             e.new_document(nullptr);

@@ -16,7 +16,7 @@ namespace {
 
 const std::string kDirFaults = std::string(VORN_TEST_DATA) + "/import/";
 
-std::string entities(const std::string& body) {
+std::string in_entities(const std::string& body) {
     return dxf({{0, "SECTION"}, {2, "ENTITIES"}}) + body + dxf({{0, "ENDSEC"}, {0, "EOF"}});
 }
 std::string line_with(const char* x0) {
@@ -34,7 +34,7 @@ void expect_kept(vorn::RecordingSink& sink, Read read, const std::string& input,
         SCOPED_TRACE(append ? "appending" : "replacing");
         theEngine.new_document(nullptr);
         theEngine.m_add_file = 0;
-        ASSERT_EQ(read_new(entities(line_with("1"))), 0);
+        ASSERT_EQ(read_new(in_entities(line_with("1"))), 0);
         theEngine.end_edit(1);
         Cremark r;
         r.text = "kept";
@@ -59,19 +59,19 @@ class ReaderFaultsTest : public ImportTest {};
 TEST_F(ReaderFaultsTest, DxfValuesThatAreNotNumbersRefuseTheFile) {
     for (const char* v : {"nan", "inf", "-inf", "abc", "12,5", "1e999", "", "3 4"}) {
         SCOPED_TRACE(v);
-        expect_kept(sink, read_new, entities(line_with(v)), "format error! ");
-        expect_kept(sink, read_old, entities(line_with(v)), "format error! ");
+        expect_kept(sink, read_new, in_entities(line_with(v)), "format error! ");
+        expect_kept(sink, read_old, in_entities(line_with(v)), "format error! ");
     }
     // A bulge, a radius and an angle are numbers too.
     for (const char* body : {"0\nLWPOLYLINE\n10\n0\n20\n0\n42\nx\n10\n5\n20\n0\n", "0\nCIRCLE\n10\n0\n20\n0\n40\nnan\n",
                              "0\nARC\n10\n0\n20\n0\n40\n5\n50\n0\n51\ninf\n"}) {
         SCOPED_TRACE(body);
-        expect_kept(sink, read_new, entities(body), "format error! ");
+        expect_kept(sink, read_new, in_entities(body), "format error! ");
     }
     for (auto read : {read_new, read_old}) {
         theEngine.new_document(nullptr);
         theEngine.m_add_file = 0;
-        ASSERT_EQ(read(entities(line_with("  12.5 "))), 0);
+        ASSERT_EQ(read(in_entities(line_with("  12.5 "))), 0);
         ASSERT_EQ(pieces(), 1);
         expect_points(pline(0), {{12.5, 20}, {5, 30}});
     }
@@ -94,7 +94,7 @@ TEST_F(ReaderFaultsTest, HpglCoordinatesThatAreNotNumbersRefuseTheFile) {
 // Half a drawing went to the knife as if it were the whole: a DXF whose last section never
 // ends is refused by both methods, wherever it was cut.
 TEST_F(ReaderFaultsTest, DxfCutInsideASectionIsRefused) {
-    std::string full = entities(line_with("1") + line_with("2"));
+    std::string full = in_entities(line_with("1") + line_with("2"));
     for (size_t at : {full.find("11\n5", full.find("10\n2")), full.find("0\r\nENDSEC"), full.find("0\nLINE", 10)}) {
         SCOPED_TRACE(at);
         expect_kept(sink, read_new, full.substr(0, at), "file data error");
@@ -109,7 +109,7 @@ TEST_F(ReaderFaultsTest, Utf16FilesAreRefused) {
         for (char c : s) out += std::string(1, c) + '\0';
         return out;
     };
-    const std::string dxf_text = entities(line_with("1")), plt = "IN;PU0,0;PD400,400;PU;";
+    const std::string dxf_text = in_entities(line_with("1")), plt = "IN;PU0,0;PD400,400;PU;";
     const std::string nc = "G00 X0 Y0\nG01 X10 Y0\n", json = "{\"blocks\":[]}";
     for (bool bom : {true, false}) {
         SCOPED_TRACE(bom ? "with BOM" : "without BOM");
@@ -143,15 +143,15 @@ TEST_F(ReaderFaultsTest, ReadsThatFindNothingSaySo) {
         EXPECT_EQ(sink.shown[0].text, std::string("no graph in file: ") + name);
     }
     // Appending: nothing new is nothing, whatever the drawing held.
-    ASSERT_EQ(read_new(entities(line_with("1"))), 0);
+    ASSERT_EQ(read_new(in_entities(line_with("1"))), 0);
     theEngine.m_add_file = 1;
     sink.shown.clear();
-    EXPECT_EQ(theEngine.read_by_extension(fixture("e.dxf", entities("")), static_cast<int>(ImportFrom::open)), 1);
+    EXPECT_EQ(theEngine.read_by_extension(fixture("e.dxf", in_entities("")), static_cast<int>(ImportFrom::open)), 1);
     EXPECT_EQ(pieces(), 1);
     ASSERT_EQ(sink.shown.size(), 1u);
     // A file that holds something is an open as before.
     theEngine.m_add_file = 0;
-    EXPECT_EQ(theEngine.read_by_extension(fixture("l.dxf", entities(line_with("1"))), 0), 0);
+    EXPECT_EQ(theEngine.read_by_extension(fixture("l.dxf", in_entities(line_with("1"))), 0), 0);
 }
 
 // Whole outlines given by fit points vanished. They become the interpolating cubic through the
@@ -243,7 +243,7 @@ TEST_F(ReaderFaultsTest, OneLayerOnePenWithoutALayerTable) {
     for (bool old : {false, true}) {
         SCOPED_TRACE(old ? "old method" : "current method");
         theEngine.new_document(nullptr);
-        ASSERT_EQ(old ? read_old(entities(body)) : read_new(entities(body)), 0);
+        ASSERT_EQ(old ? read_old(in_entities(body)) : read_new(in_entities(body)), 0);
         ASSERT_EQ(pieces(), 5);
         std::vector<int> pens;
         for (int i = 0; i < 5; ++i) pens.push_back(pline(i).sp);
@@ -275,7 +275,7 @@ TEST_F(ReaderFaultsTest, CharactersWithoutAGlyphAreNamed) {
     theEngine.m_import_encoding = 1;
     theEngine.m_big_font_choice = 0;
     const std::string texts = "0\nTEXT\n10\n0\n20\n0\n40\n5\n1\n中文字 ABC\n0\nTEXT\n10\n0\n20\n20\n40\n5\n1\n字\n";
-    ASSERT_EQ(read_new(entities(texts)), 0);
+    ASSERT_EQ(read_new(in_entities(texts)), 0);
     vorn::set_status_sink(before);
     int named = 0;
     for (const auto& l : status.panes())

@@ -12,10 +12,9 @@
 #include "import/svg_ai.h"
 #include "import_fixture.h"
 #include "platform/status.h"
+#include "test_data.h"
 
 namespace {
-
-const std::string kDir = std::string(VORN_TEST_DATA) + "/import/";
 
 // The output lines of one read.
 class LinesSeen {
@@ -85,7 +84,7 @@ struct ToolFact {
 
 std::vector<ToolFact> tool_facts() {
     std::vector<ToolFact> out;
-    std::ifstream in(kDir + "tool_files.facts");
+    std::ifstream in(kImportData + "tool_files.facts");
     for (std::string line; std::getline(in, line);) {
         if (line.empty() || line[0] == '#') continue;
         ToolFact f;
@@ -127,10 +126,10 @@ TEST_F(ToolFilesTest, RealToolFilesReadAsTheToolsMadeThem) {
         LinesSeen lines;
         if (f.file.size() > 4 && f.file.compare(f.file.size() - 4, 4, ".svg") == 0) {
             theEngine.new_document(nullptr);
-            ASSERT_EQ(theEngine.read_svg(kDir + f.file), 0);
+            ASSERT_EQ(theEngine.read_svg(kImportData + f.file), 0);
             theEngine.end_edit(1);
         } else {
-            read_fresh(kDir + f.file);
+            read_fresh(kImportData + f.file);
         }
         ASSERT_EQ(pieces(), f.polylines);
         int closed_count = 0, points = 0;
@@ -166,7 +165,7 @@ TEST_F(ToolFilesTest, EzdxfTextInEveryVersion) {
     theEngine.m_import_text_mode = 2;
     for (const char* v : {"r12", "r2000", "r2010", "r2018"}) {
         SCOPED_TRACE(v);
-        read_fresh(kDir + "ezdxf_" + v + ".dxf");
+        read_fresh(kImportData + "ezdxf_" + v + ".dxf");
         ASSERT_EQ(theEngine.m_remarks.size(), 1u);
         EXPECT_EQ(theEngine.m_remarks[0].text, "Ä ö 切割\n");  // a remark keeps its line end
     }
@@ -443,7 +442,7 @@ TEST_F(ToolFilesTest, DxfEntitiesOutsideTheSubsetAreNamed) {
     {
         theEngine.new_document(nullptr);
         LinesSeen lines;
-        ASSERT_EQ(theEngine.read_dxf_old(kDir + "ezdxf_skipped_r2000.dxf"), 0);
+        ASSERT_EQ(theEngine.read_dxf_old(kImportData + "ezdxf_skipped_r2000.dxf"), 0);
         lines.expect_not_read(want);
         EXPECT_GE(pieces(), 3);
     }

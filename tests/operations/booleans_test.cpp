@@ -15,7 +15,7 @@ namespace {
 
 using BooleanPts = std::vector<Cpt>;
 
-BooleanPts rect(double x0, double y0, double x1, double y1) {
+BooleanPts rect_pts(double x0, double y0, double x1, double y1) {
     return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
 }
 
@@ -31,7 +31,7 @@ Cpiece piece(std::vector<BooleanPts> plines, int sp = 3) {
     return p;
 }
 
-BooleanPts circle(double cx, double cy, double r, int n = 72) {
+BooleanPts circle_pts(double cx, double cy, double r, int n = 72) {
     BooleanPts pts;
     for (int i = 0; i <= n; ++i) {
         double a = 2 * kPi * (i % n) / n;
@@ -40,7 +40,7 @@ BooleanPts circle(double cx, double cy, double r, int n = 72) {
     return pts;
 }
 
-bool closed(const Cpline& pl) {
+bool is_closed(const Cpline& pl) {
     return pl.count() > 2 && pl.points.front().x == pl.points.back().x && pl.points.front().y == pl.points.back().y;
 }
 
@@ -58,15 +58,15 @@ class Booleans : public EngineTest {};
 
 // A 100 x 100 square minus a circle inside it: the square and the hole, closed, pen 6.
 TEST_F(Booleans, SquareMinusInnerCircle) {
-    Cpiece square = piece({rect(0, 0, 100, 100)});
-    Cpiece hole = piece({circle(50, 50, 20)}, 4);
+    Cpiece square = piece({rect_pts(0, 0, 100, 100)});
+    Cpiece hole = piece({circle_pts(50, 50, 20)}, 4);
     Cpiece out;
     EXPECT_EQ(theEngine.clip_difference(&square, &hole, &out, 1), 2);
     ASSERT_EQ(out.count(), 2);
     double areas[2];
     for (int k = 0; k < 2; ++k) {
         EXPECT_EQ(out.at(k).sp, 6);
-        EXPECT_TRUE(closed(out.at(k)));
+        EXPECT_TRUE(is_closed(out.at(k)));
         areas[k] = std::fabs(out.at(k).area());
     }
     EXPECT_NEAR(std::max(areas[0], areas[1]), 10000, 1);
@@ -83,7 +83,7 @@ TEST_F(Booleans, SquareMinusInnerCircle) {
 // pen asked for. With closed_only 1, or as a difference, the line is no path at all.
 TEST_F(Booleans, OpenLineCutToASquare) {
     Cpiece line = piece({{{-50, 50}, {150, 50}}});
-    Cpiece square = piece({rect(0, 0, 100, 100)});
+    Cpiece square = piece({rect_pts(0, 0, 100, 100)});
     Cpiece out;
     EXPECT_EQ(theEngine.clip_intersection(&line, &square, &out, 0, 4), 1);
     ASSERT_EQ(out.count(), 1);
@@ -105,12 +105,12 @@ TEST_F(Booleans, OpenLineCutToASquare) {
 TEST_F(Booleans, MissingEmptyOrNonNumberSides) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
-    Cpiece square = piece({rect(0, 0, 10, 10)});
+    Cpiece square = piece({rect_pts(0, 0, 10, 10)});
     Cpiece empty;
     Cpiece open = piece({{{0, 0}, {5, 5}}});
     Cpiece with_nan = piece({{{0, 0}, {nan, 1}, {5, 5, 0.5}, {0, 0}}});
     Cpiece with_inf = piece({{{0, 0}, {4, 1, 0.5}, {5, inf}, {0, 0}}});
-    Cpiece off_grid = piece({rect(0, 0, 1e18, 10)});  // past the library's range once scaled
+    Cpiece off_grid = piece({rect_pts(0, 0, 1e18, 10)});  // past the library's range once scaled
     struct Case {
         const char* name;
         Cpiece* subject;
@@ -144,7 +144,7 @@ TEST_F(Booleans, MissingEmptyOrNonNumberSides) {
 TEST_F(Booleans, FigureEightMatchesTheLibrary) {
     const BooleanPts eight = {{0, 0}, {10, 10}, {10, 0}, {0, 10}, {0, 0}};
     Cpiece subject = piece({eight});
-    Cpiece band = piece({rect(4, -1, 6, 11)});
+    Cpiece band = piece({rect_pts(4, -1, 6, 11)});
     Cpiece out;
     ASSERT_EQ(theEngine.clip_difference(&subject, &band, &out, 1), 2);
     using G = std::vector<std::pair<long, long>>;
@@ -197,8 +197,8 @@ TEST_F(Booleans, SlideUntilTouch) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Cpiece a = piece({rect(0, 0, 10, 10)});
-        Cpiece b = piece({rect(c.bx, c.by, c.bx + 10, c.by + 10)});
+        Cpiece a = piece({rect_pts(0, 0, 10, 10)});
+        Cpiece b = piece({rect_pts(c.bx, c.by, c.bx + 10, c.by + 10)});
         double free = -1;
         EXPECT_EQ(theEngine.slide_until_touch(a, b, c.dx, c.dy, &free), c.result);
         if (c.result == 0) {
@@ -215,8 +215,8 @@ TEST_F(Booleans, SlideRefusesADirectionThatIsNone) {
     const double dirs[][2] = {{0, 0}, {nan, 1}, {1, nan}, {inf, 0}, {inf, inf}, {-0.0, 0}, {5e-324, 0}};
     for (const auto& d : dirs) {
         SCOPED_TRACE(testing::Message() << d[0] << ", " << d[1]);
-        Cpiece a = piece({rect(0, 0, 10, 10)});
-        Cpiece b = piece({rect(-20, 0, -10, 10)});
+        Cpiece a = piece({rect_pts(0, 0, 10, 10)});
+        Cpiece b = piece({rect_pts(-20, 0, -10, 10)});
         double free = -1;
         const int r = theEngine.slide_until_touch(a, b, d[0], d[1], &free);
         if (d[0] == 5e-324) {

@@ -12,6 +12,7 @@
 
 #include "document_json.h"
 #include "engine_fixture.h"
+#include "non_finite.h"
 #include "platform/text.h"
 #include "tagged_groups.h"
 
@@ -38,7 +39,7 @@ protected:
 using tagged::put;
 using tagged::put_piece;
 
-Pts square(double x, double y, double w) { return {{x, y}, {x + w, y}, {x + w, y + w}, {x, y + w}, {x, y}}; }
+Pts square_pts(double x, double y, double w) { return {{x, y}, {x + w, y}, {x + w, y + w}, {x, y + w}, {x, y}}; }
 
 // The x spans of the polylines of pen sp, left to right (each piece holds one after a break).
 std::vector<std::pair<double, double>> spans(int sp) {
@@ -71,9 +72,6 @@ int polylines() {
     for (const auto& p : theEngine.m_pieces) n += p->count();
     return n;
 }
-
-const double kNan = std::numeric_limits<double>::quiet_NaN();
-const double kInf = std::numeric_limits<double>::infinity();
 
 }  // namespace
 
@@ -140,7 +138,7 @@ TEST_F(BreakOps, PitchBelowOneBreaksNothing) {
             theEngine.m_origin_x = c.origin;
             theEngine.m_work_x = c.work;
             put({{-5000, 10}, {5000, 10}}, 1);
-            put(square(700, 0, 5), 7);
+            put(square_pts(700, 0, 5), 7);
             std::string before = document_json(theEngine);
             theEngine.m_page_count = 4;
             EXPECT_EQ(theEngine.break_long(type), 1);
@@ -155,11 +153,11 @@ TEST_F(BreakOps, PitchBelowOneBreaksNothing) {
 // themselves are never broken.
 TEST_F(BreakOps, BreakAtMarks) {
     put({{0, 10}, {3000, 10}}, 1);
-    put(square(503, 50, 5), 7);
-    put(square(500, 30, 5), 7);
-    put(square(1500, 30, 5), 7);
-    put(square(50, 30, 5), 7);    // position 49: too near the left end
-    put(square(2945, 30, 5), 7);  // position 2944: too near the right end
+    put(square_pts(503, 50, 5), 7);
+    put(square_pts(500, 30, 5), 7);
+    put(square_pts(1500, 30, 5), 7);
+    put(square_pts(50, 30, 5), 7);    // position 49: too near the left end
+    put(square_pts(2945, 30, 5), 7);  // position 2944: too near the right end
     EXPECT_EQ(theEngine.break_long(2), 0);
     expect_cuts(cuts(1), {499, 1499}, 0.01);
     EXPECT_EQ(spans(7).size(), 5u);
@@ -182,7 +180,7 @@ TEST_F(BreakOps, MarkTooWide) {
         sink.shown.clear();
         theEngine.m_language = c.language;
         put({{0, 10}, {3000, 10}}, 1);
-        put(square(500, 30, 5), 7);
+        put(square_pts(500, 30, 5), 7);
         put({{1500, 30}, {1526, 30}}, 7);  // 26 wide
         std::string before = document_json(theEngine);
         theEngine.m_page_count = 4;
@@ -205,7 +203,7 @@ TEST_F(BreakOps, ThousandAndOneMarks) {
     put({{0, 10}, {9000, 10}}, 1);
     std::vector<double> want;
     for (int i = 0; i < 1001; ++i) {
-        put(square(200 + 8 * i, 30, 2), 7);
+        put(square_pts(200 + 8 * i, 30, 2), 7);
         want.push_back(199 + 8 * i);
     }
     EXPECT_EQ(theEngine.break_long(2), 0);
@@ -374,7 +372,7 @@ struct Op {
     bool page_lines;  // measures the drawing's extents: 1 when they are no numbers
 };
 
-std::vector<Op> all_ops() {
+std::vector<Op> all_break_ops() {
     Cengine& e = theEngine;
     return {
         {"break long", [&e] { return e.break_long(0); }, 0, true},
@@ -394,7 +392,7 @@ std::vector<Op> all_ops() {
 
 // An empty drawing: every operation does nothing and opens no edit.
 TEST_F(BreakOps, EmptyDrawing) {
-    for (const Op& op : all_ops()) {
+    for (const Op& op : all_break_ops()) {
         SCOPED_TRACE(op.name);
         theEngine.new_document(nullptr);
         std::string before = document_json(theEngine);
@@ -417,13 +415,13 @@ TEST_F(BreakOps, NonFiniteCoordinates) {
         Pts bad;
         int extents_finite;
     } cases[] = {
-        {"nan", {{0, 5}, {5000, 5}, {kNan, 6}}, 1},
-        {"nan mark", {{1000, 30}, {1003, 30}, {kNan, 30}}, 1},
+        {"nan", {{0, 5}, {5000, 5}, {kNaN, 6}}, 1},
+        {"nan mark", {{1000, 30}, {1003, 30}, {kNaN, 30}}, 1},
         {"infinite", {{0, 5}, {5000, 5}, {kInf, 6}}, 0},
         {"minus infinite", {{-kInf, 5}, {5000, 5}}, 0},
     };
     for (const Case& c : cases)
-        for (const Op& op : all_ops()) {
+        for (const Op& op : all_break_ops()) {
             SCOPED_TRACE(testing::Message() << c.name << " " << op.name);
             theEngine.new_document(nullptr);
             put(c.bad, c.name == std::string("nan mark") ? 7 : 1, 1);
@@ -491,7 +489,7 @@ TEST_F(BreakOps, TooManyPageLineCuts) {
 // its run across its start as one path; an arc whose ends lie beyond but whose bulge reaches
 // back stays. Paths within reach stay to the bit.
 TEST_F(BreakOps, WhatLiesBeyondThePagesIsDropped) {
-    const Pts inside = square(100, 100, 500);
+    const Pts inside = square_pts(100, 100, 500);
     struct Case {
         const char* name;
         int along_y;
@@ -500,14 +498,15 @@ TEST_F(BreakOps, WhatLiesBeyondThePagesIsDropped) {
         const char* named;
     } cases[] = {
         {"within reach", 0, {inside}, {inside}, nullptr},
-        {"above the work area", 0, {inside, square(100, 2000, 500)}, {inside}, "Y+"},
-        {"below the origin", 0, {inside, square(100, -800, 500)}, {inside}, "Y-"},
-        {"left of the origin", 0, {inside, square(-900, 100, 500)}, {inside}, "X-"},
+        {"above the work area", 0, {inside, square_pts(100, 2000, 500)}, {inside}, "Y+"},
+        {"below the origin", 0, {inside, square_pts(100, -800, 500)}, {inside}, "Y-"},
+        {"left of the origin", 0, {inside, square_pts(-900, 100, 500)}, {inside}, "X-"},
         {"a ring running out", 0, {{{100, 100}, {200, 100}, {200, 5000}, {100, 5000}, {100, 100}}},
          {{{100, 5000}, {100, 100}, {200, 100}, {200, 5000}}}, nullptr},
         {"a path out and back", 0, {{{100, 100}, {100, 3000}, {300, 3000}, {300, 100}}},
          {{{100, 100}, {100, 3000}}, {{300, 3000}, {300, 100}}}, nullptr},
-        {"pages along y", 1, {{{100, 100}, {100, 9000}}, square(3000, 100, 500)}, {{{100, 100}, {100, 9000}}}, "X+"},
+        {"pages along y", 1, {{{100, 100}, {100, 9000}}, square_pts(3000, 100, 500)}, {{{100, 100}, {100, 9000}}},
+         "X+"},
         {"arcs beyond the work area", 0,
          {inside, {{100, 1600}, {500, 1600, 1.0}}, {{100, 1600}, {500, 1600, -1.0}}},
          {inside, {{100, 1600}, {500, 1600, 1.0}}}, nullptr},

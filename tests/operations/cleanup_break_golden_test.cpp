@@ -17,14 +17,13 @@
 #include "document_json.h"
 #include "import/frame.h"
 #include "import/import_fixture.h"
+#include "ops_golden.h"
 #include "platform/files.h"
+#include "test_data.h"
 
 namespace {
 
-const std::string kOps = std::string(VORN_TEST_DATA) + "/operations/";
-const std::string kImport = std::string(VORN_TEST_DATA) + "/import/";
-const std::string kSample = kOps + "cleanup_break_sample.dxf";
-const char* const kFiles[] = {"cleanup_break_sample.dxf", "ezdxf_sample.dxf", "pstoedit_sample.hpgl"};
+const std::string kSample = kOpsData + "cleanup_break_sample.dxf";
 
 class CleanupBreakGolden : public ImportTest {
 protected:
@@ -49,7 +48,7 @@ struct GoldenOp {
     std::function<int()> run;
 };
 
-std::vector<GoldenOp> ops() {
+std::vector<GoldenOp> cleanup_break_ops() {
     Cengine& e = theEngine;
     return {
         {"cleanup_ops.del_repeat_plines", [&e] { return e.del_repeat_plines(0.2, 0, 0, 0); }},
@@ -71,29 +70,13 @@ std::vector<GoldenOp> ops() {
     };
 }
 
-void expect_golden(const std::string& name, const std::string& got) {
-    expect_text_golden(kOps + name + ".golden.txt", name + ".actual.txt", got);
-}
-
 int polylines_golden() {
     int n = 0;
     for (const auto& p : theEngine.m_pieces) n += p->count();
     return n;
 }
 
-// The polylines whose every vertex lies in the box.
-std::vector<const Cpline*> inside(double x0, double y0, double x1, double y1) {
-    std::vector<const Cpline*> v;
-    for (const auto& p : theEngine.m_pieces)
-        for (const auto& pl : p->plines) {
-            bool in = pl->count() > 0;
-            for (const Cpt& q : pl->points) in = in && q.x >= x0 && q.x <= x1 && q.y >= y0 && q.y <= y1;
-            if (in) v.push_back(pl.get());
-        }
-    return v;
-}
-
-int count_pen(int sp) {
+int count_pen_lines(int sp) {
     int n = 0;
     for (const auto& p : theEngine.m_pieces)
         for (const auto& pl : p->plines) n += pl->sp == sp;
@@ -103,7 +86,7 @@ int count_pen(int sp) {
 // Where the polylines along y = 900 (the strip) were cut: the middles of the gaps.
 std::vector<double> strip_cuts() {
     std::vector<std::pair<double, double>> s;
-    for (const Cpline* pl : inside(0, 899, 3000, 901)) s.emplace_back(pl->points.front().x, pl->points.back().x);
+    for (const Cpline* pl : lines_inside(0, 899, 3000, 901)) s.emplace_back(pl->points.front().x, pl->points.back().x);
     std::sort(s.begin(), s.end());
     std::vector<double> v;
     for (size_t i = 1; i < s.size(); ++i) v.push_back((s[i - 1].second + s[i].first) / 2);
@@ -113,16 +96,16 @@ std::vector<double> strip_cuts() {
 }  // namespace
 
 TEST_F(CleanupBreakGolden, EachOperationMatchesItsGolden) {
-    for (const GoldenOp& op : ops()) {
+    for (const GoldenOp& op : cleanup_break_ops()) {
         std::string got;
-        for (const char* file : kFiles) {
+        for (const char* file : kOpsGoldenFiles) {
             SCOPED_TRACE(testing::Message() << op.golden << " " << file);
-            std::string dir = std::string(file) == "cleanup_break_sample.dxf" ? kOps : kImport;
+            std::string dir = std::string(file) == "cleanup_break_sample.dxf" ? kOpsData : kImportData;
             read_fresh(dir + file);
             EXPECT_EQ(op.run(), 0);
             got += std::string("== ") + file + "\n" + document_json(theEngine);
         }
-        expect_golden(op.golden, got);
+        expect_ops_golden(op.golden, got);
     }
 }
 
@@ -132,7 +115,7 @@ TEST_F(CleanupBreakGolden, SampleReadsAsEzdxfWroteIt) {
     theEngine.m_smooth_del_mid = 0;  // the reader would drop the straight runs' middle points
     read_sample();
     std::string facts;
-    ASSERT_EQ(vorn::read_file(kOps + "cleanup_break_sample.facts", &facts), vorn::ReadResult::ok);
+    ASSERT_EQ(vorn::read_file(kOpsData + "cleanup_break_sample.facts", &facts), vorn::ReadResult::ok);
     std::istringstream in(facts);
     std::string line;
     int i = 0;
@@ -169,53 +152,53 @@ TEST_F(CleanupBreakGolden, CleanupFactsOnTheSample) {
     // turn, removes the first. The backward copy survives. Of the two squares the first stays.
     theEngine.del_repeat_plines(0.2, 0, 0, 0);
     EXPECT_EQ(polylines_golden(), all - 3);
-    auto lines = inside(100, 100, 400, 100);
+    auto lines = lines_inside(100, 100, 400, 100);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0]->points.front().x, 400);
-    EXPECT_EQ(inside(700, 100, 800, 200).size(), 1u);
+    EXPECT_EQ(lines_inside(700, 100, 800, 200).size(), 1u);
 
     // The short line on the longer one goes whole; the longer one stays as it was; the
     // copies at y = 100 go too, since each lies on the first.
     read_sample();
     theEngine.del_overlap(0.2, 0);
-    EXPECT_TRUE(inside(300, 200, 400, 200).empty());
-    auto longer = inside(100, 200, 600, 200);
+    EXPECT_TRUE(lines_inside(300, 200, 400, 200).empty());
+    auto longer = lines_inside(100, 200, 600, 200);
     ASSERT_EQ(longer.size(), 1u);
     EXPECT_EQ(longer[0]->count(), 2);
-    EXPECT_EQ(inside(100, 100, 400, 100).size(), 1u);
+    EXPECT_EQ(lines_inside(100, 100, 400, 100).size(), 1u);
     // The polyline running back over itself loses the segment it retraces.
-    auto retrace = inside(900, 200, 1000, 260);
+    auto retrace = lines_inside(900, 200, 1000, 260);
     for (const Cpline* pl : retrace) EXPECT_LE(pl->count(), 2);
 
     // Two closed squares of the same span: one stays.
     read_sample();
     theEngine.del_same_span(0.2);
-    EXPECT_EQ(inside(700, 100, 800, 200).size(), 1u);
+    EXPECT_EQ(lines_inside(700, 100, 800, 200).size(), 1u);
 
     // The Z kink at y = 500: with del_two both vertices of its jog go and the run is one
     // straight line. (The spike, turning the other way at its tip, is taken for a Z too.)
     read_sample();
-    ASSERT_EQ(inside(100, 500, 500, 500.5).size(), 1u);
-    EXPECT_EQ(inside(100, 500, 500, 500.5)[0]->count(), 4);
+    ASSERT_EQ(lines_inside(100, 500, 500, 500.5).size(), 1u);
+    EXPECT_EQ(lines_inside(100, 500, 500, 500.5)[0]->count(), 4);
     theEngine.del_z_nodes(40, 50, 180, 3, 1);
-    ASSERT_EQ(inside(100, 500, 500, 500.5).size(), 1u);
-    EXPECT_EQ(inside(100, 500, 500, 500.5)[0]->count(), 2);
-    EXPECT_EQ(inside(100, 600, 500, 600).size(), 1u);
+    ASSERT_EQ(lines_inside(100, 500, 500, 500.5).size(), 1u);
+    EXPECT_EQ(lines_inside(100, 500, 500, 500.5)[0]->count(), 2);
+    EXPECT_EQ(lines_inside(100, 600, 500, 600).size(), 1u);
     EXPECT_EQ(polylines_golden(), all);
 
     // The spike at (300.4, 606) goes; the run it stood on stays, ends and all.
     read_sample();
     theEngine.del_sharp_corner(8, 120, 30);
-    auto run = inside(100, 600, 500, 600);
+    auto run = lines_inside(100, 600, 500, 600);
     ASSERT_EQ(run.size(), 1u);
     EXPECT_EQ(run[0]->points.front().x, 100);
     EXPECT_EQ(run[0]->points.back().x, 500);
-    EXPECT_TRUE(inside(100, 600, 500, 607).size() == 1u);
+    EXPECT_TRUE(lines_inside(100, 600, 500, 607).size() == 1u);
 
     // The sheet frame (pen 6) goes; nothing else does.
     read_sample();
     theEngine.del_outer_frame();
-    EXPECT_EQ(count_pen(6), 0);
+    EXPECT_EQ(count_pen_lines(6), 0);
     EXPECT_EQ(polylines_golden(), all - 1);
 }
 
@@ -239,12 +222,12 @@ TEST_F(CleanupBreakGolden, BreakFactsOnTheSample) {
         auto got = strip_cuts();
         ASSERT_EQ(got.size(), c.cuts.size());
         for (size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], c.cuts[i], 0.01) << i;
-        EXPECT_EQ(count_pen(7), 5);  // marks are never broken
+        EXPECT_EQ(count_pen_lines(7), 5);  // marks are never broken
     }
     // Crossings: the X gives four parts, the T three, the three lines through one point six.
     read_sample();
     theEngine.break_at_cross(0, 0);
-    EXPECT_EQ(inside(1000, 400, 1200, 600).size(), 4u);
-    EXPECT_EQ(inside(1300, 400, 1500, 600).size(), 3u);
-    EXPECT_EQ(inside(1600, 400, 1800, 600).size(), 6u);
+    EXPECT_EQ(lines_inside(1000, 400, 1200, 600).size(), 4u);
+    EXPECT_EQ(lines_inside(1300, 400, 1500, 600).size(), 3u);
+    EXPECT_EQ(lines_inside(1600, 400, 1800, 600).size(), 6u);
 }

@@ -63,7 +63,7 @@ void plain_del_repeat(Cengine& e, double tol, int only_selected, int extend, dou
 
 // Strokes, squares and three-point lines on a 0.1 mm grid, and copies of them: exact, reversed,
 // moved by less and by more than the tolerance, of another pen; some pieces hold several.
-Pieces seeded_drawing(unsigned seed, int count) {
+Pieces seeded_cleanup_drawing(unsigned seed, int count) {
     std::mt19937 rng(seed);
     auto coord = [&](double span) { return std::round(std::uniform_real_distribution<double>(0, span)(rng) * 10) / 10; };
     auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
@@ -126,7 +126,7 @@ TEST_F(CleanupOpsPlain, RepeatSearchGivesThePlainLoopsResult) {
         double extend_dist;
     } runs[] = {{0.2, 0, 0, 0}, {0.2, 1, 0, 0}, {0.5, 0, 1, 8}, {0.05, 0, 0, 0}};
     for (unsigned seed : {1u, 2u, 3u}) {
-        const auto drawing = seeded_drawing(seed, 3000);
+        const auto drawing = seeded_cleanup_drawing(seed, 3000);
         int total = 0;
         for (const auto& p : drawing) total += p->count();
         for (const Run& r : runs) {

@@ -15,7 +15,7 @@
 namespace {
 
 using tagged::Pts;
-using Tags = std::vector<std::vector<int>>;
+using TagGroups = std::vector<std::vector<int>>;
 
 class CleanupOps : public EngineTest {
 protected:
@@ -29,8 +29,8 @@ protected:
 using tagged::put;
 using tagged::put_piece;
 
-Tags tags() {
-    Tags t;
+TagGroups tags() {
+    TagGroups t;
     for (const auto& p : theEngine.m_pieces) {
         t.emplace_back();
         for (const auto& pl : p->plines) t.back().push_back(pl->tag);
@@ -40,7 +40,7 @@ Tags tags() {
 
 Pts points_of(int piece, int pline = 0) { return theEngine.m_pieces[piece]->at(pline).points; }
 
-std::vector<std::pair<double, double>> xy(const Pts& pts) {
+std::vector<std::pair<double, double>> xy_pairs(const Pts& pts) {
     std::vector<std::pair<double, double>> v;
     for (const Cpt& p : pts) v.emplace_back(p.x, p.y);
     return v;
@@ -62,7 +62,7 @@ TEST_F(CleanupOps, RepeatedPolylines) {
     struct Row {
         const char* what;
         std::vector<Plines> in;
-        Tags after;
+        TagGroups after;
     } rows[] = {
         {"same line twice: the first stays", {{{{0, 0}, {10, 0}}, 2}, {{{0, 0}, {10, 0}}, 2}}, {{0}}},
         {"opposite directions", {{{{0, 0}, {10, 0}}, 2}, {{{10, 0.1}, {0, 0}}, 2}}, {{0}}},
@@ -108,7 +108,7 @@ TEST_F(CleanupOps, RepeatsInsideAPieceAndTheExtension) {
     put_piece({square_cleanup(0, 0, 50, 50), {{10, 10}, {20, 10}}, {{20, 10}, {10, 10}}}, {2}, 0);
     put({{10, 10.1}, {20, 10}}, 2, 3, 1);
     theEngine.del_repeat_plines(0.2, 0, 0, 0);
-    EXPECT_EQ(tags(), (Tags{{2}, {0}}));
+    EXPECT_EQ(tags(), (TagGroups{{2}, {0}}));
 
     // Selection only: an unselected copy is no repeat; extension by 8 at both ends.
     theEngine.new_document(nullptr);
@@ -116,8 +116,8 @@ TEST_F(CleanupOps, RepeatsInsideAPieceAndTheExtension) {
     put({{0, 0}, {10, 0}}, 2, 1, 0);
     put({{0, 0}, {10, 0}}, 2, 2, 1);
     theEngine.del_repeat_plines(0.2, 1, 1, 8);
-    EXPECT_EQ(tags(), (Tags{{0}, {1}}));
-    EXPECT_EQ(xy(points_of(0)), (std::vector<std::pair<double, double>>{{-8, 0}, {18, 0}}));
+    EXPECT_EQ(tags(), (TagGroups{{0}, {1}}));
+    EXPECT_EQ(xy_pairs(points_of(0)), (std::vector<std::pair<double, double>>{{-8, 0}, {18, 0}}));
 }
 
 // A covered segment is cut out of the polyline it belongs to; the pass over one polyline
@@ -156,7 +156,7 @@ TEST_F(CleanupOps, CoveredSegments) {
         for (const auto& p : theEngine.m_pieces)
             for (const auto& pl : p->plines) after.push_back(pl->points);
         ASSERT_EQ(after.size(), r.after.size());
-        for (size_t k = 0; k < after.size(); ++k) EXPECT_EQ(xy(after[k]), xy(r.after[k])) << k;
+        for (size_t k = 0; k < after.size(); ++k) EXPECT_EQ(xy_pairs(after[k]), xy_pairs(r.after[k])) << k;
     }
 }
 
@@ -168,7 +168,7 @@ TEST_F(CleanupOps, CoveredSegmentsOfTheSelection) {
         put({{0, 0}, {10, 0}}, 2, 0, 1);
         put({{3, 0}, {7, 0}}, 2, 1, sel);
         theEngine.del_overlap(0.2, 1);
-        EXPECT_EQ(tags(), (sel ? Tags{{0}} : Tags{{0}, {1}}));
+        EXPECT_EQ(tags(), (sel ? TagGroups{{0}} : TagGroups{{0}, {1}}));
     }
 }
 
@@ -189,7 +189,7 @@ TEST_F(CleanupOps, SameSpan) {
         const char* what;
         Pts second;
         int sp;
-        Tags after;
+        TagGroups after;
     } rows[] = {
         {"inside within the tolerance", square_cleanup(0.1, 0.1, 99.9, 99.9), 2, {{0}}},
         {"a side 1 mm inside", square_cleanup(1, 0.1, 99.9, 99.9), 2, {{0}, {1}}},
@@ -213,7 +213,7 @@ TEST_F(CleanupOps, SameSpanJoinsStrokesFirst) {
     struct Row {
         const char* what;
         double gap;
-        Tags after;
+        TagGroups after;
     } rows[] = {
         {"ends meeting", 0, {{0}}},
         {"ends 0.02 apart", 0.02, {{0}}},
@@ -260,7 +260,7 @@ TEST_F(CleanupOps, ZNodes) {
         theEngine.m_paging_mode = 1;
         EXPECT_EQ(theEngine.del_z_nodes(40, 70, 180, 3, r.del_two), 0);
         EXPECT_EQ(theEngine.m_paging_mode, 0);
-        EXPECT_EQ(xy(points_of(0)), r.after);
+        EXPECT_EQ(xy_pairs(points_of(0)), r.after);
     }
 }
 
@@ -304,7 +304,7 @@ TEST_F(CleanupOps, SmallSpikes) {
         theEngine.new_document(nullptr);
         put(r.in, r.sp, 0);
         EXPECT_EQ(theEngine.del_sharp_corner(3, 120, 30), 0);
-        EXPECT_EQ(xy(points_of(0)), r.after);
+        EXPECT_EQ(xy_pairs(points_of(0)), r.after);
     }
 }
 
@@ -318,14 +318,14 @@ TEST_F(CleanupOps, DeleteSelected) {
     theEngine.m_remarks[1].text = "gone";
     theEngine.m_compensated = theEngine.m_pen_offset_done = 1;
     EXPECT_EQ(theEngine.delete_selected(), 0);
-    EXPECT_EQ(tags(), (Tags{{0, 2}}));
+    EXPECT_EQ(tags(), (TagGroups{{0, 2}}));
     EXPECT_EQ(theEngine.m_pieces[0]->outer_first, 1);
     ASSERT_EQ(theEngine.m_remarks.size(), 2u);
     EXPECT_EQ(theEngine.m_remarks[0].text + theEngine.m_remarks[1].text, "");
     EXPECT_EQ(theEngine.m_compensated, 1);
     theEngine.end_edit(1);
     theEngine.undo();
-    EXPECT_EQ(tags(), (Tags{{0, 1, 2}, {3}}));
+    EXPECT_EQ(tags(), (TagGroups{{0, 1, 2}, {3}}));
     EXPECT_EQ(theEngine.m_remarks.size(), 3u);
 
     // Nothing left: the once-per-drawing flags and the auxiliary pieces go too.
@@ -357,7 +357,7 @@ TEST_F(CleanupOps, OuterFrame) {
         put(r.frame, 2, 1);
         theEngine.m_compensated = 1;
         EXPECT_EQ(theEngine.del_outer_frame(), 0);
-        EXPECT_EQ(tags(), (r.removed ? Tags{{0}} : Tags{{0}, {1}}));
+        EXPECT_EQ(tags(), (r.removed ? TagGroups{{0}} : TagGroups{{0}, {1}}));
     }
     // The frame alone: the drawing ends empty and the compensation flag is cleared.
     theEngine.new_document(nullptr);

@@ -22,9 +22,11 @@ protected:
     }
 };
 
-Cpiece& put(const Pts& pts, int sp, int selected = 1) { return put_raw_piece({pts}, sp, selected); }
+Cpiece& put_selected(const Pts& pts, int sp, int selected = 1) { return put_raw_piece({pts}, sp, selected); }
 
-Pts square(double x0, double y0, double w) { return {{x0, y0}, {x0 + w, y0}, {x0 + w, y0 + w}, {x0, y0 + w}, {x0, y0}}; }
+Pts square_at(double x0, double y0, double w) {
+    return {{x0, y0}, {x0 + w, y0}, {x0 + w, y0 + w}, {x0, y0 + w}, {x0, y0}};
+}
 
 const char* const kDoneZh = "已经补偿过了,要在信息菜单里面清除标志,或者重新打开图形,或者点新建清除图形,重新来";
 
@@ -54,7 +56,7 @@ TEST_F(CompensationOps, EachRefusalShowsItsOwnTextInBothLanguages) {
             SCOPED_TRACE(testing::Message() << c.op << " " << c.en << " language " << language);
             theEngine.new_document(nullptr);
             sink.shown.clear();
-            put(square(0, 0, 20), 3);
+            put_selected(square_at(0, 0, 20), 3);
             theEngine.m_language = language;
             theEngine.m_overcut_dist = c.dist;
             theEngine.m_overcut_angle = c.angle;
@@ -73,7 +75,7 @@ TEST_F(CompensationOps, EachRefusalShowsItsOwnTextInBothLanguages) {
 }
 
 TEST_F(CompensationOps, TheWholeDrawingIsCompensatedOnce) {
-    put(square(0, 0, 20), 3);
+    put_selected(square_at(0, 0, 20), 3);
     theEngine.m_overcut_angle = 45;
     ASSERT_EQ(theEngine.forward_cut(0), 0);
     EXPECT_EQ(theEngine.m_compensated, 1);
@@ -96,7 +98,7 @@ TEST_F(CompensationOps, TheWholeDrawingIsCompensatedOnce) {
 }
 
 TEST_F(CompensationOps, CornerOvercutSwitchesTheVertexDisplayOn) {
-    put(square(0, 0, 20), 3);
+    put_selected(square_at(0, 0, 20), 3);
     theEngine.m_show_nodes = 0;
     ASSERT_EQ(theEngine.corner_overcut(0), 0);
     EXPECT_EQ(theEngine.m_show_nodes, 1);
@@ -123,7 +125,7 @@ TEST_F(CompensationOps, RoundCornersByRadiusStraightensFirst) {
             for (const Cpt& c : {Cpt(20, 0), Cpt(20, 20), Cpt(0, 20)}) n += p.dist(c.x, c.y) < 1e-9;
         return n;
     };
-    put(shape, 3);
+    put_selected(shape, 3);
     ASSERT_EQ(theEngine.run_overcut_code(3015), 0);
     EXPECT_FALSE(has_kink());
     EXPECT_EQ(corners_left(), 0);
@@ -137,13 +139,13 @@ TEST_F(CompensationOps, RoundCornersByRadiusStraightensFirst) {
         }
     EXPECT_GE(on_arc, 3);
     theEngine.new_document(nullptr);
-    put(shape, 3);
+    put_selected(shape, 3);
     theEngine.round_corners_all(0.5, 140, 15, 1, 0);
     EXPECT_TRUE(has_kink());
     // Below 0.03 nothing happens, by code or directly.
     for (double size : {0.02, -0.02}) {
         theEngine.new_document(nullptr);
-        put(shape, 3);
+        put_selected(shape, 3);
         const std::string before = document_json(theEngine);
         theEngine.m_round_radius = size;
         EXPECT_EQ(theEngine.run_overcut_code(3015), 0);
@@ -155,8 +157,8 @@ TEST_F(CompensationOps, RoundCornersByRadiusStraightensFirst) {
 // An L outline has one concave corner: cutting outward breaks the path there.
 TEST_F(CompensationOps, CutOutwardBreaksAtConcaveCorners) {
     const Pts ell = {{0, 0}, {20, 0}, {20, 10}, {10, 10}, {10, 20}, {0, 20}, {0, 0}};
-    put(ell, 3);
-    put(ell, 1);  // pens below 2 are left alone
+    put_selected(ell, 3);
+    put_selected(ell, 1);  // pens below 2 are left alone
     theEngine.m_paging_mode = 1;
     ASSERT_EQ(theEngine.run_overcut_code(1049), 0);
     EXPECT_EQ(theEngine.m_paging_mode, 0);
@@ -170,7 +172,7 @@ TEST_F(CompensationOps, SharpGroovesOnCutPensOnly) {
     for (int sp : {3, 1}) {
         SCOPED_TRACE(sp);
         theEngine.new_document(nullptr);
-        put(groove, sp);
+        put_selected(groove, sp);
         ASSERT_EQ(theEngine.sharpen_grooves(1.5), 0);
         const Cpline& pl = theEngine.m_pieces[0]->at(0);
         if (sp > 1) {

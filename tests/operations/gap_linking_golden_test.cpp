@@ -15,13 +15,12 @@
 #include "document_json.h"
 #include "import/frame.h"
 #include "import/import_fixture.h"
+#include "ops_golden.h"
 #include "platform/files.h"
+#include "test_data.h"
 
 namespace {
 
-const std::string kOps = std::string(VORN_TEST_DATA) + "/operations/";
-const std::string kImport = std::string(VORN_TEST_DATA) + "/import/";
-const char* const kFiles[] = {"cleanup_break_sample.dxf", "ezdxf_sample.dxf", "pstoedit_sample.hpgl"};
 constexpr double kPiRad = 3.1415926535898;
 
 class GapLinkingGolden : public ImportTest {
@@ -38,7 +37,7 @@ protected:
 
 };
 
-struct Op {
+struct GoldenLinkingOp {
     const char* golden;  // file name under tests/data/operations
     std::function<void()> run;
 };
@@ -64,7 +63,7 @@ void link_1088() {
     e.close_small_gaps(g);
 }
 
-std::vector<Op> ops() {
+std::vector<GoldenLinkingOp> linking_ops() {
     return {
         {"gap_linking.merge_near", merge_1006},
         {"gap_linking.merge", merge_1050},
@@ -76,40 +75,24 @@ std::vector<Op> ops() {
     };
 }
 
-void expect_golden(const std::string& name, const std::string& got) {
-    expect_text_golden(kOps + name + ".golden.txt", name + ".actual.txt", got);
-}
-
-// The polylines whose every vertex lies in the box.
-std::vector<const Cpline*> inside(double x0, double y0, double x1, double y1) {
-    std::vector<const Cpline*> v;
-    for (const auto& p : theEngine.m_pieces)
-        for (const auto& pl : p->plines) {
-            bool in = pl->count() > 0;
-            for (const Cpt& q : pl->points) in = in && q.x >= x0 && q.x <= x1 && q.y >= y0 && q.y <= y1;
-            if (in) v.push_back(pl.get());
-        }
-    return v;
-}
-
 }  // namespace
 
 TEST_F(GapLinkingGolden, EachOperationMatchesItsGolden) {
-    for (const Op& op : ops()) {
+    for (const GoldenLinkingOp& op : linking_ops()) {
         std::string got;
-        for (const char* file : kFiles) {
+        for (const char* file : kOpsGoldenFiles) {
             SCOPED_TRACE(testing::Message() << op.golden << " " << file);
-            read_fresh((std::string(file) == "cleanup_break_sample.dxf" ? kOps : kImport) + file);
+            read_fresh((std::string(file) == "cleanup_break_sample.dxf" ? kOpsData : kImportData) + file);
             op.run();
             got += std::string("== ") + file + "\n" + document_json(theEngine);
         }
-        expect_golden(op.golden, got);
+        expect_ops_golden(op.golden, got);
     }
 }
 
 // What the linking, the merge and make piece do to the ezdxf drawing.
 TEST_F(GapLinkingGolden, FactsOnTheSample) {
-    const std::string sample = kOps + "cleanup_break_sample.dxf";
+    const std::string sample = kOpsData + "cleanup_break_sample.dxf";
     struct Row {
         const char* what;
         std::function<void()> run;
@@ -125,20 +108,20 @@ TEST_F(GapLinkingGolden, FactsOnTheSample) {
         SCOPED_TRACE(r.what);
         read_fresh(sample);
         r.run();
-        auto from = inside(99, 299, 501, 321);
+        auto from = lines_inside(99, 299, 501, 321);
         ASSERT_FALSE(from.empty());
         const Cpline* first = nullptr;
         for (const Cpline* pl : from)
             if (pl->points.front().x == 100) first = pl;
         ASSERT_NE(first, nullptr);
         EXPECT_EQ(first->points.size(), r.near_ends_points);
-        EXPECT_EQ(inside(99, 349, 301, 451).size() == 1, r.wide_gap_joined);
+        EXPECT_EQ(lines_inside(99, 349, 301, 451).size() == 1, r.wide_gap_joined);
     }
 
     // The three copies of the line at y = 100 (one backwards) merge into the first.
     read_fresh(sample);
     theEngine.merge_collinear(0.2, 0);
-    auto lines = inside(99, 99, 401, 101);
+    auto lines = lines_inside(99, 99, 401, 101);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0]->points.front().x, 100);
     EXPECT_EQ(lines[0]->points.back().x, 400);

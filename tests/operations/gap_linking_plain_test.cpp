@@ -248,7 +248,7 @@ void plain_make_piece(Cengine& e) {
 // Chains of strokes broken with small gaps and kinks, some reversed; repeats, collinear pieces
 // overlapping on shared lines, squares around short lines, a few closed, one-point, pen-0 and
 // selected ones; everything on a 0.01 mm grid.
-Pieces seeded_drawing(unsigned seed, int count) {
+Pieces seeded_linking_drawing(unsigned seed, int count) {
     std::mt19937 rng(seed);
     auto real = [&](double lo, double hi) { return std::round(std::uniform_real_distribution<double>(lo, hi)(rng) * 100) / 100; };
     auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
@@ -506,7 +506,7 @@ TEST_F(GapLinkingPlain, GridWalksGiveThePlainLoopsResults) {
         {"make_piece", [&e] { plain_make_piece(e); }, [&e] { e.make_piece(); }},
     };
     for (unsigned seed : {1u, 2u, 3u}) {
-        const auto drawing = seeded_drawing(seed, 2000);
+        const auto drawing = seeded_linking_drawing(seed, 2000);
         load_copy(drawing);
         const std::string before = document_json(e);
         for (const Run& r : runs) {

@@ -12,13 +12,12 @@
 
 #include "document_json.h"
 #include "engine_fixture.h"
+#include "non_finite.h"
 
 namespace {
 
 using Pts = std::vector<Cpt>;
 constexpr double kPiRadLinking = 3.1415926535898;
-constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
 
 // Polylines are stored raw (no edit) so a test sees only what the operation opens.
 void put_piece_linking(std::vector<Pts> plines, int sp = 1) {
@@ -379,7 +378,7 @@ TEST_F(GapLinking, GapInSegment) {
         {"vertex 0", path, 0, 0, 1, 1, 0, 2, 1, "0,0 100,0 100,50"},
         {"vertex past the end", path, 0, 3, 1, 1, 0, 2, 1, "0,0 100,0 100,50"},
         {"zero-length segment", {{0, 0}, {5, 5}, {5, 5}}, 0, 2, 1, 1, 0, 2, 1, "0,0 5,5 5,5"},
-        {"a number that is none", {{0, 0}, {100, 0}, {kNan, 50}}, 0, 1, 1, 1, 0, 2, 1, "0,0 100,0 nan,nan"},
+        {"a number that is none", {{0, 0}, {100, 0}, {kNaN, 50}}, 0, 1, 1, 1, 0, 2, 1, "0,0 100,0 nan,nan"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -441,7 +440,7 @@ TEST_F(GapLinking, NothingToDoLeavesTheDocumentAndTheRing) {
     } cases[] = {
         {"empty", {}},
         // Each would be linked, closed, merged, gathered or joined but for the bad number.
-        {"nan", {{{0, 0}, {10, 0}, {kNan, 0}}, {{10, 0}, {20, 0}, {kNan, 0.05}}, {{5, 0}, {15, 0}, {15, kNan}}}},
+        {"nan", {{{0, 0}, {10, 0}, {kNaN, 0}}, {{10, 0}, {20, 0}, {kNaN, 0.05}}, {{5, 0}, {15, 0}, {15, kNaN}}}},
         {"infinite", {{{0, 0}, {10, 0}, {kInf, 0}}, {{10, 0}, {20, 0}, {20, -kInf}}, {{-1, -1}, {30, -1}, {30, kInf}, {-1, -1}}}},
     };
     for (const Case& c : cases) {
@@ -468,7 +467,7 @@ TEST_F(GapLinking, NonFinitePolylineIsPassedOver) {
         SCOPED_TRACE(op.name);
         theEngine.new_document(nullptr);
         put_linking({{0, 0}, {10, 0}});
-        put_linking({{10, 0}, {20, 0}, {30, kNan}});
+        put_linking({{10, 0}, {20, 0}, {30, kNaN}});
         put_linking({{5, 0}, {15, 0}, {kInf, 0}});
         put_linking(square_linking(-5, -5, 40, 5));
         op.run();

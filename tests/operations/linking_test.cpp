@@ -13,15 +13,15 @@ using Linking = EngineTest;
 
 namespace {
 
-struct R {
+struct LinkRecord {
     int kind, pen;
     double x0, y0, x1, y1;
     int group;
-    bool operator==(const R&) const = default;
+    bool operator==(const LinkRecord&) const = default;
 };
 
-std::vector<R> records() {
-    std::vector<R> v;
+std::vector<LinkRecord> records() {
+    std::vector<LinkRecord> v;
     for (const Cline& c : theEngine.m_lines) {
         v.push_back({c.kind, c.pen, c.x0, c.y0, c.x1, c.y1, c.group});
         EXPECT_EQ(c.zero, 0.0);
@@ -30,7 +30,7 @@ std::vector<R> records() {
     return v;
 }
 
-[[maybe_unused]] void PrintTo(const R& r, std::ostream* os) {
+[[maybe_unused]] void PrintTo(const LinkRecord& r, std::ostream* os) {
     *os << "{" << r.kind << "," << r.pen << "," << r.x0 << "," << r.y0 << "," << r.x1 << "," << r.y1 << "," << r.group << "}";
 }
 
@@ -39,9 +39,9 @@ std::vector<R> records() {
 TEST_F(Linking, JoinLines) {
     struct Row {
         const char* what;
-        std::vector<R> in;
+        std::vector<LinkRecord> in;
         int result;
-        std::vector<R> out;
+        std::vector<LinkRecord> out;
     } rows[] = {
         {"empty", {}, -100, {}},
         {"moves only", {{0, 1, 5, 5, 6, 6, 9}, {0, 1, 7, 7, 8, 8, 9}}, -100, {}},
@@ -75,7 +75,7 @@ TEST_F(Linking, JoinLines) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
         theEngine.m_lines.clear();
-        for (const R& in : r.in) {
+        for (const LinkRecord& in : r.in) {
             Cline c;
             c.kind = in.kind, c.pen = in.pen, c.group = in.group;
             c.x0 = in.x0, c.y0 = in.y0, c.x1 = in.x1, c.y1 = in.y1;

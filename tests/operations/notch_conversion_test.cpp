@@ -51,13 +51,13 @@ protected:
     }
 };
 
-Pts points_of(int piece, int pline) {
+Pts conversion_points(int piece, int pline) {
     Pts out;
     for (const Cpt& p : theEngine.m_pieces[piece]->at(pline).points) out.push_back(Cpt(p.x, p.y));
     return out;
 }
 
-void expect_points(const Pts& got, const Pts& want, const char* why) {
+void expect_conversion(const Pts& got, const Pts& want, const char* why) {
     ASSERT_EQ(got.size(), want.size()) << why;
     for (size_t k = 0; k < want.size(); ++k) {
         EXPECT_NEAR(got[k].x, want[k].x, 1e-9) << why << ", point " << k;
@@ -100,7 +100,7 @@ TEST_F(NotchConversion, IToVPlacesTheMouthByTheNearDistance) {
         EXPECT_EQ(theEngine.notch_i_to_v(), 0);
         ASSERT_EQ(theEngine.piece_count(), 1) << c.why << ": the notch and its emptied piece go";
         ASSERT_EQ(theEngine.m_pieces[0]->count(), 1) << c.why;
-        expect_points(points_of(0, 0), c.want, c.why);
+        expect_conversion(conversion_points(0, 0), c.want, c.why);
     }
 }
 
@@ -122,7 +122,7 @@ TEST_F(NotchConversion, SlantedSlitTurnsTheTipAboutTheEntry) {
         put(rect(0, 0, 100, 100), 3, 1);
         put(line(50, 0, 50, 5), 2, 2);
         theEngine.notch_i_to_v();
-        Pts o = points_of(0, 0);
+        Pts o = conversion_points(0, 0);
         ASSERT_EQ(o.size(), 8u) << c.why;
         EXPECT_NEAR(o[1].x, 49.995, 1e-9) << c.why;
         EXPECT_NEAR(o[3].x, 50.005, 1e-9) << c.why;
@@ -170,8 +170,8 @@ TEST_F(NotchConversion, TToVDeletesBarAndStemAndTheirEmptiedPieces) {
         std::vector<int> want = {1};
         if (c.second.size() == 1 && c.first.size() == 2) want.push_back(20);
         EXPECT_EQ(left, want) << c.why;
-        expect_points(points_of(0, 0), {{0, 0}, {46, 0}, {50, 4}, {54, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}},
-                      c.why);
+        expect_conversion(conversion_points(0, 0),
+                          {{0, 0}, {46, 0}, {50, 4}, {54, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}}, c.why);
         EXPECT_EQ(theEngine.m_page_count, 0) << c.why;
     }
 }
@@ -181,8 +181,9 @@ TEST_F(NotchConversion, VToVJoinsTheSeparateV) {
     put({{47, 0}, {50, 4}, {53, 0}}, 2, 2);
     EXPECT_EQ(theEngine.notch_v_to_v(), 0);
     ASSERT_EQ(theEngine.piece_count(), 1);
-    expect_points(points_of(0, 0), {{0, 0}, {47, 0}, {50, 4}, {53, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}},
-                  "mouth and tip of the separate V");
+    expect_conversion(conversion_points(0, 0),
+                      {{0, 0}, {47, 0}, {50, 4}, {53, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}},
+                      "mouth and tip of the separate V");
 }
 
 TEST_F(NotchConversion, TToIOnLooseStemAndBar) {
@@ -202,7 +203,7 @@ TEST_F(NotchConversion, TToIOnLooseStemAndBar) {
         put(line(10, 10, 10, 15), 4, 1);
         put(line(8, 15, 12, 15), 4, 2);
         EXPECT_EQ(theEngine.notch_operation(c.code), 0);
-        expect_points(points_of(0, 0), c.want_stem, c.why);
+        expect_conversion(conversion_points(0, 0), c.want_stem, c.why);
         EXPECT_EQ(theEngine.piece_count(), c.no_outer ? 1 : 2) << c.why;
         EXPECT_EQ(theEngine.m_pieces[0]->at(0).sp, c.no_outer ? 2 : 4) << c.why;
     }
@@ -216,7 +217,7 @@ TEST_F(NotchConversion, TToIWithTheOutlineKeepsTheBarOfOtherPens) {
     ASSERT_EQ(theEngine.piece_count(), 3);
     EXPECT_EQ(theEngine.m_pieces[1]->count(), 2) << "the bar of another pen is no bar";
     ASSERT_EQ(theEngine.m_pieces[2]->count(), 1);
-    expect_points(points_of(2, 0), {{70, 5}, {70, 0}}, "tip to outline");
+    expect_conversion(conversion_points(2, 0), {{70, 5}, {70, 0}}, "tip to outline");
     EXPECT_EQ(theEngine.m_pieces[2]->at(0).sp, 2);
 }
 
@@ -234,7 +235,7 @@ TEST_F(NotchConversion, ExtendSwitchLeftOnBy1026AndResetBy1025) {
         EXPECT_EQ(theEngine.m_i_notch_extend, s.extend) << s.code;
         if (s.tip_y < 0) continue;  // an operation without the switch leaves it as it was
         ASSERT_EQ(theEngine.piece_count(), 2) << s.code;
-        expect_points(points_of(1, 0), {{50, s.tip_y}, {50, 0}}, "tip to the mouth midpoint");
+        expect_conversion(conversion_points(1, 0), {{50, s.tip_y}, {50, 0}}, "tip to the mouth midpoint");
         EXPECT_EQ(theEngine.m_pieces[1]->at(0).sp, 2);
     }
     EXPECT_EQ(theEngine.notch_operation(1000), 1);
@@ -244,7 +245,7 @@ TEST_F(NotchConversion, VToIWithoutOuterTakesLooseVs) {
     theEngine.m_notch_no_outer = 1;
     put({{45, 0}, {50, 4}, {55, 0}}, 3, 1);
     EXPECT_EQ(theEngine.notch_operation(1025), 0);
-    expect_points(points_of(0, 0), {{50, 4}, {50, 0}}, "no outline needed");
+    expect_conversion(conversion_points(0, 0), {{50, 4}, {50, 0}}, "no outline needed");
 
     theEngine.new_document(nullptr);
     theEngine.m_notch_no_outer = 0;
@@ -288,7 +289,7 @@ TEST_F(NotchConversion, BreakITailAndHead) {
             continue;
         }
         ASSERT_EQ(q.count(), 2) << c.why;
-        expect_points(points_of(0, 0), {o[0], o[1], o[2]}, c.why);
+        expect_conversion(conversion_points(0, 0), {o[0], o[1], o[2]}, c.why);
         Cpline& i = q.at(1);
         EXPECT_EQ(i.sp, 2) << c.why;
         EXPECT_EQ(i.selected, 1) << c.why;
@@ -303,8 +304,8 @@ TEST_F(NotchConversion, BreakITailAndHead) {
     put({{5, 0}, {0, 0}, {0, 100}, {100, 100}}, 3, 1);
     theEngine.break_i_notch(1);
     ASSERT_EQ(theEngine.m_pieces[0]->count(), 2);
-    expect_points(points_of(0, 0), {{0, 0}, {0, 100}, {100, 100}}, "head removed");
-    expect_points(points_of(0, 1), {{5, 0}, {0.06, 0}}, "from the loose end to short of the corner");
+    expect_conversion(conversion_points(0, 0), {{0, 0}, {0, 100}, {100, 100}}, "head removed");
+    expect_conversion(conversion_points(0, 1), {{5, 0}, {0.06, 0}}, "from the loose end to short of the corner");
 }
 
 TEST_F(NotchConversion, BreakPassesOverLowPensAndEmptyPieces) {
@@ -463,15 +464,15 @@ TEST_F(NotchConversion, MoveISlidesEveryJoinedSpike) {
     put(spiked, 3, 1);
     put(spiked, 3, 2, 1);
     EXPECT_EQ(theEngine.notch_operation(1093), 0);
-    expect_points(points_of(0, 0), moved, "first piece");
-    expect_points(points_of(1, 0), moved, "second piece");
+    expect_conversion(conversion_points(0, 0), moved, "first piece");
+    expect_conversion(conversion_points(1, 0), moved, "second piece");
 
     theEngine.new_document(nullptr);
     put(spiked, 3, 1);
     put(spiked, 3, 2, 1);
     theEngine.move_i_notch(-3.5, 1);
-    expect_points(points_of(0, 0), spiked, "not selected");
-    expect_points(points_of(1, 0), moved, "selected");
+    expect_conversion(conversion_points(0, 0), spiked, "not selected");
+    expect_conversion(conversion_points(1, 0), moved, "selected");
 }
 
 TEST_F(NotchConversion, PartingStepsTurnPagingOff) {
@@ -483,7 +484,7 @@ TEST_F(NotchConversion, PartingStepsTurnPagingOff) {
         EXPECT_EQ(theEngine.notch_operation(code), 0);
         EXPECT_EQ(theEngine.m_paging_mode, 0) << code;
         EXPECT_EQ(theEngine.m_send_lists_ready, 0) << code;
-        expect_points(points_of(0, 0), rect(0, 0, 100, 100), "a plain outline has no notch");
+        expect_conversion(conversion_points(0, 0), rect(0, 0, 100, 100), "a plain outline has no notch");
     }
 }
 

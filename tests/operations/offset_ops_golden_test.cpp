@@ -12,13 +12,13 @@
 #include "document_json.h"
 #include "import/frame.h"
 #include "import/import_fixture.h"
+#include "ops_golden.h"
 #include "platform/files.h"
+#include "test_data.h"
 
 namespace {
 
-const std::string kImport = std::string(VORN_TEST_DATA) + "/import/";
-const std::string kGolden = std::string(VORN_TEST_DATA) + "/operations/";
-const char* const kFiles[] = {"ezdxf_sample.dxf", "pstoedit_sample.hpgl"};
+const char* const kOffsetFiles[] = {"ezdxf_sample.dxf", "pstoedit_sample.hpgl"};
 
 class OffsetOpsRealFiles : public ImportTest {
 protected:
@@ -31,7 +31,7 @@ protected:
 
     static void read(const std::string& name) {
         theEngine.new_document(nullptr);
-        ASSERT_EQ(theEngine.read_by_extension(kImport + name, static_cast<int>(ImportFrom::open)), 0);
+        ASSERT_EQ(theEngine.read_by_extension(kImportData + name, static_cast<int>(ImportFrom::open)), 0);
         // The offsets treat pens above 1 only; the plotter file draws with pen 1.
         for (auto& pc : theEngine.m_pieces)
             for (auto& pl : pc->plines)
@@ -42,7 +42,7 @@ protected:
     // Compares the document with the golden of this file and operation. VORN_UPDATE_GOLDEN=1
     // writes the golden instead (tests/data/operations/make_offset_ops_goldens.sh).
     static void expect_golden(const std::string& file, const std::string& op) {
-        expect_document_golden(kGolden, "offset_ops." + file.substr(0, file.find('.')) + "." + op);
+        expect_document_golden(kOpsData, "offset_ops." + file.substr(0, file.find('.')) + "." + op);
     }
 
     // The closed polylines of pen above 1 and their total absolute area.
@@ -60,7 +60,7 @@ protected:
 
 // In shrinks and out grows every closed outline; the sources stay as pen 0.
 TEST_F(OffsetOpsRealFiles, OffsetInAndOut) {
-    for (const char* file : kFiles)
+    for (const char* file : kOffsetFiles)
         for (double d : {-1.5, 1.5}) {
             SCOPED_TRACE(testing::Message() << file << " " << d);
             read(file);
@@ -86,7 +86,7 @@ TEST_F(OffsetOpsRealFiles, OffsetInAndOut) {
 // Three copies inward with the source kept in the same piece (keep 0): every result piece
 // holds copies of the source's pen, and each source piece is gone.
 TEST_F(OffsetOpsRealFiles, ConcentricCopies) {
-    for (const char* file : kFiles) {
+    for (const char* file : kOffsetFiles) {
         SCOPED_TRACE(file);
         read(file);
         theEngine.smash_arcs(0);
@@ -104,7 +104,7 @@ TEST_F(OffsetOpsRealFiles, ConcentricCopies) {
 // The largest closed outline minus a circle at its centre: the outline and the hole, pen 6,
 // added as one piece.
 TEST_F(OffsetOpsRealFiles, DifferenceOfAnOutlineAndItsCircle) {
-    for (const char* file : kFiles) {
+    for (const char* file : kOffsetFiles) {
         SCOPED_TRACE(file);
         read(file);
         Cpline* outline = nullptr;

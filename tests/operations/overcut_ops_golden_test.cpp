@@ -15,13 +15,11 @@
 #include "document_json.h"
 #include "import/frame.h"
 #include "import/import_fixture.h"
+#include "ops_golden.h"
 #include "platform/files.h"
+#include "test_data.h"
 
 namespace {
-
-const std::string kOps = std::string(VORN_TEST_DATA) + "/operations/";
-const std::string kImportOvercut = std::string(VORN_TEST_DATA) + "/import/";
-const char* const kFilesOvercut[] = {"cleanup_break_sample.dxf", "ezdxf_sample.dxf", "pstoedit_sample.hpgl"};
 
 class OvercutOpsGolden : public ImportTest {
 protected:
@@ -43,7 +41,7 @@ protected:
     // operations, which leave those alone, have work to do; all selected.
     static void read(const char* file) {
         theEngine.new_document(nullptr);
-        const std::string dir = std::string(file) == "cleanup_break_sample.dxf" ? kOps : kImportOvercut;
+        const std::string dir = std::string(file) == "cleanup_break_sample.dxf" ? kOpsData : kImportData;
         ASSERT_EQ(theEngine.read_by_extension(dir + file, static_cast<int>(ImportFrom::open)), 0) << file;
         for (auto& pc : theEngine.m_pieces)
             for (auto& pl : pc->plines) {
@@ -74,13 +72,13 @@ Facts facts() {
     return f;
 }
 
-struct Op {
+struct OvercutOp {
     const char* golden;  // file name under tests/data/operations
     std::function<int()> run;
     std::function<void(const Facts& before, const Facts& after)> check;
 };
 
-std::vector<Op> ops() {
+std::vector<OvercutOp> overcut_golden_ops() {
     Cengine& e = theEngine;
     return {
         {"overcut_ops.overcut_type1",
@@ -124,16 +122,12 @@ std::vector<Op> ops() {
     };
 }
 
-void expect_golden(const std::string& name, const std::string& got) {
-    expect_text_golden(kOps + name + ".golden.txt", name + ".actual.txt", got);
-}
-
 }  // namespace
 
 TEST_F(OvercutOpsGolden, EachOperationMatchesItsGolden) {
-    for (const Op& op : ops()) {
+    for (const OvercutOp& op : overcut_golden_ops()) {
         std::string got;
-        for (const char* file : kFilesOvercut) {
+        for (const char* file : kOpsGoldenFiles) {
             SCOPED_TRACE(testing::Message() << op.golden << " " << file);
             read(file);
             theEngine.m_compensated = 0;
@@ -144,6 +138,6 @@ TEST_F(OvercutOpsGolden, EachOperationMatchesItsGolden) {
             op.check(before, facts());
             got += std::string("== ") + file + "\n" + document_json(theEngine);
         }
-        expect_golden(op.golden, got);
+        expect_ops_golden(op.golden, got);
     }
 }

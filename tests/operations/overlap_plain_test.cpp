@@ -87,7 +87,7 @@ void plain_del_overlap(Cengine& e, double tol, int only_selected) {
 // lines on one of their segments, copies moved along by whole segments or within and beyond
 // the tolerance, copies of another pen, strokes running back over themselves, tiny and long
 // ones; some pieces hold several polylines, so cuts move the pieces after them.
-Pieces seeded_drawing(unsigned seed, int count) {
+Pieces seeded_overlap_drawing(unsigned seed, int count) {
     std::mt19937 rng(seed);
     auto coord = [&](double span) { return std::round(std::uniform_real_distribution<double>(0, span)(rng) * 10) / 10; };
     auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
@@ -148,7 +148,7 @@ TEST_F(OverlapPlain, CoveredSegmentSearchGivesThePlainLoopsResult) {
     } runs[] = {{0.2, 0}, {0.2, 1}, {0.6, 0}, {0.02, 0}};
     theEngine.m_overlap_min_len = 3.0;
     for (unsigned seed : {1u, 2u, 3u}) {
-        const auto drawing = seeded_drawing(seed, 2500);
+        const auto drawing = seeded_overlap_drawing(seed, 2500);
         for (const Run& r : runs) {
             SCOPED_TRACE(testing::Message() << "seed " << seed << " tol " << r.tol << " selected " << r.only_selected);
             load_copy(drawing);

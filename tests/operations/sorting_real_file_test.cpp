@@ -11,13 +11,14 @@
 #include "import/import_fixture.h"
 #include "platform/files.h"
 #include "sorting_reference.h"
+#include "test_data.h"
 
 namespace {
 
-const std::string kDir = std::string(VORN_TEST_DATA) + "/import/";
-const std::string kGolden = std::string(VORN_TEST_DATA) + "/operations/sorting_real_files.golden.txt";
-const std::string kFiles[] = {kDir + "ezdxf_sample.dxf", kDir + "pstoedit_sample.hpgl", kDir + "notch_outline.dxf",
-                              std::string(VORN_TEST_DATA) + "/operations/bar_grid_notches.dxf"};
+const std::string kSortingGolden = std::string(VORN_TEST_DATA) + "/operations/sorting_real_files.golden.txt";
+const std::string kSortingFiles[] = {kImportData + "ezdxf_sample.dxf", kImportData + "pstoedit_sample.hpgl",
+                                     kImportData + "notch_outline.dxf",
+                                     std::string(VORN_TEST_DATA) + "/operations/bar_grid_notches.dxf"};
 
 struct Sort {
     const char* name;
@@ -42,7 +43,7 @@ class SortingRealFiles : public ImportTest {};
 
 TEST_F(SortingRealFiles, MatchGoldenAndPlainScans) {
     std::string got;
-    for (const std::string& file : kFiles)
+    for (const std::string& file : kSortingFiles)
         for (const Sort& s : kSorts) {
             SCOPED_TRACE(file + " / " + s.name);
             theEngine.new_document(nullptr);
@@ -59,7 +60,7 @@ TEST_F(SortingRealFiles, MatchGoldenAndPlainScans) {
             got += "== " + file.substr(file.rfind('/') + 1) + " " + s.name + ": " + order + "\n" + document_json(theEngine);
         }
     std::string want;
-    EXPECT_EQ(vorn::read_file(kGolden, &want), vorn::ReadResult::ok);
+    EXPECT_EQ(vorn::read_file(kSortingGolden, &want), vorn::ReadResult::ok);
     if (got != want) vorn::write_file_atomic(theEngine.m_exe_dir + "sorting_real_files.actual.txt", got);
     EXPECT_EQ(got, want);
 }

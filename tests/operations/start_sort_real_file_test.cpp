@@ -15,13 +15,13 @@
 #include "document_json.h"
 #include "import/frame.h"
 #include "import/import_fixture.h"
+#include "ops_golden.h"
+#include "test_data.h"
 
 namespace {
 
-const std::string kData = std::string(VORN_TEST_DATA);
-const std::string kOps = kData + "/operations/";
-const std::string kFiles[] = {kData + "/import/ezdxf_sample.dxf", kData + "/import/pstoedit_sample.hpgl",
-                              kData + "/import/notch_outline.dxf", kOps + "bar_grid_notches.dxf"};
+const std::string kStartSortFiles[] = {kImportData + "ezdxf_sample.dxf", kImportData + "pstoedit_sample.hpgl",
+                                       kImportData + "notch_outline.dxf", kOpsData + "bar_grid_notches.dxf"};
 
 // One path of bar_grid_notches.facts: the layer ezdxf read it from and its vertices.
 struct Fact {
@@ -31,7 +31,7 @@ struct Fact {
 
 std::vector<Fact> grid_facts() {
     std::vector<Fact> out;
-    std::ifstream in(kOps + "bar_grid_notches.facts");
+    std::ifstream in(kOpsData + "bar_grid_notches.facts");
     std::string line, word;
     while (std::getline(in, line)) {
         std::istringstream s(line);
@@ -64,7 +64,7 @@ protected:
     // goldens written with VORN_UPDATE_GOLDEN=1 before committing them.
     static void expect_golden(const std::string& path, const std::string& op) {
         std::string file = path.substr(path.rfind('/') + 1);
-        expect_document_golden(kOps, "start_sort_ops." + file.substr(0, file.find('.')) + "." + op);
+        expect_document_golden(kOpsData, "start_sort_ops." + file.substr(0, file.find('.')) + "." + op);
     }
 };
 
@@ -72,7 +72,7 @@ protected:
 
 TEST_F(StartSortRealFiles, TheGridFileReadsAsItsFactsSay) {
     // Each entity becomes a piece of its own, in drawing order; the tests below rely on it.
-    read(kOps + "bar_grid_notches.dxf");
+    read(kOpsData + "bar_grid_notches.dxf");
     std::vector<Fact> facts = grid_facts();
     ASSERT_EQ(facts.size(), 22u);
     ASSERT_EQ(theEngine.piece_count(), static_cast<int>(facts.size()));
@@ -91,7 +91,7 @@ TEST_F(StartSortRealFiles, TheGridFileReadsAsItsFactsSay) {
 
 TEST_F(StartSortRealFiles, LongMidStartPoints) {
     // Code 1021: every closed path starts in the middle of a longest side; open paths stay.
-    for (const std::string& path : kFiles) {
+    for (const std::string& path : kStartSortFiles) {
         SCOPED_TRACE(path);
         read(path);
         struct Shape {
@@ -119,7 +119,7 @@ TEST_F(StartSortRealFiles, LongMidStartPoints) {
     }
     // The two outlines of the grid file: A from its corner to the middle of its 100 mm bottom
     // edge; B already starts in the middle of its 80 mm bottom edge and keeps that start.
-    read(kOps + "bar_grid_notches.dxf");
+    read(kOpsData + "bar_grid_notches.dxf");
     theEngine.change_start(20, 0);
     const Cpt a = theEngine.m_pieces[11]->at(0).points[0], b = theEngine.m_pieces[16]->at(0).points[0];
     EXPECT_NEAR(a.x, 150, 1e-9);
@@ -131,7 +131,7 @@ TEST_F(StartSortRealFiles, LongMidStartPoints) {
 
 TEST_F(StartSortRealFiles, BarsOneWay) {
     // Code 1041 on every file; on the grid file the checks below hold as well.
-    for (const std::string& path : kFiles) {
+    for (const std::string& path : kStartSortFiles) {
         SCOPED_TRACE(path);
         read(path);
         EXPECT_EQ(theEngine.sort_bars(1, 0, 0), 0);
@@ -140,7 +140,7 @@ TEST_F(StartSortRealFiles, BarsOneWay) {
     // The grid file: every outline side, grid stroke, I notch, T part and the loose stroke is
     // a bar once the frame and the outlines are broken at their corners; the two legs of each
     // V notch are neither and stay behind as pieces of their own.
-    read(kOps + "bar_grid_notches.dxf");
+    read(kOpsData + "bar_grid_notches.dxf");
     theEngine.sort_bars(1, 0, 0);
     ASSERT_EQ(theEngine.piece_count(), 2 + 4);
     const Cpiece& v = *theEngine.m_pieces[0];
@@ -179,7 +179,7 @@ TEST_F(StartSortRealFiles, NotchSelections) {
     struct Case {
         const char* op;
         std::function<int()> select;
-        std::vector<std::string> want[4];  // per file of kFiles
+        std::vector<std::string> want[4];  // per file of kStartSortFiles
     };
     const Case cases[] = {
         {"select_notch_i", [] { return theEngine.select_i_notches(); }, {{}, {}, {}, {"12/0", "14/0", "17/0", "19/0"}}},
@@ -188,10 +188,10 @@ TEST_F(StartSortRealFiles, NotchSelections) {
     };
     for (const Case& c : cases)
         for (int f = 0; f < 4; ++f) {
-            SCOPED_TRACE(std::string(c.op) + " " + kFiles[f]);
-            read(kFiles[f]);
+            SCOPED_TRACE(std::string(c.op) + " " + kStartSortFiles[f]);
+            read(kStartSortFiles[f]);
             EXPECT_EQ(c.select(), 0);
-            expect_golden(kFiles[f], "select_notch");
+            expect_golden(kStartSortFiles[f], "select_notch");
             std::vector<std::string> got;
             for (int i = 0; i < theEngine.piece_count(); ++i)
                 for (int k = 0; k < theEngine.m_pieces[i]->count(); ++k)

@@ -17,7 +17,7 @@ namespace {
 
 using vorn::TextStream;
 
-std::string home_file(const std::string& name) { return vorn::program_dir() + name; }
+std::string home_path(const std::string& name) { return vorn::program_dir() + name; }
 
 std::string all_bytes(TextStream& in) {
     std::string s;
@@ -67,7 +67,7 @@ TEST(TextStream, BytesAndLinesAsTextModeAcrossBufferEdges) {
             raw[pad / 2] = '\n';
             raw += tail;
             SCOPED_TRACE(std::to_string(pad) + " " + tail);
-            std::string path = home_file("s.txt");
+            std::string path = home_path("s.txt");
             ASSERT_TRUE(vorn::write_file_atomic(path, raw));
             std::string want = vorn::text_mode(raw);
             TextStream bytes;
@@ -84,7 +84,7 @@ TEST(TextStream, BytesAndLinesAsTextModeAcrossBufferEdges) {
 TEST(TextStream, LinesLongerThanTheBufferComeWhole) {
     std::string longer(3 * TextStream::kBuffer + 17, 'L');
     std::string raw = "a\r\n" + longer + "\r\nb";
-    std::string path = home_file("long.txt");
+    std::string path = home_path("long.txt");
     ASSERT_TRUE(vorn::write_file_atomic(path, raw));
     TextStream in;
     ASSERT_EQ(in.open(path), vorn::ReadResult::ok);
@@ -104,7 +104,7 @@ TEST(TextStream, GrowingBufferKeepsEveryByte) {
                                             pattern(40 * TextStream::kBuffer + 11, 3)};
     std::string raw;
     for (const std::string& l : first) raw += l + "\r\n";
-    const std::string one = home_file("grow1.txt"), two = home_file("grow2.txt");
+    const std::string one = home_path("grow1.txt"), two = home_path("grow2.txt");
     ASSERT_TRUE(vorn::write_file_atomic(one, raw));
     ASSERT_TRUE(vorn::write_file_atomic(two, "p\r\nq"));
     TextStream in;
@@ -125,11 +125,11 @@ TEST(TextStream, BytesInMemoryAreReadAsTheyStand) {
 
 TEST(TextStream, OpenFailures) {
     TextStream in;
-    EXPECT_EQ(in.open(home_file("missing.txt")), vorn::ReadResult::missing);
+    EXPECT_EQ(in.open(home_path("missing.txt")), vorn::ReadResult::missing);
     EXPECT_EQ(in.open(vorn::program_dir()), vorn::ReadResult::not_regular);  // a folder
-    ASSERT_TRUE(vorn::write_file_atomic(home_file("big.txt"), std::string(100, 'x')));
-    EXPECT_EQ(in.open(home_file("big.txt"), 99), vorn::ReadResult::too_large);
-    EXPECT_EQ(in.open(home_file("big.txt"), 100), vorn::ReadResult::ok);
+    ASSERT_TRUE(vorn::write_file_atomic(home_path("big.txt"), std::string(100, 'x')));
+    EXPECT_EQ(in.open(home_path("big.txt"), 99), vorn::ReadResult::too_large);
+    EXPECT_EQ(in.open(home_path("big.txt"), 100), vorn::ReadResult::ok);
     EXPECT_EQ(all_bytes(in), std::string(100, 'x'));
 }
 
@@ -144,7 +144,7 @@ TEST(TextStream, ReportsProgressAndEndsAtAStop) {
         void work_progress(int64_t d, int64_t) override { last = d; }
         void work_end() override { ++ends; }
     } sink;
-    const std::string path = home_file("long.txt");
+    const std::string path = home_path("long.txt");
     std::string bytes;
     for (int i = 0; i < 200000; ++i) bytes += "line " + std::to_string(i) + "\n";
     ASSERT_TRUE(vorn::write_file_atomic(path, bytes));

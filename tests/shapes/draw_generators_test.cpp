@@ -12,13 +12,12 @@
 #include "engine_fixture.h"
 #include "dxf_readback.h"
 #include "geometry/arc.h"
+#include "non_finite.h"
 #include "shapes/draw_shapes.h"
 
 namespace {
 
 constexpr double kExact = 1e-9;
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
 
 struct P {
     double x, y;

@@ -3,8 +3,10 @@
 of one batch declare the same file-local name (a member of an anonymous namespace, or a static
 at namespace scope), and no file of a batch leaks a using-directive, using-declaration or macro
 into the files after it. Either would let one file's helper take part in another file's lookup
-or overloads, silently. Usage: batch_names.py BUILD_DIR (every Unity/*.cxx below it)."""
-import collections, glob, os, re, sys
+or overloads, silently. Since a file added to a folder moves the batches after it, any of its
+files may meet in a batch: --folders also checks each folder below the ones given whole, in the
+order of its file names. Usage: batch_names.py BUILD_DIR [SRC_DIR] [--folders FOLDER...]."""
+import argparse, collections, glob, os, re, sys
 
 IDENT = re.compile(r'[A-Za-z_]\w*$')
 TOKEN = re.compile(r'[A-Za-z_]\w*|::|\S')
@@ -78,8 +80,8 @@ def declared_name(stmt):
         elif t == '>':
             depth -= 1
         elif depth == 0 and t in ('(', '=', '[', '{'):
-            if k > 1 and stmt[k - 2] == 'operator':
-                return None
+            if k > 1 and stmt[k - 2] in ('operator', '::'):
+                return None  # an operator, or a member or namespace member defined out of line
             name = stmt[k - 1] if k > 0 else ''
             if t == '(' and k == 1 and name.isupper():
                 return None  # a macro's use, such as a test's TEST_F(...) { ... }
@@ -88,12 +90,22 @@ def declared_name(stmt):
     return name if IDENT.match(name) and name not in NOT_NAMES else None
 
 
+ENUM_BODY = '{enum}'  # the scope of an unscoped enum's body, whose enumerators join the namespace
+
+
 def statements(text):
     """Each declaration at namespace scope, with the namespaces around it ("" for an anonymous
-    one), innermost last."""
+    one), innermost last; an enumerator of an unscoped enum comes as ['enumerator', name]."""
     scopes, stmt = [], []
     for t in TOKEN.findall(without_comments_and_literals(text)):
         at_namespace = None not in scopes
+        in_enum = at_namespace and scopes[-1:] == [ENUM_BODY]
+        if in_enum and t in (',', '}'):
+            if stmt and IDENT.match(stmt[0]):
+                yield ['enumerator', stmt[0]], scopes[:-1]
+            stmt = []
+            if t == ',':
+                continue
         if t == '{':
             if at_namespace and stmt[:1] == ['namespace']:
                 scopes.append(''.join(stmt[1:]))
@@ -102,7 +114,9 @@ def statements(text):
             else:
                 if at_namespace and stmt:
                     yield stmt, scopes
-                scopes.append(None)  # a class, function or initialiser: not a declaration scope
+                unscoped_enum = at_namespace and stmt[:1] == ['enum'] and stmt[1:2] not in (['class'], ['struct'])
+                # A class, function or initialiser is not a declaration scope.
+                scopes.append(ENUM_BODY if unscoped_enum else None)
             stmt = []
         elif t == '}':
             if scopes:
@@ -129,6 +143,10 @@ def file_facts(path):
 
 
 def record(stmt, scopes, names, leaks):
+    if stmt[0] == 'enumerator':
+        if '' in scopes:
+            names[stmt[1]] = None
+        return
     if stmt[0] == 'using' and len(stmt) > 1 and stmt[1] == 'namespace':
         leaks.append(('namespace', ''.join(stmt[2:])))
         return
@@ -146,21 +164,30 @@ def record(stmt, scopes, names, leaks):
 
 
 def scope_names(text):
-    """{name: the namespace it is declared in}, for what a header declares at namespace scope
-    (functions, types, constants)."""
+    """{name: (the namespace it is declared in, what it means)}, for what a header declares at
+    namespace scope (functions, types, constants); an alias means the type it names."""
     names = {}
     for stmt, scopes in statements(text):
-        name = declared_name(stmt) if stmt[0] != 'using' else None
-        if name:
-            names[name] = scopes[-1] if scopes else ''
+        scope = scopes[-1] if scopes else ''
+        if stmt[0] == 'enumerator':
+            names[stmt[1]] = (scope, None)
+        elif stmt[0] == 'using':
+            name = declared_name(stmt)
+            if name:
+                names[name] = (scope, 'the alias of ' + ''.join(stmt[3:]))
+        else:
+            name = declared_name(stmt)
+            if name:
+                names[name] = (scope, None)
     return names
 
 
 class Headers:
     """The project's headers a file reaches through its includes, and what each declares."""
 
-    def __init__(self, roots):
-        self.roots, self.names, self.reach = roots, {}, {}
+    def __init__(self, roots, tops):
+        self.roots, self.tops, self.names, self.reach, self.headers = roots, tops, {}, {}, None
+        self.namespaces = {}
 
     def find(self, include, here):
         for root in [here] + self.roots:
@@ -184,47 +211,95 @@ class Headers:
             self.names[header] = scope_names(open(header, encoding='utf-8', errors='replace').read())
         return self.names[header]
 
-    def members(self, src_root, namespace):
-        """The names the headers under src_root declare in a namespace of that name."""
-        last = namespace.split('::')[-1]
-        return {name for header in glob.glob(os.path.join(src_root, '**', '*.h'), recursive=True)
-                for name, scope in self.declared(header).items() if scope.split('::')[-1] == last}
+    def all_headers(self):
+        if self.headers is None:
+            self.headers = sorted({os.path.normpath(h) for top in self.tops
+                                   for h in glob.glob(os.path.join(top, '**', '*.h'), recursive=True)
+                                   if '/data/' not in '/' + os.path.relpath(h, top)})
+        return self.headers
+
+    def members(self, namespace):
+        """{name: what it means} for the names the project's headers declare in a namespace of
+        that name: the qualified name, or for an alias the type it names."""
+        if namespace not in self.namespaces:
+            last = namespace.split('::')[-1]
+            self.namespaces[namespace] = {
+                name: meaning or namespace + '::' + name for header in self.all_headers()
+                for name, (scope, meaning) in self.declared(header).items() if scope.split('::')[-1] == last}
+        return self.namespaces[namespace]
+
+    def meaning(self, qualified):
+        """What a using-declaration brings in: an alias's type, else the name it names."""
+        namespace, _, name = qualified.rpartition('::')
+        return self.members(namespace).get(name, qualified) if namespace else qualified
 
 
-def main(build_dir, src_root):
-    problems = []
+def build_batches(build_dir):
+    """The batches a configured build compiles: (the batch file, its files in order)."""
+    for batch in sorted(glob.glob(os.path.join(build_dir, '**', 'Unity', 'unity_*.cxx'), recursive=True)):
+        yield batch, [os.path.normpath(os.path.join(os.path.dirname(batch), f))
+                      for f in re.findall(r'#include "([^"]+)"', open(batch).read())]
+
+
+def folder_batches(folders):
+    """Every folder below the given ones that holds .cpp files, taken whole as one batch in the
+    order of its file names: any split of the folder puts a part of it in a batch, in that order."""
+    for top in folders:
+        for folder, _, names in sorted(os.walk(top)):
+            files = sorted(os.path.join(folder, f) for f in names if f.endswith('.cpp'))
+            if len(files) > 1:
+                yield os.path.normpath(folder) + '/', [os.path.normpath(f) for f in files]
+
+
+def check_batch(batch, files, headers, problems):
+    # Each name a file brings into the batch, with what it names: a file-local name names
+    # that file's own entity, a using-declaration the entity it names.
+    seen = collections.defaultdict(dict)
+    reached = {f: headers.reached(f) for f in files}
+    earlier = set()
+    for f in files:
+        names, leaks = file_facts(f)
+        # A header an earlier file of the batch included, and this one did not, now shows its
+        # names to this file too.
+        for header in earlier - reached[f]:
+            declared = headers.declared(header)
+            for name in declared.keys() & names.keys():
+                if names[name] and declared[name][1] == names[name]:
+                    continue  # one more alias of the same type
+                problems.append(f'"{name}" of {header} meets the file-local one of {f} ({batch})')
+        earlier |= reached[f]
+        for name, meaning in names.items():
+            seen[name][f] = meaning or 'file-local in ' + f
+        for name, target in leaks:
+            if name.startswith('#define'):
+                problems.append(f'{f}: {name} is not undefined at its end ({batch})')
+            elif name == 'namespace':
+                for member, meaning in headers.members(target).items():
+                    seen[member].setdefault(f, meaning)
+            else:
+                seen[name].setdefault(f, headers.meaning(target))
+    for name, where in sorted(seen.items()):
+        meanings = set(where.values())
+        if len(where) > 1 and len(meanings) > 1:
+            problems.append(f'"{name}" means different things in one batch ({batch}): '
+                            + '; '.join(f'{os.path.basename(f)}: {m}' for f, m in where.items()))
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    args = argparse.ArgumentParser(description=__doc__.split('\n\n')[0])
+    args.add_argument('build_dir', nargs='?', default='.', help='checks every Unity/*.cxx below it')
+    args.add_argument('src_root', nargs='?', default=os.path.join(here, '..', '..', 'src'))
+    args.add_argument('--folders', nargs='+', default=[], metavar='FOLDER',
+                      help='also checks each folder below these whole, as any split may batch it')
+    args = args.parse_args()
+    src_root = args.src_root
     root = os.path.dirname(os.path.normpath(src_root))
-    headers = Headers([src_root, os.path.join(root, 'tests'), os.path.join(root, 'tests', 'support')])
-    batches = glob.glob(os.path.join(build_dir, '**', 'Unity', 'unity_*.cxx'), recursive=True)
-    for batch in sorted(batches):
-        files = [os.path.normpath(os.path.join(os.path.dirname(batch), f))
-                 for f in re.findall(r'#include "([^"]+)"', open(batch).read())]
-        # Each name a file brings into the batch, with what it names: a file-local name names
-        # that file's own entity, a using-declaration the entity it names.
-        seen = collections.defaultdict(dict)
-        reached = {f: headers.reached(f) for f in files}
-        for n, f in enumerate(files):
-            names, leaks = file_facts(f)
-            # A header an earlier file of the batch included, and this one did not, now shows its
-            # names to this file too.
-            for header in set().union(*(reached[g] for g in files[:n])) - reached[f]:
-                for name in headers.declared(header).keys() & names.keys():
-                    problems.append(f'"{name}" of {header} meets the file-local one of {f} ({batch})')
-            for name, meaning in names.items():
-                seen[name][f] = meaning or 'file-local in ' + f
-            for name, target in leaks:
-                if name.startswith('#define'):
-                    problems.append(f'{f}: {name} is not undefined at its end ({batch})')
-                elif name == 'namespace':
-                    for member in headers.members(src_root, target):
-                        seen[member].setdefault(f, target + '::' + member)
-                else:
-                    seen[name].setdefault(f, target)
-        for name, where in sorted(seen.items()):
-            meanings = set(where.values())
-            if len(where) > 1 and len(meanings) > 1:
-                problems.append(f'"{name}" means different things in one batch ({batch}): '
-                                + '; '.join(f'{os.path.basename(f)}: {m}' for f, m in where.items()))
+    tests = os.path.join(root, 'tests')
+    headers = Headers([src_root, tests, os.path.join(tests, 'support')], [src_root, tests])
+    problems, batches = [], list(build_batches(args.build_dir)) + list(folder_batches(args.folders))
+    for batch, files in batches:
+        check_batch(batch, files, headers, problems)
     for p in problems:
         print(p)
     print(f'{len(batches)} batches checked, {len(problems)} problems')
@@ -232,6 +307,4 @@ def main(build_dir, src_root):
 
 
 if __name__ == '__main__':
-    here = os.path.dirname(os.path.abspath(__file__))
-    sys.exit(main(sys.argv[1] if len(sys.argv) > 1 else '.',
-                  sys.argv[2] if len(sys.argv) > 2 else os.path.join(here, '..', '..', 'src')))
+    sys.exit(main())

@@ -86,7 +86,7 @@ protected:
 };
 
 // The window's frame: the client area grown by the window manager's decorations.
-QRect frame_of(const Desktop& d) {
+QRect window_frame_in(const Desktop& d) {
     auto v = [&](const char* k) { return d.values.count(k) ? d.values.at(k) : -1; };
     return QRect(v("x") - v("left"), v("y") - v("top"), v("w") + v("left") + v("right"), v("h") + v("top") + v("bottom"));
 }
@@ -95,7 +95,7 @@ TEST_F(DesktopTest, WholeFrameLiesOnASmallScreen) {
     Desktop d = run_on_desktop("small", "1366x768", "", {});
     ASSERT_EQ(d.values.size(), 8u) << d.log;
     EXPECT_GT(d.values["top"], 0) << "no title bar: the window manager did not frame the window";
-    const QRect f = frame_of(d);
+    const QRect f = window_frame_in(d);
     EXPECT_TRUE(QRect(0, 0, 1366, 768).contains(f)) << f.x() << "," << f.y() << " " << f.width() << "x" << f.height();
     EXPECT_EQ(f.width(), 1360);  // moved first, shrunk only where it cannot fit
     EXPECT_EQ(f.height(), 768);
@@ -105,7 +105,7 @@ TEST_F(DesktopTest, WholeFrameLiesOnASmallScreen) {
 TEST_F(DesktopTest, WindowStandsAtItsPlaceOnALargeScreen) {
     Desktop d = run_on_desktop("large", "1920x1080", "", {});
     ASSERT_EQ(d.values.size(), 8u) << d.log;
-    EXPECT_EQ(frame_of(d), QRect(300, 50, 1360, 840));
+    EXPECT_EQ(window_frame_in(d), QRect(300, 50, 1360, 840));
 }
 
 // The pure red runs of a grab, column by column (the first run from the top of each).

@@ -15,8 +15,8 @@
 
 namespace {
 
-const int kEntries[] = {32790, 32791, 32782, 32781, 32910, 33020, 33196, 33150, 33000, 33032,
-                        33033, 33133, 33187, 33208, 33397, 33399, 33415, 33454, 33468, 33487};
+const int kOffsetEntries[] = {32790, 32791, 32782, 32781, 32910, 33020, 33196, 33150, 33000, 33032,
+                              33033, 33133, 33187, 33208, 33397, 33399, 33415, 33454, 33468, 33487};
 
 class IndustryOffsetMenuTest : public UiTest {
 protected:
@@ -47,7 +47,7 @@ protected:
 
 TEST_F(IndustryOffsetMenuTest, PromptsOpenFromTheMenuAndCancelCleanly) {
     ASSERT_EQ(start(), 1);
-    for (int id : kEntries) EXPECT_TRUE(frame().m_items.at(id)->isEnabled()) << id;
+    for (int id : kOffsetEntries) EXPECT_TRUE(frame().m_items.at(id)->isEnabled()) << id;
     struct Case {
         int id;
         const char* zh;

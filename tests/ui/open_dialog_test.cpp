@@ -14,11 +14,11 @@
 #include "commands/vorn_doc.h"
 #include "document_json.h"
 #include "engine_fixture.h"
+#include "test_data.h"
 #include "ui_fixture.h"
 
 namespace {
 
-const std::string kData = std::string(VORN_TEST_DATA) + "/import/";
 constexpr auto kReplace = std::filesystem::copy_options::overwrite_existing;
 
 class OpenDialogTest : public UiTest {
@@ -34,8 +34,8 @@ protected:
         // Three pieces written by pstoedit and a DXF of ezdxf, in a folder of their own.
         dir = e.m_exe_dir + "drawings/";
         std::filesystem::create_directories(dir);
-        std::filesystem::copy_file(kData + "pstoedit_sample.hpgl", dir + "a.plt", kReplace);
-        std::filesystem::copy_file(kData + "ezdxf_sample.dxf", dir + "b.dxf", kReplace);
+        std::filesystem::copy_file(kImportData + "pstoedit_sample.hpgl", dir + "a.plt", kReplace);
+        std::filesystem::copy_file(kImportData + "ezdxf_sample.dxf", dir + "b.dxf", kReplace);
     }
     // The drawing a file gives alone at the origin, as its preview shows it.
     static std::string alone(const std::string& path) {

@@ -22,12 +22,12 @@ namespace {
 // Entries without a prompt.
 const int kPlain[] = {32919, 33022, 33036, 33248, 33181, 33420, 32814, 33367, 32983, 32984, 33107};
 // Entries with one.
-const int kPrompted[] = {
-    32810, 32811, 32987, 33042, 33044, 33333, 33040, 32771, 32914, 32909, 33195, 33038, 33035, 33183, 33535,
-    33010, 33011, 33012, 33013, 33014, 33015, 33016, 33017, 33455, 33007, 33008, 33009, 33394, 33456, 33082,
-    33083, 33328, 33061, 33215, 33224, 33326, 33330, 33344, 33360, 33362, 33191, 33430, 33428, 33448, 33417,
-    32809, 32985, 32986, 33156, 33391, 33114, 33116, 33153, 33152, 33087, 33089, 33111, 33112, 33495, 33497,
-    33523, 33526, 33085, 33365, 33458, 33232, 33247, 32783, 32784};
+const int kOptimizePrompted[] = {32810, 32811, 32987, 33042, 33044, 33333, 33040, 32771, 32914, 32909, 33195, 33038,
+                                 33035, 33183, 33535, 33010, 33011, 33012, 33013, 33014, 33015, 33016, 33017, 33455,
+                                 33007, 33008, 33009, 33394, 33456, 33082, 33083, 33328, 33061, 33215, 33224, 33326,
+                                 33330, 33344, 33360, 33362, 33191, 33430, 33428, 33448, 33417, 32809, 32985, 32986,
+                                 33156, 33391, 33114, 33116, 33153, 33152, 33087, 33089, 33111, 33112, 33495, 33497,
+                                 33523, 33526, 33085, 33365, 33458, 33232, 33247, 32783, 32784};
 
 class OptimizeMenuTest : public UiTest {
 protected:
@@ -66,7 +66,7 @@ TEST_F(OptimizeMenuTest, EveryEntryEnabledAndEachPromptCancelsCleanly) {
     Cengine& e = theEngine;
     for (int id : kPlain) EXPECT_TRUE(frame().m_items.at(id)->isEnabled()) << id;
     for (int id : {33376, 33377}) EXPECT_TRUE(frame().m_items.at(id)->isEnabled()) << id;
-    for (int id : kPrompted) {
+    for (int id : kOptimizePrompted) {
         SCOPED_TRACE(id);
         ASSERT_TRUE(frame().m_items.at(id)->isEnabled());
         for (int lang : {1, 2}) {
@@ -102,7 +102,7 @@ TEST_F(OptimizeMenuTest, OkFromTheMenuActsAsTheScriptedOk) {
     e.m_language = 2;
     e.m_paging_on = 1;
     const Csettings start_settings = e;
-    for (int id : kPrompted) {
+    for (int id : kOptimizePrompted) {
         SCOPED_TRACE(id);
         static_cast<Csettings&>(e) = start_settings;
         e.m_merge_angle = 180;

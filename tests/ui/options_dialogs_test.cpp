@@ -22,7 +22,7 @@
 
 namespace {
 
-void save_shot(QWidget& w, const QString& name) {
+void grab_to_file(QWidget& w, const QString& name) {
     QDir().mkpath("screenshots");
     EXPECT_TRUE(w.grab().save("screenshots/" + name));
 }
@@ -86,7 +86,7 @@ TEST_F(OptionsDialogsTest, QuickDialogInBothLanguages) {
             // Every caption whole on a 1366x768 screen.
             EXPECT_LE(f.sizeHint().width(), 1366);
             EXPECT_LE(f.sizeHint().height(), 768);
-            save_shot(f, QString("quick_config_%1.png").arg(c.tag));
+            grab_to_file(f, QString("quick_config_%1.png").arg(c.tag));
             f.reject();
         });
         frame().m_doc->RunQuickConfigDialog();
@@ -221,7 +221,7 @@ TEST_F(OptionsDialogsTest, PenDialogsInBothLanguages) {
             EXPECT_EQ(items(f.rows[0].sp).size(), 10u);
             EXPECT_EQ(items(f.rows[0].sp)[9], "SP9");
             EXPECT_LE(f.sizeHint().width(), 1366);
-            save_shot(f, "pen_rules_" + tag + ".png");
+            grab_to_file(f, "pen_rules_" + tag + ".png");
             f.reject();
         });
         frame().m_items.at(33393)->trigger();
@@ -231,7 +231,7 @@ TEST_F(OptionsDialogsTest, PenDialogsInBothLanguages) {
             EXPECT_EQ(items(f.kind)[3], language == 1 ? "内缩外扩 逆时针" : "offset out 1");
             EXPECT_EQ(f.pen_labels[0]->text().toStdString(), language == 1 ? "(1)偏移笔号SP" : "(1)offset sp");
             EXPECT_EQ(f.dist_labels[2]->text().toStdString(), language == 1 ? "(3)偏移距离/半径" : "(3)offset dist");
-            save_shot(f, "pen_offsets_" + tag + ".png");
+            grab_to_file(f, "pen_offsets_" + tag + ".png");
             f.reject();
         });
         frame().m_items.at(33384)->trigger();

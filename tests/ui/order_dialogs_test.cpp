@@ -32,7 +32,7 @@ const int kPromptedOrder[] = {33025, 33046, 33047, 33249, 33260, 33300, 33315, 3
 
 // Runs fill on the next modal dialog of type T; false in *seen when none of that type opened.
 template <class T>
-void drive_next(bool* seen, std::function<void(T&)> fill) {
+void drive_next_dialog(bool* seen, std::function<void(T&)> fill) {
     QTimer::singleShot(0, [seen, fill] {
         auto* form = qobject_cast<T*>(QApplication::activeModalWidget());
         if (!form) {
@@ -75,7 +75,7 @@ TEST_F(UiTest, CuttingOrderAndNotchEntriesEnabledAndEachPromptCancelsCleanly) {
             drawing();
             const std::string doc = document_json(e, true), settings = settings_bytes();
             bool seen = false;
-            drive_next<ParamForm>(&seen, [lang](ParamForm& f) {
+            drive_next_dialog<ParamForm>(&seen, [lang](ParamForm& f) {
                 for (size_t k = 0; k < f.value_labels.size(); ++k) {
                     if (f.value_hidden[k] || f.value_labels[k]->text().isEmpty()) continue;
                     EXPECT_EQ(ascii(f.value_labels[k]->text()), lang == 2) << f.value_labels[k]->text().toStdString();
@@ -107,7 +107,7 @@ TEST_F(UiTest, SortDialogFromTheOptimizeMenu) {
         e.m_inner_number_mode = 8;  // no item for it
         for (int k = 0; k < 20; ++k) e.m_sp_order[k] = k + 1;
         bool seen = false, sp_seen = false;
-        drive_next<SortForm>(&seen, [&](SortForm& f) {
+        drive_next_dialog<SortForm>(&seen, [&](SortForm& f) {
             EXPECT_EQ(f.priority->count(), 6);
             EXPECT_EQ(f.zones->count(), 5);
             EXPECT_EQ(f.inner_kind->count(), 11);
@@ -143,7 +143,7 @@ TEST_F(UiTest, SortDialogFromTheOptimizeMenu) {
             f.inner_on->setChecked(false);
             EXPECT_FALSE(f.inner_kind->isEnabled());
             // ">>": the SP order dialog over this one; its fifth line to the top, then OK.
-            drive_next<SpOrderForm>(&sp_seen, [](SpOrderForm& s) {
+            drive_next_dialog<SpOrderForm>(&sp_seen, [](SpOrderForm& s) {
                 ASSERT_EQ(s.list->count(), 11);
                 s.list->setCurrentRow(4);
                 s.top->click();
@@ -154,7 +154,7 @@ TEST_F(UiTest, SortDialogFromTheOptimizeMenu) {
             f.sp_order->click();
             f.weight->setText("nan");
             bool warned = false;
-            drive_next<QMessageBox>(&warned, [](QMessageBox& m) { m.accept(); });
+            drive_next_dialog<QMessageBox>(&warned, [](QMessageBox& m) { m.accept(); });
             f.accept();
             EXPECT_TRUE(warned);
             EXPECT_TRUE(f.isVisible());
@@ -170,7 +170,7 @@ TEST_F(UiTest, SortDialogFromTheOptimizeMenu) {
         EXPECT_EQ(e.m_sp_order[0], 5);
         // Cancel stores nothing.
         seen = false;
-        drive_next<SortForm>(&seen, [](SortForm& f) {
+        drive_next_dialog<SortForm>(&seen, [](SortForm& f) {
             f.priority->setCurrentIndex(5);
             f.reject();
         });
@@ -221,7 +221,7 @@ TEST_F(UiTest, SpOrderCancelKeepsTheTable) {
     Cengine& e = theEngine;
     for (int k = 0; k < 20; ++k) e.m_sp_order[k] = 20 - k;
     bool seen = false;
-    drive_next<SpOrderForm>(&seen, [](SpOrderForm& s) {
+    drive_next_dialog<SpOrderForm>(&seen, [](SpOrderForm& s) {
         s.list->setCurrentRow(3);
         s.top->click();
         s.reset->click();
@@ -244,7 +244,7 @@ TEST_F(UiTest, OffsetDialog) {
         d.auto_link = 0;
         d.times = 3;
         bool seen = false;
-        drive_next<OffsetForm>(&seen, [lang](OffsetForm& f) {
+        drive_next_dialog<OffsetForm>(&seen, [lang](OffsetForm& f) {
             EXPECT_EQ(f.windowTitle(), "offset");
             EXPECT_EQ(f.radius_label->text(), "par");
             EXPECT_TRUE(f.keep_outer->text().isEmpty());  // an empty caption, the box still shown
@@ -273,7 +273,7 @@ TEST_F(UiTest, OffsetDialog) {
             for (auto [edit, text] : {std::pair{f.times, "1001"}, std::pair{f.radius, "nan"}}) {
                 edit->setText(text);
                 bool warned = false;
-                drive_next<QMessageBox>(&warned, [](QMessageBox& m) { m.accept(); });
+                drive_next_dialog<QMessageBox>(&warned, [](QMessageBox& m) { m.accept(); });
                 f.accept();
                 EXPECT_TRUE(warned) << text;
                 EXPECT_TRUE(f.isVisible());
@@ -302,7 +302,7 @@ TEST_F(UiTest, OffsetListIndexBeyondTheListIsKept) {
     d.result_pen = 12;
     d.corner = 1;
     bool seen = false;
-    drive_next<OffsetForm>(&seen, [](OffsetForm& f) {
+    drive_next_dialog<OffsetForm>(&seen, [](OffsetForm& f) {
         EXPECT_EQ(f.result_pen->currentIndex(), -1);
         EXPECT_EQ(f.corner->currentIndex(), 1);
         f.accept();

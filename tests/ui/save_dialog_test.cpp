@@ -17,7 +17,7 @@
 
 namespace {
 
-QString qs(const char* s) { return QString::fromUtf8(s); }
+QString qtext(const char* s) { return QString::fromUtf8(s); }
 
 class SaveDialogTest : public UiTest {
 protected:
@@ -100,7 +100,7 @@ TEST_F(SaveDialogTest, UsbDiskNumberInTheGenericForm) {
         bool driven = false;
         when_shown<ParamForm>(&driven, [&c](ParamForm& form) {
             ASSERT_FALSE(form.value_labels.empty());
-            EXPECT_EQ(form.value_labels[0]->text(), qs(c.caption));
+            EXPECT_EQ(form.value_labels[0]->text(), qtext(c.caption));
             EXPECT_EQ(form.value_edits[0]->text().toDouble(), 0.0);
             if (!c.confirm) {
                 form.reject();

@@ -252,7 +252,7 @@ TEST_F(SidePanelTest, CaptionsRenewedAfterOpenUndoDropAndEscape) {
 
 // ---- Edit page ----
 
-struct ButtonCase {
+struct PanelButton {
     int id;
     std::function<void(CvornDoc&)> menu;  // the same command as the menus run it
 };
@@ -260,10 +260,10 @@ struct ButtonCase {
 // Each button's drawing equals its menu command's on the same drawing, with the same prompts
 // (closed by the guard, in both runs), and the keys are the view's again.
 void expect_buttons_run_their_commands(SidePanelTest* t, CMainFrame& f, QWidget* page,
-                                       const std::vector<ButtonCase>& cases, void (*drawing)()) {
+                                       const std::vector<PanelButton>& cases, void (*drawing)()) {
     (void)t;
     Cengine& e = theEngine;
-    for (const ButtonCase& c : cases) {
+    for (const PanelButton& c : cases) {
         SCOPED_TRACE(c.id);
         ModalGuard guard;
         drawing();
@@ -287,19 +287,13 @@ TEST_F(SidePanelTest, EditPageButtonsRunTheirCommands) {
     ASSERT_EQ(start(), 1);
     show_window();
     show_tab(0);
-    const std::vector<ButtonCase> cases = {
-        {1056, [](CvornDoc& d) { d.OnReverse(); }},
-        {1057, [](CvornDoc& d) { d.OnEditDelete(); }},
-        {1058, [](CvornDoc& d) { d.OnUnion(); }},
-        {1059, [](CvornDoc& d) { d.OnSeparate(); }},
-        {1066, [](CvornDoc& d) { d.OnCommand(33228); }},
-        {1072, [](CvornDoc& d) { d.OnCommand(33229); }},
-        {1067, [](CvornDoc& d) { d.OnCopyToUp(); }},
-        {1068, [](CvornDoc& d) { d.OnCopyToRight(); }},
-        {1064, [](CvornDoc& d) { d.OnRotateLeft(); }},
-        {1065, [](CvornDoc& d) { d.OnRotateRight(); }},
-        {1069, [](CvornDoc& d) { d.OnMirrorX(); }},
-        {1070, [](CvornDoc& d) { d.OnMirrorY(); }},
+    const std::vector<PanelButton> cases = {
+        {1056, [](CvornDoc& d) { d.OnReverse(); }},      {1057, [](CvornDoc& d) { d.OnEditDelete(); }},
+        {1058, [](CvornDoc& d) { d.OnUnion(); }},        {1059, [](CvornDoc& d) { d.OnSeparate(); }},
+        {1066, [](CvornDoc& d) { d.OnCommand(33228); }}, {1072, [](CvornDoc& d) { d.OnCommand(33229); }},
+        {1067, [](CvornDoc& d) { d.OnCopyToUp(); }},     {1068, [](CvornDoc& d) { d.OnCopyToRight(); }},
+        {1064, [](CvornDoc& d) { d.OnRotateLeft(); }},   {1065, [](CvornDoc& d) { d.OnRotateRight(); }},
+        {1069, [](CvornDoc& d) { d.OnMirrorX(); }},      {1070, [](CvornDoc& d) { d.OnMirrorY(); }},
         {1071, [](CvornDoc& d) { d.OnCloseToLaser(); }},
     };
     expect_buttons_run_their_commands(this, frame(), panel().page(0), cases, drawing);
@@ -533,15 +527,11 @@ TEST_F(SidePanelTest, MarkPageButtonsRunTheirCommands) {
     ASSERT_EQ(start(), 1);
     show_window();
     show_tab(9);
-    const std::vector<ButtonCase> cases = {
-        {1487, [](CvornDoc& d) { d.OnRotateAll90(); }},
-        {1488, [](CvornDoc& d) { d.OnRotateAllMinus90(); }},
-        {1053, [](CvornDoc& d) { d.OnCommand(33000); }},
-        {1492, [](CvornDoc& d) { d.OnDoForwardCut(); }},
-        {1063, [](CvornDoc& d) { d.OnDelOverlapLine(); }},
-        {1001, [](CvornDoc& d) { d.OnCommand(32790); }},
-        {1002, [](CvornDoc& d) { d.OnCommand(32791); }},
-        {1493, [](CvornDoc& d) { d.OnBreakAtUpAll(); }},
+    const std::vector<PanelButton> cases = {
+        {1487, [](CvornDoc& d) { d.OnRotateAll90(); }},    {1488, [](CvornDoc& d) { d.OnRotateAllMinus90(); }},
+        {1053, [](CvornDoc& d) { d.OnCommand(33000); }},   {1492, [](CvornDoc& d) { d.OnDoForwardCut(); }},
+        {1063, [](CvornDoc& d) { d.OnDelOverlapLine(); }}, {1001, [](CvornDoc& d) { d.OnCommand(32790); }},
+        {1002, [](CvornDoc& d) { d.OnCommand(32791); }},   {1493, [](CvornDoc& d) { d.OnBreakAtUpAll(); }},
     };
     expect_buttons_run_their_commands(this, frame(), panel().page(9), cases, drawing);
 }

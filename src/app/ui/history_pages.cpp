@@ -13,6 +13,7 @@
 
 #include "app/file_history.h"
 #include "app/machine_log.h"
+#include "app/ui/main_frame.h"
 #include "commands/vorn_doc.h"
 #include "engine/engine.h"
 

@@ -50,11 +50,11 @@ const Jog kJogs[] = {
     {1045, JogButton::z_plus}, {1043, JogButton::z_minus}, {1044, JogButton::w_plus}, {1042, JogButton::w_minus},
 };
 
-struct Step {
+struct StepKey {
     int id;
     StepButton button;
 };
-const Step kSteps[] = {
+const StepKey kStepKeys[] = {
     {1049, StepButton::x_plus}, {1048, StepButton::x_minus}, {1046, StepButton::y_plus}, {1047, StepButton::y_minus}};
 
 // The second controller takes commands when it is connected and has not been given up.
@@ -92,7 +92,7 @@ Coperate1::Coperate1(CMainFrame* frame) : SidePage(frame, "Coperate1", QColor(40
     add_jog(1044, 188, 90, 36, 22);
     add_jog(1042, 188, 138, 36, 22);
     for (int i = 0; i < 4; ++i) {
-        const Step s = kSteps[i];
+        const StepKey s = kStepKeys[i];
         QPushButton* b = add(s.id, 4 + 60 * i, 168, 56, 18);
         connect(b, &QPushButton::clicked, this, [this, s] {
             send(machine_cmd(step_code(s.button, theEngine.m_machine_orientation)), m_head);
@@ -191,7 +191,7 @@ void Coperate1::UpdateCaptions() {
         if (QPushButton* b = button(c.id)) b->setText(caption(c.en, c.zh));
     const int orient = e.m_machine_orientation;
     for (const Jog& j : kJogs) button(j.id)->setText(jog_label(jog_code(j.button, orient)));
-    for (const Step& s : kSteps) button(s.id)->setText(step_label(step_code(s.button, orient)));
+    for (const StepKey& s : kStepKeys) button(s.id)->setText(step_label(step_code(s.button, orient)));
     m_orient_list->clear();
     m_orient_list->addItem(e.m_language < 2 ? "横向" : "horizontal");
     m_orient_list->addItem(e.m_language < 2 ? "竖向" : "vertical");

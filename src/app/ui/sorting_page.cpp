@@ -30,14 +30,14 @@ const Button kCommands[] = {
     {1064, 218, 25, 49, 21, "排到第几位", "set seq", &CvornDoc::OnOrderSetSequence},
 };
 
-struct Step {
+struct SeqStep {
     int id, x, w;
     const char* caption;
     bool next;
     int mode;
 };
 
-const Step kSteps[] = {
+const SeqStep kSeqSteps[] = {
     {1065, 42, 40, "<<", false, 0},
     {1066, 84, 40, ">>", true, 0},
     {1067, 128, 42, "1 -- M<<", false, 1},
@@ -53,7 +53,7 @@ Cedit4::Cedit4(CMainFrame* frame) : SidePage(frame, "Cedit4", QColor(100, 100, 1
     m_seq_edit = edit(4, 3, 34, 18);
     m_seq_edit->setObjectName("1155");
     new TypedField(m_seq_edit, [this](const QString&) { return sequence_typed(); });
-    for (const Step& s : kSteps) {
+    for (const SeqStep& s : kSeqSteps) {
         QPushButton* b = button(s.x, 1, s.w, 21, [this, s] { step(s.next, s.mode); });
         b->setText(s.caption);
         b->setObjectName(QString::number(s.id));
