@@ -114,7 +114,7 @@ protected:
         e.m_paging_mode = 0;
         e.m_delete_after_select = 0;
         e.m_end_edit_hook = record_tag;
-        g_tags_select.clear();  // the tags of the test before, in a program run whole
+        g_tags.clear();  // the tags of the test before, in a program run whole
         e.m_flows[0].rows = 0;
         m_settings = e;
     }
