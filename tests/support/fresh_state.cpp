@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -93,7 +94,9 @@ class FreshEachTest : public testing::EmptyTestEventListener {
         forget_process_hooks();
         m_folder = std::string(g_process_folder) + "/test" + std::to_string(++m_count);
         std::error_code ec;
-        std::filesystem::create_directories(m_folder, ec);
+        if (!std::filesystem::create_directories(m_folder, ec))
+            std::fprintf(stderr, "test main: cannot make the test's folder %s: %s\n", m_folder.c_str(),
+                         ec ? ec.message().c_str() : "it is there already");
         point_home_at(m_folder);
         theEngine.close_all_links();  // the engine's end leaves them to the process's end
         rebuild(theEngine);
