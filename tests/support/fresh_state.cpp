@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,7 +15,9 @@
 #include <system_error>
 
 #include "engine/engine.h"
+#include "import/not_read.h"
 #include "machine/my_eth.h"
+#include "machine/transfer.h"
 #include "platform/message.h"
 #include "platform/operator.h"
 #include "platform/status.h"
@@ -63,7 +66,7 @@ __attribute__((constructor(101))) void make_process_folder() {
 
 // What a fresh process starts with, restored where a test may have left it otherwise: no sinks
 // (a test that failed half way may leave its own, destroyed), nothing queued or stopped, no
-// failed write remembered.
+// failed write remembered, and no record of a last read or job, which the send reports name.
 void forget_process_hooks() {
     vorn::set_message_sink(nullptr);
     vorn::take_queued_messages();
@@ -74,6 +77,8 @@ void forget_process_hooks() {
     vorn::clear_stop();
     vorn::reset_write_reports();
     vorn::set_read_only_folder("");
+    vorn::reset_not_read();
+    job_record().clear();
 }
 
 // Built again in place as start-up builds them: the engine and the printer link have no reset
@@ -89,7 +94,9 @@ class FreshEachTest : public testing::EmptyTestEventListener {
         forget_process_hooks();
         m_folder = std::string(g_process_folder) + "/test" + std::to_string(++m_count);
         std::error_code ec;
-        std::filesystem::create_directories(m_folder, ec);
+        if (!std::filesystem::create_directories(m_folder, ec))
+            std::fprintf(stderr, "test main: cannot make the test's folder %s: %s\n", m_folder.c_str(),
+                         ec ? ec.message().c_str() : "it is there already");
         point_home_at(m_folder);
         theEngine.close_all_links();  // the engine's end leaves them to the process's end
         rebuild(theEngine);
