@@ -3,8 +3,8 @@
 # imagemagick): small pictures whose corner pixels differ, so every turn and mirror shows.
 set -eu
 cd "$(dirname "$0")"
-# Text is drawn in the fonts the tests see, whatever else this machine has installed.
-export FONTCONFIG_FILE="$PWD/../../fonts.conf"
+. ./fixture_tools.sh
+fixture_tools .
 # 6 x 4 pixels: red top-left, green top-right, blue bottom-left, white elsewhere.
 draw="-fill red -draw 'point 0,0' -fill lime -draw 'point 5,0' -fill blue -draw 'point 0,3'"
 eval convert -size 6x4 xc:white $draw PNG24:picture.png

@@ -6,12 +6,8 @@
 # the committed files.
 set -eu
 cd "$(dirname "$0")"
-if ! dpkg-query -W -f='${Status}' pstoedit 2>/dev/null | grep -q 'install ok installed'; then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends pstoedit >/dev/null
-fi
+. ./fixture_tools.sh
+fixture_tools . pstoedit
 pstoedit -f hpgl pstoedit_fill_label.ps pstoedit_fill_label.hpgl 2>/dev/null
 pstoedit -f hpgl:-hpgl2 pstoedit_fill_label.ps pstoedit_fill_label_hpgl2.hpgl 2>/dev/null
 pstoedit -f plot-hpgl pstoedit_sample.ps pstoedit_plot_hpgl.hpgl 2>/dev/null

@@ -4,8 +4,8 @@
 # tests read; run this only to remake them.
 set -eu
 cd "$(dirname "$0")"
-# Text is drawn in the fonts the tests see, whatever else this machine has installed.
-export FONTCONFIG_FILE="$PWD/../../fonts.conf"
+. ./fixture_tools.sh
+fixture_tools .
 /usr/bin/python3 ./make_ezdxf_sample.py
 /usr/bin/python3 ./make_notch_outline.py
 /usr/bin/python3 ./make_ezdxf_texts.py

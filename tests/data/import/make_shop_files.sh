@@ -7,18 +7,8 @@
 # scripts/setup.sh.
 set -eu
 cd "$(dirname "$0")"
-need="openscad potrace gerbv python3-ezdxf"
-missing=""
-for p in $need; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing="$missing $p"
-done
-if [ -n "$missing" ]; then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  export DEBIAN_FRONTEND=noninteractive
-  $sudo apt-get update -qq
-  $sudo apt-get install -y -qq --no-install-recommends $missing >/dev/null
-fi
+. ./fixture_tools.sh
+fixture_tools . openscad potrace gerbv python3-ezdxf
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 openscad -o openscad_bracket.dxf openscad_bracket.scad 2>/dev/null

@@ -7,20 +7,8 @@
 # here, not by scripts/setup.sh.
 set -eu
 cd "$(dirname "$0")"
-# Text is drawn in the fonts the tests see, whatever else this machine has installed.
-export FONTCONFIG_FILE="$PWD/../../fonts.conf"
-need="pstoedit ghostscript inkscape python3-matplotlib python3-ezdxf python3-svgwrite python3-reportlab"
-missing=""
-for p in $need; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing="$missing $p"
-done
-if [ -n "$missing" ]; then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  export DEBIAN_FRONTEND=noninteractive
-  $sudo apt-get update -qq
-  $sudo apt-get install -y -qq --no-install-recommends $missing >/dev/null
-fi
+. ./fixture_tools.sh
+fixture_tools . pstoedit ghostscript inkscape python3-matplotlib python3-ezdxf python3-svgwrite python3-reportlab
 pstoedit -f dxf tool_colours.ps pstoedit_colours.dxf 2>/dev/null
 pstoedit -f hpgl tool_colours.ps pstoedit_colours.hpgl 2>/dev/null
 ps2pdf tool_colours.ps ps2pdf_colours.pdf

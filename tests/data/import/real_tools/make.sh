@@ -5,21 +5,9 @@
 # read the committed files; the tools are installed here when missing, not by scripts/setup.sh.
 set -eu
 cd "$(dirname "$0")"
-# Text is drawn in the fonts the tests see, whatever else this machine has installed.
-export FONTCONFIG_FILE="$PWD/../../../fonts.conf"
 # Inkscape runs its DXF exports in Python, with the CSS modules it only recommends.
-need="inkscape python3-cssselect python3-tinycss2 pstoedit ghostscript python3-matplotlib python3-ezdxf"
-missing=""
-for p in $need; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing="$missing $p"
-done
-if [ -n "$missing" ]; then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  export DEBIAN_FRONTEND=noninteractive
-  $sudo apt-get update -qq
-  $sudo apt-get install -y -qq --no-install-recommends $missing >/dev/null
-fi
+. ../fixture_tools.sh
+fixture_tools .. inkscape python3-cssselect python3-tinycss2 pstoedit ghostscript python3-matplotlib python3-ezdxf
 /usr/bin/python3 ./make_drawing.py
 # Inkscape without a display or a profile of its own: a fresh profile in a scratch folder.
 scratch="$(mktemp -d)"

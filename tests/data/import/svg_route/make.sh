@@ -6,20 +6,8 @@
 # when missing, not by scripts/setup.sh.
 set -eu
 cd "$(dirname "$0")"
-# Text is drawn in the fonts the tests see, whatever else this machine has installed.
-export FONTCONFIG_FILE="$PWD/../../../fonts.conf"
-need="inkscape python3-matplotlib python3-svgwrite hp2xx pstoedit ghostscript fig2dev"
-missing=""
-for p in $need; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing="$missing $p"
-done
-if [ -n "$missing" ]; then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  export DEBIAN_FRONTEND=noninteractive
-  $sudo apt-get update -qq
-  $sudo apt-get install -y -qq --no-install-recommends $missing >/dev/null
-fi
+. ../fixture_tools.sh
+fixture_tools .. inkscape python3-matplotlib python3-svgwrite hp2xx pstoedit ghostscript fig2dev
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 /usr/bin/python3 ./make_drawings.py inputs "$scratch"
