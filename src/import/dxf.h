@@ -333,6 +333,36 @@ protected:
     void attrib(bool definition);
     NotRead& skipped() { return reading_block_ ? block_.skipped : not_read(); }
     void start_block();
+    // A block's pairs from its head to its ENDBLK (or the section's end): the name is the first
+    // group 2 that is not empty, the base point the first 10 and 20. Each INSERT goes to
+    // insert(); each other entity to entity(), which says whether it read it. The methods keep
+    // what a block holds each in its own way.
+    template <class Insert, class Entity>
+    void block_body(uint32_t* name, double* bx, double* by, Insert insert, Entity entity) {
+        bool named = false, based = false;
+        *name = name_id("");
+        start_block();
+        while (!eof_ && value_ != "ENDBLK" && !at(0, "ENDSEC")) {
+            if (code_ == 2 && !named) {
+                named = !value_.empty();
+                *name = name_id(value_);
+                next_pair();
+                continue;
+            }
+            if (!based && code_ == 10) *bx = num();
+            if (!based && code_ == 20) {
+                *by = num();
+                based = true;
+            }
+            if (at(0, "INSERT")) {
+                insert();
+            } else if (code_ != 0 || !entity()) {
+                passed_over();
+                next_pair();
+            }
+        }
+        end_block(*name);
+    }
     void block_places(uint32_t name) { block_.places.push_back(name); }
     void end_block(uint32_t name);
     // The drawing places the block of this name: what it and the blocks it refers to passed
@@ -364,6 +394,9 @@ protected:
         PlaneMap frame;
     };
     bool ellipse_shape(const DxfEllipse& el, EllipseShape* s);
+    // An ELLIPSE read up to its next entity, shown and with a pen, and its shape: false when
+    // there is nothing to draw. The frame becomes *plane.
+    bool ellipse_head(bool in_block, int* pen, EllipseShape* s, PlaneMap* plane);
     // The arc from A to B whose bulge is b: its centre, its radius and its turn 4 atan |b|.
     static void bulge_arc(double ax, double ay, double bx, double by, double b, double* cx, double* cy, double* r,
                           double* turn);

@@ -112,12 +112,9 @@ void DxfReader::arc(DxfBlock* block) {
 
 // A flipped extrusion runs the parameters the other way round, inside blocks as in the drawing.
 void DxfReader::ellipse(DxfBlock* block) {
-    DxfEllipse el;
-    if (!read_ellipse(&el) || !shown(el.paint)) return;
-    int p = pen(el.paint, block);
+    int p;
     EllipseShape sh;
-    if (p < 0 || !ellipse_shape(el, &sh)) return;
-    plane_ = sh.frame;
+    if (!ellipse_head(block, &p, &sh, &plane_)) return;
     const double rot = sh.rot, a = sh.a, b = sh.b, t0 = sh.t0;
     double t1 = sh.t1;
     if (t1 - t0 > kMaxSweep) t1 = t0 + kMaxSweep;

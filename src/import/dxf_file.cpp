@@ -151,29 +151,8 @@ void DxfReader::read_block() {
     next_pair();
     auto blk = std::make_unique<DxfBlock>();
     DxfBlock& b = *blk;
-    bool named = false, based = false;
-    b.name = name_id("");
-    start_block();
-    while (!eof_ && value_ != "ENDBLK" && !at(0, "ENDSEC")) {
-        if (code_ == 2 && !named) {
-            named = !value_.empty();
-            b.name = name_id(value_);
-            next_pair();
-            continue;
-        }
-        if (!based && code_ == 10) b.base_x = num();
-        if (!based && code_ == 20) {
-            b.base_y = num();
-            based = true;
-        }
-        if (at(0, "INSERT")) {
-            read_block_insert(*blk);
-        } else if (code_ != 0 || !entity(&b)) {
-            passed_over();
-            next_pair();
-        }
-    }
-    end_block(b.name);
+    block_body(
+        &b.name, &b.base_x, &b.base_y, [&] { read_block_insert(b); }, [&] { return entity(&b); });
     // A block cut off by the end of the data is incomplete and not kept.
     if (eof_ || value_ != "ENDBLK" || (b.piece.plines.empty() && b.refs.empty())) return;
     blocks_.push_back(std::move(blk));

@@ -445,6 +445,15 @@ bool DxfPairs::lwpolyline_head(bool in_block, int* p, PlaneMap* plane) {
     return true;
 }
 
+bool DxfPairs::ellipse_head(bool in_block, int* p, EllipseShape* sh, PlaneMap* plane) {
+    DxfEllipse el;
+    if (!read_ellipse(&el) || !shown(el.paint)) return false;
+    *p = pen(el.paint, in_block);
+    if (*p < 0 || !ellipse_shape(el, sh)) return false;
+    *plane = sh->frame;
+    return true;
+}
+
 bool DxfPairs::spline_head(bool in_block, int* p, std::vector<double>* x, std::vector<double>* y) {
     DxfSpline& sp = spline_;
     sp = {};

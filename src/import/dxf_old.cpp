@@ -196,12 +196,9 @@ private:
     }
 
     void ellipse() {
-        DxfEllipse el;
-        if (!read_ellipse(&el) || !shown(el.paint)) return;
-        int p = pen(el.paint, in_block_);
+        int p;
         EllipseShape sh;
-        if (p < 0 || !ellipse_shape(el, &sh)) return;
-        plane_ = sh.frame;
+        if (!ellipse_head(in_block_, &p, &sh, &plane_)) return;
         const double x = sh.cx, y = sh.cy;
         const double rot = sh.rot, a = sh.a, b = sh.b, t0 = sh.t0;
         double sweep = std::min(sh.t1 - t0, kMaxSweep);
@@ -318,33 +315,16 @@ private:
         OldBlock b;
         out_ = &b.lines;
         in_block_ = true;
-        bool named = false, based = false;
-        b.name = name_id("");
-        start_block();
-        while (!eof_ && value_ != "ENDBLK" && !at(0, "ENDSEC")) {
-            if (code_ == 2 && !named) {
-                named = !value_.empty();
-                b.name = name_id(value_);
-                next_pair();
-                continue;
-            }
-            if (!based && code_ == 10) b.bx = num();
-            if (!based && code_ == 20) {
-                b.by = num();
-                based = true;
-            }
-            if (at(0, "INSERT")) {
+        block_body(
+            &b.name, &b.bx, &b.by,
+            [&] {
                 DxfRef r;
                 if (read_ref(&r) && shown(r.paint)) {
                     block_places(r.name);
                     b.refs.push_back(std::move(r));
                 }
-            } else if (code_ != 0 || !entity()) {
-                passed_over();
-                next_pair();
-            }
-        }
-        end_block(b.name);
+            },
+            [&] { return entity(); });
         out_ = nullptr;
         in_block_ = false;
         // A block cut off by the end of the data is incomplete and not kept.
