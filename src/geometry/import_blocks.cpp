@@ -11,32 +11,6 @@ void copy_block_name(char (&dst)[kBlockNameSize], const char* src) {
     dst[n] = '\0';
 }
 
-dxfsublock& dxfsublock::operator=(const dxfsublock& o) {
-    if (this == &o) return *this;
-    copy_block_name(name, o.name);
-    insert_x = o.insert_x, insert_y = o.insert_y;
-    rotation = o.rotation;
-    scale_x = o.scale_x, scale_y = o.scale_y;
-    return *this;
-}
-
-dxfblock::dxfblock(const dxfblock& o)
-    : base_x(o.base_x), base_y(o.base_y), inserts(o.inserts), lines(o.lines), remarks(o.remarks) {
-    copy_block_name(name, o.name);
-    piece = o.piece;
-}
-
-dxfblock& dxfblock::operator=(const dxfblock& o) {
-    if (this == &o) return *this;
-    base_x = o.base_x, base_y = o.base_y;
-    copy_block_name(name, o.name);
-    lines = o.lines;
-    piece = o.piece;
-    inserts = o.inserts;
-    remarks = o.remarks;
-    return *this;
-}
-
 jsonblock::jsonblock(const jsonblock& o) { *this = o; }
 
 jsonblock& jsonblock::operator=(const jsonblock& o) {

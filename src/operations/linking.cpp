@@ -1,5 +1,5 @@
-// Linking paths: the pen-up moves of the path list rebuilt between its cuts. Gap linking of
-// pieces comes with this family as it grows.
+// Linking paths: the pen-up moves of the path list rebuilt between its cuts. Linking the gaps
+// between pieces is gap_linking.cpp's.
 #include <cmath>
 
 #include "engine/engine.h"

@@ -54,14 +54,6 @@ public:
         else add_late(k).push_back(id);
     }
 
-    // Files id at the point unless its cell holds one already: for a grid only asked whether a
-    // rectangle holds any point, where many points fall in one cell.
-    void add_once(int id, double x, double y) {
-        CellKey k{index(x), index(y)};
-        if (!sorted_) fixed_.push_back({k, id});
-        else if (auto& v = add_late(k); v.empty()) v.push_back(id);
-    }
-
     // Empty again, with cells of a new size; its arrays are kept for what is filed next.
     void restart(double cell, double extent) {
         cell_ = grid_cell(cell, extent);

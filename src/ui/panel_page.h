@@ -47,7 +47,6 @@ public:
     virtual void UpdateControls() {}
     // The page's controls in dialog units; the panel places them once it knows its size.
     virtual std::vector<DluControl> controls() { return {}; }
-    bool first_activation() const { return m_first_active; }
     // After a button's command: keys go to the view again.
     void focus_view() const;
 

@@ -43,7 +43,6 @@ public:
 
     // frame_title is the main frame's title; start_file the application's start file.
     void OnInitialUpdate(const std::string& frame_title, const std::string& start_file) override;
-    CvornDoc* GetDocument() const { return m_doc; }
 
     // Mouse and keys (view_input.cpp): the headless dispatcher holds the drag and jog state.
     vorn::MouseDispatch m_input;

@@ -40,26 +40,14 @@ TEST(Cremark, Defaults) {
 // Names start empty, and a copy is cut to 999 bytes and terminated even when its source ran
 // to the end of its array without a terminator.
 TEST(ImportBlocks, NamesAreEmptyAndBounded) {
-    dxfblock b;
-    EXPECT_STREQ(b.name, "");
-    dxfsublock s;
-    EXPECT_STREQ(s.name, "");
     jsonblock j;
     EXPECT_STREQ(j.fabric, "");
-
-    std::memset(b.name, 'a', sizeof b.name);  // no terminator at all
-    dxfblock c(b);
-    EXPECT_EQ(std::strlen(c.name), 999u);
-    std::memset(s.name, 'b', sizeof s.name);
-    b.inserts.push_back(s);
-    dxfblock d;
-    d = b;
-    EXPECT_EQ(std::strlen(d.name), 999u);
-    ASSERT_EQ(d.inserts.size(), 1u);
-    EXPECT_EQ(std::strlen(d.inserts[0].name), 999u);
-    std::memset(j.size, 'c', sizeof j.size);
+    std::memset(j.size, 'c', sizeof j.size);  // no terminator at all
     jsonblock k(j);
     EXPECT_EQ(std::strlen(k.size), 999u);
+    jsonblock m;
+    m = j;
+    EXPECT_EQ(std::strlen(m.size), 999u);
     copy_block_name(k.name, "short");
     EXPECT_STREQ(k.name, "short");
 }
@@ -67,18 +55,12 @@ TEST(ImportBlocks, NamesAreEmptyAndBounded) {
 using ImportBlockCopies = EngineTest;
 
 TEST_F(ImportBlockCopies, PiecesAreCopiedPolylineByPolyline) {
-    dxfblock b;
-    b.piece.plines.push_back(std::make_unique<Cpline>(make_pline({{1, 2}})));
-    b.lines.resize(3);
-    b.remarks.resize(2);
-    dxfblock c(b);
-    ASSERT_EQ(c.piece.count(), 1);
-    EXPECT_EQ(c.piece.at(0).count(), 2);  // one vertex arrives doubled
-    EXPECT_EQ(c.lines.size(), 3u);
-    EXPECT_EQ(c.remarks.size(), 2u);
     std::vector<jsonblock> objs(2);
-    objs[1].bound.plines.push_back(std::make_unique<Cpline>(make_pline({{0, 0}, {1, 1}})));
+    objs[1].bound.plines.push_back(std::make_unique<Cpline>(make_pline({{1, 2}})));
+    objs[1].holes.plines.push_back(std::make_unique<Cpline>(make_pline({{0, 0}, {1, 1}})));
     objs[0] = objs[1];
-    EXPECT_EQ(objs[0].bound.count(), 1);
+    ASSERT_EQ(objs[0].bound.count(), 1);
+    EXPECT_EQ(objs[0].bound.at(0).count(), 2);  // one vertex arrives doubled
+    EXPECT_EQ(objs[0].holes.count(), 1);
     objs.clear();  // every piece of every object goes (checked by the leak sanitizer)
 }

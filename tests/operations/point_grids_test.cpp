@@ -30,22 +30,19 @@ std::set<int> inside(const std::vector<Filed>& pts, double x0, double y0, double
 }  // namespace
 
 // Late points spread over many cells (the filter of late cells grows several times), crowded
-// into a few, far from the origin, or in columns too far apart to be found by place, some filed
-// once per cell; asked of with small rectangles about filed points and empty places, and with
+// into a few, far from the origin, or in columns too far apart to be found by place; asked of with small rectangles about filed points and empty places, and with
 // rectangles wider than the grid.
 TEST(PointGrids, QueriesFindEveryPointFiledBeforeOrAfterTheFirst) {
     struct Case {
         const char* name;
         int early, late;
         double spread, offset;
-        bool once;
     } cases[] = {
-        {"few late", 500, 20, 100, 0, false},
-        {"many late cells", 200, 6000, 300, 0, false},
-        {"late crowd", 300, 3000, 0.5, 0, false},
-        {"far away", 400, 2000, 50, 1e7, false},
-        {"once per cell", 300, 3000, 20, 0, true},
-        {"columns far apart", 150, 30, 20000, -5000, false},
+        {"few late", 500, 20, 100, 0},
+        {"many late cells", 200, 6000, 300, 0},
+        {"late crowd", 300, 3000, 0.5, 0},
+        {"far away", 400, 2000, 50, 1e7},
+        {"columns far apart", 150, 30, 20000, -5000},
     };
     const double cell = 0.2;
     for (const Case& c : cases) {
@@ -58,8 +55,7 @@ TEST(PointGrids, QueriesFindEveryPointFiledBeforeOrAfterTheFirst) {
             const Filed p{at(rng), at(rng)};
             const int id = static_cast<int>(pts.size());
             pts.push_back(p);
-            if (c.once) grid.add_once(id, p.x, p.y);
-            else grid.add(id, p.x, p.y);
+            grid.add(id, p.x, p.y);
         };
         for (int k = 0; k < c.early; ++k) file();
         std::vector<int> found;
@@ -75,19 +71,13 @@ TEST(PointGrids, QueriesFindEveryPointFiledBeforeOrAfterTheFirst) {
                 const std::set<int> got(found.begin(), found.end());
                 const std::set<int> must = inside(pts, q.x - r, q.y - r, q.x + r, q.y + r, 0);
                 const std::set<int> may = inside(pts, q.x - r, q.y - r, q.x + r, q.y + r, 2 * cell);
-                if (!c.once) {
-                    EXPECT_TRUE(std::includes(got.begin(), got.end(), must.begin(), must.end()));
-                } else if (!must.empty()) {
-                    EXPECT_FALSE(got.empty());  // one per cell is kept
-                }
+                EXPECT_TRUE(std::includes(got.begin(), got.end(), must.begin(), must.end()));
                 EXPECT_TRUE(std::includes(may.begin(), may.end(), got.begin(), got.end()));
             }
         }
         grid.query(c.offset - 1, c.offset - 1, c.offset + c.spread + 1, c.offset + c.spread + 1, found);
         const std::set<int> all(found.begin(), found.end());
-        if (!c.once) {
-            EXPECT_EQ(all.size(), pts.size());
-        }
+        EXPECT_EQ(all.size(), pts.size());
     }
 }
 
