@@ -46,8 +46,9 @@ finally:
 if helped.returncode != 0:
     fail(f"vorn --help ended with {helped.returncode}")
 # A new program folder speaks Chinese: the table follows "退出状态:" there, "Exit status:" in English.
-tail = " ".join(re.split(r"Exit status:|退出状态:", helped.stdout, maxsplit=1)[-1].split())
-named = re.findall(r"(?:^|, )(\d+) ", tail)
+statuses = re.split(r"Exit status:|退出状态:", helped.stdout, maxsplit=1)[-1]
+statuses = re.split(r"Environment:|环境变量:", statuses, maxsplit=1)[0]
+named = re.findall(r"^  (\d+) ", statuses, re.M)
 if not rows or rows != named:
     fail(f"exit statuses: README {rows}, vorn --help {named}")
 
