@@ -10,7 +10,7 @@ import subprocess
 import sys
 import tempfile
 
-prefix, src = sys.argv[1:3]
+prefix, src = (os.path.abspath(a) for a in sys.argv[1:3])
 failures = []
 
 
@@ -34,8 +34,12 @@ with tempfile.TemporaryDirectory(prefix="vorn-installed-") as scratch:
     env = {k: v for k, v in os.environ.items() if k not in ("VORN_HOME", "LC_ALL", "LC_MESSAGES")}
     env.update(HOME=home, LANG="C.UTF-8", QT_QPA_PLATFORM="offscreen")
     vorn = os.path.join(prefix, "bin", "vorn")
-    helped = subprocess.run([vorn, "--help"], cwd=work, env=env, capture_output=True, text=True, timeout=120)
-    version = subprocess.run([vorn, "--version"], cwd=work, env=env, capture_output=True, text=True, timeout=120)
+    def answer(option):
+        try:
+            return subprocess.run([vorn, option], cwd=work, env=env, capture_output=True, text=True, timeout=120)
+        except OSError as e:
+            return subprocess.CompletedProcess([vorn, option], -1, "", str(e))
+    helped, version = answer("--help"), answer("--version")
     left = sorted(os.listdir(work))
 if helped.returncode != 0 or not helped.stdout.startswith("usage: vorn "):
     fail(f"vorn --help ended with {helped.returncode}: {helped.stdout[:200]} {helped.stderr[:400]}")

@@ -11,8 +11,10 @@ src=$(cd "$(dirname "$0")/.." && pwd)
 deb=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/vorn-package.XXXXXX") || exit 1
 win_pid=
+sim_pid=
 cleanup() {
   [ -n "$win_pid" ] && kill "$win_pid" 2>/dev/null && wait "$win_pid" 2>/dev/null
+  [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null && wait "$sim_pid" 2>/dev/null
   rm -rf "$scratch"
 }
 trap cleanup EXIT
@@ -55,6 +57,41 @@ status=$?
 if [ "$status" -ne 0 ] || ! diff <(grep -E '^(head|  pen)' "$scratch/job") "$src/tests/tools/job_demo_plt.expected"; then
   bad "the job from the package ended with $status"; cat "$scratch/job"
 fi
+
+# The unit's command as systemd runs it on a demo folder: its environment lines, %f the folder.
+# A drawing renamed into the monitor folder is sent, and SIGTERM ends the run within a few seconds
+# with a status the unit takes as a stop, not a failure to restart.
+hot=$scratch/hot
+"$bin/vorn_demo_folder" --home "$hot" --ip 127.0.27.2 >/dev/null || bad "vorn_demo_folder"
+"$bin/vorn_machine_sim" --ip 127.0.27.2 --print job >"$scratch/hot-machine" 2>&1 &
+sim_pid=$!
+wait_for() {  # pattern, file: two minutes at most, for a loaded machine
+  for _ in $(seq 1200); do
+    grep -q "$1" "$2" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+wait_for "^machine on" "$scratch/hot-machine" || bad "the loopback machine did not start"
+mapfile -t unit_env < <(sed -n "s|^Environment=||p" "$unit" | sed "s|%f|$hot|g")
+read -r -a unit_cmd < <(sed -n "s|^ExecStart=||p" "$unit")
+env "${unit_env[@]}" VORN_TEST_HOT_TRACE=1 "${unit_cmd[@]}" >"$scratch/hot.log" 2>&1 &
+win_pid=$!
+wait_for "hot folder scan" "$scratch/hot.log" || bad "the unit's run never scanned its folder"
+cp "$root/usr/share/vorn/samples/demo.plt" "$hot/file/demo.part" && mv "$hot/file/demo.part" "$hot/file/demo.plt"
+wait_for "send to net finish" "$scratch/hot.log" || { bad "the hot folder sent nothing"; cat "$scratch/hot.log"; }
+t0=$SECONDS
+kill -TERM "$win_pid" 2>/dev/null
+wait "$win_pid"
+status=$?
+win_pid=
+[ "$status" -eq 0 ] || [ "$status" -eq 143 ] || bad "the unit's run ended with $status on SIGTERM"
+[ $((SECONDS - t0)) -le 10 ] || bad "the unit's run took $((SECONDS - t0)) s to stop"
+kill "$sim_pid" 2>/dev/null
+wait "$sim_pid" 2>/dev/null
+sim_pid=
+diff <(grep -E '^(head|  pen)' "$scratch/hot-machine") "$src/tests/tools/job_demo_plt.expected" ||
+  bad "the machine did not receive the hot folder's drawing whole"
 
 # The window offscreen on a new program folder, whose language is Chinese: the first menu's
 # caption in Chinese, and every toolbar icon and the window's own found.
