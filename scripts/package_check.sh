@@ -94,7 +94,8 @@ diff <(grep -E '^(head|  pen)' "$scratch/hot-machine") "$src/tests/tools/job_dem
   bad "the machine did not receive the hot folder's drawing whole"
 
 # The window offscreen on a new program folder, whose language is Chinese: the first menu's
-# caption in Chinese, and every toolbar icon and the window's own found.
+# caption in Chinese, every toolbar icon and the window's own found, and Qt's own texts (its
+# installed catalogues) in Chinese.
 VORN_HOME=$scratch/window QT_QPA_PLATFORM=offscreen VORN_TEST_PANELS=1 \
   "$bin/vorn" "$root/usr/share/vorn/samples/demo.plt" >"$scratch/window.log" 2>&1 &
 win_pid=$!
@@ -104,7 +105,7 @@ for _ in $(seq 1200); do  # two minutes, for a loaded machine
   sleep 0.1
 done
 line=$(grep "^vorn window " "$scratch/window.log")
-if ! [[ $line =~ ^vorn\ window\ menu\ 文件(\ File)?\ icons\ ([0-9]+)\ of\ ([0-9]+)\ window\ icon\ shown$ ]] ||
+if ! [[ $line =~ ^vorn\ window\ menu\ 文件(\ File)?\ icons\ ([0-9]+)\ of\ ([0-9]+)\ window\ icon\ shown\ qt\ cancel\ 取消$ ]] ||
    [ "${BASH_REMATCH[2]}" != "${BASH_REMATCH[3]}" ] || [ "${BASH_REMATCH[3]}" -eq 0 ]; then
   bad "the window: ${line:-no report}"; cat "$scratch/window.log"
 fi

@@ -4,6 +4,7 @@
 #include "app/ui/main_frame.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPainter>
@@ -140,7 +141,7 @@ void CMainFrame::build_toolbar(const void* buttons, std::vector<QToolBar*>* bars
     }
 }
 
-std::string CMainFrame::icon_report_line() const {
+std::string CMainFrame::window_report_line() const {
     // An icon counts as found when it draws: a theme or plugin that is missing gives an empty
     // picture, not a null icon.
     int shown = 0, total = 0;
@@ -151,8 +152,12 @@ std::string CMainFrame::icon_report_line() const {
     }
     const QList<QAction*> menus = menuBar()->actions();
     const QString caption = menus.isEmpty() ? QString() : menus.front()->text().trimmed();
-    return vorn::c_format("vorn window menu %s icons %d of %d window icon %s", caption.toStdString().c_str(), shown,
-                          total, windowIcon().pixmap(QSize(16, 16)).isNull() ? "missing" : "shown");
+    // Qt's own texts, which come from its installed catalogues, not from the program.
+    const QString cancel = QCoreApplication::translate("QPlatformTheme", "Cancel");
+    return vorn::c_format("vorn window menu %s icons %d of %d window icon %s qt cancel %s",
+                          caption.toStdString().c_str(), shown, total,
+                          windowIcon().pixmap(QSize(16, 16)).isNull() ? "missing" : "shown",
+                          cancel.toStdString().c_str());
 }
 
 void CMainFrame::update_title() {
