@@ -154,10 +154,9 @@ std::string CMainFrame::window_report_line() const {
     const QString caption = menus.isEmpty() ? QString() : menus.front()->text().trimmed();
     // Qt's own texts, which come from its installed catalogues, not from the program.
     const QString cancel = QCoreApplication::translate("QPlatformTheme", "Cancel");
-    return vorn::c_format("vorn window menu %s icons %d of %d window icon %s qt cancel %s",
-                          caption.toStdString().c_str(), shown, total,
-                          windowIcon().pixmap(QSize(16, 16)).isNull() ? "missing" : "shown",
-                          cancel.toStdString().c_str());
+    return vorn::c_format(
+        "vorn window menu %s icons %d of %d window icon %s qt cancel %s", caption.toStdString().c_str(), shown, total,
+        windowIcon().pixmap(QSize(16, 16)).isNull() ? "missing" : "shown", cancel.toStdString().c_str());
 }
 
 void CMainFrame::update_title() {
