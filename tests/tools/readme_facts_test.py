@@ -111,6 +111,11 @@ if not limit or int(limit.group(1)) != 1 << (shift - 20):
 if "./scripts/test.sh" not in readme or "scripts/test.sh" not in read(".ci/run"):
     fail("the README's test command is not what .ci/run runs")
 
+# The user unit the README enables is the one the install puts in place.
+enabled = re.search(r"systemctl --user enable --now (vorn-hotfolder@)\$\(systemd-escape --path DIR\)\.service", readme)
+if not enabled or not os.path.exists(os.path.join(src, "dist", enabled.group(1) + ".service.in")):
+    fail("the README does not enable the hot folder's unit that dist/ installs")
+
 # The language setting is where the README sends the reader.
 fields = read("src/commands/config_dlg.cpp")
 if 'choice("language", "语言 language", "language", M,' not in fields or '"语言 language"' not in readme:
