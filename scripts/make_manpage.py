@@ -2,8 +2,9 @@
 """Writes the manual page vorn(1), gzipped, from what `vorn --help` prints in English, so the two
 never disagree: the usage line, its switches, then the sections "Exit status:", "Environment:"
 and "Files:", each item an indented line whose first word (or words, up to two spaces) is its
-tag. The build runs it on the program it made.
-Usage: make_manpage.py VORN OUT.1.gz VERSION"""
+tag. The build runs it on the program it made. With a summary, the program is one of the tools
+beside vorn, whose --help is its usage alone: the page is its synopsis and that summary.
+Usage: make_manpage.py PROGRAM OUT.1.gz VERSION [SUMMARY]"""
 import gzip
 import os
 import re
@@ -52,6 +53,15 @@ def manual_page(sections, version):
     return "\n".join(out) + "\n"
 
 
+def tool_page(name, help_text, version, summary):
+    usage = " ".join(help_text.split())
+    if not usage.startswith("usage: " + name):
+        raise ValueError(f"no usage line in: {help_text[:80]!r}")
+    return "\n".join([f'.TH {name.upper()} 1 "" "vorn {version}" "User Commands"', ".SH NAME",
+                      f"{roff(name)} \\- {roff(summary)}", ".SH SYNOPSIS", roff(usage[len("usage: "):]),
+                      ".SH SEE ALSO", "vorn(1)"]) + "\n"
+
+
 def main():
     vorn, target, version = sys.argv[1:4]
     # A folder and home of its own: the answer comes before any settings are read, but a build
@@ -60,9 +70,14 @@ def main():
         env = dict(os.environ, LC_ALL="C.UTF-8", LANG="C.UTF-8", LC_MESSAGES="", VORN_HOME=home, HOME=home,
                    QT_QPA_PLATFORM="offscreen")
         done = subprocess.run([vorn, "--help"], capture_output=True, text=True, env=env, timeout=120)
-    if done.returncode != 0:
+    tool = len(sys.argv) > 4
+    # The tools answer --help as any option they do not know: the usage on standard error, 2.
+    if done.returncode not in ((0, 2) if tool else (0,)):
         sys.exit(f"make_manpage.py: {vorn} --help ended with {done.returncode}: {done.stderr}")
-    page = manual_page(help_sections(done.stdout), version)
+    if tool:
+        page = tool_page(os.path.basename(vorn), done.stdout or done.stderr, version, sys.argv[4])
+    else:
+        page = manual_page(help_sections(done.stdout), version)
     # Written whole under another name, then renamed: a stopped build leaves no half page.
     part = target + ".part"
     with open(part, "wb") as f:
