@@ -2,8 +2,9 @@
 # Checks the Debian package as a shop would meet it: lintian without an error, the metainfo, the
 # menu entry and the hot folder's user unit valid; then the package unpacked into a scratch root
 # (dpkg-deb -x) and its program run from an empty working folder with an empty home: --version
-# and --help, the manual page through man -l, a whole job sent to the loopback machine, and the
-# window started offscreen in Chinese with its icons; last its files against
+# and --help, the manual page through man -l, a whole job sent to the loopback machine, the
+# unit's command watching a demo folder until SIGTERM, and the window started offscreen in
+# Chinese with its icons and Qt's texts; last its files against
 # dist/installed_files.txt, so that a file a run wrote into the tree fails too.
 # Usage: scripts/package_check.sh DEB
 set -u
