@@ -40,6 +40,9 @@ pkgs+=(hp2xx)  # the whole job is measured beside it on the same HPGL file (benc
 pkgs+=(librsvg2-bin fontconfig)
 pkgs+=(linux-perf)  # profiles of the readers and operations where a benchmark says they are slow
 pkgs+=(universal-ctags)  # finds the functions of src/ the long-function test measures (scripts/long_functions.py)
+# The Debian package's checks (scripts/package_check.sh): its lint, the metainfo, the menu
+# entry, the hot folder's user unit and its manual page read by man.
+pkgs+=(lintian appstream systemd man-db desktop-file-utils)
 
 # One query for the whole list (a call per package costs seconds): a package dpkg does not know
 # prints nothing, so it is missing as one that is not installed is.

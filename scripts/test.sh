@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the tests (sanitizers on, warnings as errors) and runs them;
-# then the fuzz targets, the hostile files, the benchmarks and the ThreadSanitizer tests. Each
-# stage prints its wall and CPU time when it ends, so a slow stage shows in the log.
+# then the fuzz targets, the hostile files, the Debian package, the benchmarks and the
+# ThreadSanitizer tests. Each stage prints its wall and CPU time when it ends, so a slow stage
+# shows in the log.
 # Usage: scripts/test.sh   (no arguments; .ci/run calls it)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -41,6 +42,10 @@ stage fuzz bash scripts/fuzz.sh
 stage configure-job quiet cmake --preset job
 stage build-job cmake --build --preset job
 stage hostile-limits bash scripts/hostile_limits.sh build/job
+# ---- the Debian package of that build, checked and its program run unpacked ----
+# Only the manual page, the icons and CPack's packing are added to the build above.
+stage package bash scripts/package.sh
+stage package-check bash scripts/package_check.sh build/package/vorn_*.deb
 # ---- every benchmark once in its short mode, built optimised with the program above ----
 stage build-benchmarks cmake --build build/job --target benchmarks
 stage benchmarks bash scripts/bench_short.sh build/job/bench

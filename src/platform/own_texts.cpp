@@ -29,28 +29,56 @@ const OwnText kOwnTexts[] = {
     {"vorn: unknown option %s\n", "vorn: 不认识的选项 %s\n"},
     {"vorn: %s cannot go with a file to open\n", "vorn: %s 不能和要打开的文件一起使用\n"},
     {"vorn: ignored argument: %s\n", "vorn: 忽略的参数: %s\n"},
+    // Also the source of the manual page (scripts/make_manpage.py reads the English form):
+    // its sections are "Exit status:", "Environment:" and "Files:", an item each indented line.
     {"usage: vorn [/m] [/f] [/q] [/s] [FILE]\n"
      "  /m    start hidden\n"
      "  /f    process FILE at the first tick and send it when automatic sending is on\n"
      "  /q    quit once the job's outcome is known (instance mode 2)\n"
      "  /s    accepted, no effect\n"
      "  FILE  the drawing to open, read by its extension\n"
-     "The program folder is $VORN_HOME, or ~/.local/share/vorn when that is not set.\n"
-     "Exit status: 0 sent, 1 the send failed or the start was refused, 2 usage,\n"
-     "3 the drawing could not be read or held nothing to send, 4 sent in part (some of\n"
-     "the drawing lay outside the work area or was left out by its read), 130 stopped\n"
-     "by SIGINT, 143 stopped by\n"
-     "SIGTERM or closed by a newer start before the job was complete.\n",
+     "  --help, -h  print this usage\n"
+     "  --version   print the version\n"
+     "Exit status:\n"
+     "  0 sent\n"
+     "  1 the send failed or the start was refused\n"
+     "  2 usage\n"
+     "  3 the drawing could not be read or held nothing to send\n"
+     "  4 sent in part (some of the drawing lay outside the work area or was left out by its read)\n"
+     "  130 stopped by SIGINT\n"
+     "  143 stopped by SIGTERM or closed by a newer start before the job was complete\n"
+     "Environment:\n"
+     "  VORN_HOME  the program folder; ~/.local/share/vorn when not set\n"
+     "  VORN_THREADS  at most this many threads for the geometry\n"
+     "  QT_QPA_PLATFORM  Qt's platform; offscreen when there is no display\n"
+     "Files:\n"
+     "  PROGRAM_FOLDER/xparam.dat  the settings\n"
+     "  PROGRAM_FOLDER/file/  the hot folder watched by default\n"
+     "  PROGRAM_FOLDER/lang.ini  the texts of language 3\n",
      "用法: vorn [/m] [/f] [/q] [/s] [文件]\n"
      "  /m    隐藏窗口启动\n"
      "  /f    在第一个定时周期处理文件, 设置了自动发送时发送它\n"
      "  /q    作业结果确定后退出 (实例模式 2)\n"
      "  /s    接受, 不起作用\n"
      "  文件  要打开的图形, 按扩展名读取\n"
-     "程序目录是 $VORN_HOME, 没有设置时是 ~/.local/share/vorn。\n"
-     "退出状态: 0 已发送, 1 发送失败或启动被拒绝, 2 用法错误,\n"
-     "3 图形不能读取或没有可发送的内容, 4 部分发送 (有图形在工作区外或读入时被略过),\n"
-     "130 被 SIGINT 停止, 143 被 SIGTERM 停止或在作业完成前被新启动的程序关闭。\n"},
+     "  --help, -h  显示用法\n"
+     "  --version   显示版本\n"
+     "退出状态:\n"
+     "  0 已发送\n"
+     "  1 发送失败或启动被拒绝\n"
+     "  2 用法错误\n"
+     "  3 图形不能读取或没有可发送的内容\n"
+     "  4 部分发送 (有图形在工作区外或读入时被略过)\n"
+     "  130 被 SIGINT 停止\n"
+     "  143 被 SIGTERM 停止或在作业完成前被新启动的程序关闭\n"
+     "环境变量:\n"
+     "  VORN_HOME  程序目录; 没有设置时是 ~/.local/share/vorn\n"
+     "  VORN_THREADS  几何运算最多使用的线程数\n"
+     "  QT_QPA_PLATFORM  Qt 的平台; 没有显示器时是 offscreen\n"
+     "文件:\n"
+     "  程序目录/xparam.dat  参数\n"
+     "  程序目录/file/  默认监视的热文件夹\n"
+     "  程序目录/lang.ini  语言 3 的文字\n"},
     {"read %s", "读取 %s"},
     {"read cancelled: the drawing is as it was", "读取已取消: 图形保持原样"},
     {"keyboard jog needs 'is feedback' on", "键盘点动需要打开 '是否显示触摸屏信息'"},

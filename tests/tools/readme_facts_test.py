@@ -46,8 +46,9 @@ finally:
 if helped.returncode != 0:
     fail(f"vorn --help ended with {helped.returncode}")
 # A new program folder speaks Chinese: the table follows "退出状态:" there, "Exit status:" in English.
-tail = " ".join(re.split(r"Exit status:|退出状态:", helped.stdout, maxsplit=1)[-1].split())
-named = re.findall(r"(?:^|, )(\d+) ", tail)
+statuses = re.split(r"Exit status:|退出状态:", helped.stdout, maxsplit=1)[-1]
+statuses = re.split(r"Environment:|环境变量:", statuses, maxsplit=1)[0]
+named = re.findall(r"^  (\d+) ", statuses, re.M)
 if not rows or rows != named:
     fail(f"exit statuses: README {rows}, vorn --help {named}")
 
@@ -109,6 +110,11 @@ if not limit or int(limit.group(1)) != 1 << (shift - 20):
 # The README's test command is the one CI runs.
 if "./scripts/test.sh" not in readme or "scripts/test.sh" not in read(".ci/run"):
     fail("the README's test command is not what .ci/run runs")
+
+# The user unit the README enables is the one the install puts in place.
+enabled = re.search(r"systemctl --user enable --now (vorn-hotfolder@)\$\(systemd-escape --path DIR\)\.service", readme)
+if not enabled or not os.path.exists(os.path.join(src, "dist", enabled.group(1) + ".service.in")):
+    fail("the README does not enable the hot folder's unit that dist/ installs")
 
 # The language setting is where the README sends the reader.
 fields = read("src/commands/config_dlg.cpp")

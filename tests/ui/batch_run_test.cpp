@@ -109,7 +109,7 @@ TEST(BatchRun, ExitStatusTellsWhatHappened) {
         {"version after a job", ip, {"/m", "/f", drawing, "/q", "--version"}, vorn_test::JobFault::none, 2, 0,
          "--version cannot go with a file"},
         {"usage", ip, {"-x"}, vorn_test::JobFault::none, 2, 0, "unknown option -x"},
-        {"help", ip, {"--help"}, vorn_test::JobFault::none, 0, 0, "Exit status: 0 sent"},
+        {"help", ip, {"--help"}, vorn_test::JobFault::none, 0, 0, "Exit status:\n  0 sent"},
         {"permission denied", ip, {"/m", "/f", locked, "/q"}, vorn_test::JobFault::none, 3, 0,
          "locked.plt: permission denied"},
         {"elements not read", ip, {"/m", "/f", shapes, "/q"}, vorn_test::JobFault::none, 4, 3,

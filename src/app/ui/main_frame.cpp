@@ -212,6 +212,7 @@ void CMainFrame::report_panels(int tries) {
     // The side panel's tab bar, for a test to turn its pages (each page is reported as it shows).
     if (m_side_panel && m_side_panel->tabs())
         std::fprintf(stderr, "%s\n", control_report_line(m_side_panel->tabs()).c_str());
+    std::fprintf(stderr, "%s\n", window_report_line().c_str());
     std::fflush(stderr);
     m_panels_reported = 2;
 }

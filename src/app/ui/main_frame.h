@@ -200,6 +200,9 @@ protected:
     void showEvent(QShowEvent* ev) override;
     // VORN_TEST_PANELS: the report, once the window stands where it settles.
     void report_panels(int tries);
+    // VORN_TEST_PANELS: the first menu's caption, how many toolbar icons were found, whether
+    // the window has its icon and Qt's own Cancel in the interface language.
+    std::string window_report_line() const;
     // VORN_TEST_PANELS, after that report: the status line's tooltip, the status bar and the
     // view, each time the status line's text changes.
     void report_status_line();

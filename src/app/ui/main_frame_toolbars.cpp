@@ -4,7 +4,9 @@
 #include "app/ui/main_frame.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPainter>
 #include <QStatusBar>
 #include <QToolBar>
@@ -21,6 +23,7 @@
 #include "commands/vorn_doc.h"
 #include "engine/engine.h"
 #include "engine/paint.h"
+#include "platform/text.h"
 
 // vorn's own toolbar icons live in the static library's resources.
 static void init_toolbar_icons() { Q_INIT_RESOURCE(toolbar_icons); }
@@ -79,6 +82,8 @@ void CMainFrame::build_bars() {
     const Cengine& e = theEngine;
     init_toolbar_icons();
     use_icon_theme();
+    // The program's own icon is built in, so a copy run from any folder or prefix shows it.
+    setWindowIcon(QIcon(":/vorn/icons/vorn.svg"));
     int w, h;
     if (e.m_show_toolbar1) {
         m_toolbar1_resource = toolbar1_resource(e.m_ui_factor, &w, &h);
@@ -134,6 +139,24 @@ void CMainFrame::build_toolbar(const void* buttons, std::vector<QToolBar*>* bars
             bar = nullptr;
         }
     }
+}
+
+std::string CMainFrame::window_report_line() const {
+    // An icon counts as found when it draws: a theme or plugin that is missing gives an empty
+    // picture, not a null icon.
+    int shown = 0, total = 0;
+    for (const auto& [id, action] : m_buttons) {
+        if (toolbar_pen(id) >= 0 || toolbar_icon(id).empty()) continue;
+        ++total;
+        if (!action->icon().pixmap(QSize(16, 16)).isNull()) ++shown;
+    }
+    const QList<QAction*> menus = menuBar()->actions();
+    const QString caption = menus.isEmpty() ? QString() : menus.front()->text().trimmed();
+    // Qt's own texts, which come from its installed catalogues, not from the program.
+    const QString cancel = QCoreApplication::translate("QPlatformTheme", "Cancel");
+    return vorn::c_format(
+        "vorn window menu %s icons %d of %d window icon %s qt cancel %s", caption.toStdString().c_str(), shown, total,
+        windowIcon().pixmap(QSize(16, 16)).isNull() ? "missing" : "shown", cancel.toStdString().c_str());
 }
 
 void CMainFrame::update_title() {
