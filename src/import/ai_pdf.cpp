@@ -303,9 +303,10 @@ Overrun overrun(const vorn::ProcessEnd& end, const vorn::ProcessLimits& limits, 
                 vorn::c_format("%s转换程序用时超过%llu秒", kind, s), true};
     }
     // Past its memory an allocation fails: the converter says so and gives up, or dies of it.
-    // (The SVG library's drawing of a filter past it ends "rendering error: NoMemory".)
+    // (The SVG library's drawing of a filter past it ends "rendering error: NoMemory",
+    // Ghostscript's "Error: /VMerror".)
     const std::string& err = end.err;
-    const bool no_memory = err.find("out of memory") != std::string::npos ||
+    const bool no_memory = err.find("out of memory") != std::string::npos || err.find("Error: /VMerror") != std::string::npos ||
                            err.find("rendering error: NoMemory") != std::string::npos ||
                            (err.find("alloc") != std::string::npos && err.find("failed") != std::string::npos);
     if ((end.kind == vorn::ProcessEnd::exited && end.code != 0 && no_memory) || (killed && no_memory))

@@ -703,6 +703,33 @@ TEST_F(PdfTest, PostScriptConverterFailuresKeepTheDrawing) {
     }
 }
 
+// The real Ghostscript past its memory (a drawing of 6 GB of strings) or its processor time (a
+// loop without end) is ended with the reason; the drawing is kept and nothing stays behind.
+TEST_F(PdfTest, PostScriptConverterEndedAtItsLimits) {
+    struct Case {
+        const char* name;
+        std::string code;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"memory", "/a [ 1 1 100000 { pop 60000 string } for ] def", "the postscript converter used more than "},
+        {"processor time", "{ } loop", "the postscript converter took more than 3 s"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string ps = fixture("limit.ps", "%!PS\n" + c.code + "\nshowpage\n");
+        old_drawing();
+        sink.shown.clear();
+        EXPECT_EQ(theEngine.read_by_extension(ps, static_cast<int>(ImportFrom::open)), 2);
+        ASSERT_FALSE(sink.shown.empty());
+        EXPECT_EQ(sink.shown.back().text.rfind(c.message, 0), 0u) << sink.shown.back().text;
+        expect_old_drawing();
+        for (const auto& e : std::filesystem::directory_iterator(theEngine.m_pdf_dir))
+            EXPECT_EQ(e.path().filename().string().rfind("zzz", 0), std::string::npos) << e.path();
+        theEngine.new_document(nullptr);
+    }
+}
+
 // The real Ghostscript in safe mode refuses a drawing that reads, writes, removes or renames a
 // file beside its own, also in the temporary folder its safe mode would let it write to, or that
 // starts a command; the file is named with the reason and nothing it aimed at is touched.
