@@ -703,31 +703,19 @@ TEST_F(PdfTest, PostScriptConverterFailuresKeepTheDrawing) {
     }
 }
 
-// The real Ghostscript past its memory (a drawing of 6 GB of strings) or its processor time (a
-// loop without end) is ended with the reason; the drawing is kept and nothing stays behind.
-TEST_F(PdfTest, PostScriptConverterEndedAtItsLimits) {
-    struct Case {
-        const char* name;
-        std::string code;
-        std::string message;
-    };
-    const std::vector<Case> cases = {
-        {"memory", "/a [ 1 1 100000 { pop 60000 string } for ] def", "the postscript converter used more than "},
-        {"processor time", "{ } loop", "the postscript converter took more than 3 s"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string ps = fixture("limit.ps", "%!PS\n" + c.code + "\nshowpage\n");
-        old_drawing();
-        sink.shown.clear();
-        EXPECT_EQ(theEngine.read_by_extension(ps, static_cast<int>(ImportFrom::open)), 2);
-        ASSERT_FALSE(sink.shown.empty());
-        EXPECT_EQ(sink.shown.back().text.rfind(c.message, 0), 0u) << sink.shown.back().text;
-        expect_old_drawing();
-        for (const auto& e : std::filesystem::directory_iterator(theEngine.m_pdf_dir))
-            EXPECT_EQ(e.path().filename().string().rfind("zzz", 0), std::string::npos) << e.path();
-        theEngine.new_document(nullptr);
-    }
+// The real Ghostscript past its memory (a drawing of 6 GB of strings, which it reports as its own
+// memory error) is ended with that reason; the drawing is kept and nothing stays behind. (Its
+// processor time is the stand-in's case above: a loop's end on a loaded machine may come from
+// its time on the clock instead.)
+TEST_F(PdfTest, PostScriptConverterPastItsMemory) {
+    const std::string ps = fixture("limit.ps", "%!PS\n/a [ 1 1 100000 { pop 60000 string } for ] def\nshowpage\n");
+    old_drawing();
+    EXPECT_EQ(theEngine.read_by_extension(ps, static_cast<int>(ImportFrom::open)), 2);
+    ASSERT_FALSE(sink.shown.empty());
+    EXPECT_EQ(sink.shown.back().text.rfind("the postscript converter used more than ", 0), 0u) << sink.shown.back().text;
+    expect_old_drawing();
+    for (const auto& e : std::filesystem::directory_iterator(theEngine.m_pdf_dir))
+        EXPECT_EQ(e.path().filename().string().rfind("zzz", 0), std::string::npos) << e.path();
 }
 
 // The real Ghostscript in safe mode refuses a drawing that reads, writes, removes or renames a
@@ -778,13 +766,21 @@ TEST_F(PdfTest, PostScriptReachingOutsideItsFileIsRefused) {
 }
 
 // pstoedit's sample PostScript, under either name and from the command line, which once refused
-// it: read through Ghostscript as its HPGL of the same drawing reads, without a word.
+// it, and behind the binary header of a PC EPS file: read through Ghostscript as its HPGL of the
+// same drawing reads, without a word.
 TEST_F(PdfTest, PostScriptReadsLikeTheHpglOfTheSameDrawing) {
     ASSERT_EQ(theEngine.read_hpgl(kImportData + "pstoedit_sample.hpgl", 0), 0);
     const std::vector<Path> want = drawn_paths();
-    for (const char* name : {"sample.ps", "sample.eps"}) {
+    const std::string sample = data_file(kImportData + "pstoedit_sample.ps");
+    // The header: its mark, where the PostScript starts and its length, no pictures, no checksum.
+    std::string binary("\xC5\xD0\xD3\xC6", 4);
+    for (const uint32_t v : {30u, static_cast<uint32_t>(sample.size()), 0u, 0u, 0u, 0u})
+        for (int b = 0; b < 4; ++b) binary += static_cast<char>((v >> (8 * b)) & 0xFF);
+    binary += std::string(2, '\xFF') + sample;
+    for (const auto& [name, bytes] : {std::pair<const char*, std::string>{"sample.ps", sample}, {"sample.eps", sample},
+                                      {"binary.eps", binary}}) {
         SCOPED_TRACE(name);
-        const std::string ps = fixture(name, data_file(kImportData + "pstoedit_sample.ps"));
+        const std::string ps = fixture(name, bytes);
         EXPECT_EQ(vorn::file_refusal(ps, ImportFrom::command_line, false), "");
         theEngine.new_document(nullptr);
         sink.shown.clear();
