@@ -689,13 +689,17 @@ std::string ghostscript_reason(const std::string& err) {
 int draw_postscript(Cengine& e, const std::string& gs, const std::string& path, const std::string& name,
                     const std::string& pdf, const ProcessLimits& limits, const PsFolder& folder) {
     const std::string copy = folder.dir() + "/drawing.ps";
-    std::error_code ec;
-    if (!std::filesystem::create_directory(folder.dir(), ec) || !std::filesystem::copy_file(path, copy, ec)) {
+    if (!make_dir(folder.dir())) {
+        const std::string why = write_failed_text(folder.dir(), errno);
+        e.message(why.c_str(), why.c_str());
+        return 2;
+    }
+    if (std::error_code ec; !std::filesystem::copy_file(path, copy, ec)) {
         if (probe_for_reading(path) != ReadResult::ok) {
             open_failed_message(e, path);
             return -1;
         }
-        const std::string why = write_failed_text(ec ? copy : folder.dir(), ec ? ec.value() : EEXIST);
+        const std::string why = write_failed_text(copy, ec.value());
         e.message(why.c_str(), why.c_str());
         return 2;
     }

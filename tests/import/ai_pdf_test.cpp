@@ -535,6 +535,10 @@ TEST_F(PdfTest, FailedWritesOfTheConvertersAreNamedWithTheirReason) {
                                                   "stroke=\"red\"/><circle cx=\"5\" cy=\"5\" r=\"3\" stroke=\"blue\" "
                                                   "fill=\"none\"/></svg>\n");
     const std::string pdf = fixture("in.pdf", data_file(kImportData + "pstoedit_sample.pdf"));
+    // PostScript shorter than the limit below, and longer: Ghostscript's PDF, or the private copy
+    // it reads, is what cannot be written.
+    const std::string ps = fixture("small.ps", "%!PS\nnewpath 72 72 moveto 216 144 lineto stroke showpage\n");
+    const std::string long_ps = fixture("long.ps", "%!PS\n%" + std::string(600, '-') + "\nshowpage\n");
     const std::string too_large = std::strerror(EFBIG);
     const std::string dir = theEngine.m_pdf_dir;
     struct Case {
@@ -553,6 +557,8 @@ TEST_F(PdfTest, FailedWritesOfTheConvertersAreNamedWithTheirReason) {
          "cannot write " + dir + "zzz1.svg: " + too_large},
         {"an svg's converter giving up with room to write", svg, "echo 'Write Error' >&2\nexit 1\n", "", false,
          "the svg converter could not draw shapes.svg: Write Error"},
+        {"ghostscript", ps, "", "", true, "cannot write " + dir + "zzzps/drawing.pdf: " + too_large},
+        {"ghostscript's copy", long_ps, "", "", true, "cannot write " + dir + "zzzps/drawing.ps: " + too_large},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
