@@ -21,7 +21,9 @@ cp "$scratch/shapes.eps" asymptote_shapes.eps
 HOME="$scratch" dia -n -e dia_shapes.eps -t eps-builtin "$scratch/shapes.dia" >/dev/null 2>&1
 /usr/bin/python3 -m cairosvg "$scratch/shapes.svg" -f ps -o cairosvg_shapes.ps
 /usr/bin/python3 -m cairosvg "$scratch/shapes.svg" -f eps -o cairosvg_shapes.eps
-# The tools date their files: the dates go, so that a remade file differs only where a tool does.
+# The tools date their files and dia names its input's scratch path: both go, so that a remade
+# file differs only where a tool does.
+sed -i '/^%%Title: \//d' dia_shapes.eps
 sed -i '/^%%CreationDate/d' plotutils_plot.ps plotutils_graph.ai asymptote_shapes.eps dia_shapes.eps \
   cairosvg_shapes.ps cairosvg_shapes.eps potrace_logo.eps
 /usr/bin/python3 ./make.py facts "$scratch"
