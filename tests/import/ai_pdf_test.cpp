@@ -1,5 +1,6 @@
-// AI files read as PostScript lines, and PDF through the real converter (Debian's mutool) or
-// stand-in converters that check their arguments, write a DXF page, hang or are missing.
+// AI files read as PostScript lines, and PDF (and PostScript, through Ghostscript first) through
+// the real converters (Debian's mutool and gs) or stand-in converters that check their
+// arguments, write a DXF page, hang or are missing.
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
