@@ -45,6 +45,7 @@ printf '\1 2 0.5 1 0.5 3 A1\n1,0,1.2,0,2.8,"B"\r\n\n1 . 5 1 0 1 q' >"$seeds/text
 cp "$data"/import/*.svg "$seeds/svg_fuzz/"
 (printf '\0'; printf '100 200 m\n300 200 L\n10 20 30 40 50 60 c\n-5 6 7 8 v\n1 2 3 4 y\n5 6 l\n') >"$seeds/ai_fuzz/lines"
 (printf '\1'; printf '100 200 m\r300 200 L\r10 20 30 40 50 60 C\r') >"$seeds/ai_fuzz/cr"
+(printf '\0'; cat "$data"/import/postscript/plotutils_graph.ai) >"$seeds/ai_fuzz/text_blocks"
 (printf '\0'; cat "$data"/import/ezdxf_sample_v4.pce) >"$seeds/pce_fuzz/v4"
 (printf '\245'; cat "$data"/import/ezdxf_texts_v4.pce) >"$seeds/pce_fuzz/texts_appended"
 (printf '\0'; cat "$data"/import/handwritten.zzf) >"$seeds/zzf_fuzz/plain"

@@ -27,8 +27,10 @@ pkgs+=(libxcb1-dev)
 pkgs+=(qt6-translations-l10n)
 # Toolbar icons: the freedesktop-named theme icons and Qt's SVG icon and image plugins.
 pkgs+=(breeze-icon-theme libqt6svg6)
-# Test fixtures: pictures, PostScript to PDF, drawings made by script.
-pkgs+=(imagemagick ghostscript python3-reportlab python3-svgwrite)
+# Test fixtures: pictures, drawings made by script.
+pkgs+=(imagemagick python3-reportlab python3-svgwrite)
+# PostScript and EPS drawings are drawn into a PDF by Ghostscript (gs) for the PDF route.
+pkgs+=(ghostscript)
 pkgs+=(faketime)  # the manual's pictures: the program's wall clock stands still (scripts/screenshots.sh)
 pkgs+=(clang libclang-rt-dev)  # the fuzz targets: clang with its libFuzzer and sanitizer runtimes
 pkgs+=(mold)  # links the test and tool programs, each holding the whole static core

@@ -102,6 +102,16 @@ bool line_numbers(std::string_view line, double* out, int n) {
     return true;
 }
 
+// The operator of a line: its last word. Text operators end in the letters of path operators
+// (Tl, Tm, TC, Tv, Ty), so only a word of one letter is a path operator.
+std::string_view line_operator(std::string_view line) {
+    const size_t end = line.find_last_not_of(" \t");
+    if (end == std::string_view::npos) return {};
+    const size_t space = line.find_last_of(" \t", end);
+    const size_t start = space == std::string_view::npos ? 0 : space + 1;
+    return line.substr(start, end + 1 - start);
+}
+
 }  // namespace
 
 int read_ai_lines(Cengine& e, std::string_view data, char delim) {
@@ -118,12 +128,24 @@ int read_ai_lines(Cengine& e, std::string_view data, char delim) {
         Cpline& work = *owner;
         int clean = 0;  // work's vertices its last curve's near-point clean-up left settled
         double cx = 0, cy = 0;
+        // Text objects (To ... TO): their path operators place the text (a baseline, an area),
+        // they draw no outline; the text itself is named by its count.
+        int texts = 0;
+        bool in_text = false;
         // Past the point budget the read is refused as too large whatever follows.
         for (size_t at = 0; at < data.size() && !points_refused();) {
             std::string_view line = next_line(data, &at, delim);
-            if (line.size() < 2) continue;
+            if (!line.empty() && line[0] == '%') continue;  // a comment
+            const std::string_view op = line_operator(line);
+            if (op == "To") {
+                ++texts;
+                in_text = true;
+            } else if (op == "TO") {
+                in_text = false;
+            }
+            if (line.size() < 2 || op.size() != 1 || in_text) continue;
             double v[6];
-            switch (line.back()) {
+            switch (op[0]) {
             case 'm':
                 e.add_pline(work);
                 clean = 0;
@@ -162,6 +184,7 @@ int read_ai_lines(Cengine& e, std::string_view data, char delim) {
         e.add_pline(work);
         discard_quietly(owner);  // the working polyline is not the drawing
         if (!finish_markup_read(e, read, kPoint)) return -2;
+        if (texts > 0) report_also_not_read("text without outlines", "没有轮廓的文字", texts, e.m_language);
         return 0;
     });
 }
@@ -280,9 +303,10 @@ Overrun overrun(const vorn::ProcessEnd& end, const vorn::ProcessLimits& limits, 
                 vorn::c_format("%s转换程序用时超过%llu秒", kind, s), true};
     }
     // Past its memory an allocation fails: the converter says so and gives up, or dies of it.
-    // (The SVG library's drawing of a filter past it ends "rendering error: NoMemory".)
+    // (The SVG library's drawing of a filter past it ends "rendering error: NoMemory",
+    // Ghostscript's "Error: /VMerror".)
     const std::string& err = end.err;
-    const bool no_memory = err.find("out of memory") != std::string::npos ||
+    const bool no_memory = err.find("out of memory") != std::string::npos || err.find("Error: /VMerror") != std::string::npos ||
                            err.find("rendering error: NoMemory") != std::string::npos ||
                            (err.find("alloc") != std::string::npos && err.find("failed") != std::string::npos);
     if ((end.kind == vorn::ProcessEnd::exited && end.code != 0 && no_memory) || (killed && no_memory))
@@ -313,11 +337,12 @@ int failed_write(const vorn::ProcessEnd& end, const vorn::ProcessLimits& limits,
 // Runs a converter within its limits up to the end of its polls. When a limit, the polls, a
 // failed write or a stop ended it: false, its output gone (remove_out) and the operator told
 // which (a stop ends the import quietly: the run ends, or the operator asked for it). *end: how
-// it ended.
+// it ended. cwd: the folder it runs and writes in, the converter folder when empty.
 bool converter_ran(Cengine& e, const std::vector<std::string>& argv, const std::string& out,
                    const vorn::ProcessLimits& limits, const char* kind, const std::function<void()>& remove_out,
-                   vorn::ProcessEnd* end, const vorn::ChildSetup& setup = {}) {
-    vorn::LimitedProcess converter(argv, e.m_pdf_dir, limits, setup);
+                   vorn::ProcessEnd* end, const vorn::ChildSetup& setup = {}, const std::string& cwd = {}) {
+    const std::string& dir = cwd.empty() ? e.m_pdf_dir : cwd;
+    vorn::LimitedProcess converter(argv, dir, limits, setup);
     if (!converter.started()) {
         const std::string tool = std::filesystem::path(argv[0]).filename().string();
         const std::string en = vorn::c_format("can not start the %s converter ", kind) + tool,
@@ -329,7 +354,7 @@ bool converter_ran(Cengine& e, const std::vector<std::string>& argv, const std::
     }
     *end = converter.wait(50, e.m_convert_polls, [&] { return size_of(out) > limits.file_size; });
     // The folder is asked before the output goes: a full disk is still full.
-    if (const int err = failed_write(*end, limits, size_of(out), e.m_pdf_dir)) {
+    if (const int err = failed_write(*end, limits, size_of(out), dir)) {
         remove_out();
         const std::string why = vorn::write_failed_text(out, err);
         e.message(why.c_str(), why.c_str());
@@ -617,5 +642,136 @@ int vorn::import_svg(Cengine& e, const std::string& path) {
         if (drawn.unloaded > 0)
             report_also_not_read("image that could not be loaded", "不能载入的图像", drawn.unloaded, e.m_language);
         return 0;
+    });
+}
+
+bool vorn::is_postscript(const std::string& path) {
+    std::string head;
+    if (read_file_start(path, &head, 4) != ReadResult::ok) return false;
+    return head.compare(0, 2, "%!") == 0 || head == "\xC5\xD0\xD3\xC6";
+}
+
+namespace vorn {
+namespace {
+
+// Ghostscript works in a folder of its own, made afresh for each file and removed after it: it
+// reads a private copy there and writes its PDF there, the one folder its safe mode lets the
+// drawing write to, so that nothing a drawing writes outlives the read or reaches another file.
+constexpr const char* kPsDir = "zzzps";
+
+class PsFolder {
+public:
+    explicit PsFolder(std::string dir) : dir_(std::move(dir)) { remove(); }
+    ~PsFolder() { remove(); }
+    PsFolder(const PsFolder&) = delete;
+    PsFolder& operator=(const PsFolder&) = delete;
+    const std::string& dir() const { return dir_; }
+    void remove() const {
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+
+private:
+    std::string dir_;
+};
+
+// The reason Ghostscript gave: its error line ("Error: /undefined in foo") rather than its last,
+// which only says that it gave up.
+std::string ghostscript_reason(const std::string& err) {
+    const size_t at = err.rfind("Error: ");
+    if (at == std::string::npos || (at > 0 && err[at - 1] != '\n')) return converter_reason(err);
+    return converter_reason(err.substr(0, err.find('\n', at)));
+}
+
+// Ghostscript's run of the route, under the converter lock: the PostScript drawing at path
+// copied into the folder and drawn into the PDF pdf there. 0 drawn; else the import's result,
+// after the message.
+int draw_postscript(Cengine& e, const std::string& gs, const std::string& path, const std::string& name,
+                    const std::string& pdf, const ProcessLimits& limits, const PsFolder& folder) {
+    const std::string copy = folder.dir() + "/drawing.ps";
+    if (!make_dir(folder.dir())) {
+        const std::string why = write_failed_text(folder.dir(), errno);
+        e.message(why.c_str(), why.c_str());
+        return 2;
+    }
+    if (std::error_code ec; !std::filesystem::copy_file(path, copy, ec)) {
+        if (probe_for_reading(path) != ReadResult::ok) {
+            open_failed_message(e, path);
+            return -1;
+        }
+        const std::string why = write_failed_text(copy, ec.value());
+        e.message(why.c_str(), why.c_str());
+        return 2;
+    }
+    // Without a page size of its own a drawing is put on A4 whatever the machine's paper is. Its
+    // temporary files go to its folder: the system's would be a folder it may write to.
+    const std::vector<std::string> argv{gs, "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pdfwrite", "-dEPSCrop",
+                                        "-sPAPERSIZE=a4", "-sOutputFile=" + pdf, copy};
+    ChildSetup setup;
+    setup.env = {"TMPDIR=" + folder.dir(), "TEMP=" + folder.dir()};
+    // Its error lines go to its standard output.
+    setup.output_kept = true;
+    ProcessEnd end;
+    auto remove_pdf = [&] { std::remove(pdf.c_str()); };
+    if (!converter_ran(e, argv, pdf, limits, "postscript", remove_pdf, &end, setup, folder.dir()))
+        return end.kind == ProcessEnd::exited && end.code == -1 ? 1 : 2;
+    if (end.kind == ProcessEnd::exited && end.code == 0 && size_of(pdf) > 0) return 0;
+    const std::string why = ghostscript_reason(end.err);
+    // Safe mode refuses a file's reading or writing as an invalid access, its removal or
+    // renaming as an I/O error: a drawing has no file to remove.
+    if (why.find("/invalidfileaccess") != std::string::npos || why.find("--deletefile--") != std::string::npos ||
+        why.find("--renamefile--") != std::string::npos) {
+        const std::string en = "the postscript converter refused " + name + ": it reads or writes files outside its own";
+        const std::string zh = "postscript转换程序拒绝了" + name + ": 它读写自身以外的文件";
+        e.message(en.c_str(), zh.c_str());
+        return 2;
+    }
+    const std::string en = "the postscript converter could not draw " + name + (why.empty() ? "" : ": " + why);
+    const std::string zh = "postscript转换失败: " + name + (why.empty() ? "" : ": " + why);
+    e.message(en.c_str(), zh.c_str());
+    return 2;
+}
+
+}  // namespace
+}  // namespace vorn
+
+int vorn::import_postscript(Cengine& e, const std::string& path) {
+    return refused_when_out_of_memory(e, nullptr, [&]() -> int {
+        PointBudget budget(path);
+        const std::string name = std::filesystem::path(path).filename().string();
+        if (!is_postscript(path)) {
+            if (probe_for_reading(path) != ReadResult::ok) {
+                open_failed_message(e, path);
+                return -1;
+            }
+            const std::string en = name + " is not PostScript: it does not begin with %!";
+            const std::string zh = name + "不是PostScript文件: 它不以%!开头";
+            e.message(en.c_str(), zh.c_str());
+            return -2;
+        }
+        std::string gs = e.m_pdf_dir + "gs";
+        if (!file_exists(gs)) gs = find_in_path("gs");
+        if (gs.empty()) {
+            const std::string en = "can not find gs (Debian's ghostscript) to draw " + name;
+            const std::string zh = "没找到gs (Debian的ghostscript), 无法绘制" + name;
+            e.message(en.c_str(), zh.c_str());
+            return 2;
+        }
+        bool svg = false;
+        const std::string program = pdf_converter(e, &svg);
+        if (program.empty()) return 2;
+        FileLock lock;
+        if (!lock_converter_files(e, &lock)) return 2;
+        const uint64_t bytes = size_of(path);
+        const ProcessLimits limits = converter_limits(bytes);
+        const PsFolder folder(e.m_pdf_dir + kPsDir);
+        const std::string pdf = folder.dir() + "/drawing.pdf";
+        if (const int rc = draw_postscript(e, gs, full_path(path), name, pdf, limits, folder); rc != 0) return rc;
+        // As on the SVG route: the PDF's converter may take the memory and page of the larger of
+        // the two files, and the time of the drawing's.
+        ProcessLimits pdf_limits = converter_limits(std::max(bytes, size_of(pdf)));
+        pdf_limits.cpu_seconds = limits.cpu_seconds;
+        pdf_limits.waiting_ms = limits.waiting_ms;
+        return read_converted_pdf(e, program, svg, pdf, name, pdf_limits, true);
     });
 }

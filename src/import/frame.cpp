@@ -277,7 +277,7 @@ namespace {
 // sheet of flattened arcs, with its undo snapshot and the pieces made of it, peaks at 22.
 constexpr uint64_t kHeapPerFileByte = 24;
 
-enum class Reader { none, hpgl, hpgl_splt, dxf, arr, nc, gbr, ger, cut, json, xml, svg, postscript, ai, pdf, picture, zzf, pce };
+enum class Reader { none, hpgl, hpgl_splt, dxf, arr, nc, gbr, ger, cut, json, xml, svg, eps, postscript, ai, pdf, picture, zzf, pce };
 
 // One row of the dispatch tables: which dispatchers know the extension. Formats whose reader
 // is not part of this build are listed with Reader::none so every dispatcher refuses them the
@@ -303,7 +303,7 @@ constexpr ReaderRow kRows[] = {
     {"cut", Reader::cut, true, true, true, true, true, false, false},
     {"pdf", Reader::pdf, true, true, true, true, true, false, false},
     {"svg", Reader::svg, true, true, true, true, true, false, false},
-    {"eps", Reader::svg, true, true, true, true, false, false, false},
+    {"eps", Reader::eps, true, true, true, true, false, false, false},
     {"ps", Reader::postscript, true, true, true, true, false, false, false},
     {"xml", Reader::xml, true, true, true, false, true, false, false},
     {"ai", Reader::ai, true, true, true, true, true, false, false},
@@ -381,11 +381,9 @@ int dispatch(Cengine& e, const std::string& path, ImportFrom from, bool* picture
         case Reader::json: return e.read_json(path, 0);
         case Reader::xml: return e.read_xml(path);
         case Reader::svg: return vorn::import_svg(e, path);
-        // Known, so that the operator learns why it is not read rather than of an unknown type.
-        case Reader::postscript:
-            vorn::data_error_message(e, "PostScript is not read: save the drawing as PDF",
-                                     "不读取PostScript: 请将图形另存为PDF");
-            return -2;
+        // Drawing programs write SVG under this name too.
+        case Reader::eps: return vorn::is_postscript(path) ? vorn::import_postscript(e, path) : vorn::import_svg(e, path);
+        case Reader::postscript: return vorn::import_postscript(e, path);
         case Reader::ai: return e.read_ai(path);
         case Reader::pdf: return e.import_pdf(path);
         case Reader::picture:

@@ -28,13 +28,13 @@ namespace vorn {
 namespace svg {
 
 bool SvgReader::run() {
-    // .eps files come here as SVG: one that holds PostScript (its "%!" line, or the binary
-    // header before it) is refused as such, not passed over byte by byte.
+    // PostScript (its "%!" line, or the binary header before it) under an SVG name is refused
+    // as such, not passed over byte by byte; an .eps file of it goes to Ghostscript instead.
     s_.peek();
     const std::string_view head = in_.run();
     if (head.substr(0, 2) == "%!" || head.substr(0, 4) == "\xC5\xD0\xD3\xC6") {
-        error_en = "PostScript is not read: an .eps file is read as SVG";
-        error_zh = "不读取PostScript: .eps文件按SVG读取";
+        error_en = "the file is PostScript, not SVG";
+        error_zh = "文件是PostScript, 不是SVG";
         return false;
     }
     for (;;) {

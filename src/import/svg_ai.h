@@ -43,6 +43,12 @@ int read_svg_direct(Cengine& e, const std::string& path);
 // PDF by the SVG library's converter (rsvg-convert) and read through the PDF route, under its
 // lock and limits. Results as Cengine::import_pdf's, or the reader's.
 int import_svg(Cengine& e, const std::string& path);
+// A file that begins as PostScript does: "%!", or the binary header of a PC EPS file.
+bool is_postscript(const std::string& path);
+// A PostScript or EPS file: drawn into a PDF by Ghostscript (gs, in its safe mode, on a private
+// copy in a folder of its own) and read through the PDF route, under its lock and limits.
+// Results as Cengine::import_pdf's; -2 for a file that is not PostScript, after the message.
+int import_postscript(Cengine& e, const std::string& path);
 // The PostScript lines of an AI file whose first line was the PostScript header, read with
 // the line end delim: 0 read; -2 a line over 1000 characters (after "file data error").
 int read_ai_lines(Cengine& e, std::string_view data, char delim);

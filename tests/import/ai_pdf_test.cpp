@@ -1,5 +1,6 @@
-// AI files read as PostScript lines, and PDF through the real converter (Debian's mutool) or
-// stand-in converters that check their arguments, write a DXF page, hang or are missing.
+// AI files read as PostScript lines, and PDF (and PostScript, through Ghostscript first) through
+// the real converters (Debian's mutool and gs) or stand-in converters that check their
+// arguments, write a DXF page, hang or are missing.
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -17,6 +18,7 @@
 
 #include "geometry/point_budget.h"
 #include "import/frame.h"
+#include "import/not_read.h"
 #include "import/svg_ai.h"
 #include "import_fixture.h"
 #include "platform/file_lock.h"
@@ -56,6 +58,12 @@ TEST_F(AiTest, PostScriptLines) {
         {"m starts a new polyline", "0 0 m\n10 0 L\n20 0 m\n30 0 L\n", {{{0, 0}, {10, 0}}, {{20, 0}, {30, 0}}}},
         {"operators and comments pass", "%%BoundingBox: 0 0 10 10\n0 0 m\n10 0 L\nS\nf\n", {{{0, 0}, {10, 0}}}},
         {"carriage-return files", std::string(120, '%') + "\r0 0 m\r5 5 L\r", {{{0, 0}, {5, 5}}}},
+        // Text operators end in the letters of path operators: none of them moves the path.
+        {"text operators", "0 0 m\n10 0 L\n0 0 Tl\n1 0 0 1 5 5 Tm\n0 0 5 TC\n1 2 3 4 Tv\n1 2 3 4 Ty\n0 Tc\n10 10 L\n",
+         {{{0, 0}, {10, 0}, {10, 10}}}},
+        {"a text object's path places its text",
+         "0 0 m\n10 0 L\n0 To\n1 0 0 1 5 5 0 Tp\n50 50 m\n60 60 L\nTP\n(a) Tx\nTO\n10 10 L\n", {{{0, 0}, {10, 0}, {10, 10}}}},
+        {"blanks after the operator", "0 0 m \n10 0 L\t\n", {{{0, 0}, {10, 0}}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -101,6 +109,26 @@ TEST_F(AiTest, CurvesVAndYAreCubics) {
             if (p.y == top) peak_x = p.x;
         if (c.op[0] == 'v' || c.op[0] == 'V') EXPECT_GT(peak_x, 50 * kMmPerPt);
         else EXPECT_LT(peak_x, 50 * kMmPerPt);
+    }
+}
+
+// plotutils' AI file of a plot with its title, axis labels and tick labels: each text block's
+// "0 0 Tl" (its leading) was read as a line to the origin, 16 cuts across the sheet. The paths
+// are what the file's own path lines say (make.py), and the 16 texts, which have no outlines,
+// are named.
+TEST_F(AiTest, PlotutilsTextIsNamedNotCut) {
+    const std::string ai = kImportData + "postscript/plotutils_graph.ai";
+    ASSERT_NE(data_file(ai).find("\n0 0 Tl\n"), std::string::npos);
+    for (int language : {2, 1}) {
+        theEngine.new_document(nullptr);
+        theEngine.m_language = language;
+        ASSERT_EQ(theEngine.read_by_extension(ai, static_cast<int>(ImportFrom::command_line)), 0);
+        const std::vector<Path> want = fact_paths(ai + ".facts"), got = drawn_paths();
+        EXPECT_EQ(got.size(), want.size());
+        EXPECT_LT(farthest(got, want), 1e-6);
+        EXPECT_LT(farthest(want, got), 1e-6);
+        EXPECT_EQ(vorn::not_read().reported,
+                  language == 2 ? "not read: 16 text without outlines" : "未读取: 16 没有轮廓的文字");
     }
 }
 
@@ -508,6 +536,10 @@ TEST_F(PdfTest, FailedWritesOfTheConvertersAreNamedWithTheirReason) {
                                                   "stroke=\"red\"/><circle cx=\"5\" cy=\"5\" r=\"3\" stroke=\"blue\" "
                                                   "fill=\"none\"/></svg>\n");
     const std::string pdf = fixture("in.pdf", data_file(kImportData + "pstoedit_sample.pdf"));
+    // PostScript shorter than the limit below, and longer: Ghostscript's PDF, or the private copy
+    // it reads, is what cannot be written.
+    const std::string ps = fixture("small.ps", "%!PS\nnewpath 72 72 moveto 216 144 lineto stroke showpage\n");
+    const std::string long_ps = fixture("long.ps", "%!PS\n%" + std::string(600, '-') + "\nshowpage\n");
     const std::string too_large = std::strerror(EFBIG);
     const std::string dir = theEngine.m_pdf_dir;
     struct Case {
@@ -526,6 +558,8 @@ TEST_F(PdfTest, FailedWritesOfTheConvertersAreNamedWithTheirReason) {
          "cannot write " + dir + "zzz1.svg: " + too_large},
         {"an svg's converter giving up with room to write", svg, "echo 'Write Error' >&2\nexit 1\n", "", false,
          "the svg converter could not draw shapes.svg: Write Error"},
+        {"ghostscript", ps, "", "", true, "cannot write " + dir + "zzzps/drawing.pdf: " + too_large},
+        {"ghostscript's copy", long_ps, "", "", true, "cannot write " + dir + "zzzps/drawing.ps: " + too_large},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -578,6 +612,234 @@ TEST_F(PdfTest, PageCountEndedWhenThePageIsRefused) {
     EXPECT_EQ(errno, ECHILD);
     for (const auto& e : std::filesystem::directory_iterator(theEngine.m_pdf_dir))
         EXPECT_EQ(e.path().filename().string().rfind("zzz", 0), std::string::npos) << e.path();
+}
+
+// ---- PostScript and EPS through Ghostscript ----
+
+// Ghostscript, then the PDF converter: one missing, failing, past a limit or stopped refuses the
+// file with its reason on one line (none for a stop). The drawing is kept, no converter is left
+// running, Ghostscript's folder is gone and the lock is free. The stand-in Ghostscript that
+// draws checks that it runs in safe mode on a private copy in a fresh folder, which is also its
+// temporary folder.
+TEST_F(PdfTest, PostScriptConverterFailuresKeepTheDrawing) {
+    const std::string ps = fixture("drawing.ps", data_file(kImportData + "pstoedit_sample.ps"));
+    const std::string dir = theEngine.m_pdf_dir + "zzzps";
+    const std::string pid_file = theEngine.m_exe_dir + "converter.pid";
+    const std::string sleeper = "echo $$ > '" + pid_file + ".tmp'\n/bin/mv '" + pid_file + ".tmp' '" + pid_file +
+                                "'\nexec /bin/sleep 600\n";
+    const std::string to_output = "for a; do case \"$a\" in -sOutputFile=*) out=\"${a#-sOutputFile=}\";; esac; done\n";
+    const std::string draws = "for last; do :; done\n[ \"$1\" = -dSAFER ] && [ \"$(pwd)\" = '" + dir +
+                              "' ] && [ \"$TMPDIR\" = '" + dir + "' ] && [ \"${last%/*}\" = '" + dir +
+                              "' ] && /usr/bin/cmp -s \"$last\" '" + ps + "' || exit 7\n" + to_output +
+                              "/bin/cp '" + kImportData + "pstoedit_sample.pdf' \"$out\"\n";
+    const std::string gs_error = "echo 'Error: /undefined in foo'\necho 'Operand stack:'\necho\n"
+                                 "echo 'GPL Ghostscript 10.00.0: Unrecoverable error, exit code 1' >&2\nexit 1\n";
+    struct Case {
+        const char* name;
+        std::string gs, mutool;  // stand-ins' scripts; empty: none
+        bool executable;
+        int polls;
+        bool stop;  // asked once a converter runs
+        int language;
+        int result;
+        std::string message;  // the last message; a start of it ending in a blank; empty: none
+    };
+    const std::vector<Case> cases = {
+        {"no ghostscript", "", "", true, 6000, false, 2, 2, "can not find gs (Debian's ghostscript) to draw drawing.ps"},
+        {"no ghostscript in Chinese", "", "", true, 6000, false, 1, 2, "没找到gs (Debian的ghostscript), 无法绘制drawing.ps"},
+        {"no pdf converter", draws, "", true, 6000, false, 2, 2, "can not find pdf/mutool"},
+        {"cannot start", draws, "exit 1\n", false, 6000, false, 2, 1, "can not start the postscript converter gs"},
+        {"fails", gs_error, "exit 1\n", true, 6000, false, 2, 2,
+         "the postscript converter could not draw drawing.ps: Error: /undefined in foo"},
+        {"fails in Chinese", gs_error, "exit 1\n", true, 6000, false, 1, 2,
+         "postscript转换失败: drawing.ps: Error: /undefined in foo"},
+        {"draws nothing", "exit 0\n", "exit 1\n", true, 6000, false, 2, 2, "the postscript converter could not draw drawing.ps"},
+        // Its processor time is the PDF converter's: 3 s and 1 s a megabyte.
+        {"processor time", "ulimit -t\nexit 1\n", "exit 1\n", true, 6000, false, 2, 2,
+         "the postscript converter could not draw drawing.ps: 3"},
+        {"hangs", sleeper, "exit 1\n", true, 10, false, 2, 2, "convert postscript time out"},
+        {"page grows", to_output + "exec /usr/bin/head -c 2000000000 /dev/zero > \"$out\"\n", "exit 1\n", true, 6000,
+         false, 2, 2, "the page grew past "},
+        {"stopped", sleeper, "exit 1\n", true, 6000, true, 2, 2, ""},
+        {"pdf converter fails", draws, "exit 1\n", true, 6000, false, 2, 1, "the pdf converter could not convert drawing.ps"},
+        {"pdf converter stopped", draws, sleeper, true, 6000, true, 2, 2, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        theEngine.new_document(nullptr);
+        std::filesystem::remove_all(theEngine.m_pdf_dir);
+        std::filesystem::create_directories(theEngine.m_pdf_dir);
+        std::filesystem::remove(pid_file);
+        no_path_converter();
+        if (!c.gs.empty()) converter("gs", c.gs, c.executable);
+        if (!c.mutool.empty()) converter("mutool", c.mutool);
+        theEngine.m_language = c.language;
+        theEngine.m_convert_polls = c.polls;
+        old_drawing();
+        sink.shown.clear();
+        std::thread stopper;
+        if (c.stop)
+            stopper = std::thread([&] {
+                for (uint32_t t0 = vorn::ticks_ms(); !std::filesystem::exists(pid_file) && !vorn::ticks_passed(t0, 120000);)
+                    vorn::sleep_ms(10);
+                vorn::request_stop(SIGTERM);
+            });
+        const int rc = theEngine.read_by_extension(ps, static_cast<int>(ImportFrom::open));
+        if (stopper.joinable()) stopper.join();
+        vorn::clear_stop();
+        EXPECT_EQ(rc, c.result);
+        if (c.message.empty()) {
+            for (const auto& m : sink.shown) EXPECT_EQ(m.text.find("time out"), std::string::npos) << m.text;
+        } else {
+            ASSERT_FALSE(sink.shown.empty());
+            const std::string& got = sink.shown.back().text;
+            if (c.message.back() == ' ') EXPECT_EQ(got.rfind(c.message, 0), 0u) << got;
+            else EXPECT_EQ(got, c.message);
+            EXPECT_EQ(got.find('\n'), std::string::npos) << got;
+        }
+        expect_old_drawing();
+        std::ifstream f(pid_file);
+        if (pid_t pid = 0; f >> pid) {
+            EXPECT_EQ(kill(pid, 0), -1);
+            EXPECT_EQ(errno, ESRCH);
+        }
+        for (const auto& e : std::filesystem::directory_iterator(theEngine.m_pdf_dir))
+            EXPECT_EQ(e.path().filename().string().rfind("zzz", 0), std::string::npos) << e.path();
+        vorn::FileLock next;
+        EXPECT_EQ(next.acquire(theEngine.m_pdf_dir + "convert.lock", 1, 0), vorn::FileLock::Result::held);
+    }
+}
+
+// The real Ghostscript past its memory (a drawing of 6 GB of strings, which it reports as its own
+// memory error) is ended with that reason; the drawing is kept and nothing stays behind. (Its
+// processor time is the stand-in's case above: a loop's end on a loaded machine may come from
+// its time on the clock instead.)
+TEST_F(PdfTest, PostScriptConverterPastItsMemory) {
+    const std::string ps = fixture("limit.ps", "%!PS\n/a [ 1 1 100000 { pop 60000 string } for ] def\nshowpage\n");
+    old_drawing();
+    EXPECT_EQ(theEngine.read_by_extension(ps, static_cast<int>(ImportFrom::open)), 2);
+    ASSERT_FALSE(sink.shown.empty());
+    EXPECT_EQ(sink.shown.back().text.rfind("the postscript converter used more than ", 0), 0u) << sink.shown.back().text;
+    expect_old_drawing();
+    for (const auto& e : std::filesystem::directory_iterator(theEngine.m_pdf_dir))
+        EXPECT_EQ(e.path().filename().string().rfind("zzz", 0), std::string::npos) << e.path();
+}
+
+// The real Ghostscript in safe mode refuses a drawing that reads, writes, removes or renames a
+// file beside its own, also in the temporary folder its safe mode would let it write to, or that
+// starts a command; the file is named with the reason and nothing it aimed at is touched.
+TEST_F(PdfTest, PostScriptReachingOutsideItsFileIsRefused) {
+    ASSERT_FALSE(vorn::find_in_path("gs").empty());
+    const std::string outside = theEngine.m_exe_dir + "outside.txt", written = theEngine.m_exe_dir + "written.txt";
+    const char* tmp_env = std::getenv("TMPDIR");
+    const std::string tmp = std::string(tmp_env && *tmp_env ? tmp_env : "/tmp") + "/vorn_ps_" + std::to_string(getpid());
+    const std::string marker = theEngine.m_exe_dir + "ran.txt";
+    struct Case {
+        const char* name;
+        std::string code;
+    };
+    const std::vector<Case> cases = {
+        {"reads", "(" + outside + ") (r) file 100 string readstring pop pop"},
+        {"writes", "(" + written + ") (w) file dup (x) writestring closefile"},
+        {"writes the temporary folder", "(" + tmp + ") (w) file dup (x) writestring closefile"},
+        {"removes", "(" + outside + ") deletefile"},
+        {"renames", "(" + outside + ") (" + written + ") renamefile"},
+        {"starts a command", "(%pipe%touch " + marker + ") (w) file closefile"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(vorn::write_file_atomic(outside, "kept\n"));
+        const std::string ps =
+            fixture("reach.ps", "%!PS\n" + c.code + "\nnewpath 0 0 moveto 100 100 lineto stroke showpage\n");
+        theEngine.new_document(nullptr);
+        old_drawing();
+        sink.shown.clear();
+        EXPECT_EQ(theEngine.read_by_extension(ps, static_cast<int>(ImportFrom::open)), 2);
+        ASSERT_FALSE(sink.shown.empty());
+        EXPECT_EQ(sink.shown.back().text, "the postscript converter refused reach.ps: it reads or writes files outside its own");
+        expect_old_drawing();
+        EXPECT_EQ(data_file(outside), "kept\n");
+        EXPECT_FALSE(std::filesystem::exists(written));
+        EXPECT_FALSE(std::filesystem::exists(tmp));
+        EXPECT_FALSE(std::filesystem::exists(marker));
+        std::filesystem::remove(tmp);
+        for (const auto& e : std::filesystem::directory_iterator(theEngine.m_pdf_dir))
+            EXPECT_EQ(e.path().filename().string().rfind("zzz", 0), std::string::npos) << e.path();
+    }
+    theEngine.m_language = 1;
+    sink.shown.clear();
+    EXPECT_EQ(theEngine.read_by_extension(theEngine.m_exe_dir + "reach.ps", static_cast<int>(ImportFrom::open)), 2);
+    EXPECT_TRUE(sink.saw("postscript转换程序拒绝了reach.ps: 它读写自身以外的文件"));
+}
+
+// pstoedit's sample PostScript, under either name and from the command line, which once refused
+// it, and behind the binary header of a PC EPS file: read through Ghostscript as its HPGL of the
+// same drawing reads, without a word.
+TEST_F(PdfTest, PostScriptReadsLikeTheHpglOfTheSameDrawing) {
+    ASSERT_EQ(theEngine.read_hpgl(kImportData + "pstoedit_sample.hpgl", 0), 0);
+    const std::vector<Path> want = drawn_paths();
+    const std::string sample = data_file(kImportData + "pstoedit_sample.ps");
+    // The header: its mark, where the PostScript starts and its length, no pictures, no checksum.
+    std::string binary("\xC5\xD0\xD3\xC6", 4);
+    for (const uint32_t v : {30u, static_cast<uint32_t>(sample.size()), 0u, 0u, 0u, 0u})
+        for (int b = 0; b < 4; ++b) binary += static_cast<char>((v >> (8 * b)) & 0xFF);
+    binary += std::string(2, '\xFF') + sample;
+    for (const auto& [name, bytes] : {std::pair<const char*, std::string>{"sample.ps", sample}, {"sample.eps", sample},
+                                      {"binary.eps", binary}}) {
+        SCOPED_TRACE(name);
+        const std::string ps = fixture(name, bytes);
+        EXPECT_EQ(vorn::file_refusal(ps, ImportFrom::command_line, false), "");
+        theEngine.new_document(nullptr);
+        sink.shown.clear();
+        ASSERT_EQ(theEngine.read_by_extension(ps, static_cast<int>(ImportFrom::command_line)), 0);
+        EXPECT_TRUE(sink.shown.empty()) << sink.shown.front().text;
+        const std::vector<Path> got = drawn_paths();
+        EXPECT_EQ(got.size(), want.size());
+        EXPECT_LT(farthest(got, want), 0.0125);
+        EXPECT_LT(farthest(want, got), 0.0125);
+    }
+}
+
+// Drawings of tools that write PostScript and EPS (postscript/make.sh) read through the real
+// Ghostscript and PDF converter: what each holds lies where the tool put it, within 0.05 mm both
+// ways, on the page of its bounding box for an EPS. potrace's logo is filled shapes only.
+TEST_F(PdfTest, PostScriptOfRealToolsReadsAsTheToolsPlacedIt) {
+    const std::string dir = kImportData + "postscript/";
+    for (const char* name : {"potrace_logo.eps", "plotutils_plot.ps", "asymptote_shapes.eps", "dia_shapes.eps",
+                             "cairosvg_shapes.ps", "cairosvg_shapes.eps"}) {
+        SCOPED_TRACE(name);
+        theEngine.new_document(nullptr);
+        sink.shown.clear();
+        ASSERT_EQ(theEngine.read_by_extension(dir + name, static_cast<int>(ImportFrom::open)), 0)
+            << (sink.shown.empty() ? "" : sink.shown.back().text);
+        EXPECT_TRUE(sink.shown.empty()) << sink.shown.front().text;
+        const std::vector<Path> want = fact_paths(dir + name + ".facts"), got = drawn_paths();
+        ASSERT_FALSE(got.empty());
+        EXPECT_LT(farthest(got, want), 0.05);
+        EXPECT_LT(farthest(want, got), 0.05);
+    }
+}
+
+// What a .ps or .eps holds decides its reader: an .eps of SVG is read as SVG, a .ps that is no
+// PostScript is refused by name, in one line.
+TEST_F(PdfTest, PostScriptNamesTakeTheirReaderByContent) {
+    const std::string svg = fixture("drawing.eps", "<svg width=\"100mm\" height=\"100mm\" viewBox=\"0 0 100 100\">"
+                                                   "<path d=\"M 0 100 L 10 100\" stroke=\"#000000\"/></svg>\n");
+    ASSERT_EQ(theEngine.read_by_extension(svg, static_cast<int>(ImportFrom::open)), 0);
+    ASSERT_EQ(pieces(), 1);
+    expect_points(pline(0), {{0, 0}, {10, 0}});
+    for (const int language : {2, 1}) {
+        theEngine.m_language = language;
+        theEngine.new_document(nullptr);
+        old_drawing();
+        sink.shown.clear();
+        const std::string junk = fixture("drawing.ps", "0 0 moveto 10 0 lineto stroke\n");
+        EXPECT_NE(theEngine.read_by_extension(junk, static_cast<int>(ImportFrom::command_line)), 0);
+        ASSERT_EQ(sink.shown.size(), 1u);
+        EXPECT_EQ(sink.shown[0].text, language == 2 ? "drawing.ps is not PostScript: it does not begin with %!"
+                                                    : "drawing.ps不是PostScript文件: 它不以%!开头");
+        expect_old_drawing();
+    }
 }
 
 TEST_F(PdfTest, MissingConverterMessageInChinese) {

@@ -525,53 +525,8 @@ namespace {
 const std::string kPlaced = std::string(VORN_TEST_DATA) + "/import/";
 constexpr double kTolerance = 0.05;  // mm
 
-using Path = std::vector<std::pair<double, double>>;
-
 int read_method(bool old, std::string_view bytes) {
     return old ? vorn::read_dxf_old_data(theEngine, bytes) : vorn::read_dxf_data(theEngine, bytes);
-}
-
-// The facts file's paths: a line "path N" starts one, "p x y" lines follow; a line "hidden N"
-// gives the count of entities a plot leaves out.
-std::vector<Path> fact_paths(const std::string& name, int* hidden = nullptr) {
-    std::ifstream in(kPlaced + name);
-    std::vector<Path> out;
-    for (std::string kind; in >> kind;) {
-        if (kind == "p") {
-            double x, y;
-            in >> x >> y;
-            out.back().emplace_back(x, y);
-        } else if (kind == "hidden") {
-            in >> *hidden;
-        } else {
-            std::string n;
-            in >> n;
-            out.emplace_back();
-        }
-    }
-    return out;
-}
-
-std::vector<Path> drawn_paths() {
-    std::vector<Path> out;
-    for (const auto& piece : theEngine.m_pieces)
-        for (const auto& pl : piece->plines) {
-            out.emplace_back();
-            for (const Cpt& p : Cpline::flattened(pl->points)) out.back().emplace_back(p.x, p.y);
-        }
-    return out;
-}
-
-// The farthest any point of a lies from all of b.
-double farthest(const std::vector<Path>& a, const std::vector<Path>& b) {
-    double worst = 0;
-    for (const Path& pa : a)
-        for (auto [x, y] : pa) {
-            double best = 1e300;
-            for (const Path& pb : b) best = std::min(best, to_polyline(x, y, pb));
-            worst = std::max(worst, best);
-        }
-    return worst;
 }
 
 }  // namespace
@@ -640,7 +595,7 @@ TEST_F(DxfPlacementsTest, HugeArrayIsRefusedWhole) {
 // CAD's mirror writes the extrusion (0, 0, -1): each kind lands where ezdxf puts it. An entity
 // in a tilted plane is projected onto the drawing's and named.
 TEST_F(DxfPlacementsTest, MirroredAndTiltedEntities) {
-    const std::vector<Path> want = fact_paths("ezdxf_mirrored.facts");
+    const std::vector<Path> want = fact_paths(kPlaced + "ezdxf_mirrored.facts");
     ASSERT_EQ(want.size(), 12u);
     for (bool old : {false, true}) {
         SCOPED_TRACE(old ? "old method" : "current method");
@@ -652,7 +607,7 @@ TEST_F(DxfPlacementsTest, MirroredAndTiltedEntities) {
 // Weights pull the curve: a quarter circle of weights 1, 1/sqrt 2, 1 lands on its circle, and
 // every weighted spline follows ezdxf's NURBS curve.
 TEST_F(DxfPlacementsTest, RationalSplines) {
-    const std::vector<Path> want = fact_paths("ezdxf_rational.facts");
+    const std::vector<Path> want = fact_paths(kPlaced + "ezdxf_rational.facts");
     ASSERT_EQ(want.size(), 3u);
     for (bool old : {false, true}) {
         SCOPED_TRACE(old ? "old method" : "current method");
@@ -697,7 +652,7 @@ TEST_F(DxfPlacementsTest, LayersTheFileDoesNotListTakeColourSeven) {
     for (const auto& [name, old] : files) {
         const std::string file = data_file(kPlaced + name + ".dxf");
         ASSERT_EQ(file.find("LAYER"), std::string::npos) << name;  // as the tools write it
-        const std::vector<Path> want = fact_paths(std::string(name) + ".facts");
+        const std::vector<Path> want = fact_paths(kPlaced + name + ".facts");
         for (int keyed : {0, 1}) {
             SCOPED_TRACE(std::string(name) + (old ? ", old method" : "") + (keyed ? ", 7 keyed to pen 6" : ""));
             theEngine.m_color_key[3] = keyed ? 7 : 2;
@@ -833,7 +788,7 @@ TEST_F(DxfPlacementsTest, WhatIsNotDrawnIsNamed) {
 // layer does. What is left out is named with its count, and the job ends as sent in part.
 TEST_F(DxfPlacementsTest, HiddenLayersAreNotCutButNamed) {
     int hidden = -1;
-    std::vector<Path> want = fact_paths("ezdxf_hidden_layers.facts", &hidden);
+    std::vector<Path> want = fact_paths(kPlaced + "ezdxf_hidden_layers.facts", &hidden);
     ASSERT_EQ(want.size(), 6u);
     ASSERT_EQ(hidden, 19);
     for (bool old : {false, true}) {

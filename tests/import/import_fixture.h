@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <fstream>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -76,6 +77,53 @@ inline double to_polyline(double x, double y, const std::vector<std::pair<double
     }
     if (pts.size() == 1) best = std::hypot(x - pts[0].first, y - pts[0].second);
     return best;
+}
+
+using Path = std::vector<std::pair<double, double>>;
+
+// The paths of a facts file: a line "path N" starts one, "p x y" lines follow; a line "hidden N"
+// gives the count of entities a plot leaves out.
+inline std::vector<Path> fact_paths(const std::string& path, int* hidden = nullptr) {
+    std::ifstream in(path);
+    EXPECT_TRUE(in.good()) << path;
+    std::vector<Path> out;
+    for (std::string kind; in >> kind;) {
+        if (kind == "p") {
+            double x, y;
+            in >> x >> y;
+            out.back().emplace_back(x, y);
+        } else if (kind == "hidden") {
+            in >> *hidden;
+        } else {
+            std::string n;
+            in >> n;
+            out.emplace_back();
+        }
+    }
+    return out;
+}
+
+// Every polyline of the drawing, its arcs flattened.
+inline std::vector<Path> drawn_paths() {
+    std::vector<Path> out;
+    for (const auto& piece : theEngine.m_pieces)
+        for (const auto& pl : piece->plines) {
+            out.emplace_back();
+            for (const Cpt& p : Cpline::flattened(pl->points)) out.back().emplace_back(p.x, p.y);
+        }
+    return out;
+}
+
+// The farthest any point of a lies from all of b.
+inline double farthest(const std::vector<Path>& a, const std::vector<Path>& b) {
+    double worst = 0;
+    for (const Path& pa : a)
+        for (auto [x, y] : pa) {
+            double best = 1e300;
+            for (const Path& pb : b) best = std::min(best, to_polyline(x, y, pb));
+            worst = std::max(worst, best);
+        }
+    return worst;
 }
 
 inline void expect_points(const Cpline& pl, std::vector<std::pair<double, double>> want, double tol = 1e-6) {

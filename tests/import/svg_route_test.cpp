@@ -554,24 +554,4 @@ TEST_F(SvgRouteTest, SizeUnitsTheReaderCannotTakeAreNamed) {
     }
 }
 
-// PostScript is named as such, whether the file is called .ps or .eps, in both languages and
-// before the command line would call it of an unknown type.
-TEST_F(SvgRouteTest, PostScriptIsNamed) {
-    const std::string ps = fixture("drawing.ps", "%!PS-Adobe-3.0\n0 0 moveto 10 0 lineto stroke\n");
-    EXPECT_EQ(vorn::file_refusal(ps, ImportFrom::command_line, false), "");
-    struct Case {
-        int language;
-        const char* text;
-    };
-    for (Case c : {Case{2, "file data error\n\nPostScript is not read: save the drawing as PDF"},
-                   Case{1, "文件数据错误\n\n不读取PostScript: 请将图形另存为PDF"}}) {
-        theEngine.m_language = c.language;
-        theEngine.new_document(nullptr);
-        sink.shown.clear();
-        EXPECT_NE(theEngine.read_by_extension(ps, static_cast<int>(ImportFrom::command_line)), 0);
-        ASSERT_EQ(sink.shown.size(), 1u);
-        EXPECT_EQ(sink.shown[0].text, c.text);
-    }
-}
-
 }  // namespace

@@ -345,7 +345,7 @@ TEST_F(SvgTest, RepeatedTransformsEachTheirOwn) {
     expect_points(pline(1), {{2, 293}, {6, 289}}, 0);
 }
 
-// An .eps that holds PostScript is refused as such in the operator's language, also after the
+// PostScript under an SVG name is refused as such in the operator's language, also after the
 // binary header some programs put before it; the drawing stays as it was.
 TEST_F(SvgTest, PostScriptIsRefusedAsSuch) {
     const std::string ps = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\nnewpath 0 0 moveto 10 10 lineto stroke\n";
@@ -356,10 +356,10 @@ TEST_F(SvgTest, PostScriptIsRefusedAsSuch) {
         const char* text;
     };
     const std::vector<Case> cases = {
-        {"English", ps, 2, "file data error\n\nPostScript is not read: an .eps file is read as SVG"},
-        {"Chinese", ps, 0, "文件数据错误\n\n不读取PostScript: .eps文件按SVG读取"},
+        {"English", ps, 2, "file data error\n\nthe file is PostScript, not SVG"},
+        {"Chinese", ps, 0, "文件数据错误\n\n文件是PostScript, 不是SVG"},
         {"binary header", std::string("\xC5\xD0\xD3\xC6\x20\0\0\0", 8) + ps, 2,
-         "file data error\n\nPostScript is not read: an .eps file is read as SVG"},
+         "file data error\n\nthe file is PostScript, not SVG"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -369,7 +369,7 @@ TEST_F(SvgTest, PostScriptIsRefusedAsSuch) {
         theEngine.add_pline(old);
         theEngine.end_edit(20);
         sink.shown.clear();
-        EXPECT_EQ(theEngine.read_svg(fixture("drawing.eps", c.bytes)), -2);
+        EXPECT_EQ(theEngine.read_svg(fixture("drawing.svg", c.bytes)), -2);
         ASSERT_EQ(pieces(), 1);
         ASSERT_EQ(sink.shown.size(), 1u);
         EXPECT_EQ(sink.shown[0].text, c.text);

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -299,6 +300,9 @@ double farthest_from(const std::vector<std::vector<std::pair<double, double>>>& 
 // within 0.05 mm both ways. A circuit board's RS-274X Gerber in inches, once cut as one 2.39 m
 // line along the table's edge, is refused by name with nothing sent. G-code in one-digit words
 // without a tool word, once "no graph in file", is cut with pen 1 and the read line says why.
+// An EPS, once refused as "PostScript is not read", is cut as its tool drew it; one that reaches
+// for a file beside its own is refused by Ghostscript, named, and nothing is sent. plotutils' AI
+// file, whose text blocks were 16 lines to the origin, is cut without them, the text named.
 TEST(BatchRun, ShopDrawingsAreCutOrRefusedByName) {
     const uint32_t ip = machine_ip(21);
     vorn_test::MachineSim sim(sim_options(ip));
@@ -310,16 +314,24 @@ TEST(BatchRun, ShopDrawingsAreCutOrRefusedByName) {
         const char* file;
         int status;
         int polylines;            // received; 0 nothing sent
+        int pens;                 // the pens they are cut with, one for each colour the drawing has
         const char* facts;        // ezdxf's reading the received lines must match, or null
         std::vector<ToolBox> boxes;  // else the boxes of the received lines
         std::vector<std::string> said, not_said;
     } cases[] = {
-        {"openscad_bracket.dxf", 0, 4, "openscad_bracket.facts", {}, {"read: "}, {"pen 0", "not read", "no colour"}},
-        {"potrace_logo.dxf", 0, 4, "potrace_logo.facts", {}, {"read: "}, {"pen 0", "not read", "no colour"}},
-        {"handwritten_board.gbr", 3, 0, nullptr, {}, {gerber}, {"read: "}},
-        {"gerbv_board.gbr", 3, 0, nullptr, {}, {gerber}, {"read: "}},
-        {"handwritten_one_digit.nc", 0, 2, nullptr, {{10, 10, 70, 50}, {30, 20, 50, 40}},
+        {"openscad_bracket.dxf", 0, 4, 1, "openscad_bracket.facts", {}, {"read: "}, {"pen 0", "not read", "no colour"}},
+        {"potrace_logo.dxf", 0, 4, 1, "potrace_logo.facts", {}, {"read: "}, {"pen 0", "not read", "no colour"}},
+        {"handwritten_board.gbr", 3, 0, 0, nullptr, {}, {gerber}, {"read: "}},
+        {"gerbv_board.gbr", 3, 0, 0, nullptr, {}, {gerber}, {"read: "}},
+        {"handwritten_one_digit.nc", 0, 2, 1, nullptr, {{10, 10, 70, 50}, {30, 20, 50, 40}},
          {"; no tool word (T or H): cut with pen 1"}, {"not read", "sent in part"}},
+        {"postscript/cairosvg_shapes.eps", 0, 2, 2, "postscript/cairosvg_shapes.eps.facts", {}, {"read: "},
+         {"pen 0", "not read", "PostScript"}},
+        {"postscript/reads_outside.ps", 3, 0, 0, nullptr, {},
+         {"the postscript converter refused reads_outside.ps: it reads or writes files outside its own"},
+         {"read: ", "file data error"}},
+        {"postscript/plotutils_graph.ai", 4, 50, 1, "postscript/plotutils_graph.ai.facts", {},
+         {"not read: 16 text without outlines"}, {"pen 0"}},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -358,8 +370,10 @@ TEST(BatchRun, ShopDrawingsAreCutOrRefusedByName) {
                     << describe_received(got);
             }
         }
-        // One pen for all: colour 7's, or the first tool's.
-        for (const auto& pl : got) EXPECT_EQ(pl.pen, got[0].pen) << describe_received(got);
+        // One pen for all of colour 7, or the first tool's; black and red take two.
+        std::set<int> pens;
+        for (const auto& pl : got) pens.insert(pl.pen);
+        EXPECT_EQ(static_cast<int>(pens.size()), c.pens) << describe_received(got);
     }
 }
 
