@@ -306,7 +306,7 @@ constexpr int kStopEvery = 256;
 
 // The chain both chain sorts share: the piece after P is pick(P) when P is sortable and a
 // candidate exists, else the next piece of the remaining list; ranks are list positions. Empty
-// after a stop, which it looks at as the step named.
+// after a stop, which it looks at as the step named (a test's hold lands inside the chain).
 template <class Pick, class Remove>
 std::vector<int> run_chain(int n, const std::vector<char>& sortable, const Pick& pick, const Remove& remove,
                            const char* step) {
@@ -562,8 +562,7 @@ int Cengine::sort_pieces_directional(int mode, double weight, int move_first) {
         // of its best first-piece keys, and the runs' bests are met in order.
         constexpr int kRun = 256;
         const int runs = (n + kRun - 1) / kRun;
-        // A run looks at a stop as it begins; after a stop nothing that was read is used.
-        const char* const step = "sort_pieces_directional";
+        // A run looks at a stop before each piece; after a stop nothing that was read is used.
         vorn::parallel_for(runs, [&](int r) {
             for (int i = r * kRun; i < std::min(n, (r + 1) * kRun) && !vorn::stop_requested(); ++i) {
                 Cpiece& p = *m_pieces[i];
@@ -577,7 +576,7 @@ int Cengine::sort_pieces_directional(int mode, double weight, int move_first) {
                 d.sx = s.x, d.sy = s.y, d.ex = e.x, d.ey = e.y;
             }
         });
-        if (vorn::stop_requested_in(step)) return 0;
+        if (vorn::stop_requested()) return 0;
         set_extents_from_boxes(*this);
         const double dx = m_ext_min_x, dy = m_ext_min_y;
         std::vector<double> run_scale(runs, std::fabs(dx) + std::fabs(dy) + 1);
@@ -636,7 +635,7 @@ int Cengine::sort_pieces_directional(int mode, double weight, int move_first) {
         std::vector<int> ranks;
         for (int r = 0; r < n; ++r)
             if (sortable[r]) ranks.push_back(r);
-        if (vorn::stop_requested_in(step)) return 0;
+        if (vorn::stop_requested()) return 0;
         KdTree tree;
         tree.build(n, ranks, feat, key_dims(mode), slant ? fields : feat, key_dims(mode));
         // Rounding of the bound against the exact key stays far below this margin.
@@ -650,8 +649,8 @@ int Cengine::sort_pieces_directional(int mode, double weight, int move_first) {
             linked = linked || b.rank >= 0;
             return b.rank;
         };
-        std::vector<int> chain = run_chain(
-            n, sortable, pick, [&](int r) { tree.remove(r); }, step);
+        auto remove = [&](int r) { tree.remove(r); };
+        std::vector<int> chain = run_chain(n, sortable, pick, remove, "sort_pieces_directional");
         if (static_cast<int>(chain.size()) != n) return 0;  // stopped: the list stays as it was
         for (int& r : chain) r = order(r);
         // Any link found ends paging, even when the order stays as it was.
