@@ -715,6 +715,8 @@ int Cengine::sort_pieces_zones(int type, double gap, int edge) {
     double prev_hi = 0, prev_lo = 0;
     int prev_m = 0;
     while (!rest.empty() && static_cast<int>(order.size()) < n - 1) {
+        // A band costs a pass over the pieces left; a stopped sort moves no piece.
+        if (vorn::stop_requested_in("sort_pieces_zones")) return 0;
         double o = kFirstBest;
         for (const Z& z : rest)
             if (z.band < o) o = z.band;
