@@ -185,12 +185,12 @@ void stroke_piece(int n) {
     theEngine.m_pieces.push_back(std::move(pc));
 }
 
-// Pieces that go out along a ray and back to the origin, each a piece of its own, as the read
-// cuts a polyline that keeps returning to one point: every cut starts and ends at the origin, and
-// the rays of about half end left of it, so those pieces share the box edge x = 0.
+// Pieces that go out along a ray left of the origin and back, each a piece of its own, as the
+// read cuts a polyline that keeps returning to one point: every cut starts and ends at the
+// origin, and all share the box edge x = 0.
 void returns_to_one_point(int n) {
     for (int i = 0; i < n; ++i) {
-        const double a = i * 2.399963, r = 500 + i % 7 * 25;
+        const double a = kPi / 2 + std::fmod(i * 2.399963, kPi), r = 500 + i % 7 * 25;
         Cpline pl;
         pl.points = {{0, 0}, {std::round(r * std::cos(a)), std::round(r * std::sin(a))}, {0, 0}};
         pl.sp = 1;
@@ -206,8 +206,8 @@ const GrowthStep kGrowth[] = {
      [] { theEngine.sort_key_ops(14, theEngine.m_sort_weight, 1, 0); }},
     {"directional sort 1 (by right edges), pieces from one point", returns_to_one_point,
      [] { theEngine.sort_pieces_directional(1, 6, 1); }},
-    {"directional sort 202 (from the corner, by lower left), pieces from one point", returns_to_one_point,
-     [] { theEngine.sort_pieces_directional(202, 6, 1); }},
+    {"directional sort 201 (from the corner, by upper right), pieces from one point", returns_to_one_point,
+     [] { theEngine.sort_pieces_directional(201, 6, 1); }},
     {"near sort, pieces from one point", returns_to_one_point, [] { theEngine.sort_pieces_near(0, 6, 1, 1); }},
 };
 

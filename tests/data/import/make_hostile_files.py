@@ -446,12 +446,12 @@ def write_grown(out, kind, size):
 
 
 def hpgl_returns(size):
-    # One polyline that goes out along a ray as hpgl_rays draws it and back to the origin, ray
-    # after ray: cut at each return, every piece starts and ends at the origin and about half
-    # share the box edge x = 0, so the directional sort meets thousands of equal keys.
+    # One polyline that goes out along a ray left of the origin and back to it, ray after ray:
+    # cut at each return, every piece starts and ends at the origin and all share the box edge
+    # x = 0, so the directional sort meets thousands of equal keys.
     out, total, i = ["IN;SP1;PU0,0;PD"], 16, 0
     while True:
-        a, r = i * 2.399963, 20000 + i % 7 * 1000
+        a, r = math.pi / 2 + i * 2.399963 % math.pi, 20000 + i % 7 * 1000
         unit = "%s%d,%d,0,0" % ("," if i else "", round(r * math.cos(a)), round(r * math.sin(a)))
         if total + len(unit) > size:
             return "".join(out) + ";"
