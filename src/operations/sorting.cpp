@@ -47,6 +47,9 @@ bool zone_piece(const Cpiece& p, int mark_pen) {
     return p.at(0).sp != mark_pen && p.at(0).sp != 0;
 }
 
+// How many links of a chain, or items of a search, go between two looks at a stop.
+constexpr int kStopEvery = 256;
+
 // Candidates whose key fields are equal have equal keys for every query, so they stand in a
 // tree as one item, named by the group's first rank, and a query offers the group's lowest rank
 // still there: the one the scan picks among equal keys. Items of one key each visited by every
@@ -179,6 +182,8 @@ private:
         int rank, live;
     };
     int dims_ = 2;
+    mutable int looked_ = 0;  // items looked at since the last look at a stop
+    mutable bool stopped_ = false;
     TiedCandidates ties_;
     std::vector<Item> items_;
     std::vector<Node> nodes_;
@@ -277,8 +282,11 @@ private:
     template <class LB, class Visit>
     void walk(int n, const LB& lb, const Visit& visit, const double& best, double tol) const {
         const Node& nd = nodes_[n];
-        if (nd.alive == 0) return;
+        if (nd.alive == 0 || stopped_) return;
         if (nd.left < 0) {
+            // Keys that differ by less than the margin are all looked at: a search among many
+            // looks at a stop too, and once stopped every later search ends at once.
+            if ((looked_ += nd.e - nd.b) >= kStopEvery) looked_ = 0, stopped_ = vorn::stop_requested();
             for (int i = nd.b; i < nd.e; ++i)
                 if (items_[i].live) visit(items_[i].rank);
             return;
@@ -300,9 +308,6 @@ struct Best {
         if (k < key || (rank >= 0 && k == key && r < rank)) key = k, rank = r;
     }
 };
-
-// How many links of a chain, or items of a loop, go between two looks at a stop.
-constexpr int kStopEvery = 256;
 
 // The chain both chain sorts share: the piece after P is pick(P) when P is sortable and a
 // candidate exists, else the next piece of the remaining list; ranks are list positions. Empty
