@@ -170,9 +170,9 @@ public:
     // item: the key of candidate q, offered for rank, the lowest of its equals still there.
     template <class LB, class Visit>
     void search(const LB& lb, const Visit& visit, const double& best, double tol) const {
-        if (!nodes_.empty())
-            walk(
-                0, lb, [&](int q) { visit(q, ties_.lowest(q)); }, best, tol);
+        if (nodes_.empty()) return;
+        auto item = [&](int q) { visit(q, ties_.lowest(q)); };
+        walk(0, lb, item, best, tol);
     }
 
 private:
