@@ -567,7 +567,8 @@ int Cengine::sort_pieces_directional(int mode, double weight, int move_first) {
         // of its best first-piece keys, and the runs' bests are met in order.
         constexpr int kRun = 256;
         const int runs = (n + kRun - 1) / kRun;
-        // A run looks at a stop before each piece; after a stop nothing that was read is used.
+        // The passes over the pieces look at a stop before each; after a stop nothing they read is
+        // used.
         vorn::parallel_for(runs, [&](int r) {
             for (int i = r * kRun; i < std::min(n, (r + 1) * kRun) && !vorn::stop_requested(); ++i) {
                 Cpiece& p = *m_pieces[i];
@@ -594,7 +595,7 @@ int Cengine::sort_pieces_directional(int mode, double weight, int move_first) {
         vorn::parallel_for(runs, [&](int r) {
             double& scale = run_scale[r];
             First& best = run_first[r];
-            for (int i = r * kRun; i < std::min(n, (r + 1) * kRun); ++i) {
+            for (int i = r * kRun; i < std::min(n, (r + 1) * kRun) && !vorn::stop_requested(); ++i) {
                 if (!ok[i]) continue;
                 Dir& d = dir[i];
                 d.g = mode % 10 == 1 ? dist(dx, dy, d.maxx, d.maxy)
@@ -613,6 +614,7 @@ int Cengine::sort_pieces_directional(int mode, double weight, int move_first) {
                 if (largest ? k > best.key : k < best.key) best.key = k, best.index = i;
             }
         });
+        if (vorn::stop_requested()) return 0;
         double scale = run_scale.empty() ? 0 : *std::max_element(run_scale.begin(), run_scale.end());
 
         // The first piece.
@@ -629,7 +631,7 @@ int Cengine::sort_pieces_directional(int mode, double weight, int move_first) {
         const bool slant = slanted(mode, w);
         std::vector<std::array<double, 3>> feat(n), fields(slant ? n : 0);
         vorn::parallel_for(runs, [&](int run) {
-            for (int r = run * kRun; r < std::min(n, (run + 1) * kRun); ++r) {
+            for (int r = run * kRun; r < std::min(n, (run + 1) * kRun) && !vorn::stop_requested(); ++r) {
                 sortable[r] = ok[order(r)];
                 d[r] = dir[order(r)];
                 if (!sortable[r]) continue;
