@@ -3,8 +3,8 @@
 // the same drawing (every vertex read, every box recomputed) measured in the same run, and
 // beside the undo snapshot that opening the command's edit takes. Then the sorts that once grew
 // with the square of their input, each at 1x, 4x and 16x (VORN_BENCH_SHORT=1: 1x = 100
-// polylines; growth.h): the bar sort on a rack of bars, and the inner sort it runs, on one piece
-// of many strokes.
+// polylines; growth.h): the bar sort on a rack of bars, the inner sort it runs, on one piece
+// of many strokes, and the chain sorts on pieces that all start at one point.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -185,19 +185,37 @@ void stroke_piece(int n) {
     theEngine.m_pieces.push_back(std::move(pc));
 }
 
+// Pieces that go out along a ray left of the origin and back, each a piece of its own, as the
+// read cuts a polyline that keeps returning to one point: every cut starts and ends at the
+// origin, and all share the box edge x = 0.
+void returns_to_one_point(int n) {
+    for (int i = 0; i < n; ++i) {
+        const double a = kPi / 2 + std::fmod(i * 2.399963, kPi), r = 500 + i % 7 * 25;
+        Cpline pl;
+        pl.points = {{0, 0}, {std::round(r * std::cos(a)), std::round(r * std::sin(a))}, {0, 0}};
+        pl.sp = 1;
+        theEngine.m_pieces.push_back(std::make_unique<Cpiece>(pl));
+    }
+}
+
 const GrowthStep kGrowth[] = {
     {"sort_bars, a rack of bars", bar_rack, [] { theEngine.sort_bars(0, 0, 0); }},
     {"inner sort 5 (lowest first, as the bar sort), one piece of strokes", stroke_piece,
      [] { theEngine.sort_key_ops(5, theEngine.m_sort_weight, 1, 0); }},
     {"inner sort 14 (highest first), one piece of strokes", stroke_piece,
      [] { theEngine.sort_key_ops(14, theEngine.m_sort_weight, 1, 0); }},
+    {"directional sort 1 (by right edges), pieces from one point", returns_to_one_point,
+     [] { theEngine.sort_pieces_directional(1, 6, 1); }},
+    {"directional sort 201 (from the corner, by upper right), pieces from one point", returns_to_one_point,
+     [] { theEngine.sort_pieces_directional(201, 6, 1); }},
+    {"near sort, pieces from one point", returns_to_one_point, [] { theEngine.sort_pieces_near(0, 6, 1, 1); }},
 };
 
 void BM_SortGrowth(benchmark::State& state) {
     growth_row(state, kGrowth[state.range(0)], kGrowthOne, static_cast<int>(state.range(1)));
 }
 BENCHMARK(BM_SortGrowth)
-    ->ArgsProduct({{0, 1, 2}, {1, 4, 16}})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {1, 4, 16}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->UseRealTime();

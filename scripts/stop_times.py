@@ -5,16 +5,21 @@
 # costs with nothing to drop. Goal: 1 s from the signal on a loaded machine.
 #
 # A step named as it holds (read, undo_snapshot, del_mid_points, link_gaps_all,
-# settle_owners/outlines, settle_owners/pieces, del_repeat_plines, break_long) is held at its first
-# look at a stop (VORN_TEST_HOLD_IN), and the signal goes once it holds. A step given as
+# settle_owners/outlines, settle_owners/pieces, del_repeat_plines, break_long,
+# sort_pieces_directional) is held at its first look at a stop (VORN_TEST_HOLD_IN), and the signal
+# goes once it holds. A step given as
 # NAME+SECONDS (make_piece+2.5) gets the signal that long after the after-open chain said it
 # began, and START+SECONDS that long after the start: that works on a build without the holds.
 # The floor's run waits before the chain's first step (VORN_TEST_HOLD_AFTER_OPEN), as every build
 # can.
 #
 # Usage: stop_times.py VORN DEMO_FOLDER_TOOL DRAWING [--steps a,b,...] [--rounds N] [--core N]
-#        [--signal INT|TERM] [--threads N]
+#        [--signal INT|TERM] [--threads N] [--hostile]
 # Each run gets a fresh program folder with automatic sending off; runs are pinned to one core.
+# --hostile: DRAWING names a file of the hostile set (tests/data/import/make_hostile_files.py),
+# written at full size for the runs, such as returns_1m.plt (a path that keeps returning to one
+# point, whose pieces the directional sort chains), measured with
+# --steps make_piece+1,sort_pieces_directional.
 import argparse
 import os
 import select
@@ -83,9 +88,18 @@ def main():
     ap.add_argument("--core", type=int, default=1)
     ap.add_argument("--signal", default="INT", choices=["INT", "TERM"])
     ap.add_argument("--threads", type=int, default=1)
+    ap.add_argument("--hostile", action="store_true")
     args = ap.parse_args()
     sig = signal.SIGINT if args.signal == "INT" else signal.SIGTERM
     with tempfile.TemporaryDirectory(prefix="stop_times.") as tmp:
+        if args.hostile:
+            script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "data", "import",
+                                  "make_hostile_files.py")
+            subprocess.run([sys.executable, script, tmp, "--only", args.drawing], check=True,
+                           stdout=subprocess.DEVNULL)
+            args.drawing = os.path.join(tmp, args.drawing)
+            if not os.path.exists(args.drawing):
+                sys.exit("stop_times: the hostile set has no " + os.path.basename(args.drawing))
         home = os.path.join(tmp, "home")
         subprocess.run([args.demo_folder_tool, "--home", home, "--auto-send", "0"], check=True,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)

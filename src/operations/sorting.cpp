@@ -3,7 +3,9 @@
 // Every sort computes the whole new order first and rearranges the list once at the end.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <new>
 #include <numeric>
@@ -17,6 +19,7 @@
 #include "geometry/path_group.h"
 #include "geometry/remark.h"
 #include "platform/parallel.h"
+#include "platform/work.h"
 
 namespace {
 
@@ -44,10 +47,73 @@ bool zone_piece(const Cpiece& p, int mark_pen) {
     return p.at(0).sp != mark_pen && p.at(0).sp != 0;
 }
 
+// How many links of a chain, or items of a search, go between two looks at a stop.
+constexpr int kStopEvery = 256;
+
+// Candidates whose key fields are equal have equal keys for every query, so they stand in a
+// tree as one item, named by the group's first rank, and a query offers the group's lowest rank
+// still there: the one the scan picks among equal keys. Items of one key each visited by every
+// query made the chain quadratic in pieces that start at one point and share a box edge.
+class TiedCandidates {
+public:
+    // ranks ascending; fields[r] holds the dims values a key reads of candidate r.
+    void group(int n, const std::vector<int>& ranks, const std::vector<std::array<double, 3>>& fields, int dims) {
+        group_of_.assign(n, -1), gone_.assign(n, 0);
+        leaders_.clear();
+        size_t cap = 16;
+        while (cap < 2 * ranks.size()) cap *= 2;
+        std::vector<int> slots(cap, -1);  // a group's first rank, by the hash of its fields
+        auto same = [&](int a, int b) {
+            for (int d = 0; d < dims; ++d)
+                if (!(fields[a][d] == fields[b][d])) return false;  // exact: equal values, equal keys
+            return true;
+        };
+        std::vector<int> size;
+        for (int r : ranks) {
+            uint64_t h = 0x9e3779b97f4a7c15u;
+            for (int d = 0; d < dims; ++d) {
+                const double v = fields[r][d] == 0 ? 0.0 : fields[r][d];  // -0 is 0
+                h = (h ^ std::bit_cast<uint64_t>(v)) * 0xff51afd7ed558ccdu;
+            }
+            size_t at = (h ^ (h >> 29)) & (cap - 1);
+            while (slots[at] >= 0 && !same(slots[at], r)) at = (at + 1) & (cap - 1);
+            if (slots[at] < 0) {
+                slots[at] = r;
+                group_of_[r] = static_cast<int>(leaders_.size());
+                leaders_.push_back(r);
+                size.push_back(0);
+            } else {
+                group_of_[r] = group_of_[slots[at]];
+            }
+            ++size[group_of_[r]];
+        }
+        head_.resize(leaders_.size()), end_.resize(leaders_.size());
+        int at = 0;
+        for (size_t g = 0; g < leaders_.size(); ++g) head_[g] = end_[g] = at, at += size[g];
+        members_.resize(ranks.size());
+        for (int r : ranks) members_[end_[group_of_[r]]++] = r;
+    }
+    const std::vector<int>& leaders() const { return leaders_; }
+    int lowest(int leader) const { return members_[head_[group_of_[leader]]]; }
+    // Takes r out: the leader of its group when the group is left empty, else -1.
+    int remove(int r) {
+        const int g = r < static_cast<int>(group_of_.size()) ? group_of_[r] : -1;
+        if (g < 0 || gone_[r]) return -1;
+        gone_[r] = 1;
+        while (head_[g] < end_[g] && gone_[members_[head_[g]]]) ++head_[g];
+        return head_[g] == end_[g] ? leaders_[g] : -1;
+    }
+
+private:
+    std::vector<int> group_of_, leaders_, members_, head_, end_;  // by rank, by group, ..., by group
+    std::vector<char> gone_;
+};
+
 // A k-d tree over up to three features of the candidates, with deletion, for the chain
 // sorts: a node is skipped when the lower bound of its box cannot reach the best key found.
 // The exact key of every item that survives is computed as the scan would compute it, so the
-// winner (smallest key, ties to the smallest rank) is the scan's own.
+// winner (smallest key, ties to the smallest rank) is the scan's own. Candidates of equal key
+// fields are one item (TiedCandidates).
 class KdTree {
 public:
     struct Node {
@@ -55,8 +121,13 @@ public:
         int b, e, left, right, parent, alive;
     };
 
-    void build(const std::vector<int>& ranks, const std::vector<std::array<double, 3>>& feat, int dims) {
+    // ranks ascending, below n; fields[r] the key_dims values the key reads of candidate r.
+    void build(int n, const std::vector<int>& all, const std::vector<std::array<double, 3>>& feat, int dims,
+               const std::vector<std::array<double, 3>>& fields, int key_dims) {
         dims_ = dims;
+        ties_.group(n, all, fields, key_dims);
+        leaf_of_.assign(n, -1);
+        const std::vector<int>& ranks = ties_.leaders();
         // Each item carries its features and whether it is still in the tree, so the builds,
         // refits and walks read the items in place rather than through the ranks.
         items_.resize(ranks.size());
@@ -81,12 +152,11 @@ public:
                     for (int i = nodes_[n].b; i < nodes_[n].e; ++i) leaf_of_[items_[i].rank] = n;
         });
     }
-    // Called once for every rank of any tree so leaf_of_ can be indexed by rank.
-    void size_ranks(int n) { leaf_of_.assign(n, -1); }
-
     // The boxes shrink to the items left: a sweep removes the items on one side first, and a box
     // that kept them would bound every later query far below its true key.
-    void remove(int rank) {
+    void remove(int r) {
+        const int rank = ties_.remove(r);  // the item, once its last candidate went
+        if (rank < 0) return;
         int n = leaf_of_[rank];
         if (n < 0) return;
         leaf_of_[rank] = -1;
@@ -96,10 +166,13 @@ public:
         for (bool changed = true; n >= 0 && changed; n = nodes_[n].parent) changed = refit(n);
     }
 
-    // lb(node) is a lower bound of the key over the node's box; visit(rank) evaluates one item.
+    // lb(node) is a lower bound of the key over the node's box; visit(q, rank) evaluates one
+    // item: the key of candidate q, offered for rank, the lowest of its equals still there.
     template <class LB, class Visit>
     void search(const LB& lb, const Visit& visit, const double& best, double tol) const {
-        if (!nodes_.empty()) walk(0, lb, visit, best, tol);
+        if (nodes_.empty()) return;
+        auto item = [&](int q) { visit(q, ties_.lowest(q)); };
+        walk(0, lb, item, best, tol);
     }
 
 private:
@@ -109,6 +182,9 @@ private:
         int rank, live;
     };
     int dims_ = 2;
+    mutable int looked_ = 0;  // items looked at since the last look at a stop
+    mutable bool stopped_ = false;
+    TiedCandidates ties_;
     std::vector<Item> items_;
     std::vector<Node> nodes_;
     std::vector<int> leaf_of_;
@@ -206,8 +282,11 @@ private:
     template <class LB, class Visit>
     void walk(int n, const LB& lb, const Visit& visit, const double& best, double tol) const {
         const Node& nd = nodes_[n];
-        if (nd.alive == 0) return;
+        if (nd.alive == 0 || stopped_) return;
         if (nd.left < 0) {
+            // Keys that differ by less than the margin are all looked at: a search among many
+            // looks at a stop too, and once stopped every later search ends at once.
+            if ((looked_ += nd.e - nd.b) >= kStopEvery) looked_ = 0, stopped_ = vorn::stop_requested();
             for (int i = nd.b; i < nd.e; ++i)
                 if (items_[i].live) visit(items_[i].rank);
             return;
@@ -231,9 +310,11 @@ struct Best {
 };
 
 // The chain both chain sorts share: the piece after P is pick(P) when P is sortable and a
-// candidate exists, else the next piece of the remaining list; ranks are list positions.
+// candidate exists, else the next piece of the remaining list; ranks are list positions. Empty
+// after a stop, which it looks at as the step named (a test's hold lands inside the chain).
 template <class Pick, class Remove>
-std::vector<int> run_chain(int n, const std::vector<char>& sortable, const Pick& pick, const Remove& remove) {
+std::vector<int> run_chain(int n, const std::vector<char>& sortable, const Pick& pick, const Remove& remove,
+                           const char* step) {
     std::vector<int> next(n + 1), prev(n + 1), out;
     out.reserve(n);
     // n is the list's sentinel.
@@ -248,6 +329,7 @@ std::vector<int> run_chain(int n, const std::vector<char>& sortable, const Pick&
     int cur = 0;
     take(cur);
     while (next[n] != n) {
+        if (out.size() % kStopEvery == 0 && vorn::stop_requested_in(step)) return {};
         int w = sortable[cur] ? pick(cur) : -1;
         cur = w >= 0 ? w : next[n];
         take(cur);
@@ -337,9 +419,8 @@ int Cengine::sort_pieces_near(int type, double weight, int move_first, int same_
     std::map<int, std::pair<KdTree, KdTree>> trees;
     for (auto& [sp, ranks] : groups) {
         auto& t = trees[sp];
-        t.first.size_ranks(n), t.second.size_ranks(n);
-        t.first.build(ranks, starts, 2);
-        t.second.build(ranks, ends, 2);
+        t.first.build(n, ranks, starts, 2, starts, 2);
+        t.second.build(n, ranks, ends, 2, ends, 2);
     }
     auto remove = [&](int r) {
         if (!sortable[r]) return;
@@ -356,7 +437,7 @@ int Cengine::sort_pieces_near(int type, double weight, int move_first, int same_
                 double dx = gap1(end.x, nd.lo[0], nd.hi[0]), dy = gap1(end.y, nd.lo[1], nd.hi[1]);
                 return std::sqrt(dx * dx + dy * dy);
             };
-            auto visit = [&](int q) { b.offer(dist(end.x, end.y, f[q][0], f[q][1]), q); };
+            auto visit = [&](int q, int rank) { b.offer(dist(end.x, end.y, f[q][0], f[q][1]), rank); };
             t.search(lb, visit, b.key, 1e-9 * (1 + std::fabs(end.x) + std::fabs(end.y)));
             return b;
         };
@@ -367,7 +448,8 @@ int Cengine::sort_pieces_near(int type, double weight, int move_first, int same_
         }
         return a.rank;
     };
-    std::vector<int> chain = run_chain(n, sortable, pick, remove);
+    std::vector<int> chain = run_chain(n, sortable, pick, remove, "sort_pieces_near");
+    if (static_cast<int>(chain.size()) != n) return 0;  // stopped: no piece moves
     for (int& r : chain) r = order[r];
     apply_piece_order(chain);
     return 0;
@@ -423,12 +505,9 @@ double slant_b(int mode, const Dir& q) {
     return mode / 10 >= 10 ? by_end(mode, q.cy, q.maxy, q.miny) : by_end(mode, q.cx, q.maxx, q.minx);
 }
 
-// The features a mode's tree is built on and the lower bound of its key over a box of them.
-std::array<double, 3> dir_features(int mode, const Dir& q, double w) {
-    if (slanted(mode, w)) {
-        const double a = mode / 10 >= 10 ? q.sx : q.sy, b = slant_sign(mode) * w * slant_b(mode, q);
-        return {a + b, b - a, 0};
-    }
+// The values a mode's key reads of a candidate (as many as key_dims gives): equal fields, equal
+// keys.
+std::array<double, 3> key_fields(int mode, const Dir& q) {
     switch (mode / 10) {
     case 0:
     case 1:
@@ -440,6 +519,14 @@ std::array<double, 3> dir_features(int mode, const Dir& q, double w) {
     case 21: return {q.g, q.maxy, 0};
     default: return {q.g, q.maxx, 0};
     }
+}
+int key_dims(int mode) { return mode / 10 == 2 || mode / 10 == 20 ? 3 : 2; }
+
+// The features a mode's tree is built on and the lower bound of its key over a box of them.
+std::array<double, 3> dir_features(int mode, const Dir& q, double w) {
+    if (!slanted(mode, w)) return key_fields(mode, q);
+    const double a = mode / 10 >= 10 ? q.sx : q.sy, b = slant_sign(mode) * w * slant_b(mode, q);
+    return {a + b, b - a, 0};
 }
 
 double dir_bound(int mode, const Dir& p, const KdTree::Node& nd, double w, double dx, double dy) {
@@ -480,8 +567,10 @@ int Cengine::sort_pieces_directional(int mode, double weight, int move_first) {
         // of its best first-piece keys, and the runs' bests are met in order.
         constexpr int kRun = 256;
         const int runs = (n + kRun - 1) / kRun;
+        // The passes over the pieces look at a stop before each; after a stop nothing they read is
+        // used.
         vorn::parallel_for(runs, [&](int r) {
-            for (int i = r * kRun; i < std::min(n, (r + 1) * kRun); ++i) {
+            for (int i = r * kRun; i < std::min(n, (r + 1) * kRun) && !vorn::stop_requested(); ++i) {
                 Cpiece& p = *m_pieces[i];
                 p.calc_box(1);
                 if (!(ok[i] = chain_sortable(p, m_mark_pen))) continue;
@@ -493,6 +582,7 @@ int Cengine::sort_pieces_directional(int mode, double weight, int move_first) {
                 d.sx = s.x, d.sy = s.y, d.ex = e.x, d.ey = e.y;
             }
         });
+        if (vorn::stop_requested()) return 0;
         set_extents_from_boxes(*this);
         const double dx = m_ext_min_x, dy = m_ext_min_y;
         std::vector<double> run_scale(runs, std::fabs(dx) + std::fabs(dy) + 1);
@@ -505,7 +595,7 @@ int Cengine::sort_pieces_directional(int mode, double weight, int move_first) {
         vorn::parallel_for(runs, [&](int r) {
             double& scale = run_scale[r];
             First& best = run_first[r];
-            for (int i = r * kRun; i < std::min(n, (r + 1) * kRun); ++i) {
+            for (int i = r * kRun; i < std::min(n, (r + 1) * kRun) && !vorn::stop_requested(); ++i) {
                 if (!ok[i]) continue;
                 Dir& d = dir[i];
                 d.g = mode % 10 == 1 ? dist(dx, dy, d.maxx, d.maxy)
@@ -524,6 +614,7 @@ int Cengine::sort_pieces_directional(int mode, double weight, int move_first) {
                 if (largest ? k > best.key : k < best.key) best.key = k, best.index = i;
             }
         });
+        if (vorn::stop_requested()) return 0;
         double scale = run_scale.empty() ? 0 : *std::max_element(run_scale.begin(), run_scale.end());
 
         // The first piece.
@@ -536,20 +627,24 @@ int Cengine::sort_pieces_directional(int mode, double weight, int move_first) {
         auto order = [&](int r) { return !moved ? r : (r == 0 ? first : (r <= first ? r - 1 : r)); };
         std::vector<char> sortable(n);
         std::vector<Dir> d(n);
-        std::vector<std::array<double, 3>> feat(n);
+        // A tree on slanted features still groups its candidates by the fields the key reads.
+        const bool slant = slanted(mode, w);
+        std::vector<std::array<double, 3>> feat(n), fields(slant ? n : 0);
         vorn::parallel_for(runs, [&](int run) {
-            for (int r = run * kRun; r < std::min(n, (run + 1) * kRun); ++r) {
+            for (int r = run * kRun; r < std::min(n, (run + 1) * kRun) && !vorn::stop_requested(); ++r) {
                 sortable[r] = ok[order(r)];
                 d[r] = dir[order(r)];
-                if (sortable[r]) feat[r] = dir_features(mode, d[r], w);
+                if (!sortable[r]) continue;
+                feat[r] = dir_features(mode, d[r], w);
+                if (slant) fields[r] = key_fields(mode, d[r]);
             }
         });
         std::vector<int> ranks;
         for (int r = 0; r < n; ++r)
             if (sortable[r]) ranks.push_back(r);
+        if (vorn::stop_requested()) return 0;
         KdTree tree;
-        tree.size_ranks(n);
-        tree.build(ranks, feat, mode / 10 == 2 || mode / 10 == 20 ? 3 : 2);
+        tree.build(n, ranks, feat, key_dims(mode), slant ? fields : feat, key_dims(mode));
         // Rounding of the bound against the exact key stays far below this margin.
         const double tol = 1e-9 * scale * (w + 10);
         bool linked = false;
@@ -557,11 +652,13 @@ int Cengine::sort_pieces_directional(int mode, double weight, int move_first) {
             const Dir& p = d[r];
             Best b(kNearBest);
             tree.search([&](const KdTree::Node& nd) { return dir_bound(mode, p, nd, w, dx, dy); },
-                        [&](int q) { b.offer(dir_key(mode, p, d[q], w, dx, dy), q); }, b.key, tol);
+                        [&](int q, int rank) { b.offer(dir_key(mode, p, d[q], w, dx, dy), rank); }, b.key, tol);
             linked = linked || b.rank >= 0;
             return b.rank;
         };
-        std::vector<int> chain = run_chain(n, sortable, pick, [&](int r) { tree.remove(r); });
+        auto remove = [&](int r) { tree.remove(r); };
+        std::vector<int> chain = run_chain(n, sortable, pick, remove, "sort_pieces_directional");
+        if (static_cast<int>(chain.size()) != n) return 0;  // stopped: the list stays as it was
         for (int& r : chain) r = order(r);
         // Any link found ends paging, even when the order stays as it was.
         if (linked && m_paging_mode) m_paging_mode = m_send_lists_ready = 0;
@@ -625,6 +722,8 @@ int Cengine::sort_pieces_zones(int type, double gap, int edge) {
     double prev_hi = 0, prev_lo = 0;
     int prev_m = 0;
     while (!rest.empty() && static_cast<int>(order.size()) < n - 1) {
+        // A band costs a pass over the pieces left; a stopped sort moves no piece.
+        if (vorn::stop_requested_in("sort_pieces_zones")) return 0;
         double o = kFirstBest;
         for (const Z& z : rest)
             if (z.band < o) o = z.band;

@@ -59,15 +59,34 @@ void piled_drawing_reference(int n) {
     }
 }
 
+// Rays out of the origin and back, cut at each return as the read cuts such a path: every piece
+// starts and ends at the origin, and on a 5 mm grid whole groups share each box edge and corner,
+// so most keys tie with many others.
+void returns_drawing_reference(int n) {
+    for (int t = 0; t < n; ++t) {
+        const double a = t * 2.399963, r = 20 + t % 7 * 5;
+        auto pl = std::make_unique<Cpline>();
+        pl->points = {{0, 0}, {5 * std::round(r * std::cos(a) / 5), 5 * std::round(r * std::sin(a) / 5)}, {0, 0}};
+        pl->sp = t % 5 == 0 ? 2 : 1;
+        auto p = std::make_unique<Cpiece>();
+        p->plines.push_back(std::move(pl));
+        p->tag = t;
+        theEngine.m_pieces.push_back(std::move(p));
+    }
+}
+
 class SortingReference : public EngineTest {};
 
 TEST_F(SortingReference, NearSort) {
-    for (unsigned seed : {1u, 2u, 3u})
+    for (unsigned seed : {0u, 1u, 2u, 3u})  // 0: rays out of one point and back
         for (int same_pen : {0, 1})
             for (int move_first : {0, 1}) {
                 SCOPED_TRACE(testing::Message() << "seed " << seed << " same pen " << same_pen << " first " << move_first);
                 theEngine.new_document(nullptr);
-                seeded_drawing_reference(seed, 1500);
+                if (seed == 0)
+                    returns_drawing_reference(1500);
+                else
+                    seeded_drawing_reference(seed, 1500);
                 std::vector<R> want = model();
                 near_sort(want, move_first, same_pen);
                 theEngine.sort_pieces_near(0, 6, move_first, same_pen);
@@ -80,13 +99,15 @@ TEST_F(SortingReference, DirectionalModes) {
                          102, 150, 151, 152, 200, 201, 202, 210, 211, 212, 220, 221, 222};
     for (int mode : modes)
         for (double w : {6.0, 0.5, 1e7})
-            for (bool piled : {false, true}) {
-                SCOPED_TRACE(testing::Message() << "mode " << mode << " weight " << w << " piled " << piled);
+            for (int kind : {0, 1, 2}) {
+                SCOPED_TRACE(testing::Message() << "mode " << mode << " weight " << w << " drawing " << kind);
                 theEngine.new_document(nullptr);
-                if (piled)
+                if (kind == 0)
+                    seeded_drawing_reference(10 + mode, 1000);
+                else if (kind == 1)
                     piled_drawing_reference(600);
                 else
-                    seeded_drawing_reference(10 + mode, 1000);
+                    returns_drawing_reference(1000);
                 std::vector<R> want = model();
                 directional(want, mode, w, 1);
                 theEngine.sort_pieces_directional(mode, w, 1);

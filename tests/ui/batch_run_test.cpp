@@ -562,8 +562,9 @@ TEST(BatchRun, SignalStopsTheAfterOpenChain) {
 // of parts keeps busy for seconds: linking strokes that all start at one point, deleting one
 // square repeated over and over; and on a sheet of outlines that overlap, each holding a hole and
 // a cut line, the read, the snapshot for undo that making pieces takes, deleting mid points and
-// both passes that settle which outline owns what; and the clean-up that ends a DXF read, after
-// which a drawing is announced as opened. Each step holds at its first look at a stop
+// both passes that settle which outline owns what; the clean-up that ends a DXF read, after
+// which a drawing is announced as opened; and the directional sort of pieces that all start at
+// one point, in two of its modes. Each step holds at its first look at a stop
 // inside its work, and the signal comes once it holds. The run ends with 128 + the signal, no
 // step begins after it and nothing reaches the machine. The drawings are no larger than that
 // needs: a sanitized build frees every piece on its way out, and that time counts against the
@@ -605,6 +606,18 @@ TEST(BatchRun, SignalStopsTheCrowdedSteps) {
         s.m_instance_mode = 1;
     };
     const std::string dxf = std::string(VORN_TEST_DATA) + "/import/ezdxf_r2000.dxf";
+    // A polyline that keeps returning to one point, cut at each return: some two thousand pieces
+    // that start at that point, over the 256 links the sort takes between two looks at a stop.
+    const std::string make = "python3 " + std::string(VORN_TEST_DATA) + "/import/make_hostile_files.py '" + dir +
+                             "' --small --only returns_1m.plt > /dev/null";
+    EXPECT_EQ(std::system(make.c_str()), 0) << make;
+    const std::string returns = dir + "returns_1m.plt";
+    // The pieces as read, sorted by their right edges or, the second, from the drawing's corner.
+    auto by_edges = [](Csettings& s) { s.m_auto_make_piece = 0; };
+    auto from_corner = [](Csettings& s) {
+        s.m_auto_make_piece = 0;
+        s.m_sort_prior = 4;
+    };
     const struct Case {
         const char* step;
         const char* within;  // the after-open step the hold lies in; none for the read
@@ -626,6 +639,8 @@ TEST(BatchRun, SignalStopsTheCrowdedSteps) {
         {"undo_snapshot", "make_piece", outlines, pieces_made_kept, SIGTERM},
         {"settle_owners/outlines", "make_piece", outlines, pieces_made, SIGINT},
         {"settle_owners/pieces", "make_piece", outlines, pieces_made, SIGTERM},
+        {"sort_pieces_directional", "sort_pieces_directional", returns, by_edges, SIGINT},
+        {"sort_pieces_directional", "sort_pieces_directional", returns, from_corner, SIGTERM},
     };
     int n = 0;
     for (const Case& c : cases) {

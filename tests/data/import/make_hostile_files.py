@@ -445,6 +445,27 @@ def write_grown(out, kind, size):
     sys.exit("no growth kind " + kind)
 
 
+def hpgl_returns(size):
+    # One polyline that goes out along a ray left of the origin and back to it, ray after ray:
+    # cut at each return, every piece starts and ends at the origin and all share the box edge
+    # x = 0, so the directional sort meets thousands of equal keys.
+    out, total, i = ["IN;SP1;PU0,0;PD"], 16, 0
+    while True:
+        a, r = math.pi / 2 + i * 2.399963 % math.pi, 20000 + i % 7 * 1000
+        unit = "%s%d,%d,0,0" % ("," if i else "", round(r * math.cos(a)), round(r * math.sin(a)))
+        if total + len(unit) > size:
+            return "".join(out) + ";"
+        out.append(unit)
+        total += len(unit)
+        i += 1
+
+
+# Kinds of the sorts' growth, at the same sizes as the kinds above.
+GROWTH_KINDS += [
+    ("returns_%s.plt", hpgl_returns, ("read",) * 3, ("read",) * 3),
+]
+
+
 def main():
     if len(sys.argv) < 2:
         sys.exit(__doc__)
