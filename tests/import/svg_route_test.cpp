@@ -120,8 +120,8 @@ protected:
 // Each tool's SVG (and matplotlib's PDF beside its SVG) is cut as the tool placed it: every
 // shape with the pen of its colour within 0.05 mm, text in outlines where it stands, what a clip
 // hides (a hatch beyond its bar, a plot line beyond its axes) left uncut, hidden content and
-// nothing else left uncut, and what is not cut (a painted background, colours past the pen
-// table) named so that the job ends 4.
+// nothing else left uncut, what is not cut (colours past the pen table) named so that the job
+// ends 4, and a painted background named on the read line but not cut.
 TEST_F(SvgRouteTest, ToolFilesCutAsTheToolsPlacedThem) {
     const auto facts = route_facts();
     ASSERT_EQ(facts.size(), 8u);
@@ -131,7 +131,7 @@ TEST_F(SvgRouteTest, ToolFilesCutAsTheToolsPlacedThem) {
         const std::vector<const Cpline*> all = plines();
         std::vector<bool> used(all.size());
         int shapes = 0;
-        bool only = false, named = false;
+        bool only = false, named = false, background = false;
         const RouteFact* text = nullptr;
         auto in_box = [](const Cpline& pl, const RouteFact& box) {
             for (const Cpt& p : pl.points)
@@ -141,6 +141,7 @@ TEST_F(SvgRouteTest, ToolFilesCutAsTheToolsPlacedThem) {
         for (const RouteFact& f : list) {
             if (f.kind == "only") only = true;
             if (f.kind == "named") named = true;
+            if (f.kind == "background") background = true;
             if (f.kind == "text") text = &f;
             const bool coloured = f.kind == "poly" || f.kind == "ellipse" || f.kind == "vertices" || f.kind == "within";
             const int pen = coloured ? theEngine.pen_for_color(f.rgb) : 0;
@@ -194,6 +195,7 @@ TEST_F(SvgRouteTest, ToolFilesCutAsTheToolsPlacedThem) {
         // What makes the job end 4: polylines on pen 0 by rule, or content passed over.
         const std::string left_out = vorn::pen_zero().text(2) + vorn::not_read().reported;
         EXPECT_EQ(!left_out.empty(), named) << left_out;
+        EXPECT_EQ(vorn::read_notes_text(2).find("background fills not cut") != std::string::npos, background);
         if (file.size() > 4 && file.compare(file.size() - 4, 4, ".svg") == 0) {
             EXPECT_NE(vorn::read_notes_text(2).find("drawn by rsvg-convert"), std::string::npos);
         }
