@@ -202,6 +202,100 @@ TEST_F(SvgRouteTest, ToolFilesCutAsTheToolsPlacedThem) {
     }
 }
 
+// potrace's path data as potrace writes it (M, m, l, c and z, relative after the first move,
+// numbers separated by blanks) flattened here, in tenths of a point as its group scales them:
+// each closed outline in millimetres, y up.
+std::vector<std::vector<std::pair<double, double>>> potrace_outlines(const std::string& svg) {
+    std::vector<std::vector<std::pair<double, double>>> out;
+    const double mm = 0.1 * 25.4 / 72;
+    for (size_t at = svg.find(" d=\""); at != std::string::npos; at = svg.find(" d=\"", at + 1)) {
+        std::istringstream in(svg.substr(at + 4, svg.find('"', at + 4) - at - 4));
+        double x = 0, y = 0;
+        char cmd = 0;
+        auto num = [&] {
+            double v = 0;
+            in >> v;
+            return v;
+        };
+        for (;;) {
+            in >> std::ws;
+            const int c = in.peek();
+            if (c == EOF) break;
+            if (std::isalpha(c)) cmd = static_cast<char>(in.get());
+            if (cmd == 'z') {
+                out.back().push_back(out.back().front());
+                continue;
+            }
+            if (cmd == 'M' || cmd == 'm') {
+                const double dx = num(), dy = num();
+                x = cmd == 'M' ? dx : x + dx, y = cmd == 'M' ? dy : y + dy;
+                out.push_back({{x * mm, y * mm}});
+                cmd = cmd == 'M' ? 'L' : 'l';  // further pairs are lines
+            } else if (cmd == 'l') {
+                x += num(), y += num();
+                out.back().emplace_back(x * mm, y * mm);
+            } else if (cmd == 'c') {
+                double v[6];
+                for (double& d : v) d = num();
+                for (int k = 1; k <= 64; ++k) {
+                    const double t = k / 64.0, u = 1 - t;
+                    const double bx = 3 * u * u * t * v[0] + 3 * u * t * t * v[2] + t * t * t * v[4];
+                    const double by = 3 * u * u * t * v[1] + 3 * u * t * t * v[3] + t * t * t * v[5];
+                    out.back().emplace_back((x + bx) * mm, (y + by) * mm);
+                }
+                x += v[4], y += v[5];
+            } else {
+                ADD_FAILURE() << "potrace data the flattener does not know: " << cmd;
+                return out;
+            }
+        }
+    }
+    return out;
+}
+
+// The distance from p to a polyline given as points.
+double distance_to(const std::vector<std::pair<double, double>>& pts, double x, double y) {
+    double best = 1e300;
+    for (size_t i = 1; i < pts.size(); ++i) {
+        const double ax = pts[i - 1].first, ay = pts[i - 1].second, dx = pts[i].first - ax, dy = pts[i].second - ay;
+        const double len2 = dx * dx + dy * dy;
+        const double t = len2 > 0 ? std::clamp(((x - ax) * dx + (y - ay) * dy) / len2, 0.0, 1.0) : 0.0;
+        best = std::min(best, std::hypot(x - ax - t * dx, y - ay - t * dy));
+    }
+    return best;
+}
+
+// potrace's traced logo (a ring and a bar with a window, filled black without a stroke) in SVG
+// and PDF: before, all four outlines went to pen 0 and the job ended 3. Now each is cut with
+// black's pen along potrace's own outline within 0.05 mm, its holes too, and nothing is named.
+TEST_F(SvgRouteTest, TracedLogoIsCutAlongItsOutline) {
+    const std::string data = std::string(VORN_TEST_DATA) + "/import/";
+    const auto want = potrace_outlines(data_file(data + "potrace_logo.svg"));
+    ASSERT_EQ(want.size(), 4u);
+    for (const char* file : {"potrace_logo.svg", "potrace_logo.pdf"}) {
+        SCOPED_TRACE(file);
+        read_fresh(data + file);
+        EXPECT_EQ(vorn::pen_zero().text(2) + vorn::not_read().reported, "");
+        const std::vector<const Cpline*> all = plines();
+        ASSERT_EQ(all.size(), want.size());
+        std::vector<bool> used(want.size());
+        for (const Cpline* pl : all) {
+            EXPECT_EQ(pl->sp, theEngine.pen_for_color(0));
+            std::vector<std::pair<double, double>> got;
+            for (const Cpt& p : pl->points) got.emplace_back(p.x, p.y);
+            bool found = false;
+            for (size_t w = 0; w < want.size() && !found; ++w) {
+                if (used[w]) continue;
+                bool near = true;
+                for (const auto& [x, y] : got) near = near && distance_to(want[w], x, y) <= kTol;
+                for (const auto& [x, y] : want[w]) near = near && distance_to(got, x, y) <= kTol;
+                used[w] = found = near;
+            }
+            EXPECT_TRUE(found) << "an outline potrace did not trace, from " << got[0].first << ", " << got[0].second;
+        }
+    }
+}
+
 // The drawing comes out in its own size: absolute units as written, px and plain numbers at 96
 // an inch, a size in % from the viewBox in px. A rect that fills the viewBox gives the page.
 TEST_F(SvgRouteTest, SizesInTheirUnits) {
