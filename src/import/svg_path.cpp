@@ -153,6 +153,7 @@ void SvgReader::path_element() {
     }
     if (glyph) {
         if (has_data && !id.empty()) glyphs_[id] = Glyph{data, m_, has_matrix_, outside};
+        else if (has_data && tile_) tile_part(data, outside);
         return;
     }
     if (in_clip_) {

@@ -294,6 +294,41 @@ private:
     // What a clip-path or mask value names: none, or an id (*id; "" when the value is no url).
     static bool clip_reference(std::string_view value, std::string* id);
 
+    // ---- tiling patterns (svg_pattern.cpp) ----
+    // The PDF converter writes a tiling pattern (a PDF's hatch) as a group of paths in the defs,
+    // a pattern element that uses it, and a rect filled with the pattern: each cell the rect
+    // meets is drawn, cut to the cell and to the rect.
+    struct TilePart {
+        std::string data;
+        Matrix m;
+        int pen = 0;
+    };
+    struct Tile {
+        std::vector<TilePart> parts;
+        const Outside* why = nullptr;  // what keeps it from being drawn
+    };
+    struct Pattern {
+        double x = 0, y = 0, w = 0, h = 0;
+        Matrix content;  // the tile's map into a cell
+        std::string tile;
+        bool ok = false;
+    };
+    std::unordered_map<std::string, Tile> tiles_;
+    std::unordered_map<std::string, Pattern> patterns_;
+    Tile* tile_ = nullptr;  // the tile whose group is open in the defs
+    size_t tile_depth_ = 0;  // groups_'s size with its group open
+    int hatch_cells_ = 0;    // cells drawn, naming the clip of each
+    // A group opened in the defs with the tag t: a tile when it has an id.
+    void tile_group(std::string_view t, bool transformed);
+    // A path of the open tile's group, its attributes read.
+    void tile_part(const std::string& data, const Outside* outside);
+    void pattern_element();
+    // A rect: drawn when it is filled with a pattern read, else passed over as a shape.
+    void rect_element();
+    // The cells of pattern p that the box x0..x1, y0..y1 of user space meets (user: the map of
+    // user space into the file), each cut to the cell and the box. False when it cannot be.
+    bool draw_pattern(const Pattern& p, const Matrix& user, double x0, double y0, double x1, double y1);
+
     // ---- clip paths (svg_clip.cpp) ----
     // A clipPath element as read: its children's path data (a rect as the data of its outline)
     // with their matrices, kept until the read's end, when every reference can be resolved.

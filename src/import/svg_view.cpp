@@ -303,6 +303,7 @@ void SvgReader::close_group(bool svg) {
         closed = !svg || g.svg;
         if (groups_.size() < pending_depth_) settle_pending_group();
     }
+    if (groups_.size() < tile_depth_) tile_ = nullptr, tile_depth_ = 0;
 }
 
 void SvgReader::passed_content(bool picture) {
@@ -376,6 +377,7 @@ void SvgReader::group_element() {
     const Fill own_fill = facts.fill.set() ? facts.fill : tag_attribute(t, "fill", &fill) ? fill_value(fill) : Fill{};
     open_group(false, transformed ? &kGroupTransform : masked ? &kMasked : nullptr, display_none, vis,
                group_stroke(trimmed(stroke), has_stroke, facts), own_fill);
+    if (in_defs_ && !in_clip_) tile_group(t, transformed);
     // A group has no transform of its own here: its user space is the view's.
     if (!facts.clip_path.empty()) clip = facts.clip_path;
     else if (!tag_attribute(t, "clip-path", &clip)) return;

@@ -6,6 +6,7 @@
 #include <QByteArray>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -293,6 +294,59 @@ TEST_F(SvgRouteTest, TracedLogoIsCutAlongItsOutline) {
             }
             EXPECT_TRUE(found) << "an outline potrace did not trace, from " << got[0].first << ", " << got[0].second;
         }
+    }
+}
+
+// The distance from (x, y) to the segment a-b.
+double distance_to_segment(double x, double y, double ax, double ay, double bx, double by) {
+    return distance_to({{ax, ay}, {bx, by}}, x, y);
+}
+
+// matplotlib's hatched patches (a rectangle '//', a triangle '\\', a circle 'xx', rectangles '|'
+// and '-', and '+' in inset axes) in PDF, where the converter writes each hatch as a tiling
+// pattern, and in SVG, drawn by the SVG library: before, only the outlines were cut and the
+// pattern's rect named ("not read: 1 rect"). Now every hatch line is cut where a PDF viewer
+// draws it, within 0.05 mm of matplotlib's own hatch path tiled and cut to its cells and its
+// patch (make_matplotlib_hatches.py), and nothing else.
+TEST_F(SvgRouteTest, MatplotlibHatchesAreCutAsDrawn) {
+    const std::string data = std::string(VORN_TEST_DATA) + "/import/";
+    std::vector<std::array<double, 4>> segs;
+    std::istringstream facts(data_file(data + "matplotlib_hatches.facts"));
+    for (std::string line; std::getline(facts, line);) {
+        std::istringstream f(line);
+        std::string kind;
+        std::array<double, 4> v{};
+        if (f >> kind >> v[0] >> v[1] >> v[2] >> v[3] && kind == "seg") segs.push_back(v);
+    }
+    ASSERT_GT(segs.size(), 100u);
+    for (const char* file : {"matplotlib_hatches.pdf", "matplotlib_hatches.svg"}) {
+        SCOPED_TRACE(file);
+        read_fresh(data + file);
+        EXPECT_EQ(vorn::pen_zero().text(2) + vorn::not_read().reported, "");
+        std::vector<std::vector<std::pair<double, double>>> cut;
+        for (const Cpline* pl : plines()) {
+            if (pl->sp == 0) continue;
+            cut.emplace_back();
+            for (const Cpt& p : pl->points) cut.back().emplace_back(p.x, p.y);
+        }
+        // Every point cut lies on a line matplotlib draws.
+        int stray = 0;
+        for (const auto& pl : cut)
+            for (const auto& [x, y] : pl) {
+                bool on = false;
+                for (const auto& v : segs) on = on || distance_to_segment(x, y, v[0], v[1], v[2], v[3]) <= kTol;
+                if (!on && ++stray <= 5) ADD_FAILURE() << "cut where nothing is drawn: " << x << ", " << y;
+            }
+        // And every line matplotlib draws is cut, at its ends and its middle.
+        int missing = 0;
+        for (const auto& v : segs)
+            for (double t : {0.0, 0.5, 1.0}) {
+                const double x = v[0] + t * (v[2] - v[0]), y = v[1] + t * (v[3] - v[1]);
+                bool on = false;
+                for (const auto& pl : cut) on = on || distance_to(pl, x, y) <= kTol;
+                if (!on && ++missing <= 5) ADD_FAILURE() << "not cut: " << x << ", " << y;
+            }
+        EXPECT_EQ(stray + missing, 0);
     }
 }
 
