@@ -740,6 +740,69 @@ TEST_F(SvgTest, FillsAreCutAlongTheirOutline) {
     EXPECT_NE(drawing_summary(theEngine).find("1 个背景填充未切割 (白色或覆盖整页)"), std::string::npos);
 }
 
+// The PDF converter writes a PDF's tiling pattern (a hatch) as a tile group in the defs, a
+// pattern that uses it and a rect filled with the pattern: each cell the rect meets is drawn,
+// its lines cut to the cell and the rect, a fill in the tile (the hatch's ground) not cut.
+// Before, the rect was passed over ("not read: 1 rect") and the hatch not cut. What the reader
+// cannot place is named, nothing of it cut.
+TEST_F(SvgTest, TilingPatternsAreDrawnInTheirCells) {
+    // A 10 x 10 cell holding a vertical line at x 5 and a filled ground.
+    auto defs = [](const std::string& pattern_attrs, const std::string& tile_path) {
+        return "<defs><g id=\"tile\"><path d=\"M 0 0 L 10 0 L 10 10 L 0 10 Z\" fill=\"#ffcc00\"/>" + tile_path +
+               "</g><pattern id=\"p\" patternUnits=\"userSpaceOnUse\" x=\"0\" y=\"0\" width=\"10\" height=\"10\"" +
+               pattern_attrs + "><g transform=\"matrix(1,0,0,1,0,0)\"><use x=\"0\" y=\"0\" xlink:href=\"#tile\"/></g>"
+               "</pattern></defs>";
+    };
+    const std::string line = "<path stroke=\"#ff0000\" fill=\"none\" d=\"M 5 -20 L 5 30\"/>";
+    struct Case {
+        const char* name;
+        std::string body;
+        std::vector<double> xs;  // the x of each vertical line cut (mm), in the order drawn
+        double y0 = 0, y1 = 0;   // where each runs, in the file's y (down)
+        const char* not_read = "";
+    };
+    const std::vector<Case> cases = {
+        {"two cells across, cut to the rect", defs("", line) + "<rect fill=\"url(#p)\" x=\"2\" y=\"3\" width=\"16\" height=\"4\"/>",
+         {5, 15}, 3, 7},
+        {"the rect's transform moves the cells", defs("", line) +
+         "<rect transform=\"matrix(1,0,0,1,100,0)\" fill=\"url(#p)\" x=\"0\" y=\"0\" width=\"10\" height=\"10\"/>",
+         {105}, 0, 10},
+        {"a fill in a style", defs("", line) + "<rect style=\"fill: url(#p)\" x=\"0\" y=\"0\" width=\"10\" height=\"10\"/>",
+         {5}, 0, 10},
+        {"a rect beside the line's cell draws none of it", defs("", line) +
+         "<rect fill=\"url(#p)\" x=\"6\" y=\"0\" width=\"3\" height=\"10\"/>", {}},
+        {"a rect of a colour is a shape not read", defs("", line) + "<rect fill=\"#ff0000\" x=\"0\" y=\"0\" width=\"10\" height=\"10\"/>",
+         {}, 0, 0, "not read: 1 rect"},
+        {"a pattern not in the file", "<rect fill=\"url(#q)\" x=\"0\" y=\"0\" width=\"10\" height=\"10\"/>", {}, 0, 0,
+         "not read: 1 rect"},
+        {"a pattern transform", defs(" patternTransform=\"rotate(45)\"", line) +
+         "<rect fill=\"url(#p)\" x=\"0\" y=\"0\" width=\"10\" height=\"10\"/>", {}, 0, 0,
+         "not read: 1 rect filled with a pattern not read"},
+        {"a tile path of relative data", defs("", "<path stroke=\"#ff0000\" d=\"M 5 0 l 0 10\"/>") +
+         "<rect fill=\"url(#p)\" x=\"0\" y=\"0\" width=\"20\" height=\"10\"/>", {}, 0, 0,
+         "not read: 1 rect filled with a pattern not read"},
+        {"cells far smaller than the rect", defs("", line) +
+         "<rect fill=\"url(#p)\" x=\"0\" y=\"0\" width=\"100000\" height=\"100000\"/>", {}, 0, 0,
+         "not read: 1 rect filled with a pattern not read"},
+    };
+    theEngine.m_language = 2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        theEngine.new_document(nullptr);
+        ASSERT_EQ(read(c.body, "width=\"200mm\" height=\"100mm\""), 0);
+        std::vector<const Cpline*> cut;
+        for (int i = 0; i < pieces(); ++i)
+            for (const auto& pl : theEngine.m_pieces[static_cast<size_t>(i)]->plines)
+                if (pl->sp != 0) cut.push_back(pl.get());
+        ASSERT_EQ(cut.size(), c.xs.size());
+        for (size_t i = 0; i < cut.size(); ++i) {
+            EXPECT_EQ(cut[i]->sp, theEngine.pen_for_color(0xff0000));
+            expect_points(*cut[i], {{c.xs[i], 100 - c.y0}, {c.xs[i], 100 - c.y1}}, 1e-6);
+        }
+        EXPECT_EQ(vorn::not_read().reported, c.not_read);
+    }
+}
+
 TEST_F(SvgTest, AppendPlacesBesideTheOldDrawing) {
     theEngine.m_add_file = 1;
     ASSERT_EQ(read("<path d=\"M 0 0 L 10 10\"/>"), 0);
