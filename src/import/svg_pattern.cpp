@@ -17,8 +17,9 @@ namespace vorn::svg {
 
 namespace {
 
-// At most this many cells of one rect are drawn: a pattern of cells far smaller than what it
-// fills is no hatch a blade could cut, and is passed over and named.
+// At most this many cells are drawn in one read, each with a clip of its own: a pattern of
+// cells far smaller than what it fills is no hatch a blade could cut, and is passed over and
+// named (an A0 sheet takes some 1,600 cells of matplotlib's 72 pt hatch).
 constexpr double kMostCells = 1 << 16;
 // The pattern's content is read up to its end tag within this many bytes.
 constexpr size_t kMostPatternBytes = size_t(1) << 16;
@@ -182,12 +183,14 @@ bool SvgReader::draw_pattern(const Pattern& p, const Matrix& user, double x0, do
     if (!p.ok || tile == tiles_.end() || tile->second.why) return false;
     const double i0 = std::floor((x0 - p.x) / p.w), i1 = std::ceil((x1 - p.x) / p.w);
     const double j0 = std::floor((y0 - p.y) / p.h), j1 = std::ceil((y1 - p.y) / p.h);
-    if (!((i1 - i0) * (j1 - j0) <= kMostCells)) return false;
+    if (!((i1 - i0) * (j1 - j0) + hatch_cells_ <= kMostCells)) return false;
+    // Counted in whole cells: a cell index too large for its spacing could not be stepped.
+    const int ni = static_cast<int>(i1 - i0), nj = static_cast<int>(j1 - j0);
     const int outer = clip_;
     const size_t first = e_.m_pieces.size();
-    for (double j = j0; j < j1; ++j)
-        for (double i = i0; i < i1; ++i) {
-            const double cx = p.x + i * p.w, cy = p.y + j * p.h;
+    for (int kj = 0; kj < nj; ++kj)
+        for (int ki = 0; ki < ni; ++ki) {
+            const double cx = p.x + (i0 + ki) * p.w, cy = p.y + (j0 + kj) * p.h;
             const double bx0 = std::max(x0, cx), by0 = std::max(y0, cy);
             const double bx1 = std::min(x1, cx + p.w), by1 = std::min(y1, cy + p.h);
             if (!(bx0 < bx1) || !(by0 < by1)) continue;

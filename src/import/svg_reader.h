@@ -317,7 +317,7 @@ private:
     std::unordered_map<std::string, Pattern> patterns_;
     Tile* tile_ = nullptr;  // the tile whose group is open in the defs
     size_t tile_depth_ = 0;  // groups_'s size with its group open
-    int hatch_cells_ = 0;    // cells drawn, naming the clip of each
+    int hatch_cells_ = 0;    // cells drawn in the read, naming the clip of each
     // A group opened in the defs with the tag t: a tile when it has an id.
     void tile_group(std::string_view t, bool transformed);
     // A path of the open tile's group, its attributes read.
