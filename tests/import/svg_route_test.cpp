@@ -303,24 +303,28 @@ double distance_to_segment(double x, double y, double ax, double ay, double bx, 
 }
 
 // matplotlib's hatched patches (a rectangle '//', a triangle '\\', a circle 'xx', rectangles '|'
-// and '-', and '+' in inset axes) in PDF, where the converter writes each hatch as a tiling
+// and '-', and '+' in inset axes; and in PDF a rectangle 'x' with a face colour, the ground of
+// its cells not cut) in PDF, where the converter writes each hatch as a tiling
 // pattern, and in SVG, drawn by the SVG library: before, only the outlines were cut and the
 // pattern's rect named ("not read: 1 rect"). Now every hatch line is cut where a PDF viewer
 // draws it, within 0.05 mm of matplotlib's own hatch path tiled and cut to its cells and its
 // patch (make_matplotlib_hatches.py), and nothing else.
 TEST_F(SvgRouteTest, MatplotlibHatchesAreCutAsDrawn) {
     const std::string data = std::string(VORN_TEST_DATA) + "/import/";
-    std::vector<std::array<double, 4>> segs;
-    std::istringstream facts(data_file(data + "matplotlib_hatches.facts"));
-    for (std::string line; std::getline(facts, line);) {
-        std::istringstream f(line);
-        std::string kind;
-        std::array<double, 4> v{};
-        if (f >> kind >> v[0] >> v[1] >> v[2] >> v[3] && kind == "seg") segs.push_back(v);
-    }
-    ASSERT_GT(segs.size(), 100u);
-    for (const char* file : {"matplotlib_hatches.pdf", "matplotlib_hatches.svg"}) {
+    const std::pair<const char*, const char*> files[] = {{"matplotlib_hatches.pdf", "matplotlib_hatches.facts"},
+                                                         {"matplotlib_hatches.svg", "matplotlib_hatches.facts"},
+                                                         {"matplotlib_hatch_face.pdf", "matplotlib_hatch_face.facts"}};
+    for (const auto& [file, facts_file] : files) {
         SCOPED_TRACE(file);
+        std::vector<std::array<double, 4>> segs;
+        std::istringstream facts(data_file(data + facts_file));
+        for (std::string line; std::getline(facts, line);) {
+            std::istringstream f(line);
+            std::string kind;
+            std::array<double, 4> v{};
+            if (f >> kind >> v[0] >> v[1] >> v[2] >> v[3] && kind == "seg") segs.push_back(v);
+        }
+        ASSERT_GT(segs.size(), 20u);
         read_fresh(data + file);
         EXPECT_EQ(vorn::pen_zero().text(2) + vorn::not_read().reported, "");
         std::vector<std::vector<std::pair<double, double>>> cut;
@@ -329,14 +333,21 @@ TEST_F(SvgRouteTest, MatplotlibHatchesAreCutAsDrawn) {
             cut.emplace_back();
             for (const Cpt& p : pl->points) cut.back().emplace_back(p.x, p.y);
         }
-        // Every point cut lies on a line matplotlib draws.
+        // Every point cut, at the vertices and the middle of each side, lies on a line matplotlib
+        // draws.
         int stray = 0;
         for (const auto& pl : cut)
-            for (const auto& [x, y] : pl) {
-                bool on = false;
-                for (const auto& v : segs) on = on || distance_to_segment(x, y, v[0], v[1], v[2], v[3]) <= kTol;
-                if (!on && ++stray <= 5) ADD_FAILURE() << "cut where nothing is drawn: " << x << ", " << y;
-            }
+            for (size_t i = 0; i < pl.size(); ++i)
+                for (double t : {0.0, 0.5}) {
+                    if (t > 0 && i == 0) continue;
+                    const double x = pl[i].first + t * (pl[i > 0 ? i - 1 : 0].first - pl[i].first);
+                    const double y = pl[i].second + t * (pl[i > 0 ? i - 1 : 0].second - pl[i].second);
+                    bool on = false;
+                    for (const auto& v : segs) on = on || distance_to_segment(x, y, v[0], v[1], v[2], v[3]) <= kTol;
+                    if (!on && ++stray <= 5)
+                        ADD_FAILURE() << "cut where nothing is drawn: " << x << ", " << y << " (a side from " << pl[i].first
+                                      << ", " << pl[i].second << ") of " << pl.size() << " points from " << pl[0].first << ", " << pl[0].second;
+                }
         // And every line matplotlib draws is cut, at its ends and its middle.
         int missing = 0;
         for (const auto& v : segs)

@@ -2,15 +2,15 @@
 """Writes matplotlib 3.6's hatched patches as SVG and PDF (matplotlib_hatches.svg, .pdf) and
 their facts (matplotlib_hatches.facts): on a 4 x 3 in figure whose axes take the whole figure
 in inches, a rectangle hatched '//' without a face, a triangle '\\\\', a circle 'xx', a rectangle
-'|', one '-', one 'x' with a yellow face (its ground in the pattern's cells), and inset axes
-(their frame, no ticks) holding a rectangle '+'. Run with Debian's
+'|', one '-', and inset axes (their frame, no ticks) holding a rectangle '+'. Run with Debian's
 python3-matplotlib; the tests only read the files.
 
 The facts are what a PDF viewer draws, from matplotlib's own hatch path (Path.hatch, scaled to
 the 72 pt cell both backends tile from the page's top-left corner): one "seg X0 Y0 X1 Y1" a line,
 in millimetres with y up from the page's bottom, for each hatch line cut to its cell and then to
 its patch (flattened to 0.01 mm), and for each side of the patches' outlines and the inset
-frame."""
+frame. matplotlib_hatch_face.pdf (and its facts) holds a rectangle hatched 'x' with a yellow
+face, whose pattern cells carry the face as their ground."""
 import math
 
 import matplotlib
@@ -36,7 +36,6 @@ patches = [
     ax.add_patch(Circle((3.3, 0.7), 0.5, fill=False, hatch="xx")),
     ax.add_patch(Rectangle((1.6, 0.2), 0.9, 0.6, fill=False, hatch="|")),
     ax.add_patch(Rectangle((1.6, 1.1), 0.9, 0.5, fill=False, hatch="-")),
-    ax.add_patch(Rectangle((1.6, 2.0), 0.9, 0.6, facecolor="#ffcc00", hatch="x")),
 ]
 ins = fig.add_axes([0.55, 0.55, 0.4, 0.4])
 ins.set_xticks([])
@@ -86,34 +85,49 @@ def box(x0, y0, x1, y1):
     return [(x0, y0), (x1, y0), (x1, y1), (x0, y1)]
 
 
-segs = []
-top = H * 72.0
-for patch in patches:
-    outline = flattened(patch.get_path().transformed(patch.get_transform()))
-    if math.dist(outline[0], outline[-1]) < 1e-6:
-        outline.pop()
-    segs += list(zip(outline, outline[1:] + outline[:1]))
-    hatch = Path.hatch(patch.get_hatch())
-    lines = []
-    verts = hatch.vertices * SIDE
-    for i, code in enumerate(hatch.codes):
-        if code == Path.LINETO:
-            lines.append((tuple(verts[i - 1]), tuple(verts[i])))
-    xs = [p[0] for p in outline]
-    ys = [p[1] for p in outline]
-    for cx in range(math.floor(min(xs) / SIDE) - 1, math.ceil(max(xs) / SIDE) + 1):
-        for cy in range(math.floor((min(ys) - top) / SIDE) - 1, math.ceil((max(ys) - top) / SIDE) + 1):
-            ox, oy = cx * SIDE, top + cy * SIDE
-            cell = box(ox, oy, ox + SIDE, oy + SIDE)
-            for a, b in lines:
-                s = clip_convex((a[0] + ox, a[1] + oy), (b[0] + ox, b[1] + oy), cell)
-                s = s and clip_convex(s[0], s[1], outline)
-                if s and math.dist(*s) > 1e-6:
-                    segs.append(s)
-frame = ins.get_window_extent()
-segs += list(zip(box(frame.x0, frame.y0, frame.x1, frame.y1), box(frame.x0, frame.y0, frame.x1, frame.y1)[1:] +
-                 box(frame.x0, frame.y0, frame.x1, frame.y1)[:1]))
-with open("matplotlib_hatches.facts", "w") as f:
-    f.write("# made by: matplotlib %s\n" % matplotlib.__version__)
-    for a, b in segs:
-        f.write("seg %.4f %.4f %.4f %.4f\n" % (a[0] * PT, a[1] * PT, b[0] * PT, b[1] * PT))
+def write_facts(name, patches, frames, page_h):
+    segs = []
+    top = page_h * 72.0
+    for patch in patches:
+        outline = flattened(patch.get_path().transformed(patch.get_transform()))
+        if math.dist(outline[0], outline[-1]) < 1e-6:
+            outline.pop()
+        segs += list(zip(outline, outline[1:] + outline[:1]))
+        hatch = Path.hatch(patch.get_hatch())
+        lines = []
+        verts = hatch.vertices * SIDE
+        for i, code in enumerate(hatch.codes):
+            if code == Path.LINETO:
+                lines.append((tuple(verts[i - 1]), tuple(verts[i])))
+        xs = [p[0] for p in outline]
+        ys = [p[1] for p in outline]
+        for cx in range(math.floor(min(xs) / SIDE) - 1, math.ceil(max(xs) / SIDE) + 1):
+            for cy in range(math.floor((min(ys) - top) / SIDE) - 1, math.ceil((max(ys) - top) / SIDE) + 1):
+                ox, oy = cx * SIDE, top + cy * SIDE
+                cell = box(ox, oy, ox + SIDE, oy + SIDE)
+                for a, b in lines:
+                    s = clip_convex((a[0] + ox, a[1] + oy), (b[0] + ox, b[1] + oy), cell)
+                    s = s and clip_convex(s[0], s[1], outline)
+                    if s and math.dist(*s) > 1e-6:
+                        segs.append(s)
+    for frame in frames:
+        corners = box(frame.x0, frame.y0, frame.x1, frame.y1)
+        segs += list(zip(corners, corners[1:] + corners[:1]))
+    with open(name, "w") as f:
+        f.write("# made by: matplotlib %s\n" % matplotlib.__version__)
+        for a, b in segs:
+            f.write("seg %.4f %.4f %.4f %.4f\n" % (a[0] * PT, a[1] * PT, b[0] * PT, b[1] * PT))
+
+
+write_facts("matplotlib_hatches.facts", patches, [ins.get_window_extent()], H)
+
+# A hatch with a face colour, whose cells carry the face as their ground: in PDF alone (the SVG
+# library draws its cells one by one, ground and all).
+face_fig = plt.figure(figsize=(2, 1.5), dpi=72)
+face_ax = face_fig.add_axes([0, 0, 1, 1])
+face_ax.set_axis_off()
+face_ax.set_xlim(0, 2)
+face_ax.set_ylim(0, 1.5)
+face = face_ax.add_patch(Rectangle((0.3, 0.3), 1.2, 0.8, facecolor="#ffcc00", edgecolor="#000000", hatch="x"))
+face_fig.savefig("matplotlib_hatch_face.pdf", metadata={"CreationDate": None})
+write_facts("matplotlib_hatch_face.facts", [face], [], 1.5)
