@@ -347,15 +347,7 @@ void settle_fills(Cengine& e, size_t first, PenZero& z) {
                     }
                 }
         }
-        if (outlined) continue;
-        f->sp = read_pen_for_color(e, slot);
-        // A fill's outline is closed, whether or not its data closes it; the vertex added is one
-        // it has, so its box stays as it is.
-        if (straight && !same_vertex(f->points.front(), f->points.back())) {
-            Cpt end = f->points.front();
-            end.bulge = 0;
-            f->points.push_back(end);
-        }
+        if (!outlined) f->sp = read_pen_for_color(e, slot);
     }
     if (z.background_plines > 0)
         note_read(c_format("%d background fills not cut (white, or covering the page)", z.background_plines),
