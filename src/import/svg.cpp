@@ -72,14 +72,15 @@ bool SvgReader::run() {
             s_.get();
             has_stroke_ = has_matrix_ = false;
             if (s_.peek() == 'a') {
-                if (!s_.match("at")) {
-                } else if (s_.peek() == 'h') {
-                    if (s_.match("h") && name_ends()) {
-                        saw_path_ = true;
-                        path_element();
+                if (s_.match("at")) {  // path or pattern
+                    if (s_.peek() == 'h') {
+                        if (s_.match("h") && name_ends()) {
+                            saw_path_ = true;
+                            path_element();
+                        }
+                    } else if (s_.match("tern") && name_ends()) {
+                        pattern_element();
                     }
-                } else if (s_.match("tern") && name_ends()) {
-                    pattern_element();
                 }
             } else if (s_.match("oly")) {
                 if (s_.peek() == 'l' ? s_.match("line") && name_ends() : s_.match("gon") && name_ends())
