@@ -545,7 +545,7 @@ int draw_svg(Cengine& e, const std::string& rsvg, bool svg, const std::string& s
     // which the read of the page takes off again.
     double w = 0, h = 0;
     if (svg && svg_page_points(src, &w, &h)) {
-        drawn->margins = {kSvgMargin, kSvgMargin, h, true};
+        drawn->margins = {kSvgMargin, kSvgMargin, h, true, w};
         for (const std::string& a : {std::string("--page-width"), c_format("%.4fpt", w + 2 * kSvgMargin),
                                      std::string("--page-height"), c_format("%.4fpt", h + 2 * kSvgMargin),
                                      std::string("--left"), c_format("%.4fpt", kSvgMargin), std::string("--top"),

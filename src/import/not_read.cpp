@@ -172,10 +172,6 @@ std::string PenZero::text(int language) const {
         if (!t.empty()) t += "; ";
         t += layer_part + (en ? (shown == 1 ? ", which has no colour" : ", which have no colour") : ", 图层没有颜色");
     }
-    if (fill_plines > 0) {
-        if (!t.empty()) t += "; ";
-        t += c_format(en ? "%d filled polylines without an outline" : "%d 条只有填充没有轮廓的线", fill_plines);
-    }
     if (t.empty()) return t;
     return (en ? "pen 0, not cut: " : "笔0, 不切割: ") + t;
 }
@@ -313,24 +309,31 @@ uint64_t outline_key(const Cpline& pl, int dx = 0, int dy = 0) {
     return outline_key(pl.points.size(), outline_cell(x) + dx, outline_cell(y) + dy);
 }
 
-// The filled polylines of pieces from first on get pen 0; those that paint and whose outline
-// no polyline of another pen draws are counted. Arcs and numbers that are none are not
-// compared: such a fill counts, and such a polyline is no outline.
+// The filled polylines of pieces from first on take their colour's pen, but pen 0 where they
+// paint nothing or only the background, or where a polyline of another pen draws their outline
+// (the PDF converter writes a filled and stroked shape as a fill and an outline of one data).
+// Arcs and numbers that are none are not compared: such a fill is cut, and such a polyline is
+// no outline.
 void settle_fills(Cengine& e, size_t first, PenZero& z) {
     std::vector<Cpline*> fills;
     for (size_t i = first; i < e.m_pieces.size(); ++i)
         for (auto& pl : e.m_pieces[i]->plines)
-            if (pl->sp == kPenFilled) fills.push_back(pl.get());
+            if (is_fill_pen(pl->sp)) fills.push_back(pl.get());
     if (fills.empty()) return;  // most drawings: their outlines need no index
     std::unordered_map<uint64_t, std::vector<const Cpline*>> outlines;
     for (size_t i = first; i < e.m_pieces.size(); ++i)
         for (auto& pl : e.m_pieces[i]->plines)
-            if (pl->sp != kPenFilled && pl->sp != 0 && pl->count() > 0 && pl->all_finite() && pl->count_arcs() == 0)
+            if (!is_fill_pen(pl->sp) && pl->sp != 0 && pl->count() > 0 && pl->all_finite() && pl->count_arcs() == 0)
                 outlines[outline_key(*pl)].push_back(pl.get());
     for (Cpline* f : fills) {
+        const int slot = f->sp - kPenFilled;
         f->sp = 0;
         const bool straight = f->all_finite() && f->count_arcs() == 0;
         if (straight && !fill_paints(*f)) continue;
+        if (slot == kFillBackground) {
+            ++z.background_plines;
+            continue;
+        }
         bool outlined = false;
         if (straight) {
             int tries = 0;
@@ -344,8 +347,11 @@ void settle_fills(Cengine& e, size_t first, PenZero& z) {
                     }
                 }
         }
-        if (!outlined) ++z.fill_plines;
+        if (!outlined) f->sp = read_pen_for_color(e, slot);
     }
+    if (z.background_plines > 0)
+        note_read(c_format("%d background fills not cut (white, or covering the page)", z.background_plines),
+                  c_format("%d 个背景填充未切割 (白色或覆盖整页)", z.background_plines));
 }
 
 }  // namespace

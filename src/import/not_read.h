@@ -60,11 +60,12 @@ std::string units_text(int language);
 
 // What a read drew on pen 0, which is never cut, by a rule rather than the operator's choice:
 // colours past the pen table (after the keys, the next pens up to 9 go to the first further
-// colours and pen 0 to the rest), DXF layers that have no colour in the file, and SVG paths
-// filled without a stroke whose outline the file does not draw either. While the read runs
-// such a polyline carries a pen of its own (kPenPastTable, kPenNoColourLayer plus the layer's
-// place, kPenFilled), so the count is of the polylines that reach the drawing, however an
-// element splits, chains or is placed by blocks; the read's end turns them into pen 0.
+// colours and pen 0 to the rest) and DXF layers that have no colour in the file. While the read
+// runs such a polyline carries a pen of its own (kPenPastTable, kPenNoColourLayer plus the
+// layer's place), so the count is of the polylines that reach the drawing, however an element
+// splits, chains or is placed by blocks; the read's end turns them into pen 0. A path filled
+// without a stroke is cut along its outline with its fill colour's pen; one that only paints the
+// background is not cut, and counted here to be named on the read line.
 struct PenZero {
     struct Layer {
         std::string name;
@@ -75,10 +76,9 @@ struct PenZero {
     int color_plines = 0;
     std::vector<Layer> layers;  // layers without colour, in the order first met
     int one_pen = 4;            // the pen "other colours one pen" would give them
-    // Filled polylines the read found no stroked polyline of the same vertices for; a fill
-    // whose outline is drawn as well (the PDF converter writes the two apart) is none of them.
-    int fill_plines = 0;
-    int plines() const { return color_plines + layer_plines() + fill_plines; }
+    // Filled polylines that paint only the background: white, or covering the whole page.
+    int background_plines = 0;
+    int plines() const { return color_plines + layer_plines(); }
     int layer_plines() const;
     // "pen 0, not cut: ..." in the operator's language; "" when the read put nothing there.
     std::string text(int language) const;
@@ -86,7 +86,13 @@ struct PenZero {
 
 inline constexpr int kPenPastTable = 1 << 22;  // far from every real pen and from the DXF's block pen
 inline constexpr int kPenNoColourLayer = kPenPastTable + 1;
+// A fill without a stroke carries kPenFilled plus its #rrggbb colour while the read runs, or
+// kFillBackground when it paints only the background; the read's end gives it its colour's pen,
+// so that the fill of a shape whose outline is drawn takes no pen of the table.
 inline constexpr int kPenFilled = kPenPastTable + (1 << 20);  // past every layer's place
+inline constexpr int kFillBackground = 1 << 24, kFillSlots = kFillBackground + 1;
+inline int fill_pen(int rgb) { return kPenFilled + (rgb & 0xffffff); }
+inline bool is_fill_pen(int sp) { return sp >= kPenFilled && sp < kPenFilled + kFillSlots; }
 
 // The read's tally, started afresh with the not-read one and kept with it for the job.
 PenZero& pen_zero();
@@ -97,9 +103,11 @@ int read_pen_for_color(Cengine& e, int color, bool dxf = false);
 // where that is pen 0.
 int read_pen_for_layer(Cengine& e, std::string_view layer);
 // At the read's end, before anything else looks at the pens: the polylines of the pieces from
-// first on that carry a marking pen get pen 0 and are counted. A filled polyline counts only
-// when its fill paints something (its vertices are not all on one line) and no polyline of
-// another pen has its vertices, from any of them on and either way round when both are closed.
+// first on that carry a marking pen get pen 0 and are counted. A filled polyline takes its
+// colour's pen, unless its fill paints nothing (its vertices all on one line) or a polyline of
+// another pen has its vertices, from any of them on and either way round when both are closed
+// (the outline is cut, once): then pen 0. One that paints the background gets pen 0 and is named
+// on the read line.
 void settle_pen_zero(Cengine& e, size_t first);
 
 }  // namespace vorn

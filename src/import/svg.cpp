@@ -72,9 +72,15 @@ bool SvgReader::run() {
             s_.get();
             has_stroke_ = has_matrix_ = false;
             if (s_.peek() == 'a') {
-                if (s_.match("ath") && name_ends()) {
-                    saw_path_ = true;
-                    path_element();
+                if (s_.match("at")) {  // path or pattern
+                    if (s_.peek() == 'h') {
+                        if (s_.match("h") && name_ends()) {
+                            saw_path_ = true;
+                            path_element();
+                        }
+                    } else if (s_.match("tern") && name_ends()) {
+                        pattern_element();
+                    }
                 }
             } else if (s_.match("oly")) {
                 if (s_.peek() == 'l' ? s_.match("line") && name_ends() : s_.match("gon") && name_ends())
@@ -84,7 +90,10 @@ bool SvgReader::run() {
             if (s_.match("g") && name_ends()) group_element();
         } else if (c == 'r' || c == 'e' || c == 'l' || c == 't') {
             const char* name = c == 'r' ? "rect" : c == 'e' ? "ellipse" : c == 'l' ? "line" : "text";
-            if (s_.match(name) && name_ends()) shape_element(name);
+            if (s_.match(name) && name_ends()) {
+                if (c == 'r' && !in_clip_) rect_element();
+                else shape_element(name);
+            }
             else if (s_.peek() != '>') s_.skip_to('>');
         } else if (c == 'd') {
             if (s_.match("defs")) {

@@ -12,11 +12,12 @@ namespace vorn {
 // data could not be read (the drawing as it was).
 int read_svg_data(Cengine& e, std::string_view data);
 // The margins a converter drew a page with, around the drawing's own page: taken off by the
-// SVG reads while set (left and top in the page file's units, and the drawing's page height in
-// them), so that the drawing lands where the reader would place it.
+// SVG reads while set (left and top in the page file's units, and the drawing's page height and
+// width in them), so that the drawing lands where the reader would place it.
 struct PageMargins {
     double left = 0, top = 0, height = 0;
     bool set = false;
+    double width = 0;
 };
 void set_page_margins(const PageMargins& m);
 // The page the SVG library gives the drawing, in points, from its root svg element: its width

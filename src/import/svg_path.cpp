@@ -74,7 +74,7 @@ void SvgReader::path_element() {
     bool own_clip = false, evenodd = false, bad_transform = false;
     stroke_given_ = classed_ = display_none_ = false;
     visibility_ = -1;
-    fill_attribute_ = fill_style_ = Fill::unset;
+    fill_attribute_ = fill_style_ = Fill{};
     const bool glyph = in_defs_ && !in_clip_;
     const bool passed = !glyph && !in_clip_ && passed_groups_ > 0;  // its group is named
     const bool plain = !in_clip_ && !in_defs_ && passed_groups_ == 0;
@@ -105,7 +105,7 @@ void SvgReader::path_element() {
                 if (!f.clip_path.empty()) clip_ref_.assign(f.clip_path), own_clip = true;
                 std::string mask_id;
                 if (clip_reference(f.mask, &mask_id) && !outside) outside = &kMasked;
-                if (f.fill != Fill::unset) fill_style_ = f.fill;
+                if (f.fill.set()) fill_style_ = f.fill;
                 if (f.visibility >= 0) visibility_ = f.visibility;
             }
         } else if (c == 't') {  // transform="
@@ -153,6 +153,7 @@ void SvgReader::path_element() {
     }
     if (glyph) {
         if (has_data && !id.empty()) glyphs_[id] = Glyph{data, m_, has_matrix_, outside};
+        else if (has_data && tile_) tile_part(data, outside);
         return;
     }
     if (in_clip_) {
@@ -443,7 +444,7 @@ void SvgReader::add_line(Cpline& work, int pen, const Matrix* m) {
     }
     if (work.points.empty()) return;
     if (m) work.affine_map(m->a, m->b, m->c, m->d, m->e, m->f);
-    work.sp = pen;
+    work.sp = is_fill_pen(pen) && covers_page(work) ? kPenFilled + kFillBackground : pen;
     // The file's y axis points down: y becomes page height - y, and file units millimetres,
     // computed as mirroring about 0, moving by the page height and scaling about 0 would (a
     // move or a scale that small is none).

@@ -60,6 +60,7 @@ inline const Outside kShortCurve{"path with S, Q or T curves", "含S/Q/T曲线�
 inline const Outside kOtherTransform{"transform other than matrix", "非matrix的transform"};
 inline const Outside kStyleStroke{"path with a style stroke", "style中有stroke的path"};
 inline const Outside kOtherStroke{"stroke other than #rrggbb", "非#rrggbb的stroke"};
+inline const Outside kOtherFill{"path filled other than by #rrggbb", "非#rrggbb填充的path"};
 inline const Outside kGroupTransform{"g with transform", "带transform的g"};
 inline const Outside kUseAt{"use with x or y", "带x或y的use"};
 inline const Outside kBadViewBox{"svg viewBox that is not four numbers of some size (drawn unscaled)",
@@ -85,16 +86,20 @@ inline const Outside kClipFailed{"content under a clip path that could not be ap
 enum class Colour { none, rgb, bad_hex, other };
 Colour colour_value(std::string_view t, int* rgb);
 
-// What fills an element: not said (its groups' fill, black at the top), none, or some paint
-// (a colour, a gradient, anything but none).
-enum class Fill : unsigned char { unset, none, paint };
+// What fills an element: not said (its groups' fill, black at the top), none, a #rrggbb or #rgb
+// colour (its value), or other paint (a colour by name, a gradient, a pattern).
+struct Fill {
+    enum Kind : unsigned char { unset, none, rgb, other } kind = unset;
+    int value = 0;  // the colour of rgb
+    bool set() const { return kind != unset; }
+};
 Fill fill_value(std::string_view t);
 
 // What a style attribute's declarations say that the reader acts on.
 struct StyleFacts {
     bool has_stroke = false;
     std::string_view stroke;   // its value, trimmed
-    Fill fill = Fill::unset;
+    Fill fill;
     bool display_none = false;
     int visibility = -1;       // -1 not set, 0 hidden, 1 visible
     bool clip_evenodd = false;  // clip-rule evenodd
@@ -177,6 +182,7 @@ private:
     MarkupScanner s_;
     double unit_ = 25.4 / 72;
     double page_h_ = 841.89;
+    double page_w_ = 0;  // in the same units as page_h_; 0 when the page's width is not known
     int stroke_pen_ = 1;
     bool has_stroke_ = false, has_matrix_ = false, in_clip_ = false, in_defs_ = false;
     bool saw_svg_ = false, saw_path_ = false, truncated_ = false;
@@ -185,7 +191,7 @@ private:
     bool stroke_given_ = false, classed_ = false, display_none_ = false;
     int visibility_ = -1;
     // The path's fill as its attribute and its style give it (the style's wins).
-    Fill fill_attribute_ = Fill::unset, fill_style_ = Fill::unset;
+    Fill fill_attribute_, fill_style_;
     // A style sheet in the file sets strokes: a path without a stroke of its own may get one.
     bool sheet_strokes_ = false;
     // The stroke a g or svg element gives the paths inside that have none of their own.
@@ -201,7 +207,7 @@ private:
         bool svg = false, passed = false;
         int visibility = 1;  // in force inside: 0 hidden, 1 visible
         GroupStroke stroke;
-        Fill fill = Fill::unset;  // unset: black
+        Fill fill;  // unset: black
         Matrix outer_view;  // the view before the element, back in force after it
         int outer_clip = 0;  // the clip before the element, back in force after it
     };
@@ -255,9 +261,12 @@ private:
     // The pen of the path ending now, or *why set when its stroke comes from where the reader
     // does not look.
     int path_pen(const Outside** why);
-    // The pen of a path without a stroke: pen 0, marked kPenFilled while the read runs when its
-    // fill paints something, so that the read's end can tell whether an outline was drawn too.
-    int unstroked_pen() const;
+    // The pen of a path without a stroke: 0 when it is not filled, else its fill colour's pen
+    // marked as a fill (fill_pen) while the read runs, so that the read's end can tell whether
+    // an outline was drawn too; *why set for a fill the reader cannot tell the colour of.
+    int unstroked_pen(const Outside** why);
+    // A fill's subpath that covers the whole page (within kPageCover mm) paints the background.
+    bool covers_page(const Cpline& work) const;
     // Takes the rest of a tag up to its '>': true when it ended in "/>", an element that
     // opens no section.
     bool closes_itself();
@@ -284,6 +293,41 @@ private:
     void not_drawn(const Outside& why) { not_read().add(why.en, why.zh); }
     // What a clip-path or mask value names: none, or an id (*id; "" when the value is no url).
     static bool clip_reference(std::string_view value, std::string* id);
+
+    // ---- tiling patterns (svg_pattern.cpp) ----
+    // The PDF converter writes a tiling pattern (a PDF's hatch) as a group of paths in the defs,
+    // a pattern element that uses it, and a rect filled with the pattern: each cell the rect
+    // meets is drawn, cut to the cell and to the rect.
+    struct TilePart {
+        std::string data;
+        Matrix m;
+        int pen = 0;
+    };
+    struct Tile {
+        std::vector<TilePart> parts;
+        const Outside* why = nullptr;  // what keeps it from being drawn
+    };
+    struct Pattern {
+        double x = 0, y = 0, w = 0, h = 0;
+        Matrix content;  // the tile's map into a cell
+        std::string tile;
+        bool ok = false;
+    };
+    std::unordered_map<std::string, Tile> tiles_;
+    std::unordered_map<std::string, Pattern> patterns_;
+    Tile* tile_ = nullptr;  // the tile whose group is open in the defs
+    size_t tile_depth_ = 0;  // groups_'s size with its group open
+    int hatch_cells_ = 0;    // cells drawn in the read, naming the clip of each
+    // A group opened in the defs with the tag t: a tile when it has an id.
+    void tile_group(std::string_view t, bool transformed);
+    // A path of the open tile's group, its attributes read.
+    void tile_part(const std::string& data, const Outside* outside);
+    void pattern_element();
+    // A rect: drawn when it is filled with a pattern read, else passed over as a shape.
+    void rect_element();
+    // The cells of pattern p that the box x0..x1, y0..y1 of user space meets (user: the map of
+    // user space into the file), each cut to the cell and the box. False when it cannot be.
+    bool draw_pattern(const Pattern& p, const Matrix& user, double x0, double y0, double x1, double y1);
 
     // ---- clip paths (svg_clip.cpp) ----
     // A clipPath element as read: its children's path data (a rect as the data of its outline)
@@ -354,7 +398,7 @@ private:
         bool has_stroke = false, has_matrix = false, pen_set = false;
         bool stroke_given = false, classed = false, display_none = false;
         int visibility = -1;
-        Fill fill_attribute = Fill::unset, fill_style = Fill::unset;
+        Fill fill_attribute, fill_style;
         int pen = 0;
         Matrix m;
         int bracket = 0;  // the last '<' or '>' among the bytes, 0 none

@@ -1,6 +1,7 @@
 // Strokes, fills, styles, visibility and transforms as an SVG element's attributes and its
 // groups give them: the pen of a path, whether it is hidden, its matrix. Where the elements are read is in
 // svg_view.cpp and svg_path.cpp.
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,9 @@
 namespace vorn::svg {
 
 namespace {
+
+// How near (mm) a fill's box may come to the page's edges and still cover the page.
+constexpr double kPageCover = 0.5;
 
 int hex_digit(int c) {
     return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
@@ -41,8 +45,14 @@ Colour colour_value(std::string_view t, int* rgb) {
 
 Fill fill_value(std::string_view t) {
     t = trimmed(t);
-    if (t.empty() || t == "inherit") return Fill::unset;
-    return t == "none" ? Fill::none : Fill::paint;
+    Fill f;
+    if (t.empty() || t == "inherit") return f;
+    switch (colour_value(t, &f.value)) {
+    case Colour::none: f.kind = Fill::none; break;
+    case Colour::rgb: f.kind = Fill::rgb; break;
+    default: f.kind = Fill::other; break;
+    }
+    return f;
 }
 
 int visibility_value(std::string_view v) {
@@ -174,26 +184,43 @@ bool SvgReader::path_hidden() const {
 }
 
 int SvgReader::path_pen(const Outside** why) {
-    if (stroke_given_) return has_stroke_ ? stroke_pen_ : unstroked_pen();
+    if (stroke_given_) return has_stroke_ ? stroke_pen_ : unstroked_pen(why);
     const GroupStroke g = groups_.empty() ? GroupStroke{} : groups_.back().stroke;
     switch (g.state) {
     case GroupStroke::rgb: return read_pen_for_color(e_, g.rgb_value);
     case GroupStroke::outside: *why = g.why; return 0;
-    case GroupStroke::none: return unstroked_pen();
+    case GroupStroke::none: return unstroked_pen(why);
     case GroupStroke::unset: break;
     }
     if (classed_ || sheet_strokes_) {
         *why = &kSheetStroke;
         return 0;
     }
-    return unstroked_pen();
+    return unstroked_pen(why);
 }
 
-int SvgReader::unstroked_pen() const {
-    Fill f = fill_style_ != Fill::unset ? fill_style_ : fill_attribute_;
-    if (f == Fill::unset && !groups_.empty()) f = groups_.back().fill;
-    // Without a fill anywhere a path is filled black.
-    return f == Fill::none ? 0 : kPenFilled;
+int SvgReader::unstroked_pen(const Outside** why) {
+    Fill f = fill_style_.set() ? fill_style_ : fill_attribute_;
+    if (!f.set() && !groups_.empty()) f = groups_.back().fill;
+    switch (f.kind) {
+    case Fill::none: return 0;
+    case Fill::unset: return fill_pen(0);  // without a fill anywhere a path is filled black
+    case Fill::rgb: return f.value == 0xffffff ? kPenFilled + kFillBackground : fill_pen(f.value);
+    case Fill::other: break;
+    }
+    // A colour by name, a gradient or a pattern: the SVG library draws it, and its page says
+    // the colour.
+    *why = &kOtherFill;
+    return 0;
+}
+
+bool SvgReader::covers_page(const Cpline& work) const {
+    if (!(page_w_ > 0) || !(page_h_ > 0) || work.points.empty()) return false;
+    // A background is drawn to the page's edges; a converter rounds them by a little.
+    const double margin = kPageCover / unit_;
+    double x0 = work.points[0].x, y0 = work.points[0].y, x1 = x0, y1 = y0;
+    for (const Cpt& p : work.points) x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+    return x0 <= margin && y0 <= margin && x1 >= page_w_ - margin && y1 >= page_h_ - margin;
 }
 
 }  // namespace vorn::svg

@@ -190,7 +190,7 @@ void SvgReader::svg_element() {
     const bool display_none = trimmed(display) == "none" || facts.display_none;
     const int vis = facts.visibility >= 0 ? facts.visibility : visibility_value(visibility);
     const GroupStroke gs = group_stroke(trimmed(stroke), has_stroke, facts);
-    const Fill gf = facts.fill != Fill::unset ? facts.fill : fill_value(fill);
+    const Fill gf = facts.fill.set() ? facts.fill : fill_value(fill);
     double v[4] = {};
     const bool box_ok = has_box && view_box_numbers(box, v);
     if (!nested) {
@@ -216,11 +216,13 @@ void SvgReader::svg_element() {
         if (w.given && w.unit == 0 && h.unit <= 0 && unit_ == 25.4 / 72)  // exact: the unit no size changed
             note_read("width without a unit: read as points, 1/72 in", "宽度没有单位: 按点读取, 1/72英寸");
         Matrix view;
+        page_w_ = w.given ? w.v * wu / unit_ : 0;
         if (box_ok) {
             // Without a width or height the viewBox's shape gives it, without both its size.
             double vw = w.given ? w.v * wu / unit_ : h.given ? h.v * hu / unit_ * v[2] / v[3] : v[2];
             double vh = h.given ? h.v * hu / unit_ : vw * v[3] / v[2];
             if (!h.given) page_h_ = vh;
+            page_w_ = vw;
             view = view_box_matrix(v, vw, vh, aspect);
         }
         if (self_closing) return;
@@ -233,6 +235,7 @@ void SvgReader::svg_element() {
             off.f = -margins.top;
             view = off.after(view);
             page_h_ = margins.height;
+            page_w_ = margins.width;
         }
         set_view(view);
         if (has_view_ && !margins.set) {
@@ -279,7 +282,7 @@ void SvgReader::open_group(bool svg, const Outside* passed, bool display_none, i
     const Group* parent = groups_.empty() ? nullptr : &groups_.back();
     g.visibility = visibility >= 0 ? visibility : parent ? parent->visibility : 1;
     g.stroke = stroke.state != GroupStroke::unset || !parent ? stroke : parent->stroke;
-    g.fill = fill != Fill::unset || !parent ? fill : parent->fill;
+    g.fill = fill.set() || !parent ? fill : parent->fill;
     g.outer_view = view_;
     g.outer_clip = clip_;
     groups_.push_back(g);
@@ -300,6 +303,7 @@ void SvgReader::close_group(bool svg) {
         closed = !svg || g.svg;
         if (groups_.size() < pending_depth_) settle_pending_group();
     }
+    if (groups_.size() < tile_depth_) tile_ = nullptr, tile_depth_ = 0;
 }
 
 void SvgReader::passed_content(bool picture) {
@@ -370,10 +374,10 @@ void SvgReader::group_element() {
     const int vis = facts.visibility >= 0 ? facts.visibility
                     : tag_attribute(t, "visibility", &visibility) ? visibility_value(visibility) : -1;
     const bool has_stroke = tag_attribute(t, "stroke", &stroke);
-    const Fill own_fill = facts.fill != Fill::unset ? facts.fill
-                          : tag_attribute(t, "fill", &fill) ? fill_value(fill) : Fill::unset;
+    const Fill own_fill = facts.fill.set() ? facts.fill : tag_attribute(t, "fill", &fill) ? fill_value(fill) : Fill{};
     open_group(false, transformed ? &kGroupTransform : masked ? &kMasked : nullptr, display_none, vis,
                group_stroke(trimmed(stroke), has_stroke, facts), own_fill);
+    if (in_defs_ && !in_clip_) tile_group(t, transformed);
     // A group has no transform of its own here: its user space is the view's.
     if (!facts.clip_path.empty()) clip = facts.clip_path;
     else if (!tag_attribute(t, "clip-path", &clip)) return;

@@ -6,6 +6,7 @@
 #include <QByteArray>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -120,8 +121,8 @@ protected:
 // Each tool's SVG (and matplotlib's PDF beside its SVG) is cut as the tool placed it: every
 // shape with the pen of its colour within 0.05 mm, text in outlines where it stands, what a clip
 // hides (a hatch beyond its bar, a plot line beyond its axes) left uncut, hidden content and
-// nothing else left uncut, and what is not cut (a painted background, colours past the pen
-// table) named so that the job ends 4.
+// nothing else left uncut, what is not cut (colours past the pen table) named so that the job
+// ends 4, and a painted background named on the read line but not cut.
 TEST_F(SvgRouteTest, ToolFilesCutAsTheToolsPlacedThem) {
     const auto facts = route_facts();
     ASSERT_EQ(facts.size(), 8u);
@@ -131,7 +132,7 @@ TEST_F(SvgRouteTest, ToolFilesCutAsTheToolsPlacedThem) {
         const std::vector<const Cpline*> all = plines();
         std::vector<bool> used(all.size());
         int shapes = 0;
-        bool only = false, named = false;
+        bool only = false, named = false, background = false;
         const RouteFact* text = nullptr;
         auto in_box = [](const Cpline& pl, const RouteFact& box) {
             for (const Cpt& p : pl.points)
@@ -141,6 +142,7 @@ TEST_F(SvgRouteTest, ToolFilesCutAsTheToolsPlacedThem) {
         for (const RouteFact& f : list) {
             if (f.kind == "only") only = true;
             if (f.kind == "named") named = true;
+            if (f.kind == "background") background = true;
             if (f.kind == "text") text = &f;
             const bool coloured = f.kind == "poly" || f.kind == "ellipse" || f.kind == "vertices" || f.kind == "within";
             const int pen = coloured ? theEngine.pen_for_color(f.rgb) : 0;
@@ -194,9 +196,168 @@ TEST_F(SvgRouteTest, ToolFilesCutAsTheToolsPlacedThem) {
         // What makes the job end 4: polylines on pen 0 by rule, or content passed over.
         const std::string left_out = vorn::pen_zero().text(2) + vorn::not_read().reported;
         EXPECT_EQ(!left_out.empty(), named) << left_out;
+        EXPECT_EQ(vorn::read_notes_text(2).find("background fills not cut") != std::string::npos, background);
         if (file.size() > 4 && file.compare(file.size() - 4, 4, ".svg") == 0) {
             EXPECT_NE(vorn::read_notes_text(2).find("drawn by rsvg-convert"), std::string::npos);
         }
+    }
+}
+
+// potrace's path data as potrace writes it (M, m, l, c and z, relative after the first move,
+// numbers separated by blanks) flattened here, in tenths of a point as its group scales them:
+// each closed outline in millimetres, y up.
+std::vector<std::vector<std::pair<double, double>>> potrace_outlines(const std::string& svg) {
+    std::vector<std::vector<std::pair<double, double>>> out;
+    const double mm = 0.1 * 25.4 / 72;
+    for (size_t at = svg.find(" d=\""); at != std::string::npos; at = svg.find(" d=\"", at + 1)) {
+        std::istringstream in(svg.substr(at + 4, svg.find('"', at + 4) - at - 4));
+        double x = 0, y = 0;
+        char cmd = 0;
+        auto num = [&] {
+            double v = 0;
+            in >> v;
+            return v;
+        };
+        for (;;) {
+            in >> std::ws;
+            const int c = in.peek();
+            if (c == EOF) break;
+            if (std::isalpha(c)) cmd = static_cast<char>(in.get());
+            if (cmd == 'z') {
+                out.back().push_back(out.back().front());
+                continue;
+            }
+            if (cmd == 'M' || cmd == 'm') {
+                const double dx = num(), dy = num();
+                x = cmd == 'M' ? dx : x + dx, y = cmd == 'M' ? dy : y + dy;
+                out.push_back({{x * mm, y * mm}});
+                cmd = cmd == 'M' ? 'L' : 'l';  // further pairs are lines
+            } else if (cmd == 'l') {
+                x += num(), y += num();
+                out.back().emplace_back(x * mm, y * mm);
+            } else if (cmd == 'c') {
+                double v[6];
+                for (double& d : v) d = num();
+                for (int k = 1; k <= 64; ++k) {
+                    const double t = k / 64.0, u = 1 - t;
+                    const double bx = 3 * u * u * t * v[0] + 3 * u * t * t * v[2] + t * t * t * v[4];
+                    const double by = 3 * u * u * t * v[1] + 3 * u * t * t * v[3] + t * t * t * v[5];
+                    out.back().emplace_back((x + bx) * mm, (y + by) * mm);
+                }
+                x += v[4], y += v[5];
+            } else {
+                ADD_FAILURE() << "potrace data the flattener does not know: " << cmd;
+                return out;
+            }
+        }
+    }
+    return out;
+}
+
+// The distance from p to a polyline given as points.
+double distance_to(const std::vector<std::pair<double, double>>& pts, double x, double y) {
+    double best = 1e300;
+    for (size_t i = 1; i < pts.size(); ++i) {
+        const double ax = pts[i - 1].first, ay = pts[i - 1].second, dx = pts[i].first - ax, dy = pts[i].second - ay;
+        const double len2 = dx * dx + dy * dy;
+        const double t = len2 > 0 ? std::clamp(((x - ax) * dx + (y - ay) * dy) / len2, 0.0, 1.0) : 0.0;
+        best = std::min(best, std::hypot(x - ax - t * dx, y - ay - t * dy));
+    }
+    return best;
+}
+
+// potrace's traced logo (a ring and a bar with a window, filled black without a stroke) in SVG
+// and PDF: before, all four outlines went to pen 0 and the job ended 3. Now each is cut with
+// black's pen along potrace's own outline within 0.05 mm, its holes too, and nothing is named.
+TEST_F(SvgRouteTest, TracedLogoIsCutAlongItsOutline) {
+    const std::string data = std::string(VORN_TEST_DATA) + "/import/";
+    const auto want = potrace_outlines(data_file(data + "potrace_logo.svg"));
+    ASSERT_EQ(want.size(), 4u);
+    for (const char* file : {"potrace_logo.svg", "potrace_logo.pdf"}) {
+        SCOPED_TRACE(file);
+        read_fresh(data + file);
+        EXPECT_EQ(vorn::pen_zero().text(2) + vorn::not_read().reported, "");
+        const std::vector<const Cpline*> all = plines();
+        ASSERT_EQ(all.size(), want.size());
+        std::vector<bool> used(want.size());
+        for (const Cpline* pl : all) {
+            EXPECT_EQ(pl->sp, theEngine.pen_for_color(0));
+            std::vector<std::pair<double, double>> got;
+            for (const Cpt& p : pl->points) got.emplace_back(p.x, p.y);
+            bool found = false;
+            for (size_t w = 0; w < want.size() && !found; ++w) {
+                if (used[w]) continue;
+                bool near = true;
+                for (const auto& [x, y] : got) near = near && distance_to(want[w], x, y) <= kTol;
+                for (const auto& [x, y] : want[w]) near = near && distance_to(got, x, y) <= kTol;
+                used[w] = found = near;
+            }
+            EXPECT_TRUE(found) << "an outline potrace did not trace, from " << got[0].first << ", " << got[0].second;
+        }
+    }
+}
+
+// The distance from (x, y) to the segment a-b.
+double distance_to_segment(double x, double y, double ax, double ay, double bx, double by) {
+    return distance_to({{ax, ay}, {bx, by}}, x, y);
+}
+
+// matplotlib's hatched patches (a rectangle '//', a triangle '\\', a circle 'xx', rectangles '|'
+// and '-', and '+' in inset axes; and in PDF a rectangle 'x' with a face colour, the ground of
+// its cells not cut) in PDF, where the converter writes each hatch as a tiling
+// pattern, and in SVG, drawn by the SVG library: before, only the outlines were cut and the
+// pattern's rect named ("not read: 1 rect"). Now every hatch line is cut where a PDF viewer
+// draws it, within 0.05 mm of matplotlib's own hatch path tiled and cut to its cells and its
+// patch (make_matplotlib_hatches.py), and nothing else.
+TEST_F(SvgRouteTest, MatplotlibHatchesAreCutAsDrawn) {
+    const std::string data = std::string(VORN_TEST_DATA) + "/import/";
+    const std::pair<const char*, const char*> files[] = {{"matplotlib_hatches.pdf", "matplotlib_hatches.facts"},
+                                                         {"matplotlib_hatches.svg", "matplotlib_hatches.facts"},
+                                                         {"matplotlib_hatch_face.pdf", "matplotlib_hatch_face.facts"}};
+    for (const auto& [file, facts_file] : files) {
+        SCOPED_TRACE(file);
+        std::vector<std::array<double, 4>> segs;
+        std::istringstream facts(data_file(data + facts_file));
+        for (std::string line; std::getline(facts, line);) {
+            std::istringstream f(line);
+            std::string kind;
+            std::array<double, 4> v{};
+            if (f >> kind >> v[0] >> v[1] >> v[2] >> v[3] && kind == "seg") segs.push_back(v);
+        }
+        ASSERT_GT(segs.size(), 20u);
+        read_fresh(data + file);
+        EXPECT_EQ(vorn::pen_zero().text(2) + vorn::not_read().reported, "");
+        std::vector<std::vector<std::pair<double, double>>> cut;
+        for (const Cpline* pl : plines()) {
+            if (pl->sp == 0) continue;
+            cut.emplace_back();
+            for (const Cpt& p : pl->points) cut.back().emplace_back(p.x, p.y);
+        }
+        // Every point cut, at the vertices and the middle of each side, lies on a line matplotlib
+        // draws.
+        int stray = 0;
+        for (const auto& pl : cut)
+            for (size_t i = 0; i < pl.size(); ++i)
+                for (double t : {0.0, 0.5}) {
+                    if (t > 0 && i == 0) continue;
+                    const double x = pl[i].first + t * (pl[i > 0 ? i - 1 : 0].first - pl[i].first);
+                    const double y = pl[i].second + t * (pl[i > 0 ? i - 1 : 0].second - pl[i].second);
+                    bool on = false;
+                    for (const auto& v : segs) on = on || distance_to_segment(x, y, v[0], v[1], v[2], v[3]) <= kTol;
+                    if (!on && ++stray <= 5)
+                        ADD_FAILURE() << "cut where nothing is drawn: " << x << ", " << y << " (a side from " << pl[i].first
+                                      << ", " << pl[i].second << ") of " << pl.size() << " points from " << pl[0].first << ", " << pl[0].second;
+                }
+        // And every line matplotlib draws is cut, at its ends and its middle.
+        int missing = 0;
+        for (const auto& v : segs)
+            for (double t : {0.0, 0.5, 1.0}) {
+                const double x = v[0] + t * (v[2] - v[0]), y = v[1] + t * (v[3] - v[1]);
+                bool on = false;
+                for (const auto& pl : cut) on = on || distance_to(pl, x, y) <= kTol;
+                if (!on && ++missing <= 5) ADD_FAILURE() << "not cut: " << x << ", " << y;
+            }
+        EXPECT_EQ(stray + missing, 0);
     }
 }
 

@@ -33,6 +33,8 @@ protected:
 using Pts = std::vector<std::pair<double, double>>;
 
 TEST_F(SvgTest, SubsetCases) {
+    // The pen black takes, known once the read has met the colours before it.
+    constexpr int kBlackPen = -1;
     struct Case {
         const char* name;
         const char* size;
@@ -43,8 +45,8 @@ TEST_F(SvgTest, SubsetCases) {
     const char* mm = "width=\"210mm\" height=\"297mm\"";
     const char* pt = "width=\"595pt\" height=\"842pt\"";
     const std::vector<Case> cases = {
-        {"closed square", mm, "<path d=\"M 0 0 L 10 0 L 10 10 Z\"/>",
-         {{{0, 297}, {10, 297}, {10, 287}, {0, 297}}}, {0}},
+        {"closed square: filled black", mm, "<path d=\"M 0 0 L 10 0 L 10 10 Z\"/>",
+         {{{0, 297}, {10, 297}, {10, 287}, {0, 297}}}, {kBlackPen}},
         {"points", pt, "<path d=\"M 0 0 L 72 72\"/>", {{{0, 842 * kPt}, {72 * kPt, (842 - 72) * kPt}}}, {0}},
         {"unitless width", "width=\"595\" height=\"842mm\"", "<path d=\"M 0 0 L 10 0\"/>", {{{0, 842}, {10, 842}}}, {0}},
         {"stroke colour", mm, "<path stroke=\"#ff0000\" d=\"M 0 0 L 10 0\"/>", {{{0, 297}, {10, 297}}},
@@ -78,7 +80,7 @@ TEST_F(SvgTest, SubsetCases) {
         ASSERT_EQ(pieces(), static_cast<int>(c.want.size()));
         for (size_t i = 0; i < c.want.size(); ++i) {
             expect_points(pline(static_cast<int>(i)), c.want[i], 1e-6);
-            EXPECT_EQ(pline(static_cast<int>(i)).sp, c.pens[i]);
+            EXPECT_EQ(pline(static_cast<int>(i)).sp, c.pens[i] == kBlackPen ? theEngine.pen_for_color(0) : c.pens[i]);
         }
     }
 }
@@ -377,8 +379,8 @@ TEST_F(SvgTest, PostScriptIsRefusedAsSuch) {
 }
 
 // svgwrite writes attributes in alphabetical order, so a path's d comes before its stroke and
-// transform: these once applied to its last subpath only, the first getting pen 0 where it
-// stood. A plain path after it keeps neither.
+// transform: these once applied to its last subpath only, the first getting the pen of a fill
+// where it stood. A plain path after it keeps neither.
 TEST_F(SvgTest, AttributesAfterTheDataApplyToEverySubpath) {
     const std::string data = "d=\"M 10 10 L 30 10 L 30 30 Z M 50 10 L 70 10 L 70 30 Z\"";
     const std::string move = " transform=\"matrix(1,0,0,1,5,7)\"";
@@ -391,7 +393,7 @@ TEST_F(SvgTest, AttributesAfterTheDataApplyToEverySubpath) {
     };
     const std::vector<Case> cases = {
         {"stroke after", "<path " + data + " stroke=\"#ff0000\"/>", 0, 0, red},
-        {"transform after", "<path " + data + move + "/>", 5, 7, 0},
+        {"transform after: filled black", "<path " + data + move + "/>", 5, 7, -1},
         {"as svgwrite writes them", "<path " + data + " fill=\"none\" stroke=\"#ff0000\"" + move + "/>", 5, 7, red},
         {"before", "<path stroke=\"#ff0000\"" + move + " " + data + "/>", 5, 7, red},
         {"between subpaths' tags on lines", "<path\n  " + data + "\n  stroke=\"#ff0000\"\n " + move + " />", 5, 7, red},
@@ -404,8 +406,9 @@ TEST_F(SvgTest, AttributesAfterTheDataApplyToEverySubpath) {
         auto at = [&](double x, double y) { return std::make_pair(x + c.dx, 297 - (y + c.dy)); };
         expect_points(pline(0), {at(10, 10), at(30, 10), at(30, 30), at(10, 10)}, 1e-9);
         expect_points(pline(1), {at(50, 10), at(70, 10), at(70, 30), at(50, 10)}, 1e-9);
-        EXPECT_EQ(pline(0).sp, c.pen);
-        EXPECT_EQ(pline(1).sp, c.pen);
+        const int pen = c.pen < 0 ? theEngine.pen_for_color(0) : c.pen;  // -1: black's, as the read met it
+        EXPECT_EQ(pline(0).sp, pen);
+        EXPECT_EQ(pline(1).sp, pen);
         expect_points(pline(2), {{0, 297}, {1, 297}}, 0);
         EXPECT_EQ(pline(2).sp, 0);
         EXPECT_EQ(vorn::not_read().reported, "");
@@ -634,88 +637,170 @@ TEST_F(SvgTest, StrokesFromGroupsAndStyleSheets) {
     }
 }
 
-// A path filled without a stroke is not cut (pen 0). Before, nothing said so: the grey triangle
-// of Inkscape's PDF went uncut with status 0. Now such a fill is named on the read line, unless
-// it paints nothing (all its vertices on one line) or a stroked path draws the same vertices
-// (the PDF converter writes a filled and outlined shape as the two apart), in either order.
-TEST_F(SvgTest, FillsWithoutAnOutlineAreNamed) {
+// A path filled without a stroke is cut along its outline with its fill colour's pen, as a
+// stroke of that colour would be; once its outline is drawn by a stroked path (the PDF converter
+// writes a filled and outlined shape as the two apart, in either order) only the outline is cut.
+// A fill that paints nothing (all its vertices on one line) or only the background (white, or
+// covering the whole page) is not cut, and the background is named on the read line.
+TEST_F(SvgTest, FillsAreCutAlongTheirOutline) {
     const std::string tri = " d=\"M 10 10 L 30 10 L 20 30 Z\"";
     const std::string red = " stroke=\"#ff0000\" fill=\"none\"";
+    const char* a4 = "width=\"210mm\" height=\"297mm\"";
+    constexpr int R = 0xff0000, G = 0x808080, K = 0, B = 0x0000ff;
     struct Case {
         const char* name;
         std::string body;
-        int cut;    // polylines on a pen other than 0
-        int named;  // filled polylines without an outline
+        std::vector<int> cut;  // the colours whose pens the polylines cut take, in order
+        int background = 0;    // fills not cut as background
+        const char* size = nullptr;
+        const char* not_read = "";
     };
     const std::vector<Case> cases = {
-        {"fill only", "<path fill=\"#808080\"" + tri + "/>", 0, 1},
-        {"fill after the data, as the PDF converter writes it", "<path" + tri + " fill=\"#808080\"/>", 0, 1},
-        {"no fill and no stroke: black", "<path" + tri + "/>", 0, 1},
-        {"stroke none", "<path stroke=\"none\"" + tri + "/>", 0, 1},
-        {"fill none, stroke none: nothing drawn", "<path fill=\"none\" stroke=\"none\"" + tri + "/>", 0, 0},
-        {"fill and stroke in one", "<path fill=\"#808080\" stroke=\"#ff0000\"" + tri + "/>", 1, 0},
-        {"fill, then its outline", "<path fill=\"#808080\"" + tri + "/><path" + red + tri + "/>", 1, 0},
-        {"outline, then its fill", "<path" + red + tri + "/><path" + tri + " fill=\"#808080\"/>", 1, 0},
+        {"fill only", "<path fill=\"#808080\"" + tri + "/>", {G}},
+        {"fill after the data, as the PDF converter writes it", "<path" + tri + " fill=\"#808080\"/>", {G}},
+        {"no fill and no stroke: black", "<path" + tri + "/>", {K}},
+        {"stroke none", "<path stroke=\"none\"" + tri + "/>", {K}},
+        {"#rgb fill", "<path fill=\"#00F\"" + tri + "/>", {B}},
+        {"fill none, stroke none: nothing drawn", "<path fill=\"none\" stroke=\"none\"" + tri + "/>", {}},
+        {"fill and stroke in one: the stroke's pen", "<path fill=\"#808080\" stroke=\"#ff0000\"" + tri + "/>", {R}},
+        {"fill, then its outline", "<path fill=\"#808080\"" + tri + "/><path" + red + tri + "/>", {R}},
+        {"outline, then its fill", "<path" + red + tri + "/><path" + tri + " fill=\"#808080\"/>", {R}},
         {"outline the other way round", "<path fill=\"#808080\"" + tri + "/><path" + red + " d=\"M 10 10 L 20 30 L 30 10 Z\"/>",
-         1, 0},
+         {R}},
         {"outline from another vertex", "<path fill=\"#808080\"" + tri + "/><path" + red + " d=\"M 20 30 L 10 10 L 30 10 Z\"/>",
-         1, 0},
+         {R}},
         {"outline within the vertex tolerance", "<path fill=\"#808080\"" + tri + "/><path" + red +
-         " d=\"M 10.005 10 L 30 10 L 20 30.005 Z\"/>", 1, 0},
+         " d=\"M 10.005 10 L 30 10 L 20 30.005 Z\"/>", {R}},
         {"one fill outlined, one not", "<path fill=\"#808080\"" + tri + "/><path fill=\"#808080\" d=\"M 50 10 L 70 10 L 60 30 Z\"/>"
-         "<path" + red + tri + "/>", 1, 1},
+         "<path" + red + tri + "/>", {G, R}},
         {"an outline of other vertices", "<path fill=\"#808080\"" + tri + "/><path" + red + " d=\"M 10 10 L 30 10 L 20 31 Z\"/>",
-         1, 1},
-        {"an outline of part of it", "<path fill=\"#808080\"" + tri + "/><path" + red + " d=\"M 10 10 L 30 10 L 20 30\"/>", 1, 1},
+         {G, R}},
+        {"an outline of part of it", "<path fill=\"#808080\"" + tri + "/><path" + red + " d=\"M 10 10 L 30 10 L 20 30\"/>", {G, R}},
         {"an unstroked path is no outline", "<path fill=\"#808080\"" + tri + "/><path fill=\"none\" stroke=\"none\"" + tri + "/>",
-         0, 1},
-        {"a line filled paints nothing", "<path fill=\"#808080\" d=\"M 0 0 L 10 0\"/><path d=\"M 0 5 L 5 5 L 10 5\"/>", 0, 0},
+         {G}},
+        {"a line filled paints nothing", "<path fill=\"#808080\" d=\"M 0 0 L 10 0\"/><path d=\"M 0 5 L 5 5 L 10 5\"/>", {}},
         {"a compound fill with its outline", "<path fill=\"#808080\" d=\"M 0 0 L 9 0 L 9 9 Z M 20 0 L 29 0 L 29 9 Z\"/>"
-         "<path" + red + " d=\"M 0 0 L 9 0 L 9 9 Z M 20 0 L 29 0 L 29 9 Z\"/>", 2, 0},
+         "<path" + red + " d=\"M 0 0 L 9 0 L 9 9 Z M 20 0 L 29 0 L 29 9 Z\"/>", {R, R}},
         {"a compound fill outlined in part", "<path fill=\"#808080\" d=\"M 0 0 L 9 0 L 9 9 Z M 20 0 L 29 0 L 29 9 Z\"/>"
-         "<path" + red + " d=\"M 0 0 L 9 0 L 9 9 Z\"/>", 1, 1},
-        {"style fill", "<path style=\"fill:#808080;stroke:none\"" + tri + "/>", 0, 1},
-        {"style fill none", "<path style=\"fill:none;stroke:none\"" + tri + "/>", 0, 0},
-        {"style over the attribute, none", "<path style=\"fill:none\" fill=\"#808080\"" + tri + "/>", 0, 0},
-        {"style over the attribute, paint", "<path fill=\"none\" style=\" fill : #808080 \"" + tri + "/>", 0, 1},
-        {"fill inherit", "<path fill=\"inherit\"" + tri + "/>", 0, 1},
-        {"a group's fill none", "<g fill=\"none\"><path" + tri + "/></g>", 0, 0},
-        {"a group's style fill none, inner group silent", "<g style=\"fill:none\"><g><path" + tri + "/></g></g>", 0, 0},
-        {"own fill over the group's", "<g fill=\"none\"><path fill=\"#808080\"" + tri + "/></g>", 0, 1},
-        {"the group closed", "<g fill=\"none\"></g><path" + tri + "/>", 0, 1},
-        {"an svg element's fill none", "<svg x=\"0\" y=\"0\" fill=\"none\"><path" + tri + "/></svg>", 0, 0},
+         "<path" + red + " d=\"M 0 0 L 9 0 L 9 9 Z\"/>", {G, R}},
+        {"evenodd with a hole: the hole is cut", "<path fill-rule=\"evenodd\" fill=\"#808080\""
+         " d=\"M 0 0 L 50 0 L 50 50 L 0 50 Z M 10 10 L 20 10 L 20 20 L 10 20 Z\"/>", {G, G}},
+        {"nonzero with a hole: the hole is cut", "<path d=\"M 0 0 L 50 0 L 50 50 L 0 50 Z M 10 10 L 10 20 L 20 20 L 20 10 Z\"/>",
+         {K, K}},
+        {"style fill", "<path style=\"fill:#808080;stroke:none\"" + tri + "/>", {G}},
+        {"style fill none", "<path style=\"fill:none;stroke:none\"" + tri + "/>", {}},
+        {"style over the attribute, none", "<path style=\"fill:none\" fill=\"#808080\"" + tri + "/>", {}},
+        {"style over the attribute, paint", "<path fill=\"none\" style=\" fill : #808080 \"" + tri + "/>", {G}},
+        {"fill inherit", "<path fill=\"inherit\"" + tri + "/>", {K}},
+        {"a group's fill none", "<g fill=\"none\"><path" + tri + "/></g>", {}},
+        {"a group's fill colour", "<g fill=\"#0000ff\"><g><path" + tri + "/></g></g>", {B}},
+        {"a group's style fill none, inner group silent", "<g style=\"fill:none\"><g><path" + tri + "/></g></g>", {}},
+        {"own fill over the group's", "<g fill=\"none\"><path fill=\"#808080\"" + tri + "/></g>", {G}},
+        {"the group closed", "<g fill=\"none\"></g><path" + tri + "/>", {K}},
+        {"an svg element's fill none", "<svg x=\"0\" y=\"0\" fill=\"none\"><path" + tri + "/></svg>", {}},
         {"the same tag thrice, filled", "<path fill=\"#808080\"" + tri + "/><path fill=\"#808080\" d=\"M 50 10 L 70 10 L 60 30 Z\"/>"
-         "<path fill=\"#808080\" d=\"M 90 10 L 110 10 L 100 30 Z\"/>", 0, 3},
+         "<path fill=\"#808080\" d=\"M 90 10 L 110 10 L 100 30 Z\"/>", {G, G, G}},
         {"the same tag thrice, fill none", "<path fill=\"none\"" + tri + "/><path fill=\"none\" d=\"M 50 10 L 70 10 L 60 30 Z\"/>"
-         "<path fill=\"none\" d=\"M 90 10 L 110 10 L 100 30 Z\"/>", 0, 0},
-        {"the same tag thrice, style fill none", "<path style=\"fill:none\"" + tri + "/>"
-         "<path style=\"fill:none\" d=\"M 50 10 L 70 10 L 60 30 Z\"/><path style=\"fill:none\" d=\"M 90 10 L 110 10 L 100 30 Z\"/>",
-         0, 0},
+         "<path fill=\"none\" d=\"M 90 10 L 110 10 L 100 30 Z\"/>", {}},
         {"the same tag, then a style fill after the data", "<path fill=\"none\"" + tri + "/>"
-         "<path fill=\"none\" d=\"M 50 10 L 70 10 L 60 30 Z\" style=\"fill:#808080\"/>", 0, 1},
+         "<path fill=\"none\" d=\"M 50 10 L 70 10 L 60 30 Z\" style=\"fill:#808080\"/>", {G}},
+        {"white is background", "<path fill=\"#ffffff\"" + tri + "/><path fill=\"#FFF\" d=\"M 50 10 L 70 10 L 60 30 Z\"/>", {}, 2},
+        {"white under a stroke is cut with the stroke", "<path fill=\"#ffffff\" stroke=\"#ff0000\"" + tri + "/>", {R}},
+        {"black covering the page is background", "<path d=\"M 0 0 L 210 0 L 210 297 L 0 297 Z\"/><path fill=\"#808080\"" + tri +
+         "/>", {G}, 1},
+        {"covering the page under a viewBox", "<path d=\"M -1 -1 L 1001 -1 L 1001 501 L -1 501 Z\"/>", {}, 1,
+         "width=\"100mm\" height=\"50mm\" viewBox=\"0 0 1000 500\""},
+        {"a frame 2 mm inside the page is cut", "<path d=\"M 2 2 L 208 2 L 208 295 L 2 295 Z\"/>", {K}},
+        {"a fill by name is passed over and named", "<path fill=\"red\"" + tri + "/>", {}, 0, nullptr,
+         "not read: 1 path filled other than by #rrggbb"},
+        {"a fill by name under a stroke is cut with the stroke", "<path fill=\"red\" stroke=\"#ff0000\"" + tri + "/>", {R}},
     };
     theEngine.m_language = 2;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         theEngine.new_document(nullptr);
-        ASSERT_EQ(read(c.body), 0);
-        int cut = 0;
-        for (int i = 0; i < pieces(); ++i) cut += pline(i).sp != 0;
-        EXPECT_EQ(cut, c.cut);
-        EXPECT_EQ(vorn::pen_zero().fill_plines, c.named);
-        EXPECT_EQ(vorn::not_read().reported, "");
-        const std::string said = vorn::c_format("pen 0, not cut: %d filled polylines without an outline", c.named);
+        ASSERT_EQ(read(c.body, c.size ? c.size : a4), 0);
+        std::vector<int> pens;
+        for (int i = 0; i < pieces(); ++i)
+            if (pline(i).sp != 0) pens.push_back(pline(i).sp);
+        std::vector<int> want;
+        for (int colour : c.cut) want.push_back(theEngine.pen_for_color(colour));
+        EXPECT_EQ(pens, want);
+        EXPECT_EQ(vorn::pen_zero().background_plines, c.background);
+        EXPECT_EQ(vorn::pen_zero().text(2), "");
+        EXPECT_EQ(vorn::not_read().reported, c.not_read);
         const std::string line = drawing_summary(theEngine);
-        EXPECT_EQ(line.find("; pen 0") != std::string::npos, c.named > 0) << line;
-        if (c.named > 0) {
-            EXPECT_NE(line.find("; " + said), std::string::npos) << line;
-        }
+        const std::string said = vorn::c_format("; %d background fills not cut (white, or covering the page)", c.background);
+        EXPECT_EQ(line.find(said) != std::string::npos, c.background > 0) << line;
     }
     // In Chinese.
     theEngine.m_language = 1;
     theEngine.new_document(nullptr);
-    ASSERT_EQ(read("<path fill=\"#808080\"" + tri + "/>"), 0);
-    EXPECT_EQ(vorn::pen_zero().text(1), "笔0, 不切割: 1 条只有填充没有轮廓的线");
+    ASSERT_EQ(read("<path fill=\"#ffffff\"" + tri + "/>"), 0);
+    EXPECT_NE(drawing_summary(theEngine).find("1 个背景填充未切割 (白色或覆盖整页)"), std::string::npos);
+}
+
+// The PDF converter writes a PDF's tiling pattern (a hatch) as a tile group in the defs, a
+// pattern that uses it and a rect filled with the pattern: each cell the rect meets is drawn,
+// its lines cut to the cell and the rect, a fill in the tile (the hatch's ground) not cut.
+// Before, the rect was passed over ("not read: 1 rect") and the hatch not cut. What the reader
+// cannot place is named, nothing of it cut.
+TEST_F(SvgTest, TilingPatternsAreDrawnInTheirCells) {
+    // A 10 x 10 cell holding a vertical line at x 5 and a filled ground.
+    auto defs = [](const std::string& pattern_attrs, const std::string& tile_path) {
+        return "<defs><g id=\"tile\"><path d=\"M 0 0 L 10 0 L 10 10 L 0 10 Z\" fill=\"#ffcc00\"/>" + tile_path +
+               "</g><pattern id=\"p\" patternUnits=\"userSpaceOnUse\" x=\"0\" y=\"0\" width=\"10\" height=\"10\"" +
+               pattern_attrs + "><g transform=\"matrix(1,0,0,1,0,0)\"><use x=\"0\" y=\"0\" xlink:href=\"#tile\"/></g>"
+               "</pattern></defs>";
+    };
+    const std::string line = "<path stroke=\"#ff0000\" fill=\"none\" d=\"M 5 -20 L 5 30\"/>";
+    struct Case {
+        const char* name;
+        std::string body;
+        std::vector<double> xs;  // the x of each vertical line cut (mm), in the order drawn
+        double y0 = 0, y1 = 0;   // where each runs, in the file's y (down)
+        const char* not_read = "";
+    };
+    const std::vector<Case> cases = {
+        {"two cells across, cut to the rect", defs("", line) + "<rect fill=\"url(#p)\" x=\"2\" y=\"3\" width=\"16\" height=\"4\"/>",
+         {5, 15}, 3, 7},
+        {"the rect's transform moves the cells", defs("", line) +
+         "<rect transform=\"matrix(1,0,0,1,100,0)\" fill=\"url(#p)\" x=\"0\" y=\"0\" width=\"10\" height=\"10\"/>",
+         {105}, 0, 10},
+        {"a fill in a style", defs("", line) + "<rect style=\"fill: url(#p)\" x=\"0\" y=\"0\" width=\"10\" height=\"10\"/>",
+         {5}, 0, 10},
+        {"a rect beside the line's cell draws none of it", defs("", line) +
+         "<rect fill=\"url(#p)\" x=\"6\" y=\"0\" width=\"3\" height=\"10\"/>", {}},
+        {"a rect of a colour is a shape not read", defs("", line) + "<rect fill=\"#ff0000\" x=\"0\" y=\"0\" width=\"10\" height=\"10\"/>",
+         {}, 0, 0, "not read: 1 rect"},
+        {"a pattern not in the file", "<rect fill=\"url(#q)\" x=\"0\" y=\"0\" width=\"10\" height=\"10\"/>", {}, 0, 0,
+         "not read: 1 rect"},
+        {"a pattern transform", defs(" patternTransform=\"rotate(45)\"", line) +
+         "<rect fill=\"url(#p)\" x=\"0\" y=\"0\" width=\"10\" height=\"10\"/>", {}, 0, 0,
+         "not read: 1 rect filled with a pattern not read"},
+        {"a tile path of relative data", defs("", "<path stroke=\"#ff0000\" d=\"M 5 0 l 0 10\"/>") +
+         "<rect fill=\"url(#p)\" x=\"0\" y=\"0\" width=\"20\" height=\"10\"/>", {}, 0, 0,
+         "not read: 1 rect filled with a pattern not read"},
+        {"cells far smaller than the rect", defs("", line) +
+         "<rect fill=\"url(#p)\" x=\"0\" y=\"0\" width=\"100000\" height=\"100000\"/>", {}, 0, 0,
+         "not read: 1 rect filled with a pattern not read"},
+    };
+    theEngine.m_language = 2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        theEngine.new_document(nullptr);
+        ASSERT_EQ(read(c.body, "width=\"200mm\" height=\"100mm\""), 0);
+        std::vector<const Cpline*> cut;
+        for (int i = 0; i < pieces(); ++i)
+            for (const auto& pl : theEngine.m_pieces[static_cast<size_t>(i)]->plines)
+                if (pl->sp != 0) cut.push_back(pl.get());
+        ASSERT_EQ(cut.size(), c.xs.size());
+        for (size_t i = 0; i < cut.size(); ++i) {
+            EXPECT_EQ(cut[i]->sp, theEngine.pen_for_color(0xff0000));
+            expect_points(*cut[i], {{c.xs[i], 100 - c.y0}, {c.xs[i], 100 - c.y1}}, 1e-6);
+        }
+        EXPECT_EQ(vorn::not_read().reported, c.not_read);
+    }
 }
 
 TEST_F(SvgTest, AppendPlacesBesideTheOldDrawing) {

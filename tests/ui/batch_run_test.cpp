@@ -73,7 +73,7 @@ TEST(BatchRun, ExitStatusTellsWhatHappened) {
     ::chmod(locked.c_str(), 0);
     const bool root = ::geteuid() == 0;  // reads any file
     // An SVG outside the reader's subset is drawn by the SVG library: its stroked path is sent,
-    // and its rect, filled without an outline, is named as not cut. With the library failing
+    // and its rect, filled without an outline, is cut along its outline. With the library failing
     // (a stand-in in the program folder's pdf folder) nothing is sent and the reason is named.
     const std::string shapes = write(dir + "shapes.svg", "<svg width=\"100mm\" height=\"100mm\"><rect width=\"5\" height=\"5\"/>"
                                                          "<path stroke=\"#ff0000\" d=\"M 0 0 L 10 0 L 10 10\"/></svg>");
@@ -112,8 +112,8 @@ TEST(BatchRun, ExitStatusTellsWhatHappened) {
         {"help", ip, {"--help"}, vorn_test::JobFault::none, 0, 0, "Exit status:\n  0 sent"},
         {"permission denied", ip, {"/m", "/f", locked, "/q"}, vorn_test::JobFault::none, 3, 0,
          "locked.plt: permission denied"},
-        {"elements not read", ip, {"/m", "/f", shapes, "/q"}, vorn_test::JobFault::none, 4, 3,
-         "sent in part, left out: pen 0, not cut: 1 filled polylines without an outline"},
+        {"elements not read", ip, {"/m", "/f", shapes, "/q"}, vorn_test::JobFault::none, 0, 8,
+         "drawn by rsvg-convert: the svg holds what the svg reader does not read"},
         {"svg converter fails", ip, {"/m", "/f", shapes, "/q"}, vorn_test::JobFault::none, 3, 0,
          "the svg converter could not draw shapes.svg: no drawing today"},
         // Its four polylines, the two circles in chords: 189 points.
@@ -228,8 +228,7 @@ TEST(BatchRun, SvgReadLineSaysTheScaleAndWhatWasHidden) {
 // that a read leaves partly uncut. Before, ten squares in ten colours went out as five with
 // status 0 and no word, lines on a layer the file did not list ended 3 without saying why (they
 // are cut in CAD's colour 7 now), svgwrite's
-// shapes outside the SVG subset went out as two paths with status 0, a fill without an outline
-// was left out in silence, an inch drawing was cut 25.4 times too small in silence, and HPGL
+// shapes outside the SVG subset went out as two paths with status 0, an inch drawing was cut 25.4 times too small in silence, and HPGL
 // instructions passed over went out as a drawing that is not the file's with status 0. Now the
 // read line names each, and a job without them ends 4 ("sent in part") with the count and the
 // reason; the inch drawing, read as its numbers, names its unit and ends 4 too, for it is not
@@ -268,7 +267,6 @@ TEST(BatchRun, ReadThatLeavesDrawingOutEndsInPart) {
     const std::string colours =
         "pen 0, not cut: 5 polylines in 5 colours beyond the pen table (#ff00ff, #808080, #00ff80, #0080ff, ...); "
         "'other colours one pen' cuts them with pen 4";
-    const std::string fill = "pen 0, not cut: 1 filled polylines without an outline";
     // A job drawn by a converter: its points are not counted but its shapes judged (drawn).
     constexpr int kDrawn = -1;
     struct Case {
@@ -291,11 +289,12 @@ TEST(BatchRun, ReadThatLeavesDrawingOutEndsInPart) {
         {"only a layer not listed", "ezdxf_only_bare_layer.dxf", 0, 6, {"read: 3 polylines, 6 points"},
          {"pen 0", "send failed"}},
         // A grey triangle filled without a stroke beside a square filled and stroked, and one
-        // filled and outlined apart: before, status 0 and no word of the triangle.
-        {"a fill without an outline, SVG", "svgwrite_fills.svg", 4, 10,
-         {"read: 4 polylines, 19 points", "; " + fill, "sent in part, left out: " + fill}, {}},
-        {"only a fill without an outline, SVG", "svgwrite_only_fills.svg", 3, 0,
-         {"read: 1 polylines, 4 points", "] send failed: nothing to send: " + fill + "\n"}, {"sent in part"}},
+        // filled and outlined apart: once left out in silence, then on pen 0 and named (status
+        // 4, or 3 alone); now cut along its outline, each square once.
+        {"a fill without an outline, SVG", "svgwrite_fills.svg", 0, 14, {"read: 4 polylines, 19 points"},
+         {"pen 0", "sent in part"}},
+        {"only a fill without an outline, SVG", "svgwrite_only_fills.svg", 0, 4, {"read: 1 polylines, 4 points"},
+         {"pen 0", "send failed"}},
         // svgwrite's shapes outside the SVG reader's subset beside two paths: once sent as the two
         // paths with status 0, then named as not read; now the SVG library draws them all, the
         // word "svg" in five outlines of the default serif (185 points in Liberation Serif 1, 186

@@ -149,18 +149,11 @@ std::vector<size_t> shapes_cut_as(const ToolFile& f, const std::vector<bool>& us
 }
 
 // The counts standard error gives for what was left out: polylines of pen 0 ("pen 0, not cut:
-// N polylines ...; M filled polylines without an outline") and elements or entities not read
-// ("not read: N kind, M kind").
+// N polylines ...") and elements or entities not read ("not read: N kind, M kind").
 int named_left_out(const std::string& out) {
     int n = 0;
     const size_t pen0 = out.find("pen 0, not cut: ");
     if (pen0 != std::string::npos) n += std::atoi(out.c_str() + pen0 + 16);
-    const size_t fills = out.find(" filled polylines without an outline");
-    if (fills != std::string::npos) {
-        size_t at = fills;
-        while (at > 0 && std::isdigit(static_cast<unsigned char>(out[at - 1]))) --at;
-        if (at != pen0 + 16) n += std::atoi(out.c_str() + at);  // not the first count again
-    }
     const size_t nr = out.find("not read: ");
     if (nr != std::string::npos) {
         std::istringstream items(out.substr(nr + 10, out.find('\n', nr) - nr - 10));
@@ -227,23 +220,8 @@ TEST(BatchRun, RealToolDrawingsAreCutAsReadOrNamed) {
                 << vorn::c_format("a polyline the reading does not hold: %.3f %.3f %.3f %.3f\n", b.x0, b.y0, b.x1, b.y1)
                 << seen;
         }
-        // A fill without a stroke takes pen 0 by the reader's rule and is not cut; before, nothing
-        // said so. Now the read names it, and the job that leaves it out ends "sent in part".
-        int missing = 0, fills = 0;
-        for (size_t i = 0; i < f.shapes.size(); ++i) {
-            if (f.colours[i] == "none") {
-                EXPECT_FALSE(cut[i]) << i << "\n" << seen;
-                ++fills;
-            } else {
-                missing += cut[i] ? 0 : 1;
-            }
-        }
-        if (fills > 0) {
-            EXPECT_NE(out.find(vorn::c_format(" %d filled polylines without an outline", fills)), std::string::npos) << seen;
-        } else {
-            EXPECT_EQ(out.find("filled polylines"), std::string::npos) << seen;
-        }
-        missing += fills;
+        int missing = 0;
+        for (size_t i = 0; i < f.shapes.size(); ++i) missing += cut[i] ? 0 : 1;
         std::printf("%s: status %d, %d of %zu shapes of the reading cut, %d named left out\n", f.name.c_str(),
                     run.code(), static_cast<int>(std::count(cut.begin(), cut.end(), true)), f.shapes.size(),
                     named_left_out(out));

@@ -1,6 +1,6 @@
 #!/usr/bin/python3
-# Writes, with Debian's python3-svgwrite, drawings of filled shapes, whose fills the SVG reader
-# does not cut (only strokes are cut):
+# Writes, with Debian's python3-svgwrite, drawings of filled shapes (a fill alone is cut along
+# its outline, a filled and stroked shape once, as its stroke):
 #   svgwrite_fills.svg       on a page in mm: a grey triangle filled without a stroke; a square
 #                            filled and stroked red in one element; a square filled in one path
 #                            and stroked blue in another of the same data, as a PDF converter

@@ -9,9 +9,9 @@ With "facts" as its argument it prints expected.facts; without, it writes the in
   file NAME tol=MM [units=NAME]
   shape X0 Y0 X1 Y1 COLOUR [SX SY EX EY]
                              the box of one polyline as the drawing's own coordinates give
-                             it (y up, the reader's units), COLOUR #rrggbb of its stroke,
-                             "none" for a fill alone (pen 0 by the
-                             reader's rule: never cut, and named), or aciN, the DXF colour (256 BYLAYER on
+                             it (y up, the reader's units), COLOUR #rrggbb of its stroke
+                             (of its fill for a fill alone, cut along its outline), or
+                             aciN, the DXF colour (256 BYLAYER on
                              a layer the file has no entry for); a DXF entity adds its start
                              and end point, where the reader may join it to the next one
   text X0 Y0 X1 Y1           a text: whatever the reader makes of it lies in this box
@@ -50,7 +50,7 @@ SHAPES = [
      None, "#804000"),  # box computed below
     ('<path d="M 205 70 A 12 12 0 0 1 229 70" style="fill:none;stroke:#008080;stroke-width:0.5"/>',
      [(205, 58, 229, 70)], "#008080"),
-    ('<path d="M 10 95 L 40 95 L 25 120 Z" style="fill:#808080;stroke:none"/>', [(10, 95, 40, 120)], "none"),
+    ('<path d="M 10 95 L 40 95 L 25 120 Z" style="fill:#808080;stroke:none"/>', [(10, 95, 40, 120)], "#808080"),
     ('<rect x="50" y="95" width="30" height="25" style="fill:#00c000;stroke:#004000;stroke-width:0.5"/>',
      [(50, 95, 80, 120)], "#004000"),
     ('<path d="M 0 0 L 20 0 L 20 15" transform="translate(90 100)" style="fill:none;stroke:#000000;stroke-width:0.5"/>',

@@ -18,8 +18,10 @@ A fact a line, the file first:
   only                              every polyline cut is one of the file's poly and ellipse facts
   text x0 y0 x1 y1                  the outlines of a text are cut inside this box, and only there
   named                             the read names what it does not cut (text in a font the PDF
-                                    converter does not outline, a filled background), so the
-                                    job ends 4 (as it does for colours past the pen table)
+                                    converter does not outline), so the job ends 4 (as it does
+                                    for colours past the pen table)
+  background                        the read line names a fill of the background (white, or the
+                                    whole page), which is not cut
 """
 import math
 import re
@@ -191,8 +193,8 @@ def pstoedit_facts(name):
             out.append(ellipse(name, HEX[colour], cx, cy, geo[2] * s * wpt * MM_PER_PT, geo[2] * s * hpt * MM_PER_PT))
         else:
             out.append(poly(name, HEX[colour], kind in ("rect", "triangle"), [mm(x, y) for x, y in geo]))
-    # libplot paints its page white first: a fill without an outline.
-    return out + ["%s only" % name, "%s named" % name]
+    # libplot paints its page white first: a background, named but not cut.
+    return out + ["%s only" % name, "%s background" % name]
 
 
 def hp2xx_facts(name):
@@ -301,7 +303,7 @@ def matplotlib_facts(name, scratch):
             poly(name, "#d62728", True, mm(placed["bar"])),
             within("#d62728", placed["bar"]),
             "%s vertices #000000 %s" % (name, " ".join(num(c) for p in mm(placed["axes"]) for c in p)),
-            "%s named" % name]
+            "%s background" % name] + (["%s named" % name] if name.endswith(".pdf") else [])
 
 
 def main():
